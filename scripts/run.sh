@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release tree build/ and starts KelvoViewer on PATH.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ -f build/CMakeCache.txt ] && ! grep -q "CMAKE_GENERATOR:INTERNAL=${generator[1]:-Unix Makefiles}" build/CMakeCache.txt; then
+  rm -rf build
+fi
+cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMORA_TESTS=OFF
+cmake --build build -j "$(nproc)"
+if [ -x build/bin/KelvoViewer ]; then
+  exec build/bin/KelvoViewer "$@"
+fi
+echo "KelvoViewer is not built yet. Programs in build/bin:"
+ls -1 build/bin 2>/dev/null || true
