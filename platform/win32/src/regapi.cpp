@@ -214,7 +214,8 @@ DWORD CopyOut(const std::vector<BYTE>& bytes, LPBYTE data, LPDWORD size)
 std::vector<BYTE> ExpandEnvironment(const std::vector<BYTE>& bytes)
 {
     std::u16string text(bytes.size() / 2, u'\0');
-    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    if (!text.empty())
+        std::memcpy(text.data(), bytes.data(), text.size() * 2);
     if (size_t nul = text.find(u'\0'); nul != std::u16string::npos)
         text.resize(nul);
     std::u16string expanded;
