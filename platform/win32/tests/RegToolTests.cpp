@@ -67,7 +67,7 @@ TEST_F(RegTool, CommandsAndExitCodes)
         std::string out;
     } cases[] = {
         { { "get", environKey, "autorotate" }, 0, "1\n" },
-        { { "get", "hkey_current_user\\SOFTWARE\\TESSALY CORPORATION\\glimmora\\environKey\\", "LoginID" }, 0, "사용자\n" },
+        { { "get", "hkey_current_user\\SOFTWARE\\TESSALY CORPORATION\\glimmora\\environ\\", "LoginID" }, 0, "사용자\n" },
         { { "get", environKey, "Missing" }, 1, "" },
         { { "get", "HKCU\\Software\\Nowhere", "x" }, 1, "" },
         { { "set-dword", environKey, "Counter", "0x10" }, 0, "" },
