@@ -267,6 +267,7 @@ void Store::EnsureOpen()
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         CreateSchema();
+        RefoldIfNeeded();
     } catch (...) {
         Close();
         throw;
@@ -302,13 +303,60 @@ void Store::CreateSchema()
                  " type INTEGER NOT NULL,"
                  " data BLOB NOT NULL,"
                  " UNIQUE (key, fold))");
+            Exec("CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL)");
             Exec("INSERT OR IGNORE INTO keys (id, parent, name, fold, written) VALUES"
                  " (1, NULL, 'HKEY_CLASSES_ROOT', '', 0),"
                  " (2, NULL, 'HKEY_CURRENT_USER', '', 0),"
                  " (3, NULL, 'HKEY_LOCAL_MACHINE', '', 0),"
                  " (4, NULL, 'HKEY_USERS', '', 0),"
                  " (5, NULL, 'HKEY_CURRENT_CONFIG', '', 0)");
+            {
+                Query q(m_db, Prepare("INSERT OR REPLACE INTO meta (name, value) VALUES ('fold', ?1)"));
+                q.Bind(1, static_cast<int64_t>(FoldSignature())).Run();
+            }
             Exec("PRAGMA user_version=1");
+        }
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void Store::RefoldIfNeeded()
+{
+    auto stored = [&] {
+        Query q(m_db, Prepare("SELECT value FROM meta WHERE name = 'fold'"));
+        return q.Step() ? q.Int(0) : -1;
+    };
+    const auto signature = static_cast<int64_t>(FoldSignature());
+    if (stored() == signature)
+        return;
+    Exec("BEGIN IMMEDIATE");
+    try {
+        if (stored() != signature) {
+            // Names that fold together only under the new mapping keep their old form: the
+            // first of them stays reachable by any spelling, the others by their own.
+            struct Row {
+                int64_t id;
+                std::u16string name;
+            };
+            auto refold = [&](const char* select, const char* update) {
+                std::vector<Row> rows;
+                {
+                    Query q(m_db, Prepare(select));
+                    while (q.Step())
+                        rows.push_back({ q.Int(0), q.Text(1) });
+                }
+                for (const auto& row : rows) {
+                    Query q(m_db, Prepare(update));
+                    q.Bind(1, row.id).Bind(2, FoldName(row.name)).Run();
+                }
+            };
+            refold("SELECT id, name FROM keys WHERE parent IS NOT NULL", "UPDATE OR IGNORE keys SET fold = ?2 WHERE id = ?1");
+            refold("SELECT rowid, name FROM vals", "UPDATE OR IGNORE vals SET fold = ?2 WHERE rowid = ?1");
+            Query q(m_db, Prepare("INSERT OR REPLACE INTO meta (name, value) VALUES ('fold', ?1)"));
+            q.Bind(1, signature).Run();
         }
         Exec("COMMIT");
     } catch (...) {

@@ -29,7 +29,10 @@ constexpr KeyId kCurrentConfig = 5;
 constexpr KeyId kLastRoot = 5;
 
 // Key and value names compare by this form: the same for names that differ only in case.
+// The form is stored in the database; FoldSignature() identifies the mapping, so that a
+// database folded by another mapping (a change here, another C library) is folded again.
 std::u16string FoldName(std::u16string_view name);
+uint32_t FoldSignature();
 
 using KeyPath = std::vector<std::u16string>;
 
@@ -94,6 +97,7 @@ private:
     void EnsureOpen();
     void Close();
     void CreateSchema();
+    void RefoldIfNeeded();
     void Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
 

@@ -1,5 +1,7 @@
 #include "RegTestSupport.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -352,6 +354,27 @@ TEST_F(RegKeys, DatabaseFollowsTheConfigFolder)
     EXPECT_FALSE(Exists(u"Software\\Where"));
     EXPECT_EQ(win32::RegistryDatabasePath(), (other / "glimmora" / "registry.db").string());
     EXPECT_TRUE(std::filesystem::exists(other / "glimmora" / "registry.db"));
+}
+
+// The stored folded names follow the folding in use, even when it changed since they were written.
+TEST_F(RegKeys, NamesFoldedByAnotherMappingAreFoldedAgain)
+{
+    ASSERT_EQ(WriteValue(Key(u"Software\\Ärger"), u"Wert", REG_DWORD, DwordBytes(1)), ERROR_SUCCESS);
+    const std::string path = win32::RegistryDatabasePath();
+    win32::ResetRegistryForTests();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE keys SET fold = 'stale' || id WHERE parent IS NOT NULL;"
+                               "UPDATE vals SET fold = 'stale';"
+                               "UPDATE meta SET value = 0 WHERE name = 'fold'",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+
+    HKEY key = Open(u"SOFTWARE\\äRGER");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(ReadValue(key, u"wert").data, DwordBytes(1));
 }
 
 } // namespace
