@@ -66,6 +66,8 @@ TEST_F(RegTool, CommandsAndExitCodes)
         int exitCode;
         std::string out;
     } cases[] = {
+        { { "list", "HKCU\\Software\\Tessaly Corporation\\Glimmora" }, 0, "Environ\\\n" },
+        { { "list", environKey }, 0, "AutoRotate (type 4)\nLoginID (type 1)\n" },
         { { "get", environKey, "autorotate" }, 0, "1\n" },
         { { "get", "hkey_current_user\\SOFTWARE\\TESSALY CORPORATION\\glimmora\\environ\\", "LoginID" }, 0, "사용자\n" },
         { { "get", environKey, "Missing" }, 1, "" },
