@@ -3,6 +3,7 @@
 #include "localeData.h"
 #include "winutf.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -391,7 +392,7 @@ int CopyResult(std::u16string_view text, LPWSTR out, int capacity)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    std::memcpy(out, text.data(), text.size() * sizeof(WCHAR));
+    std::copy_n(text.data(), text.size(), out);
     out[text.size()] = 0;
     return needed;
 }

@@ -3,6 +3,7 @@
 #include "sysinfoapi.h"
 #include "winutf.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -450,7 +451,7 @@ DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR out, DWORD size)
         list += u'\0';
     }
     if (list.size() + 1 <= size) {
-        std::memcpy(out, list.data(), list.size() * sizeof(WCHAR));
+        std::copy_n(list.data(), list.size(), out);
         out[list.size()] = 0;
         if (list.empty() && size > 1)
             out[1] = 0;
@@ -460,7 +461,7 @@ DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR out, DWORD size)
         out[0] = 0;
         return 0;
     }
-    std::memcpy(out, list.data(), (size - 2) * sizeof(WCHAR));
+    std::copy_n(list.data(), size - 2, out);
     out[size - 2] = 0;
     out[size - 1] = 0;
     SetLastError(ERROR_MORE_DATA);
@@ -470,11 +471,11 @@ DWORD CopyList(const std::vector<std::u16string>& items, LPWSTR out, DWORD size)
 DWORD CopyValue(std::u16string_view value, LPWSTR out, DWORD size)
 {
     if (value.size() < size) {
-        std::memcpy(out, value.data(), value.size() * sizeof(WCHAR));
+        std::copy_n(value.data(), value.size(), out);
         out[value.size()] = 0;
         return static_cast<DWORD>(value.size());
     }
-    std::memcpy(out, value.data(), (size - 1) * sizeof(WCHAR));
+    std::copy_n(value.data(), size - 1, out);
     out[size - 1] = 0;
     SetLastError(ERROR_MORE_DATA);
     return size - 1;
