@@ -4,8 +4,8 @@
 //
 // Fixed global/local blocks are plain malloc() pointers, so memory that other parts of the
 // layer hand out with malloc() (CommandLineToArgvW, for one) may be released with LocalFree.
-// Moveable blocks are handles into a table of our own; handle values are never 16-byte
-// aligned, so they can never be mistaken for a malloc() pointer.
+// Moveable blocks are handles into a table of our own; handle values come from an address
+// range that is reserved and never mapped, so they can never be mistaken for a pointer.
 
 #include "winerror.h"
 #include "wintypes.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <mutex>
+#include <sys/mman.h>
 #include <unordered_map>
 
 // Global and local memory are one allocator, as on Windows.
@@ -37,9 +38,25 @@ public:
     std::unordered_map<const void*, uintptr_t> handleOfData;
     std::unordered_map<const void*, size_t> fixedSize;
 
-    // Handle values are odd multiples of 8: never 16-byte aligned like a malloc() pointer,
-    // never reused within a run.
-    uintptr_t newHandleValue() { return (m_nextHandle++ << 4) | 0x8; }
+    // Handle values lie in an address range we reserve and never map, so no malloc()
+    // pointer can ever equal one, whatever its alignment. They are not reused within a run.
+    uintptr_t newHandleValue()
+    {
+        // After 134 million handles the values come round again, skipping live ones.
+        uintptr_t value;
+        do {
+            if (++m_count >= kHandleSpace / kHandleStride)
+                m_count = 1;
+            value = m_base + kHandleStride * m_count;
+        } while (moveable.count(value));
+        return value;
+    }
+
+    bool isHandleValue(const void* p) const
+    {
+        const auto v = reinterpret_cast<uintptr_t>(p);
+        return v >= m_base && v < m_base + kHandleSpace && (v - m_base) % kHandleStride == 0;
+    }
 
     MoveableBlock* findMoveable(HGLOBAL mem)
     {
@@ -54,7 +71,19 @@ public:
     }
 
 private:
-    uintptr_t m_nextHandle { 0x1000 };
+    static constexpr size_t kHandleSpace = size_t(1) << 30;
+    static constexpr uintptr_t kHandleStride = 8;
+    // Above the 47-bit user address space: never handed out by malloc() either.
+    static constexpr uintptr_t kFallbackBase = uintptr_t(1) << 48;
+
+    MemoryTable()
+    {
+        void* base = mmap(nullptr, kHandleSpace, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        m_base = base == MAP_FAILED ? kFallbackBase : reinterpret_cast<uintptr_t>(base);
+    }
+
+    uintptr_t m_base { 0 };
+    uintptr_t m_count { 0 };
 };
 
 void* AllocateBytes(size_t bytes, bool zero)
@@ -286,8 +315,8 @@ HGLOBAL FreeBlock(HGLOBAL mem)
         std::free(data);
         return nullptr;
     }
-    if ((reinterpret_cast<uintptr_t>(mem) & 0xF) == 0x8) {
-        // Shaped like one of our handles but not a live one: a double free.
+    if (table.isHandleValue(mem)) {
+        // One of our handles, no longer live: a double free.
         SetLastError(ERROR_INVALID_HANDLE);
         return mem;
     }

@@ -7,6 +7,7 @@
 
 #include <iconv.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,6 +235,10 @@ TEST_F(Profile, WritesKeepTheFileEncoding)
     ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"설명", u"사진", path("ansi.ini").c_str()));
     EXPECT_EQ(ReadFile(tempDir() / "ansi.ini"), Cp949("[A]\r\n이름=풍경\r\n설명=사진\r\n"));
 
+    WriteFile(tempDir() / "utf8.ini", "[A]\n이름=풍경\n");
+    ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"설명", u"사진", path("utf8.ini").c_str()));
+    EXPECT_EQ(ReadFile(tempDir() / "utf8.ini"), "[A]\n이름=풍경\n설명=사진\n");
+
     // Text that code page 949 cannot hold turns the file into UTF-16 rather than losing it.
     ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"Thai", u"ภาพ", path("ansi.ini").c_str()));
     EXPECT_EQ(ReadFile(tempDir() / "ansi.ini"), Utf16Le(u"[A]\r\n이름=풍경\r\n설명=사진\r\nThai=ภาพ\r\n"));
@@ -292,6 +297,28 @@ TEST_F(Profile, ReadsAndReplacesWholeSections)
         "Flag\r\n");
     ASSERT_TRUE(WritePrivateProfileSectionW(u"New", u"c=3\0", file.c_str()));
     EXPECT_EQ(get(file, u"new", u"C"), u"3");
+}
+
+TEST_F(Profile, ConcurrentWritersLoseNothing)
+{
+    const std::u16string file = path("shared.ini");
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&file, t] {
+            for (int i = 0; i < 25; ++i) {
+                const std::u16string key = win32::FromUtf8("k" + std::to_string(t) + "_" + std::to_string(i));
+                WritePrivateProfileStringW(u"S", key.c_str(), u"v", file.c_str());
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 25; ++i) {
+            const std::u16string key = win32::FromUtf8("k" + std::to_string(t) + "_" + std::to_string(i));
+            EXPECT_EQ(get(file, u"S", key.c_str()), u"v") << win32::ToUtf8(key);
+        }
+    }
 }
 
 } // namespace
