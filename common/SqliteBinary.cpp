@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,8 +115,19 @@ uint8_t* SqliteBinary::allocBuffer(int length)
     return m_buffer;
 }
 
+bool SqliteBinary::holds(const uint8_t* p) const
+{
+    return m_buffer && p >= m_buffer && p < m_buffer + m_bufferLength;
+}
+
 void SqliteBinary::setBinary(const uint8_t* bytes, int length)
 {
+    // Bytes from this object's own buffer are kept aside before it is freed.
+    std::vector<uint8_t> own;
+    if (holds(bytes) && length > 0) {
+        own.assign(bytes, bytes + length);
+        bytes = own.data();
+    }
     uint8_t* buffer = allocBuffer(length);
     if (bytes && m_binaryLength > 0)
         std::memcpy(buffer, bytes, m_binaryLength);
@@ -123,6 +135,11 @@ void SqliteBinary::setBinary(const uint8_t* bytes, int length)
 
 void SqliteBinary::setEncoded(const uint8_t* text)
 {
+    std::string own;
+    if (holds(text)) {
+        own = reinterpret_cast<const char*>(text);
+        text = reinterpret_cast<const uint8_t*>(own.c_str());
+    }
     clear();
     const char* source = text ? reinterpret_cast<const char*>(text) : "";
     size_t length = std::strlen(source);

@@ -31,6 +31,8 @@ public:
     void clear();
 
 private:
+    bool holds(const uint8_t* p) const;
+
     uint8_t* m_buffer { nullptr };
     int m_binaryLength { 0 };
     int m_bufferLength { 0 };

@@ -11,6 +11,8 @@ SqliteDB::~SqliteDB()
     try {
         close();
     } catch (const SqliteException&) {
+        // Statements still alive: SQLite releases the connection after the last of them.
+        sqlite3_close_v2(std::exchange(m_db, nullptr));
     }
 }
 

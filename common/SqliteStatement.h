@@ -21,7 +21,8 @@ public:
     virtual ~SqliteStatement();
 
     int execDML();
-    // The cursor reads this statement's current execution and does not own it.
+    // The cursor reads this statement's current execution; it does not own the statement and
+    // must not outlive it.
     SqliteQuery execQuery();
 
     void bind(int param, const char* value);

@@ -201,6 +201,18 @@ TEST(SqliteBinary, SetBinaryEncodedBinaryRoundTrip)
     }
 }
 
+TEST(SqliteBinary, TakesItsOwnBufferBack)
+{
+    Bytes in = { 0, 1, 39, 200, 0, 5 };
+    SqliteBinary binary;
+    binary.setBinary(in.data(), 6);
+    binary.setBinary(binary.binary(), 6);
+    EXPECT_EQ(Bytes(binary.binary(), binary.binary() + 6), in);
+    binary.setEncoded(binary.encoded());
+    ASSERT_EQ(binary.binaryLength(), 6);
+    EXPECT_EQ(Bytes(binary.binary(), binary.binary() + 6), in);
+}
+
 TEST(SqliteBinary, FreshObjectEncodesAsEmpty)
 {
     SqliteBinary binary;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -298,6 +299,19 @@ TEST_F(SqliteTest, CloseRefusesWhileACursorLives)
     }
     EXPECT_NO_THROW(m_db.close());
     EXPECT_EQ(Raised([&] { m_db.isAutoCommit(); }).errorMessage(), LayerMessage("Database not open"));
+}
+
+// A connection that dies before its statements is released after the last of them (LeakSanitizer
+// reports it otherwise), and the statements stay usable until then.
+TEST_F(SqliteTest, ConnectionDyingBeforeItsStatementsIsNotLeaked)
+{
+    auto db = std::make_unique<SqliteDB>();
+    db->open(dbPath().c_str());
+    db->execDML("create table t (a); insert into t values (1);");
+    SqliteStatement s = db->compileStatement("select a from t");
+    db.reset();
+    SqliteQuery q = s.execQuery();
+    EXPECT_EQ(q.intField(0), 1);
 }
 
 TEST_F(SqliteTest, TableHoldsTheWholeResult)
