@@ -13,8 +13,6 @@
 #include <cstring>
 
 // GetLastError codes of this area that the base list lacks.
-constexpr DWORD ERROR_DISCARDED = 157;
-constexpr DWORD ERROR_NOT_LOCKED = 158;
 
 constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;

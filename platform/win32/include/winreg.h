@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <string>
 
-using LSTATUS = LONG;
 
 // Predefined roots, with Windows' values (sign-extended like a LONG, as Windows does).
 #define GLIMMORA_PREDEFINED_HKEY(v) (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(v))))
@@ -80,8 +79,6 @@ constexpr DWORD RRF_NOEXPAND = 0x10000000;
 constexpr DWORD RRF_ZEROONFAILURE = 0x20000000;
 
 // Errors only the registry gives.
-constexpr DWORD ERROR_DATATYPE_MISMATCH = 1629;
-constexpr DWORD ERROR_UNSUPPORTED_TYPE = 1630;
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result);
 LSTATUS RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result);

@@ -53,6 +53,7 @@ using LCID = DWORD;
 using LANGID = WORD;
 using ACCESS_MASK = DWORD;
 using REGSAM = ACCESS_MASK;
+using LSTATUS = LONG;
 
 using VOID = void;
 using PVOID = void*;
