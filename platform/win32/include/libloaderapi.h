@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-using FARPROC = INT_PTR (*)();
+// A plain function pointer type: callers cast it to the real signature.
+using FARPROC = void (*)();
 
 // The executable's path (from /proc/self/exe) for a null module or the program's handle;
 // for a registered library, its name in the program folder. Truncation as Windows: a
