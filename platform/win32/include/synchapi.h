@@ -40,10 +40,7 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section);
 
 // ---- Events, mutexes, semaphores ---------------------------------------------------------
 
-#ifndef GLIMMORA_SYNCHRONIZE
-#define GLIMMORA_SYNCHRONIZE
-constexpr DWORD SYNCHRONIZE = 0x00100000;
-#endif
+// Access rights are accepted and not checked. (SYNCHRONIZE comes with the file header.)
 constexpr DWORD EVENT_MODIFY_STATE = 0x0002;
 constexpr DWORD EVENT_ALL_ACCESS = 0x001F0003;
 constexpr DWORD MUTEX_MODIFY_STATE = 0x0001;

@@ -165,10 +165,23 @@ HANDLE CreateNamedOrNot(LPCWSTR name, Make make)
 
 // Byte 0 of a named mutex's lock file is read-locked by every process that has the mutex
 // open, byte 1 write-locked by the process whose thread owns it, and byte 2 serialises
-// creation. Locks are open-file-description locks, so they go away with the holder.
+// creation. Locks are open-file-description locks, so they go away with the holder. The
+// owner also writes 1 into the held-marker byte and 0 when it releases; a new owner that
+// finds a 1 knows the previous owner ended without releasing (an abandoned mutex).
 constexpr off_t kOpenByte = 0;
 constexpr off_t kOwnerByte = 1;
 constexpr off_t kGuardByte = 2;
+constexpr off_t kHeldMarker = 8;
+
+bool SwapHeldMarker(int fd, char value)
+{
+    char previous = 0;
+    if (pread(fd, &previous, 1, kHeldMarker) != 1)
+        previous = 0;
+    if (pwrite(fd, &value, 1, kHeldMarker) != 1)
+        return false;
+    return previous == 1;
+}
 
 bool LockByte(int fd, off_t byte, short type, bool wait)
 {
@@ -245,7 +258,8 @@ public:
         m_owner = thread;
         m_count = 1;
         t_owned.items.push_back(weak_from_this());
-        return std::exchange(m_abandoned, false);
+        bool abandonedElsewhere = m_fileLocked && SwapHeldMarker(m_file, 1);
+        return std::exchange(m_abandoned, false) || abandonedElsewhere;
     }
 
     // With WaitMutex held.
@@ -254,7 +268,7 @@ public:
         if (m_owner != thread || m_count == 0)
             return false;
         if (--m_count == 0) {
-            Free();
+            Free(true);
             std::erase_if(t_owned.items, [this](const auto& item) {
                 auto owned = item.lock();
                 return !owned || owned.get() == this;
@@ -270,14 +284,17 @@ public:
             return;
         m_count = 0;
         m_abandoned = true;
-        Free();
+        Free(false);
     }
 
 private:
-    void Free()
+    // `released`: the owner gave the mutex up properly, so the next owner elsewhere is told so.
+    void Free(bool released)
     {
         m_owner = 0;
         if (m_fileLocked) {
+            if (released)
+                SwapHeldMarker(m_file, 0);
             LockByte(m_file, kOwnerByte, F_UNLCK, false);
             m_fileLocked = false;
         }
@@ -338,6 +355,8 @@ int OpenLockFile(const std::u16string& name, bool& existed)
         return -1;
     }
     existed = LockedElsewhere(fd, kOpenByte);
+    if (!existed)
+        SwapHeldMarker(fd, 0); // a new mutex: forget an owner of an earlier run
     bool marked = LockByte(fd, kOpenByte, F_RDLCK, false);
     int err = errno;
     LockByte(fd, kGuardByte, F_UNLCK, false);

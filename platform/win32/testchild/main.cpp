@@ -7,6 +7,7 @@
 //   win32_testchild mutex NAME         exit 1 when creating NAME says ERROR_ALREADY_EXISTS, else 0
 //   win32_testchild openmutex NAME     exit 0 when NAME can be opened, 2 for ERROR_FILE_NOT_FOUND
 //   win32_testchild trylock NAME       exit 0 when NAME could be owned at once, 3 when not
+//   win32_testchild holdmutex NAME     takes NAME and exits without releasing it
 //   win32_testchild block              waits until killed
 
 #include "windows.h"
@@ -69,14 +70,14 @@ int main(int argc, char** argv)
         return existed ? 1 : 0;
     }
     if (mode == "openmutex" && argc == 3) {
-        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, Wide(argv[2]).c_str());
+        HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, Wide(argv[2]).c_str());
         if (!mutex)
             return GetLastError() == ERROR_FILE_NOT_FOUND ? 2 : 4;
         CloseHandle(mutex);
         return 0;
     }
     if (mode == "trylock" && argc == 3) {
-        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, Wide(argv[2]).c_str());
+        HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, Wide(argv[2]).c_str());
         if (!mutex)
             return 4;
         DWORD result = WaitForSingleObject(mutex, 0);
@@ -84,6 +85,10 @@ int main(int argc, char** argv)
             ReleaseMutex(mutex);
         CloseHandle(mutex);
         return result == WAIT_OBJECT_0 ? 0 : result == WAIT_TIMEOUT ? 3 : 4;
+    }
+    if (mode == "holdmutex" && argc == 3) {
+        HANDLE mutex = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, Wide(argv[2]).c_str());
+        return mutex && WaitForSingleObject(mutex, INFINITE) == WAIT_OBJECT_0 ? 0 : 4;
     }
     if (mode == "block") {
         for (;;)

@@ -226,7 +226,7 @@ TEST_F(Processes, NamedMutexIsSharedWithChild)
     const std::u16string name = u"Global\\glimmora test/mutex:1";
     const std::u16string quoted = u" \"" + name + u"\"";
     EXPECT_EQ(RunChild(u"win32_testchild.exe openmutex" + quoted), 2);
-    EXPECT_EQ(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()), nullptr);
+    EXPECT_EQ(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
     HANDLE mutex = CreateMutexW(nullptr, TRUE, name.c_str());
@@ -264,7 +264,7 @@ TEST_F(Processes, NamedMutexWaitsForOwnerInOtherProcess)
     const std::u16string name = u"glimmora-wait-test";
     HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
     // A second open in this process shares the object; ownership still excludes other threads.
-    HANDLE again = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+    HANDLE again = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(WaitForSingleObject(again, 0), WAIT_OBJECT_0);
     DWORD other = 0;
@@ -272,6 +272,21 @@ TEST_F(Processes, NamedMutexWaitsForOwnerInOtherProcess)
     EXPECT_EQ(other, WAIT_TIMEOUT);
     EXPECT_TRUE(ReleaseMutex(mutex));
     CloseHandle(again);
+    CloseHandle(mutex);
+}
+
+TEST_F(Processes, NamedMutexAbandonedByEndedProcess)
+{
+    const std::u16string name = u"glimmora-abandon-test";
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, name.c_str());
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(RunChild(u"win32_testchild.exe holdmutex " + name), 0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_ABANDONED);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    // Released properly this time: the next owner elsewhere is not told of abandonment.
+    EXPECT_EQ(RunChild(u"win32_testchild.exe trylock " + name), 0);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(mutex));
     CloseHandle(mutex);
 }
 

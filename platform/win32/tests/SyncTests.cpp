@@ -84,7 +84,7 @@ TEST(Events, NamedEventIsSharedWithinProcess)
     SetEvent(opened);
     EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
 
-    EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"no-such-event"), nullptr);
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"no-such-event"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
@@ -92,7 +92,7 @@ TEST(Events, NamedEventGoesWithItsLastHandle)
 {
     HANDLE event = CreateEventW(nullptr, TRUE, FALSE, u"short-lived");
     CloseHandle(event);
-    EXPECT_EQ(OpenEventW(SYNCHRONIZE, FALSE, u"short-lived"), nullptr);
+    EXPECT_EQ(OpenEventW(EVENT_ALL_ACCESS, FALSE, u"short-lived"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
