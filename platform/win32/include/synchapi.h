@@ -141,3 +141,6 @@ inline PVOID InterlockedCompareExchangePointer(PVOID volatile* destination, PVOI
     __atomic_compare_exchange_n(destination, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return comparand;
 }
+
+// Completion ports serve as the work queues of worker threads.
+#include "ioapiset.h"

@@ -220,8 +220,9 @@ thread_local OwnedMutexes t_owned;
 
 class MutexObject final : public KernelObject, public std::enable_shared_from_this<MutexObject> {
 public:
-    explicit MutexObject(int lockFile = -1)
+    explicit MutexObject(int lockFile = -1, bool ownerLockHeld = false)
         : m_file(lockFile)
+        , m_fileLocked(ownerLockHeld)
     {
     }
     ~MutexObject() override
@@ -301,7 +302,7 @@ private:
     }
 
     const int m_file;
-    bool m_fileLocked { false };
+    bool m_fileLocked;
     DWORD m_owner { 0 };
     LONG m_count { 0 };
     bool m_abandoned { false };
@@ -338,8 +339,9 @@ std::string FileNameFor(const std::u16string& name)
     return file;
 }
 
-// Opens the lock file and marks it open by us. `existed` tells whether another process had it open.
-int OpenLockFile(const std::u16string& name, bool& existed)
+// Opens the lock file and marks it open by us. `existed` tells whether another process had it
+// open. With `takeOwner`, a new mutex's owner lock is taken before anyone else can open it.
+int OpenLockFile(const std::u16string& name, bool takeOwner, bool& existed, bool& ownerLocked)
 {
     auto folder = detail::RuntimeFolder();
     if (folder.empty())
@@ -357,6 +359,7 @@ int OpenLockFile(const std::u16string& name, bool& existed)
     existed = LockedElsewhere(fd, kOpenByte);
     if (!existed)
         SwapHeldMarker(fd, 0); // a new mutex: forget an owner of an earlier run
+    ownerLocked = !existed && takeOwner && LockByte(fd, kOwnerByte, F_WRLCK, false);
     bool marked = LockByte(fd, kOpenByte, F_RDLCK, false);
     int err = errno;
     LockByte(fd, kGuardByte, F_UNLCK, false);
@@ -368,7 +371,7 @@ int OpenLockFile(const std::u16string& name, bool& existed)
     return fd;
 }
 
-HANDLE CreateOrOpenNamedMutex(LPCWSTR name, bool create, bool& created)
+HANDLE CreateOrOpenNamedMutex(LPCWSTR name, bool create, bool takeOwner, bool& created)
 {
     created = false;
     std::lock_guard guard(NamesMutex());
@@ -383,7 +386,8 @@ HANDLE CreateOrOpenNamedMutex(LPCWSTR name, bool create, bool& created)
         return RegisterHandle(existing);
     }
     bool existed = false;
-    int fd = OpenLockFile(key, existed);
+    bool ownerLocked = false;
+    int fd = OpenLockFile(key, create && takeOwner, existed, ownerLocked);
     if (fd < 0) {
         FailWithErrno();
         return nullptr;
@@ -393,7 +397,7 @@ HANDLE CreateOrOpenNamedMutex(LPCWSTR name, bool create, bool& created)
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
     }
-    auto object = std::make_shared<MutexObject>(fd);
+    auto object = std::make_shared<MutexObject>(fd, ownerLocked);
     Names()[key] = object;
     created = !existed;
     SetLastError(existed && create ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
@@ -464,12 +468,13 @@ HANDLE CreateMutexW(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCWSTR name)
     HANDLE handle = nullptr;
     bool created = true;
     if (IsNamed(name)) {
-        handle = CreateOrOpenNamedMutex(name, true, created);
+        handle = CreateOrOpenNamedMutex(name, true, initialOwner, created);
     } else {
         handle = RegisterHandle(std::make_shared<MutexObject>());
         SetLastError(ERROR_SUCCESS);
     }
-    // As on Windows, the initial ownership is only taken by the creator of the mutex.
+    // As on Windows, the initial ownership is only taken by the creator of the mutex (whose
+    // owner lock, for a named one, is already held, so this wait ends at once).
     if (handle && initialOwner && created) {
         DWORD error = GetLastError();
         WaitForSingleObject(handle, INFINITE);
@@ -485,7 +490,7 @@ HANDLE OpenMutexW(DWORD, BOOL, LPCWSTR name)
         return nullptr;
     }
     bool created = false;
-    return CreateOrOpenNamedMutex(name, false, created);
+    return CreateOrOpenNamedMutex(name, false, false, created);
 }
 
 BOOL ReleaseMutex(HANDLE mutex)

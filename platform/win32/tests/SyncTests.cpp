@@ -337,3 +337,64 @@ TEST(Clocks, AreMonotonicAndAgree)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CompletionPorts, CarryPacketsInOrderToWaitingWorker)
+{
+    HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+    ASSERT_NE(port, nullptr);
+    DWORD bytes = 0;
+    ULONG_PTR key = 0;
+    LPOVERLAPPED overlapped = reinterpret_cast<LPOVERLAPPED>(&bytes);
+    EXPECT_FALSE(GetQueuedCompletionStatus(port, &bytes, &key, &overlapped, 0));
+    EXPECT_EQ(GetLastError(), WAIT_TIMEOUT);
+    EXPECT_EQ(overlapped, nullptr);
+
+    // A worker in the shape of a database writer: key 2 is work, key 1 ends it.
+    std::vector<ULONG_PTR> seen;
+    std::thread worker([&] {
+        for (;;) {
+            DWORD n = 0;
+            ULONG_PTR k = 0;
+            LPOVERLAPPED o = nullptr;
+            if (!GetQueuedCompletionStatus(port, &n, &k, &o, INFINITE))
+                continue;
+            seen.push_back(k * 100 + n);
+            if (k == 1)
+                break;
+        }
+    });
+    EXPECT_TRUE(PostQueuedCompletionStatus(port, 5, 2, nullptr));
+    EXPECT_TRUE(PostQueuedCompletionStatus(port, 6, 2, nullptr));
+    EXPECT_TRUE(PostQueuedCompletionStatus(port, 0, 1, nullptr));
+    worker.join();
+    EXPECT_EQ(seen, (std::vector<ULONG_PTR> { 205, 206, 100 }));
+    CloseHandle(port);
+
+    EXPECT_EQ(CreateIoCompletionPort(reinterpret_cast<HANDLE>(0x1234), nullptr, 0, 1), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+}
+
+TEST(CompletionPorts, ClosingPortEndsWait)
+{
+    HANDLE port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1);
+    HANDLE waiting = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD error = 0;
+    std::thread worker([&] {
+        DWORD n = 0;
+        ULONG_PTR k = 0;
+        LPOVERLAPPED o = nullptr;
+        SetEvent(waiting);
+        if (!GetQueuedCompletionStatus(port, &n, &k, &o, INFINITE))
+            error = GetLastError();
+    });
+    WaitForSingleObject(waiting, INFINITE);
+    CloseHandle(port);
+    worker.join();
+    // Either the wait was under way or the handle was already gone.
+    EXPECT_TRUE(error == ERROR_ABANDONED_WAIT_0 || error == ERROR_INVALID_HANDLE) << error;
+    CloseHandle(waiting);
+}
+
+} // namespace
