@@ -87,7 +87,7 @@ std::string ResolveProgram(std::u16string_view name, const std::string& first = 
     for (const auto& folder : folders)
         for (const auto& candidate : Candidates(path))
             if (auto full = folder + "/" + candidate; IsExecutableFile(full))
-                return full;
+                return fs::absolute(full, error).lexically_normal().string();
     return {};
 }
 
