@@ -1,12 +1,9 @@
 #include "processthreadsapi.h"
 #include "synchapi.h"
 
-#include "TempEnv.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <atomic>
 #include <thread>
 #include <vector>
 
