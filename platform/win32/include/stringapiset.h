@@ -72,6 +72,8 @@ int CompareStringW(LCID locale, DWORD flags, LPCWSTR a, int lengthA, LPCWSTR b, 
 // Code unit order; with ignoreCase both sides are upper-cased first.
 int CompareStringOrdinal(LPCWSTR a, int lengthA, LPCWSTR b, int lengthB, BOOL ignoreCase);
 
+inline constexpr auto& CompareString = CompareStringW;
+
 namespace win32 {
 
 // The ANSI code page conversions used by the layer itself (CString, %S in formats).

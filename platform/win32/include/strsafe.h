@@ -37,3 +37,16 @@ HRESULT StringCbCopyW(LPWSTR dest, size_t cbDest, LPCWSTR src);
 HRESULT StringCbCatW(LPWSTR dest, size_t cbDest, LPCWSTR src);
 HRESULT StringCbPrintfW(LPWSTR dest, size_t cbDest, LPCWSTR format, ...);
 HRESULT StringCbLengthW(LPCWSTR text, size_t cbMax, size_t* lengthInBytes);
+
+// The generic names, as a Unicode build sees them.
+inline constexpr auto& StringCchCopy = StringCchCopyW;
+inline constexpr auto& StringCchCopyN = StringCchCopyNW;
+inline constexpr auto& StringCchCat = StringCchCatW;
+inline constexpr auto& StringCchCatN = StringCchCatNW;
+inline constexpr auto& StringCchVPrintf = StringCchVPrintfW;
+inline constexpr auto& StringCchPrintf = StringCchPrintfW;
+inline constexpr auto& StringCchLength = StringCchLengthW;
+inline constexpr auto& StringCbCopy = StringCbCopyW;
+inline constexpr auto& StringCbCat = StringCbCatW;
+inline constexpr auto& StringCbPrintf = StringCbPrintfW;
+inline constexpr auto& StringCbLength = StringCbLengthW;

@@ -174,6 +174,24 @@ BOOL IsCharLowerW(WCHAR ch);
 LPWSTR CharNextW(LPCWSTR text);
 LPWSTR CharPrevW(LPCWSTR start, LPCWSTR current);
 
+// The generic names, as a Unicode build sees them.
+inline constexpr auto& lstrlen = lstrlenW;
+inline constexpr auto& lstrcpy = lstrcpyW;
+inline constexpr auto& lstrcpyn = lstrcpynW;
+inline constexpr auto& lstrcat = lstrcatW;
+inline constexpr auto& lstrcmp = lstrcmpW;
+inline constexpr auto& lstrcmpi = lstrcmpiW;
+inline constexpr auto& CharLower = CharLowerW;
+inline constexpr auto& CharUpper = CharUpperW;
+inline constexpr auto& CharLowerBuff = CharLowerBuffW;
+inline constexpr auto& CharUpperBuff = CharUpperBuffW;
+inline constexpr auto& IsCharAlpha = IsCharAlphaW;
+inline constexpr auto& IsCharAlphaNumeric = IsCharAlphaNumericW;
+inline constexpr auto& IsCharUpper = IsCharUpperW;
+inline constexpr auto& IsCharLower = IsCharLowerW;
+inline constexpr auto& CharNext = CharNextW;
+inline constexpr auto& CharPrev = CharPrevW;
+
 namespace win32 {
 
 // The one case table of the layer (simple Unicode case mapping over the BMP).

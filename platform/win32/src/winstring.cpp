@@ -85,6 +85,24 @@ constexpr uint32_t kLetterClass = 0x40000;
 // the string sort, the word sort sets them aside).
 constexpr std::u16string_view kPunctuationOrder = u"'- !\"#$%&()*,./:;?@[\\]^_`{|}~+<=>";
 
+// Base letters of the accented Latin letters U+00C0..U+017F ('.' where a letter sorts on its
+// own), so that "é" sorts with "e" and the accent only breaks ties.
+constexpr char16_t kLatinFoldFirst = 0x00C0;
+constexpr std::u16string_view kLatinFold = u"aaaaaa.ceeeeiiii.nooooo.ouuuuy.."
+                                           u"aaaaaa.ceeeeiiii.nooooo.ouuuuy.y"
+                                           u"aaaaaaccccccccdd" u"ddeeeeeeeeeegggg"
+                                           u"gggghhhhiiiiiiii" u"ii..jjkk.lllllll"
+                                           u"lllnnnnnn...oooo" u"oo..rrrrrrssssss"
+                                           u"ssttttttuuuuuuuu" u"uuuuwwyyyzzzzzz.";
+
+char16_t BaseLetter(char16_t lower)
+{
+    if (lower < kLatinFoldFirst || lower >= kLatinFoldFirst + kLatinFold.size())
+        return lower;
+    char16_t base = kLatinFold[lower - kLatinFoldFirst];
+    return base == u'.' ? lower : base;
+}
+
 bool IsWordSortIgnorable(char16_t ch)
 {
     return ch == u'-' || ch == u'\'';
@@ -92,6 +110,7 @@ bool IsWordSortIgnorable(char16_t ch)
 
 struct SortKey {
     std::vector<uint32_t> primary;
+    std::vector<char16_t> diacritic;
     std::vector<uint8_t> caseWeight;
     // Word sort: (position in primary, character) of each hyphen/apostrophe set aside.
     std::vector<std::pair<size_t, char16_t>> special;
@@ -104,6 +123,7 @@ SortKey MakeSortKey(std::u16string_view text, DWORD flags)
     bool ignoreSymbols = flags & NORM_IGNORESYMBOLS;
     SortKey key;
     key.primary.reserve(text.size());
+    key.diacritic.reserve(text.size());
     key.caseWeight.reserve(text.size());
     for (char16_t ch : text) {
         if (wordSort && IsWordSortIgnorable(ch)) {
@@ -111,12 +131,15 @@ SortKey MakeSortKey(std::u16string_view text, DWORD flags)
             continue;
         }
         uint32_t weight;
+        char16_t diacritic = 0;
         uint8_t caseWeight = 0;
         if (ch >= u'0' && ch <= u'9') {
             weight = kDigitClass + (ch - u'0');
         } else if (table.IsAlpha(ch)) {
             char16_t lower = table.Lower(ch);
-            weight = kLetterClass + lower;
+            char16_t base = BaseLetter(lower);
+            weight = kLetterClass + base;
+            diacritic = base != lower ? lower : 0;
             caseWeight = lower != ch ? 1 : 0;
         } else {
             if (ignoreSymbols)
@@ -126,6 +149,7 @@ SortKey MakeSortKey(std::u16string_view text, DWORD flags)
                                                        : kOtherSymbolClass + ch;
         }
         key.primary.push_back(weight);
+        key.diacritic.push_back(diacritic);
         key.caseWeight.push_back(caseWeight);
     }
     return key;
@@ -380,6 +404,10 @@ int CollateText(std::u16string_view a, std::u16string_view b, DWORD flags)
     SortKey kb = MakeSortKey(b, flags);
     if (int r = CompareSequences(ka.primary, kb.primary))
         return r;
+    if (!(flags & (NORM_IGNORENONSPACE | LINGUISTIC_IGNOREDIACRITIC))) {
+        if (int r = CompareSequences(ka.diacritic, kb.diacritic))
+            return r;
+    }
     if (!(flags & (NORM_IGNORECASE | LINGUISTIC_IGNORECASE))) {
         if (int r = CompareSequences(ka.caseWeight, kb.caseWeight))
             return r;

@@ -1,5 +1,6 @@
 #include "stringapiset.h"
 #include "strsafe.h"
+#include "tchar.h"
 #include "winstring.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,10 @@ TEST(TextCompare, FileNameOrdering)
         { u"same", u"same", 0, 0 },
         { u"ÄBC", u"äbc", 1, 0 },
         { u"ΣΟΦΙΑ", u"σοφια", 1, 0 },
+        { u"éa", u"eb", -1, -1 }, // accents only break ties
+        { u"é", u"f", -1, -1 },
+        { u"résumé", u"resume", 1, 1 },
+        { u"Résumé", u"résumé", 1, 0 },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Sign(lstrcmpW(c.a, c.b)), c.lstrcmp) << "lstrcmpW case " << (&c - cases);
@@ -73,6 +78,8 @@ TEST(TextCompare, CompareStringFlagsAndResults)
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, SORT_STRINGSORT, u"a-c", -1, u"ab", -1), CSTR_LESS_THAN);
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"a-c", -1, u"ab", -1), CSTR_GREATER_THAN);
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORESYMBOLS, u"a.b", -1, u"ab", -1), CSTR_EQUAL);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORENONSPACE, u"Café", -1, u"Cafe", -1), CSTR_EQUAL);
+    EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0, u"Café", -1, u"Cafe", -1), CSTR_GREATER_THAN);
 
     SetLastError(0);
     EXPECT_EQ(CompareStringW(LOCALE_USER_DEFAULT, 0x40000000, u"a", -1, u"a", -1), 0);
@@ -346,6 +353,26 @@ TEST(TextStrSafe, NarrowAndByteForms)
     char16_t tiny[3];
     EXPECT_EQ(StringCbPrintfW(tiny, sizeof(tiny), u"%d", 1234), STRSAFE_E_INSUFFICIENT_BUFFER);
     EXPECT_EQ(std::u16string(tiny), u"12");
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(TextGenericNames, MapToTheWideFunctions)
+{
+    TCHAR buf[16];
+    EXPECT_EQ(_tcscpy_s(buf, _T("Photo")), 0);
+    EXPECT_EQ(_tcslen(buf), 5u);
+    EXPECT_EQ(_tcsicmp(buf, _T("PHOTO")), 0);
+    EXPECT_EQ(_ttoi(_T("42")), 42);
+    EXPECT_EQ(_stprintf_s(buf, _T("%s-%d"), _T("a"), 1), 3);
+    EXPECT_EQ(lstrcmp(_T("a.jpg"), _T("B.jpg")), -1);
+    EXPECT_EQ(lstrlen(buf), 3);
+    EXPECT_EQ(StringCchPrintf(buf, 4, _T("%d"), 12345), STRSAFE_E_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(std::u16string(buf), u"123");
+    EXPECT_EQ(CompareString(LOCALE_USER_DEFAULT, NORM_IGNORECASE, _T("x"), -1, _T("X"), -1), CSTR_EQUAL);
 }
 
 } // namespace
