@@ -101,6 +101,10 @@ public:
         : m_text(text)
     {
     }
+    CStringT(const StringType& text)
+        : m_text(text)
+    {
+    }
 
     CStringT& operator=(PCXSTR text)
     {
@@ -250,6 +254,8 @@ public:
     template<class... Args>
     void Format(PCXSTR format, const Args&... args)
     {
+        static_assert((std::is_trivially_copyable_v<decltype(atl_detail::PassArg(args))> && ...),
+            "Format takes printf arguments: pass text as a pointer (.c_str(), GetString())");
         CStringT result;
         result.AppendFormatArgs(format, atl_detail::PassArg(args)...);
         *this = std::move(result);
@@ -257,6 +263,8 @@ public:
     template<class... Args>
     void AppendFormat(PCXSTR format, const Args&... args)
     {
+        static_assert((std::is_trivially_copyable_v<decltype(atl_detail::PassArg(args))> && ...),
+            "AppendFormat takes printf arguments: pass text as a pointer (.c_str(), GetString())");
         AppendFormatArgs(format, atl_detail::PassArg(args)...);
     }
     void FormatV(PCXSTR format, va_list args);

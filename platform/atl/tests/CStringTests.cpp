@@ -33,6 +33,9 @@ TEST(CString, ConstructsFromBothWidths)
     EXPECT_EQ(S(back), u"한글");
 
     EXPECT_EQ(S(CString(u'x', 3)), u"xxx");
+    std::u16string standard = u"std";
+    CString fromStd = standard;
+    EXPECT_EQ(S(fromStd), u"std");
     EXPECT_EQ(S(CString(u"abcdef", 3)), u"abc");
 
     CString assigned;

@@ -5,7 +5,8 @@
 // In a wide format %s and %c take wide text, %S and %C narrow text; in a narrow format the
 // other way round. %hs/%hc are always narrow, %ls/%lc/%ws/%wc always wide; narrow text meets
 // wide text through the ANSI code page. Sizes are Windows': %ld and %lu are 32-bit (LONG),
-// %lld, %I64d and %I64u 64-bit, %I32d 32-bit, %Iu/%zu/%Id size_t. %p prints the pointer as
+// %lld, %I64d and %I64u 64-bit, %I32d 32-bit, %Iu/%zu/%Id size_t, %Lf a double (long double
+// is double there). %p prints the pointer as
 // 16 upper-case hex digits. A null %s prints "(null)". %n is refused (its argument is
 // consumed, nothing is written). An unknown conversion is copied to the output as it stands.
 

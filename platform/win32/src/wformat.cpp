@@ -308,10 +308,8 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
         case C('G'):
         case C('a'):
         case C('A'):
-            if (spec.size == Size::LongDouble)
-                AppendNumber(out, spec, "L", va_arg(args, long double));
-            else
-                AppendNumber(out, spec, "", va_arg(args, double));
+            // long double is double on Windows, so %Lf takes a double as well
+            AppendNumber(out, spec, "", va_arg(args, double));
             break;
         case C('p'): {
             auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));

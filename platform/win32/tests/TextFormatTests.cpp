@@ -58,6 +58,7 @@ TEST(TextFormat, WideFormatsFollowWindowsRules)
         { "%hd and %hu narrow the value", FormatW(u"%hd %hu", 70000, -1), u"4464 65535" },
         { "floats", FormatW(u"%f %.2f %e %E %g %G", 1.5, 2.346, 12345.678, 0.00012, 0.0001, 1e20), u"1.500000 2.35 1.234568e+04 1.200000E-04 0.0001 1E+20" },
         { "float width and flags", FormatW(u"[%8.3f][%-8.1f][%+.0f]", 3.14159, 2.5, 2.0), u"[   3.142][2.5     ][+2]" },
+        { "%Lf takes a double", FormatW(u"%Lf|%lf", 1.5, 2.5), u"1.500000|2.500000" },
         { "percent", FormatW(u"100%% sure"), u"100% sure" },
         { "unknown conversion stays as it is", FormatW(u"a%yb"), u"a%yb" },
         { "lone percent at the end", FormatW(u"50%"), u"50%" },
