@@ -316,6 +316,9 @@ private:
 using CStringW = CStringT<char16_t>;
 using CStringA = CStringT<char>;
 using CString = CStringW;
+using CAtlStringW = CStringW;
+using CAtlStringA = CStringA;
+using CAtlString = CString;
 
 extern template class CStringT<char16_t>;
 extern template class CStringT<char>;

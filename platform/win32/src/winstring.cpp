@@ -14,7 +14,6 @@
 #include <locale.h>
 #include <memory>
 #include <string>
-#include <vector>
 #include <wctype.h>
 
 namespace {
@@ -108,81 +107,109 @@ bool IsWordSortIgnorable(char16_t ch)
     return ch == u'-' || ch == u'\'';
 }
 
-struct SortKey {
-    std::vector<uint32_t> primary;
-    std::vector<char16_t> diacritic;
-    std::vector<uint8_t> caseWeight;
-    // Word sort: (position in primary, character) of each hyphen/apostrophe set aside.
-    std::vector<std::pair<size_t, char16_t>> special;
+struct Weights {
+    uint32_t primary = 0;
+    char16_t diacritic = 0;
+    uint8_t caseWeight = 0;
 };
 
-SortKey MakeSortKey(std::u16string_view text, DWORD flags)
+// The weights of one character; false when the character does not take part in the weighted
+// passes (set aside by the word sort, or a symbol under NORM_IGNORESYMBOLS).
+bool Weigh(char16_t ch, DWORD flags, Weights& w)
 {
+    if (!(flags & SORT_STRINGSORT) && IsWordSortIgnorable(ch))
+        return false;
+    w.diacritic = 0;
+    w.caseWeight = 0;
+    if (ch >= u'0' && ch <= u'9') {
+        w.primary = kDigitClass + (ch - u'0');
+        return true;
+    }
     const CaseTable& table = CaseTable::Get();
-    bool wordSort = !(flags & SORT_STRINGSORT);
-    bool ignoreSymbols = flags & NORM_IGNORESYMBOLS;
-    SortKey key;
-    key.primary.reserve(text.size());
-    key.diacritic.reserve(text.size());
-    key.caseWeight.reserve(text.size());
-    for (char16_t ch : text) {
-        if (wordSort && IsWordSortIgnorable(ch)) {
-            key.special.emplace_back(key.primary.size(), ch);
-            continue;
-        }
-        uint32_t weight;
-        char16_t diacritic = 0;
-        uint8_t caseWeight = 0;
-        if (ch >= u'0' && ch <= u'9') {
-            weight = kDigitClass + (ch - u'0');
-        } else if (table.IsAlpha(ch)) {
-            char16_t lower = table.Lower(ch);
-            char16_t base = BaseLetter(lower);
-            weight = kLetterClass + base;
-            diacritic = base != lower ? lower : 0;
-            caseWeight = lower != ch ? 1 : 0;
-        } else {
-            if (ignoreSymbols)
-                continue;
-            size_t rank = kPunctuationOrder.find(ch);
-            weight = rank != std::u16string_view::npos ? kPunctuationClass + static_cast<uint32_t>(rank)
-                                                       : kOtherSymbolClass + ch;
-        }
-        key.primary.push_back(weight);
-        key.diacritic.push_back(diacritic);
-        key.caseWeight.push_back(caseWeight);
+    if (table.IsAlpha(ch)) {
+        char16_t lower = table.Lower(ch);
+        char16_t base = BaseLetter(lower);
+        w.primary = kLetterClass + base;
+        w.diacritic = base != lower ? lower : 0;
+        w.caseWeight = lower != ch ? 1 : 0;
+        return true;
     }
-    return key;
+    if (flags & NORM_IGNORESYMBOLS)
+        return false;
+    size_t rank = kPunctuationOrder.find(ch);
+    w.primary = rank != std::u16string_view::npos ? kPunctuationClass + static_cast<uint32_t>(rank) : kOtherSymbolClass + ch;
+    return true;
 }
 
-template<class T>
-int CompareSequences(const std::vector<T>& a, const std::vector<T>& b)
+bool NextWeighted(std::u16string_view text, size_t& pos, DWORD flags, Weights& w)
 {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return a[i] < b[i] ? -1 : 1;
+    while (pos < text.size()) {
+        if (Weigh(text[pos++], flags, w))
+            return true;
     }
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
-    return 0;
+    return false;
 }
 
-int CompareSpecials(const SortKey& a, const SortKey& b)
+// One pass over both texts comparing one kind of weight; a text that runs out first is less.
+template<class Get>
+int ComparePass(std::u16string_view a, std::u16string_view b, DWORD flags, Get get)
 {
-    size_t n = std::min(a.special.size(), b.special.size());
-    for (size_t i = 0; i < n; ++i) {
-        const auto& x = a.special[i];
-        const auto& y = b.special[i];
-        // The text that stays like the unmarked text for longer sorts first.
-        if (x.first != y.first)
-            return x.first > y.first ? -1 : 1;
-        if (x.second != y.second)
-            return x.second < y.second ? -1 : 1;
+    size_t i = 0;
+    size_t j = 0;
+    Weights wa;
+    Weights wb;
+    for (;;) {
+        bool moreA = NextWeighted(a, i, flags, wa);
+        bool moreB = NextWeighted(b, j, flags, wb);
+        if (!moreA || !moreB)
+            return moreA == moreB ? 0 : (moreA ? 1 : -1);
+        auto x = get(wa);
+        auto y = get(wb);
+        if (x != y)
+            return x < y ? -1 : 1;
     }
-    if (a.special.size() != b.special.size())
-        return a.special.size() < b.special.size() ? -1 : 1;
-    return 0;
+}
+
+struct Special {
+    size_t position; // weighted characters before it
+    char16_t ch;
+};
+
+bool NextSpecial(std::u16string_view text, size_t& pos, size_t& weighted, DWORD flags, Special& out)
+{
+    Weights w;
+    while (pos < text.size()) {
+        char16_t ch = text[pos++];
+        if (IsWordSortIgnorable(ch)) {
+            out = { weighted, ch };
+            return true;
+        }
+        if (Weigh(ch, flags, w))
+            ++weighted;
+    }
+    return false;
+}
+
+// The word sort's last pass: the hyphens and apostrophes set aside. Fewer of them sorts
+// first; otherwise the text that stays like the unmarked text for longer.
+int CompareSpecials(std::u16string_view a, std::u16string_view b, DWORD flags)
+{
+    size_t i = 0;
+    size_t j = 0;
+    size_t weightedA = 0;
+    size_t weightedB = 0;
+    Special x {};
+    Special y {};
+    for (;;) {
+        bool moreA = NextSpecial(a, i, weightedA, flags, x);
+        bool moreB = NextSpecial(b, j, weightedB, flags, y);
+        if (!moreA || !moreB)
+            return moreA == moreB ? 0 : (moreA ? 1 : -1);
+        if (x.position != y.position)
+            return x.position > y.position ? -1 : 1;
+        if (x.ch != y.ch)
+            return x.ch < y.ch ? -1 : 1;
+    }
 }
 
 template<class Unsigned>
@@ -400,19 +427,19 @@ bool IsSpaceChar(char16_t ch)
 
 int CollateText(std::u16string_view a, std::u16string_view b, DWORD flags)
 {
-    SortKey ka = MakeSortKey(a, flags);
-    SortKey kb = MakeSortKey(b, flags);
-    if (int r = CompareSequences(ka.primary, kb.primary))
+    if (int r = ComparePass(a, b, flags, [](const Weights& w) { return w.primary; }))
         return r;
     if (!(flags & (NORM_IGNORENONSPACE | LINGUISTIC_IGNOREDIACRITIC))) {
-        if (int r = CompareSequences(ka.diacritic, kb.diacritic))
+        if (int r = ComparePass(a, b, flags, [](const Weights& w) { return w.diacritic; }))
             return r;
     }
     if (!(flags & (NORM_IGNORECASE | LINGUISTIC_IGNORECASE))) {
-        if (int r = CompareSequences(ka.caseWeight, kb.caseWeight))
+        if (int r = ComparePass(a, b, flags, [](const Weights& w) { return w.caseWeight; }))
             return r;
     }
-    return CompareSpecials(ka, kb);
+    if (flags & SORT_STRINGSORT)
+        return 0;
+    return CompareSpecials(a, b, flags);
 }
 
 } // namespace win32
