@@ -9,6 +9,7 @@
 #define _tcsnlen wcsnlen
 #define _tcscpy_s wcscpy_s
 #define _tcsncpy_s wcsncpy_s
+#define _tcsncpy wcsncpy
 #define _tcscat_s wcscat_s
 #define _tcsncat_s wcsncat_s
 #define _tcschr wcschr

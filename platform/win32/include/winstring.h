@@ -36,6 +36,10 @@ errno_t wcsncpy_s(char16_t* dest, size_t destSize, const char16_t* src, size_t c
 errno_t wcscat_s(char16_t* dest, size_t destSize, const char16_t* src);
 errno_t wcsncat_s(char16_t* dest, size_t destSize, const char16_t* src, size_t count);
 
+// The C library's fixed-field copy: exactly count units are written, zero-padded; when src
+// has count units or more the result is NOT terminated.
+char16_t* wcsncpy(char16_t* dest, const char16_t* src, size_t count);
+
 template<size_t N>
 errno_t wcscpy_s(char16_t (&dest)[N], const char16_t* src)
 {

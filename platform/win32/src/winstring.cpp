@@ -500,6 +500,14 @@ errno_t wcsncat_s(char16_t* dest, size_t destSize, const char16_t* src, size_t c
     return CopyBounded(dest, destSize, offset, src, count);
 }
 
+char16_t* wcsncpy(char16_t* dest, const char16_t* src, size_t count)
+{
+    size_t n = wcsnlen(src, count);
+    std::memmove(dest, src, n * sizeof(char16_t));
+    std::fill(dest + n, dest + count, u'\0');
+    return dest;
+}
+
 const char16_t* wcschr(const char16_t* text, char16_t ch)
 {
     for (;; ++text) {

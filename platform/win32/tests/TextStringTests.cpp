@@ -196,6 +196,13 @@ TEST(TextCrt, BoundedCopies)
     EXPECT_EQ(wcsncat_s(buf, u"cdefgh", _TRUNCATE), STRUNCATE);
     EXPECT_EQ(std::u16string(buf), u"abcde");
 
+    char16_t field[5] = { u'x', u'x', u'x', u'x', u'x' };
+    wcsncpy(field, u"ab", 4);
+    EXPECT_EQ(std::u16string(field, 5), std::u16string(u"ab\0\0x", 5)); // padded to count
+    wcsncpy(field, u"abcdef", 4);
+    EXPECT_EQ(field[3], u'd'); // and not terminated when the source fills the count
+    EXPECT_EQ(field[4], u'x');
+
     char16_t dest[4];
     EXPECT_EQ(lstrcpynW(dest, u"abcdef", 4), dest);
     EXPECT_EQ(std::u16string(dest), u"abc");
