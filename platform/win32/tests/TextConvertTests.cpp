@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -158,6 +159,27 @@ TEST(TextConvert, InvalidCp949BytesBecomeQuestionMarks)
 {
     EXPECT_EQ(ToWide(949, std::string("a\xFF" "b")), u"a?b");
     EXPECT_EQ(ToWide(949, std::string("\xC7\xD1\xB0")), u"한?");
+}
+
+TEST(TextConvert, ThreadsConvertIndependently)
+{
+    // Each thread interleaves both directions and both code pages; shared converter state
+    // would mix their outputs.
+    std::vector<std::thread> threads;
+    std::vector<int> failures(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            std::u16string text = u"스레드 " + std::u16string(1, static_cast<char16_t>(u'A' + t)) + u" 한글";
+            for (int i = 0; i < 200; ++i) {
+                UINT cp = i % 2 ? 949u : CP_UTF8;
+                if (ToWide(cp, ToMulti(cp, text)) != text)
+                    ++failures[static_cast<size_t>(t)];
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
 
 TEST(TextConvert, AnsiHelpers)
