@@ -61,7 +61,7 @@ void AppendAscii(std::basic_string<C>& out, const char* text, size_t length)
         out += static_cast<C>(static_cast<unsigned char>(text[i]));
 }
 
-// Numbers go through the C library with a spec of our own making, so the flags, width and
+// Numbers go through the C library with a conversion of our own making, so the flags, width and
 // precision rules are the standard ones.
 template<class C, class Value>
 void AppendNumber(std::basic_string<C>& out, const Spec& spec, const char* length, Value value)
