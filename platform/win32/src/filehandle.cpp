@@ -293,10 +293,13 @@ namespace win32::file {
 
 bool DeleteIsDenied(const std::string& path)
 {
+    // Only regular files hold share locks; opening anything else could have side effects.
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
     if (fd < 0)
         return false;
-    struct stat st {};
     bool denied = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && HeldByOthers(fd, DenyDelete);
     close(fd);
     return denied;

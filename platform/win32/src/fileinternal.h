@@ -5,6 +5,7 @@
 #include "fileapi.h"
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace win32::file {
@@ -18,6 +19,10 @@ struct NodeInfo {
     uint64_t size { 0 };
     bool isDirectory { false };
 };
+
+// A native name as UTF-16. Bytes that are not UTF-8 (Linux allows any) become U+DC80..U+DCFF,
+// which NativePath turns back into the same bytes, so a listed name can always be opened.
+std::u16string WideFromNative(std::string_view native);
 
 // The Win32 code for a failed call on a path: a missing name is ERROR_FILE_NOT_FOUND when its
 // folder exists and ERROR_PATH_NOT_FOUND when it does not.

@@ -95,6 +95,46 @@ std::string NormalizeAbsolute(const std::string& path)
     return out;
 }
 
+void AppendCodePoint(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 to the bytes of a native name; the inverse of WideFromNative.
+std::string NativeFromWide(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            AppendCodePoint(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+            ++i;
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            out += static_cast<char>(c - 0xDC00); // a byte that was not UTF-8
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            AppendCodePoint(out, 0xFFFD);
+        } else {
+            AppendCodePoint(out, c);
+        }
+    }
+    return out;
+}
+
 std::string CurrentDirectory()
 {
     std::string buffer(PATH_MAX, '\0');
@@ -125,7 +165,7 @@ std::u16string TempPath()
     std::string path = dir && *dir ? dir : "/tmp";
     if (path.back() != '/')
         path += '/';
-    return FromUtf8(path);
+    return WideFromNative(path);
 }
 
 // Short and long names: Linux has no second name, so the text itself, once it exists.
@@ -167,7 +207,7 @@ std::string NativePath(std::u16string_view path)
         rest = path;
     }
     std::replace(rest.begin(), rest.end(), u'\\', u'/');
-    return ToUtf8(rest);
+    return NativeFromWide(rest);
 }
 
 std::string NativePath(LPCWSTR path)
@@ -178,6 +218,39 @@ std::string NativePath(LPCWSTR path)
 } // namespace win32
 
 namespace win32::file {
+
+std::u16string WideFromNative(std::string_view native)
+{
+    std::u16string out;
+    out.reserve(native.size());
+    size_t i = 0;
+    while (i < native.size()) {
+        const auto byte = [&](size_t k) { return static_cast<unsigned char>(native[k]); };
+        const unsigned char lead = byte(i);
+        size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        bool valid = length != 0 && i + length <= native.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            valid = (byte(i + k) & 0xC0) == 0x80;
+            cp = (cp << 6) | (byte(i + k) & 0x3F);
+        }
+        static constexpr char32_t kSmallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+        valid = valid && cp >= kSmallest[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!valid) {
+            out += static_cast<char16_t>(0xDC00 + lead);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        i += length;
+    }
+    return out;
+}
 
 DWORD ErrorForPath(int err, const std::string& path)
 {
@@ -291,7 +364,7 @@ DWORD GetFullPathNameW(LPCWSTR fileName, DWORD bufferLength, LPWSTR buffer, LPWS
     }
     if (native.front() != '/')
         native = CurrentDirectory() + "/" + native;
-    const std::u16string full = FromUtf8(NormalizeAbsolute(native));
+    const std::u16string full = WideFromNative(NormalizeAbsolute(native));
     const DWORD result = CopyOut(full, buffer, bufferLength);
     if (filePart && result < bufferLength) {
         const size_t slash = full.rfind(u'/');
@@ -369,7 +442,7 @@ DWORD GetCurrentDirectoryW(DWORD bufferLength, LPWSTR buffer)
         SetLastError(ErrorFromErrno(errno));
         return 0;
     }
-    return CopyOut(FromUtf8(cwd), buffer, bufferLength);
+    return CopyOut(WideFromNative(cwd), buffer, bufferLength);
 }
 
 BOOL SetCurrentDirectoryW(LPCWSTR pathName)

@@ -3,7 +3,6 @@
 #include "fileinternal.h"
 
 #include "KernelObject.h"
-#include "winutf.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -140,7 +139,7 @@ public:
                 if (name == "." || name == "..")
                     continue;
             }
-            const std::u16string wide = FromUtf8(name);
+            const std::u16string wide = WideFromNative(name);
             if (!MatchesPattern(m_pattern, wide, m_caseSensitive))
                 continue;
             NodeInfo info;
@@ -180,7 +179,7 @@ HANDLE StartFind(LPCWSTR fileName, WIN32_FIND_DATAW* data, bool caseSensitive, b
     const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
     if (leaf.empty())
         return FailFind(ERROR_FILE_NOT_FOUND);
-    const std::u16string pattern = FromUtf8(leaf);
+    const std::u16string pattern = WideFromNative(leaf);
 
     std::shared_ptr<FindObject> find;
     if (!HasWildcards(pattern)) {

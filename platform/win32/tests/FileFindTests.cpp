@@ -154,6 +154,24 @@ TEST_F(FileFind, ExtendedOptions)
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
 }
 
+TEST_F(FileFind, NamesThatAreNotUtf8CanBeOpenedAsListed)
+{
+    // Linux allows any bytes in names; a listed name must lead back to the same file.
+    const std::string raw = "old\xB0\xA1name.jpg"; // a legacy code page name
+    glimmora::test::WriteFile(Path("legacy") / raw, "bytes");
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(WPath("legacy/*.jpg").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FindClose(h);
+    const std::u16string name = data.cFileName;
+    EXPECT_EQ(name, std::u16string(u"old") + char16_t(0xDCB0) + char16_t(0xDCA1) + u"name.jpg");
+    EXPECT_EQ(win32::NativePath(name), raw);
+    const std::u16string full = WPath("legacy/") + name;
+    EXPECT_EQ(GetFileAttributesW(full.c_str()), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_TRUE(DeleteFileW(full.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(Path("legacy") / raw));
+}
+
 TEST_F(FileFind, EntriesAddedWhileListingDoNotBreakIt)
 {
     WIN32_FIND_DATAW data;

@@ -28,6 +28,9 @@ TEST(NativePath, TakesOffPrefixesAndTurnsSeparators)
         { u"사진\\여름.jpg", "사진/여름.jpg" },
         { u"\\\\server\\share", "//server/share" },
         { u"", "" },
+        { std::u16string(u"a") + char16_t(0xDCFF) + u"b", "a\xFF" "b" }, // an escaped byte
+        { std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xEF\xBF\xBD" "b" }, // a lone surrogate
+        { u"📷", "📷" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(win32::NativePath(c.wide), c.native) << c.native;
