@@ -7,8 +7,9 @@
 // a shared lock on "access k" for each kind it uses and on "deny k" for each kind it does not
 // share. After taking its locks an opener checks that nobody else holds "deny k" for a kind it
 // uses, nor "access k" for a kind it denies; on a conflict it lets go of everything and
-// reports ERROR_SHARING_VIOLATION. Taking before checking means two racing openers can at
-// worst both fail, never both succeed.
+// reports ERROR_SHARING_VIOLATION. Taking before checking means two racing openers can never
+// both succeed; a conflict that is gone once the opener has let go was such a race and is
+// tried again, so that they rarely both fail.
 
 #include "fileinternal.h"
 
@@ -17,6 +18,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,29 +76,43 @@ std::mutex& ShareMutex()
     return *m;
 }
 
+bool ConflictVisible(int fd, DWORD kinds, DWORD share)
+{
+    for (int i = 0; i < 3; ++i) {
+        const bool uses = kinds & kShareKinds[i];
+        const bool denies = !(share & kShareKinds[i]);
+        if ((uses && HeldByOthers(fd, DenyRead + i)) || (denies && HeldByOthers(fd, AccessRead + i)))
+            return true;
+    }
+    return false;
+}
+
+constexpr int kShareAttempts = 3;
+
 // kinds: FILE_SHARE_* bits for the access the handle uses. False on a conflict.
 bool AcquireShare(int fd, DWORD kinds, DWORD share)
 {
     std::lock_guard guard(ShareMutex());
-    for (int i = 0; i < 3; ++i) {
-        bool ok = true;
-        if (kinds & kShareKinds[i])
-            ok = LockShareByte(fd, AccessRead + i);
-        if (ok && !(share & kShareKinds[i]))
-            ok = LockShareByte(fd, DenyRead + i);
-        // A file system without locks cannot hold share modes; the open goes ahead.
-        if (!ok)
-            return true;
-    }
-    for (int i = 0; i < 3; ++i) {
-        const bool uses = kinds & kShareKinds[i];
-        const bool denies = !(share & kShareKinds[i]);
-        if ((uses && HeldByOthers(fd, DenyRead + i)) || (denies && HeldByOthers(fd, AccessRead + i))) {
-            ReleaseShare(fd);
-            return false;
+    for (int attempt = 0;; ++attempt) {
+        for (int i = 0; i < 3; ++i) {
+            bool ok = true;
+            if (kinds & kShareKinds[i])
+                ok = LockShareByte(fd, AccessRead + i);
+            if (ok && !(share & kShareKinds[i]))
+                ok = LockShareByte(fd, DenyRead + i);
+            // A file system without locks cannot hold share modes; the open goes ahead.
+            if (!ok)
+                return true;
         }
+        if (!ConflictVisible(fd, kinds, share))
+            return true;
+        ReleaseShare(fd);
+        // A conflict that is gone once we let go came from another opener racing us, who
+        // backs off the same way; try again rather than both failing.
+        if (attempt + 1 == kShareAttempts || ConflictVisible(fd, kinds, share))
+            return false;
+        sched_yield();
     }
-    return true;
 }
 
 class FileObject final : public KernelObject {

@@ -84,6 +84,47 @@ TEST_F(FileShare, ModesBetweenProcesses)
     }
 }
 
+TEST_F(FileShare, RacingExclusiveOpensNeverBothSucceed)
+{
+    constexpr int kChildren = 4;
+    int go[2], results[2], release[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(results), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const std::u16string path = WPath("shared.txt");
+    pid_t children[kChildren];
+    for (pid_t& child : children) {
+        child = fork();
+        if (child == 0) {
+            close(go[1]);
+            close(release[1]);
+            char c;
+            (void)!read(go[0], &c, 1); // all start together when the parent closes "go"
+            HANDLE h = CreateFileW(path.c_str(), R | W, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            const char opened = h != INVALID_HANDLE_VALUE ? 1 : 0;
+            (void)!write(results[1], &opened, 1);
+            (void)!read(release[0], &c, 1); // hold the handle until every child has tried
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+    }
+    close(go[0]);
+    close(go[1]);
+    int opened = 0;
+    for (int i = 0; i < kChildren; ++i) {
+        char c = 0;
+        ASSERT_EQ(read(results[0], &c, 1), 1);
+        opened += c;
+    }
+    close(release[1]);
+    for (pid_t child : children)
+        waitpid(child, nullptr, 0);
+    close(release[0]);
+    close(results[0]);
+    close(results[1]);
+    EXPECT_LE(opened, 1);
+}
+
 TEST_F(FileShare, RefusedReplaceLeavesTheContent)
 {
     Handle reader(OpenShared(R, SR));
