@@ -234,6 +234,10 @@ bool WriteAll(int fd, const char* buffer, size_t size, int64_t offset, size_t& d
             continue;
         if (n < 0)
             return false;
+        if (n == 0) {
+            errno = ENOSPC; // nothing taken for a non-empty write: the device is full
+            return false;
+        }
         done += static_cast<size_t>(n);
     }
     return true;
@@ -275,7 +279,11 @@ int64_t MovePointer(const FileObject& file, int64_t distance, DWORD method)
         SetLastError(ErrorFromErrno(errno));
         return -1;
     }
-    const int64_t target = base + distance;
+    int64_t target = 0;
+    if (__builtin_add_overflow(base, distance, &target)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
     if (target < 0) {
         SetLastError(ERROR_NEGATIVE_SEEK);
         return -1;

@@ -199,7 +199,8 @@ int64_t RuleTicks(const SYSTEMTIME& rule, int64_t year)
 
 bool ZoneHasDaylight(const TIME_ZONE_INFORMATION& tz)
 {
-    return tz.DaylightDate.wMonth != 0 && tz.StandardDate.wMonth != 0;
+    const auto valid = [](const SYSTEMTIME& rule) { return rule.wMonth >= 1 && rule.wMonth <= 12; };
+    return valid(tz.DaylightDate) && valid(tz.StandardDate);
 }
 
 // Is the UTC instant in daylight time under the zone's rules?

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sys/stat.h>
 
 namespace {
@@ -110,6 +111,10 @@ TEST_F(FileHandle, ReadsWritesAndMovesThePointer)
     ASSERT_TRUE(SetFilePointerEx(h.get(), zero, &position, FILE_CURRENT));
     EXPECT_EQ(position.QuadPart, 9);
     EXPECT_EQ(SetFilePointer(h.get(), 0, nullptr, 7), INVALID_SET_FILE_POINTER);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    LARGE_INTEGER huge;
+    huge.QuadPart = INT64_MAX;
+    EXPECT_FALSE(SetFilePointerEx(h.get(), huge, &position, FILE_END));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
     // Cut the file at the pointer.

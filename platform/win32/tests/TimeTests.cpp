@@ -264,6 +264,22 @@ TEST(LocalTime, KeepsTicksBelowASecond)
     EXPECT_EQ(win32::FileTimeValue(back), value);
 }
 
+TEST(LocalTime, GivenZoneWithoutDaylightIsAFixedBias)
+{
+    TIME_ZONE_INFORMATION seoul {};
+    seoul.Bias = -540;
+    seoul.DaylightBias = -60;
+    seoul.DaylightDate.wMonth = 13; // not a month: no daylight time
+    seoul.StandardDate.wMonth = 10;
+    const SYSTEMTIME utc = Parse("2024-07-01 20:30:00");
+    SYSTEMTIME local {}, back {};
+    ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(&seoul, &utc, &local));
+    EXPECT_EQ(Format(local), "2024-07-02 05:30:00");
+    EXPECT_EQ(local.wDayOfWeek, 2);
+    ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(&seoul, &local, &back));
+    EXPECT_EQ(Format(back), "2024-07-01 20:30:00");
+}
+
 TEST(LocalTime, TimeZoneInformationStatesTheRules)
 {
     struct Rule {
