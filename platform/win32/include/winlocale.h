@@ -5,6 +5,7 @@
 // The invariant locale and English (United States) answer too, for callers that ask for
 // them by name.
 
+#include "stringapiset.h"
 #include "winerror.h"
 #include "wintypes.h"
 
@@ -32,9 +33,6 @@ constexpr WORD SORT_DEFAULT = 0x0;
 #define SORTIDFROMLCID(lcid) (static_cast<WORD>((static_cast<DWORD>(lcid) >> 16) & 0xf))
 
 constexpr LCID LOCALE_NEUTRAL = 0x0000;
-constexpr LCID LOCALE_INVARIANT = 0x007F;
-constexpr LCID LOCALE_USER_DEFAULT = 0x0400;
-constexpr LCID LOCALE_SYSTEM_DEFAULT = 0x0800;
 constexpr LCID LOCALE_CUSTOM_DEFAULT = 0x0C00;
 constexpr LCID LOCALE_CUSTOM_UNSPECIFIED = 0x1000;
 constexpr LCID LOCALE_CUSTOM_UI_DEFAULT = 0x1400;

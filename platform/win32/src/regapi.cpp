@@ -19,11 +19,11 @@ constexpr size_t kMaxKeyNameLength = 255;
 constexpr size_t kMaxValueNameLength = 16383;
 
 // Generic and special rights callers may ask for, mapped onto the key rights.
-constexpr REGSAM kMaximumAllowed = 0x02000000;
-constexpr REGSAM kGenericAll = 0x10000000;
-constexpr REGSAM kGenericExecute = 0x20000000;
-constexpr REGSAM kGenericWrite = 0x40000000;
-constexpr REGSAM kGenericRead = 0x80000000;
+constexpr REGSAM kMaximumAllowed = MAXIMUM_ALLOWED;
+constexpr REGSAM kGenericAll = GENERIC_ALL;
+constexpr REGSAM kGenericExecute = GENERIC_EXECUTE;
+constexpr REGSAM kGenericWrite = GENERIC_WRITE;
+constexpr REGSAM kGenericRead = GENERIC_READ;
 
 struct OpenKey {
     KeyId id { 0 };

@@ -1,0 +1,190 @@
+#include "FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+using filetest::FileTest;
+
+static_assert(offsetof(WIN32_FIND_DATAW, ftCreationTime) == 4);
+static_assert(offsetof(WIN32_FIND_DATAW, nFileSizeHigh) == 28);
+static_assert(offsetof(WIN32_FIND_DATAW, nFileSizeLow) == 32);
+static_assert(offsetof(WIN32_FIND_DATAW, cFileName) == 44);
+static_assert(offsetof(WIN32_FIND_DATAW, cAlternateFileName) == 564);
+
+class FileFind : public FileTest {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : { "a.jpg", "B.JPG", "c.png", "ab.jpeg", "noext", "사진.jpg", ".hidden" })
+            Make(std::string("photos/") + name, name);
+        std::filesystem::create_directory(Path("photos/sub"));
+    }
+
+    // Every name a search yields, sorted; the error when it yields none.
+    std::vector<std::string> Names(const std::u16string& pattern, DWORD* error = nullptr,
+        FINDEX_SEARCH_OPS op = FindExSearchNameMatch, DWORD flags = 0) const
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAW data;
+        HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, op, nullptr, flags);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (error)
+                *error = GetLastError();
+            return names;
+        }
+        do
+            names.push_back(win32::ToUtf8(data.cFileName));
+        while (FindNextFileW(h, &data));
+        EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+        EXPECT_TRUE(FindClose(h));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    using Names_ = std::vector<std::string>;
+};
+
+TEST_F(FileFind, PatternsMatchLikeWindows)
+{
+    const Names_ everything { ".", "..", ".hidden", "B.JPG", "a.jpg", "ab.jpeg", "c.png", "noext", "sub", "사진.jpg" };
+    struct Case {
+        std::string pattern;
+        Names_ names;
+    } cases[] = {
+        { "*", everything },
+        { "*.*", everything },
+        { "*.jpg", { "B.JPG", "a.jpg", "사진.jpg" } },
+        { "?.jpg", { "B.JPG", "a.jpg" } },
+        { "A*", { "a.jpg", "ab.jpeg" } },
+        { "*.JPEG", { "ab.jpeg" } },
+        { "noext.*", { "noext" } },
+        { "?b.j?eg", { "ab.jpeg" } },
+        { "사진*", { "사진.jpg" } },
+        { ".*", { ".", "..", ".hidden" } },
+        { "sub", { "sub" } },
+        { "a.jpg", { "a.jpg" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Names(WPath("photos/" + c.pattern)), c.names) << c.pattern;
+}
+
+TEST_F(FileFind, FailuresSayWhatWasMissing)
+{
+    struct Case {
+        std::u16string pattern;
+        DWORD error;
+    } cases[] = {
+        { WPath("photos/*.gif"), ERROR_FILE_NOT_FOUND },
+        { WPath("photos/missing.txt"), ERROR_FILE_NOT_FOUND },
+        { WPath("nofolder/*"), ERROR_PATH_NOT_FOUND },
+        { WPath("nofolder/a.jpg"), ERROR_PATH_NOT_FOUND },
+        { WPath("photos/a.jpg/*"), ERROR_PATH_NOT_FOUND },
+        // Names without wildcards are exact, as the file system sees them.
+        { WPath("photos/A.JPG"), ERROR_FILE_NOT_FOUND },
+    };
+    for (const auto& c : cases) {
+        DWORD error = 0;
+        EXPECT_TRUE(Names(c.pattern, &error).empty()) << win32::ToUtf8(c.pattern);
+        EXPECT_EQ(error, c.error) << win32::ToUtf8(c.pattern);
+    }
+}
+
+TEST_F(FileFind, EntriesCarryAttributesSizesAndTimes)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(WPath("photos/*").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int seen = 0;
+    do {
+        const std::string name = win32::ToUtf8(data.cFileName);
+        EXPECT_EQ(data.cAlternateFileName[0], 0);
+        if (name == "." || name == ".." || name == "sub") {
+            EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY) << name;
+            EXPECT_EQ(data.nFileSizeLow, 0u) << name;
+            continue;
+        }
+        ++seen;
+        const DWORD expected = FILE_ATTRIBUTE_ARCHIVE | (name == ".hidden" ? FILE_ATTRIBUTE_HIDDEN : 0);
+        EXPECT_EQ(data.dwFileAttributes, expected) << name;
+        EXPECT_EQ(data.nFileSizeLow, name.size()) << name; // each file holds its own name
+        EXPECT_EQ(data.nFileSizeHigh, 0u);
+        WIN32_FILE_ATTRIBUTE_DATA direct {};
+        ASSERT_TRUE(GetFileAttributesExW(WPath("photos/" + name).c_str(), GetFileExInfoStandard, &direct));
+        EXPECT_EQ(CompareFileTime(&direct.ftLastWriteTime, &data.ftLastWriteTime), 0) << name;
+    } while (FindNextFileW(h, &data));
+    EXPECT_EQ(seen, 7);
+    EXPECT_FALSE(FindNextFileW(h, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(h));
+    EXPECT_FALSE(FindClose(h));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(FileFind, DotsComeFirst)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(WPath("photos/*.*").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::u16string(data.cFileName), u".");
+    ASSERT_TRUE(FindNextFileW(h, &data));
+    EXPECT_EQ(std::u16string(data.cFileName), u"..");
+    FindClose(h);
+}
+
+TEST_F(FileFind, LongPathFormsList)
+{
+    const Names_ expected { ".", "..", ".hidden", "B.JPG", "a.jpg", "ab.jpeg", "c.png", "noext", "sub", "사진.jpg" };
+    std::u16string folder = WPath("photos");
+    std::replace(folder.begin(), folder.end(), u'/', u'\\');
+    EXPECT_EQ(Names(u"\\\\?\\" + folder + u"\\*.*"), expected);
+    // The network form of a path whose leading separator was dropped.
+    EXPECT_EQ(Names(u"\\\\?\\UNC" + folder.substr(1) + u"\\*.*"), expected);
+}
+
+TEST_F(FileFind, ExtendedOptions)
+{
+    EXPECT_EQ(Names(WPath("photos/*"), nullptr, FindExSearchLimitToDirectories), (Names_ { ".", "..", "sub" }));
+    EXPECT_EQ(Names(WPath("photos/*.jpg"), nullptr, FindExSearchNameMatch, FIND_FIRST_EX_CASE_SENSITIVE), (Names_ { "a.jpg", "사진.jpg" }));
+    WIN32_FIND_DATAW data;
+    EXPECT_EQ(FindFirstFileExW(WPath("photos/*").c_str(), FindExInfoStandard, &data, FindExSearchLimitToDevices, nullptr, 0), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+}
+
+TEST_F(FileFind, NamesThatAreNotUtf8CanBeOpenedAsListed)
+{
+    // Linux allows any bytes in names; a listed name must lead back to the same file.
+    const std::string raw = "old\xB0\xA1name.jpg"; // a legacy code page name
+    glimmora::test::WriteFile(Path("legacy") / raw, "bytes");
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(WPath("legacy/*.jpg").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    FindClose(h);
+    const std::u16string name = data.cFileName;
+    EXPECT_EQ(name, std::u16string(u"old") + char16_t(0xDCB0) + char16_t(0xDCA1) + u"name.jpg");
+    EXPECT_EQ(win32::NativePath(name), raw);
+    const std::u16string full = WPath("legacy/") + name;
+    EXPECT_EQ(GetFileAttributesW(full.c_str()), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_TRUE(DeleteFileW(full.c_str()));
+    EXPECT_FALSE(std::filesystem::exists(Path("legacy") / raw));
+}
+
+TEST_F(FileFind, EntriesAddedWhileListingDoNotBreakIt)
+{
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW(WPath("photos/*").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    int count = 1;
+    Make("photos/late.txt", "x");
+    std::filesystem::remove(Path("photos/c.png"));
+    while (FindNextFileW(h, &data))
+        ++count;
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_GE(count, 9);
+    FindClose(h);
+}
+
+} // namespace

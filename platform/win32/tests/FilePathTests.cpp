@@ -1,0 +1,220 @@
+#include "FileTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+using filetest::FileTest;
+using filetest::Handle;
+using filetest::Wide;
+
+TEST(NativePath, TakesOffPrefixesAndTurnsSeparators)
+{
+    struct Case {
+        std::u16string wide;
+        std::string native;
+    } cases[] = {
+        { u"\\\\?\\/home/u/a.jpg", "/home/u/a.jpg" },
+        { u"\\\\?\\UNC\\nas\\photos\\a.jpg", "/nas/photos/a.jpg" },
+        { u"\\\\?\\unc\\nas\\a.jpg", "/nas/a.jpg" },
+        { u"\\\\?\\UNChome/u/a.jpg", "/home/u/a.jpg" },
+        { u"/data\\Velora\\Glimmora\\", "/data/Velora/Glimmora/" },
+        { u"사진\\여름.jpg", "사진/여름.jpg" },
+        { u"\\\\server\\share", "//server/share" },
+        { u"", "" },
+        { std::u16string(u"a") + char16_t(0xDCFF) + u"b", "a\xFF" "b" }, // an escaped byte
+        { std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xEF\xBF\xBD" "b" }, // a lone surrogate
+        { u"📷", "📷" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::NativePath(c.wide), c.native) << c.native;
+    EXPECT_EQ(win32::NativePath(static_cast<LPCWSTR>(nullptr)), "");
+}
+
+class FilePath : public FileTest {
+};
+
+TEST_F(FilePath, LongPrefixedPathsReachTheFile)
+{
+    std::u16string windowsStyle = WPath("folder");
+    std::replace(windowsStyle.begin(), windowsStyle.end(), u'/', u'\\');
+    ASSERT_TRUE(CreateDirectoryW((u"\\\\?\\" + windowsStyle).c_str(), nullptr));
+    Handle h(CreateFileW((u"\\\\?\\" + windowsStyle + u"\\사진.jpg").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(h.valid());
+    h.reset();
+    EXPECT_TRUE(Exists("folder/사진.jpg"));
+}
+
+TEST_F(FilePath, PathsLongerThanMaxPathWork)
+{
+    std::string relative;
+    for (int i = 0; i < 12; ++i) {
+        relative += (i ? "/" : "") + std::string(30, static_cast<char>('a' + i));
+        ASSERT_TRUE(CreateDirectoryW(WPath(relative).c_str(), nullptr)) << relative;
+    }
+    const std::u16string file = u"\\\\?\\" + WPath(relative + "/photo.jpg");
+    ASSERT_GT(file.size(), MAX_PATH);
+    Handle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    EXPECT_TRUE(h.valid());
+    h.reset();
+    EXPECT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(DeleteFileW(file.c_str()));
+}
+
+// Changes the working folder for one test.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::filesystem::path& path)
+        : m_saved(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~ScopedWorkingFolder() { std::filesystem::current_path(m_saved); }
+
+private:
+    std::filesystem::path m_saved;
+};
+
+TEST_F(FilePath, FullPathsAreAbsoluteAndResolved)
+{
+    ScopedWorkingFolder cwd(tempDir());
+    const std::string base = std::filesystem::current_path().string();
+    struct Case {
+        std::u16string input;
+        std::string full;
+        std::string filePart; // empty for none
+    } cases[] = {
+        { u"a\\..\\b\\.\\c.txt", base + "/b/c.txt", "c.txt" },
+        { u"/x/./y/../z.jpg", "/x/z.jpg", "z.jpg" },
+        { u"/x/y/", "/x/y/", "" },
+        { u"/..", "/", "" },
+        { u"\\\\?\\/p//q.txt", "/p/q.txt", "q.txt" },
+    };
+    for (const auto& c : cases) {
+        WCHAR buffer[512];
+        LPWSTR part = nullptr;
+        const DWORD n = GetFullPathNameW(c.input.c_str(), 512, buffer, &part);
+        EXPECT_EQ(win32::ToUtf8(std::u16string(buffer, n)), c.full) << c.full;
+        EXPECT_EQ(part ? win32::ToUtf8(part) : std::string(), c.filePart) << c.full;
+    }
+    // Too small: the size needed, terminator included, and the buffer untouched.
+    WCHAR small[4] = { u'#', 0 };
+    EXPECT_EQ(GetFullPathNameW(u"/abcdef", 4, small, nullptr), 8u);
+    EXPECT_EQ(small[0], u'#');
+    EXPECT_EQ(GetFullPathNameW(u"", 4, small, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+}
+
+TEST_F(FilePath, ShortAndLongNamesAreTheTextItself)
+{
+    Make("Long Name Photo.jpeg", "x");
+    const std::u16string prefixed = u"\\\\?\\" + WPath("Long Name Photo.jpeg");
+    for (auto call : { GetShortPathNameW, GetLongPathNameW }) {
+        WCHAR buffer[MAX_PATH];
+        const DWORD n = call(prefixed.c_str(), buffer, MAX_PATH);
+        EXPECT_EQ(n, prefixed.size());
+        EXPECT_EQ(std::u16string(buffer, n), prefixed);
+        EXPECT_EQ(call(prefixed.c_str(), buffer, 3), prefixed.size() + 1);
+        EXPECT_EQ(call(WPath("missing.jpg").c_str(), buffer, MAX_PATH), 0u);
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    }
+}
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_saved = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { m_saved ? setenv(m_name, m_saved->c_str(), 1) : unsetenv(m_name); }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_saved;
+};
+
+TEST_F(FilePath, TempPathFollowsTmpdir)
+{
+    WCHAR buffer[MAX_PATH];
+    DWORD n = GetTempPathW(MAX_PATH, buffer);
+    EXPECT_EQ(win32::ToUtf8(std::u16string(buffer, n)), tempDir().string() + "/");
+    {
+        ScopedEnv none("TMPDIR", nullptr);
+        n = GetTempPathW(MAX_PATH, buffer);
+        EXPECT_EQ(std::u16string(buffer, n), u"/tmp/");
+    }
+    {
+        ScopedEnv slash("TMPDIR", "/var/tmp/");
+        n = GetTempPathW(MAX_PATH, buffer);
+        EXPECT_EQ(std::u16string(buffer, n), u"/var/tmp/");
+    }
+    EXPECT_EQ(GetTempPathW(2, buffer), tempDir().string().size() + 2);
+}
+
+TEST_F(FilePath, TempFileNamesAreUniqueAndCreated)
+{
+    const std::u16string folder = Wide(tempDir());
+    WCHAR first[MAX_PATH], second[MAX_PATH];
+    const UINT a = GetTempFileNameW(folder.c_str(), u"glimmora", 0, first);
+    const UINT b = GetTempFileNameW(folder.c_str(), u"glimmora", 0, second);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    EXPECT_NE(a, b);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "/gli%X.tmp", a);
+    EXPECT_EQ(win32::ToUtf8(first), tempDir().string() + expected);
+    EXPECT_TRUE(std::filesystem::exists(win32::ToUtf8(first)));
+    EXPECT_TRUE(std::filesystem::exists(win32::ToUtf8(second)));
+    EXPECT_EQ(std::filesystem::file_size(win32::ToUtf8(first)), 0u);
+
+    // A given number only makes the name.
+    EXPECT_EQ(GetTempFileNameW((folder + u"/").c_str(), u"ab", 0x1A2B, first), 0x1A2Bu);
+    EXPECT_EQ(win32::ToUtf8(first), tempDir().string() + "/ab1A2B.tmp");
+    EXPECT_FALSE(std::filesystem::exists(win32::ToUtf8(first)));
+
+    EXPECT_EQ(GetTempFileNameW(WPath("nofolder").c_str(), u"x", 0, first), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+}
+
+TEST_F(FilePath, CurrentDirectory)
+{
+    ScopedWorkingFolder restore(std::filesystem::current_path());
+    Make("file.txt", "x");
+    ASSERT_TRUE(SetCurrentDirectoryW(Wide(tempDir()).c_str()));
+    WCHAR buffer[MAX_PATH];
+    const DWORD n = GetCurrentDirectoryW(MAX_PATH, buffer);
+    EXPECT_EQ(win32::ToUtf8(std::u16string(buffer, n)), std::filesystem::canonical(tempDir()).string());
+    EXPECT_EQ(GetCurrentDirectoryW(1, buffer), n + 1);
+    EXPECT_FALSE(SetCurrentDirectoryW(WPath("missing").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(SetCurrentDirectoryW(WPath("file.txt").c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    // Relative names now resolve against it.
+    EXPECT_EQ(GetFileAttributesW(u"file.txt"), FILE_ATTRIBUTE_ARCHIVE);
+}
+
+TEST_F(FilePath, DiskSpaceAndDriveType)
+{
+    ULARGE_INTEGER available {}, total {}, free {};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(Wide(tempDir()).c_str(), &available, &total, &free));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(free.QuadPart, total.QuadPart);
+    EXPECT_LE(available.QuadPart, free.QuadPart);
+    EXPECT_FALSE(GetDiskFreeSpaceExW(WPath("missing/deeper").c_str(), &available, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+    EXPECT_EQ(GetDriveTypeW(Wide(tempDir()).c_str()), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveTypeW(WPath("missing").c_str()), DRIVE_NO_ROOT_DIR);
+}
+
+} // namespace
