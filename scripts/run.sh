@@ -10,6 +10,12 @@ if [ -f build/CMakeCache.txt ] && ! grep -q "CMAKE_GENERATOR:INTERNAL=${generato
 fi
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMMORA_TESTS=OFF
 cmake --build build -j "$(nproc)"
+
+# What an installer writes on Windows: where the programs are, and their language.
+key='HKLM\SOFTWARE\Tessaly Corporation\Glimmora'
+build/bin/glimmora-reg set-sz "$key" InstallDir "$PWD/build/bin"
+build/bin/glimmora-reg set-sz "$key" "Install Language" 1042
+
 if [ -x build/bin/KelvoViewer ]; then
   exec build/bin/KelvoViewer "$@"
 fi

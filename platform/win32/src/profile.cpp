@@ -1,6 +1,8 @@
 #include "winprofile.h"
 
+#include "stringapiset.h"
 #include "sysinfoapi.h"
+#include "winstring.h"
 #include "winutf.h"
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <iconv.h>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -40,66 +41,33 @@ struct IniFile {
 // One lock for every profile call, so a read never interleaves with a rewrite.
 std::mutex g_profileMutex;
 
-constexpr char kAnsiCharset[] = "CP949";
+constexpr UINT kAnsiCodePage = 949;
 
 // ---- encodings ------------------------------------------------------------------------
 
-// Code page 949 through iconv. Undecodable bytes become U+FFFD; encoding fails when a
-// character has no 949 form.
+// Code page 949 through the text layer; encoding fails when a character has no 949 form.
 std::u16string DecodeAnsi(const std::string& bytes)
 {
-    std::u16string result;
-    iconv_t cd = iconv_open("UTF-16LE", kAnsiCharset);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return win32::FromUtf8(bytes);
-    std::vector<char> out(bytes.size() * 2 + 16);
-    char* in = const_cast<char*>(bytes.data());
-    size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* outPtr = out.data();
-        size_t outLeft = out.size();
-        size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
-        for (char* p = out.data(); p + 1 < outPtr; p += 2)
-            result += static_cast<char16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            result += u'\uFFFD';
-            ++in;
-            --inLeft;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-    iconv_close(cd);
+    if (bytes.empty())
+        return {};
+    int n = MultiByteToWideChar(kAnsiCodePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::u16string result(static_cast<size_t>(n), u'\0');
+    MultiByteToWideChar(kAnsiCodePage, 0, bytes.data(), static_cast<int>(bytes.size()), result.data(), n);
     return result;
 }
 
 bool EncodeAnsi(const std::u16string& text, std::string& bytes)
 {
-    iconv_t cd = iconv_open(kAnsiCharset, "UTF-16LE");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return false;
-    std::string in;
-    in.reserve(text.size() * 2);
-    for (char16_t c : text) {
-        in += static_cast<char>(c & 0xFF);
-        in += static_cast<char>(c >> 8);
-    }
-    char* inPtr = in.data();
-    size_t inLeft = in.size();
-    std::vector<char> out(text.size() * 2 + 16);
-    bool ok = true;
     bytes.clear();
-    while (inLeft > 0) {
-        char* outPtr = out.data();
-        size_t outLeft = out.size();
-        size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        bytes.append(out.data(), outPtr - out.data());
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            ok = false;
-            break;
-        }
-    }
-    iconv_close(cd);
-    return ok;
+    if (text.empty())
+        return true;
+    BOOL usedDefault = FALSE;
+    int n = WideCharToMultiByte(kAnsiCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
+    if (n <= 0 || usedDefault)
+        return false;
+    bytes.resize(static_cast<size_t>(n));
+    WideCharToMultiByte(kAnsiCodePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+    return true;
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -225,22 +193,12 @@ std::u16string_view Trim(std::u16string_view text)
     return text;
 }
 
-char16_t FoldCase(char16_t c)
-{
-    if ((c >= u'A' && c <= u'Z') || (c >= 0x00C0 && c <= 0x00DE && c != 0x00D7) || (c >= 0x0391 && c <= 0x03A9)
-        || (c >= 0x0410 && c <= 0x042F))
-        return static_cast<char16_t>(c + 0x20);
-    if (c >= 0x0400 && c <= 0x040F)
-        return static_cast<char16_t>(c + 0x50);
-    return c;
-}
-
 bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i]))
+        if (towlower(a[i]) != towlower(b[i]))
             return false;
     }
     return true;
