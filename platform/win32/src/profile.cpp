@@ -70,47 +70,6 @@ bool EncodeAnsi(const std::u16string& text, std::string& bytes)
     return true;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(const std::string& bytes, bool& hasNonAscii)
-{
-    hasNonAscii = false;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        hasNonAscii = true;
-        int extra;
-        unsigned cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p <= extra)
-            return false;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-            return false;
-        p += extra + 1;
-    }
-    return true;
-}
-
 std::u16string DecodeUtf16(const std::string& bytes, size_t start, bool bigEndian)
 {
     std::u16string text;
@@ -138,8 +97,8 @@ std::u16string Decode(const std::string& bytes, Encoding& encoding)
         encoding = Encoding::Utf8Bom;
         return win32::FromUtf8(std::string_view(bytes).substr(3));
     }
-    bool nonAscii = false;
-    if (IsValidUtf8(bytes, nonAscii) && nonAscii) {
+    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (nonAscii && win32::IsValidUtf8(bytes)) {
         encoding = Encoding::Utf8;
         return win32::FromUtf8(bytes);
     }

@@ -61,6 +61,27 @@ TEST(Utf, ReplacesBrokenInput)
     EXPECT_EQ(win32::ToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
 }
 
+TEST(Utf, ValidatesStrictly)
+{
+    struct Case {
+        std::string utf8;
+        bool valid;
+    } cases[] = {
+        { "", true },
+        { "plain", true },
+        { "사진", true },
+        { "\xF0\x9F\x93\xB7", true }, // U+1F4F7
+        { "\xC0\xAF", false }, // overlong
+        { "\xE0\x80\xAF", false }, // overlong three-byte form
+        { "\xED\xA0\x80", false }, // encoded surrogate
+        { "\xF4\x90\x80\x80", false }, // above U+10FFFF
+        { "\xE4\xB8", false }, // cut short
+        { "\x80", false }, // stray continuation byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win32::IsValidUtf8(c.utf8), c.valid) << c.utf8;
+}
+
 struct Flag : win32::KernelObject {
     bool signaled { false };
     bool IsWaitable() const override { return true; }
