@@ -10,7 +10,7 @@ packages=(
   # data, compression, crypto, network, parsers
   sqlite3 libsqlite3-dev zlib1g-dev libminizip-dev libcrypto++-dev libpoco-dev
   libjsoncpp-dev libtinyxml-dev librapidxml-dev libmp3lame-dev
-  libsecret-1-dev libarchive-dev
+  libsecret-1-dev libarchive-dev uuid-dev
   # drawing and text
   libcairo2-dev libpango1.0-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   fonts-nanum fonts-noto-cjk fonts-dejavu-core

@@ -1,0 +1,35 @@
+#pragma once
+
+// The shell's file operation, as far as the programs use it: deleting names, to the
+// desktop's trash (freedesktop.org trash specification) when undo is allowed, for good
+// otherwise. Copy, move and rename are not provided (ERROR_NOT_SUPPORTED); no dialog is
+// ever shown, whatever the flags say.
+
+#include "winerror.h"
+#include "wintypes.h"
+
+constexpr UINT FO_MOVE = 0x0001;
+constexpr UINT FO_COPY = 0x0002;
+constexpr UINT FO_DELETE = 0x0003;
+constexpr UINT FO_RENAME = 0x0004;
+
+using FILEOP_FLAGS = WORD;
+constexpr FILEOP_FLAGS FOF_SILENT = 0x0004;
+constexpr FILEOP_FLAGS FOF_NOCONFIRMATION = 0x0010;
+constexpr FILEOP_FLAGS FOF_ALLOWUNDO = 0x0040;
+constexpr FILEOP_FLAGS FOF_NOERRORUI = 0x0400;
+
+struct SHFILEOPSTRUCTW {
+    HWND hwnd;
+    UINT wFunc;
+    LPCWSTR pFrom; // names, each ended by a NUL, the list by an empty name
+    LPCWSTR pTo;
+    FILEOP_FLAGS fFlags;
+    BOOL fAnyOperationsAborted;
+    LPVOID hNameMappings;
+    LPCWSTR lpszProgressTitle;
+};
+using LPSHFILEOPSTRUCTW = SHFILEOPSTRUCTW*;
+
+// 0 on success, else a Win32 error code (the first failure ends the operation).
+int SHFileOperationW(LPSHFILEOPSTRUCTW operation);
