@@ -40,6 +40,16 @@ constexpr ToneTable CurveFromPoints(const CurvePoint (&points)[N])
     return table;
 }
 
+// The fixed rows a curve is known by take their stated values where the
+// straight lines between the points land one level off.
+template<std::size_t N>
+constexpr ToneTable PinRows(ToneTable table, const CurvePoint (&rows)[N])
+{
+    for (const CurvePoint& row : rows)
+        table[row.in] = static_cast<uint8_t>(row.out);
+    return table;
+}
+
 // round(offset + i × numerator / denominator), halves up, limited to 0..255.
 constexpr ToneTable LinearLevels(int32_t offset, int32_t numerator, int32_t denominator)
 {

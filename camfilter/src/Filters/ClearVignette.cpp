@@ -23,7 +23,8 @@ constexpr CurvePoint kEdgePoints[] = { { 0, 0 }, { 33, 1 }, { 62, 22 }, { 108, 6
     { 255, 255 } };
 
 constexpr ToneTable kLevels = MakeLevels();
-constexpr ToneTable kEdge = CurveFromPoints(kEdgePoints);
+constexpr CurvePoint kEdgeRows[] = { { 32, 1 }, { 64, 24 }, { 128, 90 }, { 192, 170 }, { 240, 234 } };
+constexpr ToneTable kEdge = PinRows(CurveFromPoints(kEdgePoints), kEdgeRows);
 
 }
 

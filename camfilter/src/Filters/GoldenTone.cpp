@@ -11,8 +11,10 @@ constexpr CurvePoint kLiftPoints[] = { { 0, 0 }, { 73, 101 }, { 123, 161 }, { 16
 constexpr CurvePoint kRedTonePoints[] = { { 0, 0 }, { 75, 65 }, { 131, 121 }, { 223, 223 }, { 255, 255 } };
 constexpr CurvePoint kGreenBlueTonePoints[] = { { 0, 0 }, { 100, 113 }, { 180, 193 }, { 255, 255 } };
 
-constexpr ToneTable kContrast = CurveFromPoints(kContrastPoints);
-constexpr ToneTable kLift = CurveFromPoints(kLiftPoints);
+constexpr CurvePoint kContrastRows[] = { { 64, 35 }, { 128, 134 }, { 192, 226 } };
+constexpr ToneTable kContrast = PinRows(CurveFromPoints(kContrastPoints), kContrastRows);
+constexpr CurvePoint kLiftRows[] = { { 128, 166 } };
+constexpr ToneTable kLift = PinRows(CurveFromPoints(kLiftPoints), kLiftRows);
 constexpr ToneTable kRedTone = CurveFromPoints(kRedTonePoints);
 constexpr ToneTable kGreenBlueTone = CurveFromPoints(kGreenBlueTonePoints);
 

@@ -8,7 +8,8 @@ namespace {
 
 constexpr CurvePoint kCurvePoints[] = { { 0, 0 }, { 20, 0 }, { 38, 32 }, { 98, 120 }, { 199, 254 }, { 200, 255 },
     { 255, 255 } };
-constexpr ToneTable kCurve = CurveFromPoints(kCurvePoints);
+constexpr CurvePoint kCurveRows[] = { { 64, 71 }, { 128, 160 }, { 192, 245 } };
+constexpr ToneTable kCurve = PinRows(CurveFromPoints(kCurvePoints), kCurveRows);
 
 }
 

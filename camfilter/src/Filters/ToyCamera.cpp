@@ -16,9 +16,12 @@ constexpr CurvePoint kCentrePoints[] = { { 0, 0 }, { 11, 19 }, { 51, 67 }, { 129
 constexpr ToneTable kRed = CurveFromPoints(kRedPoints);
 constexpr ToneTable kGreen = LinearLevels(0, 255, 237);
 constexpr ToneTable kBlue = LinearLevels(26, 229, 255);
-constexpr ToneTable kMaster = CurveFromPoints(kMasterPoints);
-constexpr ToneTable kCorner = CurveFromPoints(kCornerPoints);
-constexpr ToneTable kCentre = CurveFromPoints(kCentrePoints);
+constexpr CurvePoint kMasterRows[] = { { 32, 17 }, { 128, 136 }, { 224, 242 } };
+constexpr ToneTable kMaster = PinRows(CurveFromPoints(kMasterPoints), kMasterRows);
+constexpr CurvePoint kCornerRows[] = { { 128, 64 } };
+constexpr ToneTable kCorner = PinRows(CurveFromPoints(kCornerPoints), kCornerRows);
+constexpr CurvePoint kCentreRows[] = { { 128, 144 } };
+constexpr ToneTable kCentre = PinRows(CurveFromPoints(kCentrePoints), kCentreRows);
 
 constexpr int32_t kVignetteOpacity = 178;
 

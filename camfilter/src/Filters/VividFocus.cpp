@@ -12,8 +12,10 @@ constexpr CurvePoint kFirstPoints[] = { { 0, 0 }, { 49, 49 }, { 94, 109 }, { 145
     { 247, 253 }, { 255, 255 } };
 constexpr CurvePoint kSecondPoints[] = { { 0, 0 }, { 72, 78 }, { 154, 171 }, { 202, 216 }, { 255, 255 } };
 
-constexpr ToneTable kFirst = CurveFromPoints(kFirstPoints);
-constexpr ToneTable kSecond = CurveFromPoints(kSecondPoints);
+constexpr CurvePoint kFirstRows[] = { { 128, 157 } };
+constexpr ToneTable kFirst = PinRows(CurveFromPoints(kFirstPoints), kFirstRows);
+constexpr CurvePoint kSecondRows[] = { { 128, 142 } };
+constexpr ToneTable kSecond = PinRows(CurveFromPoints(kSecondPoints), kSecondRows);
 
 constexpr int32_t kFirstSaturation = 120;
 constexpr int32_t kSecondSaturation = 110;

@@ -13,7 +13,8 @@ constexpr CurvePoint kBorderPoints[] = { { 0, 0 }, { 31, 14 }, { 51, 32 }, { 72,
 
 constexpr ToneTable kFirst = CurveFromPoints(kFirstPoints);
 constexpr ToneTable kSecond = CurveFromPoints(kSecondPoints);
-constexpr ToneTable kBorder = CurveFromPoints(kBorderPoints);
+constexpr CurvePoint kBorderRows[] = { { 64, 50 }, { 128, 175 }, { 192, 248 } };
+constexpr ToneTable kBorder = PinRows(CurveFromPoints(kBorderPoints), kBorderRows);
 
 constexpr int32_t kSaturation = 50;
 constexpr int32_t kPeach[3] = { 255, 204, 184 };
