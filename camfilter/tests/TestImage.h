@@ -2,6 +2,7 @@
 
 #include "camfilter/CameraFilter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,14 +20,14 @@ struct Picture {
         : width(w)
         , height(h)
         , stride(w * 3 + padding)
-        , bytes(static_cast<size_t>(h - 1) * (w * 3 + padding) + static_cast<size_t>(w) * 3)
+        , bytes(static_cast<std::size_t>(h - 1) * (w * 3 + padding) + static_cast<std::size_t>(w) * 3)
     {
     }
 
-    uint8_t* Pixel(int32_t x, int32_t y) { return bytes.data() + static_cast<size_t>(y) * stride + x * 3; }
+    uint8_t* Pixel(int32_t x, int32_t y) { return bytes.data() + static_cast<std::size_t>(y) * stride + x * 3; }
     const uint8_t* Pixel(int32_t x, int32_t y) const
     {
-        return bytes.data() + static_cast<size_t>(y) * stride + x * 3;
+        return bytes.data() + static_cast<std::size_t>(y) * stride + x * 3;
     }
 
     void Fill(uint8_t r, uint8_t g, uint8_t b)
