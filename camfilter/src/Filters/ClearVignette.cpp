@@ -33,11 +33,19 @@ int32_t FilterClearVignette(CAMFILTER_SHORT_ARGS)
     FilterImage stored = InitImage(kMaskSize, kMaskSize, 1);
     CopyRadialMask(stored.pixels, 1);
     const FilterImage mask = MaskAtSize(stored.pixels, kMaskSize, kMaskSize, width, height);
+    // Neighbours come from the source, never from pixels already written: an
+    // in-place call sharpens from a copy.
+    FilterImage copy;
+    if (source == destination) {
+        copy = InitImage(width, height, 3);
+        CopyImage(DescribeImage(source, width, height, 3, sourceStride), copy);
+        source = copy.pixels;
+        sourceStride = copy.stride;
+    }
     return ForEachPixel(destination, source, width, height, destinationStride, sourceStride, true,
         [&](int32_t& r, int32_t& g, int32_t& b, int32_t x, int32_t y) {
             int32_t c[3] = { r, g, b };
             if (x > 0 && x < width - 1 && y > 0 && y < height - 1) {
-                // Neighbours come from the source, never from pixels already written.
                 const uint8_t* centre = source + static_cast<int64_t>(y) * sourceStride + x * 3;
                 for (int i = 0; i < 3; ++i) {
                     int32_t around = centre[i - sourceStride] + centre[i + sourceStride] + centre[i - 3] + centre[i + 3];
