@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace camfilter {
@@ -154,6 +155,52 @@ TEST(FilterColours, GreyOutputsStayGrey)
                 }
             }
     }
+}
+
+TEST(FilterEdges, ClippedTilesAverageOnlyTheirOwnPixels)
+{
+    // 20 columns of tiles of 15: the second tile holds 5 columns (75 pixels, factor 873).
+    Picture in(20, 15), out(20, 15);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 20; ++x)
+            std::fill_n(in.Pixel(x, y), 3, x < 15 ? 100 : 200);
+    CameraFilterParams params = ParamsFor(0, in, out, 15);
+    ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
+    EXPECT_EQ(out.Pixel(17, 7)[0], (200 * 75 * (65536 / 75)) >> 16);
+    EXPECT_EQ(out.Pixel(7, 7)[0], 99);
+    // The clipped tile keeps its left groove, and its right one lies outside the picture.
+    EXPECT_EQ(out.Pixel(15, 7)[0], ((199 * 216 + 10200) >> 8));
+    EXPECT_EQ(out.Pixel(19, 7)[0], 199);
+}
+
+TEST(FilterEdges, TileLargerThanThePictureAveragesItAll)
+{
+    // One tile of 300 × 300 pixels: more than the 16.16 reciprocal can hold.
+    Picture in(300, 300), out(300, 300);
+    in.Fill(80, 160, 240);
+    CameraFilterParams params = ParamsFor(0, in, out, 400);
+    ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
+    EXPECT_EQ(out.Pixel(150, 150)[0], 80);
+    EXPECT_EQ(out.Pixel(150, 150)[2], 240);
+    params.p1 = 0;
+    EXPECT_EQ(RunCameraFilter(&params), kCameraFilterBadArguments);
+}
+
+TEST(FilterEdges, LocalLevelsClipsTheWholeShareToBlack)
+{
+    Picture in(9, 8), out(9, 8);
+    in.FillPattern(6);
+    CameraFilterParams params = ParamsFor(47, in, out, 0, 10000);
+    ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
+    EXPECT_EQ(out.bytes, std::vector<uint8_t>(out.bytes.size(), 0));
+    // Past the whole image no level reaches the threshold: the brightest present is taken.
+    params.p2 = 20000;
+    ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
+    EXPECT_EQ(out.bytes, std::vector<uint8_t>(out.bytes.size(), 0));
+    // The default share keeps a varied picture's highlights.
+    params.p2 = 0;
+    ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
+    EXPECT_GT(*std::max_element(out.bytes.begin(), out.bytes.end()), 200);
 }
 
 class LongFormTest : public ::testing::Test {
