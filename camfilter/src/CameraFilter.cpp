@@ -4,6 +4,7 @@
 #include "PixelOps.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -78,14 +79,16 @@ int32_t RunCameraFilterPacked(const CameraFilterParams* params)
         const int32_t width = params->width;
         const int32_t height = params->height;
         const int32_t rowBytes = width * 3;
-        std::vector<uint8_t> packed(static_cast<size_t>(rowBytes) * height);
-        std::vector<uint8_t> result(packed.size());
-        PackRgbRows(packed.data(), params->source, width, height, rowBytes, params->sourceStride);
-        int32_t code = CameraFilterTable9[params->index](result.data(), packed.data(), width, height, rowBytes,
+        // Both working buffers are fully written before they are read; no need to clear them.
+        const size_t bytes = static_cast<size_t>(rowBytes) * height;
+        auto packed = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+        auto result = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+        PackRgbRows(packed.get(), params->source, width, height, rowBytes, params->sourceStride);
+        int32_t code = CameraFilterTable9[params->index](result.get(), packed.get(), width, height, rowBytes,
             rowBytes, params->p1, params->p2, params->p3);
         // Only a finished image goes back; a stub or a stopped filter leaves the surface as it was.
         if (code == kCameraFilterDone)
-            UnpackRgbRows(params->destination, result.data(), width, height, params->destinationStride, rowBytes);
+            UnpackRgbRows(params->destination, result.get(), width, height, params->destinationStride, rowBytes);
         return code;
     } catch (const std::bad_alloc&) {
         return kCameraFilterBadArguments;

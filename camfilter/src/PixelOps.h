@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -93,18 +94,79 @@ void ScaleContrast(const FilterImage& source, FilterImage& destination, float fa
 inline int32_t ClampByte(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 // Blend steps over three int channels: n is the blended value of each channel,
-// then channel = clamp(((n - base) * opacity + base * 256) >> 8).
-void BlendNormal(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity);
-void BlendOverlay(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity);
-void BlendMultiply(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity);
-void BlendAdd(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity);
-void BlendExclusion(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity);
-void BlendPinLight(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity);
-void BlendLinearBurn(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity);
-void BlendScreen(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity);
+// then channel = clamp(((n - base) * opacity + base * 256) >> 8). Inline: the
+// filters call them for every pixel.
+namespace detail {
 
-// Saturation mix about the channel mean: ((100 - s) * mean + s * c) * 655 >> 16, clamped.
-void MixSaturation(int32_t& r, int32_t& g, int32_t& b, int32_t percent);
+template<typename Blend>
+inline void BlendFrame(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity, Blend blend)
+{
+    const int32_t o = opacity & 0xff;
+    int32_t* base[3] = { r, g, b };
+    const int32_t colour[3] = { c1 & 0xff, c2 & 0xff, c3 & 0xff };
+    for (int i = 0; i < 3; ++i) {
+        int32_t v = *base[i];
+        int32_t n = blend(v, colour[i]);
+        *base[i] = ClampByte(((n - v) * o + v * 256) >> 8);
+    }
+}
+
+}
+
+inline void BlendNormal(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
+{
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity, [](int32_t, int32_t c) { return c; });
+}
+
+inline void BlendOverlay(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
+{
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity, [](int32_t v, int32_t c) {
+        return v < 128 ? (2 * v * c) >> 8 : 255 - ((2 * (255 - v) * (255 - c)) >> 8);
+    });
+}
+
+inline void BlendMultiply(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
+{
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity, [](int32_t v, int32_t c) { return ((c * v * 257) >> 16) & 255; });
+}
+
+inline void BlendAdd(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
+{
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity, [](int32_t v, int32_t c) { return v + c >= 255 ? 255 : v + c; });
+}
+
+inline void BlendExclusion(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
+{
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity, [](int32_t v, int32_t c) {
+        return 255 - (((255 - v) * (255 - c) * 257) >> 16) - ((c * v * 257) >> 16);
+    });
+}
+
+inline void BlendPinLight(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
+{
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity,
+        [](int32_t v, int32_t c) { return c < 128 ? std::min(v, 2 * c) : std::max(v, 2 * c - 256); });
+}
+
+inline void BlendLinearBurn(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
+{
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity, [](int32_t v, int32_t c) { return c + v >= 255 ? c + v - 255 : 0; });
+}
+
+inline void BlendScreen(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
+{
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity,
+        [](int32_t v, int32_t c) { return (255 - (((255 - v) * (255 - c) * 257) >> 16)) & 0xff; });
+}
+
+inline void MixSaturation(int32_t& r, int32_t& g, int32_t& b, int32_t percent)
+{
+    const int32_t mean = ((r + g + b) * 21845) >> 16;
+    const int32_t rest = (100 - percent) * mean;
+    r = ClampByte(((rest + percent * r) * 655) >> 16);
+    g = ClampByte(((rest + percent * g) * 655) >> 16);
+    b = ClampByte(((rest + percent * b) * 655) >> 16);
+}
 
 // Copies the top-left region of the destination's size from the source at (top, left).
 void CropImageAt(const FilterImage& source, FilterImage& destination, int32_t top, int32_t left);
