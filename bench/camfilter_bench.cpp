@@ -92,43 +92,47 @@ constexpr Entry kEntries[] = {
     { "47_AdjustRegionLevels", 47, 0, 0, 0, false },
 };
 
+int32_t Run(const Entry& entry, Pictures& pictures, int32_t width, int32_t height)
+{
+    if (entry.longForm) {
+        int32_t p1 = entry.p1, p2 = entry.p2, p3 = entry.p3;
+        CameraFilterParamsEx params;
+        params.index = entry.index;
+        params.source = pictures.source.data();
+        params.destination = pictures.destination.data();
+        params.width = width;
+        params.height = height;
+        params.sourceStride = params.destinationStride = width * 3;
+        params.p1 = &p1;
+        params.p2 = &p2;
+        params.p3 = &p3;
+        params.buffer1 = pictures.aux[0].data();
+        params.buffer2 = pictures.aux[1].data();
+        params.buffer3 = pictures.aux[2].data();
+        params.buffer4 = pictures.aux[3].data();
+        params.buffer5 = pictures.aux[4].data();
+        return RunCameraFilterEx(&params);
+    }
+    CameraFilterParams params;
+    params.index = entry.index;
+    params.source = pictures.source.data();
+    params.destination = pictures.destination.data();
+    params.width = width;
+    params.height = height;
+    params.sourceStride = params.destinationStride = width * 3;
+    params.p1 = entry.p1;
+    params.p2 = entry.p2;
+    params.p3 = entry.p3;
+    return RunCameraFilter(&params);
+}
+
 void RunFilter(benchmark::State& state, Entry entry)
 {
     Pictures& pictures = Shared();
+    // The stored assets are drawn on first use; a small run draws them before timing.
+    Run(entry, pictures, 64, 48);
     for (auto _ : state) {
-        int32_t result;
-        if (entry.longForm) {
-            int32_t p1 = entry.p1, p2 = entry.p2, p3 = entry.p3;
-            CameraFilterParamsEx params;
-            params.index = entry.index;
-            params.source = pictures.source.data();
-            params.destination = pictures.destination.data();
-            params.width = kWidth;
-            params.height = kHeight;
-            params.sourceStride = params.destinationStride = kWidth * 3;
-            params.p1 = &p1;
-            params.p2 = &p2;
-            params.p3 = &p3;
-            params.buffer1 = pictures.aux[0].data();
-            params.buffer2 = pictures.aux[1].data();
-            params.buffer3 = pictures.aux[2].data();
-            params.buffer4 = pictures.aux[3].data();
-            params.buffer5 = pictures.aux[4].data();
-            result = RunCameraFilterEx(&params);
-        } else {
-            CameraFilterParams params;
-            params.index = entry.index;
-            params.source = pictures.source.data();
-            params.destination = pictures.destination.data();
-            params.width = kWidth;
-            params.height = kHeight;
-            params.sourceStride = params.destinationStride = kWidth * 3;
-            params.p1 = entry.p1;
-            params.p2 = entry.p2;
-            params.p3 = entry.p3;
-            result = RunCameraFilter(&params);
-        }
-        if (result != kCameraFilterDone)
+        if (Run(entry, pictures, kWidth, kHeight) != kCameraFilterDone)
             state.SkipWithError("filter failed");
         benchmark::DoNotOptimize(pictures.destination.data());
     }

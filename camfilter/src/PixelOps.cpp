@@ -187,6 +187,13 @@ void UnpackRgbRows(uint8_t* destination, const uint8_t* source, int32_t width, i
 
 namespace {
 
+// A window wider than twice the line covers the whole line from every position,
+// like any wider one; limiting it keeps the size arithmetic in range.
+int32_t LimitWindow(int32_t size, int32_t width, int32_t height)
+{
+    return std::clamp(size, 0, 2 * std::max(width, height) + 2);
+}
+
 // Reciprocals 65536 / n for every window count that can occur; the window is
 // cut to the samples inside the line, so short lines never read outside it.
 std::vector<uint32_t> Reciprocals(int32_t window)
@@ -245,7 +252,9 @@ void BoxBlurAlongColumns(uint8_t* destination, const uint8_t* source, int32_t ro
     const int32_t primed = std::min(after, height);
     std::vector<uint32_t> sum(rowBytes, 0);
     // Rows still needed for subtraction are kept aside, as the destination may be the source.
-    std::vector<uint8_t> ring(static_cast<size_t>(before + 1) * rowBytes);
+    // A window reaching past the whole column never subtracts, so one row suffices then.
+    const int32_t ringRows = std::min(before, height) + 1;
+    std::vector<uint8_t> ring(static_cast<size_t>(ringRows) * rowBytes);
     auto row = [&](int32_t y) { return source + static_cast<size_t>(y) * srcStride; };
     for (int32_t i = 0; i < primed; ++i)
         for (int32_t x = 0; x < rowBytes; ++x)
@@ -258,12 +267,12 @@ void BoxBlurAlongColumns(uint8_t* destination, const uint8_t* source, int32_t ro
                 sum[x] += in[x];
         }
         // Keep row p before it can be overwritten; it leaves the window `before` rows later.
-        std::memcpy(ring.data() + static_cast<size_t>(p % (before + 1)) * rowBytes, row(p), rowBytes);
+        std::memcpy(ring.data() + static_cast<size_t>(p % ringRows) * rowBytes, row(p), rowBytes);
         int32_t count = std::min(p + after, height - 1) - std::max(p - before, 0) + 1;
         uint32_t r = recip[count];
         uint8_t* out = destination + static_cast<size_t>(p) * dstStride;
         int32_t remove = p - before;
-        const uint8_t* old = remove >= 0 ? ring.data() + static_cast<size_t>(remove % (before + 1)) * rowBytes : nullptr;
+        const uint8_t* old = remove >= 0 ? ring.data() + static_cast<size_t>(remove % ringRows) * rowBytes : nullptr;
         for (int32_t x = 0; x < rowBytes; ++x) {
             out[x] = static_cast<uint8_t>((sum[x] * r) >> 16);
             if (old)
@@ -277,14 +286,14 @@ void BoxBlurAlongColumns(uint8_t* destination, const uint8_t* source, int32_t ro
 void BoxBlurRows(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
     int32_t srcStride, int32_t size)
 {
-    size = std::max(size, 0);
+    size = LimitWindow(size, width, height);
     BoxBlurAlongRows(destination, source, width, height, dstStride, srcStride, 1, size / 2, (size + 1) / 2);
 }
 
 void BoxBlurColumns(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
     int32_t srcStride, int32_t size)
 {
-    size = std::max(size, 0);
+    size = LimitWindow(size, width, height);
     BoxBlurAlongColumns(destination, source, width, height, dstStride, srcStride, size / 2, (size + 1) / 2);
 }
 
@@ -303,7 +312,7 @@ void BoxBlurRgb(uint8_t* destination, const uint8_t* source, int32_t width, int3
 {
     if (width < 1 || height < 1)
         return;
-    k = std::max(k, 0);
+    k = LimitWindow(k, width, height);
     const int32_t half = k / 2;
     const int32_t ahead = (k + 1) / 2;
     FilterImage temp = InitImage(width, height, 3);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace camfilter {
 namespace {
 
@@ -20,7 +22,9 @@ struct ParamSet {
     int32_t p1, p2, p3;
 };
 
-constexpr ParamSet kParamSets[] = { { 0, 0, 0 }, { 15, 3, 1 }, { -5, 100, 7 }, { 24, 1, 0 } };
+// Ordinary values, and the extremes an effect property could carry.
+constexpr ParamSet kParamSets[] = { { 0, 0, 0 }, { 15, 3, 1 }, { -5, 100, 7 }, { 24, 1, 0 },
+    { INT32_MAX, INT32_MIN, INT32_MAX }, { INT32_MIN, INT32_MAX, INT32_MIN } };
 
 uint32_t FixedClock()
 {

@@ -10,6 +10,7 @@ namespace camfilter {
 namespace {
 
 constexpr int32_t kBlockRows = 2;
+constexpr double kLevelLimit = 1e6;
 constexpr int32_t kDefaultClipShare = 10; // in 0.01 % of the image
 
 struct GainPoint {
@@ -155,20 +156,22 @@ int32_t AdjustRegionLevels(CAMFILTER_LONG_ARGS)
                     b += w * (v - blackWeight * (v - minV));
                 }
             }
-            const int32_t hi = static_cast<int32_t>(a / weights);
-            const int32_t lo = static_cast<int32_t>(b / weights);
+            // Levels far outside 0..255 (from extreme strengths) give the same table
+            // entries as these limits, which keep the conversion defined.
+            const int64_t hi = static_cast<int64_t>(std::clamp(a / weights, -kLevelLimit, kLevelLimit));
+            const int64_t lo = static_cast<int64_t>(std::clamp(b / weights, -kLevelLimit, kLevelLimit));
             // Entry u of the block's table: lo..hi stretched over 0..255.
-            auto level = [hi, lo](int32_t u) {
-                const int32_t top = std::max(u, hi);
-                const int32_t bottom = std::min(u, lo);
-                return top == bottom ? u : (u - bottom) * 255 / (top - bottom);
+            auto level = [hi, lo](int64_t u) {
+                const int64_t top = std::max(u, hi);
+                const int64_t bottom = std::min(u, lo);
+                return static_cast<double>(top == bottom ? u : (u - bottom) * 255 / (top - bottom));
             };
             for (int32_t row = y; row < std::min(y + kBlockRows, height); ++row) {
                 const uint8_t* in = source + static_cast<int64_t>(row) * sourceStride + x * 3;
                 uint8_t* out = destination + static_cast<int64_t>(row) * destinationStride + x * 3;
                 double hue, saturation, value, r = 0, g = 0, bl = 0;
                 RgbToHsv(in[0], in[1], in[2], hue, saturation, value);
-                HsvToRgb(hue, saturation, level(static_cast<int32_t>(value)), r, g, bl);
+                HsvToRgb(hue, saturation, level(static_cast<int64_t>(value)), r, g, bl);
                 out[0] = ToByte(r);
                 out[1] = ToByte(g);
                 out[2] = ToByte(bl);

@@ -27,8 +27,10 @@ constexpr int32_t kTextureCount = 16;
 
 int32_t FilterAgedTexture(CAMFILTER_SHORT_ARGS)
 {
-    int32_t n = p1 - 1;
-    if (p1 < 1 || p1 > kTextureCount) {
+    int32_t n = 0;
+    if (p1 >= 1 && p1 <= kTextureCount) {
+        n = p1 - 1;
+    } else {
         SeedFilterRandomFromClock();
         n = FilterRandom() % kTextureCount;
     }

@@ -53,8 +53,10 @@ int32_t FilterBokehLights(CAMFILTER_LONG_ARGS)
 
 int32_t PrepareBokehLights(CAMFILTER_SHORT_ARGS)
 {
-    int32_t n = p1 - 1;
-    if (p1 < 1 || p1 > kPatternCount) {
+    int32_t n = 0;
+    if (p1 >= 1 && p1 <= kPatternCount) {
+        n = p1 - 1;
+    } else {
         SeedFilterRandomFromClock();
         n = FilterRandom() % kPatternCount;
     }

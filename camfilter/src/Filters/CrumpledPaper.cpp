@@ -47,8 +47,10 @@ int32_t FilterCrumpledPaper(CAMFILTER_LONG_ARGS)
 
 int32_t PrepareCrumpledPaper(CAMFILTER_SHORT_ARGS)
 {
-    int32_t variant = p1 - 1;
-    if (p1 < 1 || p1 > kVariantCount) {
+    int32_t variant = 0;
+    if (p1 >= 1 && p1 <= kVariantCount) {
+        variant = p1 - 1;
+    } else {
         SeedFilterRandomFromClock();
         variant = FilterRandom() % kVariantCount;
     }

@@ -23,7 +23,8 @@ int32_t FilterTileMosaic(CAMFILTER_LONG_ARGS)
 
     const int32_t step = (height - tile) / 10;
     int32_t next = height / 10;
-    for (int32_t y = 0; y < height; y += tile) {
+    for (int64_t band = 0; band < height; band += tile) {
+        const int32_t y = static_cast<int32_t>(band);
         if (step > 0 && ProgressEnabled() && y >= next) {
             const int32_t k = (y + 1) / step;
             if (ReportProgress(10 * k) == kProgressStop)
@@ -31,9 +32,10 @@ int32_t FilterTileMosaic(CAMFILTER_LONG_ARGS)
             next = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(height) * (k + 1) / 10,
                 static_cast<int64_t>(height) - tile - 1));
         }
-        const int32_t rows = std::min(tile, height - y);
-        for (int32_t x = 0; x < width; x += tile) {
-            const int32_t columns = std::min(tile, width - x);
+        const int32_t rows = static_cast<int32_t>(std::min<int64_t>(tile, height - y));
+        for (int64_t column = 0; column < width; column += tile) {
+            const int32_t x = static_cast<int32_t>(column);
+            const int32_t columns = static_cast<int32_t>(std::min<int64_t>(tile, width - x));
             uint64_t sum[3] = { 0, 0, 0 };
             for (int32_t r = 0; r < rows; ++r) {
                 const uint8_t* in = source + static_cast<int64_t>(y + r) * sourceStride + static_cast<int64_t>(x) * 3;
