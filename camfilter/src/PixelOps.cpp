@@ -14,9 +14,10 @@ FilterImage InitImage(int32_t width, int32_t height, int32_t channels)
     image.width = width;
     image.height = height;
     image.stride = channels * width;
-    // The four spare bytes let word-wise readers run past the last pixel.
+    // The four spare bytes let word-wise readers run past the last pixel. The
+    // contents start undefined: every user writes the whole image first.
     size_t bytes = static_cast<size_t>(std::max(image.stride, 0)) * static_cast<size_t>(std::max(height, 0)) + 4;
-    image.owned = std::make_unique<uint8_t[]>(bytes);
+    image.owned = std::make_unique_for_overwrite<uint8_t[]>(bytes);
     image.pixels = image.owned.get();
     return image;
 }
