@@ -530,16 +530,26 @@ bool BilateralFilter(const uint8_t* source, uint8_t* destination, int32_t width,
             }
         }
     }
-    for (int32_t x = margin; x < margin + width; ++x) {
-        for (int32_t c = 0; c < channels; ++c) {
-            const uint8_t* in = work.data() + static_cast<size_t>(x) * channels + c;
-            uint8_t* out = output.data() + static_cast<size_t>(x) * channels + c;
+    // The vertical pass walks output rows so it reads whole rows of the work buffer;
+    // every sample is still summed in the same order.
+    for (int32_t y = margin; y < margin + height; ++y) {
+        uint8_t* out = output.data() + static_cast<size_t>(y) * paddedStride;
+        for (int32_t i = margin * channels; i < (margin + width) * channels; ++i) {
+            const uint8_t* in = work.data() + i;
             if (vr == 0) {
-                for (int32_t y = margin; y < margin + height; ++y)
-                    out[static_cast<size_t>(y) * paddedStride] = in[static_cast<size_t>(y) * paddedStride];
-            } else {
-                BilateralLine(in, out, paddedStride, margin, margin + height, vr, tables);
+                out[i] = in[static_cast<size_t>(y) * paddedStride];
+                continue;
             }
+            const int32_t centre = in[static_cast<size_t>(y) * paddedStride];
+            double weights = 0;
+            double values = 0;
+            for (int32_t t = y - vr; t < y + vr; ++t) {
+                const int32_t v = in[static_cast<size_t>(t) * paddedStride];
+                const double w = tables.spatial[std::abs(t - y)] * tables.range[std::abs(v - centre)];
+                weights += w;
+                values += w * v;
+            }
+            out[i] = weights > 0 ? static_cast<uint8_t>(values / weights) : static_cast<uint8_t>(centre);
         }
     }
     CropImageBorder(output.data(), paddedW, paddedH, paddedStride, destination, width, height, stride, margin, margin,
