@@ -1,4 +1,4 @@
-#include "FilterRandom.h"
+#include "camfilter/FilterRandom.h"
 
 #include <atomic>
 #include <ctime>

@@ -1,6 +1,6 @@
 #include "SketchPlanes.h"
 
-#include "FilterRandom.h"
+#include "camfilter/FilterRandom.h"
 #include "PixelOps.h"
 
 #include <algorithm>

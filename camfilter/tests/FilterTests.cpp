@@ -1,4 +1,4 @@
-#include "FilterRandom.h"
+#include "camfilter/FilterRandom.h"
 #include "TestImage.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "FilterRandom.h"
+#include "camfilter/FilterRandom.h"
 #include "PlaneOps.h"
 #include "SketchPlanes.h"
 #include "TestImage.h"

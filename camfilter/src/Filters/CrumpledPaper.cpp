@@ -1,6 +1,6 @@
 #include "Assets.h"
 #include "FilterCommon.h"
-#include "FilterRandom.h"
+#include "camfilter/FilterRandom.h"
 
 namespace camfilter {
 

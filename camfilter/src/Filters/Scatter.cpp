@@ -1,5 +1,5 @@
 #include "FilterCommon.h"
-#include "FilterRandom.h"
+#include "camfilter/FilterRandom.h"
 
 #include <algorithm>
 
