@@ -153,7 +153,8 @@ void AddLight(Plane& plane, int32_t size, float cx, float cy, float radius, Rgb 
                 continue;
             // A soft rim and a slightly brighter edge, as out-of-focus lights have.
             float a = std::clamp((depth + 0.15f) / 0.3f, 0.0f, 1.0f);
-            float rim = depth < 0.2f ? 1.0f : 0.8f;
+            a = a * a * (3 - 2 * a);
+            float rim = 0.78f + 0.22f * std::clamp(1 - depth / 0.35f, 0.0f, 1.0f);
             float k = a * rim * strength;
             uint8_t* p = &plane[(static_cast<size_t>(y) * size + x) * 3];
             const float* c = &colour.r;
@@ -170,7 +171,8 @@ float HeartDepth(float u, float v)
     v = v * 1.25f + 0.2f;
     float a = u * u + v * v - 1;
     float f = a * a * a - u * u * v * v * v;
-    return -f * 3;
+    // The implicit value grows slowly near the outline; its cube root is closer to a distance.
+    return -std::cbrt(f) * 0.8f;
 }
 
 float DiscDepth(float u, float v)
