@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// Camera-style effects over 24-bit pixel buffers: the entry points, parameter
+// records, result codes, progress callback and the editor's presets.
+namespace camfilter {
+
+constexpr int32_t kCameraFilterDone = 0;
+constexpr int32_t kCameraFilterBadArguments = 1;
+constexpr int32_t kCameraFilterNotImplemented = 2;
+constexpr int32_t kCameraFilterStopped = 3;
+
+constexpr int32_t kCameraFilterCount = 48;
+
+// Returns kCameraFilterStopped (3) to stop the running filter; any other value lets it go on.
+using CameraFilterProgressCallback = int32_t (*)(int32_t percent, void* user);
+
+struct CameraFilterParams {
+    int32_t index { 0 };
+    uint8_t* source { nullptr };
+    uint8_t* destination { nullptr };
+    int32_t width { 0 };
+    int32_t height { 0 };
+    int32_t sourceStride { 0 };
+    int32_t destinationStride { 0 };
+    int32_t p1 { 0 };
+    int32_t p2 { 0 };
+    int32_t p3 { 0 };
+};
+
+struct CameraFilterParamsEx {
+    int32_t index { 0 };
+    uint8_t* source { nullptr };
+    uint8_t* destination { nullptr };
+    int32_t width { 0 };
+    int32_t height { 0 };
+    int32_t sourceStride { 0 };
+    int32_t destinationStride { 0 };
+    int32_t* p1 { nullptr };
+    int32_t* p2 { nullptr };
+    int32_t* p3 { nullptr };
+    uint8_t* buffer1 { nullptr };
+    uint8_t* buffer2 { nullptr };
+    uint8_t* buffer3 { nullptr };
+    uint8_t* buffer4 { nullptr };
+    uint8_t* buffer5 { nullptr };
+    int32_t extra1 { 0 };
+    int32_t extra2 { 0 };
+};
+
+// Source and destination hold 3-byte pixels (red, green, blue).
+int32_t RunCameraFilter(const CameraFilterParams* params);
+// Source and destination are 32-bit surfaces (blue, green, red, fourth byte); the
+// fourth byte of the destination is left as it was.
+int32_t RunCameraFilterPacked(const CameraFilterParams* params);
+int32_t RunCameraFilterEx(const CameraFilterParamsEx* params);
+void SetCameraFilterProgress(CameraFilterProgressCallback callback, void* user);
+
+struct CameraPreset {
+    int32_t effectId;
+    const char16_t* displayName;
+    int32_t index;
+    int32_t p1;
+    int32_t p2;
+    int32_t p3;
+};
+
+constexpr std::array<CameraPreset, 16> kCameraPresets { {
+    { 213, u"클리어", 12, 0, 0, 0 },
+    { 214, u"토이", 19, 0, 0, 0 },
+    { 215, u"블링블링", 13, 0, 0, 0 },
+    { 216, u"시크", 37, 0, 0, 0 },
+    { 217, u"바닐라", 9, 0, 0, 0 },
+    { 218, u"시에스타", 34, 0, 0, 0 },
+    { 219, u"써니", 33, 0, 0, 0 },
+    { 220, u"러블리", 26, 0, 0, 0 },
+    { 221, u"스위티", 25, 0, 0, 0 },
+    { 222, u"로맨틱", 21, 0, 0, 0 },
+    { 223, u"캔디", 35, 0, 0, 0 },
+    { 224, u"엔틱", 16, 0, 0, 0 },
+    { 225, u"빈티지", 36, 0, 0, 0 },
+    { 226, u"블루지", 15, 0, 0, 0 },
+    { 227, u"1960", 23, 0, 0, 0 },
+    { 228, u"타일", 0, 15, 0, 0 },
+} };
+
+const CameraPreset* FindCameraPreset(int32_t effectId);
+
+}

@@ -1,0 +1,240 @@
+#include "camfilter/FilterRandom.h"
+#include "TestImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace camfilter {
+namespace {
+
+using test::ParamsFor;
+using test::Picture;
+
+enum class Short { Wrapper, Preparing, Own, Stub, Copy };
+enum class Long { Body, Stub, NoOp };
+
+struct Row {
+    int32_t index;
+    Short shortForm;
+    Long longForm;
+};
+
+// The two tables, row by row.
+constexpr Row kRows[] = {
+    { 0, Short::Wrapper, Long::Body }, { 1, Short::Wrapper, Long::Body }, { 2, Short::Wrapper, Long::Body },
+    { 3, Short::Wrapper, Long::Body }, { 4, Short::Wrapper, Long::Body }, { 5, Short::Wrapper, Long::Body },
+    { 6, Short::Stub, Long::Body }, { 7, Short::Stub, Long::Body }, { 8, Short::Wrapper, Long::Body },
+    { 9, Short::Wrapper, Long::Body }, { 10, Short::Stub, Long::Stub }, { 11, Short::Stub, Long::Body },
+    { 12, Short::Own, Long::Stub }, { 13, Short::Own, Long::NoOp }, { 14, Short::Stub, Long::Stub },
+    { 15, Short::Preparing, Long::Body }, { 16, Short::Own, Long::Stub }, { 17, Short::Stub, Long::Stub },
+    { 18, Short::Own, Long::Stub }, { 19, Short::Own, Long::Stub }, { 20, Short::Stub, Long::Stub },
+    { 21, Short::Own, Long::Stub }, { 22, Short::Stub, Long::Stub }, { 23, Short::Own, Long::NoOp },
+    { 24, Short::Wrapper, Long::Body }, { 25, Short::Preparing, Long::Body }, { 26, Short::Preparing, Long::Body },
+    { 27, Short::Stub, Long::Stub }, { 28, Short::Stub, Long::Stub }, { 29, Short::Stub, Long::Stub },
+    { 30, Short::Stub, Long::Stub }, { 31, Short::Wrapper, Long::Body }, { 32, Short::Wrapper, Long::Body },
+    { 33, Short::Own, Long::Stub }, { 34, Short::Own, Long::Stub }, { 35, Short::Own, Long::Stub },
+    { 36, Short::Own, Long::Stub }, { 37, Short::Own, Long::Stub }, { 38, Short::Copy, Long::Stub },
+    { 39, Short::Copy, Long::Stub }, { 40, Short::Wrapper, Long::Body }, { 41, Short::Stub, Long::Body },
+    { 42, Short::Preparing, Long::Body }, { 43, Short::Stub, Long::Stub }, { 44, Short::Wrapper, Long::Body },
+    { 45, Short::Preparing, Long::Body }, { 46, Short::Stub, Long::Stub }, { 47, Short::Wrapper, Long::Body },
+};
+static_assert(std::size(kRows) == kCameraFilterCount);
+
+uint32_t FixedClock()
+{
+    return 1234567;
+}
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetFilterClock(&FixedClock); }
+    void TearDown() override { SetFilterClock(nullptr); }
+
+    // Auxiliary buffers as large as any filter reads (three bytes a pixel, rows at the stride).
+    struct Buffers {
+        std::vector<uint8_t> data[5];
+        explicit Buffers(const Picture& p)
+        {
+            for (auto& d : data) {
+                d.resize(p.bytes.size());
+                for (size_t i = 0; i < d.size(); ++i)
+                    d[i] = static_cast<uint8_t>(i * 31 + 7);
+            }
+        }
+    };
+
+    static int32_t RunLong(int32_t index, const Picture& in, Picture& out, Buffers* buffers, int32_t p1 = 0,
+        int32_t p2 = 0, int32_t p3 = 0)
+    {
+        CameraFilterParamsEx params;
+        params.index = index;
+        params.source = const_cast<uint8_t*>(in.bytes.data());
+        params.destination = out.bytes.data();
+        params.width = in.width;
+        params.height = in.height;
+        params.sourceStride = in.stride;
+        params.destinationStride = out.stride;
+        params.p1 = &p1;
+        params.p2 = &p2;
+        params.p3 = &p3;
+        if (buffers) {
+            params.buffer1 = buffers->data[0].data();
+            params.buffer2 = buffers->data[1].data();
+            params.buffer3 = buffers->data[2].data();
+            params.buffer4 = buffers->data[3].data();
+            params.buffer5 = buffers->data[4].data();
+        }
+        return RunCameraFilterEx(&params);
+    }
+};
+
+TEST_F(DispatchTest, EveryIndexAnswersAsItsRowSays)
+{
+    Picture in(12, 10);
+    in.FillPattern();
+    Buffers buffers(in);
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.index);
+        Picture viaShort(12, 10), viaLong(12, 10);
+        viaShort.Fill(1, 2, 3);
+        viaLong.Fill(1, 2, 3);
+        CameraFilterParams params = ParamsFor(row.index, in, viaShort, 1, 0, 0);
+        // The sketches draw noise from the generator as the process left it.
+        SeedFilterRandom(77);
+        const int32_t shortResult = RunCameraFilter(&params);
+        EXPECT_EQ(shortResult, row.shortForm == Short::Stub ? kCameraFilterNotImplemented : kCameraFilterDone);
+        if (row.shortForm == Short::Stub) {
+            EXPECT_EQ(viaShort.bytes[0], 1);
+        } else if (row.shortForm == Short::Copy) {
+            EXPECT_EQ(viaShort.bytes, in.bytes);
+        }
+
+        const int32_t longResult = RunLong(row.index, in, viaLong, &buffers, 1, 0, 0);
+        EXPECT_EQ(longResult, row.longForm == Long::Stub ? kCameraFilterNotImplemented : kCameraFilterDone);
+        if (row.longForm != Long::Body) {
+            // Stubs and no-ops leave the destination untouched.
+            Picture untouched(12, 10);
+            untouched.Fill(1, 2, 3);
+            EXPECT_EQ(viaLong.bytes, untouched.bytes);
+        }
+
+        if (row.shortForm == Short::Wrapper) {
+            // A wrapper is exactly the long form with no auxiliary buffers.
+            Picture direct(12, 10);
+            SeedFilterRandom(77);
+            EXPECT_EQ(RunLong(row.index, in, direct, nullptr, 1, 0, 0), kCameraFilterDone);
+            EXPECT_EQ(direct.bytes, viaShort.bytes);
+        }
+        if (row.shortForm == Short::Preparing) {
+            // The long form needs the images the preparing wrapper builds.
+            Picture direct(12, 10);
+            EXPECT_EQ(RunLong(row.index, in, direct, nullptr), kCameraFilterBadArguments);
+        }
+    }
+}
+
+TEST_F(DispatchTest, EntryPointsRefuseBadArgumentsBeforeAnyWork)
+{
+    Picture in(4, 3), out(4, 3);
+    out.Fill(9, 9, 9);
+    struct Case {
+        const char* name;
+        void (*spoil)(CameraFilterParams&);
+    };
+    const Case cases[] = {
+        { "source stride too small", [](CameraFilterParams& p) { p.sourceStride = p.width * 3 - 1; } },
+        { "destination stride too small", [](CameraFilterParams& p) { p.destinationStride = p.width * 3 - 1; } },
+        { "null source", [](CameraFilterParams& p) { p.source = nullptr; } },
+        { "null destination", [](CameraFilterParams& p) { p.destination = nullptr; } },
+        { "index past the tables", [](CameraFilterParams& p) { p.index = 48; } },
+        { "negative index", [](CameraFilterParams& p) { p.index = -1; } },
+        { "no width", [](CameraFilterParams& p) { p.width = 0; } },
+        { "negative height", [](CameraFilterParams& p) { p.height = -2; } },
+    };
+    for (const Case& c : cases) {
+        CameraFilterParams params = ParamsFor(40, in, out);
+        c.spoil(params);
+        EXPECT_EQ(RunCameraFilter(&params), kCameraFilterBadArguments) << c.name;
+        EXPECT_EQ(out.bytes[0], 9) << c.name;
+    }
+    EXPECT_EQ(RunCameraFilter(nullptr), kCameraFilterBadArguments);
+    EXPECT_EQ(RunCameraFilterPacked(nullptr), kCameraFilterBadArguments);
+    EXPECT_EQ(RunCameraFilterEx(nullptr), kCameraFilterBadArguments);
+}
+
+TEST_F(DispatchTest, IndexTenReturnsTwoThroughEveryEntry)
+{
+    Picture in(3, 3), out(3, 3);
+    CameraFilterParams params = ParamsFor(10, in, out);
+    EXPECT_EQ(RunCameraFilter(&params), kCameraFilterNotImplemented);
+    EXPECT_EQ(RunLong(10, in, out, nullptr), kCameraFilterNotImplemented);
+    std::vector<uint8_t> surface(3 * 4 * 3);
+    params.source = params.destination = surface.data();
+    params.sourceStride = params.destinationStride = 12;
+    EXPECT_EQ(RunCameraFilterPacked(&params), kCameraFilterNotImplemented);
+}
+
+TEST_F(DispatchTest, PackedCopyKeepsTheSurfaceAndItsFourthBytes)
+{
+    const int32_t w = 5, h = 3, pitch = w * 4 + 8;
+    std::vector<uint8_t> surface(static_cast<size_t>(pitch) * h);
+    for (size_t i = 0; i < surface.size(); ++i)
+        surface[i] = static_cast<uint8_t>(i * 13 + 5);
+    const std::vector<uint8_t> before = surface;
+    for (int32_t index : { 38, 39 }) {
+        CameraFilterParams params;
+        params.index = index;
+        params.source = params.destination = surface.data();
+        params.width = w;
+        params.height = h;
+        params.sourceStride = params.destinationStride = pitch;
+        EXPECT_EQ(RunCameraFilterPacked(&params), kCameraFilterDone);
+        EXPECT_EQ(surface, before);
+    }
+}
+
+TEST_F(DispatchTest, PackedEntryConvertsChannelOrderAroundTheFilter)
+{
+    // Invert through the packed entry: blue, green, red, x in; each colour byte inverted, x kept.
+    std::vector<uint8_t> surface = { 10, 20, 30, 99, 200, 100, 0, 77 };
+    CameraFilterParams params;
+    params.index = 40;
+    params.source = params.destination = surface.data();
+    params.width = 2;
+    params.height = 1;
+    params.sourceStride = params.destinationStride = 8;
+    EXPECT_EQ(RunCameraFilterPacked(&params), kCameraFilterDone);
+    EXPECT_EQ(surface, (std::vector<uint8_t> { 245, 235, 225, 99, 55, 155, 255, 77 }));
+    // A pitch that cannot hold four bytes a pixel is refused.
+    params.sourceStride = params.destinationStride = 7;
+    EXPECT_EQ(RunCameraFilterPacked(&params), kCameraFilterBadArguments);
+}
+
+TEST(CameraPresets, TableAsTheEditorDefinesIt)
+{
+    struct Expected {
+        int32_t effectId, index, p1;
+        const char16_t* name;
+    };
+    const Expected expected[] = { { 213, 12, 0, u"클리어" }, { 214, 19, 0, u"토이" }, { 215, 13, 0, u"블링블링" },
+        { 216, 37, 0, u"시크" }, { 217, 9, 0, u"바닐라" }, { 218, 34, 0, u"시에스타" }, { 219, 33, 0, u"써니" },
+        { 220, 26, 0, u"러블리" }, { 221, 25, 0, u"스위티" }, { 222, 21, 0, u"로맨틱" }, { 223, 35, 0, u"캔디" },
+        { 224, 16, 0, u"엔틱" }, { 225, 36, 0, u"빈티지" }, { 226, 15, 0, u"블루지" }, { 227, 23, 0, u"1960" },
+        { 228, 0, 15, u"타일" } };
+    ASSERT_EQ(std::size(expected), kCameraPresets.size());
+    for (const Expected& e : expected) {
+        const CameraPreset* preset = FindCameraPreset(e.effectId);
+        ASSERT_NE(preset, nullptr) << e.effectId;
+        EXPECT_EQ(preset->index, e.index) << e.effectId;
+        EXPECT_EQ(preset->p1, e.p1) << e.effectId;
+        EXPECT_EQ(preset->p2, 0);
+        EXPECT_EQ(preset->p3, 0);
+        EXPECT_EQ(std::u16string_view(preset->displayName), std::u16string_view(e.name));
+    }
+    EXPECT_EQ(FindCameraPreset(212), nullptr);
+}
+
+}
+}
