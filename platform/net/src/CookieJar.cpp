@@ -85,7 +85,7 @@ using CookieKey = std::tuple<std::string, std::string, std::string>; // domain, 
 
 struct SessionCookie {
     Cookie cookie;
-    uint64_t order { 0 };
+    int64_t created { 0 };
 };
 
 // Guards the session cookies and serialises this process's use of the database file.
@@ -101,7 +101,14 @@ std::map<CookieKey, SessionCookie>& SessionCookies()
     return cookies;
 }
 
-uint64_t g_nextOrder = 1;
+// Creation times order cookies of equal path length; strictly increasing within the process.
+int64_t CreationStamp()
+{
+    static int64_t last = 0;
+    int64_t now = static_cast<int64_t>(Poco::Timestamp().epochMicroseconds());
+    last = std::max(now, last + 1);
+    return last;
+}
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -280,7 +287,7 @@ bool CookieJar::Store(const Cookie& cookie, int64_t now)
     auto& session = SessionCookies();
     bool expired = cookie.expires != 0 && cookie.expires <= now;
     if (cookie.expires == 0) {
-        session[key] = SessionCookie { cookie, g_nextOrder++ };
+        session[key] = SessionCookie { cookie, CreationStamp() };
         if (Database db = OpenDatabase(false))
             DeletePersistent(db.get(), cookie);
         return true;
@@ -312,7 +319,7 @@ bool CookieJar::Store(const Cookie& cookie, int64_t now)
     sqlite3_bind_int(stmt.get(), 6, cookie.secure);
     sqlite3_bind_int(stmt.get(), 7, cookie.httpOnly);
     sqlite3_bind_int(stmt.get(), 8, cookie.hostOnly);
-    sqlite3_bind_int64(stmt.get(), 9, static_cast<int64_t>(Poco::Timestamp().epochMicroseconds()));
+    sqlite3_bind_int64(stmt.get(), 9, CreationStamp());
     return sqlite3_step(stmt.get()) == SQLITE_DONE;
 }
 
@@ -344,10 +351,9 @@ std::vector<Cookie> CookieJar::CookiesFor(const UrlParts& url, bool includeHttpO
             }
         }
     }
-    // Session cookies come after the stored ones of the same path length, in the order set.
     for (const auto& [key, entry] : SessionCookies()) {
         if (Applies(entry.cookie, url, includeHttpOnly))
-            found.push_back({ entry.cookie, std::numeric_limits<int64_t>::max() / 2 + static_cast<int64_t>(entry.order) });
+            found.push_back({ entry.cookie, entry.created });
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
         if (a.cookie.path.size() != b.cookie.path.size())
