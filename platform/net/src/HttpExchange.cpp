@@ -192,6 +192,8 @@ DWORD ErrorFromCurrentException()
         return ERROR_INTERNET_NAME_NOT_RESOLVED;
     } catch (const Poco::Net::DNSException&) {
         return ERROR_INTERNET_NAME_NOT_RESOLVED;
+    } catch (const Poco::Net::NoMessageException&) {
+        return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     } catch (const Poco::Net::MessageException&) {
         return ERROR_HTTP_INVALID_SERVER_RESPONSE;
     } catch (const Poco::Net::NetException&) {
