@@ -24,8 +24,9 @@ protected:
         InternetHandle request(InternetOpenUrlW(m_session.get(), wide.c_str(), nullptr, 0, flags, 0));
         EXPECT_TRUE(request) << GetLastError();
         std::string body;
-        if (request)
+        if (request) {
             EXPECT_EQ(ReadAll(request.get(), body), 0u);
+        }
         return body;
     }
 
