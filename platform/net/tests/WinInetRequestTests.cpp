@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace glimmora::test;
 
 namespace {
@@ -286,6 +288,54 @@ TEST_F(WinInetRequest, TimeoutsAreInheritedFromTheSession)
     EXPECT_EQ(read, 99u);
     ASSERT_TRUE(InternetQueryOptionW(connection.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &read, &size));
     EXPECT_EQ(read, 30000u);
+}
+
+} // namespace
+
+namespace {
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value)
+        : m_name(name)
+    {
+        const char* old = std::getenv(name);
+        m_had = old != nullptr;
+        m_old = old ? old : "";
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            ::setenv(m_name, m_old.c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had { false };
+    std::string m_old;
+};
+
+TEST_F(WinInetRequest, SystemProxySettingsAreFollowed)
+{
+    LoopbackServer proxy([](const ReceivedRequest&, LoopbackConnection& connection) {
+        connection.Send(LoopbackServer::Reply(200, "via proxy"));
+    });
+    ScopedEnv httpProxy("http_proxy", "http://127.0.0.1:" + std::to_string(proxy.port()));
+    {
+        InternetHandle request(Open("http://portal.example/page?x=1"));
+        ASSERT_TRUE(request) << GetLastError();
+        std::string body;
+        EXPECT_EQ(ReadAll(request.get(), body), 0u);
+        EXPECT_EQ(body, "via proxy");
+    }
+    auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "http://portal.example:80/page?x=1");
+    EXPECT_EQ(requests[0].Header("Host"), "portal.example");
 }
 
 } // namespace
