@@ -5,7 +5,6 @@
 #include "ProxyChoice.h"
 
 #include <Poco/Exception.h>
-#include <Poco/Net/DNS.h>
 #include <Poco/Net/HTTPClientSession.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
@@ -24,9 +23,6 @@ namespace net {
 
 namespace {
 
-constexpr DWORD kDefaultConnectTimeoutMs = 60000;
-constexpr DWORD kDefaultSendTimeoutMs = 30000;
-constexpr DWORD kDefaultReceiveTimeoutMs = 30000;
 constexpr int kMaxRedirects = 10;
 
 std::string Lower(std::string text)
@@ -35,10 +31,9 @@ std::string Lower(std::string text)
     return text;
 }
 
-Poco::Timespan Milliseconds(const InternetObject& object, DWORD option, DWORD fallback)
+Poco::Timespan Milliseconds(const InternetObject& object, DWORD option)
 {
-    DWORD ms = object.Option(option).value_or(fallback);
-    return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(ms) * 1000);
+    return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(EffectiveTimeout(&object, option)) * 1000);
 }
 
 bool IsRedirect(int status)
@@ -151,9 +146,8 @@ DWORD SendHttpRequest(InternetRequest& request, const HeaderList& extraHeaders, 
             }
             if (std::optional<ProxyAddress> proxy = ChooseProxy(session.accessType, session.proxy, session.bypass, url))
                 http->setProxy(proxy->host, static_cast<Poco::UInt16>(proxy->port));
-            http->setTimeout(Milliseconds(request, INTERNET_OPTION_CONNECT_TIMEOUT, kDefaultConnectTimeoutMs),
-                Milliseconds(request, INTERNET_OPTION_SEND_TIMEOUT, kDefaultSendTimeoutMs),
-                Milliseconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT, kDefaultReceiveTimeoutMs));
+            http->setTimeout(Milliseconds(request, INTERNET_OPTION_CONNECT_TIMEOUT),
+                Milliseconds(request, INTERNET_OPTION_SEND_TIMEOUT), Milliseconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT));
             http->setKeepAlive(false);
 
             Poco::Net::HTTPRequest head(verb, url.pathEtc, request.version);

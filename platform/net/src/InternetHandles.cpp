@@ -27,6 +27,15 @@ void SetDefaultOption(DWORD option, DWORD value)
     g_defaults[option] = value;
 }
 
+DWORD EffectiveTimeout(const InternetObject* object, DWORD option)
+{
+    constexpr DWORD kConnectTimeoutMs = 60000;
+    constexpr DWORD kSendReceiveTimeoutMs = 30000;
+    DWORD fallback = option == INTERNET_OPTION_CONNECT_TIMEOUT ? kConnectTimeoutMs : kSendReceiveTimeoutMs;
+    std::optional<DWORD> value = object ? object->Option(option) : DefaultOption(option);
+    return value.value_or(fallback);
+}
+
 void InternetObject::SetOption(DWORD option, DWORD value)
 {
     std::lock_guard lock(m_optionsMutex);

@@ -102,6 +102,10 @@ public:
 // Options set with a null handle: the defaults of every handle without its own value.
 void SetDefaultOption(DWORD option, DWORD value);
 
+// The time-out (connect, send or receive option) in force for the object, in milliseconds;
+// a null object gives the process-wide value.
+DWORD EffectiveTimeout(const InternetObject* object, DWORD option);
+
 // The handle table: values are never reused within a run, so a stale handle fails cleanly.
 HINTERNET AddHandle(std::shared_ptr<InternetObject> object);
 std::shared_ptr<InternetObject> FindHandle(HINTERNET handle);

@@ -407,14 +407,7 @@ BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD
     if (handle && !object)
         return Fail(ERROR_INVALID_HANDLE);
     if (IsTimeoutOption(option)) {
-        constexpr DWORD kDefaults[] = { 0, 0, 60000, 0, 0, 30000, 30000 };
-        DWORD canonical = CanonicalOption(option);
-        DWORD value = kDefaults[canonical];
-        if (object)
-            value = object->Option(canonical).value_or(value);
-        else
-            value = InternetSession().Option(canonical).value_or(value);
-        return CopyNumberOut(value, buffer, bufferLength);
+        return CopyNumberOut(EffectiveTimeout(object.get(), CanonicalOption(option)), buffer, bufferLength);
     }
     if (!object)
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
