@@ -63,6 +63,28 @@ constexpr DWORD HTTP_ADDREQ_FLAG_ADD_IF_NEW = 0x10000000;
 constexpr DWORD HTTP_ADDREQ_FLAG_ADD = 0x20000000;
 constexpr DWORD HTTP_ADDREQ_FLAG_REPLACE = 0x80000000;
 
+// HttpSendRequestExW / HttpEndRequestW flags.
+constexpr DWORD HSR_ASYNC = 0x00000001;
+constexpr DWORD HSR_SYNC = 0x00000004;
+constexpr DWORD HSR_USE_CONTEXT = 0x00000008;
+constexpr DWORD HSR_INITIATE = 0x00000008;
+constexpr DWORD HSR_DOWNLOAD = 0x00000010;
+constexpr DWORD HSR_CHUNKED = 0x00000020;
+
+struct INTERNET_BUFFERSW {
+    DWORD dwStructSize;
+    INTERNET_BUFFERSW* Next;
+    LPCWSTR lpcszHeader;
+    DWORD dwHeadersLength;
+    DWORD dwHeadersTotal;
+    LPVOID lpvBuffer;
+    DWORD dwBufferLength;
+    DWORD dwBufferTotal;
+    DWORD dwOffsetLow;
+    DWORD dwOffsetHigh;
+};
+using LPINTERNET_BUFFERSW = INTERNET_BUFFERSW*;
+
 // Options of InternetSetOptionW / InternetQueryOptionW.
 constexpr DWORD INTERNET_OPTION_CONNECT_TIMEOUT = 2;
 constexpr DWORD INTERNET_OPTION_SEND_TIMEOUT = 5;
@@ -138,6 +160,12 @@ BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLen
 BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID optional,
                       DWORD optionalLength);
 // bufferLength is in bytes both ways; index (optional) picks the n-th header of a repeated name.
+// The streamed form of HttpSendRequestW: the body is given with InternetWriteFile and the
+// request goes out, with all of it, at HttpEndRequestW.
+BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTERNET_BUFFERSW buffersOut, DWORD flags,
+                        DWORD_PTR context);
+BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD toWrite, LPDWORD written);
+BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW buffersOut, DWORD flags, DWORD_PTR context);
 BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index);
 
 // Reads up to `toRead` body bytes, waiting until that many arrived or the body ended.
@@ -165,6 +193,9 @@ inline constexpr auto& HttpOpenRequest = HttpOpenRequestW;
 inline constexpr auto& HttpAddRequestHeaders = HttpAddRequestHeadersW;
 inline constexpr auto& HttpSendRequest = HttpSendRequestW;
 inline constexpr auto& HttpQueryInfo = HttpQueryInfoW;
+inline constexpr auto& HttpSendRequestEx = HttpSendRequestExW;
+inline constexpr auto& HttpEndRequest = HttpEndRequestW;
+using INTERNET_BUFFERS = INTERNET_BUFFERSW;
 inline constexpr auto& InternetSetOption = InternetSetOptionW;
 inline constexpr auto& InternetQueryOption = InternetQueryOptionW;
 inline constexpr auto& InternetSetCookie = InternetSetCookieW;

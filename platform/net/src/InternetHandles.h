@@ -84,6 +84,11 @@ public:
     DWORD flags { 0 };
     std::vector<std::pair<std::string, std::string>> headers; // added by the caller, in order
 
+    // Between HttpSendRequestExW and HttpEndRequestW: the body written so far.
+    bool streaming { false };
+    std::vector<std::pair<std::string, std::string>> streamHeaders;
+    std::string streamBody;
+
     // Set by a send: the reply and its body.
     std::unique_ptr<Poco::Net::HTTPClientSession> http;
     std::unique_ptr<std::streambuf> ownBodyBuffer; // our decoder, for chunked replies

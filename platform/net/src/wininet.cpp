@@ -274,6 +274,63 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLen
     return TRUE;
 }
 
+BOOL HttpSendRequestExW(HINTERNET requestHandle, LPINTERNET_BUFFERSW buffersIn, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
+{
+    auto request = FindHandleOf<InternetRequest>(requestHandle);
+    if (!request)
+        return FALSE;
+    HeaderList extra;
+    std::string body;
+    for (LPINTERNET_BUFFERSW in = buffersIn; in; in = in->Next) {
+        if (in->dwStructSize != sizeof(INTERNET_BUFFERSW))
+            return Fail(ERROR_INVALID_PARAMETER);
+        if (!ParseHeaderLines(WideView(in->lpcszHeader, in->dwHeadersLength), extra))
+            return Fail(ERROR_HTTP_INVALID_HEADER);
+        if (in->lpvBuffer && in->dwBufferLength)
+            body.append(static_cast<const char*>(in->lpvBuffer), in->dwBufferLength);
+    }
+    std::lock_guard lock(request->m_mutex);
+    request->ResetReply();
+    request->streaming = true;
+    request->streamHeaders = std::move(extra);
+    request->streamBody = std::move(body);
+    return TRUE;
+}
+
+BOOL InternetWriteFile(HINTERNET requestHandle, LPCVOID buffer, DWORD toWrite, LPDWORD written)
+{
+    auto request = FindHandleOf<InternetRequest>(requestHandle);
+    if (!request)
+        return FALSE;
+    if (!written || (!buffer && toWrite))
+        return Fail(ERROR_INVALID_PARAMETER);
+    *written = 0;
+    std::lock_guard lock(request->m_mutex);
+    if (!request->streaming)
+        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    request->streamBody.append(static_cast<const char*>(buffer), toWrite);
+    *written = toWrite;
+    return TRUE;
+}
+
+BOOL HttpEndRequestW(HINTERNET requestHandle, LPINTERNET_BUFFERSW, DWORD, DWORD_PTR)
+{
+    auto request = FindHandleOf<InternetRequest>(requestHandle);
+    if (!request)
+        return FALSE;
+    std::lock_guard lock(request->m_mutex);
+    if (!request->streaming)
+        return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    request->streaming = false;
+    HeaderList extra = std::move(request->streamHeaders);
+    std::string body = std::move(request->streamBody);
+    request->streamHeaders.clear();
+    request->streamBody.clear();
+    if (DWORD error = SendHttpRequest(*request, extra, body); error != ERROR_SUCCESS)
+        return Fail(error);
+    return TRUE;
+}
+
 BOOL HttpQueryInfoW(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index)
 {
     auto request = FindHandleOf<InternetRequest>(requestHandle);

@@ -146,6 +146,40 @@ TEST_F(WinInetRequest, RequestCarriesAgentHeadersAndBody)
     EXPECT_EQ(sent.body, body);
 }
 
+TEST_F(WinInetRequest, StreamedBodyGoesOutAtTheEnd)
+{
+    LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& connection) {
+        connection.Send(LoopbackServer::Reply(201, "made"));
+    });
+    InternetHandle connection(InternetConnectW(m_session.get(), u"127.0.0.1", static_cast<INTERNET_PORT>(server.port()),
+        nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    InternetHandle request(HttpOpenRequestW(connection.get(), u"POST", u"/upload", nullptr, nullptr, nullptr, 0, 0));
+    ASSERT_TRUE(request);
+    DWORD written = 0;
+    EXPECT_FALSE(InternetWriteFile(request.get(), "x", 1, &written));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+
+    ASSERT_TRUE(HttpAddRequestHeadersW(request.get(), u"Content-Type: multipart/form-data; boundary=B\r\n",
+        static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW));
+    INTERNET_BUFFERSW buffers {};
+    buffers.dwStructSize = sizeof buffers;
+    ASSERT_TRUE(HttpSendRequestExW(request.get(), &buffers, nullptr, HSR_INITIATE, 0));
+    EXPECT_TRUE(server.Requests().empty());
+    const std::string parts[] = { "--B\r\n", std::string("bin\0ary", 7), "\r\n--B--\r" };
+    for (const std::string& part : parts) {
+        ASSERT_TRUE(InternetWriteFile(request.get(), part.data(), static_cast<DWORD>(part.size()), &written));
+        EXPECT_EQ(written, part.size());
+    }
+    ASSERT_TRUE(HttpEndRequestW(request.get(), nullptr, HSR_INITIATE, 0));
+    EXPECT_EQ(Status(request.get()), 201u);
+
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].body, parts[0] + parts[1] + parts[2]);
+    EXPECT_EQ(requests[0].Header("Content-Length"), std::to_string(requests[0].body.size()));
+    EXPECT_EQ(requests[0].Header("Content-Type"), "multipart/form-data; boundary=B");
+}
+
 TEST_F(WinInetRequest, QueryInfoFollowsTheBufferRules)
 {
     LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& connection) {
