@@ -1,0 +1,188 @@
+#include "gdi/TextEngine.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <vector>
+
+namespace gdi::text {
+
+namespace {
+
+    // Korean faces the programs name, and the Windows UI faces, mapped to what Debian has.
+    struct Alias {
+        const char* faces;
+        const char* prefer;
+    };
+    constexpr Alias kAliasTable[] = {
+        { "돋움|Dotum|굴림|Gulim|새굴림|New Gulim|맑은 고딕|Malgun Gothic|나눔고딕",
+            "NanumGothic|Noto Sans CJK KR" },
+        { "돋움체|DotumChe|굴림체|GulimChe", "NanumGothicCoding|NanumGothic|Noto Sans Mono CJK KR" },
+        { "바탕|Batang|바탕체|BatangChe|궁서|Gungsuh|궁서체|GungsuhChe", "NanumMyeongjo|Noto Serif CJK KR" },
+        { "MS Shell Dlg|MS Shell Dlg 2|Tahoma|Segoe UI|Microsoft Sans Serif|MS Sans Serif|Arial|Verdana|System",
+            "DejaVu Sans|NanumGothic" },
+        { "Times New Roman|Georgia", "DejaVu Serif|NanumMyeongjo" },
+        { "Courier New|Consolas|Lucida Console|Fixedsys", "DejaVu Sans Mono|NanumGothicCoding" },
+    };
+
+    std::vector<std::string> Split(const char* list)
+    {
+        std::vector<std::string> out;
+        std::string current;
+        for (const char* p = list; *p; ++p) {
+            if (*p == '|') {
+                out.push_back(current);
+                current.clear();
+            } else {
+                current += *p;
+            }
+        }
+        out.push_back(current);
+        return out;
+    }
+
+    std::string BuildAliases()
+    {
+        std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+        for (const Alias& a : kAliasTable) {
+            for (const auto& face : Split(a.faces)) {
+                xml += "  <alias binding=\"strong\"><family>" + face + "</family><prefer>";
+                for (const auto& p : Split(a.prefer))
+                    xml += "<family>" + p + "</family>";
+                xml += "</prefer></alias>\n";
+            }
+        }
+        // Text in a Latin face still finds Hangul in a Korean font first.
+        xml += "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family><family>NanumGothic</family>"
+               "</prefer></alias>\n</fontconfig>\n";
+        return xml;
+    }
+
+    struct Engine {
+        std::recursive_mutex lock;
+        FcConfig* config { nullptr };
+        PangoFontMap* fontMap { nullptr };
+        PangoContext* context { nullptr };
+        std::set<std::string> privateFonts;
+        std::atomic<unsigned> generation { 1 };
+    };
+
+    Engine& engine()
+    {
+        static Engine* e = new Engine; // used until the process ends
+        return *e;
+    }
+
+    void EnsureCreated(Engine& e)
+    {
+        if (e.context)
+            return;
+        FcInit();
+        e.config = FcConfigGetCurrent();
+        FcConfigReference(e.config);
+        FcConfigParseAndLoadFromMemory(e.config, reinterpret_cast<const FcChar8*>(AliasConfig()), FcTrue);
+        e.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(e.fontMap), e.config);
+        e.context = pango_font_map_create_context(e.fontMap);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        pango_cairo_context_set_font_options(e.context, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(e.context, 96);
+        pango_context_set_language(e.context, pango_language_from_string("ko-kr"));
+    }
+
+    void ConfigChanged(Engine& e)
+    {
+        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(e.fontMap));
+        pango_context_changed(e.context);
+        ++e.generation;
+    }
+
+} // namespace
+
+std::unique_lock<std::recursive_mutex> Lock()
+{
+    return std::unique_lock(engine().lock);
+}
+
+PangoContext* Context()
+{
+    Engine& e = engine();
+    EnsureCreated(e);
+    return e.context;
+}
+
+unsigned Generation()
+{
+    return engine().generation.load();
+}
+
+const char* AliasConfig()
+{
+    static const std::string xml = BuildAliases();
+    return xml.c_str();
+}
+
+int AddPrivateFont(const std::string& path)
+{
+    auto guard = Lock();
+    Engine& e = engine();
+    EnsureCreated(e);
+    int faces = 0;
+    FcFontSet* set = FcFontSetCreate();
+    // Count what the file holds first: fontconfig accepts files that are no fonts at all.
+    if (FcFileScan(set, nullptr, nullptr, nullptr, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue))
+        faces = set->nfont;
+    FcFontSetDestroy(set);
+    if (faces <= 0)
+        return 0;
+    if (!FcConfigAppFontAddFile(e.config, reinterpret_cast<const FcChar8*>(path.c_str())))
+        return 0;
+    e.privateFonts.insert(path);
+    ConfigChanged(e);
+    return faces;
+}
+
+bool RemovePrivateFont(const std::string& path)
+{
+    auto guard = Lock();
+    Engine& e = engine();
+    EnsureCreated(e);
+    if (!e.privateFonts.erase(path))
+        return false;
+    // fontconfig forgets application fonts only all at once: put the others back.
+    FcConfigAppFontClear(e.config);
+    for (const auto& p : e.privateFonts)
+        FcConfigAppFontAddFile(e.config, reinterpret_cast<const FcChar8*>(p.c_str()));
+    ConfigChanged(e);
+    return true;
+}
+
+std::string ResolveFamily(const PangoFontDescription* description, char32_t sample)
+{
+    auto guard = Lock();
+    PangoContext* ctx = Context();
+    PangoFontset* fontset = pango_font_map_load_fontset(engine().fontMap, ctx, description,
+        pango_context_get_language(ctx));
+    if (!fontset)
+        return {};
+    std::string family;
+    if (PangoFont* font = pango_fontset_get_font(fontset, static_cast<guint>(sample))) {
+        PangoFontDescription* d = pango_font_describe(font);
+        if (const char* f = pango_font_description_get_family(d))
+            family = f;
+        pango_font_description_free(d);
+        g_object_unref(font);
+    }
+    g_object_unref(fontset);
+    return family;
+}
+
+} // namespace gdi::text
