@@ -262,7 +262,12 @@ namespace {
         if (size < 14 + sizeof(BITMAPINFOHEADER))
             return false;
         uint32_t offBits = Le32(data + 10);
-        const auto* info = reinterpret_cast<const BITMAPINFO*>(data + 14);
+        if (offBits < 14 + sizeof(BITMAPINFOHEADER) || offBits > size)
+            return false;
+        // The header and colour table, copied to aligned memory.
+        std::vector<uint32_t> infoBuffer((offBits - 14 + 3) / 4 + 1, 0);
+        std::memcpy(infoBuffer.data(), data + 14, offBits - 14);
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(infoBuffer.data());
         BITMAPINFOHEADER h;
         std::memcpy(&h, data + 14, sizeof(h));
         int w = h.biWidth;
@@ -279,7 +284,8 @@ namespace {
         HBITMAP bm = CreateDIBSection(nullptr, &target, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (!bm)
             return false;
-        int lines = SetDIBits(nullptr, bm, 0, static_cast<UINT>(ht), data + offBits, info, DIB_RGB_COLORS);
+        std::vector<uint8_t> pixels(data + offBits, data + offBits + stride * ht);
+        int lines = SetDIBits(nullptr, bm, 0, static_cast<UINT>(ht), pixels.data(), info, DIB_RGB_COLORS);
         if (lines != ht) {
             DeleteObject(bm);
             return false;
