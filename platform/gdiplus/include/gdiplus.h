@@ -759,6 +759,7 @@ protected:
         m_status = s;
         return s;
     }
+    void LoadBytes(const std::vector<uint8_t>& bytes);
     std::unique_ptr<detail::BitmapStore> m_store;
     mutable Status m_status { Ok };
 };
@@ -1340,7 +1341,6 @@ namespace detail {
         static_cast<S*>(stream)->Read(buffer, static_cast<ULONG>(size), &read);
         return read;
     }
-    std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Status& status);
 }
 
 template <typename S>
@@ -1348,12 +1348,9 @@ template <typename S>
 Image* Image::FromStream(S* stream, BOOL)
 {
     std::vector<uint8_t> bytes;
-    if (!stream)
-        return new Bitmap(std::unique_ptr<detail::BitmapStore>(), InvalidParameter);
-    detail::ReadWholeStream(stream, &detail::StreamRead<S>, bytes);
-    Status status = Ok;
-    auto store = detail::DecodeBytes(bytes, status);
-    return new Bitmap(std::move(store), status);
+    if (stream)
+        detail::ReadWholeStream(stream, &detail::StreamRead<S>, bytes);
+    return Bitmap::FromMemory(bytes.data(), bytes.size());
 }
 
 template <typename S>
@@ -1361,12 +1358,9 @@ template <typename S>
 Bitmap::Bitmap(S* stream, BOOL)
 {
     std::vector<uint8_t> bytes;
-    if (!stream) {
-        m_status = InvalidParameter;
-        return;
-    }
-    detail::ReadWholeStream(stream, &detail::StreamRead<S>, bytes);
-    m_store = detail::DecodeBytes(bytes, m_status);
+    if (stream)
+        detail::ReadWholeStream(stream, &detail::StreamRead<S>, bytes);
+    LoadBytes(bytes);
 }
 
 template <typename S>

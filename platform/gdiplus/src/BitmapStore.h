@@ -39,6 +39,7 @@ struct BitmapStore {
     std::unique_ptr<BitmapStore> Copy(const Rect& area, PixelFormat format) const;
 };
 
+std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Status& status);
 uint32_t Premultiply(uint32_t argb);
 uint32_t Unpremultiply(uint32_t pargb);
 bool HasAlpha(PixelFormat format);

@@ -789,6 +789,11 @@ Bitmap::Bitmap(const WCHAR* filename, BOOL)
     m_store = detail::DecodeBytes(bytes, m_status);
 }
 
+void Image::LoadBytes(const std::vector<uint8_t>& bytes)
+{
+    m_store = detail::DecodeBytes(bytes, m_status);
+}
+
 Bitmap* Bitmap::FromMemory(const void* data, size_t size)
 {
     std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + (data ? size : 0));

@@ -669,3 +669,78 @@ TEST_F(GdiplusTest, PrivateFontCollectionRegistersFiles)
     EXPECT_TRUE(families[0].IsAvailable());
     RemoveFontResourceExW(copy.u16string().c_str(), FR_PRIVATE, nullptr);
 }
+
+namespace {
+
+// A memory stream with the COM-style Read and Write the stream overloads use.
+struct MemoryStream {
+    std::vector<uint8_t> bytes;
+    size_t pos { 0 };
+    HRESULT Read(void* buffer, ULONG size, ULONG* read)
+    {
+        ULONG n = static_cast<ULONG>(std::min<size_t>(size, bytes.size() - pos));
+        std::memcpy(buffer, bytes.data() + pos, n);
+        pos += n;
+        if (read)
+            *read = n;
+        return n == size ? S_OK : S_FALSE;
+    }
+    HRESULT Write(const void* buffer, ULONG size, ULONG* written)
+    {
+        const auto* b = static_cast<const uint8_t*>(buffer);
+        bytes.insert(bytes.end(), b, b + size);
+        if (written)
+            *written = size;
+        return S_OK;
+    }
+};
+
+} // namespace
+
+#include "gdiplusflat.h"
+
+TEST_F(GdiplusTest, StreamsAndFlatCallsWorkOnTheSameObjects)
+{
+    Bitmap bmp(3, 3, PixelFormat32bppARGB);
+    bmp.SetPixel(1, 1, Color(255, 9, 8, 7));
+    UINT count = 0;
+    UINT size = 0;
+    ASSERT_EQ(GdipGetImageEncodersSize(&count, &size), Ok);
+    std::vector<uint8_t> buffer(size);
+    auto* codecs = reinterpret_cast<ImageCodecInfo*>(buffer.data());
+    ASSERT_EQ(GdipGetImageEncoders(count, size, codecs), Ok);
+    const CLSID* png = nullptr;
+    for (UINT i = 0; i < count; ++i)
+        if (std::u16string(codecs[i].MimeType) == u"image/png")
+            png = &codecs[i].Clsid;
+    ASSERT_NE(png, nullptr);
+    MemoryStream stream;
+    ASSERT_EQ(bmp.Save(&stream, png), Ok);
+    EXPECT_GT(stream.bytes.size(), 8u);
+    stream.pos = 0;
+    std::unique_ptr<Bitmap> back(Bitmap::FromStream(&stream));
+    ASSERT_EQ(back->GetLastStatus(), Ok);
+    EXPECT_EQ(At(*back, 1, 1), 0xFF090807u);
+
+    // The flat calls: lock the whole image as 32-bit ARGB, read and write.
+    BitmapData data {};
+    Rect all(0, 0, 3, 3);
+    ASSERT_EQ(GdipBitmapLockBits(back.get(), &all, 3, 0x26200A, &data), Ok);
+    static_cast<uint32_t*>(data.Scan0)[0] = 0xFF112233;
+    ASSERT_EQ(GdipBitmapUnlockBits(back.get(), &data), Ok);
+    EXPECT_EQ(At(*back, 0, 0), 0xFF112233u);
+    PixelFormat format = 0;
+    GdipGetImagePixelFormat(back.get(), &format);
+    EXPECT_EQ(format, PixelFormat32bppARGB);
+    GpBitmap* area = nullptr;
+    ASSERT_EQ(GdipCloneBitmapAreaI(0, 0, 2, 2, format, back.get(), &area), Ok);
+    EXPECT_EQ(area->GetWidth(), 2u);
+    GpImage* thumb = nullptr;
+    ASSERT_EQ(GdipGetImageThumbnail(area, 6, 4, &thumb, nullptr, nullptr), Ok);
+    EXPECT_EQ(thumb->GetHeight(), 4u);
+    GdipDisposeImage(thumb);
+    GdipDisposeImage(area);
+    GpBitmap* missing = nullptr;
+    EXPECT_EQ(GdipCreateBitmapFromFile(u"/nonexistent.png", &missing), FileNotFound);
+    EXPECT_EQ(missing, nullptr);
+}
