@@ -199,7 +199,6 @@ inline uint32_t Mul255(uint32_t a, uint32_t b)
     uint32_t t = a * b + 128;
     return (t + (t >> 8)) >> 8;
 }
-COLORREF SysColor(int index);
 
 // Holds a DC's target open for pixel work (24-bit shadows loaded, written back at the end).
 class TargetAccess {

@@ -1,6 +1,7 @@
 #include "GdiInternal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -212,8 +213,24 @@ void InitDCState(DCState& state)
     state.bitmap = StockBitmap();
 }
 
-// System colours for brushes given as index + 1 and for the 3-D edges: a light flat theme.
+static std::atomic<SysColorSource> g_sysColorSource { nullptr };
+
+void SetSysColorSource(SysColorSource source)
+{
+    g_sysColorSource = source;
+}
+
+static COLORREF BuiltInSysColor(int index);
+
 COLORREF SysColor(int index)
+{
+    if (SysColorSource source = g_sysColorSource.load())
+        return source(index);
+    return BuiltInSysColor(index);
+}
+
+// System colours for brushes given as index + 1 and for the 3-D edges: a light flat theme.
+static COLORREF BuiltInSysColor(int index)
 {
     static constexpr COLORREF colors[] = {
         RGB(200, 200, 200), // scroll bar

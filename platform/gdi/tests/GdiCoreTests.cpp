@@ -1,5 +1,6 @@
 #include "GdiTestSupport.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace gdi::test;
@@ -676,4 +677,48 @@ TEST(GdiMisc, RectangleHelpers)
     EXPECT_TRUE(EqualRect(&r, Rp({ -1, -2, 11, 12 })));
     OffsetRect(&r, 1, 2);
     EXPECT_TRUE(EqualRect(&r, Rp({ 0, 0, 12, 14 })));
+}
+
+TEST(GdiBitmap, RegionCutFromABitmapByColourKey)
+{
+    // The skinning code reads a bitmap through GetDIBits with a zeroed 52-byte BITMAPINFO,
+    // then builds a region of the pixels that differ from a key colour.
+    Canvas c(10, 2, false, 0xFFFF00FF);
+    for (int x = 3; x <= 7; ++x)
+        c.Set(x, 0, kBlack);
+    HDC info = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+    uint8_t header[52] = {};
+    auto* bi = reinterpret_cast<BITMAPINFO*>(header);
+    bi->bmiHeader.biSize = 40;
+    ASSERT_EQ(GetDIBits(info, c.bitmap(), 0, 2, nullptr, bi, DIB_RGB_COLORS), 2);
+    ASSERT_EQ(bi->bmiHeader.biBitCount, 32);
+    std::vector<uint8_t> bits(bi->bmiHeader.biSizeImage + 4);
+    ASSERT_EQ(GetDIBits(info, c.bitmap(), 0, 2, bits.data(), bi, DIB_RGB_COLORS), 2);
+    DeleteDC(info);
+    uint32_t key = 0x00FF00FF; // RGB(255, 0, 255) with red and blue swapped
+    std::vector<RECT> rects;
+    int stride = 40;
+    for (int y = 0; y < 2; ++y) {
+        const uint8_t* row = bits.data() + static_cast<size_t>(1 - y) * stride; // bottom-up
+        int start = -1;
+        for (int x = 0; x <= 10; ++x) {
+            bool opaque = x < 10 && (reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF) != key;
+            if (opaque && start < 0)
+                start = x;
+            if (!opaque && start >= 0) {
+                rects.push_back({ start, y, x, y + 1 });
+                start = -1;
+            }
+        }
+    }
+    std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    auto* rd = reinterpret_cast<RGNDATA*>(data.data());
+    rd->rdh = { 32, RDH_RECTANGLES, static_cast<DWORD>(rects.size()), 0, {} };
+    std::memcpy(rd->Buffer, rects.data(), rects.size() * sizeof(RECT));
+    HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
+    ASSERT_NE(region, nullptr);
+    RECT box;
+    EXPECT_EQ(GetRgnBox(region, &box), SIMPLEREGION);
+    EXPECT_TRUE(EqualRect(&box, Rp({ 3, 0, 8, 1 })));
+    DeleteObject(region);
 }

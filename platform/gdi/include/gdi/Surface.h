@@ -33,6 +33,12 @@ void SetSurfaceDCOrigin(HDC hdc, POINT origin, const RECT* visible);
 // Puts back the defaults a fresh window DC has (objects, colours, modes, clip, origins).
 void ResetDC(HDC hdc);
 
+// System colours (COLOR_* indexes) for colour-index brushes, DrawEdge and DrawFrameControl:
+// a built-in light palette until the window system supplies its own GetSysColor.
+using SysColorSource = COLORREF (*)(int index);
+void SetSysColorSource(SysColorSource source);
+COLORREF SysColor(int index);
+
 // The screen the display DC reports (HORZRES, VERTRES); 1920 x 1080 until told.
 void SetDisplaySize(int width, int height);
 
