@@ -24,6 +24,7 @@ struct BitmapStore {
     uint8_t* external { nullptr }; // caller memory kept in `format`
     int externalStride { 0 };
     bool locked { false };
+    int graphics { 0 }; // Graphics objects drawing on these pixels
     Rect lockRect;
     UINT lockFlags { 0 };
     PixelFormat lockFormat { 0 };

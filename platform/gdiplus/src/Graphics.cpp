@@ -17,6 +17,8 @@ namespace detail {
     {
         if (imageDC)
             DeleteDC(imageDC);
+        if (image && image->Store())
+            --image->Store()->graphics;
         if (clipMask)
             cairo_surface_destroy(clipMask);
         if (cr)
@@ -170,6 +172,7 @@ Graphics::Graphics(Image* image)
     detail::BitmapStore* store = image->Store();
     store->SyncIn();
     m_impl->image = image;
+    ++store->graphics;
     m_impl->width = store->width;
     m_impl->height = store->height;
     m_impl->surface = store->Surface();

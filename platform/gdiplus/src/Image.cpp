@@ -618,7 +618,10 @@ Status Image::RotateFlip(RotateFlipType type)
         return SetStatus(InvalidParameter);
     if (m_store->locked)
         return SetStatus(WrongState);
-    int rotation = type & 3; // quarter turns clockwise
+    int rotation = type & 3;
+    // A Graphics on this bitmap holds its memory: moving the pixels would pull it away.
+    if (m_store->graphics > 0 && (rotation || type & 4))
+        return SetStatus(ObjectBusy); // quarter turns clockwise
     bool flipX = type & 4;
     if (rotation == 0 && !flipX)
         return SetStatus(Ok);

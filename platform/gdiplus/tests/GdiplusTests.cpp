@@ -744,3 +744,61 @@ TEST_F(GdiplusTest, StreamsAndFlatCallsWorkOnTheSameObjects)
     EXPECT_EQ(GdipCreateBitmapFromFile(u"/nonexistent.png", &missing), FileNotFound);
     EXPECT_EQ(missing, nullptr);
 }
+
+TEST_F(GdiplusTest, GdiDrawingThroughGetHDCReachesTheBitmap)
+{
+    Bitmap bmp(6, 6, PixelFormat32bppARGB);
+    Graphics g(&bmp);
+    g.Clear(Color(255, 255, 255, 255));
+    HDC hdc = g.GetHDC();
+    ASSERT_NE(hdc, nullptr);
+    RECT r { 1, 1, 3, 3 };
+    HBRUSH brush = CreateSolidBrush(RGB(0, 128, 0));
+    FillRect(hdc, &r, brush);
+    DeleteObject(brush);
+    g.ReleaseHDC(hdc);
+    EXPECT_EQ(At(bmp, 1, 1), 0xFF008000u);
+    EXPECT_EQ(At(bmp, 3, 3), 0xFFFFFFFFu);
+}
+
+TEST_F(GdiplusTest, BitmapsOverCallerMemoryShowDrawing)
+{
+    struct Case {
+        PixelFormat format;
+        int bytesPerPixel;
+    };
+    const Case cases[] = { { PixelFormat32bppARGB, 4 }, { PixelFormat32bppPARGB, 4 }, { PixelFormat24bppRGB, 3 },
+        { PixelFormat32bppRGB, 4 } };
+    for (const auto& t : cases) {
+        int stride = ((4 * t.bytesPerPixel + 3) / 4) * 4;
+        std::vector<uint8_t> memory(static_cast<size_t>(stride) * 4, 0);
+        Bitmap bmp(4, 4, stride, t.format, memory.data());
+        ASSERT_EQ(bmp.GetLastStatus(), Ok);
+        {
+            Graphics g(&bmp);
+            SolidBrush red(Color(255, 255, 0, 0));
+            g.FillRectangle(&red, 1, 1, 2, 2);
+        }
+        const uint8_t* p = memory.data() + stride + t.bytesPerPixel; // pixel (1,1)
+        EXPECT_EQ(p[2], 0xFF) << std::hex << t.format;
+        EXPECT_EQ(p[0], 0x00) << std::hex << t.format;
+        EXPECT_EQ(memory[0] | memory[1] | memory[2], 0) << std::hex << t.format;
+        // Writes into the memory are seen by the bitmap.
+        memory[0] = 0xFF;
+        if (t.bytesPerPixel == 4)
+            memory[3] = 0xFF;
+        EXPECT_EQ(At(bmp, 0, 0), 0xFF0000FFu) << std::hex << t.format;
+    }
+}
+
+TEST_F(GdiplusTest, RotatingABitmapInUseByGraphicsIsRefused)
+{
+    Bitmap bmp(4, 2, PixelFormat32bppARGB);
+    {
+        Graphics g(&bmp);
+        EXPECT_EQ(bmp.RotateFlip(Rotate90FlipNone), ObjectBusy);
+        EXPECT_EQ(bmp.GetWidth(), 4u);
+    }
+    EXPECT_EQ(bmp.RotateFlip(Rotate90FlipNone), Ok);
+    EXPECT_EQ(bmp.GetWidth(), 2u);
+}
