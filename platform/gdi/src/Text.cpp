@@ -61,7 +61,7 @@ namespace {
         Line(FontData& data, const LOGFONTW& lf, std::u16string_view text, const LayoutOptions& options = {})
         {
             m_utf8 = ToUtf8Mapped(text, m_offsets);
-            m_layout = pango_layout_new(text::Context());
+            m_layout = pango_layout_new(text::Context(lf.lfQuality != NONANTIALIASED_QUALITY));
             pango_layout_set_single_paragraph_mode(m_layout, TRUE);
             pango_layout_set_font_description(m_layout, data.description);
             pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
@@ -151,7 +151,7 @@ namespace {
     }
 
     // Draws a line with its cell top-left at target (x, top); `clip` in target coordinates.
-    void RenderLine(DC& dc, const Line& line, const FontData& data, const LOGFONTW& lf, int x, int top,
+    void RenderLine(DC& dc, const Line& line, const FontData& data, int x, int top,
         const RECT* clip)
     {
         double originY = top + data.ascent - line.baseline();
@@ -173,8 +173,6 @@ namespace {
         cairo_surface_t* s = cairo_image_surface_create_for_data(mask.data.data(), CAIRO_FORMAT_A8, w, h, mask.stride);
         cairo_t* cr = cairo_create(s);
         cairo_translate(cr, -bounds.left, -bounds.top);
-        if (lf.lfQuality == NONANTIALIASED_QUALITY)
-            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
         cairo_set_source_rgba(cr, 0, 0, 0, 1);
         cairo_move_to(cr, x, originY);
         pango_cairo_show_layout(cr, line.layout());
@@ -240,14 +238,14 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     if (dc->state.bkMode == OPAQUE && !(options & ETO_OPAQUE))
         FillTargetRect(*dc, { tx, ty, tx + width, ty + data.height }, dc->state.bkColor, clip);
     if (!dx) {
-        RenderLine(*dc, line, data, lf, tx, ty, clip);
+        RenderLine(*dc, line, data, tx, ty, clip);
     } else {
         // Caller-given advances: each character placed on its own.
         int pos = tx;
         for (UINT i = 0; i < count; ++i) {
             size_t n = (i + 1 < count && s[i] >= 0xD800 && s[i] <= 0xDBFF) ? 2 : 1;
             Line one(data, lf, s.substr(i, n));
-            RenderLine(*dc, one, data, lf, pos, ty, clip);
+            RenderLine(*dc, one, data, pos, ty, clip);
             pos += dx[i];
             if (n == 2)
                 pos += dx[++i];
@@ -619,7 +617,7 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, RECT* rect, UINT format, DRAWTE
         if (dc->state.bkMode == OPAQUE && !lines[i].text.empty())
             FillTargetRect(*dc, { tx, ty, tx + line.width(), ty + lineHeight }, dc->state.bkColor, clipPtr);
         if (!lines[i].text.empty())
-            RenderLine(*dc, line, data, lf, tx, ty, clipPtr);
+            RenderLine(*dc, line, data, tx, ty, clipPtr);
         y += lineHeight;
         bottomOfText = y;
     }

@@ -67,6 +67,7 @@ namespace {
         FcConfig* config { nullptr };
         PangoFontMap* fontMap { nullptr };
         PangoContext* context { nullptr };
+        PangoContext* aliased { nullptr }; // for text asked to be drawn without anti-aliasing
         std::set<std::string> privateFonts;
         std::atomic<unsigned> generation { 1 };
     };
@@ -87,21 +88,27 @@ namespace {
         FcConfigParseAndLoadFromMemory(e.config, reinterpret_cast<const FcChar8*>(AliasConfig()), FcTrue);
         e.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
         pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(e.fontMap), e.config);
-        e.context = pango_font_map_create_context(e.fontMap);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-        pango_cairo_context_set_font_options(e.context, options);
-        cairo_font_options_destroy(options);
-        pango_cairo_context_set_resolution(e.context, 96);
-        pango_context_set_language(e.context, pango_language_from_string("ko-kr"));
+        auto make = [&](cairo_antialias_t antialias) {
+            PangoContext* ctx = pango_font_map_create_context(e.fontMap);
+            cairo_font_options_t* options = cairo_font_options_create();
+            cairo_font_options_set_antialias(options, antialias);
+            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+            pango_cairo_context_set_font_options(ctx, options);
+            cairo_font_options_destroy(options);
+            pango_cairo_context_set_resolution(ctx, 96);
+            pango_context_set_language(ctx, pango_language_from_string("ko-kr"));
+            return ctx;
+        };
+        e.context = make(CAIRO_ANTIALIAS_GRAY);
+        e.aliased = make(CAIRO_ANTIALIAS_NONE);
     }
 
     void ConfigChanged(Engine& e)
     {
         pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(e.fontMap));
         pango_context_changed(e.context);
+        pango_context_changed(e.aliased);
         ++e.generation;
     }
 
@@ -112,11 +119,11 @@ std::unique_lock<std::recursive_mutex> Lock()
     return std::unique_lock(engine().lock);
 }
 
-PangoContext* Context()
+PangoContext* Context(bool antialias)
 {
     Engine& e = engine();
     EnsureCreated(e);
-    return e.context;
+    return antialias ? e.context : e.aliased;
 }
 
 unsigned Generation()

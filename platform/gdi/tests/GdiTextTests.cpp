@@ -317,3 +317,30 @@ TEST_F(GdiPrivateFont, RegistersFontFilesAndRefusesOthers)
     EXPECT_TRUE(RemoveFontResourceExW(path.c_str(), FR_PRIVATE | FR_NOT_ENUM, nullptr));
     EXPECT_FALSE(RemoveFontResourceExW(path.c_str(), FR_PRIVATE | FR_NOT_ENUM, nullptr));
 }
+
+TEST(GdiText, NonAntialiasedQualityDrawsOnlyFullPixels)
+{
+    struct Case {
+        BYTE quality;
+        bool expectGrey;
+    };
+    const Case cases[] = { { NONANTIALIASED_QUALITY, false }, { ANTIALIASED_QUALITY, true } };
+    for (const auto& t : cases) {
+        HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, t.quality, 0, u"돋움");
+        Canvas c(60, 24);
+        HGDIOBJ old = SelectObject(c.dc(), font);
+        SetBkMode(c.dc(), TRANSPARENT);
+        TextOutW(c.dc(), 2, 2, u"가나", 2);
+        int grey = 0;
+        int ink = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 60; ++x) {
+                grey += c.At(x, y) != kWhite && c.At(x, y) != kBlack;
+                ink += c.At(x, y) != kWhite;
+            }
+        EXPECT_GT(ink, 20);
+        EXPECT_EQ(grey > 0, t.expectGrey) << int(t.quality);
+        SelectObject(c.dc(), old);
+        DeleteObject(font);
+    }
+}

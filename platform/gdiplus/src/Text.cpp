@@ -96,7 +96,7 @@ namespace {
 
     // Lays text out the way DrawString places it; needs the text lock.
     void Layout(Laid& out, const std::u16string& rawText, const std::u16string& family, REAL pixels, INT style,
-        const RectF& box, bool hasBox, const StringFormat* format)
+        const RectF& box, bool hasBox, const StringFormat* format, bool antialias = true)
     {
         StringFormat fallback;
         const StringFormat* f = format ? format : &fallback;
@@ -111,7 +111,7 @@ namespace {
             text += rawText[i];
         }
         std::string utf8 = Utf8(text);
-        out.layout = pango_layout_new(gdi::text::Context());
+        out.layout = pango_layout_new(gdi::text::Context(antialias));
         PangoFontDescription* d = Describe(family, pixels, style);
         pango_layout_set_font_description(out.layout, d);
         pango_font_description_free(d);
@@ -538,7 +538,9 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     auto guard = gdi::text::Lock();
     Laid laid;
     bool hasBox = layoutRect.Width > 0 || layoutRect.Height > 0;
-    Layout(laid, s, font->FamilyName(), font->EmPixels(), font->GetStyle(), layoutRect, hasBox, format);
+    TextRenderingHint hint = m_impl->state.textHint;
+    bool antialias = hint != TextRenderingHintSingleBitPerPixel && hint != TextRenderingHintSingleBitPerPixelGridFit;
+    Layout(laid, s, font->FamilyName(), font->EmPixels(), font->GetStyle(), layoutRect, hasBox, format, antialias);
     detail::GraphicsImpl& g = *m_impl;
     g.Begin(detail::Op::Text);
     cairo_t* cr = g.cr;

@@ -13,8 +13,9 @@ namespace gdi::text {
 // Pango and fontconfig are not thread-safe: every use of the context holds this lock.
 std::unique_lock<std::recursive_mutex> Lock();
 
-// The shared context: grey anti-aliasing, slight hinting, whole-pixel advances. Needs Lock().
-PangoContext* Context();
+// The shared context: grey anti-aliasing (or none), slight hinting, whole-pixel advances.
+// Needs Lock().
+PangoContext* Context(bool antialias = true);
 
 // Counts changes of the font set (fonts registered or removed), so realised fonts know when
 // to look again.
