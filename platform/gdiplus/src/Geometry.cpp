@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -931,21 +932,112 @@ Status Region::GetBounds(Rect* rect, const Graphics* g) const
     return m_status = Ok;
 }
 
+namespace {
+
+    constexpr int kFar = 1 << 22; // stands for the plane in GDI region arithmetic
+
+    // A shape's pixels (centres inside) as a GDI region, through a non-anti-aliased mask.
+    HRGN PathRegion(const GraphicsPath& path)
+    {
+        RectF b;
+        path.GetBounds(&b);
+        int left = std::max(static_cast<int>(std::floor(b.X)), -kFar);
+        int top = std::max(static_cast<int>(std::floor(b.Y)), -kFar);
+        int right = std::min(static_cast<int>(std::ceil(b.GetRight())), kFar);
+        int bottom = std::min(static_cast<int>(std::ceil(b.GetBottom())), kFar);
+        if (right <= left || bottom <= top || static_cast<int64_t>(right - left) * (bottom - top) > (1 << 26))
+            return CreateRectRgn(0, 0, 0, 0);
+        int w = right - left;
+        int h = bottom - top;
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+        cairo_t* cr = cairo_create(mask);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_translate(cr, -left, -top);
+        path.AppendTo(cr);
+        cairo_set_fill_rule(cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(mask);
+        const uint8_t* data = cairo_image_surface_get_data(mask);
+        int stride = cairo_image_surface_get_stride(mask);
+        std::vector<RECT> rects;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = data + static_cast<ptrdiff_t>(y) * stride;
+            int run = -1;
+            for (int x = 0; x <= w; ++x) {
+                bool in = x < w && row[x];
+                if (in && run < 0)
+                    run = x;
+                if (!in && run >= 0) {
+                    rects.push_back({ left + run, top + y, left + x, top + y + 1 });
+                    run = -1;
+                }
+            }
+        }
+        cairo_surface_destroy(mask);
+        std::vector<uint8_t> buffer(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+        auto* rd = reinterpret_cast<RGNDATA*>(buffer.data());
+        rd->rdh = { sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()), 0, {} };
+        if (!rects.empty())
+            std::memcpy(rd->Buffer, rects.data(), rects.size() * sizeof(RECT));
+        return ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), rd);
+    }
+
+    HRGN NodeRegion(const RegionNode& node)
+    {
+        switch (node.kind) {
+        case RegionNode::Kind::Empty:
+            return CreateRectRgn(0, 0, 0, 0);
+        case RegionNode::Kind::Infinite:
+            return CreateRectRgn(-kFar, -kFar, kFar, kFar);
+        case RegionNode::Kind::Path:
+            if (node.isRect)
+                return CreateRectRgn(static_cast<int>(std::lround(node.rect.X)), static_cast<int>(std::lround(node.rect.Y)),
+                    static_cast<int>(std::lround(node.rect.GetRight())), static_cast<int>(std::lround(node.rect.GetBottom())));
+            return PathRegion(node.path);
+        case RegionNode::Kind::Combine: {
+            HRGN a = NodeRegion(*node.left);
+            HRGN b = NodeRegion(*node.right);
+            switch (node.mode) {
+            case CombineModeIntersect:
+                CombineRgn(a, a, b, RGN_AND);
+                break;
+            case CombineModeUnion:
+                CombineRgn(a, a, b, RGN_OR);
+                break;
+            case CombineModeXor:
+                CombineRgn(a, a, b, RGN_XOR);
+                break;
+            case CombineModeExclude:
+                CombineRgn(a, a, b, RGN_DIFF);
+                break;
+            case CombineModeComplement:
+                CombineRgn(a, b, a, RGN_DIFF);
+                break;
+            default:
+                CombineRgn(a, b, nullptr, RGN_COPY);
+                break;
+            }
+            DeleteObject(b);
+            return a;
+        }
+        }
+        return CreateRectRgn(0, 0, 0, 0);
+    }
+
+} // namespace
+
 BOOL Region::IsEmpty(const Graphics*) const
 {
     if (m_root->kind == RegionNode::Kind::Empty)
         return TRUE;
-    RectF b;
-    if (!m_root->Bounds(b))
-        return TRUE;
-    if (m_root->kind != RegionNode::Kind::Combine)
+    if (m_root->kind == RegionNode::Kind::Infinite)
         return FALSE;
-    // Sample the bounds at pixel centres.
-    for (REAL y = std::floor(b.Y) + 0.5f; y < b.GetBottom(); y += 1)
-        for (REAL x = std::floor(b.X) + 0.5f; x < b.GetRight(); x += 1)
-            if (m_root->Contains(x, y))
-                return FALSE;
-    return TRUE;
+    HRGN r = NodeRegion(*m_root);
+    RECT box;
+    bool empty = GetRgnBox(r, &box) == NULLREGION;
+    DeleteObject(r);
+    return empty ? TRUE : FALSE;
 }
 
 BOOL Region::IsInfinite(const Graphics*) const
@@ -958,59 +1050,24 @@ BOOL Region::IsVisible(REAL x, REAL y, const Graphics*) const
     return m_root->Contains(x, y) ? TRUE : FALSE;
 }
 
-BOOL Region::Equals(const Region* other, const Graphics* g) const
+// Compared at pixel level, as GDI+ compares its scan-converted regions.
+BOOL Region::Equals(const Region* other, const Graphics*) const
 {
     if (!other)
         return FALSE;
-    RectF a;
-    RectF b;
-    bool ha = m_root->Bounds(a);
-    bool hb = other->m_root->Bounds(b);
-    if (ha != hb)
-        return FALSE;
-    if (!ha)
-        return TRUE;
-    RectF all;
-    RectF::Union(all, a, b);
-    if (IsInfinite(g) || other->IsInfinite(g))
-        return IsInfinite(g) == other->IsInfinite(g);
-    for (REAL y = std::floor(all.Y) + 0.5f; y < all.GetBottom(); y += 1)
-        for (REAL x = std::floor(all.X) + 0.5f; x < all.GetRight(); x += 1)
-            if (m_root->Contains(x, y) != other->m_root->Contains(x, y))
-                return FALSE;
-    return TRUE;
+    HRGN a = NodeRegion(*m_root);
+    HRGN b = NodeRegion(*other->m_root);
+    BOOL same = EqualRgn(a, b);
+    DeleteObject(a);
+    DeleteObject(b);
+    return same;
 }
 
 HRGN Region::GetHRGN(const Graphics*) const
 {
     if (m_root->kind == RegionNode::Kind::Infinite)
         return nullptr; // as GDI+ does: an infinite region has no HRGN
-    RectF b;
-    if (!m_root->Bounds(b))
-        return CreateRectRgn(0, 0, 0, 0);
-    int left = static_cast<int>(std::floor(b.X));
-    int top = static_cast<int>(std::floor(b.Y));
-    int right = static_cast<int>(std::ceil(b.GetRight()));
-    int bottom = static_cast<int>(std::ceil(b.GetBottom()));
-    if (m_root->isRect)
-        return CreateRectRgn(left, top, right, bottom);
-    std::vector<POINT> dummy;
-    HRGN result = CreateRectRgn(0, 0, 0, 0);
-    for (int y = top; y < bottom; ++y) {
-        int runStart = -1;
-        for (int x = left; x <= right; ++x) {
-            bool in = x < right && m_root->Contains(x + 0.5, y + 0.5);
-            if (in && runStart < 0)
-                runStart = x;
-            if (!in && runStart >= 0) {
-                HRGN run = CreateRectRgn(runStart, y, x, y + 1);
-                CombineRgn(result, result, run, RGN_OR);
-                DeleteObject(run);
-                runStart = -1;
-            }
-        }
-    }
-    return result;
+    return NodeRegion(*m_root);
 }
 
 } // namespace Gdiplus

@@ -802,3 +802,28 @@ TEST_F(GdiplusTest, RotatingABitmapInUseByGraphicsIsRefused)
     EXPECT_EQ(bmp.RotateFlip(Rotate90FlipNone), Ok);
     EXPECT_EQ(bmp.GetWidth(), 2u);
 }
+
+TEST_F(GdiplusTest, RegionQuestionsOnUnboundedRegionsAnswerQuickly)
+{
+    Region all; // infinite
+    all.Exclude(RectF(0, 0, 10, 10));
+    EXPECT_FALSE(all.IsEmpty(nullptr));
+    EXPECT_FALSE(all.IsVisible(5.0f, 5.0f));
+    EXPECT_TRUE(all.IsVisible(50.0f, 5.0f));
+    Region none(RectF(0, 0, 10, 10));
+    none.Exclude(RectF(-5, -5, 30, 30));
+    EXPECT_TRUE(none.IsEmpty(nullptr));
+    GraphicsPath circle;
+    circle.AddEllipse(0, 0, 20, 20);
+    Region a(&circle);
+    a.Union(RectF(30, 0, 5, 5));
+    Region b(RectF(30, 0, 5, 5));
+    b.Union(&circle);
+    EXPECT_TRUE(a.Equals(&b, nullptr));
+    HRGN h = a.GetHRGN(nullptr);
+    EXPECT_TRUE(PtInRegion(h, 10, 10));
+    EXPECT_FALSE(PtInRegion(h, 0, 0));
+    EXPECT_TRUE(PtInRegion(h, 31, 1));
+    DeleteObject(h);
+    EXPECT_EQ(Region().GetHRGN(nullptr), nullptr);
+}
