@@ -619,6 +619,35 @@ HFONT CreateFontIndirectW(const LOGFONTW* font);
 #define CreateFont CreateFontW
 #define CreateFontIndirect CreateFontIndirectW
 
+struct ENUMLOGFONTW {
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+};
+struct ENUMLOGFONTEXW {
+    LOGFONTW elfLogFont;
+    WCHAR elfFullName[LF_FULLFACESIZE];
+    WCHAR elfStyle[LF_FACESIZE];
+    WCHAR elfScript[LF_FACESIZE];
+};
+struct NEWTEXTMETRICW {
+    TEXTMETRICW tm;
+    DWORD ntmFlags;
+    UINT ntmSizeEM;
+    UINT ntmCellHeight;
+    UINT ntmAvgWidth;
+};
+constexpr DWORD RASTER_FONTTYPE = 0x0001;
+constexpr DWORD DEVICE_FONTTYPE = 0x0002;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x0004;
+// The LOGFONTW is an ENUMLOGFONTEXW and the TEXTMETRICW a NEWTEXTMETRICW, as on Windows.
+using FONTENUMPROCW = int (*)(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD fontType, LPARAM data);
+// One call per font family fontconfig knows (Korean names where a font has one, and the
+// Korean face names our aliases provide), fonts registered with FR_NOT_ENUM left out.
+// Stops when the callback returns 0 and returns what it returned last.
+int EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data);
+int EnumFontFamiliesExW(HDC hdc, LOGFONTW* font, FONTENUMPROCW proc, LPARAM data, DWORD flags);
+
 constexpr DWORD FR_PRIVATE = 0x10;
 constexpr DWORD FR_NOT_ENUM = 0x20;
 // Registers the font file with fontconfig for this process; returns the number of faces added.

@@ -141,13 +141,65 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
     return CreateFontIndirectW(&lf);
 }
 
-int AddFontResourceExW(LPCWSTR path, DWORD, void*)
+int AddFontResourceExW(LPCWSTR path, DWORD flags, void*)
 {
     if (!path || !*path)
         return 0;
     std::string p = win32::ToUtf8(path);
     std::replace(p.begin(), p.end(), '\\', '/');
-    return text::AddPrivateFont(p);
+    return text::AddPrivateFont(p, !(flags & FR_NOT_ENUM));
+}
+
+int EnumFontFamiliesExW(HDC hdc, LOGFONTW* filter, FONTENUMPROCW proc, LPARAM data, DWORD)
+{
+    if (!proc)
+        return 0;
+    std::u16string wanted;
+    if (filter)
+        wanted.assign(filter->lfFaceName, std::find(filter->lfFaceName, filter->lfFaceName + LF_FACESIZE, u'\0'));
+    int result = 1;
+    for (const auto& family : text::Families()) {
+        std::u16string name = win32::FromUtf8(family.name);
+        if (!wanted.empty() && name != wanted)
+            continue;
+        ENUMLOGFONTEXW elf {};
+        LOGFONTW& lf = elf.elfLogFont;
+        lf.lfHeight = -16;
+        lf.lfWeight = FW_NORMAL;
+        lf.lfCharSet = family.korean ? HANGUL_CHARSET : ANSI_CHARSET;
+        lf.lfOutPrecision = OUT_TT_PRECIS;
+        lf.lfQuality = DEFAULT_QUALITY;
+        lf.lfPitchAndFamily = family.fixedPitch ? (FIXED_PITCH | FF_MODERN) : (VARIABLE_PITCH | FF_SWISS);
+        size_t n = std::min<size_t>(name.size(), LF_FACESIZE - 1);
+        std::copy_n(name.begin(), n, lf.lfFaceName);
+        std::copy_n(name.begin(), std::min<size_t>(name.size(), LF_FULLFACESIZE - 1), elf.elfFullName);
+        std::copy_n(u"Regular", 7, elf.elfStyle);
+        NEWTEXTMETRICW ntm {};
+        HFONT font = CreateFontIndirectW(&lf);
+        HDC dc = hdc ? hdc : CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        GetTextMetricsW(dc, &ntm.tm);
+        SelectObject(dc, old);
+        if (!hdc)
+            DeleteDC(dc);
+        DeleteObject(font);
+        ntm.ntmSizeEM = 2048;
+        ntm.ntmCellHeight = static_cast<UINT>(ntm.tm.tmHeight);
+        ntm.ntmAvgWidth = static_cast<UINT>(ntm.tm.tmAveCharWidth);
+        result = proc(&elf.elfLogFont, &ntm.tm, TRUETYPE_FONTTYPE, data);
+        if (result == 0)
+            break;
+    }
+    return result;
+}
+
+int EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM data)
+{
+    LOGFONTW filter {};
+    filter.lfCharSet = DEFAULT_CHARSET;
+    for (int i = 0; family && family[i] && i < LF_FACESIZE - 1; ++i)
+        filter.lfFaceName[i] = family[i];
+    return EnumFontFamiliesExW(hdc, &filter, proc, data, 0);
 }
 
 BOOL RemoveFontResourceExW(LPCWSTR path, DWORD, void*)

@@ -69,6 +69,7 @@ namespace {
         PangoContext* context { nullptr };
         PangoContext* aliased { nullptr }; // for text asked to be drawn without anti-aliasing
         std::set<std::string> privateFonts;
+        std::set<std::string> hiddenFonts; // registered with FR_NOT_ENUM
         std::atomic<unsigned> generation { 1 };
     };
 
@@ -137,7 +138,7 @@ const char* AliasConfig()
     return xml.c_str();
 }
 
-int AddPrivateFont(const std::string& path)
+int AddPrivateFont(const std::string& path, bool enumerate)
 {
     auto guard = Lock();
     Engine& e = engine();
@@ -153,6 +154,8 @@ int AddPrivateFont(const std::string& path)
     if (!FcConfigAppFontAddFile(e.config, reinterpret_cast<const FcChar8*>(path.c_str())))
         return 0;
     e.privateFonts.insert(path);
+    if (!enumerate)
+        e.hiddenFonts.insert(path);
     ConfigChanged(e);
     return faces;
 }
@@ -164,12 +167,67 @@ bool RemovePrivateFont(const std::string& path)
     EnsureCreated(e);
     if (!e.privateFonts.erase(path))
         return false;
+    e.hiddenFonts.erase(path);
     // fontconfig forgets application fonts only all at once: put the others back.
     FcConfigAppFontClear(e.config);
     for (const auto& p : e.privateFonts)
         FcConfigAppFontAddFile(e.config, reinterpret_cast<const FcChar8*>(p.c_str()));
     ConfigChanged(e);
     return true;
+}
+
+std::vector<FamilyInfo> Families()
+{
+    auto guard = Lock();
+    Engine& e = engine();
+    EnsureCreated(e);
+    std::vector<FamilyInfo> out;
+    std::set<std::string> seen;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_LANG, FC_SPACING, nullptr);
+    FcFontSet* set = FcFontList(e.config, pattern, objects);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* font = set->fonts[i];
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch
+            && e.hiddenFonts.count(reinterpret_cast<const char*>(file)))
+            continue;
+        // The Korean name when the font has one, else its first name.
+        std::string name;
+        FcChar8* family = nullptr;
+        for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
+            FcChar8* lang = nullptr;
+            if (k == 0)
+                name = reinterpret_cast<const char*>(family);
+            if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch
+                && std::string(reinterpret_cast<const char*>(lang)) == "ko") {
+                name = reinterpret_cast<const char*>(family);
+                break;
+            }
+        }
+        if (name.empty() || !seen.insert(name).second)
+            continue;
+        FamilyInfo info;
+        info.name = name;
+        FcLangSet* langs = nullptr;
+        info.korean = FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch
+            && FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ko")) != FcLangDifferentLang;
+        int spacing = 0;
+        info.fixedPitch = FcPatternGetInteger(font, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
+        out.push_back(info);
+    }
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (const Alias& a : kAliasTable) {
+        for (const auto& face : Split(a.faces)) {
+            if (static_cast<unsigned char>(face[0]) < 0x80 || !seen.insert(face).second)
+                continue;
+            out.push_back({ face, true, face.find("체") != std::string::npos });
+        }
+    }
+    return out;
 }
 
 std::string ResolveFamily(const PangoFontDescription* description, char32_t sample)

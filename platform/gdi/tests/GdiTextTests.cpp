@@ -1,6 +1,7 @@
 #include "GdiTestSupport.h"
 #include "TempEnv.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -343,4 +344,41 @@ TEST(GdiText, NonAntialiasedQualityDrawsOnlyFullPixels)
         SelectObject(c.dc(), old);
         DeleteObject(font);
     }
+}
+
+TEST(GdiText, FontFamiliesAreEnumeratedWithKoreanNames)
+{
+    struct Seen {
+        std::vector<std::u16string> names;
+        std::vector<BYTE> charsets;
+        int stopAfter { -1 };
+    };
+    auto proc = [](const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD type, LPARAM data) -> int {
+        auto* seen = reinterpret_cast<Seen*>(data);
+        seen->names.emplace_back(lf->lfFaceName);
+        seen->charsets.push_back(lf->lfCharSet);
+        EXPECT_EQ(type, TRUETYPE_FONTTYPE);
+        EXPECT_GT(tm->tmHeight, 0);
+        return seen->stopAfter < 0 || static_cast<int>(seen->names.size()) < seen->stopAfter;
+    };
+    Seen all;
+    Canvas c(4, 4);
+    EXPECT_EQ(EnumFontFamiliesW(c.dc(), nullptr, proc, reinterpret_cast<LPARAM>(&all)), 1);
+    auto has = [&](const std::u16string& name) {
+        return std::find(all.names.begin(), all.names.end(), name) != all.names.end();
+    };
+    EXPECT_TRUE(has(u"나눔고딕"));
+    EXPECT_TRUE(has(u"돋움"));
+    EXPECT_TRUE(has(u"굴림"));
+    EXPECT_FALSE(has(u"NanumGothic")); // listed once, under its Korean name
+    size_t i = static_cast<size_t>(std::find(all.names.begin(), all.names.end(), u"나눔고딕") - all.names.begin());
+    EXPECT_EQ(all.charsets[i], HANGUL_CHARSET);
+
+    Seen one;
+    EXPECT_EQ(EnumFontFamiliesW(c.dc(), u"돋움", proc, reinterpret_cast<LPARAM>(&one)), 1);
+    EXPECT_EQ(one.names.size(), 1u);
+    Seen stopped;
+    stopped.stopAfter = 2;
+    EXPECT_EQ(EnumFontFamiliesW(c.dc(), nullptr, proc, reinterpret_cast<LPARAM>(&stopped)), 0);
+    EXPECT_EQ(stopped.names.size(), 2u);
 }

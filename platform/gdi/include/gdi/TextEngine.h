@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace gdi::text {
 
@@ -21,9 +22,19 @@ PangoContext* Context(bool antialias = true);
 // to look again.
 unsigned Generation();
 
-// Registers a font file for this process; 0 when fontconfig does not take it.
-int AddPrivateFont(const std::string& path);
+// Registers a font file for this process; 0 when fontconfig does not take it. A font added
+// with `enumerate` false is left out of Families().
+int AddPrivateFont(const std::string& path, bool enumerate = true);
 bool RemovePrivateFont(const std::string& path);
+
+// Family names to show to users: one per family (its Korean name when it has one), plus
+// the Korean face names our aliases stand for.
+struct FamilyInfo {
+    std::string name;
+    bool korean { false };
+    bool fixedPitch { false };
+};
+std::vector<FamilyInfo> Families();
 
 // The family a face name resolves to, for a sample character (fallback included).
 std::string ResolveFamily(const PangoFontDescription* description, char32_t sample);
