@@ -340,6 +340,7 @@ HDC CreateSurfaceDC(void* top, int width, int height, int stride)
     bm->height = height;
     bm->external = true;
     bm->view = { static_cast<uint8_t*>(top), stride, width, height };
+    Register(bm); // so GetCurrentObject and GetObject describe the surface
     HDC hdc = MakeDC(DCKind::Surface);
     auto dc = LookupDC(hdc);
     dc->state.bitmap = bm;
@@ -440,8 +441,13 @@ HDC CreateICW(LPCWSTR driver, LPCWSTR device, LPCWSTR output, const void* init)
 
 BOOL DeleteDC(HDC hdc)
 {
-    if (!LookupDC(hdc))
+    auto dc = LookupDC(hdc);
+    if (!dc)
         return win32::FailWith(ERROR_INVALID_HANDLE);
+    if (dc->dcKind == DCKind::Surface && dc->state.bitmap) {
+        if (HGDIOBJ surface = HandleOf(dc->state.bitmap.get()))
+            Unregister(surface);
+    }
     return Unregister(hdc) ? TRUE : FALSE;
 }
 

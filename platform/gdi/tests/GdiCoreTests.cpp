@@ -578,7 +578,12 @@ TEST(GdiDC, SurfaceDCDrawsIntoForeignMemoryWithChildOrigin)
     EXPECT_EQ(pixels[2 * 10 + 2], 0xFF808080u);
     EXPECT_EQ(pixels[2 * 10 + 3], 0xFFFFFFFFu);
     DeleteObject(r);
+    HGDIOBJ surface = GetCurrentObject(hdc, OBJ_BITMAP);
+    BITMAP bm {};
+    ASSERT_EQ(GetObject(surface, sizeof(bm), &bm), static_cast<int>(sizeof(BITMAP)));
+    EXPECT_EQ(bm.bmWidth, 10);
     EXPECT_TRUE(DeleteDC(hdc));
+    EXPECT_EQ(GetObjectType(surface), 0u); // gone with its DC
 }
 
 TEST(GdiDC, PatternAndHatchBrushesFollowTheBrushOrigin)
