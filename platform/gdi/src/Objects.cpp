@@ -562,7 +562,8 @@ static int ColorTableSize(const BITMAPINFOHEADER& h)
 {
     if (h.biBitCount > 8)
         return h.biCompression == BI_BITFIELDS ? 3 : 0;
-    return h.biClrUsed ? static_cast<int>(h.biClrUsed) : 1 << h.biBitCount;
+    int full = 1 << h.biBitCount;
+    return h.biClrUsed ? static_cast<int>(std::min<DWORD>(h.biClrUsed, static_cast<DWORD>(full))) : full;
 }
 
 
