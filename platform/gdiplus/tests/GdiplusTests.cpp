@@ -827,3 +827,49 @@ TEST_F(GdiplusTest, RegionQuestionsOnUnboundedRegionsAnswerQuickly)
     DeleteObject(h);
     EXPECT_EQ(Region().GetHRGN(nullptr), nullptr);
 }
+
+#include "atlimage.h"
+
+TEST_F(GdiplusTest, LayeredPictureFromEdgesAndCornersStaysPremultiplied)
+{
+    // A shadow as a layered window builds it: a zeroed bottom-up DIB, an edge stretched with
+    // its alpha through CImage, a corner drawn with GDI+ on the same DC.
+    BITMAPINFO bi {};
+    bi.bmiHeader = { sizeof(BITMAPINFOHEADER), 20, 20, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, dib);
+
+    CImage edge;
+    ASSERT_TRUE(edge.Create(4, 1, 32, CImage::createAlphaChannel));
+    auto* px = static_cast<uint32_t*>(edge.GetBits());
+    px[0] = 0x80000000; // half-transparent black, premultiplied
+    px[1] = 0x40000000;
+    px[2] = 0x20000000;
+    px[3] = 0x00000000;
+    ASSERT_TRUE(edge.Draw(dc, 0, 6, 4, 10));
+
+    Bitmap corner(6, 6, PixelFormat32bppARGB);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            corner.SetPixel(x, y, Color(static_cast<BYTE>(40 * (x + y) / 2), 0, 0, 0));
+    {
+        Graphics g(dc);
+        g.DrawImage(&corner, 0, 0);
+    }
+    auto* out = static_cast<uint32_t*>(bits);
+    auto pixel = [&](int x, int y) { return out[(19 - y) * 20 + x]; };
+    EXPECT_EQ(pixel(0, 10), 0x80000000u);
+    EXPECT_EQ(pixel(3, 10), 0x00000000u);
+    EXPECT_EQ(pixel(10, 10), 0x00000000u); // untouched centre stays transparent
+    EXPECT_EQ(pixel(5, 5) >> 24, 200u);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            uint32_t p = pixel(x, y);
+            EXPECT_LE((p >> 16) & 0xFF, p >> 24);
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(dib);
+}
