@@ -1,5 +1,7 @@
+#include "atlimage.h"
 #include "gdi/Surface.h"
 #include "gdiplus.h"
+#include "gdiplusflat.h"
 #include "gdiplus/Codecs.h"
 #include "TempEnv.h"
 
@@ -697,7 +699,6 @@ struct MemoryStream {
 
 } // namespace
 
-#include "gdiplusflat.h"
 
 TEST_F(GdiplusTest, StreamsAndFlatCallsWorkOnTheSameObjects)
 {
@@ -828,7 +829,6 @@ TEST_F(GdiplusTest, RegionQuestionsOnUnboundedRegionsAnswerQuickly)
     EXPECT_EQ(Region().GetHRGN(nullptr), nullptr);
 }
 
-#include "atlimage.h"
 
 TEST_F(GdiplusTest, LayeredPictureFromEdgesAndCornersStaysPremultiplied)
 {
