@@ -43,3 +43,6 @@
 #if __has_include("winreg.h")
 #include "winreg.h"
 #endif
+#if __has_include("wingdi.h")
+#include "wingdi.h"
+#endif
