@@ -1,5 +1,7 @@
 #include "CZPUnZip.h"
 
+#include "CZPZipCrypto.h"
+
 #include "fileapi.h"
 #include "stringapiset.h"
 #include "synchapi.h"
@@ -8,7 +10,9 @@
 #include "winutf.h"
 
 #include <minizip/unzip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -302,45 +306,201 @@ BOOL CZPUnZip::ExtractNamedToBuffer(LPCWSTR entryPath, BYTE* buffer, DWORD buffe
     return LocateEntry(entryPath) && ExtractCurrentToBuffer(buffer, bufferSize);
 }
 
-BOOL CZPUnZip::OpenCurrent(DWORD passwordError)
-{
-    int result;
-    if (m_encrypted) {
-        if (m_password.empty()) {
-            SetUnZipLastError(kUnzipPasswordNeeded);
-            return FALSE;
-        }
-        result = unzOpenCurrentFilePassword(Zip(m_zip), ToAnsi(m_password).c_str());
-        if (result != UNZ_OK) {
-            SetUnZipLastError(passwordError);
-            return FALSE;
-        }
-    } else {
-        result = unzOpenCurrentFile(Zip(m_zip));
-    }
-    if (result != UNZ_OK) {
-        SetUnZipLastError(OpenError(result));
-        return FALSE;
-    }
-    return TRUE;
-}
-
 namespace {
 
-// Reads the open current entry block by block into `sink`, reporting progress; closes the
-// entry and sets the last error.
-BOOL Pump(unzFile zip, IZPUnzipProgress* progress, const std::u16string& name, uint64_t total, Sink& sink)
+// The bytes of the current entry, decoded.
+class EntryReader {
+public:
+    virtual ~EntryReader() = default;
+    // Bytes read, 0 at the end, negative on error.
+    virtual int Read(char* buffer, unsigned size) = 0;
+    // Closes the entry: UNZ_OK when it was read whole and its CRC matched.
+    virtual int Close() = 0;
+};
+
+class PlainReader final : public EntryReader {
+public:
+    explicit PlainReader(unzFile zip)
+        : m_zip(zip)
+    {
+    }
+    ~PlainReader() override
+    {
+        if (m_open)
+            unzCloseCurrentFile(m_zip);
+    }
+    int Read(char* buffer, unsigned size) override { return unzReadCurrentFile(m_zip, buffer, size); }
+    int Close() override
+    {
+        m_open = false;
+        return unzCloseCurrentFile(m_zip);
+    }
+
+private:
+    unzFile m_zip;
+    bool m_open { true };
+};
+
+// An encrypted entry: minizip hands over the raw bytes, which are decrypted here and, when
+// deflated, inflated with zlib. Output stops at the size the entry's header gives.
+class DecryptingReader final : public EntryReader {
+public:
+    DecryptingReader(unzFile zip, const unz_file_info& info, std::string_view password)
+        : m_zip(zip)
+        , m_info(info)
+        , m_crypto(password)
+    {
+    }
+    ~DecryptingReader() override
+    {
+        if (m_inflating)
+            inflateEnd(&m_stream);
+        if (m_open)
+            unzCloseCurrentFile(m_zip);
+    }
+
+    // kUnzipOk, the password error, or the code of what else failed.
+    DWORD Open(DWORD passwordError)
+    {
+        int method = 0;
+        int level = 0;
+        int result = unzOpenCurrentFile2(m_zip, &method, &level, 1);
+        if (result != UNZ_OK)
+            return OpenError(result);
+        m_open = true;
+        if (method != 0 && method != Z_DEFLATED)
+            return kUnzipInternal;
+        uint8_t header[CZPZipCrypto::kHeaderSize];
+        if (m_info.compressed_size < sizeof(header)
+            || unzReadCurrentFile(m_zip, header, sizeof(header)) != static_cast<int>(sizeof(header)))
+            return kUnzipDamaged;
+        // With a trailing data descriptor the check byte comes from the time, else from the CRC.
+        const uint8_t check = (m_info.flag & kFlagDataDescriptor) ? static_cast<uint8_t>(m_info.dosDate >> 8)
+                                                                    : static_cast<uint8_t>(m_info.crc >> 24);
+        if (!m_crypto.CheckHeader(header, check))
+            return passwordError;
+        m_deflated = method == Z_DEFLATED;
+        if (m_deflated) {
+            if (inflateInit2(&m_stream, -MAX_WBITS) != Z_OK)
+                return kUnzipNoMemory;
+            m_inflating = true;
+        }
+        return kUnzipOk;
+    }
+
+    int Read(char* buffer, unsigned size) override
+    {
+        const uint64_t remaining = m_info.uncompressed_size - std::min<uint64_t>(m_done, m_info.uncompressed_size);
+        const unsigned wanted = static_cast<unsigned>(std::min<uint64_t>(size, remaining));
+        if (wanted == 0)
+            return 0;
+        int produced = m_deflated ? Inflate(buffer, wanted) : ReadRaw(buffer, wanted);
+        if (produced > 0) {
+            m_crc = crc32(m_crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(produced));
+            m_done += static_cast<uint64_t>(produced);
+        }
+        return produced;
+    }
+
+    int Close() override
+    {
+        m_open = false;
+        unzCloseCurrentFile(m_zip);
+        return m_done == m_info.uncompressed_size && m_crc == m_info.crc ? UNZ_OK : UNZ_CRCERROR;
+    }
+
+private:
+    static constexpr uLong kFlagDataDescriptor = 0x0008;
+
+    int ReadRaw(char* buffer, unsigned size)
+    {
+        int read = unzReadCurrentFile(m_zip, buffer, size);
+        if (read > 0)
+            m_crypto.Decrypt(reinterpret_cast<uint8_t*>(buffer), static_cast<size_t>(read));
+        return read;
+    }
+
+    int Inflate(char* buffer, unsigned size)
+    {
+        m_stream.next_out = reinterpret_cast<Bytef*>(buffer);
+        m_stream.avail_out = size;
+        while (m_stream.avail_out == size && !m_ended) {
+            if (m_stream.avail_in == 0) {
+                int read = ReadRaw(m_input, sizeof(m_input));
+                if (read < 0)
+                    return read;
+                if (read == 0)
+                    break; // truncated; Close tells
+                m_stream.next_in = reinterpret_cast<Bytef*>(m_input);
+                m_stream.avail_in = static_cast<uInt>(read);
+            }
+            int result = inflate(&m_stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END)
+                m_ended = true;
+            else if (result != Z_OK && result != Z_BUF_ERROR)
+                return Z_DATA_ERROR;
+        }
+        return static_cast<int>(size - m_stream.avail_out);
+    }
+
+    unzFile m_zip;
+    unz_file_info m_info;
+    CZPZipCrypto m_crypto;
+    z_stream m_stream {};
+    bool m_open { false };
+    bool m_inflating { false };
+    bool m_deflated { false };
+    bool m_ended { false };
+    uint64_t m_done { 0 };
+    uLong m_crc { crc32(0L, Z_NULL, 0) };
+    char m_input[16384];
+};
+
+// Opens the current entry; null with the last error set on failure. An archive with
+// encrypted entries needs an accepted password for every entry.
+std::unique_ptr<EntryReader> OpenCurrentEntry(unzFile zip, bool encrypted, const std::u16string& password,
+    DWORD passwordError)
+{
+    if (encrypted && password.empty()) {
+        SetUnZipLastError(kUnzipPasswordNeeded);
+        return nullptr;
+    }
+    unz_file_info info {};
+    if (!CurrentEntry(zip, info, nullptr)) {
+        SetUnZipLastError(kUnzipReadListFailed);
+        return nullptr;
+    }
+    if (info.flag & kFlagEncrypted) {
+        auto reader = std::make_unique<DecryptingReader>(zip, info, ToAnsi(password));
+        DWORD error = reader->Open(passwordError);
+        if (error != kUnzipOk) {
+            SetUnZipLastError(error);
+            return nullptr;
+        }
+        return reader;
+    }
+    int result = unzOpenCurrentFile(zip);
+    if (result != UNZ_OK) {
+        SetUnZipLastError(OpenError(result));
+        return nullptr;
+    }
+    return std::make_unique<PlainReader>(zip);
+}
+
+// Reads the open entry block by block into `sink`, reporting progress; closes the entry and
+// sets the last error.
+BOOL Pump(EntryReader& reader, IZPUnzipProgress* progress, const std::u16string& name, uint64_t total, Sink& sink)
 {
     std::unique_ptr<char[]> block(new (std::nothrow) char[kBlockSize]);
     if (!block) {
-        unzCloseCurrentFile(zip);
+        reader.Close();
         SetUnZipLastError(kUnzipNoMemory);
         return FALSE;
     }
     uint64_t done = 0;
     DWORD error = kUnzipOk;
     for (;;) {
-        int read = unzReadCurrentFile(zip, block.get(), kBlockSize);
+        int read = reader.Read(block.get(), kBlockSize);
         if (read < 0) {
             error = kUnzipReadFailed;
             break;
@@ -364,7 +524,7 @@ BOOL Pump(unzFile zip, IZPUnzipProgress* progress, const std::u16string& name, u
         if (read == 0)
             break;
     }
-    int closed = unzCloseCurrentFile(zip); // checks the CRC after a complete read
+    int closed = reader.Close(); // checks the CRC after a complete read
     if (error == kUnzipOk && closed != UNZ_OK)
         error = kUnzipEntryFailed;
     SetUnZipLastError(error);
@@ -414,11 +574,11 @@ BOOL CZPUnZip::ExtractCurrentToFile(LPCWSTR destinationFile)
         SetUnZipLastError(kUnzipBadParameter);
         return FALSE;
     }
-    if (!OpenCurrent(kUnzipInternal))
+    auto reader = OpenCurrentEntry(Zip(m_zip), m_encrypted, m_password, kUnzipInternal);
+    if (!reader)
         return FALSE;
     FILE* file = std::fopen(win32::NativePath(destinationFile).c_str(), "wb+");
     if (!file) {
-        unzCloseCurrentFile(Zip(m_zip));
         SetUnZipLastError(kUnzipCreateFailed);
         return FALSE;
     }
@@ -430,7 +590,7 @@ BOOL CZPUnZip::ExtractCurrentToFile(LPCWSTR destinationFile)
         return FALSE;
     }
     FileSink sink(file);
-    BOOL ok = Pump(Zip(m_zip), m_progress, name, info.uncompressed_size, sink);
+    BOOL ok = Pump(*reader, m_progress, name, info.uncompressed_size, sink);
     if (std::fclose(file) != 0 && ok) {
         SetUnZipLastError(kUnzipWriteFailed);
         ok = FALSE;
@@ -444,7 +604,8 @@ BOOL CZPUnZip::ExtractCurrentToBuffer(BYTE* buffer, DWORD bufferSize)
         SetUnZipLastError(kUnzipBadParameter);
         return FALSE;
     }
-    if (!OpenCurrent(kUnzipBadPassword))
+    auto reader = OpenCurrentEntry(Zip(m_zip), m_encrypted, m_password, kUnzipBadPassword);
+    if (!reader)
         return FALSE;
     unz_file_info info {};
     std::u16string name;
@@ -453,12 +614,11 @@ BOOL CZPUnZip::ExtractCurrentToBuffer(BYTE* buffer, DWORD bufferSize)
         return FALSE;
     }
     if (bufferSize < info.uncompressed_size) {
-        unzCloseCurrentFile(Zip(m_zip));
         SetUnZipLastError(kUnzipBadParameter);
         return FALSE;
     }
     BufferSink sink(buffer, bufferSize);
-    if (!Pump(Zip(m_zip), m_progress, name, info.uncompressed_size, sink)) {
+    if (!Pump(*reader, m_progress, name, info.uncompressed_size, sink)) {
         if (GetUnZipLastError() == kUnzipWriteFailed)
             SetUnZipLastError(kUnzipBadParameter); // more data than the header said
         return FALSE;
@@ -476,7 +636,6 @@ BOOL CZPUnZip::TestPassword(LPCWSTR password)
         SetUnZipLastError(kUnzipInternal);
         return FALSE;
     }
-    const std::string ansi = ToAnsi(password);
     const uLong saved = unzGetOffset(Zip(m_zip));
     auto restore = [&] { unzSetOffset(Zip(m_zip), saved); };
 
@@ -498,26 +657,27 @@ BOOL CZPUnZip::TestPassword(LPCWSTR password)
             break;
         }
     }
-    if (unzOpenCurrentFilePassword(Zip(m_zip), ansi.c_str()) != UNZ_OK) {
-        unzCloseCurrentFile(Zip(m_zip));
+    auto reader = OpenCurrentEntry(Zip(m_zip), false, password, kUnzipBadPassword);
+    if (!reader) {
         restore();
         SetUnZipLastError(kUnzipBadPassword);
         return FALSE;
     }
     std::unique_ptr<char[]> block(new (std::nothrow) char[kPasswordProbeBytes]);
     if (!block) {
-        unzCloseCurrentFile(Zip(m_zip));
+        reader.reset();
         restore();
         SetUnZipLastError(kUnzipNoMemory);
         return FALSE;
     }
-    // minizip does not check the password itself: decode the whole entry, so that its CRC
-    // tells a wrong password from a right one.
+    // Decode the whole entry, so that its CRC also catches the one wrong password in 256 that
+    // passes the header check.
     uint64_t total = 0;
     int read;
-    while ((read = unzReadCurrentFile(Zip(m_zip), block.get(), kPasswordProbeBytes)) > 0)
+    while ((read = reader->Read(block.get(), kPasswordProbeBytes)) > 0)
         total += static_cast<uint64_t>(read);
-    const int closed = unzCloseCurrentFile(Zip(m_zip));
+    const int closed = reader->Close();
+    reader.reset();
     restore();
     if (read < 0 || total < 1 || closed != UNZ_OK) {
         SetUnZipLastError(kUnzipBadPassword);

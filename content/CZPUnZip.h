@@ -58,8 +58,6 @@ public:
 private:
     BOOL SeekEntry(int32_t key);
     BOOL LocateEntry(LPCWSTR entryPath);
-    // Opens the current entry, with the accepted password when the archive needs one.
-    BOOL OpenCurrent(DWORD passwordError);
     void AddEntryToTree(CZPZIPFolderItem& root, std::unique_ptr<CZPZIPEntryInfo> info, const std::u16string& path);
 
     void* m_zip { nullptr }; // unzFile

@@ -1,7 +1,7 @@
 #pragma once
 
-// Zip files made by the tests with minizip's writer, so that names, flags and passwords are
-// exactly what a test needs.
+// Zip files made by the tests with minizip's writer, so that names and flags are exactly what
+// a test needs. (The system's minizip cannot encrypt: encrypted zips come from libarchive.)
 
 #include <minizip/zip.h>
 #include <zlib.h>
@@ -18,7 +18,6 @@ struct ZipEntry {
     std::string name {}; // bytes as stored; a folder ends with '/'
     std::string data {};
     bool utf8Flag { false };
-    const char* password { nullptr };
     int method { Z_DEFLATED };
     uint32_t dosDate { 0x3C8F'6000 }; // 2010-04-15 12:00:00
 };
@@ -33,7 +32,7 @@ inline void WriteZip(const std::filesystem::path& file, const std::vector<ZipEnt
         info.dosDate = e.dosDate;
         uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
         int r = zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, e.method,
-            e.method ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, e.password, crc,
+            e.method ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, crc,
             0, e.utf8Flag ? 0x0800 : 0);
         if (r != ZIP_OK)
             throw std::runtime_error("zipOpenNewFileInZip4 failed");
