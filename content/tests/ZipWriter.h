@@ -24,6 +24,7 @@ struct ZipEntry {
 
 inline void WriteZip(const std::filesystem::path& file, const std::vector<ZipEntry>& entries)
 {
+    std::filesystem::create_directories(file.parent_path());
     zipFile zip = zipOpen(file.c_str(), APPEND_STATUS_CREATE);
     if (!zip)
         throw std::runtime_error("zipOpen failed");
