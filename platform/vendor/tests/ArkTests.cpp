@@ -259,35 +259,39 @@ TEST_F(ArkTest, ExtractsToAFolderAndToAStream)
 
 TEST_F(ArkTest, EncryptedEntriesNeedTheRightPassword)
 {
-    fs::path p = Make("secret.zip",
-        { "zip", nullptr, { { "zip:encryption", "zipcrypt" } }, "s3cret" },
-        { { "a.jpg", std::string(5000, 'a') + "end" } });
-    ASSERT_TRUE(m_ark.Open(W(p).c_str()));
-    EXPECT_TRUE(m_ark.IsEncrypted());
-    EXPECT_TRUE(m_ark.GetFileItem(0)->isEncrypted);
+    for (const char* encryption : { "zipcrypt", "aes256" }) {
+        SCOPED_TRACE(encryption);
+        fs::remove_all(tempDir() / "out");
+        fs::path p = Make(std::string(encryption) + ".zip",
+            { "zip", nullptr, { { "zip:encryption", encryption } }, "s3cret" },
+            { { "a.jpg", std::string(5000, 'a') + "end" } });
+        ASSERT_TRUE(m_ark.Open(W(p).c_str()));
+        EXPECT_TRUE(m_ark.IsEncrypted());
+        EXPECT_TRUE(m_ark.GetFileItem(0)->isEncrypted);
 
-    RecordingStream out;
-    EXPECT_FALSE(m_ark.ExtractOneTo(0, &out));
-    EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_PASSWORD);
-
-    for (const char16_t* wrong : { u"wrong", u"s3cre", u"S3CRET" }) {
-        m_ark.SetPassword(wrong);
-        RecordingStream bad;
-        EXPECT_FALSE(m_ark.ExtractOneTo(0, &bad)) << win32::ToUtf8(wrong);
+        RecordingStream out;
+        EXPECT_FALSE(m_ark.ExtractOneTo(0, &out));
         EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_PASSWORD);
-        EXPECT_FALSE(m_ark.ExtractOneTo(0, W(tempDir() / "out").c_str()));
-        EXPECT_FALSE(fs::exists(tempDir() / "out" / "a.jpg")) << "no half-written file stays";
+
+        for (const char16_t* wrong : { u"wrong", u"s3cre", u"S3CRET" }) {
+            m_ark.SetPassword(wrong);
+            RecordingStream bad;
+            EXPECT_FALSE(m_ark.ExtractOneTo(0, &bad)) << win32::ToUtf8(wrong);
+            EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_PASSWORD);
+            EXPECT_FALSE(m_ark.ExtractOneTo(0, W(tempDir() / "out").c_str()));
+            EXPECT_FALSE(fs::exists(tempDir() / "out" / "a.jpg")) << "no half-written file stays";
+        }
+
+        m_ark.SetPassword(u"s3cret");
+        RecordingStream good;
+        ASSERT_TRUE(m_ark.ExtractOneTo(0, &good)) << m_ark.GetLastError();
+        EXPECT_EQ(good.bytes, std::string(5000, 'a') + "end");
+        ASSERT_TRUE(m_ark.ExtractOneTo(0, W(tempDir() / "out").c_str()));
+        EXPECT_EQ(ReadFile(tempDir() / "out" / "a.jpg"), std::string(5000, 'a') + "end");
+
+        m_ark.ClearPassword();
+        EXPECT_FALSE(m_ark.ExtractOneTo(0, &out));
     }
-
-    m_ark.SetPassword(u"s3cret");
-    RecordingStream good;
-    ASSERT_TRUE(m_ark.ExtractOneTo(0, &good)) << m_ark.GetLastError();
-    EXPECT_EQ(good.bytes, std::string(5000, 'a') + "end");
-    ASSERT_TRUE(m_ark.ExtractOneTo(0, W(tempDir() / "out").c_str()));
-    EXPECT_EQ(ReadFile(tempDir() / "out" / "a.jpg"), std::string(5000, 'a') + "end");
-
-    m_ark.ClearPassword();
-    EXPECT_FALSE(m_ark.ExtractOneTo(0, &out));
 }
 
 TEST_F(ArkTest, ExtractionNeverWritesOutsideTheFolder)
