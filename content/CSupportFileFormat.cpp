@@ -118,7 +118,7 @@ BOOL CSupportFileFormat::IsArchiveFile(LPCWSTR path, BOOL useLibrary)
                 return FALSE; // the next test tries again
             m_ark = std::move(ark);
         }
-        return m_ark->CheckFormat(path) < ARK_FF_UNKNOWN;
+        return m_ark->CheckFormat(path) < kArkFormatUnknown;
     }
     std::u16string extension = GetExtension(path);
     if (extension.empty())

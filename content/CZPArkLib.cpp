@@ -13,15 +13,15 @@ constexpr int64_t kFileTimeOf1970 = 116'444'736'000'000'000;
 DWORD ExtractionError(int arkError)
 {
     switch (arkError) {
-    case ARK_ERR_PASSWORD: return kUnzipBadPassword;
-    case ARK_ERR_CANT_WRITE: return kUnzipCreateFailed;
-    case ARK_ERR_BAD_INDEX: return kUnzipEntryMissing;
-    case ARK_ERR_UNSAFE_PATH:
-    case ARK_ERR_UNSUPPORTED:
-    case ARK_ERR_INVALID_PARAM: return kUnzipBadParameter;
-    case ARK_ERR_STREAM: return kUnzipWriteFailed;
-    case ARK_ERR_NOT_OPENED:
-    case ARK_ERR_CANT_OPEN_FILE: return kUnzipOpenFailed;
+    case kArkErrPassword: return kUnzipBadPassword;
+    case kArkErrCantWrite: return kUnzipCreateFailed;
+    case kArkErrBadIndex: return kUnzipEntryMissing;
+    case kArkErrUnsafePath:
+    case kArkErrUnsupported:
+    case kArkErrInvalidParam: return kUnzipBadParameter;
+    case kArkErrStream: return kUnzipWriteFailed;
+    case kArkErrNotOpened:
+    case kArkErrCantOpenFile: return kUnzipOpenFailed;
     default: return kUnzipEntryFailed;
     }
 }
@@ -88,11 +88,11 @@ BOOL CZPArkLib::Open(IZPUnzipProgress*, LPCWSTR archivePath, BOOL)
         }
         m_ark = std::move(ark);
     }
-    if (m_ark->IsOpened())
+    if (m_ark->IsOpen())
         m_ark->Close();
     // The library forgets its password on every open, so the kept one would only mislead.
     m_password.clear();
-    if (m_ark->CheckFormat(archivePath) >= ARK_FF_UNKNOWN) {
+    if (m_ark->CheckFormat(archivePath) >= kArkFormatUnknown) {
         SetUnZipLastError(kUnzipNotArchive);
         return FALSE;
     }
@@ -107,12 +107,12 @@ BOOL CZPArkLib::Open(IZPUnzipProgress*, LPCWSTR archivePath, BOOL)
 void CZPArkLib::BuildItemTree()
 {
     m_root = std::make_unique<CZPZIPFolderItem>();
-    const int count = m_ark->GetFileItemCount();
+    const int count = m_ark->GetItemCount();
     for (int i = 0; i < count; ++i) {
-        const SArkFileItem* record = m_ark->GetFileItem(i);
-        if (!record || !record->fileNameW)
+        const ArkItemRecord* record = m_ark->GetItem(i);
+        if (!record || !record->path)
             continue;
-        auto parts = SplitPath(record->fileNameW);
+        auto parts = SplitPath(record->path);
         if (parts.empty())
             continue;
         CZPZIPFolderItem* folder = m_root.get();
@@ -136,7 +136,7 @@ void CZPArkLib::BuildItemTree()
             info->compressedSize = static_cast<uint32_t>(record->compressedSize);
             info->uncompressedSize = static_cast<uint32_t>(record->uncompressedSize);
             info->key = i + 1;
-            info->modificationTime = UnixTimeToFileTime(static_cast<int32_t>(record->fileTime));
+            info->modificationTime = UnixTimeToFileTime(static_cast<int32_t>(record->time));
             folder->AddChild(std::make_unique<CZPZIPFileItem>(
                 folder, parts[p], archive ? kZipItemArchive : kZipItemFile, std::move(info)));
         }
@@ -148,7 +148,7 @@ BOOL CZPArkLib::Close()
 {
     m_password.clear();
     m_root.reset();
-    if (!m_ark || !m_ark->IsOpened())
+    if (!m_ark || !m_ark->IsOpen())
         return FALSE;
     m_ark->Close();
     return TRUE;
@@ -158,7 +158,7 @@ BOOL CZPArkLib::ExtractToFile(int32_t key, LPCWSTR destination)
 {
     if (!m_ark)
         return FALSE;
-    if (!m_ark->ExtractOneTo(key - 1, destination)) {
+    if (!m_ark->ExtractItem(key - 1, destination)) {
         SetUnZipLastError(ExtractionError(m_ark->GetLastError()));
         return FALSE;
     }
@@ -168,7 +168,7 @@ BOOL CZPArkLib::ExtractToFile(int32_t key, LPCWSTR destination)
 
 BOOL CZPArkLib::IsOpen()
 {
-    return m_ark && m_ark->IsOpened();
+    return m_ark && m_ark->IsOpen();
 }
 
 BOOL CZPArkLib::HasEncryptedEntries()
@@ -183,17 +183,17 @@ BOOL CZPArkLib::SetPassword(LPCWSTR password)
         return FALSE;
     m_ark->SetPassword(password);
     // The first encrypted file shows whether the password is right; a folder would accept any.
-    const int count = m_ark->GetFileItemCount();
+    const int count = m_ark->GetItemCount();
     int probe = count > 0 ? 0 : -1;
     for (int i = 0; i < count; ++i) {
-        const SArkFileItem* item = m_ark->GetFileItem(i);
-        if (item && item->isEncrypted && !item->IsFolder()) {
+        const ArkItemRecord* item = m_ark->GetItem(i);
+        if (item && item->encrypted && !item->IsFolder()) {
             probe = i;
             break;
         }
     }
     CZPNullArkOutStream sink;
-    if (probe >= 0 && m_ark->ExtractOneTo(probe, &sink)) {
+    if (probe >= 0 && m_ark->ExtractItem(probe, &sink)) {
         m_password = password ? password : u"";
         SetUnZipLastError(kUnzipOk);
         return TRUE;
@@ -212,5 +212,5 @@ CZPZIPBaseItem* CZPArkLib::FindItem(LPCWSTR fullPath)
 
 LPCWSTR CZPArkLib::GetArchivePath()
 {
-    return m_ark && m_ark->IsOpened() ? m_ark->GetFilePathName() : nullptr;
+    return m_ark && m_ark->IsOpen() ? m_ark->GetArchivePath() : nullptr;
 }

@@ -16,59 +16,59 @@ void RegisterArkLibrary();
 } // namespace vendor
 
 // Version the caller was built against; CreateArk refuses another.
-constexpr UINT32 ARK_SDK_VERSION = 0x0001'0000;
+constexpr UINT32 kArkInterfaceVersion = 0x0001'0000;
 
-// Format numbers from IArk::CheckFormat. Everything from ARK_FF_UNKNOWN up means "not an
+// Format numbers from IArk::CheckFormat. Everything from kArkFormatUnknown up means "not an
 // archive this library can open".
 enum ArkFormat : int {
-    ARK_FF_ZIP = 0,
-    ARK_FF_TAR = 1,
-    ARK_FF_7Z = 2,
-    ARK_FF_RAR = 3,
-    ARK_FF_CAB = 4,
-    ARK_FF_ISO = 5,
-    ARK_FF_LHA = 6,
-    ARK_FF_AR = 7,
-    ARK_FF_CPIO = 8,
-    ARK_FF_XAR = 9,
-    ARK_FF_WARC = 10,
-    ARK_FF_COMPRESSED_FILE = 11, // one file under gzip, bzip2, xz, lzma or compress
-    ARK_FF_OTHER = 20,
-    ARK_FF_UNKNOWN = 255,
-    ARK_FF_NOTFOUND = 256,
+    kArkFormatZip = 0,
+    kArkFormatTar = 1,
+    kArkFormat7z = 2,
+    kArkFormatRar = 3,
+    kArkFormatCab = 4,
+    kArkFormatIso = 5,
+    kArkFormatLha = 6,
+    kArkFormatAr = 7,
+    kArkFormatCpio = 8,
+    kArkFormatXar = 9,
+    kArkFormatWarc = 10,
+    kArkFormatCompressedFile = 11, // one file under gzip, bzip2, xz, lzma or compress
+    kArkFormatOther = 20,
+    kArkFormatUnknown = 255,
+    kArkFormatNotFound = 256,
 };
 
 enum ArkError : int {
-    ARK_ERR_NONE = 0,
-    ARK_ERR_NOT_OPENED = 1,
-    ARK_ERR_CANT_OPEN_FILE = 2,
-    ARK_ERR_UNKNOWN_FORMAT = 3,
-    ARK_ERR_CORRUPTED = 4,
-    ARK_ERR_PASSWORD = 5,      // missing or wrong
-    ARK_ERR_BAD_INDEX = 6,
-    ARK_ERR_UNSAFE_PATH = 7,   // would land outside the destination folder
-    ARK_ERR_CANT_WRITE = 8,
-    ARK_ERR_STREAM = 9,        // the output stream refused
-    ARK_ERR_TOO_LARGE = 10,    // header counts or sizes beyond the library's limits
-    ARK_ERR_UNSUPPORTED = 11,  // link entries, unknown encryption
-    ARK_ERR_INVALID_PARAM = 12,
+    kArkOk = 0,
+    kArkErrNotOpened = 1,
+    kArkErrCantOpenFile = 2,
+    kArkErrUnknownFormat = 3,
+    kArkErrCorrupted = 4,
+    kArkErrPassword = 5, // missing or wrong
+    kArkErrBadIndex = 6,
+    kArkErrUnsafePath = 7, // would land outside the destination folder
+    kArkErrCantWrite = 8,
+    kArkErrStream = 9, // the output stream refused
+    kArkErrTooLarge = 10, // header counts or sizes beyond the library's limits
+    kArkErrUnsupported = 11, // link entries, unknown encryption
+    kArkErrInvalidParam = 12,
 };
 
-constexpr UINT32 ARK_FILEATTR_READONLY = 0x01;
-constexpr UINT32 ARK_FILEATTR_DIRECTORY = 0x10;
-constexpr UINT32 ARK_FILEATTR_FILE = 0x80;
-constexpr UINT32 ARK_FILEATTR_LINK = 0x400;
+constexpr UINT32 kArkAttrReadOnly = 0x01;
+constexpr UINT32 kArkAttrFolder = 0x10;
+constexpr UINT32 kArkAttrFile = 0x80;
+constexpr UINT32 kArkAttrLink = 0x400;
 
 // One item of the open archive. Valid until the archive is closed.
-struct SArkFileItem {
-    LPCWSTR fileNameW; // path inside the archive, parts separated by '\'
-    INT64 fileTime;    // modification time, seconds since 1970 (UTC)
+struct ArkItemRecord {
+    LPCWSTR path; // path inside the archive, parts separated by '\'
+    INT64 time; // modification time, seconds since 1970 (UTC)
     INT64 compressedSize;
     INT64 uncompressedSize;
-    UINT32 attrib; // ARK_FILEATTR_*
-    BOOL isEncrypted;
+    UINT32 attributes; // kArkAttr*
+    BOOL encrypted;
 
-    bool IsFolder() const { return (attrib & ARK_FILEATTR_DIRECTORY) != 0; }
+    bool IsFolder() const { return (attributes & kArkAttrFolder) != 0; }
 };
 
 // Receives one extracted item. Open, SetSize, Write* and Close for a file; CreateFolder for a
@@ -89,24 +89,24 @@ class IArk {
 public:
     virtual void Release() = 0;
 
-    // Judges the file by its content. Below ARK_FF_UNKNOWN: an archive Open accepts.
+    // Judges the file by its content. Below kArkFormatUnknown: an archive Open accepts.
     virtual int CheckFormat(LPCWSTR path) = 0;
     // Reads the item list. `password` may be null.
     virtual BOOL Open(LPCWSTR path, LPCWSTR password) = 0;
     virtual void Close() = 0;
-    virtual BOOL IsOpened() = 0;
-    virtual LPCWSTR GetFilePathName() = 0;
+    virtual BOOL IsOpen() = 0;
+    virtual LPCWSTR GetArchivePath() = 0;
 
-    virtual int GetFileItemCount() = 0;
-    virtual const SArkFileItem* GetFileItem(int index) = 0;
+    virtual int GetItemCount() = 0;
+    virtual const ArkItemRecord* GetItem(int index) = 0;
     virtual BOOL IsEncrypted() = 0;
 
     // Used by the following extractions; null or "" clears it.
     virtual void SetPassword(LPCWSTR password) = 0;
     // Writes the item to destFolder + '/' + its path inside the archive, making folders on the
     // way. Never writes outside destFolder.
-    virtual BOOL ExtractOneTo(int index, LPCWSTR destFolder) = 0;
-    virtual BOOL ExtractOneToStream(int index, IArkSimpleOutStream* stream) = 0;
+    virtual BOOL ExtractItem(int index, LPCWSTR destFolder) = 0;
+    virtual BOOL ExtractItemToStream(int index, IArkSimpleOutStream* stream) = 0;
 
     // ArkError of the last failed call.
     virtual int GetLastError() = 0;
@@ -134,15 +134,15 @@ public:
     int CheckFormat(LPCWSTR path) const;
     BOOL Open(LPCWSTR path, LPCWSTR password = nullptr);
     void Close();
-    BOOL IsOpened() const;
-    LPCWSTR GetFilePathName() const;
-    int GetFileItemCount() const;
-    const SArkFileItem* GetFileItem(int index) const;
+    BOOL IsOpen() const;
+    LPCWSTR GetArchivePath() const;
+    int GetItemCount() const;
+    const ArkItemRecord* GetItem(int index) const;
     BOOL IsEncrypted() const;
     void SetPassword(LPCWSTR password);
     void ClearPassword() { SetPassword(nullptr); }
-    BOOL ExtractOneTo(int index, LPCWSTR destFolder);
-    BOOL ExtractOneTo(int index, IArkSimpleOutStream* stream);
+    BOOL ExtractItem(int index, LPCWSTR destFolder);
+    BOOL ExtractItem(int index, IArkSimpleOutStream* stream);
     int GetLastError() const;
 
 private:

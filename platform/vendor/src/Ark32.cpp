@@ -70,22 +70,22 @@ bool MentionsPassphrase(archive* a)
 int FormatNumber(int libarchiveFormat)
 {
     switch (libarchiveFormat & ARCHIVE_FORMAT_BASE_MASK) {
-    case ARCHIVE_FORMAT_ZIP: return ARK_FF_ZIP;
-    case ARCHIVE_FORMAT_TAR: return ARK_FF_TAR;
-    case ARCHIVE_FORMAT_7ZIP: return ARK_FF_7Z;
+    case ARCHIVE_FORMAT_ZIP: return kArkFormatZip;
+    case ARCHIVE_FORMAT_TAR: return kArkFormatTar;
+    case ARCHIVE_FORMAT_7ZIP: return kArkFormat7z;
     case ARCHIVE_FORMAT_RAR:
-    case ARCHIVE_FORMAT_RAR_V5: return ARK_FF_RAR;
-    case ARCHIVE_FORMAT_CAB: return ARK_FF_CAB;
-    case ARCHIVE_FORMAT_ISO9660: return ARK_FF_ISO;
-    case ARCHIVE_FORMAT_LHA: return ARK_FF_LHA;
-    case ARCHIVE_FORMAT_AR: return ARK_FF_AR;
-    case ARCHIVE_FORMAT_CPIO: return ARK_FF_CPIO;
-    case ARCHIVE_FORMAT_XAR: return ARK_FF_XAR;
-    case ARCHIVE_FORMAT_WARC: return ARK_FF_WARC;
-    case ARCHIVE_FORMAT_RAW: return ARK_FF_COMPRESSED_FILE;
+    case ARCHIVE_FORMAT_RAR_V5: return kArkFormatRar;
+    case ARCHIVE_FORMAT_CAB: return kArkFormatCab;
+    case ARCHIVE_FORMAT_ISO9660: return kArkFormatIso;
+    case ARCHIVE_FORMAT_LHA: return kArkFormatLha;
+    case ARCHIVE_FORMAT_AR: return kArkFormatAr;
+    case ARCHIVE_FORMAT_CPIO: return kArkFormatCpio;
+    case ARCHIVE_FORMAT_XAR: return kArkFormatXar;
+    case ARCHIVE_FORMAT_WARC: return kArkFormatWarc;
+    case ARCHIVE_FORMAT_RAW: return kArkFormatCompressedFile;
     case ARCHIVE_FORMAT_EMPTY:
-    case 0: return ARK_FF_UNKNOWN;
-    default: return ARK_FF_OTHER;
+    case 0: return kArkFormatUnknown;
+    default: return kArkFormatOther;
     }
 }
 
@@ -149,7 +149,7 @@ bool LinkStaysInside(const std::vector<std::string>& linkParts, std::string_view
 struct Item {
     std::u16string name;
     std::string rawName; // as libarchive gave it (UTF-8), for extraction
-    SArkFileItem record {};
+    ArkItemRecord record {};
 };
 
 class Ark final : public IArk {
@@ -159,12 +159,12 @@ public:
     int CheckFormat(LPCWSTR path) override
     {
         if (!path)
-            return ARK_FF_NOTFOUND;
+            return kArkFormatNotFound;
         ScopedUtf8Locale locale;
         std::string native = win32::NativePath(path);
         std::error_code ec;
         if (!fs::is_regular_file(native, ec))
-            return ARK_FF_NOTFOUND;
+            return kArkFormatNotFound;
         bool raw = false;
         return Probe(native, raw);
     }
@@ -173,15 +173,15 @@ public:
     {
         Close();
         if (!path)
-            return Fail(ARK_ERR_INVALID_PARAM);
+            return Fail(kArkErrInvalidParam);
         ScopedUtf8Locale locale;
         std::string native = win32::NativePath(path);
         std::error_code ec;
         if (!fs::is_regular_file(native, ec))
-            return Fail(ARK_ERR_CANT_OPEN_FILE);
+            return Fail(kArkErrCantOpenFile);
         bool raw = false;
-        if (Probe(native, raw) >= ARK_FF_UNKNOWN)
-            return Fail(ARK_ERR_UNKNOWN_FORMAT);
+        if (Probe(native, raw) >= kArkFormatUnknown)
+            return Fail(kArkErrUnknownFormat);
         SetPassword(password);
         m_native = native;
         m_raw = raw;
@@ -192,7 +192,7 @@ public:
         }
         m_path = path;
         m_open = true;
-        m_lastError = ARK_ERR_NONE;
+        m_lastError = kArkOk;
         return TRUE;
     }
 
@@ -205,11 +205,11 @@ public:
         m_encrypted = false;
     }
 
-    BOOL IsOpened() override { return m_open; }
-    LPCWSTR GetFilePathName() override { return m_open ? m_path.c_str() : nullptr; }
-    int GetFileItemCount() override { return m_open ? static_cast<int>(m_items.size()) : 0; }
+    BOOL IsOpen() override { return m_open; }
+    LPCWSTR GetArchivePath() override { return m_open ? m_path.c_str() : nullptr; }
+    int GetItemCount() override { return m_open ? static_cast<int>(m_items.size()) : 0; }
 
-    const SArkFileItem* GetFileItem(int index) override
+    const ArkItemRecord* GetItem(int index) override
     {
         if (!m_open || index < 0 || static_cast<size_t>(index) >= m_items.size())
             return nullptr;
@@ -232,10 +232,10 @@ public:
             m_passwords.push_back(ansi);
     }
 
-    BOOL ExtractOneTo(int index, LPCWSTR destFolder) override
+    BOOL ExtractItem(int index, LPCWSTR destFolder) override
     {
         if (!destFolder || !*destFolder)
-            return Fail(ARK_ERR_INVALID_PARAM);
+            return Fail(kArkErrInvalidParam);
         ScopedUtf8Locale locale;
         Reader reader;
         archive_entry* entry = nullptr;
@@ -244,10 +244,10 @@ public:
         return WriteToDisk(reader.get(), entry, m_items[index], win32::NativePath(destFolder));
     }
 
-    BOOL ExtractOneToStream(int index, IArkSimpleOutStream* stream) override
+    BOOL ExtractItemToStream(int index, IArkSimpleOutStream* stream) override
     {
         if (!stream)
-            return Fail(ARK_ERR_INVALID_PARAM);
+            return Fail(kArkErrInvalidParam);
         ScopedUtf8Locale locale;
         Reader reader;
         archive_entry* entry = nullptr;
@@ -295,40 +295,40 @@ private:
             if (r == ARCHIVE_OK || r == ARCHIVE_WARN || r == ARCHIVE_EOF
                 || (r == ARCHIVE_FAILED && archive_format(a.get()) != 0)) {
                 int format = FormatNumber(archive_format(a.get()));
-                if (format < ARK_FF_UNKNOWN)
+                if (format < kArkFormatUnknown)
                     return format;
             }
         }
         // Not an archive format: perhaps one compressed file.
         Reader a = NewReader(native, true);
         if (!a || archive_read_next_header(a.get(), &entry) != ARCHIVE_OK)
-            return ARK_FF_UNKNOWN;
+            return kArkFormatUnknown;
         if (archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE)
-            return ARK_FF_UNKNOWN;
+            return kArkFormatUnknown;
         raw = true;
-        return ARK_FF_COMPRESSED_FILE;
+        return kArkFormatCompressedFile;
     }
 
     BOOL ReadItems()
     {
         Reader a = NewReader(m_native, m_raw);
         if (!a)
-            return Fail(ARK_ERR_CANT_OPEN_FILE);
+            return Fail(kArkErrCantOpenFile);
         for (;;) {
             archive_entry* entry = nullptr;
             int r = archive_read_next_header(a.get(), &entry);
             if (r == ARCHIVE_EOF)
                 break;
             if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-                return Fail(MentionsPassphrase(a.get()) ? ARK_ERR_PASSWORD : ARK_ERR_CORRUPTED);
+                return Fail(MentionsPassphrase(a.get()) ? kArkErrPassword : kArkErrCorrupted);
             if (m_items.size() >= kMaxItems)
-                return Fail(ARK_ERR_TOO_LARGE);
+                return Fail(kArkErrTooLarge);
             const char* name = m_raw ? nullptr : archive_entry_pathname(entry);
             if (!name)
                 name = archive_entry_pathname_utf8(entry);
             std::string rawName = m_raw ? RawItemName(m_native) : std::string(name ? name : "");
             if (rawName.size() > kMaxNameBytes)
-                return Fail(ARK_ERR_TOO_LARGE);
+                return Fail(kArkErrTooLarge);
 
             Item item;
             item.rawName = rawName;
@@ -339,29 +339,29 @@ private:
             while (item.name.size() > 1 && item.name.back() == u'\\')
                 item.name.pop_back(); // folder entries end with a separator
             auto& rec = item.record;
-            rec.fileTime = archive_entry_mtime_is_set(entry) ? archive_entry_mtime(entry) : 0;
+            rec.time = archive_entry_mtime_is_set(entry) ? archive_entry_mtime(entry) : 0;
             INT64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
             rec.uncompressedSize = size < 0 ? 0 : size;
             // libarchive does not tell an entry's stored size.
             rec.compressedSize = rec.uncompressedSize;
             mode_t type = archive_entry_filetype(entry);
             if (type == AE_IFDIR)
-                rec.attrib = ARK_FILEATTR_DIRECTORY;
+                rec.attributes = kArkAttrFolder;
             else if (type == AE_IFLNK || archive_entry_hardlink(entry))
-                rec.attrib = ARK_FILEATTR_LINK;
+                rec.attributes = kArkAttrLink;
             else
-                rec.attrib = ARK_FILEATTR_FILE;
+                rec.attributes = kArkAttrFile;
             if (!(archive_entry_perm(entry) & 0200) && archive_entry_perm(entry) != 0)
-                rec.attrib |= ARK_FILEATTR_READONLY;
-            rec.isEncrypted = archive_entry_is_encrypted(entry) ? TRUE : FALSE;
-            if (rec.isEncrypted)
+                rec.attributes |= kArkAttrReadOnly;
+            rec.encrypted = archive_entry_is_encrypted(entry) ? TRUE : FALSE;
+            if (rec.encrypted)
                 m_encrypted = true;
             m_items.push_back(std::move(item));
         }
         if (archive_read_has_encrypted_entries(a.get()) > 0)
             m_encrypted = true;
         for (auto& item : m_items)
-            item.record.fileNameW = item.name.c_str();
+            item.record.path = item.name.c_str();
         return TRUE;
     }
 
@@ -369,42 +369,42 @@ private:
     BOOL SeekTo(int index, Reader& reader, archive_entry*& entry)
     {
         if (!m_open)
-            return Fail(ARK_ERR_NOT_OPENED);
+            return Fail(kArkErrNotOpened);
         if (index < 0 || static_cast<size_t>(index) >= m_items.size())
-            return Fail(ARK_ERR_BAD_INDEX);
+            return Fail(kArkErrBadIndex);
         reader = NewReader(m_native, m_raw);
         if (!reader)
-            return Fail(ARK_ERR_CANT_OPEN_FILE);
+            return Fail(kArkErrCantOpenFile);
         for (int i = 0; i <= index; ++i) {
             int r = archive_read_next_header(reader.get(), &entry);
             if (r == ARCHIVE_EOF)
-                return Fail(ARK_ERR_CORRUPTED); // changed on disk since Open
+                return Fail(kArkErrCorrupted); // changed on disk since Open
             if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-                return Fail(MentionsPassphrase(reader.get()) ? ARK_ERR_PASSWORD : ARK_ERR_CORRUPTED);
+                return Fail(MentionsPassphrase(reader.get()) ? kArkErrPassword : kArkErrCorrupted);
         }
         return TRUE;
     }
 
     int ReadError(archive* a, const Item& item)
     {
-        if (MentionsPassphrase(a) || (item.record.isEncrypted && m_passwords.empty()))
-            return ARK_ERR_PASSWORD;
-        return ARK_ERR_CORRUPTED;
+        if (MentionsPassphrase(a) || (item.record.encrypted && m_passwords.empty()))
+            return kArkErrPassword;
+        return kArkErrCorrupted;
     }
 
     BOOL WriteToStream(archive* a, archive_entry* entry, const Item& item, IArkSimpleOutStream& stream)
     {
         if (item.record.IsFolder())
-            return stream.CreateFolder(item.name.c_str()) ? TRUE : Fail(ARK_ERR_STREAM);
+            return stream.CreateFolder(item.name.c_str()) ? TRUE : Fail(kArkErrStream);
         if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry))
-            return Fail(ARK_ERR_UNSUPPORTED);
+            return Fail(kArkErrUnsupported);
         if (!stream.Open(item.name.c_str()))
-            return Fail(ARK_ERR_STREAM);
-        int error = ARK_ERR_NONE;
+            return Fail(kArkErrStream);
+        int error = kArkOk;
         if (!stream.SetSize(item.record.uncompressedSize))
-            error = ARK_ERR_STREAM;
+            error = kArkErrStream;
         std::vector<char> block(kBlockSize);
-        while (error == ARK_ERR_NONE) {
+        while (error == kArkOk) {
             la_ssize_t n = archive_read_data(a, block.data(), block.size());
             if (n == 0)
                 break;
@@ -414,13 +414,13 @@ private:
             }
             UINT32 written = 0;
             if (!stream.Write(block.data(), static_cast<UINT32>(n), &written) || written != static_cast<UINT32>(n))
-                error = ARK_ERR_STREAM;
+                error = kArkErrStream;
         }
-        if (!stream.Close() && error == ARK_ERR_NONE)
-            error = ARK_ERR_STREAM;
-        if (error != ARK_ERR_NONE)
+        if (!stream.Close() && error == kArkOk)
+            error = kArkErrStream;
+        if (error != kArkOk)
             return Fail(error);
-        m_lastError = ARK_ERR_NONE;
+        m_lastError = kArkOk;
         return TRUE;
     }
 
@@ -428,16 +428,16 @@ private:
     {
         std::vector<std::string> parts;
         if (!SafeRelativeParts(item.rawName, parts))
-            return Fail(ARK_ERR_UNSAFE_PATH);
+            return Fail(kArkErrUnsafePath);
         const mode_t type = archive_entry_filetype(entry);
         if (archive_entry_hardlink(entry))
-            return Fail(ARK_ERR_UNSUPPORTED);
+            return Fail(kArkErrUnsupported);
         if (type == AE_IFLNK) {
             const char* target = archive_entry_symlink(entry);
             if (!target || !LinkStaysInside(parts, target))
-                return Fail(ARK_ERR_UNSAFE_PATH);
+                return Fail(kArkErrUnsafePath);
         } else if (type != AE_IFREG && type != AE_IFDIR) {
-            return Fail(ARK_ERR_UNSUPPORTED); // devices, pipes, sockets
+            return Fail(kArkErrUnsupported); // devices, pipes, sockets
         }
 
         // The folder itself is resolved once, so that a symbolic link on the way to it is
@@ -446,27 +446,27 @@ private:
         fs::create_directories(destFolder, ec);
         fs::path base = fs::canonical(destFolder, ec);
         if (ec)
-            return Fail(ARK_ERR_CANT_WRITE);
+            return Fail(kArkErrCantWrite);
         fs::path target = base;
         for (const auto& p : parts)
             target /= p;
 
         DiskWriter disk(archive_write_disk_new());
         if (!disk)
-            return Fail(ARK_ERR_CANT_WRITE);
+            return Fail(kArkErrCantWrite);
         archive_write_disk_set_options(disk.get(),
             ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_UNLINK | ARCHIVE_EXTRACT_SECURE_NODOTDOT
                 | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
         archive_entry* out = archive_entry_clone(entry);
         if (!out)
-            return Fail(ARK_ERR_CANT_WRITE);
+            return Fail(kArkErrCantWrite);
         std::unique_ptr<archive_entry, void (*)(archive_entry*)> outOwner(out, archive_entry_free);
         archive_entry_set_pathname(out, target.c_str());
         archive_entry_set_perm(out, (type == AE_IFDIR ? 0755 : 0644) | (archive_entry_perm(entry) & 0111));
 
         if (archive_write_header(disk.get(), out) != ARCHIVE_OK)
-            return Fail(ARK_ERR_CANT_WRITE);
-        int error = ARK_ERR_NONE;
+            return Fail(kArkErrCantWrite);
+        int error = kArkOk;
         if (type == AE_IFREG) {
             std::vector<char> block(kBlockSize);
             for (;;) {
@@ -478,28 +478,28 @@ private:
                     break;
                 }
                 if (archive_write_data(disk.get(), block.data(), static_cast<size_t>(n)) != n) {
-                    error = ARK_ERR_CANT_WRITE;
+                    error = kArkErrCantWrite;
                     break;
                 }
             }
         }
-        if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK && error == ARK_ERR_NONE)
-            error = ARK_ERR_CANT_WRITE;
+        if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK && error == kArkOk)
+            error = kArkErrCantWrite;
         archive_write_close(disk.get());
-        if (error != ARK_ERR_NONE) {
+        if (error != kArkOk) {
             // A half-written file would pass for the real one.
             if (type == AE_IFREG)
                 fs::remove(target, ec);
             return Fail(error);
         }
-        m_lastError = ARK_ERR_NONE;
+        m_lastError = kArkOk;
         return TRUE;
     }
 
     bool m_open { false };
     bool m_raw { false };
     bool m_encrypted { false };
-    int m_lastError { ARK_ERR_NONE };
+    int m_lastError { kArkOk };
     std::u16string m_path;
     std::string m_native;
     std::vector<std::string> m_passwords;
@@ -508,7 +508,7 @@ private:
 
 IArk* CreateArk(UINT32 sdkVersion)
 {
-    if (sdkVersion != ARK_SDK_VERSION)
+    if (sdkVersion != kArkInterfaceVersion)
         return nullptr;
     return new (std::nothrow) Ark;
 }

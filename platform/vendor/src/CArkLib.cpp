@@ -15,7 +15,7 @@ BOOL CArkLib::Create(LPCWSTR dllName)
         return FALSE;
     auto create = reinterpret_cast<CreateArkFunction>(GetProcAddress(m_module, "CreateArk"));
     if (create)
-        m_ark = create(ARK_SDK_VERSION);
+        m_ark = create(kArkInterfaceVersion);
     if (!m_ark) {
         FreeLibrary(m_module);
         m_module = nullptr;
@@ -39,7 +39,7 @@ void CArkLib::Destroy()
 
 int CArkLib::CheckFormat(LPCWSTR path) const
 {
-    return m_ark ? m_ark->CheckFormat(path) : ARK_FF_UNKNOWN;
+    return m_ark ? m_ark->CheckFormat(path) : kArkFormatUnknown;
 }
 
 BOOL CArkLib::Open(LPCWSTR path, LPCWSTR password)
@@ -53,24 +53,24 @@ void CArkLib::Close()
         m_ark->Close();
 }
 
-BOOL CArkLib::IsOpened() const
+BOOL CArkLib::IsOpen() const
 {
-    return m_ark ? m_ark->IsOpened() : FALSE;
+    return m_ark ? m_ark->IsOpen() : FALSE;
 }
 
-LPCWSTR CArkLib::GetFilePathName() const
+LPCWSTR CArkLib::GetArchivePath() const
 {
-    return m_ark ? m_ark->GetFilePathName() : nullptr;
+    return m_ark ? m_ark->GetArchivePath() : nullptr;
 }
 
-int CArkLib::GetFileItemCount() const
+int CArkLib::GetItemCount() const
 {
-    return m_ark ? m_ark->GetFileItemCount() : 0;
+    return m_ark ? m_ark->GetItemCount() : 0;
 }
 
-const SArkFileItem* CArkLib::GetFileItem(int index) const
+const ArkItemRecord* CArkLib::GetItem(int index) const
 {
-    return m_ark ? m_ark->GetFileItem(index) : nullptr;
+    return m_ark ? m_ark->GetItem(index) : nullptr;
 }
 
 BOOL CArkLib::IsEncrypted() const
@@ -84,17 +84,17 @@ void CArkLib::SetPassword(LPCWSTR password)
         m_ark->SetPassword(password);
 }
 
-BOOL CArkLib::ExtractOneTo(int index, LPCWSTR destFolder)
+BOOL CArkLib::ExtractItem(int index, LPCWSTR destFolder)
 {
-    return m_ark ? m_ark->ExtractOneTo(index, destFolder) : FALSE;
+    return m_ark ? m_ark->ExtractItem(index, destFolder) : FALSE;
 }
 
-BOOL CArkLib::ExtractOneTo(int index, IArkSimpleOutStream* stream)
+BOOL CArkLib::ExtractItem(int index, IArkSimpleOutStream* stream)
 {
-    return m_ark ? m_ark->ExtractOneToStream(index, stream) : FALSE;
+    return m_ark ? m_ark->ExtractItemToStream(index, stream) : FALSE;
 }
 
 int CArkLib::GetLastError() const
 {
-    return m_ark ? m_ark->GetLastError() : ARK_ERR_NOT_OPENED;
+    return m_ark ? m_ark->GetLastError() : kArkErrNotOpened;
 }

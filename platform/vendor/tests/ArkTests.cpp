@@ -46,8 +46,8 @@ protected:
 
     int IndexOf(std::u16string_view name)
     {
-        for (int i = 0; i < m_ark.GetFileItemCount(); ++i)
-            if (m_ark.GetFileItem(i)->fileNameW == name)
+        for (int i = 0; i < m_ark.GetItemCount(); ++i)
+            if (m_ark.GetItem(i)->path == name)
                 return i;
         return -1;
     }
@@ -102,15 +102,15 @@ TEST_F(ArkTest, LoadsThroughTheModuleTable)
     ASSERT_NE(module, nullptr);
     auto create = reinterpret_cast<CreateArkFunction>(GetProcAddress(module, "CreateArk"));
     ASSERT_NE(create, nullptr);
-    EXPECT_EQ(create(ARK_SDK_VERSION + 1), nullptr) << "another kit version is refused";
-    IArk* ark = create(ARK_SDK_VERSION);
+    EXPECT_EQ(create(kArkInterfaceVersion + 1), nullptr) << "another kit version is refused";
+    IArk* ark = create(kArkInterfaceVersion);
     ASSERT_NE(ark, nullptr);
     ark->Release();
     FreeLibrary(module);
 
     CArkLib missing;
     EXPECT_FALSE(missing.Create(u"NoSuchArk.dll"));
-    EXPECT_EQ(missing.CheckFormat(u"/x.zip"), ARK_FF_UNKNOWN);
+    EXPECT_EQ(missing.CheckFormat(u"/x.zip"), kArkFormatUnknown);
 }
 
 TEST_F(ArkTest, CheckFormatJudgesByContent)
@@ -140,26 +140,26 @@ TEST_F(ArkTest, CheckFormatJudgesByContent)
         fs::path path;
         int format;
     } cases[] = {
-        { Make("a.zip", { "zip" }, one), ARK_FF_ZIP },
-        { Make("a.7z", { "7zip" }, one), ARK_FF_7Z },
-        { root() / "tmp.tar", ARK_FF_TAR },
-        { Make("a.tgz", { "paxr", "gzip" }, one), ARK_FF_TAR },
-        { Make("named.jpg", { "zip" }, one), ARK_FF_ZIP }, // content, not name
-        { Make("empty-list.zip", { "zip" }, {}), ARK_FF_ZIP },
-        { gz, ARK_FF_COMPRESSED_FILE },
-        { root() / "text.zip", ARK_FF_UNKNOWN },
-        { root() / "empty.zip", ARK_FF_UNKNOWN },
-        { root() / "missing.zip", ARK_FF_NOTFOUND },
-        { root(), ARK_FF_NOTFOUND },
+        { Make("a.zip", { "zip" }, one), kArkFormatZip },
+        { Make("a.7z", { "7zip" }, one), kArkFormat7z },
+        { root() / "tmp.tar", kArkFormatTar },
+        { Make("a.tgz", { "paxr", "gzip" }, one), kArkFormatTar },
+        { Make("named.jpg", { "zip" }, one), kArkFormatZip }, // content, not name
+        { Make("empty-list.zip", { "zip" }, {}), kArkFormatZip },
+        { gz, kArkFormatCompressedFile },
+        { root() / "text.zip", kArkFormatUnknown },
+        { root() / "empty.zip", kArkFormatUnknown },
+        { root() / "missing.zip", kArkFormatNotFound },
+        { root(), kArkFormatNotFound },
     };
     for (const auto& c : cases)
         EXPECT_EQ(m_ark.CheckFormat(W(c.path).c_str()), c.format) << c.path;
 
     ASSERT_TRUE(m_ark.Open(W(gz).c_str()));
-    ASSERT_EQ(m_ark.GetFileItemCount(), 1);
-    EXPECT_EQ(std::u16string(m_ark.GetFileItem(0)->fileNameW), u"photo.jpg");
+    ASSERT_EQ(m_ark.GetItemCount(), 1);
+    EXPECT_EQ(std::u16string(m_ark.GetItem(0)->path), u"photo.jpg");
     RecordingStream out;
-    ASSERT_TRUE(m_ark.ExtractOneTo(0, &out));
+    ASSERT_TRUE(m_ark.ExtractItem(0, &out));
     EXPECT_EQ(out.bytes, "hello gz");
 }
 
@@ -176,31 +176,31 @@ TEST_F(ArkTest, ListsItemsWithPathsTimesSizesAndAttributes)
                 { "inner.zip", "zip bytes" },
             });
         ASSERT_TRUE(m_ark.Open(W(p).c_str()));
-        EXPECT_TRUE(m_ark.IsOpened());
-        EXPECT_EQ(std::u16string(m_ark.GetFilePathName()), W(p));
+        EXPECT_TRUE(m_ark.IsOpen());
+        EXPECT_EQ(std::u16string(m_ark.GetArchivePath()), W(p));
         EXPECT_FALSE(m_ark.IsEncrypted());
-        ASSERT_EQ(m_ark.GetFileItemCount(), 4);
+        ASSERT_EQ(m_ark.GetItemCount(), 4);
 
         int dir = IndexOf(u"dir");
         ASSERT_GE(dir, 0) << "folder names keep no trailing separator";
-        EXPECT_TRUE(m_ark.GetFileItem(dir)->IsFolder());
+        EXPECT_TRUE(m_ark.GetItem(dir)->IsFolder());
 
         int x = IndexOf(u"dir\\sub\\x.jpg");
         ASSERT_GE(x, 0);
-        const SArkFileItem* item = m_ark.GetFileItem(x);
+        const ArkItemRecord* item = m_ark.GetItem(x);
         EXPECT_FALSE(item->IsFolder());
         EXPECT_EQ(item->uncompressedSize, 100'000);
-        EXPECT_EQ(item->fileTime, 1'500'000'000);
-        EXPECT_EQ(item->attrib & ARK_FILEATTR_FILE, ARK_FILEATTR_FILE);
-        EXPECT_FALSE(item->isEncrypted);
+        EXPECT_EQ(item->time, 1'500'000'000);
+        EXPECT_EQ(item->attributes & kArkAttrFile, kArkAttrFile);
+        EXPECT_FALSE(item->encrypted);
 
         EXPECT_GE(IndexOf(kKorean + u"\\" + kKorean + u".png"), 0);
-        EXPECT_EQ(m_ark.GetFileItem(4), nullptr);
-        EXPECT_EQ(m_ark.GetFileItem(-1), nullptr);
+        EXPECT_EQ(m_ark.GetItem(4), nullptr);
+        EXPECT_EQ(m_ark.GetItem(-1), nullptr);
         m_ark.Close();
-        EXPECT_FALSE(m_ark.IsOpened());
-        EXPECT_EQ(m_ark.GetFileItemCount(), 0);
-        EXPECT_EQ(m_ark.GetFilePathName(), nullptr);
+        EXPECT_FALSE(m_ark.IsOpen());
+        EXPECT_EQ(m_ark.GetItemCount(), 0);
+        EXPECT_EQ(m_ark.GetArchivePath(), nullptr);
     }
 }
 
@@ -212,8 +212,8 @@ TEST_F(ArkTest, ZipNamesWithoutTheUtf8FlagAreKorean)
     std::string bytes = ReadFile(p);
     ASSERT_NE(bytes.find("\xBB\xE7\xC1\xF8.jpg"), std::string::npos);
     ASSERT_TRUE(m_ark.Open(W(p).c_str()));
-    ASSERT_EQ(m_ark.GetFileItemCount(), 1);
-    EXPECT_EQ(std::u16string(m_ark.GetFileItem(0)->fileNameW), kKorean + u".jpg");
+    ASSERT_EQ(m_ark.GetItemCount(), 1);
+    EXPECT_EQ(std::u16string(m_ark.GetItem(0)->path), kKorean + u".jpg");
 }
 
 TEST_F(ArkTest, ExtractsToAFolderAndToAStream)
@@ -225,36 +225,36 @@ TEST_F(ArkTest, ExtractsToAFolderAndToAStream)
     ASSERT_GE(file, 0);
 
     fs::path dest = tempDir() / "kelvo";
-    ASSERT_TRUE(m_ark.ExtractOneTo(file, W(dest).c_str())) << m_ark.GetLastError();
+    ASSERT_TRUE(m_ark.ExtractItem(file, W(dest).c_str())) << m_ark.GetLastError();
     fs::path written = dest / "dir" / "sub" / (kKoreanUtf8 + ".jpg");
     EXPECT_EQ(ReadFile(written), "photo data");
     struct stat st {};
     ASSERT_EQ(stat(written.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 1'500'000'000);
     // Again over the existing file.
-    EXPECT_TRUE(m_ark.ExtractOneTo(file, W(dest).c_str()));
+    EXPECT_TRUE(m_ark.ExtractItem(file, W(dest).c_str()));
 
     RecordingStream out;
-    ASSERT_TRUE(m_ark.ExtractOneTo(file, &out));
+    ASSERT_TRUE(m_ark.ExtractItem(file, &out));
     EXPECT_EQ(out.calls, "open close ");
     EXPECT_EQ(out.openedPath, u"dir\\sub\\" + kKorean + u".jpg");
     EXPECT_EQ(out.declaredSize, 10);
     EXPECT_EQ(out.bytes, "photo data");
 
     RecordingStream folder;
-    ASSERT_TRUE(m_ark.ExtractOneTo(IndexOf(u"dir"), &folder));
+    ASSERT_TRUE(m_ark.ExtractItem(IndexOf(u"dir"), &folder));
     EXPECT_EQ(folder.calls, "folder ");
 
     RecordingStream refusing;
     refusing.failWrites = true;
-    EXPECT_FALSE(m_ark.ExtractOneTo(file, &refusing));
-    EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_STREAM);
+    EXPECT_FALSE(m_ark.ExtractItem(file, &refusing));
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrStream);
     EXPECT_EQ(refusing.calls, "open close ") << "an opened stream is always closed";
 
-    EXPECT_FALSE(m_ark.ExtractOneTo(99, &out));
-    EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_BAD_INDEX);
-    EXPECT_FALSE(m_ark.ExtractOneTo(0, static_cast<IArkSimpleOutStream*>(nullptr)));
-    EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_INVALID_PARAM);
+    EXPECT_FALSE(m_ark.ExtractItem(99, &out));
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrBadIndex);
+    EXPECT_FALSE(m_ark.ExtractItem(0, static_cast<IArkSimpleOutStream*>(nullptr)));
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrInvalidParam);
 }
 
 TEST_F(ArkTest, EncryptedEntriesNeedTheRightPassword)
@@ -267,30 +267,30 @@ TEST_F(ArkTest, EncryptedEntriesNeedTheRightPassword)
             { { "a.jpg", std::string(5000, 'a') + "end" } });
         ASSERT_TRUE(m_ark.Open(W(p).c_str()));
         EXPECT_TRUE(m_ark.IsEncrypted());
-        EXPECT_TRUE(m_ark.GetFileItem(0)->isEncrypted);
+        EXPECT_TRUE(m_ark.GetItem(0)->encrypted);
 
         RecordingStream out;
-        EXPECT_FALSE(m_ark.ExtractOneTo(0, &out));
-        EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_PASSWORD);
+        EXPECT_FALSE(m_ark.ExtractItem(0, &out));
+        EXPECT_EQ(m_ark.GetLastError(), kArkErrPassword);
 
         for (const char16_t* wrong : { u"wrong", u"s3cre", u"S3CRET" }) {
             m_ark.SetPassword(wrong);
             RecordingStream bad;
-            EXPECT_FALSE(m_ark.ExtractOneTo(0, &bad)) << win32::ToUtf8(wrong);
-            EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_PASSWORD);
-            EXPECT_FALSE(m_ark.ExtractOneTo(0, W(tempDir() / "out").c_str()));
+            EXPECT_FALSE(m_ark.ExtractItem(0, &bad)) << win32::ToUtf8(wrong);
+            EXPECT_EQ(m_ark.GetLastError(), kArkErrPassword);
+            EXPECT_FALSE(m_ark.ExtractItem(0, W(tempDir() / "out").c_str()));
             EXPECT_FALSE(fs::exists(tempDir() / "out" / "a.jpg")) << "no half-written file stays";
         }
 
         m_ark.SetPassword(u"s3cret");
         RecordingStream good;
-        ASSERT_TRUE(m_ark.ExtractOneTo(0, &good)) << m_ark.GetLastError();
+        ASSERT_TRUE(m_ark.ExtractItem(0, &good)) << m_ark.GetLastError();
         EXPECT_EQ(good.bytes, std::string(5000, 'a') + "end");
-        ASSERT_TRUE(m_ark.ExtractOneTo(0, W(tempDir() / "out").c_str()));
+        ASSERT_TRUE(m_ark.ExtractItem(0, W(tempDir() / "out").c_str()));
         EXPECT_EQ(ReadFile(tempDir() / "out" / "a.jpg"), std::string(5000, 'a') + "end");
 
         m_ark.ClearPassword();
-        EXPECT_FALSE(m_ark.ExtractOneTo(0, &out));
+        EXPECT_FALSE(m_ark.ExtractItem(0, &out));
     }
 }
 
@@ -319,39 +319,39 @@ TEST_F(ArkTest, ExtractionNeverWritesOutsideTheFolder)
         std::u16string name;
         int error;
     } refused[] = {
-        { u"..\\escape.txt", ARK_ERR_UNSAFE_PATH },
-        { u"\\abs\\escape.txt", ARK_ERR_UNSAFE_PATH },
-        { u"a\\..\\..\\escape.txt", ARK_ERR_UNSAFE_PATH },
-        { u"C:\\escape.txt", ARK_ERR_UNSAFE_PATH },
-        { u"up", ARK_ERR_UNSAFE_PATH },
-        { u"abs", ARK_ERR_UNSAFE_PATH },
-        { u"deep\\up", ARK_ERR_UNSAFE_PATH },
-        { u"hard", ARK_ERR_UNSUPPORTED },
-        { u"fifo", ARK_ERR_UNSUPPORTED },
+        { u"..\\escape.txt", kArkErrUnsafePath },
+        { u"\\abs\\escape.txt", kArkErrUnsafePath },
+        { u"a\\..\\..\\escape.txt", kArkErrUnsafePath },
+        { u"C:\\escape.txt", kArkErrUnsafePath },
+        { u"up", kArkErrUnsafePath },
+        { u"abs", kArkErrUnsafePath },
+        { u"deep\\up", kArkErrUnsafePath },
+        { u"hard", kArkErrUnsupported },
+        { u"fifo", kArkErrUnsupported },
     };
     for (const auto& c : refused) {
         int index = IndexOf(c.name);
         ASSERT_GE(index, 0) << win32::ToUtf8(c.name);
-        EXPECT_FALSE(m_ark.ExtractOneTo(index, W(dest).c_str())) << win32::ToUtf8(c.name);
+        EXPECT_FALSE(m_ark.ExtractItem(index, W(dest).c_str())) << win32::ToUtf8(c.name);
         EXPECT_EQ(m_ark.GetLastError(), c.error) << win32::ToUtf8(c.name);
     }
     EXPECT_FALSE(fs::exists(root() / "escape.txt"));
     EXPECT_FALSE(fs::exists(root() / "dest" / "escape.txt"));
 
     // A link that stays inside is made; so is the file.
-    EXPECT_TRUE(m_ark.ExtractOneTo(IndexOf(u"ok\\inner"), W(dest).c_str())) << m_ark.GetLastError();
+    EXPECT_TRUE(m_ark.ExtractItem(IndexOf(u"ok\\inner"), W(dest).c_str())) << m_ark.GetLastError();
     EXPECT_TRUE(fs::is_symlink(dest / "ok" / "inner"));
-    EXPECT_TRUE(m_ark.ExtractOneTo(IndexOf(u"fine.txt"), W(dest).c_str()));
+    EXPECT_TRUE(m_ark.ExtractItem(IndexOf(u"fine.txt"), W(dest).c_str()));
 
     // A link already in the folder is not followed out of it: refused, or replaced by a folder.
     fs::create_directory_symlink(outside, dest / "via");
-    m_ark.ExtractOneTo(IndexOf(u"via\\x.txt"), W(dest).c_str());
+    m_ark.ExtractItem(IndexOf(u"via\\x.txt"), W(dest).c_str());
     EXPECT_TRUE(fs::is_empty(outside));
     EXPECT_TRUE(!fs::exists(dest / "via" / "x.txt") || !fs::is_symlink(dest / "via"));
 
     // A folder reached through a link is fine as the destination itself.
     fs::create_directory_symlink(dest, root() / "alias");
-    EXPECT_TRUE(m_ark.ExtractOneTo(IndexOf(u"fine.txt"), W(root() / "alias").c_str()));
+    EXPECT_TRUE(m_ark.ExtractItem(IndexOf(u"fine.txt"), W(root() / "alias").c_str()));
 }
 
 TEST_F(ArkTest, DamagedArchivesGiveErrorsNotCrashes)
@@ -363,19 +363,19 @@ TEST_F(ArkTest, DamagedArchivesGiveErrorsNotCrashes)
     auto extractAll = [&](const fs::path& file) {
         int failures = 0;
         if (!m_ark.Open(W(file).c_str())) {
-            EXPECT_NE(m_ark.GetLastError(), ARK_ERR_NONE);
+            EXPECT_NE(m_ark.GetLastError(), kArkOk);
             return 1;
         }
-        for (int i = 0; i < m_ark.GetFileItemCount(); ++i) {
+        for (int i = 0; i < m_ark.GetItemCount(); ++i) {
             RecordingStream out;
-            if (!m_ark.ExtractOneTo(i, &out)) {
+            if (!m_ark.ExtractItem(i, &out)) {
                 ++failures;
-                EXPECT_NE(m_ark.GetLastError(), ARK_ERR_NONE);
+                EXPECT_NE(m_ark.GetLastError(), kArkOk);
             } else {
                 EXPECT_EQ(out.bytes, payload) << "damaged data reported as good";
             }
         }
-        return failures + (m_ark.GetFileItemCount() < 2 ? 1 : 0);
+        return failures + (m_ark.GetItemCount() < 2 ? 1 : 0);
     };
     struct Case {
         const char* format;
@@ -405,13 +405,13 @@ TEST_F(ArkTest, DamagedArchivesGiveErrorsNotCrashes)
     }
 
     EXPECT_FALSE(m_ark.Open(W(root() / "none.zip").c_str()));
-    EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_CANT_OPEN_FILE);
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrCantOpenFile);
     WriteFile(root() / "text.zip", "plain text");
     EXPECT_FALSE(m_ark.Open(W(root() / "text.zip").c_str()));
-    EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_UNKNOWN_FORMAT);
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrUnknownFormat);
     RecordingStream out;
-    EXPECT_FALSE(m_ark.ExtractOneTo(0, &out));
-    EXPECT_EQ(m_ark.GetLastError(), ARK_ERR_NOT_OPENED);
+    EXPECT_FALSE(m_ark.ExtractItem(0, &out));
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrNotOpened);
 }
 
 } // namespace
