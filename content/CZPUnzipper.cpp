@@ -5,6 +5,8 @@
 #include "winstring.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 CZPUnzipper::CZPUnzipper() = default;
 CZPUnzipper::~CZPUnzipper() = default;
@@ -16,7 +18,11 @@ BOOL CZPUnzipper::IsZipFile(LPCWSTR path)
     std::u16string_view text(path);
     if (text.size() < 4 || _wcsicmp(path + text.size() - 4, u".zip") != 0)
         return FALSE;
-    FILE* file = std::fopen(win32::NativePath(path).c_str(), "rb");
+    const std::string native = win32::NativePath(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(native, ec))
+        return FALSE; // a folder, or a pipe that would block the read
+    FILE* file = std::fopen(native.c_str(), "rb");
     if (!file)
         return FALSE;
     unsigned char head[4] {};

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -69,6 +71,8 @@ TEST_F(ZPUnzipperTest, OpensOnlyZipFilesByNameAndSignature)
     WriteFile(root() / "head-only.zip", "PK\x03\x04 and then nothing a zip needs");
     ziptest::WriteZip(root() / "empty.zip", {});
     ziptest::WriteZip(root() / kKoreanUtf8 / "a.zip", { { "a.jpg", "data" } });
+    fs::create_directories(root() / "folder.zip");
+    ASSERT_EQ(mkfifo((root() / "pipe.zip").c_str(), 0600), 0);
 
     struct Case {
         std::string name;
@@ -81,6 +85,8 @@ TEST_F(ZPUnzipperTest, OpensOnlyZipFilesByNameAndSignature)
         { "text.zip", false, kUnzipNotArchive },
         { "empty.zip", false, kUnzipNotArchive },
         { "missing.zip", false, kUnzipFileMissing },
+        { "folder.zip", false, kUnzipNotArchive },
+        { "pipe.zip", false, kUnzipNotArchive },
         { "head-only.zip", false, kUnzipOpenFailed },
         { kKoreanUtf8 + "/a.zip", true, kUnzipOk },
     };
