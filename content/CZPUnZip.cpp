@@ -276,6 +276,8 @@ BOOL CZPUnZip::LocateEntry(LPCWSTR entryPath)
             c = u'/';
     // Names are stored in the Korean code page, or in UTF-8 by newer tools.
     constexpr int kIgnoreAsciiCase = 2;
+    // minizip refuses to search after a failed seek left no current entry.
+    unzGoToFirstFile(Zip(m_zip));
     std::string ansi = ToAnsi(name);
     if (unzLocateFile(Zip(m_zip), ansi.c_str(), kIgnoreAsciiCase) == UNZ_OK)
         return TRUE;
@@ -636,8 +638,13 @@ BOOL CZPUnZip::TestPassword(LPCWSTR password)
         SetUnZipLastError(kUnzipInternal);
         return FALSE;
     }
+    // After a seek minizip no longer knows the entry's number and reports position 0; the
+    // first entry stands in then.
     const uLong saved = unzGetOffset(Zip(m_zip));
-    auto restore = [&] { unzSetOffset(Zip(m_zip), saved); };
+    auto restore = [&] {
+        if (saved == 0 || unzSetOffset(Zip(m_zip), saved) != UNZ_OK)
+            unzGoToFirstFile(Zip(m_zip));
+    };
 
     if (unzGoToFirstFile(Zip(m_zip)) != UNZ_OK) {
         restore();

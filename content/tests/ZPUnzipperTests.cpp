@@ -243,6 +243,9 @@ TEST_F(ZPUnzipperTest, ExtractsByKeyAndByNameToFilesAndBuffers)
         EXPECT_EQ(m_reader.GetLastError(), f.error) << f.what;
     }
 
+    ASSERT_FALSE(m_reader.ExtractToFile(1234567, W(named).c_str()));
+    EXPECT_TRUE(m_reader.ExtractNamedToFile(u"Dir\\Big.jpg", W(named).c_str())) << "a failed seek does not stick";
+
     CZPUnzipper closed;
     EXPECT_FALSE(closed.ExtractToFile(1, W(named).c_str()));
     EXPECT_FALSE(closed.SetPassword(u"x"));
@@ -313,6 +316,25 @@ TEST_F(ZPUnzipperTest, EncryptedEntriesNeedAnAcceptedPassword)
         EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 5), "short");
         EXPECT_TRUE(m_reader.Close());
     }
+}
+
+TEST_F(ZPUnzipperTest, PasswordCheckByteFromTheCrc)
+{
+    // Without a data descriptor the header's check byte is the CRC's high byte.
+    const std::string secret = ziptest::Payload(5000);
+    ziptest::WriteZip(root() / "crc.zip", { { "a.jpg", secret, false, 0, 0x3C8F'6000, "pw" } });
+    const std::string bytes = ReadFile(root() / "crc.zip");
+    ASSERT_EQ(bytes[6] & 0x08, 0) << "no data descriptor";
+    ASSERT_EQ(bytes[6] & 0x01, 1);
+
+    ASSERT_TRUE(m_reader.Open(nullptr, Path("crc.zip").c_str(), FALSE));
+    EXPECT_TRUE(m_reader.HasEncryptedEntries());
+    EXPECT_FALSE(m_reader.SetPassword(u"PW"));
+    ASSERT_TRUE(m_reader.SetPassword(u"pw"));
+    std::vector<BYTE> buffer(secret.size());
+    ASSERT_TRUE(m_reader.ExtractNamedToBuffer(u"a.jpg", buffer.data(), static_cast<DWORD>(buffer.size())))
+        << m_reader.GetLastError();
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), secret);
 }
 
 TEST_F(ZPUnzipperTest, DamagedZipsGiveCodesNotCrashes)
