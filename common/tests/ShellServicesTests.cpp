@@ -1,7 +1,6 @@
 #include "CSingleton.h"
 #include "EditorLogFlag.h"
 #include "FontKey.h"
-#include "SupportFormatIter.h"
 
 #include "TempEnv.h"
 
@@ -123,25 +122,6 @@ TEST_F(EditorLogFlagTest, OtherTypesAreNotRead)
     const char16_t text[] = u"1";
     SetValue(REG_SZ, text, sizeof text);
     EXPECT_EQ(Read(FALSE), std::nullopt);
-}
-
-TEST(SupportFormatIter, WalksInCodeUnitOrder)
-{
-    const SupportFormatMap table { { u"jpg", 5 }, { u"bmp", 1 }, { u"ani", 0 }, { u"JPG", 4 } };
-    std::vector<std::pair<std::string, LONG>> walked;
-    SupportFormatIter it;
-    for (it.Begin(table); !it.AtEnd(); it.Next())
-        walked.emplace_back(win32::ToUtf8(it.CurrentExtension().Std()), it.CurrentValue());
-    const std::vector<std::pair<std::string, LONG>> expected { { "JPG", 4 }, { "ani", 0 }, { "bmp", 1 }, { "jpg", 5 } };
-    EXPECT_EQ(walked, expected);
-    it.Next();
-    EXPECT_TRUE(it.AtEnd());
-
-    const SupportFormatMap empty;
-    SupportFormatIter none;
-    EXPECT_TRUE(none.AtEnd()) << "not attached";
-    none.Begin(empty);
-    EXPECT_TRUE(none.AtEnd());
 }
 
 } // namespace

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "wintypes.h"
+
+class CArkLib;
+
+// Loads "Ark32.dll" into `lib`; TRUE when its object was made.
+BOOL LoadArkLibrary(CArkLib& lib);
