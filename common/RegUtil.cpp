@@ -52,10 +52,8 @@ LONG DeleteRegKey(HKEY root, LPCWSTR subKey, BOOL recursive)
 
 BOOL DeleteRegKeyTree(HKEY key, LPCWSTR subKey)
 {
-    LONG result = RegDeleteTreeW(key, subKey);
-    // Deleting the subkey itself: RegDeleteTreeW only empties it.
-    if (result == ERROR_SUCCESS && subKey && *subKey)
-        result = RegDeleteKeyW(key, subKey);
+    // A null or empty subkey would only empty the open key: that is not deleting a tree.
+    LONG result = subKey && *subKey ? RegDeleteTreeW(key, subKey) : static_cast<LONG>(ERROR_INVALID_PARAMETER);
     RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }
