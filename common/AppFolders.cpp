@@ -12,6 +12,9 @@ namespace {
 constexpr DWORD kModulePathCapacity = 520;
 constexpr char16_t kDataFolderName[] = u"Velora/Glimmora/";
 
+std::mutex g_dataFolderLock;
+std::u16string g_dataFolder;
+
 bool IsSeparator(char16_t c)
 {
     return c == u'\\' || c == u'/';
@@ -39,6 +42,12 @@ std::u16string LocalAppDataFolder()
     while (folder.size() > 1 && IsSeparator(folder.back()))
         folder.pop_back();
     return folder;
+}
+
+void ResetUserDataFolderForTests()
+{
+    std::lock_guard guard(g_dataFolderLock);
+    g_dataFolder.clear();
 }
 
 } // namespace glimmora::detail
@@ -75,15 +84,13 @@ std::u16string GetBgmFolder()
 
 std::u16string GetUserDataFolder()
 {
-    static std::mutex lock;
-    static std::u16string folder;
-    std::lock_guard guard(lock);
-    if (folder.empty()) {
+    std::lock_guard guard(g_dataFolderLock);
+    if (g_dataFolder.empty()) {
         std::u16string local = glimmora::detail::LocalAppDataFolder();
         if (!local.empty())
-            folder = JoinComponent(local, kDataFolderName);
+            g_dataFolder = JoinComponent(local, kDataFolderName);
     }
-    return folder;
+    return g_dataFolder;
 }
 
 void GetHistoryImageFolder(LPWSTR buffer, DWORD capacity)

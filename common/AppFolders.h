@@ -26,4 +26,6 @@ namespace glimmora::detail {
 // The local application-data folder ($XDG_DATA_HOME), without a trailing separator; empty when
 // it cannot be had.
 std::u16string LocalAppDataFolder();
+// Forgets the kept data folder, for tests that move XDG_DATA_HOME.
+void ResetUserDataFolderForTests();
 } // namespace glimmora::detail

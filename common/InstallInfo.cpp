@@ -103,6 +103,7 @@ namespace glimmora::detail {
 
 void ResetRememberedFoldersForTests()
 {
+    ResetUserDataFolderForTests();
     std::lock_guard guard(g_folderLock);
     g_lowDataFolder.clear();
 }
