@@ -1,6 +1,7 @@
 #include "InstallInfo.h"
 
 #include "AppFolders.h"
+#include "FileVersion.h"
 #include "FolderTree.h"
 #include "StringUtil.h"
 
@@ -240,12 +241,19 @@ int GetIEVersion()
         return code;
     WCHAR version[MAX_PATH] {};
     ReadString(HKEY_LOCAL_MACHINE, kBrowserKey, u"Version", version, MAX_PATH);
-    // Without a "Version" text there is no browser program here whose file version could tell.
-    if (!version[0]) {
+    std::u16string text = version;
+    if (text.empty()) {
+        // Ask the browser program itself.
         g_browserCode = kDefaultBrowserCode;
-        return kDefaultBrowserCode;
+        WCHAR program[MAX_PATH] {};
+        if (GetProgramFilesDir(program, MAX_PATH) == 0 || !PathAppendW(program, u"Internet Explorer\\iexplore.exe"))
+            return kDefaultBrowserCode;
+        FileVersion file;
+        if (!GetFileVersion(program, file))
+            return kDefaultBrowserCode;
+        text = win32::FormatW(u"%d.%d.%d.%d", file.major, file.minor, file.build, file.revision);
     }
-    int code = BrowserCodeOfVersion(version);
+    int code = BrowserCodeOfVersion(text);
     g_browserCode = code;
     return code;
 }
