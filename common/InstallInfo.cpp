@@ -102,9 +102,12 @@ int BrowserCodeOfVector(const std::u16string& vector)
 
 namespace glimmora::detail {
 
-void ResetRememberedFoldersForTests()
+void ResetRememberedValuesForTests()
 {
     ResetUserDataFolderForTests();
+    g_windowsCode = 0;
+    g_browserCode = 0;
+    g_browserVectorCode = 0;
     std::lock_guard guard(g_folderLock);
     g_lowDataFolder.clear();
 }

@@ -39,6 +39,6 @@ DWORD ReadVersionFromTextFile(LPCWSTR path);
 BOOL IsComServerRegistered(LPWSTR buffer, DWORD capacity);
 
 namespace glimmora::detail {
-// Forgets the remembered folders so that tests can move the data folder.
-void ResetRememberedFoldersForTests();
+// Forgets the remembered folders and version codes, for tests.
+void ResetRememberedValuesForTests();
 } // namespace glimmora::detail

@@ -119,3 +119,26 @@ TEST_F(NamedMutexes, TellWhetherTheMutexExisted)
 }
 
 } // namespace
+
+#include "ProcessUtil.h"
+
+namespace {
+
+class ShellOpen : public FakeXdgOpenTest {};
+
+TEST_F(ShellOpen, DocumentsAndAddressesGoToTheDesktop)
+{
+    WriteFile(tempDir() / "help page.html", "<p/>");
+    EXPECT_EQ(ShellOpenFile(win32::FromUtf8((tempDir() / "help page.html").string()).c_str()), 0);
+    EXPECT_EQ(Opened(), (tempDir() / "help page.html").string() + "\n");
+    EXPECT_EQ(ShellOpenFile(u"https://example.invalid/ops/step2/faq.tessaly?parentId=13069&depth=2"), 0);
+    EXPECT_EQ(Opened(), "https://example.invalid/ops/step2/faq.tessaly?parentId=13069&depth=2\n");
+}
+
+TEST_F(ShellOpen, ViewerLaunchNeedsTheViewerBesideThePrograms)
+{
+    // The test program's folder holds no viewer.
+    EXPECT_FALSE(LaunchViewer(u"-import /tmp"));
+}
+
+} // namespace

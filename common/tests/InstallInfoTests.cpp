@@ -22,11 +22,11 @@ protected:
     void SetUp() override
     {
         RegistryTest::SetUp();
-        glimmora::detail::ResetRememberedFoldersForTests();
+        glimmora::detail::ResetRememberedValuesForTests();
     }
     void TearDown() override
     {
-        glimmora::detail::ResetRememberedFoldersForTests();
+        glimmora::detail::ResetRememberedValuesForTests();
         RegistryTest::TearDown();
     }
     std::u16string ProgramFolder() const
@@ -142,7 +142,14 @@ TEST(SystemVersions, ProtectedModeCountsAccessDenied)
     EXPECT_TRUE(IsIEProtectedModeProcess());
 }
 
-class BrowserVersions : public RegistryTest {};
+class BrowserVersions : public RegistryTest {
+protected:
+    void SetUp() override
+    {
+        RegistryTest::SetUp();
+        glimmora::detail::ResetRememberedValuesForTests();
+    }
+};
 
 TEST_F(BrowserVersions, ReadFromTheRegistryAndRemembered)
 {
