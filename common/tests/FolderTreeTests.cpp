@@ -3,13 +3,13 @@
 #include "TempEnv.h"
 
 #include "fileapi.h"
+#include "handleapi.h"
 #include "shlwapi.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using glimmora::test::WriteFile;
@@ -107,16 +107,18 @@ TEST_F(FolderTree, NeverFollowsLinksOutOfTheTree)
 
 TEST_F(FolderTree, ReportsAPartialFailure)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may delete anywhere";
     fs::path top = tempDir() / "tree";
-    WriteFile(top / "sealed" / "inside.txt", "x");
+    WriteFile(top / "held" / "busy.txt", "x");
     WriteFile(top / "other.txt", "x");
-    chmod((top / "sealed").c_str(), 0555);
+    // Held without delete sharing: the delete is retried a few times, then given up.
+    HANDLE held = CreateFileW(Wide(top / "held" / "busy.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_FALSE(DeleteFolderTree(Wide(top).c_str()));
-    EXPECT_TRUE(fs::exists(top / "sealed" / "inside.txt"));
+    EXPECT_TRUE(fs::exists(top / "held" / "busy.txt"));
     EXPECT_FALSE(fs::exists(top / "other.txt"));
-    chmod((top / "sealed").c_str(), 0755);
+    CloseHandle(held);
+    EXPECT_TRUE(DeleteFolderTree(Wide(top).c_str()));
 }
 
 TEST_F(FolderTree, RefusesRootsAndShortPaths)
