@@ -42,6 +42,12 @@ void SetLogMask(DWORD mask)
     g_mask = mask;
 }
 
+void EnableDebugLog(DWORD mask)
+{
+    g_mask = mask;
+    g_timestamped = true;
+}
+
 DWORD GetLogMask()
 {
     return g_mask;

@@ -15,6 +15,8 @@ constexpr DWORD kLogToDebugger = 2;
 constexpr DWORD kLogToMessageBox = 4;
 
 void SetLogMask(DWORD mask);
+// What the editor does with its log switch at start-up: the mask, and timestamped file names.
+void EnableDebugLog(DWORD mask);
 DWORD GetLogMask();
 // Names new log files after the moment they are opened instead of "logging.txt".
 void SetTimestampedLogNames(bool on);

@@ -115,8 +115,8 @@ TEST_F(DebugLog, OffMeansNoOutputAtAll)
 
 TEST_F(DebugLog, FileGetsMarkStartLineAndEntries)
 {
-    SetLogMask(kLogToFile);
-    SetTimestampedLogNames(true);
+    EnableDebugLog(kLogToFile);
+    EXPECT_TRUE(TimestampedLogNames());
     { CLogEntry(u"a.cpp", u"F", 1, CLogEntry::Logging) << u"first"; }
     { CLogEntry(u"a.cpp", u"G", 2, CLogEntry::Logging) << u"second; x"; }
     std::vector<fs::path> files = LogFiles();
