@@ -57,8 +57,14 @@ private:
 
 std::string ReadSmallFile(const fs::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A process that ends while it is read makes the read fail with ESRCH, which the file
+    // buffer throws: it is simply gone from the list.
+    try {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return {};
+    }
 }
 
 // The executable's file name, as Windows lists it: with ".exe".

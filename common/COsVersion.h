@@ -1,0 +1,14 @@
+#pragma once
+
+// The Windows version as a small code (10 Vista, 11 Windows 7 and anything newer), worked out
+// from the version information once and kept.
+
+class COsVersion {
+public:
+    COsVersion();
+    // The kept code, worked out again while it is 0.
+    int GetOsVersionCode();
+
+private:
+    int m_code { 0 };
+};

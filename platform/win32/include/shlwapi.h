@@ -1,0 +1,26 @@
+#pragma once
+
+// Path helpers of the shell's light-weight utility library. Both "\" and "/" separate
+// components; there are no drive letters, so a root is a leading separator. Buffers are
+// MAX_PATH characters unless a call says otherwise.
+
+#include "wintypes.h"
+
+// TRUE when a file or folder exists at the path.
+BOOL PathFileExistsW(LPCWSTR path);
+// FILE_ATTRIBUTE_DIRECTORY when the path names a folder, else FALSE.
+BOOL PathIsDirectoryW(LPCWSTR path);
+// The file-name part: the text after the last separator (the whole text when there is none).
+LPWSTR PathFindFileNameW(LPCWSTR path);
+// The last "." of the file-name part with what follows, or the terminator when the name has no
+// extension (a name that is only a leading dot, ".profile", counts as an extension as on Windows).
+LPWSTR PathFindExtensionW(LPCWSTR path);
+// Joins `more` to `path` (a MAX_PATH buffer) with exactly one separator: the one the path
+// already uses, "/" when it has none. FALSE, path unchanged, when the result would not fit.
+BOOL PathAppendW(LPWSTR path, LPCWSTR more);
+// Cuts the last component and its separator; a root keeps its separator ("/a" gives "/").
+// TRUE when something was removed.
+BOOL PathRemoveFileSpecW(LPWSTR path);
+// Appends a separator unless the text already ends in one; the pointer to the new terminator,
+// or null when it would not fit in MAX_PATH characters.
+LPWSTR PathAddBackslashW(LPWSTR path);
