@@ -120,7 +120,7 @@ DWORD ReadFrame(int fd, Clock::time_point deadline, std::vector<std::byte>& body
             continue;
         // The owner closed the connection: the window went away with its process.
         if (n <= 0)
-            return ERROR_INVALID_WINDOW_HANDLE;
+            return Clock::now() >= deadline ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE;
         buffer.insert(buffer.end(), chunk, chunk + n);
     }
 }

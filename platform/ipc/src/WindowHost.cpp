@@ -65,14 +65,19 @@ struct Mailbox {
     std::mutex mutex;
     bool open { true };
     int wakeFd { -1 };
-    std::vector<std::pair<uint64_t, std::vector<std::byte>>> replies;
+    struct Reply {
+        uint64_t connection;
+        uint64_t request;
+        std::vector<std::byte> frame;
+    };
+    std::vector<Reply> replies;
 
-    void Deliver(uint64_t connection, std::vector<std::byte> frame)
+    void Deliver(uint64_t connection, uint64_t request, std::vector<std::byte> frame)
     {
         std::lock_guard lock(mutex);
         if (!open)
             return;
-        replies.emplace_back(connection, std::move(frame));
+        replies.push_back({ connection, request, std::move(frame) });
         Wake();
     }
 
@@ -86,6 +91,7 @@ struct Mailbox {
 struct ReplyState {
     std::shared_ptr<Mailbox> mailbox;
     uint64_t connection { 0 };
+    uint64_t request { 0 };
     Clock::time_point deadline;
     std::atomic<bool> done { false };
 };
@@ -108,13 +114,13 @@ SendReply::~SendReply() { Fail(ERROR_INVALID_WINDOW_HANDLE); }
 void SendReply::Complete(LRESULT result)
 {
     if (m_state && !m_state->done.exchange(true))
-        m_state->mailbox->Deliver(m_state->connection, ResultFrame(ERROR_SUCCESS, result));
+        m_state->mailbox->Deliver(m_state->connection, m_state->request, ResultFrame(ERROR_SUCCESS, result));
 }
 
 void SendReply::Fail(DWORD error)
 {
     if (m_state && !m_state->done.exchange(true))
-        m_state->mailbox->Deliver(m_state->connection, ResultFrame(error, 0));
+        m_state->mailbox->Deliver(m_state->connection, m_state->request, ResultFrame(error, 0));
 }
 
 Clock::time_point SendReply::Deadline() const
@@ -128,6 +134,8 @@ struct WindowHost::Impl {
         std::vector<std::byte> in;
         std::vector<std::byte> out;
         bool awaiting { false };
+        // Numbers the requests on this connection, so that a late answer never meets a later request.
+        uint64_t request { 0 };
         Clock::time_point deadline { Clock::time_point::max() };
     };
 
@@ -280,9 +288,15 @@ void WindowHost::Impl::Run()
                 keep = Receive(it->first, it->second);
             if (keep && (revents & POLLOUT))
                 keep = Flush(it->second);
-            // The sender stopped waiting; a late answer has nowhere to go.
-            if (keep && it->second.awaiting && Clock::now() >= it->second.deadline)
-                keep = false;
+            // The sender stops waiting now; tell it so, in case its own clock is behind.
+            if (keep && it->second.awaiting && Clock::now() >= it->second.deadline) {
+                Connection& c = it->second;
+                const auto frame = ResultFrame(ERROR_TIMEOUT, 0);
+                c.out.insert(c.out.end(), frame.begin(), frame.end());
+                c.awaiting = false;
+                c.deadline = Clock::time_point::max();
+                keep = HandleFrames(it->first, c) && Flush(c);
+            }
             if (!keep)
                 connections.erase(it);
         }
@@ -367,14 +381,14 @@ bool WindowHost::Impl::Flush(Connection& c)
 
 void WindowHost::Impl::TakeReplies()
 {
-    std::vector<std::pair<uint64_t, std::vector<std::byte>>> replies;
+    std::vector<Mailbox::Reply> replies;
     {
         std::lock_guard lock(mailbox->mutex);
         replies.swap(mailbox->replies);
     }
-    for (auto& [serial, frame] : replies) {
+    for (auto& [serial, request, frame] : replies) {
         auto it = connections.find(serial);
-        if (it == connections.end() || !it->second.awaiting)
+        if (it == connections.end() || !it->second.awaiting || it->second.request != request)
             continue;
         Connection& c = it->second;
         c.out.insert(c.out.end(), frame.begin(), frame.end());
@@ -457,6 +471,7 @@ bool WindowHost::Impl::HandleFrame(uint64_t serial, Connection& c, std::span<con
         auto state = std::make_shared<ReplyState>();
         state->mailbox = mailbox;
         state->connection = serial;
+        state->request = ++c.request;
         state->deadline = DeadlineAfter(timeoutMs);
         c.awaiting = true;
         c.deadline = state->deadline;

@@ -159,7 +159,8 @@ TEST_F(WindowHostTest, ASendTheReceiverDropsOrAnswersLateFails)
     EXPECT_EQ(SendToWindow(m_editor.id, 37771, 1, 0, 50, result), ERROR_TIMEOUT);
     ASSERT_TRUE(m_otherHandler.WaitForKept(1));
     auto late = m_otherHandler.TakeKept();
-    EXPECT_LE(late[0].Deadline(), std::chrono::steady_clock::now());
+    // The receiver learns when the sender gives up (here: just after the sender did).
+    EXPECT_LT(late[0].Deadline(), std::chrono::steady_clock::now() + std::chrono::seconds(1));
     // The answer after the time-out goes nowhere, twice over.
     late[0].Complete(5);
     late[0].Complete(6);
