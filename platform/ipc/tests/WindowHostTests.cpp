@@ -329,3 +329,40 @@ TEST_F(WindowHostTest, RequestsQueuedOnOneConnectionAreAnsweredInOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WindowHostTest, ALateAnswerNeverMeetsALaterRequestOnTheSameConnection)
+{
+    auto sendFrame = [&](WPARAM wParam, uint32_t timeoutMs) {
+        FrameWriter out;
+        out.U32(static_cast<uint32_t>(Request::Send)).U32(m_editor.id).U32(37771).U64(wParam).U64(0).U32(timeoutMs);
+        return out.Finish();
+    };
+    auto result = [](const std::vector<std::byte>& reply) {
+        uint32_t status = 0;
+        uint64_t value = 0;
+        std::memcpy(&status, reply.data() + 8, sizeof status);
+        std::memcpy(&value, reply.data() + 12, sizeof value);
+        return std::pair { status, value };
+    };
+    m_otherHandler.KeepSends(true);
+    RawConnection raw(SocketOf(m_other));
+    ASSERT_TRUE(raw.Connected());
+
+    raw.Write(sendFrame(1, 30));
+    auto first = raw.ReadExactly(20);
+    ASSERT_EQ(first.size(), 20u);
+    EXPECT_EQ(result(first).first, ERROR_TIMEOUT);
+
+    raw.Write(sendFrame(2, 10000));
+    ASSERT_TRUE(m_otherHandler.WaitForKept(2));
+    auto kept = m_otherHandler.TakeKept();
+    kept[0].Complete(111);
+    kept[1].Complete(222);
+    auto second = raw.ReadExactly(20);
+    ASSERT_EQ(second.size(), 20u);
+    EXPECT_EQ(result(second), (std::pair<uint32_t, uint64_t> { ERROR_SUCCESS, 222 }));
+}
+
+} // namespace
