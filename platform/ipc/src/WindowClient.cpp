@@ -59,7 +59,8 @@ DWORD Connect(const std::filesystem::path& folder, int slot, UniqueFd& out)
     if (path.size() >= sizeof address.sun_path)
         return ERROR_FILENAME_EXCED_RANGE;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Non-blocking: a stopped owner with a full backlog must not hold the caller forever.
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd)
         return win32::ErrorFromErrno(errno);
     int rc;
@@ -67,6 +68,8 @@ DWORD Connect(const std::filesystem::path& folder, int slot, UniqueFd& out)
         rc = connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     while (rc != 0 && errno == EINTR);
     if (rc != 0) {
+        if (errno == EAGAIN)
+            return ERROR_TIMEOUT;
         if (errno == ECONNREFUSED)
             RemoveStaleSocket(folder, slot);
         return ERROR_INVALID_WINDOW_HANDLE;
