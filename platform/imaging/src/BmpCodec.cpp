@@ -286,8 +286,8 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
   info->BitsPerPixel = h.bits;
   info->ViewPerspective = TOP_LEFT;
   info->Order = ORDER_BGR;
-  info->XResolution = h.xppm * 254 / 10000;
-  info->YResolution = h.yppm * 254 / 10000;
+  info->XResolution = int32_t(int64_t(h.xppm) * 254 / 10000);
+  info->YResolution = int32_t(int64_t(h.yppm) * 254 / 10000);
   if (h.bits == 32 && (h.masks[3] || h.compression == BI_RGB))
     info->Flags |= FILEINFO_HAS_ALPHA;
   std::snprintf(info->Compression, sizeof info->Compression, "%s",

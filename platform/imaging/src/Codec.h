@@ -12,6 +12,7 @@
 namespace imaging {
 
 struct DecodeOptions {
+  int format { 0 };           // what the kit detected (signature or name)
   int32_t page { 1 };
   // A decoder that can shrink while decoding (JPEG DCT scaling) may stop at the smallest
   // size not below this one; 0 asks for the full size.
@@ -36,6 +37,7 @@ const Codec& GifCodec();
 const Codec& TiffCodec();
 const Codec& JxrCodec();
 const Codec& PsdCodec();
+const Codec& PcxCodec();
 const Codec& AniCodec();
 const Codec& MagickCodec();
 
@@ -65,6 +67,9 @@ struct ByteReader {
 int ReadFileBytes(const char16_t* path, std::vector<uint8_t>* bytes);
 // Whole file through a temporary file in the same folder, renamed over the target.
 int WriteFileBytes(const char16_t* path, const std::vector<uint8_t>& bytes);
+
+int EncodeGifPages(const LTPAGELIST& list, const LTSAVEOPTIONS* options, std::vector<uint8_t>* out);
+int EncodeTiffPages(const LTPAGELIST& list, int32_t bits, std::vector<uint8_t>* out);
 
 // Pending comments (process-wide) carried into the next save.
 void WritePendingComments(int format, std::vector<uint8_t>* encoded);

@@ -175,6 +175,7 @@ int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP
   int format = 0;
   const Codec* codec = CodecForData(data, size, path, &format);
   DecodeOptions decodeOptions;
+  decodeOptions.format = format;
   decodeOptions.page = read.PageNumber;
   decodeOptions.minWidth = minWidth;
   decodeOptions.minHeight = minHeight;
@@ -338,12 +339,18 @@ int LtLoadMemoryPages(const uint8_t* buffer, size_t size, LTPAGELIST* list, int3
   if (codec->pages) {
     r = codec->pages(buffer, size, &pages, bits, order);
   } else {
-    LTBITMAP one;
-    r = DecodeBytes(buffer, size, nullptr, &one, bits, order, nullptr, nullptr, nullptr, nullptr, 0, 0);
-    if (r == LT_SUCCESS) {
-      pages.Width = one.Width;
-      pages.Height = one.Height;
-      pages.Pages.push_back(std::move(one));
+    LTFILEINFO info;
+    r = InfoOf(buffer, size, nullptr, &info, FILEINFO_TOTALPAGES, nullptr);
+    for (int32_t page = 1; r == LT_SUCCESS && page <= info.TotalPages; ++page) {
+      LTLOADOPTIONS options;
+      options.PageNumber = page;
+      LTBITMAP one;
+      r = DecodeBytes(buffer, size, nullptr, &one, bits, order, nullptr, nullptr, &options, nullptr, 0, 0);
+      if (r == LT_SUCCESS) {
+        pages.Width = std::max(pages.Width, one.Width);
+        pages.Height = std::max(pages.Height, one.Height);
+        pages.Pages.push_back(std::move(one));
+      }
     }
   }
   if (r != LT_SUCCESS)
@@ -425,6 +432,31 @@ int LtSaveMemoryGlobal(const LTBITMAP* bitmap, HGLOBAL* memory, int format, int3
   *memory = block;
   *size = bytes.size();
   return LT_SUCCESS;
+}
+
+int LtSaveFilePages(const char16_t* path, const LTPAGELIST* list, int format, int32_t bits, int32_t quality,
+                    const LTSAVEOPTIONS* options)
+{
+  if (!path || !*path || !list)
+    return LTERR_INV_PARAMETER;
+  if (list->Pages.empty())
+    return LTERR_NO_BITMAP;
+  for (const LTBITMAP& page : list->Pages)
+    if (!LtIsAllocated(&page))
+      return LTERR_NO_BITMAP;
+  std::vector<uint8_t> bytes;
+  int r = LT_SUCCESS;
+  if (format == FILE_GIF)
+    r = EncodeGifPages(*list, options, &bytes);
+  else if (format == FILE_TIF)
+    r = EncodeTiffPages(*list, bits, &bytes);
+  else if (list->Pages.size() == 1)
+    return LtSaveFile(path, &list->Pages.front(), format, bits, quality, options);
+  else
+    return LTERR_NOT_SUPPORTED;
+  if (r != LT_SUCCESS)
+    return r;
+  return WriteFileAtomically(path, bytes);
 }
 
 namespace imaging {

@@ -101,6 +101,11 @@ int FormatBySignature(const uint8_t* d, size_t n)
     return FILE_PCX;
   if (n >= 2 && ((d[0] == 1 || d[0] == 2) && d[1] == 0) && n >= 18 && d[2] == 9 && d[3] == 0)
     return FILE_WMF;
+  // Targa has no signature; accept a header whose every field is plausible.
+  if (n >= 18 && d[1] <= 1 && (d[2] == 1 || d[2] == 2 || d[2] == 3 || d[2] == 9 || d[2] == 10 || d[2] == 11)
+      && (d[16] == 8 || d[16] == 15 || d[16] == 16 || d[16] == 24 || d[16] == 32) && (d[12] | d[13]) != 0
+      && (d[14] | d[15]) != 0 && (d[1] == 1) == (d[2] == 1 || d[2] == 9))
+    return FILE_TGA;
   return 0;
 }
 
@@ -125,6 +130,7 @@ const Codec* CodecForFormat(int format)
   case FILE_TIF: return &TiffCodec();
   case FILE_HDP: return &JxrCodec();
   case FILE_PSD: return &PsdCodec();
+  case FILE_PCX: return &PcxCodec();
   case FILE_ANI: return &AniCodec();
   case FILE_PSP: return nullptr;
   default: return MagickNameForFormat(format) ? &MagickCodec() : nullptr;

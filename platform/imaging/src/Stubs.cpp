@@ -5,11 +5,6 @@ int NoInfo(const uint8_t*, size_t, LTFILEINFO*, bool, int32_t) { return LTERR_NO
 int NoDecode(const uint8_t*, size_t, const DecodeOptions&, Raster*) { return LTERR_NOT_SUPPORTED; }
 const Codec kStub { 0, "stub", NoInfo, NoDecode, nullptr, nullptr };
 }
-const Codec& GifCodec() { return kStub; }
-const Codec& TiffCodec() { return kStub; }
 const Codec& JxrCodec() { return kStub; }
-const Codec& PsdCodec() { return kStub; }
-const Codec& AniCodec() { return kStub; }
-const Codec& MagickCodec() { return kStub; }
 void WritePendingComments(int, std::vector<uint8_t>*) {}
 }
