@@ -65,6 +65,7 @@ struct ByteReader {
 };
 
 int ReadFileBytes(const char16_t* path, std::vector<uint8_t>* bytes);
+void SetNameOf(LTFILEINFO* info, const char16_t* path);
 // Whole file through a temporary file in the same folder, renamed over the target.
 int WriteFileBytes(const char16_t* path, const std::vector<uint8_t>& bytes);
 

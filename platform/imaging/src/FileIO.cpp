@@ -462,6 +462,7 @@ int LtSaveFilePages(const char16_t* path, const LTPAGELIST* list, int format, in
 namespace imaging {
 
 int ReadFileBytes(const char16_t* path, std::vector<uint8_t>* bytes) { return ReadWholeFile(path, bytes); }
+void SetNameOf(LTFILEINFO* info, const char16_t* path) { SetName(info, path); }
 int WriteFileBytes(const char16_t* path, const std::vector<uint8_t>& bytes) { return WriteFileAtomically(path, bytes); }
 
 } // namespace imaging

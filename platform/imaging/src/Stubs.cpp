@@ -6,5 +6,4 @@ int NoDecode(const uint8_t*, size_t, const DecodeOptions&, Raster*) { return LTE
 const Codec kStub { 0, "stub", NoInfo, NoDecode, nullptr, nullptr };
 }
 const Codec& JxrCodec() { return kStub; }
-void WritePendingComments(int, std::vector<uint8_t>*) {}
 }
