@@ -61,7 +61,7 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
   Initialise();
   const int format = info->Format ? info->Format : FormatOf(data, size);
   Magick::Image image;
-  if (!ReadImage(data, size, format, page, format != FILE_WMF && format != FILE_FAX, &image))
+  if (!ReadImage(data, size, format, page, format != FILE_WMF && format != FILE_FAX && format != FILE_PCD, &image))
     return LTERR_BAD_DATA;
   info->Width = int32_t(image.columns());
   info->Height = int32_t(image.rows());

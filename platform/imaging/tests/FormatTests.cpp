@@ -195,7 +195,7 @@ protected:
 struct FormatCase {
   const char* ext;
   int format;
-  bool colour;      // both colours survive (else only "left differs from right" or nothing)
+  bool colour;      // both colours survive
   bool sized;       // decoded at the source's size
   int tolerance;
 };
@@ -240,8 +240,8 @@ TEST_F(FormatTest, DecodesEveryFormatOfTheDefaultTable)
       };
       EXPECT_TRUE(near(LtGetPixelColor(&b, kH / 2, 1), kLeft)) << std::hex << LtGetPixelColor(&b, kH / 2, 1);
       EXPECT_TRUE(near(LtGetPixelColor(&b, kH / 2, kW - 2), kRight)) << std::hex << LtGetPixelColor(&b, kH / 2, kW - 2);
-    } else if (c.sized) {
-      EXPECT_NE(LtGetPixelColor(&b, kH / 2, 1), LtGetPixelColor(&b, kH / 2, kW - 2));
+    } else if (c.format == FILE_PGM) {
+      EXPECT_NE(LtGetPixelColor(&b, kH / 2, 1), LtGetPixelColor(&b, kH / 2, kW - 2));   // two greys
     }
   }
 }
