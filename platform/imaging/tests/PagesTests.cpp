@@ -6,6 +6,7 @@
 #include "TempEnv.h"
 #include "TestImages.h"
 #include "ltfil.h"
+#include "ltplay.h"
 
 using namespace imaging_test;
 namespace fs = std::filesystem;
@@ -150,4 +151,70 @@ TEST_F(PagesTest, TiffPagesAndDepths)
     ASSERT_EQ(LtLoadFile(U16(tif).c_str(), &b, 24, ORDER_BGR, nullptr, nullptr), LT_SUCCESS);
     EXPECT_EQ(b.Width, 24);
   }
+}
+
+TEST_F(PagesTest, PlaybackComposesFramesInTurn)
+{
+  LTPAGELIST list = Animation();
+  list.Loop = 1;
+  LTBITMAP canvas;
+  ASSERT_EQ(LtCreateBitmap(&canvas, TYPE_CONV, list.Width, list.Height, 32, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+  LTPLAYBACK* play = nullptr;
+  ASSERT_EQ(LtCreatePlayback(&play, &canvas, &list), LT_SUCCESS);
+  int state = 0;
+  int32_t index = -2;
+  RECT update {};
+  uint8_t alpha = 0;
+
+  ASSERT_EQ(LtProcessPlayback(play, &state), LT_SUCCESS);
+  EXPECT_EQ(state, PLAYSTATE_RENDERED);
+  LtGetPlaybackIndex(play, &index);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(LtGetPixelColor(&canvas, 5, 5), RGB(255, 0, 0));
+  LtGetPlaybackUpdateRect(play, &update, true);
+  EXPECT_EQ(update.right, 20);
+
+  // The frame's delay runs until the caller cancels the wait.
+  ASSERT_EQ(LtProcessPlayback(play, &state), LT_SUCCESS);
+  EXPECT_EQ(state, PLAYSTATE_WAITDELAY);
+  LtCancelPlaybackWait(play);
+  ASSERT_EQ(LtProcessPlayback(play, &state), LT_SUCCESS);
+  EXPECT_EQ(state, PLAYSTATE_RENDERED);
+  EXPECT_EQ(LtGetPixelColor(&canvas, 3, 6), RGB(0, 0, 255));
+  EXPECT_EQ(LtGetPixelColor(&canvas, 2, 5), RGB(255, 0, 0));
+  LtGetPlaybackUpdateRect(play, &update, true);
+  EXPECT_EQ(update.left, 5);
+  EXPECT_EQ(update.right, 9);
+
+  LtCancelPlaybackWait(play);
+  ASSERT_EQ(LtProcessPlayback(play, &state), LT_SUCCESS);
+  EXPECT_EQ(state, PLAYSTATE_POSTCLEAR);   // the blue square went back to the background
+  LtGetPixelColor(&canvas, 3, 6, &alpha);
+  EXPECT_EQ(alpha, 0);
+  EXPECT_EQ(LtGetPixelColor(&canvas, 1, 1), RGB(0, 255, 0));
+  LtGetPlaybackIndex(play, &index);
+  EXPECT_EQ(index, 2);
+
+  LtCancelPlaybackWait(play);
+  ASSERT_EQ(LtProcessPlayback(play, &state), LT_SUCCESS);
+  EXPECT_EQ(state, PLAYSTATE_END);
+  LtDestroyPlayback(&play);
+  EXPECT_EQ(play, nullptr);
+
+  // Endless loops start over.
+  list.Loop = 0;
+  ASSERT_EQ(LtCreatePlayback(&play, &canvas, &list), LT_SUCCESS);
+  LtProcessPlayback(play, &state);
+  for (int i = 0; i < 2; ++i) {
+    LtCancelPlaybackWait(play);
+    LtProcessPlayback(play, &state);
+  }
+  LtCancelPlaybackWait(play);
+  ASSERT_EQ(LtProcessPlayback(play, &state), LT_SUCCESS);
+  EXPECT_EQ(state, PLAYSTATE_RESTART);
+  ASSERT_EQ(LtProcessPlayback(play, &state), LT_SUCCESS);
+  LtGetPlaybackIndex(play, &index);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(LtGetPixelColor(&canvas, 1, 1), RGB(255, 0, 0));
+  LtDestroyPlayback(&play);
 }
