@@ -180,6 +180,22 @@ int LtSaveMemoryGlobal(const LTBITMAP* bitmap, HGLOBAL* memory, int format, int3
 int LtSaveFilePages(const char16_t* path, const LTPAGELIST* list, int format, int32_t bits,
                     int32_t quality, const LTSAVEOPTIONS* options);
 
+// Save whose rows come from a callback: it fills `rows` (stored order, the bitmap's layout)
+// for rows firstRow .. firstRow + rowCount - 1 and answers LT_SUCCESS, or stops the save.
+using LTSAVECALLBACK = int (*)(const LTBITMAP* bitmap, uint8_t* rows, int32_t firstRow, int32_t rowCount, void* user);
+int LtSaveFileCallback(const char16_t* path, const LTBITMAP* bitmap, int format, int32_t bits, int32_t quality,
+                       uint32_t flags, LTSAVECALLBACK callback, void* user, const LTSAVEOPTIONS* options);
+
+// JPEG compression into memory by strips: the output goes to the callback as it is produced.
+using LTCOMPRESSCALLBACK = int (*)(const uint8_t* data, size_t size, void* user);
+struct LTCOMPRESSOR;
+// The layout (size, bits 8/24/32, order) comes from the bitmap; its pixels are not read.
+int LtStartCompressBuffer(LTCOMPRESSOR** compressor, const LTBITMAP* layout, int32_t qualityFactor,
+                          LTCOMPRESSCALLBACK callback, void* user);
+// Feeds rows top to bottom (rowCount rows of the layout's BytesPerLine each).
+int LtCompressBuffer(LTCOMPRESSOR* compressor, const uint8_t* rows, int32_t rowCount);
+int LtEndCompressBuffer(LTCOMPRESSOR** compressor);
+
 // JPEG quality factor (2..255) to the 1..100 scale of the encoder.
 int LtJpegQualityFromFactor(int32_t factor);
 

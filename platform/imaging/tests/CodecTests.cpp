@@ -259,3 +259,56 @@ TEST_F(CodecTest, MissingAndUnknownFilesAreErrors)
   glimmora::test::WriteFile(tempDir() / "text.jpg", "just some text, not a picture");
   EXPECT_EQ(LtFileInfo(PathOf("text.jpg").c_str(), &info, 0, nullptr), LTERR_FILE_FORMAT);
 }
+
+TEST_F(CodecTest, CompressionByStripsGivesAJpeg)
+{
+  LTBITMAP source = Gradient(40, 37);
+  struct Sink { std::vector<uint8_t> bytes; bool refuse = false; } sink;
+  auto take = [](const uint8_t* data, size_t size, void* user) {
+    auto* s = static_cast<Sink*>(user);
+    s->bytes.insert(s->bytes.end(), data, data + size);
+    return s->refuse ? 0 : LT_SUCCESS;
+  };
+  LTCOMPRESSOR* c = nullptr;
+  ASSERT_EQ(LtStartCompressBuffer(&c, &source, 30, take, &sink), LT_SUCCESS);
+  for (int32_t row = 0; row < source.Height; row += 16)
+    ASSERT_EQ(LtCompressBuffer(c, source.Data + size_t(source.BytesPerLine) * row, std::min(16, source.Height - row)), LT_SUCCESS);
+  ASSERT_EQ(LtEndCompressBuffer(&c), LT_SUCCESS);
+  EXPECT_EQ(c, nullptr);
+  LTBITMAP back;
+  ASSERT_EQ(LtLoadMemory(sink.bytes.data(), &back, 24, ORDER_BGR, 0, nullptr, nullptr, sink.bytes.size(), nullptr, nullptr), LT_SUCCESS);
+  EXPECT_EQ(back.Width, 40);
+  EXPECT_EQ(back.Height, 37);
+  EXPECT_LE(MaxDifference(source, back), 40);
+
+  // Too few rows, or an output that refuses the bytes, is a failure.
+  ASSERT_EQ(LtStartCompressBuffer(&c, &source, 30, take, &sink), LT_SUCCESS);
+  ASSERT_EQ(LtCompressBuffer(c, source.Data, 16), LT_SUCCESS);
+  EXPECT_LT(LtEndCompressBuffer(&c), 0);
+  sink.refuse = true;
+  ASSERT_EQ(LtStartCompressBuffer(&c, &source, 30, take, &sink), LT_SUCCESS);
+  LtCompressBuffer(c, source.Data, source.Height);
+  EXPECT_EQ(LtEndCompressBuffer(&c), LTERR_USER_ABORT);
+}
+
+TEST_F(CodecTest, SaveWithRowCallbackWritesWhatTheCallbackGives)
+{
+  LTBITMAP source = Gradient(10, 20);
+  struct State { int calls = 0; int stopAt = 1000; } state;
+  auto fill = [](const LTBITMAP* b, uint8_t* rows, int32_t, int32_t count, void* user) {
+    auto* s = static_cast<State*>(user);
+    std::memset(rows, 0x40, size_t(b->BytesPerLine) * count);
+    return ++s->calls >= s->stopAt ? 0 : LT_SUCCESS;
+  };
+  const std::u16string path = PathOf("rows.png");
+  ASSERT_EQ(LtSaveFileCallback(path.c_str(), &source, FILE_PNG, 24, 6, 0, fill, &state, nullptr), LT_SUCCESS);
+  EXPECT_EQ(state.calls, 2);
+  LTBITMAP back;
+  ASSERT_EQ(LtLoadFile(path.c_str(), &back, 24, ORDER_BGR, nullptr, nullptr), LT_SUCCESS);
+  EXPECT_EQ(LtGetPixelColor(&back, 19, 9), RGB(0x40, 0x40, 0x40));
+  state = State {};
+  state.stopAt = 1;
+  const std::u16string other = PathOf("stopped.png");
+  EXPECT_EQ(LtSaveFileCallback(other.c_str(), &source, FILE_PNG, 24, 6, 0, fill, &state, nullptr), LTERR_USER_ABORT);
+  EXPECT_FALSE(fs::exists(tempDir() / "stopped.png"));
+}
