@@ -21,6 +21,35 @@ namespace {
 
 constexpr size_t kMaxFileBytes = size_t(1) << 31;
 
+// Reads at most `limit` bytes from the start of the file; `fileSize` gets the whole size.
+int ReadFileStart(const char16_t* path, size_t limit, std::vector<uint8_t>* bytes, int64_t* fileSize)
+{
+  if (!path || !*path)
+    return LTERR_INV_PARAMETER;
+  const std::string native = win32::NativePath(path);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return LTERR_FILE_OPEN;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileBytes) {
+    ::close(fd);
+    return LTERR_FILE_OPEN;
+  }
+  *fileSize = st.st_size;
+  bytes->resize(std::min(size_t(st.st_size), limit));
+  size_t done = 0;
+  while (done < bytes->size()) {
+    ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  return done == bytes->size() ? LT_SUCCESS : LTERR_FILE_READ;
+}
+
 int ReadWholeFile(const char16_t* path, std::vector<uint8_t>* bytes)
 {
   if (!path || !*path)
@@ -251,6 +280,20 @@ int LtGetDefaultSaveOptions(LTSAVEOPTIONS* options)
 
 int LtFileInfo(const char16_t* path, LTFILEINFO* info, uint32_t flags, const LTLOADOPTIONS* options)
 {
+  // A JPEG's information sits in its first markers: no need to read a large photo whole.
+  constexpr size_t kJpegHead = size_t(512) << 10;
+  std::vector<uint8_t> head;
+  int64_t fileSize = 0;
+  int h = ReadFileStart(path, kJpegHead, &head, &fileSize);
+  if (h != LT_SUCCESS)
+    return h;
+  if (head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF && size_t(fileSize) > head.size()) {
+    h = InfoOf(head.data(), head.size(), path, info, flags, options);
+    if (h == LT_SUCCESS) {
+      info->SizeDisk = fileSize;
+      return h;
+    }
+  }
   std::vector<uint8_t> bytes;
   int r = ReadWholeFile(path, &bytes);
   if (r != LT_SUCCESS)

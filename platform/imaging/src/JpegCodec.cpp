@@ -9,6 +9,7 @@
 // wintypes.h has INT32 already; keep libjpeg from declaring its own.
 #define XMD_H
 #include <jpeglib.h>
+#include <jerror.h>
 #include <turbojpeg.h>
 
 #include "Codec.h"
@@ -28,7 +29,13 @@ void OnError(j_common_ptr cinfo)
   longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) { }
+// Silent, but counting the warnings that mean missing data: libjpeg reports a cut file only
+// as a warning and fills the rest with grey. Lesser complaints (stray bytes) are tolerated.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+    ++cinfo->err->num_warnings;
+}
 
 struct Decompressor {
   jpeg_decompress_struct cinfo {};

@@ -312,3 +312,27 @@ TEST_F(CodecTest, SaveWithRowCallbackWritesWhatTheCallbackGives)
   EXPECT_EQ(LtSaveFileCallback(other.c_str(), &source, FILE_PNG, 24, 6, 0, fill, &state, nullptr), LTERR_USER_ABORT);
   EXPECT_FALSE(fs::exists(tempDir() / "stopped.png"));
 }
+
+TEST_F(CodecTest, InformationOfALargeJpegComesFromItsHead)
+{
+  LTBITMAP noise;
+  ASSERT_EQ(LtCreateBitmap(&noise, TYPE_CONV, 700, 700, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+  uint32_t seed = 1;
+  for (size_t i = 0; i < noise.Size; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise.Data[i] = uint8_t(seed >> 16);
+  }
+  const fs::path p = tempDir() / "large.jpg";
+  ASSERT_EQ(LtSaveFile(U16(p).c_str(), &noise, FILE_JPEG, 24, 2, nullptr), LT_SUCCESS);
+  const auto size = fs::file_size(p);
+  ASSERT_GT(size, 600u * 1024u);
+  // Cut in the middle: the header still answers, decoding does not.
+  fs::resize_file(p, size - 1000);
+  LTFILEINFO info;
+  ASSERT_EQ(LtFileInfo(U16(p).c_str(), &info, FILEINFO_TOTALPAGES, nullptr), LT_SUCCESS);
+  EXPECT_EQ(info.Width, 700);
+  EXPECT_EQ(info.SizeDisk, int64_t(size - 1000));
+  EXPECT_EQ(info.TotalPages, 1);
+  LTBITMAP b;
+  EXPECT_EQ(LtLoadFile(U16(p).c_str(), &b, 24, ORDER_BGR, nullptr, nullptr), LTERR_BAD_DATA);
+}
