@@ -124,33 +124,77 @@ void ClearRect(const GifImageDesc& d, int32_t sw, int32_t sh, uint8_t* canvas)
       std::memset(canvas + (size_t(y) * sw + x) * 4, 0, 4);
 }
 
+// Walks the records without decompressing any frame: counts the frames and reads the
+// extensions that matter for the information.
 int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page)
 {
-  Source src {};
-  GifPtr gif;
-  int r = Slurp(data, size, &src, &gif);
-  if (r != LT_SUCCESS)
-    return r;
-  if (page > gif->ImageCount)
+  Source src { data, size, 0 };
+  int error = 0;
+  GifPtr gif(DGifOpen(&src, ReadFn, &error));
+  if (!gif)
+    return LTERR_BAD_DATA;
+  if (gif->SWidth <= 0 || gif->SHeight <= 0)
+    return LTERR_BAD_DATA;
+  int frames = 0;
+  bool transparent = false, interlaced = false, loopNext = false;
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  do {
+    if (DGifGetRecordType(gif.get(), &type) != GIF_OK)
+      return LTERR_BAD_DATA;
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif.get()) != GIF_OK)
+        return LTERR_BAD_DATA;
+      if (frames == 0)
+        interlaced = gif->Image.Interlace;
+      ++frames;
+      int codeSize = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetCode(gif.get(), &codeSize, &block) != GIF_OK)
+        return LTERR_BAD_DATA;
+      while (block)
+        if (DGifGetCodeNext(gif.get(), &block) != GIF_OK)
+          return LTERR_BAD_DATA;
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK)
+        return LTERR_BAD_DATA;
+      bool first = true;
+      while (block) {
+        if (code == GRAPHICS_EXT_FUNC_CODE && first && block[0] >= 4 && (block[1] & 1))
+          transparent = true;
+        if (code == APPLICATION_EXT_FUNC_CODE && first && block[0] == 11 && std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0)
+          loopNext = true;
+        else if (code == APPLICATION_EXT_FUNC_CODE && loopNext && !first && block[0] >= 3) {
+          info->AnimationLoop = block[2] | (block[3] << 8);
+          loopNext = false;
+        }
+        first = false;
+        if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
+          return LTERR_BAD_DATA;
+      }
+    }
+  } while (type != TERMINATE_RECORD_TYPE);
+  if (frames == 0)
+    return LTERR_BAD_DATA;
+  if (page > frames)
     return LTERR_PAGE_NOT_FOUND;
   info->Width = gif->SWidth;
   info->Height = gif->SHeight;
   info->BitsPerPixel = 8;
   info->AnimationWidth = gif->SWidth;
   info->AnimationHeight = gif->SHeight;
-  info->AnimationLoop = LoopCount(gif.get());
   if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
     const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
     info->BackgroundColor = RGB(c.Red, c.Green, c.Blue);
   }
-  for (int i = 0; i < gif->ImageCount; ++i)
-    if (FrameAt(gif.get(), i).gcb.TransparentColor != NO_TRANSPARENT_COLOR)
-      info->Flags |= FILEINFO_HAS_ALPHA;
-  if (gif->SavedImages[0].ImageDesc.Interlace)
+  if (transparent)
+    info->Flags |= FILEINFO_HAS_ALPHA;
+  if (interlaced)
     info->Flags |= FILEINFO_INTERLACED;
   std::snprintf(info->Compression, sizeof info->Compression, "LZW");
   if (totalPages)
-    info->TotalPages = gif->ImageCount;
+    info->TotalPages = frames;
   return LT_SUCCESS;
 }
 
