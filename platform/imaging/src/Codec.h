@@ -72,6 +72,11 @@ int WriteFileBytes(const char16_t* path, const std::vector<uint8_t>& bytes);
 int EncodeGifPages(const LTPAGELIST& list, const LTSAVEOPTIONS* options, std::vector<uint8_t>* out);
 int EncodeTiffPages(const LTPAGELIST& list, int32_t bits, std::vector<uint8_t>* out);
 
+// JPEG straight into a 24- or 32-bit bitmap, rows handed to the callback as they are decoded;
+// LTERR_NOT_SUPPORTED when the general path must be taken.
+int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LTROWCALLBACK callback, void* user,
+                   LTFILEINFO* info, LTBITMAP* bitmap);
+
 // Pending comments (process-wide) carried into the next save.
 void WritePendingComments(int format, std::vector<uint8_t>* encoded);
 

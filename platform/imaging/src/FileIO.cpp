@@ -203,6 +203,25 @@ int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP
   const int vp = ChosenOrientation(read, info, options);
   int format = 0;
   const Codec* codec = CodecForData(data, size, path, &format);
+  if (read.BitsPerPixel <= 24 && !(read.Flags & FILEINFO_HAS_ALPHA))
+    read.NoAlphaTest = 1;
+  if (codec == &JpegCodec() && minWidth == 0 && read.BitsPerPixel == 24) {
+    LTFILEINFO delivered = read;
+    delivered.ViewPerspective = vp;
+    LTBITMAP direct;
+    r = DecodeJpegInto(data, size, bits == 0 ? 24 : bits, order, callback, user, &delivered, &direct);
+    if (r != LTERR_NOT_SUPPORTED) {
+      if (r != LT_SUCCESS) {
+        LtFreeBitmap(bitmap);
+        return r;
+      }
+      direct.ViewPerspective = vp;
+      *bitmap = std::move(direct);
+      if (info)
+        *info = delivered;
+      return LT_SUCCESS;
+    }
+  }
   DecodeOptions decodeOptions;
   decodeOptions.format = format;
   decodeOptions.page = read.PageNumber;
@@ -221,8 +240,6 @@ int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP
     return r;
   }
   out.ViewPerspective = vp;
-  if (read.BitsPerPixel <= 24 && !(read.Flags & FILEINFO_HAS_ALPHA))
-    read.NoAlphaTest = 1;
   read.ViewPerspective = vp;
   if (callback) {
     r = DeliverRows(&out, &read, callback, user);

@@ -253,6 +253,58 @@ const Codec kJpeg { FILE_JPEG, "JPEG", Info, Decode, Encode, nullptr };
 
 const Codec& JpegCodec() { return kJpeg; }
 
+int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LTROWCALLBACK callback, void* user,
+                   LTFILEINFO* info, LTBITMAP* bitmap)
+{
+  if (bits != 24 && bits != 32)
+    return LTERR_NOT_SUPPORTED;
+  LTBITMAP out;
+  Decompressor d;
+  if (setjmp(d.err.jump))
+    return LTERR_BAD_DATA;
+  jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK)
+    return LTERR_BAD_DATA;
+  if (d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK)
+    return LTERR_NOT_SUPPORTED;
+  const bool rgb = order == ORDER_RGB;
+  d.cinfo.out_color_space = bits == 32 ? (rgb ? JCS_EXT_RGBX : JCS_EXT_BGRX) : (rgb ? JCS_EXT_RGB : JCS_EXT_BGR);
+  jpeg_calc_output_dimensions(&d.cinfo);
+  int r = LtCreateBitmap(&out, TYPE_CONV, int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height), bits,
+                         rgb ? ORDER_RGB : ORDER_BGR, nullptr,
+                         info && info->ViewPerspective >= TOP_LEFT && info->ViewPerspective <= LEFT_BOTTOM ? info->ViewPerspective : TOP_LEFT);
+  if (r != LT_SUCCESS)
+    return r;
+  jpeg_start_decompress(&d.cinfo);
+  constexpr int32_t kGroup = 16;
+  int32_t groupStart = 0;
+  while (d.cinfo.output_scanline < d.cinfo.output_height) {
+    JSAMPROW row = out.Data + size_t(out.BytesPerLine) * d.cinfo.output_scanline;
+    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1 || d.err.pub.num_warnings > 0)
+      return LTERR_BAD_DATA;
+    const int32_t done = int32_t(d.cinfo.output_scanline);
+    const bool last = done == out.Height;
+    if (callback && (done - groupStart == kGroup || last)) {
+      // Rows reach the caller while the rest is still being decoded.
+      uint32_t flags = FILEREAD_FIRSTPASS | FILEREAD_LASTPASS;
+      if (groupStart == 0 && !last)
+        flags |= FILEREAD_FIRSTROW;
+      if (last)
+        flags |= FILEREAD_LASTROW;
+      if (callback(info, &out, out.Data + size_t(out.BytesPerLine) * groupStart, flags, groupStart, done - groupStart, user) != LT_SUCCESS)
+        return LTERR_USER_ABORT;
+      groupStart = done;
+    }
+  }
+  jpeg_finish_decompress(&d.cinfo);
+  if (bits == 32)
+    for (int32_t y = 0; y < out.Height; ++y)
+      for (int32_t x = 0; x < out.Width; ++x)
+        out.Data[size_t(out.BytesPerLine) * y + size_t(x) * 4 + 3] = 255;
+  *bitmap = std::move(out);
+  return LT_SUCCESS;
+}
+
 } // namespace imaging
 
 using namespace imaging;

@@ -336,3 +336,30 @@ TEST_F(CodecTest, InformationOfALargeJpegComesFromItsHead)
   LTBITMAP b;
   EXPECT_EQ(LtLoadFile(U16(p).c_str(), &b, 24, ORDER_BGR, nullptr, nullptr), LTERR_BAD_DATA);
 }
+
+TEST_F(CodecTest, JpegRowsArriveWhileDecoding)
+{
+  LTBITMAP source = Gradient(16, 64);
+  LtFillBitmap(&source, RGB(200, 200, 200));
+  std::vector<uint8_t> bytes;
+  ASSERT_EQ(LtSaveMemory(&source, bytes, FILE_JPEG, 24, 2, nullptr), LT_SUCCESS);
+  struct Seen { std::vector<int32_t> firsts; bool laterRowsEmpty = true; uint32_t lastFlags = 0; } seen;
+  auto cb = [](LTFILEINFO* info, LTBITMAP* b, uint8_t* rows, uint32_t flags, int32_t first, int32_t count, void* user) {
+    auto* s = static_cast<Seen*>(user);
+    s->firsts.push_back(first);
+    s->lastFlags = flags;
+    EXPECT_EQ(rows, b->Data + size_t(b->BytesPerLine) * first);
+    EXPECT_EQ(info->Width, 16);
+    EXPECT_NEAR(rows[size_t(b->BytesPerLine) * (count - 1)], 200, 3);
+    // Rows below this group are not decoded yet.
+    if (first + count < b->Height && b->Data[size_t(b->BytesPerLine) * (b->Height - 1)] != 0)
+      s->laterRowsEmpty = false;
+    return LT_SUCCESS;
+  };
+  LTBITMAP b;
+  LTFILEINFO info;
+  ASSERT_EQ(LtLoadMemory(bytes.data(), &b, 24, ORDER_BGR, 0, cb, &seen, bytes.size(), nullptr, &info), LT_SUCCESS);
+  EXPECT_EQ(seen.firsts, (std::vector<int32_t> { 0, 16, 32, 48 }));
+  EXPECT_TRUE(seen.laterRowsEmpty);
+  EXPECT_EQ(seen.lastFlags, 11u);
+}
