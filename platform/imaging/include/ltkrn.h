@@ -122,11 +122,14 @@ int LtCropBitmap(LTBITMAP* bitmap, int32_t left, int32_t top, int32_t width, int
 // Converts a rectangle of the upright (top-left) view into stored coordinates.
 int LtRectToBitmap(const LTBITMAP* bitmap, int viewPerspective, RECT* rect);
 
+// Geometric operations first turn the bitmap upright (view perspective TOP_LEFT).
 // Turns clockwise by angle/100 degrees. Multiples of 90 degrees move pixels exactly.
 int LtRotateBitmap(LTBITMAP* bitmap, int32_t angleHundredths, uint32_t flags, COLORREF fill);
 int LtFlipBitmap(LTBITMAP* bitmap);       // top to bottom
 int LtReverseBitmap(LTBITMAP* bitmap);    // left to right
 int LtTransposeBitmap(LTBITMAP* bitmap);  // swap rows and columns
+// Sizes are those of the stored pixels (swap them for view perspectives 5 to 8); the view
+// perspective is kept. Resampling an 8-bit palette bitmap makes it 24 bits.
 int LtSizeBitmap(LTBITMAP* bitmap, int32_t width, int32_t height, uint32_t flags);
 int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags); // into dst's size
 
