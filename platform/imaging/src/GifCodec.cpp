@@ -41,9 +41,88 @@ struct GifCloser {
 };
 using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
-// Reads the whole file; a file whose last frame is cut short still gives its whole frames.
-int Slurp(const uint8_t* data, size_t size, Source* src, GifPtr* out)
+// What a walk over the records finds, without decompressing any frame.
+struct Walk {
+  int frames { 0 };
+  bool transparent { false };
+  bool interlaced { false };
+  int loop { 0 };
+  bool trailerMissing { false };   // the data ends cleanly after a record, without 0x3B
+};
+
+int WalkRecords(const uint8_t* data, size_t size, Walk* walk, GifPtr* out)
 {
+  Source src { data, size, 0 };
+  int error = 0;
+  GifPtr gif(DGifOpen(&src, ReadFn, &error));
+  if (!gif || gif->SWidth <= 0 || gif->SHeight <= 0)
+    return LTERR_BAD_DATA;
+  bool loopNext = false;
+  GifRecordType type = UNDEFINED_RECORD_TYPE;
+  do {
+    if (DGifGetRecordType(gif.get(), &type) != GIF_OK) {
+      // Some writers leave out the trailer; whole records up to the end are still whole.
+      if (walk->frames > 0 && src.pos == size) {
+        walk->trailerMissing = true;
+        break;
+      }
+      return LTERR_BAD_DATA;
+    }
+    if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif.get()) != GIF_OK)
+        return LTERR_BAD_DATA;
+      if (walk->frames == 0)
+        walk->interlaced = gif->Image.Interlace;
+      ++walk->frames;
+      int codeSize = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetCode(gif.get(), &codeSize, &block) != GIF_OK)
+        return LTERR_BAD_DATA;
+      while (block)
+        if (DGifGetCodeNext(gif.get(), &block) != GIF_OK)
+          return LTERR_BAD_DATA;
+    } else if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK)
+        return LTERR_BAD_DATA;
+      bool first = true;
+      while (block) {
+        if (code == GRAPHICS_EXT_FUNC_CODE && first && block[0] >= 4 && (block[1] & 1))
+          walk->transparent = true;
+        if (code == APPLICATION_EXT_FUNC_CODE && first && block[0] == 11 && std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0)
+          loopNext = true;
+        else if (code == APPLICATION_EXT_FUNC_CODE && loopNext && !first && block[0] >= 3) {
+          walk->loop = block[2] | (block[3] << 8);
+          loopNext = false;
+        }
+        first = false;
+        if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
+          return LTERR_BAD_DATA;
+      }
+    }
+  } while (type != TERMINATE_RECORD_TYPE);
+  if (walk->frames == 0)
+    return LTERR_BAD_DATA;
+  if (out)
+    *out = std::move(gif);
+  return LT_SUCCESS;
+}
+
+// Reads every frame. A file without its trailer is read with one added; a file cut inside a
+// record is damaged.
+int Slurp(const uint8_t* data, size_t size, Source* src, GifPtr* out, std::vector<uint8_t>* patched)
+{
+  Walk walk;
+  int r = WalkRecords(data, size, &walk, nullptr);
+  if (r != LT_SUCCESS)
+    return r;
+  if (walk.trailerMissing) {
+    patched->assign(data, data + size);
+    patched->push_back(0x3B);
+    data = patched->data();
+    size = patched->size();
+  }
   *src = Source { data, size, 0 };
   int error = 0;
   GifFileType* gif = DGifOpen(src, ReadFn, &error);
@@ -124,77 +203,32 @@ void ClearRect(const GifImageDesc& d, int32_t sw, int32_t sh, uint8_t* canvas)
       std::memset(canvas + (size_t(y) * sw + x) * 4, 0, 4);
 }
 
-// Walks the records without decompressing any frame: counts the frames and reads the
-// extensions that matter for the information.
 int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page)
 {
-  Source src { data, size, 0 };
-  int error = 0;
-  GifPtr gif(DGifOpen(&src, ReadFn, &error));
-  if (!gif)
-    return LTERR_BAD_DATA;
-  if (gif->SWidth <= 0 || gif->SHeight <= 0)
-    return LTERR_BAD_DATA;
-  int frames = 0;
-  bool transparent = false, interlaced = false, loopNext = false;
-  GifRecordType type = UNDEFINED_RECORD_TYPE;
-  do {
-    if (DGifGetRecordType(gif.get(), &type) != GIF_OK)
-      return LTERR_BAD_DATA;
-    if (type == IMAGE_DESC_RECORD_TYPE) {
-      if (DGifGetImageDesc(gif.get()) != GIF_OK)
-        return LTERR_BAD_DATA;
-      if (frames == 0)
-        interlaced = gif->Image.Interlace;
-      ++frames;
-      int codeSize = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetCode(gif.get(), &codeSize, &block) != GIF_OK)
-        return LTERR_BAD_DATA;
-      while (block)
-        if (DGifGetCodeNext(gif.get(), &block) != GIF_OK)
-          return LTERR_BAD_DATA;
-    } else if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK)
-        return LTERR_BAD_DATA;
-      bool first = true;
-      while (block) {
-        if (code == GRAPHICS_EXT_FUNC_CODE && first && block[0] >= 4 && (block[1] & 1))
-          transparent = true;
-        if (code == APPLICATION_EXT_FUNC_CODE && first && block[0] == 11 && std::memcmp(block + 1, "NETSCAPE2.0", 11) == 0)
-          loopNext = true;
-        else if (code == APPLICATION_EXT_FUNC_CODE && loopNext && !first && block[0] >= 3) {
-          info->AnimationLoop = block[2] | (block[3] << 8);
-          loopNext = false;
-        }
-        first = false;
-        if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK)
-          return LTERR_BAD_DATA;
-      }
-    }
-  } while (type != TERMINATE_RECORD_TYPE);
-  if (frames == 0)
-    return LTERR_BAD_DATA;
-  if (page > frames)
+  Walk walk;
+  GifPtr gif;
+  int r = WalkRecords(data, size, &walk, &gif);
+  if (r != LT_SUCCESS)
+    return r;
+  if (page > walk.frames)
     return LTERR_PAGE_NOT_FOUND;
   info->Width = gif->SWidth;
   info->Height = gif->SHeight;
   info->BitsPerPixel = 8;
   info->AnimationWidth = gif->SWidth;
   info->AnimationHeight = gif->SHeight;
+  info->AnimationLoop = walk.loop;
   if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
     const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
     info->BackgroundColor = RGB(c.Red, c.Green, c.Blue);
   }
-  if (transparent)
+  if (walk.transparent)
     info->Flags |= FILEINFO_HAS_ALPHA;
-  if (interlaced)
+  if (walk.interlaced)
     info->Flags |= FILEINFO_INTERLACED;
   std::snprintf(info->Compression, sizeof info->Compression, "LZW");
   if (totalPages)
-    info->TotalPages = frames;
+    info->TotalPages = walk.frames;
   return LT_SUCCESS;
 }
 
@@ -202,7 +236,8 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
 {
   Source src {};
   GifPtr gif;
-  int r = Slurp(data, size, &src, &gif);
+  std::vector<uint8_t> patched;
+  int r = Slurp(data, size, &src, &gif, &patched);
   if (r != LT_SUCCESS)
     return r;
   if (options.page < 1 || options.page > gif->ImageCount)
@@ -245,7 +280,8 @@ int Pages(const uint8_t* data, size_t size, LTPAGELIST* list, int32_t bits, int 
 {
   Source src {};
   GifPtr gif;
-  int r = Slurp(data, size, &src, &gif);
+  std::vector<uint8_t> patched;
+  int r = Slurp(data, size, &src, &gif, &patched);
   if (r != LT_SUCCESS)
     return r;
   LTPAGELIST pages;

@@ -218,3 +218,25 @@ TEST_F(PagesTest, PlaybackComposesFramesInTurn)
   EXPECT_EQ(LtGetPixelColor(&canvas, 1, 1), RGB(255, 0, 0));
   LtDestroyPlayback(&play);
 }
+
+TEST_F(PagesTest, GifWithoutTrailerReadsButCutFramesDoNot)
+{
+  LTPAGELIST source = Animation();
+  const fs::path p = tempDir() / "whole.gif";
+  ASSERT_EQ(LtSaveFilePages(U16(p).c_str(), &source, FILE_GIF, 8, 0, nullptr), LT_SUCCESS);
+  std::string bytes = glimmora::test::ReadFile(p);
+  ASSERT_EQ(bytes.back(), '\x3B');
+  bytes.pop_back();
+  std::vector<uint8_t> noTrailer(bytes.begin(), bytes.end());
+  LTFILEINFO info;
+  ASSERT_EQ(LtFileInfoMemory(noTrailer.data(), &info, noTrailer.size(), FILEINFO_TOTALPAGES, nullptr), LT_SUCCESS);
+  EXPECT_EQ(info.TotalPages, 3);
+  LTPAGELIST pages;
+  ASSERT_EQ(LtLoadMemoryPages(noTrailer.data(), noTrailer.size(), &pages, 0, ORDER_BGR), LT_SUCCESS);
+  EXPECT_EQ(pages.Pages.size(), 3u);
+  // One byte less cuts the last frame's data.
+  noTrailer.pop_back();
+  LTBITMAP b;
+  EXPECT_EQ(LtLoadMemory(noTrailer.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, noTrailer.size(), nullptr, nullptr), LTERR_BAD_DATA);
+  EXPECT_EQ(LtLoadMemoryPages(noTrailer.data(), noTrailer.size(), &pages, 0, ORDER_BGR), LTERR_BAD_DATA);
+}
