@@ -1,0 +1,348 @@
+// JPEG through libjpeg-turbo: header-only information, DCT-scaled decoding, encoding with the
+// subsampling the format id names, and TurboJPEG's lossless transforms.
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// wintypes.h has INT32 already; keep libjpeg from declaring its own.
+#define XMD_H
+#include <jpeglib.h>
+#include <jerror.h>
+#include <turbojpeg.h>
+
+#include "Codec.h"
+#include "ExifBlock.h"
+
+namespace imaging {
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf jump;
+};
+
+void OnError(j_common_ptr cinfo)
+{
+  longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Silent, but counting the warnings that mean missing data: libjpeg reports a cut file only
+// as a warning and fills the rest with grey. Lesser complaints (stray bytes) are tolerated.
+void OnMessage(j_common_ptr cinfo, int level)
+{
+  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+    ++cinfo->err->num_warnings;
+}
+
+struct Decompressor {
+  jpeg_decompress_struct cinfo {};
+  ErrorManager err {};
+  Decompressor()
+  {
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    jpeg_create_decompress(&cinfo);
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+};
+
+struct Compressor {
+  jpeg_compress_struct cinfo {};
+  ErrorManager err {};
+  Compressor()
+  {
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = OnError;
+    err.pub.emit_message = OnMessage;
+    jpeg_create_compress(&cinfo);
+  }
+  ~Compressor() { jpeg_destroy_compress(&cinfo); }
+};
+
+int FormatOfSampling(const jpeg_decompress_struct& c, bool exif)
+{
+  if (c.num_components < 3)
+    return FILE_JPEG;
+  const int h = c.comp_info[0].h_samp_factor, v = c.comp_info[0].v_samp_factor;
+  if (h == 2 && v == 2)
+    return exif ? FILE_EXIF_JPEG_411 : FILE_JPEG_411;
+  if (h == 2 && v == 1)
+    return exif ? FILE_EXIF_JPEG_422 : FILE_JPEG_422;
+  return FILE_JPEG;
+}
+
+int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page)
+{
+  if (page > 1)
+    return LTERR_PAGE_NOT_FOUND;
+  Decompressor d;
+  if (setjmp(d.err.jump))
+    return LTERR_BAD_DATA;
+  jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK)
+    return LTERR_BAD_DATA;
+  const uint8_t* exif = nullptr;
+  size_t exifSize = 0;
+  const bool hasExif = JpegExifBlock(data, size, &exif, &exifSize);
+  info->Format = FormatOfSampling(d.cinfo, hasExif);
+  info->Width = int32_t(d.cinfo.image_width);
+  info->Height = int32_t(d.cinfo.image_height);
+  info->BitsPerPixel = d.cinfo.num_components == 1 ? 8 : 24;
+  info->Order = ORDER_BGR;
+  if (d.cinfo.progressive_mode)
+    info->Flags |= FILEINFO_INTERLACED;
+  if (d.cinfo.data_precision != 8)
+    info->Flags |= FILEINFO_NOT_TRANSFORMABLE;
+  if (d.cinfo.saw_JFIF_marker && d.cinfo.X_density > 0) {
+    info->XResolution = d.cinfo.density_unit == 2 ? int32_t(d.cinfo.X_density * 254 / 100) : d.cinfo.X_density;
+    info->YResolution = d.cinfo.density_unit == 2 ? int32_t(d.cinfo.Y_density * 254 / 100) : d.cinfo.Y_density;
+  }
+  if (hasExif) {
+    ExifSummary summary;
+    if (ParseExifBlock(exif, exifSize, &summary)) {
+      info->ViewPerspective = summary.orientation >= 1 && summary.orientation <= 8 ? summary.orientation : TOP_LEFT;
+      if (summary.hasThumbnail)
+        info->Flags |= FILEINFO_HAS_STAMP;
+      if (summary.xResolution > 0) {
+        info->XResolution = summary.xResolution;
+        info->YResolution = summary.yResolution;
+      }
+    }
+  }
+  std::snprintf(info->Compression, sizeof info->Compression, "%s", d.cinfo.progressive_mode ? "JPEG progressive" : "JPEG");
+  if (totalPages)
+    info->TotalPages = 1;
+  return LT_SUCCESS;
+}
+
+int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raster* out)
+{
+  if (options.page > 1)
+    return LTERR_PAGE_NOT_FOUND;
+  Raster raster;
+  Decompressor d;
+  if (setjmp(d.err.jump))
+    return LTERR_BAD_DATA;
+  jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK)
+    return LTERR_BAD_DATA;
+  // Largest DCT reduction that keeps both sides at least the size asked for.
+  d.cinfo.scale_num = 1;
+  d.cinfo.scale_denom = 1;
+  if (options.minWidth > 0 && options.minHeight > 0) {
+    for (unsigned denom : { 8u, 4u, 2u }) {
+      const uint64_t w = (uint64_t(d.cinfo.image_width) + denom - 1) / denom;
+      const uint64_t h = (uint64_t(d.cinfo.image_height) + denom - 1) / denom;
+      if (w >= uint64_t(options.minWidth) && h >= uint64_t(options.minHeight)) {
+        d.cinfo.scale_denom = denom;
+        break;
+      }
+    }
+  }
+  int channels = 3;
+  const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+  if (d.cinfo.num_components == 1) {
+    d.cinfo.out_color_space = JCS_GRAYSCALE;
+    channels = 1;
+  } else if (cmyk) {
+    d.cinfo.out_color_space = JCS_CMYK;
+    channels = 4;
+  } else {
+    d.cinfo.out_color_space = JCS_EXT_BGR;
+  }
+  jpeg_calc_output_dimensions(&d.cinfo);
+  if (!raster.Allocate(int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height), channels))
+    return LTERR_NO_MEMORY;
+  jpeg_start_decompress(&d.cinfo);
+  while (d.cinfo.output_scanline < d.cinfo.output_height) {
+    JSAMPROW row = raster.Row(int32_t(d.cinfo.output_scanline));
+    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1)
+      return LTERR_BAD_DATA;
+  }
+  // A truncated stream is padded by libjpeg with a warning; count it as damage.
+  if (d.err.pub.num_warnings > 0)
+    return LTERR_BAD_DATA;
+  jpeg_finish_decompress(&d.cinfo);
+  if (cmyk) {
+    // Adobe writes inverted CMYK; turn it into BGR.
+    Raster bgr;
+    if (!bgr.Allocate(raster.width, raster.height, 3))
+      return LTERR_NO_MEMORY;
+    const size_t n = size_t(raster.width) * raster.height;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* p = raster.pixels.data() + i * 4;
+      uint8_t* q = bgr.pixels.data() + i * 3;
+      q[0] = uint8_t(p[2] * p[3] / 255);
+      q[1] = uint8_t(p[1] * p[3] / 255);
+      q[2] = uint8_t(p[0] * p[3] / 255);
+    }
+    raster = std::move(bgr);
+  }
+  *out = std::move(raster);
+  return LT_SUCCESS;
+}
+
+int Encode(const Raster& input, int format, int32_t bits, int32_t quality, const LTSAVEOPTIONS* options,
+           std::vector<uint8_t>* out)
+{
+  Raster raster = input;
+  const bool grey = bits == 8 || (raster.channels == 1 && !raster.paletted);
+  if (grey) {
+    if (raster.channels != 1 || raster.paletted) {
+      ExpandRaster(&raster, false);
+      Raster g;
+      if (!g.Allocate(raster.width, raster.height, 1))
+        return LTERR_NO_MEMORY;
+      const size_t n = size_t(raster.width) * raster.height;
+      for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = raster.pixels.data() + i * raster.channels;
+        g.pixels[i] = uint8_t((p[2] * 299 + p[1] * 587 + p[0] * 114 + 500) / 1000);
+      }
+      raster = std::move(g);
+    }
+  } else {
+    ExpandRaster(&raster, false);
+  }
+  unsigned char* buffer = nullptr;
+  unsigned long length = 0;
+  {
+    Compressor c;
+    if (setjmp(c.err.jump)) {
+      std::free(buffer);
+      return LTERR_FILE_WRITE;
+    }
+    jpeg_mem_dest(&c.cinfo, &buffer, &length);
+    c.cinfo.image_width = JDIMENSION(raster.width);
+    c.cinfo.image_height = JDIMENSION(raster.height);
+    c.cinfo.input_components = grey ? 1 : raster.channels;
+    c.cinfo.in_color_space = grey ? JCS_GRAYSCALE : raster.channels == 4 ? JCS_EXT_BGRA : JCS_EXT_BGR;
+    jpeg_set_defaults(&c.cinfo);
+    jpeg_set_quality(&c.cinfo, LtJpegQualityFromFactor(quality), TRUE);
+    if (!grey) {
+      int h = 1, v = 1;
+      if (format == FILE_JPEG_411 || format == FILE_EXIF_JPEG_411)
+        h = v = 2;
+      else if (format == FILE_JPEG_422 || format == FILE_EXIF_JPEG_422)
+        h = 2;
+      c.cinfo.comp_info[0].h_samp_factor = h;
+      c.cinfo.comp_info[0].v_samp_factor = v;
+      for (int i = 1; i < 3; ++i)
+        c.cinfo.comp_info[i].h_samp_factor = c.cinfo.comp_info[i].v_samp_factor = 1;
+    }
+    if (options && (options->Flags & ESO_INTERLACED))
+      jpeg_simple_progression(&c.cinfo);
+    jpeg_start_compress(&c.cinfo, TRUE);
+    while (c.cinfo.next_scanline < c.cinfo.image_height) {
+      JSAMPROW row = const_cast<uint8_t*>(raster.Row(int32_t(c.cinfo.next_scanline)));
+      jpeg_write_scanlines(&c.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&c.cinfo);
+  }
+  out->assign(buffer, buffer + length);
+  std::free(buffer);
+  return LT_SUCCESS;
+}
+
+const Codec kJpeg { FILE_JPEG, "JPEG", Info, Decode, Encode, nullptr };
+
+} // namespace
+
+const Codec& JpegCodec() { return kJpeg; }
+
+int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LTROWCALLBACK callback, void* user,
+                   LTFILEINFO* info, LTBITMAP* bitmap)
+{
+  if (bits != 24 && bits != 32)
+    return LTERR_NOT_SUPPORTED;
+  LTBITMAP out;
+  Decompressor d;
+  if (setjmp(d.err.jump))
+    return LTERR_BAD_DATA;
+  jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK)
+    return LTERR_BAD_DATA;
+  if (d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK)
+    return LTERR_NOT_SUPPORTED;
+  const bool rgb = order == ORDER_RGB;
+  d.cinfo.out_color_space = bits == 32 ? (rgb ? JCS_EXT_RGBX : JCS_EXT_BGRX) : (rgb ? JCS_EXT_RGB : JCS_EXT_BGR);
+  jpeg_calc_output_dimensions(&d.cinfo);
+  int r = LtCreateBitmap(&out, TYPE_CONV, int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height), bits,
+                         rgb ? ORDER_RGB : ORDER_BGR, nullptr,
+                         info && info->ViewPerspective >= TOP_LEFT && info->ViewPerspective <= LEFT_BOTTOM ? info->ViewPerspective : TOP_LEFT);
+  if (r != LT_SUCCESS)
+    return r;
+  jpeg_start_decompress(&d.cinfo);
+  constexpr int32_t kGroup = 16;
+  int32_t groupStart = 0;
+  while (d.cinfo.output_scanline < d.cinfo.output_height) {
+    JSAMPROW row = out.Data + size_t(out.BytesPerLine) * d.cinfo.output_scanline;
+    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1 || d.err.pub.num_warnings > 0)
+      return LTERR_BAD_DATA;
+    const int32_t done = int32_t(d.cinfo.output_scanline);
+    const bool last = done == out.Height;
+    if (callback && (done - groupStart == kGroup || last)) {
+      // Rows reach the caller while the rest is still being decoded.
+      uint32_t flags = FILEREAD_FIRSTPASS | FILEREAD_LASTPASS;
+      if (groupStart == 0 && !last)
+        flags |= FILEREAD_FIRSTROW;
+      if (last)
+        flags |= FILEREAD_LASTROW;
+      if (callback(info, &out, out.Data + size_t(out.BytesPerLine) * groupStart, flags, groupStart, done - groupStart, user) != LT_SUCCESS)
+        return LTERR_USER_ABORT;
+      groupStart = done;
+    }
+  }
+  jpeg_finish_decompress(&d.cinfo);
+  if (bits == 32)
+    for (int32_t y = 0; y < out.Height; ++y)
+      for (int32_t x = 0; x < out.Width; ++x)
+        out.Data[size_t(out.BytesPerLine) * y + size_t(x) * 4 + 3] = 255;
+  *bitmap = std::move(out);
+  return LT_SUCCESS;
+}
+
+} // namespace imaging
+
+using namespace imaging;
+
+int LtTransformJpeg(const char16_t* source, const char16_t* destination, uint32_t transform)
+{
+  std::vector<uint8_t> bytes;
+  int r = ReadFileBytes(source, &bytes);
+  if (r != LT_SUCCESS)
+    return r;
+  if (!destination || !*destination)
+    return LTERR_INV_PARAMETER;
+  int op = TJXOP_NONE;
+  switch (transform) {
+  case FILE_TRANSFORM_FLIP: op = TJXOP_VFLIP; break;
+  case FILE_TRANSFORM_REVERSE: op = TJXOP_HFLIP; break;
+  case FILE_TRANSFORM_ROTATE90: op = TJXOP_ROT90; break;
+  case FILE_TRANSFORM_ROTATE180: op = TJXOP_ROT180; break;
+  case FILE_TRANSFORM_ROTATE270: op = TJXOP_ROT270; break;
+  default: return LTERR_INV_PARAMETER;
+  }
+  tjhandle handle = tjInitTransform();
+  if (!handle)
+    return LTERR_NO_MEMORY;
+  tjtransform xform {};
+  xform.op = op;
+  xform.options = TJXOPT_PERFECT;   // refuse rather than drop partial blocks
+  unsigned char* outBuf = nullptr;
+  unsigned long outSize = 0;
+  const int rc = tjTransform(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), 1, &outBuf, &outSize, &xform, 0);
+  tjDestroy(handle);
+  if (rc != 0) {
+    tjFree(outBuf);
+    return LTERR_TRANSFORM;
+  }
+  std::vector<uint8_t> result(outBuf, outBuf + outSize);
+  tjFree(outBuf);
+  // The pixels are turned now; the tag must say so or viewers would turn them again.
+  ResetJpegOrientation(&result);
+  return WriteFileBytes(destination, result);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the codecs hand to the kit and take from it: a tightly packed, top-down picture.
+
+#include <cstdint>
+#include <vector>
+
+#include "ltkrn.h"
+
+namespace imaging {
+
+struct Raster {
+  int32_t width { 0 };
+  int32_t height { 0 };
+  int channels { 4 };                   // 1 grey or palette index, 3 BGR, 4 BGRA
+  bool paletted { false };              // channels 1 with palette
+  bool hasAlpha { false };              // channels 4 with meaningful alpha
+  std::vector<LTRGBQUAD> palette;
+  int32_t transparentIndex { -1 };
+  std::vector<uint8_t> pixels;
+
+  size_t Stride() const { return static_cast<size_t>(width) * channels; }
+  uint8_t* Row(int32_t y) { return pixels.data() + Stride() * y; }
+  const uint8_t* Row(int32_t y) const { return pixels.data() + Stride() * y; }
+  // Allocates; false when the size is unreasonable.
+  bool Allocate(int32_t w, int32_t h, int ch);
+};
+
+// Largest picture the kit will allocate, so a damaged header cannot ask for absurd memory.
+constexpr int64_t kMaxPixels = int64_t(1) << 28;
+
+// Picture of the bitmap as shown (view perspective applied), as BGR(A) or grey.
+bool BitmapToRaster(const LTBITMAP* bitmap, Raster* raster);
+// Moves a raster into a bitmap at the bits (0: what the raster has) and order asked for.
+int RasterToBitmap(Raster&& raster, int32_t bits, int order, LTBITMAP* bitmap);
+// Expands palette/grey rasters to BGR or BGRA.
+void ExpandRaster(Raster* raster, bool keepAlpha);
+// Reduces a raster to at most 256 colours (exact when it has that few).
+void PaletteRaster(Raster* raster);
+
+} // namespace imaging
