@@ -44,10 +44,13 @@ bool ManualClock()
     return g_manualClock;
 }
 
+void NotifyTimerQueues();
+
 void Wake()
 {
     { std::lock_guard lock(win32::WaitMutex()); }
     win32::StateChanged();
+    NotifyTimerQueues();
 }
 
 // ---- Regions -----------------------------------------------------------------------------
