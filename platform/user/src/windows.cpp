@@ -360,19 +360,15 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                 exStyle |= WS_EX_TOPMOST;
         }
 
-        RECT rect { x, y, x + width, y + height };
-        if (topLevel && !(style & WS_POPUP)) {
-            bool defPos = x == CW_USEDEFAULT;
-            bool defSize = width == CW_USEDEFAULT;
-            if (defPos || defSize)
-                rect = DefaultPlacement(defPos ? 0 : x, defPos ? 0 : y, defSize ? 0 : width, defSize ? 0 : height, defPos, defSize);
+        RECT rect;
+        bool defPos = x == CW_USEDEFAULT;
+        bool defSize = width == CW_USEDEFAULT;
+        if (topLevel && !(style & WS_POPUP) && (defPos || defSize)) {
+            rect = DefaultPlacement(defPos ? 0 : x, defPos ? 0 : y, defSize ? 0 : width, defSize ? 0 : height, defPos, defSize);
         } else {
-            if (x == CW_USEDEFAULT)
-                rect.left = rect.top = 0;
-            if (width == CW_USEDEFAULT)
-                width = height = 0;
-            rect.right = rect.left + width;
-            rect.bottom = rect.top + height;
+            int px = defPos ? 0 : x, py = defPos ? 0 : y;
+            int cx = defSize ? 0 : width, cy = defSize ? 0 : height;
+            rect = { px, py, px + cx, py + cy };
         }
 
         auto w = std::make_unique<Window>();
