@@ -45,6 +45,10 @@ public:
 // The process's backend, chosen on first use.
 DisplayBackend& Backend();
 
+// Which backend the environment asks for ("null" or "sdl"), from GLIMMORA_DISPLAY, DISPLAY
+// and WAYLAND_DISPLAY (null pointers for unset variables); unknown names mean "null".
+std::string BackendChoice(const char* glimmoraDisplay, const char* display, const char* waylandDisplay);
+
 // What the null backend holds for one native window.
 struct NullNativeWindow {
     RECT rect {};

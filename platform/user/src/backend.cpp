@@ -90,20 +90,25 @@ NullBackend& Null()
 DisplayBackend* Choose()
 {
     const char* wanted = std::getenv("GLIMMORA_DISPLAY");
-    std::string choice = wanted ? wanted : "";
-    if (choice.empty()) {
-        const char* x = std::getenv("DISPLAY");
-        const char* w = std::getenv("WAYLAND_DISPLAY");
-        choice = ((x && *x) || (w && *w)) ? "sdl" : "null";
-    }
+    std::string choice = BackendChoice(wanted, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+    if (wanted && *wanted && choice != wanted)
+        std::fprintf(stderr, "glimmora: unknown GLIMMORA_DISPLAY '%s'; using null\n", wanted);
     if (choice == "sdl")
         std::fprintf(stderr, "glimmora: the sdl display backend is not built yet; using null\n");
-    else if (choice != "null")
-        std::fprintf(stderr, "glimmora: unknown GLIMMORA_DISPLAY '%s'; using null\n", choice.c_str());
     return &Null();
 }
 
 } // namespace
+
+std::string BackendChoice(const char* glimmoraDisplay, const char* display, const char* waylandDisplay)
+{
+    auto set = [](const char* v) { return v && *v; };
+    if (set(glimmoraDisplay)) {
+        std::string wanted = glimmoraDisplay;
+        return wanted == "sdl" ? "sdl" : "null";
+    }
+    return (set(display) || set(waylandDisplay)) ? "sdl" : "null";
+}
 
 DisplayBackend& Backend()
 {

@@ -297,3 +297,29 @@ TEST_F(Geometry, SystemMetricsAndColoursTables)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DisplayBackend, ChosenFromTheEnvironment)
+{
+    struct Case {
+        const char* glimmora;
+        const char* display;
+        const char* wayland;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { nullptr, nullptr, nullptr, "null" },
+        { nullptr, ":0", nullptr, "sdl" },
+        { nullptr, nullptr, "wayland-0", "sdl" },
+        { nullptr, "", "", "null" },
+        { "null", ":0", nullptr, "null" },
+        { "sdl", nullptr, nullptr, "sdl" },
+        { "bogus", ":0", nullptr, "null" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(user::BackendChoice(c.glimmora, c.display, c.wayland), c.expected);
+    EXPECT_STREQ(user::Backend().Name(), "null");
+}
+
+} // namespace
