@@ -218,12 +218,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     if (activate)
         Activate(hwnd, WA_ACTIVE, true);
-    if (wp.flags & SWP_HIDEWINDOW) {
-        Guard g(Lock());
-        Window* w = Find(hwnd);
-        if (w && w->queue->active == hwnd)
-            ActivateOther(hwnd);
-    }
+    if ((wp.flags & SWP_HIDEWINDOW) && IsActiveInItsThread(hwnd))
+        ActivateOther(hwnd);
     SendMessageW(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     return TRUE;
 }
@@ -491,16 +487,12 @@ BOOL ShowWindow(HWND hwnd, int command)
         flags |= SWP_NOACTIVATE;
     SetWindowPos(hwnd, HWND_TOP, target.left, target.top, target.right - target.left, target.bottom - target.top, flags);
 
-    if (to == To::Min) {
-        Guard g(Lock());
-        Window* w = Find(hwnd);
-        if (w && w->queue->active == hwnd && command != SW_SHOWMINIMIZED)
+    if (to == To::Min && IsWindow(hwnd)) {
+        bool active = IsActiveInItsThread(hwnd);
+        if (active && command != SW_SHOWMINIMIZED)
             ActivateOther(hwnd);
-        else if (w && command == SW_SHOWMINIMIZED && w->queue->active != hwnd) {
-            Lock().unlock();
+        else if (!active && command == SW_SHOWMINIMIZED)
             Activate(hwnd, WA_ACTIVE, true);
-            Lock().lock();
-        }
     }
     return wasVisible;
 }

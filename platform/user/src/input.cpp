@@ -782,6 +782,13 @@ void user::detail::Activate(HWND hwnd, WORD how, bool foreground)
         SetFocus(nullptr);
 }
 
+bool user::detail::IsActiveInItsThread(HWND hwnd)
+{
+    Guard g(Lock());
+    Window* w = Find(hwnd);
+    return w && w->queue->active == hwnd;
+}
+
 void user::detail::ActivateOther(HWND leaving)
 {
     HWND next = nullptr;

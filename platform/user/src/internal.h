@@ -277,6 +277,7 @@ void DestroyThreadWindows(DWORD thread);
 // Activation and focus.
 void Activate(HWND hwnd, WORD how, bool foreground);
 void ActivateOther(HWND leaving);
+bool IsActiveInItsThread(HWND hwnd);
 void ForgetWindow(HWND hwnd); // focus, capture, caret, tracking when a window goes
 
 // Painting bookkeeping (Lock() held).

@@ -522,12 +522,8 @@ BOOL DestroyWindow(HWND hwnd)
     ParentNotify(hwnd, WM_DESTROY);
     if (visible)
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
-    {
-        Guard g(Lock());
-        Window* w = Find(hwnd);
-        if (w && w->queue->active == hwnd)
-            ActivateOther(hwnd);
-    }
+    if (IsActiveInItsThread(hwnd))
+        ActivateOther(hwnd);
     for (HWND h : owned) {
         Guard g(Lock());
         Window* o = Find(h);

@@ -226,6 +226,30 @@ TEST_F(MessageQueue, TwoThreadsSendingToEachOtherAtOnceDoNotDeadlock)
     CloseHandle(go);
 }
 
+TEST_F(MessageQueue, ForegroundMovesBetweenThreadsWithoutDeadlock)
+{
+    rec.enabled = false;
+    static std::atomic<int> remoteActivateApp;
+    remoteActivateApp = 0;
+    rec.handlers[WM_ACTIVATEAPP] = [](HWND h, WPARAM w, LPARAM) -> std::optional<LRESULT> {
+        if (GetWindowThreadProcessId(h, nullptr) != GetCurrentThreadId())
+            return 0;
+        if (!w)
+            remoteActivateApp++;
+        return std::nullopt;
+    };
+    UiThread remote([](HWND h) {
+        ShowWindow(h, SW_SHOW);
+        SetForegroundWindow(h);
+    });
+    EXPECT_EQ(GetForegroundWindow(), remote.hwnd());
+    HWND local = Top(WS_POPUP | WS_VISIBLE); // taking activation sends to the remote thread
+    EXPECT_TRUE(SetForegroundWindow(local));
+    EXPECT_EQ(GetForegroundWindow(), local);
+    EXPECT_EQ(GetActiveWindow(), local);
+    EXPECT_GE(remoteActivateApp.load(), 1);
+}
+
 TEST_F(MessageQueue, SendTimeoutGivesUpOnABusyThread)
 {
     rec.enabled = false;
