@@ -347,6 +347,45 @@ TEST_F(Input, NonClientClicksCarryTheHitCode)
     EXPECT_EQ(GET_X_LPARAM(down[0].lParam), 700);
 }
 
+TEST_F(Input, WheelGoesToTheFocusAndUpToParents)
+{
+    SetFocus(child);
+    MouseMove(120, 120); // the pointer is over the parent; the wheel follows the focus
+    user::test::MouseWheel(-WHEEL_DELTA);
+    rec.Clear();
+    Pump();
+    auto wheel = rec.Of(WM_MOUSEWHEEL);
+    ASSERT_EQ(wheel.size(), 2u);
+    EXPECT_EQ(wheel[0].hwnd, child);
+    EXPECT_EQ(wheel[1].hwnd, top); // DefWindowProc hands it on
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
+    EXPECT_EQ(GET_X_LPARAM(wheel[0].lParam), 120); // screen coordinates
+}
+
+TEST_F(Input, CursorComesFromTheClassUnderThePointer)
+{
+    SetCursor(nullptr);
+    EXPECT_TRUE(SetCursorPos(170, 170));
+    Pump();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_ARROW));
+    auto sc = rec.Of(WM_SETCURSOR);
+    ASSERT_FALSE(sc.empty());
+    EXPECT_EQ(sc[0].hwnd, child);
+    EXPECT_EQ(LOWORD(sc[0].lParam), HTCLIENT);
+    EXPECT_EQ(HIWORD(sc[0].lParam), WM_MOUSEMOVE);
+    // A parent that answers TRUE decides for its children.
+    rec.handlers[WM_SETCURSOR] = [this](HWND h, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (h == top) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        return std::nullopt;
+    };
+    SetCursorPos(171, 170);
+    Pump();
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_HAND));
+}
+
 TEST_F(Input, CaretBookkeeping)
 {
     EXPECT_TRUE(CreateCaret(child, nullptr, 2, 14));
