@@ -254,17 +254,19 @@ TEST_F(MessageQueue, SendTimeoutGivesUpOnABusyThread)
 {
     rec.enabled = false;
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HWND remoteWindow = nullptr;
+    HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<HWND> remoteWindow { nullptr };
     std::thread busy([&] {
         remoteWindow = CreateWindowExW(0, u"Rec", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        SetEvent(created);
         WaitForSingleObject(release, 10000); // not pumping
         MSG m;
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
             DispatchMessageW(&m);
         DestroyWindow(remoteWindow);
     });
-    while (!remoteWindow || !IsWindow(remoteWindow))
-        Sleep(1);
+    EXPECT_EQ(WaitForSingleObject(created, 10000), WAIT_OBJECT_0);
+    CloseHandle(created);
     DWORD_PTR result = 77;
     SetLastError(0);
     EXPECT_EQ(SendMessageTimeoutW(remoteWindow, WM_USER, 0, 0, SMTO_NORMAL, 30, &result), 0);
