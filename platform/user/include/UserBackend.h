@@ -1,0 +1,60 @@
+#pragma once
+
+// The display backend behind top-level windows. The window manager keeps every window's
+// state itself; a backend only mirrors top-level windows (a native window each, or nothing)
+// and reports the monitors. `null` keeps nothing on screen; `sdl` shows real windows.
+//
+// Chosen once per process by GLIMMORA_DISPLAY (`null` or `sdl`); without it, `sdl` when
+// DISPLAY or WAYLAND_DISPLAY is set, else `null`.
+
+#include "wintypes.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace user {
+
+struct DisplayMonitor {
+    RECT bounds {};
+    RECT work {};
+    bool primary { false };
+    std::u16string name;
+};
+
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() = default;
+
+    virtual const char* Name() const = 0;
+    virtual std::vector<DisplayMonitor> Monitors() const = 0;
+
+    // Top-level windows only; rectangles in screen coordinates.
+    virtual void CreateNative(HWND hwnd, const RECT& rect, std::u16string_view title) = 0;
+    virtual void DestroyNative(HWND hwnd) = 0;
+    virtual void MoveNative(HWND hwnd, const RECT& rect) = 0;
+    virtual void ShowNative(HWND hwnd, bool visible) = 0;
+    // `below` is the window now directly above this one, or null when it is the top.
+    virtual void SetZOrder(HWND hwnd, HWND below) = 0;
+    virtual void SetTitle(HWND hwnd, std::u16string_view title) = 0;
+    // Shows the window's surface. Nothing to show until the drawing layer is joined.
+    virtual void Present(HWND hwnd) = 0;
+};
+
+// The process's backend, chosen on first use.
+DisplayBackend& Backend();
+
+// Which backend the environment asks for ("null" or "sdl"), from GLIMMORA_DISPLAY, DISPLAY
+// and WAYLAND_DISPLAY (null pointers for unset variables); unknown names mean "null".
+std::string BackendChoice(const char* glimmoraDisplay, const char* display, const char* waylandDisplay);
+
+// What the null backend holds for one native window.
+struct NullNativeWindow {
+    RECT rect {};
+    bool visible { false };
+    std::u16string title;
+    HWND above { nullptr };
+};
+
+} // namespace user

@@ -1,0 +1,50 @@
+#pragma once
+
+// Test controls of the window manager: an injectable clock, input injection as the null
+// backend's user would type and click, display configuration and state probes.
+
+#include "UserBackend.h"
+#include "winuser.h"
+
+#include <optional>
+#include <vector>
+
+namespace user::test {
+
+// Clock behind GetTickCount-based message times, timers, hover and double clicks.
+void UseManualClock(ULONGLONG startMs = 1000000);
+void AdvanceClock(DWORD milliseconds);
+void UseSystemClock();
+ULONGLONG Now();
+
+// Input: positions in screen coordinates; buttons as VK_LBUTTON, VK_RBUTTON, VK_MBUTTON.
+void MouseMove(int x, int y);
+void MouseButton(int vkButton, bool down);
+inline void Click(int vkButton = VK_LBUTTON)
+{
+    MouseButton(vkButton, true);
+    MouseButton(vkButton, false);
+}
+void MouseWheel(int delta);
+void Key(int vk, bool down);
+// A character as an input method would deliver it (WM_CHAR to the focus window).
+void TypeChar(WCHAR ch);
+
+// Displays of the null backend (the default: one 1920x1080 monitor, 40-px bar at the bottom).
+void SetMonitors(std::vector<DisplayMonitor> monitors);
+void ResetMonitors();
+
+// Forgets focus, activation, capture, key and button state, cursor position and hooks;
+// destroys nothing. For fixtures that start each test from a clean desk.
+void ResetInputState();
+
+struct CaretState {
+    HWND owner { nullptr };
+    RECT rect {};
+    int hideCount { 0 };
+};
+CaretState Caret();
+
+std::optional<NullNativeWindow> NativeWindow(HWND hwnd);
+
+} // namespace user::test
