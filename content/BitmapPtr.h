@@ -1,0 +1,9 @@
+#pragma once
+
+#include <memory>
+
+class IZPBitmap;
+
+// Shared ownership of a decoded image; the last holder deletes it through IZPBitmap's
+// virtual destructor.
+using BitmapPtr = std::shared_ptr<IZPBitmap>;
