@@ -1,6 +1,6 @@
 #include "CZPLeadBitmap.h"
 
-// Saving, drawing, the clipboard, animation playback, EXIF texts and the device context over
+// Saving, the clipboard, animation playback, EXIF texts and the device context over
 // the pixels come with their own work; until then these answer the neutral value.
 
 HDC CZPLeadBitmap::GetImageDC() { return nullptr; }
@@ -22,7 +22,6 @@ BOOL CZPLeadBitmap::SaveFileWithProgress(HWND, const WCHAR*, int, int, int) { re
 BOOL CZPLeadBitmap::CopyToClipboard(const RECT*, int, double) { return 0; }
 int CZPLeadBitmap::StartAnimation(HWND, UINT, WPARAM, int) { return -1; }
 void CZPLeadBitmap::StopAnimation(int) {}
-BOOL CZPLeadBitmap::Draw(HDC, const RECT*, const RECT*, const RECT*, const RECT*, int) { return 0; }
 BOOL CZPLeadBitmap::GetShotDateTime(ZPDateTime*) { return 0; }
 HPALETTE CZPLeadBitmap::CreatePaintPalette(HDC) { return nullptr; }
 WCHAR* CZPLeadBitmap::GetExifText(const void*, WCHAR* text, int* length)
