@@ -1,6 +1,9 @@
 #include "CMacAddress.h"
 #include "ProtectedValue.h"
 
+#include "MemorySecretStore.h"
+#include "secretstore.h"
+
 #include "TempEnv.h"
 
 #include "winreg.h"
@@ -211,23 +214,58 @@ TEST(MachineId, SystemUuidNodeMatchesItsStatus)
     }
 }
 
-using ProtectedValueTest = TempEnvTest;
+class ProtectedValueTest : public TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        win32::ResetRegistryForTests();
+        secret::SetDefaultStoreForTests(&m_keyring);
+    }
+    void TearDown() override
+    {
+        secret::SetDefaultStoreForTests(nullptr);
+        win32::ResetRegistryForTests();
+    }
 
-TEST_F(ProtectedValueTest, PasswordsAreNeverKept)
+    MemorySecretStore m_keyring;
+    static constexpr const char16_t* kKey = u"Software\\Tessaly Corporation\\Glimmora\\Login";
+    static constexpr const char16_t* kPhrase = u"0123456789012345678901234567890123";
+};
+
+TEST_F(ProtectedValueTest, PasswordsGoToTheKeyringNotTheRegistry)
 {
-    win32::ResetRegistryForTests();
-    const char16_t* key = u"Software\\Tessaly Corporation\\Glimmora\\Login";
-    EXPECT_FALSE(WriteProtectedValue(HKEY_CURRENT_USER, key, u"Password", u"0123456789012345678901234567890123", "secret"));
+    EXPECT_TRUE(WriteProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, "secret"));
+    std::u16string kept;
+    ASSERT_TRUE(m_keyring.Get(kKey, u"Password", kept));
+    EXPECT_EQ(kept, u"secret");
+    HKEY opened = nullptr;
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &opened), ERROR_SUCCESS) << "nothing in the registry";
+
+    // The text is cut to the caller's capacity, always terminated.
+    char output[4] = "xyz";
+    DWORD outputCount = sizeof(output), textCount = sizeof(output);
+    ASSERT_TRUE(ReadProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, output, &outputCount, &textCount));
+    EXPECT_STREQ(output, "sec");
+    EXPECT_EQ(outputCount, 3u);
+
+    EXPECT_TRUE(WriteProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, ""));
+    EXPECT_EQ(m_keyring.Count(), 0u);
+}
+
+TEST_F(ProtectedValueTest, WithoutAKeyringNothingIsKept)
+{
+    m_keyring.SetAvailable(false);
+    EXPECT_FALSE(WriteProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, "secret"));
+    EXPECT_FALSE(WriteProtectedValue(HKEY_LOCAL_MACHINE, kKey, u"Password", kPhrase, "secret"));
+    m_keyring.SetAvailable(true);
+    EXPECT_EQ(m_keyring.Count(), 0u);
 
     char output[kProtectedValueCapacity] = "untouched";
     DWORD outputCount = kProtectedValueCapacity, textCount = kProtectedValueCapacity;
-    EXPECT_FALSE(ReadProtectedValue(HKEY_CURRENT_USER, key, u"Password", u"0123456789012345678901234567890123", output,
-        &outputCount, &textCount));
+    EXPECT_FALSE(ReadProtectedValue(HKEY_CURRENT_USER, kKey, u"Password", kPhrase, output, &outputCount, &textCount));
     EXPECT_STREQ(output, "untouched");
-
     HKEY opened = nullptr;
-    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened), ERROR_SUCCESS) << "nothing was written";
-    win32::ResetRegistryForTests();
+    EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &opened), ERROR_SUCCESS);
 }
 
 } // namespace
