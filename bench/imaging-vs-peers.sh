@@ -4,14 +4,14 @@
 # Usage: bench/imaging-vs-peers.sh [build folder]   (a Release build with imaging_time)
 set -eu
 build=${1:-build-rel}
-tool=$build/bench/imaging_time
+tool=$build/bin/imaging_time
 [ -x "$tool" ] || { echo "no $tool: build the target imaging_time in a Release build first" >&2; exit 1; }
 for t in djpeg vipsthumbnail gm; do
   command -v $t >/dev/null || { echo "missing $t (libjpeg-turbo-progs, libvips-tools, graphicsmagick)" >&2; exit 1; }
 done
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-runs=5
+runs=${RUNS:-5}
 
 # Best wall time in seconds of a command over $runs runs.
 best() {
