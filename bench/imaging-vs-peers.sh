@@ -64,7 +64,11 @@ cmp() { # name our-op gm-args...
   ours=$("$tool" "$op" "$f" $runs)
   total=$(best gm convert "$f" "$@" "$dir/g.mpc")
   theirs=$(echo "$total - $gmread" | bc -l)
-  if [ "$(echo "$theirs <= 0.001" | bc -l)" = 1 ]; then theirs=0.001; fi
+  # An operation lost in the noise of the decode cannot be compared this way.
+  if [ "$(echo "$theirs <= $gmread / 10" | bc -l)" = 1 ]; then
+    printf '%-34s %9.1f ms %12s %7s   %s\n' "$name" "$(echo "$ours * 1000" | bc -l)" "(noise)" "-" "< 1"
+    return
+  fi
   row "$name" "$ours" "$theirs" "< 1"
 }
 cmp "24 MP resample to 1000x729 / gm" resample -filter Box -resize '1000x729!'
