@@ -62,6 +62,30 @@ constexpr uint32_t SIZE_FAVORBLACK = 0x1; // nearest pixel
 constexpr uint32_t SIZE_RESAMPLE = 0x2;   // bilinear / box average when shrinking
 constexpr uint32_t SIZE_BICUBIC = 0x4;    // bicubic
 
+namespace imaging {
+// Pixel memory. Large blocks are mapped on 2 MB boundaries and marked for huge pages: a
+// 24 MP bitmap then costs a few dozen page faults instead of tens of thousands.
+void* AllocatePixels(size_t bytes);
+void FreePixels(void* block, size_t bytes) noexcept;
+
+template <typename T>
+struct PixelAllocator {
+  using value_type = T;
+  PixelAllocator() = default;
+  template <typename U>
+  PixelAllocator(const PixelAllocator<U>&) noexcept
+  {
+  }
+  T* allocate(size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const PixelAllocator<U>&) const noexcept
+  {
+    return true;
+  }
+};
+} // namespace imaging
+
 struct LTRGBQUAD {
   uint8_t rgbBlue { 0 };
   uint8_t rgbGreen { 0 };
@@ -91,7 +115,7 @@ struct LTBITMAP {
   int32_t DelayMs { 0 };
   int32_t Disposal { 0 };                  // 0 none, 1 keep, 2 background, 3 previous
   int32_t Transparency { -1 };             // palette index shown as transparent, or -1
-  std::vector<uint8_t> Storage;            // the kit's own memory (TYPE_CONV)
+  std::vector<uint8_t, imaging::PixelAllocator<uint8_t>> Storage; // the kit's own memory (TYPE_CONV)
 
   LTBITMAP() = default;
   LTBITMAP(const LTBITMAP&) = delete;

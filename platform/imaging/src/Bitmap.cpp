@@ -506,24 +506,32 @@ int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
     float* m = mid.data() + size_t(y) * ow * bpp;
     for (int32_t x = 0; x < ow; ++x) {
       const Contribution& c = cols[x];
-      for (int ch = 0; ch < bpp; ++ch) {
-        float acc = 0;
-        for (size_t k = 0; k < c.weights.size(); ++k)
-          acc += c.weights[k] * s[size_t(c.first + int32_t(k)) * bpp + ch];
-        m[size_t(x) * bpp + ch] = acc;
+      float acc[4] = { 0, 0, 0, 0 };
+      const uint8_t* p = s + size_t(c.first) * bpp;
+      for (size_t k = 0; k < c.weights.size(); ++k, p += bpp) {
+        const float w = c.weights[k];
+        for (int ch = 0; ch < bpp; ++ch)
+          acc[ch] += w * p[ch];
       }
+      for (int ch = 0; ch < bpp; ++ch)
+        m[size_t(x) * bpp + ch] = acc[ch];
     }
   }
 #pragma omp parallel for schedule(static) if (int64_t(ow) * oh > (1 << 18))
   for (int32_t y = 0; y < oh; ++y) {
     const Contribution& c = rows[y];
     uint8_t* d = RowPtr(dst, y);
-    for (int32_t i = 0; i < ow * bpp; ++i) {
-      float acc = 0;
-      for (size_t k = 0; k < c.weights.size(); ++k)
-        acc += c.weights[k] * mid[(size_t(c.first) + k) * ow * bpp + i];
-      d[i] = uint8_t(std::clamp(acc + 0.5f, 0.0f, 255.0f));
+    // Whole rows at a time, so the buffer is read in order; the sums keep their order.
+    const size_t n = size_t(ow) * bpp;
+    std::vector<float> acc(n, 0.0f);
+    for (size_t k = 0; k < c.weights.size(); ++k) {
+      const float w = c.weights[k];
+      const float* m = mid.data() + (size_t(c.first) + k) * n;
+      for (size_t i = 0; i < n; ++i)
+        acc[i] += w * m[i];
     }
+    for (size_t i = 0; i < n; ++i)
+      d[i] = uint8_t(std::clamp(acc[i] + 0.5f, 0.0f, 255.0f));
   }
   dst->Palette = src->Palette;
   return LT_SUCCESS;

@@ -86,11 +86,38 @@ int LtBlurBitmap(LTBITMAP* bitmap, int32_t size)
     for (int c = 0; c < channels; ++c)
       BoxLine(in + c, out + c, w, size_t(bpp), radius);
   }
+  // Columns: running sums for a band of columns, moved down row by row, so memory is read
+  // along rows. Same sums and rounding as BoxLine.
+  constexpr int32_t kBand = 256;
+  const int32_t bands = (w + kBand - 1) / kBand;
+  const int32_t window = 2 * radius + 1;
+  const size_t stride = size_t(bitmap->BytesPerLine);
 #pragma omp parallel for schedule(static) if (int64_t(w) * h > kParallelPixels)
-  for (int32_t x = 0; x < w; ++x)
-    for (int c = 0; c < channels; ++c)
-      BoxLine(tmp.data() + size_t(x) * bpp + c, bitmap->Data + size_t(x) * bpp + c, h,
-              size_t(bitmap->BytesPerLine), radius);
+  for (int32_t band = 0; band < bands; ++band) {
+    const size_t first = size_t(band) * kBand * bpp;
+    const size_t count = size_t(std::min(kBand, w - band * kBand)) * bpp;
+    std::vector<int32_t> sum(count, 0);
+    for (int32_t i = -radius; i <= radius; ++i) {
+      const uint8_t* in = tmp.data() + stride * size_t(std::clamp(i, 0, h - 1)) + first;
+      for (size_t k = 0; k < count; ++k)
+        sum[k] += in[k];
+    }
+    for (int32_t y = 0; y < h; ++y) {
+      uint8_t* out = bitmap->Data + stride * y + first;
+      if (channels == bpp) {
+        for (size_t k = 0; k < count; ++k)
+          out[k] = uint8_t((sum[k] + window / 2) / window);
+      } else {
+        for (size_t k = 0; k < count; k += size_t(bpp))
+          for (int c = 0; c < channels; ++c)
+            out[k + size_t(c)] = uint8_t((sum[k + size_t(c)] + window / 2) / window);
+      }
+      const uint8_t* add = tmp.data() + stride * size_t(std::min(y + radius + 1, h - 1)) + first;
+      const uint8_t* sub = tmp.data() + stride * size_t(std::max(y - radius, 0)) + first;
+      for (size_t k = 0; k < count; ++k)
+        sum[k] += int32_t(add[k]) - sub[k];
+    }
+  }
   return LT_SUCCESS;
 }
 
