@@ -1,4 +1,5 @@
 #include "internal.h"
+#include "remote.h"
 
 #include <algorithm>
 
@@ -128,8 +129,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             w->text = text;
             native = w->native;
         }
-        if (native)
+        if (native) {
             user::Backend().SetTitle(hwnd, text);
+            remote::SetTitle(hwnd, text);
+        }
         return TRUE;
     }
     case WM_GETTEXT: {

@@ -1,4 +1,5 @@
 #include "internal.h"
+#include "remote.h"
 
 #include <algorithm>
 
@@ -212,8 +213,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             RECT screen = ScreenRect(w);
             if (moved || sizeChanged)
                 user::Backend().MoveNative(hwnd, screen);
-            if (showChange)
+            if (showChange) {
                 user::Backend().ShowNative(hwnd, (w->style & WS_VISIBLE) != 0);
+                remote::SetVisible(hwnd, (w->style & WS_VISIBLE) != 0);
+            }
         }
     }
     if (activate)
@@ -231,6 +234,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 
 BOOL BringWindowToTop(HWND hwnd)
 {
+    if (remote::IsRemote(hwnd))
+        return remote::Activate(hwnd);
     return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -395,6 +400,17 @@ RECT MaximizedRect(HWND hwnd, bool child)
 
 BOOL ShowWindow(HWND hwnd, int command)
 {
+    if (remote::IsRemote(hwnd)) {
+        // Another program's window can only be brought forward (restored when minimised).
+        remote::Info info;
+        if (!remote::Query(hwnd, info))
+            return FALSE;
+        if (command != SW_RESTORE && command != SW_SHOW && command != SW_SHOWNORMAL && command != SW_SHOWDEFAULT) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        return remote::Activate(hwnd) && info.visible;
+    }
     DWORD style;
     bool child;
     RECT normal;

@@ -1,4 +1,5 @@
 #include "internal.h"
+#include "remote.h"
 
 #include "usertest.h"
 
@@ -708,6 +709,8 @@ std::vector<HWND> ThreadTopLevels(DWORD thread)
 
 void user::detail::Activate(HWND hwnd, WORD how, bool foreground)
 {
+    if (foreground)
+        remote::Touch(hwnd); // other programs list it in front of theirs from now on
     std::shared_ptr<ThreadQueue> q;
     HWND prev;
     HWND oldForeground;
@@ -928,6 +931,8 @@ HWND GetActiveWindow()
 
 BOOL SetForegroundWindow(HWND hwnd)
 {
+    if (remote::IsRemote(hwnd))
+        return remote::Activate(hwnd);
     HWND root;
     {
         Guard g(Lock());

@@ -12,6 +12,7 @@
 #include "winuser.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -140,6 +141,10 @@ struct SentMessage {
     // Guarded by WaitMutex().
     bool done { false };
     LRESULT result { 0 };
+    // Messages from other processes: `complete` gets the result once; `run` stands in for
+    // the window procedure.
+    std::function<void(LRESULT)> complete;
+    std::function<LRESULT()> run;
 };
 
 struct Filter {

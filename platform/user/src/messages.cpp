@@ -1,4 +1,5 @@
 #include "internal.h"
+#include "remote.h"
 
 #include "synchapi.h"
 
@@ -111,15 +112,19 @@ void ProcessSent(ThreadQueue& q)
             q.sent.pop_front();
         }
         q.receiving.push_back(m.get());
-        LRESULT result = Deliver(m->hwnd, m->message, m->wParam, m->lParam, false);
+        LRESULT result = m->run ? m->run() : Deliver(m->hwnd, m->message, m->wParam, m->lParam, false);
         q.receiving.pop_back();
+        bool first = false;
         {
             std::lock_guard lock(win32::WaitMutex());
             if (!m->done) {
                 m->result = result;
                 m->done = true;
+                first = true;
             }
         }
+        if (first && m->complete)
+            m->complete(result);
         win32::StateChanged();
     }
 }
@@ -370,6 +375,8 @@ using namespace user::detail;
 static LRESULT SendInternal(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeout, bool* ok)
 {
     *ok = false;
+    if (remote::IsRemote(hwnd))
+        return remote::Send(hwnd, message, wParam, lParam, flags, timeout, ok);
     std::shared_ptr<ThreadQueue> target;
     {
         Guard g(Lock());
@@ -450,7 +457,11 @@ BOOL SendNotifyMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     auto m = std::make_shared<SentMessage>();
-    *m = SentMessage { hwnd, message, wParam, lParam, true, false, 0 };
+    m->hwnd = hwnd;
+    m->message = message;
+    m->wParam = wParam;
+    m->lParam = lParam;
+    m->notify = true;
     {
         std::lock_guard lock(win32::WaitMutex());
         if (!target->alive)
@@ -490,6 +501,8 @@ BOOL ReplyMessage(LRESULT result)
         m->result = result;
         m->done = true;
     }
+    if (m->complete)
+        m->complete(result);
     win32::StateChanged();
     return TRUE;
 }
@@ -505,6 +518,8 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             PostMessageW(h, message, wParam, lParam);
         return TRUE;
     }
+    if (remote::IsRemote(hwnd))
+        return remote::Post(hwnd, message, wParam, lParam);
     std::shared_ptr<ThreadQueue> target;
     POINT pt;
     {

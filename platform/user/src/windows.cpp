@@ -1,4 +1,5 @@
 #include "internal.h"
+#include "remote.h"
 
 #include "libloaderapi.h"
 #include "winstring.h"
@@ -110,8 +111,24 @@ BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wc)
     return TRUE;
 }
 
+namespace {
+
+int CopyText(const std::u16string& text, LPWSTR buffer, int maxCount)
+{
+    if (!buffer || maxCount <= 0)
+        return 0;
+    int n = std::min<int>(static_cast<int>(text.size()), maxCount - 1);
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = 0;
+    return n;
+}
+
+} // namespace
+
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
 {
+    if (remote::Info info; remote::IsRemote(hwnd))
+        return remote::Query(hwnd, info) ? CopyText(info.className, buffer, maxCount) : 0;
     Guard g(Lock());
     Window* w = FindOrFail(hwnd);
     if (!w || !w->cls || !buffer || maxCount <= 0)
@@ -284,6 +301,7 @@ void FreeWindow(HWND hwnd)
     }
     if (native)
         user::Backend().DestroyNative(hwnd);
+    remote::Withdraw(hwnd);
 }
 
 // WM_DESTROY down the tree, then WM_NCDESTROY back up, then the handles go.
@@ -320,6 +338,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
     auto queue = CurrentQueue();
+    if (!(style & WS_CHILD) && parent != HWND_MESSAGE)
+        remote::JoinIfWanted();
     HWND hwnd;
     CREATESTRUCTW cs {};
     {
@@ -372,8 +392,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         }
 
         auto w = std::make_unique<Window>();
-        hwnd = reinterpret_cast<HWND>(S().nextHandle);
-        S().nextHandle += 4;
+        // Top-level windows are named by channel ids, the same in every process.
+        hwnd = topLevel ? remote::NewTopLevelHandle() : nullptr;
+        if (!hwnd) {
+            hwnd = reinterpret_cast<HWND>(S().nextHandle);
+            S().nextHandle += 4;
+        }
         w->handle = hwnd;
         w->thread = queue->threadId;
         w->queue = queue;
@@ -463,7 +487,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 
     RECT client, window;
     bool topLevel = false;
-    std::u16string title;
+    std::u16string title, clsName;
     {
         Guard g(Lock());
         Window* w = Find(hwnd);
@@ -473,11 +497,14 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         window = ScreenRect(w);
         topLevel = w->parent == &S().desktop;
         title = w->text;
+        clsName = w->cls->name;
         if (topLevel)
             w->native = true;
     }
-    if (topLevel)
+    if (topLevel) {
         user::Backend().CreateNative(hwnd, window, title);
+        remote::Publish(hwnd, clsName, title, false);
+    }
     SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
     SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
     ParentNotify(hwnd, WM_CREATE);
@@ -555,6 +582,7 @@ void user::detail::DestroyThreadWindows(DWORD thread)
         if (w->native)
             user::Backend().DestroyNative(h);
         w->native = false;
+        remote::Withdraw(h);
         if (S().capture == h)
             S().capture = nullptr;
         if (S().foreground == h)
@@ -584,8 +612,13 @@ void user::detail::DestroyThreadWindows(DWORD thread)
 
 BOOL IsWindow(HWND hwnd)
 {
-    Guard g(Lock());
-    return Find(hwnd) != nullptr;
+    {
+        Guard g(Lock());
+        if (Find(hwnd))
+            return TRUE;
+    }
+    remote::Info info;
+    return remote::IsRemote(hwnd) && remote::Query(hwnd, info);
 }
 
 BOOL IsChild(HWND parent, HWND hwnd)
@@ -602,6 +635,8 @@ BOOL IsChild(HWND parent, HWND hwnd)
 
 BOOL IsWindowVisible(HWND hwnd)
 {
+    if (remote::Info info; remote::IsRemote(hwnd))
+        return remote::Query(hwnd, info) && info.visible;
     Guard g(Lock());
     Window* w = Find(hwnd);
     return w && IsVisibleChain(w);
@@ -635,6 +670,13 @@ BOOL IsWindowUnicode(HWND hwnd)
 
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId)
 {
+    if (remote::Info info; remote::IsRemote(hwnd)) {
+        if (!remote::Query(hwnd, info))
+            return 0;
+        if (processId)
+            *processId = info.processId;
+        return info.processId; // the channel names processes only: their main thread's id
+    }
     Guard g(Lock());
     Window* w = FindOrFail(hwnd);
     if (!w)
@@ -705,9 +747,11 @@ HWND SetParent(HWND child, HWND newParent)
             user::Backend().CreateNative(child, ScreenRect(w), w->text);
             if (visible)
                 user::Backend().ShowNative(child, true);
+            remote::Publish(child, w->cls->name, w->text, visible);
         } else if (!nowTop && wasNative) {
             w->native = false;
             user::Backend().DestroyNative(child);
+            remote::Withdraw(child);
         }
         if (visible)
             Invalidate(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
@@ -825,12 +869,15 @@ bool NameMatches(const Window* w, LPCWSTR className, LPCWSTR windowName)
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM param)
 {
-    std::vector<HWND> list;
+    std::vector<HWND> local;
     {
         Guard g(Lock());
         for (Window* w : TopLevels())
-            list.push_back(w->handle);
+            local.push_back(w->handle);
     }
+    std::vector<HWND> list;
+    for (auto& l : remote::MergeTopLevels(local))
+        list.push_back(l.hwnd);
     return Enumerate(list, proc, param);
 }
 
@@ -861,8 +908,51 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM param)
     return Enumerate(list, proc, param);
 }
 
+namespace {
+
+// FindWindowExW among the top-level windows of every process.
+HWND FindTopLevel(HWND childAfter, LPCWSTR className, LPCWSTR windowName)
+{
+    std::vector<HWND> local;
+    {
+        Guard g(Lock());
+        for (Window* w : TopLevels())
+            local.push_back(w->handle);
+    }
+    bool started = childAfter == nullptr;
+    for (auto& l : remote::MergeTopLevels(local)) {
+        if (!started) {
+            started = l.hwnd == childAfter;
+            continue;
+        }
+        if (!l.remote) {
+            Guard g(Lock());
+            Window* w = Find(l.hwnd);
+            if (w && NameMatches(w, className, windowName))
+                return l.hwnd;
+            continue;
+        }
+        if (className && (IS_INTRESOURCE(className) || Lower(l.className) != Lower(className)))
+            continue;
+        if (windowName && Lower(l.title) != Lower(windowName))
+            continue;
+        return l.hwnd;
+    }
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+}
+
+} // namespace
+
 HWND FindWindowExW(HWND parent, HWND childAfter, LPCWSTR className, LPCWSTR windowName)
 {
+    bool desktop;
+    {
+        Guard g(Lock());
+        desktop = !parent || parent == S().desktop.handle;
+    }
+    if (desktop)
+        return FindTopLevel(childAfter, className, windowName);
     Guard g(Lock());
     Window* p = parent == HWND_MESSAGE ? &S().messageRoot : parent ? FindOrFail(parent) : &S().desktop;
     if (!p)
@@ -917,6 +1007,10 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount)
 {
     if (!buffer || maxCount <= 0)
         return 0;
+    if (remote::Info info; remote::IsRemote(hwnd)) {
+        buffer[0] = 0;
+        return remote::Query(hwnd, info) ? CopyText(info.title, buffer, maxCount) : 0;
+    }
     bool own;
     {
         Guard g(Lock());
@@ -939,6 +1033,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount)
 
 int GetWindowTextLengthW(HWND hwnd)
 {
+    if (remote::Info info; remote::IsRemote(hwnd))
+        return remote::Query(hwnd, info) ? static_cast<int>(info.title.size()) : 0;
     {
         Guard g(Lock());
         Window* w = FindOrFail(hwnd);
