@@ -60,7 +60,8 @@ public:
         if (auto it = m_windows.find(hwnd); it != m_windows.end())
             it->second.title = title;
     }
-    void Present(HWND) override {}
+    // Nothing to show: what was drawn stays readable in the surface.
+    void Present(HWND hwnd) override { detail::TakeDirty(hwnd); }
 
     std::optional<NullNativeWindow> Native(HWND hwnd) const
     {
