@@ -154,6 +154,7 @@ struct DC : Object {
     std::vector<DCState> saved;
     POINT origin {}; // where a child window sits on its surface
     std::optional<RECT> visible; // surface coordinates
+    std::optional<RegionData> visibleRgn; // surface coordinates, on top of `visible`
 
     // logical -> target pixel coordinates
     int DX(int x) const { return x - state.windowOrg.x + state.viewportOrg.x + origin.x; }

@@ -302,6 +302,8 @@ RECT DC::TargetBounds() const
 RegionData DC::EffectiveClip() const
 {
     RegionData bounds = RegionData::FromRect(TargetBounds());
+    if (visibleRgn)
+        bounds = RegionData::Combine(bounds, *visibleRgn, RGN_AND);
     if (!state.clip)
         return bounds;
     RegionData clip = *state.clip;
@@ -352,6 +354,7 @@ void SetSurfaceDCOrigin(HDC hdc, POINT origin, const RECT* visible)
     if (auto dc = LookupDC(hdc)) {
         dc->origin = origin;
         dc->visible = visible ? std::optional<RECT>(*visible) : std::nullopt;
+        dc->visibleRgn.reset();
     }
 }
 
@@ -381,7 +384,7 @@ bool BeginDirectAccess(HDC hdc, DirectAccess& access)
     bm->Load();
     access.view = bm->view;
     access.offset = { dc->DX(0), dc->DY(0) };
-    access.clipped = dc->state.clip.has_value() || dc->visible.has_value();
+    access.clipped = dc->state.clip.has_value() || dc->visible.has_value() || dc->visibleRgn.has_value();
     access.clip = dc->EffectiveClip().rects;
     return true;
 }

@@ -4,8 +4,7 @@
 // window manager with Windows' message semantics. Top-level windows are shown through a
 // display backend (UserBackend.h); see docs/platform.md for what differs from Windows.
 //
-// Painting: BeginPaint fills PAINTSTRUCT::rcPaint and validates as Windows does, but hdc is
-// null until the drawing layer is joined to the window manager.
+// Painting (winuserpaint.h): every window draws into its top-level window's surface.
 
 #include "handleapi.h"
 #include "processthreadsapi.h"
@@ -1029,3 +1028,5 @@ HMONITOR MonitorFromRect(LPCRECT rect, DWORD flags);
 BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info);
 BOOL EnumDisplayMonitors(HDC hdc, LPCRECT clip, MONITORENUMPROC proc, LPARAM param);
 BOOL MessageBeep(UINT type);
+
+#include "winuserpaint.h"

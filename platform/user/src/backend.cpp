@@ -1,4 +1,5 @@
 #include "internal.h"
+#include "surface.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +60,8 @@ public:
         if (auto it = m_windows.find(hwnd); it != m_windows.end())
             it->second.title = title;
     }
-    void Present(HWND) override {}
+    // Nothing to show: what was drawn stays readable in the surface.
+    void Present(HWND hwnd) override { detail::TakeDirty(hwnd); }
 
     std::optional<NullNativeWindow> Native(HWND hwnd) const
     {
@@ -87,15 +89,48 @@ NullBackend& Null()
     return *backend;
 }
 
+// Keeps the surfaces in step with the native windows the chosen backend mirrors.
+class SurfaceKeeper final : public DisplayBackend {
+public:
+    explicit SurfaceKeeper(DisplayBackend* inner) : m_inner(inner) {}
+    const char* Name() const override { return m_inner->Name(); }
+    std::vector<DisplayMonitor> Monitors() const override { return m_inner->Monitors(); }
+    void CreateNative(HWND hwnd, const RECT& rect, std::u16string_view title) override { m_inner->CreateNative(hwnd, rect, title); }
+    void DestroyNative(HWND hwnd) override
+    {
+        m_inner->DestroyNative(hwnd);
+        detail::DropSurface(hwnd);
+    }
+    void MoveNative(HWND hwnd, const RECT& rect) override { m_inner->MoveNative(hwnd, rect); }
+    void ShowNative(HWND hwnd, bool visible) override
+    {
+        if (visible)
+            detail::ArmScreenshot(hwnd);
+        m_inner->ShowNative(hwnd, visible);
+    }
+    void SetZOrder(HWND hwnd, HWND below) override { m_inner->SetZOrder(hwnd, below); }
+    void SetTitle(HWND hwnd, std::u16string_view title) override { m_inner->SetTitle(hwnd, title); }
+    void Present(HWND hwnd) override { m_inner->Present(hwnd); }
+
+private:
+    DisplayBackend* m_inner;
+};
+
 DisplayBackend* Choose()
 {
     const char* wanted = std::getenv("GLIMMORA_DISPLAY");
     std::string choice = BackendChoice(wanted, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
     if (wanted && *wanted && choice != wanted)
         std::fprintf(stderr, "glimmora: unknown GLIMMORA_DISPLAY '%s'; using null\n", wanted);
-    if (choice == "sdl")
-        std::fprintf(stderr, "glimmora: the sdl display backend is not built yet; using null\n");
-    return &Null();
+    DisplayBackend* chosen = &Null();
+    if (choice == "sdl") {
+        chosen = detail::CreateSdlBackend();
+        if (!chosen) {
+            std::fprintf(stderr, "glimmora: the sdl display backend cannot start; using null\n");
+            chosen = &Null();
+        }
+    }
+    return new SurfaceKeeper(chosen);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "internal.h"
 #include "remote.h"
 
+#include "surface.h"
+
 #include <algorithm>
 
 using namespace user::detail;
@@ -290,8 +292,20 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             ReleaseCapture();
         return 0;
     case WM_ERASEBKGND:
-        // Nothing to fill until the drawing layer is joined; a class brush counts as erased.
-        return GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND) != 0;
+        return DefEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+    case WM_PRINT:
+        DefPrint(hwnd, reinterpret_cast<HDC>(wParam), lParam);
+        return 0;
+    case WM_PRINTCLIENT:
+        return 0;
+    case WM_NCPAINT:
+        DefNcPaint(hwnd);
+        return 0;
+    case WM_IME_COMPOSITION:
+        // A window that leaves the composition alone gets the finished text as characters.
+        if (lParam & 0x0800)
+            DefImeResult(hwnd);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -299,7 +313,6 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SHOWWINDOW:
-    case WM_NCPAINT:
     case WM_SYNCPAINT:
         return 0;
     case WM_QUERYENDSESSION:

@@ -105,6 +105,8 @@ struct Window {
     COLORREF layeredKey { 0 };
     BYTE layeredAlpha { 255 };
     DWORD layeredFlags { 0 };
+    bool perPixel { false }; // contents and alpha from UpdateLayeredWindow
+    HRGN region { nullptr }; // SetWindowRgn, window coordinates, owned
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };

@@ -1,4 +1,7 @@
 #include "internal.h"
+#include "surface.h"
+
+#include "gdi/Surface.h"
 
 using namespace user::detail;
 
@@ -85,7 +88,9 @@ void Invalidate(Window* w, const RECT* clientArea, UINT flags)
     }
 }
 
-HWND NextPaintWindow(ThreadQueue& q, const Filter& f)
+namespace {
+
+HWND FindPaintWindow(ThreadQueue& q, const Filter& f)
 {
     Guard g(Lock());
     std::set<HWND> pending;
@@ -119,6 +124,16 @@ HWND NextPaintWindow(ThreadQueue& q, const Filter& f)
     return nullptr;
 }
 
+} // namespace
+
+HWND NextPaintWindow(ThreadQueue& q, const Filter& f)
+{
+    HWND next = FindPaintWindow(q, f);
+    if (!next && !f.hwnd)
+        QueueIdle(q);
+    return next;
+}
+
 } // namespace user::detail
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
@@ -133,9 +148,14 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
         Window* w = FindOrFail(hwnd);
         if (!w)
             return FALSE;
-        // Regions belong to the drawing layer; until it is joined a region means the whole window.
-        (void)region;
-        Invalidate(w, rect, flags);
+        if (region) {
+            for (const RECT& r : RegionRects(region))
+                Invalidate(w, &r, flags & ~(RDW_INTERNALPAINT | RDW_NOINTERNALPAINT));
+            if (flags & (RDW_INTERNALPAINT | RDW_NOINTERNALPAINT))
+                Invalidate(w, nullptr, flags & (RDW_INTERNALPAINT | RDW_NOINTERNALPAINT | RDW_NOCHILDREN));
+        } else {
+            Invalidate(w, rect, flags);
+        }
     }
     if (flags & RDW_UPDATENOW) {
         std::vector<HWND> order { hwnd };
@@ -190,20 +210,56 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL)
     return !w->update.Empty();
 }
 
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase)
+{
+    return RedrawWindow(hwnd, nullptr, region, RDW_INVALIDATE | (erase ? RDW_ERASE : 0));
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN region)
+{
+    return RedrawWindow(hwnd, nullptr, region, RDW_VALIDATE | RDW_NOCHILDREN);
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL)
+{
+    std::vector<RECT> rects;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return ERROR;
+        rects = w->update.Rects();
+    }
+    HRGN built = RegionFromRects(rects);
+    int type = CombineRgn(region, built, nullptr, RGN_COPY);
+    DeleteObject(built);
+    return type;
+}
+
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint)
 {
     if (!paint)
         return nullptr;
     *paint = PAINTSTRUCT {};
     bool erase;
+    bool frame;
     bool caret = false;
+    bool clipChildren;
+    HRGN update;
     {
         Guard g(Lock());
         Window* w = FindOrFail(hwnd);
         if (!w)
             return nullptr;
         paint->rcPaint = w->update.Bounds();
+        POINT o = ClientOrigin(w);
+        std::vector<RECT> rects = w->update.Rects();
+        for (RECT& r : rects)
+            OffsetRect(&r, o.x, o.y);
+        update = RegionFromRects(rects);
         erase = w->erase;
+        frame = w->frame;
+        clipChildren = (w->style & WS_CLIPCHILDREN) != 0;
         w->update.Clear();
         w->internalPaint = false;
         w->erase = false;
@@ -214,13 +270,18 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint)
     }
     if (caret)
         HideCaret(hwnd);
-    paint->fErase = erase ? !SendMessageW(hwnd, WM_ERASEBKGND, 0, 0) : FALSE;
-    // The device context comes with the drawing layer.
+    if (frame)
+        SendMessageW(hwnd, WM_NCPAINT, 1, 0);
+    paint->hdc = OpenDC(hwnd, clipChildren ? unsigned { DcClipChildren } : 0u, update);
+    DeleteObject(update);
+    paint->fErase = erase ? !SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) : FALSE;
     return paint->hdc;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*)
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
 {
+    if (paint && paint->hdc)
+        CloseDC(paint->hdc);
     bool caret = false;
     {
         Guard g(Lock());
@@ -232,7 +293,60 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*)
     }
     if (caret)
         ShowCaret(hwnd);
+    if (auto q = CurrentQueue())
+        QueueIdle(*q, hwnd);
     return TRUE;
+}
+
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
+{
+    if (!hwnd)
+        return CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
+    unsigned open = 0;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return nullptr;
+        if ((flags & DCX_CLIPCHILDREN) || (!(flags & DCX_WINDOW) && (w->style & WS_CLIPCHILDREN)))
+            open |= DcClipChildren;
+    }
+    if (flags & DCX_WINDOW)
+        open |= DcWindow;
+    HRGN screenClip = nullptr;
+    if (clip && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+        screenClip = CreateRectRgn(0, 0, 0, 0);
+        if (flags & DCX_INTERSECTRGN) {
+            CombineRgn(screenClip, clip, nullptr, RGN_COPY);
+        } else {
+            SetRectRgn(screenClip, -0x4000000, -0x4000000, 0x4000000, 0x4000000);
+            CombineRgn(screenClip, screenClip, clip, RGN_DIFF);
+        }
+    }
+    HDC hdc = OpenDC(hwnd, open, screenClip);
+    if (screenClip)
+        DeleteObject(screenClip);
+    return hdc;
+}
+
+HDC GetDC(HWND hwnd)
+{
+    return GetDCEx(hwnd, nullptr, 0);
+}
+
+HDC GetWindowDC(HWND hwnd)
+{
+    return GetDCEx(hwnd, nullptr, DCX_WINDOW);
+}
+
+int ReleaseDC(HWND hwnd, HDC hdc)
+{
+    if (CloseDC(hdc))
+        return 1;
+    // GetDC(nullptr) hands out a display DC of its own.
+    if (!hwnd && hdc && GetObjectType(hdc) == OBJ_DC)
+        return DeleteDC(hdc) ? 1 : 0;
+    return 0;
 }
 
 BOOL LockWindowUpdate(HWND hwnd)

@@ -1,4 +1,5 @@
 #include "internal.h"
+#include "surface.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,6 +154,7 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT)
         return TRUE;
     };
     switch (action) {
+    case SPI_GETNONCLIENTMETRICS: return user::detail::NonClientMetrics(uiParam, pvParam);
     case SPI_GETWORKAREA: {
         if (!pvParam)
             return FALSE;

@@ -67,7 +67,7 @@ TEST_F(Paint, UpdateRegionGrowsShrinksAndIsTakenByBeginPaint)
 
     PAINTSTRUCT ps;
     rec.Clear();
-    EXPECT_EQ(BeginPaint(h, &ps), nullptr); // no device context until the drawing layer joins
+    EXPECT_NE(BeginPaint(h, &ps), nullptr);
     EXPECT_TRUE(Same(ps.rcPaint, b));
     EXPECT_FALSE(GetUpdateRect(h, nullptr, FALSE));
     EndPaint(h, &ps);

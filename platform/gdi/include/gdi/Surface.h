@@ -30,6 +30,9 @@ HDC CreateSurfaceDC(void* top, int width, int height, int stride);
 // clipped to `visible` (surface coordinates, null for the whole surface). Callers' own clip
 // regions and origins stay relative to the child.
 void SetSurfaceDCOrigin(HDC hdc, POINT origin, const RECT* visible);
+// Narrows what SetSurfaceDCOrigin made visible to a region (surface coordinates): the
+// update region less clipped children and siblings. Null takes the narrowing away.
+void SetSurfaceDCVisibleRgn(HDC hdc, HRGN region);
 // Puts back the defaults a fresh window DC has (objects, colours, modes, clip, origins).
 void ResetDC(HDC hdc);
 
