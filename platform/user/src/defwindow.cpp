@@ -1,6 +1,5 @@
 #include "internal.h"
 #include "remote.h"
-
 #include "surface.h"
 
 #include <algorithm>
