@@ -3,6 +3,7 @@
 // A folder of the shell namespace: a content that holds other contents, filled by its loader.
 
 #include "CZPContentBase.h"
+#include "IZPContentLoader.h"
 #include "CZPCriticalSection.h"
 #include "ContentRefPtr.h"
 
@@ -70,7 +71,7 @@ protected:
     CZPFolder(NoShell, int32_t& id, CZPFolder* parent, LPCWSTR name);
     virtual int32_t PhotoKind() const { return kKindPhoto; }
     virtual bool IsFolderKind(int32_t kind) const { return kind == kKindFolder; }
-    int CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key, IShellFolder* shell);
+    virtual int CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key, IShellFolder* shell);
 
     LPITEMIDLIST m_absolutePidl { nullptr };
     std::unique_ptr<IZPContentLoader> m_loader;

@@ -2,6 +2,7 @@
 
 #include "CSupportFileFormat.h"
 #include "CZPFolder.h"
+#include "CZPZipFolder.h"
 #include "ContentId.h"
 #include "PidlUtil.h"
 
@@ -39,8 +40,8 @@ IZPContentBase* CZPShellContentLoader::MakeFile(LPCITEMIDLIST item, LPCWSTR name
     int32_t id = NextContentId();
     if (formats.IsSupportedImage(name))
         return new CZPPhotoContent(id, item, m_folder, name);
-    // Archive folders come with the archive module's folder class; until then archives are
-    // left out like any other file.
+    if (formats.IsArchiveFile(name, FALSE))
+        return new CZPZipFolder(id, item, m_folder, m_folder->GetPath(), name, nullptr, 0);
     return nullptr;
 }
 
