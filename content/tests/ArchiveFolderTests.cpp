@@ -59,13 +59,15 @@ TEST_F(ArchiveFolders, AnArchiveListsItsPhotosAndFolders)
     auto folder = m_manager.OpenFolder(W(m_dir / "trip.zip").c_str(), 0, 1);
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->GetKind(), kKindArchive);
+    const int64_t archiveSize = folder->GetFileSize();
+    EXPECT_EQ(archiveSize, static_cast<int64_t>(fs::file_size(m_dir / "trip.zip")));
     int32_t hidden = 0;
     ASSERT_TRUE(folder->Load(hidden));
     folder->Sort(0, 1);
     // Folders inside the archive (kind 3) before its photos (kind 4); names alphabetically before case.
     EXPECT_EQ(Names(*folder), (std::vector<std::string> { "day1", "a.jpg", "B.jpg" }));
     EXPECT_EQ(folder->GetCountOfKind(kKindArchivePhoto), 2);
-    EXPECT_EQ(folder->GetFileSize(), 1500) << "the photos, not the folder";
+    EXPECT_EQ(folder->GetFileSize() - archiveSize, 1500) << "the photos are added, not the folder";
 }
 
 TEST_F(ArchiveFolders, PathsInsideTheArchiveKeepItOpen)
