@@ -16,6 +16,8 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -151,6 +153,52 @@ DWORD DeleteOne(const std::string& native, bool toTrash)
     return ec ? win32::ErrorFromErrno(ec.value()) : ERROR_SUCCESS;
 }
 
+std::vector<std::string> Names(LPCWSTR list)
+{
+    std::vector<std::string> names;
+    for (LPCWSTR name = list; name && *name; name += std::char_traits<char16_t>::length(name) + 1)
+        names.push_back(win32::NativePath(name));
+    return names;
+}
+
+// Copies or moves `source` to `target` (a full name); an existing target is not replaced.
+DWORD Transfer(const std::string& source, const std::string& target, bool move)
+{
+    std::error_code ec;
+    struct stat st {};
+    if (lstat(source.c_str(), &st) != 0)
+        return win32::ErrorFromErrno(errno);
+    if (lstat(target.c_str(), &st) == 0)
+        return ERROR_ALREADY_EXISTS;
+    const fs::path from = fs::absolute(source, ec).lexically_normal();
+    const fs::path to = fs::absolute(target, ec).lexically_normal();
+    // A folder into itself would never end.
+    const auto [end, rest] = std::mismatch(from.begin(), from.end(), to.begin(), to.end());
+    if (end == from.end() && fs::is_directory(from, ec))
+        return ERROR_INVALID_PARAMETER;
+    if (move) {
+        if (::rename(source.c_str(), target.c_str()) == 0)
+            return ERROR_SUCCESS;
+        if (errno != EXDEV)
+            return win32::ErrorFromErrno(errno);
+    }
+    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        fs::remove_all(target, ec);
+        return win32::ErrorFromErrno(ec.value());
+    }
+    if (move)
+        fs::remove_all(source, ec);
+    return ec ? win32::ErrorFromErrno(ec.value()) : ERROR_SUCCESS;
+}
+
+int Finish(LPSHFILEOPSTRUCTW operation, DWORD error)
+{
+    if (error != ERROR_SUCCESS)
+        operation->fAnyOperationsAborted = TRUE;
+    return static_cast<int>(error);
+}
+
 } // namespace
 
 int SHFileOperationW(LPSHFILEOPSTRUCTW operation)
@@ -158,6 +206,29 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW operation)
     if (!operation || !operation->pFrom)
         return static_cast<int>(ERROR_INVALID_PARAMETER);
     operation->fAnyOperationsAborted = FALSE;
+    if (operation->wFunc == FO_COPY || operation->wFunc == FO_MOVE || operation->wFunc == FO_RENAME) {
+        const auto sources = Names(operation->pFrom);
+        const auto targets = Names(operation->pTo);
+        if (sources.empty() || targets.size() != 1)
+            return static_cast<int>(ERROR_INVALID_PARAMETER);
+        if (operation->wFunc == FO_RENAME) {
+            if (sources.size() != 1)
+                return static_cast<int>(ERROR_INVALID_PARAMETER);
+            return Finish(operation, Transfer(sources.front(), targets.front(), true));
+        }
+        // Into an existing folder each source keeps its name; else one source takes the target's.
+        std::error_code ec;
+        const bool intoFolder = fs::is_directory(targets.front(), ec);
+        if (!intoFolder && sources.size() != 1)
+            return Finish(operation, ERROR_PATH_NOT_FOUND);
+        for (const auto& source : sources) {
+            const std::string target = intoFolder ? (fs::path(targets.front()) / fs::path(source).filename()).string() : targets.front();
+            const DWORD error = Transfer(source, target, operation->wFunc == FO_MOVE);
+            if (error != ERROR_SUCCESS)
+                return Finish(operation, error);
+        }
+        return 0;
+    }
     if (operation->wFunc != FO_DELETE)
         return static_cast<int>(ERROR_NOT_SUPPORTED);
 

@@ -2,8 +2,8 @@
 
 // The shell's file operation, as far as the programs use it: deleting names, to the
 // desktop's trash (freedesktop.org trash specification) when undo is allowed, for good
-// otherwise. Copy, move and rename are not provided (ERROR_NOT_SUPPORTED); no dialog is
-// ever shown, whatever the flags say.
+// otherwise; copying, moving and renaming without undo. An existing target is never
+// replaced (ERROR_ALREADY_EXISTS); no dialog is ever shown, whatever the flags say.
 
 #include "winerror.h"
 #include "wintypes.h"

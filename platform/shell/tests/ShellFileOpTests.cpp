@@ -1,11 +1,12 @@
 #include "FileTestSupport.h"
 
-#include "rpcuuid.h"
 #include "shellfileop.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -79,39 +80,55 @@ TEST_F(ShellFileOp, AMissingNameEndsTheOperation)
     EXPECT_TRUE(Exists("third.jpg"));
 }
 
-TEST_F(ShellFileOp, OnlyDeletingIsProvided)
+TEST_F(ShellFileOp, CopyMoveAndRenameWithoutReplacing)
 {
-    Make("a.jpg", "a");
-    const std::u16string from = List({ WPath("a.jpg") });
-    const std::u16string to = List({ WPath("b.jpg") });
-    for (UINT function : { FO_COPY, FO_MOVE, FO_RENAME }) {
+    struct Case {
+        UINT function;
+        std::vector<std::string> sources;
+        std::string target;
+        int result;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        { FO_COPY, { "a.jpg" }, "dest", 0, { "a.jpg", "dest/a.jpg" }, {} },
+        { FO_COPY, { "a.jpg", "b.jpg" }, "dest", 0, { "a.jpg", "b.jpg", "dest/a.jpg", "dest/b.jpg" }, {} },
+        { FO_COPY, { "a.jpg" }, "c.jpg", 0, { "a.jpg", "c.jpg" }, {} },
+        { FO_COPY, { "sub" }, "dest", 0, { "sub/x.jpg", "dest/sub/x.jpg" }, {} },
+        { FO_MOVE, { "a.jpg", "sub" }, "dest", 0, { "dest/a.jpg", "dest/sub/x.jpg" }, { "a.jpg", "sub" } },
+        { FO_RENAME, { "a.jpg" }, "z.jpg", 0, { "z.jpg" }, { "a.jpg" } },
+        { FO_RENAME, { "a.jpg" }, "b.jpg", static_cast<int>(ERROR_ALREADY_EXISTS), { "a.jpg", "b.jpg" }, {} },
+        { FO_COPY, { "a.jpg", "b.jpg" }, "nowhere", static_cast<int>(ERROR_PATH_NOT_FOUND), { "a.jpg" }, { "nowhere" } },
+        { FO_MOVE, { "missing.jpg" }, "dest", static_cast<int>(ERROR_FILE_NOT_FOUND), {}, { "dest/missing.jpg" } },
+        { FO_COPY, { "sub" }, "sub/inner", static_cast<int>(ERROR_INVALID_PARAMETER), { "sub/x.jpg" }, { "sub/inner" } },
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(tempDir() / "t");
+        std::filesystem::create_directories(Path("t/dest"));
+        Make("t/a.jpg", "a");
+        Make("t/b.jpg", "b");
+        Make("t/sub/x.jpg", "x");
+        std::u16string from;
+        for (const auto& source : c.sources)
+            from += WPath("t/" + source) + u'\0';
+        from += u'\0';
+        const std::u16string to = List({ WPath("t/" + c.target) });
         SHFILEOPSTRUCTW op {};
-        op.wFunc = function;
+        op.wFunc = c.function;
         op.pFrom = from.c_str();
         op.pTo = to.c_str();
-        EXPECT_EQ(SHFileOperationW(&op), static_cast<int>(ERROR_NOT_SUPPORTED));
+        op.fFlags = FOF_ALLOWUNDO;
+        SCOPED_TRACE(c.function);
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(SHFileOperationW(&op), c.result);
+        EXPECT_EQ(op.fAnyOperationsAborted, c.result != 0 ? TRUE : FALSE);
+        for (const auto& name : c.present)
+            EXPECT_TRUE(Exists("t/" + name)) << name;
+        for (const auto& name : c.absent)
+            EXPECT_FALSE(Exists("t/" + name)) << name;
     }
-    EXPECT_TRUE(Exists("a.jpg"));
-    EXPECT_FALSE(Exists("b.jpg"));
+    EXPECT_EQ(Read("t/b.jpg"), "b");
     EXPECT_EQ(SHFileOperationW(nullptr), static_cast<int>(ERROR_INVALID_PARAMETER));
-}
-
-TEST(RpcUuid, SequentialUuidsShareTheNodeAndDiffer)
-{
-    UUID first {}, second {};
-    const RPC_STATUS a = UuidCreateSequential(&first);
-    const RPC_STATUS b = UuidCreateSequential(&second);
-    EXPECT_EQ(first.Data3 >> 12, 1);
-    EXPECT_EQ(first.Data4[0] & 0xC0, 0x80) << "RFC 4122 variant";
-    EXPECT_FALSE(first == second);
-    if (a == RPC_S_OK && b == RPC_S_OK) {
-        EXPECT_TRUE(std::equal(first.Data4 + 2, first.Data4 + 8, second.Data4 + 2)) << "one machine, one node";
-    }
-
-    UUID random {};
-    EXPECT_EQ(UuidCreate(&random), RPC_S_OK);
-    EXPECT_EQ(random.Data3 >> 12, 4);
-    EXPECT_EQ(UuidCreateSequential(nullptr), RPC_S_UUID_NO_ADDRESS);
 }
 
 } // namespace

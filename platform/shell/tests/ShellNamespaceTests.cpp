@@ -1,0 +1,344 @@
+#include "TempEnv.h"
+#include "shlobj.h"
+#include "winutf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using glimmora::test::WriteFile;
+
+struct ListFree {
+    void operator()(ITEMIDLIST* list) const { ILFree(list); }
+};
+using List = std::unique_ptr<ITEMIDLIST, ListFree>;
+
+struct Releaser {
+    void operator()(IUnknown* object) const { object->Release(); }
+};
+template <typename T>
+using Ptr = std::unique_ptr<T, Releaser>;
+
+std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+
+class ShellNamespace : public glimmora::test::TempEnvTest {
+protected:
+    void TearDown() override
+    {
+        shell::SetMountInfoPath({});
+        shell::SetMimeDirectory({});
+    }
+    fs::path Dir() const { return tempDir(); }
+
+    Ptr<IShellFolder> Desktop() const
+    {
+        IShellFolder* desktop = nullptr;
+        EXPECT_EQ(SHGetDesktopFolder(&desktop), S_OK);
+        return Ptr<IShellFolder>(desktop);
+    }
+
+    static std::vector<std::u16string> Enumerate(IShellFolder* folder, SHCONTF flags)
+    {
+        std::vector<std::u16string> names;
+        IEnumIDList* raw = nullptr;
+        if (folder->EnumObjects(nullptr, flags, &raw) != S_OK)
+            return names;
+        Ptr<IEnumIDList> items(raw);
+        LPITEMIDLIST item = nullptr;
+        while (items->Next(1, &item, nullptr) == S_OK) {
+            names.push_back(shell::ItemIdName(item));
+            ILFree(item);
+        }
+        return names;
+    }
+
+    static std::u16string DisplayName(IShellFolder* folder, LPCITEMIDLIST item, SHGDNF flags)
+    {
+        STRRET name {};
+        if (folder->GetDisplayNameOf(item, flags, &name) != S_OK)
+            return u"<failed>";
+        WCHAR buffer[MAX_PATH];
+        EXPECT_EQ(StrRetToBufW(&name, item, buffer, MAX_PATH), S_OK);
+        return buffer;
+    }
+};
+
+TEST_F(ShellNamespace, ItemIdsAreACountAndUtf16Name)
+{
+    struct Case {
+        std::u16string name;
+        std::vector<BYTE> bytes;
+    };
+    const std::vector<Case> cases = {
+        { u"a", { 4, 0, 'a', 0 } },
+        { u"사진", { 6, 0, 0xAC, 0xC0, 0xC4, 0xC9 } },
+        { u"/", { 4, 0, '/', 0 } },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell::MakeItemId(c.name), c.bytes);
+        std::vector<BYTE> list = c.bytes;
+        list.push_back(0);
+        list.push_back(0);
+        auto* item = reinterpret_cast<LPCITEMIDLIST>(list.data());
+        EXPECT_EQ(ILGetSize(item), list.size());
+        EXPECT_EQ(shell::ItemIdName(item), c.name);
+    }
+    EXPECT_TRUE(shell::MakeItemId(std::u16string(40000, u'x')).empty()) << "a count above 16 bits";
+}
+
+TEST_F(ShellNamespace, PathsRoundTripThroughLists)
+{
+    WriteFile(Dir() / "사진" / "a b.jpg", "x");
+    const fs::path file = Dir() / "사진" / "a b.jpg";
+    List list(ILCreateFromPathW(W(file).c_str()));
+    ASSERT_TRUE(list);
+    WCHAR path[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListW(list.get(), path));
+    EXPECT_EQ(std::u16string(path), W(file));
+    // "/" then one item per component, then the terminator.
+    size_t expected = 4 + 2;
+    for (const auto& part : fs::relative(file, "/"))
+        expected += 2 + win32::FromUtf8(part.string()).size() * 2;
+    EXPECT_EQ(ILGetSize(list.get()), expected);
+
+    EXPECT_EQ(shell::ItemIdName(ILFindLastID(list.get())), u"a b.jpg");
+    List copy(ILClone(list.get()));
+    ASSERT_TRUE(ILRemoveLastID(copy.get()));
+    ASSERT_TRUE(SHGetPathFromIDListW(copy.get(), path));
+    EXPECT_EQ(std::u16string(path), W(file.parent_path()));
+    List joined(ILCombine(copy.get(), ILFindLastID(list.get())));
+    EXPECT_TRUE(ILIsEqual(joined.get(), list.get()));
+
+    // Backslashes are separators; missing names parse to nothing.
+    std::u16string windowsForm = W(file);
+    for (auto& c : windowsForm) {
+        if (c == u'/')
+            c = u'\\';
+    }
+    List again(ILCreateFromPathW(windowsForm.c_str()));
+    EXPECT_TRUE(ILIsEqual(again.get(), list.get()));
+    EXPECT_EQ(ILCreateFromPathW(W(Dir() / "missing.jpg").c_str()), nullptr);
+    EXPECT_EQ(ILCreateFromPathW(u"relative/name"), nullptr);
+    EXPECT_EQ(ILGetSize(nullptr), 0u);
+}
+
+TEST_F(ShellNamespace, DesktopListsHomeRootAndMountedVolumes)
+{
+    fs::create_directories(Dir() / "media" / "USB STICK");
+    fs::create_directories(Dir() / "mnt" / "data");
+    const std::string media = (Dir() / "media" / "USB STICK").string();
+    const std::string mnt = (Dir() / "mnt" / "data").string();
+    // Volumes are recognised by where they are mounted; the fake table puts them there
+    // through mount points we name by their real folders below.
+    std::string escaped = media;
+    escaped.replace(escaped.find(' '), 1, "\\040");
+    WriteFile(Dir() / "mountinfo",
+        "22 1 0:21 / /proc rw - proc proc rw\n"
+        "30 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "40 30 8:17 / /media" + escaped + " rw,nosuid - vfat /dev/sdb1 rw\n"
+        "41 30 8:18 / /mnt" + mnt + " rw shared:5 - ext4 /dev/sdc1 rw\n"
+        "42 30 0:50 / /media/tmpfs rw - tmpfs tmpfs rw\n"
+        "garbage line\n");
+    shell::SetMountInfoPath((Dir() / "mountinfo").string());
+    const auto volumes = shell::MountedVolumes();
+    ASSERT_EQ(volumes.size(), 2u);
+    EXPECT_EQ(volumes[0].mountPoint, "/media" + media);
+    EXPECT_EQ(volumes[0].label, "USB STICK");
+    EXPECT_TRUE(volumes[0].removable);
+    EXPECT_EQ(volumes[1].mountPoint, "/mnt" + mnt);
+    EXPECT_FALSE(volumes[1].removable);
+
+    auto desktop = Desktop();
+    const auto names = Enumerate(desktop.get(), SHCONTF_FOLDERS | SHCONTF_NONFOLDERS);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), win32::FromUtf8(std::getenv("HOME")));
+    EXPECT_NE(std::find(names.begin(), names.end(), u"/"), names.end());
+    EXPECT_TRUE(Enumerate(desktop.get(), SHCONTF_NONFOLDERS).empty());
+}
+
+TEST_F(ShellNamespace, SystemMountsAreNoVolumes)
+{
+    const fs::path mount = Dir() / "vol";
+    fs::create_directories(mount);
+    WriteFile(Dir() / "mountinfo", "40 30 8:17 / " + mount.string() + " rw - vfat /dev/sdb1 rw\n");
+    shell::SetMountInfoPath((Dir() / "mountinfo").string());
+    EXPECT_TRUE(shell::MountedVolumes().empty()) << "only /media, /run/media and /mnt hold volumes";
+}
+
+TEST_F(ShellNamespace, FolderEnumerationFollowsTheFlags)
+{
+    WriteFile(Dir() / "p" / "a.jpg", "a");
+    WriteFile(Dir() / "p" / ".hidden.jpg", "h");
+    fs::create_directories(Dir() / "p" / "sub");
+    fs::create_directories(Dir() / "p" / ".cache");
+    List list(ILCreateFromPathW(W(Dir() / "p").c_str()));
+    ASSERT_TRUE(list);
+    auto desktop = Desktop();
+    IShellFolder* raw = nullptr;
+    ASSERT_EQ(desktop->BindToObject(list.get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(&raw)), S_OK);
+    Ptr<IShellFolder> folder(raw);
+
+    struct Case {
+        SHCONTF flags;
+        std::vector<std::u16string> names;
+    };
+    const std::vector<Case> cases = {
+        { SHCONTF_NONFOLDERS, { u"a.jpg" } },
+        { SHCONTF_FOLDERS, { u"sub" } },
+        { SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, { u"a.jpg", u"sub" } },
+        { SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, { u".cache", u".hidden.jpg", u"a.jpg", u"sub" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Enumerate(folder.get(), c.flags), c.names) << c.flags;
+
+    IShellFolder* none = nullptr;
+    List file(ILCreateFromPathW(W(Dir() / "p" / "a.jpg").c_str()));
+    EXPECT_NE(desktop->BindToObject(file.get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(&none)), S_OK);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ShellNamespace, AttributesDisplayNamesAndOrder)
+{
+    WriteFile(Dir() / "p" / "B.jpg", "b");
+    WriteFile(Dir() / "p" / "a.jpg", "a");
+    WriteFile(Dir() / "p" / ".h", "h");
+    fs::create_directories(Dir() / "p" / "z" / "deeper");
+    List parent(ILCreateFromPathW(W(Dir() / "p").c_str()));
+    auto desktop = Desktop();
+    IShellFolder* raw = nullptr;
+    ASSERT_EQ(desktop->BindToObject(parent.get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(&raw)), S_OK);
+    Ptr<IShellFolder> folder(raw);
+
+    auto parse = [&](const char16_t* name) {
+        std::u16string text = name;
+        LPITEMIDLIST item = nullptr;
+        EXPECT_EQ(folder->ParseDisplayName(nullptr, nullptr, text.data(), nullptr, &item, nullptr), S_OK) << win32::ToUtf8(name);
+        return List(item);
+    };
+    List a = parse(u"a.jpg"), b = parse(u"B.jpg"), z = parse(u"z"), h = parse(u".h");
+
+    struct AttrCase {
+        LPCITEMIDLIST item;
+        SFGAOF set;
+        SFGAOF clear;
+    };
+    const SFGAOF ask = SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_HASSUBFOLDER | SFGAO_HIDDEN | SFGAO_FILESYSANCESTOR;
+    const std::vector<AttrCase> attrs = {
+        { a.get(), SFGAO_FILESYSTEM, SFGAO_FOLDER | SFGAO_HIDDEN },
+        { z.get(), SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR, SFGAO_HIDDEN },
+        { h.get(), SFGAO_FILESYSTEM | SFGAO_HIDDEN, SFGAO_FOLDER },
+    };
+    for (const auto& c : attrs) {
+        SFGAOF value = ask;
+        LPCITEMIDLIST items[] = { c.item };
+        ASSERT_EQ(folder->GetAttributesOf(1, items, &value), S_OK);
+        EXPECT_EQ(value & c.set, c.set);
+        EXPECT_EQ(value & c.clear, 0u);
+    }
+
+    struct NameCase {
+        SHGDNF flags;
+        std::u16string name;
+    };
+    const std::vector<NameCase> names = {
+        { SHGDN_NORMAL, u"a.jpg" },
+        { SHGDN_INFOLDER | SHGDN_FORPARSING, u"a.jpg" },
+        { SHGDN_FORPARSING, W(Dir() / "p" / "a.jpg") },
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(DisplayName(folder.get(), a.get(), c.flags), c.name) << c.flags;
+    List absolute(ILCreateFromPathW(W(Dir() / "p" / "a.jpg").c_str()));
+    EXPECT_EQ(DisplayName(desktop.get(), absolute.get(), SHGDN_FORPARSING), W(Dir() / "p" / "a.jpg"));
+
+    // Folders first, then names without case; the same item in two forms is equal.
+    auto order = [&](LPCITEMIDLIST x, LPCITEMIDLIST y) { return static_cast<short>(folder->CompareIDs(0, x, y) & 0xFFFF); };
+    EXPECT_LT(order(z.get(), a.get()), 0);
+    EXPECT_LT(order(a.get(), b.get()), 0);
+    EXPECT_GT(order(b.get(), a.get()), 0);
+    EXPECT_EQ(order(a.get(), a.get()), 0);
+    List home(ILCreateFromPathW(W(std::getenv("HOME")).c_str()));
+    LPITEMIDLIST homeChild = nullptr;
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_PROFILE, &homeChild), S_OK);
+    List homeList(homeChild);
+    EXPECT_EQ(desktop->CompareIDs(0, home.get(), homeList.get()) & 0xFFFF, 0);
+
+    std::u16string bad = u"../p";
+    LPITEMIDLIST item = nullptr;
+    EXPECT_NE(folder->ParseDisplayName(nullptr, nullptr, bad.data(), nullptr, &item, nullptr), S_OK);
+    EXPECT_EQ(item, nullptr);
+}
+
+TEST_F(ShellNamespace, SpecialFoldersFollowXdg)
+{
+    WriteFile(root() / "config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/사진\"\n");
+    fs::create_directories(root() / "home" / "사진");
+    WCHAR path[MAX_PATH];
+    ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, path), S_OK);
+    EXPECT_EQ(std::u16string(path), W(root() / "home" / "사진"));
+    EXPECT_EQ(SHGetFolderPathW(nullptr, CSIDL_CONTROLS, nullptr, 0, path), E_FAIL);
+    LPITEMIDLIST none = nullptr;
+    EXPECT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_CONTROLS, &none), E_FAIL);
+    EXPECT_EQ(none, nullptr);
+    LPWSTR known = nullptr;
+    ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known), S_OK);
+    EXPECT_EQ(std::u16string(known), W(root() / "data"));
+    CoTaskMemFree(known);
+}
+
+TEST_F(ShellNamespace, TypeNamesAndIconsFromTheMimeDatabase)
+{
+    const fs::path mime = Dir() / "mime";
+    WriteFile(mime / "globs2", "# comment\n50:image/jpeg:*.jpg\n50:image/jpeg:*.jpeg\n60:image/x-special:*.SPC:cs\n50:text/plain:*.txt\n");
+    WriteFile(mime / "generic-icons", "image/jpeg:image-x-generic\n");
+    WriteFile(mime / "icons", "text/plain:text-plain\n");
+    WriteFile(mime / "image" / "jpeg.xml",
+        "<mime-type type=\"image/jpeg\">\n  <comment>JPEG image</comment>\n  <comment xml:lang=\"ko\">JPEG &amp; 그림</comment>\n</mime-type>\n");
+    WriteFile(mime / "inode" / "directory.xml", "<mime-type><comment>folder</comment></mime-type>\n");
+    shell::SetMimeDirectory(mime.string());
+    setenv("LANGUAGE", "en", 1);
+
+    struct Case {
+        const char16_t* name;
+        DWORD attributes;
+        const char* mimeType;
+        std::u16string typeName;
+        std::string icon;
+    };
+    const std::vector<Case> cases = {
+        { u"photo.JPG", FILE_ATTRIBUTE_NORMAL, "image/jpeg", u"JPEG image", "image-x-generic" },
+        { u"x.spc", FILE_ATTRIBUTE_NORMAL, "", u"SPC file", "text-x-generic" },
+        { u"x.SPC", FILE_ATTRIBUTE_NORMAL, "image/x-special", u"SPC file", "image-x-generic" },
+        { u"notes.txt", FILE_ATTRIBUTE_NORMAL, "text/plain", u"TXT file", "text-plain" },
+        { u"README", FILE_ATTRIBUTE_NORMAL, "", u"File", "text-x-generic" },
+        { u"album", FILE_ATTRIBUTE_DIRECTORY, "", u"folder", "folder" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        if (!(c.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            EXPECT_EQ(shell::MimeTypeOfName(win32::ToUtf8(c.name)), c.mimeType);
+        }
+        SHFILEINFOW info {};
+        ASSERT_NE(SHGetFileInfoW(c.name, c.attributes, &info, sizeof info, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON), 0u);
+        EXPECT_EQ(std::u16string(info.szTypeName), c.typeName);
+        EXPECT_EQ(shell::IconNameOfIndex(info.iIcon), c.icon);
+    }
+    setenv("LANGUAGE", "ko", 1);
+    EXPECT_EQ(shell::MimeTypeDescription("image/jpeg"), u"JPEG & 그림");
+    unsetenv("LANGUAGE");
+
+    // From the disk, through an item id list.
+    WriteFile(Dir() / "a.jpeg", "x");
+    List list(ILCreateFromPathW(W(Dir() / "a.jpeg").c_str()));
+    SHFILEINFOW info {};
+    ASSERT_NE(SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list.get()), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_TYPENAME), 0u);
+    EXPECT_EQ(std::u16string(info.szTypeName), u"JPEG image");
+    EXPECT_EQ(SHGetFileInfoW(W(Dir() / "gone.jpg").c_str(), 0, &info, sizeof info, SHGFI_TYPENAME), 0u);
+}
+
+} // namespace
