@@ -1,7 +1,7 @@
 #pragma once
 
 // The shell's file operation, as far as the programs use it: deleting names, to the
-// desktop's trash (freedesktop.org trash specification) when undo is allowed, for good
+// desktop's trash (the freedesktop.org trash layout) when undo is allowed, for good
 // otherwise; copying, moving and renaming without undo. An existing target is never
 // replaced (ERROR_ALREADY_EXISTS); no dialog is ever shown, whatever the flags say.
 

@@ -40,16 +40,16 @@ size_t Length(const C* text, int precision)
 }
 
 template<class C>
-void AppendPadded(std::basic_string<C>& out, std::basic_string_view<C> body, const Spec& spec)
+void AppendPadded(std::basic_string<C>& out, std::basic_string_view<C> body, const Spec& conv)
 {
-    size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+    size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
     size_t pad = body.size() < width ? width - body.size() : 0;
-    if (spec.left) {
+    if (conv.left) {
         out += body;
         out.append(pad, C(' '));
     } else {
         // The Windows runtime pads strings with zeros too when asked.
-        out.append(pad, spec.zero ? C('0') : C(' '));
+        out.append(pad, conv.zero ? C('0') : C(' '));
         out += body;
     }
 }
@@ -64,25 +64,25 @@ void AppendAscii(std::basic_string<C>& out, const char* text, size_t length)
 // Numbers go through the C library with a conversion of our own making, so the flags, width and
 // precision rules are the standard ones.
 template<class C, class Value>
-void AppendNumber(std::basic_string<C>& out, const Spec& spec, const char* length, Value value)
+void AppendNumber(std::basic_string<C>& out, const Spec& conv, const char* length, Value value)
 {
     std::string format = "%";
-    if (spec.left)
+    if (conv.left)
         format += '-';
-    if (spec.plus)
+    if (conv.plus)
         format += '+';
-    if (spec.space)
+    if (conv.space)
         format += ' ';
-    if (spec.alt)
+    if (conv.alt)
         format += '#';
-    if (spec.zero)
+    if (conv.zero)
         format += '0';
-    if (spec.width > 0)
-        format += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        format += '.' + std::to_string(spec.precision);
+    if (conv.width > 0)
+        format += std::to_string(conv.width);
+    if (conv.precision >= 0)
+        format += '.' + std::to_string(conv.precision);
     format += length;
-    format += spec.conversion;
+    format += conv.conversion;
     char small[128];
     int n = std::snprintf(small, sizeof(small), format.c_str(), value);
     if (n < 0)
@@ -118,16 +118,16 @@ void AppendText(std::string& out, std::string_view text)
 }
 
 template<class C, class Arg>
-void AppendString(std::basic_string<C>& out, const Arg* arg, const Spec& spec)
+void AppendString(std::basic_string<C>& out, const Arg* arg, const Spec& conv)
 {
     static constexpr Arg kNull[] = { '(', 'n', 'u', 'l', 'l', ')', 0 };
     if (!arg)
         arg = kNull;
     std::basic_string<C> body;
-    AppendText(body, std::basic_string_view<Arg>(arg, Length(arg, spec.precision)));
-    if (spec.precision >= 0 && body.size() > static_cast<size_t>(spec.precision))
-        body.resize(static_cast<size_t>(spec.precision));
-    AppendPadded(out, std::basic_string_view<C>(body), spec);
+    AppendText(body, std::basic_string_view<Arg>(arg, Length(arg, conv.precision)));
+    if (conv.precision >= 0 && body.size() > static_cast<size_t>(conv.precision))
+        body.resize(static_cast<size_t>(conv.precision));
+    AppendPadded(out, std::basic_string_view<C>(body), conv);
 }
 
 template<class C>
@@ -147,45 +147,45 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
             continue;
         }
         const C* specStart = p++;
-        Spec spec;
+        Spec conv;
         for (;; ++p) {
             if (*p == C('-'))
-                spec.left = true;
+                conv.left = true;
             else if (*p == C('+'))
-                spec.plus = true;
+                conv.plus = true;
             else if (*p == C(' '))
-                spec.space = true;
+                conv.space = true;
             else if (*p == C('#'))
-                spec.alt = true;
+                conv.alt = true;
             else if (*p == C('0'))
-                spec.zero = true;
+                conv.zero = true;
             else
                 break;
         }
         if (*p == C('*')) {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.width = spec.width == INT32_MIN ? 0 : -spec.width;
+            conv.width = va_arg(args, int);
+            if (conv.width < 0) {
+                conv.left = true;
+                conv.width = conv.width == INT32_MIN ? 0 : -conv.width;
             }
             ++p;
         } else {
             while (*p >= C('0') && *p <= C('9')) {
-                spec.width = spec.width > 100000000 ? spec.width : spec.width * 10 + (*p - C('0'));
+                conv.width = conv.width > 100000000 ? conv.width : conv.width * 10 + (*p - C('0'));
                 ++p;
             }
         }
         if (*p == C('.')) {
             ++p;
-            spec.precision = 0;
+            conv.precision = 0;
             if (*p == C('*')) {
-                spec.precision = va_arg(args, int);
-                if (spec.precision < 0)
-                    spec.precision = -1;
+                conv.precision = va_arg(args, int);
+                if (conv.precision < 0)
+                    conv.precision = -1;
                 ++p;
             } else {
                 while (*p >= C('0') && *p <= C('9')) {
-                    spec.precision = spec.precision > 100000000 ? spec.precision : spec.precision * 10 + (*p - C('0'));
+                    conv.precision = conv.precision > 100000000 ? conv.precision : conv.precision * 10 + (*p - C('0'));
                     ++p;
                 }
             }
@@ -193,44 +193,44 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
         switch (*p) {
         case C('h'):
             ++p;
-            spec.size = Size::Short;
+            conv.size = Size::Short;
             if (*p == C('h')) {
                 ++p;
-                spec.size = Size::Char;
+                conv.size = Size::Char;
             }
             break;
         case C('l'):
             ++p;
-            spec.size = Size::Long;
+            conv.size = Size::Long;
             if (*p == C('l')) {
                 ++p;
-                spec.size = Size::LongLong;
+                conv.size = Size::LongLong;
             }
             break;
         case C('L'):
             ++p;
-            spec.size = Size::LongDouble;
+            conv.size = Size::LongDouble;
             break;
         case C('w'):
             ++p;
-            spec.size = Size::Wide;
+            conv.size = Size::Wide;
             break;
         case C('z'):
         case C('t'):
         case C('j'):
             ++p;
-            spec.size = Size::Pointer;
+            conv.size = Size::Pointer;
             break;
         case C('I'):
             ++p;
             if (p[0] == C('6') && p[1] == C('4')) {
                 p += 2;
-                spec.size = Size::Int64;
+                conv.size = Size::Int64;
             } else if (p[0] == C('3') && p[1] == C('2')) {
                 p += 2;
-                spec.size = Size::Int32;
+                conv.size = Size::Int32;
             } else {
-                spec.size = Size::Pointer;
+                conv.size = Size::Pointer;
             }
             break;
         default:
@@ -242,7 +242,7 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
             break;
         }
         ++p;
-        spec.conversion = conversion < 0x80 ? static_cast<char>(conversion) : '?';
+        conv.conversion = conversion < 0x80 ? static_cast<char>(conversion) : '?';
         switch (conversion) {
         case C('%'):
             out += C('%');
@@ -250,7 +250,7 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
         case C('d'):
         case C('i'): {
             long long value;
-            switch (spec.size) {
+            switch (conv.size) {
             case Size::Char:
                 value = static_cast<signed char>(va_arg(args, int));
                 break;
@@ -270,7 +270,7 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
                 value = va_arg(args, int);
                 break;
             }
-            AppendNumber(out, spec, "ll", value);
+            AppendNumber(out, conv, "ll", value);
             break;
         }
         case C('u'):
@@ -278,7 +278,7 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
         case C('x'):
         case C('X'): {
             unsigned long long value;
-            switch (spec.size) {
+            switch (conv.size) {
             case Size::Char:
                 value = static_cast<unsigned char>(va_arg(args, unsigned));
                 break;
@@ -297,7 +297,7 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
                 value = va_arg(args, unsigned);
                 break;
             }
-            AppendNumber(out, spec, "ll", value);
+            AppendNumber(out, conv, "ll", value);
             break;
         }
         case C('e'):
@@ -309,7 +309,7 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
         case C('a'):
         case C('A'):
             // long double is double on Windows, so %Lf takes a double as well
-            AppendNumber(out, spec, "", va_arg(args, double));
+            AppendNumber(out, conv, "", va_arg(args, double));
             break;
         case C('p'): {
             auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
@@ -317,7 +317,7 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
             std::snprintf(digits, sizeof(digits), "%0*llX", static_cast<int>(2 * sizeof(void*)), static_cast<unsigned long long>(value));
             std::basic_string<C> body;
             AppendAscii(body, digits, std::strlen(digits));
-            Spec padding = spec;
+            Spec padding = conv;
             padding.zero = false;
             AppendPadded(out, std::basic_string_view<C>(body), padding);
             break;
@@ -332,20 +332,20 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
         case C('C'): {
             bool natural = conversion == C('s') || conversion == C('c');
             bool wideArg;
-            if (spec.size == Size::Short)
+            if (conv.size == Size::Short)
                 wideArg = false;
-            else if (spec.size == Size::Long || spec.size == Size::Wide)
+            else if (conv.size == Size::Long || conv.size == Size::Wide)
                 wideArg = true;
             else
                 wideArg = natural == wideFormat;
             if (conversion == C('s') || conversion == C('S')) {
                 if (wideArg)
-                    AppendString(out, va_arg(args, const char16_t*), spec);
+                    AppendString(out, va_arg(args, const char16_t*), conv);
                 else
-                    AppendString(out, va_arg(args, const char*), spec);
+                    AppendString(out, va_arg(args, const char*), conv);
             } else {
                 int value = va_arg(args, int);
-                Spec charSpec = spec;
+                Spec charSpec = conv;
                 charSpec.precision = -1;
                 if (wideArg) {
                     const char16_t text[2] = { static_cast<char16_t>(value), 0 };
