@@ -53,96 +53,74 @@ std::string ToUtf8(std::u16string_view text)
     return out;
 }
 
+namespace {
+
+// Decodes the sequence starting at text[i] and returns the index after it. A broken
+// sequence (bad lead byte, cut short, overlong, a surrogate, above U+10FFFF) sets ok to
+// false and covers its lead byte and the continuation bytes that followed it.
+size_t DecodeUtf8Step(std::string_view text, size_t i, char32_t& cp, bool& ok)
+{
+    const auto b = static_cast<unsigned char>(text[i]);
+    ok = true;
+    if (b < 0x80) {
+        cp = b;
+        return i + 1;
+    }
+    int extra = 0;
+    char32_t min = 0;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = b & 0x1F;
+        min = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = b & 0x0F;
+        min = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = b & 0x07;
+        min = 0x10000;
+    } else {
+        ok = false;
+        return i + 1;
+    }
+    size_t j = i + 1;
+    int taken = 0;
+    while (taken < extra && j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80) {
+        cp = (cp << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
+        ++j;
+        ++taken;
+    }
+    ok = taken == extra && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    return j;
+}
+
+} // namespace
+
 std::u16string FromUtf8(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            out += static_cast<char16_t>(b);
-            ++i;
-            continue;
-        }
-        int extra = 0;
+    for (size_t i = 0; i < text.size();) {
         char32_t cp = 0;
-        char32_t min = 0;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = b & 0x1F;
-            min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = b & 0x0F;
-            min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = b & 0x07;
-            min = 0x10000;
-        } else {
+        bool ok = false;
+        i = DecodeUtf8Step(text, i, cp, ok);
+        if (ok)
+            AppendUtf16(out, cp);
+        else
             out += u'\uFFFD';
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        int taken = 0;
-        while (taken < extra && j < text.size() && (static_cast<unsigned char>(text[j]) & 0xC0) == 0x80) {
-            cp = (cp << 6) | (static_cast<unsigned char>(text[j]) & 0x3F);
-            ++j;
-            ++taken;
-        }
-        if (taken < extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            // A broken sequence becomes one replacement character and scanning resumes
-            // at the first byte that did not belong to it.
-            out += u'\uFFFD';
-            i = j;
-            continue;
-        }
-        AppendUtf16(out, cp);
-        i = j;
     }
     return out;
 }
 
 bool IsValidUtf8(std::string_view text)
 {
-    size_t i = 0;
-    while (i < text.size()) {
-        auto b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        char32_t cp;
-        char32_t min;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = b & 0x1F;
-            min = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = b & 0x0F;
-            min = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = b & 0x07;
-            min = 0x10000;
-        } else {
+    for (size_t i = 0; i < text.size();) {
+        char32_t cp = 0;
+        bool ok = false;
+        i = DecodeUtf8Step(text, i, cp, ok);
+        if (!ok)
             return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            auto c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
     }
     return true;
 }
