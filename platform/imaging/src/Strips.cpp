@@ -142,7 +142,7 @@ int LtEndCompressBuffer(LTCOMPRESSOR** compressor)
     return LTERR_INV_PARAMETER;
   LTCOMPRESSOR* c = *compressor;
   *compressor = nullptr;
-  int result = LT_SUCCESS;
+  volatile int result = LT_SUCCESS; // read after a longjmp
   if (setjmp(c->err.jump)) {
     result = LTERR_FILE_WRITE;
   } else {
