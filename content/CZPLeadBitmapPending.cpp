@@ -1,7 +1,7 @@
 #include "CZPLeadBitmap.h"
 
-// Saving, the clipboard, animation playback, EXIF texts and the device context over
-// the pixels come with their own work; until then these answer the neutral value.
+// Saving, the clipboard and the device context over the pixels come with their own
+// work; until then these answer the neutral value.
 
 HDC CZPLeadBitmap::GetImageDC() { return nullptr; }
 void CZPLeadBitmap::ReleaseImageDC(HDC) {}
@@ -20,18 +20,7 @@ BOOL CZPLeadBitmap::SaveRegion(const WCHAR*, int, int, int, const RECT*, int, do
 BOOL CZPLeadBitmap::SaveFile(const WCHAR*, int, int, int) { return 0; }
 BOOL CZPLeadBitmap::SaveFileWithProgress(HWND, const WCHAR*, int, int, int) { return 0; }
 BOOL CZPLeadBitmap::CopyToClipboard(const RECT*, int, double) { return 0; }
-int CZPLeadBitmap::StartAnimation(HWND, UINT, WPARAM, int) { return -1; }
-void CZPLeadBitmap::StopAnimation(int) {}
-BOOL CZPLeadBitmap::GetShotDateTime(ZPDateTime*) { return 0; }
 HPALETTE CZPLeadBitmap::CreatePaintPalette(HDC) { return nullptr; }
-WCHAR* CZPLeadBitmap::GetExifText(const void*, WCHAR* text, int* length)
-{
-    if (text && length && *length > 0)
-        text[0] = 0;
-    if (length)
-        *length = 0;
-    return text;
-}
 void CZPLeadBitmap::SetMatteColour(DWORD) {}
 BOOL CZPLeadBitmap::HasMatteCopy() { return 0; }
 void CZPLeadBitmap::LoadFileComments(const WCHAR*, int, int) {}

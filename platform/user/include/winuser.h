@@ -1030,3 +1030,10 @@ BOOL EnumDisplayMonitors(HDC hdc, LPCRECT clip, MONITORENUMPROC proc, LPARAM par
 BOOL MessageBeep(UINT type);
 
 #include "winuserpaint.h"
+
+// System controls, menus, dialogs and the clipboard.
+#include "winuseredit.h"
+#include "winuserctl.h"
+#include "winusermenu.h"
+#include "winuserdlg.h"
+#include "winuserclip.h"

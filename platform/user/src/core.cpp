@@ -175,6 +175,12 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name)
 {
     if (!name)
         return nullptr;
+    auto& s = S();
+    if (!s.systemClassesRegistered) {
+        // Set first: registering calls back in here through RegisterClassExW.
+        s.systemClassesRegistered = true;
+        RegisterSystemClasses();
+    }
     auto key = NameKey(name);
     for (auto& c : S().classes)
         if (Lower(c->name) == key)

@@ -250,6 +250,7 @@ struct State {
     UINT_PTR nextThreadTimer { 0x7FF0 };
     DWORD foregroundLockTimeout { 200000 };
     UINT caretBlink { 530 };
+    bool systemClassesRegistered { false };
 };
 
 State& S(); // with Lock() held
@@ -273,6 +274,8 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu);
 std::u16string Lower(std::u16string_view s);
 std::u16string NameKey(LPCWSTR name); // atom names become "#n"
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name);
+// The system control classes ("Edit", "Button"...), registered on the first class lookup.
+void RegisterSystemClasses();
 ATOM AddAtom(std::u16string_view name);
 
 // Calls out (no locks held by the caller).

@@ -1,0 +1,4 @@
+#pragma once
+
+// The clipboard, shared with other programs of the desktop.
+// Included from winuser.h.

@@ -1,0 +1,4 @@
+#pragma once
+
+// Menus and accelerator tables.
+// Included from winuser.h.
