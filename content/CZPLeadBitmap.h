@@ -102,11 +102,20 @@ public:
     BOOL GetDisplayPixel(int x, int y, COLORREF* colour, BYTE* alpha = nullptr);
     // Fit rule: the largest size of the image's aspect inside the box, each side at least 1.
     static SIZE FitInto(int width, int height, int boxWidth, int boxHeight);
+    // The clipboard's CF_DIB data of a rectangle of the picture as shown (null: all of it),
+    // scaled by zoom unless keepScale is set: a global block the caller owns, or null.
+    HGLOBAL CreateClipboardDIB(const RECT* rect, int keepScale, double zoom);
 
 private:
     void ResetBitmap();
     void NoteAlpha();
     BOOL LoadDecoded(LTBITMAP&& bitmap, const LTFILEINFO& info, int fileOrientation, int applyOrientation);
+    int SaveAdjusted(const LTBITMAP& bitmap, const WCHAR* path, int format, int bitsPerPixel, int quality,
+        HWND progressWindow, bool withProgress);
+    int SaveUnadjusted(const WCHAR* path, int format, int bitsPerPixel, int quality);
+    int CutRegion(const RECT* rect, int keepScale, double zoom, LTBITMAP* out);
+    bool MatteIsCurrent() const;
+    bool BuildMatte(DWORD rgb);
 
     LTBITMAP m_bitmap;
     LTFILEINFO m_info;
@@ -119,4 +128,17 @@ private:
     std::vector<uint8_t> m_encoded; // whole encoded buffer of an animated GIF loaded from memory
     std::vector<uint8_t> m_ownBuffer;
     std::atomic<LONG> m_stop { 0 };
+
+    // The picture flattened over a colour (0x00RRGGBB), in stored order, and a stamp of the
+    // pixels it was made from: a copy made for a replaced picture is remade, never shown.
+    std::vector<uint32_t> m_matte;
+    DWORD m_matteColour { 0 };
+    uint64_t m_matteStamp { 0 };
+
+    // The device context handed out by GetImageDC over a copy of the pixels.
+    struct ImageDC;
+    struct ImageDCDeleter {
+        void operator()(ImageDC* state) const;
+    };
+    std::unique_ptr<ImageDC, ImageDCDeleter> m_imageDC;
 };

@@ -226,6 +226,13 @@ int LtReadMemoryComment(const uint8_t* data, int id, uint8_t* buffer, uint32_t s
 // Sets (data null: clears) the comment carried into the next save; answers the size set.
 int LtSetComment(int id, const uint8_t* data, uint32_t size);
 void LtClearComments();
+// Every comment with an id in [firstId, endId) that the file holds, read with one pass over
+// the file. Answers the number of comments found, or a negative code.
+struct LTCOMMENT {
+  int Id { 0 };
+  std::vector<uint8_t> Data;
+};
+int LtReadFileComments(const char16_t* path, int firstId, int endId, std::vector<LTCOMMENT>& comments);
 
 // EXIF tags of a JPEG, TIFF or PNG file, read and written through the metadata library.
 constexpr int EXIF_GROUP_IMAGE = 0;       // IFD0
