@@ -121,8 +121,14 @@ BOOL CZPLeadBitmap::Draw(HDC dc, const RECT* source, const RECT* sourceClip, con
     const uint32_t savedMode = LtGetPaintMode();
     SetStretchBltMode(dc, COLORONCOLOR);
     LtSetPaintMode(PAINT_RESIZE_MASK | PAINT_ALPHA_BLEND, uint32_t(quality) & PAINT_RESIZE_MASK);
-    // Surfaces here are true colour, so the kit makes no palette and there is none to select.
-    CreatePaintPalette(dc);
+    // Surfaces here are true colour, so the kit makes no palette; one made elsewhere is used.
+    HPALETTE oldPalette = nullptr;
+    if (!m_palette) {
+        CreatePaintPalette(dc);
+    } else {
+        oldPalette = SelectPalette(dc, m_palette, FALSE);
+        RealizePalette(dc);
+    }
 
     int r;
     if (composite && !m_matte.empty()) {
@@ -136,6 +142,8 @@ BOOL CZPLeadBitmap::Draw(HDC dc, const RECT* source, const RECT* sourceClip, con
             LtSetPaintMode(PAINT_ALPHA_BLEND, PAINT_ALPHA_BLEND);
         r = LtPaintBitmap(dc, &m_bitmap, source, sourceClip, dest, destClip, SRCCOPY);
     }
+    if (oldPalette)
+        SelectPalette(dc, oldPalette, FALSE);
     LtSetPaintMode(~0u, savedMode);
     return r == LT_SUCCESS ? 1 : 0;
 }
