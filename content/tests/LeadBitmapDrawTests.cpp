@@ -285,8 +285,11 @@ TEST_F(LeadBitmapDrawTest, TheImageDCDrawsIntoThePictureAsShown)
     EXPECT_EQ(c, RGB(0, 0, 255));
     ASSERT_TRUE(lead->GetDisplayPixel(21, 3, &c));
     EXPECT_TRUE(Near(c, kRed));
-    EXPECT_EQ(b->GetImageDC() != nullptr, true);
-    b->ReleaseImageDC(b->GetImageDC());
+    // A released DC is gone; the next one is new and sees the drawing.
+    dc = b->GetImageDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 2, 44), RGB(0, 0, 255));
+    b->ReleaseImageDC(dc);
 
     // Transparency outside the drawing stays.
     BitmapPtr alpha = SeeThrough("a.png");

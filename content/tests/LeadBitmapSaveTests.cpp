@@ -210,41 +210,39 @@ TEST_F(LeadBitmapSaveTest, AFailedSaveReportsFailureAndLeavesTheOriginalWhole)
     EXPECT_EQ(Bytes(original), before);
 
     // Every path that writes over the original, with the disk full after 1 KB.
-    using Save = std::function<bool()>;
     const std::u16string target = U16(original);
     const RECT part { 0, 0, 40, 30 };
-    const std::pair<const char*, Save> saves[] = {
-        { "SaveFile", [&] { return b->SaveFile(target.c_str(), FILE_BMP, 24, 0) != 0; } },
-        { "SaveFileWithResult", [&] { return b->SaveFileWithResult(target.c_str(), FILE_BMP, 24, 0) != 0; } },
-        { "SaveFileWithProgress",
-            [&] { return b->SaveFileWithProgress(nullptr, target.c_str(), FILE_BMP, 24, 0) != 0; } },
-        { "SaveRegion", [&] { return b->SaveRegion(target.c_str(), FILE_BMP, 24, 0, &part, 1, 1.0) != 0; } },
-        { "SaveToRecordedFile", [&] { return b->SaveToRecordedFile(FILE_BMP, 24, 0) != 0; } },
-        { "ResaveInPlace", [&] { return b->ResaveInPlace(0) != 0; } },
+    struct Save {
+        const char* name;
+        std::function<int()> save;
+        int failed; // the answer of a failed save
     };
-    for (const auto& [name, save] : saves) {
-        SCOPED_TRACE(name);
-        bool ok = true;
-        int result = 0;
+    const Save saves[] = {
+        { "SaveFile", [&] { return b->SaveFile(target.c_str(), FILE_BMP, 24, 0); }, 0 },
+        { "SaveFileWithResult", [&] { return b->SaveFileWithResult(target.c_str(), FILE_BMP, 24, 0); },
+            LTERR_FILE_WRITE },
+        { "SaveFileWithProgress", [&] { return b->SaveFileWithProgress(nullptr, target.c_str(), FILE_BMP, 24, 0); },
+            0 },
+        { "SaveRegion", [&] { return b->SaveRegion(target.c_str(), FILE_BMP, 24, 0, &part, 1, 1.0); }, 0 },
+        { "SaveToRecordedFile", [&] { return b->SaveToRecordedFile(FILE_BMP, 24, 0); }, 0 },
+        { "ResaveInPlace", [&] { return b->ResaveInPlace(0); }, 0 },
+    };
+    for (const Save& s : saves) {
+        SCOPED_TRACE(s.name);
+        int result = 1;
         {
             FileSizeLimit full(1024);
-            if (std::string(name) == "SaveFileWithResult")
-                result = b->SaveFileWithResult(target.c_str(), FILE_BMP, 24, 0);
-            else
-                ok = save();
+            result = s.save();
         }
-        if (std::string(name) == "SaveFileWithResult")
-            EXPECT_EQ(result, LTERR_FILE_WRITE);
-        else
-            EXPECT_FALSE(ok);
+        EXPECT_EQ(result, s.failed);
         EXPECT_EQ(Bytes(original), before);
         EXPECT_EQ(Others(Dir(), { "keep.bmp" }), std::vector<std::string>());
     }
 
     // And each of them works once the disk has room.
-    for (const auto& [name, save] : saves) {
-        SCOPED_TRACE(name);
-        EXPECT_TRUE(save());
+    for (const Save& s : saves) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(s.save(), 1);
     }
 }
 
@@ -298,7 +296,6 @@ TEST_F(LeadBitmapSaveTest, SavingOverAFileCarriesItsCommentsAndNothingElseDoes)
     EXPECT_EQ(LtReadMemoryComment(thumb, CMNT_SZMAKE, nullptr, 0, size_t(thumbSize)), 0);
 
     // Pending comments set by hand are dropped when a save reads the destination's.
-    LTEXIFTAG tag;
     const char stale[] = "Stale";
     ASSERT_EQ(LtSetComment(CMNT_SZARTIST, reinterpret_cast<const uint8_t*>(stale), sizeof stale),
         int(sizeof stale));
