@@ -107,6 +107,8 @@ private:
     void ResetBitmap();
     void NoteAlpha();
     BOOL LoadDecoded(LTBITMAP&& bitmap, const LTFILEINFO& info, int fileOrientation, int applyOrientation);
+    // Tells a playing animation thread to end, without waiting; it never touches this object.
+    void ReleaseAnimation();
 
     LTBITMAP m_bitmap;
     LTFILEINFO m_info;
@@ -118,5 +120,7 @@ private:
     HANDLE m_thread { nullptr };
     std::vector<uint8_t> m_encoded; // whole encoded buffer of an animated GIF loaded from memory
     std::vector<uint8_t> m_ownBuffer;
-    std::atomic<LONG> m_stop { 0 };
+    // Stop counter shared with the animation thread, which may outlive this object.
+    std::shared_ptr<std::atomic<LONG>> m_stop;
+    std::unique_ptr<CLTImageProcessor> m_processor;
 };
