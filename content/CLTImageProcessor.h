@@ -77,7 +77,7 @@ class CLTImageProcessor : public IBaseImageProcessor {
 public:
     // Works on the object's bitmap; the object owns the processor.
     explicit CLTImageProcessor(CZPLeadBitmap* owner);
-    // Works on a record that outlives the processor.
+    // Works on a record that outlives the processor (GetImageDC then answers null).
     explicit CLTImageProcessor(LTBITMAP* record);
     ~CLTImageProcessor();
     CLTImageProcessor(const CLTImageProcessor&) = delete;

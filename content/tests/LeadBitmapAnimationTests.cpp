@@ -61,7 +61,7 @@ struct Frame {
     RECT update;
     int width, height;
     COLORREF centre;
-    COLORREF painted;
+    COLORREF painted[3]; // at (0, 0), (1, 1) and (4, 2) of a white DC after Draw
 };
 
 std::vector<Frame> g_frames;
@@ -94,7 +94,9 @@ LRESULT CALLBACK FrameWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     FillRect(dc, &all, white);
     DeleteObject(white);
     data->Draw(dc, nullptr, &all, nullptr, SRCCOPY);
-    f.painted = GetPixel(dc, 0, 0);
+    f.painted[0] = GetPixel(dc, 0, 0);
+    f.painted[1] = GetPixel(dc, 1, 1);
+    f.painted[2] = GetPixel(dc, 4, 2);
     SelectObject(dc, old);
     DeleteObject(bm);
     DeleteDC(dc);
@@ -156,7 +158,8 @@ protected:
     }
 
     // Three 8-bit frames on a 6 x 4 screen: red full frame (300 ms), a green 2 x 2 at (1, 1)
-    // disposed to background (150 ms), then a blue full frame (50 ms).
+    // disposed to background (150 ms), then a blue full frame whose left half is transparent
+    // (50 ms).
     fs::path WriteAnimation(int loop = 0)
     {
         LTPAGELIST list;
@@ -176,7 +179,13 @@ protected:
         list.Pages.back().Top = 1;
         list.Pages.back().DelayMs = 150;
         list.Pages.back().Disposal = 2;
-        list.Pages.push_back(page(6, 4, RGB(0, 0, 255)));
+        LTBITMAP blue;
+        LtCreateBitmap(&blue, TYPE_CONV, 6, 4, 32, ORDER_BGR, nullptr, TOP_LEFT);
+        LtFillBitmap(&blue, RGB(0, 0, 255));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 3; ++x)
+                blue.Data[size_t(blue.BytesPerLine) * y + size_t(x) * 4 + 3] = 0;
+        list.Pages.push_back(std::move(blue));
         list.Pages.back().DelayMs = 50;
         const fs::path path = Dir() / "anim.gif";
         EXPECT_EQ(LtSaveFilePages(U16(path).c_str(), &list, FILE_GIF, 8, 0, nullptr), LT_SUCCESS);
@@ -217,16 +226,26 @@ TEST_F(LeadBitmapAnimationTest, FramesComeInOrderWithTheirDelays)
         EXPECT_GE(gap + 2, spacing[i]) << i; // spacing counts from before the sleep
         EXPECT_LE(gap, std::max<uint64_t>(spacing[i], 300) + 5) << i;
     }
-    // Pixels: red, then green over red in the middle; the update rectangle of the second
-    // frame is its own 2 x 2 area; the blue frame covers all.
-    EXPECT_TRUE(Near(g_frames[0].centre, RGB(255, 0, 0), 8));
-    EXPECT_TRUE(Near(g_frames[0].painted, RGB(255, 0, 0), 8));
-    EXPECT_TRUE(Near(g_frames[1].centre, RGB(0, 255, 0), 8) || Near(g_frames[1].centre, RGB(255, 0, 0), 8));
+    // Pixels. Frame 0: all red. Frame 1: green at (1, 1)-(3, 3); only its update rectangle
+    // is painted, so (0, 0) of the white DC stays white.
+    const COLORREF red = RGB(255, 0, 0), green = RGB(0, 255, 0), blue = RGB(0, 0, 255), white = RGB(255, 255, 255);
+    EXPECT_TRUE(Near(g_frames[0].centre, red, 8));
+    EXPECT_TRUE(Near(g_frames[0].painted[0], red, 8));
     EXPECT_EQ(g_frames[1].update.left, 1);
     EXPECT_EQ(g_frames[1].update.top, 1);
     EXPECT_EQ(g_frames[1].update.right, 3);
     EXPECT_EQ(g_frames[1].update.bottom, 3);
-    EXPECT_TRUE(Near(g_frames[2].centre, RGB(0, 0, 255), 8));
+    EXPECT_TRUE(Near(g_frames[1].painted[0], white, 0));
+    EXPECT_TRUE(Near(g_frames[1].painted[1], green, 8));
+    // Frame 2: the green area was disposed to the background (transparent) and the new
+    // frame's left half is transparent: red shows through at (0, 0), the DC's white at
+    // (1, 1); its right half is blue.
+    EXPECT_TRUE(Near(g_frames[2].painted[0], red, 8));
+    EXPECT_TRUE(Near(g_frames[2].painted[1], white, 0));
+    EXPECT_TRUE(Near(g_frames[2].painted[2], blue, 8));
+    EXPECT_TRUE(Near(g_frames[2].centre, blue, 8));
+    // The loop starts over on a clear canvas.
+    EXPECT_TRUE(Near(g_frames[3].painted[1], red, 8));
 
     // The thread ended by itself and lowered the counter; stopping now does not wait.
     b->StopAnimation(1);
