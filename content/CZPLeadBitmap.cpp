@@ -1,11 +1,14 @@
 #include "CZPLeadBitmap.h"
 
+#include "CLTImageProcessor.h"
 #include "ImagingLock.h"
+#include "ZPImageEvents.h"
 
 #include "CZPCriticalSection.h"
 #include "CZPLock.h"
 
 #include "handleapi.h"
+#include "ltefx.h"
 #include "wingdi.h"
 
 #include <algorithm>
@@ -73,10 +76,7 @@ CZPLeadBitmap::~CZPLeadBitmap()
 {
     if (m_palette)
         DeleteObject(m_palette);
-    if (m_thread) {
-        ++m_stop;
-        CloseHandle(m_thread);
-    }
+    ReleaseAnimation();
     Free();
 }
 
@@ -90,8 +90,9 @@ void CZPLeadBitmap::ResetBitmap()
 
 CLTImageProcessor* CZPLeadBitmap::GetProcessor()
 {
-    // The processor comes with the image-processing work; none exists yet.
-    return nullptr;
+    if (!m_processor)
+        m_processor = std::make_unique<CLTImageProcessor>(this);
+    return m_processor.get();
 }
 
 BOOL CZPLeadBitmap::Free()
@@ -161,14 +162,23 @@ struct CallbackState {
     int sharpen { 0 };
 };
 
-int RowProgress(LTFILEINFO*, LTBITMAP* bitmap, uint8_t*, uint32_t, int32_t firstRow, int32_t rowCount, void* user)
+// The caller sees each group of rows; anything but 1 stops the load. A sharpen request made
+// with the last group is carried out once the decode has finished.
+int RowProgress(LTFILEINFO* info, LTBITMAP* bitmap, uint8_t* rows, uint32_t flags, int32_t firstRow,
+    int32_t rowCount, void* user)
 {
     auto* state = static_cast<CallbackState*>(user);
-    const int64_t done = int64_t(firstRow) + rowCount;
-    const int percent = bitmap->Height > 0 ? int(done * 100 / bitmap->Height) : 100;
-    if (state->callback(percent, state->user))
+    CFileReadCBData data(info, bitmap, rows, flags, firstRow, rowCount, state->user);
+    if (!state->callback)
+        return LT_SUCCESS;
+    int answer;
+    {
+        CZPLock lock(&ImagingLock());
+        answer = state->callback(&data);
+    }
+    if (flags == 11 && data.GetSharpenRequest() == 1)
         state->sharpen = 1;
-    return LT_SUCCESS;
+    return answer == 1 ? LT_SUCCESS : LTERR_USER_ABORT;
 }
 
 } // namespace
@@ -196,6 +206,8 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callb
                                  &options, &read)
                            : LtLoadFile(path, &decoded, LoadBits(info), ORDER_BGR, &options, &read);
     if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
+        return 0;
+    if (state.sharpen && LtSharpenBitmap(&decoded, 900) != LT_SUCCESS)
         return 0;
     read.TotalPages = info.TotalPages;
     LoadDecoded(std::move(decoded), read, fileOrientation, applyOrientation);

@@ -116,6 +116,8 @@ private:
     int CutRegion(const RECT* rect, int keepScale, double zoom, LTBITMAP* out);
     bool MatteIsCurrent() const;
     bool BuildMatte(DWORD rgb);
+    // Tells a playing animation thread to end, without waiting; it never touches this object.
+    void ReleaseAnimation();
 
     LTBITMAP m_bitmap;
     LTFILEINFO m_info;
@@ -127,8 +129,6 @@ private:
     HANDLE m_thread { nullptr };
     std::vector<uint8_t> m_encoded; // whole encoded buffer of an animated GIF loaded from memory
     std::vector<uint8_t> m_ownBuffer;
-    std::atomic<LONG> m_stop { 0 };
-
     // The picture flattened over a colour (0x00RRGGBB), in stored order, and a stamp of the
     // pixels it was made from: a copy made for a replaced picture is remade, never shown.
     std::vector<uint32_t> m_matte;
@@ -141,4 +141,7 @@ private:
         void operator()(ImageDC* state) const;
     };
     std::unique_ptr<ImageDC, ImageDCDeleter> m_imageDC;
+    // Stop counter shared with the animation thread, which may outlive this object.
+    std::shared_ptr<std::atomic<LONG>> m_stop;
+    std::unique_ptr<CLTImageProcessor> m_processor;
 };

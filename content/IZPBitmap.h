@@ -58,9 +58,12 @@ struct ZPDateTime {
     int32_t year { 0 };  // 1970 to 3000
 };
 
-// Progress callback of LoadFileWithCallback: percent done and the caller's data; answering
-// non-zero asks for the finished image to be sharpened.
-using ZPLoadCallback = int (*)(int percent, void* user);
+class IFileReadCBData;
+
+// Progress callback of LoadFileWithCallback: called with each group of rows decoded (see
+// ZPImageEvents.h; the caller's data is GetUserData). Answering 1 lets the load go on; any
+// other answer stops it and the load fails.
+using ZPLoadCallback = int (*)(IFileReadCBData* rows);
 
 class IZPBitmap {
 public:

@@ -1,4 +1,5 @@
 #include "CZPLeadBitmap.h"
+#include "ZPImageEvents.h"
 #include "BitmapFiles.h"
 
 #include "TempEnv.h"
@@ -323,11 +324,11 @@ TEST_F(LeadBitmapTest, CallbackLoadReportsProgressToTheEnd)
         int calls { 0 };
         int last { -1 };
     } seen;
-    auto callback = +[](int percent, void* user) {
-        auto* s = static_cast<Seen*>(user);
+    auto callback = +[](IFileReadCBData* rows) {
+        auto* s = static_cast<Seen*>(rows->GetUserData());
         ++s->calls;
-        s->last = percent;
-        return 0;
+        s->last = int(int64_t(rows->GetRow() + rows->GetLineCount()) * 100 / rows->GetHeight());
+        return 1;
     };
     BitmapPtr b = CreateBitmapObject(1);
     ASSERT_TRUE(b->LoadFileWithCallback(U16(path).c_str(), callback, &seen, 1, 1));

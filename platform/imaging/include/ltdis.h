@@ -35,3 +35,10 @@ HPALETTE LtCreatePaintPalette(HDC hdc, const LTBITMAP* bitmap);
 // Device-dependent bitmap (32 bits, upright) made from the bitmap, and back.
 HBITMAP LtConvertToDDB(HDC hdc, const LTBITMAP* bitmap);
 int LtConvertFromDDB(HDC hdc, LTBITMAP* bitmap, HBITMAP source);
+
+// Paints the rows firstRow .. firstRow + |rowCount| - 1 (stored order) of a bitmap that a row
+// callback has just filled, as LtPaintBitmap would paint them; nothing outside those rows is
+// touched. A negative rowCount says the callback's buffer ran bottom up; the rows are read
+// from the bitmap, where the decoder stored them, so `rows` only has to be given.
+int LtPaintBitmapRows(HDC hdc, const LTBITMAP* bitmap, const RECT* src, const RECT* srcClip, const RECT* dst,
+                      const RECT* dstClip, DWORD rop, const uint8_t* rows, int32_t firstRow, int32_t rowCount);

@@ -81,3 +81,8 @@ int LtMosaicBitmap(LTBITMAP* bitmap, int32_t tileSize, uint32_t flags);
 // Adds noise of up to +-amount/1000 * 255 (amount 0..1000); channel 0 all (same per pixel),
 // 1 red, 2 green, 3 blue. The noise depends only on the position, so runs repeat exactly.
 int LtAddNoise(LTBITMAP* bitmap, int32_t amount, int32_t channel, uint32_t flags);
+
+// Fourth-order recursive Gaussian (Deriche) of an 8-bit bitmap (a mask), first along each
+// column, then along each row; the ends repeat the edge value. Each pass is clamped to 0..255
+// and truncated. Every line is independent, so the thread count does not change the result.
+int LtRecursiveGaussian(LTBITMAP* mask, double sigma);

@@ -186,3 +186,9 @@ int LtFillBitmap(LTBITMAP* bitmap, COLORREF colour, uint8_t alpha = 255);
 // Packed DIB (40-byte header, colour table, bottom-up rows) to and from a bitmap.
 int LtConvertToDIB(const LTBITMAP* bitmap, std::vector<uint8_t>& dib);
 int LtConvertFromDIB(LTBITMAP* bitmap, const uint8_t* dib, size_t size);
+
+// Process-wide status callback: progress of a long operation in percent (0..100). Setting it
+// answers the previous callback and its data, for putting back afterwards.
+using LTSTATUSCALLBACK = int (*)(int32_t percent, void* user);
+int LtSetStatusCallback(LTSTATUSCALLBACK callback, void* user, LTSTATUSCALLBACK* previous, void** previousUser);
+int LtGetStatusCallback(LTSTATUSCALLBACK* callback, void** user);

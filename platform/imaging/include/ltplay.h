@@ -29,3 +29,8 @@ int LtGetPlaybackUpdateRect(LTPLAYBACK* playback, RECT* rect, bool clear);
 int LtGetPlaybackIndex(LTPLAYBACK* playback, int32_t* index);
 int LtCancelPlaybackWait(LTPLAYBACK* playback);
 int LtDestroyPlayback(LTPLAYBACK** playback);
+
+// Clock of the playback's frame delays, in milliseconds of a monotonic clock. Null puts back
+// the steady clock. Timing tests hand in a clock of their own.
+using LTPLAYCLOCK = int64_t (*)(void* user);
+int LtSetPlaybackClock(LTPLAYBACK* playback, LTPLAYCLOCK clock, void* user);

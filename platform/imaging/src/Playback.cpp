@@ -12,12 +12,21 @@ struct LTPLAYBACK {
   bool cancelled { false };
   bool restartNext { false };
   bool ended { false };
-  std::chrono::steady_clock::time_point due {};
+  int64_t due { 0 };                  // milliseconds of the clock below
+  LTPLAYCLOCK clock { nullptr };
+  void* clockUser { nullptr };
   RECT update { 0, 0, 0, 0 };
   std::vector<uint8_t> saved;         // canvas before a frame disposed "to previous"
 };
 
 namespace {
+
+int64_t NowMs(const LTPLAYBACK* p)
+{
+  if (p->clock)
+    return p->clock(p->clockUser);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void AddUpdate(LTPLAYBACK* p, const RECT& r)
 {
@@ -108,7 +117,7 @@ int LtProcessPlayback(LTPLAYBACK* p, int* state)
     return LT_SUCCESS;
   }
   if (p->waiting) {
-    if (!p->cancelled && std::chrono::steady_clock::now() < p->due) {
+    if (!p->cancelled && NowMs(p) < p->due) {
       *state = PLAYSTATE_WAITDELAY;
       return LT_SUCCESS;
     }
@@ -151,7 +160,7 @@ int LtProcessPlayback(LTPLAYBACK* p, int* state)
     p->saved.assign(p->canvas->Data, p->canvas->Data + p->canvas->Size);
   Draw(p, frame);
   p->waiting = true;
-  p->due = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(frame.DelayMs, 0));
+  p->due = NowMs(p) + std::max(frame.DelayMs, 0);
   *state = result;
   return LT_SUCCESS;
 }
@@ -188,5 +197,14 @@ int LtDestroyPlayback(LTPLAYBACK** p)
     return LTERR_INV_PARAMETER;
   delete *p;
   *p = nullptr;
+  return LT_SUCCESS;
+}
+
+int LtSetPlaybackClock(LTPLAYBACK* p, LTPLAYCLOCK clock, void* user)
+{
+  if (!p)
+    return LTERR_INV_PARAMETER;
+  p->clock = clock;
+  p->clockUser = clock ? user : nullptr;
   return LT_SUCCESS;
 }
