@@ -205,7 +205,7 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callb
     return 1;
 }
 
-BOOL CZPLeadBitmap::LoadFromMemory(const BYTE* buffer, int size, int applyOrientation, int /*readExifTexts*/)
+BOOL CZPLeadBitmap::LoadFromMemory(const BYTE* buffer, int size, int applyOrientation, int readExifTexts)
 {
     if (!buffer || size <= 0)
         return 0;
@@ -230,6 +230,8 @@ BOOL CZPLeadBitmap::LoadFromMemory(const BYTE* buffer, int size, int applyOrient
         m_encoded.assign(buffer, buffer + size);
     else
         m_encoded.clear();
+    if (readExifTexts == 1)
+        BuildExifTexts(buffer, size);
     return 1;
 }
 

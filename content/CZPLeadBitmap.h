@@ -9,6 +9,7 @@
 // eight values.
 
 #include "IZPBitmap.h"
+#include "ZPExifTexts.h"
 
 #include "ltfil.h"
 #include "ltkrn.h"
@@ -85,6 +86,7 @@ public:
     void SetHasAlpha(int hasAlpha) override;
     BOOL GetFileInfo(const WCHAR* path, int* bitsPerPixel, int* width, int* height, int* pageCount) override;
     void SetFilePath(const WCHAR* path) override;
+    // `tag` points to the EXIF tag number as a 32-bit unsigned value.
     WCHAR* GetExifText(const void* tag, WCHAR* text, int* length) override;
     int GetUserValue() override;
     void SetUserValue(int value) override;
@@ -107,6 +109,8 @@ private:
     void ResetBitmap();
     void NoteAlpha();
     BOOL LoadDecoded(LTBITMAP&& bitmap, const LTFILEINFO& info, int fileOrientation, int applyOrientation);
+    // Makes the EXIF texts anew from the comments of the encoded buffer just decoded.
+    void BuildExifTexts(const BYTE* buffer, int size);
 
     LTBITMAP m_bitmap;
     LTFILEINFO m_info;
@@ -119,4 +123,5 @@ private:
     std::vector<uint8_t> m_encoded; // whole encoded buffer of an animated GIF loaded from memory
     std::vector<uint8_t> m_ownBuffer;
     std::atomic<LONG> m_stop { 0 };
+    std::unique_ptr<ZPExifTexts> m_exifTexts;
 };
