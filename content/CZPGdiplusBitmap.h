@@ -75,7 +75,8 @@ public:
     int GetHeight() override;
     int GetBitsPerPixel() override;
     int GetFileFormat() override;
-    BOOL GetShotDateTime(ZPDateTime*) override { return 0; }
+    // From the date properties of the encoded file the image was made from.
+    BOOL GetShotDateTime(ZPDateTime* out) override;
     BOOL IsOrientationApplied() override { return 0; }
     int GetFileOrientation(const WCHAR*) override { return 0; }
     int GetOrientation() override { return 0; }

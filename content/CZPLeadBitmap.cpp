@@ -217,7 +217,7 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callb
     return 1;
 }
 
-BOOL CZPLeadBitmap::LoadFromMemory(const BYTE* buffer, int size, int applyOrientation, int /*readExifTexts*/)
+BOOL CZPLeadBitmap::LoadFromMemory(const BYTE* buffer, int size, int applyOrientation, int readExifTexts)
 {
     if (!buffer || size <= 0)
         return 0;
@@ -242,6 +242,8 @@ BOOL CZPLeadBitmap::LoadFromMemory(const BYTE* buffer, int size, int applyOrient
         m_encoded.assign(buffer, buffer + size);
     else
         m_encoded.clear();
+    if (readExifTexts == 1)
+        BuildExifTexts(buffer, size);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 // eight values.
 
 #include "IZPBitmap.h"
+#include "ZPExifTexts.h"
 
 #include "ltfil.h"
 #include "ltkrn.h"
@@ -85,6 +86,7 @@ public:
     void SetHasAlpha(int hasAlpha) override;
     BOOL GetFileInfo(const WCHAR* path, int* bitsPerPixel, int* width, int* height, int* pageCount) override;
     void SetFilePath(const WCHAR* path) override;
+    // `tag` points to the EXIF tag number as a 32-bit unsigned value.
     WCHAR* GetExifText(const void* tag, WCHAR* text, int* length) override;
     int GetUserValue() override;
     void SetUserValue(int value) override;
@@ -118,6 +120,8 @@ private:
     bool BuildMatte(DWORD rgb);
     // Tells a playing animation thread to end, without waiting; it never touches this object.
     void ReleaseAnimation();
+    // Makes the EXIF texts anew from the comments of the encoded buffer just decoded.
+    void BuildExifTexts(const BYTE* buffer, int size);
 
     LTBITMAP m_bitmap;
     LTFILEINFO m_info;
@@ -144,4 +148,5 @@ private:
     // Stop counter shared with the animation thread, which may outlive this object.
     std::shared_ptr<std::atomic<LONG>> m_stop;
     std::unique_ptr<CLTImageProcessor> m_processor;
+    std::unique_ptr<ZPExifTexts> m_exifTexts;
 };
