@@ -318,3 +318,26 @@ std::u16string FormatTableKey()
 {
     return std::u16string(kProductKey) + u"\\" + kFormatSubkey;
 }
+
+namespace {
+
+// Formats the editor opens only to show them.
+constexpr std::array<std::u16string_view, 3> kUneditableExtensions { u"psd", u"tiff", u"tif" };
+
+} // namespace
+
+BOOL IsUneditableImage(const CSupportFileFormat& table, LPCWSTR path)
+{
+    if (!path || !table.IsSupportedImage(path))
+        return TRUE;
+    const std::u16string extension = LowerAscii(CSupportFileFormat::GetExtension(path));
+    for (std::u16string_view uneditable : kUneditableExtensions)
+        if (extension == uneditable)
+            return TRUE;
+    return FALSE;
+}
+
+BOOL IsUneditableImage(LPCWSTR path)
+{
+    return IsUneditableImage(GetSupportFileFormat(), path);
+}

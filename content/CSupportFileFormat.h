@@ -112,3 +112,8 @@ BOOL SaveFormatTable(LPCWSTR subkey, BOOL force);
 
 // "SOFTWARE\Tessaly Corporation\Glimmora\Format", as the programs load it at start-up.
 std::u16string FormatTableKey();
+
+// FALSE only for a supported image the editor can edit: every format but PSD and TIFF
+// (extension compared without case). TRUE for anything else, unsupported files included.
+BOOL IsUneditableImage(const CSupportFileFormat& table, LPCWSTR path);
+BOOL IsUneditableImage(LPCWSTR path);

@@ -1,0 +1,472 @@
+#include "ThumbCacheIndex.h"
+
+#include "TempEnv.h"
+#include "ThumbCacheBytes.h"
+
+#include "winutf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace thumbcache_test;
+using glimmora::test::ReadFile;
+using glimmora::test::WriteFile;
+
+std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+
+std::unique_ptr<CThumbnailDataObj> Thumb(const std::u16string& name, size_t bytes, uint8_t seed = 1)
+{
+    const std::vector<uint8_t> image = Pattern(bytes, seed);
+    return std::make_unique<CThumbnailDataObj>(name, image.data(), static_cast<int32_t>(image.size()));
+}
+
+class ThumbCache : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        m_dir = tempDir() / "data";
+        fs::create_directories(m_dir);
+        m_indexFile = m_dir / "zp_cache.idx";
+        m_indexPath = W(m_indexFile);
+        m_cacheDir = m_dir / "cache";
+    }
+
+    // Opens, fills one folder through `fill`, saves the folder and the index.
+    void SaveFolder(const std::u16string& folderPath, const std::function<void(ThumbCacheFolder&)>& fill, DWORD useTime = 1)
+    {
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        ThumbCacheFolder* folder = ThumbCacheIndexGetFolder(index, folderPath.c_str());
+        ASSERT_TRUE(folder->Load());
+        fill(*folder);
+        folder->SetUseTime(useTime, 0);
+        EXPECT_TRUE(folder->Save());
+        ASSERT_TRUE(ThumbCacheIndexSave(index));
+    }
+
+    fs::path Large(ThumbCacheIndex& index, const std::u16string& folderPath)
+    {
+        return win32::ToUtf8(ThumbCacheIndexFindFolder(index, folderPath.c_str())->Record().GetLargeFile());
+    }
+
+    fs::path m_dir;
+    fs::path m_indexFile;
+    fs::path m_cacheDir;
+    std::u16string m_indexPath;
+};
+
+TEST_F(ThumbCache, IndexSizesThatOpenAndThoseThatAreReplaced)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string appendix = AppendixBytes(m_indexPath, 0, 0, 0).String();
+    const std::vector<Case> cases {
+        { "appendix only", appendix },
+        { "empty file", "" },
+        { "appendix and 1000 bytes", appendix + std::string(1000, '\1') },
+        { "appendix of kind 6", AppendixBytes(m_indexPath, 0, 0, 0, 6).String() },
+    };
+    for (const Case& c : cases) {
+        WriteFile(m_indexFile, c.bytes);
+        ThumbCacheIndex index;
+        EXPECT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str())) << c.name;
+        EXPECT_EQ(ThumbCacheIndexGetFolderCount(index), 0) << c.name;
+        EXPECT_EQ(ThumbCacheIndexGetTotalBytes(index), 0) << c.name;
+        EXPECT_EQ(index.cacheDir, W(m_dir) + u"/cache/");
+        ASSERT_TRUE(ThumbCacheIndexSave(index)) << c.name;
+        EXPECT_EQ(ReadFile(m_indexFile), appendix) << c.name << ": rewritten as a valid empty index";
+    }
+}
+
+TEST_F(ThumbCache, SavedFolderMatchesTheDocumentedFiles)
+{
+    const std::u16string photos = u"/home/u/Pictures";
+    SaveFolder(photos, [](ThumbCacheFolder& folder) {
+        auto record = Thumb(u"a.jpg", 1000);
+        record->SetSourceTime(5, 6);
+        EXPECT_TRUE(folder.AddLarge(record));
+        EXPECT_FALSE(record) << "taken";
+        auto small = Thumb(u"a.jpg", 200);
+        EXPECT_TRUE(folder.AddSmall(small));
+    }, 0x1234);
+
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, photos.c_str());
+    ASSERT_TRUE(folder);
+    const CFolderDataObj& record = folder->Record();
+    const fs::path large = win32::ToUtf8(record.GetLargeFile());
+    const fs::path small = win32::ToUtf8(record.GetSmallFile());
+    EXPECT_EQ(large.parent_path(), m_cacheDir);
+    EXPECT_EQ(fs::file_size(large), 1568u);
+    EXPECT_EQ(fs::file_size(small), 768u);
+
+    // The index, byte by byte.
+    Header h;
+    h.path = photos;
+    h.useLow = 0x1234;
+    const std::string expected = AppendixBytes(m_indexPath, 1, 2, 1568 + 768).String()
+        + FolderBytes(h, { 1, 1, 1568, 1, 768, record.GetLargeFile(), record.GetSmallFile() }).String();
+    EXPECT_EQ(ReadFile(m_indexFile), expected);
+    EXPECT_EQ(ThumbCacheIndexGetTotalBytes(index), 1568 + 768);
+
+    // The large data file holds exactly the one record.
+    Header th;
+    th.path = u"a.jpg";
+    th.sourceLow = 5;
+    th.sourceHigh = 6;
+    EXPECT_EQ(ReadFile(large), ThumbnailBytes(th, {}, Pattern(1000, 1)).String());
+
+    ASSERT_TRUE(folder->Load());
+    EXPECT_FALSE(folder->IsLargeDirty());
+    const CThumbnailDataObj* found = folder->FindLarge(u"a.jpg");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(std::vector<uint8_t>(found->GetImageBytes(), found->GetImageBytes() + 1000), Pattern(1000, 1));
+    EXPECT_FALSE(folder->FindLarge(u"A.jpg")) << "names differ by case";
+}
+
+TEST_F(ThumbCache, AddingANamePresentAlreadyChangesNothing)
+{
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    ThumbCacheFolder* folder = ThumbCacheIndexGetFolder(index, u"/p");
+    ASSERT_TRUE(folder->Load());
+    auto first = Thumb(u"a.jpg", 10);
+    auto again = Thumb(u"a.jpg", 50);
+    auto otherCase = Thumb(u"A.JPG", 10);
+    std::unique_ptr<CThumbnailDataObj> none;
+    ASSERT_TRUE(folder->AddLarge(first));
+    EXPECT_FALSE(folder->AddLarge(again));
+    EXPECT_TRUE(again) << "left with the caller";
+    EXPECT_EQ(folder->Record().GetLargeCount(), 1);
+    EXPECT_EQ(folder->Record().GetLargeBytes(), 578);
+    EXPECT_TRUE(folder->AddLarge(otherCase));
+    EXPECT_EQ(folder->LargeMap().size(), 2u);
+    EXPECT_TRUE(folder->AddLarge(none));
+    EXPECT_EQ(folder->Record().GetLargeCount(), 2);
+}
+
+TEST_F(ThumbCache, RemovalsAndRenamesLastAcrossSaves)
+{
+    const std::u16string photos = u"/p";
+    SaveFolder(photos, [](ThumbCacheFolder& folder) {
+        for (const char16_t* name : { u"a.jpg", u"b.jpg", u"c.jpg" }) {
+            auto record = Thumb(name, 40);
+            folder.AddLarge(record);
+        }
+    });
+    SaveFolder(photos, [](ThumbCacheFolder& folder) {
+        EXPECT_TRUE(folder.RemoveLarge(u"a.jpg"));
+        EXPECT_FALSE(folder.RemoveLarge(u"a.jpg"));
+        EXPECT_TRUE(folder.RenameEntry(u"b.jpg", u"renamed.jpg"));
+        EXPECT_FALSE(folder.RenameEntry(u"missing.jpg", u"x.jpg"));
+    });
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, photos.c_str());
+    ASSERT_TRUE(folder && folder->Load());
+    std::set<std::u16string> names;
+    for (const auto& [name, record] : folder->LargeMap())
+        names.insert(name);
+    EXPECT_EQ(names, (std::set<std::u16string> { u"c.jpg", u"renamed.jpg" }));
+    EXPECT_EQ(folder->Record().GetLargeCount(), 2);
+    EXPECT_EQ(fs::file_size(Large(index, photos)), 2u * 608u);
+}
+
+TEST_F(ThumbCache, FolderWithoutThumbnailsLeavesTheIndex)
+{
+    SaveFolder(u"/keep", [](ThumbCacheFolder& folder) {
+        auto record = Thumb(u"k.jpg", 5);
+        folder.AddSmall(record);
+    });
+    SaveFolder(u"/empty", [](ThumbCacheFolder& folder) {
+        auto record = Thumb(u"e.jpg", 5);
+        folder.AddLarge(record);
+    });
+    SaveFolder(u"/empty", [](ThumbCacheFolder& folder) { folder.RemoveLarge(u"e.jpg"); });
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    EXPECT_EQ(ThumbCacheIndexGetFolderCount(index), 1);
+    EXPECT_TRUE(ThumbCacheIndexHasFolder(index, u"/keep"));
+    EXPECT_EQ(fs::file_size(m_indexFile), 564u + 1616u);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_cacheDir))
+        ++files;
+    EXPECT_EQ(files, 1u) << "only the kept folder's small file remains";
+}
+
+// Data files that disagree with the index: whatever whole records they hold are taken over
+// and written back; nothing beyond the bytes of the file is read.
+TEST_F(ThumbCache, DataFilesThatDisagreeWithTheIndexAreRebuilt)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> damage;
+        size_t expectRecords;
+    };
+    const std::vector<Case> cases {
+        { "cut inside the second record", [](const std::string& f) { return f.substr(0, 668 + 300); }, 1 },
+        { "cut inside the first header", [](const std::string& f) { return f.substr(0, 100); }, 0 },
+        { "garbage after the records", [](const std::string& f) { return f + std::string(700, '\x7f'); }, 2 },
+        { "empty", [](const std::string&) { return std::string(); }, 0 },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::u16string photos = u"/p" + win32::FromUtf8(std::to_string(n++));
+        SaveFolder(photos, [](ThumbCacheFolder& folder) {
+            for (const char16_t* name : { u"a.jpg", u"b.jpg" }) {
+                auto record = Thumb(name, 100);
+                folder.AddLarge(record);
+            }
+        });
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        const fs::path large = Large(index, photos);
+        const std::string whole = ReadFile(large);
+        ASSERT_EQ(whole.size(), 2u * 668u);
+        WriteFile(large, c.damage(whole));
+
+        ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, photos.c_str());
+        ASSERT_TRUE(folder && folder->Load()) << c.name;
+        EXPECT_EQ(folder->LargeMap().size(), c.expectRecords) << c.name;
+        EXPECT_TRUE(folder->IsLargeDirty()) << c.name;
+        EXPECT_EQ(folder->Record().GetLargeBytes(), static_cast<int64_t>(668 * c.expectRecords)) << c.name;
+        auto extra = Thumb(u"new.jpg", 100);
+        folder->AddLarge(extra);
+        ASSERT_TRUE(folder->Save());
+        ASSERT_TRUE(ThumbCacheIndexSave(index));
+
+        ThumbCacheIndex again;
+        ThumbCacheIndexOpen(again, m_indexPath.c_str());
+        ThumbCacheFolder* reloaded = ThumbCacheIndexFindFolder(again, photos.c_str());
+        ASSERT_TRUE(reloaded && reloaded->Load());
+        EXPECT_FALSE(reloaded->IsLargeDirty()) << c.name << ": the file agrees with the index again";
+        EXPECT_EQ(reloaded->LargeMap().size(), c.expectRecords + 1) << c.name;
+        EXPECT_EQ(fs::file_size(large), 668u * (c.expectRecords + 1)) << c.name;
+    }
+}
+
+TEST_F(ThumbCache, MissingDataFileLoadsNothing)
+{
+    SaveFolder(u"/p", [](ThumbCacheFolder& folder) {
+        auto record = Thumb(u"a.jpg", 10);
+        folder.AddLarge(record);
+    });
+    ThumbCacheIndex index;
+    ThumbCacheIndexOpen(index, m_indexPath.c_str());
+    fs::remove(Large(index, u"/p"));
+    ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
+    ASSERT_TRUE(folder->Load());
+    EXPECT_TRUE(folder->LargeMap().empty());
+    EXPECT_EQ(folder->Record().GetLargeBytes(), 0);
+}
+
+TEST_F(ThumbCache, DamagedFolderRecordEndsTheIndexThere)
+{
+    Header h1, h2, h3;
+    h1.path = u"/one";
+    h2.path = u"/two";
+    h2.kind = 8;
+    h3.path = u"/three";
+    const std::string bytes = AppendixBytes(m_indexPath, 3, 3, 3000).String() + FolderBytes(h1, { 1, 1, 10, 0, 0, u"", u"" }).String()
+        + FolderBytes(h2, { 1, 1, 10, 0, 0, u"", u"" }).String() + FolderBytes(h3, { 1, 1, 10, 0, 0, u"", u"" }).String();
+    WriteFile(m_indexFile, bytes);
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    EXPECT_TRUE(ThumbCacheIndexHasFolder(index, u"/one"));
+    EXPECT_FALSE(ThumbCacheIndexHasFolder(index, u"/two"));
+    EXPECT_FALSE(ThumbCacheIndexHasFolder(index, u"/three"));
+    EXPECT_EQ(ThumbCacheIndexGetTotalBytes(index), 0) << "a new appendix";
+}
+
+// The index is read from disk: its records must not steer deletions outside the cache folder.
+TEST_F(ThumbCache, FolderRecordsNamingForeignFilesAreNotTrusted)
+{
+    const fs::path victim = tempDir() / "precious.jpg";
+    WriteFile(victim, "keep me");
+    Header h;
+    h.path = u"/p";
+    h.useLow = 1;
+    const std::string bytes = AppendixBytes(m_indexPath, 1, 1, 1000).String()
+        + FolderBytes(h, { 1, 1, 7, 1, 7, W(victim), W(victim) }).String();
+    WriteFile(m_indexFile, bytes);
+
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->Record().GetLargeFile(), u"");
+    ASSERT_TRUE(folder->Load());
+    EXPECT_TRUE(folder->LargeMap().empty());
+    EXPECT_NE(folder->Record().GetLargeFile(), W(victim));
+    ThumbCacheIndexRemoveFolder(index, u"/p");
+    EXPECT_EQ(ReadFile(victim), "keep me");
+
+    WriteFile(m_indexFile, bytes);
+    ThumbCacheIndex again;
+    ThumbCacheIndexOpen(again, m_indexPath.c_str());
+    EXPECT_EQ(ThumbCacheIndexEvictOldest(again), 0);
+    EXPECT_EQ(ReadFile(victim), "keep me");
+}
+
+TEST_F(ThumbCache, SizeLimitEvictsTheFolderUsedLongestAgo)
+{
+    // Three folders with data files; use times 30, 10 and 20.
+    struct Folder {
+        std::u16string path;
+        DWORD useTime;
+    };
+    const std::vector<Folder> folders { { u"/a", 30 }, { u"/b", 10 }, { u"/c", 20 } };
+    for (const Folder& f : folders)
+        SaveFolder(f.path, [](ThumbCacheFolder& folder) {
+            auto record = Thumb(u"x.jpg", 10);
+            folder.AddLarge(record);
+        }, f.useTime);
+    const std::string saved = ReadFile(m_indexFile);
+
+    // Put the recorded total right at and just above the limit.
+    auto withTotal = [&](int64_t total) {
+        std::string bytes = saved;
+        for (int i = 0; i < 8; ++i)
+            bytes[556 + i] = static_cast<char>(total >> (8 * i));
+        WriteFile(m_indexFile, bytes);
+    };
+    struct Case {
+        int64_t total;
+        std::set<std::u16string> left;
+    };
+    for (const Case& c : { Case { 150000000, { u"/a", u"/b", u"/c" } }, Case { 150000001, { u"/a", u"/c" } } }) {
+        withTotal(c.total);
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        const fs::path oldestFile = Large(index, u"/b");
+        EXPECT_EQ(ThumbCacheIndexTrim(index), c.left.size() < 3 ? TRUE : FALSE);
+        std::set<std::u16string> left;
+        auto position = ThumbCacheIndexFirstFolder(index);
+        while (ThumbCacheFolder* folder = ThumbCacheIndexNextFolder(index, position))
+            left.insert(folder->GetPath());
+        EXPECT_EQ(left, c.left) << c.total;
+        EXPECT_EQ(fs::exists(oldestFile), c.left.size() == 3) << c.total;
+    }
+}
+
+TEST_F(ThumbCache, EvictionTakesTheOldestAlsoWhenItComesFirst)
+{
+    for (const auto& [path, time] : std::vector<std::pair<std::u16string, DWORD>> { { u"/a", 5 }, { u"/b", 6 }, { u"/c", 7 }, { u"/d", 8 } })
+        SaveFolder(path, [](ThumbCacheFolder& folder) {
+            auto record = Thumb(u"x.jpg", 10);
+            folder.AddLarge(record);
+        }, time);
+    // Whichever folder the map meets first is made the oldest.
+    ThumbCacheIndex probe;
+    ThumbCacheIndexOpen(probe, m_indexPath.c_str());
+    auto position = ThumbCacheIndexFirstFolder(probe);
+    const std::u16string first = ThumbCacheIndexNextFolder(probe, position)->GetPath();
+    for (auto it = ThumbCacheIndexFirstFolder(probe); it != probe.folders.end(); ++it)
+        it->second->SetUseTime(it->first == first ? 1 : 100, 0);
+    EXPECT_EQ(ThumbCacheIndexEvictOldest(probe), 0);
+    EXPECT_FALSE(ThumbCacheIndexHasFolder(probe, first.c_str()));
+    EXPECT_EQ(ThumbCacheIndexGetFolderCount(probe), 3);
+    probe.folders.clear();
+    EXPECT_EQ(ThumbCacheIndexEvictOldest(probe), -1);
+}
+
+// A save that cannot complete leaves the index on disk exactly as it was.
+TEST_F(ThumbCache, FailedSaveLeavesTheOldIndexWhole)
+{
+    SaveFolder(u"/p", [](ThumbCacheFolder& folder) {
+        auto record = Thumb(u"a.jpg", 10);
+        folder.AddLarge(record);
+    });
+    const std::string before = ReadFile(m_indexFile);
+    // The temporary name is taken by a folder, so the new index cannot be written.
+    fs::create_directories(m_dir / ("zp_cache.idx." + std::to_string(getpid()) + ".tmp"));
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    ThumbCacheFolder* folder = ThumbCacheIndexGetFolder(index, u"/q");
+    ASSERT_TRUE(folder->Load());
+    auto record = Thumb(u"b.jpg", 10);
+    folder->AddLarge(record);
+    folder->Save();
+    EXPECT_FALSE(ThumbCacheIndexSave(index));
+    EXPECT_EQ(ThumbCacheIndexGetFolderCount(index), 2) << "kept in memory";
+    EXPECT_EQ(ReadFile(m_indexFile), before);
+}
+
+TEST_F(ThumbCache, RenamedFolderKeepsItsFiles)
+{
+    SaveFolder(u"/old", [](ThumbCacheFolder& folder) {
+        auto record = Thumb(u"a.jpg", 10);
+        folder.AddLarge(record);
+    });
+    ThumbCacheIndex index;
+    ThumbCacheIndexOpen(index, m_indexPath.c_str());
+    const fs::path large = Large(index, u"/old");
+    EXPECT_TRUE(ThumbCacheIndexRenameFolder(index, u"/old", u"/new"));
+    EXPECT_FALSE(ThumbCacheIndexRenameFolder(index, u"/old", u"/other"));
+    ASSERT_TRUE(ThumbCacheIndexSave(index));
+    ThumbCacheIndex again;
+    ThumbCacheIndexOpen(again, m_indexPath.c_str());
+    ASSERT_TRUE(ThumbCacheIndexHasFolder(again, u"/new"));
+    EXPECT_EQ(Large(again, u"/new"), large);
+    ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(again, u"/new");
+    ASSERT_TRUE(folder->Load());
+    EXPECT_TRUE(folder->FindLarge(u"a.jpg"));
+    EXPECT_TRUE(ThumbCacheIndexDropFolder(again, u"/new"));
+    EXPECT_FALSE(fs::exists(large));
+}
+
+TEST_F(ThumbCache, WipeRemovesTheCacheFolderAndTheIndex)
+{
+    SaveFolder(u"/p", [](ThumbCacheFolder& folder) {
+        auto record = Thumb(u"a.jpg", 10);
+        folder.AddLarge(record);
+    });
+    ThumbCacheIndex index;
+    ThumbCacheIndexOpen(index, m_indexPath.c_str());
+    EXPECT_TRUE(ThumbCacheIndexWipe(index));
+    EXPECT_FALSE(fs::exists(m_indexFile));
+    EXPECT_FALSE(fs::exists(m_cacheDir));
+    EXPECT_EQ(ThumbCacheIndexGetFolderCount(index), 0);
+    ThumbCacheIndex none;
+    ThumbCacheIndexOpen(none, m_indexPath.c_str());
+    EXPECT_FALSE(ThumbCacheIndexWipe(none)) << "nothing left to delete";
+}
+
+TEST_F(ThumbCache, CachedThumbnailValidity)
+{
+    CThumbnailDataObj record(u"a.jpg", Pattern(4, 0).data(), 4);
+    record.SetSourceTime(10, 20);
+    struct Case {
+        int32_t flag;
+        FILETIME time;
+        bool apply;
+        bool usable;
+    };
+    for (const Case& c : { Case { 0, { 10, 20 }, true, true }, Case { 0, { 11, 20 }, true, false }, Case { 1, { 10, 20 }, true, true },
+             Case { 1, { 10, 20 }, false, false }, Case { 2, { 10, 20 }, false, true }, Case { 2, { 10, 20 }, true, false } }) {
+        record.SetOrientationFlag(c.flag);
+        EXPECT_EQ(ThumbCacheFolder::IsUsable(record, c.time, c.apply), c.usable) << c.flag << " " << c.apply;
+    }
+}
+
+TEST_F(ThumbCache, UnusablePathsAreNotCached)
+{
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    const std::u16string tooLong = u"/" + std::u16string(300, u'x');
+    EXPECT_FALSE(ThumbCacheIndexGetFolder(index, tooLong.c_str())->Load());
+    ThumbCacheIndex nowhere;
+    EXPECT_FALSE(ThumbCacheIndexOpen(nowhere, W(tempDir() / "missing" / "zp_cache.idx").c_str()));
+}
+
+} // namespace
