@@ -55,13 +55,11 @@ inline std::vector<uint8_t> ExifWithThumbnail(const std::vector<uint8_t>& thumb)
   Put16(t, 0x0202); Put16(t, 4); Put32(t, 1); Put32(t, uint32_t(thumb.size()));
   Put32(t, 0);
   t.insert(t.end(), thumb.begin(), thumb.end());
-  std::vector<uint8_t> seg { 0xFF, 0xE1 };
   const size_t len = 2 + 6 + t.size();
-  seg.push_back(uint8_t(len >> 8));
-  seg.push_back(uint8_t(len));
-  const char exif[6] = { 'E', 'x', 'i', 'f', 0, 0 };
-  seg.insert(seg.end(), exif, exif + 6);
-  seg.insert(seg.end(), t.begin(), t.end());
+  const uint8_t head[10] = { 0xFF, 0xE1, uint8_t(len >> 8), uint8_t(len), 'E', 'x', 'i', 'f', 0, 0 };
+  std::vector<uint8_t> seg(sizeof head + t.size());
+  std::copy(std::begin(head), std::end(head), seg.begin());
+  std::copy(t.begin(), t.end(), seg.begin() + sizeof head);
   return seg;
 }
 

@@ -271,6 +271,29 @@ std::u16string CDisplayMonitor::GetName() const
     return Info(i) ? std::u16string(i.szDevice) : std::u16string();
 }
 
+HDC CDisplayMonitor::CreateDC() const
+{
+    MONITORINFOEXW info {};
+    if (!Info(info))
+        return nullptr;
+    HDC hdc = CreateDCW(info.szDevice, info.szDevice, nullptr, nullptr);
+    if (!hdc)
+        return nullptr;
+    SetViewportOrgEx(hdc, -info.rcMonitor.left, -info.rcMonitor.top, nullptr);
+    SetViewportExtEx(hdc, W(info.rcMonitor), H(info.rcMonitor), nullptr);
+    return hdc;
+}
+
+int CDisplayMonitor::GetBitsPerPixel() const
+{
+    HDC hdc = CreateDC();
+    if (!hdc)
+        return 0;
+    int bits = GetDeviceCaps(hdc, BITSPIXEL) * GetDeviceCaps(hdc, PLANES);
+    DeleteDC(hdc);
+    return bits;
+}
+
 RECT CDisplayMonitor::Area(BOOL workArea) const
 {
     return workArea ? GetWorkAreaRect() : GetMonitorRect();

@@ -37,6 +37,11 @@ public:
     RECT GetMonitorRect() const;
     RECT GetWorkAreaRect() const;
     std::u16string GetName() const;
+    // A display DC on the monitor's device whose viewport maps screen coordinates onto the
+    // monitor (origin −left, −top). The caller deletes it.
+    HDC CreateDC() const;
+    // Bits per pixel × planes of the monitor's display DC; 0 when there is none.
+    int GetBitsPerPixel() const;
     RECT ClipRectToMonitor(const RECT& rect, BOOL workArea) const;
     RECT CenterRectToMonitor(const RECT& rect, BOOL workArea) const;
     void CenterWindowToMonitor(HWND hwnd, BOOL workArea) const;

@@ -144,6 +144,27 @@ TEST_F(Monitors, ListAndQueries)
     EXPECT_TRUE(MakeRectVisible(off));
 }
 
+TEST_F(Monitors, DisplayContextOfAMonitor)
+{
+    CDisplayMonitor left = GetNearestMonitor(POINT { -5000, 500 });
+    HDC hdc = left.CreateDC();
+    ASSERT_NE(hdc, nullptr);
+    POINT origin {};
+    SIZE extent {};
+    GetViewportOrgEx(hdc, &origin);
+    GetViewportExtEx(hdc, &extent);
+    EXPECT_EQ(origin.x, 1280);
+    EXPECT_EQ(origin.y, -56);
+    EXPECT_EQ(extent.cx, 1280);
+    EXPECT_EQ(extent.cy, 1024);
+    EXPECT_EQ(GetDeviceCaps(hdc, TECHNOLOGY), DT_RASDISPLAY);
+    EXPECT_TRUE(DeleteDC(hdc));
+
+    EXPECT_EQ(left.GetBitsPerPixel(), 32);
+    EXPECT_EQ(CDisplayMonitor().CreateDC(), nullptr);
+    EXPECT_EQ(CDisplayMonitor().GetBitsPerPixel(), 0);
+}
+
 TEST_F(Monitors, ClippingAndCentring)
 {
     CDisplayMonitor primary = GetPrimaryMonitor();

@@ -665,6 +665,52 @@ public:
     }
 };
 
+namespace atl_detail {
+
+// Window-procedure hooking shared by CWindowImplBaseT and CContainedWindowT. `self` is the
+// object's m_hWnd, `prop` the property that leads back to `object`, `proc` the class's static
+// procedure and `super` the procedure it replaces.
+
+// Points the window's procedure at `proc`; fails when the object has a window already.
+inline BOOL Subclass(HWND& self, HWND hwnd, LPCWSTR prop, void* object, WNDPROC proc, WNDPROC& super)
+{
+    if (self || !::IsWindow(hwnd))
+        return FALSE;
+    self = hwnd;
+    ::SetPropW(hwnd, prop, object);
+    super = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+    return TRUE;
+}
+
+// Gives the window its former procedure back, unless someone subclassed it after us (`force`
+// overrides that); returns the window, null when it stays hooked.
+inline HWND Unsubclass(HWND& self, LPCWSTR prop, WNDPROC proc, WNDPROC& super, BOOL force)
+{
+    WNDPROC active = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(self, GWLP_WNDPROC));
+    if (!force && active != proc)
+        return nullptr;
+    ::SetWindowLongPtrW(self, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super));
+    super = ::DefWindowProcW;
+    HWND hwnd = self;
+    ::RemovePropW(hwnd, prop);
+    self = nullptr;
+    return hwnd;
+}
+
+// WM_NCDESTROY left to default processing: run it, then hand a subclassed window back to its
+// former procedure when nobody hooked in after us meanwhile.
+template<class Window>
+LRESULT DefaultFinalMessage(Window& window, WNDPROC super, WPARAM wParam, LPARAM lParam)
+{
+    LONG_PTR ours = ::GetWindowLongPtrW(window.m_hWnd, GWLP_WNDPROC);
+    LRESULT result = window.DefWindowProc(WM_NCDESTROY, wParam, lParam);
+    if (super != ::DefWindowProcW && ::GetWindowLongPtrW(window.m_hWnd, GWLP_WNDPROC) == ours)
+        ::SetWindowLongPtrW(window.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super));
+    return result;
+}
+
+} // namespace atl_detail
+
 template<class TBase = CWindow, class TWinTraits = CControlWinTraits>
 class CWindowImplBaseT : public CWindowImplRoot<TBase> {
 public:
@@ -701,10 +747,7 @@ public:
             if (uMsg != WM_NCDESTROY) {
                 result = self->DefWindowProc(uMsg, wParam, lParam);
             } else {
-                LONG_PTR ours = ::GetWindowLongPtrW(self->m_hWnd, GWLP_WNDPROC);
-                result = self->DefWindowProc(uMsg, wParam, lParam);
-                if (self->m_pfnSuperWindowProc != ::DefWindowProcW && ::GetWindowLongPtrW(self->m_hWnd, GWLP_WNDPROC) == ours)
-                    ::SetWindowLongPtrW(self->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(self->m_pfnSuperWindowProc));
+                result = atl_detail::DefaultFinalMessage(*self, self->m_pfnSuperWindowProc, wParam, lParam);
                 self->m_dwState |= WINSTATE_DESTROYED;
             }
         }
@@ -741,25 +784,12 @@ public:
 
     BOOL SubclassWindow(HWND hwnd)
     {
-        if (this->m_hWnd || !::IsWindow(hwnd))
-            return FALSE;
-        this->m_hWnd = hwnd;
-        ::SetPropW(hwnd, PropName(), this);
-        m_pfnSuperWindowProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc)));
-        return TRUE;
+        return atl_detail::Subclass(this->m_hWnd, hwnd, PropName(), this, &WindowProc, m_pfnSuperWindowProc);
     }
 
     HWND UnsubclassWindow(BOOL force = FALSE)
     {
-        WNDPROC active = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
-        if (!force && active != &WindowProc)
-            return nullptr;
-        ::SetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
-        m_pfnSuperWindowProc = ::DefWindowProcW;
-        HWND hwnd = this->m_hWnd;
-        ::RemovePropW(hwnd, PropName());
-        this->m_hWnd = nullptr;
-        return hwnd;
+        return atl_detail::Unsubclass(this->m_hWnd, PropName(), &WindowProc, m_pfnSuperWindowProc, force);
     }
 
     LRESULT DefWindowProc()
@@ -871,10 +901,7 @@ public:
             if (uMsg != WM_NCDESTROY) {
                 result = self->DefWindowProc(uMsg, wParam, lParam);
             } else {
-                LONG_PTR ours = ::GetWindowLongPtrW(self->m_hWnd, GWLP_WNDPROC);
-                result = self->DefWindowProc(uMsg, wParam, lParam);
-                if (self->m_pfnSuperWindowProc != ::DefWindowProcW && ::GetWindowLongPtrW(self->m_hWnd, GWLP_WNDPROC) == ours)
-                    ::SetWindowLongPtrW(self->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(self->m_pfnSuperWindowProc));
+                result = atl_detail::DefaultFinalMessage(*self, self->m_pfnSuperWindowProc, wParam, lParam);
                 ::RemovePropW(self->m_hWnd, PropName());
                 self->m_hWnd = nullptr;
             }
@@ -931,25 +958,12 @@ public:
 
     BOOL SubclassWindow(HWND hwnd)
     {
-        if (this->m_hWnd || !::IsWindow(hwnd))
-            return FALSE;
-        this->m_hWnd = hwnd;
-        ::SetPropW(hwnd, PropName(), this);
-        m_pfnSuperWindowProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc)));
-        return TRUE;
+        return atl_detail::Subclass(this->m_hWnd, hwnd, PropName(), this, &WindowProc, m_pfnSuperWindowProc);
     }
 
     HWND UnsubclassWindow(BOOL force = FALSE)
     {
-        WNDPROC active = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
-        if (!force && active != &WindowProc)
-            return nullptr;
-        ::SetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
-        m_pfnSuperWindowProc = ::DefWindowProcW;
-        HWND hwnd = this->m_hWnd;
-        ::RemovePropW(hwnd, PropName());
-        this->m_hWnd = nullptr;
-        return hwnd;
+        return atl_detail::Unsubclass(this->m_hWnd, PropName(), &WindowProc, m_pfnSuperWindowProc, force);
     }
 
 private:

@@ -40,12 +40,14 @@ struct Bitmap : Object {
     std::vector<uint8_t> owned; // 32-bit pixels when the memory is ours
     uint8_t* userBits { nullptr }; // what CreateDIBSection handed out
     int userStride { 0 };
-    std::vector<uint8_t> shadow; // 32-bit copy of a 24-bit DIB
+    std::vector<uint8_t> shadow; // 32-bit copy of an 8-, 16- or 24-bit DIB
+    std::vector<RGBQUAD> colors; // colour table of an 8-bit DIB
+    bool rgb565 { false }; // 16-bit DIB with 5-6-5 bit fields (else 5-5-5)
     SurfaceView view;
 
     void Load(); // user bits -> shadow
     void Store(); // shadow -> user bits
-    bool HasShadow() const { return bitsPixel == 24 && dib; }
+    bool HasShadow() const { return bitsPixel != 32 && dib; }
 };
 
 struct Pen : Object {

@@ -78,6 +78,58 @@ std::shared_ptr<DC> LookupDC(HDC hdc)
 
 // ---- bitmaps -------------------------------------------------------------------------------
 
+namespace {
+
+uint32_t Expand16(uint16_t v, bool rgb565)
+{
+    int r, g, b;
+    if (rgb565) {
+        r = (v >> 11) & 0x1F;
+        g = (v >> 5) & 0x3F;
+        g = (g << 2) | (g >> 4);
+    } else {
+        r = (v >> 10) & 0x1F;
+        g = (v >> 5) & 0x1F;
+        g = (g << 3) | (g >> 2);
+    }
+    b = v & 0x1F;
+    r = (r << 3) | (r >> 2);
+    b = (b << 3) | (b >> 2);
+    return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | static_cast<uint32_t>(b);
+}
+
+uint32_t FromQuad(const RGBQUAD& q)
+{
+    return 0xFF000000u | (q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue;
+}
+
+// The table entry closest to an opaque colour.
+uint8_t NearestIndex(const std::vector<RGBQUAD>& colors, uint32_t p)
+{
+    int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    size_t best = 0;
+    int bestDistance = INT32_MAX;
+    for (size_t i = 0; i < colors.size(); ++i) {
+        int dr = colors[i].rgbRed - r, dg = colors[i].rgbGreen - g, db = colors[i].rgbBlue - b;
+        int d = dr * dr + dg * dg + db * db;
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+} // namespace
+
+static uint16_t Pack16(uint32_t p, bool rgb565)
+{
+    uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (rgb565)
+        return static_cast<uint16_t>((b >> 3) | ((g >> 2) << 5) | ((r >> 3) << 11));
+    return static_cast<uint16_t>((b >> 3) | ((g >> 3) << 5) | ((r >> 3) << 10));
+}
+
 void Bitmap::Load()
 {
     if (!HasShadow())
@@ -85,8 +137,14 @@ void Bitmap::Load()
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = userBits + static_cast<size_t>(topDown ? y : height - 1 - y) * userStride;
         uint32_t* dst = view.Row(y);
-        for (int x = 0; x < width; ++x)
-            dst[x] = 0xFF000000u | (src[3 * x + 2] << 16) | (src[3 * x + 1] << 8) | src[3 * x];
+        for (int x = 0; x < width; ++x) {
+            if (bitsPixel == 8)
+                dst[x] = src[x] < colors.size() ? FromQuad(colors[src[x]]) : 0xFF000000u;
+            else if (bitsPixel == 16)
+                dst[x] = Expand16(static_cast<uint16_t>(src[2 * x] | (src[2 * x + 1] << 8)), rgb565);
+            else
+                dst[x] = 0xFF000000u | (src[3 * x + 2] << 16) | (src[3 * x + 1] << 8) | src[3 * x];
+        }
     }
 }
 
@@ -98,9 +156,20 @@ void Bitmap::Store()
         uint8_t* dst = userBits + static_cast<size_t>(topDown ? y : height - 1 - y) * userStride;
         const uint32_t* src = view.Row(y);
         for (int x = 0; x < width; ++x) {
-            dst[3 * x] = src[x] & 0xFF;
-            dst[3 * x + 1] = (src[x] >> 8) & 0xFF;
-            dst[3 * x + 2] = (src[x] >> 16) & 0xFF;
+            if (bitsPixel == 8) {
+                // An index whose colour did not change stays, even where the table repeats a colour.
+                uint32_t now = dst[x] < colors.size() ? FromQuad(colors[dst[x]]) : 0xFF000000u;
+                if ((src[x] | 0xFF000000u) != now && !colors.empty())
+                    dst[x] = NearestIndex(colors, src[x]);
+            } else if (bitsPixel == 16) {
+                uint16_t v = Pack16(src[x], rgb565);
+                dst[2 * x] = static_cast<uint8_t>(v & 0xFF);
+                dst[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+            } else {
+                dst[3 * x] = src[x] & 0xFF;
+                dst[3 * x + 1] = (src[x] >> 8) & 0xFF;
+                dst[3 * x + 2] = (src[x] >> 16) & 0xFF;
+            }
         }
     }
 }
@@ -473,6 +542,15 @@ HGDIOBJ GetStockObject(int index)
     return HandleOf(stock[index].get());
 }
 
+static int ColorTableSize(const BITMAPINFOHEADER& h)
+{
+    if (h.biBitCount > 8)
+        return h.biCompression == BI_BITFIELDS ? 3 : 0;
+    int full = 1 << h.biBitCount;
+    return h.biClrUsed ? static_cast<int>(std::min<DWORD>(h.biClrUsed, static_cast<DWORD>(full))) : full;
+}
+
+
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD)
 {
     if (bits)
@@ -482,21 +560,32 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
     const auto& h = info->bmiHeader;
     int width = h.biWidth;
     int height = std::abs(h.biHeight);
+    int bpp = h.biBitCount;
+    const auto* masks = reinterpret_cast<const DWORD*>(reinterpret_cast<const uint8_t*>(info) + h.biSize);
+    bool fields = h.biCompression == BI_BITFIELDS;
+    bool rgb565 = bpp == 16 && fields && masks[0] == 0xF800 && masks[1] == 0x07E0 && masks[2] == 0x001F;
+    bool rgb555 = bpp == 16 && (!fields || (masks[0] == 0x7C00 && masks[1] == 0x03E0 && masks[2] == 0x001F));
     if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension
-        || (h.biBitCount != 32 && h.biBitCount != 24) || (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)) {
+        || (bpp != 32 && bpp != 24 && bpp != 16 && bpp != 8) || (h.biCompression != BI_RGB && !fields)
+        || (bpp == 16 && !rgb565 && !rgb555) || (bpp == 8 && fields)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto bm = std::make_shared<Bitmap>();
     bm->width = width;
     bm->height = height;
-    bm->bitsPixel = h.biBitCount;
+    bm->bitsPixel = bpp;
     bm->dib = true;
     bm->topDown = h.biHeight < 0;
-    bm->userStride = ((width * h.biBitCount + 31) / 32) * 4;
+    bm->rgb565 = rgb565;
+    if (bpp == 8) {
+        const auto* table = reinterpret_cast<const RGBQUAD*>(masks);
+        bm->colors.assign(table, table + ColorTableSize(h));
+    }
+    bm->userStride = ((width * bpp + 31) / 32) * 4;
     bm->owned.assign(static_cast<size_t>(bm->userStride) * height, 0);
     bm->userBits = bm->owned.data();
-    if (h.biBitCount == 32) {
+    if (bpp == 32) {
         if (bm->topDown)
             bm->view = { bm->userBits, bm->userStride, width, height };
         else
@@ -560,15 +649,6 @@ HBITMAP CreateBitmapIndirect(const BITMAP* b)
 }
 
 // ---- DIB conversion -----------------------------------------------------------------------------
-
-static int ColorTableSize(const BITMAPINFOHEADER& h)
-{
-    if (h.biBitCount > 8)
-        return h.biCompression == BI_BITFIELDS ? 3 : 0;
-    int full = 1 << h.biBitCount;
-    return h.biClrUsed ? static_cast<int>(std::min<DWORD>(h.biClrUsed, static_cast<DWORD>(full))) : full;
-}
-
 
 namespace gdi {
 // Any supported DIB (1, 4, 8, 16, 24, 32 bits, BI_RGB or standard bit fields) as top-down
@@ -663,13 +743,14 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
     auto& h = info->bmiHeader;
     if (h.biSize < sizeof(BITMAPINFOHEADER))
         return 0;
+    auto* masks = reinterpret_cast<DWORD*>(reinterpret_cast<uint8_t*>(info) + h.biSize);
     if (h.biBitCount == 0) {
-        // Query: describe the bitmap in its own format.
+        // Query: describe the bitmap in its own format (no colour table, no masks written).
         h.biWidth = bm->width;
         h.biHeight = bm->height;
         h.biPlanes = 1;
         h.biBitCount = static_cast<WORD>(bm->bitsPixel == 1 ? 32 : bm->bitsPixel);
-        h.biCompression = BI_RGB;
+        h.biCompression = bm->bitsPixel == 16 && bm->rgb565 ? BI_BITFIELDS : BI_RGB;
         h.biSizeImage = static_cast<DWORD>(((bm->width * h.biBitCount + 31) / 32) * 4 * bm->height);
         h.biXPelsPerMeter = h.biYPelsPerMeter = 0;
         h.biClrUsed = h.biClrImportant = 0;
@@ -677,7 +758,8 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
             return bm->height;
     }
     int bpp = h.biBitCount;
-    if (bpp != 24 && bpp != 32)
+    // 8 bits only from an 8-bit DIB section: its own indices and colour table.
+    if (bpp != 24 && bpp != 32 && bpp != 16 && !(bpp == 8 && bm->bitsPixel == 8 && bm->dib))
         return 0;
     int stride = ((bm->width * bpp + 31) / 32) * 4;
     if (!bits) {
@@ -686,6 +768,8 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
     }
     if (h.biWidth != bm->width)
         return 0;
+    // 16 bits: 5-6-5 when bit fields ask for it (or leave the masks to us), 5-5-5 otherwise.
+    bool rgb565 = bpp == 16 && h.biCompression == BI_BITFIELDS && !(masks[1] == 0x03E0);
     bool topDown = h.biHeight < 0;
     int total = bm->height;
     if (start >= static_cast<UINT>(total))
@@ -699,9 +783,18 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
         int y = topDown ? scan : total - 1 - scan;
         const uint32_t* src = bm->view.Row(y);
         uint8_t* dst = out + static_cast<size_t>(i) * stride;
+        if (bpp == 8) {
+            std::memcpy(dst, bm->userBits + static_cast<size_t>(bm->topDown ? y : total - 1 - y) * bm->userStride,
+                static_cast<size_t>(bm->width));
+            continue;
+        }
         for (int x = 0; x < bm->width; ++x) {
             if (bpp == 32) {
                 std::memcpy(dst + 4 * x, &src[x], 4);
+            } else if (bpp == 16) {
+                uint16_t v = Pack16(src[x], rgb565);
+                dst[2 * x] = static_cast<uint8_t>(v & 0xFF);
+                dst[2 * x + 1] = static_cast<uint8_t>(v >> 8);
             } else {
                 dst[3 * x] = src[x] & 0xFF;
                 dst[3 * x + 1] = (src[x] >> 8) & 0xFF;
@@ -710,10 +803,17 @@ int GetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINF
         }
     }
     if (h.biCompression == BI_BITFIELDS && bpp == 32) {
-        auto* masks = reinterpret_cast<DWORD*>(reinterpret_cast<uint8_t*>(info) + h.biSize);
         masks[0] = 0x00FF0000;
         masks[1] = 0x0000FF00;
         masks[2] = 0x000000FF;
+    } else if (h.biCompression == BI_BITFIELDS && bpp == 16) {
+        masks[0] = rgb565 ? 0xF800 : 0x7C00;
+        masks[1] = rgb565 ? 0x07E0 : 0x03E0;
+        masks[2] = 0x001F;
+    } else if (bpp == 8) {
+        // The caller's info has room for the table, as for any 8-bit request.
+        std::memcpy(masks, bm->colors.data(), bm->colors.size() * sizeof(RGBQUAD));
+        h.biClrUsed = static_cast<DWORD>(bm->colors.size());
     }
     h.biSizeImage = static_cast<DWORD>(stride * total);
     return count;
@@ -892,8 +992,14 @@ int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer)
             ds.dsBmih.biHeight = bm->topDown ? -bm->height : bm->height;
             ds.dsBmih.biPlanes = 1;
             ds.dsBmih.biBitCount = static_cast<WORD>(bm->bitsPixel);
-            ds.dsBmih.biCompression = BI_RGB;
+            ds.dsBmih.biCompression = bm->rgb565 ? BI_BITFIELDS : BI_RGB;
             ds.dsBmih.biSizeImage = static_cast<DWORD>(bm->userStride * bm->height);
+            ds.dsBmih.biClrUsed = static_cast<DWORD>(bm->colors.size());
+            if (bm->rgb565) {
+                ds.dsBitfields[0] = 0xF800;
+                ds.dsBitfields[1] = 0x07E0;
+                ds.dsBitfields[2] = 0x001F;
+            }
         } else {
             ds.dsBm.bmWidthBytes = ((bm->width * bm->bitsPixel + 15) / 16) * 2;
         }

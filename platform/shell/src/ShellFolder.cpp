@@ -220,15 +220,13 @@ public:
             return E_INVALIDARG;
         const std::string text = win32::NativePath(name);
         std::vector<std::u16string> names;
-        std::string full;
         if (IsDesktop()) {
             if (text.empty() || text.front() != '/')
                 return E_INVALIDARG;
             names.push_back(u"/");
-            full = "/";
-        } else {
-            full = m_path;
         }
+        // Paths below the desktop start at the root.
+        std::string full = IsDesktop() ? std::string(1, '/') : m_path;
         for (const auto& part : Components(text)) {
             if (part == "..")
                 return E_INVALIDARG;
