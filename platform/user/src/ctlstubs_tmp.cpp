@@ -1,0 +1,6 @@
+#include "controls.h"
+namespace user::detail {
+void RegisterListBoxClasses() {}
+void RegisterComboBoxClass() {}
+void RegisterCommonControlClasses() {}
+}
