@@ -1,6 +1,4 @@
 #include "controls.h"
 namespace user::detail {
-void RegisterListBoxClasses() {}
-void RegisterComboBoxClass() {}
 void RegisterCommonControlClasses() {}
 }
