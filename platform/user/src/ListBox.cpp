@@ -32,6 +32,7 @@ struct ListState {
     bool tracking { false }; // the mouse button is down on us
     int selAtPress { -1 };
     HWND combo { nullptr };  // ComboLBox: the combo box it belongs to
+    bool wantsBar { false }; // created with WS_VSCROLL: the bar comes and goes with the need
 };
 
 DWORD Style(HWND hwnd)
@@ -131,11 +132,8 @@ int MaxTop(HWND hwnd, const ListState& s)
 
 void UpdateScroll(HWND hwnd, const ListState& s)
 {
-    if (!(Style(hwnd) & WS_VSCROLL) && !(Style(hwnd) & LBS_DISABLENOSCROLL)) {
-        // A list that lost its bar gets it back once it overflows, as Windows does.
-        if (!(GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VSCROLL))
-            return;
-    }
+    if (!s.wantsBar)
+        return;
     SCROLLINFO si { sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(static_cast<int>(s.items.size()) - 1, 0),
         static_cast<UINT>(PageSize(hwnd, s)), s.top, 0 };
     if (Style(hwnd) & LBS_DISABLENOSCROLL)
@@ -537,6 +535,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
         if (style & LBS_COMBOBOX)
             s->combo = cs && cs->lpCreateParams ? static_cast<HWND>(cs->lpCreateParams) : nullptr;
+        s->wantsBar = (style & WS_VSCROLL) != 0;
         s->itemHeight = FontHeight(hwnd, nullptr);
         if (style & LBS_OWNERDRAWFIXED)
             MeasureItem(hwnd, *s, -1);
