@@ -31,6 +31,7 @@ struct ComboState {
     int fieldHeight { 0 }; // of the item inside the field
     int dropHeight { 0 };
     int droppedWidth { 0 };
+    bool fitting { false }; // our own resize to the field height
 };
 
 DWORD Kind(DWORD style)
@@ -299,9 +300,11 @@ void Relayout(HWND hwnd, ComboState& s)
 {
     RECT wr {};
     GetWindowRect(hwnd, &wr);
-    if (wr.bottom - wr.top != WindowHeightFor(s))
-        SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, s.dropHeight + WindowHeightFor(s),
-            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (wr.bottom - wr.top != WindowHeightFor(s)) {
+        s.fitting = true;
+        SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, WindowHeightFor(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        s.fitting = false;
+    }
     if (s.edit) {
         RECT item = ItemRect(hwnd);
         MoveWindow(s.edit, item.left, item.top, item.right - item.left, item.bottom - item.top, TRUE);
@@ -369,7 +372,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         // The height asked for is the field plus the dropped list; the window keeps the field's.
         auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
         if (wp && !(wp->flags & SWP_NOSIZE) && s->fieldHeight) {
-            s->dropHeight = std::max(wp->cy - WindowHeightFor(*s), 0);
+            if (!s->fitting)
+                s->dropHeight = std::max(wp->cy - WindowHeightFor(*s), 0);
             wp->cy = WindowHeightFor(*s);
         }
         return DefWindowProcW(hwnd, message, wParam, lParam);
