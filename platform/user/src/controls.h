@@ -69,6 +69,9 @@ void RegisterScrollBarClass();
 void RegisterListBoxClasses();
 void RegisterComboBoxClass();
 void RegisterCommonControlClasses();
+void RegisterTooltipClass();
+void RegisterProgressClass();
+void RegisterUpDownClass();
 // Non-client scroll bars of a window (WS_HSCROLL/WS_VSCROLL): DefWindowProc's share.
 void PaintWindowScrollBars(HWND hwnd, HDC windowDC);
 bool WindowScrollBarMouseDown(HWND hwnd, LRESULT hit, POINT screen);

@@ -1,4 +1,0 @@
-#include "controls.h"
-namespace user::detail {
-void RegisterCommonControlClasses() {}
-}
