@@ -349,6 +349,10 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 {
     if (message == WM_NCCREATE) {
         CreateState<ComboState>(hwnd);
+        // The scroll-bar styles are meant for the list; the field itself has no bars.
+        DWORD style = StyleOf(hwnd);
+        if (style & (WS_VSCROLL | WS_HSCROLL))
+            SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~(WS_VSCROLL | WS_HSCROLL)));
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     ComboState* s = StateOf<ComboState>(hwnd);

@@ -96,7 +96,10 @@ TEST_F(ComboBox, ItemMessagesGoToItsList)
 
 TEST_F(ComboBox, KeepsTheFieldHeightAndDropsAListBelow)
 {
-    HWND cb = Make(CBS_DROPDOWNLIST);
+    HWND cb = Make(CBS_DROPDOWNLIST | WS_VSCROLL | WS_HSCROLL);
+    RECT client {};
+    GetClientRect(cb, &client);
+    EXPECT_EQ(client.right, 150); // the bar styles go to the list, not the field
     Add(cb, { u"one", u"two", u"three" });
     RECT wr {};
     GetWindowRect(cb, &wr);
