@@ -8,6 +8,7 @@ void RegisterCommonControlClasses()
     RegisterTooltipClass();
     RegisterProgressClass();
     RegisterUpDownClass();
+    RegisterTrackbarClass();
 }
 
 } // namespace user::detail

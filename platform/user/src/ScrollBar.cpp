@@ -370,7 +370,7 @@ void CALLBACK WindowRepeatTimer(HWND hwnd, UINT, UINT_PTR id, DWORD)
 // ---- The control -------------------------------------------------------------------------
 
 struct ControlState {
-    ScrollData data;
+    ScrollData data { 0, 0, 0, 0, ESB_ENABLE_BOTH }; // a control starts with an empty range
     BarTracking tracking;
 };
 

@@ -290,12 +290,11 @@ int HitTool(const TipState& s, HWND hwnd, POINT client)
     return -1;
 }
 
-bool MayShow(HWND tip, const Tool& t)
+// Without TTS_ALWAYSTIP tips show only while the program is active (a window of this
+// thread is the active one).
+bool MayShow(HWND tip)
 {
-    if (StyleOf(tip) & TTS_ALWAYSTIP)
-        return true;
-    HWND active = GetActiveWindow();
-    return active && active == GetAncestor(t.hwnd, GA_ROOT);
+    return (StyleOf(tip) & TTS_ALWAYSTIP) || GetActiveWindow() != nullptr;
 }
 
 void OnRelay(HWND tip, TipState& s, const MSG& m)
@@ -319,7 +318,7 @@ void OnRelay(HWND tip, TipState& s, const MSG& m)
         if (m.message == WM_NCMOUSEMOVE)
             ScreenToClient(m.hwnd, &pt);
         int hit = HitTool(s, m.hwnd, pt);
-        if (hit >= 0 && !MayShow(tip, s.tools[static_cast<size_t>(hit)]))
+        if (hit >= 0 && !MayShow(tip))
             hit = -1;
         if (hit == s.hot)
             return;

@@ -72,6 +72,7 @@ void RegisterCommonControlClasses();
 void RegisterTooltipClass();
 void RegisterProgressClass();
 void RegisterUpDownClass();
+void RegisterTrackbarClass();
 // Non-client scroll bars of a window (WS_HSCROLL/WS_VSCROLL): DefWindowProc's share.
 void PaintWindowScrollBars(HWND hwnd, HDC windowDC);
 bool WindowScrollBarMouseDown(HWND hwnd, LRESULT hit, POINT screen);

@@ -198,6 +198,23 @@ TEST_F(Tooltip, TrackingTipStandsWhereItIsPutInItsColours)
     EXPECT_FALSE(IsWindowVisible(tip));
 }
 
+TEST_F(Tooltip, InactiveProgramShowsTipsOnlyWithAlwaysTip)
+{
+    WCHAR text[] = u"tip";
+    auto ti = Info(TTF_SUBCLASS, 1, { 10, 10, 60, 40 }, text);
+    SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    t::ResetInputState(); // nothing of ours is active
+    ASSERT_EQ(GetActiveWindow(), nullptr);
+    Over(20, 20);
+    Wait(GetDoubleClickTime());
+    EXPECT_FALSE(IsWindowVisible(tip));
+    SetWindowLongPtrW(tip, GWL_STYLE, GetWindowLongPtrW(tip, GWL_STYLE) | TTS_ALWAYSTIP);
+    Over(200, 200);
+    Over(21, 21);
+    Wait(GetDoubleClickTime());
+    EXPECT_TRUE(IsWindowVisible(tip));
+}
+
 TEST_F(Tooltip, ToolByWindowHandle)
 {
     HWND button = CreateWindowExW(0, u"Button", u"b", WS_CHILD | WS_VISIBLE, 200, 100, 80, 30, owner,
