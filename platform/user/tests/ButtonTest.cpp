@@ -271,3 +271,44 @@ TEST_F(Button, PushButtonDrawsFaceAndCheckMark)
 }
 
 } // namespace
+
+namespace {
+
+WNDPROC g_buttonProc = nullptr;
+
+// A superclass as the skinned controls make one: the system class's procedure under a new
+// name, with window bytes of its own after the system's.
+LRESULT CALLBACK SkinButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND)
+        return 0;
+    return CallWindowProcW(g_buttonProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(Button, SuperclassKeepsTheSystemBehaviour)
+{
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    ASSERT_TRUE(GetClassInfoExW(nullptr, u"Button", &wc));
+    ASSERT_GE(wc.cbWndExtra, static_cast<int>(sizeof(void*)));
+    g_buttonProc = wc.lpfnWndProc;
+    int own = wc.cbWndExtra;
+    wc.lpfnWndProc = SkinButtonProc;
+    wc.cbWndExtra += sizeof(LONG_PTR);
+    wc.lpszClassName = u"SkinCheck";
+    wc.style &= ~CS_GLOBALCLASS;
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    HWND h = CreateWindowExW(0, u"SkinCheck", u"x", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 10, 10, 100, 20, parent,
+        reinterpret_cast<HMENU>(12), nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetWindowLongPtrW(h, own, 1234);
+    rec.Clear();
+    ClickAt(h, 5, 5);
+    EXPECT_EQ(SendMessageW(h, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(Codes(h), std::vector<WORD> { BN_CLICKED });
+    EXPECT_EQ(GetWindowLongPtrW(h, own), 1234);
+    DestroyWindow(h);
+    UnregisterClassW(u"SkinCheck", nullptr);
+}
+
+} // namespace
