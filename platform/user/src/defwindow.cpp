@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "internal.h"
 #include "remote.h"
 #include "surface.h"
@@ -263,6 +264,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCLBUTTONDOWN:
         switch (wParam) {
+        case HTVSCROLL:
+        case HTHSCROLL: WindowScrollBarMouseDown(hwnd, static_cast<LRESULT>(wParam), { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }); break;
         case HTCLOSE: PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
         case HTMINBUTTON: PostMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
         case HTMAXBUTTON: PostMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam); break;
@@ -331,6 +334,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<LRESULT>(user::ctl::DefaultControlColor(reinterpret_cast<HDC>(wParam), message));
+    case WM_NCDESTROY:
+        ForgetWindowScrollBars(hwnd);
         return 0;
     default:
         return 0;

@@ -1,3 +1,4 @@
+#include "controls.h"
 #include "internal.h"
 #include "remote.h"
 
@@ -677,6 +678,8 @@ LRESULT DispatchMessageW(const MSG* msg)
         return 0;
     }
     if (!msg->hwnd)
+        return 0;
+    if (FilterWindowScrollTracking(*msg))
         return 0;
     WNDPROC proc = nullptr;
     {

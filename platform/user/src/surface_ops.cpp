@@ -1,4 +1,5 @@
 #include "surface.h"
+#include "controls.h"
 
 #include "gdi/Surface.h"
 
@@ -72,6 +73,7 @@ void DefNcPaint(HWND hwnd)
         SelectObject(hdc, old);
     }
     FrameRect(hdc, &window, GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+    PaintWindowScrollBars(hwnd, hdc);
     ReleaseDC(hwnd, hdc);
 }
 

@@ -1,0 +1,27 @@
+#include "commctrl.h"
+#include "controls.h"
+
+namespace user::detail {
+
+void RegisterCommonControlClasses()
+{
+    RegisterTooltipClass();
+    RegisterProgressClass();
+    RegisterUpDownClass();
+    RegisterTrackbarClass();
+}
+
+} // namespace user::detail
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+{
+    if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void InitCommonControls()
+{
+}

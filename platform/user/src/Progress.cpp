@@ -1,0 +1,157 @@
+// The progress bar ("msctls_progress32").
+
+#include "commctrl.h"
+#include "controls.h"
+
+#include <algorithm>
+
+using namespace user::ctl;
+
+namespace {
+
+struct ProgressState {
+    int low { 0 };
+    int high { 100 };
+    int pos { 0 };
+    int step { 10 };
+    COLORREF bar { CLR_DEFAULT };
+    COLORREF bk { CLR_DEFAULT };
+};
+
+int Clamp(const ProgressState& s, int v)
+{
+    return std::clamp(v, std::min(s.low, s.high), std::max(s.low, s.high));
+}
+
+// Sets the position; returns the old one.
+LRESULT Move(HWND hwnd, ProgressState& s, int pos)
+{
+    int old = s.pos;
+    pos = Clamp(s, pos);
+    if (pos != s.pos) {
+        s.pos = pos;
+        InvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return old;
+}
+
+void Paint(HWND hwnd, HDC hdc, const ProgressState& s)
+{
+    RECT r = ClientRect(hwnd);
+    HBRUSH bk = CreateSolidBrush(s.bk == CLR_DEFAULT ? GetSysColor(COLOR_3DFACE) : s.bk);
+    FillRect(hdc, &r, bk);
+    DeleteObject(bk);
+    RECT frame = r;
+    DrawEdge(hdc, &frame, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    long long span = static_cast<long long>(s.high) - s.low;
+    if (span <= 0)
+        return;
+    bool vertical = StyleOf(hwnd) & PBS_VERTICAL;
+    long long length = vertical ? frame.bottom - frame.top : frame.right - frame.left;
+    int filled = static_cast<int>(length * (s.pos - s.low) / span);
+    RECT bar = frame;
+    if (vertical)
+        bar.top = bar.bottom - filled;
+    else
+        bar.right = bar.left + filled;
+    HBRUSH fill = CreateSolidBrush(s.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : s.bar);
+    FillRect(hdc, &bar, fill);
+    DeleteObject(fill);
+}
+
+LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        CreateState<ProgressState>(hwnd);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    ProgressState* s = StateOf<ProgressState>(hwnd);
+    if (!s)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+    case WM_NCDESTROY:
+        DestroyState<ProgressState>(hwnd);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
+        Paint(hwnd, hdc, *s);
+        if (!wParam)
+            EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(hwnd, reinterpret_cast<HDC>(wParam), *s);
+        return 0;
+    case PBM_SETRANGE:
+    case PBM_SETRANGE32: {
+        LRESULT old = MAKELRESULT(static_cast<WORD>(s->low), static_cast<WORD>(s->high));
+        if (message == PBM_SETRANGE) {
+            s->low = LOWORD(lParam);
+            s->high = HIWORD(lParam);
+        } else {
+            s->low = static_cast<int>(wParam);
+            s->high = static_cast<int>(lParam);
+        }
+        s->pos = Clamp(*s, s->pos);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return old;
+    }
+    case PBM_GETRANGE:
+        if (auto* r = reinterpret_cast<PPBRANGE>(lParam))
+            *r = { s->low, s->high };
+        return wParam ? s->low : s->high;
+    case PBM_SETPOS:
+        return Move(hwnd, *s, static_cast<int>(wParam));
+    case PBM_DELTAPOS:
+        return Move(hwnd, *s, s->pos + static_cast<int>(wParam));
+    case PBM_GETPOS:
+        return s->pos;
+    case PBM_SETSTEP: {
+        int old = s->step;
+        s->step = static_cast<int>(wParam);
+        return old;
+    }
+    case PBM_STEPIT: {
+        // Past the end the bar starts again from the bottom of the range.
+        int next = s->pos + s->step;
+        if (next > std::max(s->low, s->high))
+            next = std::min(s->low, s->high) + (next - std::max(s->low, s->high));
+        if (next < std::min(s->low, s->high))
+            next = std::max(s->low, s->high);
+        int old = s->pos;
+        s->pos = Clamp(*s, next);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return old;
+    }
+    case PBM_SETBARCOLOR: {
+        COLORREF old = s->bar;
+        s->bar = static_cast<COLORREF>(lParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return old;
+    }
+    case PBM_SETBKCOLOR: {
+        COLORREF old = s->bk;
+        s->bk = static_cast<COLORREF>(lParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return old;
+    }
+    case PBM_SETMARQUEE:
+        return TRUE;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+namespace user::detail {
+
+void RegisterProgressClass()
+{
+    RegisterControlClass(PROGRESS_CLASSW, ProgressProc, CS_HREDRAW | CS_VREDRAW, 32512);
+}
+
+} // namespace user::detail

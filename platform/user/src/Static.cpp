@@ -1,0 +1,202 @@
+// The "Static" class: text, frames and rectangles, bitmaps and owner-drawn statics.
+
+#include "controls.h"
+
+using namespace user::ctl;
+
+namespace {
+
+struct StaticState {
+    HFONT font { nullptr };
+    HBITMAP bitmap { nullptr };
+    HICON icon { nullptr };
+};
+
+DWORD TypeOf(DWORD style)
+{
+    return style & SS_TYPEMASK;
+}
+
+bool IsTextType(DWORD type)
+{
+    return type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP;
+}
+
+UINT TextFormat(DWORD style)
+{
+    UINT f = 0;
+    switch (TypeOf(style)) {
+    case SS_CENTER: f = DT_CENTER | DT_WORDBREAK; break;
+    case SS_RIGHT: f = DT_RIGHT | DT_WORDBREAK; break;
+    case SS_SIMPLE: f = DT_LEFT | DT_SINGLELINE; break;
+    case SS_LEFTNOWORDWRAP: f = DT_LEFT | DT_EXPANDTABS; break;
+    default: f = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS; break;
+    }
+    if (style & SS_NOPREFIX)
+        f |= DT_NOPREFIX;
+    if (style & SS_CENTERIMAGE)
+        f = (f & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
+    switch (style & SS_ELLIPSISMASK) {
+    case SS_ENDELLIPSIS: f |= DT_END_ELLIPSIS; break;
+    case SS_PATHELLIPSIS: f |= DT_PATH_ELLIPSIS; break;
+    case SS_WORDELLIPSIS: f |= DT_WORD_ELLIPSIS; break;
+    default: break;
+    }
+    if (f & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS))
+        f = (f & ~DT_WORDBREAK) | DT_SINGLELINE;
+    return f;
+}
+
+void FillSys(HDC hdc, const RECT& r, int color)
+{
+    FillRect(hdc, &r, GetSysColorBrush(color));
+}
+
+void Paint(HWND hwnd, HDC hdc, const StaticState& s)
+{
+    const DWORD style = StyleOf(hwnd);
+    RECT r = ClientRect(hwnd);
+    const DWORD type = TypeOf(style);
+    if (type == SS_OWNERDRAW) {
+        SendDrawItem(hwnd, ODT_STATIC, 0, ODA_DRAWENTIRE, IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED, hdc, r, 0);
+        return;
+    }
+    switch (type) {
+    case SS_BLACKRECT: FillSys(hdc, r, COLOR_WINDOWFRAME); return;
+    case SS_GRAYRECT: FillSys(hdc, r, COLOR_BTNSHADOW); return;
+    case SS_WHITERECT: FillSys(hdc, r, COLOR_WINDOW); return;
+    case SS_BLACKFRAME: FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME)); return;
+    case SS_GRAYFRAME: FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW)); return;
+    case SS_WHITEFRAME: FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOW)); return;
+    case SS_ETCHEDHORZ: DrawEdge(hdc, &r, EDGE_ETCHED, BF_TOP); return;
+    case SS_ETCHEDVERT: DrawEdge(hdc, &r, EDGE_ETCHED, BF_LEFT); return;
+    case SS_ETCHEDFRAME: DrawEdge(hdc, &r, EDGE_ETCHED, BF_RECT); return;
+    default: break;
+    }
+    HBRUSH bg = ControlColor(hwnd, hdc, WM_CTLCOLORSTATIC);
+    FillRect(hdc, &r, bg);
+    if (type == SS_BITMAP) {
+        if (style & SS_CENTERIMAGE) {
+            DrawBitmapCentred(hdc, s.bitmap, r);
+        } else if (s.bitmap) {
+            BITMAP bm {};
+            GetObjectW(s.bitmap, sizeof bm, &bm);
+            DrawBitmapCentred(hdc, s.bitmap, RECT { 0, 0, bm.bmWidth, bm.bmHeight });
+        }
+        return;
+    }
+    if (!IsTextType(type))
+        return;
+    std::u16string text = WindowText(hwnd);
+    if (text.empty())
+        return;
+    HFONT old = static_cast<HFONT>(SelectObject(hdc, DrawingFont(s.font)));
+    if (!IsWindowEnabled(hwnd))
+        SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &r, TextFormat(style));
+    SelectObject(hdc, old);
+}
+
+// A bitmap static takes the bitmap's size unless it centres the image or keeps its own size.
+void FitToBitmap(HWND hwnd, HBITMAP bitmap)
+{
+    DWORD style = StyleOf(hwnd);
+    BITMAP bm {};
+    if (!bitmap || (style & (SS_CENTERIMAGE | SS_REALSIZECONTROL)) || !GetObjectW(bitmap, sizeof bm, &bm))
+        return;
+    SetWindowPos(hwnd, nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        CreateState<StaticState>(hwnd);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    StaticState* s = StateOf<StaticState>(hwnd);
+    if (!s)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    const DWORD style = StyleOf(hwnd);
+    switch (message) {
+    case WM_NCDESTROY:
+        DestroyState<StaticState>(hwnd);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_NCHITTEST:
+        // Statics let clicks through to the parent unless they notify.
+        return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
+        Paint(hwnd, hdc, *s);
+        if (!wParam)
+            EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        Paint(hwnd, reinterpret_cast<HDC>(wParam), *s);
+        return 0;
+    case WM_SETFONT:
+        s->font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam))
+            InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        if (style & SS_NOTIFY)
+            NotifyCommand(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (style & SS_NOTIFY)
+            NotifyCommand(hwnd, STN_CLICKED);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        if (style & SS_NOTIFY)
+            NotifyCommand(hwnd, STN_DBLCLK);
+        return 0;
+    case STM_GETIMAGE:
+        return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(s->bitmap)
+            : wParam == IMAGE_ICON    ? reinterpret_cast<LRESULT>(s->icon)
+                                      : 0;
+    case STM_GETICON:
+        return reinterpret_cast<LRESULT>(s->icon);
+    case STM_SETICON:
+    case STM_SETIMAGE: {
+        LRESULT old = 0;
+        if (message == STM_SETIMAGE && wParam == IMAGE_BITMAP) {
+            old = reinterpret_cast<LRESULT>(s->bitmap);
+            s->bitmap = reinterpret_cast<HBITMAP>(lParam);
+            if (TypeOf(style) == SS_BITMAP)
+                FitToBitmap(hwnd, s->bitmap);
+        } else if (message == STM_SETICON || wParam == IMAGE_ICON || wParam == IMAGE_CURSOR) {
+            old = reinterpret_cast<LRESULT>(s->icon);
+            s->icon = reinterpret_cast<HICON>(message == STM_SETICON ? wParam : static_cast<WPARAM>(lParam));
+        }
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return old;
+    }
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+namespace user::detail {
+
+void RegisterStaticClass()
+{
+    RegisterControlClass(WC_STATICW, StaticProc, CS_DBLCLKS | CS_PARENTDC, 32512);
+}
+
+} // namespace user::detail
