@@ -32,6 +32,7 @@ struct Board {
     UINT rendering { 0 };   // format whose WM_RENDERFORMAT is running
     std::shared_ptr<user::ClipboardProvider> provider;
     std::optional<std::vector<UINT>> pendingDesktop; // taken by the desktop while open
+    bool desktopOwned { false }; // the entries are another program's until emptied
 };
 
 Board& B()
@@ -312,6 +313,7 @@ void ApplyDesktopTakeover(Board& b, const std::vector<UINT>& formats, HWND& oldO
         if (user::IsSharedClipboardFormat(f))
             b.entries.push_back(Entry { f, nullptr, true });
     b.owner = nullptr;
+    b.desktopOwned = true;
     ++b.sequence;
 }
 
@@ -355,10 +357,9 @@ std::optional<std::vector<BYTE>> ReadSharedClipboardFormat(UINT format)
         return std::nullopt;
     {
         std::lock_guard g(B().lock);
-        Entry* e = FindEntry(B(), format);
-        if (e && e->desktop)
-            return std::nullopt; // the desktop's own data: not ours to answer
-        if (!e && !SynthesisSource(B(), format))
+        if (B().desktopOwned)
+            return std::nullopt; // another program's data: not ours to answer
+        if (!FindEntry(B(), format) && !SynthesisSource(B(), format))
             return std::nullopt;
     }
     HANDLE h = Materialize(format);
@@ -450,6 +451,7 @@ BOOL EmptyClipboard()
         freed = std::move(b.entries);
         b.entries.clear();
         b.owner = b.openWindow;
+        b.desktopOwned = false;
         b.changed = true;
         b.pendingDesktop.reset();
         ++b.sequence;
