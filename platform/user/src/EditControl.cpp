@@ -542,7 +542,7 @@ void EditControl::EnsureLayout()
     int len = static_cast<int>(shown.size());
     m_lines.clear();
     if (!m_multi) {
-        m_lines.push_back({ 0, len, 0 });
+        m_lines.push_back({ 0, len, 0, Advances(0, len).back() });
         return;
     }
     bool wrap = Wraps();
@@ -581,18 +581,18 @@ void EditControl::EnsureLayout()
                     --cut;
                 if (cut >= n)
                     break;
-                m_lines.push_back({ pos + s, cut - s, 0 });
+                m_lines.push_back({ pos + s, cut - s, 0, adv[static_cast<size_t>(cut)] - adv[static_cast<size_t>(s)] });
                 s = cut;
             }
-            m_lines.push_back({ pos + s, n - s, brk });
+            m_lines.push_back({ pos + s, n - s, brk, adv[static_cast<size_t>(n)] - adv[static_cast<size_t>(s)] });
         } else {
-            m_lines.push_back({ pos, end - pos, brk });
+            m_lines.push_back({ pos, end - pos, brk, Advances(pos, end - pos).back() });
         }
         if (end >= len)
             break;
         pos = end + brk;
         if (pos >= len) {
-            m_lines.push_back({ len, 0, 0 });
+            m_lines.push_back({ len, 0, 0, 0 });
             break;
         }
     }
@@ -601,16 +601,15 @@ void EditControl::EnsureLayout()
 int EditControl::LineOfShown(int shownPos)
 {
     EnsureLayout();
-    int line = 0;
-    for (int i = 0; i < static_cast<int>(m_lines.size()); ++i)
-        if (m_lines[static_cast<size_t>(i)].start <= shownPos)
-            line = i;
-    return line;
+    // The last line starting at or before the position: a position at a soft break
+    // belongs to the line that follows it.
+    auto it = std::upper_bound(m_lines.begin(), m_lines.end(), shownPos, [](int pos, const Line& l) { return pos < l.start; });
+    return it == m_lines.begin() ? 0 : static_cast<int>(it - m_lines.begin()) - 1;
 }
 
 int EditControl::LineWidth(const Line& line)
 {
-    return Advances(line.start, line.length).back();
+    return line.width;
 }
 
 int EditControl::AlignOffset(const Line& line)

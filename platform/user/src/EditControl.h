@@ -34,6 +34,7 @@ private:
         int start { 0 };  // in shown text
         int length { 0 }; // without the line break
         int breakLength { 0 };
+        int width { 0 }; // pixels, measured with the layout
     };
     struct Undo {
         bool valid { false };
