@@ -804,6 +804,42 @@ TEST_F(EditTest, DestroyedByItsOwnNotification)
     rec.handlers.clear();
 }
 
+WNDPROC g_baseEditProc = nullptr;
+int g_escapesSwallowed = 0;
+
+LRESULT SuperEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        ++g_escapesSwallowed;
+        return 0;
+    }
+    return CallWindowProcW(g_baseEditProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(EditTest, SuperclassKeepsTheEngine)
+{
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        ASSERT_TRUE(GetClassInfoExW(nullptr, u"EDIT", &wc));
+        g_baseEditProc = wc.lpfnWndProc;
+        wc.lpfnWndProc = SuperEditProc;
+        wc.lpszClassName = u"Test::SuperEdit";
+        ASSERT_NE(RegisterClassExW(&wc), 0);
+        registered = true;
+    }
+    HWND e = Make(ES_MULTILINE | ES_AUTOHSCROLL, u"a\r\nb", { 10, 10, 210, 110 }, u"Test::SuperEdit");
+    EXPECT_EQ(SendMessageW(e, EM_GETLINECOUNT, 0, 0), 2);
+    SetFocus(e);
+    Pump();
+    g_escapesSwallowed = 0;
+    Type(u"{C-E}c");
+    Press(VK_ESCAPE);
+    EXPECT_EQ(Text(e), u"a\r\nbc");
+    EXPECT_EQ(g_escapesSwallowed, 1);
+}
+
 TEST_F(EditTest, RichEditFormatsTheSelectionAndAppends)
 {
     HWND r = Make(ES_MULTILINE | ES_READONLY, u"", { 10, 10, 310, 200 }, RICHEDIT_CLASSW);
