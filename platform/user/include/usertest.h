@@ -7,6 +7,7 @@
 #include "winuser.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace user::test {
@@ -29,6 +30,10 @@ void MouseWheel(int delta);
 void Key(int vk, bool down);
 // A character as an input method would deliver it (WM_CHAR to the focus window).
 void TypeChar(WCHAR ch);
+// Input-method composition as the sdl backend's text editing delivers it to the focus window:
+// the text being composed (an empty text ends the composition), then the finished text.
+void ImeCompose(const std::u16string& text, int cursor);
+void ImeCommit(const std::u16string& text);
 
 // Displays of the null backend (the default: one 1920x1080 monitor, 40-px bar at the bottom).
 void SetMonitors(std::vector<DisplayMonitor> monitors);

@@ -12,6 +12,7 @@ void RegisterSystemClasses()
     RegisterListBoxClasses();
     RegisterComboBoxClass();
     RegisterCommonControlClasses();
+    user::RegisterEditClasses();
 }
 
 } // namespace user::detail

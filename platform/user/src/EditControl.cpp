@@ -1,0 +1,1547 @@
+#include "EditControl.h"
+
+#include "imm.h"
+#include "winmem.h"
+#include "winstring.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace user::edit {
+
+namespace {
+
+constexpr int kDefaultLimit = 32767;
+constexpr int kMaxLimit = 0x7FFFFFFE;
+constexpr int kRichDefaultLimit = 64000;
+constexpr WCHAR kDefaultPasswordChar = 0x25CF; // black circle
+constexpr int kWheelLines = 3;
+
+// Scroll-bar request codes of WM_HSCROLL / WM_VSCROLL and EM_SCROLL.
+constexpr int kLineUp = 0;
+constexpr int kLineDown = 1;
+constexpr int kPageUp = 2;
+constexpr int kPageDown = 3;
+constexpr int kThumbPosition = 4;
+constexpr int kThumbTrack = 5;
+
+bool IsSpace(WCHAR c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool IsBreak(WCHAR c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+bool IsHigh(WCHAR c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLow(WCHAR c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Ideographs, kana and Hangul break anywhere, as GDI does for double-byte text.
+bool BreaksAnywhere(WCHAR c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF)
+        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+} // namespace
+
+EditControl::EditControl(HWND hwnd, const CREATESTRUCTW& cs, bool rich)
+    : m_hwnd(hwnd)
+    , m_multi((cs.style & ES_MULTILINE) != 0)
+    , m_rich(rich)
+{
+    if (cs.style & ES_PASSWORD && !m_multi)
+        m_password = rich ? u'*' : kDefaultPasswordChar;
+    if (cs.lpszName && !IS_INTRESOURCE(cs.lpszName))
+        m_text = cs.lpszName;
+    if (m_rich)
+        m_formats.assign(m_text.size(), m_insertFormat);
+    m_limit = rich ? kRichDefaultLimit : kDefaultLimit;
+    ResetFormatRect();
+}
+
+EditControl::~EditControl()
+{
+    DropFonts();
+    if (m_measure)
+        DeleteDC(m_measure);
+}
+
+DWORD EditControl::Style() const
+{
+    return m_hwnd ? static_cast<DWORD>(GetWindowLongW(m_hwnd, GWL_STYLE)) : 0;
+}
+
+bool EditControl::Wraps() const
+{
+    return m_multi && !(Style() & (ES_AUTOHSCROLL | WS_HSCROLL));
+}
+
+// ---- Text changes --------------------------------------------------------------------------
+
+std::u16string EditControl::Convert(std::u16string text) const
+{
+    DWORD style = Style();
+    if (style & ES_UPPERCASE)
+        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+    else if (style & ES_LOWERCASE)
+        CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+    return text;
+}
+
+void EditControl::SyncWindowText()
+{
+    // The window's own copy answers GetWindowText from other threads.
+    DefWindowProcW(m_hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_text.c_str()));
+}
+
+void EditControl::SetText(std::u16string text)
+{
+    m_text = Convert(std::move(text));
+    if (m_rich)
+        m_formats.assign(m_text.size(), m_insertFormat);
+    m_anchor = m_caret = 0;
+    m_xOffset = 0;
+    m_firstLine = 0;
+    m_modified = false;
+    m_undo = Undo {};
+    m_shownDirty = true;
+    Relayout();
+    SyncWindowText();
+    UpdateCaret();
+}
+
+void EditControl::Apply(int from, int to, const std::u16string& insert, const std::vector<CharFormat>* formats)
+{
+    m_text.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), insert);
+    if (m_rich) {
+        std::vector<CharFormat> added = formats ? *formats : std::vector<CharFormat>(insert.size(), m_insertFormat);
+        added.resize(insert.size(), m_insertFormat);
+        m_formats.erase(m_formats.begin() + from, m_formats.begin() + to);
+        m_formats.insert(m_formats.begin() + from, added.begin(), added.end());
+    }
+    m_shownDirty = true;
+    Relayout();
+}
+
+bool EditControl::FitsWithoutScrolling(const std::u16string& candidate)
+{
+    DWORD style = Style();
+    bool checkWidth = !m_multi && !(style & ES_AUTOHSCROLL);
+    bool checkHeight = m_multi && !(style & ES_AUTOVSCROLL);
+    if (!checkWidth && !checkHeight)
+        return true;
+    // Lay the candidate out in place of the text, then put everything back.
+    std::u16string saved = std::move(m_text);
+    std::vector<CharFormat> savedFormats = m_formats;
+    m_text = candidate;
+    if (m_rich)
+        m_formats.resize(m_text.size(), m_insertFormat);
+    m_shownDirty = true;
+    Relayout();
+    EnsureLayout();
+    bool fits = true;
+    if (checkWidth)
+        fits = LineWidth(m_lines.front()) <= m_rect.right - m_rect.left;
+    else
+        fits = static_cast<int>(m_lines.size()) * m_lineHeight <= std::max(m_rect.bottom - m_rect.top, m_lineHeight);
+    m_text = std::move(saved);
+    m_formats = std::move(savedFormats);
+    m_shownDirty = true;
+    Relayout();
+    return fits;
+}
+
+bool EditControl::Replace(std::u16string insert, Source source, bool undoable)
+{
+    int from = SelMin(), to = SelMax();
+    insert = Convert(std::move(insert));
+    if (!m_multi) {
+        // One line only: what follows a line break is dropped.
+        auto cut = insert.find_first_of(u"\r\n");
+        if (cut != std::u16string::npos)
+            insert.resize(cut);
+    }
+    bool maxText = false;
+    long long room = static_cast<long long>(m_limit) - (static_cast<long long>(m_text.size()) - (to - from));
+    if (static_cast<long long>(insert.size()) > room) {
+        size_t keep = static_cast<size_t>(std::max(room, 0LL));
+        if (keep > 0 && IsHigh(insert[keep - 1]))
+            --keep;
+        insert.resize(keep);
+        maxText = true;
+    }
+    if (insert.empty() && from == to) {
+        if (maxText)
+            Notify(EN_MAXTEXT);
+        return false;
+    }
+    if (source != Source::Program) {
+        std::u16string candidate = m_text;
+        candidate.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), insert);
+        if (!FitsWithoutScrolling(candidate)) {
+            Notify(EN_MAXTEXT);
+            return false;
+        }
+    }
+    if (undoable) {
+        bool coalesce = source == Source::Typing && m_undo.valid && m_undo.typing && from == to
+            && m_undo.pos + static_cast<int>(m_undo.inserted.size()) == from;
+        if (coalesce) {
+            m_undo.inserted += insert;
+        } else {
+            m_undo = Undo {};
+            m_undo.valid = true;
+            m_undo.pos = from;
+            m_undo.removed = m_text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
+            if (m_rich)
+                m_undo.removedFormat.assign(m_formats.begin() + from, m_formats.begin() + to);
+            m_undo.inserted = insert;
+            m_undo.typing = source == Source::Typing;
+        }
+    } else {
+        m_undo = Undo {};
+    }
+    Apply(from, to, insert, nullptr);
+    m_anchor = m_caret = from + static_cast<int>(insert.size());
+    m_modified = true;
+    SyncWindowText();
+    ScrollCaret();
+    if (maxText)
+        Notify(EN_MAXTEXT);
+    if (!m_hwnd)
+        return true;
+    Notify(EN_UPDATE);
+    if (!m_hwnd)
+        return true;
+    Invalidate();
+    UpdateCaret();
+    Notify(EN_CHANGE);
+    return true;
+}
+
+void EditControl::DoUndo()
+{
+    if (!m_undo.valid)
+        return;
+    // One level, as the system control keeps: undoing twice redoes.
+    Undo u = std::move(m_undo);
+    int end = u.pos + static_cast<int>(u.inserted.size());
+    std::vector<CharFormat> insertedFormat;
+    if (m_rich)
+        insertedFormat.assign(m_formats.begin() + u.pos, m_formats.begin() + end);
+    Apply(u.pos, end, u.removed, m_rich ? &u.removedFormat : nullptr);
+    m_undo = Undo {};
+    m_undo.valid = true;
+    m_undo.pos = u.pos;
+    m_undo.removed = u.inserted;
+    m_undo.removedFormat = std::move(insertedFormat);
+    m_undo.inserted = u.removed;
+    m_anchor = u.pos;
+    m_caret = u.pos + static_cast<int>(u.removed.size());
+    m_modified = true;
+    SyncWindowText();
+    ScrollCaret();
+    Notify(EN_UPDATE);
+    if (!m_hwnd)
+        return;
+    Invalidate();
+    UpdateCaret();
+    Notify(EN_CHANGE);
+}
+
+// ---- Selection and caret ------------------------------------------------------------------
+
+int EditControl::Clamp(int pos) const
+{
+    pos = std::clamp(pos, 0, static_cast<int>(m_text.size()));
+    // Never between the halves of a surrogate pair or of a CR LF.
+    if (pos > 0 && pos < static_cast<int>(m_text.size())) {
+        if (IsLow(m_text[pos]) && IsHigh(m_text[pos - 1]))
+            --pos;
+        else if (m_text[pos] == u'\n' && m_text[pos - 1] == u'\r')
+            --pos;
+    }
+    return pos;
+}
+
+void EditControl::SetSel(int anchor, int caret, bool scroll)
+{
+    int len = static_cast<int>(m_text.size());
+    if (anchor < 0) {
+        // -1 removes the selection and leaves the caret where it was.
+        anchor = caret = m_caret;
+    }
+    if (caret < 0 || caret > len)
+        caret = len;
+    int oldAnchor = m_anchor, oldCaret = m_caret;
+    m_anchor = Clamp(anchor);
+    m_caret = Clamp(caret);
+    // A caret moved elsewhere types with the format of the character before it.
+    if (m_rich && m_anchor == m_caret && m_caret > 0 && (m_anchor != oldAnchor || m_caret != oldCaret))
+        m_insertFormat = m_formats[static_cast<size_t>(m_caret - 1)];
+    if (scroll)
+        ScrollCaret();
+    Invalidate();
+    UpdateCaret();
+}
+
+int EditControl::PrevPos(int pos) const
+{
+    if (pos <= 0)
+        return 0;
+    if (pos >= 2 && m_text[pos - 1] == u'\n' && m_text[pos - 2] == u'\r')
+        return pos - 2;
+    if (pos >= 2 && IsLow(m_text[pos - 1]) && IsHigh(m_text[pos - 2]))
+        return pos - 2;
+    return pos - 1;
+}
+
+int EditControl::NextPos(int pos) const
+{
+    int len = static_cast<int>(m_text.size());
+    if (pos >= len)
+        return len;
+    if (pos + 1 < len && ((m_text[pos] == u'\r' && m_text[pos + 1] == u'\n') || (IsHigh(m_text[pos]) && IsLow(m_text[pos + 1]))))
+        return pos + 2;
+    return pos + 1;
+}
+
+int EditControl::PrevWord(int pos) const
+{
+    while (pos > 0 && (IsSpace(m_text[pos - 1])))
+        --pos;
+    if (pos > 0 && IsBreak(m_text[pos - 1]))
+        return PrevPos(pos);
+    while (pos > 0 && !IsSpace(m_text[pos - 1]) && !IsBreak(m_text[pos - 1]))
+        --pos;
+    return pos;
+}
+
+int EditControl::NextWord(int pos) const
+{
+    int len = static_cast<int>(m_text.size());
+    if (pos < len && IsBreak(m_text[pos]))
+        return NextPos(pos);
+    while (pos < len && !IsSpace(m_text[pos]) && !IsBreak(m_text[pos]))
+        ++pos;
+    while (pos < len && IsSpace(m_text[pos]))
+        ++pos;
+    return pos;
+}
+
+void EditControl::SelectWordAt(int pos)
+{
+    int len = static_cast<int>(m_text.size());
+    auto kind = [&](int i) { return IsBreak(m_text[i]) ? 2 : IsSpace(m_text[i]) ? 1 : 0; };
+    if (pos >= len && pos > 0)
+        pos = len - 1;
+    if (pos < 0 || len == 0)
+        return SetSel(0, 0);
+    int k = kind(pos);
+    int a = pos, b = pos;
+    while (a > 0 && kind(a - 1) == k)
+        --a;
+    while (b < len && kind(b) == k)
+        ++b;
+    SetSel(a, b);
+}
+
+const std::u16string& EditControl::Shown()
+{
+    if (m_shownDirty) {
+        m_shown = m_password ? std::u16string(m_text.size(), m_password) : m_text;
+        if (m_composing && !m_composition.empty())
+            m_shown.replace(static_cast<size_t>(SelMin()), static_cast<size_t>(SelMax() - SelMin()), m_composition);
+        m_shownDirty = false;
+    }
+    return m_shown;
+}
+
+int EditControl::ToShown(int pos) const
+{
+    if (!m_composing || m_composition.empty() || pos <= SelMin())
+        return pos;
+    if (pos < SelMax())
+        return SelMin();
+    return pos - (SelMax() - SelMin()) + static_cast<int>(m_composition.size());
+}
+
+int EditControl::FromShown(int pos) const
+{
+    if (!m_composing || m_composition.empty() || pos <= SelMin())
+        return pos;
+    int compEnd = SelMin() + static_cast<int>(m_composition.size());
+    if (pos < compEnd)
+        return SelMin();
+    return pos - static_cast<int>(m_composition.size()) + (SelMax() - SelMin());
+}
+
+CharFormat EditControl::ShownFormat(int shownPos) const
+{
+    if (!m_rich)
+        return {};
+    if (m_composing && !m_composition.empty() && shownPos >= SelMin()
+        && shownPos < SelMin() + static_cast<int>(m_composition.size()))
+        return m_insertFormat;
+    int pos = FromShown(shownPos);
+    return pos < static_cast<int>(m_formats.size()) ? m_formats[static_cast<size_t>(pos)] : m_insertFormat;
+}
+
+void EditControl::UpdateCaret()
+{
+    if (!m_hwnd || !m_focused)
+        return;
+    EnsureLayout();
+    int shownCaret = m_composing && !m_composition.empty() ? SelMin() + m_compositionCursor : ToShown(m_caret);
+    POINT pt = PointOfShown(shownCaret);
+    SetCaretPos(pt.x, pt.y);
+}
+
+void EditControl::ScrollCaret()
+{
+    if (!m_hwnd)
+        return;
+    EnsureLayout();
+    int shown = ToShown(m_caret);
+    int width = m_rect.right - m_rect.left;
+    bool hscroll = (Style() & ES_AUTOHSCROLL) && !Wraps();
+    if (hscroll) {
+        const Line& line = m_lines[static_cast<size_t>(LineOfShown(shown))];
+        auto adv = Advances(line.start, shown - line.start);
+        int x = AlignOffset(line) + adv.back();
+        if (x < m_xOffset)
+            m_xOffset = std::max(0, x - width / 4);
+        else if (x > m_xOffset + width - 1)
+            m_xOffset = x - width + 1 + width / 4;
+        int widest = 0;
+        for (auto& l : m_lines)
+            widest = std::max(widest, AlignOffset(l) + LineWidth(l));
+        m_xOffset = std::clamp(m_xOffset, 0, std::max(0, std::max(widest - width + 1, x - width + 1)));
+    } else {
+        m_xOffset = 0;
+    }
+    if (m_multi) {
+        int line = LineOfShown(shown);
+        int visible = VisibleLines();
+        if (line < m_firstLine)
+            m_firstLine = line;
+        else if (line >= m_firstLine + visible)
+            m_firstLine = line - visible + 1;
+        m_firstLine = std::clamp(m_firstLine, 0, std::max(0, static_cast<int>(m_lines.size()) - 1));
+    }
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+void EditControl::Invalidate()
+{
+    if (m_hwnd)
+        InvalidateRect(m_hwnd, nullptr, FALSE);
+}
+
+void EditControl::ResetFormatRect()
+{
+    RECT client {};
+    if (m_hwnd)
+        GetClientRect(m_hwnd, &client);
+    m_rect = client;
+    m_rect.left += m_leftMargin;
+    m_rect.right -= m_rightMargin;
+    if (m_rect.right < m_rect.left)
+        m_rect.right = m_rect.left;
+    Relayout();
+}
+
+HDC EditControl::MeasureDC()
+{
+    if (!m_measure) {
+        m_measure = CreateCompatibleDC(nullptr);
+        SelectObject(m_measure, FontFor(0));
+    }
+    return m_measure;
+}
+
+HFONT EditControl::FontFor(DWORD effects)
+{
+    HFONT base = m_font ? m_font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    effects &= CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT;
+    if (!m_rich || effects == 0)
+        return base;
+    auto it = m_variants.find(effects);
+    if (it != m_variants.end())
+        return it->second;
+    LOGFONTW lf {};
+    GetObjectW(base, sizeof lf, &lf);
+    if (effects & CFE_BOLD)
+        lf.lfWeight = FW_BOLD;
+    lf.lfItalic = (effects & CFE_ITALIC) ? 1 : lf.lfItalic;
+    lf.lfUnderline = (effects & CFE_UNDERLINE) ? 1 : lf.lfUnderline;
+    lf.lfStrikeOut = (effects & CFE_STRIKEOUT) ? 1 : lf.lfStrikeOut;
+    HFONT font = CreateFontIndirectW(&lf);
+    m_variants[effects] = font;
+    return font;
+}
+
+void EditControl::DropFonts()
+{
+    if (m_measure)
+        SelectObject(m_measure, GetStockObject(SYSTEM_FONT));
+    for (auto& [effects, font] : m_variants)
+        DeleteObject(font);
+    m_variants.clear();
+}
+
+// Widths from `start` to each caret position up to start + count (count + 1 values).
+std::vector<int> EditControl::Advances(int start, int count)
+{
+    const std::u16string& shown = Shown();
+    std::vector<int> out(static_cast<size_t>(count) + 1, 0);
+    HDC dc = MeasureDC();
+    int base = 0;
+    int i = 0;
+    while (i < count) {
+        // One run of characters with the same format.
+        CharFormat f = ShownFormat(start + i);
+        int j = i + 1;
+        while (j < count && ShownFormat(start + j) == f)
+            ++j;
+        HGDIOBJ old = SelectObject(dc, FontFor(f.effects));
+        std::vector<int> dx(static_cast<size_t>(j - i), 0);
+        SIZE size {};
+        GetTextExtentExPointW(dc, shown.data() + start + i, j - i, 0, nullptr, dx.data(), &size);
+        SelectObject(dc, old);
+        for (int k = 0; k < j - i; ++k)
+            out[static_cast<size_t>(i + k + 1)] = base + dx[static_cast<size_t>(k)];
+        base = out[static_cast<size_t>(j)];
+        i = j;
+    }
+    return out;
+}
+
+void EditControl::EnsureLayout()
+{
+    if (!m_layoutDirty)
+        return;
+    m_layoutDirty = false;
+    HDC dc = MeasureDC();
+    SelectObject(dc, FontFor(0));
+    TEXTMETRICW tm {};
+    GetTextMetricsW(dc, &tm);
+    m_lineHeight = std::max<int>(1, tm.tmHeight);
+    const std::u16string& shown = Shown();
+    int len = static_cast<int>(shown.size());
+    m_lines.clear();
+    if (!m_multi) {
+        m_lines.push_back({ 0, len, 0, Advances(0, len).back() });
+        return;
+    }
+    bool wrap = Wraps();
+    int width = m_rect.right - m_rect.left;
+    int pos = 0;
+    while (true) {
+        int end = pos;
+        while (end < len && !IsBreak(shown[end]))
+            ++end;
+        int brk = 0;
+        if (end < len)
+            brk = (shown[end] == u'\r' && end + 1 < len && shown[end + 1] == u'\n') ? 2 : 1;
+        if (wrap && end > pos) {
+            auto adv = Advances(pos, end - pos);
+            int s = 0; // relative to pos
+            int n = end - pos;
+            while (adv[static_cast<size_t>(n)] - adv[static_cast<size_t>(s)] > width) {
+                int fit = s + 1;
+                while (fit < n && adv[static_cast<size_t>(fit + 1)] - adv[static_cast<size_t>(s)] <= width)
+                    ++fit;
+                int cut = fit;
+                // Spaces hang past the edge; otherwise break after a space or between
+                // characters that break anywhere; a word longer than the line breaks anywhere.
+                if (IsSpace(shown[pos + fit])) {
+                    while (cut < n && IsSpace(shown[pos + cut]))
+                        ++cut;
+                } else {
+                    int k = fit;
+                    while (k > s && !IsSpace(shown[pos + k - 1])
+                        && !(BreaksAnywhere(shown[pos + k - 1]) || BreaksAnywhere(shown[pos + k])))
+                        --k;
+                    if (k > s)
+                        cut = k;
+                }
+                if (cut > s + 1 && cut < n && IsLow(shown[pos + cut]))
+                    --cut;
+                if (cut >= n)
+                    break;
+                m_lines.push_back({ pos + s, cut - s, 0, adv[static_cast<size_t>(cut)] - adv[static_cast<size_t>(s)] });
+                s = cut;
+            }
+            m_lines.push_back({ pos + s, n - s, brk, adv[static_cast<size_t>(n)] - adv[static_cast<size_t>(s)] });
+        } else {
+            m_lines.push_back({ pos, end - pos, brk, Advances(pos, end - pos).back() });
+        }
+        if (end >= len)
+            break;
+        pos = end + brk;
+        if (pos >= len) {
+            m_lines.push_back({ len, 0, 0, 0 });
+            break;
+        }
+    }
+}
+
+int EditControl::LineOfShown(int shownPos)
+{
+    EnsureLayout();
+    // The last line starting at or before the position: a position at a soft break
+    // belongs to the line that follows it.
+    auto it = std::upper_bound(m_lines.begin(), m_lines.end(), shownPos, [](int pos, const Line& l) { return pos < l.start; });
+    return it == m_lines.begin() ? 0 : static_cast<int>(it - m_lines.begin()) - 1;
+}
+
+int EditControl::LineWidth(const Line& line)
+{
+    return line.width;
+}
+
+int EditControl::AlignOffset(const Line& line)
+{
+    DWORD align = Style() & (ES_CENTER | ES_RIGHT);
+    if (align == ES_LEFT)
+        return 0;
+    int spare = (m_rect.right - m_rect.left) - LineWidth(line);
+    if (spare <= 0)
+        return 0;
+    return align == ES_CENTER ? spare / 2 : spare;
+}
+
+POINT EditControl::PointOfShown(int shownPos)
+{
+    EnsureLayout();
+    int index = LineOfShown(shownPos);
+    const Line& line = m_lines[static_cast<size_t>(index)];
+    int offset = std::min(shownPos - line.start, line.length);
+    int x = m_rect.left + AlignOffset(line) - m_xOffset + Advances(line.start, offset).back();
+    int y = m_rect.top + (m_multi ? (index - m_firstLine) * m_lineHeight : 0);
+    return { x, y };
+}
+
+int EditControl::ShownFromPoint(POINT pt, int* lineOut)
+{
+    EnsureLayout();
+    int index = 0;
+    if (m_multi) {
+        int rel = pt.y - m_rect.top;
+        index = m_firstLine + (rel < 0 ? -1 - (-rel - 1) / m_lineHeight : rel / m_lineHeight);
+        index = std::clamp(index, 0, static_cast<int>(m_lines.size()) - 1);
+    }
+    if (lineOut)
+        *lineOut = index;
+    const Line& line = m_lines[static_cast<size_t>(index)];
+    int x = pt.x - (m_rect.left + AlignOffset(line) - m_xOffset);
+    auto adv = Advances(line.start, line.length);
+    // Nearest caret position: past half of a character counts as after it.
+    for (int i = 0; i < line.length; ++i)
+        if (x < (adv[static_cast<size_t>(i)] + adv[static_cast<size_t>(i + 1)] + 1) / 2)
+            return line.start + i;
+    return line.start + line.length;
+}
+
+int EditControl::VisibleLines() const
+{
+    return std::max(1, (m_rect.bottom - m_rect.top) / std::max(1, m_lineHeight));
+}
+
+void EditControl::ScrollLines(int lines)
+{
+    EnsureLayout();
+    int last = std::max(0, static_cast<int>(m_lines.size()) - 1);
+    int first = std::clamp(m_firstLine + lines, 0, last);
+    if (first != m_firstLine) {
+        m_firstLine = first;
+        Invalidate();
+        UpdateCaret();
+    }
+}
+
+void EditControl::ScrollPixels(int dx)
+{
+    int x = std::max(0, m_xOffset + dx);
+    if (x != m_xOffset) {
+        m_xOffset = x;
+        Invalidate();
+        UpdateCaret();
+    }
+}
+
+// ---- Input --------------------------------------------------------------------------------
+
+void EditControl::OnKeyDown(int vk)
+{
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    int len = static_cast<int>(m_text.size());
+    int target = m_caret;
+    bool collapse = !shift;
+    switch (vk) {
+    case VK_LEFT:
+        if (!shift && m_anchor != m_caret && !ctrl)
+            target = SelMin();
+        else
+            target = ctrl ? PrevWord(m_caret) : PrevPos(m_caret);
+        break;
+    case VK_RIGHT:
+        if (!shift && m_anchor != m_caret && !ctrl)
+            target = SelMax();
+        else
+            target = ctrl ? NextWord(m_caret) : NextPos(m_caret);
+        break;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+        if (!m_multi) {
+            target = (vk == VK_UP || vk == VK_PRIOR) ? PrevPos(m_caret) : NextPos(m_caret);
+            break;
+        }
+        EnsureLayout();
+        int step = (vk == VK_UP || vk == VK_DOWN) ? 1 : VisibleLines();
+        int dir = (vk == VK_UP || vk == VK_PRIOR) ? -1 : 1;
+        POINT pt = PointOfShown(ToShown(m_caret));
+        int line = LineOfShown(ToShown(m_caret));
+        int to = std::clamp(line + dir * step, 0, static_cast<int>(m_lines.size()) - 1);
+        if (vk == VK_PRIOR || vk == VK_NEXT)
+            ScrollLines(to - line);
+        pt.y = m_rect.top + (to - m_firstLine) * m_lineHeight;
+        target = FromShown(ShownFromPoint(pt));
+        break;
+    }
+    case VK_HOME:
+    case VK_END: {
+        if (ctrl || !m_multi) {
+            target = vk == VK_HOME ? 0 : len;
+            break;
+        }
+        EnsureLayout();
+        const Line& line = m_lines[static_cast<size_t>(LineOfShown(ToShown(m_caret)))];
+        target = FromShown(vk == VK_HOME ? line.start : line.start + line.length);
+        break;
+    }
+    case VK_DELETE:
+        if (ReadOnly())
+            return;
+        if (shift) {
+            SendMessageW(m_hwnd, WM_CUT, 0, 0);
+            return;
+        }
+        if (m_anchor == m_caret) {
+            int end = ctrl ? NextWord(m_caret) : NextPos(m_caret);
+            if (end == m_caret)
+                return;
+            m_anchor = end;
+        }
+        Replace(u"", Source::User, true);
+        return;
+    case VK_INSERT:
+        if (ctrl)
+            SendMessageW(m_hwnd, WM_COPY, 0, 0);
+        else if (shift)
+            SendMessageW(m_hwnd, WM_PASTE, 0, 0);
+        return;
+    default:
+        return;
+    }
+    m_undo.typing = false; // moving the caret ends a typing run
+    SetSel(collapse ? target : m_anchor, target);
+}
+
+void EditControl::OnChar(WCHAR ch)
+{
+    switch (ch) {
+    case 0x01: // Ctrl+A
+        SetSel(0, static_cast<int>(m_text.size()));
+        return;
+    case 0x03:
+        SendMessageW(m_hwnd, WM_COPY, 0, 0);
+        return;
+    case 0x16:
+        SendMessageW(m_hwnd, WM_PASTE, 0, 0);
+        return;
+    case 0x18:
+        SendMessageW(m_hwnd, WM_CUT, 0, 0);
+        return;
+    case 0x1A:
+        SendMessageW(m_hwnd, WM_UNDO, 0, 0);
+        return;
+    default:
+        break;
+    }
+    if (ReadOnly()) {
+        if (ch >= 0x20 || ch == u'\b' || ch == u'\r')
+            MessageBeep(0);
+        return;
+    }
+    switch (ch) {
+    case u'\b':
+    case 0x7F: {
+        if (m_anchor == m_caret) {
+            bool word = ch == 0x7F || GetKeyState(VK_CONTROL) < 0;
+            int start = word ? PrevWord(m_caret) : PrevPos(m_caret);
+            if (start == m_caret)
+                return;
+            m_anchor = start;
+        }
+        Replace(u"", Source::User, true);
+        return;
+    }
+    case u'\r':
+    case u'\n':
+        if (m_multi)
+            Replace(u"\r\n", Source::User, true);
+        return;
+    case u'\t':
+        if (m_multi)
+            Replace(u"\t", Source::Typing, true);
+        return;
+    default:
+        break;
+    }
+    if (ch < 0x20)
+        return;
+    if ((Style() & ES_NUMBER) && !(ch >= u'0' && ch <= u'9')) {
+        MessageBeep(0);
+        return;
+    }
+    Replace(std::u16string(1, ch), Source::Typing, true);
+}
+
+void EditControl::OnComposition(LPARAM flags)
+{
+    HIMC imc = ImmGetContext(m_hwnd);
+    auto read = [&](DWORD index) {
+        LONG bytes = ImmGetCompositionStringW(imc, index, nullptr, 0);
+        std::u16string s(bytes > 0 ? static_cast<size_t>(bytes) / 2 : 0, u'\0');
+        if (bytes > 0)
+            ImmGetCompositionStringW(imc, index, s.data(), static_cast<DWORD>(bytes));
+        return s;
+    };
+    if (flags & GCS_RESULTSTR) {
+        std::u16string result = read(GCS_RESULTSTR);
+        m_composition.clear();
+        m_shownDirty = true;
+        Relayout();
+        if (!result.empty() && !ReadOnly()) {
+            // The finished text is one step of its own in the undo buffer.
+            m_undo.typing = false;
+            Replace(result, Source::User, true);
+            m_undo.typing = false;
+        }
+        if (!m_hwnd)
+            return;
+    }
+    if (flags & GCS_COMPSTR) {
+        m_composition = ReadOnly() ? std::u16string() : read(GCS_COMPSTR);
+        LONG cursor = ImmGetCompositionStringW(imc, GCS_CURSORPOS, nullptr, 0);
+        m_compositionCursor = std::clamp<int>(cursor, 0, static_cast<int>(m_composition.size()));
+        m_shownDirty = true;
+        Relayout();
+    }
+    ImmReleaseContext(m_hwnd, imc);
+    Invalidate();
+    UpdateCaret();
+}
+
+void EditControl::Copy()
+{
+    if (m_anchor == m_caret || m_password)
+        return;
+    std::u16string text = m_text.substr(static_cast<size_t>(SelMin()), static_cast<size_t>(SelMax() - SelMin()));
+    if (!OpenClipboard(m_hwnd))
+        return;
+    EmptyClipboard();
+    size_t bytes = (text.size() + 1) * sizeof(char16_t);
+    if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* p = GlobalLock(h)) {
+            std::memcpy(p, text.c_str(), bytes);
+            GlobalUnlock(h);
+            SetClipboardData(CF_UNICODETEXT, h);
+        } else {
+            GlobalFree(h);
+        }
+    }
+    CloseClipboard();
+}
+
+void EditControl::Paste()
+{
+    if (ReadOnly() || !OpenClipboard(m_hwnd))
+        return;
+    std::u16string text;
+    if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+        SIZE_T count = GlobalSize(h) / sizeof(char16_t);
+        if (auto* p = static_cast<const char16_t*>(GlobalLock(h))) {
+            SIZE_T n = 0;
+            while (n < count && p[n])
+                ++n;
+            text.assign(p, n);
+            GlobalUnlock(h);
+        }
+    }
+    CloseClipboard();
+    if (!text.empty())
+        Replace(text, Source::User, true);
+}
+
+void EditControl::Notify(WORD code)
+{
+    if (!m_hwnd)
+        return;
+    if (m_rich) {
+        if ((code == EN_CHANGE && !(m_eventMask & ENM_CHANGE)) || (code == EN_UPDATE && !(m_eventMask & ENM_UPDATE))
+            || ((code == EN_HSCROLL || code == EN_VSCROLL) && !(m_eventMask & ENM_SCROLL)))
+            return;
+    }
+    HWND parent = GetParent(m_hwnd);
+    if (!parent)
+        return;
+    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_hwnd), code), reinterpret_cast<LPARAM>(m_hwnd));
+}
+
+// ---- Painting -----------------------------------------------------------------------------
+
+void EditControl::Paint(HDC hdc)
+{
+    EnsureLayout();
+    RECT client;
+    GetClientRect(m_hwnd, &client);
+    bool enabled = IsWindowEnabled(m_hwnd);
+    bool staticLook = !enabled || ReadOnly();
+    int saved = SaveDC(hdc);
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(hdc, GetSysColor(staticLook ? COLOR_3DFACE : COLOR_WINDOW));
+    SetBkMode(hdc, OPAQUE);
+    HBRUSH brush = nullptr;
+    if (m_rich) {
+        COLORREF bk = m_systemBackground ? GetSysColor(COLOR_WINDOW) : m_background;
+        SetBkColor(hdc, bk);
+        brush = CreateSolidBrush(bk);
+        FillRect(hdc, &client, brush);
+        DeleteObject(brush);
+        brush = nullptr;
+    } else {
+        // The parent picks the colours through the DC and answers the background brush.
+        HWND parent = GetParent(m_hwnd);
+        if (parent)
+            brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, staticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+                reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hwnd)));
+        if (!m_hwnd) {
+            RestoreDC(hdc, saved);
+            return;
+        }
+        if (!brush)
+            brush = GetSysColorBrush(staticLook ? COLOR_3DFACE : COLOR_WINDOW);
+        FillRect(hdc, &client, brush);
+    }
+    COLORREF textColor = enabled ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
+    COLORREF bkColor = GetBkColor(hdc);
+    bool opaque = GetBkMode(hdc) == OPAQUE;
+    SetBkMode(hdc, TRANSPARENT);
+
+    RECT clip = m_rect;
+    if (!m_multi) {
+        clip.top = client.top;
+        clip.bottom = client.bottom;
+    }
+    IntersectClipRect(hdc, clip.left, clip.top, clip.right, clip.bottom);
+
+    const std::u16string& shown = Shown();
+    bool showSelection = m_anchor != m_caret && (m_focused || (Style() & ES_NOHIDESEL));
+    int selA = showSelection ? ToShown(SelMin()) : -1;
+    int selB = showSelection ? ToShown(SelMax()) : -1;
+    bool composing = m_composing && !m_composition.empty();
+    int compA = composing ? SelMin() : -1;
+    int compB = composing ? SelMin() + static_cast<int>(m_composition.size()) : -1;
+    if (composing)
+        selA = selB = -1;
+    HBRUSH highlight = GetSysColorBrush(COLOR_HIGHLIGHT);
+    int first = m_multi ? m_firstLine : 0;
+    int last = m_multi ? std::min(static_cast<int>(m_lines.size()), first + VisibleLines() + 1) : 1;
+    for (int index = first; index < last; ++index) {
+        const Line& line = m_lines[static_cast<size_t>(index)];
+        int y = m_rect.top + (index - first) * m_lineHeight;
+        int x0 = m_rect.left + AlignOffset(line) - m_xOffset;
+        auto adv = Advances(line.start, line.length);
+        int i = 0;
+        while (i < line.length) {
+            int p = line.start + i;
+            bool selected = p >= selA && p < selB;
+            bool comp = p >= compA && p < compB;
+            CharFormat f = ShownFormat(p);
+            int j = i + 1;
+            while (j < line.length) {
+                int q = line.start + j;
+                if ((q >= selA && q < selB) != selected || (q >= compA && q < compB) != comp || !(ShownFormat(q) == f))
+                    break;
+                ++j;
+            }
+            RECT cell { x0 + adv[static_cast<size_t>(i)], y, x0 + adv[static_cast<size_t>(j)], y + m_lineHeight };
+            COLORREF ink = textColor;
+            if (selected) {
+                FillRect(hdc, &cell, highlight);
+                ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            } else {
+                if (opaque && !m_rich) {
+                    HBRUSH cellBrush = CreateSolidBrush(bkColor);
+                    FillRect(hdc, &cell, cellBrush);
+                    DeleteObject(cellBrush);
+                }
+                if (m_rich && enabled && !(f.effects & CFE_AUTOCOLOR))
+                    ink = f.color;
+            }
+            HGDIOBJ oldFont = SelectObject(hdc, FontFor(f.effects));
+            SetTextColor(hdc, ink);
+            ExtTextOutW(hdc, cell.left, y, 0, nullptr, shown.data() + p, static_cast<UINT>(j - i), nullptr);
+            SelectObject(hdc, oldFont);
+            if (comp) {
+                // The syllable being composed is underlined in place.
+                RECT under { cell.left, cell.bottom - 1, cell.right, cell.bottom };
+                HBRUSH inkBrush = CreateSolidBrush(ink);
+                FillRect(hdc, &under, inkBrush);
+                DeleteObject(inkBrush);
+            }
+            i = j;
+        }
+    }
+    RestoreDC(hdc, saved);
+}
+
+// ---- Queries ------------------------------------------------------------------------------
+
+LRESULT EditControl::DialogCode(const MSG* msg) const
+{
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (m_multi) {
+        code |= DLGC_WANTALLKEYS;
+        if (msg && msg->message == WM_KEYDOWN) {
+            // Enter, Escape and Tab stay with the dialog unless the control asks for Enter.
+            if ((msg->wParam == VK_RETURN && !(Style() & ES_WANTRETURN)) || msg->wParam == VK_ESCAPE || msg->wParam == VK_TAB)
+                code &= ~DLGC_WANTALLKEYS;
+        }
+    }
+    return code;
+}
+
+LRESULT EditControl::GetLine(int index, LPWSTR buffer) const
+{
+    if (!buffer)
+        return 0;
+    WORD size = 0;
+    std::memcpy(&size, buffer, sizeof size);
+    auto* self = const_cast<EditControl*>(this);
+    self->EnsureLayout();
+    if (!m_multi)
+        index = 0;
+    if (index < 0 || index >= static_cast<int>(m_lines.size()))
+        return 0;
+    const Line& line = m_lines[static_cast<size_t>(index)];
+    int from = FromShown(line.start);
+    int to = FromShown(line.start + line.length);
+    int n = std::min<int>(size, to - from);
+    std::copy_n(m_text.data() + from, n, buffer);
+    return n;
+}
+
+LRESULT EditControl::CharFormatMessage(bool set, WPARAM target, CHARFORMATW* format)
+{
+    if (!format || format->cbSize < sizeof(CHARFORMATW))
+        return 0;
+    constexpr DWORD kEffects = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+    if (set) {
+        auto change = [&](CharFormat& f) {
+            f.effects = (f.effects & ~(format->dwMask & kEffects)) | (format->dwEffects & format->dwMask & kEffects);
+            if (format->dwMask & CFM_COLOR) {
+                f.effects = (f.effects & ~CFE_AUTOCOLOR) | (format->dwEffects & CFE_AUTOCOLOR);
+                f.color = format->crTextColor;
+            }
+        };
+        if (target & SCF_ALL) {
+            for (auto& f : m_formats)
+                change(f);
+            change(m_insertFormat);
+        } else if (target & SCF_SELECTION) {
+            if (m_anchor == m_caret)
+                change(m_insertFormat);
+            for (int i = SelMin(); i < SelMax(); ++i)
+                change(m_formats[static_cast<size_t>(i)]);
+        } else {
+            change(m_insertFormat);
+        }
+        Relayout();
+        Invalidate();
+        UpdateCaret();
+        return 1;
+    }
+    CharFormat first = m_insertFormat;
+    DWORD consistent = kEffects | CFM_COLOR | CFM_FACE | CFM_SIZE;
+    if ((target & SCF_SELECTION) && m_anchor != m_caret) {
+        first = m_formats[static_cast<size_t>(SelMin())];
+        for (int i = SelMin() + 1; i < SelMax(); ++i) {
+            const CharFormat& f = m_formats[static_cast<size_t>(i)];
+            consistent &= ~((f.effects ^ first.effects) & kEffects);
+            if (f.color != first.color || ((f.effects ^ first.effects) & CFE_AUTOCOLOR))
+                consistent &= ~CFM_COLOR;
+        }
+    }
+    LOGFONTW lf {};
+    GetObjectW(FontFor(0), sizeof lf, &lf);
+    format->dwMask = consistent;
+    format->dwEffects = first.effects & (kEffects | CFE_AUTOCOLOR);
+    format->crTextColor = first.color;
+    format->yHeight = std::abs(lf.lfHeight) * 15; // pixels at 96 dpi to twips
+    format->yOffset = 0;
+    format->bCharSet = lf.lfCharSet;
+    format->bPitchAndFamily = lf.lfPitchAndFamily;
+    std::copy(std::begin(lf.lfFaceName), std::end(lf.lfFaceName), format->szFaceName);
+    return consistent;
+}
+
+// ---- Messages -----------------------------------------------------------------------------
+
+LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        ResetFormatRect();
+        SyncWindowText();
+        return 0;
+    case WM_SIZE:
+        ResetFormatRect();
+        ScrollCaret();
+        Invalidate();
+        UpdateCaret();
+        return 0;
+    case WM_STYLECHANGED:
+        m_shownDirty = true;
+        Relayout();
+        ScrollCaret();
+        Invalidate();
+        UpdateCaret();
+        return 0;
+    case WM_ENABLE:
+        Invalidate();
+        return 0;
+    case WM_SETTEXT:
+        SetText(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
+        ScrollCaret();
+        Invalidate();
+        // Multi-line edits stay quiet when a program sets their text.
+        if (!m_multi || m_rich) {
+            Notify(EN_UPDATE);
+            Notify(EN_CHANGE);
+        }
+        return TRUE;
+    case WM_GETTEXT: {
+        auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+        if (!buffer || wParam == 0)
+            return 0;
+        size_t n = std::min(m_text.size(), static_cast<size_t>(wParam) - 1);
+        std::copy_n(m_text.data(), n, buffer);
+        buffer[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(m_text.size());
+    case WM_SETFONT: {
+        DropFonts();
+        m_font = reinterpret_cast<HFONT>(wParam);
+        if (m_measure)
+            SelectObject(m_measure, FontFor(0));
+        TEXTMETRICW tm {};
+        GetTextMetricsW(MeasureDC(), &tm);
+        m_leftMargin = m_rightMargin = std::max<int>(1, tm.tmAveCharWidth / 2);
+        ResetFormatRect();
+        if (m_focused) {
+            EnsureLayout();
+            CreateCaret(m_hwnd, nullptr, 1, m_lineHeight);
+            ShowCaret(m_hwnd);
+        }
+        ScrollCaret();
+        UpdateCaret();
+        if (LOWORD(lParam))
+            Invalidate();
+        return 0;
+    }
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(m_font);
+    case WM_GETDLGCODE:
+        return DialogCode(reinterpret_cast<const MSG*>(lParam));
+    case WM_SETFOCUS:
+        m_focused = true;
+        EnsureLayout();
+        CreateCaret(m_hwnd, nullptr, 1, m_lineHeight);
+        UpdateCaret();
+        ShowCaret(m_hwnd);
+        Invalidate();
+        Notify(EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        m_focused = false;
+        m_tracking = false;
+        if (m_composing) {
+            m_composing = false;
+            m_composition.clear();
+            m_shownDirty = true;
+            Relayout();
+        }
+        DestroyCaret();
+        Invalidate();
+        Notify(EN_KILLFOCUS);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // WM_PAINT fills the whole client area
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(m_hwnd, &ps);
+        if (hdc)
+            Paint(hdc);
+        if (m_hwnd)
+            EndPaint(m_hwnd, &ps);
+        return 0;
+    }
+    case WM_PRINTCLIENT:
+        if (wParam)
+            Paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(static_cast<int>(wParam));
+        return 0;
+    case WM_CHAR:
+        OnChar(static_cast<WCHAR>(wParam));
+        return 0;
+    case WM_IME_STARTCOMPOSITION:
+        m_composing = true;
+        m_composition.clear();
+        return 0;
+    case WM_IME_COMPOSITION:
+        OnComposition(lParam);
+        return 0;
+    case WM_IME_ENDCOMPOSITION:
+        m_composing = false;
+        m_composition.clear();
+        m_shownDirty = true;
+        Relayout();
+        Invalidate();
+        UpdateCaret();
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != m_hwnd)
+            SetFocus(m_hwnd);
+        if (!m_hwnd)
+            return 0;
+        int pos = FromShown(ShownFromPoint({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }));
+        m_undo.typing = false;
+        SetSel((wParam & MK_SHIFT) ? m_anchor : pos, pos);
+        SetCapture(m_hwnd);
+        m_tracking = true;
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (m_tracking) {
+            POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+            // Dragging past the edges scrolls.
+            if (m_multi && pt.y < m_rect.top)
+                ScrollLines(-1);
+            else if (m_multi && pt.y >= m_rect.bottom)
+                ScrollLines(1);
+            SetSel(m_anchor, FromShown(ShownFromPoint(pt)));
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (m_tracking) {
+            m_tracking = false;
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        m_tracking = false;
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        SelectWordAt(FromShown(ShownFromPoint({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) })));
+        return 0;
+    case WM_MOUSEWHEEL:
+        if (!m_multi)
+            return 0;
+        Notify(EN_VSCROLL);
+        if (m_hwnd)
+            ScrollLines(-GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines / WHEEL_DELTA);
+        return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+        Notify(message == WM_VSCROLL ? EN_VSCROLL : EN_HSCROLL);
+        if (!m_hwnd)
+            return 0;
+        int code = LOWORD(wParam);
+        int page = message == WM_VSCROLL ? VisibleLines() : (m_rect.right - m_rect.left);
+        int line = message == WM_VSCROLL ? 1 : std::max(1, m_lineHeight / 2);
+        int delta = code == kLineUp ? -line : code == kLineDown ? line : code == kPageUp ? -page : code == kPageDown ? page : 0;
+        if (code == kThumbPosition || code == kThumbTrack)
+            delta = static_cast<SHORT>(HIWORD(wParam)) - (message == WM_VSCROLL ? m_firstLine : m_xOffset);
+        if (message == WM_VSCROLL && m_multi)
+            ScrollLines(delta);
+        else if (message == WM_HSCROLL)
+            ScrollPixels(delta);
+        return 0;
+    }
+    case WM_CUT:
+        if (ReadOnly() || m_password || m_anchor == m_caret)
+            return 0;
+        Copy();
+        Replace(u"", Source::User, true);
+        return 0;
+    case WM_COPY:
+        Copy();
+        return 0;
+    case WM_PASTE:
+        Paste();
+        return 0;
+    case WM_CLEAR:
+        if (!ReadOnly() && m_anchor != m_caret)
+            Replace(u"", Source::User, true);
+        return 0;
+    case WM_UNDO:
+    case EM_UNDO:
+        if (!m_undo.valid)
+            return m_multi ? FALSE : TRUE;
+        DoUndo();
+        return TRUE;
+    case EM_CANUNDO:
+        return m_undo.valid ? TRUE : FALSE;
+    case EM_EMPTYUNDOBUFFER:
+        m_undo = Undo {};
+        return 0;
+    case EM_GETSEL: {
+        if (wParam)
+            *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(SelMin());
+        if (lParam)
+            *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(SelMax());
+        return MAKELRESULT(std::min(SelMin(), 0xFFFF), std::min(SelMax(), 0xFFFF));
+    }
+    case EM_SETSEL:
+        m_undo.typing = false;
+        SetSel(static_cast<int>(wParam), static_cast<int>(lParam), false);
+        return 0;
+    case EM_EXGETSEL:
+        if (auto* r = reinterpret_cast<CHARRANGE*>(lParam)) {
+            r->cpMin = SelMin();
+            r->cpMax = SelMax();
+        }
+        return 0;
+    case EM_EXSETSEL:
+        if (auto* r = reinterpret_cast<const CHARRANGE*>(lParam)) {
+            m_undo.typing = false;
+            int len = static_cast<int>(m_text.size());
+            int cpMax = r->cpMax < 0 ? len : r->cpMax;
+            if (r->cpMin == 0 && r->cpMax == -1)
+                SetSel(0, len);
+            else if (r->cpMin < 0)
+                SetSel(cpMax, cpMax); // no selection: the caret goes to cpMax
+            else
+                SetSel(r->cpMin, cpMax);
+        }
+        return SelMax();
+    case EM_REPLACESEL:
+        Replace(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"", Source::Program, wParam != 0);
+        return 0;
+    case EM_LIMITTEXT:
+        m_limit = wParam == 0 || wParam > static_cast<WPARAM>(kMaxLimit) ? kMaxLimit : static_cast<int>(wParam);
+        return 0;
+    case EM_EXLIMITTEXT:
+        m_limit = lParam <= 0 || lParam > kMaxLimit ? (lParam == 0 ? kRichDefaultLimit : kMaxLimit) : static_cast<int>(lParam);
+        return 0;
+    case EM_GETLIMITTEXT:
+        return m_limit;
+    case EM_GETMODIFY:
+        return m_modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+        m_modified = wParam != 0;
+        return 0;
+    case EM_SETREADONLY: {
+        DWORD style = Style();
+        SetWindowLongW(m_hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+        Invalidate();
+        return TRUE;
+    }
+    case EM_SETPASSWORDCHAR: {
+        if (m_multi)
+            return 0;
+        m_password = static_cast<WCHAR>(wParam);
+        DWORD style = Style();
+        SetWindowLongW(m_hwnd, GWL_STYLE, static_cast<LONG>(m_password ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
+        m_shownDirty = true;
+        Relayout();
+        ScrollCaret();
+        Invalidate();
+        UpdateCaret();
+        return 0;
+    }
+    case EM_GETPASSWORDCHAR:
+        return m_password;
+    case EM_GETRECT:
+        if (auto* r = reinterpret_cast<RECT*>(lParam))
+            *r = m_rect;
+        return 0;
+    case EM_SETRECT:
+    case EM_SETRECTNP: {
+        // The plain single-line control keeps its own rectangle, as on Windows.
+        if (!m_multi && !m_rich)
+            return 0;
+        auto* r = reinterpret_cast<const RECT*>(lParam);
+        if (!r) {
+            ResetFormatRect();
+        } else if (wParam == 1) {
+            m_rect.left += r->left;
+            m_rect.top += r->top;
+            m_rect.right += r->right;
+            m_rect.bottom += r->bottom;
+        } else {
+            m_rect = *r;
+        }
+        Relayout();
+        ScrollCaret();
+        UpdateCaret();
+        if (message == EM_SETRECT)
+            Invalidate();
+        return 0;
+    }
+    case EM_SETMARGINS: {
+        if (wParam == EC_USEFONTINFO) {
+            TEXTMETRICW tm {};
+            GetTextMetricsW(MeasureDC(), &tm);
+            m_leftMargin = m_rightMargin = std::max<int>(1, tm.tmAveCharWidth / 2);
+        } else {
+            if (wParam & EC_LEFTMARGIN)
+                m_leftMargin = LOWORD(lParam);
+            if (wParam & EC_RIGHTMARGIN)
+                m_rightMargin = HIWORD(lParam);
+        }
+        ResetFormatRect();
+        ScrollCaret();
+        Invalidate();
+        UpdateCaret();
+        return 0;
+    }
+    case EM_GETMARGINS:
+        return MAKELRESULT(m_leftMargin, m_rightMargin);
+    case EM_GETLINECOUNT:
+        EnsureLayout();
+        return m_multi ? static_cast<LRESULT>(m_lines.size()) : 1;
+    case EM_LINEINDEX: {
+        EnsureLayout();
+        int line = static_cast<int>(wParam);
+        if (line == -1)
+            line = LineOfShown(ToShown(m_caret));
+        if (!m_multi)
+            return line == 0 ? 0 : -1;
+        if (line < 0 || line >= static_cast<int>(m_lines.size()))
+            return -1;
+        return FromShown(m_lines[static_cast<size_t>(line)].start);
+    }
+    case EM_LINELENGTH: {
+        EnsureLayout();
+        int pos = static_cast<int>(wParam);
+        auto lineAt = [&](int p) -> const Line& { return m_lines[static_cast<size_t>(LineOfShown(ToShown(Clamp(p))))]; };
+        if (pos == -1) {
+            // Characters on the selected lines that are not selected.
+            const Line& a = lineAt(SelMin());
+            const Line& b = lineAt(SelMax());
+            return (SelMin() - FromShown(a.start)) + (FromShown(b.start + b.length) - SelMax());
+        }
+        if (pos < 0 || pos > static_cast<int>(m_text.size()))
+            return 0;
+        const Line& l = lineAt(pos);
+        return FromShown(l.start + l.length) - FromShown(l.start);
+    }
+    case EM_GETLINE:
+        return GetLine(static_cast<int>(wParam), reinterpret_cast<LPWSTR>(lParam));
+    case EM_LINEFROMCHAR: {
+        if (!m_multi)
+            return 0;
+        int pos = static_cast<int>(wParam);
+        if (pos == -1)
+            pos = m_anchor != m_caret ? SelMin() : m_caret;
+        return LineOfShown(ToShown(Clamp(pos)));
+    }
+    case EM_GETFIRSTVISIBLELINE: {
+        if (m_multi)
+            return m_firstLine;
+        auto adv = Advances(0, static_cast<int>(Shown().size()));
+        int i = 0;
+        while (i + 1 < static_cast<int>(adv.size()) && adv[static_cast<size_t>(i + 1)] <= m_xOffset)
+            ++i;
+        return i;
+    }
+    case EM_LINESCROLL:
+        if (!m_multi)
+            return FALSE;
+        ScrollLines(static_cast<int>(lParam));
+        if (!Wraps())
+            ScrollPixels(static_cast<int>(static_cast<INT_PTR>(wParam)) * std::max(1, m_lineHeight / 2));
+        return TRUE;
+    case EM_SCROLL: {
+        if (!m_multi)
+            return FALSE;
+        int before = m_firstLine;
+        int code = static_cast<int>(wParam);
+        int delta = code == kLineUp ? -1 : code == kLineDown ? 1 : code == kPageUp ? -VisibleLines() : code == kPageDown ? VisibleLines() : 0;
+        ScrollLines(delta);
+        return MAKELRESULT(static_cast<WORD>(m_firstLine - before), TRUE);
+    }
+    case EM_SCROLLCARET:
+        ScrollCaret();
+        Invalidate();
+        UpdateCaret();
+        return TRUE;
+    case EM_POSFROMCHAR: {
+        int pos = static_cast<int>(wParam);
+        if (pos < 0 || pos >= static_cast<int>(m_text.size()))
+            return -1;
+        POINT pt = PointOfShown(ToShown(pos));
+        return MAKELRESULT(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
+    }
+    case EM_CHARFROMPOS: {
+        int line = 0;
+        int pos = FromShown(ShownFromPoint({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }, &line));
+        return MAKELRESULT(static_cast<WORD>(pos), static_cast<WORD>(line));
+    }
+    case EM_SETEVENTMASK: {
+        LPARAM old = m_eventMask;
+        m_eventMask = lParam;
+        return old;
+    }
+    case EM_GETEVENTMASK:
+        return m_eventMask;
+    case EM_SETBKGNDCOLOR: {
+        COLORREF old = m_systemBackground ? GetSysColor(COLOR_WINDOW) : m_background;
+        m_systemBackground = wParam != 0;
+        m_background = static_cast<COLORREF>(lParam);
+        Invalidate();
+        return old;
+    }
+    case EM_SETCHARFORMAT:
+        return m_rich ? CharFormatMessage(true, wParam, reinterpret_cast<CHARFORMATW*>(lParam)) : 0;
+    case EM_GETCHARFORMAT:
+        return m_rich ? CharFormatMessage(false, wParam, reinterpret_cast<CHARFORMATW*>(lParam)) : 0;
+    default:
+        return DefWindowProcW(m_hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace user::edit
