@@ -3,8 +3,11 @@
 namespace user::detail {
 
 // Each control's source file provides its registration; one line per control here.
+void RegisterMenuClass();
+
 void RegisterSystemClasses()
 {
+    RegisterMenuClass();
 }
 
 } // namespace user::detail
