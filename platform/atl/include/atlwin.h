@@ -962,3 +962,5 @@ private:
 };
 
 using CContainedWindow = CContainedWindowT<CWindow>;
+
+#include "atldialog.h"
