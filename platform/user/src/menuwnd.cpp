@@ -555,6 +555,11 @@ void OnMouse(Tracker& tr, const MSG& msg)
     case WM_NCMOUSEMOVE:
         if (!inside)
             return;
+        if (auto item = ItemAt(tr.levels[level].menu, index); item && !Selectable(*item))
+            index = -1;
+        // Between items (frame, separators) an open submenu stays open.
+        if (index < 0 && tr.levels.size() > level + 1)
+            return;
         if (index >= 0 && SelectedIndex(tr.levels[level].menu) == index && tr.levels.size() > level + 1) {
             // Back on the item whose submenu is open: close what opened below that submenu.
             CloseLevelsAfter(tr, level + 2);

@@ -372,12 +372,22 @@ TEST_F(Menus, MouseChoosesOnReleaseOpensSubmenusOnHoverAndClicksOutsideCancel)
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr), 202);
     EXPECT_TRUE(subShown);
 
-    // A grayed item and the separator take no click; a click outside cancels and is eaten.
+    // A grayed item and the separator take no click (the separator is never highlighted); a
+    // click outside cancels and is eaten.
+    UINT separatorState = 0, grayedState = 0;
     steps = { [&] { PointAt(menu, 2); }, [] { user::test::Click(); }, [&] { PointAt(menu, 1); },
-        [] { user::test::Click(); }, [] { user::test::MouseMove(650, 500); }, [] { user::test::Click(); } };
+        [&] {
+            separatorState = GetMenuState(menu, 1, MF_BYPOSITION);
+            grayedState = GetMenuState(menu, 2, MF_BYPOSITION);
+            user::test::Click();
+        },
+        [] { user::test::MouseMove(650, 500); }, [] { user::test::Click(); } };
     rec.Clear();
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr), 0);
     EXPECT_TRUE(rec.Of(WM_LBUTTONDOWN).empty());
+    EXPECT_EQ(separatorState & MF_HILITE, 0u);
+    EXPECT_EQ(grayedState & MF_HILITE, 0u);
+    EXPECT_EQ(GetMenuState(menu, 0, MF_BYPOSITION) & MF_HILITE, 0u); // cleared after the menu
 
     // The right button chooses only with TPM_RIGHTBUTTON.
     steps = { [&] { PointAt(menu, 0); }, [] { user::test::Click(VK_RBUTTON); }, [] { Press(VK_ESCAPE); } };
