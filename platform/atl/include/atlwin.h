@@ -976,3 +976,5 @@ private:
 };
 
 using CContainedWindow = CContainedWindowT<CWindow>;
+
+#include "atldialog.h"

@@ -5,9 +5,7 @@
 
 // ---- Owner-drawn items (menus and controls) ----------------------------------------------
 
-// Shared with the menus; whichever header comes first defines them.
-#ifndef USER_OWNER_DRAW_CODES
-#define USER_OWNER_DRAW_CODES
+// Shared with the menus (winusermenu.h).
 constexpr UINT ODT_MENU = 1;
 constexpr UINT ODT_LISTBOX = 2;
 constexpr UINT ODT_COMBOBOX = 3;
@@ -27,7 +25,6 @@ constexpr UINT ODS_HOTLIGHT = 0x0040;
 constexpr UINT ODS_INACTIVE = 0x0080;
 constexpr UINT ODS_NOACCEL = 0x0100;
 constexpr UINT ODS_NOFOCUSRECT = 0x0200;
-#endif
 
 struct COMPAREITEMSTRUCT {
     UINT CtlType;

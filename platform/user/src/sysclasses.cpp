@@ -4,6 +4,9 @@
 namespace user::detail {
 
 // Each control's source file provides its registration; one line per control here.
+void RegisterMenuClass();
+void RegisterDialogClass();
+
 void RegisterSystemClasses()
 {
     RegisterButtonClass();
@@ -13,6 +16,8 @@ void RegisterSystemClasses()
     RegisterComboBoxClass();
     RegisterCommonControlClasses();
     user::RegisterEditClasses();
+    RegisterMenuClass();
+    RegisterDialogClass();
 }
 
 } // namespace user::detail
