@@ -122,6 +122,64 @@ UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int maxCount);
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
 
+// Message boxes: a dialog of "#32770" with a Static (id 0xFFFF) for the text, an owner-drawn
+// Static (id 20) for the icon and one push button per answer, with Korean captions.
+constexpr UINT MB_OKCANCEL = 0x00000001;
+constexpr UINT MB_ABORTRETRYIGNORE = 0x00000002;
+constexpr UINT MB_YESNOCANCEL = 0x00000003;
+constexpr UINT MB_YESNO = 0x00000004;
+constexpr UINT MB_RETRYCANCEL = 0x00000005;
+constexpr UINT MB_CANCELTRYCONTINUE = 0x00000006;
+constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+constexpr UINT MB_ICONERROR = MB_ICONHAND;
+constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+constexpr UINT MB_USERICON = 0x00000080;
+constexpr UINT MB_DEFBUTTON1 = 0x00000000;
+constexpr UINT MB_DEFBUTTON2 = 0x00000100;
+constexpr UINT MB_DEFBUTTON3 = 0x00000200;
+constexpr UINT MB_DEFBUTTON4 = 0x00000300;
+constexpr UINT MB_APPLMODAL = 0x00000000;
+constexpr UINT MB_SYSTEMMODAL = 0x00001000;
+constexpr UINT MB_TASKMODAL = 0x00002000;
+constexpr UINT MB_HELP = 0x00004000;
+constexpr UINT MB_NOFOCUS = 0x00008000;
+constexpr UINT MB_SETFOREGROUND = 0x00010000;
+constexpr UINT MB_DEFAULT_DESKTOP_ONLY = 0x00020000;
+constexpr UINT MB_TOPMOST = 0x00040000;
+constexpr UINT MB_RIGHT = 0x00080000;
+constexpr UINT MB_RTLREADING = 0x00100000;
+constexpr UINT MB_SERVICE_NOTIFICATION = 0x00200000;
+constexpr UINT MB_TYPEMASK = 0x0000000F;
+constexpr UINT MB_ICONMASK = 0x000000F0;
+constexpr UINT MB_DEFMASK = 0x00000F00;
+constexpr UINT MB_MODEMASK = 0x00003000;
+constexpr UINT MB_MISCMASK = 0x0000C000;
+
+using MSGBOXCALLBACK = void (*)(struct tagHELPINFO*);
+struct MSGBOXPARAMSW {
+    UINT cbSize;
+    HWND hwndOwner;
+    HINSTANCE hInstance;
+    LPCWSTR lpszText;
+    LPCWSTR lpszCaption;
+    DWORD dwStyle;
+    LPCWSTR lpszIcon;
+    DWORD_PTR dwContextHelpId;
+    MSGBOXCALLBACK lpfnMsgBoxCallback;
+    DWORD dwLanguageId;
+};
+using LPMSGBOXPARAMSW = MSGBOXPARAMSW*;
+using LPCMSGBOXPARAMSW = const MSGBOXPARAMSW*;
+
+// 0 with ERROR_INVALID_PARAMETER for an unknown button set. A null caption reads "오류".
+// Escape and the close box answer IDCANCEL when there is a Cancel button, IDOK for MB_OK and
+// nothing otherwise. MB_TOPMOST and MB_SYSTEMMODAL make the box topmost, MB_TASKMODAL without an
+// owner disables the thread's other top-level windows; MB_HELP has no button.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+int MessageBoxExW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type, WORD languageId);
+int MessageBoxIndirectW(LPCMSGBOXPARAMSW params);
+
 namespace user {
 
 // Writes a dialog template in code: the dialog, its font and its items, in dialog units.
