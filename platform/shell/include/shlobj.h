@@ -203,3 +203,5 @@ std::u16string ItemIdName(LPCITEMIDLIST item);
 std::string PathOfIdList(LPCITEMIDLIST list);
 
 } // namespace shell
+
+#include "shbrowse.h"

@@ -1,0 +1,197 @@
+#include "CommonDialogs.h"
+
+#include "fileapi.h"
+#include "winutf.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <sys/stat.h>
+
+namespace shell::detail {
+
+namespace {
+
+template<typename T>
+struct Releaser {
+    T* p { nullptr };
+    ~Releaser()
+    {
+        if (p)
+            p->Release();
+    }
+};
+
+char16_t Lower(char16_t c)
+{
+    return static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+}
+
+bool Match(const char16_t* name, const char16_t* nameEnd, const char16_t* pat, const char16_t* patEnd)
+{
+    while (pat != patEnd) {
+        if (*pat == u'*') {
+            ++pat;
+            for (const char16_t* n = name;; ++n) {
+                if (Match(n, nameEnd, pat, patEnd))
+                    return true;
+                if (n == nameEnd)
+                    return false;
+            }
+        }
+        if (name == nameEnd)
+            return false;
+        if (*pat != u'?' && Lower(*pat) != Lower(*name))
+            return false;
+        ++pat;
+        ++name;
+    }
+    return name == nameEnd;
+}
+
+} // namespace
+
+bool ListFolder(const std::u16string& path, bool hidden, bool files, std::vector<FolderEntry>& out)
+{
+    out.clear();
+    LPITEMIDLIST list = nullptr;
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr)) || !list)
+        return false;
+    Releaser<IShellFolder> desktop;
+    Releaser<IShellFolder> folder;
+    HRESULT hr = SHGetDesktopFolder(&desktop.p);
+    if (SUCCEEDED(hr))
+        hr = ILGetSize(list) <= sizeof(USHORT)
+            ? (folder.p = desktop.p, desktop.p->AddRef(), S_OK)
+            : desktop.p->BindToObject(list, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder.p));
+    ILFree(list);
+    if (FAILED(hr) || !folder.p)
+        return false;
+    Releaser<IEnumIDList> items;
+    SHCONTF flags = SHCONTF_FOLDERS | (files ? SHCONTF_NONFOLDERS : 0) | (hidden ? SHCONTF_INCLUDEHIDDEN : 0);
+    if (FAILED(folder.p->EnumObjects(nullptr, flags, &items.p)) || !items.p)
+        return false;
+    std::vector<LPITEMIDLIST> children;
+    LPITEMIDLIST child = nullptr;
+    ULONG fetched = 0;
+    while (items.p->Next(1, &child, &fetched) == S_OK && fetched == 1)
+        children.push_back(child);
+    std::sort(children.begin(), children.end(), [&](LPITEMIDLIST a, LPITEMIDLIST b) {
+        return static_cast<short>(HRESULT_CODE(folder.p->CompareIDs(0, a, b))) < 0;
+    });
+    for (LPITEMIDLIST c : children) {
+        SFGAOF attributes = SFGAO_FOLDER;
+        LPCITEMIDLIST one = c;
+        folder.p->GetAttributesOf(1, &one, &attributes);
+        out.push_back({ shell::ItemIdName(c), (attributes & SFGAO_FOLDER) != 0 });
+        ILFree(c);
+    }
+    return true;
+}
+
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name)
+{
+    if (folder.empty())
+        return name;
+    if (folder.back() == u'/')
+        return folder + name;
+    return folder + u'/' + name;
+}
+
+std::u16string ParentPath(const std::u16string& path)
+{
+    size_t slash = path.find_last_of(u'/');
+    if (slash == std::u16string::npos || slash == 0)
+        return u"/";
+    return path.substr(0, slash);
+}
+
+std::u16string ResolvePath(const std::u16string& base, const std::u16string& name)
+{
+    std::u16string text = name;
+    std::replace(text.begin(), text.end(), u'\\', u'/');
+    if (text.empty() || text.front() != u'/')
+        text = JoinPath(base, text);
+    std::vector<std::u16string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t slash = text.find(u'/', start);
+        if (slash == std::u16string::npos)
+            slash = text.size();
+        std::u16string part = text.substr(start, slash - start);
+        if (part == u"..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != u".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    std::u16string out;
+    for (auto& p : parts)
+        out += u'/' + p;
+    return out.empty() ? u"/" : out;
+}
+
+bool IsFolder(const std::u16string& path)
+{
+    struct stat st {};
+    return stat(win32::NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::u16string& path)
+{
+    struct stat st {};
+    return stat(win32::NativePath(path).c_str(), &st) == 0;
+}
+
+bool MatchesSpec(const std::u16string& name, const std::u16string& spec)
+{
+    size_t start = 0;
+    while (start <= spec.size()) {
+        size_t semi = spec.find(u';', start);
+        if (semi == std::u16string::npos)
+            semi = spec.size();
+        std::u16string pat = spec.substr(start, semi - start);
+        while (!pat.empty() && pat.front() == u' ')
+            pat.erase(0, 1);
+        if (pat == u"*.*" || (!pat.empty() && Match(name.data(), name.data() + name.size(), pat.data(), pat.data() + pat.size())))
+            return true;
+        start = semi + 1;
+    }
+    return false;
+}
+
+void SetDialogFont(user::DialogTemplateBuilder& builder)
+{
+    builder.Font(9, u"맑은 고딕");
+}
+
+void RelayIdle(HWND dialog, WPARAM wParam, LPARAM lParam)
+{
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    if (owner && IsWindow(owner))
+        SendMessageW(owner, WM_ENTERIDLE, wParam, lParam);
+}
+
+std::u16string WindowText(HWND hwnd)
+{
+    int length = GetWindowTextLengthW(hwnd);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    int got = GetWindowTextW(hwnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(std::max(got, 0)));
+    return text;
+}
+
+thread_local DWORD t_extendedError = 0;
+
+void SetExtendedError(DWORD error)
+{
+    t_extendedError = error;
+}
+
+} // namespace shell::detail
+
+DWORD CommDlgExtendedError()
+{
+    return shell::detail::t_extendedError;
+}

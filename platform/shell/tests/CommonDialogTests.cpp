@@ -1,0 +1,552 @@
+#include "TempEnv.h"
+#include "atldlgs.h"
+#include "commdlg.h"
+#include "usertest.h"
+#include "winutf.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The owner window drives the modal dialogs: each time a dialog (or a message box over it)
+// waits for input, the next step runs with that window.
+std::deque<std::function<void(HWND)>> g_steps;
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ENTERIDLE) {
+        HWND waiting = reinterpret_cast<HWND>(lParam);
+        if (g_steps.empty()) {
+            EndDialog(waiting, IDCANCEL); // a test that runs out of steps ends
+        } else {
+            auto step = std::move(g_steps.front());
+            g_steps.pop_front();
+            step(waiting);
+            PostMessageW(hwnd, WM_NULL, 0, 0);
+        }
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void Press(int vk)
+{
+    user::test::Key(vk, true);
+    user::test::Key(vk, false);
+}
+
+void Type(const std::u16string& text)
+{
+    for (char16_t c : text)
+        user::test::TypeChar(c);
+}
+
+void ClickAt(HWND hwnd, int x, int y)
+{
+    POINT p { x, y };
+    ClientToScreen(hwnd, &p);
+    user::test::MouseMove(p.x, p.y);
+    user::test::Click();
+}
+
+void ClickItem(HWND dialog, int id)
+{
+    RECT r {};
+    GetWindowRect(GetDlgItem(dialog, id), &r);
+    user::test::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    user::test::Click();
+}
+
+std::u16string Text(HWND hwnd)
+{
+    WCHAR buffer[1024] {};
+    GetWindowTextW(hwnd, buffer, 1024);
+    return buffer;
+}
+
+std::vector<std::u16string> ListItems(HWND list)
+{
+    std::vector<std::u16string> out;
+    LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        WCHAR buffer[512] {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+        out.push_back(buffer);
+    }
+    return out;
+}
+
+// Clicks the list item with this text (scrolling it into view first).
+void ClickListItem(HWND dialog, int listId, const std::u16string& text, bool ctrl = false)
+{
+    HWND list = GetDlgItem(dialog, listId);
+    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    ASSERT_GE(at, 0) << win32::ToUtf8(text);
+    SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
+    RECT r {};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&r));
+    if (ctrl)
+        user::test::Key(VK_CONTROL, true);
+    ClickAt(list, r.left + 5, (r.top + r.bottom) / 2);
+    if (ctrl)
+        user::test::Key(VK_CONTROL, false);
+}
+
+void DoubleClickListItem(HWND dialog, int listId, const std::u16string& text)
+{
+    ClickListItem(dialog, listId, text);
+    user::test::Click();
+}
+
+void Touch(const fs::path& path)
+{
+    std::ofstream(path) << "x";
+}
+
+class CommonDialogs : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        static bool registered = [] {
+            WNDCLASSEXW wc {};
+            wc.cbSize = sizeof(wc);
+            wc.lpfnWndProc = OwnerProc;
+            wc.lpszClassName = u"CommonDialogOwner";
+            return RegisterClassExW(&wc) != 0;
+        }();
+        ASSERT_TRUE(registered);
+        user::test::UseManualClock();
+        user::test::ResetInputState();
+        g_steps.clear();
+        owner = CreateWindowExW(0, u"CommonDialogOwner", u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 900, 700,
+            nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(owner, nullptr);
+        SetForegroundWindow(owner);
+        folder = root() / "photos";
+        fs::create_directories(folder / "sub" / "deeper");
+        fs::create_directories(folder / "other");
+        for (auto name : { "a.jpg", "b.JPG", "c.png", "notes.txt" })
+            Touch(folder / name);
+        folderText = win32::FromUtf8(folder.string());
+    }
+    void TearDown() override
+    {
+        g_steps.clear();
+        DestroyWindow(owner);
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&m);
+    }
+
+    OPENFILENAMEW Record(LPWSTR buffer, DWORD size, DWORD flags)
+    {
+        OPENFILENAMEW ofn {};
+        ofn.lStructSize = sizeof(ofn);
+        ofn.hwndOwner = owner;
+        ofn.lpstrFilter = u"사진 (*.jpg;*.png)\0*.jpg;*.png\0텍스트 (*.txt)\0*.txt\0모든 파일\0*.*\0\0";
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = size;
+        ofn.lpstrInitialDir = folderText.c_str();
+        ofn.Flags = flags;
+        return ofn;
+    }
+
+    HWND owner { nullptr };
+    fs::path folder;
+    std::u16string folderText;
+};
+
+} // namespace
+
+TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
+{
+    WCHAR file[MAX_PATH] {};
+    WCHAR title[MAX_PATH] {};
+    OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_FILEMUSTEXIST | OFN_EXPLORER);
+    ofn.lpstrFileTitle = title;
+    ofn.nMaxFileTitle = MAX_PATH;
+    std::vector<std::u16string> photos, texts, folderShown;
+    bool ownerDisabled = false;
+    g_steps.push_back([&](HWND dialog) {
+        ownerDisabled = !IsWindowEnabled(owner);
+        folderShown.push_back(Text(GetDlgItem(dialog, stc1)));
+        photos = ListItems(GetDlgItem(dialog, lst1));
+        // The second type: only the text file is listed.
+        HWND combo = GetDlgItem(dialog, cmb1);
+        SendMessageW(combo, CB_SETCURSEL, 1, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        texts = ListItems(GetDlgItem(dialog, lst1));
+        SendMessageW(combo, CB_SETCURSEL, 0, 0);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    });
+    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"b.JPG"); });
+    g_steps.push_back([&](HWND dialog) {
+        EXPECT_EQ(Text(GetDlgItem(dialog, edt1)), u"b.JPG");
+        Press(VK_RETURN);
+    });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    EXPECT_EQ(folderShown, std::vector<std::u16string> { folderText });
+    EXPECT_EQ(photos, (std::vector<std::u16string> { u"[..]", u"[other]", u"[sub]", u"a.jpg", u"b.JPG", u"c.png" }));
+    EXPECT_EQ(texts, (std::vector<std::u16string> { u"[..]", u"[other]", u"[sub]", u"notes.txt" }));
+    const std::u16string expected = folderText + u"/b.JPG";
+    EXPECT_EQ(std::u16string(file), expected);
+    EXPECT_EQ(std::u16string(title), u"b.JPG");
+    EXPECT_EQ(ofn.nFileOffset, folderText.size() + 1);
+    EXPECT_EQ(ofn.nFileExtension, folderText.size() + 3);
+    EXPECT_EQ(ofn.nFilterIndex, 1u);
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+
+    // Cancel: FALSE without an error; typing into a subfolder by double click, then a name.
+    g_steps.push_back([](HWND) { Press(VK_ESCAPE); });
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), 0u);
+
+    Touch(folder / "sub" / "inner.png");
+    file[0] = 0;
+    g_steps.push_back([&](HWND dialog) { DoubleClickListItem(dialog, lst1, u"[sub]"); });
+    g_steps.push_back([&](HWND dialog) {
+        EXPECT_EQ(ListItems(GetDlgItem(dialog, lst1)), (std::vector<std::u16string> { u"[..]", u"[deeper]", u"inner.png" }));
+        SetFocus(GetDlgItem(dialog, edt1));
+        Type(u"inner.png");
+        Press(VK_RETURN);
+    });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(std::u16string(file), folderText + u"/sub/inner.png");
+}
+
+TEST_F(CommonDialogs, OpenSeveralFilesAndTheBufferRule)
+{
+    WCHAR file[MAX_PATH] {};
+    OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST);
+    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"a.jpg"); });
+    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"c.png", true); });
+    g_steps.push_back([&](HWND dialog) {
+        EXPECT_EQ(Text(GetDlgItem(dialog, edt1)), u"\"a.jpg\" \"c.png\"");
+        ClickItem(dialog, IDOK);
+    });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    std::u16string expected = folderText + u'\0' + u"a.jpg" + u'\0' + u"c.png" + u'\0' + u'\0';
+    EXPECT_EQ(std::u16string(file, expected.size()), expected);
+    EXPECT_EQ(ofn.nFileOffset, folderText.size() + 1);
+
+    // One file in the multi-select form: its full path, then two terminators.
+    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"a.jpg"); });
+    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(std::u16string(file), folderText + u"/a.jpg");
+    EXPECT_EQ(file[folderText.size() + 6 + 1], u'\0');
+
+    // Too small a buffer: FALSE, FNERR_BUFFERTOOSMALL and the size needed in the first word.
+    WCHAR small[8] {};
+    ofn = Record(small, 8, OFN_EXPLORER);
+    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"a.jpg"); });
+    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
+    EXPECT_EQ(static_cast<size_t>(small[0]), folderText.size() + 7);
+}
+
+TEST_F(CommonDialogs, OpenRefusesAMissingFileWithAMessage)
+{
+    WCHAR file[MAX_PATH] {};
+    OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_EXPLORER | OFN_FILEMUSTEXIST);
+    std::u16string boxText;
+    g_steps.push_back([](HWND) { Type(u"없는.jpg"); Press(VK_RETURN); });
+    g_steps.push_back([&](HWND box) {
+        boxText = Text(GetDlgItem(box, 0xFFFF));
+        Press(VK_RETURN); // the message box
+    });
+    g_steps.push_back([](HWND dialog) {
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        SetDlgItemTextW(dialog, edt1, u"c.png");
+        Press(VK_RETURN);
+    });
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_NE(boxText.find(u"없는.jpg"), std::u16string::npos);
+    EXPECT_EQ(std::u16string(file), folderText + u"/c.png");
+}
+
+TEST_F(CommonDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing)
+{
+    WCHAR file[MAX_PATH] = u"새 사진";
+    OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
+    ofn.lpstrDefExt = u"jpg";
+    std::u16string initialName;
+    g_steps.push_back([&](HWND dialog) {
+        initialName = Text(GetDlgItem(dialog, edt1));
+        Press(VK_RETURN);
+    });
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(initialName, u"새 사진");
+    EXPECT_EQ(std::u16string(file), folderText + u"/새 사진.jpg");
+    EXPECT_FALSE(ofn.Flags & OFN_EXTENSIONDIFFERENT);
+
+    // An existing name asks; "아니요" keeps the dialog open, "예" takes the name.
+    int boxes = 0;
+    std::vector<std::u16string> captions;
+    g_steps.push_back([](HWND dialog) {
+        SetDlgItemTextW(dialog, edt1, u"a");
+        Press(VK_RETURN);
+    });
+    g_steps.push_back([&](HWND box) {
+        ++boxes;
+        captions = { Text(GetDlgItem(box, IDYES)), Text(GetDlgItem(box, IDNO)) };
+        ClickItem(box, IDNO);
+    });
+    g_steps.push_back([](HWND dialog) {
+        SetDlgItemTextW(dialog, edt1, u"c.png");
+        Press(VK_RETURN);
+    });
+    g_steps.push_back([&](HWND box) {
+        ++boxes;
+        ClickItem(box, IDYES);
+    });
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(boxes, 2);
+    EXPECT_EQ(captions, (std::vector<std::u16string> { u"예", u"아니요" }));
+    EXPECT_EQ(std::u16string(file), folderText + u"/c.png");
+    EXPECT_TRUE(ofn.Flags & OFN_EXTENSIONDIFFERENT);
+
+    // Without the prompt flag an existing name is taken at once.
+    ofn.Flags = OFN_EXPLORER;
+    g_steps.push_back([](HWND dialog) {
+        SetDlgItemTextW(dialog, edt1, u"a.jpg");
+        Press(VK_RETURN);
+    });
+    ASSERT_TRUE(GetSaveFileNameW(&ofn));
+    EXPECT_EQ(std::u16string(file), folderText + u"/a.jpg");
+}
+
+namespace {
+
+struct HookSeen {
+    bool initDialog { false };
+    LPARAM custData { 0 };
+    std::vector<UINT> notices;
+    HWND parent { nullptr };
+    RECT dialogRect {};
+};
+HookSeen g_hook;
+
+UINT_PTR HookProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        g_hook.initDialog = true;
+        g_hook.custData = reinterpret_cast<LPOPENFILENAMEW>(lParam)->lCustData;
+    } else if (message == WM_NOTIFY) {
+        auto* n = reinterpret_cast<LPOFNOTIFYW>(lParam);
+        g_hook.notices.push_back(n->hdr.code);
+        if (n->hdr.code == CDN_INITDONE) {
+            g_hook.parent = GetParent(hwnd);
+            EXPECT_EQ(n->hdr.hwndFrom, g_hook.parent);
+        }
+    }
+    return 0;
+}
+
+class CenteredFileDialog : public CMultiFileDialogImpl<CenteredFileDialog> {
+public:
+    using CMultiFileDialogImpl<CenteredFileDialog>::CMultiFileDialogImpl;
+    void OnInitDone(LPOFNOTIFYW) { CentreOnOwner(GetFileDialogWindow()); }
+    static void CentreOnOwner(HWND dialog)
+    {
+        CWindow w(dialog);
+        w.CenterWindow(::GetWindow(dialog, GW_OWNER));
+    }
+};
+
+} // namespace
+
+TEST_F(CommonDialogs, ExplorerHookGetsInitDialogAndInitDoneAndCanCentre)
+{
+    WCHAR file[MAX_PATH] {};
+    OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_EXPLORER | OFN_ENABLEHOOK);
+    ofn.lpfnHook = HookProc;
+    ofn.lCustData = 1234;
+    g_hook = {};
+    HWND seenDialog = nullptr;
+    g_steps.push_back([&](HWND dialog) {
+        seenDialog = dialog;
+        DoubleClickListItem(dialog, lst1, u"[other]");
+    });
+    g_steps.push_back([](HWND) { Press(VK_ESCAPE); });
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_TRUE(g_hook.initDialog);
+    EXPECT_EQ(g_hook.custData, 1234);
+    EXPECT_EQ(g_hook.parent, seenDialog);
+    ASSERT_FALSE(g_hook.notices.empty());
+    EXPECT_EQ(g_hook.notices.front(), CDN_INITDONE);
+    EXPECT_NE(std::find(g_hook.notices.begin(), g_hook.notices.end(), CDN_FOLDERCHANGE), g_hook.notices.end());
+
+    // The WTL class centres the file dialog on its owner, also for a window that is not the
+    // main one; a single file comes back as one full path.
+    HWND second = CreateWindowExW(0, u"CommonDialogOwner", u"second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 400, 300, nullptr,
+        nullptr, nullptr, nullptr);
+    CenteredFileDialog dialog(nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, u"사진\0*.jpg\0\0");
+    dialog.m_ofn.lpstrInitialDir = folderText.c_str();
+    RECT shown {};
+    g_steps.push_back([&](HWND d) {
+        GetWindowRect(d, &shown);
+        ClickListItem(d, lst1, u"a.jpg");
+    });
+    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    ASSERT_EQ(dialog.DoModal(second), IDOK);
+    RECT ownerRect {};
+    GetWindowRect(second, &ownerRect);
+    EXPECT_NEAR((shown.left + shown.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
+    EXPECT_NEAR((shown.top + shown.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1);
+    std::u16string path;
+    ASSERT_TRUE(dialog.GetFirstPathName(path));
+    EXPECT_EQ(path, folderText + u"/a.jpg");
+    EXPECT_FALSE(dialog.GetNextPathName(path));
+
+    // Several files: each as a full path, then no more.
+    CenteredFileDialog multi(nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, u"사진\0*.jpg;*.png\0\0");
+    multi.m_ofn.lpstrInitialDir = folderText.c_str();
+    g_steps.push_back([](HWND d) { SetDlgItemTextW(d, edt1, u"\"c.png\" \"a.jpg\""); Press(VK_RETURN); });
+    ASSERT_EQ(multi.DoModal(second), IDOK);
+    std::vector<std::u16string> paths;
+    for (bool more = multi.GetFirstPathName(path); more; more = multi.GetNextPathName(path))
+        paths.push_back(path);
+    EXPECT_EQ(paths, (std::vector<std::u16string> { folderText + u"/c.png", folderText + u"/a.jpg" }));
+    DestroyWindow(second);
+}
+
+namespace {
+
+struct BrowseSeen {
+    std::u16string preselect;
+    bool initialized { false };
+    std::vector<std::u16string> changes;
+};
+
+int BrowseCallback(HWND hwnd, UINT message, LPARAM lParam, LPARAM data)
+{
+    auto* seen = reinterpret_cast<BrowseSeen*>(data);
+    if (message == BFFM_INITIALIZED) {
+        seen->initialized = true;
+        SendMessageW(hwnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(seen->preselect.c_str()));
+    } else if (message == BFFM_SELCHANGED) {
+        WCHAR path[MAX_PATH] {};
+        SHGetPathFromIDListW(reinterpret_cast<LPCITEMIDLIST>(lParam), path);
+        seen->changes.push_back(path);
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(CommonDialogs, FolderBrowserPreselectsAndChoosesASubfolder)
+{
+    BrowseSeen seen;
+    seen.preselect = folderText + u"/sub";
+    WCHAR name[MAX_PATH] {};
+    BROWSEINFOW bi {};
+    bi.hwndOwner = owner;
+    bi.pszDisplayName = name;
+    bi.lpszTitle = u"폴더를 고르십시오";
+    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+    bi.lpfn = BrowseCallback;
+    bi.lParam = reinterpret_cast<LPARAM>(&seen);
+    std::vector<std::u16string> items;
+    LRESULT selected = -1;
+    g_steps.push_back([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
+        items = ListItems(list);
+        selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
+        EXPECT_EQ(Text(GetDlgItem(dialog, IDC_BROWSE_TITLE)), u"폴더를 고르십시오");
+        DoubleClickListItem(dialog, IDC_BROWSE_LIST, u"sub");
+    });
+    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, IDC_BROWSE_LIST, u"deeper"); });
+    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    LPITEMIDLIST chosen = SHBrowseForFolderW(&bi);
+    ASSERT_NE(chosen, nullptr);
+    WCHAR path[MAX_PATH] {};
+    ASSERT_TRUE(SHGetPathFromIDListW(chosen, path));
+    ILFree(chosen);
+    EXPECT_EQ(std::u16string(path), folderText + u"/sub/deeper");
+    EXPECT_EQ(std::u16string(name), u"deeper");
+    EXPECT_TRUE(seen.initialized);
+    // The preselection shows the parent's folders with "sub" selected.
+    EXPECT_EQ(items, (std::vector<std::u16string> { u"[..]", u"other", u"sub" }));
+    EXPECT_EQ(selected, 2);
+    ASSERT_GE(seen.changes.size(), 2u);
+    EXPECT_EQ(seen.changes.back(), folderText + u"/sub/deeper");
+    EXPECT_NE(std::find(seen.changes.begin(), seen.changes.end(), folderText + u"/sub"), seen.changes.end());
+
+    // Cancel gives nothing.
+    g_steps.push_back([](HWND) { Press(VK_ESCAPE); });
+    EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
+
+    // WTL's folder dialog: initial folder selected and expanded, the name field typed into.
+    CFolderDialog dialog(owner, nullptr, BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
+    dialog.SetInitialFolder(folderText.c_str());
+    std::vector<std::u16string> shown;
+    g_steps.push_back([&](HWND d) {
+        shown = ListItems(GetDlgItem(d, IDC_BROWSE_LIST));
+        EXPECT_EQ(Text(GetDlgItem(d, IDC_BROWSE_EDIT)), u"photos");
+        SetDlgItemTextW(d, IDC_BROWSE_EDIT, u"other");
+        Press(VK_RETURN);
+    });
+    ASSERT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(shown, (std::vector<std::u16string> { u"[..]", u"other", u"sub" }));
+    EXPECT_EQ(std::u16string(dialog.GetFolderPath()), folderText + u"/other");
+}
+
+TEST_F(CommonDialogs, ColourDialogReturnsAColourAndKeepsCustomColours)
+{
+    COLORREF custom[16];
+    std::fill(std::begin(custom), std::end(custom), RGB(255, 255, 255));
+    CHOOSECOLORW cc {};
+    cc.lStructSize = sizeof(cc);
+    cc.hwndOwner = owner;
+    cc.rgbResult = RGB(10, 20, 30);
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    cc.lpCustColors = custom;
+    std::vector<UINT> initial;
+    g_steps.push_back([&](HWND dialog) {
+        initial = { GetDlgItemInt(dialog, COLOR_RED, nullptr, FALSE), GetDlgItemInt(dialog, COLOR_GREEN, nullptr, FALSE),
+            GetDlgItemInt(dialog, COLOR_BLUE, nullptr, FALSE) };
+        ClickItem(dialog, COLOR_BOX1 + 10); // red
+    });
+    g_steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_ADD); });
+    g_steps.push_back([](HWND dialog) {
+        HWND green = GetDlgItem(dialog, COLOR_GREEN);
+        SetFocus(green);
+        SendMessageW(green, EM_SETSEL, 0, -1);
+        Type(u"128");
+    });
+    g_steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_ADD); });
+    g_steps.push_back([](HWND dialog) { ClickItem(dialog, IDOK); });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    EXPECT_EQ(initial, (std::vector<UINT> { 10, 20, 30 }));
+    EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
+    EXPECT_EQ(custom[0], RGB(255, 0, 0));
+    EXPECT_EQ(custom[1], RGB(255, 128, 0));
+    EXPECT_EQ(custom[2], RGB(255, 255, 255));
+
+    // Without an array of its own the caller gets the process's last custom colours; a
+    // custom swatch picks its colour. Cancel changes nothing.
+    cc.lpCustColors = nullptr;
+    cc.Flags = 0;
+    g_steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_CUSTOM1 + 1); });
+    g_steps.push_back([](HWND dialog) { ClickItem(dialog, IDOK); });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
+    g_steps.push_back([](HWND dialog) {
+        ClickItem(dialog, COLOR_BOX1 + 14);
+        Press(VK_ESCAPE);
+    });
+    EXPECT_FALSE(ChooseColorW(&cc));
+    EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
+}
