@@ -2,6 +2,8 @@
 
 #include "StringUtil.h"
 
+#include "atldlgs.h"
+
 #include "processthreadsapi.h"
 #include "shlwapi.h"
 #include "synchapi.h"
@@ -107,4 +109,16 @@ BOOL TryOpenMutex(LPCWSTR name, HANDLE& mutex)
         return FALSE;
     mutex = handle;
     return TRUE;
+}
+
+std::u16string BrowseForFolder(HWND owner, LPCWSTR initialFolder)
+{
+    if (!owner)
+        owner = GetActiveWindow();
+    CFolderDialog dialog(owner, nullptr, BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
+    if (initialFolder && *initialFolder)
+        dialog.SetInitialFolder(initialFolder, true);
+    if (dialog.DoModal(owner) != IDOK)
+        return {};
+    return dialog.GetFolderPath();
 }

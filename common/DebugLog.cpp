@@ -3,6 +3,7 @@
 #include "CLogEntry.h"
 #include "CLoggingWriter.h"
 
+#include "winuser.h"
 #include "winutf.h"
 
 #include <atomic>
@@ -119,7 +120,7 @@ void EmitLogEntry(std::u16string text, int kind)
         if (LogMessageBoxHandler handler = g_messageBox)
             handler(text);
         else
-            WriteToStandardError(u"DebuggingBox: " + text);
+            MessageBoxW(GetActiveWindow(), text.c_str(), u"DebuggingBox", MB_OK | MB_ICONINFORMATION);
     }
 }
 

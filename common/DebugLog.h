@@ -32,9 +32,8 @@ void OpenLog();
 // Closes the file, and shows it when a check failure was logged.
 void CloseLog();
 
-// Shows an entry's text to the user ("DebuggingBox" entries and the message-box bit). The
-// program that has a window system installs MessageBoxW here; until then the text goes to the
-// standard error stream.
+// Shows an entry's text to the user ("DebuggingBox" entries and the message-box bit). Without a
+// handler the text goes to MessageBoxW (owner: the thread's active window); tests install one.
 using LogMessageBoxHandler = void (*)(const std::u16string& text);
 void SetLogMessageBoxHandler(LogMessageBoxHandler handler);
 
