@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -95,13 +98,43 @@ HRESULT ReturnName(const std::u16string& text, STRRET* name)
     return S_OK;
 }
 
+// Sorting a folder compares every item many times over; whether an entry is a folder is
+// looked up once and trusted for a short while instead of being asked of the disk each time.
+bool IsDirectoryForSort(const std::string& path)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kFresh = std::chrono::seconds(2);
+    constexpr size_t kMaxEntries = 1 << 16;
+    struct Entry {
+        bool directory;
+        Clock::time_point seen;
+    };
+    static auto* lock = new std::mutex;
+    static auto* entries = new std::unordered_map<std::string, Entry>;
+    const auto now = Clock::now();
+    {
+        std::lock_guard g(*lock);
+        auto it = entries->find(path);
+        if (it != entries->end() && now - it->second.seen < kFresh)
+            return it->second.directory;
+    }
+    const bool directory = IsDirectory(path);
+    std::lock_guard g(*lock);
+    if (entries->size() >= kMaxEntries)
+        std::erase_if(*entries, [&](const auto& e) { return now - e.second.seen >= kFresh; });
+    if (entries->size() >= kMaxEntries)
+        entries->clear();
+    (*entries)[path] = Entry { directory, now };
+    return directory;
+}
+
 // Shell order of two names in one folder: folders first, then without case, then with.
 int CompareNames(const std::string& folder, const std::u16string& a, const std::u16string& b)
 {
     if (a == b)
         return 0;
-    const bool aDir = IsDirectory(Join(folder, win32::ToUtf8(a)));
-    const bool bDir = IsDirectory(Join(folder, win32::ToUtf8(b)));
+    const bool aDir = IsDirectoryForSort(Join(folder, win32::ToUtf8(a)));
+    const bool bDir = IsDirectoryForSort(Join(folder, win32::ToUtf8(b)));
     if (aDir != bDir)
         return aDir ? -1 : 1;
     int order = _wcsicmp(a.c_str(), b.c_str());

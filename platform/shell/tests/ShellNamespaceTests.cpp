@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -339,6 +340,47 @@ TEST_F(ShellNamespace, TypeNamesAndIconsFromTheMimeDatabase)
     ASSERT_NE(SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list.get()), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_TYPENAME), 0u);
     EXPECT_EQ(std::u16string(info.szTypeName), u"JPEG image");
     EXPECT_EQ(SHGetFileInfoW(W(Dir() / "gone.jpg").c_str(), 0, &info, sizeof info, SHGFI_TYPENAME), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Sorting a folder the way a view does: folders (links to folders too) first, then names
+// without case, then with case; items of different folders by the first place they differ.
+TEST_F(ShellNamespace, SortingByCompareIDsGivesTheShellOrder)
+{
+    const fs::path p = Dir() / "sort";
+    for (const char* dir : { "Zeta", "alpha dir", "Zeta/inner" })
+        fs::create_directories(p / dir);
+    for (const char* file : { "b.txt", "B.txt", "a.jpg", "c", "Zeta/inner/deep.jpg", "Zeta/x.jpg" })
+        WriteFile(p / file, "x");
+    fs::create_directory_symlink(p / "alpha dir", p / "link");
+    const std::vector<std::string> expected = {
+        "alpha dir", "link", "Zeta", "Zeta/inner/deep.jpg", "Zeta/x.jpg", "a.jpg", "B.txt", "b.txt", "c",
+    };
+    auto desktop = Desktop();
+    std::vector<List> items;
+    for (const auto& name : expected)
+        items.emplace_back(ILCreateFromPathW(W(p / name).c_str()));
+    // Reversed and rotated starts, twice each so a second sort sees the same answers.
+    for (int start = 0; start < 4; ++start) {
+        std::vector<LPCITEMIDLIST> order;
+        for (const auto& item : items)
+            order.push_back(item.get());
+        std::reverse(order.begin(), order.end());
+        std::rotate(order.begin(), order.begin() + start % 2 * 3, order.end());
+        std::sort(order.begin(), order.end(), [&](LPCITEMIDLIST x, LPCITEMIDLIST y) {
+            return static_cast<short>(desktop->CompareIDs(0, x, y) & 0xFFFF) < 0;
+        });
+        std::vector<std::string> names;
+        for (LPCITEMIDLIST item : order) {
+            WCHAR path[MAX_PATH] {};
+            SHGetPathFromIDListW(item, path);
+            names.push_back(fs::path(win32::ToUtf8(path)).lexically_relative(p).string());
+        }
+        EXPECT_EQ(names, expected) << start;
+    }
 }
 
 } // namespace

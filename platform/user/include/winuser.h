@@ -1037,3 +1037,4 @@ BOOL MessageBeep(UINT type);
 #include "winusermenu.h"
 #include "winuserdlg.h"
 #include "winuserclip.h"
+#include "winusericon.h"

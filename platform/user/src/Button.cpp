@@ -2,6 +2,7 @@
 // buttons, with Windows' messages and notifications, drawn plainly.
 
 #include "controls.h"
+#include "icon.h"
 
 #include <algorithm>
 
@@ -167,6 +168,10 @@ void DrawLabel(HWND hwnd, HDC hdc, const ButtonState& s, RECT area, UINT format)
     DWORD style = StyleOf(hwnd);
     if ((style & BS_BITMAP) && s.bitmap) {
         DrawBitmapCentred(hdc, s.bitmap, area);
+        return;
+    }
+    if ((style & BS_ICON) && s.icon) {
+        user::detail::DrawIconCentred(hdc, s.icon, area);
         return;
     }
     std::u16string text = WindowText(hwnd);

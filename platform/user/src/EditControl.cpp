@@ -24,6 +24,8 @@ constexpr int kPageUp = 2;
 constexpr int kPageDown = 3;
 constexpr int kThumbPosition = 4;
 constexpr int kThumbTrack = 5;
+constexpr int kTop = 6;
+constexpr int kBottom = 7;
 
 bool IsSpace(WCHAR c)
 {
@@ -414,7 +416,7 @@ void EditControl::ScrollCaret()
     EnsureLayout();
     int shown = ToShown(m_caret);
     int width = m_rect.right - m_rect.left;
-    bool hscroll = (Style() & ES_AUTOHSCROLL) && !Wraps();
+    bool hscroll = (Style() & (ES_AUTOHSCROLL | WS_HSCROLL)) && !Wraps();
     if (hscroll) {
         const Line& line = m_lines[static_cast<size_t>(LineOfShown(shown))];
         auto adv = Advances(line.start, shown - line.start);
@@ -423,10 +425,7 @@ void EditControl::ScrollCaret()
             m_xOffset = std::max(0, x - width / 4);
         else if (x > m_xOffset + width - 1)
             m_xOffset = x - width + 1 + width / 4;
-        int widest = 0;
-        for (auto& l : m_lines)
-            widest = std::max(widest, AlignOffset(l) + LineWidth(l));
-        m_xOffset = std::clamp(m_xOffset, 0, std::max(0, std::max(widest - width + 1, x - width + 1)));
+        m_xOffset = std::clamp(m_xOffset, 0, std::max(0, std::max(WidestLine() - width + 1, x - width + 1)));
     } else {
         m_xOffset = 0;
     }
@@ -439,14 +438,43 @@ void EditControl::ScrollCaret()
             m_firstLine = line - visible + 1;
         m_firstLine = std::clamp(m_firstLine, 0, std::max(0, static_cast<int>(m_lines.size()) - 1));
     }
+    SyncScrollBars();
 }
 
 // ---- Layout ---------------------------------------------------------------------------------
 
 void EditControl::Invalidate()
 {
-    if (m_hwnd)
-        InvalidateRect(m_hwnd, nullptr, FALSE);
+    if (!m_hwnd)
+        return;
+    InvalidateRect(m_hwnd, nullptr, FALSE);
+    SyncScrollBars();
+}
+
+// The window's own bars follow the text: lines and the first visible line down, pixels and
+// the horizontal offset across. They stay shown (disabled when everything fits), so the
+// client area does not change under the layout.
+void EditControl::SyncScrollBars()
+{
+    const DWORD style = Style();
+    if (!m_hwnd || m_syncingBars || !(style & (WS_VSCROLL | WS_HSCROLL)))
+        return;
+    m_syncingBars = true;
+    EnsureLayout();
+    auto give = [&](int bar, int last, int page, int pos) {
+        SCROLLINFO si { sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, std::max(0, last),
+            static_cast<UINT>(std::max(0, page)), pos, 0 };
+        SCROLLINFO& was = m_barShown[bar];
+        if (was.cbSize && was.nMax == si.nMax && was.nPage == si.nPage && was.nPos == si.nPos)
+            return;
+        was = si;
+        SetScrollInfo(m_hwnd, bar, &si, TRUE);
+    };
+    if ((style & WS_VSCROLL) && m_multi)
+        give(SB_VERT, static_cast<int>(m_lines.size()) - 1, VisibleLines(), m_firstLine);
+    if (style & WS_HSCROLL)
+        give(SB_HORZ, WidestLine() - 1, m_rect.right - m_rect.left, m_xOffset);
+    m_syncingBars = false;
 }
 
 void EditControl::ResetFormatRect()
@@ -653,6 +681,15 @@ int EditControl::ShownFromPoint(POINT pt, int* lineOut)
         if (x < (adv[static_cast<size_t>(i)] + adv[static_cast<size_t>(i + 1)] + 1) / 2)
             return line.start + i;
     return line.start + line.length;
+}
+
+int EditControl::WidestLine()
+{
+    EnsureLayout();
+    int widest = 0;
+    for (auto& l : m_lines)
+        widest = std::max(widest, AlignOffset(l) + LineWidth(l));
+    return widest;
 }
 
 int EditControl::VisibleLines() const
@@ -1292,8 +1329,14 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         int page = message == WM_VSCROLL ? VisibleLines() : (m_rect.right - m_rect.left);
         int line = message == WM_VSCROLL ? 1 : std::max(1, m_lineHeight / 2);
         int delta = code == kLineUp ? -line : code == kLineDown ? line : code == kPageUp ? -page : code == kPageDown ? page : 0;
+        const int current = message == WM_VSCROLL ? m_firstLine : m_xOffset;
         if (code == kThumbPosition || code == kThumbTrack)
-            delta = static_cast<SHORT>(HIWORD(wParam)) - (message == WM_VSCROLL ? m_firstLine : m_xOffset);
+            delta = static_cast<SHORT>(HIWORD(wParam)) - current;
+        else if (code == kTop)
+            delta = -current;
+        else if (code == kBottom)
+            delta = message == WM_VSCROLL ? static_cast<int>(m_lines.size()) - VisibleLines() - current
+                                          : std::max(0, WidestLine() - (m_rect.right - m_rect.left)) - current;
         if (message == WM_VSCROLL && m_multi)
             ScrollLines(delta);
         else if (message == WM_HSCROLL)

@@ -94,8 +94,10 @@ private:
     POINT PointOfShown(int shownPos);
     int ShownFromPoint(POINT pt, int* lineOut = nullptr);
     int VisibleLines() const;
+    int WidestLine();
     void ScrollLines(int lines);
     void ScrollPixels(int dx);
+    void SyncScrollBars();
 
     // Messages.
     void OnKeyDown(int vk);
@@ -125,6 +127,8 @@ private:
     RECT m_rect {};
     int m_xOffset { 0 };
     int m_firstLine { 0 };
+    SCROLLINFO m_barShown[2] {}; // what the window's SB_HORZ / SB_VERT were last given
+    bool m_syncingBars { false };
     bool m_modified { false };
     bool m_focused { false };
     bool m_tracking { false };

@@ -1,6 +1,7 @@
 // The "Static" class: text, frames and rectangles, bitmaps and owner-drawn statics.
 
 #include "controls.h"
+#include "icon.h"
 
 using namespace user::ctl;
 
@@ -85,6 +86,18 @@ void Paint(HWND hwnd, HDC hdc, const StaticState& s)
         }
         return;
     }
+    if (type == SS_ICON) {
+        const SIZE size = user::detail::IconSize(s.icon);
+        if (size.cx <= 0)
+            return;
+        if (style & SS_REALSIZECONTROL)
+            DrawIconEx(hdc, 0, 0, s.icon, r.right - r.left, r.bottom - r.top, 0, nullptr, DI_NORMAL);
+        else if (style & SS_CENTERIMAGE)
+            user::detail::DrawIconCentred(hdc, s.icon, r);
+        else
+            DrawIconEx(hdc, 0, 0, s.icon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
+        return;
+    }
     if (!IsTextType(type))
         return;
     std::u16string text = WindowText(hwnd);
@@ -105,6 +118,15 @@ void FitToBitmap(HWND hwnd, HBITMAP bitmap)
     if (!bitmap || (style & (SS_CENTERIMAGE | SS_REALSIZECONTROL)) || !GetObjectW(bitmap, sizeof bm, &bm))
         return;
     SetWindowPos(hwnd, nullptr, 0, 0, bm.bmWidth, bm.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// An icon static likewise takes the icon's size.
+void FitToIcon(HWND hwnd, HICON icon)
+{
+    const SIZE size = user::detail::IconSize(icon);
+    if (size.cx <= 0 || (StyleOf(hwnd) & (SS_CENTERIMAGE | SS_REALSIZECONTROL)))
+        return;
+    SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -181,6 +203,8 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         } else if (message == STM_SETICON || wParam == IMAGE_ICON || wParam == IMAGE_CURSOR) {
             old = reinterpret_cast<LRESULT>(s->icon);
             s->icon = reinterpret_cast<HICON>(message == STM_SETICON ? wParam : static_cast<WPARAM>(lParam));
+            if (TypeOf(style) == SS_ICON)
+                FitToIcon(hwnd, s->icon);
         }
         InvalidateRect(hwnd, nullptr, TRUE);
         return old;

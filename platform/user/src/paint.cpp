@@ -349,6 +349,11 @@ int ReleaseDC(HWND hwnd, HDC hdc)
     return 0;
 }
 
+HWND WindowFromDC(HDC hdc)
+{
+    return hdc ? WindowOfOpenDC(hdc) : nullptr;
+}
+
 BOOL LockWindowUpdate(HWND hwnd)
 {
     Guard g(Lock());

@@ -173,6 +173,13 @@ HDC OpenDC(HWND hwnd, unsigned flags, HRGN clipScreen)
     return hdc;
 }
 
+HWND WindowOfOpenDC(HDC hdc)
+{
+    Guard g(Lock());
+    auto it = OpenDCs().find(hdc);
+    return it == OpenDCs().end() ? nullptr : it->second.hwnd;
+}
+
 bool CloseDC(HDC hdc)
 {
     HWND root;

@@ -35,6 +35,8 @@ enum DCFlags : unsigned {
 HDC OpenDC(HWND hwnd, unsigned flags, HRGN clipScreen);
 // Releases a DC from OpenDC and shows what was drawn; false for other DCs.
 bool CloseDC(HDC hdc);
+// The window a DC from OpenDC draws on; null for other DCs. No locks held.
+HWND WindowOfOpenDC(HDC hdc);
 
 // The pixels as shown: window region, layering and opacity applied. Lock() not needed.
 bool ComposeTop(HWND root, std::vector<uint32_t>& out, int& width, int& height);

@@ -163,11 +163,6 @@ HBRUSH GetSysColorBrush(int index)
     return brushes[index];
 }
 
-HWND WindowFromDC(HDC)
-{
-    return nullptr;
-}
-
 BOOL PrintWindow(HWND hwnd, HDC hdc, UINT)
 {
     if (!IsWindow(hwnd) || !hdc)

@@ -3,6 +3,7 @@
 #include "usertest_paint.h"
 #include "winmem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -541,6 +542,68 @@ TEST_F(EditTest, ScrollingKeepsTheCaretInView)
     EXPECT_LE(caret.rect.left, rc.right);
     Type(u"{H}");
     EXPECT_EQ(SendMessageW(line, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
+// The window's own bars follow the text, and the bars' requests scroll it.
+TEST_F(EditTest, ScrollBarsFollowTheText)
+{
+    HWND e = Make(kMulti | WS_VSCROLL | WS_HSCROLL, u"", { 10, 10, 210, 110 });
+    auto info = [&](int bar) {
+        SCROLLINFO si { sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0 };
+        EXPECT_TRUE(GetScrollInfo(e, bar, &si));
+        return si;
+    };
+    std::u16string text;
+    for (int i = 0; i < 20; ++i)
+        text += u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i)) + u"\r\n";
+    text += u"a line much wider than the control is, to scroll sideways";
+    SetWindowTextW(e, text.c_str());
+    const int visible = static_cast<int>(info(SB_VERT).nPage);
+    EXPECT_GT(visible, 1);
+    EXPECT_LT(visible, 21);
+    EXPECT_EQ(info(SB_VERT).nMin, 0);
+    EXPECT_EQ(info(SB_VERT).nMax, 20) << "one step per line";
+    EXPECT_EQ(info(SB_VERT).nPos, 0);
+    EXPECT_GT(info(SB_HORZ).nMax, static_cast<int>(info(SB_HORZ).nPage));
+
+    struct Case {
+        UINT message;
+        WORD code;
+        WORD thumb;
+        int first; // -1: the last page
+    };
+    const Case cases[] = {
+        { WM_VSCROLL, SB_LINEDOWN, 0, 1 },
+        { WM_VSCROLL, SB_PAGEDOWN, 0, 1 + visible },
+        { WM_VSCROLL, SB_LINEUP, 0, visible },
+        { WM_VSCROLL, SB_TOP, 0, 0 },
+        { WM_VSCROLL, SB_THUMBPOSITION, 5, 5 },
+        { WM_VSCROLL, SB_BOTTOM, 0, -1 },
+        { WM_VSCROLL, SB_PAGEUP, 0, std::max(0, 21 - 2 * visible) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        SendMessageW(e, c.message, MAKEWPARAM(c.code, c.thumb), 0);
+        const int want = c.first < 0 ? 21 - visible : c.first;
+        EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), want);
+        EXPECT_EQ(info(SB_VERT).nPos, want) << "the bar shows where the text is";
+    }
+
+    // Programmatic scrolling moves the bar too; sideways in pixels.
+    SendMessageW(e, EM_LINESCROLL, 0, -100);
+    EXPECT_EQ(info(SB_VERT).nPos, 0);
+    SendMessageW(e, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
+    const SCROLLINFO h = info(SB_HORZ);
+    EXPECT_GT(h.nPos, 0);
+    EXPECT_EQ(h.nPos, h.nMax - static_cast<int>(h.nPage) + 1);
+    SendMessageW(e, WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0), 0);
+    EXPECT_EQ(info(SB_HORZ).nPos, 0);
+
+    // Short text: the range shrinks to what is there and the bars stay put.
+    SetWindowTextW(e, u"one\r\ntwo");
+    EXPECT_EQ(info(SB_VERT).nMax, 1);
+    EXPECT_EQ(info(SB_VERT).nPos, 0);
+    EXPECT_TRUE(GetWindowLongPtrW(e, GWL_STYLE) & WS_VSCROLL);
 }
 
 TEST_F(EditTest, ImeCompositionShowsInPlaceAndCommitsOnce)

@@ -409,8 +409,10 @@ TEST_F(Menus, OwnerDrawnItemsAreMeasuredThenDrawnWithTheirStates)
         return TRUE;
     };
     std::vector<DRAWITEMSTRUCT> draws;
+    std::vector<HWND> drawnOn; // skinned menus find the popup to fill through WindowFromDC
     rec.handlers[WM_DRAWITEM] = [&](HWND, WPARAM, LPARAM lp) -> std::optional<LRESULT> {
         draws.push_back(*reinterpret_cast<LPDRAWITEMSTRUCT>(lp));
+        drawnOn.push_back(WindowFromDC(draws.back().hDC));
         return TRUE;
     };
     HWND popup = nullptr;
@@ -434,6 +436,8 @@ TEST_F(Menus, OwnerDrawnItemsAreMeasuredThenDrawnWithTheirStates)
     EXPECT_EQ(order[2], WM_DRAWITEM);
 
     ASSERT_GE(draws.size(), 3u);
+    for (HWND on : drawnOn)
+        EXPECT_EQ(on, popup);
     EXPECT_EQ(draws[0].CtlType, ODT_MENU);
     EXPECT_EQ(draws[0].CtlID, 0u);
     EXPECT_EQ(draws[0].itemID, 11u);

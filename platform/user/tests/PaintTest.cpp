@@ -145,3 +145,33 @@ TEST_F(Paint, MovingAndHidingAChildRepaintsWhatItUncovers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Paint, WindowFromDCNamesTheWindowOfEachWindowDC)
+{
+    HWND top = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 200, 200 });
+    HWND child = Child(top, { 20, 20, 120, 120 });
+    Pump();
+    for (HWND h : { top, child }) {
+        HDC client = GetDC(h);
+        EXPECT_EQ(WindowFromDC(client), h);
+        ReleaseDC(h, client);
+        EXPECT_EQ(WindowFromDC(client), nullptr) << "a released DC names nothing";
+        HDC whole = GetWindowDC(h);
+        EXPECT_EQ(WindowFromDC(whole), h);
+        ReleaseDC(h, whole);
+        InvalidateRect(h, nullptr, FALSE);
+        PAINTSTRUCT ps;
+        HDC painting = BeginPaint(h, &ps);
+        EXPECT_EQ(WindowFromDC(painting), h);
+        EndPaint(h, &ps);
+    }
+    HDC memory = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(WindowFromDC(memory), nullptr);
+    DeleteDC(memory);
+    EXPECT_EQ(WindowFromDC(nullptr), nullptr);
+    DestroyWindow(top);
+}
+
+} // namespace
