@@ -52,84 +52,19 @@ bool HasAnswer(const Box& box, int id)
     return std::any_of(box.answers.begin(), box.answers.end(), [id](const Answer& a) { return a.id == id; });
 }
 
-void FillEllipse(HDC hdc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ oldBrush = SelectObject(hdc, brush);
-    HGDIOBJ oldPen = SelectObject(hdc, pen);
-    Ellipse(hdc, r.left, r.top, r.right, r.bottom);
-    SelectObject(hdc, oldBrush);
-    SelectObject(hdc, oldPen);
-    DeleteObject(brush);
-    DeleteObject(pen);
-}
-
-void FillBox(HDC hdc, int left, int top, int right, int bottom, COLORREF colour)
-{
-    RECT r { left, top, right, bottom };
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(hdc, &r, brush);
-    DeleteObject(brush);
-}
-
-// The icons are drawn, not loaded: a red disc with a white cross (error), a yellow triangle
-// with a black bar and dot (warning), a blue disc with a white "i" or "?".
+// The box shows the stock icon of its MB_ICON* kind.
 void DrawBoxIcon(HDC hdc, const RECT& r, UINT icon)
 {
-    const int x = r.left, y = r.top, s = std::min(r.right - r.left, r.bottom - r.top);
-    const int cx = x + s / 2;
-    const COLORREF white = RGB(255, 255, 255);
+    LPCWSTR stock = nullptr;
     switch (icon) {
-    case MB_ICONHAND: {
-        FillEllipse(hdc, { x, y, x + s, y + s }, RGB(200, 30, 30));
-        HPEN pen = CreatePen(PS_SOLID, std::max(2, s / 9), white);
-        HGDIOBJ old = SelectObject(hdc, pen);
-        const int a = s * 3 / 10, b = s * 7 / 10;
-        MoveToEx(hdc, x + a, y + a, nullptr);
-        LineTo(hdc, x + b, y + b);
-        MoveToEx(hdc, x + b, y + a, nullptr);
-        LineTo(hdc, x + a, y + b);
-        SelectObject(hdc, old);
-        DeleteObject(pen);
-        break;
+    case MB_ICONHAND: stock = IDI_HAND; break;
+    case MB_ICONQUESTION: stock = IDI_QUESTION; break;
+    case MB_ICONEXCLAMATION: stock = IDI_EXCLAMATION; break;
+    case MB_ICONASTERISK: stock = IDI_ASTERISK; break;
+    default: return;
     }
-    case MB_ICONEXCLAMATION: {
-        const COLORREF yellow = RGB(250, 200, 30);
-        HBRUSH brush = CreateSolidBrush(yellow);
-        HPEN pen = CreatePen(PS_SOLID, 1, yellow);
-        HGDIOBJ oldBrush = SelectObject(hdc, brush);
-        HGDIOBJ oldPen = SelectObject(hdc, pen);
-        POINT tri[3] = { { cx, y + 1 }, { x + s - 1, y + s - 2 }, { x + 1, y + s - 2 } };
-        Polygon(hdc, tri, 3);
-        SelectObject(hdc, oldBrush);
-        SelectObject(hdc, oldPen);
-        DeleteObject(brush);
-        DeleteObject(pen);
-        const int w = std::max(2, s / 10);
-        FillBox(hdc, cx - w / 2, y + s * 3 / 10, cx - w / 2 + w, y + s * 65 / 100, RGB(0, 0, 0));
-        FillBox(hdc, cx - w / 2, y + s * 74 / 100, cx - w / 2 + w, y + s * 74 / 100 + w, RGB(0, 0, 0));
-        break;
-    }
-    case MB_ICONQUESTION:
-    case MB_ICONASTERISK: {
-        FillEllipse(hdc, { x, y, x + s, y + s }, RGB(30, 90, 200));
-        const int w = std::max(2, s / 9);
-        if (icon == MB_ICONASTERISK) {
-            FillBox(hdc, cx - w / 2, y + s / 5, cx - w / 2 + w, y + s / 5 + w, white);
-            FillBox(hdc, cx - w / 2, y + s * 4 / 10, cx - w / 2 + w, y + s * 78 / 100, white);
-        } else {
-            // A hook, its stem and the dot.
-            FillBox(hdc, cx - s / 7, y + s / 5, cx + s / 7, y + s / 5 + w, white);
-            FillBox(hdc, cx + s / 7 - w, y + s / 5, cx + s / 7, y + s * 45 / 100, white);
-            FillBox(hdc, cx - w / 2, y + s * 40 / 100, cx + s / 7, y + s * 40 / 100 + w, white);
-            FillBox(hdc, cx - w / 2, y + s * 40 / 100, cx - w / 2 + w, y + s * 62 / 100, white);
-            FillBox(hdc, cx - w / 2, y + s * 70 / 100, cx - w / 2 + w, y + s * 70 / 100 + w, white);
-        }
-        break;
-    }
-    default: break;
-    }
+    const int s = std::min(r.right - r.left, r.bottom - r.top);
+    DrawIconEx(hdc, r.left, r.top, LoadIconW(nullptr, stock), s, s, 0, nullptr, DI_NORMAL);
 }
 
 SIZE MeasureText(HWND dialog, LPCWSTR text, int maxWidth, UINT format)
