@@ -8,6 +8,8 @@
 
 #include "ltdis.h"
 #include "wingdi.h"
+#include "winmem.h"
+#include "winuser.h"
 
 HGLOBAL CZPLeadBitmap::CreateClipboardDIB(const RECT* rect, int keepScale, double zoom)
 {
@@ -25,8 +27,21 @@ HGLOBAL CZPLeadBitmap::CreateClipboardDIB(const RECT* rect, int keepScale, doubl
     return dib;
 }
 
-BOOL CZPLeadBitmap::CopyToClipboard(const RECT*, int, double)
+BOOL CZPLeadBitmap::CopyToClipboard(const RECT* rect, int keepScale, double zoom)
 {
-    // The clipboard takes CreateClipboardDIB's block as CF_DIB once it can be opened.
-    return FALSE;
+    HGLOBAL dib = CreateClipboardDIB(rect, keepScale, zoom);
+    if (!dib)
+        return FALSE;
+    // A busy clipboard is left as it was.
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(dib);
+        return FALSE;
+    }
+    EmptyClipboard();
+    // The clipboard owns the block once it is set; only a refused block is ours to free.
+    const BOOL set = SetClipboardData(CF_DIB, dib) != nullptr;
+    if (!set)
+        GlobalFree(dib);
+    CloseClipboard();
+    return set;
 }

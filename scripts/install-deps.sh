@@ -19,7 +19,7 @@ packages=(
   libgif-dev libjxr-dev libjxr-tools libgraphicsmagick++1-dev graphicsmagick
   libexiv2-dev libvips-tools libgomp1
   # display, GL, media, printing
-  libsdl2-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  libsdl2-dev libx11-dev libxfixes-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libcups2-dev
   # tools the programs and tests call
   xvfb xauth librsvg2-bin zip unzip xdg-utils iproute2 file

@@ -6,6 +6,7 @@
 
 #include "wingdi.h"
 #include "winmem.h"
+#include "winuser.h"
 
 #include <gtest/gtest.h>
 
@@ -105,9 +106,48 @@ TEST_F(LeadBitmapClipboardTest, TheDibHoldsTheRegionAsShownAndScaled)
     const RECT outside { 40, 0, 50, 10 };
     EXPECT_EQ(lead->CreateClipboardDIB(&outside, 1, 1.0), nullptr);
     EXPECT_EQ(lead->CreateClipboardDIB(&corner, 0, 0.0), nullptr);
-    EXPECT_FALSE(b->CopyToClipboard(nullptr, 1, 1.0));
     CZPLeadBitmap empty;
     EXPECT_EQ(empty.CreateClipboardDIB(nullptr, 1, 1.0), nullptr);
+}
+
+TEST_F(LeadBitmapClipboardTest, CopyPutsThePixelsOnTheClipboardAsADib)
+{
+    const fs::path path = root() / "c.jpg";
+    ASSERT_TRUE(Write(path, Marked(48, 32), FILE_JPEG, 24));
+    ASSERT_EQ(LtWriteFileOrientation(U16(path).c_str(), 6), LT_SUCCESS);
+    BitmapPtr b = CreateBitmapObject(1);
+    ASSERT_TRUE(b->LoadFile(U16(path).c_str(), 1));
+
+    const RECT corner { 16, 0, 32, 16 };
+    ASSERT_TRUE(b->CopyToClipboard(&corner, 0, 1.5));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE data = GetClipboardData(CF_DIB);
+    ASSERT_NE(data, nullptr);
+    // Copy the block out: the clipboard keeps its own.
+    const SIZE_T size = GlobalSize(data);
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(copy), GlobalLock(data), size);
+    GlobalUnlock(data);
+    GlobalUnlock(copy);
+    CloseClipboard();
+    const Dib dib = Unpack(copy);
+    EXPECT_EQ(dib.header.biWidth, 24);
+    EXPECT_EQ(dib.header.biHeight, 24);
+    EXPECT_TRUE(Near(At(dib, 20, 4), kRed));
+    EXPECT_TRUE(Near(At(dib, 4, 20), kGrey));
+
+    // Nothing to copy, or a clipboard held by another window: the clipboard stays as it was.
+    const RECT outside { 40, 0, 50, 10 };
+    EXPECT_FALSE(b->CopyToClipboard(&outside, 1, 1.0));
+    HWND holder = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(OpenClipboard(holder));
+    EXPECT_FALSE(b->CopyToClipboard(nullptr, 1, 1.0));
+    CloseClipboard();
+    DestroyWindow(holder);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_EQ(GlobalSize(GetClipboardData(CF_DIB)), size);
+    EmptyClipboard();
+    CloseClipboard();
 }
 
 } // namespace

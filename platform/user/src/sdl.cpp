@@ -1,5 +1,7 @@
 #include "surface.h"
+#include "userdropfiles.h"
 #include "usertest.h"
+#include "x11clipboard.h"
 
 #include <SDL.h>
 
@@ -259,6 +261,21 @@ private:
         wake.type = m_wakeEvent;
         SDL_PushEvent(&wake);
     }
+    // SDL's clipboard belongs to the display thread.
+    void OnDisplayThread(const std::function<void()>& fn)
+    {
+        if (std::this_thread::get_id() == m_displayThread) {
+            fn();
+            return;
+        }
+        std::promise<void> done;
+        auto finished = done.get_future();
+        Post([&] {
+            fn();
+            done.set_value();
+        });
+        finished.wait();
+    }
     SDL_Window* Native(HWND hwnd)
     {
         auto it = m_windows.find(hwnd);
@@ -299,6 +316,27 @@ private:
             }
         }
         SDL_StartTextInput();
+        m_displayThread = std::this_thread::get_id();
+        SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+        SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+        SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+        SetClipboardProvider(CreateDesktopClipboard(ClipboardTextChannel {
+            [this](const std::string& text) {
+                OnDisplayThread([&] {
+                    SDL_SetClipboardText(text.c_str());
+                    SDL_PumpEvents(); // sends the ownership to the server now, not at the next event
+                });
+            },
+            [this] {
+                std::optional<std::string> text;
+                OnDisplayThread([&] {
+                    if (char* t = SDL_GetClipboardText()) {
+                        text = std::string(t);
+                        SDL_free(t);
+                    }
+                });
+                return text;
+            } }));
         started.set_value(true);
         for (;;) {
             SDL_Event ev;
@@ -374,6 +412,35 @@ private:
                     user::test::TypeChar(c);
             break;
         }
+        case SDL_DROPBEGIN:
+            m_dropped[ev.drop.windowID].clear();
+            break;
+        case SDL_DROPFILE:
+            if (ev.drop.file) {
+                m_dropped[ev.drop.windowID].push_back(win32::FromUtf8(ev.drop.file));
+                SDL_free(ev.drop.file);
+            }
+            break;
+        case SDL_DROPTEXT:
+            SDL_free(ev.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: {
+            std::vector<std::u16string> paths = std::move(m_dropped[ev.drop.windowID]);
+            m_dropped.erase(ev.drop.windowID);
+            HWND hwnd = ById(ev.drop.windowID);
+            RECT r;
+            if (!hwnd || paths.empty() || !GetWindowRect(hwnd, &r))
+                break;
+            // The pointer is where the files were let go; a drop that reports no place
+            // lands in the middle of the window.
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            POINT pt { x, y };
+            if (!PtInRect(&r, pt))
+                pt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+            DeliverDroppedFiles(hwnd, pt, paths);
+            break;
+        }
         case SDL_WINDOWEVENT: {
             HWND hwnd = ById(ev.window.windowID);
             if (!hwnd)
@@ -424,6 +491,8 @@ private:
     std::map<HWND, SDL_Window*> m_windows;
     std::map<Uint32, HWND> m_byId;
     bool m_composing { false };
+    std::thread::id m_displayThread;
+    std::map<Uint32, std::vector<std::u16string>> m_dropped;
 };
 
 SdlBackend* g_sdl = nullptr;

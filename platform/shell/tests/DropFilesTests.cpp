@@ -1,0 +1,296 @@
+#include "ole2.h"
+#include "shellapi.h"
+#include "shobjidl.h"
+#include "usertest.h"
+
+#include "winmem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<BYTE> Bytes(HGLOBAL block)
+{
+    const auto* p = static_cast<const BYTE*>(GlobalLock(block));
+    std::vector<BYTE> out(p, p + GlobalSize(block));
+    GlobalUnlock(block);
+    return out;
+}
+
+HGLOBAL BlockOf(const std::vector<BYTE>& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+TEST(DropFiles, LayoutIsAHeaderThenDoubleNullUtf16Names)
+{
+    HGLOBAL block = user::MakeDropFiles({ u"/tmp/a.jpg", u"/사진/b.png" }, POINT { 7, 9 });
+    ASSERT_NE(block, nullptr);
+    const std::vector<BYTE> bytes = Bytes(block);
+    using namespace std::string_literals;
+    const std::u16string expectedNames = u"/tmp/a.jpg\0/사진/b.png\0\0"s;
+    ASSERT_EQ(bytes.size(), 20 + expectedNames.size() * 2);
+    DROPFILES header;
+    std::memcpy(&header, bytes.data(), 20);
+    EXPECT_EQ(header.pFiles, 20u);
+    EXPECT_EQ(header.pt.x, 7);
+    EXPECT_EQ(header.pt.y, 9);
+    EXPECT_EQ(header.fNC, FALSE);
+    EXPECT_EQ(header.fWide, TRUE);
+    EXPECT_EQ(std::memcmp(bytes.data() + 20, expectedNames.data(), expectedNames.size() * 2), 0);
+
+    auto drop = static_cast<HDROP>(block);
+    EXPECT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFileW(drop, 1, nullptr, 0), 9u);
+    WCHAR buffer[32];
+    EXPECT_EQ(DragQueryFileW(drop, 1, buffer, 32), 9u);
+    EXPECT_EQ(std::u16string(buffer), u"/사진/b.png");
+    // A short buffer gets what fits and a terminator.
+    EXPECT_EQ(DragQueryFileW(drop, 0, buffer, 5), 4u);
+    EXPECT_EQ(std::u16string(buffer), u"/tmp");
+    EXPECT_EQ(DragQueryFileW(drop, 2, buffer, 32), 0u);
+    POINT pt {};
+    EXPECT_TRUE(DragQueryPoint(drop, &pt));
+    EXPECT_EQ(pt.x, 7);
+    DragFinish(drop);
+}
+
+TEST(DropFiles, ReadsAnsiBlocksAndStopsAtTheEndOfABrokenOne)
+{
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+        std::vector<std::u16string> names;
+    };
+    auto header = [](DWORD offset, BOOL wide) {
+        DROPFILES h { offset, { 0, 0 }, FALSE, wide };
+        std::vector<BYTE> b(20);
+        std::memcpy(b.data(), &h, 20);
+        return b;
+    };
+    auto with = [](std::vector<BYTE> b, const std::vector<BYTE>& tail) {
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    const Case cases[] = {
+        { "ansi", with(header(20, FALSE), { 'a', 0, 'b', 'c', 0, 0 }), { u"a", u"bc" } },
+        { "names after a gap", with(header(24, TRUE), { 0, 0, 0, 0, 'x', 0, 0, 0, 0, 0 }), { u"x" } },
+        { "no terminator", with(header(20, TRUE), { 'x', 0, 'y', 0 }), { u"xy" } },
+        { "odd byte at the end", with(header(20, TRUE), { 'x', 0, 'y' }), { u"x" } },
+        { "offset past the end", header(40, TRUE), {} },
+        { "offset inside the header", with(header(4, TRUE), { 0, 0 }), {} },
+        { "short header", std::vector<BYTE>(12), {} },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(user::ReadDropFiles(c.bytes.data(), c.bytes.size()), c.names) << c.what;
+        HGLOBAL block = BlockOf(c.bytes);
+        EXPECT_EQ(DragQueryFileW(static_cast<HDROP>(block), 0xFFFFFFFF, nullptr, 0), c.names.size()) << c.what;
+        GlobalFree(block);
+    }
+}
+
+TEST(DropFiles, TravelOnTheClipboard)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_NE(SetClipboardData(CF_HDROP, user::MakeDropFiles({ u"/a", u"/b c" })), nullptr);
+    CloseClipboard();
+
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    auto drop = static_cast<HDROP>(GetClipboardData(CF_HDROP));
+    ASSERT_NE(drop, nullptr);
+    WCHAR name[16];
+    EXPECT_EQ(DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    DragQueryFileW(drop, 1, name, 16);
+    EXPECT_EQ(std::u16string(name), u"/b c");
+    EmptyClipboard();
+    CloseClipboard();
+}
+
+TEST(OleMedia, ReleaseFreesOrHandsToTheReleaseObjectAndDuplicateCopies)
+{
+    class Counted : public IUnknown {
+    public:
+        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+        ULONG AddRef() override { return ++refs; }
+        ULONG Release() override { return --refs; }
+        ULONG refs { 1 };
+    } owner;
+
+    HGLOBAL block = BlockOf({ 1, 2, 3 });
+    HANDLE copy = OleDuplicateData(block, CF_DIB, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, block);
+    EXPECT_EQ(Bytes(static_cast<HGLOBAL>(copy)), (std::vector<BYTE> { 1, 2, 3 }));
+
+    STGMEDIUM medium {};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = block;
+    medium.pUnkForRelease = &owner;
+    ReleaseStgMedium(&medium);
+    EXPECT_EQ(owner.refs, 0u);
+    EXPECT_EQ(medium.tymed, DWORD(TYMED_NULL));
+    GlobalFree(block); // still ours: the release object was told instead
+
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = static_cast<HGLOBAL>(copy);
+    medium.pUnkForRelease = nullptr;
+    ReleaseStgMedium(&medium); // frees the copy (ASan would see a leak otherwise)
+    EXPECT_EQ(medium.hGlobal, nullptr);
+    EXPECT_EQ(OleDuplicateData(nullptr, CF_HDROP, 0), nullptr);
+}
+
+// A target that records what it was told.
+class RecordingTarget : public IDropTarget {
+public:
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT DragEnter(IDataObject* data, DWORD, POINTL pt, DWORD* effect) override
+    {
+        calls.push_back("enter");
+        FORMATETC f { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        STGMEDIUM m {};
+        if (data->GetData(&f, &m) == S_OK) {
+            files = user::ReadDropFiles(m.hGlobal);
+            ReleaseStgMedium(&m);
+        }
+        at = pt;
+        *effect &= DROPEFFECT_COPY;
+        return S_OK;
+    }
+    HRESULT DragOver(DWORD, POINTL, DWORD*) override { return S_OK; }
+    HRESULT DragLeave() override
+    {
+        calls.push_back("leave");
+        return S_OK;
+    }
+    HRESULT Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override
+    {
+        calls.push_back("drop");
+        dropEffect = *effect;
+        return S_OK;
+    }
+    ULONG refs { 1 };
+    std::vector<std::string> calls;
+    std::vector<std::u16string> files;
+    POINTL at {};
+    DWORD dropEffect { 0 };
+};
+
+LRESULT CALLBACK DropProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+std::vector<std::u16string> g_dropped;
+POINT g_dropPoint {};
+
+LRESULT CALLBACK DropProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DROPFILES) {
+        auto drop = reinterpret_cast<HDROP>(wParam);
+        g_dropped = user::ReadDropFiles(reinterpret_cast<HGLOBAL>(drop));
+        DragQueryPoint(drop, &g_dropPoint);
+        DragFinish(drop);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class ExternalDrop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DropProc;
+        wc.lpszClassName = u"DropFilesTest";
+        RegisterClassExW(&wc);
+        top = CreateWindowExW(0, u"DropFilesTest", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        child = CreateWindowExW(0, u"DropFilesTest", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, nullptr, nullptr, nullptr);
+        g_dropped.clear();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(top);
+        OleUninitialize();
+    }
+    static void Pump()
+    {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+    }
+    HWND top {};
+    HWND child {};
+};
+
+TEST_F(ExternalDrop, GoesToWindowsThatAcceptFilesAsWmDropFiles)
+{
+    EXPECT_FALSE(user::DeliverDroppedFiles(top, POINT { 130, 130 }, { u"/x.jpg" }));
+    DragAcceptFiles(top, TRUE);
+    EXPECT_TRUE(GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    // Dropped on the child: its accepting parent gets the files, the point in its own client area.
+    ASSERT_TRUE(user::DeliverDroppedFiles(top, POINT { 130, 130 }, { u"/x.jpg", u"/y.png" }));
+    Pump();
+    EXPECT_EQ(g_dropped, (std::vector<std::u16string> { u"/x.jpg", u"/y.png" }));
+    EXPECT_EQ(g_dropPoint.x, 30);
+    EXPECT_EQ(g_dropPoint.y, 30);
+    DragAcceptFiles(top, FALSE);
+    EXPECT_FALSE(GetWindowLongPtrW(top, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+}
+
+TEST_F(ExternalDrop, GoesToARegisteredTargetAsADropWithAFileList)
+{
+    DragAcceptFiles(top, TRUE);
+    RecordingTarget target;
+    ASSERT_EQ(RegisterDragDrop(top, &target), S_OK);
+    EXPECT_EQ(target.refs, 2u);
+    EXPECT_EQ(RegisterDragDrop(top, &target), DRAGDROP_E_ALREADYREGISTERED);
+    ASSERT_TRUE(user::DeliverDroppedFiles(top, POINT { 130, 130 }, { u"/x.jpg" }));
+    EXPECT_TRUE(target.calls.empty()); // delivered on the window's thread
+    Pump();
+    EXPECT_EQ(target.calls, (std::vector<std::string> { "enter", "drop" }));
+    EXPECT_EQ(target.files, (std::vector<std::u16string> { u"/x.jpg" }));
+    EXPECT_EQ(target.at.x, 130);
+    EXPECT_EQ(target.dropEffect, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+    EXPECT_TRUE(g_dropped.empty()); // not also as WM_DROPFILES
+    EXPECT_EQ(RevokeDragDrop(top), S_OK);
+    EXPECT_EQ(target.refs, 1u);
+    EXPECT_EQ(RevokeDragDrop(top), DRAGDROP_E_NOTREGISTERED);
+}
+
+TEST(OleRegistration, NeedsOleAndAWindow)
+{
+    RecordingTarget target;
+    HWND hwnd = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(RegisterDragDrop(hwnd, &target), CO_E_NOTINITIALIZED);
+    ASSERT_EQ(OleInitialize(nullptr), S_OK);
+    EXPECT_EQ(OleInitialize(nullptr), S_FALSE);
+    EXPECT_EQ(RegisterDragDrop(hwnd, nullptr), E_INVALIDARG);
+    EXPECT_EQ(RegisterDragDrop(reinterpret_cast<HWND>(0x7777), &target), DRAGDROP_E_INVALIDHWND);
+    // A window destroyed without revoking lets its target go.
+    ASSERT_EQ(RegisterDragDrop(hwnd, &target), S_OK);
+    DestroyWindow(hwnd);
+    HWND other = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(RegisterDragDrop(other, &target), S_OK);
+    EXPECT_EQ(target.refs, 2u);
+    EXPECT_EQ(RevokeDragDrop(other), S_OK);
+    DestroyWindow(other);
+    OleUninitialize();
+    OleUninitialize();
+
+    void* helper = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper, &helper), S_OK);
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(static_cast<IDropTargetHelper*>(helper)->DragEnter(nullptr, nullptr, nullptr, 0), S_OK);
+    static_cast<IDropTargetHelper*>(helper)->Release();
+    EXPECT_EQ(CoCreateInstance(IID_IDropTarget, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &helper), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(helper, nullptr);
+}
+
+} // namespace
