@@ -421,17 +421,9 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = wParam ? reinterpret_cast<HDC>(wParam) : BeginPaint(hwnd, &ps);
-        PaintControl(hwnd, hdc, *s);
-        if (!wParam)
-            EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT:
     case WM_PRINTCLIENT:
-        PaintControl(hwnd, reinterpret_cast<HDC>(wParam), *s);
-        return 0;
+        return PaintClient(hwnd, wParam, [&](HDC hdc) { PaintControl(hwnd, hdc, *s); });
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONDOWN: {
         POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };

@@ -57,6 +57,22 @@ int TextHeight(HDC hdc);
 void SendDrawItem(HWND hwnd, UINT type, UINT itemId, UINT action, UINT state, HDC hdc, const RECT& rect,
     ULONG_PTR data);
 
+// WM_PAINT and WM_PRINTCLIENT: `paint(hdc)` into the DC of wParam when one is given, else
+// between BeginPaint and EndPaint.
+template <class PaintFn>
+LRESULT PaintClient(HWND hwnd, WPARAM wParam, PaintFn paint)
+{
+    if (wParam) {
+        paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    }
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    paint(hdc);
+    EndPaint(hwnd, &ps);
+    return 0;
+}
+
 // Draws a bitmap centred in `area` (nothing for a null or unknown handle).
 void DrawBitmapCentred(HDC hdc, HBITMAP bitmap, const RECT& area);
 
