@@ -10,6 +10,7 @@
 #include "wingdi.h"
 #include "winreg.h"
 #include "winuser.h"
+#include "gdi/DibInfo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -100,13 +101,7 @@ struct Canvas {
 
     Canvas(int width, int height)
     {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = gdi::TopDownDibInfo(width, height);
         void* bits = nullptr;
         dc = CreateCompatibleDC(nullptr);
         bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;

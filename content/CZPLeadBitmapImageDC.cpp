@@ -1,6 +1,7 @@
 #include "CZPLeadBitmap.h"
 
 #include "wingdi.h"
+#include "gdi/DibInfo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,13 +46,7 @@ HDC CZPLeadBitmap::GetImageDC()
     state->width = upright.Width;
     state->height = upright.Height;
     state->alpha = m_bitmap.BitsPerPixel == 32;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = upright.Width;
-    info.bmiHeader.biHeight = -upright.Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = gdi::TopDownDibInfo(upright.Width, upright.Height);
     void* bits = nullptr;
     state->section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!state->section || !bits)

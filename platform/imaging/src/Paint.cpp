@@ -1,5 +1,7 @@
 #include "ltdis.h"
 
+#include "gdi/DibInfo.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -169,13 +171,7 @@ int LtPaintBitmap(HDC hdc, const LTBITMAP* bitmap, const RECT* src, const RECT* 
   const auto cols = AxisTaps(out.left - d.left, ow, dw, s.left, sw, readable.left, readable.right, smooth);
   const auto rows = AxisTaps(out.top - d.top, oh, dh, s.top, sh, readable.top, readable.bottom, smooth);
 
-  BITMAPINFO info {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = ow;
-  info.bmiHeader.biHeight = -oh;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = gdi::TopDownDibInfo(ow, oh);
 
   std::vector<uint32_t> own;
   uint32_t* pixels = nullptr;
@@ -286,13 +282,7 @@ int LtConvertFromDDB(HDC hdc, LTBITMAP* bitmap, HBITMAP source)
   int res = LtCreateBitmap(&made, TYPE_CONV, bm.bmWidth, bm.bmHeight, 24, ORDER_BGR, nullptr, TOP_LEFT);
   if (res != LT_SUCCESS)
     return res;
-  BITMAPINFO info {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = bm.bmWidth;
-  info.bmiHeader.biHeight = -bm.bmHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO info = gdi::TopDownDibInfo(bm.bmWidth, bm.bmHeight, 24);
   HDC screen = hdc ? hdc : CreateCompatibleDC(nullptr);
   const int lines = GetDIBits(screen, source, 0, UINT(bm.bmHeight), made.Data, &info, DIB_RGB_COLORS);
   if (!hdc)

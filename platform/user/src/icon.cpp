@@ -2,6 +2,7 @@
 
 #include "icon.h"
 #include "winuser.h"
+#include "gdi/DibInfo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,13 +67,7 @@ bool ReadPixels(HBITMAP bitmap, int& width, int& height, int& bits, std::vector<
     width = bm.bmWidth;
     height = std::abs(bm.bmHeight);
     bits = bm.bmBitsPixel;
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = gdi::TopDownDibInfo(width, height);
     out.assign(static_cast<size_t>(width) * height, 0);
     HDC dc = CreateCompatibleDC(nullptr);
     const int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), out.data(), &info, DIB_RGB_COLORS);
@@ -87,13 +82,7 @@ struct PixelDC {
     HGDIOBJ old { nullptr };
     PixelDC(HDC like, int width, int height, const std::vector<uint32_t>& pixels)
     {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO info = gdi::TopDownDibInfo(width, height);
         void* bits = nullptr;
         bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         if (!bitmap || !bits)
@@ -341,13 +330,7 @@ BOOL GetIconInfo(HICON handle, PICONINFO info)
     info->hbmMask = CreateBitmap(w, maskHeight, 1, 1, bits.data());
     info->hbmColor = nullptr;
     if (!icon->monochrome) {
-        BITMAPINFO bi {};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO bi = gdi::TopDownDibInfo(w, h);
         void* pixels = nullptr;
         info->hbmColor = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
         if (info->hbmColor && pixels)
