@@ -1359,6 +1359,40 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (!ReadOnly() && m_anchor != m_caret)
             Replace(u"", Source::User, true);
         return 0;
+    case WM_CONTEXTMENU: {
+        // The system control's own menu; the commands are the messages they send.
+        if (GetFocus() != m_hwnd)
+            SetFocus(m_hwnd);
+        const bool readOnly = ReadOnly();
+        const bool selection = m_anchor != m_caret;
+        const int length = static_cast<int>(m_text.size());
+        auto state = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, state(m_undo.valid && !readOnly), WM_UNDO, u"실행 취소(&U)");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, state(selection && !m_password && !readOnly), WM_CUT, u"잘라내기(&T)");
+        AppendMenuW(menu, state(selection && !m_password), WM_COPY, u"복사(&C)");
+        AppendMenuW(menu, state(!readOnly && IsClipboardFormatAvailable(CF_UNICODETEXT)), WM_PASTE, u"붙여넣기(&P)");
+        AppendMenuW(menu, state(selection && !readOnly), WM_CLEAR, u"삭제(&D)");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, state(length > 0 && (SelMin() > 0 || SelMax() < length)), EM_SETSEL, u"모두 선택(&A)");
+        POINT pt { static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)) };
+        if (lParam == -1) { // from the keyboard: the middle of the control
+            RECT r {};
+            GetClientRect(m_hwnd, &r);
+            pt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+            ClientToScreen(m_hwnd, &pt);
+        }
+        HWND self = m_hwnd;
+        const UINT command = static_cast<UINT>(TrackPopupMenu(menu,
+            TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, 0, self, nullptr));
+        DestroyMenu(menu);
+        if (command == EM_SETSEL)
+            SendMessageW(self, EM_SETSEL, 0, -1);
+        else if (command)
+            SendMessageW(self, command, 0, 0);
+        return 0;
+    }
     case WM_UNDO:
     case EM_UNDO:
         if (!m_undo.valid)

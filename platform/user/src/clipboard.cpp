@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr UINT kRenderTimeoutMs = 3000;
+
 struct Entry {
     UINT format { 0 };
     HANDLE data { nullptr }; // null: delayed (owner renders) or offered by the desktop
@@ -274,11 +276,16 @@ HANDLE FillEntry(UINT format)
         std::lock_guard g(b.lock);
         b.rendering = format;
     }
-    SendMessageW(owner, WM_RENDERFORMAT, format, 0);
+    // An owner whose thread is stuck (perhaps waiting for us) must not hang the reader:
+    // past the timeout the format has no data.
+    DWORD_PTR ignored = 0;
+    const bool answered = SendMessageTimeoutW(owner, WM_RENDERFORMAT, format, 0, SMTO_ABORTIFHUNG, kRenderTimeoutMs,
+                              &ignored)
+        != FALSE;
     std::lock_guard g(b.lock);
     b.rendering = 0;
     Entry* e = FindEntry(b, format);
-    return e ? e->data : nullptr;
+    return answered && e ? e->data : nullptr;
 }
 
 HANDLE Materialize(UINT format)
@@ -304,13 +311,21 @@ HANDLE Materialize(UINT format)
     return made;
 }
 
+// Registered outside the board's lock on first use (the atom table has a lock of its own).
+UINT DropEffectFormat()
+{
+    static const UINT format = RegisterClipboardFormatW(u"Preferred DropEffect");
+    return format;
+}
+
 void ApplyDesktopTakeover(Board& b, const std::vector<UINT>& formats, HWND& oldOwner, std::vector<Entry>& freed)
 {
     oldOwner = b.owner;
     freed = std::move(b.entries);
     b.entries.clear();
+    // Besides the shared formats the desktop may say whether its file list was cut.
     for (UINT f : formats)
-        if (user::IsSharedClipboardFormat(f))
+        if (user::IsSharedClipboardFormat(f) || f == DropEffectFormat())
             b.entries.push_back(Entry { f, nullptr, true });
     b.owner = nullptr;
     b.desktopOwned = true;
@@ -337,6 +352,7 @@ void ClipboardTakenByDesktop(const std::vector<UINT>& formats)
     auto& b = B();
     HWND oldOwner = nullptr;
     std::vector<Entry> freed;
+    DropEffectFormat();
     {
         std::lock_guard g(b.lock);
         DropStaleOpen(b);

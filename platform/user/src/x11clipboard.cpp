@@ -29,6 +29,8 @@ namespace {
 
 constexpr auto kReplyTimeout = std::chrono::milliseconds(2000);
 constexpr size_t kMaxChunk = 256 * 1024;
+constexpr DWORD kDropEffectCopy = 1;
+constexpr DWORD kDropEffectMove = 2;
 
 std::vector<BYTE> Utf16Bytes(const std::u16string& text)
 {
@@ -289,11 +291,12 @@ private:
             if (auto targets = Convert(m_targets)) {
                 const auto* atoms = reinterpret_cast<const Atom*>(targets->data());
                 const size_t count = targets->size() / sizeof(Atom);
-                bool text = false, image = false, files = false;
+                bool text = false, image = false, files = false, effect = false;
                 for (size_t i = 0; i < count; ++i) {
                     text = text || atoms[i] == m_utf8 || atoms[i] == m_textPlain || atoms[i] == XA_STRING;
                     image = image || atoms[i] == m_png;
                     files = files || atoms[i] == m_uriList || atoms[i] == m_gnomeFiles;
+                    effect = effect || atoms[i] == m_gnomeFiles;
                 }
                 if (text)
                     formats.push_back(CF_UNICODETEXT);
@@ -301,6 +304,9 @@ private:
                     formats.push_back(CF_DIB);
                 if (files)
                     formats.push_back(CF_HDROP);
+                // A file manager's list says whether it was cut: pasting then moves the files.
+                if (effect)
+                    formats.push_back(PreferredDropEffectFormat());
             }
             ClipboardTakenByDesktop(formats);
         }
@@ -314,10 +320,15 @@ private:
         m_offer.clear();
     }
 
+    static UINT PreferredDropEffectFormat()
+    {
+        static const UINT preferred = RegisterClipboardFormatW(u"Preferred DropEffect");
+        return preferred;
+    }
+
     static bool PreferredEffectIsMove()
     {
-        constexpr DWORD kMove = 2;
-        static const UINT preferred = RegisterClipboardFormatW(u"Preferred DropEffect");
+        const UINT preferred = PreferredDropEffectFormat();
         if (!IsClipboardFormatAvailable(preferred) || !OpenClipboard(nullptr))
             return false;
         bool move = false;
@@ -325,7 +336,7 @@ private:
             DWORD effect = 0;
             std::memcpy(&effect, GlobalLock(h), sizeof effect);
             GlobalUnlock(h);
-            move = (effect & kMove) != 0;
+            move = (effect & kDropEffectMove) != 0;
         }
         CloseClipboard();
         return move;
@@ -555,6 +566,17 @@ private:
                 return DropFilesBytes(SplitUris(std::string(gnome->begin(), gnome->end()), true));
             if (auto list = Convert(m_uriList))
                 return DropFilesBytes(SplitUris(std::string(list->begin(), list->end()), false));
+        }
+        if (format == PreferredDropEffectFormat()) {
+            auto gnome = Convert(m_gnomeFiles);
+            if (!gnome)
+                return std::nullopt;
+            const std::string text(gnome->begin(), gnome->end());
+            const std::string first = text.substr(0, text.find_first_of("\r\n"));
+            const DWORD effect = first == "cut" ? kDropEffectMove : kDropEffectCopy;
+            std::vector<BYTE> out(sizeof effect);
+            std::memcpy(out.data(), &effect, sizeof effect);
+            return out;
         }
         return std::nullopt;
     }

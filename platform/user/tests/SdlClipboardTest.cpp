@@ -469,11 +469,14 @@ TEST_F(SdlDesktop, FileListsTravelAsUrisWithCutOrCopy)
     struct Theirs {
         std::map<std::string, Bytes> offers;
         std::vector<std::u16string> paths;
+        std::optional<DWORD> effect; // "Preferred DropEffect"
     };
     const Theirs cases[] = {
         { { { "x-special/gnome-copied-files", ToBytes("cut\nfile:///x/y%20z.jpg\nfile:///x/%ED%95%9C.png") } },
-            { u"/x/y z.jpg", u"/x/한.png" } },
-        { { { "text/uri-list", ToBytes("# from a browser\r\nfile:///a/b\r\nhttp://example.com/c\r\n") } }, { u"/a/b" } },
+            { u"/x/y z.jpg", u"/x/한.png" }, 2 },
+        { { { "x-special/gnome-copied-files", ToBytes("copy\nfile:///x/a.jpg") } }, { u"/x/a.jpg" }, 1 },
+        { { { "text/uri-list", ToBytes("# from a browser\r\nfile:///a/b\r\nhttp://example.com/c\r\n") } }, { u"/a/b" },
+            std::nullopt },
     };
     for (const Theirs& t : cases) {
         Put({ { CF_UNICODETEXT, Utf16(u"mine") } }); // ours again, so the change is seen
@@ -483,6 +486,12 @@ TEST_F(SdlDesktop, FileListsTravelAsUrisWithCutOrCopy)
         auto got = Get(CF_HDROP);
         ASSERT_TRUE(got);
         EXPECT_EQ(user::ReadDropFiles(got->data(), got->size()), t.paths);
+        EXPECT_EQ(IsClipboardFormatAvailable(preferred) != FALSE, t.effect.has_value());
+        if (t.effect) {
+            Bytes effect(4);
+            std::memcpy(effect.data(), &*t.effect, 4);
+            EXPECT_EQ(Get(preferred), effect);
+        }
         other.StopServing();
     }
 }
