@@ -144,14 +144,14 @@ bool Exists(const std::u16string& path)
     return stat(win32::NativePath(path).c_str(), &st) == 0;
 }
 
-bool MatchesSpec(const std::u16string& name, const std::u16string& spec)
+bool MatchesPatterns(const std::u16string& name, const std::u16string& patterns)
 {
     size_t start = 0;
-    while (start <= spec.size()) {
-        size_t semi = spec.find(u';', start);
+    while (start <= patterns.size()) {
+        size_t semi = patterns.find(u';', start);
         if (semi == std::u16string::npos)
-            semi = spec.size();
-        std::u16string pat = spec.substr(start, semi - start);
+            semi = patterns.size();
+        std::u16string pat = patterns.substr(start, semi - start);
         while (!pat.empty() && pat.front() == u' ')
             pat.erase(0, 1);
         if (pat == u"*.*" || (!pat.empty() && Match(name.data(), name.data() + name.size(), pat.data(), pat.data() + pat.size())))

@@ -27,7 +27,7 @@ std::u16string ResolvePath(const std::u16string& base, const std::u16string& nam
 bool IsFolder(const std::u16string& path);
 bool Exists(const std::u16string& path);
 // Patterns separated by ";" ("*.jpg;*.png"), "*" and "?" wildcards, without case.
-bool MatchesSpec(const std::u16string& name, const std::u16string& spec);
+bool MatchesPatterns(const std::u16string& name, const std::u16string& patterns);
 // The dialog font every common dialog uses.
 void SetDialogFont(user::DialogTemplateBuilder& builder);
 // WM_ENTERIDLE a dialog gets while its own message box runs, passed on to the dialog's owner.

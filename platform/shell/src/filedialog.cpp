@@ -24,7 +24,7 @@ struct FileDialog {
     std::u16string folder;
     std::vector<std::pair<std::u16string, std::u16string>> filters; // name, patterns
     size_t filterIndex { 0 };
-    std::u16string typedSpec; // a pattern typed into the name field
+    std::u16string typedPattern; // a pattern typed into the name field
     HWND hook { nullptr };    // the Explorer-style hook's child dialog
     DWORD error { 0 };
 };
@@ -75,17 +75,17 @@ std::vector<std::pair<std::u16string, std::u16string>> ParseFilters(LPCWSTR filt
         p += name.size() + 1;
         if (!*p)
             break; // a name without patterns ends the list
-        std::u16string spec = p;
-        p += spec.size() + 1;
-        out.emplace_back(name, spec);
+        std::u16string patterns = p;
+        p += patterns.size() + 1;
+        out.emplace_back(name, patterns);
     }
     return out;
 }
 
-std::u16string CurrentSpec(const FileDialog& d)
+std::u16string CurrentPatterns(const FileDialog& d)
 {
-    if (!d.typedSpec.empty())
-        return d.typedSpec;
+    if (!d.typedPattern.empty())
+        return d.typedPattern;
     if (d.filterIndex < d.filters.size())
         return d.filters[d.filterIndex].second;
     return u"*";
@@ -102,9 +102,9 @@ void FillList(HWND dialog, FileDialog& d)
     }
     std::vector<FolderEntry> entries;
     ListFolder(d.folder, (d.ofn->Flags & OFN_FORCESHOWHIDDEN) != 0, true, entries);
-    const std::u16string spec = CurrentSpec(d);
+    const std::u16string patterns = CurrentPatterns(d);
     for (const FolderEntry& e : entries) {
-        if (!e.folder && !MatchesSpec(e.name, spec))
+        if (!e.folder && !MatchesPatterns(e.name, patterns))
             continue;
         std::u16string text = e.folder ? u"[" + e.name + u"]" : e.name;
         LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -298,7 +298,7 @@ void OnOk(HWND dialog, FileDialog& d)
         const std::u16string& name = names[0];
         std::u16string full = ResolvePath(d.folder, name);
         if (name.find_first_of(u"*?") != std::u16string::npos) {
-            d.typedSpec = NameOf(full);
+            d.typedPattern = NameOf(full);
             std::u16string where = ParentPath(full);
             if (IsFolder(where))
                 Navigate(dialog, d, where);
@@ -442,7 +442,7 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
             LRESULT at = SendDlgItemMessageW(dialog, cmb1, CB_GETCURSEL, 0, 0);
             if (at >= 0) {
                 d->filterIndex = static_cast<size_t>(at);
-                d->typedSpec.clear();
+                d->typedPattern.clear();
                 FillList(dialog, *d);
                 Notify(dialog, *d, CDN_TYPECHANGE);
             }
