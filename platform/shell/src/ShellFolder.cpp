@@ -1,6 +1,7 @@
 // The desktop folder and the file-system folders below it.
 
 #include "ShellPlaces.h"
+#include "UnknownImpl.h"
 #include "fileapi.h"
 #include "shlobj.h"
 #include "winstring.h"
@@ -148,31 +149,12 @@ HRESULT CompareResult(int order)
     return static_cast<HRESULT>(static_cast<USHORT>(static_cast<short>(order)));
 }
 
-class IdListEnum final : public IEnumIDList {
+class IdListEnum final : public shell::detail::UnknownImpl<IEnumIDList, IID_IEnumIDList> {
 public:
     explicit IdListEnum(std::vector<std::u16string> names)
-        : m_names(std::move(names))
+        : UnknownImpl(1)
+        , m_names(std::move(names))
     {
-    }
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IEnumIDList) {
-            AddRef();
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const ULONG count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
     }
     HRESULT Next(ULONG count, LPITEMIDLIST* items, ULONG* fetched) override
     {
@@ -210,39 +192,19 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_count { 1 };
     std::vector<std::u16string> m_names;
     size_t m_next { 0 };
 };
 
 // One folder of the namespace. The desktop has no path; its items' first names are paths.
-class ShellFolder final : public IShellFolder {
+class ShellFolder final : public shell::detail::UnknownImpl<IShellFolder, IID_IShellFolder> {
 public:
     explicit ShellFolder(std::string path)
-        : m_path(std::move(path))
+        : UnknownImpl(1)
+        , m_path(std::move(path))
     {
     }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IShellFolder) {
-            AddRef();
-            *object = this;
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_count; }
-    ULONG Release() override
-    {
-        const ULONG count = --m_count;
-        if (count == 0)
-            delete this;
-        return count;
-    }
 
     HRESULT ParseDisplayName(HWND, void*, LPWSTR name, ULONG* eaten, LPITEMIDLIST* item, ULONG* attributes) override
     {
@@ -448,7 +410,6 @@ private:
         return found;
     }
 
-    std::atomic<ULONG> m_count { 1 };
     std::string m_path;
 };
 

@@ -1,3 +1,4 @@
+#include "UnknownImpl.h"
 #include "ole2.h"
 #include "shobjidl.h"
 #include "userdropfiles.h"
@@ -93,31 +94,11 @@ DWORD KeyState()
 
 // ---- A data object holding one file list, for drops from other programs -------------------
 
-class FileListData final : public IDataObject {
+class FileListData final : public shell::detail::UnknownImpl<IDataObject, IID_IDataObject> {
 public:
-    explicit FileListData(const std::vector<std::u16string>& paths) : m_drop(user::MakeDropFiles(paths)) { }
+    explicit FileListData(const std::vector<std::u16string>& paths) : UnknownImpl(1), m_drop(user::MakeDropFiles(paths)) { }
     ~FileListData() { GlobalFree(m_drop); }
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IDataObject) {
-            *object = static_cast<IDataObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override
     {
         if (!format || !medium)
@@ -154,7 +135,6 @@ public:
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
 
 private:
-    ULONG m_refs { 1 };
     HGLOBAL m_drop;
 };
 
