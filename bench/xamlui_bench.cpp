@@ -76,6 +76,22 @@ void BM_InitXamlUiEx(benchmark::State& state)
 }
 BENCHMARK(BM_InitXamlUiEx)->Unit(benchmark::kMillisecond);
 
+// The same without the fonts: what the package and the registries cost alone.
+void BM_InitXamlUiExWithoutFonts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        DropFromPageCache(kPackage);
+        state.ResumeTiming();
+        if (InitXamlUiEx(nullptr, W(kPackage)) != 1)
+            state.SkipWithError("the package did not open");
+        state.PauseTiming();
+        UninitXamlUiEx();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InitXamlUiExWithoutFonts)->Unit(benchmark::kMillisecond);
+
 // The document with the most bytes under "Xamls/".
 std::u16string LargestDocument()
 {
