@@ -248,6 +248,13 @@ TEST(ThumbCacheRecords, PathsAreCutToTheField)
     record.Write(written.data());
     EXPECT_EQ(written[28 + 259 * 2], 0);
     EXPECT_EQ(written[28 + 259 * 2 + 1], 0);
+    // 259 characters fit whole; the 260th is cut for the terminating null.
+    record.SetPath(longPath.substr(0, 259));
+    EXPECT_EQ(record.GetPath(), longPath.substr(0, 259));
+    record.SetPath(longPath.substr(0, 260));
+    EXPECT_EQ(record.GetPath(), longPath.substr(0, 259));
+    record.SetPath(longPath.substr(0, 258));
+    EXPECT_EQ(record.GetPath(), longPath.substr(0, 258));
 
     record.SetFileName(u"plain.jpg");
     EXPECT_EQ(record.GetPath(), u"plain.jpg");
