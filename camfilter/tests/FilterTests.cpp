@@ -38,6 +38,11 @@ const ColourCase kColourCases[] = {
     { "blue inversion half, blue 255", 5, { 10, 20, 255 }, 128, { 10, 20, 127 }, 0 },
     { "blue inversion full", 5, { 10, 20, 40 }, 256, { 10, 20, 215 }, 0 },
     { "blue inversion none", 5, { 10, 20, 40 }, 0, { 10, 20, 40 }, 0 },
+    // 255 of 256 falls one level short of the full negative; 256 reaches it.
+    { "blue inversion 255, blue 0", 5, { 10, 20, 0 }, 255, { 10, 20, 254 }, 0 },
+    { "blue inversion 255, blue 40", 5, { 10, 20, 40 }, 255, { 10, 20, 214 }, 0 },
+    { "blue inversion full, blue 0", 5, { 10, 20, 0 }, 256, { 10, 20, 255 }, 0 },
+    { "blue inversion 1, blue 0", 5, { 10, 20, 0 }, 1, { 10, 20, 0 }, 0 },
     { "grey stretch plain", 3, { 100, 100, 100 }, 0, { 99, 99, 99 }, 0 },
     { "grey stretch 50, grey 63", 3, { 64, 64, 64 }, 50, { 0, 0, 0 }, 0 },
     { "grey stretch 50, grey 192", 3, { 193, 193, 193 }, 50, { 255, 255, 255 }, 0 },

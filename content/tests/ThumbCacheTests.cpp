@@ -1,6 +1,7 @@
 #include "ThumbCacheIndex.h"
 
 #include "TempEnv.h"
+#include "DebugLog.h"
 #include "HeapPeak.h"
 #include "ThumbCacheBytes.h"
 
@@ -369,8 +370,15 @@ TEST_F(ThumbCache, FolderInPlaceOfADataFileHealsAtTheNextSave)
         EXPECT_TRUE(folder->LargeMap().empty());
         auto record = Thumb(u"b.jpg", 100);
         ASSERT_TRUE(folder->AddLarge(record));
+        static std::vector<std::u16string> logged;
+        SetLogMessageBoxHandler([](const std::u16string& text) { logged.push_back(text); });
+        SetLogMask(kLogToMessageBox);
         EXPECT_FALSE(folder->Save());
+        glimmora::detail::ResetLogForTests();
+        SetLogMessageBoxHandler(nullptr);
         EXPECT_NE(win32::ToUtf8(folder->Record().GetLargeFile()), blocked.string()) << "new names";
+        ASSERT_EQ(logged.size(), 1u) << "the new names are logged";
+        EXPECT_NE(logged[0].find(folder->Record().GetLargeFile()), std::u16string::npos) << win32::ToUtf8(logged[0]);
         ASSERT_TRUE(ThumbCacheIndexSave(index));
     }
     {
