@@ -36,6 +36,7 @@ constexpr CodeName kCodeNames[] = {
     { 23, "SQLITE_AUTH" },
     { 24, "SQLITE_FORMAT" },
     { 25, "SQLITE_RANGE" },
+    { 26, "SQLITE_NOTADB" },
     { 100, "SQLITE_ROW" },
     { 101, "SQLITE_DONE" },
     { SQLWRAP_ERROR, "SQLWRAP_ERROR" },

@@ -6,20 +6,18 @@
 
 #include <algorithm>
 
-namespace {
-
 // One call moves at most this much; larger files go in several calls.
 constexpr DWORD kChunk = 1u << 30;
 
-class FileHandle {
+class ThumbCacheFileHandle {
 public:
-    explicit FileHandle(HANDLE handle)
+    explicit ThumbCacheFileHandle(HANDLE handle)
         : m_handle(handle)
     {
     }
-    ~FileHandle() { Close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
+    ~ThumbCacheFileHandle() { Close(); }
+    ThumbCacheFileHandle(const ThumbCacheFileHandle&) = delete;
+    ThumbCacheFileHandle& operator=(const ThumbCacheFileHandle&) = delete;
     bool Valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
     HANDLE Get() const { return m_handle; }
     BOOL Close()
@@ -35,32 +33,50 @@ private:
     HANDLE m_handle;
 };
 
-} // namespace
-
-ThumbCacheFileContents ReadThumbCacheFile(const std::u16string& path, int64_t sizeLimit)
+ThumbCacheFileReader::ThumbCacheFileReader(const std::u16string& path)
 {
-    ThumbCacheFileContents contents;
     if (path.empty())
-        return contents;
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid())
-        return contents;
-    contents.opened = true;
+        return;
+    m_file = std::make_unique<ThumbCacheFileHandle>(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size {};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > sizeLimit)
-        return contents;
-    contents.bytes.resize(static_cast<size_t>(size.QuadPart));
+    if (m_file->Valid() && GetFileSizeEx(m_file->Get(), &size) && size.QuadPart >= 0)
+        m_size = size.QuadPart;
+}
+
+ThumbCacheFileReader::~ThumbCacheFileReader() = default;
+
+bool ThumbCacheFileReader::Opened() const
+{
+    return m_file && m_file->Valid();
+}
+
+bool ThumbCacheFileReader::Read(BYTE* buffer, size_t size)
+{
+    if (!Opened())
+        return false;
     size_t done = 0;
-    while (done < contents.bytes.size()) {
-        const DWORD want = static_cast<DWORD>(std::min<size_t>(contents.bytes.size() - done, kChunk));
+    while (done < size) {
+        const DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, kChunk));
         DWORD got = 0;
-        if (!ReadFile(file.Get(), contents.bytes.data() + done, want, &got, nullptr) || got == 0)
+        if (!ReadFile(m_file->Get(), buffer + done, want, &got, nullptr) || got == 0)
             break;
         done += got;
     }
-    contents.bytes.resize(done);
-    contents.complete = done == static_cast<size_t>(size.QuadPart);
-    return contents;
+    m_position += static_cast<int64_t>(done);
+    return done == size;
+}
+
+bool ThumbCacheFileReader::Skip(int64_t bytes)
+{
+    if (!Opened() || bytes < 0 || m_size < 0 || bytes > m_size - m_position)
+        return false;
+    LARGE_INTEGER distance {};
+    distance.QuadPart = bytes;
+    if (!SetFilePointerEx(m_file->Get(), distance, nullptr, FILE_CURRENT))
+        return false;
+    m_position += bytes;
+    return true;
 }
 
 BOOL ReplaceThumbCacheFile(const std::u16string& path, const BYTE* data, size_t size)
@@ -71,7 +87,7 @@ BOOL ReplaceThumbCacheFile(const std::u16string& path, const BYTE* data, size_t 
     const std::u16string temporary = path + win32::FormatW(u".%lu.tmp", static_cast<unsigned long>(GetCurrentProcessId()));
     bool written = false;
     {
-        FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ThumbCacheFileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.Valid())
             return FALSE;
         size_t done = 0;

@@ -5,17 +5,35 @@
 #include "wintypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-struct ThumbCacheFileContents {
-    bool opened { false };   // the file existed and could be opened
-    bool complete { false }; // every byte of it arrived
-    std::vector<BYTE> bytes;
-};
+class ThumbCacheFileHandle;
 
-// Reads the file in one call. A file larger than `sizeLimit` is opened but not read.
-ThumbCacheFileContents ReadThumbCacheFile(const std::u16string& path, int64_t sizeLimit);
+// Reads a cache file piece by piece, as its records are parsed, so that what is held never
+// depends on how large the file claims or happens to be.
+class ThumbCacheFileReader {
+public:
+    explicit ThumbCacheFileReader(const std::u16string& path);
+    ~ThumbCacheFileReader();
+    ThumbCacheFileReader(const ThumbCacheFileReader&) = delete;
+    ThumbCacheFileReader& operator=(const ThumbCacheFileReader&) = delete;
+
+    // The file existed and could be opened.
+    bool Opened() const;
+    // The size when opened; -1 when it could not be told.
+    int64_t Size() const { return m_size; }
+    // Exactly `size` bytes from the current place; false when fewer arrive.
+    bool Read(BYTE* buffer, size_t size);
+    // Moves on by `bytes` without reading them; false past the end of the file.
+    bool Skip(int64_t bytes);
+
+private:
+    std::unique_ptr<ThumbCacheFileHandle> m_file;
+    int64_t m_size { -1 };
+    int64_t m_position { 0 };
+};
 
 // Writes the bytes to a temporary name beside the file, flushes them and renames the result
 // over the file, so that a process killed at any moment leaves either the old file or the new

@@ -1,5 +1,6 @@
 #include "ThumbCacheFolder.h"
 
+#include "CLogEntry.h"
 #include "ThumbCacheFileIo.h"
 
 #include "fileapi.h"
@@ -7,6 +8,7 @@
 #include "sysinfoapi.h"
 #include "wformat.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -167,31 +169,49 @@ BOOL ThumbCacheFolder::Load()
 void ThumbCacheFolder::LoadSide(Side& side)
 {
     side.map.clear();
-    ThumbCacheFileContents contents = ReadThumbCacheFile(FileOf(side), INT32_MAX);
-    if (!contents.opened) {
+    ThumbCacheFileReader file(FileOf(side));
+    if (!file.Opened()) {
         SetTotals(side, 0, 0);
         return;
     }
-    const std::vector<BYTE>& bytes = contents.bytes;
-    bool clean = contents.complete && !bytes.empty() && static_cast<int64_t>(bytes.size()) == BytesOf(side);
+    const int64_t listed = BytesOf(side);
+    bool clean = file.Size() > 0 && file.Size() == listed;
+    // Only the bytes the folder record lists are read, one record at a time: anything beyond
+    // them is damage, and the file is written anew at the next save.
+    int64_t left = std::clamp<int64_t>(std::min(file.Size(), listed), 0, INT32_MAX);
+    std::vector<BYTE> buffer;
     int64_t total = 0;
-    size_t offset = 0;
-    while (offset < bytes.size()) {
-        auto record = std::make_unique<CThumbnailDataObj>();
-        const int64_t used = record->Read(bytes.data() + offset, bytes.size() - offset);
-        if (used <= 0) {
-            // Not a record we can use: step over it when its length can be trusted, else stop.
+    while (left > 0) {
+        buffer.resize(kThumbRecordHeaderSize);
+        if (left < kThumbRecordHeaderSize || !file.Read(buffer.data(), buffer.size())) {
             clean = false;
-            const int64_t extent = StoredRecordExtent(bytes.data() + offset, bytes.size() - offset);
-            if (extent <= 0)
+            break;
+        }
+        left -= kThumbRecordHeaderSize;
+        // A length running past the listed bytes cannot be trusted to step over.
+        const int64_t extent = StoredRecordExtent(buffer.data(), static_cast<size_t>(kThumbRecordHeaderSize + left));
+        if (extent <= 0) {
+            clean = false;
+            break;
+        }
+        const int64_t length = extent - kThumbRecordHeaderSize;
+        left -= length;
+        if (length > kThumbInfoSize + kThumbImageMaxBytes) {
+            clean = false;
+            if (!file.Skip(length))
                 break;
-            offset += static_cast<size_t>(extent);
             continue;
         }
-        offset += static_cast<size_t>(used);
+        buffer.resize(static_cast<size_t>(extent));
+        if (!file.Read(buffer.data() + kThumbRecordHeaderSize, static_cast<size_t>(length))) {
+            clean = false;
+            break;
+        }
+        auto record = std::make_unique<CThumbnailDataObj>();
+        const int64_t used = record->Read(buffer.data(), buffer.size());
         const std::u16string name = record->GetPath();
         const int64_t size = record->RecordTotalSize();
-        if (name.empty() || total + size > INT32_MAX) {
+        if (used <= 0 || name.empty() || total + size > INT32_MAX) {
             clean = false;
             continue;
         }
@@ -215,9 +235,38 @@ void ThumbCacheFolder::LoadSide(Side& side)
 
 BOOL ThumbCacheFolder::Save()
 {
+    const std::u16string oldSmall = m_record->GetSmallFile();
+    const std::u16string oldLarge = m_record->GetLargeFile();
     const BOOL small = SaveSide(m_small);
     const BOOL large = SaveSide(m_large);
-    return small && large;
+    if (small && large)
+        return TRUE;
+    // A data file that cannot be written (its place taken by a folder, say) would fail the
+    // same way at every save: the folder takes new names, as a new folder would, and the side
+    // that was written moves along under its new name.
+    NewDataFiles();
+    const std::u16string newSmall = m_record->GetSmallFile();
+    const std::u16string newLarge = m_record->GetLargeFile();
+    ZP_LOG() << u"thumbnail cache: saving " << GetPath() << u" failed; its data files are now " << newSmall << u" and "
+             << newLarge;
+    struct Moved {
+        Side& side;
+        BOOL saved;
+        const std::u16string& from;
+        const std::u16string& to;
+    };
+    for (const Moved& m : { Moved { m_small, small, oldSmall, newSmall }, Moved { m_large, large, oldLarge, newLarge } }) {
+        if (m.from == m.to)
+            continue;
+        const bool kept = m.saved && BytesOf(m.side) > 0 && !m.to.empty()
+            && MoveFileExW(m.from.c_str(), m.to.c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (!kept) {
+            if (!m.from.empty())
+                DeleteFileW(m.from.c_str());
+            SetTotals(m.side, 0, 0);
+        }
+    }
+    return FALSE;
 }
 
 BOOL ThumbCacheFolder::SaveSide(Side& side)
@@ -273,7 +322,7 @@ BOOL ThumbCacheFolder::Add(Side& side, std::unique_ptr<CThumbnailDataObj>& recor
     if (!record)
         return TRUE;
     const std::u16string name = record->GetPath();
-    if (record->GetImageByteCount() <= 0 || side.map.count(name))
+    if (record->GetImageByteCount() <= 0 || record->GetImageByteCount() > kThumbImageMaxBytes || side.map.count(name))
         return FALSE;
     const int64_t size = WrittenSize(*record);
     // A data file's size is kept in a signed 32-bit number.

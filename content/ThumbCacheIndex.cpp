@@ -7,6 +7,7 @@
 #include "shellfileop.h"
 #include "wintime.h"
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -38,27 +39,43 @@ void NewAppendix(ThumbCacheIndex& index)
     index.appendix->SetPath(index.indexPath);
 }
 
+// Folder records read in one go.
+constexpr int64_t kFolderRecordsPerRead = 64;
+
 // Reads the index into the map; false when the file is damaged (records read before the
-// damage stay in the map).
-bool ReadIndex(ThumbCacheIndex& index, const std::vector<BYTE>& bytes)
+// damage stay in the map). Only the folder records the appendix lists are read, a few at a
+// time: whatever lies beyond them is dropped when the index is next saved.
+bool ReadIndex(ThumbCacheIndex& index, ThumbCacheFileReader& file)
 {
-    if (bytes.size() < static_cast<size_t>(kAppendixRecordSize)
-        || (bytes.size() - kAppendixRecordSize) % kFolderRecordSize != 0)
+    const int64_t size = file.Size();
+    if (size < kAppendixRecordSize || (size - kAppendixRecordSize) % kFolderRecordSize != 0)
         return false;
+    std::vector<BYTE> buffer(kAppendixRecordSize);
     auto appendix = std::make_unique<CAppendixDataObj>();
-    if (appendix->Read(bytes.data(), bytes.size()) != kAppendixRecordSize)
+    if (!file.Read(buffer.data(), buffer.size()) || appendix->Read(buffer.data(), buffer.size()) != kAppendixRecordSize)
+        return false;
+    const int32_t listed = appendix->GetFolderCount();
+    if (listed < 0)
         return false;
     index.appendix = std::move(appendix);
-    for (size_t offset = kAppendixRecordSize; offset + kFolderRecordSize <= bytes.size(); offset += kFolderRecordSize) {
-        auto record = std::make_unique<CFolderDataObj>();
-        if (record->Read(bytes.data() + offset, bytes.size() - offset) != kFolderRecordSize)
+    int64_t left = std::min<int64_t>(listed, (size - kAppendixRecordSize) / kFolderRecordSize);
+    while (left > 0) {
+        const int64_t batch = std::min(left, kFolderRecordsPerRead);
+        buffer.resize(static_cast<size_t>(batch * kFolderRecordSize));
+        if (!file.Read(buffer.data(), buffer.size()))
             return false;
-        const std::u16string path = record->GetPath();
-        if (path.empty())
-            continue;
-        auto folder = std::make_unique<ThumbCacheFolder>(std::move(record));
-        folder->SetCacheDir(index.cacheDir);
-        index.folders[path] = std::move(folder);
+        left -= batch;
+        for (size_t offset = 0; offset < buffer.size(); offset += kFolderRecordSize) {
+            auto record = std::make_unique<CFolderDataObj>();
+            if (record->Read(buffer.data() + offset, buffer.size() - offset) != kFolderRecordSize)
+                return false;
+            const std::u16string path = record->GetPath();
+            if (path.empty())
+                continue;
+            auto folder = std::make_unique<ThumbCacheFolder>(std::move(record));
+            folder->SetCacheDir(index.cacheDir);
+            index.folders[path] = std::move(folder);
+        }
     }
     return true;
 }
@@ -120,11 +137,10 @@ BOOL ThumbCacheIndexOpen(ThumbCacheIndex& index, LPCWSTR indexPath)
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
             return FALSE;
-        const int64_t limit = kAppendixRecordSize + static_cast<int64_t>(kFolderRecordSize) * INT32_MAX;
-        ThumbCacheFileContents contents = ReadThumbCacheFile(index.indexPath, limit);
-        if (!contents.opened)
+        ThumbCacheFileReader file(index.indexPath);
+        if (!file.Opened())
             return FALSE;
-        if (contents.complete && ReadIndex(index, contents.bytes))
+        if (ReadIndex(index, file))
             return TRUE;
     } else if (!FolderOfExists(index.indexPath)) {
         return FALSE;

@@ -180,7 +180,8 @@ int64_t CThumbnailDataObj::Read(const BYTE* buffer, size_t available)
     const BYTE* payload = buffer + kThumbRecordHeaderSize;
     switch (GetKind()) {
     case kThumbRecordKind:
-        if (length < kThumbInfoSize)
+        // A record without image bytes is refused by the writer, and so by the reader.
+        if (length <= kThumbInfoSize || length - kThumbInfoSize > kThumbImageMaxBytes)
             return 0;
         for (size_t i = 0; i < m_info.size(); ++i)
             m_info[i] = Get<int32_t>(payload + i * sizeof(int32_t));
@@ -190,7 +191,7 @@ int64_t CThumbnailDataObj::Read(const BYTE* buffer, size_t available)
     case kLegacyKind2:
         // The old layout had no thumbnail header: the payload is the image alone. The payload
         // length grows by the header now in front of it, so that every image byte is kept.
-        if (length > INT32_MAX - kThumbInfoSize)
+        if (length <= 0 || length > kThumbImageMaxBytes)
             return 0;
         SetKind(kThumbRecordKind);
         SetFileName(GetPath());

@@ -19,6 +19,9 @@ constexpr uint32_t kThumbRecordKind = 7;
 constexpr int32_t kThumbRecordPathChars = 260;
 // Thumbnail payload: five 32-bit values before the image bytes.
 constexpr int32_t kThumbInfoSize = 20;
+// The most image bytes a thumbnail record may hold: far above any encoded image of the 340-pixel
+// box, so a larger stored length is damage and is neither read nor written.
+constexpr int32_t kThumbImageMaxBytes = 8 << 20;
 constexpr int32_t kFolderPayloadSize = 1068;
 constexpr int32_t kFolderRecordSize = kThumbRecordHeaderSize + kFolderPayloadSize; // 1616
 constexpr int32_t kAppendixPayloadSize = 16;

@@ -70,4 +70,12 @@ int32_t FilterVividFocus(CAMFILTER_SHORT_ARGS);
 int32_t FilterVintage(CAMFILTER_SHORT_ARGS);
 int32_t FilterChic(CAMFILTER_SHORT_ARGS);
 
+// The textured painting's plane steps: bytes 0, 1, 2 of each pixel to three planes (stepped
+// by the first plane's stride) and back, and the texture mix of the values in low..high.
+struct FilterImage;
+void SplitChannels(const FilterImage& colour, FilterImage* planes[3]);
+void MergeChannels(FilterImage* planes[3], FilterImage& colour);
+void BlendTexturePlane(const FilterImage& plane, float a, const FilterImage& texture, float b, FilterImage& output,
+    int32_t low, int32_t high);
+
 }

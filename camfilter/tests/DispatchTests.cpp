@@ -1,4 +1,5 @@
 #include "camfilter/FilterRandom.h"
+#include "Dispatch.h"
 #include "TestImage.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,62 @@ TEST_F(DispatchTest, EveryIndexAnswersAsItsRowSays)
             // The long form needs the images the preparing wrapper builds.
             Picture direct(12, 10);
             EXPECT_EQ(RunLong(row.index, in, direct, nullptr), kCameraFilterBadArguments);
+        }
+    }
+}
+
+// Each entry reaches the filter its row names: a swapped pair of rows would still answer with
+// the right kinds, so every filter's output through the entry is compared with a direct call.
+TEST_F(DispatchTest, EveryEntryCallsItsOwnFilter)
+{
+    struct Entry {
+        int32_t index;
+        LongFilter body;
+        ShortFilter own;
+    };
+    const Entry entries[] = {
+        { 0, FilterTileMosaic, nullptr }, { 1, FilterSpotlightVignette, nullptr }, { 2, FilterSoftGlow, nullptr },
+        { 3, FilterGreyStretch, nullptr }, { 4, FilterVividContrast, nullptr }, { 5, FilterBlueInversion, nullptr },
+        { 6, FilterHatchSketch, nullptr }, { 7, FilterTexturedPainting, nullptr }, { 8, FilterCartoonEdges, nullptr },
+        { 9, FilterVanillaTone, nullptr }, { 11, FilterOldPhotoFrame, nullptr }, { 12, nullptr, FilterClearVignette },
+        { 13, nullptr, FilterBlingGlow }, { 15, FilterBluesyVignette, PrepareBluesyVignette },
+        { 16, nullptr, FilterAntiqueTone }, { 18, nullptr, FilterGreyContrast }, { 19, nullptr, FilterToyCamera },
+        { 21, nullptr, FilterScreenTint }, { 23, nullptr, FilterAgedTexture }, { 24, FilterScatter, nullptr },
+        { 25, FilterBokehLights, PrepareBokehLights }, { 26, FilterHeartBokeh, PrepareHeartBokeh },
+        { 31, FilterPencilSketch, nullptr }, { 32, FilterInkSketch, nullptr }, { 33, nullptr, FilterGoldenTone },
+        { 34, nullptr, FilterWashedWarm }, { 35, nullptr, FilterVividFocus }, { 36, nullptr, FilterVintage },
+        { 37, nullptr, FilterChic }, { 40, FilterInvert, nullptr }, { 41, FilterMaskedSoftFocus, nullptr },
+        { 42, FilterCrumpledPaper, PrepareCrumpledPaper }, { 44, FilterCrossProcess, nullptr },
+        { 45, FilterTonedMono, PrepareTonedMono }, { 47, AdjustRegionLevels, nullptr },
+    };
+    Picture in(24, 20);
+    in.FillPattern();
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.index);
+        if (e.body) {
+            EXPECT_EQ(CameraFilterTable16[static_cast<size_t>(e.index)], e.body);
+            Picture viaEntry(24, 20), direct(24, 20);
+            Buffers forEntry(in), forDirect(in);
+            SeedFilterRandom(5);
+            EXPECT_EQ(RunLong(e.index, in, viaEntry, &forEntry, 1, 0, 0), kCameraFilterDone);
+            SeedFilterRandom(5);
+            int32_t p1 = 1, p2 = 0, p3 = 0;
+            auto* b = forDirect.data;
+            EXPECT_EQ(e.body(direct.bytes.data(), in.bytes.data(), in.width, in.height, direct.stride, in.stride, &p1, &p2,
+                          &p3, b[0].data(), b[1].data(), b[2].data(), b[3].data(), b[4].data(), 0, 0),
+                kCameraFilterDone);
+            EXPECT_EQ(viaEntry.bytes, direct.bytes);
+        }
+        if (e.own) {
+            EXPECT_EQ(CameraFilterTable9[static_cast<size_t>(e.index)], e.own);
+            Picture viaEntry(24, 20), direct(24, 20);
+            CameraFilterParams params = ParamsFor(e.index, in, viaEntry, 1, 0, 0);
+            SeedFilterRandom(5);
+            EXPECT_EQ(RunCameraFilter(&params), kCameraFilterDone);
+            SeedFilterRandom(5);
+            EXPECT_EQ(e.own(direct.bytes.data(), in.bytes.data(), in.width, in.height, direct.stride, in.stride, 1, 0, 0),
+                kCameraFilterDone);
+            EXPECT_EQ(viaEntry.bytes, direct.bytes);
         }
     }
 }

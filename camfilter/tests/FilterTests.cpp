@@ -1,4 +1,7 @@
 #include "camfilter/FilterRandom.h"
+#include "Assets.h"
+#include "Filters.h"
+#include "PixelOps.h"
 #include "TestImage.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +38,11 @@ const ColourCase kColourCases[] = {
     { "blue inversion half, blue 255", 5, { 10, 20, 255 }, 128, { 10, 20, 127 }, 0 },
     { "blue inversion full", 5, { 10, 20, 40 }, 256, { 10, 20, 215 }, 0 },
     { "blue inversion none", 5, { 10, 20, 40 }, 0, { 10, 20, 40 }, 0 },
+    // 255 of 256 falls one level short of the full negative; 256 reaches it.
+    { "blue inversion 255, blue 0", 5, { 10, 20, 0 }, 255, { 10, 20, 254 }, 0 },
+    { "blue inversion 255, blue 40", 5, { 10, 20, 40 }, 255, { 10, 20, 214 }, 0 },
+    { "blue inversion full, blue 0", 5, { 10, 20, 0 }, 256, { 10, 20, 255 }, 0 },
+    { "blue inversion 1, blue 0", 5, { 10, 20, 0 }, 1, { 10, 20, 0 }, 0 },
     { "grey stretch plain", 3, { 100, 100, 100 }, 0, { 99, 99, 99 }, 0 },
     { "grey stretch 50, grey 63", 3, { 64, 64, 64 }, 50, { 0, 0, 0 }, 0 },
     { "grey stretch 50, grey 192", 3, { 193, 193, 193 }, 50, { 255, 255, 255 }, 0 },
@@ -242,6 +250,81 @@ TEST_F(LongFormTest, HeartBokehKeepsBlackWhereThePatternIsBlack)
     EXPECT_EQ(out.bytes, std::vector<uint8_t>(out.bytes.size(), 0));
 }
 
+// One pixel through the five steps, worked by hand. Red 100: the corner curve gives 41, the
+// blend at opacity (255 × 179) >> 8 = 178 gives 58, the tone curve 55, the dodge by 127 + 1
+// gives 110, adding 10 gives 119 (120 at opacity 255), the overlay with 128 keeps 119. Green
+// 200: 132, 152, 150, 150 (dodge by 256), 150, then the light branch of the overlay with 64
+// gives 99. Blue 50: 19, 28, 13, 52, 251, 253. Under a white mask byte the corner step is off.
+TEST_F(LongFormTest, HeartBokehStepsOfOnePixel)
+{
+    Picture in(2, 1), out(2, 1);
+    in.Fill(100, 200, 50);
+    std::vector<std::vector<uint8_t>> buffers = { { 127, 255, 63, 127, 255, 63 }, { 10, 0, 200, 10, 0, 200 },
+        { 128, 64, 200, 128, 64, 200 }, { 0, 255 } };
+    ASSERT_EQ(Run(26, in, out, buffers), kCameraFilterDone);
+    EXPECT_EQ(std::vector<int>(out.bytes.begin(), out.bytes.end()), (std::vector<int> { 119, 99, 253, 209, 161, 254 }));
+}
+
+// On a black picture only the hearts and the texture are left: each channel is the heart byte
+// added at opacity 255 (h × 255 >> 8), then overlaid with the warm grey texture.
+class HeartPatternTest : public LongFormTest {
+protected:
+    static int Expected(int h, int w)
+    {
+        const int b = (h * 255) >> 8;
+        const int n = b < 128 ? (2 * b * w) >> 8 : 255 - ((2 * (255 - b) * (255 - w)) >> 8);
+        return std::clamp(((n - b) * 255 + b * 256) >> 8, 0, 255);
+    }
+};
+
+TEST_F(HeartPatternTest, PatternsThreeAndFourAreOneImageMirrored)
+{
+    const int32_t size = kAssetSize;
+    Picture in(size, size), out(size, size);
+    in.Fill(0, 0, 0);
+    const uint8_t* hearts = HeartBokehPattern(1);
+    const uint8_t* warm = WarmGreyTexture();
+    for (int32_t p1 : { 3, 4 }) {
+        SCOPED_TRACE(p1);
+        CameraFilterParams params = ParamsFor(26, in, out, p1, 0, 0);
+        ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
+        int lit = 0;
+        for (int32_t y = 0; y < size; y += 7)
+            for (int32_t x = 0; x < size; x += 5) {
+                const int32_t from = p1 == 3 ? x : size - 1 - x;
+                const uint8_t* h = hearts + (static_cast<size_t>(y) * size + from) * 3;
+                const uint8_t* w = warm + (static_cast<size_t>(y) * size + x) * 3;
+                lit += h[0] + h[1] + h[2] > 0;
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_EQ(out.Pixel(x, y)[i], Expected(h[i], w[i])) << x << "," << y << " channel " << i;
+            }
+        EXPECT_GT(lit, 100) << "the samples meet the hearts";
+    }
+}
+
+// A 640 x 320 picture keeps the proportions of the pattern: it is made 640 x 640 and rows 160
+// to 479 are used.
+TEST_F(HeartPatternTest, WidePictureTakesTheMiddleOfASquarePattern)
+{
+    Picture in(640, 320), out(640, 320);
+    in.Fill(0, 0, 0);
+    FilterImage stored = DescribeImage(HeartBokehPattern(0), kAssetSize, kAssetSize, 3, kAssetSize * 3);
+    FilterImage square = InitImage(640, 640, 3);
+    ResizeImage(stored, square);
+    FilterImage storedWarm = DescribeImage(WarmGreyTexture(), kAssetSize, kAssetSize, 3, kAssetSize * 3);
+    FilterImage warm = InitImage(640, 320, 3);
+    ResizeImage(storedWarm, warm);
+    CameraFilterParams params = ParamsFor(26, in, out, 1, 0, 0);
+    ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
+    for (int32_t y = 0; y < 320; y += 9)
+        for (int32_t x = 0; x < 640; x += 11) {
+            const uint8_t* h = square.Row(y + 160) + x * 3;
+            const uint8_t* w = warm.Row(y) + x * 3;
+            for (int i = 0; i < 3; ++i)
+                ASSERT_EQ(out.Pixel(x, y)[i], Expected(h[i], w[i])) << x << "," << y << " channel " << i;
+        }
+}
+
 TEST_F(LongFormTest, BokehLightsUnderWhiteLeakAndZeroMasks)
 {
     // Dodge by white keeps c; each zero-mask step takes one level (65535 / 65536); the
@@ -330,6 +413,81 @@ TEST_F(LongFormTest, TexturedPaintingWithoutStrengthNeedsNoTextures)
     for (uint8_t v : out.bytes)
         brightest = std::max<int>(brightest, v);
     EXPECT_EQ(brightest, 255);
+}
+
+// The texture mix at strength 10 (C = 0.45, D = 0.6: m = 115, l = 153) and 1 (C = 0.9,
+// D = 0.15: m = 230, l = 38), on both sides of the bounds 0..127.
+TEST(TexturedPaintingSteps, TextureBlendAtItsBounds)
+{
+    struct Case {
+        float a, b;
+        uint8_t value, texture;
+        int expected;
+    } cases[] = {
+        { 0.45f, 1.05f - 0.45f, 127, 200, ((115 * 127) >> 8) + ((153 * 200) >> 8) }, // 56 + 119
+        { 0.45f, 1.05f - 0.45f, 128, 200, 128 }, // above the bounds: times (115 + 153) >> 8 = 1
+        { 0.45f, 1.05f - 0.45f, 0, 255, (153 * 255) >> 8 },
+        { 0.9f, 1.05f - 0.9f, 127, 255, ((230 * 127) >> 8) + ((38 * 255) >> 8) }, // 114 + 37
+        { 0.9f, 1.05f - 0.9f, 255, 0, 255 },
+        { 1.0f, 0.0f, 100, 255, 100 },
+    };
+    for (const Case& c : cases) {
+        uint8_t in[2] = { c.value, c.value }, tex[2] = { c.texture, c.texture }, out[2] = { 0, 0 };
+        const FilterImage plane = DescribeImage(in, 2, 1, 1, 2);
+        const FilterImage texture = DescribeImage(tex, 2, 1, 1, 2);
+        FilterImage output = DescribeImage(out, 2, 1, 1, 2);
+        BlendTexturePlane(plane, c.a, texture, c.b, output, 0, 127);
+        EXPECT_EQ(out[1], c.expected) << c.a << " " << int(c.value) << " " << int(c.texture);
+    }
+    // A plane smaller than the output repeats.
+    uint8_t small[1] = { 10 }, tex[4] = { 0, 0, 0, 0 }, out[4] = {};
+    const FilterImage plane = DescribeImage(small, 1, 1, 1, 1);
+    const FilterImage texture = DescribeImage(tex, 4, 1, 1, 4);
+    FilterImage output = DescribeImage(out, 4, 1, 1, 4);
+    BlendTexturePlane(plane, 1.0f, texture, 0.0f, output, 0, 127);
+    EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int> { 10, 10, 10, 10 }));
+}
+
+TEST(TexturedPaintingSteps, ChannelsSplitAndMergeByPosition)
+{
+    // Two rows of two pixels, padded to a stride of 8.
+    uint8_t colour[16] = { 1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0 };
+    const FilterImage source = DescribeImage(colour, 2, 2, 3, 8);
+    FilterImage p0 = InitImage(2, 2, 1), p1 = InitImage(2, 2, 1), p2 = InitImage(2, 2, 1);
+    FilterImage* planes[3] = { &p0, &p1, &p2 };
+    SplitChannels(source, planes);
+    EXPECT_EQ(std::vector<int>(p0.pixels, p0.pixels + 4), (std::vector<int> { 1, 4, 7, 10 }));
+    EXPECT_EQ(std::vector<int>(p1.pixels, p1.pixels + 4), (std::vector<int> { 2, 5, 8, 11 }));
+    EXPECT_EQ(std::vector<int>(p2.pixels, p2.pixels + 4), (std::vector<int> { 3, 6, 9, 12 }));
+    uint8_t merged[16] = {};
+    FilterImage back = DescribeImage(merged, 2, 2, 3, 8);
+    MergeChannels(planes, back);
+    EXPECT_EQ(std::vector<int>(merged, merged + 16), std::vector<int>(colour, colour + 16));
+}
+
+// The smoothing ladder has three steps (levels past 2 are 2, below 0 are 0) and the strength
+// stops at 10; strength 0 reads no texture.
+TEST_F(LongFormTest, TexturedPaintingLevelsAndStrengthsAtTheirLimits)
+{
+    Picture in(14, 12);
+    in.FillPattern(3);
+    std::vector<std::vector<uint8_t>> none;
+    auto run = [&](int32_t strength, int32_t smoothing, std::vector<std::vector<uint8_t>>& textures) {
+        Picture out(14, 12);
+        EXPECT_EQ(Run(7, in, out, textures, strength, smoothing), kCameraFilterDone);
+        return out.bytes;
+    };
+    const auto level0 = run(0, 0, none), level1 = run(0, 1, none), level2 = run(0, 2, none);
+    EXPECT_NE(level0, level1);
+    EXPECT_NE(level1, level2);
+    EXPECT_EQ(run(0, -1, none), level0);
+    EXPECT_EQ(run(0, 3, none), level2);
+    EXPECT_EQ(run(-4, 0, none), level0) << "a negative strength is 0";
+    std::vector<std::vector<uint8_t>> textures(3, Flat(in, 1, 90));
+    const auto ten = run(10, 0, textures);
+    EXPECT_EQ(run(11, 0, textures), ten);
+    EXPECT_NE(run(9, 0, textures), ten);
+    EXPECT_NE(ten, level0);
 }
 
 TEST_F(LongFormTest, CartoonEdgesOnAFlatPictureIsJustTheSmoothing)

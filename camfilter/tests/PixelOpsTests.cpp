@@ -234,6 +234,28 @@ TEST(Blends, TableOfHandComputedSteps)
         { "linear burn dark green", BlendLinearBurn, 40, 204, 50, (206 * 40) >> 8 },
         { "screen self 0", BlendScreen, 0, 0, 255, 0 },
         { "screen self 128", BlendScreen, 128, 128, 255, 191 },
+        // Overlay switches at base 128: 127 is still dark, 128 already light.
+        { "overlay base 127", BlendOverlay, 127, 200, 255, 197 },
+        { "overlay base 128", BlendOverlay, 128, 200, 255, 200 },
+        { "overlay base 128 black layer", BlendOverlay, 128, 0, 255, 2 },
+        // Products where x*257 >> 16, x / 255 and x >> 8 part ways.
+        { "multiply white by white", BlendMultiply, 255, 255, 255, 254 },
+        { "multiply 128 by white", BlendMultiply, 128, 255, 255, 127 },
+        { "exclusion white by white", BlendExclusion, 255, 255, 255, 1 },
+        { "exclusion 128 by 128", BlendExclusion, 128, 128, 255, 128 },
+        { "screen 100 by 100", BlendScreen, 100, 100, 255, 160 },
+        // Pin light switches at layer 128 and lifts by 2c - 256 above it.
+        { "pin light layer 127 caps the base", BlendPinLight, 255, 127, 255, 254 },
+        { "pin light layer 200 lifts", BlendPinLight, 100, 200, 255, 143 },
+        // Add saturates at 255; at half opacity the saturated value still shows.
+        { "add to 254", BlendAdd, 154, 100, 255, 253 },
+        { "add past 255, half opacity", BlendAdd, 200, 100, 128, 227 },
+        { "linear burn sum 255", BlendLinearBurn, 155, 100, 255, 0 },
+        { "linear burn sum 256", BlendLinearBurn, 156, 100, 255, 1 },
+        // The frame: opacity 128 is half, 255 leaves 1/256 of the base.
+        { "normal half", BlendNormal, 0, 255, 128, 127 },
+        { "normal opacity 255", BlendNormal, 255, 0, 255, 0 },
+        { "normal opacity 255 keeps a trace", BlendNormal, 0, 255, 255, 254 },
     };
     for (const Case& c : cases) {
         int32_t r = c.base, g = c.base, b = c.base;
@@ -291,6 +313,9 @@ TEST(ToneCurve, PointCurvesMatchTheirTellingRows)
         { 154, 179 }, { 178, 212 }, { 202, 234 }, { 233, 249 }, { 255, 255 } };
     static constexpr CurvePoint greyCurve[] = { { 0, 0 }, { 20, 0 }, { 38, 32 }, { 98, 120 }, { 199, 254 },
         { 200, 255 }, { 255, 255 } };
+    static constexpr CurvePoint falling[] = { { 0, 10 }, { 3, 0 } };
+    static constexpr CurvePoint risingHalves[] = { { 10, 20 }, { 12, 21 } };
+    static constexpr CurvePoint fallingHalves[] = { { 0, 5 }, { 4, 3 } };
     auto sixteenths = [](std::initializer_list<int> values) {
         std::vector<std::pair<int, int>> rows;
         int i = 0;
@@ -316,6 +341,11 @@ TEST(ToneCurve, PointCurvesMatchTheirTellingRows)
         { "golden contrast", CurveFromPoints(goldenContrast), { { 64, 35 }, { 128, 134 }, { 192, 226 } }, 1 },
         { "grey contrast", CurveFromPoints(greyCurve), { { 20, 0 }, { 64, 71 }, { 128, 160 }, { 192, 245 }, { 200, 255 } },
             1 },
+        // Exact rows: halves round up, falling segments round toward the nearer level (not
+        // toward zero), and inputs outside the points take the nearest end.
+        { "falling segment", CurveFromPoints(falling), { { 0, 10 }, { 1, 7 }, { 2, 3 }, { 3, 0 }, { 255, 0 } }, 0 },
+        { "rising halves", CurveFromPoints(risingHalves), { { 0, 20 }, { 10, 20 }, { 11, 21 }, { 12, 21 }, { 255, 21 } }, 0 },
+        { "falling halves", CurveFromPoints(fallingHalves), { { 0, 5 }, { 1, 5 }, { 2, 4 }, { 3, 4 }, { 4, 3 } }, 0 },
     };
     for (const Case& c : cases)
         for (auto [in, out] : c.rows)

@@ -25,11 +25,18 @@ TEST(Md5, BufferMeetsRfc1321Suite)
         { "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b" },
         { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f" },
         { "12345678901234567890123456789012345678901234567890123456789012345678901234567890", "57edf4a22be3c955ac49da2e2107b67a" },
+        // Bytes with the high bit set, at the lengths where the padding takes one block or two.
+        { std::string(55, '\xFF'), "fd696aa639acaba9ce0e0964028fbe81" },
+        { std::string(56, '\xFF'), "74444b7e7b01632f3277365c8ca35ec2" },
+        { std::string(63, '\xFF'), "2e8381ef75aa4df05c31143466ecc2a8" },
+        { std::string(64, '\xFF'), "aabd2b2a451504e119a243d8e775fdad" },
+        { std::string(119, '\xFF'), "091a3f536c65cb7a219d167ca4f11ac9" },
+        { std::string(120, '\xFF'), "cbe6d15e968dc8757f8e69ed60fa2450" },
     };
     for (const auto& c : cases) {
         uint8_t digest[16];
         BufferMd5(reinterpret_cast<const uint8_t*>(c.message.data()), c.message.size(), digest);
-        EXPECT_EQ(ToHex(digest, 16), c.digest) << '"' << c.message << '"';
+        EXPECT_EQ(ToHex(digest, 16), c.digest) << c.message.size() << " bytes";
     }
 }
 

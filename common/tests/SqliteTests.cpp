@@ -50,7 +50,7 @@ TEST(SqliteException, CodeNames)
         const char* name;
     } cases[] = {
         { 0, "SQLITE_OK" }, { 1, "SQLITE_ERROR" }, { 5, "SQLITE_BUSY" }, { 14, "SQLITE_CANTOPEN" },
-        { 19, "SQLITE_CONSTRAINT" }, { 21, "SQLITE_MISUSE" }, { 25, "SQLITE_RANGE" }, { 26, "UNKNOWN_ERROR" },
+        { 19, "SQLITE_CONSTRAINT" }, { 21, "SQLITE_MISUSE" }, { 25, "SQLITE_RANGE" }, { 26, "SQLITE_NOTADB" },
         { 100, "SQLITE_ROW" }, { 101, "SQLITE_DONE" }, { 1000, "SQLWRAP_ERROR" }, { -1, "UNKNOWN_ERROR" },
         { 27, "UNKNOWN_ERROR" }, { 99, "UNKNOWN_ERROR" },
     };
@@ -66,11 +66,11 @@ TEST(SqliteException, MessageFormatAndCopy)
     SqliteException copy(e);
     EXPECT_STREQ(copy.errorMessage(), e.errorMessage());
     EXPECT_NE(copy.errorMessage(), e.errorMessage()); // its own text
-    SqliteException noText(26, nullptr);
-    EXPECT_STREQ(noText.errorMessage(), "UNKNOWN_ERROR[26]: ");
+    SqliteException noText(27, nullptr);
+    EXPECT_STREQ(noText.errorMessage(), "UNKNOWN_ERROR[27]: ");
     copy = noText;
-    EXPECT_EQ(copy.errorCode(), 26);
-    EXPECT_STREQ(copy.errorMessage(), "UNKNOWN_ERROR[26]: ");
+    EXPECT_EQ(copy.errorCode(), 27);
+    EXPECT_STREQ(copy.errorMessage(), "UNKNOWN_ERROR[27]: ");
 }
 
 TEST_F(SqliteTest, EveryConnectionCallNeedsAnOpenDatabase)
@@ -103,6 +103,17 @@ TEST_F(SqliteTest, OpenInAMissingFolderIsCantOpenAndLeavesItClosed)
     EXPECT_EQ(e.errorCode(), 14);
     EXPECT_EQ(std::string(e.errorMessage()).rfind("SQLITE_CANTOPEN[14]: ", 0), 0u) << e.errorMessage();
     EXPECT_EQ(Raised([&] { m_db.execDML("select 1"); }).errorMessage(), LayerMessage("Database not open"));
+}
+
+// A damaged database file opens (SQLite reads lazily) and its first query names the damage.
+TEST_F(SqliteTest, DamagedDatabaseIsNotADatabase)
+{
+    glimmora::test::WriteFile(dbPath(), std::string(4096, 'x'));
+    m_db.open(dbPath().c_str());
+    SqliteException e = Raised([&] { m_db.execQuery("select * from sqlite_master"); });
+    EXPECT_EQ(e.errorCode(), 26);
+    EXPECT_EQ(std::string(e.errorMessage()).rfind("SQLITE_NOTADB[26]: ", 0), 0u) << e.errorMessage();
+    EXPECT_EQ(glimmora::test::ReadFile(dbPath()), std::string(4096, 'x')) << "left as it was";
 }
 
 TEST_F(SqliteTest, OpenCreatesTheFileAndReopenSeesTheData)

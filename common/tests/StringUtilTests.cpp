@@ -96,6 +96,12 @@ TEST(ParseCommaBytes, PacksUpToFourBytes)
         { u"1,2,3,4,5", 0x01020304 },
         { u"\t9\r\n,x,255", 0x0900FF00 },
         { u",,,1", 0x00000001 },
+        // High bits: every byte may be 255 (and a negative number keeps its low byte).
+        { u"255,255,255,255", 0xFFFFFFFF },
+        { u"128,0,0,128", 0x80000080 },
+        { u"-1,256,-256,511", 0xFF0000FF },
+        // Exactly 31 characters: the last digit still counts.
+        { u"10,20,30,0000000000000000000045", 0x0A141E2D },
         // Only the first 31 characters are read: the fourth number is cut to "12".
         { u"1,2,3," u"                       " u"1234567", 0x0102030C },
     };

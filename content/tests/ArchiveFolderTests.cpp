@@ -2,6 +2,8 @@
 #include "CZPContentObserver.h"
 #include "CZPZipFolder.h"
 #include "ContentManager.h"
+#include "IZPUnzipper.h"
+#include "PidlUtil.h"
 #include "TempEnv.h"
 #include "ZipWriter.h"
 
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -108,6 +111,138 @@ TEST_F(ArchiveFolders, ShellFoldersListArchivesAsFolders)
     EXPECT_EQ(Names(*folder), (std::vector<std::string> { "outer.zip", "trip.zip" }));
     EXPECT_EQ(folder->GetCountOfKind(kKindArchive), 2);
     EXPECT_FALSE(m_manager.OpenFolder(W(m_dir / "nothing").c_str(), 0, 1)) << "a plain folder is not kept for a bad path";
+}
+
+// Every listener hears each notified open with its flags; a quiet open changes the current
+// folder without a word; a failed one keeps what is shown.
+TEST_F(ArchiveFolders, ManagerTellsListenersAndKeepsTheCurrentFolder)
+{
+    std::vector<std::pair<std::string, int32_t>> first, second;
+    m_manager.AddListener([&](const ContentManager::FolderHolder& f, int32_t flags) {
+        first.push_back({ win32::ToUtf8(f->GetName()), flags });
+    });
+    m_manager.AddListener([&](const ContentManager::FolderHolder& f, int32_t flags) {
+        second.push_back({ win32::ToUtf8(f->GetName()), flags });
+    });
+    EXPECT_FALSE(m_manager.GetCurrentFolder());
+    auto photos = m_manager.OpenFolder(W(m_dir).c_str(), 7, 1);
+    ASSERT_TRUE(photos);
+    EXPECT_EQ(m_manager.GetCurrentFolder().Get(), photos.Get());
+    auto trip = m_manager.OpenFolder(W(m_dir / "trip.zip").c_str(), 3, 0);
+    ASSERT_TRUE(trip);
+    EXPECT_EQ(m_manager.GetCurrentFolder().Get(), trip.Get()) << "current, though nobody was told";
+    const std::vector<std::pair<std::string, int32_t>> heard { { "photos", 7 } };
+    EXPECT_EQ(first, heard);
+    EXPECT_EQ(second, heard);
+    EXPECT_EQ(m_manager.OpenFolder(W(m_dir / "missing").c_str(), 1, 1).Get(), trip.Get());
+    EXPECT_EQ(m_manager.GetCurrentFolder().Get(), trip.Get());
+    EXPECT_EQ(first.size(), 1u);
+}
+
+TEST_F(ArchiveFolders, ManagerOpensFoldersFromItemIdsAndFindsChildren)
+{
+    fs::create_directories(m_dir / "sub");
+    std::vector<int32_t> flags;
+    m_manager.AddListener([&](const ContentManager::FolderHolder&, int32_t f) { flags.push_back(f); });
+    LPITEMIDLIST absolute = nullptr;
+    ASSERT_TRUE(ParsePathFromDesktop(W(m_dir).c_str(), &absolute));
+    auto folder = m_manager.OpenFolderFromPidl(absolute, PidlFindLast(absolute), W(m_dir).c_str());
+    PidlFree(absolute);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetKind(), kKindFolder);
+    EXPECT_EQ(m_manager.GetCurrentFolder().Get(), folder.Get());
+    EXPECT_EQ(flags, std::vector<int32_t> { 0 });
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+
+    LPITEMIDLIST sub = nullptr;
+    ASSERT_TRUE(ParsePathFromDesktop(W(m_dir / "sub").c_str(), &sub));
+    auto child = m_manager.FindChildFolder(sub, 1);
+    ASSERT_TRUE(child);
+    EXPECT_NE(child.Get(), folder.Get());
+    EXPECT_EQ(win32::ToUtf8(child->GetName()), "sub");
+    EXPECT_EQ(m_manager.FindChildFolder(sub, 0).Get(), folder.Get()) << "the item's parent is no child";
+    PidlFree(sub);
+    LPITEMIDLIST elsewhere = nullptr;
+    ASSERT_TRUE(ParsePathFromDesktop(W(tempDir()).c_str(), &elsewhere));
+    EXPECT_EQ(m_manager.FindChildFolder(elsewhere, 1).Get(), folder.Get());
+    PidlFree(elsewhere);
+
+    // Without an item id, inside an open archive: an archive folder for the path.
+    ASSERT_TRUE(m_manager.OpenFolder(W(m_dir / "trip.zip").c_str(), 0, 0));
+    CZPFolder* inside = m_manager.CreateFolderForPidl(nullptr, nullptr, W(m_dir / "trip.zip" / "day1").c_str());
+    ASSERT_TRUE(inside);
+    auto insideRef = ContentManager::FolderHolder::Adopt(inside);
+    EXPECT_EQ(inside->GetKind(), kKindArchive);
+    ASSERT_TRUE(inside->Load(hidden));
+    EXPECT_EQ(Names(*inside), (std::vector<std::string> { "c.jpg" }));
+    // With an item id the archive is closed: a shell folder takes over.
+    ASSERT_TRUE(ParsePathFromDesktop(W(m_dir).c_str(), &absolute));
+    auto shell = ContentManager::FolderHolder::Adopt(m_manager.CreateFolderForPidl(absolute, PidlFindLast(absolute), W(m_dir).c_str()));
+    PidlFree(absolute);
+    EXPECT_EQ(shell->GetKind(), kKindFolder);
+    EXPECT_EQ(m_manager.GetOpenUnzipper(), nullptr);
+}
+
+TEST_F(ArchiveFolders, ManagerSwitchesBetweenArchives)
+{
+    ASSERT_TRUE(m_manager.OpenFolder(W(m_dir / "trip.zip").c_str(), 0, 1));
+    ASSERT_NE(m_manager.GetOpenUnzipper(), nullptr);
+    EXPECT_EQ(win32::ToUtf8(m_manager.GetOpenUnzipper()->GetArchivePath()), (m_dir / "trip.zip").string());
+    auto outer = m_manager.OpenFolder(W(m_dir / "outer.zip").c_str(), 0, 1);
+    ASSERT_TRUE(outer);
+    EXPECT_EQ(win32::ToUtf8(m_manager.GetOpenUnzipper()->GetArchivePath()), (m_dir / "outer.zip").string());
+    int32_t hidden = 0;
+    ASSERT_TRUE(outer->Load(hidden));
+    outer->Sort(0, 1);
+    EXPECT_EQ(Names(*outer), (std::vector<std::string> { "inner.zip", "y.jpg" })) << "the other archive's entries, not the first's";
+    auto back = m_manager.OpenFolder(W(m_dir / "trip.zip" / "day1").c_str(), 0, 1);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(win32::ToUtf8(m_manager.GetOpenUnzipper()->GetArchivePath()), (m_dir / "trip.zip").string());
+}
+
+// Several contents in one shell operation: the names go as one list, each ended by a null
+// and the list by one more, so every one of them is copied, moved or deleted.
+TEST_F(ArchiveFolders, ManyContentsInOneOperation)
+{
+    const fs::path source = tempDir() / "many";
+    for (const char* name : { "one.jpg", "two.jpg", "three.png" })
+        glimmora::test::WriteFile(source / name, name);
+    fs::create_directories(tempDir() / "copies");
+    fs::create_directories(tempDir() / "moved");
+    auto folder = m_manager.OpenFolder(W(source).c_str(), 0, 0);
+    ASSERT_TRUE(folder);
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+    ASSERT_EQ(folder->GetCount(), 3);
+    std::vector<IZPContentBase*> all;
+    for (int32_t i = 0; i < folder->GetCount(); ++i)
+        all.push_back(folder->GetAt(i).Get());
+    IZPFileOperator* files = GetGlobalOperatorBuilder()->GetOperatorForFiles();
+    ASSERT_TRUE(files);
+    const std::set<std::string> names { "one.jpg", "two.jpg", "three.png" };
+    auto listed = [](const fs::path& dir) {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(dir))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+
+    EXPECT_TRUE(files->CopyMany(all, W(tempDir() / "copies").c_str()));
+    EXPECT_EQ(listed(tempDir() / "copies"), names);
+    EXPECT_EQ(listed(source), names) << "copies leave the sources";
+
+    EXPECT_TRUE(files->MoveMany({ all[0], all[1] }, W(tempDir() / "moved").c_str()));
+    EXPECT_EQ(listed(tempDir() / "moved").size(), 2u);
+    EXPECT_EQ(listed(source).size(), 1u);
+
+    std::vector<IZPContentBase*> copies;
+    auto copied = m_manager.OpenFolder(W(tempDir() / "copies").c_str(), 0, 0);
+    ASSERT_TRUE(copied->Load(hidden));
+    for (int32_t i = 0; i < copied->GetCount(); ++i)
+        copies.push_back(copied->GetAt(i).Get());
+    EXPECT_TRUE(files->DeleteMany(copies));
+    EXPECT_TRUE(listed(tempDir() / "copies").empty());
 }
 
 } // namespace

@@ -10,8 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -82,6 +86,19 @@ protected:
         return ContentRefPtr<CZPFolder>::Adopt(folder);
     }
 
+    // Photos' dimensions by name, for sort key 5.
+    static void SetImageSizes(CZPFolder& folder, const std::map<std::string, std::pair<int32_t, int32_t>>& sizes)
+    {
+        for (int32_t i = 0; i < folder.GetCount(); ++i) {
+            auto content = folder.GetAt(i);
+            const auto found = sizes.find(win32::ToUtf8(content->GetName()));
+            if (found == sizes.end())
+                continue;
+            int32_t w = found->second.first, h = found->second.second, bpp = 24;
+            static_cast<CZPPhotoContent*>(content.Get())->SetImageInfo(w, h, bpp, 1);
+        }
+    }
+
     static std::vector<std::string> Names(CZPFolder& folder)
     {
         std::vector<std::string> names;
@@ -140,6 +157,13 @@ TEST_F(ContentModel, LoadKindStopsAtTheMaximumAndReportsOnce)
     EXPECT_EQ(log.events, (std::vector<std::string> { "loaded" }));
 }
 
+// A sort and the names in the order it gives.
+struct SortCase {
+    int32_t key;
+    int32_t ascending;
+    std::vector<std::string> names;
+};
+
 TEST_F(ContentModel, SortOrdersByKindThenKey)
 {
     Make("b.jpg", 300);
@@ -151,20 +175,8 @@ TEST_F(ContentModel, SortOrdersByKindThenKey)
     ASSERT_TRUE(folder->Load(hidden));
     // Photos' dimensions for key 5.
     const std::map<std::string, std::pair<int32_t, int32_t>> sizes = { { "b.jpg", { 800, 600 } }, { "A.jpg", { 1024, 768 } }, { "c.png", { 800, 900 } } };
-    for (int32_t i = 0; i < folder->GetCount(); ++i) {
-        auto content = folder->GetAt(i);
-        const auto found = sizes.find(win32::ToUtf8(content->GetName()));
-        if (found == sizes.end())
-            continue;
-        int32_t w = found->second.first, h = found->second.second, bpp = 24;
-        static_cast<CZPPhotoContent*>(content.Get())->SetImageInfo(w, h, bpp, 1);
-    }
-    struct Case {
-        int32_t key;
-        int32_t ascending;
-        std::vector<std::string> names;
-    };
-    const std::vector<Case> cases = {
+    SetImageSizes(*folder, sizes);
+    const std::vector<SortCase> cases = {
         { 0, 1, { "z", "A.jpg", "b.jpg", "c.png" } },
         { 0, 0, { "c.png", "b.jpg", "A.jpg", "z" } },
         { 2, 1, { "z", "A.jpg", "c.png", "b.jpg" } },
@@ -179,6 +191,60 @@ TEST_F(ContentModel, SortOrdersByKindThenKey)
     }
     folder->Sort(9, 1);
     EXPECT_EQ(folder->GetSortKey(), 9) << "an unknown key is stored and changes nothing else";
+}
+
+// The keys the first table leaves out, each where a narrower or swapped comparison changes the
+// order: sizes past 32 bits, times, equal widths, equal type names, any flag other than 1.
+TEST_F(ContentModel, SortKeysTieBreaksAndFlags)
+{
+    Make("a.jpg", 100);
+    Make("b.jpg", 1);
+    Make("c.jpg", 1);
+    Make("d.png", 10);
+    fs::create_directories(m_dir / "z");
+    // 4 GiB + 1 byte: a 32-bit size would take it for 1 byte. Sparse, so it costs no disk.
+    fs::resize_file(m_dir / "b.jpg", (uintmax_t(1) << 32) + 1);
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(m_dir / "a.jpg", now - std::chrono::hours(3));
+    fs::last_write_time(m_dir / "b.jpg", now - std::chrono::hours(1));
+    fs::last_write_time(m_dir / "c.jpg", now - std::chrono::hours(2));
+    fs::last_write_time(m_dir / "d.png", now - std::chrono::hours(4));
+    auto folder = OpenFolder();
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+    // Equal widths: the taller comes first when ascending.
+    const std::map<std::string, std::pair<int32_t, int32_t>> sizes = { { "a.jpg", { 800, 600 } }, { "b.jpg", { 800, 900 } },
+        { "c.jpg", { 640, 480 } }, { "d.png", { 800, 600 } } };
+    SetImageSizes(*folder, sizes);
+    const std::vector<SortCase> cases = {
+        { 2, 1, { "z", "c.jpg", "d.png", "a.jpg", "b.jpg" } },
+        { 2, 2, { "b.jpg", "a.jpg", "d.png", "c.jpg", "z" } },
+        { 3, 1, { "z", "d.png", "a.jpg", "c.jpg", "b.jpg" } },
+        { 3, 0, { "b.jpg", "c.jpg", "a.jpg", "d.png", "z" } },
+        { 5, 1, { "z", "b.jpg", "a.jpg", "d.png", "c.jpg" } },
+        { 5, -1, { "c.jpg", "a.jpg", "d.png", "b.jpg", "z" } },
+    };
+    for (const auto& c : cases) {
+        folder->Sort(c.key, c.ascending);
+        std::vector<std::string> names = Names(*folder);
+        if (c.key == 5) {
+            // a.jpg and d.png compare equal (800 x 600): their order is not defined.
+            auto a = std::find(names.begin(), names.end(), "a.jpg"), d = std::find(names.begin(), names.end(), "d.png");
+            ASSERT_EQ(std::abs(std::distance(a, d)), 1);
+            if (d < a)
+                std::iter_swap(a, d);
+        }
+        EXPECT_EQ(names, c.names) << "key " << c.key << " ascending " << c.ascending;
+        EXPECT_EQ(folder->IsSortAscending(), c.ascending);
+    }
+    // Key 1: type names first, then names within one type.
+    folder->Sort(1, 1);
+    std::vector<std::string> names = Names(*folder);
+    ASSERT_EQ(names.front(), "z");
+    const auto jpgs = std::find(names.begin(), names.end(), "a.jpg");
+    ASSERT_LE(std::distance(jpgs, names.end()), 4);
+    ASSERT_GE(std::distance(jpgs, names.end()), 3);
+    EXPECT_EQ(std::vector<std::string>(jpgs, jpgs + 3), (std::vector<std::string> { "a.jpg", "b.jpg", "c.jpg" }));
 }
 
 TEST_F(ContentModel, RefreshAddsAndRemovesWithEvents)

@@ -129,6 +129,8 @@ TEST(ThumbCacheRecords, DamagedThumbnailRecordsAreRejectedWithoutReadingPastThem
         { "huge length", withLength(INT32_MAX), 0 },
         { "negative length", withLength(-20), 0 },
         { "shorter than the thumbnail header", withLength(19), 548 + 19 },
+        { "thumbnail header without image bytes", withLength(20), 548 + 20 },
+        { "old kind without image bytes", withLength(0, 1), 548 },
         { "unknown kind", withLength(50, 5), 598 },
         { "newer kind", withLength(50, 8), 598 },
     };
@@ -142,6 +144,17 @@ TEST(ThumbCacheRecords, DamagedThumbnailRecordsAreRejectedWithoutReadingPastThem
     CThumbnailDataObj record;
     EXPECT_EQ(record.Read(nullptr, 1000), 0);
     EXPECT_FALSE(record.IsRead()) << "a null buffer leaves the record unread";
+
+    // Image bytes up to the limit read; one more is damage, whatever the buffer holds.
+    for (const int32_t imageBytes : { kThumbImageMaxBytes, kThumbImageMaxBytes + 1 }) {
+        Header big = h;
+        big.payloadLength = kThumbInfoSize + imageBytes;
+        Bytes b = HeaderBytes(big);
+        b.Raw(std::vector<uint8_t>(static_cast<size_t>(kThumbInfoSize + imageBytes), 0));
+        CThumbnailDataObj read;
+        const int64_t expected = imageBytes <= kThumbImageMaxBytes ? 548 + kThumbInfoSize + imageBytes : 0;
+        EXPECT_EQ(read.Read(b.data.data(), b.data.size()), expected) << imageBytes;
+    }
 }
 
 TEST(ThumbCacheRecords, FolderRecordLayoutAndKinds)
@@ -235,6 +248,13 @@ TEST(ThumbCacheRecords, PathsAreCutToTheField)
     record.Write(written.data());
     EXPECT_EQ(written[28 + 259 * 2], 0);
     EXPECT_EQ(written[28 + 259 * 2 + 1], 0);
+    // 259 characters fit whole; the 260th is cut for the terminating null.
+    record.SetPath(longPath.substr(0, 259));
+    EXPECT_EQ(record.GetPath(), longPath.substr(0, 259));
+    record.SetPath(longPath.substr(0, 260));
+    EXPECT_EQ(record.GetPath(), longPath.substr(0, 259));
+    record.SetPath(longPath.substr(0, 258));
+    EXPECT_EQ(record.GetPath(), longPath.substr(0, 258));
 
     record.SetFileName(u"plain.jpg");
     EXPECT_EQ(record.GetPath(), u"plain.jpg");

@@ -1,6 +1,8 @@
 #include "ThumbCacheIndex.h"
 
 #include "TempEnv.h"
+#include "DebugLog.h"
+#include "HeapPeak.h"
 #include "ThumbCacheBytes.h"
 
 #include "winutf.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <unistd.h>
@@ -253,6 +256,150 @@ TEST_F(ThumbCache, DataFilesThatDisagreeWithTheIndexAreRebuilt)
         EXPECT_EQ(reloaded->LargeMap().size(), c.expectRecords + 1) << c.name;
         EXPECT_EQ(fs::file_size(large), 668u * (c.expectRecords + 1)) << c.name;
     }
+}
+
+// Writes `value` over the bytes at `offset` of the file, leaving the rest as it is.
+template <typename T>
+void Patch(const fs::path& file, std::streamoff offset, T value)
+{
+    std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+    stream.seekp(offset);
+    stream.write(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Files made from a good cache, then damaged: oversized (sparse, so they cost no disk) or
+// with lengths that lie. Reading them holds no more memory than the records they list,
+// loads what can be trusted, and the next save writes a healthy cache again.
+TEST_F(ThumbCache, DamagedFilesCostBoundedMemoryAndHealAtTheNextSave)
+{
+    constexpr uintmax_t kHuge = 300u << 20;
+    constexpr std::streamoff kLengthField = 24;
+    // The large byte total of the first folder record in the index.
+    constexpr std::streamoff kIndexLargeBytes = 564 + 548 + 8;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& index, const fs::path& large)> damage;
+        size_t records; // large thumbnails still read
+        bool dirty;
+    };
+    const std::vector<Case> cases {
+        { "data file extended", [&](const fs::path&, const fs::path& large) { fs::resize_file(large, kHuge); }, 2, true },
+        { "length past the listed bytes", [&](const fs::path&, const fs::path& large) { Patch<int32_t>(large, kLengthField, INT32_MAX - 600); },
+            0, true },
+        { "record above the image limit, file and index agree",
+            [&](const fs::path& index, const fs::path& large) {
+                Patch<int32_t>(large, kLengthField, static_cast<int32_t>(kHuge));
+                const std::string second = ReadFile(large).substr(668);
+                fs::resize_file(large, 548 + kHuge);
+                std::ofstream(large, std::ios::app | std::ios::binary) << second;
+                Patch<int64_t>(index, kIndexLargeBytes, static_cast<int64_t>(fs::file_size(large)));
+            },
+            1, true },
+        { "index extended", [&](const fs::path& index, const fs::path&) { fs::resize_file(index, 564 + 1616 * (kHuge / 1616)); }, 2,
+            false },
+        { "index listing more folders than it holds", [&](const fs::path& index, const fs::path&) {
+              Patch<int32_t>(index, 548, INT32_MAX);
+              fs::resize_file(index, 564 + 1616 * ((kHuge / 4) / 1616));
+          },
+            2, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        SaveFolder(u"/p", [](ThumbCacheFolder& folder) {
+            for (const char16_t* name : { u"a.jpg", u"b.jpg" }) {
+                auto record = Thumb(name, 100);
+                folder.AddLarge(record);
+            }
+        });
+        fs::path large;
+        {
+            ThumbCacheIndex index;
+            ThumbCacheIndexOpen(index, m_indexPath.c_str());
+            large = Large(index, u"/p");
+        }
+        c.damage(m_indexFile, large);
+
+        ThumbCacheIndex index;
+        ThumbCacheFolder* folder = nullptr;
+        {
+            heap_peak::Scope heap;
+            ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+            folder = ThumbCacheIndexFindFolder(index, u"/p");
+            ASSERT_TRUE(folder && folder->Load());
+            EXPECT_LT(heap.Peak(), 1u << 20);
+        }
+        EXPECT_EQ(folder->LargeMap().size(), c.records);
+        EXPECT_EQ(folder->IsLargeDirty(), c.dirty);
+        auto extra = Thumb(u"new.jpg", 100);
+        ASSERT_TRUE(folder->AddLarge(extra));
+        ASSERT_TRUE(folder->Save());
+        ASSERT_TRUE(ThumbCacheIndexSave(index));
+
+        EXPECT_EQ(fs::file_size(m_indexFile), 564u + 1616u);
+        EXPECT_EQ(fs::file_size(large), 668u * (c.records + 1));
+        ThumbCacheIndex again;
+        ASSERT_TRUE(ThumbCacheIndexOpen(again, m_indexPath.c_str()));
+        ThumbCacheFolder* reloaded = ThumbCacheIndexFindFolder(again, u"/p");
+        ASSERT_TRUE(reloaded && reloaded->Load());
+        EXPECT_FALSE(reloaded->IsLargeDirty());
+        EXPECT_EQ(reloaded->LargeMap().size(), c.records + 1);
+    }
+}
+
+// A folder sits where a data file should be written: the save fails once, the folder takes
+// new data-file names, and from the next save on that side is cached again.
+TEST_F(ThumbCache, FolderInPlaceOfADataFileHealsAtTheNextSave)
+{
+    SaveFolder(u"/p", [](ThumbCacheFolder& folder) {
+        auto large = Thumb(u"a.jpg", 100);
+        folder.AddLarge(large);
+        auto small = Thumb(u"a.jpg", 30);
+        folder.AddSmall(small);
+    });
+    fs::path blocked;
+    {
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        blocked = Large(index, u"/p");
+        fs::remove(blocked);
+        fs::create_directories(blocked);
+        ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
+        ASSERT_TRUE(folder->Load());
+        EXPECT_TRUE(folder->LargeMap().empty());
+        auto record = Thumb(u"b.jpg", 100);
+        ASSERT_TRUE(folder->AddLarge(record));
+        static std::vector<std::u16string> logged;
+        SetLogMessageBoxHandler([](const std::u16string& text) { logged.push_back(text); });
+        SetLogMask(kLogToMessageBox);
+        EXPECT_FALSE(folder->Save());
+        glimmora::detail::ResetLogForTests();
+        SetLogMessageBoxHandler(nullptr);
+        EXPECT_NE(win32::ToUtf8(folder->Record().GetLargeFile()), blocked.string()) << "new names";
+        ASSERT_EQ(logged.size(), 1u) << "the new names are logged";
+        EXPECT_NE(logged[0].find(folder->Record().GetLargeFile()), std::u16string::npos) << win32::ToUtf8(logged[0]);
+        ASSERT_TRUE(ThumbCacheIndexSave(index));
+    }
+    {
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
+        ASSERT_TRUE(folder && folder->Load());
+        EXPECT_TRUE(folder->FindSmall(u"a.jpg")) << "the side that was written moved along";
+        auto record = Thumb(u"b.jpg", 100);
+        ASSERT_TRUE(folder->AddLarge(record));
+        EXPECT_TRUE(folder->Save());
+        ASSERT_TRUE(ThumbCacheIndexSave(index));
+    }
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
+    ASSERT_TRUE(folder && folder->Load());
+    EXPECT_TRUE(folder->FindLarge(u"b.jpg"));
+    EXPECT_TRUE(folder->FindSmall(u"a.jpg"));
+    EXPECT_FALSE(folder->IsLargeDirty());
+    EXPECT_TRUE(fs::is_directory(blocked)) << "what took the place is left alone";
 }
 
 TEST_F(ThumbCache, MissingDataFileLoadsNothing)

@@ -589,16 +589,47 @@ TEST_F(GdiplusTest, StringsDrawInsideTheirMeasuredBox)
     bmp.Save(u"/tmp/gdiplus-text.png", nullptr); // no encoder given: refused, nothing written
     EXPECT_NE(bmp.GetLastStatus(), Ok);
 
-    // Centred in a rectangle.
+    // Every alignment in a rectangle, judged by where the ink lands: near the left or top edge,
+    // around the middle, or near the right or bottom edge.
+    const StringAlignment alignments[] = { StringAlignmentNear, StringAlignmentCenter, StringAlignmentFar };
+    for (StringAlignment across : alignments) {
+        for (StringAlignment down : alignments) {
+            SCOPED_TRACE(testing::Message() << "alignment " << across << ", line alignment " << down);
+            Bitmap placed(200, 40, PixelFormat32bppARGB);
+            Graphics pg(&placed);
+            StringFormat format;
+            format.SetAlignment(across);
+            format.SetLineAlignment(down);
+            ASSERT_EQ(pg.DrawString(u"가운데", -1, &font, RectF(0, 0, 200, 40), &format, &black), Ok);
+            const Rect ink = Ink(placed, 0);
+            ASSERT_GT(ink.Width, 0);
+            ASSERT_LT(ink.Width, 100);
+            switch (across) {
+            case StringAlignmentNear:
+                EXPECT_LE(ink.X, 4);
+                break;
+            case StringAlignmentCenter:
+                EXPECT_NEAR(ink.X + ink.Width / 2.0, 100, 3);
+                break;
+            case StringAlignmentFar:
+                EXPECT_GE(ink.GetRight(), 196);
+                break;
+            }
+            switch (down) {
+            case StringAlignmentNear:
+                EXPECT_LE(ink.Y, 6);
+                break;
+            case StringAlignmentCenter:
+                EXPECT_NEAR(ink.Y + ink.Height / 2.0, 20, 4);
+                break;
+            case StringAlignmentFar:
+                EXPECT_GE(ink.GetBottom(), 34);
+                break;
+            }
+        }
+    }
     Bitmap c(200, 40, PixelFormat32bppARGB);
     Graphics cg(&c);
-    StringFormat centred;
-    centred.SetAlignment(StringAlignmentCenter);
-    centred.SetLineAlignment(StringAlignmentCenter);
-    cg.DrawString(u"가운데", -1, &font, RectF(0, 0, 200, 40), &centred, &black);
-    Rect ci = Ink(c, 0);
-    EXPECT_NEAR(ci.X + ci.Width / 2.0, 100, 3);
-    EXPECT_NEAR(ci.Y + ci.Height / 2.0, 20, 4);
 
     // Ellipsis trimming keeps a long line inside its box.
     StringFormat trimmed(StringFormatFlagsNoWrap);

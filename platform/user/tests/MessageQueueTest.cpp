@@ -303,9 +303,18 @@ TEST_F(MessageQueue, GetMessageReturnsZeroOnQuit)
 {
     PostQuitMessage(9);
     MSG m;
+    // A peek that does not remove leaves the quit where it is. Asserted without blocking: a
+    // lost quit would otherwise show only as the GetMessage below waiting for ever.
+    for (UINT filter : { 0u, static_cast<UINT>(WM_QUIT) }) {
+        ASSERT_TRUE(PeekMessageW(&m, nullptr, filter, filter, PM_NOREMOVE));
+        EXPECT_EQ(m.message, WM_QUIT);
+        EXPECT_EQ(m.wParam, 9u);
+    }
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE)) << "still queued";
     EXPECT_EQ(GetMessageW(&m, nullptr, 0, 0), 0);
     EXPECT_EQ(m.message, WM_QUIT);
     EXPECT_EQ(m.wParam, 9u);
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) << "taken by GetMessage";
     EXPECT_EQ(GetMessageW(&m, reinterpret_cast<HWND>(0x1234), 0, 0), -1);
 }
 

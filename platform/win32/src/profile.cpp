@@ -13,14 +13,16 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 // INI files are read whole, changed as a list of lines and written back whole through a
-// temporary file, so a reader never sees half a file and lines we do not touch keep their
-// bytes (comments, spacing, line ends).
+// temporary file, so a reader never sees half a file. Lines we do not change are written
+// back as the bytes we read (comments, spacing, line ends, and bytes that are not valid in
+// the file's encoding), so a write never damages what it was not asked to touch.
 
 namespace {
 
@@ -29,6 +31,8 @@ enum class Encoding { Ansi, Utf8, Utf8Bom, Utf16Le, Utf16Be };
 struct Line {
     std::u16string text;
     std::u16string eol;
+    // The text's bytes as read from an 8-bit file; dropped when the text changes.
+    std::optional<std::string> bytes;
 };
 
 struct IniFile {
@@ -36,6 +40,8 @@ struct IniFile {
     Encoding encoding { Encoding::Ansi };
     std::u16string newline { u"\r\n" };
     std::vector<Line> lines;
+    // An odd last byte of a UTF-16 file, which is no character but is kept.
+    std::string tail;
 };
 
 // One lock for every profile call, so a read never interleaves with a rewrite.
@@ -82,58 +88,75 @@ std::u16string DecodeUtf16(const std::string& bytes, size_t start, bool bigEndia
     return text;
 }
 
-std::u16string Decode(const std::string& bytes, Encoding& encoding)
+// The encoding from the byte-order mark or, without one, from the bytes; `start` is where
+// the text begins after the mark.
+Encoding Detect(const std::string& bytes, size_t& start)
 {
     auto startsWith = [&](const char* mark, size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), mark, n) == 0; };
+    start = 0;
     if (startsWith("\xFF\xFE", 2)) {
-        encoding = Encoding::Utf16Le;
-        return DecodeUtf16(bytes, 2, false);
+        start = 2;
+        return Encoding::Utf16Le;
     }
     if (startsWith("\xFE\xFF", 2)) {
-        encoding = Encoding::Utf16Be;
-        return DecodeUtf16(bytes, 2, true);
+        start = 2;
+        return Encoding::Utf16Be;
     }
     if (startsWith("\xEF\xBB\xBF", 3)) {
-        encoding = Encoding::Utf8Bom;
-        return win32::FromUtf8(std::string_view(bytes).substr(3));
+        start = 3;
+        return Encoding::Utf8Bom;
     }
     const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (nonAscii && win32::IsValidUtf8(bytes)) {
-        encoding = Encoding::Utf8;
-        return win32::FromUtf8(bytes);
-    }
-    encoding = Encoding::Ansi;
-    return DecodeAnsi(bytes);
+    return nonAscii && win32::IsValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Ansi;
 }
 
-std::string Encode(const std::u16string& text, Encoding& encoding)
+bool IsUtf16(Encoding encoding)
 {
-    std::string bytes;
+    return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+}
+
+std::u16string DecodeNarrow(const std::string& bytes, Encoding encoding)
+{
+    return encoding == Encoding::Ansi ? DecodeAnsi(bytes) : win32::FromUtf8(bytes);
+}
+
+const char* ByteOrderMark(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8Bom:
+        return "\xEF\xBB\xBF";
+    case Encoding::Utf16Le:
+        return "\xFF\xFE";
+    case Encoding::Utf16Be:
+        return "\xFE\xFF";
+    default:
+        return "";
+    }
+}
+
+// Text without the mark; false when code page 949 has no form for a character.
+bool Encode(const std::u16string& text, Encoding encoding, std::string& bytes)
+{
     switch (encoding) {
     case Encoding::Ansi:
-        if (EncodeAnsi(text, bytes))
-            return bytes;
-        // Rather than lose characters to "?", the file becomes UTF-16, which readers of
-        // INI files understand as well.
-        encoding = Encoding::Utf16Le;
-        return Encode(text, encoding);
+        return EncodeAnsi(text, bytes);
     case Encoding::Utf8:
-        return win32::ToUtf8(text);
     case Encoding::Utf8Bom:
-        return "\xEF\xBB\xBF" + win32::ToUtf8(text);
+        bytes = win32::ToUtf8(text);
+        return true;
     case Encoding::Utf16Le:
     case Encoding::Utf16Be: {
         const bool big = encoding == Encoding::Utf16Be;
-        bytes = big ? "\xFE\xFF" : "\xFF\xFE";
+        bytes.clear();
         for (char16_t c : text) {
             const char hi = static_cast<char>(c >> 8), lo = static_cast<char>(c & 0xFF);
             bytes += big ? hi : lo;
             bytes += big ? lo : hi;
         }
-        return bytes;
+        return true;
     }
     }
-    return bytes;
+    return false;
 }
 
 // ---- text helpers ---------------------------------------------------------------------
@@ -208,30 +231,48 @@ std::string ResolvePath(LPCWSTR fileName)
     return win32::ToUtf8(folder) + "/" + win32::ToUtf8(name);
 }
 
-std::vector<Line> SplitLines(const std::u16string& text, std::u16string& newline)
+// Calls `onLine(text, eol)` for each line of `text` (a string of bytes or of UTF-16 units;
+// in 949 and UTF-8 no byte of a character is CR or LF), and sets `newline` to the first
+// line end.
+template<class Text, class OnLine>
+void SplitLines(const Text& text, std::u16string& newline, OnLine onLine)
 {
-    std::vector<Line> lines;
+    using Char = typename Text::value_type;
+    const Char breaks[] = { Char('\r'), Char('\n'), Char(0) };
     bool newlineSeen = false;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find_first_of(u"\r\n", start);
-        Line line;
-        if (end == std::u16string::npos) {
-            line.text = text.substr(start);
-            start = text.size();
-        } else {
-            line.text = text.substr(start, end - start);
-            size_t eolLength = (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1;
-            line.eol = text.substr(end, eolLength);
-            start = end + eolLength;
-            if (!newlineSeen) {
-                newline = line.eol;
-                newlineSeen = true;
-            }
+        size_t end = text.find_first_of(breaks, start);
+        if (end == Text::npos) {
+            onLine(text.substr(start), std::u16string());
+            break;
         }
-        lines.push_back(std::move(line));
+        size_t eolLength = (text[end] == Char('\r') && end + 1 < text.size() && text[end + 1] == Char('\n')) ? 2 : 1;
+        std::u16string eol(eolLength == 2 ? u"\r\n" : text[end] == Char('\r') ? u"\r" : u"\n");
+        if (!newlineSeen) {
+            newline = eol;
+            newlineSeen = true;
+        }
+        onLine(text.substr(start, end - start), std::move(eol));
+        start = end + eolLength;
     }
-    return lines;
+}
+
+void ParseLines(IniFile& ini, const std::string& bytes)
+{
+    size_t start = 0;
+    ini.encoding = Detect(bytes, start);
+    if (IsUtf16(ini.encoding)) {
+        // Every unit survives a round trip as it is, lone surrogates included.
+        if ((bytes.size() - start) % 2 != 0)
+            ini.tail = bytes.substr(bytes.size() - 1);
+        SplitLines(DecodeUtf16(bytes, start, ini.encoding == Encoding::Utf16Be), ini.newline,
+            [&](std::u16string text, std::u16string eol) { ini.lines.push_back({ std::move(text), std::move(eol), std::nullopt }); });
+        return;
+    }
+    SplitLines(bytes.substr(start), ini.newline, [&](std::string text, std::u16string eol) {
+        ini.lines.push_back({ DecodeNarrow(text, ini.encoding), std::move(eol), std::move(text) });
+    });
 }
 
 // Reads the file; a missing or unreadable file reads as empty, with errno kept for writers.
@@ -267,7 +308,7 @@ IniFile Load(const std::string& path, int& error)
     }
     close(fd);
     ini.exists = true;
-    ini.lines = SplitLines(Decode(bytes, ini.encoding), ini.newline);
+    ParseLines(ini, bytes);
     return ini;
 }
 
@@ -285,14 +326,35 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
+// The file's bytes: lines as read where unchanged, changed ones in the file's encoding.
+std::string Serialize(IniFile& ini)
+{
+    std::string bytes = ByteOrderMark(ini.encoding);
+    std::string encoded;
+    for (const Line& line : ini.lines) {
+        if (line.bytes) {
+            bytes += *line.bytes;
+        } else if (!Encode(line.text, ini.encoding, encoded)) {
+            // Rather than lose characters to "?", the file becomes UTF-16, which readers
+            // of INI files understand as well.
+            ini.encoding = Encoding::Utf16Le;
+            for (Line& each : ini.lines)
+                each.bytes.reset();
+            return Serialize(ini);
+        } else {
+            bytes += encoded;
+        }
+        Encode(line.eol, ini.encoding, encoded);
+        bytes += encoded;
+    }
+    if (IsUtf16(ini.encoding))
+        bytes += ini.tail;
+    return bytes;
+}
+
 BOOL Save(IniFile& ini, std::string path)
 {
-    std::u16string text;
-    for (const Line& line : ini.lines) {
-        text += line.text;
-        text += line.eol;
-    }
-    const std::string bytes = Encode(text, ini.encoding);
+    const std::string bytes = Serialize(ini);
 
     // Write through a link rather than replacing it.
     char real[PATH_MAX];
@@ -412,7 +474,7 @@ bool ValidFileName(LPCWSTR fileName)
 
 Line MakeLine(const IniFile& ini, std::u16string text)
 {
-    return { std::move(text), ini.newline };
+    return { std::move(text), ini.newline, std::nullopt };
 }
 
 // Makes sure the last line ends, so text appended after it starts on a line of its own.
@@ -546,7 +608,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     }
     std::u16string text = std::u16string(key) + u"=" + value;
     if (at != kNone)
-        ini.lines[at].text = std::move(text);
+        ini.lines[at] = { std::move(text), ini.lines[at].eol, std::nullopt };
     else if (header != kNone)
         InsertLine(ini, InsertionPoint(ini, header), std::move(text));
     else

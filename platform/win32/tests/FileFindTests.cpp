@@ -172,6 +172,47 @@ TEST_F(FileFind, NamesThatAreNotUtf8CanBeOpenedAsListed)
     EXPECT_FALSE(std::filesystem::exists(Path("legacy") / raw));
 }
 
+// Bytes that are not UTF-8 come out one each as U+DC00 + byte, and only those: the shortest
+// form of each length and the largest code point are characters, one step past them is not.
+TEST_F(FileFind, MalformedUtf8NamesListByteForByte)
+{
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::u16string listed;
+    } cases[] = {
+        { "overlong slash", "a\xC0\xAF", u"a\xDCC0\xDCAF" },
+        { "largest overlong of two bytes", "\xC1\xBF", u"\xDCC1\xDCBF" },
+        { "smallest of two bytes", "\xC2\x80", u"\x0080" },
+        { "largest overlong of three bytes", "\xE0\x9F\xBF", u"\xDCE0\xDC9F\xDCBF" },
+        { "smallest of three bytes", "\xE0\xA0\x80", u"\x0800" },
+        { "largest overlong of four bytes", "\xF0\x8F\xBF\xBF", u"\xDCF0\xDC8F\xDCBF\xDCBF" },
+        { "smallest of four bytes", "\xF0\x90\x80\x80", u"\xD800\xDC00" },
+        { "largest code point", "\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF" },
+        { "past the largest code point", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80" },
+        { "encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80" },
+        { "stray continuation bytes", "\x80x\xBF", u"\xDC80x\xDCBF" },
+        { "cut short", "x\xE4\xB8", u"x\xDCE4\xDCB8" },
+        { "five-byte lead", "\xF8\x88", u"\xDCF8\xDC88" },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "raw" + std::to_string(n++);
+        glimmora::test::WriteFile(Path(folder) / (c.raw + ".jpg"), "bytes");
+        WIN32_FIND_DATAW data;
+        HANDLE h = FindFirstFileW(WPath(folder + "/*.jpg").c_str(), &data);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        const std::u16string name = data.cFileName;
+        EXPECT_FALSE(FindNextFileW(h, &data)) << "one file";
+        FindClose(h);
+        EXPECT_EQ(name, c.listed + u".jpg");
+        EXPECT_EQ(win32::NativePath(name), c.raw + ".jpg");
+        const std::u16string full = WPath(folder + "/") + name;
+        EXPECT_EQ(GetFileAttributesW(full.c_str()), FILE_ATTRIBUTE_ARCHIVE);
+    }
+}
+
 TEST_F(FileFind, EntriesAddedWhileListingDoNotBreakIt)
 {
     WIN32_FIND_DATAW data;

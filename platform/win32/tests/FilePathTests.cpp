@@ -195,6 +195,8 @@ TEST_F(FilePath, CurrentDirectory)
     const DWORD n = GetCurrentDirectoryW(MAX_PATH, buffer);
     EXPECT_EQ(win32::ToUtf8(std::u16string(buffer, n)), std::filesystem::canonical(tempDir()).string());
     EXPECT_EQ(GetCurrentDirectoryW(1, buffer), n + 1);
+    EXPECT_EQ(GetCurrentDirectoryW(n, buffer), n + 1) << "one less than needed";
+    EXPECT_EQ(GetCurrentDirectoryW(n + 1, buffer), n) << "exactly the size needed";
     EXPECT_FALSE(SetCurrentDirectoryW(WPath("missing").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(SetCurrentDirectoryW(WPath("file.txt").c_str()));

@@ -458,6 +458,7 @@ TEST_F(Environment, GetSetAndBufferSizes)
     EXPECT_EQ(std::u16string(buffer), u"값 value");
     EXPECT_EQ(GetEnvironmentVariableW(u"glimmora_test_var", buffer, 32), 7u); // names ignore case
     EXPECT_EQ(GetEnvironmentVariableW(u"GLIMMORA_TEST_VAR", buffer, 7), 8u); // too small: size needed
+    EXPECT_EQ(GetEnvironmentVariableW(u"GLIMMORA_TEST_VAR", buffer, 8), 7u); // exactly the size needed
     EXPECT_EQ(GetEnvironmentVariableW(u"GLIMMORA_TEST_VAR", nullptr, 0), 8u);
 
     ASSERT_TRUE(SetEnvironmentVariableW(u"GLIMMORA_TEST_VAR", nullptr));

@@ -148,6 +148,15 @@ TEST_F(Profile, ListsSectionsAndKeys)
     EXPECT_EQ(n, 10u);
     EXPECT_EQ(list(file, u"사진", 40, n).substr(0, 24), u"이름|Quoted|Single|Count||");
 
+    // Exactly the size needed (the list, its NULs and the closing NUL), then one less.
+    SetLastError(0);
+    EXPECT_EQ(list(file, nullptr, 11, n), u"사진|Window||");
+    EXPECT_EQ(n, 10u);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_EQ(list(file, nullptr, 10, n), u"사진|Windo||");
+    EXPECT_EQ(n, 8u);
+    EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+
     // Too small: cut, two NULs at the end, size - 2 returned.
     EXPECT_EQ(list(file, nullptr, 6, n), u"사진|W||");
     EXPECT_EQ(n, 4u);
@@ -170,8 +179,13 @@ TEST_F(Profile, CutsValuesThatDoNotFit)
     EXPECT_EQ(GetPrivateProfileStringW(u"사진", u"Quoted", u"", buffer, 5, file.c_str()), 4u);
     EXPECT_EQ(std::u16string(buffer), u"  sp");
     EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+    SetLastError(0);
     EXPECT_EQ(GetPrivateProfileStringW(u"Window", u"Left", u"", buffer, 3, file.c_str()), 2u);
     EXPECT_EQ(std::u16string(buffer), u"10");
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << "exactly the size needed";
+    EXPECT_EQ(GetPrivateProfileStringW(u"Window", u"Left", u"", buffer, 2, file.c_str()), 1u);
+    EXPECT_EQ(std::u16string(buffer), u"1");
+    EXPECT_EQ(GetLastError(), ERROR_MORE_DATA) << "one less";
     EXPECT_EQ(GetPrivateProfileStringW(u"Window", u"Left", u"", buffer, 0, file.c_str()), 0u);
 }
 
@@ -243,6 +257,43 @@ TEST_F(Profile, WritesKeepTheFileEncoding)
     ASSERT_TRUE(WritePrivateProfileStringW(u"A", u"Thai", u"ภาพ", path("ansi.ini").c_str()));
     EXPECT_EQ(ReadFile(tempDir() / "ansi.ini"), Utf16Le(u"[A]\r\n이름=풍경\r\n설명=사진\r\nThai=ภาพ\r\n"));
     EXPECT_EQ(get(path("ansi.ini"), u"A", u"thai"), u"ภาพ");
+}
+
+// Bytes that are not valid in the file's encoding survive a write to another line, and
+// so does an odd last byte of a UTF-16 file.
+TEST_F(Profile, WritesKeepBytesTheyCannotDecode)
+{
+    const std::string cp949 = Cp949("[A]\r\n이름=풍경\r\n");
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    } cases[] = {
+        { "cp949 stray bytes", cp949 + "bad=\x80\xFF\xA1\r\n[B]\r\nk=v\r\n",
+            cp949 + "bad=\x80\xFF\xA1\r\n[B]\r\nk=w\r\n[C]\r\nn=1\r\n" },
+        { "cp949 lead byte at the end", cp949 + "[B]\r\nk=v\r\nlast=\xB0",
+            cp949 + "[B]\r\nk=w\r\nlast=\xB0\r\n[C]\r\nn=1\r\n" },
+        { "utf8 without a mark, one stray byte", "[A]\n이름=풍경\nbad=\xC3\n[B]\nk=v\n",
+            "[A]\n이름=풍경\nbad=\xC3\n[B]\nk=w\n[C]\nn=1\n" },
+        { "utf8 with a mark, invalid sequences",
+            "\xEF\xBB\xBF[A]\r\n이름=\xE0\x80\xAF\xED\xA0\x80\xF8\r\n[B]\r\nk=v\r\n",
+            "\xEF\xBB\xBF[A]\r\n이름=\xE0\x80\xAF\xED\xA0\x80\xF8\r\n[B]\r\nk=w\r\n[C]\r\nn=1\r\n" },
+        { "utf16 with an odd last byte", Utf16Le(u"[A]\r\n이름=\xD800x\r\n[B]\r\nk=v\r\n") + "\x41",
+            Utf16Le(u"[A]\r\n이름=\xD800x\r\n[B]\r\nk=w\r\n[C]\r\nn=1\r\n") + "\x41" },
+        { "utf16 of one odd byte", std::string("\xFF\xFE\x41"), Utf16Le(u"[B]\r\nk=w\r\n[C]\r\nn=1\r\n") + "\x41" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(tempDir() / "bad.ini", c.before);
+        const std::u16string file = path("bad.ini");
+        ASSERT_TRUE(WritePrivateProfileStringW(u"B", u"k", u"w", file.c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringW(u"C", u"n", u"1", file.c_str()));
+        EXPECT_EQ(ReadFile(tempDir() / "bad.ini"), c.after);
+        EXPECT_EQ(get(file, u"B", u"k"), u"w");
+    }
+    // The readable lines of a damaged file still read.
+    WriteFile(tempDir() / "bad.ini", cases[0].before);
+    EXPECT_EQ(get(path("bad.ini"), u"A", u"이름"), u"풍경");
 }
 
 TEST_F(Profile, NewFilesAreAnsiAndBareNamesLiveInTheConfigFolder)

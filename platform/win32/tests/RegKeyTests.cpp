@@ -203,6 +203,25 @@ TEST_F(RegKeys, DeleteKeyRefusesChildrenWhileTreeDeletesRecurse)
     EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, u""), ERROR_ACCESS_DENIED);
 }
 
+// No root can be deleted, whichever way it is named; a key just below one can.
+TEST_F(RegKeys, EveryRootIsProtected)
+{
+    const HKEY roots[] = { HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, HKEY_USERS, HKEY_CURRENT_CONFIG };
+    for (HKEY root : roots) {
+        SCOPED_TRACE(static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(root)));
+        HKEY child = Key(u"Child", root);
+        ASSERT_EQ(WriteValue(child, u"v", REG_DWORD, DwordBytes(1)), ERROR_SUCCESS);
+        RegCloseKey(child);
+        EXPECT_EQ(RegDeleteTreeW(root, u""), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(RegDeleteTreeW(root, u"\\"), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(RegDeleteKeyW(root, u"\\"), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(SHDeleteKeyW(root, u"\\"), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(ReadValue(Open(u"Child", KEY_READ, root), u"v").data, DwordBytes(1)) << "the root and its keys stay";
+        EXPECT_EQ(RegDeleteKeyW(root, u"Child"), ERROR_SUCCESS);
+        EXPECT_FALSE(Exists(u"Child", root));
+    }
+}
+
 TEST_F(RegKeys, DeleteTreeWithoutSubkeyEmptiesTheKey)
 {
     HKEY key = Key(u"Software\\Empty");
@@ -251,10 +270,14 @@ TEST_F(RegKeys, EnumerationBuffersFollowWindowsRules)
     EXPECT_EQ(std::u16string(name), u"Five5");
     EXPECT_NE(written.dwHighDateTime, 0u);
     EXPECT_EQ(RegEnumKeyW(key, 0, name, 6), ERROR_SUCCESS);
+    EXPECT_EQ(RegEnumKeyW(key, 0, name, 5), ERROR_MORE_DATA);
     EXPECT_EQ(RegEnumKeyW(key, 1, name, 8), ERROR_NO_MORE_ITEMS);
 
     length = 5;
     EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    length = 6; // "Name4" and its NUL, exactly
+    EXPECT_EQ(RegEnumValueW(key, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(length, 5u);
     DWORD type = 0;
     DWORD size = 0;
     length = 8;

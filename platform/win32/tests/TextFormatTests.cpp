@@ -56,6 +56,15 @@ TEST(TextFormat, WideFormatsFollowWindowsRules)
         { "%I32d is 32-bit", FormatW(u"%I32d|%d", -7, 8), u"-7|8" },
         { "%zu and %Iu are size_t", FormatW(u"%zu %Iu", size_t(1) << 33, size_t(5)), u"8589934592 5" },
         { "%hd and %hu narrow the value", FormatW(u"%hd %hu", 70000, -1), u"4464 65535" },
+        { "%h at the edge of a short", FormatW(u"%hd %hd %hx %hu", 32767, 32768, 0x12345, 65536), u"32767 -32768 2345 0" },
+        { "%hh narrows to a byte", FormatW(u"%hhd %hhd %hhu %hhx %hhu", 127, 128, 0x1FF, 0x1234, 256), u"127 -128 255 34 0" },
+        // The upper halves of the next rows are there to be cut off: these sizes read 32 bits.
+        { "%l reads 32 bits", FormatW(u"%lx %lu %ld", 0x100000001ull, 0x1FFFFFFFFull, 0x180000000ull), u"1 4294967295 -2147483648" },
+        { "%I32 reads 32 bits", FormatW(u"%I32u %I32x", 0x100000002ull, 0x1FFFFFFFFull), u"2 ffffffff" },
+        { "%ll and %I64 read 64 bits", FormatW(u"%llx %I64x %lld %I64d", 1ull << 32, 1ull << 32, -(1LL << 32), -(1LL << 32)),
+            u"100000000 100000000 -4294967296 -4294967296" },
+        { "%z, %I, %t and %j read 64 bits", FormatW(u"%zd %Id %td %jd %zx", -(1LL << 33), -(1LL << 33), -(1LL << 33), -(1LL << 33), size_t(1) << 32),
+            u"-8589934592 -8589934592 -8589934592 -8589934592 100000000" },
         { "floats", FormatW(u"%f %.2f %e %E %g %G", 1.5, 2.346, 12345.678, 0.00012, 0.0001, 1e20), u"1.500000 2.35 1.234568e+04 1.200000E-04 0.0001 1E+20" },
         { "float width and flags", FormatW(u"[%8.3f][%-8.1f][%+.0f]", 3.14159, 2.5, 2.0), u"[   3.142][2.5     ][+2]" },
         { "%Lf takes a double", FormatW(u"%Lf|%lf", 1.5, 2.5), u"1.500000|2.500000" },
@@ -82,6 +91,9 @@ TEST(TextFormat, NarrowFormatsMirrorTheRules)
         { "%I64d", FormatA("%I64d", -3LL), "-3" },
         { "%ld is 32-bit", FormatA("%ld", LONG(INT32_MIN)), "-2147483648" },
         { "%05.1f", FormatA("%05.1f", 3.14), "003.1" },
+        { "%hh and %h narrow", FormatA("%hhd %hhu %hd %hu", 128, 0x1FF, 32768, 65536), "-128 255 -32768 0" },
+        { "%l reads 32 bits, %ll, %I64 and %z 64", FormatA("%lu %llu %I64u %zu", 0x100000001ull, 1ull << 32, 1ull << 32, size_t(1) << 32),
+            "1 4294967296 4294967296 4294967296" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.got, c.want) << c.what;

@@ -289,7 +289,7 @@ TEST(TextStrSafe, CutsTerminatesAndReports)
         std::u16string text;
         std::u16string wantText;
     };
-    char16_t a[6], b[6], c[6], d[6], e[6], f[6], g[6];
+    char16_t a[6], b[6], c[6], d[6], e[6], f[6], g[6], h[6], i[6];
     std::u16string(u"abc").copy(d, 3);
     d[3] = 0;
     std::u16string(u"abcd").copy(e, 4);
@@ -302,6 +302,8 @@ TEST(TextStrSafe, CutsTerminatesAndReports)
         { "cat fits", StringCchCatW(e, 6, u"x"), S_OK, e, u"abcdx" },
         { "copy n", StringCchCopyNW(f, 6, u"abcdef", 2), S_OK, f, u"ab" },
         { "printf cut", StringCchPrintfW(g, 6, u"%s-%d", u"사진", 12345), STRSAFE_E_INSUFFICIENT_BUFFER, g, u"사진-12" },
+        { "copy one too many", StringCchCopyW(h, 6, u"abcdef"), STRSAFE_E_INSUFFICIENT_BUFFER, h, u"abcde" },
+        { "printf fits exactly", StringCchPrintfW(i, 6, u"%s-%d", u"사진", 12), S_OK, i, u"사진-12" },
     };
     for (const auto& k : cases) {
         EXPECT_EQ(k.got, k.want) << k.what;
