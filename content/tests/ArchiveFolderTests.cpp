@@ -1,7 +1,7 @@
-#include "CSupportFileFormat.h"
-#include "CZPContentObserver.h"
-#include "CZPZipFolder.h"
-#include "ContentManager.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPContentObserver.h"
+#include "content/archive/CZPZipFolder.h"
+#include "content/folders/ContentManager.h"
 #include "TempEnv.h"
 #include "ZipWriter.h"
 

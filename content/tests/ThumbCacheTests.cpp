@@ -1,4 +1,4 @@
-#include "ThumbCacheIndex.h"
+#include "content/thumbcache/ThumbCacheIndex.h"
 
 #include "TempEnv.h"
 #include "ThumbCacheBytes.h"

@@ -1,4 +1,4 @@
-#include "CRTTI.h"
+#include "common/controls/CRTTI.h"
 
 bool CRTTI::IsKindOf(const CRTTI& other) const
 {

@@ -1,6 +1,6 @@
-#include "CZPControlBase.h"
+#include "common/controls/CZPControlBase.h"
 
-#include "CRTTI.h"
+#include "common/controls/CRTTI.h"
 
 const CRTTI CZPControlBase::s_class { "CZPControlBase", &IZPControlBase::s_class };
 

@@ -1,6 +1,6 @@
-#include "CommandStack.h"
+#include "common/controls/CommandStack.h"
 
-#include "ICommandHandler.h"
+#include "common/controls/ICommandHandler.h"
 
 CommandStack::~CommandStack()
 {

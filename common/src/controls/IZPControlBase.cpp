@@ -1,6 +1,6 @@
-#include "IZPControlBase.h"
+#include "common/controls/IZPControlBase.h"
 
-#include "CRTTI.h"
+#include "common/controls/CRTTI.h"
 
 const CRTTI IZPControlBase::s_class { "IZPControlBase", nullptr };
 

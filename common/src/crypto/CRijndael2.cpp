@@ -1,4 +1,4 @@
-#include "CRijndael2.h"
+#include "common/crypto/CRijndael2.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "CSeed.h"
+#include "common/crypto/CSeed.h"
 
 #include <cstdlib>
 #include <cstring>

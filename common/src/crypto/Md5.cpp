@@ -1,4 +1,4 @@
-#include "Md5.h"
+#include "common/crypto/Md5.h"
 
 #define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
 #include <cryptopp/files.h>

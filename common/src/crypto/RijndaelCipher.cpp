@@ -1,4 +1,4 @@
-#include "RijndaelCipher.h"
+#include "common/crypto/RijndaelCipher.h"
 
 #include <cstring>
 

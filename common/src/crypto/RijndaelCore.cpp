@@ -1,4 +1,4 @@
-#include "RijndaelCore.h"
+#include "common/crypto/RijndaelCore.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SeedCore.h"
+#include "common/crypto/SeedCore.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "CDragSourceHelper.h"
+#include "common/dragdrop/CDragSourceHelper.h"
 
 #include "wingdi.h"
 

@@ -1,4 +1,4 @@
-#include "CIDataObject.h"
+#include "common/dragdrop/CIDataObject.h"
 
 #include <cstring>
 #include <new>

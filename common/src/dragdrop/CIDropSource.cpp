@@ -1,4 +1,4 @@
-#include "CIDropSource.h"
+#include "common/dragdrop/CIDropSource.h"
 
 HRESULT CIDropSource::QueryInterface(REFIID iid, void** object)
 {

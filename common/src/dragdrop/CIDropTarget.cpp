@@ -1,4 +1,4 @@
-#include "CIDropTarget.h"
+#include "common/dragdrop/CIDropTarget.h"
 
 #include "shellapi.h"
 

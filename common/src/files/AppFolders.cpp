@@ -1,4 +1,4 @@
-#include "AppFolders.h"
+#include "common/files/AppFolders.h"
 
 #include "libloaderapi.h"
 #include "processthreadsapi.h"

@@ -1,7 +1,7 @@
-#include "CZPFileUtil.h"
+#include "common/files/CZPFileUtil.h"
 
-#include "FileFinder.h"
-#include "LongPathForm.h"
+#include "common/files/FileFinder.h"
+#include "files/LongPathForm.h"
 
 #include "shellfileop.h"
 #include "strsafe.h"

@@ -1,6 +1,6 @@
-#include "FileFinder.h"
+#include "common/files/FileFinder.h"
 
-#include "LongPathForm.h"
+#include "files/LongPathForm.h"
 
 #include "winstring.h"
 

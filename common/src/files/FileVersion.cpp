@@ -1,6 +1,6 @@
-#include "FileVersion.h"
+#include "common/files/FileVersion.h"
 
-#include "InstallInfo.h"
+#include "common/system/InstallInfo.h"
 
 #include "libloaderapi.h"
 #include "shlwapi.h"

@@ -1,6 +1,6 @@
-#include "FolderTree.h"
+#include "common/files/FolderTree.h"
 
-#include "StringUtil.h"
+#include "common/text/StringUtil.h"
 
 #include "fileapi.h"
 #include "shlwapi.h"

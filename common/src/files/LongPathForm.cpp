@@ -1,4 +1,4 @@
-#include "LongPathForm.h"
+#include "files/LongPathForm.h"
 
 namespace {
 

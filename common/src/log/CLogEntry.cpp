@@ -1,7 +1,7 @@
-#include "CLogEntry.h"
+#include "common/log/CLogEntry.h"
 
-#include "DebugLog.h"
-#include "StringUtil.h"
+#include "common/log/DebugLog.h"
+#include "common/text/StringUtil.h"
 
 #include "processthreadsapi.h"
 #include "wformat.h"

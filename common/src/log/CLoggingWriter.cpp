@@ -1,8 +1,8 @@
-#include "CLoggingWriter.h"
+#include "common/log/CLoggingWriter.h"
 
-#include "AppFolders.h"
-#include "DebugLog.h"
-#include "FolderTree.h"
+#include "common/files/AppFolders.h"
+#include "common/log/DebugLog.h"
+#include "common/files/FolderTree.h"
 
 #include "fileapi.h"
 #include "handleapi.h"

@@ -1,7 +1,7 @@
-#include "DebugLog.h"
+#include "common/log/DebugLog.h"
 
-#include "CLogEntry.h"
-#include "CLoggingWriter.h"
+#include "common/log/CLogEntry.h"
+#include "common/log/CLoggingWriter.h"
 
 #include "winuser.h"
 #include "winutf.h"

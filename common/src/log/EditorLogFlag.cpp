@@ -1,4 +1,4 @@
-#include "EditorLogFlag.h"
+#include "common/log/EditorLogFlag.h"
 
 #include "processthreadsapi.h"
 #include "sysinfoapi.h"

@@ -1,8 +1,8 @@
-#include "CWallpaperMaker.h"
+#include "common/photo/CWallpaperMaker.h"
 
-#include "AppFolders.h"
-#include "AppText.h"
-#include "CRegistry.h"
+#include "common/files/AppFolders.h"
+#include "common/text/AppText.h"
+#include "common/registry/CRegistry.h"
 
 #include "ltdis.h"
 #include "ltfil.h"

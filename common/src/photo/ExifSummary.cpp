@@ -1,6 +1,6 @@
-#include "ExifSummary.h"
+#include "common/photo/ExifSummary.h"
 
-#include "AppText.h"
+#include "common/text/AppText.h"
 
 #include "fileapi.h"
 #include "gdiplus.h"

@@ -1,4 +1,4 @@
-#include "CRegValue.h"
+#include "common/registry/CRegValue.h"
 
 #include "winreg.h"
 #include "winstring.h"

@@ -1,6 +1,6 @@
-#include "CRegistry.h"
+#include "common/registry/CRegistry.h"
 
-#include "CRegValue.h"
+#include "common/registry/CRegValue.h"
 
 #include "winreg.h"
 #include "winstring.h"

@@ -1,9 +1,9 @@
-#include "CZPRegData.h"
+#include "common/settings/CZPRegData.h"
 
-#include "CRegValue.h"
-#include "CRegistry.h"
-#include "CVeloraAdminApi.h"
-#include "ProtectedValue.h"
+#include "common/registry/CRegValue.h"
+#include "common/registry/CRegistry.h"
+#include "common/system/CVeloraAdminApi.h"
+#include "common/settings/ProtectedValue.h"
 
 #include "secretstore.h"
 #include "stringapiset.h"

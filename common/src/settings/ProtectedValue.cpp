@@ -1,4 +1,4 @@
-#include "ProtectedValue.h"
+#include "common/settings/ProtectedValue.h"
 
 #include "secretstore.h"
 #include "stringapiset.h"

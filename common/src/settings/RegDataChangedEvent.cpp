@@ -1,4 +1,4 @@
-#include "RegDataChangedEvent.h"
+#include "common/settings/RegDataChangedEvent.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "AppShell.h"
+#include "common/shell/AppShell.h"
 
-#include "StringUtil.h"
+#include "common/text/StringUtil.h"
 
 #include "atldlgs.h"
 

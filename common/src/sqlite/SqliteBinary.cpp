@@ -1,6 +1,6 @@
-#include "SqliteBinary.h"
+#include "common/sqlite/SqliteBinary.h"
 
-#include "SqliteException.h"
+#include "common/sqlite/SqliteException.h"
 
 #include <cstdint>
 #include <cstdlib>

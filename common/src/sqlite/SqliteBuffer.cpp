@@ -1,4 +1,4 @@
-#include "SqliteBuffer.h"
+#include "common/sqlite/SqliteBuffer.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "SqliteDB.h"
+#include "common/sqlite/SqliteDB.h"
 
-#include "SqliteException.h"
+#include "common/sqlite/SqliteException.h"
 
 #include <sqlite3.h>
 

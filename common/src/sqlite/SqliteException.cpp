@@ -1,4 +1,4 @@
-#include "SqliteException.h"
+#include "common/sqlite/SqliteException.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "SqliteQuery.h"
+#include "common/sqlite/SqliteQuery.h"
 
-#include "SqliteException.h"
+#include "common/sqlite/SqliteException.h"
 
 #include <sqlite3.h>
 

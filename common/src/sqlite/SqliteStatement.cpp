@@ -1,6 +1,6 @@
-#include "SqliteStatement.h"
+#include "common/sqlite/SqliteStatement.h"
 
-#include "SqliteException.h"
+#include "common/sqlite/SqliteException.h"
 
 #include <sqlite3.h>
 

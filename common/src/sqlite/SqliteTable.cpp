@@ -1,6 +1,6 @@
-#include "SqliteTable.h"
+#include "common/sqlite/SqliteTable.h"
 
-#include "SqliteException.h"
+#include "common/sqlite/SqliteException.h"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "CZPCriticalSection.h"
+#include "common/sync/CZPCriticalSection.h"
 
 CZPCriticalSection::CZPCriticalSection(LONG spinCount)
     : m_section(std::make_unique<CRITICAL_SECTION>())

@@ -1,6 +1,6 @@
-#include "CZPLock.h"
+#include "common/sync/CZPLock.h"
 
-#include "IZPSynchObject.h"
+#include "common/sync/IZPSynchObject.h"
 
 CZPLock::CZPLock(IZPSynchObject* object, LONG timeout)
     : m_object(object)

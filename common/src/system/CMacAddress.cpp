@@ -1,4 +1,4 @@
-#include "CMacAddress.h"
+#include "common/system/CMacAddress.h"
 
 #include "strsafe.h"
 

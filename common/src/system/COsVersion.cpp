@@ -1,4 +1,4 @@
-#include "COsVersion.h"
+#include "common/system/COsVersion.h"
 
 #include "sysinfoapi.h"
 

@@ -1,6 +1,6 @@
-#include "CVeloraAdminApi.h"
+#include "common/system/CVeloraAdminApi.h"
 
-#include "AppFolders.h"
+#include "common/files/AppFolders.h"
 
 #include "fileapi.h"
 #include "shlwapi.h"

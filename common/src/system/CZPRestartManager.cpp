@@ -1,4 +1,4 @@
-#include "CZPRestartManager.h"
+#include "common/system/CZPRestartManager.h"
 
 #include "libloaderapi.h"
 #include "processthreadsapi.h"

@@ -1,9 +1,9 @@
-#include "InstallInfo.h"
+#include "common/system/InstallInfo.h"
 
-#include "AppFolders.h"
-#include "FileVersion.h"
-#include "FolderTree.h"
-#include "StringUtil.h"
+#include "common/files/AppFolders.h"
+#include "common/files/FileVersion.h"
+#include "common/files/FolderTree.h"
+#include "common/text/StringUtil.h"
 
 #include "fileapi.h"
 #include "libloaderapi.h"

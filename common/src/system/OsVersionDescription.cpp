@@ -1,4 +1,4 @@
-#include "OsVersionDescription.h"
+#include "system/OsVersionDescription.h"
 
 #include "strsafe.h"
 

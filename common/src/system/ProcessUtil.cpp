@@ -1,6 +1,6 @@
-#include "ProcessUtil.h"
+#include "common/system/ProcessUtil.h"
 
-#include "InstallInfo.h"
+#include "common/system/InstallInfo.h"
 
 #include "handleapi.h"
 #include "processthreadsapi.h"

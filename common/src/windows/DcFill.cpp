@@ -1,4 +1,4 @@
-#include "DcFill.h"
+#include "common/windows/DcFill.h"
 
 void Dc_FillSolidRect(HDC hdc, const RECT* rect, COLORREF colour)
 {

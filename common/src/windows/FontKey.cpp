@@ -1,4 +1,4 @@
-#include "FontKey.h"
+#include "windows/FontKey.h"
 
 CString FormatFontKey(int height, int weight, int underline, LPCWSTR faceName)
 {

@@ -1,4 +1,4 @@
-#include "SuiteWindows.h"
+#include "common/windows/SuiteWindows.h"
 
 #include "processthreadsapi.h"
 

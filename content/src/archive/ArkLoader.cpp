@@ -1,4 +1,4 @@
-#include "ArkLoader.h"
+#include "archive/ArkLoader.h"
 
 #include "ArkLib.h"
 

@@ -1,7 +1,7 @@
-#include "CZPArkLib.h"
+#include "content/archive/CZPArkLib.h"
 
-#include "ArkLoader.h"
-#include "CSupportFileFormat.h"
+#include "archive/ArkLoader.h"
+#include "content/folders/CSupportFileFormat.h"
 #include "fileapi.h"
 
 namespace {

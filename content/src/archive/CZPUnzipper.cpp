@@ -1,6 +1,6 @@
-#include "CZPUnzipper.h"
+#include "content/archive/CZPUnzipper.h"
 
-#include "CZPUnZip.h"
+#include "archive/CZPZIPExtractor.h"
 #include "fileapi.h"
 #include "winstring.h"
 

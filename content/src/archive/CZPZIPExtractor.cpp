@@ -1,6 +1,6 @@
-#include "CZPUnZip.h"
+#include "archive/CZPZIPExtractor.h"
 
-#include "CZPZipCrypto.h"
+#include "archive/CZPZipCrypto.h"
 
 #include "fileapi.h"
 #include "stringapiset.h"

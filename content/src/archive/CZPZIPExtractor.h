@@ -2,7 +2,7 @@
 
 // The zip extractor behind CZPUnzipper: minizip over one open zip file.
 
-#include "IZPUnzipper.h"
+#include "content/archive/IZPUnzipper.h"
 
 #include <cstdint>
 #include <memory>

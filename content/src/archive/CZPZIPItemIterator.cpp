@@ -1,4 +1,4 @@
-#include "CZPZIPItemIterator.h"
+#include "content/archive/CZPZIPItemIterator.h"
 
 void CZPZIPItemIterator::Attach(CZPZIPFolderItem* folder)
 {

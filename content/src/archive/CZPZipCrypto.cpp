@@ -1,4 +1,4 @@
-#include "CZPZipCrypto.h"
+#include "archive/CZPZipCrypto.h"
 
 #include <zlib.h>
 

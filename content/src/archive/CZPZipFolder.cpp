@@ -1,10 +1,10 @@
-#include "CZPZipFolder.h"
+#include "content/archive/CZPZipFolder.h"
 
-#include "CSupportFileFormat.h"
-#include "CZPContentObserver.h"
-#include "CZPLock.h"
-#include "ContentId.h"
-#include "ZipItems.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPContentObserver.h"
+#include "common/sync/CZPLock.h"
+#include "content/folders/ContentId.h"
+#include "content/archive/ZipItems.h"
 
 #include "fileapi.h"
 #include "winstring.h"

@@ -1,4 +1,4 @@
-#include "IZPUnzipper.h"
+#include "content/archive/IZPUnzipper.h"
 
 #include "winstring.h"
 

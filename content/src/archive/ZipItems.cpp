@@ -1,4 +1,4 @@
-#include "ZipItems.h"
+#include "content/archive/ZipItems.h"
 
 #include "winstring.h"
 

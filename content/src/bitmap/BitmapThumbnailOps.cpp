@@ -1,7 +1,7 @@
-#include "BitmapThumbnailOps.h"
+#include "content/bitmap/BitmapThumbnailOps.h"
 
-#include "CZPContentBase.h"
-#include "IZPBitmap.h"
+#include "content/folders/CZPContentBase.h"
+#include "content/bitmap/IZPBitmap.h"
 
 void InstallBitmapThumbnailOps()
 {

@@ -1,6 +1,6 @@
-#include "CZPGdiplusBitmap.h"
+#include "content/bitmap/CZPGdiplusBitmap.h"
 
-#include "GdiplusImageCalls.h"
+#include "bitmap/GdiplusImageCalls.h"
 
 #include "fileapi.h"
 #include "shlwapi.h"

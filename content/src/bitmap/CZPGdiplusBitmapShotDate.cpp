@@ -1,9 +1,9 @@
 // Shot date of CZPGdiplusBitmap: the date properties of the encoded file the image was made
 // from, read as text; the first that holds a usable date decides.
 
-#include "CZPGdiplusBitmap.h"
+#include "content/bitmap/CZPGdiplusBitmap.h"
 
-#include "ZPExifTexts.h"
+#include "content/bitmap/ZPExifTexts.h"
 
 #include "ltfil.h"
 

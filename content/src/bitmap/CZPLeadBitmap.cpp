@@ -1,11 +1,11 @@
-#include "CZPLeadBitmap.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 
-#include "CLTImageProcessor.h"
-#include "ImagingLock.h"
-#include "ZPImageEvents.h"
+#include "content/processing/CLTImageProcessor.h"
+#include "bitmap/ImagingLock.h"
+#include "content/bitmap/ZPImageEvents.h"
 
-#include "CZPCriticalSection.h"
-#include "CZPLock.h"
+#include "common/sync/CZPCriticalSection.h"
+#include "common/sync/CZPLock.h"
 
 #include "handleapi.h"
 #include "ltefx.h"

@@ -3,13 +3,13 @@
 // its share of the stop counter), so the bitmap object may go away while it plays. It is
 // stopped by raising the counter; it lowers it again when it leaves its loop.
 
-#include "CZPLeadBitmap.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 
-#include "ImagingLock.h"
-#include "ZPImageEvents.h"
+#include "bitmap/ImagingLock.h"
+#include "content/bitmap/ZPImageEvents.h"
 
-#include "CZPCriticalSection.h"
-#include "CZPLock.h"
+#include "common/sync/CZPCriticalSection.h"
+#include "common/sync/CZPLock.h"
 
 #include "handleapi.h"
 #include "ltplay.h"

@@ -1,10 +1,10 @@
-#include "CZPLeadBitmap.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 
-#include "ClipboardDib.h"
-#include "ImagingLock.h"
+#include "bitmap/ClipboardDib.h"
+#include "bitmap/ImagingLock.h"
 
-#include "CZPCriticalSection.h"
-#include "CZPLock.h"
+#include "common/sync/CZPCriticalSection.h"
+#include "common/sync/CZPLock.h"
 
 #include "ltdis.h"
 #include "wingdi.h"

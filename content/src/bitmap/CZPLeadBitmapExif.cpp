@@ -1,8 +1,8 @@
 // EXIF texts and the shot date of CZPLeadBitmap.
 
-#include "CZPLeadBitmap.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 
-#include "ZPExifTexts.h"
+#include "content/bitmap/ZPExifTexts.h"
 
 #include "ltfil.h"
 #include "stringapiset.h"

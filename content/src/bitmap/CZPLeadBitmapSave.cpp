@@ -1,9 +1,9 @@
-#include "CZPLeadBitmap.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 
-#include "ImagingLock.h"
+#include "bitmap/ImagingLock.h"
 
-#include "CZPCriticalSection.h"
-#include "CZPLock.h"
+#include "common/sync/CZPCriticalSection.h"
+#include "common/sync/CZPLock.h"
 
 #include "winuser.h"
 

@@ -1,4 +1,4 @@
-#include "ClipboardDib.h"
+#include "bitmap/ClipboardDib.h"
 
 #include "wingdi.h"
 #include "winmem.h"

@@ -1,4 +1,4 @@
-#include "GdiplusImageCalls.h"
+#include "bitmap/GdiplusImageCalls.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
-#include "ImagingLock.h"
+#include "bitmap/ImagingLock.h"
 
-#include "CZPCriticalSection.h"
+#include "common/sync/CZPCriticalSection.h"
 
 CZPCriticalSection& ImagingLock()
 {

@@ -1,6 +1,6 @@
-#include "ZPExifTexts.h"
+#include "content/bitmap/ZPExifTexts.h"
 
-#include "IZPBitmap.h"
+#include "content/bitmap/IZPBitmap.h"
 
 #include "ltfil.h"
 #include "stringapiset.h"

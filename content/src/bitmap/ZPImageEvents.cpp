@@ -1,4 +1,4 @@
-#include "ZPImageEvents.h"
+#include "content/bitmap/ZPImageEvents.h"
 
 #include "ltdis.h"
 #include "wingdi.h"

@@ -1,7 +1,7 @@
-#include "CSupportFileFormat.h"
+#include "content/folders/CSupportFileFormat.h"
 
 #include "ArkLib.h"
-#include "ArkLoader.h"
+#include "archive/ArkLoader.h"
 #include "fileapi.h"
 #include "handleapi.h"
 

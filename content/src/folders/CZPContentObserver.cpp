@@ -1,6 +1,6 @@
-#include "CZPContentObserver.h"
+#include "content/folders/CZPContentObserver.h"
 
-#include "CZPFolder.h"
+#include "content/folders/CZPFolder.h"
 
 #include <algorithm>
 

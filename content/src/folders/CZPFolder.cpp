@@ -1,10 +1,10 @@
-#include "CZPFolder.h"
+#include "content/folders/CZPFolder.h"
 
-#include "CZPContentObserver.h"
-#include "CZPLock.h"
-#include "IZPContentLoader.h"
-#include "IZPFileOperator.h"
-#include "PidlUtil.h"
+#include "content/folders/CZPContentObserver.h"
+#include "common/sync/CZPLock.h"
+#include "content/folders/IZPContentLoader.h"
+#include "content/folders/IZPFileOperator.h"
+#include "content/folders/PidlUtil.h"
 
 #include "winstring.h"
 #include "wintime.h"

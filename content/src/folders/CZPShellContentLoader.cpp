@@ -1,10 +1,10 @@
-#include "IZPContentLoader.h"
+#include "content/folders/IZPContentLoader.h"
 
-#include "CSupportFileFormat.h"
-#include "CZPFolder.h"
-#include "CZPZipFolder.h"
-#include "ContentId.h"
-#include "PidlUtil.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPFolder.h"
+#include "content/archive/CZPZipFolder.h"
+#include "content/folders/ContentId.h"
+#include "content/folders/PidlUtil.h"
 
 #include "fileapi.h"
 

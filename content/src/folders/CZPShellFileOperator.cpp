@@ -1,5 +1,5 @@
-#include "IZPContentBase.h"
-#include "IZPFileOperator.h"
+#include "content/folders/IZPContentBase.h"
+#include "content/folders/IZPFileOperator.h"
 
 #include "shellfileop.h"
 #include "winstring.h"

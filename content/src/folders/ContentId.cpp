@@ -1,4 +1,4 @@
-#include "ContentId.h"
+#include "content/folders/ContentId.h"
 
 #include <atomic>
 

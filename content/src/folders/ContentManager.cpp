@@ -1,10 +1,10 @@
-#include "ContentManager.h"
+#include "content/folders/ContentManager.h"
 
-#include "CSupportFileFormat.h"
-#include "CZPArkLib.h"
-#include "CZPZipFolder.h"
-#include "ContentId.h"
-#include "PidlUtil.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/archive/CZPArkLib.h"
+#include "content/archive/CZPZipFolder.h"
+#include "content/folders/ContentId.h"
+#include "content/folders/PidlUtil.h"
 
 #include "fileapi.h"
 #include "processthreadsapi.h"

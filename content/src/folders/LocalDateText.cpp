@@ -1,6 +1,6 @@
 // Date and time texts by the user's short-date and time pictures.
 
-#include "CZPContentBase.h"
+#include "content/folders/CZPContentBase.h"
 
 #include "wformat.h"
 #include "winlocale.h"

@@ -1,4 +1,4 @@
-#include "PidlUtil.h"
+#include "content/folders/PidlUtil.h"
 
 #include "winstring.h"
 

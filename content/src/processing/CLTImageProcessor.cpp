@@ -1,10 +1,10 @@
-#include "CLTImageProcessor.h"
+#include "content/processing/CLTImageProcessor.h"
 
-#include "CZPLeadBitmap.h"
-#include "ImagingLock.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "bitmap/ImagingLock.h"
 
-#include "CZPCriticalSection.h"
-#include "CZPLock.h"
+#include "common/sync/CZPCriticalSection.h"
+#include "common/sync/CZPLock.h"
 
 #include "ltefx.h"
 #include "ltfil.h"

@@ -2,7 +2,7 @@
 // (row 0 is the bottom row) and write it back. Every pixel is computed from its own inputs
 // only, so the result does not depend on how rows are shared between threads.
 
-#include "CLTImageProcessor.h"
+#include "content/processing/CLTImageProcessor.h"
 
 #include "ltefx.h"
 

@@ -1,4 +1,4 @@
-#include "ThumbCacheFileIo.h"
+#include "thumbcache/ThumbCacheFileIo.h"
 
 #include "fileapi.h"
 #include "processthreadsapi.h"

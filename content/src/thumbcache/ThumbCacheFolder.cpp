@@ -1,6 +1,6 @@
-#include "ThumbCacheFolder.h"
+#include "content/thumbcache/ThumbCacheFolder.h"
 
-#include "ThumbCacheFileIo.h"
+#include "thumbcache/ThumbCacheFileIo.h"
 
 #include "fileapi.h"
 #include "synchapi.h"

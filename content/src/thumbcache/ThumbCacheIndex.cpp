@@ -1,7 +1,7 @@
-#include "ThumbCacheIndex.h"
+#include "content/thumbcache/ThumbCacheIndex.h"
 
-#include "AppFolders.h"
-#include "ThumbCacheFileIo.h"
+#include "common/files/AppFolders.h"
+#include "thumbcache/ThumbCacheFileIo.h"
 
 #include "fileapi.h"
 #include "shellfileop.h"

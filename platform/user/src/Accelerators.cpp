@@ -1,4 +1,4 @@
-#include "internal.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 #include <mutex>

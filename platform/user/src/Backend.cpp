@@ -1,5 +1,5 @@
-#include "internal.h"
-#include "surface.h"
+#include "WindowManager.h"
+#include "WindowSurface.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The clipboard: one per process, opened by one window (or thread) at a time, owned by the
 // window that last emptied it. See winuserclip.h and userclipboard.h.
 
-#include "internal.h"
+#include "WindowManager.h"
 #include "userclipboard.h"
 
 #include "stringapiset.h"

@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "Controls.h"
 
 namespace user::ctl {
 

@@ -1,4 +1,4 @@
-#include "internal.h"
+#include "WindowManager.h"
 
 #include "synchapi.h"
 #include "winstring.h"

@@ -1,7 +1,7 @@
-#include "controls.h"
-#include "internal.h"
-#include "remote.h"
-#include "surface.h"
+#include "Controls.h"
+#include "WindowManager.h"
+#include "RemoteWindows.h"
+#include "WindowSurface.h"
 
 #include <algorithm>
 

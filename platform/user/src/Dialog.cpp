@@ -1,7 +1,7 @@
 // Dialog boxes: templates, the "#32770" class and DefDlgProc, modal and modeless creation,
 // the dialog manager's keyboard handling and the dialog item helpers.
 
-#include "internal.h"
+#include "WindowManager.h"
 #include "usermodal.h"
 
 #include <algorithm>

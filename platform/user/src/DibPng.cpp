@@ -1,4 +1,4 @@
-#include "dibpng.h"
+#include "DibPng.h"
 
 #include "wingdi.h"
 

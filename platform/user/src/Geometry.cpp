@@ -1,5 +1,5 @@
-#include "internal.h"
-#include "remote.h"
+#include "WindowManager.h"
+#include "RemoteWindows.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Icons: pixels copied out of the caller's bitmaps at creation, drawn with GDI blits.
 
-#include "icon.h"
+#include "Icon.h"
 #include "winuser.h"
 #include "gdi/DibInfo.h"
 

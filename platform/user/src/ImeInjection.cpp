@@ -1,7 +1,7 @@
 // Composition injection for tests: the same messages the sdl backend posts for text editing.
 
-#include "internal.h"
-#include "surface.h"
+#include "WindowManager.h"
+#include "WindowSurface.h"
 #include "usertest.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "menu.h"
+#include "Menu.h"
 
-#include "internal.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,7 +9,7 @@
 
 namespace user::detail {
 
-// Popup windows repaint when a shown menu changes (menuwnd.cpp).
+// Popup windows repaint when a shown menu changes (MenuWindow.cpp).
 void MenuChanged(HMENU menu);
 
 namespace {

@@ -1,8 +1,8 @@
 // The popup menu window ("#32768") and the modal tracking of popup menus.
 
-#include "menu.h"
+#include "Menu.h"
 
-#include "internal.h"
+#include "WindowManager.h"
 #include "usermodal.h"
 
 #include <algorithm>

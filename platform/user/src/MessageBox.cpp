@@ -1,7 +1,7 @@
 // Message boxes: a dialog template with a text Static, an owner-drawn icon Static and one push
 // button per answer, laid out in pixels once the font is known.
 
-#include "internal.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 #include <vector>

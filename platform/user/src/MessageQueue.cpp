@@ -1,6 +1,6 @@
-#include "controls.h"
-#include "internal.h"
-#include "remote.h"
+#include "Controls.h"
+#include "WindowManager.h"
+#include "RemoteWindows.h"
 
 #include "synchapi.h"
 

@@ -1,6 +1,6 @@
-#include "remote.h"
+#include "RemoteWindows.h"
 
-#include "internal.h"
+#include "WindowManager.h"
 #include "userchannel.h"
 
 #include "ipc/WindowClient.h"

@@ -1,4 +1,4 @@
-#include "surface.h"
+#include "WindowSurface.h"
 #include "userscreen.h"
 #include "usertest_paint.h"
 

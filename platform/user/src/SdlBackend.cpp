@@ -1,7 +1,7 @@
-#include "surface.h"
+#include "WindowSurface.h"
 #include "userdropfiles.h"
 #include "usertest.h"
-#include "x11clipboard.h"
+#include "X11Clipboard.h"
 
 #include <SDL.h>
 

@@ -1,5 +1,5 @@
 #include "imm.h"
-#include "surface.h"
+#include "WindowSurface.h"
 
 #include <algorithm>
 #include <cstring>

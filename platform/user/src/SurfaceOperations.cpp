@@ -1,5 +1,5 @@
-#include "surface.h"
-#include "controls.h"
+#include "WindowSurface.h"
+#include "Controls.h"
 
 #include "gdi/Surface.h"
 

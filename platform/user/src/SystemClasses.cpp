@@ -1,5 +1,5 @@
-#include "internal.h"
-#include "controls.h"
+#include "WindowManager.h"
+#include "Controls.h"
 
 namespace user::detail {
 

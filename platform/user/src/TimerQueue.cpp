@@ -1,6 +1,6 @@
 #include "timerqueueapi.h"
 
-#include "internal.h"
+#include "WindowManager.h"
 #include "synchapi.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 // wait core. Order: Lock() before WaitMutex(). No lock is held while a window procedure or
 // hook runs: code looks windows up by handle again after every call out.
 
-#include "KernelObject.h"
-#include "UserBackend.h"
+#include "win32/KernelObject.h"
+#include "user/UserBackend.h"
 #include "winuser.h"
 
 #include <deque>

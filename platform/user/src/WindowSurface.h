@@ -2,7 +2,7 @@
 
 // Top-level surfaces and the device contexts over them.
 
-#include "internal.h"
+#include "WindowManager.h"
 
 #include "wingdi.h"
 

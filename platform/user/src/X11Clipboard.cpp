@@ -1,6 +1,6 @@
-#include "x11clipboard.h"
+#include "X11Clipboard.h"
 
-#include "dibpng.h"
+#include "DibPng.h"
 #include "userdropfiles.h"
 #include "winmem.h"
 #include "winutf.h"

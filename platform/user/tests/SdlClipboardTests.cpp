@@ -10,8 +10,8 @@
 #include "winmem.h"
 #include "winutf.h"
 
-#include "../src/dibpng.h"
-#include "../src/x11clipboard.h"
+#include "../src/DibPng.h"
+#include "../src/X11Clipboard.h"
 
 #include <SDL.h>
 #include <X11/Xatom.h>

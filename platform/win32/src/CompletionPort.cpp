@@ -1,6 +1,6 @@
 #include "ioapiset.h"
 
-#include "KernelObject.h"
+#include "win32/KernelObject.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #include "synchapi.h"
 
-#include "KernelObject.h"
+#include "win32/KernelObject.h"
 
 #include <sched.h>
 

@@ -11,9 +11,9 @@
 // both succeed; a conflict that is gone once the opener has let go was such a race and is
 // tried again, so that they rarely both fail.
 
-#include "fileinternal.h"
+#include "FileInternal.h"
 
-#include "KernelObject.h"
+#include "win32/KernelObject.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // Operations on names: attributes, folders, delete, move and copy.
 
-#include "fileinternal.h"
+#include "FileInternal.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Path conversion, node queries and the path-level services (full, short, temporary and
 // current paths, disk space).
 
-#include "fileinternal.h"
+#include "FileInternal.h"
 
 #include "winutf.h"
 

@@ -1,8 +1,8 @@
 // FindFirstFileW and friends over opendir/readdir.
 
-#include "fileinternal.h"
+#include "FileInternal.h"
 
-#include "KernelObject.h"
+#include "win32/KernelObject.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "winlocale.h"
 
-#include "localeData.h"
+#include "LocaleData.h"
 
 #include <ctime>
 #include <string>

@@ -1,4 +1,4 @@
-#include "process_internal.h"
+#include "ProcessInternal.h"
 #include "processthreadsapi.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "processthreadsapi.h"
 
-#include "process_internal.h"
+#include "ProcessInternal.h"
 #include "winutf.h"
 
 #include <cctype>

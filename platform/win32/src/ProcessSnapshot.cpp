@@ -1,7 +1,7 @@
 #include "processthreadsapi.h"
 
-#include "KernelObject.h"
-#include "process_internal.h"
+#include "win32/KernelObject.h"
+#include "ProcessInternal.h"
 #include "winutf.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "winreg.h"
 
-#include "regstore.h"
+#include "RegistryStore.h"
 #include "winutf.h"
 
 #include <cstdlib>

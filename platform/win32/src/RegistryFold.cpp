@@ -1,4 +1,4 @@
-#include "regstore.h"
+#include "RegistryStore.h"
 
 #include "winstring.h"
 

@@ -3,8 +3,8 @@
 // The shared base of the programs' controls: it owns the command center and knows the view
 // and the model (not owned). A subclass registers its command handler in Init.
 
-#include "CommandStack.h"
-#include "IZPControlBase.h"
+#include "common/controls/CommandStack.h"
+#include "common/controls/IZPControlBase.h"
 
 #include <type_traits>
 #include <utility>

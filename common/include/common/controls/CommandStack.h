@@ -3,8 +3,8 @@
 // The command center of a control: the registered command handlers, and the undo and redo
 // stacks, which own the commands on them. Used from the user-interface thread only.
 
-#include "CommandArgs.h"
-#include "CVCommand.h"
+#include "common/controls/CommandArgs.h"
+#include "common/controls/CVCommand.h"
 #include "wintypes.h"
 
 #include <deque>

@@ -3,7 +3,7 @@
 // Rijndael with 16-, 24- or 32-byte keys and blocks, in ECB, CBC or CFB over whole blocks.
 // Failures are thrown as std::runtime_error carrying the message text.
 
-#include "RijndaelCore.h"
+#include "common/crypto/RijndaelCore.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // SEED in ECB mode under a key derived from a key text, with the cipher bytes as upper-case
 // hexadecimal text. The buffers returned come from malloc; the caller frees them.
 
-#include "SeedCore.h"
+#include "common/crypto/SeedCore.h"
 
 #include <cstdint>
 

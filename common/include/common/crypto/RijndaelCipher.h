@@ -3,7 +3,7 @@
 // AES over 16-byte blocks in ECB, CBC or CFB with 1-bit feedback, with PKCS#7-style padding
 // for the padded calls. Results are counts or the negative codes below.
 
-#include "RijndaelCore.h"
+#include "common/crypto/RijndaelCore.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // drop effect from the accepted formats and the modifier keys, and hands each drag event to
 // its window (messages below, sent) and to an optional notify object.
 
-#include "IDropTargetNotify.h"
+#include "common/dragdrop/IDropTargetNotify.h"
 #include "atlstr.h"
 #include "ole2.h"
 #include "shobjidl.h"

@@ -3,8 +3,8 @@
 // The editor's settings store: one per process, made on first use by GetInstance and never
 // destroyed. Secrets go to the user's keyring.
 
-#include "CSingleton.h"
-#include "CZPRegData.h"
+#include "common/system/CSingleton.h"
+#include "common/settings/CZPRegData.h"
 
 class CRegDataMgr : public CZPRegData, public CSingleton<CRegDataMgr> {
 public:

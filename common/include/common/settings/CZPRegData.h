@@ -6,9 +6,9 @@
 // not undo each other's changes. Secrets (the login cookie, the saved password texts) live in
 // the user's keyring, never in the registry; without a keyring they are not kept.
 
-#include "CZPRegDataBase.h"
-#include "RegDataChangedEvent.h"
-#include "RegDataValues.h"
+#include "common/settings/CZPRegDataBase.h"
+#include "common/settings/RegDataChangedEvent.h"
+#include "common/settings/RegDataValues.h"
 
 #include "wintypes.h"
 

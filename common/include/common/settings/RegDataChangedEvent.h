@@ -3,7 +3,7 @@
 // The settings store's change event: handlers hooked in order, called with the change-event
 // id on the thread that made the change.
 
-#include "NullEventLock.h"
+#include "common/sync/NullEventLock.h"
 
 #include <functional>
 #include <vector>

@@ -3,9 +3,9 @@
 // A connection to one SQLite database. Text in and out is UTF-8. Every failure is raised as
 // SqliteException. Not copyable: the connection has one owner.
 
-#include "SqliteQuery.h"
-#include "SqliteStatement.h"
-#include "SqliteTable.h"
+#include "common/sqlite/SqliteQuery.h"
+#include "common/sqlite/SqliteStatement.h"
+#include "common/sqlite/SqliteTable.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // A prepared statement with parameter binding; parameters are numbered from 1. Move-only:
 // the statement is finalised exactly once, by its last holder.
 
-#include "SqliteQuery.h"
+#include "common/sqlite/SqliteQuery.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // A re-entrant critical section with a spin count. Lock ignores its time-out: a caller
 // always waits until it owns the section.
 
-#include "IZPSynchObject.h"
+#include "common/sync/IZPSynchObject.h"
 
 #include "synchapi.h"
 

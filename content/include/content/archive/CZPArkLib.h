@@ -4,7 +4,7 @@
 // archive format it knows.
 
 #include "ArkLib.h"
-#include "IZPUnzipper.h"
+#include "content/archive/IZPUnzipper.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 
 // The archive reader for zip files that needs no outside library.
 
-#include "IZPUnzipper.h"
+#include "content/archive/IZPUnzipper.h"
 
 #include <memory>
 

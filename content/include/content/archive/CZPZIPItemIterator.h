@@ -3,7 +3,7 @@
 // A cursor over the children of an archive folder item. The end position lies after the last
 // child; Next and Prev wrap around through it.
 
-#include "ZipItems.h"
+#include "content/archive/ZipItems.h"
 
 class CZPZIPItemIterator {
 public:

@@ -2,7 +2,7 @@
 
 // An archive, or a folder inside one, shown as a folder of its entries.
 
-#include "CZPFolder.h"
+#include "content/folders/CZPFolder.h"
 
 class CZPZipFolder final : public CZPFolder {
 public:

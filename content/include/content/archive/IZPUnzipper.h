@@ -3,7 +3,7 @@
 // The archive reader interface, implemented over the Ark library (CZPArkLib) and over minizip
 // (CZPUnzipper), and the process-wide last archive error both of them set.
 
-#include "ZipItems.h"
+#include "content/archive/ZipItems.h"
 #include "wintypes.h"
 
 #include <cstdint>

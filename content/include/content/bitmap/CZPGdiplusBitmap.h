@@ -4,7 +4,7 @@
 // quality: Attach, SaveFile, Detach. Operations of the imaging kit (thumbnail encoding,
 // EXIF texts, orientation, animation, region saves) answer their neutral values.
 
-#include "IZPBitmap.h"
+#include "content/bitmap/IZPBitmap.h"
 
 #include "gdiplus.h"
 

@@ -8,8 +8,8 @@
 // picture goes through the kit, whose LtApplyOrientation is the one routine that knows the
 // eight values.
 
-#include "IZPBitmap.h"
-#include "ZPExifTexts.h"
+#include "content/bitmap/IZPBitmap.h"
+#include "content/bitmap/ZPExifTexts.h"
 
 #include "ltfil.h"
 #include "ltkrn.h"

@@ -5,7 +5,7 @@
 // thin holder of a GDI+ image, used mainly to save one). An operation a class does not
 // provide answers the neutral value and does nothing else.
 
-#include "BitmapPtr.h"
+#include "content/bitmap/BitmapPtr.h"
 
 #include "wintypes.h"
 

@@ -2,7 +2,7 @@
 
 // The base of every content, the file contents and the shell type-information cache.
 
-#include "IZPContentBase.h"
+#include "content/folders/IZPContentBase.h"
 
 #include <atomic>
 #include <functional>

@@ -3,7 +3,7 @@
 // The process-wide source of content events. Events are raised synchronously on the thread
 // that made the change, while it still holds the folder or thumbnail lock.
 
-#include "ContentRefPtr.h"
+#include "content/folders/ContentRefPtr.h"
 #include "wintypes.h"
 
 #include <functional>

@@ -2,10 +2,10 @@
 
 // A folder of the shell namespace: a content that holds other contents, filled by its loader.
 
-#include "CZPContentBase.h"
-#include "IZPContentLoader.h"
-#include "CZPCriticalSection.h"
-#include "ContentRefPtr.h"
+#include "content/folders/CZPContentBase.h"
+#include "content/folders/IZPContentLoader.h"
+#include "common/sync/CZPCriticalSection.h"
+#include "content/folders/ContentRefPtr.h"
 
 #include <array>
 #include <memory>

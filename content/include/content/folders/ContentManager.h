@@ -3,9 +3,9 @@
 // Turns paths into folder objects, keeps the current folder of a browsing window and sets up
 // the process-wide shell objects the contents use.
 
-#include "CZPFolder.h"
-#include "ContentRefPtr.h"
-#include "IZPFileOperator.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentRefPtr.h"
+#include "content/folders/IZPFileOperator.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 
 // The interface of every item the lists show: folders, photos, archives, archive entries.
 
-#include "BitmapPtr.h"
+#include "content/bitmap/BitmapPtr.h"
 #include "shlobj.h"
 #include "wintypes.h"
 

@@ -4,7 +4,7 @@
 // folder, each a plain run of thumbnail records, loaded whole into a map keyed by file name.
 // The folder record (kept in the index) names the two files and holds their counts and sizes.
 
-#include "ThumbCacheRecords.h"
+#include "content/thumbcache/ThumbCacheRecords.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 // then renamed over the old one) at save. The folders' data files lie in the "cache" folder
 // beside the index.
 
-#include "ThumbCacheFolder.h"
+#include "content/thumbcache/ThumbCacheFolder.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // Secrets kept in memory only, for tests; SetAvailable(false) makes it behave as a session
 // without a keyring.
 
-#include "ISecretStore.h"
+#include "secret/ISecretStore.h"
 
 #include <map>
 #include <mutex>
