@@ -1,12 +1,12 @@
 // The content model and the thumbnail cache at the sizes users have: a folder of 10,000
 // photos loaded and sorted by each sort key, and 2,000 thumbnails written to and read back
 // from the cache. Times are per item (items_per_second).
-#include "CSupportFileFormat.h"
-#include "CZPFolder.h"
-#include "ContentId.h"
-#include "IZPFileOperator.h"
-#include "PidlUtil.h"
-#include "ThumbCacheIndex.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentId.h"
+#include "content/folders/IZPFileOperator.h"
+#include "content/folders/PidlUtil.h"
+#include "content/thumbcache/ThumbCacheIndex.h"
 
 #include "winutf.h"
 

@@ -1,6 +1,6 @@
 #include "CStringResourceMgr.h"
 
-#include "AppFolders.h"
+#include "common/files/AppFolders.h"
 
 #include "winprofile.h"
 #include "xamlui/ZipManager.h"

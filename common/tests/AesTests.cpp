@@ -1,7 +1,7 @@
-#include "AesBuffer.h"
-#include "CRijndael2.h"
-#include "RijndaelCipher.h"
-#include "RijndaelCore.h"
+#include "common/crypto/AesBuffer.h"
+#include "common/crypto/CRijndael2.h"
+#include "common/crypto/RijndaelCipher.h"
+#include "common/crypto/RijndaelCore.h"
 
 #include "TestHex.h"
 

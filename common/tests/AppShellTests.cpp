@@ -1,4 +1,4 @@
-#include "AppShell.h"
+#include "common/shell/AppShell.h"
 
 #include "FakeXdgOpen.h"
 
@@ -120,7 +120,7 @@ TEST_F(NamedMutexes, TellWhetherTheMutexExisted)
 
 } // namespace
 
-#include "ProcessUtil.h"
+#include "common/system/ProcessUtil.h"
 
 namespace {
 

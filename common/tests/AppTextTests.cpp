@@ -1,4 +1,4 @@
-#include "AppText.h"
+#include "common/text/AppText.h"
 
 #include "TempEnv.h"
 

@@ -1,5 +1,5 @@
-#include "CRegValue.h"
-#include "CRegistry.h"
+#include "common/registry/CRegValue.h"
+#include "common/registry/CRegistry.h"
 
 #include "RegistryTestSupport.h"
 #include "winutf.h"

@@ -1,4 +1,4 @@
-#include "CVeloraAdminApi.h"
+#include "common/system/CVeloraAdminApi.h"
 
 #include "RegistryTestSupport.h"
 

@@ -1,9 +1,9 @@
-#include "CRTTI.h"
-#include "CVCommand.h"
-#include "CZPControlBase.h"
-#include "CommandArgs.h"
-#include "CommandStack.h"
-#include "ICommandHandler.h"
+#include "common/controls/CRTTI.h"
+#include "common/controls/CVCommand.h"
+#include "common/controls/CZPControlBase.h"
+#include "common/controls/CommandArgs.h"
+#include "common/controls/CommandStack.h"
+#include "common/controls/ICommandHandler.h"
 
 #include <gtest/gtest.h>
 

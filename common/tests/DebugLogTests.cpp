@@ -1,8 +1,8 @@
-#include "CLogEntry.h"
-#include "CLoggingWriter.h"
-#include "DebugLog.h"
+#include "common/log/CLogEntry.h"
+#include "common/log/CLoggingWriter.h"
+#include "common/log/DebugLog.h"
 
-#include "AppFolders.h"
+#include "common/files/AppFolders.h"
 #include "FakeXdgOpen.h"
 
 #include "processthreadsapi.h"

@@ -1,4 +1,4 @@
-#include "DownloadText.h"
+#include "common/web/DownloadText.h"
 
 #include "LoopbackServer.h"
 #include "TempEnv.h"

@@ -1,8 +1,8 @@
-#include "CDragSourceHelper.h"
-#include "CIDataObject.h"
-#include "CIDropSource.h"
-#include "CIDropTarget.h"
-#include "DcFill.h"
+#include "common/dragdrop/CDragSourceHelper.h"
+#include "common/dragdrop/CIDataObject.h"
+#include "common/dragdrop/CIDropSource.h"
+#include "common/dragdrop/CIDropTarget.h"
+#include "common/windows/DcFill.h"
 
 #include "shellapi.h"
 #include "winmem.h"

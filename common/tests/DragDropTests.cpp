@@ -1,8 +1,8 @@
 // Drags between two windows of the null display, driven by injected mouse and keys.
 
-#include "CIDataObject.h"
-#include "CIDropSource.h"
-#include "CIDropTarget.h"
+#include "common/dragdrop/CIDataObject.h"
+#include "common/dragdrop/CIDropSource.h"
+#include "common/dragdrop/CIDropTarget.h"
 
 #include "shellapi.h"
 #include "usertest.h"

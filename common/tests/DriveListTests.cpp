@@ -1,4 +1,4 @@
-#include "DriveList.h"
+#include "common/files/DriveList.h"
 
 #include "TempEnv.h"
 

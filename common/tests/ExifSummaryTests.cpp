@@ -1,4 +1,4 @@
-#include "ExifSummary.h"
+#include "common/photo/ExifSummary.h"
 
 #include "ExifFiles.h"
 #include "TempEnv.h"

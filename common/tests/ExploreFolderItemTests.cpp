@@ -1,4 +1,4 @@
-#include "ExploreFolderItem.h"
+#include "common/shell/ExploreFolderItem.h"
 
 #include "FakeXdgOpen.h"
 

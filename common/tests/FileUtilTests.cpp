@@ -1,5 +1,5 @@
-#include "CZPFileUtil.h"
-#include "FileFinder.h"
+#include "common/files/CZPFileUtil.h"
+#include "common/files/FileFinder.h"
 
 #include "TempEnv.h"
 

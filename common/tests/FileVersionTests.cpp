@@ -1,5 +1,5 @@
-#include "FileVersion.h"
-#include "InstallInfo.h"
+#include "common/files/FileVersion.h"
+#include "common/system/InstallInfo.h"
 
 #include "RegistryTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "AppShell.h"
-#include "CLogEntry.h"
-#include "DebugLog.h"
+#include "common/shell/AppShell.h"
+#include "common/log/CLogEntry.h"
+#include "common/log/DebugLog.h"
 
 #include "TempEnv.h"
 #include "atldlgs.h"

@@ -1,4 +1,4 @@
-#include "FolderTree.h"
+#include "common/files/FolderTree.h"
 
 #include "TempEnv.h"
 

@@ -1,6 +1,6 @@
-#include "AppFolders.h"
-#include "COsVersion.h"
-#include "InstallInfo.h"
+#include "common/files/AppFolders.h"
+#include "common/system/COsVersion.h"
+#include "common/system/InstallInfo.h"
 
 #include "RegistryTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "CMacAddress.h"
-#include "ProtectedValue.h"
+#include "common/system/CMacAddress.h"
+#include "common/settings/ProtectedValue.h"
 
-#include "MemorySecretStore.h"
+#include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 
 #include "TempEnv.h"

@@ -1,4 +1,4 @@
-#include "Md5.h"
+#include "common/crypto/Md5.h"
 
 #include "TempEnv.h"
 #include "TestHex.h"

@@ -1,5 +1,5 @@
-#include "CZPRestartManager.h"
-#include "OsVersionDescription.h"
+#include "common/system/CZPRestartManager.h"
+#include "system/OsVersionDescription.h"
 
 #include "libloaderapi.h"
 #include "processthreadsapi.h"

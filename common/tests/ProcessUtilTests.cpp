@@ -1,4 +1,4 @@
-#include "ProcessUtil.h"
+#include "common/system/ProcessUtil.h"
 
 #include "TempEnv.h"
 

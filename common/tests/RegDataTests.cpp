@@ -1,9 +1,9 @@
-#include "CRegDataMgr.h"
-#include "CRegValue.h"
-#include "CRegistry.h"
-#include "CZPRegData.h"
+#include "common/settings/CRegDataMgr.h"
+#include "common/registry/CRegValue.h"
+#include "common/registry/CRegistry.h"
+#include "common/settings/CZPRegData.h"
 
-#include "MemorySecretStore.h"
+#include "secret/MemorySecretStore.h"
 #include "RegistryTestSupport.h"
 #include "secretstore.h"
 

@@ -1,4 +1,4 @@
-#include "RegUtil.h"
+#include "common/registry/RegUtil.h"
 
 #include "RegistryTestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "CSeed.h"
-#include "SeedCore.h"
+#include "common/crypto/CSeed.h"
+#include "common/crypto/SeedCore.h"
 
 #include "TestHex.h"
 

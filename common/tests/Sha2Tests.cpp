@@ -1,4 +1,4 @@
-#include "Sha2.h"
+#include "common/crypto/Sha2.h"
 
 #include "TestHex.h"
 

@@ -1,6 +1,6 @@
-#include "CSingleton.h"
-#include "EditorLogFlag.h"
-#include "FontKey.h"
+#include "common/system/CSingleton.h"
+#include "common/log/EditorLogFlag.h"
+#include "windows/FontKey.h"
 
 #include "TempEnv.h"
 

@@ -1,7 +1,7 @@
-#include "SqliteBinary.h"
-#include "SqliteBuffer.h"
-#include "SqliteDB.h"
-#include "SqliteException.h"
+#include "common/sqlite/SqliteBinary.h"
+#include "common/sqlite/SqliteBuffer.h"
+#include "common/sqlite/SqliteDB.h"
+#include "common/sqlite/SqliteException.h"
 
 #include "TempEnv.h"
 #include "TestHex.h"

@@ -1,5 +1,5 @@
-#include "SqliteDB.h"
-#include "SqliteException.h"
+#include "common/sqlite/SqliteDB.h"
+#include "common/sqlite/SqliteException.h"
 
 #include "TempEnv.h"
 #include "winutf.h"

@@ -1,4 +1,4 @@
-#include "StringUtil.h"
+#include "common/text/StringUtil.h"
 
 #include "TempEnv.h"
 #include "winutf.h"

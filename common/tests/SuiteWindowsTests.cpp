@@ -1,5 +1,5 @@
-#include "SuiteWindows.h"
-#include "WindowUtil.h"
+#include "common/windows/SuiteWindows.h"
+#include "common/windows/WindowUtil.h"
 
 #include <gtest/gtest.h>
 

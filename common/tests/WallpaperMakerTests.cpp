@@ -1,15 +1,15 @@
-#include "CWallpaperMaker.h"
+#include "common/photo/CWallpaperMaker.h"
 
-#include "AppFolders.h"
-#include "AppText.h"
-#include "CRegistry.h"
+#include "common/files/AppFolders.h"
+#include "common/text/AppText.h"
+#include "common/registry/CRegistry.h"
 
 #include "ExifFiles.h"
 #include "TempEnv.h"
 
 #include "ltfil.h"
 #include "ltkrn.h"
-#include "UserBackend.h"
+#include "user/UserBackend.h"
 #include "usertest.h"
 #include "wingdi.h"
 #include "winreg.h"

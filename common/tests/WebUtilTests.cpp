@@ -1,4 +1,4 @@
-#include "WebUtil.h"
+#include "common/web/WebUtil.h"
 
 #include "LoopbackServer.h"
 #include "TempEnv.h"

@@ -1,6 +1,6 @@
-#include "WindowDrawing.h"
+#include "common/windows/WindowDrawing.h"
 
-#include "FontKey.h"
+#include "windows/FontKey.h"
 #include "xamlui/FontManager.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "WindowGeometry.h"
+#include "common/windows/WindowGeometry.h"
 
 #include "usertest.h"
 

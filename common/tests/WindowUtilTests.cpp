@@ -1,4 +1,4 @@
-#include "WindowUtil.h"
+#include "common/windows/WindowUtil.h"
 
 #include <gtest/gtest.h>
 

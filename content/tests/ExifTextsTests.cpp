@@ -1,6 +1,6 @@
-#include "CZPGdiplusBitmap.h"
-#include "CZPLeadBitmap.h"
-#include "ZPExifTexts.h"
+#include "content/bitmap/CZPGdiplusBitmap.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/bitmap/ZPExifTexts.h"
 #include "BitmapFiles.h"
 
 #include "ExifFiles.h"

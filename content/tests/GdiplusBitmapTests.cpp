@@ -1,7 +1,7 @@
-#include "CZPGdiplusBitmap.h"
-#include "CZPLeadBitmap.h"
+#include "content/bitmap/CZPGdiplusBitmap.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 #include "BitmapFiles.h"
-#include "GdiplusImageCalls.h"
+#include "bitmap/GdiplusImageCalls.h"
 
 #include "TempEnv.h"
 

@@ -1,5 +1,5 @@
-#include "CLTImageProcessor.h"
-#include "CZPLeadBitmap.h"
+#include "content/processing/CLTImageProcessor.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 #include "BitmapFiles.h"
 
 #include "TempEnv.h"

@@ -1,5 +1,5 @@
-#include "CZPLeadBitmap.h"
-#include "ZPImageEvents.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/bitmap/ZPImageEvents.h"
 #include "BitmapFiles.h"
 
 #include "TempEnv.h"

@@ -1,6 +1,6 @@
-#include "CZPLeadBitmap.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 #include "BitmapFiles.h"
-#include "ClipboardDib.h"
+#include "bitmap/ClipboardDib.h"
 
 #include "TempEnv.h"
 

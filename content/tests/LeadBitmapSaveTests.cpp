@@ -1,4 +1,4 @@
-#include "CZPLeadBitmap.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 #include "BitmapFiles.h"
 
 #include "TempEnv.h"

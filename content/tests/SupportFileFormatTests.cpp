@@ -1,5 +1,5 @@
 #include "ArkFailure.h"
-#include "CSupportFileFormat.h"
+#include "content/folders/CSupportFileFormat.h"
 #include "ZipWriter.h"
 
 #include "TempEnv.h"

@@ -1,4 +1,4 @@
-#include "ThumbCacheRecords.h"
+#include "content/thumbcache/ThumbCacheRecords.h"
 
 #include "ThumbCacheBytes.h"
 

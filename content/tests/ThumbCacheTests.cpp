@@ -1,7 +1,7 @@
-#include "ThumbCacheIndex.h"
+#include "content/thumbcache/ThumbCacheIndex.h"
 
 #include "TempEnv.h"
-#include "DebugLog.h"
+#include "common/log/DebugLog.h"
 #include "HeapPeak.h"
 #include "ThumbCacheBytes.h"
 

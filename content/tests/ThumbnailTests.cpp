@@ -1,6 +1,6 @@
-#include "CZPContentBase.h"
-#include "CZPContentObserver.h"
-#include "ContentId.h"
+#include "content/folders/CZPContentBase.h"
+#include "content/folders/CZPContentObserver.h"
+#include "content/folders/ContentId.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CSupportFileFormat.h"
+#include "content/folders/CSupportFileFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ArkFailure.h"
 #include "ArkTestArchives.h"
-#include "CZPArkLib.h"
+#include "content/archive/CZPArkLib.h"
 #include "ZipWriter.h"
 
 #include "TempEnv.h"

@@ -1,6 +1,6 @@
 #include "ArkTestArchives.h"
-#include "CZPUnZip.h"
-#include "CZPUnzipper.h"
+#include "archive/CZPZIPExtractor.h"
+#include "content/archive/CZPUnzipper.h"
 #include "ZipWriter.h"
 
 #include "TempEnv.h"

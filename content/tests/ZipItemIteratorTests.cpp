@@ -1,4 +1,4 @@
-#include "CZPZIPItemIterator.h"
+#include "content/archive/CZPZIPItemIterator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "IZPUnzipper.h"
-#include "ZipItems.h"
+#include "content/archive/IZPUnzipper.h"
+#include "content/archive/ZipItems.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>

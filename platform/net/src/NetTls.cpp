@@ -1,6 +1,6 @@
 #include "NetTls.h"
 
-#include "NetTesting.h"
+#include "net/NetTesting.h"
 
 #include <Poco/Net/NetSSL.h>
 #include <Poco/Net/X509Certificate.h>

@@ -1,5 +1,5 @@
 #include "LoopbackServer.h"
-#include "NetTesting.h"
+#include "net/NetTesting.h"
 #include "TempEnv.h"
 #include "WinInetTestUtil.h"
 

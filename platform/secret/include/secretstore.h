@@ -4,7 +4,7 @@
 // short time-out, so a session without a Secret Service (or without a session bus at all)
 // answers "nothing kept" at once instead of hanging.
 
-#include "ISecretStore.h"
+#include "secret/ISecretStore.h"
 
 class LibSecretStore final : public ISecretStore {
 public:

@@ -1,4 +1,4 @@
-#include "MemorySecretStore.h"
+#include "secret/MemorySecretStore.h"
 
 bool MemorySecretStore::Get(const std::u16string& section, const std::u16string& name, std::u16string& value)
 {

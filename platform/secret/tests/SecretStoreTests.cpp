@@ -1,4 +1,4 @@
-#include "MemorySecretStore.h"
+#include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 
 #include "TempEnv.h"

@@ -3,7 +3,7 @@
 // Test controls of the window manager: an injectable clock, input injection as the null
 // backend's user would type and click, display configuration and state probes.
 
-#include "UserBackend.h"
+#include "user/UserBackend.h"
 #include "winuser.h"
 
 #include <optional>

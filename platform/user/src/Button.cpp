@@ -1,8 +1,8 @@
 // The "Button" class: push buttons, check boxes, radio buttons, group boxes and owner-drawn
 // buttons, with Windows' messages and notifications, drawn plainly.
 
-#include "controls.h"
-#include "icon.h"
+#include "Controls.h"
+#include "Icon.h"
 
 #include <algorithm>
 

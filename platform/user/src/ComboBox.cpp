@@ -1,8 +1,8 @@
 // The "ComboBox" class: a selection field (or an "Edit" child with CBS_DROPDOWN), a drop
 // button and a "ComboLBox" popup list, with Windows' notification order.
 
-#include "controls.h"
-#include "listbox.h"
+#include "Controls.h"
+#include "ComboListBox.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #include "commctrl.h"
-#include "controls.h"
+#include "Controls.h"
 
 namespace user::detail {
 

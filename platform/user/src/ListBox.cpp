@@ -1,7 +1,7 @@
 // The "ListBox" class and "ComboLBox", the list a combo box drops down.
 
-#include "controls.h"
-#include "listbox.h"
+#include "Controls.h"
+#include "ComboListBox.h"
 #include "winstring.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The progress bar ("msctls_progress32").
 
 #include "commctrl.h"
-#include "controls.h"
+#include "Controls.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // Scroll bars: the "ScrollBar" control and the bars of windows with WS_HSCROLL/WS_VSCROLL in
 // their non-client area, sharing one geometry, painting and mouse tracking.
 
-#include "controls.h"
-#include "internal.h"
+#include "Controls.h"
+#include "WindowManager.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // The "Static" class: text, frames and rectangles, bitmaps and owner-drawn statics.
 
-#include "controls.h"
-#include "icon.h"
+#include "Controls.h"
+#include "Icon.h"
 
 using namespace user::ctl;
 

@@ -3,7 +3,7 @@
 // windows.
 
 #include "commctrl.h"
-#include "controls.h"
+#include "Controls.h"
 
 #include <algorithm>
 #include <map>

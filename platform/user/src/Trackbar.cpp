@@ -2,7 +2,7 @@
 // steps; unlike a scroll bar it moves itself and then tells its parent.
 
 #include "commctrl.h"
-#include "controls.h"
+#include "Controls.h"
 
 #include <algorithm>
 

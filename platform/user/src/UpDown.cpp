@@ -2,7 +2,7 @@
 // buddy window that can show the position as a number.
 
 #include "commctrl.h"
-#include "controls.h"
+#include "Controls.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "KernelObject.h"
+#include "win32/KernelObject.h"
 #include "handleapi.h"
 #include "winerror.h"
 #include "winutf.h"

@@ -1,0 +1,10 @@
+#include "common/controls/CRTTI.h"
+
+bool CRTTI::IsKindOf(const CRTTI& other) const
+{
+    for (const CRTTI* record = this; record; record = record->m_base) {
+        if (record == &other)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,10 @@
+#include "common/controls/IZPControlBase.h"
+
+#include "common/controls/CRTTI.h"
+
+const CRTTI IZPControlBase::s_class { "IZPControlBase", nullptr };
+
+const CRTTI* IZPControlBase::GetClass() const
+{
+    return &s_class;
+}

@@ -1,9 +1,0 @@
-#include "ImagingLock.h"
-
-#include "CZPCriticalSection.h"
-
-CZPCriticalSection& ImagingLock()
-{
-    static CZPCriticalSection section(CZPCriticalSection::kDefaultSpinCount);
-    return section;
-}

@@ -1,0 +1,49 @@
+#pragma once
+
+// Turns paths into folder objects, keeps the current folder of a browsing window and sets up
+// the process-wide shell objects the contents use.
+
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentRefPtr.h"
+#include "content/folders/IZPFileOperator.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IZPUnzipper;
+
+class ContentManager {
+public:
+    using FolderHolder = ContentRefPtr<CZPFolder>;
+    using FolderChanged = std::function<void(const FolderHolder&, int32_t flags)>;
+
+    ContentManager();
+    ~ContentManager();
+    ContentManager(const ContentManager&) = delete;
+    ContentManager& operator=(const ContentManager&) = delete;
+
+    FolderHolder OpenFolder(LPCWSTR path, int32_t flags, int32_t notify);
+    FolderHolder OpenFolderFromPidl(LPCITEMIDLIST absolute, LPCITEMIDLIST last, LPCWSTR path);
+    CZPFolder* CreateFolderForPath(LPCWSTR path);
+    CZPFolder* CreateFolderForPidl(LPCITEMIDLIST absolute, LPCITEMIDLIST last, LPCWSTR path);
+    CZPZIPBaseItem* FindArchiveItem(LPCWSTR path);
+    IZPUnzipper* GetOpenUnzipper();
+    FolderHolder GetCurrentFolder() { return m_current; }
+    FolderHolder FindChildFolder(LPCITEMIDLIST item, int32_t wholePath);
+    void NotifyFolderChanged(const FolderHolder& folder, int32_t flags);
+
+    void AddListener(FolderChanged listener) { m_listeners.push_back(std::move(listener)); }
+    // What happens to an archive extracted from inside another (the shell's "open" by default).
+    void SetOpenExtracted(std::function<void(LPCWSTR)> open) { m_openExtracted = std::move(open); }
+
+private:
+    std::u16string FindArchivePath(LPCWSTR path);
+
+    std::vector<FolderChanged> m_listeners;
+    FolderHolder m_current;
+    std::unique_ptr<CZPShellOperatorBuilder> m_builder;
+    std::unique_ptr<IZPUnzipper> m_unzipper;
+    std::function<void(LPCWSTR)> m_openExtracted;
+};

@@ -1,0 +1,456 @@
+#include "content/folders/CZPFolder.h"
+
+#include "content/folders/CZPContentObserver.h"
+#include "common/sync/CZPLock.h"
+#include "content/folders/IZPContentLoader.h"
+#include "content/folders/IZPFileOperator.h"
+#include "content/folders/PidlUtil.h"
+
+#include "winstring.h"
+#include "wintime.h"
+
+#include <algorithm>
+
+namespace {
+
+std::u16string JoinPath(std::u16string folder, LPCWSTR name)
+{
+    if (folder.empty() || (folder.back() != u'\\' && folder.back() != u'/'))
+        folder += u'\\';
+    return folder + (name ? name : u"");
+}
+
+template <typename T>
+int Order(const T& a, const T& b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+CZPFolder::CZPFolder(int32_t& id, LPCITEMIDLIST absolute, LPCITEMIDLIST last, LPCWSTR parentPath, LPCWSTR name)
+    : CZPContentBase(id, last, nullptr, name)
+{
+    m_kind = kKindFolder;
+    ResetFields();
+    if (!absolute)
+        return;
+    m_absolutePidl = PidlClone(absolute);
+    m_loader = std::make_unique<CZPShellContentLoader>();
+    m_parentPath = parentPath ? parentPath : u"";
+    m_fullPath = m_parentPath.empty() && (!name || !*name) ? std::u16string() : JoinPath(m_parentPath, name);
+    CreateFileTypeInfo();
+    int32_t notify = 0;
+    CZPFolder::RefreshFileInfo(notify);
+}
+
+CZPFolder::CZPFolder(int32_t& id, LPCITEMIDLIST absolute, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR name)
+    : CZPContentBase(id, relative, parent, name)
+{
+    m_kind = kKindFolder;
+    ResetFields();
+    if (!absolute)
+        return;
+    m_absolutePidl = PidlClone(absolute);
+    m_loader = std::make_unique<CZPShellContentLoader>();
+    m_fullPath = JoinPath(parent ? parent->GetPath() : u"", name);
+    CreateFileTypeInfo();
+    int32_t notify = 0;
+    CZPFolder::RefreshFileInfo(notify);
+}
+
+CZPFolder::CZPFolder(NoShell, int32_t& id, CZPFolder* parent, LPCWSTR name)
+    : CZPContentBase(id, nullptr, parent, name)
+{
+    m_kind = kKindFolder;
+    ResetFields();
+}
+
+CZPFolder::~CZPFolder()
+{
+    ReleaseAll();
+    m_loader.reset();
+    PidlFree(m_absolutePidl);
+}
+
+IZPFileOperator* CZPFolder::GetFileOperator()
+{
+    IZPOperatorBuilder* builder = GetGlobalOperatorBuilder();
+    return builder ? builder->GetOperatorForFolders() : nullptr;
+}
+
+std::u16string CZPFolder::GetParentPath()
+{
+    return m_parent ? std::u16string(m_parent->GetPath()) : m_parentPath;
+}
+
+BOOL CZPFolder::Rename(LPCWSTR newName, int32_t& useOperator)
+{
+    const BOOL result = CZPContentBase::Rename(newName, useOperator);
+    if (result != TRUE)
+        return result;
+    m_fullPath = JoinPath(GetParentPath(), newName);
+    PidlFree(m_absolutePidl);
+    m_absolutePidl = nullptr;
+    if (m_parent && m_pidl)
+        m_absolutePidl = ILCombine(m_parent->GetAbsolutePidl(), m_pidl);
+    return result;
+}
+
+BOOL CZPFolder::RefreshFileInfo(int32_t& notify)
+{
+    if (m_fullPath.empty())
+        return FALSE;
+    return RefreshFromDisk(m_fullPath.c_str(), false, notify);
+}
+
+void CZPFolder::ResetFields()
+{
+    m_loaded = 0;
+    m_sortKey = -1;
+    m_sortAscending = 1;
+    m_kindCounts.fill(0);
+    m_size = 0;
+}
+
+IZPFileTypeInfo* CZPFolder::CreateFileTypeInfo()
+{
+    SHFILEINFOW large {};
+    SHFILEINFOW small {};
+    if (m_absolutePidl) {
+        SHGetFileInfoW(reinterpret_cast<LPCWSTR>(m_absolutePidl), 0, &large, sizeof large, SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_PIDL);
+        SHGetFileInfoW(reinterpret_cast<LPCWSTR>(m_absolutePidl), 0, &small, sizeof small, SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_PIDL | SHGFI_SMALLICON);
+    }
+    m_typeInfo = std::make_unique<CZPFileTypeInfo>(large.iIcon, small.iIcon, small.szTypeName);
+    return m_typeInfo.get();
+}
+
+CZPFolder::Holder CZPFolder::ContentAt(size_t position)
+{
+    CZPLock lock(&m_lock);
+    return position < m_contents.size() ? Holder(m_contents[position]) : Holder();
+}
+
+CZPFolder::Holder CZPFolder::GetAt(int32_t index)
+{
+    CZPLock lock(&m_lock);
+    if (index < 0 || static_cast<size_t>(index) >= m_contents.size())
+        return {};
+    return Holder(m_contents[static_cast<size_t>(index)]);
+}
+
+CZPFolder::Holder CZPFolder::FindById(int32_t id)
+{
+    CZPLock lock(&m_lock);
+    for (auto* content : m_contents) {
+        if (content->GetId() == id)
+            return Holder(content);
+    }
+    return {};
+}
+
+int32_t CZPFolder::IndexOfName(LPCWSTR name)
+{
+    CZPLock lock(&m_lock);
+    for (size_t i = 0; i < m_contents.size(); ++i) {
+        if (lstrcmpiW(m_contents[i]->GetName(), name) == 0)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+int32_t CZPFolder::GetCount()
+{
+    CZPLock lock(&m_lock);
+    return static_cast<int32_t>(m_contents.size());
+}
+
+int32_t CZPFolder::GetCountOfKind(int32_t kind)
+{
+    CZPLock lock(&m_lock);
+    return kind >= 0 && kind < kKindCount ? m_kindCounts[static_cast<size_t>(kind)] : 0;
+}
+
+IZPContentBase* CZPFolder::FindByName(LPCWSTR name)
+{
+    CZPLock lock(&m_lock);
+    for (auto* content : m_contents) {
+        if (_wcsicmp(content->GetName(), name) == 0)
+            return content;
+    }
+    return nullptr;
+}
+
+CZPFolder::Holder CZPFolder::FindByNameRef(LPCWSTR name)
+{
+    CZPLock lock(&m_lock);
+    return Holder(FindByName(name));
+}
+
+IZPContentBase* CZPFolder::AddContent(IZPContentBase* content, int32_t& notify)
+{
+    if (!content)
+        return nullptr;
+    CZPLock lock(&m_lock);
+    m_contents.push_back(content);
+    const int32_t kind = content->GetKind();
+    if (kind >= 0 && kind < kKindCount)
+        ++m_kindCounts[static_cast<size_t>(kind)];
+    if (!IsFolderKind(kind)) {
+        m_addedSizes[content] = content->GetFileSize();
+        m_size += content->GetFileSize();
+    }
+    if (notify == 1)
+        CZPContentObserver::Instance().RaiseContentAdded(this, content);
+    return content;
+}
+
+BOOL CZPFolder::Remove(size_t position, int32_t& deleteFile)
+{
+    CZPLock lock(&m_lock);
+    if (position >= m_contents.size())
+        return FALSE;
+    IZPContentBase* content = m_contents[position];
+    if (deleteFile == 1)
+        content->Delete(deleteFile);
+    m_contents.erase(m_contents.begin() + static_cast<std::ptrdiff_t>(position));
+    const int32_t kind = content->GetKind();
+    if (kind >= 0 && kind < kKindCount)
+        --m_kindCounts[static_cast<size_t>(kind)];
+    if (const auto added = m_addedSizes.find(content); added != m_addedSizes.end()) {
+        m_size -= added->second;
+        m_addedSizes.erase(added);
+    }
+    CZPContentObserver::Instance().RaiseContentRemoved(this, content);
+    content->Release();
+    return TRUE;
+}
+
+BOOL CZPFolder::RemoveById(int32_t id, int32_t& deleteFile)
+{
+    CZPLock lock(&m_lock);
+    const auto found = std::find_if(m_contents.begin(), m_contents.end(), [id](IZPContentBase* c) { return c->GetId() == id; });
+    return Remove(static_cast<size_t>(found - m_contents.begin()), deleteFile);
+}
+
+void CZPFolder::ReleaseAll()
+{
+    CZPLock lock(&m_lock);
+    std::vector<IZPContentBase*> contents;
+    contents.swap(m_contents);
+    m_addedSizes.clear();
+    m_kindCounts.fill(0);
+    m_loaded = 0;
+    for (auto* content : contents)
+        content->Release();
+}
+
+void CZPFolder::Clear()
+{
+    CZPLock lock(&m_lock);
+    m_contents.clear();
+    m_addedSizes.clear();
+    m_kindCounts.fill(0);
+}
+
+BOOL CZPFolder::Load(int32_t& includeHidden)
+{
+    CZPLock lock(&m_lock);
+    ReleaseAll();
+    if (!m_loader || m_loader->Begin(this, 0, includeHidden) != TRUE)
+        return FALSE;
+    int32_t notify = 0;
+    while (IZPContentBase* content = m_loader->Next(0))
+        AddContent(content, notify);
+    m_loader->End();
+    m_loaded = 1;
+    return TRUE;
+}
+
+BOOL CZPFolder::LoadKind(int32_t kind, int32_t maximum)
+{
+    CZPLock lock(&m_lock);
+    ReleaseAll();
+    const bool photos = kind == PhotoKind();
+    if (!m_loader || m_loader->Begin(this, photos ? 1 : 0, 0) != TRUE)
+        return FALSE;
+    int32_t count = 0;
+    int32_t notify = 0;
+    while (!(maximum > 0 && count >= maximum)) {
+        IZPContentBase* content = m_loader->Next(photos ? 1 : 0);
+        if (!content)
+            break;
+        if (content->GetKind() == kind) {
+            AddContent(content, notify);
+            ++count;
+        } else {
+            content->Release();
+        }
+    }
+    m_loader->End();
+    m_loaded = 1;
+    CZPContentObserver::Instance().RaiseFolderLoaded(this);
+    return TRUE;
+}
+
+BOOL CZPFolder::Refresh(int32_t& removeMissing, int32_t& resort)
+{
+    CZPLock lock(&m_lock);
+    std::vector<IZPContentBase*> missing = m_contents;
+    bool changed = false;
+    if (m_loader && m_loader->Begin(this, 0, 0) == TRUE) {
+        int32_t notify = 1;
+        while (IZPContentBase* content = m_loader->NextNotIn(missing)) {
+            AddContent(content, notify);
+            changed = true;
+        }
+        m_loader->End();
+    }
+    if (removeMissing == 1) {
+        // Ids, not pointers: a removal may release the content.
+        std::vector<int32_t> ids;
+        for (auto* content : missing)
+            ids.push_back(content->GetId());
+        int32_t deleteFile = 0;
+        for (int32_t id : ids)
+            changed = RemoveById(id, deleteFile) == TRUE || changed;
+    }
+    if (resort == 1)
+        Sort(m_sortKey, m_sortAscending);
+    return changed ? TRUE : FALSE;
+}
+
+int CZPFolder::CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key, IShellFolder* shell)
+{
+    auto shellOrder = [&]() {
+        if (!shell || !a->GetPidl() || !b->GetPidl())
+            return lstrcmpW(a->GetName(), b->GetName());
+        return static_cast<int>(static_cast<short>(shell->CompareIDs(0, a->GetPidl(), b->GetPidl()) & 0xFFFF));
+    };
+    switch (key) {
+    case 0:
+        return shellOrder();
+    case 1: {
+        const int order = lstrcmpW(a->GetFileTypeInfo()->GetTypeName(), b->GetFileTypeInfo()->GetTypeName());
+        return order ? order : shellOrder();
+    }
+    case 2:
+        return Order(a->GetFileSize(), b->GetFileSize());
+    case 3: {
+        const FILETIME ta = a->GetLastWriteTime(), tb = b->GetLastWriteTime();
+        return CompareFileTime(&ta, &tb);
+    }
+    case 4: {
+        const FILETIME ta = a->GetCreationTime(), tb = b->GetCreationTime();
+        return CompareFileTime(&ta, &tb);
+    }
+    case 5:
+        if (a->GetKind() == kKindPhoto && b->GetKind() == kKindPhoto) {
+            auto* pa = static_cast<CZPPhotoContent*>(a);
+            auto* pb = static_cast<CZPPhotoContent*>(b);
+            // Larger dimensions first when ascending.
+            const int order = Order(pb->GetImageWidth(), pa->GetImageWidth());
+            return order ? order : Order(pb->GetImageHeight(), pa->GetImageHeight());
+        }
+        return shellOrder();
+    default:
+        return 0;
+    }
+}
+
+void CZPFolder::Sort(int32_t key, int32_t ascending)
+{
+    CZPLock lock(&m_lock);
+    if (key >= 0 && key <= 5) {
+        IShellFolder* shell = nullptr;
+        if ((key == 0 || key == 1 || key == 5) && m_absolutePidl)
+            BindFolder(m_absolutePidl, &shell);
+        std::sort(m_contents.begin(), m_contents.end(), [&](IZPContentBase* a, IZPContentBase* b) {
+            const int kinds = Order(a->GetKind(), b->GetKind());
+            const int order = kinds ? kinds : CompareContents(a, b, key, shell);
+            return ascending == 1 ? order < 0 : order > 0;
+        });
+        if (shell)
+            shell->Release();
+    }
+    m_sortKey = key;
+    m_sortAscending = ascending;
+}
+
+BOOL CZPFolder::GetDisplayName(LPWSTR buffer)
+{
+    return m_absolutePidl && PidlGetDisplayNameToBuffer(m_absolutePidl, SHGDN_NORMAL, buffer);
+}
+
+BOOL CZPFolder::RenameContent(int32_t id, LPCWSTR newName, int32_t& useOperator)
+{
+    CZPLock lock(&m_lock);
+    Holder content = FindById(id);
+    if (!content)
+        return FALSE;
+    const std::u16string oldName = std::u16string(content->GetName()).substr(0, MAX_PATH);
+    if (content->Rename(newName, useOperator) != TRUE)
+        return FALSE;
+    CZPContentObserver::Instance().RaiseContentRenamed(this, content.Get(), oldName.c_str());
+    return TRUE;
+}
+
+bool CZPFolder::ContainsPidl(LPCITEMIDLIST item)
+{
+    CZPLock lock(&m_lock);
+    for (auto* content : m_contents) {
+        if (content->GetPidl() && item && ILIsEqual(content->GetPidl(), item))
+            return true;
+    }
+    return false;
+}
+
+bool CZPFolder::HasName()
+{
+    return m_fullPath != m_parentPath + u"\\";
+}
+
+BOOL CZPFolder::ChangePidl(LPCITEMIDLIST absolute)
+{
+    if (!absolute || (m_absolutePidl && PidlCompare(absolute, m_absolutePidl)))
+        return FALSE;
+    LPITEMIDLIST parentList = PidlClone(absolute);
+    LPITEMIDLIST last = PidlClone(PidlFindLast(absolute));
+    PidlRemoveLast(parentList);
+    IShellFolder* parent = nullptr;
+    if (!BindFolder(parentList, &parent)) {
+        PidlFree(parentList);
+        PidlFree(last);
+        return FALSE;
+    }
+    IEnumIDList* items = nullptr;
+    bool found = false;
+    if (parent->EnumObjects(nullptr, SHCONTF_FOLDERS, &items) == S_OK) {
+        LPITEMIDLIST item = nullptr;
+        while (!found && items->Next(1, &item, nullptr) == S_OK) {
+            if (parent->CompareIDs(0, item, last) == 0) {
+                SetPidl(item);
+                PidlFree(m_absolutePidl);
+                m_absolutePidl = ILCombine(parentList, item);
+                found = true;
+            }
+            ILFree(item);
+        }
+        items->Release();
+    }
+    parent->Release();
+    PidlFree(parentList);
+    PidlFree(last);
+    if (!found)
+        return FALSE;
+    WCHAR text[MAX_PATH];
+    if (PidlGetDisplayNameToBuffer(m_absolutePidl, SHGDN_FORPARSING, text))
+        m_fullPath = text;
+    if (PidlGetDisplayNameToBuffer(m_absolutePidl, SHGDN_INFOLDER, text))
+        m_name = text;
+    ReleaseAll();
+    int32_t hidden = 0;
+    Load(hidden);
+    Sort(m_sortKey, m_sortAscending);
+    return TRUE;
+}

@@ -1,0 +1,112 @@
+#include "content/folders/IZPContentLoader.h"
+
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPFolder.h"
+#include "content/archive/CZPZipFolder.h"
+#include "content/folders/ContentId.h"
+#include "content/folders/PidlUtil.h"
+
+#include "fileapi.h"
+
+#include <algorithm>
+
+BOOL CZPShellContentLoader::Begin(CZPFolder* folder, int32_t filesOnly, int32_t includeHidden)
+{
+    End();
+    m_folder = folder;
+    if (!folder || !BindFolder(folder->GetAbsolutePidl(), &m_shell))
+        return FALSE;
+    SHCONTF flags = SHCONTF_NONFOLDERS;
+    if (includeHidden)
+        flags |= SHCONTF_INCLUDEHIDDEN;
+    if (filesOnly != 1)
+        flags |= SHCONTF_FOLDERS;
+    return m_shell->EnumObjects(nullptr, flags, &m_enum) == S_OK && m_enum;
+}
+
+void CZPShellContentLoader::End()
+{
+    if (m_enum)
+        m_enum->Release();
+    if (m_shell)
+        m_shell->Release();
+    m_enum = nullptr;
+    m_shell = nullptr;
+}
+
+IZPContentBase* CZPShellContentLoader::MakeFile(LPCITEMIDLIST item, LPCWSTR name)
+{
+    CSupportFileFormat& formats = GetSupportFileFormat();
+    int32_t id = NextContentId();
+    if (formats.IsSupportedImage(name))
+        return new CZPPhotoContent(id, item, m_folder, name);
+    if (formats.IsArchiveFile(name, FALSE))
+        return new CZPZipFolder(id, item, m_folder, m_folder->GetPath(), name, nullptr, 0);
+    return nullptr;
+}
+
+IZPContentBase* CZPShellContentLoader::Next(int32_t skipFolders)
+{
+    if (!m_enum)
+        return nullptr;
+    LPITEMIDLIST item = nullptr;
+    while (m_enum->Next(1, &item, nullptr) == S_OK) {
+        WCHAR name[MAX_PATH];
+        IZPContentBase* content = nullptr;
+        if (PidlGetDisplayName(m_shell, SHGDN_FORPARSING | SHGDN_INFOLDER, item, name, MAX_PATH)) {
+            std::u16string path = m_folder->GetPath();
+            if (!path.empty() && path.back() != u'/' && path.back() != u'\\')
+                path += u'\\';
+            path += name;
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+                if (!skipFolders) {
+                    LPITEMIDLIST absolute = ILCombine(m_folder->GetAbsolutePidl(), item);
+                    int32_t id = NextContentId();
+                    content = new CZPFolder(id, absolute, item, m_folder, name);
+                    ILFree(absolute);
+                }
+            } else if (attributes != INVALID_FILE_ATTRIBUTES) {
+                content = MakeFile(item, name);
+            }
+        }
+        ILFree(item);
+        if (content)
+            return content;
+    }
+    return nullptr;
+}
+
+IZPContentBase* CZPShellContentLoader::NextNotIn(std::vector<IZPContentBase*>& existing)
+{
+    if (!m_enum)
+        return nullptr;
+    LPITEMIDLIST item = nullptr;
+    while (m_enum->Next(1, &item, nullptr) == S_OK) {
+        const auto known = std::find_if(existing.begin(), existing.end(), [&](IZPContentBase* content) {
+            return content->GetPidl() && m_shell->CompareIDs(0, content->GetPidl(), item) == 0;
+        });
+        IZPContentBase* made = nullptr;
+        if (known != existing.end()) {
+            existing.erase(known);
+        } else {
+            SFGAOF attributes = SFGAO_FILESYSTEM | SFGAO_FOLDER;
+            LPCITEMIDLIST items[] = { item };
+            WCHAR name[MAX_PATH];
+            if (SUCCEEDED(m_shell->GetAttributesOf(1, items, &attributes))) {
+                if ((attributes & SFGAO_FOLDER) && PidlGetDisplayName(m_shell, SHGDN_INFOLDER | SHGDN_FORPARSING, item, name, MAX_PATH)) {
+                    LPITEMIDLIST absolute = ILCombine(m_folder->GetAbsolutePidl(), item);
+                    int32_t id = NextContentId();
+                    made = new CZPFolder(id, absolute, item, m_folder, name);
+                    ILFree(absolute);
+                } else if ((attributes & SFGAO_FILESYSTEM) && PidlGetDisplayName(m_shell, SHGDN_FORPARSING | SHGDN_INFOLDER, item, name, MAX_PATH)) {
+                    made = MakeFile(item, name);
+                }
+            }
+        }
+        ILFree(item);
+        if (made)
+            return made;
+    }
+    return nullptr;
+}

@@ -1,0 +1,10 @@
+#include "content/folders/ContentId.h"
+
+#include <atomic>
+
+int32_t NextContentId()
+{
+    // Loader threads make contents too, so the counter is atomic.
+    static std::atomic<int32_t> counter { 0 };
+    return counter++;
+}

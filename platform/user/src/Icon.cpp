@@ -1,0 +1,434 @@
+// Icons: pixels copied out of the caller's bitmaps at creation, drawn with GDI blits.
+
+#include "Icon.h"
+#include "winuser.h"
+#include "gdi/DibInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct Icon {
+    int width { 0 };
+    int height { 0 }; // of the image, not of a monochrome mask
+    BOOL isIcon { TRUE };
+    DWORD xHot { 0 };
+    DWORD yHot { 0 };
+    bool monochrome { false };
+    bool alpha { false };
+    std::vector<uint32_t> colour; // BGRA, straight alpha; the XOR bits (white/black) when monochrome
+    std::vector<uint8_t> mask;    // 1 keeps the background
+};
+
+constexpr ULONG_PTR kStockBase = 0x30000; // LoadIconW's fixed handles
+constexpr ULONG_PTR kFirstStock = 32512;
+constexpr ULONG_PTR kLastStock = 32518;
+
+std::mutex& Lock()
+{
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::map<HICON, std::shared_ptr<const Icon>>& Icons()
+{
+    static auto* icons = new std::map<HICON, std::shared_ptr<const Icon>>;
+    return *icons;
+}
+
+bool IsStock(HICON icon)
+{
+    const auto v = reinterpret_cast<ULONG_PTR>(icon);
+    return v >= kStockBase + kFirstStock && v <= kStockBase + kLastStock;
+}
+
+HICON Register(std::shared_ptr<const Icon> icon)
+{
+    static ULONG_PTR next = 0x40000;
+    std::lock_guard g(Lock());
+    next += 4;
+    auto handle = reinterpret_cast<HICON>(next);
+    Icons()[handle] = std::move(icon);
+    return handle;
+}
+
+// Pixels of any bitmap as 32-bit top-down rows.
+bool ReadPixels(HBITMAP bitmap, int& width, int& height, int& bits, std::vector<uint32_t>& out)
+{
+    BITMAP bm {};
+    if (!bitmap || GetObjectW(bitmap, sizeof bm, &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight == 0)
+        return false;
+    width = bm.bmWidth;
+    height = std::abs(bm.bmHeight);
+    bits = bm.bmBitsPixel;
+    BITMAPINFO info = gdi::TopDownDibInfo(width, height);
+    out.assign(static_cast<size_t>(width) * height, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), out.data(), &info, DIB_RGB_COLORS);
+    DeleteDC(dc);
+    return lines == height;
+}
+
+// A 32-bit DIB section over `pixels` (top-down), selected into a new memory DC.
+struct PixelDC {
+    HDC dc { nullptr };
+    HBITMAP bitmap { nullptr };
+    HGDIOBJ old { nullptr };
+    PixelDC(HDC like, int width, int height, const std::vector<uint32_t>& pixels)
+    {
+        BITMAPINFO info = gdi::TopDownDibInfo(width, height);
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        if (!bitmap || !bits)
+            return;
+        std::memcpy(bits, pixels.data(), pixels.size() * sizeof(uint32_t));
+        dc = CreateCompatibleDC(like);
+        old = SelectObject(dc, bitmap);
+    }
+    ~PixelDC()
+    {
+        if (dc) {
+            SelectObject(dc, old);
+            DeleteDC(dc);
+        }
+        if (bitmap)
+            DeleteObject(bitmap);
+    }
+    PixelDC(const PixelDC&) = delete;
+    PixelDC& operator=(const PixelDC&) = delete;
+};
+
+// ---- Stock icons, drawn here ---------------------------------------------------------------
+
+float Coverage(float distanceInside)
+{
+    return std::clamp(distanceInside + 0.5f, 0.0f, 1.0f);
+}
+
+uint32_t Over(uint32_t under, uint32_t colour, float amount)
+{
+    if (amount <= 0)
+        return under;
+    const float ua = static_cast<float>(under >> 24) / 255.0f;
+    const float a = amount + ua * (1 - amount);
+    auto channel = [&](int shift) {
+        const float c = static_cast<float>((colour >> shift) & 0xFF);
+        const float u = static_cast<float>((under >> shift) & 0xFF);
+        return static_cast<uint32_t>(std::lround((c * amount + u * ua * (1 - amount)) / std::max(a, 1e-6f)));
+    };
+    return (static_cast<uint32_t>(std::lround(a * 255)) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+// A glyph's coverage, drawn white on black with the UI font in bold.
+std::vector<float> GlyphCoverage(char16_t glyph, int size)
+{
+    std::vector<uint32_t> black(static_cast<size_t>(size) * size, 0xFF000000u);
+    PixelDC canvas(nullptr, size, size, black);
+    std::vector<float> cover(black.size(), 0.0f);
+    if (!canvas.dc)
+        return cover;
+    LOGFONTW lf {};
+    lf.lfHeight = -size * 11 / 16;
+    lf.lfWeight = FW_BOLD;
+    const std::u16string face = u"DejaVu Sans";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = SelectObject(canvas.dc, font);
+    SetBkMode(canvas.dc, TRANSPARENT);
+    SetTextColor(canvas.dc, RGB(255, 255, 255));
+    RECT r { 0, 0, size, size };
+    DrawTextW(canvas.dc, &glyph, 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(canvas.dc, oldFont);
+    DeleteObject(font);
+    std::vector<uint32_t> drawn;
+    int w = 0, h = 0, bits = 0;
+    if (ReadPixels(canvas.bitmap, w, h, bits, drawn))
+        for (size_t i = 0; i < cover.size(); ++i)
+            cover[i] = static_cast<float>((drawn[i] >> 8) & 0xFF) / 255.0f;
+    return cover;
+}
+
+std::shared_ptr<const Icon> MakeStock(ULONG_PTR id)
+{
+    const int n = GetSystemMetrics(SM_CXICON);
+    auto icon = std::make_shared<Icon>();
+    icon->width = icon->height = n;
+    icon->alpha = true;
+    icon->colour.assign(static_cast<size_t>(n) * n, 0);
+    icon->mask.assign(static_cast<size_t>(n) * n, 1);
+    auto& px = icon->colour;
+    const float c = static_cast<float>(n) / 2.0f;
+    const float radius = static_cast<float>(n) / 2.0f - 1.0f;
+    auto disc = [&](uint32_t colour) {
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
+                px[static_cast<size_t>(y) * n + x] = Over(px[static_cast<size_t>(y) * n + x], colour, Coverage(radius - d));
+            }
+    };
+    auto glyph = [&](char16_t g, uint32_t colour) {
+        const auto cover = GlyphCoverage(g, n);
+        for (size_t i = 0; i < px.size(); ++i)
+            if (px[i] >> 24)
+                px[i] = Over(px[i], colour, cover[i]);
+    };
+    auto box = [&](int l, int t, int r, int b, uint32_t colour) {
+        for (int y = std::max(0, t); y < std::min(n, b); ++y)
+            for (int x = std::max(0, l); x < std::min(n, r); ++x)
+                px[static_cast<size_t>(y) * n + x] = colour;
+    };
+    switch (id) {
+    case 32513: // error
+        disc(0xFFD83B3Bu);
+        glyph(u'\u2715', 0xFFFFFFFFu);
+        break;
+    case 32514: // question
+        disc(0xFF2F6FD0u);
+        glyph(u'?', 0xFFFFFFFFu);
+        break;
+    case 32515: { // warning: a triangle
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+                const float half = (fy - 1.0f) * 0.58f; // the triangle's half width at this row
+                const float inside = std::min({ half - std::abs(fx - c), static_cast<float>(n) - 1.0f - fy, fy - 1.0f });
+                px[static_cast<size_t>(y) * n + x] = Over(0, 0xFFF2C511u, Coverage(inside));
+            }
+        glyph(u'!', 0xFF202020u);
+        break;
+    }
+    case 32516: // information
+        disc(0xFF2F6FD0u);
+        glyph(u'i', 0xFFFFFFFFu);
+        break;
+    case 32518: // shield
+        disc(0xFF2F6FD0u);
+        box(n / 2, n / 4, n * 3 / 4, n / 2, 0xFFF2C511u);
+        box(n / 4, n / 2, n / 2, n * 3 / 4, 0xFFF2C511u);
+        break;
+    default: // application and logo: a small window
+        box(2, 4, n - 2, n - 4, 0xFF606060u);
+        box(3, 5, n - 3, n - 5, 0xFFFFFFFFu);
+        box(3, 5, n - 3, 5 + n / 6, 0xFF2F6FD0u);
+        break;
+    }
+    for (size_t i = 0; i < px.size(); ++i)
+        icon->mask[i] = (px[i] >> 24) == 0 ? 1 : 0;
+    return icon;
+}
+
+std::shared_ptr<const Icon> Find(HICON handle)
+{
+    if (!handle)
+        return nullptr;
+    std::lock_guard g(Lock());
+    auto it = Icons().find(handle);
+    if (it != Icons().end())
+        return it->second;
+    if (!IsStock(handle))
+        return nullptr;
+    auto stock = MakeStock(reinterpret_cast<ULONG_PTR>(handle) - kStockBase);
+    Icons()[handle] = stock;
+    return stock;
+}
+
+} // namespace
+
+HICON CreateIconIndirect(PICONINFO info)
+{
+    if (!info || !info->hbmMask) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    auto icon = std::make_shared<Icon>();
+    icon->isIcon = info->fIcon;
+    int mw = 0, mh = 0, mbits = 0;
+    std::vector<uint32_t> mask;
+    if (!ReadPixels(info->hbmMask, mw, mh, mbits, mask)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (info->hbmColor) {
+        int cw = 0, ch = 0, cbits = 0;
+        if (!ReadPixels(info->hbmColor, cw, ch, cbits, icon->colour)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        icon->width = cw;
+        icon->height = ch;
+        // Alpha counts only from 32 bits and only when it says something: all clear or all
+        // opaque leaves the mask in charge.
+        if (cbits == 32) {
+            bool anyShown = false, anyNotOpaque = false;
+            for (uint32_t p : icon->colour) {
+                anyShown = anyShown || (p >> 24) != 0;
+                anyNotOpaque = anyNotOpaque || (p >> 24) != 0xFF;
+            }
+            icon->alpha = anyShown && anyNotOpaque;
+        }
+        if (!icon->alpha)
+            for (uint32_t& p : icon->colour)
+                p |= 0xFF000000u;
+    } else {
+        // Monochrome: the AND mask over the XOR bits in one bitmap twice as high.
+        icon->monochrome = true;
+        icon->width = mw;
+        icon->height = mh / 2;
+        if (icon->height <= 0) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return nullptr;
+        }
+        const size_t half = static_cast<size_t>(mw) * icon->height;
+        icon->colour.resize(half);
+        for (size_t i = 0; i < half; ++i)
+            icon->colour[i] = (mask[half + i] & 0x00FFFFFFu) ? 0xFFFFFFFFu : 0xFF000000u;
+    }
+    icon->mask.assign(static_cast<size_t>(icon->width) * icon->height, 0);
+    for (int y = 0; y < std::min(icon->height, mh); ++y)
+        for (int x = 0; x < std::min(icon->width, mw); ++x)
+            icon->mask[static_cast<size_t>(y) * icon->width + x] = (mask[static_cast<size_t>(y) * mw + x] & 0x00FFFFFFu) ? 1 : 0;
+    if (icon->isIcon) {
+        icon->xHot = static_cast<DWORD>(icon->width / 2);
+        icon->yHot = static_cast<DWORD>(icon->height / 2);
+    } else {
+        icon->xHot = info->xHotspot;
+        icon->yHot = info->yHotspot;
+    }
+    return Register(std::move(icon));
+}
+
+BOOL GetIconInfo(HICON handle, PICONINFO info)
+{
+    auto icon = Find(handle);
+    if (!icon || !info) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const int w = icon->width;
+    const int h = icon->height;
+    const int maskHeight = icon->monochrome ? 2 * h : h;
+    const int stride = ((w + 15) / 16) * 2;
+    std::vector<uint8_t> bits(static_cast<size_t>(stride) * maskHeight, 0);
+    auto set = [&](int x, int y) { bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = static_cast<size_t>(y) * w + x;
+            if (icon->mask[i])
+                set(x, y);
+            if (icon->monochrome && (icon->colour[i] & 0x00FFFFFFu))
+                set(x, h + y);
+        }
+    info->fIcon = icon->isIcon;
+    info->xHotspot = icon->xHot;
+    info->yHotspot = icon->yHot;
+    info->hbmMask = CreateBitmap(w, maskHeight, 1, 1, bits.data());
+    info->hbmColor = nullptr;
+    if (!icon->monochrome) {
+        BITMAPINFO bi = gdi::TopDownDibInfo(w, h);
+        void* pixels = nullptr;
+        info->hbmColor = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &pixels, nullptr, 0);
+        if (info->hbmColor && pixels)
+            std::memcpy(pixels, icon->colour.data(), icon->colour.size() * sizeof(uint32_t));
+    }
+    return TRUE;
+}
+
+BOOL DestroyIcon(HICON handle)
+{
+    if (IsStock(handle))
+        return TRUE;
+    std::lock_guard g(Lock());
+    if (Icons().erase(handle) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HICON CopyIcon(HICON handle)
+{
+    auto icon = Find(handle);
+    if (!icon) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return Register(std::make_shared<Icon>(*icon));
+}
+
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int width, int height, UINT step, HBRUSH flickerFreeBrush, UINT flags)
+{
+    auto icon = Find(handle);
+    if (!hdc || !icon || step != 0)
+        return FALSE;
+    if (!(flags & DI_NORMAL))
+        flags |= DI_NORMAL;
+    if (width == 0)
+        width = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CXICON) : icon->width;
+    if (height == 0)
+        height = (flags & DI_DEFAULTSIZE) ? GetSystemMetrics(SM_CYICON) : icon->height;
+    if (flickerFreeBrush) {
+        RECT r { x, y, x + width, y + height };
+        FillRect(hdc, &r, flickerFreeBrush);
+    }
+    const int w = icon->width;
+    const int h = icon->height;
+    const int oldMode = SetStretchBltMode(hdc, COLORONCOLOR);
+    const bool both = (flags & DI_NORMAL) == DI_NORMAL;
+    if (icon->alpha && (flags & DI_IMAGE)) {
+        std::vector<uint32_t> premultiplied(icon->colour.size());
+        for (size_t i = 0; i < premultiplied.size(); ++i) {
+            const uint32_t p = icon->colour[i];
+            const uint32_t a = p >> 24;
+            auto mul = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255; };
+            premultiplied[i] = (a << 24) | (mul(16) << 16) | (mul(8) << 8) | mul(0);
+        }
+        PixelDC src(hdc, w, h, premultiplied);
+        BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+        AlphaBlend(hdc, x, y, width, height, src.dc, 0, 0, w, h, blend);
+    } else {
+        if (flags & DI_MASK) {
+            std::vector<uint32_t> mask(icon->mask.size());
+            for (size_t i = 0; i < mask.size(); ++i)
+                mask[i] = icon->mask[i] ? 0xFFFFFFFFu : 0xFF000000u;
+            PixelDC src(hdc, w, h, mask);
+            StretchBlt(hdc, x, y, width, height, src.dc, 0, 0, w, h, both ? SRCAND : SRCCOPY);
+        }
+        if (flags & DI_IMAGE) {
+            PixelDC src(hdc, w, h, icon->colour);
+            StretchBlt(hdc, x, y, width, height, src.dc, 0, 0, w, h, both ? SRCINVERT : SRCCOPY);
+        }
+    }
+    SetStretchBltMode(hdc, oldMode);
+    return TRUE;
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon)
+{
+    return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
+}
+
+namespace user::detail {
+
+SIZE IconSize(HICON handle)
+{
+    auto icon = Find(handle);
+    return icon ? SIZE { icon->width, icon->height } : SIZE { 0, 0 };
+}
+
+void DrawIconCentred(HDC hdc, HICON icon, const RECT& area)
+{
+    const SIZE size = IconSize(icon);
+    if (size.cx <= 0)
+        return;
+    const int x = area.left + ((area.right - area.left) - size.cx) / 2;
+    const int y = area.top + ((area.bottom - area.top) - size.cy) / 2;
+    DrawIconEx(hdc, x, y, icon, size.cx, size.cy, 0, nullptr, DI_NORMAL);
+}
+
+} // namespace user::detail

@@ -1,0 +1,523 @@
+#include "WindowSurface.h"
+#include "userdropfiles.h"
+#include "usertest.h"
+#include "X11Clipboard.h"
+
+#include <SDL.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <thread>
+
+#include "winutf.h"
+
+namespace user::detail {
+
+int VirtualKeyFromScancode(int scancode)
+{
+    int s = scancode;
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return 'A' + (s - SDL_SCANCODE_A);
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return '1' + (s - SDL_SCANCODE_1);
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+        return VK_F1 + (s - SDL_SCANCODE_F1);
+    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
+        return VK_NUMPAD0 + 1 + (s - SDL_SCANCODE_KP_1);
+    switch (s) {
+    case SDL_SCANCODE_0: return '0';
+    case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+    case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+    case SDL_SCANCODE_TAB: return VK_TAB;
+    case SDL_SCANCODE_SPACE: return VK_SPACE;
+    case SDL_SCANCODE_LEFT: return VK_LEFT;
+    case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+    case SDL_SCANCODE_UP: return VK_UP;
+    case SDL_SCANCODE_DOWN: return VK_DOWN;
+    case SDL_SCANCODE_HOME: return VK_HOME;
+    case SDL_SCANCODE_END: return VK_END;
+    case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+    case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+    case SDL_SCANCODE_INSERT: return VK_INSERT;
+    case SDL_SCANCODE_DELETE: return VK_DELETE;
+    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return VK_MENU;
+    case SDL_SCANCODE_LGUI: return VK_LWIN;
+    case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+    case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
+    case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
+    case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
+    case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
+    case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
+    case SDL_SCANCODE_SLASH: return VK_OEM_2;
+    case SDL_SCANCODE_GRAVE: return VK_OEM_3;
+    case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
+    case SDL_SCANCODE_BACKSLASH: return VK_OEM_5;
+    case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
+    case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
+    case SDL_SCANCODE_LANG1: return VK_HANGUL;
+    case SDL_SCANCODE_LANG2: return VK_HANJA;
+    default: return 0;
+    }
+}
+
+namespace {
+
+HWND FocusTarget()
+{
+    Guard g(Lock());
+    Window* fg = Find(S().foreground);
+    if (!fg)
+        return nullptr;
+    HWND focus = fg->queue->focus;
+    return focus && Find(focus) ? focus : fg->handle;
+}
+
+SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data)
+{
+    HWND hwnd = static_cast<HWND>(data);
+    RECT r;
+    if (!GetWindowRect(hwnd, &r))
+        return SDL_HITTEST_NORMAL;
+    DWORD_PTR hit = HTCLIENT;
+    LPARAM pt = MAKELPARAM(r.left + area->x, r.top + area->y);
+    // A busy window thread must not stall the display thread.
+    if (!SendMessageTimeoutW(hwnd, WM_NCHITTEST, 0, pt, SMTO_ABORTIFHUNG, 100, &hit))
+        return SDL_HITTEST_NORMAL;
+    switch (static_cast<LRESULT>(hit)) {
+    case HTCAPTION: return SDL_HITTEST_DRAGGABLE;
+    case HTLEFT: return SDL_HITTEST_RESIZE_LEFT;
+    case HTRIGHT: return SDL_HITTEST_RESIZE_RIGHT;
+    case HTTOP: return SDL_HITTEST_RESIZE_TOP;
+    case HTBOTTOM: return SDL_HITTEST_RESIZE_BOTTOM;
+    case HTTOPLEFT: return SDL_HITTEST_RESIZE_TOPLEFT;
+    case HTTOPRIGHT: return SDL_HITTEST_RESIZE_TOPRIGHT;
+    case HTBOTTOMLEFT: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+    case HTBOTTOMRIGHT: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+    default: return SDL_HITTEST_NORMAL;
+    }
+}
+
+class SdlBackend final : public DisplayBackend {
+public:
+    bool Start()
+    {
+        std::promise<bool> started;
+        auto ready = started.get_future();
+        m_thread = std::thread([this, &started] { Run(started); });
+        m_thread.detach();
+        return ready.get();
+    }
+
+    const char* Name() const override { return "sdl"; }
+    std::vector<DisplayMonitor> Monitors() const override
+    {
+        std::lock_guard g(m_lock);
+        return m_monitors;
+    }
+
+    void CreateNative(HWND hwnd, const RECT& rect, std::u16string_view title) override
+    {
+        Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+        {
+            Guard g(Lock());
+            if (Window* w = Find(hwnd)) {
+                bool popup = (w->style & WS_POPUP) && !(w->style & WS_CAPTION);
+                if (popup && (w->exStyle & WS_EX_TOOLWINDOW))
+                    flags |= (w->exStyle & WS_EX_TOPMOST) ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
+                if (w->exStyle & WS_EX_TOOLWINDOW)
+                    flags |= SDL_WINDOW_SKIP_TASKBAR;
+                if (w->exStyle & WS_EX_TOPMOST)
+                    flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+            }
+        }
+        std::string utf8 = win32::ToUtf8(std::u16string(title));
+        Post([this, hwnd, rect, utf8, flags] {
+            SDL_Window* win = SDL_CreateWindow(utf8.c_str(), rect.left, rect.top, std::max<int>(1, rect.right - rect.left),
+                std::max<int>(1, rect.bottom - rect.top), flags);
+            if (!win)
+                return;
+            SDL_SetWindowHitTest(win, HitTest, hwnd);
+            m_windows[hwnd] = win;
+            m_byId[SDL_GetWindowID(win)] = hwnd;
+        });
+    }
+    void DestroyNative(HWND hwnd) override
+    {
+        Post([this, hwnd] {
+            if (SDL_Window* win = Native(hwnd)) {
+                m_byId.erase(SDL_GetWindowID(win));
+                m_windows.erase(hwnd);
+                SDL_DestroyWindow(win);
+            }
+        });
+    }
+    void MoveNative(HWND hwnd, const RECT& rect) override
+    {
+        Post([this, hwnd, rect] {
+            if (SDL_Window* win = Native(hwnd)) {
+                int x, y, w, h;
+                SDL_GetWindowPosition(win, &x, &y);
+                SDL_GetWindowSize(win, &w, &h);
+                if (x != rect.left || y != rect.top)
+                    SDL_SetWindowPosition(win, rect.left, rect.top);
+                if (w != rect.right - rect.left || h != rect.bottom - rect.top)
+                    SDL_SetWindowSize(win, std::max<int>(1, rect.right - rect.left), std::max<int>(1, rect.bottom - rect.top));
+            }
+        });
+    }
+    void ShowNative(HWND hwnd, bool visible) override
+    {
+        Post([this, hwnd, visible] {
+            if (SDL_Window* win = Native(hwnd))
+                visible ? SDL_ShowWindow(win) : SDL_HideWindow(win);
+        });
+    }
+    void SetZOrder(HWND hwnd, HWND below) override
+    {
+        if (below)
+            return; // the window manager keeps the order; only the front window is raised
+        Post([this, hwnd] {
+            if (SDL_Window* win = Native(hwnd); win && (SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN))
+                SDL_RaiseWindow(win);
+        });
+    }
+    void SetTitle(HWND hwnd, std::u16string_view title) override
+    {
+        std::string utf8 = win32::ToUtf8(std::u16string(title));
+        Post([this, hwnd, utf8] {
+            if (SDL_Window* win = Native(hwnd))
+                SDL_SetWindowTitle(win, utf8.c_str());
+        });
+    }
+    void Present(HWND hwnd) override
+    {
+        auto frame = std::make_shared<std::vector<uint32_t>>();
+        int width = 0, height = 0;
+        if (!ComposeTop(hwnd, *frame, width, height))
+            return;
+        std::vector<RECT> dirty = TakeDirty(hwnd);
+        if (dirty.empty())
+            return;
+        Post([this, hwnd, frame, width, height, dirty] {
+            SDL_Window* win = Native(hwnd);
+            SDL_Surface* target = win ? SDL_GetWindowSurface(win) : nullptr;
+            if (!target)
+                return;
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+            if (!source)
+                return;
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            std::vector<SDL_Rect> rects;
+            for (const RECT& r : dirty) {
+                SDL_Rect sr { r.left, r.top, r.right - r.left, r.bottom - r.top };
+                SDL_Rect dr = sr;
+                SDL_BlitSurface(source, &sr, target, &dr);
+                rects.push_back(sr);
+            }
+            SDL_FreeSurface(source);
+            SDL_UpdateWindowSurfaceRects(win, rects.data(), static_cast<int>(rects.size()));
+        });
+    }
+
+    // What the native window shows at a point (0xAARRGGBB), read on the display thread.
+    bool ReadBack(HWND hwnd, int x, int y, uint32_t& out)
+    {
+        std::promise<bool> done;
+        auto result = done.get_future();
+        Post([this, hwnd, x, y, &out, &done] {
+            SDL_Window* win = Native(hwnd);
+            SDL_Surface* s = win ? SDL_GetWindowSurface(win) : nullptr;
+            if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) {
+                done.set_value(false);
+                return;
+            }
+            SDL_LockSurface(s);
+            Uint32 raw = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4);
+            SDL_UnlockSurface(s);
+            Uint8 r, g, b;
+            SDL_GetRGB(raw, s->format, &r, &g, &b);
+            out = 0xFF000000u | (Uint32(r) << 16) | (Uint32(g) << 8) | b;
+            done.set_value(true);
+        });
+        return result.get();
+    }
+
+private:
+    void Post(std::function<void()> command)
+    {
+        {
+            std::lock_guard g(m_lock);
+            m_commands.push_back(std::move(command));
+        }
+        SDL_Event wake {};
+        wake.type = m_wakeEvent;
+        SDL_PushEvent(&wake);
+    }
+    // SDL's clipboard belongs to the display thread.
+    void OnDisplayThread(const std::function<void()>& fn)
+    {
+        if (std::this_thread::get_id() == m_displayThread) {
+            fn();
+            return;
+        }
+        std::promise<void> done;
+        auto finished = done.get_future();
+        Post([&] {
+            fn();
+            done.set_value();
+        });
+        finished.wait();
+    }
+    SDL_Window* Native(HWND hwnd)
+    {
+        auto it = m_windows.find(hwnd);
+        return it == m_windows.end() ? nullptr : it->second;
+    }
+    HWND ById(Uint32 id)
+    {
+        auto it = m_byId.find(id);
+        return it == m_byId.end() ? nullptr : it->second;
+    }
+    POINT ScreenPoint(Uint32 windowId, int x, int y)
+    {
+        int wx = 0, wy = 0;
+        if (SDL_Window* win = SDL_GetWindowFromID(windowId))
+            SDL_GetWindowPosition(win, &wx, &wy);
+        return { wx + x, wy + y };
+    }
+
+    void Run(std::promise<bool>& started)
+    {
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "glimmora: SDL: %s\n", SDL_GetError());
+            started.set_value(false);
+            return;
+        }
+        m_wakeEvent = SDL_RegisterEvents(1);
+        {
+            std::lock_guard g(m_lock);
+            for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+                SDL_Rect b, u;
+                SDL_GetDisplayBounds(i, &b);
+                if (SDL_GetDisplayUsableBounds(i, &u) != 0)
+                    u = b;
+                const char* name = SDL_GetDisplayName(i);
+                m_monitors.push_back({ { b.x, b.y, b.x + b.w, b.y + b.h }, { u.x, u.y, u.x + u.w, u.y + u.h }, i == 0,
+                    u"\\\\.\\DISPLAY" + win32::FromUtf8(std::to_string(i + 1)) + (name ? u"" : u"") });
+            }
+        }
+        SDL_StartTextInput();
+        m_displayThread = std::this_thread::get_id();
+        SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+        SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+        SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+        SetClipboardProvider(CreateDesktopClipboard(ClipboardTextChannel {
+            [this](const std::string& text) {
+                OnDisplayThread([&] {
+                    SDL_SetClipboardText(text.c_str());
+                    SDL_PumpEvents(); // sends the ownership to the server now, not at the next event
+                });
+            },
+            [this] {
+                std::optional<std::string> text;
+                OnDisplayThread([&] {
+                    if (char* t = SDL_GetClipboardText()) {
+                        text = std::string(t);
+                        SDL_free(t);
+                    }
+                });
+                return text;
+            } }));
+        started.set_value(true);
+        for (;;) {
+            SDL_Event ev;
+            if (!SDL_WaitEvent(&ev))
+                continue;
+            Handle(ev);
+            std::deque<std::function<void()>> commands;
+            {
+                std::lock_guard g(m_lock);
+                commands.swap(m_commands);
+            }
+            for (auto& c : commands)
+                c();
+        }
+    }
+
+    void Handle(const SDL_Event& ev)
+    {
+        switch (ev.type) {
+        case SDL_MOUSEMOTION: {
+            POINT p = ScreenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y);
+            user::test::MouseMove(p.x, p.y);
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            POINT p = ScreenPoint(ev.button.windowID, ev.button.x, ev.button.y);
+            user::test::MouseMove(p.x, p.y);
+            int vk = ev.button.button == SDL_BUTTON_LEFT ? VK_LBUTTON : ev.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON : VK_MBUTTON;
+            user::test::MouseButton(vk, ev.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            user::test::MouseWheel(ev.wheel.y * WHEEL_DELTA);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (int vk = VirtualKeyFromScancode(ev.key.keysym.scancode))
+                user::test::Key(vk, ev.type == SDL_KEYDOWN);
+            break;
+        case SDL_TEXTEDITING: {
+            HWND target = FocusTarget();
+            std::u16string text = win32::FromUtf8(ev.edit.text);
+            if (!target)
+                break;
+            if (!m_composing && !text.empty()) {
+                m_composing = true;
+                PostMessageW(target, WM_IME_STARTCOMPOSITION, 0, 0);
+            }
+            if (m_composing) {
+                SetComposition(text, ev.edit.start);
+                PostMessageW(target, WM_IME_COMPOSITION, text.empty() ? 0 : text[0], GCS_COMPSTR_FLAGS);
+                if (text.empty()) {
+                    m_composing = false;
+                    PostMessageW(target, WM_IME_ENDCOMPOSITION, 0, 0);
+                }
+            }
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            std::u16string text = win32::FromUtf8(ev.text.text);
+            HWND target = FocusTarget();
+            if (m_composing && target) {
+                SetResult(text);
+                PostMessageW(target, WM_IME_COMPOSITION, text.empty() ? 0 : text[0], GCS_RESULTSTR_FLAG);
+                PostMessageW(target, WM_IME_ENDCOMPOSITION, 0, 0);
+                m_composing = false;
+                break;
+            }
+            // Plain keys already make their characters through TranslateMessage.
+            for (char16_t c : text)
+                if (c >= 0x80)
+                    user::test::TypeChar(c);
+            break;
+        }
+        case SDL_DROPBEGIN:
+            m_dropped[ev.drop.windowID].clear();
+            break;
+        case SDL_DROPFILE:
+            if (ev.drop.file) {
+                m_dropped[ev.drop.windowID].push_back(win32::FromUtf8(ev.drop.file));
+                SDL_free(ev.drop.file);
+            }
+            break;
+        case SDL_DROPTEXT:
+            SDL_free(ev.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: {
+            std::vector<std::u16string> paths = std::move(m_dropped[ev.drop.windowID]);
+            m_dropped.erase(ev.drop.windowID);
+            HWND hwnd = ById(ev.drop.windowID);
+            RECT r;
+            if (!hwnd || paths.empty() || !GetWindowRect(hwnd, &r))
+                break;
+            // The pointer is where the files were let go; a drop that reports no place
+            // lands in the middle of the window.
+            int x = 0, y = 0;
+            SDL_GetGlobalMouseState(&x, &y);
+            POINT pt { x, y };
+            if (!PtInRect(&r, pt))
+                pt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+            DeliverDroppedFiles(hwnd, pt, paths);
+            break;
+        }
+        case SDL_WINDOWEVENT: {
+            HWND hwnd = ById(ev.window.windowID);
+            if (!hwnd)
+                break;
+            switch (ev.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                PostMessageW(hwnd, WM_CLOSE, 0, 0);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (GetForegroundWindow() != hwnd)
+                    SetForegroundWindow(hwnd);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                SetWindowPos(hwnd, nullptr, ev.window.data1, ev.window.data2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                RECT r;
+                GetWindowRect(hwnd, &r);
+                if (r.right - r.left != ev.window.data1 || r.bottom - r.top != ev.window.data2)
+                    SetWindowPos(hwnd, nullptr, 0, 0, ev.window.data1, ev.window.data2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                break;
+            }
+            case SDL_WINDOWEVENT_EXPOSED: {
+                Guard g(Lock());
+                if (Window* w = Find(hwnd))
+                    SurfaceOf(w)->dirty.Add({ 0, 0, 0x4000, 0x4000 });
+                break;
+            }
+            default: break;
+            }
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED)
+                Present(hwnd);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    static constexpr LPARAM GCS_COMPSTR_FLAGS = 0x0008 | 0x0080;
+    static constexpr LPARAM GCS_RESULTSTR_FLAG = 0x0800;
+
+    std::thread m_thread;
+    mutable std::mutex m_lock;
+    std::deque<std::function<void()>> m_commands;
+    std::vector<DisplayMonitor> m_monitors;
+    Uint32 m_wakeEvent { 0 };
+    // Display thread only.
+    std::map<HWND, SDL_Window*> m_windows;
+    std::map<Uint32, HWND> m_byId;
+    bool m_composing { false };
+    std::thread::id m_displayThread;
+    std::map<Uint32, std::vector<std::u16string>> m_dropped;
+};
+
+SdlBackend* g_sdl = nullptr;
+
+} // namespace
+
+DisplayBackend* CreateSdlBackend()
+{
+    auto* backend = new SdlBackend;
+    if (!backend->Start()) {
+        delete backend;
+        return nullptr;
+    }
+    g_sdl = backend;
+    return backend;
+}
+
+} // namespace user::detail
+
+namespace user::test {
+
+bool BackendPixel(HWND topLevel, int x, int y, uint32_t& out)
+{
+    user::Backend(); // chooses the backend
+    return detail::g_sdl && detail::g_sdl->ReadBack(topLevel, x, y, out);
+}
+
+} // namespace user::test

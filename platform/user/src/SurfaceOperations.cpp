@@ -1,0 +1,379 @@
+#include "WindowSurface.h"
+#include "Controls.h"
+
+#include "gdi/Surface.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
+using namespace user::detail;
+
+namespace user::detail {
+
+void EnsureSystemHooks()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gdi::SetSysColorSource([](int index) -> COLORREF { return GetSysColor(index); });
+        for (const auto& m : user::Backend().Monitors())
+            if (m.primary)
+                gdi::SetDisplaySize(m.bounds.right - m.bounds.left, m.bounds.bottom - m.bounds.top);
+    });
+}
+
+LRESULT DefEraseBackground(HWND hwnd, HDC hdc)
+{
+    auto brush = reinterpret_cast<HBRUSH>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND));
+    if (!brush)
+        return 0;
+    if (!hdc)
+        return 1;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    FillRect(hdc, &rc, brush);
+    return 1;
+}
+
+void DefNcPaint(HWND hwnd)
+{
+    RECT window, client;
+    DWORD style;
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        if (!w)
+            return;
+        window = ScreenRect(w);
+        POINT o = ClientOrigin(w);
+        client = { o.x, o.y, o.x + (w->client.right - w->client.left), o.y + (w->client.bottom - w->client.top) };
+        style = w->style;
+    }
+    if (EqualRect(&window, &client))
+        return;
+    HDC hdc = GetWindowDC(hwnd);
+    if (!hdc)
+        return;
+    OffsetRect(&client, -window.left, -window.top);
+    OffsetRect(&window, -window.left, -window.top);
+    ExcludeClipRect(hdc, client.left, client.top, client.right, client.bottom);
+    bool active = GetActiveWindow() == hwnd;
+    FillRect(hdc, &window, GetSysColorBrush(COLOR_BTNFACE));
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        RECT caption { window.left, window.top, window.right, client.top };
+        FillRect(hdc, &caption, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        WCHAR title[256] {};
+        GetWindowTextW(hwnd, title, 256);
+        SetBkMode(hdc, TRANSPARENT);
+        SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        HGDIOBJ old = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
+        caption.left += 8;
+        DrawTextW(hdc, title, -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
+        SelectObject(hdc, old);
+    }
+    FrameRect(hdc, &window, GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+    PaintWindowScrollBars(hwnd, hdc);
+    ReleaseDC(hwnd, hdc);
+}
+
+void DefPrint(HWND hwnd, HDC hdc, LPARAM flags)
+{
+    if ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd))
+        return;
+    if (flags & PRF_ERASEBKGND)
+        SendMessageW(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
+    if (flags & PRF_CLIENT)
+        SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(hdc), flags);
+    if (!(flags & PRF_CHILDREN))
+        return;
+    std::vector<std::pair<HWND, POINT>> children; // back to front, client origins in the parent
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        if (!w)
+            return;
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+            if ((*it)->style & WS_VISIBLE)
+                children.push_back({ (*it)->handle, { (*it)->client.left, (*it)->client.top } });
+    }
+    for (auto [child, at] : children) {
+        RECT rc;
+        GetClientRect(child, &rc);
+        int saved = SaveDC(hdc);
+        OffsetViewportOrgEx(hdc, at.x, at.y, nullptr);
+        IntersectClipRect(hdc, 0, 0, rc.right, rc.bottom);
+        SendMessageW(child, WM_PRINT, reinterpret_cast<WPARAM>(hdc), flags & ~PRF_CHECKVISIBLE);
+        RestoreDC(hdc, saved);
+    }
+}
+
+BOOL NonClientMetrics(UINT size, void* out)
+{
+    auto* m = static_cast<NONCLIENTMETRICSW*>(out);
+    // Accepted with and without the trailing padded-border field, as older callers size it.
+    constexpr UINT full = sizeof(NONCLIENTMETRICSW);
+    constexpr UINT older = full - sizeof(int);
+    if (!m || (m->cbSize != full && m->cbSize != older) || (size && size != m->cbSize)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    UINT cb = m->cbSize;
+    std::memset(m, 0, cb);
+    m->cbSize = cb;
+    LOGFONTW ui {};
+    ui.lfHeight = -12; // 9 pt at 96 dpi
+    ui.lfWeight = FW_NORMAL;
+    ui.lfCharSet = HANGUL_CHARSET;
+    ui.lfQuality = CLEARTYPE_QUALITY;
+    std::u16string face = u"맑은 고딕";
+    std::copy(face.begin(), face.end(), ui.lfFaceName);
+    m->iBorderWidth = 1;
+    m->iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+    m->iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+    m->iCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+    m->iCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+    m->lfCaptionFont = ui;
+    m->iSmCaptionWidth = GetSystemMetrics(SM_CXSIZE);
+    m->iSmCaptionHeight = GetSystemMetrics(SM_CYSIZE);
+    m->lfSmCaptionFont = ui;
+    m->iMenuWidth = GetSystemMetrics(SM_CXMENUSIZE);
+    m->iMenuHeight = GetSystemMetrics(SM_CYMENUSIZE);
+    m->lfMenuFont = ui;
+    m->lfStatusFont = ui;
+    m->lfMessageFont = ui;
+    if (cb == full)
+        m->iPaddedBorderWidth = 4;
+    return TRUE;
+}
+
+} // namespace user::detail
+
+HBRUSH GetSysColorBrush(int index)
+{
+    constexpr int count = COLOR_MENUBAR + 1;
+    static std::array<HBRUSH, count> brushes {};
+    static std::mutex lock;
+    if (index < 0 || index >= count)
+        return nullptr;
+    EnsureSystemHooks();
+    std::lock_guard g(lock);
+    if (!brushes[index])
+        brushes[index] = CreateSolidBrush(GetSysColor(index));
+    return brushes[index];
+}
+
+BOOL PrintWindow(HWND hwnd, HDC hdc, UINT)
+{
+    if (!IsWindow(hwnd) || !hdc)
+        return FALSE;
+    SendMessageW(hwnd, WM_PRINT, reinterpret_cast<WPARAM>(hdc), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+    return TRUE;
+}
+
+// ---- Window regions ----------------------------------------------------------------------
+
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
+{
+    HRGN old;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return 0;
+        old = w->region;
+        w->region = region;
+        if (Window* root = Root(w))
+            if (root == w)
+                SurfaceOf(w)->dirty.Add({ 0, 0, w->window.right - w->window.left, w->window.bottom - w->window.top });
+    }
+    if (old)
+        DeleteObject(old);
+    if (redraw)
+        RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    HWND root = GetAncestor(hwnd, GA_ROOT);
+    if (root)
+        PresentTop(root);
+    return 1;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN region)
+{
+    Guard g(Lock());
+    Window* w = FindOrFail(hwnd);
+    if (!w || !w->region || !region)
+        return ERROR;
+    return CombineRgn(region, w->region, nullptr, RGN_COPY);
+}
+
+int GetWindowRgnBox(HWND hwnd, LPRECT rect)
+{
+    Guard g(Lock());
+    Window* w = FindOrFail(hwnd);
+    if (!w || !w->region || !rect)
+        return ERROR;
+    return GetRgnBox(w->region, rect);
+}
+
+// ---- Layered windows ---------------------------------------------------------------------
+
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dst, SIZE* size, HDC src, POINT* srcPt, COLORREF key, BLENDFUNCTION* blend, DWORD flags)
+{
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w)
+            return FALSE;
+        if (!(w->exStyle & WS_EX_LAYERED) || w->layeredSet || !IsTopLevel(w) || (size && (size->cx <= 0 || size->cy <= 0))) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+        }
+    }
+    if (dst || size) {
+        UINT swp = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW | (dst ? 0 : SWP_NOMOVE) | (size ? 0 : SWP_NOSIZE);
+        SetWindowPos(hwnd, nullptr, dst ? dst->x : 0, dst ? dst->y : 0, size ? size->cx : 0, size ? size->cy : 0, swp);
+    }
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        if (!w)
+            return FALSE;
+        auto surface = SurfaceOf(w);
+        bool perPixelAlpha = (flags & ULW_ALPHA) && blend && (blend->AlphaFormat & AC_SRC_ALPHA);
+        if (src) {
+            gdi::DirectAccess access;
+            if (!gdi::BeginDirectAccess(src, access)) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return FALSE;
+            }
+            POINT from = srcPt ? *srcPt : POINT {};
+            from.x += access.offset.x;
+            from.y += access.offset.y;
+            for (int y = 0; y < surface->height; ++y) {
+                int sy = from.y + y;
+                for (int x = 0; x < surface->width; ++x) {
+                    int sx = from.x + x;
+                    uint32_t p = 0;
+                    if (sx >= 0 && sy >= 0 && sx < access.view.width && sy < access.view.height)
+                        p = access.view.Row(sy)[sx];
+                    surface->pixels[static_cast<size_t>(y) * surface->width + x] = perPixelAlpha ? p : (p | 0xFF000000u);
+                }
+            }
+            gdi::EndDirectAccess(src);
+        }
+        w->perPixel = true;
+        w->layeredKey = key;
+        w->layeredAlpha = blend && (flags & ULW_ALPHA) ? blend->SourceConstantAlpha : 255;
+        w->layeredFlags = flags & (ULW_COLORKEY | ULW_ALPHA);
+        surface->dirty.Add({ 0, 0, surface->width, surface->height });
+    }
+    PresentTop(hwnd);
+    return TRUE;
+}
+
+// ---- Scrolling ---------------------------------------------------------------------------
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect, UINT flags)
+{
+    HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+    std::vector<HWND> movedChildren;
+    HWND root = nullptr;
+    {
+        Guard g(Lock());
+        Window* w = FindOrFail(hwnd);
+        if (!w) {
+            DeleteObject(uncovered);
+            return ERROR;
+        }
+        RECT full { 0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top };
+        RECT area = full;
+        if (scroll)
+            IntersectRect(&area, scroll, &full);
+        RECT target = area;
+        if (clip)
+            IntersectRect(&target, &target, clip);
+        RECT moved = area;
+        OffsetRect(&moved, dx, dy);
+        RECT landed;
+        if (!IntersectRect(&landed, &moved, &target))
+            landed = {};
+
+        // Move the pixels that stay visible (client coordinates -> surface).
+        Window* top = Root(w);
+        root = top->handle;
+        if (IsVisibleChain(w) && !IsRectEmpty(&landed)) {
+            auto surface = SurfaceOf(top);
+            RECT rootRect = ScreenRect(top);
+            POINT o = ClientOrigin(w);
+            int ox = o.x - rootRect.left, oy = o.y - rootRect.top;
+            RECT bounds { 0, 0, surface->width, surface->height };
+            RECT dest = landed;
+            OffsetRect(&dest, ox, oy);
+            IntersectRect(&dest, &dest, &bounds);
+            int width = dest.right - dest.left;
+            if (width > 0) {
+                std::vector<uint32_t> copy(surface->pixels);
+                for (int y = dest.top; y < dest.bottom; ++y) {
+                    int sy = y - dy, sx = dest.left - dx;
+                    if (sy < 0 || sy >= surface->height)
+                        continue;
+                    for (int x = 0; x < width; ++x) {
+                        int xx = sx + x;
+                        if (xx >= 0 && xx < surface->width)
+                            surface->pixels[static_cast<size_t>(y) * surface->width + dest.left + x] = copy[static_cast<size_t>(sy) * surface->width + xx];
+                    }
+                }
+                surface->dirty.Add(dest);
+            }
+        }
+
+        // What is left uncovered, and the pending update region carried along.
+        SetRectRgn(uncovered, target.left, target.top, target.right, target.bottom);
+        HRGN landedRgn = CreateRectRgnIndirect(&landed);
+        CombineRgn(uncovered, uncovered, landedRgn, RGN_DIFF);
+        DeleteObject(landedRgn);
+        Region shifted;
+        for (RECT r : w->update.Rects()) {
+            RECT inside;
+            if (IntersectRect(&inside, &r, &area)) {
+                w->update.Subtract(inside);
+                OffsetRect(&inside, dx, dy);
+                if (IntersectRect(&inside, &inside, &target))
+                    shifted.Add(inside);
+            }
+        }
+        for (const RECT& r : shifted.Rects())
+            w->update.Add(r);
+        SyncPaint(w);
+
+        if (flags & SW_SCROLLCHILDREN)
+            for (Window* c : w->children) {
+                RECT overlap;
+                if (!scroll || IntersectRect(&overlap, &c->window, &area))
+                    movedChildren.push_back(c->handle);
+            }
+    }
+    for (HWND c : movedChildren) {
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (flags & SW_INVALIDATE)
+        RedrawWindow(hwnd, nullptr, uncovered, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) | ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
+    if (update)
+        CombineRgn(update, uncovered, nullptr, RGN_COPY);
+    if (updateRect)
+        GetRgnBox(uncovered, updateRect);
+    RECT box;
+    int type = GetRgnBox(uncovered, &box);
+    DeleteObject(uncovered);
+    if (root)
+        PresentTop(root);
+    return type;
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip)
+{
+    return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN)) != ERROR;
+}
