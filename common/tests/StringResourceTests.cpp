@@ -1,4 +1,4 @@
-#include "CStringResourceMgr.h"
+#include "common/text/CStringResourceMgr.h"
 
 #include "TempEnv.h"
 #include "winutf.h"

@@ -1,4 +1,4 @@
-#include "CStringResourceMgr.h"
+#include "common/text/CStringResourceMgr.h"
 
 #include "common/files/AppFolders.h"
 
