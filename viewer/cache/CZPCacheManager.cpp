@@ -202,6 +202,8 @@ void CZPCacheManager::Shutdown()
 void CZPCacheManager::Wake()
 {
     std::lock_guard guard(m_requestLock);
+    if (m_shutDown && m_stop == 1)
+        return;
     m_wake = true;
     m_idle = false;
     m_wakeSignal.notify_all();
@@ -228,7 +230,7 @@ CZPCacheManager::FolderRef CZPCacheManager::CurrentFolder()
 
 void CZPCacheManager::RequestContent(CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra)
 {
-    if (queue < 0 || queue >= kQueueCount)
+    if (queue < 0 || queue >= kQueueCount || m_shutDown)
         return;
     bool wake = false;
     {
@@ -539,6 +541,7 @@ void CZPCacheManager::WorkerThread()
         m_idle = false;
     }
     std::lock_guard guard(m_requestLock);
+    m_wake = false;
     m_idle = true;
     m_idleSignal.notify_all();
 }
