@@ -124,7 +124,7 @@ std::u16string CLoadBitmapTifFile::FileOf(IZPContentBase* content)
     CZPFolder* folder = content ? content->GetParentFolder() : nullptr;
     if (!folder)
         return {};
-    return FullPathOf(folder);
+    return folder->GetPath() && *folder->GetPath() ? std::u16string(folder->GetPath()) : FullPathOf(folder);
 }
 
 int CLoadBitmapTifFile::LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int* useEmbedded,
@@ -202,16 +202,17 @@ int CLoadBitmapZipFile::ExtractAndLoad(IZPContentBase* content, const BitmapPtr&
     entry->GetSizes(compressed, size);
     if (size == 0)
         return 0;
-    WCHAR stored[1024] {};
-    if (!entry->GetStoredName(stored, 1024))
-        return 0;
+    // The entry's path inside the archive, where the extraction puts it.
+    std::u16string inside;
+    for (const CZPZIPBaseItem* item = entry; item && item->GetKind() != kZipItemRoot; item = item->GetParent())
+        inside = inside.empty() ? item->Name() : item->Name() + u"/" + inside;
     PrivateTempFolder folder;
     if (!folder.IsValid())
         return 0;
     const std::u16string destination = win32::FromUtf8(folder.Path());
     if (!m_reader->ExtractToFile(entry->GetKey(), destination.c_str()))
         return 0;
-    std::u16string extracted = destination + u"/" + stored;
+    std::u16string extracted = destination + u"/" + inside;
     std::replace(extracted.begin(), extracted.end(), u'\\', u'/');
     // The extraction never writes outside the folder, so the file is where its name says.
     return bitmap->LoadFile(extracted.c_str(), 1) ? 1 : 0;
