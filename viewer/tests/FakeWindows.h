@@ -84,7 +84,9 @@ public:
     void Flip(int direction) override { calls.push_back("flip " + std::to_string(direction)); }
     void SetSelectionMode(int mode) override { calls.push_back("copy " + std::to_string(mode)); }
     IZPContentBase* GetCurrentContent() override { return nullptr; }
-    std::u16string GetCurrentFilePath() override { return {}; }
+    std::u16string GetCurrentFilePath() override { return filePath; }
+    void ScrollBy(int dx, int dy) override { calls.push_back("scroll " + std::to_string(dx) + " " + std::to_string(dy)); }
+    void ZoomStep(int direction, int fine) override { calls.push_back("zoom step " + std::to_string(direction) + " " + std::to_string(fine)); }
     void RaiseZoomChanged() override { }
     void RaiseLayerChanged() override { }
 
@@ -93,6 +95,7 @@ public:
     int mode { 0 };
     int larger { 0 };
     void* layer { nullptr };
+    std::u16string filePath;
 };
 
 class FakeViewerWnd : public CViewerWndBase {

@@ -42,6 +42,10 @@ public:
     virtual IZPContentBase* GetCurrentContent() = 0;
     // The selected layer's file path, empty without one.
     virtual std::u16string GetCurrentFilePath() = 0;
+    // Scrolls a photo larger than the view by the distance in pixels.
+    virtual void ScrollBy(int dx, int dy) = 0;
+    // One zoom step in (direction 1) or out (-1) of the page view; `fine` steps by 2 points.
+    virtual void ZoomStep(int direction, int fine) = 0;
     virtual void RaiseZoomChanged() = 0;
     virtual void RaiseLayerChanged() = 0;
 };
