@@ -4,6 +4,7 @@
 #include "BitmapLoaders.h"
 #include "CLTImageProcessor.h"
 #include "CZPFileUtil.h"
+#include "ContentPath.h"
 #include "CZPFolder.h"
 #include "CZPLeadBitmap.h"
 #include "CZPLock.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr int kPathChars = 520;
 constexpr COLORREF kThumbBackground = 0xFFFFFF;
 constexpr UINT kResizeThumbnail = 2;
 constexpr UINT kResizeCell = 4;
@@ -40,14 +40,6 @@ bool IsFolderContent(IZPContentBase* item)
 {
     const int kind = item ? item->GetKind() : -1;
     return kind == kKindFolder || kind == kKindArchive;
-}
-
-std::u16string FullPath(IZPContentBase* item)
-{
-    WCHAR buffer[kPathChars] {};
-    int32_t capacity = kPathChars;
-    item->GetFullPath(buffer, capacity);
-    return buffer;
 }
 
 BitmapPtr NewBitmap()
@@ -117,21 +109,11 @@ SIZE CZPCacheManager::FitThumbnail(int width, int height, int boxWidth, int boxH
 {
     if (width < 1 || height < 1)
         return { 1, 1 };
-    const float byHeight = static_cast<float>(boxHeight) / static_cast<float>(height);
-    const float byWidth = static_cast<float>(boxWidth) / static_cast<float>(width);
-    SIZE size;
-    if (byHeight < byWidth) {
-        size.cy = boxHeight;
-        size.cx = static_cast<LONG>(static_cast<float>(width) * byHeight);
-    } else {
-        size.cx = boxWidth;
-        size.cy = static_cast<LONG>(static_cast<float>(height) * byWidth);
-    }
-    if (width < size.cx && height < size.cy)
-        size = { width, height };
-    size.cx = std::max<LONG>(size.cx, 1);
-    size.cy = std::max<LONG>(size.cy, 1);
-    return size;
+    const SIZE fitted = CZPLeadBitmap::FitInto(width, height, boxWidth, boxHeight);
+    // Thumbnails never grow: a smaller source keeps its size.
+    if (width < fitted.cx && height < fitted.cy)
+        return { width, height };
+    return fitted;
 }
 
 bool CZPCacheManager::SetCacheFolder(LPCWSTR name)
@@ -714,7 +696,7 @@ void CZPCacheManager::LoadItem(int pass, ThumbCacheFolder* record, CZPFolder* fo
     }
     if (item->GetKind() == kKindArchive)
         return;
-    const std::u16string path = FullPath(item.Get());
+    const std::u16string path = ContentFullPath(item.Get());
     BitmapPtr bitmap = NewBitmap();
     bool decoded = false;
     if (queue == kQueueBitmaps) {
@@ -748,7 +730,7 @@ int CZPCacheManager::LoadFullBitmap(ThumbCacheFolder* record, int index, IZPCont
     auto* photo = kind == kKindPhoto || kind == kKindArchivePhoto || kind == kKindTifPage ? static_cast<CZPPhotoContent*>(item) : nullptr;
     if (kind == kKindPhoto && photo && (photo->GetImageWidth() < 1 || photo->GetImageHeight() < 1)) {
         int bits = 0, width = 0, height = 0, format = 0;
-        const std::u16string path = FullPath(item);
+        const std::u16string path = ContentFullPath(item);
         if (bitmap->GetFileInfo(path.c_str(), &bits, &width, &height, &format))
             RecordImageInfo(item, width, height, bits, photo->GetImageValue());
     }
@@ -963,7 +945,7 @@ void CZPCacheManager::LoadFolderPreview(int queue, int pass, int extra, CZPFolde
     if (Interrupted(kQueueBitmaps))
         return;
     auto* sub = static_cast<CZPFolder*>(item.Get());
-    const std::u16string path = FullPath(sub);
+    const std::u16string path = ContentFullPath(sub);
     ThumbCacheFolder* subRecord = nullptr;
     {
         CZPLock lock(&m_lock);
@@ -1059,7 +1041,7 @@ void CZPCacheManager::OnContentRemoved(CZPFolder*, IZPContentBase* content)
     } else {
         CZPLock lock(&m_lock);
         if (m_indexOpen)
-            ThumbCacheIndexDropFolder(m_index, FullPath(content).c_str());
+            ThumbCacheIndexDropFolder(m_index, ContentFullPath(content).c_str());
     }
     AbortAndWake();
 }
@@ -1085,8 +1067,8 @@ void CZPCacheManager::OnContentRenamed(CZPFolder* folder, IZPContentBase* conten
     }
     if (!m_indexOpen || !folder)
         return;
-    const std::u16string oldPath = FullPath(folder) + u"\\" + oldName;
-    ThumbCacheIndexRenameFolder(m_index, oldPath.c_str(), FullPath(content).c_str());
+    const std::u16string oldPath = ContentFullPath(folder) + u"\\" + oldName;
+    ThumbCacheIndexRenameFolder(m_index, oldPath.c_str(), ContentFullPath(content).c_str());
 }
 
 void CZPCacheManager::OnContentModified(CZPFolder*, IZPContentBase* content)

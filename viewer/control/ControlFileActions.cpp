@@ -10,6 +10,7 @@
 #include "CViewerWndBase.h"
 #include "CZPClipboardUtil.h"
 #include "CZPFolder.h"
+#include "ContentPath.h"
 #include "IBrowserWnd.h"
 #include "IImageViewContent.h"
 #include "NewFolderName.h"
@@ -23,17 +24,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-constexpr int kPathChars = 520;
-
-std::u16string PathOf(IZPContentBase* content)
-{
-    std::u16string buffer(kPathChars, u'\0');
-    int32_t capacity = kPathChars;
-    content->GetFullPath(buffer.data(), capacity);
-    buffer.resize(std::char_traits<char16_t>::length(buffer.c_str()));
-    return buffer;
-}
 
 bool Exists(const std::u16string& path)
 {
@@ -66,7 +56,7 @@ void CViewerControl::CopyFiles(int cut)
     list->ClearCutMarks();
     std::vector<std::u16string> paths;
     for (const auto& content : list->GetSelectedContents()) {
-        paths.push_back(PathOf(content.Get()));
+        paths.push_back(ContentFullPath(content.Get()));
         if (cut == 1)
             list->MarkCut(content.Get());
     }
@@ -136,7 +126,7 @@ void CViewerControl::DeleteContent()
             return;
         CShellFileOp operation;
         operation.Setup(FO_DELETE, window->m_hWnd, false, !permanent, false, false, true, false, false);
-        operation.AddSource(PathOf(photo.Get()));
+        operation.AddSource(ContentFullPath(photo.Get()));
         content->SetCurrentSource(0);
         if (!operation.Execute())
             return;
@@ -164,7 +154,7 @@ void CViewerControl::DeleteContent()
         // Archive entries and pages are not files of their own.
         const int kind = content->GetKind();
         if (kind == kKindPhoto || kind == kKindFolder || kind == kKindArchive || kind == kKindOther)
-            operation.AddSource(PathOf(content.Get()));
+            operation.AddSource(ContentFullPath(content.Get()));
     }
     if (operation.Sources().empty())
         return;
@@ -220,14 +210,14 @@ void CViewerControl::CopyTarget()
             return;
         owner = Window(kWndBrowser, 1)->m_hWnd;
         for (const auto& content : list->GetSelectedContents())
-            sources.push_back(PathOf(content.Get()));
+            sources.push_back(ContentFullPath(content.Get()));
     } else if (IImageViewContent* content = ContentInFront()) {
         owner = Window(front, 1)->m_hWnd;
         IZPContentBase* shown = content->GetCurrentContent();
         if (!shown)
             return;
         ContentRefPtr<IZPContentBase> photo = ContentRefPtr<IZPContentBase>::Adopt(shown);
-        sources.push_back(PathOf(photo.Get()));
+        sources.push_back(ContentFullPath(photo.Get()));
         ownFolder = photo->GetParentPath();
     }
     if (sources.empty())

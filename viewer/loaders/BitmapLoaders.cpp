@@ -3,7 +3,9 @@
 #include "CLTImageProcessor.h"
 #include "CSupportFileFormat.h"
 #include "CZPArkLib.h"
+#include "ContentPath.h"
 #include "CZPFolder.h"
+#include "CZPLeadBitmap.h"
 #include "IZPContentBase.h"
 #include "ZipItems.h"
 #include "fileapi.h"
@@ -19,14 +21,6 @@
 namespace {
 
 constexpr int kPathChars = 260;
-
-std::u16string FullPathOf(IZPContentBase* content)
-{
-    WCHAR buffer[kPathChars] {};
-    int32_t capacity = kPathChars;
-    content->GetFullPath(buffer, capacity);
-    return buffer;
-}
 
 // A fresh folder only this process can use, removed with everything in it on destruction.
 class PrivateTempFolder {
@@ -63,21 +57,7 @@ private:
 
 SIZE FitArchiveThumbnail(int width, int height, int boxWidth, int boxHeight)
 {
-    if (width < 1 || height < 1)
-        return { 1, 1 };
-    const float byHeight = static_cast<float>(boxHeight) / static_cast<float>(height);
-    const float byWidth = static_cast<float>(boxWidth) / static_cast<float>(width);
-    SIZE size;
-    if (byHeight < byWidth) {
-        size.cy = boxHeight;
-        size.cx = static_cast<LONG>(static_cast<float>(width) * byHeight);
-    } else {
-        size.cx = boxWidth;
-        size.cy = static_cast<LONG>(static_cast<float>(height) * byWidth);
-    }
-    size.cx = std::max<LONG>(size.cx, 1);
-    size.cy = std::max<LONG>(size.cy, 1);
-    return size;
+    return CZPLeadBitmap::FitInto(width, height, boxWidth, boxHeight);
 }
 
 std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content, const std::u16string& password)
@@ -108,7 +88,7 @@ int CLoadBitmapFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, 
 {
     if (!content || !bitmap || content->GetKind() != kKindPhoto)
         return 0;
-    const std::u16string path = FullPathOf(content);
+    const std::u16string path = ContentFullPath(content);
     if (progress)
         return bitmap->LoadFileWithCallback(path.c_str(), progress, user, autoRotate, 1) ? 1 : 0;
     return bitmap->LoadFile(path.c_str(), 1) ? 1 : 0;
@@ -124,7 +104,7 @@ std::u16string CLoadBitmapTifFile::FileOf(IZPContentBase* content)
     CZPFolder* folder = content ? content->GetParentFolder() : nullptr;
     if (!folder)
         return {};
-    return folder->GetPath() && *folder->GetPath() ? std::u16string(folder->GetPath()) : FullPathOf(folder);
+    return folder->GetPath() && *folder->GetPath() ? std::u16string(folder->GetPath()) : ContentFullPath(folder);
 }
 
 int CLoadBitmapTifFile::LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int* useEmbedded,
@@ -159,7 +139,7 @@ int CLoadBitmapZipFile::NeedsReopen(IZPContentBase* content)
 {
     if (!content)
         return 0;
-    const std::u16string path = FullPathOf(content);
+    const std::u16string path = ContentFullPath(content);
     WCHAR archive[kPathChars] {};
     int32_t capacity = kPathChars;
     int32_t byContent = 0;
@@ -177,7 +157,7 @@ int CLoadBitmapZipFile::ExtractAndLoad(IZPContentBase* content, const BitmapPtr&
 {
     if (!content || !bitmap || content->GetKind() != kKindArchivePhoto)
         return 0;
-    const std::u16string path = FullPathOf(content);
+    const std::u16string path = ContentFullPath(content);
     WCHAR archive[kPathChars] {};
     int32_t capacity = kPathChars;
     int32_t byContent = 0;
