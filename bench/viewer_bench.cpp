@@ -12,10 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <omp.h>
 #include <string>
+#include <vector>
 
 namespace {
 
