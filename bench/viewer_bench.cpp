@@ -84,7 +84,6 @@ void OnePass(Environment& env, ContentManager& contents, benchmark::State* timed
     if (timed)
         timed->ResumeTiming();
     const int last = folder->GetCount() - 1;
-    folder->AddRef();
     manager.RequestContent(folder.Get(), 0, last, 0, last, CZPCacheManager::kQueueLargeThumbs, 1, 1);
     manager.WaitUntilIdle(600000);
     manager.Shutdown();

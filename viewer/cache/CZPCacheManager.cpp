@@ -204,6 +204,18 @@ CZPCacheManager::Range CZPCacheManager::Requested(int queue)
     return m_requested[static_cast<size_t>(queue)];
 }
 
+CZPCacheManager::Range CZPCacheManager::CurrentRange(int queue)
+{
+    std::lock_guard guard(m_requestLock);
+    return m_currentRange[static_cast<size_t>(queue)];
+}
+
+bool CZPCacheManager::RequestChanged(int queue)
+{
+    std::lock_guard guard(m_requestLock);
+    return !m_requested[static_cast<size_t>(queue)].SameAs(m_currentRange[static_cast<size_t>(queue)]);
+}
+
 CZPCacheManager::FolderRef CZPCacheManager::CurrentFolder()
 {
     std::lock_guard guard(m_requestLock);
@@ -362,7 +374,9 @@ void CZPCacheManager::TakeRequest(int queue)
 {
     if (queue < 0 || queue >= kQueueCount)
         return;
-    const Range requested = Requested(queue);
+    // The current range is written under the request lock: requests compare against it.
+    std::lock_guard guard(m_requestLock);
+    const Range requested = m_requested[static_cast<size_t>(queue)];
     if (!requested.SameAs(m_currentRange[static_cast<size_t>(queue)]))
         ClearQueueDoneFlags(queue);
     m_currentRange[static_cast<size_t>(queue)] = requested;
@@ -418,9 +432,9 @@ bool CZPCacheManager::Interrupted(int queue)
     return m_hasNext || !m_requested[static_cast<size_t>(queue)].SameAs(m_currentRange[static_cast<size_t>(queue)]);
 }
 
-bool CZPCacheManager::IsVisible(int queue, int index) const
+bool CZPCacheManager::IsVisible(int queue, int index)
 {
-    const Range& range = m_currentRange[static_cast<size_t>(queue)];
+    const Range range = CurrentRange(queue);
     return range.visibleFirst >= 0 && range.visibleLast >= 0 && range.visibleFirst <= index && index <= range.visibleLast;
 }
 
@@ -483,7 +497,7 @@ void CZPCacheManager::WorkerThread()
             bool interrupted = false;
             for (int pass = 0; pass < 2 && m_stop == 0; ++pass) {
                 for (int queue = 0; queue < kQueueCount; ++queue) {
-                    if (!Requested(queue).SameAs(m_currentRange[static_cast<size_t>(queue)])) {
+                    if (RequestChanged(queue)) {
                         TakeRequest(queue);
                         pass = 0;
                         queue = -1;
@@ -530,7 +544,7 @@ void CZPCacheManager::WorkerThread()
 
 int CZPCacheManager::RunQueueInOrder(int queue, int pass)
 {
-    const Range range = m_currentRange[static_cast<size_t>(queue)];
+    const Range range = CurrentRange(queue);
     FolderRef folder = CurrentFolder();
     auto& done = m_done[static_cast<size_t>(queue)];
     if (range.first < 0 || range.visibleFirst < 0 || !folder) {
@@ -598,7 +612,7 @@ int CZPCacheManager::RunQueueInOrder(int queue, int pass)
 
 int CZPCacheManager::RunQueueParallel(int queue, int pass)
 {
-    const Range range = m_currentRange[static_cast<size_t>(queue)];
+    const Range range = CurrentRange(queue);
     FolderRef folder = CurrentFolder();
     auto& done = m_done[static_cast<size_t>(queue)];
     if (range.first < 0 || range.visibleFirst < 0 || !folder) {
@@ -1010,7 +1024,7 @@ void CZPCacheManager::ReleaseOutsideRanges()
     for (int queue = 0; queue < kQueueCount; ++queue) {
         if (queue > 0 && Interrupted(queue))
             break;
-        const Range range = m_currentRange[static_cast<size_t>(queue)];
+        const Range range = CurrentRange(queue);
         if (range.first < 0 || range.last < 0) {
             if (queue == kQueueBitmaps)
                 ClearBitmaps();

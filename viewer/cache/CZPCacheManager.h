@@ -89,8 +89,9 @@ public:
     // Stops the worker, stamps and saves the cache, trims it, frees everything. Repeatable.
     void Shutdown();
 
-    // The one request call: the folder in view and the range of one queue. `force` wakes the
-    // worker even when nothing changed.
+    // The one request call: the folder in view and the range of one queue. The manager holds
+    // a reference of its own to the folder; the caller keeps its own. `force` wakes the worker
+    // even when nothing changed.
     void RequestContent(CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra);
     void SetAutoRotate(int value);
     int GetAutoRotate() const { return m_autoRotate; }
@@ -153,8 +154,10 @@ private:
     void Wake();
     void AbortAndWake();
     Range Requested(int queue);
+    Range CurrentRange(int queue);
+    bool RequestChanged(int queue);
     FolderRef CurrentFolder();
-    bool IsVisible(int queue, int index) const;
+    bool IsVisible(int queue, int index);
     std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content);
 
     // Guards the bitmap map, thumbnails set on contents and the cache index and records.
@@ -180,7 +183,7 @@ private:
     LPARAM m_nextTicket { 1 };
     std::u16string m_password;
 
-    // Worker-only.
+    // Written under the request lock (the worker reads its own writes without it).
     std::array<Range, kQueueCount> m_currentRange {};
 
     std::thread m_thread;

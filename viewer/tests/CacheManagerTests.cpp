@@ -101,9 +101,7 @@ protected:
     // Sends the request and waits for the worker to finish with it.
     static void Request(CZPCacheManager& manager, CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue)
     {
-        folder->AddRef(); // the call releases the reference it is given
         manager.RequestContent(folder, first, last, visibleFirst, visibleLast, queue, 0, 1);
-        folder->Release();
         ASSERT_TRUE(manager.WaitUntilIdle(30000));
     }
 
@@ -216,16 +214,12 @@ TEST_F(CacheManagerTest, ShutdownWhileBusyStopsTheWorkerBeforeReturning)
 {
     auto folder = OpenPhotos();
     auto manager = MakeManager();
-    folder->AddRef();
     manager->RequestContent(folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueBitmaps, 1, 1);
-    folder->Release();
     manager->Shutdown();
     const size_t decoded = TakeFull().size();
     EXPECT_LE(decoded, 10u);
     // After shut-down nothing more happens, whatever is asked.
-    folder->AddRef();
     manager->RequestContent(folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueBitmaps, 1, 1);
-    folder->Release();
     manager->StartThread();
     EXPECT_TRUE(manager->WaitUntilIdle(1000));
     EXPECT_TRUE(TakeFull().empty());
