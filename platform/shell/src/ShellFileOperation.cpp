@@ -192,6 +192,23 @@ DWORD Transfer(const std::string& source, const std::string& target, bool move)
     return ec ? win32::ErrorFromErrno(ec.value()) : ERROR_SUCCESS;
 }
 
+// The first of "stem (2).ext", "stem (3).ext"… that does not exist; the name itself when free.
+std::string FreeName(const std::string& target)
+{
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0)
+        return target;
+    const fs::path path(target);
+    const std::string stem = path.stem().string();
+    const std::string extension = path.extension().string();
+    for (int n = 2; n < 10000; ++n) {
+        const std::string candidate = (path.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension)).string();
+        if (lstat(candidate.c_str(), &st) != 0)
+            return candidate;
+    }
+    return target;
+}
+
 int Finish(LPSHFILEOPSTRUCTW operation, DWORD error)
 {
     if (error != ERROR_SUCCESS)
@@ -222,7 +239,9 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW operation)
         if (!intoFolder && sources.size() != 1)
             return Finish(operation, ERROR_PATH_NOT_FOUND);
         for (const auto& source : sources) {
-            const std::string target = intoFolder ? (fs::path(targets.front()) / fs::path(source).filename()).string() : targets.front();
+            std::string target = intoFolder ? (fs::path(targets.front()) / fs::path(source).filename()).string() : targets.front();
+            if (operation->fFlags & FOF_RENAMEONCOLLISION)
+                target = FreeName(target);
             const DWORD error = Transfer(source, target, operation->wFunc == FO_MOVE);
             if (error != ERROR_SUCCESS)
                 return Finish(operation, error);

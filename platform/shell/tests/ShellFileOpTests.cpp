@@ -131,4 +131,28 @@ TEST_F(ShellFileOp, CopyMoveAndRenameWithoutReplacing)
     EXPECT_EQ(SHFileOperationW(nullptr), static_cast<int>(ERROR_INVALID_PARAMETER));
 }
 
+TEST_F(ShellFileOp, RenameOnCollisionTakesTheFirstFreeNumberedName)
+{
+    std::filesystem::create_directories(Path("r/dest"));
+    Make("r/a.jpg", "a");
+    Make("r/dest/a.jpg", "old");
+    Make("r/dest/a (2).jpg", "old2");
+    const std::u16string from = List({ WPath("r/a.jpg") });
+    const std::u16string to = List({ WPath("r/dest") });
+    SHFILEOPSTRUCTW op {};
+    op.wFunc = FO_COPY;
+    op.pFrom = from.c_str();
+    op.pTo = to.c_str();
+    op.fFlags = FOF_RENAMEONCOLLISION;
+    EXPECT_EQ(SHFileOperationW(&op), 0);
+    EXPECT_EQ(Read("r/dest/a (3).jpg"), "a");
+    EXPECT_EQ(Read("r/dest/a.jpg"), "old");
+    // Copying into its own folder makes a copy beside it.
+    const std::u16string own = List({ WPath("r") });
+    op.pTo = own.c_str();
+    EXPECT_EQ(SHFileOperationW(&op), 0);
+    EXPECT_EQ(Read("r/a (2).jpg"), "a");
+    EXPECT_EQ(Read("r/a.jpg"), "a");
+}
+
 } // namespace

@@ -1,0 +1,148 @@
+#pragma once
+
+// The control of the viewer: every command of the command table runs one of its actions.
+// The control keeps no state of its own between actions; it reaches the windows through the
+// view and the folder, cache and settings through the model.
+
+#include "CViewerCommandHandler.h"
+#include "common/controls/CZPControlBase.h"
+#include "wintypes.h"
+
+#include <string>
+
+class CViewerModel;
+class CViewerView;
+class CViewerWndBase;
+class CZPRegData;
+class IBaseList;
+class IBrowserWnd;
+class IImageViewContent;
+
+class CViewerControl : public CZPControlBase {
+public:
+    static const CRTTI s_class;
+
+    CViewerControl();
+    ~CViewerControl() override;
+
+    const CRTTI* GetClass() const override { return &s_class; }
+    // Registers the control's command handler with its command center.
+    void Init() override;
+    void Exit() override { }
+
+    CViewerView* GetViewerView() const;
+    CViewerModel* GetViewerModel() const;
+
+    // The process id of the colour picker this run started, 0 when none.
+    static DWORD StartedPixelPickerProcess();
+
+    // Window switching.
+    void ListView();
+    void ImageView(const std::u16string& path);
+    void ZipImageView(const std::u16string& text);
+    void ShowFullScreenImageView();
+    void CloseFullScreenImageView();
+    void CloseFullScreenShowListView();
+    void SlideShow();
+    void SlideClose();
+
+    // File actions.
+    void CopyFiles(int cut);
+    void PasteFiles();
+    void FlushClipboard();
+    void CopyImage(int sizeMode);
+    void DeleteContent();
+    void Rename();
+    void MakeNewFolder();
+    void CopyTarget();
+    void MoveTarget();
+    void SetImportant(int important);
+    void ReadOnlyFile();
+    void DeleteAllRecentThumb();
+    void SaveAs();
+    void SaveAsImage(int sizeMode, int value);
+    void ChangeAllFormat();
+    void ChangeAll();
+    void ChangeAllSize();
+    void RefreshView();
+
+    // Sending, dialogs and hand-over.
+    void SendBlog();
+    void SendVeloraMail();
+    void SendDefaultMail();
+    void PixelPicker();
+    void Login();
+    void Logout();
+    void Environment();
+    void CreateWPaper();
+    void ImportPhoto();
+    void PhotoPrint();
+    void AddBasket(HWND answer);
+    void OpenEditor(int collect, int useShown, int collage);
+
+    // View settings, navigation and slideshow.
+    void NextImage();
+    void PrevImage();
+    void FirstImage();
+    void LastImage();
+    void SelectUpImage();
+    void SelectDownImage();
+    void SetZoom(int fitKind, double zoom, int allLayers);
+    void SetViewTwo(int mode);
+    void SetViewExif(int flag);
+    void SetImageQuality();
+    void HideMinimapIfZoomIn(int flag);
+    void RotateImage(int direction);
+    void FlipImage(int direction);
+    void SetSelectImageViewLayer(void* layer);
+    void SetCurrentTool(int kind);
+    void SelectAll();
+    void SelectNone();
+    void ChangeShowThumb();
+    void ThumbSliderMoving(int size);
+    void ThumbSliderMoved();
+    void ShowName(int hide);
+    void ThumbMaximize(int flag);
+    void SetViewStyle(int style);
+    void SortExplorerList(int key, int order);
+    int GoAddresPath(const std::u16string& path);
+    void NextAddresPath();
+    void PrevAddresPath();
+    void NextAddresMenu(HWND window, int x, int y);
+    void PrevAddresMenu(HWND window, int x, int y);
+    void MoveUpDir();
+    void OpenSelectedContent();
+    void ShowInfoDir();
+    void BookmarkAdd();
+    void AlwaysOnTop();
+    void SlideTitle(int flag);
+    void StartSlideShowNow(int flag);
+    void SlideChangeInterval();
+    void SlideAlwaysBar();
+    void SetShowAlwaysFullScreenImageViewBar();
+    void PopupSlideMenu(HWND window, int x, int y);
+    void PopupMenuSlideShow(HWND window);
+    void PopupMenuSendMode(HWND window, int x, int y);
+    void UpperAddresPath();
+    void PopupMenuListView();
+    void ZoomInPhotoView() { }
+    void SlideNext() { }
+    void SlidePrev() { }
+    void PopupToolbarMenu() { }
+    void PopupMenuImageView() { }
+    void ShowMainMenu() { }
+
+private:
+    int FrontType() const;
+    CViewerWndBase* Window(int type, int create) const;
+    // The content of the image view (type 1) or full screen (type 3) in front, else null.
+    IImageViewContent* ContentInFront() const;
+    // The browser when it is in front, with its list.
+    IBrowserWnd* BrowserInFront(IBaseList** list = nullptr) const;
+    CZPRegData* Settings() const;
+    void DeactivateCurrentWnd();
+    void EnterThumbMaximize();
+    void LeaveThumbMaximize();
+
+    CViewerCommandHandler m_handler { this };
+};

@@ -1,0 +1,263 @@
+// The control's actions that change files: clipboard copy, cut and paste, delete, rename, new
+// folder, copy to a chosen folder and save-as.
+
+#include "CViewerControl.h"
+
+#include "common/shell/AppShell.h"
+#include "CShellFileOp.h"
+#include "CViewerModel.h"
+#include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "CZPClipboardUtil.h"
+#include "content/folders/CZPFolder.h"
+#include "ContentPath.h"
+#include "IBrowserWnd.h"
+#include "IImageViewContent.h"
+#include "NewFolderName.h"
+#include "UiTextTable.h"
+#include "ViewerCommandIds.h"
+#include "winstring.h"
+#include "fileapi.h"
+#include "winuser.h"
+#include "winuserdlg.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+bool Exists(const std::u16string& path)
+{
+    struct stat st;
+    return stat(win32::NativePath(path).c_str(), &st) == 0;
+}
+
+bool ShiftHeld()
+{
+    return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+
+// A delete without the trash cannot be undone, so it is asked for first.
+bool ConfirmPermanentDelete(HWND owner)
+{
+    return MessageBoxW(owner, u"선택한 항목을 휴지통에 넣지 않고 영구히 삭제하시겠습니까?", u"삭제", MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+} // namespace
+
+void CViewerControl::CopyFiles(int cut)
+{
+    if (FrontType() != kWndBrowser) {
+        CopyImage(1);
+        return;
+    }
+    IBaseList* list = nullptr;
+    if (!BrowserInFront(&list))
+        return;
+    list->ClearCutMarks();
+    std::vector<std::u16string> paths;
+    for (const auto& content : list->GetSelectedContents()) {
+        paths.push_back(ContentFullPath(content.Get()));
+        if (cut == 1)
+            list->MarkCut(content.Get());
+    }
+    if (paths.empty())
+        return;
+    CZPClipboardUtil::SetFiles(paths, cut == 1);
+    InvalidateRect(list->GetHwnd(), nullptr, FALSE);
+}
+
+void CViewerControl::PasteFiles()
+{
+    IBaseList* list = nullptr;
+    IBrowserWnd* browser = BrowserInFront(&list);
+    if (!browser)
+        return;
+    auto folder = list->GetCurrentFolder();
+    if (!folder || !folder->GetPath())
+        return;
+    CViewerWndBase* window = Window(kWndBrowser, 1);
+    if (CZPClipboardUtil::PasteFiles(window->m_hWnd, folder->GetPath()) == 1) {
+        int32_t remove = 1;
+        int32_t resort = 0;
+        folder->Refresh(remove, resort);
+    }
+    list->ClearCutMarks();
+    InvalidateRect(list->GetHwnd(), nullptr, TRUE);
+}
+
+void CViewerControl::FlushClipboard()
+{
+    if (FrontType() != kWndBrowser)
+        return;
+    CViewerWndBase* window = Window(kWndBrowser, 1);
+    IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+    IBaseList* list = browser ? browser->GetListObject() : nullptr;
+    if (!list || CZPClipboardUtil::GetFileCount(window->m_hWnd) <= 0)
+        return;
+    list->ClearCutMarks();
+    CZPClipboardUtil::Clear(window->m_hWnd);
+    InvalidateRect(list->GetHwnd(), nullptr, TRUE);
+}
+
+void CViewerControl::CopyImage(int sizeMode)
+{
+    if (IImageViewContent* content = ContentInFront())
+        content->SetSelectionMode(sizeMode);
+}
+
+void CViewerControl::DeleteContent()
+{
+    const int front = FrontType();
+    const bool permanent = ShiftHeld();
+    if (front == kWndImageView || front == kWndFullScreen) {
+        CViewerWndBase* window = Window(front, 1);
+        IImageViewContent* content = window ? window->GetImageViewContent() : nullptr;
+        if (!content)
+            return;
+        IZPContentBase* shown = content->GetCurrentContent();
+        if (!shown) {
+            content->ShowContent(-1, 1, 1);
+            return;
+        }
+        ContentRefPtr<IZPContentBase> photo = ContentRefPtr<IZPContentBase>::Adopt(shown);
+        if (photo->GetKind() != kKindPhoto)
+            return; // photos inside archives and pages of a TIFF are not files of their own
+        if (permanent && !ConfirmPermanentDelete(window->m_hWnd))
+            return;
+        CShellFileOp operation;
+        operation.Setup(FO_DELETE, window->m_hWnd, false, !permanent, false, false, true, false, false);
+        operation.AddSource(ContentFullPath(photo.Get()));
+        content->SetCurrentSource(0);
+        if (!operation.Execute())
+            return;
+        CZPFolder* folder = content->GetFirstFolder();
+        if (!folder)
+            return;
+        int32_t remove = 1;
+        int32_t resort = 0;
+        folder->Refresh(remove, resort);
+        if (folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindArchivePhoto) == 0) {
+            if (front == kWndImageView)
+                ListView();
+            else
+                CloseFullScreenShowListView();
+        }
+        return;
+    }
+    IBaseList* list = nullptr;
+    if (!BrowserInFront(&list))
+        return;
+    CViewerWndBase* window = Window(kWndBrowser, 1);
+    CShellFileOp operation;
+    operation.Setup(FO_DELETE, window->m_hWnd, false, !permanent, false, false, true, false, false);
+    for (const auto& content : list->GetSelectedContents()) {
+        // Archive entries and pages are not files of their own.
+        const int kind = content->GetKind();
+        if (kind == kKindPhoto || kind == kKindFolder || kind == kKindArchive || kind == kKindOther)
+            operation.AddSource(ContentFullPath(content.Get()));
+    }
+    if (operation.Sources().empty())
+        return;
+    if (permanent && !ConfirmPermanentDelete(window->m_hWnd))
+        return;
+    if (!operation.Execute())
+        return;
+    if (auto folder = list->GetCurrentFolder()) {
+        int32_t remove = 1;
+        int32_t resort = 0;
+        folder->Refresh(remove, resort);
+    }
+    SetFocus(list->GetHwnd());
+}
+
+// Renaming the shown photo asks for the new name in the rename dialog, which belongs to the
+// viewer's dialogs; the browser's in-place rename belongs to its list.
+void CViewerControl::Rename() { }
+
+void CViewerControl::MakeNewFolder()
+{
+    IBaseList* list = nullptr;
+    if (!BrowserInFront(&list))
+        return;
+    auto folder = list->GetCurrentFolder();
+    if (!folder || !folder->GetPath())
+        return;
+    SetFocus(list->GetHwnd());
+    const UiTextTable* texts = UiTextTable::GetInstance();
+    std::u16string name = texts->GetText(u"NEWFOLDER");
+    if (name.empty())
+        name = u"새 폴더";
+    const std::u16string path = NextNewFolderPath(folder->GetPath(), name, Exists);
+    if (path.empty() || !CreateDirectoryW(path.c_str(), nullptr)) {
+        MessageBoxW(list->GetHwnd(), texts->GetText(u"FAIL_CREATING_NEW_FOLDER").c_str(), texts->GetTitle().c_str(), MB_OK);
+        return;
+    }
+    int32_t remove = 1;
+    int32_t resort = 0;
+    folder->Refresh(remove, resort);
+    list->Refresh(1, 1);
+}
+
+void CViewerControl::CopyTarget()
+{
+    const int front = FrontType();
+    std::vector<std::u16string> sources;
+    HWND owner = nullptr;
+    std::u16string ownFolder;
+    if (front == kWndBrowser) {
+        IBaseList* list = nullptr;
+        if (!BrowserInFront(&list) || list->GetSelectedCount() < 1)
+            return;
+        owner = Window(kWndBrowser, 1)->m_hWnd;
+        for (const auto& content : list->GetSelectedContents())
+            sources.push_back(ContentFullPath(content.Get()));
+    } else if (IImageViewContent* content = ContentInFront()) {
+        owner = Window(front, 1)->m_hWnd;
+        IZPContentBase* shown = content->GetCurrentContent();
+        if (!shown)
+            return;
+        ContentRefPtr<IZPContentBase> photo = ContentRefPtr<IZPContentBase>::Adopt(shown);
+        sources.push_back(ContentFullPath(photo.Get()));
+        ownFolder = photo->GetParentPath();
+    }
+    if (sources.empty())
+        return;
+    const std::u16string target = BrowseForFolder(owner, nullptr);
+    if (target.empty())
+        return;
+    CShellFileOp operation;
+    operation.Setup(FO_COPY, owner, false, false, false, false, true, !ownFolder.empty() && lstrcmpiW(ownFolder.c_str(), target.c_str()) == 0, false);
+    for (const auto& source : sources)
+        operation.AddSource(source);
+    operation.AddTarget(target);
+    operation.Execute();
+}
+
+// Moving the folder tree's item belongs to the browsing panes.
+void CViewerControl::MoveTarget() { }
+// The important marks live in the favourites database of the viewer's records.
+void CViewerControl::SetImportant(int) { }
+
+void CViewerControl::ReadOnlyFile()
+{
+    Window(kWndImageView, 1);
+}
+
+// The recent-photos list and its database belong to the viewer's records.
+void CViewerControl::DeleteAllRecentThumb() { }
+
+void CViewerControl::SaveAs()
+{
+    ControlBaseBroadcast(this, kSaveAsImage, 1, 1);
+}
+
+// Saving asks for the new name in the file dialog of the viewer's dialogs; the format then
+// follows the chosen name (SaveFormatFromName).
+void CViewerControl::SaveAsImage(int, int) { }
+
+// The batch conversions are dialogs of the viewer's dialogs.
+void CViewerControl::ChangeAllFormat() { }
+void CViewerControl::ChangeAll() { }
+void CViewerControl::ChangeAllSize() { }
+// The folder trees that refresh belong to the browsing panes.
+void CViewerControl::RefreshView() { }

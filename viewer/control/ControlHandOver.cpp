@@ -1,0 +1,86 @@
+// The control's actions that reach beyond the viewer's windows: the colour picker, the
+// dialogs of other parts of the viewer, sending photos and the hand-over to the editor.
+
+#include "CViewerControl.h"
+
+#include "CViewerView.h"
+#include "UiTextTable.h"
+#include "processthreadsapi.h"
+#include "libloaderapi.h"
+#include "winuser.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<DWORD> g_startedPicker { 0 };
+
+std::u16string ProgramFolder()
+{
+    WCHAR path[520] {};
+    GetModuleFileNameW(nullptr, path, 520);
+    std::u16string folder = path;
+    const size_t slash = folder.find_last_of(u"\\/");
+    return slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash);
+}
+
+} // namespace
+
+DWORD CViewerControl::StartedPixelPickerProcess()
+{
+    return g_startedPicker;
+}
+
+void CViewerControl::PixelPicker()
+{
+    const std::u16string caption = UiTextTable::GetInstance()->GetText(u"APPACTION_SHOW_PIXELINFO");
+    if (const HWND picker = caption.empty() ? nullptr : FindWindowW(u"#32770", caption.c_str())) {
+        ShowWindow(picker, SW_SHOW);
+        SetForegroundWindow(picker);
+        return;
+    }
+    const std::u16string program = ProgramFolder() + u"/Huepicker";
+    SHELLEXECUTEINFOW info {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"open";
+    info.lpFile = program.c_str();
+    info.nShow = SW_SHOW;
+    if (ShellExecuteExW(&info) && info.hProcess) {
+        g_startedPicker = GetProcessId(info.hProcess);
+        CloseHandle(info.hProcess);
+    }
+}
+
+// The login dialog and the login manager belong to the account part of the viewer; without
+// them the viewer stays signed out and nothing is shown.
+void CViewerControl::Login() { }
+void CViewerControl::Logout() { }
+// The settings, wallpaper, import and print dialogs belong to the viewer's dialogs and the
+// import part.
+void CViewerControl::Environment() { }
+void CViewerControl::CreateWPaper() { }
+void CViewerControl::ImportPhoto() { }
+void CViewerControl::PhotoPrint()
+{
+    Window(kWndBrowser, 1);
+    Window(kWndImageView, 1);
+}
+
+// Sending needs the photo collector and the senders of the sending part.
+void CViewerControl::SendBlog() { }
+void CViewerControl::SendVeloraMail() { }
+void CViewerControl::SendDefaultMail() { }
+
+// The photo basket is a table of the editor database of the records part. Without it no
+// photo is added, and the asking window is told so (answer 0).
+void CViewerControl::AddBasket(HWND answer)
+{
+    constexpr UINT kBasketAnswer = 32870;
+    if (answer)
+        SendMessageW(answer, kBasketAnswer, 0, 0);
+}
+
+// The hand-over writes the photos into the editor database of the records part first; without
+// it there is nothing to hand over and the editor is not started.
+void CViewerControl::OpenEditor(int, int, int) { }

@@ -1,0 +1,308 @@
+// The control's actions on what is shown: photo steps, zoom, rotation, the browser list's
+// layout, folder navigation, the frame's topmost state and the slideshow settings.
+
+#include "CViewerControl.h"
+
+#include "CViewerModel.h"
+#include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "IBrowserWnd.h"
+#include "IImageViewContent.h"
+#include "winuser.h"
+
+#include <algorithm>
+
+void CViewerControl::NextImage()
+{
+    IImageViewContent* content = ContentInFront();
+    if (!content)
+        return;
+    CViewerWndBase* window = Window(FrontType(), 1);
+    SetFocus(window->m_hWnd);
+    const int index = std::max(window->GetStripIndex(), 0);
+    content->SetCurrentSource(0);
+    content->ShowContent(index, 1, 1);
+    content->ShowNext(1);
+}
+
+void CViewerControl::PrevImage()
+{
+    IImageViewContent* content = ContentInFront();
+    if (!content)
+        return;
+    CViewerWndBase* window = Window(FrontType(), 1);
+    SetFocus(window->m_hWnd);
+    const int index = std::max(window->GetStripIndex(), 0);
+    content->SetCurrentSource(0);
+    content->ShowContent(index, 1, 1);
+    content->ShowPrev(1);
+}
+
+void CViewerControl::FirstImage()
+{
+    if (IImageViewContent* content = ContentInFront())
+        content->ShowFirst();
+}
+
+void CViewerControl::LastImage()
+{
+    if (IImageViewContent* content = ContentInFront())
+        content->ShowLast();
+}
+
+// The page strip of multi-page TIFF files takes these keys; it belongs to the thumbnail lists.
+void CViewerControl::SelectUpImage() { }
+void CViewerControl::SelectDownImage() { }
+
+void CViewerControl::SetZoom(int fitKind, double zoom, int allLayers)
+{
+    if (IImageViewContent* content = ContentInFront())
+        content->SetZoom(fitKind, zoom, allLayers);
+}
+
+void CViewerControl::SetViewTwo(int mode)
+{
+    IImageViewContent* content = ContentInFront();
+    if (!content)
+        return;
+    content->SetMode(mode);
+    if (FrontType() != kWndFullScreen)
+        return;
+    // Both windows keep the same mode.
+    CViewerWndBase* imageView = Window(kWndImageView, 1);
+    if (IImageViewContent* other = imageView ? imageView->GetImageViewContent() : nullptr)
+        other->SetMode(mode);
+}
+
+void CViewerControl::SetViewExif(int)
+{
+    Window(kWndImageView, 1);
+}
+
+void CViewerControl::SetImageQuality()
+{
+    if (IImageViewContent* content = ContentInFront())
+        content->ApplyQualitySetting();
+}
+
+void CViewerControl::HideMinimapIfZoomIn(int flag)
+{
+    IImageViewContent* content = ContentInFront();
+    if (!content)
+        return;
+    void* layer = content->GetSelectedLayer();
+    if (flag != 0)
+        content->OnLayerPannable(layer, 0);
+    else if (content->IsLargerThanView())
+        content->OnLayerPannable(layer, 1);
+}
+
+void CViewerControl::RotateImage(int direction)
+{
+    const int front = FrontType();
+    if (front == kWndImageView || front == kWndFullScreen) {
+        if (IImageViewContent* content = ContentInFront())
+            content->Rotate(direction);
+        return;
+    }
+    if (front != kWndBrowser)
+        return;
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    if (CViewerWndBase* window = Window(kWndBrowser, 1); window && window->AsBrowser())
+        window->AsBrowser()->RotateSelection(direction);
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void CViewerControl::FlipImage(int direction)
+{
+    const int front = FrontType();
+    if (front == kWndImageView || front == kWndFullScreen) {
+        if (IImageViewContent* content = ContentInFront())
+            content->Flip(direction == 0 ? 1 : 0);
+        return;
+    }
+    if (front != kWndBrowser)
+        return;
+    const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    if (CViewerWndBase* window = Window(kWndBrowser, 1); window && window->AsBrowser())
+        window->AsBrowser()->FlipSelection(direction);
+    SetCursor(previous);
+}
+
+void CViewerControl::SetSelectImageViewLayer(void* layer)
+{
+    IImageViewContent* content = ContentInFront();
+    if (content && layer != content->GetSelectedLayer())
+        content->SelectLayer(layer, 1);
+}
+
+// The page-view tools belong to the image display; their manager is reached through the
+// selected layer once the page views exist.
+void CViewerControl::SetCurrentTool(int) { }
+
+void CViewerControl::SelectAll()
+{
+    IBaseList* list = nullptr;
+    if (BrowserInFront(&list)) {
+        list->SelectAll();
+        InvalidateRect(list->GetHwnd(), nullptr, FALSE);
+    }
+}
+
+void CViewerControl::SelectNone()
+{
+    IBaseList* list = nullptr;
+    if (BrowserInFront(&list)) {
+        list->ClearSelection(1);
+        InvalidateRect(list->GetHwnd(), nullptr, TRUE);
+    }
+}
+
+// The thumbnail strips of the image view and full-screen windows belong to the image display.
+void CViewerControl::ChangeShowThumb()
+{
+    Window(kWndImageView, 0);
+    Window(kWndFullScreen, 0);
+}
+
+void CViewerControl::ThumbSliderMoving(int size)
+{
+    IBaseList* list = nullptr;
+    if (BrowserInFront(&list))
+        list->SetThumbSize(size, size);
+}
+
+void CViewerControl::ThumbSliderMoved()
+{
+    IBaseList* list = nullptr;
+    if (BrowserInFront(&list))
+        list->ApplyThumbSize();
+}
+
+void CViewerControl::ShowName(int hide)
+{
+    CViewerWndBase* window = Window(kWndBrowser, 1);
+    IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+    IBaseList* list = browser ? browser->GetListObject() : nullptr;
+    CZPRegData* settings = Settings();
+    if (!list || !settings)
+        return;
+    list->SetHideNames(hide);
+    settings->SetHideFilenameInListview(0, hide);
+}
+
+void CViewerControl::ThumbMaximize(int flag)
+{
+    CViewerView* view = GetViewerView();
+    CZPRegData* settings = Settings();
+    IMainFrame* frame = view ? view->GetMainFrame() : nullptr;
+    if (!frame || !settings || settings->GetThumbListMaximize() == flag)
+        return;
+    settings->SetThumbListMaximize(0, flag);
+    const HWND frameWindow = frame->GetHwnd();
+    LockWindowUpdate(frameWindow);
+    if (CViewerWndBase* window = Window(kWndBrowser, 0); window && window->AsBrowser())
+        window->AsBrowser()->SetThumbMaximize(flag);
+    frame->SetThumbMaximize(flag);
+    UpdateWindow(frameWindow);
+    LockWindowUpdate(nullptr);
+    RedrawWindow(frameWindow, nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
+}
+
+void CViewerControl::SetViewStyle(int style)
+{
+    if (CViewerWndBase* window = Window(kWndBrowser, 1); window && window->AsBrowser())
+        window->AsBrowser()->SetViewStyle(style);
+}
+
+void CViewerControl::SortExplorerList(int key, int order)
+{
+    CViewerWndBase* window = Window(kWndBrowser, 1);
+    IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+    IBaseList* list = browser ? browser->GetListObject() : nullptr;
+    if (!list || !list->GetCurrentFolder())
+        return;
+    list->Sort(key, order);
+    browser->SortList(key, order);
+}
+
+int CViewerControl::GoAddresPath(const std::u16string& path)
+{
+    CViewerModel* model = GetViewerModel();
+    if (!model || !Window(kWndBrowser, 1))
+        return 0;
+    // The folder trees that would be made current here belong to the browsing panes.
+    model->GetContentManager().OpenFolder(path.c_str(), 0, 0);
+    return 0;
+}
+
+// The navigation history lives with the browsing panes; without it there is no step to take.
+void CViewerControl::NextAddresPath() { }
+void CViewerControl::PrevAddresPath() { }
+void CViewerControl::NextAddresMenu(HWND, int, int) { }
+void CViewerControl::PrevAddresMenu(HWND, int, int) { }
+
+void CViewerControl::MoveUpDir()
+{
+    if (IBrowserWnd* browser = BrowserInFront())
+        browser->MoveUpDir();
+}
+
+void CViewerControl::OpenSelectedContent()
+{
+    IBaseList* list = nullptr;
+    if (BrowserInFront(&list))
+        list->OpenFocusedItem();
+}
+
+void CViewerControl::ShowInfoDir()
+{
+    CViewerWndBase* window = Window(kWndBrowser, 1);
+    IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+    if (browser && GetViewerModel())
+        browser->ToggleItemInfoView();
+}
+
+// Bookmarks belong to the browsing panes' folder tree.
+void CViewerControl::BookmarkAdd() { }
+
+void CViewerControl::AlwaysOnTop()
+{
+    CZPRegData* settings = Settings();
+    CViewerView* view = GetViewerView();
+    const HWND frame = view ? view->GetMainFrameHwnd() : nullptr;
+    if (!settings || !frame)
+        return;
+    const int old = settings->GetAlwaysOnTop();
+    SetWindowPos(frame, old != 1 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    settings->SetAlwaysOnTop(0, old != 1 ? 1 : 0);
+}
+
+// The slideshow window and its page belong to the slideshow engine; each action only makes
+// sure of the window, which is all that stands without it.
+void CViewerControl::SlideTitle(int) { Window(kWndSlideShow, 1); }
+void CViewerControl::StartSlideShowNow(int) { Window(kWndSlideShow, 1); }
+void CViewerControl::SlideChangeInterval() { Window(kWndSlideShow, 1); }
+void CViewerControl::SlideAlwaysBar() { Window(kWndSlideShow, 1); }
+void CViewerControl::SetShowAlwaysFullScreenImageViewBar() { Window(kWndFullScreen, 1); }
+void CViewerControl::PopupSlideMenu(HWND, int, int) { }
+void CViewerControl::PopupMenuSlideShow(HWND) { }
+
+void CViewerControl::PopupMenuSendMode(HWND window, int x, int y)
+{
+    POINT point { x, y };
+    ClientToScreen(window, &point);
+    const int front = FrontType();
+    if (front == kWndBrowser || front == kWndImageView)
+        Window(front, 1);
+}
+
+void CViewerControl::UpperAddresPath()
+{
+    Window(kWndBrowser, 1);
+}
+
+void CViewerControl::PopupMenuListView()
+{
+    Window(kWndBrowser, 1);
+}

@@ -1,0 +1,215 @@
+#include "BitmapLoaders.h"
+
+#include "content/processing/CLTImageProcessor.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/archive/CZPArkLib.h"
+#include "ContentPath.h"
+#include "content/folders/CZPFolder.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/IZPContentBase.h"
+#include "content/archive/ZipItems.h"
+#include "fileapi.h"
+#include "shlwapi.h"
+#include "winstring.h"
+#include "winutf.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr int kPathChars = 260;
+
+// A fresh folder only this process can use, removed with everything in it on destruction.
+class PrivateTempFolder {
+public:
+    PrivateTempFolder()
+    {
+        WCHAR temp[kPathChars] {};
+        GetTempPathW(kPathChars, temp);
+        std::string pattern = win32::NativePath(temp);
+        if (pattern.empty() || pattern.back() != '/')
+            pattern += '/';
+        pattern += "kelvo-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~PrivateTempFolder()
+    {
+        if (!m_path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(m_path, ec);
+        }
+    }
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+
+    bool IsValid() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+SIZE FitArchiveThumbnail(int width, int height, int boxWidth, int boxHeight)
+{
+    return CZPLeadBitmap::FitInto(width, height, boxWidth, boxHeight);
+}
+
+std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content, const std::u16string& password)
+{
+    if (!content)
+        return nullptr;
+    switch (content->GetKind()) {
+    case kKindArchivePhoto:
+        return std::make_unique<CLoadBitmapZipFile>(password);
+    case kKindPhoto:
+        return std::make_unique<CLoadBitmapFile>();
+    case kKindTifPage:
+        return std::make_unique<CLoadBitmapTifFile>();
+    default:
+        return nullptr;
+    }
+}
+
+int CLoadBitmapFile::LoadThumbnail(IZPContentBase*, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded,
+    int width, int height, COLORREF background, int flags1, int flags2, int autoRotate)
+{
+    if (!bitmap || !path)
+        return 0;
+    return bitmap->LoadFileAsThumbnail(path, useEmbedded, 0, width, height, background, flags1, flags2, autoRotate) ? 1 : 0;
+}
+
+int CLoadBitmapFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate)
+{
+    if (!content || !bitmap || content->GetKind() != kKindPhoto)
+        return 0;
+    const std::u16string path = ContentFullPath(content);
+    if (progress)
+        return bitmap->LoadFileWithCallback(path.c_str(), progress, user, autoRotate, 1) ? 1 : 0;
+    return bitmap->LoadFile(path.c_str(), 1) ? 1 : 0;
+}
+
+int CLoadBitmapTifFile::PageOf(IZPContentBase* content)
+{
+    return content ? _wtoi(PathFindFileNameW(content->GetName())) : 0;
+}
+
+std::u16string CLoadBitmapTifFile::FileOf(IZPContentBase* content)
+{
+    CZPFolder* folder = content ? content->GetParentFolder() : nullptr;
+    if (!folder)
+        return {};
+    return folder->GetPath() && *folder->GetPath() ? std::u16string(folder->GetPath()) : ContentFullPath(folder);
+}
+
+int CLoadBitmapTifFile::LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int* useEmbedded,
+    int width, int height, COLORREF background, int flags1, int flags2, int autoRotate)
+{
+    const std::u16string file = FileOf(content);
+    if (!bitmap || file.empty())
+        return 0;
+    return bitmap->LoadFileAsThumbnail(file.c_str(), useEmbedded, PageOf(content), width, height, background, flags1, flags2, autoRotate) ? 1 : 0;
+}
+
+int CLoadBitmapTifFile::LoadPage(const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate)
+{
+    const std::u16string file = FileOf(content);
+    if (!bitmap || file.empty())
+        return 0;
+    return bitmap->LoadFileWithCallback(file.c_str(), progress, user, autoRotate, PageOf(content)) ? 1 : 0;
+}
+
+CLoadBitmapZipFile::CLoadBitmapZipFile(std::u16string password)
+    : m_password(std::move(password))
+{
+}
+
+CLoadBitmapZipFile::~CLoadBitmapZipFile()
+{
+    if (m_reader)
+        m_reader->Close();
+}
+
+int CLoadBitmapZipFile::NeedsReopen(IZPContentBase* content)
+{
+    if (!content)
+        return 0;
+    const std::u16string path = ContentFullPath(content);
+    WCHAR archive[kPathChars] {};
+    int32_t capacity = kPathChars;
+    int32_t byContent = 0;
+    if (!content->FindArchiveInPath(path.c_str(), archive, capacity, byContent))
+        return 0;
+    return m_openPath != archive ? 1 : 0;
+}
+
+int CLoadBitmapZipFile::IsReady()
+{
+    return m_reader && m_reader->IsOpen() && (!m_reader->HasEncryptedEntries() || m_reader->HasPassword()) ? 1 : 0;
+}
+
+int CLoadBitmapZipFile::ExtractAndLoad(IZPContentBase* content, const BitmapPtr& bitmap)
+{
+    if (!content || !bitmap || content->GetKind() != kKindArchivePhoto)
+        return 0;
+    const std::u16string path = ContentFullPath(content);
+    WCHAR archive[kPathChars] {};
+    int32_t capacity = kPathChars;
+    int32_t byContent = 0;
+    if (!content->FindArchiveInPath(path.c_str(), archive, capacity, byContent) || !archive[0])
+        return 0;
+    if (m_openPath != archive) {
+        m_openPath = archive;
+        if (m_reader)
+            m_reader->Close();
+        m_reader = std::make_unique<CZPArkLib>();
+        m_reader->Open(nullptr, archive, FALSE);
+        if (m_reader->IsOpen() && m_reader->HasEncryptedEntries() && !m_reader->HasPassword() && !m_password.empty())
+            m_reader->SetPassword(m_password.c_str());
+    }
+    if (!IsReady())
+        return 0;
+    CZPZIPBaseItem* entry = m_reader->FindItem(path.c_str());
+    if (!entry || entry->GetKind() != kZipItemFile)
+        return 0;
+    uint32_t compressed = 0;
+    uint32_t size = 0;
+    entry->GetSizes(compressed, size);
+    if (size == 0)
+        return 0;
+    // The entry's path inside the archive, where the extraction puts it.
+    std::u16string inside;
+    for (const CZPZIPBaseItem* item = entry; item && item->GetKind() != kZipItemRoot; item = item->GetParent())
+        inside = inside.empty() ? item->Name() : item->Name() + u"/" + inside;
+    PrivateTempFolder folder;
+    if (!folder.IsValid())
+        return 0;
+    const std::u16string destination = win32::FromUtf8(folder.Path());
+    if (!m_reader->ExtractToFile(entry->GetKey(), destination.c_str()))
+        return 0;
+    std::u16string extracted = destination + u"/" + inside;
+    std::replace(extracted.begin(), extracted.end(), u'\\', u'/');
+    // The extraction never writes outside the folder, so the file is where its name says.
+    return bitmap->LoadFile(extracted.c_str(), 1) ? 1 : 0;
+}
+
+int CLoadBitmapZipFile::LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int*,
+    int width, int height, COLORREF, int, int, int)
+{
+    if (!ExtractAndLoad(content, bitmap))
+        return 0;
+    const SIZE fitted = FitArchiveThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), width, height);
+    if (CLTImageProcessor* processor = bitmap->GetProcessor())
+        processor->Resize(fitted.cx, fitted.cy, 0);
+    return 1;
+}
+
+int CLoadBitmapZipFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback, void*, int)
+{
+    return ExtractAndLoad(content, bitmap);
+}

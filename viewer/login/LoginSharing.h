@@ -1,0 +1,94 @@
+#pragma once
+
+// One portal login between the running viewer and editor windows: the messages the suite's
+// main windows exchange, the process-wide sender, and the viewer frame's handlers.
+//
+// The login text is a credential. It goes only to verified suite peers: main windows of the
+// two programs' classes, in processes of the same user (the window channel checks the peer's
+// uid) that run one of the suite's programs from this installation. Text received is taken
+// only from such a peer and only when it reads as a cookie header value (no line breaks).
+
+#include "wintypes.h"
+#include "winuser.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CZPRegData;
+
+constexpr UINT WM_VIEWER_REFRESH = 37768;
+constexpr UINT WM_LOGIN_STATE = 37769;
+constexpr UINT WM_LOGOUT_REQUEST = 37770;
+constexpr UINT WM_LOGIN_SHARE_REQUEST = 37771;
+constexpr UINT WM_SHARED_LOGIN_APPLIED = 37774;
+constexpr UINT WM_AUTO_LOGIN = 4026;
+constexpr int kLoginTextChars = 4096;
+
+// A main window of the viewer ("VeloraGlimmora") or the editor ("VeloraBrushwell").
+bool IsSuiteMainWindow(HWND window, bool editorOnly = false);
+// A suite main window whose process runs KelvoViewer or KelvoEditor from this program's folder.
+bool IsVerifiedSuitePeer(HWND window, bool editorOnly = false);
+// Text that can be a cookie header value: 1 to 4095 characters, no control characters, each
+// "; "-separated part a name=value pair with a plain token for its name.
+bool IsCookieText(std::u16string_view text);
+
+// The portal login as the account part keeps it. Until that part is in, the viewer has none:
+// signed out, and a shared login cannot be taken over.
+class ILoginManager {
+public:
+    virtual ~ILoginManager() = default;
+    virtual bool IsSignedIn() = 0;
+    virtual std::u16string GetSharedLoginText() = 0;
+    virtual std::u16string GetUserId() = 0;
+    // 1 when the login was taken over.
+    virtual int ApplySharedLogin(const std::u16string& text) = 0;
+    virtual void NotifyListeners(int flag) = 0;
+    virtual void Logout(int notify) = 0;
+};
+ILoginManager& GetLoginManager();
+void SetLoginManager(std::unique_ptr<ILoginManager> manager);
+
+class ProgramBroadcaster {
+public:
+    static ProgramBroadcaster& GetInstance();
+
+    // Asks the first other verified suite window for its login (mode 1 posts, else sends).
+    void RequestLoginFromOthers(HWND requester, int mode);
+    void PostLogoutRequestToEditors(HWND requester);
+    // State 0 (signed in) first hands `text` by WM_COPYDATA to every verified peer but
+    // `skip`; then every suite window of the target kind (0 viewers, 1 editors, 2 both) is
+    // posted 37769 with the state, `skip` only when `includeSender` is set.
+    void BroadcastLoginState(int state, int kind, const std::u16string& text, HWND skip, int includeSender);
+
+    bool RequestSent() const { return m_requestSent; }
+
+private:
+    bool m_requestSent { false };
+};
+
+// The login messages as the viewer's main frame answers them.
+class LoginShareHandlers {
+public:
+    using UserTextSink = std::function<void(const std::u16string& userId)>;
+
+    LoginShareHandlers(HWND frame, UserTextSink showUser);
+
+    // 37771: a signed-in viewer sends its login to the asking window, when it is a verified peer.
+    LRESULT OnLoginShareRequest(LPARAM requester);
+    // WM_COPYDATA: taken only while signed out, from a verified peer, when it reads as a cookie.
+    LRESULT OnCopyData(WPARAM sender, const COPYDATASTRUCT* data);
+    LRESULT OnSharedLoginApplied(WPARAM applied);
+    LRESULT OnLoginStateBroadcast(WPARAM state);
+    // 4026: the stored cookie is reused only while another suite program runs; otherwise it
+    // is erased (the login it came from ended with the last program).
+    LRESULT OnAutoLogin(CZPRegData& settings);
+
+    const std::u16string& LastAccepted() const { return m_accepted; }
+
+private:
+    HWND m_frame;
+    UserTextSink m_showUser;
+    std::u16string m_accepted;
+};

@@ -1,0 +1,72 @@
+#include "CViewerModel.h"
+
+#include "UiTextTable.h"
+#include "winuser.h"
+#include "winuserdlg.h"
+
+const CRTTI CViewerModel::s_class { "CViewerModel", &CZPModelBase::s_class };
+
+RegDataSet::RegDataSet(CViewerModel* owner)
+    : m_owner(owner)
+{
+}
+
+RegDataSet::~RegDataSet()
+{
+    Shutdown();
+}
+
+void* RegDataSet::Get(int kind)
+{
+    return kind == 0 ? &m_settings : nullptr;
+}
+
+void RegDataSet::Start()
+{
+    m_settings.Load();
+    m_started = true;
+}
+
+void RegDataSet::Shutdown()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    m_settings.Save(0);
+}
+
+CViewerModel::CViewerModel()
+    : m_regData(this)
+{
+    m_regData.Start();
+    // The file monitor follows the folder the viewer shows.
+    m_contentManager.AddListener([this](const ContentManager::FolderHolder& folder, int32_t) {
+        m_fileMonitor.SetWatchedFolder(folder && folder->GetPath() ? folder->GetPath() : u"");
+    });
+}
+
+CViewerModel::~CViewerModel()
+{
+    m_regData.Shutdown();
+    m_fileMonitor.Shutdown();
+    m_cacheManager.Shutdown();
+}
+
+int CViewerModel::Init()
+{
+    if (m_cacheManager.SetCacheFolder(u"Thumbnail")) {
+        m_cacheManager.StartThread();
+        return 1;
+    }
+    const UiTextTable* texts = UiTextTable::GetInstance();
+    const std::u16string text = texts->GetText(u"FAIL_MAKE_CACHE_FOLDER");
+    const std::u16string title = texts->GetTitle();
+    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK);
+    return 0;
+}
+
+int CViewerModel::Exit()
+{
+    m_cacheManager.StopThread();
+    return 1;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+// The model of the viewer: a fixed set of members that every window and command reaches
+// through the application object: the settings holder, the thumbnail and bitmap cache
+// manager, the content manager with the current folder, and the file monitor.
+
+#include "CZPCacheManager.h"
+#include "CZPFileMonitor.h"
+#include "common/settings/CZPRegData.h"
+#include "content/folders/ContentManager.h"
+#include "MvcBases.h"
+
+class CViewerModel;
+class IMenuStatus;
+
+// The settings stores of the viewer and the navigation history.
+class RegDataSet {
+public:
+    explicit RegDataSet(CViewerModel* owner);
+    ~RegDataSet();
+    RegDataSet(const RegDataSet&) = delete;
+    RegDataSet& operator=(const RegDataSet&) = delete;
+
+    // Kind 0 the settings store. Kinds 1 and 2 are the stores of the format-change and
+    // size-change dialogs, which belong to the dialogs and are not part of this build: null.
+    // Any other kind: null.
+    void* Get(int kind);
+    CZPRegData& Settings() { return m_settings; }
+
+    void Start();
+    void Shutdown();
+
+    void SetMenuStatus(IMenuStatus* status) { m_menuStatus = status; }
+    IMenuStatus* GetMenuStatus() const { return m_menuStatus; }
+
+private:
+    CViewerModel* m_owner;
+    CZPRegData m_settings;
+    IMenuStatus* m_menuStatus { nullptr };
+    bool m_started { false };
+};
+
+class CViewerModel : public CZPModelBase {
+public:
+    static const CRTTI s_class;
+
+    CViewerModel();
+    ~CViewerModel() override;
+    CViewerModel(const CViewerModel&) = delete;
+    CViewerModel& operator=(const CViewerModel&) = delete;
+
+    const CRTTI* GetClass() const override { return &s_class; }
+    // Prepares the "Thumbnail" cache folder and starts the cache manager's worker: 1, or 0
+    // (after telling the user) when the folder cannot be made.
+    int Init() override;
+    // Stops the worker. Returns 1.
+    int Exit() override;
+
+    RegDataSet& GetRegDataSet() { return m_regData; }
+    CZPRegData& GetSettings() { return m_regData.Settings(); }
+    CZPCacheManager& GetCacheManager() { return m_cacheManager; }
+    ContentManager& GetContentManager() { return m_contentManager; }
+    CZPFileMonitor& GetFileMonitor() { return m_fileMonitor; }
+
+private:
+    // Members in this order: built in it, torn down in the order the destructor gives.
+    RegDataSet m_regData;
+    CZPCacheManager m_cacheManager;
+    ContentManager m_contentManager;
+    CZPFileMonitor m_fileMonitor;
+};

@@ -1,0 +1,247 @@
+#include "CZPCacheManager.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+#include "ILoadBitmap.h"
+#include "content/bitmap/IZPBitmap.h"
+#include "ViewerStartup.h"
+#include "ViewerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <omp.h>
+#include <sys/stat.h>
+#include <utime.h>
+#include <vector>
+
+namespace {
+
+using namespace viewertest;
+
+// What the fake loader was asked to decode, in order.
+struct LoadLog {
+    std::mutex lock;
+    std::vector<std::string> full;
+    std::vector<std::string> thumbs;
+    int orientation { 1 };
+};
+
+// Decodes nothing: makes blank pictures of a fixed size and records the request.
+class FakeLoader : public ILoadBitmap {
+public:
+    explicit FakeLoader(LoadLog& log)
+        : m_log(log)
+    {
+    }
+    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int* useEmbedded, int, int, COLORREF, int, int, int) override
+    {
+        {
+            std::lock_guard guard(m_log.lock);
+            m_log.thumbs.push_back(win32::ToUtf8(content->GetName()));
+        }
+        if (useEmbedded)
+            *useEmbedded = 0;
+        return Blank(bitmap, 200, 100);
+    }
+    int LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback, void*, int) override
+    {
+        {
+            std::lock_guard guard(m_log.lock);
+            m_log.full.push_back(win32::ToUtf8(content->GetName()));
+        }
+        return Blank(bitmap, 400, 300);
+    }
+    int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
+    int IsArchive() override { return 0; }
+    int NeedsReopen(IZPContentBase*) override { return 0; }
+    int IsReady() override { return 1; }
+
+private:
+    int Blank(const BitmapPtr& bitmap, int width, int height)
+    {
+        if (!bitmap->CreateBlank(width, height, 24))
+            return 0;
+        bitmap->SetOrientation(m_log.orientation);
+        return 1;
+    }
+    LoadLog& m_log;
+};
+
+class CacheManagerTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        omp_set_num_threads(1);
+        LoadFormatSettings();
+        for (int i = 0; i < 10; ++i)
+            Make("photos/p" + std::to_string(i) + ".jpg");
+    }
+
+    ContentRefPtr<CZPFolder> OpenPhotos()
+    {
+        const std::u16string path = W(tempDir() / "photos");
+        auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(path.c_str()));
+        int32_t hidden = 0;
+        EXPECT_TRUE(folder && folder->Load(hidden));
+        folder->Sort(0, 1);
+        return folder;
+    }
+
+    std::unique_ptr<CZPCacheManager> MakeManager(int autoRotate = 1)
+    {
+        auto manager = std::make_unique<CZPCacheManager>();
+        manager->SetLoaderFactory([this](IZPContentBase*, const std::u16string&) { return std::make_unique<FakeLoader>(m_log); });
+        manager->SetAutoRotate(autoRotate);
+        EXPECT_TRUE(manager->SetCacheFolder(u"Thumbnail"));
+        manager->StartThread();
+        return manager;
+    }
+
+    // Sends the request and waits for the worker to finish with it.
+    static void Request(CZPCacheManager& manager, CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue)
+    {
+        manager.RequestContent(folder, first, last, visibleFirst, visibleLast, queue, 0, 1);
+        ASSERT_TRUE(manager.WaitUntilIdle(30000));
+    }
+
+    std::vector<std::string> TakeFull()
+    {
+        std::lock_guard guard(m_log.lock);
+        return std::exchange(m_log.full, {});
+    }
+    std::vector<std::string> TakeThumbs()
+    {
+        std::lock_guard guard(m_log.lock);
+        auto thumbs = std::exchange(m_log.thumbs, {});
+        std::sort(thumbs.begin(), thumbs.end());
+        return thumbs;
+    }
+
+    ContentManager m_contents;
+    LoadLog m_log;
+};
+
+TEST_F(CacheManagerTest, BitmapsAreLoadedVisibleFirstThenForwardThenBackward)
+{
+    auto folder = OpenPhotos();
+    auto manager = MakeManager();
+    Request(*manager, folder.Get(), 0, 9, 4, 5, CZPCacheManager::kQueueBitmaps);
+    const std::vector<std::string> order = { "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg", "p8.jpg", "p9.jpg", "p3.jpg", "p2.jpg", "p1.jpg", "p0.jpg" };
+    EXPECT_EQ(TakeFull(), order);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(manager->HasBitmap(i)) << i;
+
+    // A range that wraps around the end keeps 8, 9, 0 and 1 and lets the rest go, without
+    // decoding anything again.
+    Request(*manager, folder.Get(), 8, 1, 9, 0, CZPCacheManager::kQueueBitmaps);
+    EXPECT_TRUE(TakeFull().empty());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(manager->HasBitmap(i), i >= 8 || i <= 1) << i;
+
+    // Back to the whole folder: only what was let go is decoded, nearest to the visible first.
+    Request(*manager, folder.Get(), 0, 9, 9, 9, CZPCacheManager::kQueueBitmaps);
+    const std::vector<std::string> again = { "p7.jpg", "p6.jpg", "p5.jpg", "p4.jpg", "p3.jpg", "p2.jpg" };
+    EXPECT_EQ(TakeFull(), again);
+    manager->Shutdown();
+}
+
+TEST_F(CacheManagerTest, DecodedBitmapsArePostedWithATicketTakenOnce)
+{
+    auto folder = OpenPhotos();
+    auto manager = MakeManager();
+    const HWND window = MakeTestWindow();
+    manager->SetNotifyWindow(0, window);
+    Request(*manager, folder.Get(), 3, 3, 3, 3, CZPCacheManager::kQueueBitmaps);
+    MSG message {};
+    ASSERT_TRUE(PeekMessageW(&message, window, CZPCacheManager::kBitmapReadyMessage, CZPCacheManager::kBitmapReadyMessage, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 3u);
+    BitmapPtr bitmap = manager->TakePostedBitmap(message.lParam);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->GetWidth(), 400);
+    EXPECT_FALSE(manager->TakePostedBitmap(message.lParam));
+    manager->SetNotifyWindow(0, nullptr);
+    manager->Shutdown();
+    DestroyWindow(window);
+}
+
+TEST_F(CacheManagerTest, CachedThumbnailsAreReusedUntilTheFileOrTheOrientationChoiceChanges)
+{
+    m_log.orientation = 6; // made with the orientation applied
+    {
+        auto folder = OpenPhotos();
+        auto manager = MakeManager(1);
+        Request(*manager, folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueLargeThumbs);
+        EXPECT_EQ(TakeThumbs().size(), 10u);
+        int32_t large = 1;
+        EXPECT_TRUE(folder->GetAt(0)->HasThumbnail(large));
+        manager->Shutdown();
+    }
+    {
+        // A warm cache: nothing is decoded, every thumbnail comes from the records.
+        auto folder = OpenPhotos();
+        auto manager = MakeManager(1);
+        Request(*manager, folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueLargeThumbs);
+        EXPECT_TRUE(TakeThumbs().empty());
+        int32_t large = 1;
+        EXPECT_TRUE(folder->GetAt(5)->HasThumbnail(large));
+        manager->Shutdown();
+    }
+    {
+        // p2 was written after its thumbnail was made: only it is made again.
+        const std::string p2 = (tempDir() / "photos/p2.jpg").string();
+        struct stat st {};
+        ASSERT_EQ(stat(p2.c_str(), &st), 0);
+        utimbuf times { st.st_atime, st.st_mtime + 100 };
+        ASSERT_EQ(utime(p2.c_str(), &times), 0);
+        auto folder = OpenPhotos();
+        auto manager = MakeManager(1);
+        Request(*manager, folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueLargeThumbs);
+        EXPECT_EQ(TakeThumbs(), (std::vector<std::string> { "p2.jpg" }));
+        manager->Shutdown();
+    }
+    {
+        // Turning auto-rotation off makes every record made with it stale.
+        auto folder = OpenPhotos();
+        auto manager = MakeManager(0);
+        Request(*manager, folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueLargeThumbs);
+        EXPECT_EQ(TakeThumbs().size(), 10u);
+        manager->Shutdown();
+    }
+}
+
+TEST_F(CacheManagerTest, ShutdownWhileBusyStopsTheWorkerBeforeReturning)
+{
+    auto folder = OpenPhotos();
+    auto manager = MakeManager();
+    manager->RequestContent(folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueBitmaps, 1, 1);
+    manager->Shutdown();
+    const size_t decoded = TakeFull().size();
+    EXPECT_LE(decoded, 10u);
+    // After shut-down nothing more happens, whatever is asked.
+    manager->RequestContent(folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueBitmaps, 1, 1);
+    manager->StartThread();
+    EXPECT_TRUE(manager->WaitUntilIdle(1000));
+    EXPECT_TRUE(TakeFull().empty());
+}
+
+TEST(CacheManagerFit, SmallerPicturesKeepTheirSize)
+{
+    struct Case {
+        int w, h, box, cx, cy;
+    };
+    const Case cases[] = {
+        { 4000, 3000, 340, 340, 255 },
+        { 3000, 4000, 340, 255, 340 },
+        { 100, 50, 340, 100, 50 },
+        { 340, 340, 340, 340, 340 },
+        { 1000, 1, 100, 100, 1 },
+    };
+    for (const Case& c : cases) {
+        const SIZE size = CZPCacheManager::FitThumbnail(c.w, c.h, c.box, c.box);
+        EXPECT_EQ(size.cx, c.cx) << c.w << "x" << c.h;
+        EXPECT_EQ(size.cy, c.cy) << c.w << "x" << c.h;
+    }
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "CViewerApplication.h"
+#include "CViewerControl.h"
+#include "CViewerModel.h"
+#include "CommandPath.h"
+#include "FakeWindows.h"
+#include "NewFolderName.h"
+#include "SaveAsFormat.h"
+#include "ViewerCommandIds.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using namespace viewertest;
+
+class ControlTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        m_app = CViewerApplication::GetInstance();
+        ASSERT_EQ(m_app->Initialize(), 1);
+        m_view = m_app->GetViewerView();
+        m_control = m_app->GetViewerControl();
+    }
+    void TearDown() override
+    {
+        m_app->Terminate();
+        CViewerApplication::DestroyInstance();
+        ViewerTest::TearDown();
+    }
+    FakeContent& Content(int type) { return m_factories.windows[type]->content; }
+
+    FakeFactories m_factories;
+    CViewerApplication* m_app { nullptr };
+    CViewerView* m_view { nullptr };
+    CViewerControl* m_control { nullptr };
+};
+
+TEST_F(ControlTest, PhotoCommandsReachThePageContentInFront)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    struct Case {
+        const char* name;
+        int id;
+        CommandArgs args;
+        std::vector<std::string> calls;
+        int larger;
+    };
+    const std::vector<Case> cases = {
+        { "zoom 200 %", kSetZoom, CommandArgs::Of(-6, 2, 0), { "zoom -6 2 0" }, 0 },
+        { "next from no strip index", kNextImage, {}, { "source 0", "show 0", "next" }, 0 },
+        { "previous", kPrevImage, {}, { "source 0", "show 0", "prev" }, 0 },
+        { "first", kFirstImage, {}, { "first" }, 0 },
+        { "rotate left", kRotateImage, CommandArgs::Of(1), { "rotate 1" }, 0 },
+        { "flip 0 flips with 1", kFlipImage, CommandArgs::Of(0), { "flip 1" }, 0 },
+        { "flip 1 flips with 0", kFlipImage, CommandArgs::Of(1), { "flip 0" }, 0 },
+        { "two photos", kSetViewTwo, CommandArgs::Of(1), { "mode 1" }, 0 },
+        { "quality", kSetImageQuality, {}, { "quality" }, 0 },
+        { "minimap shown when larger", kHideMinimapIfZoomIn, CommandArgs::Of(0), { "pannable 1" }, 1 },
+        { "minimap rule when smaller", kHideMinimapIfZoomIn, CommandArgs::Of(0), {}, 0 },
+        { "minimap hidden", kHideMinimapIfZoomIn, CommandArgs::Of(1), { "pannable 0" }, 0 },
+        { "copy at full size", kCopyImage, CommandArgs::Of(0), { "copy 0" }, 0 },
+        { "select the layer", kSetSelectImageViewLayer, CommandArgs::Of(static_cast<void*>(&m_control)), { "select layer" }, 0 },
+    };
+    m_factories.windows[kWndImageView]->strip = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Content(kWndImageView).calls.clear();
+        Content(kWndImageView).larger = c.larger;
+        ControlBaseBroadcast(m_control, c.id, c.args);
+        EXPECT_EQ(Content(kWndImageView).calls, c.calls);
+    }
+    // The layer already selected is not selected again.
+    Content(kWndImageView).calls.clear();
+    ControlBaseBroadcast(m_control, kSetSelectImageViewLayer, static_cast<void*>(&m_control));
+    EXPECT_TRUE(Content(kWndImageView).calls.empty());
+}
+
+TEST_F(ControlTest, FullScreenKeepsBothWindowsInOneModeAndIgnoresSelectAll)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    m_view->GetViewerWnd(kWndFullScreen, 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 0, 0), 1);
+    ControlBaseBroadcast(m_control, kSetViewTwo, 1);
+    EXPECT_EQ(Content(kWndFullScreen).calls, (std::vector<std::string> { "mode 1" }));
+    EXPECT_EQ(Content(kWndImageView).calls, (std::vector<std::string> { "mode 1" }));
+    Content(kWndFullScreen).calls.clear();
+    ControlBaseBroadcast(m_control, kSelectAll);
+    EXPECT_TRUE(Content(kWndFullScreen).calls.empty());
+}
+
+TEST_F(ControlTest, PhotoCommandsDoNothingWithTheBrowserInFront)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    m_view->GetViewerWnd(kWndImageView, 1);
+    for (int id : { kSetZoom, kNextImage, kSetViewTwo, kSetImageQuality }) {
+        ControlBaseBroadcast(m_control, id, 1, 1, 1);
+        EXPECT_TRUE(Content(kWndImageView).calls.empty()) << id;
+    }
+}
+
+TEST_F(ControlTest, AlwaysOnTopTogglesTheSetting)
+{
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    for (int stored : { 0, 7, 1 }) {
+        SCOPED_TRACE(stored);
+        settings.SetAlwaysOnTop(0, stored);
+        ControlBaseBroadcast(m_control, kAlwaysOnTop);
+        EXPECT_EQ(settings.GetAlwaysOnTop(), stored == 1 ? 0 : 1);
+    }
+}
+
+TEST_F(ControlTest, ThumbMaximizeChangesOnlyADifferentValue)
+{
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    settings.SetThumbListMaximize(0, 0);
+    ControlBaseBroadcast(m_control, kThumbMaximize, 0);
+    EXPECT_TRUE(m_factories.frame->thumbMaximize.empty());
+    ControlBaseBroadcast(m_control, kThumbMaximize, 1);
+    EXPECT_EQ(m_factories.frame->thumbMaximize, (std::vector<int> { 1 }));
+    EXPECT_EQ(settings.GetThumbListMaximize(), 1);
+}
+
+TEST_F(ControlTest, StartAndSetSlideShowAskForTheSameWindow)
+{
+    ControlBaseBroadcast(m_control, kStartSlideShowNow, 1);
+    ControlBaseBroadcast(m_control, kSetSlideShow, 1);
+    EXPECT_EQ(std::count(m_factories.made.begin(), m_factories.made.end(), kWndSlideShow), 1);
+    EXPECT_NE(m_view->GetViewerWnd(kWndSlideShow, 0), nullptr);
+}
+
+TEST(CommandPath, QuotesBlanksAndTheStartFolder)
+{
+    glimmora::test::ScopedTempEnv env;
+    const std::u16string base = win32::FromUtf8(env.tempDir().string());
+    glimmora::test::WriteFile(env.tempDir() / "two words.jpg", "x");
+    glimmora::test::WriteFile(env.tempDir() / "photo.jpg", "x");
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::u16string path;
+    };
+    const Case cases[] = {
+        { "quoted with more words", u"\"/p/a b.jpg\" -x y", u"/p/a b.jpg" },
+        { "quoted relative", u"\"photo.jpg\"", base + u"/photo.jpg" },
+        { "blank after an existing file", u"photo.jpg more", base + u"/photo.jpg" },
+        { "blank inside the name", u"two words.jpg", base + u"/two words.jpg" },
+        { "absolute stays", u"/x/y.jpg", u"/x/y.jpg" },
+        { "unclosed quote", u"\"/x/y.jpg", u"/x/y.jpg" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PathFromCommandText(c.text, base), c.path);
+    }
+}
+
+TEST(SaveAsFormat, TheChosenNameDecidesTheFormat)
+{
+    struct Case {
+        std::u16string name;
+        int format;
+    };
+    const Case cases[] = {
+        { u"/a/b.png", kFormatPng }, { u"/a/b.PNG", kFormatPng }, { u"/a/b.jpeg", kFormatJpeg },
+        { u"/a/b.jfif", kFormatJpeg }, { u"/a/b.tif", kFormatTiff }, { u"/a/b.tiff", kFormatTiff },
+        { u"/a/b.gif", kFormatGif }, { u"/a/b.pcx", kFormatPcx }, { u"/a/b.dib", kFormatBmp },
+        { u"/a/b.rle", kFormatBmp }, { u"/a/b.webp", kFormatJpeg }, { u"/a.png/b", kFormatJpeg },
+        { u"/a/b.jpeg2", kFormatJpeg },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveFormatFromName(c.name), c.format) << win32::ToUtf8(c.name);
+    EXPECT_EQ(SaveQualityForFormat(kFormatJpeg), 2);
+    EXPECT_EQ(SaveQualityForFormat(kFormatPng), 0);
+}
+
+TEST(NewFolderName, TakesTheFirstFreeSuffixUpToNinetyNine)
+{
+    std::set<std::u16string> taken;
+    auto exists = [&taken](const std::u16string& path) { return taken.count(path) != 0; };
+    EXPECT_EQ(NextNewFolderPath(u"/p", u"새 폴더", exists), u"/p/새 폴더");
+    taken = { u"/p/새 폴더", u"/p/새 폴더 (2)" };
+    EXPECT_EQ(NextNewFolderPath(u"/p/", u"새 폴더", exists), u"/p/새 폴더 (3)");
+    taken = { u"/p/n" };
+    for (int i = 2; i <= 98; ++i)
+        taken.insert(u"/p/n (" + win32::FromUtf8(std::to_string(i)) + u")");
+    EXPECT_EQ(NextNewFolderPath(u"/p", u"n", exists), u"/p/n (99)");
+    taken.insert(u"/p/n (99)");
+    EXPECT_EQ(NextNewFolderPath(u"/p", u"n", exists), u"");
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#pragma once
+
+// Stand-ins for the main frame and the viewer windows, which other parts of the viewer make:
+// real windows on the test display that record what the view and the control ask of them.
+
+#include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "IImageViewContent.h"
+#include "IMainFrame.h"
+#include "ViewerTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace viewertest {
+
+class FakeFrame : public IMainFrame {
+public:
+    ~FakeFrame() override
+    {
+        if (m_hwnd)
+            DestroyWindow(m_hwnd);
+    }
+    HWND CreateFrame(LPCWSTR title) override
+    {
+        created = title;
+        m_hwnd = MakeTestWindow();
+        return m_hwnd;
+    }
+    HWND GetHwnd() const override { return m_hwnd; }
+    void SetCurrentWindow(CViewerWndBase* window) override { current = window; }
+    void SetTitle(LPCWSTR fileName, const int*) override { titles.push_back(fileName); }
+    void Layout() override { }
+    void SetThumbMaximize(int on) override { thumbMaximize.push_back(on); }
+    void EnterThumbMaximizeLayout() override { }
+    void LeaveThumbMaximizeLayout() override { }
+    void PostAutoLogin() override { }
+
+    std::u16string created;
+    CViewerWndBase* current { nullptr };
+    std::vector<std::u16string> titles;
+    std::vector<int> thumbMaximize;
+
+private:
+    HWND m_hwnd { nullptr };
+};
+
+// Records the calls of the control as short texts ("zoom -6 2 0").
+class FakeContent : public IImageViewContent {
+public:
+    CZPFolder* GetFirstFolder() override { return nullptr; }
+    void SetFolder(CZPFolder*, int) override { calls.push_back("folder"); }
+    void SetCurrentSource(int source) override { calls.push_back("source " + std::to_string(source)); }
+    void ShowContent(int index, int, int) override { calls.push_back("show " + std::to_string(index)); }
+    void ShowNext(int) override { calls.push_back("next"); }
+    void ShowPrev(int) override { calls.push_back("prev"); }
+    void ShowFirst() override { calls.push_back("first"); }
+    void ShowLast() override { calls.push_back("last"); }
+    int GetSelectedIndex() override { return selected; }
+    int GetLeftIndex() override { return selected; }
+    int GetMode() override { return mode; }
+    void SetMode(int value) override
+    {
+        mode = value;
+        calls.push_back("mode " + std::to_string(value));
+    }
+    void SetCancelFlag(int flag) override { calls.push_back("cancel " + std::to_string(flag)); }
+    void DropSelectedBitmap() override { }
+    void SetLoadWhileHidden(int, int) override { }
+    void SetZoom(int kind, double zoom, int all) override
+    {
+        calls.push_back("zoom " + std::to_string(kind) + " " + std::to_string(static_cast<int>(zoom)) + " " + std::to_string(all));
+    }
+    void ApplyQualitySetting() override { calls.push_back("quality"); }
+    void* GetSelectedLayer() override { return layer; }
+    void SelectLayer(void* value, int) override
+    {
+        layer = value;
+        calls.push_back("select layer");
+    }
+    void OnLayerPannable(void*, int pannable) override { calls.push_back("pannable " + std::to_string(pannable)); }
+    int IsLargerThanView() override { return larger; }
+    void Rotate(int direction) override { calls.push_back("rotate " + std::to_string(direction)); }
+    void Flip(int direction) override { calls.push_back("flip " + std::to_string(direction)); }
+    void SetSelectionMode(int mode) override { calls.push_back("copy " + std::to_string(mode)); }
+    IZPContentBase* GetCurrentContent() override { return nullptr; }
+    std::u16string GetCurrentFilePath() override { return filePath; }
+    void ScrollBy(int dx, int dy) override { calls.push_back("scroll " + std::to_string(dx) + " " + std::to_string(dy)); }
+    void ZoomStep(int direction, int fine) override { calls.push_back("zoom step " + std::to_string(direction) + " " + std::to_string(fine)); }
+    void RaiseZoomChanged() override { }
+    void RaiseLayerChanged() override { }
+
+    std::vector<std::string> calls;
+    int selected { 0 };
+    int mode { 0 };
+    int larger { 0 };
+    void* layer { nullptr };
+    std::u16string filePath;
+};
+
+class FakeViewerWnd : public CViewerWndBase {
+public:
+    FakeViewerWnd(CViewerView* view, int type)
+        : CViewerWndBase(view, type)
+    {
+    }
+    ~FakeViewerWnd() override
+    {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int CreateWnd(HWND parent, LPARAM) override
+    {
+        if (failCreate)
+            return 0;
+        RECT rect { 0, 26, 100, 100 };
+        return Create(parent, rect, u"", WS_CHILD) != nullptr;
+    }
+    int QueryState(int, int, int) override { return 0; }
+    void OnShowChanged(int* shown, int* created) override { showChanges.push_back({ *shown, *created }); }
+    int TranslateInput(MSG*) override { return 0; }
+    IImageViewContent* GetImageViewContent() override { return GetType() == kWndBrowser ? nullptr : &content; }
+    int GetStripIndex() override { return strip; }
+
+    FakeContent content;
+    std::vector<std::pair<int, int>> showChanges;
+    bool failCreate { false };
+    int strip { 0 };
+};
+
+// Installs factories that make fake frames and windows (and counts what they made).
+struct FakeFactories {
+    FakeFactories()
+    {
+        SetMainFrameFactory([this](CViewerView&) {
+            auto frame = std::make_unique<FakeFrame>();
+            this->frame = frame.get();
+            return frame;
+        });
+        SetViewerWndFactory([this](int type, CViewerView& view) -> std::unique_ptr<CViewerWndBase> {
+            made.push_back(type);
+            if (type < kWndBrowser || type > kWndFullScreen)
+                return nullptr;
+            auto window = std::make_unique<FakeViewerWnd>(&view, type);
+            windows[type] = window.get();
+            return window;
+        });
+    }
+    ~FakeFactories()
+    {
+        SetMainFrameFactory(nullptr);
+        SetViewerWndFactory(nullptr);
+    }
+    FakeFrame* frame { nullptr };
+    FakeViewerWnd* windows[4] {};
+    std::vector<int> made;
+};
+
+} // namespace viewertest

@@ -1,0 +1,115 @@
+#include "CLabel.h"
+#include "ViewerTestSupport.h"
+#include "winuserctl.h"
+#include "commctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace viewertest;
+
+std::vector<UINT> g_notifyCodes;
+
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY)
+        g_notifyCodes.push_back(reinterpret_cast<NMHDR*>(lParam)->code);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class LabelTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        g_notifyCodes.clear();
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = u"LabelParent";
+        RegisterClassExW(&wc);
+        m_parent = CreateWindowExW(0, u"LabelParent", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        // An xdg-open that records what it was asked to open.
+        const auto bin = tempDir() / "bin";
+        glimmora::test::WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + (tempDir() / "opened.log").string() + "\"\n");
+        chmod((bin / "xdg-open").c_str(), 0755);
+        m_path = getenv("PATH") ? getenv("PATH") : "";
+        setenv("PATH", (bin.string() + ":" + m_path).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", m_path.c_str(), 1);
+        DestroyWindow(m_parent);
+        ViewerTest::TearDown();
+    }
+    HWND Static(DWORD style, LPCWSTR text)
+    {
+        return CreateWindowExW(0, u"Static", text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, m_parent, reinterpret_cast<HMENU>(334), nullptr, nullptr);
+    }
+    HWND m_parent { nullptr };
+    std::string m_path;
+};
+
+TEST_F(LabelTest, BindingDecidesWhoPaints)
+{
+    CLabel text;
+    ASSERT_EQ(text.BindToControl(Static(SS_LEFT, u"[kim*]")), 1);
+    EXPECT_EQ(text.IsSelfPainting(), 1);
+    EXPECT_TRUE(GetWindowLongPtrW(text.m_hWnd, GWL_STYLE) & SS_NOTIFY);
+    CLabel icon;
+    ASSERT_EQ(icon.BindToControl(Static(SS_ICON, u"")), 1);
+    EXPECT_EQ(icon.IsSelfPainting(), 0);
+    text.SetBold(1);
+    EXPECT_EQ(text.GetLogFont().lfWeight, FW_BOLD);
+}
+
+TEST_F(LabelTest, AClickNotifiesOrOpensOnlyTheTargetTheProgramSet)
+{
+    CLabel label;
+    ASSERT_EQ(label.BindToControl(Static(SS_LEFT, u"file:///etc/passwd")), 1);
+    label.SetClickMode(1, 1);
+    SendMessageW(label.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(g_notifyCodes, (std::vector<UINT> { kLabelClickNotify }));
+    // Without the notify flag and without a target the label's own text is not opened.
+    label.SetClickMode(1, 0);
+    SendMessageW(label.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    label.SetLinkTarget(u"https://portal.example/help");
+    SendMessageW(label.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    const auto log = tempDir() / "opened.log";
+    for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i)
+        usleep(10000); // safety net only: the opener runs as a child
+    EXPECT_EQ(glimmora::test::ReadFile(log), "https://portal.example/help\n");
+}
+
+TEST(Label, GradientBandsAreLimitedToTheWidth)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    const BITMAPINFO info = [] {
+        BITMAPINFO i {};
+        i.bmiHeader.biSize = sizeof i.bmiHeader;
+        i.bmiHeader.biWidth = 50;
+        i.bmiHeader.biHeight = -4;
+        i.bmiHeader.biPlanes = 1;
+        i.bmiHeader.biBitCount = 32;
+        return i;
+    }();
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    CLabel::PaintGradient(dc, { 0, 0, 50, 4 }, RGB(0, 0, 0), RGB(200, 0, 0), 100);
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    // 50 bands of one pixel: red grows by 4 per pixel.
+    EXPECT_EQ((pixels[0] >> 16) & 0xFF, 0u);
+    EXPECT_EQ((pixels[1] >> 16) & 0xFF, 4u);
+    EXPECT_EQ((pixels[49] >> 16) & 0xFF, 196u);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+} // namespace

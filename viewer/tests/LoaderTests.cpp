@@ -1,0 +1,140 @@
+#include "BitmapLoaders.h"
+#include "CTifFolder.h"
+#include "content/folders/CZPFolder.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/ContentManager.h"
+#include "ViewerStartup.h"
+#include "ViewerTestSupport.h"
+#include "ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using namespace viewertest;
+namespace fs = std::filesystem;
+
+class LoaderTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        LoadFormatSettings();
+    }
+    // A real JPEG of the given size.
+    std::string Jpeg(int width, int height)
+    {
+        CZPLeadBitmap bitmap;
+        EXPECT_TRUE(bitmap.CreateBlank(width, height, 24));
+        const fs::path file = tempDir() / "made.jpg";
+        EXPECT_TRUE(bitmap.SaveFile(W(file).c_str(), 10, 24, 80));
+        return glimmora::test::ReadFile(file);
+    }
+    // Names in the temporary folder that an extraction could have left.
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(tempDir())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("kelvo", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    }
+    ContentManager m_contents;
+};
+
+TEST_F(LoaderTest, AMultiPageTiffIsAFolderOfItsPagesInPageOrder)
+{
+    auto folder = ContentRefPtr<CTifFolder>::Adopt(new CTifFolder(nullptr, u"/pictures/scan.tif\\", 12, 5, 6));
+    EXPECT_EQ(folder->GetKind(), kKindTifFolder);
+    EXPECT_EQ(folder->GetTifPath(), u"/pictures/scan.tif");
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+    folder->Sort(1, 0);
+    ASSERT_EQ(folder->GetCount(), 12);
+    for (int i = 0; i < 12; ++i) {
+        auto page = folder->GetAt(i);
+        EXPECT_EQ(win32::ToUtf8(page->GetName()), std::to_string(i + 1));
+        EXPECT_EQ(page->GetKind(), kKindTifPage);
+        EXPECT_EQ(page->GetLastWriteTime().dwLowDateTime, 5u);
+        EXPECT_EQ(page->GetParentFolder(), folder.Get());
+    }
+    auto third = folder->GetAt(2);
+    EXPECT_EQ(CLoadBitmapTifFile::PageOf(third.Get()), 3);
+    EXPECT_EQ(CLoadBitmapTifFile::FileOf(third.Get()), u"/pictures/scan.tif");
+    EXPECT_NE(dynamic_cast<CLoadBitmapTifFile*>(MakeLoader(third.Get(), u"").get()), nullptr);
+}
+
+TEST_F(LoaderTest, ArchiveEntriesDecodeThroughAPrivateFolderThatIsRemoved)
+{
+    const fs::path zip = tempDir() / "photos.zip";
+    ziptest::WriteZip(zip, { { "dir/", "" }, { "dir/wide.jpg", Jpeg(100, 50) }, { "empty.jpg", "" } });
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath((W(zip) + u"\\dir").c_str()));
+    ASSERT_TRUE(folder);
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+    auto entry = folder->FindByNameRef(u"wide.jpg");
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->GetKind(), kKindArchivePhoto);
+    auto loader = MakeLoader(entry.Get(), u"");
+    ASSERT_NE(dynamic_cast<CLoadBitmapZipFile*>(loader.get()), nullptr);
+
+    BitmapPtr full = std::make_shared<CZPLeadBitmap>();
+    ASSERT_EQ(loader->LoadFull(entry.Get(), full, nullptr, nullptr, 1), 1);
+    EXPECT_EQ(full->GetWidth(), 100);
+    EXPECT_TRUE(Leftovers().empty());
+    // Archive thumbnails grow to the box, unlike file thumbnails.
+    BitmapPtr thumb = std::make_shared<CZPLeadBitmap>();
+    int stamp = 1;
+    ASSERT_EQ(loader->LoadThumbnail(entry.Get(), thumb, nullptr, &stamp, 340, 340, 0xFFFFFF, 1, 0, 1), 1);
+    EXPECT_EQ(thumb->GetWidth(), 340);
+    EXPECT_EQ(thumb->GetHeight(), 170);
+    EXPECT_EQ(stamp, 1);
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_EQ(loader->IsReady(), 1);
+    EXPECT_EQ(loader->NeedsReopen(entry.Get()), 0);
+}
+
+TEST_F(LoaderTest, AnEncryptedEntryNeedsItsPassword)
+{
+    const fs::path zip = tempDir() / "locked.zip";
+    ziptest::WriteZip(zip, { { "secret.jpg", Jpeg(40, 30), false, 0, 0x3C8F'6000, "pw" } });
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(zip).c_str()));
+    ASSERT_TRUE(folder);
+    int32_t hidden = 0;
+    folder->Load(hidden);
+    auto entry = folder->FindByNameRef(u"secret.jpg");
+    ASSERT_TRUE(entry);
+    struct Case {
+        const char16_t* password;
+        int decoded;
+    };
+    for (const Case c : { Case { u"", 0 }, Case { u"wrong", 0 }, Case { u"pw", 1 } }) {
+        SCOPED_TRACE(win32::ToUtf8(c.password));
+        auto loader = MakeLoader(entry.Get(), c.password);
+        BitmapPtr bitmap = std::make_shared<CZPLeadBitmap>();
+        EXPECT_EQ(loader->LoadFull(entry.Get(), bitmap, nullptr, nullptr, 1), c.decoded);
+        EXPECT_EQ(loader->IsReady(), c.decoded);
+        EXPECT_TRUE(Leftovers().empty());
+    }
+}
+
+TEST(LoaderFit, ArchiveThumbnailsGrowToTheBox)
+{
+    const SIZE wide = FitArchiveThumbnail(100, 50, 340, 340);
+    EXPECT_EQ(wide.cx, 340);
+    EXPECT_EQ(wide.cy, 170);
+    const SIZE tall = FitArchiveThumbnail(10, 4000, 340, 340);
+    EXPECT_EQ(tall.cx, 1);
+    EXPECT_EQ(tall.cy, 340);
+}
+
+TEST(LoaderFactory, OnlyPictureKindsHaveALoader)
+{
+    EXPECT_EQ(MakeLoader(nullptr, u""), nullptr);
+}
+
+} // namespace

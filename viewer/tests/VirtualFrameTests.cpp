@@ -1,0 +1,173 @@
+#include "CVirtualBaseLayer.h"
+#include "CVirtualFrame.h"
+#include "ViewerTestSupport.h"
+#include "wingdi.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace viewertest;
+
+std::vector<std::string> g_log;
+
+// Records what reaches it as "name event x,y" and paints itself in one colour.
+class LogLayer : public CVirtualBaseLayer {
+public:
+    LogLayer(std::string name, RECT rect, COLORREF colour, int consume = 1)
+        : m_name(std::move(name))
+        , m_colour(colour)
+        , m_consume(consume)
+    {
+        SetRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+    int OnLButtonDown(UINT, int x, int y) override { return Log("down", x, y); }
+    int OnLButtonUp(UINT, int x, int y) override { return Log("up", x, y); }
+    int OnMouseMove(UINT, int x, int y) override { return Log("move", x, y); }
+    int OnRButtonUp(UINT, int x, int y) override { return Log("rup", x, y); }
+    int OnMouseEnter() override { return Log("enter"); }
+    int OnMouseLeave() override { return Log("leave"); }
+    void OnDraw(HDC dc) override
+    {
+        HBRUSH brush = CreateSolidBrush(m_colour);
+        const RECT all { 0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top };
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    }
+
+private:
+    int Log(const char* event, int x = -1, int y = -1)
+    {
+        std::string text = m_name + " " + event;
+        if (x != -1)
+            text += " " + std::to_string(x) + "," + std::to_string(y);
+        g_log.push_back(text);
+        return m_consume;
+    }
+    std::string m_name;
+    COLORREF m_colour;
+    int m_consume;
+};
+
+class VirtualFrameTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        g_log.clear();
+        m_window = MakeTestWindow();
+        ShowWindow(m_window, SW_SHOW);
+        m_frame.AttachWindow(m_window);
+        m_frame.AddLayer(&m_back);
+        m_frame.AddLayer(&m_front);
+    }
+    void TearDown() override
+    {
+        m_frame.RemoveLayer(&m_front);
+        m_frame.RemoveLayer(&m_back);
+        m_frame.AttachWindow(nullptr);
+        DestroyWindow(m_window);
+        ViewerTest::TearDown();
+    }
+    int Send(UINT message, int x, int y, HWND window = nullptr)
+    {
+        return m_frame.RouteMessage(window ? window : m_window, message, 0, MAKELPARAM(x, y));
+    }
+    std::vector<std::string> Log() { return std::exchange(g_log, {}); }
+
+    HWND m_window { nullptr };
+    CVirtualFrame m_frame;
+    LogLayer m_back { "back", { 0, 0, 100, 100 }, RGB(255, 0, 0) };
+    LogLayer m_front { "front", { 50, 50, 80, 80 }, RGB(0, 0, 255) };
+};
+
+TEST_F(VirtualFrameTest, MovesEnterTheNewestLayerUnderThePointAndLeaveOnExit)
+{
+    EXPECT_EQ(Send(WM_MOUSEMOVE, 60, 70), 0);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "front enter", "front move 10,20" }));
+    // Out of the hover layer: that move only ends the hover.
+    Send(WM_MOUSEMOVE, 20, 20);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "front leave" }));
+    Send(WM_MOUSEMOVE, 20, 20);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "back enter", "back move 20,20" }));
+    // A message of another window reaches nobody.
+    const HWND other = MakeTestWindow();
+    EXPECT_EQ(Send(WM_MOUSEMOVE, 60, 60, other), 0);
+    EXPECT_EQ(Send(WM_RBUTTONUP, 60, 60, other), 0);
+    EXPECT_TRUE(Log().empty());
+    DestroyWindow(other);
+}
+
+TEST_F(VirtualFrameTest, HiddenLayersHearTheMouseOnlyWithOpacity)
+{
+    m_front.SetVisible(0);
+    Send(WM_MOUSEMOVE, 60, 60);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "front enter", "front move 10,10" }));
+    m_frame.OnMouseLeave();
+    Log();
+    m_front.SetOpacity(0);
+    Send(WM_MOUSEMOVE, 60, 60);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "back enter", "back move 60,60" }));
+    // Clicks never reach a hidden layer.
+    EXPECT_EQ(Send(WM_RBUTTONUP, 60, 60), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "back rup 60,60" }));
+}
+
+TEST_F(VirtualFrameTest, ButtonUpNeedsADownAndThenReachesEveryLayerUnderThePoint)
+{
+    EXPECT_EQ(Send(WM_LBUTTONUP, 60, 60), 0);
+    EXPECT_TRUE(Log().empty());
+    Send(WM_LBUTTONDOWN, 60, 60);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "front down 10,10" }));
+    Send(WM_LBUTTONUP, 60, 60);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "front up 10,10", "back up 60,60" }));
+}
+
+TEST_F(VirtualFrameTest, TheCaptureLayerAloneGetsMovesAndTheUpEvenOutside)
+{
+    m_frame.SetCaptureLayer(&m_front);
+    Send(WM_MOUSEMOVE, 5, 5);
+    Send(WM_LBUTTONUP, 5, 5);
+    EXPECT_EQ(Log(), (std::vector<std::string> { "front move -45,-45", "front up -45,-45" }));
+    // Removing a layer that is not in the list still forgets it as hover and capture layer.
+    LogLayer stranger { "stranger", { 0, 0, 1, 1 }, 0 };
+    m_frame.SetHoverLayer(&stranger);
+    m_frame.SetCaptureLayer(&stranger);
+    m_frame.RemoveLayer(&stranger);
+    EXPECT_EQ(m_frame.GetHoverLayer(), nullptr);
+    EXPECT_EQ(m_frame.GetCaptureLayer(), nullptr);
+    EXPECT_EQ(m_frame.LayerCount(), 2u);
+}
+
+TEST_F(VirtualFrameTest, PaintingComposesOldestFirstAtTheClientSize)
+{
+    HDC dc = GetDC(m_window);
+    m_frame.Paint(dc, nullptr);
+    ReleaseDC(m_window, dc);
+    const DibSurface& surface = m_frame.Surface();
+    ASSERT_TRUE(surface.IsValid());
+    RECT client {};
+    GetClientRect(m_window, &client);
+    EXPECT_EQ(surface.Width(), client.right);
+    const auto pixel = [&](int x, int y) { return surface.Pixels()[y * surface.Width() + x] & 0xFFFFFF; };
+    EXPECT_EQ(pixel(10, 10), 0xFF0000u); // back: red (BGRA)
+    EXPECT_EQ(pixel(60, 60), 0x0000FFu); // front drawn last: blue
+    EXPECT_EQ(pixel(90, 90), 0xFF0000u);
+    // After a resize the next paint makes the surface again at the new size.
+    SetWindowPos(m_window, nullptr, 0, 0, 60, 40, SWP_NOMOVE | SWP_NOZORDER);
+    dc = GetDC(m_window);
+    m_frame.Paint(dc, nullptr);
+    ReleaseDC(m_window, dc);
+    GetClientRect(m_window, &client);
+    EXPECT_EQ(m_frame.Surface().Width(), client.right);
+    EXPECT_EQ(m_frame.Surface().Height(), client.bottom);
+    // A hidden window is not painted.
+    ShowWindow(m_window, SW_HIDE);
+    SetWindowPos(m_window, nullptr, 0, 0, 30, 30, SWP_NOMOVE | SWP_NOZORDER);
+    dc = GetDC(m_window);
+    m_frame.PaintIfVisible(dc, nullptr);
+    ReleaseDC(m_window, dc);
+    EXPECT_NE(m_frame.Surface().Width(), 30);
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+// The common base of the four viewer windows (browser, image view, slideshow, full screen).
+// A window object lives in the view's map until the view exits; its window may be destroyed
+// and created again on the same object.
+
+#include "atlwin.h"
+
+class CViewerView;
+class IImageViewContent;
+class IBrowserWnd;
+
+class CViewerWndBase : public CWindowImpl<CViewerWndBase, CWindow, CControlWinTraits> {
+public:
+    DECLARE_WND_CLASS_EX(u"ViewerWndBase", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
+
+    static constexpr int kMinTrackWidth = 740;
+
+    CViewerWndBase(CViewerView* view, int type)
+        : m_view(view)
+        , m_type(type)
+    {
+    }
+    ~CViewerWndBase() override;
+
+    int GetType() const { return m_type; }
+    CViewerView* GetView() const { return m_view; }
+
+    // Creates the window as a child of `parent`; nonzero on success.
+    virtual int CreateWnd(HWND parent, LPARAM argument) = 0;
+    virtual int QueryState(int, int, int) = 0;
+    // Told that the window became current (*shown 1) or stopped being current, and whether the
+    // switch created it.
+    virtual void OnShowChanged(int* shown, int* created) = 0;
+    virtual int GetMinTrackWidth() { return kMinTrackWidth; }
+    // Offers a message to the window's input handler; nonzero when consumed.
+    virtual int TranslateInput(MSG* message) = 0;
+
+    // What the control reaches through a window. The image view, full-screen and slideshow
+    // windows answer their page-view content, the browser itself; others null.
+    virtual IImageViewContent* GetImageViewContent() { return nullptr; }
+    virtual IBrowserWnd* AsBrowser() { return nullptr; }
+    // The thumbnail strip's index (image view, full-screen tool window), 0 without a strip.
+    virtual int GetStripIndex() { return 0; }
+
+    BEGIN_MSG_MAP(CViewerWndBase)
+        MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
+    END_MSG_MAP()
+
+protected:
+    HMENU m_menu { nullptr };
+
+private:
+    // Passes the focus on to the inner window that had it last, when it is one of ours.
+    LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled);
+
+    CViewerView* m_view;
+    int m_type;
+};

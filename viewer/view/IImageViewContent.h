@@ -1,0 +1,51 @@
+#pragma once
+
+// The page-view content of the image view, full-screen and slideshow windows, as the control
+// drives it. The windows that host page views implement it.
+
+#include "wintypes.h"
+
+#include <string>
+
+class CZPFolder;
+class IZPContentBase;
+
+class IImageViewContent {
+public:
+    virtual ~IImageViewContent() = default;
+
+    virtual CZPFolder* GetFirstFolder() = 0;
+    virtual void SetFolder(CZPFolder* folder, int source) = 0;
+    virtual void SetCurrentSource(int source) = 0;
+    virtual void ShowContent(int index, int redraw, int notify) = 0;
+    virtual void ShowNext(int redraw) = 0;
+    virtual void ShowPrev(int redraw) = 0;
+    virtual void ShowFirst() = 0;
+    virtual void ShowLast() = 0;
+    virtual int GetSelectedIndex() = 0;
+    virtual int GetLeftIndex() = 0;
+    virtual int GetMode() = 0;
+    virtual void SetMode(int mode) = 0;
+    virtual void SetCancelFlag(int flag) = 0;
+    virtual void DropSelectedBitmap() = 0;
+    virtual void SetLoadWhileHidden(int flag, int index) = 0;
+    virtual void SetZoom(int fitKind, double zoom, int allLayers) = 0;
+    virtual void ApplyQualitySetting() = 0;
+    virtual void* GetSelectedLayer() = 0;
+    virtual void SelectLayer(void* layer, int notify) = 0;
+    virtual void OnLayerPannable(void* layer, int pannable) = 0;
+    virtual int IsLargerThanView() = 0;
+    virtual void Rotate(int direction) = 0;
+    virtual void Flip(int direction) = 0;
+    virtual void SetSelectionMode(int sizeMode) = 0;
+    // The photo shown, with a reference the caller releases; null when none.
+    virtual IZPContentBase* GetCurrentContent() = 0;
+    // The selected layer's file path, empty without one.
+    virtual std::u16string GetCurrentFilePath() = 0;
+    // Scrolls a photo larger than the view by the distance in pixels.
+    virtual void ScrollBy(int dx, int dy) = 0;
+    // One zoom step in (direction 1) or out (-1) of the page view; `fine` steps by 2 points.
+    virtual void ZoomStep(int direction, int fine) = 0;
+    virtual void RaiseZoomChanged() = 0;
+    virtual void RaiseLayerChanged() = 0;
+};
