@@ -195,6 +195,8 @@ int XmlDocument::Parse(std::string text)
 int XmlDocument::LoadBuffer(const uint8_t* bytes, size_t length)
 {
     m_loaded = 0;
+    if (!bytes || length == 0)
+        return 0;
     auto text = DecodeXmlText(bytes, length);
     if (!text)
         return 0;
