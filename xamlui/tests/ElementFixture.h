@@ -5,7 +5,10 @@
 
 #include "ZipFixture.h"
 
+#include "xamlui/FrameworkElement.h"
 #include "xamlui/TypeManager.h"
+#include "xamlui/XamlLoader.h"
+#include "xamlui/XamlUi.h"
 #include "xamlui/ZipManager.h"
 
 #include "TempEnv.h"
@@ -130,6 +133,64 @@ protected:
     }
 
     HWND host {};
+};
+
+// A document whose root is a Grid of the given size and attributes, holding `body`.
+inline std::u16string Document(const std::u16string& body, const std::u16string& rootAttributes = u"Width=\"200\" Height=\"100\"")
+{
+    return u"<Grid xmlns=\"http://schemas.microsoft.com/winfx/2006/xaml/presentation\" "
+           u"xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\" "
+           u"xmlns:ex=\"clr-namespace:XamlUiEx;assembly=XamlUiEx\" "
+           u"xmlns:sys=\"clr-namespace:System;assembly=mscorlib\" "
+           u"xmlns:local=\"clr-namespace:Glimmora.Pages\" x:Name=\"Root\" "
+        + rootAttributes + u">" + body + u"</Grid>";
+}
+
+// The framework started without a package file, the test's package opened from memory, and
+// documents built into the host window.
+class FrameworkTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ASSERT_EQ(InitXamlUiEx(nullptr, u""), 1);
+    }
+    void TearDown() override
+    {
+        if (IsWindow(host))
+            DestroyWindow(host);
+        loaders.clear();
+        UninitXamlUiEx();
+        WindowTest::TearDown();
+    }
+    // Builds the document (its root placed in `parent`, the host by default) and lays it out.
+    XamlUi::XamlLoader& Build(const std::u16string& text, HWND parent = nullptr)
+    {
+        auto loader = std::make_unique<XamlUi::XamlLoader>();
+        loader->SetParent(parent ? parent : host);
+        EXPECT_TRUE(loader->LoadText(text));
+        loader->Build();
+        loaders.push_back(std::move(loader));
+        Pump();
+        return *loaders.back();
+    }
+    template<class T = XamlUi::FrameworkElement>
+    T* Find(XamlUi::XamlLoader& loader, const std::u16string& path)
+    {
+        auto* e = dynamic_cast<T*>(loader.FindElementByPath(path));
+        EXPECT_NE(e, nullptr) << std::string(path.begin(), path.end());
+        return e;
+    }
+    // The element's window rectangle in its parent's client coordinates.
+    static RECT Placement(XamlUi::FrameworkElement* e)
+    {
+        RECT r {};
+        GetWindowRect(e->GetHwnd(), &r);
+        MapWindowPoints(nullptr, GetParent(e->GetHwnd()), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+
+    std::vector<std::unique_ptr<XamlUi::XamlLoader>> loaders;
 };
 
 } // namespace xamltest
