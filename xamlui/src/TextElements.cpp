@@ -331,9 +331,14 @@ void TextBox::SetIsReadOnly(int value)
     SetStyleBit(m_isReadOnly, value, ES_READONLY);
 }
 
+// An edit control takes ES_MULTILINE only when it is created (Windows ignores a later change,
+// our edit would follow it): the wrapping chosen by the document stays.
 void TextBox::SetTextWrapping(int value)
 {
-    SetStyleBit(m_textWrapping, value, ES_MULTILINE);
+    if (!m_applying && value == m_textWrapping.value)
+        return;
+    m_textWrapping.value = value;
+    Invalidate(FALSE);
 }
 
 void TextBox::SetAcceptsReturn(int value)
