@@ -207,10 +207,13 @@ int XmlDocument::LoadBuffer(const char* zeroTerminated)
 {
     if (!zeroTerminated)
         return 0;
-    // Room for a UTF-16 terminator too, when the text carries the little-endian mark.
     size_t length = std::strlen(zeroTerminated);
-    if (length >= 2 && static_cast<uint8_t>(zeroTerminated[0]) == 0xFF && static_cast<uint8_t>(zeroTerminated[1]) == 0xFE)
-        return LoadBuffer(reinterpret_cast<const uint8_t*>(zeroTerminated), SIZE_MAX / 2);
+    if (length >= 2 && static_cast<uint8_t>(zeroTerminated[0]) == 0xFF && static_cast<uint8_t>(zeroTerminated[1]) == 0xFE) {
+        // A UTF-16 text ends at its first zero character, not at its first zero byte.
+        length = 2;
+        while (zeroTerminated[length] || zeroTerminated[length + 1])
+            length += 2;
+    }
     return LoadBuffer(reinterpret_cast<const uint8_t*>(zeroTerminated), length);
 }
 

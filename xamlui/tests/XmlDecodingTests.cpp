@@ -119,6 +119,15 @@ TEST(XmlDecoding, HangulWhoseLowByteIsMarkupIsReadWhole)
         EXPECT_EQ(inner[0]->GetAttribute(u"b"), tricky);
         EXPECT_EQ(inner[0]->GetValue(), tricky + u" " + tricky);
     }
+    // Given as a zero-terminated text, UTF-16 ends at its zero character, not at the zero low
+    // byte of U+AC00.
+    std::vector<uint8_t> wide = Utf16Le(document);
+    XElement root;
+    ASSERT_TRUE(root.ParseBytes(reinterpret_cast<const char*>(wide.data())));
+    std::vector<XElement*> top;
+    root.GetChildren(top);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0]->GetAttribute(u"a"), tricky);
 }
 
 TEST(XmlDecoding, ParseErrorsAreTheLastErrorOfTheirThreadOnly)
