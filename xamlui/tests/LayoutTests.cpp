@@ -41,6 +41,44 @@ TEST_F(Layout, FreePlacementFollowsAlignmentAndMargins)
     }
 }
 
+TEST_F(Layout, CommonAttributesAreReadOnceWithTheirDefaults)
+{
+    struct Case {
+        const char16_t* attributes;
+        RECT margin;
+        RECT padding;
+        int visibility;
+        int enabled;
+        int width;
+        int horizontal;
+    };
+    const Case cases[] = {
+        { u"", { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, Visible, 1, 0, AlignStretch },
+        { u"Margin=\"5\" Padding=\"5,10\" Width=\"12.5\"", { 5, 5, 5, 5 }, { 5, 10, 5, 10 }, Visible, 1, 12, AlignStretch },
+        { u"Margin=\"1, 2, 3, 4\" Padding=\"1,2,3\" Visibility=\"Collapsed\" IsEnabled=\"False\"", { 1, 2, 3, 4 }, { 0, 0, 0, 0 },
+            Collapsed, 0, 0, AlignStretch },
+        { u"Visibility=\"collapsed\" IsEnabled=\"false\" HorizontalAlignment=\"center\" Width=\"-5\"", { 0, 0, 0, 0 },
+            { 0, 0, 0, 0 }, Visible, 1, -5, AlignStretch },
+        { u"Margin=\",,7,,8\" HorizontalAlignment=\"Center\"", { 7, 8, 7, 8 }, { 0, 0, 0, 0 }, Visible, 1, 0, AlignCenter },
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.attributes));
+        auto& loader = Build(Document(u"<Image x:Name=\"E\" " + std::u16string(c.attributes) + u"/>"));
+        auto* e = Find(loader, u"E");
+        RECT m = e->GetMargin(), p = e->GetPadding();
+        EXPECT_TRUE(EqualRect(&m, &c.margin));
+        EXPECT_TRUE(EqualRect(&p, &c.padding));
+        EXPECT_EQ(e->GetVisibility(), c.visibility);
+        EXPECT_EQ(e->GetIsEnabled(), c.enabled);
+        EXPECT_EQ(e->GetWidth(), c.width);
+        EXPECT_EQ(e->GetHorizontalAlignment(), c.horizontal);
+        EXPECT_EQ(IsWindowVisible(e->GetHwnd()) != FALSE, c.visibility == Visible);
+        // Read once: a later change of the document is not seen.
+        e->SetAttribute(u"Width", u"99");
+        EXPECT_EQ(e->GetWidth(), c.width);
+    }
+}
+
 TEST_F(Layout, StretchedChildFillsTheParentClientMinusMargins)
 {
     auto& loader = Build(Document(u"<Grid x:Name=\"Child\" Height=\"10\" Margin=\"10\" VerticalAlignment=\"Top\"/>",
