@@ -339,6 +339,11 @@ TEST_F(AtlWindows, SuperclassCallsTheOriginalProcedure)
     Super s;
     ASSERT_NE(s.Create(nullptr, nullptr, u"", WS_POPUP), nullptr);
     EXPECT_EQ(s.SendMessage(kPing), 105);
+    // The class is registered once; later objects still reach the original procedure.
+    Super second;
+    ASSERT_NE(second.Create(nullptr, nullptr, u"", WS_POPUP), nullptr);
+    EXPECT_EQ(second.SendMessage(kPing), 105);
+    second.DestroyWindow();
     s.DestroyWindow();
 }
 
