@@ -38,6 +38,8 @@ void* AllocatePixels(size_t bytes)
   return block;
 }
 
+bool PixelsComeCleared(size_t bytes) noexcept { return bytes >= kMapThreshold; }
+
 void FreePixels(void* block, size_t bytes) noexcept
 {
   if (!block)
