@@ -81,7 +81,13 @@ set -- $(walls "rm -rf '$dir/cache'" "$tool" thumbs "$dir/folder" "$dir/cache" "
 row "folder cold, embedded previews / djpeg 1/8" "$1" "$2" "$floor" "-"
 rm -rf "$dir/cache"; "$tool" thumbs "$dir/folder" "$dir/cache" "$cores" >/dev/null 2>&1
 set -- $(walls ":" "$tool" thumbs "$dir/folder" "$dir/cache" "$cores")
+warm=$2
 row "folder warm reopen / folder cold" "$1" "$2" "$cold" "<= 0.05"
+# What the warm reopen cannot go below: starting a process that links the bitmap objects.
+set -- $(walls ":" "$tool" noop)
+start=$2
+row "  process start-up alone / folder cold" "$1" "$2" "$cold" "-"
+row "  warm reopen less start-up / cold less it" "0" "$(echo "$warm - $start" | bc -l)" "$(echo "$cold - $start" | bc -l)" "-"
 
 # Open for display fitted to 1000 x 729, in process, against tjbench at the scale chosen.
 for f in p24 w24; do

@@ -16,6 +16,8 @@
 //       the decoder's scaled output bytes
 //   photo_tool decode|thumb340|thumb-embedded <file.jpg> [runs]
 //       in process; prints first and best seconds
+//   photo_tool noop
+//       nothing: the process start-up alone
 
 #include "CZPLeadBitmap.h"
 #include "ThumbCacheIndex.h"
@@ -202,11 +204,13 @@ long CurrentKilobytes()
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
+    if (argc < 3 && !(argc == 2 && std::strcmp(argv[1], "noop") == 0)) {
         std::fprintf(stderr, "usage: see the head of bench/photo_tool.cpp\n");
         return 2;
     }
     const std::string op = argv[1];
+    if (op == "noop")
+        return 0; // the process start-up alone
     const fs::path file = argv[2];
     auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
     if (op == "make")
