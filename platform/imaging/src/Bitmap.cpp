@@ -5,10 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
-
-#ifdef _OPENMP
-#include <omp.h>
-#endif
+#include <system_error>
+#include <thread>
 
 #include <gif_lib.h>
 
@@ -635,14 +633,9 @@ int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
   // into a ring of a few rows (never a picture-sized buffer), then down into the output.
   const size_t rowBytes = size_t(ow) * bpp;
   const int32_t ring = rows.maxTaps;
-  const bool parallel = int64_t(ow) * oh > (1 << 18);
-#pragma omp parallel if (parallel)
-  {
-    int threads = 1, me = 0;
-#ifdef _OPENMP
-    threads = omp_get_num_threads();
-    me = omp_get_thread_num();
-#endif
+  // Plain threads, one band each: they block rather than spin, so a busy machine loses no
+  // time to threads waiting for a late one.
+  auto band = [&](int me, int threads) {
     const int32_t y0 = int32_t(int64_t(oh) * me / threads), y1 = int32_t(int64_t(oh) * (me + 1) / threads);
     std::vector<uint8_t> across(size_t(ring) * rowBytes);
     std::vector<int32_t> acc(rowBytes);
@@ -667,7 +660,20 @@ int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
       for (size_t i = 0; i < rowBytes; ++i)
         d[i] = ClampByte(acc[i] >> kWeightBits);
     }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int threads = int64_t(ow) * oh > (1 << 18) ? int(std::min<int64_t>(cores, oh)) : 1;
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(band, t, threads);
+    } catch (const std::system_error&) {
+      band(t, threads); // no thread to be had: this one does the band
+    }
   }
+  band(0, threads);
+  for (std::thread& t : helpers)
+    t.join();
   dst->Palette = src->Palette;
   return LT_SUCCESS;
 }
