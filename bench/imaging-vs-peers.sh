@@ -1,77 +1,116 @@
 #!/bin/sh
-# Times the imaging kit against djpeg, vipsthumbnail and GraphicsMagick on generated 12 MP and
-# 24 MP JPEGs and prints our time over theirs (below 1 means we are faster).
-# Usage: bench/imaging-vs-peers.sh [build folder]   (a Release build with imaging_time)
+# Times the imaging paths against libjpeg-turbo's djpeg and tjbench and vipsthumbnail, like with
+# like: whole process against whole process (our photo_tool doing the peer's job, start-up
+# included, writing its output), or in process against in process (tjbench). In-process rows
+# print the first call beside the best of RUNS; whole-process rows the first run and the best.
+#
+# Corpus, made here by photo_tool: COUNT camera-like 12 MP JPEGs (4:2:0, quality about 92, EXIF
+# with orientation 1, 6 or 8 and a 160 x 120 preview), one such 24 MP JPEG, and a 24 MP 4:4:4
+# one (the heavy case: three full-size planes). The folder rows use the 12 MP folder; the open
+# rows the 24 MP files; the single-file rows one 12 MP and the 24 MP files.
+#
+# Algorithms: every decode is libjpeg-turbo's (ISLOW IDCT, fancy upsampling) on both sides; the
+# thumbnails and the fitted open resample with a tent filter widened to the scale (triangle).
+#
+# Usage: bench/imaging-vs-peers.sh [build folder]   (RelWithDebInfo, -DGLIMMORA_BENCH=ON,
+#        targets photo_tool); COUNT=500 RUNS=5 KEEP=dir (reuse a corpus) to change.
 set -eu
-build=${1:-build-rel}
-tool=$build/bin/imaging_time
-[ -x "$tool" ] || { echo "no $tool: build the target imaging_time in a Release build first" >&2; exit 1; }
-for t in djpeg vipsthumbnail gm; do
-  command -v $t >/dev/null || { echo "missing $t (libjpeg-turbo-progs, libvips-tools, graphicsmagick)" >&2; exit 1; }
+build=${1:-build}
+tool=$build/bin/photo_tool
+[ -x "$tool" ] || { echo "no $tool: build the target photo_tool with -DGLIMMORA_BENCH=ON" >&2; exit 1; }
+for t in djpeg tjbench vipsthumbnail bc; do
+  command -v $t >/dev/null || { echo "missing $t (libjpeg-turbo-progs, libvips-tools, bc)" >&2; exit 1; }
 done
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+count=${COUNT:-500}
 runs=${RUNS:-5}
+cores=$(nproc)
+dir=${KEEP:-$(mktemp -d)}
+[ -n "${KEEP:-}" ] || trap 'rm -rf "$dir"' EXIT
+mkdir -p "$dir"
 
-# Best wall time in seconds of a command over $runs runs.
-best() {
-  b=
-  i=0
+if [ ! -f "$dir/w24.jpg" ]; then
+  "$tool" corpus "$dir/folder" "$count" 4000 3000 420
+  "$tool" make "$dir/p24.jpg" 6000 4000 420 1 7
+  "$tool" make "$dir/w24.jpg" 6000 4000 444 1 9
+fi
+p12=$(ls "$dir"/folder/*.jpg | head -1)
+echo "corpus: $count x $(du -sh "$dir/folder" | cut -f1) in the folder, 12 MP $(du -h "$p12" | cut -f1)," \
+     "24 MP 4:2:0 $(du -h "$dir/p24.jpg" | cut -f1), 24 MP 4:4:4 $(du -h "$dir/w24.jpg" | cut -f1); $cores cores"
+echo "load before: $(uptime | sed 's/.*load/load/')"
+
+now() { date +%s.%N; }
+# Whole-process wall time of a command, seconds.
+wall() { s=$(now); "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }; e=$(now); echo "$e - $s" | bc -l; }
+# First and best wall time over $runs runs of a command, after running $prep before each.
+walls() { # prep command...
+  prep=$1; shift; first=; best=; i=0
   while [ $i -lt $runs ]; do
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s.%N)
-    t=$(echo "$e - $s" | bc -l)
-    if [ -z "$b" ] || [ "$(echo "$t < $b" | bc -l)" = 1 ]; then b=$t; fi
+    eval "$prep"
+    t=$(wall "$@")
+    [ -n "$first" ] || first=$t
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
     i=$((i + 1))
   done
-  echo "$b"
+  echo "$first $best"
 }
-
-# Our side, timed inside the process (without start-up), against the peer's whole run.
-row() { # name ours theirs goal
-  printf '%-34s %9.1f ms %9.1f ms %7.2f   %s\n' "$1" "$(echo "$2 * 1000" | bc -l)" "$(echo "$3 * 1000" | bc -l)" \
-    "$(echo "$2 / $3" | bc -l)" "$4"
+# tjbench's decode time (seconds per picture) at a scale, in process: its quiet line gives
+# the picture's width and height and the decode speed in megapixels (of the whole picture) a second.
+tj() { # file scale
+  tjbench "$1" -scale "$2" -benchtime 1 -warmup 0.5 -quiet -nowrite 2>/dev/null \
+    | awk '$NF ~ /^[0-9.]+$/ && $5 ~ /^[0-9]+$/ { t = $5 * $6 / ($NF * 1000000) } END { print t }'
 }
+ms() { echo "$1 * 1000" | bc -l; }
+row() { # name ours-first ours-best theirs-best goal
+  printf '%-46s %9.1f %9.1f %9.1f %6.2f   %s\n' "$1" "$(ms "$2")" "$(ms "$3")" "$(ms "$4")" "$(echo "$3 / $4" | bc -l)" "$5"
+}
+printf '%-46s %9s %9s %9s %6s   %s\n' "row (ms)" "1st" "ours" "theirs" "ratio" "goal"
 
-"$tool" make "$dir/p12.jpg" 4000 3000
-"$tool" make "$dir/p24.jpg" 6000 4000
-# Our times exclude process start-up, the peers' include it (a few milliseconds).
-printf '%-34s %12s %12s %7s   %s\n' "work" "ours" "theirs" "ratio" "goal"
-for mp in 12 24; do
-  f=$dir/p$mp.jpg
-  ours=$("$tool" thumb-embedded "$f" $runs)
-  theirs=$(best djpeg -scale 1/8 -outfile "$dir/o.ppm" "$f")
-  row "${mp} MP embedded thumbnail / djpeg 1/8" "$ours" "$theirs" "<= 1.3"
-  for box in 340 100; do
-    ours=$("$tool" thumb$box "$f" $runs)
-    theirs=$(best djpeg -scale 1/8 -outfile "$dir/o.ppm" "$f")
-    row "${mp} MP thumbnail $box / djpeg 1/8" "$ours" "$theirs" "<= 1.3"
-    theirs=$(best vipsthumbnail "$f" -s $box -o "$dir/v.ppm")
-    row "${mp} MP thumbnail $box / vipsthumbnail" "$ours" "$theirs" "-"
-  done
-  ours=$("$tool" decode "$f" $runs)
-  theirs=$(best djpeg -outfile "$dir/o.ppm" "$f")
-  row "${mp} MP full decode / djpeg" "$ours" "$theirs" "<= 1.1"
+# Folder of 12 MP photos into the thumbnail cache, all cores, whole processes.
+ls "$dir"/folder/*.jpg > "$dir/list"
+set -- $(walls "rm -rf '$dir/cache'" "$tool" thumbs "$dir/folder" "$dir/cache" "$cores")
+cold1=$1; cold=$2
+set -- $(walls ":" sh -c "xargs -P $cores -n 1 djpeg -scale 1/8 -outfile /dev/null < '$dir/list'")
+floor=$2
+row "folder cold, 340+100 into cache / djpeg 1/8" "$cold1" "$cold" "$floor" "<= 1.1"
+per=$(( (count + cores - 1) / cores ))
+mkdir -p "$dir/vips"
+set -- $(walls ":" sh -c "VIPS_CONCURRENCY=1 xargs -P $cores -n $per vipsthumbnail -s 340 -o '$dir/vips/%s.jpg' < '$dir/list'")
+vips=$2
+row "folder cold / vipsthumbnail -s 340" "$cold1" "$cold" "$vips" "<= 0.6"
+set -- $(walls "rm -rf '$dir/cache'" "$tool" thumbs "$dir/folder" "$dir/cache" "$cores" 1)
+row "folder cold, embedded previews / djpeg 1/8" "$1" "$2" "$floor" "-"
+rm -rf "$dir/cache"; "$tool" thumbs "$dir/folder" "$dir/cache" "$cores" >/dev/null 2>&1
+set -- $(walls ":" "$tool" thumbs "$dir/folder" "$dir/cache" "$cores")
+warm=$2
+row "folder warm reopen / folder cold" "$1" "$2" "$cold" "<= 0.05"
+# What the warm reopen cannot go below: starting a process that links the bitmap objects.
+set -- $(walls ":" "$tool" noop)
+start=$2
+row "  process start-up alone / folder cold" "$1" "$2" "$cold" "-"
+row "  warm reopen less start-up / cold less it" "0" "$(echo "$warm - $start" | bc -l)" "$(echo "$cold - $start" | bc -l)" "-"
+
+# Open for display fitted to 1000 x 729, in process, against tjbench at the scale chosen.
+for f in p24 w24; do
+  set -- $("$tool" open "$dir/$f.jpg" 1000 729 "$runs")
+  theirs=$(tj "$dir/$f.jpg" 1/4)
+  row "open $f fitted 1000x729 / tjbench 1/4" "$1" "$2" "$theirs" "<= 1.1"
+  set -- $("$tool" open-peak "$dir/$f.jpg" 1000 729)
+  printf '%-46s %9s %9.1f %9.1f %6.2f   %s\n' "peak MB of that open / fitted + scaled $4" "" \
+    "$(echo "$1 / 1048576" | bc -l)" "$(echo "($2 + $3) / 1048576" | bc -l)" "$(echo "$1 / ($2 + $3)" | bc -l)" "<= 1.2"
 done
 
-f=$dir/p24.jpg
-# GraphicsMagick reads its own input: take its decode-only time off so only the operation
-# is compared.
-gmread=$(best gm convert "$f" "$dir/g.mpc")
-cmp() { # name our-op gm-args...
-  name=$1; op=$2; shift 2
-  ours=$("$tool" "$op" "$f" $runs)
-  total=$(best gm convert "$f" "$@" "$dir/g.mpc")
-  theirs=$(echo "$total - $gmread" | bc -l)
-  # An operation lost in the noise of the decode cannot be compared this way.
-  if [ "$(echo "$theirs <= $gmread / 10" | bc -l)" = 1 ]; then
-    printf '%-34s %9.1f ms %12s %7s   %s\n' "$name" "$(echo "$ours * 1000" | bc -l)" "(noise)" "-" "< 1"
-    return
-  fi
-  row "$name" "$ours" "$theirs" "< 1"
-}
-cmp "24 MP resample to 1000x729 / gm" resample -filter Box -resize '1000x729!'
-cmp "24 MP blur / gm" blur -blur 0x5
-cmp "24 MP sharpen / gm" sharpen -sharpen 0x1
-cmp "24 MP saturation / gm" saturation -modulate 100,150
+# Single files.
+for f in "$p12" "$dir/p24.jpg" "$dir/w24.jpg"; do
+  name=$(basename "$f" .jpg)
+  set -- $("$tool" decode "$f" "$runs")
+  row "$name full decode / tjbench 1/1" "$1" "$2" "$(tj "$f" 1/1)" "-"
+  set -- $("$tool" thumb340 "$f" "$runs")
+  row "$name thumbnail 340 / tjbench 1/8" "$1" "$2" "$(tj "$f" 1/8)" "-"
+  set -- $("$tool" thumb-embedded "$f" "$runs")
+  printf '%-46s %9.1f %9.1f %9s %6s   %s\n' "$name embedded preview (no peer)" "$(ms "$1")" "$(ms "$2")" "-" "-" "-"
+  set -- $(walls ":" "$tool" scaled-ppm "$f" 8 "$dir/o.ppm")
+  ours1=$1; ours=$2
+  set -- $(walls ":" djpeg -scale 1/8 -outfile "$dir/o.ppm" "$f")
+  row "$name 1/8 to PPM, process / djpeg process" "$ours1" "$ours" "$2" "-"
+done
+echo "load after: $(uptime | sed 's/.*load/load/')"

@@ -39,6 +39,20 @@ LTLOADOPTIONS LoadOptions(int page, int applyOrientation)
     return options;
 }
 
+// A file opened once for the information and the decode that follows.
+class FileReader {
+public:
+    ~FileReader() { LtCloseFileReader(m_reader); }
+    bool Open(const WCHAR* path, LTFILEINFO* info, uint32_t flags, const LTLOADOPTIONS* options)
+    {
+        return LtOpenFileReader(path, &m_reader, info, flags, options) == LT_SUCCESS;
+    }
+    LTFILEREADER* get() const { return m_reader; }
+
+private:
+    LTFILEREADER* m_reader { nullptr };
+};
+
 // Resizes to a size of the picture as shown; the kit sizes stored pixels.
 int SizeDisplay(LTBITMAP* bitmap, int width, int height, UINT flags)
 {
@@ -188,11 +202,13 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callb
 {
     if (!IsUsableBitmapPath(path))
         return 0;
-    CZPLock lock(&ImagingLock());
+    // Decoding runs outside the imaging lock: the lock guards the caller's callback (see
+    // RowProgress), not the pixel work, so loads on several threads run side by side.
     LTLOADOPTIONS options = LoadOptions(page, applyOrientation);
     LTFILEINFO info;
+    FileReader reader;
     // A file whose information cannot be read leaves the current image in place.
-    if (LtFileInfo(path, &info, FILEINFO_TOTALPAGES, &options) != LT_SUCCESS)
+    if (!reader.Open(path, &info, FILEINFO_TOTALPAGES, &options))
         return 0;
     const int fileOrientation = info.ViewPerspective;
     const int animated = info.Format == FILE_GIF && info.TotalPages > 1 ? 1 : 0;
@@ -202,9 +218,8 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callb
     LTBITMAP decoded;
     LTFILEINFO read;
     CallbackState state { callback, user, 0 };
-    const int r = callback ? LtLoadFileCallback(path, &decoded, LoadBits(info), ORDER_BGR, 0, RowProgress, &state,
-                                 &options, &read)
-                           : LtLoadFile(path, &decoded, LoadBits(info), ORDER_BGR, &options, &read);
+    const int r = LtReaderLoad(reader.get(), &decoded, LoadBits(info), ORDER_BGR, callback ? RowProgress : nullptr,
+        &state, &options, &read);
     if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
         return 0;
     if (state.sharpen && LtSharpenBitmap(&decoded, 900) != LT_SUCCESS)
@@ -212,6 +227,39 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callb
     read.TotalPages = info.TotalPages;
     LoadDecoded(std::move(decoded), read, fileOrientation, applyOrientation);
     m_animated = animated;
+    m_encoded.clear();
+    m_path = path;
+    return 1;
+}
+
+BOOL CZPLeadBitmap::LoadFileFitted(const WCHAR* path, int applyOrientation, int boxWidth, int boxHeight,
+    UINT resizeFlags)
+{
+    if (!IsUsableBitmapPath(path) || boxWidth <= 0 || boxHeight <= 0)
+        return 0;
+    LTLOADOPTIONS options = LoadOptions(1, applyOrientation);
+    LTFILEINFO info;
+    FileReader reader;
+    if (!reader.Open(path, &info, FILEINFO_TOTALPAGES, &options))
+        return 0;
+    const int fileOrientation = info.ViewPerspective;
+    const bool turned = applyOrientation && IsTransposing(fileOrientation);
+    const int shownW = turned ? info.Height : info.Width;
+    const int shownH = turned ? info.Width : info.Height;
+    const SIZE fitted = shownW <= boxWidth && shownH <= boxHeight ? SIZE { shownW, shownH }
+                                                                  : FitInto(shownW, shownH, boxWidth, boxHeight);
+    ResetBitmap();
+    m_path.clear();
+    m_orientationApplied = 0;
+    LTBITMAP decoded;
+    LTFILEINFO read;
+    const int r = LtReaderLoadResize(reader.get(), &decoded, fitted.cx, fitted.cy, LoadBits(info), resizeFlags,
+        ORDER_BGR, &options, &read);
+    if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
+        return 0;
+    read.TotalPages = info.TotalPages;
+    LoadDecoded(std::move(decoded), read, fileOrientation, applyOrientation);
+    m_animated = info.Format == FILE_GIF && info.TotalPages > 1 ? 1 : 0;
     m_encoded.clear();
     m_path = path;
     return 1;
@@ -358,7 +406,8 @@ BOOL CZPLeadBitmap::CopyTo(BitmapPtr& target)
         return 0;
     if (other == this)
         return 1;
-    CZPLock lock(&ImagingLock());
+    // No imaging lock: copying pixels touches no state the lock guards, and taking it here
+    // would line thumbnail loops up behind every save.
     other->m_orientationApplied = m_orientationApplied;
     if (!other->CopyBitmapFrom(m_bitmap))
         return 0;
@@ -396,7 +445,10 @@ BOOL CZPLeadBitmap::LoadFileAsThumbnail(const WCHAR* path, int* useEmbedded, int
         return 0;
     LTLOADOPTIONS options = LoadOptions(page, 1);
     LTFILEINFO info;
-    if (LtFileInfo(path, &info, FILEINFO_TOTALPAGES, &options) != LT_SUCCESS)
+    // One open: the file is read once and its header parsed once for the information, the
+    // embedded thumbnail and the reduced decode alike.
+    FileReader reader;
+    if (!reader.Open(path, &info, FILEINFO_TOTALPAGES, &options))
         return 0;
     const int fileOrientation = info.ViewPerspective;
     // BMP thumbnails are never turned.
@@ -426,13 +478,14 @@ BOOL CZPLeadBitmap::LoadFileAsThumbnail(const WCHAR* path, int* useEmbedded, int
     m_orientationApplied = 0;
     LTBITMAP decoded;
     LTFILEINFO read;
-    int r = LtLoadFileThumbnail(path, &decoded, &thumb, &options, &read);
+    int r = LtReaderLoadThumbnail(reader.get(), &decoded, &thumb, &options, &read);
     if (r == LTERR_NO_THUMBNAIL) {
         if (useEmbedded)
             *useEmbedded = 0;
         // No embedded thumbnail: decode straight at the reduced size.
         const int32_t bits = info.BitsPerPixel < 8 ? 24 : LoadBits(info);
-        r = LtLoadFileResize(path, &decoded, fitted.cx, fitted.cy, bits, resizeFlags, ORDER_BGR, &options, &read);
+        r = LtReaderLoadResize(reader.get(), &decoded, fitted.cx, fitted.cy, bits, resizeFlags, ORDER_BGR, &options,
+            &read);
     }
     if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
         return 0;
@@ -485,7 +538,7 @@ int CZPLeadBitmap::LoadMemoryAsThumbnail(int width, int height, const BYTE* sour
     if (width <= 0 || height <= 0 || !source || qualityFactor == 0 || sourceSize <= 0 || !size)
         return -1;
     Free();
-    CZPLock lock(&ImagingLock());
+    // The compressed bytes are counted per call, so no process-wide count needs the lock.
     if (!LoadFromMemory(source, sourceSize, applyOrientation, 0))
         return -1;
     if (SizeDisplay(&m_bitmap, width, height, resizeFlags) != LT_SUCCESS)

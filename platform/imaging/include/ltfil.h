@@ -156,6 +156,24 @@ struct LTTHUMBOPTIONS {
 int LtLoadFileThumbnail(const char16_t* path, LTBITMAP* bitmap, const LTTHUMBOPTIONS* thumb,
                         const LTLOADOPTIONS* options, LTFILEINFO* info);
 
+// A picture file opened for one decode: its header is parsed once, at the open, and the
+// decode that follows goes on from there. A JPEG is streamed through a buffer the thread
+// reuses, read no further than the decode needs (the header alone for an embedded
+// thumbnail); other types are read whole, once. Pixel buffers that the decode overwrites
+// whole are not cleared first. A reader serves one pixel decode (after an embedded
+// thumbnail was taken, one more); close it with LtCloseFileReader.
+struct LTFILEREADER;
+int LtOpenFileReader(const char16_t* path, LTFILEREADER** reader, LTFILEINFO* info, uint32_t flags,
+                     const LTLOADOPTIONS* options);
+void LtCloseFileReader(LTFILEREADER* reader);
+// As LtLoadFileThumbnail, LtLoadFileCallback and LtLoadFileResize, on the opened file.
+int LtReaderLoadThumbnail(LTFILEREADER* reader, LTBITMAP* bitmap, const LTTHUMBOPTIONS* thumb,
+                          const LTLOADOPTIONS* options, LTFILEINFO* info);
+int LtReaderLoad(LTFILEREADER* reader, LTBITMAP* bitmap, int32_t bits, int order, LTROWCALLBACK callback, void* user,
+                 const LTLOADOPTIONS* options, LTFILEINFO* info);
+int LtReaderLoadResize(LTFILEREADER* reader, LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits,
+                       uint32_t sizeFlags, int order, const LTLOADOPTIONS* options, LTFILEINFO* info);
+
 // Every page of a multi-page file (GIF frames with delay, disposal, position, transparency).
 struct LTPAGELIST {
   std::vector<LTBITMAP> Pages;

@@ -67,6 +67,8 @@ namespace imaging {
 // 24 MP bitmap then costs a few dozen page faults instead of tens of thousands.
 void* AllocatePixels(size_t bytes);
 void FreePixels(void* block, size_t bytes) noexcept;
+// Whether a new block of that size comes zeroed (freshly mapped memory does).
+bool PixelsComeCleared(size_t bytes) noexcept;
 
 template <typename T>
 struct PixelAllocator {
@@ -77,6 +79,18 @@ struct PixelAllocator {
   {
   }
   T* allocate(size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
+  // Growing leaves pixels as they come: a decoder overwrites them whole, and a blank bitmap
+  // is cleared by whoever makes it (see LtAllocateBitmap).
+  template <typename U>
+  void construct(U* p) noexcept
+  {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args)
+  {
+    ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
+  }
   void deallocate(T* p, size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
   template <typename U>
   bool operator==(const PixelAllocator<U>&) const noexcept

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <system_error>
+#include <thread>
 
 #include <gif_lib.h>
 
@@ -75,10 +77,11 @@ void CopyLayout(LTBITMAP* dst, const LTBITMAP* src)
   dst->Transparency = src->Transparency;
 }
 
+// Every caller writes all the pixels of the bitmap it makes.
 int MakeLike(LTBITMAP* dst, const LTBITMAP* like, int32_t width, int32_t height, int32_t bits)
 {
   LTBITMAP made;
-  int r = LtCreateBitmap(&made, TYPE_CONV, width, height, bits, like->Order, nullptr, like->ViewPerspective);
+  int r = imaging::AllocateBitmapUncleared(&made, width, height, bits, like->Order, like->ViewPerspective);
   if (r != LT_SUCCESS)
     return r;
   int vp = made.ViewPerspective;
@@ -166,11 +169,16 @@ int LtAllocateBitmap(LTBITMAP* bitmap, int memoryType)
   bitmap->BytesPerLine = LtBytesPerLine(bitmap->Width, bitmap->BitsPerPixel);
   bitmap->Size = size_t(bitmap->BytesPerLine) * size_t(bitmap->Height);
   try {
-    bitmap->Storage.assign(bitmap->Size, 0);
+    decltype(bitmap->Storage) fresh;
+    fresh.resize(bitmap->Size);
+    bitmap->Storage = std::move(fresh);
   } catch (const std::bad_alloc&) {
     return LTERR_NO_MEMORY;
   }
   bitmap->Data = bitmap->Storage.data();
+  // A new bitmap is blank; freshly mapped memory is so already.
+  if (!imaging::PixelsComeCleared(bitmap->Size))
+    std::memset(bitmap->Data, 0, bitmap->Size);
   bitmap->MemoryType = memoryType == TYPE_USER ? TYPE_CONV : memoryType;
   bitmap->Flags |= BITMAP_ALLOCATED;
   return LT_SUCCESS;
@@ -200,6 +208,42 @@ int LtCreateBitmap(LTBITMAP* bitmap, int memoryType, int32_t width, int32_t heig
   }
   return LtAllocateBitmap(bitmap, TYPE_CONV);
 }
+
+namespace imaging {
+
+int AllocateBitmapUncleared(LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits, int order,
+                            int viewPerspective)
+{
+  if (!bitmap || width <= 0 || height <= 0 || !ValidBits(bits))
+    return LTERR_INV_PARAMETER;
+  if (viewPerspective < TOP_LEFT || viewPerspective > LEFT_BOTTOM)
+    return LTERR_INV_PARAMETER;
+  if (int64_t(width) * height > kMaxPixels)
+    return LTERR_NO_MEMORY;
+  LTBITMAP made;
+  int r = LtInitBitmap(&made, width, height, bits);
+  if (r != LT_SUCCESS)
+    return r;
+  made.Order = order;
+  made.ViewPerspective = viewPerspective;
+  try {
+    made.Storage.resize(made.Size);
+  } catch (const std::bad_alloc&) {
+    return LTERR_NO_MEMORY;
+  }
+  made.Data = made.Storage.data();
+  made.MemoryType = TYPE_CONV;
+  made.Flags |= BITMAP_ALLOCATED;
+  // The bytes that pad each row are never written by a decoder; keep them defined.
+  const size_t used = size_t(width) * size_t(bits / 8);
+  if (size_t(made.BytesPerLine) > used && !PixelsComeCleared(made.Size))
+    for (int32_t y = 0; y < height; ++y)
+      std::memset(made.Data + size_t(made.BytesPerLine) * y + used, 0, size_t(made.BytesPerLine) - used);
+  *bitmap = std::move(made);
+  return LT_SUCCESS;
+}
+
+} // namespace imaging
 
 int LtFreeBitmap(LTBITMAP* bitmap)
 {
@@ -473,6 +517,93 @@ std::vector<Contribution> Contributions(int32_t in, int32_t out, uint32_t flags)
   return list;
 }
 
+// The same weights in fixed point: 14 fractional bits, each sample's weights summing to
+// exactly 1 << 14, so a flat colour stays exactly that colour.
+constexpr int kWeightBits = 14;
+
+struct Taps {
+  std::vector<int32_t> first;
+  std::vector<int32_t> count;
+  std::vector<int16_t> weights;   // maxTaps per sample
+  int32_t maxTaps { 1 };
+  const int16_t* Weights(int32_t i) const { return weights.data() + size_t(i) * maxTaps; }
+};
+
+Taps FixedTaps(const std::vector<Contribution>& list)
+{
+  Taps t;
+  for (const Contribution& c : list)
+    t.maxTaps = std::max<int32_t>(t.maxTaps, int32_t(c.weights.size()));
+  t.first.resize(list.size());
+  t.count.resize(list.size());
+  t.weights.assign(list.size() * size_t(t.maxTaps), 0);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Contribution& c = list[i];
+    t.first[i] = c.first;
+    t.count[i] = int32_t(c.weights.size());
+    int16_t* w = t.weights.data() + i * size_t(t.maxTaps);
+    int32_t sum = 0;
+    size_t largest = 0;
+    for (size_t k = 0; k < c.weights.size(); ++k) {
+      w[k] = int16_t(std::lround(c.weights[k] * (1 << kWeightBits)));
+      sum += w[k];
+      if (std::abs(c.weights[k]) > std::abs(c.weights[largest]))
+        largest = k;
+    }
+    w[largest] = int16_t(w[largest] + ((1 << kWeightBits) - sum));
+  }
+  return t;
+}
+
+inline uint8_t ClampByte(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// One source row filtered across into ow samples of bpp bytes.
+void FilterRow(const uint8_t* in, uint8_t* out, int32_t ow, int bpp, const Taps& cols)
+{
+  constexpr int32_t kHalf = 1 << (kWeightBits - 1);
+  for (int32_t x = 0; x < ow; ++x) {
+    const int16_t* w = cols.Weights(x);
+    const int32_t n = cols.count[size_t(x)];
+    const uint8_t* p = in + size_t(cols.first[size_t(x)]) * bpp;
+    uint8_t* d = out + size_t(x) * bpp;
+    switch (bpp) {
+    case 1: {
+      int32_t a = kHalf;
+      for (int32_t k = 0; k < n; ++k)
+        a += w[k] * p[k];
+      d[0] = ClampByte(a >> kWeightBits);
+      break;
+    }
+    case 3: {
+      int32_t a0 = kHalf, a1 = kHalf, a2 = kHalf;
+      for (int32_t k = 0; k < n; ++k, p += 3) {
+        a0 += w[k] * p[0];
+        a1 += w[k] * p[1];
+        a2 += w[k] * p[2];
+      }
+      d[0] = ClampByte(a0 >> kWeightBits);
+      d[1] = ClampByte(a1 >> kWeightBits);
+      d[2] = ClampByte(a2 >> kWeightBits);
+      break;
+    }
+    default: {
+      int32_t a0 = kHalf, a1 = kHalf, a2 = kHalf, a3 = kHalf;
+      for (int32_t k = 0; k < n; ++k, p += 4) {
+        a0 += w[k] * p[0];
+        a1 += w[k] * p[1];
+        a2 += w[k] * p[2];
+        a3 += w[k] * p[3];
+      }
+      d[0] = ClampByte(a0 >> kWeightBits);
+      d[1] = ClampByte(a1 >> kWeightBits);
+      d[2] = ClampByte(a2 >> kWeightBits);
+      d[3] = ClampByte(a3 >> kWeightBits);
+      break;
+    }
+    }
+  }
+}
+
 } // namespace
 
 int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
@@ -496,43 +627,53 @@ int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
     dst->Palette = src->Palette;
     return LT_SUCCESS;
   }
-  // Separable filter: horizontal into a float buffer, then vertical.
-  const auto cols = Contributions(iw, ow, flags);
-  const auto rows = Contributions(ih, oh, flags);
-  std::vector<float> mid(size_t(ow) * ih * bpp);
-#pragma omp parallel for schedule(static) if (int64_t(ow) * ih > (1 << 18))
-  for (int32_t y = 0; y < ih; ++y) {
-    const uint8_t* s = RowPtr(src, y);
-    float* m = mid.data() + size_t(y) * ow * bpp;
-    for (int32_t x = 0; x < ow; ++x) {
-      const Contribution& c = cols[x];
-      float acc[4] = { 0, 0, 0, 0 };
-      const uint8_t* p = s + size_t(c.first) * bpp;
-      for (size_t k = 0; k < c.weights.size(); ++k, p += bpp) {
-        const float w = c.weights[k];
-        for (int ch = 0; ch < bpp; ++ch)
-          acc[ch] += w * p[ch];
+  const auto cols = FixedTaps(Contributions(iw, ow, flags));
+  const auto rows = FixedTaps(Contributions(ih, oh, flags));
+  // Bands of output rows, one per thread. Each band filters the source rows it needs across
+  // into a ring of a few rows (never a picture-sized buffer), then down into the output.
+  const size_t rowBytes = size_t(ow) * bpp;
+  const int32_t ring = rows.maxTaps;
+  // Plain threads, one band each: they block rather than spin, so a busy machine loses no
+  // time to threads waiting for a late one.
+  auto band = [&](int me, int threads) {
+    const int32_t y0 = int32_t(int64_t(oh) * me / threads), y1 = int32_t(int64_t(oh) * (me + 1) / threads);
+    std::vector<uint8_t> across(size_t(ring) * rowBytes);
+    std::vector<int32_t> acc(rowBytes);
+    int32_t next = y0 < y1 ? rows.first[size_t(y0)] : 0;   // first source row not yet in the ring
+    for (int32_t y = y0; y < y1; ++y) {
+      const int32_t first = rows.first[size_t(y)], count = rows.count[size_t(y)];
+      next = std::max(next, first);
+      for (; next < first + count; ++next)
+        FilterRow(RowPtr(src, next), across.data() + size_t(next % ring) * rowBytes, ow, bpp, cols);
+      const int16_t* w = rows.Weights(y);
+      std::fill(acc.begin(), acc.end(), 1 << (kWeightBits - 1));
+      for (int32_t k = 0; k < count; ++k) {
+        const uint8_t* line = across.data() + size_t((first + k) % ring) * rowBytes;
+        const int32_t wk = w[k];
+        int32_t* a = acc.data();
+#pragma omp simd
+        for (size_t i = 0; i < rowBytes; ++i)
+          a[i] += wk * line[i];
       }
-      for (int ch = 0; ch < bpp; ++ch)
-        m[size_t(x) * bpp + ch] = acc[ch];
+      uint8_t* d = RowPtr(dst, y);
+#pragma omp simd
+      for (size_t i = 0; i < rowBytes; ++i)
+        d[i] = ClampByte(acc[i] >> kWeightBits);
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const int threads = int64_t(ow) * oh > (1 << 18) ? int(std::min<int64_t>(cores, oh)) : 1;
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(band, t, threads);
+    } catch (const std::system_error&) {
+      band(t, threads); // no thread to be had: this one does the band
     }
   }
-#pragma omp parallel for schedule(static) if (int64_t(ow) * oh > (1 << 18))
-  for (int32_t y = 0; y < oh; ++y) {
-    const Contribution& c = rows[y];
-    uint8_t* d = RowPtr(dst, y);
-    // Whole rows at a time, so the buffer is read in order; the sums keep their order.
-    const size_t n = size_t(ow) * bpp;
-    std::vector<float> acc(n, 0.0f);
-    for (size_t k = 0; k < c.weights.size(); ++k) {
-      const float w = c.weights[k];
-      const float* m = mid.data() + (size_t(c.first) + k) * n;
-      for (size_t i = 0; i < n; ++i)
-        acc[i] += w * m[i];
-    }
-    for (size_t i = 0; i < n; ++i)
-      d[i] = uint8_t(std::clamp(acc[i] + 0.5f, 0.0f, 255.0f));
-  }
+  band(0, threads);
+  for (std::thread& t : helpers)
+    t.join();
   dst->Palette = src->Palette;
   return LT_SUCCESS;
 }

@@ -4,6 +4,7 @@
 // without one, by the name's extension).
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Raster.h"
@@ -71,6 +72,33 @@ int WriteFileBytes(const char16_t* path, const std::vector<uint8_t>& bytes);
 
 int EncodeGifPages(const LTPAGELIST& list, const LTSAVEOPTIONS* options, std::vector<uint8_t>* out);
 int EncodeTiffPages(const LTPAGELIST& list, int32_t bits, std::vector<uint8_t>* out);
+
+// A JPEG read for one decode: the header is parsed once (its EXIF block kept), then the
+// pixels go straight into the bitmap at the DCT scale chosen. From a file the stream is read
+// through the caller's buffer as the decode goes, never whole.
+class JpegReader {
+public:
+  JpegReader();
+  ~JpegReader();
+  JpegReader(const JpegReader&) = delete;
+  JpegReader& operator=(const JpegReader&) = delete;
+
+  // The file descriptor and the buffer stay the caller's and must outlive the reader.
+  int OpenFile(int fd, uint8_t* buffer, size_t capacity, LTFILEINFO* info, bool totalPages);
+  int OpenMemory(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages);
+  // The embedded (EXIF) thumbnail's bytes, inside the reader; false when there is none.
+  bool EmbeddedThumbnail(const uint8_t** data, size_t* size) const;
+  // One decode at 24 or 32 bits (8 for grey pictures), at the smallest DCT scale not below
+  // minWidth x minHeight (0: full size), rows handed to the callback in groups of 16.
+  // LTERR_NOT_SUPPORTED (nothing read yet) when the general path must be taken.
+  int Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
+             LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap);
+
+private:
+  int ReadHeader(LTFILEINFO* info, bool totalPages);
+  struct State;
+  std::unique_ptr<State> m_state;
+};
 
 // JPEG straight into a 24- or 32-bit bitmap, rows handed to the callback as they are decoded;
 // LTERR_NOT_SUPPORTED when the general path must be taken.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,35 +22,6 @@ using namespace imaging;
 namespace {
 
 constexpr size_t kMaxFileBytes = size_t(1) << 31;
-
-// Reads at most `limit` bytes from the start of the file; `fileSize` gets the whole size.
-int ReadFileStart(const char16_t* path, size_t limit, std::vector<uint8_t>* bytes, int64_t* fileSize)
-{
-  if (!path || !*path)
-    return LTERR_INV_PARAMETER;
-  const std::string native = win32::NativePath(path);
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return LTERR_FILE_OPEN;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileBytes) {
-    ::close(fd);
-    return LTERR_FILE_OPEN;
-  }
-  *fileSize = st.st_size;
-  bytes->resize(std::min(size_t(st.st_size), limit));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += size_t(n);
-  }
-  ::close(fd);
-  return done == bytes->size() ? LT_SUCCESS : LTERR_FILE_READ;
-}
 
 int ReadWholeFile(const char16_t* path, std::vector<uint8_t>* bytes)
 {
@@ -129,6 +102,36 @@ void SetName(LTFILEINFO* info, const char16_t* path)
   std::copy(path, path + n, info->Name);
 }
 
+// Fields every codec's answer gets the same way.
+int FinishInfo(LTFILEINFO* fresh, uint32_t flags)
+{
+  if (fresh->Width <= 0 || fresh->Height <= 0)
+    return LTERR_BAD_DATA;
+  if (fresh->ViewPerspective < TOP_LEFT || fresh->ViewPerspective > LEFT_BOTTOM)
+    fresh->ViewPerspective = TOP_LEFT;
+  // The bits reported are those needed to keep what the picture holds: callers load "at the
+  // file's bits", so a transparent colour or index, or an alpha channel, must say 32.
+  if ((fresh->Flags & FILEINFO_HAS_ALPHA) && fresh->BitsPerPixel < 32)
+    fresh->BitsPerPixel = 32;
+  const int32_t memBits = fresh->BitsPerPixel <= 8 ? 8 : fresh->BitsPerPixel <= 24 ? 24 : 32;
+  fresh->SizeMem = int64_t(LtBytesPerLine(fresh->Width, memBits)) * fresh->Height;
+  if (!(flags & FILEINFO_TOTALPAGES))
+    fresh->TotalPages = 0;
+  return LT_SUCCESS;
+}
+
+LTFILEINFO FreshInfo(int format, int64_t size, const char16_t* path, const LTLOADOPTIONS* options)
+{
+  LTFILEINFO fresh;
+  fresh.Format = format;
+  fresh.SizeDisk = size;
+  fresh.PageNumber = options ? std::max(options->PageNumber, 1) : 1;
+  SetName(&fresh, path);
+  return fresh;
+}
+
+bool IsJpegData(const uint8_t* data, size_t size) { return size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF; }
+
 int InfoOf(const uint8_t* data, size_t size, const char16_t* path, LTFILEINFO* info, uint32_t flags,
            const LTLOADOPTIONS* options)
 {
@@ -138,22 +141,12 @@ int InfoOf(const uint8_t* data, size_t size, const char16_t* path, LTFILEINFO* i
   const Codec* codec = CodecForData(data, size, path, &format);
   if (!codec)
     return LTERR_FILE_FORMAT;
-  LTFILEINFO fresh;
-  fresh.Format = format;
-  fresh.SizeDisk = int64_t(size);
-  fresh.PageNumber = options ? std::max(options->PageNumber, 1) : 1;
-  SetName(&fresh, path);
+  LTFILEINFO fresh = FreshInfo(format, int64_t(size), path, options);
   int r = codec->info(data, size, &fresh, (flags & FILEINFO_TOTALPAGES) != 0, fresh.PageNumber);
+  if (r == LT_SUCCESS)
+    r = FinishInfo(&fresh, flags);
   if (r != LT_SUCCESS)
     return r;
-  if (fresh.Width <= 0 || fresh.Height <= 0)
-    return LTERR_BAD_DATA;
-  if (fresh.ViewPerspective < TOP_LEFT || fresh.ViewPerspective > LEFT_BOTTOM)
-    fresh.ViewPerspective = TOP_LEFT;
-  const int32_t memBits = fresh.BitsPerPixel <= 8 ? 8 : fresh.BitsPerPixel <= 24 ? 24 : 32;
-  fresh.SizeMem = int64_t(LtBytesPerLine(fresh.Width, memBits)) * fresh.Height;
-  if (!(flags & FILEINFO_TOTALPAGES))
-    fresh.TotalPages = 0;
   *info = fresh;
   return LT_SUCCESS;
 }
@@ -188,12 +181,53 @@ int DeliverRows(LTBITMAP* bitmap, LTFILEINFO* info, LTROWCALLBACK callback, void
   return LT_SUCCESS;
 }
 
+// Decodes a JPEG whose header the reader has read: straight into the bitmap at the DCT scale
+// not below minWidth x minHeight (stored sizes). LTERR_NOT_SUPPORTED: nothing was decoded,
+// the general path must be taken.
+int DecodeJpeg(JpegReader& jpeg, const LTFILEINFO& read, LTBITMAP* bitmap, int32_t bits, int order,
+               LTROWCALLBACK callback, void* user, const LTLOADOPTIONS* options, LTFILEINFO* info,
+               int32_t minWidth, int32_t minHeight)
+{
+  LTFILEINFO delivered = read;
+  delivered.ViewPerspective = ChosenOrientation(read, info, options);
+  delivered.NoAlphaTest = 1;
+  if (bits == 0)
+    bits = read.BitsPerPixel <= 8 ? 8 : 24;
+  LTBITMAP direct;
+  const int r = jpeg.Decode(bits, order, minWidth, minHeight, delivered.ViewPerspective, callback, user, &delivered,
+                            &direct);
+  if (r != LT_SUCCESS)
+    return r;
+  *bitmap = std::move(direct);
+  if (info)
+    *info = delivered;
+  return LT_SUCCESS;
+}
+
 int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP* bitmap, int32_t bits,
                 int order, LTROWCALLBACK callback, void* user, const LTLOADOPTIONS* options,
                 LTFILEINFO* info, int32_t minWidth, int32_t minHeight)
 {
   if (!bitmap)
     return LTERR_INV_PARAMETER;
+  if (data && IsJpegData(data, size) && (!options || options->PageNumber <= 1)) {
+    // One header parse serves the information and the decode.
+    JpegReader jpeg;
+    LTFILEINFO read = FreshInfo(FILE_JPEG, int64_t(size), path, options);
+    int r = jpeg.OpenMemory(data, size, &read, true);
+    if (r == LT_SUCCESS)
+      r = FinishInfo(&read, FILEINFO_TOTALPAGES);
+    if (r != LT_SUCCESS) {
+      LtFreeBitmap(bitmap);
+      return r;
+    }
+    r = DecodeJpeg(jpeg, read, bitmap, bits, order, callback, user, options, info, minWidth, minHeight);
+    if (r != LTERR_NOT_SUPPORTED) {
+      if (r != LT_SUCCESS)
+        LtFreeBitmap(bitmap);
+      return r;
+    }
+  }
   LTFILEINFO read;
   int r = InfoOf(data, size, path, &read, FILEINFO_TOTALPAGES, options);
   if (r != LT_SUCCESS)
@@ -205,23 +239,6 @@ int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP
   const Codec* codec = CodecForData(data, size, path, &format);
   if (read.BitsPerPixel <= 24 && !(read.Flags & FILEINFO_HAS_ALPHA))
     read.NoAlphaTest = 1;
-  if (codec == &JpegCodec() && minWidth == 0 && read.BitsPerPixel == 24) {
-    LTFILEINFO delivered = read;
-    delivered.ViewPerspective = vp;
-    LTBITMAP direct;
-    r = DecodeJpegInto(data, size, bits == 0 ? 24 : bits, order, callback, user, &delivered, &direct);
-    if (r != LTERR_NOT_SUPPORTED) {
-      if (r != LT_SUCCESS) {
-        LtFreeBitmap(bitmap);
-        return r;
-      }
-      direct.ViewPerspective = vp;
-      *bitmap = std::move(direct);
-      if (info)
-        *info = delivered;
-      return LT_SUCCESS;
-    }
-  }
   DecodeOptions decodeOptions;
   decodeOptions.format = format;
   decodeOptions.page = read.PageNumber;
@@ -251,6 +268,174 @@ int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP
   *bitmap = std::move(out);
   if (info)
     *info = read;
+  return LT_SUCCESS;
+}
+
+// Stored sizes for a size of the picture as shown.
+void StoredSize(int viewPerspective, int32_t width, int32_t height, int32_t* storedW, int32_t* storedH)
+{
+  const bool swap = viewPerspective >= LEFT_TOP;
+  *storedW = swap ? height : width;
+  *storedH = swap ? width : height;
+}
+
+// Blocks for reading files, one kept per thread for the next file: reading a folder costs
+// neither a fresh allocation nor page faults per photo. Never cleared: every byte is read in.
+struct ReadBlock {
+  std::unique_ptr<uint8_t[]> data;
+  size_t capacity { 0 };
+};
+
+constexpr size_t kKeptBlockBytes = size_t(64) << 20;
+constexpr size_t kJpegChunk = size_t(256) << 10;
+thread_local ReadBlock t_spareBlock;
+
+ReadBlock TakeBlock(size_t bytes)
+{
+  ReadBlock block = std::move(t_spareBlock);
+  t_spareBlock = ReadBlock();
+  if (block.capacity < bytes) {
+    block.data.reset(new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)]);
+    block.capacity = block.data ? bytes : 0;
+  }
+  return block;
+}
+
+void GiveBack(ReadBlock&& block)
+{
+  if (block.data && block.capacity <= kKeptBlockBytes && block.capacity >= t_spareBlock.capacity)
+    t_spareBlock = std::move(block);
+}
+
+int ReadAt(int fd, uint8_t* out, size_t bytes, off_t offset)
+{
+  size_t done = 0;
+  while (done < bytes) {
+    const ssize_t n = ::pread(fd, out + done, bytes - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return LTERR_FILE_READ;
+    done += size_t(n);
+  }
+  return LT_SUCCESS;
+}
+
+} // namespace
+
+// A picture file open for one decode (see ltfil.h).
+struct LTFILEREADER {
+  std::u16string path;
+  int fd { -1 };
+  size_t size { 0 };
+  LTFILEINFO info;
+  LTLOADOPTIONS options;
+  std::unique_ptr<JpegReader> jpeg;  // a JPEG streamed from the file
+  ReadBlock block;                   // the JPEG's read chunk, or the whole file
+  bool whole { false };
+
+  ~LTFILEREADER()
+  {
+    if (fd >= 0)
+      ::close(fd);
+    GiveBack(std::move(block));
+  }
+
+  // The whole file in memory, for the codecs that decode from a buffer.
+  int ReadWhole()
+  {
+    if (whole)
+      return LT_SUCCESS;
+    GiveBack(std::move(block));
+    block = TakeBlock(size);
+    if (!block.data)
+      return LTERR_NO_MEMORY;
+    const int r = ReadAt(fd, block.data.get(), size, 0);
+    whole = r == LT_SUCCESS;
+    return r;
+  }
+};
+
+namespace {
+
+int OpenReader(const char16_t* path, std::unique_ptr<LTFILEREADER>* out, uint32_t flags, const LTLOADOPTIONS* options)
+{
+  if (!path || !*path)
+    return LTERR_INV_PARAMETER;
+  auto reader = std::make_unique<LTFILEREADER>();
+  reader->path = path;
+  if (options)
+    reader->options = *options;
+  const std::string native = win32::NativePath(path);
+  reader->fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (reader->fd < 0)
+    return LTERR_FILE_OPEN;
+  struct stat st {};
+  if (::fstat(reader->fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileBytes)
+    return LTERR_FILE_OPEN;
+  reader->size = size_t(st.st_size);
+  if (reader->size == 0)
+    return LTERR_FILE_FORMAT;
+  uint8_t signature[3] = {};
+  const bool jpeg = reader->size > 3 && ReadAt(reader->fd, signature, 3, 0) == LT_SUCCESS
+      && IsJpegData(signature, 3) && reader->options.PageNumber <= 1;
+  LTFILEINFO fresh = FreshInfo(FILE_JPEG, int64_t(reader->size), path, &reader->options);
+  int r = LT_SUCCESS;
+  if (jpeg) {
+    reader->block = TakeBlock(std::min(reader->size, kJpegChunk));
+    if (!reader->block.data)
+      return LTERR_NO_MEMORY;
+    reader->jpeg = std::make_unique<JpegReader>();
+    r = reader->jpeg->OpenFile(reader->fd, reader->block.data.get(), reader->block.capacity, &fresh,
+                               (flags & FILEINFO_TOTALPAGES) != 0);
+    if (r == LT_SUCCESS)
+      r = FinishInfo(&fresh, flags);
+  } else {
+    r = reader->ReadWhole();
+    if (r == LT_SUCCESS)
+      r = InfoOf(reader->block.data.get(), reader->size, path, &fresh, flags, &reader->options);
+  }
+  if (r != LT_SUCCESS)
+    return r;
+  reader->info = fresh;
+  *out = std::move(reader);
+  return LT_SUCCESS;
+}
+
+// Decodes what the reader opened; width and height (0: full size) are those of the picture
+// as shown, and the result is resampled to them.
+int ReaderDecode(LTFILEREADER* reader, LTBITMAP* bitmap, int32_t bits, int order, LTROWCALLBACK callback, void* user,
+                 const LTLOADOPTIONS* options, LTFILEINFO* info, int32_t width, int32_t height, uint32_t sizeFlags)
+{
+  if (!reader || !bitmap)
+    return LTERR_INV_PARAMETER;
+  if (!options)
+    options = &reader->options;
+  int32_t storedW = 0, storedH = 0;
+  if (width > 0 && height > 0)
+    StoredSize(ChosenOrientation(reader->info, info, options), width, height, &storedW, &storedH);
+  LTBITMAP out;
+  int r = LTERR_NOT_SUPPORTED;
+  if (reader->jpeg && !reader->whole) {
+    LTFILEINFO read = reader->info;
+    read.TotalPages = std::max(read.TotalPages, 1);
+    r = DecodeJpeg(*reader->jpeg, read, &out, bits, order, callback, user, options, info, storedW, storedH);
+  }
+  if (r == LTERR_NOT_SUPPORTED) {
+    r = reader->ReadWhole();
+    if (r == LT_SUCCESS)
+      r = DecodeBytes(reader->block.data.get(), reader->size, reader->path.c_str(), &out, bits, order, callback,
+                      user, options, info, storedW, storedH);
+  }
+  if (r == LT_SUCCESS && storedW > 0)
+    r = LtSizeBitmap(&out, storedW, storedH, sizeFlags);
+  if (r != LT_SUCCESS) {
+    LtFreeBitmap(bitmap);
+    return r;
+  }
+  *bitmap = std::move(out);
+  if (info)
+    SetName(info, reader->path.c_str());
   return LT_SUCCESS;
 }
 
@@ -297,25 +482,46 @@ int LtGetDefaultSaveOptions(LTSAVEOPTIONS* options)
 
 int LtFileInfo(const char16_t* path, LTFILEINFO* info, uint32_t flags, const LTLOADOPTIONS* options)
 {
-  // A JPEG's information sits in its first markers: no need to read a large photo whole.
-  constexpr size_t kJpegHead = size_t(512) << 10;
-  std::vector<uint8_t> head;
-  int64_t fileSize = 0;
-  int h = ReadFileStart(path, kJpegHead, &head, &fileSize);
-  if (h != LT_SUCCESS)
-    return h;
-  if (head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF && size_t(fileSize) > head.size()) {
-    h = InfoOf(head.data(), head.size(), path, info, flags, options);
-    if (h == LT_SUCCESS) {
-      info->SizeDisk = fileSize;
-      return h;
-    }
-  }
-  std::vector<uint8_t> bytes;
-  int r = ReadWholeFile(path, &bytes);
+  if (!info)
+    return LTERR_INV_PARAMETER;
+  // A JPEG is read only as far as its header.
+  std::unique_ptr<LTFILEREADER> reader;
+  int r = OpenReader(path, &reader, flags, options);
+  if (r == LT_SUCCESS)
+    *info = reader->info;
+  return r;
+}
+
+int LtOpenFileReader(const char16_t* path, LTFILEREADER** reader, LTFILEINFO* info, uint32_t flags,
+                     const LTLOADOPTIONS* options)
+{
+  if (!reader)
+    return LTERR_INV_PARAMETER;
+  *reader = nullptr;
+  std::unique_ptr<LTFILEREADER> opened;
+  int r = OpenReader(path, &opened, flags, options);
   if (r != LT_SUCCESS)
     return r;
-  return InfoOf(bytes.data(), bytes.size(), path, info, flags, options);
+  if (info)
+    *info = opened->info;
+  *reader = opened.release();
+  return LT_SUCCESS;
+}
+
+void LtCloseFileReader(LTFILEREADER* reader) { delete reader; }
+
+int LtReaderLoad(LTFILEREADER* reader, LTBITMAP* bitmap, int32_t bits, int order, LTROWCALLBACK callback, void* user,
+                 const LTLOADOPTIONS* options, LTFILEINFO* info)
+{
+  return ReaderDecode(reader, bitmap, bits, order, callback, user, options, info, 0, 0, 0);
+}
+
+int LtReaderLoadResize(LTFILEREADER* reader, LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits,
+                       uint32_t sizeFlags, int order, const LTLOADOPTIONS* options, LTFILEINFO* info)
+{
+  if (width <= 0 || height <= 0)
+    return LTERR_INV_PARAMETER;
+  return ReaderDecode(reader, bitmap, bits, order, nullptr, nullptr, options, info, width, height, sizeFlags);
 }
 
 int LtFileInfoMemory(const uint8_t* buffer, LTFILEINFO* info, size_t size, uint32_t flags,
@@ -333,11 +539,11 @@ int LtLoadFile(const char16_t* path, LTBITMAP* bitmap, int32_t bits, int order, 
 int LtLoadFileCallback(const char16_t* path, LTBITMAP* bitmap, int32_t bits, int order, uint32_t,
                        LTROWCALLBACK callback, void* user, const LTLOADOPTIONS* options, LTFILEINFO* info)
 {
-  std::vector<uint8_t> bytes;
-  int r = ReadWholeFile(path, &bytes);
+  std::unique_ptr<LTFILEREADER> reader;
+  int r = OpenReader(path, &reader, FILEINFO_TOTALPAGES, options);
   if (r != LT_SUCCESS)
     return r;
-  return DecodeBytes(bytes.data(), bytes.size(), path, bitmap, bits, order, callback, user, options, info, 0, 0);
+  return ReaderDecode(reader.get(), bitmap, bits, order, callback, user, options, info, 0, 0, 0);
 }
 
 int LtLoadMemory(const uint8_t* buffer, LTBITMAP* bitmap, int32_t bits, int order, uint32_t,
@@ -358,9 +564,8 @@ int LtLoadMemoryResize(const uint8_t* buffer, size_t size, LTBITMAP* bitmap, int
   int r = InfoOf(buffer, size, nullptr, &read, 0, options);
   if (r != LT_SUCCESS)
     return r;
-  const int vp = ChosenOrientation(read, info, options);
-  const bool swap = vp >= LEFT_TOP;
-  const int32_t storedW = swap ? height : width, storedH = swap ? width : height;
+  int32_t storedW = 0, storedH = 0;
+  StoredSize(ChosenOrientation(read, info, options), width, height, &storedW, &storedH);
   LTBITMAP out;
   r = DecodeBytes(buffer, size, nullptr, &out, bits, order, nullptr, nullptr, options, info, storedW, storedH);
   if (r == LT_SUCCESS)
@@ -376,14 +581,61 @@ int LtLoadMemoryResize(const uint8_t* buffer, size_t size, LTBITMAP* bitmap, int
 int LtLoadFileResize(const char16_t* path, LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits,
                      uint32_t sizeFlags, int order, const LTLOADOPTIONS* options, LTFILEINFO* info)
 {
-  std::vector<uint8_t> bytes;
-  int r = ReadWholeFile(path, &bytes);
+  if (width <= 0 || height <= 0)
+    return LTERR_INV_PARAMETER;
+  std::unique_ptr<LTFILEREADER> reader;
+  int r = OpenReader(path, &reader, 0, options);
   if (r != LT_SUCCESS)
     return r;
-  r = LtLoadMemoryResize(bytes.data(), bytes.size(), bitmap, width, height, bits, sizeFlags, order, options, info);
-  if (r == LT_SUCCESS && info)
-    SetName(info, path);
-  return r;
+  return ReaderDecode(reader.get(), bitmap, bits, order, nullptr, nullptr, options, info, width, height, sizeFlags);
+}
+
+int LtReaderLoadThumbnail(LTFILEREADER* reader, LTBITMAP* bitmap, const LTTHUMBOPTIONS* thumb,
+                          const LTLOADOPTIONS* options, LTFILEINFO* info)
+{
+  if (!reader || !bitmap || !thumb)
+    return LTERR_INV_PARAMETER;
+  if (!options)
+    options = &reader->options;
+  const uint8_t* stamp = nullptr;
+  size_t stampSize = 0;
+  if (!thumb->LoadStamp || !reader->jpeg || !reader->jpeg->EmbeddedThumbnail(&stamp, &stampSize))
+    return LTERR_NO_THUMBNAIL;
+  LTBITMAP small;
+  if (LtLoadMemory(stamp, &small, thumb->BitsPerPixel, ORDER_BGR, 0, nullptr, nullptr, stampSize, nullptr, nullptr)
+      != LT_SUCCESS)
+    return LTERR_NO_THUMBNAIL;   // a broken stamp: the caller decodes the picture instead
+  // Fit into the box without enlarging.
+  if (thumb->Width > 0 && thumb->Height > 0 && (small.Width > thumb->Width || small.Height > thumb->Height)) {
+    int32_t w = thumb->Width, h = thumb->Height;
+    if (thumb->MaintainAspect) {
+      const double scale = std::min(double(thumb->Width) / small.Width, double(thumb->Height) / small.Height);
+      w = std::max(1, int32_t(small.Width * scale));
+      h = std::max(1, int32_t(small.Height * scale));
+    }
+    const int r = LtSizeBitmap(&small, w, h, thumb->Resample ? SIZE_RESAMPLE : SIZE_NORMAL);
+    if (r != LT_SUCCESS)
+      return r;
+  }
+  LTFILEINFO read = reader->info;
+  small.ViewPerspective = ChosenOrientation(read, info, options);
+  read.ViewPerspective = small.ViewPerspective;
+  *bitmap = std::move(small);
+  if (info)
+    *info = read;
+  return LT_SUCCESS;
+}
+
+int LtLoadFileThumbnail(const char16_t* path, LTBITMAP* bitmap, const LTTHUMBOPTIONS* thumb,
+                        const LTLOADOPTIONS* options, LTFILEINFO* info)
+{
+  if (!bitmap || !thumb)
+    return LTERR_INV_PARAMETER;
+  std::unique_ptr<LTFILEREADER> reader;
+  int r = OpenReader(path, &reader, FILEINFO_TOTALPAGES, options);
+  if (r != LT_SUCCESS)
+    return r;
+  return LtReaderLoadThumbnail(reader.get(), bitmap, thumb, options, info);
 }
 
 int LtLoadMemoryPages(const uint8_t* buffer, size_t size, LTPAGELIST* list, int32_t bits, int order)
@@ -452,6 +704,10 @@ int LtSaveMemory(const LTBITMAP* bitmap, std::vector<uint8_t>& out, int format, 
     return LTERR_NO_MEMORY;
   if (bits == 0)
     bits = bitmap->BitsPerPixel;
+  // An opaque save of a transparent picture shows it as drawn, not the colours hidden under
+  // its transparent pixels. GIF keeps transparency as a palette index of its own.
+  if (raster.channels == 4 && format != FILE_GIF && (bits <= 24 || LtIsJpegFormat(format)))
+    FlattenRaster(&raster, kFlattenBackground);
   std::vector<uint8_t> encoded;
   int r = codec->encode(raster, format, bits, quality, options, &encoded);
   if (r != LT_SUCCESS)

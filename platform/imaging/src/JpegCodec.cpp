@@ -2,9 +2,11 @@
 // subsampling the format id names, and TurboJPEG's lossless transforms.
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 // wintypes.h has INT32 already; keep libjpeg from declaring its own.
 #define XMD_H
@@ -79,44 +81,8 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
 {
   if (page > 1)
     return LTERR_PAGE_NOT_FOUND;
-  Decompressor d;
-  if (setjmp(d.err.jump))
-    return LTERR_BAD_DATA;
-  jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
-  if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK)
-    return LTERR_BAD_DATA;
-  const uint8_t* exif = nullptr;
-  size_t exifSize = 0;
-  const bool hasExif = JpegExifBlock(data, size, &exif, &exifSize);
-  info->Format = FormatOfSampling(d.cinfo, hasExif);
-  info->Width = int32_t(d.cinfo.image_width);
-  info->Height = int32_t(d.cinfo.image_height);
-  info->BitsPerPixel = d.cinfo.num_components == 1 ? 8 : 24;
-  info->Order = ORDER_BGR;
-  if (d.cinfo.progressive_mode)
-    info->Flags |= FILEINFO_INTERLACED;
-  if (d.cinfo.data_precision != 8)
-    info->Flags |= FILEINFO_NOT_TRANSFORMABLE;
-  if (d.cinfo.saw_JFIF_marker && d.cinfo.X_density > 0) {
-    info->XResolution = d.cinfo.density_unit == 2 ? int32_t(d.cinfo.X_density * 254 / 100) : d.cinfo.X_density;
-    info->YResolution = d.cinfo.density_unit == 2 ? int32_t(d.cinfo.Y_density * 254 / 100) : d.cinfo.Y_density;
-  }
-  if (hasExif) {
-    ExifSummary summary;
-    if (ParseExifBlock(exif, exifSize, &summary)) {
-      info->ViewPerspective = summary.orientation >= 1 && summary.orientation <= 8 ? summary.orientation : TOP_LEFT;
-      if (summary.hasThumbnail)
-        info->Flags |= FILEINFO_HAS_STAMP;
-      if (summary.xResolution > 0) {
-        info->XResolution = summary.xResolution;
-        info->YResolution = summary.yResolution;
-      }
-    }
-  }
-  std::snprintf(info->Compression, sizeof info->Compression, "%s", d.cinfo.progressive_mode ? "JPEG progressive" : "JPEG");
-  if (totalPages)
-    info->TotalPages = 1;
-  return LT_SUCCESS;
+  JpegReader reader;
+  return reader.OpenMemory(data, size, info, totalPages);
 }
 
 int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raster* out)
@@ -253,36 +219,214 @@ const Codec kJpeg { FILE_JPEG, "JPEG", Info, Decode, Encode, nullptr };
 
 const Codec& JpegCodec() { return kJpeg; }
 
-int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LTROWCALLBACK callback, void* user,
-                   LTFILEINFO* info, LTBITMAP* bitmap)
+namespace {
+
+// Feeds libjpeg from a file through a buffer: the picture is read once, in order, and no
+// further than the decode needs (an embedded thumbnail needs the header alone). Markers that
+// are skipped are seeked over, not read.
+struct FileSource {
+  jpeg_source_mgr pub {};
+  int fd { -1 };
+  uint8_t* buffer { nullptr };
+  size_t capacity { 0 };
+};
+
+void InitSource(j_decompress_ptr) { }
+
+boolean FillInput(j_decompress_ptr cinfo)
 {
-  if (bits != 24 && bits != 32)
-    return LTERR_NOT_SUPPORTED;
-  LTBITMAP out;
+  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+  ssize_t n;
+  do
+    n = ::read(src->fd, src->buffer, src->capacity);
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) {
+    // As libjpeg's own sources do: warn (the decode counts that as damage) and end the stream.
+    static const uint8_t kEnd[2] = { 0xFF, JPEG_EOI };
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = kEnd;
+    src->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  src->pub.next_input_byte = src->buffer;
+  src->pub.bytes_in_buffer = size_t(n);
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count)
+{
+  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+  if (count <= 0)
+    return;
+  if (size_t(count) <= src->pub.bytes_in_buffer) {
+    src->pub.next_input_byte += count;
+    src->pub.bytes_in_buffer -= size_t(count);
+    return;
+  }
+  const off_t beyond = off_t(size_t(count) - src->pub.bytes_in_buffer);
+  src->pub.bytes_in_buffer = 0;
+  if (::lseek(src->fd, beyond, SEEK_CUR) < 0)
+    ERREXIT(cinfo, JERR_FILE_READ);
+}
+
+void TermSource(j_decompress_ptr) { }
+
+constexpr int kApp1 = JPEG_APP0 + 1;
+
+} // namespace
+
+struct JpegReader::State {
   Decompressor d;
-  if (setjmp(d.err.jump))
+  FileSource file;
+  bool headerRead { false };
+  bool decoded { false };
+  const uint8_t* exif { nullptr };   // inside the saved APP1 marker
+  size_t exifSize { 0 };
+  ExifSummary summary;
+  bool summaryRead { false };
+};
+
+JpegReader::JpegReader() : m_state(std::make_unique<State>()) { }
+JpegReader::~JpegReader() = default;
+
+int JpegReader::OpenFile(int fd, uint8_t* buffer, size_t capacity, LTFILEINFO* info, bool totalPages)
+{
+  State& s = *m_state;
+  s.file.fd = fd;
+  s.file.buffer = buffer;
+  s.file.capacity = capacity;
+  s.file.pub.init_source = InitSource;
+  s.file.pub.fill_input_buffer = FillInput;
+  s.file.pub.skip_input_data = SkipInput;
+  s.file.pub.resync_to_restart = jpeg_resync_to_restart;
+  s.file.pub.term_source = TermSource;
+  s.d.cinfo.src = &s.file.pub;
+  return ReadHeader(info, totalPages);
+}
+
+int JpegReader::OpenMemory(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages)
+{
+  State& s = *m_state;
+  if (setjmp(s.d.err.jump))
     return LTERR_BAD_DATA;
-  jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
-  if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK)
+  jpeg_mem_src(&s.d.cinfo, data, static_cast<unsigned long>(size));
+  return ReadHeader(info, totalPages);
+}
+
+int JpegReader::ReadHeader(LTFILEINFO* info, bool totalPages)
+{
+  State& s = *m_state;
+  jpeg_decompress_struct& c = s.d.cinfo;
+  if (setjmp(s.d.err.jump))
     return LTERR_BAD_DATA;
-  if (d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK)
+  // APP1 is kept while the header is read: the EXIF block comes with the one parse.
+  jpeg_save_markers(&c, kApp1, 0xFFFF);
+  if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
+    return LTERR_BAD_DATA;
+  s.headerRead = true;
+  for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next) {
+    if (m->marker == kApp1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+      s.exif = m->data + 6;
+      s.exifSize = m->data_length - 6;
+      break;
+    }
+  }
+  s.summaryRead = s.exif && ParseExifBlock(s.exif, s.exifSize, &s.summary);
+  info->Format = FormatOfSampling(c, s.exif != nullptr);
+  info->Width = int32_t(c.image_width);
+  info->Height = int32_t(c.image_height);
+  info->BitsPerPixel = c.num_components == 1 ? 8 : 24;
+  info->Order = ORDER_BGR;
+  if (c.progressive_mode)
+    info->Flags |= FILEINFO_INTERLACED;
+  if (c.data_precision != 8)
+    info->Flags |= FILEINFO_NOT_TRANSFORMABLE;
+  if (c.saw_JFIF_marker && c.X_density > 0) {
+    info->XResolution = c.density_unit == 2 ? int32_t(c.X_density * 254 / 100) : c.X_density;
+    info->YResolution = c.density_unit == 2 ? int32_t(c.Y_density * 254 / 100) : c.Y_density;
+  }
+  if (s.summaryRead) {
+    const int o = s.summary.orientation;
+    info->ViewPerspective = o >= 1 && o <= 8 ? o : TOP_LEFT;
+    if (s.summary.hasThumbnail)
+      info->Flags |= FILEINFO_HAS_STAMP;
+    if (s.summary.xResolution > 0) {
+      info->XResolution = s.summary.xResolution;
+      info->YResolution = s.summary.yResolution;
+    }
+  }
+  std::snprintf(info->Compression, sizeof info->Compression, "%s", c.progressive_mode ? "JPEG progressive" : "JPEG");
+  if (totalPages)
+    info->TotalPages = 1;
+  return LT_SUCCESS;
+}
+
+bool JpegReader::EmbeddedThumbnail(const uint8_t** data, size_t* size) const
+{
+  const State& s = *m_state;
+  if (!s.summaryRead || !s.summary.hasThumbnail || s.summary.thumbnailOffset > s.exifSize
+      || s.summary.thumbnailLength > s.exifSize - s.summary.thumbnailOffset)
+    return false;
+  *data = s.exif + s.summary.thumbnailOffset;
+  *size = s.summary.thumbnailLength;
+  return true;
+}
+
+int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
+                       LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap)
+{
+  State& s = *m_state;
+  jpeg_decompress_struct& c = s.d.cinfo;
+  if (!s.headerRead || s.decoded)
+    return LTERR_INV_PARAMETER;
+  const bool grey = c.num_components == 1;
+  if (bits != 24 && bits != 32 && !(bits == 8 && grey))
     return LTERR_NOT_SUPPORTED;
+  if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK)
+    return LTERR_NOT_SUPPORTED;
+  s.decoded = true;
+  LTBITMAP out;
+  if (setjmp(s.d.err.jump))
+    return LTERR_BAD_DATA;
+  // The smallest DCT scale whose picture is not smaller than the size asked for.
+  c.scale_num = 1;
+  c.scale_denom = 1;
+  if (minWidth > 0 && minHeight > 0) {
+    for (unsigned denom : { 8u, 4u, 2u }) {
+      const uint64_t w = (uint64_t(c.image_width) + denom - 1) / denom;
+      const uint64_t h = (uint64_t(c.image_height) + denom - 1) / denom;
+      if (w >= uint64_t(minWidth) && h >= uint64_t(minHeight)) {
+        c.scale_denom = denom;
+        break;
+      }
+    }
+  }
   const bool rgb = order == ORDER_RGB;
-  d.cinfo.out_color_space = bits == 32 ? (rgb ? JCS_EXT_RGBX : JCS_EXT_BGRX) : (rgb ? JCS_EXT_RGB : JCS_EXT_BGR);
-  jpeg_calc_output_dimensions(&d.cinfo);
-  int r = LtCreateBitmap(&out, TYPE_CONV, int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height), bits,
-                         rgb ? ORDER_RGB : ORDER_BGR, nullptr,
-                         info && info->ViewPerspective >= TOP_LEFT && info->ViewPerspective <= LEFT_BOTTOM ? info->ViewPerspective : TOP_LEFT);
+  if (bits == 8)
+    c.out_color_space = JCS_GRAYSCALE;
+  else if (bits == 32)
+    c.out_color_space = rgb ? JCS_EXT_RGBA : JCS_EXT_BGRA;   // the fourth byte comes out 255
+  else
+    c.out_color_space = rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
+  jpeg_calc_output_dimensions(&c);
+  const int vp = viewPerspective >= TOP_LEFT && viewPerspective <= LEFT_BOTTOM ? viewPerspective : TOP_LEFT;
+  // Every row is written by the decoder: the pixels are not cleared first.
+  int r = AllocateBitmapUncleared(&out, int32_t(c.output_width), int32_t(c.output_height), bits,
+                                  rgb ? ORDER_RGB : ORDER_BGR, vp);
   if (r != LT_SUCCESS)
     return r;
-  jpeg_start_decompress(&d.cinfo);
+  jpeg_start_decompress(&c);
   constexpr int32_t kGroup = 16;
   int32_t groupStart = 0;
-  while (d.cinfo.output_scanline < d.cinfo.output_height) {
-    JSAMPROW row = out.Data + size_t(out.BytesPerLine) * d.cinfo.output_scanline;
-    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1 || d.err.pub.num_warnings > 0)
+  while (c.output_scanline < c.output_height) {
+    JSAMPROW rows[kGroup];
+    const int32_t first = int32_t(c.output_scanline);
+    const int32_t want = std::min<int32_t>(kGroup - (first - groupStart), int32_t(c.output_height) - first);
+    for (int32_t i = 0; i < want; ++i)
+      rows[i] = out.Data + size_t(out.BytesPerLine) * size_t(first + i);
+    if (jpeg_read_scanlines(&c, rows, JDIMENSION(want)) == 0 || s.d.err.pub.num_warnings > 0)
       return LTERR_BAD_DATA;
-    const int32_t done = int32_t(d.cinfo.output_scanline);
+    const int32_t done = int32_t(c.output_scanline);
     const bool last = done == out.Height;
     if (callback && (done - groupStart == kGroup || last)) {
       // Rows reach the caller while the rest is still being decoded.
@@ -294,15 +438,28 @@ int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LT
       if (callback(info, &out, out.Data + size_t(out.BytesPerLine) * groupStart, flags, groupStart, done - groupStart, user) != LT_SUCCESS)
         return LTERR_USER_ABORT;
       groupStart = done;
+    } else if (!callback && done - groupStart == kGroup) {
+      groupStart = done;
     }
   }
-  jpeg_finish_decompress(&d.cinfo);
-  if (bits == 32)
-    for (int32_t y = 0; y < out.Height; ++y)
-      for (int32_t x = 0; x < out.Width; ++x)
-        out.Data[size_t(out.BytesPerLine) * y + size_t(x) * 4 + 3] = 255;
+  if (s.d.err.pub.num_warnings > 0)
+    return LTERR_BAD_DATA;
+  // The rest of the stream (after the last scan) need not be read.
+  jpeg_abort_decompress(&c);
   *bitmap = std::move(out);
   return LT_SUCCESS;
+}
+
+int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LTROWCALLBACK callback, void* user,
+                   LTFILEINFO* info, LTBITMAP* bitmap)
+{
+  JpegReader reader;
+  LTFILEINFO header;
+  int r = reader.OpenMemory(data, size, &header, false);
+  if (r != LT_SUCCESS)
+    return r;
+  const int vp = info ? info->ViewPerspective : TOP_LEFT;
+  return reader.Decode(bits, order, 0, 0, vp, callback, user, info, bitmap);
 }
 
 } // namespace imaging

@@ -10,7 +10,12 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // Below this, the ordinary heap (which reuses freed memory) is cheaper.
 constexpr size_t kMapThreshold = size_t(4) << 20;
 
-size_t Rounded(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+constexpr size_t kPage = 4096;
+
+// Whole pages only: the block starts on a huge-page boundary so its whole 2 MB stretches can be
+// huge pages, but its end is not rounded up to one (that would add up to 2 MB to the
+// resident size of every picture).
+size_t Rounded(size_t bytes) { return (bytes + kPage - 1) & ~(kPage - 1); }
 
 } // namespace
 
@@ -37,6 +42,8 @@ void* AllocatePixels(size_t bytes)
   madvise(block, size, MADV_HUGEPAGE);
   return block;
 }
+
+bool PixelsComeCleared(size_t bytes) noexcept { return bytes >= kMapThreshold; }
 
 void FreePixels(void* block, size_t bytes) noexcept
 {

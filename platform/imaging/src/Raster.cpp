@@ -146,6 +146,28 @@ void PaletteRaster(Raster* raster)
   raster->hasAlpha = false;
 }
 
+void FlattenRaster(Raster* raster, COLORREF background)
+{
+  if (raster->channels != 4)
+    return;
+  const size_t n = size_t(raster->width) * raster->height;
+  bool allZero = true;
+  for (size_t i = 0; i < n && allZero; ++i)
+    allZero = raster->pixels[i * 4 + 3] == 0;
+  const int bg[3] = { GetBValue(background), GetGValue(background), GetRValue(background) };
+  std::vector<uint8_t> out(n * 3);
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* p = raster->pixels.data() + i * 4;
+    uint8_t* d = out.data() + i * 3;
+    const int a = allZero ? 255 : p[3];
+    for (int c = 0; c < 3; ++c)
+      d[c] = uint8_t((p[c] * a + bg[c] * (255 - a) + 127) / 255);
+  }
+  raster->pixels = std::move(out);
+  raster->channels = 3;
+  raster->hasAlpha = false;
+}
+
 int RasterToBitmap(Raster&& raster, int32_t bits, int order, LTBITMAP* bitmap)
 {
   if (!bitmap || raster.width <= 0 || raster.height <= 0)
@@ -160,6 +182,8 @@ int RasterToBitmap(Raster&& raster, int32_t bits, int order, LTBITMAP* bitmap)
     bits = 32;
   if (order == ORDER_BGRORGRAY)
     order = ORDER_BGR;
+  if (bits == 24 && raster.channels == 4 && raster.hasAlpha)
+    FlattenRaster(&raster, kFlattenBackground);
   if (bits == 8)
     PaletteRaster(&raster);
   else if (raster.channels == 1)

@@ -29,6 +29,10 @@ struct Raster {
 // Largest picture the kit will allocate, so a damaged header cannot ask for absurd memory.
 constexpr int64_t kMaxPixels = int64_t(1) << 28;
 
+// A bitmap whose pixels the caller overwrites whole: they are not cleared first.
+int AllocateBitmapUncleared(LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits, int order,
+                            int viewPerspective);
+
 // Picture of the bitmap as shown (view perspective applied), as BGR(A) or grey.
 bool BitmapToRaster(const LTBITMAP* bitmap, Raster* raster);
 // Moves a raster into a bitmap at the bits (0: what the raster has) and order asked for.
@@ -37,5 +41,11 @@ int RasterToBitmap(Raster&& raster, int32_t bits, int order, LTBITMAP* bitmap);
 void ExpandRaster(Raster* raster, bool keepAlpha);
 // Reduces a raster to at most 256 colours (exact when it has that few).
 void PaletteRaster(Raster* raster);
+// Composites a BGRA raster over a colour (COLORREF) into BGR. An alpha channel that is zero
+// everywhere carries no transparency (GDI leaves it so) and is dropped as it stands.
+void FlattenRaster(Raster* raster, COLORREF background);
+// What a picture with transparency is flattened over when it is asked for without alpha
+// (24-bit loads, JPEG and other opaque saves): white, as the bitmap objects draw it.
+constexpr COLORREF kFlattenBackground = 0xFFFFFF;
 
 } // namespace imaging

@@ -95,7 +95,11 @@ TEST_F(CodecTest, LoadsAtTheBitsAskedFor)
   LTBITMAP rgb;
   ASSERT_EQ(LtLoadFile(path.c_str(), &rgb, 24, ORDER_RGB, nullptr, nullptr), LT_SUCCESS);
   EXPECT_EQ(rgb.Order, ORDER_RGB);
-  EXPECT_EQ(LtGetPixelColor(&rgb, 3, 5), LtGetPixelColor(&source, 3, 5));
+  EXPECT_EQ(LtGetPixelColor(&rgb, 3, 4), LtGetPixelColor(&source, 3, 4));
+  // Without alpha, a half-transparent pixel is what it shows over white.
+  const COLORREF half = LtGetPixelColor(&source, 3, 5);
+  auto over = [](int v) { return (v * 128 + 255 * 127 + 127) / 255; };
+  EXPECT_EQ(LtGetPixelColor(&rgb, 3, 5), RGB(over(GetRValue(half)), over(GetGValue(half)), over(GetBValue(half))));
 }
 
 TEST_F(CodecTest, JpegFormatIdFollowsSubsampling)
@@ -343,7 +347,7 @@ TEST_F(CodecTest, JpegRowsArriveWhileDecoding)
   LtFillBitmap(&source, RGB(200, 200, 200));
   std::vector<uint8_t> bytes;
   ASSERT_EQ(LtSaveMemory(&source, bytes, FILE_JPEG, 24, 2, nullptr), LT_SUCCESS);
-  struct Seen { std::vector<int32_t> firsts; bool laterRowsEmpty = true; uint32_t lastFlags = 0; } seen;
+  struct Seen { std::vector<int32_t> firsts; uint32_t lastFlags = 0; } seen;
   auto cb = [](LTFILEINFO* info, LTBITMAP* b, uint8_t* rows, uint32_t flags, int32_t first, int32_t count, void* user) {
     auto* s = static_cast<Seen*>(user);
     s->firsts.push_back(first);
@@ -351,15 +355,15 @@ TEST_F(CodecTest, JpegRowsArriveWhileDecoding)
     EXPECT_EQ(rows, b->Data + size_t(b->BytesPerLine) * first);
     EXPECT_EQ(info->Width, 16);
     EXPECT_NEAR(rows[size_t(b->BytesPerLine) * (count - 1)], 200, 3);
-    // Rows below this group are not decoded yet.
-    if (first + count < b->Height && b->Data[size_t(b->BytesPerLine) * (b->Height - 1)] != 0)
-      s->laterRowsEmpty = false;
+    // Mark the last row while the first group arrives: it must still be decoded after this.
+    if (first == 0)
+      std::memset(b->Data + size_t(b->BytesPerLine) * (b->Height - 1), 0x55, size_t(b->BytesPerLine));
     return LT_SUCCESS;
   };
   LTBITMAP b;
   LTFILEINFO info;
   ASSERT_EQ(LtLoadMemory(bytes.data(), &b, 24, ORDER_BGR, 0, cb, &seen, bytes.size(), nullptr, &info), LT_SUCCESS);
   EXPECT_EQ(seen.firsts, (std::vector<int32_t> { 0, 16, 32, 48 }));
-  EXPECT_TRUE(seen.laterRowsEmpty);
+  EXPECT_NEAR(b.Data[size_t(b.BytesPerLine) * (b.Height - 1)], 200, 3);
   EXPECT_EQ(seen.lastFlags, 11u);
 }

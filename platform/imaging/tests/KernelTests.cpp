@@ -201,3 +201,25 @@ TEST(Kernel, AlphaMaskAndTransparencyTest)
   LtFillBitmap(&b, RGB(1, 2, 3), 255);
   EXPECT_EQ(LtBitmapHasTransparency(&b), 0);
 }
+
+TEST(Kernel, ShrinkingARampAveragesItsPixels)
+{
+  // Each output pixel of a 4:1 shrink is the mean of the four under it, within rounding, for
+  // every channel count the resampler handles.
+  for (int32_t bits : { 8, 24, 32 }) {
+    SCOPED_TRACE(bits);
+    LTBITMAP b;
+    ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 128, 9, bits, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    const int bpp = bits / 8;
+    for (int32_t y = 0; y < b.Height; ++y)
+      for (int32_t x = 0; x < b.Width; ++x)
+        for (int c = 0; c < bpp; ++c)
+          b.Data[size_t(b.BytesPerLine) * y + size_t(x) * bpp + c] = uint8_t(x * 2);
+    ASSERT_EQ(LtSizeBitmap(&b, 32, 3, SIZE_RESAMPLE), LT_SUCCESS);
+    for (int32_t x = 1; x < 31; ++x) {
+      const double mean = (4 * x + 1.5) * 2;
+      for (int c = 0; c < bpp; ++c)
+        EXPECT_NEAR(b.Data[size_t(b.BytesPerLine) + size_t(x) * bpp + c], mean, 1.0) << x;
+    }
+  }
+}

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #pragma GCC diagnostic push
@@ -228,6 +230,46 @@ TEST_F(MetadataTest, ThumbnailFallsBackFromEmbeddedToScaled)
   ASSERT_EQ(LtLoadFileResize(U16(without).c_str(), &b, 80, 60, 24, SIZE_RESAMPLE, ORDER_BGR, nullptr, &info), LT_SUCCESS);
   EXPECT_EQ(b.Width, 80);
   EXPECT_EQ(b.Height, 60);
+}
+
+TEST_F(MetadataTest, AnEmbeddedThumbnailReadsNoFurtherThanTheHeader)
+{
+  const fs::path p = Jpeg("cut.jpg", 640, 480);
+  std::vector<uint8_t> stampBytes;
+  LTBITMAP stamp = Gradient(160, 120);
+  ASSERT_EQ(LtSaveMemory(&stamp, stampBytes, FILE_JPEG, 24, 20, nullptr), LT_SUCCESS);
+  Tag(p, [&](Exiv2::ExifData& exif) { Exiv2::ExifThumb(exif).setJpegThumbnail(stampBytes.data(), long(stampBytes.size())); });
+  // Cut the file a few bytes into its first scan: the header is whole, the picture is not.
+  std::vector<uint8_t> bytes;
+  {
+    std::ifstream in(p, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  // The picture's scan is the last one: the preview's own lies inside the EXIF block.
+  size_t scan = 0;
+  for (size_t i = bytes.size() - 2; i > 2 && !scan; --i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
+      scan = i;
+  ASSERT_GT(scan, 0u);
+  bytes.resize(scan + 16);
+  std::ofstream(p, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  LTTHUMBOPTIONS options;
+  options.Width = 80;
+  options.Height = 80;
+  LTFILEREADER* reader = nullptr;
+  LTFILEINFO info;
+  ASSERT_EQ(LtOpenFileReader(U16(p).c_str(), &reader, &info, FILEINFO_TOTALPAGES, nullptr), LT_SUCCESS);
+  EXPECT_EQ(info.Width, 640);
+  EXPECT_TRUE(info.Flags & FILEINFO_HAS_STAMP);
+  LTBITMAP b;
+  EXPECT_EQ(LtReaderLoadThumbnail(reader, &b, &options, nullptr, nullptr), LT_SUCCESS);
+  EXPECT_EQ(b.Width, 80);
+  // Decoding the picture itself needs the rest, which is not there.
+  EXPECT_EQ(LtReaderLoadResize(reader, &b, 80, 60, 24, SIZE_RESAMPLE, ORDER_BGR, nullptr, nullptr), LTERR_BAD_DATA);
+  LtCloseFileReader(reader);
+  EXPECT_EQ(LtLoadFileThumbnail(U16(p).c_str(), &b, &options, nullptr, nullptr), LT_SUCCESS);
+  EXPECT_EQ(LtLoadFile(U16(p).c_str(), &b, 24, ORDER_BGR, nullptr, nullptr), LTERR_BAD_DATA);
 }
 
 TEST_F(MetadataTest, LosslessTransformsTurnPixelsAndResetOrientation)

@@ -62,7 +62,7 @@ TEST_F(PagesTest, GifFramesKeepDelaysDisposalAndPlace)
   EXPECT_EQ(info.TotalPages, 3);
   EXPECT_EQ(info.Width, 20);
   EXPECT_EQ(info.AnimationLoop, 3);
-  EXPECT_EQ(info.BitsPerPixel, 8);
+  EXPECT_EQ(info.BitsPerPixel, 32);  // transparent: it takes 32 bits to keep it
 
   LTPAGELIST pages;
   ASSERT_EQ(LtLoadFilePages(U16(p).c_str(), &pages, 0, ORDER_BGR), LT_SUCCESS);

@@ -93,6 +93,8 @@ public:
     void SetMatteColour(DWORD rgb) override;
     BOOL HasMatteCopy() override;
     void LoadFileComments(const WCHAR* path, int firstId, int endId) override;
+    BOOL LoadFileFitted(const WCHAR* path, int applyOrientation, int boxWidth, int boxHeight,
+        UINT resizeFlags) override;
 
     // For the processor, the frame objects and the thumbnail cache.
     LTBITMAP* GetBitmap() { return &m_bitmap; }

@@ -155,6 +155,16 @@ public:
     virtual BOOL HasMatteCopy() = 0;                                                  // 62
     virtual void LoadFileComments(const WCHAR* path, int firstId, int endId) = 0;     // 63
 
+    // Opening for display, after the 64 slots: the picture fitted into the box (as the
+    // thumbnail loads fit it, never enlarged), decoded no larger than that needs and
+    // resampled to it. File information, orientation and alpha as LoadFile gives them;
+    // LoadFile stays the way to the full resolution. 0 where a class does not provide it.
+    virtual BOOL LoadFileFitted(const WCHAR* /*path*/, int /*applyOrientation*/, int /*boxWidth*/,
+        int /*boxHeight*/, UINT /*resizeFlags*/)
+    {
+        return 0;
+    }
+
 protected:
     IZPBitmap() = default;
     IZPBitmap(const IZPBitmap&) = delete;
