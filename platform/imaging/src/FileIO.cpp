@@ -203,6 +203,9 @@ int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP
   const int vp = ChosenOrientation(read, info, options);
   int format = 0;
   const Codec* codec = CodecForData(data, size, path, &format);
+  // Only JPEG shrinks while decoding; every other type is decoded whole first.
+  if ((minWidth == 0 || codec != &JpegCodec()) && TooManyPixels(read.Width, read.Height))
+    return LTERR_IMAGE_TOO_LARGE;
   if (read.BitsPerPixel <= 24 && !(read.Flags & FILEINFO_HAS_ALPHA))
     read.NoAlphaTest = 1;
   if (codec == &JpegCodec() && minWidth == 0 && read.BitsPerPixel == 24) {
@@ -397,7 +400,12 @@ int LtLoadMemoryPages(const uint8_t* buffer, size_t size, LTPAGELIST* list, int3
   LTPAGELIST pages;
   int r = LT_SUCCESS;
   if (codec->pages) {
-    r = codec->pages(buffer, size, &pages, bits, order);
+    LTFILEINFO info;
+    r = InfoOf(buffer, size, nullptr, &info, 0, nullptr);
+    if (r == LT_SUCCESS && TooManyPixels(info.Width, info.Height))
+      r = LTERR_IMAGE_TOO_LARGE;
+    if (r == LT_SUCCESS)
+      r = codec->pages(buffer, size, &pages, bits, order);
   } else {
     LTFILEINFO info;
     r = InfoOf(buffer, size, nullptr, &info, FILEINFO_TOTALPAGES, nullptr);
