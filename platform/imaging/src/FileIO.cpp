@@ -27,7 +27,7 @@ int ReadFileStart(const char16_t* path, size_t limit, std::vector<uint8_t>* byte
   if (!path || !*path)
     return LTERR_INV_PARAMETER;
   const std::string native = win32::NativePath(path);
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);   // a pipe must not hang the load
   if (fd < 0)
     return LTERR_FILE_OPEN;
   struct stat st {};
@@ -54,29 +54,7 @@ int ReadWholeFile(const char16_t* path, std::vector<uint8_t>* bytes)
 {
   if (!path || !*path)
     return LTERR_INV_PARAMETER;
-  const std::string native = win32::NativePath(path);
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return LTERR_FILE_OPEN;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileBytes) {
-    ::close(fd);
-    return LTERR_FILE_OPEN;
-  }
-  bytes->resize(size_t(st.st_size));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += size_t(n);
-  }
-  ::close(fd);
-  if (done != bytes->size())
-    return LTERR_FILE_READ;
-  return LT_SUCCESS;
+  return win32::ReadRegularFile(path, *bytes, kMaxFileBytes) ? LT_SUCCESS : LTERR_FILE_OPEN;
 }
 
 // Writes the bytes to a temporary file in the target's folder, syncs it, then renames it over

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "BadImages.h"
 #include "PeakMemory.h"
 #include "TempEnv.h"
@@ -181,6 +183,10 @@ TEST_F(BadInputTest, HeadersClaimingMoreThanTheDataHoldsFail)
   SetLe16(gifFrame, frame + 7, 16000);
   SetLe16(gifFrame, 6, 16000);
   SetLe16(gifFrame, 8, 16000);
+  Bytes pcx = Encoded(FILE_PCX);
+  SetLe16(pcx, 8, uint16_t(kHuge - 1));
+  SetLe16(pcx, 10, uint16_t(kHuge - 1));
+  SetLe16(pcx, 66, uint16_t(kHuge));
   Bytes psdShort = PsdRaw(kHuge, 4);
   SetBe32(psdShort, 14, kHuge);
   Bytes psdPacked = Psd(kHuge, kHuge, 1, Bytes(size_t(kHuge) * 3 * 2, 0));   // rows of 0 bytes
@@ -194,10 +200,28 @@ TEST_F(BadInputTest, HeadersClaimingMoreThanTheDataHoldsFail)
     { "PSD declaring 16384 x 16384 with 4 rows", psdShort, "psd", LTERR_BAD_DATA },
     { "PSD raw one byte short", Cut(PsdRaw(40, 30), 26 + 14 + 40 * 30 * 3 - 1), "psd", LTERR_BAD_DATA },
     { "PSD PackBits with empty rows", psdPacked, "psd", LTERR_BAD_DATA },
+    { "PCX declaring 16384 x 16384", pcx, "pcx", LTERR_BAD_DATA },
     { "GIF frame of 16000 x 16000 from a few bytes", gifFrame, "gif", LTERR_BAD_DATA },
   };
   for (const Case& c : cases)
     ExpectRefusedEverywhere(c);
+}
+
+TEST_F(BadInputTest, FoldersAndPipesAreNoPictures)
+{
+  fs::create_directories(root() / "folder.png");
+  ASSERT_EQ(mkfifo((root() / "pipe.png").c_str(), 0600), 0);   // opening it must not wait for a writer
+  for (const char* name : { "folder.png", "pipe.png" }) {
+    SCOPED_TRACE(name);
+    const std::u16string path = U16(root() / name);
+    LTFILEINFO info;
+    EXPECT_EQ(LtFileInfo(path.c_str(), &info, 0, nullptr), LTERR_FILE_OPEN);
+    for (const LoadPath& load : LoadPaths()) {
+      if (std::string(load.name).rfind("LtLoadFile", 0) == 0) {
+        EXPECT_EQ(load.load({}, root() / name), LTERR_FILE_OPEN) << load.name;
+      }
+    }
+  }
 }
 
 TEST_F(BadInputTest, GifCanvasHoldsWhatItsFramesCover)
