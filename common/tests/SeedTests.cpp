@@ -6,6 +6,7 @@
 #include <cryptopp/seed.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -226,7 +227,7 @@ TEST(CSeed, EqualAlignedBlocksGiveEqualDigits)
     EXPECT_EQ(std::string(ha.get() + 32), std::string(hb.get() + 32));
 }
 
-TEST(CSeed, HexToWordReadsUpperCaseDigits)
+TEST(CSeed, HexToWordReadsDigitsOfEitherCase)
 {
     struct Case {
         const char* digits;
@@ -236,9 +237,28 @@ TEST(CSeed, HexToWordReadsUpperCaseDigits)
         { "FFFFFFFF", 0xffffffff },
         { "0123ABCD", 0x0123abcd },
         { "89EF4567", 0x89ef4567 },
+        { "ffffffff", 0xffffffff },
+        { "0123abcd", 0x0123abcd },
+        { "aBcDeF09", 0xabcdef09 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(CSeed::HexToWord(c.digits), c.value) << c.digits;
+}
+
+TEST(CSeed, DecryptFromHexReadsLowerCaseText)
+{
+    CSeed seed;
+    seed.SetKeyFromText("case");
+    Bytes plain = AsBytes("a value typed back in lower case");
+    HexText hex(seed.EncryptToHex(plain.data(), static_cast<int>(plain.size())));
+    std::string lower(hex.get());
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    ASSERT_NE(lower, std::string(hex.get()));
+    int size = 0;
+    PlainBuffer back(seed.DecryptFromHex(lower.c_str(), size));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back.get()), plain.size()), std::string(plain.begin(), plain.end()));
 }
 
 TEST(CSeed, RemoveDigitPadding)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -93,11 +94,57 @@ TEST_F(ArchiveFolders, PathsInsideTheArchiveKeepItOpen)
 
 TEST_F(ArchiveFolders, AnArchiveInsideAnArchiveIsExtractedAndHandedOn)
 {
-    auto none = m_manager.OpenFolder(W(m_dir / "outer.zip" / "inner.zip").c_str(), 0, 1);
-    EXPECT_FALSE(none);
-    ASSERT_EQ(m_opened.size(), 1u);
-    const fs::path extracted = tempDir() / "kelvo" / "inner.zip";
-    EXPECT_TRUE(fs::exists(extracted));
+    // Two inner archives of the same name, one in a folder, and a stale file where a shared
+    // folder would have put them.
+    ziptest::WriteZip(tempDir() / "deep-src.zip", { { "z.jpg", "zz" } });
+    std::ifstream top(tempDir() / "inner-src.zip", std::ios::binary), deep(tempDir() / "deep-src.zip", std::ios::binary);
+    const std::string topBytes((std::istreambuf_iterator<char>(top)), {}), deepBytes((std::istreambuf_iterator<char>(deep)), {});
+    ziptest::WriteZip(m_dir / "nested.zip", { { "inner.zip", topBytes }, { "sub/", "" }, { "sub/inner.zip", deepBytes } });
+    glimmora::test::WriteFile(tempDir() / "kelvo" / "inner.zip", "stale");
+    struct Case {
+        const char* name;
+        fs::path path;
+        const std::string& bytes;
+    } cases[] = {
+        { "at the top", m_dir / "nested.zip" / "inner.zip", topBytes },
+        { "in a folder", m_dir / "nested.zip" / "sub" / "inner.zip", deepBytes },
+        { "the first one again", m_dir / "nested.zip" / "inner.zip", topBytes },
+    };
+    std::vector<fs::path> folders;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_opened.clear();
+        EXPECT_FALSE(m_manager.OpenFolder(W(c.path).c_str(), 0, 1));
+        ASSERT_EQ(m_opened.size(), 1u);
+        const fs::path handed = m_opened[0];
+        EXPECT_EQ(glimmora::test::ReadFile(handed), c.bytes);
+        // A folder of its own in the temporary folder, for this operation only.
+        const fs::path folder = handed.parent_path().filename() == "sub" ? handed.parent_path().parent_path()
+                                                                         : handed.parent_path();
+        EXPECT_EQ(folder.parent_path(), tempDir());
+        EXPECT_EQ(folder.filename().string().rfind("kelvo-", 0), 0u) << folder;
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+        EXPECT_EQ(std::count(folders.begin(), folders.end(), folder), 0);
+        folders.push_back(folder);
+    }
+    EXPECT_EQ(glimmora::test::ReadFile(tempDir() / "kelvo" / "inner.zip"), "stale");
+}
+
+TEST_F(ArchiveFolders, ADamagedInnerArchiveIsNotHandedOn)
+{
+    ziptest::WriteZip(tempDir() / "big-src.zip", { { "p.jpg", std::string(20000, 'p') } });
+    std::ifstream in(tempDir() / "big-src.zip", std::ios::binary);
+    const std::string inner((std::istreambuf_iterator<char>(in)), {});
+    ziptest::WriteZip(m_dir / "broken.zip", { { "inner.zip", inner, false, 0 } });   // stored: bytes as they are
+    std::string outer = glimmora::test::ReadFile(m_dir / "broken.zip");
+    const size_t at = outer.find(inner.substr(0, 64));
+    ASSERT_NE(at, std::string::npos);
+    outer[at + inner.size() / 2] = static_cast<char>(outer[at + inner.size() / 2] ^ 0x55);   // the CRC no longer matches
+    glimmora::test::WriteFile(m_dir / "broken.zip", outer);
+    EXPECT_FALSE(m_manager.OpenFolder(W(m_dir / "broken.zip" / "inner.zip").c_str(), 0, 1));
+    EXPECT_TRUE(m_opened.empty());
+    for (const auto& entry : fs::directory_iterator(tempDir()))
+        EXPECT_NE(entry.path().filename().string().rfind("kelvo-", 0), 0u) << "left behind: " << entry.path();
 }
 
 TEST_F(ArchiveFolders, ShellFoldersListArchivesAsFolders)

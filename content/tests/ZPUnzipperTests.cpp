@@ -400,4 +400,37 @@ TEST_F(ZPUnzipperTest, DamagedZipsGiveCodesNotCrashes)
     EXPECT_NE(extractAll("offset.zip", FALSE), kUnzipOk);
 }
 
+TEST_F(ZPUnzipperTest, ADamagedEntryLeavesNoFileBehind)
+{
+    const std::string big = ziptest::Payload(100'000);
+    struct Case {
+        const char* name;
+        int method;
+        std::function<void(std::string&, size_t dataAt)> damage;
+    } cases[] = {
+        { "stored, bytes changed (CRC error)", 0, [](std::string& z, size_t at) { z[at + 70'000] ^= 0x20; } },
+        { "deflated, bytes changed (inflate or CRC error)", Z_DEFLATED,
+            [](std::string& z, size_t at) { for (size_t i = 40; i < 90; ++i) z[at + i] = static_cast<char>(z[at + i] ^ 0x5A); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path zip = root() / "damaged.zip";
+        ziptest::WriteZip(zip, { { "big.jpg", big, false, c.method } });
+        std::string bytes = ReadFile(zip);
+        c.damage(bytes, 30 + 7); // local header and name
+        WriteFile(zip, bytes);
+        ASSERT_TRUE(m_reader.Open(nullptr, W(zip).c_str(), FALSE));
+        CZPZIPBaseItem* item = Find(u"big.jpg");
+        ASSERT_NE(item, nullptr);
+        const fs::path out = root() / "out.jpg";
+        WriteFile(out, "an older file of the same name");
+        EXPECT_FALSE(m_reader.ExtractToFile(item->GetKey(), W(out).c_str()));
+        EXPECT_NE(m_reader.GetLastError(), kUnzipOk);
+        EXPECT_FALSE(fs::exists(out));
+        EXPECT_FALSE(m_reader.ExtractNamedToFile(u"big.jpg", W(out).c_str()));
+        EXPECT_FALSE(fs::exists(out));
+        m_reader.Close();
+    }
+}
+
 } // namespace

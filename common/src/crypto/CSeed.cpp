@@ -10,6 +10,14 @@ constexpr int kHexPerBlock = 32;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// The encryptor writes upper case, but a stored value may have been retyped in lower case.
+uint32_t DigitValue(char c)
+{
+    if (c >= 'a' && c <= 'f')
+        return static_cast<uint32_t>(c - 'a' + 10);
+    return static_cast<uint32_t>(IsLetter(c) ? c - 55 : c - 48);
+}
+
 } // namespace
 
 void CSeed::SetKeyFromText(const char* keyText)
@@ -112,8 +120,7 @@ uint32_t CSeed::HexToWord(const char* digits)
 {
     uint32_t value = 0;
     for (int i = 0; i < 8; ++i) {
-        char c = digits[i];
-        value = value * 16 + static_cast<uint32_t>(IsLetter(c) ? c - 55 : c - 48);
+        value = value * 16 + DigitValue(digits[i]);
     }
     return value;
 }

@@ -579,24 +579,29 @@ BOOL CZPUnZip::ExtractCurrentToFile(LPCWSTR destinationFile)
     auto reader = OpenCurrentEntry(Zip(m_zip), m_encrypted, m_password, kUnzipInternal);
     if (!reader)
         return FALSE;
-    FILE* file = std::fopen(win32::NativePath(destinationFile).c_str(), "wb+");
+    const std::string native = win32::NativePath(destinationFile);
+    FILE* file = std::fopen(native.c_str(), "wb+");
     if (!file) {
         SetUnZipLastError(kUnzipCreateFailed);
         return FALSE;
     }
     unz_file_info info {};
     std::u16string name;
-    if (!CurrentEntry(Zip(m_zip), info, &name)) {
-        std::fclose(file);
+    BOOL ok = FALSE;
+    if (CurrentEntry(Zip(m_zip), info, &name)) {
+        FileSink sink(file);
+        ok = Pump(*reader, m_progress, name, info.uncompressed_size, sink);
+    } else {
         SetUnZipLastError(kUnzipReadListFailed);
-        return FALSE;
     }
-    FileSink sink(file);
-    BOOL ok = Pump(*reader, m_progress, name, info.uncompressed_size, sink);
     if (std::fclose(file) != 0 && ok) {
         SetUnZipLastError(kUnzipWriteFailed);
         ok = FALSE;
     }
+    // A file cut short by a damaged entry would pass for the real one. A cancelled extraction
+    // keeps what it wrote: the user stopped it, and the file is known to be partial.
+    if (!ok && GetUnZipLastError() != kUnzipCancelled)
+        std::remove(native.c_str());
     return ok;
 }
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 using namespace Gdiplus;
@@ -17,6 +16,8 @@ using namespace Gdiplus;
 namespace {
 
 constexpr ARGB kWhite = 0xFFFFFFFF;
+// Larger files are no pictures the programs can show; the imaging kit has the same bound.
+constexpr uint64_t kMaxEncodedBytes = uint64_t(1) << 31;
 
 const char16_t* MimeFor(int format)
 {
@@ -37,22 +38,6 @@ const char16_t* MimeFor(int format)
 }
 
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-
-// Reads a whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const WCHAR* path, std::vector<uint8_t>& out)
-{
-    std::ifstream in(win32::ToUtf8(path), std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0)
-        return false;
-    in.seekg(0);
-    out.resize(size_t(size));
-    in.read(reinterpret_cast<char*>(out.data()), size);
-    return in.gcount() == size;
-}
 
 // A new bitmap of the image drawn over white, through a GDI bitmap; null when it fails.
 Bitmap* OverWhite(Bitmap* image)
@@ -145,7 +130,7 @@ BOOL CZPGdiplusBitmap::LoadFile(const WCHAR* path, int)
     if (!IsUsableBitmapPath(path))
         return 0;
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!win32::ReadRegularFile(path, bytes, kMaxEncodedBytes) || bytes.empty())
         return 0;
     return LoadEncoded(std::move(bytes));
 }

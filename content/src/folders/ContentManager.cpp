@@ -11,6 +11,11 @@
 #include "winstring.h"
 #include "winutf.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
+
 namespace {
 
 void SplitFolderAndName(std::u16string_view path, std::u16string& folder, std::u16string& name)
@@ -102,6 +107,29 @@ IZPUnzipper* ContentManager::GetOpenUnzipper()
     return m_unzipper->IsOpen() ? m_unzipper.get() : nullptr;
 }
 
+std::u16string ContentManager::ExtractNestedArchive(const CZPZIPBaseItem& entry)
+{
+    WCHAR temp[MAX_PATH];
+    if (GetTempPathW(MAX_PATH, temp) == 0)
+        return {};
+    const std::u16string folder = win32::CreatePrivateFolder(temp, u"kelvo-");
+    if (folder.empty())
+        return {};
+    // The reader places the item at its path inside the archive below the folder.
+    std::u16string inside;
+    for (const CZPZIPBaseItem* item = &entry; item && item->GetParent(); item = item->GetParent())
+        inside = u"/" + item->Name() + inside;
+    const std::u16string file = folder + inside;
+    struct stat st {};
+    if (!m_unzipper->ExtractToFile(entry.GetKey(), folder.c_str())
+        || ::lstat(win32::NativePath(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::error_code ignored;
+        std::filesystem::remove_all(win32::NativePath(folder), ignored);
+        return {};
+    }
+    return file;
+}
+
 CZPFolder* ContentManager::CreateFolderForPath(LPCWSTR path)
 {
     if (!path || !*path)
@@ -118,16 +146,11 @@ CZPFolder* ContentManager::CreateFolderForPath(LPCWSTR path)
             return nullptr;
         CZPZIPBaseItem* entry = FindArchiveItem(path);
         if (entry && entry->GetKind() == kZipItemArchive) {
-            // An archive inside the archive: extracted beside the others and given to the shell.
-            WCHAR temp[MAX_PATH];
-            GetTempPathW(MAX_PATH, temp);
-            std::u16string target = std::u16string(temp) + u"kelvo";
-            CreateDirectoryW(target.c_str(), nullptr);
-            if (m_unzipper->ExtractToFile(entry->GetKey(), target.c_str())) {
-                const std::u16string file = target + u"\\" + entry->Name();
-                if (m_openExtracted)
-                    m_openExtracted(file.c_str());
-            }
+            // An archive inside the archive: extracted into a folder of its own and given to
+            // the shell, so no other viewer or thread can swap the file under it.
+            const std::u16string file = ExtractNestedArchive(*entry);
+            if (!file.empty() && m_openExtracted)
+                m_openExtracted(file.c_str());
             return nullptr;
         }
         int32_t id = NextContentId();

@@ -2,6 +2,7 @@
 #include "gdiplus/Codecs.h"
 
 #include "gdi/Surface.h"
+#include "fileapi.h"
 #include "winutf.h"
 
 #include <algorithm>
@@ -476,15 +477,11 @@ namespace detail {
 
 } // namespace detail
 
+// Folders, devices and files past this size are no pictures.
 static bool ReadFile(const WCHAR* filename, std::vector<uint8_t>& bytes)
 {
-    std::string path = win32::ToUtf8(filename);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    constexpr uint64_t kMaxFileBytes = uint64_t(1) << 31;
+    return win32::ReadRegularFile(filename, bytes, kMaxFileBytes);
 }
 
 // ---- Image -----------------------------------------------------------------------------------

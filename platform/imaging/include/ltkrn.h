@@ -27,6 +27,7 @@ constexpr int LTERR_NOT_SUPPORTED = -12;
 constexpr int LTERR_USER_ABORT = -13;     // a callback asked to stop
 constexpr int LTERR_NO_COMMENT = -14;
 constexpr int LTERR_TRANSFORM = -15;      // lossless transform refused
+constexpr int LTERR_IMAGE_TOO_LARGE = -16; // more pixels than LtGetMaxPixels allows
 constexpr int LTERR_NO_THUMBNAIL = -65;   // no embedded or reduced thumbnail to give
 
 // Colour order of 24- and 32-bit pixels in memory.
@@ -206,3 +207,12 @@ int LtConvertFromDIB(LTBITMAP* bitmap, const uint8_t* dib, size_t size);
 using LTSTATUSCALLBACK = int (*)(int32_t percent, void* user);
 int LtSetStatusCallback(LTSTATUSCALLBACK callback, void* user, LTSTATUSCALLBACK* previous, void** previousUser);
 int LtGetStatusCallback(LTSTATUSCALLBACK* callback, void** user);
+
+// Largest picture (width × height, in pixels) the kit decodes or allocates, process-wide. A
+// load of a larger picture fails at once with LTERR_IMAGE_TOO_LARGE, before any pixel memory
+// is taken. The default is kDefaultMaxPixels, or the environment variable GLIMMORA_MAX_PIXELS
+// when it holds a positive number; setting 0 or less puts the default back. Setting answers
+// the previous limit.
+constexpr int64_t kDefaultMaxPixels = int64_t(1) << 28;   // 16384 × 16384, 1 GiB at 32 bits
+int64_t LtGetMaxPixels();
+int64_t LtSetMaxPixels(int64_t pixels);

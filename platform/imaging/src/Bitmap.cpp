@@ -164,8 +164,8 @@ int LtAllocateBitmap(LTBITMAP* bitmap, int memoryType)
 {
   if (!bitmap || bitmap->Width <= 0 || bitmap->Height <= 0 || !ValidBits(bitmap->BitsPerPixel))
     return LTERR_INV_PARAMETER;
-  if (int64_t(bitmap->Width) * bitmap->Height > imaging::kMaxPixels)
-    return LTERR_NO_MEMORY;
+  if (imaging::TooManyPixels(bitmap->Width, bitmap->Height))
+    return LTERR_IMAGE_TOO_LARGE;
   bitmap->BytesPerLine = LtBytesPerLine(bitmap->Width, bitmap->BitsPerPixel);
   bitmap->Size = size_t(bitmap->BytesPerLine) * size_t(bitmap->Height);
   try {

@@ -73,7 +73,7 @@ int ParseHeader(const uint8_t* data, size_t size, size_t at, size_t bitsOffset, 
     h->topDown = true;
     h->height = -h->height;
   }
-  if (h->width <= 0 || h->height <= 0 || int64_t(h->width) * h->height > kMaxPixels)
+  if (h->width <= 0 || h->height <= 0)
     return LTERR_BAD_DATA;
   switch (h->bits) {
   case 1: case 4: case 8: case 16: case 24: case 32: break;
@@ -130,14 +130,15 @@ uint8_t Channel(uint32_t pixel, uint32_t mask)
   return uint8_t(((pixel & mask) >> s) * 255 / max);
 }
 
-// RLE into one index per pixel; rows are in file order (bottom up).
+// RLE into one index per pixel; rows are in file order (bottom up). Without a raster, only
+// checks that the data is whole.
 int DecodeRle(const uint8_t* data, size_t size, const Header& h, Raster* raster)
 {
   ByteReader r { data, size };
   r.Seek(h.bitsAt);
   int32_t x = 0, y = 0;
   auto put = [&](uint8_t v) {
-    if (x < h.width && y < h.height)
+    if (raster && x < h.width && y < h.height)
       raster->Row(y)[x] = v;
     ++x;
   };
@@ -186,16 +187,19 @@ int DecodeWith(const uint8_t* data, size_t size, const Header& h, Raster* out)
       palette[i] = { p[0], p[1], p[2], 0 };
     }
   }
+  // The data must be able to fill the picture before its memory is taken.
+  const bool rle = h.compression == BI_RLE8 || h.compression == BI_RLE4;
+  const size_t stride = size_t(LtBytesPerLine(h.width, h.bits));
+  if (rle ? DecodeRle(data, size, h, nullptr) != LT_SUCCESS
+          : stride == 0 || h.bitsAt > size || size_t(h.height) > (size - h.bitsAt) / stride)
+    return LTERR_BAD_DATA;
   if (!raster.Allocate(h.width, h.height, indexed ? 1 : 4))
     return LTERR_NO_MEMORY;
-  if (h.compression == BI_RLE8 || h.compression == BI_RLE4) {
+  if (rle) {
     int r = DecodeRle(data, size, h, &raster);
     if (r != LT_SUCCESS)
       return r;
   } else {
-    const size_t stride = size_t(LtBytesPerLine(h.width, h.bits));
-    if (stride == 0 || h.bitsAt > size || size_t(h.height) > (size - h.bitsAt) / stride)
-      return LTERR_BAD_DATA;
     uint32_t masks[4] = { h.masks[0], h.masks[1], h.masks[2], h.masks[3] };
     if (h.compression == BI_RGB && h.bits == 16) {
       masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F; masks[3] = 0;

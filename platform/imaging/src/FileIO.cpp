@@ -27,29 +27,7 @@ int ReadWholeFile(const char16_t* path, std::vector<uint8_t>* bytes)
 {
   if (!path || !*path)
     return LTERR_INV_PARAMETER;
-  const std::string native = win32::NativePath(path);
-  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return LTERR_FILE_OPEN;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileBytes) {
-    ::close(fd);
-    return LTERR_FILE_OPEN;
-  }
-  bytes->resize(size_t(st.st_size));
-  size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      break;
-    done += size_t(n);
-  }
-  ::close(fd);
-  if (done != bytes->size())
-    return LTERR_FILE_READ;
-  return LT_SUCCESS;
+  return win32::ReadRegularFile(path, *bytes, kMaxFileBytes) ? LT_SUCCESS : LTERR_FILE_OPEN;
 }
 
 // Writes the bytes to a temporary file in the target's folder, syncs it, then renames it over
@@ -237,6 +215,9 @@ int DecodeBytes(const uint8_t* data, size_t size, const char16_t* path, LTBITMAP
   const int vp = ChosenOrientation(read, info, options);
   int format = 0;
   const Codec* codec = CodecForData(data, size, path, &format);
+  // Only JPEG shrinks while decoding; every other type is decoded whole first.
+  if ((minWidth == 0 || codec != &JpegCodec()) && TooManyPixels(read.Width, read.Height))
+    return LTERR_IMAGE_TOO_LARGE;
   if (read.BitsPerPixel <= 24 && !(read.Flags & FILEINFO_HAS_ALPHA))
     read.NoAlphaTest = 1;
   DecodeOptions decodeOptions;
@@ -367,7 +348,7 @@ int OpenReader(const char16_t* path, std::unique_ptr<LTFILEREADER>* out, uint32_
   if (options)
     reader->options = *options;
   const std::string native = win32::NativePath(path);
-  reader->fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  reader->fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);   // a pipe must not hang the load
   if (reader->fd < 0)
     return LTERR_FILE_OPEN;
   struct stat st {};
@@ -649,7 +630,12 @@ int LtLoadMemoryPages(const uint8_t* buffer, size_t size, LTPAGELIST* list, int3
   LTPAGELIST pages;
   int r = LT_SUCCESS;
   if (codec->pages) {
-    r = codec->pages(buffer, size, &pages, bits, order);
+    LTFILEINFO info;
+    r = InfoOf(buffer, size, nullptr, &info, 0, nullptr);
+    if (r == LT_SUCCESS && TooManyPixels(info.Width, info.Height))
+      r = LTERR_IMAGE_TOO_LARGE;
+    if (r == LT_SUCCESS)
+      r = codec->pages(buffer, size, &pages, bits, order);
   } else {
     LTFILEINFO info;
     r = InfoOf(buffer, size, nullptr, &info, FILEINFO_TOTALPAGES, nullptr);

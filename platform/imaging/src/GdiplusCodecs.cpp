@@ -14,6 +14,7 @@ using Gdiplus::codecs::Pixels;
 constexpr CLSID kBmpClsid { 0x557cf400, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 constexpr CLSID kJpegClsid { 0x557cf401, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 constexpr CLSID kGifClsid { 0x557cf402, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
+constexpr CLSID kPngClsid { 0x557cf406, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 constexpr CLSID kTiffClsid { 0x557cf405, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 // Big-endian TIFF files have a signature of their own; this entry only decodes.
 constexpr CLSID kTiffMMClsid { 0x557cf40f, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
@@ -21,6 +22,7 @@ constexpr CLSID kTiffMMClsid { 0x557cf40f, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0
 constexpr BYTE kBmpSig[] = { 'B', 'M' };
 constexpr BYTE kJpegSig[] = { 0xFF, 0xD8, 0xFF };
 constexpr BYTE kGifSig[] = { 'G', 'I', 'F', '8' };
+constexpr BYTE kPngSig[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
 constexpr BYTE kTiffIISig[] = { 'I', 'I', 42, 0 };
 constexpr BYTE kTiffMMSig[] = { 'M', 'M', 0, 42 };
 
@@ -73,6 +75,7 @@ bool DecodeJpeg(const uint8_t* d, size_t n, Pixels& out) { return Decode(d, n, o
 bool DecodeGif(const uint8_t* d, size_t n, Pixels& out) { return Decode(d, n, out, Gdiplus::ImageFormatGIF); }
 bool DecodeTiff(const uint8_t* d, size_t n, Pixels& out) { return Decode(d, n, out, Gdiplus::ImageFormatTIFF); }
 bool DecodeBmp(const uint8_t* d, size_t n, Pixels& out) { return Decode(d, n, out, Gdiplus::ImageFormatBMP); }
+bool DecodePng(const uint8_t* d, size_t n, Pixels& out) { return Decode(d, n, out, Gdiplus::ImageFormatPNG); }
 
 bool HasAlpha(const Pixels& in)
 {
@@ -136,6 +139,10 @@ bool EncodeBmp(const Pixels& in, const Gdiplus::EncoderParameters*, std::vector<
 {
   return Encode(in, FILE_BMP, HasAlpha(in) ? 32 : 24, 0, out);
 }
+bool EncodePng(const Pixels& in, const Gdiplus::EncoderParameters*, std::vector<uint8_t>& out)
+{
+  return Encode(in, FILE_PNG, HasAlpha(in) ? 32 : 24, 6, out);
+}
 
 // CImage: premultiplied pixels, for the types CImage does not read itself.
 bool LoadForCImage(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height,
@@ -169,6 +176,10 @@ void RegisterGdiplusCodecs()
     using Gdiplus::codecs::RegisterCodec;
     RegisterCodec(Codec { kBmpClsid, Gdiplus::ImageFormatBMP, u"BMP Codec", u"*.BMP;*.DIB;*.RLE", u"image/bmp",
                           kBmpSig, sizeof(kBmpSig), DecodeBmp, EncodeBmp });
+    // PNG through the kit as well, so a PNG that lies about its size is refused before its
+    // memory is taken, like every other picture.
+    RegisterCodec(Codec { kPngClsid, Gdiplus::ImageFormatPNG, u"PNG Codec", u"*.PNG", u"image/png", kPngSig,
+                          sizeof(kPngSig), DecodePng, EncodePng });
     RegisterCodec(Codec { kJpegClsid, Gdiplus::ImageFormatJPEG, u"JPEG Codec", u"*.JPG;*.JPEG;*.JPE;*.JFIF",
                           u"image/jpeg", kJpegSig, sizeof(kJpegSig), DecodeJpeg, EncodeJpeg });
     RegisterCodec(Codec { kGifClsid, Gdiplus::ImageFormatGIF, u"GIF Codec", u"*.GIF", u"image/gif", kGifSig,

@@ -2,6 +2,7 @@
 // decodes to the canvas as a player shows it at that frame.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -48,7 +49,16 @@ struct Walk {
   bool interlaced { false };
   int loop { 0 };
   bool trailerMissing { false };   // the data ends cleanly after a record, without 0x3B
+  // What the frames cover within the logical screen: the canvas. A screen far larger than
+  // its frames costs nothing this way.
+  int32_t left { INT32_MAX }, top { INT32_MAX }, right { 0 }, bottom { 0 };
+  int64_t largestFrame { 0 };   // pixels
+  int32_t Width() const { return right > left ? right - left : 0; }
+  int32_t Height() const { return bottom > top ? bottom - top : 0; }
 };
+
+// LZW codes are at least 2 bits and none stands for more than 4096 pixels.
+constexpr int64_t kMaxPixelsPerDataByte = 4 * 4096;
 
 int WalkRecords(const uint8_t* data, size_t size, Walk* walk, GifPtr* out)
 {
@@ -74,13 +84,29 @@ int WalkRecords(const uint8_t* data, size_t size, Walk* walk, GifPtr* out)
       if (walk->frames == 0)
         walk->interlaced = gif->Image.Interlace;
       ++walk->frames;
+      const GifImageDesc& d = gif->Image;
+      if (d.Width <= 0 || d.Height <= 0)
+        return LTERR_BAD_DATA;
+      walk->largestFrame = std::max(walk->largestFrame, int64_t(d.Width) * d.Height);
+      const int32_t r = std::min(d.Left + d.Width, gif->SWidth), b = std::min(d.Top + d.Height, gif->SHeight);
+      if (d.Left < r && d.Top < b) {
+        walk->left = std::min(walk->left, d.Left);
+        walk->top = std::min(walk->top, d.Top);
+        walk->right = std::max(walk->right, r);
+        walk->bottom = std::max(walk->bottom, b);
+      }
       int codeSize = 0;
       GifByteType* block = nullptr;
       if (DGifGetCode(gif.get(), &codeSize, &block) != GIF_OK)
         return LTERR_BAD_DATA;
-      while (block)
+      int64_t dataBytes = 0;
+      while (block) {
+        dataBytes += block[0];
         if (DGifGetCodeNext(gif.get(), &block) != GIF_OK)
           return LTERR_BAD_DATA;
+      }
+      if (int64_t(d.Width) * d.Height > dataBytes * kMaxPixelsPerDataByte)
+        return LTERR_BAD_DATA;
     } else if (type == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
@@ -102,7 +128,7 @@ int WalkRecords(const uint8_t* data, size_t size, Walk* walk, GifPtr* out)
       }
     }
   } while (type != TERMINATE_RECORD_TYPE);
-  if (walk->frames == 0)
+  if (walk->frames == 0 || walk->Width() == 0 || walk->Height() == 0)
     return LTERR_BAD_DATA;
   if (out)
     *out = std::move(gif);
@@ -111,12 +137,15 @@ int WalkRecords(const uint8_t* data, size_t size, Walk* walk, GifPtr* out)
 
 // Reads every frame. A file without its trailer is read with one added; a file cut inside a
 // record is damaged.
-int Slurp(const uint8_t* data, size_t size, Source* src, GifPtr* out, std::vector<uint8_t>* patched)
+int Slurp(const uint8_t* data, size_t size, Source* src, GifPtr* out, std::vector<uint8_t>* patched, Walk* canvas)
 {
-  Walk walk;
+  Walk& walk = *canvas;
   int r = WalkRecords(data, size, &walk, nullptr);
   if (r != LT_SUCCESS)
     return r;
+  // giflib takes each frame's memory whole before reading it: check the frames first.
+  if (TooManyPixels(walk.Width(), walk.Height()) || walk.largestFrame > LtGetMaxPixels())
+    return LTERR_IMAGE_TOO_LARGE;
   if (walk.trailerMissing) {
     patched->assign(data, data + size);
     patched->push_back(0x3B);
@@ -131,7 +160,7 @@ int Slurp(const uint8_t* data, size_t size, Source* src, GifPtr* out, std::vecto
   GifPtr holder(gif);
   if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1)
     return LTERR_BAD_DATA;
-  if (gif->SWidth <= 0 || gif->SHeight <= 0 || int64_t(gif->SWidth) * gif->SHeight > kMaxPixels)
+  if (gif->SWidth <= 0 || gif->SHeight <= 0)
     return LTERR_BAD_DATA;
   *out = std::move(holder);
   return LT_SUCCESS;
@@ -169,18 +198,18 @@ int LoopCount(GifFileType* gif)
   return 0;
 }
 
-// Draws a frame over a BGRA canvas of the screen's size.
-void DrawFrame(const Frame& f, int32_t sw, int32_t sh, uint8_t* canvas)
+// Draws a frame over a BGRA canvas of sw × sh whose top left is (ox, oy) on the screen.
+void DrawFrame(const Frame& f, int32_t ox, int32_t oy, int32_t sw, int32_t sh, uint8_t* canvas)
 {
   const GifImageDesc& d = f.image->ImageDesc;
   if (!f.map || !f.image->RasterBits)
     return;
   for (int32_t y = 0; y < d.Height; ++y) {
-    const int32_t cy = d.Top + y;
+    const int32_t cy = d.Top - oy + y;
     if (cy < 0 || cy >= sh)
       continue;
     for (int32_t x = 0; x < d.Width; ++x) {
-      const int32_t cx = d.Left + x;
+      const int32_t cx = d.Left - ox + x;
       if (cx < 0 || cx >= sw)
         continue;
       const int index = f.image->RasterBits[size_t(y) * d.Width + x];
@@ -196,10 +225,11 @@ void DrawFrame(const Frame& f, int32_t sw, int32_t sh, uint8_t* canvas)
   }
 }
 
-void ClearRect(const GifImageDesc& d, int32_t sw, int32_t sh, uint8_t* canvas)
+void ClearRect(const GifImageDesc& d, int32_t ox, int32_t oy, int32_t sw, int32_t sh, uint8_t* canvas)
 {
-  for (int32_t y = std::max(d.Top, 0); y < std::min(d.Top + d.Height, sh); ++y)
-    for (int32_t x = std::max(d.Left, 0); x < std::min(d.Left + d.Width, sw); ++x)
+  const int32_t left = d.Left - ox, top = d.Top - oy;
+  for (int32_t y = std::max(top, 0); y < std::min(top + d.Height, sh); ++y)
+    for (int32_t x = std::max(left, 0); x < std::min(left + d.Width, sw); ++x)
       std::memset(canvas + (size_t(y) * sw + x) * 4, 0, 4);
 }
 
@@ -212,11 +242,11 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
     return r;
   if (page > walk.frames)
     return LTERR_PAGE_NOT_FOUND;
-  info->Width = gif->SWidth;
-  info->Height = gif->SHeight;
+  info->Width = walk.Width();
+  info->Height = walk.Height();
   info->BitsPerPixel = 8;
-  info->AnimationWidth = gif->SWidth;
-  info->AnimationHeight = gif->SHeight;
+  info->AnimationWidth = walk.Width();
+  info->AnimationHeight = walk.Height();
   info->AnimationLoop = walk.loop;
   if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
     const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
@@ -237,12 +267,13 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
   Source src {};
   GifPtr gif;
   std::vector<uint8_t> patched;
-  int r = Slurp(data, size, &src, &gif, &patched);
+  Walk canvas;
+  int r = Slurp(data, size, &src, &gif, &patched, &canvas);
   if (r != LT_SUCCESS)
     return r;
   if (options.page < 1 || options.page > gif->ImageCount)
     return LTERR_PAGE_NOT_FOUND;
-  const int32_t sw = gif->SWidth, sh = gif->SHeight;
+  const int32_t ox = canvas.left, oy = canvas.top, sw = canvas.Width(), sh = canvas.Height();
   Raster raster;
   if (!raster.Allocate(sw, sh, 4))
     return LTERR_NO_MEMORY;
@@ -252,11 +283,11 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
     const Frame f = FrameAt(gif.get(), i);
     if (f.gcb.DisposalMode == DISPOSE_PREVIOUS)
       saved = raster.pixels;
-    DrawFrame(f, sw, sh, raster.pixels.data());
+    DrawFrame(f, ox, oy, sw, sh, raster.pixels.data());
     if (i + 1 == options.page)
       break;
     if (f.gcb.DisposalMode == DISPOSE_BACKGROUND)
-      ClearRect(f.image->ImageDesc, sw, sh, raster.pixels.data());
+      ClearRect(f.image->ImageDesc, ox, oy, sw, sh, raster.pixels.data());
     else if (f.gcb.DisposalMode == DISPOSE_PREVIOUS && !saved.empty())
       raster.pixels = saved;
   }
@@ -281,12 +312,13 @@ int Pages(const uint8_t* data, size_t size, LTPAGELIST* list, int32_t bits, int 
   Source src {};
   GifPtr gif;
   std::vector<uint8_t> patched;
-  int r = Slurp(data, size, &src, &gif, &patched);
+  Walk canvas;
+  int r = Slurp(data, size, &src, &gif, &patched, &canvas);
   if (r != LT_SUCCESS)
     return r;
   LTPAGELIST pages;
-  pages.Width = gif->SWidth;
-  pages.Height = gif->SHeight;
+  pages.Width = canvas.Width();
+  pages.Height = canvas.Height();
   pages.Loop = LoopCount(gif.get());
   if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
     const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
@@ -312,8 +344,8 @@ int Pages(const uint8_t* data, size_t size, LTPAGELIST* list, int32_t bits, int 
     r = RasterToBitmap(std::move(raster), bits == 0 ? 8 : bits, order, &page);
     if (r != LT_SUCCESS)
       return r;
-    page.Left = d.Left;
-    page.Top = d.Top;
+    page.Left = d.Left - canvas.left;
+    page.Top = d.Top - canvas.top;
     page.DelayMs = f.gcb.DelayTime * 10;
     page.Disposal = f.gcb.DisposalMode;
     page.Transparency = f.gcb.TransparentColor;

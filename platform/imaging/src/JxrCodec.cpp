@@ -43,7 +43,7 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
   if (options.page > 1)
     return LTERR_PAGE_NOT_FOUND;
   jxr::Picture p;
-  int r = Result(jxr::Decode(data, size, kMaxPixels, &p));
+  int r = Result(jxr::Decode(data, size, LtGetMaxPixels(), &p));
   if (r != LT_SUCCESS)
     return r;
   Raster raster;

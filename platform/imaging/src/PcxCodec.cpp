@@ -71,6 +71,11 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
     return r;
   const size_t scan = size_t(h.bytesPerLine) * h.planes;
   std::vector<uint8_t> line(scan);
+  // A run gives at most 63 bytes and stops at the end of a line: the data must be able to
+  // fill every line before the picture's memory is taken.
+  const uint64_t leastPerLine = h.rle ? (scan + 62) / 63 * 2 : scan;
+  if (size - 128 < leastPerLine * uint64_t(h.height))
+    return LTERR_BAD_DATA;
   Raster raster;
   const bool truecolour = h.bits == 8 && h.planes >= 3;
   if (!raster.Allocate(h.width, h.height, truecolour ? 3 : 1))

@@ -1,5 +1,6 @@
 // PNG through libpng: alpha is kept; palettes stay palettes when 8 bits are asked for.
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,28 @@ struct Reader {
   }
   ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
 };
+
+// Bytes of compressed picture data (all IDAT chunks), read from the chunk headers.
+uint64_t IdatBytes(const uint8_t* data, size_t size)
+{
+  ByteReader r { data, size };
+  r.Seek(8);
+  uint64_t total = 0;
+  while (r.ok && r.pos + 8 <= size) {
+    const uint32_t length = r.B32();
+    const bool idat = std::memcmp(data + r.pos, "IDAT", 4) == 0;
+    r.Skip(4);
+    if (idat)
+      total += std::min<uint64_t>(length, size - r.pos);
+    if (std::memcmp(data + r.pos - 4, "IEND", 4) == 0)
+      break;
+    r.Skip(size_t(length) + 4);
+  }
+  return total;
+}
+
+// A deflate stream gives at most 1032 bytes for each byte (258 bytes from a 2-bit code pair).
+constexpr uint64_t kMaxDeflateExpansion = 1032;
 
 int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page)
 {
@@ -105,6 +128,10 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
   const bool trns = png_get_valid(r.png, r.info, PNG_INFO_tRNS);
   const int32_t w = int32_t(png_get_image_width(r.png, r.info));
   const int32_t h = int32_t(png_get_image_height(r.png, r.info));
+  // Refuse before taking memory when the data is too short for the picture it declares.
+  const uint64_t storedBits = uint64_t(w) * uint64_t(h) * uint64_t(depth) * png_get_channels(r.png, r.info);
+  if ((storedBits + 7) / 8 > IdatBytes(data, size) * kMaxDeflateExpansion)
+    return LTERR_BAD_DATA;
   int channels = 4;
   if (depth == 16)
     png_set_strip_16(r.png);

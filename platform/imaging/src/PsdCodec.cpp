@@ -39,7 +39,7 @@ int ParseHeader(const uint8_t* data, size_t size, Header* h)
   h->depth = r.B16();
   h->mode = r.B16();
   if (!r.ok || h->channels < 1 || h->channels > 56 || h->width == 0 || h->height == 0
-      || h->width > 300000 || h->height > 300000 || uint64_t(h->width) * h->height > uint64_t(kMaxPixels))
+      || h->width > 300000 || h->height > 300000)
     return LTERR_BAD_DATA;
   if (h->depth != 8 && h->depth != 16)
     return LTERR_NOT_SUPPORTED;
@@ -66,6 +66,33 @@ int ColourChannels(const Header& h)
   case kCmyk: return 4;
   default: return 1;
   }
+}
+
+// Checks, before the planes are allocated, that the data after the compression word holds
+// every row the picture needs: raw rows whole, or a PackBits row table whose rows lie inside
+// the data and are each long enough for a row (a pair of bytes gives at most 128).
+bool DataCanHoldPicture(const uint8_t* data, size_t size, size_t at, uint16_t compression, const Header& h,
+                        int wanted, size_t rowBytes)
+{
+  const uint64_t rows = uint64_t(wanted) * h.height;
+  if (compression == 0)
+    return at <= size && rows * rowBytes <= size - at;
+  if (compression != 1)
+    return true;   // refused by the decoder
+  const uint64_t table = uint64_t(h.channels) * h.height * 2;
+  if (at > size || table > size - at)
+    return false;
+  const uint64_t minRow = (rowBytes + 127) / 128 * 2;
+  uint64_t packed = 0;
+  ByteReader counts { data, size };
+  counts.Seek(at);
+  for (uint64_t i = 0; i < rows; ++i) {
+    const uint16_t n = counts.B16();
+    if (n < minRow)
+      return false;
+    packed += n;
+  }
+  return packed <= size - at - table;
 }
 
 int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page)
@@ -98,10 +125,12 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
     return LTERR_BAD_DATA;
   const size_t bytesPerSample = h.depth / 8;
   const size_t rowBytes = size_t(h.width) * bytesPerSample;
-  std::vector<uint8_t> planes(size_t(wanted) * h.height * h.width);
   ByteReader rd { data, size };
   rd.Seek(h.dataAt);
   const uint16_t compression = rd.B16();
+  if (!DataCanHoldPicture(data, size, rd.pos, compression, h, wanted, rowBytes))
+    return LTERR_BAD_DATA;
+  std::vector<uint8_t> planes(size_t(wanted) * h.height * h.width);
   std::vector<uint8_t> row(rowBytes);
   auto store = [&](int c, uint32_t y) {
     uint8_t* d = planes.data() + (size_t(c) * h.height + y) * h.width;

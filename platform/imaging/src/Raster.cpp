@@ -10,7 +10,7 @@ namespace imaging {
 
 bool Raster::Allocate(int32_t w, int32_t h, int ch)
 {
-  if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPixels)
+  if (w <= 0 || h <= 0 || TooManyPixels(w, h))
     return false;
   width = w;
   height = h;

@@ -26,8 +26,9 @@ struct Raster {
   bool Allocate(int32_t w, int32_t h, int ch);
 };
 
-// Largest picture the kit will allocate, so a damaged header cannot ask for absurd memory.
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
+// Largest picture the kit will allocate (LtGetMaxPixels), so a lying header cannot ask for
+// absurd memory.
+inline bool TooManyPixels(int64_t width, int64_t height) { return width * height > LtGetMaxPixels(); }
 
 // A bitmap whose pixels the caller overwrites whole: they are not cleared first.
 int AllocateBitmapUncleared(LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits, int order,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include <tiffio.h>
 
@@ -95,6 +96,60 @@ TiffPtr OpenRead(Stream* s)
   return TiffPtr(Open(s, "rm"));
 }
 
+// Most bytes one byte of data can decode to, for the compressions with a known bound: a
+// PackBits pair repeats a byte 128 times, a deflate length code of 2 bits gives 258 bytes,
+// and an LZW code of at least 9 bits gives at most 4096 bytes.
+uint64_t MaxExpansion(uint16_t compression)
+{
+  switch (compression) {
+  case COMPRESSION_NONE: return 1;
+  case COMPRESSION_PACKBITS: return 64;
+  case COMPRESSION_ADOBE_DEFLATE: case COMPRESSION_DEFLATE: return 1032;
+  case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+  default: return 0;   // no useful bound (fax, JPEG …)
+  }
+}
+
+// Checks, before any pixel memory is taken, that every strip or tile the directory needs
+// lies inside the data and that the data can hold the picture it declares: a table cut short,
+// pointing past the end, or far too small for the size claimed is damage.
+bool StripsCanHoldPicture(TIFF* tif, size_t fileSize, uint32_t height)
+{
+  const bool tiled = TIFFIsTiled(tif);
+  const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  if (count == 0)
+    return false;
+  uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, spp = 1;
+  uint32_t rowsPerStrip = height;
+  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
+  const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
+  uint64_t stored = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    int error = 0;
+    const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+    const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &error);
+    if (error || bytes == 0 || offset > fileSize || bytes > fileSize - offset)
+      return false;
+    if (compression == COMPRESSION_NONE) {
+      const uint32_t first = (i % stripsPerPlane) * rowsPerStrip;
+      const uint64_t needed = tiled ? TIFFTileSize64(tif) : TIFFVStripSize64(tif, std::min(rowsPerStrip, height - first));
+      if (bytes < needed)
+        return false;
+    }
+    stored += bytes;
+  }
+  const uint64_t ratio = MaxExpansion(compression);
+  if (ratio == 0)
+    return true;
+  const uint64_t decoded = tiled ? TIFFTileSize64(tif) * count
+                                 : TIFFScanlineSize64(tif) * height * (planar == PLANARCONFIG_SEPARATE ? spp : 1);
+  return decoded <= stored * ratio;
+}
+
 int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page)
 {
   Stream s { data, nullptr, size, 0 };
@@ -157,14 +212,16 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
   const bool alpha = TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0;
-  if (w == 0 || h == 0 || int64_t(w) * h > kMaxPixels)
+  if (w == 0 || h == 0)
     return LTERR_BAD_DATA;
-  std::vector<uint32_t> rgba;
-  try {
-    rgba.resize(size_t(w) * h);
-  } catch (const std::bad_alloc&) {
+  if (TooManyPixels(w, h))
+    return LTERR_IMAGE_TOO_LARGE;
+  if (!StripsCanHoldPicture(tif.get(), size, h))
+    return LTERR_BAD_DATA;
+  // libtiff writes every pixel, so the buffer need not be cleared first.
+  std::unique_ptr<uint32_t[]> rgba(new (std::nothrow) uint32_t[size_t(w) * h]);
+  if (!rgba)
     return LTERR_NO_MEMORY;
-  }
   // Ask for the rows as they are stored (libtiff flips only within a class of orientations);
   // the kit applies the orientation itself.
   int request = ORIENTATION_TOPLEFT;
@@ -174,7 +231,8 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
   case ORIENTATION_BOTLEFT: case ORIENTATION_LEFTBOT: request = ORIENTATION_BOTLEFT; break;
   default: break;
   }
-  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, rgba.data(), request, 0))
+  // Stop at the first strip that cannot be read: a picture with missing parts is no picture.
+  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, rgba.get(), request, 1))
     return LTERR_BAD_DATA;
   // Rows for bottom-origin requests come bottom first.
   const bool bottomFirst = request == ORIENTATION_BOTLEFT || request == ORIENTATION_BOTRIGHT;
@@ -183,7 +241,7 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
   if (!raster.Allocate(int32_t(w), int32_t(h), grey ? 1 : alpha ? 4 : 3))
     return LTERR_NO_MEMORY;
   for (uint32_t y = 0; y < h; ++y) {
-    const uint32_t* src = rgba.data() + size_t(bottomFirst ? h - 1 - y : y) * w;
+    const uint32_t* src = rgba.get() + size_t(bottomFirst ? h - 1 - y : y) * w;
     uint8_t* d = raster.Row(int32_t(y));
     for (uint32_t x = 0; x < w; ++x) {
       const uint32_t p = src[x];

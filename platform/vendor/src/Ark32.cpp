@@ -122,25 +122,64 @@ bool SafeRelativeParts(std::string_view name, std::vector<std::string>& parts)
     return !parts.empty();
 }
 
-// A link target is acceptable when, read from the link's own folder, it never leaves the
-// extraction folder.
-bool LinkStaysInside(const std::vector<std::string>& linkParts, std::string_view target)
+bool IsWithin(const fs::path& base, const fs::path& p)
+{
+    auto b = base.begin(), q = p.begin();
+    for (; b != base.end(); ++b, ++q)
+        if (q == p.end() || *b != *q)
+            return false;
+    return true;
+}
+
+// A link target is acceptable when, followed from the link's own folder through what is
+// already on disk, it never leaves the extraction folder. Links made earlier are followed by
+// their real targets, so a chain (a/l -> .., then a/l2 -> l/..) is judged by where it really
+// lands. ".." is only taken after parts that exist: a part made later could be a link.
+bool LinkStaysInside(const fs::path& base, const std::vector<std::string>& linkParts, std::string_view target)
 {
     if (target.empty() || target.front() == '/' || target.front() == '\\')
         return false;
-    long depth = static_cast<long>(linkParts.size()) - 1;
+    fs::path at = base;
+    bool real = true; // `at` exists on disk with every link on the way resolved
+    // The link's own folders are made as plain folders when missing (a link on the way is
+    // refused by the writer), so only the target's parts can be links.
+    for (size_t i = 0; i + 1 < linkParts.size(); ++i) {
+        at /= linkParts[i];
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(at, ec)))
+            return false;
+    }
+    auto step = [&](const std::string& part) {
+        if (part == "..") {
+            if (!real || at == base)
+                return false;
+            at = at.parent_path();
+            return IsWithin(base, at);
+        }
+        at /= part;
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(at, ec);
+        if (!real || ec || !fs::exists(st)) {
+            real = false;
+            return true;
+        }
+        if (fs::is_symlink(st)) {
+            at = fs::canonical(at, ec);
+            if (ec) {
+                real = false; // dangling: nothing may climb out of it
+                return true;
+            }
+        }
+        return IsWithin(base, at);
+    };
     size_t start = 0;
     while (start <= target.size()) {
         size_t end = target.find_first_of("/\\", start);
         if (end == std::string_view::npos)
             end = target.size();
-        std::string_view part = target.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0)
-                return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
+        const std::string part(target.substr(start, end - start));
+        if (!part.empty() && part != "." && !step(part))
+            return false;
         start = end + 1;
     }
     return true;
@@ -432,13 +471,8 @@ private:
         const mode_t type = archive_entry_filetype(entry);
         if (archive_entry_hardlink(entry))
             return Fail(kArkErrUnsupported);
-        if (type == AE_IFLNK) {
-            const char* target = archive_entry_symlink(entry);
-            if (!target || !LinkStaysInside(parts, target))
-                return Fail(kArkErrUnsafePath);
-        } else if (type != AE_IFREG && type != AE_IFDIR) {
+        if (type != AE_IFLNK && type != AE_IFREG && type != AE_IFDIR)
             return Fail(kArkErrUnsupported); // devices, pipes, sockets
-        }
 
         // The folder itself is resolved once, so that a symbolic link on the way to it is
         // allowed while links inside it are not.
@@ -450,6 +484,17 @@ private:
         fs::path target = base;
         for (const auto& p : parts)
             target /= p;
+        if (type == AE_IFLNK) {
+            const char* linkTarget = archive_entry_symlink(entry);
+            if (!linkTarget || !LinkStaysInside(base, parts, linkTarget))
+                return Fail(kArkErrUnsafePath);
+            // Replacing what is there by a link would change where links checked earlier lead;
+            // only the very same link may be made again.
+            const fs::file_status existing = fs::symlink_status(target, ec);
+            if (!ec && fs::exists(existing)
+                && !(fs::is_symlink(existing) && fs::read_symlink(target, ec) == fs::path(linkTarget) && !ec))
+                return Fail(kArkErrUnsafePath);
+        }
 
         DiskWriter disk(archive_write_disk_new());
         if (!disk)

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -412,6 +413,114 @@ TEST_F(ArkTest, DamagedArchivesGiveErrorsNotCrashes)
     RecordingStream out;
     EXPECT_FALSE(m_ark.ExtractItem(0, &out));
     EXPECT_EQ(m_ark.GetLastError(), kArkErrNotOpened);
+}
+
+// Every link below the folder, followed to its end, stays inside it.
+void ExpectEverythingResolvesInside(const fs::path& dest)
+{
+    const fs::path base = fs::canonical(dest);
+    for (auto it = fs::recursive_directory_iterator(dest); it != fs::recursive_directory_iterator(); ++it) {
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(it->path(), ec);
+        ASSERT_FALSE(ec) << it->path();
+        const std::string r = real.string(), b = base.string();
+        EXPECT_TRUE(r == b || r.compare(0, b.size() + 1, b + "/") == 0) << it->path() << " -> " << real;
+    }
+}
+
+TEST_F(ArkTest, LinkChainsNeverLeadOutOfTheFolder)
+{
+    struct Case {
+        const char* name;
+        std::vector<arktest::Entry> entries;
+        std::vector<int> refused; // items whose extraction must fail
+    } cases[] = {
+        { "a link through an earlier link to the parent",
+            { { "a", "", AE_IFDIR }, { "a/l", "", AE_IFLNK, ".." }, { "a/l2", "", AE_IFLNK, "l/.." } }, { 2 } },
+        { "a link to the folder itself, then up through it",
+            { { "l", "", AE_IFLNK, "." }, { "l2", "", AE_IFLNK, "l/.." } }, { 1 } },
+        { "a link up through a part made later",
+            { { "x", "", AE_IFLNK, "y/.." }, { "y", "", AE_IFLNK, "." } }, { 0 } },
+        { "a folder replaced by a link after a link went up through it",
+            { { "d", "", AE_IFDIR }, { "l", "", AE_IFLNK, "d/.." }, { "d", "", AE_IFLNK, "." } }, { 2 } },
+        { "up through a dangling link",
+            { { "s", "", AE_IFLNK, "sub" }, { "t", "", AE_IFLNK, "s/../.." } }, { 1 } },
+        { "down and up again, one step too far",
+            { { "a/b/c", "", AE_IFDIR }, { "up", "", AE_IFLNK, "a/b/c/../../.." },
+                { "up2", "", AE_IFLNK, "a/b/c/../../../.." } },
+            { 2 } },
+        { "links that stay inside",
+            { { "pics/2024/p.jpg", "jpeg" }, { "pics/latest", "", AE_IFLNK, "2024/p.jpg" },
+                { "pics/2024/same", "", AE_IFLNK, "../2024/./p.jpg" }, { "future", "", AE_IFLNK, "not/yet" } },
+            {} },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path top = root() / ("case" + std::to_string(n));
+        const fs::path dest = top / "dest";
+        fs::create_directories(dest);
+        fs::path p = Make("links" + std::to_string(n++) + ".tar", { "paxr" }, c.entries);
+        ASSERT_TRUE(m_ark.Open(W(p).c_str()));
+        for (int i = 0; i < m_ark.GetItemCount(); ++i) {
+            const std::u16string name = m_ark.GetItem(i)->path;
+            const bool refuse = std::find(c.refused.begin(), c.refused.end(), i) != c.refused.end();
+            const BOOL ok = m_ark.ExtractItem(i, W(dest).c_str());
+            EXPECT_EQ(ok != FALSE, !refuse) << win32::ToUtf8(name);
+            if (refuse) {
+                EXPECT_EQ(m_ark.GetLastError(), kArkErrUnsafePath) << win32::ToUtf8(name);
+            }
+        }
+        m_ark.Close();
+        ExpectEverythingResolvesInside(dest);
+        // Nothing appeared beside the folder.
+        EXPECT_EQ(std::distance(fs::directory_iterator(top), fs::directory_iterator()), 1);
+    }
+    // Extracting the same archive again remakes its links.
+    fs::path again = Make("again.tar", { "paxr" }, { { "l", "", AE_IFLNK, "f" } });
+    ASSERT_TRUE(m_ark.Open(W(again).c_str()));
+    EXPECT_TRUE(m_ark.ExtractItem(0, W(root() / "again").c_str()));
+    EXPECT_TRUE(m_ark.ExtractItem(0, W(root() / "again").c_str())) << m_ark.GetLastError();
+}
+
+TEST_F(ArkTest, AFailedEntryLeavesNoFileBehind)
+{
+    std::string payload;
+    for (int i = 0; i < 40000; ++i)
+        payload += std::to_string(i * 7919 % 10007);
+    const fs::path good = Make("good.zip", { "zip" }, { { "photo.jpg", payload } });
+    const std::string bytes = ReadFile(good);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "data bytes changed (CRC or inflate error)", [&] {
+             std::string b = bytes;
+             for (size_t i = 200; i < 260; ++i)
+                 b[i] = static_cast<char>(b[i] ^ 0x33);
+             return b;
+         }() },
+        { "data cut inside the entry", [&] {
+             std::string b = bytes.substr(0, bytes.size() / 2);
+             // Keep the central directory so the entry is still listed.
+             b += bytes.substr(bytes.find("PK\x01\x02"));
+             return b;
+         }() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = root() / "damaged.zip";
+        WriteFile(file, c.bytes);
+        const fs::path dest = root() / "out";
+        fs::remove_all(dest);
+        if (!m_ark.Open(W(file).c_str()))
+            continue; // refused whole: nothing written either
+        ASSERT_EQ(m_ark.GetItemCount(), 1);
+        EXPECT_FALSE(m_ark.ExtractItem(0, W(dest).c_str()));
+        EXPECT_NE(m_ark.GetLastError(), kArkOk);
+        EXPECT_FALSE(fs::exists(dest / "photo.jpg"));
+        m_ark.Close();
+    }
 }
 
 } // namespace

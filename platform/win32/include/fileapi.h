@@ -13,8 +13,10 @@
 #include "wintime.h"
 #include "wintypes.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Access rights.
 constexpr DWORD FILE_READ_DATA = 0x0001;
@@ -231,5 +233,14 @@ namespace win32 {
 // The one conversion of a Windows-style path to the native one used by every call above.
 std::string NativePath(std::u16string_view path);
 std::string NativePath(LPCWSTR path);
+
+// Reads a whole regular file (by its native path) of at most `limit` bytes into `out`; false,
+// with `out` empty, for a missing file, a folder or device, a larger file or a short read.
+bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit);
+
+// A new, empty folder below `parent` named `prefix` plus six random characters, readable only by
+// the user (0700); its native path, or empty when it cannot be made. One per operation, so that
+// two programs or threads never meet in it.
+std::u16string CreatePrivateFolder(LPCWSTR parent, LPCWSTR prefix);
 
 } // namespace win32

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -184,6 +186,42 @@ TEST_F(FilePath, TempFileNamesAreUniqueAndCreated)
 
     EXPECT_EQ(GetTempFileNameW(WPath("nofolder").c_str(), u"x", 0, first), 0u);
     EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+}
+
+TEST_F(FilePath, PrivateFoldersAreNewAndTheUsersOwn)
+{
+    const std::u16string a = win32::CreatePrivateFolder(Wide(tempDir()).c_str(), u"kelvo-");
+    const std::u16string b = win32::CreatePrivateFolder((Wide(tempDir()) + u"\\").c_str(), u"kelvo-");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_NE(a, b);
+    for (const std::u16string& folder : { a, b }) {
+        const std::filesystem::path p = win32::ToUtf8(folder);
+        EXPECT_EQ(p.parent_path(), tempDir());
+        EXPECT_EQ(p.filename().string().rfind("kelvo-", 0), 0u);
+        EXPECT_TRUE(std::filesystem::is_empty(p));
+        EXPECT_EQ(std::filesystem::status(p).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+    }
+    EXPECT_TRUE(win32::CreatePrivateFolder(WPath("nofolder").c_str(), u"x").empty());
+}
+
+TEST_F(FilePath, ReadRegularFileReadsOnlyWholeRegularFiles)
+{
+    Make("pics/a.bin", "twelve bytes");
+    std::filesystem::create_directories(Path("pics/folder.bin"));
+    ASSERT_EQ(mkfifo(Path("pics/pipe.bin").c_str(), 0600), 0);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(win32::ReadRegularFile(WPath("pics\\a.bin").c_str(), bytes, 12)) << "backslashes, at the limit";
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "twelve bytes");
+    EXPECT_FALSE(win32::ReadRegularFile(WPath("pics/a.bin").c_str(), bytes, 11));
+    EXPECT_TRUE(bytes.empty());
+    for (const char* refused : { "pics/folder.bin", "pics/pipe.bin", "pics/missing.bin" }) {
+        bytes.assign(3, 1);
+        EXPECT_FALSE(win32::ReadRegularFile(WPath(refused).c_str(), bytes, 1 << 20)) << refused;
+        EXPECT_TRUE(bytes.empty()) << refused;
+    }
+    EXPECT_FALSE(win32::ReadRegularFile(nullptr, bytes, 1));
 }
 
 TEST_F(FilePath, CurrentDirectory)

@@ -40,6 +40,9 @@ public:
 
 private:
     std::u16string FindArchivePath(LPCWSTR path);
+    // Extracts an archive entry into a new private temporary folder; the path of the file
+    // written, or empty when the extraction failed or wrote no regular file there.
+    std::u16string ExtractNestedArchive(const CZPZIPBaseItem& entry);
 
     std::vector<FolderChanged> m_listeners;
     FolderHolder m_current;
