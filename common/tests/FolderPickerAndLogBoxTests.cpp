@@ -2,7 +2,7 @@
 #include "common/log/CLogEntry.h"
 #include "common/log/DebugLog.h"
 
-#include "TempEnv.h"
+#include "OwnedDialogTest.h"
 #include "atldlgs.h"
 #include "usertest.h"
 #include "winutf.h"
@@ -17,65 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::deque<std::function<void(HWND)>> g_steps;
-
-LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ENTERIDLE) {
-        HWND waiting = reinterpret_cast<HWND>(lParam);
-        if (g_steps.empty()) {
-            EndDialog(waiting, IDCANCEL);
-        } else {
-            auto step = std::move(g_steps.front());
-            g_steps.pop_front();
-            step(waiting);
-            PostMessageW(hwnd, WM_NULL, 0, 0);
-        }
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void Press(int vk)
-{
-    user::test::Key(vk, true);
-    user::test::Key(vk, false);
-}
-
-std::u16string Text(HWND hwnd)
-{
-    WCHAR buffer[512] {};
-    GetWindowTextW(hwnd, buffer, 512);
-    return buffer;
-}
-
-class OwnedDialogs : public glimmora::test::TempEnvTest {
-protected:
-    void SetUp() override
-    {
-        static bool registered = [] {
-            WNDCLASSEXW wc {};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = OwnerProc;
-            wc.lpszClassName = u"PickerTestOwner";
-            return RegisterClassExW(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        user::test::UseManualClock();
-        user::test::ResetInputState();
-        g_steps.clear();
-        owner = CreateWindowExW(0, u"PickerTestOwner", u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 800, 600, nullptr,
-            nullptr, nullptr, nullptr);
-        ASSERT_NE(owner, nullptr);
-        SetForegroundWindow(owner);
-    }
-    void TearDown() override
-    {
-        g_steps.clear();
-        DestroyWindow(owner);
-    }
-    HWND owner { nullptr };
-};
+using glimmora::test::Press;
+using glimmora::test::WindowText;
+using OwnedDialogs = glimmora::test::OwnedDialogTest;
 
 } // namespace
 
@@ -89,14 +33,14 @@ TEST_F(OwnedDialogs, BrowseForFolderStartsAtTheGivenFolderAndReturnsThePath)
     // Opens on the folder, selected and expanded; the list's item chosen with a click.
     std::vector<std::u16string> items;
     std::u16string field;
-    g_steps.push_back([&](HWND dialog) {
+    steps.push_back([&](HWND dialog) {
         HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
         for (LRESULT i = 0, n = SendMessageW(list, LB_GETCOUNT, 0, 0); i < n; ++i) {
             WCHAR item[256] {};
             SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item));
             items.push_back(item);
         }
-        field = Text(GetDlgItem(dialog, IDC_BROWSE_EDIT));
+        field = WindowText(GetDlgItem(dialog, IDC_BROWSE_EDIT));
         RECT r {};
         SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
         POINT p { r.left + 5, (r.top + r.bottom) / 2 };
@@ -104,19 +48,19 @@ TEST_F(OwnedDialogs, BrowseForFolderStartsAtTheGivenFolderAndReturnsThePath)
         user::test::MouseMove(p.x, p.y);
         user::test::Click();
     });
-    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    steps.push_back([](HWND) { Press(VK_RETURN); });
     EXPECT_EQ(BrowseForFolder(owner, baseText.c_str()), baseText + u"/2025");
     EXPECT_EQ(items, (std::vector<std::u16string> { u"[..]", u"2024", u"2025" }));
     EXPECT_EQ(field, u"albums");
 
     // Confirming at once gives the initial folder; cancelling gives nothing.
-    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    steps.push_back([](HWND) { Press(VK_RETURN); });
     EXPECT_EQ(BrowseForFolder(owner, baseText.c_str()), baseText);
-    g_steps.push_back([](HWND) { Press(VK_ESCAPE); });
+    steps.push_back([](HWND) { Press(VK_ESCAPE); });
     EXPECT_EQ(BrowseForFolder(owner, baseText.c_str()), u"");
 
     // Without an owner the active window owns it.
-    g_steps.push_back([&](HWND dialog) {
+    steps.push_back([&](HWND dialog) {
         EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner);
         Press(VK_RETURN);
     });
@@ -131,9 +75,9 @@ TEST_F(OwnedDialogs, DebuggingBoxEntriesShowAMessageBoxOverTheActiveWindow)
     std::u16string caption, text;
     HWND boxOwner = nullptr;
     HWND icon = nullptr;
-    g_steps.push_back([&](HWND box) {
-        caption = Text(box);
-        text = Text(GetDlgItem(box, 0xFFFF));
+    steps.push_back([&](HWND box) {
+        caption = WindowText(box);
+        text = WindowText(GetDlgItem(box, 0xFFFF));
         boxOwner = GetWindow(box, GW_OWNER);
         icon = GetDlgItem(box, 20);
         EXPECT_NE(GetDlgItem(box, IDOK), nullptr);
@@ -141,7 +85,7 @@ TEST_F(OwnedDialogs, DebuggingBoxEntriesShowAMessageBoxOverTheActiveWindow)
         Press(VK_RETURN);
     });
     { CLogEntry(CLogEntry::Logging) << u"값이 범위 밖입니다"; }
-    EXPECT_TRUE(g_steps.empty());
+    EXPECT_TRUE(steps.empty());
     EXPECT_EQ(caption, u"DebuggingBox");
     EXPECT_EQ(text, u"Logging: 값이 범위 밖입니다\n");
     EXPECT_EQ(boxOwner, owner);

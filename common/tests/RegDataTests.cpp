@@ -36,90 +36,94 @@ struct Expected {
     RegValueKind kind;
     int defaultValue;
     int event;
-    bool secret;
+    unsigned flags; // RegValueFlag bits
 };
+
+constexpr unsigned Prev = RegValueFlag::Previous;
+constexpr unsigned Secret = RegValueFlag::Secret;
+constexpr unsigned AutoLogin = RegValueFlag::AutoLoginOnly;
 
 constexpr RegValueKind D = RegValueKind::Dword;
 constexpr RegValueKind S = RegValueKind::String;
 constexpr RegValueKind B = RegValueKind::Binary;
 
 const Expected kExpected[] = {
-    { Id::ShellContext, u"Environ", u"ShellContext", D, 1, 0, false },
-    { Id::AutoUpdate, u"Environ", u"AutoUpdate", D, 0, 1, false },
-    { Id::SaveAlertAfterEdit, u"Environ", u"SaveAlertAfterEdit", D, 1, 2, false },
-    { Id::AlertDefaultViewer, u"Environ", u"AlertDefaultViewer", D, 1, 3, false },
-    { Id::ImgProcessingAtPlusMinus, u"Environ", u"ImgProcessingAtPlusMinus", D, 1, 4, false },
-    { Id::HideMinimapAtPlus, u"Environ", u"HideMinimapAtPlus", D, 0, 5, false },
-    { Id::AutoRotate, u"Environ", u"AutoRotate", D, 1, 6, false },
-    { Id::ShowLoadingState, u"Environ", u"ShowLoadingState", D, 1, 7, false },
-    { Id::UseThumbnailStamp, u"Environ", u"UseThumbnailStamp", D, 1, 8, false },
-    { Id::UseNavigation, u"Environ", u"UseNavigation", D, 0, 9, false },
-    { Id::ChangeLeftRightPhoto, u"Environ", u"ChangeLeftRightPhoto", D, 0, 10, false },
-    { Id::AlwaysOnTop, u"Environ", u"AlwaysOnTop", D, 0, 11, false },
-    { Id::ThumbNailView, u"Environ", u"ThumbNailView", D, 0, 12, false },
-    { Id::ChangeTransPhoto, u"Environ", u"ChangeTransPhoto", D, 0, 13, false },
-    { Id::MusicPath, u"Environ", u"MusicPath", S, 0, 14, false },
-    { Id::MusicNameInternal, u"Environ", u"MusicNameInternal", S, 0, 14, false },
-    { Id::ChooseEMail, u"Environ", u"ChooseEMail", D, 0, 15, false },
-    { Id::VeloramailOrOutlook, u"Environ", u"VeloramailOrOutlook", D, 0, 16, false },
-    { Id::UseAutoLogin, u"Environ", u"UseAutoLogin", D, 0, 18, false },
-    { Id::SaveIdInfo, u"Environ", u"SaveIdInfo", D, 0, 19, false },
-    { Id::SavePwInfo, u"Environ", u"SavePwInfo", D, 0, 20, false },
-    { Id::ExcuteAutoLogin, u"Environ", u"ExcuteAutoLogin", D, 0, 21, false },
-    { Id::UseSSL, u"Environ", u"UseSSL", D, 1, 17, false },
-    { Id::LoginID, u"Environ", u"LoginID", S, 0, None, false },
-    { Id::OptLoginId, u"Environ", u"OptLoginId", S, 0, 62, false },
-    { Id::OptLoginPw, u"Environ", u"OptLoginPw", S, 0, 63, true },
-    { Id::OptLoginInfo, u"Environ", u"OptLoginInfo", D, 0, 64, false },
-    { Id::KeepOtp, u"Environ", u"KeepOtp", D, 0, 66, false },
-    { Id::KeepOtpInfo, u"Environ", u"KeepOtpInfo", S, 0, 65, true },
-    { Id::ThumbRound, u"Environ", u"ThumbRound", D, 1, 57, false },
-    { Id::ShowThumbNail, u"Environ", u"ShowThumbNail", D, 1, 58, false },
-    { Id::HoldFocus, u"Environ", u"HoldFocus", D, 1, 60, false },
-    { Id::CenterFocus, u"Environ", u"CenterFocus", D, 0, 59, false },
-    { Id::UseMinimapCursor, u"Environ", u"UseMinimapCursor", D, 0, 61, false },
-    { Id::HowToShowList, u"Etc", u"HowToShowList", D, -1, 22, false },
-    { Id::HowToSortList, u"Etc", u"HowToSortList", D, -1, 23, false },
-    { Id::HowToSortAscend, u"Etc", u"HowToSortAscend", D, 1, 24, false },
-    { Id::HowToTreeViewWidth, u"Etc", u"HowToTreeViewWidth", D, -1, 25, false },
-    { Id::HowToFitShowingPhoto, u"Etc", u"HowToFitShowingPhoto", D, 0, 26, false },
-    { Id::LastHowToFitShowingPhoto, u"Etc", u"LastHowToFitShowingPhoto", D, 0, 26, false },
-    { Id::LockShowingPhoto, u"Etc", u"LockShowingPhoto", D, 0, 27, false },
-    { Id::ZoomModeLeftPhoto, u"Etc", u"ZoomModeLeftPhoto", D, 0, 28, false },
-    { Id::ZoomLeftPhoto, u"Etc", u"ZoomLeftPhoto", D, 0, 29, false },
-    { Id::ZoomModeRightPhoto, u"Etc", u"ZoomModeRightPhoto", D, 0, 30, false },
-    { Id::ZoomRightPhoto, u"Etc", u"ZoomRightPhoto", D, 0, 31, false },
-    { Id::HideFilenameInListview, u"Etc", u"HideFilenameInListview", D, 1, 32, false },
-    { Id::SetTopMost, u"Etc", u"SetTopMost", D, 0, 33, false },
-    { Id::ShowPhotoDetailedInfo, u"Etc", u"ShowPhotoDetailedInfo", D, 0, 34, false },
-    { Id::PhotoPlusRatio, u"Etc", u"PhotoPlusRatio", D, 0, 35, false },
-    { Id::SlideshowMusicType, u"Etc", u"SlideshowMusicType", D, 1, None, false },
-    { Id::SlideshowMusicOn, u"Etc", u"SlideshowMusicOn", D, 1, 36, false },
-    { Id::SlideshowMusicRepeat, u"Etc", u"SlideshowMusicRepeat", D, 1, 37, false },
-    { Id::SlideshowPeriod, u"Etc", u"SlideshowPeriod", D, 3, 38, false },
-    { Id::SlideshowTheme, u"Etc", u"SlideshowTheme", D, 0, 40, false },
-    { Id::LastDirIDSize, u"Etc", u"LastDirIDSize", D, 0, 45, false },
-    { Id::SlideshowFilenameShow, u"Etc", u"SlideshowFilenameShow", D, 0, 39, false },
-    { Id::DrawThumbnailSize, u"Etc", u"DrawThumbnailSize", D, 150, 41, false },
-    { Id::DefaultViewerAlertCheck, u"Etc", u"DefaultViewerAlertCheck", D, 0, 42, false },
-    { Id::TreeFoldBookmark, u"Etc", u"TreeFoldBookmark", D, 0, 53, false },
-    { Id::TreeFoldMyPC, u"Etc", u"TreeFoldMyPC", D, 0, 54, false },
-    { Id::TreeFoldStovia, u"Etc", u"TreeFoldStovia", D, 1, 55, false },
-    { Id::TreeFoldBtnTools, u"Etc", u"TreeFoldBtnTools", D, 0, 56, false },
-    { Id::VeloraLoginCookie, u"Etc", u"VeloraLoginCookie", S, 0, None, true },
-    { Id::LastDir, u"Etc", u"LastDir", B, 0, 45, false },
-    { Id::LastDirID, u"Etc", u"LastDirID", B, 0, 45, false },
-    { Id::LastPathType, u"Etc", u"LastPathType", D, 0, 45, false },
-    { Id::ShowSlideToolBar, u"Etc", u"ShowSlideToolBar", D, 0, 50, false },
-    { Id::ThumbListMaximize, u"Etc", u"ThumbListMaximize", D, 0, 52, false },
-    { Id::ShowTwoPhoto, u"Etc", u"ShowTwoPhoto", D, 0, 48, false },
-    { Id::ShowToolBar, u"Etc", u"ShowToolBar", D, 0, 49, false },
-    { Id::ImportSavePath, u"Import", u"ImportSavePath", S, 0, 67, false },
-    { Id::ImportSubFolder, u"Import", u"ImportSubFolder", D, 0, 68, false },
-    { Id::ImportSubFolderIndex, u"Import", u"ImportSubFolderIndex", D, 0, 69, false },
-    { Id::ImportPass, u"Import", u"ImportPass", D, 1, 70, false },
-    { Id::ImportUploadToStovia, u"Import", u"ImportUploadToStovia", D, 1, 71, false },
-    { Id::InstallEvent, u"Event", u"InstallEvent", D, 1, 72, false },
+    { Id::ShellContext, u"Environ", u"ShellContext", D, 1, 0, 0 },
+    { Id::AutoUpdate, u"Environ", u"AutoUpdate", D, 0, 1, 0 },
+    { Id::SaveAlertAfterEdit, u"Environ", u"SaveAlertAfterEdit", D, 1, 2, 0 },
+    { Id::AlertDefaultViewer, u"Environ", u"AlertDefaultViewer", D, 1, 3, 0 },
+    { Id::ImgProcessingAtPlusMinus, u"Environ", u"ImgProcessingAtPlusMinus", D, 1, 4, Prev },
+    { Id::HideMinimapAtPlus, u"Environ", u"HideMinimapAtPlus", D, 0, 5, Prev },
+    { Id::AutoRotate, u"Environ", u"AutoRotate", D, 1, 6, Prev },
+    { Id::ShowLoadingState, u"Environ", u"ShowLoadingState", D, 1, 7, 0 },
+    { Id::UseThumbnailStamp, u"Environ", u"UseThumbnailStamp", D, 1, 8, 0 },
+    { Id::UseNavigation, u"Environ", u"UseNavigation", D, 0, 9, Prev },
+    { Id::ChangeLeftRightPhoto, u"Environ", u"ChangeLeftRightPhoto", D, 0, 10, Prev },
+    { Id::AlwaysOnTop, u"Environ", u"AlwaysOnTop", D, 0, 11, 0 },
+    { Id::ThumbNailView, u"Environ", u"ThumbNailView", D, 0, 12, 0 },
+    { Id::ChangeTransPhoto, u"Environ", u"ChangeTransPhoto", D, 0, 13, 0 },
+    { Id::MusicPath, u"Environ", u"MusicPath", S, 0, 14, 0 },
+    { Id::MusicNameInternal, u"Environ", u"MusicNameInternal", S, 0, 14, 0 },
+    { Id::ChooseEMail, u"Environ", u"ChooseEMail", D, 0, 15, 0 },
+    { Id::VeloramailOrOutlook, u"Environ", u"VeloramailOrOutlook", D, 0, 16, 0 },
+    { Id::UseAutoLogin, u"Environ", u"UseAutoLogin", D, 0, 18, 0 },
+    { Id::SaveIdInfo, u"Environ", u"SaveIdInfo", D, 0, 19, 0 },
+    { Id::SavePwInfo, u"Environ", u"SavePwInfo", D, 0, 20, 0 },
+    { Id::ExcuteAutoLogin, u"Environ", u"ExcuteAutoLogin", D, 0, 21, 0 },
+    { Id::UseSSL, u"Environ", u"UseSSL", D, 1, 17, 0 },
+    { Id::LoginID, u"Environ", u"LoginID", S, 0, None, AutoLogin },
+    { Id::OptLoginId, u"Environ", u"OptLoginId", S, 0, 62, 0 },
+    { Id::OptLoginPw, u"Environ", u"OptLoginPw", S, 0, 63, Secret },
+    { Id::OptLoginInfo, u"Environ", u"OptLoginInfo", D, 0, 64, 0 },
+    { Id::KeepOtp, u"Environ", u"KeepOtp", D, 0, 66, 0 },
+    { Id::KeepOtpInfo, u"Environ", u"KeepOtpInfo", S, 0, 65, Secret },
+    { Id::ThumbRound, u"Environ", u"ThumbRound", D, 1, 57, 0 },
+    { Id::ShowThumbNail, u"Environ", u"ShowThumbNail", D, 1, 58, 0 },
+    { Id::HoldFocus, u"Environ", u"HoldFocus", D, 1, 60, 0 },
+    { Id::CenterFocus, u"Environ", u"CenterFocus", D, 0, 59, 0 },
+    { Id::UseMinimapCursor, u"Environ", u"UseMinimapCursor", D, 0, 61, 0 },
+    { Id::HowToShowList, u"Etc", u"HowToShowList", D, -1, 22, 0 },
+    { Id::HowToSortList, u"Etc", u"HowToSortList", D, -1, 23, 0 },
+    { Id::HowToSortAscend, u"Etc", u"HowToSortAscend", D, 1, 24, 0 },
+    { Id::HowToTreeViewWidth, u"Etc", u"HowToTreeViewWidth", D, -1, 25, 0 },
+    { Id::HowToFitShowingPhoto, u"Etc", u"HowToFitShowingPhoto", D, 0, 26, 0 },
+    { Id::LastHowToFitShowingPhoto, u"Etc", u"LastHowToFitShowingPhoto", D, 0, 26, 0 },
+    { Id::LockShowingPhoto, u"Etc", u"LockShowingPhoto", D, 0, 27, 0 },
+    { Id::ZoomModeLeftPhoto, u"Etc", u"ZoomModeLeftPhoto", D, 0, 28, 0 },
+    { Id::ZoomLeftPhoto, u"Etc", u"ZoomLeftPhoto", D, 0, 29, 0 },
+    { Id::ZoomModeRightPhoto, u"Etc", u"ZoomModeRightPhoto", D, 0, 30, 0 },
+    { Id::ZoomRightPhoto, u"Etc", u"ZoomRightPhoto", D, 0, 31, 0 },
+    { Id::HideFilenameInListview, u"Etc", u"HideFilenameInListview", D, 1, 32, 0 },
+    { Id::SetTopMost, u"Etc", u"SetTopMost", D, 0, 33, 0 },
+    { Id::ShowPhotoDetailedInfo, u"Etc", u"ShowPhotoDetailedInfo", D, 0, 34, 0 },
+    { Id::PhotoPlusRatio, u"Etc", u"PhotoPlusRatio", D, 0, 35, 0 },
+    { Id::SlideshowMusicType, u"Etc", u"SlideshowMusicType", D, 1, None, 0 },
+    { Id::SlideshowMusicOn, u"Etc", u"SlideshowMusicOn", D, 1, 36, 0 },
+    { Id::SlideshowMusicRepeat, u"Etc", u"SlideshowMusicRepeat", D, 1, 37, 0 },
+    { Id::SlideshowPeriod, u"Etc", u"SlideshowPeriod", D, 3, 38, 0 },
+    { Id::SlideshowTheme, u"Etc", u"SlideshowTheme", D, 0, 40, 0 },
+    { Id::LastDirIDSize, u"Etc", u"LastDirIDSize", D, 0, 45, 0 },
+    { Id::SlideshowFilenameShow, u"Etc", u"SlideshowFilenameShow", D, 0, 39, 0 },
+    { Id::DrawThumbnailSize, u"Etc", u"DrawThumbnailSize", D, 150, 41, 0 },
+    { Id::DefaultViewerAlertCheck, u"Etc", u"DefaultViewerAlertCheck", D, 0, 42, 0 },
+    { Id::TreeFoldBookmark, u"Etc", u"TreeFoldBookmark", D, 0, 53, 0 },
+    { Id::TreeFoldMyPC, u"Etc", u"TreeFoldMyPC", D, 0, 54, 0 },
+    { Id::TreeFoldStovia, u"Etc", u"TreeFoldStovia", D, 1, 55, 0 },
+    { Id::TreeFoldBtnTools, u"Etc", u"TreeFoldBtnTools", D, 0, 56, 0 },
+    { Id::VeloraLoginCookie, u"Etc", u"VeloraLoginCookie", S, 0, None, Secret },
+    { Id::LastDir, u"Etc", u"LastDir", B, 0, 45, 0 },
+    { Id::LastDirID, u"Etc", u"LastDirID", B, 0, 45, 0 },
+    { Id::LastPathType, u"Etc", u"LastPathType", D, 0, 45, 0 },
+    { Id::ShowSlideToolBar, u"Etc", u"ShowSlideToolBar", D, 0, 50, 0 },
+    { Id::ThumbListMaximize, u"Etc", u"ThumbListMaximize", D, 0, 52, 0 },
+    { Id::ShowTwoPhoto, u"Etc", u"ShowTwoPhoto", D, 0, 48, 0 },
+    { Id::ShowToolBar, u"Etc", u"ShowToolBar", D, 0, 49, 0 },
+    { Id::ImportSavePath, u"Import", u"ImportSavePath", S, 0, 67, 0 },
+    { Id::ImportSubFolder, u"Import", u"ImportSubFolder", D, 0, 68, 0 },
+    { Id::ImportSubFolderIndex, u"Import", u"ImportSubFolderIndex", D, 0, 69, 0 },
+    { Id::ImportPass, u"Import", u"ImportPass", D, 1, 70, 0 },
+    { Id::ImportUploadToStovia, u"Import", u"ImportUploadToStovia", D, 1, 71, 0 },
+    { Id::InstallEvent, u"Event", u"InstallEvent", D, 1, 72, 0 },
 };
 
 std::u16string Key(const char16_t* section)
@@ -190,10 +194,8 @@ TEST_F(RegDataTest, TheValueTableMatchesRowByRow)
         EXPECT_EQ(CZPRegData::SectionKey(row.section), Key(e.section));
         EXPECT_EQ(row.kind, e.kind);
         EXPECT_EQ(row.event, e.event);
-        EXPECT_EQ((row.flags & RegValueFlag::Secret) != 0, e.secret);
-        if (e.kind == RegValueKind::Dword) {
-            EXPECT_EQ(row.defaultValue, e.defaultValue);
-        }
+        EXPECT_EQ(row.flags, e.flags);
+        EXPECT_EQ(row.defaultValue, e.defaultValue);
     }
 }
 
@@ -232,7 +234,7 @@ TEST_F(RegDataTest, EveryTextLoadsFromItsSectionOrItsSecretStore)
         if (e.kind != RegValueKind::String)
             continue;
         const std::u16string text = u"text of " + std::u16string(e.name);
-        if (e.secret) {
+        if (e.flags & Secret) {
             ASSERT_TRUE(m_secrets.Set(Key(e.section), e.name, text));
             // A copy in the clear in the registry is never believed.
             WriteString(Key(e.section), e.name, u"clear text");
@@ -250,12 +252,12 @@ TEST_F(RegDataTest, EveryTextLoadsFromItsSectionOrItsSecretStore)
 
     // Numbers where texts belong read as empty texts.
     for (const Expected& e : kExpected) {
-        if (e.kind == RegValueKind::String && !e.secret)
+        if (e.kind == RegValueKind::String && !(e.flags & Secret))
             WriteDword(Key(e.section), e.name, 5);
     }
     store = Loaded();
     for (const Expected& e : kExpected) {
-        if (e.kind == RegValueKind::String && !e.secret) {
+        if (e.kind == RegValueKind::String && !(e.flags & Secret)) {
             EXPECT_EQ(store->Text(e.id), u"") << Utf8(e.name);
         }
     }
@@ -290,7 +292,7 @@ TEST_F(RegDataTest, SettersRaiseTheirEventAndSaveIntoTheirSection)
             DWORD value = 0;
             EXPECT_TRUE(m_registry.ReadDword(Key(e.section).c_str(), e.name, value));
             EXPECT_EQ(value, 9000u + static_cast<DWORD>(e.id));
-        } else if (e.secret) {
+        } else if (e.flags & Secret) {
             EXPECT_FALSE(HasValue(Key(e.section), e.name));
             std::u16string text;
             EXPECT_TRUE(m_secrets.Get(Key(e.section), e.name, text));

@@ -228,10 +228,10 @@ void CZPRegData::SaveSection(RegSection section)
         }
         if (!slot.changed)
             continue;
-        slot.changed = false;
+        BOOL written = TRUE;
         switch (row.kind) {
         case RegValueKind::Dword:
-            registry.WriteDword(key.c_str(), row.name, static_cast<DWORD>(slot.number));
+            written = registry.WriteDword(key.c_str(), row.name, static_cast<DWORD>(slot.number));
             break;
         case RegValueKind::String:
             if (row.flags & RegValueFlag::Secret) {
@@ -240,18 +240,20 @@ void CZPRegData::SaveSection(RegSection section)
                 else
                     Secrets().Set(key, row.name, slot.text);
             } else if (!(row.flags & RegValueFlag::AutoLoginOnly) || GetUseAutoLogin()) {
-                registry.WriteString(key.c_str(), row.name, slot.text.c_str());
+                written = registry.WriteString(key.c_str(), row.name, slot.text.c_str());
             }
             break;
         case RegValueKind::Binary:
             if (row.id == RegValueId::LastDir) {
-                registry.WriteBinary(key.c_str(), row.name, m_lastDir.data(), kLastDirBytes);
+                written = registry.WriteBinary(key.c_str(), row.name, m_lastDir.data(), kLastDirBytes);
             } else if (row.id == RegValueId::LastDirID && m_lastDirID) {
-                registry.WriteBinary(key.c_str(), row.name, m_lastDirID.get(),
+                written = registry.WriteBinary(key.c_str(), row.name, m_lastDirID.get(),
                     static_cast<DWORD>(GetLastDirIDSize()));
             }
             break;
         }
+        // A value whose write failed stays changed, so that the next Save writes it again.
+        slot.changed = written != TRUE;
     }
 }
 

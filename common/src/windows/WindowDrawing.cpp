@@ -1,11 +1,14 @@
 #include "common/windows/WindowDrawing.h"
 
 #include "windows/FontKey.h"
+#include "win32/UniqueHandle.h"
 #include "xamlui/FontManager.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 int SkinImageStateWidth(Gdiplus::Image* image)
 {
@@ -74,82 +77,98 @@ uint32_t ReadWord(const uint8_t* p)
 
 } // namespace
 
-HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent)
-{
-    BITMAP bm {};
-    if (!bitmap || GetObjectW(bitmap, sizeof(bm), &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
-        return nullptr;
+namespace {
 
-    // 1. Let GetDIBits describe the bitmap in its own format.
-    std::vector<uint8_t> info(kInfoWithMasks, 0);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    HDC ic = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
-    if (!ic)
-        return nullptr;
-    auto height = static_cast<UINT>(bm.bmHeight);
-    if (GetDIBits(ic, bitmap, 0, height, nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS) == 0) {
-        DeleteDC(ic);
-        return nullptr;
-    }
-    int bpp = header->biBitCount;
-    // Pixels of fewer bits are never compared with the key: refuse them instead of giving a
-    // region that means nothing.
-    if (bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
-        DeleteDC(ic);
-        return nullptr;
-    }
+using InformationContext = UniqueHandle<HDC, DeleteDC>;
 
-    // 2. Room for the pixels, 4 bytes more so that a 24-bit pixel reads as a 32-bit word.
+// A bitmap's pixels as GetDIBits describes them, in the bitmap's own format: the header with
+// its colour masks (or, for 8 bits, the colour table), and every row.
+struct DibPixels {
+    std::vector<uint8_t> info;
+    std::vector<uint8_t> bits;
+
+    const BITMAPINFOHEADER& Header() const { return *reinterpret_cast<const BITMAPINFOHEADER*>(info.data()); }
+    int Bpp() const { return Header().biBitCount; }
+    int Width() const { return Header().biWidth; }
+    int Rows() const { return std::abs(Header().biHeight); }
     // Rows follow the DIB's own layout, which need not be the bitmap's.
-    const int width = header->biWidth;
-    const int rows = std::abs(header->biHeight);
-    const size_t stride = static_cast<size_t>(((width * bpp + 31) / 32) * 4);
-    std::vector<uint8_t> pixels(std::max<size_t>(header->biSizeImage, stride * rows) + 4, 0);
-    if (bpp == 8) {
+    size_t Stride() const { return static_cast<size_t>(((Width() * Bpp() + 31) / 32) * 4); }
+    const uint8_t* Row(int y) const
+    {
+        const bool bottomUp = Header().biHeight > 0;
+        return bits.data() + static_cast<size_t>(bottomUp ? Rows() - 1 - y : y) * Stride();
+    }
+};
+
+// Pixels of fewer bits are never compared with the key: they are refused instead of giving a
+// region that means nothing.
+bool ComparableDepth(int bpp) { return bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
+
+std::optional<DibPixels> ReadDibPixels(HBITMAP bitmap, int height)
+{
+    DibPixels dib;
+    dib.info.assign(kInfoWithMasks, 0);
+    reinterpret_cast<BITMAPINFOHEADER*>(dib.info.data())->biSize = sizeof(BITMAPINFOHEADER);
+    const InformationContext ic(CreateICW(u"DISPLAY", nullptr, nullptr, nullptr));
+    if (!ic)
+        return std::nullopt;
+    const auto rows = static_cast<UINT>(height);
+    if (GetDIBits(ic.Get(), bitmap, 0, rows, nullptr, reinterpret_cast<BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS) == 0)
+        return std::nullopt;
+    if (!ComparableDepth(dib.Bpp()))
+        return std::nullopt;
+
+    // 4 bytes more than the rows, so that a 24-bit pixel reads as a 32-bit word.
+    dib.bits.assign(std::max<size_t>(dib.Header().biSizeImage, dib.Stride() * dib.Rows()) + 4, 0);
+    if (dib.Bpp() == 8) {
         std::vector<uint8_t> table(kInfoWithTable, 0);
-        std::memcpy(table.data(), info.data(), sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD));
-        info.swap(table);
-        header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+        std::memcpy(table.data(), dib.info.data(), sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD));
+        dib.info.swap(table);
     }
+    if (GetDIBits(ic.Get(), bitmap, 0, rows, dib.bits.data(), reinterpret_cast<BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS) == 0)
+        return std::nullopt;
+    return dib;
+}
 
-    // 3. Read all rows.
-    int read = GetDIBits(ic, bitmap, 0, height, pixels.data(), reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS);
-    DeleteDC(ic);
-    if (read == 0)
-        return nullptr;
+// The key in DIB byte order (blue, green, red), packed like the pixels for 16 bits.
+uint32_t KeyInDibOrder(const DibPixels& dib, COLORREF transparent)
+{
+    if (dib.Bpp() != 16)
+        return ((transparent & 0xFF) << 16) | (transparent & 0xFF00) | ((transparent >> 16) & 0xFF);
+    const auto* masks = reinterpret_cast<const DWORD*>(dib.info.data() + sizeof(BITMAPINFOHEADER));
+    const uint32_t r = GetRValue(transparent), g = GetGValue(transparent), b = GetBValue(transparent);
+    const bool rgb565 = dib.Header().biCompression == BI_BITFIELDS && masks[1] == 0x07E0;
+    return rgb565 ? (b >> 3) | ((g >> 2) << 5) | ((r >> 3) << 11) : (b >> 3) | ((g >> 3) << 5) | ((r >> 3) << 10);
+}
 
-    // 4. The key in DIB byte order (blue, green, red), packed like the pixels for 16 bits.
-    uint32_t key = ((transparent & 0xFF) << 16) | (transparent & 0xFF00) | ((transparent >> 16) & 0xFF);
-    const auto* masks = reinterpret_cast<const DWORD*>(info.data() + sizeof(BITMAPINFOHEADER));
-    if (bpp == 16) {
-        uint32_t r = GetRValue(transparent), g = GetGValue(transparent), b = GetBValue(transparent);
-        bool rgb565 = header->biCompression == BI_BITFIELDS && masks[1] == 0x07E0;
-        key = rgb565 ? (b >> 3) | ((g >> 2) << 5) | ((r >> 3) << 11) : (b >> 3) | ((g >> 3) << 5) | ((r >> 3) << 10);
+bool IsOpaque(const DibPixels& dib, const uint8_t* row, int x, uint32_t key)
+{
+    switch (dib.Bpp()) {
+    case 8: {
+        const auto* colours = reinterpret_cast<const uint32_t*>(dib.info.data() + sizeof(BITMAPINFOHEADER));
+        const DWORD used = dib.Header().biClrUsed;
+        const int tableSize = static_cast<int>(used ? std::min<DWORD>(used, 256) : 256);
+        const int index = row[x];
+        return index >= tableSize || colours[index] != key;
     }
-    const auto* colours = reinterpret_cast<const uint32_t*>(info.data() + sizeof(BITMAPINFOHEADER));
-    const int tableSize = bpp == 8 ? static_cast<int>(header->biClrUsed ? std::min<DWORD>(header->biClrUsed, 256) : 256) : 0;
+    case 16: return static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8)) != (key & 0xFFFF);
+    case 24: return (ReadWord(row + 3 * x) & 0xFFFFFF) != key;
+    default: return (ReadWord(row + 4 * x) & 0xFFFFFF) != key; // our 32-bit pixels carry alpha: colour bytes only
+    }
+}
 
-    // 5.–7. One rectangle per run of opaque pixels, rows from the top of the image.
+// One rectangle per run of opaque pixels, rows from the top of the image.
+std::vector<RECT> OpaqueRuns(const DibPixels& dib, uint32_t key)
+{
     std::vector<RECT> rects;
+    const int width = dib.Width();
+    const int rows = dib.Rows();
     rects.reserve(static_cast<size_t>(rows));
-    const bool bottomUp = header->biHeight > 0;
     for (int y = 0; y < rows; ++y) {
-        const uint8_t* row = pixels.data() + static_cast<size_t>(bottomUp ? rows - 1 - y : y) * stride;
+        const uint8_t* row = dib.Row(y);
         int start = -1;
         for (int x = 0; x < width; ++x) {
-            bool opaque;
-            if (bpp == 8) {
-                int index = row[x];
-                opaque = index >= tableSize || colours[index] != key;
-            } else if (bpp == 16) {
-                opaque = static_cast<uint32_t>(row[2 * x] | (row[2 * x + 1] << 8)) != (key & 0xFFFF);
-            } else if (bpp == 24) {
-                opaque = (ReadWord(row + 3 * x) & 0xFFFFFF) != key;
-            } else {
-                // Our 32-bit pixels carry alpha: compare the colour bytes only.
-                opaque = (ReadWord(row + 4 * x) & 0xFFFFFF) != key;
-            }
+            const bool opaque = IsOpaque(dib, row, x, key);
             if (opaque && start < 0) {
                 start = x;
             } else if (!opaque && start >= 0) {
@@ -160,8 +179,11 @@ HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent)
         if (start >= 0)
             rects.push_back({ start, y, width, y + 1 });
     }
+    return rects;
+}
 
-    // 8. The region from the rectangles.
+HRGN RegionFromRects(const std::vector<RECT>& rects)
+{
     std::vector<uint8_t> data(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
     auto* rd = reinterpret_cast<RGNDATA*>(data.data());
     rd->rdh.dwSize = sizeof(RGNDATAHEADER);
@@ -172,4 +194,17 @@ HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent)
     if (!rects.empty())
         std::memcpy(data.data() + sizeof(RGNDATAHEADER), rects.data(), rects.size() * sizeof(RECT));
     return ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), rd);
+}
+
+} // namespace
+
+HRGN CreateRegionFromBitmap(HBITMAP bitmap, COLORREF transparent)
+{
+    BITMAP bm {};
+    if (!bitmap || GetObjectW(bitmap, sizeof(bm), &bm) == 0 || bm.bmWidth <= 0 || bm.bmHeight <= 0)
+        return nullptr;
+    const std::optional<DibPixels> dib = ReadDibPixels(bitmap, bm.bmHeight);
+    if (!dib)
+        return nullptr;
+    return RegionFromRects(OpaqueRuns(*dib, KeyInDibOrder(*dib, transparent)));
 }

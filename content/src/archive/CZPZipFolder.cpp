@@ -109,10 +109,10 @@ int CZPZipFolder::CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t 
 void CZPZipFolder::Sort(int32_t key, int32_t ascending)
 {
     CZPLock lock(&m_lock);
-    if (key >= 0 && key <= 5) {
-        std::sort(m_contents.begin(), m_contents.end(), [&](IZPContentBase* a, IZPContentBase* b) {
+    if (IsSortKey(key)) {
+        std::sort(m_contents.begin(), m_contents.end(), [&](const Holder& a, const Holder& b) {
             const int kinds = Order(a->GetKind(), b->GetKind());
-            const int order = kinds ? kinds : CompareContents(a, b, key, nullptr);
+            const int order = kinds ? kinds : CompareContents(a.Get(), b.Get(), key, nullptr);
             return ascending == 1 ? order < 0 : order > 0;
         });
     }

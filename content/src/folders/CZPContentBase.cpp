@@ -10,6 +10,7 @@
 #include "content/folders/PidlUtil.h"
 
 #include "fileapi.h"
+#include "win32/ComPtr.h"
 #include "shlwapi.h"
 #include "winlocale.h"
 #include "winstring.h"
@@ -218,14 +219,13 @@ BOOL CZPContentBase::Rename(LPCWSTR newName, int32_t& useOperator)
     m_name = newName;
     PidlFree(m_pidl);
     m_pidl = nullptr;
-    IShellFolder* folder = nullptr;
+    ComPtr<IShellFolder> folder;
     LPCITEMIDLIST parentPidl = m_parent ? m_parent->GetAbsolutePidl() : nullptr;
-    if (!parentPidl || !BindFolder(parentPidl, &folder))
+    if (!parentPidl || !BindFolder(parentPidl, folder.Put()))
         return FALSE;
     LPITEMIDLIST item = nullptr;
-    if (PidlParseInFolder(folder, newName, &item))
+    if (PidlParseInFolder(folder.Get(), newName, &item))
         m_pidl = item;
-    folder->Release();
     return result;
 }
 

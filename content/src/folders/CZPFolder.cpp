@@ -6,6 +6,8 @@
 #include "content/folders/IZPFileOperator.h"
 #include "content/folders/PidlUtil.h"
 
+#include "shell/ItemIdList.h"
+#include "win32/ComPtr.h"
 #include "winstring.h"
 #include "wintime.h"
 
@@ -29,41 +31,43 @@ int Order(const T& a, const T& b)
 } // namespace
 
 CZPFolder::CZPFolder(int32_t& id, LPCITEMIDLIST absolute, LPCITEMIDLIST last, LPCWSTR parentPath, LPCWSTR name)
-    : CZPContentBase(id, last, nullptr, name)
+    : CZPFolder(NoShell {}, id, last, nullptr, name)
 {
-    m_kind = kKindFolder;
-    ResetFields();
     if (!absolute)
         return;
-    m_absolutePidl = PidlClone(absolute);
-    m_loader = std::make_unique<CZPShellContentLoader>();
     m_parentPath = parentPath ? parentPath : u"";
     m_fullPath = m_parentPath.empty() && (!name || !*name) ? std::u16string() : JoinPath(m_parentPath, name);
-    CreateFileTypeInfo();
-    int32_t notify = 0;
-    CZPFolder::RefreshFileInfo(notify);
+    AttachShellItem(absolute);
 }
 
 CZPFolder::CZPFolder(int32_t& id, LPCITEMIDLIST absolute, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR name)
+    : CZPFolder(NoShell {}, id, relative, parent, name)
+{
+    if (!absolute)
+        return;
+    m_fullPath = JoinPath(parent ? parent->GetPath() : u"", name);
+    AttachShellItem(absolute);
+}
+
+CZPFolder::CZPFolder(NoShell, int32_t& id, CZPFolder* parent, LPCWSTR name)
+    : CZPFolder(NoShell {}, id, nullptr, parent, name)
+{
+}
+
+CZPFolder::CZPFolder(NoShell, int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR name)
     : CZPContentBase(id, relative, parent, name)
 {
     m_kind = kKindFolder;
     ResetFields();
-    if (!absolute)
-        return;
+}
+
+void CZPFolder::AttachShellItem(LPCITEMIDLIST absolute)
+{
     m_absolutePidl = PidlClone(absolute);
     m_loader = std::make_unique<CZPShellContentLoader>();
-    m_fullPath = JoinPath(parent ? parent->GetPath() : u"", name);
     CreateFileTypeInfo();
     int32_t notify = 0;
     CZPFolder::RefreshFileInfo(notify);
-}
-
-CZPFolder::CZPFolder(NoShell, int32_t& id, CZPFolder* parent, LPCWSTR name)
-    : CZPContentBase(id, nullptr, parent, name)
-{
-    m_kind = kKindFolder;
-    ResetFields();
 }
 
 CZPFolder::~CZPFolder()
@@ -107,7 +111,7 @@ BOOL CZPFolder::RefreshFileInfo(int32_t& notify)
 void CZPFolder::ResetFields()
 {
     m_loaded = 0;
-    m_sortKey = -1;
+    m_sortKey = kSortNone;
     m_sortAscending = 1;
     m_kindCounts.fill(0);
     m_size = 0;
@@ -142,9 +146,9 @@ CZPFolder::Holder CZPFolder::GetAt(int32_t index)
 CZPFolder::Holder CZPFolder::FindById(int32_t id)
 {
     CZPLock lock(&m_lock);
-    for (auto* content : m_contents) {
+    for (const Holder& content : m_contents) {
         if (content->GetId() == id)
-            return Holder(content);
+            return content;
     }
     return {};
 }
@@ -174,9 +178,9 @@ int32_t CZPFolder::GetCountOfKind(int32_t kind)
 IZPContentBase* CZPFolder::FindByName(LPCWSTR name)
 {
     CZPLock lock(&m_lock);
-    for (auto* content : m_contents) {
+    for (const Holder& content : m_contents) {
         if (_wcsicmp(content->GetName(), name) == 0)
-            return content;
+            return content.Get();
     }
     return nullptr;
 }
@@ -192,7 +196,7 @@ IZPContentBase* CZPFolder::AddContent(IZPContentBase* content, int32_t& notify)
     if (!content)
         return nullptr;
     CZPLock lock(&m_lock);
-    m_contents.push_back(content);
+    m_contents.push_back(Holder::Adopt(content));
     const int32_t kind = content->GetKind();
     if (kind >= 0 && kind < kKindCount)
         ++m_kindCounts[static_cast<size_t>(kind)];
@@ -210,44 +214,45 @@ BOOL CZPFolder::Remove(size_t position, int32_t& deleteFile)
     CZPLock lock(&m_lock);
     if (position >= m_contents.size())
         return FALSE;
-    IZPContentBase* content = m_contents[position];
+    const Holder content = m_contents[position]; // kept alive past its removal, for the event
     if (deleteFile == 1)
         content->Delete(deleteFile);
     m_contents.erase(m_contents.begin() + static_cast<std::ptrdiff_t>(position));
     const int32_t kind = content->GetKind();
     if (kind >= 0 && kind < kKindCount)
         --m_kindCounts[static_cast<size_t>(kind)];
-    if (const auto added = m_addedSizes.find(content); added != m_addedSizes.end()) {
+    if (const auto added = m_addedSizes.find(content.Get()); added != m_addedSizes.end()) {
         m_size -= added->second;
         m_addedSizes.erase(added);
     }
-    CZPContentObserver::Instance().RaiseContentRemoved(this, content);
-    content->Release();
+    CZPContentObserver::Instance().RaiseContentRemoved(this, content.Get());
     return TRUE;
 }
 
 BOOL CZPFolder::RemoveById(int32_t id, int32_t& deleteFile)
 {
     CZPLock lock(&m_lock);
-    const auto found = std::find_if(m_contents.begin(), m_contents.end(), [id](IZPContentBase* c) { return c->GetId() == id; });
+    const auto found = std::find_if(m_contents.begin(), m_contents.end(), [id](const Holder& c) { return c->GetId() == id; });
     return Remove(static_cast<size_t>(found - m_contents.begin()), deleteFile);
 }
 
 void CZPFolder::ReleaseAll()
 {
     CZPLock lock(&m_lock);
-    std::vector<IZPContentBase*> contents;
+    std::vector<Holder> contents;
     contents.swap(m_contents);
     m_addedSizes.clear();
     m_kindCounts.fill(0);
     m_loaded = 0;
-    for (auto* content : contents)
-        content->Release();
+    contents.clear(); // released in order, with the folder already empty
 }
 
 void CZPFolder::Clear()
 {
     CZPLock lock(&m_lock);
+    // Forgets the contents without releasing them: the caller has taken their references.
+    for (Holder& content : m_contents)
+        content.Detach();
     m_contents.clear();
     m_addedSizes.clear();
     m_kindCounts.fill(0);
@@ -296,7 +301,10 @@ BOOL CZPFolder::LoadKind(int32_t kind, int32_t maximum)
 BOOL CZPFolder::Refresh(int32_t& removeMissing, int32_t& resort)
 {
     CZPLock lock(&m_lock);
-    std::vector<IZPContentBase*> missing = m_contents;
+    std::vector<IZPContentBase*> missing;
+    missing.reserve(m_contents.size());
+    for (const Holder& content : m_contents)
+        missing.push_back(content.Get());
     bool changed = false;
     if (m_loader && m_loader->Begin(this, 0, 0) == TRUE) {
         int32_t notify = 1;
@@ -328,23 +336,23 @@ int CZPFolder::CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key
         return static_cast<int>(static_cast<short>(shell->CompareIDs(0, a->GetPidl(), b->GetPidl()) & 0xFFFF));
     };
     switch (key) {
-    case 0:
+    case kSortByName:
         return shellOrder();
-    case 1: {
+    case kSortByType: {
         const int order = lstrcmpW(a->GetFileTypeInfo()->GetTypeName(), b->GetFileTypeInfo()->GetTypeName());
         return order ? order : shellOrder();
     }
-    case 2:
+    case kSortBySize:
         return Order(a->GetFileSize(), b->GetFileSize());
-    case 3: {
+    case kSortByModified: {
         const FILETIME ta = a->GetLastWriteTime(), tb = b->GetLastWriteTime();
         return CompareFileTime(&ta, &tb);
     }
-    case 4: {
+    case kSortByCreated: {
         const FILETIME ta = a->GetCreationTime(), tb = b->GetCreationTime();
         return CompareFileTime(&ta, &tb);
     }
-    case 5:
+    case kSortByDimensions:
         if (a->GetKind() == kKindPhoto && b->GetKind() == kKindPhoto) {
             auto* pa = static_cast<CZPPhotoContent*>(a);
             auto* pb = static_cast<CZPPhotoContent*>(b);
@@ -361,17 +369,16 @@ int CZPFolder::CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key
 void CZPFolder::Sort(int32_t key, int32_t ascending)
 {
     CZPLock lock(&m_lock);
-    if (key >= 0 && key <= 5) {
-        IShellFolder* shell = nullptr;
-        if ((key == 0 || key == 1 || key == 5) && m_absolutePidl)
-            BindFolder(m_absolutePidl, &shell);
-        std::sort(m_contents.begin(), m_contents.end(), [&](IZPContentBase* a, IZPContentBase* b) {
+    if (IsSortKey(key)) {
+        // Only the keys that fall back on the shell's name order need the folder.
+        ComPtr<IShellFolder> shell;
+        if ((key == kSortByName || key == kSortByType || key == kSortByDimensions) && m_absolutePidl)
+            BindFolder(m_absolutePidl, shell.Put());
+        std::sort(m_contents.begin(), m_contents.end(), [&](const Holder& a, const Holder& b) {
             const int kinds = Order(a->GetKind(), b->GetKind());
-            const int order = kinds ? kinds : CompareContents(a, b, key, shell);
+            const int order = kinds ? kinds : CompareContents(a.Get(), b.Get(), key, shell.Get());
             return ascending == 1 ? order < 0 : order > 0;
         });
-        if (shell)
-            shell->Release();
     }
     m_sortKey = key;
     m_sortAscending = ascending;
@@ -398,7 +405,7 @@ BOOL CZPFolder::RenameContent(int32_t id, LPCWSTR newName, int32_t& useOperator)
 bool CZPFolder::ContainsPidl(LPCITEMIDLIST item)
 {
     CZPLock lock(&m_lock);
-    for (auto* content : m_contents) {
+    for (const Holder& content : m_contents) {
         if (content->GetPidl() && item && ILIsEqual(content->GetPidl(), item))
             return true;
     }
@@ -414,33 +421,25 @@ BOOL CZPFolder::ChangePidl(LPCITEMIDLIST absolute)
 {
     if (!absolute || (m_absolutePidl && PidlCompare(absolute, m_absolutePidl)))
         return FALSE;
-    LPITEMIDLIST parentList = PidlClone(absolute);
-    LPITEMIDLIST last = PidlClone(PidlFindLast(absolute));
-    PidlRemoveLast(parentList);
-    IShellFolder* parent = nullptr;
-    if (!BindFolder(parentList, &parent)) {
-        PidlFree(parentList);
-        PidlFree(last);
+    ItemIdListPtr parentList(PidlClone(absolute));
+    ItemIdListPtr last(PidlClone(PidlFindLast(absolute)));
+    PidlRemoveLast(parentList.Get());
+    ComPtr<IShellFolder> parent;
+    if (!BindFolder(parentList.Get(), parent.Put()))
         return FALSE;
-    }
-    IEnumIDList* items = nullptr;
+    ComPtr<IEnumIDList> items;
     bool found = false;
-    if (parent->EnumObjects(nullptr, SHCONTF_FOLDERS, &items) == S_OK) {
-        LPITEMIDLIST item = nullptr;
-        while (!found && items->Next(1, &item, nullptr) == S_OK) {
-            if (parent->CompareIDs(0, item, last) == 0) {
-                SetPidl(item);
+    if (parent->EnumObjects(nullptr, SHCONTF_FOLDERS, items.Put()) == S_OK) {
+        ItemIdListPtr item;
+        while (!found && items->Next(1, item.Put(), nullptr) == S_OK) {
+            if (parent->CompareIDs(0, item.Get(), last.Get()) == 0) {
+                SetPidl(item.Get());
                 PidlFree(m_absolutePidl);
-                m_absolutePidl = ILCombine(parentList, item);
+                m_absolutePidl = ILCombine(parentList.Get(), item.Get());
                 found = true;
             }
-            ILFree(item);
         }
-        items->Release();
     }
-    parent->Release();
-    PidlFree(parentList);
-    PidlFree(last);
     if (!found)
         return FALSE;
     WCHAR text[MAX_PATH];

@@ -14,24 +14,20 @@ BOOL CZPShellContentLoader::Begin(CZPFolder* folder, int32_t filesOnly, int32_t 
 {
     End();
     m_folder = folder;
-    if (!folder || !BindFolder(folder->GetAbsolutePidl(), &m_shell))
+    if (!folder || !BindFolder(folder->GetAbsolutePidl(), m_shell.Put()))
         return FALSE;
     SHCONTF flags = SHCONTF_NONFOLDERS;
     if (includeHidden)
         flags |= SHCONTF_INCLUDEHIDDEN;
     if (filesOnly != 1)
         flags |= SHCONTF_FOLDERS;
-    return m_shell->EnumObjects(nullptr, flags, &m_enum) == S_OK && m_enum;
+    return m_shell->EnumObjects(nullptr, flags, m_enum.Put()) == S_OK && m_enum;
 }
 
 void CZPShellContentLoader::End()
 {
-    if (m_enum)
-        m_enum->Release();
-    if (m_shell)
-        m_shell->Release();
-    m_enum = nullptr;
-    m_shell = nullptr;
+    m_enum.Release();
+    m_shell.Release();
 }
 
 IZPContentBase* CZPShellContentLoader::MakeFile(LPCITEMIDLIST item, LPCWSTR name)
@@ -53,7 +49,7 @@ IZPContentBase* CZPShellContentLoader::Next(int32_t skipFolders)
     while (m_enum->Next(1, &item, nullptr) == S_OK) {
         WCHAR name[MAX_PATH];
         IZPContentBase* content = nullptr;
-        if (PidlGetDisplayName(m_shell, SHGDN_FORPARSING | SHGDN_INFOLDER, item, name, MAX_PATH)) {
+        if (PidlGetDisplayName(m_shell.Get(), SHGDN_FORPARSING | SHGDN_INFOLDER, item, name, MAX_PATH)) {
             std::u16string path = m_folder->GetPath();
             if (!path.empty() && path.back() != u'/' && path.back() != u'\\')
                 path += u'\\';
@@ -94,12 +90,12 @@ IZPContentBase* CZPShellContentLoader::NextNotIn(std::vector<IZPContentBase*>& e
             LPCITEMIDLIST items[] = { item };
             WCHAR name[MAX_PATH];
             if (SUCCEEDED(m_shell->GetAttributesOf(1, items, &attributes))) {
-                if ((attributes & SFGAO_FOLDER) && PidlGetDisplayName(m_shell, SHGDN_INFOLDER | SHGDN_FORPARSING, item, name, MAX_PATH)) {
+                if ((attributes & SFGAO_FOLDER) && PidlGetDisplayName(m_shell.Get(), SHGDN_INFOLDER | SHGDN_FORPARSING, item, name, MAX_PATH)) {
                     LPITEMIDLIST absolute = ILCombine(m_folder->GetAbsolutePidl(), item);
                     int32_t id = NextContentId();
                     made = new CZPFolder(id, absolute, item, m_folder, name);
                     ILFree(absolute);
-                } else if ((attributes & SFGAO_FILESYSTEM) && PidlGetDisplayName(m_shell, SHGDN_FORPARSING | SHGDN_INFOLDER, item, name, MAX_PATH)) {
+                } else if ((attributes & SFGAO_FILESYSTEM) && PidlGetDisplayName(m_shell.Get(), SHGDN_FORPARSING | SHGDN_INFOLDER, item, name, MAX_PATH)) {
                     made = MakeFile(item, name);
                 }
             }

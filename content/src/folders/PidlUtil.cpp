@@ -1,5 +1,7 @@
 #include "content/folders/PidlUtil.h"
 
+#include "shell/ItemIdList.h"
+#include "win32/ComPtr.h"
 #include "winstring.h"
 
 #include <cstring>
@@ -21,6 +23,12 @@ ShellGlobals& Globals()
 {
     static ShellGlobals globals;
     return globals;
+}
+
+// The caller's folder when it gave one, else the desktop's, held for one call.
+ComPtr<IShellFolder> FolderOrDesktop(IShellFolder* folder)
+{
+    return folder ? ComPtr<IShellFolder>(folder) : ComPtr<IShellFolder>::Adopt(GetDesktopFolder());
 }
 
 IMalloc* TaskAllocator()
@@ -80,28 +88,20 @@ BOOL PidlCompare(LPCITEMIDLIST first, LPCITEMIDLIST second, IShellFolder* folder
 {
     if (!first || !second)
         return FALSE;
-    IShellFolder* used = folder ? folder : GetDesktopFolder();
-    if (!used)
-        return FALSE;
-    const HRESULT hr = used->CompareIDs(0, first, second);
-    if (!folder)
-        used->Release();
-    return hr == 0;
+    const ComPtr<IShellFolder> used = FolderOrDesktop(folder);
+    return used && used->CompareIDs(0, first, second) == 0;
 }
 
 HRESULT PidlFromPath(LPCWSTR path, LPITEMIDLIST* list, IShellFolder* folder)
 {
     if (!path || !list)
         return E_INVALIDARG;
-    IShellFolder* used = folder ? folder : GetDesktopFolder();
+    const ComPtr<IShellFolder> used = FolderOrDesktop(folder);
     if (!used)
         return E_FAIL;
     WCHAR buffer[MAX_PATH];
     wcsncpy_s(buffer, MAX_PATH, path, _TRUNCATE);
-    const HRESULT hr = used->ParseDisplayName(nullptr, nullptr, buffer, nullptr, list, nullptr);
-    if (!folder)
-        used->Release();
-    return hr;
+    return used->ParseDisplayName(nullptr, nullptr, buffer, nullptr, list, nullptr);
 }
 
 BOOL PidlParseInFolder(IShellFolder* folder, LPCWSTR name, LPITEMIDLIST* list)
@@ -130,11 +130,7 @@ BOOL PidlGetDisplayName(IShellFolder* folder, DWORD flags, LPCITEMIDLIST list, L
 
 BOOL PidlGetDisplayNameToBuffer(LPCITEMIDLIST list, DWORD flags, LPWSTR buffer, IShellFolder* folder)
 {
-    IShellFolder* used = folder ? folder : GetDesktopFolder();
-    const BOOL ok = PidlGetDisplayName(used, flags, list, buffer, MAX_PATH);
-    if (!folder && used)
-        used->Release();
-    return ok;
+    return PidlGetDisplayName(FolderOrDesktop(folder).Get(), flags, list, buffer, MAX_PATH);
 }
 
 IShellFolder* GetDesktopFolder()
@@ -148,29 +144,27 @@ BOOL BindFolder(LPCITEMIDLIST absolute, IShellFolder** folder)
     if (!folder)
         return FALSE;
     *folder = nullptr;
-    IShellFolder* desktop = GetDesktopFolder();
+    auto desktop = ComPtr<IShellFolder>::Adopt(GetDesktopFolder());
     if (!desktop || !absolute)
-        return desktop ? (desktop->Release(), FALSE) : FALSE;
+        return FALSE;
     if (absolute->mkid.cb == 0) {
-        *folder = desktop;
+        *folder = desktop.Detach();
         return TRUE;
     }
     CoInitialize(nullptr);
     const HRESULT hr = desktop->BindToObject(absolute, nullptr, IID_IShellFolder, reinterpret_cast<void**>(folder));
     CoUninitialize();
-    desktop->Release();
     return hr == S_OK;
 }
 
 BOOL PidlHasAttributes(LPCITEMIDLIST folderList, LPCITEMIDLIST child, SFGAOF mask)
 {
-    IShellFolder* folder = nullptr;
-    if (!BindFolder(folderList, &folder))
+    ComPtr<IShellFolder> folder;
+    if (!BindFolder(folderList, folder.Put()))
         return FALSE;
     SFGAOF attributes = mask;
     LPCITEMIDLIST items[] = { child };
     const bool ok = SUCCEEDED(folder->GetAttributesOf(1, items, &attributes));
-    folder->Release();
     return ok && (attributes & mask) != 0;
 }
 
@@ -195,12 +189,11 @@ int GetFolderIconIndex()
 
 int GetSpecialFolderIconIndex(int csidl)
 {
-    LPITEMIDLIST list = nullptr;
-    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &list)) || !list)
+    ItemIdListPtr list;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, list.Put())) || !list)
         return -1;
     SHFILEINFOW info {};
-    SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_PIDL);
-    PidlFree(list);
+    SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list.Get()), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_PIDL);
     return info.iIcon;
 }
 

@@ -15,11 +15,9 @@ public:
 
     static INT_PTR StartDialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
-        auto* self = static_cast<CDialogImplBaseT*>(atl_detail::TakeCreating());
+        auto* self = atl_detail::BindCreating<CDialogImplBaseT>(hWnd, PropName());
         if (!self)
             return FALSE;
-        self->m_hWnd = hWnd;
-        ::SetPropW(hWnd, PropName(), self);
         ::SetWindowLongPtrW(hWnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(self->GetDialogProc()));
         return DialogProc(hWnd, uMsg, wParam, lParam);
     }

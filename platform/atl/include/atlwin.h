@@ -23,6 +23,19 @@ std::u16string PropertyName(const char* kind, const void* tag);
 // "ATL:xxxxxxxx" names for classes registered without one.
 void AutoClassName(WCHAR* buffer, size_t size, const void* key);
 
+// The first message of a window being created: binds the object the thread is creating to the
+// window (its handle, and the property that finds it again). Null when none was being created.
+template <typename T>
+T* BindCreating(HWND hwnd, LPCWSTR propName)
+{
+    auto* self = static_cast<T*>(TakeCreating());
+    if (self) {
+        self->m_hWnd = hwnd;
+        ::SetPropW(hwnd, propName, self);
+    }
+    return self;
+}
+
 } // namespace atl_detail
 
 // ---- Argument helpers --------------------------------------------------------------------
@@ -728,11 +741,8 @@ public:
 
     static LRESULT StartWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
-        auto* self = static_cast<CWindowImplBaseT*>(atl_detail::TakeCreating());
-        if (!self)
+        if (!atl_detail::BindCreating<CWindowImplBaseT>(hWnd, PropName()))
             return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
-        self->m_hWnd = hWnd;
-        ::SetPropW(hWnd, PropName(), self);
         ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
         return WindowProc(hWnd, uMsg, wParam, lParam);
     }

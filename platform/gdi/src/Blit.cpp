@@ -1,6 +1,5 @@
+#include "CairoHandles.h"
 #include "GdiInternal.h"
-
-#include <cairo.h>
 
 #include <algorithm>
 #include <cstring>
@@ -111,11 +110,12 @@ namespace {
         out.height = dh;
         out.pixels.assign(static_cast<size_t>(dw) * dh, 0);
         auto* in = const_cast<uint32_t*>(src.pixels.data());
-        cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(in),
-            CAIRO_FORMAT_ARGB32, src.width, src.height, src.width * 4);
-        cairo_surface_t* d = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.pixels.data()),
-            CAIRO_FORMAT_ARGB32, dw, dh, dw * 4);
-        cairo_t* cr = cairo_create(d);
+        CairoSurface source(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(in),
+            CAIRO_FORMAT_ARGB32, src.width, src.height, src.width * 4));
+        CairoSurface target(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.pixels.data()),
+            CAIRO_FORMAT_ARGB32, dw, dh, dw * 4));
+        CairoContext context(cairo_create(target.Get()));
+        cairo_t* cr = context.Get();
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         if (flipX) {
             cairo_translate(cr, dw, 0);
@@ -126,14 +126,12 @@ namespace {
             cairo_scale(cr, 1, -1);
         }
         cairo_scale(cr, static_cast<double>(dw) / src.width, static_cast<double>(dh) / src.height);
-        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_set_source_surface(cr, source.Get(), 0, 0);
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
         cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
         cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(d);
-        cairo_surface_destroy(d);
-        cairo_surface_destroy(s);
+        context.Reset();
+        cairo_surface_flush(target.Get());
         return out;
     }
 

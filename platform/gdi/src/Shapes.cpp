@@ -1,3 +1,4 @@
+#include "CairoHandles.h"
 #include "GdiInternal.h"
 
 #include <cairo.h>
@@ -23,24 +24,15 @@ namespace {
             int h = m_mask.rect.bottom - m_mask.rect.top;
             m_mask.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
             m_mask.data.assign(static_cast<size_t>(m_mask.stride) * h, 0);
-            m_surface = cairo_image_surface_create_for_data(m_mask.data.data(), CAIRO_FORMAT_A8, w, h, m_mask.stride);
-            m_cr = cairo_create(m_surface);
-            cairo_translate(m_cr, -m_mask.rect.left, -m_mask.rect.top);
-            cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_NONE);
-            cairo_set_source_rgba(m_cr, 0, 0, 0, 1);
+            m_surface.Reset(cairo_image_surface_create_for_data(m_mask.data.data(), CAIRO_FORMAT_A8, w, h, m_mask.stride));
+            m_cr.Reset(cairo_create(m_surface.Get()));
+            cairo_translate(m_cr.Get(), -m_mask.rect.left, -m_mask.rect.top);
+            cairo_set_antialias(m_cr.Get(), CAIRO_ANTIALIAS_NONE);
+            cairo_set_source_rgba(m_cr.Get(), 0, 0, 0, 1);
         }
-        ~MaskCanvas()
-        {
-            if (m_cr)
-                cairo_destroy(m_cr);
-            if (m_surface)
-                cairo_surface_destroy(m_surface);
-        }
-        MaskCanvas(const MaskCanvas&) = delete;
-        MaskCanvas& operator=(const MaskCanvas&) = delete;
 
-        cairo_t* cr() const { return m_cr; }
-        explicit operator bool() const { return m_cr != nullptr; }
+        cairo_t* cr() const { return m_cr.Get(); }
+        explicit operator bool() const { return static_cast<bool>(m_cr); }
         void Set(int x, int y)
         {
             if (x >= m_mask.rect.left && x < m_mask.rect.right && y >= m_mask.rect.top && y < m_mask.rect.bottom)
@@ -48,14 +40,15 @@ namespace {
         }
         const Mask& Finish()
         {
-            cairo_surface_flush(m_surface);
+            cairo_surface_flush(m_surface.Get());
             return m_mask;
         }
 
     private:
         Mask m_mask;
-        cairo_surface_t* m_surface { nullptr };
-        cairo_t* m_cr { nullptr };
+        // The context goes first: it holds the surface.
+        CairoSurface m_surface;
+        CairoContext m_cr;
     };
 
     bool IsNullPen(const DC& dc)

@@ -1,3 +1,4 @@
+#include "CairoHandles.h"
 #include "FontData.h"
 
 #include "gdi/TextEngine.h"
@@ -170,15 +171,15 @@ namespace {
         int h = bounds.bottom - bounds.top;
         mask.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
         mask.data.assign(static_cast<size_t>(mask.stride) * h, 0);
-        cairo_surface_t* s = cairo_image_surface_create_for_data(mask.data.data(), CAIRO_FORMAT_A8, w, h, mask.stride);
-        cairo_t* cr = cairo_create(s);
+        CairoSurface surface(cairo_image_surface_create_for_data(mask.data.data(), CAIRO_FORMAT_A8, w, h, mask.stride));
+        CairoContext context(cairo_create(surface.Get()));
+        cairo_t* cr = context.Get();
         cairo_translate(cr, -bounds.left, -bounds.top);
         cairo_set_source_rgba(cr, 0, 0, 0, 1);
         cairo_move_to(cr, x, originY);
         pango_cairo_show_layout(cr, line.layout());
-        cairo_destroy(cr);
-        cairo_surface_flush(s);
-        cairo_surface_destroy(s);
+        context.Reset();
+        cairo_surface_flush(surface.Get());
         Paint p;
         p.color = PixelFromColor(dc.state.textColor);
         PaintMask(dc, mask, p);

@@ -2,7 +2,7 @@
 
 // WinINet: internet sessions, HTTP requests and the per-user cookie store, over POCO Net.
 // Calls are synchronous; failures return FALSE or a null handle and set GetLastError to
-// one of the ERROR_INTERNET_* / ERROR_HTTP_* codes below (docs/platform.md lists what
+// one of the ERROR_INTERNET_* / ERROR_HTTP_* codes below (docs/net.md lists what
 // differs from Windows).
 
 #include "winerror.h"

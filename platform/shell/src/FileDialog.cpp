@@ -16,6 +16,8 @@ constexpr LPARAM kFileItem = 0;
 constexpr LPARAM kFolderItem = 1;
 constexpr LPARAM kParentItem = 2;
 constexpr LPCWSTR kHookProperty = u"CommonDialogHook";
+// OPENFILENAMEW's nFilterIndex of the filter's first type (0 is the custom filter, not kept).
+constexpr DWORD kFirstFilterIndex = 1;
 
 struct FileDialog {
     LPOPENFILENAMEW ofn;
@@ -23,7 +25,7 @@ struct FileDialog {
     bool multi;
     std::u16string folder;
     std::vector<std::pair<std::u16string, std::u16string>> filters; // name, patterns
-    size_t filterIndex { 0 };
+    size_t filterIndex { 0 }; // the type list's row, from 0; nFilterIndex counts from 1
     std::u16string typedPattern; // a pattern typed into the name field
     HWND hook { nullptr };    // the Explorer-style hook's child dialog
     DWORD error { 0 };
@@ -261,7 +263,7 @@ bool WriteResult(FileDialog& d, const std::u16string& folder, const std::vector<
     std::copy(out.begin(), out.end(), ofn->lpstrFile);
     ofn->nFileOffset = fileOffset;
     ofn->nFileExtension = extensionOffset;
-    ofn->nFilterIndex = static_cast<DWORD>(d.filterIndex + 1);
+    ofn->nFilterIndex = static_cast<DWORD>(d.filterIndex + kFirstFilterIndex);
     ofn->Flags &= ~OFN_EXTENSIONDIFFERENT;
     if (ofn->lpstrDefExt && *ofn->lpstrDefExt && names.size() == 1) {
         size_t dot = names[0].find_last_of(u'.');
@@ -499,8 +501,8 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save)
     d.save = save;
     d.multi = !save && (ofn->Flags & OFN_ALLOWMULTISELECT);
     d.filters = ParseFilters(ofn->lpstrFilter);
-    if (ofn->nFilterIndex >= 1 && ofn->nFilterIndex <= d.filters.size())
-        d.filterIndex = ofn->nFilterIndex - 1;
+    if (ofn->nFilterIndex >= kFirstFilterIndex && ofn->nFilterIndex <= d.filters.size())
+        d.filterIndex = ofn->nFilterIndex - kFirstFilterIndex;
     d.folder = StartFolder(ofn);
 
     LPCWSTR title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? u"다른 이름으로 저장" : u"열기");

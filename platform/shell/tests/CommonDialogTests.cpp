@@ -1,4 +1,4 @@
-#include "TempEnv.h"
+#include "OwnedDialogTest.h"
 #include "atldlgs.h"
 #include "commdlg.h"
 #include "usertest.h"
@@ -15,32 +15,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The owner window drives the modal dialogs: each time a dialog (or a message box over it)
-// waits for input, the next step runs with that window.
-std::deque<std::function<void(HWND)>> g_steps;
+using glimmora::test::Press;
+using glimmora::test::WindowText;
 
-LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_ENTERIDLE) {
-        HWND waiting = reinterpret_cast<HWND>(lParam);
-        if (g_steps.empty()) {
-            EndDialog(waiting, IDCANCEL); // a test that runs out of steps ends
-        } else {
-            auto step = std::move(g_steps.front());
-            g_steps.pop_front();
-            step(waiting);
-            PostMessageW(hwnd, WM_NULL, 0, 0);
-        }
-        return 0;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void Press(int vk)
-{
-    user::test::Key(vk, true);
-    user::test::Key(vk, false);
-}
+// The types of the test's filter (Record), as nFilterIndex counts them; the type list's rows
+// count from 0.
+constexpr DWORD kPhotoType = 1;
+constexpr DWORD kTextType = 2;
+WPARAM TypeRow(DWORD type) { return type - 1; }
 
 void Type(const std::u16string& text)
 {
@@ -62,13 +44,6 @@ void ClickItem(HWND dialog, int id)
     GetWindowRect(GetDlgItem(dialog, id), &r);
     user::test::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     user::test::Click();
-}
-
-std::u16string Text(HWND hwnd)
-{
-    WCHAR buffer[1024] {};
-    GetWindowTextW(hwnd, buffer, 1024);
-    return buffer;
 }
 
 std::vector<std::u16string> ListItems(HWND list)
@@ -110,39 +85,21 @@ void Touch(const fs::path& path)
     std::ofstream(path) << "x";
 }
 
-class CommonDialogs : public glimmora::test::TempEnvTest {
+class CommonDialogs : public glimmora::test::OwnedDialogTest {
 protected:
+    CommonDialogs()
+        : OwnedDialogTest({ 200, 150, 1100, 850 })
+    {
+    }
     void SetUp() override
     {
-        static bool registered = [] {
-            WNDCLASSEXW wc {};
-            wc.cbSize = sizeof(wc);
-            wc.lpfnWndProc = OwnerProc;
-            wc.lpszClassName = u"CommonDialogOwner";
-            return RegisterClassExW(&wc) != 0;
-        }();
-        ASSERT_TRUE(registered);
-        user::test::UseManualClock();
-        user::test::ResetInputState();
-        g_steps.clear();
-        owner = CreateWindowExW(0, u"CommonDialogOwner", u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 900, 700,
-            nullptr, nullptr, nullptr, nullptr);
-        ASSERT_NE(owner, nullptr);
-        SetForegroundWindow(owner);
+        OwnedDialogTest::SetUp();
         folder = root() / "photos";
         fs::create_directories(folder / "sub" / "deeper");
         fs::create_directories(folder / "other");
         for (auto name : { "a.jpg", "b.JPG", "c.png", "notes.txt" })
             Touch(folder / name);
         folderText = win32::FromUtf8(folder.string());
-    }
-    void TearDown() override
-    {
-        g_steps.clear();
-        DestroyWindow(owner);
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&m);
     }
 
     OPENFILENAMEW Record(LPWSTR buffer, DWORD size, DWORD flags)
@@ -151,7 +108,7 @@ protected:
         ofn.lStructSize = sizeof(ofn);
         ofn.hwndOwner = owner;
         ofn.lpstrFilter = u"사진 (*.jpg;*.png)\0*.jpg;*.png\0텍스트 (*.txt)\0*.txt\0모든 파일\0*.*\0\0";
-        ofn.nFilterIndex = 1;
+        ofn.nFilterIndex = kPhotoType;
         ofn.lpstrFile = buffer;
         ofn.nMaxFile = size;
         ofn.lpstrInitialDir = folderText.c_str();
@@ -159,7 +116,6 @@ protected:
         return ofn;
     }
 
-    HWND owner { nullptr };
     fs::path folder;
     std::u16string folderText;
 };
@@ -175,21 +131,21 @@ TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
     ofn.nMaxFileTitle = MAX_PATH;
     std::vector<std::u16string> photos, texts, folderShown;
     bool ownerDisabled = false;
-    g_steps.push_back([&](HWND dialog) {
+    steps.push_back([&](HWND dialog) {
         ownerDisabled = !IsWindowEnabled(owner);
-        folderShown.push_back(Text(GetDlgItem(dialog, stc1)));
+        folderShown.push_back(WindowText(GetDlgItem(dialog, stc1)));
         photos = ListItems(GetDlgItem(dialog, lst1));
         // The second type: only the text file is listed.
         HWND combo = GetDlgItem(dialog, cmb1);
-        SendMessageW(combo, CB_SETCURSEL, 1, 0);
+        SendMessageW(combo, CB_SETCURSEL, TypeRow(kTextType), 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
         texts = ListItems(GetDlgItem(dialog, lst1));
-        SendMessageW(combo, CB_SETCURSEL, 0, 0);
+        SendMessageW(combo, CB_SETCURSEL, TypeRow(kPhotoType), 0);
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
     });
-    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"b.JPG"); });
-    g_steps.push_back([&](HWND dialog) {
-        EXPECT_EQ(Text(GetDlgItem(dialog, edt1)), u"b.JPG");
+    steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"b.JPG"); });
+    steps.push_back([&](HWND dialog) {
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, edt1)), u"b.JPG");
         Press(VK_RETURN);
     });
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
@@ -203,18 +159,18 @@ TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
     EXPECT_EQ(std::u16string(title), u"b.JPG");
     EXPECT_EQ(ofn.nFileOffset, folderText.size() + 1);
     EXPECT_EQ(ofn.nFileExtension, folderText.size() + 3);
-    EXPECT_EQ(ofn.nFilterIndex, 1u);
+    EXPECT_EQ(ofn.nFilterIndex, kPhotoType);
     EXPECT_EQ(CommDlgExtendedError(), 0u);
 
     // Cancel: FALSE without an error; typing into a subfolder by double click, then a name.
-    g_steps.push_back([](HWND) { Press(VK_ESCAPE); });
+    steps.push_back([](HWND) { Press(VK_ESCAPE); });
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
 
     Touch(folder / "sub" / "inner.png");
     file[0] = 0;
-    g_steps.push_back([&](HWND dialog) { DoubleClickListItem(dialog, lst1, u"[sub]"); });
-    g_steps.push_back([&](HWND dialog) {
+    steps.push_back([&](HWND dialog) { DoubleClickListItem(dialog, lst1, u"[sub]"); });
+    steps.push_back([&](HWND dialog) {
         EXPECT_EQ(ListItems(GetDlgItem(dialog, lst1)), (std::vector<std::u16string> { u"[..]", u"[deeper]", u"inner.png" }));
         SetFocus(GetDlgItem(dialog, edt1));
         Type(u"inner.png");
@@ -228,10 +184,10 @@ TEST_F(CommonDialogs, OpenSeveralFilesAndTheBufferRule)
 {
     WCHAR file[MAX_PATH] {};
     OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST);
-    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"a.jpg"); });
-    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"c.png", true); });
-    g_steps.push_back([&](HWND dialog) {
-        EXPECT_EQ(Text(GetDlgItem(dialog, edt1)), u"\"a.jpg\" \"c.png\"");
+    steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"a.jpg"); });
+    steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"c.png", true); });
+    steps.push_back([&](HWND dialog) {
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, edt1)), u"\"a.jpg\" \"c.png\"");
         ClickItem(dialog, IDOK);
     });
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
@@ -240,8 +196,8 @@ TEST_F(CommonDialogs, OpenSeveralFilesAndTheBufferRule)
     EXPECT_EQ(ofn.nFileOffset, folderText.size() + 1);
 
     // One file in the multi-select form: its full path, then two terminators.
-    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"a.jpg"); });
-    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"a.jpg"); });
+    steps.push_back([](HWND) { Press(VK_RETURN); });
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(std::u16string(file), folderText + u"/a.jpg");
     EXPECT_EQ(file[folderText.size() + 6 + 1], u'\0');
@@ -249,8 +205,8 @@ TEST_F(CommonDialogs, OpenSeveralFilesAndTheBufferRule)
     // Too small a buffer: FALSE, FNERR_BUFFERTOOSMALL and the size needed in the first word.
     WCHAR small[8] {};
     ofn = Record(small, 8, OFN_EXPLORER);
-    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"a.jpg"); });
-    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    steps.push_back([&](HWND dialog) { ClickListItem(dialog, lst1, u"a.jpg"); });
+    steps.push_back([](HWND) { Press(VK_RETURN); });
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), FNERR_BUFFERTOOSMALL);
     EXPECT_EQ(static_cast<size_t>(small[0]), folderText.size() + 7);
@@ -261,12 +217,12 @@ TEST_F(CommonDialogs, OpenRefusesAMissingFileWithAMessage)
     WCHAR file[MAX_PATH] {};
     OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_EXPLORER | OFN_FILEMUSTEXIST);
     std::u16string boxText;
-    g_steps.push_back([](HWND) { Type(u"없는.jpg"); Press(VK_RETURN); });
-    g_steps.push_back([&](HWND box) {
-        boxText = Text(GetDlgItem(box, 0xFFFF));
+    steps.push_back([](HWND) { Type(u"없는.jpg"); Press(VK_RETURN); });
+    steps.push_back([&](HWND box) {
+        boxText = WindowText(GetDlgItem(box, 0xFFFF));
         Press(VK_RETURN); // the message box
     });
-    g_steps.push_back([](HWND dialog) {
+    steps.push_back([](HWND dialog) {
         EXPECT_TRUE(IsWindowVisible(dialog));
         SetDlgItemTextW(dialog, edt1, u"c.png");
         Press(VK_RETURN);
@@ -282,8 +238,8 @@ TEST_F(CommonDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing)
     OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
     ofn.lpstrDefExt = u"jpg";
     std::u16string initialName;
-    g_steps.push_back([&](HWND dialog) {
-        initialName = Text(GetDlgItem(dialog, edt1));
+    steps.push_back([&](HWND dialog) {
+        initialName = WindowText(GetDlgItem(dialog, edt1));
         Press(VK_RETURN);
     });
     ASSERT_TRUE(GetSaveFileNameW(&ofn));
@@ -294,20 +250,20 @@ TEST_F(CommonDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing)
     // An existing name asks; "아니요" keeps the dialog open, "예" takes the name.
     int boxes = 0;
     std::vector<std::u16string> captions;
-    g_steps.push_back([](HWND dialog) {
+    steps.push_back([](HWND dialog) {
         SetDlgItemTextW(dialog, edt1, u"a");
         Press(VK_RETURN);
     });
-    g_steps.push_back([&](HWND box) {
+    steps.push_back([&](HWND box) {
         ++boxes;
-        captions = { Text(GetDlgItem(box, IDYES)), Text(GetDlgItem(box, IDNO)) };
+        captions = { WindowText(GetDlgItem(box, IDYES)), WindowText(GetDlgItem(box, IDNO)) };
         ClickItem(box, IDNO);
     });
-    g_steps.push_back([](HWND dialog) {
+    steps.push_back([](HWND dialog) {
         SetDlgItemTextW(dialog, edt1, u"c.png");
         Press(VK_RETURN);
     });
-    g_steps.push_back([&](HWND box) {
+    steps.push_back([&](HWND box) {
         ++boxes;
         ClickItem(box, IDYES);
     });
@@ -319,7 +275,7 @@ TEST_F(CommonDialogs, SaveAddsTheDefaultExtensionAndAsksBeforeReplacing)
 
     // Without the prompt flag an existing name is taken at once.
     ofn.Flags = OFN_EXPLORER;
-    g_steps.push_back([](HWND dialog) {
+    steps.push_back([](HWND dialog) {
         SetDlgItemTextW(dialog, edt1, u"a.jpg");
         Press(VK_RETURN);
     });
@@ -375,11 +331,11 @@ TEST_F(CommonDialogs, ExplorerHookGetsInitDialogAndInitDoneAndCanCentre)
     ofn.lCustData = 1234;
     g_hook = {};
     HWND seenDialog = nullptr;
-    g_steps.push_back([&](HWND dialog) {
+    steps.push_back([&](HWND dialog) {
         seenDialog = dialog;
         DoubleClickListItem(dialog, lst1, u"[other]");
     });
-    g_steps.push_back([](HWND) { Press(VK_ESCAPE); });
+    steps.push_back([](HWND) { Press(VK_ESCAPE); });
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_TRUE(g_hook.initDialog);
     EXPECT_EQ(g_hook.custData, 1234);
@@ -390,16 +346,16 @@ TEST_F(CommonDialogs, ExplorerHookGetsInitDialogAndInitDoneAndCanCentre)
 
     // The WTL class centres the file dialog on its owner, also for a window that is not the
     // main one; a single file comes back as one full path.
-    HWND second = CreateWindowExW(0, u"CommonDialogOwner", u"second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 400, 300, nullptr,
+    HWND second = CreateWindowExW(0, u"DialogTestOwner", u"second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 400, 300, nullptr,
         nullptr, nullptr, nullptr);
     CenteredFileDialog dialog(nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, u"사진\0*.jpg\0\0");
     dialog.m_ofn.lpstrInitialDir = folderText.c_str();
     RECT shown {};
-    g_steps.push_back([&](HWND d) {
+    steps.push_back([&](HWND d) {
         GetWindowRect(d, &shown);
         ClickListItem(d, lst1, u"a.jpg");
     });
-    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    steps.push_back([](HWND) { Press(VK_RETURN); });
     ASSERT_EQ(dialog.DoModal(second), IDOK);
     RECT ownerRect {};
     GetWindowRect(second, &ownerRect);
@@ -413,7 +369,7 @@ TEST_F(CommonDialogs, ExplorerHookGetsInitDialogAndInitDoneAndCanCentre)
     // Several files: each as a full path, then no more.
     CenteredFileDialog multi(nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, u"사진\0*.jpg;*.png\0\0");
     multi.m_ofn.lpstrInitialDir = folderText.c_str();
-    g_steps.push_back([](HWND d) { SetDlgItemTextW(d, edt1, u"\"c.png\" \"a.jpg\""); Press(VK_RETURN); });
+    steps.push_back([](HWND d) { SetDlgItemTextW(d, edt1, u"\"c.png\" \"a.jpg\""); Press(VK_RETURN); });
     ASSERT_EQ(multi.DoModal(second), IDOK);
     std::vector<std::u16string> paths;
     for (bool more = multi.GetFirstPathName(path); more; more = multi.GetNextPathName(path))
@@ -460,15 +416,15 @@ TEST_F(CommonDialogs, FolderBrowserPreselectsAndChoosesASubfolder)
     bi.lParam = reinterpret_cast<LPARAM>(&seen);
     std::vector<std::u16string> items;
     LRESULT selected = -1;
-    g_steps.push_back([&](HWND dialog) {
+    steps.push_back([&](HWND dialog) {
         HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
         items = ListItems(list);
         selected = SendMessageW(list, LB_GETCURSEL, 0, 0);
-        EXPECT_EQ(Text(GetDlgItem(dialog, IDC_BROWSE_TITLE)), u"폴더를 고르십시오");
+        EXPECT_EQ(WindowText(GetDlgItem(dialog, IDC_BROWSE_TITLE)), u"폴더를 고르십시오");
         DoubleClickListItem(dialog, IDC_BROWSE_LIST, u"sub");
     });
-    g_steps.push_back([&](HWND dialog) { ClickListItem(dialog, IDC_BROWSE_LIST, u"deeper"); });
-    g_steps.push_back([](HWND) { Press(VK_RETURN); });
+    steps.push_back([&](HWND dialog) { ClickListItem(dialog, IDC_BROWSE_LIST, u"deeper"); });
+    steps.push_back([](HWND) { Press(VK_RETURN); });
     LPITEMIDLIST chosen = SHBrowseForFolderW(&bi);
     ASSERT_NE(chosen, nullptr);
     WCHAR path[MAX_PATH] {};
@@ -485,16 +441,16 @@ TEST_F(CommonDialogs, FolderBrowserPreselectsAndChoosesASubfolder)
     EXPECT_NE(std::find(seen.changes.begin(), seen.changes.end(), folderText + u"/sub"), seen.changes.end());
 
     // Cancel gives nothing.
-    g_steps.push_back([](HWND) { Press(VK_ESCAPE); });
+    steps.push_back([](HWND) { Press(VK_ESCAPE); });
     EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);
 
     // WTL's folder dialog: initial folder selected and expanded, the name field typed into.
     CFolderDialog dialog(owner, nullptr, BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE);
     dialog.SetInitialFolder(folderText.c_str());
     std::vector<std::u16string> shown;
-    g_steps.push_back([&](HWND d) {
+    steps.push_back([&](HWND d) {
         shown = ListItems(GetDlgItem(d, IDC_BROWSE_LIST));
-        EXPECT_EQ(Text(GetDlgItem(d, IDC_BROWSE_EDIT)), u"photos");
+        EXPECT_EQ(WindowText(GetDlgItem(d, IDC_BROWSE_EDIT)), u"photos");
         SetDlgItemTextW(d, IDC_BROWSE_EDIT, u"other");
         Press(VK_RETURN);
     });
@@ -514,20 +470,20 @@ TEST_F(CommonDialogs, ColourDialogReturnsAColourAndKeepsCustomColours)
     cc.Flags = CC_RGBINIT | CC_FULLOPEN;
     cc.lpCustColors = custom;
     std::vector<UINT> initial;
-    g_steps.push_back([&](HWND dialog) {
+    steps.push_back([&](HWND dialog) {
         initial = { GetDlgItemInt(dialog, COLOR_RED, nullptr, FALSE), GetDlgItemInt(dialog, COLOR_GREEN, nullptr, FALSE),
             GetDlgItemInt(dialog, COLOR_BLUE, nullptr, FALSE) };
         ClickItem(dialog, COLOR_BOX1 + 10); // red
     });
-    g_steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_ADD); });
-    g_steps.push_back([](HWND dialog) {
+    steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_ADD); });
+    steps.push_back([](HWND dialog) {
         HWND green = GetDlgItem(dialog, COLOR_GREEN);
         SetFocus(green);
         SendMessageW(green, EM_SETSEL, 0, -1);
         Type(u"128");
     });
-    g_steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_ADD); });
-    g_steps.push_back([](HWND dialog) { ClickItem(dialog, IDOK); });
+    steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_ADD); });
+    steps.push_back([](HWND dialog) { ClickItem(dialog, IDOK); });
     ASSERT_TRUE(ChooseColorW(&cc));
     EXPECT_EQ(initial, (std::vector<UINT> { 10, 20, 30 }));
     EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
@@ -539,11 +495,11 @@ TEST_F(CommonDialogs, ColourDialogReturnsAColourAndKeepsCustomColours)
     // custom swatch picks its colour. Cancel changes nothing.
     cc.lpCustColors = nullptr;
     cc.Flags = 0;
-    g_steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_CUSTOM1 + 1); });
-    g_steps.push_back([](HWND dialog) { ClickItem(dialog, IDOK); });
+    steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_CUSTOM1 + 1); });
+    steps.push_back([](HWND dialog) { ClickItem(dialog, IDOK); });
     ASSERT_TRUE(ChooseColorW(&cc));
     EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
-    g_steps.push_back([](HWND dialog) {
+    steps.push_back([](HWND dialog) {
         ClickItem(dialog, COLOR_BOX1 + 14);
         Press(VK_ESCAPE);
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-// The window manager's place in the channel between programs (docs/platform.md,
+// The window manager's place in the channel between programs (docs/ipc.md,
 // "Windows of other programs"). A process joins by itself when it creates its first
 // top-level window on a real display, or on any display with GLIMMORA_CHANNEL=on;
 // GLIMMORA_CHANNEL=off keeps it alone. These calls decide it explicitly.

@@ -2,7 +2,7 @@
 
 // Windows, classes, message queues, input, focus, timers and system facts: an in-process
 // window manager with Windows' message semantics. Top-level windows are shown through a
-// display backend (UserBackend.h); see docs/platform.md for what differs from Windows.
+// display backend (UserBackend.h); see docs/user.md for what differs from Windows.
 //
 // Painting (winuserpaint.h): every window draws into its top-level window's surface.
 

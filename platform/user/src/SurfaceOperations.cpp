@@ -175,20 +175,19 @@ BOOL PrintWindow(HWND hwnd, HDC hdc, UINT)
 
 int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
 {
-    HRGN old;
+    GdiObject<HRGN> old;
     {
         Guard g(Lock());
         Window* w = FindOrFail(hwnd);
         if (!w)
             return 0;
-        old = w->region;
-        w->region = region;
+        // The old region is deleted once the lock is let go.
+        old = std::exchange(w->region, GdiObject<HRGN>(region));
         if (Window* root = Root(w))
             if (root == w)
                 SurfaceOf(w)->dirty.Add({ 0, 0, w->window.right - w->window.left, w->window.bottom - w->window.top });
     }
-    if (old)
-        DeleteObject(old);
+    old.Reset();
     if (redraw)
         RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     HWND root = GetAncestor(hwnd, GA_ROOT);
@@ -203,7 +202,7 @@ int GetWindowRgn(HWND hwnd, HRGN region)
     Window* w = FindOrFail(hwnd);
     if (!w || !w->region || !region)
         return ERROR;
-    return CombineRgn(region, w->region, nullptr, RGN_COPY);
+    return CombineRgn(region, w->region.Get(), nullptr, RGN_COPY);
 }
 
 int GetWindowRgnBox(HWND hwnd, LPRECT rect)
@@ -212,7 +211,7 @@ int GetWindowRgnBox(HWND hwnd, LPRECT rect)
     Window* w = FindOrFail(hwnd);
     if (!w || !w->region || !rect)
         return ERROR;
-    return GetRgnBox(w->region, rect);
+    return GetRgnBox(w->region.Get(), rect);
 }
 
 // ---- Layered windows ---------------------------------------------------------------------

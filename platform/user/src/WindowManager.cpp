@@ -131,12 +131,9 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
         return remote::Query(hwnd, info) ? CopyText(info.className, buffer, maxCount) : 0;
     Guard g(Lock());
     Window* w = FindOrFail(hwnd);
-    if (!w || !w->cls || !buffer || maxCount <= 0)
+    if (!w || !w->cls)
         return 0;
-    int n = std::min<int>(static_cast<int>(w->cls->name.size()), maxCount - 1);
-    std::copy_n(w->cls->name.data(), n, buffer);
-    buffer[n] = 0;
-    return n;
+    return CopyText(w->cls->name, buffer, maxCount);
 }
 
 namespace {

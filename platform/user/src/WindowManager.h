@@ -7,6 +7,7 @@
 // wait core. Order: Lock() before WaitMutex(). No lock is held while a window procedure or
 // hook runs: code looks windows up by handle again after every call out.
 
+#include "gdi/GdiObject.h"
 #include "win32/KernelObject.h"
 #include "user/UserBackend.h"
 #include "winuser.h"
@@ -106,7 +107,7 @@ struct Window {
     BYTE layeredAlpha { 255 };
     DWORD layeredFlags { 0 };
     bool perPixel { false }; // contents and alpha from UpdateLayeredWindow
-    HRGN region { nullptr }; // SetWindowRgn, window coordinates, owned
+    GdiObject<HRGN> region; // SetWindowRgn, window coordinates
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };

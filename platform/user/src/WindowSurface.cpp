@@ -51,7 +51,7 @@ void ApplyWindowRegion(HRGN dest, const Window* w)
         return;
     RECT sr = ScreenRect(w);
     HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(copy, w->region, nullptr, RGN_COPY);
+    CombineRgn(copy, w->region.Get(), nullptr, RGN_COPY);
     OffsetRgn(copy, sr.left, sr.top);
     CombineRgn(dest, dest, copy, RGN_AND);
     DeleteObject(copy);
@@ -222,7 +222,7 @@ bool ComposeTop(HWND root, std::vector<uint32_t>& out, int& width, int& height)
 
     std::vector<RECT> shape;
     if (w->region)
-        shape = RegionRects(w->region);
+        shape = RegionRects(w->region.Get());
     for (int y = 0; y < height; ++y) {
         uint32_t* row = &out[static_cast<size_t>(y) * width];
         for (int x = 0; x < width; ++x) {

@@ -295,6 +295,15 @@ DWORD CheckType(DWORD filter, DWORD type, size_t size)
     return ERROR_SUCCESS;
 }
 
+// RegOpenKeyW and RegCreateKeyW with no subkey: the key itself comes back, not a new handle.
+LSTATUS SameKey(HKEY key, PHKEY result)
+{
+    OpenKey base;
+    DWORD error = Lookup(key, base);
+    *result = error == ERROR_SUCCESS ? key : nullptr;
+    return Status(error);
+}
+
 } // namespace
 
 LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD /*options*/, REGSAM access, PHKEY result)
@@ -326,12 +335,8 @@ LSTATUS RegOpenKeyW(HKEY key, LPCWSTR subKey, PHKEY result)
 {
     if (!result)
         return Status(ERROR_INVALID_PARAMETER);
-    if (!subKey || !*subKey) {
-        OpenKey base;
-        DWORD error = Lookup(key, base);
-        *result = error == ERROR_SUCCESS ? key : nullptr;
-        return Status(error);
-    }
+    if (!subKey || !*subKey)
+        return SameKey(key, result);
     return RegOpenKeyExW(key, subKey, 0, kMaximumAllowed, result);
 }
 
@@ -356,12 +361,8 @@ LSTATUS RegCreateKeyW(HKEY key, LPCWSTR subKey, PHKEY result)
 {
     if (!result)
         return Status(ERROR_INVALID_PARAMETER);
-    if (!subKey || !*subKey) {
-        OpenKey base;
-        DWORD error = Lookup(key, base);
-        *result = error == ERROR_SUCCESS ? key : nullptr;
-        return Status(error);
-    }
+    if (!subKey || !*subKey)
+        return SameKey(key, result);
     return RegCreateKeyExW(key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, result, nullptr);
 }
 

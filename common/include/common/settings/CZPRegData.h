@@ -3,8 +3,10 @@
 // The options of both main programs, kept in the registry under HKEY_CURRENT_USER
 // "SOFTWARE\Tessaly Corporation\Glimmora". Load reads every value into the object; Save
 // writes back only the values this process changed, so programs that share the settings do
-// not undo each other's changes. Secrets (the login cookie, the saved password texts) live in
-// the user's keyring, never in the registry; without a keyring they are not kept.
+// not undo each other's changes. Save gives no result (the store interface has none): a value
+// whose registry write fails stays changed and is written again by the next Save. Secrets
+// (the login cookie, the saved password texts) live in the user's keyring, never in the
+// registry; without a keyring they are not kept.
 
 #include "common/settings/CZPRegDataBase.h"
 #include "common/settings/RegDataChangedEvent.h"

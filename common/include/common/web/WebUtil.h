@@ -39,6 +39,8 @@ BOOL OpenInInternetExplorer(LPCWSTR url, int showCommand);
 // (1025 attempts at most). TRUE at the first success.
 BOOL WaitInternetDataAvailable(HINTERNET request);
 
-// Throw the thread's last Win32 error code (a DWORD) when the handle is null or the result FALSE.
+// Throw the thread's last Win32 error code when the handle is null or the result FALSE. The
+// code itself is the exception (callers around the WinINet calls `catch (DWORD)`), the one
+// place an error code is thrown bare; code of our own returns its errors instead.
 void ThrowLastErrorIfNull(const void* handle);
 void ThrowLastErrorIfFalse(BOOL result);

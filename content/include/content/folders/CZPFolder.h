@@ -18,6 +18,16 @@ class CZPFolder : public CZPContentBase {
 public:
     using Holder = ContentRefPtr<IZPContentBase>;
 
+    // The keys of Sort and GetSortKey. Contents of one kind keep together whatever the key.
+    static constexpr int32_t kSortNone = -1;
+    static constexpr int32_t kSortByName = 0; // the shell's order of the names
+    static constexpr int32_t kSortByType = 1; // type name, then name
+    static constexpr int32_t kSortBySize = 2;
+    static constexpr int32_t kSortByModified = 3;
+    static constexpr int32_t kSortByCreated = 4;
+    static constexpr int32_t kSortByDimensions = 5; // photos: larger first when ascending
+    static bool IsSortKey(int32_t key) { return key >= kSortByName && key <= kSortByDimensions; }
+
     // A root folder made from a path.
     CZPFolder(int32_t& id, LPCITEMIDLIST absolute, LPCITEMIDLIST last, LPCWSTR parentPath, LPCWSTR name);
     // A child folder found by a loader.
@@ -69,20 +79,24 @@ protected:
     // Archive folders: no absolute list, a loader of their own.
     struct NoShell {};
     CZPFolder(NoShell, int32_t& id, CZPFolder* parent, LPCWSTR name);
+    CZPFolder(NoShell, int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR name);
     virtual int32_t PhotoKind() const { return kKindPhoto; }
     virtual bool IsFolderKind(int32_t kind) const { return kind == kKindFolder; }
     virtual int CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key, IShellFolder* shell);
+    // The part both shell constructors share, once the base knows the content.
+    void AttachShellItem(LPCITEMIDLIST absolute);
 
     LPITEMIDLIST m_absolutePidl { nullptr };
     std::unique_ptr<IZPContentLoader> m_loader;
     std::u16string m_parentPath;
     std::u16string m_fullPath;
     int32_t m_loaded { 0 };
-    std::vector<IZPContentBase*> m_contents;
+    // Each content's first reference is the folder's.
+    std::vector<Holder> m_contents;
     // The size each content added, so that a removal after its size changed takes back
     // exactly that and the total cannot drift.
     std::unordered_map<const IZPContentBase*, int64_t> m_addedSizes;
-    int32_t m_sortKey { -1 };
+    int32_t m_sortKey { kSortNone };
     int32_t m_sortAscending { 1 };
     std::array<int32_t, kKindCount> m_kindCounts {};
     CZPCriticalSection m_lock;

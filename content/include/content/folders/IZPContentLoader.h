@@ -4,6 +4,7 @@
 // caller's).
 
 #include "shlobj.h"
+#include "win32/ComPtr.h"
 #include "wintypes.h"
 
 #include <cstdint>
@@ -36,6 +37,6 @@ private:
     IZPContentBase* MakeFile(LPCITEMIDLIST item, LPCWSTR name);
 
     CZPFolder* m_folder { nullptr };
-    IShellFolder* m_shell { nullptr };
-    IEnumIDList* m_enum { nullptr };
+    ComPtr<IShellFolder> m_shell;
+    ComPtr<IEnumIDList> m_enum;
 };
