@@ -218,8 +218,8 @@ int AllocateBitmapUncleared(LTBITMAP* bitmap, int32_t width, int32_t height, int
     return LTERR_INV_PARAMETER;
   if (viewPerspective < TOP_LEFT || viewPerspective > LEFT_BOTTOM)
     return LTERR_INV_PARAMETER;
-  if (int64_t(width) * height > kMaxPixels)
-    return LTERR_NO_MEMORY;
+  if (TooManyPixels(width, height))
+    return LTERR_IMAGE_TOO_LARGE;
   LTBITMAP made;
   int r = LtInitBitmap(&made, width, height, bits);
   if (r != LT_SUCCESS)
