@@ -320,8 +320,12 @@ struct CWndClassInfo {
     // Registers once; for a superclass, `*superProc` gets the original class's procedure.
     ATOM Register(WNDPROC* superProc)
     {
-        if (m_atom)
+        if (m_atom) {
+            // Every object of a superclass needs the original procedure, not only the first.
+            if (m_lpszOrigName && superProc)
+                *superProc = pWndProc;
             return m_atom;
+        }
         WNDPROC start = m_wc.lpfnWndProc;
         if (m_lpszOrigName) {
             WNDCLASSEXW orig {};

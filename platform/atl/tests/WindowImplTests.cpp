@@ -340,6 +340,11 @@ TEST_F(AtlWindows, SuperclassCallsTheOriginalProcedure)
     ASSERT_NE(s.Create(nullptr, nullptr, u"", WS_POPUP), nullptr);
     EXPECT_EQ(s.SendMessage(kPing), 105);
     s.DestroyWindow();
+    // A second object of the class, made after the class exists, reaches it as well.
+    Super second;
+    ASSERT_NE(second.Create(nullptr, nullptr, u"", WS_POPUP), nullptr);
+    EXPECT_EQ(second.SendMessage(kPing), 105);
+    second.DestroyWindow();
 }
 
 class Cracked : public CWindowImpl<Cracked> {
