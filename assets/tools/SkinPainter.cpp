@@ -1,0 +1,304 @@
+// Paints the skin images of the asset package from the key list: flat, light, one accent
+// colour. Each "image" row names an entry; its look comes from the row's options or, without
+// them, from the file name (btn_/bnt_/check/radio: a strip of four state frames). PNG through
+// libpng, BMP (24-bit) by hand.
+//
+// usage: SkinPainter <package-keys.txt> <output folder>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+constexpr Rgba kClear { 0, 0, 0, 0 };
+constexpr Rgba kPaper { 0xF4, 0xF6, 0xF8, 0xFF };
+constexpr Rgba kWhite { 0xFF, 0xFF, 0xFF, 0xFF };
+constexpr Rgba kLine { 0xC9, 0xD1, 0xDA, 0xFF };
+constexpr Rgba kAccent { 0x2F, 0x80, 0xED, 0xFF };
+constexpr Rgba kAccentTint { 0xE3, 0xEE, 0xFD, 0xFF };
+constexpr Rgba kDisabledFill { 0xEE, 0xF0, 0xF2, 0xFF };
+constexpr Rgba kDisabledInk { 0xB8, 0xC0, 0xC8, 0xFF };
+constexpr Rgba kInk { 0x5B, 0x67, 0x73, 0xFF };
+
+// The four looks of a state strip: normal, over, pressed or checked, disabled.
+struct Look {
+    Rgba fill, border, glyph;
+};
+constexpr Look kLooks[4] = {
+    { kWhite, kLine, kAccent },
+    { kAccentTint, kAccent, kAccent },
+    { kAccent, kAccent, kWhite },
+    { kDisabledFill, kDisabledInk, kDisabledInk },
+};
+
+class Canvas {
+public:
+    Canvas(int w, int h, Rgba fill = kClear)
+        : width(w)
+        , height(h)
+        , pixels(static_cast<size_t>(w * h), fill)
+    {
+    }
+
+    // Source-over with coverage.
+    void Blend(int x, int y, Rgba c, double coverage)
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height || coverage <= 0)
+            return;
+        Rgba& d = pixels[static_cast<size_t>(y * width + x)];
+        double a = (c.a / 255.0) * std::min(coverage, 1.0);
+        double da = d.a / 255.0;
+        double oa = a + da * (1 - a);
+        auto mix = [&](uint8_t s, uint8_t t) {
+            return oa <= 0 ? uint8_t(0) : static_cast<uint8_t>(std::lround((s * a + t * da * (1 - a)) / oa));
+        };
+        d = { mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), static_cast<uint8_t>(std::lround(oa * 255)) };
+    }
+
+    // Rounded rectangle [x0,x1)×[y0,y1) with radius r; coverage from the signed distance.
+    void RoundRect(double x0, double y0, double x1, double y1, double r, Rgba c)
+    {
+        for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y1)); ++y) {
+            for (int x = static_cast<int>(x0); x < static_cast<int>(std::ceil(x1)); ++x) {
+                double px = x + 0.5, py = y + 0.5;
+                double qx = std::max({ x0 + r - px, px - (x1 - r), 0.0 });
+                double qy = std::max({ y0 + r - py, py - (y1 - r), 0.0 });
+                double outside = std::sqrt(qx * qx + qy * qy) - r;
+                double inside = std::min({ px - x0, x1 - px, py - y0, y1 - py });
+                double d = (qx > 0 || qy > 0) ? outside : -inside;
+                Blend(x, y, c, 0.5 - d);
+            }
+        }
+    }
+
+    void Circle(double cx, double cy, double radius, Rgba c)
+    {
+        for (int y = static_cast<int>(cy - radius - 1); y <= static_cast<int>(cy + radius + 1); ++y) {
+            for (int x = static_cast<int>(cx - radius - 1); x <= static_cast<int>(cx + radius + 1); ++x) {
+                double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy) - radius;
+                Blend(x, y, c, 0.5 - d);
+            }
+        }
+    }
+
+    // A bordered box: border colour, then the fill inset by one pixel.
+    void Box(double x0, double y0, double x1, double y1, double r, Rgba fill, Rgba border)
+    {
+        RoundRect(x0, y0, x1, y1, r, border);
+        RoundRect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, std::max(0.0, r - 1), fill);
+    }
+
+    int width, height;
+    std::vector<Rgba> pixels;
+};
+
+struct Spec {
+    std::string key;
+    int width { 24 };
+    int height { 24 };
+    int frames { 1 };
+    std::string style; // strip, icon, panel, bar, nine1..nine9 with a state
+    int state { 0 };
+};
+
+std::string Lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+Spec SpecFromRow(const std::string& key, const std::vector<std::string>& options)
+{
+    Spec s;
+    s.key = key;
+    std::string base = Lower(std::filesystem::path(key).stem().string());
+    auto starts = [&](const char* p) { return base.rfind(p, 0) == 0; };
+    if (starts("btn") || starts("bnt") || base.find("check") != std::string::npos || base.find("radio") != std::string::npos) {
+        s.style = "strip";
+        s.frames = 4;
+        s.width = 96;
+    } else if (starts("bg") || starts("br_") || base.find("shadow") != std::string::npos || base.find("box") != std::string::npos) {
+        s.style = "panel";
+        s.width = s.height = 32;
+    } else {
+        s.style = "icon";
+    }
+    for (const auto& option : options) {
+        auto eq = option.find('=');
+        std::string name = option.substr(0, eq), value = eq == std::string::npos ? "" : option.substr(eq + 1);
+        if (name == "size") {
+            std::sscanf(value.c_str(), "%dx%d", &s.width, &s.height);
+        } else if (name == "frames") {
+            s.frames = std::max(1, std::stoi(value));
+            s.style = s.frames > 1 ? "strip" : s.style;
+        } else if (name == "style") {
+            s.style = value;
+        } else if (name == "state") {
+            s.state = std::clamp(std::stoi(value), 0, 3);
+        }
+    }
+    return s;
+}
+
+void PaintFrame(Canvas& c, int x0, int w, int h, const Look& look, bool glyph)
+{
+    c.Box(x0 + 0.5, 0.5, x0 + w - 0.5, h - 0.5, std::min(4.0, h / 4.0), look.fill, look.border);
+    if (glyph)
+        c.Circle(x0 + w / 2.0, h / 2.0, std::max(2.0, std::min(w, h) / 6.0), look.glyph);
+}
+
+Canvas Paint(const Spec& s)
+{
+    Canvas c(s.width, s.height);
+    const Look& look = kLooks[s.state];
+    if (s.style == "strip") {
+        int frame = s.width / s.frames;
+        for (int i = 0; i < s.frames; ++i)
+            PaintFrame(c, i * frame, frame, s.height, kLooks[std::min(i, 3)], true);
+    } else if (s.style == "panel") {
+        c.Box(0, 0, s.width, s.height, 3, kPaper, kLine);
+    } else if (s.style == "bar") {
+        c.RoundRect(0, 0, s.width, s.height, 0, kPaper);
+        c.RoundRect(0, s.height - 1, s.width, s.height, 0, kLine);
+    } else if (s.style == "close") {
+        // A cross on a round button face.
+        c.Circle(s.width / 2.0, s.height / 2.0, s.width / 2.0 - 0.5, look.fill);
+        for (int i = 0; i < 2; ++i) {
+            for (double t = 0.28; t <= 0.72; t += 0.02) {
+                double x = s.width * t, y = s.height * (i ? 1 - t : t);
+                c.Circle(x, y, 0.9, look.glyph);
+            }
+        }
+    } else if (s.style == "fill") {
+        c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
+    } else if (s.style.rfind("nine", 0) == 0) {
+        // One part of a nine-part frame: corners carry the rounded border, edges a straight
+        // border line, the centre the fill.
+        int part = s.style.size() > 4 ? s.style[4] - '0' : 5;
+        int col = (part - 1) % 3, row = (part - 1) / 3;
+        double big = 64;
+        double ox = col == 0 ? 0 : col == 1 ? -big / 2 : s.width - big;
+        double oy = row == 0 ? 0 : row == 1 ? -big / 2 : s.height - big;
+        c.Box(ox, oy, ox + big, oy + big, 5, look.fill, look.border);
+    } else {
+        c.Circle(s.width / 2.0, s.height / 2.0, std::min(s.width, s.height) / 2.0 - 2, kAccentTint);
+        c.Circle(s.width / 2.0, s.height / 2.0, std::min(s.width, s.height) / 5.0, s.state == 3 ? kDisabledInk : kAccent);
+    }
+    return c;
+}
+
+bool WritePng(const Canvas& c, const std::filesystem::path& path)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(c.width), static_cast<png_uint_32>(c.height), 8, PNG_COLOR_TYPE_RGBA,
+        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < c.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(&c.pixels[static_cast<size_t>(y * c.width)]));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+// 24-bit BMP over white (the format has no alpha here), bottom-up rows padded to 4 bytes.
+bool WriteBmp(const Canvas& c, const std::filesystem::path& path)
+{
+    int stride = (c.width * 3 + 3) & ~3;
+    uint32_t dataSize = static_cast<uint32_t>(stride * c.height);
+    std::string out;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    out += "BM";
+    put(54 + dataSize, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(static_cast<uint32_t>(c.width), 4);
+    put(static_cast<uint32_t>(c.height), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(dataSize, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int y = c.height - 1; y >= 0; --y) {
+        for (int x = 0; x < c.width; ++x) {
+            const Rgba& p = c.pixels[static_cast<size_t>(y * c.width + x)];
+            auto over = [&](uint8_t v) { return static_cast<char>((v * p.a + 255 * (255 - p.a)) / 255); };
+            out.push_back(over(p.b));
+            out.push_back(over(p.g));
+            out.push_back(over(p.r));
+        }
+        out.append(static_cast<size_t>(stride - c.width * 3), '\0');
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(out.data(), static_cast<std::streamsize>(out.size()));
+    return static_cast<bool>(file);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: SkinPainter <package-keys.txt> <output folder>\n";
+        return 2;
+    }
+    std::ifstream list(argv[1]);
+    if (!list) {
+        std::cerr << "SkinPainter: cannot read " << argv[1] << "\n";
+        return 1;
+    }
+    std::filesystem::path outRoot(argv[2]);
+    std::string line;
+    int painted = 0;
+    while (std::getline(list, line)) {
+        std::istringstream row(line);
+        std::string kind, key;
+        if (!(row >> kind >> key) || kind != "image")
+            continue;
+        std::vector<std::string> options;
+        for (std::string option; row >> option;)
+            options.push_back(option);
+        Spec spec = SpecFromRow(key, options);
+        std::filesystem::path target = outRoot / key;
+        std::filesystem::create_directories(target.parent_path());
+        Canvas canvas = Paint(spec);
+        bool ok = Lower(target.extension().string()) == ".bmp" ? WriteBmp(canvas, target) : WritePng(canvas, target);
+        if (!ok) {
+            std::cerr << "SkinPainter: cannot write " << target << "\n";
+            return 1;
+        }
+        ++painted;
+    }
+    std::cout << "SkinPainter: " << painted << " images\n";
+    return 0;
+}
