@@ -31,7 +31,8 @@ protected:
     HWND Host() const { return m_host; }
     // Dispatches everything waiting, paints included.
     static void Pump();
-    // Messages the host received (sent or posted, once dispatched) in range [first, last].
+    // Messages the host received (sent or posted, once dispatched) in range [first, last];
+    // for WM_NOTIFY the lParam is the notification code.
     std::vector<Seen> SeenBetween(UINT first, UINT last) const;
     void ClearSeen();
     // Moves the mouse to a point of `hwnd`'s client area.
