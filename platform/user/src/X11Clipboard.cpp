@@ -144,17 +144,21 @@ public:
         auto has = [&](UINT f) { return std::find(formats.begin(), formats.end(), f) != formats.end(); };
         const bool rich = has(CF_DIB) || has(CF_HDROP);
         if ((!rich || !m_dpy) && m_text.set) {
+            Window before = None;
             if (m_dpy)
-                Call([this] {
+                Call([this, &before] {
                     Disown();
                     if (m_sdlOwner == None)
                         m_expectTextOwner = true;
+                    before = XGetSelectionOwner(m_dpy, m_clipboard);
                 });
             std::u16string text;
             if (has(CF_UNICODETEXT))
                 if (auto bytes = ReadSharedClipboardFormat(CF_UNICODETEXT))
                     text = TextOfUtf16Bytes(*bytes);
             m_text.set(win32::ToUtf8(text));
+            if (m_dpy)
+                Call([this, before] { AwaitTextOwner(before); });
             return;
         }
         if (!m_dpy)
@@ -314,10 +318,43 @@ private:
 
     void Disown()
     {
-        if (m_owned && XGetSelectionOwner(m_dpy, m_clipboard) == m_window)
+        if (m_owned && XGetSelectionOwner(m_dpy, m_clipboard) == m_window) {
             XSetSelectionOwner(m_dpy, m_clipboard, None, CurrentTime);
+            // The display library takes the clipboard right after this on its own connection: a
+            // release still waiting in our buffer would reach the server later and drop its text.
+            XSync(m_dpy, False);
+        }
         m_owned = false;
         m_offer.clear();
+    }
+
+    // The display library has sent its claim on its own connection, but the server may still
+    // serve requests of other programs first and hand them to the previous owner. Returns once
+    // the server names the new owner (or after the reply time-out), so that the text is on the
+    // desktop's clipboard when CloseClipboard returns. When the display library owned the
+    // clipboard already, no change comes and nothing is awaited.
+    void AwaitTextOwner(Window before)
+    {
+        if (before != None && before == m_sdlOwner)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
+        for (;;) {
+            const Window owner = XGetSelectionOwner(m_dpy, m_clipboard);
+            if (owner != before && owner != None && owner != m_window) {
+                if (m_expectTextOwner) {
+                    m_sdlOwner = owner;
+                    m_expectTextOwner = false;
+                }
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline)
+                break;
+            XEvent ev;
+            if (!WaitFor(ev, [&](const XEvent& e) { return e.type == m_fixesEvent + XFixesSelectionNotify; }))
+                break;
+            Handle(ev);
+        }
+        OwnerChanges();
     }
 
     static UINT PreferredDropEffectFormat()

@@ -1,0 +1,148 @@
+// Skin strips: frames cut along the long side, drawn with their alpha channel.
+
+#include "Grafolo.h"
+
+#include "atlimage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A memory DC over a top-down 32-bit DIB filled with one colour.
+class Canvas {
+public:
+    Canvas(int width, int height, COLORREF fill = RGB(255, 255, 255))
+    {
+        BITMAPINFO info {};
+        info.bmiHeader = { sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+        m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        m_dc = CreateCompatibleDC(nullptr);
+        m_old = SelectObject(m_dc, m_bitmap);
+        RECT all { 0, 0, width, height };
+        HBRUSH brush = CreateSolidBrush(fill);
+        FillRect(m_dc, &all, brush);
+        DeleteObject(brush);
+    }
+    ~Canvas()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteDC(m_dc);
+        DeleteObject(m_bitmap);
+    }
+    HDC dc() const { return m_dc; }
+    COLORREF At(int x, int y) const { return GetPixel(m_dc, x, y); }
+
+private:
+    HBITMAP m_bitmap;
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
+// A strip of `frames` frames, frame i filled with colours[i] at the given alpha.
+void MakeStrip(CImage& image, int frameWidth, int height, int frames, const COLORREF* colours, BYTE alpha, bool stacked = false)
+{
+    const int w = stacked ? frameWidth : frameWidth * frames;
+    const int h = stacked ? height * frames : height;
+    ASSERT_TRUE(image.Create(w, h, 32, CImage::createAlphaChannel));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = colours[stacked ? y / height : x / frameWidth];
+            // premultiplied, as CImage keeps alpha pictures
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(image.GetBits()) + ptrdiff_t(y) * image.GetPitch());
+            row[x] = uint32_t(alpha) << 24 | uint32_t(GetRValue(c) * alpha / 255) << 16 | uint32_t(GetGValue(c) * alpha / 255) << 8
+                | uint32_t(GetBValue(c) * alpha / 255);
+        }
+}
+
+const COLORREF kFour[4] = { RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 0, 0) };
+
+} // namespace
+
+TEST(Grafolo, StripIsCutIntoEqualFramesSideBySide)
+{
+    CImage strip;
+    MakeStrip(strip, 10, 6, 4, kFour, 255);
+    CGDIPImageList list;
+    ASSERT_TRUE(list.Create(&strip, Gdiplus::ImageFormatPNG, 4));
+    EXPECT_EQ(list.GetWidth(), 40);
+    EXPECT_EQ(list.GetHeight(), 6);
+    ASSERT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list[4], nullptr);
+    EXPECT_EQ(list[-1], nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        Canvas canvas(20, 10);
+        ASSERT_TRUE(DrawGdiplusImage(canvas.dc(), list[i], 3, 2, 0));
+        EXPECT_EQ(list[i]->GetWidth(), 10);
+        EXPECT_EQ(canvas.At(3, 2), kFour[i]);
+        EXPECT_EQ(canvas.At(12, 7), kFour[i]);
+        EXPECT_EQ(canvas.At(13, 7), RGB(255, 255, 255)); // natural size: one frame wide
+        EXPECT_EQ(canvas.At(12, 8), RGB(255, 255, 255));
+    }
+}
+
+TEST(Grafolo, TallStripsStackTheirFrames)
+{
+    CImage strip;
+    MakeStrip(strip, 5, 7, 4, kFour, 255, true);
+    CGDIPImageList list;
+    ASSERT_TRUE(list.Create(&strip, Gdiplus::ImageFormatPNG, 4));
+    EXPECT_EQ(list.GetWidth(), 5);
+    EXPECT_EQ(list.GetHeight(), 28);
+    Canvas canvas(10, 10);
+    list[2]->Draw(canvas.dc(), 0, 0);
+    EXPECT_EQ(canvas.At(4, 6), kFour[2]);
+    EXPECT_EQ(list[2]->GetHeight(), 7);
+}
+
+TEST(Grafolo, DrawingBlendsWithAlphaAndStretches)
+{
+    CImage strip;
+    const COLORREF black[1] = { RGB(0, 0, 0) };
+    MakeStrip(strip, 4, 4, 1, black, 128);
+    CGDIPImageList list;
+    ASSERT_TRUE(list.Create(&strip, Gdiplus::ImageFormatPNG, 1));
+    Canvas canvas(20, 20);
+    ASSERT_TRUE(DrawGdiplusImage(canvas.dc(), list[0], 2, 2, 10, 8, 0));
+    const COLORREF mid = canvas.At(5, 5);
+    EXPECT_NEAR(GetRValue(mid), 127, 2); // half of white shows through
+    EXPECT_EQ(canvas.At(11, 9), mid); // stretched to 10 × 8
+    EXPECT_EQ(canvas.At(12, 9), RGB(255, 255, 255));
+}
+
+TEST(Grafolo, EmptyAndBadInputLeaveTheListEmpty)
+{
+    CGDIPImageList list;
+    CImage empty;
+    EXPECT_FALSE(list.Create(&empty, Gdiplus::ImageFormatPNG, 4));
+    EXPECT_FALSE(list.Create(static_cast<const CImage*>(nullptr), Gdiplus::ImageFormatPNG, 4));
+    EXPECT_FALSE(list.Create(u"/nonexistent/strip.png", 4));
+    CImage strip;
+    MakeStrip(strip, 10, 6, 4, kFour, 255);
+    EXPECT_FALSE(list.Create(&strip, Gdiplus::ImageFormatPNG, 0));
+    EXPECT_FALSE(list.HasImages());
+    EXPECT_EQ(list.GetWidth(), 0);
+    ASSERT_TRUE(list.Create(&strip, Gdiplus::ImageFormatPNG, 4));
+    list.Release();
+    EXPECT_FALSE(list.HasImages());
+    EXPECT_FALSE(DrawGdiplusImage(nullptr, nullptr, 0, 0, 0));
+}
+
+TEST(Grafolo, RepeatDrawTilesAlongTheBar)
+{
+    // A 2 × 3 picture: top row red, the rest blue; tiled downwards over a 6 × 9 area.
+    CImage tile;
+    ASSERT_TRUE(tile.Create(2, 3, 32));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 2; ++x)
+            tile.SetPixel(x, y, y == 0 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    CGDIPImage image;
+    ASSERT_TRUE(image.Load(&tile, Gdiplus::ImageFormatPNG));
+    Canvas canvas(10, 12);
+    ASSERT_TRUE(image.RepeatDraw(canvas.dc(), 1, 0, 7, 9, TRUE));
+    for (int y : { 0, 3, 6 })
+        EXPECT_EQ(canvas.At(5, y), RGB(255, 0, 0)) << y;
+    EXPECT_EQ(canvas.At(5, 4), RGB(0, 0, 255));
+    EXPECT_EQ(canvas.At(5, 9), RGB(255, 255, 255)); // clipped at the bottom
+    EXPECT_EQ(canvas.At(7, 3), RGB(255, 255, 255));
+}

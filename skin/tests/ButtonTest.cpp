@@ -1,0 +1,141 @@
+// Image buttons and toggle buttons: frames chosen by state, clicks and their notifications.
+
+#include "SkinFixture.h"
+
+#include "buttons/CImageButton.h"
+#include "buttons/CToggleButton.h"
+
+using namespace skintest;
+
+namespace {
+
+class Buttons : public SkinTest {
+protected:
+    void SetUp() override
+    {
+        SkinTest::SetUp();
+        strip = Strip(20, 10, 4, kStateColours);
+        RECT place { 30, 30, 50, 40 };
+        button.Create(m_host, &place, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 601);
+        button.SetImage(strip.get(), Gdiplus::ImageFormatPNG, 4);
+        Pump();
+        ClearSeen();
+    }
+    void TearDown() override
+    {
+        button.DestroyWindow();
+        SkinTest::TearDown();
+    }
+    COLORREF Shown() { return Pixel(button.m_hWnd, 10, 5); }
+    size_t Clicks() const
+    {
+        size_t n = 0;
+        for (const Seen& s : SeenBetween(WM_COMMAND, WM_COMMAND))
+            if (s.wParam == MAKEWPARAM(601, BN_CLICKED) && s.lParam == reinterpret_cast<LPARAM>(button.m_hWnd))
+                ++n;
+        return n;
+    }
+
+    std::unique_ptr<CImage> strip;
+    CImageButton button;
+};
+
+} // namespace
+
+TEST_F(Buttons, StripFramesFollowTheState)
+{
+    EXPECT_EQ(button.GetStateWidth(), 20);
+    EXPECT_EQ(button.GetImageHeight(), 10);
+    EXPECT_EQ(Shown(), kStateColours[0]);
+    MouseAt(button.m_hWnd, 10, 5);
+    Pump();
+    EXPECT_EQ(Shown(), kStateColours[1]);
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    EXPECT_EQ(Shown(), kStateColours[2]);
+    MouseAt(button.m_hWnd, 100, 100); // dragged out
+    Pump();
+    EXPECT_NE(Shown(), kStateColours[2]);
+    MouseAt(button.m_hWnd, 10, 5); // and back
+    Pump();
+    EXPECT_EQ(Shown(), kStateColours[2]);
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(Clicks(), 1u);
+
+    button.SetCheckState(1); // repaints at once
+    EXPECT_EQ(Shown(), kStateColours[2]);
+    EnableWindow(button.m_hWnd, FALSE);
+    Pump();
+    EXPECT_EQ(Shown(), kStateColours[3]);
+}
+
+TEST_F(Buttons, ReleaseOutsideDoesNotClickAndSpaceNeverDoes)
+{
+    MouseAt(button.m_hWnd, 10, 5);
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    MouseAt(button.m_hWnd, 100, 100);
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(Clicks(), 0u);
+    SetFocus(button.m_hWnd);
+    user::test::Key(VK_SPACE, true);
+    user::test::Key(VK_SPACE, false);
+    Pump();
+    EXPECT_EQ(Clicks(), 0u);
+    // A double click is two presses: two clicks.
+    MouseAt(button.m_hWnd, 10, 5);
+    user::test::Click();
+    user::test::Click();
+    Pump();
+    EXPECT_EQ(Clicks(), 2u);
+}
+
+TEST_F(Buttons, TextAndTooltipAreTheButtonsOwnCopies)
+{
+    std::u16string text = u"정렬";
+    SetWindowTextW(button.m_hWnd, text.c_str());
+    text = u"changed";
+    EXPECT_EQ(button.Text(), u"정렬");
+    std::u16string tip = u"MAIN_TOOLTIP_MINIMIZE";
+    button.SetToolTip(tip.c_str(), 0, 0, 0, 1);
+    tip.assign(tip.size(), u'x');
+    EXPECT_EQ(button.TrackingToolTip().GetText(), u"MAIN_TOOLTIP_MINIMIZE");
+    button.ShowToolTip();
+    button.HideToolTip();
+    CImage wide;
+    wide.Create(190, 10, 32);
+    button.SetImage(&wide, Gdiplus::ImageFormatPNG, 4);
+    EXPECT_EQ(button.GetStateWidth(), 47);
+}
+
+TEST_F(Buttons, ToggleFlipsOnEachPressAndReportsEvenWhenDisabled)
+{
+    auto toggleStrip = Strip(12, 12, 4, kStateColours);
+    CToggleButton toggle;
+    RECT place { 100, 100, 112, 112 };
+    toggle.Create(m_host, &place, nullptr, WS_CHILD | WS_VISIBLE);
+    Pump();
+    user::test::AdvanceClock(1000);
+    MouseAt(toggle.m_hWnd, 3, 3);
+    user::test::Click(); // no image yet: still toggles
+    Pump();
+    EXPECT_EQ(toggle.GetCheck(), 1);
+    toggle.SetImage(toggleStrip.get(), Gdiplus::ImageFormatPNG);
+    InvalidateRect(toggle.m_hWnd, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(Pixel(toggle.m_hWnd, 3, 3), kStateColours[2]); // checked under the mouse: not the hover frame
+    toggle.SetEnabled(false);
+    toggle.SetCheck(false);
+    EXPECT_EQ(toggle.Frame(), 3);
+    ClearSeen();
+    user::test::AdvanceClock(1000);
+    user::test::Click();
+    Pump();
+    EXPECT_EQ(SeenBetween(WM_TOGGLE_CLICKED, WM_TOGGLE_CLICKED).size(), 1u);
+    EXPECT_EQ(toggle.GetCheck(), 0);
+    toggle.SetEnabled(true);
+    EXPECT_EQ(toggle.Frame(), 0);
+    toggle.DestroyWindow();
+}

@@ -1,0 +1,161 @@
+// The colour picker button: popup layout, keyboard moves, notification order and the map of
+// buttons.
+
+#include "SkinFixture.h"
+
+#include "color/CColorButton.h"
+#include "winuserctl.h"
+
+using namespace skintest;
+
+TEST(ColorPicker, ArrowKeysMoveThroughCellsAndRows)
+{
+    struct Case {
+        const char* name;
+        int hot, step;
+        bool hasDefault, hasCustom;
+        int target;
+    };
+    const Case cases[] = {
+        { "none, forward: the default row", kCellNone, 1, true, true, kCellDefault },
+        { "none, backward: the custom row", kCellNone, -1, true, true, kCellCustom },
+        { "default, forward: the first colour", kCellDefault, 8, true, true, 0 },
+        { "default, backward: the custom row", kCellDefault, -1, true, true, kCellCustom },
+        { "custom, forward: the default row", kCellCustom, 1, true, true, kCellDefault },
+        { "custom, backward: the last colour", kCellCustom, -8, true, true, 39 },
+        { "up from the first row", 3, -8, true, true, kCellDefault },
+        { "down from the last row", 35, 8, true, true, kCellCustom },
+        { "left from colour 0", 0, -1, true, true, kCellDefault },
+        { "right within the grid", 7, 1, true, true, 8 },
+        { "no default row: forward from none to 0", kCellNone, 1, false, true, 0 },
+        { "no default row: up from the top to the custom row", 2, -8, false, true, kCellCustom },
+        { "no rows at all: the colours cycle", 39, 1, false, false, 0 },
+        { "no rows at all: back from 0 to the last", 0, -1, false, false, 39 },
+        { "no custom row: forward from the last colour", 39, 1, true, false, kCellDefault },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StepColorPicker(c.hot, c.step, c.hasDefault, c.hasCustom), c.target);
+    }
+}
+
+TEST(ColorPicker, LayoutHitTestAndStartCell)
+{
+    const ColorPickerLayout bare = LayOutColorPicker({ 0, 0 }, false, false);
+    EXPECT_EQ(bare.grid.right - bare.grid.left, 144);
+    EXPECT_EQ(bare.grid.bottom - bare.grid.top, 90);
+    EXPECT_EQ(bare.customRow.bottom, 90);
+    const ColorPickerLayout rows = LayOutColorPicker({ 200, 24 }, true, true);
+    EXPECT_EQ(rows.grid.left, 28);
+    EXPECT_EQ(rows.grid.top, 24);
+    struct Case {
+        POINT p;
+        int cell;
+    };
+    for (const Case& c : { Case { { 5, 5 }, kCellDefault }, Case { { 28, 24 }, 0 }, Case { { 28 + 17, 24 + 17 }, 0 },
+             Case { { 28 + 18, 24 }, 1 }, Case { { 28 + 143, 24 + 89 }, 39 }, Case { { 27, 30 }, kCellNone },
+             Case { { 100, 24 + 90 }, kCellCustom }, Case { { 100, 24 + 90 + 24 }, kCellNone } }) {
+        SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
+        EXPECT_EQ(HitTestColorPicker(rows, c.p), c.cell);
+    }
+    EXPECT_EQ(StartCellOf(kColorAutomatic, true, true), kCellDefault);
+    EXPECT_EQ(StartCellOf(kColorAutomatic, false, true), kCellCustom);
+    EXPECT_EQ(StartCellOf(RGB(255, 215, 0), false, true), 25);
+    EXPECT_EQ(StartCellOf(RGB(1, 2, 3), false, false), kCellNone);
+    EXPECT_EQ(std::u16string(kColorTable[35].name), u"Pale green ");
+    // Near the bottom the popup opens above the button; near the right edge it moves left.
+    const RECT work { 0, 0, 1000, 700 };
+    const RECT fitted = FitOnWorkArea({ 950, 650, 1100, 760 }, work, 20);
+    EXPECT_EQ(fitted.right, 1000);
+    EXPECT_EQ(fitted.top, 650 - 110 - 20);
+}
+
+namespace {
+
+class ColorButtons : public SkinTest {
+protected:
+    void SetUp() override
+    {
+        SkinTest::SetUp();
+        button = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 20, 20, 60,
+            22, m_host, reinterpret_cast<HMENU>(static_cast<INT_PTR>(77)), nullptr, nullptr);
+        colour.SubclassButton(button);
+        colour.SetDefaultText(u"");
+        colour.SetColor(RGB(0, 0, 0));
+        SetFocus(m_host);
+        Pump();
+        ClearSeen();
+    }
+    void TearDown() override
+    {
+        if (IsWindow(button))
+            DestroyWindow(button);
+        SkinTest::TearDown();
+    }
+    std::vector<UINT> Codes() const
+    {
+        std::vector<UINT> codes;
+        for (const Seen& s : SeenBetween(WM_NOTIFY, WM_NOTIFY))
+            codes.push_back(UINT(s.lParam));
+        return codes;
+    }
+    void Keys(std::initializer_list<int> keys)
+    {
+        for (int vk : keys) {
+            user::test::Key(vk, true);
+            user::test::Key(vk, false);
+        }
+    }
+
+    HWND button { nullptr };
+    CColorButton colour;
+};
+
+} // namespace
+
+TEST_F(ColorButtons, KeyboardPickTellsTheParentInOrder)
+{
+    Keys({ VK_RIGHT, VK_RIGHT, VK_RETURN }); // none → colour 0 (no default row) → 1
+    SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+    EXPECT_EQ(colour.GetColor(), kColorTable[1].colour);
+    EXPECT_EQ(Codes(), (std::vector<UINT> { CLRBN_DROPDOWN, CLRBN_SELCHANGE, CLRBN_CLOSEUP, CLRBN_SELENDOK }));
+    EXPECT_FALSE(colour.IsPopupOpen());
+    EXPECT_EQ(colour.PickerWindow(), nullptr);
+}
+
+TEST_F(ColorButtons, EscapeAndTheSameColourChangeNothing)
+{
+    Keys({ VK_DOWN, VK_ESCAPE });
+    SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+    EXPECT_EQ(colour.GetColor(), RGB(0, 0, 0));
+    EXPECT_EQ(Codes(), (std::vector<UINT> { CLRBN_DROPDOWN, CLRBN_CLOSEUP, CLRBN_SELENDCANCEL }));
+    ClearSeen();
+    Keys({ VK_RIGHT, VK_RETURN }); // colour 0: black again
+    SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+    EXPECT_EQ(Codes(), (std::vector<UINT> { CLRBN_DROPDOWN, CLRBN_CLOSEUP, CLRBN_SELENDOK }));
+    ClearSeen();
+    Keys({ VK_RETURN }); // nothing hot: cancels
+    SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+    EXPECT_EQ(Codes().back(), CLRBN_SELENDCANCEL);
+}
+
+TEST_F(ColorButtons, TrackModeFollowsTheHotCellAndEscapePutsTheColourBack)
+{
+    colour.SetTrackSelection(true);
+    Keys({ VK_RIGHT, VK_RIGHT, VK_ESCAPE });
+    SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+    EXPECT_EQ(colour.GetColor(), RGB(0, 0, 0));
+    EXPECT_EQ(Codes(), (std::vector<UINT> { CLRBN_DROPDOWN, CLRBN_SELCHANGE, CLRBN_SELCHANGE, CLRBN_SELCHANGE, CLRBN_CLOSEUP,
+                           CLRBN_SELENDCANCEL }));
+}
+
+TEST_F(ColorButtons, ClickingOutsideCancelsAndTheMapForgetsDestroyedButtons)
+{
+    // The popup opens under the button; a release far away hits no cell.
+    PostMessageW(m_host, WM_LBUTTONUP, 0, MAKELPARAM(390, 290));
+    SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
+    EXPECT_EQ(Codes().back(), CLRBN_SELENDCANCEL);
+    EXPECT_EQ(CColorButton::FromButton(button), &colour);
+    DestroyWindow(button);
+    EXPECT_EQ(CColorButton::FromButton(button), nullptr);
+}

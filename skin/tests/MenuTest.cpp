@@ -1,0 +1,250 @@
+// Skinned popup menus: item preparation, measure and draw rules, the hook's chaining and
+// giving windows back.
+
+#include "SkinFixture.h"
+
+#include "menu/CSkinMenu.h"
+#include "winuserctl.h"
+
+using namespace skintest;
+
+namespace {
+
+std::vector<std::string> g_owner;
+std::vector<UINT> g_otherHook;
+
+LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_INITMENUPOPUP) {
+        MENUITEMINFOW info {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE;
+        GetMenuItemInfoW(reinterpret_cast<HMENU>(wParam), 0, TRUE, &info);
+        g_owner.push_back((info.fType & MFT_OWNERDRAW) ? "init after preparation" : "init before preparation");
+    } else if (msg == WM_MEASUREITEM || msg == WM_DRAWITEM) {
+        g_owner.push_back("owner-draw reached the window");
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK OtherHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (const auto* record = reinterpret_cast<const CWPSTRUCT*>(lParam))
+        g_otherHook.push_back(record->message);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+class Menus : public SkinTest {
+protected:
+    void SetUp() override
+    {
+        SkinTest::SetUp();
+        g_owner.clear();
+        g_otherHook.clear();
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = OwnerProc;
+        wc.lpszClassName = u"SkinMenuOwner";
+        RegisterClassExW(&wc);
+        owner = CreateWindowExW(0, u"SkinMenuOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(CSkinMenu_InstallHook());
+        EXPECT_FALSE(CSkinMenu_InstallHook()); // once
+        CSkinMenu_AttachWindow(owner);
+        menu = CreatePopupMenu();
+        sub = CreatePopupMenu();
+        AppendMenuW(sub, MF_STRING, 900, u"inside");
+        AppendMenuW(menu, MF_STRING, 100, u"Open");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, 101, u"Copy\tCtrl+C");
+        AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), u"More");
+        AppendMenuW(menu, MF_STRING | MF_GRAYED, 102, u"Gone");
+    }
+    void TearDown() override
+    {
+        CSkinMenu_DetachWindow(owner);
+        CSkinMenu_RemoveHook();
+        DestroyMenu(menu);
+        DestroyWindow(owner);
+        SkinTest::TearDown();
+    }
+    MEASUREITEMSTRUCT Measure(int position)
+    {
+        MEASUREITEMSTRUCT m {};
+        m.CtlType = ODT_MENU;
+        m.itemID = GetMenuItemID(menu, position);
+        m.itemData = ULONG_PTR(position);
+        SendMessageW(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m));
+        return m;
+    }
+
+    HWND owner { nullptr };
+    HMENU menu { nullptr };
+    HMENU sub { nullptr };
+};
+
+} // namespace
+
+TEST_F(Menus, PreparationMakesItemsOwnerDrawnKeepsSubMenusAndThenTellsTheWindow)
+{
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_EQ(g_owner, std::vector<std::string> { "init after preparation" });
+    EXPECT_EQ(GetSubMenu(menu, 3), sub);
+    EXPECT_EQ(GetMenuItemID(menu, 2), 101u);
+    WCHAR text[64] {};
+    GetMenuStringW(menu, 2, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::u16string(text), u"Copy\tCtrl+C");
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOW info {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_STATE;
+        GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
+        EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << i;
+        EXPECT_EQ(info.dwItemData, ULONG_PTR(i));
+        if (i == 4) {
+            EXPECT_TRUE(info.fState & MF_GRAYED);
+        }
+    }
+}
+
+TEST_F(Menus, MeasureRulesByPosition)
+{
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    const SIZE widest = CSkinMenu::Drawer()->Widest();
+    ASSERT_GT(widest.cx, 20);
+    const UINT base = UINT(widest.cy + 7);
+    struct Case {
+        int position;
+        UINT width, height;
+    };
+    for (const Case& c : { Case { 0, UINT(20 + widest.cx), base + 4 }, Case { 1, 0, 11 }, Case { 2, UINT(20 + widest.cx), base },
+             Case { 4, UINT(20 + widest.cx), base + 3 } }) {
+        SCOPED_TRACE(c.position);
+        const MEASUREITEMSTRUCT m = Measure(c.position);
+        EXPECT_EQ(m.itemWidth, c.width);
+        EXPECT_EQ(m.itemHeight, c.height);
+    }
+    EXPECT_TRUE(g_owner.size() == 1); // measuring never reached the window
+
+    HMENU one = CreatePopupMenu();
+    AppendMenuW(one, MF_STRING, 1, u"x");
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(one), 0);
+    MEASUREITEMSTRUCT m {};
+    m.CtlType = ODT_MENU;
+    m.itemData = 0;
+    SendMessageW(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&m));
+    EXPECT_EQ(m.itemHeight, UINT(CSkinMenu::Drawer()->Widest().cy + 7 + 7));
+    EXPECT_EQ(m.itemWidth, 20u); // a label of 20 or less: 20
+    DestroyMenu(one);
+}
+
+TEST_F(Menus, CallbackWidthWidensTheItem)
+{
+    CSkinMenu_DetachWindow(owner);
+    CSkinMenu_AttachWindow(owner, nullptr, [](HWND, MEASUREITEMSTRUCT* m) { return m->itemID == 100 ? 103 : 0; });
+    CSkinMenu_AttachWindow(owner, nullptr, [](HWND, MEASUREITEMSTRUCT*) { return 999; }); // keeps the first
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    const LONG widest = CSkinMenu::Drawer()->Widest().cx;
+    EXPECT_EQ(Measure(0).itemWidth, UINT(20 + std::max<LONG>(103, widest)));
+    EXPECT_EQ(Measure(2).itemWidth, UINT(20 + widest));
+}
+
+TEST_F(Menus, DrawingHighlightsSeparatesAndGrays)
+{
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    BITMAPINFO bi {};
+    bi.bmiHeader = { sizeof(BITMAPINFOHEADER), 120, -30, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, nullptr, nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto draw = [&](int position, UINT state) {
+        DRAWITEMSTRUCT d {};
+        d.CtlType = ODT_MENU;
+        d.itemID = GetMenuItemID(menu, position);
+        d.itemAction = ODA_DRAWENTIRE;
+        d.itemState = state;
+        d.hwndItem = reinterpret_cast<HWND>(menu);
+        d.hDC = dc;
+        d.rcItem = { 0, 0, 120, 30 };
+        d.itemData = ULONG_PTR(position);
+        SendMessageW(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&d));
+    };
+    draw(2, ODS_SELECTED);
+    EXPECT_EQ(GetPixel(dc, 5, 15), skinmenu::kHighlight);
+    draw(1, ODS_SELECTED); // a separator takes no highlight: a line, 8 in from each side
+    EXPECT_EQ(GetPixel(dc, 5, 15), skinmenu::kBackground);
+    EXPECT_EQ(GetPixel(dc, 8, 15), skinmenu::kSeparator);
+    EXPECT_EQ(GetPixel(dc, 111, 15), skinmenu::kSeparator);
+    EXPECT_EQ(GetPixel(dc, 112, 15), skinmenu::kBackground);
+    EXPECT_EQ(GetPixel(dc, 50, 14), skinmenu::kBackground);
+    EXPECT_EQ(GetPixel(dc, 50, 16), skinmenu::kBackground);
+    draw(4, ODS_SELECTED | ODS_GRAYED | ODS_CHECKED); // last: no highlight, gray check mark
+    EXPECT_EQ(GetPixel(dc, 50, 3), skinmenu::kBackground);
+    EXPECT_EQ(GetPixel(dc, 2, 8), skinmenu::kGrayText); // the mark's first stroke starts at (2, 8)
+    EXPECT_TRUE(g_owner.size() == 1);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+}
+
+TEST_F(Menus, HookAlwaysChainsAndDetachingGivesTheProcedureBack)
+{
+    CSkinMenu_RemoveHook();
+    HHOOK other = SetWindowsHookExW(WH_CALLWNDPROC, OtherHook, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(CSkinMenu_InstallHook()); // ours runs first, then the other
+    SendMessageW(m_host, WM_USER + 77, 0, 0);
+    EXPECT_NE(std::find(g_otherHook.begin(), g_otherHook.end(), WM_USER + 77), g_otherHook.end());
+    g_otherHook.clear();
+    CWPSTRUCT record { 0, 0, WM_USER + 78, m_host };
+    SkinMenuHookProc(HC_ACTION, 0, 0); // no record: still chained
+    SkinMenuHookProc(HC_ACTION, 0, reinterpret_cast<LPARAM>(&record));
+    EXPECT_EQ(g_otherHook, std::vector<UINT> { WM_USER + 78 });
+    UnhookWindowsHookEx(other);
+
+    const LONG_PTR own = reinterpret_cast<LONG_PTR>(&OwnerProc);
+    EXPECT_NE(GetWindowLongPtrW(owner, GWLP_WNDPROC), own);
+    CSkinMenu_DetachWindow(owner);
+    EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), own);
+    EXPECT_EQ(GetPropW(owner, skinmenu::kOldProcProperty), nullptr);
+    g_owner.clear();
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    EXPECT_EQ(g_owner, std::vector<std::string> { "init before preparation" }); // untouched now
+}
+
+namespace {
+
+// Runs while a popup is open: finds its window, reads its frame and closes it.
+struct FrameProbe {
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        if (HWND menuWindow = FindWindowW(u"#32768", nullptr)) {
+            found = menuWindow;
+            subclassed = GetWindowLongPtrW(menuWindow, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinMenuWndProc);
+            user::test::PaintPending();
+            corner = user::test::ShownPixel(menuWindow, 0, 0);
+            band = user::test::ShownPixel(menuWindow, 2, 10);
+            EndMenu();
+        }
+        KillTimer(nullptr, id);
+    }
+    static HWND found;
+    static bool subclassed;
+    static uint32_t corner, band;
+};
+HWND FrameProbe::found = nullptr;
+bool FrameProbe::subclassed = false;
+uint32_t FrameProbe::corner = 0, FrameProbe::band = 0;
+
+} // namespace
+
+TEST_F(Menus, MenuWindowsOfARegisteredForegroundWindowGetTheFrame)
+{
+    user::test::UseSystemClock(); // the timer must fire inside the menu's own loop
+    SetForegroundWindow(owner);
+    SetTimer(nullptr, 0, 1, FrameProbe::Tick);
+    TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr);
+    if (!FrameProbe::found)
+        GTEST_SKIP() << "the popup closed before the probe ran";
+    EXPECT_TRUE(FrameProbe::subclassed);
+    EXPECT_EQ(FrameProbe::corner & 0xFFFFFF, 0x525662u);
+    EXPECT_EQ(FrameProbe::band & 0xFFFFFF, 0xFBFBFCu);
+}

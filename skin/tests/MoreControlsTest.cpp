@@ -1,0 +1,173 @@
+// Fold, text and transparent buttons, the skinned tab control and the combo box.
+
+#include "SkinFixture.h"
+
+#include "CIDropTarget.h"
+#include "buttons/CImageButton.h"
+#include "buttons/CSkinFoldButton.h"
+#include "buttons/CTextButton.h"
+#include "buttons/CTransparentButton.h"
+#include "lists/CSkinComboBox.h"
+#include "lists/CSkinTabCtrl.h"
+
+using namespace skintest;
+
+namespace {
+
+std::vector<Seen> Commands(const std::vector<Seen>& seen)
+{
+    std::vector<Seen> out;
+    for (const Seen& s : seen)
+        if (s.message == WM_COMMAND)
+            out.push_back(s);
+    return out;
+}
+
+} // namespace
+
+TEST_F(SkinTest, FoldButtonTogglesOnAClickInsideAndUnfoldsUnderADrag)
+{
+    CSkinFoldButton fold;
+    fold.SetAcceptDrag(0);
+    RECT place { 0, 0, 200, 24 };
+    fold.Create(m_host, &place, u"사진", WS_CHILD | WS_VISIBLE);
+    fold.SetNotify(m_host, 42);
+    SendMessageW(fold.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(fold.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(300, 10)); // released outside
+    Pump();
+    EXPECT_EQ(fold.GetFolded(), 0);
+    EXPECT_TRUE(Commands(SeenBetween(WM_COMMAND, WM_COMMAND)).empty());
+    SendMessageW(fold.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    SendMessageW(fold.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    Pump();
+    EXPECT_EQ(fold.GetFolded(), 1);
+    auto commands = Commands(SeenBetween(WM_COMMAND, WM_COMMAND));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(42, 0));
+    EXPECT_EQ(commands[0].lParam, reinterpret_cast<LPARAM>(fold.m_hWnd));
+
+    ClearSeen();
+    DWORD effect = DROPEFFECT_COPY;
+    DropTargetEvent drag { nullptr, 0, { 0, 0 }, &effect };
+    SendMessageW(fold.m_hWnd, WM_DROPTARGET_DRAGENTER, reinterpret_cast<WPARAM>(&drag), 0);
+    Pump();
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(fold.GetFolded(), 0);
+    EXPECT_EQ(Commands(SeenBetween(WM_COMMAND, WM_COMMAND)).size(), 1u);
+    SendMessageW(fold.m_hWnd, WM_DROPTARGET_DRAGENTER, reinterpret_cast<WPARAM>(&drag), 0); // open already
+    Pump();
+    EXPECT_EQ(Commands(SeenBetween(WM_COMMAND, WM_COMMAND)).size(), 1u);
+    fold.DestroyWindow();
+}
+
+TEST_F(SkinTest, TextButtonFitsItsTextAndReportsEveryRelease)
+{
+    CTextButton text;
+    RECT place { 10, 10, 20, 20 };
+    text.Create(m_host, &place, u"", WS_CHILD | WS_VISIBLE, 0, 9);
+    text.SetText(u"로그인");
+    HDC dc = GetDC(text.m_hWnd);
+    HGDIOBJ old = SelectObject(dc, text.Font());
+    RECT measured {};
+    DrawTextW(dc, u"로그인", 3, &measured, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(text.m_hWnd, dc);
+    RECT r {};
+    GetWindowRect(text.m_hWnd, &r);
+    EXPECT_EQ(r.right - r.left, measured.right + 10);
+    EXPECT_EQ(r.bottom - r.top, measured.bottom + 6);
+    SendMessageW(text.m_hWnd, WM_LBUTTONUP, 0, 0);
+    Pump();
+    auto commands = Commands(SeenBetween(WM_COMMAND, WM_COMMAND));
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(9, BN_CLICKED));
+    EXPECT_EQ(commands[0].lParam, 0);
+    text.DestroyWindow();
+}
+
+TEST_F(SkinTest, TransparentButtonShowsPressedUntilHoverOrLeaveAndTellsNobody)
+{
+    auto strip = Strip(8, 8, 4, kStateColours);
+    CTransparentButton button;
+    RECT place { 50, 50, 58, 58 };
+    button.Create(m_host, &place, u"", WS_CHILD | WS_VISIBLE);
+    button.SetImage(strip.get(), Gdiplus::ImageFormatPNG, 4);
+    SendMessageW(button.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SendMessageW(button.m_hWnd, WM_LBUTTONUP, 0, 0);
+    Pump();
+    EXPECT_EQ(button.State(), 2);
+    EXPECT_EQ(Pixel(button.m_hWnd, 3, 3), kStateColours[2]);
+    EXPECT_TRUE(SeenBetween(0, 0xFFFF).empty());
+    SendMessageW(button.m_hWnd, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(button.State(), 0);
+    button.DestroyWindow();
+}
+
+namespace {
+
+struct Page : ISkinTabPage {
+    int made = 0;
+    HWND CreatePage(HWND parent) override
+    {
+        ++made;
+        return CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 10, 10, parent, nullptr, nullptr, nullptr);
+    }
+};
+
+struct Line : CSkinComboItem {
+};
+
+} // namespace
+
+TEST_F(SkinTest, TabControlMakesEachPageOnce)
+{
+    auto strip = Strip(30, 20, 4, kStateColours);
+    CSkinTabCtrl tabs;
+    RECT place { 0, 0, 300, 200 };
+    tabs.Create(m_host, &place, nullptr, WS_CHILD | WS_VISIBLE);
+    Page first, second;
+    tabs.AddTab(&first, strip.get());
+    tabs.AddTab(&second, strip.get());
+    SendMessageW(tabs.m_hWnd, WM_SIZE, 0, MAKELPARAM(300, 200));
+    SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(1001, 0), 0);
+    SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(1001, 0), 0);
+    EXPECT_EQ(second.made, 1);
+    EXPECT_EQ(tabs.Tab(1).selected, 1);
+    EXPECT_EQ(tabs.Tab(1).button->GetCheckState(), 1);
+    RECT page {};
+    GetWindowRect(tabs.Tab(1).page, &page);
+    EXPECT_EQ(page.bottom - page.top, 200 - 20);
+    SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(1002, 0), 0); // no such tab
+    SendMessageW(tabs.m_hWnd, WM_COMMAND, MAKEWPARAM(2001, 0), 0);
+    EXPECT_EQ(tabs.Tab(1).selected, 1);
+    EXPECT_EQ(first.made, 0);
+    RECT button {}, control {};
+    GetWindowRect(tabs.Tab(1).button->m_hWnd, &button);
+    GetWindowRect(tabs.m_hWnd, &control);
+    EXPECT_EQ(button.left - control.left, 30); // side by side from x 0
+    tabs.DestroyWindow();
+}
+
+TEST_F(SkinTest, ComboPanelTakesItsItemsHeightUpToTheDropHeight)
+{
+    CSkinComboBox combo;
+    RECT place { 20, 20, 120, 40 };
+    combo.Create(m_host, &place, nullptr, WS_CHILD | WS_VISIBLE);
+    std::vector<Line> lines(10);
+    for (Line& line : lines)
+        combo.AddItem(&line);
+    SendMessageW(combo.m_hWnd, WM_LBUTTONUP, 0, 0);
+    Pump();
+    ASSERT_TRUE(combo.Panel().IsShown());
+    RECT r {};
+    GetClientRect(combo.Panel().m_hWnd, &r);
+    EXPECT_EQ(r.bottom, 400);
+    combo.SetDropHeight(120);
+    GetClientRect(combo.Panel().m_hWnd, &r);
+    EXPECT_EQ(r.bottom, 120);
+    combo.Panel().ShowDropDown(true); // already open: stays
+    EXPECT_TRUE(combo.Panel().IsShown());
+    SendMessageW(combo.m_hWnd, WM_LBUTTONUP, 0, 0);
+    EXPECT_FALSE(combo.Panel().IsShown());
+    combo.DestroyWindow();
+}

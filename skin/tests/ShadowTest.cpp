@@ -1,0 +1,82 @@
+// The main window's drop shadow: a layered picture around the owner that follows it.
+
+#include "SkinFixture.h"
+
+#include "libloaderapi.h"
+#include "popup/CWndShadow.h"
+
+using namespace skintest;
+
+namespace {
+
+// A grey shadow edge whose alpha grows towards the owner: `inward` tells which end is inner.
+std::unique_ptr<CImage> Edge(int width, int height, bool vertical, bool innerAtEnd)
+{
+    auto image = std::make_unique<CImage>();
+    image->Create(width, height, 32, CImage::createAlphaChannel);
+    const int steps = vertical ? height : width;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = vertical ? y : x;
+            const int fromInner = innerAtEnd ? steps - 1 - i : i;
+            const uint32_t a = uint32_t(200 - fromInner * 180 / std::max(1, steps - 1));
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(image->GetBits()) + ptrdiff_t(y) * image->GetPitch());
+            row[x] = a << 24; // black, premultiplied
+        }
+    return image;
+}
+
+uint32_t Alpha(uint32_t argb)
+{
+    return argb >> 24;
+}
+
+} // namespace
+
+TEST_F(SkinTest, ShadowAlphaFallsOffAwayFromTheOwnerAndFollowsIt)
+{
+    CWndShadow::Initialize(GetModuleHandleW(nullptr));
+    auto left = Edge(8, 4, false, true), right = Edge(8, 4, false, false);
+    auto top = Edge(4, 8, true, true), bottom = Edge(4, 8, true, false);
+    ShadowImages images;
+    images.left = left.get();
+    images.right = right.get();
+    images.top = top.get();
+    images.bottom = bottom.get();
+    HWND owner = CreateWindowExW(0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE, 300, 200, 120, 90, nullptr, nullptr,
+        nullptr, nullptr);
+    CWndShadow shadow;
+    shadow.Create(owner, images);
+    ASSERT_TRUE(shadow.IsCreated());
+    HWND layer = shadow.ShadowWindow();
+    EXPECT_TRUE(GetWindowLongPtrW(layer, GWL_EXSTYLE) & WS_EX_LAYERED);
+    EXPECT_TRUE(GetWindowLongPtrW(layer, GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+    RECT r {};
+    GetWindowRect(layer, &r);
+    EXPECT_EQ(r.left, 300 - 8);
+    EXPECT_EQ(r.top, 200 - 8);
+    EXPECT_EQ(r.right - r.left, 120 + 16);
+    EXPECT_EQ(r.bottom - r.top, 90 + 16);
+
+    // Left band, half-way down: alpha grows towards the owner; the middle is clear.
+    const int y = 8 + 45;
+    EXPECT_LT(Alpha(user::test::ShownPixel(layer, 0, y)), Alpha(user::test::ShownPixel(layer, 4, y)));
+    EXPECT_LT(Alpha(user::test::ShownPixel(layer, 4, y)), Alpha(user::test::ShownPixel(layer, 7, y)));
+    EXPECT_GT(Alpha(user::test::ShownPixel(layer, 7, y)), 150u);
+    EXPECT_LT(Alpha(user::test::ShownPixel(layer, 0, y)), 40u);
+    EXPECT_EQ(Alpha(user::test::ShownPixel(layer, 70, 50)), 0u);
+    // Right and bottom fall off outwards too.
+    EXPECT_GT(Alpha(user::test::ShownPixel(layer, 8 + 120, y)), Alpha(user::test::ShownPixel(layer, 8 + 120 + 7, y)));
+    EXPECT_GT(Alpha(user::test::ShownPixel(layer, 60, 8 + 90)), Alpha(user::test::ShownPixel(layer, 60, 8 + 90 + 7)));
+
+    SetWindowPos(owner, nullptr, 350, 260, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetWindowRect(layer, &r);
+    EXPECT_EQ(r.left, 350 - 8);
+    EXPECT_EQ(r.top, 260 - 8);
+
+    ShowWindow(owner, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(layer));
+    EXPECT_FALSE(shadow.Status() & CWndShadow::kShown);
+    DestroyWindow(owner);
+    EXPECT_FALSE(IsWindow(layer));
+}

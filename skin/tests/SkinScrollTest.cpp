@@ -1,0 +1,266 @@
+// Skin scroll bars: part geometry, hit tests and drags for ranges that do not start at 0, and
+// the host that wraps a scrollable window.
+
+#include "SkinFixture.h"
+
+#include "SkinPaint.h"
+#include "scroll/CSkinScrollWnd.h"
+#include "scroll/SkinScrollGeometry.h"
+
+using namespace skintest;
+
+namespace {
+
+SkinScrollState Bar(int minimum, int maximum, int page, int position, int length = 126)
+{
+    SkinScrollState s;
+    s.thickness = 13;
+    s.length = length;
+    s.minimum = minimum;
+    s.maximum = maximum;
+    s.page = page;
+    s.position = position;
+    return s;
+}
+
+} // namespace
+
+TEST(SkinScrollGeometry, ThumbFollowsThePositionFromTheMinimum)
+{
+    struct Case {
+        const char* name;
+        SkinScrollState s;
+        int thumbStart, thumbEnd; // as drawn
+    };
+    const Case cases[] = {
+        { "at the start, short thumb grows to 16", Bar(0, 99, 10, 0), 13, 29 },
+        { "minimum 100, middle", Bar(100, 199, 10, 145), 55, 71 },
+        { "minimum 100, last position", Bar(100, 199, 10, 190), 97, 113 },
+        { "position before the minimum stays at the start", Bar(100, 199, 10, 50), 13, 29 },
+        { "empty range: no thumb", Bar(5, 4, 10, 5), 13, 13 },
+        { "page over the whole range: drawn thumb of 0 in the middle", Bar(0, 99, 200, 0), 63, 63 },
+        { "track shorter than 16: no thumb", Bar(0, 99, 10, 0, 41), 13, 13 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SkinScrollGeometry g(c.s);
+        int start = 0, end = 0;
+        g.PartExtent(SB_THUMBTRACK, start, end);
+        EXPECT_EQ(start, c.thumbStart);
+        EXPECT_EQ(end, c.thumbEnd);
+    }
+}
+
+TEST(SkinScrollGeometry, HitTestOnTheEdgesOfEachPart)
+{
+    const SkinScrollState s = Bar(100, 199, 10, 145);
+    SkinScrollGeometry g(s);
+    struct Case {
+        int along;
+        int part;
+    };
+    for (const Case& c : { Case { -1, kPartNone }, Case { 0, SB_LINEUP }, Case { 12, SB_LINEUP }, Case { 13, SB_PAGEUP },
+             Case { 54, SB_PAGEUP }, Case { 55, SB_THUMBTRACK }, Case { 70, SB_THUMBTRACK }, Case { 71, SB_PAGEDOWN },
+             Case { 112, SB_PAGEDOWN }, Case { 113, SB_LINEDOWN }, Case { 125, SB_LINEDOWN } }) {
+        SCOPED_TRACE(c.along);
+        EXPECT_EQ(g.HitTest(c.along), c.part);
+    }
+    // Everything fits: the hit test still sees a thumb over the whole track.
+    const SkinScrollState all = Bar(0, 99, 100, 0);
+    EXPECT_EQ(SkinScrollGeometry(all).HitTest(13), SB_THUMBTRACK);
+    EXPECT_EQ(SkinScrollGeometry(all).HitTest(112), SB_THUMBTRACK);
+}
+
+TEST(SkinScrollGeometry, DragStaysWithinTheRange)
+{
+    const SkinScrollState s = Bar(100, 199, 10, 145);
+    SkinScrollGeometry g(s);
+    struct Case {
+        int delta;
+        int position;
+    };
+    // 84 free pixels for 90 positions.
+    for (const Case& c : { Case { 0, 145 }, Case { 28, 175 }, Case { -28, 115 }, Case { 1000, 190 }, Case { -1000, 100 } }) {
+        SCOPED_TRACE(c.delta);
+        EXPECT_EQ(g.DragPosition(145, c.delta), c.position);
+    }
+    const SkinScrollState empty = Bar(5, 4, 10, 5);
+    EXPECT_FALSE(SkinScrollGeometry(empty).CanDrag());
+    EXPECT_EQ(SkinScrollGeometry(empty).DragPosition(5, 50), 5);
+    const SkinScrollState huge = Bar(0, 2000000000, 10, 0);
+    EXPECT_EQ(SkinScrollGeometry(huge).DragPosition(0, 100000), 2000000000 - 10 + 1);
+}
+
+namespace {
+
+std::vector<Seen> g_wrapped;
+
+// A list that scrolls by itself: it takes SB_THUMBTRACK's position from lParam.
+LRESULT CALLBACK ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_VSCROLL || msg == WM_HSCROLL) {
+        g_wrapped.push_back({ msg, wParam, lParam });
+        const int bar = msg == WM_VSCROLL ? SB_VERT : SB_HORZ;
+        SCROLLINFO si { sizeof si, SIF_ALL, 0, 0, 0, 0, 0 };
+        GetScrollInfo(hwnd, bar, &si);
+        if (LOWORD(wParam) == SB_THUMBTRACK)
+            si.nPos = static_cast<int>(lParam);
+        else if (LOWORD(wParam) == SB_LINEDOWN)
+            si.nPos += 1;
+        si.fMask = SIF_POS;
+        SetScrollInfo(hwnd, bar, &si, TRUE);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+class ScrollHost : public SkinTest {
+protected:
+    void SetUp() override
+    {
+        SkinTest::SetUp();
+        g_wrapped.clear();
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = ListProc;
+        wc.lpszClassName = u"SkinTestList";
+        RegisterClassExW(&wc);
+        list = CreateWindowExW(WS_EX_CLIENTEDGE, u"SkinTestList", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10,
+            10, 200, 150, m_host, nullptr, nullptr, nullptr);
+        for (int bar : { SB_VERT, SB_HORZ }) {
+            SCROLLINFO si { sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 100000, 2000000, 100, 100000, 0 };
+            SetScrollInfo(list, bar, &si, TRUE);
+        }
+        thumbMiddle = Strip(12, 6, 4, kStateColours);
+        images.images[SkinScrollImages::VThumbMiddle] = thumbMiddle.get();
+        images.background = RGB(1, 2, 3);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        SkinTest::TearDown();
+    }
+    // Presses on the vertical thumb and moves the mouse down by `dy` pixels in steps.
+    void DragVertical(std::vector<int> steps)
+    {
+        CSkinScrollBar& bar = host->VerticalBar();
+        const RECT thumb = bar.GetPartRect(SB_THUMBTRACK);
+        MouseAt(bar.m_hWnd, 5, thumb.top + 2);
+        user::test::AdvanceClock(1000); // never a double click
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        for (int dy : steps) {
+            MouseAt(bar.m_hWnd, 5, thumb.top + 2 + dy);
+            Pump();
+        }
+        user::test::MouseButton(VK_LBUTTON, false);
+        Pump();
+    }
+    std::vector<Seen> Wrapped(UINT msg, WORD code) const
+    {
+        std::vector<Seen> out;
+        for (const Seen& s : g_wrapped)
+            if (s.message == msg && LOWORD(s.wParam) == code)
+                out.push_back(s);
+        return out;
+    }
+
+    HWND list { nullptr };
+    std::unique_ptr<CImage> thumbMiddle;
+    SkinScrollImages images;
+    std::unique_ptr<CSkinScrollWnd> host { std::make_unique<CSkinScrollWnd>() };
+};
+
+} // namespace
+
+TEST_F(ScrollHost, WrapsTheWindowAndPlacesTheBarsWhereItsOwnWere)
+{
+    EXPECT_FALSE(host->Attach(nullptr, images));
+    ASSERT_TRUE(host->Attach(list, images));
+    Pump();
+    EXPECT_EQ(host->Thickness(), 12);
+    EXPECT_EQ(GetWindowLongPtrW(list, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+    EXPECT_EQ(GetWindowLongPtrW(host->m_hWnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+    EXPECT_EQ(GetParent(GetParent(list)), host->m_hWnd);
+    EXPECT_TRUE(IsWindowVisible(host->VerticalBar().m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(host->HorizontalBar().m_hWnd));
+    EXPECT_EQ(host->Corner(), 2);
+    RECT client;
+    GetClientRect(host->m_hWnd, &client);
+    RECT bar = RectInParent(host->VerticalBar().m_hWnd);
+    EXPECT_EQ(bar.right, client.right);
+    EXPECT_EQ(bar.right - bar.left, 12);
+    // The wrapped window's scroll state reaches the skin bar.
+    SendMessageW(list, WM_ERASEBKGND, reinterpret_cast<WPARAM>(GetDC(list)), 0);
+    EXPECT_EQ(host->VerticalBar().State().minimum, 100000);
+    EXPECT_EQ(host->VerticalBar().State().maximum, 2000000);
+}
+
+TEST_F(ScrollHost, ThumbDragSendsFullPositionsInLParamOncePerValue)
+{
+    ASSERT_TRUE(host->Attach(list, images));
+    Pump();
+    SendMessageW(list, WM_ERASEBKGND, 0, 0);
+    DragVertical({ 3, 3, 40 });
+    auto tracks = Wrapped(WM_VSCROLL, SB_THUMBTRACK);
+    ASSERT_EQ(tracks.size(), 2u); // the repeated 3 sends nothing
+    for (const Seen& t : tracks) {
+        EXPECT_GT(t.lParam, 65535); // beyond 16 bits
+        EXPECT_EQ(HIWORD(t.wParam), static_cast<WORD>(t.lParam));
+    }
+    EXPECT_GT(tracks[1].lParam, tracks[0].lParam);
+    EXPECT_EQ(Wrapped(WM_VSCROLL, SB_ENDSCROLL).size(), 1u);
+    SCROLLINFO si { sizeof si, SIF_POS, 0, 0, 0, 0, 0 };
+    GetScrollInfo(list, SB_VERT, &si);
+    EXPECT_EQ(si.nPos, tracks[1].lParam);
+
+    // A new drag to the same value is sent again: what was sent last belongs to the old drag.
+    SCROLLINFO back { sizeof back, SIF_POS, 0, 0, 0, 100000, 0 };
+    SetScrollInfo(list, SB_VERT, &back, TRUE);
+    SendMessageW(list, WM_ERASEBKGND, 0, 0);
+    g_wrapped.clear();
+    DragVertical({ 40 });
+    tracks = Wrapped(WM_VSCROLL, SB_THUMBTRACK);
+    ASSERT_EQ(tracks.size(), 1u);
+}
+
+TEST_F(ScrollHost, ArrowHeldRepeatsAsScrollRequests)
+{
+    ASSERT_TRUE(host->Attach(list, images));
+    Pump();
+    CSkinScrollBar& bar = host->VerticalBar();
+    RECT down = bar.GetPartRect(SB_LINEDOWN);
+    MouseAt(bar.m_hWnd, 3, down.top + 2);
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    EXPECT_TRUE(Wrapped(WM_VSCROLL, SB_LINEDOWN).empty()); // the press itself sends nothing
+    for (int i = 0; i < 3; ++i) {
+        user::test::AdvanceClock(CSkinScrollBar::kRepeatMs);
+        Pump();
+    }
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(Wrapped(WM_VSCROLL, SB_LINEDOWN).size(), 3u);
+    for (const Seen& s : Wrapped(WM_VSCROLL, SB_LINEDOWN))
+        EXPECT_EQ(s.lParam, 0); // as if from its own bar
+}
+
+TEST_F(ScrollHost, LetsGoOfTheWindowWhenEitherSideGoesAway)
+{
+    const LONG_PTR own = GetWindowLongPtrW(list, GWLP_WNDPROC);
+    ASSERT_TRUE(host->Attach(list, images));
+    EXPECT_NE(GetWindowLongPtrW(list, GWLP_WNDPROC), own);
+    host.reset(); // the owner object goes first
+    EXPECT_EQ(GetWindowLongPtrW(list, GWLP_WNDPROC), own);
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0); // no host to reach
+
+    host = std::make_unique<CSkinScrollWnd>();
+    HWND other = CreateWindowExW(0, u"SkinTestList", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 50, 50, m_host,
+        nullptr, nullptr, nullptr);
+    ASSERT_TRUE(host->Attach(other, images));
+    DestroyWindow(other);
+    EXPECT_EQ(host->Wrapped(), nullptr);
+    Pump();
+    user::test::AdvanceClock(CSkinScrollWnd::kPollMs);
+    Pump(); // the poll finds nothing to read
+}
