@@ -108,6 +108,10 @@ struct Window {
     bool perPixel { false }; // contents and alpha from UpdateLayeredWindow
     HRGN region { nullptr }; // SetWindowRgn, window coordinates, owned
 
+    bool ncActive { false }; // the frame drawn as active (WM_NCACTIVATE)
+    int captionHot { 0 };    // caption button under the mouse (hit-test code)
+    int captionPressed { 0 };
+
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
 
