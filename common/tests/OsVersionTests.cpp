@@ -1,3 +1,4 @@
+#include "common/system/COsVersion.h"
 #include "common/system/CZPRestartManager.h"
 #include "system/OsVersionDescription.h"
 
@@ -23,6 +24,41 @@ OSVERSIONINFOEXW Version(DWORD platform, DWORD major, DWORD minor, DWORD build, 
     v.dwBuildNumber = build;
     wcscpy_s(v.szCSDVersion, servicePack);
     return v;
+}
+
+TEST(OsVersionCode, EachRowOfTheTable)
+{
+    struct Case {
+        const char* name;
+        OSVERSIONINFOEXW version;
+        int code;
+    } cases[] = {
+        { "Win32s", Version(0, 3, 11, 0), 1 },
+        { "9x 4.0", Version(1, 4, 0, 950), 2 },
+        { "9x 4.10 A", Version(1, 4, 10, 2222, u" A "), 4 },
+        { "9x 4.10 A first", Version(1, 4, 10, 2222, u"A"), 3 },
+        { "9x 4.10 B", Version(1, 4, 10, 1998, u" B"), 3 },
+        { "9x 4.10", Version(1, 4, 10, 1998), 3 },
+        { "9x 4.90", Version(1, 4, 90, 3000), 5 },
+        { "9x 4.1", Version(1, 4, 1, 0), 5 },
+        { "NT 7.0", Version(2, 7, 0, 0), 11 },
+        { "NT 6.0", Version(2, 6, 0, 6000), 10 },
+        { "NT 6.1", Version(2, 6, 1, 7600), 11 },
+        { "NT 5.2", Version(2, 5, 2, 3790), 7 },
+        { "NT 5.1", Version(2, 5, 1, 2600), 8 },
+        { "NT 5.0", Version(2, 5, 0, 2195), 7 },
+        { "NT 5.3", Version(2, 5, 3, 0), 11 },
+        { "NT 4.0", Version(2, 4, 0, 1381), 6 },
+        { "NT 4.90", Version(2, 4, 90, 0), 6 },
+        { "NT 3.51", Version(2, 3, 51, 1057), 6 },
+        { "NT 7.1", Version(2, 7, 1, 0), 11 },
+        { "NT 10.0", Version(2, 10, 0, 19045), 11 },
+        { "CE", Version(3, 5, 0, 0), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(COsVersion::CodeFrom(c.version), c.code);
+    }
 }
 
 TEST(DescribeOsVersion, KnownVersionsByTable)

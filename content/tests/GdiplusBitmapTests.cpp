@@ -5,12 +5,16 @@
 
 #include "TempEnv.h"
 
+#include "objidl.h"
 #include "wingdi.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 using namespace bitmap_test;
@@ -232,6 +236,107 @@ TEST_F(GdiplusBitmapTest, DrawPaintsIntoADC)
     CZPGdiplusBitmap empty;
     const RECT dest { 0, 0, 1, 1 };
     EXPECT_FALSE(empty.Draw(nullptr, nullptr, nullptr, &dest, nullptr, 0));
+}
+
+// A storage of named in-memory streams that remembers how it was asked and whether every
+// stream it handed out was released.
+class MemoryStorage : public IStorage {
+public:
+    class Stream : public IStream {
+    public:
+        Stream(const std::vector<uint8_t>& bytes, int& open) : m_bytes(bytes), m_open(open) { ++m_open; }
+        HRESULT QueryInterface(REFIID, void** object) override
+        {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        ULONG AddRef() override { return ++m_count; }
+        ULONG Release() override
+        {
+            const ULONG count = --m_count;
+            if (count == 0) {
+                --m_open;
+                delete this;
+            }
+            return count;
+        }
+        HRESULT Read(void* buffer, ULONG size, ULONG* read) override
+        {
+            const size_t n = std::min<size_t>(size, m_bytes.size() - m_pos);
+            if (n > 0)
+                std::memcpy(buffer, m_bytes.data() + m_pos, n);
+            m_pos += n;
+            if (read)
+                *read = ULONG(n);
+            return n < size ? S_FALSE : S_OK;
+        }
+        HRESULT Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+
+    private:
+        std::vector<uint8_t> m_bytes;
+        size_t m_pos { 0 };
+        ULONG m_count { 1 };
+        int& m_open;
+    };
+
+    HRESULT QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT OpenStream(const WCHAR* name, void*, DWORD mode, DWORD, IStream** stream) override
+    {
+        modes.push_back(mode);
+        *stream = nullptr;
+        auto it = streams.find(name);
+        if (it == streams.end())
+            return STG_E_FILENOTFOUND;
+        *stream = new Stream(it->second, open);
+        return S_OK;
+    }
+
+    std::map<std::u16string, std::vector<uint8_t>> streams;
+    std::vector<DWORD> modes;
+    int open { 0 };
+};
+
+TEST_F(GdiplusBitmapTest, LoadsFromANamedStreamOfAStorage)
+{
+    const fs::path file = Dir() / "s.png";
+    {
+        CZPGdiplusBitmap saver;
+        ASSERT_TRUE(saver.Attach(Picture()));
+        ASSERT_TRUE(saver.SaveFileDefault(U16(file).c_str(), zpformat::kPng));
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), {});
+
+    MemoryStorage storage;
+    storage.streams[u"Picture"] = png;
+    storage.streams[u"Cut"] = std::vector<uint8_t>(png.begin(), png.begin() + 40);
+    storage.streams[u"Empty"] = {};
+
+    CZPGdiplusBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromStorage(&storage, u"Picture"));
+    EXPECT_TRUE(bitmap.IsAllocated());
+    EXPECT_EQ(bitmap.GetWidth(), 20);
+    EXPECT_EQ(PixelOf(bitmap.GetImage(), 3, 2), 0x00DC00u);
+    EXPECT_EQ(PixelOf(bitmap.GetImage(), 15, 9), 0x0000C8u);
+    ASSERT_EQ(storage.modes.size(), 1u);
+    EXPECT_EQ(storage.modes[0], DWORD(0x10)); // read, exclusive
+    EXPECT_EQ(storage.open, 0);
+
+    // A missing, cut or empty stream fails and leaves no image, not the earlier one.
+    for (const char16_t* name : { u"Missing", u"Cut", u"Empty" }) {
+        ASSERT_TRUE(bitmap.LoadFromStorage(&storage, u"Picture"));
+        EXPECT_FALSE(bitmap.LoadFromStorage(&storage, name));
+        EXPECT_FALSE(bitmap.IsAllocated());
+        EXPECT_EQ(bitmap.GetWidth(), 0);
+        EXPECT_EQ(storage.open, 0);
+    }
+    EXPECT_FALSE(bitmap.LoadFromStorage(nullptr, u"Picture"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "buttons/CSkinFoldButton.h"
 
-#include "CIDropTarget.h"
+#include "common/dragdrop/CIDropTarget.h"
 #include "SkinPaint.h"
 #include "ole2.h"
 

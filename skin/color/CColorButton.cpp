@@ -1,6 +1,6 @@
 #include "color/CColorButton.h"
 
-#include "WindowDrawing.h"
+#include "common/windows/WindowDrawing.h"
 #include "commdlg.h"
 #include "libloaderapi.h"
 #include "winuserctl.h"

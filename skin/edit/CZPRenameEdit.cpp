@@ -1,6 +1,6 @@
 #include "edit/CZPRenameEdit.h"
 
-#include "IZPContentBase.h"
+#include "content/folders/IZPContentBase.h"
 #include "edit/RenameRules.h"
 #include "shlwapi.h"
 #include "winuserclip.h"

@@ -1,6 +1,6 @@
 #include "items/CStateImageItem.h"
 
-#include "WindowDrawing.h"
+#include "common/windows/WindowDrawing.h"
 #include "winuser.h"
 
 RECT* CStateImageItem::GetItemRect(RECT* out) const

@@ -1,7 +1,7 @@
 #include "lists/CSkinTreeCtrl.h"
 
 #include "SkinPaint.h"
-#include "WindowGeometry.h"
+#include "common/windows/WindowGeometry.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "popup/CBalloonCtrl.h"
 
 #include "SkinFont.h"
-#include "WindowGeometry.h"
+#include "common/windows/WindowGeometry.h"
 #include "wformat.h"
 #include "winstring.h"
 

@@ -2,7 +2,7 @@
 
 #include "SkinFixture.h"
 
-#include "CZPContentBase.h"
+#include "content/folders/CZPContentBase.h"
 #include "edit/CColorEdit.h"
 #include "edit/CZPRenameEdit.h"
 #include "edit/RenameRules.h"

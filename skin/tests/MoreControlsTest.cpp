@@ -2,7 +2,7 @@
 
 #include "SkinFixture.h"
 
-#include "CIDropTarget.h"
+#include "common/dragdrop/CIDropTarget.h"
 #include "buttons/CImageButton.h"
 #include "buttons/CSkinFoldButton.h"
 #include "buttons/CTextButton.h"

@@ -23,7 +23,9 @@ constexpr NtVersion kNtVersions[] = {
     { 5, 0, 7 },
 };
 
-int CodeOf(const OSVERSIONINFOEXW& info)
+} // namespace
+
+int COsVersion::CodeFrom(const OSVERSIONINFOEXW& info)
 {
     switch (info.dwPlatformId) {
     case kPlatformWin32s:
@@ -45,8 +47,6 @@ int CodeOf(const OSVERSIONINFOEXW& info)
     }
 }
 
-} // namespace
-
 COsVersion::COsVersion()
 {
     GetOsVersionCode();
@@ -58,7 +58,7 @@ int COsVersion::GetOsVersionCode()
         OSVERSIONINFOEXW info {};
         info.dwOSVersionInfoSize = sizeof info;
         if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info)))
-            m_code = CodeOf(info);
+            m_code = CodeFrom(info);
     }
     return m_code;
 }

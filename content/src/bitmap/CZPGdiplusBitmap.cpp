@@ -3,6 +3,7 @@
 #include "bitmap/GdiplusImageCalls.h"
 
 #include "fileapi.h"
+#include "objidl.h"
 #include "shlwapi.h"
 #include "wingdi.h"
 #include "winutf.h"
@@ -170,14 +171,23 @@ BOOL CZPGdiplusBitmap::LoadFromBitmapObject(IZPBitmap* other)
     return 0;
 }
 
-// No OLE structured storage on this platform: nothing to open a stream of.
-BOOL CZPGdiplusBitmap::LoadFromStorage(IStorage*, const WCHAR*)
+BOOL CZPGdiplusBitmap::LoadFromStorage(IStorage* storage, const WCHAR* streamName)
 {
+    Free();
+    if (!storage || !streamName)
+        return 0;
+    IStream* stream = nullptr;
+    if (FAILED(storage->OpenStream(streamName, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)) || !stream)
+        return 0;
+    m_image = Bitmap::FromStream(stream, FALSE);
+    stream->Release();
+    if (IsValid())
+        return 1;
     Free();
     return 0;
 }
 
-// Programs here carry no bitmap resources.
+// The programs' bitmap resources are not wired to the asset package yet.
 BOOL CZPGdiplusBitmap::LoadFromResource(HMODULE, int)
 {
     Free();

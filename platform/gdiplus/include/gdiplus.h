@@ -740,10 +740,13 @@ public:
         requires requires(S* s, const void* b, ULONG n, ULONG* w) { s->Write(b, n, w); }
     Status Save(S* stream, const CLSID* encoder, const EncoderParameters* params = nullptr);
     Status SaveToMemory(std::vector<uint8_t>& out, const CLSID* encoder, const EncoderParameters* params = nullptr);
-    UINT GetPropertyCount() const { return 0; }
-    Status GetPropertyIdList(UINT, PROPID*) const { return PropertyNotFound; }
-    UINT GetPropertyItemSize(PROPID) const;
-    Status GetPropertyItem(PROPID, UINT, PropertyItem*) const;
+    // The file's EXIF tags; the id list and the item calls answer the same set.
+    UINT GetPropertyCount() const;
+    Status GetPropertyIdList(UINT count, PROPID* list) const;
+    UINT GetPropertyItemSize(PROPID id) const;
+    Status GetPropertyItem(PROPID id, UINT size, PropertyItem* item) const;
+    Status GetPropertySize(UINT* totalSize, UINT* count) const;
+    Status GetAllPropertyItems(UINT totalSize, UINT count, PropertyItem* items) const;
     Status SetPropertyItem(const PropertyItem*) { return PropertyNotSupported; }
     Status RemovePropertyItem(PROPID) { return PropertyNotFound; }
     UINT GetPaletteSize() const { return 0; }

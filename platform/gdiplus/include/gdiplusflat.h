@@ -31,5 +31,7 @@ GpStatus GdipGetImageEncodersSize(UINT* count, UINT* size);
 GpStatus GdipGetImageEncoders(UINT count, UINT size, Gdiplus::ImageCodecInfo* encoders);
 GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder,
     const Gdiplus::EncoderParameters* params);
+GpStatus GdipGetPropertyCount(GpImage* image, UINT* count);
+GpStatus GdipGetPropertyIdList(GpImage* image, UINT count, Gdiplus::PROPID* list);
 GpStatus GdipGetPropertyItemSize(GpImage* image, Gdiplus::PROPID id, UINT* size);
 GpStatus GdipGetPropertyItem(GpImage* image, Gdiplus::PROPID id, UINT size, Gdiplus::PropertyItem* item);

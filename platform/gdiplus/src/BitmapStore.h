@@ -8,6 +8,16 @@
 
 namespace Gdiplus::detail {
 
+// One property item of a decoded file: its tag, GDI+ type and value bytes.
+struct PropertyValue {
+    PROPID id;
+    WORD type;
+    std::vector<uint8_t> value;
+};
+
+// The EXIF tags of an encoded file; empty when it has none or they cannot be read.
+std::vector<PropertyValue> ReadProperties(const std::vector<uint8_t>& bytes);
+
 // A bitmap's pixels, premultiplied 32-bit as cairo draws them. Bitmaps over a caller's
 // straight-alpha or 24-bit memory keep a premultiplied copy that is brought in before
 // and written back after each use.
@@ -29,6 +39,7 @@ struct BitmapStore {
     UINT lockFlags { 0 };
     PixelFormat lockFormat { 0 };
     std::vector<uint8_t> lockBuffer;
+    std::vector<PropertyValue> properties;
 
     static std::unique_ptr<BitmapStore> Create(int width, int height, PixelFormat format);
     uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(top + static_cast<ptrdiff_t>(y) * stride); }

@@ -136,6 +136,21 @@ GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID*
     return image->Save(filename, encoder, params);
 }
 
+GpStatus GdipGetPropertyCount(GpImage* image, UINT* count)
+{
+    if (!image || !count)
+        return InvalidParameter;
+    *count = image->GetPropertyCount();
+    return Ok;
+}
+
+GpStatus GdipGetPropertyIdList(GpImage* image, UINT count, PROPID* list)
+{
+    if (!image)
+        return InvalidParameter;
+    return image->GetPropertyIdList(count, list);
+}
+
 GpStatus GdipGetPropertyItemSize(GpImage* image, PROPID id, UINT* size)
 {
     if (!image || !size)

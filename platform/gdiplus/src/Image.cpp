@@ -468,6 +468,7 @@ namespace detail {
             store->dpiY = px.dpiY;
             for (size_t i = 0; i < px.argb.size(); ++i)
                 store->owned[i] = Premultiply(px.argb[i]);
+            store->properties = ReadProperties(bytes);
             status = Ok;
             return store;
         }
@@ -516,8 +517,10 @@ Image* Image::Clone() const
         return new Bitmap(std::unique_ptr<detail::BitmapStore>(), m_status);
     m_store->SyncIn();
     auto copy = m_store->Copy(Rect(0, 0, m_store->width, m_store->height), m_store->format);
-    if (copy)
+    if (copy) {
         copy->raw = m_store->raw;
+        copy->properties = m_store->properties;
+    }
     return new Bitmap(std::move(copy), Ok);
 }
 
@@ -569,15 +572,88 @@ Status Image::GetLastStatus() const
     return s;
 }
 
-UINT Image::GetPropertyItemSize(PROPID) const
-{
-    m_status = PropertyNotFound;
-    return 0;
+namespace {
+    const detail::PropertyValue* FindProperty(const detail::BitmapStore* store, PROPID id)
+    {
+        if (!store)
+            return nullptr;
+        for (const auto& p : store->properties)
+            if (p.id == id)
+                return &p;
+        return nullptr;
+    }
+
+    // The header, with the value written right behind `valueAt`.
+    void WriteProperty(const detail::PropertyValue& p, PropertyItem* item, uint8_t* valueAt)
+    {
+        item->id = p.id;
+        item->length = static_cast<ULONG>(p.value.size());
+        item->type = p.type;
+        item->value = valueAt;
+        std::memcpy(valueAt, p.value.data(), p.value.size());
+    }
 }
 
-Status Image::GetPropertyItem(PROPID, UINT, PropertyItem*) const
+UINT Image::GetPropertyCount() const { return m_store ? static_cast<UINT>(m_store->properties.size()) : 0; }
+
+Status Image::GetPropertyIdList(UINT count, PROPID* list) const
 {
-    return SetStatus(PropertyNotFound);
+    if (!list || count != GetPropertyCount())
+        return SetStatus(InvalidParameter);
+    for (UINT i = 0; i < count; ++i)
+        list[i] = m_store->properties[i].id;
+    return SetStatus(Ok);
+}
+
+UINT Image::GetPropertyItemSize(PROPID id) const
+{
+    const detail::PropertyValue* p = FindProperty(m_store.get(), id);
+    if (!p) {
+        m_status = PropertyNotFound;
+        return 0;
+    }
+    m_status = Ok;
+    return static_cast<UINT>(sizeof(PropertyItem) + p->value.size());
+}
+
+Status Image::GetPropertyItem(PROPID id, UINT size, PropertyItem* item) const
+{
+    const detail::PropertyValue* p = FindProperty(m_store.get(), id);
+    if (!p)
+        return SetStatus(PropertyNotFound);
+    if (!item || size < sizeof(PropertyItem) + p->value.size())
+        return SetStatus(InvalidParameter);
+    WriteProperty(*p, item, reinterpret_cast<uint8_t*>(item + 1));
+    return SetStatus(Ok);
+}
+
+Status Image::GetPropertySize(UINT* totalSize, UINT* count) const
+{
+    if (!totalSize || !count)
+        return SetStatus(InvalidParameter);
+    *count = GetPropertyCount();
+    size_t total = 0;
+    if (m_store)
+        for (const auto& p : m_store->properties)
+            total += sizeof(PropertyItem) + p.value.size();
+    *totalSize = static_cast<UINT>(total);
+    return SetStatus(Ok);
+}
+
+// The headers first, then the values one after another, as GDI+ lays them out.
+Status Image::GetAllPropertyItems(UINT totalSize, UINT count, PropertyItem* items) const
+{
+    UINT needed = 0, have = 0;
+    GetPropertySize(&needed, &have);
+    if (!items || count != have || totalSize < needed)
+        return SetStatus(InvalidParameter);
+    uint8_t* valueAt = reinterpret_cast<uint8_t*>(items + count);
+    for (UINT i = 0; i < count; ++i) {
+        const auto& p = m_store->properties[i];
+        WriteProperty(p, &items[i], valueAt);
+        valueAt += p.value.size();
+    }
+    return SetStatus(Ok);
 }
 
 Image* Image::GetThumbnailImage(UINT width, UINT height, GetThumbnailImageAbort, VOID*)

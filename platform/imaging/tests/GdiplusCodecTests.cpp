@@ -2,7 +2,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
 
 #include "TempEnv.h"
 #include "TestImages.h"
@@ -57,6 +63,96 @@ protected:
 
   std::u16string Path(const std::string& name) const { return U16(tempDir() / name); }
 };
+
+TEST_F(GdiplusCodecTest, PropertyItemsListTheExifTags)
+{
+  CLSID jpeg {}, png {};
+  ASSERT_TRUE(EncoderFor(u"image/jpeg", &jpeg));
+  ASSERT_TRUE(EncoderFor(u"image/png", &png));
+  const std::u16string tagged = Path("tagged.jpg"), plain = Path("plain.png");
+  ASSERT_EQ(Quadrants(16, 8)->Save(tagged.c_str(), &jpeg), Ok);
+  ASSERT_EQ(Quadrants(16, 8)->Save(plain.c_str(), &png), Ok);
+  {
+    auto image = Exiv2::ImageFactory::open(win32::ToUtf8(tagged.c_str()));
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Kam";
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    exif["Exif.Image.XResolution"] = Exiv2::URational(300, 1);
+    exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
+    exif["Exif.Photo.ExposureBiasValue"] = Exiv2::Rational(-2, 3);
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.Thumbnail.Compression"] = uint16_t(6); // the embedded thumbnail's, not the picture's
+    image->setExifData(exif);
+    image->writeMetadata();
+  }
+
+  struct Expected {
+    WORD type;
+    std::vector<uint8_t> value; // little-endian, as GDI+ hands values out
+  };
+  const std::map<PROPID, Expected> expected = {
+    { 0x010F, { 2, { 'K', 'a', 'm', 0 } } },
+    { 0x0112, { 3, { 6, 0 } } },
+    { 0x011A, { 5, { 44, 1, 0, 0, 1, 0, 0, 0 } } },
+    { 0x829A, { 5, { 1, 0, 0, 0, 250, 0, 0, 0 } } },
+    { 0x9204, { 10, { 0xFE, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0 } } },
+    { 0x0001, { 2, { 'N', 0 } } },
+  };
+
+  std::unique_ptr<Bitmap> bmp(Bitmap::FromFile(tagged.c_str()));
+  ASSERT_EQ(bmp->GetLastStatus(), Ok);
+  const UINT count = bmp->GetPropertyCount();
+  ASSERT_GE(count, expected.size());
+  std::vector<PROPID> ids(count);
+  ASSERT_EQ(bmp->GetPropertyIdList(count, ids.data()), Ok);
+  EXPECT_EQ(bmp->GetPropertyIdList(count + 1, ids.data()), InvalidParameter);
+  EXPECT_EQ(bmp->GetPropertyIdList(count - 1, ids.data()), InvalidParameter);
+
+  // Every listed id has an item, no id twice, and the tags written are there as written.
+  std::map<PROPID, int> seen;
+  for (PROPID id : ids) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(++seen[id], 1);
+    const UINT size = bmp->GetPropertyItemSize(id);
+    ASSERT_GE(size, sizeof(PropertyItem));
+    std::vector<uint8_t> buffer(size);
+    auto* item = reinterpret_cast<PropertyItem*>(buffer.data());
+    EXPECT_EQ(bmp->GetPropertyItem(id, size - 1, item), InvalidParameter);
+    ASSERT_EQ(bmp->GetPropertyItem(id, size, item), Ok);
+    EXPECT_EQ(item->id, id);
+    EXPECT_EQ(item->length, size - sizeof(PropertyItem));
+    auto it = expected.find(id);
+    if (it == expected.end())
+      continue;
+    EXPECT_EQ(item->type, it->second.type);
+    const auto* value = static_cast<const uint8_t*>(item->value);
+    EXPECT_EQ(std::vector<uint8_t>(value, value + item->length), it->second.value);
+  }
+  for (const auto& [id, want] : expected)
+    EXPECT_EQ(seen.count(id), 1u) << id;
+  EXPECT_EQ(seen.count(0x0103), 0u); // thumbnail compression stays out
+
+  // All items in one buffer: headers first, values behind them.
+  UINT total = 0, all = 0;
+  ASSERT_EQ(bmp->GetPropertySize(&total, &all), Ok);
+  EXPECT_EQ(all, count);
+  std::vector<uint8_t> block(total);
+  auto* items = reinterpret_cast<PropertyItem*>(block.data());
+  ASSERT_EQ(bmp->GetAllPropertyItems(total, all, items), Ok);
+  EXPECT_EQ(items[0].id, ids[0]);
+  EXPECT_EQ(static_cast<uint8_t*>(items[0].value), block.data() + all * sizeof(PropertyItem));
+  EXPECT_EQ(bmp->GetAllPropertyItems(total - 1, all, items), InvalidParameter);
+
+  // A clone keeps them; a picture without EXIF has none, and says so consistently.
+  std::unique_ptr<Image> clone(bmp->Clone());
+  EXPECT_EQ(clone->GetPropertyCount(), count);
+  std::unique_ptr<Bitmap> none(Bitmap::FromFile(plain.c_str()));
+  ASSERT_EQ(none->GetLastStatus(), Ok);
+  EXPECT_EQ(none->GetPropertyCount(), 0u);
+  EXPECT_EQ(none->GetPropertyIdList(0, ids.data()), Ok);
+  EXPECT_EQ(none->GetPropertyItemSize(0x010F), 0u);
+  EXPECT_EQ(none->GetPropertyItem(0x010F, 1000, reinterpret_cast<PropertyItem*>(block.data())), PropertyNotFound);
+}
 
 } // namespace
 

@@ -8,10 +8,29 @@
 using CLIPFORMAT = WORD;
 using LPOLESTR = WCHAR*;
 
-// Streams and storages travel in media by reference only; their methods come when a caller
-// needs them.
-class IStream : public IUnknown { };
-class IStorage : public IUnknown { };
+// Storage access modes: what `IStorage::OpenStream` is asked for.
+constexpr DWORD STGM_READ = 0x00000000;
+constexpr DWORD STGM_WRITE = 0x00000001;
+constexpr DWORD STGM_READWRITE = 0x00000002;
+constexpr DWORD STGM_SHARE_EXCLUSIVE = 0x00000010;
+
+constexpr HRESULT STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002);
+constexpr HRESULT STG_E_ACCESSDENIED = static_cast<HRESULT>(0x80030005);
+
+// A stream carries what callers read and write; the rest of the stream methods come when a
+// caller needs them.
+class IStream : public IUnknown {
+public:
+    virtual HRESULT Read(void* buffer, ULONG size, ULONG* read) = 0;
+    virtual HRESULT Write(const void* buffer, ULONG size, ULONG* written) = 0;
+};
+
+// A structured storage opens its named streams; `reserved1` and `reserved2` are 0 / null.
+class IStorage : public IUnknown {
+public:
+    virtual HRESULT OpenStream(const WCHAR* name, void* reserved1, DWORD mode, DWORD reserved2,
+        IStream** stream) = 0;
+};
 class IAdviseSink;
 class IEnumSTATDATA;
 

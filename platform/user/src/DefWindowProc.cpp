@@ -60,22 +60,16 @@ LRESULT HitTest(HWND hwnd, POINT screen)
         int captionBottom = wr.top + frame
             + ((w->exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION));
         if (screen.y < captionBottom) {
-            int button = GetSystemMetrics(SM_CXSIZE);
-            int x = wr.right - frame;
-            if (style & WS_SYSMENU) {
-                if (screen.x >= x - button)
-                    return HTCLOSE;
-                x -= button;
-                if (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
-                    if (screen.x >= x - button)
-                        return HTMAXBUTTON;
-                    x -= button;
-                    if (screen.x >= x - button)
-                        return HTMINBUTTON;
-                }
-                if (screen.x < wr.left + frame + GetSystemMetrics(SM_CXSMICON))
-                    return HTSYSMENU;
-            }
+            const CaptionButtonRects buttons = CaptionButtons(style, w->exStyle, wr.right - wr.left);
+            const POINT at { screen.x - wr.left, screen.y - wr.top };
+            if (PtInRect(&buttons.close, at))
+                return HTCLOSE;
+            if (PtInRect(&buttons.maximize, at))
+                return HTMAXBUTTON;
+            if (PtInRect(&buttons.minimize, at))
+                return HTMINBUTTON;
+            if ((style & WS_SYSMENU) && screen.x < wr.left + frame + GetSystemMetrics(SM_CXSMICON))
+                return HTSYSMENU;
             return HTCAPTION;
         }
     }
@@ -200,8 +194,17 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(hwnd))
             SetFocus(hwnd);
         return 0;
-    case WM_NCACTIVATE:
+    case WM_NCACTIVATE: {
+        {
+            Guard g(Lock());
+            Window* w = Find(hwnd);
+            if (!w)
+                return TRUE;
+            w->ncActive = wParam != FALSE;
+        }
+        DefNcPaint(hwnd);
         return TRUE;
+    }
     case WM_MOUSEACTIVATE: {
         if (HWND parent = ParentOf(hwnd)) {
             LRESULT r = SendMessageW(parent, WM_MOUSEACTIVATE, wParam, lParam);
@@ -266,13 +269,53 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         switch (wParam) {
         case HTVSCROLL:
         case HTHSCROLL: WindowScrollBarMouseDown(hwnd, static_cast<LRESULT>(wParam), { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }); break;
+        case HTCLOSE:
+        case HTMINBUTTON:
+        case HTMAXBUTTON: SetCaptionButtonState(hwnd, int(wParam), int(wParam)); break;
+        default: break;
+        }
+        return 0;
+    case WM_NCMOUSEMOVE: {
+        // Sliding off a held button lets it go, as on the system caption.
+        const int hit = int(wParam);
+        const bool button = hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON;
+        int pressed = 0;
+        {
+            Guard g(Lock());
+            if (Window* w = Find(hwnd))
+                pressed = w->captionPressed == hit ? hit : 0;
+        }
+        SetCaptionButtonState(hwnd, button ? hit : 0, pressed);
+        return 0;
+    }
+    case WM_NCMOUSELEAVE:
+        SetCaptionButtonState(hwnd, 0, 0);
+        return 0;
+    case WM_NCLBUTTONUP: {
+        // A caption button acts when it is released over itself.
+        int pressed = 0;
+        {
+            Guard g(Lock());
+            if (Window* w = Find(hwnd))
+                pressed = w->captionPressed;
+        }
+        SetCaptionButtonState(hwnd, pressed == int(wParam) ? pressed : 0, 0);
+        if (pressed != int(wParam))
+            return 0;
+        switch (wParam) {
         case HTCLOSE: PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
         case HTMINBUTTON: PostMessageW(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
         case HTMAXBUTTON: PostMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam); break;
         default: break;
         }
         return 0;
+    }
     case WM_NCLBUTTONDBLCLK:
+        // A quick second press on a caption button is a press like the first.
+        if (wParam == HTCLOSE || wParam == HTMINBUTTON || wParam == HTMAXBUTTON) {
+            SetCaptionButtonState(hwnd, int(wParam), int(wParam));
+            return 0;
+        }
         if (wParam == HTCAPTION && (GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
             PostMessageW(hwnd, WM_SYSCOMMAND, IsZoomed(hwnd) ? SC_RESTORE : SC_MAXIMIZE, lParam);
         return 0;

@@ -36,10 +36,112 @@ LRESULT DefEraseBackground(HWND hwnd, HDC hdc)
     return 1;
 }
 
+CaptionButtonRects CaptionButtons(DWORD style, DWORD exStyle, int windowWidth)
+{
+    CaptionButtonRects r;
+    if ((style & WS_CAPTION) != WS_CAPTION || !(style & WS_SYSMENU))
+        return r;
+    const RECT in = NonClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
+    const int frame = in.left;
+    const int top = frame;
+    const int bottom = frame + ((exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION));
+    const int button = GetSystemMetrics(SM_CXSIZE);
+    int right = windowWidth - frame;
+    r.close = { right - button, top, right, bottom };
+    if (style & (WS_MAXIMIZEBOX | WS_MINIMIZEBOX)) {
+        right -= button;
+        r.maximize = { right - button, top, right, bottom };
+        right -= button;
+        r.minimize = { right - button, top, right, bottom };
+    }
+    return r;
+}
+
+void SetCaptionButtonState(HWND hwnd, int hot, int pressed)
+{
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        if (!w || (w->captionHot == hot && w->captionPressed == pressed))
+            return;
+        w->captionHot = hot;
+        w->captionPressed = pressed;
+    }
+    DefNcPaint(hwnd);
+}
+
+namespace {
+
+constexpr COLORREF kCloseHot = RGB(232, 17, 35);
+constexpr COLORREF kClosePressed = RGB(241, 112, 122);
+
+enum class Glyph { Close, Maximize, Restore, Minimize };
+
+void DrawGlyph(HDC hdc, const RECT& box, Glyph glyph, COLORREF colour)
+{
+    const int size = std::max(4, std::min(box.right - box.left, box.bottom - box.top) / 3);
+    const int x = (box.left + box.right - size) / 2, y = (box.top + box.bottom - size) / 2;
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ oldPen = SelectObject(hdc, pen);
+    HGDIOBJ oldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));
+    switch (glyph) {
+    case Glyph::Close:
+        MoveToEx(hdc, x, y, nullptr);
+        LineTo(hdc, x + size + 1, y + size + 1);
+        MoveToEx(hdc, x + size, y, nullptr);
+        LineTo(hdc, x - 1, y + size + 1);
+        break;
+    case Glyph::Maximize:
+        Rectangle(hdc, x, y, x + size + 1, y + size + 1);
+        break;
+    case Glyph::Restore:
+        Rectangle(hdc, x, y + 2, x + size - 1, y + size + 1);
+        MoveToEx(hdc, x + 2, y + 2, nullptr);
+        LineTo(hdc, x + 2, y);
+        LineTo(hdc, x + size, y);
+        LineTo(hdc, x + size, y + size - 2);
+        LineTo(hdc, x + size - 2, y + size - 2);
+        break;
+    case Glyph::Minimize:
+        MoveToEx(hdc, x, y + size, nullptr);
+        LineTo(hdc, x + size + 1, y + size);
+        break;
+    }
+    SelectObject(hdc, oldBrush);
+    SelectObject(hdc, oldPen);
+    DeleteObject(pen);
+}
+
+// One caption button: flat on the caption, lit under the mouse, darker while held.
+void DrawCaptionButton(HDC hdc, const RECT& box, int hit, Glyph glyph, int hot, int pressed, bool enabled,
+    COLORREF text)
+{
+    if (IsRectEmpty(&box))
+        return;
+    const bool close = hit == HTCLOSE;
+    COLORREF glyphColour = enabled ? text : GetSysColor(COLOR_GRAYTEXT);
+    if (enabled && pressed == hit) {
+        HBRUSH b = CreateSolidBrush(close ? kClosePressed : GetSysColor(COLOR_BTNSHADOW));
+        FillRect(hdc, &box, b);
+        DeleteObject(b);
+        glyphColour = close ? RGB(255, 255, 255) : text;
+    } else if (enabled && hot == hit) {
+        HBRUSH b = CreateSolidBrush(close ? kCloseHot : GetSysColor(COLOR_BTNFACE));
+        FillRect(hdc, &box, b);
+        DeleteObject(b);
+        glyphColour = close ? RGB(255, 255, 255) : GetSysColor(COLOR_BTNTEXT);
+    }
+    DrawGlyph(hdc, box, glyph, glyphColour);
+}
+
+} // namespace
+
 void DefNcPaint(HWND hwnd)
 {
     RECT window, client;
-    DWORD style;
+    DWORD style, exStyle;
+    bool active;
+    int hot, pressed;
     {
         Guard g(Lock());
         Window* w = Find(hwnd);
@@ -49,6 +151,10 @@ void DefNcPaint(HWND hwnd)
         POINT o = ClientOrigin(w);
         client = { o.x, o.y, o.x + (w->client.right - w->client.left), o.y + (w->client.bottom - w->client.top) };
         style = w->style;
+        exStyle = w->exStyle;
+        active = w->ncActive;
+        hot = w->captionHot;
+        pressed = w->captionPressed;
     }
     if (EqualRect(&window, &client))
         return;
@@ -58,21 +164,33 @@ void DefNcPaint(HWND hwnd)
     OffsetRect(&client, -window.left, -window.top);
     OffsetRect(&window, -window.left, -window.top);
     ExcludeClipRect(hdc, client.left, client.top, client.right, client.bottom);
-    bool active = GetActiveWindow() == hwnd;
     FillRect(hdc, &window, GetSysColorBrush(COLOR_BTNFACE));
     if ((style & WS_CAPTION) == WS_CAPTION) {
+        const CaptionButtonRects buttons = CaptionButtons(style, exStyle, window.right);
         RECT caption { window.left, window.top, window.right, client.top };
         FillRect(hdc, &caption, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         WCHAR title[256] {};
         GetWindowTextW(hwnd, title, 256);
         SetBkMode(hdc, TRANSPARENT);
-        SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        const COLORREF text = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
+        SetTextColor(hdc, text);
         HGDIOBJ old = SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
         caption.left += 8;
+        if (!IsRectEmpty(&buttons.close))
+            caption.right = (IsRectEmpty(&buttons.minimize) ? buttons.close : buttons.minimize).left;
         DrawTextW(hdc, title, -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
         SelectObject(hdc, old);
+        DrawCaptionButton(hdc, buttons.minimize, HTMINBUTTON, Glyph::Minimize, hot, pressed,
+            (style & WS_MINIMIZEBOX) != 0, text);
+        DrawCaptionButton(hdc, buttons.maximize, HTMAXBUTTON, (style & WS_MAXIMIZE) ? Glyph::Restore : Glyph::Maximize,
+            hot, pressed, (style & WS_MAXIMIZEBOX) != 0, text);
+        DrawCaptionButton(hdc, buttons.close, HTCLOSE, Glyph::Close, hot, pressed, true, text);
     }
-    FrameRect(hdc, &window, GetSysColorBrush(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
+    // A one-pixel border outlines a field on the dialog face; sizing and dialog frames show
+    // whether their window is active.
+    const bool thin = (style & WS_BORDER) && !(style & (WS_DLGFRAME | WS_THICKFRAME));
+    const int frameColour = thin ? COLOR_WINDOWFRAME : active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER;
+    FrameRect(hdc, &window, GetSysColorBrush(frameColour));
     PaintWindowScrollBars(hwnd, hdc);
     ReleaseDC(hwnd, hdc);
 }

@@ -109,6 +109,10 @@ struct Window {
     bool perPixel { false }; // contents and alpha from UpdateLayeredWindow
     GdiObject<HRGN> region; // SetWindowRgn, window coordinates
 
+    bool ncActive { false }; // the frame drawn as active (WM_NCACTIVATE)
+    int captionHot { 0 };    // caption button under the mouse (hit-test code)
+    int captionPressed { 0 };
+
     bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
 

@@ -66,6 +66,17 @@ namespace user::detail {
 // DefWindowProc's painting messages.
 LRESULT DefEraseBackground(HWND hwnd, HDC hdc);
 void DefNcPaint(HWND hwnd);
+
+// Where a system caption's buttons sit, in window coordinates; an empty rectangle for a button
+// the style does not ask for. Hit testing and painting share it.
+struct CaptionButtonRects {
+    RECT close {};
+    RECT maximize {};
+    RECT minimize {};
+};
+CaptionButtonRects CaptionButtons(DWORD style, DWORD exStyle, int windowWidth);
+// The caption button under the mouse and the one held down (hit-test codes, 0 for none).
+void SetCaptionButtonState(HWND hwnd, int hot, int pressed);
 void DefPrint(HWND hwnd, HDC hdc, LPARAM flags);
 BOOL NonClientMetrics(UINT size, void* out);
 

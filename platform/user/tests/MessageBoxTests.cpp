@@ -128,6 +128,29 @@ TEST_F(MessageBoxes, ButtonSetsAnswerKeysAndClicks)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+TEST_F(MessageBoxes, CloseButtonOfTheCaptionAnswersCancel)
+{
+    const struct {
+        UINT type;
+        int expected;
+    } cases[] = {
+        { MB_OK, IDOK },
+        { MB_OKCANCEL, IDCANCEL },
+        { MB_YESNOCANCEL, IDCANCEL },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        steps.push_back([](HWND box) {
+            RECT close = HitArea(box, HTCLOSE);
+            ASSERT_FALSE(IsRectEmpty(&close));
+            user::test::MouseMove((close.left + close.right) / 2, (close.top + close.bottom) / 2);
+            user::test::Click();
+        });
+        EXPECT_EQ(MessageBoxW(owner, u"닫을까요?", u"Glimmora", c.type), c.expected);
+        steps.clear();
+    }
+}
+
 TEST_F(MessageBoxes, TextWrapsCaptionAndTopmostFlags)
 {
     const std::u16string longText = u"선택한 사진을 모두 휴지통으로 옮깁니다. 이 작업은 되돌릴 수 있지만 "

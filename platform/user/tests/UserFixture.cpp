@@ -99,6 +99,34 @@ void UserTest::TearDown()
     rec.enabled = true;
 }
 
+RECT HitArea(HWND hwnd, LRESULT hit)
+{
+    RECT wr {};
+    GetWindowRect(hwnd, &wr);
+    auto is = [&](int x, int y) {
+        return x >= wr.left && x < wr.right && y >= wr.top && y < wr.bottom
+            && SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == hit;
+    };
+    // A coarse look for one point, then out to the edges of the (rectangular) area from it.
+    constexpr int kStep = 3;
+    for (int y = wr.top; y < std::min<LONG>(wr.bottom, wr.top + 64); y += kStep)
+        for (int x = wr.right - 1; x >= wr.left; x -= kStep) {
+            if (!is(x, y))
+                continue;
+            RECT area { x, y, x + 1, y + 1 };
+            while (is(area.left - 1, y))
+                --area.left;
+            while (is(area.right, y))
+                ++area.right;
+            while (is(x, area.top - 1))
+                --area.top;
+            while (is(x, area.bottom))
+                ++area.bottom;
+            return area;
+        }
+    return {};
+}
+
 HWND UserTest::Top(DWORD style, RECT r, DWORD exStyle, LPCWSTR cls, HWND owner)
 {
     HWND h = CreateWindowExW(exStyle, cls, u"top", style, r.left, r.top, r.right - r.left, r.bottom - r.top, owner,

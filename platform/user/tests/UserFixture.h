@@ -35,6 +35,10 @@ public:
     std::vector<Logged> Of(UINT message) const;
 };
 
+// The screen rectangle where hit testing of `hwnd` answers `hit` (an area at least 3 pixels
+// across, reaching into the top 64 rows); empty when there is none.
+RECT HitArea(HWND hwnd, LRESULT hit);
+
 LRESULT RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Registered once: "Rec" (CS_DBLCLKS off) and "RecDbl" (CS_DBLCLKS on).

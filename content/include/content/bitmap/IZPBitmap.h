@@ -13,7 +13,7 @@
 #include <string>
 
 class CLTImageProcessor;
-struct IStorage;
+class IStorage;
 
 // Image format ids (the imaging kit's numbering).
 namespace zpformat {
