@@ -1,6 +1,6 @@
 #include "SkinFont.h"
 
-#include "windows/FontKey.h"
+#include "common/windows/FontKey.h"
 #include "winuser.h"
 #include "xamlui/FontManager.h"
 

@@ -1,6 +1,6 @@
 #include "common/system/CSingleton.h"
 #include "common/log/EditorLogFlag.h"
-#include "windows/FontKey.h"
+#include "common/windows/FontKey.h"
 
 #include "TempEnv.h"
 

@@ -1,4 +1,4 @@
-#include "windows/FontKey.h"
+#include "common/windows/FontKey.h"
 
 CString FormatFontKey(int height, int weight, int underline, LPCWSTR faceName)
 {

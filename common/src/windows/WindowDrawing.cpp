@@ -1,6 +1,6 @@
 #include "common/windows/WindowDrawing.h"
 
-#include "windows/FontKey.h"
+#include "common/windows/FontKey.h"
 #include "win32/UniqueHandle.h"
 #include "xamlui/FontManager.h"
 

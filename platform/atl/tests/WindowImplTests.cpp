@@ -345,11 +345,6 @@ TEST_F(AtlWindows, SuperclassCallsTheOriginalProcedure)
     EXPECT_EQ(second.SendMessage(kPing), 105);
     second.DestroyWindow();
     s.DestroyWindow();
-    // A second object of the class, made after the class exists, reaches it as well.
-    Super second;
-    ASSERT_NE(second.Create(nullptr, nullptr, u"", WS_POPUP), nullptr);
-    EXPECT_EQ(second.SendMessage(kPing), 105);
-    second.DestroyWindow();
 }
 
 class Cracked : public CWindowImpl<Cracked> {
