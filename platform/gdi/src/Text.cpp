@@ -397,11 +397,18 @@ bool IsSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == 0x3000;
 }
 
-// CJK characters (Hangul included) may be broken between, as GDI breaks double-byte text.
+// Korean separates words with spaces, so Hangul wraps at spaces like Latin text.
+bool IsHangul(char16_t c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F)
+        || (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xFFA0 && c <= 0xFFDC);
+}
+
+// Ideographs and kana may be broken between, as GDI breaks double-byte text.
 bool IsBreakAnywhere(char16_t c)
 {
-    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF)
-        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+    return ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF))
+        && !IsHangul(c);
 }
 
 struct TextLine {
@@ -509,15 +516,20 @@ int DrawTextExW(HDC hdc, LPWSTR text, int count, RECT* rect, UINT format, DRAWTE
                     break;
             }
             if (best == 0) {
-                // A word longer than the line: broken by characters for an edit control,
-                // otherwise kept whole and left to overflow.
+                // A word longer than the line: broken by characters for an edit control or when
+                // it holds Hangul (broken between syllables), otherwise kept whole to overflow.
+                size_t wordEnd = start + 1;
+                while (wordEnd < n && !IsSpace(para.text[wordEnd]) && !IsBreakAnywhere(para.text[wordEnd]))
+                    ++wordEnd;
                 size_t end = start + 1;
                 if (format & DT_EDITCONTROL) {
                     while (end < n && xs[end + 1] - xs[start] <= maxWidth)
                         ++end;
-                } else {
-                    while (end < n && !IsSpace(para.text[end]) && !IsBreakAnywhere(para.text[end]))
+                } else if (std::any_of(para.text.begin() + start, para.text.begin() + wordEnd, IsHangul)) {
+                    while (end < wordEnd && xs[end + 1] - xs[start] <= maxWidth)
                         ++end;
+                } else {
+                    end = wordEnd;
                 }
                 best = end;
             }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace gdi::test;
 
@@ -381,4 +382,63 @@ TEST(GdiText, FontFamiliesAreEnumeratedWithKoreanNames)
     stopped.stopAfter = 2;
     EXPECT_EQ(EnumFontFamiliesW(c.dc(), nullptr, proc, reinterpret_cast<LPARAM>(&stopped)), 0);
     EXPECT_EQ(stopped.names.size(), 2u);
+}
+
+TEST(GdiText, WordBreakWrapsKoreanAtSpacesAndLongWordsBetweenSyllables)
+{
+    Font font(u"돋움", -12);
+    Canvas probe(10, 10);
+    SelectObject(probe.dc(), font.get());
+    auto extent = [&](const char16_t* s) {
+        SIZE size;
+        GetTextExtentPoint32W(probe.dc(), s, static_cast<int>(std::char_traits<char16_t>::length(s)), &size);
+        return static_cast<int>(size.cx);
+    };
+    TEXTMETRICW tm;
+    GetTextMetricsW(probe.dc(), &tm);
+    struct Case {
+        const char16_t* text;
+        int width;
+        UINT format;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        { u"사진 편집기 프로그램", extent(u"사진 편집기"), DT_WORDBREAK, { u"사진 편집기", u"프로그램" } },
+        { u"사진 편집기 프로그램", extent(u"사진 편집기") - 1, DT_WORDBREAK, { u"사진", u"편집기", u"프로그램" } },
+        { u"사진 편집기 프로그램", extent(u"사진 편집기 프") + 1, DT_WORDBREAK | DT_CENTER,
+            { u"사진 편집기", u"프로그램" } },
+        { u"사진편집기프로그램", extent(u"사진편집"), DT_WORDBREAK, { u"사진편집", u"기프로그", u"램" } },
+        { u"큰 사진편집기프로그램", extent(u"사진편집") + 1, DT_WORDBREAK, { u"큰", u"사진편집", u"기프로그", u"램" } },
+        { u"aaa bbb ccc", extent(u"aaa bbb"), DT_WORDBREAK, { u"aaa bbb", u"ccc" } },
+        { u"aaa Glimmoraphotoeditor b", extent(u"aaa b"), DT_WORDBREAK, { u"aaa", u"Glimmoraphotoeditor", u"b" } },
+        { u"寫眞編輯器", extent(u"寫眞"), DT_WORDBREAK, { u"寫眞", u"編輯", u"器" } },
+    };
+    for (const auto& t : cases) {
+        RECT calc { 0, 0, t.width, 0 };
+        Canvas wrapped(300, 100);
+        SelectObject(wrapped.dc(), font.get());
+        SetBkMode(wrapped.dc(), TRANSPARENT);
+        int height = DrawTextW(wrapped.dc(), t.text, -1, &calc, t.format | DT_CALCRECT);
+        EXPECT_EQ(height, static_cast<int>(t.lines.size()) * tm.tmHeight);
+        RECT box { 0, 0, t.width, 100 };
+        EXPECT_EQ(DrawTextW(wrapped.dc(), t.text, -1, &box, t.format | DT_NOCLIP), height);
+        // Drawn exactly as its lines drawn one by one.
+        Canvas expected(300, 100);
+        SelectObject(expected.dc(), font.get());
+        SetBkMode(expected.dc(), TRANSPARENT);
+        for (size_t i = 0; i < t.lines.size(); ++i) {
+            RECT line { 0, static_cast<LONG>(i) * tm.tmHeight, t.width, 100 };
+            DrawTextW(expected.dc(), t.lines[i].c_str(), -1, &line,
+                (t.format & DT_CENTER) | DT_SINGLELINE | DT_NOCLIP);
+        }
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 300; ++x)
+                differing += wrapped.At(x, y) != expected.At(x, y);
+        EXPECT_EQ(differing, 0) << "width " << t.width << ", first line of " << t.lines.size();
+        EXPECT_GT(InkBox(wrapped, kWhite).bottom, (static_cast<LONG>(t.lines.size()) - 1) * tm.tmHeight) << "last line drawn";
+        SelectObject(wrapped.dc(), GetStockObject(SYSTEM_FONT));
+        SelectObject(expected.dc(), GetStockObject(SYSTEM_FONT));
+    }
+    SelectObject(probe.dc(), GetStockObject(SYSTEM_FONT));
 }
