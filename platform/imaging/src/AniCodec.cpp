@@ -53,11 +53,11 @@ int Parse(const uint8_t* data, size_t size, Ani* ani)
 
 int DecodeFrame(const uint8_t* data, const std::pair<size_t, size_t>& frame, Raster* out)
 {
-  DecodeOptions options;
-  options.format = data[frame.first + 2] == 2 ? FILE_CUR : FILE_ICO;
   if (frame.second < 6)
     return LTERR_BAD_DATA;
-  return MagickCodec().decode(data + frame.first, frame.second, options, out);
+  DecodeOptions options;
+  options.format = data[frame.first + 2] == 2 ? FILE_CUR : FILE_ICO;
+  return IcoCodec().decode(data + frame.first, frame.second, options, out);
 }
 
 int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page)

@@ -40,6 +40,7 @@ const Codec& JxrCodec();
 const Codec& PsdCodec();
 const Codec& PcxCodec();
 const Codec& AniCodec();
+const Codec& IcoCodec();
 const Codec& MagickCodec();
 
 // Codec for the bytes (path, when given, breaks ties for types without a signature).

@@ -132,6 +132,7 @@ const Codec* CodecForFormat(int format)
   case FILE_PSD: return &PsdCodec();
   case FILE_PCX: return &PcxCodec();
   case FILE_ANI: return &AniCodec();
+  case FILE_ICO: case FILE_CUR: return &IcoCodec();
   case FILE_PSP: return nullptr;
   default: return MagickNameForFormat(format) ? &MagickCodec() : nullptr;
   }
