@@ -106,7 +106,7 @@ public:
     std::vector<Rgba> pixels;
 };
 
-struct Spec {
+struct ImagePlan {
     std::string key;
     int width { 24 };
     int height { 24 };
@@ -121,9 +121,9 @@ std::string Lower(std::string s)
     return s;
 }
 
-Spec SpecFromRow(const std::string& key, const std::vector<std::string>& options)
+ImagePlan PlanFromRow(const std::string& key, const std::vector<std::string>& options)
 {
-    Spec s;
+    ImagePlan s;
     s.key = key;
     std::string base = Lower(std::filesystem::path(key).stem().string());
     auto starts = [&](const char* p) { return base.rfind(p, 0) == 0; };
@@ -161,7 +161,7 @@ void PaintFrame(Canvas& c, int x0, int w, int h, const Look& look, bool glyph)
         c.Circle(x0 + w / 2.0, h / 2.0, std::max(2.0, std::min(w, h) / 6.0), look.glyph);
 }
 
-Canvas Paint(const Spec& s)
+Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
     const Look& look = kLooks[s.state];
@@ -288,10 +288,10 @@ int main(int argc, char** argv)
         std::vector<std::string> options;
         for (std::string option; row >> option;)
             options.push_back(option);
-        Spec spec = SpecFromRow(key, options);
+        ImagePlan plan = PlanFromRow(key, options);
         std::filesystem::path target = outRoot / key;
         std::filesystem::create_directories(target.parent_path());
-        Canvas canvas = Paint(spec);
+        Canvas canvas = Paint(plan);
         bool ok = Lower(target.extension().string()) == ".bmp" ? WriteBmp(canvas, target) : WritePng(canvas, target);
         if (!ok) {
             std::cerr << "SkinPainter: cannot write " << target << "\n";
