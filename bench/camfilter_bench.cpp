@@ -158,9 +158,15 @@ void RunPacked(benchmark::State& state)
 
 const bool kRegistered = [] {
     for (const Entry& entry : kEntries)
-        benchmark::RegisterBenchmark(entry.name, RunFilter, entry)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-    benchmark::RegisterBenchmark("Packed_40_Invert", RunPacked)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+        benchmark::RegisterBenchmark(entry.name, RunFilter, entry)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(1.0);
+    benchmark::RegisterBenchmark("Packed_40_Invert", RunPacked)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0);
     return true;
 }();
 
-}
+} // namespace

@@ -28,7 +28,10 @@ constexpr int kFolderFiles = 10000;
 constexpr int kCachedThumbnails = 2000;
 constexpr size_t kThumbnailBytes = 8 * 1024; // a 100 x 100 JPEG is about this size
 
-std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+std::u16string W(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
 
 // A private home for the run, removed at exit; the shell objects the contents need.
 struct Environment {
@@ -39,7 +42,8 @@ struct Environment {
     {
         char pattern[] = "/tmp/content-bench-XXXXXX";
         root = mkdtemp(pattern);
-        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR" }) {
+        for (const char* name :
+            { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR" }) {
             const fs::path dir = root / name;
             fs::create_directories(dir);
             setenv(name, dir.c_str(), 1);
@@ -95,7 +99,8 @@ ContentRefPtr<CZPFolder> OpenFolder(const fs::path& dir)
     LPITEMIDLIST absolute = nullptr;
     ParsePathFromDesktop(W(dir).c_str(), &absolute);
     int32_t id = NextContentId();
-    auto* folder = new CZPFolder(id, absolute, PidlFindLast(absolute), W(dir.parent_path()).c_str(), W(dir.filename()).c_str());
+    auto* folder
+        = new CZPFolder(id, absolute, PidlFindLast(absolute), W(dir.parent_path()).c_str(), W(dir.filename()).c_str());
     PidlFree(absolute);
     return ContentRefPtr<CZPFolder>::Adopt(folder);
 }
@@ -160,7 +165,10 @@ std::u16string CacheIndexPath()
 
 const std::u16string kCachedFolder = u"/home/user/Pictures/2026";
 
-std::u16string ThumbName(int i) { return u"IMG_" + win32::FromUtf8(std::to_string(i)) + u".jpg"; }
+std::u16string ThumbName(int i)
+{
+    return u"IMG_" + win32::FromUtf8(std::to_string(i)) + u".jpg";
+}
 
 void WriteThumbnails(const std::u16string& indexPath, const std::vector<BYTE>& image)
 {
@@ -169,7 +177,8 @@ void WriteThumbnails(const std::u16string& indexPath, const std::vector<BYTE>& i
     ThumbCacheFolder* folder = ThumbCacheIndexGetFolder(index, kCachedFolder.c_str());
     folder->Load();
     for (int i = 0; i < kCachedThumbnails; ++i) {
-        auto record = std::make_unique<CThumbnailDataObj>(ThumbName(i), image.data(), static_cast<int32_t>(image.size()));
+        auto record
+            = std::make_unique<CThumbnailDataObj>(ThumbName(i), image.data(), static_cast<int32_t>(image.size()));
         record->SetSourceTime(static_cast<DWORD>(i), 1);
         folder->AddSmall(record);
     }

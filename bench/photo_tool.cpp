@@ -53,7 +53,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string W(const fs::path& p) { return win32::FromUtf8(p.string()); }
+std::u16string W(const fs::path& p)
+{
+    return win32::FromUtf8(p.string());
+}
 
 double Seconds(const std::function<bool()>& work, bool* ok)
 {
@@ -214,8 +217,9 @@ int main(int argc, char** argv)
     const fs::path file = argv[2];
     auto arg = [&](int i, int fallback) { return argc > i ? std::atoi(argv[i]) : fallback; };
     if (op == "make")
-        return argc == 8 && imaging_bench::WriteCameraJpeg(file.string(), arg(3, 0), arg(4, 0), arg(5, 420) == 444,
-                   arg(6, 1), uint32_t(arg(7, 1)))
+        return argc == 8
+                && imaging_bench::WriteCameraJpeg(
+                    file.string(), arg(3, 0), arg(4, 0), arg(5, 420) == 444, arg(6, 1), uint32_t(arg(7, 1)))
             ? 0
             : 1;
     if (op == "corpus") {
@@ -268,14 +272,16 @@ int main(int argc, char** argv)
             LTFILEINFO info;
             LtFileInfo(path.c_str(), &info, 0, nullptr);
             const bool turned = info.ViewPerspective >= LEFT_TOP;
-            const int32_t storedW = turned ? b.GetHeight() : b.GetWidth(), storedH = turned ? b.GetWidth() : b.GetHeight();
+            const int32_t storedW = turned ? b.GetHeight() : b.GetWidth(),
+                          storedH = turned ? b.GetWidth() : b.GetHeight();
             int denom = 1;
             for (int d : { 8, 4, 2 })
                 if ((info.Width + d - 1) / d >= storedW && (info.Height + d - 1) / d >= storedH) {
                     denom = d;
                     break;
                 }
-            const int64_t scaled = int64_t(LtBytesPerLine((info.Width + denom - 1) / denom, 24)) * ((info.Height + denom - 1) / denom);
+            const int64_t scaled
+                = int64_t(LtBytesPerLine((info.Width + denom - 1) / denom, 24)) * ((info.Height + denom - 1) / denom);
             const int64_t fitted = int64_t(LtBytesPerLine(storedW, 24)) * storedH;
             std::printf("%ld %lld %lld 1/%d\n", added * 1024, static_cast<long long>(fitted),
                 static_cast<long long>(scaled), denom);

@@ -23,7 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+std::u16string W(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
 
 int EnvInt(const char* name, int fallback)
 {

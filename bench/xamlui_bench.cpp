@@ -23,7 +23,10 @@ namespace {
 
 const std::string kPackage = std::string(GLIMMORA_PACKAGE_DIR) + "/GlimmoraApp.zip";
 
-std::u16string W(const std::string& s) { return win32::FromUtf8(s); }
+std::u16string W(const std::string& s)
+{
+    return win32::FromUtf8(s);
+}
 
 void DropFromPageCache(const std::string& path)
 {
@@ -98,8 +101,9 @@ std::u16string LargestDocument()
     auto* zm = XamlUi::ZipManager::GetInstance();
     std::u16string best;
     size_t bestSize = 0;
-    for (const char16_t* name : { u"OkLayer.xaml", u"YESNOLayer.xaml", u"SkinSample.xaml", u"ConfigMainPage.xaml",
-             u"Config_Normal.xaml", u"Config_View.xaml", u"Config_Photo.xaml", u"Config_File.xaml", u"Config_Login.xaml" }) {
+    for (const char16_t* name :
+        { u"OkLayer.xaml", u"YESNOLayer.xaml", u"SkinSample.xaml", u"ConfigMainPage.xaml", u"Config_Normal.xaml",
+            u"Config_View.xaml", u"Config_Photo.xaml", u"Config_File.xaml", u"Config_Login.xaml" }) {
         const auto* bytes = zm->GetEntryBytes(std::u16string(u"Xamls/") + name);
         if (bytes && bytes->size() > bestSize) {
             bestSize = bytes->size();
@@ -119,7 +123,8 @@ void BM_BuildLargestDocument(benchmark::State& state)
     std::u16string document = LargestDocument();
     state.SetLabel(win32::ToUtf8(document));
     for (auto _ : state) {
-        HWND host = CreateWindowExW(0, u"Static", u"", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+        HWND host = CreateWindowExW(
+            0, u"Static", u"", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
         auto loader = std::make_unique<XamlUi::XamlLoader>();
         loader->SetParent(host);
         loader->Load(document);

@@ -17,8 +17,7 @@ namespace glimmora::test {
 
 // Sets each key ("Exif.Image.Make") to its value as exiv2 parses text for the key's own type
 // ("10/1000" for a rational, "1" for a short); "Exif...=" with an empty value removes the key.
-inline void WriteExif(const std::filesystem::path& path,
-    const std::vector<std::pair<std::string, std::string>>& values)
+inline void WriteExif(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& values)
 {
     Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.string());
     image->readMetadata();

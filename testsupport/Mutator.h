@@ -14,7 +14,10 @@ namespace glimmora::test {
 
 class Mutator {
 public:
-    explicit Mutator(uint32_t seed) : m_rng(seed) { }
+    explicit Mutator(uint32_t seed)
+        : m_rng(seed)
+    {
+    }
 
     std::vector<uint8_t> Mutate(const std::vector<std::vector<uint8_t>>& corpus)
     {
@@ -31,13 +34,13 @@ private:
     void MutateOnce(std::vector<uint8_t>& v, const std::vector<std::vector<uint8_t>>& corpus)
     {
         static constexpr uint32_t kInteresting[] = { 0, 1, 0x7F, 0x80, 0xFF, 0x100, 0x4000, 0x7FFF, 0x8000, 0xFFFF,
-                                                                                                  0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF };
+            0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF };
         const size_t at = Below(v.size());
         switch (Below(7)) {
-        case 0:   // flip a bit
+        case 0: // flip a bit
             v[at] ^= uint8_t(1u << Below(8));
             break;
-        case 1:   // a random byte
+        case 1: // a random byte
             v[at] = uint8_t(m_rng());
             break;
         case 2: { // a boundary value in a 16- or 32-bit field, either byte order
@@ -48,7 +51,7 @@ private:
                 v[at + i] = uint8_t(value >> (8 * (big ? width - 1 - i : i)));
             break;
         }
-        case 3:   // cut
+        case 3: // cut
             v.resize(at);
             break;
         case 4: { // lose a run of bytes

@@ -52,7 +52,8 @@ protected:
         user::test::ResetInputState();
         steps.clear();
         owner = CreateWindowExW(0, u"DialogTestOwner", u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, m_where.left,
-            m_where.top, m_where.right - m_where.left, m_where.bottom - m_where.top, nullptr, nullptr, nullptr, nullptr);
+            m_where.top, m_where.right - m_where.left, m_where.bottom - m_where.top, nullptr, nullptr, nullptr,
+            nullptr);
         ASSERT_NE(owner, nullptr);
         SetForegroundWindow(owner);
     }

@@ -28,8 +28,7 @@ inline int64_t StatusKiB(const char* field)
 
 // Bytes by which the peak resident size grew while `work` ran. The kernel's high-water mark is
 // reset first (/proc/self/clear_refs), so memory taken and given back inside `work` counts.
-template <typename Work>
-int64_t PeakGrowth(Work&& work)
+template <typename Work> int64_t PeakGrowth(Work&& work)
 {
     {
         std::ofstream reset("/proc/self/clear_refs");

@@ -21,9 +21,9 @@ constexpr int kRgbAlpha = 6;
 struct Case {
     const char* name;
     int colourType;
-    int depth;        // 8 or 16
-    bool trns;        // a transparent colour or palette entries with alpha
-    bool interlaced;  // Adam7
+    int depth; // 8 or 16
+    bool trns; // a transparent colour or palette entries with alpha
+    bool interlaced; // Adam7
 };
 
 struct Rgba {
@@ -58,7 +58,10 @@ inline std::string Describe(const Case& c)
 }
 
 // Whether the picture carries any transparency.
-inline bool IsTransparent(const Case& c) { return c.trns || (c.colourType & 4); }
+inline bool IsTransparent(const Case& c)
+{
+    return c.trns || (c.colourType & 4);
+}
 
 // Sample values of the picture. Level k of 16 bits is k * 257, so reducing to 8 bits by
 // shifting or by rounding gives the same byte; the transparent colour is level 40, and the
@@ -66,12 +69,25 @@ inline bool IsTransparent(const Case& c) { return c.trns || (c.colourType & 4); 
 constexpr uint8_t kKeyGrey = 40;
 constexpr uint8_t kKeyRgb[3] = { 40, 90, 200 };
 
-inline int Level(int x, int y) { return (x * 23 + y * 37) % 251; }
-inline bool IsKey(int x, int y) { return (x + 2 * y) % 5 == 0; }
-inline bool IsNearKey(int x, int y) { return (x + 2 * y) % 5 == 1; }
-inline uint8_t AlphaAt(int x, int y) { return uint8_t((x * 40 + y * 70) % 256); }
+inline int Level(int x, int y)
+{
+    return (x * 23 + y * 37) % 251;
+}
+inline bool IsKey(int x, int y)
+{
+    return (x + 2 * y) % 5 == 0;
+}
+inline bool IsNearKey(int x, int y)
+{
+    return (x + 2 * y) % 5 == 1;
+}
+inline uint8_t AlphaAt(int x, int y)
+{
+    return uint8_t((x * 40 + y * 70) % 256);
+}
 constexpr int kPaletteSize = 5;
-constexpr uint8_t kPaletteRgb[kPaletteSize][3] = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 40, 90, 200 }, { 250, 250, 250 } };
+constexpr uint8_t kPaletteRgb[kPaletteSize][3]
+    = { { 255, 0, 0 }, { 0, 255, 0 }, { 0, 0, 255 }, { 40, 90, 200 }, { 250, 250, 250 } };
 // tRNS shorter than the palette: the entries after it are opaque.
 constexpr uint8_t kPaletteAlpha[3] = { 0, 128, 255 };
 
@@ -98,12 +114,11 @@ inline Rgba Expected(const Case& c, int x, int y)
         return { v, uint8_t(255 - v), uint8_t(v / 2), 255 };
     case kPalette: {
         const int i = (x + y * kWidth) % kPaletteSize;
-        return { kPaletteRgb[i][0], kPaletteRgb[i][1], kPaletteRgb[i][2], uint8_t(c.trns && i < 3 ? kPaletteAlpha[i] : 255) };
+        return { kPaletteRgb[i][0], kPaletteRgb[i][1], kPaletteRgb[i][2],
+            uint8_t(c.trns && i < 3 ? kPaletteAlpha[i] : 255) };
     }
-    case kGreyAlpha:
-        return { v, v, v, AlphaAt(x, y) };
-    default:
-        return { v, uint8_t(255 - v), uint8_t(v / 2), AlphaAt(x, y) };
+    case kGreyAlpha: return { v, v, v, AlphaAt(x, y) };
+    default: return { v, uint8_t(255 - v), uint8_t(v / 2), AlphaAt(x, y) };
     }
 }
 
@@ -142,9 +157,7 @@ inline void PutPixel(std::vector<uint8_t>& row, const Case& c, int x, int y)
     auto put = [&](uint8_t level) { PutSample(row, c.depth, Sample16(c, x, y, level), level); };
     auto putPlain = [&](uint8_t level) { PutSample(row, c.depth, uint16_t(level * 257), level); };
     switch (c.colourType) {
-    case kGrey:
-        put(keyish ? kKeyGrey : v);
-        break;
+    case kGrey: put(keyish ? kKeyGrey : v); break;
     case kRgb:
         if (keyish) {
             put(kKeyRgb[0]);
@@ -156,9 +169,7 @@ inline void PutPixel(std::vector<uint8_t>& row, const Case& c, int x, int y)
             putPlain(uint8_t(v / 2));
         }
         break;
-    case kPalette:
-        row.push_back(uint8_t((x + y * kWidth) % kPaletteSize));
-        break;
+    case kPalette: row.push_back(uint8_t((x + y * kWidth) % kPaletteSize)); break;
     case kGreyAlpha:
         putPlain(v);
         putPlain(AlphaAt(x, y));
@@ -215,9 +226,9 @@ inline std::vector<uint8_t> Encode(const Case& c)
     struct Pass {
         int x0, y0, dx, dy;
     };
-    const std::vector<Pass> passes = c.interlaced
-        ? std::vector<Pass> { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } }
-        : std::vector<Pass> { { 0, 0, 1, 1 } };
+    const std::vector<Pass> passes = c.interlaced ? std::vector<Pass> { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 },
+        { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } }
+                                                  : std::vector<Pass> { { 0, 0, 1, 1 } };
     std::vector<uint8_t> raw;
     for (const Pass& p : passes) {
         if (p.x0 >= kWidth || p.y0 >= kHeight)

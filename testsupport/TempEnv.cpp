@@ -24,7 +24,7 @@ std::filesystem::path MakeRoot()
 ScopedTempEnv::ScopedTempEnv()
     : m_root(MakeRoot())
     , m_saved { { "HOME", false, {} }, { "XDG_DATA_HOME", false, {} }, { "XDG_CONFIG_HOME", false, {} },
-          { "XDG_RUNTIME_DIR", false, {} }, { "TMPDIR", false, {} } }
+        { "XDG_RUNTIME_DIR", false, {} }, { "TMPDIR", false, {} } }
 {
     const std::filesystem::path dirs[] = { home(), dataHome(), configHome(), runtimeDir(), tempDir() };
     for (size_t i = 0; i < 5; ++i) {
@@ -33,7 +33,8 @@ ScopedTempEnv::ScopedTempEnv()
             m_saved[i].value = v;
         }
         std::filesystem::create_directories(dirs[i]);
-        std::filesystem::permissions(dirs[i], std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        std::filesystem::permissions(
+            dirs[i], std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
         setenv(m_saved[i].name, dirs[i].c_str(), 1);
     }
 }
@@ -48,9 +49,11 @@ ScopedTempEnv::~ScopedTempEnv()
     }
     std::error_code ec;
     // Tests may leave read-only folders behind; make them writable before removal.
-    for (auto it = std::filesystem::recursive_directory_iterator(m_root, ec); !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    for (auto it = std::filesystem::recursive_directory_iterator(m_root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+            std::filesystem::permissions(
+                it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
     }
     std::filesystem::remove_all(m_root, ec);
 }

@@ -127,11 +127,13 @@ ImagePlan PlanFromRow(const std::string& key, const std::vector<std::string>& op
     s.key = key;
     std::string base = Lower(std::filesystem::path(key).stem().string());
     auto starts = [&](const char* p) { return base.rfind(p, 0) == 0; };
-    if (starts("btn") || starts("bnt") || base.find("check") != std::string::npos || base.find("radio") != std::string::npos) {
+    if (starts("btn") || starts("bnt") || base.find("check") != std::string::npos
+        || base.find("radio") != std::string::npos) {
         s.style = "strip";
         s.frames = 4;
         s.width = 96;
-    } else if (starts("bg") || starts("br_") || base.find("shadow") != std::string::npos || base.find("box") != std::string::npos) {
+    } else if (starts("bg") || starts("br_") || base.find("shadow") != std::string::npos
+        || base.find("box") != std::string::npos) {
         s.style = "panel";
         s.width = s.height = 32;
     } else {
@@ -196,7 +198,8 @@ Canvas Paint(const ImagePlan& s)
         c.Box(ox, oy, ox + big, oy + big, 5, look.fill, look.border);
     } else {
         c.Circle(s.width / 2.0, s.height / 2.0, std::min(s.width, s.height) / 2.0 - 2, kAccentTint);
-        c.Circle(s.width / 2.0, s.height / 2.0, std::min(s.width, s.height) / 5.0, s.state == 3 ? kDisabledInk : kAccent);
+        c.Circle(
+            s.width / 2.0, s.height / 2.0, std::min(s.width, s.height) / 5.0, s.state == 3 ? kDisabledInk : kAccent);
     }
     return c;
 }
@@ -214,8 +217,8 @@ bool WritePng(const Canvas& c, const std::filesystem::path& path)
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(c.width), static_cast<png_uint_32>(c.height), 8, PNG_COLOR_TYPE_RGBA,
-        PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(c.width), static_cast<png_uint_32>(c.height), 8,
+        PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < c.height; ++y)
         png_write_row(png, reinterpret_cast<png_const_bytep>(&c.pixels[static_cast<size_t>(y * c.width)]));

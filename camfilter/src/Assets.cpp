@@ -17,8 +17,7 @@ struct ProfilePoint {
     float v;
 };
 
-template<size_t N>
-float Profile(const ProfilePoint (&points)[N], float r)
+template <size_t N> float Profile(const ProfilePoint (&points)[N], float r)
 {
     if (r <= points[0].r)
         return points[0].v;
@@ -56,7 +55,8 @@ float ValueNoise(float x, float y, float cell, uint32_t seed)
     float tx = fx - ix, ty = fy - iy;
     tx = tx * tx * (3 - 2 * tx);
     ty = ty * ty * (3 - 2 * ty);
-    auto at = [&](int32_t a, int32_t b) { return Unit(Hash(static_cast<uint32_t>(a), static_cast<uint32_t>(b), seed)); };
+    auto at
+        = [&](int32_t a, int32_t b) { return Unit(Hash(static_cast<uint32_t>(a), static_cast<uint32_t>(b), seed)); };
     float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
     float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
     return top + (bottom - top) * ty;
@@ -81,7 +81,7 @@ uint8_t ToByte(float v)
 
 // A mask whose value follows one profile along the x axis and another along the
 // y axis, mixed by direction; r is 1 at the middle of an edge.
-template<size_t NX, size_t NY>
+template <size_t NX, size_t NY>
 Plane DirectionalMask(int32_t w, int32_t h, float cx, float cy, const ProfilePoint (&alongX)[NX],
     const ProfilePoint (&alongY)[NY], float jitter, uint32_t seed)
 {
@@ -103,7 +103,7 @@ Plane DirectionalMask(int32_t w, int32_t h, float cx, float cy, const ProfilePoi
     return plane;
 }
 
-template<size_t N>
+template <size_t N>
 Plane RadialMask(int32_t size, float cx, float cy, const ProfilePoint (&profile)[N], float jitter, uint32_t seed)
 {
     return DirectionalMask(size, size, cx, cy, profile, profile, jitter, seed);
@@ -139,7 +139,7 @@ Plane CornerGradient(int32_t size, Rgb tl, Rgb tr, Rgb bl, Rgb br, Rgb centre, f
 
 // Adds a soft light of the given shape to a colour plane; inside(u, v) gives
 // how deep (u, v) in -1..1 lies inside the shape, negative outside.
-template<typename Shape>
+template <typename Shape>
 void AddLight(Plane& plane, int32_t size, float cx, float cy, float radius, Rgb colour, float strength, Shape inside)
 {
     int32_t x0 = std::max(0, static_cast<int32_t>(cx - radius * 1.3f));
@@ -187,8 +187,14 @@ float HexagonDepth(float u, float v)
 }
 
 const Rgb kLightColours[] = {
-    { 255, 120, 170 }, { 255, 190, 120 }, { 170, 140, 255 }, { 120, 220, 255 }, { 255, 240, 160 },
-    { 255, 150, 210 }, { 140, 255, 200 }, { 255, 255, 255 },
+    { 255, 120, 170 },
+    { 255, 190, 120 },
+    { 170, 140, 255 },
+    { 120, 220, 255 },
+    { 255, 240, 160 },
+    { 255, 150, 210 },
+    { 140, 255, 200 },
+    { 255, 255, 255 },
 };
 
 Plane LightPattern(uint32_t seed, int count, bool hearts)
@@ -318,8 +324,8 @@ const Plane& RadialMaskPlane()
 
 const Plane& VignettePlane()
 {
-    static const ProfilePoint profile[] = { { 0, 0 }, { 0.3f, 0 }, { 0.6f, 5 }, { 0.8f, 32 }, { 1.0f, 110 },
-        { 1.2f, 195 }, { 1.415f, 247 } };
+    static const ProfilePoint profile[]
+        = { { 0, 0 }, { 0.3f, 0 }, { 0.6f, 5 }, { 0.8f, 32 }, { 1.0f, 110 }, { 1.2f, 195 }, { 1.415f, 247 } };
     static const Plane plane = RadialMask(kMaskSize, 160, 160, profile, 2, 5);
     return plane;
 }
@@ -328,8 +334,7 @@ const Plane& SpotPlane()
 {
     static const ProfilePoint alongX[] = { { 0, 255 }, { 0.5f, 220 }, { 1.0f, 112 }, { 1.415f, 50 } };
     static const ProfilePoint alongY[] = { { 0, 255 }, { 0.5f, 187 }, { 1.0f, 25 }, { 1.415f, 10 } };
-    static const Plane plane
-        = DirectionalMask(kSpotMaskWidth, kSpotMaskHeight, 150, 200, alongX, alongY, 0, 0);
+    static const Plane plane = DirectionalMask(kSpotMaskWidth, kSpotMaskHeight, 150, 200, alongX, alongY, 0, 0);
     return plane;
 }
 
@@ -343,8 +348,7 @@ const Plane& CentreGlowPlane()
 
 const Plane& PlateauPlane()
 {
-    static const ProfilePoint profile[] = { { 0, 255 }, { 0.55f, 255 }, { 1.0f, 198 }, { 1.42f, 58 },
-        { 1.6f, 45 } };
+    static const ProfilePoint profile[] = { { 0, 255 }, { 0.55f, 255 }, { 1.0f, 198 }, { 1.42f, 58 }, { 1.6f, 45 } };
     static const Plane plane = RadialMask(kMaskSize, 162, 165, profile, 0, 0);
     return plane;
 }
@@ -366,7 +370,7 @@ void CopyMaybeInverted(const Plane& plane, uint8_t* destination, int32_t invert)
         destination[i] = static_cast<uint8_t>(255 - plane[i]);
 }
 
-}
+} // namespace
 
 void CopyRadialMask(uint8_t* destination, int32_t invert)
 {
@@ -405,14 +409,38 @@ void CopyOriented(const uint8_t* source, int32_t size, int32_t channels, int32_t
         for (int32_t c = 0; c < size; ++c) {
             int32_t sr = r, sc = c;
             switch (orientation & 7) {
-            case 0: sr = r; sc = c; break;
-            case 1: sr = r; sc = n - c; break;
-            case 2: sr = c; sc = r; break;
-            case 3: sr = n - c; sc = r; break;
-            case 4: sr = n - r; sc = c; break;
-            case 5: sr = c; sc = n - r; break;
-            case 6: sr = n - r; sc = n - c; break;
-            case 7: sr = n - c; sc = n - r; break;
+            case 0:
+                sr = r;
+                sc = c;
+                break;
+            case 1:
+                sr = r;
+                sc = n - c;
+                break;
+            case 2:
+                sr = c;
+                sc = r;
+                break;
+            case 3:
+                sr = n - c;
+                sc = r;
+                break;
+            case 4:
+                sr = n - r;
+                sc = c;
+                break;
+            case 5:
+                sr = c;
+                sc = n - r;
+                break;
+            case 6:
+                sr = n - r;
+                sc = n - c;
+                break;
+            case 7:
+                sr = n - c;
+                sc = n - r;
+                break;
             }
             std::memcpy(destination + (static_cast<size_t>(r) * size + c) * channels,
                 source + (static_cast<size_t>(sr) * size + sc) * channels, channels);
@@ -429,8 +457,8 @@ const uint8_t* PastelGradientTexture()
 
 const uint8_t* WarmGreyTexture()
 {
-    static const Plane plane = CornerGradient(kAssetSize, { 175, 158, 140 }, { 107, 91, 77 }, { 206, 192, 177 },
-        { 96, 90, 86 }, { 129, 129, 129 }, 1.2f);
+    static const Plane plane = CornerGradient(
+        kAssetSize, { 175, 158, 140 }, { 107, 91, 77 }, { 206, 192, 177 }, { 96, 90, 86 }, { 129, 129, 129 }, 1.2f);
     return plane.data();
 }
 
@@ -444,8 +472,8 @@ const uint8_t* HeartBokehPattern(int32_t image)
 const uint8_t* LightLeakTexture()
 {
     static const Plane plane = [] {
-        Plane p = CornerGradient(kAssetSize, { 173, 132, 153 }, { 147, 167, 213 }, { 248, 247, 250 },
-            { 239, 250, 251 }, { 240, 234, 242 }, 0.9f);
+        Plane p = CornerGradient(kAssetSize, { 173, 132, 153 }, { 147, 167, 213 }, { 248, 247, 250 }, { 239, 250, 251 },
+            { 240, 234, 242 }, 0.9f);
         // Soft pink and pale blue diagonal streaks.
         for (int32_t y = 0; y < kAssetSize; ++y)
             for (int32_t x = 0; x < kAssetSize; ++x) {
@@ -513,4 +541,4 @@ void CopyPaperTexture(uint8_t* destination, int32_t orientation)
     CopyOriented(plane.data(), kPaperSize, 1, orientation, destination);
 }
 
-}
+} // namespace camfilter

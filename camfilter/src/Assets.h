@@ -43,4 +43,4 @@ const uint8_t* TornEdgeMask();
 void CopyScratchTexture(uint8_t* destination, int32_t orientation);
 void CopyPaperTexture(uint8_t* destination, int32_t orientation);
 
-}
+} // namespace camfilter

@@ -52,7 +52,7 @@ bool ValidCall(int32_t index, const uint8_t* source, const uint8_t* destination,
     return sourceStride >= rowBytes && destinationStride >= rowBytes;
 }
 
-}
+} // namespace
 
 int32_t RunCameraFilter(const CameraFilterParams* params)
 {
@@ -84,8 +84,8 @@ int32_t RunCameraFilterPacked(const CameraFilterParams* params)
         auto packed = std::make_unique_for_overwrite<uint8_t[]>(bytes);
         auto result = std::make_unique_for_overwrite<uint8_t[]>(bytes);
         PackRgbRows(packed.get(), params->source, width, height, rowBytes, params->sourceStride);
-        int32_t code = CameraFilterTable9[params->index](result.get(), packed.get(), width, height, rowBytes,
-            rowBytes, params->p1, params->p2, params->p3);
+        int32_t code = CameraFilterTable9[params->index](
+            result.get(), packed.get(), width, height, rowBytes, rowBytes, params->p1, params->p2, params->p3);
         // Only a finished image goes back; a stub or a stopped filter leaves the surface as it was.
         if (code == kCameraFilterDone)
             UnpackRgbRows(params->destination, result.get(), width, height, params->destinationStride, rowBytes);
@@ -118,4 +118,4 @@ const CameraPreset* FindCameraPreset(int32_t effectId)
     return nullptr;
 }
 
-}
+} // namespace camfilter

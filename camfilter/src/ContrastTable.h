@@ -9,4 +9,4 @@ float BrightnessContrastValue(float brightness, float contrast, float x);
 // The fixed table of brightness 0 and contrast 20, built once.
 const ToneTable& VividContrastTable();
 
-}
+} // namespace camfilter

@@ -7,12 +7,11 @@ namespace camfilter {
 
 namespace {
 
-FilterImage AtSize(const uint8_t* stored, int32_t storedWidth, int32_t storedHeight, int32_t channels, int32_t width,
-    int32_t height)
+FilterImage AtSize(
+    const uint8_t* stored, int32_t storedWidth, int32_t storedHeight, int32_t channels, int32_t width, int32_t height)
 {
     FilterImage result = InitImage(width, height, channels);
-    FilterImage source
-        = DescribeImage(stored, storedWidth, storedHeight, channels, storedWidth * channels);
+    FilterImage source = DescribeImage(stored, storedWidth, storedHeight, channels, storedWidth * channels);
     if (storedWidth == width && storedHeight == height)
         CopyImage(source, result);
     else
@@ -20,10 +19,9 @@ FilterImage AtSize(const uint8_t* stored, int32_t storedWidth, int32_t storedHei
     return result;
 }
 
-}
+} // namespace
 
-FilterImage MaskAtSize(const uint8_t* stored, int32_t storedWidth, int32_t storedHeight, int32_t width,
-    int32_t height)
+FilterImage MaskAtSize(const uint8_t* stored, int32_t storedWidth, int32_t storedHeight, int32_t width, int32_t height)
 {
     return AtSize(stored, storedWidth, storedHeight, 1, width, height);
 }
@@ -33,8 +31,8 @@ FilterImage ColourAtSize(const uint8_t* stored, int32_t storedSize, int32_t widt
     return AtSize(stored, storedSize, storedSize, 3, width, height);
 }
 
-FilterImage FitSquareAsset(const uint8_t* stored, int32_t storedSize, int32_t channels, int32_t width,
-    int32_t height, bool keepProportions)
+FilterImage FitSquareAsset(
+    const uint8_t* stored, int32_t storedSize, int32_t channels, int32_t width, int32_t height, bool keepProportions)
 {
     if (!keepProportions || width == height || (width == storedSize && height == storedSize))
         return AtSize(stored, storedSize, storedSize, channels, width, height);
@@ -45,4 +43,4 @@ FilterImage FitSquareAsset(const uint8_t* stored, int32_t storedSize, int32_t ch
     return result;
 }
 
-}
+} // namespace camfilter

@@ -17,7 +17,7 @@ inline int32_t Param(const int32_t* p)
 // Runs `pixel(r, g, b, x, y)` over every pixel, source to destination, with the
 // usual tenths progress. Each pixel is read before it is written, so the two
 // buffers may be the same.
-template<typename PixelFn>
+template <typename PixelFn>
 int32_t ForEachPixel(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height,
     int32_t destinationStride, int32_t sourceStride, bool reportProgress, PixelFn pixel)
 {
@@ -40,14 +40,13 @@ int32_t ForEachPixel(uint8_t* destination, const uint8_t* source, int32_t width,
 
 // A one-byte mask brought to the picture's size: copied when the sizes match,
 // else stretched bilinearly.
-FilterImage MaskAtSize(const uint8_t* stored, int32_t storedWidth, int32_t storedHeight, int32_t width,
-    int32_t height);
+FilterImage MaskAtSize(const uint8_t* stored, int32_t storedWidth, int32_t storedHeight, int32_t width, int32_t height);
 // A colour asset brought to the picture's size the same way.
 FilterImage ColourAtSize(const uint8_t* stored, int32_t storedSize, int32_t width, int32_t height);
 // A square asset fitted either by stretching, or by scaling to the square of the
 // longer side and cutting out the middle.
-FilterImage FitSquareAsset(const uint8_t* stored, int32_t storedSize, int32_t channels, int32_t width,
-    int32_t height, bool keepProportions);
+FilterImage FitSquareAsset(
+    const uint8_t* stored, int32_t storedSize, int32_t channels, int32_t width, int32_t height, bool keepProportions);
 
 // mask × 257 × a + (255 − mask) × 257 × b, >> 16: the weighted mix the filters share.
 inline int32_t MaskMix(int32_t mask, int32_t a, int32_t b)
@@ -55,4 +54,4 @@ inline int32_t MaskMix(int32_t mask, int32_t a, int32_t b)
     return (mask * 257 * a + (255 - mask) * 257 * b) >> 16;
 }
 
-}
+} // namespace camfilter

@@ -16,7 +16,7 @@ std::atomic<FilterClock> g_clock { &WallClockSeconds };
 // One state per thread, as the runtime's generator keeps it.
 thread_local uint32_t t_state { 1 };
 
-}
+} // namespace
 
 void SeedFilterRandom(uint32_t seed)
 {
@@ -39,4 +39,4 @@ void SetFilterClock(FilterClock clock)
     g_clock.store(clock ? clock : &WallClockSeconds);
 }
 
-}
+} // namespace camfilter

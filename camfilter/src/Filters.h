@@ -8,17 +8,17 @@
 namespace camfilter {
 
 // Every filter takes the same arguments; most read only some of them.
-#define CAMFILTER_SHORT_ARGS                                                                                       \
-    [[maybe_unused]] uint8_t *destination, [[maybe_unused]] const uint8_t *source, [[maybe_unused]] int32_t width,   \
-        [[maybe_unused]] int32_t height, [[maybe_unused]] int32_t destinationStride,                                \
-        [[maybe_unused]] int32_t sourceStride, [[maybe_unused]] int32_t p1, [[maybe_unused]] int32_t p2,             \
+#define CAMFILTER_SHORT_ARGS                                                                                           \
+    [[maybe_unused]] uint8_t *destination, [[maybe_unused]] const uint8_t *source, [[maybe_unused]] int32_t width,     \
+        [[maybe_unused]] int32_t height, [[maybe_unused]] int32_t destinationStride,                                   \
+        [[maybe_unused]] int32_t sourceStride, [[maybe_unused]] int32_t p1, [[maybe_unused]] int32_t p2,               \
         [[maybe_unused]] int32_t p3
-#define CAMFILTER_LONG_ARGS                                                                                        \
-    [[maybe_unused]] uint8_t *destination, [[maybe_unused]] const uint8_t *source, [[maybe_unused]] int32_t width,   \
-        [[maybe_unused]] int32_t height, [[maybe_unused]] int32_t destinationStride,                                \
-        [[maybe_unused]] int32_t sourceStride, [[maybe_unused]] int32_t *p1, [[maybe_unused]] int32_t *p2,           \
-        [[maybe_unused]] int32_t *p3, [[maybe_unused]] uint8_t *buffer1, [[maybe_unused]] uint8_t *buffer2,          \
-        [[maybe_unused]] uint8_t *buffer3, [[maybe_unused]] uint8_t *buffer4, [[maybe_unused]] uint8_t *buffer5,     \
+#define CAMFILTER_LONG_ARGS                                                                                            \
+    [[maybe_unused]] uint8_t *destination, [[maybe_unused]] const uint8_t *source, [[maybe_unused]] int32_t width,     \
+        [[maybe_unused]] int32_t height, [[maybe_unused]] int32_t destinationStride,                                   \
+        [[maybe_unused]] int32_t sourceStride, [[maybe_unused]] int32_t *p1, [[maybe_unused]] int32_t *p2,             \
+        [[maybe_unused]] int32_t *p3, [[maybe_unused]] uint8_t *buffer1, [[maybe_unused]] uint8_t *buffer2,            \
+        [[maybe_unused]] uint8_t *buffer3, [[maybe_unused]] uint8_t *buffer4, [[maybe_unused]] uint8_t *buffer5,       \
         [[maybe_unused]] int32_t extra1, [[maybe_unused]] int32_t extra2
 
 using ShortFilter = int32_t (*)(CAMFILTER_SHORT_ARGS);
@@ -78,4 +78,4 @@ void MergeChannels(FilterImage* planes[3], FilterImage& colour);
 void BlendTexturePlane(const FilterImage& plane, float a, const FilterImage& texture, float b, FilterImage& output,
     int32_t low, int32_t high);
 
-}
+} // namespace camfilter

@@ -67,12 +67,8 @@ void ResizePixels(const uint8_t* source, int32_t srcW, int32_t srcH, int32_t src
     if (!source || !destination || srcW < 1 || srcH < 1 || dstW < 1 || dstH < 1)
         return;
     switch (channels) {
-    case 1:
-        ResizeBilinear8(source, srcW, srcH, srcW, destination, dstW, dstH, dstW);
-        break;
-    case 4:
-        ResizeBilinear32(source, srcW, srcH, srcW, destination, dstW, dstH, dstW);
-        break;
+    case 1: ResizeBilinear8(source, srcW, srcH, srcW, destination, dstW, dstH, dstW); break;
+    case 4: ResizeBilinear32(source, srcW, srcH, srcW, destination, dstW, dstH, dstW); break;
     case 3: {
         FilterImage from = InitImage(srcW, srcH, 4);
         FilterImage to = InitImage(dstW, dstH, 4);
@@ -82,8 +78,7 @@ void ResizePixels(const uint8_t* source, int32_t srcW, int32_t srcH, int32_t src
         PackRgbRows(destination, to.pixels, dstW, dstH, dstStride, to.stride);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -121,8 +116,8 @@ void ResizeBilinear32(const uint8_t* source, int32_t srcW, int32_t srcH, int32_t
             const uint8_t* c = bottom + column[x] * 4;
             const uint8_t* d = bottom + right[x] * 4;
             for (int i = 0; i < 4; ++i)
-                out[x * 4 + i] = static_cast<uint8_t>((a[i] * (16 - wx) * (16 - wy) + b[i] * wx * (16 - wy)
-                                                          + c[i] * (16 - wx) * wy + d[i] * wx * wy)
+                out[x * 4 + i] = static_cast<uint8_t>(
+                    (a[i] * (16 - wx) * (16 - wy) + b[i] * wx * (16 - wy) + c[i] * (16 - wx) * wy + d[i] * wx * wy)
                     >> 8);
         }
     }
@@ -154,8 +149,8 @@ void ResizeBilinear8(const uint8_t* source, int32_t srcW, int32_t srcH, int32_t 
     }
 }
 
-void PackRgbRows(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
-    int32_t srcStride)
+void PackRgbRows(
+    uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride, int32_t srcStride)
 {
     const int32_t rows = height < 0 ? -height : height;
     for (int32_t k = 0; k < rows; ++k) {
@@ -170,8 +165,8 @@ void PackRgbRows(uint8_t* destination, const uint8_t* source, int32_t width, int
     }
 }
 
-void UnpackRgbRows(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
-    int32_t srcStride)
+void UnpackRgbRows(
+    uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride, int32_t srcStride)
 {
     const int32_t rows = height < 0 ? -height : height;
     for (int32_t k = 0; k < rows; ++k) {
@@ -282,7 +277,7 @@ void BoxBlurAlongColumns(uint8_t* destination, const uint8_t* source, int32_t ro
     }
 }
 
-}
+} // namespace
 
 void BoxBlurRows(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
     int32_t srcStride, int32_t size)
@@ -342,7 +337,7 @@ namespace {
 
 // One Stack Blur pass over `count` elements of `lanes` bytes each, element i read
 // from in(i) and written to out(i). Every lane is independent.
-template<typename In, typename Out>
+template <typename In, typename Out>
 void StackBlurLine(In in, Out out, int32_t count, int32_t lanes, int32_t radius, uint32_t mul, uint32_t shift,
     std::vector<uint8_t>& stack, std::vector<uint64_t>& sums)
 {
@@ -393,7 +388,7 @@ void StackBlurLine(In in, Out out, int32_t count, int32_t lanes, int32_t radius,
     }
 }
 
-}
+} // namespace
 
 void StackBlurRgb(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
     int32_t srcStride, int32_t radius)
@@ -477,8 +472,8 @@ struct GaussTables {
 
 // One bilateral pass along a line of samples `step` bytes apart: out at s is the
 // weighted mean over s - radius .. s + radius - 1.
-void BilateralLine(const uint8_t* in, uint8_t* out, ptrdiff_t step, int32_t from, int32_t to, int32_t radius,
-    const GaussTables& g)
+void BilateralLine(
+    const uint8_t* in, uint8_t* out, ptrdiff_t step, int32_t from, int32_t to, int32_t radius, const GaussTables& g)
 {
     for (int32_t s = from; s < to; ++s) {
         int32_t centre = in[s * step];
@@ -494,7 +489,7 @@ void BilateralLine(const uint8_t* in, uint8_t* out, ptrdiff_t step, int32_t from
     }
 }
 
-}
+} // namespace
 
 bool BilateralFilter(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t stride,
     int32_t channels, int32_t verticalRadius, int32_t horizontalRadius, double spatialSigma, double rangeSigma)
@@ -511,8 +506,8 @@ bool BilateralFilter(const uint8_t* source, uint8_t* destination, int32_t width,
     const int32_t paddedStride = paddedW * channels;
     const size_t bytes = static_cast<size_t>(paddedStride) * paddedH;
     std::vector<uint8_t> padded(bytes), output(bytes), work(bytes);
-    PadImageBorder(source, width, height, stride, padded.data(), paddedW, paddedH, paddedStride, margin, margin,
-        channels, -1);
+    PadImageBorder(
+        source, width, height, stride, padded.data(), paddedW, paddedH, paddedStride, margin, margin, channels, -1);
     const GaussTables tables(spatialSigma, rangeSigma);
     // Only the columns and rows that survive the crop are computed; the rest of
     // the passes' results is never read.
@@ -552,8 +547,8 @@ bool BilateralFilter(const uint8_t* source, uint8_t* destination, int32_t width,
             out[i] = weights > 0 ? static_cast<uint8_t>(values / weights) : static_cast<uint8_t>(centre);
         }
     }
-    CropImageBorder(output.data(), paddedW, paddedH, paddedStride, destination, width, height, stride, margin, margin,
-        channels);
+    CropImageBorder(
+        output.data(), paddedW, paddedH, paddedStride, destination, width, height, stride, margin, margin, channels);
     return true;
 }
 
@@ -582,19 +577,20 @@ void YccToRgb(const uint8_t* source, uint8_t* destination, int32_t width, int32_
     }
 }
 
-void RgbToGray(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t srcStride,
-    int32_t dstStride)
+void RgbToGray(
+    const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t srcStride, int32_t dstStride)
 {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = source + static_cast<size_t>(y) * srcStride;
         uint8_t* out = destination + static_cast<size_t>(y) * dstStride;
         for (int32_t x = 0; x < width; ++x)
-            out[x] = static_cast<uint8_t>(((66 * in[x * 3] + 129 * in[x * 3 + 1] + 25 * in[x * 3 + 2] + 128) >> 8) + 16);
+            out[x]
+                = static_cast<uint8_t>(((66 * in[x * 3] + 129 * in[x * 3 + 1] + 25 * in[x * 3 + 2] + 128) >> 8) + 16);
     }
 }
 
-void GrayToRgb(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t srcStride,
-    int32_t dstStride)
+void GrayToRgb(
+    const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t srcStride, int32_t dstStride)
 {
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* in = source + static_cast<size_t>(y) * srcStride;
@@ -607,45 +603,31 @@ void GrayToRgb(const uint8_t* source, uint8_t* destination, int32_t width, int32
 void ConvertColourSpace(const FilterImage& source, FilterImage& destination, int32_t kind)
 {
     switch (kind) {
-    case kRgbToYcc:
-        RgbToYcc(source.pixels, destination.pixels, source.width, source.height);
-        break;
-    case kYccToRgb:
-        YccToRgb(source.pixels, destination.pixels, source.width, source.height);
-        break;
+    case kRgbToYcc: RgbToYcc(source.pixels, destination.pixels, source.width, source.height); break;
+    case kYccToRgb: YccToRgb(source.pixels, destination.pixels, source.width, source.height); break;
     case kRgbToGray:
         RgbToGray(source.pixels, destination.pixels, source.width, source.height, source.stride, destination.stride);
         break;
     case kGrayToRgb:
         GrayToRgb(source.pixels, destination.pixels, source.width, source.height, source.stride, destination.stride);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-void ConvertColourSpacePixels(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
-    int32_t kind, int32_t colourStride, int32_t greyStride)
+void ConvertColourSpacePixels(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t kind,
+    int32_t colourStride, int32_t greyStride)
 {
     if (colourStride == 0)
         colourStride = (width * 3 + 3) & ~3;
     if (greyStride == 0)
         greyStride = (width + 3) & ~3;
     switch (kind) {
-    case kRgbToYcc:
-        RgbToYcc(source, destination, width, height);
-        break;
-    case kYccToRgb:
-        YccToRgb(source, destination, width, height);
-        break;
-    case kRgbToGray:
-        RgbToGray(source, destination, width, height, colourStride, greyStride);
-        break;
-    case kGrayToRgb:
-        GrayToRgb(source, destination, width, height, greyStride, colourStride);
-        break;
-    default:
-        break;
+    case kRgbToYcc: RgbToYcc(source, destination, width, height); break;
+    case kYccToRgb: YccToRgb(source, destination, width, height); break;
+    case kRgbToGray: RgbToGray(source, destination, width, height, colourStride, greyStride); break;
+    case kGrayToRgb: GrayToRgb(source, destination, width, height, greyStride, colourStride); break;
+    default: break;
     }
 }
 
@@ -695,4 +677,4 @@ void CropImageAt(const FilterImage& source, FilterImage& destination, int32_t to
             static_cast<size_t>(columns) * source.channels);
 }
 
-}
+} // namespace camfilter

@@ -40,27 +40,27 @@ void ResizeBilinear32(const uint8_t* source, int32_t srcW, int32_t srcH, int32_t
 
 // Four-byte (blue, green, red, x) rows to three-byte (red, green, blue) rows and back.
 // A negative height flips the destination rows.
-void PackRgbRows(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height,
-    int32_t dstStride, int32_t srcStride);
-void UnpackRgbRows(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height,
-    int32_t dstStride, int32_t srcStride);
+void PackRgbRows(
+    uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride, int32_t srcStride);
+void UnpackRgbRows(
+    uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride, int32_t srcStride);
 
 // Box blur of a byte plane; the window is size + 1 samples, cut at the plane's edges.
-void BoxBlurPlane(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height,
-    int32_t dstStride, int32_t srcStride, int32_t size);
-void BoxBlurRows(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height,
-    int32_t dstStride, int32_t srcStride, int32_t size);
-void BoxBlurColumns(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height,
-    int32_t dstStride, int32_t srcStride, int32_t size);
+void BoxBlurPlane(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
+    int32_t srcStride, int32_t size);
+void BoxBlurRows(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
+    int32_t srcStride, int32_t size);
+void BoxBlurColumns(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
+    int32_t srcStride, int32_t size);
 // The same window rules on three-byte pixels, each byte on its own.
-void BoxBlurRgb(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height,
-    int32_t dstStride, int32_t srcStride, int32_t k);
+void BoxBlurRgb(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
+    int32_t srcStride, int32_t k);
 
 uint32_t StackBlurMultiplier(int32_t radius);
 uint32_t StackBlurShift(int32_t radius);
 constexpr int32_t kStackBlurMaxRadius = 254;
-void StackBlurRgb(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height,
-    int32_t dstStride, int32_t srcStride, int32_t radius);
+void StackBlurRgb(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height, int32_t dstStride,
+    int32_t srcStride, int32_t radius);
 
 bool BilateralFilter(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t stride,
     int32_t channels, int32_t verticalRadius, int32_t horizontalRadius, double spatialSigma, double rangeSigma);
@@ -79,27 +79,31 @@ enum ColourConversion : int32_t {
 };
 void ConvertColourSpace(const FilterImage& source, FilterImage& destination, int32_t kind);
 // Strides of 0 default to width × 3 (colour) or width (grey), rounded up to a multiple of 4.
-void ConvertColourSpacePixels(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height,
-    int32_t kind, int32_t colourStride, int32_t greyStride);
+void ConvertColourSpacePixels(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t kind,
+    int32_t colourStride, int32_t greyStride);
 void RgbToYcc(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height);
 void YccToRgb(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height);
-void RgbToGray(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t srcStride,
-    int32_t dstStride);
-void GrayToRgb(const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t srcStride,
-    int32_t dstStride);
+void RgbToGray(
+    const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t srcStride, int32_t dstStride);
+void GrayToRgb(
+    const uint8_t* source, uint8_t* destination, int32_t width, int32_t height, int32_t srcStride, int32_t dstStride);
 
 void ScaleBrightness(const FilterImage& source, FilterImage& destination, float factor);
 void ScaleContrast(const FilterImage& source, FilterImage& destination, float factor);
 
-inline int32_t ClampByte(int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int32_t ClampByte(int32_t v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 // Blend steps over three int channels: n is the blended value of each channel,
 // then channel = clamp(((n - base) * opacity + base * 256) >> 8). Inline: the
 // filters call them for every pixel.
 namespace detail {
 
-template<typename Blend>
-inline void BlendFrame(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity, Blend blend)
+template <typename Blend>
+inline void BlendFrame(
+    int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity, Blend blend)
 {
     const int32_t o = opacity & 0xff;
     int32_t* base[3] = { r, g, b };
@@ -111,7 +115,7 @@ inline void BlendFrame(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c
     }
 }
 
-}
+} // namespace detail
 
 inline void BlendNormal(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
 {
@@ -120,9 +124,8 @@ inline void BlendNormal(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t 
 
 inline void BlendOverlay(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
 {
-    detail::BlendFrame(r, g, b, c1, c2, c3, opacity, [](int32_t v, int32_t c) {
-        return v < 128 ? (2 * v * c) >> 8 : 255 - ((2 * (255 - v) * (255 - c)) >> 8);
-    });
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity,
+        [](int32_t v, int32_t c) { return v < 128 ? (2 * v * c) >> 8 : 255 - ((2 * (255 - v) * (255 - c)) >> 8); });
 }
 
 inline void BlendMultiply(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
@@ -137,9 +140,8 @@ inline void BlendAdd(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2,
 
 inline void BlendExclusion(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
 {
-    detail::BlendFrame(r, g, b, c1, c2, c3, opacity, [](int32_t v, int32_t c) {
-        return 255 - (((255 - v) * (255 - c) * 257) >> 16) - ((c * v * 257) >> 16);
-    });
+    detail::BlendFrame(r, g, b, c1, c2, c3, opacity,
+        [](int32_t v, int32_t c) { return 255 - (((255 - v) * (255 - c) * 257) >> 16) - ((c * v * 257) >> 16); });
 }
 
 inline void BlendPinLight(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
@@ -150,7 +152,8 @@ inline void BlendPinLight(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_
 
 inline void BlendLinearBurn(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
 {
-    detail::BlendFrame(r, g, b, c1, c2, c3, opacity, [](int32_t v, int32_t c) { return c + v >= 255 ? c + v - 255 : 0; });
+    detail::BlendFrame(
+        r, g, b, c1, c2, c3, opacity, [](int32_t v, int32_t c) { return c + v >= 255 ? c + v - 255 : 0; });
 }
 
 inline void BlendScreen(int32_t* r, int32_t* g, int32_t* b, int32_t c1, int32_t c2, int32_t c3, int32_t opacity)
@@ -171,4 +174,4 @@ inline void MixSaturation(int32_t& r, int32_t& g, int32_t& b, int32_t percent)
 // Copies the top-left region of the destination's size from the source at (top, left).
 void CropImageAt(const FilterImage& source, FilterImage& destination, int32_t top, int32_t left);
 
-}
+} // namespace camfilter

@@ -82,7 +82,7 @@ int32_t DirectionClass(int32_t gx, int32_t gy)
     return 0;
 }
 
-}
+} // namespace
 
 void CannyEdgeMap(const uint8_t* grey, uint8_t* edges, int32_t width, int32_t height, int32_t low, int32_t high)
 {
@@ -124,8 +124,8 @@ void CannyEdgeMap(const uint8_t* grey, uint8_t* edges, int32_t width, int32_t he
             }
         }
     }
-    static constexpr int32_t kNeighbours[8][2] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { -1, -1 }, { 1, -1 },
-        { -1, 1 }, { 1, 1 } };
+    static constexpr int32_t kNeighbours[8][2]
+        = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
     while (!stack.empty()) {
         const size_t p = stack.back();
         stack.pop_back();
@@ -146,8 +146,8 @@ void CannyEdgeMap(const uint8_t* grey, uint8_t* edges, int32_t width, int32_t he
             edges[i] = 0;
 }
 
-void AddShiftedPlane(const FilterImage& accumulator, const FilterImage& layer, FilterImage& output, int32_t dx,
-    int32_t dy)
+void AddShiftedPlane(
+    const FilterImage& accumulator, const FilterImage& layer, FilterImage& output, int32_t dx, int32_t dy)
 {
     for (int32_t y = 0; y < output.height; ++y) {
         uint8_t* out = output.Row(y);
@@ -169,8 +169,8 @@ void AddShiftedPlane(const FilterImage& accumulator, const FilterImage& layer, F
 
 FilterImage EdgeLayers(const FilterImage& grey, int32_t layers, int32_t base)
 {
-    static constexpr int32_t kShifts[8][2] = { { 1, 1 }, { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 0 }, { 0, 1 },
-        { -1, 0 }, { 0, -1 } };
+    static constexpr int32_t kShifts[8][2]
+        = { { 1, 1 }, { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 0 }, { 0, 1 }, { -1, 0 }, { 0, -1 } };
     FilterImage accumulator = InitImage(grey.width, grey.height, 1);
     FilterImage edges = InitImage(grey.width, grey.height, 1);
     for (int32_t i = 0; i < layers; ++i) {
@@ -185,4 +185,4 @@ FilterImage EdgeLayers(const FilterImage& grey, int32_t layers, int32_t base)
     return accumulator;
 }
 
-}
+} // namespace camfilter

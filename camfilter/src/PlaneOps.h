@@ -15,9 +15,9 @@ void SubtractImages(const FilterImage& a, const FilterImage& b, FilterImage& out
 
 // 255 on edges, 0 elsewhere; the edge plane is packed (stride = width).
 void CannyEdgeMap(const uint8_t* grey, uint8_t* edges, int32_t width, int32_t height, int32_t low, int32_t high);
-void AddShiftedPlane(const FilterImage& accumulator, const FilterImage& layer, FilterImage& output, int32_t dx,
-    int32_t dy);
+void AddShiftedPlane(
+    const FilterImage& accumulator, const FilterImage& layer, FilterImage& output, int32_t dx, int32_t dy);
 // Edge maps at widening thresholds, each shifted by one pixel, added up.
 FilterImage EdgeLayers(const FilterImage& grey, int32_t layers, int32_t base);
 
-}
+} // namespace camfilter

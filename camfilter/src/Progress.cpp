@@ -12,7 +12,7 @@ namespace {
 std::atomic<CameraFilterProgressCallback> g_callback { nullptr };
 std::atomic<void*> g_user { nullptr };
 
-}
+} // namespace
 
 void SetCameraFilterProgress(CameraFilterProgressCallback callback, void* user)
 {
@@ -52,4 +52,4 @@ bool TenthsProgress::BeforeRow(int32_t y)
     return true;
 }
 
-}
+} // namespace camfilter

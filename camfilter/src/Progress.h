@@ -25,4 +25,4 @@ private:
     int32_t m_next { 0 };
 };
 
-}
+} // namespace camfilter

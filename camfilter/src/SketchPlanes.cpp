@@ -43,7 +43,7 @@ Corners CornerExtremes(int32_t w, int32_t h, double degrees)
     return k;
 }
 
-}
+} // namespace
 
 PlaneBounds RotatedBounds(int32_t width, int32_t height, double degrees)
 {
@@ -168,4 +168,4 @@ std::vector<uint8_t> HatchedSketch(const uint8_t* source, int32_t width, int32_t
     return grey;
 }
 
-}
+} // namespace camfilter

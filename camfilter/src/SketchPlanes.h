@@ -30,4 +30,4 @@ enum class DodgeMode { Additive, Colour };
 std::vector<uint8_t> HatchedSketch(const uint8_t* source, int32_t width, int32_t height, int32_t sourceStride,
     DodgeMode mode, int64_t noiseAmount, bool keepWhite);
 
-}
+} // namespace camfilter

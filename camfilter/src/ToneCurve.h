@@ -16,8 +16,7 @@ struct CurvePoint {
 
 // Straight lines between neighbouring points, each entry rounded to the nearest
 // integer with halves up. Inputs outside the points take the nearest end.
-template<std::size_t N>
-constexpr ToneTable CurveFromPoints(const CurvePoint (&points)[N])
+template <std::size_t N> constexpr ToneTable CurveFromPoints(const CurvePoint (&points)[N])
 {
     ToneTable table {};
     for (int32_t x = 0; x < 256; ++x) {
@@ -42,8 +41,7 @@ constexpr ToneTable CurveFromPoints(const CurvePoint (&points)[N])
 
 // The fixed rows a curve is known by take their stated values where the
 // straight lines between the points land one level off.
-template<std::size_t N>
-constexpr ToneTable PinRows(ToneTable table, const CurvePoint (&rows)[N])
+template <std::size_t N> constexpr ToneTable PinRows(ToneTable table, const CurvePoint (&rows)[N])
 {
     for (const CurvePoint& row : rows)
         table[row.in] = static_cast<uint8_t>(row.out);
@@ -61,4 +59,4 @@ constexpr ToneTable LinearLevels(int32_t offset, int32_t numerator, int32_t deno
     return table;
 }
 
-}
+} // namespace camfilter

@@ -14,8 +14,8 @@ struct Probe {
     int low, high;
 };
 
-void ExpectProfile(const char* mask, const std::vector<uint8_t>& pixels, int32_t width,
-    std::initializer_list<Probe> probes)
+void ExpectProfile(
+    const char* mask, const std::vector<uint8_t>& pixels, int32_t width, std::initializer_list<Probe> probes)
 {
     for (const Probe& p : probes) {
         const int v = pixels[static_cast<size_t>(p.y) * width + p.x];
@@ -39,7 +39,8 @@ TEST(StoredMasks, FollowTheirProfiles)
     CopyVignetteMask(mask.data());
     ExpectProfile("vignette", mask, kMaskSize,
         { { "centre", 160, 160, 0, 2 }, { "inside the middle 60 %", 160 + 95, 160, 0, 7 },
-            { "edge middle", 319, 160, 96, 124 }, { "top middle", 160, 0, 96, 124 }, { "corner", 319, 319, 240, 252 } });
+            { "edge middle", 319, 160, 96, 124 }, { "top middle", 160, 0, 96, 124 },
+            { "corner", 319, 319, 240, 252 } });
 
     std::vector<uint8_t> spot(kSpotMaskWidth * kSpotMaskHeight);
     CopySpotMask(spot.data());
@@ -55,8 +56,8 @@ TEST(StoredMasks, FollowTheirProfiles)
 
     CopyVignetteMaskInverted(mask.data(), 0);
     ExpectProfile("plateau", mask, kMaskSize,
-        { { "plateau", 160, 165, 255, 255 }, { "plateau edge", 80, 165, 250, 255 }, { "edge middle", 319, 165, 185, 210 },
-            { "corner", 0, 0, 40, 75 } });
+        { { "plateau", 160, 165, 255, 255 }, { "plateau edge", 80, 165, 250, 255 },
+            { "edge middle", 319, 165, 185, 210 }, { "corner", 0, 0, 40, 75 } });
 }
 
 double Mean(const std::vector<uint8_t>& v)
@@ -93,5 +94,5 @@ TEST(StoredTextures, HaveTheirCharacterAndOrientations)
     EXPECT_LT(black, kAssetSize * kAssetSize);
 }
 
-}
-}
+} // namespace
+} // namespace camfilter

@@ -24,22 +24,54 @@ struct Row {
 
 // The two tables, row by row.
 constexpr Row kRows[] = {
-    { 0, Short::Wrapper, Long::Body }, { 1, Short::Wrapper, Long::Body }, { 2, Short::Wrapper, Long::Body },
-    { 3, Short::Wrapper, Long::Body }, { 4, Short::Wrapper, Long::Body }, { 5, Short::Wrapper, Long::Body },
-    { 6, Short::Stub, Long::Body }, { 7, Short::Stub, Long::Body }, { 8, Short::Wrapper, Long::Body },
-    { 9, Short::Wrapper, Long::Body }, { 10, Short::Stub, Long::Stub }, { 11, Short::Stub, Long::Body },
-    { 12, Short::Own, Long::Stub }, { 13, Short::Own, Long::NoOp }, { 14, Short::Stub, Long::Stub },
-    { 15, Short::Preparing, Long::Body }, { 16, Short::Own, Long::Stub }, { 17, Short::Stub, Long::Stub },
-    { 18, Short::Own, Long::Stub }, { 19, Short::Own, Long::Stub }, { 20, Short::Stub, Long::Stub },
-    { 21, Short::Own, Long::Stub }, { 22, Short::Stub, Long::Stub }, { 23, Short::Own, Long::NoOp },
-    { 24, Short::Wrapper, Long::Body }, { 25, Short::Preparing, Long::Body }, { 26, Short::Preparing, Long::Body },
-    { 27, Short::Stub, Long::Stub }, { 28, Short::Stub, Long::Stub }, { 29, Short::Stub, Long::Stub },
-    { 30, Short::Stub, Long::Stub }, { 31, Short::Wrapper, Long::Body }, { 32, Short::Wrapper, Long::Body },
-    { 33, Short::Own, Long::Stub }, { 34, Short::Own, Long::Stub }, { 35, Short::Own, Long::Stub },
-    { 36, Short::Own, Long::Stub }, { 37, Short::Own, Long::Stub }, { 38, Short::Copy, Long::Stub },
-    { 39, Short::Copy, Long::Stub }, { 40, Short::Wrapper, Long::Body }, { 41, Short::Stub, Long::Body },
-    { 42, Short::Preparing, Long::Body }, { 43, Short::Stub, Long::Stub }, { 44, Short::Wrapper, Long::Body },
-    { 45, Short::Preparing, Long::Body }, { 46, Short::Stub, Long::Stub }, { 47, Short::Wrapper, Long::Body },
+    { 0, Short::Wrapper, Long::Body },
+    { 1, Short::Wrapper, Long::Body },
+    { 2, Short::Wrapper, Long::Body },
+    { 3, Short::Wrapper, Long::Body },
+    { 4, Short::Wrapper, Long::Body },
+    { 5, Short::Wrapper, Long::Body },
+    { 6, Short::Stub, Long::Body },
+    { 7, Short::Stub, Long::Body },
+    { 8, Short::Wrapper, Long::Body },
+    { 9, Short::Wrapper, Long::Body },
+    { 10, Short::Stub, Long::Stub },
+    { 11, Short::Stub, Long::Body },
+    { 12, Short::Own, Long::Stub },
+    { 13, Short::Own, Long::NoOp },
+    { 14, Short::Stub, Long::Stub },
+    { 15, Short::Preparing, Long::Body },
+    { 16, Short::Own, Long::Stub },
+    { 17, Short::Stub, Long::Stub },
+    { 18, Short::Own, Long::Stub },
+    { 19, Short::Own, Long::Stub },
+    { 20, Short::Stub, Long::Stub },
+    { 21, Short::Own, Long::Stub },
+    { 22, Short::Stub, Long::Stub },
+    { 23, Short::Own, Long::NoOp },
+    { 24, Short::Wrapper, Long::Body },
+    { 25, Short::Preparing, Long::Body },
+    { 26, Short::Preparing, Long::Body },
+    { 27, Short::Stub, Long::Stub },
+    { 28, Short::Stub, Long::Stub },
+    { 29, Short::Stub, Long::Stub },
+    { 30, Short::Stub, Long::Stub },
+    { 31, Short::Wrapper, Long::Body },
+    { 32, Short::Wrapper, Long::Body },
+    { 33, Short::Own, Long::Stub },
+    { 34, Short::Own, Long::Stub },
+    { 35, Short::Own, Long::Stub },
+    { 36, Short::Own, Long::Stub },
+    { 37, Short::Own, Long::Stub },
+    { 38, Short::Copy, Long::Stub },
+    { 39, Short::Copy, Long::Stub },
+    { 40, Short::Wrapper, Long::Body },
+    { 41, Short::Stub, Long::Body },
+    { 42, Short::Preparing, Long::Body },
+    { 43, Short::Stub, Long::Stub },
+    { 44, Short::Wrapper, Long::Body },
+    { 45, Short::Preparing, Long::Body },
+    { 46, Short::Stub, Long::Stub },
+    { 47, Short::Wrapper, Long::Body },
 };
 static_assert(std::size(kRows) == kCameraFilterCount);
 
@@ -146,19 +178,41 @@ TEST_F(DispatchTest, EveryEntryCallsItsOwnFilter)
         ShortFilter own;
     };
     const Entry entries[] = {
-        { 0, FilterTileMosaic, nullptr }, { 1, FilterSpotlightVignette, nullptr }, { 2, FilterSoftGlow, nullptr },
-        { 3, FilterGreyStretch, nullptr }, { 4, FilterVividContrast, nullptr }, { 5, FilterBlueInversion, nullptr },
-        { 6, FilterHatchSketch, nullptr }, { 7, FilterTexturedPainting, nullptr }, { 8, FilterCartoonEdges, nullptr },
-        { 9, FilterVanillaTone, nullptr }, { 11, FilterOldPhotoFrame, nullptr }, { 12, nullptr, FilterClearVignette },
-        { 13, nullptr, FilterBlingGlow }, { 15, FilterBluesyVignette, PrepareBluesyVignette },
-        { 16, nullptr, FilterAntiqueTone }, { 18, nullptr, FilterGreyContrast }, { 19, nullptr, FilterToyCamera },
-        { 21, nullptr, FilterScreenTint }, { 23, nullptr, FilterAgedTexture }, { 24, FilterScatter, nullptr },
-        { 25, FilterBokehLights, PrepareBokehLights }, { 26, FilterHeartBokeh, PrepareHeartBokeh },
-        { 31, FilterPencilSketch, nullptr }, { 32, FilterInkSketch, nullptr }, { 33, nullptr, FilterGoldenTone },
-        { 34, nullptr, FilterWashedWarm }, { 35, nullptr, FilterVividFocus }, { 36, nullptr, FilterVintage },
-        { 37, nullptr, FilterChic }, { 40, FilterInvert, nullptr }, { 41, FilterMaskedSoftFocus, nullptr },
-        { 42, FilterCrumpledPaper, PrepareCrumpledPaper }, { 44, FilterCrossProcess, nullptr },
-        { 45, FilterTonedMono, PrepareTonedMono }, { 47, AdjustRegionLevels, nullptr },
+        { 0, FilterTileMosaic, nullptr },
+        { 1, FilterSpotlightVignette, nullptr },
+        { 2, FilterSoftGlow, nullptr },
+        { 3, FilterGreyStretch, nullptr },
+        { 4, FilterVividContrast, nullptr },
+        { 5, FilterBlueInversion, nullptr },
+        { 6, FilterHatchSketch, nullptr },
+        { 7, FilterTexturedPainting, nullptr },
+        { 8, FilterCartoonEdges, nullptr },
+        { 9, FilterVanillaTone, nullptr },
+        { 11, FilterOldPhotoFrame, nullptr },
+        { 12, nullptr, FilterClearVignette },
+        { 13, nullptr, FilterBlingGlow },
+        { 15, FilterBluesyVignette, PrepareBluesyVignette },
+        { 16, nullptr, FilterAntiqueTone },
+        { 18, nullptr, FilterGreyContrast },
+        { 19, nullptr, FilterToyCamera },
+        { 21, nullptr, FilterScreenTint },
+        { 23, nullptr, FilterAgedTexture },
+        { 24, FilterScatter, nullptr },
+        { 25, FilterBokehLights, PrepareBokehLights },
+        { 26, FilterHeartBokeh, PrepareHeartBokeh },
+        { 31, FilterPencilSketch, nullptr },
+        { 32, FilterInkSketch, nullptr },
+        { 33, nullptr, FilterGoldenTone },
+        { 34, nullptr, FilterWashedWarm },
+        { 35, nullptr, FilterVividFocus },
+        { 36, nullptr, FilterVintage },
+        { 37, nullptr, FilterChic },
+        { 40, FilterInvert, nullptr },
+        { 41, FilterMaskedSoftFocus, nullptr },
+        { 42, FilterCrumpledPaper, PrepareCrumpledPaper },
+        { 44, FilterCrossProcess, nullptr },
+        { 45, FilterTonedMono, PrepareTonedMono },
+        { 47, AdjustRegionLevels, nullptr },
     };
     Picture in(24, 20);
     in.FillPattern();
@@ -173,8 +227,8 @@ TEST_F(DispatchTest, EveryEntryCallsItsOwnFilter)
             SeedFilterRandom(5);
             int32_t p1 = 1, p2 = 0, p3 = 0;
             auto* b = forDirect.data;
-            EXPECT_EQ(e.body(direct.bytes.data(), in.bytes.data(), in.width, in.height, direct.stride, in.stride, &p1, &p2,
-                          &p3, b[0].data(), b[1].data(), b[2].data(), b[3].data(), b[4].data(), 0, 0),
+            EXPECT_EQ(e.body(direct.bytes.data(), in.bytes.data(), in.width, in.height, direct.stride, in.stride, &p1,
+                          &p2, &p3, b[0].data(), b[1].data(), b[2].data(), b[3].data(), b[4].data(), 0, 0),
                 kCameraFilterDone);
             EXPECT_EQ(viaEntry.bytes, direct.bytes);
         }
@@ -185,7 +239,8 @@ TEST_F(DispatchTest, EveryEntryCallsItsOwnFilter)
             SeedFilterRandom(5);
             EXPECT_EQ(RunCameraFilter(&params), kCameraFilterDone);
             SeedFilterRandom(5);
-            EXPECT_EQ(e.own(direct.bytes.data(), in.bytes.data(), in.width, in.height, direct.stride, in.stride, 1, 0, 0),
+            EXPECT_EQ(
+                e.own(direct.bytes.data(), in.bytes.data(), in.width, in.height, direct.stride, in.stride, 1, 0, 0),
                 kCameraFilterDone);
             EXPECT_EQ(viaEntry.bytes, direct.bytes);
         }
@@ -275,11 +330,11 @@ TEST(CameraPresets, TableAsTheEditorDefinesIt)
         int32_t effectId, index, p1;
         const char16_t* name;
     };
-    const Expected expected[] = { { 213, 12, 0, u"클리어" }, { 214, 19, 0, u"토이" }, { 215, 13, 0, u"블링블링" },
-        { 216, 37, 0, u"시크" }, { 217, 9, 0, u"바닐라" }, { 218, 34, 0, u"시에스타" }, { 219, 33, 0, u"써니" },
-        { 220, 26, 0, u"러블리" }, { 221, 25, 0, u"스위티" }, { 222, 21, 0, u"로맨틱" }, { 223, 35, 0, u"캔디" },
-        { 224, 16, 0, u"엔틱" }, { 225, 36, 0, u"빈티지" }, { 226, 15, 0, u"블루지" }, { 227, 23, 0, u"1960" },
-        { 228, 0, 15, u"타일" } };
+    const Expected expected[]
+        = { { 213, 12, 0, u"클리어" }, { 214, 19, 0, u"토이" }, { 215, 13, 0, u"블링블링" }, { 216, 37, 0, u"시크" },
+              { 217, 9, 0, u"바닐라" }, { 218, 34, 0, u"시에스타" }, { 219, 33, 0, u"써니" }, { 220, 26, 0, u"러블리" },
+              { 221, 25, 0, u"스위티" }, { 222, 21, 0, u"로맨틱" }, { 223, 35, 0, u"캔디" }, { 224, 16, 0, u"엔틱" },
+              { 225, 36, 0, u"빈티지" }, { 226, 15, 0, u"블루지" }, { 227, 23, 0, u"1960" }, { 228, 0, 15, u"타일" } };
     ASSERT_EQ(std::size(expected), kCameraPresets.size());
     for (const Expected& e : expected) {
         const CameraPreset* preset = FindCameraPreset(e.effectId);
@@ -293,5 +348,5 @@ TEST(CameraPresets, TableAsTheEditorDefinesIt)
     EXPECT_EQ(FindCameraPreset(212), nullptr);
 }
 
-}
-}
+} // namespace
+} // namespace camfilter

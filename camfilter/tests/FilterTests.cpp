@@ -244,8 +244,7 @@ TEST_F(LongFormTest, HeartBokehKeepsBlackWhereThePatternIsBlack)
 {
     Picture in(5, 4), out(5, 4);
     in.Fill(0, 0, 0);
-    std::vector<std::vector<uint8_t>> buffers = { Flat(in, 3, 200), Flat(in, 3, 0), Flat(in, 3, 129),
-        Flat(in, 1, 40) };
+    std::vector<std::vector<uint8_t>> buffers = { Flat(in, 3, 200), Flat(in, 3, 0), Flat(in, 3, 129), Flat(in, 1, 40) };
     ASSERT_EQ(Run(26, in, out, buffers), kCameraFilterDone);
     EXPECT_EQ(out.bytes, std::vector<uint8_t>(out.bytes.size(), 0));
 }
@@ -259,8 +258,8 @@ TEST_F(LongFormTest, HeartBokehStepsOfOnePixel)
 {
     Picture in(2, 1), out(2, 1);
     in.Fill(100, 200, 50);
-    std::vector<std::vector<uint8_t>> buffers = { { 127, 255, 63, 127, 255, 63 }, { 10, 0, 200, 10, 0, 200 },
-        { 128, 64, 200, 128, 64, 200 }, { 0, 255 } };
+    std::vector<std::vector<uint8_t>> buffers
+        = { { 127, 255, 63, 127, 255, 63 }, { 10, 0, 200, 10, 0, 200 }, { 128, 64, 200, 128, 64, 200 }, { 0, 255 } };
     ASSERT_EQ(Run(26, in, out, buffers), kCameraFilterDone);
     EXPECT_EQ(std::vector<int>(out.bytes.begin(), out.bytes.end()), (std::vector<int> { 119, 99, 253, 209, 161, 254 }));
 }
@@ -361,8 +360,8 @@ TEST_F(LongFormTest, TonedMonoCornersOfTheTone)
         int expected[3];
         int tolerance;
     };
-    const Case cases[] = { { 0, 0, { 0, 0, 0 }, 0 }, { 255, 0, { 255, 255, 249 }, 2 },
-        { 128, 0, { 183, 161, 142 }, 2 }, { 255, 255, { 255, 255, 247 }, 2 } };
+    const Case cases[] = { { 0, 0, { 0, 0, 0 }, 0 }, { 255, 0, { 255, 255, 249 }, 2 }, { 128, 0, { 183, 161, 142 }, 2 },
+        { 255, 255, { 255, 255, 247 }, 2 } };
     for (const Case& c : cases) {
         in.Fill(c.level, c.level, c.level);
         std::vector<std::vector<uint8_t>> mask = { Flat(in, 1, c.mask) };
@@ -520,5 +519,5 @@ TEST_F(LongFormTest, CartoonEdgesDarkenAStrongEdge)
     EXPECT_LT(out.Pixel(2, 6)[0], 20);
 }
 
-}
-}
+} // namespace
+} // namespace camfilter

@@ -46,8 +46,8 @@ TEST(BoxBlurPlane, WindowsLargerThanThePlaneStayInside)
     struct Case {
         int32_t w, h, size;
     };
-    for (const Case c : { Case { 1, 1, 49 }, Case { 1, 7, 49 }, Case { 7, 1, 49 }, Case { 3, 2, 255 },
-             Case { 5, 3, 4 } }) {
+    for (const Case c :
+        { Case { 1, 1, 49 }, Case { 1, 7, 49 }, Case { 7, 1, 49 }, Case { 3, 2, 255 }, Case { 5, 3, 4 } }) {
         auto plane = Plane(c.w, c.h, 90);
         BoxBlurPlane(plane.data(), plane.data(), c.w, c.h, c.w, c.w, c.size);
         // Each window averages only samples inside the plane, so a flat plane
@@ -301,18 +301,18 @@ TEST(ToneCurve, PointCurvesMatchTheirTellingRows)
         std::vector<std::pair<int, int>> rows;
         int tolerance;
     };
-    static constexpr CurvePoint vintageBase[] = { { 0, 0 }, { 43, 41 }, { 78, 85 }, { 143, 178 }, { 173, 211 },
-        { 205, 234 }, { 254, 255 }, { 255, 255 } };
-    static constexpr CurvePoint chicLift[] = { { 0, 0 }, { 63, 65 }, { 155, 179 }, { 192, 216 }, { 234, 244 },
-        { 255, 255 } };
-    static constexpr CurvePoint clearEdge[] = { { 0, 0 }, { 33, 1 }, { 62, 22 }, { 108, 67 }, { 163, 132 },
-        { 226, 214 }, { 255, 255 } };
+    static constexpr CurvePoint vintageBase[]
+        = { { 0, 0 }, { 43, 41 }, { 78, 85 }, { 143, 178 }, { 173, 211 }, { 205, 234 }, { 254, 255 }, { 255, 255 } };
+    static constexpr CurvePoint chicLift[]
+        = { { 0, 0 }, { 63, 65 }, { 155, 179 }, { 192, 216 }, { 234, 244 }, { 255, 255 } };
+    static constexpr CurvePoint clearEdge[]
+        = { { 0, 0 }, { 33, 1 }, { 62, 22 }, { 108, 67 }, { 163, 132 }, { 226, 214 }, { 255, 255 } };
     static constexpr CurvePoint toyMaster[] = { { 0, 0 }, { 41, 23 }, { 68, 47 }, { 95, 83 }, { 156, 180 },
         { 183, 213 }, { 211, 235 }, { 254, 255 }, { 255, 255 } };
     static constexpr CurvePoint goldenContrast[] = { { 0, 0 }, { 38, 14 }, { 61, 32 }, { 81, 56 }, { 111, 104 },
         { 154, 179 }, { 178, 212 }, { 202, 234 }, { 233, 249 }, { 255, 255 } };
-    static constexpr CurvePoint greyCurve[] = { { 0, 0 }, { 20, 0 }, { 38, 32 }, { 98, 120 }, { 199, 254 },
-        { 200, 255 }, { 255, 255 } };
+    static constexpr CurvePoint greyCurve[]
+        = { { 0, 0 }, { 20, 0 }, { 38, 32 }, { 98, 120 }, { 199, 254 }, { 200, 255 }, { 255, 255 } };
     static constexpr CurvePoint falling[] = { { 0, 10 }, { 3, 0 } };
     static constexpr CurvePoint risingHalves[] = { { 10, 20 }, { 12, 21 } };
     static constexpr CurvePoint fallingHalves[] = { { 0, 5 }, { 4, 3 } };
@@ -339,12 +339,13 @@ TEST(ToneCurve, PointCurvesMatchTheirTellingRows)
             1 },
         { "toy master", CurveFromPoints(toyMaster), { { 32, 17 }, { 128, 136 }, { 224, 242 } }, 1 },
         { "golden contrast", CurveFromPoints(goldenContrast), { { 64, 35 }, { 128, 134 }, { 192, 226 } }, 1 },
-        { "grey contrast", CurveFromPoints(greyCurve), { { 20, 0 }, { 64, 71 }, { 128, 160 }, { 192, 245 }, { 200, 255 } },
-            1 },
+        { "grey contrast", CurveFromPoints(greyCurve),
+            { { 20, 0 }, { 64, 71 }, { 128, 160 }, { 192, 245 }, { 200, 255 } }, 1 },
         // Exact rows: halves round up, falling segments round toward the nearer level (not
         // toward zero), and inputs outside the points take the nearest end.
         { "falling segment", CurveFromPoints(falling), { { 0, 10 }, { 1, 7 }, { 2, 3 }, { 3, 0 }, { 255, 0 } }, 0 },
-        { "rising halves", CurveFromPoints(risingHalves), { { 0, 20 }, { 10, 20 }, { 11, 21 }, { 12, 21 }, { 255, 21 } }, 0 },
+        { "rising halves", CurveFromPoints(risingHalves),
+            { { 0, 20 }, { 10, 20 }, { 11, 21 }, { 12, 21 }, { 255, 21 } }, 0 },
         { "falling halves", CurveFromPoints(fallingHalves), { { 0, 5 }, { 1, 5 }, { 2, 4 }, { 3, 4 }, { 4, 3 } }, 0 },
     };
     for (const Case& c : cases)
@@ -352,5 +353,5 @@ TEST(ToneCurve, PointCurvesMatchTheirTellingRows)
             EXPECT_NEAR(c.table[in], out, c.tolerance) << c.name << " at " << in;
 }
 
-}
-}
+} // namespace
+} // namespace camfilter

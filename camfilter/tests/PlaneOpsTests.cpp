@@ -92,5 +92,5 @@ TEST(ScatterFilter, DrawsTwoNumbersPerPixelInRowOrder)
     }
 }
 
-}
-}
+} // namespace
+} // namespace camfilter

@@ -208,5 +208,5 @@ TEST_F(SeededTest, OldPhotoFrameBorderFollowsTheClockButNotTheInside)
     EXPECT_GE(a.Pixel(0, 0)[0], 240);
 }
 
-}
-}
+} // namespace
+} // namespace camfilter

@@ -55,8 +55,8 @@ struct Picture {
     }
 };
 
-inline CameraFilterParams ParamsFor(int32_t index, const Picture& in, Picture& out, int32_t p1 = 0, int32_t p2 = 0,
-    int32_t p3 = 0)
+inline CameraFilterParams ParamsFor(
+    int32_t index, const Picture& in, Picture& out, int32_t p1 = 0, int32_t p2 = 0, int32_t p3 = 0)
 {
     CameraFilterParams params;
     params.index = index;
@@ -106,4 +106,4 @@ public:
     ~ScopedProgress() { SetCameraFilterProgress(nullptr, nullptr); }
 };
 
-}
+} // namespace camfilter::test

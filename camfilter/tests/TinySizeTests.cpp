@@ -110,5 +110,5 @@ TEST_P(TinySizeTest, StaysInsideItsBuffersThroughEveryEntry)
 
 INSTANTIATE_TEST_SUITE_P(AllFilters, TinySizeTest, ::testing::Range(0, kCameraFilterCount));
 
-}
-}
+} // namespace
+} // namespace camfilter

@@ -138,10 +138,14 @@ TEST(CRijndael2, AgreesWithCryptoppInEveryMode)
             Bytes expected;
         };
         Bytes ecb(plain.size()), cbc(plain.size()), cfb(plain.size());
-        CryptoPP::ECB_Mode<CryptoPP::AES>::Encryption(key.data(), key.size()).ProcessData(ecb.data(), plain.data(), plain.size());
-        CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption(key.data(), key.size(), iv.data()).ProcessData(cbc.data(), plain.data(), plain.size());
-        CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption(key.data(), key.size(), iv.data()).ProcessData(cfb.data(), plain.data(), plain.size());
-        for (const Mode& m : { Mode { CRijndael2::ECB, ecb }, Mode { CRijndael2::CBC, cbc }, Mode { CRijndael2::CFB, cfb } }) {
+        CryptoPP::ECB_Mode<CryptoPP::AES>::Encryption(key.data(), key.size())
+            .ProcessData(ecb.data(), plain.data(), plain.size());
+        CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption(key.data(), key.size(), iv.data())
+            .ProcessData(cbc.data(), plain.data(), plain.size());
+        CryptoPP::CFB_Mode<CryptoPP::AES>::Encryption(key.data(), key.size(), iv.data())
+            .ProcessData(cfb.data(), plain.data(), plain.size());
+        for (const Mode& m :
+            { Mode { CRijndael2::ECB, ecb }, Mode { CRijndael2::CBC, cbc }, Mode { CRijndael2::CFB, cfb } }) {
             CRijndael2 aes;
             aes.SetKey(key.data(), iv.data(), keyBytes, 16);
             // Two calls: the chain carries over from one to the next.
@@ -188,21 +192,24 @@ TEST(CRijndael2, ThrowsItsMessages)
         { "Object not Initialized", [&] { CRijndael2().EncryptBlock(block, block); } },
         { "Object not Initialized", [&] { CRijndael2().DecryptBlock(block, block); } },
         { "Object not Initialized", [&] { CRijndael2().EncryptData(block, block, 16); } },
-        { "Data not multiple of Block Size", [&] {
-             CRijndael2 aes;
-             aes.SetKey(key.data(), nullptr, 32, 16);
-             aes.EncryptData(block, block, 20);
-         } },
-        { "Data not multiple of Block Size", [&] {
-             CRijndael2 aes;
-             aes.SetKey(key.data(), nullptr, 32, 16);
-             aes.DecryptData(block, block, 0);
-         } },
-        { "Data not multiple of Block Size", [&] {
-             CRijndael2 aes;
-             aes.SetKey(key.data(), nullptr, 32, 24);
-             aes.EncryptData(block, block, 16);
-         } },
+        { "Data not multiple of Block Size",
+            [&] {
+                CRijndael2 aes;
+                aes.SetKey(key.data(), nullptr, 32, 16);
+                aes.EncryptData(block, block, 20);
+            } },
+        { "Data not multiple of Block Size",
+            [&] {
+                CRijndael2 aes;
+                aes.SetKey(key.data(), nullptr, 32, 16);
+                aes.DecryptData(block, block, 0);
+            } },
+        { "Data not multiple of Block Size",
+            [&] {
+                CRijndael2 aes;
+                aes.SetKey(key.data(), nullptr, 32, 24);
+                aes.EncryptData(block, block, 16);
+            } },
     };
     for (const auto& c : cases) {
         try {
@@ -303,8 +310,10 @@ TEST(RijndaelCipher, BlocksAgreeWithCryptopp)
         Bytes plain = RandomBytes(rng, 64);
         Bytes ecb(64), cbc(64);
         CryptoPP::ECB_Mode<CryptoPP::AES>::Encryption(key.data(), key.size()).ProcessData(ecb.data(), plain.data(), 64);
-        CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption(key.data(), key.size(), iv.data()).ProcessData(cbc.data(), plain.data(), 64);
-        for (auto [mode, expected] : { std::pair { RijndaelCipher::ECB, ecb }, std::pair { RijndaelCipher::CBC, cbc } }) {
+        CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption(key.data(), key.size(), iv.data())
+            .ProcessData(cbc.data(), plain.data(), 64);
+        for (auto [mode, expected] :
+            { std::pair { RijndaelCipher::ECB, ecb }, std::pair { RijndaelCipher::CBC, cbc } }) {
             RijndaelCipher enc, dec;
             ASSERT_EQ(enc.Setup(mode, RijndaelCipher::Encrypt, key.data(), keyBytes, iv.data()), 0);
             ASSERT_EQ(dec.Setup(mode, RijndaelCipher::Decrypt, key.data(), keyBytes, iv.data()), 0);
@@ -472,7 +481,8 @@ TEST(AesBuffer, EcbIsAes256OverZeroPaddedData)
 {
     std::string plain = "saved login 정보 17+ bytes";
     Bytes out(64);
-    int n = AesEncryptBuffer("short key", reinterpret_cast<const uint8_t*>(plain.data()), static_cast<int>(plain.size()), out.data(), 64);
+    int n = AesEncryptBuffer(
+        "short key", reinterpret_cast<const uint8_t*>(plain.data()), static_cast<int>(plain.size()), out.data(), 64);
     ASSERT_EQ(n, 32);
 
     Bytes key(32, 0);
@@ -510,9 +520,11 @@ TEST(AesBuffer, EmptyDataGivesOneBlockOfZeros)
 
 TEST(AesBuffer, DecryptReturnsTheTextAndItsLength)
 {
-    for (std::string text : { std::string("a"), std::string("exactly 16 bytes"), std::string("a longer text of 37 bytes, not round") }) {
+    for (std::string text :
+        { std::string("a"), std::string("exactly 16 bytes"), std::string("a longer text of 37 bytes, not round") }) {
         Bytes cipher(64);
-        int n = AesEncryptBuffer("pass", reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()), cipher.data(), 64);
+        int n = AesEncryptBuffer(
+            "pass", reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()), cipher.data(), 64);
         Bytes plain(n + 1, 0xcc);
         EXPECT_EQ(AesDecryptBuffer("pass", cipher.data(), n, plain.data(), n + 1), static_cast<int>(text.size()));
         EXPECT_EQ(std::string(reinterpret_cast<char*>(plain.data())), text);
@@ -560,7 +572,9 @@ TEST(AesBuffer, CbcRoundTripsAndUsesTheKeyAsDefaultIv)
     uint8_t* withKeyIv = nullptr;
     int lengthA = 0, lengthB = 0;
     ASSERT_EQ(AesCbcEncryptBuffer(key.data(), plain.data(), static_cast<int>(plain.size()), &withoutIv, &lengthA), 1);
-    ASSERT_EQ(AesCbcEncryptBuffer(key.data(), plain.data(), static_cast<int>(plain.size()), &withKeyIv, &lengthB, key.data()), 1);
+    ASSERT_EQ(
+        AesCbcEncryptBuffer(key.data(), plain.data(), static_cast<int>(plain.size()), &withKeyIv, &lengthB, key.data()),
+        1);
     EXPECT_EQ(lengthA, 32);
     EXPECT_EQ(ToHex(withoutIv, lengthA), ToHex(withKeyIv, lengthB));
 

@@ -76,7 +76,7 @@ TEST(DriveLetters, CompareFirstLettersIgnoringCase)
     EXPECT_FALSE(IsSameDriveLetter(nullptr, u"c"));
 }
 
-class OpenInFileManager : public FakeXdgOpenTest {};
+class OpenInFileManager : public FakeXdgOpenTest { };
 
 TEST_F(OpenInFileManager, OpensFoldersFilesAndFileFolders)
 {
@@ -96,7 +96,7 @@ TEST_F(OpenInFileManager, OpensFoldersFilesAndFileFolders)
     EXPECT_FALSE(OpenInExplorer(u"", FALSE));
 }
 
-class NamedMutexes : public glimmora::test::TempEnvTest {};
+class NamedMutexes : public glimmora::test::TempEnvTest { };
 
 TEST_F(NamedMutexes, TellWhetherTheMutexExisted)
 {
@@ -124,7 +124,7 @@ TEST_F(NamedMutexes, TellWhetherTheMutexExisted)
 
 namespace {
 
-class ShellOpen : public FakeXdgOpenTest {};
+class ShellOpen : public FakeXdgOpenTest { };
 
 TEST_F(ShellOpen, DocumentsAndAddressesGoToTheDesktop)
 {

@@ -57,8 +57,12 @@ TEST(Utf8, EncodesWithSurrogatesChecked)
         { u"\U0001F600", "\xF0\x9F\x98\x80" },
         // A high surrogate that ends the text, or one not followed by a low one.
         { std::u16string(u"x") + char16_t(0xD83D), "x\xEF\xBF\xBD" },
-        { std::u16string(1, char16_t(0xD83D)) + u"A", "\xEF\xBF\xBD" "A" },
-        { std::u16string(1, char16_t(0xDE00)) + u"B", "\xEF\xBF\xBD" "B" },
+        { std::u16string(1, char16_t(0xD83D)) + u"A",
+            "\xEF\xBF\xBD"
+            "A" },
+        { std::u16string(1, char16_t(0xDE00)) + u"B",
+            "\xEF\xBF\xBD"
+            "B" },
         // The text ends at its first NUL.
         { std::u16string(u"ab\0cd", 5), "ab" },
         { u"", "" },
@@ -87,7 +91,10 @@ TEST(Utf8, DecodesCheckedInput)
         { "\xED\xA0\x80", bad + bad + bad },
         { "\xF4\x90\x80\x80", bad + bad + bad + bad },
         // A stray continuation byte and an invalid lead byte.
-        { "a\x80" "b\xFF" "c", u"a" + bad + u"b" + bad + u"c" },
+        { "a\x80"
+          "b\xFF"
+          "c",
+            u"a" + bad + u"b" + bad + u"c" },
         { std::string("ab\0cd", 5), u"ab" },
     };
     for (const Case& c : cases) {

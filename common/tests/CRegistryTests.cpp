@@ -75,7 +75,7 @@ TEST_F(CRegistryTest, FailedReadsKeepDefaults)
         { u"Missing", false, 99 },
         { u"Qword", false, 99 },
         { u"BigEndian", true, stored }, // stored bytes, not swapped
-        { u"ShortDword", false, 99 },   // never read past the two bytes
+        { u"ShortDword", false, 99 }, // never read past the two bytes
         { u"Text", false, 99 },
     };
     for (const DwordCase& c : dwords) {
@@ -215,7 +215,8 @@ protected:
         DWORD number = 0;
         value.GetDword(number);
         seen.push_back(u"V " + std::u16string(keyPath ? keyPath : u"(root)") + u" " + valueName + u"="
-            + std::u16string(1, static_cast<char16_t>(u'0' + number)) + u" d" + std::u16string(1, static_cast<char16_t>(u'0' + depth)));
+            + std::u16string(1, static_cast<char16_t>(u'0' + number)) + u" d"
+            + std::u16string(1, static_cast<char16_t>(u'0' + depth)));
         return seen.size() < stopAfter;
     }
     BOOL OnSubKey(LPCWSTR name, WORD depth) override

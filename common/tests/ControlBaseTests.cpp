@@ -116,7 +116,8 @@ TEST(ControlBase, EveryHandlerGetsTheWholeArgumentListInRegistrationOrder)
 
     EXPECT_EQ(ControlBaseBroadcast(&control, 37, 7, u"a.jpg", 2.5), TRUE);
     EXPECT_EQ(ControlBaseBroadcast(&control, 38), TRUE);
-    const std::vector<std::string> expected { "first:37:3:7:a.jpg", "second:37:3:7:a.jpg", "first:38:0", "second:38:0" };
+    const std::vector<std::string> expected { "first:37:3:7:a.jpg", "second:37:3:7:a.jpg", "first:38:0",
+        "second:38:0" };
     EXPECT_EQ(log, expected);
 
     // A prepared list goes through as it is, not wrapped in another list.

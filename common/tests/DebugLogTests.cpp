@@ -107,8 +107,12 @@ TEST(LogFormats, EntryPrefixesByKind)
 
 TEST_F(DebugLog, OffMeansNoOutputAtAll)
 {
-    { ZP_LOG() << u"ignored"; }
-    { CLogEntry box(CLogEntry::DebuggingBox); }
+    {
+        ZP_LOG() << u"ignored";
+    }
+    {
+        CLogEntry box(CLogEntry::DebuggingBox);
+    }
     EXPECT_TRUE(LogFiles().empty());
     EXPECT_TRUE(g_boxes.empty());
 }
@@ -117,8 +121,12 @@ TEST_F(DebugLog, FileGetsMarkStartLineAndEntries)
 {
     EnableDebugLog(kLogToFile);
     EXPECT_TRUE(TimestampedLogNames());
-    { CLogEntry(u"a.cpp", u"F", 1, CLogEntry::Logging) << u"first"; }
-    { CLogEntry(u"a.cpp", u"G", 2, CLogEntry::Logging) << u"second; x"; }
+    {
+        CLogEntry(u"a.cpp", u"F", 1, CLogEntry::Logging) << u"first";
+    }
+    {
+        CLogEntry(u"a.cpp", u"G", 2, CLogEntry::Logging) << u"second; x";
+    }
     std::vector<fs::path> files = LogFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex(R"(logging_\d\d-\d\d_\d\d_\d\d_\d\d\.txt)")))
@@ -142,10 +150,14 @@ TEST_F(DebugLog, ReopeningAppendsAStartLineWithoutASecondMark)
     fs::path file = tempDir() / "mine.txt";
     SetLogFilePath(win32::FromUtf8(file.string()).c_str());
     EXPECT_EQ(GetLogMask(), kLogToFile);
-    { CLogEntry(CLogEntry::Logging) << u"one"; }
+    {
+        CLogEntry(CLogEntry::Logging) << u"one";
+    }
     EXPECT_TRUE(GetLoggingWriter().IsOpen());
     OpenLog();
-    { CLogEntry(CLogEntry::Logging) << u"two"; }
+    {
+        CLogEntry(CLogEntry::Logging) << u"two";
+    }
     GetLoggingWriter().CloseAndShow(false);
     EXPECT_FALSE(GetLoggingWriter().IsOpen());
 
@@ -154,7 +166,8 @@ TEST_F(DebugLog, ReopeningAppendsAStartLineWithoutASecondMark)
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(text.find("\xEF\xBB\xBF"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4);
-    EXPECT_TRUE(std::regex_match(text, std::regex("[^\n]*Started\\.\\.\nLogging: one\n[^\n]*Started\\.\\.\nLogging: two\n")))
+    EXPECT_TRUE(
+        std::regex_match(text, std::regex("[^\n]*Started\\.\\.\nLogging: one\n[^\n]*Started\\.\\.\nLogging: two\n")))
         << text;
     // The plain name stays in the data folder when no path is set.
     EXPECT_TRUE(LogFiles().empty());
@@ -163,7 +176,9 @@ TEST_F(DebugLog, ReopeningAppendsAStartLineWithoutASecondMark)
 TEST_F(DebugLog, MessageBoxShowsTheFirstSemicolonAsABreak)
 {
     SetLogMask(kLogToMessageBox);
-    { CLogEntry(CLogEntry::Logging) << u"a;b;c"; }
+    {
+        CLogEntry(CLogEntry::Logging) << u"a;b;c";
+    }
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0], u"Logging: a\n\n;c\n"); // the ";" and the character after it
     EXPECT_TRUE(LogFiles().empty());
@@ -171,7 +186,9 @@ TEST_F(DebugLog, MessageBoxShowsTheFirstSemicolonAsABreak)
     // A DebuggingBox entry shows even without the box bit, once the log is on.
     SetLogMask(kLogToDebugger);
     g_boxes.clear();
-    { CLogEntry(CLogEntry::DebuggingBox) << u"stop"; }
+    {
+        CLogEntry(CLogEntry::DebuggingBox) << u"stop";
+    }
     ASSERT_EQ(g_boxes.size(), 1u);
     std::u16string tid = win32::FromUtf8(std::to_string(GetCurrentThreadId()));
     EXPECT_EQ(g_boxes[0], u"DebuggingBox: tid=" + tid + u"\n\nstop\n");
@@ -180,9 +197,13 @@ TEST_F(DebugLog, MessageBoxShowsTheFirstSemicolonAsABreak)
 TEST_F(DebugLog, CheckFailuresShowTheFileWhenClosed)
 {
     SetLogMask(kLogToFile | kLogToMessageBox);
-    { CLogEntry(CLogEntry::Logging) << u"fine"; }
+    {
+        CLogEntry(CLogEntry::Logging) << u"fine";
+    }
     EXPECT_FALSE(LogCheckFailed());
-    { CLogEntry(0) << u"broken"; }
+    {
+        CLogEntry(0) << u"broken";
+    }
     EXPECT_TRUE(LogCheckFailed());
     EXPECT_EQ(g_boxes.size(), 2u);
     std::u16string path = GetLoggingWriter().GetPath();

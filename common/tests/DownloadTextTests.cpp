@@ -14,7 +14,7 @@ using glimmora::test::TempEnvTest;
 
 namespace {
 
-class DownloadTextTest : public TempEnvTest {};
+class DownloadTextTest : public TempEnvTest { };
 
 TEST_F(DownloadTextTest, KeepsTheMarkupOfASuccessfulReply)
 {
@@ -30,12 +30,14 @@ TEST_F(DownloadTextTest, KeepsTheMarkupOfASuccessfulReply)
         { "opened but never closed", LoopbackServer::Reply(200, "junk <a"), "" },
         { "zero bytes are data", LoopbackServer::Reply(200, "\0" + withNul + std::string("\0", 1)), withNul },
         { "longer than one read", LoopbackServer::Reply(200, "head " + large + " tail"), large },
-        { "chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n<a>\r\n4\r\n</a>\r\n0\r\n\r\n", "<a></a>" },
+        { "chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n<a>\r\n4\r\n</a>\r\n0\r\n\r\n",
+            "<a></a>" },
         { "no content status", "HTTP/1.1 204 No Content\r\n\r\n", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackServer server([&](const ReceivedRequest&, LoopbackConnection& connection) { connection.Send(c.reply); });
+        LoopbackServer server(
+            [&](const ReceivedRequest&, LoopbackConnection& connection) { connection.Send(c.reply); });
         std::string text = "stale";
         EXPECT_EQ(DownloadText(server.Url("/update.xml").c_str(), text), 0u);
         EXPECT_EQ(text, c.text);
@@ -52,14 +54,18 @@ TEST_F(DownloadTextTest, FailsOnErrorStatusAndBrokenTransfers)
     } cases[] = {
         { "not found", LoopbackServer::Reply(404, "<error>missing</error>"), ERROR_HTTP_INVALID_SERVER_RESPONSE, "" },
         { "server error", LoopbackServer::Reply(500, "<error/>"), ERROR_HTTP_INVALID_SERVER_RESPONSE, "" },
-        { "closed before its length", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<a>cut", ERROR_INTERNET_CONNECTION_ABORTED, "<a>cut" },
-        { "chunked cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n<a>\r\n", ERROR_INTERNET_CONNECTION_ABORTED, "<a>" },
+        { "closed before its length", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n<a>cut",
+            ERROR_INTERNET_CONNECTION_ABORTED, "<a>cut" },
+        { "chunked cut short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n<a>\r\n",
+            ERROR_INTERNET_CONNECTION_ABORTED, "<a>" },
         { "no reply", "", ERROR_HTTP_INVALID_SERVER_RESPONSE, "stale" },
-        { "redirect to a file", LoopbackServer::Reply(302, "", { { "Location", "file:///etc/passwd" } }), ERROR_HTTP_REDIRECT_FAILED, "stale" },
+        { "redirect to a file", LoopbackServer::Reply(302, "", { { "Location", "file:///etc/passwd" } }),
+            ERROR_HTTP_REDIRECT_FAILED, "stale" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackServer server([&](const ReceivedRequest&, LoopbackConnection& connection) { connection.Send(c.reply); });
+        LoopbackServer server(
+            [&](const ReceivedRequest&, LoopbackConnection& connection) { connection.Send(c.reply); });
         std::string text = "stale";
         EXPECT_EQ(DownloadText(server.Url("/update.xml").c_str(), text), c.error);
         EXPECT_EQ(text, c.text);

@@ -20,7 +20,11 @@ using Step = std::function<void()>;
 // The programs' drop source, with a script of user input played one step per question.
 class ScriptedSource : public IDropSource {
 public:
-    explicit ScriptedSource(std::vector<Step> script) : m_script(std::move(script)) { m_inner->AddRef(); }
+    explicit ScriptedSource(std::vector<Step> script)
+        : m_script(std::move(script))
+    {
+        m_inner->AddRef();
+    }
     ~ScriptedSource() { m_inner->Release(); }
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 2; }
@@ -190,11 +194,15 @@ TEST_F(DragBetweenWindows, DropsWithTheEffectTheModifierKeysChoose)
         EXPECT_EQ(script.feedback.back(), c.effect) << c.what;
         if (c.effect != DROPEFFECT_NONE) {
             EXPECT_EQ(hr, DRAGDROP_S_DROP) << c.what;
-            EXPECT_EQ(Messages(), (std::vector<UINT> { WM_DROPTARGET_DRAGENTER, WM_DROPTARGET_DRAGOVER, WM_DROPTARGET_DROP })) << c.what;
+            EXPECT_EQ(
+                Messages(), (std::vector<UINT> { WM_DROPTARGET_DRAGENTER, WM_DROPTARGET_DRAGOVER, WM_DROPTARGET_DROP }))
+                << c.what;
             EXPECT_EQ(g_seen.back().effect, c.effect) << c.what;
         } else {
             EXPECT_EQ(hr, DRAGDROP_S_CANCEL) << c.what;
-            EXPECT_EQ(Messages(), (std::vector<UINT> { WM_DROPTARGET_DRAGENTER, WM_DROPTARGET_DRAGOVER, WM_DROPTARGET_DRAGLEAVE })) << c.what;
+            EXPECT_EQ(Messages(),
+                (std::vector<UINT> { WM_DROPTARGET_DRAGENTER, WM_DROPTARGET_DRAGOVER, WM_DROPTARGET_DRAGLEAVE }))
+                << c.what;
         }
         EXPECT_TRUE(script.Dropped()) << c.what;
     }

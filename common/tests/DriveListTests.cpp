@@ -70,7 +70,8 @@ TEST_F(DriveList, UsbDriveTestComparesWholeMountPoints)
         { nullptr, FALSE },
     };
     for (auto& c : cases)
-        EXPECT_EQ(IsUsbDrive(c.root), c.expected) << (c.root ? std::string(c.root, c.root + std::char_traits<char16_t>::length(c.root)) : "null");
+        EXPECT_EQ(IsUsbDrive(c.root), c.expected)
+            << (c.root ? std::string(c.root, c.root + std::char_traits<char16_t>::length(c.root)) : "null");
 }
 
 TEST_F(DriveList, NoMountTableNoDrives)

@@ -146,9 +146,8 @@ TEST_F(ExifSummaryTest, TagsCarryIntoTheSavedFile)
 
     for (const char* key : { "Exif.Image.Make", "Exif.Image.Model", "Exif.Image.Artist", "Exif.Image.Orientation",
              "Exif.Image.DateTime", "Exif.Photo.ExposureTime", "Exif.Photo.FNumber", "Exif.Photo.ISOSpeedRatings",
-             "Exif.Photo.Flash", "Exif.Photo.DateTimeOriginal", "Exif.Photo.UserComment",
-             "Exif.GPSInfo.GPSLatitudeRef", "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLongitudeRef",
-             "Exif.GPSInfo.GPSLongitude" }) {
+             "Exif.Photo.Flash", "Exif.Photo.DateTimeOriginal", "Exif.Photo.UserComment", "Exif.GPSInfo.GPSLatitudeRef",
+             "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLongitudeRef", "Exif.GPSInfo.GPSLongitude" }) {
         SCOPED_TRACE(key);
         EXPECT_NE(ReadExif(source, key), "<none>");
         EXPECT_EQ(ReadExif(saved, key), ReadExif(source, key));
@@ -166,8 +165,8 @@ TEST_F(ExifSummaryTest, TagsCarryIntoTheSavedFile)
 
 TEST_F(ExifSummaryTest, TiffSourceAndTarget)
 {
-    const fs::path source = Picture("source.tif", FILE_TIF, 30, 20,
-        { { "Exif.Image.Make", "Nikon" }, { "Exif.Image.Software", "편집기 1.0" } });
+    const fs::path source = Picture(
+        "source.tif", FILE_TIF, 30, 20, { { "Exif.Image.Make", "Nikon" }, { "Exif.Image.Software", "편집기 1.0" } });
     ASSERT_TRUE(m_store.Read(U16(source).c_str()));
     const fs::path saved = Picture("saved.tif", FILE_TIF, 40, 25);
     ASSERT_TRUE(m_store.WriteTags(U16(saved).c_str()));
@@ -182,7 +181,8 @@ TEST_F(ExifSummaryTest, TiffSourceAndTarget)
 
 TEST_F(ExifSummaryTest, DateTimeAloneAlsoBecomesDateTimeOriginal)
 {
-    const fs::path source = Picture("dated.jpg", FILE_JPEG, 16, 16, { { "Exif.Image.DateTime", "2010:09:08 07:06:05" } });
+    const fs::path source
+        = Picture("dated.jpg", FILE_JPEG, 16, 16, { { "Exif.Image.DateTime", "2010:09:08 07:06:05" } });
     ASSERT_TRUE(m_store.Read(U16(source).c_str()));
     const ExifTagItem* original = m_store.FindTag(36867);
     ASSERT_NE(original, nullptr);
@@ -225,7 +225,8 @@ TEST_F(ExifSummaryTest, DamagedFilesAreReportedAndLeftAlone)
     for (size_t i = tiff + 8; i < tiff + 40; ++i)
         bytes[i] = 0xFF;
     const fs::path damaged = Dir() / "damaged.jpg";
-    std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(damaged, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     m_store.Read(U16(damaged).c_str()); // either answer, but no crash
 
     // A saved file cut short is not rewritten.
@@ -360,7 +361,7 @@ TEST(ExifSummaryTexts, ValuesByTag)
         { 34850, 3, shortValue(9), u"" },
         { 271, 2, { 'A', 'B', 0 }, u"AB" },
         { 271, 2, { 0xB1, 0xE8 }, u"김" }, // code page 949
-        { 33437, 5, { 1, 2, 3 }, u"" },   // too short to be a rational
+        { 33437, 5, { 1, 2, 3 }, u"" }, // too short to be a rational
         { 305, 2, { 'x', 0 }, u"" },
     };
     for (const auto& c : cases) {

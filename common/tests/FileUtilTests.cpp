@@ -169,7 +169,8 @@ TEST_F(FileUtilTest, MovesAndCopies)
 
     struct Progress {
         int calls = 0;
-        static DWORD Routine(LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE, LPVOID data)
+        static DWORD Routine(
+            LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE, LPVOID data)
         {
             ++static_cast<Progress*>(data)->calls;
             return PROGRESS_CONTINUE;
@@ -177,8 +178,8 @@ TEST_F(FileUtilTest, MovesAndCopies)
     } progress;
     BOOL cancel = FALSE;
     SetLastError(0);
-    EXPECT_FALSE(CZPFileUtil::CopyLongPathEx(W(Dir() / "d.jpg").c_str(), b.c_str(), &Progress::Routine, &progress,
-        &cancel, COPY_FILE_FAIL_IF_EXISTS));
+    EXPECT_FALSE(CZPFileUtil::CopyLongPathEx(
+        W(Dir() / "d.jpg").c_str(), b.c_str(), &Progress::Routine, &progress, &cancel, COPY_FILE_FAIL_IF_EXISTS));
     EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
     EXPECT_TRUE(CZPFileUtil::CopyLongPathEx(W(Dir() / "d.jpg").c_str(), W(Dir() / "e.jpg").c_str(), &Progress::Routine,
         &progress, &cancel, COPY_FILE_FAIL_IF_EXISTS));
@@ -336,7 +337,8 @@ TEST_F(FileUtilTest, DeleteToRecycleBinMovesIntoTheTrash)
     EXPECT_EQ(ReadFile(trash / "files" / "a.jpg"), "first");
     EXPECT_EQ(ReadFile(trash / "files" / "a.jpg.2"), "second");
     const std::string info = ReadFile(trash / "info" / "a.jpg.trashinfo");
-    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + (Dir() / "one" / "a.jpg").string() + "\nDeletionDate=", 0), 0u) << info;
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + (Dir() / "one" / "a.jpg").string() + "\nDeletionDate=", 0), 0u)
+        << info;
 
     fs::create_directories(Dir() / "folder" / "inner");
     EXPECT_TRUE(CZPFileUtil::DeleteToRecycleBin(W(Dir() / "folder").c_str()));

@@ -31,9 +31,11 @@ protected:
         fixed.dwSignature = VS_FFI_SIGNATURE;
         fixed.dwFileVersionMS = DWORD { a } << 16 | b;
         fixed.dwFileVersionLS = DWORD { c } << 16 | d;
-        std::vector<BYTE> block = win32::BuildVersionResource(fixed, 0x0412, 0x04B0, { { u"ProductVersion", productVersion } });
+        std::vector<BYTE> block
+            = win32::BuildVersionResource(fixed, 0x0412, 0x04B0, { { u"ProductVersion", productVersion } });
         fs::path blob = tempDir() / "version.bin";
-        std::ofstream(blob, std::ios::binary).write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+        std::ofstream(blob, std::ios::binary)
+            .write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
         fs::create_directories(program.parent_path());
         std::string command = "objcopy --add-section .glimmora.version=\"" + blob.string() + "\" /bin/true \""
             + program.string() + "\" 2>/dev/null";

@@ -84,7 +84,9 @@ TEST_F(OwnedDialogs, DebuggingBoxEntriesShowAMessageBoxOverTheActiveWindow)
         EXPECT_EQ(GetDlgItem(box, IDCANCEL), nullptr);
         Press(VK_RETURN);
     });
-    { CLogEntry(CLogEntry::Logging) << u"값이 범위 밖입니다"; }
+    {
+        CLogEntry(CLogEntry::Logging) << u"값이 범위 밖입니다";
+    }
     EXPECT_TRUE(steps.empty());
     EXPECT_EQ(caption, u"DebuggingBox");
     EXPECT_EQ(text, u"Logging: 값이 범위 밖입니다\n");

@@ -102,8 +102,8 @@ TEST_F(Folders, ProgramFilesFolderComesFromTheRegistry)
     WCHAR buffer[MAX_PATH] = { u'x' };
     EXPECT_EQ(GetProgramFilesDir(buffer, MAX_PATH), 0u);
     EXPECT_EQ(buffer[0], 0);
-    RegSetKeyValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir", REG_SZ,
-        u"/opt", 10);
+    RegSetKeyValueW(
+        HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir", REG_SZ, u"/opt", 10);
     EXPECT_EQ(GetProgramFilesDir(buffer, MAX_PATH), 5u);
     EXPECT_EQ(std::u16string(buffer), u"/opt");
     WCHAR small[3] {};
@@ -153,10 +153,10 @@ protected:
 
 TEST_F(BrowserVersions, ReadFromTheRegistryAndRemembered)
 {
-    RegSetKeyValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Internet Explorer", u"Version", REG_SZ,
-        u"9.10.9200.16384", 32);
-    RegSetKeyValueW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Internet Explorer\\Version Vector", u"IE", REG_SZ,
-        u"5.50", 10);
+    RegSetKeyValueW(
+        HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Internet Explorer", u"Version", REG_SZ, u"9.10.9200.16384", 32);
+    RegSetKeyValueW(
+        HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Internet Explorer\\Version Vector", u"IE", REG_SZ, u"5.50", 10);
     EXPECT_EQ(GetIEVersion(), 900);
     EXPECT_EQ(GetIEVersionFromVector(), 550);
     // Remembered for the life of the process.
@@ -164,7 +164,7 @@ TEST_F(BrowserVersions, ReadFromTheRegistryAndRemembered)
     EXPECT_EQ(GetIEVersion(), 900);
 }
 
-class VersionTextFile : public glimmora::test::TempEnvTest {};
+class VersionTextFile : public glimmora::test::TempEnvTest { };
 
 TEST_F(VersionTextFile, TakesTheFirstBangLine)
 {

@@ -29,8 +29,8 @@ NetInterfaceEntry Card(const char* name, int index, std::vector<uint8_t> address
 }
 
 // A UUID whose node field is `node`, created with `status`.
-CMacAddress::Sources WithUuid(CMacAddress::Sources sources, std::optional<std::vector<uint8_t>> node,
-    RPC_STATUS status = RPC_S_OK)
+CMacAddress::Sources WithUuid(
+    CMacAddress::Sources sources, std::optional<std::vector<uint8_t>> node, RPC_STATUS status = RPC_S_OK)
 {
     if (!node) {
         sources.createSequentialUuid = nullptr;
@@ -89,27 +89,28 @@ TEST(MachineId, SourcesAndFiltersInOrder)
         BOOL found;
         const char* mac;
     } cases[] = {
-        { "first card", Entries { Card("eth0", 2, kCard), Card("eth1", 3, kOtherCard) }, kNode, RPC_S_OK, TRUE, "525400123456" },
-        { "table order is the index, not the name",
-            Entries { Card("wlan0", 2, kOtherCard), Card("eth0", 5, kCard) }, kNode, RPC_S_OK, TRUE, "001b21abcdef" },
-        { "dial-up adapter skipped", Entries { Card("ppp0", 2, kDialUp), Card("eth0", 3, kCard) }, kNode, RPC_S_OK, TRUE,
+        { "first card", Entries { Card("eth0", 2, kCard), Card("eth1", 3, kOtherCard) }, kNode, RPC_S_OK, TRUE,
             "525400123456" },
-        { "all-zero address skipped", Entries { Card("dummy0", 2, kZero), Card("eth0", 3, kCard) }, kNode, RPC_S_OK, TRUE,
-            "525400123456" },
-        { "loopback skipped even with an address",
-            Entries { Card("lo", 1, kOtherCard, true), Card("eth0", 2, kCard) }, kNode, RPC_S_OK, TRUE, "525400123456" },
+        { "table order is the index, not the name", Entries { Card("wlan0", 2, kOtherCard), Card("eth0", 5, kCard) },
+            kNode, RPC_S_OK, TRUE, "001b21abcdef" },
+        { "dial-up adapter skipped", Entries { Card("ppp0", 2, kDialUp), Card("eth0", 3, kCard) }, kNode, RPC_S_OK,
+            TRUE, "525400123456" },
+        { "all-zero address skipped", Entries { Card("dummy0", 2, kZero), Card("eth0", 3, kCard) }, kNode, RPC_S_OK,
+            TRUE, "525400123456" },
+        { "loopback skipped even with an address", Entries { Card("lo", 1, kOtherCard, true), Card("eth0", 2, kCard) },
+            kNode, RPC_S_OK, TRUE, "525400123456" },
         { "short and missing addresses are no address",
             Entries { Card("tun0", 2, {}), Card("odd", 3, { 1, 2, 3 }), Card("eth0", 4, kCard) }, kNode, RPC_S_OK, TRUE,
             "525400123456" },
-        { "longer addresses give their first six bytes", Entries { Card("ib0", 2, { 0x80, 0, 0, 0x48, 0xfe, 0x80, 1, 2 }) },
-            kNode, RPC_S_OK, TRUE, "80000048fe80" },
+        { "longer addresses give their first six bytes",
+            Entries { Card("ib0", 2, { 0x80, 0, 0, 0x48, 0xfe, 0x80, 1, 2 }) }, kNode, RPC_S_OK, TRUE, "80000048fe80" },
         { "unreadable table falls back to the uuid node", std::nullopt, kNode, RPC_S_OK, TRUE, "0a0b0c0d0e0f" },
         { "only rejected cards fall back to the uuid node",
             Entries { Card("lo", 1, kZero, true), Card("ppp0", 2, kDialUp), Card("dummy0", 3, kZero) }, kNode, RPC_S_OK,
             TRUE, "0a0b0c0d0e0f" },
         { "six cards are examined, not a seventh",
-            Entries { Card("a", 1, kZero), Card("b", 2, kZero), Card("c", 3, kZero), Card("d", 4, kZero), Card("e", 5, kZero),
-                Card("f", 6, kZero), Card("g", 7, kCard) },
+            Entries { Card("a", 1, kZero), Card("b", 2, kZero), Card("c", 3, kZero), Card("d", 4, kZero),
+                Card("e", 5, kZero), Card("f", 6, kZero), Card("g", 7, kCard) },
             kNode, RPC_S_OK, TRUE, "0a0b0c0d0e0f" },
         { "a local-only uuid is no address", Entries {}, kNode, RPC_S_UUID_LOCAL_ONLY, FALSE, "untouched" },
         { "the uuid node is filtered too", Entries {}, kDialUp, RPC_S_OK, FALSE, "untouched" },
@@ -153,7 +154,8 @@ TEST(MachineId, ACutIdentifierIsRefused)
 {
     WCHAR buffer[13] = u"untouched";
     const DWORD capacity = 12;
-    EXPECT_FALSE(GetMacAddress(buffer, &capacity, WithUuid(Table(std::vector<NetInterfaceEntry> { Card("eth0", 2, kCard) }), kNode)));
+    EXPECT_FALSE(GetMacAddress(
+        buffer, &capacity, WithUuid(Table(std::vector<NetInterfaceEntry> { Card("eth0", 2, kCard) }), kNode)));
     EXPECT_EQ(win32::ToUtf8(buffer), "untouched");
 }
 

@@ -24,7 +24,8 @@ TEST(Md5, BufferMeetsRfc1321Suite)
         { "message digest", "f96b697d7cb7938d525a2f31aaf161d0" },
         { "abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b" },
         { "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f" },
-        { "12345678901234567890123456789012345678901234567890123456789012345678901234567890", "57edf4a22be3c955ac49da2e2107b67a" },
+        { "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+            "57edf4a22be3c955ac49da2e2107b67a" },
         // Bytes with the high bit set, at the lengths where the padding takes one block or two.
         { std::string(55, '\xFF'), "fd696aa639acaba9ce0e0964028fbe81" },
         { std::string(56, '\xFF'), "74444b7e7b01632f3277365c8ca35ec2" },

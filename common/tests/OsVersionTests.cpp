@@ -149,11 +149,11 @@ struct FakeRestartManager {
 
     static void RegisterAll()
     {
-        win32::RegisterModule(u"FakeRstrtMgr", { { "RmStartSession", &Start }, { "RmRegisterResources", &Register },
-                                                   { "RmGetList", &GetList }, { "RmShutdown", &Shutdown },
-                                                   { "RmRestart", &Restart }, { "RmEndSession", &End } });
-        win32::RegisterModule(u"PartialRstrtMgr", { { "RmStartSession", &Start }, { "RmRegisterResources", &Register },
-                                                      { "RmGetList", &GetList } });
+        win32::RegisterModule(u"FakeRstrtMgr",
+            { { "RmStartSession", &Start }, { "RmRegisterResources", &Register }, { "RmGetList", &GetList },
+                { "RmShutdown", &Shutdown }, { "RmRestart", &Restart }, { "RmEndSession", &End } });
+        win32::RegisterModule(u"PartialRstrtMgr",
+            { { "RmStartSession", &Start }, { "RmRegisterResources", &Register }, { "RmGetList", &GetList } });
     }
 };
 

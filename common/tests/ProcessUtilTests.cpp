@@ -58,8 +58,9 @@ protected:
     fs::path MakeInstaller(const std::string& body = "exit 7")
     {
         fs::path setup = tempDir() / "install dir" / "Setup";
-        WriteFile(setup, "#!/bin/sh\nprintf '%s|%s' \"$*\" \"$(pwd)\" > \"" + (tempDir() / "ran.txt").string() + "\"\n"
-                + body + "\n");
+        WriteFile(setup,
+            "#!/bin/sh\nprintf '%s|%s' \"$*\" \"$(pwd)\" > \"" + (tempDir() / "ran.txt").string() + "\"\n" + body
+                + "\n");
         chmod(setup.c_str(), 0755);
         return setup;
     }

@@ -487,8 +487,8 @@ TEST_F(RegDataTest, SetLastDirTakesWhatTheSizesSay)
     EXPECT_EQ(std::memcmp(store->GetLastDirID(), expected, 4), 0);
 
     // A long path is cut at the buffer's 1040 bytes.
-    store->SetLastDir(0, nullptr, 0, reinterpret_cast<const BYTE*>(longPath.data()),
-        static_cast<UINT>(longPath.size() * 2), 0);
+    store->SetLastDir(
+        0, nullptr, 0, reinterpret_cast<const BYTE*>(longPath.data()), static_cast<UINT>(longPath.size() * 2), 0);
     store->Save(0);
     store = Loaded();
     ASSERT_NE(store->GetLastDir(), nullptr);

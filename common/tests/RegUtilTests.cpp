@@ -6,7 +6,7 @@
 
 namespace {
 
-class RegUtil : public RegistryTest {};
+class RegUtil : public RegistryTest { };
 
 TEST_F(RegUtil, WritesAndReadsEachTypeCreatingTheKey)
 {

@@ -105,11 +105,9 @@ TEST(CSeed, KeyFromTextMultipliesBytesByPositionAndEndsWithTheTerminator)
         const char* text;
         uint8_t key[4];
     } cases[] = {
-        { "", { 0, 1, 1, 1 } },
-        { "abc", { 97, 98, 99, 0 } },
-        { "abcd", { 0, 98, 99, 100 } },                 // 97 * 0
-        { "abcde", { 69, 0, 99, 100 } },                 // 97 * 101 mod 256, 98 * 0
-        { "\xff\xff\xff\xff\xff", { 1, 0, 255, 255 } },  // 255 * 255 mod 256 = 1
+        { "", { 0, 1, 1, 1 } }, { "abc", { 97, 98, 99, 0 } }, { "abcd", { 0, 98, 99, 100 } }, // 97 * 0
+        { "abcde", { 69, 0, 99, 100 } }, // 97 * 101 mod 256, 98 * 0
+        { "\xff\xff\xff\xff\xff", { 1, 0, 255, 255 } }, // 255 * 255 mod 256 = 1
     };
     for (const auto& c : cases) {
         CSeed fromText, fromBytes;
@@ -270,8 +268,8 @@ TEST(CSeed, RemoveDigitPadding)
     } cases[] = {
         { "abcde3", 3, std::string("abc\0\0\0", 6) },
         { "abc0", 4, "abc0" },
-        { "ab9", 3, "ab9" },     // counts more bytes than there are
-        { "abcX", 4, "abcX" },   // no digit
+        { "ab9", 3, "ab9" }, // counts more bytes than there are
+        { "abcX", 4, "abcX" }, // no digit
         { "", 0, "" },
     };
     for (auto c : cases) {

@@ -12,7 +12,8 @@ using namespace commontest;
 namespace {
 
 const std::string kMsg448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-const std::string kMsg896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
+const std::string kMsg896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlm"
+                            "nopqrsmnopqrstnopqrstu";
 const std::string kMillionA(1000000, 'a');
 
 std::string Digest(unsigned bits, const std::string& message)
@@ -40,14 +41,26 @@ TEST(Sha2, MeetsPublishedVectors)
         { 256, &empty, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
         { 256, &kMsg448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1" },
         { 256, &kMillionA, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0" },
-        { 384, &abc, "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7" },
-        { 384, &empty, "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b" },
-        { 384, &kMsg896, "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039" },
-        { 384, &kMillionA, "9d0e1809716474cb086e834e310a4a1ced149e9c00f248527972cec5704c2a5b07b8b3dc38ecc4ebae97ddd87f3d8985" },
-        { 512, &abc, "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f" },
-        { 512, &empty, "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e" },
-        { 512, &kMsg896, "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909" },
-        { 512, &kMillionA, "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b" },
+        { 384, &abc,
+            "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7" },
+        { 384, &empty,
+            "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b" },
+        { 384, &kMsg896,
+            "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039" },
+        { 384, &kMillionA,
+            "9d0e1809716474cb086e834e310a4a1ced149e9c00f248527972cec5704c2a5b07b8b3dc38ecc4ebae97ddd87f3d8985" },
+        { 512, &abc,
+            "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d442364"
+            "3ce80e2a9ac94fa54ca49f" },
+        { 512, &empty,
+            "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47"
+            "417a81a538327af927da3e" },
+        { 512, &kMsg896,
+            "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433ac7d329eeb6"
+            "dd26545e96e55b874be909" },
+        { 512, &kMillionA,
+            "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31beb009c5c2c"
+            "49aa2e4eadb217ad8cc09b" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Digest(c.bits, *c.message), c.digest) << c.bits << " over " << c.message->size() << " bytes";
@@ -111,9 +124,18 @@ TEST(Sha2, BeginSelectsBySizeInBitsOrBytes)
         int result;
         uint32_t digestLength;
     } cases[] = {
-        { 224, 0, 28 }, { 28, 0, 28 }, { 256, 0, 32 }, { 32, 0, 32 },
-        { 384, 0, 48 }, { 48, 0, 48 }, { 512, 0, 64 }, { 64, 0, 64 },
-        { 160, 1, 99 }, { 20, 1, 99 }, { 0, 1, 99 }, { 1, 1, 99 },
+        { 224, 0, 28 },
+        { 28, 0, 28 },
+        { 256, 0, 32 },
+        { 32, 0, 32 },
+        { 384, 0, 48 },
+        { 48, 0, 48 },
+        { 512, 0, 64 },
+        { 64, 0, 64 },
+        { 160, 1, 99 },
+        { 20, 1, 99 },
+        { 0, 1, 99 },
+        { 1, 1, 99 },
     };
     for (const auto& c : cases) {
         Sha2Context ctx;

@@ -16,7 +16,10 @@ using namespace commontest;
 
 namespace {
 
-size_t BufferSize(size_t length) { return 3 + (257 * length) / 254; }
+size_t BufferSize(size_t length)
+{
+    return 3 + (257 * length) / 254;
+}
 
 struct Encoded {
     Bytes text; // with its terminator
@@ -252,7 +255,8 @@ TEST(SqliteBinary, OversizedBufferRaisesInsteadOfOverflowing)
 TEST(SqliteBuffer, FormatsWithSqliteQuoting)
 {
     SqliteBuffer buffer;
-    EXPECT_STREQ(buffer.format("insert into t values ('%q', %Q, %d)", "it's", nullptr, 7), "insert into t values ('it''s', NULL, 7)");
+    EXPECT_STREQ(buffer.format("insert into t values ('%q', %Q, %d)", "it's", nullptr, 7),
+        "insert into t values ('it''s', NULL, 7)");
     EXPECT_STREQ(buffer.format("%Q", "a'b"), "'a''b'"); // the first text is freed
     EXPECT_STREQ(buffer.text(), "'a''b'");
     buffer.clear();

@@ -25,7 +25,10 @@ SqliteException Raised(const std::function<void()>& call)
     return SqliteException(-1, "none");
 }
 
-std::string LayerMessage(const char* text) { return std::string("SQLWRAP_ERROR[1000]: ") + text; }
+std::string LayerMessage(const char* text)
+{
+    return std::string("SQLWRAP_ERROR[1000]: ") + text;
+}
 
 class SqliteTest : public glimmora::test::TempEnvTest {
 protected:
@@ -49,10 +52,20 @@ TEST(SqliteException, CodeNames)
         int code;
         const char* name;
     } cases[] = {
-        { 0, "SQLITE_OK" }, { 1, "SQLITE_ERROR" }, { 5, "SQLITE_BUSY" }, { 14, "SQLITE_CANTOPEN" },
-        { 19, "SQLITE_CONSTRAINT" }, { 21, "SQLITE_MISUSE" }, { 25, "SQLITE_RANGE" }, { 26, "SQLITE_NOTADB" },
-        { 100, "SQLITE_ROW" }, { 101, "SQLITE_DONE" }, { 1000, "SQLWRAP_ERROR" }, { -1, "UNKNOWN_ERROR" },
-        { 27, "UNKNOWN_ERROR" }, { 99, "UNKNOWN_ERROR" },
+        { 0, "SQLITE_OK" },
+        { 1, "SQLITE_ERROR" },
+        { 5, "SQLITE_BUSY" },
+        { 14, "SQLITE_CANTOPEN" },
+        { 19, "SQLITE_CONSTRAINT" },
+        { 21, "SQLITE_MISUSE" },
+        { 25, "SQLITE_RANGE" },
+        { 26, "SQLITE_NOTADB" },
+        { 100, "SQLITE_ROW" },
+        { 101, "SQLITE_DONE" },
+        { 1000, "SQLWRAP_ERROR" },
+        { -1, "UNKNOWN_ERROR" },
+        { 27, "UNKNOWN_ERROR" },
+        { 99, "UNKNOWN_ERROR" },
     };
     for (const auto& c : cases)
         EXPECT_STREQ(SqliteException::errorCodeName(c.code), c.name) << c.code;
@@ -417,7 +430,8 @@ TEST_F(SqliteTest, StatementBindsExecutesResetsAndBindsAgain)
 TEST_F(SqliteTest, StatementBindsByName)
 {
     openWithTable();
-    SqliteStatement s = m_db.compileStatement("select count(*) from photo where name = :name or id = @id or rating = $r");
+    SqliteStatement s
+        = m_db.compileStatement("select count(*) from photo where name = :name or id = @id or rating = $r");
     s.bind(":name", "one");
     s.bind("@id", 3);
     s.bind("$r", 99.0);
@@ -446,9 +460,11 @@ TEST_F(SqliteTest, StatementErrors)
         { "text out of range", [&] { s.bind(3, "x"); }, 25, "SQLITE_RANGE[25]: Error binding string param" },
         { "int out of range", [&] { s.bind(0, 1); }, 25, "SQLITE_RANGE[25]: Error binding int param" },
         { "double out of range", [&] { s.bind(9, 1.0); }, 25, "SQLITE_RANGE[25]: Error binding double param" },
-        { "blob out of range", [&] { s.bind(9, reinterpret_cast<const uint8_t*>("b"), 1); }, 25, "SQLITE_RANGE[25]: Error binding blob param" },
+        { "blob out of range", [&] { s.bind(9, reinterpret_cast<const uint8_t*>("b"), 1); }, 25,
+            "SQLITE_RANGE[25]: Error binding blob param" },
         { "null out of range", [&] { s.bindNull(9); }, 25, "SQLITE_RANGE[25]: Error binding NULL param" },
-        { "negative blob length", [&] { s.bind(2, reinterpret_cast<const uint8_t*>("b"), -1); }, 21, "SQLITE_MISUSE[21]: Error binding blob param" },
+        { "negative blob length", [&] { s.bind(2, reinterpret_cast<const uint8_t*>("b"), -1); }, 21,
+            "SQLITE_MISUSE[21]: Error binding blob param" },
     };
     for (const auto& c : cases) {
         SqliteException e = Raised(c.call);
@@ -502,7 +518,8 @@ TEST_F(SqliteTest, LentCursorStepErrorResetsWithoutFinalising)
 {
     openWithTable();
     {
-        SqliteStatement s = m_db.compileStatement("select abs(v) from (select ? as v union all select -9223372036854775807 - 1)");
+        SqliteStatement s
+            = m_db.compileStatement("select abs(v) from (select ? as v union all select -9223372036854775807 - 1)");
         s.bind(1, 1);
         SqliteQuery q = s.execQuery();
         ASSERT_FALSE(q.eof());

@@ -74,9 +74,10 @@ protected:
 
     void Language(const std::string& items)
     {
-        std::string package = OneEntryZip("Xamls/language.xaml",
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>" + items + "</root>");
-        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(package.data(), static_cast<int>(package.size())));
+        std::string package = OneEntryZip(
+            "Xamls/language.xaml", "<?xml version=\"1.0\" encoding=\"utf-8\"?><root>" + items + "</root>");
+        ASSERT_TRUE(
+            XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(package.data(), static_cast<int>(package.size())));
     }
 };
 
@@ -137,7 +138,8 @@ TEST_F(StringResources, InitMakesTheKoreanLoaderOnlyForFlagZero)
 TEST_F(StringResources, IniValuesAreReadFromTheMessageSection)
 {
     std::string longValue(9000, 'v');
-    glimmora::test::WriteFile(tempDir() / "korea.ini", "[Message]\nTITLE=글리모라\nLONG=" + longValue + "\n[Other]\nONLY=x\n");
+    glimmora::test::WriteFile(
+        tempDir() / "korea.ini", "[Message]\nTITLE=글리모라\nLONG=" + longValue + "\n[Other]\nONLY=x\n");
     std::u16string ini = win32::FromUtf8((tempDir() / "korea.ini").string());
     EXPECT_EQ(CStringResourceLoader::ReadMessage(ini, u"TITLE"), u"글리모라");
     EXPECT_EQ(CStringResourceLoader::ReadMessage(ini, u"ONLY"), u"");

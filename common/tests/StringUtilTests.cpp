@@ -103,7 +103,10 @@ TEST(ParseCommaBytes, PacksUpToFourBytes)
         // Exactly 31 characters: the last digit still counts.
         { u"10,20,30,0000000000000000000045", 0x0A141E2D },
         // Only the first 31 characters are read: the fourth number is cut to "12".
-        { u"1,2,3," u"                       " u"1234567", 0x0102030C },
+        { u"1,2,3,"
+          u"                       "
+          u"1234567",
+            0x0102030C },
     };
     for (const Case& c : cases) {
         DWORD output = 0xDEADBEEF;
@@ -134,7 +137,7 @@ TEST(PathText, ParentFolderAndTrailingSlash)
     EXPECT_EQ(narrow, "dir/");
 }
 
-class PathParts : public glimmora::test::TempEnvTest {};
+class PathParts : public glimmora::test::TempEnvTest { };
 
 TEST_F(PathParts, ForwardToTheShellPathFunctions)
 {

@@ -22,7 +22,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA) {
         auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        g_seen.push_back({ hwnd, message, wParam, lParam, std::u16string(static_cast<const char16_t*>(cds->lpData)), cds->cbData });
+        g_seen.push_back(
+            { hwnd, message, wParam, lParam, std::u16string(static_cast<const char16_t*>(cds->lpData)), cds->cbData });
         return 1;
     }
     if (message >= 37768 && message <= 37771)

@@ -28,9 +28,15 @@ inline std::string ToHex(const uint8_t* data, size_t length)
     return out;
 }
 
-inline std::string ToHex(const Bytes& data) { return ToHex(data.data(), data.size()); }
+inline std::string ToHex(const Bytes& data)
+{
+    return ToHex(data.data(), data.size());
+}
 
-inline Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+inline Bytes AsBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 inline Bytes RandomBytes(std::mt19937& rng, size_t length)
 {

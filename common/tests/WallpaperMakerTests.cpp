@@ -32,7 +32,10 @@ constexpr COLORREF kGreen = RGB(20, 200, 20);
 constexpr COLORREF kBlue = RGB(20, 20, 220);
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 
-std::u16string U16(const fs::path& p) { return DecodeUtf8(p.string()); }
+std::u16string U16(const fs::path& p)
+{
+    return DecodeUtf8(p.string());
+}
 
 bool Near(COLORREF a, COLORREF b, int tolerance = 40)
 {
@@ -65,7 +68,7 @@ LTBITMAP Marked(int32_t w, int32_t h, COLORREF fill = kGrey)
 struct FakeDesktop {
     std::vector<std::vector<std::string>> commands;
     std::map<std::string, std::string> outputs; // by the command's words joined with blanks
-    std::string failOn;                         // a command starting with this fails
+    std::string failOn; // a command starting with this fails
     int failCode { 1 };
 
     DesktopCommandRunner Runner()
@@ -249,14 +252,14 @@ TEST_F(WallpaperTest, ArgumentVectorsPerDesktop)
         { "KDE", kWallpaperCenter, {}, { { "plasma-apply-wallpaperimage", path } } },
         { "XFCE", kWallpaperCenter, { { "xfconf-query -c xfce4-desktop -l", xfceList } },
             { { "xfconf-query", "-c", "xfce4-desktop", "-l" },
-                { "xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor0/workspace0/last-image",
-                    "-s", path },
+                { "xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor0/workspace0/last-image", "-s",
+                    path },
                 { "xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor0/workspace0/image-style",
                     "-s", "1" },
                 { "xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
                     "-s", path },
-                { "xfconf-query", "-c", "xfce4-desktop", "-p",
-                    "/backdrop/screen0/monitorHDMI-1/workspace0/image-style", "-n", "-t", "int", "-s", "1" } } },
+                { "xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitorHDMI-1/workspace0/image-style",
+                    "-n", "-t", "int", "-s", "1" } } },
         { "Weston", kWallpaperTile, {}, {} },
     };
     const fs::path photo = Photo("photo.jpg", Marked(16, 16));
@@ -298,14 +301,9 @@ TEST_F(WallpaperTest, TheWrittenPictureIsUprightForEveryOrientation)
         int orientation;
         int redX, redY, greenX, greenY;
     } cases[] = {
-        { 1, 0, 0, 1, 0 },
-        { 2, 1, 0, 0, 0 },
-        { 3, 1, 1, 0, 1 },
-        { 4, 0, 1, 1, 1 },
-        { 5, 0, 0, 0, 1 },
+        { 1, 0, 0, 1, 0 }, { 2, 1, 0, 0, 0 }, { 3, 1, 1, 0, 1 }, { 4, 0, 1, 1, 1 }, { 5, 0, 0, 0, 1 },
         { 6, 1, 0, 1, 1 }, // turned clockwise
-        { 7, 1, 1, 1, 0 },
-        { 8, 0, 1, 0, 0 }, // turned anticlockwise
+        { 7, 1, 1, 1, 0 }, { 8, 0, 1, 0, 0 }, // turned anticlockwise
     };
     constexpr int kW = 64, kH = 40;
     for (const auto& c : cases) {
@@ -385,7 +383,8 @@ protected:
     void SetUp() override
     {
         WallpaperTest::SetUp();
-        user::test::SetMonitors({ user::DisplayMonitor { { 0, 0, 1280, 1024 }, { 0, 0, 1280, 984 }, true, u"\\\\.\\DISPLAY1" } });
+        user::test::SetMonitors(
+            { user::DisplayMonitor { { 0, 0, 1280, 1024 }, { 0, 0, 1280, 984 }, true, u"\\\\.\\DISPLAY1" } });
     }
 };
 
@@ -460,7 +459,9 @@ TEST_F(WallpaperPreviewTest, PreviewNeedsAPathAPhotoAndATarget)
     EXPECT_EQ(maker.ComposeWallpaperPreview(U16(Dir() / "none.png").c_str(), capture.Target(), kWallpaperTile, 0), 0);
     EXPECT_EQ(capture.calls, 0);
     // A target that refuses the picture.
-    EXPECT_EQ(maker.ComposeWallpaperPreview(U16(photo).c_str(), [](HBITMAP) { return FALSE; }, kWallpaperTile, 0), 0);
+    EXPECT_EQ(maker.ComposeWallpaperPreview(
+                  U16(photo).c_str(), [](HBITMAP) { return FALSE; }, kWallpaperTile, 0),
+        0);
 
     LTBITMAP image = Marked(20, 10);
     ASSERT_EQ(maker.PreviewBitmap(image, capture.Target()), 1);

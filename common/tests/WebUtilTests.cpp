@@ -283,12 +283,14 @@ TEST_F(OpenInBrowser, TheNamedBrowserOpensWhenItExists)
     WriteRecorder(programFiles / "Internet Explorer" / "iexplore.exe", "browser");
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0, nullptr, 0,
-                  KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     std::u16string value;
     for (char ch : programFiles.string())
         value += static_cast<char16_t>(ch);
     ASSERT_EQ(RegSetValueExW(key, u"ProgramFilesDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                  static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))), ERROR_SUCCESS);
+                  static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))),
+        ERROR_SUCCESS);
     RegCloseKey(key);
 
     EXPECT_TRUE(OpenInInternetExplorer(u"http://portal.example/", 5));

@@ -198,7 +198,8 @@ TEST_F(Monitors, WindowPlacement)
     GetWindowRect(w, &r);
     EXPECT_EQ(r, (RECT { -840, 418, -440, 718 })) << "centred in the left screen's work area";
 
-    HWND owner = CreateWindowExW(0, u"PlaceTest", u"", WS_POPUP | WS_VISIBLE, 1700, 900, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND owner = CreateWindowExW(
+        0, u"PlaceTest", u"", WS_POPUP | WS_VISIBLE, 1700, 900, 200, 100, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(w, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     CenterWindowOnOwner(nullptr, w);
     GetWindowRect(w, &r);

@@ -40,8 +40,7 @@ protected:
     {
         DestroyWindow(hwnd);
         MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) { }
     }
     HWND hwnd {};
 };
@@ -77,7 +76,8 @@ TEST_F(WindowUtil, PumpMessagesSwallowsAFailingHandler)
 
 TEST_F(WindowUtil, ForceForegroundKeepsTheLockTimeOut)
 {
-    HWND other = CreateWindowExW(0, u"PumpTest", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND other
+        = CreateWindowExW(0, u"PumpTest", u"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(other);
     DWORD before = 0, after = 1;
     SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &before, 0);

@@ -20,7 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+std::u16string W(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
 
 class ArchiveFolders : public glimmora::test::TempEnvTest {
 protected:
@@ -31,13 +34,14 @@ protected:
         m_dir = tempDir() / "photos";
         fs::create_directories(m_dir);
         // Stored entries keep the sizes readable: compressed equals uncompressed.
-        ziptest::WriteZip(m_dir / "trip.zip", {
-            { "a.jpg", std::string(1200, 'a') },
-            { "B.jpg", std::string(300, 'b') },
-            { "readme.txt", "text" },
-            { "day1/", "" },
-            { "day1/c.jpg", std::string(50, 'c') },
-        });
+        ziptest::WriteZip(m_dir / "trip.zip",
+            {
+                { "a.jpg", std::string(1200, 'a') },
+                { "B.jpg", std::string(300, 'b') },
+                { "readme.txt", "text" },
+                { "day1/", "" },
+                { "day1/c.jpg", std::string(50, 'c') },
+            });
         ziptest::WriteZip(tempDir() / "inner-src.zip", { { "x.jpg", "x" } });
         std::ifstream in(tempDir() / "inner-src.zip", std::ios::binary);
         const std::string inner((std::istreambuf_iterator<char>(in)), {});
@@ -97,9 +101,12 @@ TEST_F(ArchiveFolders, AnArchiveInsideAnArchiveIsExtractedAndHandedOn)
     // Two inner archives of the same name, one in a folder, and a stale file where a shared
     // folder would have put them.
     ziptest::WriteZip(tempDir() / "deep-src.zip", { { "z.jpg", "zz" } });
-    std::ifstream top(tempDir() / "inner-src.zip", std::ios::binary), deep(tempDir() / "deep-src.zip", std::ios::binary);
-    const std::string topBytes((std::istreambuf_iterator<char>(top)), {}), deepBytes((std::istreambuf_iterator<char>(deep)), {});
-    ziptest::WriteZip(m_dir / "nested.zip", { { "inner.zip", topBytes }, { "sub/", "" }, { "sub/inner.zip", deepBytes } });
+    std::ifstream top(tempDir() / "inner-src.zip", std::ios::binary),
+        deep(tempDir() / "deep-src.zip", std::ios::binary);
+    const std::string topBytes((std::istreambuf_iterator<char>(top)), {}),
+        deepBytes((std::istreambuf_iterator<char>(deep)), {});
+    ziptest::WriteZip(
+        m_dir / "nested.zip", { { "inner.zip", topBytes }, { "sub/", "" }, { "sub/inner.zip", deepBytes } });
     glimmora::test::WriteFile(tempDir() / "kelvo" / "inner.zip", "stale");
     struct Case {
         const char* name;
@@ -119,8 +126,8 @@ TEST_F(ArchiveFolders, AnArchiveInsideAnArchiveIsExtractedAndHandedOn)
         const fs::path handed = m_opened[0];
         EXPECT_EQ(glimmora::test::ReadFile(handed), c.bytes);
         // A folder of its own in the temporary folder, for this operation only.
-        const fs::path folder = handed.parent_path().filename() == "sub" ? handed.parent_path().parent_path()
-                                                                         : handed.parent_path();
+        const fs::path folder
+            = handed.parent_path().filename() == "sub" ? handed.parent_path().parent_path() : handed.parent_path();
         EXPECT_EQ(folder.parent_path(), tempDir());
         EXPECT_EQ(folder.filename().string().rfind("kelvo-", 0), 0u) << folder;
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -135,11 +142,11 @@ TEST_F(ArchiveFolders, ADamagedInnerArchiveIsNotHandedOn)
     ziptest::WriteZip(tempDir() / "big-src.zip", { { "p.jpg", std::string(20000, 'p') } });
     std::ifstream in(tempDir() / "big-src.zip", std::ios::binary);
     const std::string inner((std::istreambuf_iterator<char>(in)), {});
-    ziptest::WriteZip(m_dir / "broken.zip", { { "inner.zip", inner, false, 0 } });   // stored: bytes as they are
+    ziptest::WriteZip(m_dir / "broken.zip", { { "inner.zip", inner, false, 0 } }); // stored: bytes as they are
     std::string outer = glimmora::test::ReadFile(m_dir / "broken.zip");
     const size_t at = outer.find(inner.substr(0, 64));
     ASSERT_NE(at, std::string::npos);
-    outer[at + inner.size() / 2] = static_cast<char>(outer[at + inner.size() / 2] ^ 0x55);   // the CRC no longer matches
+    outer[at + inner.size() / 2] = static_cast<char>(outer[at + inner.size() / 2] ^ 0x55); // the CRC no longer matches
     glimmora::test::WriteFile(m_dir / "broken.zip", outer);
     EXPECT_FALSE(m_manager.OpenFolder(W(m_dir / "broken.zip" / "inner.zip").c_str(), 0, 1));
     EXPECT_TRUE(m_opened.empty());
@@ -157,7 +164,8 @@ TEST_F(ArchiveFolders, ShellFoldersListArchivesAsFolders)
     folder->Sort(0, 1);
     EXPECT_EQ(Names(*folder), (std::vector<std::string> { "outer.zip", "trip.zip" }));
     EXPECT_EQ(folder->GetCountOfKind(kKindArchive), 2);
-    EXPECT_FALSE(m_manager.OpenFolder(W(m_dir / "nothing").c_str(), 0, 1)) << "a plain folder is not kept for a bad path";
+    EXPECT_FALSE(m_manager.OpenFolder(W(m_dir / "nothing").c_str(), 0, 1))
+        << "a plain folder is not kept for a bad path";
 }
 
 // Every listener hears each notified open with its flags; a quiet open changes the current
@@ -225,7 +233,8 @@ TEST_F(ArchiveFolders, ManagerOpensFoldersFromItemIdsAndFindsChildren)
     EXPECT_EQ(Names(*inside), (std::vector<std::string> { "c.jpg" }));
     // With an item id the archive is closed: a shell folder takes over.
     ASSERT_TRUE(ParsePathFromDesktop(W(m_dir).c_str(), &absolute));
-    auto shell = ContentManager::FolderHolder::Adopt(m_manager.CreateFolderForPidl(absolute, PidlFindLast(absolute), W(m_dir).c_str()));
+    auto shell = ContentManager::FolderHolder::Adopt(
+        m_manager.CreateFolderForPidl(absolute, PidlFindLast(absolute), W(m_dir).c_str()));
     PidlFree(absolute);
     EXPECT_EQ(shell->GetKind(), kKindFolder);
     EXPECT_EQ(m_manager.GetOpenUnzipper(), nullptr);
@@ -242,7 +251,8 @@ TEST_F(ArchiveFolders, ManagerSwitchesBetweenArchives)
     int32_t hidden = 0;
     ASSERT_TRUE(outer->Load(hidden));
     outer->Sort(0, 1);
-    EXPECT_EQ(Names(*outer), (std::vector<std::string> { "inner.zip", "y.jpg" })) << "the other archive's entries, not the first's";
+    EXPECT_EQ(Names(*outer), (std::vector<std::string> { "inner.zip", "y.jpg" }))
+        << "the other archive's entries, not the first's";
     auto back = m_manager.OpenFolder(W(m_dir / "trip.zip" / "day1").c_str(), 0, 1);
     ASSERT_TRUE(back);
     EXPECT_EQ(win32::ToUtf8(m_manager.GetOpenUnzipper()->GetArchivePath()), (m_dir / "trip.zip").string());

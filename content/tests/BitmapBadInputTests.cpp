@@ -26,9 +26,15 @@ namespace {
 
 constexpr int64_t kMaxPeakGrowth = int64_t(48) << 20;
 
-std::u16string W(const fs::path& p) { return win32::FromUtf8(p.string()); }
+std::u16string W(const fs::path& p)
+{
+    return win32::FromUtf8(p.string());
+}
 
-void WriteBytes(const fs::path& p, const Bytes& b) { glimmora::test::WriteFile(p, std::string(b.begin(), b.end())); }
+void WriteBytes(const fs::path& p, const Bytes& b)
+{
+    glimmora::test::WriteFile(p, std::string(b.begin(), b.end()));
+}
 
 struct LoadPath {
     const char* name;
@@ -38,32 +44,36 @@ struct LoadPath {
 const std::vector<LoadPath>& LoadPaths()
 {
     static const std::vector<LoadPath> paths = {
-        { "CZPLeadBitmap::LoadFile", [](const std::u16string& p, const Bytes&) {
-             return CreateBitmapObject(1)->LoadFile(p.c_str(), 1);
-         } },
-        { "CZPLeadBitmap::LoadFileWithCallback", [](const std::u16string& p, const Bytes&) {
-             return CreateBitmapObject(1)->LoadFileWithCallback(p.c_str(), +[](IFileReadCBData*) { return 1; },
-                 nullptr, 1, 1);
-         } },
-        { "CZPLeadBitmap::LoadFileToOwnBuffer", [](const std::u16string& p, const Bytes&) {
-             return CreateBitmapObject(1)->LoadFileToOwnBuffer(p.c_str());
-         } },
-        { "CZPLeadBitmap::LoadFileAsThumbnail", [](const std::u16string& p, const Bytes&) {
-             int embedded = 1;
-             return CreateBitmapObject(1)->LoadFileAsThumbnail(p.c_str(), &embedded, 1, 160, 120, 0, 1, 0, 1);
-         } },
-        { "CZPLeadBitmap::LoadFromMemory", [](const std::u16string&, const Bytes& b) {
-             return b.empty() ? FALSE : CreateBitmapObject(1)->LoadFromMemory(b.data(), int(b.size()), 1, 0);
-         } },
-        { "CZPGdiplusBitmap::LoadFile", [](const std::u16string& p, const Bytes&) {
-             return CZPGdiplusBitmap().LoadFile(p.c_str(), 0);
-         } },
-        { "CZPGdiplusBitmap::LoadFileAsThumbnail", [](const std::u16string& p, const Bytes&) {
-             return CZPGdiplusBitmap().LoadFileAsThumbnail(p.c_str(), nullptr, 1, 160, 120, 0, 0, 0, 0);
-         } },
-        { "CZPGdiplusBitmap::LoadFromMemory", [](const std::u16string&, const Bytes& b) {
-             return b.empty() ? FALSE : CZPGdiplusBitmap().LoadFromMemory(b.data(), int(b.size()), 0, 0);
-         } },
+        { "CZPLeadBitmap::LoadFile",
+            [](const std::u16string& p, const Bytes&) { return CreateBitmapObject(1)->LoadFile(p.c_str(), 1); } },
+        { "CZPLeadBitmap::LoadFileWithCallback",
+            [](const std::u16string& p, const Bytes&) {
+                return CreateBitmapObject(1)->LoadFileWithCallback(
+                    p.c_str(), +[](IFileReadCBData*) { return 1; }, nullptr, 1, 1);
+            } },
+        { "CZPLeadBitmap::LoadFileToOwnBuffer",
+            [](const std::u16string& p, const Bytes&) {
+                return CreateBitmapObject(1)->LoadFileToOwnBuffer(p.c_str());
+            } },
+        { "CZPLeadBitmap::LoadFileAsThumbnail",
+            [](const std::u16string& p, const Bytes&) {
+                int embedded = 1;
+                return CreateBitmapObject(1)->LoadFileAsThumbnail(p.c_str(), &embedded, 1, 160, 120, 0, 1, 0, 1);
+            } },
+        { "CZPLeadBitmap::LoadFromMemory",
+            [](const std::u16string&, const Bytes& b) {
+                return b.empty() ? FALSE : CreateBitmapObject(1)->LoadFromMemory(b.data(), int(b.size()), 1, 0);
+            } },
+        { "CZPGdiplusBitmap::LoadFile",
+            [](const std::u16string& p, const Bytes&) { return CZPGdiplusBitmap().LoadFile(p.c_str(), 0); } },
+        { "CZPGdiplusBitmap::LoadFileAsThumbnail",
+            [](const std::u16string& p, const Bytes&) {
+                return CZPGdiplusBitmap().LoadFileAsThumbnail(p.c_str(), nullptr, 1, 160, 120, 0, 0, 0, 0);
+            } },
+        { "CZPGdiplusBitmap::LoadFromMemory",
+            [](const std::u16string&, const Bytes& b) {
+                return b.empty() ? FALSE : CZPGdiplusBitmap().LoadFromMemory(b.data(), int(b.size()), 0, 0);
+            } },
     };
     return paths;
 }
@@ -88,8 +98,8 @@ TEST_F(BitmapBadInput, NoLoadPathAcceptsWhatIsNoWholePicture)
     imaging_test::SetLe32(bmp, 18, 16384);
     imaging_test::SetLe32(bmp, 22, 16384);
     WriteBytes(dir / "huge.bmp", bmp);
-    for (const char* name : { "folder.png", "pipe.jpg", "empty.png", "missing.png", "cut.tif", "huge.tif", "huge.png",
-             "huge.bmp" }) {
+    for (const char* name :
+        { "folder.png", "pipe.jpg", "empty.png", "missing.png", "cut.tif", "huge.tif", "huge.png", "huge.bmp" }) {
         SCOPED_TRACE(name);
         const fs::path file = dir / name;
         Bytes bytes;
@@ -113,7 +123,10 @@ TEST_F(BitmapBadInput, GdiplusLoadFileOpensTheFileEveryOtherLoaderOpens)
     fs::create_directories(dir);
     const Bytes png = imaging_test::Encoded(FILE_PNG, 20, 10);
     WriteBytes(dir / "plain.png", png);
-    WriteBytes(dir / "odd\xFF" "name.png", png);   // a name that is not UTF-8
+    WriteBytes(dir
+            / "odd\xFF"
+              "name.png",
+        png); // a name that is not UTF-8
     fs::create_symlink(dir / "plain.png", dir / "link.png");
     std::u16string backslashed = W(dir / "plain.png");
     for (char16_t& c : backslashed)

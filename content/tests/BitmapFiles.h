@@ -45,8 +45,7 @@ inline LTBITMAP Marked(int32_t w, int32_t h, int32_t bits = 24)
     return b;
 }
 
-inline bool Write(const std::filesystem::path& path, const LTBITMAP& b, int format, int32_t bits,
-    int32_t quality = 2)
+inline bool Write(const std::filesystem::path& path, const LTBITMAP& b, int format, int32_t bits, int32_t quality = 2)
 {
     return LtSaveFile(U16(path).c_str(), &b, format, bits, quality, nullptr) == LT_SUCCESS;
 }

@@ -24,7 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace bitmap_test;
 
-std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+std::u16string W(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
 
 // A memory DC over a white 32-bit bitmap.
 class Canvas {
@@ -81,7 +84,8 @@ protected:
         LPITEMIDLIST absolute = nullptr;
         EXPECT_TRUE(ParsePathFromDesktop(W(m_dir).c_str(), &absolute));
         int32_t id = NextContentId();
-        auto* folder = new CZPFolder(id, absolute, PidlFindLast(absolute), W(m_dir.parent_path()).c_str(), W(m_dir.filename()).c_str());
+        auto* folder = new CZPFolder(
+            id, absolute, PidlFindLast(absolute), W(m_dir.parent_path()).c_str(), W(m_dir.filename()).c_str());
         PidlFree(absolute);
         auto holder = ContentRefPtr<CZPFolder>::Adopt(folder);
         int32_t hidden = 0;
@@ -117,7 +121,8 @@ protected:
         EXPECT_EQ(out.bottom - out.top, e.thumb.cy);
         EXPECT_TRUE(Near(GetPixel(canvas.dc(), out.left + 1, out.top + 1), kRed, 60)) << "the picture's top-left block";
         EXPECT_TRUE(Near(GetPixel(canvas.dc(), (out.left + out.right) / 2, (out.top + out.bottom) / 2), kGrey, 40));
-        EXPECT_EQ(GetPixel(canvas.dc(), out.left - 1, 60), RGB(255, 255, 255)) << "nothing painted beside the thumbnail";
+        EXPECT_EQ(GetPixel(canvas.dc(), out.left - 1, 60), RGB(255, 255, 255))
+            << "nothing painted beside the thumbnail";
         EXPECT_EQ(GetPixel(canvas.dc(), 60, out.top - 1), RGB(255, 255, 255));
     }
 
@@ -190,7 +195,8 @@ TEST_F(BitmapThumbnails, CachedThumbnailsComeBackThroughTheBitmaps)
         int32_t w = 0, h = 0;
         content->GetThumbnailSize(small, w, h);
         EXPECT_EQ(std::make_pair(int(record->GetInfo1()), int(record->GetInfo2())),
-            std::make_pair(int(m_expected.at(content->GetName()).source.cx), int(m_expected.at(content->GetName()).source.cy)));
+            std::make_pair(
+                int(m_expected.at(content->GetName()).source.cx), int(m_expected.at(content->GetName()).source.cy)));
         const Expected& e = m_expected.at(content->GetName());
         EXPECT_EQ(std::make_pair(w, h), std::make_pair(int32_t(e.thumb.cx), int32_t(e.thumb.cy)));
         Canvas canvas(120, 120);

@@ -24,7 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using glimmora::test::WriteFile;
 
-std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+std::u16string W(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
 
 // Records every content event while alive.
 class EventLog {
@@ -35,11 +38,13 @@ public:
         m_cookies = {
             o.HookFolderLoaded([this](const FolderRef&) { events.push_back("loaded"); }),
             o.HookContentAdded([this](const FolderRef&, const ContentRef& c) { events.push_back("added " + Name(c)); }),
-            o.HookContentRemoved([this](const FolderRef&, const ContentRef& c) { events.push_back("removed " + Name(c)); }),
+            o.HookContentRemoved(
+                [this](const FolderRef&, const ContentRef& c) { events.push_back("removed " + Name(c)); }),
             o.HookContentRenamed([this](const FolderRef&, const ContentRef& c, LPCWSTR old) {
                 events.push_back("renamed " + win32::ToUtf8(old) + " " + Name(c));
             }),
-            o.HookContentModified([this](const FolderRef&, const ContentRef& c) { events.push_back("modified " + Name(c)); }),
+            o.HookContentModified(
+                [this](const FolderRef&, const ContentRef& c) { events.push_back("modified " + Name(c)); }),
         };
     }
     ~EventLog()
@@ -81,7 +86,8 @@ protected:
         LPITEMIDLIST absolute = nullptr;
         EXPECT_TRUE(ParsePathFromDesktop(W(m_dir).c_str(), &absolute));
         int32_t id = NextContentId();
-        auto* folder = new CZPFolder(id, absolute, PidlFindLast(absolute), W(m_dir.parent_path()).c_str(), W(m_dir.filename()).c_str());
+        auto* folder = new CZPFolder(
+            id, absolute, PidlFindLast(absolute), W(m_dir.parent_path()).c_str(), W(m_dir.filename()).c_str());
         PidlFree(absolute);
         return ContentRefPtr<CZPFolder>::Adopt(folder);
     }
@@ -174,7 +180,8 @@ TEST_F(ContentModel, SortOrdersByKindThenKey)
     int32_t hidden = 0;
     ASSERT_TRUE(folder->Load(hidden));
     // Photos' dimensions for key 5.
-    const std::map<std::string, std::pair<int32_t, int32_t>> sizes = { { "b.jpg", { 800, 600 } }, { "A.jpg", { 1024, 768 } }, { "c.png", { 800, 900 } } };
+    const std::map<std::string, std::pair<int32_t, int32_t>> sizes
+        = { { "b.jpg", { 800, 600 } }, { "A.jpg", { 1024, 768 } }, { "c.png", { 800, 900 } } };
     SetImageSizes(*folder, sizes);
     const std::vector<SortCase> cases = {
         { 0, 1, { "z", "A.jpg", "b.jpg", "c.png" } },
@@ -213,8 +220,8 @@ TEST_F(ContentModel, SortKeysTieBreaksAndFlags)
     int32_t hidden = 0;
     ASSERT_TRUE(folder->Load(hidden));
     // Equal widths: the taller comes first when ascending.
-    const std::map<std::string, std::pair<int32_t, int32_t>> sizes = { { "a.jpg", { 800, 600 } }, { "b.jpg", { 800, 900 } },
-        { "c.jpg", { 640, 480 } }, { "d.png", { 800, 600 } } };
+    const std::map<std::string, std::pair<int32_t, int32_t>> sizes = { { "a.jpg", { 800, 600 } },
+        { "b.jpg", { 800, 900 } }, { "c.jpg", { 640, 480 } }, { "d.png", { 800, 600 } } };
     SetImageSizes(*folder, sizes);
     const std::vector<SortCase> cases = {
         { 2, 1, { "z", "c.jpg", "d.png", "a.jpg", "b.jpg" } },
@@ -302,7 +309,8 @@ TEST_F(ContentModel, RenameRemoveAndModifiedEvents)
     EXPECT_EQ(folder->GetFileSize(), before - 20) << "the size counted when added, not the new one";
     EXPECT_TRUE(fs::exists(m_dir / "b.jpg"));
     EXPECT_FALSE(folder->RemoveById(b->GetId(), deleteFile));
-    EXPECT_EQ(log.events, (std::vector<std::string> { "renamed a.jpg renamed.jpg", "modified b.jpg", "removed b.jpg" }));
+    EXPECT_EQ(
+        log.events, (std::vector<std::string> { "renamed a.jpg renamed.jpg", "modified b.jpg", "removed b.jpg" }));
 }
 
 TEST_F(ContentModel, FileOperationsGoThroughTheShell)

@@ -131,13 +131,8 @@ TEST_F(ExifTextsTest, ExposureTimeIsReducedByTensOnly)
         const char* value;
         const char16_t* text;
     } cases[] = {
-        { "10/1000", u"1/100" },
-        { "1/60", u"1/60" },
-        { "30/10", u"3/1" },
-        { "100/1000", u"1/10" },
-        { "25/10", u"25/10" },
-        { "0/1", u"0/1" },
-        { "1/0", kNoInfo }, // a zero denominator means nothing
+        { "10/1000", u"1/100" }, { "1/60", u"1/60" }, { "30/10", u"3/1" }, { "100/1000", u"1/10" },
+        { "25/10", u"25/10" }, { "0/1", u"0/1" }, { "1/0", kNoInfo }, // a zero denominator means nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -154,10 +149,7 @@ TEST_F(ExifTextsTest, FlashAndIsoTexts)
         const char* flash;
         const char16_t* text;
     } flashes[] = {
-        { "", kNoInfo },
-        { "0", u"사용되지 않음" },
-        { "1", u"사용됨" },
-        { "25", u"사용됨" },
+        { "", kNoInfo }, { "0", u"사용되지 않음" }, { "1", u"사용됨" }, { "25", u"사용됨" },
         { "16", u"사용되지 않음" }, // not fired, flash forced off
     };
     for (const auto& c : flashes) {
@@ -234,7 +226,8 @@ TEST_F(ExifTextsTest, LongAndKoreanTextsAreCutAtACharacter)
     std::string longKorean;
     for (int i = 0; i < 200; ++i)
         longKorean += "한"; // two bytes each in code page 949
-    const fs::path path = Photo("long.jpg", { { "Exif.Image.Make", longAscii }, { "Exif.Image.Model", "x" + longKorean } });
+    const fs::path path
+        = Photo("long.jpg", { { "Exif.Image.Make", longAscii }, { "Exif.Image.Model", "x" + longKorean } });
     CZPLeadBitmap b;
     LoadWithTexts(b, path);
     EXPECT_EQ(TextOf(b, kMake), std::u16string(259, u'x'));
@@ -295,9 +288,9 @@ TEST(ExifTexts, FormatsWithoutExifTextsGetNoInfoEverywhere)
 
 TEST(ExifTexts, TagTable)
 {
-    const std::pair<uint32_t, int> rows[] = { { 271, 0 }, { 272, 1 }, { 33434, 2 }, { 33437, 3 }, { 37380, 4 },
-        { 37386, 5 }, { 34855, 6 }, { 37385, 7 }, { 306, 8 }, { 36867, 8 }, { 36868, 9 }, { 40962, 10 },
-        { 40963, 11 }, { 999, -1 }, { 0, -1 } };
+    const std::pair<uint32_t, int> rows[]
+        = { { 271, 0 }, { 272, 1 }, { 33434, 2 }, { 33437, 3 }, { 37380, 4 }, { 37386, 5 }, { 34855, 6 }, { 37385, 7 },
+              { 306, 8 }, { 36867, 8 }, { 36868, 9 }, { 40962, 10 }, { 40963, 11 }, { 999, -1 }, { 0, -1 } };
     for (const auto& [tag, index] : rows)
         EXPECT_EQ(ExifTextIndexForTag(tag), index) << tag;
 }
@@ -355,11 +348,12 @@ TEST_F(ExifTextsTest, ShotDateFallsBackThroughTheDateComments)
                 { "Exif.Photo.DateTimeDigitized", "2012:07:08 09:10:11" } },
             1, 2012, 7, 8 },
         { "short.jpg",
-            { { "Exif.Photo.DateTimeOriginal", "2011:02:03" }, { "Exif.Image.DateTime", "2013:04:05 06:07:08" } },
-            1, 2013, 4, 5 },
+            { { "Exif.Photo.DateTimeOriginal", "2011:02:03" }, { "Exif.Image.DateTime", "2013:04:05 06:07:08" } }, 1,
+            2013, 4, 5 },
         { "null.jpg", { { "Exif.Photo.DateTimeOriginal", "(null)" } }, 0, 0, 0, 0 },
-        { "month.jpg", { { "Exif.Photo.DateTimeOriginal", "2012:13:01 10:00:00" },
-                           { "Exif.Image.DateTime", "2013:04:05 06:07:08" } },
+        { "month.jpg",
+            { { "Exif.Photo.DateTimeOriginal", "2012:13:01 10:00:00" },
+                { "Exif.Image.DateTime", "2013:04:05 06:07:08" } },
             0, 2012, 13, 0 },
         { "none.jpg", {}, 0, 0, 0, 0 },
     };

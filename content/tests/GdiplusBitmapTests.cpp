@@ -230,7 +230,7 @@ TEST_F(GdiplusBitmapTest, DrawPaintsIntoADC)
         EXPECT_TRUE(b.Draw(dc, &source, nullptr, &half, nullptr, 512));
         g.ReleaseHDC(dc);
     }
-    EXPECT_EQ(PixelOf(&target, 5, 10), 0x0000C8u);  // the right half drawn over the left
+    EXPECT_EQ(PixelOf(&target, 5, 10), 0x0000C8u); // the right half drawn over the left
     EXPECT_EQ(PixelOf(&target, 35, 10), 0x0000C8u);
     EXPECT_EQ(PixelOf(&target, 25, 10), 0x0000C8u);
     CZPGdiplusBitmap empty;
@@ -244,7 +244,12 @@ class MemoryStorage : public IStorage {
 public:
     class Stream : public IStream {
     public:
-        Stream(const std::vector<uint8_t>& bytes, int& open) : m_bytes(bytes), m_open(open) { ++m_open; }
+        Stream(const std::vector<uint8_t>& bytes, int& open)
+            : m_bytes(bytes)
+            , m_open(open)
+        {
+            ++m_open;
+        }
         HRESULT QueryInterface(REFIID, void** object) override
         {
             *object = nullptr;

@@ -7,8 +7,8 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocator calls (GCC ships no header for them).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-    void (*)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*)(const volatile void*, size_t), void (*)(const volatile void*));
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void*);
 #else
 #include <malloc.h>
@@ -36,7 +36,10 @@ void Freed(size_t bytes)
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer owns the allocator: its hooks see every allocation.
-void MallocHook(const volatile void*, size_t size) { Allocated(size); }
+void MallocHook(const volatile void*, size_t size)
+{
+    Allocated(size);
+}
 void FreeHook(const volatile void* pointer)
 {
     if (pointer)
@@ -49,7 +52,9 @@ void Install()
     (void)installed;
 }
 #else
-void Install() { }
+void Install()
+{
+}
 #endif
 
 } // namespace
@@ -65,16 +70,28 @@ void* operator new(size_t size)
     Allocated(malloc_usable_size(p));
     return p;
 }
-void* operator new[](size_t size) { return operator new(size); }
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
 void operator delete(void* p) noexcept
 {
     if (p)
         Freed(malloc_usable_size(p));
     std::free(p);
 }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+void operator delete[](void* p) noexcept
+{
+    operator delete(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    operator delete(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    operator delete(p);
+}
 #endif
 
 namespace heap_peak {

@@ -24,7 +24,10 @@ struct Px {
     bool operator==(const Px&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& os, const Px& p) { return os << "(" << p.r << "," << p.g << "," << p.b << ")"; }
+std::ostream& operator<<(std::ostream& os, const Px& p)
+{
+    return os << "(" << p.r << "," << p.g << "," << p.b << ")";
+}
 
 // A 24-bit top-down picture from a function of the position.
 void Fill(CZPLeadBitmap& b, int w, int h, const std::function<Px(int, int)>& at)
@@ -170,10 +173,10 @@ TEST_F(ImageProcessorTest, CropKeepsTheRectangleInsideThePicture)
         Px topLeft;
     } cases[] = {
         { { 1, 2, 4, 5 }, true, 3, 3, colour(1, 2) },
-        { { 6, 6, 12, 12 }, true, 2, 2, colour(6, 6) },  // clipped at the edge
+        { { 6, 6, 12, 12 }, true, 2, 2, colour(6, 6) }, // clipped at the edge
         { { -3, -3, 2, 1 }, true, 2, 1, colour(0, 0) }, // clipped at the origin
         { { 8, 0, 12, 4 }, false, 8, 8, colour(0, 0) }, // wholly outside: nothing changes
-        { { 2, 2, 2, 5 }, false, 8, 8, colour(0, 0) },  // empty
+        { { 2, 2, 2, 5 }, false, 8, 8, colour(0, 0) }, // empty
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rect.left);
@@ -246,8 +249,9 @@ TEST_F(ImageProcessorTest, TintBlendMixesTheCopyWithTheTintedGrey)
         { 100, src },
         // Tint (128 + 64, 128, 128 - 64): red x1.5, blue x0.5.
         { 0, Px { grey * 1500 / 1000, grey, grey * 500 / 1000 } },
-        { 50, Px { int(0.5 * 200 + (grey * 1500 / 1000) * 0.5), int(0.5 * 100 + grey * 0.5),
-                  int(0.5 * 40 + (grey * 500 / 1000) * 0.5) } },
+        { 50,
+            Px { int(0.5 * 200 + (grey * 1500 / 1000) * 0.5), int(0.5 * 100 + grey * 0.5),
+                int(0.5 * 40 + (grey * 500 / 1000) * 0.5) } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount);

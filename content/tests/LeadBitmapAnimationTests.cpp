@@ -120,8 +120,8 @@ protected:
         m_previous = SetAnimationClock(&Clock());
         g_frames.clear();
         g_answer = nullptr;
-        m_window = CreateWindowExW(0, u"ZPFrameRecorder", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
-            nullptr, nullptr);
+        m_window = CreateWindowExW(
+            0, u"ZPFrameRecorder", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
     }
     void TearDown() override
@@ -306,8 +306,8 @@ TEST_F(LeadBitmapAnimationTest, OwnerDestroyedWhilePlaying)
         SCOPED_TRACE(fromMemory);
         g_frames.clear();
         BitmapPtr b = CreateBitmapObject(1);
-        ASSERT_TRUE(fromMemory ? b->LoadFromMemory(bytes.data(), int(bytes.size()), 1, 0)
-                               : b->LoadFile(U16(path).c_str(), 1));
+        ASSERT_TRUE(
+            fromMemory ? b->LoadFromMemory(bytes.data(), int(bytes.size()), 1, 0) : b->LoadFile(U16(path).c_str(), 1));
         ASSERT_TRUE(b->IsAnimated());
         ASSERT_EQ(b->StartAnimation(m_window, kFrameMessage, 42, 1), 1);
         PumpUntil([] { return g_frames.size() >= 2; });

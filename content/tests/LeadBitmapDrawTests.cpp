@@ -92,7 +92,7 @@ TEST_F(LeadBitmapDrawTest, PaintsThePictureAsShown)
     Canvas canvas(24, 48);
     const RECT dest { 0, 0, 24, 48 };
     ASSERT_TRUE(b->Draw(canvas.dc(), nullptr, nullptr, &dest, nullptr, 0));
-    EXPECT_TRUE(Near(GetPixel(canvas.dc(), 21, 3), kRed));    // top right, as orientation 6 shows it
+    EXPECT_TRUE(Near(GetPixel(canvas.dc(), 21, 3), kRed)); // top right, as orientation 6 shows it
     EXPECT_TRUE(Near(GetPixel(canvas.dc(), 21, 44), kGreen)); // bottom right
     EXPECT_TRUE(Near(GetPixel(canvas.dc(), 3, 3), kGrey));
 
@@ -229,8 +229,8 @@ TEST_F(LeadBitmapDrawTest, QualityModeChoosesTheSamplingAndIsRestored)
         int quality;
         bool smooth;
     };
-    const Case cases[] = { { 0, false }, { kZPDrawHighQuality, true }, { kZPDrawPrintQuality, false },
-        { int(SRCCOPY), false } };
+    const Case cases[]
+        = { { 0, false }, { kZPDrawHighQuality, true }, { kZPDrawPrintQuality, false }, { int(SRCCOPY), false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quality);
         Canvas canvas(8, 1);

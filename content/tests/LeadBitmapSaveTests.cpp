@@ -118,13 +118,13 @@ TEST_F(LeadBitmapSaveTest, EachFormatRoundTripsWithItsBitsAndQuality)
 {
     const RoundTrip cases[] = {
         { "best.jpg", FILE_JPEG, 24, 2, 24, 30 },
-        { "deep.jpg", FILE_JPEG, 32, 2, 24, 30 },          // JPEG holds at most 24 bits
+        { "deep.jpg", FILE_JPEG, 32, 2, 24, 30 }, // JPEG holds at most 24 bits
         { "small.jpg", FILE_JPEG_411, 24, 200, 24, 80 },
         { "a.png", FILE_PNG, 24, 9, 24, 0 },
-        { "level20.png", FILE_PNG, 24, 20, 24, 0 },        // level limited to 9
+        { "level20.png", FILE_PNG, 24, 20, 24, 0 }, // level limited to 9
         { "a.bmp", FILE_BMP, 24, 0, 24, 0 },
         { "a.tif", FILE_TIF, 24, 0, 24, 0 },
-        { "a.gif", FILE_GIF, 24, 0, 8, 0 },                // GIF holds 8 bits
+        { "a.gif", FILE_GIF, 24, 0, 8, 0 }, // GIF holds 8 bits
         { "a.pcx", FILE_PCX, 32, 0, 24, 0 },
     };
     BitmapPtr b = Loaded();
@@ -297,8 +297,7 @@ TEST_F(LeadBitmapSaveTest, SavingOverAFileCarriesItsCommentsAndNothingElseDoes)
 
     // Pending comments set by hand are dropped when a save reads the destination's.
     const char stale[] = "Stale";
-    ASSERT_EQ(LtSetComment(CMNT_SZARTIST, reinterpret_cast<const uint8_t*>(stale), sizeof stale),
-        int(sizeof stale));
+    ASSERT_EQ(LtSetComment(CMNT_SZARTIST, reinterpret_cast<const uint8_t*>(stale), sizeof stale), int(sizeof stale));
     const fs::path other = Dir() / "other.jpg";
     ASSERT_TRUE(b->SaveFile(U16(other).c_str(), FILE_JPEG, 24, 2));
     EXPECT_EQ(Comment(other, CMNT_SZARTIST), "");
@@ -438,8 +437,8 @@ TEST_F(LeadBitmapSaveTest, TheProgressSaveKeepsTheWindowAnswering)
     wc.lpfnWndProc = ProgressProc;
     wc.lpszClassName = u"SaveProgressTest";
     RegisterClassExW(&wc);
-    HWND window = CreateWindowExW(0, u"SaveProgressTest", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-        nullptr);
+    HWND window
+        = CreateWindowExW(0, u"SaveProgressTest", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     g_progressMessages = 0;
     for (int i = 0; i < 3; ++i)

@@ -114,10 +114,10 @@ constexpr OrientationCase kOrientations[] = {
     { 2, 1, 0, 0, 0, false }, // mirrored
     { 3, 1, 1, 0, 1, false }, // half turn
     { 4, 0, 1, 1, 1, false }, // flipped
-    { 5, 0, 0, 0, 1, true },  // transposed
-    { 6, 1, 0, 1, 1, true },  // stored picture needs a clockwise quarter turn
-    { 7, 1, 1, 1, 0, true },  // transversed
-    { 8, 0, 1, 0, 0, true },  // stored picture needs an anticlockwise quarter turn
+    { 5, 0, 0, 0, 1, true }, // transposed
+    { 6, 1, 0, 1, 1, true }, // stored picture needs a clockwise quarter turn
+    { 7, 1, 1, 1, 0, true }, // transversed
+    { 8, 0, 1, 0, 0, true }, // stored picture needs an anticlockwise quarter turn
 };
 
 TEST_F(LeadBitmapTest, AllEightOrientationsShowUpright)
@@ -405,7 +405,10 @@ TEST_F(LeadBitmapTest, AlphaIsFoundOnlyWhenSomePixelIsSeeThrough)
 // A bitmap that says when it is destroyed.
 class CountedBitmap : public CZPLeadBitmap {
 public:
-    explicit CountedBitmap(int* deaths) : m_deaths(deaths) { }
+    explicit CountedBitmap(int* deaths)
+        : m_deaths(deaths)
+    {
+    }
     ~CountedBitmap() override { ++*m_deaths; }
 
 private:
@@ -518,11 +521,13 @@ TEST_F(LeadBitmapTest, MemoryThumbnailCountsTheCompressedBytes)
     const struct {
         int w, h, quality, sourceSize;
         bool sizePtr;
-    } bad[] = { { 0, 10, 20, 100, true }, { 10, -1, 20, 100, true }, { 10, 10, 0, 100, true },
-        { 10, 10, 20, 0, true }, { 10, 10, 20, 100, false } };
+    } bad[] = { { 0, 10, 20, 100, true }, { 10, -1, 20, 100, true }, { 10, 10, 0, 100, true }, { 10, 10, 20, 0, true },
+        { 10, 10, 20, 100, false } };
     for (const auto& c : bad) {
         int s = 100;
-        EXPECT_EQ(b->LoadMemoryAsThumbnail(c.w, c.h, bytes.data(), c.sourceSize, c.quality, c.sizePtr ? &s : nullptr, 0, 1), -1);
+        EXPECT_EQ(
+            b->LoadMemoryAsThumbnail(c.w, c.h, bytes.data(), c.sourceSize, c.quality, c.sizePtr ? &s : nullptr, 0, 1),
+            -1);
     }
 }
 

@@ -31,15 +31,32 @@ TEST(SupportFileFormat, DefaultTableRowByRow)
         bool bit0;
         bool bit2;
     } rows[] = {
-        { u"jpg", 5, true, true }, { u"jpeg", 5, true, true }, { u"jpe", 5, true, true },
-        { u"png", 0, false, false }, { u"gif", 0, false, false }, { u"bmp", 1, true, false },
-        { u"tga", 0, false, false }, { u"psp", 0, false, false }, { u"tif", 5, true, true },
-        { u"tiff", 5, true, true }, { u"psd", 4, false, true }, { u"pcx", 0, false, false },
-        { u"cur", 0, false, false }, { u"ico", 0, false, false }, { u"ani", 0, false, false },
-        { u"cal", 0, false, false }, { u"fax", 0, false, false }, { u"hdp", 0, false, false },
-        { u"mac", 0, false, false }, { u"pbm", 0, false, false }, { u"pcd", 0, false, false },
-        { u"pct", 0, false, false }, { u"pgm", 0, false, false }, { u"ppm", 0, false, false },
-        { u"ras", 0, false, false }, { u"wmf", 0, false, false },
+        { u"jpg", 5, true, true },
+        { u"jpeg", 5, true, true },
+        { u"jpe", 5, true, true },
+        { u"png", 0, false, false },
+        { u"gif", 0, false, false },
+        { u"bmp", 1, true, false },
+        { u"tga", 0, false, false },
+        { u"psp", 0, false, false },
+        { u"tif", 5, true, true },
+        { u"tiff", 5, true, true },
+        { u"psd", 4, false, true },
+        { u"pcx", 0, false, false },
+        { u"cur", 0, false, false },
+        { u"ico", 0, false, false },
+        { u"ani", 0, false, false },
+        { u"cal", 0, false, false },
+        { u"fax", 0, false, false },
+        { u"hdp", 0, false, false },
+        { u"mac", 0, false, false },
+        { u"pbm", 0, false, false },
+        { u"pcd", 0, false, false },
+        { u"pct", 0, false, false },
+        { u"pgm", 0, false, false },
+        { u"ppm", 0, false, false },
+        { u"ras", 0, false, false },
+        { u"wmf", 0, false, false },
     };
     ASSERT_EQ(std::size(rows), kDefaultFormats.size());
     CSupportFileFormat table;
@@ -144,8 +161,8 @@ protected:
     void SetDword(HKEY root, const char16_t* name, DWORD value)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(root, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(root, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
         RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
         RegCloseKey(key);
     }
@@ -153,11 +170,11 @@ protected:
     void SetRaw(const char16_t* name, DWORD type, const std::string& bytes)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                      nullptr),
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-        RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
-            static_cast<DWORD>(bytes.size()));
+        RegSetValueExW(
+            key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()));
         RegCloseKey(key);
     }
 
@@ -178,8 +195,8 @@ protected:
         if (RegOpenKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
             return 0;
         DWORD count = 0;
-        RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-            nullptr, nullptr);
+        RegQueryInfoKeyW(
+            key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr);
         RegCloseKey(key);
         return count;
     }
@@ -299,7 +316,7 @@ TEST_F(FormatRegistryTest, SavingAndLoadingWithoutTheKey)
     EXPECT_EQ(UserValue(nullptr), -1) << "the marker is written only when forced";
 }
 
-class SupportFileFormatFiles : public TempEnvTest {};
+class SupportFileFormatFiles : public TempEnvTest { };
 
 TEST_F(SupportFileFormatFiles, FolderHasSupportedFiles)
 {

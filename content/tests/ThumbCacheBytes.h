@@ -54,7 +54,14 @@ struct Header {
 inline Bytes HeaderBytes(const Header& h)
 {
     Bytes b;
-    b.I32(h.key).U32(h.useLow).U32(h.useHigh).U32(h.sourceLow).U32(h.sourceHigh).U32(h.kind).I32(h.payloadLength).Text(h.path);
+    b.I32(h.key)
+        .U32(h.useLow)
+        .U32(h.useHigh)
+        .U32(h.sourceLow)
+        .U32(h.sourceHigh)
+        .U32(h.kind)
+        .I32(h.payloadLength)
+        .Text(h.path);
     return b;
 }
 
@@ -84,11 +91,18 @@ inline Bytes FolderBytes(Header h, const FolderPayload& p)
 {
     h.payloadLength = 1068;
     Bytes b = HeaderBytes(h);
-    b.I32(p.valid).I32(p.largeCount).I64(p.largeBytes).I32(p.smallCount).I64(p.smallBytes).Text(p.largeFile).Text(p.smallFile);
+    b.I32(p.valid)
+        .I32(p.largeCount)
+        .I64(p.largeBytes)
+        .I32(p.smallCount)
+        .I64(p.smallBytes)
+        .Text(p.largeFile)
+        .Text(p.smallFile);
     return b;
 }
 
-inline Bytes AppendixBytes(const std::u16string& indexPath, int32_t folders, int32_t thumbs, int64_t total, uint32_t kind = 7)
+inline Bytes AppendixBytes(
+    const std::u16string& indexPath, int32_t folders, int32_t thumbs, int64_t total, uint32_t kind = 7)
 {
     Header h;
     h.key = 100;

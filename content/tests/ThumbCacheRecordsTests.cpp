@@ -169,7 +169,8 @@ TEST(ThumbCacheRecords, FolderRecordLayoutAndKinds)
     record.SetSmallFile(u"/d/cache/zp_cache_1_S.dat");
     Header h;
     h.path = u"/home/u/Pictures";
-    const Bytes golden = FolderBytes(h, { 1, 3, -5, 4, 123456, u"/d/cache/zp_cache_1_L.dat", u"/d/cache/zp_cache_1_S.dat" });
+    const Bytes golden
+        = FolderBytes(h, { 1, 3, -5, 4, 123456, u"/d/cache/zp_cache_1_L.dat", u"/d/cache/zp_cache_1_S.dat" });
     ASSERT_EQ(golden.data.size(), 1616u);
     std::vector<uint8_t> written(1616);
     EXPECT_EQ(record.Write(written.data()), 1616);
@@ -180,7 +181,8 @@ TEST(ThumbCacheRecords, FolderRecordLayoutAndKinds)
         int32_t payloadLength;
         int64_t expected;
     };
-    for (const Case& c : { Case { 6, 1068, 1616 }, Case { 7, 1068, 1616 }, Case { 8, 1068, 0 }, Case { 7, 1069, 0 }, Case { 7, -1, 0 } }) {
+    for (const Case& c : { Case { 6, 1068, 1616 }, Case { 7, 1068, 1616 }, Case { 8, 1068, 0 }, Case { 7, 1069, 0 },
+             Case { 7, -1, 0 } }) {
         Bytes bytes = golden;
         Header d = h;
         d.kind = c.kind;

@@ -22,7 +22,10 @@ using namespace thumbcache_test;
 using glimmora::test::ReadFile;
 using glimmora::test::WriteFile;
 
-std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+std::u16string W(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
 
 std::unique_ptr<CThumbnailDataObj> Thumb(const std::u16string& name, size_t bytes, uint8_t seed = 1)
 {
@@ -42,7 +45,8 @@ protected:
     }
 
     // Opens, fills one folder through `fill`, saves the folder and the index.
-    void SaveFolder(const std::u16string& folderPath, const std::function<void(ThumbCacheFolder&)>& fill, DWORD useTime = 1)
+    void SaveFolder(
+        const std::u16string& folderPath, const std::function<void(ThumbCacheFolder&)>& fill, DWORD useTime = 1)
     {
         ThumbCacheIndex index;
         ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
@@ -93,14 +97,17 @@ TEST_F(ThumbCache, IndexSizesThatOpenAndThoseThatAreReplaced)
 TEST_F(ThumbCache, SavedFolderMatchesTheDocumentedFiles)
 {
     const std::u16string photos = u"/home/u/Pictures";
-    SaveFolder(photos, [](ThumbCacheFolder& folder) {
-        auto record = Thumb(u"a.jpg", 1000);
-        record->SetSourceTime(5, 6);
-        EXPECT_TRUE(folder.AddLarge(record));
-        EXPECT_FALSE(record) << "taken";
-        auto small = Thumb(u"a.jpg", 200);
-        EXPECT_TRUE(folder.AddSmall(small));
-    }, 0x1234);
+    SaveFolder(
+        photos,
+        [](ThumbCacheFolder& folder) {
+            auto record = Thumb(u"a.jpg", 1000);
+            record->SetSourceTime(5, 6);
+            EXPECT_TRUE(folder.AddLarge(record));
+            EXPECT_FALSE(record) << "taken";
+            auto small = Thumb(u"a.jpg", 200);
+            EXPECT_TRUE(folder.AddSmall(small));
+        },
+        0x1234);
 
     ThumbCacheIndex index;
     ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
@@ -259,8 +266,7 @@ TEST_F(ThumbCache, DataFilesThatDisagreeWithTheIndexAreRebuilt)
 }
 
 // Writes `value` over the bytes at `offset` of the file, leaving the rest as it is.
-template <typename T>
-void Patch(const fs::path& file, std::streamoff offset, T value)
+template <typename T> void Patch(const fs::path& file, std::streamoff offset, T value)
 {
     std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
     stream.seekp(offset);
@@ -283,9 +289,11 @@ TEST_F(ThumbCache, DamagedFilesCostBoundedMemoryAndHealAtTheNextSave)
         bool dirty;
     };
     const std::vector<Case> cases {
-        { "data file extended", [&](const fs::path&, const fs::path& large) { fs::resize_file(large, kHuge); }, 2, true },
-        { "length past the listed bytes", [&](const fs::path&, const fs::path& large) { Patch<int32_t>(large, kLengthField, INT32_MAX - 600); },
-            0, true },
+        { "data file extended", [&](const fs::path&, const fs::path& large) { fs::resize_file(large, kHuge); }, 2,
+            true },
+        { "length past the listed bytes",
+            [&](const fs::path&, const fs::path& large) { Patch<int32_t>(large, kLengthField, INT32_MAX - 600); }, 0,
+            true },
         { "record above the image limit, file and index agree",
             [&](const fs::path& index, const fs::path& large) {
                 Patch<int32_t>(large, kLengthField, static_cast<int32_t>(kHuge));
@@ -295,12 +303,14 @@ TEST_F(ThumbCache, DamagedFilesCostBoundedMemoryAndHealAtTheNextSave)
                 Patch<int64_t>(index, kIndexLargeBytes, static_cast<int64_t>(fs::file_size(large)));
             },
             1, true },
-        { "index extended", [&](const fs::path& index, const fs::path&) { fs::resize_file(index, 564 + 1616 * (kHuge / 1616)); }, 2,
+        { "index extended",
+            [&](const fs::path& index, const fs::path&) { fs::resize_file(index, 564 + 1616 * (kHuge / 1616)); }, 2,
             false },
-        { "index listing more folders than it holds", [&](const fs::path& index, const fs::path&) {
-              Patch<int32_t>(index, 548, INT32_MAX);
-              fs::resize_file(index, 564 + 1616 * ((kHuge / 4) / 1616));
-          },
+        { "index listing more folders than it holds",
+            [&](const fs::path& index, const fs::path&) {
+                Patch<int32_t>(index, 548, INT32_MAX);
+                fs::resize_file(index, 564 + 1616 * ((kHuge / 4) / 1616));
+            },
             2, false },
     };
     for (const Case& c : cases) {
@@ -424,8 +434,10 @@ TEST_F(ThumbCache, DamagedFolderRecordEndsTheIndexThere)
     h2.path = u"/two";
     h2.kind = 8;
     h3.path = u"/three";
-    const std::string bytes = AppendixBytes(m_indexPath, 3, 3, 3000).String() + FolderBytes(h1, { 1, 1, 10, 0, 0, u"", u"" }).String()
-        + FolderBytes(h2, { 1, 1, 10, 0, 0, u"", u"" }).String() + FolderBytes(h3, { 1, 1, 10, 0, 0, u"", u"" }).String();
+    const std::string bytes = AppendixBytes(m_indexPath, 3, 3, 3000).String()
+        + FolderBytes(h1, { 1, 1, 10, 0, 0, u"", u"" }).String()
+        + FolderBytes(h2, { 1, 1, 10, 0, 0, u"", u"" }).String()
+        + FolderBytes(h3, { 1, 1, 10, 0, 0, u"", u"" }).String();
     WriteFile(m_indexFile, bytes);
     ThumbCacheIndex index;
     ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
@@ -474,10 +486,13 @@ TEST_F(ThumbCache, SizeLimitEvictsTheFolderUsedLongestAgo)
     };
     const std::vector<Folder> folders { { u"/a", 30 }, { u"/b", 10 }, { u"/c", 20 } };
     for (const Folder& f : folders)
-        SaveFolder(f.path, [](ThumbCacheFolder& folder) {
-            auto record = Thumb(u"x.jpg", 10);
-            folder.AddLarge(record);
-        }, f.useTime);
+        SaveFolder(
+            f.path,
+            [](ThumbCacheFolder& folder) {
+                auto record = Thumb(u"x.jpg", 10);
+                folder.AddLarge(record);
+            },
+            f.useTime);
     const std::string saved = ReadFile(m_indexFile);
 
     // Put the recorded total right at and just above the limit.
@@ -508,11 +523,15 @@ TEST_F(ThumbCache, SizeLimitEvictsTheFolderUsedLongestAgo)
 
 TEST_F(ThumbCache, EvictionTakesTheOldestAlsoWhenItComesFirst)
 {
-    for (const auto& [path, time] : std::vector<std::pair<std::u16string, DWORD>> { { u"/a", 5 }, { u"/b", 6 }, { u"/c", 7 }, { u"/d", 8 } })
-        SaveFolder(path, [](ThumbCacheFolder& folder) {
-            auto record = Thumb(u"x.jpg", 10);
-            folder.AddLarge(record);
-        }, time);
+    for (const auto& [path, time] :
+        std::vector<std::pair<std::u16string, DWORD>> { { u"/a", 5 }, { u"/b", 6 }, { u"/c", 7 }, { u"/d", 8 } })
+        SaveFolder(
+            path,
+            [](ThumbCacheFolder& folder) {
+                auto record = Thumb(u"x.jpg", 10);
+                folder.AddLarge(record);
+            },
+            time);
     // Whichever folder the map meets first is made the oldest.
     ThumbCacheIndex probe;
     ThumbCacheIndexOpen(probe, m_indexPath.c_str());
@@ -599,8 +618,9 @@ TEST_F(ThumbCache, CachedThumbnailValidity)
         bool apply;
         bool usable;
     };
-    for (const Case& c : { Case { 0, { 10, 20 }, true, true }, Case { 0, { 11, 20 }, true, false }, Case { 1, { 10, 20 }, true, true },
-             Case { 1, { 10, 20 }, false, false }, Case { 2, { 10, 20 }, false, true }, Case { 2, { 10, 20 }, true, false } }) {
+    for (const Case& c : { Case { 0, { 10, 20 }, true, true }, Case { 0, { 11, 20 }, true, false },
+             Case { 1, { 10, 20 }, true, true }, Case { 1, { 10, 20 }, false, false },
+             Case { 2, { 10, 20 }, false, true }, Case { 2, { 10, 20 }, true, false } }) {
         record.SetOrientationFlag(c.flag);
         EXPECT_EQ(ThumbCacheFolder::IsUsable(record, c.time, c.apply), c.usable) << c.flag << " " << c.apply;
     }

@@ -19,7 +19,10 @@ BitmapPtr Make(FakeBitmap& fake)
     return BitmapPtr(reinterpret_cast<IZPBitmap*>(&fake), [](IZPBitmap*) {});
 }
 
-FakeBitmap& Fake(IZPBitmap& bitmap) { return *reinterpret_cast<FakeBitmap*>(&bitmap); }
+FakeBitmap& Fake(IZPBitmap& bitmap)
+{
+    return *reinterpret_cast<FakeBitmap*>(&bitmap);
+}
 
 class Thumbnails : public ::testing::Test {
 protected:
@@ -36,7 +39,8 @@ protected:
             return TRUE;
         };
         SetThumbnailBitmapOps(std::move(ops));
-        m_cookie = CZPContentObserver::Instance().HookThumbNailUpdated([this](const FolderRef&, const ContentRef&, int32_t large) { m_events.push_back(large); });
+        m_cookie = CZPContentObserver::Instance().HookThumbNailUpdated(
+            [this](const FolderRef&, const ContentRef&, int32_t large) { m_events.push_back(large); });
         int32_t id = NextContentId();
         m_content = new CZPPhotoContent(id, nullptr, nullptr, u"a.jpg");
     }
@@ -86,7 +90,8 @@ TEST_F(Thumbnails, FitCentresASmallerThumbnail)
     FakeBitmap bitmap { 100, 80 };
     int32_t large = 0, ignored = 0, state = 1, hq = 1, centre = 1;
     RECT out {};
-    EXPECT_FALSE(m_content->DrawThumbnailFit(out, nullptr, 10, 10, 200, 200, large, hq, centre)) << "nothing to draw yet";
+    EXPECT_FALSE(m_content->DrawThumbnailFit(out, nullptr, 10, 10, 200, 200, large, hq, centre))
+        << "nothing to draw yet";
     m_content->SetThumbnail(Make(bitmap), large, ignored, state);
     EXPECT_TRUE(m_content->DrawThumbnailFit(out, nullptr, 10, 10, 200, 200, large, hq, centre));
     EXPECT_EQ(out.left, 60);

@@ -26,7 +26,8 @@ protected:
     std::u16string Write(const std::vector<uint8_t>& bytes)
     {
         const fs::path path = tempDir() / "t.png";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return U16(path);
     }
 };
@@ -57,7 +58,10 @@ void ExpectPixels(const png_test::Case& c, CZPLeadBitmap& b, const char* path)
     EXPECT_EQ(wrong, 0);
 }
 
-int KeepGoing(IFileReadCBData*) { return 1; }
+int KeepGoing(IFileReadCBData*)
+{
+    return 1;
+}
 
 } // namespace
 
@@ -77,13 +81,17 @@ TEST_F(TransparencyTest, PngTableThroughEveryBitmapLoad)
         // Each load path, and what each leaves the object believing about alpha.
         const std::vector<std::pair<const char*, std::function<BOOL(CZPLeadBitmap&)>>> loads = {
             { "LoadFile", [&](CZPLeadBitmap& b) { return b.LoadFile(path.c_str(), 1); } },
-            { "LoadFileWithCallback", [&](CZPLeadBitmap& b) { return b.LoadFileWithCallback(path.c_str(), KeepGoing, nullptr, 1, 1); } },
-            { "LoadFromMemory", [&](CZPLeadBitmap& b) { return b.LoadFromMemory(bytes.data(), int(bytes.size()), 1, 0); } },
-            { "LoadFileAsThumbnail", [&](CZPLeadBitmap& b) {
-                 int embedded = 1;
-                 return b.LoadFileAsThumbnail(path.c_str(), &embedded, 1, 100, 100, 0xFFFFFF, 1, SIZE_RESAMPLE, 1);
-             } },
-            { "LoadFileFitted", [&](CZPLeadBitmap& b) { return b.LoadFileFitted(path.c_str(), 1, 100, 100, SIZE_RESAMPLE); } },
+            { "LoadFileWithCallback",
+                [&](CZPLeadBitmap& b) { return b.LoadFileWithCallback(path.c_str(), KeepGoing, nullptr, 1, 1); } },
+            { "LoadFromMemory",
+                [&](CZPLeadBitmap& b) { return b.LoadFromMemory(bytes.data(), int(bytes.size()), 1, 0); } },
+            { "LoadFileAsThumbnail",
+                [&](CZPLeadBitmap& b) {
+                    int embedded = 1;
+                    return b.LoadFileAsThumbnail(path.c_str(), &embedded, 1, 100, 100, 0xFFFFFF, 1, SIZE_RESAMPLE, 1);
+                } },
+            { "LoadFileFitted",
+                [&](CZPLeadBitmap& b) { return b.LoadFileFitted(path.c_str(), 1, 100, 100, SIZE_RESAMPLE); } },
         };
         for (const auto& [name, load] : loads) {
             CZPLeadBitmap b;
@@ -98,7 +106,8 @@ TEST_F(TransparencyTest, PngTableThroughEveryBitmapLoad)
         ASSERT_TRUE(loaded.LoadFile(path.c_str(), 1));
         std::vector<BYTE> encoded(1 << 16);
         int size = int(encoded.size());
-        BitmapPtr thumb = loaded.MakeThumbnail(png_test::kWidth, png_test::kHeight, encoded.data(), &size, SIZE_RESAMPLE, 1);
+        BitmapPtr thumb
+            = loaded.MakeThumbnail(png_test::kWidth, png_test::kHeight, encoded.data(), &size, SIZE_RESAMPLE, 1);
         ASSERT_TRUE(thumb);
         const bool png = size > 8 && std::memcmp(encoded.data(), "\x89PNG", 4) == 0;
         if (transparent) {

@@ -27,7 +27,8 @@ TEST(UneditableImage, OnlySupportedImagesOtherThanPsdAndTiffAreEditable)
         { u"", TRUE },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsUneditableImage(table, c.path), c.uneditable) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
+        EXPECT_EQ(IsUneditableImage(table, c.path), c.uneditable)
+            << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path));
     EXPECT_TRUE(IsUneditableImage(table, nullptr));
 
     CSupportFileFormat empty;

@@ -140,8 +140,8 @@ TEST_F(ZPArkLibTest, BuildsTheTreeFromEntryPaths)
 
 TEST_F(ZPArkLibTest, ZipNamesInBothEncodings)
 {
-    ziptest::WriteZip(root() / "k.zip",
-        { { kKoreanCp949 + ".jpg", "cp949" }, { kKoreanUtf8 + "2.jpg", "utf8", true } });
+    ziptest::WriteZip(
+        root() / "k.zip", { { kKoreanCp949 + ".jpg", "cp949" }, { kKoreanUtf8 + "2.jpg", "utf8", true } });
     ASSERT_TRUE(m_reader.Open(nullptr, Path("k.zip").c_str(), FALSE));
     EXPECT_NE(Find(kKorean + u".jpg"), nullptr);
     EXPECT_NE(Find(kKorean + u"2.jpg"), nullptr);
@@ -205,8 +205,8 @@ TEST_F(ZPArkLibTest, PasswordsAreTestedOnAnEncryptedFile)
 TEST_F(ZPArkLibTest, ExtractionStaysInTheFolder)
 {
     fs::path kelvo = root() / "tmp" / "kelvo";
-    ziptest::WriteZip(root() / "evil.zip",
-        { { "../escape.jpg", "x" }, { "/abs/escape.jpg", "x" }, { "ok/inner.zip", "nested" } });
+    ziptest::WriteZip(
+        root() / "evil.zip", { { "../escape.jpg", "x" }, { "/abs/escape.jpg", "x" }, { "ok/inner.zip", "nested" } });
     ASSERT_TRUE(m_reader.Open(nullptr, Path("evil.zip").c_str(), FALSE));
     CZPZIPBaseItem* inner = Find(u"ok\\inner.zip");
     ASSERT_NE(inner, nullptr);

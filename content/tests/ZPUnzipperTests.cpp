@@ -185,8 +185,8 @@ TEST_F(ZPUnzipperTest, FlatModeListsFullPathsInDirectoryOrder)
     for (int i = 0; i < m_reader.GetRootItem()->GetChildCount(); ++i)
         names.push_back(m_reader.GetRootItem()->GetChild(i)->Name());
     EXPECT_EQ(names,
-        (std::vector<std::u16string> { u"dir", u"dir\\a.jpg", u"empty.jpg", u"inner.zip", u"inner.rar", kKorean + u".jpg",
-            kKorean + u"2.jpg", u"late\\x.jpg", u"late" }));
+        (std::vector<std::u16string> { u"dir", u"dir\\a.jpg", u"empty.jpg", u"inner.zip", u"inner.rar",
+            kKorean + u".jpg", kKorean + u"2.jpg", u"late\\x.jpg", u"late" }));
     CZPZIPBaseItem* a = Find(u"dir\\a.jpg");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->Name(), u"dir\\a.jpg");
@@ -197,7 +197,8 @@ TEST_F(ZPUnzipperTest, ExtractsByKeyAndByNameToFilesAndBuffers)
 {
     const std::string big = ziptest::Payload(100'000);
     ziptest::WriteZip(root() / "x.zip",
-        { { "Dir/Big.jpg", big }, { kKoreanCp949 + ".jpg", "cp949 bytes" }, { kKoreanUtf8 + "2.jpg", "utf8 bytes", true } });
+        { { "Dir/Big.jpg", big }, { kKoreanCp949 + ".jpg", "cp949 bytes" },
+            { kKoreanUtf8 + "2.jpg", "utf8 bytes", true } });
     ASSERT_TRUE(m_reader.Open(nullptr, Path("x.zip").c_str(), FALSE));
     CZPZIPBaseItem* item = Find(u"Dir\\Big.jpg");
     ASSERT_NE(item, nullptr);
@@ -229,12 +230,14 @@ TEST_F(ZPUnzipperTest, ExtractsByKeyAndByNameToFilesAndBuffers)
         std::function<BOOL()> call;
         DWORD error;
     } failures[] = {
-        { "missing name", [&] { return m_reader.ExtractNamedToFile(u"nope.jpg", W(named).c_str()); }, kUnzipEntryMissing },
+        { "missing name", [&] { return m_reader.ExtractNamedToFile(u"nope.jpg", W(named).c_str()); },
+            kUnzipEntryMissing },
         { "bad key", [&] { return m_reader.ExtractToFile(1234567, W(named).c_str()); }, kUnzipEntryMissing },
         { "no buffer", [&] { return m_reader.ExtractToBuffer(item->GetKey(), nullptr, 10); }, kUnzipBadParameter },
         { "no folder", [&] { return m_reader.ExtractToFile(item->GetKey(), W(root() / "none" / "x.jpg").c_str()); },
             kUnzipCreateFailed },
-        { "name too long", [&] { return m_reader.ExtractNamedToFile(std::u16string(600, u'a').c_str(), W(named).c_str()); },
+        { "name too long",
+            [&] { return m_reader.ExtractNamedToFile(std::u16string(600, u'a').c_str(), W(named).c_str()); },
             kUnzipEntryMissing },
     };
     for (const auto& f : failures) {
@@ -410,7 +413,10 @@ TEST_F(ZPUnzipperTest, ADamagedEntryLeavesNoFileBehind)
     } cases[] = {
         { "stored, bytes changed (CRC error)", 0, [](std::string& z, size_t at) { z[at + 70'000] ^= 0x20; } },
         { "deflated, bytes changed (inflate or CRC error)", Z_DEFLATED,
-            [](std::string& z, size_t at) { for (size_t i = 40; i < 90; ++i) z[at + i] = static_cast<char>(z[at + i] ^ 0x5A); } },
+            [](std::string& z, size_t at) {
+                for (size_t i = 40; i < 90; ++i)
+                    z[at + i] = static_cast<char>(z[at + i] ^ 0x5A);
+            } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -69,13 +69,15 @@ TEST(ZipItems, SortPutsFoldersFirstThenShortNames)
     std::vector<std::u16string> order;
     for (int i = 0; i < root.GetChildCount(); ++i)
         order.push_back(root.GetChild(i)->Name());
-    EXPECT_EQ(order, (std::vector<std::u16string> { u"f", u"long folder", u"zz", u"a.jpg", u"B.jpg", u"c.png", u"bbb.jpg" }));
+    EXPECT_EQ(
+        order, (std::vector<std::u16string> { u"f", u"long folder", u"zz", u"a.jpg", u"B.jpg", u"c.png", u"bbb.jpg" }));
 }
 
 TEST(ZipItems, FindWalksTheTree)
 {
     CZPZIPFolderItem root;
-    auto* dir = static_cast<CZPZIPFolderItem*>(root.AddChild(std::make_unique<CZPZIPFolderItem>(&root, u"dir", Info(u"dir/"))));
+    auto* dir = static_cast<CZPZIPFolderItem*>(
+        root.AddChild(std::make_unique<CZPZIPFolderItem>(&root, u"dir", Info(u"dir/"))));
     auto* x = dir->AddChild(std::make_unique<CZPZIPFileItem>(dir, u"x.jpg", kZipItemFile, Info(u"dir/x.jpg")));
     const char16_t* archive = u"/home/u/a.zip";
     struct Case {

@@ -24,7 +24,10 @@ namespace {
 
 constexpr int kIterations = 220;
 
-std::u16string W(const fs::path& p) { return win32::FromUtf8(p.string()); }
+std::u16string W(const fs::path& p)
+{
+    return win32::FromUtf8(p.string());
+}
 
 // Every file item below the folder item, depth first.
 void Files(CZPZIPBaseItem* item, std::vector<CZPZIPBaseItem*>& out)

@@ -75,8 +75,8 @@ inline void WriteZip(const std::filesystem::path& file, const std::vector<ZipEnt
         info.dosDate = e.dosDate;
         uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size()));
         int r = zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, e.method,
-            e.method ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, crc,
-            0, e.utf8Flag ? 0x0800 : 0);
+            e.method ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, crc, 0,
+            e.utf8Flag ? 0x0800 : 0);
         if (r != ZIP_OK)
             throw std::runtime_error("zipOpenNewFileInZip4 failed");
         if (!e.data.empty())

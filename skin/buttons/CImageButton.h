@@ -17,12 +17,12 @@ public:
     static constexpr UINT kHoverMs = 100;
 
     BEGIN_MSG_MAP(CImageButton)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
-        MESSAGE_HANDLER(WM_SETTEXT, OnSetText)
-        CHAIN_MSG_MAP(Base)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
+    MESSAGE_HANDLER(WM_SETTEXT, OnSetText)
+    CHAIN_MSG_MAP(Base)
     END_MSG_MAP()
 
     CImageButton() = default;

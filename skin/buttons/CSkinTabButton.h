@@ -14,8 +14,8 @@ public:
     enum List { SelectedLeft, SelectedMiddle, SelectedRight, Left, Middle, Right, Icon, kLists };
 
     BEGIN_MSG_MAP(CSkinTabButton)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        CHAIN_MSG_MAP(Base)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    CHAIN_MSG_MAP(Base)
     END_MSG_MAP()
 
     void SetImage(CImage* image, const GUID& format, int frames, int list);

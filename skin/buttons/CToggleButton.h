@@ -13,12 +13,12 @@ public:
     DECLARE_WND_CLASS_EX(u"SkinToggleButton", CS_DBLCLKS, COLOR_WINDOW)
 
     BEGIN_MSG_MAP(CToggleButton)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
-        REFLECT_NOTIFICATIONS()
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+    REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
 
     void SetImage(CImage* image, const GUID& format);
@@ -28,7 +28,11 @@ public:
     int Frame() const { return m_frame; }
 
 private:
-    LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) { DefWindowProc(msg, wParam, lParam); return 0; }
+    LRESULT OnCreate(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&)
+    {
+        DefWindowProc(msg, wParam, lParam);
+        return 0;
+    }
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);

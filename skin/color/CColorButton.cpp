@@ -167,8 +167,8 @@ bool CColorButton::RunPicker()
 
     RECT button {};
     ::GetWindowRect(m_hWnd, &button);
-    m_picker = ::CreateWindowExW(0, kPickerClass, u"", WS_POPUP, button.left, button.bottom, 100, 100, ::GetParent(m_hWnd),
-        nullptr, wc.hInstance, nullptr);
+    m_picker = ::CreateWindowExW(0, kPickerClass, u"", WS_POPUP, button.left, button.bottom, 100, 100,
+        ::GetParent(m_hWnd), nullptr, wc.hInstance, nullptr);
     bool picked = false;
     if (m_picker) {
         ::SetWindowLongPtrW(m_picker, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -230,17 +230,10 @@ bool CColorButton::RunPicker()
                 }
                 break;
             }
-            case WM_RBUTTONDOWN:
-                done = true;
-                break;
-            case WM_KEYDOWN:
-                OnPickerKey(msg.wParam, done, picked);
-                break;
-            case WM_KEYUP:
-                break;
-            default:
-                DispatchMessageW(&msg);
-                break;
+            case WM_RBUTTONDOWN: done = true; break;
+            case WM_KEYDOWN: OnPickerKey(msg.wParam, done, picked); break;
+            case WM_KEYUP: break;
+            default: DispatchMessageW(&msg); break;
             }
         }
         if (::GetCapture() == m_picker)
@@ -292,8 +285,7 @@ void CColorButton::OnPickerKey(WPARAM key, bool& done, bool& picked)
         MakeHot(StepColorPicker(m_hot, step, m_layout.hasDefault, m_layout.hasCustom));
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -397,7 +389,8 @@ void CColorButton::DrawButton(const DRAWITEMSTRUCT* item)
     }
     if (m_fill != kColorNone)
         Fill(dc, r, m_fill);
-    DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (selected ? DFCS_PUSHED : 0) | (disabled ? DFCS_INACTIVE : 0));
+    DrawFrameControl(
+        dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (selected ? DFCS_PUSHED : 0) | (disabled ? DFCS_INACTIVE : 0));
     InflateRect(&r, -2, -2); // inside the push-button frame
     if (selected)
         OffsetRect(&r, 1, 1);

@@ -27,16 +27,16 @@ struct ColorButtonNotify {
 class CColorButton : public CWindowImpl<CColorButton> {
 public:
     BEGIN_MSG_MAP(CColorButton)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        MESSAGE_HANDLER(OCM_DRAWITEM, OnDrawItem)
-        MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
-        MESSAGE_HANDLER(WM_COLORBUTTON_OPEN, OnOpen)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(OCM_DRAWITEM, OnDrawItem)
+    MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
+    MESSAGE_HANDLER(WM_COLORBUTTON_OPEN, OnOpen)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     ALT_MSG_MAP(2)
-        MESSAGE_HANDLER(WM_DRAWITEM, OnParentDrawItem)
-        MESSAGE_HANDLER(WM_COMMAND, OnParentCommand)
+    MESSAGE_HANDLER(WM_DRAWITEM, OnParentDrawItem)
+    MESSAGE_HANDLER(WM_COMMAND, OnParentCommand)
     END_MSG_MAP()
 
     CColorButton();

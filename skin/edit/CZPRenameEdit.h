@@ -30,12 +30,12 @@ public:
     static constexpr int kCancelEntry = 11;
 
     BEGIN_MSG_MAP(CZPRenameEdit)
-        MESSAGE_HANDLER(WM_CHAR, OnChar)
-        MESSAGE_HANDLER(WM_PASTE, OnPaste)
-        MESSAGE_HANDLER(WM_KILLFOCUS, OnKillFocus)
-        MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
-        MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColor)
-        MESSAGE_HANDLER(OCM_CTLCOLOREDIT, OnCtlColor)
+    MESSAGE_HANDLER(WM_CHAR, OnChar)
+    MESSAGE_HANDLER(WM_PASTE, OnPaste)
+    MESSAGE_HANDLER(WM_KILLFOCUS, OnKillFocus)
+    MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
+    MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColor)
+    MESSAGE_HANDLER(OCM_CTLCOLOREDIT, OnCtlColor)
     END_MSG_MAP()
 
     CZPRenameEdit() = default;

@@ -89,8 +89,8 @@ void CSkinComboPanel::ShowDropDown(bool show)
         return;
     RECT combo {};
     ::GetWindowRect(m_combo->m_hWnd, &combo);
-    ::SetWindowPos(m_hWnd, HWND_TOPMOST, combo.left, combo.bottom, combo.right - combo.left, std::min(m_maxHeight, m_totalHeight),
-        SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, combo.left, combo.bottom, combo.right - combo.left,
+        std::min(m_maxHeight, m_totalHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
     m_shown = 1;
     UpdateSize();
     if (!m_combo->ScrollHost().m_hWnd) {

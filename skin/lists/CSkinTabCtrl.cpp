@@ -19,8 +19,8 @@ void CSkinTabCtrl::AddTab(ISkinTabPage* creator, CImage* image)
     record->creator = creator;
     record->commandId = kFirstCommand + int(m_tabs.size());
     record->button = std::make_unique<CImageButton>();
-    record->button->Create(m_hWnd, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-        record->commandId);
+    record->button->Create(
+        m_hWnd, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, record->commandId);
     record->button->SetImage(image, Gdiplus::ImageFormatPNG, 4);
     m_tabs.push_back(std::move(record));
 }
@@ -63,7 +63,8 @@ void CSkinTabCtrl::LayoutTabs()
     int x = 0;
     for (auto& tab : m_tabs) {
         const int w = tab->button->GetStateWidth();
-        ::SetWindowPos(tab->button->m_hWnd, nullptr, x, 0, w, tab->button->GetImageHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(
+            tab->button->m_hWnd, nullptr, x, 0, w, tab->button->GetImageHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
         x += w;
     }
     for (size_t i = 0; i < m_tabs.size(); ++i)

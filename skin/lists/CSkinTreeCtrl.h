@@ -14,7 +14,10 @@
 
 class CBaseTreeItem : public NMHDR {
 public:
-    CBaseTreeItem() : NMHDR {} { }
+    CBaseTreeItem()
+        : NMHDR {}
+    {
+    }
     virtual ~CBaseTreeItem() = default;
     virtual void Draw(HDC dc) = 0;
     virtual int MeasureWidth(HDC dc) = 0;
@@ -34,7 +37,8 @@ public:
 
 class CTextTreeItem : public CBaseTreeItem {
 public:
-    void Set(const std::u16string& text, CBaseTreeItem* parent, int hasChildren, int expanded, const std::u16string& tag)
+    void Set(
+        const std::u16string& text, CBaseTreeItem* parent, int hasChildren, int expanded, const std::u16string& tag)
     {
         m_text = text;
         m_parent = parent;
@@ -56,19 +60,19 @@ public:
     static constexpr int kLineStep = 20;
 
     BEGIN_MSG_MAP(CSkinTreeCtrl)
-        MESSAGE_HANDLER(WM_CREATE, OnZero)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnZero)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
-        MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
-        MESSAGE_HANDLER(WM_VSCROLL, OnScroll)
-        MESSAGE_HANDLER(WM_HSCROLL, OnScroll)
-        MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+    MESSAGE_HANDLER(WM_CREATE, OnZero)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnZero)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
+    MESSAGE_HANDLER(WM_VSCROLL, OnScroll)
+    MESSAGE_HANDLER(WM_HSCROLL, OnScroll)
+    MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
     END_MSG_MAP()
 
     CSkinTreeCtrl();
@@ -108,8 +112,7 @@ private:
     void Notify(CBaseTreeItem* item, UINT code);
     void Toggle(CBaseTreeItem* item);
     void ClickItem(CBaseTreeItem* item, POINT p);
-    template <typename F>
-    void ForEachItem(F f)
+    template <typename F> void ForEachItem(F f)
     {
         for (auto& [parent, children] : m_children)
             for (CBaseTreeItem* item : children)

@@ -175,7 +175,8 @@ void CSkinMenuDrawer::DrawItem(DRAWITEMSTRUCT* item, SkinMenuDrawItemCallback ca
     const bool separator = (info.fType & MFT_SEPARATOR) != 0;
     const bool grayed = (item->itemState & ODS_GRAYED) != 0;
     COLORREF text = skinmenu::kText;
-    if ((item->itemState & ODS_SELECTED) && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) && !separator && !grayed) {
+    if ((item->itemState & ODS_SELECTED) && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) && !separator
+        && !grayed) {
         Fill(dc, r, skinmenu::kHighlight);
         if (windowDC)
             Fill(windowDC, e, skinmenu::kHighlight);
@@ -204,7 +205,8 @@ void CSkinMenuDrawer::DrawItem(DRAWITEMSTRUCT* item, SkinMenuDrawItemCallback ca
             DrawTextW(dc, label.c_str(), int(tab), &t, DT_EXPANDTABS | DT_SINGLELINE | DT_VCENTER);
             t.right -= kAcceleratorInset;
             const std::u16string accelerator = label.substr(tab + 1);
-            DrawTextW(dc, accelerator.c_str(), int(accelerator.size()), &t, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            DrawTextW(dc, accelerator.c_str(), int(accelerator.size()), &t,
+                DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         }
         SetTextColor(dc, oldColour);
         SetBkMode(dc, oldMode);
@@ -237,7 +239,8 @@ void CSkinMenuDrawer::DrawFrame(HWND window, HDC dc)
     RECT wr {};
     GetWindowRect(window, &wr);
     const int w = wr.right - wr.left, h = wr.bottom - wr.top, f = skinmenu::kFrame;
-    for (const RECT& band : { RECT { 0, 0, w, f }, RECT { 0, 0, f, h }, RECT { w - f, 0, w, h }, RECT { 0, h - f, w, h } })
+    for (const RECT& band :
+        { RECT { 0, 0, w, f }, RECT { 0, 0, f, h }, RECT { w - f, 0, w, h }, RECT { 0, h - f, w, h } })
         Fill(dc, band, skinmenu::kBackground);
     HPEN pen = CreatePen(PS_SOLID, 1, skinmenu::kOutline);
     HGDIOBJ old = SelectObject(dc, pen);
@@ -322,7 +325,8 @@ void CSkinMenu_DetachWindow(HWND window)
     if (it == windows.end())
         return;
     // Hand the window its own procedure back, unless someone subclassed it after us.
-    if (IsWindow(window) && GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinMenuOwnerWndProc))
+    if (IsWindow(window)
+        && GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&SkinMenuOwnerWndProc))
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.previous));
     RemovePropW(window, skinmenu::kOldProcProperty);
     windows.erase(it);
@@ -337,7 +341,8 @@ LRESULT SkinMenuHookProc(int code, WPARAM wParam, LPARAM lParam)
 {
     MenuState& s = S();
     const auto* record = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (s.drawer && record && code == HC_ACTION && (record->message == WM_CREATE || record->message == skinmenu::kMenuSizeMessage)
+    if (s.drawer && record && code == HC_ACTION
+        && (record->message == WM_CREATE || record->message == skinmenu::kMenuSizeMessage)
         && s.windows.count(GetForegroundWindow())) {
         WCHAR cls[512] {};
         GetClassNameW(record->hwnd, cls, 512);
@@ -367,17 +372,14 @@ LRESULT SkinMenuWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             drawer->OnNcPaint(hwnd);
         return 0;
     case 0x00AE:
-    case 0x00AF:
-        UpdateWindow(hwnd);
-        return 0;
+    case 0x00AF: UpdateWindow(hwnd); return 0;
     case WM_PRINT: {
         const LRESULT result = CallWindowProcW(previous, hwnd, msg, wParam, lParam);
         if (drawer)
             drawer->OnPrint(hwnd, reinterpret_cast<HDC>(wParam));
         return result;
     }
-    default:
-        return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
+    default: return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
     }
 }
 
@@ -388,7 +390,8 @@ LRESULT SkinMenuOwnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (it == s.windows.end()) {
         // Not ours (any more): its own procedure still answers.
         auto previous = reinterpret_cast<WNDPROC>(GetPropW(hwnd, skinmenu::kOldProcProperty));
-        return previous ? CallWindowProcW(previous, hwnd, msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
+        return previous ? CallWindowProcW(previous, hwnd, msg, wParam, lParam)
+                        : DefWindowProcW(hwnd, msg, wParam, lParam);
     }
     const OwnerEntry entry = it->second;
     switch (msg) {
@@ -404,9 +407,7 @@ LRESULT SkinMenuOwnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         // The window's own preparation (checks, grays) follows ours.
         return CallWindowProcW(entry.previous, hwnd, msg, wParam, lParam);
     }
-    case WM_UNINITMENUPOPUP:
-        SetCursor(s.savedCursor);
-        break;
+    case WM_UNINITMENUPOPUP: SetCursor(s.savedCursor); break;
     case WM_MEASUREITEM: {
         auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
         if (item && item->CtlType == ODT_MENU && s.drawer) {
@@ -423,8 +424,7 @@ LRESULT SkinMenuOwnerWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return CallWindowProcW(entry.previous, hwnd, msg, wParam, lParam);
 }

@@ -64,7 +64,8 @@ public:
 bool CSkinMenu_InstallHook();
 void CSkinMenu_RemoveHook();
 // Subclasses the window; a window already registered keeps its first callbacks.
-void CSkinMenu_AttachWindow(HWND window, SkinMenuDrawItemCallback draw = nullptr, SkinMenuMeasureItemCallback measure = nullptr);
+void CSkinMenu_AttachWindow(
+    HWND window, SkinMenuDrawItemCallback draw = nullptr, SkinMenuMeasureItemCallback measure = nullptr);
 // The viewer's form, with its flag byte: a registered window only gets the new flag.
 void CSkinMenu_AttachWindow(HWND window, BYTE flag, SkinMenuDrawItemCallback draw, SkinMenuMeasureItemCallback measure);
 // Forgets the window and gives it back the procedure it had when it was attached.

@@ -262,8 +262,8 @@ bool CEditBalloonCtrl::KeepShown()
 LRESULT CEditBalloonCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     HFONT font = m_editFont.Acquire(8, FW_NORMAL, 0);
-    m_edit.Create(m_hWnd, nullptr, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_AUTOHSCROLL,
-        0, kEditId);
+    m_edit.Create(m_hWnd, nullptr, u"",
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_AUTOHSCROLL, 0, kEditId);
     ::SendMessageW(m_edit.m_hWnd, EM_LIMITTEXT, kEditLimit, 0);
     if (font)
         ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);

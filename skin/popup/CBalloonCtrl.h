@@ -14,7 +14,8 @@
 // Posted to the anchor by an edit balloon: wParam = the typed value, lParam = the balloon.
 constexpr UINT WM_BALLOON_VALUE = WM_USER + 1001;
 
-class CBalloonCtrl : public CWindowImpl<CBalloonCtrl, CWindow, CWinTraits<WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>> {
+class CBalloonCtrl
+    : public CWindowImpl<CBalloonCtrl, CWindow, CWinTraits<WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>> {
 public:
     DECLARE_WND_CLASS_EX(u"SkinBalloon", 0, COLOR_WINDOW)
 
@@ -22,15 +23,15 @@ public:
     static constexpr UINT kAutoHideMs = 10;
 
     BEGIN_MSG_MAP(CBalloonCtrl)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnZero)
-        MESSAGE_HANDLER(WM_DESTROY, OnZero)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSEHOVER, OnZero)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnZero)
-        MESSAGE_HANDLER(WM_TIMER, OnTimer)
-        MESSAGE_HANDLER(WM_SETFONT, OnSetFont)
-        MESSAGE_HANDLER(WM_GETFONT, OnGetFont)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnZero)
+    MESSAGE_HANDLER(WM_DESTROY, OnZero)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSEHOVER, OnZero)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnZero)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_SETFONT, OnSetFont)
+    MESSAGE_HANDLER(WM_GETFONT, OnGetFont)
     END_MSG_MAP()
 
     CBalloonCtrl() = default;
@@ -103,11 +104,11 @@ private:
 class CEditBalloonCtrl : public CBalloonCtrl {
 public:
     BEGIN_MSG_MAP(CEditBalloonCtrl)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_BALLOON_EDIT_KEY, OnEditKey)
-        CHAIN_MSG_MAP(CBalloonCtrl)
-        CHAIN_MSG_MAP_MEMBER(m_edit)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_BALLOON_EDIT_KEY, OnEditKey)
+    CHAIN_MSG_MAP(CBalloonCtrl)
+    CHAIN_MSG_MAP_MEMBER(m_edit)
     END_MSG_MAP()
 
     ~CEditBalloonCtrl() override;

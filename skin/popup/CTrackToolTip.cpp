@@ -21,8 +21,9 @@ bool CTrackToolTip::Create(HWND owner, LPCWSTR text, int maxWidth, bool balloon,
     m_owner = owner;
     m_text = text ? text : u"";
     m_flags = TTF_ABSOLUTE | (centred ? TTF_CENTERTIP : 0);
-    m_tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | (balloon ? TTS_BALLOON : TTS_ALWAYSTIP),
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    m_tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+        WS_POPUP | (balloon ? TTS_BALLOON : TTS_ALWAYSTIP), CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+        owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!m_tip)
         return false;
     TOOLINFOW tool {};
@@ -41,8 +42,8 @@ bool CTrackToolTip::Create(HWND owner, LPCWSTR text, int maxWidth, bool balloon,
     return IsValid();
 }
 
-bool CTrackToolTip::Create(HWND owner, LPCWSTR text, const int* maxWidth, const int* balloon, const int* centred,
-    const int* shortDelays)
+bool CTrackToolTip::Create(
+    HWND owner, LPCWSTR text, const int* maxWidth, const int* balloon, const int* centred, const int* shortDelays)
 {
     auto value = [](const int* p) { return p ? *p : 0; };
     return Create(owner, text, value(maxWidth), value(balloon) != 0, value(centred) != 0, value(shortDelays) != 0);

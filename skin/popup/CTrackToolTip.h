@@ -16,8 +16,8 @@ public:
     // Replaces an earlier tooltip window. The text is copied. True when the window exists.
     bool Create(HWND owner, LPCWSTR text, int maxWidth, bool balloon, bool centred, bool shortDelays);
     // The viewer's form: the four options read through pointers (null counts as 0).
-    bool Create(HWND owner, LPCWSTR text, const int* maxWidth, const int* balloon, const int* centred,
-        const int* shortDelays);
+    bool Create(
+        HWND owner, LPCWSTR text, const int* maxWidth, const int* balloon, const int* centred, const int* shortDelays);
 
     void Activate(bool active);
     void TrackActivate(const int* active) { Activate(active && *active); }

@@ -33,7 +33,8 @@ int Height(const ATL::CImage* image)
 CWndShadow::~CWndShadow()
 {
     // Gone before its owner: hand the owner its procedure back.
-    if (m_owner && IsWindow(m_owner) && GetWindowLongPtrW(m_owner, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ShadowProc))
+    if (m_owner && IsWindow(m_owner)
+        && GetWindowLongPtrW(m_owner, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ShadowProc))
         SetWindowLongPtrW(m_owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_previous));
     if (m_owner)
         Shadows().erase(m_owner);
@@ -75,8 +76,8 @@ void CWndShadow::Create(HWND owner, const ShadowImages& images)
 {
     m_owner = owner;
     Shadows()[owner] = this;
-    m_shadow = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kClassName, nullptr, WS_POPUPWINDOW, CW_USEDEFAULT, 0, 0,
-        0, owner, nullptr, g_instance, nullptr);
+    m_shadow = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kClassName, nullptr, WS_POPUPWINDOW, CW_USEDEFAULT, 0,
+        0, 0, owner, nullptr, g_instance, nullptr);
     m_created = m_shadow != nullptr;
     m_status = kEnabled;
     m_images = images;
@@ -109,7 +110,8 @@ void CWndShadow::Rebuild(HWND owner)
     RECT wr {};
     GetWindowRect(owner, &wr);
     const int w = wr.right - wr.left, h = wr.bottom - wr.top;
-    const int lw = Width(m_images.left), rw = Width(m_images.right), th = Height(m_images.top), bh = Height(m_images.bottom);
+    const int lw = Width(m_images.left), rw = Width(m_images.right), th = Height(m_images.top),
+              bh = Height(m_images.bottom);
     int ex = 0, ey = 0;
     if (m_images.topLeft) {
         ex = int(m_images.topLeft->GetWidth()) - lw;
@@ -144,7 +146,8 @@ void CWndShadow::Rebuild(HWND owner)
         if (m_images.bottomLeft)
             corner(m_images.bottomLeft, 0, H - int(m_images.bottomLeft->GetHeight()));
         if (m_images.bottomRight)
-            corner(m_images.bottomRight, W - int(m_images.bottomRight->GetWidth()), H - int(m_images.bottomRight->GetHeight()));
+            corner(m_images.bottomRight, W - int(m_images.bottomRight->GetWidth()),
+                H - int(m_images.bottomRight->GetHeight()));
     }
     m_leftOffset = lw;
     m_topOffset = th;
@@ -174,7 +177,8 @@ void CWndShadow::OnWindowPosChanged(HWND owner, const WINDOWPOS* pos)
     if (!(pos->flags & SWP_NOMOVE) && (m_status & kShown)) {
         RECT wr {};
         GetWindowRect(owner, &wr);
-        SetWindowPos(m_shadow, nullptr, wr.left - m_leftOffset, wr.top - m_topOffset, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+        SetWindowPos(m_shadow, nullptr, wr.left - m_leftOffset, wr.top - m_topOffset, 0, 0,
+            SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
     }
     if (!(m_status & kEnabled))
         return;
@@ -229,9 +233,7 @@ LRESULT CWndShadow::ShadowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
             self->m_status &= ~kShown;
         }
         break;
-    case WM_WINDOWPOSCHANGED:
-        self->OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam));
-        break;
+    case WM_WINDOWPOSCHANGED: self->OnWindowPosChanged(hwnd, reinterpret_cast<const WINDOWPOS*>(lParam)); break;
     case WM_NCDESTROY: {
         // The owner goes: give it its procedure back and forget it.
         SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
@@ -243,11 +245,8 @@ LRESULT CWndShadow::ShadowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         if (self->m_status & kShown)
             self->Rebuild(hwnd);
         break;
-    case WM_DWMCOMPOSITIONCHANGED:
-        self->Update(hwnd);
-        break;
-    default:
-        break;
+    case WM_DWMCOMPOSITIONCHANGED: self->Update(hwnd); break;
+    default: break;
     }
     return CallWindowProcW(previous, hwnd, msg, wParam, lParam);
 }

@@ -151,7 +151,8 @@ void CSkinScrollBar::DrawThumb(HDC dc, const RECT& r) const
     if (!dc)
         return;
     const bool vertical = IsVertical();
-    auto along = [&](const CGDIPImage* image) { return image ? (vertical ? image->GetHeight() : image->GetWidth()) : 0; };
+    auto along
+        = [&](const CGDIPImage* image) { return image ? (vertical ? image->GetHeight() : image->GetWidth()) : 0; };
     if (m_nearCap.HasImages()) {
         if (CGDIPImage* middle = m_middle[m_thumbState]) {
             RECT m = r;
@@ -255,7 +256,8 @@ void CSkinScrollBar::EndDrag()
 {
     m_dragging = false;
     HWND parent = ::GetParent(m_hWnd);
-    ::PostMessageW(parent, TrackMessage(), static_cast<WPARAM>(m_state.trackPosition), reinterpret_cast<LPARAM>(m_hWnd));
+    ::PostMessageW(
+        parent, TrackMessage(), static_cast<WPARAM>(m_state.trackPosition), reinterpret_cast<LPARAM>(m_hWnd));
     ::PostMessageW(parent, ScrollMessage(), SB_ENDSCROLL, reinterpret_cast<LPARAM>(m_hWnd));
     m_state.trackPosition = -1;
 }
@@ -312,7 +314,8 @@ LRESULT CSkinScrollBar::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
     if (!IsVertical())
         return 0;
     const short delta = static_cast<short>(HIWORD(wParam));
-    ::PostMessageW(::GetParent(m_hWnd), WM_VSCROLL, delta > 0 ? SB_PAGEUP : SB_PAGEDOWN, reinterpret_cast<LPARAM>(m_hWnd));
+    ::PostMessageW(
+        ::GetParent(m_hWnd), WM_VSCROLL, delta > 0 ? SB_PAGEUP : SB_PAGEDOWN, reinterpret_cast<LPARAM>(m_hWnd));
     m_heldPart = kPartNone;
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;

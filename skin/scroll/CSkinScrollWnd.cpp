@@ -38,9 +38,11 @@ bool CSkinScrollWnd::SetImages(const SkinScrollImages& images)
     m_vertical.SetBkColor(images.background);
     m_horizontal.SetBkColor(images.background);
     if (i[S::VUp])
-        m_vertical.SetImages(i[S::VUp], i[S::VDown], i[S::VTrack], i[S::VThumbTop], i[S::VThumbMiddle], i[S::VThumbBottom], i[S::VGrip]);
+        m_vertical.SetImages(
+            i[S::VUp], i[S::VDown], i[S::VTrack], i[S::VThumbTop], i[S::VThumbMiddle], i[S::VThumbBottom], i[S::VGrip]);
     if (i[S::HLeft])
-        m_horizontal.SetImages(i[S::HLeft], i[S::HRight], i[S::HTrack], i[S::HThumbLeft], i[S::HThumbMiddle], i[S::HThumbRight], i[S::HGrip]);
+        m_horizontal.SetImages(i[S::HLeft], i[S::HRight], i[S::HTrack], i[S::HThumbLeft], i[S::HThumbMiddle],
+            i[S::HThumbRight], i[S::HGrip]);
     if (i[S::HThumbMiddle])
         m_horizontal.SetThickness(i[S::HThumbMiddle]->GetHeight() / 4);
     return true;
@@ -156,7 +158,8 @@ void CSkinScrollWnd::CopyScrollInfo(int bar, CSkinScrollBar& skin, bool onlyWhen
     if (onlyWhenChanged) {
         SCROLLINFO ours { sizeof ours, SIF_ALL, 0, 0, 0, 0, 0 };
         ::GetScrollInfo(skin.m_hWnd, SB_CTL, &ours);
-        if (ours.nMin == theirs.nMin && ours.nMax == theirs.nMax && ours.nPage == theirs.nPage && ours.nPos == theirs.nPos)
+        if (ours.nMin == theirs.nMin && ours.nMax == theirs.nMax && ours.nPage == theirs.nPage
+            && ours.nPos == theirs.nPos)
             return;
         ::SetScrollInfo(skin.m_hWnd, SB_CTL, &theirs, TRUE);
         return;
@@ -188,15 +191,18 @@ void CSkinScrollWnd::CalcSize(HWND hwnd, NCCALCSIZE_PARAMS* params)
     if (hscroll)
         r.bottom += cx - t;
     RECT vertical = left ? RECT { r.left - t, 0, r.left, r.bottom } : RECT { r.right, 0, r.right + t, r.bottom };
-    RECT horizontal = left ? RECT { r.left, r.bottom, r.right, r.bottom + t } : RECT { 0, r.bottom, r.right, r.bottom + t };
+    RECT horizontal
+        = left ? RECT { r.left, r.bottom, r.right, r.bottom + t } : RECT { 0, r.bottom, r.right, r.bottom + t };
     m_corner = vscroll && hscroll ? (left ? 1 : 2) : 0;
     constexpr UINT kPlace = SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_SHOWWINDOW;
     if (vscroll)
-        ::SetWindowPos(m_vertical.m_hWnd, nullptr, vertical.left, vertical.top, t, vertical.bottom - vertical.top, kPlace);
+        ::SetWindowPos(
+            m_vertical.m_hWnd, nullptr, vertical.left, vertical.top, t, vertical.bottom - vertical.top, kPlace);
     else
         ::ShowWindow(m_vertical.m_hWnd, SW_HIDE);
     if (hscroll)
-        ::SetWindowPos(m_horizontal.m_hWnd, nullptr, horizontal.left, horizontal.top, horizontal.right - horizontal.left, t, kPlace);
+        ::SetWindowPos(m_horizontal.m_hWnd, nullptr, horizontal.left, horizontal.top,
+            horizontal.right - horizontal.left, t, kPlace);
     else
         ::ShowWindow(m_horizontal.m_hWnd, SW_HIDE);
     Relayout(left);

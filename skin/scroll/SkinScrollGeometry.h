@@ -25,7 +25,10 @@ struct SkinThumb {
 
 class SkinScrollGeometry {
 public:
-    explicit SkinScrollGeometry(const SkinScrollState& s) : m_s(s) { }
+    explicit SkinScrollGeometry(const SkinScrollState& s)
+        : m_s(s)
+    {
+    }
 
     int Track() const;
     // max - min + 1, or 0 for an empty range (a maximum below the minimum).

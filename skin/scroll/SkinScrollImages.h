@@ -9,8 +9,20 @@
 struct SkinScrollImages {
     static constexpr int kSlots = 14;
     enum Slot {
-        VUp, VDown, VTrack, VThumbTop, VThumbMiddle, VThumbBottom, VGrip,
-        HLeft, HRight, HTrack, HThumbLeft, HThumbMiddle, HThumbRight, HGrip,
+        VUp,
+        VDown,
+        VTrack,
+        VThumbTop,
+        VThumbMiddle,
+        VThumbBottom,
+        VGrip,
+        HLeft,
+        HRight,
+        HTrack,
+        HThumbLeft,
+        HThumbMiddle,
+        HThumbRight,
+        HGrip,
     };
 
     SkinScrollImages() = default;

@@ -135,7 +135,8 @@ LRESULT CSkinSlider::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
     if (m_offset > 0)
         draw(m_filledMiddle, t.left + m_filledLeft.GetWidth(), t.top, m_offset, th);
     if (m_offset > t.right - m_filledRight.GetWidth())
-        draw(m_filledRight, t.right - m_filledRight.GetWidth(), t.top, m_filledRight.GetWidth(), m_filledRight.GetHeight());
+        draw(m_filledRight, t.right - m_filledRight.GetWidth(), t.top, m_filledRight.GetWidth(),
+            m_filledRight.GetHeight());
     const int c = tw / 2 - m_filledMark.GetWidth() / 2;
     if (m_offset > c)
         draw(m_filledMark, c, t.top, m_filledMark.GetWidth(), m_filledMark.GetHeight());

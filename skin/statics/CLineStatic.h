@@ -9,7 +9,7 @@ public:
     DECLARE_WND_SUPERCLASS(u"SkinLineStatic", u"STATIC")
 
     BEGIN_MSG_MAP(CLineStatic)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
     END_MSG_MAP()
 
     void SetColor(COLORREF colour) { m_colour = colour; }

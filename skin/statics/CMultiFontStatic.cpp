@@ -95,5 +95,6 @@ void CMultiFontStatic::FitWidth()
     SetBkMode(dc, TRANSPARENT);
     const int right = LayOut(dc, client);
     ::ReleaseDC(m_hWnd, dc);
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, right, client.bottom - client.top, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    ::SetWindowPos(
+        m_hWnd, nullptr, 0, 0, right, client.bottom - client.top, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW);
 }

@@ -19,9 +19,9 @@ public:
     DECLARE_WND_SUPERCLASS(u"SkinMultiFontStatic", u"STATIC")
 
     BEGIN_MSG_MAP(CMultiFontStatic)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
     END_MSG_MAP()
 
     BOOL SubclassWindow(HWND hwnd);

@@ -11,8 +11,8 @@ public:
     DECLARE_WND_SUPERCLASS(u"SkinStaticNoFlicker", u"STATIC")
 
     BEGIN_MSG_MAP(CStaticNoFlicker)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
     END_MSG_MAP()
 
     ~CStaticNoFlicker() override;

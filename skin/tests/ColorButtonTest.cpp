@@ -77,8 +77,8 @@ protected:
     void SetUp() override
     {
         SkinTest::SetUp();
-        button = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 20, 20, 60,
-            22, m_host, reinterpret_cast<HMENU>(static_cast<INT_PTR>(77)), nullptr, nullptr);
+        button = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 20, 20,
+            60, 22, m_host, reinterpret_cast<HMENU>(static_cast<INT_PTR>(77)), nullptr, nullptr);
         colour.SubclassButton(button);
         colour.SetDefaultText(u"");
         colour.SetColor(RGB(0, 0, 0));
@@ -145,8 +145,9 @@ TEST_F(ColorButtons, TrackModeFollowsTheHotCellAndEscapePutsTheColourBack)
     Keys({ VK_RIGHT, VK_RIGHT, VK_ESCAPE });
     SendMessageW(button, WM_COLORBUTTON_OPEN, 0, 0);
     EXPECT_EQ(colour.GetColor(), RGB(0, 0, 0));
-    EXPECT_EQ(Codes(), (std::vector<UINT> { CLRBN_DROPDOWN, CLRBN_SELCHANGE, CLRBN_SELCHANGE, CLRBN_SELCHANGE, CLRBN_CLOSEUP,
-                           CLRBN_SELENDCANCEL }));
+    EXPECT_EQ(Codes(),
+        (std::vector<UINT> {
+            CLRBN_DROPDOWN, CLRBN_SELCHANGE, CLRBN_SELCHANGE, CLRBN_SELCHANGE, CLRBN_CLOSEUP, CLRBN_SELENDCANCEL }));
 }
 
 TEST_F(ColorButtons, ClickingOutsideCancelsAndTheMapForgetsDestroyedButtons)

@@ -26,7 +26,10 @@ struct Target : ISkinRenameTarget {
 // A photo of a list: only its name and count matter to the edit.
 class Photo : public CZPContentBase {
 public:
-    Photo(int32_t& id, LPCWSTR name) : CZPContentBase(id, nullptr, nullptr, name) { }
+    Photo(int32_t& id, LPCWSTR name)
+        : CZPContentBase(id, nullptr, nullptr, name)
+    {
+    }
     IZPFileOperator* GetFileOperator() override { return nullptr; }
     std::u16string GetParentPath() override { return u"/photos"; }
     BOOL RefreshFileInfo(int32_t&) override { return TRUE; }
@@ -44,7 +47,8 @@ protected:
         SetSkinClickStatisticSink([](int kind, int entry) { g_statistics.push_back({ kind, entry }); });
         edit.Create(m_host, nullptr, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | ES_AUTOHSCROLL | ES_CENTER, 0, 1);
         edit.SetRenameTarget(&target);
-        other = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 0, 200, 50, 20, m_host, nullptr, nullptr, nullptr);
+        other = CreateWindowExW(
+            0, u"EDIT", u"", WS_CHILD | WS_VISIBLE, 0, 200, 50, 20, m_host, nullptr, nullptr, nullptr);
     }
     void TearDown() override
     {
@@ -92,10 +96,22 @@ TEST(RenameRules, NamesThatStayOneEntryOfTheFolder)
         bool valid;
     };
     const Case cases[] = {
-        { u"holiday.jpg", true }, { u"사진 1.png", true }, { u"a.b.c", true }, { u"", false }, { u".", false },
-        { u"..", false }, { u"../up.jpg", false }, { u"a/b.jpg", false }, { u"a\\b.jpg", false }, { u"a:b", false },
-        { u"what?.jpg", false }, { u"x\tY.jpg", false }, { std::u16string(u"nul\0l", 5), false }, { u"trail.", false },
-        { u"trail ", false }, { u"..hidden", true },
+        { u"holiday.jpg", true },
+        { u"사진 1.png", true },
+        { u"a.b.c", true },
+        { u"", false },
+        { u".", false },
+        { u"..", false },
+        { u"../up.jpg", false },
+        { u"a/b.jpg", false },
+        { u"a\\b.jpg", false },
+        { u"a:b", false },
+        { u"what?.jpg", false },
+        { u"x\tY.jpg", false },
+        { std::u16string(u"nul\0l", 5), false },
+        { u"trail.", false },
+        { u"trail ", false },
+        { u"..hidden", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));

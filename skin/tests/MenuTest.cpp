@@ -46,7 +46,8 @@ protected:
         wc.lpfnWndProc = OwnerProc;
         wc.lpszClassName = u"SkinMenuOwner";
         RegisterClassExW(&wc);
-        owner = CreateWindowExW(0, u"SkinMenuOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        owner = CreateWindowExW(
+            0, u"SkinMenuOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(CSkinMenu_InstallHook());
         EXPECT_FALSE(CSkinMenu_InstallHook()); // once
         CSkinMenu_AttachWindow(owner);
@@ -116,8 +117,8 @@ TEST_F(Menus, MeasureRulesByPosition)
         int position;
         UINT width, height;
     };
-    for (const Case& c : { Case { 0, UINT(20 + widest.cx), base + 4 }, Case { 1, 0, 11 }, Case { 2, UINT(20 + widest.cx), base },
-             Case { 4, UINT(20 + widest.cx), base + 3 } }) {
+    for (const Case& c : { Case { 0, UINT(20 + widest.cx), base + 4 }, Case { 1, 0, 11 },
+             Case { 2, UINT(20 + widest.cx), base }, Case { 4, UINT(20 + widest.cx), base + 3 } }) {
         SCOPED_TRACE(c.position);
         const MEASUREITEMSTRUCT m = Measure(c.position);
         EXPECT_EQ(m.itemWidth, c.width);

@@ -114,8 +114,7 @@ struct Page : ISkinTabPage {
     }
 };
 
-struct Line : CSkinComboItem {
-};
+struct Line : CSkinComboItem { };
 
 } // namespace
 

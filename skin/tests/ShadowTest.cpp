@@ -20,7 +20,8 @@ std::unique_ptr<CImage> Edge(int width, int height, bool vertical, bool innerAtE
             const int i = vertical ? y : x;
             const int fromInner = innerAtEnd ? steps - 1 - i : i;
             const uint32_t a = uint32_t(200 - fromInner * 180 / std::max(1, steps - 1));
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(image->GetBits()) + ptrdiff_t(y) * image->GetPitch());
+            auto* row = reinterpret_cast<uint32_t*>(
+                static_cast<uint8_t*>(image->GetBits()) + ptrdiff_t(y) * image->GetPitch());
             row[x] = a << 24; // black, premultiplied
         }
     return image;
@@ -43,8 +44,8 @@ TEST_F(SkinTest, ShadowAlphaFallsOffAwayFromTheOwnerAndFollowsIt)
     images.right = right.get();
     images.top = top.get();
     images.bottom = bottom.get();
-    HWND owner = CreateWindowExW(0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE, 300, 200, 120, 90, nullptr, nullptr,
-        nullptr, nullptr);
+    HWND owner = CreateWindowExW(
+        0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE, 300, 200, 120, 90, nullptr, nullptr, nullptr, nullptr);
     CWndShadow shadow;
     shadow.Create(owner, images);
     ASSERT_TRUE(shadow.IsCreated());

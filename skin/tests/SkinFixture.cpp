@@ -13,7 +13,8 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg >= WM_USER || msg == WM_COMMAND || msg == WM_NOTIFY || msg == WM_VSCROLL || msg == WM_HSCROLL
         || msg == WM_SYSCOMMAND)
         // A notification's record lives only during the call: keep its code.
-        g_seen.push_back({ msg, wParam, msg == WM_NOTIFY ? LPARAM(reinterpret_cast<const NMHDR*>(lParam)->code) : lParam });
+        g_seen.push_back(
+            { msg, wParam, msg == WM_NOTIFY ? LPARAM(reinterpret_cast<const NMHDR*>(lParam)->code) : lParam });
     if (msg == WM_SYSCOMMAND)
         return 0;
     if (msg == WM_PAINT) {

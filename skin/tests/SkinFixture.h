@@ -44,7 +44,8 @@ protected:
 };
 
 // A strip of `frames` frames side by side (or stacked), frame i filled with colours[i % n].
-std::unique_ptr<CImage> Strip(int frameWidth, int height, int frames, std::vector<COLORREF> colours, bool stacked = false);
+std::unique_ptr<CImage> Strip(
+    int frameWidth, int height, int frames, std::vector<COLORREF> colours, bool stacked = false);
 // The four state colours the strips of these tests use: normal, hover, pressed, disabled.
 extern const std::vector<COLORREF> kStateColours;
 

@@ -59,9 +59,10 @@ TEST(SkinScrollGeometry, HitTestOnTheEdgesOfEachPart)
         int along;
         int part;
     };
-    for (const Case& c : { Case { -1, kPartNone }, Case { 0, SB_LINEUP }, Case { 12, SB_LINEUP }, Case { 13, SB_PAGEUP },
-             Case { 54, SB_PAGEUP }, Case { 55, SB_THUMBTRACK }, Case { 70, SB_THUMBTRACK }, Case { 71, SB_PAGEDOWN },
-             Case { 112, SB_PAGEDOWN }, Case { 113, SB_LINEDOWN }, Case { 125, SB_LINEDOWN } }) {
+    for (const Case& c :
+        { Case { -1, kPartNone }, Case { 0, SB_LINEUP }, Case { 12, SB_LINEUP }, Case { 13, SB_PAGEUP },
+            Case { 54, SB_PAGEUP }, Case { 55, SB_THUMBTRACK }, Case { 70, SB_THUMBTRACK }, Case { 71, SB_PAGEDOWN },
+            Case { 112, SB_PAGEDOWN }, Case { 113, SB_LINEDOWN }, Case { 125, SB_LINEDOWN } }) {
         SCOPED_TRACE(c.along);
         EXPECT_EQ(g.HitTest(c.along), c.part);
     }
@@ -80,7 +81,8 @@ TEST(SkinScrollGeometry, DragStaysWithinTheRange)
         int position;
     };
     // 84 free pixels for 90 positions.
-    for (const Case& c : { Case { 0, 145 }, Case { 28, 175 }, Case { -28, 115 }, Case { 1000, 190 }, Case { -1000, 100 } }) {
+    for (const Case& c :
+        { Case { 0, 145 }, Case { 28, 175 }, Case { -28, 115 }, Case { 1000, 190 }, Case { -1000, 100 } }) {
         SCOPED_TRACE(c.delta);
         EXPECT_EQ(g.DragPosition(145, c.delta), c.position);
     }
@@ -125,8 +127,8 @@ protected:
         wc.lpfnWndProc = ListProc;
         wc.lpszClassName = u"SkinTestList";
         RegisterClassExW(&wc);
-        list = CreateWindowExW(WS_EX_CLIENTEDGE, u"SkinTestList", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 10,
-            10, 200, 150, m_host, nullptr, nullptr, nullptr);
+        list = CreateWindowExW(WS_EX_CLIENTEDGE, u"SkinTestList", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+            10, 10, 200, 150, m_host, nullptr, nullptr, nullptr);
         for (int bar : { SB_VERT, SB_HORZ }) {
             SCROLLINFO si { sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 100000, 2000000, 100, 100000, 0 };
             SetScrollInfo(list, bar, &si, TRUE);
@@ -255,8 +257,8 @@ TEST_F(ScrollHost, LetsGoOfTheWindowWhenEitherSideGoesAway)
     SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0); // no host to reach
 
     host = std::make_unique<CSkinScrollWnd>();
-    HWND other = CreateWindowExW(0, u"SkinTestList", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 50, 50, m_host,
-        nullptr, nullptr, nullptr);
+    HWND other = CreateWindowExW(
+        0, u"SkinTestList", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 50, 50, m_host, nullptr, nullptr, nullptr);
     ASSERT_TRUE(host->Attach(other, images));
     DestroyWindow(other);
     EXPECT_EQ(host->Wrapped(), nullptr);

@@ -29,9 +29,14 @@ TEST(SliderMapping, PixelsAndValuesMapBothWays)
         ASSERT_LE(v, 100);
     }
     const Case toPixel[] = {
-        { 0, 200, 0, 100, 0 }, { 2, 200, 0, 100, 1 }, { 100, 200, 0, 100, 50 }, { 200, 200, 0, 100, 100 },
+        { 0, 200, 0, 100, 0 },
+        { 2, 200, 0, 100, 1 },
+        { 100, 200, 0, 100, 50 },
+        { 200, 200, 0, 100, 100 },
         { 200, 200, 0, 100, 150 }, // never past the track
-        { 0, 200, 5, 5, 5 }, { 0, 0, 0, 100, 50 }, { 0, 200, 9, 3, 5 },
+        { 0, 200, 5, 5, 5 },
+        { 0, 0, 0, 100, 50 },
+        { 0, 200, 9, 3, 5 },
     };
     for (const Case& c : toPixel) {
         SCOPED_TRACE(c.value);
@@ -51,7 +56,8 @@ protected:
         slider.Create(m_host, &place, nullptr, WS_CHILD | WS_VISIBLE);
         track = Strip(4, 6, 1, { RGB(220, 220, 220) });
         thumb = Strip(8, 20, 4, kStateColours);
-        slider.SetImages(track.get(), nullptr, nullptr, nullptr, nullptr, nullptr, thumb.get(), nullptr, nullptr, nullptr);
+        slider.SetImages(
+            track.get(), nullptr, nullptr, nullptr, nullptr, nullptr, thumb.get(), nullptr, nullptr, nullptr);
         slider.SetRange(0, 100);
         slider.SetListener(m_host);
         slider.SetPos(0);
@@ -237,7 +243,8 @@ TEST_F(Slider, EditBalloonPostsTypedNumbersOnly)
         const char16_t* text;
         int posted; // 0: nothing
     };
-    for (const Case& c : { Case { u"12a", 12 }, Case { u"0", 0 }, Case { u"", 0 }, Case { u"x", 0 }, Case { u"250", 250 } }) {
+    for (const Case& c :
+        { Case { u"12a", 12 }, Case { u"0", 0 }, Case { u"", 0 }, Case { u"x", 0 }, Case { u"250", 250 } }) {
         CEditBalloonCtrl balloon;
         balloon.CreateBalloon(m_host);
         balloon.SetBoxSize(40, 22);

@@ -39,10 +39,7 @@ protected:
         tree.DestroyWindow();
         SkinTest::TearDown();
     }
-    void ClickAt(int x, int y)
-    {
-        SendMessageW(tree.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    }
+    void ClickAt(int x, int y) { SendMessageW(tree.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
     std::vector<UINT> Codes() const
     {
         std::vector<UINT> codes;

@@ -65,9 +65,8 @@ const std::u16string& ButtonEx::GetImg(Look look)
 const std::u16string& ButtonEx::GetImgPart(int part, Look look)
 {
     auto& cached = m_frames[look].at(static_cast<size_t>(part - 1));
-    return LoadOnce(cached, [&] {
-        return GetAttribute(u"Img_" + std::u16string(1, char16_t(u'0' + part)) + u"_" + LookName(look));
-    });
+    return LoadOnce(cached,
+        [&] { return GetAttribute(u"Img_" + std::u16string(1, char16_t(u'0' + part)) + u"_" + LookName(look)); });
 }
 
 void ButtonEx::Changed(bool layout)
@@ -170,8 +169,10 @@ SIZE ButtonEx::MeasureDesired()
     SIZE image = m_image.GetSize();
     SIZE frame = m_frame.GetSize();
     SIZE caption = m_caption.GetSize();
-    return SIZE { std::max({ 0, GetWidth(), static_cast<int>(image.cx), static_cast<int>(frame.cx), static_cast<int>(caption.cx) }),
-        std::max({ 0, GetHeight(), static_cast<int>(image.cy), static_cast<int>(frame.cy), static_cast<int>(caption.cy) }) };
+    return SIZE { std::max({ 0, GetWidth(), static_cast<int>(image.cx), static_cast<int>(frame.cx),
+                      static_cast<int>(caption.cx) }),
+        std::max(
+            { 0, GetHeight(), static_cast<int>(image.cy), static_cast<int>(frame.cy), static_cast<int>(caption.cy) }) };
 }
 
 void ButtonEx::DrawBackground(HDC dc)

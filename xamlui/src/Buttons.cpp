@@ -16,7 +16,7 @@ namespace {
 
 constexpr DWORD kInnerStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
-template<class W>
+template <class W>
 void CreateInner(W& inner, HWND parent, DWORD style, const std::u16string& text, int width, int height)
 {
     RECT r { 0, 0, width, height };

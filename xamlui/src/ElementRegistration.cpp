@@ -13,8 +13,7 @@ namespace XamlUi {
 
 namespace {
 
-template<class T>
-UIElement* Create()
+template <class T> UIElement* Create()
 {
     return new T();
 }

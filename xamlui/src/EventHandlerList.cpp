@@ -17,7 +17,8 @@ struct EventHandlerList::State {
 
     void Erase(const Record* r)
     {
-        records.erase(std::remove_if(records.begin(), records.end(), [r](auto& p) { return p.get() == r; }), records.end());
+        records.erase(
+            std::remove_if(records.begin(), records.end(), [r](auto& p) { return p.get() == r; }), records.end());
     }
 };
 
@@ -46,7 +47,8 @@ EventHandlerList::EventHandlerList()
 
 EventHandlerList::~EventHandlerList() = default;
 
-EventHandlerList::Connection EventHandlerList::AddRecord(Handler handler, const void* receiver, std::vector<unsigned char> member)
+EventHandlerList::Connection EventHandlerList::AddRecord(
+    Handler handler, const void* receiver, std::vector<unsigned char> member)
 {
     auto record = std::make_shared<Record>();
     record->handler = std::move(handler);

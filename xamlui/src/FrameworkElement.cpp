@@ -42,8 +42,7 @@ constexpr Keyword kBooleans[] = {
     { u"False", 0 },
 };
 
-template<size_t N>
-int FromKeyword(const Keyword (&table)[N], std::u16string_view text, int fallback)
+template <size_t N> int FromKeyword(const Keyword (&table)[N], std::u16string_view text, int fallback)
 {
     for (auto& k : table)
         if (k.text == text)

@@ -252,7 +252,8 @@ double Storyboard::GetDoubleAt(const std::u16string& name, const std::u16string&
     return result;
 }
 
-RECT Storyboard::GetThicknessAt(const std::u16string& name, const std::u16string& property, uint32_t t, RECT current) const
+RECT Storyboard::GetThicknessAt(
+    const std::u16string& name, const std::u16string& property, uint32_t t, RECT current) const
 {
     for (auto& track : m_tracks) {
         if (track->targetName != name || track->targetProperty.find(property) == std::u16string::npos)
@@ -268,7 +269,8 @@ RECT Storyboard::GetThicknessAt(const std::u16string& name, const std::u16string
         RECT s1 = ParseThickness(b->value);
         double f = Fraction(t, a->keyTime, b->keyTime);
         auto side = [f](LONG x0, LONG x1) { return static_cast<LONG>(f * (x1 - x0) + x0); };
-        current = RECT { side(s0.left, s1.left), side(s0.top, s1.top), side(s0.right, s1.right), side(s0.bottom, s1.bottom) };
+        current = RECT { side(s0.left, s1.left), side(s0.top, s1.top), side(s0.right, s1.right),
+            side(s0.bottom, s1.bottom) };
     }
     return current;
 }

@@ -79,14 +79,10 @@ RECT ParseThickness(std::u16string_view text)
     for (auto& t : tokens)
         v.push_back(_wtoi(t.c_str()));
     switch (v.size()) {
-    case 4:
-        return RECT { v[0], v[1], v[2], v[3] };
-    case 2:
-        return RECT { v[0], v[1], v[0], v[1] };
-    case 1:
-        return RECT { v[0], v[0], v[0], v[0] };
-    default:
-        return RECT {};
+    case 4: return RECT { v[0], v[1], v[2], v[3] };
+    case 2: return RECT { v[0], v[1], v[0], v[1] };
+    case 1: return RECT { v[0], v[0], v[0], v[0] };
+    default: return RECT {};
     }
 }
 
@@ -97,14 +93,10 @@ uint32_t ParseKeyTime(std::u16string_view text)
     for (auto& t : tokens)
         v.push_back(static_cast<uint32_t>(_wtoi(t.c_str())));
     switch (v.size()) {
-    case 1:
-        return v[0] * 1000u;
-    case 3:
-        return ((v[0] * 60u + v[1]) * 60u + v[2]) * 1000u;
-    case 4:
-        return ((v[0] * 60u + v[1]) * 60u + v[2]) * 1000u + v[3];
-    default:
-        return 0;
+    case 1: return v[0] * 1000u;
+    case 3: return ((v[0] * 60u + v[1]) * 60u + v[2]) * 1000u;
+    case 4: return ((v[0] * 60u + v[1]) * 60u + v[2]) * 1000u + v[3];
+    default: return 0;
     }
 }
 

@@ -76,7 +76,8 @@ void XElement::AddAttribute(std::unique_ptr<XAttribute> attribute)
 
 void XElement::DeleteAttribute(XAttribute* attribute)
 {
-    auto it = std::find_if(m_attributes.begin(), m_attributes.end(), [&](const auto& a) { return a.get() == attribute; });
+    auto it
+        = std::find_if(m_attributes.begin(), m_attributes.end(), [&](const auto& a) { return a.get() == attribute; });
     if (attribute && it != m_attributes.end())
         m_attributes.erase(it);
 }
@@ -185,7 +186,8 @@ void XElement::BuildFromNode(const rapidxml::xml_node<char>* node, XElement& tar
     } else {
         size_t next = written.find(u':', colon + 1);
         target.m_prefix = written.substr(0, colon);
-        target.m_name = written.substr(colon + 1, next == std::u16string::npos ? std::u16string::npos : next - colon - 1);
+        target.m_name
+            = written.substr(colon + 1, next == std::u16string::npos ? std::u16string::npos : next - colon - 1);
     }
     auto bound = target.m_namespaces.find(target.m_prefix);
     target.m_namespace = bound == target.m_namespaces.end() ? std::u16string() : bound->second;

@@ -108,7 +108,8 @@ UIElement* FindElementByPath(UIElement* root, std::u16string_view path)
     size_t start = 0;
     while (current && start <= path.size()) {
         size_t dot = path.find(u'.', start);
-        std::u16string_view step = path.substr(start, dot == std::u16string_view::npos ? std::u16string_view::npos : dot - start);
+        std::u16string_view step
+            = path.substr(start, dot == std::u16string_view::npos ? std::u16string_view::npos : dot - start);
         start = dot == std::u16string_view::npos ? path.size() + 1 : dot + 1;
         if (step.empty())
             continue;

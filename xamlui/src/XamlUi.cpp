@@ -255,7 +255,8 @@ void UninitXamlUiEx()
 
 std::u16string BrokenPackageMessage(const std::u16string& packagePath)
 {
-    return u"프로그램 자료 파일이 없거나 손상되어 프로그램을 시작할 수 없습니다.\r\n프로그램을 다시 설치해 주세요.\r\n\r\n"
+    return u"프로그램 자료 파일이 없거나 손상되어 프로그램을 시작할 수 없습니다.\r\n프로그램을 다시 설치해 "
+           u"주세요.\r\n\r\n"
         + packagePath;
 }
 

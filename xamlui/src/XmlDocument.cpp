@@ -130,8 +130,8 @@ void SetXmlLastError(std::u16string_view message)
 uint64_t ReadWholeFile(const std::u16string& path, std::vector<uint8_t>& out)
 {
     out.clear();
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-        nullptr);
+    HANDLE file = CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return 0;
     LARGE_INTEGER size {};
@@ -208,7 +208,8 @@ int XmlDocument::LoadBuffer(const char* zeroTerminated)
     if (!zeroTerminated)
         return 0;
     size_t length = std::strlen(zeroTerminated);
-    if (length >= 2 && static_cast<uint8_t>(zeroTerminated[0]) == 0xFF && static_cast<uint8_t>(zeroTerminated[1]) == 0xFE) {
+    if (length >= 2 && static_cast<uint8_t>(zeroTerminated[0]) == 0xFF
+        && static_cast<uint8_t>(zeroTerminated[1]) == 0xFE) {
         // A UTF-16 text ends at its first zero character, not at its first zero byte.
         length = 2;
         while (zeroTerminated[length] || zeroTerminated[length + 1])
@@ -258,7 +259,8 @@ XmlNodePtr FindNodeByPath(XmlNodePtr context, std::u16string_view path, int crea
         size_t start = 0;
         for (;;) {
             size_t slash = path.find(u'/', start);
-            pieces.push_back(path.substr(start, slash == std::u16string_view::npos ? std::u16string_view::npos : slash - start));
+            pieces.push_back(
+                path.substr(start, slash == std::u16string_view::npos ? std::u16string_view::npos : slash - start));
             if (slash == std::u16string_view::npos)
                 break;
             start = slash + 1;
@@ -394,7 +396,8 @@ int XmlNavigator::Select(std::u16string& result)
         }
         if (m_collect)
             m_matches.clear();
-        bool digits = std::all_of(predicate.begin(), predicate.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+        bool digits
+            = std::all_of(predicate.begin(), predicate.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
         if (predicate == u"*") {
             if (candidates.empty())
                 return 0;

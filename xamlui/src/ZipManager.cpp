@@ -30,21 +30,21 @@ std::string EntryName(const std::u16string& key)
 {
     if (key.empty())
         return {};
-    int length = WideCharToMultiByte(kEntryNameCodePage, 0, key.c_str(), static_cast<int>(key.size()), nullptr, 0,
-        nullptr, nullptr);
+    int length = WideCharToMultiByte(
+        kEntryNameCodePage, 0, key.c_str(), static_cast<int>(key.size()), nullptr, 0, nullptr, nullptr);
     if (length <= 0)
         return {};
     std::string name(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(kEntryNameCodePage, 0, key.c_str(), static_cast<int>(key.size()), name.data(), length, nullptr,
-        nullptr);
+    WideCharToMultiByte(
+        kEntryNameCodePage, 0, key.c_str(), static_cast<int>(key.size()), name.data(), length, nullptr, nullptr);
     return name;
 }
 
 // The whole file, or false when it cannot be opened, is too large or is read short.
 bool ReadPackageFile(const std::u16string& path, std::vector<uint8_t>& out)
 {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-        nullptr);
+    HANDLE file = CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     LARGE_INTEGER size {};

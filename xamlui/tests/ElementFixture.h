@@ -80,8 +80,8 @@ protected:
             RegisterClassExW(&wc);
             registered = true;
         }
-        host = CreateWindowExW(0, u"XamlUiTestHost", u"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-            nullptr, nullptr);
+        host = CreateWindowExW(
+            0, u"XamlUiTestHost", u"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(host, nullptr);
         Pump();
     }
@@ -136,7 +136,8 @@ protected:
 };
 
 // A document whose root is a Grid of the given size and attributes, holding `body`.
-inline std::u16string Document(const std::u16string& body, const std::u16string& rootAttributes = u"Width=\"200\" Height=\"100\"")
+inline std::u16string Document(
+    const std::u16string& body, const std::u16string& rootAttributes = u"Width=\"200\" Height=\"100\"")
 {
     return u"<Grid xmlns=\"http://schemas.microsoft.com/winfx/2006/xaml/presentation\" "
            u"xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\" "
@@ -174,8 +175,7 @@ protected:
         Pump();
         return *loaders.back();
     }
-    template<class T = XamlUi::FrameworkElement>
-    T* Find(XamlUi::XamlLoader& loader, const std::u16string& path)
+    template <class T = XamlUi::FrameworkElement> T* Find(XamlUi::XamlLoader& loader, const std::u16string& path)
     {
         auto* e = dynamic_cast<T*>(loader.FindElementByPath(path));
         EXPECT_NE(e, nullptr) << std::string(path.begin(), path.end());

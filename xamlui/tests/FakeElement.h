@@ -95,8 +95,7 @@ private:
     std::u16string m_name;
 };
 
-template <const char16_t* Type>
-XamlUi::UIElement* Make()
+template <const char16_t* Type> XamlUi::UIElement* Make()
 {
     return new Element(Type);
 }

@@ -191,7 +191,8 @@ TEST_F(FrameworkStart, ProgramsAreToldWhenThePackageCannotBeUsed)
     std::u16string broken = win32::FromUtf8((tempDir() / "broken.zip").string());
     EXPECT_FALSE(InitXamlUiExOrReport(nullptr, broken, report));
     UninitXamlUiEx();
-    glimmora::test::WriteFile(tempDir() / "nolanguage.zip", ziptest::Build({ { "Xamls/other.xaml", "<Grid/>", false } }));
+    glimmora::test::WriteFile(
+        tempDir() / "nolanguage.zip", ziptest::Build({ { "Xamls/other.xaml", "<Grid/>", false } }));
     EXPECT_FALSE(InitXamlUiExOrReport(nullptr, win32::FromUtf8((tempDir() / "nolanguage.zip").string()), report));
     UninitXamlUiEx();
     ASSERT_EQ(reports.size(), 3u);

@@ -17,20 +17,25 @@ protected:
         FrameworkTest::SetUp();
         std::vector<PackageEntry> entries { { "Assets/pic.png", Png(root(), 32, 16, 0xAA3300) },
             { "Assets/other.png", Png(root(), 8, 8, 0x0033AA) },
-            { "Xamls/Inner.xaml", "<Grid xmlns=\"http://schemas.microsoft.com/winfx/2006/xaml/presentation\" "
-                                  "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\" x:Name=\"InnerRoot\" Width=\"80\" Height=\"40\" Background=\"#FF00AA00\">"
-                                  "<TextBlock x:Name=\"Caption\" Text=\"안\"/></Grid>" } };
+            { "Xamls/Inner.xaml",
+                "<Grid xmlns=\"http://schemas.microsoft.com/winfx/2006/xaml/presentation\" "
+                "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\" x:Name=\"InnerRoot\" Width=\"80\" "
+                "Height=\"40\" Background=\"#FF00AA00\">"
+                "<TextBlock x:Name=\"Caption\" Text=\"안\"/></Grid>" } };
         for (int k = 1; k <= 9; ++k)
-            entries.push_back({ "Assets/n" + std::to_string(k) + ".png", Png(root(), 4, 4, 0x111111 * static_cast<uint32_t>(k)) });
+            entries.push_back(
+                { "Assets/n" + std::to_string(k) + ".png", Png(root(), 4, 4, 0x111111 * static_cast<uint32_t>(k)) });
         OpenPackage(entries);
     }
 };
 
 TEST_F(ImageElements, ImageMeasuresItsPictureAndStretchesIt)
 {
-    auto& loader = Build(Document(u"<Image x:Name=\"Natural\" Source=\"/Assets/pic.png\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>"
-                                  u"<Image x:Name=\"Big\" Source=\"Assets/pic.png\" Width=\"64\" Height=\"64\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Top\"/>"
-                                  u"<Image x:Name=\"None\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Bottom\"/>",
+    auto& loader = Build(Document(
+        u"<Image x:Name=\"Natural\" Source=\"/Assets/pic.png\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>"
+        u"<Image x:Name=\"Big\" Source=\"Assets/pic.png\" Width=\"64\" Height=\"64\" HorizontalAlignment=\"Right\" "
+        u"VerticalAlignment=\"Top\"/>"
+        u"<Image x:Name=\"None\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Bottom\"/>",
         u"Width=\"200\" Height=\"100\" Background=\"#FF101010\""));
     auto* natural = Find<Image>(loader, u"Natural");
     EXPECT_EQ(natural->MeasureDesired().cx, 32);
@@ -59,9 +64,17 @@ TEST_F(ImageElements, ImageExNeedsAllNineParts)
         if (k < 9)
             eight += u"Image_" + n + u"=\"Assets/n" + n + u".png\" ";
     }
-    auto& loader = Build(Document(u"<ex:ImageEx x:Name=\"Full\" Width=\"40\" Height=\"30\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" " + parts + u"/>"
-                                  u"<ex:ImageEx x:Name=\"Eight\" Width=\"40\" Height=\"30\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Top\" " + eight + u"/>"
-                                  u"<ex:ImageEx x:Name=\"Narrow\" Width=\"11\" Height=\"30\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Bottom\" " + parts + u"/>",
+    auto& loader = Build(Document(u"<ex:ImageEx x:Name=\"Full\" Width=\"40\" Height=\"30\" "
+                                  u"HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" "
+            + parts
+            + u"/>"
+              u"<ex:ImageEx x:Name=\"Eight\" Width=\"40\" Height=\"30\" HorizontalAlignment=\"Right\" "
+              u"VerticalAlignment=\"Top\" "
+            + eight
+            + u"/>"
+              u"<ex:ImageEx x:Name=\"Narrow\" Width=\"11\" Height=\"30\" HorizontalAlignment=\"Left\" "
+              u"VerticalAlignment=\"Bottom\" "
+            + parts + u"/>",
         u"Width=\"200\" Height=\"100\" Background=\"#FF101010\""));
     auto* full = Find<ImageEx>(loader, u"Full");
     EXPECT_EQ(full->MeasureDesired().cx, 12);
@@ -76,10 +89,12 @@ TEST_F(ImageElements, ImageExNeedsAllNineParts)
 
 TEST_F(ImageElements, WindowAdapterHostsAWindowAtItsOwnSize)
 {
-    auto& loader = Build(Document(u"<ex:WindowAdapter x:Name=\"Adapter\" Width=\"100\" Height=\"100\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>",
+    auto& loader = Build(Document(u"<ex:WindowAdapter x:Name=\"Adapter\" Width=\"100\" Height=\"100\" "
+                                  u"HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>",
         u"Width=\"400\" Height=\"300\""));
     auto* adapter = Find<WindowAdapter>(loader, u"Adapter");
-    HWND hosted = CreateWindowExW(0, u"XamlUiTestHost", u"", WS_CHILD | WS_VISIBLE, 50, 50, 40, 30, host, nullptr, nullptr, nullptr);
+    HWND hosted = CreateWindowExW(
+        0, u"XamlUiTestHost", u"", WS_CHILD | WS_VISIBLE, 50, 50, 40, 30, host, nullptr, nullptr, nullptr);
     adapter->Attach(hosted);
     EXPECT_EQ(GetParent(hosted), adapter->GetHwnd());
     adapter->SetSize(300, 200);
@@ -97,8 +112,10 @@ TEST_F(ImageElements, WindowAdapterHostsAWindowAtItsOwnSize)
 
 TEST_F(ImageElements, LocalControlBuildsItsOwnCopyOfTheDocument)
 {
-    auto& loader = Build(Document(u"<local:Inner x:Name=\"First\" Width=\"80\" Height=\"40\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>"
-                                  u"<local:Inner x:Name=\"Second\" Width=\"80\" Height=\"40\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Top\"/>"));
+    auto& loader = Build(Document(u"<local:Inner x:Name=\"First\" Width=\"80\" Height=\"40\" "
+                                  u"HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>"
+                                  u"<local:Inner x:Name=\"Second\" Width=\"80\" Height=\"40\" "
+                                  u"HorizontalAlignment=\"Right\" VerticalAlignment=\"Top\"/>"));
     auto* first = Find<LocalControl>(loader, u"First");
     auto* inFirst = Find<TextBlock>(loader, u"First.Caption");
     auto* inSecond = Find<TextBlock>(loader, u"Second.Caption");

@@ -21,13 +21,17 @@ TEST_F(Layout, FreePlacementFollowsAlignmentAndMargins)
         RECT want; // in the 200 × 100 root
     };
     const Case cases[] = {
-        { u"Width=\"50\" Height=\"20\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Top\" Margin=\"0,0,10,0\"", { 140, 0, 190, 20 } },
-        { u"Width=\"50\" Height=\"20\" HorizontalAlignment=\"Center\" VerticalAlignment=\"Center\"", { 75, 40, 125, 60 } },
-        { u"Width=\"50\" Height=\"20\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Bottom\" Margin=\"5\"", { 5, 75, 55, 95 } },
+        { u"Width=\"50\" Height=\"20\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Top\" Margin=\"0,0,10,0\"",
+            { 140, 0, 190, 20 } },
+        { u"Width=\"50\" Height=\"20\" HorizontalAlignment=\"Center\" VerticalAlignment=\"Center\"",
+            { 75, 40, 125, 60 } },
+        { u"Width=\"50\" Height=\"20\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Bottom\" Margin=\"5\"",
+            { 5, 75, 55, 95 } },
         { u"Margin=\"10\"", { 10, 10, 190, 90 } }, // stretched both ways
         { u"Width=\"50\" Height=\"20\"", { 75, 40, 125, 60 } }, // stretch with a size centres
         { u"Width=\"50\" Height=\"20\" HorizontalAlignment=\"Center\" Margin=\"10,0,30,0\"", { 65, 40, 115, 60 } },
-        { u"Width=\"50\" Height=\"20\" HorizontalAlignment=\"right\"", { 75, 40, 125, 60 } }, // keywords are case-sensitive
+        { u"Width=\"50\" Height=\"20\" HorizontalAlignment=\"right\"",
+            { 75, 40, 125, 60 } }, // keywords are case-sensitive
         { u"Width=\"120px\" Height=\"Auto\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"", { 0, 0, 120, 0 } },
     };
     for (auto& c : cases) {
@@ -54,12 +58,14 @@ TEST_F(Layout, CommonAttributesAreReadOnceWithTheirDefaults)
     };
     const Case cases[] = {
         { u"", { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, Visible, 1, 0, AlignStretch },
-        { u"Margin=\"5\" Padding=\"5,10\" Width=\"12.5\"", { 5, 5, 5, 5 }, { 5, 10, 5, 10 }, Visible, 1, 12, AlignStretch },
-        { u"Margin=\"1, 2, 3, 4\" Padding=\"1,2,3\" Visibility=\"Collapsed\" IsEnabled=\"False\"", { 1, 2, 3, 4 }, { 0, 0, 0, 0 },
-            Collapsed, 0, 0, AlignStretch },
+        { u"Margin=\"5\" Padding=\"5,10\" Width=\"12.5\"", { 5, 5, 5, 5 }, { 5, 10, 5, 10 }, Visible, 1, 12,
+            AlignStretch },
+        { u"Margin=\"1, 2, 3, 4\" Padding=\"1,2,3\" Visibility=\"Collapsed\" IsEnabled=\"False\"", { 1, 2, 3, 4 },
+            { 0, 0, 0, 0 }, Collapsed, 0, 0, AlignStretch },
         { u"Visibility=\"collapsed\" IsEnabled=\"false\" HorizontalAlignment=\"center\" Width=\"-5\"", { 0, 0, 0, 0 },
             { 0, 0, 0, 0 }, Visible, 1, -5, AlignStretch },
-        { u"Margin=\",,7,,8\" HorizontalAlignment=\"Center\"", { 7, 8, 7, 8 }, { 0, 0, 0, 0 }, Visible, 1, 0, AlignCenter },
+        { u"Margin=\",,7,,8\" HorizontalAlignment=\"Center\"", { 7, 8, 7, 8 }, { 0, 0, 0, 0 }, Visible, 1, 0,
+            AlignCenter },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(Narrow(c.attributes));
@@ -90,12 +96,13 @@ TEST_F(Layout, StretchedChildFillsTheParentClientMinusMargins)
 
 TEST_F(Layout, StackPanelLinesUpVisibleChildren)
 {
-    auto& loader = Build(Document(u"<StackPanel x:Name=\"Stack\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\">"
-                                  u"<Grid x:Name=\"A\" Width=\"40\" Height=\"10\" Margin=\"2,3,4,5\" HorizontalAlignment=\"Left\"/>"
-                                  u"<Grid x:Name=\"Hidden\" Width=\"40\" Height=\"50\" Visibility=\"Collapsed\"/>"
-                                  u"<Grid x:Name=\"B\" Width=\"20\" Height=\"10\" HorizontalAlignment=\"Center\"/>"
-                                  u"<Grid x:Name=\"C\" Width=\"20\" Height=\"10\" Visibility=\"collapsed\" HorizontalAlignment=\"Left\"/>"
-                                  u"</StackPanel>"));
+    auto& loader = Build(Document(
+        u"<StackPanel x:Name=\"Stack\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\">"
+        u"<Grid x:Name=\"A\" Width=\"40\" Height=\"10\" Margin=\"2,3,4,5\" HorizontalAlignment=\"Left\"/>"
+        u"<Grid x:Name=\"Hidden\" Width=\"40\" Height=\"50\" Visibility=\"Collapsed\"/>"
+        u"<Grid x:Name=\"B\" Width=\"20\" Height=\"10\" HorizontalAlignment=\"Center\"/>"
+        u"<Grid x:Name=\"C\" Width=\"20\" Height=\"10\" Visibility=\"collapsed\" HorizontalAlignment=\"Left\"/>"
+        u"</StackPanel>"));
     auto* stack = Find<StackPanel>(loader, u"Stack");
     EXPECT_EQ(stack->GetOrientation(), StackPanel::Vertical);
     SIZE d = stack->MeasureDesired();
@@ -112,11 +119,12 @@ TEST_F(Layout, StackPanelLinesUpVisibleChildren)
 
 TEST_F(Layout, HorizontalStackCentresOnlyChildrenWithAFixedHeight)
 {
-    auto& loader = Build(Document(u"<StackPanel x:Name=\"Stack\" Orientation=\"Horizontal\" Height=\"60\" VerticalAlignment=\"Top\">"
-                                  u"<Grid x:Name=\"Loose\" Width=\"30\" Margin=\"0,4,0,0\"/>"
-                                  u"<Grid x:Name=\"Fixed\" Width=\"30\" Height=\"20\"/>"
-                                  u"<Grid x:Name=\"Centre\" Width=\"10\" Height=\"10\" VerticalAlignment=\"Center\" Margin=\"5,0,0,0\"/>"
-                                  u"</StackPanel>"));
+    auto& loader = Build(
+        Document(u"<StackPanel x:Name=\"Stack\" Orientation=\"Horizontal\" Height=\"60\" VerticalAlignment=\"Top\">"
+                 u"<Grid x:Name=\"Loose\" Width=\"30\" Margin=\"0,4,0,0\"/>"
+                 u"<Grid x:Name=\"Fixed\" Width=\"30\" Height=\"20\"/>"
+                 u"<Grid x:Name=\"Centre\" Width=\"10\" Height=\"10\" VerticalAlignment=\"Center\" Margin=\"5,0,0,0\"/>"
+                 u"</StackPanel>"));
     RECT loose = Placement(Find(loader, u"Loose")), fixed = Placement(Find(loader, u"Fixed")),
          centre = Placement(Find(loader, u"Centre"));
     EXPECT_EQ(loose.top, 4);
@@ -137,8 +145,10 @@ TEST_F(Layout, StretchedGridMeasuresCollapsedChildrenToo)
 
 TEST_F(Layout, LeftTopPositionIsKeptWhileCentredChildrenMove)
 {
-    auto& loader = Build(Document(u"<Grid x:Name=\"Fixed\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" Margin=\"5\"/>"
-                                  u"<Grid x:Name=\"Moving\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Center\" VerticalAlignment=\"Top\"/>"));
+    auto& loader = Build(Document(u"<Grid x:Name=\"Fixed\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Left\" "
+                                  u"VerticalAlignment=\"Top\" Margin=\"5\"/>"
+                                  u"<Grid x:Name=\"Moving\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Center\" "
+                                  u"VerticalAlignment=\"Top\"/>"));
     auto* fixed = Find(loader, u"Fixed");
     auto* moving = Find(loader, u"Moving");
     fixed->SetMargin(RECT { 30, 30, 0, 0 });
@@ -169,11 +179,14 @@ TEST_F(Layout, RequestsBeforeThePassCostOnePass)
 
 TEST_F(Layout, PanelsPaintTheirBackgroundUnderTheirChildren)
 {
-    auto& loader = Build(Document(u"<Grid x:Name=\"Blue\" Width=\"100\" Height=\"50\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" Background=\"#FF000080\">"
-                                  u"<Image x:Name=\"Plain\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>"
-                                  u"<Grid x:Name=\"Inner\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Top\"/>"
-                                  u"</Grid>"
-                                  u"<Grid x:Name=\"White\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Bottom\" Background=\"\"/>",
+    auto& loader = Build(Document(
+        u"<Grid x:Name=\"Blue\" Width=\"100\" Height=\"50\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" "
+        u"Background=\"#FF000080\">"
+        u"<Image x:Name=\"Plain\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>"
+        u"<Grid x:Name=\"Inner\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Top\"/>"
+        u"</Grid>"
+        u"<Grid x:Name=\"White\" Width=\"20\" Height=\"20\" HorizontalAlignment=\"Right\" VerticalAlignment=\"Bottom\" "
+        u"Background=\"\"/>",
         u"Width=\"200\" Height=\"100\""));
     Pump();
     EXPECT_EQ(Pixel(Find(loader, u"Plain")->GetHwnd(), 5, 5), 0x000080u); // lies on its panel's colour
@@ -182,8 +195,9 @@ TEST_F(Layout, PanelsPaintTheirBackgroundUnderTheirChildren)
     EXPECT_EQ(Pixel(Find(loader, u"Inner")->GetHwnd(), 5, 5), 0xFFFFFFu); // a Grid paints its own (empty: white)
     EXPECT_EQ(Pixel(Find(loader, u"Root")->GetHwnd(), 150, 20), 0xFFFFFFu);
 
-    auto& bare = Build(u"<Image xmlns=\"http://schemas.microsoft.com/winfx/2006/xaml/presentation\" Width=\"30\" Height=\"30\" "
-                       u"HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>");
+    auto& bare = Build(
+        u"<Image xmlns=\"http://schemas.microsoft.com/winfx/2006/xaml/presentation\" Width=\"30\" Height=\"30\" "
+        u"HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>");
     Pump();
     HWND bareRoot = static_cast<FrameworkElement*>(bare.GetRoot())->GetHwnd();
     EXPECT_EQ(Pixel(bareRoot, 10, 10), 0xFF00FFu); // a root without a background of its own

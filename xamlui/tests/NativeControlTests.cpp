@@ -15,7 +15,8 @@ using NativeControls = FrameworkTest;
 std::u16string At(int top)
 {
     std::string t = std::to_string(top);
-    return u" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" Margin=\"10," + std::u16string(t.begin(), t.end()) + u",0,0\" ";
+    return u" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" Margin=\"10," + std::u16string(t.begin(), t.end())
+        + u",0,0\" ";
 }
 
 TEST_F(NativeControls, TextBlockAttributes)
@@ -47,8 +48,10 @@ TEST_F(NativeControls, TextBlockAttributes)
 
 TEST_F(NativeControls, TextBlockRelayoutsOnlyWithoutAFixedSize)
 {
-    auto& loader = Build(Document(u"<TextBlock x:Name=\"Loose\" Text=\"a\"" + At(10) + u"/>"
-                                  u"<TextBlock x:Name=\"Fixed\" Text=\"a\" Width=\"50\" Height=\"20\"" + At(40) + u"/>"));
+    auto& loader = Build(Document(u"<TextBlock x:Name=\"Loose\" Text=\"a\"" + At(10)
+        + u"/>"
+          u"<TextBlock x:Name=\"Fixed\" Text=\"a\" Width=\"50\" Height=\"20\""
+        + At(40) + u"/>"));
     auto* root = Find(loader, u"Root");
     int passes = 0;
     root->LayoutUpdated.Add([&](FrameworkElement* s, EventArgs*) { passes += s == root; });
@@ -66,7 +69,9 @@ TEST_F(NativeControls, TextBlockRelayoutsOnlyWithoutAFixedSize)
 
 TEST_F(NativeControls, TextBoxFramesItsEditAndReadsTheWholeText)
 {
-    auto& loader = Build(Document(u"<TextBox x:Name=\"Box\" Width=\"100\" Height=\"24\" Text=\"one\\\\ntwo\" BorderBrush=\"#FF00FF00\"" + At(10) + u"/>"));
+    auto& loader = Build(
+        Document(u"<TextBox x:Name=\"Box\" Width=\"100\" Height=\"24\" Text=\"one\\\\ntwo\" BorderBrush=\"#FF00FF00\""
+            + At(10) + u"/>"));
     auto* box = Find<TextBox>(loader, u"Box");
     HWND edit = box->GetEditHwnd();
     ASSERT_NE(edit, nullptr);
@@ -114,7 +119,8 @@ TEST_F(NativeControls, EscapeNeverReachesTheEdit)
 
 TEST_F(NativeControls, ThreeStateCheckBoxCycles)
 {
-    auto& loader = Build(Document(u"<CheckBox x:Name=\"Box\" IsThreeState=\"True\" Width=\"20\" Height=\"20\"" + At(10) + u"/>"));
+    auto& loader = Build(
+        Document(u"<CheckBox x:Name=\"Box\" IsThreeState=\"True\" Width=\"20\" Height=\"20\"" + At(10) + u"/>"));
     auto* box = Find<CheckBox>(loader, u"Box");
     int clicks = 0;
     box->Click.Add([&](FrameworkElement*, EventArgs*) { ++clicks; });
@@ -150,13 +156,16 @@ TEST_F(NativeControls, RadioGroupChecksOneAndForgetsDestroyedOrRenamedButtons)
     std::u16string body;
     for (int i = 0; i < 3; ++i) {
         std::u16string name(1, char16_t(u'A' + i));
-        body += u"<RadioButton x:Name=\"" + name + u"\" GroupName=\"grp\" Width=\"20\" Height=\"20\"" + At(10 + 30 * i) + u"/>";
+        body += u"<RadioButton x:Name=\"" + name + u"\" GroupName=\"grp\" Width=\"20\" Height=\"20\"" + At(10 + 30 * i)
+            + u"/>";
     }
     auto& loader = Build(Document(body));
-    auto *a = Find<RadioButton>(loader, u"A"), *b = Find<RadioButton>(loader, u"B"), *c = Find<RadioButton>(loader, u"C");
+    auto *a = Find<RadioButton>(loader, u"A"), *b = Find<RadioButton>(loader, u"B"),
+         *c = Find<RadioButton>(loader, u"C");
     std::vector<std::string> checked;
     for (auto* r : { a, b, c })
-        r->Checked.Add([&, r](FrameworkElement*, EventArgs*) { checked.push_back(std::string(1, char(r->GetName()[0]))); });
+        r->Checked.Add(
+            [&, r](FrameworkElement*, EventArgs*) { checked.push_back(std::string(1, char(r->GetName()[0]))); });
     a->SetIsChecked(1);
     checked.clear();
     ClickAt(b->GetButtonHwnd(), 5, 5);
@@ -180,11 +189,13 @@ TEST_F(NativeControls, RadioGroupChecksOneAndForgetsDestroyedOrRenamedButtons)
 
 TEST_F(NativeControls, ComboBoxItemsSelectionAndRemoval)
 {
-    auto& loader = Build(Document(u"<StackPanel Background=\"#FF0000FF\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\">"
-                                  u"<ComboBox x:Name=\"Combo\" Width=\"120\" Height=\"24\">"
-                                  u"<sys:String>A</sys:String><sys:String>B</sys:String><sys:String>A</sys:String><String>X</String>"
-                                  u"</ComboBox></StackPanel>"
-                                  u"<ComboBox x:Name=\"Edit\" AllowDrop=\"True\" SelectedIndex=\"1\"" + At(60) + u"/>"));
+    auto& loader = Build(
+        Document(u"<StackPanel Background=\"#FF0000FF\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\">"
+                 u"<ComboBox x:Name=\"Combo\" Width=\"120\" Height=\"24\">"
+                 u"<sys:String>A</sys:String><sys:String>B</sys:String><sys:String>A</sys:String><String>X</String>"
+                 u"</ComboBox></StackPanel>"
+                 u"<ComboBox x:Name=\"Edit\" AllowDrop=\"True\" SelectedIndex=\"1\""
+            + At(60) + u"/>"));
     auto* combo = Find<ComboBox>(loader, u"Combo");
     int changes = 0;
     combo->SelectionChanged.Add([&](FrameworkElement*, EventArgs*) { ++changes; });
@@ -205,7 +216,8 @@ TEST_F(NativeControls, ComboBoxItemsSelectionAndRemoval)
     auto* editable = Find<ComboBox>(loader, u"Edit");
     EXPECT_EQ(editable->GetBackground(), u"");
     EXPECT_EQ(editable->GetSelectedText(), u"");
-    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(editable->GetComboHwnd(), GWL_STYLE)) & 3, static_cast<DWORD>(CBS_DROPDOWN));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(editable->GetComboHwnd(), GWL_STYLE)) & 3,
+        static_cast<DWORD>(CBS_DROPDOWN));
 }
 
 } // namespace

@@ -40,8 +40,7 @@ protected:
         return e;
     }
     // Pixels of the window's client area that pass the test.
-    template<class F>
-    int Count(HWND hwnd, F test)
+    template <class F> int Count(HWND hwnd, F test)
     {
         RECT r {};
         GetClientRect(hwnd, &r);

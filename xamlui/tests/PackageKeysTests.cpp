@@ -81,7 +81,8 @@ TEST_F(BuiltPackage, EveryListedKeyIsThereAndDecodes)
             EXPECT_EQ(static_cast<int>(image->GetWidth()), bitmap->GetWidth());
             // A state strip splits into four equal frames.
             std::string name = row.key.substr(row.key.rfind('/') + 1);
-            bool strip = Has(row, "frames=4") || (row.options.empty() && (name.rfind("btn", 0) == 0 || name.rfind("bnt", 0) == 0));
+            bool strip = Has(row, "frames=4")
+                || (row.options.empty() && (name.rfind("btn", 0) == 0 || name.rfind("bnt", 0) == 0));
             if (strip) {
                 EXPECT_EQ(image->GetWidth() % 4, 0u);
             }

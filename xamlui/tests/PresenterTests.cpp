@@ -71,10 +71,9 @@ TEST_F(Presenters, NinePartFrameKeepsItsCornersAndStretchesTheRest)
     };
     const Probe probes[] = {
         { 10, 5, kCornerLeft }, { 12, 12, kCornerLeft }, { 13, 5, kCorner }, { 17, 12, kCorner }, // corner unscaled
-        { 18, 5, kTop }, { 41, 12, kTop }, { 42, 5, kTopRight }, { 49, 12, kTopRight },
-        { 10, 13, kLeft }, { 17, 26, kLeft }, { 30, 20, kCentre }, { 49, 20, kRight },
-        { 10, 27, kBottomLeft }, { 30, 34, kBottom }, { 49, 34, kBottomRight },
-        { 9, 5, 0xFFFFFF }, { 50, 20, 0xFFFFFF }, { 30, 35, 0xFFFFFF }, // nothing outside
+        { 18, 5, kTop }, { 41, 12, kTop }, { 42, 5, kTopRight }, { 49, 12, kTopRight }, { 10, 13, kLeft },
+        { 17, 26, kLeft }, { 30, 20, kCentre }, { 49, 20, kRight }, { 10, 27, kBottomLeft }, { 30, 34, kBottom },
+        { 49, 34, kBottomRight }, { 9, 5, 0xFFFFFF }, { 50, 20, 0xFFFFFF }, { 30, 35, 0xFFFFFF }, // nothing outside
     };
     for (auto& pr : probes) {
         SCOPED_TRACE(std::to_string(pr.x) + "," + std::to_string(pr.y));

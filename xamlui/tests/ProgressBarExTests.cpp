@@ -31,8 +31,10 @@ protected:
             images += u"Image_" + n + u"_Bg=\"bg" + n + u".png\" Image_" + n + u"_Fg=\"fg" + n + u".png\" ";
         }
         std::string t = std::to_string(top);
-        auto& loader = Build(Document(u"<ex:ProgressBarEx x:Name=\"" + name + u"\" Width=\"200\" Height=\"12\" HorizontalAlignment=\"Left\" "
-                                      u"VerticalAlignment=\"Top\" Margin=\"0," + std::u16string(t.begin(), t.end()) + u",0,0\" " + images + extra + u"/>",
+        auto& loader = Build(Document(u"<ex:ProgressBarEx x:Name=\"" + name
+                + u"\" Width=\"200\" Height=\"12\" HorizontalAlignment=\"Left\" "
+                  u"VerticalAlignment=\"Top\" Margin=\"0,"
+                + std::u16string(t.begin(), t.end()) + u",0,0\" " + images + extra + u"/>",
             u"Width=\"400\" Height=\"300\""));
         return Find<ProgressBarEx>(loader, name);
     }
@@ -50,11 +52,8 @@ TEST_F(ProgressBars, FillCoversValuesShareWithoutClamping)
         LONG right;
     };
     const Case cases[] = {
-        { u"Value=\"50\"", 100 },
-        { u"Value=\"150\"", 300 },
-        { u"Value=\"-10\"", -20 },
-        { u"Value=\"5\" Minimum=\"0\" Maximum=\"0\"", 0 },
-        { u"Value=\"30\" Minimum=\"20\" Maximum=\"30\"", 200 },
+        { u"Value=\"50\"", 100 }, { u"Value=\"150\"", 300 }, { u"Value=\"-10\"", -20 },
+        { u"Value=\"5\" Minimum=\"0\" Maximum=\"0\"", 0 }, { u"Value=\"30\" Minimum=\"20\" Maximum=\"30\"", 200 },
         { u"Value=\"50\" Maximum=\"abc\"", 0 }, // a text without a number is 0, not 100
     };
     for (auto& c : cases) {

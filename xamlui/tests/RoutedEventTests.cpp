@@ -12,9 +12,12 @@ protected:
     void SetUp() override
     {
         FrameworkTest::SetUp();
-        loader = &Build(Document(u"<Grid x:Name=\"Panel\" Width=\"150\" Height=\"80\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\">"
-                                 u"<Image x:Name=\"Pic\" Width=\"40\" Height=\"40\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" Margin=\"10\"/>"
-                                 u"<Image x:Name=\"Off\" IsEnabled=\"False\" Width=\"40\" Height=\"40\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" Margin=\"60,10,0,0\"/>"
+        loader = &Build(Document(u"<Grid x:Name=\"Panel\" Width=\"150\" Height=\"80\" HorizontalAlignment=\"Left\" "
+                                 u"VerticalAlignment=\"Top\">"
+                                 u"<Image x:Name=\"Pic\" Width=\"40\" Height=\"40\" HorizontalAlignment=\"Left\" "
+                                 u"VerticalAlignment=\"Top\" Margin=\"10\"/>"
+                                 u"<Image x:Name=\"Off\" IsEnabled=\"False\" Width=\"40\" Height=\"40\" "
+                                 u"HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" Margin=\"60,10,0,0\"/>"
                                  u"</Grid>"));
         root = Find(*loader, u"Root");
         panel = Find(*loader, u"Panel");
@@ -25,7 +28,8 @@ protected:
     void Record(FrameworkElement* on, EventHandlerList FrameworkElement::*event, const std::string& what)
     {
         (on->*event).Add([this, on, what](FrameworkElement* sender, EventArgs* args) {
-            log.push_back(Name(on) + ":" + what + ":" + Name(sender) + (args ? ":" + std::string(args->GetText().begin(), args->GetText().end()) : ""));
+            log.push_back(Name(on) + ":" + what + ":" + Name(sender)
+                + (args ? ":" + std::string(args->GetText().begin(), args->GetText().end()) : ""));
         });
     }
     static std::string Name(FrameworkElement* e)

@@ -25,8 +25,10 @@ protected:
     }
     std::u16string Toggle(const std::u16string& tag, const std::u16string& name, const std::u16string& extra, int top)
     {
-        return u"<ex:" + tag + u" x:Name=\"" + name + u"\" Width=\"16\" Height=\"16\" HorizontalAlignment=\"Left\" "
-            u"VerticalAlignment=\"Top\" Margin=\"10," + std::u16string(1, char16_t(u'0' + top / 10)) + u"0,0,0\" " + kImages + extra + u"/>";
+        return u"<ex:" + tag + u" x:Name=\"" + name
+            + u"\" Width=\"16\" Height=\"16\" HorizontalAlignment=\"Left\" "
+              u"VerticalAlignment=\"Top\" Margin=\"10,"
+            + std::u16string(1, char16_t(u'0' + top / 10)) + u"0,0,0\" " + kImages + extra + u"/>";
     }
     // Events of the control, in order: "<name>:Checked", "<name>:Click".
     void Watch(SkinToggleEx* t)
@@ -106,8 +108,10 @@ TEST_F(SkinToggles, DisablingWhilePressedEndsThePress)
 TEST_F(SkinToggles, RadioGroupKeepsOneChecked)
 {
     auto& loader = Build(Document(Toggle(u"RadioButtonEx", u"A", u"GroupName=\"g1\" IsChecked=\"True\"", 10)
-        + Toggle(u"RadioButtonEx", u"B", u"GroupName=\"g1\"", 30) + Toggle(u"RadioButtonEx", u"Other", u"GroupName=\"G1\" IsChecked=\"True\"", 50)));
-    auto *a = Find<RadioButtonEx>(loader, u"A"), *b = Find<RadioButtonEx>(loader, u"B"), *other = Find<RadioButtonEx>(loader, u"Other");
+        + Toggle(u"RadioButtonEx", u"B", u"GroupName=\"g1\"", 30)
+        + Toggle(u"RadioButtonEx", u"Other", u"GroupName=\"G1\" IsChecked=\"True\"", 50)));
+    auto *a = Find<RadioButtonEx>(loader, u"A"), *b = Find<RadioButtonEx>(loader, u"B"),
+         *other = Find<RadioButtonEx>(loader, u"Other");
     Watch(a);
     Watch(b);
     ClickAt(b->GetHwnd(), 4, 4);
@@ -139,9 +143,11 @@ TEST_F(SkinToggles, GroupsOfTwoDocumentsAreOne)
 
 TEST_F(SkinToggles, GroupsNeverHoldDestroyedOrRenamedButtons)
 {
-    auto& loader = Build(Document(Toggle(u"RadioButtonEx", u"A", u"GroupName=\"g\"", 10) + Toggle(u"RadioButtonEx", u"B", u"GroupName=\"g\"", 30)
+    auto& loader = Build(Document(Toggle(u"RadioButtonEx", u"A", u"GroupName=\"g\"", 10)
+        + Toggle(u"RadioButtonEx", u"B", u"GroupName=\"g\"", 30)
         + Toggle(u"RadioButtonEx", u"C", u"GroupName=\"g\"", 50)));
-    auto *a = Find<RadioButtonEx>(loader, u"A"), *b = Find<RadioButtonEx>(loader, u"B"), *c = Find<RadioButtonEx>(loader, u"C");
+    auto *a = Find<RadioButtonEx>(loader, u"A"), *b = Find<RadioButtonEx>(loader, u"B"),
+         *c = Find<RadioButtonEx>(loader, u"C");
     EXPECT_EQ(RadioButtonEx::GroupMembers(u"g").size(), 3u);
     b->SetGroupName(u"h");
     EXPECT_EQ(RadioButtonEx::GroupMembers(u"g"), (std::vector<RadioButtonEx*> { a, c }));
@@ -160,7 +166,8 @@ TEST_F(SkinToggles, GroupsNeverHoldDestroyedOrRenamedButtons)
 TEST_F(SkinToggles, HookedSourceTogglesWithoutClick)
 {
     auto& loader = Build(Document(Toggle(u"CheckBoxEx", u"Box", {}, 10)
-        + u"<Image x:Name=\"Label\" Width=\"40\" Height=\"16\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" Margin=\"40,10,0,0\"/>"));
+        + u"<Image x:Name=\"Label\" Width=\"40\" Height=\"16\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\" "
+          u"Margin=\"40,10,0,0\"/>"));
     auto* box = Find<CheckBoxEx>(loader, u"Box");
     Watch(box);
     box->HookMouseLeftButtonDown(Find(loader, u"Label"));

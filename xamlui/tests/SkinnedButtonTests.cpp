@@ -12,9 +12,10 @@ class SkinnedButton : public FrameworkTest {
 protected:
     ButtonEx* Make(const std::u16string& extra = {})
     {
-        auto& loader = Build(Document(u"<ex:ButtonEx x:Name=\"Btn\" Width=\"60\" Height=\"30\" HorizontalAlignment=\"Left\" "
-                                      u"VerticalAlignment=\"Top\" Margin=\"10\" Text=\"확인\" Text_Foreground_Overred=\"#FF0000FF\" "
-            + extra + u"/>"));
+        auto& loader = Build(
+            Document(u"<ex:ButtonEx x:Name=\"Btn\" Width=\"60\" Height=\"30\" HorizontalAlignment=\"Left\" "
+                     u"VerticalAlignment=\"Top\" Margin=\"10\" Text=\"확인\" Text_Foreground_Overred=\"#FF0000FF\" "
+                + extra + u"/>"));
         auto* b = Find<ButtonEx>(loader, u"Btn");
         b->Click.Add([this](FrameworkElement*, EventArgs*) { ++clicks; });
         return b;
@@ -143,7 +144,8 @@ TEST_F(SkinnedButton, Attributes)
         EXPECT_EQ(b->GetText_Foreground(ButtonEx::Pressed), 0xFF333333u);
         EXPECT_EQ(b->GetText_Foreground(ButtonEx::Disabled), 0xFF999999u);
     }
-    auto& loader = Build(Document(u"<ex:ButtonEx x:Name=\"Two\" Text=\"위\\\\n아래\" Text_Foreground_Normal=\"nope\"/>"));
+    auto& loader
+        = Build(Document(u"<ex:ButtonEx x:Name=\"Two\" Text=\"위\\\\n아래\" Text_Foreground_Normal=\"nope\"/>"));
     auto* two = Find<ButtonEx>(loader, u"Two");
     EXPECT_EQ(two->GetText(), u"위\n아래");
     EXPECT_EQ(two->GetText_Foreground(ButtonEx::Normal), 0x00FFFFFFu);

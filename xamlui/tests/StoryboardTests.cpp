@@ -7,20 +7,31 @@ using namespace xamltest;
 
 namespace {
 
-const std::u16string kTracks =
-    u"<DoubleAnimationUsingKeyFrames Storyboard.TargetName=\"Box\" Storyboard.TargetProperty=\"(FrameworkElement.Width)\">"
-    u"<EasingDoubleKeyFrame KeyTime=\"0:0:0\" Value=\"100\"/><EasingDoubleKeyFrame KeyTime=\"0:0:1\" Value=\"200\"/>"
-    u"</DoubleAnimationUsingKeyFrames>"
-    u"<ObjectAnimationUsingKeyFrames Storyboard.TargetName=\"Box\" Storyboard.TargetProperty=\"(FrameworkElement.Margin)\">"
-    u"<DiscreteObjectKeyFrame KeyTime=\"0:0:0\"><DiscreteObjectKeyFrame.Value><Thickness>0,0,0,0</Thickness></DiscreteObjectKeyFrame.Value></DiscreteObjectKeyFrame>"
-    u"<DiscreteObjectKeyFrame KeyTime=\"0:0:1\"><DiscreteObjectKeyFrame.Value><Thickness>10,20,30,40</Thickness></DiscreteObjectKeyFrame.Value></DiscreteObjectKeyFrame>"
-    u"</ObjectAnimationUsingKeyFrames>"
-    u"<ObjectAnimationUsingKeyFrames Storyboard.TargetName=\"Box\" Storyboard.TargetProperty=\"(UIElement.Visibility)\">"
-    u"<DiscreteObjectKeyFrame KeyTime=\"0:0:0.500\"><DiscreteObjectKeyFrame.Value><Visibility>Collapsed</Visibility></DiscreteObjectKeyFrame.Value></DiscreteObjectKeyFrame>"
-    u"</ObjectAnimationUsingKeyFrames>"
-    u"<ColorAnimationUsingKeyFrames Storyboard.TargetName=\"Box\" Storyboard.TargetProperty=\"(Panel.Background).(SolidColorBrush.Color)\">"
-    u"<EasingColorKeyFrame KeyTime=\"0:0:0\" Value=\"#FF000000\"/><EasingColorKeyFrame KeyTime=\"0:0:1\" Value=\"#80FFFFFF\"/>"
-    u"</ColorAnimationUsingKeyFrames>";
+const std::u16string kTracks
+    = u"<DoubleAnimationUsingKeyFrames Storyboard.TargetName=\"Box\" "
+      u"Storyboard.TargetProperty=\"(FrameworkElement.Width)\">"
+      u"<EasingDoubleKeyFrame KeyTime=\"0:0:0\" Value=\"100\"/><EasingDoubleKeyFrame KeyTime=\"0:0:1\" Value=\"200\"/>"
+      u"</DoubleAnimationUsingKeyFrames>"
+      u"<ObjectAnimationUsingKeyFrames Storyboard.TargetName=\"Box\" "
+      u"Storyboard.TargetProperty=\"(FrameworkElement.Margin)\">"
+      u"<DiscreteObjectKeyFrame "
+      u"KeyTime=\"0:0:0\"><DiscreteObjectKeyFrame.Value><Thickness>0,0,0,0</Thickness></DiscreteObjectKeyFrame.Value></"
+      u"DiscreteObjectKeyFrame>"
+      u"<DiscreteObjectKeyFrame "
+      u"KeyTime=\"0:0:1\"><DiscreteObjectKeyFrame.Value><Thickness>10,20,30,40</Thickness></"
+      u"DiscreteObjectKeyFrame.Value></DiscreteObjectKeyFrame>"
+      u"</ObjectAnimationUsingKeyFrames>"
+      u"<ObjectAnimationUsingKeyFrames Storyboard.TargetName=\"Box\" "
+      u"Storyboard.TargetProperty=\"(UIElement.Visibility)\">"
+      u"<DiscreteObjectKeyFrame "
+      u"KeyTime=\"0:0:0.500\"><DiscreteObjectKeyFrame.Value><Visibility>Collapsed</Visibility></"
+      u"DiscreteObjectKeyFrame.Value></DiscreteObjectKeyFrame>"
+      u"</ObjectAnimationUsingKeyFrames>"
+      u"<ColorAnimationUsingKeyFrames Storyboard.TargetName=\"Box\" "
+      u"Storyboard.TargetProperty=\"(Panel.Background).(SolidColorBrush.Color)\">"
+      u"<EasingColorKeyFrame KeyTime=\"0:0:0\" Value=\"#FF000000\"/><EasingColorKeyFrame KeyTime=\"0:0:1\" "
+      u"Value=\"#80FFFFFF\"/>"
+      u"</ColorAnimationUsingKeyFrames>";
 
 class Storyboards : public FrameworkTest {
 protected:
@@ -28,7 +39,8 @@ protected:
     {
         loader = &Build(Document(u"<Grid.Resources><Storyboard x:Name=\"Anim\" " + attributes + u">" + kTracks
                 + u"</Storyboard></Grid.Resources>"
-                  u"<Grid x:Name=\"Box\" Width=\"100\" Height=\"20\" HorizontalAlignment=\"Left\" VerticalAlignment=\"Top\"/>",
+                  u"<Grid x:Name=\"Box\" Width=\"100\" Height=\"20\" HorizontalAlignment=\"Left\" "
+                  u"VerticalAlignment=\"Top\"/>",
             u"Width=\"400\" Height=\"300\""));
         auto* sb = dynamic_cast<Storyboard*>(loader->FindStoryboard(u"Anim"));
         EXPECT_NE(sb, nullptr);

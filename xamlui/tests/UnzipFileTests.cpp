@@ -171,7 +171,7 @@ TEST(UnzipFile, CaseInsensitiveLookUpDoesNotDependOnEarlierLookUps)
     const std::vector<std::vector<Step>> histories = {
         {},
         { { "Xamls/language.xaml", 1 } }, // scans past both spellings
-        { { "missing", 1 } },             // scans the whole directory
+        { { "missing", 1 } }, // scans the whole directory
         { { "assets/images/A.PNG", 1 } },
     };
     for (bool cache : { false, true }) {
@@ -202,7 +202,8 @@ TEST(UnzipFile, DamagedHeadersAreRefusedWithTheirCode)
         int openResult;
     };
     const Case cases[] = {
-        { "local signature", false, [](std::string& z, const ziptest::Layout& l) { z[l.localHeaders[0]] = 'X'; }, -100 },
+        { "local signature", false, [](std::string& z, const ziptest::Layout& l) { z[l.localHeaders[0]] = 'X'; },
+            -100 },
         { "local method differs", false,
             [](std::string& z, const ziptest::Layout& l) { ziptest::Patch16(z, l.localHeaders[0] + 8, 8); }, -200 },
         { "unknown method in both", false,
@@ -226,7 +227,9 @@ TEST(UnzipFile, DamagedHeadersAreRefusedWithTheirCode)
         { "local name length differs", false,
             [](std::string& z, const ziptest::Layout& l) { ziptest::Patch16(z, l.localHeaders[0] + 26, 2); }, -600 },
         { "local header offset beyond the data", false,
-            [](std::string& z, const ziptest::Layout& l) { ziptest::Patch32(z, l.centralHeaders[0] + 42, 0xFFFFFFF0u); },
+            [](std::string& z, const ziptest::Layout& l) {
+                ziptest::Patch32(z, l.centralHeaders[0] + 42, 0xFFFFFFF0u);
+            },
             -100 },
         { "compressed size beyond the data", true,
             [](std::string& z, const ziptest::Layout& l) {
@@ -317,8 +320,8 @@ TEST(UnzipFile, TruncatedArchivesAreRefusedOrReadShort)
     ziptest::Layout layout;
     const std::string archive = ziptest::Build({ { "a", data, true }, { "b", data, false } }, &layout);
     // Every cut: the reader never reads outside the bytes it has and never reports a whole entry.
-    for (size_t keep : { size_t(0), size_t(10), layout.dataStarts[0] + 100, layout.dataStarts[1] + 5, layout.centralHeaders[1],
-             layout.endRecord + 10, archive.size() - 1 }) {
+    for (size_t keep : { size_t(0), size_t(10), layout.dataStarts[0] + 100, layout.dataStarts[1] + 5,
+             layout.centralHeaders[1], layout.endRecord + 10, archive.size() - 1 }) {
         SCOPED_TRACE(keep);
         CZPUnzipFile zip;
         bool opened = zip.Open(Source(archive.substr(0, keep)), true);
@@ -371,7 +374,7 @@ TEST(UnzipFile, DirectoryTreeMergesFolderNamesThatDifferInCase)
 {
     CZPUnzipFile zip;
     ASSERT_TRUE(zip.Open(Source(ziptest::Build({ { "Images/", "", false, 0x10 }, { "Images/Main/a.png", "a", false },
-                                    { "images/Main/b.png", "b", false }, { "top.txt", "t", false } })),
+                             { "images/Main/b.png", "b", false }, { "top.txt", "t", false } })),
         true));
     ZipDirectoryNode root;
     EXPECT_EQ(zip.BuildDirectoryTree(&root), 1);

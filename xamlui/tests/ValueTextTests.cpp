@@ -18,14 +18,11 @@ TEST(ValueText, ColorTexts)
         Color want;
     };
     const Case cases[] = {
-        { u"#ff0000", 0xFFFF0000u },
-        { u"#80ff0000", 0x80FF0000u },
+        { u"#ff0000", 0xFFFF0000u }, { u"#80ff0000", 0x80FF0000u },
         { u"#FFF", 0x00FFFFFFu }, // neither 7 nor 9 characters
         { u"abc#def", 0xFFBC0DEFu }, // fixed positions wherever the "#" is
         { u"ff0000", 0x00FFFFFFu }, // no "#"
-        { u"", 0x00FFFFFFu },
-        { u"#00000000", 0x00000000u },
-        { u"#zz1020", 0xFF001020u }, // non-hex digits count 0
+        { u"", 0x00FFFFFFu }, { u"#00000000", 0x00000000u }, { u"#zz1020", 0xFF001020u }, // non-hex digits count 0
         { u"#102030405", 0x00FFFFFFu }, // ten characters
     };
     for (auto& c : cases) {

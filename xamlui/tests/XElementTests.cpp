@@ -76,7 +76,8 @@ TEST(XElementTree, PrefixesResolveThroughDeclarations)
 TEST(XElementTree, AttributesKeepTheirWrittenNamesAndOrder)
 {
     XElement document;
-    XElement* e = Parse(document, u"<Grid x:Name=\"Root\" Width=\"10\" Height=\"20\">first<!-- c -->second<A/>tail<B/></Grid>");
+    XElement* e
+        = Parse(document, u"<Grid x:Name=\"Root\" Width=\"10\" Height=\"20\">first<!-- c -->second<A/>tail<B/></Grid>");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetAttribute(u"x:Name"), u"Root");
     EXPECT_EQ(e->GetAttribute(u"Name"), u"");
@@ -135,7 +136,8 @@ TEST(XElementTree, SyntaxErrorsAndNoBytesBuildNothing)
 TEST(XElementTree, WritesBackWithPrefixesAndAttributes)
 {
     XElement document;
-    XElement* root = Parse(document, u"<Grid xmlns=\"P\" xmlns:ex=\"E\" x:Name=\"R\"><ex:ButtonEx Text=\"확인\"/></Grid>");
+    XElement* root
+        = Parse(document, u"<Grid xmlns=\"P\" xmlns:ex=\"E\" x:Name=\"R\"><ex:ButtonEx Text=\"확인\"/></Grid>");
     XamlUi::XmlDocument out;
     ASSERT_EQ(out.LoadBuffer("<doc/>"), 1);
     XamlUi::XmlNodePtr doc = XamlUi::FindNodeByPath(out.GetDocumentNode(), u"doc", 0);

@@ -72,7 +72,8 @@ TEST_F(Loader, EveryParentlessElementIsDeletedWithTheLoader)
     {
         XamlLoader loader;
         loader.SetParent(kHost);
-        loader.LoadText(Document(u"<Grid x:Name=\"First\"><Button x:Name=\"A\"/></Grid><StackPanel x:Name=\"Second\"/>"));
+        loader.LoadText(
+            Document(u"<Grid x:Name=\"First\"><Button x:Name=\"A\"/></Grid><StackPanel x:Name=\"Second\"/>"));
         loader.Build();
         EXPECT_EQ(loader.GetRoot()->GetName(), u"Second");
         EXPECT_EQ(loader.GetTopLevelCount(), 2u);
@@ -98,8 +99,9 @@ TEST_F(Loader, AnElementBelowAnUnknownNodeBecomesTheRoot)
 TEST_F(Loader, StoryboardsAreKeptOnlyInThePresentationNamespace)
 {
     XamlLoader loader;
-    loader.LoadText(Document(u"<Grid.Resources><Storyboard x:Name=\"Fade\"/><o:Storyboard x:Name=\"Other\"/></Grid.Resources>"
-                             u"<Grid x:Name=\"G\"/>"));
+    loader.LoadText(
+        Document(u"<Grid.Resources><Storyboard x:Name=\"Fade\"/><o:Storyboard x:Name=\"Other\"/></Grid.Resources>"
+                 u"<Grid x:Name=\"G\"/>"));
     loader.Build();
     ASSERT_NE(loader.FindStoryboard(u"Fade"), nullptr);
     EXPECT_EQ(loader.FindStoryboard(u"Fade")->GetStoryboardName(), u"Fade");
@@ -111,7 +113,8 @@ TEST_F(Loader, LookUpsFollowPathsIntoLocalControls)
 {
     Package({ { "Xamls/Panel.xaml",
         "<Grid xmlns=\"http://schemas.microsoft.com/winfx/2006/xaml/presentation\" "
-        "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\" x:Name=\"PanelRoot\"><Button x:Name=\"Inner\"/></Grid>",
+        "xmlns:x=\"http://schemas.microsoft.com/winfx/2006/xaml\" x:Name=\"PanelRoot\"><Button "
+        "x:Name=\"Inner\"/></Grid>",
         true } });
     XamlLoader loader;
     loader.SetParent(kHost);

@@ -42,7 +42,7 @@ std::u16string RootText(const std::vector<uint8_t>& bytes)
 }
 
 const std::string kGaUtf8 = "\xEA\xB0\x80"; // 가
-const std::string kGaCp949 = "\xB0\xA1";    // 가
+const std::string kGaCp949 = "\xB0\xA1"; // 가
 
 } // namespace
 
@@ -53,7 +53,8 @@ TEST(XmlDecoding, EncodingIsChosenFromTheMarkAndTheDeclaration)
         std::vector<uint8_t> bytes;
         std::u16string expected;
     };
-    std::string longDeclaration = "<?xml version=\"1.0\" " + std::string(260, ' ') + "encoding=\"utf-8\"?><root>" + kGaCp949 + "</root>";
+    std::string longDeclaration
+        = "<?xml version=\"1.0\" " + std::string(260, ' ') + "encoding=\"utf-8\"?><root>" + kGaCp949 + "</root>";
     const Case cases[] = {
         { "UTF-8 mark, no declaration", Bytes("\xEF\xBB\xBF<root>" + kGaUtf8 + "</root>"), u"가" },
         { "declared UTF-8", Bytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>" + kGaUtf8 + "</root>"), u"가" },
@@ -81,8 +82,8 @@ TEST(XmlDecoding, EncodingIsChosenFromTheMarkAndTheDeclaration)
 TEST(XmlDecoding, ShortTextsAreReadWithinTheirBytes)
 {
     // Exactly sized buffers: the sanitizer catches any read past them.
-    for (const std::string& s : { std::string("\xEF"), std::string("\xEF\xBB"), std::string("\xFF"), std::string("\xFE"),
-             std::string("<"), std::string("?>") }) {
+    for (const std::string& s : { std::string("\xEF"), std::string("\xEF\xBB"), std::string("\xFF"),
+             std::string("\xFE"), std::string("<"), std::string("?>") }) {
         std::vector<uint8_t> bytes(s.begin(), s.end());
         XmlDocument document;
         EXPECT_EQ(document.LoadBuffer(bytes.data(), bytes.size()), 0);

@@ -61,7 +61,8 @@ inline std::string Build(const std::vector<Entry>& entries, Layout* layout = nul
     Layout l;
     for (const auto& e : entries) {
         std::string stored = e.deflate ? RawDeflate(e.data) : e.data;
-        uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
+        uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), static_cast<uInt>(e.data.size())));
         size_t local = out.size() - prefix.size();
         l.localHeaders.push_back(out.size());
         Put32(out, 0x04034B50);

@@ -91,9 +91,8 @@ TEST_F(ZipManagerTest, MissingDamagedAndUndecodableEntriesGiveNullEveryTime)
 {
     const std::string png = StagedPng();
     ziptest::Layout layout;
-    std::string archive = ziptest::Build({ { "bad-crc.png", png, false }, { "text.png", "not a picture", false },
-                                              { "good.png", png, false } },
-        &layout);
+    std::string archive = ziptest::Build(
+        { { "bad-crc.png", png, false }, { "text.png", "not a picture", false }, { "good.png", png, false } }, &layout);
     ziptest::Patch32(archive, layout.localHeaders[0] + 14, 99);
     ziptest::Patch32(archive, layout.centralHeaders[0] + 16, 99);
     auto* zm = ZipManager::GetInstance();

@@ -88,4 +88,4 @@ constexpr std::array<CameraPreset, 16> kCameraPresets { {
 
 const CameraPreset* FindCameraPreset(int32_t effectId);
 
-}
+} // namespace camfilter

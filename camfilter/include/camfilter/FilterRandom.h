@@ -19,4 +19,4 @@ int32_t FilterRandom();
 // Null restores the real clock (seconds since the epoch).
 void SetFilterClock(FilterClock clock);
 
-}
+} // namespace camfilter

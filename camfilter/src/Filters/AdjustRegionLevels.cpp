@@ -18,10 +18,10 @@ struct GainPoint {
     double gain;
 };
 
-constexpr GainPoint kGainPoints[] = { { 0, 0.0 }, { 1, 0.664361 }, { 2, 0.669476 }, { 16, 0.746888 },
-    { 32, 0.850327 }, { 48, 0.972865 }, { 51, 0.998276 }, { 52, 1.010549 }, { 64, 1.110862 }, { 80, 1.157291 },
-    { 93, 1.164884 }, { 96, 1.164645 }, { 112, 1.156203 }, { 128, 1.140991 }, { 160, 1.104025 }, { 192, 1.066576 },
-    { 224, 1.031710 }, { 240, 1.015461 }, { 254, 1.001890 }, { 255, 1.000944 } };
+constexpr GainPoint kGainPoints[] = { { 0, 0.0 }, { 1, 0.664361 }, { 2, 0.669476 }, { 16, 0.746888 }, { 32, 0.850327 },
+    { 48, 0.972865 }, { 51, 0.998276 }, { 52, 1.010549 }, { 64, 1.110862 }, { 80, 1.157291 }, { 93, 1.164884 },
+    { 96, 1.164645 }, { 112, 1.156203 }, { 128, 1.140991 }, { 160, 1.104025 }, { 192, 1.066576 }, { 224, 1.031710 },
+    { 240, 1.015461 }, { 254, 1.001890 }, { 255, 1.000944 } };
 
 // Multiplier for a pixel whose largest channel is the index: geometric steps
 // between the fixed rows, so the rise and fall stay smooth.
@@ -74,12 +74,36 @@ void HsvToRgb(double hue, double saturation, double value, double& r, double& g,
     double q = value * (1 - saturation * f);
     double t = value * (1 - saturation * (1 - f));
     switch (i) {
-    case 0: r = value; g = t; b = p; break;
-    case 1: r = q; g = value; b = p; break;
-    case 2: r = p; g = value; b = t; break;
-    case 3: r = p; g = q; b = value; break;
-    case 4: r = t; g = p; b = value; break;
-    case 5: r = value; g = p; b = q; break;
+    case 0:
+        r = value;
+        g = t;
+        b = p;
+        break;
+    case 1:
+        r = q;
+        g = value;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = value;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = value;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = value;
+        break;
+    case 5:
+        r = value;
+        g = p;
+        b = q;
+        break;
     default: break;
     }
 }
@@ -89,7 +113,7 @@ uint8_t ToByte(double v)
     return static_cast<uint8_t>(std::clamp(static_cast<int32_t>(v), 0, 255));
 }
 
-}
+} // namespace
 
 int32_t AdjustRegionLevels(CAMFILTER_LONG_ARGS)
 {
@@ -128,8 +152,8 @@ int32_t AdjustRegionLevels(CAMFILTER_LONG_ARGS)
         const double sd = std::sqrt(variance);
         whiteWeight = std::min(1.0f, static_cast<float>(mean / 255) * 0.85f + static_cast<float>(sd / 128) * 0.15f);
         if (mean - sd > 150)
-            blackWeight = std::min(1.0f, static_cast<float>((255 - mean) / 255) * 0.45f + 0.45f
-                    + static_cast<float>(sd / 128) * 0.1f);
+            blackWeight = std::min(
+                1.0f, static_cast<float>((255 - mean) / 255) * 0.45f + 0.45f + static_cast<float>(sd / 128) * 0.1f);
     }
     if (ReportProgress(10) == kProgressStop)
         return kCameraFilterStopped;
@@ -220,4 +244,4 @@ int32_t AdjustRegionLevels(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

@@ -7,10 +7,9 @@ namespace camfilter {
 namespace {
 
 constexpr CurvePoint kGreenPoints[] = { { 0, 0 }, { 124, 112 }, { 255, 241 } };
-constexpr CurvePoint kFadePoints[] = { { 0, 36 }, { 83, 128 }, { 136, 180 }, { 185, 218 }, { 237, 247 },
-    { 255, 255 } };
-constexpr CurvePoint kFinalPoints[] = { { 0, 10 }, { 35, 10 }, { 40, 22 }, { 55, 46 }, { 84, 84 }, { 135, 141 },
-    { 209, 214 }, { 255, 255 } };
+constexpr CurvePoint kFadePoints[] = { { 0, 36 }, { 83, 128 }, { 136, 180 }, { 185, 218 }, { 237, 247 }, { 255, 255 } };
+constexpr CurvePoint kFinalPoints[]
+    = { { 0, 10 }, { 35, 10 }, { 40, 22 }, { 55, 46 }, { 84, 84 }, { 135, 141 }, { 209, 214 }, { 255, 255 } };
 
 constexpr ToneTable kRed = LinearLevels(16, 239, 225);
 constexpr ToneTable kGreen = CurveFromPoints(kGreenPoints);
@@ -23,7 +22,7 @@ constexpr int32_t kWarmScale[3] = { 255, 227, 185 };
 constexpr int32_t kTextureColour[3] = { 176, 166, 156 };
 constexpr int32_t kTextureCount = 16;
 
-}
+} // namespace
 
 int32_t FilterAgedTexture(CAMFILTER_SHORT_ARGS)
 {
@@ -56,4 +55,4 @@ int32_t FilterAgedTexture(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

@@ -4,13 +4,13 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kRedPoints[] = { { 0, 0 }, { 31, 24 }, { 67, 64 }, { 149, 170 }, { 188, 211 }, { 230, 241 },
-    { 255, 255 } };
-constexpr CurvePoint kGreenPoints[] = { { 0, 15 }, { 24, 35 }, { 71, 87 }, { 121, 149 }, { 159, 190 }, { 194, 220 },
-    { 248, 252 }, { 255, 255 } };
+constexpr CurvePoint kRedPoints[]
+    = { { 0, 0 }, { 31, 24 }, { 67, 64 }, { 149, 170 }, { 188, 211 }, { 230, 241 }, { 255, 255 } };
+constexpr CurvePoint kGreenPoints[]
+    = { { 0, 15 }, { 24, 35 }, { 71, 87 }, { 121, 149 }, { 159, 190 }, { 194, 220 }, { 248, 252 }, { 255, 255 } };
 constexpr CurvePoint kBluePoints[] = { { 0, 87 }, { 136, 189 }, { 189, 223 }, { 255, 255 } };
-constexpr CurvePoint kCommonPoints[] = { { 0, 0 }, { 49, 39 }, { 84, 76 }, { 168, 186 }, { 201, 219 }, { 251, 253 },
-    { 255, 255 } };
+constexpr CurvePoint kCommonPoints[]
+    = { { 0, 0 }, { 49, 39 }, { 84, 76 }, { 168, 186 }, { 201, 219 }, { 251, 253 }, { 255, 255 } };
 
 constexpr ToneTable kRed = CurveFromPoints(kRedPoints);
 constexpr ToneTable kGreen = CurveFromPoints(kGreenPoints);
@@ -21,7 +21,7 @@ constexpr int32_t kSaturation = 60;
 constexpr int32_t kCream[3] = { 250, 227, 193 };
 constexpr int32_t kCreamOpacity = 217;
 
-}
+} // namespace
 
 int32_t FilterAntiqueTone(CAMFILTER_SHORT_ARGS)
 {
@@ -38,4 +38,4 @@ int32_t FilterAntiqueTone(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

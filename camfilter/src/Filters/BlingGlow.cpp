@@ -50,7 +50,7 @@ private:
     int32_t m_offset;
 };
 
-}
+} // namespace
 
 int32_t FilterBlingGlow(CAMFILTER_SHORT_ARGS)
 {
@@ -88,4 +88,4 @@ int32_t FilterBlingGlow(CAMFILTER_SHORT_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

@@ -14,4 +14,4 @@ int32_t FilterBlueInversion(CAMFILTER_LONG_ARGS)
         [amount](int32_t&, int32_t&, int32_t& b, int32_t, int32_t) { b = (256 * b + amount * (255 - 2 * b)) >> 8; });
 }
 
-}
+} // namespace camfilter

@@ -5,14 +5,14 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kCommonPoints[] = { { 0, 30 }, { 8, 49 }, { 28, 79 }, { 74, 129 }, { 141, 190 }, { 225, 255 },
-    { 255, 255 } };
-constexpr CurvePoint kFirstRedGreenPoints[] = { { 0, 0 }, { 19, 1 }, { 107, 120 }, { 153, 174 }, { 192, 212 },
-    { 248, 251 }, { 255, 255 } };
-constexpr CurvePoint kFirstBluePoints[] = { { 0, 82 }, { 79, 119 }, { 130, 152 }, { 168, 186 }, { 212, 236 },
-    { 227, 255 }, { 255, 255 } };
-constexpr CurvePoint kFinishRedPoints[] = { { 0, 0 }, { 70, 0 }, { 120, 97 }, { 154, 154 }, { 182, 192 },
-    { 215, 225 }, { 255, 255 } };
+constexpr CurvePoint kCommonPoints[]
+    = { { 0, 30 }, { 8, 49 }, { 28, 79 }, { 74, 129 }, { 141, 190 }, { 225, 255 }, { 255, 255 } };
+constexpr CurvePoint kFirstRedGreenPoints[]
+    = { { 0, 0 }, { 19, 1 }, { 107, 120 }, { 153, 174 }, { 192, 212 }, { 248, 251 }, { 255, 255 } };
+constexpr CurvePoint kFirstBluePoints[]
+    = { { 0, 82 }, { 79, 119 }, { 130, 152 }, { 168, 186 }, { 212, 236 }, { 227, 255 }, { 255, 255 } };
+constexpr CurvePoint kFinishRedPoints[]
+    = { { 0, 0 }, { 70, 0 }, { 120, 97 }, { 154, 154 }, { 182, 192 }, { 215, 225 }, { 255, 255 } };
 constexpr CurvePoint kFinishBluePoints[] = { { 0, 50 }, { 94, 108 }, { 153, 153 }, { 206, 203 }, { 255, 255 } };
 constexpr CurvePoint kCentre1Points[] = { { 0, 30 }, { 255, 255 } };
 constexpr CurvePoint kCentre2Points[] = { { 0, 0 }, { 43, 15 }, { 70, 33 }, { 97, 62 }, { 138, 120 }, { 181, 183 },
@@ -28,7 +28,7 @@ constexpr ToneTable kCentre2 = CurveFromPoints(kCentre2Points);
 
 constexpr int32_t kSaturation = 76;
 
-}
+} // namespace
 
 int32_t FilterBluesyVignette(CAMFILTER_LONG_ARGS)
 {
@@ -70,4 +70,4 @@ int32_t PrepareBluesyVignette(CAMFILTER_SHORT_ARGS)
         first.pixels, second.pixels, third.pixels, nullptr, nullptr, 0, 0);
 }
 
-}
+} // namespace camfilter

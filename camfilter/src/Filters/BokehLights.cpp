@@ -8,10 +8,10 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kLiftPoints[] = { { 0, 0 }, { 25, 20 }, { 48, 47 }, { 118, 152 }, { 146, 184 }, { 180, 212 },
-    { 245, 250 }, { 255, 255 } };
-constexpr CurvePoint kShadePoints[] = { { 0, 0 }, { 71, 35 }, { 113, 65 }, { 147, 97 }, { 183, 142 }, { 232, 217 },
-    { 255, 255 } };
+constexpr CurvePoint kLiftPoints[]
+    = { { 0, 0 }, { 25, 20 }, { 48, 47 }, { 118, 152 }, { 146, 184 }, { 180, 212 }, { 245, 250 }, { 255, 255 } };
+constexpr CurvePoint kShadePoints[]
+    = { { 0, 0 }, { 71, 35 }, { 113, 65 }, { 147, 97 }, { 183, 142 }, { 232, 217 }, { 255, 255 } };
 
 constexpr ToneTable kLift = CurveFromPoints(kLiftPoints);
 constexpr ToneTable kShade = CurveFromPoints(kShadePoints);
@@ -19,7 +19,7 @@ constexpr ToneTable kShade = CurveFromPoints(kShadePoints);
 constexpr int32_t kPatternCount = 24;
 constexpr int32_t kOrientations = 8;
 
-}
+} // namespace
 
 int32_t FilterBokehLights(CAMFILTER_LONG_ARGS)
 {
@@ -72,4 +72,4 @@ int32_t PrepareBokehLights(CAMFILTER_SHORT_ARGS)
         leak.pixels, night.pixels, lights.pixels, centre.pixels, edge.pixels, 0, 0);
 }
 
-}
+} // namespace camfilter

@@ -11,7 +11,7 @@ constexpr int32_t kSmoothRadius = 12;
 constexpr double kSmoothSigma = 15.0;
 constexpr int32_t kMaxLayers = 9;
 
-}
+} // namespace
 
 int32_t FilterCartoonEdges(CAMFILTER_LONG_ARGS)
 {
@@ -40,4 +40,4 @@ int32_t FilterCartoonEdges(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

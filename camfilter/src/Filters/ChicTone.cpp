@@ -5,10 +5,9 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kLiftPoints[] = { { 0, 0 }, { 63, 65 }, { 155, 179 }, { 192, 216 }, { 234, 244 },
-    { 255, 255 } };
-constexpr CurvePoint kContrastPoints[] = { { 0, 0 }, { 43, 35 }, { 73, 67 }, { 159, 183 }, { 188, 214 },
-    { 225, 240 }, { 255, 255 } };
+constexpr CurvePoint kLiftPoints[] = { { 0, 0 }, { 63, 65 }, { 155, 179 }, { 192, 216 }, { 234, 244 }, { 255, 255 } };
+constexpr CurvePoint kContrastPoints[]
+    = { { 0, 0 }, { 43, 35 }, { 73, 67 }, { 159, 183 }, { 188, 214 }, { 225, 240 }, { 255, 255 } };
 
 constexpr ToneTable kLift = CurveFromPoints(kLiftPoints);
 constexpr ToneTable kContrast = CurveFromPoints(kContrastPoints);
@@ -16,7 +15,7 @@ constexpr ToneTable kContrast = CurveFromPoints(kContrastPoints);
 constexpr int32_t kSaturation = 20;
 constexpr int32_t kMaskOpacity = 58;
 
-}
+} // namespace
 
 int32_t FilterChic(CAMFILTER_SHORT_ARGS)
 {
@@ -37,4 +36,4 @@ int32_t FilterChic(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

@@ -19,14 +19,14 @@ constexpr ToneTable MakeLevels()
     return table;
 }
 
-constexpr CurvePoint kEdgePoints[] = { { 0, 0 }, { 33, 1 }, { 62, 22 }, { 108, 67 }, { 163, 132 }, { 226, 214 },
-    { 255, 255 } };
+constexpr CurvePoint kEdgePoints[]
+    = { { 0, 0 }, { 33, 1 }, { 62, 22 }, { 108, 67 }, { 163, 132 }, { 226, 214 }, { 255, 255 } };
 
 constexpr ToneTable kLevels = MakeLevels();
 constexpr CurvePoint kEdgeRows[] = { { 32, 1 }, { 64, 24 }, { 128, 90 }, { 192, 170 }, { 240, 234 } };
 constexpr ToneTable kEdge = PinRows(CurveFromPoints(kEdgePoints), kEdgeRows);
 
-}
+} // namespace
 
 int32_t FilterClearVignette(CAMFILTER_SHORT_ARGS)
 {
@@ -48,7 +48,8 @@ int32_t FilterClearVignette(CAMFILTER_SHORT_ARGS)
             if (x > 0 && x < width - 1 && y > 0 && y < height - 1) {
                 const uint8_t* centre = source + static_cast<int64_t>(y) * sourceStride + x * 3;
                 for (int i = 0; i < 3; ++i) {
-                    int32_t around = centre[i - sourceStride] + centre[i + sourceStride] + centre[i - 3] + centre[i + 3];
+                    int32_t around
+                        = centre[i - sourceStride] + centre[i + sourceStride] + centre[i - 3] + centre[i + 3];
                     c[i] = 2 * c[i] - ((around * 64) >> 8);
                 }
             }
@@ -63,4 +64,4 @@ int32_t FilterClearVignette(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

@@ -4,14 +4,13 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kRedPoints[] = { { 0, 0 }, { 49, 1 }, { 108, 49 }, { 152, 95 }, { 187, 143 }, { 233, 217 },
-    { 255, 255 } };
+constexpr CurvePoint kRedPoints[]
+    = { { 0, 0 }, { 49, 1 }, { 108, 49 }, { 152, 95 }, { 187, 143 }, { 233, 217 }, { 255, 255 } };
 constexpr CurvePoint kGreenPoints[] = { { 0, 0 }, { 121, 115 }, { 211, 207 }, { 255, 255 } };
 constexpr CurvePoint kBluePoints[] = { { 0, 0 }, { 36, 100 }, { 59, 156 }, { 76, 190 }, { 94, 217 }, { 114, 237 },
     { 142, 251 }, { 184, 255 }, { 255, 255 } };
-constexpr CurvePoint kCommonPoints[] = { { 0, 0 }, { 18, 0 }, { 19, 4 }, { 20, 13 }, { 23, 24 }, { 24, 32 },
-    { 29, 53 }, { 34, 73 }, { 42, 94 }, { 62, 125 }, { 95, 163 }, { 139, 202 }, { 204, 248 }, { 218, 255 },
-    { 255, 255 } };
+constexpr CurvePoint kCommonPoints[] = { { 0, 0 }, { 18, 0 }, { 19, 4 }, { 20, 13 }, { 23, 24 }, { 24, 32 }, { 29, 53 },
+    { 34, 73 }, { 42, 94 }, { 62, 125 }, { 95, 163 }, { 139, 202 }, { 204, 248 }, { 218, 255 }, { 255, 255 } };
 
 constexpr ToneTable kRed = CurveFromPoints(kRedPoints);
 constexpr ToneTable kGreen = CurveFromPoints(kGreenPoints);
@@ -28,7 +27,7 @@ int32_t Contrast(int32_t v)
     return c <= 0 ? 0 : (c >= 255 ? 255 : static_cast<int32_t>(c));
 }
 
-}
+} // namespace
 
 int32_t FilterCrossProcess(CAMFILTER_LONG_ARGS)
 {
@@ -42,4 +41,4 @@ int32_t FilterCrossProcess(CAMFILTER_LONG_ARGS)
         });
 }
 
-}
+} // namespace camfilter

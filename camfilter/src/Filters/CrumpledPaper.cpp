@@ -6,11 +6,9 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kRedPoints[] = { { 0, 10 }, { 74, 104 }, { 110, 141 }, { 154, 179 }, { 216, 220 },
-    { 255, 242 } };
+constexpr CurvePoint kRedPoints[] = { { 0, 10 }, { 74, 104 }, { 110, 141 }, { 154, 179 }, { 216, 220 }, { 255, 242 } };
 constexpr CurvePoint kGreenPoints[] = { { 0, 10 }, { 94, 116 }, { 145, 164 }, { 205, 210 }, { 255, 242 } };
-constexpr CurvePoint kBluePoints[] = { { 0, 10 }, { 47, 48 }, { 92, 94 }, { 134, 140 }, { 190, 192 },
-    { 255, 242 } };
+constexpr CurvePoint kBluePoints[] = { { 0, 10 }, { 47, 48 }, { 92, 94 }, { 134, 140 }, { 190, 192 }, { 255, 242 } };
 
 constexpr ToneTable kRed = CurveFromPoints(kRedPoints);
 constexpr ToneTable kGreen = CurveFromPoints(kGreenPoints);
@@ -22,7 +20,7 @@ constexpr int32_t kFirstTornVariant = 16;
 constexpr int32_t kTint[3] = { 29, 45, 95 };
 constexpr int32_t kTintOpacity = 77;
 
-}
+} // namespace
 
 int32_t FilterCrumpledPaper(CAMFILTER_LONG_ARGS)
 {
@@ -60,8 +58,8 @@ int32_t PrepareCrumpledPaper(CAMFILTER_SHORT_ARGS)
     CopyOriented(stored, kPaperSize, 1, variant % kOrientations, oriented.pixels);
     // Here p2 = 0 stretches and any other value keeps the proportions.
     FilterImage texture = FitSquareAsset(oriented.pixels, kPaperSize, 1, width, height, p2 != 0);
-    return FilterCrumpledPaper(destination, source, width, height, destinationStride, sourceStride, &variant, &p2,
-        &p3, texture.pixels, nullptr, nullptr, nullptr, nullptr, 0, 0);
+    return FilterCrumpledPaper(destination, source, width, height, destinationStride, sourceStride, &variant, &p2, &p3,
+        texture.pixels, nullptr, nullptr, nullptr, nullptr, 0, 0);
 }
 
-}
+} // namespace camfilter

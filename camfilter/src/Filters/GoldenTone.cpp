@@ -6,8 +6,7 @@ namespace {
 
 constexpr CurvePoint kContrastPoints[] = { { 0, 0 }, { 38, 14 }, { 61, 32 }, { 81, 56 }, { 111, 104 }, { 154, 179 },
     { 178, 212 }, { 202, 234 }, { 233, 249 }, { 255, 255 } };
-constexpr CurvePoint kLiftPoints[] = { { 0, 0 }, { 73, 101 }, { 123, 161 }, { 166, 202 }, { 210, 232 },
-    { 255, 255 } };
+constexpr CurvePoint kLiftPoints[] = { { 0, 0 }, { 73, 101 }, { 123, 161 }, { 166, 202 }, { 210, 232 }, { 255, 255 } };
 constexpr CurvePoint kRedTonePoints[] = { { 0, 0 }, { 75, 65 }, { 131, 121 }, { 223, 223 }, { 255, 255 } };
 constexpr CurvePoint kGreenBlueTonePoints[] = { { 0, 0 }, { 100, 113 }, { 180, 193 }, { 255, 255 } };
 
@@ -22,7 +21,7 @@ constexpr int32_t kSaturation = 65;
 constexpr int32_t kGold[3] = { 255, 211, 158 };
 constexpr int32_t kGoldOpacity = 127;
 
-}
+} // namespace
 
 int32_t FilterGoldenTone(CAMFILTER_SHORT_ARGS)
 {
@@ -40,4 +39,4 @@ int32_t FilterGoldenTone(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

@@ -6,12 +6,12 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kCurvePoints[] = { { 0, 0 }, { 20, 0 }, { 38, 32 }, { 98, 120 }, { 199, 254 }, { 200, 255 },
-    { 255, 255 } };
+constexpr CurvePoint kCurvePoints[]
+    = { { 0, 0 }, { 20, 0 }, { 38, 32 }, { 98, 120 }, { 199, 254 }, { 200, 255 }, { 255, 255 } };
 constexpr CurvePoint kCurveRows[] = { { 64, 71 }, { 128, 160 }, { 192, 245 } };
 constexpr ToneTable kCurve = PinRows(CurveFromPoints(kCurvePoints), kCurveRows);
 
-}
+} // namespace
 
 int32_t FilterGreyContrast(CAMFILTER_SHORT_ARGS)
 {
@@ -23,4 +23,4 @@ int32_t FilterGreyContrast(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

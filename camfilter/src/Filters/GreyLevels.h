@@ -34,4 +34,4 @@ inline int32_t StretchGrey(int32_t grey, double factor)
     return static_cast<int32_t>(v);
 }
 
-}
+} // namespace camfilter

@@ -13,4 +13,4 @@ int32_t FilterGreyStretch(CAMFILTER_LONG_ARGS)
         });
 }
 
-}
+} // namespace camfilter

@@ -22,10 +22,10 @@ struct ToneBand {
 // Darkest to lightest; each grey level lies in exactly one band.
 constexpr ToneBand kBands[] = { { 0, 15, 2 }, { 16, 127, 3 }, { 128, 239, 1 }, { 240, 255, 0 } };
 
-}
+} // namespace
 
-void TextureToneBand(const FilterImage& grey, const FilterImage& texture, FilterImage& output, int32_t low,
-    int32_t high)
+void TextureToneBand(
+    const FilterImage& grey, const FilterImage& texture, FilterImage& output, int32_t low, int32_t high)
 {
     for (int32_t y = 0; y < grey.height; ++y) {
         const uint8_t* g = grey.Row(y);
@@ -57,8 +57,8 @@ int32_t FilterHatchSketch(CAMFILTER_LONG_ARGS)
         outline = InitImage(width, height, 3);
         ConvertColourSpacePixels(edges.pixels, outline.pixels, width, height, kGrayToRgb, outline.stride, edges.stride);
     }
-    BilateralFilter(grey.pixels, grey.pixels, width, height, grey.stride, 1, kSmoothRadius, kSmoothRadius,
-        kSmoothSigma, kSmoothSigma);
+    BilateralFilter(grey.pixels, grey.pixels, width, height, grey.stride, 1, kSmoothRadius, kSmoothRadius, kSmoothSigma,
+        kSmoothSigma);
     EqualizeHistogram(grey, grey);
 
     FilterImage sum = InitImage(width, height, 1);
@@ -81,4 +81,4 @@ int32_t FilterHatchSketch(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

@@ -8,8 +8,8 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kCornerPoints[] = { { 0, 0 }, { 81, 31 }, { 132, 59 }, { 162, 83 }, { 186, 110 }, { 207, 143 },
-    { 229, 189 }, { 255, 255 } };
+constexpr CurvePoint kCornerPoints[]
+    = { { 0, 0 }, { 81, 31 }, { 132, 59 }, { 162, 83 }, { 186, 110 }, { 207, 143 }, { 229, 189 }, { 255, 255 } };
 constexpr CurvePoint kTonePoints[] = { { 0, 0 }, { 22, 0 }, { 31, 19 }, { 53, 49 }, { 89, 89 }, { 148, 147 },
     { 244, 230 }, { 253, 236 }, { 255, 238 } };
 
@@ -19,7 +19,7 @@ constexpr ToneTable kTone = CurveFromPoints(kTonePoints);
 constexpr int32_t kPatternCount = 6;
 constexpr int32_t kCornerOpacity = 179;
 
-}
+} // namespace
 
 int32_t FilterHeartBokeh(CAMFILTER_LONG_ARGS)
 {
@@ -71,4 +71,4 @@ int32_t PrepareHeartBokeh(CAMFILTER_SHORT_ARGS)
         gradient.pixels, hearts.pixels, warm.pixels, mask.pixels, nullptr, 0, 0);
 }
 
-}
+} // namespace camfilter

@@ -10,7 +10,7 @@ constexpr int32_t kWhiteFrom = 245;
 constexpr int32_t kInkStep = 128;
 constexpr uint8_t kInk = 32;
 
-}
+} // namespace
 
 int32_t FilterInkSketch(CAMFILTER_LONG_ARGS)
 {
@@ -36,4 +36,4 @@ int32_t FilterInkSketch(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

@@ -12,4 +12,4 @@ int32_t FilterInvert(CAMFILTER_LONG_ARGS)
         });
 }
 
-}
+} // namespace camfilter

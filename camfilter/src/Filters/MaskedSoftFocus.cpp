@@ -16,7 +16,7 @@ constexpr int32_t kSoftBelow = 9;
 constexpr int32_t kCrispFrom = 245;
 constexpr int32_t kSaturation = 150;
 
-}
+} // namespace
 
 // Leaves source + amount × (source − blur) in `work` over the rectangle.
 bool UnsharpMask(const FilterImage& source, FilterImage& work, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -78,4 +78,4 @@ int32_t FilterMaskedSoftFocus(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

@@ -55,7 +55,7 @@ int32_t RandomJitter()
     return static_cast<int32_t>((FilterRandom() / 32767.0 - 0.5) * 5);
 }
 
-}
+} // namespace
 
 void PadImage(const FilterImage& picture, FilterImage& padded, int32_t top, int32_t left, int32_t fill)
 {
@@ -63,8 +63,8 @@ void PadImage(const FilterImage& picture, FilterImage& padded, int32_t top, int3
         padded.height, padded.stride, top, left, picture.channels, fill);
 }
 
-void RadialTextureBlend(const FilterImage& a, const FilterImage& b, FilterImage& output, float low, float high,
-    float reach)
+void RadialTextureBlend(
+    const FilterImage& a, const FilterImage& b, FilterImage& output, float low, float high, float reach)
 {
     const int64_t cx = output.width / 2;
     const int64_t cy = output.height / 2;
@@ -147,7 +147,8 @@ int32_t FilterOldPhotoFrame(CAMFILTER_LONG_ARGS)
     FilterImage grey = InitImage(width, height, 1);
     RgbToGray(source, grey.pixels, width, height, sourceStride, grey.stride);
     {
-        FilterImage padded = InitImage(static_cast<int32_t>(width * kPadFactor), static_cast<int32_t>(height * kPadFactor), 1);
+        FilterImage padded
+            = InitImage(static_cast<int32_t>(width * kPadFactor), static_cast<int32_t>(height * kPadFactor), 1);
         PadImage(grey, padded, (padded.height - height) / 2, (padded.width - width) / 2, 255);
         ResizeImage(padded, grey);
     }
@@ -169,4 +170,4 @@ int32_t FilterOldPhotoFrame(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

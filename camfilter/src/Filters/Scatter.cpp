@@ -10,7 +10,7 @@ namespace {
 constexpr int32_t kMaxStrength = 10;
 constexpr int32_t kBaseReach = 3;
 
-}
+} // namespace
 
 bool ScatterPixels(const FilterImage* source, FilterImage* destination, int32_t reach)
 {
@@ -29,7 +29,8 @@ bool ScatterPixels(const FilterImage* source, FilterImage* destination, int32_t 
                 x = j;
                 y = i;
             }
-            std::copy_n(source->Row(y) + static_cast<size_t>(x) * channels, channels, out + static_cast<size_t>(j) * channels);
+            std::copy_n(
+                source->Row(y) + static_cast<size_t>(x) * channels, channels, out + static_cast<size_t>(j) * channels);
         }
     }
     return true;
@@ -51,4 +52,4 @@ int32_t FilterScatter(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

@@ -4,11 +4,11 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kRedPoints[] = { { 0, 46 }, { 38, 54 }, { 67, 70 }, { 97, 98 }, { 177, 194 }, { 212, 226 },
-    { 255, 255 } };
+constexpr CurvePoint kRedPoints[]
+    = { { 0, 46 }, { 38, 54 }, { 67, 70 }, { 97, 98 }, { 177, 194 }, { 212, 226 }, { 255, 255 } };
 constexpr CurvePoint kGreenPoints[] = { { 0, 0 }, { 59, 45 }, { 100, 84 }, { 223, 222 }, { 255, 255 } };
-constexpr CurvePoint kBluePoints[] = { { 0, 0 }, { 39, 62 }, { 67, 97 }, { 99, 124 }, { 165, 165 }, { 203, 199 },
-    { 255, 255 } };
+constexpr CurvePoint kBluePoints[]
+    = { { 0, 0 }, { 39, 62 }, { 67, 97 }, { 99, 124 }, { 165, 165 }, { 203, 199 }, { 255, 255 } };
 
 constexpr ToneTable kRed = CurveFromPoints(kRedPoints);
 constexpr ToneTable kGreen = CurveFromPoints(kGreenPoints);
@@ -16,7 +16,7 @@ constexpr ToneTable kBlue = CurveFromPoints(kBluePoints);
 
 constexpr int32_t kSaturation = 115;
 
-}
+} // namespace
 
 int32_t FilterScreenTint(CAMFILTER_SHORT_ARGS)
 {
@@ -32,4 +32,4 @@ int32_t FilterScreenTint(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

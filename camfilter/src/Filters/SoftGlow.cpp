@@ -17,4 +17,4 @@ int32_t FilterSoftGlow(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

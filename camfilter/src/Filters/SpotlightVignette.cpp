@@ -21,7 +21,7 @@ int32_t SelfBlend(int32_t c, int32_t w)
     return ClampByte(((s >> 8) + s) >> 8);
 }
 
-}
+} // namespace
 
 int32_t FilterSpotlightVignette(CAMFILTER_LONG_ARGS)
 {
@@ -47,4 +47,4 @@ int32_t FilterSpotlightVignette(CAMFILTER_LONG_ARGS)
         });
 }
 
-}
+} // namespace camfilter

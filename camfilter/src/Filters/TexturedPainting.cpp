@@ -15,11 +15,11 @@ constexpr float kBrightness = 1.2f;
 void Smooth(const FilterImage& from, FilterImage& to, double sigma)
 {
     // Both pictures are packed, so one stride serves both.
-    BilateralFilter(from.pixels, to.pixels, from.width, from.height, from.stride, 3, kSmoothRadius, kSmoothRadius,
-        sigma, sigma);
+    BilateralFilter(
+        from.pixels, to.pixels, from.width, from.height, from.stride, 3, kSmoothRadius, kSmoothRadius, sigma, sigma);
 }
 
-}
+} // namespace
 
 void SplitChannels(const FilterImage& colour, FilterImage* planes[3])
 {
@@ -56,8 +56,8 @@ void BlendTexturePlane(const FilterImage& plane, float a, const FilterImage& tex
         uint8_t* out = output.Row(y);
         for (int32_t x = 0; x < output.width; ++x) {
             const int32_t o = in[x % plane.width];
-            const int32_t v = o < low || o > high ? o * ((m + l) >> 8)
-                                                  : ((m * o) >> 8) + ((l * tex[x % texture.width]) >> 8);
+            const int32_t v
+                = o < low || o > high ? o * ((m + l) >> 8) : ((m * o) >> 8) + ((l * tex[x % texture.width]) >> 8);
             out[x] = static_cast<uint8_t>(ClampByte(v));
         }
     }
@@ -88,7 +88,8 @@ int32_t FilterTexturedPainting(CAMFILTER_LONG_ARGS)
     }
     CopyImage(f, r);
 
-    FilterImage p0 = InitImage(width, height, 1), p1Plane = InitImage(width, height, 1), p2Plane = InitImage(width, height, 1);
+    FilterImage p0 = InitImage(width, height, 1), p1Plane = InitImage(width, height, 1),
+                p2Plane = InitImage(width, height, 1);
     FilterImage* planes[3] = { &p0, &p1Plane, &p2Plane };
     SplitChannels(r, planes);
     FilterImage work = InitImage(width, height, 1);
@@ -107,4 +108,4 @@ int32_t FilterTexturedPainting(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

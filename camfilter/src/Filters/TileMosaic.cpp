@@ -9,7 +9,7 @@ namespace {
 constexpr int32_t kShade = 216;
 constexpr int32_t kLightOffset = 10200;
 
-}
+} // namespace
 
 int32_t FilterTileMosaic(CAMFILTER_LONG_ARGS)
 {
@@ -29,8 +29,8 @@ int32_t FilterTileMosaic(CAMFILTER_LONG_ARGS)
             const int32_t k = (y + 1) / step;
             if (ReportProgress(10 * k) == kProgressStop)
                 return kCameraFilterStopped;
-            next = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(height) * (k + 1) / 10,
-                static_cast<int64_t>(height) - tile - 1));
+            next = static_cast<int32_t>(std::min<int64_t>(
+                static_cast<int64_t>(height) * (k + 1) / 10, static_cast<int64_t>(height) - tile - 1));
         }
         const int32_t rows = static_cast<int32_t>(std::min<int64_t>(tile, height - y));
         for (int64_t column = 0; column < width; column += tile) {
@@ -70,4 +70,4 @@ int32_t FilterTileMosaic(CAMFILTER_LONG_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

@@ -7,14 +7,13 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kRedPoints[] = { { 0, 30 }, { 65, 106 }, { 120, 162 }, { 168, 205 }, { 236, 253 }, { 252, 255 },
-    { 255, 255 } };
-constexpr CurvePoint kGreenPoints[] = { { 0, 0 }, { 16, 1 }, { 93, 106 }, { 145, 168 }, { 192, 215 }, { 243, 255 },
-    { 255, 255 } };
-constexpr CurvePoint kBluePoints[] = { { 0, 0 }, { 36, 1 }, { 41, 10 }, { 90, 81 }, { 117, 117 }, { 159, 164 },
-    { 209, 206 }, { 255, 235 } };
-constexpr CurvePoint kVignettePoints[] = { { 0, 0 }, { 23, 10 }, { 64, 40 }, { 119, 92 }, { 186, 167 },
-    { 255, 255 } };
+constexpr CurvePoint kRedPoints[]
+    = { { 0, 30 }, { 65, 106 }, { 120, 162 }, { 168, 205 }, { 236, 253 }, { 252, 255 }, { 255, 255 } };
+constexpr CurvePoint kGreenPoints[]
+    = { { 0, 0 }, { 16, 1 }, { 93, 106 }, { 145, 168 }, { 192, 215 }, { 243, 255 }, { 255, 255 } };
+constexpr CurvePoint kBluePoints[]
+    = { { 0, 0 }, { 36, 1 }, { 41, 10 }, { 90, 81 }, { 117, 117 }, { 159, 164 }, { 209, 206 }, { 255, 235 } };
+constexpr CurvePoint kVignettePoints[] = { { 0, 0 }, { 23, 10 }, { 64, 40 }, { 119, 92 }, { 186, 167 }, { 255, 255 } };
 
 constexpr ToneTable kRed = CurveFromPoints(kRedPoints);
 constexpr ToneTable kGreen = CurveFromPoints(kGreenPoints);
@@ -23,7 +22,7 @@ constexpr ToneTable kVignette = CurveFromPoints(kVignettePoints);
 
 constexpr int32_t kBrighten = 15;
 
-}
+} // namespace
 
 int32_t FilterTonedMono(CAMFILTER_LONG_ARGS)
 {
@@ -52,4 +51,4 @@ int32_t PrepareTonedMono(CAMFILTER_SHORT_ARGS)
         mask.pixels, nullptr, nullptr, nullptr, nullptr, 0, 0);
 }
 
-}
+} // namespace camfilter

@@ -10,8 +10,7 @@ constexpr CurvePoint kMasterPoints[] = { { 0, 0 }, { 41, 23 }, { 68, 47 }, { 95,
     { 211, 235 }, { 254, 255 }, { 255, 255 } };
 constexpr CurvePoint kCornerPoints[] = { { 0, 0 }, { 33, 4 }, { 68, 18 }, { 104, 42 }, { 135, 71 }, { 173, 117 },
     { 212, 176 }, { 247, 239 }, { 255, 255 } };
-constexpr CurvePoint kCentrePoints[] = { { 0, 0 }, { 11, 19 }, { 51, 67 }, { 129, 145 }, { 245, 247 },
-    { 255, 255 } };
+constexpr CurvePoint kCentrePoints[] = { { 0, 0 }, { 11, 19 }, { 51, 67 }, { 129, 145 }, { 245, 247 }, { 255, 255 } };
 
 constexpr ToneTable kRed = CurveFromPoints(kRedPoints);
 constexpr ToneTable kGreen = LinearLevels(0, 255, 237);
@@ -25,7 +24,7 @@ constexpr ToneTable kCentre = PinRows(CurveFromPoints(kCentrePoints), kCentreRow
 
 constexpr int32_t kVignetteOpacity = 178;
 
-}
+} // namespace
 
 int32_t FilterToyCamera(CAMFILTER_SHORT_ARGS)
 {
@@ -53,4 +52,4 @@ int32_t FilterToyCamera(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

@@ -4,14 +4,13 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kBasePoints[] = { { 0, 0 }, { 43, 41 }, { 78, 85 }, { 143, 178 }, { 173, 211 }, { 205, 234 },
-    { 254, 255 }, { 255, 255 } };
-constexpr CurvePoint kGreenPoints[] = { { 0, 15 }, { 58, 79 }, { 107, 120 }, { 160, 160 }, { 229, 227 },
-    { 255, 255 } };
-constexpr CurvePoint kBluePoints[] = { { 0, 32 }, { 46, 83 }, { 79, 111 }, { 174, 166 }, { 204, 192 }, { 232, 224 },
-    { 255, 255 } };
-constexpr CurvePoint kContrastPoints[] = { { 0, 0 }, { 42, 24 }, { 68, 48 }, { 103, 94 }, { 159, 176 }, { 184, 205 },
-    { 211, 229 }, { 255, 255 } };
+constexpr CurvePoint kBasePoints[]
+    = { { 0, 0 }, { 43, 41 }, { 78, 85 }, { 143, 178 }, { 173, 211 }, { 205, 234 }, { 254, 255 }, { 255, 255 } };
+constexpr CurvePoint kGreenPoints[] = { { 0, 15 }, { 58, 79 }, { 107, 120 }, { 160, 160 }, { 229, 227 }, { 255, 255 } };
+constexpr CurvePoint kBluePoints[]
+    = { { 0, 32 }, { 46, 83 }, { 79, 111 }, { 174, 166 }, { 204, 192 }, { 232, 224 }, { 255, 255 } };
+constexpr CurvePoint kContrastPoints[]
+    = { { 0, 0 }, { 42, 24 }, { 68, 48 }, { 103, 94 }, { 159, 176 }, { 184, 205 }, { 211, 229 }, { 255, 255 } };
 
 // round(clamp((i − 13) / 229, 0, 1) × 223), halves up.
 constexpr ToneTable MakeRedLevels()
@@ -37,7 +36,7 @@ constexpr int32_t kSecondSaturation = 80;
 constexpr int32_t kOverlay[3] = { 0, 80, 158 };
 constexpr int32_t kOverlayOpacity = 38;
 
-}
+} // namespace
 
 int32_t FilterVintage(CAMFILTER_SHORT_ARGS)
 {
@@ -54,4 +53,4 @@ int32_t FilterVintage(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

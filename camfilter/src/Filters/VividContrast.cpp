@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kSaturation = 125;
 constexpr float kContrast = 20.0f;
 
-}
+} // namespace
 
 float BrightnessContrastValue(float brightness, float contrast, float x)
 {
@@ -49,4 +49,4 @@ int32_t FilterVividContrast(CAMFILTER_LONG_ARGS)
         });
 }
 
-}
+} // namespace camfilter

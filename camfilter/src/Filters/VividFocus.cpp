@@ -8,8 +8,8 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kFirstPoints[] = { { 0, 0 }, { 49, 49 }, { 94, 109 }, { 145, 180 }, { 177, 215 }, { 204, 235 },
-    { 247, 253 }, { 255, 255 } };
+constexpr CurvePoint kFirstPoints[]
+    = { { 0, 0 }, { 49, 49 }, { 94, 109 }, { 145, 180 }, { 177, 215 }, { 204, 235 }, { 247, 253 }, { 255, 255 } };
 constexpr CurvePoint kSecondPoints[] = { { 0, 0 }, { 72, 78 }, { 154, 171 }, { 202, 216 }, { 255, 255 } };
 
 constexpr CurvePoint kFirstRows[] = { { 128, 157 } };
@@ -39,8 +39,8 @@ public:
         const int32_t k = ((y + 1) / m_step) / 3;
         if (ReportProgress(std::min(10 * k, 30) + m_offset) == kProgressStop)
             return false;
-        m_next = static_cast<int32_t>(std::min<int64_t>(
-            ((k + 1) * static_cast<int64_t>(m_height) / 10) * 3, static_cast<int64_t>(m_height) - 1));
+        m_next = static_cast<int32_t>(
+            std::min<int64_t>(((k + 1) * static_cast<int64_t>(m_height) / 10) * 3, static_cast<int64_t>(m_height) - 1));
         return true;
     }
 
@@ -51,7 +51,7 @@ private:
     int32_t m_offset;
 };
 
-}
+} // namespace
 
 int32_t FilterVividFocus(CAMFILTER_SHORT_ARGS)
 {
@@ -123,4 +123,4 @@ int32_t FilterVividFocus(CAMFILTER_SHORT_ARGS)
     return kCameraFilterDone;
 }
 
-}
+} // namespace camfilter

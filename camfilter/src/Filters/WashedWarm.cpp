@@ -5,8 +5,7 @@ namespace camfilter {
 
 namespace {
 
-constexpr CurvePoint kFirstPoints[] = { { 0, 0 }, { 53, 58 }, { 148, 179 }, { 188, 219 }, { 224, 242 },
-    { 255, 255 } };
+constexpr CurvePoint kFirstPoints[] = { { 0, 0 }, { 53, 58 }, { 148, 179 }, { 188, 219 }, { 224, 242 }, { 255, 255 } };
 constexpr CurvePoint kSecondPoints[] = { { 0, 0 }, { 16, 23 }, { 66, 79 }, { 153, 164 }, { 255, 255 } };
 constexpr CurvePoint kBorderPoints[] = { { 0, 0 }, { 31, 14 }, { 51, 32 }, { 72, 63 }, { 131, 181 }, { 152, 214 },
     { 170, 233 }, { 190, 247 }, { 218, 255 }, { 255, 255 } };
@@ -20,7 +19,7 @@ constexpr int32_t kSaturation = 50;
 constexpr int32_t kPeach[3] = { 255, 204, 184 };
 constexpr int32_t kPeachOpacity = 50;
 
-}
+} // namespace
 
 int32_t FilterWashedWarm(CAMFILTER_SHORT_ARGS)
 {
@@ -43,4 +42,4 @@ int32_t FilterWashedWarm(CAMFILTER_SHORT_ARGS)
         });
 }
 
-}
+} // namespace camfilter

@@ -90,14 +90,14 @@ int AesDecryptBuffer(const char* keyText, const uint8_t* cipher, int length, uin
     return static_cast<int>(strnlen(reinterpret_cast<const char*>(out), n));
 }
 
-int AesCbcEncryptBuffer(const uint8_t* key, const uint8_t* data, int length, uint8_t** out, int* outLength,
-    const uint8_t* iv)
+int AesCbcEncryptBuffer(
+    const uint8_t* key, const uint8_t* data, int length, uint8_t** out, int* outLength, const uint8_t* iv)
 {
     return CbcBuffer(RijndaelCipher::Encrypt, key, data, length, out, outLength, iv);
 }
 
-int AesCbcDecryptBuffer(const uint8_t* key, const uint8_t* cipher, int length, uint8_t** out, int* outLength,
-    const uint8_t* iv)
+int AesCbcDecryptBuffer(
+    const uint8_t* key, const uint8_t* cipher, int length, uint8_t** out, int* outLength, const uint8_t* iv)
 {
     return CbcBuffer(RijndaelCipher::Decrypt, key, cipher, length, out, outLength, iv);
 }

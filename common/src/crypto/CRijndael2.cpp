@@ -7,7 +7,10 @@ const uint8_t CRijndael2::sm_chain0[MAX_BLOCK_SIZE] = {};
 
 namespace {
 
-bool ValidSize(int bytes) { return bytes == 16 || bytes == 24 || bytes == 32; }
+bool ValidSize(int bytes)
+{
+    return bytes == 16 || bytes == 24 || bytes == 32;
+}
 
 void Xor(uint8_t* target, const uint8_t* with, int n)
 {
@@ -84,9 +87,7 @@ void CRijndael2::EncryptData(const uint8_t* in, uint8_t* out, size_t n, int mode
             Xor(out, plain, bs);
             std::memcpy(m_chain, out, bs);
             break;
-        default:
-            EncryptBlock(in, out);
-            break;
+        default: EncryptBlock(in, out); break;
         }
     }
 }
@@ -110,9 +111,7 @@ void CRijndael2::DecryptData(const uint8_t* in, uint8_t* out, size_t n, int mode
             Xor(out, cipher, bs);
             std::memcpy(m_chain, cipher, bs);
             break;
-        default:
-            DecryptBlock(cipher, out);
-            break;
+        default: DecryptBlock(cipher, out); break;
         }
     }
 }

@@ -8,7 +8,10 @@ namespace {
 constexpr int kBlock = 16;
 constexpr int kHexPerBlock = 32;
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 // The encryptor writes upper case, but a stored value may have been retyped in lower case.
 uint32_t DigitValue(char c)
@@ -40,8 +43,14 @@ void CSeed::SetRoundKeys(const uint8_t key[4])
     seed::KeySchedule(full, m_roundKeys);
 }
 
-void CSeed::EncryptBlock(uint8_t block[16]) const { seed::EncryptBlock(m_roundKeys, block); }
-void CSeed::DecryptBlock(uint8_t block[16]) const { seed::DecryptBlock(m_roundKeys, block); }
+void CSeed::EncryptBlock(uint8_t block[16]) const
+{
+    seed::EncryptBlock(m_roundKeys, block);
+}
+void CSeed::DecryptBlock(uint8_t block[16]) const
+{
+    seed::DecryptBlock(m_roundKeys, block);
+}
 
 uint8_t* CSeed::PadCopy(const uint8_t* plain, int length, int& blocks)
 {

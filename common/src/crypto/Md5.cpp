@@ -33,8 +33,8 @@ int32_t FileMd5(const char* fileName, uint8_t digest[16])
     std::string result;
     try {
         CryptoPP::Weak1::MD5 md5;
-        CryptoPP::FileSource source(path.c_str(), true,
-            new CryptoPP::HashFilter(md5, new CryptoPP::StringSinkTemplate<std::string>(result)));
+        CryptoPP::FileSource source(
+            path.c_str(), true, new CryptoPP::HashFilter(md5, new CryptoPP::StringSinkTemplate<std::string>(result)));
     } catch (const CryptoPP::Exception&) {
         // Unreadable or gone since the caller looked: no digest.
         return 1;

@@ -95,11 +95,8 @@ int RijndaelCipher::EncryptBlocks(const uint8_t* in, int inputBits, uint8_t* out
         }
         break;
     }
-    case CFB1:
-        Cfb1(in, blocks, out, false);
-        break;
-    default:
-        return RIJNDAEL_UNSUPPORTED_MODE;
+    case CFB1: Cfb1(in, blocks, out, false); break;
+    default: return RIJNDAEL_UNSUPPORTED_MODE;
     }
     return 128 * blocks;
 }
@@ -129,11 +126,8 @@ int RijndaelCipher::DecryptBlocks(const uint8_t* in, int inputBits, uint8_t* out
             std::memcpy(chain, cipher, kBlockSize);
         }
         break;
-    case CFB1:
-        Cfb1(in, blocks, out, true);
-        break;
-    default:
-        return RIJNDAEL_UNSUPPORTED_MODE;
+    case CFB1: Cfb1(in, blocks, out, true); break;
+    default: return RIJNDAEL_UNSUPPORTED_MODE;
     }
     return 128 * blocks;
 }

@@ -6,7 +6,10 @@
 namespace rijndael {
 namespace {
 
-constexpr uint8_t XTime(uint8_t x) { return static_cast<uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1b : 0)); }
+constexpr uint8_t XTime(uint8_t x)
+{
+    return static_cast<uint8_t>((x << 1) ^ ((x & 0x80) ? 0x1b : 0));
+}
 
 constexpr uint8_t Mul(uint8_t a, uint8_t b)
 {
@@ -60,7 +63,10 @@ constexpr uint32_t Word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3)
     return (uint32_t(b0) << 24) | (uint32_t(b1) << 16) | (uint32_t(b2) << 8) | b3;
 }
 
-constexpr uint32_t Rotr8(uint32_t x, int n) { return (x >> (8 * n)) | (x << (32 - 8 * n)); }
+constexpr uint32_t Rotr8(uint32_t x, int n)
+{
+    return (x >> (8 * n)) | (x << (32 - 8 * n));
+}
 
 struct Tables {
     uint32_t te[4][256] {};
@@ -85,7 +91,10 @@ constexpr Tables MakeTables()
 
 constexpr Tables kTables = MakeTables();
 
-uint32_t Load(const uint8_t* p) { return Word(p[0], p[1], p[2], p[3]); }
+uint32_t Load(const uint8_t* p)
+{
+    return Word(p[0], p[1], p[2], p[3]);
+}
 
 void Store(uint32_t v, uint8_t* p)
 {
@@ -168,7 +177,8 @@ void MixColumns(State s, int columns, bool inverse)
     for (int c = 0; c < columns; ++c) {
         uint8_t a[4] = { s[0][c], s[1][c], s[2][c], s[3][c] };
         for (int r = 0; r < 4; ++r)
-            s[r][c] = Mul(a[r], m[0]) ^ Mul(a[(r + 1) % 4], m[1]) ^ Mul(a[(r + 2) % 4], m[2]) ^ Mul(a[(r + 3) % 4], m[3]);
+            s[r][c]
+                = Mul(a[r], m[0]) ^ Mul(a[(r + 1) % 4], m[1]) ^ Mul(a[(r + 2) % 4], m[2]) ^ Mul(a[(r + 3) % 4], m[3]);
     }
 }
 

@@ -78,9 +78,15 @@ uint32_t G(uint32_t x)
     return ss[0][x & 0xff] ^ ss[1][(x >> 8) & 0xff] ^ ss[2][(x >> 16) & 0xff] ^ ss[3][x >> 24];
 }
 
-constexpr uint32_t Rotl(uint32_t x, int n) { return n ? (x << n) | (x >> (32 - n)) : x; }
+constexpr uint32_t Rotl(uint32_t x, int n)
+{
+    return n ? (x << n) | (x >> (32 - n)) : x;
+}
 
-uint32_t Load(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint32_t Load(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
 
 void Store(uint32_t v, uint8_t* p)
 {
@@ -148,7 +154,13 @@ void KeySchedule(const uint8_t key[16], uint32_t rk[kRoundKeyWords])
     }
 }
 
-void EncryptBlock(const uint32_t rk[kRoundKeyWords], uint8_t block[16]) { Rounds(rk, false, block); }
-void DecryptBlock(const uint32_t rk[kRoundKeyWords], uint8_t block[16]) { Rounds(rk, true, block); }
+void EncryptBlock(const uint32_t rk[kRoundKeyWords], uint8_t block[16])
+{
+    Rounds(rk, false, block);
+}
+void DecryptBlock(const uint32_t rk[kRoundKeyWords], uint8_t block[16])
+{
+    Rounds(rk, true, block);
+}
 
 } // namespace seed

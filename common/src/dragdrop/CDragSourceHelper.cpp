@@ -5,7 +5,8 @@
 CDragSourceHelper::CDragSourceHelper()
 {
     void* helper = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper, &helper)))
+    if (SUCCEEDED(
+            CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper, &helper)))
         m_helper = static_cast<IDragSourceHelper*>(helper);
 }
 
@@ -25,7 +26,8 @@ HRESULT CDragSourceHelper::InitializeFromBitmap(HBITMAP bitmap, POINT offset, ID
     return m_helper->InitializeFromBitmap(&image, data);
 }
 
-HRESULT CDragSourceHelper::InitializeFromBitmapOffset(HBITMAP bitmap, POINT cursor, POINT origin, IDataObject* data, COLORREF colorKey)
+HRESULT CDragSourceHelper::InitializeFromBitmapOffset(
+    HBITMAP bitmap, POINT cursor, POINT origin, IDataObject* data, COLORREF colorKey)
 {
     return InitializeFromBitmap(bitmap, POINT { cursor.x - origin.x, cursor.y - origin.y }, data, colorKey);
 }

@@ -36,8 +36,7 @@ bool CopyMedium(const FORMATETC& format, const STGMEDIUM& from, STGMEDIUM& to)
             std::memcpy(to.lpszFileName, from.lpszFileName, (n + 1) * sizeof(WCHAR));
         }
         break;
-    default:
-        break;
+    default: break;
     }
     // The copy owns what it holds, so it frees it itself; the stored medium keeps its own
     // release object.
@@ -47,7 +46,8 @@ bool CopyMedium(const FORMATETC& format, const STGMEDIUM& from, STGMEDIUM& to)
 
 } // namespace
 
-CIDataObject::CIDataObject(CIDropSource* source) : m_source(source)
+CIDataObject::CIDataObject(CIDropSource* source)
+    : m_source(source)
 {
 }
 
@@ -90,7 +90,8 @@ HRESULT CIDataObject::GetData(FORMATETC* format, STGMEDIUM* medium)
     medium->hGlobal = nullptr;
     for (size_t i = 0; i < m_formats.size(); ++i) {
         const FORMATETC& stored = *m_formats[i];
-        if ((stored.tymed & format->tymed) && stored.dwAspect == format->dwAspect && stored.cfFormat == format->cfFormat)
+        if ((stored.tymed & format->tymed) && stored.dwAspect == format->dwAspect
+            && stored.cfFormat == format->cfFormat)
             return CopyMedium(stored, *m_media[i], *medium) ? S_OK : E_OUTOFMEMORY;
     }
     return DV_E_FORMATETC;
@@ -183,7 +184,8 @@ HRESULT CIDataObject::EnumDAdvise(IEnumSTATDATA**)
     return OLE_E_ADVISENOTSUPPORTED;
 }
 
-CEnumFormatEtc::CEnumFormatEtc(const FORMATETC* formats, size_t count) : m_formats(formats, formats + count)
+CEnumFormatEtc::CEnumFormatEtc(const FORMATETC* formats, size_t count)
+    : m_formats(formats, formats + count)
 {
 }
 

@@ -10,10 +10,12 @@ constexpr UINT kDragFileNameMax = 520;
 
 } // namespace
 
-CIDropTarget::CIDropTarget(HWND target) : m_target(target)
+CIDropTarget::CIDropTarget(HWND target)
+    : m_target(target)
 {
     void* helper = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper, &helper)))
+    if (SUCCEEDED(
+            CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper, &helper)))
         m_helper = static_cast<IDropTargetHelper*>(helper);
 }
 

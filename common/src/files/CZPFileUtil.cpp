@@ -22,8 +22,7 @@ bool IsSeparator(WCHAR c)
 }
 
 // Runs `call` on the long forms of both paths; a relative path is refused.
-template<class Call>
-BOOL WithLongPaths(LPCWSTR source, LPCWSTR target, Call call)
+template <class Call> BOOL WithLongPaths(LPCWSTR source, LPCWSTR target, Call call)
 {
     CString longSource, longTarget;
     if (!CZPFileUtil::ToLongPath(source, longSource) || !CZPFileUtil::ToLongPath(target, longTarget)) {
@@ -139,9 +138,8 @@ BOOL CZPFileUtil::DeleteToRecycleBin(LPCWSTR path)
 
 BOOL CZPFileUtil::MoveLongPath(LPCWSTR source, LPCWSTR target)
 {
-    return WithLongPaths(source, target, [](LPCWSTR from, LPCWSTR to) {
-        return MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH);
-    });
+    return WithLongPaths(
+        source, target, [](LPCWSTR from, LPCWSTR to) { return MoveFileExW(from, to, MOVEFILE_WRITE_THROUGH); });
 }
 
 BOOL CZPFileUtil::MoveReplaceLongPath(LPCWSTR source, LPCWSTR target)
@@ -153,17 +151,14 @@ BOOL CZPFileUtil::MoveReplaceLongPath(LPCWSTR source, LPCWSTR target)
 
 BOOL CZPFileUtil::CopyLongPath(LPCWSTR source, LPCWSTR target)
 {
-    return WithLongPaths(source, target, [](LPCWSTR from, LPCWSTR to) {
-        return CopyFileW(from, to, FALSE);
-    });
+    return WithLongPaths(source, target, [](LPCWSTR from, LPCWSTR to) { return CopyFileW(from, to, FALSE); });
 }
 
-BOOL CZPFileUtil::CopyLongPathEx(LPCWSTR source, LPCWSTR target, LPPROGRESS_ROUTINE progress, LPVOID data,
-    LPBOOL cancel, DWORD copyFlags)
+BOOL CZPFileUtil::CopyLongPathEx(
+    LPCWSTR source, LPCWSTR target, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel, DWORD copyFlags)
 {
-    return WithLongPaths(source, target, [&](LPCWSTR from, LPCWSTR to) {
-        return CopyFileExW(from, to, progress, data, cancel, copyFlags);
-    });
+    return WithLongPaths(source, target,
+        [&](LPCWSTR from, LPCWSTR to) { return CopyFileExW(from, to, progress, data, cancel, copyFlags); });
 }
 
 DWORD CZPFileUtil::GetShortPathOfLongPath(LPCWSTR path, LPWSTR output, DWORD capacity)
@@ -221,7 +216,8 @@ BOOL CZPFileUtil::WaitForFileAccess(LPCWSTR path, DWORD pauseMs, DWORD attempts)
     // Zero attempts would wait for ever on a file someone keeps open; try once instead.
     const DWORD limit = attempts == 0 ? 1 : attempts;
     for (DWORD attempt = 1;; ++attempt) {
-        HANDLE file = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file
+            = CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
             return TRUE;

@@ -23,7 +23,8 @@ std::string Unescape(const std::string& s)
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '\\' && i + 3 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1]))
-            && std::isdigit(static_cast<unsigned char>(s[i + 2])) && std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
+            && std::isdigit(static_cast<unsigned char>(s[i + 2]))
+            && std::isdigit(static_cast<unsigned char>(s[i + 3]))) {
             out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
             i += 3;
         } else {
@@ -87,8 +88,7 @@ std::vector<MountedVolume> GetMountedVolumes()
         std::string id, parent, majmin, root, mountPoint, options, field;
         if (!(fields >> id >> parent >> majmin >> root >> mountPoint >> options))
             continue;
-        while (fields >> field && field != "-") {
-        }
+        while (fields >> field && field != "-") { }
         std::string type, source;
         if (field != "-" || !(fields >> type >> source))
             continue;

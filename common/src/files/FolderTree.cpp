@@ -26,7 +26,8 @@ bool IsSeparator(char16_t c)
 std::u16string FolderOf(LPCWSTR path)
 {
     std::u16string folder = path ? path : u"";
-    if (folder.size() >= 4 && folder.compare(folder.size() - 3, 3, u"*.*") == 0 && IsSeparator(folder[folder.size() - 4]))
+    if (folder.size() >= 4 && folder.compare(folder.size() - 3, 3, u"*.*") == 0
+        && IsSeparator(folder[folder.size() - 4]))
         folder.resize(folder.size() - 4);
     while (folder.size() > 1 && IsSeparator(folder.back()))
         folder.pop_back();
@@ -47,7 +48,8 @@ bool IsRefused(LPCWSTR path, const std::u16string& folder)
 
 std::u16string Join(const std::u16string& folder, const char16_t* name)
 {
-    char16_t separator = folder.find(u'/') == std::u16string::npos && folder.find(u'\\') != std::u16string::npos ? u'\\' : u'/';
+    char16_t separator
+        = folder.find(u'/') == std::u16string::npos && folder.find(u'\\') != std::u16string::npos ? u'\\' : u'/';
     return folder + separator + name;
 }
 
@@ -80,8 +82,7 @@ bool IsDotName(const WCHAR* name)
     return name[0] == u'.';
 }
 
-template<class Visit>
-bool ForEachEntry(const std::u16string& folder, Visit visit)
+template <class Visit> bool ForEachEntry(const std::u16string& folder, Visit visit)
 {
     WIN32_FIND_DATAW data {};
     HANDLE find = FindFirstFileW(Join(folder, u"*.*").c_str(), &data);

@@ -34,8 +34,7 @@ std::u16string LongPathForm(std::u16string_view path)
         result = kUncPrefix;
         result += path.substr(1);
         break;
-    case LongPathKind::Relative:
-        break;
+    case LongPathKind::Relative: break;
     }
     return result;
 }

@@ -8,11 +8,11 @@
 #include <string_view>
 
 enum class LongPathKind {
-    Drive,     // "X:\..."
+    Drive, // "X:\..."
     ShortText, // at most two characters, such as "X:"
-    Network,   // "\\server\share\..."
-    Rooted,    // "/home/..." or "\home\..."
-    Relative,  // anything else: has no long form
+    Network, // "\\server\share\..."
+    Rooted, // "/home/..." or "\home\..."
+    Relative, // anything else: has no long form
 };
 
 LongPathKind ClassifyLongPath(std::u16string_view path);

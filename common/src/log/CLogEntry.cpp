@@ -40,18 +40,12 @@ void CLogEntry::WritePrefix(const std::u16string& file, const std::u16string& fu
 void CLogEntry::WriteKind()
 {
     switch (m_kind) {
-    case Logging:
-        m_text += u"Logging: ";
-        break;
-    case LineTrace:
-        m_text += u"LineTrace: ";
-        break;
+    case Logging: m_text += u"Logging: "; break;
+    case LineTrace: m_text += u"LineTrace: "; break;
     case DebuggingBox:
         m_text += win32::FormatW(u"DebuggingBox: tid=%lu; ", static_cast<unsigned long>(GetCurrentThreadId()));
         break;
-    default:
-        m_text += u"Check Failed: ";
-        break;
+    default: m_text += u"Check Failed: "; break;
     }
 }
 

@@ -34,8 +34,8 @@ std::u16string CLoggingWriter::FileNameFor(const SYSTEMTIME& time, bool timestam
 {
     if (!timestamped)
         return kPlainName;
-    return win32::FormatW(u"logging_%02d-%02d_%02d_%02d_%02d.txt", time.wMonth, time.wDay, time.wHour,
-        time.wMinute, time.wSecond);
+    return win32::FormatW(
+        u"logging_%02d-%02d_%02d_%02d_%02d.txt", time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond);
 }
 
 std::u16string CLoggingWriter::StartLineFor(const SYSTEMTIME& time)
@@ -58,8 +58,8 @@ void CLoggingWriter::Open()
         CreateFolderTree(folder.c_str());
         m_path = folder + FileNameFor(now, TimestampedLogNames());
     }
-    m_file = CreateFileW(m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-        nullptr);
+    m_file = CreateFileW(
+        m_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_file == INVALID_HANDLE_VALUE)
         return;
     LARGE_INTEGER zero {};

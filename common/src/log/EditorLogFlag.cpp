@@ -16,12 +16,14 @@ BOOL ReadEditorLogFlag(const EnableEditorLog& enableLog)
     BOOL wow64 = FALSE;
     IsWow64Process(GetCurrentProcess(), &wow64);
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ | (wow64 ? KEY_WOW64_64KEY : 0), &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kProductKey, 0, KEY_READ | (wow64 ? KEY_WOW64_64KEY : 0), &key)
+        != ERROR_SUCCESS)
         return FALSE;
     DWORD type = 0;
     DWORD mask = 0;
     DWORD size = sizeof mask;
-    const bool read = RegQueryValueExW(key, kLogValue, nullptr, &type, reinterpret_cast<LPBYTE>(&mask), &size) == ERROR_SUCCESS
+    const bool read
+        = RegQueryValueExW(key, kLogValue, nullptr, &type, reinterpret_cast<LPBYTE>(&mask), &size) == ERROR_SUCCESS
         && type == REG_DWORD && size == sizeof mask;
     RegCloseKey(key);
     if (!read)

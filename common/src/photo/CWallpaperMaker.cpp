@@ -46,7 +46,7 @@ struct StyleValues {
 constexpr StyleValues kStyles[] = {
     { u"2", u"0", "stretched", 3 }, // stretch
     { u"0", u"1", "wallpaper", 2 }, // tile
-    { u"0", u"0", "centered", 1 },  // centre
+    { u"0", u"0", "centered", 1 }, // centre
 };
 
 const StyleValues* StyleOf(int style)
@@ -161,7 +161,8 @@ int RunDesktopCommand(const std::vector<std::string>& argv, std::string* output)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
     bool timedOut = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
             break;
@@ -186,8 +187,7 @@ int RunDesktopCommand(const std::vector<std::string>& argv, std::string* output)
     if (timedOut)
         kill(pid, SIGKILL);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     if (output)
         *output = std::move(text);
     if (timedOut || !WIFEXITED(status))
@@ -222,7 +222,8 @@ DesktopKind DetectDesktop()
         if (end == std::string::npos)
             end = list.size();
         std::string entry = list.substr(start, end - start);
-        std::transform(entry.begin(), entry.end(), entry.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::transform(
+            entry.begin(), entry.end(), entry.begin(), [](unsigned char c) { return char(std::tolower(c)); });
         for (const Name& n : kNames)
             if (entry == n.name)
                 return n.kind;
@@ -231,7 +232,10 @@ DesktopKind DetectDesktop()
     return DesktopKind::None;
 }
 
-CWallpaperMaker::CWallpaperMaker(DesktopCommandRunner runner) : m_run(std::move(runner)) { }
+CWallpaperMaker::CWallpaperMaker(DesktopCommandRunner runner)
+    : m_run(std::move(runner))
+{
+}
 
 std::u16string CWallpaperMaker::GetWallpaperFilePath()
 {
@@ -300,8 +304,7 @@ BOOL CWallpaperMaker::HandToDesktop(DesktopKind desktop, const std::u16string& f
     auto run = [this](const std::vector<std::string>& argv) { return m_run(argv, nullptr) == 0; };
     bool ok = true;
     switch (desktop) {
-    case DesktopKind::None:
-        return TRUE;
+    case DesktopKind::None: return TRUE;
     case DesktopKind::Gnome: {
         const std::string schema = "org.gnome.desktop.background";
         // The dark-style picture exists from GNOME 42 on; older versions lack the key.
@@ -353,8 +356,8 @@ BOOL CWallpaperMaker::HandToDesktop(DesktopKind desktop, const std::u16string& f
             const std::string number = std::to_string(values->xfceStyle);
             ok = ok
                 && (exists ? run({ "xfconf-query", "-c", "xfce4-desktop", "-p", styleProperty, "-s", number })
-                           : run({ "xfconf-query", "-c", "xfce4-desktop", "-p", styleProperty, "-n", "-t", "int",
-                                 "-s", number }));
+                           : run({ "xfconf-query", "-c", "xfce4-desktop", "-p", styleProperty, "-n", "-t", "int", "-s",
+                               number }));
         }
         ok = ok && images > 0;
         break;
@@ -382,8 +385,7 @@ SIZE CWallpaperMaker::FitWallpaperSize(int photoWidth, int photoHeight, int scre
     return size;
 }
 
-int CWallpaperMaker::ComposeWallpaperPreview(const WCHAR* path, const PreviewTarget& preview, int style,
-    int noRotation)
+int CWallpaperMaker::ComposeWallpaperPreview(const WCHAR* path, const PreviewTarget& preview, int style, int noRotation)
 {
     if (!path || !*path || !preview)
         return 0;

@@ -84,7 +84,10 @@ constexpr uint32_t kPixelYDimension = 40963;
 constexpr uint32_t kLayoutTags[] = { 256, 257, 258, 259, 262, 266, 273, 277, 278, 279, 284, 288, 289, 317, 320, 322,
     323, 324, 325, 338, 339, 340, 341, 40965 };
 
-bool IsLayoutTag(uint32_t id) { return std::find(std::begin(kLayoutTags), std::end(kLayoutTags), id) != std::end(kLayoutTags); }
+bool IsLayoutTag(uint32_t id)
+{
+    return std::find(std::begin(kLayoutTags), std::end(kLayoutTags), id) != std::end(kLayoutTags);
+}
 
 // Summary tags outside the table; they live in IFD0.
 constexpr uint32_t kRating = 18246;
@@ -231,7 +234,10 @@ bool FirstInteger(uint16_t type, const std::vector<uint8_t>& value, long long* o
 
 } // namespace
 
-const std::array<ExifKnownTag, kExifKnownTagCount>& ExifKnownTags() { return kKnownTags; }
+const std::array<ExifKnownTag, kExifKnownTagCount>& ExifKnownTags()
+{
+    return kKnownTags;
+}
 
 int ExifKnownTagPosition(uint32_t id)
 {
@@ -243,7 +249,10 @@ int ExifKnownTagPosition(uint32_t id)
 
 // ---- CZPExifImageFile
 
-CZPExifImageFile::CZPExifImageFile() : m_tags(std::make_unique<std::vector<LTEXIFTAG>>()) { }
+CZPExifImageFile::CZPExifImageFile()
+    : m_tags(std::make_unique<std::vector<LTEXIFTAG>>())
+{
+}
 
 CZPExifImageFile::~CZPExifImageFile() = default;
 
@@ -269,9 +278,15 @@ BOOL CZPExifImageFile::Open(const WCHAR* path, BOOL load)
     return TRUE;
 }
 
-BOOL CZPExifImageFile::IsJpegOrTiff() const { return m_loaded && (LtIsJpegFormat(m_format) || m_format == FILE_TIF); }
+BOOL CZPExifImageFile::IsJpegOrTiff() const
+{
+    return m_loaded && (LtIsJpegFormat(m_format) || m_format == FILE_TIF);
+}
 
-const std::vector<LTEXIFTAG>& CZPExifImageFile::Tags() const { return *m_tags; }
+const std::vector<LTEXIFTAG>& CZPExifImageFile::Tags() const
+{
+    return *m_tags;
+}
 
 const LTEXIFTAG* CZPExifImageFile::Find(ExifTagGroup group, uint32_t id) const
 {
@@ -360,7 +375,10 @@ bool ExifSummary::WriteTag(uint32_t tagId, const ExifTagItem* item, const WCHAR*
 
 // ---- ExifSummary: the texts
 
-void ExifSummary::SetTextLookup(TextLookup lookup) { Lookup() = std::move(lookup); }
+void ExifSummary::SetTextLookup(TextLookup lookup)
+{
+    Lookup() = std::move(lookup);
+}
 
 std::u16string ExifSummary::ValueText(uint32_t tagId, uint16_t type, const std::vector<uint8_t>& value)
 {
@@ -370,8 +388,7 @@ std::u16string ExifSummary::ValueText(uint32_t tagId, uint16_t type, const std::
     case 272:
     case kDateTime:
     case kDateTimeOriginal:
-    case kDateTimeDigitized:
-        return AsciiText(value);
+    case kDateTimeDigitized: return AsciiText(value);
     case 33437:
     case 37380:
     case 37386: {
@@ -393,15 +410,14 @@ std::u16string ExifSummary::ValueText(uint32_t tagId, uint16_t type, const std::
     case 34855:
     case kRating:
     case kPixelXDimension:
-    case kPixelYDimension:
-        return FirstInteger(type, value, &integer) ? Number(integer) : std::u16string();
+    case kPixelYDimension: return FirstInteger(type, value, &integer) ? Number(integer) : std::u16string();
     case kXPComment:
-    case kXPKeywords:
-        return Utf16Text(value);
+    case kXPKeywords: return Utf16Text(value);
     case 37385: {
         if (!FirstInteger(3, value, &integer))
             return TextOfKey(u"EXIFINFO_NOINFO");
-        const auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), integer) != std::end(list); };
+        const auto in
+            = [&](const auto& list) { return std::find(std::begin(list), std::end(list), integer) != std::end(list); };
         if (in(kFlashNotUsed))
             return TextOfKey(u"EXIFINFO_NOTUSE");
         if (in(kFlashUsed))
@@ -416,8 +432,7 @@ std::u16string ExifSummary::ValueText(uint32_t tagId, uint16_t type, const std::
         const std::u16string key = u"EXIFINFO_EXPPROG_" + Number(integer);
         return TextOfKey(key.c_str());
     }
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -495,9 +510,9 @@ std::u16string ExifSummary::GetSummaryText(uint32_t tagId) const
         int slot;
     };
     constexpr TagSlot kTagSlots[] = { { 271, kExifSlotMake }, { 272, kExifSlotModel },
-        { kDateTimeOriginal, kExifSlotDate }, { kDateTimeDigitized, kExifSlotDate },
-        { 33434, kExifSlotExposureTime }, { 33437, kExifSlotFNumber }, { 37380, kExifSlotExposureBias },
-        { 37386, kExifSlotFocalLength }, { 34855, kExifSlotIsoSpeed }, { kPixelXDimension, kExifSlotPixelWidth },
+        { kDateTimeOriginal, kExifSlotDate }, { kDateTimeDigitized, kExifSlotDate }, { 33434, kExifSlotExposureTime },
+        { 33437, kExifSlotFNumber }, { 37380, kExifSlotExposureBias }, { 37386, kExifSlotFocalLength },
+        { 34855, kExifSlotIsoSpeed }, { kPixelXDimension, kExifSlotPixelWidth },
         { kPixelYDimension, kExifSlotPixelHeight }, { 37385, kExifSlotFlash }, { kRating, kExifSlotRating },
         { kXPKeywords, kExifSlotKeywords }, { kXPComment, kExifSlotComment } };
     for (const TagSlot& t : kTagSlots)
@@ -541,7 +556,10 @@ ExifSummary* GetExifSummary()
     return Instance().get();
 }
 
-void ReleaseExifSummary() { Instance().reset(); }
+void ReleaseExifSummary()
+{
+    Instance().reset();
+}
 
 int GetEncoderClsid(const WCHAR* mimeType, CLSID* clsid)
 {

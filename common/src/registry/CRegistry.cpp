@@ -169,8 +169,8 @@ BOOL CRegistry::GetKeyCounts(LPCWSTR subKey, DWORD* subKeyCount, DWORD* valueCou
         return FALSE;
     DWORD subKeys = 0;
     DWORD values = 0;
-    LONG result = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
-        nullptr, nullptr, nullptr);
+    LONG result = RegQueryInfoKeyW(
+        key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr);
     RegCloseKey(key);
     if (result != ERROR_SUCCESS)
         return FALSE;
@@ -219,8 +219,8 @@ BOOL CRegistry::WalkKey(HKEY key, bool ownsKey, const std::u16string* keyPath, D
     DWORD values = 0;
     DWORD longestValueName = 0;
     DWORD largestData = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longestSubKey, nullptr, &values,
-            &longestValueName, &largestData, nullptr, nullptr)
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, &longestSubKey, nullptr, &values, &longestValueName,
+            &largestData, nullptr, nullptr)
         != ERROR_SUCCESS)
         return FALSE;
 

@@ -29,8 +29,8 @@ LONG WriteValue(HKEY root, LPCWSTR subKey, LPCWSTR valueName, DWORD type, const 
 LONG CreateRegKey(HKEY root, LPCWSTR subKey)
 {
     HKEY key = nullptr;
-    LONG result = RegCreateKeyExW(root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_CREATE_SUB_KEY, nullptr,
-        &key, nullptr);
+    LONG result = RegCreateKeyExW(
+        root, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_CREATE_SUB_KEY, nullptr, &key, nullptr);
     if (result == ERROR_SUCCESS)
         RegCloseKey(key);
     return result;

@@ -28,14 +28,10 @@ constexpr DWORD kContextMenuClassIdLength = 38;
 constexpr const char16_t* SectionName(RegSection section)
 {
     switch (section) {
-    case RegSection::Environ:
-        return u"Environ";
-    case RegSection::Etc:
-        return u"Etc";
-    case RegSection::Import:
-        return u"Import";
-    case RegSection::Event:
-        return u"Event";
+    case RegSection::Environ: return u"Environ";
+    case RegSection::Etc: return u"Etc";
+    case RegSection::Import: return u"Import";
+    case RegSection::Event: return u"Event";
     }
     return u"";
 }
@@ -247,8 +243,8 @@ void CZPRegData::SaveSection(RegSection section)
             if (row.id == RegValueId::LastDir) {
                 written = registry.WriteBinary(key.c_str(), row.name, m_lastDir.data(), kLastDirBytes);
             } else if (row.id == RegValueId::LastDirID && m_lastDirID) {
-                written = registry.WriteBinary(key.c_str(), row.name, m_lastDirID.get(),
-                    static_cast<DWORD>(GetLastDirIDSize()));
+                written = registry.WriteBinary(
+                    key.c_str(), row.name, m_lastDirID.get(), static_cast<DWORD>(GetLastDirIDSize()));
             }
             break;
         }
@@ -264,8 +260,8 @@ void CZPRegData::SetShellContext(int notify, int on)
         return;
     SetNumber(0, RegValueId::ShellContext, on);
     if (on) {
-        admin.RegSetValue(HKEY_CLASSES_ROOT, kContextMenuKey, REG_SZ, u"", kContextMenuClassId,
-            kContextMenuClassIdLength);
+        admin.RegSetValue(
+            HKEY_CLASSES_ROOT, kContextMenuKey, REG_SZ, u"", kContextMenuClassId, kContextMenuClassIdLength);
     } else {
         admin.RegDelKey(HKEY_CLASSES_ROOT, kContextMenuKey);
     }
@@ -341,11 +337,11 @@ void CZPRegData::SetLoginPassword(int, LPCWSTR password)
     const std::u16string text = password ? password : u"";
     char buffer[kProtectedValueCapacity] = {};
     if (!text.empty()) {
-        int length = WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-            nullptr, nullptr);
+        int length = WideCharToMultiByte(
+            CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
         std::string narrow(static_cast<size_t>(std::max(length, 0)), '\0');
-        WideCharToMultiByte(CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(), length,
-            nullptr, nullptr);
+        WideCharToMultiByte(
+            CP_THREAD_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(), length, nullptr, nullptr);
         narrow.copy(buffer, kProtectedValueCapacity - 1);
     }
     const std::u16string key = SectionKey(RegSection::Environ);

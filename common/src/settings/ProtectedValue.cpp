@@ -33,21 +33,21 @@ BOOL WriteProtectedValue(HKEY root, LPCWSTR subKey, LPCWSTR valueName, LPCWSTR, 
     return store.Set(subKey, valueName, wide) ? TRUE : FALSE;
 }
 
-BOOL ReadProtectedValue(HKEY root, LPCWSTR subKey, LPCWSTR valueName, LPCWSTR, LPSTR output, DWORD* outputCount,
-    DWORD* textCount)
+BOOL ReadProtectedValue(
+    HKEY root, LPCWSTR subKey, LPCWSTR valueName, LPCWSTR, LPSTR output, DWORD* outputCount, DWORD* textCount)
 {
     if (!Usable(root, subKey, valueName) || !output || !outputCount || *outputCount == 0)
         return FALSE;
     std::u16string wide;
     if (!secret::DefaultStore().Get(subKey, valueName, wide) || wide.empty())
         return FALSE;
-    int length = WideCharToMultiByte(CP_THREAD_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-        nullptr, nullptr);
+    int length = WideCharToMultiByte(
+        CP_THREAD_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     if (length <= 0)
         return FALSE;
     std::string narrow(static_cast<size_t>(length), '\0');
-    WideCharToMultiByte(CP_THREAD_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), length, nullptr,
-        nullptr);
+    WideCharToMultiByte(
+        CP_THREAD_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), length, nullptr, nullptr);
     size_t kept = std::min<size_t>(narrow.size(), *outputCount - 1);
     narrow.copy(output, kept);
     output[kept] = '\0';

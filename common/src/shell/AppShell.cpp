@@ -88,7 +88,8 @@ BOOL OpenInExplorer(LPCWSTR path, BOOL select)
         if (parent != target && !parent.empty())
             target = parent;
     }
-    auto result = reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    auto result
+        = reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return result > kShellSuccessAbove;
 }
 

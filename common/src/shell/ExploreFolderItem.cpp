@@ -13,7 +13,8 @@ constexpr intptr_t kShellSuccessAbove = 32;
 // The shell runs folders through xdg-open with an argument vector, never a shell line.
 BOOL DefaultLauncher(LPCWSTR folder)
 {
-    auto result = reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"explore", folder, nullptr, nullptr, SW_SHOWNORMAL));
+    auto result
+        = reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"explore", folder, nullptr, nullptr, SW_SHOWNORMAL));
     return result > kShellSuccessAbove ? TRUE : FALSE;
 }
 

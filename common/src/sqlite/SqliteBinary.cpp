@@ -65,17 +65,10 @@ int decodeBinary(const uint8_t* in, uint8_t* out)
     for (uint8_t c; (c = *in++) != 0;) {
         if (c == kEscape) {
             switch (*in++) {
-            case 1:
-                c = 0;
-                break;
-            case 2:
-                c = 1;
-                break;
-            case 3:
-                c = kApostrophe;
-                break;
-            default:
-                return -1;
+            case 1: c = 0; break;
+            case 2: c = 1; break;
+            case 3: c = kApostrophe; break;
+            default: return -1;
             }
         }
         out[i++] = static_cast<uint8_t>(c + offset);

@@ -49,7 +49,8 @@ void SqliteDB::close()
 bool SqliteDB::tableExists(const char* table)
 {
     // Quoted, so that a name with an apostrophe is looked up rather than breaking the query.
-    char* sql = sqlite3_mprintf("select count(*) from sqlite_master where type='table' and name=%Q", table ? table : "");
+    char* sql
+        = sqlite3_mprintf("select count(*) from sqlite_master where type='table' and name=%Q", table ? table : "");
     if (!sql)
         throw SqliteException(SQLITE_NOMEM, "out of memory");
     int count = 0;

@@ -128,8 +128,14 @@ int SqliteQuery::fieldType(int field) const
     return sqlite3_column_type(m_statement, field);
 }
 
-bool SqliteQuery::fieldIsNull(int field) const { return fieldType(field) == SQLITE_NULL; }
-bool SqliteQuery::fieldIsNull(const char* field) const { return fieldType(fieldIndex(field)) == SQLITE_NULL; }
+bool SqliteQuery::fieldIsNull(int field) const
+{
+    return fieldType(field) == SQLITE_NULL;
+}
+bool SqliteQuery::fieldIsNull(const char* field) const
+{
+    return fieldType(fieldIndex(field)) == SQLITE_NULL;
+}
 
 const char* SqliteQuery::fieldValue(int field) const
 {
@@ -138,7 +144,10 @@ const char* SqliteQuery::fieldValue(int field) const
     return reinterpret_cast<const char*>(sqlite3_column_text(m_statement, field));
 }
 
-const char* SqliteQuery::fieldValue(const char* field) const { return fieldValue(fieldIndex(field)); }
+const char* SqliteQuery::fieldValue(const char* field) const
+{
+    return fieldValue(fieldIndex(field));
+}
 
 // The typed readers check the handle and index too: a moved-from cursor or a stray index
 // raises instead of reading nothing.
@@ -204,7 +213,10 @@ const uint8_t* SqliteQuery::blobField(int field, int& length) const
     return bytes;
 }
 
-const uint8_t* SqliteQuery::blobField(const char* field, int& length) const { return blobField(fieldIndex(field), length); }
+const uint8_t* SqliteQuery::blobField(const char* field, int& length) const
+{
+    return blobField(fieldIndex(field), length);
+}
 
 void SqliteQuery::finalize()
 {

@@ -90,7 +90,8 @@ SqliteQuery SqliteStatement::execQuery()
 void SqliteStatement::bind(int param, const char* value)
 {
     checkStatement();
-    int rc = value ? sqlite3_bind_text(m_statement, param, value, -1, SQLITE_TRANSIENT) : sqlite3_bind_null(m_statement, param);
+    int rc = value ? sqlite3_bind_text(m_statement, param, value, -1, SQLITE_TRANSIENT)
+                   : sqlite3_bind_null(m_statement, param);
     if (rc != SQLITE_OK)
         throw SqliteException(rc, "Error binding string param");
 }
@@ -131,11 +132,26 @@ void SqliteStatement::bindNull(int param)
         throw SqliteException(rc, "Error binding NULL param");
 }
 
-void SqliteStatement::bind(const char* param, const char* value) { bind(parameterIndex(param), value); }
-void SqliteStatement::bind(const char* param, int value) { bind(parameterIndex(param), value); }
-void SqliteStatement::bind(const char* param, double value) { bind(parameterIndex(param), value); }
-void SqliteStatement::bind(const char* param, const uint8_t* blob, int length) { bind(parameterIndex(param), blob, length); }
-void SqliteStatement::bindNull(const char* param) { bindNull(parameterIndex(param)); }
+void SqliteStatement::bind(const char* param, const char* value)
+{
+    bind(parameterIndex(param), value);
+}
+void SqliteStatement::bind(const char* param, int value)
+{
+    bind(parameterIndex(param), value);
+}
+void SqliteStatement::bind(const char* param, double value)
+{
+    bind(parameterIndex(param), value);
+}
+void SqliteStatement::bind(const char* param, const uint8_t* blob, int length)
+{
+    bind(parameterIndex(param), blob, length);
+}
+void SqliteStatement::bindNull(const char* param)
+{
+    bindNull(parameterIndex(param));
+}
 
 int SqliteStatement::parameterIndex(const char* param) const
 {

@@ -117,8 +117,14 @@ const char* SqliteTable::fieldName(int field) const
     return m_results[field];
 }
 
-bool SqliteTable::fieldIsNull(int field) const { return fieldValue(field) == nullptr; }
-bool SqliteTable::fieldIsNull(const char* field) const { return fieldValue(field) == nullptr; }
+bool SqliteTable::fieldIsNull(int field) const
+{
+    return fieldValue(field) == nullptr;
+}
+bool SqliteTable::fieldIsNull(const char* field) const
+{
+    return fieldValue(field) == nullptr;
+}
 
 int SqliteTable::intField(int field, int nullValue) const
 {

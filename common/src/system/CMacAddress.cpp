@@ -88,18 +88,16 @@ bool ReadNetInterfaceFolder(const std::string& netFolder, std::vector<NetInterfa
             item.address = ParseAddress(line);
         table.push_back(std::move(item));
     }
-    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) {
-        return a.index != b.index ? a.index < b.index : a.name < b.name;
-    });
+    std::sort(table.begin(), table.end(),
+        [](const auto& a, const auto& b) { return a.index != b.index ? a.index < b.index : a.name < b.name; });
     return true;
 }
 
 CMacAddress::Sources CMacAddress::SystemSources(std::string netFolder)
 {
     Sources sources;
-    sources.readInterfaces = [folder = std::move(netFolder)](std::vector<NetInterfaceEntry>& table, std::string& error) {
-        return ReadNetInterfaceFolder(folder, table, error);
-    };
+    sources.readInterfaces = [folder = std::move(netFolder)](std::vector<NetInterfaceEntry>& table,
+                                 std::string& error) { return ReadNetInterfaceFolder(folder, table, error); };
     sources.createSequentialUuid = [](UUID* uuid) { return UuidCreateSequential(uuid); };
     return sources;
 }
@@ -118,7 +116,8 @@ bool CMacAddress::WriteMac(const uint8_t* b, LPWSTR output, const DWORD* capacit
 {
     if (*capacity < kMacBufferLength)
         return false;
-    return SUCCEEDED(StringCchPrintfW(output, *capacity, u"%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5]));
+    return SUCCEEDED(
+        StringCchPrintfW(output, *capacity, u"%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5]));
 }
 
 bool CMacAddress::InitInterfaceTable()

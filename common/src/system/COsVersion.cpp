@@ -28,8 +28,7 @@ constexpr NtVersion kNtVersions[] = {
 int COsVersion::CodeFrom(const OSVERSIONINFOEXW& info)
 {
     switch (info.dwPlatformId) {
-    case kPlatformWin32s:
-        return 1;
+    case kPlatformWin32s: return 1;
     case kPlatformWindows9x:
         if (info.dwMajorVersion == 4 && info.dwMinorVersion == 0)
             return 2;
@@ -42,8 +41,7 @@ int COsVersion::CodeFrom(const OSVERSIONINFOEXW& info)
                 return v.code;
         }
         return info.dwMajorVersion <= 4 ? 6 : 11;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -14,8 +14,7 @@ constexpr char16_t kBrokerPath[] = u"\\internet explorer\\ieuser.exe";
 // Where programs are installed when the environment does not say.
 constexpr char16_t kDefaultProgramFiles[] = u"/opt";
 
-template<class F>
-bool Bind(HMODULE module, const char* name, F& entry)
+template <class F> bool Bind(HMODULE module, const char* name, F& entry)
 {
     entry = reinterpret_cast<F>(GetProcAddress(module, name));
     return entry != nullptr;
@@ -43,9 +42,10 @@ bool CZPRestartManager::Load()
         m_module = LoadLibraryW(m_libraryName);
     if (!m_module)
         return false;
-    return Bind(m_module, "RmStartSession", m_startSession) && Bind(m_module, "RmRegisterResources", m_registerResources)
-        && Bind(m_module, "RmGetList", m_getList) && Bind(m_module, "RmShutdown", m_shutdown)
-        && Bind(m_module, "RmRestart", m_restart) && Bind(m_module, "RmEndSession", m_endSession);
+    return Bind(m_module, "RmStartSession", m_startSession)
+        && Bind(m_module, "RmRegisterResources", m_registerResources) && Bind(m_module, "RmGetList", m_getList)
+        && Bind(m_module, "RmShutdown", m_shutdown) && Bind(m_module, "RmRestart", m_restart)
+        && Bind(m_module, "RmEndSession", m_endSession);
 }
 
 LONG CZPRestartManager::RestartIEUser()

@@ -66,7 +66,12 @@ int BrowserCodeOfVersion(const std::u16string& version)
         int code;
     };
     static constexpr Prefix kPrefixes[] = {
-        { u"4", 400 }, { u"5.0", 500 }, { u"5.5", 550 }, { u"6", 600 }, { u"7", 700 }, { u"8", 800 },
+        { u"4", 400 },
+        { u"5.0", 500 },
+        { u"5.5", 550 },
+        { u"6", 600 },
+        { u"7", 700 },
+        { u"8", 800 },
     };
     for (const Prefix& p : kPrefixes) {
         if (version.starts_with(p.text))
@@ -84,7 +89,12 @@ int BrowserCodeOfVector(const std::u16string& vector)
         int code;
     };
     static constexpr Prefix kPrefixes[] = {
-        { u"4", 400 }, { u"5.00", 500 }, { u"5.01", 501 }, { u"5.50", 550 }, { u"6.00", 600 }, { u"7.00", 700 },
+        { u"4", 400 },
+        { u"5.00", 500 },
+        { u"5.01", 501 },
+        { u"5.50", 550 },
+        { u"6.00", 600 },
+        { u"7.00", 700 },
     };
     for (const Prefix& p : kPrefixes) {
         size_t length = wcslen(p.text);
@@ -149,7 +159,8 @@ void ReadInstallLanguage(std::u16string& language)
 {
     WCHAR buffer[kLanguageCapacity] {};
     // Leave room for a terminator the stored value may lack.
-    if (ReadProductRegistryValue(buffer, kInstallLanguageValue, (kLanguageCapacity - 1) * sizeof(WCHAR)) == ERROR_SUCCESS
+    if (ReadProductRegistryValue(buffer, kInstallLanguageValue, (kLanguageCapacity - 1) * sizeof(WCHAR))
+            == ERROR_SUCCESS
         && buffer[0])
         language = buffer;
     else

@@ -41,15 +41,12 @@ bool Matches(const VersionRow& row, const OSVERSIONINFOEXW& v)
     if (row.platform != v.dwPlatformId)
         return false;
     switch (row.match) {
-    case Match::AnyVersion:
-        return true;
-    case Match::Exact:
-        return v.dwMajorVersion == row.major && v.dwMinorVersion == row.minor;
+    case Match::AnyVersion: return true;
+    case Match::Exact: return v.dwMajorVersion == row.major && v.dwMinorVersion == row.minor;
     case Match::ExactWithServicePackA:
         return v.dwMajorVersion == row.major && v.dwMinorVersion == row.minor && v.szCSDVersion[0] != 0
             && v.szCSDVersion[1] == u'A';
-    case Match::MajorAtMost:
-        return v.dwMajorVersion <= row.major;
+    case Match::MajorAtMost: return v.dwMajorVersion <= row.major;
     }
     return false;
 }

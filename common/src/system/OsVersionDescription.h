@@ -8,9 +8,9 @@
 struct OsVersionDescription {
     static constexpr size_t kTextLength = 20;
 
-    LONG osCode;                       // 0 when the version is not one we know by name
-    WCHAR osName[kTextLength];         // empty when the version is not one we know by name
-    WCHAR versionText[kTextLength];    // " (platform.major.minor.build)"
+    LONG osCode; // 0 when the version is not one we know by name
+    WCHAR osName[kTextLength]; // empty when the version is not one we know by name
+    WCHAR versionText[kTextLength]; // " (platform.major.minor.build)"
 };
 
 // Known codes; Windows 2000 and Server 2003 share one. Only kOsVista changes behaviour.

@@ -44,8 +44,8 @@ BOOL FormatFileTime(const FILETIME& fileTime, LPWSTR buffer, DWORD capacity)
     SYSTEMTIME time {};
     if (!FileTimeToLocalFileTime(&fileTime, &local) || !FileTimeToSystemTime(&local, &time))
         time = SYSTEMTIME {};
-    StringCchPrintfW(buffer, capacity, u"%04d.%02d.%02d %02d:%02d:%02d", time.wYear, time.wMonth, time.wDay,
-        time.wHour, time.wMinute, time.wSecond);
+    StringCchPrintfW(buffer, capacity, u"%04d.%02d.%02d %02d:%02d:%02d", time.wYear, time.wMonth, time.wDay, time.wHour,
+        time.wMinute, time.wSecond);
     return TRUE;
 }
 

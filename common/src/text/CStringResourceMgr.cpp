@@ -36,8 +36,8 @@ std::u16string CStringResourceLoader::GetString(const std::u16string& key) const
 std::u16string CStringResourceLoader::ReadMessage(const std::u16string& iniPath, const std::u16string& key)
 {
     std::u16string buffer(kValueCapacity, u'\0');
-    DWORD length = GetPrivateProfileStringW(GetSection().c_str(), key.c_str(), u"", buffer.data(), kValueCapacity,
-        iniPath.c_str());
+    DWORD length = GetPrivateProfileStringW(
+        GetSection().c_str(), key.c_str(), u"", buffer.data(), kValueCapacity, iniPath.c_str());
     if (length == 0)
         return {};
     buffer.resize(length);

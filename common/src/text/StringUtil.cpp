@@ -73,8 +73,7 @@ std::string DigestToHex(const unsigned char digest[16])
 
 namespace {
 
-template<class String>
-void ReplaceAll(String& text, const String& search, const String& replacement)
+template <class String> void ReplaceAll(String& text, const String& search, const String& replacement)
 {
     if (search.empty())
         return;

@@ -36,8 +36,8 @@ DWORD DownloadText(const char* url, std::string& text)
     if (!root)
         return GetLastError();
     std::u16string wideUrl = win32::FromUtf8(url ? url : "");
-    InternetPtr request(InternetOpenUrlW(root.get(), wideUrl.c_str(), kAcceptHeader, static_cast<DWORD>(-1),
-        INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    InternetPtr request(InternetOpenUrlW(
+        root.get(), wideUrl.c_str(), kAcceptHeader, static_cast<DWORD>(-1), INTERNET_FLAG_NO_CACHE_WRITE, 0));
     if (!request)
         return GetLastError();
 

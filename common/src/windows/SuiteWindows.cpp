@@ -39,13 +39,14 @@ bool InThisProcess(HWND hwnd)
 }
 
 // The walk over every top-level window, in the system's order, with a callable per window.
-template <typename Visit>
-BOOL ForEachTopLevel(Visit visit)
+template <typename Visit> BOOL ForEachTopLevel(Visit visit)
 {
-    return EnumWindows([](HWND hwnd, LPARAM param) -> BOOL {
-        (*reinterpret_cast<Visit*>(param))(hwnd, KindOf(hwnd));
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&visit));
+    return EnumWindows(
+        [](HWND hwnd, LPARAM param) -> BOOL {
+            (*reinterpret_cast<Visit*>(param))(hwnd, KindOf(hwnd));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&visit));
 }
 
 } // namespace

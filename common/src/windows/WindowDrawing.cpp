@@ -25,8 +25,8 @@ void DrawSkinImageState(Gdiplus::Image* image, HDC hdc, int state, int x, int y)
     int frame = SkinImageStateWidth(image);
     int height = static_cast<int>(image->GetHeight());
     auto graphics = std::make_unique<Gdiplus::Graphics>(hdc);
-    graphics->DrawImage(image, Gdiplus::Rect(x, y, frame, height), state * frame, 0, frame, height,
-        Gdiplus::UnitPixel, nullptr);
+    graphics->DrawImage(
+        image, Gdiplus::Rect(x, y, frame, height), state * frame, 0, frame, height, Gdiplus::UnitPixel, nullptr);
 }
 
 int DrawTextItem(HDC hdc, const TextItem& item, const RECT& rect)
@@ -56,8 +56,8 @@ HFONT CreateUiFont(LPCWSTR faceReference, int height, int weight, int underline)
 {
     std::u16string face = XamlUi::FontManager::GetInstance()->ResolveFamily(faceReference ? faceReference : u"");
     CString key = FormatFontKey(height, weight, underline, face.c_str());
-    return XamlUi::CreateCachedFont(height, weight, underline, face,
-        std::u16string_view(key.GetString(), static_cast<size_t>(key.GetLength())));
+    return XamlUi::CreateCachedFont(
+        height, weight, underline, face, std::u16string_view(key.GetString(), static_cast<size_t>(key.GetLength())));
 }
 
 // ---- window shapes ------------------------------------------------------------------------
@@ -102,7 +102,10 @@ struct DibPixels {
 
 // Pixels of fewer bits are never compared with the key: they are refused instead of giving a
 // region that means nothing.
-bool ComparableDepth(int bpp) { return bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
+bool ComparableDepth(int bpp)
+{
+    return bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+}
 
 std::optional<DibPixels> ReadDibPixels(HBITMAP bitmap, int height)
 {
@@ -113,7 +116,8 @@ std::optional<DibPixels> ReadDibPixels(HBITMAP bitmap, int height)
     if (!ic)
         return std::nullopt;
     const auto rows = static_cast<UINT>(height);
-    if (GetDIBits(ic.Get(), bitmap, 0, rows, nullptr, reinterpret_cast<BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS) == 0)
+    if (GetDIBits(ic.Get(), bitmap, 0, rows, nullptr, reinterpret_cast<BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS)
+        == 0)
         return std::nullopt;
     if (!ComparableDepth(dib.Bpp()))
         return std::nullopt;
@@ -125,7 +129,9 @@ std::optional<DibPixels> ReadDibPixels(HBITMAP bitmap, int height)
         std::memcpy(table.data(), dib.info.data(), sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD));
         dib.info.swap(table);
     }
-    if (GetDIBits(ic.Get(), bitmap, 0, rows, dib.bits.data(), reinterpret_cast<BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS) == 0)
+    if (GetDIBits(
+            ic.Get(), bitmap, 0, rows, dib.bits.data(), reinterpret_cast<BITMAPINFO*>(dib.info.data()), DIB_RGB_COLORS)
+        == 0)
         return std::nullopt;
     return dib;
 }

@@ -9,10 +9,19 @@
 
 namespace {
 
-int W(const RECT& r) { return r.right - r.left; }
-int H(const RECT& r) { return r.bottom - r.top; }
+int W(const RECT& r)
+{
+    return r.right - r.left;
+}
+int H(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
-RECT Sized(int x, int y, int w, int h) { return { x, y, x + w, y + h }; }
+RECT Sized(int x, int y, int w, int h)
+{
+    return { x, y, x + w, y + h };
+}
 
 void MoveTo(HWND hwnd, int x, int y)
 {
@@ -56,7 +65,8 @@ RECT FitSizeIntoRect(int width, int height, const RECT& rect)
     int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
     int h = std::max(1, static_cast<int>(static_cast<float>(height) * scale));
     // The limiting side is exact.
-    if (static_cast<float>(H(rect)) / static_cast<float>(height) <= static_cast<float>(W(rect)) / static_cast<float>(width))
+    if (static_cast<float>(H(rect)) / static_cast<float>(height)
+        <= static_cast<float>(W(rect)) / static_cast<float>(width))
         h = std::max(1, H(rect));
     else
         w = std::max(1, W(rect));
@@ -354,11 +364,14 @@ BOOL CDisplayMonitor::IsValid() const
         HMONITOR wanted;
         bool found;
     } look { m_monitor, false };
-    EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR m, HDC, LPRECT, LPARAM p) -> BOOL {
-        auto* l = reinterpret_cast<Look*>(p);
-        l->found = l->found || m == l->wanted;
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&look));
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR m, HDC, LPRECT, LPARAM p) -> BOOL {
+            auto* l = reinterpret_cast<Look*>(p);
+            l->found = l->found || m == l->wanted;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&look));
     return look.found;
 }
 
@@ -369,12 +382,15 @@ CDisplayMonitorList::CDisplayMonitorList()
         std::vector<std::unique_ptr<CDisplayMonitor>>* list;
         size_t limit;
     } fill { &m_monitors, count };
-    EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR m, HDC, LPRECT, LPARAM p) -> BOOL {
-        auto* f = reinterpret_cast<Fill*>(p);
-        if (f->list->size() < f->limit)
-            f->list->push_back(std::make_unique<CDisplayMonitor>(m));
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&fill));
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR m, HDC, LPRECT, LPARAM p) -> BOOL {
+            auto* f = reinterpret_cast<Fill*>(p);
+            if (f->list->size() < f->limit)
+                f->list->push_back(std::make_unique<CDisplayMonitor>(m));
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&fill));
 }
 
 CDisplayMonitor CDisplayMonitorList::GetMonitor(int index) const

@@ -62,8 +62,8 @@ void ForceForegroundWindow(HWND hwnd)
     SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
     BringWindowToTop(hwnd);
     SetForegroundWindow(hwnd);
-    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(timeout)),
-        SPIF_SENDCHANGE);
+    SystemParametersInfoW(
+        SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<PVOID>(static_cast<ULONG_PTR>(timeout)), SPIF_SENDCHANGE);
 }
 
 HWND FindTrayToolbar()

@@ -23,7 +23,7 @@ namespace {
 
 constexpr uLong kNameBufferBytes = 260;
 constexpr size_t kMaxNameBytes = 259;
-constexpr size_t kMaxAnsiBytes = 519;    // 520-byte buffers
+constexpr size_t kMaxAnsiBytes = 519; // 520-byte buffers
 constexpr size_t kMaxNamedEntryChars = 519;
 constexpr unsigned kBlockSize = 40960;
 constexpr unsigned kPasswordProbeBytes = 256;
@@ -378,7 +378,7 @@ public:
             return kUnzipDamaged;
         // With a trailing data descriptor the check byte comes from the time, else from the CRC.
         const uint8_t check = (m_info.flag & kFlagDataDescriptor) ? static_cast<uint8_t>(m_info.dosDate >> 8)
-                                                                    : static_cast<uint8_t>(m_info.crc >> 24);
+                                                                  : static_cast<uint8_t>(m_info.crc >> 24);
         if (!m_crypto.CheckHeader(header, check))
             return passwordError;
         m_deflated = method == Z_DEFLATED;
@@ -460,8 +460,8 @@ private:
 
 // Opens the current entry; null with the last error set on failure. An archive with
 // encrypted entries needs an accepted password for every entry.
-std::unique_ptr<EntryReader> OpenCurrentEntry(unzFile zip, bool encrypted, const std::u16string& password,
-    DWORD passwordError)
+std::unique_ptr<EntryReader> OpenCurrentEntry(
+    unzFile zip, bool encrypted, const std::u16string& password, DWORD passwordError)
 {
     if (encrypted && password.empty()) {
         SetUnZipLastError(kUnzipPasswordNeeded);

@@ -14,15 +14,15 @@
 
 namespace {
 
-template <typename T>
-int Order(const T& a, const T& b)
+template <typename T> int Order(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
 } // namespace
 
-CZPZipFolder::CZPZipFolder(int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR parentPath, LPCWSTR name, CZPZIPBaseItem* entry, int32_t createFlag)
+CZPZipFolder::CZPZipFolder(int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR parentPath, LPCWSTR name,
+    CZPZIPBaseItem* entry, int32_t createFlag)
     : CZPFolder(NoShell {}, id, parent, name)
     , m_createFlag(createFlag)
 {
@@ -75,8 +75,10 @@ IZPFileTypeInfo* CZPZipFolder::CreateFileTypeInfo()
     const DWORD attributes = archive ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DIRECTORY;
     SHFILEINFOW large {};
     SHFILEINFOW small {};
-    SHGetFileInfoW(m_name.c_str(), attributes, &large, sizeof large, SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_USEFILEATTRIBUTES);
-    SHGetFileInfoW(m_name.c_str(), attributes, &small, sizeof small, SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON);
+    SHGetFileInfoW(
+        m_name.c_str(), attributes, &large, sizeof large, SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_USEFILEATTRIBUTES);
+    SHGetFileInfoW(m_name.c_str(), attributes, &small, sizeof small,
+        SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON);
     m_typeInfo = std::make_unique<CZPFileTypeInfo>(large.iIcon, small.iIcon, small.szTypeName);
     return m_typeInfo.get();
 }
@@ -84,15 +86,13 @@ IZPFileTypeInfo* CZPZipFolder::CreateFileTypeInfo()
 int CZPZipFolder::CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key, IShellFolder*)
 {
     switch (key) {
-    case 0:
-        return lstrcmpW(a->GetName(), b->GetName());
+    case 0: return lstrcmpW(a->GetName(), b->GetName());
     case 1: {
         const int order = lstrcmpW(a->GetFileTypeInfo()->GetTypeName(), b->GetFileTypeInfo()->GetTypeName());
         return order ? order : lstrcmpW(a->GetName(), b->GetName());
     }
     case 2:
-    case 5:
-        return Order(a->GetFileSize(), b->GetFileSize());
+    case 5: return Order(a->GetFileSize(), b->GetFileSize());
     case 3: {
         const FILETIME ta = a->GetLastWriteTime(), tb = b->GetLastWriteTime();
         return CompareFileTime(&ta, &tb);
@@ -101,8 +101,7 @@ int CZPZipFolder::CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t 
         const FILETIME ta = a->GetCreationTime(), tb = b->GetCreationTime();
         return CompareFileTime(&ta, &tb);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -161,7 +160,8 @@ void CZPZipFileContent::SetShellIcon(LPCITEMIDLIST, LPCWSTR name)
     SHFILEINFOW large {};
     SHFILEINFOW small {};
     SHGetFileInfoW(name, FILE_ATTRIBUTE_NORMAL, &large, sizeof large, SHGFI_ICON | SHGFI_USEFILEATTRIBUTES);
-    SHGetFileInfoW(name, FILE_ATTRIBUTE_NORMAL, &small, sizeof small, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON);
+    SHGetFileInfoW(
+        name, FILE_ATTRIBUTE_NORMAL, &small, sizeof small, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON);
     cache.Insert(extension.c_str(), std::make_unique<CZPFileTypeInfo>(large.iIcon, small.iIcon, small.szTypeName));
 }
 
@@ -200,7 +200,8 @@ IZPContentBase* CZPZipContentLoader::Next(int32_t)
             continue;
         int32_t id = NextContentId();
         if (child->GetKind() == kZipItemFolder || child->GetKind() == kZipItemArchive)
-            return new CZPZipFolder(id, nullptr, nullptr, m_folder->GetPath(), name.c_str(), child, child->GetKind() == kZipItemFolder ? 1 : 0);
+            return new CZPZipFolder(id, nullptr, nullptr, m_folder->GetPath(), name.c_str(), child,
+                child->GetKind() == kZipItemFolder ? 1 : 0);
         if (GetSupportFileFormat().IsSupportedImage(name.c_str()))
             return new CZPZipPhotoContent(id, m_folder, name.c_str(), child);
     }
@@ -211,7 +212,8 @@ IZPContentBase* CZPZipContentLoader::NextNotIn(std::vector<IZPContentBase*>& exi
 {
     // Entries already listed are found again by name and skipped.
     while (IZPContentBase* content = Next(0)) {
-        const auto known = std::find_if(existing.begin(), existing.end(), [&](IZPContentBase* c) { return std::u16string_view(c->GetName()) == content->GetName(); });
+        const auto known = std::find_if(existing.begin(), existing.end(),
+            [&](IZPContentBase* c) { return std::u16string_view(c->GetName()) == content->GetName(); });
         if (known == existing.end())
             return content;
         existing.erase(known);

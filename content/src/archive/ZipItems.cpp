@@ -17,8 +17,8 @@ BOOL CopyText(const std::u16string& text, LPWSTR buffer, int capacity)
 
 } // namespace
 
-CZPZIPBaseItem::CZPZIPBaseItem(CZPZIPBaseItem* parent, std::u16string name, int32_t kind,
-    std::unique_ptr<CZPZIPEntryInfo> info)
+CZPZIPBaseItem::CZPZIPBaseItem(
+    CZPZIPBaseItem* parent, std::u16string name, int32_t kind, std::unique_ptr<CZPZIPEntryInfo> info)
     : m_parent(parent)
     , m_name(std::move(name))
     , m_kind(kind)
@@ -54,8 +54,8 @@ FILETIME CZPZIPBaseItem::GetFileTime() const
     return m_info ? m_info->modificationTime : FILETIME {};
 }
 
-CZPZIPFileItem::CZPZIPFileItem(CZPZIPBaseItem* parent, std::u16string name, int32_t kind,
-    std::unique_ptr<CZPZIPEntryInfo> info)
+CZPZIPFileItem::CZPZIPFileItem(
+    CZPZIPBaseItem* parent, std::u16string name, int32_t kind, std::unique_ptr<CZPZIPEntryInfo> info)
     : CZPZIPBaseItem(parent, std::move(name), kind, std::move(info))
 {
 }
@@ -106,8 +106,8 @@ CZPZIPBaseItem* CZPZIPFolderItem::GetChild(int index) const
 
 void CZPZIPFolderItem::SortChildren()
 {
-    std::stable_sort(m_children.begin(), m_children.end(),
-        [](const auto& a, const auto& b) { return CompareZipItems(*a, *b); });
+    std::stable_sort(
+        m_children.begin(), m_children.end(), [](const auto& a, const auto& b) { return CompareZipItems(*a, *b); });
 }
 
 bool CompareZipItems(const CZPZIPBaseItem& a, const CZPZIPBaseItem& b)

@@ -25,20 +25,18 @@ const char16_t* MimeFor(int format)
     if (zpformat::IsJpegFamily(format))
         return u"image/jpeg";
     switch (format) {
-    case zpformat::kGif:
-        return u"image/gif";
-    case zpformat::kTiff:
-        return u"image/tiff";
-    case zpformat::kBmp:
-        return u"image/bmp";
-    case zpformat::kPng:
-        return u"image/png";
-    default:
-        return nullptr;
+    case zpformat::kGif: return u"image/gif";
+    case zpformat::kTiff: return u"image/tiff";
+    case zpformat::kBmp: return u"image/bmp";
+    case zpformat::kPng: return u"image/png";
+    default: return nullptr;
     }
 }
 
-bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+bool SameGuid(const GUID& a, const GUID& b)
+{
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 
 // A new bitmap of the image drawn over white, through a GDI bitmap; null when it fails.
 Bitmap* OverWhite(Bitmap* image)
@@ -69,7 +67,10 @@ CZPGdiplusBitmap::~CZPGdiplusBitmap()
         GdiplusShutdown(m_token);
 }
 
-bool CZPGdiplusBitmap::IsValid() const { return m_image && m_image->GetLastStatus() == Ok; }
+bool CZPGdiplusBitmap::IsValid() const
+{
+    return m_image && m_image->GetLastStatus() == Ok;
+}
 
 BOOL CZPGdiplusBitmap::Attach(Bitmap* image)
 {
@@ -194,8 +195,8 @@ BOOL CZPGdiplusBitmap::LoadFromResource(HMODULE, int)
     return 0;
 }
 
-BOOL CZPGdiplusBitmap::LoadFileAsThumbnail(const WCHAR* path, int*, int, int boxWidth, int boxHeight, COLORREF,
-    int, UINT, int)
+BOOL CZPGdiplusBitmap::LoadFileAsThumbnail(
+    const WCHAR* path, int*, int, int boxWidth, int boxHeight, COLORREF, int, UINT, int)
 {
     Free();
     if (!IsUsableBitmapPath(path) || boxWidth <= 0 || boxHeight <= 0)
@@ -211,8 +212,8 @@ BOOL CZPGdiplusBitmap::LoadFileAsThumbnail(const WCHAR* path, int*, int, int box
         thumbW = MulDiv(boxHeight, w, h);
         thumbH = boxHeight;
     }
-    std::unique_ptr<Image> thumb(GdiplusGetThumbnailImage(file.get(), UINT(std::max(thumbW, 1)),
-        UINT(std::max(thumbH, 1))));
+    std::unique_ptr<Image> thumb(
+        GdiplusGetThumbnailImage(file.get(), UINT(std::max(thumbW, 1)), UINT(std::max(thumbH, 1))));
     auto* asBitmap = dynamic_cast<Bitmap*>(thumb.get());
     if (!asBitmap || asBitmap->GetLastStatus() != Ok)
         return 0;
@@ -370,20 +371,41 @@ BOOL CZPGdiplusBitmap::Draw(HDC dc, const RECT* source, const RECT*, const RECT*
     graphics.SetSmoothingMode(SmoothingModeAntiAlias);
     const Rect target(dest->left, dest->top, dest->right - dest->left, dest->bottom - dest->top);
     if (source) {
-        const Status s = graphics.DrawImage(m_image, target, source->left, source->top,
-            source->right - source->left, source->bottom - source->top, UnitPixel);
+        const Status s = graphics.DrawImage(m_image, target, source->left, source->top, source->right - source->left,
+            source->bottom - source->top, UnitPixel);
         return s == Ok ? 1 : 0;
     }
     return graphics.DrawImage(m_image, target) == Ok ? 1 : 0;
 }
 
-BOOL CZPGdiplusBitmap::IsAllocated() { return IsValid() ? 1 : 0; }
-int CZPGdiplusBitmap::GetFileWidth() { return IsValid() ? int(m_image->GetWidth()) : 0; }
-int CZPGdiplusBitmap::GetFileHeight() { return IsValid() ? int(m_image->GetHeight()) : 0; }
-int CZPGdiplusBitmap::GetFileBits() { return IsValid() ? int(GdiplusGetPixelFormat(m_image)) : 0; }
-int CZPGdiplusBitmap::GetWidth() { return m_image ? int(m_image->GetWidth()) : 0; }
-int CZPGdiplusBitmap::GetHeight() { return m_image ? int(m_image->GetHeight()) : 0; }
-int CZPGdiplusBitmap::GetBitsPerPixel() { return m_image ? int(GdiplusGetPixelFormat(m_image)) : 0; }
+BOOL CZPGdiplusBitmap::IsAllocated()
+{
+    return IsValid() ? 1 : 0;
+}
+int CZPGdiplusBitmap::GetFileWidth()
+{
+    return IsValid() ? int(m_image->GetWidth()) : 0;
+}
+int CZPGdiplusBitmap::GetFileHeight()
+{
+    return IsValid() ? int(m_image->GetHeight()) : 0;
+}
+int CZPGdiplusBitmap::GetFileBits()
+{
+    return IsValid() ? int(GdiplusGetPixelFormat(m_image)) : 0;
+}
+int CZPGdiplusBitmap::GetWidth()
+{
+    return m_image ? int(m_image->GetWidth()) : 0;
+}
+int CZPGdiplusBitmap::GetHeight()
+{
+    return m_image ? int(m_image->GetHeight()) : 0;
+}
+int CZPGdiplusBitmap::GetBitsPerPixel()
+{
+    return m_image ? int(GdiplusGetPixelFormat(m_image)) : 0;
+}
 
 int CZPGdiplusBitmap::GetFileFormat()
 {

@@ -18,7 +18,8 @@ BOOL CZPGdiplusBitmap::GetShotDateTime(ZPDateTime* out)
         if (size <= 0)
             return {};
         std::vector<uint8_t> bytes(static_cast<size_t>(size));
-        const int got = LtReadMemoryComment(m_encoded.data(), id, bytes.data(), uint32_t(bytes.size()), m_encoded.size());
+        const int got
+            = LtReadMemoryComment(m_encoded.data(), id, bytes.data(), uint32_t(bytes.size()), m_encoded.size());
         bytes.resize(got > 0 ? std::min(bytes.size(), size_t(got)) : 0);
         return bytes;
     };

@@ -16,9 +16,15 @@
 
 namespace {
 
-bool IsTransposing(int orientation) { return orientation >= LEFT_TOP && orientation <= LEFT_BOTTOM; }
+bool IsTransposing(int orientation)
+{
+    return orientation >= LEFT_TOP && orientation <= LEFT_BOTTOM;
+}
 
-bool IsValidOrientation(int orientation) { return orientation >= TOP_LEFT && orientation <= LEFT_BOTTOM; }
+bool IsValidOrientation(int orientation)
+{
+    return orientation >= TOP_LEFT && orientation <= LEFT_BOTTOM;
+}
 
 // Formats 91 and 92 at 32 bits are files the programs can read but not show.
 bool IsUndisplayable(const LTFILEINFO& info)
@@ -27,7 +33,10 @@ bool IsUndisplayable(const LTFILEINFO& info)
 }
 
 // Bits the image is held at in memory: the kit holds 8, 24 or 32.
-int32_t LoadBits(const LTFILEINFO& info) { return info.BitsPerPixel > 24 ? 32 : 24; }
+int32_t LoadBits(const LTFILEINFO& info)
+{
+    return info.BitsPerPixel > 24 ? 32 : 24;
+}
 
 LTLOADOPTIONS LoadOptions(int page, int applyOrientation)
 {
@@ -119,7 +128,10 @@ BOOL CZPLeadBitmap::Free()
     return 1;
 }
 
-BOOL CZPLeadBitmap::IsAllocated() { return LtIsAllocated(&m_bitmap) ? 1 : 0; }
+BOOL CZPLeadBitmap::IsAllocated()
+{
+    return LtIsAllocated(&m_bitmap) ? 1 : 0;
+}
 
 BOOL CZPLeadBitmap::IsLoadableFile(const WCHAR* path)
 {
@@ -131,11 +143,20 @@ BOOL CZPLeadBitmap::IsLoadableFile(const WCHAR* path)
     return IsUndisplayable(info) ? 0 : 1;
 }
 
-BOOL CZPLeadBitmap::IsDisplayable() { return IsAllocated() && !IsUndisplayable(m_info); }
+BOOL CZPLeadBitmap::IsDisplayable()
+{
+    return IsAllocated() && !IsUndisplayable(m_info);
+}
 
-std::u16string CZPLeadBitmap::GetRecordedFileName() { return std::u16string(m_info.Name); }
+std::u16string CZPLeadBitmap::GetRecordedFileName()
+{
+    return std::u16string(m_info.Name);
+}
 
-std::u16string CZPLeadBitmap::GetFilePath() { return m_path; }
+std::u16string CZPLeadBitmap::GetFilePath()
+{
+    return m_path;
+}
 
 void CZPLeadBitmap::SetFilePath(const WCHAR* path)
 {
@@ -149,8 +170,7 @@ void CZPLeadBitmap::NoteAlpha()
         m_hasAlpha = HasAlphaContent();
 }
 
-BOOL CZPLeadBitmap::LoadDecoded(LTBITMAP&& bitmap, const LTFILEINFO& info, int fileOrientation,
-    int applyOrientation)
+BOOL CZPLeadBitmap::LoadDecoded(LTBITMAP&& bitmap, const LTFILEINFO& info, int fileOrientation, int applyOrientation)
 {
     m_bitmap = std::move(bitmap);
     m_info = info;
@@ -178,8 +198,8 @@ struct CallbackState {
 
 // The caller sees each group of rows; anything but 1 stops the load. A sharpen request made
 // with the last group is carried out once the decode has finished.
-int RowProgress(LTFILEINFO* info, LTBITMAP* bitmap, uint8_t* rows, uint32_t flags, int32_t firstRow,
-    int32_t rowCount, void* user)
+int RowProgress(
+    LTFILEINFO* info, LTBITMAP* bitmap, uint8_t* rows, uint32_t flags, int32_t firstRow, int32_t rowCount, void* user)
 {
     auto* state = static_cast<CallbackState*>(user);
     CFileReadCBData data(info, bitmap, rows, flags, firstRow, rowCount, state->user);
@@ -197,8 +217,8 @@ int RowProgress(LTFILEINFO* info, LTBITMAP* bitmap, uint8_t* rows, uint32_t flag
 
 } // namespace
 
-BOOL CZPLeadBitmap::LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callback, void* user,
-    int applyOrientation, int page)
+BOOL CZPLeadBitmap::LoadFileWithCallback(
+    const WCHAR* path, ZPLoadCallback callback, void* user, int applyOrientation, int page)
 {
     if (!IsUsableBitmapPath(path))
         return 0;
@@ -218,8 +238,8 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callb
     LTBITMAP decoded;
     LTFILEINFO read;
     CallbackState state { callback, user, 0 };
-    const int r = LtReaderLoad(reader.get(), &decoded, LoadBits(info), ORDER_BGR, callback ? RowProgress : nullptr,
-        &state, &options, &read);
+    const int r = LtReaderLoad(
+        reader.get(), &decoded, LoadBits(info), ORDER_BGR, callback ? RowProgress : nullptr, &state, &options, &read);
     if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
         return 0;
     if (state.sharpen && LtSharpenBitmap(&decoded, 900) != LT_SUCCESS)
@@ -232,8 +252,8 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callb
     return 1;
 }
 
-BOOL CZPLeadBitmap::LoadFileFitted(const WCHAR* path, int applyOrientation, int boxWidth, int boxHeight,
-    UINT resizeFlags)
+BOOL CZPLeadBitmap::LoadFileFitted(
+    const WCHAR* path, int applyOrientation, int boxWidth, int boxHeight, UINT resizeFlags)
 {
     if (!IsUsableBitmapPath(path) || boxWidth <= 0 || boxHeight <= 0)
         return 0;
@@ -253,8 +273,8 @@ BOOL CZPLeadBitmap::LoadFileFitted(const WCHAR* path, int applyOrientation, int 
     m_orientationApplied = 0;
     LTBITMAP decoded;
     LTFILEINFO read;
-    const int r = LtReaderLoadResize(reader.get(), &decoded, fitted.cx, fitted.cy, LoadBits(info), resizeFlags,
-        ORDER_BGR, &options, &read);
+    const int r = LtReaderLoadResize(
+        reader.get(), &decoded, fitted.cx, fitted.cy, LoadBits(info), resizeFlags, ORDER_BGR, &options, &read);
     if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
         return 0;
     read.TotalPages = info.TotalPages;
@@ -279,8 +299,8 @@ BOOL CZPLeadBitmap::LoadFromMemory(const BYTE* buffer, int size, int applyOrient
     m_orientationApplied = 0;
     LTBITMAP decoded;
     LTFILEINFO read;
-    const int r = LtLoadMemory(buffer, &decoded, LoadBits(info), ORDER_BGR, 0, nullptr, nullptr, size_t(size),
-        &options, &read);
+    const int r
+        = LtLoadMemory(buffer, &decoded, LoadBits(info), ORDER_BGR, 0, nullptr, nullptr, size_t(size), &options, &read);
     if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
         return 0;
     read.TotalPages = info.TotalPages;
@@ -317,8 +337,7 @@ BOOL CZPLeadBitmap::LoadFileToOwnBuffer(const WCHAR* path)
     std::vector<uint8_t> own(decoded.Data, decoded.Data + decoded.Size);
     LTBITMAP made;
     if (LtCreateBitmap(&made, TYPE_USER, decoded.Width, decoded.Height, decoded.BitsPerPixel, decoded.Order,
-            decoded.Palette.empty() ? nullptr : decoded.Palette.data(), decoded.ViewPerspective, own.data(),
-            own.size())
+            decoded.Palette.empty() ? nullptr : decoded.Palette.data(), decoded.ViewPerspective, own.data(), own.size())
         != LT_SUCCESS)
         return 0;
     made.Palette = decoded.Palette;
@@ -395,9 +414,15 @@ BOOL CZPLeadBitmap::LoadFromHBITMAP(HBITMAP bitmap)
     return 1;
 }
 
-BOOL CZPLeadBitmap::LoadFromStorage(IStorage*, const WCHAR*) { return 0; }
+BOOL CZPLeadBitmap::LoadFromStorage(IStorage*, const WCHAR*)
+{
+    return 0;
+}
 
-BOOL CZPLeadBitmap::LoadFromResource(HMODULE, int) { return 0; }
+BOOL CZPLeadBitmap::LoadFromResource(HMODULE, int)
+{
+    return 0;
+}
 
 BOOL CZPLeadBitmap::CopyTo(BitmapPtr& target)
 {
@@ -484,8 +509,8 @@ BOOL CZPLeadBitmap::LoadFileAsThumbnail(const WCHAR* path, int* useEmbedded, int
             *useEmbedded = 0;
         // No embedded thumbnail: decode straight at the reduced size.
         const int32_t bits = info.BitsPerPixel < 8 ? 24 : LoadBits(info);
-        r = LtReaderLoadResize(reader.get(), &decoded, fitted.cx, fitted.cy, bits, resizeFlags, ORDER_BGR, &options,
-            &read);
+        r = LtReaderLoadResize(
+            reader.get(), &decoded, fitted.cx, fitted.cy, bits, resizeFlags, ORDER_BGR, &options, &read);
     }
     if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
         return 0;
@@ -496,8 +521,8 @@ BOOL CZPLeadBitmap::LoadFileAsThumbnail(const WCHAR* path, int* useEmbedded, int
     return 1;
 }
 
-BitmapPtr CZPLeadBitmap::MakeThumbnail(int width, int height, BYTE* buffer, int* size, UINT resizeFlags,
-    int applyOrientation)
+BitmapPtr CZPLeadBitmap::MakeThumbnail(
+    int width, int height, BYTE* buffer, int* size, UINT resizeFlags, int applyOrientation)
 {
     if (width < 1 || height < 1 || !buffer || !size || *size < 0 || !IsAllocated())
         return {};
@@ -506,9 +531,8 @@ BitmapPtr CZPLeadBitmap::MakeThumbnail(int width, int height, BYTE* buffer, int*
     if (!CopyTo(held))
         return {};
     copy->m_orientationApplied = applyOrientation ? 1 : 0;
-    copy->m_bitmap.ViewPerspective = applyOrientation && IsValidOrientation(m_info.ViewPerspective)
-        ? m_info.ViewPerspective
-        : TOP_LEFT;
+    copy->m_bitmap.ViewPerspective
+        = applyOrientation && IsValidOrientation(m_info.ViewPerspective) ? m_info.ViewPerspective : TOP_LEFT;
     if (SizeDisplay(&copy->m_bitmap, width, height, resizeFlags) != LT_SUCCESS)
         return {};
     std::vector<uint8_t> encoded;
@@ -532,8 +556,8 @@ int CountBytes(const uint8_t*, size_t size, void* user)
 
 } // namespace
 
-int CZPLeadBitmap::LoadMemoryAsThumbnail(int width, int height, const BYTE* source, int sourceSize,
-    int qualityFactor, int* size, UINT resizeFlags, int applyOrientation)
+int CZPLeadBitmap::LoadMemoryAsThumbnail(int width, int height, const BYTE* source, int sourceSize, int qualityFactor,
+    int* size, UINT resizeFlags, int applyOrientation)
 {
     if (width <= 0 || height <= 0 || !source || qualityFactor == 0 || sourceSize <= 0 || !size)
         return -1;
@@ -573,7 +597,10 @@ BOOL CZPLeadBitmap::HasAlphaContent()
     return LtBitmapHasTransparency(&m_bitmap) > 0 ? 1 : 0;
 }
 
-void CZPLeadBitmap::SetHasAlpha(int hasAlpha) { m_hasAlpha = hasAlpha; }
+void CZPLeadBitmap::SetHasAlpha(int hasAlpha)
+{
+    m_hasAlpha = hasAlpha;
+}
 
 BOOL CZPLeadBitmap::GetFileInfo(const WCHAR* path, int* bitsPerPixel, int* width, int* height, int* pageCount)
 {
@@ -633,17 +660,47 @@ BOOL CZPLeadBitmap::HasPartialJpegBlocksFile(const WCHAR* path)
     return PartialBlocks(info);
 }
 
-BOOL CZPLeadBitmap::HasPartialJpegBlocks() { return PartialBlocks(m_info); }
+BOOL CZPLeadBitmap::HasPartialJpegBlocks()
+{
+    return PartialBlocks(m_info);
+}
 
-int CZPLeadBitmap::GetFileWidth() { return m_info.Width; }
-int CZPLeadBitmap::GetFileHeight() { return m_info.Height; }
-int CZPLeadBitmap::GetFileBits() { return m_info.BitsPerPixel; }
-int CZPLeadBitmap::GetWidth() { return LtDisplayWidth(&m_bitmap); }
-int CZPLeadBitmap::GetHeight() { return LtDisplayHeight(&m_bitmap); }
-int CZPLeadBitmap::GetBitsPerPixel() { return m_bitmap.BitsPerPixel; }
-int CZPLeadBitmap::GetFileFormat() { return m_info.Format; }
-BOOL CZPLeadBitmap::IsOrientationApplied() { return m_orientationApplied; }
-int CZPLeadBitmap::GetOrientation() { return IsAllocated() ? m_info.ViewPerspective : 0; }
+int CZPLeadBitmap::GetFileWidth()
+{
+    return m_info.Width;
+}
+int CZPLeadBitmap::GetFileHeight()
+{
+    return m_info.Height;
+}
+int CZPLeadBitmap::GetFileBits()
+{
+    return m_info.BitsPerPixel;
+}
+int CZPLeadBitmap::GetWidth()
+{
+    return LtDisplayWidth(&m_bitmap);
+}
+int CZPLeadBitmap::GetHeight()
+{
+    return LtDisplayHeight(&m_bitmap);
+}
+int CZPLeadBitmap::GetBitsPerPixel()
+{
+    return m_bitmap.BitsPerPixel;
+}
+int CZPLeadBitmap::GetFileFormat()
+{
+    return m_info.Format;
+}
+BOOL CZPLeadBitmap::IsOrientationApplied()
+{
+    return m_orientationApplied;
+}
+int CZPLeadBitmap::GetOrientation()
+{
+    return IsAllocated() ? m_info.ViewPerspective : 0;
+}
 
 void CZPLeadBitmap::SetOrientation(int orientation)
 {
@@ -651,10 +708,22 @@ void CZPLeadBitmap::SetOrientation(int orientation)
         m_info.ViewPerspective = orientation;
 }
 
-int CZPLeadBitmap::GetUserValue() { return m_info.TotalPages; }
-void CZPLeadBitmap::SetUserValue(int value) { m_info.TotalPages = value; }
-BOOL CZPLeadBitmap::IsAnimated() { return IsAllocated() && m_animated; }
-BOOL CZPLeadBitmap::IsAnimationRunning() { return m_thread != nullptr; }
+int CZPLeadBitmap::GetUserValue()
+{
+    return m_info.TotalPages;
+}
+void CZPLeadBitmap::SetUserValue(int value)
+{
+    m_info.TotalPages = value;
+}
+BOOL CZPLeadBitmap::IsAnimated()
+{
+    return IsAllocated() && m_animated;
+}
+BOOL CZPLeadBitmap::IsAnimationRunning()
+{
+    return m_thread != nullptr;
+}
 
 BOOL CZPLeadBitmap::GetDisplayPixel(int x, int y, COLORREF* colour, BYTE* alpha)
 {

@@ -69,7 +69,10 @@ void Park(ParkedFrame parked)
     parkedFrames->push_back(std::move(parked));
 }
 
-int64_t PlaybackNow(void* user) { return int64_t(static_cast<ZPAnimationClock*>(user)->Now()); }
+int64_t PlaybackNow(void* user)
+{
+    return int64_t(static_cast<ZPAnimationClock*>(user)->Now());
+}
 
 // Plays until the window stops answering 1, the playback ends or fails, or a stop is asked.
 void Play(AnimationStart& start)
@@ -166,7 +169,10 @@ DWORD AnimationThread(LPVOID parameter)
 
 } // namespace
 
-ZPAnimationClock* SetAnimationClock(ZPAnimationClock* clock) { return g_clock.exchange(clock); }
+ZPAnimationClock* SetAnimationClock(ZPAnimationClock* clock)
+{
+    return g_clock.exchange(clock);
+}
 
 ZPAnimationClock* GetAnimationClock()
 {

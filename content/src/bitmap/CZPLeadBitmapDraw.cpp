@@ -105,10 +105,13 @@ void CZPLeadBitmap::SetMatteColour(DWORD rgb)
         m_matte.clear();
 }
 
-BOOL CZPLeadBitmap::HasMatteCopy() { return m_matte.empty() ? 0 : 1; }
+BOOL CZPLeadBitmap::HasMatteCopy()
+{
+    return m_matte.empty() ? 0 : 1;
+}
 
-BOOL CZPLeadBitmap::Draw(HDC dc, const RECT* source, const RECT* sourceClip, const RECT* dest,
-    const RECT* destClip, int quality)
+BOOL CZPLeadBitmap::Draw(
+    HDC dc, const RECT* source, const RECT* sourceClip, const RECT* dest, const RECT* destClip, int quality)
 {
     if (!dc || !dest || !IsAllocated() || !SourceOnPicture(source, GetWidth(), GetHeight()))
         return 0;

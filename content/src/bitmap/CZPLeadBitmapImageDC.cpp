@@ -81,8 +81,7 @@ void CZPLeadBitmap::ReleaseImageDC(HDC dc)
     if (!IsAllocated())
         return;
     LTBITMAP drawn;
-    if (LtCreateBitmap(&drawn, TYPE_CONV, state->width, state->height, 32, ORDER_BGR, nullptr, TOP_LEFT)
-        != LT_SUCCESS)
+    if (LtCreateBitmap(&drawn, TYPE_CONV, state->width, state->height, 32, ORDER_BGR, nullptr, TOP_LEFT) != LT_SUCCESS)
         return;
     const size_t line = size_t(state->width) * 4;
     for (int32_t y = 0; y < state->height; ++y) {

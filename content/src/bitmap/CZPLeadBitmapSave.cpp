@@ -28,7 +28,10 @@ constexpr double kMaxRegionPixels = double(1 << 29);
 
 class WaitCursor {
 public:
-    WaitCursor() : m_old(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) { }
+    WaitCursor()
+        : m_old(SetCursor(LoadCursorW(nullptr, IDC_WAIT)))
+    {
+    }
     ~WaitCursor() { SetCursor(m_old); }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
@@ -111,8 +114,8 @@ void CZPLeadBitmap::LoadFileComments(const WCHAR* path, int firstId, int endId)
     }
 }
 
-int CZPLeadBitmap::SaveAdjusted(const LTBITMAP& bitmap, const WCHAR* path, int format, int bitsPerPixel,
-    int quality, HWND progressWindow, bool withProgress)
+int CZPLeadBitmap::SaveAdjusted(const LTBITMAP& bitmap, const WCHAR* path, int format, int bitsPerPixel, int quality,
+    HWND progressWindow, bool withProgress)
 {
     CZPLock lock(&ImagingLock());
     WaitCursor wait;
@@ -159,8 +162,7 @@ BOOL CZPLeadBitmap::SaveFile(const WCHAR* path, int format, int bitsPerPixel, in
     return SaveAdjusted(m_bitmap, path, format, bitsPerPixel, quality, nullptr, false) == LT_SUCCESS;
 }
 
-BOOL CZPLeadBitmap::SaveFileWithProgress(HWND window, const WCHAR* path, int format, int bitsPerPixel,
-    int quality)
+BOOL CZPLeadBitmap::SaveFileWithProgress(HWND window, const WCHAR* path, int format, int bitsPerPixel, int quality)
 {
     if (!IsUsableBitmapPath(path) || !IsAllocated())
         return 0;
@@ -192,8 +194,8 @@ int CZPLeadBitmap::CutRegion(const RECT* rect, int keepScale, double zoom, LTBIT
     if (r != LT_SUCCESS)
         return r;
     LTBITMAP scratch;
-    r = LtCopyBitmapRect(&scratch, &m_bitmap, stored.left, stored.top, stored.right - stored.left,
-        stored.bottom - stored.top);
+    r = LtCopyBitmapRect(
+        &scratch, &m_bitmap, stored.left, stored.top, stored.right - stored.left, stored.bottom - stored.top);
     if (r == LT_SUCCESS && !keepScale)
         r = SizeShown(&scratch, outW, outH);
     if (r != LT_SUCCESS)
@@ -202,8 +204,8 @@ int CZPLeadBitmap::CutRegion(const RECT* rect, int keepScale, double zoom, LTBIT
     return LT_SUCCESS;
 }
 
-BOOL CZPLeadBitmap::SaveRegion(const WCHAR* path, int format, int bitsPerPixel, int quality, const RECT* rect,
-    int keepScale, double zoom)
+BOOL CZPLeadBitmap::SaveRegion(
+    const WCHAR* path, int format, int bitsPerPixel, int quality, const RECT* rect, int keepScale, double zoom)
 {
     if (!IsUsableBitmapPath(path) || !IsAllocated())
         return 0;
@@ -226,8 +228,8 @@ BOOL CZPLeadBitmap::SaveToMemory(BYTE** buffer, int* size, int format, int bitsP
     LTSAVEOPTIONS options;
     LtGetDefaultSaveOptions(&options);
     std::vector<uint8_t> encoded;
-    if (LtSaveMemory(&m_bitmap, encoded, format, bitsPerPixel, quality, &options) != LT_SUCCESS
-        || encoded.empty() || encoded.size() > size_t(std::numeric_limits<int>::max()))
+    if (LtSaveMemory(&m_bitmap, encoded, format, bitsPerPixel, quality, &options) != LT_SUCCESS || encoded.empty()
+        || encoded.size() > size_t(std::numeric_limits<int>::max()))
         return 0;
     auto* block = new BYTE[encoded.size()];
     std::memcpy(block, encoded.data(), encoded.size());

@@ -12,7 +12,10 @@ constexpr uint64_t kMaxDibBytes = uint64_t(1) << 31;
 
 class ScreenDC {
 public:
-    ScreenDC() : m_dc(CreateCompatibleDC(nullptr)) { }
+    ScreenDC()
+        : m_dc(CreateCompatibleDC(nullptr))
+    {
+    }
     ~ScreenDC()
     {
         if (m_dc)
@@ -66,9 +69,8 @@ HGLOBAL CreatePackedDIB(HBITMAP bitmap, DWORD compression)
     // GetDIBits fills the header (and the colour table behind it) as it reads the rows.
     auto* info = reinterpret_cast<BITMAPINFO*>(base);
     uint8_t* bits = base + sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD);
-    const int lines = screen.get()
-        ? GetDIBits(screen.get(), bitmap, 0, UINT(bm.bmHeight), bits, info, DIB_RGB_COLORS)
-        : 0;
+    const int lines
+        = screen.get() ? GetDIBits(screen.get(), bitmap, 0, UINT(bm.bmHeight), bits, info, DIB_RGB_COLORS) : 0;
     // The system may leave the size 0, and must not claim more than the block holds.
     if (info->bmiHeader.biSizeImage == 0 || info->bmiHeader.biSizeImage > image)
         info->bmiHeader.biSizeImage = DWORD(image);

@@ -18,15 +18,18 @@ Status GdiplusBitmapUnlockBits(Bitmap* bitmap, BitmapData* data)
     return bitmap->UnlockBits(data);
 }
 
-Image* GdiplusGetThumbnailImage(Image* image, UINT width, UINT height, GetThumbnailImageAbort callback,
-    void* callbackData)
+Image* GdiplusGetThumbnailImage(
+    Image* image, UINT width, UINT height, GetThumbnailImageAbort callback, void* callbackData)
 {
     if (!image)
         return nullptr;
     return image->GetThumbnailImage(width, height, callback, callbackData);
 }
 
-PixelFormat GdiplusGetPixelFormat(Image* image) { return image ? image->GetPixelFormat() : 0; }
+PixelFormat GdiplusGetPixelFormat(Image* image)
+{
+    return image ? image->GetPixelFormat() : 0;
+}
 
 Bitmap* GdiplusCloneBitmapArea(Bitmap* bitmap, int x, int y, int width, int height, PixelFormat format)
 {
@@ -40,4 +43,7 @@ Bitmap* GdiplusCloneBitmapArea(Bitmap* bitmap, int x, int y, int width, int heig
     return clone;
 }
 
-Bitmap* GdiplusBitmapFromFile(const WCHAR* path, BOOL useIcm) { return Bitmap::FromFile(path, useIcm); }
+Bitmap* GdiplusBitmapFromFile(const WCHAR* path, BOOL useIcm)
+{
+    return Bitmap::FromFile(path, useIcm);
+}

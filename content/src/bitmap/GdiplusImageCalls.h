@@ -13,7 +13,7 @@ Gdiplus::Image* GdiplusGetThumbnailImage(Gdiplus::Image* image, UINT width, UINT
     Gdiplus::GetThumbnailImageAbort callback = nullptr, void* callbackData = nullptr);
 Gdiplus::PixelFormat GdiplusGetPixelFormat(Gdiplus::Image* image);
 // New bitmap with a copy of the area in the format, or null when GDI+ fails.
-Gdiplus::Bitmap* GdiplusCloneBitmapArea(Gdiplus::Bitmap* bitmap, int x, int y, int width, int height,
-    Gdiplus::PixelFormat format);
+Gdiplus::Bitmap* GdiplusCloneBitmapArea(
+    Gdiplus::Bitmap* bitmap, int x, int y, int width, int height, Gdiplus::PixelFormat format);
 // Bitmap from a file; never null (check its status).
 Gdiplus::Bitmap* GdiplusBitmapFromFile(const WCHAR* path, BOOL useIcm);

@@ -88,7 +88,10 @@ void StoreWide(EntryText& entry, const char16_t* text)
     StoreBytes(entry, bytes, n > 0 ? strnlen(bytes, sizeof(bytes)) : 0);
 }
 
-void StoreAscii(EntryText& entry, const char* text) { StoreBytes(entry, text, std::strlen(text)); }
+void StoreAscii(EntryText& entry, const char* text)
+{
+    StoreBytes(entry, text, std::strlen(text));
+}
 
 // A text value as the file stores it. Modern writers use UTF-8, older Korean ones code page
 // 949; UTF-8 with non-ASCII characters is converted so that the entry stays in 949.
@@ -99,7 +102,8 @@ void StoreFileText(EntryText& entry, const std::vector<uint8_t>& value)
     const bool ascii = std::all_of(text, text + length, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (!ascii && length < 0x10000) {
         std::u16string wide(length + 1, u'\0');
-        const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, int(length), wide.data(), int(wide.size()));
+        const int n
+            = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, int(length), wide.data(), int(wide.size()));
         if (n > 0) {
             wide.resize(size_t(n));
             StoreWide(entry, wide.c_str());
@@ -114,7 +118,10 @@ uint32_t Unsigned32(const std::vector<uint8_t>& v, size_t at)
     return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;
 }
 
-uint16_t Unsigned16(const std::vector<uint8_t>& v) { return uint16_t(v[0] | v[1] << 8); }
+uint16_t Unsigned16(const std::vector<uint8_t>& v)
+{
+    return uint16_t(v[0] | v[1] << 8);
+}
 
 // A rational value needs eight bytes and a denominator other than 0 to mean anything.
 bool ReadRational(const std::vector<uint8_t>& v, uint32_t* numerator, uint32_t* denominator)
@@ -132,7 +139,8 @@ void FillFromComments(ZPExifTexts& texts, const ZPCommentReader& read)
     uint32_t num = 0, den = 0;
 
     for (const auto& [id, entry] : { std::pair { CMNT_SZMAKE, kMake }, std::pair { CMNT_SZMODEL, kModel },
-             std::pair { CMNT_SZDATETIMEORIGINAL, kShotDate }, std::pair { CMNT_SZDATETIMEDIGITIZED, kDigitisedDate } }) {
+             std::pair { CMNT_SZDATETIMEORIGINAL, kShotDate },
+             std::pair { CMNT_SZDATETIMEDIGITIZED, kDigitisedDate } }) {
         const std::vector<uint8_t> value = read(id);
         if (!value.empty())
             StoreFileText(texts.entries[entry], value);

@@ -39,8 +39,7 @@ public:
     }
     bool Create(HKEY root, LPCWSTR subkey)
     {
-        return RegCreateKeyExW(root, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &m_key,
-                   nullptr)
+        return RegCreateKeyExW(root, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &m_key, nullptr)
             == ERROR_SUCCESS;
     }
     HKEY get() const { return m_key; }
@@ -228,8 +227,8 @@ BOOL LoadFormatTable(CSupportFileFormat& table, HKEY root, LPCWSTR subkey, BOOL 
     if (!key.Open(root, subkey, KEY_READ))
         return FALSE;
     DWORD count = 0;
-    if (RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr,
-            nullptr, nullptr)
+    if (RegQueryInfoKeyW(
+            key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count, nullptr, nullptr, nullptr, nullptr)
         != ERROR_SUCCESS)
         return FALSE;
     for (DWORD i = 0; i < count; ++i) {

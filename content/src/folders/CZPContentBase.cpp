@@ -303,7 +303,8 @@ void CZPContentBase::SetThumbnail(const BitmapPtr& bitmap, int32_t& large, int32
         changed = true;
     } else if (bitmap) {
         auto& ops = BitmapOps();
-        if (Call(ops.height, *bitmap) != Call(ops.height, *slot) && Call(ops.width, *bitmap) != Call(ops.width, *slot)) {
+        if (Call(ops.height, *bitmap) != Call(ops.height, *slot)
+            && Call(ops.width, *bitmap) != Call(ops.width, *slot)) {
             slot = bitmap;
             changed = true;
         }
@@ -391,7 +392,8 @@ bool CZPContentBase::DrawThumbnailPart(const RECT& dest, const RECT& source, HDC
     return true;
 }
 
-BOOL CZPContentBase::DrawThumbnailFit(RECT& out, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t& large, int32_t& highQuality, int32_t& centreIfSmaller)
+BOOL CZPContentBase::DrawThumbnailFit(RECT& out, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
+    int32_t& large, int32_t& highQuality, int32_t& centreIfSmaller)
 {
     CZPLock lock(&ThumbnailLock());
     BitmapPtr bitmap = (large == 1 ? m_largePresent : m_smallPresent) == 1 ? (large == 1 ? m_large : m_small) : nullptr;
@@ -407,7 +409,9 @@ BOOL CZPContentBase::DrawThumbnailFit(RECT& out, HDC dc, int32_t x, int32_t y, i
         dest.bottom = dest.top + bh;
     }
     out = dest;
-    return BitmapOps().draw ? BitmapOps().draw(*bitmap, dc, nullptr, nullptr, &dest, nullptr, highQuality ? kDrawHighQuality : 0) : FALSE;
+    return BitmapOps().draw
+        ? BitmapOps().draw(*bitmap, dc, nullptr, nullptr, &dest, nullptr, highQuality ? kDrawHighQuality : 0)
+        : FALSE;
 }
 
 void CZPContentBase::NotifyThumbnailUpdated(int32_t& large)
@@ -466,7 +470,8 @@ void CZPFileContent::SetShellIcon(LPCITEMIDLIST item, LPCWSTR name)
     SHFILEINFOW large {};
     SHFILEINFOW small {};
     SHGetFileInfoW(reinterpret_cast<LPCWSTR>(absolute), 0, &large, sizeof large, SHGFI_ICON | SHGFI_PIDL);
-    SHGetFileInfoW(reinterpret_cast<LPCWSTR>(absolute), 0, &small, sizeof small, SHGFI_TYPENAME | SHGFI_PIDL | SHGFI_SMALLICON);
+    SHGetFileInfoW(
+        reinterpret_cast<LPCWSTR>(absolute), 0, &small, sizeof small, SHGFI_TYPENAME | SHGFI_PIDL | SHGFI_SMALLICON);
     ILFree(absolute);
     cache.Insert(extension.c_str(), std::make_unique<CZPFileTypeInfo>(large.iIcon, small.iIcon, small.szTypeName));
 }
@@ -485,7 +490,8 @@ void CZPPhotoContent::SetImageInfo(int32_t& width, int32_t& height, int32_t& bit
     m_imageValue = value;
 }
 
-CZPSearchPhotoContent::CZPSearchPhotoContent(int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR searchRoot, LPCWSTR name)
+CZPSearchPhotoContent::CZPSearchPhotoContent(
+    int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR searchRoot, LPCWSTR name)
     : CZPPhotoContent(id, item, parent, name)
     , m_searchRoot(searchRoot ? searchRoot : u"")
 {

@@ -22,8 +22,7 @@ std::u16string JoinPath(std::u16string folder, LPCWSTR name)
     return folder + (name ? name : u"");
 }
 
-template <typename T>
-int Order(const T& a, const T& b)
+template <typename T> int Order(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -122,8 +121,10 @@ IZPFileTypeInfo* CZPFolder::CreateFileTypeInfo()
     SHFILEINFOW large {};
     SHFILEINFOW small {};
     if (m_absolutePidl) {
-        SHGetFileInfoW(reinterpret_cast<LPCWSTR>(m_absolutePidl), 0, &large, sizeof large, SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_PIDL);
-        SHGetFileInfoW(reinterpret_cast<LPCWSTR>(m_absolutePidl), 0, &small, sizeof small, SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_PIDL | SHGFI_SMALLICON);
+        SHGetFileInfoW(reinterpret_cast<LPCWSTR>(m_absolutePidl), 0, &large, sizeof large,
+            SHGFI_SYSICONINDEX | SHGFI_ICON | SHGFI_PIDL);
+        SHGetFileInfoW(reinterpret_cast<LPCWSTR>(m_absolutePidl), 0, &small, sizeof small,
+            SHGFI_SYSICONINDEX | SHGFI_TYPENAME | SHGFI_PIDL | SHGFI_SMALLICON);
     }
     m_typeInfo = std::make_unique<CZPFileTypeInfo>(large.iIcon, small.iIcon, small.szTypeName);
     return m_typeInfo.get();
@@ -232,7 +233,8 @@ BOOL CZPFolder::Remove(size_t position, int32_t& deleteFile)
 BOOL CZPFolder::RemoveById(int32_t id, int32_t& deleteFile)
 {
     CZPLock lock(&m_lock);
-    const auto found = std::find_if(m_contents.begin(), m_contents.end(), [id](const Holder& c) { return c->GetId() == id; });
+    const auto found
+        = std::find_if(m_contents.begin(), m_contents.end(), [id](const Holder& c) { return c->GetId() == id; });
     return Remove(static_cast<size_t>(found - m_contents.begin()), deleteFile);
 }
 
@@ -336,14 +338,12 @@ int CZPFolder::CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key
         return static_cast<int>(static_cast<short>(shell->CompareIDs(0, a->GetPidl(), b->GetPidl()) & 0xFFFF));
     };
     switch (key) {
-    case kSortByName:
-        return shellOrder();
+    case kSortByName: return shellOrder();
     case kSortByType: {
         const int order = lstrcmpW(a->GetFileTypeInfo()->GetTypeName(), b->GetFileTypeInfo()->GetTypeName());
         return order ? order : shellOrder();
     }
-    case kSortBySize:
-        return Order(a->GetFileSize(), b->GetFileSize());
+    case kSortBySize: return Order(a->GetFileSize(), b->GetFileSize());
     case kSortByModified: {
         const FILETIME ta = a->GetLastWriteTime(), tb = b->GetLastWriteTime();
         return CompareFileTime(&ta, &tb);
@@ -361,8 +361,7 @@ int CZPFolder::CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key
             return order ? order : Order(pb->GetImageHeight(), pa->GetImageHeight());
         }
         return shellOrder();
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

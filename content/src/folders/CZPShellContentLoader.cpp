@@ -90,12 +90,14 @@ IZPContentBase* CZPShellContentLoader::NextNotIn(std::vector<IZPContentBase*>& e
             LPCITEMIDLIST items[] = { item };
             WCHAR name[MAX_PATH];
             if (SUCCEEDED(m_shell->GetAttributesOf(1, items, &attributes))) {
-                if ((attributes & SFGAO_FOLDER) && PidlGetDisplayName(m_shell.Get(), SHGDN_INFOLDER | SHGDN_FORPARSING, item, name, MAX_PATH)) {
+                if ((attributes & SFGAO_FOLDER)
+                    && PidlGetDisplayName(m_shell.Get(), SHGDN_INFOLDER | SHGDN_FORPARSING, item, name, MAX_PATH)) {
                     LPITEMIDLIST absolute = ILCombine(m_folder->GetAbsolutePidl(), item);
                     int32_t id = NextContentId();
                     made = new CZPFolder(id, absolute, item, m_folder, name);
                     ILFree(absolute);
-                } else if ((attributes & SFGAO_FILESYSTEM) && PidlGetDisplayName(m_shell.Get(), SHGDN_FORPARSING | SHGDN_INFOLDER, item, name, MAX_PATH)) {
+                } else if ((attributes & SFGAO_FILESYSTEM)
+                    && PidlGetDisplayName(m_shell.Get(), SHGDN_FORPARSING | SHGDN_INFOLDER, item, name, MAX_PATH)) {
                     made = MakeFile(item, name);
                 }
             }

@@ -67,7 +67,10 @@ BOOL CZPShellFileOperator::Copy(IZPContentBase* content, LPCWSTR targetFolder)
     return Run(FO_COPY, NameList({ FullPath(content) }), &to);
 }
 
-BOOL CZPShellFileOperator::CopyMany(const std::vector<IZPContentBase*>& contents, LPCWSTR targetFolder) { return Many(FO_COPY, contents, targetFolder); }
+BOOL CZPShellFileOperator::CopyMany(const std::vector<IZPContentBase*>& contents, LPCWSTR targetFolder)
+{
+    return Many(FO_COPY, contents, targetFolder);
+}
 
 BOOL CZPShellFileOperator::Move(IZPContentBase* content, LPCWSTR targetFolder)
 {
@@ -75,7 +78,10 @@ BOOL CZPShellFileOperator::Move(IZPContentBase* content, LPCWSTR targetFolder)
     return Run(FO_MOVE, NameList({ FullPath(content) }), &to);
 }
 
-BOOL CZPShellFileOperator::MoveMany(const std::vector<IZPContentBase*>& contents, LPCWSTR targetFolder) { return Many(FO_MOVE, contents, targetFolder); }
+BOOL CZPShellFileOperator::MoveMany(const std::vector<IZPContentBase*>& contents, LPCWSTR targetFolder)
+{
+    return Many(FO_MOVE, contents, targetFolder);
+}
 
 BOOL CZPShellFileOperator::Rename(IZPContentBase* content, LPCWSTR newName)
 {
@@ -86,9 +92,21 @@ BOOL CZPShellFileOperator::Rename(IZPContentBase* content, LPCWSTR newName)
     return Run(FO_RENAME, NameList({ FullPath(content) }), &to);
 }
 
-BOOL CZPShellFileOperator::Delete(IZPContentBase* content) { return Run(FO_DELETE, NameList({ FullPath(content) }), nullptr); }
+BOOL CZPShellFileOperator::Delete(IZPContentBase* content)
+{
+    return Run(FO_DELETE, NameList({ FullPath(content) }), nullptr);
+}
 
-BOOL CZPShellFileOperator::DeleteMany(const std::vector<IZPContentBase*>& contents) { return Many(FO_DELETE, contents, nullptr); }
+BOOL CZPShellFileOperator::DeleteMany(const std::vector<IZPContentBase*>& contents)
+{
+    return Many(FO_DELETE, contents, nullptr);
+}
 
-void SetGlobalOperatorBuilder(IZPOperatorBuilder* builder) { g_builder = builder; }
-IZPOperatorBuilder* GetGlobalOperatorBuilder() { return g_builder; }
+void SetGlobalOperatorBuilder(IZPOperatorBuilder* builder)
+{
+    g_builder = builder;
+}
+IZPOperatorBuilder* GetGlobalOperatorBuilder()
+{
+    return g_builder;
+}

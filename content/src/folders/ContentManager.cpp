@@ -67,7 +67,8 @@ ContentManager::FolderHolder ContentManager::OpenFolder(LPCWSTR path, int32_t fl
     return m_current;
 }
 
-ContentManager::FolderHolder ContentManager::OpenFolderFromPidl(LPCITEMIDLIST absolute, LPCITEMIDLIST last, LPCWSTR path)
+ContentManager::FolderHolder ContentManager::OpenFolderFromPidl(
+    LPCITEMIDLIST absolute, LPCITEMIDLIST last, LPCWSTR path)
 {
     CZPFolder* folder = CreateFolderForPidl(absolute, last, path);
     if (!folder)
@@ -120,9 +121,9 @@ std::u16string ContentManager::ExtractNestedArchive(const CZPZIPBaseItem& entry)
     for (const CZPZIPBaseItem* item = &entry; item && item->GetParent(); item = item->GetParent())
         inside = u"/" + item->Name() + inside;
     const std::u16string file = folder + inside;
-    struct stat st {};
-    if (!m_unzipper->ExtractToFile(entry.GetKey(), folder.c_str())
-        || ::lstat(win32::NativePath(file).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    struct stat st { };
+    if (!m_unzipper->ExtractToFile(entry.GetKey(), folder.c_str()) || ::lstat(win32::NativePath(file).c_str(), &st) != 0
+        || !S_ISREG(st.st_mode)) {
         std::error_code ignored;
         std::filesystem::remove_all(win32::NativePath(folder), ignored);
         return {};
@@ -188,7 +189,8 @@ CZPFolder* ContentManager::CreateFolderForPidl(LPCITEMIDLIST absolute, LPCITEMID
             m_unzipper->Close();
         return new CZPFolder(id, absolute, last, folderPart.c_str(), name.c_str());
     }
-    return new CZPZipFolder(id, nullptr, nullptr, folderPart.c_str(), name.c_str(), m_unzipper->IsOpen() ? FindArchiveItem(path) : nullptr, 0);
+    return new CZPZipFolder(id, nullptr, nullptr, folderPart.c_str(), name.c_str(),
+        m_unzipper->IsOpen() ? FindArchiveItem(path) : nullptr, 0);
 }
 
 ContentManager::FolderHolder ContentManager::FindChildFolder(LPCITEMIDLIST item, int32_t wholePath)
@@ -207,7 +209,8 @@ ContentManager::FolderHolder ContentManager::FindChildFolder(LPCITEMIDLIST item,
         if (!content || content->GetKind() != kKindFolder)
             continue;
         auto* folder = static_cast<CZPFolder*>(content.Get());
-        if (lstrcmpiW(win32::FromUtf8(win32::NativePath(folder->GetPath())).c_str(), win32::FromUtf8(wanted).c_str()) == 0)
+        if (lstrcmpiW(win32::FromUtf8(win32::NativePath(folder->GetPath())).c_str(), win32::FromUtf8(wanted).c_str())
+            == 0)
             return FolderHolder(folder);
     }
     return m_current;

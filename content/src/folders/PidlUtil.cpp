@@ -40,15 +40,24 @@ IMalloc* TaskAllocator()
 
 } // namespace
 
-UINT PidlGetSize(LPCITEMIDLIST list) { return ILGetSize(list); }
-LPITEMIDLIST PidlFindLast(LPCITEMIDLIST list) { return ILFindLastID(list); }
+UINT PidlGetSize(LPCITEMIDLIST list)
+{
+    return ILGetSize(list);
+}
+LPITEMIDLIST PidlFindLast(LPCITEMIDLIST list)
+{
+    return ILFindLastID(list);
+}
 
 void PidlRemoveLast(LPITEMIDLIST list)
 {
     ILRemoveLastID(list);
 }
 
-LPITEMIDLIST PidlClone(LPCITEMIDLIST list) { return PidlCloneWith(TaskAllocator(), list); }
+LPITEMIDLIST PidlClone(LPCITEMIDLIST list)
+{
+    return PidlCloneWith(TaskAllocator(), list);
+}
 
 LPITEMIDLIST PidlCloneWith(IMalloc* allocator, LPCITEMIDLIST list)
 {
@@ -76,7 +85,10 @@ LPITEMIDLIST PidlAppend(IMalloc* allocator, LPCITEMIDLIST first, LPCITEMIDLIST s
     return reinterpret_cast<LPITEMIDLIST>(bytes);
 }
 
-void PidlFree(LPITEMIDLIST list) { PidlFreeWith(TaskAllocator(), list); }
+void PidlFree(LPITEMIDLIST list)
+{
+    PidlFreeWith(TaskAllocator(), list);
+}
 
 void PidlFreeWith(IMalloc* allocator, LPITEMIDLIST list)
 {
@@ -197,8 +209,14 @@ int GetSpecialFolderIconIndex(int csidl)
     return info.iIcon;
 }
 
-int GetMyDocumentsIconIndex() { return GetSpecialFolderIconIndex(CSIDL_PERSONAL); }
-int GetMyPicturesIconIndex() { return GetSpecialFolderIconIndex(CSIDL_MYPICTURES); }
+int GetMyDocumentsIconIndex()
+{
+    return GetSpecialFolderIconIndex(CSIDL_PERSONAL);
+}
+int GetMyPicturesIconIndex()
+{
+    return GetSpecialFolderIconIndex(CSIDL_MYPICTURES);
+}
 
 BOOL InitDesktopGlobals()
 {

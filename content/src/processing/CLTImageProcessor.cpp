@@ -18,7 +18,10 @@ namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
 
-bool IsTransposing(int orientation) { return orientation >= LEFT_TOP && orientation <= LEFT_BOTTOM; }
+bool IsTransposing(int orientation)
+{
+    return orientation >= LEFT_TOP && orientation <= LEFT_BOTTOM;
+}
 
 uint32_t TurnCode(int angle)
 {
@@ -41,7 +44,10 @@ bool LosslessEligible(const LTFILEINFO& info)
     return info.Width % bw == 0 && info.Height % bh == 0;
 }
 
-int QualityFor(const LTFILEINFO& info) { return LtIsJpegFormat(info.Format) ? 2 : 0; }
+int QualityFor(const LTFILEINFO& info)
+{
+    return LtIsJpegFormat(info.Format) ? 2 : 0;
+}
 
 } // namespace
 
@@ -63,7 +69,10 @@ CLTImageProcessor::~CLTImageProcessor()
         ClearProgressCallback();
 }
 
-BOOL CLTImageProcessor::IsAllocated() { return LtIsAllocated(m_bitmap) ? 1 : 0; }
+BOOL CLTImageProcessor::IsAllocated()
+{
+    return LtIsAllocated(m_bitmap) ? 1 : 0;
+}
 
 HDC CLTImageProcessor::GetImageDC()
 {
@@ -84,9 +93,15 @@ BOOL CLTImageProcessor::ApplyKernelValueOp(int value)
     return IsAllocated() && LtGammaCorrect(m_bitmap, value) == LT_SUCCESS;
 }
 
-BOOL CLTImageProcessor::FlipVertical() { return IsAllocated() && LtFlipBitmap(m_bitmap) == LT_SUCCESS; }
+BOOL CLTImageProcessor::FlipVertical()
+{
+    return IsAllocated() && LtFlipBitmap(m_bitmap) == LT_SUCCESS;
+}
 
-BOOL CLTImageProcessor::Mirror() { return IsAllocated() && LtReverseBitmap(m_bitmap) == LT_SUCCESS; }
+BOOL CLTImageProcessor::Mirror()
+{
+    return IsAllocated() && LtReverseBitmap(m_bitmap) == LT_SUCCESS;
+}
 
 BOOL CLTImageProcessor::ResizeRecord(LTBITMAP* record, int width, int height, UINT flags)
 {
@@ -130,14 +145,20 @@ BOOL CLTImageProcessor::ApplyColourValueOp(int value)
     return IsAllocated() && LtChangeHue(m_bitmap, value, 0) == LT_SUCCESS;
 }
 
-BOOL CLTImageProcessor::ApplyKernelEightOp() { return IsAllocated() && LtGrayScaleBitmap(m_bitmap, 8) == LT_SUCCESS; }
+BOOL CLTImageProcessor::ApplyKernelEightOp()
+{
+    return IsAllocated() && LtGrayScaleBitmap(m_bitmap, 8) == LT_SUCCESS;
+}
 
 BOOL CLTImageProcessor::ApplyColourFixedOp()
 {
     return IsAllocated() && LtAutoLevels(m_bitmap, 0, 50, 50, AUTOLEVEL_LINKED) == LT_SUCCESS;
 }
 
-BOOL CLTImageProcessor::Sharpen(int strength) { return IsAllocated() && LtSharpenBitmap(m_bitmap, strength) == LT_SUCCESS; }
+BOOL CLTImageProcessor::Sharpen(int strength)
+{
+    return IsAllocated() && LtSharpenBitmap(m_bitmap, strength) == LT_SUCCESS;
+}
 
 BOOL CLTImageProcessor::ApplyEffectValueOp(int value)
 {
@@ -149,7 +170,10 @@ BOOL CLTImageProcessor::OldPhotoTone()
     return IsAllocated() && LtTintedGray(m_bitmap, 250, 625, 125, 300, 200, 100) == LT_SUCCESS;
 }
 
-BOOL CLTImageProcessor::Saturation(int amount) { return IsAllocated() && LtChangeSaturation(m_bitmap, amount) == LT_SUCCESS; }
+BOOL CLTImageProcessor::Saturation(int amount)
+{
+    return IsAllocated() && LtChangeSaturation(m_bitmap, amount) == LT_SUCCESS;
+}
 
 BOOL CLTImageProcessor::GreyScale(int redWeight, int greenWeight, int blueWeight)
 {
@@ -280,7 +304,10 @@ size_t DibHeaderBytes(const uint8_t* dib)
 
 } // namespace
 
-BYTE* CLTImageProcessor::DibBits(BYTE* dib) { return dib ? dib + DibHeaderBytes(dib) : nullptr; }
+BYTE* CLTImageProcessor::DibBits(BYTE* dib)
+{
+    return dib ? dib + DibHeaderBytes(dib) : nullptr;
+}
 
 int CLTImageProcessor::Lightness(int red, int green, int blue)
 {
@@ -363,8 +390,8 @@ int CLTImageProcessor::ChangeFile(const WCHAR* source, const WCHAR* destination,
     int result = 0;
     if (scratch.LoadFile(source, 1)) {
         const BOOL changed = flipMode == 0 ? processor->Rotate(angle, ROTATE_RESIZE, kWhite)
-            : flipMode == 1               ? processor->FlipVertical()
-                                          : processor->Mirror();
+            : flipMode == 1                ? processor->FlipVertical()
+                                           : processor->Mirror();
         if (changed)
             result = scratch.SaveFileWithResult(destination, info.Format, info.BitsPerPixel, QualityFor(info));
     }
@@ -425,6 +452,5 @@ int CLTImageProcessor::ChangePages(const WCHAR* source, const WCHAR* destination
     options.AnimationBackground = info.BackgroundColor;
     list.Width = largestW;
     list.Height = largestH;
-    return LtSaveFilePages(destination, &list, info.Format, info.BitsPerPixel, quality, &options) == LT_SUCCESS ? 1
-                                                                                                              : 0;
+    return LtSaveFilePages(destination, &list, info.Format, info.BitsPerPixel, quality, &options) == LT_SUCCESS ? 1 : 0;
 }

@@ -14,7 +14,10 @@ namespace {
 
 constexpr int64_t kParallelPixels = 1 << 16;
 
-uint8_t ClampByte(double v) { return uint8_t(std::clamp(v, 0.0, 255.0)); }
+uint8_t ClampByte(double v)
+{
+    return uint8_t(std::clamp(v, 0.0, 255.0));
+}
 
 // Screen of a channel with a value: 255 - (255 - c)(255 - s) / 255, rounded by the shift rule.
 uint8_t Screen(int c, int s)

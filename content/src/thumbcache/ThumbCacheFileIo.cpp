@@ -37,8 +37,8 @@ ThumbCacheFileReader::ThumbCacheFileReader(const std::u16string& path)
 {
     if (path.empty())
         return;
-    m_file = std::make_unique<ThumbCacheFileHandle>(
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    m_file = std::make_unique<ThumbCacheFileHandle>(CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER size {};
     if (m_file->Valid() && GetFileSizeEx(m_file->Get(), &size) && size.QuadPart >= 0)
         m_size = size.QuadPart;
@@ -84,10 +84,12 @@ BOOL ReplaceThumbCacheFile(const std::u16string& path, const BYTE* data, size_t 
     if (path.empty() || (size && !data))
         return FALSE;
     // Named per process: the viewer and the editor share the cache.
-    const std::u16string temporary = path + win32::FormatW(u".%lu.tmp", static_cast<unsigned long>(GetCurrentProcessId()));
+    const std::u16string temporary
+        = path + win32::FormatW(u".%lu.tmp", static_cast<unsigned long>(GetCurrentProcessId()));
     bool written = false;
     {
-        ThumbCacheFileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ThumbCacheFileHandle file(
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.Valid())
             return FALSE;
         size_t done = 0;

@@ -132,7 +132,8 @@ void ThumbCacheFolder::NewDataFiles()
     else
         value = static_cast<int64_t>(GetTickCount());
     // Another folder, or the other program, may hold the number already.
-    while (Exists(DataFileName(m_cacheDir, value, kLargeSuffix)) || Exists(DataFileName(m_cacheDir, value, kSmallSuffix)))
+    while (
+        Exists(DataFileName(m_cacheDir, value, kLargeSuffix)) || Exists(DataFileName(m_cacheDir, value, kSmallSuffix)))
         ++value;
     const std::u16string large = DataFileName(m_cacheDir, value, kLargeSuffix);
     const std::u16string small = DataFileName(m_cacheDir, value, kSmallSuffix);
@@ -255,7 +256,8 @@ BOOL ThumbCacheFolder::Save()
         const std::u16string& from;
         const std::u16string& to;
     };
-    for (const Moved& m : { Moved { m_small, small, oldSmall, newSmall }, Moved { m_large, large, oldLarge, newLarge } }) {
+    for (const Moved& m :
+        { Moved { m_small, small, oldSmall, newSmall }, Moved { m_large, large, oldLarge, newLarge } }) {
         if (m.from == m.to)
             continue;
         const bool kept = m.saved && BytesOf(m.side) > 0 && !m.to.empty()
@@ -293,7 +295,8 @@ BOOL ThumbCacheFolder::SaveSide(Side& side)
             if (!buffer.empty())
                 for (const auto& [name, record] : side.map)
                     written += record->Write(buffer.data() + written);
-            if (written > 0 && written == total && ReplaceThumbCacheFile(file, buffer.data(), static_cast<size_t>(written))) {
+            if (written > 0 && written == total
+                && ReplaceThumbCacheFile(file, buffer.data(), static_cast<size_t>(written))) {
                 SetTotals(side, static_cast<int32_t>(side.map.size()), static_cast<int32_t>(written));
             } else {
                 // The old file stays; with totals of 0 the next load sees that it disagrees.

@@ -34,16 +34,14 @@ constexpr size_t kTotalBytesOffset = 8;
 constexpr uint32_t kLegacyKind1 = 1;
 constexpr uint32_t kLegacyKind2 = 2;
 
-template <typename T>
-T Get(const BYTE* at)
+template <typename T> T Get(const BYTE* at)
 {
     T value;
     std::memcpy(&value, at, sizeof value);
     return value;
 }
 
-template <typename T>
-void Put(BYTE* at, T value)
+template <typename T> void Put(BYTE* at, T value)
 {
     std::memcpy(at, &value, sizeof value);
 }
@@ -132,18 +130,54 @@ int64_t IDataObj::WriteHeader(BYTE* buffer) const
     return kThumbRecordHeaderSize;
 }
 
-int32_t IDataObj::GetKey() const { return Get<int32_t>(&m_header[kKeyOffset]); }
-void IDataObj::SetKey(int32_t key) { Put(&m_header[kKeyOffset], key); }
-uint32_t IDataObj::GetKind() const { return Get<uint32_t>(&m_header[kKindOffset]); }
-void IDataObj::SetKind(uint32_t kind) { Put(&m_header[kKindOffset], kind); }
-int32_t IDataObj::GetPayloadLength() const { return Get<int32_t>(&m_header[kPayloadLengthOffset]); }
-void IDataObj::SetPayloadLength(int32_t length) { Put(&m_header[kPayloadLengthOffset], length); }
-FILETIME IDataObj::GetSourceTime() const { return GetTime(&m_header[kSourceTimeOffset]); }
-void IDataObj::SetSourceTime(DWORD low, DWORD high) { PutTime(&m_header[kSourceTimeOffset], low, high); }
-FILETIME IDataObj::GetUseTime() const { return GetTime(&m_header[kUseTimeOffset]); }
-void IDataObj::SetUseTime(DWORD low, DWORD high) { PutTime(&m_header[kUseTimeOffset], low, high); }
-void IDataObj::SetPath(std::u16string_view path) { PutText(&m_header[kPathOffset], path); }
-std::u16string IDataObj::GetPath() const { return GetText(&m_header[kPathOffset]); }
+int32_t IDataObj::GetKey() const
+{
+    return Get<int32_t>(&m_header[kKeyOffset]);
+}
+void IDataObj::SetKey(int32_t key)
+{
+    Put(&m_header[kKeyOffset], key);
+}
+uint32_t IDataObj::GetKind() const
+{
+    return Get<uint32_t>(&m_header[kKindOffset]);
+}
+void IDataObj::SetKind(uint32_t kind)
+{
+    Put(&m_header[kKindOffset], kind);
+}
+int32_t IDataObj::GetPayloadLength() const
+{
+    return Get<int32_t>(&m_header[kPayloadLengthOffset]);
+}
+void IDataObj::SetPayloadLength(int32_t length)
+{
+    Put(&m_header[kPayloadLengthOffset], length);
+}
+FILETIME IDataObj::GetSourceTime() const
+{
+    return GetTime(&m_header[kSourceTimeOffset]);
+}
+void IDataObj::SetSourceTime(DWORD low, DWORD high)
+{
+    PutTime(&m_header[kSourceTimeOffset], low, high);
+}
+FILETIME IDataObj::GetUseTime() const
+{
+    return GetTime(&m_header[kUseTimeOffset]);
+}
+void IDataObj::SetUseTime(DWORD low, DWORD high)
+{
+    PutTime(&m_header[kUseTimeOffset], low, high);
+}
+void IDataObj::SetPath(std::u16string_view path)
+{
+    PutText(&m_header[kPathOffset], path);
+}
+std::u16string IDataObj::GetPath() const
+{
+    return GetText(&m_header[kPathOffset]);
+}
 
 void IDataObj::SetFileName(std::u16string_view name)
 {
@@ -199,8 +233,7 @@ int64_t CThumbnailDataObj::Read(const BYTE* buffer, size_t available)
         m_image.assign(payload, payload + length);
         SetPayloadLength(static_cast<int32_t>(length) + kThumbInfoSize);
         break;
-    default:
-        return 0;
+    default: return 0;
     }
     return kThumbRecordHeaderSize + length;
 }
@@ -253,18 +286,54 @@ int64_t CFolderDataObj::Write(BYTE* buffer)
     return kFolderRecordSize;
 }
 
-int32_t CFolderDataObj::GetLargeCount() const { return Get<int32_t>(&m_payload[kLargeCountOffset]); }
-void CFolderDataObj::SetLargeCount(int32_t count) { Put(&m_payload[kLargeCountOffset], count); }
-int64_t CFolderDataObj::GetLargeBytes() const { return Get<int64_t>(&m_payload[kLargeBytesOffset]); }
-void CFolderDataObj::SetLargeBytes(int32_t bytes) { Put(&m_payload[kLargeBytesOffset], static_cast<int64_t>(bytes)); }
-int32_t CFolderDataObj::GetSmallCount() const { return Get<int32_t>(&m_payload[kSmallCountOffset]); }
-void CFolderDataObj::SetSmallCount(int32_t count) { Put(&m_payload[kSmallCountOffset], count); }
-int64_t CFolderDataObj::GetSmallBytes() const { return Get<int64_t>(&m_payload[kSmallBytesOffset]); }
-void CFolderDataObj::SetSmallBytes(int32_t bytes) { Put(&m_payload[kSmallBytesOffset], static_cast<int64_t>(bytes)); }
-std::u16string CFolderDataObj::GetLargeFile() const { return GetText(&m_payload[kLargeFileOffset]); }
-void CFolderDataObj::SetLargeFile(std::u16string_view path) { PutText(&m_payload[kLargeFileOffset], path); }
-std::u16string CFolderDataObj::GetSmallFile() const { return GetText(&m_payload[kSmallFileOffset]); }
-void CFolderDataObj::SetSmallFile(std::u16string_view path) { PutText(&m_payload[kSmallFileOffset], path); }
+int32_t CFolderDataObj::GetLargeCount() const
+{
+    return Get<int32_t>(&m_payload[kLargeCountOffset]);
+}
+void CFolderDataObj::SetLargeCount(int32_t count)
+{
+    Put(&m_payload[kLargeCountOffset], count);
+}
+int64_t CFolderDataObj::GetLargeBytes() const
+{
+    return Get<int64_t>(&m_payload[kLargeBytesOffset]);
+}
+void CFolderDataObj::SetLargeBytes(int32_t bytes)
+{
+    Put(&m_payload[kLargeBytesOffset], static_cast<int64_t>(bytes));
+}
+int32_t CFolderDataObj::GetSmallCount() const
+{
+    return Get<int32_t>(&m_payload[kSmallCountOffset]);
+}
+void CFolderDataObj::SetSmallCount(int32_t count)
+{
+    Put(&m_payload[kSmallCountOffset], count);
+}
+int64_t CFolderDataObj::GetSmallBytes() const
+{
+    return Get<int64_t>(&m_payload[kSmallBytesOffset]);
+}
+void CFolderDataObj::SetSmallBytes(int32_t bytes)
+{
+    Put(&m_payload[kSmallBytesOffset], static_cast<int64_t>(bytes));
+}
+std::u16string CFolderDataObj::GetLargeFile() const
+{
+    return GetText(&m_payload[kLargeFileOffset]);
+}
+void CFolderDataObj::SetLargeFile(std::u16string_view path)
+{
+    PutText(&m_payload[kLargeFileOffset], path);
+}
+std::u16string CFolderDataObj::GetSmallFile() const
+{
+    return GetText(&m_payload[kSmallFileOffset]);
+}
+void CFolderDataObj::SetSmallFile(std::u16string_view path)
+{
+    PutText(&m_payload[kSmallFileOffset], path);
+}
 
 // --- CAppendixDataObj ---
 
@@ -290,9 +359,27 @@ int64_t CAppendixDataObj::Write(BYTE* buffer)
     return kAppendixRecordSize;
 }
 
-int32_t CAppendixDataObj::GetFolderCount() const { return Get<int32_t>(&m_payload[kFolderCountOffset]); }
-void CAppendixDataObj::SetFolderCount(int32_t count) { Put(&m_payload[kFolderCountOffset], count); }
-int32_t CAppendixDataObj::GetThumbCount() const { return Get<int32_t>(&m_payload[kThumbCountOffset]); }
-void CAppendixDataObj::SetThumbCount(int32_t count) { Put(&m_payload[kThumbCountOffset], count); }
-int64_t CAppendixDataObj::GetTotalBytes() const { return Get<int64_t>(&m_payload[kTotalBytesOffset]); }
-void CAppendixDataObj::SetTotalBytes(int64_t bytes) { Put(&m_payload[kTotalBytesOffset], bytes); }
+int32_t CAppendixDataObj::GetFolderCount() const
+{
+    return Get<int32_t>(&m_payload[kFolderCountOffset]);
+}
+void CAppendixDataObj::SetFolderCount(int32_t count)
+{
+    Put(&m_payload[kFolderCountOffset], count);
+}
+int32_t CAppendixDataObj::GetThumbCount() const
+{
+    return Get<int32_t>(&m_payload[kThumbCountOffset]);
+}
+void CAppendixDataObj::SetThumbCount(int32_t count)
+{
+    Put(&m_payload[kThumbCountOffset], count);
+}
+int64_t CAppendixDataObj::GetTotalBytes() const
+{
+    return Get<int64_t>(&m_payload[kTotalBytesOffset]);
+}
+void CAppendixDataObj::SetTotalBytes(int64_t bytes)
+{
+    Put(&m_payload[kTotalBytesOffset], bytes);
+}

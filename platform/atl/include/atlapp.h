@@ -69,10 +69,8 @@ public:
         case WM_MOUSEMOVE:
         case WM_NCMOUSEMOVE:
         case WM_PAINT:
-        case kSysTimer:
-            return FALSE;
-        default:
-            return TRUE;
+        case kSysTimer: return FALSE;
+        default: return TRUE;
         }
     }
 
@@ -96,16 +94,14 @@ public:
     }
 
 private:
-    template<class T>
-    static BOOL Add(std::vector<T*>& list, T* item)
+    template <class T> static BOOL Add(std::vector<T*>& list, T* item)
     {
         if (!item)
             return FALSE;
         list.push_back(item);
         return TRUE;
     }
-    template<class T>
-    static BOOL Remove(std::vector<T*>& list, T* item)
+    template <class T> static BOOL Remove(std::vector<T*>& list, T* item)
     {
         auto it = std::find(list.begin(), list.end(), item);
         if (it == list.end())

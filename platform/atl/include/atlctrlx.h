@@ -18,7 +18,7 @@ constexpr DWORD BMPBTN_AUTOSIZE = 0x00000008;
 constexpr DWORD BMPBTN_SHAREIMAGELISTS = 0x00000010;
 constexpr DWORD BMPBTN_AUTOFIRE = 0x00000020;
 
-template<class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
+template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
 class CBitmapButtonImpl : public CWindowImpl<T, TBase, TWinTraits> {
 public:
     using CWindowImpl<T, TBase, TWinTraits>::StartWindowProc;
@@ -34,7 +34,10 @@ public:
     unsigned m_fFocus : 1 { 0 };
     unsigned m_fPressed : 1 { 0 };
 
-    explicit CBitmapButtonImpl(DWORD extendedStyle = BMPBTN_AUTOSIZE) : m_dwExtendedStyle(extendedStyle) { }
+    explicit CBitmapButtonImpl(DWORD extendedStyle = BMPBTN_AUTOSIZE)
+        : m_dwExtendedStyle(extendedStyle)
+    {
+    }
 
     DWORD GetBitmapButtonExtendedStyle() const { return m_dwExtendedStyle; }
     DWORD SetBitmapButtonExtendedStyle(DWORD style, DWORD mask = 0)
@@ -68,23 +71,23 @@ public:
     }
 
     BEGIN_MSG_MAP(CBitmapButtonImpl)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
-        MESSAGE_HANDLER(WM_SETFOCUS, OnFocus)
-        MESSAGE_HANDLER(WM_KILLFOCUS, OnFocus)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDown)
-        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
-        MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
-        MESSAGE_HANDLER(WM_ENABLE, OnEnable)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
-        MESSAGE_HANDLER(WM_KEYDOWN, OnKey)
-        MESSAGE_HANDLER(WM_KEYUP, OnKey)
-        MESSAGE_HANDLER(WM_UPDATEUISTATE, OnUpdateUiState)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
+    MESSAGE_HANDLER(WM_SETFOCUS, OnFocus)
+    MESSAGE_HANDLER(WM_KILLFOCUS, OnFocus)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
+    MESSAGE_HANDLER(WM_ENABLE, OnEnable)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKey)
+    MESSAGE_HANDLER(WM_KEYUP, OnKey)
+    MESSAGE_HANDLER(WM_UPDATEUISTATE, OnUpdateUiState)
     END_MSG_MAP()
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled)

@@ -6,12 +6,14 @@
 
 #include "atlwin.h"
 
-template<class TBase = CWindow>
-class CDialogImplBaseT : public CWindowImplRoot<TBase> {
+template <class TBase = CWindow> class CDialogImplBaseT : public CWindowImplRoot<TBase> {
 public:
     virtual DLGPROC GetDialogProc() { return &DialogProc; }
 
-    static CDialogImplBaseT* FromHandle(HWND hwnd) { return static_cast<CDialogImplBaseT*>(::GetPropW(hwnd, PropName())); }
+    static CDialogImplBaseT* FromHandle(HWND hwnd)
+    {
+        return static_cast<CDialogImplBaseT*>(::GetPropW(hwnd, PropName()));
+    }
 
     static INT_PTR StartDialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
@@ -49,9 +51,7 @@ public:
             case WM_CTLCOLORBTN:
             case WM_CTLCOLORDLG:
             case WM_CTLCOLORSCROLLBAR:
-            case WM_CTLCOLORSTATIC:
-                answer = static_cast<INT_PTR>(result);
-                break;
+            case WM_CTLCOLORSTATIC: answer = static_cast<INT_PTR>(result); break;
             default:
                 if (uMsg != WM_NCDESTROY)
                     ::SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, result);
@@ -71,7 +71,7 @@ public:
 
     BOOL MapDialogRect(LPRECT rect) { return ::MapDialogRect(this->m_hWnd, rect); }
 
-    virtual void OnFinalMessage(HWND /*hWnd*/) {}
+    virtual void OnFinalMessage(HWND /*hWnd*/) { }
 
 protected:
     static void* Creating(CDialogImplBaseT* self) { return self; }
@@ -86,8 +86,7 @@ private:
 };
 
 // A dialog on the template T::IDD (registered with user::RegisterDialogResource).
-template<class T, class TBase = CWindow>
-class CDialogImpl : public CDialogImplBaseT<TBase> {
+template <class T, class TBase = CWindow> class CDialogImpl : public CDialogImplBaseT<TBase> {
 public:
     using Base = CDialogImplBaseT<TBase>;
 
@@ -95,8 +94,8 @@ public:
     {
         void* self = Base::Creating(this);
         atl_detail::PushCreating(self);
-        INT_PTR result = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<T*>(this)->IDD), parent,
-            &Base::StartDialogProc, init);
+        INT_PTR result = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<T*>(this)->IDD),
+            parent, &Base::StartDialogProc, init);
         atl_detail::DropCreating(self);
         return result;
     }
@@ -105,8 +104,8 @@ public:
     {
         void* self = Base::Creating(this);
         atl_detail::PushCreating(self);
-        HWND hwnd = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<T*>(this)->IDD), parent,
-            &Base::StartDialogProc, init);
+        HWND hwnd = ::CreateDialogParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(static_cast<T*>(this)->IDD),
+            parent, &Base::StartDialogProc, init);
         atl_detail::DropCreating(self);
         return hwnd;
     }
@@ -116,21 +115,21 @@ public:
 };
 
 // A modal dialog without code of its own: centred, ended by IDOK..IDNO with that id.
-template<WORD t_wDlgTemplateID, BOOL t_bCenter = TRUE>
-class CSimpleDialog : public CDialogImplBaseT<CWindow> {
+template <WORD t_wDlgTemplateID, BOOL t_bCenter = TRUE> class CSimpleDialog : public CDialogImplBaseT<CWindow> {
 public:
     enum { IDD = t_wDlgTemplateID };
 
     BEGIN_MSG_MAP(CSimpleDialog)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        COMMAND_RANGE_HANDLER(IDOK, IDNO, OnCloseCmd)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    COMMAND_RANGE_HANDLER(IDOK, IDNO, OnCloseCmd)
     END_MSG_MAP()
 
     INT_PTR DoModal(HWND parent = ::GetActiveWindow())
     {
         void* self = Creating(this);
         atl_detail::PushCreating(self);
-        INT_PTR result = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD), parent, &StartDialogProc, 0);
+        INT_PTR result
+            = ::DialogBoxParamW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD), parent, &StartDialogProc, 0);
         atl_detail::DropCreating(self);
         return result;
     }

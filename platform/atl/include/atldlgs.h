@@ -12,8 +12,7 @@
 // The Explorer-style file dialog. m_hWnd is the hook's child dialog; GetParent() of it is the
 // file dialog itself. T may define OnInitDone, OnFileOK, OnFolderChange, OnSelChange and
 // OnTypeChange (LPOFNOTIFYW) to handle the notices.
-template<class T>
-class CFileDialogImpl {
+template <class T> class CFileDialogImpl {
 public:
     OPENFILENAMEW m_ofn {};
     BOOL m_bOpenFileDialog;
@@ -120,8 +119,7 @@ public:
 
 // The multi-select open dialog: the names come back as full paths through GetFirstPathName
 // and GetNextPathName. The buffer holds 32K characters.
-template<class T>
-class CMultiFileDialogImpl : public CFileDialogImpl<T> {
+template <class T> class CMultiFileDialogImpl : public CFileDialogImpl<T> {
 public:
     static constexpr DWORD kBufferCharacters = 32768;
 
@@ -136,14 +134,12 @@ public:
     }
 
     // Folder and name joined with "/"; false when nothing (more) was chosen.
-    template<class S>
-    bool GetFirstPathName(S& path)
+    template <class S> bool GetFirstPathName(S& path)
     {
         m_next = 0;
         return GetNextPathName(path);
     }
-    template<class S>
-    bool GetNextPathName(S& path)
+    template <class S> bool GetNextPathName(S& path)
     {
         std::u16string p;
         if (!Next(p))
@@ -192,8 +188,7 @@ public:
 // The folder browser. SetInitialFolder selects (and by default expands) a folder when the
 // dialog opens. T may define OnInitialized, OnSelChanged(LPITEMIDLIST) and
 // OnValidateFailed(LPCWSTR) (nonzero keeps the dialog open).
-template<class T>
-class CFolderDialogImpl {
+template <class T> class CFolderDialogImpl {
 public:
     BROWSEINFOW m_bi {};
     LPCWSTR m_lpstrInitialFolder { nullptr };
@@ -249,8 +244,14 @@ public:
     LPCWSTR GetFolderDisplayName() const { return m_szFolderDisplayName; }
     LPITEMIDLIST GetSelectedItem() const { return m_pidlSelected; }
 
-    void SetSelection(LPCWSTR path) { ::SendMessageW(m_hWnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path)); }
-    void SetSelection(LPCITEMIDLIST list) { ::SendMessageW(m_hWnd, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(list)); }
+    void SetSelection(LPCWSTR path)
+    {
+        ::SendMessageW(m_hWnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(path));
+    }
+    void SetSelection(LPCITEMIDLIST list)
+    {
+        ::SendMessageW(m_hWnd, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(list));
+    }
     void SetExpanded(LPCWSTR path) { ::SendMessageW(m_hWnd, BFFM_SETEXPANDED, TRUE, reinterpret_cast<LPARAM>(path)); }
     void EnableOK(BOOL enable = TRUE) { ::SendMessageW(m_hWnd, BFFM_ENABLEOK, 0, enable); }
     void SetStatusText(LPCWSTR text) { ::SendMessageW(m_hWnd, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(text)); }

@@ -20,39 +20,32 @@
 #include <type_traits>
 #include <utility>
 
-template<class CharT>
-class CStringT;
+template <class CharT> class CStringT;
 
 namespace atl_detail {
 
-template<class CharT>
-struct OtherChar;
-template<>
-struct OtherChar<char16_t> {
+template <class CharT> struct OtherChar;
+template <> struct OtherChar<char16_t> {
     using type = char;
 };
-template<>
-struct OtherChar<char> {
+template <> struct OtherChar<char> {
     using type = char16_t;
 };
 
 // Format arguments: a CString goes as its text pointer, everything else as it is.
-template<class T>
-std::decay_t<const T> PassArg(const T& value)
+template <class T> std::decay_t<const T> PassArg(const T& value)
 {
     return value;
 }
 
-template<class C>
-const C* PassArg(const CStringT<C>& value)
+template <class C> const C* PassArg(const CStringT<C>& value)
 {
     return value.GetString();
 }
 
 } // namespace atl_detail
 
-template<class CharT>
-class CStringT {
+template <class CharT> class CStringT {
 public:
     using XCHAR = CharT;
     using PXSTR = CharT*;
@@ -111,19 +104,13 @@ public:
         SetString(text);
         return *this;
     }
-    CStringT& operator=(PCYSTR text)
-    {
-        return *this = CStringT(text);
-    }
+    CStringT& operator=(PCYSTR text) { return *this = CStringT(text); }
     CStringT& operator=(CharT ch)
     {
         m_text.assign(1, ch);
         return *this;
     }
-    CStringT& operator=(const CStringT<YCHAR>& other)
-    {
-        return *this = CStringT(other);
-    }
+    CStringT& operator=(const CStringT<YCHAR>& other) { return *this = CStringT(other); }
 
     CStringT& operator+=(const CStringT& other)
     {
@@ -136,10 +123,7 @@ public:
             m_text += text;
         return *this;
     }
-    CStringT& operator+=(PCYSTR text)
-    {
-        return *this += CStringT(text);
-    }
+    CStringT& operator+=(PCYSTR text) { return *this += CStringT(text); }
     CStringT& operator+=(CharT ch)
     {
         m_text += ch;
@@ -156,12 +140,8 @@ public:
     CharT GetAt(int index) const { return m_text.at(static_cast<size_t>(index)); }
     void SetAt(int index, CharT ch) { m_text.at(static_cast<size_t>(index)) = ch; }
     // Any integer index, so that s[i] never competes with the pointer conversion.
-    template<class I>
-        requires std::is_integral_v<I>
-    CharT operator[](I index) const
-    {
-        return m_text.at(static_cast<size_t>(index));
-    }
+    template <class I>
+    requires std::is_integral_v<I> CharT operator[](I index) const { return m_text.at(static_cast<size_t>(index)); }
 
     void SetString(PCXSTR text)
     {
@@ -177,10 +157,7 @@ public:
         else
             m_text.clear();
     }
-    void Append(PCXSTR text)
-    {
-        *this += text;
-    }
+    void Append(PCXSTR text) { *this += text; }
     void Append(PCXSTR text, int length)
     {
         if (text && length > 0)
@@ -251,8 +228,7 @@ public:
     }
     void FreeExtra() { m_text.shrink_to_fit(); }
 
-    template<class... Args>
-    void Format(PCXSTR format, const Args&... args)
+    template <class... Args> void Format(PCXSTR format, const Args&... args)
     {
         static_assert((std::is_trivially_copyable_v<decltype(atl_detail::PassArg(args))> && ...),
             "Format takes printf arguments: pass text as a pointer (.c_str(), GetString())");
@@ -260,8 +236,7 @@ public:
         result.AppendFormatArgs(format, atl_detail::PassArg(args)...);
         *this = std::move(result);
     }
-    template<class... Args>
-    void AppendFormat(PCXSTR format, const Args&... args)
+    template <class... Args> void AppendFormat(PCXSTR format, const Args&... args)
     {
         static_assert((std::is_trivially_copyable_v<decltype(atl_detail::PassArg(args))> && ...),
             "AppendFormat takes printf arguments: pass text as a pointer (.c_str(), GetString())");
@@ -323,10 +298,10 @@ using CAtlString = CString;
 extern template class CStringT<char16_t>;
 extern template class CStringT<char>;
 
-template<class CharT>
-struct std::hash<CStringT<CharT>> {
+template <class CharT> struct std::hash<CStringT<CharT>> {
     size_t operator()(const CStringT<CharT>& s) const noexcept
     {
-        return std::hash<std::basic_string_view<CharT>>()(std::basic_string_view<CharT>(s.GetString(), static_cast<size_t>(s.GetLength())));
+        return std::hash<std::basic_string_view<CharT>>()(
+            std::basic_string_view<CharT>(s.GetString(), static_cast<size_t>(s.GetLength())));
     }
 };

@@ -11,19 +11,42 @@ class CRect;
 
 class CPoint : public POINT {
 public:
-    CPoint() : POINT { 0, 0 } {}
-    CPoint(int x, int y) : POINT { x, y } {}
-    CPoint(POINT p) : POINT(p) {}
-    CPoint(SIZE s) : POINT { s.cx, s.cy } {}
-    explicit CPoint(LPARAM packed) : POINT { GET_X_LPARAM(packed), GET_Y_LPARAM(packed) } {}
+    CPoint()
+        : POINT { 0, 0 }
+    {
+    }
+    CPoint(int x, int y)
+        : POINT { x, y }
+    {
+    }
+    CPoint(POINT p)
+        : POINT(p)
+    {
+    }
+    CPoint(SIZE s)
+        : POINT { s.cx, s.cy }
+    {
+    }
+    explicit CPoint(LPARAM packed)
+        : POINT { GET_X_LPARAM(packed), GET_Y_LPARAM(packed) }
+    {
+    }
 
     void Offset(int dx, int dy) { x += dx, y += dy; }
     void Offset(POINT p) { Offset(p.x, p.y); }
     void SetPoint(int nx, int ny) { x = nx, y = ny; }
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
-    CPoint& operator+=(POINT p) { Offset(p); return *this; }
-    CPoint& operator-=(POINT p) { Offset(-p.x, -p.y); return *this; }
+    CPoint& operator+=(POINT p)
+    {
+        Offset(p);
+        return *this;
+    }
+    CPoint& operator-=(POINT p)
+    {
+        Offset(-p.x, -p.y);
+        return *this;
+    }
     CPoint operator+(POINT p) const { return CPoint(x + p.x, y + p.y); }
     CPoint operator-(POINT p) const { return CPoint(x - p.x, y - p.y); }
     CPoint operator-() const { return CPoint(-x, -y); }
@@ -33,29 +56,70 @@ public:
 
 class CSize : public SIZE {
 public:
-    CSize() : SIZE { 0, 0 } {}
-    CSize(int cx, int cy) : SIZE { cx, cy } {}
-    CSize(SIZE s) : SIZE(s) {}
-    CSize(POINT p) : SIZE { p.x, p.y } {}
-    explicit CSize(DWORD packed) : SIZE { static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed)) } {}
+    CSize()
+        : SIZE { 0, 0 }
+    {
+    }
+    CSize(int cx, int cy)
+        : SIZE { cx, cy }
+    {
+    }
+    CSize(SIZE s)
+        : SIZE(s)
+    {
+    }
+    CSize(POINT p)
+        : SIZE { p.x, p.y }
+    {
+    }
+    explicit CSize(DWORD packed)
+        : SIZE { static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed)) }
+    {
+    }
 
     void SetSize(int ncx, int ncy) { cx = ncx, cy = ncy; }
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
     CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
     CSize operator-(SIZE s) const { return CSize(cx - s.cx, cy - s.cy); }
-    CSize& operator+=(SIZE s) { cx += s.cx, cy += s.cy; return *this; }
-    CSize& operator-=(SIZE s) { cx -= s.cx, cy -= s.cy; return *this; }
+    CSize& operator+=(SIZE s)
+    {
+        cx += s.cx, cy += s.cy;
+        return *this;
+    }
+    CSize& operator-=(SIZE s)
+    {
+        cx -= s.cx, cy -= s.cy;
+        return *this;
+    }
 };
 
 class CRect : public RECT {
 public:
-    CRect() : RECT { 0, 0, 0, 0 } {}
-    CRect(int l, int t, int r, int b) : RECT { l, t, r, b } {}
-    CRect(const RECT& r) : RECT(r) {}
-    CRect(const RECT* r) : RECT(*r) {}
-    CRect(POINT p, SIZE s) : RECT { p.x, p.y, p.x + s.cx, p.y + s.cy } {}
-    CRect(POINT topLeft, POINT bottomRight) : RECT { topLeft.x, topLeft.y, bottomRight.x, bottomRight.y } {}
+    CRect()
+        : RECT { 0, 0, 0, 0 }
+    {
+    }
+    CRect(int l, int t, int r, int b)
+        : RECT { l, t, r, b }
+    {
+    }
+    CRect(const RECT& r)
+        : RECT(r)
+    {
+    }
+    CRect(const RECT* r)
+        : RECT(*r)
+    {
+    }
+    CRect(POINT p, SIZE s)
+        : RECT { p.x, p.y, p.x + s.cx, p.y + s.cy }
+    {
+    }
+    CRect(POINT topLeft, POINT bottomRight)
+        : RECT { topLeft.x, topLeft.y, bottomRight.x, bottomRight.y }
+    {
+    }
 
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
@@ -101,12 +165,48 @@ public:
 
     bool operator==(const RECT& r) const { return EqualRect(&r); }
     bool operator!=(const RECT& r) const { return !EqualRect(&r); }
-    CRect& operator+=(POINT p) { OffsetRect(p); return *this; }
-    CRect& operator-=(POINT p) { OffsetRect(-p.x, -p.y); return *this; }
-    CRect operator+(POINT p) const { CRect r(*this); r.OffsetRect(p); return r; }
-    CRect operator-(POINT p) const { CRect r(*this); r.OffsetRect(-p.x, -p.y); return r; }
-    CRect& operator&=(const RECT& r) { ::IntersectRect(this, this, &r); return *this; }
-    CRect& operator|=(const RECT& r) { ::UnionRect(this, this, &r); return *this; }
-    CRect operator&(const RECT& r) const { CRect out; ::IntersectRect(&out, this, &r); return out; }
-    CRect operator|(const RECT& r) const { CRect out; ::UnionRect(&out, this, &r); return out; }
+    CRect& operator+=(POINT p)
+    {
+        OffsetRect(p);
+        return *this;
+    }
+    CRect& operator-=(POINT p)
+    {
+        OffsetRect(-p.x, -p.y);
+        return *this;
+    }
+    CRect operator+(POINT p) const
+    {
+        CRect r(*this);
+        r.OffsetRect(p);
+        return r;
+    }
+    CRect operator-(POINT p) const
+    {
+        CRect r(*this);
+        r.OffsetRect(-p.x, -p.y);
+        return r;
+    }
+    CRect& operator&=(const RECT& r)
+    {
+        ::IntersectRect(this, this, &r);
+        return *this;
+    }
+    CRect& operator|=(const RECT& r)
+    {
+        ::UnionRect(this, this, &r);
+        return *this;
+    }
+    CRect operator&(const RECT& r) const
+    {
+        CRect out;
+        ::IntersectRect(&out, this, &r);
+        return out;
+    }
+    CRect operator|(const RECT& r) const
+    {
+        CRect out;
+        ::UnionRect(&out, this, &r);
+        return out;
+    }
 };

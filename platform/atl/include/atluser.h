@@ -16,12 +16,14 @@ public:
     }
 };
 
-template<bool t_bManaged>
-class CMenuT {
+template <bool t_bManaged> class CMenuT {
 public:
     HMENU m_hMenu { nullptr };
 
-    CMenuT(HMENU menu = nullptr) : m_hMenu(menu) {}
+    CMenuT(HMENU menu = nullptr)
+        : m_hMenu(menu)
+    {
+    }
     ~CMenuT()
     {
         if (t_bManaged && m_hMenu)
@@ -76,7 +78,10 @@ public:
         return ok;
     }
 
-    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr) { return ::AppendMenuW(m_hMenu, flags, id, text); }
+    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr)
+    {
+        return ::AppendMenuW(m_hMenu, flags, id, text);
+    }
     BOOL AppendMenu(UINT flags, HMENU popup, LPCWSTR text)
     {
         return ::AppendMenuW(m_hMenu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text);
@@ -89,7 +94,10 @@ public:
     {
         return ::InsertMenuW(m_hMenu, position, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(popup), text);
     }
-    BOOL InsertMenuItem(UINT item, BOOL byPosition, LPCMENUITEMINFOW info) { return ::InsertMenuItemW(m_hMenu, item, byPosition, info); }
+    BOOL InsertMenuItem(UINT item, BOOL byPosition, LPCMENUITEMINFOW info)
+    {
+        return ::InsertMenuItemW(m_hMenu, item, byPosition, info);
+    }
     BOOL ModifyMenu(UINT position, UINT flags, UINT_PTR id = 0, LPCWSTR text = nullptr)
     {
         return ::ModifyMenuW(m_hMenu, position, flags, id, text);
@@ -106,12 +114,18 @@ public:
     {
         return ::SetMenuDefaultItem(m_hMenu, item, byPosition);
     }
-    UINT GetMenuDefaultItem(BOOL byPosition = FALSE, UINT flags = 0) const { return ::GetMenuDefaultItem(m_hMenu, byPosition, flags); }
+    UINT GetMenuDefaultItem(BOOL byPosition = FALSE, UINT flags = 0) const
+    {
+        return ::GetMenuDefaultItem(m_hMenu, byPosition, flags);
+    }
 
     int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
     UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
     UINT GetMenuState(UINT id, UINT flags) const { return ::GetMenuState(m_hMenu, id, flags); }
-    int GetMenuString(UINT id, LPWSTR buffer, int max, UINT flags) const { return ::GetMenuStringW(m_hMenu, id, buffer, max, flags); }
+    int GetMenuString(UINT id, LPWSTR buffer, int max, UINT flags) const
+    {
+        return ::GetMenuStringW(m_hMenu, id, buffer, max, flags);
+    }
     int GetMenuString(UINT id, CStringW& text, UINT flags) const
     {
         int n = ::GetMenuStringW(m_hMenu, id, nullptr, 0, flags);
@@ -145,12 +159,14 @@ public:
 using CMenu = CMenuT<true>;
 using CMenuHandle = CMenuT<false>;
 
-template<bool t_bManaged>
-class CAcceleratorT {
+template <bool t_bManaged> class CAcceleratorT {
 public:
     HACCEL m_hAccel { nullptr };
 
-    CAcceleratorT(HACCEL accel = nullptr) : m_hAccel(accel) {}
+    CAcceleratorT(HACCEL accel = nullptr)
+        : m_hAccel(accel)
+    {
+    }
     ~CAcceleratorT()
     {
         if (t_bManaged && m_hAccel)

@@ -25,8 +25,7 @@ void AutoClassName(WCHAR* buffer, size_t size, const void* key);
 
 // The first message of a window being created: binds the object the thread is creating to the
 // window (its handle, and the property that finds it again). Null when none was being created.
-template <typename T>
-T* BindCreating(HWND hwnd, LPCWSTR propName)
+template <typename T> T* BindCreating(HWND hwnd, LPCWSTR propName)
 {
     auto* self = static_cast<T*>(TakeCreating());
     if (self) {
@@ -42,17 +41,35 @@ T* BindCreating(HWND hwnd, LPCWSTR propName)
 
 class _U_RECT {
 public:
-    _U_RECT(LPRECT rect) : m_lpRect(rect) {}
-    _U_RECT(RECT& rect) : m_lpRect(&rect) {}
-    _U_RECT(std::nullptr_t) : m_lpRect(nullptr) {}
+    _U_RECT(LPRECT rect)
+        : m_lpRect(rect)
+    {
+    }
+    _U_RECT(RECT& rect)
+        : m_lpRect(&rect)
+    {
+    }
+    _U_RECT(std::nullptr_t)
+        : m_lpRect(nullptr)
+    {
+    }
     LPRECT m_lpRect;
 };
 
 class _U_MENUorID {
 public:
-    _U_MENUorID(HMENU menu) : m_hMenu(menu) {}
-    _U_MENUorID(UINT id) : m_hMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))) {}
-    _U_MENUorID(int id) : m_hMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))) {}
+    _U_MENUorID(HMENU menu)
+        : m_hMenu(menu)
+    {
+    }
+    _U_MENUorID(UINT id)
+        : m_hMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)))
+    {
+    }
+    _U_MENUorID(int id)
+        : m_hMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)))
+    {
+    }
     HMENU m_hMenu;
 };
 
@@ -63,7 +80,10 @@ public:
     static inline RECT rcDefault { CW_USEDEFAULT, CW_USEDEFAULT, 0, 0 };
     HWND m_hWnd { nullptr };
 
-    CWindow(HWND hwnd = nullptr) : m_hWnd(hwnd) {}
+    CWindow(HWND hwnd = nullptr)
+        : m_hWnd(hwnd)
+    {
+    }
     CWindow& operator=(HWND hwnd)
     {
         m_hWnd = hwnd;
@@ -79,8 +99,8 @@ public:
         return h;
     }
 
-    HWND Create(LPCWSTR className, HWND parent, _U_RECT rect = nullptr, LPCWSTR windowName = nullptr,
-        DWORD style = 0, DWORD exStyle = 0, _U_MENUorID menuOrId = 0U, LPVOID param = nullptr)
+    HWND Create(LPCWSTR className, HWND parent, _U_RECT rect = nullptr, LPCWSTR windowName = nullptr, DWORD style = 0,
+        DWORD exStyle = 0, _U_MENUorID menuOrId = 0U, LPVOID param = nullptr)
     {
         RECT* r = rect.m_lpRect ? rect.m_lpRect : &rcDefault;
         m_hWnd = ::CreateWindowExW(exStyle, className, windowName, style, r->left, r->top, Extent(r->left, r->right),
@@ -107,7 +127,10 @@ public:
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_STYLE)); }
     DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE)); }
     BOOL ModifyStyle(DWORD remove, DWORD add, UINT swpFlags = 0) { return Modify(GWL_STYLE, remove, add, swpFlags); }
-    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0) { return Modify(GWL_EXSTYLE, remove, add, swpFlags); }
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT swpFlags = 0)
+    {
+        return Modify(GWL_EXSTYLE, remove, add, swpFlags);
+    }
     LONG GetWindowLong(int index) const { return ::GetWindowLongW(m_hWnd, index); }
     LONG SetWindowLong(int index, LONG value) { return ::SetWindowLongW(m_hWnd, index, value); }
     LONG_PTR GetWindowLongPtr(int index) const { return ::GetWindowLongPtrW(m_hWnd, index); }
@@ -145,7 +168,10 @@ public:
         return got;
     }
     int GetWindowTextLength() const { return ::GetWindowTextLengthW(m_hWnd); }
-    void SetFont(HFONT font, BOOL redraw = TRUE) { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(redraw, 0)); }
+    void SetFont(HFONT font, BOOL redraw = TRUE)
+    {
+        SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), MAKELPARAM(redraw, 0));
+    }
     HFONT GetFont() const { return reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)); }
     void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, static_cast<WPARAM>(redraw)); }
 
@@ -163,17 +189,27 @@ public:
     }
     BOOL SetWindowPos(HWND after, LPCRECT rect, UINT flags)
     {
-        return ::SetWindowPos(m_hWnd, after, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, flags);
+        return ::SetWindowPos(
+            m_hWnd, after, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, flags);
     }
     BOOL BringWindowToTop() { return ::BringWindowToTop(m_hWnd); }
     BOOL GetWindowRect(LPRECT rect) const { return ::GetWindowRect(m_hWnd, rect); }
     BOOL GetClientRect(LPRECT rect) const { return ::GetClientRect(m_hWnd, rect); }
     BOOL ClientToScreen(LPPOINT pt) const { return ::ClientToScreen(m_hWnd, pt); }
-    BOOL ClientToScreen(LPRECT rect) const { return ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(rect), 2) || true; }
+    BOOL ClientToScreen(LPRECT rect) const
+    {
+        return ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<LPPOINT>(rect), 2) || true;
+    }
     BOOL ScreenToClient(LPPOINT pt) const { return ::ScreenToClient(m_hWnd, pt); }
-    BOOL ScreenToClient(LPRECT rect) const { return ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(rect), 2) || true; }
+    BOOL ScreenToClient(LPRECT rect) const
+    {
+        return ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<LPPOINT>(rect), 2) || true;
+    }
     int MapWindowPoints(HWND to, LPPOINT pts, UINT count) const { return ::MapWindowPoints(m_hWnd, to, pts, count); }
-    int MapWindowPoints(HWND to, LPRECT rect) const { return ::MapWindowPoints(m_hWnd, to, reinterpret_cast<LPPOINT>(rect), 2); }
+    int MapWindowPoints(HWND to, LPRECT rect) const
+    {
+        return ::MapWindowPoints(m_hWnd, to, reinterpret_cast<LPPOINT>(rect), 2);
+    }
     BOOL GetWindowPlacement(WINDOWPLACEMENT* wp) const { return ::GetWindowPlacement(m_hWnd, wp); }
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* wp) { return ::SetWindowPlacement(m_hWnd, wp); }
 
@@ -181,7 +217,8 @@ public:
     BOOL InvalidateRect(LPCRECT rect, BOOL erase = TRUE) { return ::InvalidateRect(m_hWnd, rect, erase); }
     BOOL ValidateRect(LPCRECT rect) { return ::ValidateRect(m_hWnd, rect); }
     BOOL UpdateWindow() { return ::UpdateWindow(m_hWnd); }
-    BOOL RedrawWindow(LPCRECT rect = nullptr, HRGN region = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
+    BOOL RedrawWindow(
+        LPCRECT rect = nullptr, HRGN region = nullptr, UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE)
     {
         return ::RedrawWindow(m_hWnd, rect, region, flags);
     }
@@ -231,7 +268,10 @@ public:
     }
     DWORD GetWindowThreadID() const { return ::GetWindowThreadProcessId(m_hWnd, nullptr); }
 
-    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr) { return ::SetTimer(m_hWnd, id, elapse, proc); }
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc = nullptr)
+    {
+        return ::SetTimer(m_hWnd, id, elapse, proc);
+    }
     BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
 
     BOOL SetProp(LPCWSTR name, HANDLE data) { return ::SetPropW(m_hWnd, name, data); }
@@ -294,29 +334,29 @@ private:
             return FALSE;
         ::SetWindowLongPtrW(m_hWnd, index, static_cast<LONG_PTR>(now));
         if (swpFlags)
-            ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
+            ::SetWindowPos(
+                m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | swpFlags);
         return TRUE;
     }
 };
 
 // ---- Window traits -----------------------------------------------------------------------
 
-template<DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0>
-class CWinTraits {
+template <DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0> class CWinTraits {
 public:
     static DWORD GetWndStyle(DWORD style) { return style == 0 ? t_dwStyle : style; }
     static DWORD GetWndExStyle(DWORD exStyle) { return exStyle == 0 ? t_dwExStyle : exStyle; }
 };
 
-template<DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0, class TWinTraits = CWinTraits<>>
-class CWinTraitsOR {
+template <DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0, class TWinTraits = CWinTraits<>> class CWinTraitsOR {
 public:
     static DWORD GetWndStyle(DWORD style) { return style | t_dwStyle | TWinTraits::GetWndStyle(style); }
     static DWORD GetWndExStyle(DWORD exStyle) { return exStyle | t_dwExStyle | TWinTraits::GetWndExStyle(exStyle); }
 };
 
 using CControlWinTraits = CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0>;
-using CFrameWinTraits = CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE>;
+using CFrameWinTraits
+    = CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, WS_EX_APPWINDOW | WS_EX_WINDOWEDGE>;
 using CNullTraits = CWinTraits<0, 0>;
 
 // ---- Window classes ----------------------------------------------------------------------
@@ -373,27 +413,27 @@ struct CWndClassInfo {
 
 #define ATL_DEFAULT_BRUSH(color) (reinterpret_cast<HBRUSH>(static_cast<INT_PTR>((color) + 1)))
 
-#define DECLARE_WND_CLASS(WndClassName) DECLARE_WND_CLASS_EX(WndClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
+#define DECLARE_WND_CLASS(WndClassName)                                                                                \
+    DECLARE_WND_CLASS_EX(WndClassName, CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
 
 #define DECLARE_WND_CLASS2(WndClassName, EnclosingClass) DECLARE_WND_CLASS(WndClassName)
 
-#define DECLARE_WND_CLASS_EX(WndClassName, style, bkgnd)                                                        \
-    static CWndClassInfo& GetWndClassInfo()                                                                    \
-    {                                                                                                          \
-        static CWndClassInfo wc { { sizeof(WNDCLASSEXW), static_cast<UINT>(style), StartWindowProc, 0, 0,      \
-                                      nullptr, nullptr, nullptr, ATL_DEFAULT_BRUSH(bkgnd), nullptr,            \
-                                      WndClassName, nullptr },                                                 \
-            nullptr, nullptr, IDC_ARROW, TRUE, 0, {} };                                                       \
-        return wc;                                                                                             \
+#define DECLARE_WND_CLASS_EX(WndClassName, style, bkgnd)                                                               \
+    static CWndClassInfo& GetWndClassInfo()                                                                            \
+    {                                                                                                                  \
+        static CWndClassInfo wc { { sizeof(WNDCLASSEXW), static_cast<UINT>(style), StartWindowProc, 0, 0, nullptr,     \
+                                      nullptr, nullptr, ATL_DEFAULT_BRUSH(bkgnd), nullptr, WndClassName, nullptr },    \
+            nullptr, nullptr, IDC_ARROW, TRUE, 0, {} };                                                                \
+        return wc;                                                                                                     \
     }
 
-#define DECLARE_WND_SUPERCLASS(WndClassName, OrigWndClassName)                                                  \
-    static CWndClassInfo& GetWndClassInfo()                                                                    \
-    {                                                                                                          \
-        static CWndClassInfo wc { { sizeof(WNDCLASSEXW), 0, StartWindowProc, 0, 0, nullptr, nullptr, nullptr,  \
-                                      nullptr, nullptr, WndClassName, nullptr },                               \
-            OrigWndClassName, nullptr, nullptr, TRUE, 0, {} };                                                \
-        return wc;                                                                                             \
+#define DECLARE_WND_SUPERCLASS(WndClassName, OrigWndClassName)                                                         \
+    static CWndClassInfo& GetWndClassInfo()                                                                            \
+    {                                                                                                                  \
+        static CWndClassInfo wc { { sizeof(WNDCLASSEXW), 0, StartWindowProc, 0, 0, nullptr, nullptr, nullptr, nullptr, \
+                                      nullptr, WndClassName, nullptr },                                                \
+            OrigWndClassName, nullptr, nullptr, TRUE, 0, {} };                                                         \
+        return wc;                                                                                                     \
     }
 
 // ---- Message maps ------------------------------------------------------------------------
@@ -401,175 +441,176 @@ struct CWndClassInfo {
 class CMessageMap {
 public:
     virtual ~CMessageMap() = default;
-    virtual BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD dwMsgMapID) = 0;
+    virtual BOOL ProcessWindowMessage(
+        HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD dwMsgMapID)
+        = 0;
 };
 
-#define BEGIN_MSG_MAP(theClass)                                                                                \
-public:                                                                                                        \
-    BOOL ProcessWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult,           \
-        DWORD dwMsgMapID = 0)                                                                                  \
-    {                                                                                                          \
-        BOOL bHandled = TRUE;                                                                                  \
-        (void)hWnd;                                                                                            \
-        (void)uMsg;                                                                                            \
-        (void)wParam;                                                                                          \
-        (void)lParam;                                                                                          \
-        (void)lResult;                                                                                         \
-        (void)bHandled;                                                                                        \
-        switch (dwMsgMapID) {                                                                                  \
+#define BEGIN_MSG_MAP(theClass)                                                                                        \
+public:                                                                                                                \
+    BOOL ProcessWindowMessage(                                                                                         \
+        HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult, DWORD dwMsgMapID = 0)                    \
+    {                                                                                                                  \
+        BOOL bHandled = TRUE;                                                                                          \
+        (void)hWnd;                                                                                                    \
+        (void)uMsg;                                                                                                    \
+        (void)wParam;                                                                                                  \
+        (void)lParam;                                                                                                  \
+        (void)lResult;                                                                                                 \
+        (void)bHandled;                                                                                                \
+        switch (dwMsgMapID) {                                                                                          \
         case 0:
 
-#define ALT_MSG_MAP(msgMapID)                                                                                  \
-    break;                                                                                                     \
+#define ALT_MSG_MAP(msgMapID)                                                                                          \
+    break;                                                                                                             \
     case msgMapID:
 
-#define END_MSG_MAP()                                                                                          \
-    break;                                                                                                     \
-    default:                                                                                                   \
-        break;                                                                                                 \
-        }                                                                                                      \
-        return FALSE;                                                                                          \
+#define END_MSG_MAP()                                                                                                  \
+    break;                                                                                                             \
+    default: break;                                                                                                    \
+        }                                                                                                              \
+        return FALSE;                                                                                                  \
+        }
+
+#define MESSAGE_HANDLER(msg, func)                                                                                     \
+    if (uMsg == static_cast<UINT>(msg)) {                                                                              \
+        bHandled = TRUE;                                                                                               \
+        lResult = func(uMsg, wParam, lParam, bHandled);                                                                \
+        if (bHandled)                                                                                                  \
+            return TRUE;                                                                                               \
     }
 
-#define MESSAGE_HANDLER(msg, func)                                                                             \
-    if (uMsg == static_cast<UINT>(msg)) {                                                                      \
-        bHandled = TRUE;                                                                                       \
-        lResult = func(uMsg, wParam, lParam, bHandled);                                                        \
-        if (bHandled)                                                                                          \
-            return TRUE;                                                                                       \
+#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)                                                                 \
+    if (uMsg >= static_cast<UINT>(msgFirst) && uMsg <= static_cast<UINT>(msgLast)) {                                   \
+        bHandled = TRUE;                                                                                               \
+        lResult = func(uMsg, wParam, lParam, bHandled);                                                                \
+        if (bHandled)                                                                                                  \
+            return TRUE;                                                                                               \
     }
 
-#define MESSAGE_RANGE_HANDLER(msgFirst, msgLast, func)                                                         \
-    if (uMsg >= static_cast<UINT>(msgFirst) && uMsg <= static_cast<UINT>(msgLast)) {                           \
-        bHandled = TRUE;                                                                                       \
-        lResult = func(uMsg, wParam, lParam, bHandled);                                                        \
-        if (bHandled)                                                                                          \
-            return TRUE;                                                                                       \
+#define ATL_COMMAND_CALL(func)                                                                                         \
+    {                                                                                                                  \
+        bHandled = TRUE;                                                                                               \
+        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);                      \
+        if (bHandled)                                                                                                  \
+            return TRUE;                                                                                               \
     }
 
-#define ATL_COMMAND_CALL(func)                                                                                 \
-    {                                                                                                          \
-        bHandled = TRUE;                                                                                       \
-        lResult = func(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam), bHandled);              \
-        if (bHandled)                                                                                          \
-            return TRUE;                                                                                       \
+#define COMMAND_HANDLER(id, code, func)                                                                                \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam) && static_cast<WORD>(code) == HIWORD(wParam))    \
+    ATL_COMMAND_CALL(func)
+
+#define COMMAND_ID_HANDLER(id, func)                                                                                   \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam))                                                 \
+    ATL_COMMAND_CALL(func)
+
+#define COMMAND_CODE_HANDLER(code, func)                                                                               \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam))                                               \
+    ATL_COMMAND_CALL(func)
+
+#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                                                   \
+    if (uMsg == WM_COMMAND && LOWORD(wParam) >= static_cast<WORD>(idFirst)                                             \
+        && LOWORD(wParam) <= static_cast<WORD>(idLast))                                                                \
+    ATL_COMMAND_CALL(func)
+
+#define COMMAND_RANGE_CODE_HANDLER(idFirst, idLast, code, func)                                                        \
+    if (uMsg == WM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam)                                                \
+        && LOWORD(wParam) >= static_cast<WORD>(idFirst) && LOWORD(wParam) <= static_cast<WORD>(idLast))                \
+    ATL_COMMAND_CALL(func)
+
+#define ATL_NOTIFY_CALL(func)                                                                                          \
+    {                                                                                                                  \
+        bHandled = TRUE;                                                                                               \
+        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                         \
+        if (bHandled)                                                                                                  \
+            return TRUE;                                                                                               \
     }
 
-#define COMMAND_HANDLER(id, code, func)                                                                        \
-    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam) && static_cast<WORD>(code) == HIWORD(wParam)) \
-        ATL_COMMAND_CALL(func)
+#define NOTIFY_HANDLER(id, cd, func)                                                                                   \
+    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom                    \
+        && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code)                                           \
+    ATL_NOTIFY_CALL(func)
 
-#define COMMAND_ID_HANDLER(id, func)                                                                           \
-    if (uMsg == WM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam))                                         \
-        ATL_COMMAND_CALL(func)
+#define NOTIFY_ID_HANDLER(id, func)                                                                                    \
+    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom)                   \
+    ATL_NOTIFY_CALL(func)
 
-#define COMMAND_CODE_HANDLER(code, func)                                                                       \
-    if (uMsg == WM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam))                                       \
-        ATL_COMMAND_CALL(func)
+#define NOTIFY_CODE_HANDLER(cd, func)                                                                                  \
+    if (uMsg == WM_NOTIFY && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code)                         \
+    ATL_NOTIFY_CALL(func)
 
-#define COMMAND_RANGE_HANDLER(idFirst, idLast, func)                                                           \
-    if (uMsg == WM_COMMAND && LOWORD(wParam) >= static_cast<WORD>(idFirst) && LOWORD(wParam) <= static_cast<WORD>(idLast)) \
-        ATL_COMMAND_CALL(func)
+#define NOTIFY_RANGE_HANDLER(idFirst, idLast, func)                                                                    \
+    if (uMsg == WM_NOTIFY && reinterpret_cast<LPNMHDR>(lParam)->idFrom >= static_cast<UINT_PTR>(idFirst)               \
+        && reinterpret_cast<LPNMHDR>(lParam)->idFrom <= static_cast<UINT_PTR>(idLast))                                 \
+    ATL_NOTIFY_CALL(func)
 
-#define COMMAND_RANGE_CODE_HANDLER(idFirst, idLast, code, func)                                                \
-    if (uMsg == WM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam) && LOWORD(wParam) >= static_cast<WORD>(idFirst) \
-        && LOWORD(wParam) <= static_cast<WORD>(idLast))                                                        \
-        ATL_COMMAND_CALL(func)
-
-#define ATL_NOTIFY_CALL(func)                                                                                  \
-    {                                                                                                          \
-        bHandled = TRUE;                                                                                       \
-        lResult = func(static_cast<int>(wParam), reinterpret_cast<LPNMHDR>(lParam), bHandled);                 \
-        if (bHandled)                                                                                          \
-            return TRUE;                                                                                       \
+#define CHAIN_MSG_MAP(theChainClass)                                                                                   \
+    {                                                                                                                  \
+        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0))                               \
+            return TRUE;                                                                                               \
     }
 
-#define NOTIFY_HANDLER(id, cd, func)                                                                           \
-    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom             \
-        && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code)                                   \
-        ATL_NOTIFY_CALL(func)
-
-#define NOTIFY_ID_HANDLER(id, func)                                                                            \
-    if (uMsg == WM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom)            \
-        ATL_NOTIFY_CALL(func)
-
-#define NOTIFY_CODE_HANDLER(cd, func)                                                                          \
-    if (uMsg == WM_NOTIFY && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code)                 \
-        ATL_NOTIFY_CALL(func)
-
-#define NOTIFY_RANGE_HANDLER(idFirst, idLast, func)                                                            \
-    if (uMsg == WM_NOTIFY && reinterpret_cast<LPNMHDR>(lParam)->idFrom >= static_cast<UINT_PTR>(idFirst)        \
-        && reinterpret_cast<LPNMHDR>(lParam)->idFrom <= static_cast<UINT_PTR>(idLast))                         \
-        ATL_NOTIFY_CALL(func)
-
-#define CHAIN_MSG_MAP(theChainClass)                                                                           \
-    {                                                                                                          \
-        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0))                       \
-            return TRUE;                                                                                       \
+#define CHAIN_MSG_MAP_ALT(theChainClass, msgMapID)                                                                     \
+    {                                                                                                                  \
+        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID))                        \
+            return TRUE;                                                                                               \
     }
 
-#define CHAIN_MSG_MAP_ALT(theChainClass, msgMapID)                                                             \
-    {                                                                                                          \
-        if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID))                \
-            return TRUE;                                                                                       \
+#define CHAIN_MSG_MAP_MEMBER(theChainMember)                                                                           \
+    {                                                                                                                  \
+        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0))                             \
+            return TRUE;                                                                                               \
     }
 
-#define CHAIN_MSG_MAP_MEMBER(theChainMember)                                                                   \
-    {                                                                                                          \
-        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, 0))                     \
-            return TRUE;                                                                                       \
-    }
-
-#define CHAIN_MSG_MAP_ALT_MEMBER(theChainMember, msgMapID)                                                     \
-    {                                                                                                          \
-        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID))              \
-            return TRUE;                                                                                       \
+#define CHAIN_MSG_MAP_ALT_MEMBER(theChainMember, msgMapID)                                                             \
+    {                                                                                                                  \
+        if ((theChainMember).ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult, msgMapID))                      \
+            return TRUE;                                                                                               \
     }
 
 // Reflection: a parent sends notifications back to the control that sent them (OCM_*).
-#define REFLECT_NOTIFICATIONS()                                                                                \
-    {                                                                                                          \
-        bHandled = TRUE;                                                                                       \
-        lResult = ReflectNotifications(uMsg, wParam, lParam, bHandled);                                        \
-        if (bHandled)                                                                                          \
-            return TRUE;                                                                                       \
+#define REFLECT_NOTIFICATIONS()                                                                                        \
+    {                                                                                                                  \
+        bHandled = TRUE;                                                                                               \
+        lResult = ReflectNotifications(uMsg, wParam, lParam, bHandled);                                                \
+        if (bHandled)                                                                                                  \
+            return TRUE;                                                                                               \
     }
 
-#define DEFAULT_REFLECTION_HANDLER()                                                                           \
-    if (DefaultReflectionHandler(hWnd, uMsg, wParam, lParam, lResult))                                         \
+#define DEFAULT_REFLECTION_HANDLER()                                                                                   \
+    if (DefaultReflectionHandler(hWnd, uMsg, wParam, lParam, lResult))                                                 \
         return TRUE;
 
-#define FORWARD_NOTIFICATIONS()                                                                                \
-    {                                                                                                          \
-        bHandled = TRUE;                                                                                       \
-        lResult = ForwardNotifications(uMsg, wParam, lParam, bHandled);                                        \
-        if (bHandled)                                                                                          \
-            return TRUE;                                                                                       \
+#define FORWARD_NOTIFICATIONS()                                                                                        \
+    {                                                                                                                  \
+        bHandled = TRUE;                                                                                               \
+        lResult = ForwardNotifications(uMsg, wParam, lParam, bHandled);                                                \
+        if (bHandled)                                                                                                  \
+            return TRUE;                                                                                               \
     }
 
-#define REFLECTED_COMMAND_HANDLER(id, code, func)                                                              \
-    if (uMsg == OCM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam) && static_cast<WORD>(code) == HIWORD(wParam)) \
-        ATL_COMMAND_CALL(func)
+#define REFLECTED_COMMAND_HANDLER(id, code, func)                                                                      \
+    if (uMsg == OCM_COMMAND && static_cast<WORD>(id) == LOWORD(wParam) && static_cast<WORD>(code) == HIWORD(wParam))   \
+    ATL_COMMAND_CALL(func)
 
-#define REFLECTED_COMMAND_CODE_HANDLER(code, func)                                                             \
-    if (uMsg == OCM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam))                                      \
-        ATL_COMMAND_CALL(func)
+#define REFLECTED_COMMAND_CODE_HANDLER(code, func)                                                                     \
+    if (uMsg == OCM_COMMAND && static_cast<WORD>(code) == HIWORD(wParam))                                              \
+    ATL_COMMAND_CALL(func)
 
-#define REFLECTED_NOTIFY_HANDLER(id, cd, func)                                                                 \
-    if (uMsg == OCM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom            \
-        && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code)                                   \
-        ATL_NOTIFY_CALL(func)
+#define REFLECTED_NOTIFY_HANDLER(id, cd, func)                                                                         \
+    if (uMsg == OCM_NOTIFY && static_cast<UINT_PTR>(id) == reinterpret_cast<LPNMHDR>(lParam)->idFrom                   \
+        && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code)                                           \
+    ATL_NOTIFY_CALL(func)
 
-#define REFLECTED_NOTIFY_CODE_HANDLER(cd, func)                                                                \
-    if (uMsg == OCM_NOTIFY && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code)                \
-        ATL_NOTIFY_CALL(func)
+#define REFLECTED_NOTIFY_CODE_HANDLER(cd, func)                                                                        \
+    if (uMsg == OCM_NOTIFY && static_cast<UINT>(cd) == reinterpret_cast<LPNMHDR>(lParam)->code)                        \
+    ATL_NOTIFY_CALL(func)
 
 // ---- CWindowImpl -------------------------------------------------------------------------
 
 constexpr DWORD WINSTATE_DESTROYED = 0x00000001;
 
-template<class TBase = CWindow>
-class CWindowImplRoot : public TBase, public CMessageMap {
+template <class TBase = CWindow> class CWindowImplRoot : public TBase, public CMessageMap {
 public:
     const MSG* m_pCurrentMsg { nullptr };
     DWORD m_dwState { 0 };
@@ -598,11 +639,8 @@ public:
         case WM_CTLCOLORLISTBOX:
         case WM_CTLCOLORMSGBOX:
         case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
-            return this->GetParent().SendMessage(uMsg, wParam, lParam);
-        default:
-            bHandled = FALSE;
-            return 0;
+        case WM_CTLCOLORSTATIC: return this->GetParent().SendMessage(uMsg, wParam, lParam);
+        default: bHandled = FALSE; return 0;
         }
     }
 
@@ -610,12 +648,8 @@ public:
     {
         HWND child = nullptr;
         switch (uMsg) {
-        case WM_COMMAND:
-            child = reinterpret_cast<HWND>(lParam);
-            break;
-        case WM_NOTIFY:
-            child = reinterpret_cast<LPNMHDR>(lParam)->hwndFrom;
-            break;
+        case WM_COMMAND: child = reinterpret_cast<HWND>(lParam); break;
+        case WM_NOTIFY: child = reinterpret_cast<LPNMHDR>(lParam)->hwndFrom; break;
         case WM_PARENTNOTIFY:
             if (LOWORD(wParam) == WM_CREATE || LOWORD(wParam) == WM_DESTROY)
                 child = reinterpret_cast<HWND>(lParam);
@@ -628,7 +662,8 @@ public:
             break;
         case WM_MEASUREITEM:
             if (wParam)
-                child = ::GetDlgItem(this->m_hWnd, static_cast<int>(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)->CtlID));
+                child = ::GetDlgItem(
+                    this->m_hWnd, static_cast<int>(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)->CtlID));
             break;
         case WM_VKEYTOITEM:
         case WM_CHARTOITEM:
@@ -640,11 +675,8 @@ public:
         case WM_CTLCOLORLISTBOX:
         case WM_CTLCOLORMSGBOX:
         case WM_CTLCOLORSCROLLBAR:
-        case WM_CTLCOLORSTATIC:
-            child = reinterpret_cast<HWND>(lParam);
-            break;
-        default:
-            break;
+        case WM_CTLCOLORSTATIC: child = reinterpret_cast<HWND>(lParam); break;
+        default: break;
         }
         if (!child) {
             bHandled = FALSE;
@@ -673,11 +705,8 @@ public:
         case OCM_CTLCOLORLISTBOX:
         case OCM_CTLCOLORMSGBOX:
         case OCM_CTLCOLORSCROLLBAR:
-        case OCM_CTLCOLORSTATIC:
-            lResult = ::DefWindowProcW(hWnd, uMsg - OCM__BASE, wParam, lParam);
-            return TRUE;
-        default:
-            return FALSE;
+        case OCM_CTLCOLORSTATIC: lResult = ::DefWindowProcW(hWnd, uMsg - OCM__BASE, wParam, lParam); return TRUE;
+        default: return FALSE;
         }
     }
 };
@@ -716,8 +745,7 @@ inline HWND Unsubclass(HWND& self, LPCWSTR prop, WNDPROC proc, WNDPROC& super, B
 
 // WM_NCDESTROY left to default processing: run it, then hand a subclassed window back to its
 // former procedure when nobody hooked in after us meanwhile.
-template<class Window>
-LRESULT DefaultFinalMessage(Window& window, WNDPROC super, WPARAM wParam, LPARAM lParam)
+template <class Window> LRESULT DefaultFinalMessage(Window& window, WNDPROC super, WPARAM wParam, LPARAM lParam)
 {
     LONG_PTR ours = ::GetWindowLongPtrW(window.m_hWnd, GWLP_WNDPROC);
     LRESULT result = window.DefWindowProc(WM_NCDESTROY, wParam, lParam);
@@ -728,7 +756,7 @@ LRESULT DefaultFinalMessage(Window& window, WNDPROC super, WPARAM wParam, LPARAM
 
 } // namespace atl_detail
 
-template<class TBase = CWindow, class TWinTraits = CControlWinTraits>
+template <class TBase = CWindow, class TWinTraits = CControlWinTraits>
 class CWindowImplBaseT : public CWindowImplRoot<TBase> {
 public:
     WNDPROC m_pfnSuperWindowProc { ::DefWindowProcW };
@@ -737,7 +765,10 @@ public:
     static DWORD GetWndExStyle(DWORD exStyle) { return TWinTraits::GetWndExStyle(exStyle); }
 
     // The object behind a window this class of procedure serves.
-    static CWindowImplBaseT* FromHandle(HWND hwnd) { return static_cast<CWindowImplBaseT*>(::GetPropW(hwnd, PropName())); }
+    static CWindowImplBaseT* FromHandle(HWND hwnd)
+    {
+        return static_cast<CWindowImplBaseT*>(::GetPropW(hwnd, PropName()));
+    }
 
     static LRESULT StartWindowProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
@@ -816,7 +847,7 @@ public:
         return ::CallWindowProcW(m_pfnSuperWindowProc, this->m_hWnd, uMsg, wParam, lParam);
     }
 
-    virtual void OnFinalMessage(HWND /*hWnd*/) {}
+    virtual void OnFinalMessage(HWND /*hWnd*/) { }
 
 private:
     static inline const char s_tag = 0;
@@ -827,7 +858,7 @@ private:
     }
 };
 
-template<class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
+template <class T, class TBase = CWindow, class TWinTraits = CControlWinTraits>
 class CWindowImpl : public CWindowImplBaseT<TBase, TWinTraits> {
 public:
     using Base = CWindowImplBaseT<TBase, TWinTraits>;
@@ -849,8 +880,7 @@ public:
 
 // ---- CContainedWindow --------------------------------------------------------------------
 
-template<class TBase = CWindow, class TWinTraits = CControlWinTraits>
-class CContainedWindowT : public TBase {
+template <class TBase = CWindow, class TWinTraits = CControlWinTraits> class CContainedWindowT : public TBase {
 public:
     WNDPROC m_pfnSuperWindowProc { ::DefWindowProcW };
     LPCWSTR m_lpszClassName { nullptr };
@@ -858,7 +888,10 @@ public:
     DWORD m_dwMsgMapID { 0 };
     const MSG* m_pCurrentMsg { nullptr };
 
-    CContainedWindowT(HWND hwnd = nullptr) : TBase(hwnd) {}
+    CContainedWindowT(HWND hwnd = nullptr)
+        : TBase(hwnd)
+    {
+    }
     CContainedWindowT(LPCWSTR className, CMessageMap* object, DWORD msgMapId = 0)
         : m_lpszClassName(className)
         , m_pObject(object)
@@ -910,7 +943,8 @@ public:
         const MSG* outer = self->m_pCurrentMsg;
         self->m_pCurrentMsg = &msg;
         LRESULT result = 0;
-        BOOL handled = self->m_pObject->ProcessWindowMessage(self->m_hWnd, uMsg, wParam, lParam, result, self->m_dwMsgMapID);
+        BOOL handled
+            = self->m_pObject->ProcessWindowMessage(self->m_hWnd, uMsg, wParam, lParam, result, self->m_dwMsgMapID);
         if (!handled) {
             if (uMsg != WM_NCDESTROY) {
                 result = self->DefWindowProc(uMsg, wParam, lParam);
@@ -956,9 +990,9 @@ public:
             return nullptr;
         RECT* r = rect.m_lpRect ? rect.m_lpRect : &TBase::rcDefault;
         atl_detail::PushCreating(this);
-        HWND hwnd = ::CreateWindowExW(GetWndExStyle(exStyle), MAKEINTATOM(atom), windowName, GetWndStyle(style), r->left,
-            r->top, TBase::Extent(r->left, r->right), TBase::Extent(r->top, r->bottom), parent, menuOrId.m_hMenu,
-            ::GetModuleHandleW(nullptr), param);
+        HWND hwnd = ::CreateWindowExW(GetWndExStyle(exStyle), MAKEINTATOM(atom), windowName, GetWndStyle(style),
+            r->left, r->top, TBase::Extent(r->left, r->right), TBase::Extent(r->top, r->bottom), parent,
+            menuOrId.m_hMenu, ::GetModuleHandleW(nullptr), param);
         atl_detail::DropCreating(this);
         return hwnd;
     }

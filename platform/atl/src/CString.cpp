@@ -89,8 +89,7 @@ std::string ConvertText(std::u16string_view text)
     return win32::WideToAnsi(text);
 }
 
-template<class CharT>
-const CharT* OrEmpty(const CharT* text)
+template <class CharT> const CharT* OrEmpty(const CharT* text)
 {
     static constexpr CharT kEmpty[1] = { 0 };
     return text ? text : kEmpty;
@@ -103,60 +102,52 @@ int Sign(int v)
 
 } // namespace
 
-template<class CharT>
-typename CStringT<CharT>::StringType CStringT<CharT>::Convert(std::basic_string_view<YCHAR> text)
+template <class CharT> typename CStringT<CharT>::StringType CStringT<CharT>::Convert(std::basic_string_view<YCHAR> text)
 {
     return ConvertText(text);
 }
 
-template<class CharT>
-int CStringT<CharT>::Compare(PCXSTR text) const
+template <class CharT> int CStringT<CharT>::Compare(PCXSTR text) const
 {
     return Sign(m_text.compare(OrEmpty(text)));
 }
 
-template<class CharT>
-int CStringT<CharT>::CompareNoCase(PCXSTR text) const
+template <class CharT> int CStringT<CharT>::CompareNoCase(PCXSTR text) const
 {
     return ::CompareNoCase(m_text.c_str(), OrEmpty(text));
 }
 
-template<class CharT>
-int CStringT<CharT>::Collate(PCXSTR text) const
+template <class CharT> int CStringT<CharT>::Collate(PCXSTR text) const
 {
     return Sign(::Collate(m_text.c_str(), OrEmpty(text), 0));
 }
 
-template<class CharT>
-int CStringT<CharT>::CollateNoCase(PCXSTR text) const
+template <class CharT> int CStringT<CharT>::CollateNoCase(PCXSTR text) const
 {
     return Sign(::Collate(m_text.c_str(), OrEmpty(text), NORM_IGNORECASE));
 }
 
-template<class CharT>
-CStringT<CharT> CStringT<CharT>::Mid(int first, int count) const
+template <class CharT> CStringT<CharT> CStringT<CharT>::Mid(int first, int count) const
 {
     int length = GetLength();
     first = std::clamp(first, 0, length);
     count = std::clamp(count, 0, length - first);
-    return CStringT(std::basic_string_view<CharT>(m_text).substr(static_cast<size_t>(first), static_cast<size_t>(count)));
+    return CStringT(
+        std::basic_string_view<CharT>(m_text).substr(static_cast<size_t>(first), static_cast<size_t>(count)));
 }
 
-template<class CharT>
-CStringT<CharT> CStringT<CharT>::Left(int count) const
+template <class CharT> CStringT<CharT> CStringT<CharT>::Left(int count) const
 {
     return Mid(0, count);
 }
 
-template<class CharT>
-CStringT<CharT> CStringT<CharT>::Right(int count) const
+template <class CharT> CStringT<CharT> CStringT<CharT>::Right(int count) const
 {
     count = std::clamp(count, 0, GetLength());
     return Mid(GetLength() - count, count);
 }
 
-template<class CharT>
-int CStringT<CharT>::Find(CharT ch, int start) const
+template <class CharT> int CStringT<CharT>::Find(CharT ch, int start) const
 {
     if (start < 0 || start >= GetLength())
         return -1;
@@ -164,8 +155,7 @@ int CStringT<CharT>::Find(CharT ch, int start) const
     return pos == StringType::npos ? -1 : static_cast<int>(pos);
 }
 
-template<class CharT>
-int CStringT<CharT>::Find(PCXSTR text, int start) const
+template <class CharT> int CStringT<CharT>::Find(PCXSTR text, int start) const
 {
     if (!text || start < 0 || start > GetLength())
         return -1;
@@ -173,15 +163,13 @@ int CStringT<CharT>::Find(PCXSTR text, int start) const
     return pos == StringType::npos ? -1 : static_cast<int>(pos);
 }
 
-template<class CharT>
-int CStringT<CharT>::ReverseFind(CharT ch) const
+template <class CharT> int CStringT<CharT>::ReverseFind(CharT ch) const
 {
     size_t pos = m_text.rfind(ch);
     return pos == StringType::npos ? -1 : static_cast<int>(pos);
 }
 
-template<class CharT>
-int CStringT<CharT>::FindOneOf(PCXSTR chars) const
+template <class CharT> int CStringT<CharT>::FindOneOf(PCXSTR chars) const
 {
     if (!chars || !*chars)
         return -1;
@@ -189,8 +177,7 @@ int CStringT<CharT>::FindOneOf(PCXSTR chars) const
     return pos == StringType::npos ? -1 : static_cast<int>(pos);
 }
 
-template<class CharT>
-int CStringT<CharT>::Replace(CharT oldChar, CharT newChar)
+template <class CharT> int CStringT<CharT>::Replace(CharT oldChar, CharT newChar)
 {
     if (oldChar == newChar)
         return 0;
@@ -204,8 +191,7 @@ int CStringT<CharT>::Replace(CharT oldChar, CharT newChar)
     return count;
 }
 
-template<class CharT>
-int CStringT<CharT>::Replace(PCXSTR oldText, PCXSTR newText)
+template <class CharT> int CStringT<CharT>::Replace(PCXSTR oldText, PCXSTR newText)
 {
     if (!oldText || !*oldText)
         return 0;
@@ -232,24 +218,21 @@ int CStringT<CharT>::Replace(PCXSTR oldText, PCXSTR newText)
     return count;
 }
 
-template<class CharT>
-int CStringT<CharT>::Remove(CharT ch)
+template <class CharT> int CStringT<CharT>::Remove(CharT ch)
 {
     size_t before = m_text.size();
     m_text.erase(std::remove(m_text.begin(), m_text.end(), ch), m_text.end());
     return static_cast<int>(before - m_text.size());
 }
 
-template<class CharT>
-int CStringT<CharT>::Insert(int index, CharT ch)
+template <class CharT> int CStringT<CharT>::Insert(int index, CharT ch)
 {
     index = std::clamp(index, 0, GetLength());
     m_text.insert(static_cast<size_t>(index), 1, ch);
     return GetLength();
 }
 
-template<class CharT>
-int CStringT<CharT>::Insert(int index, PCXSTR text)
+template <class CharT> int CStringT<CharT>::Insert(int index, PCXSTR text)
 {
     index = std::clamp(index, 0, GetLength());
     StringType copy(OrEmpty(text)); // text may point into this string
@@ -257,8 +240,7 @@ int CStringT<CharT>::Insert(int index, PCXSTR text)
     return GetLength();
 }
 
-template<class CharT>
-int CStringT<CharT>::Delete(int index, int count)
+template <class CharT> int CStringT<CharT>::Delete(int index, int count)
 {
     int length = GetLength();
     index = std::max(index, 0);
@@ -267,68 +249,59 @@ int CStringT<CharT>::Delete(int index, int count)
     return GetLength();
 }
 
-template<class CharT>
-CStringT<CharT>& CStringT<CharT>::MakeLower()
+template <class CharT> CStringT<CharT>& CStringT<CharT>::MakeLower()
 {
     MapCase(m_text, true);
     return *this;
 }
 
-template<class CharT>
-CStringT<CharT>& CStringT<CharT>::MakeUpper()
+template <class CharT> CStringT<CharT>& CStringT<CharT>::MakeUpper()
 {
     MapCase(m_text, false);
     return *this;
 }
 
-template<class CharT>
-CStringT<CharT>& CStringT<CharT>::MakeReverse()
+template <class CharT> CStringT<CharT>& CStringT<CharT>::MakeReverse()
 {
     std::reverse(m_text.begin(), m_text.end());
     return *this;
 }
 
-template<class CharT>
-CStringT<CharT>& CStringT<CharT>::TrimLeft()
+template <class CharT> CStringT<CharT>& CStringT<CharT>::TrimLeft()
 {
     auto it = std::find_if(m_text.begin(), m_text.end(), [](CharT ch) { return !IsSpace(ch); });
     m_text.erase(m_text.begin(), it);
     return *this;
 }
 
-template<class CharT>
-CStringT<CharT>& CStringT<CharT>::TrimLeft(CharT ch)
+template <class CharT> CStringT<CharT>& CStringT<CharT>::TrimLeft(CharT ch)
 {
     m_text.erase(0, std::min(m_text.find_first_not_of(ch), m_text.size()));
     return *this;
 }
 
-template<class CharT>
-CStringT<CharT>& CStringT<CharT>::TrimLeft(PCXSTR chars)
+template <class CharT> CStringT<CharT>& CStringT<CharT>::TrimLeft(PCXSTR chars)
 {
     if (chars && *chars)
         m_text.erase(0, std::min(m_text.find_first_not_of(chars), m_text.size()));
     return *this;
 }
 
-template<class CharT>
-CStringT<CharT>& CStringT<CharT>::TrimRight()
+template <class CharT> CStringT<CharT>& CStringT<CharT>::TrimRight()
 {
     while (!m_text.empty() && IsSpace(m_text.back()))
         m_text.pop_back();
     return *this;
 }
 
-template<class CharT>
-CStringT<CharT>& CStringT<CharT>::TrimRight(CharT ch)
+template <class CharT> CStringT<CharT>& CStringT<CharT>::TrimRight(CharT ch)
 {
     size_t last = m_text.find_last_not_of(ch);
     m_text.resize(last == StringType::npos ? 0 : last + 1);
     return *this;
 }
 
-template<class CharT>
-CStringT<CharT>& CStringT<CharT>::TrimRight(PCXSTR chars)
+template <class CharT> CStringT<CharT>& CStringT<CharT>::TrimRight(PCXSTR chars)
 {
     if (chars && *chars) {
         size_t last = m_text.find_last_not_of(chars);
@@ -337,8 +310,7 @@ CStringT<CharT>& CStringT<CharT>::TrimRight(PCXSTR chars)
     return *this;
 }
 
-template<class CharT>
-CStringT<CharT> CStringT<CharT>::Tokenize(PCXSTR delimiters, int& start) const
+template <class CharT> CStringT<CharT> CStringT<CharT>::Tokenize(PCXSTR delimiters, int& start) const
 {
     int length = GetLength();
     if (start < 0 || start >= length) {
@@ -363,37 +335,32 @@ CStringT<CharT> CStringT<CharT>::Tokenize(PCXSTR delimiters, int& start) const
     return Mid(static_cast<int>(from), static_cast<int>(to - from));
 }
 
-template<class CharT>
-CStringT<CharT> CStringT<CharT>::SpanIncluding(PCXSTR chars) const
+template <class CharT> CStringT<CharT> CStringT<CharT>::SpanIncluding(PCXSTR chars) const
 {
     size_t n = chars && *chars ? m_text.find_first_not_of(chars) : 0;
     return Left(n == StringType::npos ? GetLength() : static_cast<int>(n));
 }
 
-template<class CharT>
-CStringT<CharT> CStringT<CharT>::SpanExcluding(PCXSTR chars) const
+template <class CharT> CStringT<CharT> CStringT<CharT>::SpanExcluding(PCXSTR chars) const
 {
     size_t n = chars && *chars ? m_text.find_first_of(chars) : StringType::npos;
     return Left(n == StringType::npos ? GetLength() : static_cast<int>(n));
 }
 
-template<class CharT>
-typename CStringT<CharT>::PXSTR CStringT<CharT>::GetBuffer(int minLength)
+template <class CharT> typename CStringT<CharT>::PXSTR CStringT<CharT>::GetBuffer(int minLength)
 {
     if (minLength > GetLength())
         m_text.resize(static_cast<size_t>(minLength), CharT(0));
     return m_text.data();
 }
 
-template<class CharT>
-typename CStringT<CharT>::PXSTR CStringT<CharT>::GetBufferSetLength(int length)
+template <class CharT> typename CStringT<CharT>::PXSTR CStringT<CharT>::GetBufferSetLength(int length)
 {
     m_text.resize(static_cast<size_t>(std::max(length, 0)), CharT(0));
     return m_text.data();
 }
 
-template<class CharT>
-void CStringT<CharT>::ReleaseBuffer(int newLength)
+template <class CharT> void CStringT<CharT>::ReleaseBuffer(int newLength)
 {
     size_t size = m_text.size();
     if (newLength < 0) {
@@ -407,24 +374,21 @@ void CStringT<CharT>::ReleaseBuffer(int newLength)
     }
 }
 
-template<class CharT>
-void CStringT<CharT>::FormatV(PCXSTR format, va_list args)
+template <class CharT> void CStringT<CharT>::FormatV(PCXSTR format, va_list args)
 {
     StringType result;
     win32::AppendFormatV(result, format, args);
     m_text = std::move(result);
 }
 
-template<class CharT>
-void CStringT<CharT>::AppendFormatV(PCXSTR format, va_list args)
+template <class CharT> void CStringT<CharT>::AppendFormatV(PCXSTR format, va_list args)
 {
     StringType result;
     win32::AppendFormatV(result, format, args);
     m_text += result;
 }
 
-template<class CharT>
-void CStringT<CharT>::AppendFormatArgs(PCXSTR format, ...)
+template <class CharT> void CStringT<CharT>::AppendFormatArgs(PCXSTR format, ...)
 {
     va_list args;
     va_start(args, format);

@@ -210,11 +210,8 @@ TEST(CString, TokenizeLoop)
         const char16_t* delimiters;
         std::vector<std::u16string> want;
     } cases[] = {
-        { u"a;b;;c;", u";", { u"a", u"b", u"c" } },
-        { u";;lead", u";", { u"lead" } },
-        { u"x, y,z", u", ", { u"x", u"y", u"z" } },
-        { u";;;", u";", {} },
-        { u"", u";", {} },
+        { u"a;b;;c;", u";", { u"a", u"b", u"c" } }, { u";;lead", u";", { u"lead" } },
+        { u"x, y,z", u", ", { u"x", u"y", u"z" } }, { u";;;", u";", {} }, { u"", u";", {} },
         { u"whole", u"", { u"whole" } }, // no delimiters: one token, and the loop ends
     };
     for (const auto& c : cases) {

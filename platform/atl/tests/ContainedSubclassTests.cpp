@@ -20,7 +20,7 @@ public:
     int asked = 0;
     BEGIN_MSG_MAP(Container)
     ALT_MSG_MAP(2)
-        MESSAGE_HANDLER(kAsk, OnAsk)
+    MESSAGE_HANDLER(kAsk, OnAsk)
     END_MSG_MAP()
     LRESULT OnAsk(UINT, WPARAM, LPARAM, BOOL&)
     {

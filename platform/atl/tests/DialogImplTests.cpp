@@ -54,10 +54,10 @@ public:
     bool finalSeen { false };
 
     BEGIN_MSG_MAP_EX(AskDialog)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        MESSAGE_HANDLER(kQuery, OnQuery)
-        COMMAND_ID_HANDLER(IDOK, OnOk)
-        COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER(kQuery, OnQuery)
+    COMMAND_ID_HANDLER(IDOK, OnOk)
+    COMMAND_ID_HANDLER(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
     BOOL OnInitDialog(HWND focus, LPARAM param)
@@ -99,8 +99,8 @@ protected:
         wc.lpfnWndProc = &OwnerProc;
         wc.lpszClassName = u"AtlDialogOwner";
         RegisterClassExW(&wc);
-        owner = CreateWindowExW(0, u"AtlDialogOwner", u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400, nullptr,
-            nullptr, nullptr, nullptr);
+        owner = CreateWindowExW(0, u"AtlDialogOwner", u"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 600, 400,
+            nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(owner, nullptr);
         SetForegroundWindow(owner);
         s_steps.clear();
@@ -109,8 +109,7 @@ protected:
     {
         DestroyWindow(owner);
         MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) { }
         user::test::UseSystemClock();
     }
     // Steps run each time the modal loop goes idle.
@@ -144,13 +143,13 @@ TEST_F(AtlDialogs, DoModalRunsTheMessageMapAndReturnsTheEndCode)
     HWND seen = nullptr;
     HWND edit = nullptr;
     s_steps = { [&](HWND dialog) {
-                   seen = dialog;
-                   edit = GetDlgItem(dialog, kNameEdit);
-                   EXPECT_EQ(dlg.m_hWnd, dialog);
-                   queried = SendMessageW(dialog, kQuery, 21, 0); // through DWLP_MSGRESULT
-                   user::test::Key(VK_RETURN, true);
-                   user::test::Key(VK_RETURN, false);
-               } };
+        seen = dialog;
+        edit = GetDlgItem(dialog, kNameEdit);
+        EXPECT_EQ(dlg.m_hWnd, dialog);
+        queried = SendMessageW(dialog, kQuery, 21, 0); // through DWLP_MSGRESULT
+        user::test::Key(VK_RETURN, true);
+        user::test::Key(VK_RETURN, false);
+    } };
     EXPECT_EQ(dlg.DoModal(owner, 5), IDOK);
     EXPECT_EQ(queried, 42);
     EXPECT_EQ(dlg.calls, (std::vector<std::string> { "init", "query", "ok" }));
@@ -178,9 +177,9 @@ TEST_F(AtlDialogs, SimpleDialogCentresAndEndsWithTheButtonId)
     CSimpleDialog<kSimpleDialog> simple;
     RECT placed {};
     s_steps = { [&](HWND dialog) {
-                   GetWindowRect(dialog, &placed);
-                   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDNO, 0), 0);
-               } };
+        GetWindowRect(dialog, &placed);
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDNO, 0), 0);
+    } };
     EXPECT_EQ(simple.DoModal(owner), IDNO);
     RECT ownerRect;
     GetWindowRect(owner, &ownerRect);

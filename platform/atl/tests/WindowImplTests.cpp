@@ -19,7 +19,7 @@ class BaseMap {
 public:
     std::vector<std::string> calls;
     BEGIN_MSG_MAP(BaseMap)
-        MESSAGE_HANDLER(kPing, OnBasePing)
+    MESSAGE_HANDLER(kPing, OnBasePing)
     END_MSG_MAP()
     LRESULT OnBasePing(UINT, WPARAM, LPARAM, BOOL&)
     {
@@ -32,9 +32,9 @@ class Member {
 public:
     std::vector<std::string> calls;
     BEGIN_MSG_MAP(Member)
-        MESSAGE_HANDLER(WM_APP + 30, OnMember)
+    MESSAGE_HANDLER(WM_APP + 30, OnMember)
     ALT_MSG_MAP(1)
-        MESSAGE_HANDLER(WM_APP + 31, OnMember)
+    MESSAGE_HANDLER(WM_APP + 31, OnMember)
     END_MSG_MAP()
     LRESULT OnMember(UINT msg, WPARAM, LPARAM, BOOL&)
     {
@@ -55,18 +55,18 @@ public:
     Member member;
 
     BEGIN_MSG_MAP(Frame)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(kPing, OnPing)
-        MESSAGE_RANGE_HANDLER(kRangeFirst, kRangeLast, OnRange)
-        COMMAND_HANDLER(kButtonId, 7, OnButtonCode7)
-        COMMAND_ID_HANDLER(kButtonId, OnButton)
-        COMMAND_CODE_HANDLER(9, OnAnyCode9)
-        COMMAND_RANGE_HANDLER(200, 210, OnCommandRange)
-        NOTIFY_HANDLER(kButtonId, NM_CLICK, OnClick)
-        NOTIFY_CODE_HANDLER(NM_DBLCLK, OnDblClk)
-        CHAIN_MSG_MAP_MEMBER(member)
-        CHAIN_MSG_MAP_ALT_MEMBER(member, 1)
-        CHAIN_MSG_MAP(BaseMap)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(kPing, OnPing)
+    MESSAGE_RANGE_HANDLER(kRangeFirst, kRangeLast, OnRange)
+    COMMAND_HANDLER(kButtonId, 7, OnButtonCode7)
+    COMMAND_ID_HANDLER(kButtonId, OnButton)
+    COMMAND_CODE_HANDLER(9, OnAnyCode9)
+    COMMAND_RANGE_HANDLER(200, 210, OnCommandRange)
+    NOTIFY_HANDLER(kButtonId, NM_CLICK, OnClick)
+    NOTIFY_CODE_HANDLER(NM_DBLCLK, OnDblClk)
+    CHAIN_MSG_MAP_MEMBER(member)
+    CHAIN_MSG_MAP_ALT_MEMBER(member, 1)
+    CHAIN_MSG_MAP(BaseMap)
     END_MSG_MAP()
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled)
@@ -81,10 +81,7 @@ public:
         handled = !passPing;
         return 1;
     }
-    LRESULT OnRange(UINT msg, WPARAM, LPARAM, BOOL&)
-    {
-        return static_cast<LRESULT>(msg - kRangeFirst);
-    }
+    LRESULT OnRange(UINT msg, WPARAM, LPARAM, BOOL&) { return static_cast<LRESULT>(msg - kRangeFirst); }
     LRESULT OnButtonCode7(WORD, WORD, HWND, BOOL&)
     {
         log.push_back("button code 7");
@@ -126,10 +123,7 @@ public:
 
 class AtlWindows : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        user::test::ResetInputState();
-    }
+    void SetUp() override { user::test::ResetInputState(); }
 };
 
 TEST_F(AtlWindows, MessageMapHandledFlagAndChaining)
@@ -160,7 +154,8 @@ TEST_F(AtlWindows, MessageMapHandledFlagAndChaining)
     frame.SendMessage(WM_COMMAND, MAKEWPARAM(55, 9));
     frame.SendMessage(WM_COMMAND, MAKEWPARAM(205, 0));
     frame.SendMessage(WM_COMMAND, MAKEWPARAM(211, 0));
-    EXPECT_EQ(frame.log, (std::vector<std::string> { "button code 7", "button 101 code 0", "code 9 from 55", "range 205" }));
+    EXPECT_EQ(
+        frame.log, (std::vector<std::string> { "button code 7", "button 101 code 0", "code 9 from 55", "range 205" }));
 
     NMHDR click { nullptr, kButtonId, NM_CLICK };
     NMHDR dbl { nullptr, 3, NM_DBLCLK };
@@ -194,8 +189,8 @@ public:
     DECLARE_WND_CLASS(u"AtlTestControl")
     int reflected { 0 };
     BEGIN_MSG_MAP(Control)
-        MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
-        DEFAULT_REFLECTION_HANDLER()
+    MESSAGE_HANDLER(OCM_COMMAND, OnReflectedCommand)
+    DEFAULT_REFLECTION_HANDLER()
     END_MSG_MAP()
     LRESULT OnReflectedCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
     {
@@ -208,7 +203,7 @@ class Host : public CWindowImpl<Host, CWindow, CFrameWinTraits> {
 public:
     DECLARE_WND_CLASS(u"AtlTestHost")
     BEGIN_MSG_MAP(Host)
-        REFLECT_NOTIFICATIONS()
+    REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
 };
 
@@ -241,7 +236,7 @@ LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l)
 class Subclasser : public CWindowImpl<Subclasser> {
 public:
     BEGIN_MSG_MAP(Subclasser)
-        MESSAGE_HANDLER(kPing, OnPing)
+    MESSAGE_HANDLER(kPing, OnPing)
     END_MSG_MAP()
     LRESULT OnPing(UINT, WPARAM, LPARAM, BOOL&) { return DefWindowProc() + 1; }
 };
@@ -284,10 +279,10 @@ public:
     CContainedWindow edit { u"AtlPlain", this, 1 };
     std::vector<UINT> seen;
     BEGIN_MSG_MAP(Owner)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
     ALT_MSG_MAP(1)
-        MESSAGE_HANDLER(kPing, OnEditPing)
-        MESSAGE_HANDLER(WM_APP + 2, OnEditPing)
+    MESSAGE_HANDLER(kPing, OnEditPing)
+    MESSAGE_HANDLER(WM_APP + 2, OnEditPing)
     END_MSG_MAP()
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     {
@@ -328,7 +323,7 @@ class Super : public CWindowImpl<Super> {
 public:
     DECLARE_WND_SUPERCLASS(u"AtlSuperPlain", u"AtlPlain")
     BEGIN_MSG_MAP(Super)
-        MESSAGE_HANDLER(kPing, OnPing)
+    MESSAGE_HANDLER(kPing, OnPing)
     END_MSG_MAP()
     LRESULT OnPing(UINT, WPARAM, LPARAM, BOOL&) { return DefWindowProc() + 5; }
 };
@@ -352,16 +347,19 @@ public:
     DECLARE_WND_CLASS(u"AtlTestCracked")
     std::vector<std::string> log;
     BEGIN_MSG_MAP_EX(Cracked)
-        MSG_WM_SIZE(OnSize)
-        MSG_WM_LBUTTONDOWN(OnLButtonDown)
-        MSG_WM_KEYDOWN(OnKeyDown)
-        MSG_WM_TIMER(OnTimer)
-        MSG_WM_SETCURSOR(OnSetCursor)
-        MSG_WM_COMMAND(OnCommand)
-        COMMAND_ID_HANDLER_EX(300, OnCommand300)
-        MSG_WM_MOUSEWHEEL(OnMouseWheel)
+    MSG_WM_SIZE(OnSize)
+    MSG_WM_LBUTTONDOWN(OnLButtonDown)
+    MSG_WM_KEYDOWN(OnKeyDown)
+    MSG_WM_TIMER(OnTimer)
+    MSG_WM_SETCURSOR(OnSetCursor)
+    MSG_WM_COMMAND(OnCommand)
+    COMMAND_ID_HANDLER_EX(300, OnCommand300)
+    MSG_WM_MOUSEWHEEL(OnMouseWheel)
     END_MSG_MAP()
-    void OnSize(UINT kind, CSize size) { log.push_back("size " + std::to_string(kind) + " " + std::to_string(size.cx) + "x" + std::to_string(size.cy)); }
+    void OnSize(UINT kind, CSize size)
+    {
+        log.push_back("size " + std::to_string(kind) + " " + std::to_string(size.cx) + "x" + std::to_string(size.cy));
+    }
     void OnLButtonDown(UINT flags, CPoint pt)
     {
         log.push_back("down " + std::to_string(flags) + " " + std::to_string(pt.x) + "," + std::to_string(pt.y));
@@ -398,13 +396,15 @@ TEST_F(AtlWindows, CrackersUnpackArguments)
     c.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(-5, 7));
     c.SendMessage(WM_KEYDOWN, VK_RETURN, 0x001C0001);
     c.SendMessage(WM_TIMER, 42);
-    EXPECT_EQ(c.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(c.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
+    EXPECT_EQ(
+        c.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(c.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
     c.SendMessage(WM_COMMAND, MAKEWPARAM(12, 3));
     c.SendMessage(WM_COMMAND, MAKEWPARAM(300, 0));
     EXPECT_EQ(c.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120)), TRUE);
     EXPECT_EQ(c.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120))), FALSE);
-    EXPECT_EQ(c.log, (std::vector<std::string> { "size 2 640x480", "down 5 -5,7", "key 13 1 28", "timer 42",
-                         "cursor 1 512", "command 12 3", "command 300" }));
+    EXPECT_EQ(c.log,
+        (std::vector<std::string> { "size 2 640x480", "down 5 -5,7", "key 13 1 28", "timer 42", "cursor 1 512",
+            "command 12 3", "command 300" }));
     c.DestroyWindow();
 }
 

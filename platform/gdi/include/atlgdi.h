@@ -10,8 +10,7 @@
 
 namespace WTL {
 
-template <bool Managed>
-class CPenT {
+template <bool Managed> class CPenT {
 public:
     CPenT(HPEN pen = nullptr)
         : m_hPen(pen)
@@ -59,8 +58,7 @@ public:
 using CPen = CPenT<true>;
 using CPenHandle = CPenT<false>;
 
-template <bool Managed>
-class CBrushT {
+template <bool Managed> class CBrushT {
 public:
     CBrushT(HBRUSH brush = nullptr)
         : m_hBrush(brush)
@@ -110,8 +108,7 @@ public:
 using CBrush = CBrushT<true>;
 using CBrushHandle = CBrushT<false>;
 
-template <bool Managed>
-class CFontT {
+template <bool Managed> class CFontT {
 public:
     CFontT(HFONT font = nullptr)
         : m_hFont(font)
@@ -187,8 +184,7 @@ public:
 using CFont = CFontT<true>;
 using CFontHandle = CFontT<false>;
 
-template <bool Managed>
-class CBitmapT {
+template <bool Managed> class CBitmapT {
 public:
     CBitmapT(HBITMAP bitmap = nullptr)
         : m_hBitmap(bitmap)
@@ -254,8 +250,7 @@ public:
 using CBitmap = CBitmapT<true>;
 using CBitmapHandle = CBitmapT<false>;
 
-template <bool Managed>
-class CRgnT {
+template <bool Managed> class CRgnT {
 public:
     CRgnT(HRGN region = nullptr)
         : m_hRgn(region)
@@ -330,8 +325,7 @@ public:
 using CRgn = CRgnT<true>;
 using CRgnHandle = CRgnT<false>;
 
-template <bool Managed>
-class CDCT {
+template <bool Managed> class CDCT {
 public:
     CDCT(HDC hdc = nullptr)
         : m_hDC(hdc)
@@ -419,7 +413,10 @@ public:
     int SelectClipRgn(HRGN region) { return ::SelectClipRgn(m_hDC, region); }
     int SelectClipRgn(HRGN region, int mode) { return ::ExtSelectClipRgn(m_hDC, region, mode); }
     int IntersectClipRect(int l, int t, int r, int b) { return ::IntersectClipRect(m_hDC, l, t, r, b); }
-    int IntersectClipRect(const RECT* rect) { return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom); }
+    int IntersectClipRect(const RECT* rect)
+    {
+        return IntersectClipRect(rect->left, rect->top, rect->right, rect->bottom);
+    }
     int ExcludeClipRect(int l, int t, int r, int b) { return ::ExcludeClipRect(m_hDC, l, t, r, b); }
     int ExcludeClipRect(const RECT* rect) { return ExcludeClipRect(rect->left, rect->top, rect->right, rect->bottom); }
     int GetClipBox(RECT* rect) const { return ::GetClipBox(m_hDC, rect); }
@@ -436,11 +433,20 @@ public:
     BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(m_hDC, l, t, r, b); }
     BOOL Rectangle(const RECT* rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }
     BOOL RoundRect(int l, int t, int r, int b, int w, int h) { return ::RoundRect(m_hDC, l, t, r, b, w, h); }
-    BOOL RoundRect(const RECT* rect, POINT p) { return RoundRect(rect->left, rect->top, rect->right, rect->bottom, p.x, p.y); }
+    BOOL RoundRect(const RECT* rect, POINT p)
+    {
+        return RoundRect(rect->left, rect->top, rect->right, rect->bottom, p.x, p.y);
+    }
     BOOL Ellipse(int l, int t, int r, int b) { return ::Ellipse(m_hDC, l, t, r, b); }
     BOOL Ellipse(const RECT* rect) { return Ellipse(rect->left, rect->top, rect->right, rect->bottom); }
-    BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Pie(m_hDC, l, t, r, b, x1, y1, x2, y2); }
-    BOOL Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Arc(m_hDC, l, t, r, b, x1, y1, x2, y2); }
+    BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2)
+    {
+        return ::Pie(m_hDC, l, t, r, b, x1, y1, x2, y2);
+    }
+    BOOL Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2)
+    {
+        return ::Arc(m_hDC, l, t, r, b, x1, y1, x2, y2);
+    }
     COLORREF SetPixel(int x, int y, COLORREF c) { return ::SetPixel(m_hDC, x, y, c); }
     COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
 
@@ -508,8 +514,8 @@ public:
     {
         return ::StretchDIBits(m_hDC, x, y, w, h, xSrc, ySrc, wSrc, hSrc, bits, info, usage, rop);
     }
-    int SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int xSrc, int ySrc, UINT start, UINT lines,
-        const void* bits, const BITMAPINFO* info, UINT usage)
+    int SetDIBitsToDevice(int x, int y, DWORD w, DWORD h, int xSrc, int ySrc, UINT start, UINT lines, const void* bits,
+        const BITMAPINFO* info, UINT usage)
     {
         return ::SetDIBitsToDevice(m_hDC, x, y, w, h, xSrc, ySrc, start, lines, bits, info, usage);
     }
@@ -527,8 +533,14 @@ public:
             count = text ? static_cast<UINT>(std::char_traits<char16_t>::length(text)) : 0;
         return ::ExtTextOutW(m_hDC, x, y, options, rect, text, count, dx);
     }
-    int DrawText(LPCWSTR text, int count, RECT* rect, UINT format) { return ::DrawTextW(m_hDC, text, count, rect, format); }
-    int DrawText(LPWSTR text, int count, RECT* rect, UINT format) { return ::DrawTextW(m_hDC, text, count, rect, format); }
+    int DrawText(LPCWSTR text, int count, RECT* rect, UINT format)
+    {
+        return ::DrawTextW(m_hDC, text, count, rect, format);
+    }
+    int DrawText(LPWSTR text, int count, RECT* rect, UINT format)
+    {
+        return ::DrawTextW(m_hDC, text, count, rect, format);
+    }
     int DrawTextEx(LPWSTR text, int count, RECT* rect, UINT format, DRAWTEXTPARAMS* params = nullptr)
     {
         return ::DrawTextExW(m_hDC, text, count, rect, format, params);
@@ -539,8 +551,7 @@ public:
             count = static_cast<int>(std::char_traits<char16_t>::length(text));
         return ::GetTextExtentPoint32W(m_hDC, text, count, size);
     }
-    BOOL GetTextExtentExPoint(LPCWSTR text, int count, SIZE* size, int maxExtent, int* fit = nullptr,
-        int* dx = nullptr)
+    BOOL GetTextExtentExPoint(LPCWSTR text, int count, SIZE* size, int maxExtent, int* fit = nullptr, int* dx = nullptr)
     {
         return ::GetTextExtentExPointW(m_hDC, text, count, maxExtent, fit, dx, size);
     }

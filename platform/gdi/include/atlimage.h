@@ -13,8 +13,8 @@ namespace gdi {
 
 // Decodes a picture into premultiplied 32-bit pixels, top row first. The imaging layer adds
 // formats beyond the built-in PNG and BMP here.
-using ImageLoader = bool (*)(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height,
-    bool& hasAlpha);
+using ImageLoader = bool (*)(
+    const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height, bool& hasAlpha);
 void RegisterImageLoader(ImageLoader loader);
 
 } // namespace gdi
@@ -41,7 +41,7 @@ public:
     // S_OK or E_FAIL.
     HRESULT Load(LPCWSTR fileName);
     template <typename S>
-        requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
+    requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
     HRESULT Load(S* stream)
     {
         if (!stream)

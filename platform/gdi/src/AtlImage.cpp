@@ -17,78 +17,77 @@ bool DecodeDIB(const BITMAPINFO* info, const void* bits, std::vector<uint32_t>& 
 
 namespace {
 
-    std::mutex g_loadersLock;
-    std::vector<ImageLoader>& Loaders()
-    {
-        static std::vector<ImageLoader> loaders;
-        return loaders;
-    }
+std::mutex g_loadersLock;
+std::vector<ImageLoader>& Loaders()
+{
+    static std::vector<ImageLoader> loaders;
+    return loaders;
+}
 
-    struct Reader {
-        const uint8_t* data;
-        size_t size;
-        size_t pos { 0 };
-    };
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos { 0 };
+};
 
-    cairo_status_t ReadChunk(void* closure, unsigned char* out, unsigned int length)
-    {
-        auto* r = static_cast<Reader*>(closure);
-        if (r->pos + length > r->size)
-            return CAIRO_STATUS_READ_ERROR;
-        std::memcpy(out, r->data + r->pos, length);
-        r->pos += length;
-        return CAIRO_STATUS_SUCCESS;
-    }
+cairo_status_t ReadChunk(void* closure, unsigned char* out, unsigned int length)
+{
+    auto* r = static_cast<Reader*>(closure);
+    if (r->pos + length > r->size)
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, r->data + r->pos, length);
+    r->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
 
-    bool LoadPng(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height,
-        bool& hasAlpha)
-    {
-        static constexpr uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-        if (size < sizeof(signature) || std::memcmp(data, signature, sizeof(signature)) != 0)
-            return false;
-        Reader reader { data, size };
-        cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadChunk, &reader);
-        bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
-        if (ok) {
-            cairo_surface_flush(s);
-            width = cairo_image_surface_get_width(s);
-            height = cairo_image_surface_get_height(s);
-            hasAlpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
-            int stride = cairo_image_surface_get_stride(s);
-            const uint8_t* bits = cairo_image_surface_get_data(s);
-            pixels.resize(static_cast<size_t>(width) * height);
-            for (int y = 0; y < height; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<ptrdiff_t>(y) * stride);
-                for (int x = 0; x < width; ++x)
-                    pixels[static_cast<size_t>(y) * width + x] = hasAlpha ? row[x] : (row[x] | 0xFF000000u);
-            }
+bool LoadPng(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height, bool& hasAlpha)
+{
+    static constexpr uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    if (size < sizeof(signature) || std::memcmp(data, signature, sizeof(signature)) != 0)
+        return false;
+    Reader reader { data, size };
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadChunk, &reader);
+    bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
+    if (ok) {
+        cairo_surface_flush(s);
+        width = cairo_image_surface_get_width(s);
+        height = cairo_image_surface_get_height(s);
+        hasAlpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+        int stride = cairo_image_surface_get_stride(s);
+        const uint8_t* bits = cairo_image_surface_get_data(s);
+        pixels.resize(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<ptrdiff_t>(y) * stride);
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<size_t>(y) * width + x] = hasAlpha ? row[x] : (row[x] | 0xFF000000u);
         }
-        cairo_surface_destroy(s);
-        return ok;
     }
+    cairo_surface_destroy(s);
+    return ok;
+}
 
-    bool LoadBmp(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height,
-        bool& hasAlpha)
-    {
-        if (size < 14 + sizeof(BITMAPINFOHEADER) || data[0] != 'B' || data[1] != 'M')
-            return false;
-        uint32_t offBits = data[10] | (data[11] << 8) | (data[12] << 16) | (static_cast<uint32_t>(data[13]) << 24);
-        if (offBits < 14 + sizeof(BITMAPINFOHEADER) || offBits >= size)
-            return false;
-        std::vector<uint32_t> info((offBits - 14 + 3) / 4 + 1, 0);
-        std::memcpy(info.data(), data + 14, offBits - 14);
-        const auto* bi = reinterpret_cast<const BITMAPINFO*>(info.data());
-        uint64_t stride = ((static_cast<uint64_t>(std::max<LONG>(bi->bmiHeader.biWidth, 0)) * bi->bmiHeader.biBitCount + 31) / 32) * 4;
-        if (offBits + stride * static_cast<uint64_t>(std::abs(bi->bmiHeader.biHeight)) > size)
-            return false;
-        std::vector<uint8_t> bits(data + offBits, data + size);
-        if (!DecodeDIB(bi, bits.data(), pixels, width, height))
-            return false;
-        hasAlpha = false;
-        for (auto& p : pixels)
-            p |= 0xFF000000u;
-        return true;
-    }
+bool LoadBmp(const uint8_t* data, size_t size, std::vector<uint32_t>& pixels, int& width, int& height, bool& hasAlpha)
+{
+    if (size < 14 + sizeof(BITMAPINFOHEADER) || data[0] != 'B' || data[1] != 'M')
+        return false;
+    uint32_t offBits = data[10] | (data[11] << 8) | (data[12] << 16) | (static_cast<uint32_t>(data[13]) << 24);
+    if (offBits < 14 + sizeof(BITMAPINFOHEADER) || offBits >= size)
+        return false;
+    std::vector<uint32_t> info((offBits - 14 + 3) / 4 + 1, 0);
+    std::memcpy(info.data(), data + 14, offBits - 14);
+    const auto* bi = reinterpret_cast<const BITMAPINFO*>(info.data());
+    uint64_t stride
+        = ((static_cast<uint64_t>(std::max<LONG>(bi->bmiHeader.biWidth, 0)) * bi->bmiHeader.biBitCount + 31) / 32) * 4;
+    if (offBits + stride * static_cast<uint64_t>(std::abs(bi->bmiHeader.biHeight)) > size)
+        return false;
+    std::vector<uint8_t> bits(data + offBits, data + size);
+    if (!DecodeDIB(bi, bits.data(), pixels, width, height))
+        return false;
+    hasAlpha = false;
+    for (auto& p : pixels)
+        p |= 0xFF000000u;
+    return true;
+}
 
 } // namespace
 
@@ -199,7 +198,8 @@ HRESULT CImage::LoadFromMemory(const void* data, size_t size)
     int height = 0;
     bool alpha = false;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    bool ok = gdi::LoadPng(bytes, size, pixels, width, height, alpha) || gdi::LoadBmp(bytes, size, pixels, width, height, alpha);
+    bool ok = gdi::LoadPng(bytes, size, pixels, width, height, alpha)
+        || gdi::LoadBmp(bytes, size, pixels, width, height, alpha);
     if (!ok) {
         std::lock_guard guard(gdi::g_loadersLock);
         for (auto loader : gdi::Loaders())
@@ -324,8 +324,8 @@ BOOL CImage::Draw(HDC dest, const RECT& r) const
 
 BOOL CImage::Draw(HDC dest, const RECT& d, const RECT& s) const
 {
-    return Draw(dest, d.left, d.top, d.right - d.left, d.bottom - d.top, s.left, s.top, s.right - s.left,
-        s.bottom - s.top);
+    return Draw(
+        dest, d.left, d.top, d.right - d.left, d.bottom - d.top, s.left, s.top, s.right - s.left, s.bottom - s.top);
 }
 
 BOOL CImage::AlphaBlend(HDC dest, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
@@ -360,8 +360,8 @@ BOOL CImage::BitBlt(HDC dest, int x, int y, DWORD rop) const
     return BitBlt(dest, x, y, m_width, m_height, 0, 0, rop);
 }
 
-BOOL CImage::StretchBlt(HDC dest, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc,
-    DWORD rop) const
+BOOL CImage::StretchBlt(
+    HDC dest, int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc, int wSrc, int hSrc, DWORD rop) const
 {
     if (IsNull())
         return FALSE;

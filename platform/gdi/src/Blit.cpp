@@ -10,252 +10,256 @@ uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d);
 
 namespace {
 
-    struct Image {
-        int width { 0 };
-        int height { 0 };
-        std::vector<uint32_t> pixels;
-        std::vector<uint8_t> valid; // empty when every pixel is valid
-        uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-        bool Valid(int x, int y) const { return valid.empty() || valid[static_cast<size_t>(y) * width + x]; }
-    };
+struct Image {
+    int width { 0 };
+    int height { 0 };
+    std::vector<uint32_t> pixels;
+    std::vector<uint8_t> valid; // empty when every pixel is valid
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool Valid(int x, int y) const { return valid.empty() || valid[static_cast<size_t>(y) * width + x]; }
+};
 
-    // Copies a rectangle of the DC's target (target coordinates); pixels outside the target
-    // are marked invalid and never drawn.
-    bool ReadTarget(DC& dc, int x, int y, int w, int h, Image& out)
-    {
-        TargetAccess access(dc, false);
-        if (!access || w <= 0 || h <= 0)
-            return false;
-        const SurfaceView& v = access.bitmap()->view;
-        out.width = w;
-        out.height = h;
-        out.pixels.assign(static_cast<size_t>(w) * h, 0);
-        bool partial = x < 0 || y < 0 || x + w > v.width || y + h > v.height;
-        if (partial)
-            out.valid.assign(static_cast<size_t>(w) * h, 0);
-        for (int row = 0; row < h; ++row) {
-            int sy = y + row;
-            if (sy < 0 || sy >= v.height)
-                continue;
-            int x0 = std::max(x, 0);
-            int x1 = std::min(x + w, v.width);
-            if (x1 <= x0)
-                continue;
-            std::memcpy(&out.pixels[static_cast<size_t>(row) * w + (x0 - x)], v.Row(sy) + x0,
-                static_cast<size_t>(x1 - x0) * 4);
-            if (partial)
-                std::fill_n(&out.valid[static_cast<size_t>(row) * w + (x0 - x)], x1 - x0, 1);
-        }
-        return true;
-    }
-
-    Image FromPixels(std::vector<uint32_t> pixels, int w, int h)
-    {
-        Image img;
-        img.width = w;
-        img.height = h;
-        img.pixels = std::move(pixels);
-        return img;
-    }
-
-    Image Crop(const Image& src, int x, int y, int w, int h)
-    {
-        Image out;
-        out.width = w;
-        out.height = h;
-        out.pixels.assign(static_cast<size_t>(w) * h, 0);
+// Copies a rectangle of the DC's target (target coordinates); pixels outside the target
+// are marked invalid and never drawn.
+bool ReadTarget(DC& dc, int x, int y, int w, int h, Image& out)
+{
+    TargetAccess access(dc, false);
+    if (!access || w <= 0 || h <= 0)
+        return false;
+    const SurfaceView& v = access.bitmap()->view;
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(static_cast<size_t>(w) * h, 0);
+    bool partial = x < 0 || y < 0 || x + w > v.width || y + h > v.height;
+    if (partial)
         out.valid.assign(static_cast<size_t>(w) * h, 0);
-        for (int row = 0; row < h; ++row)
-            for (int col = 0; col < w; ++col) {
-                int sx = x + col;
-                int sy = y + row;
-                if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height || !src.Valid(sx, sy))
-                    continue;
-                out.pixels[static_cast<size_t>(row) * w + col] = src.At(sx, sy);
-                out.valid[static_cast<size_t>(row) * w + col] = 1;
-            }
-        return out;
+    for (int row = 0; row < h; ++row) {
+        int sy = y + row;
+        if (sy < 0 || sy >= v.height)
+            continue;
+        int x0 = std::max(x, 0);
+        int x1 = std::min(x + w, v.width);
+        if (x1 <= x0)
+            continue;
+        std::memcpy(
+            &out.pixels[static_cast<size_t>(row) * w + (x0 - x)], v.Row(sy) + x0, static_cast<size_t>(x1 - x0) * 4);
+        if (partial)
+            std::fill_n(&out.valid[static_cast<size_t>(row) * w + (x0 - x)], x1 - x0, 1);
     }
+    return true;
+}
 
-    // Nearest-neighbour scaling by pixel centres; a negative size mirrors.
-    Image ScaleNearest(const Image& src, int dw, int dh, bool flipX, bool flipY)
-    {
-        Image out;
-        out.width = dw;
-        out.height = dh;
-        out.pixels.resize(static_cast<size_t>(dw) * dh);
-        if (!src.valid.empty())
-            out.valid.resize(static_cast<size_t>(dw) * dh);
-        for (int y = 0; y < dh; ++y) {
-            int sy = static_cast<int>((static_cast<int64_t>(2 * y + 1) * src.height) / (2 * dh));
-            if (flipY)
-                sy = src.height - 1 - sy;
-            for (int x = 0; x < dw; ++x) {
-                int sx = static_cast<int>((static_cast<int64_t>(2 * x + 1) * src.width) / (2 * dw));
-                if (flipX)
-                    sx = src.width - 1 - sx;
-                out.pixels[static_cast<size_t>(y) * dw + x] = src.At(sx, sy);
-                if (!src.valid.empty())
-                    out.valid[static_cast<size_t>(y) * dw + x] = src.Valid(sx, sy);
-            }
-        }
-        return out;
-    }
+Image FromPixels(std::vector<uint32_t> pixels, int w, int h)
+{
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels = std::move(pixels);
+    return img;
+}
 
-    // Smooth scaling (box filter when shrinking, bilinear when growing) through cairo.
-    Image ScaleSmooth(const Image& src, int dw, int dh, bool flipX, bool flipY)
-    {
-        Image out;
-        out.width = dw;
-        out.height = dh;
-        out.pixels.assign(static_cast<size_t>(dw) * dh, 0);
-        auto* in = const_cast<uint32_t*>(src.pixels.data());
-        CairoSurface source(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(in),
-            CAIRO_FORMAT_ARGB32, src.width, src.height, src.width * 4));
-        CairoSurface target(cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.pixels.data()),
-            CAIRO_FORMAT_ARGB32, dw, dh, dw * 4));
-        CairoContext context(cairo_create(target.Get()));
-        cairo_t* cr = context.Get();
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        if (flipX) {
-            cairo_translate(cr, dw, 0);
-            cairo_scale(cr, -1, 1);
-        }
-        if (flipY) {
-            cairo_translate(cr, 0, dh);
-            cairo_scale(cr, 1, -1);
-        }
-        cairo_scale(cr, static_cast<double>(dw) / src.width, static_cast<double>(dh) / src.height);
-        cairo_set_source_surface(cr, source.Get(), 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_paint(cr);
-        context.Reset();
-        cairo_surface_flush(target.Get());
-        return out;
-    }
-
-    enum class Mode { Rop, Alpha, Transparent };
-
-    struct Compose {
-        Mode mode { Mode::Rop };
-        uint8_t rop { 0xCC };
-        BLENDFUNCTION blend {};
-        uint32_t key { 0 };
-    };
-
-    bool UsesSource(uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
-    bool UsesPattern(uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
-
-    uint32_t BlendPixel(uint32_t s, uint32_t d, const BLENDFUNCTION& bf)
-    {
-        uint32_t sca = bf.SourceConstantAlpha;
-        uint32_t sa = (bf.AlphaFormat & AC_SRC_ALPHA) ? (s >> 24) : 255u;
-        // Source channels scaled by the constant alpha; destination kept by 1 - effective alpha.
-        uint32_t ea = Mul255(sa, sca);
-        uint32_t inv = 255u - ea;
-        auto channel = [&](int shift) {
-            uint32_t sc = (s >> shift) & 0xFF;
-            uint32_t dc = (d >> shift) & 0xFF;
-            uint32_t v = (bf.AlphaFormat & AC_SRC_ALPHA) ? Mul255(sc, sca) + Mul255(dc, inv)
-                                                         : Mul255(sc, sca) + Mul255(dc, 255u - sca);
-            return std::min(v, 255u);
-        };
-        uint32_t a = (bf.AlphaFormat & AC_SRC_ALPHA) ? std::min(ea + Mul255(d >> 24, inv), 255u)
-                                                     : std::min(sca + Mul255(d >> 24, 255u - sca), 255u);
-        return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-    }
-
-    // Puts `img` at target position (x, y) of the DC through its clip.
-    void Draw(DC& dc, int x, int y, const Image& img, const Compose& c)
-    {
-        TargetAccess access(dc, true);
-        if (!access)
-            return;
-        const SurfaceView& v = access.bitmap()->view;
-        RECT area { x, y, x + img.width, y + img.height };
-        const Brush* brush = dc.state.brush.get();
-        POINT org { dc.state.brushOrg.x + dc.origin.x, dc.state.brushOrg.y + dc.origin.y };
-        for (const RECT& clip : dc.EffectiveClip().rects) {
-            RECT r;
-            if (!IntersectRect(&r, &clip, &area))
+Image Crop(const Image& src, int x, int y, int w, int h)
+{
+    Image out;
+    out.width = w;
+    out.height = h;
+    out.pixels.assign(static_cast<size_t>(w) * h, 0);
+    out.valid.assign(static_cast<size_t>(w) * h, 0);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            int sx = x + col;
+            int sy = y + row;
+            if (sx < 0 || sy < 0 || sx >= src.width || sy >= src.height || !src.Valid(sx, sy))
                 continue;
-            for (int ty = r.top; ty < r.bottom; ++ty) {
-                uint32_t* row = v.Row(ty);
-                int iy = ty - y;
-                if (c.mode == Mode::Rop && c.rop == 0xCC && img.valid.empty()) {
-                    std::memcpy(row + r.left, &img.pixels[static_cast<size_t>(iy) * img.width + (r.left - x)],
-                        static_cast<size_t>(r.right - r.left) * 4);
+            out.pixels[static_cast<size_t>(row) * w + col] = src.At(sx, sy);
+            out.valid[static_cast<size_t>(row) * w + col] = 1;
+        }
+    return out;
+}
+
+// Nearest-neighbour scaling by pixel centres; a negative size mirrors.
+Image ScaleNearest(const Image& src, int dw, int dh, bool flipX, bool flipY)
+{
+    Image out;
+    out.width = dw;
+    out.height = dh;
+    out.pixels.resize(static_cast<size_t>(dw) * dh);
+    if (!src.valid.empty())
+        out.valid.resize(static_cast<size_t>(dw) * dh);
+    for (int y = 0; y < dh; ++y) {
+        int sy = static_cast<int>((static_cast<int64_t>(2 * y + 1) * src.height) / (2 * dh));
+        if (flipY)
+            sy = src.height - 1 - sy;
+        for (int x = 0; x < dw; ++x) {
+            int sx = static_cast<int>((static_cast<int64_t>(2 * x + 1) * src.width) / (2 * dw));
+            if (flipX)
+                sx = src.width - 1 - sx;
+            out.pixels[static_cast<size_t>(y) * dw + x] = src.At(sx, sy);
+            if (!src.valid.empty())
+                out.valid[static_cast<size_t>(y) * dw + x] = src.Valid(sx, sy);
+        }
+    }
+    return out;
+}
+
+// Smooth scaling (box filter when shrinking, bilinear when growing) through cairo.
+Image ScaleSmooth(const Image& src, int dw, int dh, bool flipX, bool flipY)
+{
+    Image out;
+    out.width = dw;
+    out.height = dh;
+    out.pixels.assign(static_cast<size_t>(dw) * dh, 0);
+    auto* in = const_cast<uint32_t*>(src.pixels.data());
+    CairoSurface source(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(in), CAIRO_FORMAT_ARGB32, src.width, src.height, src.width * 4));
+    CairoSurface target(cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(out.pixels.data()), CAIRO_FORMAT_ARGB32, dw, dh, dw * 4));
+    CairoContext context(cairo_create(target.Get()));
+    cairo_t* cr = context.Get();
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (flipX) {
+        cairo_translate(cr, dw, 0);
+        cairo_scale(cr, -1, 1);
+    }
+    if (flipY) {
+        cairo_translate(cr, 0, dh);
+        cairo_scale(cr, 1, -1);
+    }
+    cairo_scale(cr, static_cast<double>(dw) / src.width, static_cast<double>(dh) / src.height);
+    cairo_set_source_surface(cr, source.Get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    context.Reset();
+    cairo_surface_flush(target.Get());
+    return out;
+}
+
+enum class Mode { Rop, Alpha, Transparent };
+
+struct Compose {
+    Mode mode { Mode::Rop };
+    uint8_t rop { 0xCC };
+    BLENDFUNCTION blend {};
+    uint32_t key { 0 };
+};
+
+bool UsesSource(uint8_t rop)
+{
+    return ((rop >> 2) & 0x33) != (rop & 0x33);
+}
+bool UsesPattern(uint8_t rop)
+{
+    return ((rop >> 4) & 0x0F) != (rop & 0x0F);
+}
+
+uint32_t BlendPixel(uint32_t s, uint32_t d, const BLENDFUNCTION& bf)
+{
+    uint32_t sca = bf.SourceConstantAlpha;
+    uint32_t sa = (bf.AlphaFormat & AC_SRC_ALPHA) ? (s >> 24) : 255u;
+    // Source channels scaled by the constant alpha; destination kept by 1 - effective alpha.
+    uint32_t ea = Mul255(sa, sca);
+    uint32_t inv = 255u - ea;
+    auto channel = [&](int shift) {
+        uint32_t sc = (s >> shift) & 0xFF;
+        uint32_t dc = (d >> shift) & 0xFF;
+        uint32_t v = (bf.AlphaFormat & AC_SRC_ALPHA) ? Mul255(sc, sca) + Mul255(dc, inv)
+                                                     : Mul255(sc, sca) + Mul255(dc, 255u - sca);
+        return std::min(v, 255u);
+    };
+    uint32_t a = (bf.AlphaFormat & AC_SRC_ALPHA) ? std::min(ea + Mul255(d >> 24, inv), 255u)
+                                                 : std::min(sca + Mul255(d >> 24, 255u - sca), 255u);
+    return (a << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+// Puts `img` at target position (x, y) of the DC through its clip.
+void Draw(DC& dc, int x, int y, const Image& img, const Compose& c)
+{
+    TargetAccess access(dc, true);
+    if (!access)
+        return;
+    const SurfaceView& v = access.bitmap()->view;
+    RECT area { x, y, x + img.width, y + img.height };
+    const Brush* brush = dc.state.brush.get();
+    POINT org { dc.state.brushOrg.x + dc.origin.x, dc.state.brushOrg.y + dc.origin.y };
+    for (const RECT& clip : dc.EffectiveClip().rects) {
+        RECT r;
+        if (!IntersectRect(&r, &clip, &area))
+            continue;
+        for (int ty = r.top; ty < r.bottom; ++ty) {
+            uint32_t* row = v.Row(ty);
+            int iy = ty - y;
+            if (c.mode == Mode::Rop && c.rop == 0xCC && img.valid.empty()) {
+                std::memcpy(row + r.left, &img.pixels[static_cast<size_t>(iy) * img.width + (r.left - x)],
+                    static_cast<size_t>(r.right - r.left) * 4);
+                continue;
+            }
+            for (int tx = r.left; tx < r.right; ++tx) {
+                int ix = tx - x;
+                if (!img.Valid(ix, iy))
                     continue;
+                uint32_t s = img.At(ix, iy);
+                uint32_t& d = row[tx];
+                switch (c.mode) {
+                case Mode::Rop: {
+                    if (c.rop == 0xCC) {
+                        d = s;
+                        break;
+                    }
+                    uint32_t p = 0;
+                    if (UsesPattern(c.rop) && brush) {
+                        auto bp = BrushPixel(
+                            *brush, tx, ty, org, dc.state.bkColor, dc.state.bkMode == OPAQUE, dc.state.dcBrushColor);
+                        if (!bp)
+                            break; // a hollow brush paints nothing
+                        p = *bp;
+                    }
+                    d = (Rop3(c.rop, p, s, d) & 0x00FFFFFFu) | 0xFF000000u;
+                    break;
                 }
-                for (int tx = r.left; tx < r.right; ++tx) {
-                    int ix = tx - x;
-                    if (!img.Valid(ix, iy))
-                        continue;
-                    uint32_t s = img.At(ix, iy);
-                    uint32_t& d = row[tx];
-                    switch (c.mode) {
-                    case Mode::Rop: {
-                        if (c.rop == 0xCC) {
-                            d = s;
-                            break;
-                        }
-                        uint32_t p = 0;
-                        if (UsesPattern(c.rop) && brush) {
-                            auto bp = BrushPixel(*brush, tx, ty, org, dc.state.bkColor, dc.state.bkMode == OPAQUE,
-                                dc.state.dcBrushColor);
-                            if (!bp)
-                                break; // a hollow brush paints nothing
-                            p = *bp;
-                        }
-                        d = (Rop3(c.rop, p, s, d) & 0x00FFFFFFu) | 0xFF000000u;
-                        break;
-                    }
-                    case Mode::Alpha:
-                        d = BlendPixel(s, d, c.blend);
-                        break;
-                    case Mode::Transparent:
-                        if ((s & 0x00FFFFFFu) != c.key)
-                            d = s | 0xFF000000u;
-                        break;
-                    }
+                case Mode::Alpha: d = BlendPixel(s, d, c.blend); break;
+                case Mode::Transparent:
+                    if ((s & 0x00FFFFFFu) != c.key)
+                        d = s | 0xFF000000u;
+                    break;
                 }
             }
         }
     }
+}
 
-    // Source rectangle of `src` in target coordinates, read, cropped and scaled to |w| x |h|.
-    bool Prepare(DC& src, int sx, int sy, int sw, int sh, int w, int h, bool smooth, Image& out)
-    {
-        bool flipX = (w < 0) != (sw < 0);
-        bool flipY = (h < 0) != (sh < 0);
-        int ax = sw < 0 ? sx + sw + 1 : sx;
-        int ay = sh < 0 ? sy + sh + 1 : sy;
-        int aw = std::abs(sw);
-        int ah = std::abs(sh);
-        Image img;
-        if (!ReadTarget(src, src.DX(ax), src.DY(ay), aw, ah, img))
-            return false;
-        int dw = std::abs(w);
-        int dh = std::abs(h);
-        if (dw == aw && dh == ah && !flipX && !flipY)
-            out = std::move(img);
-        else if (smooth)
-            out = ScaleSmooth(img, dw, dh, flipX, flipY);
-        else
-            out = ScaleNearest(img, dw, dh, flipX, flipY);
-        return true;
-    }
+// Source rectangle of `src` in target coordinates, read, cropped and scaled to |w| x |h|.
+bool Prepare(DC& src, int sx, int sy, int sw, int sh, int w, int h, bool smooth, Image& out)
+{
+    bool flipX = (w < 0) != (sw < 0);
+    bool flipY = (h < 0) != (sh < 0);
+    int ax = sw < 0 ? sx + sw + 1 : sx;
+    int ay = sh < 0 ? sy + sh + 1 : sy;
+    int aw = std::abs(sw);
+    int ah = std::abs(sh);
+    Image img;
+    if (!ReadTarget(src, src.DX(ax), src.DY(ay), aw, ah, img))
+        return false;
+    int dw = std::abs(w);
+    int dh = std::abs(h);
+    if (dw == aw && dh == ah && !flipX && !flipY)
+        out = std::move(img);
+    else if (smooth)
+        out = ScaleSmooth(img, dw, dh, flipX, flipY);
+    else
+        out = ScaleNearest(img, dw, dh, flipX, flipY);
+    return true;
+}
 
-    // A negative extent runs leftwards (upwards) from x, x itself included.
-    bool Normalize(int& x, int& w)
-    {
-        if (w < 0) {
-            x += w + 1;
-            w = -w;
-        }
-        return w > 0;
+// A negative extent runs leftwards (upwards) from x, x itself included.
+bool Normalize(int& x, int& w)
+{
+    if (w < 0) {
+        x += w + 1;
+        w = -w;
     }
+    return w > 0;
+}
 
 } // namespace
 
@@ -278,8 +282,8 @@ void DrawPixels(DC& dc, int x, int y, int w, int h, const std::vector<uint32_t>&
     if (dw == 0 || dh == 0 || sw <= 0 || sh <= 0)
         return;
     Image scaled = (dw == sw && dh == sh && !flipX && !flipY) ? std::move(part)
-        : smooth                                            ? ScaleSmooth(part, dw, dh, flipX, flipY)
-                                                            : ScaleNearest(part, dw, dh, flipX, flipY);
+        : smooth                                              ? ScaleSmooth(part, dw, dh, flipX, flipY)
+                                                              : ScaleNearest(part, dw, dh, flipX, flipY);
     Compose c;
     c.rop = static_cast<uint8_t>(rop >> 16);
     Draw(dc, dx, dy, scaled, c);
@@ -338,8 +342,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, in
     return TRUE;
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
-    int srcHeight, DWORD rop)
+BOOL StretchBlt(
+    HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight, DWORD rop)
 {
     uint8_t code = static_cast<uint8_t>(rop >> 16);
     if (!UsesSource(code))
@@ -365,16 +369,16 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc
     return TRUE;
 }
 
-BOOL MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask, int, int,
-    DWORD rop)
+BOOL MaskBlt(
+    HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, HBITMAP mask, int, int, DWORD rop)
 {
     if (mask)
         return win32::FailWith(ERROR_NOT_SUPPORTED);
     return BitBlt(dest, x, y, width, height, src, xSrc, ySrc, rop & 0x00FFFFFF);
 }
 
-BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth,
-    int srcHeight, BLENDFUNCTION blend)
+BOOL AlphaBlend(HDC dest, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, int srcWidth, int srcHeight,
+    BLENDFUNCTION blend)
 {
     auto d = LookupDC(dest);
     auto s = LookupDC(src);

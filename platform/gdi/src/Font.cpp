@@ -32,31 +32,31 @@ std::string FaceOf(const LOGFONTW& lf)
 
 namespace {
 
-    void Measure(PangoFontDescription* d, double& ascent, double& descent)
-    {
-        PangoContext* ctx = text::Context();
-        PangoFontMap* map = pango_context_get_font_map(ctx);
-        PangoFont* font = pango_font_map_load_font(map, ctx, d);
-        ascent = descent = 0;
-        if (!font)
-            return;
-        PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
-        ascent = pango_font_metrics_get_ascent(m) / static_cast<double>(PANGO_SCALE);
-        descent = pango_font_metrics_get_descent(m) / static_cast<double>(PANGO_SCALE);
-        pango_font_metrics_unref(m);
-        g_object_unref(font);
-    }
+void Measure(PangoFontDescription* d, double& ascent, double& descent)
+{
+    PangoContext* ctx = text::Context();
+    PangoFontMap* map = pango_context_get_font_map(ctx);
+    PangoFont* font = pango_font_map_load_font(map, ctx, d);
+    ascent = descent = 0;
+    if (!font)
+        return;
+    PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+    ascent = pango_font_metrics_get_ascent(m) / static_cast<double>(PANGO_SCALE);
+    descent = pango_font_metrics_get_descent(m) / static_cast<double>(PANGO_SCALE);
+    pango_font_metrics_unref(m);
+    g_object_unref(font);
+}
 
-    int TextWidth(FontData& data, const char* utf8)
-    {
-        PangoLayout* layout = pango_layout_new(text::Context());
-        pango_layout_set_font_description(layout, data.description);
-        pango_layout_set_text(layout, utf8, -1);
-        PangoRectangle logical;
-        pango_layout_get_pixel_extents(layout, nullptr, &logical);
-        g_object_unref(layout);
-        return logical.width;
-    }
+int TextWidth(FontData& data, const char* utf8)
+{
+    PangoLayout* layout = pango_layout_new(text::Context());
+    pango_layout_set_font_description(layout, data.description);
+    pango_layout_set_text(layout, utf8, -1);
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return logical.width;
+}
 
 } // namespace
 

@@ -173,8 +173,7 @@ HGDIOBJ Register(std::shared_ptr<Object> object);
 std::shared_ptr<Object> Lookup(HGDIOBJ handle);
 HGDIOBJ HandleOf(const Object* object);
 std::shared_ptr<DC> LookupDC(HDC hdc);
-template <typename T>
-std::shared_ptr<T> LookupAs(HGDIOBJ handle, Kind kind)
+template <typename T> std::shared_ptr<T> LookupAs(HGDIOBJ handle, Kind kind)
 {
     auto object = Lookup(handle);
     if (!object || object->kind != kind)
@@ -241,8 +240,8 @@ struct Paint {
 };
 
 // The colour a brush gives at a target pixel, or nullopt for a transparent hatch gap.
-std::optional<uint32_t> BrushPixel(const Brush& brush, int x, int y, POINT org, COLORREF bk, bool bkOpaque,
-    COLORREF dcBrushColor);
+std::optional<uint32_t> BrushPixel(
+    const Brush& brush, int x, int y, POINT org, COLORREF bk, bool bkOpaque, COLORREF dcBrushColor);
 void PaintRegion(DC& dc, const RegionData& area, const Paint& paint);
 void PaintMask(DC& dc, const Mask& mask, const Paint& paint);
 Paint BrushPaint(const DC& dc, const Brush& brush);

@@ -10,21 +10,21 @@ namespace gdi {
 
 namespace {
 
-    struct Table {
-        std::mutex lock;
-        std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
-        std::unordered_map<const Object*, uintptr_t> handles;
-        uintptr_t next { 0x10000 };
-    };
+struct Table {
+    std::mutex lock;
+    std::unordered_map<uintptr_t, std::shared_ptr<Object>> objects;
+    std::unordered_map<const Object*, uintptr_t> handles;
+    uintptr_t next { 0x10000 };
+};
 
-    Table& table()
-    {
-        static Table* t = new Table; // lives as long as the process: stock objects are handed out to the end
-        return *t;
-    }
+Table& table()
+{
+    static Table* t = new Table; // lives as long as the process: stock objects are handed out to the end
+    return *t;
+}
 
-    int g_displayWidth = 1920;
-    int g_displayHeight = 1080;
+int g_displayWidth = 1920;
+int g_displayHeight = 1080;
 
 } // namespace
 
@@ -550,7 +550,6 @@ static int ColorTableSize(const BITMAPINFOHEADER& h)
     return h.biClrUsed ? static_cast<int>(std::min<DWORD>(h.biClrUsed, static_cast<DWORD>(full))) : full;
 }
 
-
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD)
 {
     if (bits)
@@ -589,7 +588,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
         if (bm->topDown)
             bm->view = { bm->userBits, bm->userStride, width, height };
         else
-            bm->view = { bm->userBits + static_cast<size_t>(height - 1) * bm->userStride, -bm->userStride, width, height };
+            bm->view
+                = { bm->userBits + static_cast<size_t>(height - 1) * bm->userStride, -bm->userStride, width, height };
     } else {
         bm->shadow.assign(static_cast<size_t>(width) * height * 4, 0);
         bm->view = { bm->shadow.data(), width * 4, width, height };
@@ -653,8 +653,7 @@ HBITMAP CreateBitmapIndirect(const BITMAP* b)
 namespace gdi {
 // Any supported DIB (1, 4, 8, 16, 24, 32 bits, BI_RGB or standard bit fields) as top-down
 // opaque 32-bit pixels (32-bit input keeps its alpha).
-bool DecodeDIB(const BITMAPINFO* info, const void* bits, std::vector<uint32_t>& out, int& width,
-    int& height)
+bool DecodeDIB(const BITMAPINFO* info, const void* bits, std::vector<uint32_t>& out, int& width, int& height)
 {
     if (!info || !bits)
         return false;
@@ -694,8 +693,7 @@ bool DecodeDIB(const BITMAPINFO* info, const void* bits, std::vector<uint32_t>& 
                 }
             } else if (bpp == 16) {
                 uint16_t v = static_cast<uint16_t>(row[2 * x] | (row[2 * x + 1] << 8));
-                bool is565 = h.biCompression == BI_BITFIELDS
-                    && reinterpret_cast<const DWORD*>(colors)[1] == 0x07E0;
+                bool is565 = h.biCompression == BI_BITFIELDS && reinterpret_cast<const DWORD*>(colors)[1] == 0x07E0;
                 int r, g, b;
                 if (is565) {
                     r = (v >> 11) & 0x1F;
@@ -724,8 +722,8 @@ bool DecodeDIB(const BITMAPINFO* info, const void* bits, std::vector<uint32_t>& 
 }
 } // namespace gdi
 
-HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
-    UINT usage)
+HBITMAP CreateDIBitmap(
+    HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info, UINT usage)
 {
     if (!header)
         return nullptr;
@@ -934,8 +932,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
         return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(region->data.Type()));
     }
     case Kind::Palette:
-    case Kind::DC:
-        break;
+    case Kind::DC: break;
     }
     return nullptr;
 }
@@ -946,18 +943,12 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
     if (!dc)
         return nullptr;
     switch (type) {
-    case OBJ_PEN:
-        return HandleOf(dc->state.pen.get());
-    case OBJ_BRUSH:
-        return HandleOf(dc->state.brush.get());
-    case OBJ_FONT:
-        return HandleOf(dc->state.font.get());
-    case OBJ_BITMAP:
-        return HandleOf(dc->state.bitmap.get());
-    case OBJ_PAL:
-        return HandleOf(dc->state.palette.get());
-    default:
-        return nullptr;
+    case OBJ_PEN: return HandleOf(dc->state.pen.get());
+    case OBJ_BRUSH: return HandleOf(dc->state.brush.get());
+    case OBJ_FONT: return HandleOf(dc->state.font.get());
+    case OBJ_BITMAP: return HandleOf(dc->state.bitmap.get());
+    case OBJ_PAL: return HandleOf(dc->state.palette.get());
+    default: return nullptr;
     }
 }
 
@@ -1027,8 +1018,7 @@ int GetObjectW(HGDIOBJ handle, int size, LPVOID buffer)
         return copyOut(&count, sizeof(WORD));
     }
     case Kind::Region:
-    case Kind::DC:
-        break;
+    case Kind::DC: break;
     }
     return 0;
 }
@@ -1039,20 +1029,13 @@ DWORD GetObjectType(HGDIOBJ handle)
     if (!object)
         return 0;
     switch (object->kind) {
-    case Kind::Pen:
-        return OBJ_PEN;
-    case Kind::Brush:
-        return OBJ_BRUSH;
-    case Kind::Font:
-        return OBJ_FONT;
-    case Kind::Bitmap:
-        return OBJ_BITMAP;
-    case Kind::Region:
-        return OBJ_REGION;
-    case Kind::Palette:
-        return OBJ_PAL;
-    case Kind::DC:
-        return static_cast<DC*>(object.get())->dcKind == DCKind::Memory ? OBJ_MEMDC : OBJ_DC;
+    case Kind::Pen: return OBJ_PEN;
+    case Kind::Brush: return OBJ_BRUSH;
+    case Kind::Font: return OBJ_FONT;
+    case Kind::Bitmap: return OBJ_BITMAP;
+    case Kind::Region: return OBJ_REGION;
+    case Kind::Palette: return OBJ_PAL;
+    case Kind::DC: return static_cast<DC*>(object.get())->dcKind == DCKind::Memory ? OBJ_MEMDC : OBJ_DC;
     }
     return 0;
 }
@@ -1093,51 +1076,34 @@ int GetDeviceCaps(HDC hdc, int index)
         height = dc->Target()->height;
     }
     switch (index) {
-    case DRIVERVERSION:
-        return 0x4000;
-    case TECHNOLOGY:
-        return DT_RASDISPLAY;
-    case HORZSIZE:
-        return MulDiv(width, 254, 960);
-    case VERTSIZE:
-        return MulDiv(height, 254, 960);
+    case DRIVERVERSION: return 0x4000;
+    case TECHNOLOGY: return DT_RASDISPLAY;
+    case HORZSIZE: return MulDiv(width, 254, 960);
+    case VERTSIZE: return MulDiv(height, 254, 960);
     case HORZRES:
     case DESKTOPHORZRES:
-    case PHYSICALWIDTH:
-        return width;
+    case PHYSICALWIDTH: return width;
     case VERTRES:
     case DESKTOPVERTRES:
-    case PHYSICALHEIGHT:
-        return height;
-    case BITSPIXEL:
-        return 32;
-    case PLANES:
-        return 1;
-    case NUMCOLORS:
-        return -1;
-    case RASTERCAPS:
-        return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | RC_STRETCHDIB;
+    case PHYSICALHEIGHT: return height;
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case NUMCOLORS: return -1;
+    case RASTERCAPS: return RC_BITBLT | RC_STRETCHBLT | RC_DI_BITMAP | RC_STRETCHDIB;
     case LOGPIXELSX:
-    case LOGPIXELSY:
-        return 96;
+    case LOGPIXELSY: return 96;
     case SIZEPALETTE:
-    case NUMRESERVED:
-        return 0;
-    case COLORRES:
-        return 24;
-    case VREFRESH:
-        return 60;
-    case SHADEBLENDCAPS:
-        return SB_CONST_ALPHA | SB_PIXEL_ALPHA;
-    default:
-        return 0;
+    case NUMRESERVED: return 0;
+    case COLORRES: return 24;
+    case VREFRESH: return 60;
+    case SHADEBLENDCAPS: return SB_CONST_ALPHA | SB_PIXEL_ALPHA;
+    default: return 0;
     }
 }
 
 // ---- state --------------------------------------------------------------------------------------
 
-template <typename T, typename F>
-static T WithDC(HDC hdc, T fail, F&& f)
+template <typename T, typename F> static T WithDC(HDC hdc, T fail, F&& f)
 {
     auto dc = LookupDC(hdc);
     if (!dc)
@@ -1183,14 +1149,38 @@ static BOOL GetPoint(HDC hdc, POINT DCState::*member, POINT* out)
     });
 }
 
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old) { return SetPoint(hdc, &DCState::viewportOrg, x, y, false, old); }
-BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old) { return SetPoint(hdc, &DCState::viewportOrg, dx, dy, true, old); }
-BOOL GetViewportOrgEx(HDC hdc, POINT* org) { return GetPoint(hdc, &DCState::viewportOrg, org); }
-BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old) { return SetPoint(hdc, &DCState::windowOrg, x, y, false, old); }
-BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old) { return SetPoint(hdc, &DCState::windowOrg, dx, dy, true, old); }
-BOOL GetWindowOrgEx(HDC hdc, POINT* org) { return GetPoint(hdc, &DCState::windowOrg, org); }
-BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old) { return SetPoint(hdc, &DCState::brushOrg, x, y, false, old); }
-BOOL GetBrushOrgEx(HDC hdc, POINT* org) { return GetPoint(hdc, &DCState::brushOrg, org); }
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old)
+{
+    return SetPoint(hdc, &DCState::viewportOrg, x, y, false, old);
+}
+BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old)
+{
+    return SetPoint(hdc, &DCState::viewportOrg, dx, dy, true, old);
+}
+BOOL GetViewportOrgEx(HDC hdc, POINT* org)
+{
+    return GetPoint(hdc, &DCState::viewportOrg, org);
+}
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old)
+{
+    return SetPoint(hdc, &DCState::windowOrg, x, y, false, old);
+}
+BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old)
+{
+    return SetPoint(hdc, &DCState::windowOrg, dx, dy, true, old);
+}
+BOOL GetWindowOrgEx(HDC hdc, POINT* org)
+{
+    return GetPoint(hdc, &DCState::windowOrg, org);
+}
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old)
+{
+    return SetPoint(hdc, &DCState::brushOrg, x, y, false, old);
+}
+BOOL GetBrushOrgEx(HDC hdc, POINT* org)
+{
+    return GetPoint(hdc, &DCState::brushOrg, org);
+}
 
 BOOL GetDCOrgEx(HDC hdc, POINT* org)
 {
@@ -1211,8 +1201,14 @@ static BOOL SetExtent(HDC hdc, SIZE DCState::*member, int x, int y, SIZE* old)
     });
 }
 
-BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old) { return SetExtent(hdc, &DCState::viewportExt, x, y, old); }
-BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old) { return SetExtent(hdc, &DCState::windowExt, x, y, old); }
+BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old)
+{
+    return SetExtent(hdc, &DCState::viewportExt, x, y, old);
+}
+BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old)
+{
+    return SetExtent(hdc, &DCState::windowExt, x, y, old);
+}
 
 BOOL GetViewportExtEx(HDC hdc, SIZE* ext)
 {
@@ -1252,8 +1248,7 @@ BOOL DPtoLP(HDC hdc, POINT* points, int count)
     });
 }
 
-template <typename T>
-static T SetMember(HDC hdc, T DCState::*member, T value, T fail)
+template <typename T> static T SetMember(HDC hdc, T DCState::*member, T value, T fail)
 {
     return WithDC(hdc, fail, [&](DC& dc) {
         T old = dc.state.*member;
@@ -1262,20 +1257,43 @@ static T SetMember(HDC hdc, T DCState::*member, T value, T fail)
     });
 }
 
-template <typename T>
-static T GetMember(HDC hdc, T DCState::*member, T fail)
+template <typename T> static T GetMember(HDC hdc, T DCState::*member, T fail)
 {
     return WithDC(hdc, fail, [&](DC& dc) { return dc.state.*member; });
 }
 
-COLORREF SetBkColor(HDC hdc, COLORREF c) { return SetMember(hdc, &DCState::bkColor, c, CLR_INVALID); }
-COLORREF GetBkColor(HDC hdc) { return GetMember(hdc, &DCState::bkColor, CLR_INVALID); }
-COLORREF SetTextColor(HDC hdc, COLORREF c) { return SetMember(hdc, &DCState::textColor, c, CLR_INVALID); }
-COLORREF GetTextColor(HDC hdc) { return GetMember(hdc, &DCState::textColor, CLR_INVALID); }
-COLORREF SetDCBrushColor(HDC hdc, COLORREF c) { return SetMember(hdc, &DCState::dcBrushColor, c, CLR_INVALID); }
-COLORREF GetDCBrushColor(HDC hdc) { return GetMember(hdc, &DCState::dcBrushColor, CLR_INVALID); }
-COLORREF SetDCPenColor(HDC hdc, COLORREF c) { return SetMember(hdc, &DCState::dcPenColor, c, CLR_INVALID); }
-COLORREF GetDCPenColor(HDC hdc) { return GetMember(hdc, &DCState::dcPenColor, CLR_INVALID); }
+COLORREF SetBkColor(HDC hdc, COLORREF c)
+{
+    return SetMember(hdc, &DCState::bkColor, c, CLR_INVALID);
+}
+COLORREF GetBkColor(HDC hdc)
+{
+    return GetMember(hdc, &DCState::bkColor, CLR_INVALID);
+}
+COLORREF SetTextColor(HDC hdc, COLORREF c)
+{
+    return SetMember(hdc, &DCState::textColor, c, CLR_INVALID);
+}
+COLORREF GetTextColor(HDC hdc)
+{
+    return GetMember(hdc, &DCState::textColor, CLR_INVALID);
+}
+COLORREF SetDCBrushColor(HDC hdc, COLORREF c)
+{
+    return SetMember(hdc, &DCState::dcBrushColor, c, CLR_INVALID);
+}
+COLORREF GetDCBrushColor(HDC hdc)
+{
+    return GetMember(hdc, &DCState::dcBrushColor, CLR_INVALID);
+}
+COLORREF SetDCPenColor(HDC hdc, COLORREF c)
+{
+    return SetMember(hdc, &DCState::dcPenColor, c, CLR_INVALID);
+}
+COLORREF GetDCPenColor(HDC hdc)
+{
+    return GetMember(hdc, &DCState::dcPenColor, CLR_INVALID);
+}
 
 int SetBkMode(HDC hdc, int mode)
 {
@@ -1283,11 +1301,26 @@ int SetBkMode(HDC hdc, int mode)
         return 0;
     return SetMember(hdc, &DCState::bkMode, mode, 0);
 }
-int GetBkMode(HDC hdc) { return GetMember(hdc, &DCState::bkMode, 0); }
-UINT SetTextAlign(HDC hdc, UINT align) { return SetMember(hdc, &DCState::textAlign, align, static_cast<UINT>(GDI_ERROR)); }
-UINT GetTextAlign(HDC hdc) { return GetMember(hdc, &DCState::textAlign, static_cast<UINT>(GDI_ERROR)); }
-int SetTextCharacterExtra(HDC hdc, int extra) { return SetMember(hdc, &DCState::charExtra, extra, static_cast<int>(0x80000000)); }
-int GetTextCharacterExtra(HDC hdc) { return GetMember(hdc, &DCState::charExtra, static_cast<int>(0x80000000)); }
+int GetBkMode(HDC hdc)
+{
+    return GetMember(hdc, &DCState::bkMode, 0);
+}
+UINT SetTextAlign(HDC hdc, UINT align)
+{
+    return SetMember(hdc, &DCState::textAlign, align, static_cast<UINT>(GDI_ERROR));
+}
+UINT GetTextAlign(HDC hdc)
+{
+    return GetMember(hdc, &DCState::textAlign, static_cast<UINT>(GDI_ERROR));
+}
+int SetTextCharacterExtra(HDC hdc, int extra)
+{
+    return SetMember(hdc, &DCState::charExtra, extra, static_cast<int>(0x80000000));
+}
+int GetTextCharacterExtra(HDC hdc)
+{
+    return GetMember(hdc, &DCState::charExtra, static_cast<int>(0x80000000));
+}
 
 int SetROP2(HDC hdc, int mode)
 {
@@ -1295,7 +1328,10 @@ int SetROP2(HDC hdc, int mode)
         return 0;
     return SetMember(hdc, &DCState::rop2, mode, 0);
 }
-int GetROP2(HDC hdc) { return GetMember(hdc, &DCState::rop2, 0); }
+int GetROP2(HDC hdc)
+{
+    return GetMember(hdc, &DCState::rop2, 0);
+}
 
 int SetStretchBltMode(HDC hdc, int mode)
 {
@@ -1303,7 +1339,10 @@ int SetStretchBltMode(HDC hdc, int mode)
         return 0;
     return SetMember(hdc, &DCState::stretchMode, mode, 0);
 }
-int GetStretchBltMode(HDC hdc) { return GetMember(hdc, &DCState::stretchMode, 0); }
+int GetStretchBltMode(HDC hdc)
+{
+    return GetMember(hdc, &DCState::stretchMode, 0);
+}
 
 int SetPolyFillMode(HDC hdc, int mode)
 {
@@ -1311,7 +1350,10 @@ int SetPolyFillMode(HDC hdc, int mode)
         return 0;
     return SetMember(hdc, &DCState::polyFillMode, mode, 0);
 }
-int GetPolyFillMode(HDC hdc) { return GetMember(hdc, &DCState::polyFillMode, 0); }
+int GetPolyFillMode(HDC hdc)
+{
+    return GetMember(hdc, &DCState::polyFillMode, 0);
+}
 
 int SetGraphicsMode(HDC hdc, int mode)
 {
@@ -1322,7 +1364,10 @@ int SetGraphicsMode(HDC hdc, int mode)
         return old;
     });
 }
-int GetGraphicsMode(HDC hdc) { return GetMember(hdc, &DCState::graphicsMode, 0); }
+int GetGraphicsMode(HDC hdc)
+{
+    return GetMember(hdc, &DCState::graphicsMode, 0);
+}
 
 // ---- pens, brushes, palettes ----------------------------------------------------------------
 
@@ -1416,18 +1461,12 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
     if (!brush)
         return nullptr;
     switch (brush->lbStyle) {
-    case BS_SOLID:
-        return CreateSolidBrush(brush->lbColor);
-    case BS_NULL:
-        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    case BS_HATCHED:
-        return CreateHatchBrush(static_cast<int>(brush->lbHatch), brush->lbColor);
-    case BS_PATTERN:
-        return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
-    case BS_DIBPATTERNPT:
-        return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(brush->lbHatch), DIB_RGB_COLORS);
-    default:
-        return nullptr;
+    case BS_SOLID: return CreateSolidBrush(brush->lbColor);
+    case BS_NULL: return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(brush->lbHatch), brush->lbColor);
+    case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(brush->lbHatch));
+    case BS_DIBPATTERNPT: return CreateDIBPatternBrushPt(reinterpret_cast<const void*>(brush->lbHatch), DIB_RGB_COLORS);
+    default: return nullptr;
     }
 }
 
@@ -1446,7 +1485,8 @@ HPALETTE CreateHalftonePalette(HDC)
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b)
-                p->entries.push_back({ static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(b * 51), 0 });
+                p->entries.push_back(
+                    { static_cast<BYTE>(r * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(b * 51), 0 });
     return static_cast<HPALETTE>(Register(p));
 }
 

@@ -6,22 +6,22 @@ namespace gdi {
 
 namespace {
 
-    // A raster operation as a truth table over (pattern, destination) bits or
-    // (pattern, source, destination) bits, evaluated on the colour bits.
-    uint32_t Rop2(int rop, uint32_t p, uint32_t d)
-    {
-        unsigned table = static_cast<unsigned>(rop - 1) & 0xF;
-        uint32_t r = 0;
-        for (unsigned idx = 0; idx < 4; ++idx)
-            if (table >> idx & 1)
-                r |= ((idx & 2) ? p : ~p) & ((idx & 1) ? d : ~d);
-        return r;
-    }
+// A raster operation as a truth table over (pattern, destination) bits or
+// (pattern, source, destination) bits, evaluated on the colour bits.
+uint32_t Rop2(int rop, uint32_t p, uint32_t d)
+{
+    unsigned table = static_cast<unsigned>(rop - 1) & 0xF;
+    uint32_t r = 0;
+    for (unsigned idx = 0; idx < 4; ++idx)
+        if (table >> idx & 1)
+            r |= ((idx & 2) ? p : ~p) & ((idx & 1) ? d : ~d);
+    return r;
+}
 
-    bool Intersect(RECT& out, const RECT& a, const RECT& b)
-    {
-        return IntersectRect(&out, &a, &b) != FALSE;
-    }
+bool Intersect(RECT& out, const RECT& a, const RECT& b)
+{
+    return IntersectRect(&out, &a, &b) != FALSE;
+}
 
 } // namespace
 
@@ -34,12 +34,11 @@ uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
     return r;
 }
 
-std::optional<uint32_t> BrushPixel(const Brush& brush, int x, int y, POINT org, COLORREF bk, bool bkOpaque,
-    COLORREF dcBrushColor)
+std::optional<uint32_t> BrushPixel(
+    const Brush& brush, int x, int y, POINT org, COLORREF bk, bool bkOpaque, COLORREF dcBrushColor)
 {
     switch (brush.style) {
-    case BS_NULL:
-        return std::nullopt;
+    case BS_NULL: return std::nullopt;
     case BS_HATCHED: {
         int hx = ((x - org.x) % 8 + 8) % 8;
         int hy = ((y - org.y) % 8 + 8) % 8;
@@ -49,24 +48,12 @@ std::optional<uint32_t> BrushPixel(const Brush& brush, int x, int y, POINT org, 
         bool backward = hx == 7 - hy;
         bool on = false;
         switch (brush.hatch) {
-        case HS_HORIZONTAL:
-            on = horizontal;
-            break;
-        case HS_VERTICAL:
-            on = vertical;
-            break;
-        case HS_FDIAGONAL:
-            on = forward;
-            break;
-        case HS_BDIAGONAL:
-            on = backward;
-            break;
-        case HS_CROSS:
-            on = horizontal || vertical;
-            break;
-        case HS_DIAGCROSS:
-            on = forward || backward;
-            break;
+        case HS_HORIZONTAL: on = horizontal; break;
+        case HS_VERTICAL: on = vertical; break;
+        case HS_FDIAGONAL: on = forward; break;
+        case HS_BDIAGONAL: on = backward; break;
+        case HS_CROSS: on = horizontal || vertical; break;
+        case HS_DIAGCROSS: on = forward || backward; break;
         }
         if (on)
             return PixelFromColor(brush.color);
@@ -83,8 +70,7 @@ std::optional<uint32_t> BrushPixel(const Brush& brush, int x, int y, POINT org, 
         int py = ((y - org.y) % brush.patternHeight + brush.patternHeight) % brush.patternHeight;
         return brush.pattern[static_cast<size_t>(py) * brush.patternWidth + px];
     }
-    default:
-        return PixelFromColor(brush.dcBrush ? dcBrushColor : brush.color);
+    default: return PixelFromColor(brush.dcBrush ? dcBrushColor : brush.color);
     }
 }
 

@@ -8,8 +8,8 @@ bool WriteSurfacePng(const SurfaceView& view, const std::string& path)
 {
     if (!view.top || view.width <= 0 || view.height <= 0)
         return false;
-    cairo_surface_t* s = cairo_image_surface_create_for_data(view.top, CAIRO_FORMAT_ARGB32, view.width, view.height,
-        view.stride);
+    cairo_surface_t* s
+        = cairo_image_surface_create_for_data(view.top, CAIRO_FORMAT_ARGB32, view.width, view.height, view.stride);
     bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;

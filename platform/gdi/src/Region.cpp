@@ -8,96 +8,86 @@ namespace gdi {
 
 namespace {
 
-    using Spans = std::vector<std::pair<int, int>>;
+using Spans = std::vector<std::pair<int, int>>;
 
-    // The x spans of the band [y0, y1) of a banded region.
-    Spans SpansAt(const std::vector<RECT>& rects, int y0, int y1)
-    {
-        Spans spans;
-        for (const RECT& r : rects) {
-            if (r.top <= y0 && r.bottom >= y1)
-                spans.emplace_back(r.left, r.right);
-        }
-        return spans;
+// The x spans of the band [y0, y1) of a banded region.
+Spans SpansAt(const std::vector<RECT>& rects, int y0, int y1)
+{
+    Spans spans;
+    for (const RECT& r : rects) {
+        if (r.top <= y0 && r.bottom >= y1)
+            spans.emplace_back(r.left, r.right);
     }
+    return spans;
+}
 
-    bool Inside(const Spans& spans, int x)
-    {
-        for (auto& s : spans)
-            if (x >= s.first && x < s.second)
-                return true;
-        return false;
+bool Inside(const Spans& spans, int x)
+{
+    for (auto& s : spans)
+        if (x >= s.first && x < s.second)
+            return true;
+    return false;
+}
+
+Spans CombineSpans(const Spans& a, const Spans& b, int mode)
+{
+    std::vector<int> xs;
+    for (auto& s : a) {
+        xs.push_back(s.first);
+        xs.push_back(s.second);
     }
+    for (auto& s : b) {
+        xs.push_back(s.first);
+        xs.push_back(s.second);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    Spans out;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        bool ia = Inside(a, xs[i]);
+        bool ib = Inside(b, xs[i]);
+        bool in = false;
+        switch (mode) {
+        case RGN_AND: in = ia && ib; break;
+        case RGN_OR: in = ia || ib; break;
+        case RGN_XOR: in = ia != ib; break;
+        case RGN_DIFF: in = ia && !ib; break;
+        default: in = ia; break;
+        }
+        if (!in)
+            continue;
+        if (!out.empty() && out.back().second == xs[i])
+            out.back().second = xs[i + 1];
+        else
+            out.emplace_back(xs[i], xs[i + 1]);
+    }
+    return out;
+}
 
-    Spans CombineSpans(const Spans& a, const Spans& b, int mode)
-    {
-        std::vector<int> xs;
-        for (auto& s : a) {
-            xs.push_back(s.first);
-            xs.push_back(s.second);
-        }
-        for (auto& s : b) {
-            xs.push_back(s.first);
-            xs.push_back(s.second);
-        }
-        std::sort(xs.begin(), xs.end());
-        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-        Spans out;
-        for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            bool ia = Inside(a, xs[i]);
-            bool ib = Inside(b, xs[i]);
-            bool in = false;
-            switch (mode) {
-            case RGN_AND:
-                in = ia && ib;
-                break;
-            case RGN_OR:
-                in = ia || ib;
-                break;
-            case RGN_XOR:
-                in = ia != ib;
-                break;
-            case RGN_DIFF:
-                in = ia && !ib;
-                break;
-            default:
-                in = ia;
+// Appends a band, merging it into the previous one when it continues it unchanged.
+void AppendBand(std::vector<RECT>& out, size_t& lastBandStart, int y0, int y1, const Spans& spans)
+{
+    if (spans.empty())
+        return;
+    if (lastBandStart < out.size() && out[lastBandStart].bottom == y0 && out.size() - lastBandStart == spans.size()) {
+        bool same = true;
+        for (size_t i = 0; i < spans.size(); ++i) {
+            const RECT& r = out[lastBandStart + i];
+            if (r.left != spans[i].first || r.right != spans[i].second) {
+                same = false;
                 break;
             }
-            if (!in)
-                continue;
-            if (!out.empty() && out.back().second == xs[i])
-                out.back().second = xs[i + 1];
-            else
-                out.emplace_back(xs[i], xs[i + 1]);
         }
-        return out;
-    }
-
-    // Appends a band, merging it into the previous one when it continues it unchanged.
-    void AppendBand(std::vector<RECT>& out, size_t& lastBandStart, int y0, int y1, const Spans& spans)
-    {
-        if (spans.empty())
+        if (same) {
+            for (size_t i = lastBandStart; i < out.size(); ++i)
+                out[i].bottom = y1;
             return;
-        if (lastBandStart < out.size() && out[lastBandStart].bottom == y0 && out.size() - lastBandStart == spans.size()) {
-            bool same = true;
-            for (size_t i = 0; i < spans.size(); ++i) {
-                const RECT& r = out[lastBandStart + i];
-                if (r.left != spans[i].first || r.right != spans[i].second) {
-                    same = false;
-                    break;
-                }
-            }
-            if (same) {
-                for (size_t i = lastBandStart; i < out.size(); ++i)
-                    out[i].bottom = y1;
-                return;
-            }
         }
-        lastBandStart = out.size();
-        for (auto& s : spans)
-            out.push_back({ s.first, y0, s.second, y1 });
     }
+    lastBandStart = out.size();
+    for (auto& s : spans)
+        out.push_back({ s.first, y0, s.second, y1 });
+}
 
 } // namespace
 
@@ -377,9 +367,8 @@ HRGN ExtCreateRegion(const XFORM* xform, DWORD count, const RGNDATA* data)
     std::vector<RECT> list(rects, rects + data->rdh.nCount);
     RegionData result;
     // Group rectangles by identical vertical extent to keep the union cheap.
-    std::sort(list.begin(), list.end(), [](const RECT& a, const RECT& b) {
-        return a.top != b.top ? a.top < b.top : a.left < b.left;
-    });
+    std::sort(list.begin(), list.end(),
+        [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
     RegionData band;
     for (size_t i = 0; i < list.size();) {
         size_t j = i;

@@ -11,274 +11,271 @@ namespace gdi {
 
 namespace {
 
-    // An 8-bit coverage canvas over a part of the target; shapes are rasterised into it
-    // without anti-aliasing (GDI's pixels) and then painted through the clip.
-    class MaskCanvas {
-    public:
-        MaskCanvas(const DC& dc, RECT bounds)
-        {
-            RECT clipBox = dc.EffectiveClip().Bounds();
-            if (!IntersectRect(&m_mask.rect, &bounds, &clipBox))
-                return;
-            int w = m_mask.rect.right - m_mask.rect.left;
-            int h = m_mask.rect.bottom - m_mask.rect.top;
-            m_mask.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
-            m_mask.data.assign(static_cast<size_t>(m_mask.stride) * h, 0);
-            m_surface.Reset(cairo_image_surface_create_for_data(m_mask.data.data(), CAIRO_FORMAT_A8, w, h, m_mask.stride));
-            m_cr.Reset(cairo_create(m_surface.Get()));
-            cairo_translate(m_cr.Get(), -m_mask.rect.left, -m_mask.rect.top);
-            cairo_set_antialias(m_cr.Get(), CAIRO_ANTIALIAS_NONE);
-            cairo_set_source_rgba(m_cr.Get(), 0, 0, 0, 1);
-        }
-
-        cairo_t* cr() const { return m_cr.Get(); }
-        explicit operator bool() const { return static_cast<bool>(m_cr); }
-        void Set(int x, int y)
-        {
-            if (x >= m_mask.rect.left && x < m_mask.rect.right && y >= m_mask.rect.top && y < m_mask.rect.bottom)
-                m_mask.data[static_cast<size_t>(y - m_mask.rect.top) * m_mask.stride + (x - m_mask.rect.left)] = 255;
-        }
-        const Mask& Finish()
-        {
-            cairo_surface_flush(m_surface.Get());
-            return m_mask;
-        }
-
-    private:
-        Mask m_mask;
-        // The context goes first: it holds the surface.
-        CairoSurface m_surface;
-        CairoContext m_cr;
-    };
-
-    bool IsNullPen(const DC& dc)
+// An 8-bit coverage canvas over a part of the target; shapes are rasterised into it
+// without anti-aliasing (GDI's pixels) and then painted through the clip.
+class MaskCanvas {
+public:
+    MaskCanvas(const DC& dc, RECT bounds)
     {
-        return !dc.state.pen || dc.state.pen->Kind() == PS_NULL;
-    }
-
-    bool IsNullBrush(const DC& dc)
-    {
-        return !dc.state.brush || dc.state.brush->style == BS_NULL;
-    }
-
-    int PenWidth(const DC& dc)
-    {
-        return dc.state.pen ? std::max(dc.state.pen->width, 1) : 1;
-    }
-
-    // Dash pattern of a cosmetic pen, in pixels on/off.
-    std::vector<int> DashPattern(int style)
-    {
-        switch (style) {
-        case PS_DASH:
-            return { 18, 6 };
-        case PS_DOT:
-            return { 3, 3 };
-        case PS_DASHDOT:
-            return { 9, 6, 3, 6 };
-        case PS_DASHDOTDOT:
-            return { 9, 3, 3, 3, 3, 3 };
-        default:
-            return {};
-        }
-    }
-
-    // Bresenham from (x0, y0) towards (x1, y1), the last pixel left out as GDI does.
-    void ForEachLinePixel(int x0, int y0, int x1, int y1, const std::function<void(int, int)>& plot)
-    {
-        int dx = std::abs(x1 - x0);
-        int dy = -std::abs(y1 - y0);
-        int sx = x0 < x1 ? 1 : -1;
-        int sy = y0 < y1 ? 1 : -1;
-        int err = dx + dy;
-        while (x0 != x1 || y0 != y1) {
-            plot(x0, y0);
-            int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x0 += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y0 += sy;
-            }
-        }
-    }
-
-    // Lines in target coordinates with the DC's pen. `closed` joins the last point to the first.
-    void StrokePolyline(DC& dc, const std::vector<POINT>& pts, bool closed)
-    {
-        if (IsNullPen(dc) || pts.size() < 2)
+        RECT clipBox = dc.EffectiveClip().Bounds();
+        if (!IntersectRect(&m_mask.rect, &bounds, &clipBox))
             return;
-        const Pen& pen = *dc.state.pen;
-        int width = PenWidth(dc);
-        RECT bounds { pts[0].x, pts[0].y, pts[0].x + 1, pts[0].y + 1 };
-        for (auto& p : pts) {
-            bounds.left = std::min(bounds.left, p.x);
-            bounds.top = std::min(bounds.top, p.y);
-            bounds.right = std::max(bounds.right, p.x + 1);
-            bounds.bottom = std::max(bounds.bottom, p.y + 1);
+        int w = m_mask.rect.right - m_mask.rect.left;
+        int h = m_mask.rect.bottom - m_mask.rect.top;
+        m_mask.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+        m_mask.data.assign(static_cast<size_t>(m_mask.stride) * h, 0);
+        m_surface.Reset(cairo_image_surface_create_for_data(m_mask.data.data(), CAIRO_FORMAT_A8, w, h, m_mask.stride));
+        m_cr.Reset(cairo_create(m_surface.Get()));
+        cairo_translate(m_cr.Get(), -m_mask.rect.left, -m_mask.rect.top);
+        cairo_set_antialias(m_cr.Get(), CAIRO_ANTIALIAS_NONE);
+        cairo_set_source_rgba(m_cr.Get(), 0, 0, 0, 1);
+    }
+
+    cairo_t* cr() const { return m_cr.Get(); }
+    explicit operator bool() const { return static_cast<bool>(m_cr); }
+    void Set(int x, int y)
+    {
+        if (x >= m_mask.rect.left && x < m_mask.rect.right && y >= m_mask.rect.top && y < m_mask.rect.bottom)
+            m_mask.data[static_cast<size_t>(y - m_mask.rect.top) * m_mask.stride + (x - m_mask.rect.left)] = 255;
+    }
+    const Mask& Finish()
+    {
+        cairo_surface_flush(m_surface.Get());
+        return m_mask;
+    }
+
+private:
+    Mask m_mask;
+    // The context goes first: it holds the surface.
+    CairoSurface m_surface;
+    CairoContext m_cr;
+};
+
+bool IsNullPen(const DC& dc)
+{
+    return !dc.state.pen || dc.state.pen->Kind() == PS_NULL;
+}
+
+bool IsNullBrush(const DC& dc)
+{
+    return !dc.state.brush || dc.state.brush->style == BS_NULL;
+}
+
+int PenWidth(const DC& dc)
+{
+    return dc.state.pen ? std::max(dc.state.pen->width, 1) : 1;
+}
+
+// Dash pattern of a cosmetic pen, in pixels on/off.
+std::vector<int> DashPattern(int style)
+{
+    switch (style) {
+    case PS_DASH: return { 18, 6 };
+    case PS_DOT: return { 3, 3 };
+    case PS_DASHDOT: return { 9, 6, 3, 6 };
+    case PS_DASHDOTDOT: return { 9, 3, 3, 3, 3, 3 };
+    default: return {};
+    }
+}
+
+// Bresenham from (x0, y0) towards (x1, y1), the last pixel left out as GDI does.
+void ForEachLinePixel(int x0, int y0, int x1, int y1, const std::function<void(int, int)>& plot)
+{
+    int dx = std::abs(x1 - x0);
+    int dy = -std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1;
+    int sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    while (x0 != x1 || y0 != y1) {
+        plot(x0, y0);
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
         }
-        InflateRect(&bounds, width, width);
-        if (width > 1) {
-            MaskCanvas canvas(dc, bounds);
-            if (!canvas)
-                return;
-            cairo_t* cr = canvas.cr();
-            cairo_move_to(cr, pts[0].x + 0.5, pts[0].y + 0.5);
-            for (size_t i = 1; i < pts.size(); ++i)
-                cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
-            if (closed)
-                cairo_close_path(cr);
-            cairo_set_line_width(cr, width);
-            int cap = pen.style & PS_ENDCAP_MASK;
-            int join = pen.style & PS_JOIN_MASK;
-            cairo_set_line_cap(cr, cap == PS_ENDCAP_FLAT ? CAIRO_LINE_CAP_BUTT
-                    : cap == PS_ENDCAP_SQUARE             ? CAIRO_LINE_CAP_SQUARE
-                                                          : CAIRO_LINE_CAP_ROUND);
-            cairo_set_line_join(cr, join == PS_JOIN_MITER ? CAIRO_LINE_JOIN_MITER
-                    : join == PS_JOIN_BEVEL               ? CAIRO_LINE_JOIN_BEVEL
-                                                          : CAIRO_LINE_JOIN_ROUND);
-            cairo_stroke(cr);
-            PaintMask(dc, canvas.Finish(), PenPaint(dc, pen));
-            return;
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
         }
-        std::vector<int> dashes = DashPattern(pen.Kind());
-        MaskCanvas on(dc, bounds);
-        if (!on)
+    }
+}
+
+// Lines in target coordinates with the DC's pen. `closed` joins the last point to the first.
+void StrokePolyline(DC& dc, const std::vector<POINT>& pts, bool closed)
+{
+    if (IsNullPen(dc) || pts.size() < 2)
+        return;
+    const Pen& pen = *dc.state.pen;
+    int width = PenWidth(dc);
+    RECT bounds { pts[0].x, pts[0].y, pts[0].x + 1, pts[0].y + 1 };
+    for (auto& p : pts) {
+        bounds.left = std::min(bounds.left, p.x);
+        bounds.top = std::min(bounds.top, p.y);
+        bounds.right = std::max(bounds.right, p.x + 1);
+        bounds.bottom = std::max(bounds.bottom, p.y + 1);
+    }
+    InflateRect(&bounds, width, width);
+    if (width > 1) {
+        MaskCanvas canvas(dc, bounds);
+        if (!canvas)
             return;
-        bool gaps = !dashes.empty() && dc.state.bkMode == OPAQUE;
-        MaskCanvas off(dc, gaps ? bounds : RECT {});
-        int period = 0;
-        for (int d : dashes)
-            period += d;
-        int step = 0;
-        auto plot = [&](int x, int y) {
-            bool draw = true;
-            if (period) {
-                int pos = step % period;
-                for (size_t i = 0; i < dashes.size(); ++i) {
-                    if (pos < dashes[i]) {
-                        draw = i % 2 == 0;
-                        break;
-                    }
-                    pos -= dashes[i];
-                }
-            }
-            ++step;
-            if (draw)
-                on.Set(x, y);
-            else if (gaps)
-                off.Set(x, y);
-        };
-        for (size_t i = 0; i + 1 < pts.size(); ++i)
-            ForEachLinePixel(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, plot);
+        cairo_t* cr = canvas.cr();
+        cairo_move_to(cr, pts[0].x + 0.5, pts[0].y + 0.5);
+        for (size_t i = 1; i < pts.size(); ++i)
+            cairo_line_to(cr, pts[i].x + 0.5, pts[i].y + 0.5);
         if (closed)
-            ForEachLinePixel(pts.back().x, pts.back().y, pts[0].x, pts[0].y, plot);
-        PaintMask(dc, on.Finish(), PenPaint(dc, pen));
-        if (gaps) {
-            Paint bk;
-            bk.color = PixelFromColor(dc.state.bkColor);
-            bk.rop2 = dc.state.rop2;
-            PaintMask(dc, off.Finish(), bk);
-        }
+            cairo_close_path(cr);
+        cairo_set_line_width(cr, width);
+        int cap = pen.style & PS_ENDCAP_MASK;
+        int join = pen.style & PS_JOIN_MASK;
+        cairo_set_line_cap(cr,
+            cap == PS_ENDCAP_FLAT         ? CAIRO_LINE_CAP_BUTT
+                : cap == PS_ENDCAP_SQUARE ? CAIRO_LINE_CAP_SQUARE
+                                          : CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr,
+            join == PS_JOIN_MITER       ? CAIRO_LINE_JOIN_MITER
+                : join == PS_JOIN_BEVEL ? CAIRO_LINE_JOIN_BEVEL
+                                        : CAIRO_LINE_JOIN_ROUND);
+        cairo_stroke(cr);
+        PaintMask(dc, canvas.Finish(), PenPaint(dc, pen));
+        return;
     }
-
-    // Fills and outlines a closed path given in target coordinates (pixel-centre convention).
-    void FillAndStroke(DC& dc, RECT bounds, const std::function<void(cairo_t*)>& path, bool fill, bool stroke,
-        cairo_fill_rule_t rule = CAIRO_FILL_RULE_EVEN_ODD)
-    {
-        InflateRect(&bounds, PenWidth(dc) + 1, PenWidth(dc) + 1);
-        if (fill && !IsNullBrush(dc)) {
-            MaskCanvas canvas(dc, bounds);
-            if (canvas) {
-                path(canvas.cr());
-                cairo_set_fill_rule(canvas.cr(), rule);
-                cairo_fill(canvas.cr());
-                PaintMask(dc, canvas.Finish(), BrushPaint(dc, *dc.state.brush));
+    std::vector<int> dashes = DashPattern(pen.Kind());
+    MaskCanvas on(dc, bounds);
+    if (!on)
+        return;
+    bool gaps = !dashes.empty() && dc.state.bkMode == OPAQUE;
+    MaskCanvas off(dc, gaps ? bounds : RECT {});
+    int period = 0;
+    for (int d : dashes)
+        period += d;
+    int step = 0;
+    auto plot = [&](int x, int y) {
+        bool draw = true;
+        if (period) {
+            int pos = step % period;
+            for (size_t i = 0; i < dashes.size(); ++i) {
+                if (pos < dashes[i]) {
+                    draw = i % 2 == 0;
+                    break;
+                }
+                pos -= dashes[i];
             }
         }
-        if (stroke && !IsNullPen(dc)) {
-            MaskCanvas canvas(dc, bounds);
-            if (canvas) {
-                path(canvas.cr());
-                cairo_set_line_width(canvas.cr(), PenWidth(dc));
-                cairo_stroke(canvas.cr());
-                PaintMask(dc, canvas.Finish(), PenPaint(dc, *dc.state.pen));
-            }
+        ++step;
+        if (draw)
+            on.Set(x, y);
+        else if (gaps)
+            off.Set(x, y);
+    };
+    for (size_t i = 0; i + 1 < pts.size(); ++i)
+        ForEachLinePixel(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y, plot);
+    if (closed)
+        ForEachLinePixel(pts.back().x, pts.back().y, pts[0].x, pts[0].y, plot);
+    PaintMask(dc, on.Finish(), PenPaint(dc, pen));
+    if (gaps) {
+        Paint bk;
+        bk.color = PixelFromColor(dc.state.bkColor);
+        bk.rop2 = dc.state.rop2;
+        PaintMask(dc, off.Finish(), bk);
+    }
+}
+
+// Fills and outlines a closed path given in target coordinates (pixel-centre convention).
+void FillAndStroke(DC& dc, RECT bounds, const std::function<void(cairo_t*)>& path, bool fill, bool stroke,
+    cairo_fill_rule_t rule = CAIRO_FILL_RULE_EVEN_ODD)
+{
+    InflateRect(&bounds, PenWidth(dc) + 1, PenWidth(dc) + 1);
+    if (fill && !IsNullBrush(dc)) {
+        MaskCanvas canvas(dc, bounds);
+        if (canvas) {
+            path(canvas.cr());
+            cairo_set_fill_rule(canvas.cr(), rule);
+            cairo_fill(canvas.cr());
+            PaintMask(dc, canvas.Finish(), BrushPaint(dc, *dc.state.brush));
         }
     }
-
-    RECT TargetRect(const DC& dc, int left, int top, int right, int bottom)
-    {
-        RECT r { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom) };
-        OffsetRect(&r, dc.DX(0), dc.DY(0));
-        return r;
+    if (stroke && !IsNullPen(dc)) {
+        MaskCanvas canvas(dc, bounds);
+        if (canvas) {
+            path(canvas.cr());
+            cairo_set_line_width(canvas.cr(), PenWidth(dc));
+            cairo_stroke(canvas.cr());
+            PaintMask(dc, canvas.Finish(), PenPaint(dc, *dc.state.pen));
+        }
     }
+}
 
-    void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry)
-    {
+RECT TargetRect(const DC& dc, int left, int top, int right, int bottom)
+{
+    RECT r { std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom) };
+    OffsetRect(&r, dc.DX(0), dc.DY(0));
+    return r;
+}
+
+void EllipsePath(cairo_t* cr, double cx, double cy, double rx, double ry)
+{
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, std::max(rx, 0.01), std::max(ry, 0.01));
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+
+// Angle of a radial point on the ellipse, in cairo's y-down convention.
+double RadialAngle(double cx, double cy, double rx, double ry, int x, int y)
+{
+    return std::atan2((y - cy) / std::max(ry, 0.01), (x - cx) / std::max(rx, 0.01));
+}
+
+enum class ArcKind { Arc, Pie, Chord };
+
+BOOL DrawArc(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2, ArcKind kind)
+{
+    auto dc = LookupDC(hdc);
+    if (!dc)
+        return FALSE;
+    RECT r = TargetRect(*dc, left, top, right, bottom);
+    double cx = (r.left + r.right) / 2.0;
+    double cy = (r.top + r.bottom) / 2.0;
+    double rx = (r.right - r.left - 1) / 2.0;
+    double ry = (r.bottom - r.top - 1) / 2.0;
+    double a1 = RadialAngle(cx, cy, rx, ry, dc->DX(xr1), dc->DY(yr1));
+    double a2 = RadialAngle(cx, cy, rx, ry, dc->DX(xr2), dc->DY(yr2));
+    // Counter-clockwise on screen is decreasing angles with y pointing down.
+    auto path = [&](cairo_t* cr) {
         cairo_save(cr);
         cairo_translate(cr, cx, cy);
         cairo_scale(cr, std::max(rx, 0.01), std::max(ry, 0.01));
         cairo_new_sub_path(cr);
-        cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+        if (kind == ArcKind::Pie)
+            cairo_move_to(cr, 0, 0);
+        cairo_arc_negative(cr, 0, 0, 1, a1, a2 <= a1 - 1e-9 ? a2 : a2 - 2 * M_PI);
+        if (kind != ArcKind::Arc)
+            cairo_close_path(cr);
         cairo_restore(cr);
-    }
+    };
+    FillAndStroke(*dc, r, path, kind != ArcKind::Arc, true);
+    return TRUE;
+}
 
-    // Angle of a radial point on the ellipse, in cairo's y-down convention.
-    double RadialAngle(double cx, double cy, double rx, double ry, int x, int y)
-    {
-        return std::atan2((y - cy) / std::max(ry, 0.01), (x - cx) / std::max(rx, 0.01));
-    }
+// 3-D edge colours by system colour index.
+constexpr int kColor3DLight = 22;
+constexpr int kColor3DDarkShadow = 21;
+constexpr int kColorBtnHighlight = 20;
+constexpr int kColorBtnShadow = 16;
+constexpr int kColorBtnFace = 15;
+constexpr int kColorWindow = 5;
+constexpr int kColorWindowFrame = 6;
+constexpr int kColorBtnText = 18;
 
-    enum class ArcKind { Arc, Pie, Chord };
-
-    BOOL DrawArc(HDC hdc, int left, int top, int right, int bottom, int xr1, int yr1, int xr2, int yr2, ArcKind kind)
-    {
-        auto dc = LookupDC(hdc);
-        if (!dc)
-            return FALSE;
-        RECT r = TargetRect(*dc, left, top, right, bottom);
-        double cx = (r.left + r.right) / 2.0;
-        double cy = (r.top + r.bottom) / 2.0;
-        double rx = (r.right - r.left - 1) / 2.0;
-        double ry = (r.bottom - r.top - 1) / 2.0;
-        double a1 = RadialAngle(cx, cy, rx, ry, dc->DX(xr1), dc->DY(yr1));
-        double a2 = RadialAngle(cx, cy, rx, ry, dc->DX(xr2), dc->DY(yr2));
-        // Counter-clockwise on screen is decreasing angles with y pointing down.
-        auto path = [&](cairo_t* cr) {
-            cairo_save(cr);
-            cairo_translate(cr, cx, cy);
-            cairo_scale(cr, std::max(rx, 0.01), std::max(ry, 0.01));
-            cairo_new_sub_path(cr);
-            if (kind == ArcKind::Pie)
-                cairo_move_to(cr, 0, 0);
-            cairo_arc_negative(cr, 0, 0, 1, a1, a2 <= a1 - 1e-9 ? a2 : a2 - 2 * M_PI);
-            if (kind != ArcKind::Arc)
-                cairo_close_path(cr);
-            cairo_restore(cr);
-        };
-        FillAndStroke(*dc, r, path, kind != ArcKind::Arc, true);
-        return TRUE;
-    }
-
-    // 3-D edge colours by system colour index.
-    constexpr int kColor3DLight = 22;
-    constexpr int kColor3DDarkShadow = 21;
-    constexpr int kColorBtnHighlight = 20;
-    constexpr int kColorBtnShadow = 16;
-    constexpr int kColorBtnFace = 15;
-    constexpr int kColorWindow = 5;
-    constexpr int kColorWindowFrame = 6;
-    constexpr int kColorBtnText = 18;
-
-    void FillTarget(DC& dc, const RECT& r, COLORREF color)
-    {
-        Paint p;
-        p.color = PixelFromColor(color);
-        PaintRegion(dc, RegionData::FromRect(r), p);
-    }
+void FillTarget(DC& dc, const RECT& r, COLORREF color)
+{
+    Paint p;
+    p.color = PixelFromColor(color);
+    PaintRegion(dc, RegionData::FromRect(r), p);
+}
 
 } // namespace
 
@@ -441,8 +438,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
         return TRUE;
     int width = PenWidth(*dc);
     if (width == 1) {
-        POINT corners[] = { { r.left, r.top }, { r.right - 1, r.top }, { r.right - 1, r.bottom - 1 },
-            { r.left, r.bottom - 1 } };
+        POINT corners[]
+            = { { r.left, r.top }, { r.right - 1, r.top }, { r.right - 1, r.bottom - 1 }, { r.left, r.bottom - 1 } };
         StrokePolyline(*dc, std::vector<POINT>(std::begin(corners), std::end(corners)), true);
         if (r.right - r.left == 1 || r.bottom - r.top == 1)
             StrokePolyline(*dc, { corners[2], { corners[2].x + 1, corners[2].y } }, false);
@@ -782,9 +779,7 @@ BOOL DrawFrameControl(HDC hdc, RECT* rect, UINT type, UINT state)
             tri[1] = { cx - s / 2, cy + s };
             tri[2] = { cx + s / 2, cy };
             break;
-        default:
-            tri[0] = tri[1] = tri[2] = { cx, cy };
-            break;
+        default: tri[0] = tri[1] = tri[2] = { cx, cy }; break;
         }
         HBRUSH b = CreateSolidBrush(ink);
         HGDIOBJ oldBrush = SelectObject(hdc, b);
@@ -793,8 +788,7 @@ BOOL DrawFrameControl(HDC hdc, RECT* rect, UINT type, UINT state)
         DeleteObject(b);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     SelectObject(hdc, oldPen);
     DeleteObject(pen);

@@ -15,175 +15,174 @@ namespace gdi {
 
 namespace {
 
-    // UTF-8 of a UTF-16 run with the byte offset of every code unit (and of the end).
-    std::string ToUtf8Mapped(std::u16string_view s, std::vector<int>& offsets)
-    {
-        std::string out;
-        offsets.assign(s.size() + 1, 0);
-        for (size_t i = 0; i < s.size(); ++i) {
-            offsets[i] = static_cast<int>(out.size());
-            char32_t c = s[i];
-            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-                offsets[i + 1] = offsets[i];
-                ++i;
-            } else if (c >= 0xD800 && c <= 0xDFFF) {
-                c = 0xFFFD;
-            }
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else if (c < 0x800) {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                out += static_cast<char>(0xE0 | (c >> 12));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                out += static_cast<char>(0xF0 | (c >> 18));
-                out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
+// UTF-8 of a UTF-16 run with the byte offset of every code unit (and of the end).
+std::string ToUtf8Mapped(std::u16string_view s, std::vector<int>& offsets)
+{
+    std::string out;
+    offsets.assign(s.size() + 1, 0);
+    for (size_t i = 0; i < s.size(); ++i) {
+        offsets[i] = static_cast<int>(out.size());
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            offsets[i + 1] = offsets[i];
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
         }
-        offsets[s.size()] = static_cast<int>(out.size());
-        return out;
-    }
-
-    struct LayoutOptions {
-        int underlineFrom { -1 }; // UTF-16 index of a prefix-underlined character
-        int tabWidth { 0 }; // pixels between tab stops, 0 for pango's default
-        int charExtra { 0 };
-    };
-
-    // One line of text in a font: a pango layout and its character positions.
-    class Line {
-    public:
-        Line(FontData& data, const LOGFONTW& lf, std::u16string_view text, const LayoutOptions& options = {})
-        {
-            m_utf8 = ToUtf8Mapped(text, m_offsets);
-            m_layout = pango_layout_new(text::Context(lf.lfQuality != NONANTIALIASED_QUALITY));
-            pango_layout_set_single_paragraph_mode(m_layout, TRUE);
-            pango_layout_set_font_description(m_layout, data.description);
-            pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
-            PangoAttrList* attrs = pango_attr_list_new();
-            if (lf.lfUnderline)
-                pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-            if (lf.lfStrikeOut)
-                pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-            if (options.charExtra)
-                pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(options.charExtra * PANGO_SCALE));
-            if (options.underlineFrom >= 0 && options.underlineFrom < static_cast<int>(text.size())) {
-                PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-                u->start_index = static_cast<guint>(m_offsets[options.underlineFrom]);
-                int next = options.underlineFrom + 1;
-                while (next < static_cast<int>(text.size()) && m_offsets[next] == m_offsets[options.underlineFrom])
-                    ++next;
-                u->end_index = static_cast<guint>(m_offsets[next]);
-                pango_attr_list_insert(attrs, u);
-            }
-            pango_layout_set_attributes(m_layout, attrs);
-            pango_attr_list_unref(attrs);
-            if (options.tabWidth > 0) {
-                PangoTabArray* tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, options.tabWidth);
-                pango_layout_set_tabs(m_layout, tabs);
-                pango_tab_array_free(tabs);
-            }
-            PangoRectangle logical;
-            pango_layout_get_pixel_extents(m_layout, &m_ink, &logical);
-            m_width = logical.width;
-            m_baseline = pango_layout_get_baseline(m_layout) / static_cast<double>(PANGO_SCALE);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
         }
-        ~Line() { g_object_unref(m_layout); }
-        Line(const Line&) = delete;
-        Line& operator=(const Line&) = delete;
+    }
+    offsets[s.size()] = static_cast<int>(out.size());
+    return out;
+}
 
-        int width() const { return m_width; }
-        PangoLayout* layout() const { return m_layout; }
-        const PangoRectangle& ink() const { return m_ink; }
-        double baseline() const { return m_baseline; }
+struct LayoutOptions {
+    int underlineFrom { -1 }; // UTF-16 index of a prefix-underlined character
+    int tabWidth { 0 }; // pixels between tab stops, 0 for pango's default
+    int charExtra { 0 };
+};
 
-        // x of every UTF-16 boundary, 0 .. size.
-        std::vector<int> Positions() const
-        {
-            std::vector<int> xs(m_offsets.size(), 0);
-            PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout, 0);
-            for (size_t i = 1; i < m_offsets.size(); ++i) {
-                if (i + 1 == m_offsets.size()) {
-                    xs[i] = m_width;
-                    continue;
-                }
-                int x = 0;
-                pango_layout_line_index_to_x(line, m_offsets[i], FALSE, &x);
-                xs[i] = static_cast<int>(std::lround(x / static_cast<double>(PANGO_SCALE)));
-            }
-            for (size_t i = 1; i < xs.size(); ++i)
-                xs[i] = std::max(xs[i], xs[i - 1]);
-            return xs;
+// One line of text in a font: a pango layout and its character positions.
+class Line {
+public:
+    Line(FontData& data, const LOGFONTW& lf, std::u16string_view text, const LayoutOptions& options = {})
+    {
+        m_utf8 = ToUtf8Mapped(text, m_offsets);
+        m_layout = pango_layout_new(text::Context(lf.lfQuality != NONANTIALIASED_QUALITY));
+        pango_layout_set_single_paragraph_mode(m_layout, TRUE);
+        pango_layout_set_font_description(m_layout, data.description);
+        pango_layout_set_text(m_layout, m_utf8.c_str(), static_cast<int>(m_utf8.size()));
+        PangoAttrList* attrs = pango_attr_list_new();
+        if (lf.lfUnderline)
+            pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (lf.lfStrikeOut)
+            pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+        if (options.charExtra)
+            pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(options.charExtra * PANGO_SCALE));
+        if (options.underlineFrom >= 0 && options.underlineFrom < static_cast<int>(text.size())) {
+            PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+            u->start_index = static_cast<guint>(m_offsets[options.underlineFrom]);
+            int next = options.underlineFrom + 1;
+            while (next < static_cast<int>(text.size()) && m_offsets[next] == m_offsets[options.underlineFrom])
+                ++next;
+            u->end_index = static_cast<guint>(m_offsets[next]);
+            pango_attr_list_insert(attrs, u);
         }
+        pango_layout_set_attributes(m_layout, attrs);
+        pango_attr_list_unref(attrs);
+        if (options.tabWidth > 0) {
+            PangoTabArray* tabs = pango_tab_array_new_with_positions(1, TRUE, PANGO_TAB_LEFT, options.tabWidth);
+            pango_layout_set_tabs(m_layout, tabs);
+            pango_tab_array_free(tabs);
+        }
+        PangoRectangle logical;
+        pango_layout_get_pixel_extents(m_layout, &m_ink, &logical);
+        m_width = logical.width;
+        m_baseline = pango_layout_get_baseline(m_layout) / static_cast<double>(PANGO_SCALE);
+    }
+    ~Line() { g_object_unref(m_layout); }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
 
-    private:
-        std::string m_utf8;
-        std::vector<int> m_offsets;
-        PangoLayout* m_layout { nullptr };
-        PangoRectangle m_ink {};
-        int m_width { 0 };
-        double m_baseline { 0 };
-    };
+    int width() const { return m_width; }
+    PangoLayout* layout() const { return m_layout; }
+    const PangoRectangle& ink() const { return m_ink; }
+    double baseline() const { return m_baseline; }
 
-    FontData& FontOf(DC& dc)
+    // x of every UTF-16 boundary, 0 .. size.
+    std::vector<int> Positions() const
     {
-        Font* f = dc.state.font ? dc.state.font.get() : DefaultFont().get();
-        return Realize(*f);
+        std::vector<int> xs(m_offsets.size(), 0);
+        PangoLayoutLine* line = pango_layout_get_line_readonly(m_layout, 0);
+        for (size_t i = 1; i < m_offsets.size(); ++i) {
+            if (i + 1 == m_offsets.size()) {
+                xs[i] = m_width;
+                continue;
+            }
+            int x = 0;
+            pango_layout_line_index_to_x(line, m_offsets[i], FALSE, &x);
+            xs[i] = static_cast<int>(std::lround(x / static_cast<double>(PANGO_SCALE)));
+        }
+        for (size_t i = 1; i < xs.size(); ++i)
+            xs[i] = std::max(xs[i], xs[i - 1]);
+        return xs;
     }
 
-    const LOGFONTW& LogFontOf(DC& dc)
-    {
-        return dc.state.font ? dc.state.font->logfont : DefaultFont()->logfont;
-    }
+private:
+    std::string m_utf8;
+    std::vector<int> m_offsets;
+    PangoLayout* m_layout { nullptr };
+    PangoRectangle m_ink {};
+    int m_width { 0 };
+    double m_baseline { 0 };
+};
 
-    void FillTargetRect(DC& dc, RECT r, COLORREF color, const RECT* clip)
-    {
-        if (clip && !IntersectRect(&r, &r, clip))
-            return;
-        Paint p;
-        p.color = PixelFromColor(color);
-        PaintRegion(dc, RegionData::FromRect(r), p);
-    }
+FontData& FontOf(DC& dc)
+{
+    Font* f = dc.state.font ? dc.state.font.get() : DefaultFont().get();
+    return Realize(*f);
+}
 
-    // Draws a line with its cell top-left at target (x, top); `clip` in target coordinates.
-    void RenderLine(DC& dc, const Line& line, const FontData& data, int x, int top,
-        const RECT* clip)
-    {
-        double originY = top + data.ascent - line.baseline();
-        const PangoRectangle& ink = line.ink();
-        RECT bounds { x + std::min(ink.x, 0) - 2, top + std::min(0, static_cast<int>(originY) - top + ink.y) - 2,
-            x + std::max(ink.x + ink.width, line.width()) + 2,
-            top + std::max(data.height, static_cast<int>(originY) - top + ink.y + ink.height) + 2 };
-        if (clip && !IntersectRect(&bounds, &bounds, clip))
-            return;
-        RECT clipBox = dc.EffectiveClip().Bounds();
-        if (!IntersectRect(&bounds, &bounds, &clipBox))
-            return;
-        Mask mask;
-        mask.rect = bounds;
-        int w = bounds.right - bounds.left;
-        int h = bounds.bottom - bounds.top;
-        mask.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
-        mask.data.assign(static_cast<size_t>(mask.stride) * h, 0);
-        CairoSurface surface(cairo_image_surface_create_for_data(mask.data.data(), CAIRO_FORMAT_A8, w, h, mask.stride));
-        CairoContext context(cairo_create(surface.Get()));
-        cairo_t* cr = context.Get();
-        cairo_translate(cr, -bounds.left, -bounds.top);
-        cairo_set_source_rgba(cr, 0, 0, 0, 1);
-        cairo_move_to(cr, x, originY);
-        pango_cairo_show_layout(cr, line.layout());
-        context.Reset();
-        cairo_surface_flush(surface.Get());
-        Paint p;
-        p.color = PixelFromColor(dc.state.textColor);
-        PaintMask(dc, mask, p);
-    }
+const LOGFONTW& LogFontOf(DC& dc)
+{
+    return dc.state.font ? dc.state.font->logfont : DefaultFont()->logfont;
+}
+
+void FillTargetRect(DC& dc, RECT r, COLORREF color, const RECT* clip)
+{
+    if (clip && !IntersectRect(&r, &r, clip))
+        return;
+    Paint p;
+    p.color = PixelFromColor(color);
+    PaintRegion(dc, RegionData::FromRect(r), p);
+}
+
+// Draws a line with its cell top-left at target (x, top); `clip` in target coordinates.
+void RenderLine(DC& dc, const Line& line, const FontData& data, int x, int top, const RECT* clip)
+{
+    double originY = top + data.ascent - line.baseline();
+    const PangoRectangle& ink = line.ink();
+    RECT bounds { x + std::min(ink.x, 0) - 2, top + std::min(0, static_cast<int>(originY) - top + ink.y) - 2,
+        x + std::max(ink.x + ink.width, line.width()) + 2,
+        top + std::max(data.height, static_cast<int>(originY) - top + ink.y + ink.height) + 2 };
+    if (clip && !IntersectRect(&bounds, &bounds, clip))
+        return;
+    RECT clipBox = dc.EffectiveClip().Bounds();
+    if (!IntersectRect(&bounds, &bounds, &clipBox))
+        return;
+    Mask mask;
+    mask.rect = bounds;
+    int w = bounds.right - bounds.left;
+    int h = bounds.bottom - bounds.top;
+    mask.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
+    mask.data.assign(static_cast<size_t>(mask.stride) * h, 0);
+    CairoSurface surface(cairo_image_surface_create_for_data(mask.data.data(), CAIRO_FORMAT_A8, w, h, mask.stride));
+    CairoContext context(cairo_create(surface.Get()));
+    cairo_t* cr = context.Get();
+    cairo_translate(cr, -bounds.left, -bounds.top);
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    cairo_move_to(cr, x, originY);
+    pango_cairo_show_layout(cr, line.layout());
+    context.Reset();
+    cairo_surface_flush(surface.Get());
+    Paint p;
+    p.color = PixelFromColor(dc.state.textColor);
+    PaintMask(dc, mask, p);
+}
 
 } // namespace
 
@@ -338,8 +337,8 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm)
     tm->tmStruckOut = lf.lfStrikeOut ? 1 : 0;
     // The "fixed pitch" bit is set for variable-pitch fonts, as in Windows.
     bool fixed = (lf.lfPitchAndFamily & 3) == FIXED_PITCH;
-    tm->tmPitchAndFamily = static_cast<BYTE>((fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE
-        | (lf.lfPitchAndFamily & 0xF0));
+    tm->tmPitchAndFamily = static_cast<BYTE>(
+        (fixed ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE | (lf.lfPitchAndFamily & 0xF0));
     tm->tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? HANGUL_CHARSET : lf.lfCharSet;
     return TRUE;
 }

@@ -13,105 +13,105 @@ namespace gdi::text {
 
 namespace {
 
-    // Korean faces the programs name, and the Windows UI faces, mapped to what Debian has.
-    struct Alias {
-        const char* faces;
-        const char* prefer;
-    };
-    constexpr Alias kAliasTable[] = {
-        { "돋움|Dotum|굴림|Gulim|새굴림|New Gulim|맑은 고딕|Malgun Gothic|나눔고딕",
-            "NanumGothic|Noto Sans CJK KR" },
-        { "돋움체|DotumChe|굴림체|GulimChe", "NanumGothicCoding|NanumGothic|Noto Sans Mono CJK KR" },
-        { "바탕|Batang|바탕체|BatangChe|궁서|Gungsuh|궁서체|GungsuhChe", "NanumMyeongjo|Noto Serif CJK KR" },
-        { "MS Shell Dlg|MS Shell Dlg 2|Tahoma|Segoe UI|Microsoft Sans Serif|MS Sans Serif|Arial|Verdana|System",
-            "DejaVu Sans|NanumGothic" },
-        { "Times New Roman|Georgia", "DejaVu Serif|NanumMyeongjo" },
-        { "Courier New|Consolas|Lucida Console|Fixedsys", "DejaVu Sans Mono|NanumGothicCoding" },
-    };
+// Korean faces the programs name, and the Windows UI faces, mapped to what Debian has.
+struct Alias {
+    const char* faces;
+    const char* prefer;
+};
+constexpr Alias kAliasTable[] = {
+    { "돋움|Dotum|굴림|Gulim|새굴림|New Gulim|맑은 고딕|Malgun Gothic|나눔고딕", "NanumGothic|Noto Sans CJK KR" },
+    { "돋움체|DotumChe|굴림체|GulimChe", "NanumGothicCoding|NanumGothic|Noto Sans Mono CJK KR" },
+    { "바탕|Batang|바탕체|BatangChe|궁서|Gungsuh|궁서체|GungsuhChe", "NanumMyeongjo|Noto Serif CJK KR" },
+    { "MS Shell Dlg|MS Shell Dlg 2|Tahoma|Segoe UI|Microsoft Sans Serif|MS Sans Serif|Arial|Verdana|System",
+        "DejaVu Sans|NanumGothic" },
+    { "Times New Roman|Georgia", "DejaVu Serif|NanumMyeongjo" },
+    { "Courier New|Consolas|Lucida Console|Fixedsys", "DejaVu Sans Mono|NanumGothicCoding" },
+};
 
-    std::vector<std::string> Split(const char* list)
-    {
-        std::vector<std::string> out;
-        std::string current;
-        for (const char* p = list; *p; ++p) {
-            if (*p == '|') {
-                out.push_back(current);
-                current.clear();
-            } else {
-                current += *p;
-            }
+std::vector<std::string> Split(const char* list)
+{
+    std::vector<std::string> out;
+    std::string current;
+    for (const char* p = list; *p; ++p) {
+        if (*p == '|') {
+            out.push_back(current);
+            current.clear();
+        } else {
+            current += *p;
         }
-        out.push_back(current);
-        return out;
     }
+    out.push_back(current);
+    return out;
+}
 
-    std::string BuildAliases()
-    {
-        std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
-        for (const Alias& a : kAliasTable) {
-            for (const auto& face : Split(a.faces)) {
-                xml += "  <alias binding=\"strong\"><family>" + face + "</family><prefer>";
-                for (const auto& p : Split(a.prefer))
-                    xml += "<family>" + p + "</family>";
-                xml += "</prefer></alias>\n";
-            }
+std::string BuildAliases()
+{
+    std::string xml
+        = "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n";
+    for (const Alias& a : kAliasTable) {
+        for (const auto& face : Split(a.faces)) {
+            xml += "  <alias binding=\"strong\"><family>" + face + "</family><prefer>";
+            for (const auto& p : Split(a.prefer))
+                xml += "<family>" + p + "</family>";
+            xml += "</prefer></alias>\n";
         }
-        // Text in a Latin face still finds Hangul in a Korean font first.
-        xml += "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family><family>NanumGothic</family>"
-               "</prefer></alias>\n</fontconfig>\n";
-        return xml;
     }
+    // Text in a Latin face still finds Hangul in a Korean font first.
+    xml += "  <alias><family>sans-serif</family><prefer><family>DejaVu Sans</family><family>NanumGothic</family>"
+           "</prefer></alias>\n</fontconfig>\n";
+    return xml;
+}
 
-    struct Engine {
-        std::recursive_mutex lock;
-        FcConfig* config { nullptr };
-        PangoFontMap* fontMap { nullptr };
-        PangoContext* context { nullptr };
-        PangoContext* aliased { nullptr }; // for text asked to be drawn without anti-aliasing
-        std::set<std::string> privateFonts;
-        std::set<std::string> hiddenFonts; // registered with FR_NOT_ENUM
-        std::atomic<unsigned> generation { 1 };
+struct Engine {
+    std::recursive_mutex lock;
+    FcConfig* config { nullptr };
+    PangoFontMap* fontMap { nullptr };
+    PangoContext* context { nullptr };
+    PangoContext* aliased { nullptr }; // for text asked to be drawn without anti-aliasing
+    std::set<std::string> privateFonts;
+    std::set<std::string> hiddenFonts; // registered with FR_NOT_ENUM
+    std::atomic<unsigned> generation { 1 };
+};
+
+Engine& engine()
+{
+    static Engine* e = new Engine; // used until the process ends
+    return *e;
+}
+
+void EnsureCreated(Engine& e)
+{
+    if (e.context)
+        return;
+    FcInit();
+    e.config = FcConfigGetCurrent();
+    FcConfigReference(e.config);
+    FcConfigParseAndLoadFromMemory(e.config, reinterpret_cast<const FcChar8*>(AliasConfig()), FcTrue);
+    e.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(e.fontMap), e.config);
+    auto make = [&](cairo_antialias_t antialias) {
+        PangoContext* ctx = pango_font_map_create_context(e.fontMap);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, antialias);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        pango_cairo_context_set_font_options(ctx, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(ctx, 96);
+        pango_context_set_language(ctx, pango_language_from_string("ko-kr"));
+        return ctx;
     };
+    e.context = make(CAIRO_ANTIALIAS_GRAY);
+    e.aliased = make(CAIRO_ANTIALIAS_NONE);
+}
 
-    Engine& engine()
-    {
-        static Engine* e = new Engine; // used until the process ends
-        return *e;
-    }
-
-    void EnsureCreated(Engine& e)
-    {
-        if (e.context)
-            return;
-        FcInit();
-        e.config = FcConfigGetCurrent();
-        FcConfigReference(e.config);
-        FcConfigParseAndLoadFromMemory(e.config, reinterpret_cast<const FcChar8*>(AliasConfig()), FcTrue);
-        e.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
-        pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(e.fontMap), e.config);
-        auto make = [&](cairo_antialias_t antialias) {
-            PangoContext* ctx = pango_font_map_create_context(e.fontMap);
-            cairo_font_options_t* options = cairo_font_options_create();
-            cairo_font_options_set_antialias(options, antialias);
-            cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-            cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-            pango_cairo_context_set_font_options(ctx, options);
-            cairo_font_options_destroy(options);
-            pango_cairo_context_set_resolution(ctx, 96);
-            pango_context_set_language(ctx, pango_language_from_string("ko-kr"));
-            return ctx;
-        };
-        e.context = make(CAIRO_ANTIALIAS_GRAY);
-        e.aliased = make(CAIRO_ANTIALIAS_NONE);
-    }
-
-    void ConfigChanged(Engine& e)
-    {
-        pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(e.fontMap));
-        pango_context_changed(e.context);
-        pango_context_changed(e.aliased);
-        ++e.generation;
-    }
+void ConfigChanged(Engine& e)
+{
+    pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(e.fontMap));
+    pango_context_changed(e.context);
+    pango_context_changed(e.aliased);
+    ++e.generation;
+}
 
 } // namespace
 
@@ -234,8 +234,8 @@ std::string ResolveFamily(const PangoFontDescription* description, char32_t samp
 {
     auto guard = Lock();
     PangoContext* ctx = Context();
-    PangoFontset* fontset = pango_font_map_load_fontset(engine().fontMap, ctx, description,
-        pango_context_get_language(ctx));
+    PangoFontset* fontset
+        = pango_font_map_load_fontset(engine().fontMap, ctx, description, pango_context_get_language(ctx));
     if (!fontset)
         return {};
     std::string family;

@@ -7,8 +7,7 @@
 
 using namespace gdi::test;
 
-class CImageTest : public glimmora::test::TempEnvTest {
-};
+class CImageTest : public glimmora::test::TempEnvTest { };
 
 TEST_F(CImageTest, CreateGivesABottomUpSectionWithItsOwnDC)
 {

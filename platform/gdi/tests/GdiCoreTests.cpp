@@ -517,8 +517,8 @@ TEST(GdiBitmap, GetDIBitsAndSetDIBitsConvertFormats)
 
     // StretchDIBits doubles it onto a DC.
     Canvas big(6, 4, true, 0);
-    StretchDIBits(big.dc(), 0, 0, 6, 4, 0, 0, 3, 2, indexes, reinterpret_cast<BITMAPINFO*>(&pal), DIB_RGB_COLORS,
-        SRCCOPY);
+    StretchDIBits(
+        big.dc(), 0, 0, 6, 4, 0, 0, 3, 2, indexes, reinterpret_cast<BITMAPINFO*>(&pal), DIB_RGB_COLORS, SRCCOPY);
     EXPECT_EQ(big.At(0, 0), kBlue);
     EXPECT_EQ(big.At(1, 1), kBlue);
     EXPECT_EQ(big.At(2, 0), 0xFF00FF00u);

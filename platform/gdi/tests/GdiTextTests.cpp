@@ -130,9 +130,9 @@ TEST(GdiText, KoreanTextLeavesInkInsideItsCalculatedRectangle)
         InflateRect(&allowed, 1, 0);
         RECT both;
         IntersectRect(&both, &ink, &allowed);
-        EXPECT_TRUE(EqualRect(&both, &ink)) << t.format << " ink " << ink.left << "," << ink.top
-                                            << "," << ink.right << "," << ink.bottom << " calc " << calc.left << ","
-                                            << calc.top << "," << calc.right << "," << calc.bottom;
+        EXPECT_TRUE(EqualRect(&both, &ink))
+            << t.format << " ink " << ink.left << "," << ink.top << "," << ink.right << "," << ink.bottom << " calc "
+            << calc.left << "," << calc.top << "," << calc.right << "," << calc.bottom;
         SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
     }
 }
@@ -167,8 +167,8 @@ TEST(GdiText, EllipsesShortenTheTextToTheRectangle)
     std::u16string text = u"아주 긴 파일 이름을 가진 사진.jpg";
     std::u16string buffer = text + u"\0\0\0\0\0"; // room for the ellipsis
     RECT r { 0, 0, 80, 20 };
-    DrawTextW(c.dc(), buffer.data(), static_cast<int>(text.size()), &r,
-        DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
+    DrawTextW(
+        c.dc(), buffer.data(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING);
     std::u16string shown(buffer.c_str());
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown.substr(shown.size() - 3), u"...");
@@ -296,8 +296,7 @@ TEST(GdiText, TextOnATransparentBitmapIsPremultipliedInk)
     SelectObject(c.dc(), GetStockObject(SYSTEM_FONT));
 }
 
-class GdiPrivateFont : public glimmora::test::TempEnvTest {
-};
+class GdiPrivateFont : public glimmora::test::TempEnvTest { };
 
 TEST_F(GdiPrivateFont, RegistersFontFilesAndRefusesOthers)
 {
@@ -306,8 +305,8 @@ TEST_F(GdiPrivateFont, RegistersFontFilesAndRefusesOthers)
     fs::create_directories(dir);
     fs::path notAFont = dir / "readme.ttf";
     std::ofstream(notAFont) << "not a font";
-    EXPECT_EQ(AddFontResourceExW(reinterpret_cast<LPCWSTR>(notAFont.u16string().c_str()), FR_PRIVATE | FR_NOT_ENUM,
-                  nullptr),
+    EXPECT_EQ(
+        AddFontResourceExW(reinterpret_cast<LPCWSTR>(notAFont.u16string().c_str()), FR_PRIVATE | FR_NOT_ENUM, nullptr),
         0);
     fs::path source = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
     if (!fs::exists(source))
@@ -428,15 +427,15 @@ TEST(GdiText, WordBreakWrapsKoreanAtSpacesAndLongWordsBetweenSyllables)
         SetBkMode(expected.dc(), TRANSPARENT);
         for (size_t i = 0; i < t.lines.size(); ++i) {
             RECT line { 0, static_cast<LONG>(i) * tm.tmHeight, t.width, 100 };
-            DrawTextW(expected.dc(), t.lines[i].c_str(), -1, &line,
-                (t.format & DT_CENTER) | DT_SINGLELINE | DT_NOCLIP);
+            DrawTextW(expected.dc(), t.lines[i].c_str(), -1, &line, (t.format & DT_CENTER) | DT_SINGLELINE | DT_NOCLIP);
         }
         int differing = 0;
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 300; ++x)
                 differing += wrapped.At(x, y) != expected.At(x, y);
         EXPECT_EQ(differing, 0) << "width " << t.width << ", first line of " << t.lines.size();
-        EXPECT_GT(InkBox(wrapped, kWhite).bottom, (static_cast<LONG>(t.lines.size()) - 1) * tm.tmHeight) << "last line drawn";
+        EXPECT_GT(InkBox(wrapped, kWhite).bottom, (static_cast<LONG>(t.lines.size()) - 1) * tm.tmHeight)
+            << "last line drawn";
         SelectObject(wrapped.dc(), GetStockObject(SYSTEM_FONT));
         SelectObject(expected.dc(), GetStockObject(SYSTEM_FONT));
     }

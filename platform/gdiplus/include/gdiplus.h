@@ -241,24 +241,43 @@ constexpr PixelFormat PixelFormat48bppRGB = 0x0010300C;
 constexpr PixelFormat PixelFormat64bppARGB = 0x0034400D;
 constexpr PixelFormat PixelFormat64bppPARGB = 0x001A400E;
 
-inline UINT GetPixelFormatSize(PixelFormat format) { return (format >> 8) & 0xFF; }
-inline BOOL IsIndexedPixelFormat(PixelFormat format) { return (format & PixelFormatIndexed) != 0; }
-inline BOOL IsAlphaPixelFormat(PixelFormat format) { return (format & PixelFormatAlpha) != 0; }
-inline BOOL IsCanonicalPixelFormat(PixelFormat format) { return (format & PixelFormatCanonical) != 0; }
+inline UINT GetPixelFormatSize(PixelFormat format)
+{
+    return (format >> 8) & 0xFF;
+}
+inline BOOL IsIndexedPixelFormat(PixelFormat format)
+{
+    return (format & PixelFormatIndexed) != 0;
+}
+inline BOOL IsAlphaPixelFormat(PixelFormat format)
+{
+    return (format & PixelFormatAlpha) != 0;
+}
+inline BOOL IsCanonicalPixelFormat(PixelFormat format)
+{
+    return (format & PixelFormatCanonical) != 0;
+}
 
 // Well-known identifiers of image formats and encoder parameters.
-inline constexpr GUID ImageFormatUndefined { 0xb96b3ca9, 0x0728, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
-inline constexpr GUID ImageFormatMemoryBMP { 0xb96b3caa, 0x0728, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
+inline constexpr GUID ImageFormatUndefined { 0xb96b3ca9, 0x0728, 0x11d3,
+    { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
+inline constexpr GUID ImageFormatMemoryBMP { 0xb96b3caa, 0x0728, 0x11d3,
+    { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 inline constexpr GUID ImageFormatBMP { 0xb96b3cab, 0x0728, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 inline constexpr GUID ImageFormatEMF { 0xb96b3cac, 0x0728, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
-inline constexpr GUID ImageFormatJPEG { 0xb96b3cae, 0x0728, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
+inline constexpr GUID ImageFormatJPEG { 0xb96b3cae, 0x0728, 0x11d3,
+    { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 inline constexpr GUID ImageFormatPNG { 0xb96b3caf, 0x0728, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 inline constexpr GUID ImageFormatGIF { 0xb96b3cb0, 0x0728, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
-inline constexpr GUID ImageFormatTIFF { 0xb96b3cb1, 0x0728, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
-inline constexpr GUID ImageFormatIcon { 0xb96b3cb5, 0x0728, 0x11d3, { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
+inline constexpr GUID ImageFormatTIFF { 0xb96b3cb1, 0x0728, 0x11d3,
+    { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
+inline constexpr GUID ImageFormatIcon { 0xb96b3cb5, 0x0728, 0x11d3,
+    { 0x9d, 0x7b, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } };
 inline constexpr GUID EncoderQuality { 0x1d5be4b5, 0xfa4a, 0x452d, { 0x9c, 0xdd, 0x5d, 0xb3, 0x51, 0x05, 0xe7, 0xeb } };
-inline constexpr GUID EncoderColorDepth { 0x66087055, 0xad66, 0x4c7c, { 0x9a, 0x18, 0x38, 0xa2, 0x31, 0x0b, 0x83, 0x37 } };
-inline constexpr GUID EncoderCompression { 0xe09d739d, 0xccd4, 0x44ee, { 0x8e, 0xba, 0x3f, 0xbf, 0x8b, 0xe4, 0xfc, 0x58 } };
+inline constexpr GUID EncoderColorDepth { 0x66087055, 0xad66, 0x4c7c,
+    { 0x9a, 0x18, 0x38, 0xa2, 0x31, 0x0b, 0x83, 0x37 } };
+inline constexpr GUID EncoderCompression { 0xe09d739d, 0xccd4, 0x44ee,
+    { 0x8e, 0xba, 0x3f, 0xbf, 0x8b, 0xe4, 0xfc, 0x58 } };
 
 struct GdiplusStartupInput {
     UINT32 GdiplusVersion { 1 };
@@ -276,8 +295,7 @@ void GdiplusShutdown(ULONG_PTR token);
 // Number of start-ups not yet shut down (for tests).
 int GdiplusStartupCount();
 
-class GdiplusBase {
-};
+class GdiplusBase { };
 
 // ---- simple value types -------------------------------------------------------------------
 
@@ -395,8 +413,7 @@ public:
     INT Height { 0 };
 };
 
-template <typename T, typename P, typename S>
-class RectT {
+template <typename T, typename P, typename S> class RectT {
 public:
     RectT() = default;
     RectT(T x, T y, T w, T h)
@@ -646,7 +663,7 @@ private:
 // ---- Region -------------------------------------------------------------------------------
 
 namespace detail {
-    struct RegionNode;
+struct RegionNode;
 }
 
 class Region : public GdiplusBase {
@@ -707,9 +724,9 @@ private:
 // ---- Images ---------------------------------------------------------------------------------
 
 namespace detail {
-    struct BitmapStore;
-    Status ReadWholeStream(void* context, size_t (*read)(void*, void*, size_t), std::vector<uint8_t>& out);
-}
+struct BitmapStore;
+Status ReadWholeStream(void* context, size_t (*read)(void*, void*, size_t), std::vector<uint8_t>& out);
+} // namespace detail
 
 class Image : public GdiplusBase {
 public:
@@ -717,7 +734,7 @@ public:
     static Image* FromFile(const WCHAR* filename, BOOL useEmbeddedColorManagement = FALSE);
     // Any COM-style stream with Read(void*, ULONG, ULONG*).
     template <typename S>
-        requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
+    requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
     static Image* FromStream(S* stream, BOOL useEmbeddedColorManagement = FALSE);
     static Image* FromMemory(const void* data, size_t size);
 
@@ -732,12 +749,12 @@ public:
     REAL GetVerticalResolution() const;
     Status GetBounds(RectF* rect, Unit* unit) const;
     Status GetPhysicalDimension(SizeF* size) const;
-    Image* GetThumbnailImage(UINT width, UINT height, GetThumbnailImageAbort callback = nullptr,
-        VOID* callbackData = nullptr);
+    Image* GetThumbnailImage(
+        UINT width, UINT height, GetThumbnailImageAbort callback = nullptr, VOID* callbackData = nullptr);
     Status RotateFlip(RotateFlipType type);
     Status Save(const WCHAR* filename, const CLSID* encoder, const EncoderParameters* params = nullptr);
     template <typename S>
-        requires requires(S* s, const void* b, ULONG n, ULONG* w) { s->Write(b, n, w); }
+    requires requires(S* s, const void* b, ULONG n, ULONG* w) { s->Write(b, n, w); }
     Status Save(S* stream, const CLSID* encoder, const EncoderParameters* params = nullptr);
     Status SaveToMemory(std::vector<uint8_t>& out, const CLSID* encoder, const EncoderParameters* params = nullptr);
     // The file's EXIF tags; the id list and the item calls answer the same set.
@@ -775,17 +792,14 @@ public:
     Bitmap(INT width, INT height, Graphics* target);
     Bitmap(const WCHAR* filename, BOOL useIcm = FALSE);
     template <typename S>
-        requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
+    requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
     Bitmap(S* stream, BOOL useIcm = FALSE);
     Bitmap(HBITMAP hbm, HPALETTE palette);
     Bitmap(const BITMAPINFO* info, VOID* bits);
     static Bitmap* FromFile(const WCHAR* filename, BOOL useIcm = FALSE) { return new Bitmap(filename, useIcm); }
     template <typename S>
-        requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
-    static Bitmap* FromStream(S* stream, BOOL useIcm = FALSE)
-    {
-        return new Bitmap(stream, useIcm);
-    }
+    requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
+    static Bitmap* FromStream(S* stream, BOOL useIcm = FALSE) { return new Bitmap(stream, useIcm); }
     static Bitmap* FromHBITMAP(HBITMAP hbm, HPALETTE palette) { return new Bitmap(hbm, palette); }
     static Bitmap* FromBITMAPINFO(const BITMAPINFO* info, VOID* bits) { return new Bitmap(info, bits); }
     static Bitmap* FromMemory(const void* data, size_t size);
@@ -1160,7 +1174,7 @@ private:
 // ---- Graphics -------------------------------------------------------------------------------
 
 namespace detail {
-    struct GraphicsImpl;
+struct GraphicsImpl;
 }
 
 class Graphics : public GdiplusBase {
@@ -1233,9 +1247,15 @@ public:
 
     Status Clear(const Color& color);
     Status FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, REAL height);
-    Status FillRectangle(const Brush* brush, const RectF& r) { return FillRectangle(brush, r.X, r.Y, r.Width, r.Height); }
+    Status FillRectangle(const Brush* brush, const RectF& r)
+    {
+        return FillRectangle(brush, r.X, r.Y, r.Width, r.Height);
+    }
     Status FillRectangle(const Brush* brush, INT x, INT y, INT width, INT height);
-    Status FillRectangle(const Brush* brush, const Rect& r) { return FillRectangle(brush, r.X, r.Y, r.Width, r.Height); }
+    Status FillRectangle(const Brush* brush, const Rect& r)
+    {
+        return FillRectangle(brush, r.X, r.Y, r.Width, r.Height);
+    }
     Status FillRectangles(const Brush* brush, const RectF* rects, INT count);
     Status DrawRectangle(const Pen* pen, REAL x, REAL y, REAL width, REAL height);
     Status DrawRectangle(const Pen* pen, const RectF& r) { return DrawRectangle(pen, r.X, r.Y, r.Width, r.Height); }
@@ -1294,23 +1314,22 @@ public:
     Status DrawImage(Image* image, const Point* destPoints, INT count);
     Status DrawImage(Image* image, REAL x, REAL y, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight, Unit srcUnit);
     Status DrawImage(Image* image, INT x, INT y, INT srcx, INT srcy, INT srcwidth, INT srcheight, Unit srcUnit);
-    Status DrawImage(Image* image, const RectF& dest, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
-        Unit srcUnit, const ImageAttributes* attributes = nullptr, DrawImageAbort callback = nullptr,
-        VOID* callbackData = nullptr);
+    Status DrawImage(Image* image, const RectF& dest, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight, Unit srcUnit,
+        const ImageAttributes* attributes = nullptr, DrawImageAbort callback = nullptr, VOID* callbackData = nullptr);
     Status DrawImage(Image* image, const Rect& dest, INT srcx, INT srcy, INT srcwidth, INT srcheight, Unit srcUnit,
         const ImageAttributes* attributes = nullptr, DrawImageAbort callback = nullptr, VOID* callbackData = nullptr);
     Status DrawImage(Image* image, const PointF* destPoints, INT count, REAL srcx, REAL srcy, REAL srcwidth,
         REAL srcheight, Unit srcUnit, const ImageAttributes* attributes = nullptr, DrawImageAbort callback = nullptr,
         VOID* callbackData = nullptr);
-    Status DrawImage(Image* image, const Point* destPoints, INT count, INT srcx, INT srcy, INT srcwidth,
-        INT srcheight, Unit srcUnit, const ImageAttributes* attributes = nullptr, DrawImageAbort callback = nullptr,
+    Status DrawImage(Image* image, const Point* destPoints, INT count, INT srcx, INT srcy, INT srcwidth, INT srcheight,
+        Unit srcUnit, const ImageAttributes* attributes = nullptr, DrawImageAbort callback = nullptr,
         VOID* callbackData = nullptr);
     Status DrawImage(Image* image, const RectF& dest, const RectF& source, Unit srcUnit,
         const ImageAttributes* attributes = nullptr);
 
     Status DrawString(const WCHAR* text, INT length, const Font* font, const PointF& origin, const Brush* brush);
-    Status DrawString(const WCHAR* text, INT length, const Font* font, const PointF& origin,
-        const StringFormat* format, const Brush* brush);
+    Status DrawString(const WCHAR* text, INT length, const Font* font, const PointF& origin, const StringFormat* format,
+        const Brush* brush);
     Status DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
         const StringFormat* format, const Brush* brush);
     Status MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
@@ -1318,10 +1337,10 @@ public:
         INT* linesFilled = nullptr) const;
     Status MeasureString(const WCHAR* text, INT length, const Font* font, const PointF& origin,
         const StringFormat* format, RectF* boundingBox) const;
-    Status MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
-        RectF* boundingBox) const;
-    Status MeasureString(const WCHAR* text, INT length, const Font* font, const PointF& origin,
-        RectF* boundingBox) const;
+    Status MeasureString(
+        const WCHAR* text, INT length, const Font* font, const RectF& layoutRect, RectF* boundingBox) const;
+    Status MeasureString(
+        const WCHAR* text, INT length, const Font* font, const PointF& origin, RectF* boundingBox) const;
     Status MeasureString(const WCHAR* text, INT length, const Font* font, const SizeF& layoutArea,
         const StringFormat* format, SizeF* size, INT* codepointsFitted = nullptr, INT* linesFilled = nullptr) const;
 
@@ -1337,17 +1356,19 @@ private:
 // ---- streams -------------------------------------------------------------------------------------
 
 namespace detail {
-    template <typename S>
-    size_t StreamRead(void* stream, void* buffer, size_t size)
-    {
-        ULONG read = 0;
-        static_cast<S*>(stream)->Read(buffer, static_cast<ULONG>(size), &read);
-        return read;
-    }
+template <typename S> size_t StreamRead(void* stream, void* buffer, size_t size)
+{
+    ULONG read = 0;
+    static_cast<S*>(stream)->Read(buffer, static_cast<ULONG>(size), &read);
+    return read;
 }
+} // namespace detail
 
 template <typename S>
-    requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
+requires requires(S* s, void* b, ULONG n, ULONG* r)
+{
+    s->Read(b, n, r);
+}
 Image* Image::FromStream(S* stream, BOOL)
 {
     std::vector<uint8_t> bytes;
@@ -1357,7 +1378,10 @@ Image* Image::FromStream(S* stream, BOOL)
 }
 
 template <typename S>
-    requires requires(S* s, void* b, ULONG n, ULONG* r) { s->Read(b, n, r); }
+requires requires(S* s, void* b, ULONG n, ULONG* r)
+{
+    s->Read(b, n, r);
+}
 Bitmap::Bitmap(S* stream, BOOL)
 {
     std::vector<uint8_t> bytes;
@@ -1367,7 +1391,10 @@ Bitmap::Bitmap(S* stream, BOOL)
 }
 
 template <typename S>
-    requires requires(S* s, const void* b, ULONG n, ULONG* w) { s->Write(b, n, w); }
+requires requires(S* s, const void* b, ULONG n, ULONG* w)
+{
+    s->Write(b, n, w);
+}
 Status Image::Save(S* stream, const CLSID* encoder, const EncoderParameters* params)
 {
     std::vector<uint8_t> bytes;

@@ -11,41 +11,38 @@ namespace Gdiplus {
 
 namespace {
 
-    void AddStop(cairo_pattern_t* p, double offset, ARGB c)
-    {
-        cairo_pattern_add_color_stop_rgba(p, offset, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-            (c & 0xFF) / 255.0, (c >> 24) / 255.0);
-    }
+void AddStop(cairo_pattern_t* p, double offset, ARGB c)
+{
+    cairo_pattern_add_color_stop_rgba(
+        p, offset, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0);
+}
 
-    cairo_extend_t Extend(WrapMode wrap)
-    {
-        switch (wrap) {
-        case WrapModeTile:
-            return CAIRO_EXTEND_REPEAT;
-        case WrapModeTileFlipX:
-        case WrapModeTileFlipY:
-        case WrapModeTileFlipXY:
-            return CAIRO_EXTEND_REFLECT;
-        default:
-            return CAIRO_EXTEND_NONE;
-        }
+cairo_extend_t Extend(WrapMode wrap)
+{
+    switch (wrap) {
+    case WrapModeTile: return CAIRO_EXTEND_REPEAT;
+    case WrapModeTileFlipX:
+    case WrapModeTileFlipY:
+    case WrapModeTileFlipXY: return CAIRO_EXTEND_REFLECT;
+    default: return CAIRO_EXTEND_NONE;
     }
+}
 
-    // Pattern matrices map user space to pattern space: the inverse of the brush transform.
-    void SetPatternTransform(cairo_pattern_t* p, const Matrix& transform)
-    {
-        cairo_matrix_t m = detail::ToCairo(transform);
-        if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS)
-            cairo_pattern_set_matrix(p, &m);
-    }
+// Pattern matrices map user space to pattern space: the inverse of the brush transform.
+void SetPatternTransform(cairo_pattern_t* p, const Matrix& transform)
+{
+    cairo_matrix_t m = detail::ToCairo(transform);
+    if (cairo_matrix_invert(&m) == CAIRO_STATUS_SUCCESS)
+        cairo_pattern_set_matrix(p, &m);
+}
 
 } // namespace
 
 cairo_pattern_t* SolidBrush::MakePattern() const
 {
     ARGB c = m_color.GetValue();
-    return cairo_pattern_create_rgba(((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
-        (c >> 24) / 255.0);
+    return cairo_pattern_create_rgba(
+        ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0, (c >> 24) / 255.0);
 }
 
 cairo_pattern_t* HatchBrush::MakePattern() const
@@ -59,30 +56,14 @@ cairo_pattern_t* HatchBrush::MakePattern() const
         for (int x = 0; x < 8; ++x) {
             bool on = false;
             switch (m_style) {
-            case HatchStyleHorizontal:
-                on = y == 0;
-                break;
-            case HatchStyleVertical:
-                on = x == 0;
-                break;
-            case HatchStyleForwardDiagonal:
-                on = x == y;
-                break;
-            case HatchStyleBackwardDiagonal:
-                on = x == 7 - y;
-                break;
-            case HatchStyleCross:
-                on = x == 0 || y == 0;
-                break;
-            case HatchStyleDiagonalCross:
-                on = x == y || x == 7 - y;
-                break;
-            case HatchStyle50Percent:
-                on = (x + y) % 2 == 0;
-                break;
-            default:
-                on = (x + y * 3) % 8 == 0;
-                break;
+            case HatchStyleHorizontal: on = y == 0; break;
+            case HatchStyleVertical: on = x == 0; break;
+            case HatchStyleForwardDiagonal: on = x == y; break;
+            case HatchStyleBackwardDiagonal: on = x == 7 - y; break;
+            case HatchStyleCross: on = x == 0 || y == 0; break;
+            case HatchStyleDiagonalCross: on = x == y || x == 7 - y; break;
+            case HatchStyle50Percent: on = (x + y) % 2 == 0; break;
+            default: on = (x + y * 3) % 8 == 0; break;
             }
             data[y * stride + x] = on ? fore : back;
         }
@@ -107,7 +88,7 @@ LinearGradientBrush::LinearGradientBrush(const PointF& p1, const PointF& p2, con
 
 LinearGradientBrush::LinearGradientBrush(const Point& p1, const Point& p2, const Color& c1, const Color& c2)
     : LinearGradientBrush(PointF(static_cast<REAL>(p1.X), static_cast<REAL>(p1.Y)),
-          PointF(static_cast<REAL>(p2.X), static_cast<REAL>(p2.Y)), c1, c2)
+        PointF(static_cast<REAL>(p2.X), static_cast<REAL>(p2.Y)), c1, c2)
 {
 }
 
@@ -137,7 +118,7 @@ LinearGradientBrush::LinearGradientBrush(const RectF& rect, const Color& c1, con
 LinearGradientBrush::LinearGradientBrush(const Rect& rect, const Color& c1, const Color& c2, LinearGradientMode mode)
     : LinearGradientBrush(RectF(static_cast<REAL>(rect.X), static_cast<REAL>(rect.Y), static_cast<REAL>(rect.Width),
                               static_cast<REAL>(rect.Height)),
-          c1, c2, mode)
+        c1, c2, mode)
 {
 }
 
@@ -223,10 +204,22 @@ Status LinearGradientBrush::SetTransform(const Matrix* matrix)
     return m_status = Ok;
 }
 
-Status LinearGradientBrush::ResetTransform() { return m_status = m_transform.Reset(); }
-Status LinearGradientBrush::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) { return m_status = m_transform.Translate(dx, dy, order); }
-Status LinearGradientBrush::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) { return m_status = m_transform.Scale(sx, sy, order); }
-Status LinearGradientBrush::RotateTransform(REAL angle, MatrixOrder order) { return m_status = m_transform.Rotate(angle, order); }
+Status LinearGradientBrush::ResetTransform()
+{
+    return m_status = m_transform.Reset();
+}
+Status LinearGradientBrush::TranslateTransform(REAL dx, REAL dy, MatrixOrder order)
+{
+    return m_status = m_transform.Translate(dx, dy, order);
+}
+Status LinearGradientBrush::ScaleTransform(REAL sx, REAL sy, MatrixOrder order)
+{
+    return m_status = m_transform.Scale(sx, sy, order);
+}
+Status LinearGradientBrush::RotateTransform(REAL angle, MatrixOrder order)
+{
+    return m_status = m_transform.Rotate(angle, order);
+}
 
 cairo_pattern_t* LinearGradientBrush::MakePattern() const
 {
@@ -270,8 +263,8 @@ TextureBrush::TextureBrush(Image* image, WrapMode wrap, const RectF& source)
 
 TextureBrush::TextureBrush(Image* image, WrapMode wrap, const Rect& source)
     : TextureBrush(image, wrap,
-          RectF(static_cast<REAL>(source.X), static_cast<REAL>(source.Y), static_cast<REAL>(source.Width),
-              static_cast<REAL>(source.Height)))
+        RectF(static_cast<REAL>(source.X), static_cast<REAL>(source.Y), static_cast<REAL>(source.Width),
+            static_cast<REAL>(source.Height)))
 {
 }
 
@@ -303,10 +296,22 @@ Status TextureBrush::SetTransform(const Matrix* matrix)
     return m_status = Ok;
 }
 
-Status TextureBrush::ResetTransform() { return m_status = m_transform.Reset(); }
-Status TextureBrush::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) { return m_status = m_transform.Translate(dx, dy, order); }
-Status TextureBrush::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) { return m_status = m_transform.Scale(sx, sy, order); }
-Status TextureBrush::RotateTransform(REAL angle, MatrixOrder order) { return m_status = m_transform.Rotate(angle, order); }
+Status TextureBrush::ResetTransform()
+{
+    return m_status = m_transform.Reset();
+}
+Status TextureBrush::TranslateTransform(REAL dx, REAL dy, MatrixOrder order)
+{
+    return m_status = m_transform.Translate(dx, dy, order);
+}
+Status TextureBrush::ScaleTransform(REAL sx, REAL sy, MatrixOrder order)
+{
+    return m_status = m_transform.Scale(sx, sy, order);
+}
+Status TextureBrush::RotateTransform(REAL angle, MatrixOrder order)
+{
+    return m_status = m_transform.Rotate(angle, order);
+}
 
 Status TextureBrush::SetWrapMode(WrapMode mode)
 {
@@ -477,23 +482,12 @@ Status Pen::SetDashStyle(DashStyle style)
 {
     m_dash = style;
     switch (style) {
-    case DashStyleDash:
-        m_pattern = { 3, 1 };
-        break;
-    case DashStyleDot:
-        m_pattern = { 1, 1 };
-        break;
-    case DashStyleDashDot:
-        m_pattern = { 3, 1, 1, 1 };
-        break;
-    case DashStyleDashDotDot:
-        m_pattern = { 3, 1, 1, 1, 1, 1 };
-        break;
-    case DashStyleSolid:
-        m_pattern.clear();
-        break;
-    default:
-        break;
+    case DashStyleDash: m_pattern = { 3, 1 }; break;
+    case DashStyleDot: m_pattern = { 1, 1 }; break;
+    case DashStyleDashDot: m_pattern = { 3, 1, 1, 1 }; break;
+    case DashStyleDashDotDot: m_pattern = { 3, 1, 1, 1, 1, 1 }; break;
+    case DashStyleSolid: m_pattern.clear(); break;
+    default: break;
     }
     return m_status = Ok;
 }
@@ -561,12 +555,14 @@ void Pen::ApplyTo(cairo_t* cr) const
         width = std::hypot(dx, dy);
     }
     cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, m_startCap == LineCapRound || m_startCap == LineCapRoundAnchor ? CAIRO_LINE_CAP_ROUND
-            : m_startCap == LineCapSquare || m_startCap == LineCapSquareAnchor       ? CAIRO_LINE_CAP_SQUARE
-                                                                                      : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, m_join == LineJoinRound ? CAIRO_LINE_JOIN_ROUND
-            : m_join == LineJoinBevel               ? CAIRO_LINE_JOIN_BEVEL
-                                                    : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(cr,
+        m_startCap == LineCapRound || m_startCap == LineCapRoundAnchor         ? CAIRO_LINE_CAP_ROUND
+            : m_startCap == LineCapSquare || m_startCap == LineCapSquareAnchor ? CAIRO_LINE_CAP_SQUARE
+                                                                               : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr,
+        m_join == LineJoinRound       ? CAIRO_LINE_JOIN_ROUND
+            : m_join == LineJoinBevel ? CAIRO_LINE_JOIN_BEVEL
+                                      : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr, m_miterLimit);
     if (!m_pattern.empty()) {
         // Dash lengths are in multiples of the pen width.

@@ -26,12 +26,13 @@ GpStatus GdipCreateBitmapFromFileICM(const WCHAR* filename, GpBitmap** bitmap)
     return GdipCreateBitmapFromFile(filename, bitmap);
 }
 
-GpStatus GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelFormat format, BYTE* scan0,
-    GpBitmap** bitmap)
+GpStatus GdipCreateBitmapFromScan0(
+    INT width, INT height, INT stride, PixelFormat format, BYTE* scan0, GpBitmap** bitmap)
 {
     if (!bitmap)
         return InvalidParameter;
-    return Created(scan0 ? new Bitmap(width, height, stride, format, scan0) : new Bitmap(width, height, format), bitmap);
+    return Created(
+        scan0 ? new Bitmap(width, height, stride, format, scan0) : new Bitmap(width, height, format), bitmap);
 }
 
 GpStatus GdipCreateBitmapFromHBITMAP(HBITMAP hbm, HPALETTE palette, GpBitmap** bitmap)
@@ -70,8 +71,8 @@ GpStatus GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* data)
     return bitmap->UnlockBits(data);
 }
 
-GpStatus GdipGetImageThumbnail(GpImage* image, UINT width, UINT height, GpImage** thumb,
-    GetThumbnailImageAbort callback, VOID* callbackData)
+GpStatus GdipGetImageThumbnail(
+    GpImage* image, UINT width, UINT height, GpImage** thumb, GetThumbnailImageAbort callback, VOID* callbackData)
 {
     if (!image || !thumb)
         return InvalidParameter;
@@ -110,8 +111,8 @@ GpStatus GdipGetImageRawFormat(GpImage* image, GUID* format)
     return image->GetRawFormat(format);
 }
 
-GpStatus GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, PixelFormat format, GpBitmap* source,
-    GpBitmap** result)
+GpStatus GdipCloneBitmapAreaI(
+    INT x, INT y, INT width, INT height, PixelFormat format, GpBitmap* source, GpBitmap** result)
 {
     if (!source || !result)
         return InvalidParameter;
@@ -129,7 +130,8 @@ GpStatus GdipGetImageEncoders(UINT count, UINT size, ImageCodecInfo* encoders)
     return GetImageEncoders(count, size, encoders);
 }
 
-GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID* encoder, const EncoderParameters* params)
+GpStatus GdipSaveImageToFile(
+    GpImage* image, const WCHAR* filename, const CLSID* encoder, const EncoderParameters* params)
 {
     if (!image)
         return InvalidParameter;

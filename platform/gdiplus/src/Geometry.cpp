@@ -191,61 +191,63 @@ BOOL Matrix::Equals(const Matrix* other) const
 
 namespace detail {
 
-    cairo_matrix_t ToCairo(const Matrix& m)
-    {
-        REAL e[6];
-        m.GetElements(e);
-        cairo_matrix_t c;
-        cairo_matrix_init(&c, e[0], e[1], e[2], e[3], e[4], e[5]);
-        return c;
-    }
+cairo_matrix_t ToCairo(const Matrix& m)
+{
+    REAL e[6];
+    m.GetElements(e);
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, e[0], e[1], e[2], e[3], e[4], e[5]);
+    return c;
+}
 
-    // Bézier points of an elliptical arc; angles in degrees, clockwise on screen, measured as
-    // the direction of the ray from the centre (the way GDI+ gives them).
-    std::vector<PointF> ArcBeziers(REAL x, REAL y, REAL w, REAL h, REAL start, REAL sweep)
-    {
-        std::vector<PointF> pts;
-        double rx = w / 2.0;
-        double ry = h / 2.0;
-        double cx = x + rx;
-        double cy = y + ry;
-        auto param = [&](double degrees) {
-            double r = degrees * M_PI / 180.0;
-            // The ray angle becomes the ellipse's parametric angle, keeping the turn count.
-            double t = std::atan2(std::sin(r) * rx, std::cos(r) * ry);
-            double turns = std::floor(r / (2 * M_PI) + 0.5);
-            double candidate = t + turns * 2 * M_PI;
-            while (candidate - r > M_PI)
-                candidate -= 2 * M_PI;
-            while (r - candidate > M_PI)
-                candidate += 2 * M_PI;
-            return candidate;
-        };
-        sweep = std::clamp(sweep, -360.0f, 360.0f);
-        double a0 = param(start);
-        double a1 = std::abs(sweep) >= 360 ? a0 + (sweep > 0 ? 2 * M_PI : -2 * M_PI) : param(start + sweep);
-        if (sweep > 0 && a1 < a0)
-            a1 += 2 * M_PI;
-        if (sweep < 0 && a1 > a0)
-            a1 -= 2 * M_PI;
-        int segments = std::max(1, static_cast<int>(std::ceil(std::abs(a1 - a0) / (M_PI / 2) - 1e-9)));
-        double step = (a1 - a0) / segments;
-        double k = 4.0 / 3.0 * std::tan(step / 4);
-        auto at = [&](double a) { return PointF(static_cast<REAL>(cx + rx * std::cos(a)), static_cast<REAL>(cy + ry * std::sin(a))); };
-        pts.push_back(at(a0));
-        for (int i = 0; i < segments; ++i) {
-            double s = a0 + i * step;
-            double e = s + step;
-            PointF p0 = at(s);
-            PointF p3 = at(e);
-            PointF p1(static_cast<REAL>(p0.X - k * rx * std::sin(s)), static_cast<REAL>(p0.Y + k * ry * std::cos(s)));
-            PointF p2(static_cast<REAL>(p3.X + k * rx * std::sin(e)), static_cast<REAL>(p3.Y - k * ry * std::cos(e)));
-            pts.push_back(p1);
-            pts.push_back(p2);
-            pts.push_back(p3);
-        }
-        return pts;
+// Bézier points of an elliptical arc; angles in degrees, clockwise on screen, measured as
+// the direction of the ray from the centre (the way GDI+ gives them).
+std::vector<PointF> ArcBeziers(REAL x, REAL y, REAL w, REAL h, REAL start, REAL sweep)
+{
+    std::vector<PointF> pts;
+    double rx = w / 2.0;
+    double ry = h / 2.0;
+    double cx = x + rx;
+    double cy = y + ry;
+    auto param = [&](double degrees) {
+        double r = degrees * M_PI / 180.0;
+        // The ray angle becomes the ellipse's parametric angle, keeping the turn count.
+        double t = std::atan2(std::sin(r) * rx, std::cos(r) * ry);
+        double turns = std::floor(r / (2 * M_PI) + 0.5);
+        double candidate = t + turns * 2 * M_PI;
+        while (candidate - r > M_PI)
+            candidate -= 2 * M_PI;
+        while (r - candidate > M_PI)
+            candidate += 2 * M_PI;
+        return candidate;
+    };
+    sweep = std::clamp(sweep, -360.0f, 360.0f);
+    double a0 = param(start);
+    double a1 = std::abs(sweep) >= 360 ? a0 + (sweep > 0 ? 2 * M_PI : -2 * M_PI) : param(start + sweep);
+    if (sweep > 0 && a1 < a0)
+        a1 += 2 * M_PI;
+    if (sweep < 0 && a1 > a0)
+        a1 -= 2 * M_PI;
+    int segments = std::max(1, static_cast<int>(std::ceil(std::abs(a1 - a0) / (M_PI / 2) - 1e-9)));
+    double step = (a1 - a0) / segments;
+    double k = 4.0 / 3.0 * std::tan(step / 4);
+    auto at = [&](double a) {
+        return PointF(static_cast<REAL>(cx + rx * std::cos(a)), static_cast<REAL>(cy + ry * std::sin(a)));
+    };
+    pts.push_back(at(a0));
+    for (int i = 0; i < segments; ++i) {
+        double s = a0 + i * step;
+        double e = s + step;
+        PointF p0 = at(s);
+        PointF p3 = at(e);
+        PointF p1(static_cast<REAL>(p0.X - k * rx * std::sin(s)), static_cast<REAL>(p0.Y + k * ry * std::cos(s)));
+        PointF p2(static_cast<REAL>(p3.X + k * rx * std::sin(e)), static_cast<REAL>(p3.Y - k * ry * std::cos(e)));
+        pts.push_back(p1);
+        pts.push_back(p2);
+        pts.push_back(p3);
     }
+    return pts;
+}
 
 } // namespace detail
 
@@ -403,8 +405,8 @@ Status GraphicsPath::AddRectangle(const RectF& r)
 
 Status GraphicsPath::AddRectangle(const Rect& r)
 {
-    return AddRectangle(RectF(static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width),
-        static_cast<REAL>(r.Height)));
+    return AddRectangle(
+        RectF(static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width), static_cast<REAL>(r.Height)));
 }
 
 Status GraphicsPath::AddRectangles(const RectF* rects, INT count)
@@ -505,21 +507,21 @@ void GraphicsPath::AppendTo(cairo_t* cr) const
 
 namespace detail {
 
-    // A scratch cairo context for geometry questions (bounds, hit tests).
-    struct Scratch {
-        Scratch()
-        {
-            surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-            cr = cairo_create(surface);
-        }
-        ~Scratch()
-        {
-            cairo_destroy(cr);
-            cairo_surface_destroy(surface);
-        }
-        cairo_surface_t* surface;
-        cairo_t* cr;
-    };
+// A scratch cairo context for geometry questions (bounds, hit tests).
+struct Scratch {
+    Scratch()
+    {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+        cr = cairo_create(surface);
+    }
+    ~Scratch()
+    {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+    cairo_surface_t* surface;
+    cairo_t* cr;
+};
 
 } // namespace detail
 
@@ -546,7 +548,8 @@ Status GraphicsPath::GetBounds(RectF* bounds, const Matrix* matrix, const Pen* p
         cairo_identity_matrix(s.cr);
         cairo_path_extents(s.cr, &x0, &y0, &x1, &y1);
     }
-    *bounds = RectF(static_cast<REAL>(x0), static_cast<REAL>(y0), static_cast<REAL>(x1 - x0), static_cast<REAL>(y1 - y0));
+    *bounds
+        = RectF(static_cast<REAL>(x0), static_cast<REAL>(y0), static_cast<REAL>(x1 - x0), static_cast<REAL>(y1 - y0));
     return m_status = Ok;
 }
 
@@ -558,8 +561,8 @@ Status GraphicsPath::GetBounds(Rect* bounds, const Matrix* matrix, const Pen* pe
     Status s = GetBounds(&f, matrix, pen);
     int left = static_cast<int>(std::floor(f.X));
     int top = static_cast<int>(std::floor(f.Y));
-    *bounds = Rect(left, top, static_cast<int>(std::ceil(f.GetRight())) - left,
-        static_cast<int>(std::ceil(f.GetBottom())) - top);
+    *bounds = Rect(
+        left, top, static_cast<int>(std::ceil(f.GetRight())) - left, static_cast<int>(std::ceil(f.GetBottom())) - top);
     return s;
 }
 
@@ -609,180 +612,149 @@ Status GraphicsPath::GetLastPoint(PointF* point) const
 
 namespace detail {
 
-    std::shared_ptr<RegionNode> RegionNode::MakePath(GraphicsPath path)
-    {
-        auto n = std::make_shared<RegionNode>();
-        n->kind = Kind::Path;
-        n->path = std::move(path);
-        return n;
-    }
+std::shared_ptr<RegionNode> RegionNode::MakePath(GraphicsPath path)
+{
+    auto n = std::make_shared<RegionNode>();
+    n->kind = Kind::Path;
+    n->path = std::move(path);
+    return n;
+}
 
-    std::shared_ptr<RegionNode> RegionNode::MakeRect(const RectF& r)
-    {
-        GraphicsPath p;
-        p.AddRectangle(r);
-        auto n = MakePath(std::move(p));
-        n->isRect = true;
-        n->rect = r;
-        return n;
-    }
+std::shared_ptr<RegionNode> RegionNode::MakeRect(const RectF& r)
+{
+    GraphicsPath p;
+    p.AddRectangle(r);
+    auto n = MakePath(std::move(p));
+    n->isRect = true;
+    n->rect = r;
+    return n;
+}
 
-    std::shared_ptr<RegionNode> RegionNode::Make(Kind kind)
-    {
-        auto n = std::make_shared<RegionNode>();
-        n->kind = kind;
-        return n;
-    }
+std::shared_ptr<RegionNode> RegionNode::Make(Kind kind)
+{
+    auto n = std::make_shared<RegionNode>();
+    n->kind = kind;
+    return n;
+}
 
-    bool RegionNode::Contains(double x, double y) const
-    {
-        switch (kind) {
-        case Kind::Empty:
-            return false;
-        case Kind::Infinite:
-            return true;
-        case Kind::Path:
-            if (isRect)
-                return x >= rect.X && x < rect.GetRight() && y >= rect.Y && y < rect.GetBottom();
-            return path.IsVisible(static_cast<REAL>(x), static_cast<REAL>(y));
-        case Kind::Combine: {
-            bool a = left->Contains(x, y);
-            bool b = right->Contains(x, y);
-            switch (mode) {
-            case CombineModeIntersect:
-                return a && b;
-            case CombineModeUnion:
-                return a || b;
-            case CombineModeXor:
-                return a != b;
-            case CombineModeExclude:
-                return a && !b;
-            case CombineModeComplement:
-                return b && !a;
-            default:
-                return b;
-            }
+bool RegionNode::Contains(double x, double y) const
+{
+    switch (kind) {
+    case Kind::Empty: return false;
+    case Kind::Infinite: return true;
+    case Kind::Path:
+        if (isRect)
+            return x >= rect.X && x < rect.GetRight() && y >= rect.Y && y < rect.GetBottom();
+        return path.IsVisible(static_cast<REAL>(x), static_cast<REAL>(y));
+    case Kind::Combine: {
+        bool a = left->Contains(x, y);
+        bool b = right->Contains(x, y);
+        switch (mode) {
+        case CombineModeIntersect: return a && b;
+        case CombineModeUnion: return a || b;
+        case CombineModeXor: return a != b;
+        case CombineModeExclude: return a && !b;
+        case CombineModeComplement: return b && !a;
+        default: return b;
         }
-        }
-        return false;
     }
+    }
+    return false;
+}
 
-    // Bounds that hold the region (exact for rectangles and their intersections).
-    bool RegionNode::Bounds(RectF& out) const
-    {
-        switch (kind) {
-        case Kind::Empty:
-            return false;
-        case Kind::Infinite:
-            out = RectF(-4194304.0f, -4194304.0f, 8388608.0f, 8388608.0f);
-            return true;
-        case Kind::Path:
-            if (isRect) {
-                out = rect;
-                return !rect.IsEmptyArea();
-            }
-            path.GetBounds(&out);
-            return !out.IsEmptyArea();
-        case Kind::Combine: {
-            RectF a;
-            RectF b;
-            bool ha = left->Bounds(a);
-            bool hb = right->Bounds(b);
-            switch (mode) {
-            case CombineModeIntersect:
-                return ha && hb && RectF::Intersect(out, a, b);
-            case CombineModeExclude:
-                out = a;
-                return ha;
-            case CombineModeComplement:
-                out = b;
-                return hb;
-            default:
-                if (ha && hb)
-                    return RectF::Union(out, a, b);
-                out = ha ? a : b;
-                return ha || hb;
-            }
+// Bounds that hold the region (exact for rectangles and their intersections).
+bool RegionNode::Bounds(RectF& out) const
+{
+    switch (kind) {
+    case Kind::Empty: return false;
+    case Kind::Infinite: out = RectF(-4194304.0f, -4194304.0f, 8388608.0f, 8388608.0f); return true;
+    case Kind::Path:
+        if (isRect) {
+            out = rect;
+            return !rect.IsEmptyArea();
         }
+        path.GetBounds(&out);
+        return !out.IsEmptyArea();
+    case Kind::Combine: {
+        RectF a;
+        RectF b;
+        bool ha = left->Bounds(a);
+        bool hb = right->Bounds(b);
+        switch (mode) {
+        case CombineModeIntersect: return ha && hb && RectF::Intersect(out, a, b);
+        case CombineModeExclude: out = a; return ha;
+        case CombineModeComplement: out = b; return hb;
+        default:
+            if (ha && hb)
+                return RectF::Union(out, a, b);
+            out = ha ? a : b;
+            return ha || hb;
         }
-        return false;
     }
+    }
+    return false;
+}
 
-    void RegionNode::Transform(const Matrix& m)
-    {
-        if (kind == Kind::Path) {
-            path.Transform(&m);
-            REAL e[6];
-            m.GetElements(e);
-            if (isRect && e[1] == 0 && e[2] == 0) {
-                PointF corners[2] = { PointF(rect.X, rect.Y), PointF(rect.GetRight(), rect.GetBottom()) };
-                m.TransformPoints(corners, 2);
-                rect = RectF(std::min(corners[0].X, corners[1].X), std::min(corners[0].Y, corners[1].Y),
-                    std::abs(corners[1].X - corners[0].X), std::abs(corners[1].Y - corners[0].Y));
-            } else {
-                isRect = false;
-            }
-        } else if (kind == Kind::Combine) {
-            left = std::make_shared<RegionNode>(*left);
-            right = std::make_shared<RegionNode>(*right);
-            left->Transform(m);
-            right->Transform(m);
+void RegionNode::Transform(const Matrix& m)
+{
+    if (kind == Kind::Path) {
+        path.Transform(&m);
+        REAL e[6];
+        m.GetElements(e);
+        if (isRect && e[1] == 0 && e[2] == 0) {
+            PointF corners[2] = { PointF(rect.X, rect.Y), PointF(rect.GetRight(), rect.GetBottom()) };
+            m.TransformPoints(corners, 2);
+            rect = RectF(std::min(corners[0].X, corners[1].X), std::min(corners[0].Y, corners[1].Y),
+                std::abs(corners[1].X - corners[0].X), std::abs(corners[1].Y - corners[0].Y));
+        } else {
+            isRect = false;
         }
+    } else if (kind == Kind::Combine) {
+        left = std::make_shared<RegionNode>(*left);
+        right = std::make_shared<RegionNode>(*right);
+        left->Transform(m);
+        right->Transform(m);
     }
+}
 
-    // Paints the region's coverage into an A8 group (cairo operators do the set logic).
-    void RegionNode::Render(cairo_t* cr) const
-    {
-        switch (kind) {
-        case Kind::Empty:
-            return;
-        case Kind::Infinite:
-            cairo_paint(cr);
-            return;
-        case Kind::Path:
-            cairo_new_path(cr);
-            path.AppendTo(cr);
-            cairo_set_fill_rule(cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING
-                                                                          : CAIRO_FILL_RULE_EVEN_ODD);
-            cairo_fill(cr);
-            return;
-        case Kind::Combine: {
-            cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-            left->Render(cr);
-            cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
-            right->Render(cr);
-            cairo_pattern_t* b = cairo_pop_group(cr);
-            cairo_save(cr);
-            switch (mode) {
-            case CombineModeIntersect:
-                cairo_set_operator(cr, CAIRO_OPERATOR_IN);
-                break;
-            case CombineModeUnion:
-                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-                break;
-            case CombineModeXor:
-                cairo_set_operator(cr, CAIRO_OPERATOR_XOR);
-                break;
-            case CombineModeExclude:
-                cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
-                break;
-            case CombineModeComplement:
-                cairo_set_operator(cr, CAIRO_OPERATOR_OUT);
-                break;
-            default:
-                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                break;
-            }
-            cairo_set_source(cr, b);
-            cairo_paint(cr);
-            cairo_restore(cr);
-            cairo_pattern_destroy(b);
-            cairo_pop_group_to_source(cr);
-            cairo_paint(cr);
-            return;
+// Paints the region's coverage into an A8 group (cairo operators do the set logic).
+void RegionNode::Render(cairo_t* cr) const
+{
+    switch (kind) {
+    case Kind::Empty: return;
+    case Kind::Infinite: cairo_paint(cr); return;
+    case Kind::Path:
+        cairo_new_path(cr);
+        path.AppendTo(cr);
+        cairo_set_fill_rule(
+            cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_fill(cr);
+        return;
+    case Kind::Combine: {
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        left->Render(cr);
+        cairo_push_group_with_content(cr, CAIRO_CONTENT_ALPHA);
+        right->Render(cr);
+        cairo_pattern_t* b = cairo_pop_group(cr);
+        cairo_save(cr);
+        switch (mode) {
+        case CombineModeIntersect: cairo_set_operator(cr, CAIRO_OPERATOR_IN); break;
+        case CombineModeUnion: cairo_set_operator(cr, CAIRO_OPERATOR_OVER); break;
+        case CombineModeXor: cairo_set_operator(cr, CAIRO_OPERATOR_XOR); break;
+        case CombineModeExclude: cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT); break;
+        case CombineModeComplement: cairo_set_operator(cr, CAIRO_OPERATOR_OUT); break;
+        default: cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE); break;
         }
-        }
+        cairo_set_source(cr, b);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_pattern_destroy(b);
+        cairo_pop_group_to_source(cr);
+        cairo_paint(cr);
+        return;
     }
+    }
+}
 
 } // namespace detail
 
@@ -800,7 +772,7 @@ Region::Region(const RectF& rect)
 
 Region::Region(const Rect& rect)
     : m_root(RegionNode::MakeRect(RectF(static_cast<REAL>(rect.X), static_cast<REAL>(rect.Y),
-          static_cast<REAL>(rect.Width), static_cast<REAL>(rect.Height))))
+        static_cast<REAL>(rect.Width), static_cast<REAL>(rect.Height))))
 {
 }
 
@@ -870,27 +842,78 @@ Status Region::Combine(std::shared_ptr<RegionNode> other, CombineMode mode)
 
 static std::shared_ptr<RegionNode> RectNode(const Rect& r)
 {
-    return RegionNode::MakeRect(RectF(static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width),
-        static_cast<REAL>(r.Height)));
+    return RegionNode::MakeRect(
+        RectF(static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width), static_cast<REAL>(r.Height)));
 }
 
-Status Region::Intersect(const RectF& r) { return Combine(RegionNode::MakeRect(r), CombineModeIntersect); }
-Status Region::Intersect(const Rect& r) { return Combine(RectNode(r), CombineModeIntersect); }
-Status Region::Intersect(const GraphicsPath* p) { return p ? Combine(RegionNode::MakePath(*p), CombineModeIntersect) : m_status = InvalidParameter; }
-Status Region::Intersect(const Region* r) { return r ? Combine(r->m_root, CombineModeIntersect) : m_status = InvalidParameter; }
-Status Region::Union(const RectF& r) { return Combine(RegionNode::MakeRect(r), CombineModeUnion); }
-Status Region::Union(const Rect& r) { return Combine(RectNode(r), CombineModeUnion); }
-Status Region::Union(const GraphicsPath* p) { return p ? Combine(RegionNode::MakePath(*p), CombineModeUnion) : m_status = InvalidParameter; }
-Status Region::Union(const Region* r) { return r ? Combine(r->m_root, CombineModeUnion) : m_status = InvalidParameter; }
-Status Region::Xor(const RectF& r) { return Combine(RegionNode::MakeRect(r), CombineModeXor); }
-Status Region::Xor(const GraphicsPath* p) { return p ? Combine(RegionNode::MakePath(*p), CombineModeXor) : m_status = InvalidParameter; }
-Status Region::Xor(const Region* r) { return r ? Combine(r->m_root, CombineModeXor) : m_status = InvalidParameter; }
-Status Region::Exclude(const RectF& r) { return Combine(RegionNode::MakeRect(r), CombineModeExclude); }
-Status Region::Exclude(const Rect& r) { return Combine(RectNode(r), CombineModeExclude); }
-Status Region::Exclude(const GraphicsPath* p) { return p ? Combine(RegionNode::MakePath(*p), CombineModeExclude) : m_status = InvalidParameter; }
-Status Region::Exclude(const Region* r) { return r ? Combine(r->m_root, CombineModeExclude) : m_status = InvalidParameter; }
-Status Region::Complement(const RectF& r) { return Combine(RegionNode::MakeRect(r), CombineModeComplement); }
-Status Region::Complement(const Region* r) { return r ? Combine(r->m_root, CombineModeComplement) : m_status = InvalidParameter; }
+Status Region::Intersect(const RectF& r)
+{
+    return Combine(RegionNode::MakeRect(r), CombineModeIntersect);
+}
+Status Region::Intersect(const Rect& r)
+{
+    return Combine(RectNode(r), CombineModeIntersect);
+}
+Status Region::Intersect(const GraphicsPath* p)
+{
+    return p ? Combine(RegionNode::MakePath(*p), CombineModeIntersect) : m_status = InvalidParameter;
+}
+Status Region::Intersect(const Region* r)
+{
+    return r ? Combine(r->m_root, CombineModeIntersect) : m_status = InvalidParameter;
+}
+Status Region::Union(const RectF& r)
+{
+    return Combine(RegionNode::MakeRect(r), CombineModeUnion);
+}
+Status Region::Union(const Rect& r)
+{
+    return Combine(RectNode(r), CombineModeUnion);
+}
+Status Region::Union(const GraphicsPath* p)
+{
+    return p ? Combine(RegionNode::MakePath(*p), CombineModeUnion) : m_status = InvalidParameter;
+}
+Status Region::Union(const Region* r)
+{
+    return r ? Combine(r->m_root, CombineModeUnion) : m_status = InvalidParameter;
+}
+Status Region::Xor(const RectF& r)
+{
+    return Combine(RegionNode::MakeRect(r), CombineModeXor);
+}
+Status Region::Xor(const GraphicsPath* p)
+{
+    return p ? Combine(RegionNode::MakePath(*p), CombineModeXor) : m_status = InvalidParameter;
+}
+Status Region::Xor(const Region* r)
+{
+    return r ? Combine(r->m_root, CombineModeXor) : m_status = InvalidParameter;
+}
+Status Region::Exclude(const RectF& r)
+{
+    return Combine(RegionNode::MakeRect(r), CombineModeExclude);
+}
+Status Region::Exclude(const Rect& r)
+{
+    return Combine(RectNode(r), CombineModeExclude);
+}
+Status Region::Exclude(const GraphicsPath* p)
+{
+    return p ? Combine(RegionNode::MakePath(*p), CombineModeExclude) : m_status = InvalidParameter;
+}
+Status Region::Exclude(const Region* r)
+{
+    return r ? Combine(r->m_root, CombineModeExclude) : m_status = InvalidParameter;
+}
+Status Region::Complement(const RectF& r)
+{
+    return Combine(RegionNode::MakeRect(r), CombineModeComplement);
+}
+Status Region::Complement(const Region* r)
+{
+    return r ? Combine(r->m_root, CombineModeComplement) : m_status = InvalidParameter;
+}
 
 Status Region::Translate(REAL dx, REAL dy)
 {
@@ -927,103 +950,90 @@ Status Region::GetBounds(Rect* rect, const Graphics* g) const
     GetBounds(&f, g);
     int left = static_cast<int>(std::floor(f.X));
     int top = static_cast<int>(std::floor(f.Y));
-    *rect = Rect(left, top, static_cast<int>(std::ceil(f.GetRight())) - left,
-        static_cast<int>(std::ceil(f.GetBottom())) - top);
+    *rect = Rect(
+        left, top, static_cast<int>(std::ceil(f.GetRight())) - left, static_cast<int>(std::ceil(f.GetBottom())) - top);
     return m_status = Ok;
 }
 
 namespace {
 
-    constexpr int kFar = 1 << 22; // stands for the plane in GDI region arithmetic
+constexpr int kFar = 1 << 22; // stands for the plane in GDI region arithmetic
 
-    // A shape's pixels (centres inside) as a GDI region, through a non-anti-aliased mask.
-    HRGN PathRegion(const GraphicsPath& path)
-    {
-        RectF b;
-        path.GetBounds(&b);
-        int left = std::max(static_cast<int>(std::floor(b.X)), -kFar);
-        int top = std::max(static_cast<int>(std::floor(b.Y)), -kFar);
-        int right = std::min(static_cast<int>(std::ceil(b.GetRight())), kFar);
-        int bottom = std::min(static_cast<int>(std::ceil(b.GetBottom())), kFar);
-        if (right <= left || bottom <= top || static_cast<int64_t>(right - left) * (bottom - top) > (1 << 26))
-            return CreateRectRgn(0, 0, 0, 0);
-        int w = right - left;
-        int h = bottom - top;
-        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-        cairo_t* cr = cairo_create(mask);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        cairo_translate(cr, -left, -top);
-        path.AppendTo(cr);
-        cairo_set_fill_rule(cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_fill(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(mask);
-        const uint8_t* data = cairo_image_surface_get_data(mask);
-        int stride = cairo_image_surface_get_stride(mask);
-        std::vector<RECT> rects;
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* row = data + static_cast<ptrdiff_t>(y) * stride;
-            int run = -1;
-            for (int x = 0; x <= w; ++x) {
-                bool in = x < w && row[x];
-                if (in && run < 0)
-                    run = x;
-                if (!in && run >= 0) {
-                    rects.push_back({ left + run, top + y, left + x, top + y + 1 });
-                    run = -1;
-                }
-            }
-        }
-        cairo_surface_destroy(mask);
-        std::vector<uint8_t> buffer(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
-        auto* rd = reinterpret_cast<RGNDATA*>(buffer.data());
-        rd->rdh = { sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()), 0, {} };
-        if (!rects.empty())
-            std::memcpy(rd->Buffer, rects.data(), rects.size() * sizeof(RECT));
-        return ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), rd);
-    }
-
-    HRGN NodeRegion(const RegionNode& node)
-    {
-        switch (node.kind) {
-        case RegionNode::Kind::Empty:
-            return CreateRectRgn(0, 0, 0, 0);
-        case RegionNode::Kind::Infinite:
-            return CreateRectRgn(-kFar, -kFar, kFar, kFar);
-        case RegionNode::Kind::Path:
-            if (node.isRect)
-                return CreateRectRgn(static_cast<int>(std::lround(node.rect.X)), static_cast<int>(std::lround(node.rect.Y)),
-                    static_cast<int>(std::lround(node.rect.GetRight())), static_cast<int>(std::lround(node.rect.GetBottom())));
-            return PathRegion(node.path);
-        case RegionNode::Kind::Combine: {
-            HRGN a = NodeRegion(*node.left);
-            HRGN b = NodeRegion(*node.right);
-            switch (node.mode) {
-            case CombineModeIntersect:
-                CombineRgn(a, a, b, RGN_AND);
-                break;
-            case CombineModeUnion:
-                CombineRgn(a, a, b, RGN_OR);
-                break;
-            case CombineModeXor:
-                CombineRgn(a, a, b, RGN_XOR);
-                break;
-            case CombineModeExclude:
-                CombineRgn(a, a, b, RGN_DIFF);
-                break;
-            case CombineModeComplement:
-                CombineRgn(a, b, a, RGN_DIFF);
-                break;
-            default:
-                CombineRgn(a, b, nullptr, RGN_COPY);
-                break;
-            }
-            DeleteObject(b);
-            return a;
-        }
-        }
+// A shape's pixels (centres inside) as a GDI region, through a non-anti-aliased mask.
+HRGN PathRegion(const GraphicsPath& path)
+{
+    RectF b;
+    path.GetBounds(&b);
+    int left = std::max(static_cast<int>(std::floor(b.X)), -kFar);
+    int top = std::max(static_cast<int>(std::floor(b.Y)), -kFar);
+    int right = std::min(static_cast<int>(std::ceil(b.GetRight())), kFar);
+    int bottom = std::min(static_cast<int>(std::ceil(b.GetBottom())), kFar);
+    if (right <= left || bottom <= top || static_cast<int64_t>(right - left) * (bottom - top) > (1 << 26))
         return CreateRectRgn(0, 0, 0, 0);
+    int w = right - left;
+    int h = bottom - top;
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_translate(cr, -left, -top);
+    path.AppendTo(cr);
+    cairo_set_fill_rule(cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    const uint8_t* data = cairo_image_surface_get_data(mask);
+    int stride = cairo_image_surface_get_stride(mask);
+    std::vector<RECT> rects;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = data + static_cast<ptrdiff_t>(y) * stride;
+        int run = -1;
+        for (int x = 0; x <= w; ++x) {
+            bool in = x < w && row[x];
+            if (in && run < 0)
+                run = x;
+            if (!in && run >= 0) {
+                rects.push_back({ left + run, top + y, left + x, top + y + 1 });
+                run = -1;
+            }
+        }
     }
+    cairo_surface_destroy(mask);
+    std::vector<uint8_t> buffer(sizeof(RGNDATAHEADER) + rects.size() * sizeof(RECT));
+    auto* rd = reinterpret_cast<RGNDATA*>(buffer.data());
+    rd->rdh = { sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(rects.size()), 0, {} };
+    if (!rects.empty())
+        std::memcpy(rd->Buffer, rects.data(), rects.size() * sizeof(RECT));
+    return ExtCreateRegion(nullptr, static_cast<DWORD>(buffer.size()), rd);
+}
+
+HRGN NodeRegion(const RegionNode& node)
+{
+    switch (node.kind) {
+    case RegionNode::Kind::Empty: return CreateRectRgn(0, 0, 0, 0);
+    case RegionNode::Kind::Infinite: return CreateRectRgn(-kFar, -kFar, kFar, kFar);
+    case RegionNode::Kind::Path:
+        if (node.isRect)
+            return CreateRectRgn(static_cast<int>(std::lround(node.rect.X)), static_cast<int>(std::lround(node.rect.Y)),
+                static_cast<int>(std::lround(node.rect.GetRight())),
+                static_cast<int>(std::lround(node.rect.GetBottom())));
+        return PathRegion(node.path);
+    case RegionNode::Kind::Combine: {
+        HRGN a = NodeRegion(*node.left);
+        HRGN b = NodeRegion(*node.right);
+        switch (node.mode) {
+        case CombineModeIntersect: CombineRgn(a, a, b, RGN_AND); break;
+        case CombineModeUnion: CombineRgn(a, a, b, RGN_OR); break;
+        case CombineModeXor: CombineRgn(a, a, b, RGN_XOR); break;
+        case CombineModeExclude: CombineRgn(a, a, b, RGN_DIFF); break;
+        case CombineModeComplement: CombineRgn(a, b, a, RGN_DIFF); break;
+        default: CombineRgn(a, b, nullptr, RGN_COPY); break;
+        }
+        DeleteObject(b);
+        return a;
+    }
+    }
+    return CreateRectRgn(0, 0, 0, 0);
+}
 
 } // namespace
 

@@ -13,129 +13,124 @@ using detail::Op;
 
 namespace detail {
 
-    GraphicsImpl::~GraphicsImpl()
-    {
-        if (imageDC)
-            DeleteDC(imageDC);
-        if (image && image->Store())
-            --image->Store()->graphics;
-        if (clipMask)
-            cairo_surface_destroy(clipMask);
-        if (cr)
-            cairo_destroy(cr);
-        if (surface)
-            cairo_surface_destroy(surface);
-    }
+GraphicsImpl::~GraphicsImpl()
+{
+    if (imageDC)
+        DeleteDC(imageDC);
+    if (image && image->Store())
+        --image->Store()->graphics;
+    if (clipMask)
+        cairo_surface_destroy(clipMask);
+    if (cr)
+        cairo_destroy(cr);
+    if (surface)
+        cairo_surface_destroy(surface);
+}
 
-    double GraphicsImpl::PageToPixels() const
-    {
-        switch (state.pageUnit) {
-        case UnitPoint:
-            return state.pageScale * 96.0 / 72.0;
-        case UnitInch:
-            return state.pageScale * 96.0;
-        case UnitDocument:
-            return state.pageScale * 96.0 / 300.0;
-        case UnitMillimeter:
-            return state.pageScale * 96.0 / 25.4;
-        default:
-            return state.pageScale;
-        }
+double GraphicsImpl::PageToPixels() const
+{
+    switch (state.pageUnit) {
+    case UnitPoint: return state.pageScale * 96.0 / 72.0;
+    case UnitInch: return state.pageScale * 96.0;
+    case UnitDocument: return state.pageScale * 96.0 / 300.0;
+    case UnitMillimeter: return state.pageScale * 96.0 / 25.4;
+    default: return state.pageScale;
     }
+}
 
-    cairo_matrix_t GraphicsImpl::DeviceMatrix() const
-    {
-        cairo_matrix_t world = ToCairo(state.world);
-        cairo_matrix_t page;
-        double s = PageToPixels();
-        cairo_matrix_init(&page, s, 0, 0, s, baseX, baseY);
-        cairo_matrix_t result;
-        cairo_matrix_multiply(&result, &world, &page);
-        return result;
+cairo_matrix_t GraphicsImpl::DeviceMatrix() const
+{
+    cairo_matrix_t world = ToCairo(state.world);
+    cairo_matrix_t page;
+    double s = PageToPixels();
+    cairo_matrix_init(&page, s, 0, 0, s, baseX, baseY);
+    cairo_matrix_t result;
+    cairo_matrix_multiply(&result, &world, &page);
+    return result;
+}
+
+void GraphicsImpl::RebuildClipMask()
+{
+    if (clipMask) {
+        cairo_surface_destroy(clipMask);
+        clipMask = nullptr;
     }
+    if (!state.clip || state.clip->Root()->isRect || state.clip->IsInfinite(nullptr))
+        return;
+    clipMask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+    cairo_t* m = cairo_create(clipMask);
+    state.clip->Root()->Render(m);
+    cairo_destroy(m);
+    cairo_surface_flush(clipMask);
+}
 
-    void GraphicsImpl::RebuildClipMask()
-    {
-        if (clipMask) {
-            cairo_surface_destroy(clipMask);
-            clipMask = nullptr;
-        }
-        if (!state.clip || state.clip->Root()->isRect || state.clip->IsInfinite(nullptr))
-            return;
-        clipMask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-        cairo_t* m = cairo_create(clipMask);
-        state.clip->Root()->Render(m);
-        cairo_destroy(m);
-        cairo_surface_flush(clipMask);
+void GraphicsImpl::Begin(Op op)
+{
+    if (hdc) {
+        gdi::DirectAccess access;
+        gdi::BeginDirectAccess(hdc, access);
+    } else if (image && image->Store()) {
+        image->Store()->SyncIn();
     }
-
-    void GraphicsImpl::Begin(Op op)
-    {
-        if (hdc) {
-            gdi::DirectAccess access;
-            gdi::BeginDirectAccess(hdc, access);
-        } else if (image && image->Store()) {
-            image->Store()->SyncIn();
-        }
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_new_path(cr);
-        if (hdcClipped) {
-            for (const RECT& r : hdcClip)
-                cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    if (hdcClipped) {
+        for (const RECT& r : hdcClip)
+            cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        cairo_clip(cr);
+    }
+    grouped = false;
+    if (state.clip && !state.clip->IsInfinite(nullptr)) {
+        const RegionNode* root = state.clip->Root();
+        if (root->kind == RegionNode::Kind::Empty) {
+            cairo_rectangle(cr, 0, 0, 0, 0);
             cairo_clip(cr);
-        }
-        grouped = false;
-        if (state.clip && !state.clip->IsInfinite(nullptr)) {
-            const RegionNode* root = state.clip->Root();
-            if (root->kind == RegionNode::Kind::Empty) {
-                cairo_rectangle(cr, 0, 0, 0, 0);
+        } else if (root->isRect) {
+            cairo_rectangle(cr, root->rect.X, root->rect.Y, root->rect.Width, root->rect.Height);
+            cairo_clip(cr);
+        } else if (clipMask) {
+            RectF b;
+            if (root->Bounds(b)) {
+                cairo_rectangle(cr, std::floor(b.X), std::floor(b.Y), std::ceil(b.Width) + 1, std::ceil(b.Height) + 1);
                 cairo_clip(cr);
-            } else if (root->isRect) {
-                cairo_rectangle(cr, root->rect.X, root->rect.Y, root->rect.Width, root->rect.Height);
-                cairo_clip(cr);
-            } else if (clipMask) {
-                RectF b;
-                if (root->Bounds(b)) {
-                    cairo_rectangle(cr, std::floor(b.X), std::floor(b.Y), std::ceil(b.Width) + 1, std::ceil(b.Height) + 1);
-                    cairo_clip(cr);
-                }
-                cairo_push_group(cr);
-                grouped = true;
             }
+            cairo_push_group(cr);
+            grouped = true;
         }
-        bool antialias = state.smoothing == SmoothingModeAntiAlias || state.smoothing == SmoothingModeAntiAlias8x8
-            || state.smoothing == SmoothingModeHighQuality;
-        cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-        // GDI+ puts pixel centres on whole coordinates unless asked for half-pixel offsets.
-        bool centred = state.pixelOffset == PixelOffsetModeHalf || state.pixelOffset == PixelOffsetModeHighQuality;
-        bool shift = !centred && (op == Op::Stroke || (op == Op::Fill && antialias));
-        if (shift)
-            cairo_translate(cr, 0.5, 0.5);
-        cairo_matrix_t m = DeviceMatrix();
-        cairo_transform(cr, &m);
-        cairo_set_operator(cr, state.compositing == CompositingModeSourceCopy && op != Op::Text ? CAIRO_OPERATOR_SOURCE
-                                                                                                : CAIRO_OPERATOR_OVER);
-        if (op == Op::Clear)
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     }
+    bool antialias = state.smoothing == SmoothingModeAntiAlias || state.smoothing == SmoothingModeAntiAlias8x8
+        || state.smoothing == SmoothingModeHighQuality;
+    cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    // GDI+ puts pixel centres on whole coordinates unless asked for half-pixel offsets.
+    bool centred = state.pixelOffset == PixelOffsetModeHalf || state.pixelOffset == PixelOffsetModeHighQuality;
+    bool shift = !centred && (op == Op::Stroke || (op == Op::Fill && antialias));
+    if (shift)
+        cairo_translate(cr, 0.5, 0.5);
+    cairo_matrix_t m = DeviceMatrix();
+    cairo_transform(cr, &m);
+    cairo_set_operator(cr,
+        state.compositing == CompositingModeSourceCopy && op != Op::Text ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    if (op == Op::Clear)
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+}
 
-    void GraphicsImpl::End()
-    {
-        if (grouped) {
-            cairo_pop_group_to_source(cr);
-            cairo_identity_matrix(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            cairo_mask_surface(cr, clipMask, 0, 0);
-            grouped = false;
-        }
-        cairo_restore(cr);
-        cairo_surface_flush(surface);
-        if (hdc)
-            gdi::EndDirectAccess(hdc);
-        else if (image && image->Store())
-            image->Store()->SyncOut();
+void GraphicsImpl::End()
+{
+    if (grouped) {
+        cairo_pop_group_to_source(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_mask_surface(cr, clipMask, 0, 0);
+        grouped = false;
     }
+    cairo_restore(cr);
+    cairo_surface_flush(surface);
+    if (hdc)
+        gdi::EndDirectAccess(hdc);
+    else if (image && image->Store())
+        image->Store()->SyncOut();
+}
 
 } // namespace detail
 
@@ -156,8 +151,8 @@ Graphics::Graphics(HDC hdc)
     m_impl->baseY = access.offset.y;
     m_impl->hdcClipped = access.clipped;
     m_impl->hdcClip = access.clip;
-    m_impl->surface = cairo_image_surface_create_for_data(access.view.top, CAIRO_FORMAT_ARGB32, access.view.width,
-        access.view.height, access.view.stride);
+    m_impl->surface = cairo_image_surface_create_for_data(
+        access.view.top, CAIRO_FORMAT_ARGB32, access.view.width, access.view.height, access.view.stride);
     m_impl->cr = cairo_create(m_impl->surface);
     gdi::EndDirectAccess(hdc);
 }
@@ -226,13 +221,16 @@ void Graphics::Flush(INT)
 
 // ---- modes -------------------------------------------------------------------------------------
 
-#define GDIPLUS_MODE(Name, Type, member)                   \
-    Status Graphics::Set##Name(Type value)                  \
-    {                                                       \
-        m_impl->state.member = value;                       \
-        return SetStatus(Ok);                               \
-    }                                                       \
-    Type Graphics::Get##Name() const { return m_impl->state.member; }
+#define GDIPLUS_MODE(Name, Type, member)                                                                               \
+    Status Graphics::Set##Name(Type value)                                                                             \
+    {                                                                                                                  \
+        m_impl->state.member = value;                                                                                  \
+        return SetStatus(Ok);                                                                                          \
+    }                                                                                                                  \
+    Type Graphics::Get##Name() const                                                                                   \
+    {                                                                                                                  \
+        return m_impl->state.member;                                                                                   \
+    }
 
 GDIPLUS_MODE(SmoothingMode, SmoothingMode, smoothing)
 GDIPLUS_MODE(InterpolationMode, InterpolationMode, interpolation)
@@ -262,11 +260,26 @@ Status Graphics::GetTransform(Matrix* matrix) const
     return SetStatus(Ok);
 }
 
-Status Graphics::ResetTransform() { return SetStatus(m_impl->state.world.Reset()); }
-Status Graphics::MultiplyTransform(const Matrix* m, MatrixOrder order) { return SetStatus(m_impl->state.world.Multiply(m, order)); }
-Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order) { return SetStatus(m_impl->state.world.Translate(dx, dy, order)); }
-Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order) { return SetStatus(m_impl->state.world.Scale(sx, sy, order)); }
-Status Graphics::RotateTransform(REAL angle, MatrixOrder order) { return SetStatus(m_impl->state.world.Rotate(angle, order)); }
+Status Graphics::ResetTransform()
+{
+    return SetStatus(m_impl->state.world.Reset());
+}
+Status Graphics::MultiplyTransform(const Matrix* m, MatrixOrder order)
+{
+    return SetStatus(m_impl->state.world.Multiply(m, order));
+}
+Status Graphics::TranslateTransform(REAL dx, REAL dy, MatrixOrder order)
+{
+    return SetStatus(m_impl->state.world.Translate(dx, dy, order));
+}
+Status Graphics::ScaleTransform(REAL sx, REAL sy, MatrixOrder order)
+{
+    return SetStatus(m_impl->state.world.Scale(sx, sy, order));
+}
+Status Graphics::RotateTransform(REAL angle, MatrixOrder order)
+{
+    return SetStatus(m_impl->state.world.Rotate(angle, order));
+}
 
 // ---- clipping -------------------------------------------------------------------------------------
 
@@ -293,39 +306,21 @@ Status Graphics::SetClip(const Region* region, CombineMode mode)
             Region all;
             m_impl->state.clip = all;
             switch (mode) {
-            case CombineModeExclude:
-                m_impl->state.clip->Exclude(&device);
-                break;
-            case CombineModeXor:
-                m_impl->state.clip->Xor(&device);
-                break;
-            case CombineModeComplement:
-                m_impl->state.clip->Complement(&device);
-                break;
-            default:
-                break;
+            case CombineModeExclude: m_impl->state.clip->Exclude(&device); break;
+            case CombineModeXor: m_impl->state.clip->Xor(&device); break;
+            case CombineModeComplement: m_impl->state.clip->Complement(&device); break;
+            default: break;
             }
         }
     } else {
         Region& clip = *m_impl->state.clip;
         switch (mode) {
-        case CombineModeIntersect:
-            clip.Intersect(&device);
-            break;
-        case CombineModeUnion:
-            clip.Union(&device);
-            break;
-        case CombineModeXor:
-            clip.Xor(&device);
-            break;
-        case CombineModeExclude:
-            clip.Exclude(&device);
-            break;
-        case CombineModeComplement:
-            clip.Complement(&device);
-            break;
-        default:
-            break;
+        case CombineModeIntersect: clip.Intersect(&device); break;
+        case CombineModeUnion: clip.Union(&device); break;
+        case CombineModeXor: clip.Xor(&device); break;
+        case CombineModeExclude: clip.Exclude(&device); break;
+        case CombineModeComplement: clip.Complement(&device); break;
+        default: break;
         }
     }
     m_impl->RebuildClipMask();
@@ -380,11 +375,26 @@ Status Graphics::SetClip(HRGN hrgn, CombineMode mode)
     return SetClip(&r, mode);
 }
 
-Status Graphics::IntersectClip(const RectF& rect) { return SetClip(rect, CombineModeIntersect); }
-Status Graphics::IntersectClip(const Rect& rect) { return SetClip(rect, CombineModeIntersect); }
-Status Graphics::IntersectClip(const Region* region) { return SetClip(region, CombineModeIntersect); }
-Status Graphics::ExcludeClip(const RectF& rect) { return SetClip(rect, CombineModeExclude); }
-Status Graphics::ExcludeClip(const Region* region) { return SetClip(region, CombineModeExclude); }
+Status Graphics::IntersectClip(const RectF& rect)
+{
+    return SetClip(rect, CombineModeIntersect);
+}
+Status Graphics::IntersectClip(const Rect& rect)
+{
+    return SetClip(rect, CombineModeIntersect);
+}
+Status Graphics::IntersectClip(const Region* region)
+{
+    return SetClip(region, CombineModeIntersect);
+}
+Status Graphics::ExcludeClip(const RectF& rect)
+{
+    return SetClip(rect, CombineModeExclude);
+}
+Status Graphics::ExcludeClip(const Region* region)
+{
+    return SetClip(region, CombineModeExclude);
+}
 
 Status Graphics::ResetClip()
 {
@@ -509,38 +519,41 @@ Status Graphics::Restore(GraphicsState state)
 
 namespace {
 
-    class Drawing {
-    public:
-        Drawing(GraphicsImpl& g, Op op)
-            : m_g(g)
-        {
-            m_g.Begin(op);
-        }
-        ~Drawing() { m_g.End(); }
-        Drawing(const Drawing&) = delete;
-        Drawing& operator=(const Drawing&) = delete;
-        cairo_t* cr() const { return m_g.cr; }
-
-    private:
-        GraphicsImpl& m_g;
-    };
-
-    void SetBrush(cairo_t* cr, const Brush* brush)
+class Drawing {
+public:
+    Drawing(GraphicsImpl& g, Op op)
+        : m_g(g)
     {
-        cairo_pattern_t* p = brush->MakePattern();
-        cairo_set_source(cr, p);
-        cairo_pattern_destroy(p);
+        m_g.Begin(op);
     }
+    ~Drawing() { m_g.End(); }
+    Drawing(const Drawing&) = delete;
+    Drawing& operator=(const Drawing&) = delete;
+    cairo_t* cr() const { return m_g.cr; }
 
-    PointF ToF(const Point& p) { return PointF(static_cast<REAL>(p.X), static_cast<REAL>(p.Y)); }
+private:
+    GraphicsImpl& m_g;
+};
 
-    std::vector<PointF> ToF(const Point* points, INT count)
-    {
-        std::vector<PointF> out;
-        for (INT i = 0; i < count; ++i)
-            out.push_back(ToF(points[i]));
-        return out;
-    }
+void SetBrush(cairo_t* cr, const Brush* brush)
+{
+    cairo_pattern_t* p = brush->MakePattern();
+    cairo_set_source(cr, p);
+    cairo_pattern_destroy(p);
+}
+
+PointF ToF(const Point& p)
+{
+    return PointF(static_cast<REAL>(p.X), static_cast<REAL>(p.Y));
+}
+
+std::vector<PointF> ToF(const Point* points, INT count)
+{
+    std::vector<PointF> out;
+    for (INT i = 0; i < count; ++i)
+        out.push_back(ToF(points[i]));
+    return out;
+}
 
 } // namespace
 
@@ -561,7 +574,8 @@ Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path)
         return SetStatus(InvalidParameter);
     Drawing d(*m_impl, Op::Fill);
     path->AppendTo(d.cr());
-    cairo_set_fill_rule(d.cr(), path->GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(
+        d.cr(), path->GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     SetBrush(d.cr(), brush);
     cairo_fill(d.cr());
     return SetStatus(Ok);
@@ -615,8 +629,8 @@ Status Graphics::FillRectangle(const Brush* brush, REAL x, REAL y, REAL width, R
 
 Status Graphics::FillRectangle(const Brush* brush, INT x, INT y, INT width, INT height)
 {
-    return FillRectangle(brush, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-        static_cast<REAL>(height));
+    return FillRectangle(
+        brush, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width), static_cast<REAL>(height));
 }
 
 Status Graphics::FillRectangles(const Brush* brush, const RectF* rects, INT count)
@@ -637,8 +651,8 @@ Status Graphics::DrawRectangle(const Pen* pen, REAL x, REAL y, REAL width, REAL 
 
 Status Graphics::DrawRectangle(const Pen* pen, INT x, INT y, INT width, INT height)
 {
-    return DrawRectangle(pen, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-        static_cast<REAL>(height));
+    return DrawRectangle(
+        pen, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width), static_cast<REAL>(height));
 }
 
 Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2)
@@ -679,8 +693,8 @@ Status Graphics::DrawEllipse(const Pen* pen, REAL x, REAL y, REAL width, REAL he
 
 Status Graphics::DrawEllipse(const Pen* pen, INT x, INT y, INT width, INT height)
 {
-    return DrawEllipse(pen, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-        static_cast<REAL>(height));
+    return DrawEllipse(
+        pen, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width), static_cast<REAL>(height));
 }
 
 Status Graphics::FillEllipse(const Brush* brush, REAL x, REAL y, REAL width, REAL height)
@@ -692,8 +706,8 @@ Status Graphics::FillEllipse(const Brush* brush, REAL x, REAL y, REAL width, REA
 
 Status Graphics::FillEllipse(const Brush* brush, INT x, INT y, INT width, INT height)
 {
-    return FillEllipse(brush, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-        static_cast<REAL>(height));
+    return FillEllipse(
+        brush, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width), static_cast<REAL>(height));
 }
 
 Status Graphics::DrawPolygon(const Pen* pen, const PointF* points, INT count)
@@ -741,8 +755,8 @@ Status Graphics::DrawArc(const Pen* pen, REAL x, REAL y, REAL width, REAL height
 
 Status Graphics::DrawArc(const Pen* pen, INT x, INT y, INT width, INT height, REAL startAngle, REAL sweepAngle)
 {
-    return DrawArc(pen, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-        static_cast<REAL>(height), startAngle, sweepAngle);
+    return DrawArc(pen, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width), static_cast<REAL>(height),
+        startAngle, sweepAngle);
 }
 
 Status Graphics::DrawPie(const Pen* pen, REAL x, REAL y, REAL width, REAL height, REAL startAngle, REAL sweepAngle)
@@ -785,15 +799,12 @@ Status Graphics::DrawBeziers(const Pen* pen, const PointF* points, INT count)
 static cairo_filter_t Filter(InterpolationMode mode)
 {
     switch (mode) {
-    case InterpolationModeNearestNeighbor:
-        return CAIRO_FILTER_NEAREST;
+    case InterpolationModeNearestNeighbor: return CAIRO_FILTER_NEAREST;
     case InterpolationModeHighQuality:
     case InterpolationModeHighQualityBilinear:
     case InterpolationModeHighQualityBicubic:
-    case InterpolationModeBicubic:
-        return CAIRO_FILTER_GOOD;
-    default:
-        return CAIRO_FILTER_BILINEAR;
+    case InterpolationModeBicubic: return CAIRO_FILTER_GOOD;
+    default: return CAIRO_FILTER_BILINEAR;
     }
 }
 
@@ -853,7 +864,8 @@ Status Graphics::DrawImage(Image* image, const PointF* dest, INT count, REAL src
 Status Graphics::DrawImage(Image* image, const RectF& dest, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
     Unit unit, const ImageAttributes* attributes, DrawImageAbort callback, VOID* data)
 {
-    PointF pts[3] = { PointF(dest.X, dest.Y), PointF(dest.X + dest.Width, dest.Y), PointF(dest.X, dest.Y + dest.Height) };
+    PointF pts[3]
+        = { PointF(dest.X, dest.Y), PointF(dest.X + dest.Width, dest.Y), PointF(dest.X, dest.Y + dest.Height) };
     return DrawImage(image, pts, 3, srcx, srcy, srcwidth, srcheight, unit, attributes, callback, data);
 }
 
@@ -867,8 +879,8 @@ Status Graphics::DrawImage(Image* image, const Rect& dest, INT srcx, INT srcy, I
         unit, attributes, callback, data);
 }
 
-Status Graphics::DrawImage(Image* image, const Point* dest, INT count, INT srcx, INT srcy, INT srcwidth,
-    INT srcheight, Unit unit, const ImageAttributes* attributes, DrawImageAbort callback, VOID* data)
+Status Graphics::DrawImage(Image* image, const Point* dest, INT count, INT srcx, INT srcy, INT srcwidth, INT srcheight,
+    Unit unit, const ImageAttributes* attributes, DrawImageAbort callback, VOID* data)
 {
     if (!dest)
         return SetStatus(InvalidParameter);
@@ -877,8 +889,8 @@ Status Graphics::DrawImage(Image* image, const Point* dest, INT count, INT srcx,
         static_cast<REAL>(srcwidth), static_cast<REAL>(srcheight), unit, attributes, callback, data);
 }
 
-Status Graphics::DrawImage(Image* image, const RectF& dest, const RectF& source, Unit unit,
-    const ImageAttributes* attributes)
+Status Graphics::DrawImage(
+    Image* image, const RectF& dest, const RectF& source, Unit unit, const ImageAttributes* attributes)
 {
     return DrawImage(image, dest, source.X, source.Y, source.Width, source.Height, unit, attributes);
 }
@@ -909,8 +921,8 @@ Status Graphics::DrawImage(Image* image, REAL x, REAL y, REAL width, REAL height
 
 Status Graphics::DrawImage(Image* image, INT x, INT y, INT width, INT height)
 {
-    return DrawImage(image, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width),
-        static_cast<REAL>(height));
+    return DrawImage(
+        image, static_cast<REAL>(x), static_cast<REAL>(y), static_cast<REAL>(width), static_cast<REAL>(height));
 }
 
 Status Graphics::DrawImage(Image* image, REAL x, REAL y)

@@ -17,10 +17,10 @@ namespace Gdiplus {
 // ---- start-up --------------------------------------------------------------------------------
 
 namespace {
-    std::mutex g_startupLock;
-    int g_startups = 0;
-    ULONG_PTR g_nextToken = 1;
-}
+std::mutex g_startupLock;
+int g_startups = 0;
+ULONG_PTR g_nextToken = 1;
+} // namespace
 
 Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input, GdiplusStartupOutput* output)
 {
@@ -51,127 +51,127 @@ int GdiplusStartupCount()
 
 namespace detail {
 
-    uint32_t Premultiply(uint32_t p)
-    {
-        uint32_t a = p >> 24;
-        if (a == 255)
-            return p;
-        if (a == 0)
-            return 0;
-        auto mul = [a](uint32_t c) {
-            uint32_t t = c * a + 128;
-            return (t + (t >> 8)) >> 8;
-        };
-        return (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
-    }
+uint32_t Premultiply(uint32_t p)
+{
+    uint32_t a = p >> 24;
+    if (a == 255)
+        return p;
+    if (a == 0)
+        return 0;
+    auto mul = [a](uint32_t c) {
+        uint32_t t = c * a + 128;
+        return (t + (t >> 8)) >> 8;
+    };
+    return (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
+}
 
-    uint32_t Unpremultiply(uint32_t p)
-    {
-        uint32_t a = p >> 24;
-        if (a == 255 || a == 0)
-            return a == 0 ? 0 : p;
-        auto div = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-        return (a << 24) | (div((p >> 16) & 0xFF) << 16) | (div((p >> 8) & 0xFF) << 8) | div(p & 0xFF);
-    }
+uint32_t Unpremultiply(uint32_t p)
+{
+    uint32_t a = p >> 24;
+    if (a == 255 || a == 0)
+        return a == 0 ? 0 : p;
+    auto div = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
+    return (a << 24) | (div((p >> 16) & 0xFF) << 16) | (div((p >> 8) & 0xFF) << 8) | div(p & 0xFF);
+}
 
-    bool HasAlpha(PixelFormat format)
-    {
-        return (format & (PixelFormatAlpha | PixelFormatPAlpha)) != 0;
-    }
+bool HasAlpha(PixelFormat format)
+{
+    return (format & (PixelFormatAlpha | PixelFormatPAlpha)) != 0;
+}
 
-    std::unique_ptr<BitmapStore> BitmapStore::Create(int width, int height, PixelFormat format)
-    {
-        if (width <= 0 || height <= 0 || width > 32768 || height > 32768)
-            return nullptr;
-        auto s = std::make_unique<BitmapStore>();
-        s->width = width;
-        s->height = height;
-        s->format = format;
-        // Formats without alpha start opaque black; with alpha, transparent.
-        s->owned.assign(static_cast<size_t>(width) * height, HasAlpha(format) ? 0u : 0xFF000000u);
-        s->top = reinterpret_cast<uint8_t*>(s->owned.data());
-        s->stride = width * 4;
-        return s;
-    }
+std::unique_ptr<BitmapStore> BitmapStore::Create(int width, int height, PixelFormat format)
+{
+    if (width <= 0 || height <= 0 || width > 32768 || height > 32768)
+        return nullptr;
+    auto s = std::make_unique<BitmapStore>();
+    s->width = width;
+    s->height = height;
+    s->format = format;
+    // Formats without alpha start opaque black; with alpha, transparent.
+    s->owned.assign(static_cast<size_t>(width) * height, HasAlpha(format) ? 0u : 0xFF000000u);
+    s->top = reinterpret_cast<uint8_t*>(s->owned.data());
+    s->stride = width * 4;
+    return s;
+}
 
-    void BitmapStore::SyncIn()
-    {
-        if (!NeedsSync())
-            return;
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* src = external + static_cast<ptrdiff_t>(y) * externalStride;
-            uint32_t* dst = Row(y);
-            for (int x = 0; x < width; ++x) {
-                if (format == PixelFormat24bppRGB) {
-                    dst[x] = 0xFF000000u | (src[3 * x + 2] << 16) | (src[3 * x + 1] << 8) | src[3 * x];
-                } else {
-                    uint32_t v;
-                    std::memcpy(&v, src + 4 * x, 4);
-                    dst[x] = format == PixelFormat32bppARGB ? Premultiply(v) : v | 0xFF000000u;
-                }
+void BitmapStore::SyncIn()
+{
+    if (!NeedsSync())
+        return;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = external + static_cast<ptrdiff_t>(y) * externalStride;
+        uint32_t* dst = Row(y);
+        for (int x = 0; x < width; ++x) {
+            if (format == PixelFormat24bppRGB) {
+                dst[x] = 0xFF000000u | (src[3 * x + 2] << 16) | (src[3 * x + 1] << 8) | src[3 * x];
+            } else {
+                uint32_t v;
+                std::memcpy(&v, src + 4 * x, 4);
+                dst[x] = format == PixelFormat32bppARGB ? Premultiply(v) : v | 0xFF000000u;
             }
         }
     }
+}
 
-    void BitmapStore::SyncOut()
-    {
-        if (!NeedsSync())
-            return;
-        for (int y = 0; y < height; ++y) {
-            uint8_t* dst = external + static_cast<ptrdiff_t>(y) * externalStride;
-            const uint32_t* src = Row(y);
-            for (int x = 0; x < width; ++x) {
-                if (format == PixelFormat24bppRGB) {
-                    dst[3 * x] = src[x] & 0xFF;
-                    dst[3 * x + 1] = (src[x] >> 8) & 0xFF;
-                    dst[3 * x + 2] = (src[x] >> 16) & 0xFF;
-                } else {
-                    uint32_t v = format == PixelFormat32bppARGB ? Unpremultiply(src[x]) : src[x];
-                    std::memcpy(dst + 4 * x, &v, 4);
-                }
+void BitmapStore::SyncOut()
+{
+    if (!NeedsSync())
+        return;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* dst = external + static_cast<ptrdiff_t>(y) * externalStride;
+        const uint32_t* src = Row(y);
+        for (int x = 0; x < width; ++x) {
+            if (format == PixelFormat24bppRGB) {
+                dst[3 * x] = src[x] & 0xFF;
+                dst[3 * x + 1] = (src[x] >> 8) & 0xFF;
+                dst[3 * x + 2] = (src[x] >> 16) & 0xFF;
+            } else {
+                uint32_t v = format == PixelFormat32bppARGB ? Unpremultiply(src[x]) : src[x];
+                std::memcpy(dst + 4 * x, &v, 4);
             }
         }
     }
+}
 
-    cairo_surface_t* BitmapStore::Surface() const
-    {
-        return cairo_image_surface_create_for_data(top, CAIRO_FORMAT_ARGB32, width, height, stride);
-    }
+cairo_surface_t* BitmapStore::Surface() const
+{
+    return cairo_image_surface_create_for_data(top, CAIRO_FORMAT_ARGB32, width, height, stride);
+}
 
-    std::unique_ptr<BitmapStore> BitmapStore::Copy(const Rect& area, PixelFormat newFormat) const
-    {
-        if (area.X < 0 || area.Y < 0 || area.Width <= 0 || area.Height <= 0 || area.GetRight() > width
-            || area.GetBottom() > height)
-            return nullptr;
-        auto s = Create(area.Width, area.Height, newFormat);
-        if (!s)
-            return nullptr;
-        s->raw = ImageFormatMemoryBMP;
-        s->dpiX = dpiX;
-        s->dpiY = dpiY;
-        bool dropAlpha = !HasAlpha(newFormat);
-        for (int y = 0; y < area.Height; ++y) {
-            const uint32_t* src = Row(area.Y + y) + area.X;
-            uint32_t* dst = s->Row(y);
-            for (int x = 0; x < area.Width; ++x)
-                dst[x] = dropAlpha ? (Unpremultiply(src[x]) | 0xFF000000u) : src[x];
-        }
-        return s;
+std::unique_ptr<BitmapStore> BitmapStore::Copy(const Rect& area, PixelFormat newFormat) const
+{
+    if (area.X < 0 || area.Y < 0 || area.Width <= 0 || area.Height <= 0 || area.GetRight() > width
+        || area.GetBottom() > height)
+        return nullptr;
+    auto s = Create(area.Width, area.Height, newFormat);
+    if (!s)
+        return nullptr;
+    s->raw = ImageFormatMemoryBMP;
+    s->dpiX = dpiX;
+    s->dpiY = dpiY;
+    bool dropAlpha = !HasAlpha(newFormat);
+    for (int y = 0; y < area.Height; ++y) {
+        const uint32_t* src = Row(area.Y + y) + area.X;
+        uint32_t* dst = s->Row(y);
+        for (int x = 0; x < area.Width; ++x)
+            dst[x] = dropAlpha ? (Unpremultiply(src[x]) | 0xFF000000u) : src[x];
     }
+    return s;
+}
 
-    Status ReadWholeStream(void* context, size_t (*read)(void*, void*, size_t), std::vector<uint8_t>& out)
-    {
-        uint8_t buffer[65536];
-        for (;;) {
-            size_t n = read(context, buffer, sizeof(buffer));
-            if (n == 0)
-                break;
-            out.insert(out.end(), buffer, buffer + n);
-            if (n < sizeof(buffer))
-                break;
-        }
-        return Ok;
+Status ReadWholeStream(void* context, size_t (*read)(void*, void*, size_t), std::vector<uint8_t>& out)
+{
+    uint8_t buffer[65536];
+    for (;;) {
+        size_t n = read(context, buffer, sizeof(buffer));
+        if (n == 0)
+            break;
+        out.insert(out.end(), buffer, buffer + n);
+        if (n < sizeof(buffer))
+            break;
     }
+    return Ok;
+}
 
 } // namespace detail
 
@@ -183,176 +183,178 @@ namespace codecs {
 
 namespace {
 
-    constexpr BYTE kPngSignature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
-    constexpr BYTE kBmpSignature[] = { 'B', 'M' };
+constexpr BYTE kPngSignature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+constexpr BYTE kBmpSignature[] = { 'B', 'M' };
 
-    struct Reader {
-        const uint8_t* data;
-        size_t size;
-        size_t pos { 0 };
-    };
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos { 0 };
+};
 
-    cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length)
-    {
-        auto* r = static_cast<Reader*>(closure);
-        if (r->pos + length > r->size)
-            return CAIRO_STATUS_READ_ERROR;
-        std::memcpy(out, r->data + r->pos, length);
-        r->pos += length;
-        return CAIRO_STATUS_SUCCESS;
-    }
+cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length)
+{
+    auto* r = static_cast<Reader*>(closure);
+    if (r->pos + length > r->size)
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, r->data + r->pos, length);
+    r->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
 
-    cairo_status_t WritePng(void* closure, const unsigned char* data, unsigned int length)
-    {
-        auto* out = static_cast<std::vector<uint8_t>*>(closure);
-        out->insert(out->end(), data, data + length);
-        return CAIRO_STATUS_SUCCESS;
-    }
+cairo_status_t WritePng(void* closure, const unsigned char* data, unsigned int length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(closure);
+    out->insert(out->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
 
-    bool DecodePng(const uint8_t* data, size_t size, Pixels& out)
-    {
-        Reader reader { data, size };
-        cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
-        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(s);
-            return false;
-        }
-        cairo_surface_flush(s);
-        out.width = cairo_image_surface_get_width(s);
-        out.height = cairo_image_surface_get_height(s);
-        bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
-        out.format = alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
-        out.rawFormat = ImageFormatPNG;
-        const uint8_t* bits = cairo_image_surface_get_data(s);
-        int stride = cairo_image_surface_get_stride(s);
-        out.argb.resize(static_cast<size_t>(out.width) * out.height);
-        for (int y = 0; y < out.height; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<ptrdiff_t>(y) * stride);
-            for (int x = 0; x < out.width; ++x)
-                out.argb[static_cast<size_t>(y) * out.width + x]
-                    = alpha ? detail::Unpremultiply(row[x]) : (row[x] | 0xFF000000u);
-        }
+bool DecodePng(const uint8_t* data, size_t size, Pixels& out)
+{
+    Reader reader { data, size };
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
-        return true;
+        return false;
     }
-
-    bool EncodePng(const Pixels& in, const EncoderParameters*, std::vector<uint8_t>& out)
-    {
-        bool alpha = detail::HasAlpha(in.format);
-        cairo_surface_t* s = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, in.width,
-            in.height);
-        uint8_t* bits = cairo_image_surface_get_data(s);
-        int stride = cairo_image_surface_get_stride(s);
-        for (int y = 0; y < in.height; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(bits + static_cast<ptrdiff_t>(y) * stride);
-            for (int x = 0; x < in.width; ++x) {
-                uint32_t p = in.argb[static_cast<size_t>(y) * in.width + x];
-                row[x] = alpha ? detail::Premultiply(p) : (p | 0xFF000000u);
-            }
-        }
-        cairo_surface_mark_dirty(s);
-        bool ok = cairo_surface_write_to_png_stream(s, WritePng, &out) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(s);
-        return ok;
+    cairo_surface_flush(s);
+    out.width = cairo_image_surface_get_width(s);
+    out.height = cairo_image_surface_get_height(s);
+    bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+    out.format = alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB;
+    out.rawFormat = ImageFormatPNG;
+    const uint8_t* bits = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    out.argb.resize(static_cast<size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(bits + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < out.width; ++x)
+            out.argb[static_cast<size_t>(y) * out.width + x]
+                = alpha ? detail::Unpremultiply(row[x]) : (row[x] | 0xFF000000u);
     }
+    cairo_surface_destroy(s);
+    return true;
+}
 
-    uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
-
-    bool DecodeBmp(const uint8_t* data, size_t size, Pixels& out)
-    {
-        if (size < 14 + sizeof(BITMAPINFOHEADER))
-            return false;
-        uint32_t offBits = Le32(data + 10);
-        if (offBits < 14 + sizeof(BITMAPINFOHEADER) || offBits > size)
-            return false;
-        // The header and colour table, copied to aligned memory.
-        std::vector<uint32_t> infoBuffer((offBits - 14 + 3) / 4 + 1, 0);
-        std::memcpy(infoBuffer.data(), data + 14, offBits - 14);
-        const auto* info = reinterpret_cast<const BITMAPINFO*>(infoBuffer.data());
-        BITMAPINFOHEADER h;
-        std::memcpy(&h, data + 14, sizeof(h));
-        int w = h.biWidth;
-        int ht = std::abs(h.biHeight);
-        if (w <= 0 || ht <= 0 || w > 32768 || ht > 32768 || offBits >= size)
-            return false;
-        uint64_t stride = ((static_cast<uint64_t>(w) * h.biBitCount + 31) / 32) * 4;
-        if (offBits + stride * ht > size)
-            return false;
-        // Reuse GDI's DIB reader through a DIB section.
-        void* bits = nullptr;
-        BITMAPINFO target {};
-        target.bmiHeader = { sizeof(BITMAPINFOHEADER), w, -ht, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
-        HBITMAP bm = CreateDIBSection(nullptr, &target, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (!bm)
-            return false;
-        std::vector<uint8_t> pixels(data + offBits, data + offBits + stride * ht);
-        int lines = SetDIBits(nullptr, bm, 0, static_cast<UINT>(ht), pixels.data(), info, DIB_RGB_COLORS);
-        if (lines != ht) {
-            DeleteObject(bm);
-            return false;
+bool EncodePng(const Pixels& in, const EncoderParameters*, std::vector<uint8_t>& out)
+{
+    bool alpha = detail::HasAlpha(in.format);
+    cairo_surface_t* s
+        = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, in.width, in.height);
+    uint8_t* bits = cairo_image_surface_get_data(s);
+    int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < in.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bits + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < in.width; ++x) {
+            uint32_t p = in.argb[static_cast<size_t>(y) * in.width + x];
+            row[x] = alpha ? detail::Premultiply(p) : (p | 0xFF000000u);
         }
-        out.width = w;
-        out.height = ht;
-        out.format = h.biBitCount == 32 ? PixelFormat32bppRGB : PixelFormat24bppRGB;
-        out.rawFormat = ImageFormatBMP;
-        out.argb.resize(static_cast<size_t>(w) * ht);
-        const auto* px = static_cast<const uint32_t*>(bits);
-        for (size_t i = 0; i < out.argb.size(); ++i)
-            out.argb[i] = px[i] | 0xFF000000u;
+    }
+    cairo_surface_mark_dirty(s);
+    bool ok = cairo_surface_write_to_png_stream(s, WritePng, &out) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(s);
+    return ok;
+}
+
+uint32_t Le32(const uint8_t* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool DecodeBmp(const uint8_t* data, size_t size, Pixels& out)
+{
+    if (size < 14 + sizeof(BITMAPINFOHEADER))
+        return false;
+    uint32_t offBits = Le32(data + 10);
+    if (offBits < 14 + sizeof(BITMAPINFOHEADER) || offBits > size)
+        return false;
+    // The header and colour table, copied to aligned memory.
+    std::vector<uint32_t> infoBuffer((offBits - 14 + 3) / 4 + 1, 0);
+    std::memcpy(infoBuffer.data(), data + 14, offBits - 14);
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(infoBuffer.data());
+    BITMAPINFOHEADER h;
+    std::memcpy(&h, data + 14, sizeof(h));
+    int w = h.biWidth;
+    int ht = std::abs(h.biHeight);
+    if (w <= 0 || ht <= 0 || w > 32768 || ht > 32768 || offBits >= size)
+        return false;
+    uint64_t stride = ((static_cast<uint64_t>(w) * h.biBitCount + 31) / 32) * 4;
+    if (offBits + stride * ht > size)
+        return false;
+    // Reuse GDI's DIB reader through a DIB section.
+    void* bits = nullptr;
+    BITMAPINFO target {};
+    target.bmiHeader = { sizeof(BITMAPINFOHEADER), w, -ht, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+    HBITMAP bm = CreateDIBSection(nullptr, &target, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bm)
+        return false;
+    std::vector<uint8_t> pixels(data + offBits, data + offBits + stride * ht);
+    int lines = SetDIBits(nullptr, bm, 0, static_cast<UINT>(ht), pixels.data(), info, DIB_RGB_COLORS);
+    if (lines != ht) {
         DeleteObject(bm);
-        return true;
+        return false;
     }
+    out.width = w;
+    out.height = ht;
+    out.format = h.biBitCount == 32 ? PixelFormat32bppRGB : PixelFormat24bppRGB;
+    out.rawFormat = ImageFormatBMP;
+    out.argb.resize(static_cast<size_t>(w) * ht);
+    const auto* px = static_cast<const uint32_t*>(bits);
+    for (size_t i = 0; i < out.argb.size(); ++i)
+        out.argb[i] = px[i] | 0xFF000000u;
+    DeleteObject(bm);
+    return true;
+}
 
-    bool EncodeBmp(const Pixels& in, const EncoderParameters*, std::vector<uint8_t>& out)
-    {
-        uint32_t stride = static_cast<uint32_t>(((in.width * 24 + 31) / 32) * 4);
-        uint32_t image = stride * static_cast<uint32_t>(in.height);
-        out.assign(14 + sizeof(BITMAPINFOHEADER) + image, 0);
-        auto put16 = [&](size_t at, uint16_t v) {
-            out[at] = v & 0xFF;
-            out[at + 1] = v >> 8;
-        };
-        auto put32 = [&](size_t at, uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                out[at + i] = (v >> (8 * i)) & 0xFF;
-        };
-        put16(0, 0x4D42);
-        put32(2, static_cast<uint32_t>(out.size()));
-        put32(10, 14 + sizeof(BITMAPINFOHEADER));
-        put32(14, sizeof(BITMAPINFOHEADER));
-        put32(18, static_cast<uint32_t>(in.width));
-        put32(22, static_cast<uint32_t>(in.height));
-        put16(26, 1);
-        put16(28, 24);
-        put32(34, image);
-        put32(38, 3780);
-        put32(42, 3780);
-        for (int y = 0; y < in.height; ++y) {
-            uint8_t* row = out.data() + 14 + sizeof(BITMAPINFOHEADER) + static_cast<size_t>(in.height - 1 - y) * stride;
-            for (int x = 0; x < in.width; ++x) {
-                uint32_t p = in.argb[static_cast<size_t>(y) * in.width + x];
-                row[3 * x] = p & 0xFF;
-                row[3 * x + 1] = (p >> 8) & 0xFF;
-                row[3 * x + 2] = (p >> 16) & 0xFF;
-            }
+bool EncodeBmp(const Pixels& in, const EncoderParameters*, std::vector<uint8_t>& out)
+{
+    uint32_t stride = static_cast<uint32_t>(((in.width * 24 + 31) / 32) * 4);
+    uint32_t image = stride * static_cast<uint32_t>(in.height);
+    out.assign(14 + sizeof(BITMAPINFOHEADER) + image, 0);
+    auto put16 = [&](size_t at, uint16_t v) {
+        out[at] = v & 0xFF;
+        out[at + 1] = v >> 8;
+    };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = (v >> (8 * i)) & 0xFF;
+    };
+    put16(0, 0x4D42);
+    put32(2, static_cast<uint32_t>(out.size()));
+    put32(10, 14 + sizeof(BITMAPINFOHEADER));
+    put32(14, sizeof(BITMAPINFOHEADER));
+    put32(18, static_cast<uint32_t>(in.width));
+    put32(22, static_cast<uint32_t>(in.height));
+    put16(26, 1);
+    put16(28, 24);
+    put32(34, image);
+    put32(38, 3780);
+    put32(42, 3780);
+    for (int y = 0; y < in.height; ++y) {
+        uint8_t* row = out.data() + 14 + sizeof(BITMAPINFOHEADER) + static_cast<size_t>(in.height - 1 - y) * stride;
+        for (int x = 0; x < in.width; ++x) {
+            uint32_t p = in.argb[static_cast<size_t>(y) * in.width + x];
+            row[3 * x] = p & 0xFF;
+            row[3 * x + 1] = (p >> 8) & 0xFF;
+            row[3 * x + 2] = (p >> 16) & 0xFF;
         }
-        return true;
     }
+    return true;
+}
 
-    std::vector<Codec>& Registry()
-    {
-        static std::vector<Codec> codecs {
-            { { 0x557cf400, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } }, ImageFormatBMP,
-                u"Built-in BMP Codec", u"*.BMP;*.DIB;*.RLE", u"image/bmp", kBmpSignature, sizeof(kBmpSignature),
-                DecodeBmp, EncodeBmp },
-            { { 0x557cf406, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } }, ImageFormatPNG,
-                u"Built-in PNG Codec", u"*.PNG", u"image/png", kPngSignature, sizeof(kPngSignature), DecodePng,
-                EncodePng },
-        };
-        return codecs;
-    }
+std::vector<Codec>& Registry()
+{
+    static std::vector<Codec> codecs {
+        { { 0x557cf400, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } }, ImageFormatBMP,
+            u"Built-in BMP Codec", u"*.BMP;*.DIB;*.RLE", u"image/bmp", kBmpSignature, sizeof(kBmpSignature), DecodeBmp,
+            EncodeBmp },
+        { { 0x557cf406, 0x1a04, 0x11d3, { 0x9a, 0x73, 0x00, 0x00, 0xf8, 0x1e, 0xf3, 0x2e } }, ImageFormatPNG,
+            u"Built-in PNG Codec", u"*.PNG", u"image/png", kPngSignature, sizeof(kPngSignature), DecodePng, EncodePng },
+    };
+    return codecs;
+}
 
-    std::mutex g_registryLock;
+std::mutex g_registryLock;
 
 } // namespace
 
@@ -437,44 +439,44 @@ Status GetImageDecoders(UINT count, UINT size, ImageCodecInfo* decoders)
 
 namespace detail {
 
-    std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Status& status)
-    {
-        if (bytes.empty()) {
-            status = UnknownImageFormat;
-            return nullptr;
-        }
-        std::vector<codecs::Codec> list;
-        {
-            std::lock_guard guard(codecs::g_registryLock);
-            list = codecs::Registry();
-        }
-        for (const auto& c : list) {
-            if (!c.decode || !c.signature || bytes.size() < c.signatureSize
-                || std::memcmp(bytes.data(), c.signature, c.signatureSize) != 0)
-                continue;
-            codecs::Pixels px;
-            if (!c.decode(bytes.data(), bytes.size(), px) || px.width <= 0 || px.height <= 0
-                || px.argb.size() != static_cast<size_t>(px.width) * px.height) {
-                status = GenericError;
-                return nullptr;
-            }
-            auto store = BitmapStore::Create(px.width, px.height, px.format);
-            if (!store) {
-                status = OutOfMemory;
-                return nullptr;
-            }
-            store->raw = px.rawFormat;
-            store->dpiX = px.dpiX;
-            store->dpiY = px.dpiY;
-            for (size_t i = 0; i < px.argb.size(); ++i)
-                store->owned[i] = Premultiply(px.argb[i]);
-            store->properties = ReadProperties(bytes);
-            status = Ok;
-            return store;
-        }
+std::unique_ptr<BitmapStore> DecodeBytes(const std::vector<uint8_t>& bytes, Status& status)
+{
+    if (bytes.empty()) {
         status = UnknownImageFormat;
         return nullptr;
     }
+    std::vector<codecs::Codec> list;
+    {
+        std::lock_guard guard(codecs::g_registryLock);
+        list = codecs::Registry();
+    }
+    for (const auto& c : list) {
+        if (!c.decode || !c.signature || bytes.size() < c.signatureSize
+            || std::memcmp(bytes.data(), c.signature, c.signatureSize) != 0)
+            continue;
+        codecs::Pixels px;
+        if (!c.decode(bytes.data(), bytes.size(), px) || px.width <= 0 || px.height <= 0
+            || px.argb.size() != static_cast<size_t>(px.width) * px.height) {
+            status = GenericError;
+            return nullptr;
+        }
+        auto store = BitmapStore::Create(px.width, px.height, px.format);
+        if (!store) {
+            status = OutOfMemory;
+            return nullptr;
+        }
+        store->raw = px.rawFormat;
+        store->dpiX = px.dpiX;
+        store->dpiY = px.dpiY;
+        for (size_t i = 0; i < px.argb.size(); ++i)
+            store->owned[i] = Premultiply(px.argb[i]);
+        store->properties = ReadProperties(bytes);
+        status = Ok;
+        return store;
+    }
+    status = UnknownImageFormat;
+    return nullptr;
+}
 
 } // namespace detail
 
@@ -524,12 +526,30 @@ Image* Image::Clone() const
     return new Bitmap(std::move(copy), Ok);
 }
 
-UINT Image::GetWidth() const { return m_store ? static_cast<UINT>(m_store->width) : 0; }
-UINT Image::GetHeight() const { return m_store ? static_cast<UINT>(m_store->height) : 0; }
-PixelFormat Image::GetPixelFormat() const { return m_store ? m_store->format : PixelFormatUndefined; }
-ImageType Image::GetType() const { return m_store ? ImageTypeBitmap : ImageTypeUnknown; }
-REAL Image::GetHorizontalResolution() const { return m_store ? m_store->dpiX : 0; }
-REAL Image::GetVerticalResolution() const { return m_store ? m_store->dpiY : 0; }
+UINT Image::GetWidth() const
+{
+    return m_store ? static_cast<UINT>(m_store->width) : 0;
+}
+UINT Image::GetHeight() const
+{
+    return m_store ? static_cast<UINT>(m_store->height) : 0;
+}
+PixelFormat Image::GetPixelFormat() const
+{
+    return m_store ? m_store->format : PixelFormatUndefined;
+}
+ImageType Image::GetType() const
+{
+    return m_store ? ImageTypeBitmap : ImageTypeUnknown;
+}
+REAL Image::GetHorizontalResolution() const
+{
+    return m_store ? m_store->dpiX : 0;
+}
+REAL Image::GetVerticalResolution() const
+{
+    return m_store ? m_store->dpiY : 0;
+}
 
 UINT Image::GetFlags() const
 {
@@ -573,28 +593,31 @@ Status Image::GetLastStatus() const
 }
 
 namespace {
-    const detail::PropertyValue* FindProperty(const detail::BitmapStore* store, PROPID id)
-    {
-        if (!store)
-            return nullptr;
-        for (const auto& p : store->properties)
-            if (p.id == id)
-                return &p;
+const detail::PropertyValue* FindProperty(const detail::BitmapStore* store, PROPID id)
+{
+    if (!store)
         return nullptr;
-    }
-
-    // The header, with the value written right behind `valueAt`.
-    void WriteProperty(const detail::PropertyValue& p, PropertyItem* item, uint8_t* valueAt)
-    {
-        item->id = p.id;
-        item->length = static_cast<ULONG>(p.value.size());
-        item->type = p.type;
-        item->value = valueAt;
-        std::memcpy(valueAt, p.value.data(), p.value.size());
-    }
+    for (const auto& p : store->properties)
+        if (p.id == id)
+            return &p;
+    return nullptr;
 }
 
-UINT Image::GetPropertyCount() const { return m_store ? static_cast<UINT>(m_store->properties.size()) : 0; }
+// The header, with the value written right behind `valueAt`.
+void WriteProperty(const detail::PropertyValue& p, PropertyItem* item, uint8_t* valueAt)
+{
+    item->id = p.id;
+    item->length = static_cast<ULONG>(p.value.size());
+    item->type = p.type;
+    item->value = valueAt;
+    std::memcpy(valueAt, p.value.data(), p.value.size());
+}
+} // namespace
+
+UINT Image::GetPropertyCount() const
+{
+    return m_store ? static_cast<UINT>(m_store->properties.size()) : 0;
+}
 
 Status Image::GetPropertyIdList(UINT count, PROPID* list) const
 {
@@ -724,8 +747,7 @@ Status Image::RotateFlip(RotateFlipType type)
                 nx = y;
                 ny = w - 1 - x;
                 break;
-            default:
-                break;
+            default: break;
             }
             if (flipX)
                 nx = nw - 1 - nx;
@@ -872,7 +894,8 @@ void Image::LoadBytes(const std::vector<uint8_t>& bytes)
 
 Bitmap* Bitmap::FromMemory(const void* data, size_t size)
 {
-    std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + (data ? size : 0));
+    std::vector<uint8_t> bytes(
+        static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + (data ? size : 0));
     Status status = Ok;
     auto store = detail::DecodeBytes(bytes, status);
     return new Bitmap(std::move(store), status);
@@ -1006,8 +1029,8 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
                     continue;
                 }
                 uint32_t v = format == PixelFormat32bppPARGB ? p
-                    : format == PixelFormat32bppARGB          ? detail::Unpremultiply(p)
-                                                              : (detail::Unpremultiply(p) | 0xFF000000u);
+                    : format == PixelFormat32bppARGB         ? detail::Unpremultiply(p)
+                                                             : (detail::Unpremultiply(p) | 0xFF000000u);
                 std::memcpy(dst + 4 * x, &v, 4);
             }
         }
@@ -1046,8 +1069,8 @@ Status Bitmap::UnlockBits(BitmapData* data)
                 uint32_t v;
                 std::memcpy(&v, src + 4 * x, 4);
                 dst[x] = format == PixelFormat32bppPARGB ? v
-                    : format == PixelFormat32bppARGB      ? detail::Premultiply(v)
-                                                          : (v | 0xFF000000u);
+                    : format == PixelFormat32bppARGB     ? detail::Premultiply(v)
+                                                         : (v | 0xFF000000u);
             }
         }
         m_store->SyncOut();

@@ -15,26 +15,26 @@ namespace Gdiplus::detail {
 
 namespace {
 
-    constexpr WORD kPropertyTypeUndefined = 7;
+constexpr WORD kPropertyTypeUndefined = 7;
 
-    // The property types GDI+ knows; any other EXIF type is handed out as raw bytes.
-    constexpr WORD kKnownTypes[] = { 1, 2, 3, 4, 5, 7, 9, 10 };
+// The property types GDI+ knows; any other EXIF type is handed out as raw bytes.
+constexpr WORD kKnownTypes[] = { 1, 2, 3, 4, 5, 7, 9, 10 };
 
-    // Folders whose tag numbers do not collide; thumbnail and maker-note tags stay out.
-    constexpr const char* kGroups[] = { "Image", "Photo", "GPSInfo" };
+// Folders whose tag numbers do not collide; thumbnail and maker-note tags stay out.
+constexpr const char* kGroups[] = { "Image", "Photo", "GPSInfo" };
 
-    WORD PropertyType(Exiv2::TypeId type)
-    {
-        const WORD t = static_cast<WORD>(type);
-        return std::find(std::begin(kKnownTypes), std::end(kKnownTypes), t) != std::end(kKnownTypes)
-            ? t
-            : kPropertyTypeUndefined;
-    }
+WORD PropertyType(Exiv2::TypeId type)
+{
+    const WORD t = static_cast<WORD>(type);
+    return std::find(std::begin(kKnownTypes), std::end(kKnownTypes), t) != std::end(kKnownTypes)
+        ? t
+        : kPropertyTypeUndefined;
+}
 
-    bool WantedGroup(const std::string& group)
-    {
-        return std::find(std::begin(kGroups), std::end(kGroups), group) != std::end(kGroups);
-    }
+bool WantedGroup(const std::string& group)
+{
+    return std::find(std::begin(kGroups), std::end(kGroups), group) != std::end(kGroups);
+}
 
 } // namespace
 

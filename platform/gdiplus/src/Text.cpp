@@ -15,199 +15,193 @@ namespace Gdiplus {
 
 namespace {
 
-    std::string Utf8(const std::u16string& s)
-    {
-        return win32::ToUtf8(s);
+std::string Utf8(const std::u16string& s)
+{
+    return win32::ToUtf8(s);
+}
+
+std::u16string Text(const WCHAR* text, INT length)
+{
+    if (!text)
+        return {};
+    size_t n = length < 0 ? win32::WideLength(text) : static_cast<size_t>(length);
+    return std::u16string(text, n);
+}
+
+bool FamilyKnown(const std::u16string& name)
+{
+    if (name.empty())
+        return false;
+    std::string utf8 = Utf8(name);
+    auto guard = gdi::text::Lock();
+    gdi::text::Context(); // sets up fontconfig with our aliases and private fonts
+    std::string aliases = gdi::text::AliasConfig();
+    if (aliases.find("<family>" + utf8 + "</family><prefer>") != std::string::npos)
+        return true;
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pattern, objects);
+    bool found = set && set->nfont > 0;
+    if (set)
+        FcFontSetDestroy(set);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+PangoFontDescription* Describe(const std::u16string& family, REAL pixels, INT style)
+{
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, Utf8(family).c_str());
+    pango_font_description_set_absolute_size(d, std::max<double>(pixels, 0.1) * PANGO_SCALE);
+    pango_font_description_set_weight(d, (style & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, (style & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return d;
+}
+
+// Ascent and descent in pixels of a family at a size.
+void Metrics(const std::u16string& family, REAL pixels, INT style, double& ascent, double& descent)
+{
+    auto guard = gdi::text::Lock();
+    PangoContext* ctx = gdi::text::Context();
+    PangoFontDescription* d = Describe(family, pixels, style);
+    PangoFont* font = pango_font_map_load_font(pango_context_get_font_map(ctx), ctx, d);
+    ascent = pixels * 0.8;
+    descent = pixels * 0.2;
+    if (font) {
+        PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+        ascent = pango_font_metrics_get_ascent(m) / static_cast<double>(PANGO_SCALE);
+        descent = pango_font_metrics_get_descent(m) / static_cast<double>(PANGO_SCALE);
+        pango_font_metrics_unref(m);
+        g_object_unref(font);
     }
+    pango_font_description_free(d);
+}
 
-    std::u16string Text(const WCHAR* text, INT length)
+struct Laid {
+    PangoLayout* layout { nullptr };
+    double x { 0 }; // where the layout's top-left goes
+    double y { 0 };
+    double width { 0 }; // box reported by MeasureString
+    double height { 0 };
+    int lines { 0 };
+    int fitted { 0 };
+    ~Laid()
     {
-        if (!text)
-            return {};
-        size_t n = length < 0 ? win32::WideLength(text) : static_cast<size_t>(length);
-        return std::u16string(text, n);
+        if (layout)
+            g_object_unref(layout);
     }
+};
 
-    bool FamilyKnown(const std::u16string& name)
-    {
-        if (name.empty())
-            return false;
-        std::string utf8 = Utf8(name);
-        auto guard = gdi::text::Lock();
-        gdi::text::Context(); // sets up fontconfig with our aliases and private fonts
-        std::string aliases = gdi::text::AliasConfig();
-        if (aliases.find("<family>" + utf8 + "</family><prefer>") != std::string::npos)
-            return true;
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
-        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-        FcFontSet* set = FcFontList(nullptr, pattern, objects);
-        bool found = set && set->nfont > 0;
-        if (set)
-            FcFontSetDestroy(set);
-        FcObjectSetDestroy(objects);
-        FcPatternDestroy(pattern);
-        return found;
+// Lays text out the way DrawString places it; needs the text lock.
+void Layout(Laid& out, const std::u16string& rawText, const std::u16string& family, REAL pixels, INT style,
+    const RectF& box, bool hasBox, const StringFormat* format, bool antialias = true)
+{
+    StringFormat fallback;
+    const StringFormat* f = format ? format : &fallback;
+    std::u16string text;
+    int underline = -1;
+    for (size_t i = 0; i < rawText.size(); ++i) {
+        if (rawText[i] == u'&' && f->GetHotkeyPrefix() != HotkeyPrefixNone && i + 1 < rawText.size()) {
+            ++i;
+            if (rawText[i] != u'&' && f->GetHotkeyPrefix() == HotkeyPrefixShow)
+                underline = static_cast<int>(text.size());
+        }
+        text += rawText[i];
     }
-
-    PangoFontDescription* Describe(const std::u16string& family, REAL pixels, INT style)
-    {
-        PangoFontDescription* d = pango_font_description_new();
-        pango_font_description_set_family(d, Utf8(family).c_str());
-        pango_font_description_set_absolute_size(d, std::max<double>(pixels, 0.1) * PANGO_SCALE);
-        pango_font_description_set_weight(d, (style & FontStyleBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-        pango_font_description_set_style(d, (style & FontStyleItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-        return d;
+    std::string utf8 = Utf8(text);
+    out.layout = pango_layout_new(gdi::text::Context(antialias));
+    PangoFontDescription* d = Describe(family, pixels, style);
+    pango_layout_set_font_description(out.layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_text(out.layout, utf8.c_str(), static_cast<int>(utf8.size()));
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (style & FontStyleUnderline)
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (style & FontStyleStrikeout)
+        pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    if (underline >= 0) {
+        std::string before = Utf8(text.substr(0, static_cast<size_t>(underline)));
+        std::string ch = Utf8(text.substr(static_cast<size_t>(underline), 1));
+        PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+        u->start_index = static_cast<guint>(before.size());
+        u->end_index = static_cast<guint>(before.size() + ch.size());
+        pango_attr_list_insert(attrs, u);
     }
+    pango_layout_set_attributes(out.layout, attrs);
+    pango_attr_list_unref(attrs);
 
-    // Ascent and descent in pixels of a family at a size.
-    void Metrics(const std::u16string& family, REAL pixels, INT style, double& ascent, double& descent)
-    {
-        auto guard = gdi::text::Lock();
-        PangoContext* ctx = gdi::text::Context();
-        PangoFontDescription* d = Describe(family, pixels, style);
-        PangoFont* font = pango_font_map_load_font(pango_context_get_font_map(ctx), ctx, d);
-        ascent = pixels * 0.8;
-        descent = pixels * 0.2;
-        if (font) {
-            PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
-            ascent = pango_font_metrics_get_ascent(m) / static_cast<double>(PANGO_SCALE);
-            descent = pango_font_metrics_get_descent(m) / static_cast<double>(PANGO_SCALE);
-            pango_font_metrics_unref(m);
-            g_object_unref(font);
-        }
-        pango_font_description_free(d);
+    // GenericDefault keeps a sixth of the em free on either side; typographic output none.
+    double padding = f->Typographic() ? 0.0 : pixels / 6.0;
+    bool noWrap = f->GetFormatFlags() & StringFormatFlagsNoWrap;
+    bool bounded = hasBox && box.Width > 0;
+    double available = bounded ? std::max(0.0, box.Width - 2 * padding) : 0;
+    if (bounded) {
+        pango_layout_set_width(out.layout, static_cast<int>(available * PANGO_SCALE));
+        pango_layout_set_wrap(out.layout, PANGO_WRAP_WORD_CHAR);
+        if (noWrap)
+            pango_layout_set_width(out.layout,
+                f->GetTrimming() >= StringTrimmingEllipsisCharacter ? static_cast<int>(available * PANGO_SCALE) : -1);
     }
-
-    struct Laid {
-        PangoLayout* layout { nullptr };
-        double x { 0 }; // where the layout's top-left goes
-        double y { 0 };
-        double width { 0 }; // box reported by MeasureString
-        double height { 0 };
-        int lines { 0 };
-        int fitted { 0 };
-        ~Laid()
-        {
-            if (layout)
-                g_object_unref(layout);
-        }
-    };
-
-    // Lays text out the way DrawString places it; needs the text lock.
-    void Layout(Laid& out, const std::u16string& rawText, const std::u16string& family, REAL pixels, INT style,
-        const RectF& box, bool hasBox, const StringFormat* format, bool antialias = true)
-    {
-        StringFormat fallback;
-        const StringFormat* f = format ? format : &fallback;
-        std::u16string text;
-        int underline = -1;
-        for (size_t i = 0; i < rawText.size(); ++i) {
-            if (rawText[i] == u'&' && f->GetHotkeyPrefix() != HotkeyPrefixNone && i + 1 < rawText.size()) {
-                ++i;
-                if (rawText[i] != u'&' && f->GetHotkeyPrefix() == HotkeyPrefixShow)
-                    underline = static_cast<int>(text.size());
-            }
-            text += rawText[i];
-        }
-        std::string utf8 = Utf8(text);
-        out.layout = pango_layout_new(gdi::text::Context(antialias));
-        PangoFontDescription* d = Describe(family, pixels, style);
-        pango_layout_set_font_description(out.layout, d);
-        pango_font_description_free(d);
-        pango_layout_set_text(out.layout, utf8.c_str(), static_cast<int>(utf8.size()));
-        PangoAttrList* attrs = pango_attr_list_new();
-        if (style & FontStyleUnderline)
-            pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (style & FontStyleStrikeout)
-            pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-        if (underline >= 0) {
-            std::string before = Utf8(text.substr(0, static_cast<size_t>(underline)));
-            std::string ch = Utf8(text.substr(static_cast<size_t>(underline), 1));
-            PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-            u->start_index = static_cast<guint>(before.size());
-            u->end_index = static_cast<guint>(before.size() + ch.size());
-            pango_attr_list_insert(attrs, u);
-        }
-        pango_layout_set_attributes(out.layout, attrs);
-        pango_attr_list_unref(attrs);
-
-        // GenericDefault keeps a sixth of the em free on either side; typographic output none.
-        double padding = f->Typographic() ? 0.0 : pixels / 6.0;
-        bool noWrap = f->GetFormatFlags() & StringFormatFlagsNoWrap;
-        bool bounded = hasBox && box.Width > 0;
-        double available = bounded ? std::max(0.0, box.Width - 2 * padding) : 0;
-        if (bounded) {
-            pango_layout_set_width(out.layout, static_cast<int>(available * PANGO_SCALE));
-            pango_layout_set_wrap(out.layout, PANGO_WRAP_WORD_CHAR);
-            if (noWrap)
-                pango_layout_set_width(out.layout, f->GetTrimming() >= StringTrimmingEllipsisCharacter
-                        ? static_cast<int>(available * PANGO_SCALE)
-                        : -1);
-        }
-        StringTrimming trimming = f->GetTrimming();
-        if (bounded && trimming >= StringTrimmingEllipsisCharacter) {
-            pango_layout_set_ellipsize(out.layout,
-                trimming == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
-            if (hasBox && box.Height > 0 && !noWrap)
-                pango_layout_set_height(out.layout, static_cast<int>(box.Height * PANGO_SCALE));
-        }
-        if (bounded && !noWrap) {
-            pango_layout_set_alignment(out.layout, f->GetAlignment() == StringAlignmentCenter ? PANGO_ALIGN_CENTER
-                    : f->GetAlignment() == StringAlignmentFar                             ? PANGO_ALIGN_RIGHT
-                                                                                          : PANGO_ALIGN_LEFT);
-        }
-        PangoRectangle logical;
-        pango_layout_get_pixel_extents(out.layout, nullptr, &logical);
-        out.lines = pango_layout_get_line_count(out.layout);
-        out.fitted = static_cast<int>(text.size());
-        double textWidth = logical.width;
-        double textHeight = logical.height;
-        if (text.empty())
-            textWidth = textHeight = 0;
-        out.width = textWidth + (text.empty() ? 0 : 2 * padding);
-        out.height = textHeight;
-        // Horizontal place.
-        double left = box.X;
-        if (bounded && !noWrap) {
-            out.x = box.X + padding; // pango aligns within the width
-            double offset = logical.x;
-            left = box.X + offset;
-        } else {
-            double full = out.width;
-            double anchor = box.X;
-            double span = bounded ? box.Width : 0;
-            switch (f->GetAlignment()) {
-            case StringAlignmentCenter:
-                left = bounded ? anchor + (span - full) / 2 : anchor - full / 2;
-                break;
-            case StringAlignmentFar:
-                left = bounded ? anchor + span - full : anchor - full;
-                break;
-            default:
-                left = anchor;
-                break;
-            }
-            out.x = left + padding - logical.x;
-        }
-        // Vertical place.
-        double top = box.Y;
-        if (hasBox && box.Height > 0) {
-            if (f->GetLineAlignment() == StringAlignmentCenter)
-                top = box.Y + (box.Height - textHeight) / 2;
-            else if (f->GetLineAlignment() == StringAlignmentFar)
-                top = box.Y + box.Height - textHeight;
-        } else if (!hasBox || box.Height <= 0) {
-            if (f->GetLineAlignment() == StringAlignmentCenter)
-                top = box.Y - textHeight / 2;
-            else if (f->GetLineAlignment() == StringAlignmentFar)
-                top = box.Y - textHeight;
-        }
-        out.y = top;
-        if (bounded)
-            out.width = std::min(out.width, static_cast<double>(box.Width));
-        (void)left;
+    StringTrimming trimming = f->GetTrimming();
+    if (bounded && trimming >= StringTrimmingEllipsisCharacter) {
+        pango_layout_set_ellipsize(
+            out.layout, trimming == StringTrimmingEllipsisPath ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+        if (hasBox && box.Height > 0 && !noWrap)
+            pango_layout_set_height(out.layout, static_cast<int>(box.Height * PANGO_SCALE));
     }
+    if (bounded && !noWrap) {
+        pango_layout_set_alignment(out.layout,
+            f->GetAlignment() == StringAlignmentCenter    ? PANGO_ALIGN_CENTER
+                : f->GetAlignment() == StringAlignmentFar ? PANGO_ALIGN_RIGHT
+                                                          : PANGO_ALIGN_LEFT);
+    }
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(out.layout, nullptr, &logical);
+    out.lines = pango_layout_get_line_count(out.layout);
+    out.fitted = static_cast<int>(text.size());
+    double textWidth = logical.width;
+    double textHeight = logical.height;
+    if (text.empty())
+        textWidth = textHeight = 0;
+    out.width = textWidth + (text.empty() ? 0 : 2 * padding);
+    out.height = textHeight;
+    // Horizontal place.
+    double left = box.X;
+    if (bounded && !noWrap) {
+        out.x = box.X + padding; // pango aligns within the width
+        double offset = logical.x;
+        left = box.X + offset;
+    } else {
+        double full = out.width;
+        double anchor = box.X;
+        double span = bounded ? box.Width : 0;
+        switch (f->GetAlignment()) {
+        case StringAlignmentCenter: left = bounded ? anchor + (span - full) / 2 : anchor - full / 2; break;
+        case StringAlignmentFar: left = bounded ? anchor + span - full : anchor - full; break;
+        default: left = anchor; break;
+        }
+        out.x = left + padding - logical.x;
+    }
+    // Vertical place.
+    double top = box.Y;
+    if (hasBox && box.Height > 0) {
+        if (f->GetLineAlignment() == StringAlignmentCenter)
+            top = box.Y + (box.Height - textHeight) / 2;
+        else if (f->GetLineAlignment() == StringAlignmentFar)
+            top = box.Y + box.Height - textHeight;
+    } else if (!hasBox || box.Height <= 0) {
+        if (f->GetLineAlignment() == StringAlignmentCenter)
+            top = box.Y - textHeight / 2;
+        else if (f->GetLineAlignment() == StringAlignmentFar)
+            top = box.Y - textHeight;
+    }
+    out.y = top;
+    if (bounded)
+        out.width = std::min(out.width, static_cast<double>(box.Width));
+    (void)left;
+}
 
 } // namespace
 
@@ -417,16 +411,11 @@ Status Font::GetFamily(FontFamily* family) const
 REAL Font::EmPixels() const
 {
     switch (m_unit) {
-    case UnitPoint:
-        return m_size * 96.0f / 72.0f;
-    case UnitInch:
-        return m_size * 96.0f;
-    case UnitDocument:
-        return m_size * 96.0f / 300.0f;
-    case UnitMillimeter:
-        return m_size * 96.0f / 25.4f;
-    default:
-        return m_size;
+    case UnitPoint: return m_size * 96.0f / 72.0f;
+    case UnitInch: return m_size * 96.0f;
+    case UnitDocument: return m_size * 96.0f / 300.0f;
+    case UnitMillimeter: return m_size * 96.0f / 25.4f;
+    default: return m_size;
     }
 }
 
@@ -587,8 +576,8 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
         else if (a == StringAlignmentFar)
             x -= laid.width;
     }
-    *box = RectF(static_cast<REAL>(x), static_cast<REAL>(laid.y), static_cast<REAL>(laid.width),
-        static_cast<REAL>(laid.height));
+    *box = RectF(
+        static_cast<REAL>(x), static_cast<REAL>(laid.y), static_cast<REAL>(laid.width), static_cast<REAL>(laid.height));
     if (codepointsFitted)
         *codepointsFitted = laid.fitted;
     if (linesFilled)
@@ -596,14 +585,14 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
     return SetStatus(Ok);
 }
 
-Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const PointF& origin,
-    const StringFormat* format, RectF* box) const
+Status Graphics::MeasureString(
+    const WCHAR* text, INT length, const Font* font, const PointF& origin, const StringFormat* format, RectF* box) const
 {
     return MeasureString(text, length, font, RectF(origin.X, origin.Y, 0, 0), format, box);
 }
 
-Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layoutRect,
-    RectF* box) const
+Status Graphics::MeasureString(
+    const WCHAR* text, INT length, const Font* font, const RectF& layoutRect, RectF* box) const
 {
     return MeasureString(text, length, font, layoutRect, nullptr, box);
 }
@@ -619,8 +608,8 @@ Status Graphics::MeasureString(const WCHAR* text, INT length, const Font* font, 
     if (!size)
         return SetStatus(InvalidParameter);
     RectF box;
-    Status s = MeasureString(text, length, font, RectF(0, 0, area.Width, area.Height), format, &box, codepointsFitted,
-        linesFilled);
+    Status s = MeasureString(
+        text, length, font, RectF(0, 0, area.Width, area.Height), format, &box, codepointsFitted, linesFilled);
     *size = SizeF(box.Width, box.Height);
     return s;
 }
@@ -644,25 +633,19 @@ Status GraphicsPath::AddString(const WCHAR* text, INT length, const FontFamily* 
     cairo_path_t* path = cairo_copy_path(cr);
     for (int i = 0; i < path->num_data; i += path->data[i].header.length) {
         const cairo_path_data_t* d = &path->data[i];
-        auto pt = [&](int k) {
-            return PointF(static_cast<REAL>(d[k].point.x), static_cast<REAL>(d[k].point.y));
-        };
+        auto pt = [&](int k) { return PointF(static_cast<REAL>(d[k].point.x), static_cast<REAL>(d[k].point.y)); };
         switch (d->header.type) {
         case CAIRO_PATH_MOVE_TO:
             StartFigure();
             AppendPoint(pt(1), PathPointTypeStart);
             break;
-        case CAIRO_PATH_LINE_TO:
-            AppendPoint(pt(1), PathPointTypeLine);
-            break;
+        case CAIRO_PATH_LINE_TO: AppendPoint(pt(1), PathPointTypeLine); break;
         case CAIRO_PATH_CURVE_TO:
             AppendPoint(pt(1), PathPointTypeBezier);
             AppendPoint(pt(2), PathPointTypeBezier);
             AppendPoint(pt(3), PathPointTypeBezier);
             break;
-        case CAIRO_PATH_CLOSE_PATH:
-            CloseFigure();
-            break;
+        case CAIRO_PATH_CLOSE_PATH: CloseFigure(); break;
         }
     }
     cairo_path_destroy(path);

@@ -157,16 +157,23 @@ TEST_F(GdiplusTest, TransformsMoveScaleAndRotate)
     const Case cases[] = {
         { "translate", [](Graphics& g) { g.TranslateTransform(5, 1); }, Rect(5, 1, 2, 2) },
         { "scale", [](Graphics& g) { g.ScaleTransform(3, 2); }, Rect(0, 0, 6, 4) },
-        { "rotate", [](Graphics& g) { g.TranslateTransform(10, 0); g.RotateTransform(90); }, Rect(8, 0, 2, 2) },
-        { "append order", [](Graphics& g) {
-              g.ScaleTransform(2, 2);
-              g.TranslateTransform(1, 1, MatrixOrderAppend);
-          },
+        { "rotate",
+            [](Graphics& g) {
+                g.TranslateTransform(10, 0);
+                g.RotateTransform(90);
+            },
+            Rect(8, 0, 2, 2) },
+        { "append order",
+            [](Graphics& g) {
+                g.ScaleTransform(2, 2);
+                g.TranslateTransform(1, 1, MatrixOrderAppend);
+            },
             Rect(1, 1, 4, 4) },
-        { "set transform", [](Graphics& g) {
-              Matrix m(1, 0, 0, 1, 3, 4);
-              g.SetTransform(&m);
-          },
+        { "set transform",
+            [](Graphics& g) {
+                Matrix m(1, 0, 0, 1, 3, 4);
+                g.SetTransform(&m);
+            },
             Rect(3, 4, 2, 2) },
     };
     for (const auto& t : cases) {
@@ -176,8 +183,8 @@ TEST_F(GdiplusTest, TransformsMoveScaleAndRotate)
         SolidBrush blue(Color(0, 0, 255));
         g.FillRectangle(&blue, 0, 0, 2, 2);
         Rect ink = Ink(bmp, 0);
-        EXPECT_TRUE(ink.Equals(t.expected)) << t.name << ": " << ink.X << "," << ink.Y << " " << ink.Width << "x"
-                                            << ink.Height;
+        EXPECT_TRUE(ink.Equals(t.expected))
+            << t.name << ": " << ink.X << "," << ink.Y << " " << ink.Width << "x" << ink.Height;
     }
 }
 
@@ -605,26 +612,14 @@ TEST_F(GdiplusTest, StringsDrawInsideTheirMeasuredBox)
             ASSERT_GT(ink.Width, 0);
             ASSERT_LT(ink.Width, 100);
             switch (across) {
-            case StringAlignmentNear:
-                EXPECT_LE(ink.X, 4);
-                break;
-            case StringAlignmentCenter:
-                EXPECT_NEAR(ink.X + ink.Width / 2.0, 100, 3);
-                break;
-            case StringAlignmentFar:
-                EXPECT_GE(ink.GetRight(), 196);
-                break;
+            case StringAlignmentNear: EXPECT_LE(ink.X, 4); break;
+            case StringAlignmentCenter: EXPECT_NEAR(ink.X + ink.Width / 2.0, 100, 3); break;
+            case StringAlignmentFar: EXPECT_GE(ink.GetRight(), 196); break;
             }
             switch (down) {
-            case StringAlignmentNear:
-                EXPECT_LE(ink.Y, 6);
-                break;
-            case StringAlignmentCenter:
-                EXPECT_NEAR(ink.Y + ink.Height / 2.0, 20, 4);
-                break;
-            case StringAlignmentFar:
-                EXPECT_GE(ink.GetBottom(), 34);
-                break;
+            case StringAlignmentNear: EXPECT_LE(ink.Y, 6); break;
+            case StringAlignmentCenter: EXPECT_NEAR(ink.Y + ink.Height / 2.0, 20, 4); break;
+            case StringAlignmentFar: EXPECT_GE(ink.GetBottom(), 34); break;
             }
         }
     }
@@ -640,8 +635,8 @@ TEST_F(GdiplusTest, StringsDrawInsideTheirMeasuredBox)
     EXPECT_LE(measured.Width, 60.0f);
     INT lines = 0;
     StringFormat wrapping;
-    cg.MeasureString(u"아주 긴 문장이 여러 줄로 나뉩니다", -1, &font, RectF(0, 0, 60, 200), &wrapping, &measured,
-        nullptr, &lines);
+    cg.MeasureString(
+        u"아주 긴 문장이 여러 줄로 나뉩니다", -1, &font, RectF(0, 0, 60, 200), &wrapping, &measured, nullptr, &lines);
     EXPECT_GT(lines, 1);
 }
 
@@ -650,8 +645,8 @@ TEST_F(GdiplusTest, AddStringMakesTextOutlines)
     FontFamily family(u"돋움");
     ASSERT_TRUE(family.IsAvailable());
     GraphicsPath path;
-    ASSERT_EQ(path.AddString(u"가A", -1, &family, FontStyleBold, 40, PointF(5, 5), StringFormat::GenericTypographic()),
-        Ok);
+    ASSERT_EQ(
+        path.AddString(u"가A", -1, &family, FontStyleBold, 40, PointF(5, 5), StringFormat::GenericTypographic()), Ok);
     EXPECT_GT(path.GetPointCount(), 20);
     RectF bounds;
     path.GetBounds(&bounds);
@@ -729,7 +724,6 @@ struct MemoryStream {
 };
 
 } // namespace
-
 
 TEST_F(GdiplusTest, StreamsAndFlatCallsWorkOnTheSameObjects)
 {
@@ -859,7 +853,6 @@ TEST_F(GdiplusTest, RegionQuestionsOnUnboundedRegionsAnswerQuickly)
     DeleteObject(h);
     EXPECT_EQ(Region().GetHRGN(nullptr), nullptr);
 }
-
 
 TEST_F(GdiplusTest, LayeredPictureFromEdgesAndCornersStaysPremultiplied)
 {

@@ -11,8 +11,8 @@
 
 // Painter mode bits (process-wide). The resize bits choose how a stretched bitmap is sampled.
 constexpr uint32_t PAINT_RESIZE_MASK = 0x600;
-constexpr uint32_t PAINT_RESIZE_NORMAL = 0x000;    // nearest pixel (fast)
-constexpr uint32_t PAINT_RESIZE_RESAMPLE = 0x200;  // area average when shrinking, bilinear when enlarging
+constexpr uint32_t PAINT_RESIZE_NORMAL = 0x000; // nearest pixel (fast)
+constexpr uint32_t PAINT_RESIZE_RESAMPLE = 0x200; // area average when shrinking, bilinear when enlarging
 constexpr uint32_t PAINT_RESIZE_FAVORBLACK = 0x400; // nearest pixel
 // 32-bit bitmaps are blended over the destination by their alpha (straight alpha) instead of
 // replacing it.
@@ -27,7 +27,7 @@ uint32_t LtSetPaintMode(uint32_t mask, uint32_t value);
 // srcClip (picture coordinates) and dstClip (device coordinates) is touched; null clips
 // clip nothing. The DC's own clip also applies. rop must be SRCCOPY.
 int LtPaintBitmap(HDC hdc, const LTBITMAP* bitmap, const RECT* src, const RECT* srcClip, const RECT* dst,
-                  const RECT* dstClip, DWORD rop);
+    const RECT* dstClip, DWORD rop);
 
 // Surfaces here are true colour: no palette is needed, the answer is null.
 HPALETTE LtCreatePaintPalette(HDC hdc, const LTBITMAP* bitmap);
@@ -41,4 +41,4 @@ int LtConvertFromDDB(HDC hdc, LTBITMAP* bitmap, HBITMAP source);
 // touched. A negative rowCount says the callback's buffer ran bottom up; the rows are read
 // from the bitmap, where the decoder stored them, so `rows` only has to be given.
 int LtPaintBitmapRows(HDC hdc, const LTBITMAP* bitmap, const RECT* src, const RECT* srcClip, const RECT* dst,
-                      const RECT* dstClip, DWORD rop, const uint8_t* rows, int32_t firstRow, int32_t rowCount);
+    const RECT* dstClip, DWORD rop, const uint8_t* rows, int32_t firstRow, int32_t rowCount);

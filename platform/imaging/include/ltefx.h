@@ -20,12 +20,11 @@ int LtChangeContrast(LTBITMAP* bitmap, int32_t amount);
 // Grey = (red * r + green * g + blue * b) / 1000, written to all three channels.
 int LtGrayScaleWeighted(LTBITMAP* bitmap, int32_t redWeight, int32_t greenWeight, int32_t blueWeight);
 // Grey by the weights, then each channel scaled by (1000 + tint) / 1000.
-int LtTintedGray(LTBITMAP* bitmap, int32_t redWeight, int32_t greenWeight, int32_t blueWeight,
-                 int32_t redTint, int32_t greenTint, int32_t blueTint);
+int LtTintedGray(LTBITMAP* bitmap, int32_t redWeight, int32_t greenWeight, int32_t blueWeight, int32_t redTint,
+    int32_t greenTint, int32_t blueTint);
 // dst = src * mask + dst * (1 - mask) over the rectangle; the mask is an 8-bit grey bitmap.
-int LtBlendThroughMask(LTBITMAP* dst, int32_t left, int32_t top, int32_t width, int32_t height,
-                       const LTBITMAP* src, int32_t srcLeft, int32_t srcTop, const LTBITMAP* mask,
-                       int32_t maskLeft, int32_t maskTop);
+int LtBlendThroughMask(LTBITMAP* dst, int32_t left, int32_t top, int32_t width, int32_t height, const LTBITMAP* src,
+    int32_t srcLeft, int32_t srcTop, const LTBITMAP* mask, int32_t maskLeft, int32_t maskTop);
 
 // Gamma correction; gamma in hundredths (100 leaves the picture, above 100 brightens).
 int LtGammaCorrect(LTBITMAP* bitmap, int32_t gammaHundredths);
@@ -43,32 +42,32 @@ int LtChangeColorTemperature(LTBITMAP* bitmap, int32_t redShift, int32_t blueShi
 
 // Levels: input range, output range and gamma (hundredths, 100 = linear) per channel.
 struct LTLEVELCHANNEL {
-  int32_t InLow { 0 };
-  int32_t InHigh { 255 };
-  int32_t OutLow { 0 };
-  int32_t OutHigh { 255 };
-  int32_t Gamma { 100 };
+    int32_t InLow { 0 };
+    int32_t InHigh { 255 };
+    int32_t OutLow { 0 };
+    int32_t OutHigh { 255 };
+    int32_t Gamma { 100 };
 };
 struct LTLEVELS {
-  uint32_t StructSize { sizeof(uint32_t) + 4 * sizeof(LTLEVELCHANNEL) };
-  LTLEVELCHANNEL Master, Red, Green, Blue;
+    uint32_t StructSize { sizeof(uint32_t) + 4 * sizeof(LTLEVELCHANNEL) };
+    LTLEVELCHANNEL Master, Red, Green, Blue;
 };
 constexpr uint32_t LEVELS_RED = 0x1;
 constexpr uint32_t LEVELS_GREEN = 0x10;
 constexpr uint32_t LEVELS_BLUE = 0x100;
-constexpr uint32_t LEVELS_MASTER = 0x1000;   // the master curve on all three, before the others
+constexpr uint32_t LEVELS_MASTER = 0x1000; // the master curve on all three, before the others
 int LtApplyLevels(LTBITMAP* bitmap, const LTLEVELS* levels, uint32_t flags);
 
 // Channel mixing: each output channel = (r * Red + g * Green + b * Blue) / 100 + Offset.
 struct LTMIXCHANNEL {
-  int32_t StructSize { sizeof(LTMIXCHANNEL) };
-  int32_t Red { 0 };
-  int32_t Green { 0 };
-  int32_t Blue { 0 };
-  int32_t Offset { 0 };
+    int32_t StructSize { sizeof(LTMIXCHANNEL) };
+    int32_t Red { 0 };
+    int32_t Green { 0 };
+    int32_t Blue { 0 };
+    int32_t Offset { 0 };
 };
-int LtMixChannels(LTBITMAP* bitmap, const LTMIXCHANNEL* red, const LTMIXCHANNEL* green, const LTMIXCHANNEL* blue,
-                  uint32_t flags);
+int LtMixChannels(
+    LTBITMAP* bitmap, const LTMIXCHANNEL* red, const LTMIXCHANNEL* green, const LTMIXCHANNEL* blue, uint32_t flags);
 int LtInvertBitmap(LTBITMAP* bitmap, uint32_t flags);
 // Red-eye: pixels whose red exceeds threshold (0..255) and twice their green and blue become
 // colour plus their green/blue lightness scaled by lightness (percent).

@@ -12,11 +12,11 @@
 #include "ltfil.h"
 
 // States answered by LtProcessPlayback.
-constexpr int PLAYSTATE_RENDERED = 1;     // a frame was drawn onto the canvas
-constexpr int PLAYSTATE_POSTCLEAR = 4;    // the previous frame was disposed and the next drawn
-constexpr int PLAYSTATE_WAITDELAY = 5;    // the frame's delay is running (cancel to go on)
-constexpr int PLAYSTATE_END = 6;          // all loops played
-constexpr int PLAYSTATE_RESTART = 10;     // the next frame starts the animation over
+constexpr int PLAYSTATE_RENDERED = 1; // a frame was drawn onto the canvas
+constexpr int PLAYSTATE_POSTCLEAR = 4; // the previous frame was disposed and the next drawn
+constexpr int PLAYSTATE_WAITDELAY = 5; // the frame's delay is running (cancel to go on)
+constexpr int PLAYSTATE_END = 6; // all loops played
+constexpr int PLAYSTATE_RESTART = 10; // the next frame starts the animation over
 
 struct LTPLAYBACK;
 

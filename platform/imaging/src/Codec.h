@@ -13,22 +13,22 @@
 namespace imaging {
 
 struct DecodeOptions {
-  int format { 0 };           // what the kit detected (signature or name)
-  int32_t page { 1 };
-  // A decoder that can shrink while decoding (JPEG DCT scaling) may stop at the smallest
-  // size not below this one; 0 asks for the full size.
-  int32_t minWidth { 0 };
-  int32_t minHeight { 0 };
+    int format { 0 }; // what the kit detected (signature or name)
+    int32_t page { 1 };
+    // A decoder that can shrink while decoding (JPEG DCT scaling) may stop at the smallest
+    // size not below this one; 0 asks for the full size.
+    int32_t minWidth { 0 };
+    int32_t minHeight { 0 };
 };
 
 struct Codec {
-  int format;                 // format id reported when the codec has no finer answer
-  const char* name;
-  int (*info)(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page);
-  int (*decode)(const uint8_t* data, size_t size, const DecodeOptions& options, Raster* raster);
-  int (*encode)(const Raster& raster, int format, int32_t bits, int32_t quality,
-                const LTSAVEOPTIONS* options, std::vector<uint8_t>* out);          // null: cannot write
-  int (*pages)(const uint8_t* data, size_t size, LTPAGELIST* list, int32_t bits, int order); // null: one page
+    int format; // format id reported when the codec has no finer answer
+    const char* name;
+    int (*info)(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page);
+    int (*decode)(const uint8_t* data, size_t size, const DecodeOptions& options, Raster* raster);
+    int (*encode)(const Raster& raster, int format, int32_t bits, int32_t quality, const LTSAVEOPTIONS* options,
+        std::vector<uint8_t>* out); // null: cannot write
+    int (*pages)(const uint8_t* data, size_t size, LTPAGELIST* list, int32_t bits, int order); // null: one page
 };
 
 const Codec& JpegCodec();
@@ -52,18 +52,69 @@ const char* MagickNameForFormat(int format);
 
 // Little-endian readers over a bounded buffer.
 struct ByteReader {
-  const uint8_t* data;
-  size_t size;
-  size_t pos { 0 };
-  bool ok { true };
-  bool Need(size_t n) { if (!ok || n > size || pos > size - n) { ok = false; } return ok; }
-  uint8_t U8() { if (!Need(1)) return 0; return data[pos++]; }
-  uint16_t U16() { if (!Need(2)) return 0; uint16_t v = uint16_t(data[pos] | (data[pos + 1] << 8)); pos += 2; return v; }
-  uint32_t U32() { if (!Need(4)) return 0; uint32_t v = uint32_t(data[pos]) | (uint32_t(data[pos + 1]) << 8) | (uint32_t(data[pos + 2]) << 16) | (uint32_t(data[pos + 3]) << 24); pos += 4; return v; }
-  uint16_t B16() { if (!Need(2)) return 0; uint16_t v = uint16_t((data[pos] << 8) | data[pos + 1]); pos += 2; return v; }
-  uint32_t B32() { if (!Need(4)) return 0; uint32_t v = (uint32_t(data[pos]) << 24) | (uint32_t(data[pos + 1]) << 16) | (uint32_t(data[pos + 2]) << 8) | data[pos + 3]; pos += 4; return v; }
-  void Skip(size_t n) { if (Need(n)) pos += n; }
-  void Seek(size_t p) { if (p > size) ok = false; else pos = p; }
+    const uint8_t* data;
+    size_t size;
+    size_t pos { 0 };
+    bool ok { true };
+    bool Need(size_t n)
+    {
+        if (!ok || n > size || pos > size - n) {
+            ok = false;
+        }
+        return ok;
+    }
+    uint8_t U8()
+    {
+        if (!Need(1))
+            return 0;
+        return data[pos++];
+    }
+    uint16_t U16()
+    {
+        if (!Need(2))
+            return 0;
+        uint16_t v = uint16_t(data[pos] | (data[pos + 1] << 8));
+        pos += 2;
+        return v;
+    }
+    uint32_t U32()
+    {
+        if (!Need(4))
+            return 0;
+        uint32_t v = uint32_t(data[pos]) | (uint32_t(data[pos + 1]) << 8) | (uint32_t(data[pos + 2]) << 16)
+            | (uint32_t(data[pos + 3]) << 24);
+        pos += 4;
+        return v;
+    }
+    uint16_t B16()
+    {
+        if (!Need(2))
+            return 0;
+        uint16_t v = uint16_t((data[pos] << 8) | data[pos + 1]);
+        pos += 2;
+        return v;
+    }
+    uint32_t B32()
+    {
+        if (!Need(4))
+            return 0;
+        uint32_t v = (uint32_t(data[pos]) << 24) | (uint32_t(data[pos + 1]) << 16) | (uint32_t(data[pos + 2]) << 8)
+            | data[pos + 3];
+        pos += 4;
+        return v;
+    }
+    void Skip(size_t n)
+    {
+        if (Need(n))
+            pos += n;
+    }
+    void Seek(size_t p)
+    {
+        if (p > size)
+            ok = false;
+        else
+            pos = p;
+    }
 };
 
 int ReadFileBytes(const char16_t* path, std::vector<uint8_t>* bytes);
@@ -79,32 +130,32 @@ int EncodeTiffPages(const LTPAGELIST& list, int32_t bits, std::vector<uint8_t>* 
 // through the caller's buffer as the decode goes, never whole.
 class JpegReader {
 public:
-  JpegReader();
-  ~JpegReader();
-  JpegReader(const JpegReader&) = delete;
-  JpegReader& operator=(const JpegReader&) = delete;
+    JpegReader();
+    ~JpegReader();
+    JpegReader(const JpegReader&) = delete;
+    JpegReader& operator=(const JpegReader&) = delete;
 
-  // The file descriptor and the buffer stay the caller's and must outlive the reader.
-  int OpenFile(int fd, uint8_t* buffer, size_t capacity, LTFILEINFO* info, bool totalPages);
-  int OpenMemory(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages);
-  // The embedded (EXIF) thumbnail's bytes, inside the reader; false when there is none.
-  bool EmbeddedThumbnail(const uint8_t** data, size_t* size) const;
-  // One decode at 24 or 32 bits (8 for grey pictures), at the smallest DCT scale not below
-  // minWidth x minHeight (0: full size), rows handed to the callback in groups of 16.
-  // LTERR_NOT_SUPPORTED (nothing read yet) when the general path must be taken.
-  int Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
-             LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap);
+    // The file descriptor and the buffer stay the caller's and must outlive the reader.
+    int OpenFile(int fd, uint8_t* buffer, size_t capacity, LTFILEINFO* info, bool totalPages);
+    int OpenMemory(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages);
+    // The embedded (EXIF) thumbnail's bytes, inside the reader; false when there is none.
+    bool EmbeddedThumbnail(const uint8_t** data, size_t* size) const;
+    // One decode at 24 or 32 bits (8 for grey pictures), at the smallest DCT scale not below
+    // minWidth x minHeight (0: full size), rows handed to the callback in groups of 16.
+    // LTERR_NOT_SUPPORTED (nothing read yet) when the general path must be taken.
+    int Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
+        LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap);
 
 private:
-  int ReadHeader(LTFILEINFO* info, bool totalPages);
-  struct State;
-  std::unique_ptr<State> m_state;
+    int ReadHeader(LTFILEINFO* info, bool totalPages);
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 // JPEG straight into a 24- or 32-bit bitmap, rows handed to the callback as they are decoded;
 // LTERR_NOT_SUPPORTED when the general path must be taken.
 int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LTROWCALLBACK callback, void* user,
-                   LTFILEINFO* info, LTBITMAP* bitmap);
+    LTFILEINFO* info, LTBITMAP* bitmap);
 
 // Pending comments (process-wide) carried into the next save.
 void WritePendingComments(int format, std::vector<uint8_t>* encoded);

@@ -10,14 +10,14 @@
 namespace imaging {
 
 struct ExifSummary {
-  int orientation { 0 };
-  size_t orientationOffset { 0 };     // offset of the 16-bit value inside the block, 0 if none
-  bool bigEndian { false };
-  int32_t xResolution { 0 };
-  int32_t yResolution { 0 };
-  bool hasThumbnail { false };
-  size_t thumbnailOffset { 0 };       // inside the block
-  size_t thumbnailLength { 0 };
+    int orientation { 0 };
+    size_t orientationOffset { 0 }; // offset of the 16-bit value inside the block, 0 if none
+    bool bigEndian { false };
+    int32_t xResolution { 0 };
+    int32_t yResolution { 0 };
+    bool hasThumbnail { false };
+    size_t thumbnailOffset { 0 }; // inside the block
+    size_t thumbnailLength { 0 };
 };
 
 bool ParseExifBlock(const uint8_t* block, size_t size, ExifSummary* summary);

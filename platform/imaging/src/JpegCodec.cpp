@@ -22,202 +22,205 @@ namespace imaging {
 namespace {
 
 struct ErrorManager {
-  jpeg_error_mgr pub;
-  jmp_buf jump;
+    jpeg_error_mgr pub;
+    jmp_buf jump;
 };
 
 void OnError(j_common_ptr cinfo)
 {
-  longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
 // Silent, but counting the warnings that mean missing data: libjpeg reports a cut file only
 // as a warning and fills the rest with grey. Lesser complaints (stray bytes) are tolerated.
 void OnMessage(j_common_ptr cinfo, int level)
 {
-  if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
-    ++cinfo->err->num_warnings;
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+        ++cinfo->err->num_warnings;
 }
 
 struct Decompressor {
-  jpeg_decompress_struct cinfo {};
-  ErrorManager err {};
-  Decompressor()
-  {
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
-    jpeg_create_decompress(&cinfo);
-  }
-  ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+    jpeg_decompress_struct cinfo {};
+    ErrorManager err {};
+    Decompressor()
+    {
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = OnError;
+        err.pub.emit_message = OnMessage;
+        jpeg_create_decompress(&cinfo);
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
 };
 
 struct Compressor {
-  jpeg_compress_struct cinfo {};
-  ErrorManager err {};
-  Compressor()
-  {
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = OnError;
-    err.pub.emit_message = OnMessage;
-    jpeg_create_compress(&cinfo);
-  }
-  ~Compressor() { jpeg_destroy_compress(&cinfo); }
+    jpeg_compress_struct cinfo {};
+    ErrorManager err {};
+    Compressor()
+    {
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = OnError;
+        err.pub.emit_message = OnMessage;
+        jpeg_create_compress(&cinfo);
+    }
+    ~Compressor() { jpeg_destroy_compress(&cinfo); }
 };
 
 int FormatOfSampling(const jpeg_decompress_struct& c, bool exif)
 {
-  if (c.num_components < 3)
+    if (c.num_components < 3)
+        return FILE_JPEG;
+    const int h = c.comp_info[0].h_samp_factor, v = c.comp_info[0].v_samp_factor;
+    if (h == 2 && v == 2)
+        return exif ? FILE_EXIF_JPEG_411 : FILE_JPEG_411;
+    if (h == 2 && v == 1)
+        return exif ? FILE_EXIF_JPEG_422 : FILE_JPEG_422;
     return FILE_JPEG;
-  const int h = c.comp_info[0].h_samp_factor, v = c.comp_info[0].v_samp_factor;
-  if (h == 2 && v == 2)
-    return exif ? FILE_EXIF_JPEG_411 : FILE_JPEG_411;
-  if (h == 2 && v == 1)
-    return exif ? FILE_EXIF_JPEG_422 : FILE_JPEG_422;
-  return FILE_JPEG;
 }
 
 int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page)
 {
-  if (page > 1)
-    return LTERR_PAGE_NOT_FOUND;
-  JpegReader reader;
-  return reader.OpenMemory(data, size, info, totalPages);
+    if (page > 1)
+        return LTERR_PAGE_NOT_FOUND;
+    JpegReader reader;
+    return reader.OpenMemory(data, size, info, totalPages);
 }
 
 int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raster* out)
 {
-  if (options.page > 1)
-    return LTERR_PAGE_NOT_FOUND;
-  Raster raster;
-  Decompressor d;
-  if (setjmp(d.err.jump))
-    return LTERR_BAD_DATA;
-  jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
-  if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK)
-    return LTERR_BAD_DATA;
-  // Largest DCT reduction that keeps both sides at least the size asked for.
-  d.cinfo.scale_num = 1;
-  d.cinfo.scale_denom = 1;
-  if (options.minWidth > 0 && options.minHeight > 0) {
-    for (unsigned denom : { 8u, 4u, 2u }) {
-      const uint64_t w = (uint64_t(d.cinfo.image_width) + denom - 1) / denom;
-      const uint64_t h = (uint64_t(d.cinfo.image_height) + denom - 1) / denom;
-      if (w >= uint64_t(options.minWidth) && h >= uint64_t(options.minHeight)) {
-        d.cinfo.scale_denom = denom;
-        break;
-      }
+    if (options.page > 1)
+        return LTERR_PAGE_NOT_FOUND;
+    Raster raster;
+    Decompressor d;
+    if (setjmp(d.err.jump))
+        return LTERR_BAD_DATA;
+    jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK)
+        return LTERR_BAD_DATA;
+    // Largest DCT reduction that keeps both sides at least the size asked for.
+    d.cinfo.scale_num = 1;
+    d.cinfo.scale_denom = 1;
+    if (options.minWidth > 0 && options.minHeight > 0) {
+        for (unsigned denom : { 8u, 4u, 2u }) {
+            const uint64_t w = (uint64_t(d.cinfo.image_width) + denom - 1) / denom;
+            const uint64_t h = (uint64_t(d.cinfo.image_height) + denom - 1) / denom;
+            if (w >= uint64_t(options.minWidth) && h >= uint64_t(options.minHeight)) {
+                d.cinfo.scale_denom = denom;
+                break;
+            }
+        }
     }
-  }
-  int channels = 3;
-  const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
-  if (d.cinfo.num_components == 1) {
-    d.cinfo.out_color_space = JCS_GRAYSCALE;
-    channels = 1;
-  } else if (cmyk) {
-    d.cinfo.out_color_space = JCS_CMYK;
-    channels = 4;
-  } else {
-    d.cinfo.out_color_space = JCS_EXT_BGR;
-  }
-  jpeg_calc_output_dimensions(&d.cinfo);
-  if (!raster.Allocate(int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height), channels))
-    return LTERR_NO_MEMORY;
-  jpeg_start_decompress(&d.cinfo);
-  while (d.cinfo.output_scanline < d.cinfo.output_height) {
-    JSAMPROW row = raster.Row(int32_t(d.cinfo.output_scanline));
-    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1)
-      return LTERR_BAD_DATA;
-  }
-  // A truncated stream is padded by libjpeg with a warning; count it as damage.
-  if (d.err.pub.num_warnings > 0)
-    return LTERR_BAD_DATA;
-  jpeg_finish_decompress(&d.cinfo);
-  if (cmyk) {
-    // Adobe writes inverted CMYK; turn it into BGR.
-    Raster bgr;
-    if (!bgr.Allocate(raster.width, raster.height, 3))
-      return LTERR_NO_MEMORY;
-    const size_t n = size_t(raster.width) * raster.height;
-    for (size_t i = 0; i < n; ++i) {
-      const uint8_t* p = raster.pixels.data() + i * 4;
-      uint8_t* q = bgr.pixels.data() + i * 3;
-      q[0] = uint8_t(p[2] * p[3] / 255);
-      q[1] = uint8_t(p[1] * p[3] / 255);
-      q[2] = uint8_t(p[0] * p[3] / 255);
+    int channels = 3;
+    const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+    if (d.cinfo.num_components == 1) {
+        d.cinfo.out_color_space = JCS_GRAYSCALE;
+        channels = 1;
+    } else if (cmyk) {
+        d.cinfo.out_color_space = JCS_CMYK;
+        channels = 4;
+    } else {
+        d.cinfo.out_color_space = JCS_EXT_BGR;
     }
-    raster = std::move(bgr);
-  }
-  *out = std::move(raster);
-  return LT_SUCCESS;
+    jpeg_calc_output_dimensions(&d.cinfo);
+    if (!raster.Allocate(int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height), channels))
+        return LTERR_NO_MEMORY;
+    jpeg_start_decompress(&d.cinfo);
+    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+        JSAMPROW row = raster.Row(int32_t(d.cinfo.output_scanline));
+        if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1)
+            return LTERR_BAD_DATA;
+    }
+    // A truncated stream is padded by libjpeg with a warning; count it as damage.
+    if (d.err.pub.num_warnings > 0)
+        return LTERR_BAD_DATA;
+    jpeg_finish_decompress(&d.cinfo);
+    if (cmyk) {
+        // Adobe writes inverted CMYK; turn it into BGR.
+        Raster bgr;
+        if (!bgr.Allocate(raster.width, raster.height, 3))
+            return LTERR_NO_MEMORY;
+        const size_t n = size_t(raster.width) * raster.height;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = raster.pixels.data() + i * 4;
+            uint8_t* q = bgr.pixels.data() + i * 3;
+            q[0] = uint8_t(p[2] * p[3] / 255);
+            q[1] = uint8_t(p[1] * p[3] / 255);
+            q[2] = uint8_t(p[0] * p[3] / 255);
+        }
+        raster = std::move(bgr);
+    }
+    *out = std::move(raster);
+    return LT_SUCCESS;
 }
 
 int Encode(const Raster& input, int format, int32_t bits, int32_t quality, const LTSAVEOPTIONS* options,
-           std::vector<uint8_t>* out)
+    std::vector<uint8_t>* out)
 {
-  Raster raster = input;
-  const bool grey = bits == 8 || (raster.channels == 1 && !raster.paletted);
-  if (grey) {
-    if (raster.channels != 1 || raster.paletted) {
-      ExpandRaster(&raster, false);
-      Raster g;
-      if (!g.Allocate(raster.width, raster.height, 1))
-        return LTERR_NO_MEMORY;
-      const size_t n = size_t(raster.width) * raster.height;
-      for (size_t i = 0; i < n; ++i) {
-        const uint8_t* p = raster.pixels.data() + i * raster.channels;
-        g.pixels[i] = uint8_t((p[2] * 299 + p[1] * 587 + p[0] * 114 + 500) / 1000);
-      }
-      raster = std::move(g);
+    Raster raster = input;
+    const bool grey = bits == 8 || (raster.channels == 1 && !raster.paletted);
+    if (grey) {
+        if (raster.channels != 1 || raster.paletted) {
+            ExpandRaster(&raster, false);
+            Raster g;
+            if (!g.Allocate(raster.width, raster.height, 1))
+                return LTERR_NO_MEMORY;
+            const size_t n = size_t(raster.width) * raster.height;
+            for (size_t i = 0; i < n; ++i) {
+                const uint8_t* p = raster.pixels.data() + i * raster.channels;
+                g.pixels[i] = uint8_t((p[2] * 299 + p[1] * 587 + p[0] * 114 + 500) / 1000);
+            }
+            raster = std::move(g);
+        }
+    } else {
+        ExpandRaster(&raster, false);
     }
-  } else {
-    ExpandRaster(&raster, false);
-  }
-  unsigned char* buffer = nullptr;
-  unsigned long length = 0;
-  {
-    Compressor c;
-    if (setjmp(c.err.jump)) {
-      std::free(buffer);
-      return LTERR_FILE_WRITE;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    {
+        Compressor c;
+        if (setjmp(c.err.jump)) {
+            std::free(buffer);
+            return LTERR_FILE_WRITE;
+        }
+        jpeg_mem_dest(&c.cinfo, &buffer, &length);
+        c.cinfo.image_width = JDIMENSION(raster.width);
+        c.cinfo.image_height = JDIMENSION(raster.height);
+        c.cinfo.input_components = grey ? 1 : raster.channels;
+        c.cinfo.in_color_space = grey ? JCS_GRAYSCALE : raster.channels == 4 ? JCS_EXT_BGRA : JCS_EXT_BGR;
+        jpeg_set_defaults(&c.cinfo);
+        jpeg_set_quality(&c.cinfo, LtJpegQualityFromFactor(quality), TRUE);
+        if (!grey) {
+            int h = 1, v = 1;
+            if (format == FILE_JPEG_411 || format == FILE_EXIF_JPEG_411)
+                h = v = 2;
+            else if (format == FILE_JPEG_422 || format == FILE_EXIF_JPEG_422)
+                h = 2;
+            c.cinfo.comp_info[0].h_samp_factor = h;
+            c.cinfo.comp_info[0].v_samp_factor = v;
+            for (int i = 1; i < 3; ++i)
+                c.cinfo.comp_info[i].h_samp_factor = c.cinfo.comp_info[i].v_samp_factor = 1;
+        }
+        if (options && (options->Flags & ESO_INTERLACED))
+            jpeg_simple_progression(&c.cinfo);
+        jpeg_start_compress(&c.cinfo, TRUE);
+        while (c.cinfo.next_scanline < c.cinfo.image_height) {
+            JSAMPROW row = const_cast<uint8_t*>(raster.Row(int32_t(c.cinfo.next_scanline)));
+            jpeg_write_scanlines(&c.cinfo, &row, 1);
+        }
+        jpeg_finish_compress(&c.cinfo);
     }
-    jpeg_mem_dest(&c.cinfo, &buffer, &length);
-    c.cinfo.image_width = JDIMENSION(raster.width);
-    c.cinfo.image_height = JDIMENSION(raster.height);
-    c.cinfo.input_components = grey ? 1 : raster.channels;
-    c.cinfo.in_color_space = grey ? JCS_GRAYSCALE : raster.channels == 4 ? JCS_EXT_BGRA : JCS_EXT_BGR;
-    jpeg_set_defaults(&c.cinfo);
-    jpeg_set_quality(&c.cinfo, LtJpegQualityFromFactor(quality), TRUE);
-    if (!grey) {
-      int h = 1, v = 1;
-      if (format == FILE_JPEG_411 || format == FILE_EXIF_JPEG_411)
-        h = v = 2;
-      else if (format == FILE_JPEG_422 || format == FILE_EXIF_JPEG_422)
-        h = 2;
-      c.cinfo.comp_info[0].h_samp_factor = h;
-      c.cinfo.comp_info[0].v_samp_factor = v;
-      for (int i = 1; i < 3; ++i)
-        c.cinfo.comp_info[i].h_samp_factor = c.cinfo.comp_info[i].v_samp_factor = 1;
-    }
-    if (options && (options->Flags & ESO_INTERLACED))
-      jpeg_simple_progression(&c.cinfo);
-    jpeg_start_compress(&c.cinfo, TRUE);
-    while (c.cinfo.next_scanline < c.cinfo.image_height) {
-      JSAMPROW row = const_cast<uint8_t*>(raster.Row(int32_t(c.cinfo.next_scanline)));
-      jpeg_write_scanlines(&c.cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&c.cinfo);
-  }
-  out->assign(buffer, buffer + length);
-  std::free(buffer);
-  return LT_SUCCESS;
+    out->assign(buffer, buffer + length);
+    std::free(buffer);
+    return LT_SUCCESS;
 }
 
 const Codec kJpeg { FILE_JPEG, "JPEG", Info, Decode, Encode, nullptr };
 
 } // namespace
 
-const Codec& JpegCodec() { return kJpeg; }
+const Codec& JpegCodec()
+{
+    return kJpeg;
+}
 
 namespace {
 
@@ -225,241 +228,250 @@ namespace {
 // further than the decode needs (an embedded thumbnail needs the header alone). Markers that
 // are skipped are seeked over, not read.
 struct FileSource {
-  jpeg_source_mgr pub {};
-  int fd { -1 };
-  uint8_t* buffer { nullptr };
-  size_t capacity { 0 };
+    jpeg_source_mgr pub {};
+    int fd { -1 };
+    uint8_t* buffer { nullptr };
+    size_t capacity { 0 };
 };
 
-void InitSource(j_decompress_ptr) { }
+void InitSource(j_decompress_ptr)
+{
+}
 
 boolean FillInput(j_decompress_ptr cinfo)
 {
-  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-  ssize_t n;
-  do
-    n = ::read(src->fd, src->buffer, src->capacity);
-  while (n < 0 && errno == EINTR);
-  if (n <= 0) {
-    // As libjpeg's own sources do: warn (the decode counts that as damage) and end the stream.
-    static const uint8_t kEnd[2] = { 0xFF, JPEG_EOI };
-    WARNMS(cinfo, JWRN_JPEG_EOF);
-    src->pub.next_input_byte = kEnd;
-    src->pub.bytes_in_buffer = 2;
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    ssize_t n;
+    do
+        n = ::read(src->fd, src->buffer, src->capacity);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        // As libjpeg's own sources do: warn (the decode counts that as damage) and end the stream.
+        static const uint8_t kEnd[2] = { 0xFF, JPEG_EOI };
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->pub.next_input_byte = kEnd;
+        src->pub.bytes_in_buffer = 2;
+        return TRUE;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = size_t(n);
     return TRUE;
-  }
-  src->pub.next_input_byte = src->buffer;
-  src->pub.bytes_in_buffer = size_t(n);
-  return TRUE;
 }
 
 void SkipInput(j_decompress_ptr cinfo, long count)
 {
-  auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-  if (count <= 0)
-    return;
-  if (size_t(count) <= src->pub.bytes_in_buffer) {
-    src->pub.next_input_byte += count;
-    src->pub.bytes_in_buffer -= size_t(count);
-    return;
-  }
-  const off_t beyond = off_t(size_t(count) - src->pub.bytes_in_buffer);
-  src->pub.bytes_in_buffer = 0;
-  if (::lseek(src->fd, beyond, SEEK_CUR) < 0)
-    ERREXIT(cinfo, JERR_FILE_READ);
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += count;
+        src->pub.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    const off_t beyond = off_t(size_t(count) - src->pub.bytes_in_buffer);
+    src->pub.bytes_in_buffer = 0;
+    if (::lseek(src->fd, beyond, SEEK_CUR) < 0)
+        ERREXIT(cinfo, JERR_FILE_READ);
 }
 
-void TermSource(j_decompress_ptr) { }
+void TermSource(j_decompress_ptr)
+{
+}
 
 constexpr int kApp1 = JPEG_APP0 + 1;
 
 } // namespace
 
 struct JpegReader::State {
-  Decompressor d;
-  FileSource file;
-  bool headerRead { false };
-  bool decoded { false };
-  const uint8_t* exif { nullptr };   // inside the saved APP1 marker
-  size_t exifSize { 0 };
-  ExifSummary summary;
-  bool summaryRead { false };
+    Decompressor d;
+    FileSource file;
+    bool headerRead { false };
+    bool decoded { false };
+    const uint8_t* exif { nullptr }; // inside the saved APP1 marker
+    size_t exifSize { 0 };
+    ExifSummary summary;
+    bool summaryRead { false };
 };
 
-JpegReader::JpegReader() : m_state(std::make_unique<State>()) { }
+JpegReader::JpegReader()
+    : m_state(std::make_unique<State>())
+{
+}
 JpegReader::~JpegReader() = default;
 
 int JpegReader::OpenFile(int fd, uint8_t* buffer, size_t capacity, LTFILEINFO* info, bool totalPages)
 {
-  State& s = *m_state;
-  s.file.fd = fd;
-  s.file.buffer = buffer;
-  s.file.capacity = capacity;
-  s.file.pub.init_source = InitSource;
-  s.file.pub.fill_input_buffer = FillInput;
-  s.file.pub.skip_input_data = SkipInput;
-  s.file.pub.resync_to_restart = jpeg_resync_to_restart;
-  s.file.pub.term_source = TermSource;
-  s.d.cinfo.src = &s.file.pub;
-  return ReadHeader(info, totalPages);
+    State& s = *m_state;
+    s.file.fd = fd;
+    s.file.buffer = buffer;
+    s.file.capacity = capacity;
+    s.file.pub.init_source = InitSource;
+    s.file.pub.fill_input_buffer = FillInput;
+    s.file.pub.skip_input_data = SkipInput;
+    s.file.pub.resync_to_restart = jpeg_resync_to_restart;
+    s.file.pub.term_source = TermSource;
+    s.d.cinfo.src = &s.file.pub;
+    return ReadHeader(info, totalPages);
 }
 
 int JpegReader::OpenMemory(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages)
 {
-  State& s = *m_state;
-  if (setjmp(s.d.err.jump))
-    return LTERR_BAD_DATA;
-  jpeg_mem_src(&s.d.cinfo, data, static_cast<unsigned long>(size));
-  return ReadHeader(info, totalPages);
+    State& s = *m_state;
+    if (setjmp(s.d.err.jump))
+        return LTERR_BAD_DATA;
+    jpeg_mem_src(&s.d.cinfo, data, static_cast<unsigned long>(size));
+    return ReadHeader(info, totalPages);
 }
 
 int JpegReader::ReadHeader(LTFILEINFO* info, bool totalPages)
 {
-  State& s = *m_state;
-  jpeg_decompress_struct& c = s.d.cinfo;
-  if (setjmp(s.d.err.jump))
-    return LTERR_BAD_DATA;
-  // APP1 is kept while the header is read: the EXIF block comes with the one parse.
-  jpeg_save_markers(&c, kApp1, 0xFFFF);
-  if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
-    return LTERR_BAD_DATA;
-  s.headerRead = true;
-  for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next) {
-    if (m->marker == kApp1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
-      s.exif = m->data + 6;
-      s.exifSize = m->data_length - 6;
-      break;
+    State& s = *m_state;
+    jpeg_decompress_struct& c = s.d.cinfo;
+    if (setjmp(s.d.err.jump))
+        return LTERR_BAD_DATA;
+    // APP1 is kept while the header is read: the EXIF block comes with the one parse.
+    jpeg_save_markers(&c, kApp1, 0xFFFF);
+    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK)
+        return LTERR_BAD_DATA;
+    s.headerRead = true;
+    for (jpeg_saved_marker_ptr m = c.marker_list; m; m = m->next) {
+        if (m->marker == kApp1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
+            s.exif = m->data + 6;
+            s.exifSize = m->data_length - 6;
+            break;
+        }
     }
-  }
-  s.summaryRead = s.exif && ParseExifBlock(s.exif, s.exifSize, &s.summary);
-  info->Format = FormatOfSampling(c, s.exif != nullptr);
-  info->Width = int32_t(c.image_width);
-  info->Height = int32_t(c.image_height);
-  info->BitsPerPixel = c.num_components == 1 ? 8 : 24;
-  info->Order = ORDER_BGR;
-  if (c.progressive_mode)
-    info->Flags |= FILEINFO_INTERLACED;
-  if (c.data_precision != 8)
-    info->Flags |= FILEINFO_NOT_TRANSFORMABLE;
-  if (c.saw_JFIF_marker && c.X_density > 0) {
-    info->XResolution = c.density_unit == 2 ? int32_t(c.X_density * 254 / 100) : c.X_density;
-    info->YResolution = c.density_unit == 2 ? int32_t(c.Y_density * 254 / 100) : c.Y_density;
-  }
-  if (s.summaryRead) {
-    const int o = s.summary.orientation;
-    info->ViewPerspective = o >= 1 && o <= 8 ? o : TOP_LEFT;
-    if (s.summary.hasThumbnail)
-      info->Flags |= FILEINFO_HAS_STAMP;
-    if (s.summary.xResolution > 0) {
-      info->XResolution = s.summary.xResolution;
-      info->YResolution = s.summary.yResolution;
+    s.summaryRead = s.exif && ParseExifBlock(s.exif, s.exifSize, &s.summary);
+    info->Format = FormatOfSampling(c, s.exif != nullptr);
+    info->Width = int32_t(c.image_width);
+    info->Height = int32_t(c.image_height);
+    info->BitsPerPixel = c.num_components == 1 ? 8 : 24;
+    info->Order = ORDER_BGR;
+    if (c.progressive_mode)
+        info->Flags |= FILEINFO_INTERLACED;
+    if (c.data_precision != 8)
+        info->Flags |= FILEINFO_NOT_TRANSFORMABLE;
+    if (c.saw_JFIF_marker && c.X_density > 0) {
+        info->XResolution = c.density_unit == 2 ? int32_t(c.X_density * 254 / 100) : c.X_density;
+        info->YResolution = c.density_unit == 2 ? int32_t(c.Y_density * 254 / 100) : c.Y_density;
     }
-  }
-  std::snprintf(info->Compression, sizeof info->Compression, "%s", c.progressive_mode ? "JPEG progressive" : "JPEG");
-  if (totalPages)
-    info->TotalPages = 1;
-  return LT_SUCCESS;
+    if (s.summaryRead) {
+        const int o = s.summary.orientation;
+        info->ViewPerspective = o >= 1 && o <= 8 ? o : TOP_LEFT;
+        if (s.summary.hasThumbnail)
+            info->Flags |= FILEINFO_HAS_STAMP;
+        if (s.summary.xResolution > 0) {
+            info->XResolution = s.summary.xResolution;
+            info->YResolution = s.summary.yResolution;
+        }
+    }
+    std::snprintf(info->Compression, sizeof info->Compression, "%s", c.progressive_mode ? "JPEG progressive" : "JPEG");
+    if (totalPages)
+        info->TotalPages = 1;
+    return LT_SUCCESS;
 }
 
 bool JpegReader::EmbeddedThumbnail(const uint8_t** data, size_t* size) const
 {
-  const State& s = *m_state;
-  if (!s.summaryRead || !s.summary.hasThumbnail || s.summary.thumbnailOffset > s.exifSize
-      || s.summary.thumbnailLength > s.exifSize - s.summary.thumbnailOffset)
-    return false;
-  *data = s.exif + s.summary.thumbnailOffset;
-  *size = s.summary.thumbnailLength;
-  return true;
+    const State& s = *m_state;
+    if (!s.summaryRead || !s.summary.hasThumbnail || s.summary.thumbnailOffset > s.exifSize
+        || s.summary.thumbnailLength > s.exifSize - s.summary.thumbnailOffset)
+        return false;
+    *data = s.exif + s.summary.thumbnailOffset;
+    *size = s.summary.thumbnailLength;
+    return true;
 }
 
 int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
-                       LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap)
+    LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap)
 {
-  State& s = *m_state;
-  jpeg_decompress_struct& c = s.d.cinfo;
-  if (!s.headerRead || s.decoded)
-    return LTERR_INV_PARAMETER;
-  const bool grey = c.num_components == 1;
-  if (bits != 24 && bits != 32 && !(bits == 8 && grey))
-    return LTERR_NOT_SUPPORTED;
-  if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK)
-    return LTERR_NOT_SUPPORTED;
-  s.decoded = true;
-  LTBITMAP out;
-  if (setjmp(s.d.err.jump))
-    return LTERR_BAD_DATA;
-  // The smallest DCT scale whose picture is not smaller than the size asked for.
-  c.scale_num = 1;
-  c.scale_denom = 1;
-  if (minWidth > 0 && minHeight > 0) {
-    for (unsigned denom : { 8u, 4u, 2u }) {
-      const uint64_t w = (uint64_t(c.image_width) + denom - 1) / denom;
-      const uint64_t h = (uint64_t(c.image_height) + denom - 1) / denom;
-      if (w >= uint64_t(minWidth) && h >= uint64_t(minHeight)) {
-        c.scale_denom = denom;
-        break;
-      }
+    State& s = *m_state;
+    jpeg_decompress_struct& c = s.d.cinfo;
+    if (!s.headerRead || s.decoded)
+        return LTERR_INV_PARAMETER;
+    const bool grey = c.num_components == 1;
+    if (bits != 24 && bits != 32 && !(bits == 8 && grey))
+        return LTERR_NOT_SUPPORTED;
+    if (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK)
+        return LTERR_NOT_SUPPORTED;
+    s.decoded = true;
+    LTBITMAP out;
+    if (setjmp(s.d.err.jump))
+        return LTERR_BAD_DATA;
+    // The smallest DCT scale whose picture is not smaller than the size asked for.
+    c.scale_num = 1;
+    c.scale_denom = 1;
+    if (minWidth > 0 && minHeight > 0) {
+        for (unsigned denom : { 8u, 4u, 2u }) {
+            const uint64_t w = (uint64_t(c.image_width) + denom - 1) / denom;
+            const uint64_t h = (uint64_t(c.image_height) + denom - 1) / denom;
+            if (w >= uint64_t(minWidth) && h >= uint64_t(minHeight)) {
+                c.scale_denom = denom;
+                break;
+            }
+        }
     }
-  }
-  const bool rgb = order == ORDER_RGB;
-  if (bits == 8)
-    c.out_color_space = JCS_GRAYSCALE;
-  else if (bits == 32)
-    c.out_color_space = rgb ? JCS_EXT_RGBA : JCS_EXT_BGRA;   // the fourth byte comes out 255
-  else
-    c.out_color_space = rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
-  jpeg_calc_output_dimensions(&c);
-  const int vp = viewPerspective >= TOP_LEFT && viewPerspective <= LEFT_BOTTOM ? viewPerspective : TOP_LEFT;
-  // Every row is written by the decoder: the pixels are not cleared first.
-  int r = AllocateBitmapUncleared(&out, int32_t(c.output_width), int32_t(c.output_height), bits,
-                                  rgb ? ORDER_RGB : ORDER_BGR, vp);
-  if (r != LT_SUCCESS)
-    return r;
-  jpeg_start_decompress(&c);
-  constexpr int32_t kGroup = 16;
-  int32_t groupStart = 0;
-  while (c.output_scanline < c.output_height) {
-    JSAMPROW rows[kGroup];
-    const int32_t first = int32_t(c.output_scanline);
-    const int32_t want = std::min<int32_t>(kGroup - (first - groupStart), int32_t(c.output_height) - first);
-    for (int32_t i = 0; i < want; ++i)
-      rows[i] = out.Data + size_t(out.BytesPerLine) * size_t(first + i);
-    if (jpeg_read_scanlines(&c, rows, JDIMENSION(want)) == 0 || s.d.err.pub.num_warnings > 0)
-      return LTERR_BAD_DATA;
-    const int32_t done = int32_t(c.output_scanline);
-    const bool last = done == out.Height;
-    if (callback && (done - groupStart == kGroup || last)) {
-      // Rows reach the caller while the rest is still being decoded.
-      uint32_t flags = FILEREAD_FIRSTPASS | FILEREAD_LASTPASS;
-      if (groupStart == 0 && !last)
-        flags |= FILEREAD_FIRSTROW;
-      if (last)
-        flags |= FILEREAD_LASTROW;
-      if (callback(info, &out, out.Data + size_t(out.BytesPerLine) * groupStart, flags, groupStart, done - groupStart, user) != LT_SUCCESS)
-        return LTERR_USER_ABORT;
-      groupStart = done;
-    } else if (!callback && done - groupStart == kGroup) {
-      groupStart = done;
+    const bool rgb = order == ORDER_RGB;
+    if (bits == 8)
+        c.out_color_space = JCS_GRAYSCALE;
+    else if (bits == 32)
+        c.out_color_space = rgb ? JCS_EXT_RGBA : JCS_EXT_BGRA; // the fourth byte comes out 255
+    else
+        c.out_color_space = rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
+    jpeg_calc_output_dimensions(&c);
+    const int vp = viewPerspective >= TOP_LEFT && viewPerspective <= LEFT_BOTTOM ? viewPerspective : TOP_LEFT;
+    // Every row is written by the decoder: the pixels are not cleared first.
+    int r = AllocateBitmapUncleared(
+        &out, int32_t(c.output_width), int32_t(c.output_height), bits, rgb ? ORDER_RGB : ORDER_BGR, vp);
+    if (r != LT_SUCCESS)
+        return r;
+    jpeg_start_decompress(&c);
+    constexpr int32_t kGroup = 16;
+    int32_t groupStart = 0;
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW rows[kGroup];
+        const int32_t first = int32_t(c.output_scanline);
+        const int32_t want = std::min<int32_t>(kGroup - (first - groupStart), int32_t(c.output_height) - first);
+        for (int32_t i = 0; i < want; ++i)
+            rows[i] = out.Data + size_t(out.BytesPerLine) * size_t(first + i);
+        if (jpeg_read_scanlines(&c, rows, JDIMENSION(want)) == 0 || s.d.err.pub.num_warnings > 0)
+            return LTERR_BAD_DATA;
+        const int32_t done = int32_t(c.output_scanline);
+        const bool last = done == out.Height;
+        if (callback && (done - groupStart == kGroup || last)) {
+            // Rows reach the caller while the rest is still being decoded.
+            uint32_t flags = FILEREAD_FIRSTPASS | FILEREAD_LASTPASS;
+            if (groupStart == 0 && !last)
+                flags |= FILEREAD_FIRSTROW;
+            if (last)
+                flags |= FILEREAD_LASTROW;
+            if (callback(info, &out, out.Data + size_t(out.BytesPerLine) * groupStart, flags, groupStart,
+                    done - groupStart, user)
+                != LT_SUCCESS)
+                return LTERR_USER_ABORT;
+            groupStart = done;
+        } else if (!callback && done - groupStart == kGroup) {
+            groupStart = done;
+        }
     }
-  }
-  if (s.d.err.pub.num_warnings > 0)
-    return LTERR_BAD_DATA;
-  // The rest of the stream (after the last scan) need not be read.
-  jpeg_abort_decompress(&c);
-  *bitmap = std::move(out);
-  return LT_SUCCESS;
+    if (s.d.err.pub.num_warnings > 0)
+        return LTERR_BAD_DATA;
+    // The rest of the stream (after the last scan) need not be read.
+    jpeg_abort_decompress(&c);
+    *bitmap = std::move(out);
+    return LT_SUCCESS;
 }
 
 int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LTROWCALLBACK callback, void* user,
-                   LTFILEINFO* info, LTBITMAP* bitmap)
+    LTFILEINFO* info, LTBITMAP* bitmap)
 {
-  JpegReader reader;
-  LTFILEINFO header;
-  int r = reader.OpenMemory(data, size, &header, false);
-  if (r != LT_SUCCESS)
-    return r;
-  const int vp = info ? info->ViewPerspective : TOP_LEFT;
-  return reader.Decode(bits, order, 0, 0, vp, callback, user, info, bitmap);
+    JpegReader reader;
+    LTFILEINFO header;
+    int r = reader.OpenMemory(data, size, &header, false);
+    if (r != LT_SUCCESS)
+        return r;
+    const int vp = info ? info->ViewPerspective : TOP_LEFT;
+    return reader.Decode(bits, order, 0, 0, vp, callback, user, info, bitmap);
 }
 
 } // namespace imaging
@@ -468,38 +480,39 @@ using namespace imaging;
 
 int LtTransformJpeg(const char16_t* source, const char16_t* destination, uint32_t transform)
 {
-  std::vector<uint8_t> bytes;
-  int r = ReadFileBytes(source, &bytes);
-  if (r != LT_SUCCESS)
-    return r;
-  if (!destination || !*destination)
-    return LTERR_INV_PARAMETER;
-  int op = TJXOP_NONE;
-  switch (transform) {
-  case FILE_TRANSFORM_FLIP: op = TJXOP_VFLIP; break;
-  case FILE_TRANSFORM_REVERSE: op = TJXOP_HFLIP; break;
-  case FILE_TRANSFORM_ROTATE90: op = TJXOP_ROT90; break;
-  case FILE_TRANSFORM_ROTATE180: op = TJXOP_ROT180; break;
-  case FILE_TRANSFORM_ROTATE270: op = TJXOP_ROT270; break;
-  default: return LTERR_INV_PARAMETER;
-  }
-  tjhandle handle = tjInitTransform();
-  if (!handle)
-    return LTERR_NO_MEMORY;
-  tjtransform xform {};
-  xform.op = op;
-  xform.options = TJXOPT_PERFECT;   // refuse rather than drop partial blocks
-  unsigned char* outBuf = nullptr;
-  unsigned long outSize = 0;
-  const int rc = tjTransform(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), 1, &outBuf, &outSize, &xform, 0);
-  tjDestroy(handle);
-  if (rc != 0) {
+    std::vector<uint8_t> bytes;
+    int r = ReadFileBytes(source, &bytes);
+    if (r != LT_SUCCESS)
+        return r;
+    if (!destination || !*destination)
+        return LTERR_INV_PARAMETER;
+    int op = TJXOP_NONE;
+    switch (transform) {
+    case FILE_TRANSFORM_FLIP: op = TJXOP_VFLIP; break;
+    case FILE_TRANSFORM_REVERSE: op = TJXOP_HFLIP; break;
+    case FILE_TRANSFORM_ROTATE90: op = TJXOP_ROT90; break;
+    case FILE_TRANSFORM_ROTATE180: op = TJXOP_ROT180; break;
+    case FILE_TRANSFORM_ROTATE270: op = TJXOP_ROT270; break;
+    default: return LTERR_INV_PARAMETER;
+    }
+    tjhandle handle = tjInitTransform();
+    if (!handle)
+        return LTERR_NO_MEMORY;
+    tjtransform xform {};
+    xform.op = op;
+    xform.options = TJXOPT_PERFECT; // refuse rather than drop partial blocks
+    unsigned char* outBuf = nullptr;
+    unsigned long outSize = 0;
+    const int rc
+        = tjTransform(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), 1, &outBuf, &outSize, &xform, 0);
+    tjDestroy(handle);
+    if (rc != 0) {
+        tjFree(outBuf);
+        return LTERR_TRANSFORM;
+    }
+    std::vector<uint8_t> result(outBuf, outBuf + outSize);
     tjFree(outBuf);
-    return LTERR_TRANSFORM;
-  }
-  std::vector<uint8_t> result(outBuf, outBuf + outSize);
-  tjFree(outBuf);
-  // The pixels are turned now; the tag must say so or viewers would turn them again.
-  ResetJpegOrientation(&result);
-  return WriteFileBytes(destination, result);
+    // The pixels are turned now; the tag must say so or viewers would turn them again.
+    ResetJpegOrientation(&result);
+    return WriteFileBytes(destination, result);
 }

@@ -10,29 +10,32 @@
 namespace imaging {
 
 struct Raster {
-  int32_t width { 0 };
-  int32_t height { 0 };
-  int channels { 4 };                   // 1 grey or palette index, 3 BGR, 4 BGRA
-  bool paletted { false };              // channels 1 with palette
-  bool hasAlpha { false };              // channels 4 with meaningful alpha
-  std::vector<LTRGBQUAD> palette;
-  int32_t transparentIndex { -1 };
-  std::vector<uint8_t> pixels;
+    int32_t width { 0 };
+    int32_t height { 0 };
+    int channels { 4 }; // 1 grey or palette index, 3 BGR, 4 BGRA
+    bool paletted { false }; // channels 1 with palette
+    bool hasAlpha { false }; // channels 4 with meaningful alpha
+    std::vector<LTRGBQUAD> palette;
+    int32_t transparentIndex { -1 };
+    std::vector<uint8_t> pixels;
 
-  size_t Stride() const { return static_cast<size_t>(width) * channels; }
-  uint8_t* Row(int32_t y) { return pixels.data() + Stride() * y; }
-  const uint8_t* Row(int32_t y) const { return pixels.data() + Stride() * y; }
-  // Allocates; false when the size is unreasonable.
-  bool Allocate(int32_t w, int32_t h, int ch);
+    size_t Stride() const { return static_cast<size_t>(width) * channels; }
+    uint8_t* Row(int32_t y) { return pixels.data() + Stride() * y; }
+    const uint8_t* Row(int32_t y) const { return pixels.data() + Stride() * y; }
+    // Allocates; false when the size is unreasonable.
+    bool Allocate(int32_t w, int32_t h, int ch);
 };
 
 // Largest picture the kit will allocate (LtGetMaxPixels), so a lying header cannot ask for
 // absurd memory.
-inline bool TooManyPixels(int64_t width, int64_t height) { return width * height > LtGetMaxPixels(); }
+inline bool TooManyPixels(int64_t width, int64_t height)
+{
+    return width * height > LtGetMaxPixels();
+}
 
 // A bitmap whose pixels the caller overwrites whole: they are not cleared first.
-int AllocateBitmapUncleared(LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits, int order,
-                            int viewPerspective);
+int AllocateBitmapUncleared(
+    LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits, int order, int viewPerspective);
 
 // Picture of the bitmap as shown (view perspective applied), as BGR(A) or grey.
 bool BitmapToRaster(const LTBITMAP* bitmap, Raster* raster);

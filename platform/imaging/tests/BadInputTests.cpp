@@ -28,301 +28,313 @@ constexpr int64_t kMaxPeakGrowth = int64_t(48) << 20;
 
 // One way a program loads a picture: the answer is the kit's code (1 success, < 0 error).
 struct LoadPath {
-  const char* name;
-  std::function<int(const Bytes& bytes, const fs::path& file)> load;
+    const char* name;
+    std::function<int(const Bytes& bytes, const fs::path& file)> load;
 };
 
-int RowSink(LTFILEINFO*, LTBITMAP*, uint8_t*, uint32_t, int32_t, int32_t, void*) { return LT_SUCCESS; }
+int RowSink(LTFILEINFO*, LTBITMAP*, uint8_t*, uint32_t, int32_t, int32_t, void*)
+{
+    return LT_SUCCESS;
+}
 
 const std::vector<LoadPath>& LoadPaths()
 {
-  static const std::vector<LoadPath> paths = {
-    { "LtLoadFile", [](const Bytes&, const fs::path& f) {
-        LTBITMAP b;
-        return LtLoadFile(U16(f).c_str(), &b, 0, ORDER_BGR, nullptr, nullptr);
-      } },
-    { "LtLoadFile 32 bits", [](const Bytes&, const fs::path& f) {
-        LTBITMAP b;
-        return LtLoadFile(U16(f).c_str(), &b, 32, ORDER_BGR, nullptr, nullptr);
-      } },
-    { "LtLoadFileCallback", [](const Bytes&, const fs::path& f) {
-        LTBITMAP b;
-        return LtLoadFileCallback(U16(f).c_str(), &b, 24, ORDER_BGR, 0, RowSink, nullptr, nullptr, nullptr);
-      } },
-    { "LtLoadMemory", [](const Bytes& m, const fs::path&) {
-        LTBITMAP b;
-        return LtLoadMemory(m.data(), &b, 0, ORDER_BGR, 0, nullptr, nullptr, m.size(), nullptr, nullptr);
-      } },
-    { "LtLoadFileResize", [](const Bytes&, const fs::path& f) {
-        LTBITMAP b;
-        return LtLoadFileResize(U16(f).c_str(), &b, 160, 120, 24, SIZE_NORMAL, ORDER_BGR, nullptr, nullptr);
-      } },
-    { "LtLoadMemoryResize", [](const Bytes& m, const fs::path&) {
-        LTBITMAP b;
-        return LtLoadMemoryResize(m.data(), m.size(), &b, 160, 120, 24, SIZE_NORMAL, ORDER_BGR, nullptr, nullptr);
-      } },
-    { "LtLoadFilePages", [](const Bytes&, const fs::path& f) {
-        LTPAGELIST list;
-        return LtLoadFilePages(U16(f).c_str(), &list, 0, ORDER_BGR);
-      } },
-    { "Gdiplus::Bitmap", [](const Bytes& m, const fs::path&) {
-        std::unique_ptr<Gdiplus::Bitmap> b(Gdiplus::Bitmap::FromMemory(m.data(), m.size()));
-        return b && b->GetLastStatus() == Gdiplus::Ok ? LT_SUCCESS : LTERR_FAILURE;
-      } },
-  };
-  return paths;
+    static const std::vector<LoadPath> paths = {
+        { "LtLoadFile",
+            [](const Bytes&, const fs::path& f) {
+                LTBITMAP b;
+                return LtLoadFile(U16(f).c_str(), &b, 0, ORDER_BGR, nullptr, nullptr);
+            } },
+        { "LtLoadFile 32 bits",
+            [](const Bytes&, const fs::path& f) {
+                LTBITMAP b;
+                return LtLoadFile(U16(f).c_str(), &b, 32, ORDER_BGR, nullptr, nullptr);
+            } },
+        { "LtLoadFileCallback",
+            [](const Bytes&, const fs::path& f) {
+                LTBITMAP b;
+                return LtLoadFileCallback(U16(f).c_str(), &b, 24, ORDER_BGR, 0, RowSink, nullptr, nullptr, nullptr);
+            } },
+        { "LtLoadMemory",
+            [](const Bytes& m, const fs::path&) {
+                LTBITMAP b;
+                return LtLoadMemory(m.data(), &b, 0, ORDER_BGR, 0, nullptr, nullptr, m.size(), nullptr, nullptr);
+            } },
+        { "LtLoadFileResize",
+            [](const Bytes&, const fs::path& f) {
+                LTBITMAP b;
+                return LtLoadFileResize(U16(f).c_str(), &b, 160, 120, 24, SIZE_NORMAL, ORDER_BGR, nullptr, nullptr);
+            } },
+        { "LtLoadMemoryResize",
+            [](const Bytes& m, const fs::path&) {
+                LTBITMAP b;
+                return LtLoadMemoryResize(
+                    m.data(), m.size(), &b, 160, 120, 24, SIZE_NORMAL, ORDER_BGR, nullptr, nullptr);
+            } },
+        { "LtLoadFilePages",
+            [](const Bytes&, const fs::path& f) {
+                LTPAGELIST list;
+                return LtLoadFilePages(U16(f).c_str(), &list, 0, ORDER_BGR);
+            } },
+        { "Gdiplus::Bitmap",
+            [](const Bytes& m, const fs::path&) {
+                std::unique_ptr<Gdiplus::Bitmap> b(Gdiplus::Bitmap::FromMemory(m.data(), m.size()));
+                return b && b->GetLastStatus() == Gdiplus::Ok ? LT_SUCCESS : LTERR_FAILURE;
+            } },
+    };
+    return paths;
 }
 
 struct Case {
-  const char* name;
-  Bytes bytes;
-  const char* ext;
-  int error;   // what the kit's own paths answer
+    const char* name;
+    Bytes bytes;
+    const char* ext;
+    int error; // what the kit's own paths answer
 };
 
 class BadInputTest : public glimmora::test::TempEnvTest {
 protected:
-  void SetUp() override { imaging::RegisterGdiplusCodecs(); }
+    void SetUp() override { imaging::RegisterGdiplusCodecs(); }
 
-  // Every load path fails with the case's error, and none takes more than a little memory.
-  void ExpectRefusedEverywhere(const Case& c)
-  {
-    SCOPED_TRACE(c.name);
-    const fs::path file = root() / (std::string("bad.") + c.ext);
-    glimmora::test::WriteFile(file, std::string(c.bytes.begin(), c.bytes.end()));
-    for (const LoadPath& path : LoadPaths()) {
-      SCOPED_TRACE(path.name);
-      int result = 0;
-      const int64_t growth = glimmora::test::PeakGrowth([&] { result = path.load(c.bytes, file); });
-      EXPECT_LT(result, 0);
-      if (std::string(path.name) != "Gdiplus::Bitmap") {
-        EXPECT_EQ(result, c.error);
-      }
-      EXPECT_LT(growth, kMaxPeakGrowth);
+    // Every load path fails with the case's error, and none takes more than a little memory.
+    void ExpectRefusedEverywhere(const Case& c)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path file = root() / (std::string("bad.") + c.ext);
+        glimmora::test::WriteFile(file, std::string(c.bytes.begin(), c.bytes.end()));
+        for (const LoadPath& path : LoadPaths()) {
+            SCOPED_TRACE(path.name);
+            int result = 0;
+            const int64_t growth = glimmora::test::PeakGrowth([&] { result = path.load(c.bytes, file); });
+            EXPECT_LT(result, 0);
+            if (std::string(path.name) != "Gdiplus::Bitmap") {
+                EXPECT_EQ(result, c.error);
+            }
+            EXPECT_LT(growth, kMaxPeakGrowth);
+        }
     }
-  }
 };
 
 Bytes Cut(Bytes v, size_t size)
 {
-  v.resize(size);
-  return v;
+    v.resize(size);
+    return v;
 }
 
 TEST_F(BadInputTest, TiffStripTablesThatCannotHoldThePictureFail)
 {
-  const Bytes good = Tiff({ 64, 64, 8, 1, RawStrips(64, 64, 8) });
-  LTBITMAP check;
-  ASSERT_EQ(LtLoadMemory(good.data(), &check, 0, ORDER_BGR, 0, nullptr, nullptr, good.size(), nullptr, nullptr),
-            LT_SUCCESS);
+    const Bytes good = Tiff({ 64, 64, 8, 1, RawStrips(64, 64, 8) });
+    LTBITMAP check;
+    ASSERT_EQ(LtLoadMemory(good.data(), &check, 0, ORDER_BGR, 0, nullptr, nullptr, good.size(), nullptr, nullptr),
+        LT_SUCCESS);
 
-  TiffSpec tinyTable { kHuge, kHuge, 16, 1, RawStrips(64, 16, 16) };           // one strip of 1024
-  TiffSpec shortStrip { kHuge, kHuge, kHuge, 1, { Bytes(300, 7) } };           // one strip, 300 bytes
-  TiffSpec packedShort { kHuge, kHuge, kHuge, 32773, PackBitsStrips(64, 4, 4) };
-  TiffSpec missingEntries { 64, 64, 8, 1, RawStrips(64, 32, 8), 8 };           // 4 of 8 strips stored
-  const Bytes multi = Tiff({ 64, 64, 8, 1, RawStrips(64, 64, 8) });
-  const Bytes packed = Tiff({ 64, 64, 8, 32773, PackBitsStrips(64, 64, 8) });
-  Bytes pastEnd = multi;
-  SetLe32(pastEnd, 8 + 2 + 124 + 6 + 4 * 5, uint32_t(multi.size()) + 100);   // sixth strip's offset
-  Case cases[] = {
-    { "16384 x 16384 with a strip table for 16 rows", Tiff(tinyTable), "tif", LTERR_BAD_DATA },
-    { "16384 x 16384 in one strip of 300 bytes", Tiff(shortStrip), "tif", LTERR_BAD_DATA },
-    { "16384 x 16384 PackBits from a few bytes", Tiff(packedShort), "tif", LTERR_BAD_DATA },
-    { "strip table with empty entries", Tiff(missingEntries), "tif", LTERR_BAD_DATA },
-    { "multi-strip file cut in half", Cut(multi, multi.size() / 2), "tif", LTERR_BAD_DATA },
-    { "multi-strip file one byte short", Cut(multi, multi.size() - 1), "tif", LTERR_BAD_DATA },
-    { "PackBits file cut in half", Cut(packed, packed.size() / 2), "tif", LTERR_BAD_DATA },
-    { "a strip past the end", pastEnd, "tif", LTERR_BAD_DATA },
-  };
-  for (const Case& c : cases)
-    ExpectRefusedEverywhere(c);
+    TiffSpec tinyTable { kHuge, kHuge, 16, 1, RawStrips(64, 16, 16) }; // one strip of 1024
+    TiffSpec shortStrip { kHuge, kHuge, kHuge, 1, { Bytes(300, 7) } }; // one strip, 300 bytes
+    TiffSpec packedShort { kHuge, kHuge, kHuge, 32773, PackBitsStrips(64, 4, 4) };
+    TiffSpec missingEntries { 64, 64, 8, 1, RawStrips(64, 32, 8), 8 }; // 4 of 8 strips stored
+    const Bytes multi = Tiff({ 64, 64, 8, 1, RawStrips(64, 64, 8) });
+    const Bytes packed = Tiff({ 64, 64, 8, 32773, PackBitsStrips(64, 64, 8) });
+    Bytes pastEnd = multi;
+    SetLe32(pastEnd, 8 + 2 + 124 + 6 + 4 * 5, uint32_t(multi.size()) + 100); // sixth strip's offset
+    Case cases[] = {
+        { "16384 x 16384 with a strip table for 16 rows", Tiff(tinyTable), "tif", LTERR_BAD_DATA },
+        { "16384 x 16384 in one strip of 300 bytes", Tiff(shortStrip), "tif", LTERR_BAD_DATA },
+        { "16384 x 16384 PackBits from a few bytes", Tiff(packedShort), "tif", LTERR_BAD_DATA },
+        { "strip table with empty entries", Tiff(missingEntries), "tif", LTERR_BAD_DATA },
+        { "multi-strip file cut in half", Cut(multi, multi.size() / 2), "tif", LTERR_BAD_DATA },
+        { "multi-strip file one byte short", Cut(multi, multi.size() - 1), "tif", LTERR_BAD_DATA },
+        { "PackBits file cut in half", Cut(packed, packed.size() / 2), "tif", LTERR_BAD_DATA },
+        { "a strip past the end", pastEnd, "tif", LTERR_BAD_DATA },
+    };
+    for (const Case& c : cases)
+        ExpectRefusedEverywhere(c);
 }
 
 TEST_F(BadInputTest, TiffWithAStripThatCannotBeDecodedFails)
 {
-  // The kit's own LZW file, one strip of it cut short inside the file: the strip's data is
-  // there but does not decode to its rows.
-  Bytes lzw = Encoded(FILE_TIF, 64, 64);
-  LTBITMAP whole;
-  ASSERT_EQ(LtLoadMemory(lzw.data(), &whole, 0, ORDER_BGR, 0, nullptr, nullptr, lzw.size(), nullptr, nullptr),
-            LT_SUCCESS);
-  const uint32_t ifd = uint32_t(lzw[4] | lzw[5] << 8 | lzw[6] << 16 | lzw[7] << 24);
-  const uint16_t entries = uint16_t(lzw[ifd] | lzw[ifd + 1] << 8);
-  bool patched = false;
-  for (uint16_t i = 0; i < entries; ++i) {
-    const size_t e = ifd + 2 + size_t(i) * 12;
-    if ((lzw[e] | lzw[e + 1] << 8) != 279)
-      continue;
-    const uint32_t count = uint32_t(lzw[e + 4] | lzw[e + 5] << 8 | lzw[e + 6] << 16 | lzw[e + 7] << 24);
-    const uint16_t type = uint16_t(lzw[e + 2] | lzw[e + 3] << 8);
-    // The first strip's count sits in the entry when it fits, else in the array it points at.
-    const size_t first = count * (type == 3 ? 2 : 4) <= 4
-        ? e + 8 : size_t(lzw[e + 8] | lzw[e + 9] << 8 | lzw[e + 10] << 16 | lzw[e + 11] << 24);
-    if (type == 3)
-      SetLe16(lzw, first, 40);
-    else
-      SetLe32(lzw, first, 40);
-    patched = true;
-  }
-  ASSERT_TRUE(patched);
-  ExpectRefusedEverywhere({ "LZW strip cut to 40 bytes", lzw, "tif", LTERR_BAD_DATA });
+    // The kit's own LZW file, one strip of it cut short inside the file: the strip's data is
+    // there but does not decode to its rows.
+    Bytes lzw = Encoded(FILE_TIF, 64, 64);
+    LTBITMAP whole;
+    ASSERT_EQ(
+        LtLoadMemory(lzw.data(), &whole, 0, ORDER_BGR, 0, nullptr, nullptr, lzw.size(), nullptr, nullptr), LT_SUCCESS);
+    const uint32_t ifd = uint32_t(lzw[4] | lzw[5] << 8 | lzw[6] << 16 | lzw[7] << 24);
+    const uint16_t entries = uint16_t(lzw[ifd] | lzw[ifd + 1] << 8);
+    bool patched = false;
+    for (uint16_t i = 0; i < entries; ++i) {
+        const size_t e = ifd + 2 + size_t(i) * 12;
+        if ((lzw[e] | lzw[e + 1] << 8) != 279)
+            continue;
+        const uint32_t count = uint32_t(lzw[e + 4] | lzw[e + 5] << 8 | lzw[e + 6] << 16 | lzw[e + 7] << 24);
+        const uint16_t type = uint16_t(lzw[e + 2] | lzw[e + 3] << 8);
+        // The first strip's count sits in the entry when it fits, else in the array it points at.
+        const size_t first = count * (type == 3 ? 2 : 4) <= 4
+            ? e + 8
+            : size_t(lzw[e + 8] | lzw[e + 9] << 8 | lzw[e + 10] << 16 | lzw[e + 11] << 24);
+        if (type == 3)
+            SetLe16(lzw, first, 40);
+        else
+            SetLe32(lzw, first, 40);
+        patched = true;
+    }
+    ASSERT_TRUE(patched);
+    ExpectRefusedEverywhere({ "LZW strip cut to 40 bytes", lzw, "tif", LTERR_BAD_DATA });
 }
 
 TEST_F(BadInputTest, HeadersClaimingMoreThanTheDataHoldsFail)
 {
-  const Bytes png = Encoded(FILE_PNG);
-  Bytes bmp = Encoded(FILE_BMP);
-  SetLe32(bmp, 18, kHuge);
-  SetLe32(bmp, 22, kHuge);
-  Bytes bmpTopDown = bmp;
-  SetLe32(bmpTopDown, 22, uint32_t(-int32_t(kHuge)));
-  Bytes gifFrame = Encoded(FILE_GIF, 16, 16, 8);
-  const size_t frame = GifFirstFrame(gifFrame);
-  ASSERT_EQ(gifFrame.at(frame), 0x2C);
-  SetLe16(gifFrame, frame + 5, 16000);
-  SetLe16(gifFrame, frame + 7, 16000);
-  SetLe16(gifFrame, 6, 16000);
-  SetLe16(gifFrame, 8, 16000);
-  Bytes pcx = Encoded(FILE_PCX);
-  SetLe16(pcx, 8, uint16_t(kHuge - 1));
-  SetLe16(pcx, 10, uint16_t(kHuge - 1));
-  SetLe16(pcx, 66, uint16_t(kHuge));
-  Bytes psdShort = PsdRaw(kHuge, 4);
-  SetBe32(psdShort, 14, kHuge);
-  Bytes psdPacked = Psd(kHuge, kHuge, 1, Bytes(size_t(kHuge) * 3 * 2, 0));   // rows of 0 bytes
-  Case cases[] = {
-    { "PNG declaring 16384 x 16384", PngDeclaring(png, kHuge, kHuge), "png", LTERR_BAD_DATA },
-    { "PNG declaring 16384 x 1", PngDeclaring(png, kHuge, 1), "png", LTERR_BAD_DATA },
-    { "BMP declaring 16384 x 16384", bmp, "bmp", LTERR_BAD_DATA },
-    { "top-down BMP declaring 16384 x 16384", bmpTopDown, "bmp", LTERR_BAD_DATA },
-    { "RLE8 BMP of 16384 x 16384 with 4 rows", BmpRle8(int32_t(kHuge), int32_t(kHuge), 4), "bmp", LTERR_BAD_DATA },
-    { "RLE8 BMP one row short", BmpRle8(300, 40, 38), "bmp", LTERR_BAD_DATA },
-    { "PSD declaring 16384 x 16384 with 4 rows", psdShort, "psd", LTERR_BAD_DATA },
-    { "PSD raw one byte short", Cut(PsdRaw(40, 30), 26 + 14 + 40 * 30 * 3 - 1), "psd", LTERR_BAD_DATA },
-    { "PSD PackBits with empty rows", psdPacked, "psd", LTERR_BAD_DATA },
-    { "PCX declaring 16384 x 16384", pcx, "pcx", LTERR_BAD_DATA },
-    { "GIF frame of 16000 x 16000 from a few bytes", gifFrame, "gif", LTERR_BAD_DATA },
-  };
-  for (const Case& c : cases)
-    ExpectRefusedEverywhere(c);
+    const Bytes png = Encoded(FILE_PNG);
+    Bytes bmp = Encoded(FILE_BMP);
+    SetLe32(bmp, 18, kHuge);
+    SetLe32(bmp, 22, kHuge);
+    Bytes bmpTopDown = bmp;
+    SetLe32(bmpTopDown, 22, uint32_t(-int32_t(kHuge)));
+    Bytes gifFrame = Encoded(FILE_GIF, 16, 16, 8);
+    const size_t frame = GifFirstFrame(gifFrame);
+    ASSERT_EQ(gifFrame.at(frame), 0x2C);
+    SetLe16(gifFrame, frame + 5, 16000);
+    SetLe16(gifFrame, frame + 7, 16000);
+    SetLe16(gifFrame, 6, 16000);
+    SetLe16(gifFrame, 8, 16000);
+    Bytes pcx = Encoded(FILE_PCX);
+    SetLe16(pcx, 8, uint16_t(kHuge - 1));
+    SetLe16(pcx, 10, uint16_t(kHuge - 1));
+    SetLe16(pcx, 66, uint16_t(kHuge));
+    Bytes psdShort = PsdRaw(kHuge, 4);
+    SetBe32(psdShort, 14, kHuge);
+    Bytes psdPacked = Psd(kHuge, kHuge, 1, Bytes(size_t(kHuge) * 3 * 2, 0)); // rows of 0 bytes
+    Case cases[] = {
+        { "PNG declaring 16384 x 16384", PngDeclaring(png, kHuge, kHuge), "png", LTERR_BAD_DATA },
+        { "PNG declaring 16384 x 1", PngDeclaring(png, kHuge, 1), "png", LTERR_BAD_DATA },
+        { "BMP declaring 16384 x 16384", bmp, "bmp", LTERR_BAD_DATA },
+        { "top-down BMP declaring 16384 x 16384", bmpTopDown, "bmp", LTERR_BAD_DATA },
+        { "RLE8 BMP of 16384 x 16384 with 4 rows", BmpRle8(int32_t(kHuge), int32_t(kHuge), 4), "bmp", LTERR_BAD_DATA },
+        { "RLE8 BMP one row short", BmpRle8(300, 40, 38), "bmp", LTERR_BAD_DATA },
+        { "PSD declaring 16384 x 16384 with 4 rows", psdShort, "psd", LTERR_BAD_DATA },
+        { "PSD raw one byte short", Cut(PsdRaw(40, 30), 26 + 14 + 40 * 30 * 3 - 1), "psd", LTERR_BAD_DATA },
+        { "PSD PackBits with empty rows", psdPacked, "psd", LTERR_BAD_DATA },
+        { "PCX declaring 16384 x 16384", pcx, "pcx", LTERR_BAD_DATA },
+        { "GIF frame of 16000 x 16000 from a few bytes", gifFrame, "gif", LTERR_BAD_DATA },
+    };
+    for (const Case& c : cases)
+        ExpectRefusedEverywhere(c);
 }
 
 TEST_F(BadInputTest, FoldersAndPipesAreNoPictures)
 {
-  fs::create_directories(root() / "folder.png");
-  ASSERT_EQ(mkfifo((root() / "pipe.png").c_str(), 0600), 0);   // opening it must not wait for a writer
-  for (const char* name : { "folder.png", "pipe.png" }) {
-    SCOPED_TRACE(name);
-    const std::u16string path = U16(root() / name);
-    LTFILEINFO info;
-    EXPECT_EQ(LtFileInfo(path.c_str(), &info, 0, nullptr), LTERR_FILE_OPEN);
-    for (const LoadPath& load : LoadPaths()) {
-      if (std::string(load.name).rfind("LtLoadFile", 0) == 0) {
-        EXPECT_EQ(load.load({}, root() / name), LTERR_FILE_OPEN) << load.name;
-      }
+    fs::create_directories(root() / "folder.png");
+    ASSERT_EQ(mkfifo((root() / "pipe.png").c_str(), 0600), 0); // opening it must not wait for a writer
+    for (const char* name : { "folder.png", "pipe.png" }) {
+        SCOPED_TRACE(name);
+        const std::u16string path = U16(root() / name);
+        LTFILEINFO info;
+        EXPECT_EQ(LtFileInfo(path.c_str(), &info, 0, nullptr), LTERR_FILE_OPEN);
+        for (const LoadPath& load : LoadPaths()) {
+            if (std::string(load.name).rfind("LtLoadFile", 0) == 0) {
+                EXPECT_EQ(load.load({}, root() / name), LTERR_FILE_OPEN) << load.name;
+            }
+        }
     }
-  }
 }
 
 TEST_F(BadInputTest, GifCanvasHoldsWhatItsFramesCover)
 {
-  // A valid file: a logical screen of 16384 x 16384 with one frame of 16 x 16 at 40, 30.
-  Bytes gif = Encoded(FILE_GIF, 16, 16, 8);
-  const size_t frame = GifFirstFrame(gif);
-  SetLe16(gif, 6, uint16_t(kHuge));
-  SetLe16(gif, 8, uint16_t(kHuge));
-  SetLe16(gif, frame + 1, 40);
-  SetLe16(gif, frame + 3, 30);
-  const fs::path file = root() / "screen.gif";
-  glimmora::test::WriteFile(file, std::string(gif.begin(), gif.end()));
-  LTFILEINFO info;
-  ASSERT_EQ(LtFileInfo(U16(file).c_str(), &info, 0, nullptr), LT_SUCCESS);
-  EXPECT_EQ(info.Width, 16);
-  EXPECT_EQ(info.Height, 16);
-  LTBITMAP b;
-  const int64_t growth = glimmora::test::PeakGrowth([&] {
-    ASSERT_EQ(LtLoadFile(U16(file).c_str(), &b, 24, ORDER_BGR, nullptr, nullptr), LT_SUCCESS);
-  });
-  EXPECT_LT(growth, kMaxPeakGrowth);
-  EXPECT_EQ(b.Width, 16);
-  EXPECT_EQ(b.Height, 16);
-  LTBITMAP original = Gradient(16, 16);
-  EXPECT_LT(MaxDifference(b, original), 64);   // a palette of the gradient
-  LTPAGELIST pages;
-  ASSERT_EQ(LtLoadFilePages(U16(file).c_str(), &pages, 0, ORDER_BGR), LT_SUCCESS);
-  EXPECT_EQ(pages.Width, 16);
-  EXPECT_EQ(pages.Height, 16);
-  ASSERT_EQ(pages.Pages.size(), 1u);
-  EXPECT_EQ(pages.Pages[0].Left, 0);
-  EXPECT_EQ(pages.Pages[0].Top, 0);
+    // A valid file: a logical screen of 16384 x 16384 with one frame of 16 x 16 at 40, 30.
+    Bytes gif = Encoded(FILE_GIF, 16, 16, 8);
+    const size_t frame = GifFirstFrame(gif);
+    SetLe16(gif, 6, uint16_t(kHuge));
+    SetLe16(gif, 8, uint16_t(kHuge));
+    SetLe16(gif, frame + 1, 40);
+    SetLe16(gif, frame + 3, 30);
+    const fs::path file = root() / "screen.gif";
+    glimmora::test::WriteFile(file, std::string(gif.begin(), gif.end()));
+    LTFILEINFO info;
+    ASSERT_EQ(LtFileInfo(U16(file).c_str(), &info, 0, nullptr), LT_SUCCESS);
+    EXPECT_EQ(info.Width, 16);
+    EXPECT_EQ(info.Height, 16);
+    LTBITMAP b;
+    const int64_t growth = glimmora::test::PeakGrowth(
+        [&] { ASSERT_EQ(LtLoadFile(U16(file).c_str(), &b, 24, ORDER_BGR, nullptr, nullptr), LT_SUCCESS); });
+    EXPECT_LT(growth, kMaxPeakGrowth);
+    EXPECT_EQ(b.Width, 16);
+    EXPECT_EQ(b.Height, 16);
+    LTBITMAP original = Gradient(16, 16);
+    EXPECT_LT(MaxDifference(b, original), 64); // a palette of the gradient
+    LTPAGELIST pages;
+    ASSERT_EQ(LtLoadFilePages(U16(file).c_str(), &pages, 0, ORDER_BGR), LT_SUCCESS);
+    EXPECT_EQ(pages.Width, 16);
+    EXPECT_EQ(pages.Height, 16);
+    ASSERT_EQ(pages.Pages.size(), 1u);
+    EXPECT_EQ(pages.Pages[0].Left, 0);
+    EXPECT_EQ(pages.Pages[0].Top, 0);
 
-  // A frame reaching past the screen is cut at its edge.
-  SetLe16(gif, 6, 50);
-  SetLe16(gif, 8, 40);
-  ASSERT_EQ(LtFileInfoMemory(gif.data(), &info, gif.size(), 0, nullptr), LT_SUCCESS);
-  EXPECT_EQ(info.Width, 10);
-  EXPECT_EQ(info.Height, 10);
-  // A screen that no frame reaches holds nothing.
-  SetLe16(gif, 6, 40);
-  EXPECT_EQ(LtFileInfoMemory(gif.data(), &info, gif.size(), 0, nullptr), LTERR_BAD_DATA);
+    // A frame reaching past the screen is cut at its edge.
+    SetLe16(gif, 6, 50);
+    SetLe16(gif, 8, 40);
+    ASSERT_EQ(LtFileInfoMemory(gif.data(), &info, gif.size(), 0, nullptr), LT_SUCCESS);
+    EXPECT_EQ(info.Width, 10);
+    EXPECT_EQ(info.Height, 10);
+    // A screen that no frame reaches holds nothing.
+    SetLe16(gif, 6, 40);
+    EXPECT_EQ(LtFileInfoMemory(gif.data(), &info, gif.size(), 0, nullptr), LTERR_BAD_DATA);
 }
 
 class PixelLimitTest : public BadInputTest {
 protected:
-  void TearDown() override { LtSetMaxPixels(0); }
+    void TearDown() override { LtSetMaxPixels(0); }
 };
 
 TEST_F(PixelLimitTest, LargerPicturesAreRefusedAtOnceWithTheirOwnError)
 {
-  EXPECT_EQ(LtGetMaxPixels(), kDefaultMaxPixels);
-  const int32_t w = 40, h = 30;
-  struct Format {
-    const char* ext;
-    Bytes bytes;
-  } formats[] = {
-    { "png", Encoded(FILE_PNG, w, h) },
-    { "bmp", Encoded(FILE_BMP, w, h) },
-    { "gif", Encoded(FILE_GIF, w, h, 8) },
-    { "tif", Encoded(FILE_TIF, w, h) },
-    { "psd", PsdRaw(w, h) },
-    { "pcx", Encoded(FILE_PCX, w, h) },
-  };
-  for (const Format& f : formats) {
-    SCOPED_TRACE(f.ext);
-    ASSERT_FALSE(f.bytes.empty());
-    // At the limit a picture loads; one pixel less and every path refuses it.
-    EXPECT_EQ(LtSetMaxPixels(w * h), kDefaultMaxPixels);
-    LTBITMAP b;
-    EXPECT_EQ(LtLoadMemory(f.bytes.data(), &b, 0, ORDER_BGR, 0, nullptr, nullptr, f.bytes.size(), nullptr, nullptr),
-              LT_SUCCESS);
-    LtSetMaxPixels(w * h - 1);
-    ExpectRefusedEverywhere({ f.ext, f.bytes, f.ext, LTERR_IMAGE_TOO_LARGE });
-    // The file's information is still told.
-    LTFILEINFO info;
-    EXPECT_EQ(LtFileInfoMemory(f.bytes.data(), &info, f.bytes.size(), 0, nullptr), LT_SUCCESS);
-    EXPECT_EQ(info.Width, w);
-    LtSetMaxPixels(0);
     EXPECT_EQ(LtGetMaxPixels(), kDefaultMaxPixels);
-  }
-  // New bitmaps obey the limit too.
-  LtSetMaxPixels(100);
-  LTBITMAP b;
-  EXPECT_EQ(LtCreateBitmap(&b, TYPE_CONV, 10, 11, 24, ORDER_BGR, nullptr, TOP_LEFT), LTERR_IMAGE_TOO_LARGE);
-  EXPECT_EQ(LtCreateBitmap(&b, TYPE_CONV, 10, 10, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    const int32_t w = 40, h = 30;
+    struct Format {
+        const char* ext;
+        Bytes bytes;
+    } formats[] = {
+        { "png", Encoded(FILE_PNG, w, h) },
+        { "bmp", Encoded(FILE_BMP, w, h) },
+        { "gif", Encoded(FILE_GIF, w, h, 8) },
+        { "tif", Encoded(FILE_TIF, w, h) },
+        { "psd", PsdRaw(w, h) },
+        { "pcx", Encoded(FILE_PCX, w, h) },
+    };
+    for (const Format& f : formats) {
+        SCOPED_TRACE(f.ext);
+        ASSERT_FALSE(f.bytes.empty());
+        // At the limit a picture loads; one pixel less and every path refuses it.
+        EXPECT_EQ(LtSetMaxPixels(w * h), kDefaultMaxPixels);
+        LTBITMAP b;
+        EXPECT_EQ(LtLoadMemory(f.bytes.data(), &b, 0, ORDER_BGR, 0, nullptr, nullptr, f.bytes.size(), nullptr, nullptr),
+            LT_SUCCESS);
+        LtSetMaxPixels(w * h - 1);
+        ExpectRefusedEverywhere({ f.ext, f.bytes, f.ext, LTERR_IMAGE_TOO_LARGE });
+        // The file's information is still told.
+        LTFILEINFO info;
+        EXPECT_EQ(LtFileInfoMemory(f.bytes.data(), &info, f.bytes.size(), 0, nullptr), LT_SUCCESS);
+        EXPECT_EQ(info.Width, w);
+        LtSetMaxPixels(0);
+        EXPECT_EQ(LtGetMaxPixels(), kDefaultMaxPixels);
+    }
+    // New bitmaps obey the limit too.
+    LtSetMaxPixels(100);
+    LTBITMAP b;
+    EXPECT_EQ(LtCreateBitmap(&b, TYPE_CONV, 10, 11, 24, ORDER_BGR, nullptr, TOP_LEFT), LTERR_IMAGE_TOO_LARGE);
+    EXPECT_EQ(LtCreateBitmap(&b, TYPE_CONV, 10, 10, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
 }
 
 TEST_F(PixelLimitTest, AScaledJpegIsJudgedByWhatItDecodesTo)
 {
-  // A JPEG shrinks while decoding: a preview of a picture above the limit is still made when
-  // the reduced picture is within it.
-  const Bytes jpeg = Encoded(FILE_JPEG, 256, 256);
-  LtSetMaxPixels(256 * 256 - 1);
-  LTBITMAP b;
-  EXPECT_EQ(LtLoadMemory(jpeg.data(), &b, 0, ORDER_BGR, 0, nullptr, nullptr, jpeg.size(), nullptr, nullptr),
-            LTERR_IMAGE_TOO_LARGE);
-  EXPECT_EQ(LtLoadMemoryResize(jpeg.data(), jpeg.size(), &b, 32, 32, 24, SIZE_NORMAL, ORDER_BGR, nullptr, nullptr),
-            LT_SUCCESS);
-  EXPECT_EQ(b.Width, 32);
+    // A JPEG shrinks while decoding: a preview of a picture above the limit is still made when
+    // the reduced picture is within it.
+    const Bytes jpeg = Encoded(FILE_JPEG, 256, 256);
+    LtSetMaxPixels(256 * 256 - 1);
+    LTBITMAP b;
+    EXPECT_EQ(LtLoadMemory(jpeg.data(), &b, 0, ORDER_BGR, 0, nullptr, nullptr, jpeg.size(), nullptr, nullptr),
+        LTERR_IMAGE_TOO_LARGE);
+    EXPECT_EQ(LtLoadMemoryResize(jpeg.data(), jpeg.size(), &b, 32, 32, 24, SIZE_NORMAL, ORDER_BGR, nullptr, nullptr),
+        LT_SUCCESS);
+    EXPECT_EQ(b.Width, 32);
 }
 
 } // namespace

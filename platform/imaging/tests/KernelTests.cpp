@@ -13,213 +13,222 @@ namespace {
 
 // Upright 3 x 2 picture; each pixel's blue byte is its number.
 constexpr int32_t W = 3, H = 2;
-uint8_t Upright(int32_t x, int32_t y) { return uint8_t(10 + y * W + x); }
+uint8_t Upright(int32_t x, int32_t y)
+{
+    return uint8_t(10 + y * W + x);
+}
 
 // Stored pixel (row r, column c) of a file with EXIF orientation o, from the EXIF definition
 // of where row 0 and column 0 sit in the shown picture.
 uint8_t Stored(int o, int32_t r, int32_t c)
 {
-  switch (o) {
-  case 1: return Upright(c, r);
-  case 2: return Upright(W - 1 - c, r);
-  case 3: return Upright(W - 1 - c, H - 1 - r);
-  case 4: return Upright(c, H - 1 - r);
-  case 5: return Upright(r, c);
-  case 6: return Upright(W - 1 - r, c);
-  case 7: return Upright(W - 1 - r, H - 1 - c);
-  case 8: return Upright(r, H - 1 - c);
-  }
-  return 0;
+    switch (o) {
+    case 1: return Upright(c, r);
+    case 2: return Upright(W - 1 - c, r);
+    case 3: return Upright(W - 1 - c, H - 1 - r);
+    case 4: return Upright(c, H - 1 - r);
+    case 5: return Upright(r, c);
+    case 6: return Upright(W - 1 - r, c);
+    case 7: return Upright(W - 1 - r, H - 1 - c);
+    case 8: return Upright(r, H - 1 - c);
+    }
+    return 0;
 }
 
 LTBITMAP StoredBitmap(int o)
 {
-  const bool turned = o >= 5;
-  const int32_t sw = turned ? H : W, sh = turned ? W : H;
-  LTBITMAP b;
-  EXPECT_EQ(LtCreateBitmap(&b, TYPE_CONV, sw, sh, 24, ORDER_BGR, nullptr, o), LT_SUCCESS);
-  for (int32_t r = 0; r < sh; ++r)
-    for (int32_t c = 0; c < sw; ++c)
-      b.Data[size_t(b.BytesPerLine) * r + size_t(c) * 3] = Stored(o, r, c);
-  return b;
+    const bool turned = o >= 5;
+    const int32_t sw = turned ? H : W, sh = turned ? W : H;
+    LTBITMAP b;
+    EXPECT_EQ(LtCreateBitmap(&b, TYPE_CONV, sw, sh, 24, ORDER_BGR, nullptr, o), LT_SUCCESS);
+    for (int32_t r = 0; r < sh; ++r)
+        for (int32_t c = 0; c < sw; ++c)
+            b.Data[size_t(b.BytesPerLine) * r + size_t(c) * 3] = Stored(o, r, c);
+    return b;
 }
 
 void ExpectUpright(const LTBITMAP& b)
 {
-  ASSERT_EQ(b.Width, W);
-  ASSERT_EQ(b.Height, H);
-  for (int32_t y = 0; y < H; ++y)
-    for (int32_t x = 0; x < W; ++x)
-      EXPECT_EQ(b.Data[size_t(b.BytesPerLine) * y + size_t(x) * 3], Upright(x, y)) << x << "," << y;
+    ASSERT_EQ(b.Width, W);
+    ASSERT_EQ(b.Height, H);
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            EXPECT_EQ(b.Data[size_t(b.BytesPerLine) * y + size_t(x) * 3], Upright(x, y)) << x << "," << y;
 }
 
 } // namespace
 
 TEST(Orientation, EveryValueShowsUpright)
 {
-  for (int o = 1; o <= 8; ++o) {
-    SCOPED_TRACE(o);
-    LTBITMAP b = StoredBitmap(o);
-    EXPECT_EQ(LtDisplayWidth(&b), W);
-    EXPECT_EQ(LtDisplayHeight(&b), H);
-    ASSERT_EQ(LtApplyOrientation(&b), LT_SUCCESS);
-    EXPECT_EQ(b.ViewPerspective, TOP_LEFT);
-    ExpectUpright(b);
-  }
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        LTBITMAP b = StoredBitmap(o);
+        EXPECT_EQ(LtDisplayWidth(&b), W);
+        EXPECT_EQ(LtDisplayHeight(&b), H);
+        ASSERT_EQ(LtApplyOrientation(&b), LT_SUCCESS);
+        EXPECT_EQ(b.ViewPerspective, TOP_LEFT);
+        ExpectUpright(b);
+    }
 }
 
 TEST(Orientation, ChangingViewPerspectiveKeepsThePicture)
 {
-  for (int o = 1; o <= 8; ++o) {
-    SCOPED_TRACE(o);
-    LTBITMAP b = StoredBitmap(1);
-    ASSERT_EQ(LtChangeBitmapViewPerspective(&b, o), LT_SUCCESS);
-    // Stored exactly as a file of that orientation stores it.
-    LTBITMAP expected = StoredBitmap(o);
-    ASSERT_EQ(b.Size, expected.Size);
-    EXPECT_EQ(std::memcmp(b.Data, expected.Data, b.Size), 0);
-    ASSERT_EQ(LtApplyOrientation(&b), LT_SUCCESS);
-    ExpectUpright(b);
-  }
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        LTBITMAP b = StoredBitmap(1);
+        ASSERT_EQ(LtChangeBitmapViewPerspective(&b, o), LT_SUCCESS);
+        // Stored exactly as a file of that orientation stores it.
+        LTBITMAP expected = StoredBitmap(o);
+        ASSERT_EQ(b.Size, expected.Size);
+        EXPECT_EQ(std::memcmp(b.Data, expected.Data, b.Size), 0);
+        ASSERT_EQ(LtApplyOrientation(&b), LT_SUCCESS);
+        ExpectUpright(b);
+    }
 }
 
 TEST(Orientation, QuarterTurnsAreTheOrientationTransforms)
 {
-  // Orientation 6 is shown by turning the stored pixels clockwise, 8 anticlockwise.
-  struct Case { int32_t angle; int orientation; };
-  for (Case c : { Case { 9000, 6 }, Case { 18000, 3 }, Case { 27000, 8 }, Case { -9000, 8 } }) {
-    SCOPED_TRACE(c.angle);
-    LTBITMAP b = StoredBitmap(c.orientation);
-    b.ViewPerspective = TOP_LEFT;
-    ASSERT_EQ(LtRotateBitmap(&b, c.angle, ROTATE_RESIZE, 0xFFFFFF), LT_SUCCESS);
-    ExpectUpright(b);
-  }
+    // Orientation 6 is shown by turning the stored pixels clockwise, 8 anticlockwise.
+    struct Case {
+        int32_t angle;
+        int orientation;
+    };
+    for (Case c : { Case { 9000, 6 }, Case { 18000, 3 }, Case { 27000, 8 }, Case { -9000, 8 } }) {
+        SCOPED_TRACE(c.angle);
+        LTBITMAP b = StoredBitmap(c.orientation);
+        b.ViewPerspective = TOP_LEFT;
+        ASSERT_EQ(LtRotateBitmap(&b, c.angle, ROTATE_RESIZE, 0xFFFFFF), LT_SUCCESS);
+        ExpectUpright(b);
+    }
 }
 
 TEST(Kernel, FreeRotationEnlargesAndFills)
 {
-  LTBITMAP b;
-  ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 40, 20, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
-  LtFillBitmap(&b, RGB(0, 0, 0));
-  ASSERT_EQ(LtRotateBitmap(&b, 4500, ROTATE_RESIZE | ROTATE_RESAMPLE, RGB(255, 255, 255)), LT_SUCCESS);
-  EXPECT_NEAR(b.Width, 43, 1);   // (40 + 20) / sqrt(2)
-  EXPECT_NEAR(b.Height, 43, 1);
-  EXPECT_EQ(LtGetPixelColor(&b, 0, 0), RGB(255, 255, 255));
-  EXPECT_EQ(LtGetPixelColor(&b, b.Height / 2, b.Width / 2), RGB(0, 0, 0));
+    LTBITMAP b;
+    ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 40, 20, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    LtFillBitmap(&b, RGB(0, 0, 0));
+    ASSERT_EQ(LtRotateBitmap(&b, 4500, ROTATE_RESIZE | ROTATE_RESAMPLE, RGB(255, 255, 255)), LT_SUCCESS);
+    EXPECT_NEAR(b.Width, 43, 1); // (40 + 20) / sqrt(2)
+    EXPECT_NEAR(b.Height, 43, 1);
+    EXPECT_EQ(LtGetPixelColor(&b, 0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(LtGetPixelColor(&b, b.Height / 2, b.Width / 2), RGB(0, 0, 0));
 }
 
 TEST(Kernel, ResizeKeepsFlatColoursAndSizes)
 {
-  for (uint32_t flags : { SIZE_NORMAL, SIZE_RESAMPLE, SIZE_BICUBIC }) {
-    SCOPED_TRACE(flags);
-    LTBITMAP b;
-    ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 64, 48, 32, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
-    LtFillBitmap(&b, RGB(200, 100, 50), 255);
-    ASSERT_EQ(LtSizeBitmap(&b, 17, 9, flags), LT_SUCCESS);
-    EXPECT_EQ(b.Width, 17);
-    EXPECT_EQ(b.Height, 9);
-    for (int32_t y = 0; y < 9; ++y)
-      for (int32_t x = 0; x < 17; ++x)
-        ASSERT_EQ(LtGetPixelColor(&b, y, x), RGB(200, 100, 50));
-    ASSERT_EQ(LtSizeBitmap(&b, 200, 150, flags), LT_SUCCESS);
-    EXPECT_EQ(LtGetPixelColor(&b, 149, 199), RGB(200, 100, 50));
-  }
+    for (uint32_t flags : { SIZE_NORMAL, SIZE_RESAMPLE, SIZE_BICUBIC }) {
+        SCOPED_TRACE(flags);
+        LTBITMAP b;
+        ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 64, 48, 32, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+        LtFillBitmap(&b, RGB(200, 100, 50), 255);
+        ASSERT_EQ(LtSizeBitmap(&b, 17, 9, flags), LT_SUCCESS);
+        EXPECT_EQ(b.Width, 17);
+        EXPECT_EQ(b.Height, 9);
+        for (int32_t y = 0; y < 9; ++y)
+            for (int32_t x = 0; x < 17; ++x)
+                ASSERT_EQ(LtGetPixelColor(&b, y, x), RGB(200, 100, 50));
+        ASSERT_EQ(LtSizeBitmap(&b, 200, 150, flags), LT_SUCCESS);
+        EXPECT_EQ(LtGetPixelColor(&b, 149, 199), RGB(200, 100, 50));
+    }
 }
 
 TEST(Kernel, ResizeIsTheSameWhateverTheThreadCount)
 {
-  LTBITMAP big = Gradient(1200, 900);
-  LTBITMAP a, b;
-  LtCopyBitmap(&a, &big);
-  LtCopyBitmap(&b, &big);
-  omp_set_num_threads(1);
-  ASSERT_EQ(LtSizeBitmap(&a, 333, 250, SIZE_BICUBIC), LT_SUCCESS);
-  omp_set_num_threads(4);
-  ASSERT_EQ(LtSizeBitmap(&b, 333, 250, SIZE_BICUBIC), LT_SUCCESS);
-  ASSERT_EQ(a.Size, b.Size);
-  EXPECT_EQ(std::memcmp(a.Data, b.Data, a.Size), 0);
+    LTBITMAP big = Gradient(1200, 900);
+    LTBITMAP a, b;
+    LtCopyBitmap(&a, &big);
+    LtCopyBitmap(&b, &big);
+    omp_set_num_threads(1);
+    ASSERT_EQ(LtSizeBitmap(&a, 333, 250, SIZE_BICUBIC), LT_SUCCESS);
+    omp_set_num_threads(4);
+    ASSERT_EQ(LtSizeBitmap(&b, 333, 250, SIZE_BICUBIC), LT_SUCCESS);
+    ASSERT_EQ(a.Size, b.Size);
+    EXPECT_EQ(std::memcmp(a.Data, b.Data, a.Size), 0);
 }
 
 TEST(Kernel, CopyRectClipsAndRefusesEmpty)
 {
-  LTBITMAP b = Gradient(10, 8);
-  LTBITMAP part;
-  ASSERT_EQ(LtCopyBitmapRect(&part, &b, 6, 5, 10, 10), LT_SUCCESS);
-  EXPECT_EQ(part.Width, 4);
-  EXPECT_EQ(part.Height, 3);
-  EXPECT_EQ(LtGetPixelColor(&part, 0, 0), LtGetPixelColor(&b, 5, 6));
-  EXPECT_LT(LtCopyBitmapRect(&part, &b, 20, 0, 5, 5), 0);
-  EXPECT_LT(LtCopyBitmapRect(&part, &b, 0, 0, 0, 5), 0);
-  ASSERT_EQ(LtCropBitmap(&b, 1, 1, 3, 2), LT_SUCCESS);
-  EXPECT_EQ(b.Width, 3);
+    LTBITMAP b = Gradient(10, 8);
+    LTBITMAP part;
+    ASSERT_EQ(LtCopyBitmapRect(&part, &b, 6, 5, 10, 10), LT_SUCCESS);
+    EXPECT_EQ(part.Width, 4);
+    EXPECT_EQ(part.Height, 3);
+    EXPECT_EQ(LtGetPixelColor(&part, 0, 0), LtGetPixelColor(&b, 5, 6));
+    EXPECT_LT(LtCopyBitmapRect(&part, &b, 20, 0, 5, 5), 0);
+    EXPECT_LT(LtCopyBitmapRect(&part, &b, 0, 0, 0, 5), 0);
+    ASSERT_EQ(LtCropBitmap(&b, 1, 1, 3, 2), LT_SUCCESS);
+    EXPECT_EQ(b.Width, 3);
 }
 
 TEST(Kernel, ColourResolutionRoundTrips)
 {
-  LTBITMAP b;
-  ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 16, 16, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
-  // Six colours: an 8-bit palette holds them exactly.
-  const COLORREF colours[] = { RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(10, 20, 30), RGB(0, 0, 0), RGB(255, 255, 255) };
-  for (int32_t y = 0; y < 16; ++y)
-    for (int32_t x = 0; x < 16; ++x) {
-      const COLORREF c = colours[(x + y) % 6];
-      uint8_t* p = b.Data + size_t(b.BytesPerLine) * y + size_t(x) * 3;
-      p[0] = GetBValue(c); p[1] = GetGValue(c); p[2] = GetRValue(c);
-    }
-  LTBITMAP original;
-  LtCopyBitmap(&original, &b);
-  ASSERT_EQ(LtColorResBitmap(&b, 8, ORDER_BGR), LT_SUCCESS);
-  EXPECT_EQ(b.BitsPerPixel, 8);
-  EXPECT_EQ(MaxDifference(b, original), 0);
-  ASSERT_EQ(LtColorResBitmap(&b, 32, ORDER_RGB), LT_SUCCESS);
-  EXPECT_EQ(b.BitsPerPixel, 32);
-  EXPECT_EQ(MaxDifference(b, original), 0);
+    LTBITMAP b;
+    ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 16, 16, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    // Six colours: an 8-bit palette holds them exactly.
+    const COLORREF colours[]
+        = { RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(10, 20, 30), RGB(0, 0, 0), RGB(255, 255, 255) };
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x) {
+            const COLORREF c = colours[(x + y) % 6];
+            uint8_t* p = b.Data + size_t(b.BytesPerLine) * y + size_t(x) * 3;
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    LTBITMAP original;
+    LtCopyBitmap(&original, &b);
+    ASSERT_EQ(LtColorResBitmap(&b, 8, ORDER_BGR), LT_SUCCESS);
+    EXPECT_EQ(b.BitsPerPixel, 8);
+    EXPECT_EQ(MaxDifference(b, original), 0);
+    ASSERT_EQ(LtColorResBitmap(&b, 32, ORDER_RGB), LT_SUCCESS);
+    EXPECT_EQ(b.BitsPerPixel, 32);
+    EXPECT_EQ(MaxDifference(b, original), 0);
 }
 
 TEST(Kernel, DibRoundTripKeepsThePicture)
 {
-  LTBITMAP b = Gradient(7, 5);
-  b.ViewPerspective = RIGHT_TOP;
-  std::vector<uint8_t> dib;
-  ASSERT_EQ(LtConvertToDIB(&b, dib), LT_SUCCESS);
-  LTBITMAP back;
-  ASSERT_EQ(LtConvertFromDIB(&back, dib.data(), dib.size()), LT_SUCCESS);
-  EXPECT_EQ(back.Width, 5);
-  EXPECT_EQ(back.Height, 7);
-  EXPECT_EQ(MaxDifference(b, back), 0);
-  EXPECT_LT(LtConvertFromDIB(&back, dib.data(), 30), 0);
+    LTBITMAP b = Gradient(7, 5);
+    b.ViewPerspective = RIGHT_TOP;
+    std::vector<uint8_t> dib;
+    ASSERT_EQ(LtConvertToDIB(&b, dib), LT_SUCCESS);
+    LTBITMAP back;
+    ASSERT_EQ(LtConvertFromDIB(&back, dib.data(), dib.size()), LT_SUCCESS);
+    EXPECT_EQ(back.Width, 5);
+    EXPECT_EQ(back.Height, 7);
+    EXPECT_EQ(MaxDifference(b, back), 0);
+    EXPECT_LT(LtConvertFromDIB(&back, dib.data(), 30), 0);
 }
 
 TEST(Kernel, AlphaMaskAndTransparencyTest)
 {
-  LTBITMAP b = Gradient(4, 2, 32);
-  EXPECT_EQ(LtBitmapHasTransparency(&b), 1);
-  LTBITMAP mask;
-  ASSERT_EQ(LtGetBitmapAlpha(&b, &mask), LT_SUCCESS);
-  EXPECT_EQ(mask.BitsPerPixel, 8);
-  EXPECT_EQ(mask.Data[1], 128);
-  LtFillBitmap(&b, RGB(1, 2, 3), 255);
-  EXPECT_EQ(LtBitmapHasTransparency(&b), 0);
+    LTBITMAP b = Gradient(4, 2, 32);
+    EXPECT_EQ(LtBitmapHasTransparency(&b), 1);
+    LTBITMAP mask;
+    ASSERT_EQ(LtGetBitmapAlpha(&b, &mask), LT_SUCCESS);
+    EXPECT_EQ(mask.BitsPerPixel, 8);
+    EXPECT_EQ(mask.Data[1], 128);
+    LtFillBitmap(&b, RGB(1, 2, 3), 255);
+    EXPECT_EQ(LtBitmapHasTransparency(&b), 0);
 }
 
 TEST(Kernel, ShrinkingARampAveragesItsPixels)
 {
-  // Each output pixel of a 4:1 shrink is the mean of the four under it, within rounding, for
-  // every channel count the resampler handles.
-  for (int32_t bits : { 8, 24, 32 }) {
-    SCOPED_TRACE(bits);
-    LTBITMAP b;
-    ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 128, 9, bits, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
-    const int bpp = bits / 8;
-    for (int32_t y = 0; y < b.Height; ++y)
-      for (int32_t x = 0; x < b.Width; ++x)
-        for (int c = 0; c < bpp; ++c)
-          b.Data[size_t(b.BytesPerLine) * y + size_t(x) * bpp + c] = uint8_t(x * 2);
-    ASSERT_EQ(LtSizeBitmap(&b, 32, 3, SIZE_RESAMPLE), LT_SUCCESS);
-    for (int32_t x = 1; x < 31; ++x) {
-      const double mean = (4 * x + 1.5) * 2;
-      for (int c = 0; c < bpp; ++c)
-        EXPECT_NEAR(b.Data[size_t(b.BytesPerLine) + size_t(x) * bpp + c], mean, 1.0) << x;
+    // Each output pixel of a 4:1 shrink is the mean of the four under it, within rounding, for
+    // every channel count the resampler handles.
+    for (int32_t bits : { 8, 24, 32 }) {
+        SCOPED_TRACE(bits);
+        LTBITMAP b;
+        ASSERT_EQ(LtCreateBitmap(&b, TYPE_CONV, 128, 9, bits, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+        const int bpp = bits / 8;
+        for (int32_t y = 0; y < b.Height; ++y)
+            for (int32_t x = 0; x < b.Width; ++x)
+                for (int c = 0; c < bpp; ++c)
+                    b.Data[size_t(b.BytesPerLine) * y + size_t(x) * bpp + c] = uint8_t(x * 2);
+        ASSERT_EQ(LtSizeBitmap(&b, 32, 3, SIZE_RESAMPLE), LT_SUCCESS);
+        for (int32_t x = 1; x < 31; ++x) {
+            const double mean = (4 * x + 1.5) * 2;
+            for (int c = 0; c < bpp; ++c)
+                EXPECT_NEAR(b.Data[size_t(b.BytesPerLine) + size_t(x) * bpp + c], mean, 1.0) << x;
+        }
     }
-  }
 }

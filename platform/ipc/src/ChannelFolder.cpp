@@ -26,7 +26,7 @@ std::filesystem::path FolderPath()
 
 DWORD CheckChannelFolder(const std::filesystem::path& folder)
 {
-    struct stat st {};
+    struct stat st { };
     if (lstat(folder.c_str(), &st) != 0)
         return win32::ErrorFromErrno(errno);
     if (!S_ISDIR(st.st_mode) || st.st_uid != getuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)

@@ -27,8 +27,14 @@ bool PeerIsSameUser(int fd);
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : m_fd(fd) { }
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) { }
+    explicit UniqueFd(int fd)
+        : m_fd(fd)
+    {
+    }
+    UniqueFd(UniqueFd&& other) noexcept
+        : m_fd(other.Release())
+    {
+    }
     UniqueFd& operator=(UniqueFd&& other) noexcept;
     ~UniqueFd();
     int Get() const { return m_fd; }

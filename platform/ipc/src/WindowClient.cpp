@@ -130,7 +130,8 @@ DWORD ReadFrame(int fd, Clock::time_point deadline, std::vector<std::byte>& body
 
 // One request to the owner of a slot; on success body holds the reply after its magic and
 // status, and the status is returned.
-DWORD Exchange(int slot, const std::vector<std::byte>& frame, DWORD timeoutMs, std::vector<std::byte>& body, size_t& offset)
+DWORD Exchange(
+    int slot, const std::vector<std::byte>& frame, DWORD timeoutMs, std::vector<std::byte>& body, size_t& offset)
 {
     std::filesystem::path folder;
     if (DWORD error = OpenChannelFolder(folder); error != ERROR_SUCCESS)
@@ -151,7 +152,8 @@ DWORD Exchange(int slot, const std::vector<std::byte>& frame, DWORD timeoutMs, s
     return status;
 }
 
-DWORD WindowRequest(uint32_t window, FrameWriter& request, DWORD timeoutMs, std::vector<std::byte>& body, size_t& offset)
+DWORD WindowRequest(
+    uint32_t window, FrameWriter& request, DWORD timeoutMs, std::vector<std::byte>& body, size_t& offset)
 {
     const int slot = SlotOfWindowId(window);
     if (slot < 0)
@@ -252,7 +254,11 @@ DWORD QueryWindow(uint32_t window, WindowInfo& info)
 DWORD PostToWindow(uint32_t window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     FrameWriter request;
-    request.U32(static_cast<uint32_t>(Request::Post)).U32(window).U32(message).U64(wParam).U64(static_cast<uint64_t>(lParam));
+    request.U32(static_cast<uint32_t>(Request::Post))
+        .U32(window)
+        .U32(message)
+        .U64(wParam)
+        .U64(static_cast<uint64_t>(lParam));
     std::vector<std::byte> body;
     size_t offset = 0;
     return WindowRequest(window, request, kQuickRequestTimeoutMs, body, offset);
@@ -261,13 +267,17 @@ DWORD PostToWindow(uint32_t window, UINT message, WPARAM wParam, LPARAM lParam)
 DWORD SendToWindow(uint32_t window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT& result)
 {
     FrameWriter request;
-    request.U32(static_cast<uint32_t>(Request::Send)).U32(window).U32(message).U64(wParam).U64(static_cast<uint64_t>(lParam));
+    request.U32(static_cast<uint32_t>(Request::Send))
+        .U32(window)
+        .U32(message)
+        .U64(wParam)
+        .U64(static_cast<uint64_t>(lParam));
     request.U32(timeoutMs);
     return ResultRequest(window, request, timeoutMs, result);
 }
 
-DWORD CopyDataToWindow(uint32_t window, uint32_t sender, ULONG_PTR kind, std::span<const std::byte> data,
-    DWORD timeoutMs, LRESULT& result)
+DWORD CopyDataToWindow(
+    uint32_t window, uint32_t sender, ULONG_PTR kind, std::span<const std::byte> data, DWORD timeoutMs, LRESULT& result)
 {
     if (data.size() > kMaxCopyDataBytes)
         return ERROR_NOT_ENOUGH_MEMORY;

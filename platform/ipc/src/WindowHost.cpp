@@ -96,7 +96,10 @@ struct ReplyState {
     std::atomic<bool> done { false };
 };
 
-SendReply::SendReply(std::shared_ptr<ReplyState> state) : m_state(std::move(state)) { }
+SendReply::SendReply(std::shared_ptr<ReplyState> state)
+    : m_state(std::move(state))
+{
+}
 
 SendReply::SendReply(SendReply&&) noexcept = default;
 
@@ -109,7 +112,10 @@ SendReply& SendReply::operator=(SendReply&& other) noexcept
     return *this;
 }
 
-SendReply::~SendReply() { Fail(ERROR_INVALID_WINDOW_HANDLE); }
+SendReply::~SendReply()
+{
+    Fail(ERROR_INVALID_WINDOW_HANDLE);
+}
 
 void SendReply::Complete(LRESULT result)
 {
@@ -440,7 +446,8 @@ bool WindowHost::Impl::HandleFrame(uint64_t serial, Connection& c, std::span<con
             return false;
         DWORD status = ERROR_INVALID_WINDOW_HANDLE;
         if (Find(id))
-            status = handler->Post(id, message, wParam, static_cast<LPARAM>(lParam)) ? ERROR_SUCCESS : ERROR_TOO_MANY_POSTS;
+            status = handler->Post(id, message, wParam, static_cast<LPARAM>(lParam)) ? ERROR_SUCCESS
+                                                                                     : ERROR_TOO_MANY_POSTS;
         answer(StatusFrame(status));
         return true;
     }
@@ -485,9 +492,15 @@ bool WindowHost::Impl::HandleFrame(uint64_t serial, Connection& c, std::span<con
     return false;
 }
 
-WindowHost::WindowHost() : m_impl(std::make_unique<Impl>()) { }
+WindowHost::WindowHost()
+    : m_impl(std::make_unique<Impl>())
+{
+}
 
-WindowHost::~WindowHost() { Stop(); }
+WindowHost::~WindowHost()
+{
+    Stop();
+}
 
 DWORD WindowHost::Start(RequestHandler& handler)
 {
@@ -496,11 +509,20 @@ DWORD WindowHost::Start(RequestHandler& handler)
     return m_impl->Start(handler);
 }
 
-void WindowHost::Stop() { m_impl->Stop(); }
+void WindowHost::Stop()
+{
+    m_impl->Stop();
+}
 
-bool WindowHost::Running() const { return m_impl->thread.joinable(); }
+bool WindowHost::Running() const
+{
+    return m_impl->thread.joinable();
+}
 
-int WindowHost::Slot() const { return m_impl->slot; }
+int WindowHost::Slot() const
+{
+    return m_impl->slot;
+}
 
 uint32_t WindowHost::MakeId(uint32_t number) const
 {
@@ -553,7 +575,9 @@ bool WindowHost::SetVisible(uint32_t id, bool visible)
 uint64_t WindowHost::Touch(uint32_t id)
 {
     const uint64_t stamp = NewActivationStamp();
-    return ChangeWindow(m_impl->tableMutex, m_impl->windows, id, [&](WindowInfo& w) { w.activationStamp = stamp; }) ? stamp : 0;
+    return ChangeWindow(m_impl->tableMutex, m_impl->windows, id, [&](WindowInfo& w) { w.activationStamp = stamp; })
+        ? stamp
+        : 0;
 }
 
 std::vector<WindowInfo> WindowHost::Published() const
@@ -562,6 +586,9 @@ std::vector<WindowInfo> WindowHost::Published() const
     return m_impl->windows;
 }
 
-size_t WindowHost::RefusedConnections() const { return m_impl->refused; }
+size_t WindowHost::RefusedConnections() const
+{
+    return m_impl->refused;
+}
 
 } // namespace glimmora::ipc

@@ -62,9 +62,15 @@ bool FrameReader::Take(void* out, size_t size)
     return true;
 }
 
-bool FrameReader::U32(uint32_t& value) { return Take(&value, sizeof value); }
+bool FrameReader::U32(uint32_t& value)
+{
+    return Take(&value, sizeof value);
+}
 
-bool FrameReader::U64(uint64_t& value) { return Take(&value, sizeof value); }
+bool FrameReader::U64(uint64_t& value)
+{
+    return Take(&value, sizeof value);
+}
 
 bool FrameReader::Bytes(std::span<const std::byte>& bytes)
 {

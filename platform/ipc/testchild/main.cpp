@@ -48,7 +48,10 @@ public:
         std::optional<SendReply> reply;
     };
 
-    explicit ChildWindows(WindowHost& host) : m_host(host) { }
+    explicit ChildWindows(WindowHost& host)
+        : m_host(host)
+    {
+    }
 
     bool Post(uint32_t window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -61,7 +64,8 @@ public:
         Push({ Item::Kind::Send, window, message, wParam, lParam, 0, {}, std::move(reply) });
     }
 
-    void CopyData(uint32_t window, uint32_t sender, ULONG_PTR kind, std::vector<std::byte> data, SendReply reply) override
+    void CopyData(
+        uint32_t window, uint32_t sender, ULONG_PTR kind, std::vector<std::byte> data, SendReply reply) override
     {
         Push({ Item::Kind::CopyData, window, 0, kind, 0, sender, std::move(data), std::move(reply) });
     }
@@ -87,8 +91,7 @@ public:
                 m_queue.pop_front();
             }
             switch (item.kind) {
-            case Item::Kind::Quit:
-                return;
+            case Item::Kind::Quit: return;
             case Item::Kind::Post:
                 if (item.message == kPing)
                     PostToWindow(static_cast<uint32_t>(item.lParam), kPong, item.wParam + 1, item.window);
@@ -101,7 +104,8 @@ public:
                 } else if (item.message == kAskBack) {
                     // A send back to the asker while the asker waits for this one.
                     LRESULT nested = 0;
-                    DWORD status = SendToWindow(static_cast<uint32_t>(item.lParam), kAdd, item.wParam, 1, 10000, nested);
+                    DWORD status
+                        = SendToWindow(static_cast<uint32_t>(item.lParam), kAdd, item.wParam, 1, 10000, nested);
                     item.reply->Complete(status == 0 ? nested : -1);
                 } else {
                     item.reply->Fail(87);

@@ -22,7 +22,7 @@ protected:
 
 mode_t ModeOf(const std::filesystem::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     EXPECT_EQ(lstat(path.c_str(), &st), 0);
     return st.st_mode & 07777;
 }
@@ -56,15 +56,32 @@ TEST_F(ChannelFolderTest, RefusesAFolderOthersCouldReachOrReplace)
         void (*prepare)(const std::filesystem::path& folder, const std::filesystem::path& root);
     };
     const Case cases[] = {
-        { "group and world readable", [](const auto& f, const auto&) { mkdir(f.c_str(), 0700); chmod(f.c_str(), 0755); } },
-        { "group writable", [](const auto& f, const auto&) { mkdir(f.c_str(), 0700); chmod(f.c_str(), 0770); } },
-        { "world searchable", [](const auto& f, const auto&) { mkdir(f.c_str(), 0700); chmod(f.c_str(), 0701); } },
-        { "symbolic link to a private folder", [](const auto& f, const auto& root) {
-             const auto target = root / "elsewhere";
-             mkdir(target.c_str(), 0700);
-             ASSERT_EQ(symlink(target.c_str(), f.c_str()), 0);
-         } },
-        { "a file", [](const auto& f, const auto&) { glimmora::test::WriteFile(f, "x"); chmod(f.c_str(), 0600); } },
+        { "group and world readable",
+            [](const auto& f, const auto&) {
+                mkdir(f.c_str(), 0700);
+                chmod(f.c_str(), 0755);
+            } },
+        { "group writable",
+            [](const auto& f, const auto&) {
+                mkdir(f.c_str(), 0700);
+                chmod(f.c_str(), 0770);
+            } },
+        { "world searchable",
+            [](const auto& f, const auto&) {
+                mkdir(f.c_str(), 0700);
+                chmod(f.c_str(), 0701);
+            } },
+        { "symbolic link to a private folder",
+            [](const auto& f, const auto& root) {
+                const auto target = root / "elsewhere";
+                mkdir(target.c_str(), 0700);
+                ASSERT_EQ(symlink(target.c_str(), f.c_str()), 0);
+            } },
+        { "a file",
+            [](const auto& f, const auto&) {
+                glimmora::test::WriteFile(f, "x");
+                chmod(f.c_str(), 0600);
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

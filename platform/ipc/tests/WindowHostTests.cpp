@@ -277,7 +277,8 @@ TEST_F(WindowHostTest, MalformedFramesCloseOnlyTheirConnection)
         { "post cut short", framed(Body({ kWireMagic, post, id, 37768 })) },
         { "post with bytes left over", framed(Body({ kWireMagic, post, id, 37768, 0, 0, 0, 0, 1 })) },
         { "copy data longer than its frame", framed(Body({ kWireMagic, copy, id, 0, 0, 0, 0xFFFFFF00, 1, 2 })) },
-        { "enumerate with bytes left over", framed(Body({ kWireMagic, static_cast<uint32_t>(Request::Enumerate), 1 })) },
+        { "enumerate with bytes left over",
+            framed(Body({ kWireMagic, static_cast<uint32_t>(Request::Enumerate), 1 })) },
     };
     size_t refused = m_other.RefusedConnections();
     for (const Case& c : cases) {

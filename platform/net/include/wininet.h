@@ -146,24 +146,23 @@ constexpr DWORD ERROR_INTERNET_SEC_INVALID_CERT = 12169;
 
 HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR proxyBypass, DWORD flags);
 HINTERNET InternetConnectW(HINTERNET session, LPCWSTR serverName, INTERNET_PORT serverPort, LPCWSTR userName,
-                           LPCWSTR password, DWORD service, DWORD flags, DWORD_PTR context);
+    LPCWSTR password, DWORD service, DWORD flags, DWORD_PTR context);
 // A request handle for one URL (http or https), already sent; redirects are followed unless
 // INTERNET_FLAG_NO_AUTO_REDIRECT. headersLength is in characters, (DWORD)-1 for terminated text.
-HINTERNET InternetOpenUrlW(HINTERNET session, LPCWSTR url, LPCWSTR headers, DWORD headersLength, DWORD flags,
-                           DWORD_PTR context);
+HINTERNET InternetOpenUrlW(
+    HINTERNET session, LPCWSTR url, LPCWSTR headers, DWORD headersLength, DWORD flags, DWORD_PTR context);
 BOOL InternetCloseHandle(HINTERNET handle);
 
-HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version,
-                           LPCWSTR referrer, LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR context);
+HINTERNET HttpOpenRequestW(HINTERNET connection, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version, LPCWSTR referrer,
+    LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR context);
 BOOL HttpAddRequestHeadersW(HINTERNET request, LPCWSTR headers, DWORD headersLength, DWORD modifiers);
 // Connects, sends the request with the optional body and reads the reply's status and headers.
-BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID optional,
-                      DWORD optionalLength);
+BOOL HttpSendRequestW(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength);
 // bufferLength is in bytes both ways; index (optional) picks the n-th header of a repeated name.
 // The streamed form of HttpSendRequestW: the body is given with InternetWriteFile and the
 // request goes out, with all of it, at HttpEndRequestW.
-BOOL HttpSendRequestExW(HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTERNET_BUFFERSW buffersOut, DWORD flags,
-                        DWORD_PTR context);
+BOOL HttpSendRequestExW(
+    HINTERNET request, LPINTERNET_BUFFERSW buffersIn, LPINTERNET_BUFFERSW buffersOut, DWORD flags, DWORD_PTR context);
 BOOL InternetWriteFile(HINTERNET request, LPCVOID buffer, DWORD toWrite, LPDWORD written);
 BOOL HttpEndRequestW(HINTERNET request, LPINTERNET_BUFFERSW buffersOut, DWORD flags, DWORD_PTR context);
 BOOL HttpQueryInfoW(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index);
@@ -180,8 +179,8 @@ BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD
 BOOL InternetSetCookieW(LPCWSTR url, LPCWSTR cookieName, LPCWSTR cookieData);
 // Sizes are in characters and include the terminator.
 BOOL InternetGetCookieW(LPCWSTR url, LPCWSTR cookieName, LPWSTR cookieData, LPDWORD size);
-BOOL InternetGetCookieExW(LPCWSTR url, LPCWSTR cookieName, LPWSTR cookieData, LPDWORD size, DWORD flags,
-                          LPVOID reserved);
+BOOL InternetGetCookieExW(
+    LPCWSTR url, LPCWSTR cookieName, LPWSTR cookieData, LPDWORD size, DWORD flags, LPVOID reserved);
 
 BOOL InternetGetConnectedState(LPDWORD flags, DWORD reserved);
 DWORD InternetAttemptConnect(DWORD reserved);

@@ -39,10 +39,13 @@ uint64_t ChunkedBody::ReadChunkSize()
     size_t start = line.find_first_not_of(" \t");
     uint64_t size = 0;
     int digits = 0;
-    for (size_t i = start == std::string::npos ? line.size() : start; i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); ++i) {
+    for (size_t i = start == std::string::npos ? line.size() : start;
+         i < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); ++i) {
         if (++digits > kMaxSizeDigits)
             throw Poco::Net::MessageException("chunk size too large");
-        size = size * 16 + static_cast<uint64_t>(std::isdigit(static_cast<unsigned char>(line[i])) ? line[i] - '0' : std::tolower(line[i]) - 'a' + 10);
+        size = size * 16
+            + static_cast<uint64_t>(
+                std::isdigit(static_cast<unsigned char>(line[i])) ? line[i] - '0' : std::tolower(line[i]) - 'a' + 10);
     }
     if (digits == 0)
         throw Poco::Net::MessageException("invalid chunk size");

@@ -37,14 +37,16 @@ std::string_view Trim(std::string_view text)
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 std::string Lower(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
@@ -121,9 +123,10 @@ struct StmtFinalizer {
 using Statement = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 constexpr int kBusyTimeoutMs = 5000;
-constexpr char kSchema[] = "CREATE TABLE IF NOT EXISTS cookies (domain TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL,"
-                           " value TEXT NOT NULL, expires INTEGER NOT NULL, secure INTEGER NOT NULL, httponly INTEGER NOT NULL,"
-                           " hostonly INTEGER NOT NULL, created INTEGER NOT NULL, PRIMARY KEY (domain, path, name))";
+constexpr char kSchema[]
+    = "CREATE TABLE IF NOT EXISTS cookies (domain TEXT NOT NULL, path TEXT NOT NULL, name TEXT NOT NULL,"
+      " value TEXT NOT NULL, expires INTEGER NOT NULL, secure INTEGER NOT NULL, httponly INTEGER NOT NULL,"
+      " hostonly INTEGER NOT NULL, created INTEGER NOT NULL, PRIMARY KEY (domain, path, name))";
 
 // Opens (creating when needed) the user's cookie file, readable by the user only.
 Database OpenDatabase(bool create)
@@ -333,7 +336,8 @@ std::vector<Cookie> CookieJar::CookiesFor(const UrlParts& url, bool includeHttpO
     std::lock_guard lock(JarMutex());
     if (Database db = OpenDatabase(false)) {
         Statement stmt = Prepare(db.get(),
-            "SELECT domain, path, name, value, expires, secure, httponly, hostonly, created FROM cookies WHERE expires > ?1");
+            "SELECT domain, path, name, value, expires, secure, httponly, hostonly, created FROM cookies WHERE expires "
+            "> ?1");
         if (stmt) {
             sqlite3_bind_int64(stmt.get(), 1, now);
             while (sqlite3_step(stmt.get()) == SQLITE_ROW) {

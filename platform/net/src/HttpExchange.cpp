@@ -27,7 +27,8 @@ constexpr int kMaxRedirects = 10;
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -62,8 +63,7 @@ void SetHeader(Poco::Net::HTTPRequest& request, const std::string& name, const s
 }
 
 // A client session that lets our chunk decoder read the bytes after the reply's head.
-template<typename Base>
-class FramedSession : public Base, public RawBodySource {
+template <typename Base> class FramedSession : public Base, public RawBodySource {
 public:
     using Base::Base;
     int ReadRaw(char* buffer, std::streamsize length) override { return this->read(buffer, length); }
@@ -123,8 +123,11 @@ DWORD SendHttpRequest(InternetRequest& request, const HeaderList& extraHeaders, 
     url.host = Lower(connection.host);
     if (url.host.size() > 2 && url.host.front() == '[' && url.host.back() == ']')
         url.host = url.host.substr(1, url.host.size() - 2);
-    url.port = connection.port != INTERNET_INVALID_PORT_NUMBER ? connection.port : (url.secure() ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
-    url.pathEtc = request.objectName.empty() || request.objectName.front() != '/' ? "/" + request.objectName : request.objectName;
+    url.port = connection.port != INTERNET_INVALID_PORT_NUMBER
+        ? connection.port
+        : (url.secure() ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
+    url.pathEtc = request.objectName.empty() || request.objectName.front() != '/' ? "/" + request.objectName
+                                                                                  : request.objectName;
 
     std::string verb = request.verb;
     std::string body = initialBody;
@@ -136,18 +139,21 @@ DWORD SendHttpRequest(InternetRequest& request, const HeaderList& extraHeaders, 
             std::unique_ptr<Poco::Net::HTTPClientSession> http;
             RawBodySource* raw = nullptr;
             if (url.secure()) {
-                auto secure = std::make_unique<FramedSession<Poco::Net::HTTPSClientSession>>(url.host, static_cast<Poco::UInt16>(url.port), ClientTlsContext());
+                auto secure = std::make_unique<FramedSession<Poco::Net::HTTPSClientSession>>(
+                    url.host, static_cast<Poco::UInt16>(url.port), ClientTlsContext());
                 raw = secure.get();
                 http = std::move(secure);
             } else {
-                auto plain = std::make_unique<FramedSession<Poco::Net::HTTPClientSession>>(url.host, static_cast<Poco::UInt16>(url.port));
+                auto plain = std::make_unique<FramedSession<Poco::Net::HTTPClientSession>>(
+                    url.host, static_cast<Poco::UInt16>(url.port));
                 raw = plain.get();
                 http = std::move(plain);
             }
             if (std::optional<ProxyAddress> proxy = ChooseProxy(session.accessType, session.proxy, session.bypass, url))
                 http->setProxy(proxy->host, static_cast<Poco::UInt16>(proxy->port));
             http->setTimeout(Milliseconds(request, INTERNET_OPTION_CONNECT_TIMEOUT),
-                Milliseconds(request, INTERNET_OPTION_SEND_TIMEOUT), Milliseconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT));
+                Milliseconds(request, INTERNET_OPTION_SEND_TIMEOUT),
+                Milliseconds(request, INTERNET_OPTION_RECEIVE_TIMEOUT));
             http->setKeepAlive(false);
 
             Poco::Net::HTTPRequest head(verb, url.pathEtc, request.version);

@@ -17,7 +17,7 @@
 namespace Poco::Net {
 class HTTPClientSession;
 class HTTPResponse;
-}
+} // namespace Poco::Net
 
 namespace net {
 
@@ -56,7 +56,7 @@ public:
     }
     std::string agent;
     DWORD accessType { INTERNET_OPEN_TYPE_PRECONFIG };
-    std::string proxy;  // "host:port" for INTERNET_OPEN_TYPE_PROXY
+    std::string proxy; // "host:port" for INTERNET_OPEN_TYPE_PROXY
     std::string bypass; // hosts that skip that proxy, separated by ';' or blanks
 };
 
@@ -116,8 +116,7 @@ HINTERNET AddHandle(std::shared_ptr<InternetObject> object);
 std::shared_ptr<InternetObject> FindHandle(HINTERNET handle);
 bool RemoveHandle(HINTERNET handle);
 
-template<typename T>
-std::shared_ptr<T> FindHandleOf(HINTERNET handle)
+template <typename T> std::shared_ptr<T> FindHandleOf(HINTERNET handle)
 {
     std::shared_ptr<InternetObject> object = FindHandle(handle);
     if (!object) {

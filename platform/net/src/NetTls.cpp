@@ -22,8 +22,8 @@ Poco::Net::Context::Ptr ClientTlsContext()
 {
     std::call_once(g_tlsOnce, [] {
         Poco::Net::initializeSSL();
-        g_context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", Poco::Net::Context::VERIFY_RELAXED,
-            kVerificationDepth, true);
+        g_context = new Poco::Net::Context(
+            Poco::Net::Context::TLS_CLIENT_USE, "", Poco::Net::Context::VERIFY_RELAXED, kVerificationDepth, true);
     });
     return g_context;
 }

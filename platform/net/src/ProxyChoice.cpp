@@ -12,7 +12,8 @@ namespace {
 
 std::string Lower(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -53,7 +54,9 @@ bool Bypassed(const std::string& host, const std::string& list)
             return true;
         if (entry.front() == '.')
             entry.erase(0, 1);
-        if (host == entry || (host.size() > entry.size() && host.compare(host.size() - entry.size(), entry.size(), entry) == 0 && host[host.size() - entry.size() - 1] == '.'))
+        if (host == entry
+            || (host.size() > entry.size() && host.compare(host.size() - entry.size(), entry.size(), entry) == 0
+                && host[host.size() - entry.size() - 1] == '.'))
             return true;
     }
     return false;
@@ -69,7 +72,8 @@ const char* Env(const char* lower, const char* upper)
 
 } // namespace
 
-std::optional<ProxyAddress> ChooseProxy(DWORD accessType, const std::string& proxyList, const std::string& bypass, const UrlParts& url)
+std::optional<ProxyAddress> ChooseProxy(
+    DWORD accessType, const std::string& proxyList, const std::string& bypass, const UrlParts& url)
 {
     if (IsLoopback(url.host))
         return std::nullopt;
@@ -103,6 +107,5 @@ std::optional<ProxyAddress> ChooseProxy(DWORD accessType, const std::string& pro
         return std::nullopt;
     return ParseProxy(proxy);
 }
-
 
 } // namespace net

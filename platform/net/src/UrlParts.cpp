@@ -11,11 +11,15 @@ namespace {
 std::string Lower(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(
+        out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
 }
 
-unsigned DefaultPort(std::string_view scheme) { return scheme == "https" ? 443 : 80; }
+unsigned DefaultPort(std::string_view scheme)
+{
+    return scheme == "https" ? 443 : 80;
+}
 
 } // namespace
 
@@ -131,7 +135,9 @@ bool IsIpAddress(std::string_view host)
 {
     if (host.find(':') != std::string_view::npos)
         return true;
-    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+    });
 }
 
 } // namespace net

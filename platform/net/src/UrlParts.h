@@ -9,8 +9,8 @@ namespace net {
 // An http or https address split the way requests and cookies need it. The path keeps the
 // caller's bytes (no decoding or re-encoding), so the request goes out as written.
 struct UrlParts {
-    std::string scheme;  // "http" or "https", lower case
-    std::string host;    // lower case, without IPv6 brackets
+    std::string scheme; // "http" or "https", lower case
+    std::string host; // lower case, without IPv6 brackets
     unsigned port { 0 }; // the scheme's default when none was given
     std::string pathEtc; // path, query and fragment; "/" at least
 

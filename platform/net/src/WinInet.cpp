@@ -137,7 +137,8 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR 
 {
     if (flags & INTERNET_FLAG_ASYNC)
         return FailHandle(ERROR_NOT_SUPPORTED);
-    if (accessType != INTERNET_OPEN_TYPE_PRECONFIG && accessType != INTERNET_OPEN_TYPE_DIRECT && accessType != INTERNET_OPEN_TYPE_PROXY)
+    if (accessType != INTERNET_OPEN_TYPE_PRECONFIG && accessType != INTERNET_OPEN_TYPE_DIRECT
+        && accessType != INTERNET_OPEN_TYPE_PROXY)
         return FailHandle(ERROR_INVALID_PARAMETER);
     auto session = std::make_shared<InternetSession>();
     session->agent = Utf8(agent);
@@ -152,7 +153,7 @@ HINTERNET InternetOpenW(LPCWSTR agent, DWORD accessType, LPCWSTR proxy, LPCWSTR 
 }
 
 HINTERNET InternetConnectW(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET_PORT serverPort, LPCWSTR, LPCWSTR,
-                           DWORD service, DWORD flags, DWORD_PTR)
+    DWORD service, DWORD flags, DWORD_PTR)
 {
     auto session = FindHandleOf<InternetSession>(sessionHandle);
     if (!session)
@@ -169,8 +170,8 @@ HINTERNET InternetConnectW(HINTERNET sessionHandle, LPCWSTR serverName, INTERNET
     return AddHandle(std::move(connection));
 }
 
-HINTERNET InternetOpenUrlW(HINTERNET sessionHandle, LPCWSTR url, LPCWSTR headers, DWORD headersLength, DWORD flags,
-                           DWORD_PTR)
+HINTERNET InternetOpenUrlW(
+    HINTERNET sessionHandle, LPCWSTR url, LPCWSTR headers, DWORD headersLength, DWORD flags, DWORD_PTR)
 {
     auto session = FindHandleOf<InternetSession>(sessionHandle);
     if (!session)
@@ -207,7 +208,7 @@ BOOL InternetCloseHandle(HINTERNET handle)
 }
 
 HINTERNET HttpOpenRequestW(HINTERNET connectionHandle, LPCWSTR verb, LPCWSTR objectName, LPCWSTR version,
-                           LPCWSTR referrer, LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR)
+    LPCWSTR referrer, LPCWSTR* acceptTypes, DWORD flags, DWORD_PTR)
 {
     auto connection = FindHandleOf<InternetConnection>(connectionHandle);
     if (!connection)
@@ -257,7 +258,8 @@ BOOL HttpAddRequestHeadersW(HINTERNET requestHandle, LPCWSTR headers, DWORD head
     return TRUE;
 }
 
-BOOL HttpSendRequestW(HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength)
+BOOL HttpSendRequestW(
+    HINTERNET requestHandle, LPCWSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength)
 {
     auto request = FindHandleOf<InternetRequest>(requestHandle);
     if (!request)
@@ -354,7 +356,8 @@ BOOL HttpQueryInfoW(HINTERNET requestHandle, DWORD infoLevel, LPVOID buffer, LPD
         value = response.getReason();
     } else if (level == HTTP_QUERY_RAW_HEADERS_CRLF || level == HTTP_QUERY_RAW_HEADERS) {
         std::string separator = level == HTTP_QUERY_RAW_HEADERS ? std::string(1, '\0') : "\r\n";
-        value = response.getVersion() + " " + std::to_string(static_cast<int>(response.getStatus())) + " " + response.getReason() + separator;
+        value = response.getVersion() + " " + std::to_string(static_cast<int>(response.getStatus())) + " "
+            + response.getReason() + separator;
         for (const auto& [name, text] : response)
             value += name + ": " + text + separator;
         value += separator;
@@ -469,8 +472,7 @@ BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD
     if (!object)
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
     switch (option) {
-    case INTERNET_OPTION_HANDLE_TYPE:
-        return CopyNumberOut(object->kind(), buffer, bufferLength);
+    case INTERNET_OPTION_HANDLE_TYPE: return CopyNumberOut(object->kind(), buffer, bufferLength);
     case INTERNET_OPTION_SECURITY_FLAGS: {
         auto request = std::dynamic_pointer_cast<InternetRequest>(object);
         if (!request)
@@ -495,8 +497,7 @@ BOOL InternetQueryOptionW(HINTERNET handle, DWORD option, LPVOID buffer, LPDWORD
             return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         return CopyTextOut(win32::FromUtf8(request->url.ToString()), buffer, bufferLength);
     }
-    default:
-        return Fail(ERROR_INTERNET_INVALID_OPTION);
+    default: return Fail(ERROR_INTERNET_INVALID_OPTION);
     }
 }
 

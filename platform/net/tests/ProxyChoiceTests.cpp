@@ -58,11 +58,13 @@ TEST_F(ProxyChoice, FollowsTheEnvironmentOrTheSessionsList)
         { "environment, https", INTERNET_OPEN_TYPE_PRECONFIG, "", "", "https://portal.example/", "secure.lan:8443" },
         { "no_proxy host", INTERNET_OPEN_TYPE_PRECONFIG, "", "", "http://direct.example/", "" },
         { "no_proxy suffix", INTERNET_OPEN_TYPE_PRECONFIG, "", "", "http://a.inside.example/", "" },
-        { "no_proxy is no prefix", INTERNET_OPEN_TYPE_PRECONFIG, "", "", "http://notdirect.example/", "proxy.lan:3128" },
+        { "no_proxy is no prefix", INTERNET_OPEN_TYPE_PRECONFIG, "", "", "http://notdirect.example/",
+            "proxy.lan:3128" },
         { "loopback", INTERNET_OPEN_TYPE_PRECONFIG, "", "", "http://127.0.0.1:8080/", "" },
         { "direct session", INTERNET_OPEN_TYPE_DIRECT, "", "", "http://portal.example/", "" },
         { "own list", INTERNET_OPEN_TYPE_PROXY, "own.lan:81", "", "http://portal.example/", "own.lan:81" },
-        { "own list per scheme", INTERNET_OPEN_TYPE_PROXY, "http=h.lan:1 https=s.lan:2", "", "https://portal.example/", "s.lan:2" },
+        { "own list per scheme", INTERNET_OPEN_TYPE_PROXY, "http=h.lan:1 https=s.lan:2", "", "https://portal.example/",
+            "s.lan:2" },
         { "own bypass", INTERNET_OPEN_TYPE_PROXY, "own.lan:81", "portal.example", "http://portal.example/", "" },
     };
     for (const Case& c : cases) {

@@ -46,8 +46,9 @@ TEST_F(WinInetCookies, ReplyCookiesGoBackOnLaterRequests)
 {
     LoopbackServer server([](const ReceivedRequest& request, LoopbackConnection& connection) {
         if (request.target == "/login")
-            connection.Send(LoopbackServer::Reply(200, "in", { { "Set-Cookie", "sid=abc; Path=/" },
-                { "Set-Cookie", "keep=1; Max-Age=3600; HttpOnly" }, { "Set-Cookie", "deep=2; Path=/only/here" } }));
+            connection.Send(LoopbackServer::Reply(200, "in",
+                { { "Set-Cookie", "sid=abc; Path=/" }, { "Set-Cookie", "keep=1; Max-Age=3600; HttpOnly" },
+                    { "Set-Cookie", "deep=2; Path=/only/here" } }));
         else
             connection.Send(LoopbackServer::Reply(200, "page"));
     });
@@ -78,7 +79,7 @@ TEST_F(WinInetCookies, PersistentCookiesOutliveTheSessionInAPrivateFile)
     ASSERT_TRUE(InternetSetCookieW(url, nullptr, u"session=2"));
     EXPECT_EQ(Get(url), u"kept=1; session=2");
 
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(CookieFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -122,9 +123,11 @@ TEST_F(WinInetCookies, CookiesReachOnlyTheAddressesTheyBelongTo)
         DWORD flags;
         bool visible;
     } cases[] = {
-        { "domain cookie at a sibling", u"http://www.example.com/", u"a=1; domain=.example.com", TRUE, u"http://img.example.com/", 0, true },
+        { "domain cookie at a sibling", u"http://www.example.com/", u"a=1; domain=.example.com", TRUE,
+            u"http://img.example.com/", 0, true },
         { "host cookie at a sibling", u"http://www.example.com/", u"a=1", TRUE, u"http://img.example.com/", 0, false },
-        { "host cookie at its host", u"http://www.example.com/", u"a=1", TRUE, u"http://WWW.example.com:8080/z", 0, true },
+        { "host cookie at its host", u"http://www.example.com/", u"a=1", TRUE, u"http://WWW.example.com:8080/z", 0,
+            true },
         { "other site", u"http://www.example.com/", u"a=1; domain=other.com", FALSE, u"http://other.com/", 0, false },
         { "top-level domain", u"http://www.example.com/", u"a=1; domain=com", FALSE, u"http://x.com/", 0, false },
         { "path below", u"http://h.example/", u"a=1; path=/docs", TRUE, u"http://h.example/docs/x", 0, true },
@@ -135,15 +138,18 @@ TEST_F(WinInetCookies, CookiesReachOnlyTheAddressesTheyBelongTo)
         { "secure over https", u"https://s.example/", u"a=1; secure", TRUE, u"https://s.example/", 0, true },
         { "secure over http", u"https://s.example/", u"a=1; secure", TRUE, u"http://s.example/", 0, false },
         { "http-only hidden", u"http://h.example/", u"a=1; HttpOnly", TRUE, u"http://h.example/", 0, false },
-        { "http-only asked for", u"http://h.example/", u"a=1; HttpOnly", TRUE, u"http://h.example/", INTERNET_COOKIE_HTTPONLY, true },
-        { "expired at once", u"http://h.example/", u"a=1; expires=Thu, 01 Jan 1970 00:00:01 GMT", TRUE, u"http://h.example/", 0, false },
+        { "http-only asked for", u"http://h.example/", u"a=1; HttpOnly", TRUE, u"http://h.example/",
+            INTERNET_COOKIE_HTTPONLY, true },
+        { "expired at once", u"http://h.example/", u"a=1; expires=Thu, 01 Jan 1970 00:00:01 GMT", TRUE,
+            u"http://h.example/", 0, false },
         { "not a web address", u"file:///tmp/x", u"a=1", FALSE, u"http://tmp/", 0, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         InternetSetOptionW(nullptr, INTERNET_OPTION_END_BROWSER_SESSION, nullptr, 0);
         EXPECT_EQ(InternetSetCookieW(c.setAt, nullptr, c.data), c.accepted);
-        EXPECT_EQ(Get(c.askAt, c.flags) == u"a=1", c.visible) << std::string(Get(c.askAt, c.flags).begin(), Get(c.askAt, c.flags).end());
+        EXPECT_EQ(Get(c.askAt, c.flags) == u"a=1", c.visible)
+            << std::string(Get(c.askAt, c.flags).begin(), Get(c.askAt, c.flags).end());
     }
 }
 

@@ -14,7 +14,8 @@ class WinInetRequest : public TempEnvTest {
 protected:
     InternetHandle m_session { InternetOpenW(u"test-agent/1.0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0) };
 
-    HINTERNET Open(const std::string& url, DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE, const char16_t* headers = nullptr)
+    HINTERNET Open(
+        const std::string& url, DWORD flags = INTERNET_FLAG_NO_CACHE_WRITE, const char16_t* headers = nullptr)
     {
         std::u16string wide = Wide(url);
         return InternetOpenUrlW(m_session.get(), wide.c_str(), headers, static_cast<DWORD>(-1), flags, 0);
@@ -42,17 +43,19 @@ TEST_F(WinInetRequest, BodiesArriveByteForByteOrFailWhenCutShort)
         { "nul bytes", LoopbackServer::Reply(200, binary), binary, 0 },
         { "empty", LoopbackServer::Reply(200, ""), "", 0 },
         { "closed before Content-Length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", "0123456789",
-          ERROR_INTERNET_CONNECTION_ABORTED },
-        { "chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n", "abcdefgh", 0 },
-        { "chunked without its last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n", "abcde",
-          ERROR_INTERNET_CONNECTION_ABORTED },
+            ERROR_INTERNET_CONNECTION_ABORTED },
+        { "chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n3\r\nfgh\r\n0\r\n\r\n",
+            "abcdefgh", 0 },
+        { "chunked without its last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n",
+            "abcde", ERROR_INTERNET_CONNECTION_ABORTED },
         { "chunked cut inside a chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\nabc", "abc",
-          ERROR_INTERNET_CONNECTION_ABORTED },
+            ERROR_INTERNET_CONNECTION_ABORTED },
         { "until close", "HTTP/1.0 200 OK\r\n\r\nall of it", "all of it", 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackServer server([&](const ReceivedRequest&, LoopbackConnection& connection) { connection.Send(c.reply); });
+        LoopbackServer server(
+            [&](const ReceivedRequest&, LoopbackConnection& connection) { connection.Send(c.reply); });
         InternetHandle request(Open(server.Url("/doc")));
         ASSERT_TRUE(request) << GetLastError();
         std::string body;
@@ -121,9 +124,11 @@ TEST_F(WinInetRequest, RequestCarriesAgentHeadersAndBody)
     InternetHandle request(HttpOpenRequestW(connection.get(), u"POST", u"/api/v1?x=%2F", u"HTTP/1.0", u"http://ref/",
         accept, INTERNET_FLAG_NO_CACHE_WRITE, 0));
     ASSERT_TRUE(request);
-    ASSERT_TRUE(HttpAddRequestHeadersW(request.get(), u"X-One: 1\r\nX-Two: 2\r\n", static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD));
+    ASSERT_TRUE(HttpAddRequestHeadersW(
+        request.get(), u"X-One: 1\r\nX-Two: 2\r\n", static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD));
     ASSERT_TRUE(HttpAddRequestHeadersW(request.get(), u"X-One: 3", static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_REPLACE));
-    EXPECT_FALSE(HttpAddRequestHeadersW(request.get(), u"X-Two: 4", static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW));
+    EXPECT_FALSE(
+        HttpAddRequestHeadersW(request.get(), u"X-Two: 4", static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW));
     EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_ALREADY_EXISTS);
     std::string body("a=1&b=\0z", 8);
     ASSERT_TRUE(HttpSendRequestW(request.get(), u"Content-Type: application/x-www-form-urlencoded\r\n",
@@ -183,14 +188,16 @@ TEST_F(WinInetRequest, StreamedBodyGoesOutAtTheEnd)
 TEST_F(WinInetRequest, QueryInfoFollowsTheBufferRules)
 {
     LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& connection) {
-        connection.Send(LoopbackServer::Reply(200, "12345", { { "Set-Cookie", "a=1" }, { "X-Custom", "val" }, { "Set-Cookie", "b=2" } }));
+        connection.Send(LoopbackServer::Reply(
+            200, "12345", { { "Set-Cookie", "a=1" }, { "X-Custom", "val" }, { "Set-Cookie", "b=2" } }));
     });
     InternetHandle request(Open(server.Url(), INTERNET_FLAG_NO_COOKIES));
     ASSERT_TRUE(request);
 
     DWORD length = 0;
     DWORD size = sizeof length;
-    ASSERT_TRUE(HttpQueryInfoW(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr));
+    ASSERT_TRUE(
+        HttpQueryInfoW(request.get(), HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr));
     EXPECT_EQ(length, 5u);
 
     // Asking with too small a buffer gives the bytes needed, terminator included.
@@ -246,8 +253,8 @@ TEST_F(WinInetRequest, RedirectsStayOnTheWeb)
         const char* name;
         std::string location;
         DWORD flags;
-        DWORD error;     // of InternetOpenUrlW
-        DWORD status;    // when it succeeds
+        DWORD error; // of InternetOpenUrlW
+        DWORD status; // when it succeeds
         size_t requests; // the server saw
     } cases[] = {
         { "relative", "/final", 0, 0, 200, 2 },

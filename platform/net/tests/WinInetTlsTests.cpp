@@ -60,7 +60,8 @@ TEST_F(WinInetTls, SecurityFlagsDoNotSwitchVerificationOff)
     LoopbackServer server(ReplyOk, LoopbackServer::UntrustedTlsContext());
     InternetHandle connection(InternetConnectW(m_session.get(), u"127.0.0.1", static_cast<INTERNET_PORT>(server.port()),
         nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-    InternetHandle request(HttpOpenRequestW(connection.get(), u"GET", u"/", nullptr, nullptr, nullptr, INTERNET_FLAG_SECURE, 0));
+    InternetHandle request(
+        HttpOpenRequestW(connection.get(), u"GET", u"/", nullptr, nullptr, nullptr, INTERNET_FLAG_SECURE, 0));
     ASSERT_TRUE(request);
     DWORD ignore = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_REVOCATION | SECURITY_FLAG_IGNORE_WRONG_USAGE;
     ASSERT_TRUE(InternetSetOptionW(request.get(), INTERNET_OPTION_SECURITY_FLAGS, &ignore, sizeof ignore));

@@ -20,7 +20,14 @@ const SecretSchema* Schema()
             { "name", SECRET_SCHEMA_ATTRIBUTE_STRING },
             { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -55,9 +62,7 @@ void Finished(GObject*, GAsyncResult* result, gpointer data)
         }
         break;
     }
-    case Kind::Store:
-        op.ok = secret_password_store_finish(result, &error) && !error;
-        break;
+    case Kind::Store: op.ok = secret_password_store_finish(result, &error) && !error; break;
     case Kind::Clear:
         // FALSE without an error: there was nothing to remove.
         secret_password_clear_finish(result, &error);

@@ -19,7 +19,7 @@ constexpr int COLOR_RED = 706;
 constexpr int COLOR_GREEN = 707;
 constexpr int COLOR_BLUE = 708;
 constexpr int COLOR_ADD = 712;
-constexpr int COLOR_BOX1 = 720;   // the 16 basic colours: 720..735 (owner-drawn buttons)
+constexpr int COLOR_BOX1 = 720; // the 16 basic colours: 720..735 (owner-drawn buttons)
 constexpr int COLOR_CUSTOM1 = 752; // the 16 custom colours: 752..767 (owner-drawn buttons)
 constexpr int COLOR_CURRENT = 709; // the chosen colour (owner-drawn Static)
 

@@ -28,8 +28,7 @@ public:
 // A structured storage opens its named streams; `reserved1` and `reserved2` are 0 / null.
 class IStorage : public IUnknown {
 public:
-    virtual HRESULT OpenStream(const WCHAR* name, void* reserved1, DWORD mode, DWORD reserved2,
-        IStream** stream) = 0;
+    virtual HRESULT OpenStream(const WCHAR* name, void* reserved1, DWORD mode, DWORD reserved2, IStream** stream) = 0;
 };
 class IAdviseSink;
 class IEnumSTATDATA;
@@ -123,4 +122,5 @@ public:
 using LPDATAOBJECT = IDataObject*;
 
 inline constexpr IID IID_IDataObject { 0x0000010E, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
-inline constexpr IID IID_IEnumFORMATETC { 0x00000103, 0x0000, 0x0000, { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };
+inline constexpr IID IID_IEnumFORMATETC { 0x00000103, 0x0000, 0x0000,
+    { 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46 } };

@@ -14,9 +14,22 @@ using namespace shell::detail;
 constexpr int kSwatches = 16;
 
 constexpr std::array<COLORREF, kSwatches> kBasic = {
-    RGB(0, 0, 0), RGB(128, 128, 128), RGB(128, 0, 0), RGB(128, 128, 0), RGB(0, 128, 0), RGB(0, 128, 128), RGB(0, 0, 128),
-    RGB(128, 0, 128), RGB(255, 255, 255), RGB(192, 192, 192), RGB(255, 0, 0), RGB(255, 255, 0), RGB(0, 255, 0),
-    RGB(0, 255, 255), RGB(0, 0, 255), RGB(255, 0, 255),
+    RGB(0, 0, 0),
+    RGB(128, 128, 128),
+    RGB(128, 0, 0),
+    RGB(128, 128, 0),
+    RGB(0, 128, 0),
+    RGB(0, 128, 128),
+    RGB(0, 0, 128),
+    RGB(128, 0, 128),
+    RGB(255, 255, 255),
+    RGB(192, 192, 192),
+    RGB(255, 0, 0),
+    RGB(255, 255, 0),
+    RGB(0, 255, 0),
+    RGB(0, 255, 255),
+    RGB(0, 0, 255),
+    RGB(255, 0, 255),
 };
 
 std::mutex g_customLock;
@@ -155,7 +168,8 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc)
         d.custom = g_custom;
     }
 
-    user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, 0, 200, 170, u"색");
+    user::DialogTemplateBuilder b(
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK, 0, 0, 200, 170, u"색");
     SetDialogFont(b);
     b.Item(u"Static", u"기본 색(&B):", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 5, 120, 9);
     for (int i = 0; i < kSwatches; ++i)
@@ -171,13 +185,14 @@ BOOL ChooseColorW(LPCHOOSECOLORW cc)
     const LPCWSTR labels[] = { u"빨강(&R):", u"녹색(&G):", u"파랑(&U):" };
     const int ids[] = { COLOR_RED, COLOR_GREEN, COLOR_BLUE };
     for (int i = 0; i < 3; ++i) {
-        b.Item(u"Static", labels[i], 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 140, static_cast<short>(62 + i * 16), 30, 9);
+        b.Item(
+            u"Static", labels[i], 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 140, static_cast<short>(62 + i * 16), 30, 9);
         b.Item(u"Edit", u"", static_cast<WORD>(ids[i]),
-            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_GROUP | ES_NUMBER | ES_AUTOHSCROLL, 172, static_cast<short>(60 + i * 16),
-            21, 12);
+            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_GROUP | ES_NUMBER | ES_AUTOHSCROLL, 172,
+            static_cast<short>(60 + i * 16), 21, 12);
     }
-    b.Item(u"Button", u"사용자 지정 색에 추가(&A)", COLOR_ADD, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 7, 88, 126,
-        14);
+    b.Item(u"Button", u"사용자 지정 색에 추가(&A)", COLOR_ADD,
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 7, 88, 126, 14);
     b.Item(u"Button", u"확인", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 89, 149, 50, 14);
     b.Item(u"Button", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 143, 149, 50, 14);
     std::vector<WORD> words = b.Build();

@@ -11,8 +11,7 @@ namespace shell::detail {
 
 namespace {
 
-template<typename T>
-struct Releaser {
+template <typename T> struct Releaser {
     T* p { nullptr };
     ~Releaser()
     {
@@ -134,13 +133,13 @@ std::u16string ResolvePath(const std::u16string& base, const std::u16string& nam
 
 bool IsFolder(const std::u16string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(win32::NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::u16string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return stat(win32::NativePath(path).c_str(), &st) == 0;
 }
 
@@ -154,7 +153,8 @@ bool MatchesPatterns(const std::u16string& name, const std::u16string& patterns)
         std::u16string pat = patterns.substr(start, semi - start);
         while (!pat.empty() && pat.front() == u' ')
             pat.erase(0, 1);
-        if (pat == u"*.*" || (!pat.empty() && Match(name.data(), name.data() + name.size(), pat.data(), pat.data() + pat.size())))
+        if (pat == u"*.*"
+            || (!pat.empty() && Match(name.data(), name.data() + name.size(), pat.data(), pat.data() + pat.size())))
             return true;
         start = semi + 1;
     }

@@ -27,7 +27,7 @@ struct FileDialog {
     std::vector<std::pair<std::u16string, std::u16string>> filters; // name, patterns
     size_t filterIndex { 0 }; // the type list's row, from 0; nFilterIndex counts from 1
     std::u16string typedPattern; // a pattern typed into the name field
-    HWND hook { nullptr };    // the Explorer-style hook's child dialog
+    HWND hook { nullptr }; // the Explorer-style hook's child dialog
     DWORD error { 0 };
 };
 
@@ -344,7 +344,8 @@ void OnOk(HWND dialog, FileDialog& d)
             }
     }
     if (d.save && (flags & OFN_OVERWRITEPROMPT) && Exists(paths[0])) {
-        if (Box(dialog, NameOf(paths[0]) + u"이(가) 이미 있습니다.\n바꾸시겠습니까?", MB_YESNO | MB_ICONWARNING) != IDYES)
+        if (Box(dialog, NameOf(paths[0]) + u"이(가) 이미 있습니다.\n바꾸시겠습니까?", MB_YESNO | MB_ICONWARNING)
+            != IDYES)
             return;
     }
     std::u16string first = paths[0];
@@ -405,7 +406,8 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (d->ofn->lpstrFile && *d->ofn->lpstrFile) {
             std::u16string given = d->ofn->lpstrFile;
             std::u16string full = ResolvePath(d->folder, given);
-            if (given.find_first_of(u"/\\") != std::u16string::npos && !d->ofn->lpstrInitialDir && IsFolder(ParentPath(full)))
+            if (given.find_first_of(u"/\\") != std::u16string::npos && !d->ofn->lpstrInitialDir
+                && IsFolder(ParentPath(full)))
                 d->folder = ParentPath(full);
             SetDlgItemTextW(dialog, edt1, NameOf(full).c_str());
         }
@@ -518,9 +520,10 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save)
     b.Item(u"Static", u"파일 이름(&N):", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 146, 60, 9);
     b.Item(u"Edit", u"", edt1, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 70, 144, 150, 12);
     b.Item(u"Static", u"파일 형식(&T):", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 163, 60, 9);
-    b.Item(u"ComboBox", u"", cmb1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 70, 161, 150, 100);
-    b.Item(u"Button", save ? u"저장(&S)" : u"열기(&O)", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 226, 143, 47,
-        14);
+    b.Item(
+        u"ComboBox", u"", cmb1, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 70, 161, 150, 100);
+    b.Item(u"Button", save ? u"저장(&S)" : u"열기(&O)", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+        226, 143, 47, 14);
     b.Item(u"Button", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 226, 160, 47, 14);
     std::vector<WORD> words = b.Build();
     INT_PTR result = DialogBoxIndirectParamW(ofn->hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(words.data()),

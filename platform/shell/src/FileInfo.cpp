@@ -20,8 +20,15 @@ namespace {
 
 // Fixed rows first; icons of further types are appended as they are met.
 constexpr const char* kBuiltinIcons[] = {
-    "text-x-generic", "application-x-executable", "text-x-generic", "folder", "folder-open",
-    "drive-harddisk", "drive-removable-media", "user-home", "user-desktop",
+    "text-x-generic",
+    "application-x-executable",
+    "text-x-generic",
+    "folder",
+    "folder-open",
+    "drive-harddisk",
+    "drive-removable-media",
+    "user-home",
+    "user-desktop",
 };
 constexpr int kFileIcon = 0;
 constexpr int kFolderIcon = 3;
@@ -58,7 +65,7 @@ std::string DefaultMimeDirectory()
     std::stringstream list(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
     std::string dir;
     while (std::getline(list, dir, ':')) {
-        struct stat st {};
+        struct stat st { };
         if (!dir.empty() && ::stat((dir + "/mime/globs2").c_str(), &st) == 0)
             return dir + "/mime";
     }
@@ -86,7 +93,8 @@ void LoadLocked(MimeState& state)
             continue;
         std::stringstream fields(line);
         std::string weight, type, pattern, flags;
-        if (!std::getline(fields, weight, ':') || !std::getline(fields, type, ':') || !std::getline(fields, pattern, ':'))
+        if (!std::getline(fields, weight, ':') || !std::getline(fields, type, ':')
+            || !std::getline(fields, pattern, ':'))
             continue;
         std::getline(fields, flags);
         const bool cs = flags.find("cs") != std::string::npos;
@@ -124,7 +132,11 @@ int IndexOfIcon(MimeState& state, const std::string& icon)
 std::string XmlText(const std::string& text)
 {
     static constexpr std::pair<const char*, char> kEntities[] = {
-        { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' },
+        { "&amp;", '&' },
+        { "&lt;", '<' },
+        { "&gt;", '>' },
+        { "&quot;", '"' },
+        { "&apos;", '\'' },
     };
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -198,7 +210,8 @@ std::string MimeTypeOfName(const std::string& name)
         const std::string& subject = glob.caseSensitive ? name : lower;
         if (fnmatch(glob.pattern.c_str(), subject.c_str(), 0) != 0)
             continue;
-        if (!best || glob.weight > best->weight || (glob.weight == best->weight && glob.pattern.size() > best->pattern.size()))
+        if (!best || glob.weight > best->weight
+            || (glob.weight == best->weight && glob.pattern.size() > best->pattern.size()))
             best = &glob;
     }
     return best ? best->type : std::string();
@@ -272,7 +285,7 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, 
     if (flags & SHGFI_USEFILEATTRIBUTES) {
         folder = (fileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     } else if (!folder) {
-        struct stat st {};
+        struct stat st { };
         if (::stat(native.c_str(), &st) != 0)
             return 0;
         folder = S_ISDIR(st.st_mode);
@@ -306,8 +319,7 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, 
                 icon = kDriveIcon;
             else
                 icon = (flags & SHGFI_OPENICON) ? kOpenFolderIcon : kFolderIcon;
-        }
-        else if (!type.empty())
+        } else if (!type.empty())
             icon = IndexOfIcon(state, IconNameOfType(state, type));
     }
     if (!info)

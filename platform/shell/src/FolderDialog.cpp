@@ -14,7 +14,7 @@ constexpr LPARAM kParentItem = 2;
 
 struct FolderDialog {
     LPBROWSEINFOW info;
-    std::u16string root;  // the list never goes above it
+    std::u16string root; // the list never goes above it
     std::u16string place; // whose folders the list shows
     std::u16string chosen;
     bool editBox;
@@ -112,11 +112,14 @@ void OnOk(HWND dialog, FolderDialog& d)
             if (!IsFolder(full)) {
                 if (d.info->ulFlags & BIF_VALIDATE) {
                     if (d.info->lpfn
-                        && d.info->lpfn(dialog, BFFM_VALIDATEFAILEDW, reinterpret_cast<LPARAM>(typed.c_str()), d.info->lParam) == 0)
+                        && d.info->lpfn(
+                               dialog, BFFM_VALIDATEFAILEDW, reinterpret_cast<LPARAM>(typed.c_str()), d.info->lParam)
+                            == 0)
                         EndDialog(dialog, IDCANCEL);
                     return;
                 }
-                MessageBoxW(dialog, (typed + u"\n폴더를 찾을 수 없습니다.").c_str(), WindowText(dialog).c_str(), MB_OK | MB_ICONWARNING);
+                MessageBoxW(dialog, (typed + u"\n폴더를 찾을 수 없습니다.").c_str(), WindowText(dialog).c_str(),
+                    MB_OK | MB_ICONWARNING);
                 return;
             }
             chosen = full;
@@ -156,7 +159,9 @@ INT_PTR FolderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         return TRUE;
     }
     case BFFM_ENABLEOK: EnableWindow(GetDlgItem(dialog, IDOK), lParam != 0); return TRUE;
-    case BFFM_SETSTATUSTEXTW: SetDlgItemTextW(dialog, IDC_BROWSE_STATUS, reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
+    case BFFM_SETSTATUSTEXTW:
+        SetDlgItemTextW(dialog, IDC_BROWSE_STATUS, reinterpret_cast<LPCWSTR>(lParam));
+        return TRUE;
     case BFFM_SETOKTEXT: SetDlgItemTextW(dialog, IDOK, reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
@@ -201,18 +206,20 @@ LPITEMIDLIST SHBrowseForFolderW(LPBROWSEINFOW info)
         d.root = u"/";
 
     const bool status = (info->ulFlags & BIF_STATUSTEXT) != 0;
-    user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | DS_CENTER, 0, 0, 230, 220,
-        u"폴더 찾아보기");
+    user::DialogTemplateBuilder b(
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK | DS_CENTER, 0, 0, 230, 220, u"폴더 찾아보기");
     SetDialogFont(b);
-    b.Item(u"Static", info->lpszTitle ? info->lpszTitle : u"", IDC_BROWSE_TITLE, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7,
-        7, 216, 18);
+    b.Item(u"Static", info->lpszTitle ? info->lpszTitle : u"", IDC_BROWSE_TITLE,
+        WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7, 7, 216, 18);
     if (status)
         b.Item(u"Static", u"", IDC_BROWSE_STATUS, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7, 27, 216, 9);
     b.Item(u"ListBox", u"", IDC_BROWSE_LIST,
-        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 7, 38, 216, d.editBox ? 128 : 150);
+        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 7, 38, 216,
+        d.editBox ? 128 : 150);
     if (d.editBox) {
         b.Item(u"Static", u"폴더(&F):", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 174, 40, 9);
-        b.Item(u"Edit", u"", IDC_BROWSE_EDIT, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 172, 173, 12);
+        b.Item(u"Edit", u"", IDC_BROWSE_EDIT, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 172,
+            173, 12);
     }
     b.Item(u"Button", u"확인", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 119, 196, 50, 14);
     b.Item(u"Button", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 173, 196, 50, 14);

@@ -19,23 +19,15 @@ std::string DataHome()
 std::string SpecialFolderPath(int folder)
 {
     switch (folder & ~CSIDL_FLAG_CREATE) {
-    case CSIDL_DESKTOPDIRECTORY:
-        return shell::UserFolder("DESKTOP", "Desktop");
-    case CSIDL_PERSONAL:
-        return shell::UserFolder("DOCUMENTS", "Documents");
-    case CSIDL_MYPICTURES:
-        return shell::UserFolder("PICTURES", "Pictures");
-    case CSIDL_MYMUSIC:
-        return shell::UserFolder("MUSIC", "Music");
-    case CSIDL_MYVIDEO:
-        return shell::UserFolder("VIDEOS", "Videos");
+    case CSIDL_DESKTOPDIRECTORY: return shell::UserFolder("DESKTOP", "Desktop");
+    case CSIDL_PERSONAL: return shell::UserFolder("DOCUMENTS", "Documents");
+    case CSIDL_MYPICTURES: return shell::UserFolder("PICTURES", "Pictures");
+    case CSIDL_MYMUSIC: return shell::UserFolder("MUSIC", "Music");
+    case CSIDL_MYVIDEO: return shell::UserFolder("VIDEOS", "Videos");
     case CSIDL_APPDATA:
-    case CSIDL_LOCAL_APPDATA:
-        return DataHome();
-    case CSIDL_PROFILE:
-        return shell::HomeFolder();
-    default:
-        return {};
+    case CSIDL_LOCAL_APPDATA: return DataHome();
+    case CSIDL_PROFILE: return shell::HomeFolder();
+    default: return {};
     }
 }
 

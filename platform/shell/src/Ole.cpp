@@ -21,8 +21,8 @@ constexpr UINT kDroppedFilesMessage = WM_USER + 1;
 
 struct Registry {
     std::mutex lock;
-    std::map<HWND, IDropTarget*> targets;  // one reference each
-    std::map<DWORD, HWND> oleWindows;       // thread id -> its hidden OLE window
+    std::map<HWND, IDropTarget*> targets; // one reference each
+    std::map<DWORD, HWND> oleWindows; // thread id -> its hidden OLE window
 };
 
 Registry& R()
@@ -82,8 +82,12 @@ DWORD KeyState()
         DWORD mk;
     };
     static constexpr Bit bits[] = {
-        { VK_LBUTTON, MK_LBUTTON }, { VK_RBUTTON, MK_RBUTTON }, { VK_MBUTTON, MK_MBUTTON },
-        { VK_SHIFT, MK_SHIFT }, { VK_CONTROL, MK_CONTROL }, { VK_MENU, MK_ALT },
+        { VK_LBUTTON, MK_LBUTTON },
+        { VK_RBUTTON, MK_RBUTTON },
+        { VK_MBUTTON, MK_MBUTTON },
+        { VK_SHIFT, MK_SHIFT },
+        { VK_CONTROL, MK_CONTROL },
+        { VK_MENU, MK_ALT },
     };
     DWORD state = 0;
     for (const Bit& b : bits)
@@ -96,7 +100,11 @@ DWORD KeyState()
 
 class FileListData final : public shell::detail::UnknownImpl<IDataObject, IID_IDataObject> {
 public:
-    explicit FileListData(const std::vector<std::u16string>& paths) : UnknownImpl(1), m_drop(user::MakeDropFiles(paths)) { }
+    explicit FileListData(const std::vector<std::u16string>& paths)
+        : UnknownImpl(1)
+        , m_drop(user::MakeDropFiles(paths))
+    {
+    }
     ~FileListData() { GlobalFree(m_drop); }
 
     HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override
@@ -122,7 +130,10 @@ public:
             return DV_E_FORMATETC;
         return (format->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_TYMED;
     }
-    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override { return out ? DATA_S_SAMEFORMATETC : E_INVALIDARG; }
+    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override
+    {
+        return out ? DATA_S_SAMEFORMATETC : E_INVALIDARG;
+    }
     HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
     HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC** enumerator) override
     {
@@ -512,8 +523,7 @@ void ReleaseStgMedium(STGMEDIUM* medium)
             if (medium->pstg)
                 medium->pstg->Release();
             break;
-        default:
-            break;
+        default: break;
         }
     }
     medium->tymed = TYMED_NULL;
@@ -526,14 +536,11 @@ HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags)
     if (!source)
         return nullptr;
     switch (format) {
-    case CF_BITMAP:
-        return CopyBitmap(static_cast<HBITMAP>(source));
+    case CF_BITMAP: return CopyBitmap(static_cast<HBITMAP>(source));
     case CF_PALETTE:
     case CF_METAFILEPICT:
-    case CF_ENHMETAFILE:
-        return nullptr; // no metafiles or palettes to copy here
-    default:
-        break;
+    case CF_ENHMETAFILE: return nullptr; // no metafiles or palettes to copy here
+    default: break;
     }
     const SIZE_T size = GlobalSize(source);
     HGLOBAL copy = GlobalAlloc(flags ? flags : GMEM_MOVEABLE, size);

@@ -67,14 +67,14 @@ bool EnsureFolder(const std::string& path)
 // The top of the file system that holds `path` (its mount point).
 std::string TopDirectory(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (lstat(path.c_str(), &st) != 0)
         return "/";
     fs::path current = fs::path(path).parent_path();
-    struct stat cs {};
+    struct stat cs { };
     while (current.has_relative_path()) {
         const fs::path parent = current.parent_path();
-        struct stat ps {};
+        struct stat ps { };
         if (stat(parent.c_str(), &ps) != 0 || ps.st_dev != st.st_dev)
             break;
         current = parent;
@@ -112,7 +112,7 @@ int MoveIntoTrash(const std::string& path, const std::string& trash)
             return EIO;
         }
         const std::string target = files + "/" + name;
-        struct stat st {};
+        struct stat st { };
         if (lstat(target.c_str(), &st) == 0) {
             ::unlink(infoPath.c_str());
             continue;
@@ -142,7 +142,7 @@ DWORD DeleteOne(const std::string& native, bool toTrash)
     const fs::path absolute = fs::absolute(native, ec);
     if (ec)
         return ERROR_BAD_PATHNAME;
-    struct stat st {};
+    struct stat st { };
     if (lstat(absolute.c_str(), &st) != 0)
         return win32::ErrorFromErrno(errno);
     if (toTrash) {
@@ -165,7 +165,7 @@ std::vector<std::string> Names(LPCWSTR list)
 DWORD Transfer(const std::string& source, const std::string& target, bool move)
 {
     std::error_code ec;
-    struct stat st {};
+    struct stat st { };
     if (lstat(source.c_str(), &st) != 0)
         return win32::ErrorFromErrno(errno);
     if (lstat(target.c_str(), &st) == 0)
@@ -202,7 +202,8 @@ std::string FreeName(const std::string& target)
     const std::string stem = path.stem().string();
     const std::string extension = path.extension().string();
     for (int n = 2; n < 10000; ++n) {
-        const std::string candidate = (path.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension)).string();
+        const std::string candidate
+            = (path.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension)).string();
         if (lstat(candidate.c_str(), &st) != 0)
             return candidate;
     }
@@ -239,7 +240,8 @@ int SHFileOperationW(LPSHFILEOPSTRUCTW operation)
         if (!intoFolder && sources.size() != 1)
             return Finish(operation, ERROR_PATH_NOT_FOUND);
         for (const auto& source : sources) {
-            std::string target = intoFolder ? (fs::path(targets.front()) / fs::path(source).filename()).string() : targets.front();
+            std::string target
+                = intoFolder ? (fs::path(targets.front()) / fs::path(source).filename()).string() : targets.front();
             if (operation->fFlags & FOF_RENAMEONCOLLISION)
                 target = FreeName(target);
             const DWORD error = Transfer(source, target, operation->wFunc == FO_MOVE);

@@ -47,20 +47,21 @@ std::vector<std::u16string> NamesOf(LPCITEMIDLIST list)
     std::vector<std::u16string> names;
     if (!list)
         return names;
-    for (auto* item = &list->mkid; item->cb; item = reinterpret_cast<const SHITEMID*>(reinterpret_cast<const BYTE*>(item) + item->cb))
+    for (auto* item = &list->mkid; item->cb;
+         item = reinterpret_cast<const SHITEMID*>(reinterpret_cast<const BYTE*>(item) + item->cb))
         names.push_back(shell::ItemIdName(reinterpret_cast<LPCITEMIDLIST>(item)));
     return names;
 }
 
 bool IsDirectory(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(path.c_str(), &st) == 0;
 }
 
@@ -204,7 +205,6 @@ public:
         , m_path(std::move(path))
     {
     }
-
 
     HRESULT ParseDisplayName(HWND, void*, LPWSTR name, ULONG* eaten, LPITEMIDLIST* item, ULONG* attributes) override
     {
@@ -359,7 +359,8 @@ public:
             return E_INVALIDARG;
         if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER))
             return ReturnName(win32::FromUtf8(path), name);
-        if (IsDesktop() && item->mkid.cb && reinterpret_cast<const SHITEMID*>(reinterpret_cast<const BYTE*>(item) + item->mkid.cb)->cb == 0) {
+        if (IsDesktop() && item->mkid.cb
+            && reinterpret_cast<const SHITEMID*>(reinterpret_cast<const BYTE*>(item) + item->mkid.cb)->cb == 0) {
             // A desktop child shows its label; parsing in the desktop needs its path.
             if (flags & SHGDN_FORPARSING)
                 return ReturnName(win32::FromUtf8(path), name);
@@ -434,7 +435,8 @@ HRESULT SHParseDisplayName(LPCWSTR name, void*, LPITEMIDLIST* list, SFGAOF query
     SHGetDesktopFolder(&desktop);
     std::u16string text(name);
     SFGAOF wanted = query;
-    const HRESULT hr = desktop->ParseDisplayName(nullptr, nullptr, text.data(), nullptr, list, attributes ? &wanted : nullptr);
+    const HRESULT hr
+        = desktop->ParseDisplayName(nullptr, nullptr, text.data(), nullptr, list, attributes ? &wanted : nullptr);
     desktop->Release();
     if (attributes)
         *attributes = SUCCEEDED(hr) ? wanted : 0;
@@ -471,16 +473,13 @@ HRESULT StrRetToBufW(STRRET* name, LPCITEMIDLIST item, LPWSTR buffer, UINT capac
         CoTaskMemFree(name->pOleStr);
         name->pOleStr = nullptr;
         break;
-    case STRRET_CSTR:
-        text = win32::FromUtf8(std::string(name->cStr, strnlen(name->cStr, sizeof name->cStr)));
-        break;
+    case STRRET_CSTR: text = win32::FromUtf8(std::string(name->cStr, strnlen(name->cStr, sizeof name->cStr))); break;
     case STRRET_OFFSET:
         if (!item)
             return E_INVALIDARG;
         text = win32::FromUtf8(reinterpret_cast<const char*>(item) + name->uOffset);
         break;
-    default:
-        return E_INVALIDARG;
+    default: return E_INVALIDARG;
     }
     const size_t length = std::min<size_t>(text.size(), capacity - 1);
     std::memcpy(buffer, text.data(), length * sizeof(char16_t));

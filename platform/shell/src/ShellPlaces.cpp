@@ -72,8 +72,7 @@ std::vector<Volume> MountedVolumes()
         if (!(fields >> id >> parent >> device >> root >> mountPoint))
             continue;
         std::string word;
-        while (fields >> word && word != "-") {
-        }
+        while (fields >> word && word != "-") { }
         std::string type, source;
         if (word != "-" || !(fields >> type >> source))
             continue;
@@ -120,8 +119,12 @@ std::vector<Place> DesktopPlaces()
         const char* key;
         const char* fallback;
     } kUserFolders[] = {
-        { "DESKTOP", "Desktop" }, { "DOCUMENTS", "Documents" }, { "PICTURES", "Pictures" },
-        { "MUSIC", "Music" }, { "VIDEOS", "Videos" }, { "DOWNLOAD", "Downloads" },
+        { "DESKTOP", "Desktop" },
+        { "DOCUMENTS", "Documents" },
+        { "PICTURES", "Pictures" },
+        { "MUSIC", "Music" },
+        { "VIDEOS", "Videos" },
+        { "DOWNLOAD", "Downloads" },
     };
     std::vector<Place> places;
     auto add = [&places](const std::string& path, std::string label, bool removable) {

@@ -9,8 +9,7 @@
 
 namespace shell::detail {
 
-template <class Interface, const IID& Iid>
-class UnknownImpl : public Interface {
+template <class Interface, const IID& Iid> class UnknownImpl : public Interface {
 public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
@@ -34,7 +33,10 @@ public:
     }
 
 protected:
-    explicit UnknownImpl(ULONG initial) : m_count(initial) { }
+    explicit UnknownImpl(ULONG initial)
+        : m_count(initial)
+    {
+    }
 
 private:
     std::atomic<ULONG> m_count;

@@ -22,7 +22,10 @@ using glimmora::test::WindowText;
 // count from 0.
 constexpr DWORD kPhotoType = 1;
 constexpr DWORD kTextType = 2;
-WPARAM TypeRow(DWORD type) { return type - 1; }
+WPARAM TypeRow(DWORD type)
+{
+    return type - 1;
+}
 
 void Type(const std::u16string& text)
 {
@@ -62,7 +65,8 @@ std::vector<std::u16string> ListItems(HWND list)
 void ClickListItem(HWND dialog, int listId, const std::u16string& text, bool ctrl = false)
 {
     HWND list = GetDlgItem(dialog, listId);
-    LRESULT at = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    LRESULT at
+        = SendMessageW(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
     ASSERT_GE(at, 0) << win32::ToUtf8(text);
     SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(at), 0);
     RECT r {};
@@ -171,7 +175,8 @@ TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
     file[0] = 0;
     steps.push_back([&](HWND dialog) { DoubleClickListItem(dialog, lst1, u"[sub]"); });
     steps.push_back([&](HWND dialog) {
-        EXPECT_EQ(ListItems(GetDlgItem(dialog, lst1)), (std::vector<std::u16string> { u"[..]", u"[deeper]", u"inner.png" }));
+        EXPECT_EQ(
+            ListItems(GetDlgItem(dialog, lst1)), (std::vector<std::u16string> { u"[..]", u"[deeper]", u"inner.png" }));
         SetFocus(GetDlgItem(dialog, edt1));
         Type(u"inner.png");
         Press(VK_RETURN);
@@ -217,7 +222,10 @@ TEST_F(CommonDialogs, OpenRefusesAMissingFileWithAMessage)
     WCHAR file[MAX_PATH] {};
     OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_EXPLORER | OFN_FILEMUSTEXIST);
     std::u16string boxText;
-    steps.push_back([](HWND) { Type(u"없는.jpg"); Press(VK_RETURN); });
+    steps.push_back([](HWND) {
+        Type(u"없는.jpg");
+        Press(VK_RETURN);
+    });
     steps.push_back([&](HWND box) {
         boxText = WindowText(GetDlgItem(box, 0xFFFF));
         Press(VK_RETURN); // the message box
@@ -346,8 +354,8 @@ TEST_F(CommonDialogs, ExplorerHookGetsInitDialogAndInitDoneAndCanCentre)
 
     // The WTL class centres the file dialog on its owner, also for a window that is not the
     // main one; a single file comes back as one full path.
-    HWND second = CreateWindowExW(0, u"DialogTestOwner", u"second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 400, 300, nullptr,
-        nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExW(0, u"DialogTestOwner", u"second", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 60, 400, 300,
+        nullptr, nullptr, nullptr, nullptr);
     CenteredFileDialog dialog(nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, u"사진\0*.jpg\0\0");
     dialog.m_ofn.lpstrInitialDir = folderText.c_str();
     RECT shown {};
@@ -369,7 +377,10 @@ TEST_F(CommonDialogs, ExplorerHookGetsInitDialogAndInitDoneAndCanCentre)
     // Several files: each as a full path, then no more.
     CenteredFileDialog multi(nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, u"사진\0*.jpg;*.png\0\0");
     multi.m_ofn.lpstrInitialDir = folderText.c_str();
-    steps.push_back([](HWND d) { SetDlgItemTextW(d, edt1, u"\"c.png\" \"a.jpg\""); Press(VK_RETURN); });
+    steps.push_back([](HWND d) {
+        SetDlgItemTextW(d, edt1, u"\"c.png\" \"a.jpg\"");
+        Press(VK_RETURN);
+    });
     ASSERT_EQ(multi.DoModal(second), IDOK);
     std::vector<std::u16string> paths;
     for (bool more = multi.GetFirstPathName(path); more; more = multi.GetNextPathName(path))
@@ -471,8 +482,8 @@ TEST_F(CommonDialogs, ColourDialogReturnsAColourAndKeepsCustomColours)
     cc.lpCustColors = custom;
     std::vector<UINT> initial;
     steps.push_back([&](HWND dialog) {
-        initial = { GetDlgItemInt(dialog, COLOR_RED, nullptr, FALSE), GetDlgItemInt(dialog, COLOR_GREEN, nullptr, FALSE),
-            GetDlgItemInt(dialog, COLOR_BLUE, nullptr, FALSE) };
+        initial = { GetDlgItemInt(dialog, COLOR_RED, nullptr, FALSE),
+            GetDlgItemInt(dialog, COLOR_GREEN, nullptr, FALSE), GetDlgItemInt(dialog, COLOR_BLUE, nullptr, FALSE) };
         ClickItem(dialog, COLOR_BOX1 + 10); // red
     });
     steps.push_back([](HWND dialog) { ClickItem(dialog, COLOR_ADD); });

@@ -210,8 +210,10 @@ protected:
         wc.lpfnWndProc = DropProc;
         wc.lpszClassName = u"DropFilesTest";
         RegisterClassExW(&wc);
-        top = CreateWindowExW(0, u"DropFilesTest", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
-        child = CreateWindowExW(0, u"DropFilesTest", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, nullptr, nullptr, nullptr);
+        top = CreateWindowExW(
+            0, u"DropFilesTest", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        child = CreateWindowExW(
+            0, u"DropFilesTest", u"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 100, top, nullptr, nullptr, nullptr);
         g_dropped.clear();
     }
     void TearDown() override
@@ -285,11 +287,13 @@ TEST(OleRegistration, NeedsOleAndAWindow)
     OleUninitialize();
 
     void* helper = nullptr;
-    EXPECT_EQ(CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper, &helper), S_OK);
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper, &helper), S_OK);
     ASSERT_NE(helper, nullptr);
     EXPECT_EQ(static_cast<IDropTargetHelper*>(helper)->DragEnter(nullptr, nullptr, nullptr, 0), S_OK);
     static_cast<IDropTargetHelper*>(helper)->Release();
-    EXPECT_EQ(CoCreateInstance(IID_IDropTarget, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &helper), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(
+        CoCreateInstance(IID_IDropTarget, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &helper), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(helper, nullptr);
 }
 

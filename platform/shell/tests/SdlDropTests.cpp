@@ -57,7 +57,8 @@ TEST(SdlDrop, FilesFromAnotherProgramBecomeAnOleDropWithAFileList)
     if (!display || !*display || std::string(user::Backend().Name()) != "sdl")
         GTEST_SKIP() << "no sdl display";
     ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
-    HWND top = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND top = CreateWindowExW(
+        0, u"Static", u"", WS_POPUP | WS_VISIBLE, 40, 40, 200, 100, nullptr, nullptr, nullptr, nullptr);
     FileTarget target;
     ASSERT_EQ(RegisterDragDrop(top, &target), S_OK);
     uint32_t shown = 0;

@@ -55,7 +55,7 @@ TEST_F(ShellFileOp, UndoableDeleteGoesToTheTrashWithItsOrigin)
     EXPECT_NE(info.find("\nPath=" + expectedPath + "\n"), std::string::npos) << info;
     EXPECT_NE(info.find("\nDeletionDate=20"), std::string::npos) << info;
 
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(Trash().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u) << "the trash is private";
 }
@@ -98,9 +98,11 @@ TEST_F(ShellFileOp, CopyMoveAndRenameWithoutReplacing)
         { FO_MOVE, { "a.jpg", "sub" }, "dest", 0, { "dest/a.jpg", "dest/sub/x.jpg" }, { "a.jpg", "sub" } },
         { FO_RENAME, { "a.jpg" }, "z.jpg", 0, { "z.jpg" }, { "a.jpg" } },
         { FO_RENAME, { "a.jpg" }, "b.jpg", static_cast<int>(ERROR_ALREADY_EXISTS), { "a.jpg", "b.jpg" }, {} },
-        { FO_COPY, { "a.jpg", "b.jpg" }, "nowhere", static_cast<int>(ERROR_PATH_NOT_FOUND), { "a.jpg" }, { "nowhere" } },
+        { FO_COPY, { "a.jpg", "b.jpg" }, "nowhere", static_cast<int>(ERROR_PATH_NOT_FOUND), { "a.jpg" },
+            { "nowhere" } },
         { FO_MOVE, { "missing.jpg" }, "dest", static_cast<int>(ERROR_FILE_NOT_FOUND), {}, { "dest/missing.jpg" } },
-        { FO_COPY, { "sub" }, "sub/inner", static_cast<int>(ERROR_INVALID_PARAMETER), { "sub/x.jpg" }, { "sub/inner" } },
+        { FO_COPY, { "sub" }, "sub/inner", static_cast<int>(ERROR_INVALID_PARAMETER), { "sub/x.jpg" },
+            { "sub/inner" } },
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(tempDir() / "t");

@@ -23,10 +23,12 @@ using List = std::unique_ptr<ITEMIDLIST, ListFree>;
 struct Releaser {
     void operator()(IUnknown* object) const { object->Release(); }
 };
-template <typename T>
-using Ptr = std::unique_ptr<T, Releaser>;
+template <typename T> using Ptr = std::unique_ptr<T, Releaser>;
 
-std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+std::u16string W(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
 
 class ShellNamespace : public glimmora::test::TempEnvTest {
 protected:
@@ -142,10 +144,14 @@ TEST_F(ShellNamespace, DesktopListsHomeRootAndMountedVolumes)
     WriteFile(Dir() / "mountinfo",
         "22 1 0:21 / /proc rw - proc proc rw\n"
         "30 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
-        "40 30 8:17 / /media" + escaped + " rw,nosuid - vfat /dev/sdb1 rw\n"
-        "41 30 8:18 / /mnt" + mnt + " rw shared:5 - ext4 /dev/sdc1 rw\n"
-        "42 30 0:50 / /media/tmpfs rw - tmpfs tmpfs rw\n"
-        "garbage line\n");
+        "40 30 8:17 / /media"
+            + escaped
+            + " rw,nosuid - vfat /dev/sdb1 rw\n"
+              "41 30 8:18 / /mnt"
+            + mnt
+            + " rw shared:5 - ext4 /dev/sdc1 rw\n"
+              "42 30 0:50 / /media/tmpfs rw - tmpfs tmpfs rw\n"
+              "garbage line\n");
     shell::SetMountInfoPath((Dir() / "mountinfo").string());
     const auto volumes = shell::MountedVolumes();
     ASSERT_EQ(volumes.size(), 2u);
@@ -193,7 +199,8 @@ TEST_F(ShellNamespace, FolderEnumerationFollowsTheFlags)
         { SHCONTF_NONFOLDERS, { u"a.jpg" } },
         { SHCONTF_FOLDERS, { u"sub" } },
         { SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, { u"a.jpg", u"sub" } },
-        { SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, { u".cache", u".hidden.jpg", u"a.jpg", u"sub" } },
+        { SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN,
+            { u".cache", u".hidden.jpg", u"a.jpg", u"sub" } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Enumerate(folder.get(), c.flags), c.names) << c.flags;
@@ -219,7 +226,8 @@ TEST_F(ShellNamespace, AttributesDisplayNamesAndOrder)
     auto parse = [&](const char16_t* name) {
         std::u16string text = name;
         LPITEMIDLIST item = nullptr;
-        EXPECT_EQ(folder->ParseDisplayName(nullptr, nullptr, text.data(), nullptr, &item, nullptr), S_OK) << win32::ToUtf8(name);
+        EXPECT_EQ(folder->ParseDisplayName(nullptr, nullptr, text.data(), nullptr, &item, nullptr), S_OK)
+            << win32::ToUtf8(name);
         return List(item);
     };
     List a = parse(u"a.jpg"), b = parse(u"B.jpg"), z = parse(u"z"), h = parse(u".h");
@@ -258,7 +266,8 @@ TEST_F(ShellNamespace, AttributesDisplayNamesAndOrder)
     EXPECT_EQ(DisplayName(desktop.get(), absolute.get(), SHGDN_FORPARSING), W(Dir() / "p" / "a.jpg"));
 
     // Folders first, then names without case; the same item in two forms is equal.
-    auto order = [&](LPCITEMIDLIST x, LPCITEMIDLIST y) { return static_cast<short>(folder->CompareIDs(0, x, y) & 0xFFFF); };
+    auto order
+        = [&](LPCITEMIDLIST x, LPCITEMIDLIST y) { return static_cast<short>(folder->CompareIDs(0, x, y) & 0xFFFF); };
     EXPECT_LT(order(z.get(), a.get()), 0);
     EXPECT_LT(order(a.get(), b.get()), 0);
     EXPECT_GT(order(b.get(), a.get()), 0);
@@ -295,11 +304,13 @@ TEST_F(ShellNamespace, SpecialFoldersFollowXdg)
 TEST_F(ShellNamespace, TypeNamesAndIconsFromTheMimeDatabase)
 {
     const fs::path mime = Dir() / "mime";
-    WriteFile(mime / "globs2", "# comment\n50:image/jpeg:*.jpg\n50:image/jpeg:*.jpeg\n60:image/x-special:*.SPC:cs\n50:text/plain:*.txt\n");
+    WriteFile(mime / "globs2",
+        "# comment\n50:image/jpeg:*.jpg\n50:image/jpeg:*.jpeg\n60:image/x-special:*.SPC:cs\n50:text/plain:*.txt\n");
     WriteFile(mime / "generic-icons", "image/jpeg:image-x-generic\n");
     WriteFile(mime / "icons", "text/plain:text-plain\n");
     WriteFile(mime / "image" / "jpeg.xml",
-        "<mime-type type=\"image/jpeg\">\n  <comment>JPEG image</comment>\n  <comment xml:lang=\"ko\">JPEG &amp; 그림</comment>\n</mime-type>\n");
+        "<mime-type type=\"image/jpeg\">\n  <comment>JPEG image</comment>\n  <comment xml:lang=\"ko\">JPEG &amp; "
+        "그림</comment>\n</mime-type>\n");
     WriteFile(mime / "inode" / "directory.xml", "<mime-type><comment>folder</comment></mime-type>\n");
     shell::SetMimeDirectory(mime.string());
     setenv("LANGUAGE", "en", 1);
@@ -325,7 +336,9 @@ TEST_F(ShellNamespace, TypeNamesAndIconsFromTheMimeDatabase)
             EXPECT_EQ(shell::MimeTypeOfName(win32::ToUtf8(c.name)), c.mimeType);
         }
         SHFILEINFOW info {};
-        ASSERT_NE(SHGetFileInfoW(c.name, c.attributes, &info, sizeof info, SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON), 0u);
+        ASSERT_NE(SHGetFileInfoW(c.name, c.attributes, &info, sizeof info,
+                      SHGFI_TYPENAME | SHGFI_USEFILEATTRIBUTES | SHGFI_SMALLICON),
+            0u);
         EXPECT_EQ(std::u16string(info.szTypeName), c.typeName);
         EXPECT_EQ(shell::IconNameOfIndex(info.iIcon), c.icon);
     }
@@ -337,7 +350,8 @@ TEST_F(ShellNamespace, TypeNamesAndIconsFromTheMimeDatabase)
     WriteFile(Dir() / "a.jpeg", "x");
     List list(ILCreateFromPathW(W(Dir() / "a.jpeg").c_str()));
     SHFILEINFOW info {};
-    ASSERT_NE(SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list.get()), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_TYPENAME), 0u);
+    ASSERT_NE(
+        SHGetFileInfoW(reinterpret_cast<LPCWSTR>(list.get()), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_TYPENAME), 0u);
     EXPECT_EQ(std::u16string(info.szTypeName), u"JPEG image");
     EXPECT_EQ(SHGetFileInfoW(W(Dir() / "gone.jpg").c_str(), 0, &info, sizeof info, SHGFI_TYPENAME), 0u);
 }
@@ -357,7 +371,15 @@ TEST_F(ShellNamespace, SortingByCompareIDsGivesTheShellOrder)
         WriteFile(p / file, "x");
     fs::create_directory_symlink(p / "alpha dir", p / "link");
     const std::vector<std::string> expected = {
-        "alpha dir", "link", "Zeta", "Zeta/inner/deep.jpg", "Zeta/x.jpg", "a.jpg", "B.txt", "b.txt", "c",
+        "alpha dir",
+        "link",
+        "Zeta",
+        "Zeta/inner/deep.jpg",
+        "Zeta/x.jpg",
+        "a.jpg",
+        "B.txt",
+        "b.txt",
+        "c",
     };
     auto desktop = Desktop();
     std::vector<List> items;

@@ -23,7 +23,7 @@ HANDLE CreateTimerQueue();
 BOOL DeleteTimerQueueEx(HANDLE queue, HANDLE completionEvent);
 BOOL DeleteTimerQueue(HANDLE queue);
 // A null queue means the process's default queue.
-BOOL CreateTimerQueueTimer(PHANDLE newTimer, HANDLE queue, WAITORTIMERCALLBACK callback, PVOID parameter,
-    DWORD dueTime, DWORD period, ULONG flags);
+BOOL CreateTimerQueueTimer(PHANDLE newTimer, HANDLE queue, WAITORTIMERCALLBACK callback, PVOID parameter, DWORD dueTime,
+    DWORD period, ULONG flags);
 BOOL ChangeTimerQueueTimer(HANDLE queue, HANDLE timer, ULONG dueTime, ULONG period);
 BOOL DeleteTimerQueueTimer(HANDLE queue, HANDLE timer, HANDLE completionEvent);

@@ -16,9 +16,9 @@
 
 struct DROPFILES {
     DWORD pFiles; // offset of the names from the start of the block
-    POINT pt;     // drop point, client coordinates of the receiving window
-    BOOL fNC;     // the point is in the non-client area
-    BOOL fWide;   // UTF-16 names, else the ANSI code page
+    POINT pt; // drop point, client coordinates of the receiving window
+    BOOL fNC; // the point is in the non-client area
+    BOOL fWide; // UTF-16 names, else the ANSI code page
 };
 static_assert(sizeof(DROPFILES) == 20);
 

@@ -30,4 +30,4 @@ bool BackendPixel(HWND topLevel, int x, int y, uint32_t& out);
 namespace user::detail {
 // The virtual key for an SDL scancode, 0 when there is none.
 int VirtualKeyFromScancode(int scancode);
-}
+} // namespace user::detail

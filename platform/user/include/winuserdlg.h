@@ -192,10 +192,10 @@ public:
     // Sets DS_SETFONT.
     DialogTemplateBuilder& Font(WORD points, LPCWSTR face, WORD weight = 400, BYTE italic = 0, BYTE charset = 1);
     DialogTemplateBuilder& Class(LPCWSTR className);
-    DialogTemplateBuilder& Item(LPCWSTR className, LPCWSTR text, WORD id, DWORD style, short x, short y, short cx, short cy,
-        DWORD exStyle = 0);
+    DialogTemplateBuilder& Item(
+        LPCWSTR className, LPCWSTR text, WORD id, DWORD style, short x, short y, short cx, short cy, DWORD exStyle = 0);
 
-    std::vector<WORD> Build() const;   // DLGTEMPLATE
+    std::vector<WORD> Build() const; // DLGTEMPLATE
     std::vector<WORD> BuildEx() const; // DLGTEMPLATEEX
 
 private:

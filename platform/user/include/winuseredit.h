@@ -75,4 +75,4 @@ constexpr WPARAM EC_USEFONTINFO = 0xFFFF;
 namespace user {
 // Registers "Edit" and the rich-edit classes; the window manager calls it once.
 void RegisterEditClasses();
-}
+} // namespace user

@@ -38,7 +38,7 @@ struct ICONINFO {
     BOOL fIcon;
     DWORD xHotspot;
     DWORD yHotspot;
-    HBITMAP hbmMask;  // 1 = keep the background; twice the height when there is no colour
+    HBITMAP hbmMask; // 1 = keep the background; twice the height when there is no colour
     HBITMAP hbmColor; // null for a monochrome icon; 32 bits with alpha for an alpha icon
 };
 using PICONINFO = ICONINFO*;
@@ -59,5 +59,6 @@ constexpr UINT DI_NOMIRROR = 0x0010;
 // Width or height 0: the icon's own (SM_CXICON/SM_CYICON with DI_DEFAULTSIZE). An alpha icon is
 // blended; others are the mask ANDed, then the colour XORed. A flicker-free brush fills the
 // rectangle first. Animated steps are not supported: only step 0 draws.
-BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flickerFreeBrush, UINT flags);
+BOOL DrawIconEx(
+    HDC hdc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flickerFreeBrush, UINT flags);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);

@@ -28,7 +28,8 @@ constexpr UINT SW_SCROLLCHILDREN = 0x0001;
 constexpr UINT SW_INVALIDATE = 0x0002;
 constexpr UINT SW_ERASE = 0x0004;
 constexpr UINT SW_SMOOTHSCROLL = 0x0010;
-int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect, UINT flags);
+int ScrollWindowEx(
+    HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect, UINT flags);
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
 
 // The window takes ownership of the region (window coordinates); null removes it.
@@ -39,7 +40,8 @@ int GetWindowRgnBox(HWND hwnd, LPRECT rect);
 constexpr DWORD ULW_COLORKEY = 0x00000001;
 constexpr DWORD ULW_ALPHA = 0x00000002;
 constexpr DWORD ULW_OPAQUE = 0x00000004;
-BOOL UpdateLayeredWindow(HWND hwnd, HDC screen, POINT* dst, SIZE* size, HDC src, POINT* srcPt, COLORREF key, BLENDFUNCTION* blend, DWORD flags);
+BOOL UpdateLayeredWindow(HWND hwnd, HDC screen, POINT* dst, SIZE* size, HDC src, POINT* srcPt, COLORREF key,
+    BLENDFUNCTION* blend, DWORD flags);
 
 HBRUSH GetSysColorBrush(int index);
 

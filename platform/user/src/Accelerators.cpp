@@ -79,7 +79,8 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL accel, LPMSG msg)
 {
     if (!msg || !IsWindow(hwnd))
         return 0;
-    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_CHAR && msg->message != WM_SYSCHAR)
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN && msg->message != WM_CHAR
+        && msg->message != WM_SYSCHAR)
         return 0;
     std::vector<ACCEL> rows;
     {
@@ -94,7 +95,8 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL accel, LPMSG msg)
     }
     bool shift = GetKeyState(VK_SHIFT) < 0;
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    bool alt = GetKeyState(VK_MENU) < 0 || ((msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR) && (msg->lParam & (1 << 29)));
+    bool alt = GetKeyState(VK_MENU) < 0
+        || ((msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR) && (msg->lParam & (1 << 29)));
     for (const ACCEL& a : rows) {
         if (!Matches(a, *msg, shift, ctrl, alt))
             continue;

@@ -92,10 +92,16 @@ NullBackend& Null()
 // Keeps the surfaces in step with the native windows the chosen backend mirrors.
 class SurfaceKeeper final : public DisplayBackend {
 public:
-    explicit SurfaceKeeper(DisplayBackend* inner) : m_inner(inner) {}
+    explicit SurfaceKeeper(DisplayBackend* inner)
+        : m_inner(inner)
+    {
+    }
     const char* Name() const override { return m_inner->Name(); }
     std::vector<DisplayMonitor> Monitors() const override { return m_inner->Monitors(); }
-    void CreateNative(HWND hwnd, const RECT& rect, std::u16string_view title) override { m_inner->CreateNative(hwnd, rect, title); }
+    void CreateNative(HWND hwnd, const RECT& rect, std::u16string_view title) override
+    {
+        m_inner->CreateNative(hwnd, rect, title);
+    }
     void DestroyNative(HWND hwnd) override
     {
         m_inner->DestroyNative(hwnd);

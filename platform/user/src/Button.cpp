@@ -128,15 +128,12 @@ void Click(HWND hwnd, ButtonState& s)
     case BS_AUTOCHECKBOX:
         SendMessageW(hwnd, BM_SETCHECK, s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
         break;
-    case BS_AUTO3STATE:
-        SendMessageW(hwnd, BM_SETCHECK, (s.check + 1) % 3, 0);
-        break;
+    case BS_AUTO3STATE: SendMessageW(hwnd, BM_SETCHECK, (s.check + 1) % 3, 0); break;
     case BS_AUTORADIOBUTTON:
         SendMessageW(hwnd, BM_SETCHECK, BST_CHECKED, 0);
         UncheckGroupSiblings(hwnd);
         break;
-    default:
-        break;
+    default: break;
     }
     NotifyCommand(hwnd, BN_CLICKED);
 }
@@ -218,7 +215,8 @@ void PaintCheck(HWND hwnd, HDC hdc, const ButtonState& s)
     constexpr int kBox = 13;
     const bool leftText = style & BS_LEFTTEXT;
     int top = r.top + ((r.bottom - r.top) - kBox) / 2;
-    RECT box = leftText ? RECT { r.right - kBox, top, r.right, top + kBox } : RECT { r.left, top, r.left + kBox, top + kBox };
+    RECT box = leftText ? RECT { r.right - kBox, top, r.right, top + kBox }
+                        : RECT { r.left, top, r.left + kBox, top + kBox };
     UINT state = IsRadio(type) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
     if (s.check)
         state |= DFCS_CHECKED;
@@ -331,13 +329,9 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return DefWindowProcW(hwnd, message, wParam, lParam);
     const DWORD style = StyleOf(hwnd);
     switch (message) {
-    case WM_NCDESTROY:
-        DestroyState<ButtonState>(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_GETDLGCODE:
-        return DlgCode(style);
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_NCDESTROY: DestroyState<ButtonState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return DlgCode(style);
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
         return PaintClient(hwnd, wParam, [&](HDC hdc) {
@@ -349,16 +343,13 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (LOWORD(lParam))
             Redraw(hwnd);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
         Redraw(hwnd);
         return r;
     }
-    case WM_ENABLE:
-        Redraw(hwnd);
-        return 0;
+    case WM_ENABLE: Redraw(hwnd); return 0;
     case WM_LBUTTONDBLCLK:
         if (SendsDoubleClicks(style)) {
             NotifyCommand(hwnd, BN_DOUBLECLICKED);
@@ -439,16 +430,10 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (style & BS_NOTIFY)
             NotifyCommand(hwnd, BN_KILLFOCUS);
         return 0;
-    case BM_GETCHECK:
-        return static_cast<LRESULT>(s->check);
-    case BM_SETCHECK:
-        SetCheck(hwnd, *s, wParam);
-        return 0;
-    case BM_GETSTATE:
-        return static_cast<LRESULT>(s->check | (s->pushed ? BST_PUSHED : 0) | (s->focus ? BST_FOCUS : 0));
-    case BM_SETSTATE:
-        SetPushed(hwnd, *s, wParam != 0);
-        return 0;
+    case BM_GETCHECK: return static_cast<LRESULT>(s->check);
+    case BM_SETCHECK: SetCheck(hwnd, *s, wParam); return 0;
+    case BM_GETSTATE: return static_cast<LRESULT>(s->check | (s->pushed ? BST_PUSHED : 0) | (s->focus ? BST_FOCUS : 0));
+    case BM_SETSTATE: SetPushed(hwnd, *s, wParam != 0); return 0;
     case BM_SETSTYLE: {
         DWORD next = (style & ~static_cast<DWORD>(0xFFFF)) | (static_cast<DWORD>(wParam) & 0xFFFF);
         SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(next));
@@ -478,8 +463,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         Redraw(hwnd);
         return old;
     }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -19,7 +19,7 @@ constexpr UINT kRenderTimeoutMs = 3000;
 struct Entry {
     UINT format { 0 };
     HANDLE data { nullptr }; // null: delayed (owner renders) or offered by the desktop
-    bool desktop { false };  // data comes from ClipboardProvider::Fetch
+    bool desktop { false }; // data comes from ClipboardProvider::Fetch
 };
 
 struct Board {
@@ -31,7 +31,7 @@ struct Board {
     std::vector<Entry> entries; // in the order they were set
     DWORD sequence { 1 };
     bool changed { false }; // since OpenClipboard: publish on close
-    UINT rendering { 0 };   // format whose WM_RENDERFORMAT is running
+    UINT rendering { 0 }; // format whose WM_RENDERFORMAT is running
     std::shared_ptr<user::ClipboardProvider> provider;
     std::optional<std::vector<UINT>> pendingDesktop; // taken by the desktop while open
     bool desktopOwned { false }; // the entries are another program's until emptied
@@ -101,16 +101,11 @@ UINT SynthesisSource(Board& b, UINT format)
     auto has = [&](UINT f) { return FindEntry(b, f) != nullptr; };
     switch (format) {
     case CF_TEXT:
-    case CF_OEMTEXT:
-        return has(CF_UNICODETEXT) ? CF_UNICODETEXT : (format == CF_OEMTEXT && has(CF_TEXT) ? CF_TEXT : 0);
-    case CF_UNICODETEXT:
-        return has(CF_TEXT) ? CF_TEXT : (has(CF_OEMTEXT) ? CF_OEMTEXT : 0);
-    case CF_DIB:
-        return has(CF_BITMAP) ? CF_BITMAP : 0;
-    case CF_BITMAP:
-        return has(CF_DIB) ? CF_DIB : 0;
-    default:
-        return 0;
+    case CF_OEMTEXT: return has(CF_UNICODETEXT) ? CF_UNICODETEXT : (format == CF_OEMTEXT && has(CF_TEXT) ? CF_TEXT : 0);
+    case CF_UNICODETEXT: return has(CF_TEXT) ? CF_TEXT : (has(CF_OEMTEXT) ? CF_OEMTEXT : 0);
+    case CF_DIB: return has(CF_BITMAP) ? CF_BITMAP : 0;
+    case CF_BITMAP: return has(CF_DIB) ? CF_DIB : 0;
+    default: return 0;
     }
 }
 
@@ -201,8 +196,8 @@ HANDLE BitmapFromDib(HANDLE dib)
     if (offset >= bytes.size())
         return nullptr;
     HDC dc = GetDC(nullptr);
-    HBITMAP bitmap = CreateDIBitmap(dc, header, CBM_INIT, bytes.data() + offset,
-        reinterpret_cast<const BITMAPINFO*>(bytes.data()), DIB_RGB_COLORS);
+    HBITMAP bitmap = CreateDIBitmap(
+        dc, header, CBM_INIT, bytes.data() + offset, reinterpret_cast<const BITMAPINFO*>(bytes.data()), DIB_RGB_COLORS);
     ReleaseDC(nullptr, dc);
     return bitmap;
 }
@@ -223,10 +218,12 @@ HANDLE Synthesize(UINT format, UINT from, HANDLE source)
         if (from != CF_UNICODETEXT)
             return GlobalFromBytes(BytesOfGlobal(source).data(), GlobalSize(source));
         auto wide = TextOfGlobal<char16_t>(source);
-        int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+        int n
+            = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
         std::string narrow(static_cast<size_t>(std::max(n, 0)), '\0');
         if (n > 0)
-            WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), n, nullptr, nullptr);
+            WideCharToMultiByte(
+                CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), n, nullptr, nullptr);
         return GlobalFromBytes(narrow.c_str(), narrow.size() + 1);
     }
     if (format == CF_DIB)
@@ -279,9 +276,8 @@ HANDLE FillEntry(UINT format)
     // An owner whose thread is stuck (perhaps waiting for us) must not hang the reader:
     // past the timeout the format has no data.
     DWORD_PTR ignored = 0;
-    const bool answered = SendMessageTimeoutW(owner, WM_RENDERFORMAT, format, 0, SMTO_ABORTIFHUNG, kRenderTimeoutMs,
-                              &ignored)
-        != FALSE;
+    const bool answered
+        = SendMessageTimeoutW(owner, WM_RENDERFORMAT, format, 0, SMTO_ABORTIFHUNG, kRenderTimeoutMs, &ignored) != FALSE;
     std::lock_guard g(b.lock);
     b.rendering = 0;
     Entry* e = FindEntry(b, format);

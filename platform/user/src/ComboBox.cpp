@@ -249,15 +249,16 @@ void Paint(HWND hwnd, HDC hdc, ComboState& s)
     RECT edge = c;
     DrawEdge(hdc, &edge, EDGE_SUNKEN, BF_RECT);
     RECT b = ButtonRect(hwnd);
-    DrawFrameControl(hdc, &b, DFC_SCROLL, DFCS_SCROLLDOWN | (s.dropped ? DFCS_PUSHED | DFCS_FLAT : 0)
-            | (IsWindowEnabled(hwnd) ? 0 : DFCS_INACTIVE));
+    DrawFrameControl(hdc, &b, DFC_SCROLL,
+        DFCS_SCROLLDOWN | (s.dropped ? DFCS_PUSHED | DFCS_FLAT : 0) | (IsWindowEnabled(hwnd) ? 0 : DFCS_INACTIVE));
     if (s.edit)
         return;
     RECT item = ItemRect(hwnd);
     int sel = CurSel(s);
     bool highlight = s.focus && !s.dropped;
     if (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
-        UINT state = ODS_COMBOBOXEDIT | (highlight ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+        UINT state = ODS_COMBOBOXEDIT | (highlight ? ODS_SELECTED | ODS_FOCUS : 0)
+            | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
         ULONG_PTR data = sel >= 0 ? static_cast<ULONG_PTR>(ToList(s, LB_GETITEMDATA, static_cast<WPARAM>(sel), 0)) : 0;
         SendDrawItem(hwnd, ODT_COMBOBOX, static_cast<UINT>(sel), ODA_DRAWENTIRE, state, hdc, item, data);
         return;
@@ -302,7 +303,8 @@ void Relayout(HWND hwnd, ComboState& s)
     GetWindowRect(hwnd, &wr);
     if (wr.bottom - wr.top != WindowHeightFor(s)) {
         s.fitting = true;
-        SetWindowPos(hwnd, nullptr, 0, 0, wr.right - wr.left, WindowHeightFor(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(
+            hwnd, nullptr, 0, 0, wr.right - wr.left, WindowHeightFor(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         s.fitting = false;
     }
     if (s.edit) {
@@ -360,8 +362,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return DefWindowProcW(hwnd, message, wParam, lParam);
     const DWORD style = StyleOf(hwnd);
     switch (message) {
-    case WM_CREATE:
-        return Create(hwnd, *s, *reinterpret_cast<CREATESTRUCTW*>(lParam)) ? 0 : -1;
+    case WM_CREATE: return Create(hwnd, *s, *reinterpret_cast<CREATESTRUCTW*>(lParam)) ? 0 : -1;
     case WM_DESTROY:
         if (s->list)
             DestroyWindow(s->list);
@@ -388,11 +389,9 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             MoveWindow(s->edit, item.left, item.top, item.right - item.left, item.bottom - item.top, TRUE);
         }
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
+    case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
         if (s->list)
@@ -406,10 +405,8 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         if (LOWORD(lParam))
             InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTMESSAGE : 0);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTMESSAGE : 0);
     case WM_SETFOCUS:
         if (s->edit) {
             SetFocus(s->edit);
@@ -453,9 +450,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             DropDown(hwnd, *s);
         return 0;
     }
-    case WM_KEYDOWN:
-        OnKey(hwnd, *s, wParam);
-        return 0;
+    case WM_KEYDOWN: OnKey(hwnd, *s, wParam); return 0;
     case WM_SYSKEYDOWN:
         if (OnKey(hwnd, *s, wParam))
             return 0;
@@ -574,9 +569,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             wr.bottom + s->dropHeight };
         return CB_OKAY;
     }
-    case CB_SETDROPPEDWIDTH:
-        s->droppedWidth = static_cast<int>(wParam);
-        return s->droppedWidth;
+    case CB_SETDROPPEDWIDTH: s->droppedWidth = static_cast<int>(wParam); return s->droppedWidth;
     case CB_GETDROPPEDWIDTH: {
         RECT wr {};
         GetWindowRect(hwnd, &wr);
@@ -601,7 +594,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case CB_SETEDITSEL:
         return s->edit ? (SendMessageW(s->edit, kEmSetSel, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(lParam))),
                               static_cast<SHORT>(HIWORD(lParam))),
-                             TRUE)
+                   TRUE)
                        : CB_ERR;
     case CB_GETCOMBOBOXINFO: {
         auto* info = reinterpret_cast<PCOMBOBOXINFO>(lParam);
@@ -615,8 +608,7 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         info->hwndList = s->list;
         return TRUE;
     }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -54,7 +54,8 @@ HBRUSH ControlColor(HWND hwnd, HDC hdc, UINT message)
     HWND parent = NotifyTarget(hwnd);
     HBRUSH brush = nullptr;
     if (parent)
-        brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, message, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hwnd)));
+        brush = reinterpret_cast<HBRUSH>(
+            SendMessageW(parent, message, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hwnd)));
     if (!brush)
         brush = DefaultControlColor(hdc, message);
     return brush;
@@ -88,8 +89,7 @@ int TextHeight(HDC hdc)
     return tm.tmHeight;
 }
 
-void SendDrawItem(HWND hwnd, UINT type, UINT itemId, UINT action, UINT state, HDC hdc, const RECT& rect,
-    ULONG_PTR data)
+void SendDrawItem(HWND hwnd, UINT type, UINT itemId, UINT action, UINT state, HDC hdc, const RECT& rect, ULONG_PTR data)
 {
     HWND parent = NotifyTarget(hwnd);
     if (!parent)

@@ -15,14 +15,12 @@ namespace user::ctl {
 // superclasses add their bytes after these.
 constexpr int kStateBytes = sizeof(void*);
 
-template <class T>
-T* StateOf(HWND hwnd)
+template <class T> T* StateOf(HWND hwnd)
 {
     return reinterpret_cast<T*>(GetWindowLongPtrW(hwnd, 0));
 }
 
-template <class T>
-T* CreateState(HWND hwnd)
+template <class T> T* CreateState(HWND hwnd)
 {
     auto owned = std::make_unique<T>();
     T* raw = owned.release();
@@ -30,8 +28,7 @@ T* CreateState(HWND hwnd)
     return raw;
 }
 
-template <class T>
-void DestroyState(HWND hwnd)
+template <class T> void DestroyState(HWND hwnd)
 {
     std::unique_ptr<T> owned(StateOf<T>(hwnd));
     SetWindowLongPtrW(hwnd, 0, 0);
@@ -54,13 +51,12 @@ std::u16string WindowText(HWND hwnd);
 int TextHeight(HDC hdc);
 
 // Sends WM_DRAWITEM to the parent.
-void SendDrawItem(HWND hwnd, UINT type, UINT itemId, UINT action, UINT state, HDC hdc, const RECT& rect,
-    ULONG_PTR data);
+void SendDrawItem(
+    HWND hwnd, UINT type, UINT itemId, UINT action, UINT state, HDC hdc, const RECT& rect, ULONG_PTR data);
 
 // WM_PAINT and WM_PRINTCLIENT: `paint(hdc)` into the DC of wParam when one is given, else
 // between BeginPaint and EndPaint.
-template <class PaintFn>
-LRESULT PaintClient(HWND hwnd, WPARAM wParam, PaintFn paint)
+template <class PaintFn> LRESULT PaintClient(HWND hwnd, WPARAM wParam, PaintFn paint)
 {
     if (wParam) {
         paint(reinterpret_cast<HDC>(wParam));

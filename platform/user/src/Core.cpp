@@ -48,7 +48,9 @@ void NotifyTimerQueues();
 
 void Wake()
 {
-    { std::lock_guard lock(win32::WaitMutex()); }
+    {
+        std::lock_guard lock(win32::WaitMutex());
+    }
     win32::StateChanged();
     NotifyTimerQueues();
 }
@@ -56,10 +58,14 @@ void Wake()
 // ---- Regions -----------------------------------------------------------------------------
 
 namespace {
-bool EmptyRect(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool EmptyRect(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
 RECT Intersection(const RECT& a, const RECT& b)
 {
-    return { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom) };
+    return { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
 }
 // Pieces of `r` outside `cut`.
 void Cut(const RECT& r, const RECT& cut, std::vector<RECT>& out)
@@ -125,7 +131,8 @@ RECT Region::Bounds() const
         return {};
     RECT b = m_rects.front();
     for (const RECT& r : m_rects)
-        b = { std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom) };
+        b = { std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right),
+            std::max(b.bottom, r.bottom) };
     return b;
 }
 
@@ -286,7 +293,12 @@ void ZInsert(Window* w, HWND insertAfter)
 RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu)
 {
     RECT in {};
-    auto add = [&](int n) { in.left += n; in.top += n; in.right += n; in.bottom += n; };
+    auto add = [&](int n) {
+        in.left += n;
+        in.top += n;
+        in.right += n;
+        in.bottom += n;
+    };
     bool child = style & WS_CHILD;
     if (style & WS_THICKFRAME)
         add(GetSystemMetrics(SM_CXSIZEFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER));
@@ -393,4 +405,3 @@ ULONGLONG Now()
 }
 
 } // namespace user::test
-

@@ -36,7 +36,8 @@ LRESULT HitTest(HWND hwnd, POINT screen)
     if (PtInRect(&cr, screen))
         return HTCLIENT;
     const DWORD style = w->style;
-    RECT in = NonClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
+    RECT in = NonClientInsets(
+        style & ~(WS_VSCROLL | WS_HSCROLL), w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
     int frame = in.left;
     if ((style & WS_THICKFRAME) && !(style & WS_MAXIMIZE)) {
         const int corner = GetSystemMetrics(SM_CXSIZE);
@@ -112,8 +113,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         *r = ClientFromWindow(*r, w->style, w->exStyle, menu);
         return 0;
     }
-    case WM_NCHITTEST:
-        return HitTest(hwnd, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+    case WM_NCHITTEST: return HitTest(hwnd, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
     case WM_SETTEXT: {
         std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
         bool native = false;
@@ -151,9 +151,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         Window* w = Find(hwnd);
         return w ? static_cast<LRESULT>(w->text.size()) : 0;
     }
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_WINDOWPOSCHANGING: {
         auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
         DWORD style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
@@ -163,8 +161,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             mmi.ptMinTrackSize = { GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK) };
             mmi.ptMaxTrackSize = { GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK) };
             SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
-            wp->cx = std::clamp<int>(wp->cx, std::min<int>(mmi.ptMinTrackSize.x, wp->cx), std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-            wp->cy = std::clamp<int>(wp->cy, std::min<int>(mmi.ptMinTrackSize.y, wp->cy), std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+            wp->cx = std::clamp<int>(wp->cx, std::min<int>(mmi.ptMinTrackSize.x, wp->cx),
+                std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+            wp->cy = std::clamp<int>(wp->cy, std::min<int>(mmi.ptMinTrackSize.y, wp->cy),
+                std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
         }
         return 0;
     }
@@ -185,7 +185,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!(wp->flags & SWP_NOCLIENTMOVE))
             SendMessageW(hwnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
         if (!(wp->flags & SWP_NOCLIENTSIZE) || (wp->flags & SWP_STATECHANGED)) {
-            WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED : (style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+            WPARAM kind = (style & WS_MINIMIZE) ? SIZE_MINIMIZED
+                : (style & WS_MAXIMIZE)         ? SIZE_MAXIMIZED
+                                                : SIZE_RESTORED;
             SendMessageW(hwnd, WM_SIZE, kind, MAKELPARAM(client.right - client.left, client.bottom - client.top));
         }
         return 0;
@@ -237,8 +239,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             LRESULT hit;
             WORD cursor;
         } kEdgeCursors[] = {
-            { HTLEFT, 32644 }, { HTRIGHT, 32644 }, { HTTOP, 32645 }, { HTBOTTOM, 32645 },
-            { HTTOPLEFT, 32642 }, { HTBOTTOMRIGHT, 32642 }, { HTTOPRIGHT, 32643 }, { HTBOTTOMLEFT, 32643 },
+            { HTLEFT, 32644 },
+            { HTRIGHT, 32644 },
+            { HTTOP, 32645 },
+            { HTBOTTOM, 32645 },
+            { HTTOPLEFT, 32642 },
+            { HTBOTTOMRIGHT, 32642 },
+            { HTTOPRIGHT, 32643 },
+            { HTBOTTOMLEFT, 32643 },
         };
         WORD id = 32512;
         for (auto& e : kEdgeCursors)
@@ -253,9 +261,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.x, pt.y));
         return 0;
     }
-    case WM_NCRBUTTONUP:
-        SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam);
-        return 0;
+    case WM_NCRBUTTONUP: SendMessageW(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), lParam); return 0;
     case WM_CONTEXTMENU:
         if (HWND parent = ParentOf(hwnd))
             return SendMessageW(parent, WM_CONTEXTMENU, wParam, lParam);
@@ -268,7 +274,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCLBUTTONDOWN:
         switch (wParam) {
         case HTVSCROLL:
-        case HTHSCROLL: WindowScrollBarMouseDown(hwnd, static_cast<LRESULT>(wParam), { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }); break;
+        case HTHSCROLL:
+            WindowScrollBarMouseDown(
+                hwnd, static_cast<LRESULT>(wParam), { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+            break;
         case HTCLOSE:
         case HTMINBUTTON:
         case HTMAXBUTTON: SetCaptionButtonState(hwnd, int(wParam), int(wParam)); break;
@@ -288,9 +297,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetCaptionButtonState(hwnd, button ? hit : 0, pressed);
         return 0;
     }
-    case WM_NCMOUSELEAVE:
-        SetCaptionButtonState(hwnd, 0, 0);
-        return 0;
+    case WM_NCMOUSELEAVE: SetCaptionButtonState(hwnd, 0, 0); return 0;
     case WM_NCLBUTTONUP: {
         // A caption button acts when it is released over itself.
         int pressed = 0;
@@ -336,16 +343,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (GetCapture() == hwnd)
             ReleaseCapture();
         return 0;
-    case WM_ERASEBKGND:
-        return DefEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
-    case WM_PRINT:
-        DefPrint(hwnd, reinterpret_cast<HDC>(wParam), lParam);
-        return 0;
-    case WM_PRINTCLIENT:
-        return 0;
-    case WM_NCPAINT:
-        DefNcPaint(hwnd);
-        return 0;
+    case WM_ERASEBKGND: return DefEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+    case WM_PRINT: DefPrint(hwnd, reinterpret_cast<HDC>(wParam), lParam); return 0;
+    case WM_PRINTCLIENT: return 0;
+    case WM_NCPAINT: DefNcPaint(hwnd); return 0;
     case WM_IME_COMPOSITION:
         // A window that leaves the composition alone gets the finished text as characters.
         if (lParam & 0x0800)
@@ -358,18 +359,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_SHOWWINDOW:
-    case WM_SYNCPAINT:
-        return 0;
+    case WM_SYNCPAINT: return 0;
     case WM_QUERYENDSESSION:
-    case WM_QUERYOPEN:
-        return TRUE;
+    case WM_QUERYOPEN: return TRUE;
     case WM_GETMINMAXINFO:
     case WM_GETICON:
     case WM_GETFONT:
-    case WM_GETDLGCODE:
-        return 0;
-    case WM_NOTIFYFORMAT:
-        return 2; // NFR_UNICODE
+    case WM_GETDLGCODE: return 0;
+    case WM_NOTIFYFORMAT: return 2; // NFR_UNICODE
     case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -378,10 +375,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
         return reinterpret_cast<LRESULT>(user::ctl::DefaultControlColor(reinterpret_cast<HDC>(wParam), message));
-    case WM_NCDESTROY:
-        ForgetWindowScrollBars(hwnd);
-        return 0;
-    default:
-        return 0;
+    case WM_NCDESTROY: ForgetWindowScrollBars(hwnd); return 0;
+    default: return 0;
     }
 }

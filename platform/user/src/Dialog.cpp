@@ -44,8 +44,7 @@ std::map<HWND, DialogState>& States()
     return s;
 }
 
-template<class F>
-auto WithState(HWND dialog, F&& f) -> decltype(f(std::declval<DialogState&>()))
+template <class F> auto WithState(HWND dialog, F&& f) -> decltype(f(std::declval<DialogState&>()))
 {
     std::lock_guard g(StateLock());
     auto it = States().find(dialog);
@@ -96,7 +95,10 @@ constexpr PredefinedClass kPredefined[] = {
 
 class Reader {
 public:
-    explicit Reader(const void* data) : m_base(static_cast<const BYTE*>(data)) {}
+    explicit Reader(const void* data)
+        : m_base(static_cast<const BYTE*>(data))
+    {
+    }
 
     WORD Word()
     {
@@ -257,7 +259,10 @@ LRESULT DlgCode(HWND control, MSG* msg = nullptr)
     return SendMessageW(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg));
 }
 
-LONG_PTR StyleOf(HWND hwnd) { return GetWindowLongPtrW(hwnd, GWL_STYLE); }
+LONG_PTR StyleOf(HWND hwnd)
+{
+    return GetWindowLongPtrW(hwnd, GWL_STYLE);
+}
 
 // The dialog's controls in tab order, looking into WS_EX_CONTROLPARENT children.
 void Collect(HWND parent, std::vector<HWND>& out, int depth)
@@ -272,7 +277,10 @@ void Collect(HWND parent, std::vector<HWND>& out, int depth)
 }
 
 // The control's own styles: a dialog that is not shown yet still has its tab stops.
-bool Usable(HWND c) { return (StyleOf(c) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
+bool Usable(HWND c)
+{
+    return (StyleOf(c) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE;
+}
 
 // `control` or its ancestor among `list`.
 ptrdiff_t IndexOf(const std::vector<HWND>& list, HWND control)
@@ -298,7 +306,10 @@ void FocusControl(HWND dialog, HWND control)
         SendMessageW(control, EM_SETSEL, 0, -1);
 }
 
-WCHAR Upper(WCHAR c) { return (c >= u'a' && c <= u'z') ? static_cast<WCHAR>(c - 32) : c; }
+WCHAR Upper(WCHAR c)
+{
+    return (c >= u'a' && c <= u'z') ? static_cast<WCHAR>(c - 32) : c;
+}
 
 WCHAR MnemonicOfWindow(HWND hwnd)
 {
@@ -371,10 +382,8 @@ bool ReturnsDirectly(UINT message)
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:
     case WM_QUERYDRAGICON:
-    case WM_INITDIALOG:
-        return true;
-    default:
-        return false;
+    case WM_INITDIALOG: return true;
+    default: return false;
     }
 }
 
@@ -395,11 +404,11 @@ void RestoreFocus(HWND dialog)
 LRESULT DefaultDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        return TRUE;
+    case WM_INITDIALOG: return TRUE;
     case WM_ERASEBKGND: {
         HDC hdc = reinterpret_cast<HDC>(wParam);
-        auto brush = reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
+        auto brush
+            = reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
         RECT r;
         GetClientRect(hwnd, &r);
         FillRect(hdc, &r, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
@@ -427,9 +436,7 @@ LRESULT DefaultDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             });
         }
         return 0;
-    case WM_SETFOCUS:
-        RestoreFocus(hwnd);
-        return 0;
+    case WM_SETFOCUS: RestoreFocus(hwnd); return 0;
     case WM_CLOSE: {
         HWND cancel = GetDlgItem(hwnd, IDCANCEL);
         if (!cancel || IsWindowEnabled(cancel))
@@ -442,8 +449,7 @@ LRESULT DefaultDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         });
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(WithState(hwnd, [](DialogState& s) { return s.font; }));
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(WithState(hwnd, [](DialogState& s) { return s.font; }));
     case DM_GETDEFID: {
         WORD id = WithState(hwnd, [](DialogState& s) { return s.defId; });
         if (!id) {
@@ -464,7 +470,8 @@ LRESULT DefaultDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         });
         return TRUE;
     case WM_NEXTDLGCTL: {
-        HWND target = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
+        HWND target
+            = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
         if (target && IsChild(hwnd, target))
             FocusControl(hwnd, target);
         return 0;
@@ -484,8 +491,7 @@ LRESULT DefaultDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             DeleteObject(owned);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -551,7 +557,9 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND parent, D
             ClientToScreen(owner, &origin);
         x += origin.x;
         y += origin.y;
-        GetMonitorInfoW(owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST) : MonitorFromPoint({ x, y }, MONITOR_DEFAULTTOPRIMARY), &mi);
+        GetMonitorInfoW(owner ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                              : MonitorFromPoint({ x, y }, MONITOR_DEFAULTTOPRIMARY),
+            &mi);
         if (d.style & DS_CENTER) {
             x = (mi.rcWork.left + mi.rcWork.right - w) / 2;
             y = (mi.rcWork.top + mi.rcWork.bottom - h) / 2;
@@ -561,7 +569,8 @@ HWND CreateFromTemplate(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND parent, D
         y = std::max<int>(mi.rcWork.top, std::min<int>(y, mi.rcWork.bottom - h));
     }
     LPCWSTR cls = d.clsAtom ? MAKEINTATOM(d.clsAtom) : d.cls.empty() ? kDialogClass : d.cls.c_str();
-    HWND dialog = CreateWindowExW(d.exStyle, cls, d.title.c_str(), d.style & ~WS_VISIBLE, x, y, w, h, owner, nullptr, instance, nullptr);
+    HWND dialog = CreateWindowExW(
+        d.exStyle, cls, d.title.c_str(), d.style & ~WS_VISIBLE, x, y, w, h, owner, nullptr, instance, nullptr);
     if (!dialog) {
         if (state.ownsFont)
             DeleteObject(state.font);
@@ -776,11 +785,8 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
             SendCommand(dialog, HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK);
             return TRUE;
         }
-        case VK_ESCAPE:
-            SendCommand(dialog, IDCANCEL);
-            return TRUE;
-        default:
-            break;
+        case VK_ESCAPE: SendCommand(dialog, IDCANCEL); return TRUE;
+        default: break;
         }
         break;
     }
@@ -799,15 +805,17 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg)
         if (Mnemonic(dialog, static_cast<WCHAR>(msg->wParam)))
             return TRUE;
         break;
-    default:
-        break;
+    default: break;
     }
     TranslateMessage(msg);
     DispatchMessageW(msg);
     return TRUE;
 }
 
-LONG GetDialogBaseUnits() { return MAKELONG(kSystemBaseX, kSystemBaseY); }
+LONG GetDialogBaseUnits()
+{
+    return MAKELONG(kSystemBaseX, kSystemBaseY);
+}
 
 BOOL MapDialogRect(HWND dialog, LPRECT rect)
 {
@@ -938,7 +946,8 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned)
 
 namespace user {
 
-DialogTemplateBuilder::DialogTemplateBuilder(DWORD style, short x, short y, short cx, short cy, LPCWSTR title, DWORD exStyle)
+DialogTemplateBuilder::DialogTemplateBuilder(
+    DWORD style, short x, short y, short cx, short cy, LPCWSTR title, DWORD exStyle)
     : m_style(style)
     , m_exStyle(exStyle)
     , m_x(x)
@@ -967,8 +976,8 @@ DialogTemplateBuilder& DialogTemplateBuilder::Class(LPCWSTR className)
     return *this;
 }
 
-DialogTemplateBuilder& DialogTemplateBuilder::Item(LPCWSTR className, LPCWSTR text, WORD id, DWORD style, short x, short y,
-    short cx, short cy, DWORD exStyle)
+DialogTemplateBuilder& DialogTemplateBuilder::Item(
+    LPCWSTR className, LPCWSTR text, WORD id, DWORD style, short x, short y, short cx, short cy, DWORD exStyle)
 {
     m_items.push_back({ className ? className : u"", text ? text : u"", id, style, exStyle, x, y, cx, cy });
     return *this;
@@ -992,9 +1001,9 @@ void PutClass(std::vector<WORD>& out, const std::u16string& cls)
 {
     for (const auto& p : user::detail::kPredefined) {
         std::u16string_view name(p.name);
-        if (name.size() == cls.size()
-            && std::equal(name.begin(), name.end(), cls.begin(),
-                [](char16_t a, char16_t b) { return user::detail::Upper(a) == user::detail::Upper(b); })) {
+        if (name.size() == cls.size() && std::equal(name.begin(), name.end(), cls.begin(), [](char16_t a, char16_t b) {
+                return user::detail::Upper(a) == user::detail::Upper(b);
+            })) {
             out.push_back(0xFFFF);
             out.push_back(p.ordinal);
             return;

@@ -313,7 +313,8 @@ int EditControl::NextPos(int pos) const
     int len = static_cast<int>(m_text.size());
     if (pos >= len)
         return len;
-    if (pos + 1 < len && ((m_text[pos] == u'\r' && m_text[pos + 1] == u'\n') || (IsHigh(m_text[pos]) && IsLow(m_text[pos + 1]))))
+    if (pos + 1 < len
+        && ((m_text[pos] == u'\r' && m_text[pos + 1] == u'\n') || (IsHigh(m_text[pos]) && IsLow(m_text[pos + 1]))))
         return pos + 2;
     return pos + 1;
 }
@@ -631,7 +632,8 @@ int EditControl::LineOfShown(int shownPos)
     EnsureLayout();
     // The last line starting at or before the position: a position at a soft break
     // belongs to the line that follows it.
-    auto it = std::upper_bound(m_lines.begin(), m_lines.end(), shownPos, [](int pos, const Line& l) { return pos < l.start; });
+    auto it = std::upper_bound(
+        m_lines.begin(), m_lines.end(), shownPos, [](int pos, const Line& l) { return pos < l.start; });
     return it == m_lines.begin() ? 0 : static_cast<int>(it - m_lines.begin()) - 1;
 }
 
@@ -793,8 +795,7 @@ void EditControl::OnKeyDown(int vk)
         else if (shift)
             SendMessageW(m_hwnd, WM_PASTE, 0, 0);
         return;
-    default:
-        return;
+    default: return;
     }
     m_undo.typing = false; // moving the caret ends a typing run
     SetSel(collapse ? target : m_anchor, target);
@@ -806,20 +807,11 @@ void EditControl::OnChar(WCHAR ch)
     case 0x01: // Ctrl+A
         SetSel(0, static_cast<int>(m_text.size()));
         return;
-    case 0x03:
-        SendMessageW(m_hwnd, WM_COPY, 0, 0);
-        return;
-    case 0x16:
-        SendMessageW(m_hwnd, WM_PASTE, 0, 0);
-        return;
-    case 0x18:
-        SendMessageW(m_hwnd, WM_CUT, 0, 0);
-        return;
-    case 0x1A:
-        SendMessageW(m_hwnd, WM_UNDO, 0, 0);
-        return;
-    default:
-        break;
+    case 0x03: SendMessageW(m_hwnd, WM_COPY, 0, 0); return;
+    case 0x16: SendMessageW(m_hwnd, WM_PASTE, 0, 0); return;
+    case 0x18: SendMessageW(m_hwnd, WM_CUT, 0, 0); return;
+    case 0x1A: SendMessageW(m_hwnd, WM_UNDO, 0, 0); return;
+    default: break;
     }
     if (ReadOnly()) {
         if (ch >= 0x20 || ch == u'\b' || ch == u'\r')
@@ -848,8 +840,7 @@ void EditControl::OnChar(WCHAR ch)
         if (m_multi)
             Replace(u"\t", Source::Typing, true);
         return;
-    default:
-        break;
+    default: break;
     }
     if (ch < 0x20)
         return;
@@ -1069,7 +1060,8 @@ LRESULT EditControl::DialogCode(const MSG* msg) const
         code |= DLGC_WANTALLKEYS;
         if (msg && msg->message == WM_KEYDOWN) {
             // Enter, Escape and Tab stay with the dialog unless the control asks for Enter.
-            if ((msg->wParam == VK_RETURN && !(Style() & ES_WANTRETURN)) || msg->wParam == VK_ESCAPE || msg->wParam == VK_TAB)
+            if ((msg->wParam == VK_RETURN && !(Style() & ES_WANTRETURN)) || msg->wParam == VK_ESCAPE
+                || msg->wParam == VK_TAB)
                 code &= ~DLGC_WANTALLKEYS;
         }
     }
@@ -1172,9 +1164,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate();
         UpdateCaret();
         return 0;
-    case WM_ENABLE:
-        Invalidate();
-        return 0;
+    case WM_ENABLE: Invalidate(); return 0;
     case WM_SETTEXT:
         SetText(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
         ScrollCaret();
@@ -1194,8 +1184,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         buffer[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(m_text.size());
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(m_text.size());
     case WM_SETFONT: {
         DropFonts();
         m_font = reinterpret_cast<HFONT>(wParam);
@@ -1216,10 +1205,8 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             Invalidate();
         return 0;
     }
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(m_font);
-    case WM_GETDLGCODE:
-        return DialogCode(reinterpret_cast<const MSG*>(lParam));
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_font);
+    case WM_GETDLGCODE: return DialogCode(reinterpret_cast<const MSG*>(lParam));
     case WM_SETFOCUS:
         m_focused = true;
         EnsureLayout();
@@ -1242,8 +1229,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate();
         Notify(EN_KILLFOCUS);
         return 0;
-    case WM_ERASEBKGND:
-        return 1; // WM_PAINT fills the whole client area
+    case WM_ERASEBKGND: return 1; // WM_PAINT fills the whole client area
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(m_hwnd, &ps);
@@ -1257,19 +1243,13 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam)
             Paint(reinterpret_cast<HDC>(wParam));
         return 0;
-    case WM_KEYDOWN:
-        OnKeyDown(static_cast<int>(wParam));
-        return 0;
-    case WM_CHAR:
-        OnChar(static_cast<WCHAR>(wParam));
-        return 0;
+    case WM_KEYDOWN: OnKeyDown(static_cast<int>(wParam)); return 0;
+    case WM_CHAR: OnChar(static_cast<WCHAR>(wParam)); return 0;
     case WM_IME_STARTCOMPOSITION:
         m_composing = true;
         m_composition.clear();
         return 0;
-    case WM_IME_COMPOSITION:
-        OnComposition(lParam);
-        return 0;
+    case WM_IME_COMPOSITION: OnComposition(lParam); return 0;
     case WM_IME_ENDCOMPOSITION:
         m_composing = false;
         m_composition.clear();
@@ -1307,9 +1287,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             ReleaseCapture();
         }
         return 0;
-    case WM_CAPTURECHANGED:
-        m_tracking = false;
-        return 0;
+    case WM_CAPTURECHANGED: m_tracking = false; return 0;
     case WM_LBUTTONDBLCLK:
         SelectWordAt(FromShown(ShownFromPoint({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) })));
         return 0;
@@ -1328,7 +1306,11 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         int code = LOWORD(wParam);
         int page = message == WM_VSCROLL ? VisibleLines() : (m_rect.right - m_rect.left);
         int line = message == WM_VSCROLL ? 1 : std::max(1, m_lineHeight / 2);
-        int delta = code == kLineUp ? -line : code == kLineDown ? line : code == kPageUp ? -page : code == kPageDown ? page : 0;
+        int delta = code == kLineUp ? -line
+            : code == kLineDown     ? line
+            : code == kPageUp       ? -page
+            : code == kPageDown     ? page
+                                    : 0;
         const int current = message == WM_VSCROLL ? m_firstLine : m_xOffset;
         if (code == kThumbPosition || code == kThumbTrack)
             delta = static_cast<SHORT>(HIWORD(wParam)) - current;
@@ -1349,12 +1331,8 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         Copy();
         Replace(u"", Source::User, true);
         return 0;
-    case WM_COPY:
-        Copy();
-        return 0;
-    case WM_PASTE:
-        Paste();
-        return 0;
+    case WM_COPY: Copy(); return 0;
+    case WM_PASTE: Paste(); return 0;
     case WM_CLEAR:
         if (!ReadOnly() && m_anchor != m_caret)
             Replace(u"", Source::User, true);
@@ -1384,8 +1362,9 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             ClientToScreen(m_hwnd, &pt);
         }
         HWND self = m_hwnd;
-        const UINT command = static_cast<UINT>(TrackPopupMenu(menu,
-            TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, 0, self, nullptr));
+        const UINT command = static_cast<UINT>(
+            TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, pt.x,
+                pt.y, 0, self, nullptr));
         DestroyMenu(menu);
         if (command == EM_SETSEL)
             SendMessageW(self, EM_SETSEL, 0, -1);
@@ -1399,11 +1378,8 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             return m_multi ? FALSE : TRUE;
         DoUndo();
         return TRUE;
-    case EM_CANUNDO:
-        return m_undo.valid ? TRUE : FALSE;
-    case EM_EMPTYUNDOBUFFER:
-        m_undo = Undo {};
-        return 0;
+    case EM_CANUNDO: return m_undo.valid ? TRUE : FALSE;
+    case EM_EMPTYUNDOBUFFER: m_undo = Undo {}; return 0;
     case EM_GETSEL: {
         if (wParam)
             *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(SelMin());
@@ -1441,15 +1417,12 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         m_limit = wParam == 0 || wParam > static_cast<WPARAM>(kMaxLimit) ? kMaxLimit : static_cast<int>(wParam);
         return 0;
     case EM_EXLIMITTEXT:
-        m_limit = lParam <= 0 || lParam > kMaxLimit ? (lParam == 0 ? kRichDefaultLimit : kMaxLimit) : static_cast<int>(lParam);
+        m_limit = lParam <= 0 || lParam > kMaxLimit ? (lParam == 0 ? kRichDefaultLimit : kMaxLimit)
+                                                    : static_cast<int>(lParam);
         return 0;
-    case EM_GETLIMITTEXT:
-        return m_limit;
-    case EM_GETMODIFY:
-        return m_modified ? TRUE : FALSE;
-    case EM_SETMODIFY:
-        m_modified = wParam != 0;
-        return 0;
+    case EM_GETLIMITTEXT: return m_limit;
+    case EM_GETMODIFY: return m_modified ? TRUE : FALSE;
+    case EM_SETMODIFY: m_modified = wParam != 0; return 0;
     case EM_SETREADONLY: {
         DWORD style = Style();
         SetWindowLongW(m_hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
@@ -1461,7 +1434,8 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         m_password = static_cast<WCHAR>(wParam);
         DWORD style = Style();
-        SetWindowLongW(m_hwnd, GWL_STYLE, static_cast<LONG>(m_password ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
+        SetWindowLongW(
+            m_hwnd, GWL_STYLE, static_cast<LONG>(m_password ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
         m_shownDirty = true;
         Relayout();
         ScrollCaret();
@@ -1469,8 +1443,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateCaret();
         return 0;
     }
-    case EM_GETPASSWORDCHAR:
-        return m_password;
+    case EM_GETPASSWORDCHAR: return m_password;
     case EM_GETRECT:
         if (auto* r = reinterpret_cast<RECT*>(lParam))
             *r = m_rect;
@@ -1515,11 +1488,8 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         UpdateCaret();
         return 0;
     }
-    case EM_GETMARGINS:
-        return MAKELRESULT(m_leftMargin, m_rightMargin);
-    case EM_GETLINECOUNT:
-        EnsureLayout();
-        return m_multi ? static_cast<LRESULT>(m_lines.size()) : 1;
+    case EM_GETMARGINS: return MAKELRESULT(m_leftMargin, m_rightMargin);
+    case EM_GETLINECOUNT: EnsureLayout(); return m_multi ? static_cast<LRESULT>(m_lines.size()) : 1;
     case EM_LINEINDEX: {
         EnsureLayout();
         int line = static_cast<int>(wParam);
@@ -1534,7 +1504,8 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case EM_LINELENGTH: {
         EnsureLayout();
         int pos = static_cast<int>(wParam);
-        auto lineAt = [&](int p) -> const Line& { return m_lines[static_cast<size_t>(LineOfShown(ToShown(Clamp(p))))]; };
+        auto lineAt
+            = [&](int p) -> const Line& { return m_lines[static_cast<size_t>(LineOfShown(ToShown(Clamp(p))))]; };
         if (pos == -1) {
             // Characters on the selected lines that are not selected.
             const Line& a = lineAt(SelMin());
@@ -1546,8 +1517,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         const Line& l = lineAt(pos);
         return FromShown(l.start + l.length) - FromShown(l.start);
     }
-    case EM_GETLINE:
-        return GetLine(static_cast<int>(wParam), reinterpret_cast<LPWSTR>(lParam));
+    case EM_GETLINE: return GetLine(static_cast<int>(wParam), reinterpret_cast<LPWSTR>(lParam));
     case EM_LINEFROMCHAR: {
         if (!m_multi)
             return 0;
@@ -1577,7 +1547,11 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             return FALSE;
         int before = m_firstLine;
         int code = static_cast<int>(wParam);
-        int delta = code == kLineUp ? -1 : code == kLineDown ? 1 : code == kPageUp ? -VisibleLines() : code == kPageDown ? VisibleLines() : 0;
+        int delta = code == kLineUp ? -1
+            : code == kLineDown     ? 1
+            : code == kPageUp       ? -VisibleLines()
+            : code == kPageDown     ? VisibleLines()
+                                    : 0;
         ScrollLines(delta);
         return MAKELRESULT(static_cast<WORD>(m_firstLine - before), TRUE);
     }
@@ -1603,8 +1577,7 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         m_eventMask = lParam;
         return old;
     }
-    case EM_GETEVENTMASK:
-        return m_eventMask;
+    case EM_GETEVENTMASK: return m_eventMask;
     case EM_SETBKGNDCOLOR: {
         COLORREF old = m_systemBackground ? GetSysColor(COLOR_WINDOW) : m_background;
         m_systemBackground = wParam != 0;
@@ -1612,12 +1585,9 @@ LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate();
         return old;
     }
-    case EM_SETCHARFORMAT:
-        return m_rich ? CharFormatMessage(true, wParam, reinterpret_cast<CHARFORMATW*>(lParam)) : 0;
-    case EM_GETCHARFORMAT:
-        return m_rich ? CharFormatMessage(false, wParam, reinterpret_cast<CHARFORMATW*>(lParam)) : 0;
-    default:
-        return DefWindowProcW(m_hwnd, message, wParam, lParam);
+    case EM_SETCHARFORMAT: return m_rich ? CharFormatMessage(true, wParam, reinterpret_cast<CHARFORMATW*>(lParam)) : 0;
+    case EM_GETCHARFORMAT: return m_rich ? CharFormatMessage(false, wParam, reinterpret_cast<CHARFORMATW*>(lParam)) : 0;
+    default: return DefWindowProcW(m_hwnd, message, wParam, lParam);
     }
 }
 

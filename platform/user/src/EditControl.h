@@ -31,7 +31,7 @@ public:
 
 private:
     struct Line {
-        int start { 0 };  // in shown text
+        int start { 0 }; // in shown text
         int length { 0 }; // without the line break
         int breakLength { 0 };
         int width { 0 }; // pixels, measured with the layout

@@ -31,7 +31,8 @@ MINMAXINFO QueryMinMax(HWND hwnd)
         exStyle = w ? w->exStyle : 0;
     }
     RECT work = WorkAreaFor(hwnd);
-    RECT in = NonClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
+    RECT in
+        = NonClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
     // The frame hangs off the work area, as Windows places maximised windows.
     int bx = (style & WS_CAPTION) || (style & WS_THICKFRAME) ? in.left : 0;
     int by = (style & WS_CAPTION) || (style & WS_THICKFRAME) ? in.bottom : 0;
@@ -164,8 +165,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         native = w->native;
         bool wasVisible = IsVisibleChain(w);
         // What the parent showed under the old place must be painted again.
-        if (wasVisible && !(wp.flags & SWP_NOREDRAW) && (moved || sizeChanged || (wp.flags & SWP_HIDEWINDOW)) && w->IsChild()
-            && w->parent) {
+        if (wasVisible && !(wp.flags & SWP_NOREDRAW) && (moved || sizeChanged || (wp.flags & SWP_HIDEWINDOW))
+            && w->IsChild() && w->parent) {
             Invalidate(w->parent, &oldWindow, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
         }
         w->window = newWindow;
@@ -194,12 +195,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         }
         bool nowVisible = IsVisibleChain(w);
         if (nowVisible && !(wp.flags & SWP_NOREDRAW)) {
-            if ((wp.flags & SWP_SHOWWINDOW) || sizeChanged || (wp.flags & SWP_FRAMECHANGED)
-                || (moved && w->IsChild()))
+            if ((wp.flags & SWP_SHOWWINDOW) || sizeChanged || (wp.flags & SWP_FRAMECHANGED) || (moved && w->IsChild()))
                 Invalidate(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
         }
-        if (SameRect(newClient, oldClient) || (newClient.right - newClient.left == oldClient.right - oldClient.left
-                                                  && newClient.bottom - newClient.top == oldClient.bottom - oldClient.top))
+        if (SameRect(newClient, oldClient)
+            || (newClient.right - newClient.left == oldClient.right - oldClient.left
+                && newClient.bottom - newClient.top == oldClient.bottom - oldClient.top))
             wp.flags |= SWP_NOCLIENTSIZE;
         if (newClient.left == oldClient.left && newClient.top == oldClient.top)
             wp.flags |= SWP_NOCLIENTMOVE;
@@ -229,7 +230,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 {
-    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(
+        hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL BringWindowToTop(HWND hwnd)
@@ -430,11 +432,17 @@ BOOL ShowWindow(HWND hwnd, int command)
     bool activate = !child;
     enum class To { Same, Min, Max, Normal } to = To::Same;
     switch (command) {
-    case SW_HIDE: show = false; activate = false; break;
+    case SW_HIDE:
+        show = false;
+        activate = false;
+        break;
     case SW_SHOWMINIMIZED: to = To::Min; break;
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE:
-    case SW_FORCEMINIMIZE: to = To::Min; activate = false; break;
+    case SW_FORCEMINIMIZE:
+        to = To::Min;
+        activate = false;
+        break;
     case SW_SHOWMAXIMIZED: to = To::Max; break;
     case SW_SHOWNOACTIVATE: activate = false; [[fallthrough]];
     case SW_SHOWNORMAL:
@@ -501,7 +509,8 @@ BOOL ShowWindow(HWND hwnd, int command)
         flags |= SWP_NOACTIVATE;
     if (to == To::Min)
         flags |= SWP_NOACTIVATE;
-    SetWindowPos(hwnd, HWND_TOP, target.left, target.top, target.right - target.left, target.bottom - target.top, flags);
+    SetWindowPos(
+        hwnd, HWND_TOP, target.left, target.top, target.right - target.left, target.bottom - target.top, flags);
 
     if (to == To::Min && IsWindow(hwnd)) {
         bool active = IsActiveInItsThread(hwnd);
@@ -569,7 +578,9 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement)
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     placement->length = sizeof(WINDOWPLACEMENT);
     placement->flags = w->restoreMaximized ? WPF_RESTORETOMAXIMIZED : 0;
-    placement->showCmd = (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    placement->showCmd = (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+        : (w->style & WS_MAXIMIZE)                ? SW_SHOWMAXIMIZED
+                                                  : SW_SHOWNORMAL;
     placement->ptMinPosition = w->minPos;
     placement->ptMaxPosition = w->maxPos;
     placement->rcNormalPosition = w->normal;

@@ -23,7 +23,7 @@ struct Icon {
     bool monochrome { false };
     bool alpha { false };
     std::vector<uint32_t> colour; // BGRA, straight alpha; the XOR bits (white/black) when monochrome
-    std::vector<uint8_t> mask;    // 1 keeps the background
+    std::vector<uint8_t> mask; // 1 keeps the background
 };
 
 constexpr ULONG_PTR kStockBase = 0x30000; // LoadIconW's fixed handles
@@ -169,7 +169,8 @@ std::shared_ptr<const Icon> MakeStock(ULONG_PTR id)
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {
                 const float d = std::hypot(static_cast<float>(x) + 0.5f - c, static_cast<float>(y) + 0.5f - c);
-                px[static_cast<size_t>(y) * n + x] = Over(px[static_cast<size_t>(y) * n + x], colour, Coverage(radius - d));
+                px[static_cast<size_t>(y) * n + x]
+                    = Over(px[static_cast<size_t>(y) * n + x], colour, Coverage(radius - d));
             }
     };
     auto glyph = [&](char16_t g, uint32_t colour) {
@@ -197,7 +198,8 @@ std::shared_ptr<const Icon> MakeStock(ULONG_PTR id)
             for (int x = 0; x < n; ++x) {
                 const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
                 const float half = (fy - 1.0f) * 0.58f; // the triangle's half width at this row
-                const float inside = std::min({ half - std::abs(fx - c), static_cast<float>(n) - 1.0f - fy, fy - 1.0f });
+                const float inside
+                    = std::min({ half - std::abs(fx - c), static_cast<float>(n) - 1.0f - fy, fy - 1.0f });
                 px[static_cast<size_t>(y) * n + x] = Over(0, 0xFFF2C511u, Coverage(inside));
             }
         glyph(u'!', 0xFF202020u);
@@ -292,7 +294,8 @@ HICON CreateIconIndirect(PICONINFO info)
     icon->mask.assign(static_cast<size_t>(icon->width) * icon->height, 0);
     for (int y = 0; y < std::min(icon->height, mh); ++y)
         for (int x = 0; x < std::min(icon->width, mw); ++x)
-            icon->mask[static_cast<size_t>(y) * icon->width + x] = (mask[static_cast<size_t>(y) * mw + x] & 0x00FFFFFFu) ? 1 : 0;
+            icon->mask[static_cast<size_t>(y) * icon->width + x]
+                = (mask[static_cast<size_t>(y) * mw + x] & 0x00FFFFFFu) ? 1 : 0;
     if (icon->isIcon) {
         icon->xHot = static_cast<DWORD>(icon->width / 2);
         icon->yHot = static_cast<DWORD>(icon->height / 2);
@@ -315,7 +318,8 @@ BOOL GetIconInfo(HICON handle, PICONINFO info)
     const int maskHeight = icon->monochrome ? 2 * h : h;
     const int stride = ((w + 15) / 16) * 2;
     std::vector<uint8_t> bits(static_cast<size_t>(stride) * maskHeight, 0);
-    auto set = [&](int x, int y) { bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    auto set
+        = [&](int x, int y) { bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const size_t i = static_cast<size_t>(y) * w + x;
@@ -361,7 +365,8 @@ HICON CopyIcon(HICON handle)
     return Register(std::make_shared<Icon>(*icon));
 }
 
-BOOL DrawIconEx(HDC hdc, int x, int y, HICON handle, int width, int height, UINT step, HBRUSH flickerFreeBrush, UINT flags)
+BOOL DrawIconEx(
+    HDC hdc, int x, int y, HICON handle, int width, int height, UINT step, HBRUSH flickerFreeBrush, UINT flags)
 {
     auto icon = Find(handle);
     if (!hdc || !icon || step != 0)

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr LPARAM kCompositionFlags = 0x0008 | 0x0080; // GCS_COMPSTR | GCS_CURSORPOS
-constexpr LPARAM kResultFlag = 0x0800;                // GCS_RESULTSTR
+constexpr LPARAM kResultFlag = 0x0800; // GCS_RESULTSTR
 bool g_composing = false;
 
 HWND FocusOfForeground()

@@ -13,13 +13,20 @@ namespace {
 WPARAM KeyFlags(const BYTE* keys)
 {
     WPARAM f = 0;
-    if (keys[VK_LBUTTON] & 0x80) f |= MK_LBUTTON;
-    if (keys[VK_RBUTTON] & 0x80) f |= MK_RBUTTON;
-    if (keys[VK_MBUTTON] & 0x80) f |= MK_MBUTTON;
-    if (keys[VK_XBUTTON1] & 0x80) f |= MK_XBUTTON1;
-    if (keys[VK_XBUTTON2] & 0x80) f |= MK_XBUTTON2;
-    if (keys[VK_SHIFT] & 0x80) f |= MK_SHIFT;
-    if (keys[VK_CONTROL] & 0x80) f |= MK_CONTROL;
+    if (keys[VK_LBUTTON] & 0x80)
+        f |= MK_LBUTTON;
+    if (keys[VK_RBUTTON] & 0x80)
+        f |= MK_RBUTTON;
+    if (keys[VK_MBUTTON] & 0x80)
+        f |= MK_MBUTTON;
+    if (keys[VK_XBUTTON1] & 0x80)
+        f |= MK_XBUTTON1;
+    if (keys[VK_XBUTTON2] & 0x80)
+        f |= MK_XBUTTON2;
+    if (keys[VK_SHIFT] & 0x80)
+        f |= MK_SHIFT;
+    if (keys[VK_CONTROL] & 0x80)
+        f |= MK_CONTROL;
     return f;
 }
 
@@ -28,9 +35,12 @@ struct ButtonMessages {
     UINT down, up, dblclk, ncDown, ncUp, ncDblclk;
 };
 constexpr ButtonMessages kButtons[] = {
-    { VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP, WM_NCLBUTTONDBLCLK },
-    { VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_NCRBUTTONDOWN, WM_NCRBUTTONUP, WM_NCRBUTTONDBLCLK },
-    { VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, WM_NCMBUTTONDOWN, WM_NCMBUTTONUP, WM_NCMBUTTONDBLCLK },
+    { VK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_NCLBUTTONDOWN, WM_NCLBUTTONUP,
+        WM_NCLBUTTONDBLCLK },
+    { VK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_NCRBUTTONDOWN, WM_NCRBUTTONUP,
+        WM_NCRBUTTONDBLCLK },
+    { VK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK, WM_NCMBUTTONDOWN, WM_NCMBUTTONUP,
+        WM_NCMBUTTONDBLCLK },
 };
 
 const ButtonMessages* ButtonFor(int vk)
@@ -123,7 +133,9 @@ void MouseMove(int x, int y)
     MouseMovedForTracking(target, pt);
     if (!target)
         return;
-    Enqueue(target, InputEvent { InputKind::MouseMove, target, pt, 0, false, 0, flags, 0, static_cast<DWORD>(user::detail::Now()), 0 });
+    Enqueue(target,
+        InputEvent {
+            InputKind::MouseMove, target, pt, 0, false, 0, flags, 0, static_cast<DWORD>(user::detail::Now()), 0 });
 }
 
 void MouseButton(int vkButton, bool down)
@@ -141,7 +153,9 @@ void MouseButton(int vkButton, bool down)
     HWND target = MouseTarget(pt);
     if (!target)
         return;
-    Enqueue(target, InputEvent { InputKind::MouseButton, target, pt, vkButton, down, 0, flags, 0, static_cast<DWORD>(user::detail::Now()), 0 });
+    Enqueue(target,
+        InputEvent { InputKind::MouseButton, target, pt, vkButton, down, 0, flags, 0,
+            static_cast<DWORD>(user::detail::Now()), 0 });
 }
 
 void MouseWheel(int delta)
@@ -158,7 +172,9 @@ void MouseWheel(int delta)
         target = MouseTarget(pt);
     if (!target)
         return;
-    Enqueue(target, InputEvent { InputKind::Wheel, target, pt, 0, false, delta, flags, 0, static_cast<DWORD>(user::detail::Now()), 0 });
+    Enqueue(target,
+        InputEvent {
+            InputKind::Wheel, target, pt, 0, false, delta, flags, 0, static_cast<DWORD>(user::detail::Now()), 0 });
 }
 
 void Key(int vk, bool down)
@@ -176,7 +192,8 @@ void Key(int vk, bool down)
     HWND target = KeyTarget();
     if (!target)
         return;
-    Enqueue(target, InputEvent { InputKind::Key, target, {}, vk, down, 0, 0, data, static_cast<DWORD>(user::detail::Now()), 0 });
+    Enqueue(target,
+        InputEvent { InputKind::Key, target, {}, vk, down, 0, 0, data, static_cast<DWORD>(user::detail::Now()), 0 });
 }
 
 void TypeChar(WCHAR ch)
@@ -184,7 +201,8 @@ void TypeChar(WCHAR ch)
     HWND target = KeyTarget();
     if (!target)
         return;
-    Enqueue(target, InputEvent { InputKind::Char, target, {}, ch, true, 0, 0, 1, static_cast<DWORD>(user::detail::Now()), 0 });
+    Enqueue(target,
+        InputEvent { InputKind::Char, target, {}, ch, true, 0, 0, 1, static_cast<DWORD>(user::detail::Now()), 0 });
 }
 
 void ResetInputState()
@@ -229,7 +247,8 @@ bool user::detail::InputMayMatch(const InputEvent& ev, const Filter& f)
     case InputKind::MouseMove: return InRange(WM_MOUSEMOVE, f) || InRange(WM_NCMOUSEMOVE, f);
     case InputKind::Wheel: return InRange(WM_MOUSEWHEEL, f);
     case InputKind::Char: return InRange(WM_CHAR, f);
-    case InputKind::Key: return InRange(WM_KEYDOWN, f) || InRange(WM_SYSKEYUP, f) || (f.min <= WM_SYSKEYUP && f.max >= WM_KEYDOWN);
+    case InputKind::Key:
+        return InRange(WM_KEYDOWN, f) || InRange(WM_SYSKEYUP, f) || (f.min <= WM_SYSKEYUP && f.max >= WM_KEYDOWN);
     case InputKind::MouseButton: {
         const ButtonMessages* b = ButtonFor(ev.vk);
         if (!b)
@@ -349,7 +368,9 @@ bool user::detail::ApplyInput(ThreadQueue& q, const InputEvent& ev, MSG& msg, LR
     if (ev.kind == InputKind::MouseButton)
         SetKey(q.keyState, ev.vk, ev.down);
     const ButtonMessages* b = ButtonFor(ev.vk);
-    bool isDown = b && (msg.message == b->down || msg.message == b->ncDown || msg.message == b->dblclk || msg.message == b->ncDblclk);
+    bool isDown = b
+        && (msg.message == b->down || msg.message == b->ncDown || msg.message == b->dblclk
+            || msg.message == b->ncDblclk);
     if (isDown) {
         bool dbl = msg.message == b->dblclk || msg.message == b->ncDblclk;
         q.lastClick = dbl ? ThreadQueue::Click {} : ThreadQueue::Click { msg.hwnd, msg.message, ev.time, ev.pt };
@@ -372,7 +393,8 @@ bool user::detail::ApplyInput(ThreadQueue& q, const InputEvent& ev, MSG& msg, LR
         root = Root(w)->handle;
     }
     if (isDown && GetActiveWindow() != root) {
-        LRESULT ma = SendMessageW(msg.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root), MAKELPARAM(hit, msg.message));
+        LRESULT ma
+            = SendMessageW(msg.hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root), MAKELPARAM(hit, msg.message));
         if (ma == MA_ACTIVATE || ma == MA_ACTIVATEANDEAT) {
             bool noActivate = GetWindowLongPtrW(root, GWL_EXSTYLE) & WS_EX_NOACTIVATE;
             if (!noActivate)
@@ -405,7 +427,8 @@ void user::detail::MouseMovedForTracking(HWND target, POINT screen)
                     inside = true;
                 } else {
                     POINT o = ClientOrigin(w);
-                    RECT cr { o.x, o.y, o.x + (w->client.right - w->client.left), o.y + (w->client.bottom - w->client.top) };
+                    RECT cr { o.x, o.y, o.x + (w->client.right - w->client.left),
+                        o.y + (w->client.bottom - w->client.top) };
                     inside = PtInRect(&cr, screen);
                 }
             }
@@ -613,13 +636,36 @@ struct KeyChar {
 };
 // A US layout for the keys that make characters.
 constexpr KeyChar kKeyChars[] = {
-    { '0', u'0', u')' }, { '1', u'1', u'!' }, { '2', u'2', u'@' }, { '3', u'3', u'#' }, { '4', u'4', u'$' },
-    { '5', u'5', u'%' }, { '6', u'6', u'^' }, { '7', u'7', u'&' }, { '8', u'8', u'*' }, { '9', u'9', u'(' },
-    { VK_SPACE, u' ', u' ' }, { VK_RETURN, u'\r', u'\r' }, { VK_BACK, u'\b', u'\b' }, { VK_TAB, u'\t', u'\t' },
-    { VK_ESCAPE, 0x1B, 0x1B }, { VK_OEM_1, u';', u':' }, { VK_OEM_PLUS, u'=', u'+' }, { VK_OEM_COMMA, u',', u'<' },
-    { VK_OEM_MINUS, u'-', u'_' }, { VK_OEM_PERIOD, u'.', u'>' }, { VK_OEM_2, u'/', u'?' }, { VK_OEM_3, u'`', u'~' },
-    { VK_OEM_4, u'[', u'{' }, { VK_OEM_5, u'\\', u'|' }, { VK_OEM_6, u']', u'}' }, { VK_OEM_7, u'\'', u'"' },
-    { VK_MULTIPLY, u'*', u'*' }, { VK_ADD, u'+', u'+' }, { VK_SUBTRACT, u'-', u'-' }, { VK_DECIMAL, u'.', u'.' },
+    { '0', u'0', u')' },
+    { '1', u'1', u'!' },
+    { '2', u'2', u'@' },
+    { '3', u'3', u'#' },
+    { '4', u'4', u'$' },
+    { '5', u'5', u'%' },
+    { '6', u'6', u'^' },
+    { '7', u'7', u'&' },
+    { '8', u'8', u'*' },
+    { '9', u'9', u'(' },
+    { VK_SPACE, u' ', u' ' },
+    { VK_RETURN, u'\r', u'\r' },
+    { VK_BACK, u'\b', u'\b' },
+    { VK_TAB, u'\t', u'\t' },
+    { VK_ESCAPE, 0x1B, 0x1B },
+    { VK_OEM_1, u';', u':' },
+    { VK_OEM_PLUS, u'=', u'+' },
+    { VK_OEM_COMMA, u',', u'<' },
+    { VK_OEM_MINUS, u'-', u'_' },
+    { VK_OEM_PERIOD, u'.', u'>' },
+    { VK_OEM_2, u'/', u'?' },
+    { VK_OEM_3, u'`', u'~' },
+    { VK_OEM_4, u'[', u'{' },
+    { VK_OEM_5, u'\\', u'|' },
+    { VK_OEM_6, u']', u'}' },
+    { VK_OEM_7, u'\'', u'"' },
+    { VK_MULTIPLY, u'*', u'*' },
+    { VK_ADD, u'+', u'+' },
+    { VK_SUBTRACT, u'-', u'-' },
+    { VK_DECIMAL, u'.', u'.' },
     { VK_DIVIDE, u'/', u'/' },
 };
 
@@ -802,7 +848,8 @@ void user::detail::ActivateOther(HWND leaving)
             return;
         auto usable = [&](Window* c) {
             return c && c != w && (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && !c->destroying
-                && !(c->style & WS_MINIMIZE) && !(c->exStyle & WS_EX_NOACTIVATE) && IsTopLevel(c) && c->parent == &S().desktop;
+                && !(c->style & WS_MINIMIZE) && !(c->exStyle & WS_EX_NOACTIVATE) && IsTopLevel(c)
+                && c->parent == &S().desktop;
         };
         Window* owner = Find(w->owner);
         if (usable(owner) && owner->thread == w->thread)

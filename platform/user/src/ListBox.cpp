@@ -22,16 +22,16 @@ struct Item {
 
 struct ListState {
     std::vector<Item> items;
-    int sel { -1 };    // single selection
-    int caret { 0 };   // focus item
-    int anchor { 0 };  // start of a shift selection
+    int sel { -1 }; // single selection
+    int caret { 0 }; // focus item
+    int anchor { 0 }; // start of a shift selection
     int top { 0 };
     int itemHeight { 0 };
     HFONT font { nullptr };
     bool focus { false };
     bool tracking { false }; // the mouse button is down on us
     int selAtPress { -1 };
-    HWND combo { nullptr };  // ComboLBox: the combo box it belongs to
+    HWND combo { nullptr }; // ComboLBox: the combo box it belongs to
     bool wantsBar { false }; // created with WS_VSCROLL: the bar comes and goes with the need
 };
 
@@ -245,7 +245,8 @@ void PaintItem(HWND hwnd, HDC hdc, const ListState& s, int i, const RECT& r)
     bool caret = s.focus && i == s.caret;
     if (OwnerDraw(style)) {
         Owner o = OwnerOf(hwnd, s);
-        UINT state = (selected ? ODS_SELECTED : 0) | (caret ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
+        UINT state
+            = (selected ? ODS_SELECTED : 0) | (caret ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
         DRAWITEMSTRUCT dis { o.type, o.id, static_cast<UINT>(i), ODA_DRAWENTIRE, state, o.item, hdc, r,
             s.items[static_cast<size_t>(i)].data };
         SendMessageW(o.target, WM_DRAWITEM, o.id, reinterpret_cast<LPARAM>(&dis));
@@ -324,8 +325,9 @@ LRESULT Insert(HWND hwnd, ListState& s, int index, LPARAM lParam, bool sorted)
     if (sorted) {
         index = 0;
         while (index < count) {
-            int cmp = HasStrings(style) ? lstrcmpiW(item.text.c_str(), s.items[static_cast<size_t>(index)].text.c_str())
-                                        : CompareOwnerItems(hwnd, s, item.data, s.items[static_cast<size_t>(index)].data);
+            int cmp = HasStrings(style)
+                ? lstrcmpiW(item.text.c_str(), s.items[static_cast<size_t>(index)].text.c_str())
+                : CompareOwnerItems(hwnd, s, item.data, s.items[static_cast<size_t>(index)].data);
             if (cmp < 0)
                 break;
             ++index;
@@ -548,11 +550,9 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
                 SendDeleteItem(hwnd, *s, i);
         DestroyState<ListState>(hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
+    case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
     case WM_SIZE:
         s->top = std::clamp(s->top, 0, MaxTop(hwnd, *s));
         UpdateScroll(hwnd, *s);
@@ -565,10 +565,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (LOWORD(lParam))
             InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
         s->focus = true;
         InvalidateItem(hwnd, *s, s->caret);
@@ -579,9 +577,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         InvalidateItem(hwnd, *s, s->caret);
         Notify(hwnd, *s, LBN_KILLFOCUS);
         return 0;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_LBUTTONDOWN: {
         POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
         if (s->combo) {
@@ -644,34 +640,20 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             return ListBoxProc(hwnd, WM_LBUTTONDOWN, wParam, lParam);
         Notify(hwnd, *s, LBN_DBLCLK);
         return 0;
-    case WM_CAPTURECHANGED:
-        s->tracking = false;
-        return 0;
-    case WM_KEYDOWN:
-        OnKey(hwnd, *s, wParam);
-        return 0;
-    case WM_CHAR:
-        OnChar(hwnd, *s, static_cast<WCHAR>(wParam));
-        return 0;
-    case WM_VSCROLL:
-        OnScroll(hwnd, *s, LOWORD(wParam));
-        return 0;
+    case WM_CAPTURECHANGED: s->tracking = false; return 0;
+    case WM_KEYDOWN: OnKey(hwnd, *s, wParam); return 0;
+    case WM_CHAR: OnChar(hwnd, *s, static_cast<WCHAR>(wParam)); return 0;
+    case WM_VSCROLL: OnScroll(hwnd, *s, LOWORD(wParam)); return 0;
     case WM_MOUSEWHEEL: {
         int delta = GET_WHEEL_DELTA_WPARAM(wParam);
         SetTop(hwnd, *s, s->top - delta * kWheelLines / WHEEL_DELTA);
         return 0;
     }
-    case LB_ADDSTRING:
-        return Insert(hwnd, *s, -1, lParam, (style & LBS_SORT) != 0);
-    case LB_INSERTSTRING:
-        return Insert(hwnd, *s, static_cast<int>(wParam), lParam, false);
-    case LB_DELETESTRING:
-        return Delete(hwnd, *s, static_cast<int>(wParam));
-    case LB_RESETCONTENT:
-        Reset(hwnd, *s);
-        return 0;
-    case LB_GETCOUNT:
-        return count;
+    case LB_ADDSTRING: return Insert(hwnd, *s, -1, lParam, (style & LBS_SORT) != 0);
+    case LB_INSERTSTRING: return Insert(hwnd, *s, static_cast<int>(wParam), lParam, false);
+    case LB_DELETESTRING: return Delete(hwnd, *s, static_cast<int>(wParam));
+    case LB_RESETCONTENT: Reset(hwnd, *s); return 0;
+    case LB_GETCOUNT: return count;
     case LB_GETCURSEL:
         if (MultiSel(style))
             return count ? s->caret : LB_ERR;
@@ -703,17 +685,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (!valid(wParam))
             return LB_ERR;
         return HasStrings(style) ? static_cast<LRESULT>(s->items[wParam].text.size()) : sizeof(ULONG_PTR);
-    case LB_GETITEMDATA:
-        return valid(wParam) ? static_cast<LRESULT>(s->items[wParam].data) : LB_ERR;
+    case LB_GETITEMDATA: return valid(wParam) ? static_cast<LRESULT>(s->items[wParam].data) : LB_ERR;
     case LB_SETITEMDATA:
         if (!valid(wParam))
             return LB_ERR;
         s->items[wParam].data = static_cast<ULONG_PTR>(lParam);
         return TRUE;
-    case LB_FINDSTRING:
-        return Find(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), false);
-    case LB_FINDSTRINGEXACT:
-        return Find(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), true);
+    case LB_FINDSTRING: return Find(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), false);
+    case LB_FINDSTRINGEXACT: return Find(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), true);
     case LB_SELECTSTRING: {
         LRESULT i = Find(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), false);
         if (i != LB_ERR && !MultiSel(style)) {
@@ -722,15 +701,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         }
         return i;
     }
-    case LB_GETTOPINDEX:
-        return s->top;
+    case LB_GETTOPINDEX: return s->top;
     case LB_SETTOPINDEX:
         if (count && !valid(wParam))
             return LB_ERR;
         SetTop(hwnd, *s, static_cast<int>(wParam));
         return LB_OKAY;
-    case LB_GETITEMHEIGHT:
-        return HeightOf(hwnd, *s, static_cast<int>(wParam));
+    case LB_GETITEMHEIGHT: return HeightOf(hwnd, *s, static_cast<int>(wParam));
     case LB_SETITEMHEIGHT: {
         int h = LOWORD(lParam);
         if (h <= 0 || h > 255)
@@ -773,10 +750,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         InvalidateRect(hwnd, nullptr, TRUE);
         return LB_OKAY;
     }
-    case LB_GETSEL:
-        return valid(wParam) ? (IsSelected(hwnd, *s, static_cast<int>(wParam)) ? 1 : 0) : LB_ERR;
-    case LB_GETSELCOUNT:
-        return MultiSel(style) ? SelCount(*s) : LB_ERR;
+    case LB_GETSEL: return valid(wParam) ? (IsSelected(hwnd, *s, static_cast<int>(wParam)) ? 1 : 0) : LB_ERR;
+    case LB_GETSELCOUNT: return MultiSel(style) ? SelCount(*s) : LB_ERR;
     case LB_GETSELITEMS: {
         if (!MultiSel(style))
             return LB_ERR;
@@ -808,17 +783,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         EnsureVisible(hwnd, *s, s->caret);
         InvalidateRect(hwnd, nullptr, TRUE);
         return LB_OKAY;
-    case LB_GETCARETINDEX:
-        return s->caret;
+    case LB_GETCARETINDEX: return s->caret;
     case LB_SETANCHORINDEX:
         if (!valid(wParam))
             return LB_ERR;
         s->anchor = static_cast<int>(wParam);
         return LB_OKAY;
-    case LB_GETANCHORINDEX:
-        return s->anchor;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case LB_GETANCHORINDEX: return s->anchor;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

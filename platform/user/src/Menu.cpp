@@ -58,7 +58,10 @@ bool FindByCommand(Menu* menu, UINT id, Menu*& owner, size_t& index, int depth)
     return false;
 }
 
-bool IsStringType(UINT type) { return !(type & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW)); }
+bool IsStringType(UINT type)
+{
+    return !(type & (MFT_BITMAP | MFT_SEPARATOR | MFT_OWNERDRAW));
+}
 
 // An item from AppendMenu/InsertMenu/ModifyMenu arguments.
 MenuItem ItemFromFlags(UINT flags, UINT_PTR idNewItem, LPCWSTR newItem)
@@ -293,8 +296,14 @@ WCHAR MnemonicOf(std::u16string_view text)
 
 using namespace user::detail;
 
-HMENU CreateMenu() { return NewMenu(false); }
-HMENU CreatePopupMenu() { return NewMenu(true); }
+HMENU CreateMenu()
+{
+    return NewMenu(false);
+}
+HMENU CreatePopupMenu()
+{
+    return NewMenu(true);
+}
 
 BOOL DestroyMenu(HMENU menu)
 {
@@ -389,8 +398,14 @@ BOOL TakeOut(HMENU menu, UINT position, UINT flags, bool destroy)
 
 } // namespace
 
-BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) { return TakeOut(menu, position, flags, true); }
-BOOL RemoveMenu(HMENU menu, UINT position, UINT flags) { return TakeOut(menu, position, flags, false); }
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags)
+{
+    return TakeOut(menu, position, flags, true);
+}
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags)
+{
+    return TakeOut(menu, position, flags, false);
+}
 
 BOOL EnableMenuItem(HMENU menu, UINT idEnableItem, UINT enable)
 {

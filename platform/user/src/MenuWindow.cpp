@@ -12,10 +12,10 @@ namespace user::detail {
 namespace {
 
 constexpr LPCWSTR kMenuClass = u"#32768";
-constexpr int kFrame = 3;           // SM_CXFIXEDFRAME, the popup's non-client band
-constexpr int kCheckColumn = 28;    // check mark column left of the labels
-constexpr int kArrowColumn = 24;    // submenu arrow column right of the labels
-constexpr int kAccelGap = 24;       // between a label and its accelerator text
+constexpr int kFrame = 3; // SM_CXFIXEDFRAME, the popup's non-client band
+constexpr int kCheckColumn = 28; // check mark column left of the labels
+constexpr int kArrowColumn = 24; // submenu arrow column right of the labels
+constexpr int kAccelGap = 24; // between a label and its accelerator text
 constexpr int kSeparatorHeight = 9;
 constexpr int kMinItemHeight = 22;
 constexpr UINT_PTR kOpenTimer = 0xFFF1;
@@ -42,7 +42,10 @@ const Fonts& MenuFonts()
     return fonts;
 }
 
-HMENU MenuOfWindow(HWND hwnd) { return reinterpret_cast<HMENU>(GetWindowLongPtrW(hwnd, 0)); }
+HMENU MenuOfWindow(HWND hwnd)
+{
+    return reinterpret_cast<HMENU>(GetWindowLongPtrW(hwnd, 0));
+}
 
 // Label and accelerator parts of an item text.
 std::pair<std::u16string, std::u16string> SplitText(const std::u16string& text)
@@ -63,8 +66,14 @@ SIZE TextSize(HDC hdc, const std::u16string& text, UINT format)
     return { r.right - r.left, r.bottom - r.top };
 }
 
-bool Disabled(const MenuItem& item) { return item.state & (MF_GRAYED | MF_DISABLED); }
-bool Selectable(const MenuItem& item) { return !(item.type & MFT_SEPARATOR); }
+bool Disabled(const MenuItem& item)
+{
+    return item.state & (MF_GRAYED | MF_DISABLED);
+}
+bool Selectable(const MenuItem& item)
+{
+    return !(item.type & MFT_SEPARATOR);
+}
 
 // ---- Tracking state ----------------------------------------------------------------------
 
@@ -265,7 +274,9 @@ void DrawItem(HDC hdc, HMENU menu, int index, HWND owner, UINT action)
     }
     bool grayed = Disabled(*item);
     FillColor(hdc, r, selected ? GetSysColor(COLOR_HIGHLIGHT) : back);
-    COLORREF text = grayed ? GetSysColor(COLOR_GRAYTEXT) : selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : GetSysColor(COLOR_MENUTEXT);
+    COLORREF text = grayed ? GetSysColor(COLOR_GRAYTEXT)
+        : selected         ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                           : GetSysColor(COLOR_MENUTEXT);
     if (item->state & MF_CHECKED)
         DrawCheck(hdc, r, text, item->type & MFT_RADIOCHECK);
     if (item->subMenu)
@@ -276,7 +287,8 @@ void DrawItem(HDC hdc, HMENU menu, int index, HWND owner, UINT action)
             GetObjectW(item->bitmap, sizeof bm, &bm);
             HDC mem = CreateCompatibleDC(hdc);
             HGDIOBJ oldBmp = SelectObject(mem, item->bitmap);
-            BitBlt(hdc, r.left + kCheckColumn, r.top + (r.bottom - r.top - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight, mem, 0, 0, SRCCOPY);
+            BitBlt(hdc, r.left + kCheckColumn, r.top + (r.bottom - r.top - bm.bmHeight) / 2, bm.bmWidth, bm.bmHeight,
+                mem, 0, 0, SRCCOPY);
             SelectObject(mem, oldBmp);
             DeleteDC(mem);
         }
@@ -289,7 +301,8 @@ void DrawItem(HDC hdc, HMENU menu, int index, HWND owner, UINT action)
     RECT t { r.left + kCheckColumn, r.top, r.right - kArrowColumn, r.bottom };
     DrawTextW(hdc, label.c_str(), static_cast<int>(label.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (!accel.empty())
-        DrawTextW(hdc, accel.c_str(), static_cast<int>(accel.size()), &t, DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+        DrawTextW(hdc, accel.c_str(), static_cast<int>(accel.size()), &t,
+            DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
     SetTextColor(hdc, oldColor);
     SetBkMode(hdc, oldMode);
     SelectObject(hdc, oldFont);
@@ -408,13 +421,15 @@ void Select(Tracker& tr, size_t levelIndex, int index, bool byMouse)
     Redraw(level.window, index);
     auto item = ItemAt(level.menu, index);
     if (tr.notify && item && IsWindow(tr.owner)) {
-        UINT flags = ((item->state | item->type) & 0xFFFF) | (item->subMenu ? MF_POPUP : 0) | (byMouse ? MF_MOUSESELECT : 0);
+        UINT flags
+            = ((item->state | item->type) & 0xFFFF) | (item->subMenu ? MF_POPUP : 0) | (byMouse ? MF_MOUSESELECT : 0);
         UINT key = item->subMenu ? static_cast<UINT>(index) : item->id;
         SendMessageW(tr.owner, WM_MENUSELECT, MAKEWPARAM(key, flags), reinterpret_cast<LPARAM>(level.menu));
     }
 }
 
-bool ShowPopup(Tracker& tr, HMENU menu, int parentIndex, POINT at, UINT flags, const RECT* exclude, const RECT* parentItem)
+bool ShowPopup(
+    Tracker& tr, HMENU menu, int parentIndex, POINT at, UINT flags, const RECT* exclude, const RECT* parentItem)
 {
     if (tr.notify && IsWindow(tr.owner))
         SendMessageW(tr.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(parentIndex, FALSE));
@@ -542,7 +557,8 @@ bool HitTest(const Tracker& tr, POINT screen, size_t& levelIndex, int& index)
 
 bool IsMouseMessage(UINT message)
 {
-    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
+    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST)
+        || (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
 }
 
 void OnMouse(Tracker& tr, const MSG& msg)
@@ -601,8 +617,7 @@ void OnMouse(Tracker& tr, const MSG& msg)
             Choose(tr, level, index);
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -634,18 +649,13 @@ void OnChar(Tracker& tr, WCHAR ch)
     LRESULT answer = SendMessageW(tr.owner, WM_MENUCHAR, MAKEWPARAM(ch, MF_POPUP), reinterpret_cast<LPARAM>(menu));
     int index = static_cast<int>(LOWORD(answer));
     switch (HIWORD(answer)) {
-    case MNC_CLOSE:
-        tr.done = true;
-        break;
+    case MNC_CLOSE: tr.done = true; break;
     case MNC_EXECUTE:
         Select(tr, level, index, false);
         Choose(tr, level, index);
         break;
-    case MNC_SELECT:
-        Select(tr, level, index, false);
-        break;
-    default:
-        break;
+    case MNC_SELECT: Select(tr, level, index, false); break;
+    default: break;
     }
 }
 
@@ -655,21 +665,11 @@ bool OnKey(Tracker& tr, MSG& msg)
     HMENU menu = tr.levels[level].menu;
     int current = SelectedIndex(menu);
     switch (msg.wParam) {
-    case VK_DOWN:
-        Select(tr, level, NextSelectable(menu, current, 1), false);
-        return true;
-    case VK_UP:
-        Select(tr, level, NextSelectable(menu, current, -1), false);
-        return true;
-    case VK_HOME:
-        Select(tr, level, NextSelectable(menu, -1, 1), false);
-        return true;
-    case VK_END:
-        Select(tr, level, NextSelectable(menu, -1, -1), false);
-        return true;
-    case VK_RIGHT:
-        OpenSubmenu(tr, level, true);
-        return true;
+    case VK_DOWN: Select(tr, level, NextSelectable(menu, current, 1), false); return true;
+    case VK_UP: Select(tr, level, NextSelectable(menu, current, -1), false); return true;
+    case VK_HOME: Select(tr, level, NextSelectable(menu, -1, 1), false); return true;
+    case VK_END: Select(tr, level, NextSelectable(menu, -1, -1), false); return true;
+    case VK_RIGHT: OpenSubmenu(tr, level, true); return true;
     case VK_LEFT:
         if (level > 0)
             CloseLevelsAfter(tr, level);
@@ -685,9 +685,7 @@ bool OnKey(Tracker& tr, MSG& msg)
             Choose(tr, level, current);
         return true;
     case VK_MENU:
-    case VK_F10:
-        tr.done = true;
-        return true;
+    case VK_F10: tr.done = true; return true;
     default:
         // Letters become WM_CHAR for the mnemonics.
         TranslateMessage(&msg);
@@ -705,17 +703,12 @@ bool PreTranslate(Tracker& tr, MSG& msg)
     }
     switch (msg.message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        return OnKey(tr, msg);
+    case WM_SYSKEYDOWN: return OnKey(tr, msg);
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-        return true;
+    case WM_SYSKEYUP: return true;
     case WM_CHAR:
-    case WM_SYSCHAR:
-        OnChar(tr, static_cast<WCHAR>(msg.wParam));
-        return true;
-    default:
-        return false;
+    case WM_SYSCHAR: OnChar(tr, static_cast<WCHAR>(msg.wParam)); return true;
+    default: return false;
     }
 }
 
@@ -727,27 +720,22 @@ LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    case MN_SETHMENU:
-        SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wParam));
-        return 0;
-    case MN_GETHMENU:
-        return GetWindowLongPtrW(hwnd, 0);
+    case MN_SETHMENU: SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wParam)); return 0;
+    case MN_GETHMENU: return GetWindowLongPtrW(hwnd, 0);
     case MN_SIZEWINDOW: {
         SIZE client = Layout(hwnd, MenuOfWindow(hwnd), OwnerFor(hwnd));
         int w = client.cx + 2 * kFrame, h = client.cy + 2 * kFrame;
         SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         return MAKELONG(w, h);
     }
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_NCPAINT: {
         HDC hdc = GetWindowDC(hwnd);
         PaintFrame(hwnd, hdc);
         ReleaseDC(hwnd, hdc);
         return 0;
     }
-    case WM_ERASEBKGND:
-        return 1; // WM_PAINT fills everything
+    case WM_ERASEBKGND: return 1; // WM_PAINT fills everything
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(hwnd, &ps);
@@ -755,9 +743,7 @@ LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_PRINTCLIENT:
-        PaintClient(hwnd, reinterpret_cast<HDC>(wParam));
-        return 0;
+    case WM_PRINTCLIENT: PaintClient(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
     case WM_PRINT: {
         HDC hdc = reinterpret_cast<HDC>(wParam);
         if ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd))
@@ -788,13 +774,13 @@ LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         // Capture taken by a window that is not one of the menu's ends the menu.
         if (Tracker* tr = t_tracker) {
             HWND gaining = reinterpret_cast<HWND>(lParam);
-            bool ours = std::any_of(tr->levels.begin(), tr->levels.end(), [&](const Level& l) { return l.window == gaining; });
+            bool ours = std::any_of(
+                tr->levels.begin(), tr->levels.end(), [&](const Level& l) { return l.window == gaining; });
             if (!ours && !tr->levels.empty() && tr->levels.front().window == hwnd)
                 tr->done = true;
         }
         return 0;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -852,7 +838,8 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND hwnd, LPTPMPARA
         SendMessageW(hwnd, WM_ENTERMENULOOP, TRUE, 0);
         SendMessageW(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
     }
-    bool shown = ShowPopup(tr, menu, 0, { x, y }, flags, params && params->cbSize >= sizeof(TPMPARAMS) ? &params->rcExclude : nullptr, nullptr);
+    bool shown = ShowPopup(tr, menu, 0, { x, y }, flags,
+        params && params->cbSize >= sizeof(TPMPARAMS) ? &params->rcExclude : nullptr, nullptr);
     if (shown) {
         HWND top = tr.levels.front().window;
         SetCapture(top);

@@ -34,8 +34,7 @@ std::vector<Answer> AnswersOf(UINT type)
     case MB_YESNOCANCEL: return { { IDYES, u"예" }, { IDNO, u"아니요" }, { IDCANCEL, u"취소" } };
     case MB_YESNO: return { { IDYES, u"예" }, { IDNO, u"아니요" } };
     case MB_RETRYCANCEL: return { { IDRETRY, u"다시 시도" }, { IDCANCEL, u"취소" } };
-    case MB_CANCELTRYCONTINUE:
-        return { { IDCANCEL, u"취소" }, { IDTRYAGAIN, u"다시 시도" }, { IDCONTINUE, u"계속" } };
+    case MB_CANCELTRYCONTINUE: return { { IDCANCEL, u"취소" }, { IDTRYAGAIN, u"다시 시도" }, { IDCONTINUE, u"계속" } };
     default: return {};
     }
 }
@@ -103,7 +102,8 @@ void Layout(HWND dialog, const Box& box)
     int contentHeight = std::max<int>(textSize.cy, box.icon ? kIconSize : 0);
     int textTop = kMargin + (contentHeight - textSize.cy) / 2;
     if (box.icon)
-        MoveWindow(GetDlgItem(dialog, kIconId), kMargin, kMargin + (contentHeight - kIconSize) / 2, kIconSize, kIconSize, FALSE);
+        MoveWindow(GetDlgItem(dialog, kIconId), kMargin, kMargin + (contentHeight - kIconSize) / 2, kIconSize,
+            kIconSize, FALSE);
     MoveWindow(GetDlgItem(dialog, kTextId), textLeft, textTop, textSize.cx + 1, textSize.cy, FALSE);
 
     const int count = static_cast<int>(box.answers.size());
@@ -208,7 +208,8 @@ int MessageBoxIndirectW(LPCMSGBOXPARAMSW params)
         return 0;
     }
     box.icon = type & MB_ICONMASK;
-    if (box.icon != MB_ICONHAND && box.icon != MB_ICONQUESTION && box.icon != MB_ICONEXCLAMATION && box.icon != MB_ICONASTERISK)
+    if (box.icon != MB_ICONHAND && box.icon != MB_ICONQUESTION && box.icon != MB_ICONEXCLAMATION
+        && box.icon != MB_ICONASTERISK)
         box.icon = 0; // MB_USERICON has nothing to show: there are no icon resources
     box.defIndex = std::min<size_t>((type & MB_DEFMASK) >> 8, box.answers.size() - 1);
 
@@ -216,8 +217,7 @@ int MessageBoxIndirectW(LPCMSGBOXPARAMSW params)
     if (type & (MB_TOPMOST | MB_SYSTEMMODAL))
         exStyle |= WS_EX_TOPMOST;
     LPCWSTR caption = params->lpszCaption ? params->lpszCaption : u"오류";
-    user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 100, 50,
-        caption, exStyle);
+    user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 100, 50, caption, exStyle);
     b.Font(9, u"맑은 고딕");
     if (box.icon)
         b.Item(u"Static", u"", kIconId, WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 0, 16, 16);

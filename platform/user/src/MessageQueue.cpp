@@ -45,7 +45,8 @@ bool ThreadQueue::HasTimerDue(const Filter& f, ULONGLONG now) const
         return true;
     if (!InRange(WM_TIMER, f))
         return false;
-    return std::any_of(timers.begin(), timers.end(), [&](const Timer& t) { return t.due <= now && HwndMatches(t.hwnd, f); });
+    return std::any_of(
+        timers.begin(), timers.end(), [&](const Timer& t) { return t.due <= now && HwndMatches(t.hwnd, f); });
 }
 
 bool ThreadQueue::IsSignaled(DWORD)
@@ -132,8 +133,8 @@ void ProcessSent(ThreadQueue& q)
 
 // Waits until the queue has what `f` asks for, one of `handles` is signalled, or the time
 // is up. Returns as WaitForMultipleObjects does, the queue being the last object.
-DWORD WaitQueue(ThreadQueue& q, const Filter& f, std::shared_ptr<SentMessage> reply, DWORD count,
-    const HANDLE* handles, bool waitAll, DWORD milliseconds)
+DWORD WaitQueue(ThreadQueue& q, const Filter& f, std::shared_ptr<SentMessage> reply, DWORD count, const HANDLE* handles,
+    bool waitAll, DWORD milliseconds)
 {
     std::vector<HANDLE> all(handles, handles + count);
     all.push_back(q.handle);
@@ -228,7 +229,8 @@ bool Fetch(ThreadQueue& q, MSG* out, const Filter& f, bool remove)
                 LRESULT hit = HTCLIENT;
                 bool live = BuildInputMessage(q, ev, m, hit);
                 lock.lock();
-                auto it = std::find_if(q.input.begin(), q.input.end(), [&](const InputEvent& e) { return e.serial == ev.serial; });
+                auto it = std::find_if(
+                    q.input.begin(), q.input.end(), [&](const InputEvent& e) { return e.serial == ev.serial; });
                 if (it == q.input.end()) {
                     restart = true; // taken by a nested call meanwhile
                     break;
@@ -297,14 +299,16 @@ bool Fetch(ThreadQueue& q, MSG* out, const Filter& f, bool remove)
                         pt = { pt.x - o.x, pt.y - o.y };
                     }
                 }
-                PostMessageW(target, nc ? WM_NCMOUSEHOVER : WM_MOUSEHOVER, nc ? HTCLIENT : keys, MAKELPARAM(pt.x, pt.y));
+                PostMessageW(
+                    target, nc ? WM_NCMOUSEHOVER : WM_MOUSEHOVER, nc ? HTCLIENT : keys, MAKELPARAM(pt.x, pt.y));
                 continue;
             }
             if (InRange(WM_TIMER, f)) {
                 for (auto& tm : q.timers) {
                     if (tm.due > now || !HwndMatches(tm.hwnd, f))
                         continue;
-                    *out = MSG { tm.hwnd, WM_TIMER, tm.id, reinterpret_cast<LPARAM>(tm.proc), static_cast<DWORD>(now), {} };
+                    *out = MSG { tm.hwnd, WM_TIMER, tm.id, reinterpret_cast<LPARAM>(tm.proc), static_cast<DWORD>(now),
+                        {} };
                     if (remove)
                         tm.due = now + tm.elapse;
                     return true;
@@ -427,7 +431,8 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return SendInternal(hwnd, message, wParam, lParam, SMTO_NORMAL, INFINITE, &ok);
 }
 
-LRESULT SendMessageTimeoutW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout, PDWORD_PTR result)
+LRESULT SendMessageTimeoutW(
+    HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeout, PDWORD_PTR result)
 {
     bool ok;
     if (hwnd == HWND_BROADCAST) {
@@ -631,9 +636,9 @@ DWORD GetQueueStatus(UINT flags)
         if (!q->sent.empty())
             kinds |= QS_SENDMESSAGE;
         for (auto& ev : q->input)
-            kinds |= ev.kind == InputKind::MouseMove ? QS_MOUSEMOVE
+            kinds |= ev.kind == InputKind::MouseMove                        ? QS_MOUSEMOVE
                 : (ev.kind == InputKind::Key || ev.kind == InputKind::Char) ? QS_KEY
-                                                                                : QS_MOUSEBUTTON;
+                                                                            : QS_MOUSEBUTTON;
         if (!q->paintPending.empty())
             kinds |= QS_PAINT;
         Filter all;
@@ -724,14 +729,16 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc)
         }
     }
     std::lock_guard lock(win32::WaitMutex());
-    auto existing = std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto existing = std::find_if(
+        q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (!hwnd && existing == q->timers.end()) {
         // Thread timers get a fresh id unless they name one of their own.
         do {
             id = S().nextThreadTimer++;
             if (S().nextThreadTimer == 0)
                 S().nextThreadTimer = 1;
-        } while (std::any_of(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; }));
+        } while (
+            std::any_of(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; }));
     }
     Timer t { hwnd, id, elapse, Now() + elapse, proc };
     if (existing != q->timers.end())
@@ -746,7 +753,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
 {
     auto q = CurrentQueue();
     std::lock_guard lock(win32::WaitMutex());
-    auto it = std::find_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it = std::find_if(
+        q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == q->timers.end()) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -759,7 +767,8 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
 
 HHOOK SetWindowsHookExW(int type, HOOKPROC proc, HINSTANCE, DWORD threadId)
 {
-    static constexpr int kSupported[] = { WH_MSGFILTER, WH_KEYBOARD, WH_GETMESSAGE, WH_CALLWNDPROC, WH_MOUSE, WH_CALLWNDPROCRET };
+    static constexpr int kSupported[]
+        = { WH_MSGFILTER, WH_KEYBOARD, WH_GETMESSAGE, WH_CALLWNDPROC, WH_MOUSE, WH_CALLWNDPROCRET };
     if (!proc || std::find(std::begin(kSupported), std::end(kSupported), type) == std::end(kSupported)) {
         SetLastError(proc ? ERROR_INVALID_HOOK_FILTER : ERROR_INVALID_PARAMETER);
         return nullptr;

@@ -160,10 +160,13 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
     if (flags & RDW_UPDATENOW) {
         std::vector<HWND> order { hwnd };
         if (flags & RDW_ALLCHILDREN) {
-            EnumChildWindows(hwnd, [](HWND h, LPARAM p) {
-                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-                return TRUE;
-            }, reinterpret_cast<LPARAM>(&order));
+            EnumChildWindows(
+                hwnd,
+                [](HWND h, LPARAM p) {
+                    reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&order));
         }
         for (HWND h : order)
             UpdateWindow(h);

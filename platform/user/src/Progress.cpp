@@ -69,14 +69,10 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     if (!s)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
-    case WM_NCDESTROY:
-        DestroyState<ProgressState>(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_NCDESTROY: DestroyState<ProgressState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
+    case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
         LRESULT old = MAKELRESULT(static_cast<WORD>(s->low), static_cast<WORD>(s->high));
@@ -95,12 +91,9 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (auto* r = reinterpret_cast<PPBRANGE>(lParam))
             *r = { s->low, s->high };
         return wParam ? s->low : s->high;
-    case PBM_SETPOS:
-        return Move(hwnd, *s, static_cast<int>(wParam));
-    case PBM_DELTAPOS:
-        return Move(hwnd, *s, s->pos + static_cast<int>(wParam));
-    case PBM_GETPOS:
-        return s->pos;
+    case PBM_SETPOS: return Move(hwnd, *s, static_cast<int>(wParam));
+    case PBM_DELTAPOS: return Move(hwnd, *s, s->pos + static_cast<int>(wParam));
+    case PBM_GETPOS: return s->pos;
     case PBM_SETSTEP: {
         int old = s->step;
         s->step = static_cast<int>(wParam);
@@ -130,10 +123,8 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         InvalidateRect(hwnd, nullptr, FALSE);
         return old;
     }
-    case PBM_SETMARQUEE:
-        return TRUE;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case PBM_SETMARQUEE: return TRUE;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -52,10 +52,8 @@ bool CrossesProcesses(UINT message)
     case WM_SHOWWINDOW:
     case WM_ACTIVATEAPP:
     case WM_COMMAND:
-    case WM_SYSCOMMAND:
-        return true;
-    default:
-        return false;
+    case WM_SYSCOMMAND: return true;
+    default: return false;
     }
 }
 
@@ -105,10 +103,12 @@ public:
             return;
         }
         auto shared = std::make_shared<ipc::SendReply>(std::move(reply));
-        QueueForWindow(HandleOf(window), message, wParam, lParam, [shared](LRESULT r) { shared->Complete(r); }, nullptr);
+        QueueForWindow(
+            HandleOf(window), message, wParam, lParam, [shared](LRESULT r) { shared->Complete(r); }, nullptr);
     }
 
-    void CopyData(uint32_t window, uint32_t sender, ULONG_PTR kind, std::vector<std::byte> data, ipc::SendReply reply) override
+    void CopyData(
+        uint32_t window, uint32_t sender, ULONG_PTR kind, std::vector<std::byte> data, ipc::SendReply reply) override
     {
         // The receiver gets a COPYDATASTRUCT of its own around its own copy of the bytes,
         // alive until the window procedure has returned.
@@ -121,7 +121,8 @@ public:
         copy->cds.dwData = kind;
         copy->cds.cbData = static_cast<DWORD>(copy->bytes.size());
         copy->cds.lpData = copy->bytes.empty() ? nullptr : copy->bytes.data();
-        QueueForWindow(HandleOf(window), WM_COPYDATA, static_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&copy->cds),
+        QueueForWindow(
+            HandleOf(window), WM_COPYDATA, static_cast<WPARAM>(sender), reinterpret_cast<LPARAM>(&copy->cds),
             [copy](LRESULT r) { copy->reply.Complete(r); }, nullptr);
     }
 

@@ -54,7 +54,8 @@ void QueueIdle(ThreadQueue& q, HWND painted)
     }
     for (HWND h : due) {
         char name[64];
-        std::snprintf(name, sizeof name, "/%d-%llx.png", static_cast<int>(getpid()), static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
+        std::snprintf(name, sizeof name, "/%d-%llx.png", static_cast<int>(getpid()),
+            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(h)));
         if (!user::WriteWindowPng(h, std::string(dir) + name))
             std::fprintf(stderr, "glimmora: cannot write the screenshot %s%s\n", dir, name);
     }

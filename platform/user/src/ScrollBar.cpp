@@ -104,7 +104,9 @@ Layout LayoutOf(const ScrollData& d, const RECT& bar, bool vertical, int shownPo
     if (thumb > track)
         return l;
     long long scrollable = MaxPos(d) - d.min;
-    int offset = scrollable > 0 ? static_cast<int>((track - thumb) * (static_cast<long long>(shownPos) - d.min) / scrollable) : 0;
+    int offset = scrollable > 0
+        ? static_cast<int>((track - thumb) * (static_cast<long long>(shownPos) - d.min) / scrollable)
+        : 0;
     offset = std::clamp(offset, 0, track - thumb);
     l.thumb = Span(bar, vertical, arrow + offset, arrow + offset + thumb);
     l.hasThumb = true;
@@ -123,7 +125,8 @@ int PartAt(const Layout& l, POINT pt)
         return kPartNone;
     if (PtInRect(&l.thumb, pt))
         return kPartThumb;
-    bool before = (l.track.bottom - l.track.top > l.track.right - l.track.left) ? pt.y < l.thumb.top : pt.x < l.thumb.left;
+    bool before
+        = (l.track.bottom - l.track.top > l.track.right - l.track.left) ? pt.y < l.thumb.top : pt.x < l.thumb.left;
     return before ? SB_PAGEUP : SB_PAGEDOWN;
 }
 
@@ -166,8 +169,8 @@ struct BarTracking {
     int bar { SB_CTL };
     int part { kPartNone };
     bool over { false };
-    POINT grab {};      // where the thumb was taken, bar coordinates
-    int grabPos { 0 };  // position when the thumb was taken
+    POINT grab {}; // where the thumb was taken, bar coordinates
+    int grabPos { 0 }; // position when the thumb was taken
     int trackPos { 0 }; // shown position while dragging
 };
 
@@ -198,8 +201,7 @@ ScrollData WindowBar(HWND hwnd, int bar)
     return it == AllBars().end() ? ScrollData {} : it->second.bars[bar];
 }
 
-template <class F>
-auto WithWindowBars(HWND hwnd, F&& f)
+template <class F> auto WithWindowBars(HWND hwnd, F&& f)
 {
     std::lock_guard lock(BarsMutex());
     return f(AllBars()[hwnd]);
@@ -251,9 +253,9 @@ struct BarAccess {
     int bar;
     bool vertical;
     ScrollData data;
-    RECT rect;   // in the coordinates of the points handed in
+    RECT rect; // in the coordinates of the points handed in
     HWND target; // where WM_xSCROLL goes
-    HWND from;   // its lParam
+    HWND from; // its lParam
 };
 
 int TrackPosFromPoint(const BarAccess& a, const BarTracking& t, POINT pt)
@@ -275,7 +277,8 @@ int TrackPosFromPoint(const BarAccess& a, const BarTracking& t, POINT pt)
 
 bool ArrowDisabled(const ScrollData& d, int part)
 {
-    return (part == SB_LINEUP && (d.disabled & ESB_DISABLE_LTUP)) || (part == SB_LINEDOWN && (d.disabled & ESB_DISABLE_RTDN));
+    return (part == SB_LINEUP && (d.disabled & ESB_DISABLE_LTUP))
+        || (part == SB_LINEDOWN && (d.disabled & ESB_DISABLE_RTDN));
 }
 
 // Starts tracking a press at `pt`; false when the point hits nothing that reacts.
@@ -349,7 +352,10 @@ BarTracking WindowTracking(HWND hwnd)
 
 void StoreWindowTracking(HWND hwnd, const BarTracking& t)
 {
-    WithWindowBars(hwnd, [&](WindowBars& b) { b.tracking = t; return 0; });
+    WithWindowBars(hwnd, [&](WindowBars& b) {
+        b.tracking = t;
+        return 0;
+    });
 }
 
 void CALLBACK WindowRepeatTimer(HWND hwnd, UINT, UINT_PTR id, DWORD)
@@ -416,14 +422,10 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     if (!s)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
-    case WM_NCDESTROY:
-        DestroyState<ControlState>(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_NCDESTROY: DestroyState<ControlState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintClient(hwnd, wParam, [&](HDC hdc) { PaintControl(hwnd, hdc, *s); });
+    case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { PaintControl(hwnd, hdc, *s); });
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONDOWN: {
         POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
@@ -472,8 +474,14 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
             int vk;
             WORD code;
         } kKeys[] = {
-            { VK_UP, SB_LINEUP }, { VK_LEFT, SB_LINEUP }, { VK_DOWN, SB_LINEDOWN }, { VK_RIGHT, SB_LINEDOWN },
-            { VK_PRIOR, SB_PAGEUP }, { VK_NEXT, SB_PAGEDOWN }, { VK_HOME, SB_TOP }, { VK_END, SB_BOTTOM },
+            { VK_UP, SB_LINEUP },
+            { VK_LEFT, SB_LINEUP },
+            { VK_DOWN, SB_LINEDOWN },
+            { VK_RIGHT, SB_LINEDOWN },
+            { VK_PRIOR, SB_PAGEUP },
+            { VK_NEXT, SB_PAGEDOWN },
+            { VK_HOME, SB_TOP },
+            { VK_END, SB_BOTTOM },
         };
         for (auto& k : kKeys) {
             if (static_cast<int>(wParam) == k.vk) {
@@ -484,19 +492,15 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         }
         return 0;
     }
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case SBM_SETPOS: {
         int old = s->data.pos;
         SCROLLINFO si { sizeof si, SIF_POS, 0, 0, 0, static_cast<int>(wParam), 0 };
         SetControlInfo(hwnd, *s, si, lParam != 0);
         return old;
     }
-    case SBM_GETPOS:
-        return s->data.pos;
+    case SBM_GETPOS: return s->data.pos;
     case SBM_SETRANGE:
     case SBM_SETRANGEREDRAW: {
         int old = s->data.pos;
@@ -527,8 +531,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
         Fill(s->data, *si, s->tracking.part == kPartThumb ? s->tracking.trackPos : s->data.pos);
         return TRUE;
     }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -31,7 +31,8 @@ int VirtualKeyFromScancode(int scancode)
     switch (s) {
     case SDL_SCANCODE_0: return '0';
     case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
     case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
     case SDL_SCANCODE_BACKSPACE: return VK_BACK;
     case SDL_SCANCODE_TAB: return VK_TAB;
@@ -46,9 +47,12 @@ int VirtualKeyFromScancode(int scancode)
     case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
     case SDL_SCANCODE_INSERT: return VK_INSERT;
     case SDL_SCANCODE_DELETE: return VK_DELETE;
-    case SDL_SCANCODE_LSHIFT: case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: return VK_CONTROL;
-    case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT: return VK_MENU;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: return VK_SHIFT;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: return VK_CONTROL;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT: return VK_MENU;
     case SDL_SCANCODE_LGUI: return VK_LWIN;
     case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
     case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
@@ -140,8 +144,8 @@ public:
         }
         std::string utf8 = win32::ToUtf8(std::u16string(title));
         Post([this, hwnd, rect, utf8, flags] {
-            SDL_Window* win = SDL_CreateWindow(utf8.c_str(), rect.left, rect.top, std::max<int>(1, rect.right - rect.left),
-                std::max<int>(1, rect.bottom - rect.top), flags);
+            SDL_Window* win = SDL_CreateWindow(utf8.c_str(), rect.left, rect.top,
+                std::max<int>(1, rect.right - rect.left), std::max<int>(1, rect.bottom - rect.top), flags);
             if (!win)
                 return;
             SDL_SetWindowHitTest(win, HitTest, hwnd);
@@ -169,7 +173,8 @@ public:
                 if (x != rect.left || y != rect.top)
                     SDL_SetWindowPosition(win, rect.left, rect.top);
                 if (w != rect.right - rect.left || h != rect.bottom - rect.top)
-                    SDL_SetWindowSize(win, std::max<int>(1, rect.right - rect.left), std::max<int>(1, rect.bottom - rect.top));
+                    SDL_SetWindowSize(
+                        win, std::max<int>(1, rect.right - rect.left), std::max<int>(1, rect.bottom - rect.top));
             }
         });
     }
@@ -211,7 +216,8 @@ public:
             SDL_Surface* target = win ? SDL_GetWindowSurface(win) : nullptr;
             if (!target)
                 return;
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(frame->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                frame->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
             if (!source)
                 return;
             SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
@@ -365,13 +371,13 @@ private:
         case SDL_MOUSEBUTTONUP: {
             POINT p = ScreenPoint(ev.button.windowID, ev.button.x, ev.button.y);
             user::test::MouseMove(p.x, p.y);
-            int vk = ev.button.button == SDL_BUTTON_LEFT ? VK_LBUTTON : ev.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON : VK_MBUTTON;
+            int vk = ev.button.button == SDL_BUTTON_LEFT ? VK_LBUTTON
+                : ev.button.button == SDL_BUTTON_RIGHT   ? VK_RBUTTON
+                                                         : VK_MBUTTON;
             user::test::MouseButton(vk, ev.type == SDL_MOUSEBUTTONDOWN);
             break;
         }
-        case SDL_MOUSEWHEEL:
-            user::test::MouseWheel(ev.wheel.y * WHEEL_DELTA);
-            break;
+        case SDL_MOUSEWHEEL: user::test::MouseWheel(ev.wheel.y * WHEEL_DELTA); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (int vk = VirtualKeyFromScancode(ev.key.keysym.scancode))
@@ -412,18 +418,14 @@ private:
                     user::test::TypeChar(c);
             break;
         }
-        case SDL_DROPBEGIN:
-            m_dropped[ev.drop.windowID].clear();
-            break;
+        case SDL_DROPBEGIN: m_dropped[ev.drop.windowID].clear(); break;
         case SDL_DROPFILE:
             if (ev.drop.file) {
                 m_dropped[ev.drop.windowID].push_back(win32::FromUtf8(ev.drop.file));
                 SDL_free(ev.drop.file);
             }
             break;
-        case SDL_DROPTEXT:
-            SDL_free(ev.drop.file);
-            break;
+        case SDL_DROPTEXT: SDL_free(ev.drop.file); break;
         case SDL_DROPCOMPLETE: {
             std::vector<std::u16string> paths = std::move(m_dropped[ev.drop.windowID]);
             m_dropped.erase(ev.drop.windowID);
@@ -446,21 +448,21 @@ private:
             if (!hwnd)
                 break;
             switch (ev.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                PostMessageW(hwnd, WM_CLOSE, 0, 0);
-                break;
+            case SDL_WINDOWEVENT_CLOSE: PostMessageW(hwnd, WM_CLOSE, 0, 0); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (GetForegroundWindow() != hwnd)
                     SetForegroundWindow(hwnd);
                 break;
             case SDL_WINDOWEVENT_MOVED:
-                SetWindowPos(hwnd, nullptr, ev.window.data1, ev.window.data2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(
+                    hwnd, nullptr, ev.window.data1, ev.window.data2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 RECT r;
                 GetWindowRect(hwnd, &r);
                 if (r.right - r.left != ev.window.data1 || r.bottom - r.top != ev.window.data2)
-                    SetWindowPos(hwnd, nullptr, 0, 0, ev.window.data1, ev.window.data2, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    SetWindowPos(hwnd, nullptr, 0, 0, ev.window.data1, ev.window.data2,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
                 break;
             }
             case SDL_WINDOWEVENT_EXPOSED: {

@@ -140,26 +140,20 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return DefWindowProcW(hwnd, message, wParam, lParam);
     const DWORD style = StyleOf(hwnd);
     switch (message) {
-    case WM_NCDESTROY:
-        DestroyState<StaticState>(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_NCDESTROY: DestroyState<StaticState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_NCHITTEST:
         // Statics let clicks through to the parent unless they notify.
         return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
+    case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam))
             InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT: {
         LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -182,8 +176,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(s->bitmap)
             : wParam == IMAGE_ICON    ? reinterpret_cast<LRESULT>(s->icon)
                                       : 0;
-    case STM_GETICON:
-        return reinterpret_cast<LRESULT>(s->icon);
+    case STM_GETICON: return reinterpret_cast<LRESULT>(s->icon);
     case STM_SETICON:
     case STM_SETIMAGE: {
         LRESULT old = 0;
@@ -201,8 +194,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         InvalidateRect(hwnd, nullptr, TRUE);
         return old;
     }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

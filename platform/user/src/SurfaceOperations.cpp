@@ -41,10 +41,12 @@ CaptionButtonRects CaptionButtons(DWORD style, DWORD exStyle, int windowWidth)
     CaptionButtonRects r;
     if ((style & WS_CAPTION) != WS_CAPTION || !(style & WS_SYSMENU))
         return r;
-    const RECT in = NonClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
+    const RECT in
+        = NonClientInsets(style & ~(WS_VSCROLL | WS_HSCROLL), exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
     const int frame = in.left;
     const int top = frame;
-    const int bottom = frame + ((exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION));
+    const int bottom
+        = frame + ((exStyle & WS_EX_TOOLWINDOW) ? GetSystemMetrics(SM_CYSMCAPTION) : GetSystemMetrics(SM_CYCAPTION));
     const int button = GetSystemMetrics(SM_CXSIZE);
     int right = windowWidth - frame;
     r.close = { right - button, top, right, bottom };
@@ -91,9 +93,7 @@ void DrawGlyph(HDC hdc, const RECT& box, Glyph glyph, COLORREF colour)
         MoveToEx(hdc, x + size, y, nullptr);
         LineTo(hdc, x - 1, y + size + 1);
         break;
-    case Glyph::Maximize:
-        Rectangle(hdc, x, y, x + size + 1, y + size + 1);
-        break;
+    case Glyph::Maximize: Rectangle(hdc, x, y, x + size + 1, y + size + 1); break;
     case Glyph::Restore:
         Rectangle(hdc, x, y + 2, x + size - 1, y + size + 1);
         MoveToEx(hdc, x + 2, y + 2, nullptr);
@@ -113,8 +113,8 @@ void DrawGlyph(HDC hdc, const RECT& box, Glyph glyph, COLORREF colour)
 }
 
 // One caption button: flat on the caption, lit under the mouse, darker while held.
-void DrawCaptionButton(HDC hdc, const RECT& box, int hit, Glyph glyph, int hot, int pressed, bool enabled,
-    COLORREF text)
+void DrawCaptionButton(
+    HDC hdc, const RECT& box, int hit, Glyph glyph, int hot, int pressed, bool enabled, COLORREF text)
 {
     if (IsRectEmpty(&box))
         return;
@@ -180,8 +180,8 @@ void DefNcPaint(HWND hwnd)
             caption.right = (IsRectEmpty(&buttons.minimize) ? buttons.close : buttons.minimize).left;
         DrawTextW(hdc, title, -1, &caption, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
         SelectObject(hdc, old);
-        DrawCaptionButton(hdc, buttons.minimize, HTMINBUTTON, Glyph::Minimize, hot, pressed,
-            (style & WS_MINIMIZEBOX) != 0, text);
+        DrawCaptionButton(
+            hdc, buttons.minimize, HTMINBUTTON, Glyph::Minimize, hot, pressed, (style & WS_MINIMIZEBOX) != 0, text);
         DrawCaptionButton(hdc, buttons.maximize, HTMAXBUTTON, (style & WS_MAXIMIZE) ? Glyph::Restore : Glyph::Maximize,
             hot, pressed, (style & WS_MAXIMIZEBOX) != 0, text);
         DrawCaptionButton(hdc, buttons.close, HTCLOSE, Glyph::Close, hot, pressed, true, text);
@@ -334,14 +334,16 @@ int GetWindowRgnBox(HWND hwnd, LPRECT rect)
 
 // ---- Layered windows ---------------------------------------------------------------------
 
-BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dst, SIZE* size, HDC src, POINT* srcPt, COLORREF key, BLENDFUNCTION* blend, DWORD flags)
+BOOL UpdateLayeredWindow(
+    HWND hwnd, HDC, POINT* dst, SIZE* size, HDC src, POINT* srcPt, COLORREF key, BLENDFUNCTION* blend, DWORD flags)
 {
     {
         Guard g(Lock());
         Window* w = FindOrFail(hwnd);
         if (!w)
             return FALSE;
-        if (!(w->exStyle & WS_EX_LAYERED) || w->layeredSet || !IsTopLevel(w) || (size && (size->cx <= 0 || size->cy <= 0))) {
+        if (!(w->exStyle & WS_EX_LAYERED) || w->layeredSet || !IsTopLevel(w)
+            || (size && (size->cx <= 0 || size->cy <= 0))) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
@@ -373,7 +375,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dst, SIZE* size, HDC src, POINT*
                     uint32_t p = 0;
                     if (sx >= 0 && sy >= 0 && sx < access.view.width && sy < access.view.height)
                         p = access.view.Row(sy)[sx];
-                    surface->pixels[static_cast<size_t>(y) * surface->width + x] = perPixelAlpha ? p : (p | 0xFF000000u);
+                    surface->pixels[static_cast<size_t>(y) * surface->width + x]
+                        = perPixelAlpha ? p : (p | 0xFF000000u);
                 }
             }
             gdi::EndDirectAccess(src);
@@ -390,7 +393,8 @@ BOOL UpdateLayeredWindow(HWND hwnd, HDC, POINT* dst, SIZE* size, HDC src, POINT*
 
 // ---- Scrolling ---------------------------------------------------------------------------
 
-int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect, UINT flags)
+int ScrollWindowEx(
+    HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, LPRECT updateRect, UINT flags)
 {
     HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
     std::vector<HWND> movedChildren;
@@ -437,7 +441,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
                     for (int x = 0; x < width; ++x) {
                         int xx = sx + x;
                         if (xx >= 0 && xx < surface->width)
-                            surface->pixels[static_cast<size_t>(y) * surface->width + dest.left + x] = copy[static_cast<size_t>(sy) * surface->width + xx];
+                            surface->pixels[static_cast<size_t>(y) * surface->width + dest.left + x]
+                                = copy[static_cast<size_t>(sy) * surface->width + xx];
                     }
                 }
                 surface->dirty.Add(dest);
@@ -477,7 +482,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
         SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (flags & SW_INVALIDATE)
-        RedrawWindow(hwnd, nullptr, uncovered, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) | ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
+        RedrawWindow(hwnd, nullptr, uncovered,
+            RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0)
+                | ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
     if (update)
         CombineRgn(update, uncovered, nullptr, RGN_COPY);
     if (updateRect)
@@ -492,5 +499,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
 
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip)
 {
-    return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN)) != ERROR;
+    return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr,
+               SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN))
+        != ERROR;
 }

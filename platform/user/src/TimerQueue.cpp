@@ -115,7 +115,9 @@ public:
 
     void Notify()
     {
-        { std::lock_guard lock(m_lock); }
+        {
+            std::lock_guard lock(m_lock);
+        }
         m_cv.notify_all();
     }
 
@@ -260,8 +262,8 @@ BOOL DeleteTimerQueue(HANDLE queue)
     return DeleteTimerQueueEx(queue, nullptr);
 }
 
-BOOL CreateTimerQueueTimer(PHANDLE newTimer, HANDLE queue, WAITORTIMERCALLBACK callback, PVOID parameter,
-    DWORD dueTime, DWORD period, ULONG flags)
+BOOL CreateTimerQueueTimer(PHANDLE newTimer, HANDLE queue, WAITORTIMERCALLBACK callback, PVOID parameter, DWORD dueTime,
+    DWORD period, ULONG flags)
 {
     if (!newTimer || !callback) {
         SetLastError(ERROR_INVALID_PARAMETER);

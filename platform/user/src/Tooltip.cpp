@@ -33,8 +33,8 @@ struct Tool {
 struct TipState {
     std::vector<Tool> tools;
     bool active { true };
-    int hot { -1 };     // the tool under the pointer
-    int shown { -1 };   // the tool whose tip shows
+    int hot { -1 }; // the tool under the pointer
+    int shown { -1 }; // the tool whose tip shows
     bool tracking { false };
     POINT trackPos {};
     UINT initial { 0 }, autopop { 0 }, reshow { 0 }; // 0: from the double-click time
@@ -107,7 +107,8 @@ void Subclass(HWND target, HWND tip)
     auto it = Relays().find(target);
     if (it == Relays().end()) {
         Relay r;
-        r.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RelayProc)));
+        r.previous
+            = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(RelayProc)));
         it = Relays().emplace(target, r).first;
     }
     if (std::find(it->second.tips.begin(), it->second.tips.end(), tip) == it->second.tips.end())
@@ -334,8 +335,7 @@ void OnRelay(HWND tip, TipState& s, const MSG& m)
         SetTimer(tip, kShowTimer, delay, nullptr);
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -412,15 +412,10 @@ LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
             if (t.flags & TTF_SUBCLASS)
                 Unsubclass(SubclassTarget(t), tip);
         return 0;
-    case WM_NCDESTROY:
-        DestroyState<TipState>(tip);
-        return DefWindowProcW(tip, message, wParam, lParam);
-    case WM_NCHITTEST:
-        return HTTRANSPARENT;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    case WM_ERASEBKGND:
-        return 1;
+    case WM_NCDESTROY: DestroyState<TipState>(tip); return DefWindowProcW(tip, message, wParam, lParam);
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC hdc = BeginPaint(tip, &ps);
@@ -428,14 +423,9 @@ LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
         EndPaint(tip, &ps);
         return 0;
     }
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(s->font);
-    case WM_TIMER:
-        OnTimer(tip, *s, wParam);
-        return 0;
+    case WM_SETFONT: s->font = reinterpret_cast<HFONT>(wParam); return 0;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_TIMER: OnTimer(tip, *s, wParam); return 0;
     case TTM_ADDTOOLW: {
         auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
         if (!ValidInfo(ti))
@@ -527,8 +517,7 @@ LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
         ti->lpszText[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case TTM_GETTOOLCOUNT:
-        return static_cast<LRESULT>(s->tools.size());
+    case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s->tools.size());
     case TTM_HITTESTW: {
         auto* hi = reinterpret_cast<TTHITTESTINFOW*>(lParam);
         if (!hi)
@@ -609,8 +598,7 @@ LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
         s->maxWidth = static_cast<int>(lParam);
         return old;
     }
-    case TTM_GETMAXTIPWIDTH:
-        return s->maxWidth;
+    case TTM_GETMAXTIPWIDTH: return s->maxWidth;
     case TTM_SETTIPBKCOLOR:
         s->bk = static_cast<COLORREF>(wParam);
         InvalidateRect(tip, nullptr, TRUE);
@@ -619,12 +607,9 @@ LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lPara
         s->fg = static_cast<COLORREF>(wParam);
         InvalidateRect(tip, nullptr, TRUE);
         return 0;
-    case TTM_GETTIPBKCOLOR:
-        return s->bk == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : s->bk;
-    case TTM_GETTIPTEXTCOLOR:
-        return s->fg == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : s->fg;
-    default:
-        return DefWindowProcW(tip, message, wParam, lParam);
+    case TTM_GETTIPBKCOLOR: return s->bk == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : s->bk;
+    case TTM_GETTIPTEXTCOLOR: return s->fg == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : s->fg;
+    default: return DefWindowProcW(tip, message, wParam, lParam);
     }
 }
 

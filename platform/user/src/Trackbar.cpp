@@ -14,7 +14,7 @@ constexpr UINT_PTR kRepeatTimer = 1;
 constexpr UINT kFirstRepeatMs = 400;
 constexpr UINT kRepeatMs = 100;
 constexpr int kThumbThickness = 11; // along the channel
-constexpr int kThumbLength = 21;    // across it
+constexpr int kThumbLength = 21; // across it
 constexpr int kChannelWidth = 4;
 
 struct TrackState {
@@ -76,10 +76,12 @@ RECT Thumb(HWND hwnd, const TrackState& s)
     int half = kThumbThickness / 2;
     if (Vertical(hwnd)) {
         int cx = (ch.left + ch.right) / 2;
-        return { cx - kThumbLength / 2, ch.top + at - half, cx - kThumbLength / 2 + kThumbLength, ch.top + at - half + kThumbThickness };
+        return { cx - kThumbLength / 2, ch.top + at - half, cx - kThumbLength / 2 + kThumbLength,
+            ch.top + at - half + kThumbThickness };
     }
     int cy = (ch.top + ch.bottom) / 2;
-    return { ch.left + at - half, cy - kThumbLength / 2, ch.left + at - half + kThumbThickness, cy - kThumbLength / 2 + kThumbLength };
+    return { ch.left + at - half, cy - kThumbLength / 2, ch.left + at - half + kThumbThickness,
+        cy - kThumbLength / 2 + kThumbLength };
 }
 
 int Along(HWND hwnd, POINT pt)
@@ -157,15 +159,10 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             InvalidateRect(hwnd, nullptr, TRUE);
     };
     switch (message) {
-    case WM_NCDESTROY:
-        DestroyState<TrackState>(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
-    case WM_GETDLGCODE:
-        return DLGC_WANTARROWS;
+    case WM_NCDESTROY: DestroyState<TrackState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         s->focus = message == WM_SETFOCUS;
@@ -223,13 +220,31 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         int to = s->pos;
         switch (wParam) {
         case VK_LEFT:
-        case VK_UP: code = TB_LINEUP; to = s->pos - s->line; break;
+        case VK_UP:
+            code = TB_LINEUP;
+            to = s->pos - s->line;
+            break;
         case VK_RIGHT:
-        case VK_DOWN: code = TB_LINEDOWN; to = s->pos + s->line; break;
-        case VK_PRIOR: code = TB_PAGEUP; to = s->pos - s->page; break;
-        case VK_NEXT: code = TB_PAGEDOWN; to = s->pos + s->page; break;
-        case VK_HOME: code = TB_TOP; to = s->min; break;
-        case VK_END: code = TB_BOTTOM; to = s->max; break;
+        case VK_DOWN:
+            code = TB_LINEDOWN;
+            to = s->pos + s->line;
+            break;
+        case VK_PRIOR:
+            code = TB_PAGEUP;
+            to = s->pos - s->page;
+            break;
+        case VK_NEXT:
+            code = TB_PAGEDOWN;
+            to = s->pos + s->page;
+            break;
+        case VK_HOME:
+            code = TB_TOP;
+            to = s->min;
+            break;
+        case VK_END:
+            code = TB_BOTTOM;
+            to = s->max;
+            break;
         default: return 0;
         }
         SetPos(hwnd, *s, to);
@@ -289,8 +304,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         if (auto* r = reinterpret_cast<RECT*>(lParam))
             *r = Channel(hwnd);
         return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -106,8 +106,8 @@ void Step(HWND hwnd, UpDownState& s, Part part)
         s.pos = next;
         ShowInBuddy(hwnd, s);
     }
-    SendMessageW(GetParent(hwnd), Horizontal(hwnd) ? WM_HSCROLL : WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(s.pos)),
-        reinterpret_cast<LPARAM>(hwnd));
+    SendMessageW(GetParent(hwnd), Horizontal(hwnd) ? WM_HSCROLL : WM_VSCROLL,
+        MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(s.pos)), reinterpret_cast<LPARAM>(hwnd));
 }
 
 Part PartAt(HWND hwnd, POINT pt)
@@ -171,7 +171,8 @@ void HookBuddy(HWND hwnd, HWND buddy)
 {
     if (!buddy || !(StyleOf(hwnd) & UDS_ARROWKEYS) || BuddyHooks().count(buddy))
         return;
-    auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BuddyProc)));
+    auto previous
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(buddy, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BuddyProc)));
     BuddyHooks()[buddy] = { previous, hwnd };
 }
 
@@ -197,8 +198,10 @@ void Paint(HWND hwnd, HDC hdc, const UpDownState& s)
     UINT off = IsWindowEnabled(hwnd) ? 0 : DFCS_INACTIVE;
     // First: up (vertical) or left (horizontal, which steps down).
     Part firstPart = horz ? kDown : kUp, secondPart = horz ? kUp : kDown;
-    DrawFrameControl(hdc, &first, DFC_SCROLL, (horz ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | off | (s.pressed == firstPart ? DFCS_PUSHED : 0));
-    DrawFrameControl(hdc, &second, DFC_SCROLL, (horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | off | (s.pressed == secondPart ? DFCS_PUSHED : 0));
+    DrawFrameControl(hdc, &first, DFC_SCROLL,
+        (horz ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | off | (s.pressed == firstPart ? DFCS_PUSHED : 0));
+    DrawFrameControl(hdc, &second, DFC_SCROLL,
+        (horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | off | (s.pressed == secondPart ? DFCS_PUSHED : 0));
 }
 
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -215,16 +218,10 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         if (StyleOf(hwnd) & UDS_AUTOBUDDY)
             SetBuddy(hwnd, *s, GetWindow(hwnd, GW_HWNDPREV));
         return 0;
-    case WM_NCDESTROY:
-        DestroyState<UpDownState>(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-        return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
+    case WM_NCDESTROY: DestroyState<UpDownState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         Part part = PartAt(hwnd, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
@@ -263,8 +260,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         s->upper = static_cast<short>(LOWORD(lParam));
         s->lower = static_cast<short>(HIWORD(lParam));
         return 0;
-    case UDM_GETRANGE:
-        return MAKELRESULT(static_cast<WORD>(s->upper), static_cast<WORD>(s->lower));
+    case UDM_GETRANGE: return MAKELRESULT(static_cast<WORD>(s->upper), static_cast<WORD>(s->lower));
     case UDM_SETRANGE32:
         s->lower = static_cast<int>(wParam);
         s->upper = static_cast<int>(lParam);
@@ -293,10 +289,8 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             *reinterpret_cast<BOOL*>(lParam) = ok ? FALSE : TRUE;
         return s->pos;
     }
-    case UDM_SETBUDDY:
-        return reinterpret_cast<LRESULT>(SetBuddy(hwnd, *s, reinterpret_cast<HWND>(wParam)));
-    case UDM_GETBUDDY:
-        return reinterpret_cast<LRESULT>(s->buddy);
+    case UDM_SETBUDDY: return reinterpret_cast<LRESULT>(SetBuddy(hwnd, *s, reinterpret_cast<HWND>(wParam)));
+    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(s->buddy);
     case UDM_SETBASE: {
         if (wParam != 10 && wParam != 16)
             return 0;
@@ -305,8 +299,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         ShowInBuddy(hwnd, *s);
         return old;
     }
-    case UDM_GETBASE:
-        return s->base;
+    case UDM_GETBASE: return s->base;
     case UDM_SETACCEL: {
         auto* a = reinterpret_cast<LPUDACCEL>(lParam);
         if (!a || wParam == 0)
@@ -321,8 +314,7 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             std::copy_n(s->accel.begin(), n, a);
         return static_cast<LRESULT>(s->accel.size());
     }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -290,9 +290,15 @@ void FreeWindow(HWND hwnd)
         {
             std::lock_guard lock(win32::WaitMutex());
             q->paintPending.erase(hwnd);
-            q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }), q->timers.end());
-            q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }), q->posted.end());
-            q->input.erase(std::remove_if(q->input.begin(), q->input.end(), [&](const InputEvent& e) { return e.target == hwnd; }), q->input.end());
+            q->timers.erase(
+                std::remove_if(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+                q->timers.end());
+            q->posted.erase(
+                std::remove_if(q->posted.begin(), q->posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+                q->posted.end());
+            q->input.erase(
+                std::remove_if(q->input.begin(), q->input.end(), [&](const InputEvent& e) { return e.target == hwnd; }),
+                q->input.end());
         }
         S().windows.erase(hwnd);
     }
@@ -381,7 +387,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         bool defPos = x == CW_USEDEFAULT;
         bool defSize = width == CW_USEDEFAULT;
         if (topLevel && !(style & WS_POPUP) && (defPos || defSize)) {
-            rect = DefaultPlacement(defPos ? 0 : x, defPos ? 0 : y, defSize ? 0 : width, defSize ? 0 : height, defPos, defSize);
+            rect = DefaultPlacement(
+                defPos ? 0 : x, defPos ? 0 : y, defSize ? 0 : width, defSize ? 0 : height, defPos, defSize);
         } else {
             int px = defPos ? 0 : x, py = defPos ? 0 : y;
             int cx = defSize ? 0 : width, cy = defSize ? 0 : height;
@@ -545,7 +552,8 @@ BOOL DestroyWindow(HWND hwnd)
     }
     ParentNotify(hwnd, WM_DESTROY);
     if (visible)
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowPos(
+            hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     if (IsActiveInItsThread(hwnd))
         ActivateOther(hwnd);
     for (HWND h : owned) {
@@ -1025,7 +1033,8 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount)
             return n;
         }
     }
-    return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthW(HWND hwnd)
@@ -1063,8 +1072,7 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index)
     switch (index) {
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT:
-        return reinterpret_cast<LONG_PTR>(w->IsChild() && w->parent ? w->parent->handle : w->owner);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->IsChild() && w->parent ? w->parent->handle : w->owner);
     case GWLP_ID: return w->id;
     case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<DWORD>(w->style));
     case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<DWORD>(w->exStyle));
@@ -1149,7 +1157,8 @@ LONG GetWindowLongW(HWND hwnd, int index)
 
 LONG SetWindowLongW(HWND hwnd, int index, LONG value)
 {
-    LONG_PTR v = (index == GWL_STYLE || index == GWL_EXSTYLE) ? static_cast<LONG_PTR>(static_cast<DWORD>(value)) : value;
+    LONG_PTR v
+        = (index == GWL_STYLE || index == GWL_EXSTYLE) ? static_cast<LONG_PTR>(static_cast<DWORD>(value)) : value;
     return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, v));
 }
 

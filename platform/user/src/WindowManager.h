@@ -81,7 +81,7 @@ struct Window {
     Window* parent { nullptr };
     HWND owner { nullptr };
     std::vector<Window*> children; // front (top of the z-order) first
-    RECT window {};                // relative to the parent's client area
+    RECT window {}; // relative to the parent's client area
     RECT client {};
     std::u16string text;
     std::vector<BYTE> extra;
@@ -110,7 +110,7 @@ struct Window {
     GdiObject<HRGN> region; // SetWindowRgn, window coordinates
 
     bool ncActive { false }; // the frame drawn as active (WM_NCACTIVATE)
-    int captionHot { 0 };    // caption button under the mouse (hit-test code)
+    int captionHot { 0 }; // caption button under the mouse (hit-test code)
     int captionPressed { 0 };
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
@@ -180,7 +180,10 @@ struct Tracking {
 // MsgWaitForMultipleObjects can wait on it together with kernel handles.
 class ThreadQueue : public win32::KernelObject {
 public:
-    explicit ThreadQueue(DWORD thread) : threadId(thread) {}
+    explicit ThreadQueue(DWORD thread)
+        : threadId(thread)
+    {
+    }
 
     bool IsWaitable() const override { return true; }
     bool IsSignaled(DWORD) override;

@@ -84,7 +84,8 @@ std::shared_ptr<Surface> SurfaceOf(Window* root)
         // Keep what was shown while the window repaints at its new size.
         int cw = std::min(w, slot->width), ch = std::min(h, slot->height);
         for (int y = 0; y < ch; ++y)
-            std::memcpy(&s->pixels[static_cast<size_t>(y) * w], &slot->pixels[static_cast<size_t>(y) * slot->width], static_cast<size_t>(cw) * 4);
+            std::memcpy(&s->pixels[static_cast<size_t>(y) * w], &slot->pixels[static_cast<size_t>(y) * slot->width],
+                static_cast<size_t>(cw) * 4);
         s->shotPending = slot->shotPending;
     }
     s->dirty.Add({ 0, 0, w, h });
@@ -247,7 +248,8 @@ bool ComposeTop(HWND root, std::vector<uint32_t>& out, int& width, int& height)
             if (!IntersectRect(&r, &r, &full))
                 continue;
             for (int y = r.top; y < r.bottom; ++y)
-                std::memcpy(&cut[static_cast<size_t>(y) * width + r.left], &out[static_cast<size_t>(y) * width + r.left], static_cast<size_t>(r.right - r.left) * 4);
+                std::memcpy(&cut[static_cast<size_t>(y) * width + r.left],
+                    &out[static_cast<size_t>(y) * width + r.left], static_cast<size_t>(r.right - r.left) * 4);
         }
         out.swap(cut);
     }

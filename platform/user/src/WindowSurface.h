@@ -17,7 +17,7 @@ struct Surface {
     int width { 0 };
     int height { 0 };
     std::vector<uint32_t> pixels;
-    Region dirty;          // surface coordinates, not yet presented
+    Region dirty; // surface coordinates, not yet presented
     bool shotPending { false };
 };
 
@@ -26,7 +26,7 @@ std::shared_ptr<Surface> SurfaceOf(Window* root);
 void DropSurface(HWND root);
 
 enum DCFlags : unsigned {
-    DcWindow = 1,       // window area instead of client area
+    DcWindow = 1, // window area instead of client area
     DcClipChildren = 2,
     DcClipSiblings = 4,
 };

@@ -85,7 +85,10 @@ std::vector<BYTE> DropFilesBytes(const std::vector<std::u16string>& paths)
 
 class DesktopClipboard final : public ClipboardProvider {
 public:
-    explicit DesktopClipboard(ClipboardTextChannel text) : m_text(std::move(text)) { }
+    explicit DesktopClipboard(ClipboardTextChannel text)
+        : m_text(std::move(text))
+    {
+    }
 
     ~DesktopClipboard() override
     {
@@ -132,7 +135,8 @@ public:
         XSelectInput(m_dpy, m_window, PropertyChangeMask);
         XFixesSelectSelectionInput(m_dpy, m_window, m_clipboard, XFixesSetSelectionOwnerNotifyMask);
         XFlush(m_dpy);
-        const long maxRequest = XExtendedMaxRequestSize(m_dpy) ? XExtendedMaxRequestSize(m_dpy) : XMaxRequestSize(m_dpy);
+        const long maxRequest
+            = XExtendedMaxRequestSize(m_dpy) ? XExtendedMaxRequestSize(m_dpy) : XMaxRequestSize(m_dpy);
         m_chunk = std::min<size_t>(kMaxChunk, size_t(maxRequest) * 4 - 1024);
         m_thread = std::thread([this] { Run(); });
         return true;
@@ -259,9 +263,7 @@ private:
             return;
         }
         switch (ev.type) {
-        case SelectionRequest:
-            Serve(ev.xselectionrequest);
-            break;
+        case SelectionRequest: Serve(ev.xselectionrequest); break;
         case SelectionClear:
             if (ev.xselectionclear.selection == m_clipboard)
                 m_owned = false;
@@ -270,8 +272,7 @@ private:
             if (ev.xproperty.state == PropertyDelete)
                 ContinueSending(ev.xproperty.window, ev.xproperty.atom);
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -489,8 +490,7 @@ private:
     // ---- Reading another program's selection ----------------------------------------------
 
     // Waits for an event matching `match`, handling the others meanwhile.
-    template <typename Match>
-    bool WaitFor(XEvent& out, Match match)
+    template <typename Match> bool WaitFor(XEvent& out, Match match)
     {
         const auto deadline = std::chrono::steady_clock::now() + kReplyTimeout;
         m_inWait = true;
@@ -505,7 +505,8 @@ private:
             }
             if (found)
                 break;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 break;
             XFlush(m_dpy);
@@ -526,7 +527,8 @@ private:
             unsigned long count = 0, after = 0;
             unsigned char* data = nullptr;
             if (XGetWindowProperty(m_dpy, m_window, m_property, offset, long(kMaxChunk / 4), False, AnyPropertyType,
-                    &actual, &format, &count, &after, &data) != Success) {
+                    &actual, &format, &count, &after, &data)
+                != Success) {
                 return std::nullopt;
             }
             type = actual;
@@ -550,7 +552,8 @@ private:
         XConvertSelection(m_dpy, m_clipboard, target, m_property, m_window, CurrentTime);
         XEvent ev;
         const bool answered = WaitFor(ev, [&](const XEvent& e) {
-            return e.type == SelectionNotify && e.xselection.requestor == m_window && e.xselection.selection == m_clipboard;
+            return e.type == SelectionNotify && e.xselection.requestor == m_window
+                && e.xselection.selection == m_clipboard;
         });
         std::optional<std::vector<BYTE>> result;
         if (answered && ev.xselection.property != None) {

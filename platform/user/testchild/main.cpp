@@ -13,15 +13,15 @@
 
 namespace {
 
-constexpr UINT kTriple = WM_APP + 1;    // -> wParam * 3 + lParam
-constexpr UINT kEchoPost = WM_APP + 2;  // posts kEchoed (wParam) back to the window in lParam
+constexpr UINT kTriple = WM_APP + 1; // -> wParam * 3 + lParam
+constexpr UINT kEchoPost = WM_APP + 2; // posts kEchoed (wParam) back to the window in lParam
 constexpr UINT kEchoed = WM_APP + 3;
-constexpr UINT kBlock = WM_APP + 4;     // waits for a byte on standard input
-constexpr UINT kAskBack = WM_APP + 5;   // sends kAnswer to the window in lParam, returns its answer + 1
+constexpr UINT kBlock = WM_APP + 4; // waits for a byte on standard input
+constexpr UINT kAskBack = WM_APP + 5; // sends kAnswer to the window in lParam, returns its answer + 1
 constexpr UINT kAnswer = WM_APP + 6;
-constexpr UINT kState = WM_APP + 8;     // -> 1 foreground, 2 minimised, 4 visible
+constexpr UINT kState = WM_APP + 8; // -> 1 foreground, 2 minimised, 4 visible
 constexpr UINT kMinimise = WM_APP + 9;
-constexpr UINT kFind = WM_APP + 10;     // -> FindWindowW("UserLinkTest", "부모")
+constexpr UINT kFind = WM_APP + 10; // -> FindWindowW("UserLinkTest", "부모")
 constexpr ULONG_PTR kCopyKind = 6025;
 constexpr ULONG_PTR kCopyBackKind = 6026;
 
@@ -54,7 +54,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         // Hand the same bytes back to the sender while it still waits for this answer.
         COPYDATASTRUCT back { kCopyBackKind, cds->cbData, cds->lpData };
-        if (!SendMessageW(reinterpret_cast<HWND>(wParam), WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&back)))
+        if (!SendMessageW(reinterpret_cast<HWND>(wParam), WM_COPYDATA, reinterpret_cast<WPARAM>(hwnd),
+                reinterpret_cast<LPARAM>(&back)))
             return 0;
         return static_cast<LRESULT>(Fnv(cds->lpData, cds->cbData) & 0x7FFFFFFFFFFFFFFFull);
     }

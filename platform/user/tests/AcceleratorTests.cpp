@@ -5,12 +5,8 @@ using namespace usertest;
 namespace {
 
 constexpr ACCEL kTable[] = {
-    { FVIRTKEY | FCONTROL, 'S', 32820 },
-    { FVIRTKEY | FCONTROL | FSHIFT, 'S', 32787 },
-    { FVIRTKEY | FALT, 'C', 32786 },
-    { FVIRTKEY, VK_F1, 32803 },
-    { FVIRTKEY, VK_RETURN, 32776 },
-    { 0, 'a', 40001 }, // a character entry
+    { FVIRTKEY | FCONTROL, 'S', 32820 }, { FVIRTKEY | FCONTROL | FSHIFT, 'S', 32787 }, { FVIRTKEY | FALT, 'C', 32786 },
+    { FVIRTKEY, VK_F1, 32803 }, { FVIRTKEY, VK_RETURN, 32776 }, { 0, 'a', 40001 }, // a character entry
 };
 
 class Accelerators : public UserTest {
@@ -71,15 +67,12 @@ TEST_F(Accelerators, KeyCombinationsBecomeCommandsFromAnAccelerator)
         std::vector<WPARAM> commands;
     };
     const Case cases[] = {
-        { { VK_CONTROL }, 'S', { MAKEWPARAM(32820, 1) } },
-        { { VK_CONTROL, VK_SHIFT }, 'S', { MAKEWPARAM(32787, 1) } },
-        { { VK_MENU }, 'C', { MAKEWPARAM(32786, 1) } },
-        { {}, VK_F1, { MAKEWPARAM(32803, 1) } },
-        { { VK_SHIFT }, VK_F1, {} },             // modifiers must match exactly
-        { { VK_CONTROL, VK_SHIFT }, 'P', {} },
-        { {}, 'S', {} },
-        { {}, 'A', { MAKEWPARAM(40001, 1) } },   // the character 'a' that TranslateMessage makes
-        { { VK_SHIFT }, 'A', {} },               // 'A' is another character
+        { { VK_CONTROL }, 'S', { MAKEWPARAM(32820, 1) } }, { { VK_CONTROL, VK_SHIFT }, 'S', { MAKEWPARAM(32787, 1) } },
+        { { VK_MENU }, 'C', { MAKEWPARAM(32786, 1) } }, { {}, VK_F1, { MAKEWPARAM(32803, 1) } },
+        { { VK_SHIFT }, VK_F1, {} }, // modifiers must match exactly
+        { { VK_CONTROL, VK_SHIFT }, 'P', {} }, { {}, 'S', {} },
+        { {}, 'A', { MAKEWPARAM(40001, 1) } }, // the character 'a' that TranslateMessage makes
+        { { VK_SHIFT }, 'A', {} }, // 'A' is another character
     };
     for (const auto& c : cases) {
         Chord(c.held, c.key);

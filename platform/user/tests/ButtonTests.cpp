@@ -246,9 +246,8 @@ TEST_F(Button, OwnerDrawGetsDrawItemWithStates)
 TEST_F(Button, CtlColorBrushPaintsCheckBoxBackground)
 {
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    rec.handlers[WM_CTLCOLORBTN] = [&](HWND, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        return reinterpret_cast<LRESULT>(red);
-    };
+    rec.handlers[WM_CTLCOLORBTN]
+        = [&](HWND, WPARAM, LPARAM) -> std::optional<LRESULT> { return reinterpret_cast<LRESULT>(red); };
     HWND b = Make(BS_AUTOCHECKBOX, { 10, 10, 150, 40 }, 3, u"");
     Pump();
     EXPECT_EQ(t::SurfacePixel(b, 130, 2), 0xFFFF0000u);

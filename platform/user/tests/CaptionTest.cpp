@@ -7,7 +7,10 @@ using namespace usertest;
 
 namespace {
 
-constexpr uint32_t Opaque(COLORREF c) { return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+constexpr uint32_t Opaque(COLORREF c)
+{
+    return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
 
 const uint32_t kCloseHot = Opaque(RGB(232, 17, 35));
 const uint32_t kClosePressed = Opaque(RGB(241, 112, 122));
@@ -46,7 +49,10 @@ uint32_t CaptionFace(HWND top)
     return DrawnAt(top, (caption.left + caption.right) / 2, (caption.top + caption.bottom) / 2);
 }
 
-void MoveTo(const RECT& r) { user::test::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+void MoveTo(const RECT& r)
+{
+    user::test::MouseMove((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
 
 class Captions : public UserTest { };
 

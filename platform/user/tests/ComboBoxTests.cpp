@@ -157,7 +157,7 @@ TEST_F(ComboBox, PickingFromTheListNotifiesInWindowsOrder)
     t::MouseMove(hover.x, hover.y); // the list follows the pointer...
     Pump();
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 0);
-    ClickScreen({ 350, 280 });      // ...but the choice is dropped
+    ClickScreen({ 350, 280 }); // ...but the choice is dropped
     EXPECT_FALSE(SendMessageW(cb, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(Codes(cb), (std::vector<WORD> { CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP }));
     EXPECT_EQ(SendMessageW(cb, CB_GETCURSEL, 0, 0), 2);
@@ -244,9 +244,8 @@ TEST_F(ComboBox, OwnerDrawFieldAndItems)
 TEST_F(ComboBox, ListColourComesFromTheParent)
 {
     HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
-    rec.handlers[WM_CTLCOLORLISTBOX] = [&](HWND, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        return reinterpret_cast<LRESULT>(yellow);
-    };
+    rec.handlers[WM_CTLCOLORLISTBOX]
+        = [&](HWND, WPARAM, LPARAM) -> std::optional<LRESULT> { return reinterpret_cast<LRESULT>(yellow); };
     HWND cb = Make(CBS_DROPDOWNLIST);
     Add(cb, { u"one" });
     SendMessageW(cb, CB_SHOWDROPDOWN, TRUE, 0);

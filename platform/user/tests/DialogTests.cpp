@@ -40,8 +40,7 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (kind == kCheck)
             return DLGC_BUTTON;
         return DLGC_BUTTON | (kind == kDefPush ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    case kGetCheck:
-        return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+    case kGetCheck: return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
     case kSetCheck:
         g_seen.push_back({ hwnd, message, wParam, lParam });
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
@@ -52,11 +51,8 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, 1);
         SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), 0), reinterpret_cast<LPARAM>(hwnd));
         return 0;
-    case WM_SETFONT:
-        g_seen.push_back({ hwnd, message, wParam, lParam });
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SETFONT: g_seen.push_back({ hwnd, message, wParam, lParam }); return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -75,11 +71,8 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case kSetSel:
     case WM_KEYDOWN:
     case WM_CHAR:
-    case WM_SETFONT:
-        g_seen.push_back({ hwnd, message, wParam, lParam });
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SETFONT: g_seen.push_back({ hwnd, message, wParam, lParam }); return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -100,7 +93,8 @@ void RegisterControls()
         LPCWSTR name;
         WNDPROC proc;
     };
-    for (const Row& r : { Row { u"TestButton", ButtonProc }, Row { u"TestEdit", EditProc }, Row { u"TestLabel", LabelProc } }) {
+    for (const Row& r :
+        { Row { u"TestButton", ButtonProc }, Row { u"TestEdit", EditProc }, Row { u"TestLabel", LabelProc } }) {
         WNDCLASSEXW wc {};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = r.proc;
@@ -132,13 +126,24 @@ std::vector<Seen> DialogMessages(UINT message)
     return out;
 }
 
-enum : WORD { kName = 100, kEdit = 101, kRadio1 = 110, kRadio2, kRadio3, kCheckBox = 120, kOff = 130, kHidden = 131, kNotes = 140 };
+enum : WORD {
+    kName = 100,
+    kEdit = 101,
+    kRadio1 = 110,
+    kRadio2,
+    kRadio3,
+    kCheckBox = 120,
+    kOff = 130,
+    kHidden = 131,
+    kNotes = 140
+};
 
 // A form: label, edit, three radio buttons in a group, a check box, a disabled and a hidden
 // button, a multi-line edit, OK (default) and Cancel.
 std::vector<WORD> FormTemplate(bool extended, DWORD extraStyle = 0)
 {
-    user::DialogTemplateBuilder b(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | extraStyle, 10, 20, 200, 120, u"사진 설정");
+    user::DialogTemplateBuilder b(
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | extraStyle, 10, 20, 200, 120, u"사진 설정");
     b.Font(9, u"굴림");
     b.Item(u"TestLabel", u"이름(&N):", kName, WS_VISIBLE | kLabel, 7, 7, 40, 8);
     b.Item(u"TestEdit", u"", kEdit, WS_VISIBLE | WS_TABSTOP | WS_GROUP, 50, 5, 100, 12);
@@ -154,7 +159,10 @@ std::vector<WORD> FormTemplate(bool extended, DWORD extraStyle = 0)
     return extended ? b.BuildEx() : b.Build();
 }
 
-LPCDLGTEMPLATEW AsTemplate(const std::vector<WORD>& words) { return reinterpret_cast<LPCDLGTEMPLATEW>(words.data()); }
+LPCDLGTEMPLATEW AsTemplate(const std::vector<WORD>& words)
+{
+    return reinterpret_cast<LPCDLGTEMPLATEW>(words.data());
+}
 
 void Press(int vk)
 {
@@ -241,7 +249,8 @@ TEST_F(Dialogs, TemplatesGiveTheWindowsTextsIdsStylesAndDialogUnits)
         GetWindowTextW(dialog, text, 64);
         EXPECT_EQ(std::u16string(text), u"사진 설정");
         EXPECT_FALSE(IsWindowVisible(dialog)); // no WS_VISIBLE in the template
-        EXPECT_EQ(GetWindowLongW(dialog, GWL_STYLE) & (WS_CAPTION | DS_MODALFRAME | DS_SETFONT), WS_CAPTION | DS_MODALFRAME | DS_SETFONT);
+        EXPECT_EQ(GetWindowLongW(dialog, GWL_STYLE) & (WS_CAPTION | DS_MODALFRAME | DS_SETFONT),
+            WS_CAPTION | DS_MODALFRAME | DS_SETFONT);
 
         // The controls in template order, with ids, texts and styles.
         struct Expect {
@@ -285,7 +294,8 @@ TEST_F(Dialogs, TemplatesGiveTheWindowsTextsIdsStylesAndDialogUnits)
         }
         EXPECT_EQ(c, nullptr);
         // Every control got the dialog's font.
-        size_t fonts = std::count_if(g_seen.begin(), g_seen.end(), [&](const Seen& s) { return s.message == WM_SETFONT && reinterpret_cast<HFONT>(s.wParam) == font; });
+        size_t fonts = std::count_if(g_seen.begin(), g_seen.end(),
+            [&](const Seen& s) { return s.message == WM_SETFONT && reinterpret_cast<HFONT>(s.wParam) == font; });
         EXPECT_EQ(fonts, 10u); // the label does not record
 
         // Dialog units come from the font: 4 horizontal units are one average character.
@@ -355,9 +365,8 @@ TEST_F(Dialogs, InitDialogFocusRule)
     // TRUE: the first tab stop gets the focus, its text selected.
     HWND dialog = Modeless(words);
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kEdit));
-    EXPECT_TRUE(std::any_of(g_seen.begin(), g_seen.end(), [&](const Seen& s) {
-        return s.hwnd == GetDlgItem(dialog, kEdit) && s.message == kSetSel && s.lParam == -1;
-    }));
+    EXPECT_TRUE(std::any_of(g_seen.begin(), g_seen.end(),
+        [&](const Seen& s) { return s.hwnd == GetDlgItem(dialog, kEdit) && s.message == kSetSel && s.lParam == -1; }));
     DestroyWindow(dialog);
 
     // FALSE after setting the focus itself: the procedure's choice stays.
@@ -381,10 +390,8 @@ TEST_F(Dialogs, KeysMoveOverTabStopsAndGroupsAsTheControlsAllow)
         WORD focused;
     };
     const Case cases[] = {
-        { { VK_TAB }, kRadio1 },
-        { { VK_TAB }, kCheckBox },         // one stop per group; disabled and hidden skipped
-        { { VK_TAB }, kNotes },
-        { { VK_TAB }, kNotes },            // a multi-line edit wants every key
+        { { VK_TAB }, kRadio1 }, { { VK_TAB }, kCheckBox }, // one stop per group; disabled and hidden skipped
+        { { VK_TAB }, kNotes }, { { VK_TAB }, kNotes }, // a multi-line edit wants every key
     };
     for (const auto& c : cases) {
         for (int vk : c.keys)
@@ -399,13 +406,13 @@ TEST_F(Dialogs, KeysMoveOverTabStopsAndGroupsAsTheControlsAllow)
     };
     const Move moves[] = {
         { GetDlgItem(dialog, IDOK), { VK_TAB }, IDCANCEL },
-        { GetDlgItem(dialog, IDCANCEL), { VK_TAB }, kEdit },  // wraps
+        { GetDlgItem(dialog, IDCANCEL), { VK_TAB }, kEdit }, // wraps
         { GetDlgItem(dialog, kEdit), { -VK_TAB }, IDCANCEL }, // Shift+Tab wraps back
         { GetDlgItem(dialog, kCheckBox), { -VK_TAB }, kRadio1 },
         { GetDlgItem(dialog, kRadio1), { VK_DOWN }, kRadio2 },
         { GetDlgItem(dialog, kRadio2), { VK_RIGHT, VK_DOWN }, kRadio1 }, // wraps inside the group
         { GetDlgItem(dialog, kRadio1), { VK_UP }, kRadio3 },
-        { GetDlgItem(dialog, kEdit), { VK_DOWN }, kEdit },    // the edit keeps its arrows
+        { GetDlgItem(dialog, kEdit), { VK_DOWN }, kEdit }, // the edit keeps its arrows
         { GetDlgItem(dialog, IDOK), { VK_RIGHT }, IDCANCEL },
     };
     for (const auto& m : moves) {
@@ -426,7 +433,8 @@ TEST_F(Dialogs, KeysMoveOverTabStopsAndGroupsAsTheControlsAllow)
     EXPECT_EQ(GetNextDlgTabItem(dialog, nullptr, FALSE), GetDlgItem(dialog, kEdit));
     EXPECT_EQ(GetNextDlgTabItem(dialog, nullptr, TRUE), GetDlgItem(dialog, IDCANCEL));
     EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, kRadio3), FALSE), GetDlgItem(dialog, kRadio1));
-    EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, kCheckBox), FALSE), GetDlgItem(dialog, kNotes)); // kOff, kHidden skipped
+    EXPECT_EQ(GetNextDlgGroupItem(dialog, GetDlgItem(dialog, kCheckBox), FALSE),
+        GetDlgItem(dialog, kNotes)); // kOff, kHidden skipped
     DestroyWindow(dialog);
 }
 
@@ -448,14 +456,14 @@ TEST_F(Dialogs, EnterEscapeAndMnemonicsBecomeCommands)
         };
     };
     const Case cases[] = {
-        { kEdit, key(VK_RETURN), { MAKEWPARAM(IDOK, 0) }, kEdit },       // the default push button
+        { kEdit, key(VK_RETURN), { MAKEWPARAM(IDOK, 0) }, kEdit }, // the default push button
         { IDCANCEL, key(VK_RETURN), { MAKEWPARAM(IDCANCEL, 0) }, IDCANCEL }, // a focused push button
         { kEdit, key(VK_ESCAPE), { MAKEWPARAM(IDCANCEL, 0) }, kEdit },
-        { kNotes, key(VK_RETURN), {}, kNotes },                           // the multi-line edit takes Enter
-        { kCheckBox, alt('N'), {}, kEdit },                               // a label's mnemonic: the control after it
-        { kEdit, alt('W'), { MAKEWPARAM(kCheckBox, 0) }, kCheckBox },     // a button's mnemonic clicks it
-        { kCheckBox, key('K'), { MAKEWPARAM(IDOK, 0) }, IDOK },           // without Alt when the focus takes no characters
-        { kEdit, key('K'), {}, kEdit },                                   // an edit takes the character
+        { kNotes, key(VK_RETURN), {}, kNotes }, // the multi-line edit takes Enter
+        { kCheckBox, alt('N'), {}, kEdit }, // a label's mnemonic: the control after it
+        { kEdit, alt('W'), { MAKEWPARAM(kCheckBox, 0) }, kCheckBox }, // a button's mnemonic clicks it
+        { kCheckBox, key('K'), { MAKEWPARAM(IDOK, 0) }, IDOK }, // without Alt when the focus takes no characters
+        { kEdit, key('K'), {}, kEdit }, // an edit takes the character
     };
     for (const auto& c : cases) {
         SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, c.focus)), TRUE);

@@ -58,7 +58,8 @@ protected:
         HWND e = CreateWindowExW(0, u"Edit", text, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | style, 10, 10, 200, 30, top,
             nullptr, nullptr, nullptr);
         EXPECT_NE(e, nullptr);
-        g_editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Watching)));
+        g_editProc
+            = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Watching)));
         SetFocus(e);
         Pump();
         return e;

@@ -745,7 +745,8 @@ TEST_F(EditTest, DialogCodes)
     EXPECT_EQ(SendMessageW(single, WM_GETDLGCODE, 0, 0), base);
     EXPECT_EQ(SendMessageW(multi, WM_GETDLGCODE, 0, 0), base | DLGC_WANTALLKEYS);
     EXPECT_EQ(SendMessageW(multi, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)), base);
-    EXPECT_EQ(SendMessageW(wantsReturn, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)), base | DLGC_WANTALLKEYS);
+    EXPECT_EQ(
+        SendMessageW(wantsReturn, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)), base | DLGC_WANTALLKEYS);
 }
 
 TEST_F(EditTest, FontMarginsAndFormattingRectangle)
@@ -780,8 +781,8 @@ TEST_F(EditTest, FontMarginsAndFormattingRectangle)
 
 TEST_F(EditTest, DrawsTextInsideTheFormattingRectangle)
 {
-    HWND e = Make(kMulti | ES_AUTOHSCROLL, u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\r\nWWWWWWWW\r\nWWWWW\r\nWWWW\r\nWWWW\r\nWWWW\r\nWWWW",
-        { 10, 10, 210, 110 });
+    HWND e = Make(kMulti | ES_AUTOHSCROLL,
+        u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\r\nWWWWWWWW\r\nWWWWW\r\nWWWW\r\nWWWW\r\nWWWW\r\nWWWW", { 10, 10, 210, 110 });
     RECT set { 30, 20, 120, 60 };
     SendMessageW(e, EM_SETRECT, 0, reinterpret_cast<LPARAM>(&set));
     Pump();

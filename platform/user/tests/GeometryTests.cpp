@@ -4,7 +4,7 @@ using namespace usertest;
 
 namespace {
 
-class Geometry : public UserTest {};
+class Geometry : public UserTest { };
 
 RECT Rect(HWND h)
 {
@@ -83,7 +83,8 @@ TEST_F(Geometry, SetWindowPosMessagesAndFlags)
     EXPECT_EQ(rec.Messages(h), (std::vector<UINT> { WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE }));
     rec.Clear();
     SetWindowPos(h, nullptr, 0, 0, 50, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_EQ(rec.Messages(h), (std::vector<UINT> { WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE }));
+    EXPECT_EQ(
+        rec.Messages(h), (std::vector<UINT> { WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED, WM_SIZE }));
     auto size = rec.Of(WM_SIZE);
     EXPECT_EQ(LOWORD(size[0].lParam), 50);
     EXPECT_EQ(HIWORD(size[0].lParam), 60);
@@ -108,10 +109,12 @@ TEST_F(Geometry, ZOrderKeepsTheTopmostBandAndOwnedWindowsAbove)
     HWND owned = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 10, 10 }, 0, u"Rec", a);
     auto order = [] {
         std::vector<HWND> out;
-        EnumWindows([](HWND h, LPARAM p) {
-            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&out));
+        EnumWindows(
+            [](HWND h, LPARAM p) {
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&out));
         return out;
     };
     EXPECT_EQ(order(), (std::vector<HWND> { topmost, owned, b, a }));
@@ -267,10 +270,13 @@ TEST_F(Geometry, MonitorsFromTheBackendList)
     HWND h = Top(WS_POPUP, { -1000, 10, -900, 100 });
     EXPECT_EQ(MonitorFromWindow(h, MONITOR_DEFAULTTONULL), left);
     int count = 0;
-    EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR, HDC, LPRECT, LPARAM p) {
-        ++*reinterpret_cast<int*>(p);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&count));
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR, HDC, LPRECT, LPARAM p) {
+            ++*reinterpret_cast<int*>(p);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
     EXPECT_EQ(count, 2);
 }
 

@@ -78,7 +78,7 @@ HICON Make(HBITMAP colour, HBITMAP mask)
     return icon;
 }
 
-class Icons : public UserTest {};
+class Icons : public UserTest { };
 
 TEST_F(Icons, AlphaIconsBlendAndMaskIconsAndThenXor)
 {
@@ -227,13 +227,14 @@ TEST_F(Icons, StaticAndButtonShowTheirIcons)
 {
     HWND top = Top(WS_POPUP | WS_VISIBLE, { 0, 0, 200, 200 });
     HICON icon = Make(Colour(2, 2, { kRed, kRed, kRed, kRed }), Mask({ "00", "00" }));
-    HWND still = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_ICON, 10, 10, 40, 40, top, nullptr, nullptr, nullptr);
+    HWND still = CreateWindowExW(
+        0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_ICON, 10, 10, 40, 40, top, nullptr, nullptr, nullptr);
     EXPECT_EQ(SendMessageW(still, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0), 0);
     RECT r {};
     GetClientRect(still, &r);
     EXPECT_EQ(r.right, 2) << "the static takes the icon's size";
-    HWND button = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_ICON, 60, 10, 40, 40, top,
-        nullptr, nullptr, nullptr);
+    HWND button = CreateWindowExW(0, u"Button", u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_ICON, 60, 10, 40, 40,
+        top, nullptr, nullptr, nullptr);
     EXPECT_EQ(SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon)), 0);
     EXPECT_EQ(SendMessageW(button, BM_GETIMAGE, IMAGE_ICON, 0), reinterpret_cast<LRESULT>(icon));
     Pump();

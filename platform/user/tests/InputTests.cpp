@@ -23,8 +23,9 @@ protected:
     {
         std::vector<Logged> out;
         for (auto& l : rec.log)
-            if ((l.message >= WM_MOUSEFIRST && l.message <= WM_MOUSELAST) || (l.message >= WM_NCMOUSEMOVE && l.message <= WM_NCMBUTTONDBLCLK)
-                || l.message == WM_MOUSEHOVER || l.message == WM_MOUSELEAVE || l.message == WM_CAPTURECHANGED)
+            if ((l.message >= WM_MOUSEFIRST && l.message <= WM_MOUSELAST)
+                || (l.message >= WM_NCMOUSEMOVE && l.message <= WM_NCMBUTTONDBLCLK) || l.message == WM_MOUSEHOVER
+                || l.message == WM_MOUSELEAVE || l.message == WM_CAPTURECHANGED)
                 out.push_back(l);
         return out;
     }
@@ -281,11 +282,18 @@ TEST_F(Input, ActivationAndFocusMessageOrder)
     SetFocus(bChild);
     std::vector<std::pair<HWND, UINT>> got;
     for (auto& l : rec.log)
-        if (l.message == WM_NCACTIVATE || l.message == WM_ACTIVATE || l.message == WM_SETFOCUS || l.message == WM_KILLFOCUS)
+        if (l.message == WM_NCACTIVATE || l.message == WM_ACTIVATE || l.message == WM_SETFOCUS
+            || l.message == WM_KILLFOCUS)
             got.emplace_back(l.hwnd, l.message);
     std::vector<std::pair<HWND, UINT>> expected {
-        { a, WM_NCACTIVATE }, { a, WM_ACTIVATE }, { b, WM_NCACTIVATE }, { b, WM_ACTIVATE },
-        { a, WM_KILLFOCUS }, { b, WM_SETFOCUS }, { b, WM_KILLFOCUS }, { bChild, WM_SETFOCUS },
+        { a, WM_NCACTIVATE },
+        { a, WM_ACTIVATE },
+        { b, WM_NCACTIVATE },
+        { b, WM_ACTIVATE },
+        { a, WM_KILLFOCUS },
+        { b, WM_SETFOCUS },
+        { b, WM_KILLFOCUS },
+        { bChild, WM_SETFOCUS },
     };
     EXPECT_EQ(got, expected);
     EXPECT_EQ(GetActiveWindow(), b);

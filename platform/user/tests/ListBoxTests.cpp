@@ -81,7 +81,7 @@ TEST_F(ListBox, ItemsAreAddedSortedFoundAndRemoved)
     };
     const Find finds[] = {
         { LB_FINDSTRING, -1, u"P", 3 },
-        { LB_FINDSTRING, 3, u"ap", 0 },    // wraps around
+        { LB_FINDSTRING, 3, u"ap", 0 }, // wraps around
         { LB_FINDSTRINGEXACT, -1, u"FIG", 2 },
         { LB_FINDSTRINGEXACT, -1, u"fi", LB_ERR },
         { LB_FINDSTRING, -1, u"q", LB_ERR },

@@ -10,7 +10,8 @@ namespace {
 
 constexpr uint32_t Argb(COLORREF c)
 {
-    return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+    return 0xFF000000u | (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8)
+        | GetBValue(c);
 }
 
 void Press(int vk)
@@ -19,7 +20,10 @@ void Press(int vk)
     user::test::Key(vk, false);
 }
 
-HWND PopupWindow(HWND after = nullptr) { return FindWindowExW(nullptr, after, u"#32768", nullptr); }
+HWND PopupWindow(HWND after = nullptr)
+{
+    return FindWindowExW(nullptr, after, u"#32768", nullptr);
+}
 
 // A menu used by most tests: 저장, a separator, 복사 (grayed), a submenu 보기 with two items, 끝내기.
 HMENU SampleMenu(HMENU* sub = nullptr)
@@ -92,8 +96,8 @@ TEST_F(Menus, ItemsAnswerByPositionAndByCommandThroughSubmenus)
     HMENU menu = Keep(SampleMenu(&view));
     EXPECT_EQ(GetMenuItemCount(menu), 5);
     EXPECT_EQ(GetMenuItemID(menu, 0), 101u);
-    EXPECT_EQ(GetMenuItemID(menu, 1), 0u);           // separator
-    EXPECT_EQ(GetMenuItemID(menu, 3), UINT(-1));     // popup
+    EXPECT_EQ(GetMenuItemID(menu, 1), 0u); // separator
+    EXPECT_EQ(GetMenuItemID(menu, 3), UINT(-1)); // popup
     EXPECT_EQ(GetMenuItemID(menu, 9), UINT(-1));
     EXPECT_EQ(GetSubMenu(menu, 3), view);
     EXPECT_EQ(GetSubMenu(menu, 0), nullptr);
@@ -264,14 +268,14 @@ TEST_F(Menus, KeysNavigateSkipSeparatorsAndReturnTheCommand)
     };
     const Case cases[] = {
         { { VK_DOWN, VK_RETURN }, 101 },
-        { { VK_DOWN, VK_DOWN, VK_RETURN }, 0 },           // grayed: Enter does nothing, Escape ends below
+        { { VK_DOWN, VK_DOWN, VK_RETURN }, 0 }, // grayed: Enter does nothing, Escape ends below
         { { VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN }, 103 },
-        { { VK_UP, VK_RETURN }, 103 },                    // from nothing, up wraps to the last item
+        { { VK_UP, VK_RETURN }, 103 }, // from nothing, up wraps to the last item
         { { VK_END, VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN }, 202 },
         { { VK_END, VK_UP, VK_RIGHT, VK_DOWN, VK_DOWN, VK_LEFT, VK_DOWN, VK_RETURN }, 103 },
         { { VK_RIGHT, VK_ESCAPE, VK_DOWN, VK_RETURN }, 0 },
-        { { 'X' }, 103 },                                 // mnemonic
-        { { 'V', VK_DOWN, VK_RETURN }, 202 },             // mnemonic of a submenu opens it
+        { { 'X' }, 103 }, // mnemonic
+        { { 'V', VK_DOWN, VK_RETURN }, 202 }, // mnemonic of a submenu opens it
         { { VK_ESCAPE }, 0 },
     };
     for (const auto& c : cases) {
@@ -318,8 +322,8 @@ TEST_F(Menus, NotificationsComeInWindowsOrderAndTheCommandIsPosted)
         [](const Logged& l) { return l.message == WM_MENUSELECT && (HIWORD(l.wParam) & MF_POPUP); });
     ASSERT_NE(popupSelect, menuMessages.end());
     EXPECT_EQ(LOWORD(popupSelect->wParam), 3);
-    auto subInit = std::find_if(menuMessages.begin() + 3, menuMessages.end(),
-        [](const Logged& l) { return l.message == WM_INITMENUPOPUP; });
+    auto subInit = std::find_if(
+        menuMessages.begin() + 3, menuMessages.end(), [](const Logged& l) { return l.message == WM_INITMENUPOPUP; });
     ASSERT_NE(subInit, menuMessages.end());
     EXPECT_EQ(reinterpret_cast<HMENU>(subInit->wParam), view);
     EXPECT_EQ(LOWORD(subInit->lParam), 3);
@@ -346,7 +350,8 @@ TEST_F(Menus, NotificationsComeInWindowsOrderAndTheCommandIsPosted)
     rec.Clear();
     steps = { [] { Press(VK_DOWN); }, [] { Press(VK_RETURN); } };
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, 200, 200, 0, owner, nullptr), 101);
-    for (UINT m : { WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT, WM_UNINITMENUPOPUP, WM_EXITMENULOOP })
+    for (UINT m :
+        { WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT, WM_UNINITMENUPOPUP, WM_EXITMENULOOP })
         EXPECT_TRUE(rec.Of(m).empty()) << m;
     Pump();
     EXPECT_TRUE(rec.Of(WM_COMMAND).empty());
@@ -362,8 +367,7 @@ TEST_F(Menus, MouseChoosesOnReleaseOpensSubmenusOnHoverAndClicksOutsideCancel)
 
     // Hover on 보기 opens the submenu after the menu delay; then a click in it.
     bool subShown = false;
-    steps = { [&] { PointAt(menu, 3); },
-        [] { user::test::AdvanceClock(400); },
+    steps = { [&] { PointAt(menu, 3); }, [] { user::test::AdvanceClock(400); },
         [&] {
             subShown = PopupWindow(PopupWindow()) != nullptr;
             PointAt(view, 1);
@@ -417,9 +421,9 @@ TEST_F(Menus, OwnerDrawnItemsAreMeasuredThenDrawnWithTheirStates)
     };
     HWND popup = nullptr;
     steps = { [&] {
-                 popup = PopupWindow();
-                 Press(VK_DOWN);
-             } };
+        popup = PopupWindow();
+        Press(VK_DOWN);
+    } };
     TrackPopupMenu(menu, TPM_RETURNCMD, 200, 200, 0, owner, nullptr);
 
     auto measures = rec.Of(WM_MEASUREITEM);
@@ -494,7 +498,8 @@ TEST_F(Menus, PopupIsARealWindowThatHooksCanSubclass)
             if (code == HC_ACTION && cwp->message == WM_CREATE && GetClassNameW(cwp->hwnd, name, 64)
                 && std::u16string(name) == u"#32768") {
                 s_subclassed = cwp->hwnd;
-                s_previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(cwp->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+                s_previous = reinterpret_cast<WNDPROC>(
+                    SetWindowLongPtrW(cwp->hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
             }
             return CallNextHookEx(nullptr, code, wParam, lParam);
         }

@@ -73,15 +73,16 @@ TEST_F(MessageBoxes, ButtonSetsAnswerKeysAndClicks)
         { MB_OKCANCEL | MB_DEFBUTTON2, { { IDOK, u"확인" }, { IDCANCEL, u"취소" } }, Enter, 0, IDCANCEL },
         { MB_YESNO, { { IDYES, u"예" }, { IDNO, u"아니요" } }, Enter, 0, IDYES },
         { MB_YESNO | MB_ICONQUESTION, { { IDYES, u"예" }, { IDNO, u"아니요" } }, EscapeThenClick, IDNO, IDNO },
-        { MB_YESNOCANCEL | MB_DEFBUTTON3, { { IDYES, u"예" }, { IDNO, u"아니요" }, { IDCANCEL, u"취소" } }, Enter, 0, IDCANCEL },
+        { MB_YESNOCANCEL | MB_DEFBUTTON3, { { IDYES, u"예" }, { IDNO, u"아니요" }, { IDCANCEL, u"취소" } }, Enter, 0,
+            IDCANCEL },
         { MB_YESNOCANCEL, { { IDYES, u"예" }, { IDNO, u"아니요" }, { IDCANCEL, u"취소" } }, ClickIt, IDNO, IDNO },
         { MB_YESNOCANCEL, { { IDYES, u"예" }, { IDNO, u"아니요" }, { IDCANCEL, u"취소" } }, Escape, 0, IDCANCEL },
         { MB_RETRYCANCEL | MB_DEFBUTTON2, { { IDRETRY, u"다시 시도" }, { IDCANCEL, u"취소" } }, Enter, 0, IDCANCEL },
         { MB_RETRYCANCEL, { { IDRETRY, u"다시 시도" }, { IDCANCEL, u"취소" } }, ClickIt, IDRETRY, IDRETRY },
-        { MB_ABORTRETRYIGNORE, { { IDABORT, u"중단" }, { IDRETRY, u"다시 시도" }, { IDIGNORE, u"무시" } }, EscapeThenClick,
-            IDIGNORE, IDIGNORE },
-        { MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, { { IDABORT, u"중단" }, { IDRETRY, u"다시 시도" }, { IDIGNORE, u"무시" } },
-            Enter, 0, IDRETRY },
+        { MB_ABORTRETRYIGNORE, { { IDABORT, u"중단" }, { IDRETRY, u"다시 시도" }, { IDIGNORE, u"무시" } },
+            EscapeThenClick, IDIGNORE, IDIGNORE },
+        { MB_ABORTRETRYIGNORE | MB_DEFBUTTON2,
+            { { IDABORT, u"중단" }, { IDRETRY, u"다시 시도" }, { IDIGNORE, u"무시" } }, Enter, 0, IDRETRY },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

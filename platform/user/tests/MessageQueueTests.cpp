@@ -9,7 +9,7 @@ using namespace usertest;
 
 namespace {
 
-class MessageQueue : public UserTest {};
+class MessageQueue : public UserTest { };
 
 TEST_F(MessageQueue, SendCallsAtOnceAndPostWaitsForTheLoop)
 {
@@ -201,7 +201,8 @@ TEST_F(MessageQueue, TwoThreadsSendingToEachOtherAtOnceDoNotDeadlock)
 {
     rec.enabled = false;
     HWND local = Top(WS_POPUP);
-    rec.handlers[WM_USER + 20] = [](HWND, WPARAM w, LPARAM) { return std::optional<LRESULT>(static_cast<LRESULT>(w * 3)); };
+    rec.handlers[WM_USER + 20]
+        = [](HWND, WPARAM w, LPARAM) { return std::optional<LRESULT>(static_cast<LRESULT>(w * 3)); };
     HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::atomic<LRESULT> remoteResult { 0 };
     rec.handlers[WM_USER + 21] = [&, local](HWND, WPARAM, LPARAM) -> std::optional<LRESULT> {
@@ -336,15 +337,21 @@ TEST_F(MessageQueue, HooksChainNewestFirstAndMaySeeOrChangeMessages)
 {
     HWND h = Top(WS_POPUP);
     HookLog::calls.clear();
-    HookLog::first = SetWindowsHookExW(WH_GETMESSAGE, [](int code, WPARAM w, LPARAM l) -> LRESULT {
-        HookLog::calls.push_back("first");
-        reinterpret_cast<MSG*>(l)->wParam = 99; // hooks may rewrite what the loop gets
-        return CallNextHookEx(HookLog::first, code, w, l);
-    }, nullptr, GetCurrentThreadId());
-    HookLog::second = SetWindowsHookExW(WH_GETMESSAGE, [](int code, WPARAM w, LPARAM l) -> LRESULT {
-        HookLog::calls.push_back(w == PM_REMOVE ? "second-remove" : "second-peek");
-        return CallNextHookEx(HookLog::second, code, w, l);
-    }, nullptr, GetCurrentThreadId());
+    HookLog::first = SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM w, LPARAM l) -> LRESULT {
+            HookLog::calls.push_back("first");
+            reinterpret_cast<MSG*>(l)->wParam = 99; // hooks may rewrite what the loop gets
+            return CallNextHookEx(HookLog::first, code, w, l);
+        },
+        nullptr, GetCurrentThreadId());
+    HookLog::second = SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM w, LPARAM l) -> LRESULT {
+            HookLog::calls.push_back(w == PM_REMOVE ? "second-remove" : "second-peek");
+            return CallNextHookEx(HookLog::second, code, w, l);
+        },
+        nullptr, GetCurrentThreadId());
     ASSERT_NE(HookLog::first, nullptr);
     PostMessageW(h, WM_USER, 1, 0);
     MSG m;
@@ -354,10 +361,13 @@ TEST_F(MessageQueue, HooksChainNewestFirstAndMaySeeOrChangeMessages)
 
     static std::vector<UINT> sent;
     sent.clear();
-    HHOOK cwp = SetWindowsHookExW(WH_CALLWNDPROC, [](int code, WPARAM w, LPARAM l) -> LRESULT {
-        sent.push_back(reinterpret_cast<CWPSTRUCT*>(l)->message);
-        return CallNextHookEx(nullptr, code, w, l);
-    }, nullptr, GetCurrentThreadId());
+    HHOOK cwp = SetWindowsHookExW(
+        WH_CALLWNDPROC,
+        [](int code, WPARAM w, LPARAM l) -> LRESULT {
+            sent.push_back(reinterpret_cast<CWPSTRUCT*>(l)->message);
+            return CallNextHookEx(nullptr, code, w, l);
+        },
+        nullptr, GetCurrentThreadId());
     SendMessageW(h, WM_USER + 4, 0, 0);
     EXPECT_EQ(sent, std::vector<UINT> { WM_USER + 4 });
     EXPECT_TRUE(UnhookWindowsHookEx(cwp));
@@ -372,13 +382,16 @@ TEST_F(MessageQueue, MsgFilterHooksSeeModalMessages)
 {
     static int seen;
     seen = 0;
-    HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, [](int code, WPARAM, LPARAM l) -> LRESULT {
-        if (code == MSGF_DIALOGBOX && reinterpret_cast<MSG*>(l)->message == WM_KEYDOWN) {
-            ++seen;
-            return 1;
-        }
-        return 0;
-    }, nullptr, GetCurrentThreadId());
+    HHOOK hook = SetWindowsHookExW(
+        WH_MSGFILTER,
+        [](int code, WPARAM, LPARAM l) -> LRESULT {
+            if (code == MSGF_DIALOGBOX && reinterpret_cast<MSG*>(l)->message == WM_KEYDOWN) {
+                ++seen;
+                return 1;
+            }
+            return 0;
+        },
+        nullptr, GetCurrentThreadId());
     MSG m {};
     m.message = WM_KEYDOWN;
     EXPECT_TRUE(CallMsgFilterW(&m, MSGF_DIALOGBOX));

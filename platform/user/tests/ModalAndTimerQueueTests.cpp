@@ -10,7 +10,7 @@ using namespace usertest;
 
 namespace {
 
-class Modal : public UserTest {};
+class Modal : public UserTest { };
 
 TEST_F(Modal, NestedLoopRunsUntilItsFlagAndReenablesTheOwner)
 {
@@ -65,13 +65,16 @@ TEST_F(Modal, PreTranslateAndMessageFiltersSeeMessagesFirst)
     int filtered = 0;
     static int hooked;
     hooked = 0;
-    HHOOK hook = SetWindowsHookExW(WH_MSGFILTER, [](int code, WPARAM, LPARAM l) -> LRESULT {
-        if (code == MSGF_DIALOGBOX && reinterpret_cast<MSG*>(l)->message == WM_USER + 3) {
-            ++hooked;
-            return 1;
-        }
-        return 0;
-    }, nullptr, GetCurrentThreadId());
+    HHOOK hook = SetWindowsHookExW(
+        WH_MSGFILTER,
+        [](int code, WPARAM, LPARAM l) -> LRESULT {
+            if (code == MSGF_DIALOGBOX && reinterpret_cast<MSG*>(l)->message == WM_USER + 3) {
+                ++hooked;
+                return 1;
+            }
+            return 0;
+        },
+        nullptr, GetCurrentThreadId());
     PostMessageW(dialog, WM_USER + 3, 0, 0);
     PostMessageW(dialog, WM_USER + 4, 0, 0);
     PostMessageW(dialog, WM_USER + 5, 0, 0);
@@ -94,7 +97,7 @@ TEST_F(Modal, PreTranslateAndMessageFiltersSeeMessagesFirst)
     EXPECT_EQ(rec.Of(WM_USER + 5).size(), 1u);
 }
 
-class TimerQueues : public UserTest {};
+class TimerQueues : public UserTest { };
 
 struct Fired {
     std::atomic<int> count { 0 };
@@ -139,9 +142,9 @@ TEST_F(TimerQueues, CallbackPostsToTheUiThread)
 {
     HWND h = Top(WS_POPUP);
     HANDLE timer = nullptr;
-    ASSERT_TRUE(CreateTimerQueueTimer(&timer, nullptr, [](PVOID p, BOOLEAN) {
-        PostMessageW(static_cast<HWND>(p), WM_APP + 7, 0, 0);
-    }, h, 10, 0, WT_EXECUTEONLYONCE));
+    ASSERT_TRUE(CreateTimerQueueTimer(
+        &timer, nullptr, [](PVOID p, BOOLEAN) { PostMessageW(static_cast<HWND>(p), WM_APP + 7, 0, 0); }, h, 10, 0,
+        WT_EXECUTEONLYONCE));
     user::test::AdvanceClock(10);
     MSG m;
     ASSERT_EQ(GetMessageW(&m, nullptr, 0, 0), TRUE);

@@ -30,7 +30,8 @@ TEST_F(Paint, ChildrenShareInvalidationUnlessTheParentClipsThem)
     const Case cases[] = {
         { "plain parent", WS_POPUP | WS_VISIBLE, RDW_INVALIDATE, true },
         { "WS_CLIPCHILDREN", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RDW_INVALIDATE, false },
-        { "clip children, all children asked", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, RDW_INVALIDATE | RDW_ALLCHILDREN, true },
+        { "clip children, all children asked", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+            RDW_INVALIDATE | RDW_ALLCHILDREN, true },
         { "no children asked", WS_POPUP | WS_VISIBLE, RDW_INVALIDATE | RDW_NOCHILDREN, false },
     };
     for (const auto& c : cases) {

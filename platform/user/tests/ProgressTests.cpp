@@ -35,11 +35,11 @@ TEST_F(Progress, RangeAndPositionMessages)
     const Step steps[] = {
         { PBM_SETRANGE, 0, MAKELPARAM(1, 20), MAKELRESULT(0, 100), 1 }, // the old range; position pulled in
         { PBM_SETPOS, 5, 0, 1, 5 },
-        { PBM_SETPOS, 50, 0, 5, 20 },           // clamped
+        { PBM_SETPOS, 50, 0, 5, 20 }, // clamped
         { PBM_DELTAPOS, static_cast<WPARAM>(-4), 0, 20, 16 },
         { PBM_SETSTEP, 3, 0, 10, 16 },
         { PBM_STEPIT, 0, 0, 16, 19 },
-        { PBM_STEPIT, 0, 0, 19, 3 },            // wraps past the end: 22 starts over as 3
+        { PBM_STEPIT, 0, 0, 19, 3 }, // wraps past the end: 22 starts over as 3
         { PBM_SETRANGE32, 0, 1000, MAKELRESULT(1, 20), 3 },
         { PBM_GETPOS, 0, 0, 3, 3 },
     };

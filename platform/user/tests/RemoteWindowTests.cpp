@@ -65,7 +65,7 @@ LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 struct ChildProgram {
     pid_t pid { -1 };
-    int in { -1 };  // its standard input
+    int in { -1 }; // its standard input
     int out { -1 }; // its standard output
     HWND hwnd { nullptr };
 };
@@ -163,10 +163,12 @@ protected:
     static std::vector<HWND> TopLevels()
     {
         std::vector<HWND> out;
-        EnumWindows([](HWND h, LPARAM p) {
-            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&out));
+        EnumWindows(
+            [](HWND h, LPARAM p) {
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&out));
         return out;
     }
 
@@ -272,7 +274,8 @@ TEST_F(RemoteWindows, MutualSendsDoNotDeadlock)
     // The child answers by sending to this thread's window first.
     EXPECT_EQ(SendMessageW(a.hwnd, kAskBack, 0, reinterpret_cast<LPARAM>(own)), 42);
     DWORD_PTR result = 0;
-    EXPECT_TRUE(SendMessageTimeoutW(a.hwnd, kAskBack, 0, reinterpret_cast<LPARAM>(own), SMTO_NORMAL, kSafetyMs, &result));
+    EXPECT_TRUE(
+        SendMessageTimeoutW(a.hwnd, kAskBack, 0, reinterpret_cast<LPARAM>(own), SMTO_NORMAL, kSafetyMs, &result));
     EXPECT_EQ(result, 42u);
 }
 

@@ -155,8 +155,9 @@ TEST_F(ScrollBar, ControlSendsEveryCodeFromMouseAndKeys)
         t::Key(vk, false);
     }
     Pump();
-    EXPECT_EQ(Codes(parent), (std::vector<WORD> { SB_LINEUP, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEUP,
-                                 SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL, SB_TOP, SB_ENDSCROLL, SB_BOTTOM, SB_ENDSCROLL }));
+    EXPECT_EQ(Codes(parent),
+        (std::vector<WORD> { SB_LINEUP, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEUP, SB_ENDSCROLL, SB_PAGEDOWN,
+            SB_ENDSCROLL, SB_TOP, SB_ENDSCROLL, SB_BOTTOM, SB_ENDSCROLL }));
 }
 
 TEST_F(ScrollBar, HeldArrowRepeatsWithTimersUntilReleased)
@@ -251,12 +252,12 @@ TEST_F(ScrollBar, ControlPixels)
     SetScrollInfo(bar, SB_CTL, &si, TRUE);
     Pump();
     uint32_t face = Argb(GetSysColor(COLOR_BTNFACE));
-    EXPECT_EQ(t::SurfacePixel(bar, 8, 3), face);    // up arrow (away from its glyph)
-    EXPECT_EQ(t::SurfacePixel(bar, 8, 25), face);   // thumb at the top
+    EXPECT_EQ(t::SurfacePixel(bar, 8, 3), face); // up arrow (away from its glyph)
+    EXPECT_EQ(t::SurfacePixel(bar, 8, 25), face); // thumb at the top
     EXPECT_EQ(t::SurfacePixel(bar, 8, 100), Argb(GetSysColor(COLOR_SCROLLBAR)));
 }
 
-class WindowScrollBars : public ScrollBar {};
+class WindowScrollBars : public ScrollBar { };
 
 TEST_F(WindowScrollBars, RangeShowsAndHidesTheBar)
 {

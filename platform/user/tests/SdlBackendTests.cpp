@@ -21,10 +21,19 @@ TEST(SdlKeys, ScancodesMapToVirtualKeys)
         int vk;
     };
     const Case cases[] = {
-        { SDL_SCANCODE_A, 'A' }, { SDL_SCANCODE_Z, 'Z' }, { SDL_SCANCODE_0, '0' }, { SDL_SCANCODE_9, '9' },
-        { SDL_SCANCODE_F12, VK_F1 + 11 }, { SDL_SCANCODE_RETURN, VK_RETURN }, { SDL_SCANCODE_KP_0, VK_NUMPAD0 },
-        { SDL_SCANCODE_KP_9, VK_NUMPAD0 + 9 }, { SDL_SCANCODE_PAGEDOWN, VK_NEXT }, { SDL_SCANCODE_LANG1, VK_HANGUL },
-        { SDL_SCANCODE_APOSTROPHE, VK_OEM_7 }, { SDL_SCANCODE_RSHIFT, VK_SHIFT }, { SDL_SCANCODE_UNKNOWN, 0 },
+        { SDL_SCANCODE_A, 'A' },
+        { SDL_SCANCODE_Z, 'Z' },
+        { SDL_SCANCODE_0, '0' },
+        { SDL_SCANCODE_9, '9' },
+        { SDL_SCANCODE_F12, VK_F1 + 11 },
+        { SDL_SCANCODE_RETURN, VK_RETURN },
+        { SDL_SCANCODE_KP_0, VK_NUMPAD0 },
+        { SDL_SCANCODE_KP_9, VK_NUMPAD0 + 9 },
+        { SDL_SCANCODE_PAGEDOWN, VK_NEXT },
+        { SDL_SCANCODE_LANG1, VK_HANGUL },
+        { SDL_SCANCODE_APOSTROPHE, VK_OEM_7 },
+        { SDL_SCANCODE_RSHIFT, VK_SHIFT },
+        { SDL_SCANCODE_UNKNOWN, 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(user::detail::VirtualKeyFromScancode(c.scancode), c.vk) << c.scancode;
@@ -88,7 +97,9 @@ TEST_F(SdlWindow, ShowsPaintedPixelsTakesScreenshotAndTurnsEventsIntoMessages)
     ASSERT_TRUE(user::test::BackendPixel(top, 20, 80, shown));
     EXPECT_EQ(shown, 0xFFFF0000u);
 
-    std::string dir = std::getenv("GLIMMORA_SHOT_KEEP") ? std::getenv("GLIMMORA_SHOT_KEEP") : std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    std::string dir = std::getenv("GLIMMORA_SHOT_KEEP")
+        ? std::getenv("GLIMMORA_SHOT_KEEP")
+        : std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     std::string path = dir + "/sdl-window.png";
     ASSERT_TRUE(user::WriteWindowPng(top, path));
     CImage image;

@@ -176,7 +176,8 @@ public:
         Bytes whole;
         for (;;) {
             if (!Next(ev, [&](const XEvent& e) {
-                    return e.type == PropertyNotify && e.xproperty.atom == m_property && e.xproperty.state == PropertyNewValue;
+                    return e.type == PropertyNotify && e.xproperty.atom == m_property
+                        && e.xproperty.state == PropertyNewValue;
                 }))
                 return std::nullopt;
             Bytes piece = Read(type);
@@ -224,8 +225,7 @@ public:
     }
 
 private:
-    template <typename Match>
-    bool Next(XEvent& ev, Match match)
+    template <typename Match> bool Next(XEvent& ev, Match match)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         for (;;) {
@@ -234,7 +234,9 @@ private:
                 if (match(ev))
                     return true;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                      .count();
             if (left <= 0)
                 return false;
             pollfd fd { ConnectionNumber(m_dpy), POLLIN, 0 };
@@ -246,8 +248,8 @@ private:
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        XGetWindowProperty(m_dpy, m_window, m_property, 0, 0x1000000, True, AnyPropertyType, &type, &format, &count,
-            &after, &data);
+        XGetWindowProperty(
+            m_dpy, m_window, m_property, 0, 0x1000000, True, AnyPropertyType, &type, &format, &count, &after, &data);
         const size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
         Bytes out(data, data + count * unit);
         if (data)
@@ -277,8 +279,8 @@ private:
                         reinterpret_cast<unsigned char*>(atoms.data()), int(atoms.size()));
                     reply.property = req.property;
                 } else if (auto it = m_offers.find(req.target); it != m_offers.end()) {
-                    XChangeProperty(m_dpy, req.requestor, req.property, req.target, 8, PropModeReplace, it->second.data(),
-                        int(it->second.size()));
+                    XChangeProperty(m_dpy, req.requestor, req.property, req.target, 8, PropModeReplace,
+                        it->second.data(), int(it->second.size()));
                     reply.property = req.property;
                 }
                 XSendEvent(m_dpy, req.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
@@ -408,7 +410,8 @@ TEST_F(SdlDesktop, ImagesTravelAsPng)
     auto png = other.Request("image/png");
     ASSERT_TRUE(png);
     const std::string path = env.root().string() + "/pasted.png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
     CImage image;
     ASSERT_EQ(image.Load(win32::FromUtf8(path).c_str()), S_OK);
     EXPECT_EQ(image.GetWidth(), 2);
@@ -448,7 +451,8 @@ TEST_F(SdlDesktop, FileListsTravelAsUrisWithCutOrCopy)
 {
     const UINT preferred = RegisterClipboardFormatW(u"Preferred DropEffect");
     HGLOBAL drop = user::MakeDropFiles({ u"/tmp/a b.jpg", u"/tmp/사진.png" });
-    const Bytes files(static_cast<const BYTE*>(GlobalLock(drop)), static_cast<const BYTE*>(GlobalLock(drop)) + GlobalSize(drop));
+    const Bytes files(
+        static_cast<const BYTE*>(GlobalLock(drop)), static_cast<const BYTE*>(GlobalLock(drop)) + GlobalSize(drop));
     GlobalUnlock(drop);
     GlobalUnlock(drop);
     GlobalFree(drop);
@@ -464,7 +468,8 @@ TEST_F(SdlDesktop, FileListsTravelAsUrisWithCutOrCopy)
         EXPECT_EQ(RequestFromUs("x-special/gnome-copied-files", ToBytes(std::string(c.first) + "\n" + uris)),
             ToBytes(std::string(c.first) + "\n" + uris));
     }
-    EXPECT_EQ(other.Request("text/uri-list"), ToBytes("file:///tmp/a%20b.jpg\r\nfile:///tmp/%EC%82%AC%EC%A7%84.png\r\n"));
+    EXPECT_EQ(
+        other.Request("text/uri-list"), ToBytes("file:///tmp/a%20b.jpg\r\nfile:///tmp/%EC%82%AC%EC%A7%84.png\r\n"));
 
     struct Theirs {
         std::map<std::string, Bytes> offers;

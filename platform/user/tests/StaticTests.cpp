@@ -62,9 +62,8 @@ TEST_F(Static, ClicksNotifyOnlyWithSsNotifyAndOtherwiseReachTheParent)
 TEST_F(Static, CtlColorStaticFillsTheBackground)
 {
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
-    rec.handlers[WM_CTLCOLORSTATIC] = [&](HWND, WPARAM, LPARAM) -> std::optional<LRESULT> {
-        return reinterpret_cast<LRESULT>(blue);
-    };
+    rec.handlers[WM_CTLCOLORSTATIC]
+        = [&](HWND, WPARAM, LPARAM) -> std::optional<LRESULT> { return reinterpret_cast<LRESULT>(blue); };
     HWND s = Make(SS_RIGHT, u"x");
     Pump();
     EXPECT_EQ(t::SurfacePixel(s, 2, 25), 0xFF0000FFu);

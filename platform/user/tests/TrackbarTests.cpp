@@ -49,8 +49,12 @@ TEST_F(Trackbar, KeysMoveItThenNotify)
         int pos;
     };
     const Case cases[] = {
-        { VK_RIGHT, TB_LINEDOWN, 91 }, { VK_LEFT, TB_LINEUP, 90 }, { VK_NEXT, TB_PAGEDOWN, 95 },
-        { VK_PRIOR, TB_PAGEUP, 90 }, { VK_END, TB_BOTTOM, 100 }, { VK_HOME, TB_TOP, 0 },
+        { VK_RIGHT, TB_LINEDOWN, 91 },
+        { VK_LEFT, TB_LINEUP, 90 },
+        { VK_NEXT, TB_PAGEDOWN, 95 },
+        { VK_PRIOR, TB_PAGEUP, 90 },
+        { VK_END, TB_BOTTOM, 100 },
+        { VK_HOME, TB_TOP, 0 },
     };
     SetFocus(bar);
     for (auto& c : cases) {

@@ -12,8 +12,8 @@ Recorder& Recorder::Get()
 
 std::vector<UINT> Recorder::Messages(HWND hwnd) const
 {
-    static constexpr UINT kNoise[] = { WM_NCHITTEST, WM_SETCURSOR, WM_GETTEXT, WM_GETTEXTLENGTH, WM_GETICON,
-        WM_NCPAINT, WM_ERASEBKGND, WM_PAINT, WM_GETMINMAXINFO };
+    static constexpr UINT kNoise[] = { WM_NCHITTEST, WM_SETCURSOR, WM_GETTEXT, WM_GETTEXTLENGTH, WM_GETICON, WM_NCPAINT,
+        WM_ERASEBKGND, WM_PAINT, WM_GETMINMAXINFO };
     std::vector<UINT> out;
     for (auto& l : log) {
         if (hwnd && l.hwnd != hwnd)
@@ -82,18 +82,20 @@ void UserTest::TearDown()
     rec.handlers.clear();
     rec.enabled = false;
     std::vector<HWND> tops;
-    EnumWindows([](HWND h, LPARAM p) {
-        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&tops));
-    for (HWND h = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); h; h = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr))
+    EnumWindows(
+        [](HWND h, LPARAM p) {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tops));
+    for (HWND h = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); h;
+         h = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr))
         tops.push_back(h), DestroyWindow(h);
     for (HWND h : tops)
         if (IsWindow(h))
             DestroyWindow(h);
     MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) { }
     user::test::UseSystemClock();
     rec.Clear();
     rec.enabled = true;

@@ -8,7 +8,7 @@ using namespace usertest;
 
 namespace {
 
-class WindowLifecycle : public UserTest {};
+class WindowLifecycle : public UserTest { };
 
 TEST_F(WindowLifecycle, CreationSendsMessagesInWindowsOrder)
 {
@@ -19,7 +19,8 @@ TEST_F(WindowLifecycle, CreationSendsMessagesInWindowsOrder)
         std::vector<UINT> expected;
     };
     const Case cases[] = {
-        { "hidden overlapped", WS_OVERLAPPEDWINDOW, false, { WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE } },
+        { "hidden overlapped", WS_OVERLAPPEDWINDOW, false,
+            { WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE } },
         { "visible overlapped", WS_OVERLAPPEDWINDOW | WS_VISIBLE, false,
             { WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
                 WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED } },
@@ -85,9 +86,16 @@ TEST_F(WindowLifecycle, DestroySendsDestroyDownTheTreeAndNcDestroyBackUp)
         if (l.message == WM_DESTROY || l.message == WM_NCDESTROY)
             order.emplace_back(l.hwnd, l.message);
     std::vector<std::pair<HWND, UINT>> expected {
-        { owned, WM_DESTROY }, { owned, WM_NCDESTROY },
-        { top, WM_DESTROY }, { a, WM_DESTROY }, { a1, WM_DESTROY }, { a1, WM_NCDESTROY }, { a, WM_NCDESTROY },
-        { b, WM_DESTROY }, { b, WM_NCDESTROY }, { top, WM_NCDESTROY },
+        { owned, WM_DESTROY },
+        { owned, WM_NCDESTROY },
+        { top, WM_DESTROY },
+        { a, WM_DESTROY },
+        { a1, WM_DESTROY },
+        { a1, WM_NCDESTROY },
+        { a, WM_NCDESTROY },
+        { b, WM_DESTROY },
+        { b, WM_NCDESTROY },
+        { top, WM_NCDESTROY },
     };
     EXPECT_EQ(order, expected);
     for (HWND h : { top, a, a1, b, owned })
@@ -110,7 +118,8 @@ TEST_F(WindowLifecycle, ChildWithoutParentFails)
     SetLastError(0);
     EXPECT_EQ(CreateWindowExW(0, u"Rec", u"", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_TLW_WITH_WSCHILD);
-    EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        CreateWindowExW(0, u"NoSuchClass", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
 }
 
@@ -139,10 +148,13 @@ TEST_F(WindowLifecycle, TreeQueries)
     EXPECT_EQ(GetDlgCtrlID(c2), 12);
 
     std::vector<HWND> all;
-    EnumChildWindows(owner, [](HWND h, LPARAM p) {
-        reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&all));
+    EnumChildWindows(
+        owner,
+        [](HWND h, LPARAM p) {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&all));
     EXPECT_EQ(all, (std::vector<HWND> { c1, grand, c2 }));
 
     SetWindowTextW(owner, u"Main Window");
@@ -160,11 +172,13 @@ TEST_F(WindowLifecycle, MessageOnlyWindowsAreHiddenFromEnumerationButFindable)
     HWND m = CreateWindowExW(0, u"Rec", u"sink", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(m, nullptr);
     bool seen = false;
-    EnumWindows([](HWND h, LPARAM p) {
-        if (h == *reinterpret_cast<HWND*>(reinterpret_cast<void**>(p)[0]))
-            *reinterpret_cast<bool*>(reinterpret_cast<void**>(p)[1]) = true;
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(std::array<void*, 2> { &m, &seen }.data()));
+    EnumWindows(
+        [](HWND h, LPARAM p) {
+            if (h == *reinterpret_cast<HWND*>(reinterpret_cast<void**>(p)[0]))
+                *reinterpret_cast<bool*>(reinterpret_cast<void**>(p)[1]) = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(std::array<void*, 2> { &m, &seen }.data()));
     EXPECT_FALSE(seen);
     EXPECT_EQ(FindWindowW(u"Rec", u"sink"), nullptr);
     EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, u"Rec", u"sink"), m);
@@ -253,7 +267,8 @@ TEST_F(WindowLifecycle, SuperclassingAndSubclassing)
     HWND h = CreateWindowExW(0, u"SuperDerived", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(SendMessageW(h, WM_USER + 5, 0, 0), 11);
-    g_subclassed = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
+    g_subclassed
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassProc)));
     EXPECT_EQ(g_subclassed, SuperProc);
     EXPECT_EQ(SendMessageW(h, WM_USER + 5, 0, 0), 121);
 
@@ -267,9 +282,8 @@ TEST_F(WindowLifecycle, SuperclassingAndSubclassing)
 TEST_F(WindowLifecycle, WindowsOfAnEndedThreadAreGone)
 {
     HWND made = nullptr;
-    std::thread t([&] {
-        made = CreateWindowExW(0, u"Rec", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    });
+    std::thread t(
+        [&] { made = CreateWindowExW(0, u"Rec", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr); });
     t.join();
     ASSERT_NE(made, nullptr);
     EXPECT_FALSE(IsWindow(made));

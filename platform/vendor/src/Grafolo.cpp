@@ -71,7 +71,8 @@ std::unique_ptr<Gdiplus::Bitmap> BitmapFromCImage(const ATL::CImage* image)
     for (int y = 0; y < h; ++y) {
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(data.Scan0) + ptrdiff_t(y) * data.Stride);
         if (image->GetBPP() == 32) {
-            const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(image->GetBits()) + ptrdiff_t(y) * image->GetPitch());
+            const auto* in = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(image->GetBits()) + ptrdiff_t(y) * image->GetPitch());
             for (int x = 0; x < w; ++x)
                 out[x] = alpha ? in[x] : (in[x] | 0xFF000000u);
         } else {

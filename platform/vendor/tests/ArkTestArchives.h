@@ -40,8 +40,9 @@ inline void Write(const std::filesystem::path& file, const Format& f, const std:
         archive_write_add_filter_by_name(a, f.filter);
     for (const auto& [key, value] : f.options) {
         auto colon = key.find(':');
-        if (archive_write_set_format_option(a, key.substr(0, colon).c_str(), key.substr(colon + 1).c_str(),
-                value.c_str()) < ARCHIVE_WARN)
+        if (archive_write_set_format_option(
+                a, key.substr(0, colon).c_str(), key.substr(colon + 1).c_str(), value.c_str())
+            < ARCHIVE_WARN)
             throw std::runtime_error(archive_error_string(a));
     }
     if (f.passphrase)

@@ -207,8 +207,8 @@ TEST_F(ArkTest, ListsItemsWithPathsTimesSizesAndAttributes)
 
 TEST_F(ArkTest, ZipNamesWithoutTheUtf8FlagAreKorean)
 {
-    fs::path p = Make("cp949.zip", { "zip", nullptr, { { "zip:hdrcharset", "CP949" } } },
-        { { kKoreanUtf8 + ".jpg", "x" } });
+    fs::path p
+        = Make("cp949.zip", { "zip", nullptr, { { "zip:hdrcharset", "CP949" } } }, { { kKoreanUtf8 + ".jpg", "x" } });
     // The name bytes in the file are CP949 (BB E7 C1 F8), not UTF-8.
     std::string bytes = ReadFile(p);
     ASSERT_NE(bytes.find("\xBB\xE7\xC1\xF8.jpg"), std::string::npos);
@@ -229,7 +229,7 @@ TEST_F(ArkTest, ExtractsToAFolderAndToAStream)
     ASSERT_TRUE(m_ark.ExtractItem(file, W(dest).c_str())) << m_ark.GetLastError();
     fs::path written = dest / "dir" / "sub" / (kKoreanUtf8 + ".jpg");
     EXPECT_EQ(ReadFile(written), "photo data");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(written.c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 1'500'000'000);
     // Again over the existing file.
@@ -263,9 +263,9 @@ TEST_F(ArkTest, EncryptedEntriesNeedTheRightPassword)
     for (const char* encryption : { "zipcrypt", "aes256" }) {
         SCOPED_TRACE(encryption);
         fs::remove_all(tempDir() / "out");
-        fs::path p = Make(std::string(encryption) + ".zip",
-            { "zip", nullptr, { { "zip:encryption", encryption } }, "s3cret" },
-            { { "a.jpg", std::string(5000, 'a') + "end" } });
+        fs::path p
+            = Make(std::string(encryption) + ".zip", { "zip", nullptr, { { "zip:encryption", encryption } }, "s3cret" },
+                { { "a.jpg", std::string(5000, 'a') + "end" } });
         ASSERT_TRUE(m_ark.Open(W(p).c_str()));
         EXPECT_TRUE(m_ark.IsEncrypted());
         EXPECT_TRUE(m_ark.GetItem(0)->encrypted);
@@ -439,12 +439,10 @@ TEST_F(ArkTest, LinkChainsNeverLeadOutOfTheFolder)
             { { "a", "", AE_IFDIR }, { "a/l", "", AE_IFLNK, ".." }, { "a/l2", "", AE_IFLNK, "l/.." } }, { 2 } },
         { "a link to the folder itself, then up through it",
             { { "l", "", AE_IFLNK, "." }, { "l2", "", AE_IFLNK, "l/.." } }, { 1 } },
-        { "a link up through a part made later",
-            { { "x", "", AE_IFLNK, "y/.." }, { "y", "", AE_IFLNK, "." } }, { 0 } },
+        { "a link up through a part made later", { { "x", "", AE_IFLNK, "y/.." }, { "y", "", AE_IFLNK, "." } }, { 0 } },
         { "a folder replaced by a link after a link went up through it",
             { { "d", "", AE_IFDIR }, { "l", "", AE_IFLNK, "d/.." }, { "d", "", AE_IFLNK, "." } }, { 2 } },
-        { "up through a dangling link",
-            { { "s", "", AE_IFLNK, "sub" }, { "t", "", AE_IFLNK, "s/../.." } }, { 1 } },
+        { "up through a dangling link", { { "s", "", AE_IFLNK, "sub" }, { "t", "", AE_IFLNK, "s/../.." } }, { 1 } },
         { "down and up again, one step too far",
             { { "a/b/c", "", AE_IFDIR }, { "up", "", AE_IFLNK, "a/b/c/../../.." },
                 { "up2", "", AE_IFLNK, "a/b/c/../../../.." } },
@@ -494,18 +492,20 @@ TEST_F(ArkTest, AFailedEntryLeavesNoFileBehind)
         const char* name;
         std::string bytes;
     } cases[] = {
-        { "data bytes changed (CRC or inflate error)", [&] {
-             std::string b = bytes;
-             for (size_t i = 200; i < 260; ++i)
-                 b[i] = static_cast<char>(b[i] ^ 0x33);
-             return b;
-         }() },
-        { "data cut inside the entry", [&] {
-             std::string b = bytes.substr(0, bytes.size() / 2);
-             // Keep the central directory so the entry is still listed.
-             b += bytes.substr(bytes.find("PK\x01\x02"));
-             return b;
-         }() },
+        { "data bytes changed (CRC or inflate error)",
+            [&] {
+                std::string b = bytes;
+                for (size_t i = 200; i < 260; ++i)
+                    b[i] = static_cast<char>(b[i] ^ 0x33);
+                return b;
+            }() },
+        { "data cut inside the entry",
+            [&] {
+                std::string b = bytes.substr(0, bytes.size() / 2);
+                // Keep the central directory so the entry is still listed.
+                b += bytes.substr(bytes.find("PK\x01\x02"));
+                return b;
+            }() },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,8 @@ private:
 };
 
 // A strip of `frames` frames, frame i filled with colours[i] at the given alpha.
-void MakeStrip(CImage& image, int frameWidth, int height, int frames, const COLORREF* colours, BYTE alpha, bool stacked = false)
+void MakeStrip(
+    CImage& image, int frameWidth, int height, int frames, const COLORREF* colours, BYTE alpha, bool stacked = false)
 {
     const int w = stacked ? frameWidth : frameWidth * frames;
     const int h = stacked ? height * frames : height;
@@ -48,9 +49,10 @@ void MakeStrip(CImage& image, int frameWidth, int height, int frames, const COLO
         for (int x = 0; x < w; ++x) {
             const COLORREF c = colours[stacked ? y / height : x / frameWidth];
             // premultiplied, as CImage keeps alpha pictures
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(image.GetBits()) + ptrdiff_t(y) * image.GetPitch());
-            row[x] = uint32_t(alpha) << 24 | uint32_t(GetRValue(c) * alpha / 255) << 16 | uint32_t(GetGValue(c) * alpha / 255) << 8
-                | uint32_t(GetBValue(c) * alpha / 255);
+            auto* row
+                = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(image.GetBits()) + ptrdiff_t(y) * image.GetPitch());
+            row[x] = uint32_t(alpha) << 24 | uint32_t(GetRValue(c) * alpha / 255) << 16
+                | uint32_t(GetGValue(c) * alpha / 255) << 8 | uint32_t(GetBValue(c) * alpha / 255);
         }
 }
 

@@ -11,8 +11,8 @@ BOOL CloseHandle(HANDLE handle);
 constexpr DWORD DUPLICATE_CLOSE_SOURCE = 0x00000001;
 constexpr DWORD DUPLICATE_SAME_ACCESS = 0x00000002;
 // Only within this process: a second handle to the same object.
-BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target,
-    DWORD access, BOOL inherit, DWORD options);
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD access,
+    BOOL inherit, DWORD options);
 
 constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
 constexpr DWORD WAIT_ABANDONED = 0x00000080;

@@ -11,12 +11,12 @@
 struct OVERLAPPED;
 using LPOVERLAPPED = OVERLAPPED*;
 
-
 // Only the form (INVALID_HANDLE_VALUE, nullptr, key, threads) makes a port; attaching a
 // file fails with ERROR_NOT_SUPPORTED. The concurrency value is accepted and not enforced.
-HANDLE CreateIoCompletionPort(HANDLE fileHandle, HANDLE existingPort, ULONG_PTR completionKey, DWORD numberOfConcurrentThreads);
+HANDLE CreateIoCompletionPort(
+    HANDLE fileHandle, HANDLE existingPort, ULONG_PTR completionKey, DWORD numberOfConcurrentThreads);
 BOOL PostQueuedCompletionStatus(HANDLE port, DWORD bytesTransferred, ULONG_PTR completionKey, LPOVERLAPPED overlapped);
 // FALSE with WAIT_TIMEOUT when nothing came in time, with ERROR_ABANDONED_WAIT_0 when the
 // port's last handle was closed during the wait (or before it); *overlapped is then null.
-BOOL GetQueuedCompletionStatus(HANDLE port, LPDWORD bytesTransferred, PULONG_PTR completionKey, LPOVERLAPPED* overlapped,
-    DWORD milliseconds);
+BOOL GetQueuedCompletionStatus(
+    HANDLE port, LPDWORD bytesTransferred, PULONG_PTR completionKey, LPOVERLAPPED* overlapped, DWORD milliseconds);

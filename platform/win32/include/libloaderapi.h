@@ -42,7 +42,7 @@ struct ModuleSymbol {
     std::string name;
     FARPROC address;
 
-    template<class F>
+    template <class F>
     ModuleSymbol(std::string symbol, F* function)
         : name(std::move(symbol))
         , address(reinterpret_cast<FARPROC>(function))

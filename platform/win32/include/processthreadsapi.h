@@ -36,8 +36,8 @@ constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
 
 // The handle is signalled when the thread function has returned; the thread keeps running
 // (and its object alive) when the handle is closed earlier. The stack size is a hint only.
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
-    LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
+    DWORD creationFlags, LPDWORD threadId);
 
 using _beginthreadex_proc_type = unsigned (*)(void* parameter);
 // Returns the thread handle as an integer, 0 on failure.
@@ -237,7 +237,8 @@ using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
 // CreateProcessW, with the parameters split by Windows' rules; documents, folders and URLs
 // are handed to `xdg-open`, and the parameters are then ignored. Returns a value above 32
 // on success, else an SE_ERR_* code (and the last error is set).
-HINSTANCE ShellExecuteW(HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int showCommand);
+HINSTANCE ShellExecuteW(
+    HWND window, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR directory, int showCommand);
 // With SEE_MASK_NOCLOSEPROCESS, hProcess is a waitable handle of the started process (for a
 // document: of `xdg-open`, which may end before the document's program does).
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);

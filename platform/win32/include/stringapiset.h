@@ -39,10 +39,9 @@ UINT GetOEMCP();
 // ERROR_INVALID_PARAMETER, ERROR_INVALID_FLAGS, ERROR_INSUFFICIENT_BUFFER (nothing written),
 // ERROR_NO_UNICODE_TRANSLATION (invalid input with MB_ERR_INVALID_CHARS or
 // WC_ERR_INVALID_CHARS).
-int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR target,
-    int targetLength);
-int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR target,
-    int targetLength, LPCSTR defaultChar, LPBOOL usedDefaultChar);
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR source, int sourceLength, LPWSTR target, int targetLength);
+int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLength, LPSTR target, int targetLength,
+    LPCSTR defaultChar, LPBOOL usedDefaultChar);
 
 // Locales. Every locale compares the same way here (see CompareStringW).
 constexpr LCID LOCALE_USER_DEFAULT = 0x0400;

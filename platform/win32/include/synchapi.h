@@ -15,7 +15,6 @@
 #include <pthread.h>
 #include <type_traits>
 
-
 // ---- Critical sections -------------------------------------------------------------------
 
 // Re-entrant for the owning thread. The fields after `mutex` are kept for inspection by the
@@ -81,49 +80,58 @@ BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 // Sequentially consistent, on 32- and 64-bit integers (signed or not) and on pointers.
 
 namespace win32::detail {
-template<class T>
-concept InterlockedInteger = std::is_integral_v<T> && (sizeof(T) == 4 || sizeof(T) == 8);
+template <class T>
+concept InterlockedInteger = std::is_integral_v<T> &&(sizeof(T) == 4 || sizeof(T) == 8);
 }
 
-template<win32::detail::InterlockedInteger T>
-inline T InterlockedIncrement(T volatile* value)
+template <win32::detail::InterlockedInteger T> inline T InterlockedIncrement(T volatile* value)
 {
     return __atomic_add_fetch(value, T(1), __ATOMIC_SEQ_CST);
 }
 
-template<win32::detail::InterlockedInteger T>
-inline T InterlockedDecrement(T volatile* value)
+template <win32::detail::InterlockedInteger T> inline T InterlockedDecrement(T volatile* value)
 {
     return __atomic_sub_fetch(value, T(1), __ATOMIC_SEQ_CST);
 }
 
 // Returns the previous value.
-template<win32::detail::InterlockedInteger T, class V>
-inline T InterlockedExchange(T volatile* target, V value)
+template <win32::detail::InterlockedInteger T, class V> inline T InterlockedExchange(T volatile* target, V value)
 {
     return __atomic_exchange_n(target, static_cast<T>(value), __ATOMIC_SEQ_CST);
 }
 
 // Returns the previous value.
-template<win32::detail::InterlockedInteger T, class V>
-inline T InterlockedExchangeAdd(T volatile* addend, V value)
+template <win32::detail::InterlockedInteger T, class V> inline T InterlockedExchangeAdd(T volatile* addend, V value)
 {
     return __atomic_fetch_add(addend, static_cast<T>(value), __ATOMIC_SEQ_CST);
 }
 
 // Stores `exchange` when the target equals `comparand`; returns the previous value.
-template<win32::detail::InterlockedInteger T, class V, class C>
+template <win32::detail::InterlockedInteger T, class V, class C>
 inline T InterlockedCompareExchange(T volatile* destination, V exchange, C comparand)
 {
     T expected = static_cast<T>(comparand);
-    __atomic_compare_exchange_n(destination, &expected, static_cast<T>(exchange), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    __atomic_compare_exchange_n(
+        destination, &expected, static_cast<T>(exchange), false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return expected;
 }
 
-inline LONGLONG InterlockedIncrement64(LONGLONG volatile* value) { return InterlockedIncrement(value); }
-inline LONGLONG InterlockedDecrement64(LONGLONG volatile* value) { return InterlockedDecrement(value); }
-inline LONGLONG InterlockedExchange64(LONGLONG volatile* target, LONGLONG value) { return InterlockedExchange(target, value); }
-inline LONGLONG InterlockedExchangeAdd64(LONGLONG volatile* addend, LONGLONG value) { return InterlockedExchangeAdd(addend, value); }
+inline LONGLONG InterlockedIncrement64(LONGLONG volatile* value)
+{
+    return InterlockedIncrement(value);
+}
+inline LONGLONG InterlockedDecrement64(LONGLONG volatile* value)
+{
+    return InterlockedDecrement(value);
+}
+inline LONGLONG InterlockedExchange64(LONGLONG volatile* target, LONGLONG value)
+{
+    return InterlockedExchange(target, value);
+}
+inline LONGLONG InterlockedExchangeAdd64(LONGLONG volatile* addend, LONGLONG value)
+{
+    return InterlockedExchangeAdd(addend, value);
+}
 inline LONGLONG InterlockedCompareExchange64(LONGLONG volatile* destination, LONGLONG exchange, LONGLONG comparand)
 {
     return InterlockedCompareExchange(destination, exchange, comparand);

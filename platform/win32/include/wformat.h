@@ -46,8 +46,7 @@ int _scwprintf(const char16_t* format, ...);
 int _vscprintf(const char* format, va_list args);
 int _scprintf(const char* format, ...);
 
-template<size_t N>
-int swprintf_s(char16_t (&buffer)[N], const char16_t* format, ...)
+template <size_t N> int swprintf_s(char16_t (&buffer)[N], const char16_t* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -56,8 +55,7 @@ int swprintf_s(char16_t (&buffer)[N], const char16_t* format, ...)
     return result;
 }
 
-template<size_t N>
-int _snwprintf_s(char16_t (&buffer)[N], size_t count, const char16_t* format, ...)
+template <size_t N> int _snwprintf_s(char16_t (&buffer)[N], size_t count, const char16_t* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -66,8 +64,7 @@ int _snwprintf_s(char16_t (&buffer)[N], size_t count, const char16_t* format, ..
     return result;
 }
 
-template<size_t N>
-int sprintf_s(char (&buffer)[N], const char* format, ...)
+template <size_t N> int sprintf_s(char (&buffer)[N], const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -76,8 +73,7 @@ int sprintf_s(char (&buffer)[N], const char* format, ...)
     return result;
 }
 
-template<size_t N>
-int _snprintf_s(char (&buffer)[N], size_t count, const char* format, ...)
+template <size_t N> int _snprintf_s(char (&buffer)[N], size_t count, const char* format, ...)
 {
     va_list args;
     va_start(args, format);

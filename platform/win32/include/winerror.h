@@ -89,9 +89,11 @@ constexpr DWORD ERROR_UNSUPPORTED_TYPE = 1630;
 constexpr DWORD ERROR_INVALID_DATATYPE = 1804;
 constexpr DWORD ERROR_NOT_A_REPARSE_POINT = 4390;
 
-#define HRESULT_FROM_WIN32(x) \
-    (static_cast<HRESULT>(x) <= 0 ? static_cast<HRESULT>(x) : static_cast<HRESULT>((static_cast<DWORD>(x) & 0x0000FFFF) | (7u << 16) | 0x80000000u))
-#define HRESULT_CODE(hr) ((hr) & 0xFFFF)
+#define HRESULT_FROM_WIN32(x)                                                                                          \
+    (static_cast<HRESULT>(x) <= 0                                                                                      \
+            ? static_cast<HRESULT>(x)                                                                                  \
+            : static_cast<HRESULT>((static_cast<DWORD>(x) & 0x0000FFFF) | (7u << 16) | 0x80000000u))
+#define HRESULT_CODE(hr) ((hr)&0xFFFF)
 
 DWORD GetLastError();
 void SetLastError(DWORD error);

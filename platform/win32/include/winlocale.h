@@ -28,7 +28,9 @@ constexpr WORD SORT_DEFAULT = 0x0;
 #define MAKELANGID(p, s) (static_cast<WORD>((static_cast<WORD>(s) << 10) | static_cast<WORD>(p)))
 #define PRIMARYLANGID(lgid) (static_cast<WORD>(lgid) & 0x3ff)
 #define SUBLANGID(lgid) (static_cast<WORD>(lgid) >> 10)
-#define MAKELCID(lgid, srtid) (static_cast<DWORD>((static_cast<DWORD>(static_cast<WORD>(srtid)) << 16) | static_cast<DWORD>(static_cast<WORD>(lgid))))
+#define MAKELCID(lgid, srtid)                                                                                          \
+    (static_cast<DWORD>(                                                                                               \
+        (static_cast<DWORD>(static_cast<WORD>(srtid)) << 16) | static_cast<DWORD>(static_cast<WORD>(lgid))))
 #define LANGIDFROMLCID(lcid) (static_cast<WORD>(lcid))
 #define SORTIDFROMLCID(lcid) (static_cast<WORD>((static_cast<DWORD>(lcid) >> 16) & 0xf))
 
@@ -36,7 +38,7 @@ constexpr LCID LOCALE_NEUTRAL = 0x0000;
 constexpr LCID LOCALE_CUSTOM_DEFAULT = 0x0C00;
 constexpr LCID LOCALE_CUSTOM_UNSPECIFIED = 0x1000;
 constexpr LCID LOCALE_CUSTOM_UI_DEFAULT = 0x1400;
-constexpr LCID LOCALE_KOREAN = 0x0412;  // 1042, ko-KR
+constexpr LCID LOCALE_KOREAN = 0x0412; // 1042, ko-KR
 constexpr LCID LOCALE_ENGLISH_US = 0x0409; // 1033, en-US
 
 constexpr int LOCALE_NAME_MAX_LENGTH = 85;
@@ -217,8 +219,8 @@ constexpr DWORD TIME_FORCE24HOURFORMAT = 0x00000008;
 // A null time means now, in local time. The day of the week is computed from the date;
 // wDayOfWeek is not read.
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int capacity);
-int GetDateFormatEx(LPCWSTR localeName, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out,
-    int capacity, LPCWSTR calendar);
+int GetDateFormatEx(LPCWSTR localeName, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int capacity,
+    LPCWSTR calendar);
 int GetTimeFormatW(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR out, int capacity);
 int GetTimeFormatEx(LPCWSTR localeName, DWORD flags, const SYSTEMTIME* time, LPCWSTR format, LPWSTR out, int capacity);
 
@@ -236,5 +238,5 @@ using LPNUMBERFMTW = NUMBERFMTW*;
 // The value is plain text: an optional "-", digits, an optional "." and digits. It is
 // rounded half away from zero to the number of decimals shown.
 int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR out, int capacity);
-int GetNumberFormatEx(LPCWSTR localeName, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR out,
-    int capacity);
+int GetNumberFormatEx(
+    LPCWSTR localeName, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR out, int capacity);

@@ -17,8 +17,8 @@
 // name ends with a NUL and the list with another. A list that does not fit is cut and ends
 // with two NULs, and nSize - 2 is returned; a value that does not fit is cut and nSize - 1
 // is returned. Otherwise the number of characters copied, final NUL not counted.
-DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR returned, DWORD size,
-    LPCWSTR fileName);
+DWORD GetPrivateProfileStringW(
+    LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR returned, DWORD size, LPCWSTR fileName);
 // The value as a decimal number; the default when the key is missing or its value empty.
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
 // A null value deletes the key; a null key deletes the section. The file is created when

@@ -40,23 +40,19 @@ errno_t wcsncat_s(char16_t* dest, size_t destSize, const char16_t* src, size_t c
 // has count units or more the result is NOT terminated.
 char16_t* wcsncpy(char16_t* dest, const char16_t* src, size_t count);
 
-template<size_t N>
-errno_t wcscpy_s(char16_t (&dest)[N], const char16_t* src)
+template <size_t N> errno_t wcscpy_s(char16_t (&dest)[N], const char16_t* src)
 {
     return wcscpy_s(dest, N, src);
 }
-template<size_t N>
-errno_t wcsncpy_s(char16_t (&dest)[N], const char16_t* src, size_t count)
+template <size_t N> errno_t wcsncpy_s(char16_t (&dest)[N], const char16_t* src, size_t count)
 {
     return wcsncpy_s(dest, N, src, count);
 }
-template<size_t N>
-errno_t wcscat_s(char16_t (&dest)[N], const char16_t* src)
+template <size_t N> errno_t wcscat_s(char16_t (&dest)[N], const char16_t* src)
 {
     return wcscat_s(dest, N, src);
 }
-template<size_t N>
-errno_t wcsncat_s(char16_t (&dest)[N], const char16_t* src, size_t count)
+template <size_t N> errno_t wcsncat_s(char16_t (&dest)[N], const char16_t* src, size_t count)
 {
     return wcsncat_s(dest, N, src, count);
 }
@@ -88,13 +84,11 @@ errno_t _wcslwr_s(char16_t* text, size_t size);
 errno_t _wcsupr_s(char16_t* text, size_t size);
 char16_t* _wcslwr(char16_t* text);
 char16_t* _wcsupr(char16_t* text);
-template<size_t N>
-errno_t _wcslwr_s(char16_t (&text)[N])
+template <size_t N> errno_t _wcslwr_s(char16_t (&text)[N])
 {
     return _wcslwr_s(text, N);
 }
-template<size_t N>
-errno_t _wcsupr_s(char16_t (&text)[N])
+template <size_t N> errno_t _wcsupr_s(char16_t (&text)[N])
 {
     return _wcsupr_s(text, N);
 }
@@ -131,23 +125,19 @@ errno_t _ltow_s(LONG value, char16_t* buffer, size_t size, int radix);
 errno_t _ultow_s(ULONG value, char16_t* buffer, size_t size, int radix);
 errno_t _i64tow_s(LONGLONG value, char16_t* buffer, size_t size, int radix);
 errno_t _ui64tow_s(ULONGLONG value, char16_t* buffer, size_t size, int radix);
-template<size_t N>
-errno_t _itow_s(int value, char16_t (&buffer)[N], int radix)
+template <size_t N> errno_t _itow_s(int value, char16_t (&buffer)[N], int radix)
 {
     return _itow_s(value, buffer, N, radix);
 }
-template<size_t N>
-errno_t _ltow_s(LONG value, char16_t (&buffer)[N], int radix)
+template <size_t N> errno_t _ltow_s(LONG value, char16_t (&buffer)[N], int radix)
 {
     return _ltow_s(value, buffer, N, radix);
 }
-template<size_t N>
-errno_t _ultow_s(ULONG value, char16_t (&buffer)[N], int radix)
+template <size_t N> errno_t _ultow_s(ULONG value, char16_t (&buffer)[N], int radix)
 {
     return _ultow_s(value, buffer, N, radix);
 }
-template<size_t N>
-errno_t _i64tow_s(LONGLONG value, char16_t (&buffer)[N], int radix)
+template <size_t N> errno_t _i64tow_s(LONGLONG value, char16_t (&buffer)[N], int radix)
 {
     return _i64tow_s(value, buffer, N, radix);
 }

@@ -45,8 +45,10 @@ BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime)
 
 // A null zone means the current zone of the TZ database; a given zone is evaluated by its
 // own Windows-style rules (biases in minutes, transition dates as "n-th weekday of month").
-BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* universalTime, LPSYSTEMTIME localTime);
-BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* localTime, LPSYSTEMTIME universalTime);
+BOOL SystemTimeToTzSpecificLocalTime(
+    const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* universalTime, LPSYSTEMTIME localTime);
+BOOL TzSpecificLocalTimeToSystemTime(
+    const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* localTime, LPSYSTEMTIME universalTime);
 
 // The current zone in Windows terms: biases from the TZ database and this year's transitions
 // expressed as rules. Names are the zone abbreviations ("CET", "CEST").

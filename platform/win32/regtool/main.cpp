@@ -93,9 +93,7 @@ void Print(DWORD type, const std::vector<BYTE>& data)
     switch (type) {
     case REG_SZ:
     case REG_EXPAND_SZ:
-    case REG_LINK:
-        std::printf("%s\n", TextOf(data, 0).c_str());
-        return;
+    case REG_LINK: std::printf("%s\n", TextOf(data, 0).c_str()); return;
     case REG_MULTI_SZ:
         for (size_t at = 0; at + 1 < data.size();) {
             std::string line = TextOf(data, at, &at);
@@ -114,8 +112,7 @@ void Print(DWORD type, const std::vector<BYTE>& data)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     for (BYTE b : data)
         std::printf("%02x", b);
@@ -151,7 +148,8 @@ int Get(HKEY root, const std::u16string& path, const std::u16string& name)
 int Set(HKEY root, const std::u16string& path, const std::u16string& name, DWORD type, const BYTE* data, DWORD size)
 {
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+    LSTATUS status
+        = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS)
         return Fail(status, "create");
     status = RegSetValueExW(key, name.c_str(), 0, type, data, size);
@@ -244,7 +242,8 @@ int main(int argc, char** argv)
         }
         // Nothing to delete is what the caller wanted.
         LSTATUS status = RegDeleteTreeW(root, path.c_str());
-        return status == ERROR_SUCCESS || status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND) ? kExitOk : Fail(status, "delete");
+        return status == ERROR_SUCCESS || status == static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND) ? kExitOk
+                                                                                               : Fail(status, "delete");
     }
     if (command == "list" && argc == 3)
         return List(root, path);

@@ -63,8 +63,8 @@ BOOL PostQueuedCompletionStatus(HANDLE port, DWORD bytesTransferred, ULONG_PTR c
     return TRUE;
 }
 
-BOOL GetQueuedCompletionStatus(HANDLE port, LPDWORD bytesTransferred, PULONG_PTR completionKey, LPOVERLAPPED* overlapped,
-    DWORD milliseconds)
+BOOL GetQueuedCompletionStatus(
+    HANDLE port, LPDWORD bytesTransferred, PULONG_PTR completionKey, LPOVERLAPPED* overlapped, DWORD milliseconds)
 {
     if (!bytesTransferred || !completionKey || !overlapped)
         return FailWith(ERROR_INVALID_PARAMETER);

@@ -38,7 +38,7 @@ constexpr DWORD kWriteAttributesAccess = GENERIC_WRITE | GENERIC_ALL | FILE_WRIT
 
 struct flock ShareLock(int byte, short type)
 {
-    struct flock fl {};
+    struct flock fl { };
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = kShareLockBase + byte;
@@ -60,7 +60,7 @@ bool HeldByOthers(int fd, int byte)
 
 void ReleaseShare(int fd)
 {
-    struct flock fl {};
+    struct flock fl { };
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = kShareLockBase;
@@ -124,7 +124,7 @@ public:
         , m_directory(directory)
         , m_deleteOnClose(deleteOnClose)
     {
-        struct stat st {};
+        struct stat st { };
         if (fstat(fd, &st) == 0) {
             m_device = st.st_dev;
             m_inode = st.st_ino;
@@ -135,7 +135,7 @@ public:
     {
         if (m_deleteOnClose) {
             // Only the node this handle opened: the name may have been reused meanwhile.
-            struct stat st {};
+            struct stat st { };
             if (lstat(m_path.c_str(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode)
                 m_directory ? rmdir(m_path.c_str()) : unlink(m_path.c_str());
         }
@@ -261,19 +261,14 @@ int64_t MovePointer(const FileObject& file, int64_t distance, DWORD method)
 {
     int64_t base = 0;
     switch (method) {
-    case FILE_BEGIN:
-        break;
-    case FILE_CURRENT:
-        base = lseek(file.fd(), 0, SEEK_CUR);
-        break;
+    case FILE_BEGIN: break;
+    case FILE_CURRENT: base = lseek(file.fd(), 0, SEEK_CUR); break;
     case FILE_END: {
-        struct stat st {};
+        struct stat st { };
         base = fstat(file.fd(), &st) == 0 ? st.st_size : -1;
         break;
     }
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return -1;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return -1;
     }
     if (base < 0) {
         SetLastError(ErrorFromErrno(errno));
@@ -297,7 +292,7 @@ int64_t MovePointer(const FileObject& file, int64_t distance, DWORD method)
 
 struct timespec TimeSpecOf(const FILETIME* ft)
 {
-    struct timespec ts {};
+    struct timespec ts { };
     // A null time, zero, or all ones leaves that time as it is, as on Windows.
     if (!ft || FileTimeValue(*ft) == 0 || FileTimeValue(*ft) == ~0ULL) {
         ts.tv_nsec = UTIME_OMIT;
@@ -318,7 +313,7 @@ namespace win32::file {
 bool DeleteIsDenied(const std::string& path)
 {
     // Only regular files hold share locks; opening anything else could have side effects.
-    struct stat st {};
+    struct stat st { };
     if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
@@ -349,7 +344,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         return FailOpen(ERROR_INVALID_PARAMETER);
 
     // Windows refuses to write to, replace or delete-on-close a read-only file, also for root.
-    struct stat before {};
+    struct stat before { };
     const bool existedBefore = stat(path.c_str(), &before) == 0;
     if (existedBefore && S_ISREG(before.st_mode) && (wantWrite || deleteOnClose || creationDisposition == CREATE_ALWAYS)
         && creationDisposition != CREATE_NEW && IsReadOnlyMode(before.st_mode, before.st_uid, before.st_gid))
@@ -394,7 +389,7 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
         break;
     }
 
-    struct stat st {};
+    struct stat st { };
     if (fstat(fd, &st) != 0) {
         close(fd);
         return FailOpen(ErrorFromErrno(errno));
@@ -406,7 +401,8 @@ HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSEC
     }
 
     // Share modes apply to files; opens for attributes only neither check nor hold them.
-    DWORD kinds = (wantRead ? FILE_SHARE_READ : 0) | (wantWrite ? FILE_SHARE_WRITE : 0) | (wantDelete ? FILE_SHARE_DELETE : 0);
+    DWORD kinds
+        = (wantRead ? FILE_SHARE_READ : 0) | (wantWrite ? FILE_SHARE_WRITE : 0) | (wantDelete ? FILE_SHARE_DELETE : 0);
     const int accessMode = fcntl(fd, F_GETFL);
     const bool lockable = accessMode >= 0 && !(accessMode & O_PATH) && (accessMode & O_ACCMODE) != O_WRONLY;
     if (!directory && kinds && lockable && !AcquireShare(fd, kinds, shareMode)) {
@@ -458,7 +454,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD numberOfBytesToRead, LPDWORD num
     return TRUE;
 }
 
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD numberOfBytesWritten, LPOVERLAPPED overlapped)
+BOOL WriteFile(
+    HANDLE file, LPCVOID buffer, DWORD numberOfBytesToWrite, LPDWORD numberOfBytesWritten, LPOVERLAPPED overlapped)
 {
     if (numberOfBytesWritten)
         *numberOfBytesWritten = 0;
@@ -492,7 +489,8 @@ DWORD SetFilePointer(HANDLE file, LONG distanceToMove, PLONG distanceToMoveHigh,
     if (!f)
         return INVALID_SET_FILE_POINTER;
     const int64_t distance = distanceToMoveHigh
-        ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceToMoveHigh)) << 32) | static_cast<uint32_t>(distanceToMove))
+        ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceToMoveHigh)) << 32)
+            | static_cast<uint32_t>(distanceToMove))
         : static_cast<int64_t>(distanceToMove);
     if (!distanceToMoveHigh) {
         // Without a high half the result must fit in 32 bits; check before moving.
@@ -562,7 +560,7 @@ BOOL GetFileSizeEx(HANDLE file, PLARGE_INTEGER fileSize)
         return FALSE;
     if (!fileSize)
         return FailWith(ERROR_INVALID_PARAMETER);
-    struct stat st {};
+    struct stat st { };
     if (fstat(f->fd(), &st) != 0)
         return FailWithErrno();
     fileSize->QuadPart = S_ISDIR(st.st_mode) ? 0 : st.st_size;
@@ -616,7 +614,7 @@ DWORD GetFileType(HANDLE file)
     auto f = LookupFile(file);
     if (!f)
         return FILE_TYPE_UNKNOWN;
-    struct stat st {};
+    struct stat st { };
     if (fstat(f->fd(), &st) != 0) {
         FailWithErrno();
         return FILE_TYPE_UNKNOWN;

@@ -57,7 +57,7 @@ int RenameNoReplace(const std::string& from, const std::string& to)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
-    struct stat st {};
+    struct stat st { };
     if (lstat(to.c_str(), &st) == 0) {
         errno = EEXIST;
         return -1;
@@ -101,7 +101,7 @@ BOOL SetFileAttributesW(LPCWSTR fileName, DWORD fileAttributes)
     if (fileAttributes == INVALID_FILE_ATTRIBUTES)
         return FailWith(ERROR_INVALID_PARAMETER);
     const std::string path = NativePath(fileName);
-    struct stat st {};
+    struct stat st { };
     if (path.empty() || stat(path.c_str(), &st) != 0)
         return FailWith(path.empty() ? ERROR_PATH_NOT_FOUND : ErrorForPath(errno, path));
     // Only read-only has a counterpart: the write bits. Folders cannot be made read-only (on
@@ -139,7 +139,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
         const int err = errno;
         if (err == ENOTEMPTY || err == EEXIST)
             return FailWith(ERROR_DIR_NOT_EMPTY);
-        struct stat st {};
+        struct stat st { };
         if (err == ENOTDIR && lstat(path.c_str(), &st) == 0)
             return FailWith(ERROR_DIRECTORY);
         return FailWith(ErrorForPath(err, path));
@@ -150,7 +150,7 @@ BOOL RemoveDirectoryW(LPCWSTR pathName)
 BOOL DeleteFileW(LPCWSTR fileName)
 {
     const std::string path = NativePath(fileName);
-    struct stat st {};
+    struct stat st { };
     if (path.empty() || lstat(path.c_str(), &st) != 0)
         return FailWith(path.empty() ? ERROR_PATH_NOT_FOUND : ErrorForPath(errno, path));
     // As on Windows: folders and read-only files are not deleted, nor files held open
@@ -176,7 +176,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
         return FailWith(ERROR_INVALID_PARAMETER);
     const std::string from = NativePath(existingFileName);
     const std::string to = NativePath(newFileName);
-    struct stat src {};
+    struct stat src { };
     if (from.empty() || lstat(from.c_str(), &src) != 0)
         return FailWith(from.empty() ? ERROR_PATH_NOT_FOUND : ErrorForPath(errno, from));
     if (to.empty())
@@ -185,7 +185,7 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
         return FailWith(ERROR_SHARING_VIOLATION);
 
     const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
-    struct stat dst {};
+    struct stat dst { };
     const bool targetExists = lstat(to.c_str(), &dst) == 0;
     const bool sameNode = targetExists && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino;
     if (targetExists && !sameNode) {
@@ -208,18 +208,13 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
     }
     const int err = errno;
     switch (err) {
-    case EEXIST:
-        return FailWith(ERROR_ALREADY_EXISTS);
+    case EEXIST: return FailWith(ERROR_ALREADY_EXISTS);
     case ENOTDIR:
     case EISDIR:
-    case ENOTEMPTY:
-        return FailWith(targetExists ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
-    case ENOENT:
-        return FailWith(ERROR_PATH_NOT_FOUND); // the source exists, so the target's folder is missing
-    case EXDEV:
-        break;
-    default:
-        return FailWith(ErrorFromErrno(err));
+    case ENOTEMPTY: return FailWith(targetExists ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+    case ENOENT: return FailWith(ERROR_PATH_NOT_FOUND); // the source exists, so the target's folder is missing
+    case EXDEV: break;
+    default: return FailWith(ErrorFromErrno(err));
     }
 
     // Another file system: files may be copied and the source deleted; folders never move.
@@ -244,7 +239,8 @@ BOOL MoveFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, DWORD flags)
 
 BOOL CopyFileW(LPCWSTR existingFileName, LPCWSTR newFileName, BOOL failIfExists)
 {
-    return CopyFileExW(existingFileName, newFileName, nullptr, nullptr, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
+    return CopyFileExW(
+        existingFileName, newFileName, nullptr, nullptr, nullptr, failIfExists ? COPY_FILE_FAIL_IF_EXISTS : 0);
 }
 
 BOOL CopyFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, LPPROGRESS_ROUTINE progressRoutine, LPVOID data,
@@ -252,7 +248,8 @@ BOOL CopyFileExW(LPCWSTR existingFileName, LPCWSTR newFileName, LPPROGRESS_ROUTI
 {
     if (!existingFileName || !newFileName)
         return FailWith(ERROR_INVALID_PARAMETER);
-    HANDLE source = CreateFileW(existingFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE source = CreateFileW(existingFileName, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (source == INVALID_HANDLE_VALUE)
         return FALSE;
     LARGE_INTEGER total {};

@@ -52,7 +52,7 @@ FILETIME FromStatx(const struct statx_timestamp& ts)
 
 bool FillFromStatx(int dirFd, const char* name, int flags, const std::string& lastComponent, NodeInfo& info)
 {
-    struct statx sx {};
+    struct statx sx { };
     if (statx(dirFd, name, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
     info.isDirectory = S_ISDIR(sx.stx_mode);
@@ -157,7 +157,7 @@ DWORD SameNameIfExists(LPCWSTR path, LPWSTR out, DWORD outLength)
         return 0;
     }
     const std::string native = NativePath(path);
-    struct stat st {};
+    struct stat st { };
     if (native.empty() || lstat(native.c_str(), &st) != 0) {
         SetLastError(native.empty() ? ERROR_PATH_NOT_FOUND : ErrorForPath(errno, native));
         return 0;
@@ -208,7 +208,11 @@ std::u16string WideFromNative(std::string_view native)
     while (i < native.size()) {
         const auto byte = [&](size_t k) { return static_cast<unsigned char>(native[k]); };
         const unsigned char lead = byte(i);
-        size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        size_t length = lead < 0x80 ? 1
+            : (lead & 0xE0) == 0xC0 ? 2
+            : (lead & 0xF0) == 0xE0 ? 3
+            : (lead & 0xF8) == 0xF0 ? 4
+                                    : 0;
         char32_t cp = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
         bool valid = length != 0 && i + length <= native.size();
         for (size_t k = 1; valid && k < length; ++k) {
@@ -241,7 +245,7 @@ DWORD ErrorForPath(int err, const std::string& path)
             trimmed.pop_back();
         const size_t slash = trimmed.rfind('/');
         std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : trimmed.substr(0, slash));
-        struct stat st {};
+        struct stat st { };
         if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return ERROR_FILE_NOT_FOUND;
         return ERROR_PATH_NOT_FOUND;
@@ -388,7 +392,7 @@ UINT GetTempFileNameW(LPCWSTR pathName, LPCWSTR prefixString, UINT unique, LPWST
     if (unique != 0)
         return deliver(nameFor(unique), unique & 0xFFFF);
 
-    struct stat st {};
+    struct stat st { };
     const std::string folder = NativePath(pathName);
     if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         SetLastError(ERROR_DIRECTORY);
@@ -440,7 +444,7 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailab
     PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes)
 {
     const std::string native = directoryName ? NativePath(directoryName) : std::string(".");
-    struct statvfs fs {};
+    struct statvfs fs { };
     if (statvfs(native.empty() ? "." : native.c_str(), &fs) != 0)
         return FailWith(ErrorForPath(errno, native));
     const uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
@@ -456,7 +460,7 @@ BOOL GetDiskFreeSpaceExW(LPCWSTR directoryName, PULARGE_INTEGER freeBytesAvailab
 UINT GetDriveTypeW(LPCWSTR rootPathName)
 {
     const std::string native = rootPathName ? NativePath(rootPathName) : std::string(".");
-    struct stat st {};
+    struct stat st { };
     if (stat(native.empty() ? "." : native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return DRIVE_NO_ROOT_DIR;
     return DRIVE_FIXED;

@@ -20,7 +20,8 @@ char16_t UpperCase(char16_t c)
 {
     if (c >= u'a' && c <= u'z')
         return static_cast<char16_t>(c - 32);
-    if ((c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) || (c >= 0x03B1 && c <= 0x03C9 && c != 0x03C2) || (c >= 0x0430 && c <= 0x044F))
+    if ((c >= 0x00E0 && c <= 0x00FE && c != 0x00F7) || (c >= 0x03B1 && c <= 0x03C9 && c != 0x03C2)
+        || (c >= 0x0430 && c <= 0x044F))
         return static_cast<char16_t>(c - 32);
     if (c >= 0x0450 && c <= 0x045F)
         return static_cast<char16_t>(c - 80);
@@ -40,7 +41,8 @@ bool Glob(std::u16string_view pattern, std::u16string_view name, bool caseSensit
     size_t p = 0, n = 0;
     size_t starP = std::u16string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || (pattern[p] != u'*' && SameChar(pattern[p], name[n], caseSensitive)))) {
+        if (p < pattern.size()
+            && (pattern[p] == u'?' || (pattern[p] != u'*' && SameChar(pattern[p], name[n], caseSensitive)))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == u'*') {
@@ -66,9 +68,11 @@ bool MatchesPattern(std::u16string_view pattern, std::u16string_view name, bool 
         return true;
     if (Glob(pattern, name, caseSensitive))
         return true;
-    if (pattern.size() > 2 && pattern.ends_with(u".*") && Glob(pattern.substr(0, pattern.size() - 2), name, caseSensitive))
+    if (pattern.size() > 2 && pattern.ends_with(u".*")
+        && Glob(pattern.substr(0, pattern.size() - 2), name, caseSensitive))
         return true;
-    if (pattern.size() > 1 && pattern.back() == u'.' && pattern != u".." && name.find(u'.') == std::u16string_view::npos)
+    if (pattern.size() > 1 && pattern.back() == u'.' && pattern != u".."
+        && name.find(u'.') == std::u16string_view::npos)
         return Glob(pattern.substr(0, pattern.size() - 1), name, caseSensitive);
     return false;
 }
@@ -211,8 +215,8 @@ HANDLE FindFirstFileW(LPCWSTR fileName, LPWIN32_FIND_DATAW findFileData)
     return StartFind(fileName, findFileData, false, false);
 }
 
-HANDLE FindFirstFileExW(LPCWSTR fileName, FINDEX_INFO_LEVELS infoLevel, LPVOID findFileData,
-    FINDEX_SEARCH_OPS searchOp, LPVOID searchFilter, DWORD additionalFlags)
+HANDLE FindFirstFileExW(LPCWSTR fileName, FINDEX_INFO_LEVELS infoLevel, LPVOID findFileData, FINDEX_SEARCH_OPS searchOp,
+    LPVOID searchFilter, DWORD additionalFlags)
 {
     if ((infoLevel != FindExInfoStandard && infoLevel != FindExInfoBasic) || searchFilter)
         return FailFind(ERROR_INVALID_PARAMETER);

@@ -303,7 +303,8 @@ constexpr LocaleEntry kEnglishUs[] = {
 
 constexpr LocaleTable kInvariantTable { LOCALE_INVARIANT, u"", kInvariant, std::size(kInvariant), nullptr };
 constexpr LocaleTable kKoreanTable { LOCALE_KOREAN, u"ko-KR", kKorean, std::size(kKorean), nullptr };
-constexpr LocaleTable kEnglishUsTable { LOCALE_ENGLISH_US, u"en-US", kEnglishUs, std::size(kEnglishUs), &kInvariantTable };
+constexpr LocaleTable kEnglishUsTable { LOCALE_ENGLISH_US, u"en-US", kEnglishUs, std::size(kEnglishUs),
+    &kInvariantTable };
 
 // The Korean neutral locale ("ko", LCID 0x12) answers with the Korean values.
 constexpr LCID kKoreanNeutral = LANG_KOREAN;
@@ -335,15 +336,11 @@ const LocaleTable* FindLocale(LCID locale)
     case LOCALE_CUSTOM_DEFAULT:
     case LOCALE_CUSTOM_UI_DEFAULT:
     case LOCALE_KOREAN:
-    case kKoreanNeutral:
-        return &kKoreanTable;
+    case kKoreanNeutral: return &kKoreanTable;
     case LOCALE_ENGLISH_US:
-    case kEnglishNeutral:
-        return &kEnglishUsTable;
-    case LOCALE_INVARIANT:
-        return &kInvariantTable;
-    default:
-        return nullptr;
+    case kEnglishNeutral: return &kEnglishUsTable;
+    case LOCALE_INVARIANT: return &kInvariantTable;
+    default: return nullptr;
     }
 }
 
@@ -416,7 +413,8 @@ int LocaleInfo(const LocaleTable* table, LCTYPE type, LPWSTR data, int capacity)
         return 0;
     }
     const bool asNumber = type & LOCALE_RETURN_NUMBER;
-    const LCTYPE kind = type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP | LOCALE_RETURN_NUMBER | LOCALE_RETURN_GENITIVE_NAMES);
+    const LCTYPE kind
+        = type & ~(LOCALE_NOUSEROVERRIDE | LOCALE_USE_CP_ACP | LOCALE_RETURN_NUMBER | LOCALE_RETURN_GENITIVE_NAMES);
     const LocaleEntry* entry = FindEntry(*table, kind);
     if (!entry || (asNumber && !entry->numeric)) {
         SetLastError(ERROR_INVALID_FLAGS);

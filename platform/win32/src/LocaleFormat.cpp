@@ -148,9 +148,7 @@ std::u16string FormatDate(const LocaleTable& locale, const SYSTEMTIME& st, std::
     std::u16string text;
     for (const Token& token : Tokenize(picture, u"dMyg")) {
         switch (token.letter) {
-        case 0:
-            text += token.text;
-            break;
+        case 0: text += token.text; break;
         case u'd':
             if (token.count <= 2)
                 text += Digits(st.wDay, token.count);
@@ -161,7 +159,8 @@ std::u16string FormatDate(const LocaleTable& locale, const SYSTEMTIME& st, std::
             if (token.count <= 2)
                 text += Digits(st.wMonth, token.count);
             else
-                text += Text(locale, (token.count == 3 ? LOCALE_SABBREVMONTHNAME1 : LOCALE_SMONTHNAME1) + st.wMonth - 1);
+                text
+                    += Text(locale, (token.count == 3 ? LOCALE_SABBREVMONTHNAME1 : LOCALE_SMONTHNAME1) + st.wMonth - 1);
             break;
         case u'y':
             if (token.count == 1)
@@ -171,9 +170,7 @@ std::u16string FormatDate(const LocaleTable& locale, const SYSTEMTIME& st, std::
             else
                 text += Digits(st.wYear, 1);
             break;
-        case u'g':
-            text += locale.lcid == LOCALE_KOREAN ? u"서기" : u"A.D.";
-            break;
+        case u'g': text += locale.lcid == LOCALE_KOREAN ? u"서기" : u"A.D."; break;
         }
     }
     return text;
@@ -185,14 +182,10 @@ std::u16string FormatTime(const LocaleTable& locale, const SYSTEMTIME& st, std::
     const bool force24 = flags & TIME_FORCE24HOURFORMAT;
     auto dropped = [&](const Token& t) {
         switch (t.letter) {
-        case u'm':
-            return (flags & TIME_NOMINUTESORSECONDS) != 0;
-        case u's':
-            return (flags & (TIME_NOMINUTESORSECONDS | TIME_NOSECONDS)) != 0;
-        case u't':
-            return (flags & TIME_NOTIMEMARKER) || force24;
-        default:
-            return false;
+        case u'm': return (flags & TIME_NOMINUTESORSECONDS) != 0;
+        case u's': return (flags & (TIME_NOMINUTESORSECONDS | TIME_NOSECONDS)) != 0;
+        case u't': return (flags & TIME_NOTIMEMARKER) || force24;
+        default: return false;
         }
     };
     // A field that is left out takes the separator before it along (the one after it when
@@ -222,27 +215,17 @@ std::u16string FormatTime(const LocaleTable& locale, const SYSTEMTIME& st, std::
         const Token& token = tokens[i];
         const int width = token.count >= 2 ? 2 : 1;
         switch (token.letter) {
-        case 0:
-            text += token.text;
-            break;
+        case 0: text += token.text; break;
         case u'h':
             if (!force24) {
                 text += Digits(st.wHour % 12 == 0 ? 12 : st.wHour % 12, width);
                 break;
             }
             [[fallthrough]];
-        case u'H':
-            text += Digits(st.wHour, width);
-            break;
-        case u'm':
-            text += Digits(st.wMinute, width);
-            break;
-        case u's':
-            text += Digits(st.wSecond, width);
-            break;
-        case u't':
-            text += token.count == 1 ? marker.substr(0, marker.empty() ? 0 : 1) : marker;
-            break;
+        case u'H': text += Digits(st.wHour, width); break;
+        case u'm': text += Digits(st.wMinute, width); break;
+        case u's': text += Digits(st.wSecond, width); break;
+        case u't': text += token.count == 1 ? marker.substr(0, marker.empty() ? 0 : 1) : marker; break;
         }
     }
     return text;
@@ -402,7 +385,8 @@ void RoundNumber(ParsedNumber& number, UINT decimals)
     number.fraction = all.substr(all.size() - decimals);
 }
 
-int NumberFormat(const LocaleTable* locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR out, int capacity)
+int NumberFormat(
+    const LocaleTable* locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR out, int capacity)
 {
     if (!CheckOutput(out, capacity))
         return 0;
@@ -454,18 +438,10 @@ int NumberFormat(const LocaleTable* locale, DWORD flags, LPCWSTR value, const NU
     if (number.negative) {
         const std::u16string_view sign = Text(*locale, LOCALE_SNEGATIVESIGN);
         switch (negativeOrder) {
-        case 0:
-            text = u"(" + text + u")";
-            break;
-        case 1:
-            text = std::u16string(sign) + text;
-            break;
-        case 2:
-            text = std::u16string(sign) + u" " + text;
-            break;
-        case 3:
-            text += sign;
-            break;
+        case 0: text = u"(" + text + u")"; break;
+        case 1: text = std::u16string(sign) + text; break;
+        case 2: text = std::u16string(sign) + u" " + text; break;
+        case 3: text += sign; break;
         case 4:
             text += u" ";
             text += sign;
@@ -482,8 +458,8 @@ int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR for
     return DateFormat(FindLocale(locale), flags, date, format, out, capacity);
 }
 
-int GetDateFormatEx(LPCWSTR localeName, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out,
-    int capacity, LPCWSTR)
+int GetDateFormatEx(
+    LPCWSTR localeName, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPWSTR out, int capacity, LPCWSTR)
 {
     return DateFormat(FindLocaleByName(localeName), flags, date, format, out, capacity);
 }
@@ -503,8 +479,8 @@ int GetNumberFormatW(LCID locale, DWORD flags, LPCWSTR value, const NUMBERFMTW* 
     return NumberFormat(FindLocale(locale), flags, value, format, out, capacity);
 }
 
-int GetNumberFormatEx(LPCWSTR localeName, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR out,
-    int capacity)
+int GetNumberFormatEx(
+    LPCWSTR localeName, DWORD flags, LPCWSTR value, const NUMBERFMTW* format, LPWSTR out, int capacity)
 {
     return NumberFormat(FindLocaleByName(localeName), flags, value, format, out, capacity);
 }

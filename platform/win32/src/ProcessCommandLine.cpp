@@ -135,7 +135,9 @@ LPWSTR GetCommandLineW()
                 *line += u' ';
             // The program name cannot carry escaped quotes; it is only grouped.
             if (first)
-                *line += argument.find_first_of(u" \t") == std::u16string::npos && !argument.empty() ? argument : u"\"" + argument + u"\"";
+                *line += argument.find_first_of(u" \t") == std::u16string::npos && !argument.empty()
+                    ? argument
+                    : u"\"" + argument + u"\"";
             else
                 *line += detail::QuoteArgument(argument);
             first = false;

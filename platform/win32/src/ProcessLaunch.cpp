@@ -28,7 +28,7 @@ std::string PosixPath(std::u16string_view path)
 
 bool IsExecutableFile(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
@@ -63,7 +63,8 @@ std::string ResolveProgram(std::u16string_view name, const std::string& first = 
     if (path.find('/') != std::string::npos) {
         fs::path base = first.empty() ? fs::current_path(error) : fs::path(first);
         for (const auto& candidate : Candidates(path))
-            if (auto full = fs::path(candidate).is_absolute() ? fs::path(candidate) : base / candidate; IsExecutableFile(full))
+            if (auto full = fs::path(candidate).is_absolute() ? fs::path(candidate) : base / candidate;
+                IsExecutableFile(full))
                 return full.lexically_normal().string();
         return {};
     }
@@ -92,12 +93,9 @@ std::string ResolveProgram(std::u16string_view name, const std::string& first = 
 DWORD SpawnError(int err)
 {
     switch (err) {
-    case ENOENT:
-        return ERROR_FILE_NOT_FOUND;
-    case ENOEXEC:
-        return ERROR_BAD_EXE_FORMAT;
-    default:
-        return ErrorFromErrno(err);
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOEXEC: return ERROR_BAD_EXE_FORMAT;
+    default: return ErrorFromErrno(err);
     }
 }
 
@@ -125,7 +123,7 @@ std::vector<std::string> EnvironmentBlock(const void* block, bool wide)
 
 bool IsFolder(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -165,7 +163,8 @@ ShellResult ShellFail(int code, DWORD error)
     return { code, nullptr };
 }
 
-ShellResult ShellRun(LPCWSTR verb, std::u16string file, std::u16string parameters, std::u16string directory, bool wantProcess)
+ShellResult ShellRun(
+    LPCWSTR verb, std::u16string file, std::u16string parameters, std::u16string directory, bool wantProcess)
 {
     std::u16string_view v = verb ? std::u16string_view(verb) : std::u16string_view();
     bool known = v.empty();
@@ -204,7 +203,8 @@ ShellResult ShellRun(LPCWSTR verb, std::u16string file, std::u16string parameter
             std::error_code error;
             if (!fs::exists(target, error)) {
                 bool parentMissing = target.has_parent_path() && !fs::exists(target.parent_path(), error);
-                return parentMissing ? ShellFail(SE_ERR_PNF, ERROR_PATH_NOT_FOUND) : ShellFail(SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
+                return parentMissing ? ShellFail(SE_ERR_PNF, ERROR_PATH_NOT_FOUND)
+                                     : ShellFail(SE_ERR_FNF, ERROR_FILE_NOT_FOUND);
             }
             request.program = "xdg-open";
             request.searchPath = true;
@@ -246,7 +246,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine, LPSECURITY_ATTR
         return FailWith(ERROR_INVALID_PARAMETER);
 
     detail::SpawnRequest request;
-    request.program = ResolveProgram(hasApplication ? std::u16string_view(applicationName) : std::u16string_view(arguments[0]));
+    request.program
+        = ResolveProgram(hasApplication ? std::u16string_view(applicationName) : std::u16string_view(arguments[0]));
     if (request.program.empty())
         return FailWith(ERROR_FILE_NOT_FOUND);
     request.arguments = ToUtf8All(arguments);
@@ -290,7 +291,9 @@ BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info)
     if (!info)
         return FailWith(ERROR_INVALID_PARAMETER);
     const bool substitute = (info->fMask & SEE_MASK_DOENVSUBST) != 0;
-    auto text = [&](LPCWSTR value) { return !value ? std::u16string() : substitute ? Expand(value) : std::u16string(value); };
+    auto text = [&](LPCWSTR value) {
+        return !value ? std::u16string() : substitute ? Expand(value) : std::u16string(value);
+    };
     const bool wantProcess = (info->fMask & SEE_MASK_NOCLOSEPROCESS) != 0;
     auto result = ShellRun(info->lpVerb, text(info->lpFile), info->lpParameters ? info->lpParameters : u"",
         text(info->lpDirectory), wantProcess);

@@ -68,11 +68,13 @@ bool EncodeAnsi(const std::u16string& text, std::string& bytes)
     if (text.empty())
         return true;
     BOOL usedDefault = FALSE;
-    int n = WideCharToMultiByte(kAnsiCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
+    int n = WideCharToMultiByte(
+        kAnsiCodePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
     if (n <= 0 || usedDefault)
         return false;
     bytes.resize(static_cast<size_t>(n));
-    WideCharToMultiByte(kAnsiCodePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(
+        kAnsiCodePage, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
     return true;
 }
 
@@ -92,7 +94,8 @@ std::u16string DecodeUtf16(const std::string& bytes, size_t start, bool bigEndia
 // the text begins after the mark.
 Encoding Detect(const std::string& bytes, size_t& start)
 {
-    auto startsWith = [&](const char* mark, size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), mark, n) == 0; };
+    auto startsWith
+        = [&](const char* mark, size_t n) { return bytes.size() >= n && std::memcmp(bytes.data(), mark, n) == 0; };
     start = 0;
     if (startsWith("\xFF\xFE", 2)) {
         start = 2;
@@ -106,7 +109,8 @@ Encoding Detect(const std::string& bytes, size_t& start)
         start = 3;
         return Encoding::Utf8Bom;
     }
-    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const bool nonAscii
+        = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     return nonAscii && win32::IsValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Ansi;
 }
 
@@ -123,14 +127,10 @@ std::u16string DecodeNarrow(const std::string& bytes, Encoding encoding)
 const char* ByteOrderMark(Encoding encoding)
 {
     switch (encoding) {
-    case Encoding::Utf8Bom:
-        return "\xEF\xBB\xBF";
-    case Encoding::Utf16Le:
-        return "\xFF\xFE";
-    case Encoding::Utf16Be:
-        return "\xFE\xFF";
-    default:
-        return "";
+    case Encoding::Utf8Bom: return "\xEF\xBB\xBF";
+    case Encoding::Utf16Le: return "\xFF\xFE";
+    case Encoding::Utf16Be: return "\xFE\xFF";
+    default: return "";
     }
 }
 
@@ -138,12 +138,9 @@ const char* ByteOrderMark(Encoding encoding)
 bool Encode(const std::u16string& text, Encoding encoding, std::string& bytes)
 {
     switch (encoding) {
-    case Encoding::Ansi:
-        return EncodeAnsi(text, bytes);
+    case Encoding::Ansi: return EncodeAnsi(text, bytes);
     case Encoding::Utf8:
-    case Encoding::Utf8Bom:
-        bytes = win32::ToUtf8(text);
-        return true;
+    case Encoding::Utf8Bom: bytes = win32::ToUtf8(text); return true;
     case Encoding::Utf16Le:
     case Encoding::Utf16Be: {
         const bool big = encoding == Encoding::Utf16Be;
@@ -234,8 +231,7 @@ std::string ResolvePath(LPCWSTR fileName)
 // Calls `onLine(text, eol)` for each line of `text` (a string of bytes or of UTF-16 units;
 // in 949 and UTF-8 no byte of a character is CR or LF), and sets `newline` to the first
 // line end.
-template<class Text, class OnLine>
-void SplitLines(const Text& text, std::u16string& newline, OnLine onLine)
+template <class Text, class OnLine> void SplitLines(const Text& text, std::u16string& newline, OnLine onLine)
 {
     using Char = typename Text::value_type;
     const Char breaks[] = { Char('\r'), Char('\n'), Char(0) };
@@ -267,7 +263,9 @@ void ParseLines(IniFile& ini, const std::string& bytes)
         if ((bytes.size() - start) % 2 != 0)
             ini.tail = bytes.substr(bytes.size() - 1);
         SplitLines(DecodeUtf16(bytes, start, ini.encoding == Encoding::Utf16Be), ini.newline,
-            [&](std::u16string text, std::u16string eol) { ini.lines.push_back({ std::move(text), std::move(eol), std::nullopt }); });
+            [&](std::u16string text, std::u16string eol) {
+                ini.lines.push_back({ std::move(text), std::move(eol), std::nullopt });
+            });
         return;
     }
     SplitLines(bytes.substr(start), ini.newline, [&](std::string text, std::u16string eol) {
@@ -285,7 +283,7 @@ IniFile Load(const std::string& path, int& error)
         error = errno;
         return ini;
     }
-    struct stat st {};
+    struct stat st { };
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
         error = EISDIR;
@@ -358,7 +356,7 @@ BOOL Save(IniFile& ini, std::string path)
 
     // Write through a link rather than replacing it.
     char real[PATH_MAX];
-    struct stat st {};
+    struct stat st { };
     const bool existed = lstat(path.c_str(), &st) == 0;
     if (existed && S_ISLNK(st.st_mode) && realpath(path.c_str(), real)) {
         path = real;
@@ -511,8 +509,8 @@ void InsertLine(IniFile& ini, size_t at, std::u16string text)
 
 } // namespace
 
-DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR returned, DWORD size,
-    LPCWSTR fileName)
+DWORD GetPrivateProfileStringW(
+    LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR returned, DWORD size, LPCWSTR fileName)
 {
     if (!returned || size == 0)
         return 0;
@@ -668,7 +666,8 @@ BOOL WritePrivateProfileSectionW(LPCWSTR section, LPCWSTR lines, LPCWSTR fileNam
     }
     // Blank lines at the end of the section keep parting it from the next one.
     const size_t end = InsertionPoint(ini, header);
-    ini.lines.erase(ini.lines.begin() + static_cast<ptrdiff_t>(header + 1), ini.lines.begin() + static_cast<ptrdiff_t>(end));
+    ini.lines.erase(
+        ini.lines.begin() + static_cast<ptrdiff_t>(header + 1), ini.lines.begin() + static_cast<ptrdiff_t>(end));
     size_t at = header + 1;
     for (auto& text : newLines)
         InsertLine(ini, at++, std::move(text));

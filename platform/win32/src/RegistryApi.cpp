@@ -263,22 +263,14 @@ void Terminate(DWORD type, std::vector<BYTE>& bytes)
 DWORD TypeFilterBit(DWORD type)
 {
     switch (type) {
-    case REG_NONE:
-        return RRF_RT_REG_NONE;
-    case REG_SZ:
-        return RRF_RT_REG_SZ;
-    case REG_EXPAND_SZ:
-        return RRF_RT_REG_EXPAND_SZ;
-    case REG_BINARY:
-        return RRF_RT_REG_BINARY;
-    case REG_DWORD:
-        return RRF_RT_REG_DWORD;
-    case REG_MULTI_SZ:
-        return RRF_RT_REG_MULTI_SZ;
-    case REG_QWORD:
-        return RRF_RT_REG_QWORD;
-    default:
-        return 0;
+    case REG_NONE: return RRF_RT_REG_NONE;
+    case REG_SZ: return RRF_RT_REG_SZ;
+    case REG_EXPAND_SZ: return RRF_RT_REG_EXPAND_SZ;
+    case REG_BINARY: return RRF_RT_REG_BINARY;
+    case REG_DWORD: return RRF_RT_REG_DWORD;
+    case REG_MULTI_SZ: return RRF_RT_REG_MULTI_SZ;
+    case REG_QWORD: return RRF_RT_REG_QWORD;
+    default: return 0;
     }
 }
 
@@ -401,7 +393,8 @@ LSTATUS RegQueryValueExW(HKEY key, LPCWSTR valueName, LPDWORD /*reserved*/, LPDW
     return Status(CopyOut(value.data, data, dataSize));
 }
 
-LSTATUS RegGetValueW(HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type, PVOID data, LPDWORD dataSize)
+LSTATUS RegGetValueW(
+    HKEY key, LPCWSTR subKey, LPCWSTR valueName, DWORD flags, LPDWORD type, PVOID data, LPDWORD dataSize)
 {
     const DWORD filter = flags & RRF_RT_ANY;
     if (!filter || (data && !dataSize))
@@ -561,8 +554,8 @@ LSTATUS SHDeleteKeyW(HKEY key, LPCWSTR subKey)
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD /*reserved*/, LPDWORD subKeys,
-    LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
-    LPDWORD maxValueLength, LPDWORD securityDescriptorSize, PFILETIME lastWriteTime)
+    LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
+    LPDWORD securityDescriptorSize, PFILETIME lastWriteTime)
 {
     OpenKey open;
     DWORD error = LookupWith(key, KEY_QUERY_VALUE, open);
@@ -612,8 +605,8 @@ DWORD CopyName(const std::u16string& name, LPWSTR buffer, LPDWORD length)
 
 } // namespace
 
-LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD /*reserved*/,
-    LPWSTR keyClass, LPDWORD classLength, PFILETIME lastWriteTime)
+LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LPDWORD /*reserved*/, LPWSTR keyClass,
+    LPDWORD classLength, PFILETIME lastWriteTime)
 {
     if (!name || !nameLength)
         return Status(ERROR_INVALID_PARAMETER);

@@ -38,20 +38,14 @@ DWORD ErrorFromSqlite(int code)
 {
     switch (code & 0xFF) {
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-        return ERROR_REGISTRY_CORRUPT;
-    case SQLITE_FULL:
-        return ERROR_DISK_FULL;
-    case SQLITE_NOMEM:
-        return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_NOTADB: return ERROR_REGISTRY_CORRUPT;
+    case SQLITE_FULL: return ERROR_DISK_FULL;
+    case SQLITE_NOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return ERROR_BUSY;
+    case SQLITE_LOCKED: return ERROR_BUSY;
     case SQLITE_PERM:
-    case SQLITE_READONLY:
-        return ERROR_ACCESS_DENIED;
-    default:
-        return ERROR_REGISTRY_IO_FAILED;
+    case SQLITE_READONLY: return ERROR_ACCESS_DENIED;
+    default: return ERROR_REGISTRY_IO_FAILED;
     }
 }
 
@@ -158,7 +152,8 @@ public:
     {
         const auto* text = sqlite3_column_text(m_stmt, column);
         int bytes = sqlite3_column_bytes(m_stmt, column);
-        return text ? FromUtf8(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes))) : std::u16string();
+        return text ? FromUtf8(std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes)))
+                    : std::u16string();
     }
     size_t TextLength16(int column) const
     {
@@ -249,7 +244,8 @@ void Store::EnsureOpen()
     MakeFolders(folder);
     std::string path = folder + "/registry.db";
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc
+        = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_close(db);
         throw SqlError { rc };
@@ -353,7 +349,8 @@ void Store::RefoldIfNeeded()
                     q.Bind(1, row.id).Bind(2, FoldName(row.name)).Run();
                 }
             };
-            refold("SELECT id, name FROM keys WHERE parent IS NOT NULL", "UPDATE OR IGNORE keys SET fold = ?2 WHERE id = ?1");
+            refold("SELECT id, name FROM keys WHERE parent IS NOT NULL",
+                "UPDATE OR IGNORE keys SET fold = ?2 WHERE id = ?1");
             refold("SELECT rowid, name FROM vals", "UPDATE OR IGNORE vals SET fold = ?2 WHERE rowid = ?1");
             Query q(m_db, Prepare("INSERT OR REPLACE INTO meta (name, value) VALUES ('fold', ?1)"));
             q.Bind(1, signature).Run();
@@ -385,8 +382,7 @@ sqlite3_stmt* Store::Prepare(const char* sql)
     return stmt;
 }
 
-template<class Body>
-DWORD Store::Run(bool write, Body&& body)
+template <class Body> DWORD Store::Run(bool write, Body&& body)
 {
     std::lock_guard lock(m_mutex);
     for (int attempt = 0;; ++attempt) {
@@ -456,16 +452,18 @@ bool Store::HasSubKeys(KeyId key)
 void Store::DeleteBelow(KeyId key)
 {
     {
-        Query q(m_db, Prepare("WITH RECURSIVE below(id) AS ("
-                              " SELECT id FROM keys WHERE parent = ?1"
-                              " UNION ALL SELECT keys.id FROM keys JOIN below ON keys.parent = below.id)"
-                              " DELETE FROM vals WHERE key IN below"));
+        Query q(m_db,
+            Prepare("WITH RECURSIVE below(id) AS ("
+                    " SELECT id FROM keys WHERE parent = ?1"
+                    " UNION ALL SELECT keys.id FROM keys JOIN below ON keys.parent = below.id)"
+                    " DELETE FROM vals WHERE key IN below"));
         q.Bind(1, key).Run();
     }
-    Query q(m_db, Prepare("WITH RECURSIVE below(id) AS ("
-                          " SELECT id FROM keys WHERE parent = ?1"
-                          " UNION ALL SELECT keys.id FROM keys JOIN below ON keys.parent = below.id)"
-                          " DELETE FROM keys WHERE id IN below"));
+    Query q(m_db,
+        Prepare("WITH RECURSIVE below(id) AS ("
+                " SELECT id FROM keys WHERE parent = ?1"
+                " UNION ALL SELECT keys.id FROM keys JOIN below ON keys.parent = below.id)"
+                " DELETE FROM keys WHERE id IN below"));
     q.Bind(1, key).Run();
 }
 
@@ -541,8 +539,9 @@ DWORD Store::SetValue(KeyId key, std::u16string_view name, DWORD type, const BYT
         if (!KeyExists(key))
             return ERROR_KEY_DELETED;
         // An existing value keeps its spelling and its place in the enumeration.
-        Query q(m_db, Prepare("INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"
-                              " ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, data = excluded.data"));
+        Query q(m_db,
+            Prepare("INSERT INTO vals (key, name, fold, type, data) VALUES (?1, ?2, ?3, ?4, ?5)"
+                    " ON CONFLICT (key, fold) DO UPDATE SET type = excluded.type, data = excluded.data"));
         q.Bind(1, key).Bind(2, name).Bind(3, FoldName(name)).Bind(4, type).BindBlob(5, data, size).Run();
         Touch(key, NowAsFileTime());
         return ERROR_SUCCESS;

@@ -92,8 +92,7 @@ private:
     static void BeforeFork();
     static void AfterFork();
 
-    template<class Body>
-    DWORD Run(bool write, Body&& body);
+    template <class Body> DWORD Run(bool write, Body&& body);
     void EnsureOpen();
     void Close();
     void CreateSchema();

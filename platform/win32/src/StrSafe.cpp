@@ -8,8 +8,7 @@
 
 namespace {
 
-template<class C>
-size_t BoundedLength(const C* text, size_t limit)
+template <class C> size_t BoundedLength(const C* text, size_t limit)
 {
     size_t n = 0;
     while (n < limit && text[n])
@@ -23,8 +22,7 @@ bool ValidCapacity(size_t cch)
 }
 
 // Writes src[0..count) at dest + offset, cutting at the capacity; always terminates.
-template<class C>
-HRESULT Put(C* dest, size_t cchDest, size_t offset, const C* src, size_t count)
+template <class C> HRESULT Put(C* dest, size_t cchDest, size_t offset, const C* src, size_t count)
 {
     size_t room = cchDest - offset - 1;
     size_t take = std::min(count, room);
@@ -33,8 +31,7 @@ HRESULT Put(C* dest, size_t cchDest, size_t offset, const C* src, size_t count)
     return take < count ? STRSAFE_E_INSUFFICIENT_BUFFER : S_OK;
 }
 
-template<class C>
-HRESULT CopyN(C* dest, size_t cchDest, const C* src, size_t maxCount)
+template <class C> HRESULT CopyN(C* dest, size_t cchDest, const C* src, size_t maxCount)
 {
     if (!dest || !ValidCapacity(cchDest) || maxCount > STRSAFE_MAX_CCH) {
         if (dest && cchDest > 0 && cchDest <= STRSAFE_MAX_CCH)
@@ -47,8 +44,7 @@ HRESULT CopyN(C* dest, size_t cchDest, const C* src, size_t maxCount)
     return Put(dest, cchDest, 0, src, BoundedLength(src, maxCount));
 }
 
-template<class C>
-HRESULT CatN(C* dest, size_t cchDest, const C* src, size_t maxCount)
+template <class C> HRESULT CatN(C* dest, size_t cchDest, const C* src, size_t maxCount)
 {
     if (!dest || !ValidCapacity(cchDest) || maxCount > STRSAFE_MAX_CCH)
         return STRSAFE_E_INVALID_PARAMETER;
@@ -60,8 +56,7 @@ HRESULT CatN(C* dest, size_t cchDest, const C* src, size_t maxCount)
     return Put(dest, cchDest, offset, src, BoundedLength(src, maxCount));
 }
 
-template<class C>
-HRESULT VPrintf(C* dest, size_t cchDest, const C* format, va_list args)
+template <class C> HRESULT VPrintf(C* dest, size_t cchDest, const C* format, va_list args)
 {
     if (!dest || !ValidCapacity(cchDest)) {
         if (dest && cchDest > 0 && cchDest <= STRSAFE_MAX_CCH)
@@ -77,8 +72,7 @@ HRESULT VPrintf(C* dest, size_t cchDest, const C* format, va_list args)
     return Put(dest, cchDest, 0, text.data(), text.size());
 }
 
-template<class C>
-HRESULT Length(const C* text, size_t cchMax, size_t* length)
+template <class C> HRESULT Length(const C* text, size_t cchMax, size_t* length)
 {
     HRESULT hr = STRSAFE_E_INVALID_PARAMETER;
     size_t n = 0;

@@ -21,10 +21,8 @@ UINT ResolveCodePage(UINT codePage)
     case CP_ACP:
     case CP_OEMCP:
     case CP_MACCP:
-    case CP_THREAD_ACP:
-        return kKoreanCodePage;
-    default:
-        return codePage;
+    case CP_THREAD_ACP: return kKoreanCodePage;
+    default: return codePage;
     }
 }
 
@@ -169,8 +167,7 @@ int Fail(DWORD error)
 }
 
 // Hands a finished conversion to the caller under the API's size rules.
-template<class Char>
-int Deliver(const std::basic_string<Char>& result, Char* target, int targetLength)
+template <class Char> int Deliver(const std::basic_string<Char>& result, Char* target, int targetLength)
 {
     if (result.size() > static_cast<size_t>(INT32_MAX))
         return Fail(ERROR_INVALID_PARAMETER);
@@ -217,7 +214,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
     if (!source || sourceLength == 0 || sourceLength < -1 || targetLength < 0 || (targetLength > 0 && !target))
         return Fail(ERROR_INVALID_PARAMETER);
     codePage = ResolveCodePage(codePage);
-    std::u16string_view in(source, sourceLength == -1 ? win32::WideLength(source) + 1 : static_cast<size_t>(sourceLength));
+    std::u16string_view in(
+        source, sourceLength == -1 ? win32::WideLength(source) + 1 : static_cast<size_t>(sourceLength));
     std::string result;
     if (codePage == CP_UTF8) {
         if (defaultChar || usedDefaultChar)
@@ -244,7 +242,8 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR source, int sourceLe
 int CompareStringW(LCID, DWORD flags, LPCWSTR a, int lengthA, LPCWSTR b, int lengthB)
 {
     constexpr DWORD known = NORM_IGNORECASE | NORM_IGNORENONSPACE | NORM_IGNORESYMBOLS | LINGUISTIC_IGNORECASE
-        | LINGUISTIC_IGNOREDIACRITIC | NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH | NORM_LINGUISTIC_CASING | SORT_STRINGSORT;
+        | LINGUISTIC_IGNOREDIACRITIC | NORM_IGNOREKANATYPE | NORM_IGNOREWIDTH | NORM_LINGUISTIC_CASING
+        | SORT_STRINGSORT;
     if (!a || !b || lengthA < -1 || lengthB < -1)
         return Fail(ERROR_INVALID_PARAMETER);
     if (flags & ~known)

@@ -59,8 +59,7 @@ std::shared_ptr<KernelObject> FindNamed(const std::u16string& name)
     return object;
 }
 
-template<class T>
-HANDLE HandleToExisting(const std::shared_ptr<KernelObject>& existing)
+template <class T> HANDLE HandleToExisting(const std::shared_ptr<KernelObject>& existing)
 {
     if (!std::dynamic_pointer_cast<T>(existing)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -71,8 +70,7 @@ HANDLE HandleToExisting(const std::shared_ptr<KernelObject>& existing)
     return handle;
 }
 
-template<class T>
-HANDLE OpenNamed(LPCWSTR name)
+template <class T> HANDLE OpenNamed(LPCWSTR name)
 {
     if (!name) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -144,8 +142,7 @@ private:
     const LONG m_maximum;
 };
 
-template<class T, class Make>
-HANDLE CreateNamedOrNot(LPCWSTR name, Make make)
+template <class T, class Make> HANDLE CreateNamedOrNot(LPCWSTR name, Make make)
 {
     if (!IsNamed(name)) {
         SetLastError(ERROR_SUCCESS);
@@ -185,7 +182,7 @@ bool SwapHeldMarker(int fd, char value)
 
 bool LockByte(int fd, off_t byte, short type, bool wait)
 {
-    struct flock lock {};
+    struct flock lock { };
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = byte;
@@ -200,7 +197,7 @@ bool LockByte(int fd, off_t byte, short type, bool wait)
 
 bool LockedElsewhere(int fd, off_t byte)
 {
-    struct flock lock {};
+    struct flock lock { };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     lock.l_start = byte;
@@ -320,7 +317,8 @@ std::string FileNameFor(const std::u16string& name)
     uint64_t hash = 14695981039346656037ull;
     for (unsigned char c : ToUtf8(name)) {
         hash = (hash ^ c) * 1099511628211ull;
-        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+            || c == '.';
         if (plain) {
             file += static_cast<char>(c);
         } else {
@@ -427,7 +425,8 @@ void detail::AbandonMutexesOfThisThread()
 
 HANDLE CreateEventW(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCWSTR name)
 {
-    return CreateNamedOrNot<EventObject>(name, [&] { return std::make_shared<EventObject>(manualReset, initialState); });
+    return CreateNamedOrNot<EventObject>(
+        name, [&] { return std::make_shared<EventObject>(manualReset, initialState); });
 }
 
 HANDLE OpenEventW(DWORD, BOOL, LPCWSTR name)
@@ -513,7 +512,8 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES, LONG initialCount, LONG maximumCo
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return CreateNamedOrNot<SemaphoreObject>(name, [&] { return std::make_shared<SemaphoreObject>(initialCount, maximumCount); });
+    return CreateNamedOrNot<SemaphoreObject>(
+        name, [&] { return std::make_shared<SemaphoreObject>(initialCount, maximumCount); });
 }
 
 HANDLE OpenSemaphoreW(DWORD, BOOL, LPCWSTR name)

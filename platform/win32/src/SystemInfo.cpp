@@ -24,8 +24,7 @@ constexpr uintptr_t kMaximumApplicationAddress = 0x7FFFFFFEFFFF;
 // Windows' 64-bit user address space, which is also Linux's on x86-64.
 constexpr DWORDLONG kTotalVirtual = 0x7FFFFFFE0000;
 
-template<typename Info>
-void FillVersion(Info& info)
+template <typename Info> void FillVersion(Info& info)
 {
     info.dwMajorVersion = kMajorVersion;
     info.dwMinorVersion = kMinorVersion;
@@ -34,8 +33,7 @@ void FillVersion(Info& info)
     std::memset(info.szCSDVersion, 0, sizeof(info.szCSDVersion)); // no service pack
 }
 
-template<typename Ex>
-void FillVersionEx(Ex& info)
+template <typename Ex> void FillVersionEx(Ex& info)
 {
     info.wServicePackMajor = 0;
     info.wServicePackMinor = 0;
@@ -73,7 +71,7 @@ MemInfo ReadMemInfo()
             info.swapFree = kb * 1024;
     }
     if (info.total == 0 || !haveAvailable) {
-        struct sysinfo si {};
+        struct sysinfo si { };
         if (sysinfo(&si) == 0) {
             info.total = DWORDLONG(si.totalram) * si.mem_unit;
             info.available = DWORDLONG(si.freeram + si.bufferram) * si.mem_unit;
@@ -266,7 +264,7 @@ BOOL GetUserNameW(LPWSTR buffer, LPDWORD size)
     if (!size)
         return win32::FailWith(ERROR_INVALID_PARAMETER);
     std::string name;
-    struct passwd pw {};
+    struct passwd pw { };
     struct passwd* found = nullptr;
     char scratch[4096];
     if (getpwuid_r(geteuid(), &pw, scratch, sizeof(scratch), &found) == 0 && found && found->pw_name)

@@ -137,8 +137,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE start,
     return StartThread([start, parameter] { return start(parameter); }, creationFlags, threadId);
 }
 
-uintptr_t _beginthreadex(void*, unsigned, _beginthreadex_proc_type start, void* parameter, unsigned initFlags,
-    unsigned* threadId)
+uintptr_t _beginthreadex(
+    void*, unsigned, _beginthreadex_proc_type start, void* parameter, unsigned initFlags, unsigned* threadId)
 {
     if (!start) {
         SetLastError(ERROR_INVALID_PARAMETER);

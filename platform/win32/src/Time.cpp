@@ -106,7 +106,7 @@ int64_t FloorDiv(int64_t a, int64_t b)
 std::optional<long> OffsetAt(int64_t unixSeconds)
 {
     const time_t t = static_cast<time_t>(unixSeconds);
-    struct tm local {};
+    struct tm local { };
     if (!localtime_r(&t, &local))
         return std::nullopt;
     return local.tm_gmtoff;
@@ -115,7 +115,7 @@ std::optional<long> OffsetAt(int64_t unixSeconds)
 std::optional<struct tm> LocalTm(int64_t unixSeconds)
 {
     const time_t t = static_cast<time_t>(unixSeconds);
-    struct tm local {};
+    struct tm local { };
     if (!localtime_r(&t, &local))
         return std::nullopt;
     return local;
@@ -231,7 +231,8 @@ SYSTEMTIME RuleFromLocalTicks(int64_t localTicks)
     SYSTEMTIME rule {};
     rule.wMonth = st.wMonth;
     rule.wDayOfWeek = st.wDayOfWeek;
-    rule.wDay = static_cast<WORD>(static_cast<unsigned>(st.wDay) + 7 > DaysInMonth(st.wYear, st.wMonth) ? 5 : (st.wDay - 1) / 7 + 1);
+    rule.wDay = static_cast<WORD>(
+        static_cast<unsigned>(st.wDay) + 7 > DaysInMonth(st.wYear, st.wMonth) ? 5 : (st.wDay - 1) / 7 + 1);
     rule.wHour = st.wHour;
     rule.wMinute = st.wMinute;
     rule.wSecond = st.wSecond;
@@ -254,7 +255,8 @@ FILETIME FileTimeFromUnix(int64_t seconds, long nanoseconds)
 {
     // Outside 1601..30828 there is no FILETIME; clamp rather than wrap.
     const int64_t minSeconds = -kUnixEpochInFileTime / kTicksPerSecond;
-    const int64_t maxSeconds = static_cast<int64_t>(kMaxFileTime / kTicksPerSecond) - kUnixEpochInFileTime / kTicksPerSecond - 1;
+    const int64_t maxSeconds
+        = static_cast<int64_t>(kMaxFileTime / kTicksPerSecond) - kUnixEpochInFileTime / kTicksPerSecond - 1;
     if (seconds < minSeconds)
         return MakeFileTime(0);
     if (seconds > maxSeconds)
@@ -275,7 +277,7 @@ void GetSystemTimeAsFileTime(LPFILETIME systemTimeAsFileTime)
 {
     if (!systemTimeAsFileTime)
         return;
-    struct timespec now {};
+    struct timespec now { };
     clock_gettime(CLOCK_REALTIME, &now);
     *systemTimeAsFileTime = FileTimeFromUnix(now.tv_sec, now.tv_nsec);
 }
@@ -346,7 +348,8 @@ BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime)
     return TRUE;
 }
 
-BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* universalTime, LPSYSTEMTIME localTime)
+BOOL SystemTimeToTzSpecificLocalTime(
+    const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* universalTime, LPSYSTEMTIME localTime)
 {
     if (!universalTime || !localTime || !IsValidSystemTime(*universalTime))
         return FailWith(ERROR_INVALID_PARAMETER);
@@ -364,7 +367,8 @@ BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone, cons
     return TRUE;
 }
 
-BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* localTime, LPSYSTEMTIME universalTime)
+BOOL TzSpecificLocalTimeToSystemTime(
+    const TIME_ZONE_INFORMATION* timeZone, const SYSTEMTIME* localTime, LPSYSTEMTIME universalTime)
 {
     if (!localTime || !universalTime || !IsValidSystemTime(*localTime))
         return FailWith(ERROR_INVALID_PARAMETER);

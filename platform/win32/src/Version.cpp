@@ -22,8 +22,7 @@ size_t Align4(size_t offset)
     return (offset + 3) & ~size_t { 3 };
 }
 
-template<class T>
-T Load(const BYTE* data)
+template <class T> T Load(const BYTE* data)
 {
     T value;
     std::memcpy(&value, data, sizeof value);
@@ -90,7 +89,8 @@ std::optional<std::vector<BYTE>> FromPe(std::ifstream& file)
             uint32_t rawSize = Load<uint32_t>(s + 16);
             uint32_t rawOffset = Load<uint32_t>(s + 20);
             uint64_t extent = std::max(virtualSize, rawSize);
-            if (rva >= address && uint64_t { rva } + size <= address + extent && uint64_t { rva - address } + size <= rawSize)
+            if (rva >= address && uint64_t { rva } + size <= address + extent
+                && uint64_t { rva - address } + size <= rawSize)
                 return uint64_t { rawOffset } + (rva - address);
         }
         return std::nullopt;
@@ -202,7 +202,11 @@ std::optional<std::vector<BYTE>> ReadBlock(LPCWSTR fileName)
     std::optional<std::vector<BYTE>> block;
     if (std::memcmp(ident.data(), "MZ", 2) == 0)
         block = FromPe(file);
-    else if (std::memcmp(ident.data(), "\x7F" "ELF", 4) == 0)
+    else if (std::memcmp(ident.data(),
+                 "\x7F"
+                 "ELF",
+                 4)
+        == 0)
         block = FromElf(file, ident);
     if (!block)
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
@@ -348,8 +352,8 @@ std::vector<BYTE> BuildVersionResource(const VS_FIXEDFILEINFO& fixed, WORD langu
 {
     std::vector<std::vector<BYTE>> stringNodes;
     for (const auto& [name, text] : strings) {
-        stringNodes.push_back(MakeNode(name, kTextValue, static_cast<WORD>(text.size() + 1), text.c_str(),
-            (text.size() + 1) * 2, {}));
+        stringNodes.push_back(
+            MakeNode(name, kTextValue, static_cast<WORD>(text.size() + 1), text.c_str(), (text.size() + 1) * 2, {}));
     }
     std::u16string tableKey = FormatW(u"%04x%04x", language, codePage);
     std::vector<BYTE> table = MakeNode(tableKey, kTextValue, 0, nullptr, 0, stringNodes);

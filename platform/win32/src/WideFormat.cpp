@@ -29,8 +29,7 @@ struct Spec {
     char conversion = 0;
 };
 
-template<class C>
-size_t Length(const C* text, int precision)
+template <class C> size_t Length(const C* text, int precision)
 {
     size_t n = 0;
     size_t limit = precision < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(precision);
@@ -39,8 +38,7 @@ size_t Length(const C* text, int precision)
     return n;
 }
 
-template<class C>
-void AppendPadded(std::basic_string<C>& out, std::basic_string_view<C> body, const Spec& conv)
+template <class C> void AppendPadded(std::basic_string<C>& out, std::basic_string_view<C> body, const Spec& conv)
 {
     size_t width = conv.width > 0 ? static_cast<size_t>(conv.width) : 0;
     size_t pad = body.size() < width ? width - body.size() : 0;
@@ -54,8 +52,7 @@ void AppendPadded(std::basic_string<C>& out, std::basic_string_view<C> body, con
     }
 }
 
-template<class C>
-void AppendAscii(std::basic_string<C>& out, const char* text, size_t length)
+template <class C> void AppendAscii(std::basic_string<C>& out, const char* text, size_t length)
 {
     for (size_t i = 0; i < length; ++i)
         out += static_cast<C>(static_cast<unsigned char>(text[i]));
@@ -63,7 +60,7 @@ void AppendAscii(std::basic_string<C>& out, const char* text, size_t length)
 
 // Numbers go through the C library with a conversion of our own making, so the flags, width and
 // precision rules are the standard ones.
-template<class C, class Value>
+template <class C, class Value>
 void AppendNumber(std::basic_string<C>& out, const Spec& conv, const char* length, Value value)
 {
     std::string format = "%";
@@ -117,8 +114,7 @@ void AppendText(std::string& out, std::string_view text)
     out += text;
 }
 
-template<class C, class Arg>
-void AppendString(std::basic_string<C>& out, const Arg* arg, const Spec& conv)
+template <class C, class Arg> void AppendString(std::basic_string<C>& out, const Arg* arg, const Spec& conv)
 {
     static constexpr Arg kNull[] = { '(', 'n', 'u', 'l', 'l', ')', 0 };
     if (!arg)
@@ -130,8 +126,7 @@ void AppendString(std::basic_string<C>& out, const Arg* arg, const Spec& conv)
     AppendPadded(out, std::basic_string_view<C>(body), conv);
 }
 
-template<class C>
-size_t Format(std::basic_string<C>& out, const C* format, va_list args)
+template <class C> size_t Format(std::basic_string<C>& out, const C* format, va_list args)
 {
     constexpr bool wideFormat = std::is_same_v<C, char16_t>;
     size_t start = out.size();
@@ -233,8 +228,7 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
                 conv.size = Size::Pointer;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         C conversion = *p;
         if (!conversion) {
@@ -244,27 +238,17 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
         ++p;
         conv.conversion = conversion < 0x80 ? static_cast<char>(conversion) : '?';
         switch (conversion) {
-        case C('%'):
-            out += C('%');
-            break;
+        case C('%'): out += C('%'); break;
         case C('d'):
         case C('i'): {
             long long value;
             switch (conv.size) {
-            case Size::Char:
-                value = static_cast<signed char>(va_arg(args, int));
-                break;
-            case Size::Short:
-                value = static_cast<short>(va_arg(args, int));
-                break;
+            case Size::Char: value = static_cast<signed char>(va_arg(args, int)); break;
+            case Size::Short: value = static_cast<short>(va_arg(args, int)); break;
             case Size::LongLong:
             case Size::Int64:
-            case Size::LongDouble:
-                value = va_arg(args, long long);
-                break;
-            case Size::Pointer:
-                value = va_arg(args, ptrdiff_t);
-                break;
+            case Size::LongDouble: value = va_arg(args, long long); break;
+            case Size::Pointer: value = va_arg(args, ptrdiff_t); break;
             default:
                 // long is 32-bit on Windows, so %ld takes an int
                 value = va_arg(args, int);
@@ -279,23 +263,13 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
         case C('X'): {
             unsigned long long value;
             switch (conv.size) {
-            case Size::Char:
-                value = static_cast<unsigned char>(va_arg(args, unsigned));
-                break;
-            case Size::Short:
-                value = static_cast<unsigned short>(va_arg(args, unsigned));
-                break;
+            case Size::Char: value = static_cast<unsigned char>(va_arg(args, unsigned)); break;
+            case Size::Short: value = static_cast<unsigned short>(va_arg(args, unsigned)); break;
             case Size::LongLong:
             case Size::Int64:
-            case Size::LongDouble:
-                value = va_arg(args, unsigned long long);
-                break;
-            case Size::Pointer:
-                value = va_arg(args, size_t);
-                break;
-            default:
-                value = va_arg(args, unsigned);
-                break;
+            case Size::LongDouble: value = va_arg(args, unsigned long long); break;
+            case Size::Pointer: value = va_arg(args, size_t); break;
+            default: value = va_arg(args, unsigned); break;
             }
             AppendNumber(out, conv, "ll", value);
             break;
@@ -314,7 +288,8 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
         case C('p'): {
             auto value = reinterpret_cast<uintptr_t>(va_arg(args, void*));
             char digits[2 * sizeof(void*) + 1];
-            std::snprintf(digits, sizeof(digits), "%0*llX", static_cast<int>(2 * sizeof(void*)), static_cast<unsigned long long>(value));
+            std::snprintf(digits, sizeof(digits), "%0*llX", static_cast<int>(2 * sizeof(void*)),
+                static_cast<unsigned long long>(value));
             std::basic_string<C> body;
             AppendAscii(body, digits, std::strlen(digits));
             Spec padding = conv;
@@ -361,16 +336,13 @@ size_t Format(std::basic_string<C>& out, const C* format, va_list args)
             }
             break;
         }
-        default:
-            out.append(specStart, static_cast<size_t>(p - specStart));
-            break;
+        default: out.append(specStart, static_cast<size_t>(p - specStart)); break;
         }
     }
     return out.size() - start;
 }
 
-template<class C>
-int BoundedFormat(C* buffer, size_t size, size_t count, const C* format, va_list args)
+template <class C> int BoundedFormat(C* buffer, size_t size, size_t count, const C* format, va_list args)
 {
     if (!buffer || size == 0)
         return -1;
@@ -396,8 +368,7 @@ int BoundedFormat(C* buffer, size_t size, size_t count, const C* format, va_list
     return take == text.size() ? static_cast<int>(take) : -1;
 }
 
-template<class C>
-int FormattedLength(const C* format, va_list args)
+template <class C> int FormattedLength(const C* format, va_list args)
 {
     if (!format)
         return -1;

@@ -89,10 +89,14 @@ constexpr std::u16string_view kPunctuationOrder = u"'- !\"#$%&()*,./:;?@[\\]^_`{
 constexpr char16_t kLatinFoldFirst = 0x00C0;
 constexpr std::u16string_view kLatinFold = u"aaaaaa.ceeeeiiii.nooooo.ouuuuy.."
                                            u"aaaaaa.ceeeeiiii.nooooo.ouuuuy.y"
-                                           u"aaaaaaccccccccdd" u"ddeeeeeeeeeegggg"
-                                           u"gggghhhhiiiiiiii" u"ii..jjkk.lllllll"
-                                           u"lllnnnnnn...oooo" u"oo..rrrrrrssssss"
-                                           u"ssttttttuuuuuuuu" u"uuuuwwyyyzzzzzz.";
+                                           u"aaaaaaccccccccdd"
+                                           u"ddeeeeeeeeeegggg"
+                                           u"gggghhhhiiiiiiii"
+                                           u"ii..jjkk.lllllll"
+                                           u"lllnnnnnn...oooo"
+                                           u"oo..rrrrrrssssss"
+                                           u"ssttttttuuuuuuuu"
+                                           u"uuuuwwyyyzzzzzz.";
 
 char16_t BaseLetter(char16_t lower)
 {
@@ -137,7 +141,8 @@ bool Weigh(char16_t ch, DWORD flags, Weights& w)
     if (flags & NORM_IGNORESYMBOLS)
         return false;
     size_t rank = kPunctuationOrder.find(ch);
-    w.primary = rank != std::u16string_view::npos ? kPunctuationClass + static_cast<uint32_t>(rank) : kOtherSymbolClass + ch;
+    w.primary
+        = rank != std::u16string_view::npos ? kPunctuationClass + static_cast<uint32_t>(rank) : kOtherSymbolClass + ch;
     return true;
 }
 
@@ -151,8 +156,7 @@ bool NextWeighted(std::u16string_view text, size_t& pos, DWORD flags, Weights& w
 }
 
 // One pass over both texts comparing one kind of weight; a text that runs out first is less.
-template<class Get>
-int ComparePass(std::u16string_view a, std::u16string_view b, DWORD flags, Get get)
+template <class Get> int ComparePass(std::u16string_view a, std::u16string_view b, DWORD flags, Get get)
 {
     size_t i = 0;
     size_t j = 0;
@@ -212,8 +216,7 @@ int CompareSpecials(std::u16string_view a, std::u16string_view b, DWORD flags)
     }
 }
 
-template<class Unsigned>
-struct ParsedNumber {
+template <class Unsigned> struct ParsedNumber {
     Unsigned magnitude = 0;
     bool negative = false;
     bool overflow = false;
@@ -232,8 +235,7 @@ int DigitValue(char16_t ch)
 }
 
 // The common part of the wcsto* family: white space, sign, "0x" prefix, digits.
-template<class Unsigned>
-ParsedNumber<Unsigned> ParseInteger(const char16_t* text, int base)
+template <class Unsigned> ParsedNumber<Unsigned> ParseInteger(const char16_t* text, int base)
 {
     ParsedNumber<Unsigned> result;
     result.end = text;
@@ -267,8 +269,7 @@ ParsedNumber<Unsigned> ParseInteger(const char16_t* text, int base)
     return result;
 }
 
-template<class Signed>
-Signed ToSigned(const char16_t* text, char16_t** end, int base)
+template <class Signed> Signed ToSigned(const char16_t* text, char16_t** end, int base)
 {
     using Unsigned = std::make_unsigned_t<Signed>;
     auto parsed = ParseInteger<Unsigned>(text, base);
@@ -289,8 +290,7 @@ Signed ToSigned(const char16_t* text, char16_t** end, int base)
     return static_cast<Signed>(Unsigned(0) - parsed.magnitude);
 }
 
-template<class Unsigned>
-Unsigned ToUnsigned(const char16_t* text, char16_t** end, int base)
+template <class Unsigned> Unsigned ToUnsigned(const char16_t* text, char16_t** end, int base)
 {
     auto parsed = ParseInteger<Unsigned>(text, base);
     if (end)
@@ -329,8 +329,7 @@ errno_t NumberToText(ULONGLONG magnitude, bool negative, char16_t* buffer, size_
     return 0;
 }
 
-template<class Signed>
-errno_t SignedToText(Signed value, char16_t* buffer, size_t size, int radix)
+template <class Signed> errno_t SignedToText(Signed value, char16_t* buffer, size_t size, int radix)
 {
     using Unsigned = std::make_unsigned_t<Signed>;
     bool negative = radix == 10 && value < 0;
@@ -361,8 +360,7 @@ errno_t CopyBounded(char16_t* dest, size_t destSize, size_t offset, const char16
     return 0;
 }
 
-template<class Map>
-errno_t MapInPlace(char16_t* text, size_t size, Map map)
+template <class Map> errno_t MapInPlace(char16_t* text, size_t size, Map map)
 {
     if (!text)
         return EINVAL;
@@ -418,10 +416,8 @@ bool IsSpaceChar(char16_t ch)
     case 0x2029:
     case 0x202F:
     case 0x205F:
-    case 0x3000:
-        return true;
-    default:
-        return ch >= 0x2000 && ch <= 0x200A;
+    case 0x3000: return true;
+    default: return ch >= 0x2000 && ch <= 0x200A;
     }
 }
 
@@ -876,14 +872,16 @@ int lstrcmpiA(LPCSTR a, LPCSTR b)
 LPWSTR CharLowerW(LPWSTR text)
 {
     if (IsCharacterInPointer(text))
-        return reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(win32::ToLowerChar(static_cast<char16_t>(reinterpret_cast<uintptr_t>(text)))));
+        return reinterpret_cast<LPWSTR>(
+            static_cast<uintptr_t>(win32::ToLowerChar(static_cast<char16_t>(reinterpret_cast<uintptr_t>(text)))));
     return _wcslwr(text);
 }
 
 LPWSTR CharUpperW(LPWSTR text)
 {
     if (IsCharacterInPointer(text))
-        return reinterpret_cast<LPWSTR>(static_cast<uintptr_t>(win32::ToUpperChar(static_cast<char16_t>(reinterpret_cast<uintptr_t>(text)))));
+        return reinterpret_cast<LPWSTR>(
+            static_cast<uintptr_t>(win32::ToUpperChar(static_cast<char16_t>(reinterpret_cast<uintptr_t>(text)))));
     return _wcsupr(text);
 }
 

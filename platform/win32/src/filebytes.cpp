@@ -23,7 +23,7 @@ bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit)
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st { };
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= limit;
     if (ok) {
         try {

@@ -50,11 +50,15 @@ TEST(Utf, ReplacesBrokenInput)
         std::string utf8;
         std::u16string wide;
     } cases[] = {
-        { "a\xFF" "b", u"a\uFFFDb" },
+        { "a\xFF"
+          "b",
+            u"a\uFFFDb" },
         { "\xC0\xAF", u"\uFFFD" }, // overlong '/'
         { "\xED\xA0\x80", u"\uFFFD" }, // encoded surrogate
         { "\xE4\xB8", u"\uFFFD" }, // truncated at the end
-        { "\xE4" "a", u"\uFFFDa" },
+        { "\xE4"
+          "a",
+            u"\uFFFDa" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(win32::FromUtf8(c.utf8), c.wide) << c.utf8;
@@ -67,10 +71,7 @@ TEST(Utf, ValidatesStrictly)
         std::string utf8;
         bool valid;
     } cases[] = {
-        { "", true },
-        { "plain", true },
-        { "사진", true },
-        { "\xF0\x9F\x93\xB7", true }, // U+1F4F7
+        { "", true }, { "plain", true }, { "사진", true }, { "\xF0\x9F\x93\xB7", true }, // U+1F4F7
         { "\xC0\xAF", false }, // overlong
         { "\xE0\x80\xAF", false }, // overlong three-byte form
         { "\xED\xA0\x80", false }, // encoded surrogate

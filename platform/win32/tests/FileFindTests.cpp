@@ -148,9 +148,12 @@ TEST_F(FileFind, LongPathFormsList)
 TEST_F(FileFind, ExtendedOptions)
 {
     EXPECT_EQ(Names(WPath("photos/*"), nullptr, FindExSearchLimitToDirectories), (Names_ { ".", "..", "sub" }));
-    EXPECT_EQ(Names(WPath("photos/*.jpg"), nullptr, FindExSearchNameMatch, FIND_FIRST_EX_CASE_SENSITIVE), (Names_ { "a.jpg", "사진.jpg" }));
+    EXPECT_EQ(Names(WPath("photos/*.jpg"), nullptr, FindExSearchNameMatch, FIND_FIRST_EX_CASE_SENSITIVE),
+        (Names_ { "a.jpg", "사진.jpg" }));
     WIN32_FIND_DATAW data;
-    EXPECT_EQ(FindFirstFileExW(WPath("photos/*").c_str(), FindExInfoStandard, &data, FindExSearchLimitToDevices, nullptr, 0), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(
+        FindFirstFileExW(WPath("photos/*").c_str(), FindExInfoStandard, &data, FindExSearchLimitToDevices, nullptr, 0),
+        INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
 }
 

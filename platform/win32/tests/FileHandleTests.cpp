@@ -38,7 +38,8 @@ TEST_F(FileHandle, DispositionsGiveWindowsResults)
         { "open always over file", true, OPEN_ALWAYS, GENERIC_READ | GENERIC_WRITE, true, ERROR_ALREADY_EXISTS, "old" },
         { "truncate existing, missing", false, TRUNCATE_EXISTING, GENERIC_WRITE, false, ERROR_FILE_NOT_FOUND, kAbsent },
         { "truncate existing", true, TRUNCATE_EXISTING, GENERIC_WRITE, true, ERROR_SUCCESS, "" },
-        { "truncate without write access", true, TRUNCATE_EXISTING, GENERIC_READ, false, ERROR_INVALID_PARAMETER, "old" },
+        { "truncate without write access", true, TRUNCATE_EXISTING, GENERIC_READ, false, ERROR_INVALID_PARAMETER,
+            "old" },
         { "no disposition", true, 0, GENERIC_READ, false, ERROR_INVALID_PARAMETER, "old" },
     };
     int n = 0;
@@ -233,7 +234,8 @@ TEST_F(FileHandle, TypesOfHandles)
 {
     Make("f.txt", "x");
     Handle file(Open("f.txt", GENERIC_READ, FILE_SHARE_READ));
-    Handle device(CreateFileW(u"/dev/null", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    Handle device(CreateFileW(
+        u"/dev/null", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(file.valid() && device.valid());
     EXPECT_EQ(GetFileType(file.get()), FILE_TYPE_DISK);
     EXPECT_EQ(GetFileType(device.get()), FILE_TYPE_CHAR);
@@ -242,7 +244,8 @@ TEST_F(FileHandle, TypesOfHandles)
 TEST_F(FileHandle, FolderOpensWithBackupSemantics)
 {
     std::filesystem::create_directory(Path("dir"));
-    Handle h(Open("dir", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
+    Handle h(Open("dir", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS));
     ASSERT_TRUE(h.valid());
     FILETIME w = win32::MakeFileTime(125963012967890000ULL);
     EXPECT_TRUE(SetFileTime(h.get(), nullptr, nullptr, &w));
@@ -257,7 +260,8 @@ TEST_F(FileHandle, FolderOpensWithBackupSemantics)
 
 TEST_F(FileHandle, DeleteOnCloseRemovesTheFile)
 {
-    Handle h(Open("temp.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE));
+    Handle h(Open("temp.bin", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_ALWAYS,
+        FILE_FLAG_DELETE_ON_CLOSE));
     ASSERT_TRUE(h.valid());
     DWORD done;
     ASSERT_TRUE(WriteFile(h.get(), "data", 4, &done, nullptr));
@@ -268,7 +272,8 @@ TEST_F(FileHandle, DeleteOnCloseRemovesTheFile)
 
 TEST_F(FileHandle, DeleteOnCloseSparesANewFileOfTheSameName)
 {
-    Handle h(Open("temp.bin", GENERIC_WRITE, FILE_SHARE_DELETE | FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE));
+    Handle h(Open("temp.bin", GENERIC_WRITE, FILE_SHARE_DELETE | FILE_SHARE_READ | FILE_SHARE_WRITE, CREATE_ALWAYS,
+        FILE_FLAG_DELETE_ON_CLOSE));
     ASSERT_TRUE(h.valid());
     ASSERT_TRUE(DeleteFileW(WPath("temp.bin").c_str()));
     Make("temp.bin", "someone else's");

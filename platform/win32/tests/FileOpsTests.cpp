@@ -85,7 +85,7 @@ TEST_F(FileOps, ReadOnlyAttributeTogglesWriteAccess)
     const std::u16string doc = WPath("doc.txt");
     ASSERT_TRUE(SetFileAttributesW(doc.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
     EXPECT_EQ(GetFileAttributesW(doc.c_str()), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat(Path("doc.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0222, 0u);
     // Windows will neither write to nor delete a read-only file.
@@ -114,9 +114,12 @@ TEST_F(FileOps, FolderCreationAndRemovalErrors)
         DWORD error;
     } cases[] = {
         { "create", [](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, "new", true, 0 },
-        { "create existing", [](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, "new", false, ERROR_ALREADY_EXISTS },
-        { "create over a file", [](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, "file.txt", false, ERROR_ALREADY_EXISTS },
-        { "create in missing parent", [](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, "a/b/c", false, ERROR_PATH_NOT_FOUND },
+        { "create existing", [](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, "new", false,
+            ERROR_ALREADY_EXISTS },
+        { "create over a file", [](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, "file.txt", false,
+            ERROR_ALREADY_EXISTS },
+        { "create in missing parent", [](LPCWSTR p) { return CreateDirectoryW(p, nullptr); }, "a/b/c", false,
+            ERROR_PATH_NOT_FOUND },
         { "remove non-empty", RemoveDirectoryW, "full", false, ERROR_DIR_NOT_EMPTY },
         { "remove a file", RemoveDirectoryW, "file.txt", false, ERROR_DIRECTORY },
         { "remove missing", RemoveDirectoryW, "gone", false, ERROR_FILE_NOT_FOUND },
@@ -151,7 +154,8 @@ TEST_F(FileOps, MoveSemantics)
     } cases[] = {
         { "to a free name", false, true, false, 0, true, 0 },
         { "onto an existing file", true, true, false, 0, false, ERROR_ALREADY_EXISTS },
-        { "onto an existing file, copy allowed", true, true, false, MOVEFILE_COPY_ALLOWED, false, ERROR_ALREADY_EXISTS },
+        { "onto an existing file, copy allowed", true, true, false, MOVEFILE_COPY_ALLOWED, false,
+            ERROR_ALREADY_EXISTS },
         { "replacing", true, true, false, MOVEFILE_REPLACE_EXISTING, true, 0 },
         { "replacing, write-through", true, true, false, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH, true, 0 },
         { "replacing a folder", true, true, true, MOVEFILE_REPLACE_EXISTING, false, ERROR_ACCESS_DENIED },
@@ -167,7 +171,8 @@ TEST_F(FileOps, MoveSemantics)
         else if (c.targetExists)
             Make(target, "target");
         SetLastError(0);
-        EXPECT_EQ(MoveFileExW(WPath(dir + "/src.txt").c_str(), WPath(target).c_str(), c.flags), c.ok ? TRUE : FALSE) << c.what;
+        EXPECT_EQ(MoveFileExW(WPath(dir + "/src.txt").c_str(), WPath(target).c_str(), c.flags), c.ok ? TRUE : FALSE)
+            << c.what;
         if (c.ok) {
             EXPECT_FALSE(Exists(dir + "/src.txt")) << c.what;
             EXPECT_EQ(Read(target), "source") << c.what;
@@ -238,7 +243,8 @@ class OtherFileSystem {
 public:
     explicit OtherFileSystem(const std::filesystem::path& near)
     {
-        struct stat a {}, b {};
+        struct stat a {
+        }, b {};
         char pattern[] = "/dev/shm/glimmora-move-XXXXXX";
         if (stat("/dev/shm", &a) != 0 || stat(near.c_str(), &b) != 0 || a.st_dev == b.st_dev || !mkdtemp(pattern))
             return;
@@ -278,7 +284,8 @@ TEST_F(FileOps, MoveAcrossFileSystemsNeedsCopyAllowed)
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     EXPECT_EQ(Read("photo.jpg"), "old");
 
-    ASSERT_TRUE(MoveFileExW(from.c_str(), WPath("photo.jpg").c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
+    ASSERT_TRUE(
+        MoveFileExW(from.c_str(), WPath("photo.jpg").c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING));
     EXPECT_FALSE(std::filesystem::exists(other.path() / "photo.jpg"));
     EXPECT_EQ(Read("photo.jpg"), "pixels");
     const FILETIME moved = LastWrite("photo.jpg");
@@ -315,7 +322,8 @@ protected:
         EXPECT_EQ(total.QuadPart, streamSize.QuadPart);
         EXPECT_EQ(done.QuadPart, streamDone.QuadPart);
         EXPECT_EQ(stream, 1u);
-        s->calls.push_back({ total.QuadPart, done.QuadPart, reason, source != nullptr && target != nullptr && source != target });
+        s->calls.push_back(
+            { total.QuadPart, done.QuadPart, reason, source != nullptr && target != nullptr && source != target });
         const size_t index = s->calls.size() - 1;
         if (index == s->cancelAt && s->cancel)
             *s->cancel = TRUE;

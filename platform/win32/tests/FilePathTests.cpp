@@ -30,8 +30,12 @@ TEST(NativePath, TakesOffPrefixesAndTurnsSeparators)
         { u"사진\\여름.jpg", "사진/여름.jpg" },
         { u"\\\\server\\share", "//server/share" },
         { u"", "" },
-        { std::u16string(u"a") + char16_t(0xDCFF) + u"b", "a\xFF" "b" }, // an escaped byte
-        { std::u16string(u"a") + char16_t(0xD800) + u"b", "a\xEF\xBF\xBD" "b" }, // a lone surrogate
+        { std::u16string(u"a") + char16_t(0xDCFF) + u"b",
+            "a\xFF"
+            "b" }, // an escaped byte
+        { std::u16string(u"a") + char16_t(0xD800) + u"b",
+            "a\xEF\xBF\xBD"
+            "b" }, // a lone surrogate
         { u"📷", "📷" },
     };
     for (const auto& c : cases)
@@ -39,15 +43,15 @@ TEST(NativePath, TakesOffPrefixesAndTurnsSeparators)
     EXPECT_EQ(win32::NativePath(static_cast<LPCWSTR>(nullptr)), "");
 }
 
-class FilePath : public FileTest {
-};
+class FilePath : public FileTest { };
 
 TEST_F(FilePath, LongPrefixedPathsReachTheFile)
 {
     std::u16string windowsStyle = WPath("folder");
     std::replace(windowsStyle.begin(), windowsStyle.end(), u'/', u'\\');
     ASSERT_TRUE(CreateDirectoryW((u"\\\\?\\" + windowsStyle).c_str(), nullptr));
-    Handle h(CreateFileW((u"\\\\?\\" + windowsStyle + u"\\사진.jpg").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    Handle h(CreateFileW(
+        (u"\\\\?\\" + windowsStyle + u"\\사진.jpg").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
     ASSERT_TRUE(h.valid());
     h.reset();
     EXPECT_TRUE(Exists("folder/사진.jpg"));
@@ -200,8 +204,8 @@ TEST_F(FilePath, PrivateFoldersAreNewAndTheUsersOwn)
         EXPECT_EQ(p.parent_path(), tempDir());
         EXPECT_EQ(p.filename().string().rfind("kelvo-", 0), 0u);
         EXPECT_TRUE(std::filesystem::is_empty(p));
-        EXPECT_EQ(std::filesystem::status(p).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms::owner_all);
+        EXPECT_EQ(
+            std::filesystem::status(p).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
     }
     EXPECT_TRUE(win32::CreatePrivateFolder(WPath("nofolder").c_str(), u"x").empty());
 }

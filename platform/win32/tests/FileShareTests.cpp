@@ -80,7 +80,9 @@ TEST_F(FileShare, ModesBetweenProcesses)
     for (const auto& c : kShareCases) {
         Handle first(OpenShared(c.firstAccess, c.firstShare));
         ASSERT_TRUE(first.valid()) << c.what;
-        EXPECT_EQ(OpenInChild(Path("shared.txt"), c.secondAccess, c.secondShare), c.secondOpens ? 0u : ERROR_SHARING_VIOLATION) << c.what;
+        EXPECT_EQ(OpenInChild(Path("shared.txt"), c.secondAccess, c.secondShare),
+            c.secondOpens ? 0u : ERROR_SHARING_VIOLATION)
+            << c.what;
     }
 }
 

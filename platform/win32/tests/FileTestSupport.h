@@ -48,9 +48,13 @@ protected:
         glimmora::test::WriteFile(Path(relative), bytes);
     }
     std::string Read(const std::string& relative) const { return glimmora::test::ReadFile(Path(relative)); }
-    bool Exists(const std::string& relative) const { return std::filesystem::exists(std::filesystem::symlink_status(Path(relative))); }
+    bool Exists(const std::string& relative) const
+    {
+        return std::filesystem::exists(std::filesystem::symlink_status(Path(relative)));
+    }
 
-    HANDLE Open(const std::string& relative, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING, DWORD flags = FILE_ATTRIBUTE_NORMAL) const
+    HANDLE Open(const std::string& relative, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING,
+        DWORD flags = FILE_ATTRIBUTE_NORMAL) const
     {
         return CreateFileW(WPath(relative).c_str(), access, share, nullptr, disposition, flags, nullptr);
     }

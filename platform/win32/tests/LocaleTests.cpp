@@ -161,7 +161,9 @@ TEST(LocaleInfo, ReturnNumberWritesADword)
     EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IDATE | LOCALE_RETURN_NUMBER, one, 1), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     DWORD value;
-    EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&value), 2), 0);
+    EXPECT_EQ(GetLocaleInfoW(
+                  LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE | LOCALE_RETURN_NUMBER, reinterpret_cast<LPWSTR>(&value), 2),
+        0);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
 }
 
@@ -288,7 +290,8 @@ TEST(DateFormat, RefusesBadArguments)
     for (const auto& c : cases) {
         SetLastError(0);
         EXPECT_EQ(GetDateFormatW(LOCALE_USER_DEFAULT, c.flags, &c.date, c.picture, buffer, 64), 0);
-        EXPECT_EQ(GetLastError(), c.error) << c.date.wYear << "-" << c.date.wMonth << "-" << c.date.wDay << " " << c.flags;
+        EXPECT_EQ(GetLastError(), c.error)
+            << c.date.wYear << "-" << c.date.wMonth << "-" << c.date.wDay << " " << c.flags;
     }
 }
 
@@ -434,7 +437,8 @@ TEST(NumberFormat, ExplicitStyles)
         { Style(1, 1, 3, 4), u"-1234.5", u"1,234.5 -" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FormatNumber(c.value, &c.style), c.expected) << win32::ToUtf8(c.value) << " grouping " << c.style.Grouping;
+        EXPECT_EQ(FormatNumber(c.value, &c.style), c.expected)
+            << win32::ToUtf8(c.value) << " grouping " << c.style.Grouping;
 
     WCHAR separator[] = u" ";
     NUMBERFMTW spaced = Style(0, 0, 3, 1);

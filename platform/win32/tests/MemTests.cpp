@@ -281,9 +281,7 @@ TEST(BadPointers, OnlyObviouslyInvalidRangesAreBad)
         UINT_PTR bytes;
         BOOL bad;
     } cases[] = {
-        { nullptr, 0, FALSE },
-        { nullptr, 1, TRUE },
-        { reinterpret_cast<const void*>(0x100), 4, TRUE },
+        { nullptr, 0, FALSE }, { nullptr, 1, TRUE }, { reinterpret_cast<const void*>(0x100), 4, TRUE },
         { &local, sizeof(local), FALSE },
         { reinterpret_cast<const void*>(~uintptr_t(0) - 3), 16, TRUE }, // wraps around
     };

@@ -10,7 +10,10 @@ namespace {
 
 // Every handle closed, in order.
 std::vector<int> g_closed;
-void CloseCounted(int handle) { g_closed.push_back(handle); }
+void CloseCounted(int handle)
+{
+    g_closed.push_back(handle);
+}
 using Counted = UniqueHandle<int, CloseCounted, -1>;
 
 class UniqueHandleTest : public ::testing::Test {

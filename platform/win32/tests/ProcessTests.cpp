@@ -33,7 +33,8 @@ long RunChild(std::u16string commandLine, LPCWSTR folder = nullptr)
     STARTUPINFOW startup {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info {};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder, &startup, &info))
+    if (!CreateProcessW(
+            nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, folder, &startup, &info))
         return -1;
     EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(info.hThread, 0), WAIT_OBJECT_0);
@@ -93,7 +94,8 @@ TEST_F(Processes, CommandLineIsSplitByWindowsRules)
         auto report = ReadArgs(out);
         ASSERT_GE(report.received.size(), 3u);
         EXPECT_EQ(report.received[0], "win32_testchild.exe");
-        EXPECT_EQ(std::vector<std::string>(report.received.begin() + 3, report.received.end()), c.arguments) << win32::ToUtf8(c.tail);
+        EXPECT_EQ(std::vector<std::string>(report.received.begin() + 3, report.received.end()), c.arguments)
+            << win32::ToUtf8(c.tail);
         // GetCommandLineW quotes the arguments so that they split back the same.
         EXPECT_EQ(report.resplit, report.received) << win32::ToUtf8(c.tail);
     }
@@ -117,7 +119,8 @@ TEST_F(Processes, ProgramIsFoundWithOrWithoutFolderAndExe)
 
     std::u16string line = u"x exit 1";
     PROCESS_INFORMATION info {};
-    EXPECT_FALSE(CreateProcessW(u"no_such_program.exe", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
+    EXPECT_FALSE(CreateProcessW(
+        u"no_such_program.exe", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     // The application name picks the program; the command line is still its argv.
     EXPECT_TRUE(CreateProcessW(kChild, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &info));
@@ -139,7 +142,8 @@ TEST_F(Processes, CurrentDirectoryIsHonoured)
 
     std::u16string line = u"win32_testchild.exe exit 0";
     PROCESS_INFORMATION info {};
-    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Wide(tempDir() / "missing").c_str(), nullptr, &info));
+    EXPECT_FALSE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+        Wide(tempDir() / "missing").c_str(), nullptr, &info));
     EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
 }
 
@@ -147,7 +151,8 @@ TEST_F(Processes, RunningChildIsSeenOpenedAndTerminated)
 {
     std::u16string line = u"win32_testchild.exe block";
     PROCESS_INFORMATION info {};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | DETACHED_PROCESS, nullptr, nullptr, nullptr, &info));
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW | DETACHED_PROCESS,
+        nullptr, nullptr, nullptr, &info));
     EXPECT_EQ(GetProcessId(info.hProcess), info.dwProcessId);
     DWORD code = 0;
     GetExitCodeProcess(info.hProcess, &code);
@@ -170,7 +175,8 @@ TEST_F(Processes, RunningChildIsSeenOpenedAndTerminated)
         }
         if (entry.th32ProcessID == GetCurrentProcessId()) {
             foundSelf = true;
-            EXPECT_TRUE(win32::ProcessNameMatches(entry.szExeFile, Wide(fs::read_symlink("/proc/self/exe").filename())));
+            EXPECT_TRUE(
+                win32::ProcessNameMatches(entry.szExeFile, Wide(fs::read_symlink("/proc/self/exe").filename())));
             EXPECT_GE(entry.cntThreads, 1u);
         }
     }
@@ -401,7 +407,8 @@ TEST_F(ShellExecution, FailuresGiveShellErrorCodes)
         { u"print", Wide(tempDir()), u"", SE_ERR_NOASSOC, 1155 },
     };
     for (const auto& c : cases) {
-        auto result = reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, c.verb, c.file.c_str(), nullptr, c.folder.empty() ? nullptr : c.folder.c_str(), SW_SHOW));
+        auto result = reinterpret_cast<intptr_t>(ShellExecuteW(
+            nullptr, c.verb, c.file.c_str(), nullptr, c.folder.empty() ? nullptr : c.folder.c_str(), SW_SHOW));
         EXPECT_EQ(result, c.result) << win32::ToUtf8(c.file);
         EXPECT_EQ(GetLastError(), c.error) << win32::ToUtf8(c.file);
     }
@@ -416,7 +423,8 @@ TEST(CommandLine, SplitsLikeCommandLineToArgvW)
         std::u16string line;
         std::vector<std::u16string> arguments;
     } cases[] = {
-        { u"\"C:\\Program Files\\Velora\\x.exe\" -add \"C:\\a b\\c.jpg\"", { u"C:\\Program Files\\Velora\\x.exe", u"-add", u"C:\\a b\\c.jpg" } },
+        { u"\"C:\\Program Files\\Velora\\x.exe\" -add \"C:\\a b\\c.jpg\"",
+            { u"C:\\Program Files\\Velora\\x.exe", u"-add", u"C:\\a b\\c.jpg" } },
         { u"C:\\dir\\x.exe \"trailing\\\\\"", { u"C:\\dir\\x.exe", u"trailing\\" } },
         { u"x\\\"y a", { u"x\\y a" } }, // the program name keeps backslashes; quotes only group
         { u"  x   a  ", { u"x", u"a" } },
@@ -531,7 +539,8 @@ TEST(Modules, FileNameTruncatesAsWindows)
     std::vector<WCHAR> buffer(exe.size() + 1, u'?');
     EXPECT_EQ(GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size())), exe.size());
     EXPECT_EQ(std::u16string(buffer.data()), exe);
-    EXPECT_EQ(GetModuleFileNameW(GetModuleHandleW(nullptr), buffer.data(), static_cast<DWORD>(buffer.size())), exe.size());
+    EXPECT_EQ(
+        GetModuleFileNameW(GetModuleHandleW(nullptr), buffer.data(), static_cast<DWORD>(buffer.size())), exe.size());
 
     // One character short: cut to size-1 characters and a terminator.
     const auto small = static_cast<DWORD>(exe.size());
@@ -563,7 +572,8 @@ TEST(Modules, StandInLibrariesResolveSymbolsAndOrdinals)
     auto add = reinterpret_cast<int (*)(int, int)>(GetProcAddress(module, "Add"));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add(2, 3), 5);
-    auto twice = reinterpret_cast<int (*)(int)>(GetProcAddress(module, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(5))));
+    auto twice
+        = reinterpret_cast<int (*)(int)>(GetProcAddress(module, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(5))));
     ASSERT_NE(twice, nullptr);
     EXPECT_EQ(twice(21), 42);
     EXPECT_EQ(GetProcAddress(module, "Missing"), nullptr);

@@ -63,7 +63,8 @@ TEST_F(RegKeys, CreateMakesMissingLevelsAndReportsDisposition)
     RegCloseKey(key);
 
     HKEY legacy = nullptr;
-    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Bookmark\\PC", &legacy), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyW(HKEY_CURRENT_USER, u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Bookmark\\PC", &legacy),
+        ERROR_SUCCESS);
     EXPECT_EQ(WriteValue(legacy, u"Count", REG_DWORD, DwordBytes(0)), ERROR_SUCCESS);
     RegCloseKey(legacy);
 
@@ -113,8 +114,8 @@ TEST_F(RegKeys, SeparatorsAtTheEdgesAreIgnored)
 {
     HKEY target = Key(u"Software\\Sep\\Inner");
     ASSERT_EQ(WriteValue(target, u"v", REG_DWORD, DwordBytes(3)), ERROR_SUCCESS);
-    const char16_t* spellings[] = { u"Software\\Sep\\Inner", u"\\Software\\Sep\\Inner", u"Software\\Sep\\Inner\\",
-        u"Software\\\\Sep\\Inner" };
+    const char16_t* spellings[]
+        = { u"Software\\Sep\\Inner", u"\\Software\\Sep\\Inner", u"Software\\Sep\\Inner\\", u"Software\\\\Sep\\Inner" };
     for (const char16_t* path : spellings) {
         SCOPED_TRACE(win32::ToUtf8(path));
         HKEY key = Open(path);
@@ -174,13 +175,21 @@ TEST_F(RegKeys, DeleteKeyRefusesChildrenWhileTreeDeletesRecurse)
         bool parentRemains;
         bool childRemains;
     } cases[] = {
-        { "RegDeleteKeyW on a parent", [](HKEY k, const char16_t* p) { return RegDeleteKeyW(k, p); }, u"Software\\T\\Parent", ERROR_ACCESS_DENIED, true, true },
-        { "RegDeleteKeyExW on a parent", [](HKEY k, const char16_t* p) { return RegDeleteKeyExW(k, p, KEY_WOW64_64KEY, 0); }, u"Software\\T\\Parent", ERROR_ACCESS_DENIED, true, true },
-        { "RegDeleteKeyW on a leaf", [](HKEY k, const char16_t* p) { return RegDeleteKeyW(k, p); }, u"Software\\T\\Parent\\Child\\Grandchild", ERROR_SUCCESS, true, true },
-        { "RegDeleteTreeW", [](HKEY k, const char16_t* p) { return RegDeleteTreeW(k, p); }, u"Software\\T\\Parent", ERROR_SUCCESS, false, false },
-        { "SHDeleteKeyW", [](HKEY k, const char16_t* p) { return SHDeleteKeyW(k, p); }, u"software\\t\\PARENT", ERROR_SUCCESS, false, false },
-        { "RegDeleteKeyW on a missing key", [](HKEY k, const char16_t* p) { return RegDeleteKeyW(k, p); }, u"Software\\T\\Missing", ERROR_FILE_NOT_FOUND, true, true },
-        { "RegDeleteTreeW on a missing key", [](HKEY k, const char16_t* p) { return RegDeleteTreeW(k, p); }, u"Software\\T\\Missing", ERROR_FILE_NOT_FOUND, true, true },
+        { "RegDeleteKeyW on a parent", [](HKEY k, const char16_t* p) { return RegDeleteKeyW(k, p); },
+            u"Software\\T\\Parent", ERROR_ACCESS_DENIED, true, true },
+        { "RegDeleteKeyExW on a parent",
+            [](HKEY k, const char16_t* p) { return RegDeleteKeyExW(k, p, KEY_WOW64_64KEY, 0); }, u"Software\\T\\Parent",
+            ERROR_ACCESS_DENIED, true, true },
+        { "RegDeleteKeyW on a leaf", [](HKEY k, const char16_t* p) { return RegDeleteKeyW(k, p); },
+            u"Software\\T\\Parent\\Child\\Grandchild", ERROR_SUCCESS, true, true },
+        { "RegDeleteTreeW", [](HKEY k, const char16_t* p) { return RegDeleteTreeW(k, p); }, u"Software\\T\\Parent",
+            ERROR_SUCCESS, false, false },
+        { "SHDeleteKeyW", [](HKEY k, const char16_t* p) { return SHDeleteKeyW(k, p); }, u"software\\t\\PARENT",
+            ERROR_SUCCESS, false, false },
+        { "RegDeleteKeyW on a missing key", [](HKEY k, const char16_t* p) { return RegDeleteKeyW(k, p); },
+            u"Software\\T\\Missing", ERROR_FILE_NOT_FOUND, true, true },
+        { "RegDeleteTreeW on a missing key", [](HKEY k, const char16_t* p) { return RegDeleteTreeW(k, p); },
+            u"Software\\T\\Missing", ERROR_FILE_NOT_FOUND, true, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -302,7 +311,9 @@ TEST_F(RegKeys, QueryInfoGivesCountsMaximaAndWriteTime)
     HKEY key = Key(u"Software\\Info");
     DWORD subKeys = 9;
     DWORD values = 9;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                  nullptr, nullptr),
+        ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 0u);
     EXPECT_EQ(values, 0u);
 
@@ -314,7 +325,9 @@ TEST_F(RegKeys, QueryInfoGivesCountsMaximaAndWriteTime)
 
     DWORD maxSubKey = 0, maxValueName = 0, maxValue = 0, maxClass = 9, classLength = 9;
     FILETIME written {};
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, &classLength, nullptr, &subKeys, &maxSubKey, &maxClass, &values, &maxValueName, &maxValue, nullptr, &written), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, &classLength, nullptr, &subKeys, &maxSubKey, &maxClass, &values,
+                  &maxValueName, &maxValue, nullptr, &written),
+        ERROR_SUCCESS);
     EXPECT_EQ(subKeys, 2u);
     EXPECT_EQ(maxSubKey, 5u);
     EXPECT_EQ(values, 2u);
@@ -351,7 +364,9 @@ TEST_F(RegKeys, HandleToDeletedKeyFailsWithKeyDeleted)
     EXPECT_EQ(RegOpenKeyExW(stale, u"x", 0, KEY_READ, &sub), ERROR_KEY_DELETED);
     EXPECT_EQ(RegEnumKeyExW(stale, 0, name, &length, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
     EXPECT_EQ(RegEnumValueW(stale, 0, name, &length, nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
-    EXPECT_EQ(RegQueryInfoKeyW(stale, nullptr, nullptr, nullptr, &size, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegQueryInfoKeyW(stale, nullptr, nullptr, nullptr, &size, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr),
+        ERROR_KEY_DELETED);
     EXPECT_EQ(RegFlushKey(stale), ERROR_KEY_DELETED);
     EXPECT_EQ(ReadValue(fresh, u"v").data, DwordBytes(2));
 
@@ -388,9 +403,10 @@ TEST_F(RegKeys, NamesFoldedByAnotherMappingAreFoldedAgain)
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE keys SET fold = 'stale' || id WHERE parent IS NOT NULL;"
-                               "UPDATE vals SET fold = 'stale';"
-                               "UPDATE meta SET value = 0 WHERE name = 'fold'",
+    EXPECT_EQ(sqlite3_exec(db,
+                  "UPDATE keys SET fold = 'stale' || id WHERE parent IS NOT NULL;"
+                  "UPDATE vals SET fold = 'stale';"
+                  "UPDATE meta SET value = 0 WHERE name = 'fold'",
                   nullptr, nullptr, nullptr),
         SQLITE_OK);
     sqlite3_close(db);

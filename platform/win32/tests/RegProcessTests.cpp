@@ -51,7 +51,9 @@ int WriteMany(const char* prefix, unsigned base, unsigned count)
     int failures = 0;
     for (unsigned i = 0; i < count; ++i) {
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Tessaly Corporation\\Shared", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Tessaly Corporation\\Shared", 0, nullptr, 0, KEY_WRITE,
+                nullptr, &key, nullptr)
+            != ERROR_SUCCESS) {
             ++failures;
             continue;
         }
@@ -65,7 +67,9 @@ int WriteMany(const char* prefix, unsigned base, unsigned count)
 void ExpectAllWritten(HKEY key, const std::vector<std::pair<const char*, unsigned>>& writers, unsigned count)
 {
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                  nullptr, nullptr),
+        ERROR_SUCCESS);
     EXPECT_EQ(values, writers.size() * count);
     for (const auto& [prefix, base] : writers) {
         for (unsigned i = 0; i < count; ++i)
@@ -108,7 +112,8 @@ TEST_F(RegSharing, TwoProcessesWritingTheSameKeyLoseNothing)
 TEST_F(RegSharing, ThreadsOfOneProcessShareTheDatabase)
 {
     constexpr unsigned kCount = 100;
-    const std::vector<std::pair<const char*, unsigned>> writers = { { "t0-", 0 }, { "t1-", 1000 }, { "t2-", 2000 }, { "t3-", 3000 } };
+    const std::vector<std::pair<const char*, unsigned>> writers
+        = { { "t0-", 0 }, { "t1-", 1000 }, { "t2-", 2000 }, { "t3-", 3000 } };
     std::vector<int> failures(writers.size(), -1);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < writers.size(); ++t)
@@ -136,7 +141,9 @@ TEST_F(RegSharing, KilledWriterLeavesAReadableStore)
     pid_t child = ForkChild([&] {
         close(progress[0]);
         HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Killed", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        if (RegCreateKeyExW(
+                HKEY_CURRENT_USER, u"Software\\Killed", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+            != ERROR_SUCCESS)
             return 1;
         for (unsigned i = 0;; ++i) {
             if (WriteValue(key, Name("v", i).c_str(), REG_BINARY, Pattern(i)) != ERROR_SUCCESS)
@@ -170,7 +177,9 @@ TEST_F(RegSharing, KilledWriterLeavesAReadableStore)
     }
     // At most the write that was not yet reported went through as well, and whole.
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                  nullptr, nullptr),
+        ERROR_SUCCESS);
     EXPECT_GE(values, last + 1);
     EXPECT_LE(values, last + 2);
     if (values == last + 2) {

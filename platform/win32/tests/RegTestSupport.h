@@ -28,7 +28,8 @@ inline Bytes WideBytes(std::u16string_view text, bool withNul = true)
 
 inline Bytes DwordBytes(DWORD value)
 {
-    return { static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16), static_cast<BYTE>(value >> 24) };
+    return { static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+        static_cast<BYTE>(value >> 24) };
 }
 
 struct Read {
@@ -47,7 +48,8 @@ inline Read ReadValue(HKEY key, const char16_t* name)
         return r;
     r.data.resize(size);
     DWORD got = size;
-    r.status = RegQueryValueExW(key, name, nullptr, &r.type, size ? r.data.data() : reinterpret_cast<BYTE*>(&got), &got);
+    r.status
+        = RegQueryValueExW(key, name, nullptr, &r.type, size ? r.data.data() : reinterpret_cast<BYTE*>(&got), &got);
     r.data.resize(got);
     return r;
 }
@@ -72,7 +74,8 @@ protected:
     HKEY Key(const char16_t* path, HKEY root = HKEY_CURRENT_USER)
     {
         HKEY key = nullptr;
-        LSTATUS status = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        LSTATUS status
+            = RegCreateKeyExW(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
         EXPECT_EQ(status, ERROR_SUCCESS) << "creating key";
         m_open.push_back(key);
         return key;

@@ -92,7 +92,8 @@ TEST_F(RegValues, MissingValueLeavesOutputsAlone)
     DWORD type = 77;
     DWORD size = 4;
     DWORD value = 1234;
-    EXPECT_EQ(RegQueryValueExW(key, u"nothing", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExW(key, u"nothing", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+        ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(type, 77u);
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(value, 1234u);
@@ -108,7 +109,9 @@ TEST_F(RegValues, OverwriteReplacesTypeAndSize)
     EXPECT_EQ(read.type, REG_SZ);
     EXPECT_EQ(read.data, WideBytes(u"yes"));
     DWORD values = 0;
-    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                  nullptr, nullptr),
+        ERROR_SUCCESS);
     EXPECT_EQ(values, 1u);
 }
 
@@ -174,7 +177,8 @@ TEST_F(RegValues, HandleRightsAreEnforced)
     EXPECT_EQ(sub, nullptr);
     EXPECT_FALSE(Exists(u"Software\\Rights\\New"));
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(reader, u"Existing", 0, nullptr, 0, KEY_READ, nullptr, &sub, &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(reader, u"Existing", 0, nullptr, 0, KEY_READ, nullptr, &sub, &disposition), ERROR_SUCCESS);
     EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
     RegCloseKey(sub);
     ASSERT_EQ(RegCreateKeyExW(writer, u"New", 0, nullptr, 0, KEY_READ, nullptr, &sub, &disposition), ERROR_SUCCESS);
@@ -220,7 +224,8 @@ TEST_F(RegValues, GetValueFiltersTypesAndTerminatesStrings)
         { u"short dword", RRF_RT_ANY, ERROR_DATATYPE_MISMATCH, 0, {} },
         { u"sz", RRF_RT_REG_SZ, ERROR_SUCCESS, REG_SZ, WideBytes(u"ab") },
         { u"expand", RRF_RT_REG_SZ, ERROR_SUCCESS, REG_SZ, WideBytes(u"/data/사진\\x %NOT_SET_ANYWHERE%") },
-        { u"expand", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, ERROR_SUCCESS, REG_EXPAND_SZ, WideBytes(u"%GLIMMORA_REG_TEST%\\x %NOT_SET_ANYWHERE%") },
+        { u"expand", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, ERROR_SUCCESS, REG_EXPAND_SZ,
+            WideBytes(u"%GLIMMORA_REG_TEST%\\x %NOT_SET_ANYWHERE%") },
         { u"expand", RRF_RT_REG_EXPAND_SZ, ERROR_INVALID_PARAMETER, 0, {} },
         { u"multi", RRF_RT_REG_MULTI_SZ, ERROR_SUCCESS, REG_MULTI_SZ, WideBytes(std::u16string_view(u"a\0", 2)) },
         { u"dword", 0, ERROR_INVALID_PARAMETER, 0, {} },
@@ -235,7 +240,8 @@ TEST_F(RegValues, GetValueFiltersTypesAndTerminatesStrings)
             continue;
         EXPECT_EQ(type, c.type);
         Bytes buffer(size);
-        ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"Software\\Get", c.name, c.flags, &type, buffer.data(), &size), ERROR_SUCCESS);
+        ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, u"Software\\Get", c.name, c.flags, &type, buffer.data(), &size),
+            ERROR_SUCCESS);
         EXPECT_EQ(buffer, c.data);
     }
     unsetenv("GLIMMORA_REG_TEST");
@@ -247,7 +253,8 @@ TEST_F(RegValues, GetValueZeroesTheBufferOnFailureWhenAsked)
     ASSERT_EQ(WriteValue(key, u"sz", REG_SZ, WideBytes(u"long enough text")), ERROR_SUCCESS);
     Bytes buffer(8, 0xEE);
     DWORD size = 8;
-    EXPECT_EQ(RegGetValueW(key, nullptr, u"sz", RRF_RT_REG_SZ | RRF_ZEROONFAILURE, nullptr, buffer.data(), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(RegGetValueW(key, nullptr, u"sz", RRF_RT_REG_SZ | RRF_ZEROONFAILURE, nullptr, buffer.data(), &size),
+        ERROR_MORE_DATA);
     EXPECT_EQ(size, WideBytes(u"long enough text").size());
     EXPECT_EQ(buffer, Bytes(8, 0));
 }

@@ -90,7 +90,7 @@ TEST(ShellPaths, RemoveFileSpecKeepsRoots)
     EXPECT_EQ(std::u16string(text), u"/a/");
 }
 
-class ShellPathFiles : public glimmora::test::TempEnvTest {};
+class ShellPathFiles : public glimmora::test::TempEnvTest { };
 
 TEST_F(ShellPathFiles, ExistenceAndFolders)
 {

@@ -1,7 +1,6 @@
 #include "processthreadsapi.h"
 #include "synchapi.h"
 
-
 #include <gtest/gtest.h>
 
 #include <thread>

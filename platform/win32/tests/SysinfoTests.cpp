@@ -137,8 +137,7 @@ TEST(Names, UserNameCountsItsTerminator)
     EXPECT_EQ(std::u16string(name), expected);
 }
 
-class Folders : public glimmora::test::TempEnvTest {
-};
+class Folders : public glimmora::test::TempEnvTest { };
 
 TEST_F(Folders, FollowTheirSizeRules)
 {

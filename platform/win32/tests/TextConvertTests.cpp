@@ -14,10 +14,13 @@ const std::string kKoreanUtf8 = "사진 보정 2024년 — 한글";
 
 std::string ToMulti(UINT codePage, const std::u16string& text, DWORD flags = 0)
 {
-    int n = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    int n = WideCharToMultiByte(
+        codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<size_t>(n), '\0');
     if (n > 0) {
-        EXPECT_EQ(WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr), n);
+        EXPECT_EQ(WideCharToMultiByte(
+                      codePage, flags, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr),
+            n);
     }
     return out;
 }
@@ -80,20 +83,45 @@ TEST(TextConvert, Failures)
         Outcome got;
         DWORD want;
     } cases[] = {
-        { "target too small", run([&] { return WideCharToMultiByte(CP_UTF8, 0, u"abc", -1, small, 2, nullptr, nullptr); }), ERROR_INSUFFICIENT_BUFFER },
-        { "wide target too small", run([&] { return MultiByteToWideChar(CP_UTF8, 0, "ab", -1, smallWide, 1); }), ERROR_INSUFFICIENT_BUFFER },
-        { "null source", run([] { return MultiByteToWideChar(CP_UTF8, 0, nullptr, -1, nullptr, 0); }), ERROR_INVALID_PARAMETER },
-        { "zero source length", run([] { return MultiByteToWideChar(CP_UTF8, 0, "a", 0, nullptr, 0); }), ERROR_INVALID_PARAMETER },
-        { "negative target length", run([&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 1, smallWide, -2); }), ERROR_INVALID_PARAMETER },
-        { "default char with UTF-8", run([] { BOOL used; return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, nullptr, 0, nullptr, &used); }), ERROR_INVALID_PARAMETER },
-        { "unknown flag for UTF-8", run([] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, nullptr, 0); }), ERROR_INVALID_FLAGS },
-        { "unknown code page", run([] { return MultiByteToWideChar(12345, 0, "a", 1, nullptr, 0); }), ERROR_INVALID_PARAMETER },
-        { "invalid UTF-8 with MB_ERR_INVALID_CHARS", run([] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC3", 2, nullptr, 0); }), ERROR_NO_UNICODE_TRANSLATION },
-        { "overlong UTF-8 with MB_ERR_INVALID_CHARS", run([] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xC0\xAF", 2, nullptr, 0); }), ERROR_NO_UNICODE_TRANSLATION },
-        { "encoded surrogate with MB_ERR_INVALID_CHARS", run([] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xED\xA0\x80", 3, nullptr, 0); }), ERROR_NO_UNICODE_TRANSLATION },
-        { "lone surrogate with WC_ERR_INVALID_CHARS", run([] { return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, u"a\xD800", 2, nullptr, 0, nullptr, nullptr); }), ERROR_NO_UNICODE_TRANSLATION },
-        { "invalid CP949 with MB_ERR_INVALID_CHARS", run([] { return MultiByteToWideChar(949, MB_ERR_INVALID_CHARS, "a\xFF", 2, nullptr, 0); }), ERROR_NO_UNICODE_TRANSLATION },
-        { "truncated CP949 with MB_ERR_INVALID_CHARS", run([] { return MultiByteToWideChar(949, MB_ERR_INVALID_CHARS, "a\xB0", 2, nullptr, 0); }), ERROR_NO_UNICODE_TRANSLATION },
+        { "target too small",
+            run([&] { return WideCharToMultiByte(CP_UTF8, 0, u"abc", -1, small, 2, nullptr, nullptr); }),
+            ERROR_INSUFFICIENT_BUFFER },
+        { "wide target too small", run([&] { return MultiByteToWideChar(CP_UTF8, 0, "ab", -1, smallWide, 1); }),
+            ERROR_INSUFFICIENT_BUFFER },
+        { "null source", run([] { return MultiByteToWideChar(CP_UTF8, 0, nullptr, -1, nullptr, 0); }),
+            ERROR_INVALID_PARAMETER },
+        { "zero source length", run([] { return MultiByteToWideChar(CP_UTF8, 0, "a", 0, nullptr, 0); }),
+            ERROR_INVALID_PARAMETER },
+        { "negative target length", run([&] { return MultiByteToWideChar(CP_UTF8, 0, "a", 1, smallWide, -2); }),
+            ERROR_INVALID_PARAMETER },
+        { "default char with UTF-8", run([] {
+             BOOL used;
+             return WideCharToMultiByte(CP_UTF8, 0, u"a", 1, nullptr, 0, nullptr, &used);
+         }),
+            ERROR_INVALID_PARAMETER },
+        { "unknown flag for UTF-8",
+            run([] { return MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, nullptr, 0); }), ERROR_INVALID_FLAGS },
+        { "unknown code page", run([] { return MultiByteToWideChar(12345, 0, "a", 1, nullptr, 0); }),
+            ERROR_INVALID_PARAMETER },
+        { "invalid UTF-8 with MB_ERR_INVALID_CHARS",
+            run([] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "a\xC3", 2, nullptr, 0); }),
+            ERROR_NO_UNICODE_TRANSLATION },
+        { "overlong UTF-8 with MB_ERR_INVALID_CHARS",
+            run([] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xC0\xAF", 2, nullptr, 0); }),
+            ERROR_NO_UNICODE_TRANSLATION },
+        { "encoded surrogate with MB_ERR_INVALID_CHARS",
+            run([] { return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xED\xA0\x80", 3, nullptr, 0); }),
+            ERROR_NO_UNICODE_TRANSLATION },
+        { "lone surrogate with WC_ERR_INVALID_CHARS", run([] {
+             return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, u"a\xD800", 2, nullptr, 0, nullptr, nullptr);
+         }),
+            ERROR_NO_UNICODE_TRANSLATION },
+        { "invalid CP949 with MB_ERR_INVALID_CHARS",
+            run([] { return MultiByteToWideChar(949, MB_ERR_INVALID_CHARS, "a\xFF", 2, nullptr, 0); }),
+            ERROR_NO_UNICODE_TRANSLATION },
+        { "truncated CP949 with MB_ERR_INVALID_CHARS",
+            run([] { return MultiByteToWideChar(949, MB_ERR_INVALID_CHARS, "a\xB0", 2, nullptr, 0); }),
+            ERROR_NO_UNICODE_TRANSLATION },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.got.result, 0) << c.what;
@@ -127,7 +155,9 @@ TEST(TextConvert, SurrogatesToUtf8)
     EXPECT_EQ(ToMulti(CP_UTF8, u"\U0001F600"), "\xF0\x9F\x98\x80");
     EXPECT_EQ(ToMulti(CP_UTF8, u"\U0001F600", WC_ERR_INVALID_CHARS), "\xF0\x9F\x98\x80");
     const char16_t lone[] = { u'a', 0xDC00, u'b', 0xD800 };
-    EXPECT_EQ(ToMulti(CP_UTF8, std::u16string(lone, 4)), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(ToMulti(CP_UTF8, std::u16string(lone, 4)),
+        "a\xEF\xBF\xBD"
+        "b\xEF\xBF\xBD");
 }
 
 TEST(TextConvert, UnmappableCharactersUseTheDefaultChar)
@@ -137,7 +167,8 @@ TEST(TextConvert, UnmappableCharactersUseTheDefaultChar)
     int n = WideCharToMultiByte(949, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, &used);
     std::string out(static_cast<size_t>(n), '\0');
     used = FALSE;
-    EXPECT_EQ(WideCharToMultiByte(949, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, &used), n);
+    EXPECT_EQ(
+        WideCharToMultiByte(949, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, &used), n);
     EXPECT_EQ(out, "a?b?c\xBB\xE7");
     EXPECT_TRUE(used);
 
@@ -157,7 +188,10 @@ TEST(TextConvert, UnmappableCharactersUseTheDefaultChar)
 
 TEST(TextConvert, InvalidCp949BytesBecomeQuestionMarks)
 {
-    EXPECT_EQ(ToWide(949, std::string("a\xFF" "b")), u"a?b");
+    EXPECT_EQ(ToWide(949,
+                  std::string("a\xFF"
+                              "b")),
+        u"a?b");
     EXPECT_EQ(ToWide(949, std::string("\xC7\xD1\xB0")), u"한?");
 }
 

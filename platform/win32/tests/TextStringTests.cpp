@@ -61,9 +61,12 @@ TEST(TextCompare, FileNameOrdering)
 
 TEST(TextCompare, SortsAFolderListing)
 {
-    std::vector<std::u16string> names = { u"b.jpg", u"A-1.jpg", u"a.jpg", u"A.jpg", u"a1.jpg", u"_x.jpg", u"10.jpg", u"9.jpg" };
-    std::sort(names.begin(), names.end(), [](const auto& x, const auto& y) { return lstrcmpW(x.c_str(), y.c_str()) < 0; });
-    std::vector<std::u16string> want = { u"_x.jpg", u"10.jpg", u"9.jpg", u"a.jpg", u"A.jpg", u"a1.jpg", u"A-1.jpg", u"b.jpg" };
+    std::vector<std::u16string> names
+        = { u"b.jpg", u"A-1.jpg", u"a.jpg", u"A.jpg", u"a1.jpg", u"_x.jpg", u"10.jpg", u"9.jpg" };
+    std::sort(
+        names.begin(), names.end(), [](const auto& x, const auto& y) { return lstrcmpW(x.c_str(), y.c_str()) < 0; });
+    std::vector<std::u16string> want
+        = { u"_x.jpg", u"10.jpg", u"9.jpg", u"a.jpg", u"A.jpg", u"a1.jpg", u"A-1.jpg", u"b.jpg" };
     EXPECT_EQ(names, want);
 }
 
@@ -105,7 +108,13 @@ TEST(TextCase, MapsTheWholeBmp)
         char16_t upper;
         char16_t lower;
     } cases[] = {
-        { u'A', u'a' }, { u'Z', u'z' }, { u'À', u'à' }, { u'Ω', u'ω' }, { u'Ж', u'ж' }, { u'Ａ', u'ａ' }, { u'Ŝ', u'ŝ' },
+        { u'A', u'a' },
+        { u'Z', u'z' },
+        { u'À', u'à' },
+        { u'Ω', u'ω' },
+        { u'Ж', u'ж' },
+        { u'Ａ', u'ａ' },
+        { u'Ŝ', u'ŝ' },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(towlower(c.upper), c.lower) << int(c.upper);
@@ -301,7 +310,8 @@ TEST(TextStrSafe, CutsTerminatesAndReports)
         { "cat cut", StringCchCatW(d, 6, u"xyz"), STRSAFE_E_INSUFFICIENT_BUFFER, d, u"abcxy" },
         { "cat fits", StringCchCatW(e, 6, u"x"), S_OK, e, u"abcdx" },
         { "copy n", StringCchCopyNW(f, 6, u"abcdef", 2), S_OK, f, u"ab" },
-        { "printf cut", StringCchPrintfW(g, 6, u"%s-%d", u"사진", 12345), STRSAFE_E_INSUFFICIENT_BUFFER, g, u"사진-12" },
+        { "printf cut", StringCchPrintfW(g, 6, u"%s-%d", u"사진", 12345), STRSAFE_E_INSUFFICIENT_BUFFER, g,
+            u"사진-12" },
         { "copy one too many", StringCchCopyW(h, 6, u"abcdef"), STRSAFE_E_INSUFFICIENT_BUFFER, h, u"abcde" },
         { "printf fits exactly", StringCchPrintfW(i, 6, u"%s-%d", u"사진", 12), S_OK, i, u"사진-12" },
     };
@@ -365,7 +375,6 @@ TEST(TextStrSafe, NarrowAndByteForms)
 }
 
 } // namespace
-
 
 namespace {
 

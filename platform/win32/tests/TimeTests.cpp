@@ -32,7 +32,8 @@ SYSTEMTIME Parse(const std::string& text)
 std::string Format(const SYSTEMTIME& st)
 {
     char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", st.wYear, st.wMonth, st.wDay, st.wHour,
+        st.wMinute, st.wSecond);
     std::string out = text;
     if (st.wMilliseconds) {
         std::snprintf(text, sizeof text, ".%03d", st.wMilliseconds);
@@ -104,8 +105,9 @@ TEST(FileTimeCalendar, ConvertsBothWays)
 
 TEST(FileTimeCalendar, RefusesInvalidValues)
 {
-    for (const char* text : { "2001-02-29 00:00:00", "1900-02-29 00:00:00", "2024-13-01 00:00:00", "2024-00-10 00:00:00",
-             "2024-01-00 00:00:00", "2024-01-01 24:00:00", "2024-01-01 00:60:00", "1600-12-31 23:59:59" }) {
+    for (const char* text :
+        { "2001-02-29 00:00:00", "1900-02-29 00:00:00", "2024-13-01 00:00:00", "2024-00-10 00:00:00",
+            "2024-01-00 00:00:00", "2024-01-01 24:00:00", "2024-01-01 00:60:00", "1600-12-31 23:59:59" }) {
         SYSTEMTIME st = Parse(text);
         FILETIME ft {};
         SetLastError(0);
@@ -316,9 +318,12 @@ TEST(LocalTime, TimeZoneInformationStatesTheRules)
         if (c.daylightName) {
             EXPECT_EQ(win32::ToUtf8(tzi.DaylightName), c.daylightName) << c.zone;
         }
-        const Rule daylight { tzi.DaylightDate.wMonth, tzi.DaylightDate.wDayOfWeek, tzi.DaylightDate.wDay, tzi.DaylightDate.wHour };
-        const Rule standard { tzi.StandardDate.wMonth, tzi.StandardDate.wDayOfWeek, tzi.StandardDate.wDay, tzi.StandardDate.wHour };
-        for (const auto& [got, want, which] : { std::tuple { daylight, c.daylight, "daylight" }, std::tuple { standard, c.standard, "standard" } }) {
+        const Rule daylight { tzi.DaylightDate.wMonth, tzi.DaylightDate.wDayOfWeek, tzi.DaylightDate.wDay,
+            tzi.DaylightDate.wHour };
+        const Rule standard { tzi.StandardDate.wMonth, tzi.StandardDate.wDayOfWeek, tzi.StandardDate.wDay,
+            tzi.StandardDate.wHour };
+        for (const auto& [got, want, which] :
+            { std::tuple { daylight, c.daylight, "daylight" }, std::tuple { standard, c.standard, "standard" } }) {
             EXPECT_EQ(got.month, want.month) << c.zone << " " << which;
             EXPECT_EQ(got.dayOfWeek, want.dayOfWeek) << c.zone << " " << which;
             EXPECT_EQ(got.occurrence, want.occurrence) << c.zone << " " << which;
@@ -347,7 +352,8 @@ TEST(SystemClock, AgreesWithTheCClock)
     FILETIME utcFt {}, localFt {};
     ASSERT_TRUE(SystemTimeToFileTime(&utc, &utcFt));
     ASSERT_TRUE(SystemTimeToFileTime(&local, &localFt));
-    const int64_t difference = static_cast<int64_t>(win32::FileTimeValue(localFt) - win32::FileTimeValue(utcFt)) / 10'000'000;
+    const int64_t difference
+        = static_cast<int64_t>(win32::FileTimeValue(localFt) - win32::FileTimeValue(utcFt)) / 10'000'000;
     EXPECT_NEAR(static_cast<double>(difference), 9 * 3600.0, 2.0);
 }
 
@@ -361,7 +367,8 @@ TEST(DosTime, RoundTripsAtTwoSecondSteps)
     } cases[] = {
         { "1980-01-01 00:00:00", 0x0021, 0x0000, "1980-01-01 00:00:00" },
         { "2107-12-31 23:59:58", 0xFF9F, 0xBF7D, "2107-12-31 23:59:58" },
-        { "2024-02-29 13:45:31.999", static_cast<WORD>((44 << 9) | (2 << 5) | 29), static_cast<WORD>((13 << 11) | (45 << 5) | 15), "2024-02-29 13:45:30" },
+        { "2024-02-29 13:45:31.999", static_cast<WORD>((44 << 9) | (2 << 5) | 29),
+            static_cast<WORD>((13 << 11) | (45 << 5) | 15), "2024-02-29 13:45:30" },
     };
     for (const auto& c : cases) {
         const FILETIME ft = ToFileTime(c.time);

@@ -26,8 +26,7 @@ VS_FIXEDFILEINFO Fixed(WORD a, WORD b, WORD c, WORD d)
     return fixed;
 }
 
-template<class T>
-void Put(std::vector<BYTE>& out, size_t at, T value)
+template <class T> void Put(std::vector<BYTE>& out, size_t at, T value)
 {
     if (out.size() < at + sizeof value)
         out.resize(at + sizeof value);

@@ -11,12 +11,12 @@
 namespace XamlUi {
 
 // The inner windows: superclasses of the system controls that handle nothing themselves.
-#define XAMLUI_INNER_WINDOW(Name, System)                                                     \
-    class _Wnd : public CWindowImpl<_Wnd> {                                              \
-    public:                                                                                   \
-        DECLARE_WND_SUPERCLASS(Name, System)                                                  \
-        BEGIN_MSG_MAP(_Wnd)                                                                   \
-        END_MSG_MAP()                                                                         \
+#define XAMLUI_INNER_WINDOW(Name, System)                                                                              \
+    class _Wnd : public CWindowImpl<_Wnd> {                                                                            \
+    public:                                                                                                            \
+        DECLARE_WND_SUPERCLASS(Name, System)                                                                           \
+        BEGIN_MSG_MAP(_Wnd)                                                                                            \
+        END_MSG_MAP()                                                                                                  \
     };
 
 class Button : public FrameworkElement {
@@ -43,9 +43,9 @@ public:
     EventHandlerList Click;
 
     BEGIN_MSG_MAP(Button)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        CHAIN_MSG_MAP(FrameworkElement)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    CHAIN_MSG_MAP(FrameworkElement)
     END_MSG_MAP()
 
 private:
@@ -80,9 +80,9 @@ public:
     EventHandlerList Click;
 
     BEGIN_MSG_MAP(CheckBox)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        CHAIN_MSG_MAP(FrameworkElement)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    CHAIN_MSG_MAP(FrameworkElement)
     END_MSG_MAP()
 
 private:
@@ -120,9 +120,9 @@ public:
     EventHandlerList Checked;
 
     BEGIN_MSG_MAP(RadioButton)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        CHAIN_MSG_MAP(FrameworkElement)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    CHAIN_MSG_MAP(FrameworkElement)
     END_MSG_MAP()
 
 private:
@@ -172,10 +172,10 @@ public:
     EventHandlerList SelectionChanged;
 
     BEGIN_MSG_MAP(ComboBox)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_CTLCOLORLISTBOX, OnCtlColorListBox)
-        CHAIN_MSG_MAP(FrameworkElement)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_CTLCOLORLISTBOX, OnCtlColorListBox)
+    CHAIN_MSG_MAP(FrameworkElement)
     END_MSG_MAP()
 
 private:

@@ -75,17 +75,16 @@ public:
 
     // Puts a handler at the front. Adding the same pair twice makes two records.
     Connection Add(Handler handler) { return AddRecord(std::move(handler), nullptr, {}); }
-    template<class R, class A>
-    Connection Add(R* receiver, void (R::*member)(FrameworkElement*, A*))
+    template <class R, class A> Connection Add(R* receiver, void (R::*member)(FrameworkElement*, A*))
     {
-        return AddRecord([receiver, member](FrameworkElement* s, EventArgs* a) { (receiver->*member)(s, static_cast<A*>(a)); },
+        return AddRecord(
+            [receiver, member](FrameworkElement* s, EventArgs* a) { (receiver->*member)(s, static_cast<A*>(a)); },
             receiver, KeyOf(member));
     }
 
     // Removes every handler of the receiver, or of the receiver and member function.
     void Remove(const void* receiver) { RemoveMatching(receiver, nullptr); }
-    template<class R, class A>
-    void Remove(R* receiver, void (R::*member)(FrameworkElement*, A*))
+    template <class R, class A> void Remove(R* receiver, void (R::*member)(FrameworkElement*, A*))
     {
         auto key = KeyOf(member);
         RemoveMatching(receiver, &key);
@@ -97,8 +96,7 @@ public:
     size_t Count() const;
 
 private:
-    template<class M>
-    static std::vector<unsigned char> KeyOf(M member)
+    template <class M> static std::vector<unsigned char> KeyOf(M member)
     {
         std::vector<unsigned char> key(sizeof member);
         std::memcpy(key.data(), &member, sizeof member);

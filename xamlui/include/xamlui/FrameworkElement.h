@@ -45,15 +45,13 @@ enum Visibility : int {
 int NextControlId();
 
 // A value read from the document once.
-template<class T>
-struct Cached {
+template <class T> struct Cached {
     bool loaded { false };
     T value {};
 };
 
 // The cached getter: the first call reads, later calls return what was read.
-template<class T, class F>
-const T& LoadOnce(Cached<T>& c, F read)
+template <class T, class F> const T& LoadOnce(Cached<T>& c, F read)
 {
     if (!c.loaded) {
         c.loaded = true;
@@ -157,18 +155,18 @@ public:
     EventHandlerList IsVisibleChanged;
 
     BEGIN_MSG_MAP(FrameworkElement)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
-        MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnButton)
-        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnButton)
-        MESSAGE_HANDLER(WM_LBUTTONUP, OnButton)
-        MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
-        MESSAGE_HANDLER(WM_XAMLUI_LAYOUT, OnLayout)
-        MESSAGE_HANDLER(WM_XAMLUI_REPAINT, OnRepaint)
-        REFLECT_NOTIFICATIONS()
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+    MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnButton)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnButton)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnButton)
+    MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
+    MESSAGE_HANDLER(WM_XAMLUI_LAYOUT, OnLayout)
+    MESSAGE_HANDLER(WM_XAMLUI_REPAINT, OnRepaint)
+    REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
 
 protected:

@@ -60,8 +60,8 @@ public:
     BOOL Invalidate(BOOL erase = FALSE) override;
 
     BEGIN_MSG_MAP(WindowAdapter)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        CHAIN_MSG_MAP(FrameworkElement)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    CHAIN_MSG_MAP(FrameworkElement)
     END_MSG_MAP()
 
 private:

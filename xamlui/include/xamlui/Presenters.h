@@ -57,7 +57,7 @@ private:
     std::u16string m_source;
 };
 
-}
+} // namespace XamlUi
 
 namespace XamlUiEx {
 
@@ -89,7 +89,7 @@ private:
     std::array<std::u16string, 9> m_paths;
 };
 
-}
+} // namespace XamlUiEx
 
 namespace XamlUi {
 

@@ -50,8 +50,8 @@ public:
     XamlUi::EventHandlerList ValueChanged;
 
     BEGIN_MSG_MAP(ProgressBarEx)
-        MESSAGE_HANDLER(WM_TIMER, OnTimer)
-        CHAIN_MSG_MAP(FrameworkElement)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    CHAIN_MSG_MAP(FrameworkElement)
     END_MSG_MAP()
 
 private:

@@ -57,7 +57,7 @@ public:
     void Tick();
 
     BEGIN_MSG_MAP(CWin32Timer)
-        MESSAGE_HANDLER(WM_TIMER, OnTimerMessage)
+    MESSAGE_HANDLER(WM_TIMER, OnTimerMessage)
     END_MSG_MAP()
 
 private:

@@ -56,7 +56,7 @@ public:
     public:
         DECLARE_WND_SUPERCLASS(u"XamlUi::TextBox::_Wnd", u"Edit")
         BEGIN_MSG_MAP(_Wnd)
-            MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
         END_MSG_MAP()
 
     private:
@@ -104,10 +104,10 @@ public:
     HFONT GetFont() const { return m_font.Get(); }
 
     BEGIN_MSG_MAP(TextBox)
-        MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_SETFONT, OnSetFont)
-        CHAIN_MSG_MAP(FrameworkElement)
+    MESSAGE_HANDLER(WM_CTLCOLOREDIT, OnCtlColorEdit)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_SETFONT, OnSetFont)
+    CHAIN_MSG_MAP(FrameworkElement)
     END_MSG_MAP()
 
 private:

@@ -60,8 +60,7 @@ public:
     // Steps separated by "." from the root; a step after a LocalControl searches the document
     // it embeds. Empty path: the root. Null when a step finds nothing.
     UIElement* FindElementByPath(std::u16string_view path);
-    template <class T>
-    T* FindElementByPathAs(std::u16string_view path)
+    template <class T> T* FindElementByPathAs(std::u16string_view path)
     {
         return dynamic_cast<T*>(FindElementByPath(path));
     }

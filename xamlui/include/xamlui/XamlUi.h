@@ -106,7 +106,7 @@ void UninitXamlUiEx();
 // or lacks its language document, the user is told (a message box, or `report` when given) and
 // the result is FALSE: the program must then stop.
 using PackageFailureReport = void (*)(const std::u16string& message);
-BOOL InitXamlUiExOrReport(const XamlUi::FontList* fonts, const std::u16string& packagePath,
-    PackageFailureReport report = nullptr);
+BOOL InitXamlUiExOrReport(
+    const XamlUi::FontList* fonts, const std::u16string& packagePath, PackageFailureReport report = nullptr);
 // The text shown for a package that cannot be used.
 std::u16string BrokenPackageMessage(const std::u16string& packagePath);

@@ -33,9 +33,9 @@ private:
 // Sends the command id with its arguments to every handler of the control. Returns 1.
 BOOL ControlBaseBroadcast(IZPControlBase* control, int commandId, const CommandArgs& args);
 
-template<class... Args>
-    requires(!(sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, CommandArgs> && ...)))
-BOOL ControlBaseBroadcast(IZPControlBase* control, int commandId, Args&&... args)
+template <class... Args>
+requires(!(sizeof...(Args) == 1 && (std::is_same_v<std::decay_t<Args>, CommandArgs> && ...))) BOOL
+    ControlBaseBroadcast(IZPControlBase* control, int commandId, Args&&... args)
 {
     return ControlBaseBroadcast(control, commandId, CommandArgs::Of(std::forward<Args>(args)...));
 }

@@ -14,8 +14,7 @@ class CommandArgs {
 public:
     CommandArgs() = default;
 
-    template<class... Args>
-    static CommandArgs Of(Args&&... args)
+    template <class... Args> static CommandArgs Of(Args&&... args)
     {
         CommandArgs list;
         list.m_values.reserve(sizeof...(Args));
@@ -26,15 +25,13 @@ public:
     size_t Count() const { return m_values.size(); }
 
     // The argument at `index` when it has exactly the type T, else null.
-    template<class T>
-    const T* Find(size_t index) const
+    template <class T> const T* Find(size_t index) const
     {
         return index < m_values.size() ? std::any_cast<T>(&m_values[index]) : nullptr;
     }
 
     // The argument at `index`, or `fallback` when it is missing or of another type.
-    template<class T>
-    T Get(size_t index, T fallback = T {}) const
+    template <class T> T Get(size_t index, T fallback = T {}) const
     {
         const T* value = Find<T>(index);
         return value ? *value : fallback;

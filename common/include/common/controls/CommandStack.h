@@ -28,8 +28,7 @@ public:
 
     // Every handler gets the id and the whole list, in the order of registration. Returns 1.
     BOOL Broadcast(int commandId, const CommandArgs& args);
-    template<class... Args>
-    BOOL BroadcastArgs(int commandId, Args&&... args)
+    template <class... Args> BOOL BroadcastArgs(int commandId, Args&&... args)
     {
         return Broadcast(commandId, CommandArgs::Of(std::forward<Args>(args)...));
     }

@@ -17,7 +17,7 @@ int AesDecryptBuffer(const char* keyText, const uint8_t* cipher, int length, uin
 // CBC with padding under a 32-byte key; without an iv the key's first 16 bytes serve as iv.
 // On success *out is a new buffer from malloc (the caller frees it) and the result is 1;
 // on failure *out is null and the result 0.
-int AesCbcEncryptBuffer(const uint8_t* key, const uint8_t* data, int length, uint8_t** out, int* outLength,
-    const uint8_t* iv = nullptr);
-int AesCbcDecryptBuffer(const uint8_t* key, const uint8_t* cipher, int length, uint8_t** out, int* outLength,
-    const uint8_t* iv = nullptr);
+int AesCbcEncryptBuffer(
+    const uint8_t* key, const uint8_t* data, int length, uint8_t** out, int* outLength, const uint8_t* iv = nullptr);
+int AesCbcDecryptBuffer(
+    const uint8_t* key, const uint8_t* cipher, int length, uint8_t** out, int* outLength, const uint8_t* iv = nullptr);

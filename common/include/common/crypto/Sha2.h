@@ -6,13 +6,13 @@
 #include <cstdint>
 
 struct Sha256Context {
-    uint32_t count[2] {};   // bytes hashed so far, low word first
+    uint32_t count[2] {}; // bytes hashed so far, low word first
     uint32_t hash[8] {};
     uint8_t block[64] {};
 };
 
 struct Sha512Context {
-    uint64_t count[2] {};   // bytes hashed so far, low word first
+    uint64_t count[2] {}; // bytes hashed so far, low word first
     uint64_t hash[8] {};
     uint8_t block[128] {};
 };
@@ -22,7 +22,7 @@ struct Sha2Context {
         Sha256Context ctx256;
         Sha512Context ctx512;
     } u { Sha256Context {} };
-    uint32_t digestLength { 0 };  // 28, 32, 48 or 64 bytes
+    uint32_t digestLength { 0 }; // 28, 32, 48 or 64 bytes
 };
 
 constexpr size_t SHA224_DIGEST_SIZE = 28;

@@ -14,7 +14,8 @@ public:
 
     // S_FALSE when there is no helper.
     HRESULT InitializeFromBitmap(HBITMAP bitmap, POINT offset, IDataObject* data, COLORREF colorKey);
-    HRESULT InitializeFromBitmapOffset(HBITMAP bitmap, POINT cursor, POINT origin, IDataObject* data, COLORREF colorKey);
+    HRESULT InitializeFromBitmapOffset(
+        HBITMAP bitmap, POINT cursor, POINT origin, IDataObject* data, COLORREF colorKey);
     HRESULT InitializeFromWindow(HWND hwnd, POINT& pt, IDataObject* data);
 
 private:

@@ -20,7 +20,7 @@ constexpr UINT WM_DROPTARGET_DROP = WM_USER + 34;
 struct DropTargetEvent {
     IDataObject* pDataObject;
     DWORD grfKeyState;
-    POINTL pt;        // screen coordinates
+    POINTL pt; // screen coordinates
     DWORD* pdwEffect; // the receiver may narrow the effects
 };
 

@@ -31,8 +31,8 @@ public:
     static BOOL MoveLongPath(LPCWSTR source, LPCWSTR target);
     static BOOL MoveReplaceLongPath(LPCWSTR source, LPCWSTR target);
     static BOOL CopyLongPath(LPCWSTR source, LPCWSTR target);
-    static BOOL CopyLongPathEx(LPCWSTR source, LPCWSTR target, LPPROGRESS_ROUTINE progress, LPVOID data,
-        LPBOOL cancel, DWORD copyFlags);
+    static BOOL CopyLongPathEx(
+        LPCWSTR source, LPCWSTR target, LPPROGRESS_ROUTINE progress, LPVOID data, LPBOOL cancel, DWORD copyFlags);
     static DWORD GetShortPathOfLongPath(LPCWSTR path, LPWSTR output, DWORD capacity);
     // Tries `attempts` times (at least once) while the file is locked by someone else.
     static BOOL WaitForFileAccess(LPCWSTR path, DWORD pauseMs, DWORD attempts);

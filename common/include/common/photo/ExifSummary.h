@@ -26,16 +26,16 @@ struct LTEXIFTAG;
 // 306); writing uses the table id of the position it is stored under.
 struct ExifTagItem {
     uint32_t id { 0 };
-    uint32_t length { 0 };    // bytes of the value
-    uint16_t type { 0 };      // 1 byte, 2 ASCII, 3 short, 4 long, 5 rational, 7 undefined, 9 slong, 10 srational
+    uint32_t length { 0 }; // bytes of the value
+    uint16_t type { 0 }; // 1 byte, 2 ASCII, 3 short, 4 long, 5 rational, 7 undefined, 9 slong, 10 srational
     std::vector<uint8_t> value;
 };
 
 // Where a tag lives in a file's EXIF.
 enum class ExifTagGroup : uint8_t {
-    Image,     // IFD0
-    Photo,     // the EXIF sub-IFD
-    Gps,       // the GPS sub-IFD
+    Image, // IFD0
+    Photo, // the EXIF sub-IFD
+    Gps, // the GPS sub-IFD
     ImageOnly, // a tag kept by one image library only (the thumbnail set); never in a file here
 };
 

@@ -27,20 +27,41 @@ struct RegBookmark {
 };
 using RegBookmarkList = std::vector<RegBookmark>;
 
-#define GLIMMORA_REG_DWORD(Name)                                                                            \
-    int Get##Name() const { return Number(RegValueId::Name); }                                              \
-    void Set##Name(int notify, int value) { SetNumber(notify, RegValueId::Name, value); }
-#define GLIMMORA_REG_DWORD_PREVIOUS(Name)                                                                   \
-    GLIMMORA_REG_DWORD(Name)                                                                                \
-    int GetPrevious##Name() const { return Previous(RegValueId::Name); }
+#define GLIMMORA_REG_DWORD(Name)                                                                                       \
+    int Get##Name() const                                                                                              \
+    {                                                                                                                  \
+        return Number(RegValueId::Name);                                                                               \
+    }                                                                                                                  \
+    void Set##Name(int notify, int value)                                                                              \
+    {                                                                                                                  \
+        SetNumber(notify, RegValueId::Name, value);                                                                    \
+    }
+#define GLIMMORA_REG_DWORD_PREVIOUS(Name)                                                                              \
+    GLIMMORA_REG_DWORD(Name)                                                                                           \
+    int GetPrevious##Name() const                                                                                      \
+    {                                                                                                                  \
+        return Previous(RegValueId::Name);                                                                             \
+    }
 // Getters of these return the store's text, valid until the value changes.
-#define GLIMMORA_REG_TEXT(Name)                                                                             \
-    LPCWSTR Get##Name() const { return Text(RegValueId::Name).c_str(); }                                    \
-    void Set##Name(int notify, LPCWSTR value) { SetText(notify, RegValueId::Name, value); }
+#define GLIMMORA_REG_TEXT(Name)                                                                                        \
+    LPCWSTR Get##Name() const                                                                                          \
+    {                                                                                                                  \
+        return Text(RegValueId::Name).c_str();                                                                         \
+    }                                                                                                                  \
+    void Set##Name(int notify, LPCWSTR value)                                                                          \
+    {                                                                                                                  \
+        SetText(notify, RegValueId::Name, value);                                                                      \
+    }
 // Getters of these return a copy.
-#define GLIMMORA_REG_STRING(Name)                                                                           \
-    std::u16string Get##Name() const { return Text(RegValueId::Name); }                                     \
-    void Set##Name(int notify, LPCWSTR value) { SetText(notify, RegValueId::Name, value); }
+#define GLIMMORA_REG_STRING(Name)                                                                                      \
+    std::u16string Get##Name() const                                                                                   \
+    {                                                                                                                  \
+        return Text(RegValueId::Name);                                                                                 \
+    }                                                                                                                  \
+    void Set##Name(int notify, LPCWSTR value)                                                                          \
+    {                                                                                                                  \
+        SetText(notify, RegValueId::Name, value);                                                                      \
+    }
 
 class CZPRegData : public CZPRegDataBase {
 public:

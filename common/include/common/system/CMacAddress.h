@@ -18,7 +18,7 @@
 // One entry of the interface table.
 struct NetInterfaceEntry {
     std::string name;
-    int index { 0 };             // the kernel's interface index; the table is sorted by it
+    int index { 0 }; // the kernel's interface index; the table is sorted by it
     bool loopback { false };
     std::vector<uint8_t> address; // empty when the interface has none
 };

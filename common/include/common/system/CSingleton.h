@@ -9,8 +9,7 @@
 #include <mutex>
 #include <new>
 
-template<class T>
-class CSingleton {
+template <class T> class CSingleton {
 public:
     // Null only when the instance cannot be allocated.
     static T* GetInstance()

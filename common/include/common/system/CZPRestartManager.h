@@ -30,7 +30,8 @@ using RM_WRITE_STATUS_CALLBACK = void (*)(UINT percentComplete);
 using RmStartSessionFn = DWORD (*)(DWORD* session, DWORD flags, WCHAR* sessionKey);
 using RmRegisterResourcesFn = DWORD (*)(DWORD session, UINT files, LPCWSTR* fileNames, UINT applications,
     RM_UNIQUE_PROCESS* processes, UINT services, LPCWSTR* serviceNames);
-using RmGetListFn = DWORD (*)(DWORD session, UINT* needed, UINT* count, RM_PROCESS_INFO* affected, LPDWORD rebootReasons);
+using RmGetListFn
+    = DWORD (*)(DWORD session, UINT* needed, UINT* count, RM_PROCESS_INFO* affected, LPDWORD rebootReasons);
 using RmShutdownFn = DWORD (*)(DWORD session, ULONG actionFlags, RM_WRITE_STATUS_CALLBACK status);
 using RmRestartFn = DWORD (*)(DWORD session, DWORD restartFlags, RM_WRITE_STATUS_CALLBACK status);
 using RmEndSessionFn = DWORD (*)(DWORD session);

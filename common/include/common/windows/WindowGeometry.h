@@ -31,7 +31,10 @@ int SolveQuadratic(double a, double b, double c, double* root1, double* root2);
 class CDisplayMonitor {
 public:
     CDisplayMonitor() = default;
-    explicit CDisplayMonitor(HMONITOR monitor) : m_monitor(monitor) {}
+    explicit CDisplayMonitor(HMONITOR monitor)
+        : m_monitor(monitor)
+    {
+    }
 
     HMONITOR Handle() const { return m_monitor; }
     RECT GetMonitorRect() const;

@@ -6,7 +6,8 @@
 
 class CZPZipFolder final : public CZPFolder {
 public:
-    CZPZipFolder(int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR parentPath, LPCWSTR name, CZPZIPBaseItem* entry, int32_t createFlag);
+    CZPZipFolder(int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR parentPath, LPCWSTR name,
+        CZPZIPBaseItem* entry, int32_t createFlag);
 
     BOOL RefreshFileInfo(int32_t& notify) override;
     void Sort(int32_t key, int32_t ascending) override;

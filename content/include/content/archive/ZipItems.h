@@ -20,7 +20,7 @@ enum ZipItemKind : int32_t {
 struct CZPZIPEntryInfo {
     uint32_t compressedSize { 0 };
     uint32_t uncompressedSize { 0 };
-    int32_t key { -1 };    // Ark reader: item index + 1; zip reader: central-directory position
+    int32_t key { -1 }; // Ark reader: item index + 1; zip reader: central-directory position
     int32_t method { -1 }; // zip compression method
     std::u16string storedName;
     FILETIME modificationTime {};

@@ -61,7 +61,7 @@ public:
     BOOL IsAnimated() override { return 0; }
     BOOL IsAnimationRunning() override { return 0; }
     int StartAnimation(HWND, UINT, WPARAM, int) override { return -1; }
-    void StopAnimation(int) override {}
+    void StopAnimation(int) override { }
     BOOL Draw(HDC dc, const RECT* source, const RECT* sourceClip, const RECT* dest, const RECT* destClip,
         int quality) override;
     BOOL IsAllocated() override;
@@ -80,17 +80,17 @@ public:
     BOOL IsOrientationApplied() override { return 0; }
     int GetFileOrientation(const WCHAR*) override { return 0; }
     int GetOrientation() override { return 0; }
-    void SetOrientation(int) override {}
+    void SetOrientation(int) override { }
     HPALETTE CreatePaintPalette(HDC) override { return nullptr; }
-    void SetHasAlpha(int) override {}
+    void SetHasAlpha(int) override { }
     BOOL GetFileInfo(const WCHAR*, int*, int*, int*, int*) override { return 0; }
-    void SetFilePath(const WCHAR*) override {}
+    void SetFilePath(const WCHAR*) override { }
     WCHAR* GetExifText(const void*, WCHAR*, int*) override { return nullptr; }
     int GetUserValue() override { return 1; }
-    void SetUserValue(int) override {}
-    void SetMatteColour(DWORD) override {}
+    void SetUserValue(int) override { }
+    void SetMatteColour(DWORD) override { }
     BOOL HasMatteCopy() override { return 0; }
-    void LoadFileComments(const WCHAR*, int, int) override {}
+    void LoadFileComments(const WCHAR*, int, int) override { }
 
 private:
     bool IsValid() const;

@@ -39,26 +39,25 @@ public:
     BOOL LoadFromStorage(IStorage* storage, const WCHAR* streamName) override;
     BOOL LoadFromMemory(const BYTE* buffer, int size, int applyOrientation, int readExifTexts) override;
     BOOL LoadFile(const WCHAR* path, int applyOrientation) override;
-    BOOL LoadFileWithCallback(const WCHAR* path, ZPLoadCallback callback, void* user, int applyOrientation,
-        int page) override;
+    BOOL LoadFileWithCallback(
+        const WCHAR* path, ZPLoadCallback callback, void* user, int applyOrientation, int page) override;
     BOOL LoadFromResource(HMODULE module, int resourceId) override;
     int64_t GetImageByteSize(int width, int height, int bitsPerPixel) override;
     BOOL LoadFileToOwnBuffer(const WCHAR* path) override;
     BOOL LoadFileAsThumbnail(const WCHAR* path, int* useEmbedded, int page, int boxWidth, int boxHeight,
         COLORREF background, int resample, UINT resizeFlags, int applyOrientation) override;
-    BitmapPtr MakeThumbnail(int width, int height, BYTE* buffer, int* size, UINT resizeFlags,
-        int applyOrientation) override;
-    int LoadMemoryAsThumbnail(int width, int height, const BYTE* source, int sourceSize, int qualityFactor,
-        int* size, UINT resizeFlags, int applyOrientation) override;
+    BitmapPtr MakeThumbnail(
+        int width, int height, BYTE* buffer, int* size, UINT resizeFlags, int applyOrientation) override;
+    int LoadMemoryAsThumbnail(int width, int height, const BYTE* source, int sourceSize, int qualityFactor, int* size,
+        UINT resizeFlags, int applyOrientation) override;
     BOOL SaveToRecordedFile(int format, int bitsPerPixel, int quality) override;
     BOOL SaveToMemory(BYTE** buffer, int* size, int format, int bitsPerPixel, int quality) override;
     BOOL ResaveInPlace(int quality) override;
     int SaveFileWithResult(const WCHAR* path, int format, int bitsPerPixel, int quality) override;
-    BOOL SaveRegion(const WCHAR* path, int format, int bitsPerPixel, int quality, const RECT* rect,
-        int keepScale, double zoom) override;
+    BOOL SaveRegion(const WCHAR* path, int format, int bitsPerPixel, int quality, const RECT* rect, int keepScale,
+        double zoom) override;
     BOOL SaveFile(const WCHAR* path, int format, int bitsPerPixel, int quality) override;
-    BOOL SaveFileWithProgress(HWND window, const WCHAR* path, int format, int bitsPerPixel,
-        int quality) override;
+    BOOL SaveFileWithProgress(HWND window, const WCHAR* path, int format, int bitsPerPixel, int quality) override;
     BOOL CopyToClipboard(const RECT* rect, int keepScale, double zoom) override;
     BOOL IsAnimated() override;
     BOOL IsAnimationRunning() override;
@@ -93,8 +92,8 @@ public:
     void SetMatteColour(DWORD rgb) override;
     BOOL HasMatteCopy() override;
     void LoadFileComments(const WCHAR* path, int firstId, int endId) override;
-    BOOL LoadFileFitted(const WCHAR* path, int applyOrientation, int boxWidth, int boxHeight,
-        UINT resizeFlags) override;
+    BOOL LoadFileFitted(
+        const WCHAR* path, int applyOrientation, int boxWidth, int boxHeight, UINT resizeFlags) override;
 
     // For the processor, the frame objects and the thumbnail cache.
     LTBITMAP* GetBitmap() { return &m_bitmap; }

@@ -16,13 +16,13 @@ class CZPLeadBitmap;
 
 class IAniGifData {
 public:
-    virtual ~IAniGifData() = default;                                                 // 0
+    virtual ~IAniGifData() = default; // 0
     virtual int Draw(HDC dc, const RECT* source, const RECT* dest, const RECT* destClip,
-        DWORD rop) = 0;                                                               // 1
-    virtual RECT* GetUpdateRect(RECT* out) = 0;                                       // 2
-    virtual int GetWidth() = 0;                                                       // 3
-    virtual int GetHeight() = 0;                                                      // 4
-    virtual int IsFirstFrame() = 0;                                                   // 5
+        DWORD rop) = 0; // 1
+    virtual RECT* GetUpdateRect(RECT* out) = 0; // 2
+    virtual int GetWidth() = 0; // 3
+    virtual int GetHeight() = 0; // 4
+    virtual int IsFirstFrame() = 0; // 5
 };
 
 class CAniGifData : public IAniGifData {
@@ -52,18 +52,19 @@ private:
 
 class IFileReadCBData {
 public:
-    virtual ~IFileReadCBData() = default;                                             // 0
-    virtual int PaintRows(HDC dc, const RECT* source, const RECT* sourceClip, const RECT* dest,
-        const RECT* destClip, DWORD rop) = 0;                                         // 1
-    virtual void* GetUserData() = 0;                                                  // 2
-    virtual int GetWidth() = 0;                                                       // 3
-    virtual int GetHeight() = 0;                                                      // 4
-    virtual int GetRow() = 0;                                                         // 5
-    virtual int GetFileBits() = 0;                                                    // 6
-    virtual uint32_t GetFlags() = 0;                                                  // 7
-    virtual int GetSharpenRequest() = 0;                                              // 8
-    virtual void SetSharpenRequest(int value) = 0;                                    // 9
-    virtual int GetLineCount() = 0;                                                   // 10
+    virtual ~IFileReadCBData() = default; // 0
+    virtual int PaintRows(
+        HDC dc, const RECT* source, const RECT* sourceClip, const RECT* dest, const RECT* destClip, DWORD rop)
+        = 0; // 1
+    virtual void* GetUserData() = 0; // 2
+    virtual int GetWidth() = 0; // 3
+    virtual int GetHeight() = 0; // 4
+    virtual int GetRow() = 0; // 5
+    virtual int GetFileBits() = 0; // 6
+    virtual uint32_t GetFlags() = 0; // 7
+    virtual int GetSharpenRequest() = 0; // 8
+    virtual void SetSharpenRequest(int value) = 0; // 9
+    virtual int GetLineCount() = 0; // 10
 };
 
 class CFileReadCBData : public IFileReadCBData {
@@ -71,8 +72,8 @@ public:
     CFileReadCBData(LTFILEINFO* info, LTBITMAP* bitmap, uint8_t* rows, uint32_t flags, int32_t firstRow,
         int32_t rowCount, void* user);
 
-    int PaintRows(HDC dc, const RECT* source, const RECT* sourceClip, const RECT* dest, const RECT* destClip,
-        DWORD rop) override;
+    int PaintRows(
+        HDC dc, const RECT* source, const RECT* sourceClip, const RECT* dest, const RECT* destClip, DWORD rop) override;
     void* GetUserData() override { return m_user; }
     int GetWidth() override { return m_bitmap ? m_bitmap->Width : -1; }
     int GetHeight() override { return m_bitmap ? m_bitmap->Height : -1; }

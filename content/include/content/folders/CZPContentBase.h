@@ -17,7 +17,9 @@ struct ThumbnailBitmapOps {
     std::function<int32_t(IZPBitmap&)> height;
     std::function<int32_t(IZPBitmap&)> fileWidth;
     std::function<int32_t(IZPBitmap&)> fileHeight;
-    std::function<BOOL(IZPBitmap&, HDC, const RECT* source, const RECT* sourceClip, const RECT* dest, const RECT* destClip, DWORD flags)> draw;
+    std::function<BOOL(IZPBitmap&, HDC, const RECT* source, const RECT* sourceClip, const RECT* dest,
+        const RECT* destClip, DWORD flags)>
+        draw;
 };
 void SetThumbnailBitmapOps(ThumbnailBitmapOps ops);
 
@@ -83,7 +85,8 @@ public:
     BOOL GetThumbnailSourceSize(int32_t& large, int32_t& width, int32_t& height) override;
     bool DrawThumbnail(HDC dc, const RECT& dest, const RECT& destClip, int32_t& large, int32_t& highQuality) override;
     bool DrawThumbnailAt(const RECT& dest, HDC dc, int32_t& large, int32_t& highQuality) override;
-    BOOL DrawThumbnailFit(RECT& out, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t& large, int32_t& highQuality, int32_t& centreIfSmaller) override;
+    BOOL DrawThumbnailFit(RECT& out, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t& large,
+        int32_t& highQuality, int32_t& centreIfSmaller) override;
     bool DrawThumbnailPart(const RECT& dest, const RECT& source, HDC dc, int32_t& large, DWORD flags) override;
     void NotifyThumbnailUpdated(int32_t& large) override;
 

@@ -43,15 +43,12 @@ public:
     void RaiseThumbNailUpdated(CZPFolder* folder, IZPContentBase* content, int32_t large);
 
 private:
-    template <typename H>
-    struct Entry {
+    template <typename H> struct Entry {
         Cookie cookie;
         H handler;
     };
-    template <typename H>
-    Cookie Add(std::vector<Entry<H>>& list, H handler);
-    template <typename H, typename... A>
-    void Raise(const std::vector<Entry<H>>& list, A&&... args);
+    template <typename H> Cookie Add(std::vector<Entry<H>>& list, H handler);
+    template <typename H, typename... A> void Raise(const std::vector<Entry<H>>& list, A&&... args);
 
     // Guards the lists only: handlers are called on a copy, so one may unhook itself.
     std::mutex m_lock;

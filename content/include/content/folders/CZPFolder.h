@@ -77,7 +77,7 @@ public:
 
 protected:
     // Archive folders: no absolute list, a loader of their own.
-    struct NoShell {};
+    struct NoShell { };
     CZPFolder(NoShell, int32_t& id, CZPFolder* parent, LPCWSTR name);
     CZPFolder(NoShell, int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR name);
     virtual int32_t PhotoKind() const { return kKindPhoto; }

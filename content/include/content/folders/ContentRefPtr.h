@@ -5,5 +5,4 @@
 
 #include "win32/ComPtr.h"
 
-template <typename T>
-using ContentRefPtr = ComPtr<T>;
+template <typename T> using ContentRefPtr = ComPtr<T>;

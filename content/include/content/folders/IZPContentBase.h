@@ -59,7 +59,9 @@ public:
     virtual BOOL GetThumbnailSourceSize(int32_t& large, int32_t& width, int32_t& height) = 0;
     virtual bool DrawThumbnail(HDC, const RECT&, const RECT&, int32_t&, int32_t&) { return true; }
     virtual bool DrawThumbnailAt(const RECT&, HDC, int32_t&, int32_t&) { return true; }
-    virtual BOOL DrawThumbnailFit(RECT& out, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t& large, int32_t& highQuality, int32_t& centreIfSmaller) = 0;
+    virtual BOOL DrawThumbnailFit(RECT& out, HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
+        int32_t& large, int32_t& highQuality, int32_t& centreIfSmaller)
+        = 0;
     virtual bool DrawThumbnailPart(const RECT&, const RECT&, HDC, int32_t&, DWORD) { return true; }
     virtual void NotifyThumbnailUpdated(int32_t& large) = 0;
 };

@@ -23,50 +23,50 @@ using ZPProgressCallback = int (*)(int value, int reserved);
 // Interface of the processor. Without a virtual destructor: owners delete the concrete class.
 class IBaseImageProcessor {
 public:
-    virtual HDC GetImageDC() = 0;                                                    // 0
-    virtual void Reserved1() {}                                                      // 1
-    virtual BOOL Rotate(int degrees, int flags, COLORREF fill) = 0;                  // 2
+    virtual HDC GetImageDC() = 0; // 0
+    virtual void Reserved1() { } // 1
+    virtual BOOL Rotate(int degrees, int flags, COLORREF fill) = 0; // 2
     virtual int RotateFile(const WCHAR* source, const WCHAR* destination, int degrees) = 0; // 3
-    virtual BOOL ApplyKernelValueOp(int value) = 0;                                  // 4
+    virtual BOOL ApplyKernelValueOp(int value) = 0; // 4
     virtual BOOL RotateJpegLossless(const WCHAR* source, const WCHAR* destination, int degrees) = 0; // 5
     virtual int FlipFile(const WCHAR* source, const WCHAR* destination, int mode) = 0; // 6
-    virtual BOOL FlipVertical() = 0;                                                 // 7
-    virtual BOOL Mirror() = 0;                                                       // 8
+    virtual BOOL FlipVertical() = 0; // 7
+    virtual BOOL Mirror() = 0; // 8
     virtual BOOL ResizeRecord(LTBITMAP* record, int width, int height, UINT flags) = 0; // 9
-    virtual BOOL Resize(int width, int height, UINT flags) = 0;                      // 10
-    virtual BOOL Crop(const RECT& rect) = 0;                                         // 11
-    virtual BOOL Reserved12(int) = 0;                                                // 12
-    virtual BOOL Reserved13(int) = 0;                                                // 13
-    virtual BOOL ApplyColourValueOp(int value) = 0;                                  // 14
-    virtual BOOL Reserved15() { return 0; }                                          // 15
-    virtual BOOL Reserved16() { return 0; }                                          // 16
-    virtual BOOL Reserved17(int, int) { return 0; }                                  // 17
-    virtual BOOL Reserved18(int) { return 0; }                                       // 18
-    virtual BOOL Reserved19(int) { return 0; }                                       // 19
-    virtual BOOL Reserved20(int) { return 0; }                                       // 20
-    virtual BOOL Reserved21(int) { return 0; }                                       // 21
-    virtual BOOL ApplyKernelEightOp() = 0;                                           // 22
-    virtual BOOL ApplyColourFixedOp() = 0;                                           // 23
-    virtual BOOL Sharpen(int strength) = 0;                                          // 24
-    virtual BOOL ApplyEffectValueOp(int value) = 0;                                  // 25
-    virtual BOOL OldPhotoTone() = 0;                                                 // 26
-    virtual BOOL Reserved27() = 0;                                                   // 27
-    virtual BOOL Saturation(int amount) = 0;                                         // 28
-    virtual BOOL GreyScale(int redWeight, int greenWeight, int blueWeight) = 0;      // 29
-    virtual BOOL TintedGrey(int red, int green, int blue) = 0;                       // 30
-    virtual BOOL RedBoost() = 0;                                                     // 31
-    virtual BOOL BrightGlow() = 0;                                                   // 32
-    virtual BOOL SoftGlow(double blurSize, double brightness, double contrast) = 0;  // 33
-    virtual BOOL RemoveRedEye(const RECT& rect) = 0;                                 // 34
+    virtual BOOL Resize(int width, int height, UINT flags) = 0; // 10
+    virtual BOOL Crop(const RECT& rect) = 0; // 11
+    virtual BOOL Reserved12(int) = 0; // 12
+    virtual BOOL Reserved13(int) = 0; // 13
+    virtual BOOL ApplyColourValueOp(int value) = 0; // 14
+    virtual BOOL Reserved15() { return 0; } // 15
+    virtual BOOL Reserved16() { return 0; } // 16
+    virtual BOOL Reserved17(int, int) { return 0; } // 17
+    virtual BOOL Reserved18(int) { return 0; } // 18
+    virtual BOOL Reserved19(int) { return 0; } // 19
+    virtual BOOL Reserved20(int) { return 0; } // 20
+    virtual BOOL Reserved21(int) { return 0; } // 21
+    virtual BOOL ApplyKernelEightOp() = 0; // 22
+    virtual BOOL ApplyColourFixedOp() = 0; // 23
+    virtual BOOL Sharpen(int strength) = 0; // 24
+    virtual BOOL ApplyEffectValueOp(int value) = 0; // 25
+    virtual BOOL OldPhotoTone() = 0; // 26
+    virtual BOOL Reserved27() = 0; // 27
+    virtual BOOL Saturation(int amount) = 0; // 28
+    virtual BOOL GreyScale(int redWeight, int greenWeight, int blueWeight) = 0; // 29
+    virtual BOOL TintedGrey(int red, int green, int blue) = 0; // 30
+    virtual BOOL RedBoost() = 0; // 31
+    virtual BOOL BrightGlow() = 0; // 32
+    virtual BOOL SoftGlow(double blurSize, double brightness, double contrast) = 0; // 33
+    virtual BOOL RemoveRedEye(const RECT& rect) = 0; // 34
     virtual BOOL FocusBlur(double amount, double radius, int centreX, int centreY) = 0; // 35
     virtual BOOL ColourSpot(double radius, double feather, int centreX, int centreY) = 0; // 36
-    virtual BOOL Reserved37(int, int, int, int, int, int, int, int) = 0;             // 37
-    virtual BOOL TintBlend(int red, int green, int blue, int amount) = 0;            // 38
-    virtual BOOL IsAllocated() = 0;                                                  // 39
-    virtual int ReadComment(const WCHAR* path, int id, BYTE* buffer) = 0;            // 40
-    virtual int GetCommentSize(const WCHAR* path, int id) = 0;                       // 41
-    virtual BOOL SetProgressCallback(ZPProgressCallback callback) = 0;               // 42
-    virtual BOOL ClearProgressCallback() = 0;                                        // 43
+    virtual BOOL Reserved37(int, int, int, int, int, int, int, int) = 0; // 37
+    virtual BOOL TintBlend(int red, int green, int blue, int amount) = 0; // 38
+    virtual BOOL IsAllocated() = 0; // 39
+    virtual int ReadComment(const WCHAR* path, int id, BYTE* buffer) = 0; // 40
+    virtual int GetCommentSize(const WCHAR* path, int id) = 0; // 41
+    virtual BOOL SetProgressCallback(ZPProgressCallback callback) = 0; // 42
+    virtual BOOL ClearProgressCallback() = 0; // 43
 
 protected:
     IBaseImageProcessor() = default;

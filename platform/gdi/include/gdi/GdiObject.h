@@ -6,5 +6,4 @@
 #include "win32/UniqueHandle.h"
 #include "wingdi.h"
 
-template <typename T>
-using GdiObject = UniqueHandle<T, DeleteObject>;
+template <typename T> using GdiObject = UniqueHandle<T, DeleteObject>;

@@ -44,7 +44,9 @@ public:
     // SendMessageW / SendMessageTimeoutW: answer through reply.
     virtual void Send(uint32_t window, UINT message, WPARAM wParam, LPARAM lParam, SendReply reply) = 0;
     // WM_COPYDATA: sender is the sending window's id (0 when it has none), data the copied bytes.
-    virtual void CopyData(uint32_t window, uint32_t sender, ULONG_PTR kind, std::vector<std::byte> data, SendReply reply) = 0;
+    virtual void CopyData(
+        uint32_t window, uint32_t sender, ULONG_PTR kind, std::vector<std::byte> data, SendReply reply)
+        = 0;
     // Bring the window to the front: true when it was done. The handler updates the
     // window's activation stamp (WindowHost::Touch) when the window becomes active.
     virtual bool Activate(uint32_t window) = 0;

@@ -29,6 +29,9 @@ constexpr int SlotOfWindowId(uint32_t id)
     return static_cast<int>(field) - 1;
 }
 
-constexpr uint32_t WindowNumberOfId(uint32_t id) { return id & kMaxWindowNumber; }
+constexpr uint32_t WindowNumberOfId(uint32_t id)
+{
+    return id & kMaxWindowNumber;
+}
 
 } // namespace glimmora::ipc

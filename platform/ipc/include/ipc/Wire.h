@@ -44,7 +44,10 @@ private:
 // Reads a frame body; every read fails once the body is short, and a failed reader stays failed.
 class FrameReader {
 public:
-    explicit FrameReader(std::span<const std::byte> body) : m_body(body) { }
+    explicit FrameReader(std::span<const std::byte> body)
+        : m_body(body)
+    {
+    }
     bool U32(uint32_t& value);
     bool U64(uint64_t& value);
     bool Bytes(std::span<const std::byte>& bytes);

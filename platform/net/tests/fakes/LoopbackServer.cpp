@@ -75,7 +75,7 @@ bool ReceivedRequest::HasHeader(std::string_view name) const
 }
 
 LoopbackConnection::LoopbackConnection(Poco::Net::StreamSocket& socket, const std::atomic<bool>& stopping,
-                                       std::mutex& mutex, std::condition_variable& stopped)
+    std::mutex& mutex, std::condition_variable& stopped)
     : m_socket(socket)
     , m_stopping(stopping)
     , m_mutex(mutex)
@@ -170,7 +170,8 @@ std::vector<ReceivedRequest> LoopbackServer::Requests() const
     return m_requests;
 }
 
-std::string LoopbackServer::Reply(int status, std::string_view body, const std::vector<std::pair<std::string, std::string>>& headers)
+std::string LoopbackServer::Reply(
+    int status, std::string_view body, const std::vector<std::pair<std::string, std::string>>& headers)
 {
     std::string reply = "HTTP/1.1 " + std::to_string(status) + " " + ReasonFor(status) + "\r\n";
     for (const auto& [name, value] : headers)

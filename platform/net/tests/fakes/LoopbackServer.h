@@ -16,7 +16,7 @@
 namespace Poco::Net {
 class ServerSocket;
 class StreamSocket;
-}
+} // namespace Poco::Net
 
 namespace glimmora::test {
 
@@ -37,8 +37,8 @@ struct ReceivedRequest {
 // open is closed in an orderly way when it returns.
 class LoopbackConnection {
 public:
-    explicit LoopbackConnection(Poco::Net::StreamSocket& socket, const std::atomic<bool>& stopping,
-                                std::mutex& mutex, std::condition_variable& stopped);
+    explicit LoopbackConnection(Poco::Net::StreamSocket& socket, const std::atomic<bool>& stopping, std::mutex& mutex,
+        std::condition_variable& stopped);
     void Send(std::string_view bytes);
     // Closes after what was sent (the client sees the end of the stream).
     void Close();
@@ -75,8 +75,8 @@ public:
     void Stop();
 
     // A whole reply: status line, the headers, Content-Length and the body.
-    static std::string Reply(int status, std::string_view body,
-                             const std::vector<std::pair<std::string, std::string>>& headers = {});
+    static std::string Reply(
+        int status, std::string_view body, const std::vector<std::pair<std::string, std::string>>& headers = {});
     // Server contexts: a certificate for 127.0.0.1/localhost signed by the test authority
     // (TestAuthorityFile), and a self-signed one nobody trusts.
     static Poco::Net::Context::Ptr TrustedTlsContext();

@@ -6,8 +6,7 @@
 
 #include <utility>
 
-template <typename T>
-class ComPtr {
+template <typename T> class ComPtr {
 public:
     ComPtr() = default;
     ComPtr(T* object) { Attach(object); }
@@ -16,8 +15,7 @@ public:
         : m_object(std::exchange(other.m_object, nullptr))
     {
     }
-    template <typename U>
-    ComPtr(const ComPtr<U>& other) { Attach(other.Get()); }
+    template <typename U> ComPtr(const ComPtr<U>& other) { Attach(other.Get()); }
     ~ComPtr() { Release(); }
 
     ComPtr& operator=(const ComPtr& other) { return Assign(other.m_object); }

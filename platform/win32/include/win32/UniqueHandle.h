@@ -9,8 +9,7 @@
 
 #include <utility>
 
-template <typename T, auto Close, T Invalid = T {}>
-class UniqueHandle {
+template <typename T, auto Close, T Invalid = T {}> class UniqueHandle {
 public:
     UniqueHandle() = default;
     explicit UniqueHandle(T handle)
