@@ -115,10 +115,9 @@ CommandArgs WordsOf(std::initializer_list<int> words)
     }
 }
 
+// The browser menus count a click after the action.
 void Run(IViewerMenuHost& host, const DispatchRow& row, bool fromTree)
 {
-    if (row.clickArea != kNoClick)
-        host.SendClick(row.clickArea, row.clickCode);
     switch (row.extra) {
     case Extra::InPlace:
         host.RunInPlace(row.id, fromTree);
@@ -130,6 +129,8 @@ void Run(IViewerMenuHost& host, const DispatchRow& row, bool fromTree)
         host.Raise(row.command, WordsOf(row.words));
         break;
     }
+    if (row.clickArea != kNoClick)
+        host.SendClick(row.clickArea, row.clickCode);
 }
 
 // Log in and out are shared by the program, tree and list menus.
@@ -255,9 +256,6 @@ void CImageListMenu::DispatchListCommand(int id)
     case Paste:
         m_host->Raise(kPasteFiles, {});
         return;
-    case StyleThumbs:
-        m_host->Raise(kSetViewStyle, CommandArgs::Of(GetViewStyleId()));
-        return;
     case Style32940:
     case Style32941:
     case Style32960:
@@ -296,15 +294,11 @@ void CImageListMenu::Popup(HWND owner, int x, int y)
     TrackResource(202, popup, owner, x, y, [this](HMENU menu) { PrepareMenu(menu); });
 }
 
+// The view-style items were handled by DispatchCommand, with this list's style.
 void CStoviaImageListMenu::DispatchListCommand(int id)
 {
     if (!m_host || !PassesGuard(id) || !m_host->HasControl())
         return;
-    if (id == StyleThumbs || id == StyleThumbsNames) {
-        m_host->Raise(kShowName, CommandArgs::Of(id == StyleThumbsNames ? 1 : 0));
-        m_host->Raise(kSetViewStyle, CommandArgs::Of(GetViewStyleId()));
-        return;
-    }
     if (const int kind = CloudSortKindOfMenuId(id); kind >= 0) {
         int current = 0;
         int ascending = 1;

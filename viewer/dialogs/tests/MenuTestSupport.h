@@ -4,6 +4,7 @@
 #include "dialogs/menus/ImageViewPopupMenus.h"
 
 #include "common/settings/CZPRegData.h"
+#include "winuser.h"
 
 #include <string>
 #include <vector>
