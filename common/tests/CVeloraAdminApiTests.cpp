@@ -61,6 +61,15 @@ TEST_F(AdminOperations, WorkDirectlyOnceUsable)
     EXPECT_EQ(size, 12u);
     EXPECT_EQ(std::u16string(text), u"a \"b\"");
 
+    // One value goes, the key stays; a value that is not there is a failure.
+    EXPECT_TRUE(api.RegSetValue(HKEY_CLASSES_ROOT, key, REG_SZ, u"Other", u"x", 1));
+    EXPECT_TRUE(api.RegDelValue(HKEY_CLASSES_ROOT, key, u"Other"));
+    EXPECT_FALSE(api.RegDelValue(HKEY_CLASSES_ROOT, key, u"Other"));
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened), ERROR_SUCCESS);
+    size = sizeof text;
+    EXPECT_EQ(RegQueryValueExW(opened, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+    RegCloseKey(opened);
+
     EXPECT_TRUE(api.RegDelKey(HKEY_CLASSES_ROOT, u"glimmora"));
     HKEY gone = nullptr;
     EXPECT_NE(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"glimmora", 0, KEY_READ, &gone), ERROR_SUCCESS);

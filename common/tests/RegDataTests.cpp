@@ -462,12 +462,57 @@ TEST_F(RegDataTest, LastFolderNeedsItsExactSize)
     EXPECT_EQ(std::memcmp(store->GetLastDirID(), list, sizeof(list)), 0);
 }
 
-TEST_F(RegDataTest, SetLastDirTakesWhatTheSizesSay)
+TEST_F(RegDataTest, AStoredLocationListMustBeAnItemListWithinTheCap)
+{
+    const std::u16string etc = Key(u"Etc");
+    std::vector<BYTE> path(CZPRegData::kLastDirBytes, 0);
+    ASSERT_TRUE(m_registry.WriteBinary(etc.c_str(), u"LastDir", path.data(), CZPRegData::kLastDirBytes));
+    struct Case {
+        const char* name;
+        std::vector<BYTE> list;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "one item and its terminator", { 4, 0, 7, 7, 0, 0 }, true },
+        { "terminator cut short by the spare zero byte", { 3, 0, 9, 0 }, true },
+        { "item running past the end", { 9, 0, 1, 1, 0, 0 }, false },
+        { "item of size 1 never ends", { 1, 0, 0, 0 }, false },
+        { "no terminator, bytes left", { 3, 0, 9, 5 }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_registry.WriteBinary(etc.c_str(), u"LastDirID", c.list.data(), static_cast<DWORD>(c.list.size())));
+        WriteDword(etc, u"LastDirIDSize", static_cast<DWORD>(c.list.size()));
+        EXPECT_EQ(Loaded()->GetLastDirID() != nullptr, c.loads);
+    }
+
+    // A list at the cap is taken, one byte more is not, whatever the registry holds.
+    for (UINT size : { CZPRegData::kMaxLastDirIDBytes, CZPRegData::kMaxLastDirIDBytes + 1 }) {
+        std::vector<BYTE> big(size, 0);
+        big[0] = 4;
+        ASSERT_TRUE(m_registry.WriteBinary(etc.c_str(), u"LastDirID", big.data(), size));
+        WriteDword(etc, u"LastDirIDSize", size);
+        EXPECT_EQ(Loaded()->GetLastDirID() != nullptr, size <= CZPRegData::kMaxLastDirIDBytes) << size;
+    }
+
+    // The setter keeps the list with one byte more, so its own cap is one below.
+    auto store = Loaded();
+    std::vector<BYTE> atCap(CZPRegData::kMaxLastDirIDBytes - 1, 0);
+    atCap[0] = 4;
+    store->SetLastLocation(0, atCap.data(), static_cast<UINT>(atCap.size()), nullptr, 0, 0);
+    EXPECT_EQ(store->GetLastDirIDSize(), static_cast<int>(CZPRegData::kMaxLastDirIDBytes));
+    std::vector<BYTE> over(CZPRegData::kMaxLastDirIDBytes, 0);
+    over[0] = 4;
+    store->SetLastLocation(0, over.data(), static_cast<UINT>(over.size()), nullptr, 0, 0);
+    EXPECT_EQ(store->GetLastDirIDSize(), static_cast<int>(CZPRegData::kMaxLastDirIDBytes)) << "the longer list is not taken";
+}
+
+TEST_F(RegDataTest, SetLastLocationTakesWhatTheSizesSay)
 {
     auto store = Loaded();
     const BYTE list[] = { 3, 0, 9 };
     std::u16string longPath(700, u'x');
-    store->SetLastDir(1, list, sizeof(list), reinterpret_cast<const BYTE*>(longPath.data()),
+    store->SetLastLocation(1, list, sizeof(list), reinterpret_cast<const BYTE*>(longPath.data()),
         static_cast<UINT>(longPath.size() * 2), 2);
     EXPECT_EQ(m_events, std::vector<int> { kRegEventLastDir });
     EXPECT_EQ(store->GetLastDirIDSize(), 4);
@@ -475,7 +520,7 @@ TEST_F(RegDataTest, SetLastDirTakesWhatTheSizesSay)
 
     // A list of 2 bytes keeps the earlier list, but the path is cleared.
     const BYTE shortList[] = { 1, 1 };
-    store->SetLastDir(0, shortList, sizeof(shortList), nullptr, 0, 1);
+    store->SetLastLocation(0, shortList, sizeof(shortList), nullptr, 0, 1);
     EXPECT_EQ(store->GetLastDirIDSize(), 4);
     store->Save(0);
 
@@ -487,7 +532,7 @@ TEST_F(RegDataTest, SetLastDirTakesWhatTheSizesSay)
     EXPECT_EQ(std::memcmp(store->GetLastDirID(), expected, 4), 0);
 
     // A long path is cut at the buffer's 1040 bytes.
-    store->SetLastDir(0, nullptr, 0, reinterpret_cast<const BYTE*>(longPath.data()),
+    store->SetLastLocation(0, nullptr, 0, reinterpret_cast<const BYTE*>(longPath.data()),
         static_cast<UINT>(longPath.size() * 2), 0);
     store->Save(0);
     store = Loaded();

@@ -18,7 +18,30 @@ RegDataSet::~RegDataSet()
 
 void* RegDataSet::Get(int kind)
 {
-    return kind == 0 ? &m_settings : nullptr;
+    switch (kind) {
+    case 0:
+        return &m_settings;
+    case 1:
+        return &ChangeFormatSettings();
+    case 2:
+        return static_cast<CZPRegDataChangeFormatDlg*>(&ChangeSizeSettings());
+    default:
+        return nullptr;
+    }
+}
+
+CZPRegDataChangeFormatDlg& RegDataSet::ChangeFormatSettings()
+{
+    if (!m_changeFormat)
+        m_changeFormat = std::make_unique<CZPRegDataChangeFormatDlg>();
+    return *m_changeFormat;
+}
+
+CZPRegDataChangeSizeDlg& RegDataSet::ChangeSizeSettings()
+{
+    if (!m_changeSize)
+        m_changeSize = std::make_unique<CZPRegDataChangeSizeDlg>();
+    return *m_changeSize;
 }
 
 void RegDataSet::Start()

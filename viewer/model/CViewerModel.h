@@ -6,6 +6,7 @@
 
 #include "CZPCacheManager.h"
 #include "CZPFileMonitor.h"
+#include "CZPRegDataChangeFormatDlg.h"
 #include "common/settings/CZPRegData.h"
 #include "content/folders/ContentManager.h"
 #include "MvcBases.h"
@@ -21,11 +22,13 @@ public:
     RegDataSet(const RegDataSet&) = delete;
     RegDataSet& operator=(const RegDataSet&) = delete;
 
-    // Kind 0 the settings store. Kinds 1 and 2 are the stores of the format-change and
-    // size-change dialogs, which belong to the dialogs and are not part of this build: null.
-    // Any other kind: null.
+    // Kind 0 the settings store (a CZPRegData), 1 the batch convert store (a
+    // CZPRegDataChangeFormatDlg), 2 the batch resize store (a CZPRegDataChangeSizeDlg); 1 and
+    // 2 are made, not loaded, on first request. Any other kind: null.
     void* Get(int kind);
     CZPRegData& Settings() { return m_settings; }
+    CZPRegDataChangeFormatDlg& ChangeFormatSettings();
+    CZPRegDataChangeSizeDlg& ChangeSizeSettings();
 
     void Start();
     void Shutdown();
@@ -36,6 +39,8 @@ public:
 private:
     CViewerModel* m_owner;
     CZPRegData m_settings;
+    std::unique_ptr<CZPRegDataChangeFormatDlg> m_changeFormat;
+    std::unique_ptr<CZPRegDataChangeSizeDlg> m_changeSize;
     IMenuStatus* m_menuStatus { nullptr };
     bool m_started { false };
 };

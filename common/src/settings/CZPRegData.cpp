@@ -40,6 +40,23 @@ constexpr const char16_t* SectionName(RegSection section)
     return u"";
 }
 
+// Item sizes must chain to a zero terminator inside the buffer; a terminator cut short by
+// the end of the buffer counts when the bytes left are zero (the list is kept with one zero
+// byte more than it had).
+bool IsItemIdList(const BYTE* data, size_t size)
+{
+    size_t offset = 0;
+    while (offset + sizeof(USHORT) <= size) {
+        const USHORT cb = static_cast<USHORT>(data[offset] | (data[offset + 1] << 8));
+        if (cb == 0)
+            return true;
+        if (cb < sizeof(USHORT) || cb > size - offset)
+            return false;
+        offset += cb;
+    }
+    return std::all_of(data + offset, data + size, [](BYTE b) { return b == 0; });
+}
+
 bool IsFitMode(int mode)
 {
     return mode >= 0 && mode < kFitModeCount;
@@ -56,7 +73,14 @@ std::u16string ThreadAnsiToWide(const char* text)
     return wide;
 }
 
+CZPRegData::ShellContextMirror g_shellContextMirror = nullptr;
+
 } // namespace
+
+void CZPRegData::SetShellContextMirror(ShellContextMirror mirror)
+{
+    g_shellContextMirror = mirror;
+}
 
 CZPRegData::CZPRegData(ISecretStore* secrets)
     : m_secrets(secrets)
@@ -168,14 +192,14 @@ void CZPRegData::LoadLastDir()
     m_lastDirID.reset();
     m_lastDirIDLoaded = 0;
     const int size = Number(RegValueId::LastDirIDSize);
-    if (size <= 0)
+    if (size <= 0 || static_cast<UINT>(size) > kMaxLastDirIDBytes)
         return;
     // The stored size is checked before anything of the claimed size is allocated.
     CRegValue value;
     if (!registry.ReadValue(key.c_str(), u"LastDirID", value) || value.GetSize() != static_cast<DWORD>(size))
         return;
     auto list = std::make_unique<BYTE[]>(static_cast<size_t>(size));
-    if (!value.GetBinary(list.get(), static_cast<DWORD>(size)))
+    if (!value.GetBinary(list.get(), static_cast<DWORD>(size)) || !IsItemIdList(list.get(), static_cast<size_t>(size)))
         return;
     m_lastDirID = std::move(list);
     m_lastDirIDLoaded = 1;
@@ -269,6 +293,8 @@ void CZPRegData::SetShellContext(int notify, int on)
     } else {
         admin.RegDelKey(HKEY_CLASSES_ROOT, kContextMenuKey);
     }
+    if (g_shellContextMirror)
+        g_shellContextMirror(on);
     if (notify)
         Raise(RegValueRow(RegValueId::ShellContext).event);
 }
@@ -282,13 +308,13 @@ void CZPRegData::SetHowToFitShowingPhoto(int notify, int mode)
         Raise(RegValueRow(RegValueId::HowToFitShowingPhoto).event);
 }
 
-void CZPRegData::SetLastDir(int notify, const BYTE* list, UINT listSize, const BYTE* path, UINT pathSize, int pathType)
+void CZPRegData::SetLastLocation(int notify, const BYTE* list, UINT listSize, const BYTE* path, UINT pathSize, int pathType)
 {
     constexpr UINT kShortest = 2;
     m_lastDir.fill(0);
     m_slots[Index(RegValueId::LastDir)].changed = true;
     // The list is kept with one zero byte more, the terminator of an item-id list.
-    if (list && listSize > kShortest && listSize < static_cast<UINT>(INT32_MAX)) {
+    if (list && listSize > kShortest && listSize < kMaxLastDirIDBytes) {
         auto copy = std::make_unique<BYTE[]>(static_cast<size_t>(listSize) + 1);
         std::memcpy(copy.get(), list, listSize);
         m_lastDirID = std::move(copy);

@@ -63,6 +63,18 @@ BOOL CVeloraAdminApi::RegSetValue(HKEY root, LPCWSTR subKey, DWORD type, LPCWSTR
     return result == ERROR_SUCCESS;
 }
 
+BOOL CVeloraAdminApi::RegDelValue(HKEY root, LPCWSTR subKey, LPCWSTR valueName)
+{
+    if (!m_usable || !subKey)
+        return FALSE;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, subKey, 0, KEY_WRITE, &key) != ERROR_SUCCESS)
+        return FALSE;
+    const LONG result = RegDeleteValueW(key, valueName);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
 BOOL CVeloraAdminApi::RegDelKey(HKEY root, LPCWSTR subKey)
 {
     if (!m_usable || !subKey || !*subKey)

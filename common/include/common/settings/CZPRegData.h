@@ -74,6 +74,10 @@ public:
     // Registers (on nonzero) or removes the file manager's context-menu entry, when the
     // elevated operations can be used; otherwise nothing changes.
     void SetShellContext(int notify, int on);
+    // Called by SetShellContext after the registry entry changed, with the new state: the
+    // program installs the desktop's own form of the entry here. Null: none.
+    using ShellContextMirror = void (*)(int on);
+    static void SetShellContextMirror(ShellContextMirror mirror);
     GLIMMORA_REG_DWORD(AutoUpdate)
     GLIMMORA_REG_DWORD(SaveAlertAfterEdit)
     GLIMMORA_REG_DWORD(AlertDefaultViewer)
@@ -151,12 +155,17 @@ public:
 
     int GetShellContext() const { return Number(RegValueId::ShellContext); }
 
-    // The last folder: `list` is a shell item-id list of `listSize` bytes (taken when longer
-    // than 2 bytes), `path` the folder's UTF-16 text of `pathSize` bytes (at most 1040 taken).
-    void SetLastDir(int notify, const BYTE* list, UINT listSize, const BYTE* path, UINT pathSize, int pathType);
+    // The largest item-id list kept as the last location; a longer one is not taken.
+    static constexpr UINT kMaxLastDirIDBytes = 64 * 1024;
+
+    // The last location: `list` is a shell item-id list of `listSize` bytes (taken when longer
+    // than 2 bytes and shorter than kMaxLastDirIDBytes), `path` the location's UTF-16 text of
+    // `pathSize` bytes (at most 1040 taken).
+    void SetLastLocation(int notify, const BYTE* list, UINT listSize, const BYTE* path, UINT pathSize, int pathType);
     // The 1040-byte path buffer, or null when no last folder was loaded.
     const BYTE* GetLastDir() const;
-    // The item-id list, or null when none is held or no last folder was loaded.
+    // The item-id list, or null when none is held or no last folder was loaded. A stored list
+    // that is longer than the cap or whose items run past its end is not loaded.
     const BYTE* GetLastDirID() const;
     int GetLastDirIDSize() const { return Number(RegValueId::LastDirIDSize); }
     int GetLastPathType() const { return Number(RegValueId::LastPathType); }

@@ -27,6 +27,8 @@ public:
     BOOL DeleteFile(LPCWSTR path);
     // `data` is text of `length` characters; string values are stored with a terminator.
     BOOL RegSetValue(HKEY root, LPCWSTR subKey, DWORD type, LPCWSTR valueName, LPCWSTR data, DWORD length);
+    // Deletes one value of a key.
+    BOOL RegDelValue(HKEY root, LPCWSTR subKey, LPCWSTR valueName);
     // Deletes the key with everything below it.
     BOOL RegDelKey(HKEY root, LPCWSTR subKey);
 

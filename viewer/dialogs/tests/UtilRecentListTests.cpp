@@ -1,0 +1,119 @@
+#include "DialogsTestSupport.h"
+
+#include "dialogs/util/CZPRecentList.h"
+
+#include "common/registry/CRegistry.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr char16_t kKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora";
+
+class RecentListTest : public DialogsRegistryTest {
+protected:
+    CRegistry m_registry { HKEY_CURRENT_USER };
+
+    void Store(UINT n, const char16_t* text)
+    {
+        ASSERT_TRUE(m_registry.WriteString(kKey, (u"recent_id" + Wide(std::to_string(n))).c_str(), text));
+    }
+    std::vector<std::u16string> Stored(UINT upTo = 12)
+    {
+        std::vector<std::u16string> values;
+        for (UINT n = 1; n <= upTo; ++n) {
+            std::u16string text;
+            values.push_back(m_registry.ReadString(kKey, (u"recent_id" + Wide(std::to_string(n))).c_str(), text) ? text : u"-");
+        }
+        while (!values.empty() && values.back() == u"-")
+            values.pop_back();
+        return values;
+    }
+    static std::vector<std::u16string> Entries(const CZPRecentList& list)
+    {
+        std::vector<std::u16string> entries;
+        for (UINT i = 0; i < list.GetCount(); ++i)
+            entries.push_back(list.GetAt(i));
+        return entries;
+    }
+    static std::unique_ptr<CZPRecentList> Loaded()
+    {
+        auto list = std::make_unique<CZPRecentList>();
+        list->Load(HKEY_CURRENT_USER, kKey, u"recent_id", 5);
+        return list;
+    }
+};
+
+TEST_F(RecentListTest, GapsCloseAndStaleNumbersGoWhenSaved)
+{
+    Store(1, u"alpha");
+    Store(3, u"gamma");
+    Store(8, u"stale"); // left by an earlier, longer list
+    auto list = Loaded();
+    EXPECT_EQ(Entries(*list), (std::vector<std::u16string> { u"alpha", u"gamma" }));
+    EXPECT_EQ(list->GetAt(2), nullptr);
+    list->Add(u"delta", 1);
+    list.reset();
+    EXPECT_EQ(Stored(), (std::vector<std::u16string> { u"alpha", u"gamma", u"delta" }));
+}
+
+TEST_F(RecentListTest, AddingKeepsTheNewestAtTheBack)
+{
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        int move;
+        std::vector<std::u16string> expected;
+        bool saves;
+    };
+    const std::vector<std::u16string> five { u"a", u"b", u"c", u"d", u"e" };
+    const Case cases[] = {
+        { "a sixth id drops the oldest", u"f", 1, { u"b", u"c", u"d", u"e", u"f" }, true },
+        { "a known id moves to the back", u"b", 1, { u"a", u"c", u"d", u"e", u"b" }, true },
+        { "a known id without move changes nothing", u"b", 0, five, false },
+        { "letter case makes another id", u"A", 1, { u"b", u"c", u"d", u"e", u"A" }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (UINT n = 1; n <= 5; ++n)
+            Store(n, five[n - 1].c_str());
+        Store(9, u"untouched unless saved");
+        auto list = Loaded();
+        list->Add(c.text, c.move);
+        EXPECT_EQ(Entries(*list), c.expected);
+        list.reset();
+        std::u16string nine;
+        EXPECT_EQ(m_registry.ReadString(kKey, u"recent_id9", nine), !c.saves);
+        EXPECT_EQ(Stored(5), c.expected);
+    }
+}
+
+TEST_F(RecentListTest, ClearingDeletesEveryNumberedValueAndNothingElse)
+{
+    for (UINT n = 1; n <= 5; ++n)
+        Store(n, u"x");
+    m_registry.WriteString(kKey, u"recent_idx", u"not a number");
+    m_registry.WriteString(kKey, u"UpdateDate", u"2012-1-5-10-0-0");
+    auto list = Loaded();
+    list->Clear();
+    list.reset();
+    EXPECT_TRUE(Stored().empty());
+    std::u16string text;
+    EXPECT_TRUE(m_registry.ReadString(kKey, u"recent_idx", text));
+    EXPECT_TRUE(m_registry.ReadString(kKey, u"UpdateDate", text));
+}
+
+TEST_F(RecentListTest, AMissingKeyIsMadeByTheFirstSave)
+{
+    auto list = Loaded();
+    EXPECT_EQ(list->GetCount(), 0u);
+    list->Add(u"new", 1);
+    list.reset();
+    EXPECT_EQ(Stored(), std::vector<std::u16string> { u"new" });
+
+    CZPRecentList fresh;
+    EXPECT_FALSE(fresh.Load(HKEY_CURRENT_USER, u"SOFTWARE\\Nowhere", u"recent_id", 5));
+}
+
+} // namespace

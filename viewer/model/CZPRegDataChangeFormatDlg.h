@@ -1,0 +1,63 @@
+#pragma once
+
+// The remembered choices of the batch convert and batch resize pages, each under a key of
+// its own below "SOFTWARE\Tessaly Corporation\Glimmora\Dialog". Setters only store; Save
+// writes every value (an empty list of save folders too, so a cleared list stays cleared).
+
+#include "common/settings/CZPRegDataBase.h"
+#include "common/settings/RegDataChangedEvent.h"
+
+#include <string>
+#include <vector>
+
+class CZPRegDataChangeFormatDlg : public CZPRegDataBase {
+public:
+    CZPRegDataChangeFormatDlg();
+    ~CZPRegDataChangeFormatDlg() override;
+
+    void Load() override;
+    // notify 1 raises OnRegDataChanged with 47 after the writes.
+    void Save(int notify) override;
+
+    const std::u16string& GetKeyPath() const { return m_keyPath; }
+
+    int GetSavePathRadioSelect() const { return m_savePathRadioSelect; }
+    void SetSavePathRadioSelect(int value) { m_savePathRadioSelect = value; }
+    int GetCheckAddName() const { return m_checkAddName; }
+    void SetCheckAddName(int value) { m_checkAddName = value; }
+    int GetImageOverlap() const { return m_imageOverlap; }
+    void SetImageOverlap(int value) { m_imageOverlap = value; }
+    int GetOriginalDel() const { return m_originalDel; }
+    void SetOriginalDel(int value) { m_originalDel = value; }
+    std::u16string GetSaveSubFolder() const { return m_saveSubFolder; }
+    void SetSaveSubFolder(const std::u16string& value) { m_saveSubFolder = value; }
+    std::u16string GetAddName() const { return m_addName; }
+    void SetAddName(const std::u16string& value) { m_addName = value; }
+    std::vector<std::u16string>& GetSavePathList() { return m_savePathList; }
+    void SetSavePathList(const std::vector<std::u16string>& list) { m_savePathList = list; }
+
+    RegDataChangedEvent OnRegDataChanged;
+
+    // "a;b;" <-> {a, b}: every piece ended by ";" (empty pieces included), text after the
+    // last ";" dropped. A folder name with ";" in it cannot be kept and is left out.
+    static std::vector<std::u16string> SplitPathList(const std::u16string& text);
+    static std::u16string JoinPathList(const std::vector<std::u16string>& list);
+
+protected:
+    explicit CZPRegDataChangeFormatDlg(const char16_t* dialogName);
+
+private:
+    std::u16string m_keyPath;
+    int m_savePathRadioSelect { 0 };
+    std::u16string m_saveSubFolder;
+    std::vector<std::u16string> m_savePathList;
+    int m_checkAddName { 1 };
+    std::u16string m_addName;
+    int m_imageOverlap { 0 };
+    int m_originalDel { 0 };
+};
+
+class CZPRegDataChangeSizeDlg : public CZPRegDataChangeFormatDlg {
+public:
+    CZPRegDataChangeSizeDlg();
+};
