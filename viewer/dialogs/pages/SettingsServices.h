@@ -1,8 +1,9 @@
 #pragma once
 
-// What the settings pages need from parts of the viewer built elsewhere: the image-type
-// association list and the saved portal login. The program installs both at start-up; a page
-// whose service is missing shows disabled and saves nothing.
+// What the settings pages need from other parts of the viewer: the image-type association
+// list (the viewer's CImageFormatList unless another list is installed) and the saved portal
+// login, which the account part installs; without it the Login page shows disabled and saves
+// nothing.
 
 #include <string>
 
@@ -34,6 +35,7 @@ public:
     virtual std::u16string Unscramble(const std::u16string& text) = 0;
 };
 
+// Null puts the viewer's own list back.
 void SetFileTypeList(IFileTypeList* list);
 IFileTypeList* GetFileTypeList();
 void SetSavedLoginStore(ISavedLoginStore* store);

@@ -39,6 +39,10 @@ protected:
     {
         glimmora::test::OwnedDialogTest::TearDown();
         UninitXamlUiEx();
+        // The clock is the manual one while the dialogs run; later tests of this program
+        // (timer queues) need the real one.
+        user::test::ResetInputState();
+        user::test::UseSystemClock();
     }
 
     static void Pump()

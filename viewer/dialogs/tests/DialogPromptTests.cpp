@@ -73,7 +73,6 @@ TEST_F(Prompts, DefaultViewerPromptAppliesEveryTypeAndReportsAFailure)
         const char* name;
         int button;
         bool tick;
-        bool installList;
         bool fail;
         INT_PTR result;
         int dontAsk;
@@ -81,17 +80,16 @@ TEST_F(Prompts, DefaultViewerPromptAppliesEveryTypeAndReportsAFailure)
         bool reported;
     };
     const Case cases[] = {
-        { "yes", IDOK, false, true, false, IDOK, 0, 1, false },
-        { "yes, never again", IDOK, true, true, false, IDOK, 1, 1, false },
-        { "yes, list refuses", IDOK, false, true, true, IDOK, 0, 1, true },
-        { "yes, no list", IDOK, false, false, false, IDOK, 0, 0, true },
-        { "no, never again", IDCANCEL, true, true, false, IDCANCEL, 1, 0, false },
+        { "yes", IDOK, false, false, IDOK, 0, 1, false },
+        { "yes, never again", IDOK, true, false, IDOK, 1, 1, false },
+        { "yes, list refuses", IDOK, false, true, IDOK, 0, 1, true },
+        { "no, never again", IDCANCEL, true, false, IDCANCEL, 1, 0, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AllTypes list;
         list.fail = c.fail;
-        SetFileTypeList(c.installList ? &list : nullptr);
+        SetFileTypeList(&list);
         told.clear();
         CDlgSetDefaultViewer prompt;
         steps = { [&](HWND hwnd) {

@@ -1,5 +1,6 @@
 #include "dialogs/xaml/CDlgCreateWPaper.h"
 
+#include "dialogs/util/MonitorInfo.h"
 #include "dialogs/xaml/DialogMessages.h"
 
 #include "common/files/AppFolders.h"
@@ -123,11 +124,10 @@ INT_PTR CDlgCreateWPaper::DoModal(HWND owner, LPARAM init)
 BOOL CDlgCreateWPaper::OnInitDialog(HWND, LPARAM)
 {
     m_frameBrush = CreateSolidBrush(kFrameColour);
-    MONITORINFO info {};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &info);
-    int screenWidth = info.rcMonitor.right - info.rcMonitor.left;
-    int screenHeight = info.rcMonitor.bottom - info.rcMonitor.top;
+    RECT screen {};
+    MonitorInfo::Primary().GetMonitorRect(screen);
+    int screenWidth = screen.right - screen.left;
+    int screenHeight = screen.bottom - screen.top;
     float aspect = screenHeight > 0 ? static_cast<float>(screenWidth) / static_cast<float>(screenHeight) : 1.0f;
     int width = static_cast<int>(aspect * kPreviewHeight);
     RECT client {};
