@@ -2,6 +2,10 @@
 
 #include "dialogs/xaml/CDlgOk.h"
 
+#include "winuserdlg.h"
+
+#include <string>
+
 namespace {
 
 DialogMessageSink& Sink()
@@ -10,7 +14,25 @@ DialogMessageSink& Sink()
     return sink;
 }
 
+DialogQuestionSink& Questions()
+{
+    static DialogQuestionSink sink;
+    return sink;
+}
+
 } // namespace
+
+void SetDialogQuestionSink(DialogQuestionSink sink)
+{
+    Questions() = std::move(sink);
+}
+
+int AskDialogQuestion(HWND owner, std::u16string_view text, std::u16string_view caption, UINT flags)
+{
+    if (Questions())
+        return Questions()(owner, text, caption, flags);
+    return MessageBoxW(owner, std::u16string(text).c_str(), std::u16string(caption).c_str(), flags);
+}
 
 void SetDialogMessageSink(DialogMessageSink sink)
 {

@@ -18,3 +18,8 @@ void ShowDialogMessage(HWND owner, std::u16string_view message);
 // messages through it without a nested modal loop.
 using DialogMessageSink = std::function<void(HWND owner, std::u16string_view message)>;
 void SetDialogMessageSink(DialogMessageSink sink);
+
+// A system message box (MessageBoxW) over the owner, or the installed answerer's answer.
+int AskDialogQuestion(HWND owner, std::u16string_view text, std::u16string_view caption, UINT flags);
+using DialogQuestionSink = std::function<int(HWND owner, std::u16string_view text, std::u16string_view caption, UINT flags)>;
+void SetDialogQuestionSink(DialogQuestionSink sink);
