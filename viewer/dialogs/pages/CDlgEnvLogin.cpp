@@ -1,7 +1,9 @@
 #include "dialogs/pages/CDlgEnvLogin.h"
 
+#include "dialogs/xaml/ControlText.h"
 #include "dialogs/pages/SettingsServices.h"
 #include "dialogs/xaml/CDlgEnv.h"
+#include "dialogs/xaml/ControlText.h"
 
 #include "common/settings/CZPRegData.h"
 #include "common/system/InstallInfo.h"
@@ -32,11 +34,7 @@ std::u16string CDlgEnvLogin::InstallFolder() const
 
 std::u16string CDlgEnvLogin::PasswordText() const
 {
-    if (!m_passwordEdit)
-        return {};
-    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(m_passwordEdit)) + 1, u'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(m_passwordEdit, text.data(), static_cast<int>(text.size()))));
-    return text;
+    return ControlText(m_passwordEdit);
 }
 
 void CDlgEnvLogin::Init(HWND area, CZPRegData* store, CDlgEnv* dialog)

@@ -2,6 +2,7 @@
 
 #include "dialogs/util/CZPRecentList.h"
 #include "dialogs/util/TcpReachable.h"
+#include "dialogs/xaml/ControlText.h"
 #include "dialogs/xaml/DialogMessages.h"
 
 #include "common/registry/CRegistry.h"
@@ -193,10 +194,7 @@ const char16_t* CDlgLogin::LoginCodeKey(int code)
 
 std::u16string CDlgLogin::ItemText(int id) const
 {
-    HWND control = ::GetDlgItem(m_hWnd, id);
-    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, u'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-    return text;
+    return ControlText(::GetDlgItem(m_hWnd, id));
 }
 
 void CDlgLogin::FillIdBox()

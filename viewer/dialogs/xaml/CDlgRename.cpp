@@ -1,5 +1,6 @@
 #include "dialogs/xaml/CDlgRename.h"
 
+#include "dialogs/xaml/ControlText.h"
 #include "winuser.h"
 #include "winuserdlg.h"
 
@@ -35,9 +36,7 @@ BOOL CDlgRename::OnInitDialog(HWND, LPARAM)
 void CDlgRename::OnOk(UINT, int, HWND)
 {
     HWND edit = GetDlgItem(kRenameEdit);
-    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1, u'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
-    std::u16string name = TrimRenameText(text);
+    std::u16string name = TrimRenameText(ControlText(edit));
     m_verdict = JudgeNewName(name);
     switch (m_verdict) {
     case RenameVerdict::Accepted:

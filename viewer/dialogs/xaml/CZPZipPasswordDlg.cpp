@@ -1,5 +1,7 @@
 #include "dialogs/xaml/CZPZipPasswordDlg.h"
 
+#include "dialogs/xaml/ControlText.h"
+
 #include "UiTextTable.h"
 
 #include "winuser.h"
@@ -61,9 +63,7 @@ BOOL CZPZipPasswordDlg::OnInitDialog(HWND, LPARAM)
 
 void CZPZipPasswordDlg::OnOk(UINT, int, HWND)
 {
-    std::u16string text(static_cast<size_t>(GetWindowTextLengthW(m_edit)) + 1, u'\0');
-    text.resize(static_cast<size_t>(GetWindowTextW(m_edit, text.data(), static_cast<int>(text.size()))));
-    m_password = std::move(text);
+    m_password = ControlText(m_edit);
     EndDialog(IDOK);
 }
 
