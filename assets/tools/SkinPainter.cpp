@@ -185,6 +185,29 @@ Canvas Paint(const ImagePlan& s)
                 c.Circle(x, y, 0.9, look.glyph);
             }
         }
+    } else if (s.style == "tick" || s.style == "dot") {
+        // A check box or radio button face: state 0 off, 1 on, 2 off and disabled, 3 on and
+        // disabled.
+        bool on = s.state == 1 || s.state == 3;
+        bool disabled = s.state >= 2;
+        Rgba ink = disabled ? kDisabledInk : kAccent;
+        Rgba fill = disabled ? kDisabledFill : (on && s.style == "tick" ? kAccent : kWhite);
+        Rgba border = disabled ? kDisabledInk : (on ? kAccent : kLine);
+        double w = s.width, h = s.height;
+        if (s.style == "tick") {
+            c.Box(0.5, 0.5, w - 0.5, h - 0.5, 2.5, fill, border);
+            for (double t = 0; on && t <= 1.0; t += 0.05) {
+                // Two strokes: down to the notch, then up to the right.
+                double x = t < 0.35 ? w * (0.25 + t / 0.35 * 0.17) : w * (0.42 + (t - 0.35) / 0.65 * 0.36);
+                double y = t < 0.35 ? h * (0.5 + t / 0.35 * 0.2) : h * (0.7 - (t - 0.35) / 0.65 * 0.42);
+                c.Circle(x, y, std::max(0.9, w / 14.0), disabled ? kWhite : kWhite);
+            }
+        } else {
+            c.Circle(w / 2.0, h / 2.0, std::min(w, h) / 2.0 - 0.5, border);
+            c.Circle(w / 2.0, h / 2.0, std::min(w, h) / 2.0 - 1.5, kWhite);
+            if (on)
+                c.Circle(w / 2.0, h / 2.0, std::min(w, h) / 4.0, ink);
+        }
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {

@@ -55,6 +55,12 @@ void SetClickCodeSender(ClickCodeSender sender)
     Sender() = std::move(sender);
 }
 
+void SendClickCode(int kind, int entry)
+{
+    if (entry >= 0 && Sender())
+        Sender()(kind, entry);
+}
+
 int IViewerInputHandler::HandleMessage(const MSG& message)
 {
     switch (message.message) {

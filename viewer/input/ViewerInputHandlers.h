@@ -17,6 +17,8 @@ class IImageViewContent;
 // sender; without it nothing is counted.
 using ClickCodeSender = std::function<void(int kind, int entry)>;
 void SetClickCodeSender(ClickCodeSender sender);
+// Sends one click through the installed sender (the dialogs' kinds too); nothing without one.
+void SendClickCode(int kind, int entry);
 
 class IViewerInputHandler {
 public:

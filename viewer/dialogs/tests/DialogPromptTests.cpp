@@ -1,0 +1,185 @@
+#include "DialogFixture.h"
+
+#include "dialogs/pages/SettingsServices.h"
+#include "dialogs/xaml/CDlgCreateWPaper.h"
+#include "dialogs/xaml/CDlgSetDefaultViewer.h"
+#include "dialogs/xaml/DialogMessages.h"
+
+#include "common/registry/CRegistry.h"
+
+#include "atlimage.h"
+
+#include "winreg.h"
+
+#include <array>
+
+using namespace dialogtest;
+
+namespace {
+
+void WriteSolidPng(const std::filesystem::path& file, int w, int h, uint32_t rgb)
+{
+    ATL::CImage image;
+    image.Create(w, h, 32, ATL::CImage::createAlphaChannel);
+    for (int y = 0; y < h; ++y) {
+        auto* row = static_cast<uint8_t*>(image.GetBits()) + y * image.GetPitch();
+        for (int x = 0; x < w; ++x) {
+            row[x * 4] = rgb & 0xFF;
+            row[x * 4 + 1] = (rgb >> 8) & 0xFF;
+            row[x * 4 + 2] = (rgb >> 16) & 0xFF;
+            row[x * 4 + 3] = 0xFF;
+        }
+    }
+    ASSERT_TRUE(SUCCEEDED(image.Save(file.u16string().c_str())));
+}
+
+class AllTypes : public IFileTypeList {
+public:
+    std::array<int, 26> wish {};
+    int applied { 0 };
+    bool fail { false };
+    int GetCount() override { return 26; }
+    void RefreshStates() override {}
+    int IsEnabledAt(int i) override { return wish[i]; }
+    void SetEnabledAt(int i, int on) override { wish[i] = on; }
+    bool ApplyAll() override
+    {
+        ++applied;
+        return !fail;
+    }
+};
+
+class Prompts : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        SetDialogMessageSink([this](HWND, std::u16string_view text) { told.emplace_back(text); });
+    }
+    void TearDown() override
+    {
+        SetDialogMessageSink(nullptr);
+        SetFileTypeList(nullptr);
+        DialogTest::TearDown();
+    }
+    std::vector<std::u16string> told;
+};
+
+} // namespace
+
+TEST_F(Prompts, DefaultViewerPromptAppliesEveryTypeAndReportsAFailure)
+{
+    struct Case {
+        const char* name;
+        int button;
+        bool tick;
+        bool fail;
+        INT_PTR result;
+        int dontAsk;
+        int applied;
+        bool reported;
+    };
+    const Case cases[] = {
+        { "yes", IDOK, false, false, IDOK, 0, 1, false },
+        { "yes, never again", IDOK, true, false, IDOK, 1, 1, false },
+        { "yes, list refuses", IDOK, false, true, IDOK, 0, 1, true },
+        { "no, never again", IDCANCEL, true, false, IDCANCEL, 1, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllTypes list;
+        list.fail = c.fail;
+        SetFileTypeList(&list);
+        told.clear();
+        CDlgSetDefaultViewer prompt;
+        steps = { [&](HWND hwnd) {
+            EXPECT_EQ(IsDlgButtonChecked(hwnd, kDontAskAgainBox), static_cast<UINT>(BST_UNCHECKED));
+            if (c.tick)
+                SendMessageW(GetDlgItem(hwnd, kDontAskAgainBox), BM_CLICK, 0, 0);
+            SendMessageW(GetDlgItem(hwnd, c.button), BM_CLICK, 0, 0);
+        } };
+        EXPECT_EQ(prompt.DoModal(owner), c.result);
+        EXPECT_EQ(prompt.GetDontAskAgain(), c.dontAsk);
+        EXPECT_EQ(list.applied, c.applied);
+        if (c.applied) {
+            EXPECT_EQ(std::count(list.wish.begin(), list.wish.end(), 1), 26);
+        }
+        EXPECT_EQ(told.size(), c.reported ? 1u : 0u);
+        EXPECT_EQ(prompt.GetApplied(), !c.reported);
+    }
+}
+
+TEST_F(Prompts, WallpaperDialogKeepsTheChoiceAndClampsTheStoredPlacement)
+{
+    auto photo = tempDir() / "sea.png";
+    WriteSolidPng(photo, 64, 48, 0x3366CC);
+    struct Case {
+        const char* name;
+        DWORD stored;
+        int click;
+        int style;
+    };
+    const Case cases[] = {
+        { "stored tile", 1, 0, 1 },
+        { "stored 7 reads as stretch", 7, 0, 0 },
+        { "centre chosen", 0, kCenterRadio, 2 },
+    };
+    CRegistry registry(HKEY_CURRENT_USER);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.WriteDword(CDlgCreateWPaper::kKey, u"Type", c.stored);
+        registry.WriteString(CDlgCreateWPaper::kPhotoKey, u"old", u"left over");
+        CDlgCreateWPaper dialog(photo.u16string(), 1);
+        steps = { [&](HWND hwnd) {
+            RECT p = dialog.GetPreviewRect();
+            EXPECT_EQ(p.top, kPreviewTop);
+            EXPECT_EQ(p.bottom - p.top, kPreviewHeight);
+            RECT client {};
+            GetClientRect(hwnd, &client);
+            EXPECT_NEAR((p.left + p.right) / 2, client.right / 2, 1);
+            EXPECT_EQ(IsDlgButtonChecked(hwnd, kStretchRadio + c.style % 3 * (c.click ? 0 : 1)),
+                static_cast<UINT>(BST_CHECKED));
+            if (c.click)
+                SendMessageW(GetDlgItem(hwnd, c.click), BM_CLICK, 0, 0);
+            Pump();
+            if (c.stored == 1)
+                Shot(hwnd, "Wallpaper");
+            // The preview shows the photo's blue inside the frame.
+            int blue = 0;
+            for (int x = p.left + 2; x < p.right - 2; ++x)
+                blue += Pixel(hwnd, x, (p.top + p.bottom) / 2) == 0x3366CC ? 1 : 0;
+            EXPECT_GT(blue, 0);
+            SendMessageW(GetDlgItem(hwnd, IDOK), BM_CLICK, 0, 0);
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        EXPECT_EQ(dialog.GetStyle(), c.style);
+        EXPECT_EQ(dialog.GetResult(), 1);
+        DWORD type = 99;
+        EXPECT_TRUE(registry.ReadDword(CDlgCreateWPaper::kKey, u"Type", type));
+        EXPECT_EQ(type, static_cast<DWORD>(c.style));
+        std::u16string kept;
+        EXPECT_TRUE(registry.ReadString(CDlgCreateWPaper::kPhotoKey, u"0", kept));
+        EXPECT_EQ(kept, photo.u16string());
+        EXPECT_FALSE(registry.ReadString(CDlgCreateWPaper::kPhotoKey, u"old", kept));
+        EXPECT_TRUE(told.empty());
+    }
+}
+
+TEST_F(Prompts, WallpaperThatCannotBeSetIsReported)
+{
+    auto missing = tempDir() / "gone.jpg";
+    CDlgCreateWPaper dialog(missing.u16string(), 0);
+    steps = { [&](HWND hwnd) { SendMessageW(GetDlgItem(hwnd, IDOK), BM_CLICK, 0, 0); } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(dialog.GetResult(), -1);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], kWallpaperFailed);
+}
+
+TEST_F(Prompts, WallpaperDialogWithoutAPhotoInFrontClosesAtOnce)
+{
+    // No viewer window is in front in this process.
+    CDlgCreateWPaper dialog;
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(steps.size(), 0u);
+}

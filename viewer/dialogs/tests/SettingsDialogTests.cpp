@@ -1,0 +1,587 @@
+#include "DialogFixture.h"
+
+#include "dialogs/pages/SettingsServices.h"
+#include "dialogs/xaml/CDlgEnv.h"
+
+#include "common/settings/CZPRegData.h"
+#include "common/system/InstallInfo.h"
+#include "secret/MemorySecretStore.h"
+
+#include "ViewerInputHandlers.h"
+
+#include "xamlui/ButtonEx.h"
+#include "xamlui/SkinToggleEx.h"
+#include "xamlui/TextElements.h"
+
+#include "winreg.h"
+
+#include <array>
+#include <map>
+
+using namespace dialogtest;
+using XamlUi::FrameworkElement;
+using XamlUiEx::CheckBoxEx;
+using XamlUiEx::RadioButtonEx;
+
+namespace {
+
+// The association list as the desktop has it: a registered flag per type and the wish flags
+// the dialog commits; ApplyAll makes the wish the registered state (or fails when told to).
+class TestFileTypes : public IFileTypeList {
+public:
+    std::array<int, 26> registered {};
+    std::array<int, 26> wish {};
+    int applied { 0 };
+    bool failApply { false };
+
+    int GetCount() override { return 26; }
+    void RefreshStates() override { wish = registered; }
+    int IsEnabledAt(int i) override { return i >= 0 && i < 26 ? wish[i] : 0; }
+    void SetEnabledAt(int i, int on) override
+    {
+        if (i >= 0 && i < 26)
+            wish[i] = on;
+    }
+    bool ApplyAll() override
+    {
+        ++applied;
+        if (failApply)
+            return false;
+        registered = wish;
+        return true;
+    }
+};
+
+// The saved login kept in memory; the id "scrambled" by reversing it, so a stored id that
+// was not scrambled shows.
+class TestSavedLogin : public ISavedLoginStore {
+public:
+    std::map<std::u16string, std::u16string> passwords;
+    bool failWrite { false };
+
+    bool WritePassword(const std::u16string& folder, const std::u16string& password) override
+    {
+        if (failWrite)
+            return false;
+        if (password.empty())
+            passwords.erase(folder);
+        else
+            passwords[folder] = password;
+        return true;
+    }
+    std::u16string ReadPassword(const std::u16string& folder) override
+    {
+        auto it = passwords.find(folder);
+        return it == passwords.end() ? std::u16string() : it->second;
+    }
+    std::u16string Scramble(const std::u16string& text) override { return { text.rbegin(), text.rend() }; }
+    std::u16string Unscramble(const std::u16string& text) override { return { text.rbegin(), text.rend() }; }
+    bool HasAny() const { return !passwords.empty(); }
+};
+
+class SettingsDialog : public DialogTest {
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        SetFileTypeList(&types);
+        SetSavedLoginStore(&login);
+        SetClickCodeSender([this](int kind, int entry) { clicks.push_back(kind * 100 + entry); });
+    }
+    void TearDown() override
+    {
+        SetClickCodeSender(nullptr);
+        SetFileTypeList(nullptr);
+        SetSavedLoginStore(nullptr);
+        DialogTest::TearDown();
+    }
+
+    static void WriteDword(RegSection section, const char16_t* name, DWORD value)
+    {
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(section).c_str(), name, REG_DWORD, &value, sizeof value),
+            ERROR_SUCCESS);
+    }
+    static void WriteText(RegSection section, const char16_t* name, const std::u16string& text)
+    {
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(section).c_str(), name, REG_SZ, text.c_str(),
+                      static_cast<DWORD>((text.size() + 1) * 2)),
+            ERROR_SUCCESS);
+    }
+    // What the registry holds now, read by a store of its own.
+    std::unique_ptr<CZPRegData> Stored()
+    {
+        auto stored = std::make_unique<CZPRegData>(&secrets);
+        stored->Load();
+        return stored;
+    }
+    // The running store, loaded from the registry, counting its change events.
+    std::unique_ptr<CZPRegData> Running()
+    {
+        auto store = Stored();
+        store->OnRegDataChanged.Hook([this](int id) { events.push_back(id); });
+        return store;
+    }
+    template<class T = FrameworkElement>
+    static T* In(PageDocument& page, const char16_t* name)
+    {
+        T* element = page.Find<T>(name);
+        EXPECT_NE(element, nullptr) << std::string(name, name + std::char_traits<char16_t>::length(name));
+        return element;
+    }
+    template<class T = FrameworkElement>
+    static T* Main(CDlgEnv& dialog, const char16_t* name)
+    {
+        T* element = dialog.GetLoader().FindElementByPathAs<T>(name);
+        EXPECT_NE(element, nullptr) << std::string(name, name + std::char_traits<char16_t>::length(name));
+        return element;
+    }
+    static bool Visible(FrameworkElement* e) { return e && IsWindowVisible(e->GetHwnd()); }
+    static bool Enabled(FrameworkElement* e) { return e && e->GetIsEnabled() == 1; }
+    static int Checked(CheckBoxEx* box) { return box ? box->GetIsChecked() : -1; }
+    int Count47() const { return static_cast<int>(std::count(events.begin(), events.end(), CDlgEnv::kSettingsSavedEvent)); }
+
+    MemorySecretStore secrets;
+    TestFileTypes types;
+    TestSavedLogin login;
+    std::vector<int> clicks;
+    std::vector<int> events;
+};
+
+} // namespace
+
+TEST_F(SettingsDialog, OpensOnTheGeneralPageWithStoredValuesAndApplyDisabled)
+{
+    WriteDword(RegSection::Environ, u"AutoUpdate", 1);
+    WriteDword(RegSection::Environ, u"SaveAlertAfterEdit", 0);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND hwnd) {
+        Pump();
+        EXPECT_EQ(dialog.GetCurrentPage(), CDlgEnv::PageGeneral);
+        EXPECT_EQ(Main<RadioButtonEx>(dialog, u"RbMenuNormal")->GetIsChecked(), 1);
+        EXPECT_TRUE(Visible(Main(dialog, u"Grid_Normal")));
+        for (const char16_t* hidden : { u"Grid_View", u"Grid_Photo", u"Grid_Login" })
+            EXPECT_FALSE(Visible(Main(dialog, hidden)));
+        EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+        PageDocument& page = dialog.General().Document();
+        EXPECT_EQ(Checked(In<CheckBoxEx>(page, u"CbAutoUpdate")), 1);
+        EXPECT_EQ(Checked(In<CheckBoxEx>(page, u"CbConfirmChangeImage")), 0);
+        EXPECT_EQ(Checked(In<CheckBoxEx>(page, u"CbRightClickView")), 1);
+        EXPECT_EQ(Checked(In<CheckBoxEx>(page, u"CbDefaultViewer")), 0);
+        RECT r {};
+        GetClientRect(hwnd, &r);
+        EXPECT_EQ(r.right, 560);
+        EXPECT_EQ(r.bottom, 420);
+        Shot(hwnd, "Settings_General");
+        // The page's labels and the menu are drawn: dark glyphs in the label, blue title.
+        EXPECT_GT(Count(In(page, u"TbAutoUpdate")->GetHwnd(), Dark), 60);
+        EXPECT_GT(Count(In(page, u"TbTitleNormal")->GetHwnd(), Blue), 20);
+        // A checked box shows the accent, an unchecked one does not.
+        EXPECT_GT(Count(In(page, u"CbAutoUpdate")->GetHwnd(), Blue), 40);
+        EXPECT_EQ(Count(In(page, u"CbConfirmChangeImage")->GetHwnd(), Blue), 0);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(SettingsDialog, EachPageIsDrawnInItsAreaWhenChosenFromTheMenu)
+{
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    struct Case {
+        const char16_t* menu;
+        const char16_t* area;
+        int page;
+        const char* shot;
+    };
+    const Case cases[] = {
+        { u"RbMenuView", u"Grid_View", CDlgEnv::PageView, "Settings_View" },
+        { u"TbMenuFile", u"Grid_Photo", CDlgEnv::PageFiles, "Settings_Files" },
+        { u"RbMenuLogin", u"Grid_Login", CDlgEnv::PageLogin, "Settings_Login" },
+        { u"TbMenuNormal", u"Grid_Normal", CDlgEnv::PageGeneral, "Settings_General_again" },
+    };
+    for (const auto& c : cases) {
+        steps.push_back([&, c](HWND hwnd) {
+            SCOPED_TRACE(c.shot);
+            Click(Main(dialog, c.menu));
+            EXPECT_EQ(dialog.GetCurrentPage(), c.page);
+            for (const char16_t* area : { u"Grid_Normal", u"Grid_View", u"Grid_Photo", u"Grid_Login" })
+                EXPECT_EQ(Visible(Main(dialog, area)), area == std::u16string(c.area));
+            Shot(hwnd, c.shot);
+            // The area shows the page: dark text inside it.
+            EXPECT_GT(Count(Main(dialog, c.area)->GetHwnd(), Dark), 300);
+        });
+    }
+    dialog.DoModal(owner);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(SettingsDialog, OkSavesEveryLoadedPageWhateverPageIsInFront)
+{
+    WriteDword(RegSection::Environ, u"AutoUpdate", 0);
+    WriteDword(RegSection::Environ, u"HoldFocus", 1);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = {
+        [&](HWND) {
+            Click(In(dialog.General().Document(), u"CbAutoUpdate"));
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+            Click(Main(dialog, u"RbMenuView"));
+            Click(In(dialog.View().Document(), u"TbMiniMapFocusHold"));
+        },
+        [&](HWND) {
+            EXPECT_EQ(dialog.GetCurrentPage(), CDlgEnv::PageView);
+            events.clear();
+            Click(Main(dialog, u"BtnOk"));
+        },
+    };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_TRUE(steps.empty());
+    auto stored = Stored();
+    EXPECT_EQ(stored->GetAutoUpdate(), 1);
+    EXPECT_EQ(stored->GetHoldFocus(), 0);
+    EXPECT_EQ(Count47(), 1);
+}
+
+TEST_F(SettingsDialog, PagesNeverShownLeaveTheStoredSettingsAlone)
+{
+    WriteDword(RegSection::Environ, u"ThumbRound", 0);
+    WriteDword(RegSection::Environ, u"ShowThumbNail", 0);
+    WriteDword(RegSection::Environ, u"HoldFocus", 0);
+    WriteDword(RegSection::Environ, u"ImgProcessingAtPlusMinus", 2);
+    WriteDword(RegSection::Environ, u"OptLoginInfo", 3);
+    WriteText(RegSection::Environ, u"OptLoginId", login.Scramble(u"photographer"));
+    WriteDword(RegSection::Environ, u"KeepOtp", 1);
+    login.passwords[u"kept"] = u"secret";
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) { Click(Main(dialog, u"BtnOk")); } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    auto stored = Stored();
+    EXPECT_EQ(stored->GetThumbRound(), 0);
+    EXPECT_EQ(stored->GetShowThumbNail(), 0);
+    EXPECT_EQ(stored->GetHoldFocus(), 0);
+    EXPECT_EQ(stored->GetImgProcessingAtPlusMinus(), 2);
+    EXPECT_EQ(stored->GetOptLoginInfo(), 3);
+    EXPECT_EQ(stored->GetOptLoginId(), u"rehpargotohp");
+    EXPECT_EQ(stored->GetKeepOtp(), 1);
+    EXPECT_TRUE(login.HasAny());
+    // No change event of the View page either.
+    EXPECT_EQ(std::count(events.begin(), events.end(), 4), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), 58), 0);
+}
+
+TEST_F(SettingsDialog, RestoredDefaultsStayInThePagesUntilOk)
+{
+    WriteDword(RegSection::Environ, u"AutoUpdate", 1);
+    WriteDword(RegSection::Environ, u"ImgProcessingAtPlusMinus", 2);
+    WriteDword(RegSection::Environ, u"OptLoginInfo", 1);
+    WriteText(RegSection::Environ, u"OptLoginId", login.Scramble(u"me"));
+    {
+        auto store = Running();
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            clicks.clear();
+            Click(Main(dialog, u"BtnInitialization"));
+            // Its own code first; the boxes it sets send theirs as they change.
+            ASSERT_FALSE(clicks.empty());
+            EXPECT_EQ(clicks.front(), 913);
+            EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.General().Document(), u"CbAutoUpdate")), 0);
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+            Click(Main(dialog, u"BtnCancel"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+        // Neither the registry nor the running store took the defaults.
+        EXPECT_EQ(store->GetImgProcessingAtPlusMinus(), 2);
+        EXPECT_EQ(std::count(events.begin(), events.end(), 4), 0);
+    }
+    auto stored = Stored();
+    EXPECT_EQ(stored->GetAutoUpdate(), 1);
+    EXPECT_EQ(stored->GetImgProcessingAtPlusMinus(), 2);
+    EXPECT_EQ(stored->GetOptLoginInfo(), 1);
+
+    // Restore and OK: the defaults of every page are saved, the never-shown ones included.
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(Main(dialog, u"BtnInitialization"));
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    stored = Stored();
+    EXPECT_EQ(stored->GetAutoUpdate(), 0);
+    EXPECT_EQ(stored->GetImgProcessingAtPlusMinus(), 1);
+    EXPECT_EQ(stored->GetOptLoginInfo(), 0);
+    EXPECT_EQ(stored->GetOptLoginId(), u"");
+    EXPECT_EQ(stored->GetKeepOtp(), 0);
+}
+
+TEST_F(SettingsDialog, WithoutASettingsStoreThePagesAreDisabledAndNothingIsSaved)
+{
+    CDlgEnv dialog(nullptr);
+    steps = {
+        [&](HWND hwnd) {
+            Pump();
+            EXPECT_FALSE(Enabled(Main(dialog, u"BtnOk")));
+            EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+            EXPECT_FALSE(Enabled(Main(dialog, u"BtnInitialization")));
+            EXPECT_FALSE(Enabled(In(dialog.General().Document(), u"CbAutoUpdate")));
+            EXPECT_FALSE(Enabled(In(dialog.Files().Document(), u"CbJPG")));
+            EXPECT_FALSE(Enabled(In(dialog.View().Document(), u"CbThumbRound")));
+            EXPECT_FALSE(Enabled(In(dialog.Login().Document(), u"CbSaveId")));
+            Shot(hwnd, "Settings_NoStore");
+            // Enter and the OK command keep it open; the pages still switch.
+            SendMessageW(hwnd, WM_COMMAND, IDOK, 0);
+            Click(Main(dialog, u"RbMenuLogin"));
+            EXPECT_EQ(dialog.GetCurrentPage(), CDlgEnv::PageLogin);
+        },
+        [&](HWND hwnd) {
+            EXPECT_TRUE(IsWindow(hwnd));
+            Click(Main(dialog, u"BtnClose"));
+        },
+    };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(steps.empty());
+    auto stored = Stored();
+    EXPECT_EQ(types.applied, 0);
+}
+
+TEST_F(SettingsDialog, DamagedValuesShowTheirDefaultsAndAreWrittenBackWhole)
+{
+    WriteText(RegSection::Environ, u"AutoUpdate", u"1");
+    DWORD bytes = 0x01020304;
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(RegSection::Environ).c_str(), u"SaveAlertAfterEdit",
+                  REG_BINARY, &bytes, 3),
+        ERROR_SUCCESS);
+    WriteText(RegSection::Environ, u"OptLoginInfo", u"7");
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        PageDocument& page = dialog.General().Document();
+        EXPECT_EQ(Checked(In<CheckBoxEx>(page, u"CbAutoUpdate")), 0);
+        EXPECT_EQ(Checked(In<CheckBoxEx>(page, u"CbConfirmChangeImage")), 1);
+        Click(Main(dialog, u"RbMenuLogin"));
+        EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.Login().Document(), u"CbSaveId")), 0);
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    DWORD type = 0, value = 0, size = sizeof value;
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(RegSection::Environ).c_str(), u"SaveAlertAfterEdit",
+                  RRF_RT_ANY, &type, &value, &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+    EXPECT_EQ(value, 1u);
+    auto stored = Stored();
+    EXPECT_EQ(stored->GetAutoUpdate(), 0);
+    EXPECT_EQ(stored->GetOptLoginInfo(), 0);
+}
+
+TEST_F(SettingsDialog, LoginPageKeepsThePasswordOnlyWhileAskedTo)
+{
+    struct Case {
+        const char* name;
+        bool untickPassword;
+        bool untickId;
+        bool failWrite;
+        int flags;
+        bool passwordKept;
+    };
+    const Case cases[] = {
+        { "unchanged", false, false, false, 7, true },
+        { "password unticked", true, false, false, 1, false },
+        { "id unticked", false, true, false, 0, false },
+        // Nothing can be written: the settings stop pointing at the old password.
+        { "keyring refuses", false, false, true, 1, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDword(RegSection::Environ, u"OptLoginInfo", 7);
+        WriteText(RegSection::Environ, u"OptLoginId", login.Scramble(u"사진가"));
+        login.failWrite = false;
+        login.passwords.clear();
+        WCHAR folder[MAX_PATH] {};
+        login.passwords[std::u16string(folder, GetViewerInstallDir(folder, MAX_PATH))] = u"pa55word";
+        auto store = Running();
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            Click(Main(dialog, u"RbMenuLogin"));
+            PageDocument& page = dialog.Login().Document();
+            EXPECT_EQ(In<XamlUi::TextBox>(page, u"TbId")->GetText(), u"사진가");
+            EXPECT_EQ(glimmora::test::WindowText(dialog.Login().GetPasswordEdit()), u"pa55word");
+            EXPECT_EQ(SendMessageW(dialog.Login().GetPasswordEdit(), EM_GETPASSWORDCHAR, 0, 0), u'*');
+            for (const char16_t* box : { u"CbSaveId", u"CbSavePw", u"CbAutoLogin" })
+                EXPECT_EQ(Checked(In<CheckBoxEx>(page, box)), 1);
+            if (c.untickPassword)
+                Click(In(page, u"CbSavePw"));
+            if (c.untickId)
+                Click(In(page, u"TbSaveId"));
+            login.failWrite = c.failWrite;
+            Click(Main(dialog, u"BtnOk"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        auto stored = Stored();
+        EXPECT_EQ(stored->GetOptLoginInfo(), c.flags);
+        EXPECT_EQ(stored->GetOptLoginId(), c.flags ? login.Scramble(u"사진가") : u"");
+        login.failWrite = false;
+        EXPECT_EQ(login.HasAny(), c.passwordKept);
+    }
+}
+
+TEST_F(SettingsDialog, AnEmptyMusicFolderKeepsTheStoredMusicName)
+{
+    WriteText(RegSection::Environ, u"MusicNameInternal", u"Sunrise");
+    WriteDword(RegSection::Etc, u"SlideshowMusicType", 1);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        Click(In(dialog.General().Document(), u"CbAutoUpdate"));
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(Stored()->GetMusicNameInternal(), std::u16string(u"Sunrise"));
+}
+
+TEST_F(SettingsDialog, BuiltInMusicNamesAreMp3FilesWithContentInCodeUnitOrder)
+{
+    auto folder = tempDir() / "BGM";
+    glimmora::test::WriteFile(folder / "sunrise.mp3", "ID3");
+    glimmora::test::WriteFile(folder / "Alpha.MP3", "ID3");
+    glimmora::test::WriteFile(folder / "empty.mp3", "");
+    glimmora::test::WriteFile(folder / "notes.txt", "text");
+    glimmora::test::WriteFile(folder / "바다.mp3", "ID3");
+    std::filesystem::create_directories(folder / "folder.mp3");
+    EXPECT_EQ(CDlgEnvGeneral::BuiltInMusicNames(folder.u16string()),
+        (std::vector<std::u16string> { u"Alpha", u"sunrise", u"바다" }));
+    EXPECT_TRUE(CDlgEnvGeneral::BuiltInMusicNames((tempDir() / "missing").u16string()).empty());
+}
+
+TEST_F(SettingsDialog, ViewPageSavesThumbnailChoicesWithoutAThumbnailWindow)
+{
+    WriteDword(RegSection::Environ, u"ThumbRound", 1);
+    WriteDword(RegSection::Environ, u"ShowThumbNail", 1);
+    WriteDword(RegSection::Environ, u"ImgProcessingAtPlusMinus", 2);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        clicks.clear();
+        Click(Main(dialog, u"RbMenuView"));
+        PageDocument& page = dialog.View().Document();
+        // Loading 2 checks the third button by code, which sends its code.
+        EXPECT_EQ(In<RadioButtonEx>(page, u"RbReviseAndClear")->GetIsChecked(), 1);
+        EXPECT_EQ(In<RadioButtonEx>(page, u"RbReviseOnly")->GetIsChecked(), 0);
+        EXPECT_EQ(In<RadioButtonEx>(page, u"RbNoRevise")->GetIsChecked(), 0);
+        ASSERT_FALSE(clicks.empty());
+        EXPECT_EQ(clicks.front(), 912);
+        Click(In(page, u"TBThumbRound"));
+        Click(In(page, u"CbShowThumbNail"));
+        Click(In(page, u"TbNoRevise"));
+        EXPECT_EQ(dialog.View().GetCorrection(), 0);
+        events.clear();
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    auto stored = Stored();
+    EXPECT_EQ(stored->GetThumbRound(), 0);
+    EXPECT_EQ(stored->GetShowThumbNail(), 0);
+    EXPECT_EQ(stored->GetImgProcessingAtPlusMinus(), 0);
+    // Correction first, thumbnails next, the whole save last.
+    EXPECT_EQ(events, (std::vector<int> { 4, 58, 47 }));
+}
+
+TEST_F(SettingsDialog, FileTypeBoxesFollowTheRegisteredTypesAndOnlyAChosenBoxGivesThemBack)
+{
+    constexpr int kJpg = 1;
+    types.registered[kJpg] = 1;
+    auto store = Running();
+    {
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            Click(Main(dialog, u"RbMenuFile"));
+            PageDocument& page = dialog.Files().Document();
+            for (int i = 0; i < CDlgEnvFiles::kTypeCount; ++i)
+                EXPECT_EQ(Checked(dialog.Files().BoxAt(i)), i == kJpg ? 1 : 0) << i;
+            EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.General().Document(), u"CbDefaultViewer")), 0);
+            EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+            // A box ticked and unticked again: nothing to apply, but Apply stays enabled.
+            Click(In(page, u"TBBmp"));
+            EXPECT_EQ(Checked(In<CheckBoxEx>(page, u"CbBMP")), 1);
+            EXPECT_EQ(dialog.GetFileTypesChanged(), 1);
+            Click(In(page, u"CbBMP"));
+            EXPECT_EQ(dialog.GetFileTypesChanged(), 0);
+            EXPECT_TRUE(Enabled(Main(dialog, u"BtnApply")));
+            Click(Main(dialog, u"RbMenuNormal"));
+            Click(Main(dialog, u"BtnOk"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        // OK on the General page did not give JPG back.
+        EXPECT_EQ(types.applied, 0);
+        EXPECT_EQ(types.registered[kJpg], 1);
+        EXPECT_EQ(types.registered[0], 0);
+    }
+    {
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            Click(In(dialog.General().Document(), u"TbDefaultViewer"));
+            Click(Main(dialog, u"BtnApply"));
+            EXPECT_FALSE(Enabled(Main(dialog, u"BtnApply")));
+            // Applied and shown again from the registered state.
+            EXPECT_TRUE(dialog.Files().AreAllChecked());
+            Click(Main(dialog, u"BtnCancel"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+        EXPECT_EQ(types.applied, 1);
+        EXPECT_EQ(std::count(types.registered.begin(), types.registered.end(), 1), 26);
+        EXPECT_TRUE(dialog.GetLastApplyResult());
+    }
+    {
+        types.failApply = true;
+        CDlgEnv dialog(store.get());
+        steps = { [&](HWND) {
+            Click(Main(dialog, u"RbMenuFile"));
+            Click(In(dialog.Files().Document(), u"BtnAllCancel"));
+            EXPECT_EQ(Checked(In<CheckBoxEx>(dialog.General().Document(), u"CbDefaultViewer")), 0);
+            Click(Main(dialog, u"BtnOk"));
+        } };
+        EXPECT_EQ(dialog.DoModal(owner), IDOK);
+        EXPECT_FALSE(dialog.GetLastApplyResult());
+    }
+}
+
+TEST_F(SettingsDialog, LabelsToggleTheirBoxAndSendTheBoxCodeOnce)
+{
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND) {
+        clicks.clear();
+        PageDocument& page = dialog.General().Document();
+        int before = Checked(In<CheckBoxEx>(page, u"CbAutoUpdate"));
+        Click(In(page, u"TbAutoUpdate"));
+        EXPECT_EQ(Checked(In<CheckBoxEx>(page, u"CbAutoUpdate")), 1 - before);
+        EXPECT_EQ(clicks, std::vector<int> { 901 });
+        // Toggling the context-menu box twice leaves nothing to apply.
+        Click(In(page, u"CbRightClickView"));
+        EXPECT_EQ(dialog.GetFileTypesChanged(), 1);
+        Click(In(page, u"TbRightClickView"));
+        EXPECT_EQ(dialog.GetFileTypesChanged(), 0);
+        Click(Main(dialog, u"BtnOk"));
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(types.applied, 0);
+}
+
+TEST_F(SettingsDialog, EscapeClosesWithoutSavingAndKeyDownsAreSwallowed)
+{
+    WriteDword(RegSection::Environ, u"AutoUpdate", 0);
+    auto store = Running();
+    CDlgEnv dialog(store.get());
+    steps = { [&](HWND hwnd) {
+        Click(In(dialog.General().Document(), u"CbAutoUpdate"));
+        EXPECT_EQ(SendMessageW(hwnd, WM_KEYDOWN, 'A', 0), 1);
+        SendMessageW(hwnd, WM_SYSKEYUP, 'A', 0);
+        EXPECT_TRUE(IsWindow(hwnd));
+        SendMessageW(hwnd, WM_SYSKEYUP, VK_ESCAPE, 0);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(Stored()->GetAutoUpdate(), 0);
+    EXPECT_EQ(Count47(), 0);
+}

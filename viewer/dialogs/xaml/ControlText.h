@@ -1,0 +1,9 @@
+#pragma once
+
+// The whole text of a window or control, however long.
+
+#include "wintypes.h"
+
+#include <string>
+
+std::u16string ControlText(HWND control);
