@@ -244,8 +244,7 @@ void CZPBitmapWindow::Draw(IDrawDecoration* source, HDC dc, int left, int top, i
         const overlay::PixelBuffer target = PixelsOfDC(dc);
         if (!target.pixels)
             return;
-        RECT at {};
-        GetFrameRect(&at);
+        RECT at = PaintRect();
         RECT area { left, top, right, bottom };
         if (source == this) {
             // The target begins at the control's corner.
@@ -286,6 +285,13 @@ void CZPBitmapWindow::PaintSelf(HDC dc)
     Draw(this, dc, m_rect.left, m_rect.top, m_rect.right, m_rect.bottom, 0);
 }
 
+RECT CZPBitmapWindow::PaintRect()
+{
+    RECT r {};
+    GetFrameRect(&r);
+    return r;
+}
+
 void CZPBitmapWindow::BlendInto(DWORD* pixels, int width, int height)
 {
     RECT at {};
@@ -307,8 +313,7 @@ void CZPBitmapWindow::RedrawNow()
     const overlay::PixelBuffer surface = PixelsOfDC(m_surface.GetDC());
     if (!surface.pixels)
         return;
-    RECT at {};
-    GetFrameRect(&at);
+    const RECT at = PaintRect();
     // What the page shows under the control, then the control over it.
     const DibSurface& page = m_frame->Surface();
     overlay::PixelCopy(surface, 0, 0, { page.Pixels(), page.Width(), page.Height(), page.Width() }, at.left, at.top, w, h);
@@ -339,7 +344,8 @@ int CZPBitmapWindow::OnLButtonDown(UINT flags, int x, int y)
     if (m_parentControl || !m_movable || !m_frame)
         return 0;
     const POINT p = CursorInClient();
-    if (!HitTest(p.x, p.y))
+    // A hit code other than 1 marks a part of the control that has a use of its own.
+    if (HitTest(p.x, p.y) != 1)
         return 0;
     RECT at {};
     GetFrameRect(&at);

@@ -112,7 +112,9 @@ protected:
     POINT CursorInClient() const;
     bool CursorInside() const;
     // Blends the image or tint over `area` (target coordinates) of a control lying at `at`.
-    void BlendSelf(overlay::PixelBuffer target, const RECT& at, const RECT& area);
+    virtual void BlendSelf(overlay::PixelBuffer target, const RECT& at, const RECT& area);
+    // Where the control draws, in client coordinates (its frame rectangle unless it says otherwise).
+    virtual RECT PaintRect();
     bool IsHoverLayer() const;
     bool IsCaptureLayer() const;
 
