@@ -79,7 +79,7 @@ protected:
                 name.erase(0, 1);
             entries.push_back({ name, PngBytes(tempDir(), p), true });
         }
-        std::string language = "<root>";
+        std::string language = "\xEF\xBB\xBF<root>";
         for (const auto& [id, value] : texts)
             language += "<item><id>" + id + "</id><value>" + value + "</value></item>";
         language += "</root>";
