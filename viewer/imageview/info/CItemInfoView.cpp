@@ -127,7 +127,10 @@ std::u16string CItemInfoView::ShownPath() const
 {
     if (m_cloudFile && CloudRules().toDisplayPath)
         return CloudRules().toDisplayPath(m_path);
-    return m_path;
+    // Contents join their paths with backslashes; the user sees the system's own separator.
+    std::u16string shown = m_path;
+    std::replace(shown.begin(), shown.end(), u'\\', u'/');
+    return shown;
 }
 
 void CItemInfoView::SetBottomOutline(int flag)
@@ -589,8 +592,9 @@ LRESULT CItemInfoView::OnCtlColorStatic(UINT, WPARAM wParam, LPARAM lParam, BOOL
 
 LRESULT CItemInfoView::OnFocus(UINT, WPARAM, LPARAM, BOOL&)
 {
-    // The panel keeps no focus of its own.
-    if (m_owner && ::IsWindow(m_owner) && ::GetFocus() == m_hWnd)
+    // The panel keeps no focus of its own; losing it needs nothing (handing it on from there
+    // would bounce between the two windows).
+    if (m_owner && m_owner != m_hWnd && ::IsWindow(m_owner))
         ::SetFocus(m_owner);
     return 0;
 }

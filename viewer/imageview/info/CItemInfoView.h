@@ -89,7 +89,6 @@ public:
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
         MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColorStatic)
         MESSAGE_HANDLER(WM_SETFOCUS, OnFocus)
-        MESSAGE_HANDLER(WM_KILLFOCUS, OnFocus)
     END_MSG_MAP()
 
     CItemInfoView();

@@ -31,17 +31,6 @@ protected:
         EXPECT_EQ(bitmap.Save(path.u16string().c_str(), &encoder), Gdiplus::Ok);
         return path;
     }
-    static std::string Bytes(const std::u16string& text, bool terminate)
-    {
-        std::string out;
-        for (char16_t c : text)
-            out += std::to_string(c & 0xFF) + " " + std::to_string(c >> 8) + " ";
-        if (terminate)
-            out += "0 0";
-        else
-            out.pop_back(); // a trailing space makes the library refuse the list
-        return out;
-    }
 };
 
 TEST_F(ExifSummaryTest, TagTextsFollowTheirTypesAndCounts)
@@ -70,8 +59,8 @@ TEST_F(ExifSummaryTest, TagTextsFollowTheirTypesAndCounts)
         { "rating", { { "Exif.Image.Rating", "5" } }, exiftag::kRating, u"5" },
         { "flash fired", { { "Exif.Photo.Flash", "1" } }, exiftag::kFlash, u"플래시 사용" },
         { "flash off", { { "Exif.Photo.Flash", "16" } }, exiftag::kFlash, u"플래시 사용 안 함" },
-        { "XP comment", { { "Exif.Image.XPComment", Bytes(u"여행 메모", true) } }, exiftag::kXPComment, u"여행 메모" },
-        { "XP keywords without a final zero stop at their length", { { "Exif.Image.XPKeywords", Bytes(u"바다", false) } },
+        { "XP comment", { { "Exif.Image.XPComment", XpBytes(u"여행 메모") } }, exiftag::kXPComment, u"여행 메모" },
+        { "XP keywords without a final zero stop at their length", { { "Exif.Image.XPKeywords", XpBytes(u"바다", false) } },
             exiftag::kXPKeywords, u"바다" },
         { "an odd byte at the end is dropped", { { "Exif.Image.XPKeywords", "65 0 66" } }, exiftag::kXPKeywords, u"A" },
         { "date from the original date", { { "Exif.Photo.DateTimeOriginal", "2024:01:02 03:04:05" } }, exiftag::kDateTime,

@@ -57,6 +57,20 @@ inline std::string PngBytes(const std::filesystem::path& dir, const Picture& p)
     return bytes.str();
 }
 
+// An XP tag's value as exiv2 takes it: the UTF-16LE bytes as numbers, with a final zero
+// character when asked.
+inline std::string XpBytes(const std::u16string& text, bool terminate = true)
+{
+    std::string out;
+    for (char16_t c : text)
+        out += std::to_string(c & 0xFF) + " " + std::to_string(c >> 8) + " ";
+    if (terminate)
+        out += "0 0";
+    else if (!out.empty())
+        out.pop_back(); // a trailing space makes the library refuse the list
+    return out;
+}
+
 class WidgetTest : public glimmora::test::TempEnvTest {
 protected:
     void SetUp() override
