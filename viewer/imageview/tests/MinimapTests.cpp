@@ -134,20 +134,6 @@ TEST(MinimapSlider, ValueAndPositionMapOverTheTrackWithHalfAThumbAtTheEnds)
 
 // ---- the controls on a page -------------------------------------------------------------------
 
-CVirtualFrame* g_frame = nullptr;
-
-LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PAINT && g_frame) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        g_frame->Paint(dc, nullptr);
-        EndPaint(window, &ps);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 // A page whose photo is a red left half and a green right half, 512 × 256.
 class FakePage : public IMiniMapPage, public CVirtualBaseLayer {
 public:
@@ -192,36 +178,23 @@ public:
     bool dragRunning { false };
 };
 
-class MinimapOnPage : public WidgetTest {
+class MinimapOnPage : public PageTest {
 protected:
     void SetUp() override
     {
-        WidgetTest::SetUp();
+        PageTest::SetUp();
         OpenPackage({ { "/Assets/Images/Main/NaviLayer/btn_layer_close_01.png", 12, 12, { 0xFFE0E0E0, 0xFFFFFF00, 0xFF00FFFF, 0xFF808080 } } });
-        m_window = MakeHostWindow(100, 100, 400, 300, PageProc);
-        g_frame = &m_frame;
-        m_frame.AttachWindow(m_window);
+        OpenPage(100, 100, 400, 300);
         m_page.SetRect(0, 0, 400, 300);
         m_frame.AddLayer(&m_page);
     }
     void TearDown() override
     {
-        m_frame.AttachWindow(nullptr);
-        g_frame = nullptr;
-        DestroyWindow(m_window);
+        m_frame.RemoveLayer(&m_page);
+        PageTest::TearDown();
         CViewerApplication::DestroyInstance();
-        WidgetTest::TearDown();
     }
-    void PaintNow()
-    {
-        InvalidateRect(m_window, nullptr, FALSE);
-        user::test::PaintPending();
-    }
-    uint32_t At(int x, int y) { return Rgb(user::test::SurfacePixel(m_window, x, y)); }
-    void Cursor(int x, int y) { user::test::MouseMove(100 + x, 100 + y); }
 
-    HWND m_window { nullptr };
-    CVirtualFrame m_frame;
     FakePage m_page;
 };
 

@@ -4,6 +4,7 @@
 // plain coloured pictures, a shown top-level window, pixel probes and screenshots.
 
 #include "../../../xamlui/tests/ZipFixture.h"
+#include "CVirtualFrame.h"
 #include "TempEnv.h"
 #include "atlimage.h"
 #include "userscreen.h"
@@ -138,5 +139,55 @@ inline std::vector<MSG> Drain(HWND window, UINT first = 0, UINT last = 0)
         out.push_back(msg);
     return out;
 }
+
+// A shown page window at (originX, originY) whose paint composes the frame, as the page views
+// do; the overlay controls live on its frame.
+class PageTest : public WidgetTest {
+protected:
+    void OpenPage(int x, int y, int w, int h)
+    {
+        m_origin = { x, y };
+        m_window = MakeHostWindow(x, y, w, h, PageProc);
+        Frame() = &m_frame;
+        m_frame.AttachWindow(m_window);
+    }
+    void TearDown() override
+    {
+        m_frame.AttachWindow(nullptr);
+        Frame() = nullptr;
+        DestroyWindow(m_window);
+        WidgetTest::TearDown();
+    }
+    void PaintNow()
+    {
+        InvalidateRect(m_window, nullptr, FALSE);
+        user::test::PaintPending();
+    }
+    uint32_t At(int x, int y) { return Rgb(user::test::SurfacePixel(m_window, x, y)); }
+    // Puts the cursor at a client point of the page.
+    void Cursor(int x, int y) { user::test::MouseMove(m_origin.x + x, m_origin.y + y); }
+
+    HWND m_window { nullptr };
+    CVirtualFrame m_frame;
+    POINT m_origin {};
+
+private:
+    static CVirtualFrame*& Frame()
+    {
+        static CVirtualFrame* frame = nullptr;
+        return frame;
+    }
+    static LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_PAINT && Frame()) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(window, &ps);
+            Frame()->Paint(dc, nullptr);
+            EndPaint(window, &ps);
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
 
 } // namespace imageviewtest

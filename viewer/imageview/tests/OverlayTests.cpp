@@ -101,21 +101,6 @@ constexpr uint32_t kHover = 0xFF00FF00;
 constexpr uint32_t kPressed = 0xFFFF0000;
 constexpr uint32_t kDisabled = 0xFF808080;
 
-// A page window whose paint composes the frame, as the page views do.
-CVirtualFrame* g_frame = nullptr;
-
-LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PAINT && g_frame) {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        g_frame->Paint(dc, nullptr);
-        EndPaint(window, &ps);
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 // A layer that fills the page with one colour, under the controls.
 class Backdrop : public CVirtualBaseLayer {
 public:
@@ -128,14 +113,12 @@ public:
     }
 };
 
-class OverlayControls : public WidgetTest {
+class OverlayControls : public PageTest {
 protected:
     void SetUp() override
     {
-        WidgetTest::SetUp();
-        m_window = MakeHostWindow(100, 100, 200, 120, PageProc);
-        g_frame = &m_frame;
-        m_frame.AttachWindow(m_window);
+        PageTest::SetUp();
+        OpenPage(100, 100, 200, 120);
         m_backdrop.SetRect(0, 0, 200, 120);
         m_frame.AddLayer(&m_backdrop);
         m_strip.Create(40 * 4, 20, 32, ATL::CImage::createAlphaChannel);
@@ -147,23 +130,10 @@ protected:
     void TearDown() override
     {
         m_frame.RemoveLayer(&m_backdrop);
-        m_frame.AttachWindow(nullptr);
-        g_frame = nullptr;
-        DestroyWindow(m_window);
-        WidgetTest::TearDown();
+        PageTest::TearDown();
     }
-    void PaintNow()
-    {
-        InvalidateRect(m_window, nullptr, FALSE);
-        user::test::PaintPending();
-    }
-    uint32_t At(int x, int y) { return Rgb(user::test::SurfacePixel(m_window, x, y)); }
-    // Puts the cursor at a client point of the page.
-    void Cursor(int x, int y) { user::test::MouseMove(100 + x, 100 + y); }
     std::vector<MSG> Notifications() { return Drain(m_window, 33768, 35768); }
 
-    HWND m_window { nullptr };
-    CVirtualFrame m_frame;
     Backdrop m_backdrop;
     ATL::CImage m_strip;
 };
