@@ -178,6 +178,46 @@ TEST_F(OverlayControls, ButtonShowsItsStatesAndTellsPressAndClickWithThePointAsV
     m_frame.RemoveLayer(&button);
 }
 
+// A bar that keeps what its children tell it.
+class RecordingBar : public CZPBitmapWindow {
+public:
+    void HandleChildEvent(UINT message, WPARAM wParam, LPARAM lParam) override { told.push_back({ nullptr, message, wParam, lParam, 0, {} }); }
+    std::vector<MSG> told;
+};
+
+TEST_F(OverlayControls, TheFrameRoutesThePageWindowsMouseToAChildOfAToolbar)
+{
+    RecordingBar bar;
+    bar.Attach(&m_frame, nullptr, 1, 100, 50, 180, 90);
+    bar.SetTintColour(RGB(0, 0, 0));
+    auto child = std::make_unique<CZPBitmapButton>();
+    CZPBitmapButton* button = child.get();
+    button->Attach(&m_frame, &bar, 9, 10, 10, 50, 30);
+    button->SetImage(&m_strip);
+    bar.AddChild(std::move(child));
+    bar.SetOpacity(kFullOpacity);
+    m_frame.AddLayer(&bar);
+    auto send = [&](UINT message, int x, int y, WPARAM keys) {
+        Cursor(x, y);
+        m_frame.RouteMessage(m_window, message, keys, MAKELPARAM(x, y));
+    };
+    send(WM_MOUSEMOVE, 120, 65, 0);
+    EXPECT_EQ(button->GetVisualState(), CZPBitmapButton::kHover);
+    send(WM_LBUTTONDOWN, 120, 65, MK_LBUTTON);
+    EXPECT_EQ(m_frame.GetCaptureLayer(), button);
+    send(WM_LBUTTONUP, 125, 66, 0);
+    EXPECT_TRUE(Notifications().empty()); // a child tells its parent, not the page
+    const auto& seen = bar.told;
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].message, kNotifyButtonClicked);
+    EXPECT_EQ(seen[1].wParam, 9u);
+    EXPECT_EQ(PressPointOf(seen[1].lParam).x, 125);
+    // Off the button the hover ends.
+    send(WM_MOUSEMOVE, 20, 20, 0);
+    EXPECT_EQ(button->GetVisualState(), CZPBitmapButton::kNormal);
+    m_frame.RemoveLayer(&bar);
+}
+
 TEST_F(OverlayControls, ReleaseOutsideNotifiesOnlyWhenAsked)
 {
     for (int notifyOutside : { 0, 1 }) {
