@@ -1,0 +1,244 @@
+#include "ExifFiles.h"
+#include "OverlayFixture.h"
+
+#include "CViewerApplication.h"
+#include "UiTextTable.h"
+#include "ViewerStartup.h"
+#include "common/photo/ExifSummary.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+#include "gdiplus.h"
+#include "imageview/info/CItemInfoView.h"
+#include "imaging/GdiplusCodecs.h"
+
+using namespace imageviewtest;
+using glimmora::test::WriteExif;
+
+namespace {
+
+class Favorites : public IFavoriteStore {
+public:
+    int GetImportant(const std::u16string& path) override { return rows.count(path) ? rows[path] : 0; }
+    void SetImportant(const std::u16string& path, int important) override { rows[path] = important; }
+    std::map<std::u16string, int> rows;
+};
+
+class InfoView : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        imaging::RegisterGdiplusCodecs();
+        LoadFormatSettings();
+        OpenPackage({ { "/Assets/Images/Main/NaviLayer/btn_Left_close_01.png", 14, 14, { 0xFF808890, 0xFFFFFFFF, 0xFF000000, 0xFF404040 } },
+                        { "/Assets/Images/Main/NaviLayer/btn_inforight_star_01.png", 17, 17, { 0xFF707070, 0xFF707070, 0xFF707070, 0xFF707070 } },
+                        { "/Assets/Images/Main/NaviLayer/btn_inforight_star_02.png", 17, 17, { 0xFFFFC000, 0xFFFFC000, 0xFFFFC000, 0xFFFFC000 } } },
+            { { "INFOVIEW_SIZE", "크기" }, { "INFOVIEW_TOTAL_PREFIX", "전체" }, { "INFOVIEW_TOTAL_POSTFIX", "개" },
+                { "INFOVIEW_SELECTED_ITEM", "개 항목 선택" }, { "INFOVIEW_PATH", "경로" }, { "INFOVIEW_TAG", "태그" },
+                { "INFOVIEW_MEMO", "메모" }, { "INFOVIEW_EXIF", "촬영 정보" }, { "INFOVIEW_EXIF_EMPTY", "촬영 정보가 없습니다." },
+                { "INFOVIEW_TAG_EMPTY", "태그가 없습니다." }, { "INFOVIEW_MEMO_EMPTY", "메모가 없습니다." },
+                { "INFOVIEW_CAMERA", "카메라" }, { "INFOVIEW_EXPOSURETIME", "노출 시간" }, { "INFOVIEW_ISOSPEED", "ISO 감도" },
+                { "INFOVIEW_FOCALLENGTH", "초점 거리" }, { "INFOVIEW_FNUMBER", "조리개" } });
+        UiTextTable::SetTextSource([](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
+        m_dir = tempDir() / "photos";
+        std::filesystem::create_directories(m_dir);
+        m_owner = MakeHostWindow(100, 100, 300, 600);
+    }
+    void TearDown() override
+    {
+        SetFavoriteStore(nullptr);
+        UiTextTable::SetTextSource(nullptr);
+        DestroyWindow(m_owner);
+        CViewerApplication::DestroyInstance();
+        WidgetTest::TearDown();
+    }
+    std::filesystem::path Photo(const std::string& name, const WCHAR* mime = u"image/jpeg")
+    {
+        const auto path = m_dir / name;
+        Gdiplus::Bitmap bitmap(40, 30, Gdiplus::PixelFormat24bppRGB);
+        CLSID encoder {};
+        GetEncoderClsid(mime, &encoder);
+        bitmap.Save(path.u16string().c_str(), &encoder);
+        return path;
+    }
+    ContentManager::FolderHolder OpenDir()
+    {
+        auto folder = ContentManager::FolderHolder::Adopt(m_contents.CreateFolderForPath(m_dir.u16string().c_str()));
+        int32_t hidden = 0;
+        if (folder)
+            folder->Load(hidden);
+        return folder;
+    }
+    IZPContentBase* Find(const ContentManager::FolderHolder& folder, const char16_t* name)
+    {
+        m_held = folder->FindByNameRef(name);
+        return m_held.Get();
+    }
+    void Make(CItemInfoView& view, int height = 560)
+    {
+        RECT r { 10, 10, 250, 10 + height };
+        ASSERT_NE(view.Create(m_owner, &r, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL), nullptr);
+    }
+    InfoShownPhoto Shown(IZPContentBase* content, int w = 40, int h = 30)
+    {
+        InfoShownPhoto photo;
+        photo.content = content;
+        photo.width = w;
+        photo.height = h;
+        return photo;
+    }
+
+    std::filesystem::path m_dir;
+    HWND m_owner { nullptr };
+    ContentManager m_contents;
+    ContentRefPtr<IZPContentBase> m_held;
+};
+
+TEST_F(InfoView, AShownPhotoListsItsSizesPathTagMemoAndExif)
+{
+    const auto path = Photo("여름.jpg");
+    WriteExif(path, { { "Exif.Image.Make", "Kelvo" }, { "Exif.Image.Model", "K-7" }, { "Exif.Photo.ExposureTime", "10/2500" },
+                        { "Exif.Photo.FNumber", "28/10" }, { "Exif.Photo.FocalLength", "350/10" }, { "Exif.Photo.ISOSpeedRatings", "40000" },
+                        { "Exif.Image.XPKeywords", XpBytes(u"바다") }, { "Exif.Image.XPComment", XpBytes(u"여름 여행") } });
+    auto folder = OpenDir();
+    ASSERT_TRUE(folder);
+    IZPContentBase* content = Find(folder, u"여름.jpg");
+    ASSERT_NE(content, nullptr);
+    CItemInfoView view;
+    Make(view);
+    const InfoShownPhoto photo = Shown(content);
+    view.GetEvent()->OnChangeImageViewLayer(&photo);
+    EXPECT_EQ(view.GetMode(), CItemInfoView::kModePhoto);
+    EXPECT_EQ(view.Title(), u"여름.jpg");
+    EXPECT_EQ(view.SizeLine().substr(0, 11), u"40x30 / 크기 ");
+    EXPECT_EQ(view.IsExifRead(), 1);
+    EXPECT_EQ(view.Camera(), u"Kelvo K-7");
+    EXPECT_EQ(view.ExposureTime(), u"1/250");
+    EXPECT_EQ(view.FNumber(), u"2.8");
+    EXPECT_EQ(view.FocalLength(), u"35.00 mm");
+    EXPECT_EQ(view.IsoSpeed(), u"40000");
+    EXPECT_EQ(view.Tag(), u"바다");
+    EXPECT_EQ(view.Memo(), u"여름 여행");
+    EXPECT_TRUE(IsWindowVisible(view.PathEdit()));
+    char16_t shown[512] {};
+    GetWindowTextW(view.PathEdit(), shown, 512);
+    // Shown with the system's separators, whatever the content joined it with.
+    EXPECT_EQ(std::u16string(shown), path.u16string());
+    user::test::PaintPending();
+    Screenshot(m_owner, "info-photo");
+    // The panel colour under the title's right end, the label colour somewhere on the left.
+    EXPECT_EQ(Rgb(user::test::SurfacePixel(view.m_hWnd, 200, 5)), 0x343741u);
+    view.DestroyWindow();
+}
+
+TEST_F(InfoView, FilesWithoutExifShowNoTagMemoOrExifSections)
+{
+    Photo("plain.png", u"image/png");
+    const auto bare = Photo("bare.jpg");
+    WriteExif(bare, { { "Exif.Photo.ExposureTime", "10/2500" } });
+    auto folder = OpenDir();
+    CItemInfoView view;
+    Make(view);
+    const InfoShownPhoto png = Shown(Find(folder, u"plain.png"));
+    view.GetEvent()->OnChangeImageViewLayer(&png);
+    EXPECT_EQ(view.IsExifRead(), 0);
+    const int pngHeight = view.ContentHeight();
+    const InfoShownPhoto jpeg = Shown(Find(folder, u"bare.jpg"));
+    view.GetEvent()->OnChangeImageViewLayer(&jpeg);
+    EXPECT_EQ(view.IsExifRead(), 1);
+    EXPECT_EQ(view.Camera(), u""); // neither make nor model: no camera line
+    EXPECT_EQ(view.ExposureTime(), u"1/250");
+    EXPECT_EQ(view.Tag(), u"태그가 없습니다.");
+    EXPECT_GT(view.ContentHeight(), pngHeight);
+    view.DestroyWindow();
+}
+
+TEST_F(InfoView, SelectionsAndFoldersChangeTheTitleAndSizeLine)
+{
+    Photo("a.jpg");
+    Photo("b.jpg");
+    std::filesystem::create_directories(m_dir / "sub");
+    auto folder = OpenDir();
+    CItemInfoView view;
+    view.SetModel(&m_contents);
+    Make(view);
+    IZPContentBase* a = Find(folder, u"a.jpg");
+    view.GetEvent()->OnSelectContentChanged(folder.Get(), a, 0, 5, 0, 0, 123456);
+    EXPECT_EQ(view.GetMode(), CItemInfoView::kModeSeveral);
+    EXPECT_EQ(view.Title(), u"5개 항목 선택");
+    EXPECT_EQ(view.SizeLine().substr(0, 3), u"크기 ");
+    EXPECT_EQ(view.IsDetailsShown(), 0);
+    EXPECT_FALSE(IsWindowVisible(view.PathEdit()));
+
+    view.GetEvent()->OnSelectContentChanged(folder.Get(), a, 0, 1, 0, 0, 100);
+    EXPECT_EQ(view.GetMode(), CItemInfoView::kModePhoto);
+    EXPECT_EQ(view.Title(), u"a.jpg");
+    // The photo already shown again: nothing but the star is read.
+    view.SetText(CItemInfoView::kTitle, u"kept");
+    view.GetEvent()->OnSelectContentChanged(folder.Get(), a, 0, 1, 0, 0, 100);
+    EXPECT_EQ(view.Title(), u"kept");
+
+    view.GetEvent()->OnFolderChanged(folder.Get());
+    EXPECT_EQ(view.GetMode(), CItemInfoView::kModeFolder);
+    EXPECT_EQ(view.SizeLine().substr(0, 7), u"전체 3개 /");
+    EXPECT_TRUE(IsWindowVisible(view.PathEdit()));
+    user::test::PaintPending();
+    Screenshot(m_owner, "info-folder");
+    view.DestroyWindow();
+}
+
+TEST_F(InfoView, ScrollingStaysWithinTheContentWhenTheViewGrows)
+{
+    const auto path = Photo("long.jpg");
+    WriteExif(path, { { "Exif.Image.Make", "Kelvo" }, { "Exif.Photo.ExposureTime", "1/60" }, { "Exif.Photo.FNumber", "4/1" } });
+    auto folder = OpenDir();
+    CItemInfoView view;
+    Make(view, 120);
+    const InfoShownPhoto photo = Shown(Find(folder, u"long.jpg"));
+    view.GetEvent()->OnChangeImageViewLayer(&photo);
+    const int height = view.ContentHeight();
+    ASSERT_GT(height, 120);
+    view.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(view.GetScrollPos(), height - 121 + 1);
+    view.SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(view.GetScrollPos(), height - 121 + 1 - 20);
+    view.SetWindowPos(nullptr, 0, 0, 240, height - 10, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_LE(view.GetScrollPos(), 10);
+    view.SetWindowPos(nullptr, 0, 0, 240, height + 50, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(view.GetScrollPos(), 0);
+    view.DestroyWindow();
+}
+
+TEST_F(InfoView, TheStarTogglesOnlyWithFavouriteRecordsAndCloseAsksTheOwner)
+{
+    Photo("star.jpg");
+    auto folder = OpenDir();
+    CItemInfoView view;
+    Make(view);
+    const InfoShownPhoto photo = Shown(Find(folder, u"star.jpg"));
+    view.GetEvent()->OnChangeImageViewLayer(&photo);
+    const RECT star = view.StarRect();
+    ASSERT_FALSE(IsRectEmpty(&star));
+    const LPARAM at = MAKELPARAM(star.left + 3, star.top + 3);
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    view.SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(view.IsFavorite(), 0); // no records: nothing to keep it in
+
+    Favorites favorites;
+    SetFavoriteStore(&favorites);
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    view.SendMessage(WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(view.IsFavorite(), 1);
+    ASSERT_EQ(favorites.rows.size(), 1u);
+    EXPECT_EQ(favorites.rows.begin()->second, 1);
+    view.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    view.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(star.right + 20, star.top)); // released off the star
+    EXPECT_EQ(view.IsFavorite(), 1);
+
+    view.SendMessage(WM_COMMAND, CItemInfoView::kCloseId, 0);
+    const auto seen = Drain(m_owner, CItemInfoView::kMsgClose, CItemInfoView::kMsgClose);
+    EXPECT_EQ(seen.size(), 1u);
+    view.DestroyWindow();
+}
+
+} // namespace
