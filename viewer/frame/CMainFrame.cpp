@@ -14,6 +14,7 @@
 #include "common/settings/CZPRegData.h"
 #include "content/folders/CZPContentObserver.h"
 #include "fileapi.h"
+#include "shlobj.h"
 #include "winreg.h"
 #include "winusermenu.h"
 #include "xamlui/ZipManager.h"
@@ -88,6 +89,20 @@ BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM param)
     if (GetMonitorInfoW(monitor, &info))
         reinterpret_cast<std::vector<RECT>*>(param)->push_back(info.rcWork);
     return TRUE;
+}
+
+// The folder shown when the viewer last ended, when it is still there.
+std::u16string LastFolder(const CZPRegData& settings)
+{
+    const auto* text = reinterpret_cast<const char16_t*>(settings.GetLastDir());
+    if (!text)
+        return {};
+    size_t length = 0;
+    while (length < CZPRegData::kLastDirBytes / sizeof(char16_t) && text[length])
+        ++length;
+    std::u16string folder(text, length);
+    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : std::u16string();
 }
 
 } // namespace
@@ -847,8 +862,16 @@ void CMainFrame::OpenStartContent()
         return;
     if (IBrowserWnd* browser = browserWnd->AsBrowser()) {
         const StartCommand start = StartCommandFor(GetViewerArguments(), GetStartFolder());
-        if (!start.path.empty())
+        if (!start.path.empty()) {
             browser->RequestFolder(start.path, start.command == kListView ? 0 : 1, -1);
+        } else if (const std::u16string last = LastFolder(*Settings()); !last.empty()) {
+            browser->RequestFolder(last, 1, -1);
+        } else {
+            // A first run: the user's pictures.
+            WCHAR pictures[MAX_PATH] {};
+            if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, 0, pictures)))
+                browser->RequestFolder(pictures, 1, 0);
+        }
     }
     PostAutoLogin();
 }

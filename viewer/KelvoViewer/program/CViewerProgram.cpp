@@ -152,10 +152,10 @@ bool CViewerProgram::Start(const std::u16string& commandLine, int show, const Op
     // Whatever the monitor answers, the viewer runs.
     const std::string version = GetFileVersionText();
     m_crash.StartA(kCrashProject, version.c_str(), kCrashDisplayName);
-    return RunViewer(commandLine, show);
+    return RunViewer(commandLine, show, options);
 }
 
-bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show)
+bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show, const Options& options)
 {
     m_loopAdded = GetViewerModule().AddMessageLoop(&m_loop);
     if (IsSwitch(commandLine, u"/Init") || IsSwitch(commandLine, u"/Setup")) {
@@ -175,7 +175,7 @@ bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show)
     const bool importAvailable = !importSource.empty() && Hooks().runImport;
     SetViewerArguments(importSource.empty() ? commandLine : importAvailable ? std::u16string() : Quoted(importSource));
 
-    InstallViewerFactories();
+    InstallViewerFactories(options.windows);
     CViewerApplication* app = CViewerApplication::GetInstance();
     const int initialised = app->Initialize();
     m_application = true;

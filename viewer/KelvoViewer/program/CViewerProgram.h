@@ -6,6 +6,7 @@
 // that tests can drive the program in-process; RunKelvoViewer runs them all.
 
 #include "CCrashMonitor.h"
+#include "IMainFrame.h"
 #include "ViewerStartup.h"
 #include "atlapp.h"
 #include "wintypes.h"
@@ -42,6 +43,8 @@ public:
         std::u16string startFolder;
         // Tells that the asset package cannot be used; a message box when null.
         void (*reportPackage)(const std::u16string& message) = nullptr;
+        // The viewer windows' factory; the program's own when empty.
+        ViewerWndFactory windows;
     };
 
     CViewerProgram() = default;
@@ -64,7 +67,7 @@ public:
     bool CrashMonitorRunning() const { return m_crash.IsRunning(); }
 
 private:
-    bool RunViewer(const std::u16string& commandLine, int show);
+    bool RunViewer(const std::u16string& commandLine, int show, const Options& options);
 
     CMessageLoop m_loop;
     CCrashMonitor m_crash;

@@ -26,8 +26,11 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     }
 }
 
-void InstallViewerFactories()
+void InstallViewerFactories(ViewerWndFactory windows)
 {
     SetMainFrameFactory([](CViewerView& view) -> std::unique_ptr<IMainFrame> { return std::make_unique<CMainFrame>(view); });
-    SetViewerWndFactory([](int type, CViewerView& view) { return CreateViewerWindowOfType(type, view); });
+    if (windows)
+        SetViewerWndFactory(std::move(windows));
+    else
+        SetViewerWndFactory([](int type, CViewerView& view) { return CreateViewerWindowOfType(type, view); });
 }

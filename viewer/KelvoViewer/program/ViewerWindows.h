@@ -3,6 +3,8 @@
 // The viewer windows the program puts into the view: the factories it installs before the
 // application starts.
 
+#include "IMainFrame.h"
+
 #include <memory>
 
 class CViewerView;
@@ -12,5 +14,6 @@ class CViewerWndBase;
 // whose module is not linked into the program yet.
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view);
 
-// Installs the main frame factory and the viewer window factory.
-void InstallViewerFactories();
+// Installs the main frame factory and the viewer window factory: `windows` when given (tests
+// put their own windows in), else CreateViewerWindowOfType.
+void InstallViewerFactories(ViewerWndFactory windows = nullptr);

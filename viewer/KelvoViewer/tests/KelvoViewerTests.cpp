@@ -2,6 +2,9 @@
 
 #include "CMainFrame.h"
 #include "CViewerProgram.h"
+#include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "IBrowserWnd.h"
 #include "ExifFiles.h"
 #include "MainFrameRules.h"
 #include "TempEnv.h"
@@ -14,8 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -180,6 +190,104 @@ TEST_F(KelvoViewerTest, StartsOnAFolderOfPhotosWithItsSkinnedCaption)
     EXPECT_GT(fs::file_size(shot), 1000u);
     if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
         fs::copy_file(shot, fs::path(keep) / "kelvoviewer-frame.png", fs::copy_options::overwrite_existing);
+}
+
+// A browser that records the frame's folder requests and paints itself one colour.
+class RecordingBrowser : public CViewerWndBase, public IBrowserWnd {
+public:
+    static constexpr COLORREF kFill = RGB(0x40, 0xA0, 0x60);
+
+    explicit RecordingBrowser(CViewerView& view)
+        : CViewerWndBase(&view, kWndBrowser)
+    {
+    }
+    ~RecordingBrowser() override
+    {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int CreateWnd(HWND parent, LPARAM) override
+    {
+        RECT rect { 0, 26, 100, 100 };
+        return Create(parent, rect, u"Glimmora_ThumbnailWnd", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN) != nullptr;
+    }
+
+    BEGIN_MSG_MAP(RecordingBrowser)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        CHAIN_MSG_MAP(CViewerWndBase)
+    END_MSG_MAP()
+    int QueryState(int, int, int) override { return 1; }
+    void OnShowChanged(int*, int*) override { }
+    int TranslateInput(MSG*) override { return 0; }
+    IBrowserWnd* AsBrowser() override { return this; }
+
+    bool CanLeave() override { return true; }
+    bool IsBusy() override { return false; }
+    int GetViewStyle() override { return 32935; }
+    IBaseList* GetListObject() override { return nullptr; }
+    void SetThumbMaximize(int) override { }
+    void SetViewStyle(int) override { }
+    void SortList(int, int) override { }
+    void MoveUpDir() override { }
+    void ToggleItemInfoView() override { }
+    void RotateSelection(int) override { }
+    void FlipSelection(int) override { }
+    void GrowThumbnails() override { }
+    void ShrinkThumbnails() override { }
+    void RequestFolder(const std::u16string& path, int, int) override { requests.push_back(path); }
+
+    std::vector<std::u16string> requests;
+
+private:
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        PAINTSTRUCT ps {};
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        HBRUSH brush = CreateSolidBrush(kFill);
+        RECT client {};
+        ::GetClientRect(m_hWnd, &client);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+};
+
+TEST_F(KelvoViewerTest, TheBrowserFillsTheFrameBelowTheCaptionAndGetsTheStartFolder)
+{
+    RecordingBrowser* browser = nullptr;
+    m_driver.SetWindowFactory([&browser](int type, CViewerView& view) -> std::unique_ptr<CViewerWndBase> {
+        if (type != kWndBrowser)
+            return nullptr;
+        auto made = std::make_unique<RecordingBrowser>(view);
+        browser = made.get();
+        return made;
+    });
+    const fs::path folder = PhotoFolder();
+    // A relative path is taken from the folder the program was started in.
+    ASSERT_TRUE(m_driver.StartOn("사진", tempDir()));
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(browser->requests.size(), 1u);
+    EXPECT_EQ(browser->requests[0], win32::FromUtf8(folder.string()));
+
+    const HWND hwnd = m_driver.FrameHwnd();
+    RECT client {};
+    GetClientRect(hwnd, &client);
+    const RECT at = ChildRect(hwnd, browser->m_hWnd);
+    const RECT expected { 0, kCaptionHeight, client.right, client.bottom };
+    EXPECT_TRUE(EqualRect(&at, &expected));
+    const uint32_t fill = (GetRValue(RecordingBrowser::kFill) << 16) | (GetGValue(RecordingBrowser::kFill) << 8) | GetBValue(RecordingBrowser::kFill);
+    EXPECT_EQ(Rgb(m_driver.Pixel(client.right / 2, client.bottom / 2)), fill);
+    EXPECT_EQ(Rgb(m_driver.Pixel(client.right - 1, client.bottom - 1)), fill);
+    EXPECT_EQ(Rgb(m_driver.Pixel(client.right / 2, 12)), 0xF4F6F8u);
+
+    // Resizing the frame lays the browser out again.
+    SetWindowPos(hwnd, nullptr, 0, 0, 1200, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_driver.PumpUntilIdle();
+    const RECT resized = ChildRect(hwnd, browser->m_hWnd);
+    const RECT wider { 0, kCaptionHeight, 1200, 800 };
+    EXPECT_TRUE(EqualRect(&resized, &wider));
+    EXPECT_EQ(ChildRect(hwnd, m_driver.Frame()->Button(kButtonClose).m_hWnd).right, 1200 - 6);
 }
 
 TEST_F(KelvoViewerTest, HitTestsOfTheSelfDrawnEdges)
@@ -407,6 +515,49 @@ TEST_F(KelvoViewerTest, AnUnusableAssetPackageIsToldAndEndsTheStart)
     EXPECT_EQ(program.ExitCode(), 0);
     EXPECT_EQ(program.Frame(), nullptr);
     program.Shutdown();
+}
+
+// The program itself, headless: it shows its frame (a screenshot appears), and a SIGTERM ends it
+// through its close, which saves the placement, with exit code 0.
+TEST_F(KelvoViewerTest, TheProgramRunsHeadlessAndEndsCleanlyOnSigterm)
+{
+    const fs::path shots = tempDir() / "shots";
+    fs::create_directories(shots);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("ASAN_OPTIONS=", 0) != 0 && entry.rfind("GLIMMORA_", 0) != 0)
+            variables.push_back(entry);
+    }
+    // The font library's caches are left to the process end; they are not this test's leaks.
+    variables.push_back("ASAN_OPTIONS=detect_leaks=0");
+    variables.push_back("GLIMMORA_DISPLAY=null");
+    variables.push_back("GLIMMORA_SCREENSHOT_DIR=" + shots.string());
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string program = KELVOVIEWER_PROGRAM;
+    std::string folder = PhotoFolder().string();
+    char* argv[] = { program.data(), folder.data(), nullptr };
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+    // Safety net only: the screenshot normally appears within a second or two.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::is_empty(shots) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(fs::is_empty(shots));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    win32::ResetRegistryForTests();
+    WINDOWPLACEMENT saved {};
+    ASSERT_TRUE(ReadPlacement(saved));
+    EXPECT_EQ(saved.rcNormalPosition.right - saved.rcNormalPosition.left, 1000);
 }
 
 TEST(CrashMonitorTest, AFatalSignalWritesALocalReport)

@@ -38,6 +38,7 @@ public:
         options.startFolder = win32::FromUtf8(startFolder.string());
         options.prompts.askUpdate = [](const std::u16string&, const std::u16string&) { return IDCANCEL; };
         options.prompts.tellUpdateFailed = [](int) { };
+        options.windows = m_windows;
         std::u16string commandLine = win32::FromUtf8(target.string());
         if (commandLine.find(u' ') != std::u16string::npos)
             commandLine = u"\"" + commandLine + u"\"";
@@ -109,6 +110,9 @@ public:
         m_started = false;
     }
 
+    // The viewer windows the program makes; its own when not set. Set before StartOn.
+    void SetWindowFactory(ViewerWndFactory windows) { m_windows = std::move(windows); }
+
     CMainFrame* Frame() const { return m_program.Frame(); }
     HWND FrameHwnd() const { return Frame() ? Frame()->GetHwnd() : nullptr; }
     bool Quit() const { return m_quit; }
@@ -120,6 +124,7 @@ public:
 
 private:
     CViewerProgram m_program;
+    ViewerWndFactory m_windows;
     bool m_started { false };
     bool m_quit { false };
 };
