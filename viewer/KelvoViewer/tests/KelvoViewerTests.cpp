@@ -218,7 +218,12 @@ public:
     END_MSG_MAP()
     int QueryState(int, int, int) override { return 1; }
     void OnShowChanged(int*, int*) override { }
-    int TranslateInput(MSG*) override { return 0; }
+    int GetMinTrackWidth() override { return minTrackWidth; }
+    int TranslateInput(MSG* message) override
+    {
+        offered.push_back(message->message);
+        return 1;
+    }
     IBrowserWnd* AsBrowser() override { return this; }
 
     bool CanLeave() override { return true; }
@@ -237,6 +242,8 @@ public:
     void RequestFolder(const std::u16string& path, int, int) override { requests.push_back(path); }
 
     std::vector<std::u16string> requests;
+    std::vector<UINT> offered;
+    int minTrackWidth { 740 };
 
 private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&)
@@ -253,16 +260,25 @@ private:
     }
 };
 
-TEST_F(KelvoViewerTest, TheBrowserFillsTheFrameBelowTheCaptionAndGetsTheStartFolder)
+class KelvoViewerBrowserTest : public KelvoViewerTest {
+protected:
+    void SetUp() override
+    {
+        KelvoViewerTest::SetUp();
+        m_driver.SetWindowFactory([this](int type, CViewerView& view) -> std::unique_ptr<CViewerWndBase> {
+            if (type != kWndBrowser)
+                return nullptr;
+            auto made = std::make_unique<RecordingBrowser>(view);
+            browser = made.get();
+            return made;
+        });
+    }
+
+    RecordingBrowser* browser { nullptr };
+};
+
+TEST_F(KelvoViewerBrowserTest, TheBrowserFillsTheFrameBelowTheCaptionAndGetsTheStartFolder)
 {
-    RecordingBrowser* browser = nullptr;
-    m_driver.SetWindowFactory([&browser](int type, CViewerView& view) -> std::unique_ptr<CViewerWndBase> {
-        if (type != kWndBrowser)
-            return nullptr;
-        auto made = std::make_unique<RecordingBrowser>(view);
-        browser = made.get();
-        return made;
-    });
     const fs::path folder = PhotoFolder();
     // A relative path is taken from the folder the program was started in.
     ASSERT_TRUE(m_driver.StartOn("사진", tempDir()));
@@ -288,6 +304,60 @@ TEST_F(KelvoViewerTest, TheBrowserFillsTheFrameBelowTheCaptionAndGetsTheStartFol
     const RECT wider { 0, kCaptionHeight, 1200, 800 };
     EXPECT_TRUE(EqualRect(&resized, &wider));
     EXPECT_EQ(ChildRect(hwnd, m_driver.Frame()->Button(kButtonClose).m_hWnd).right, 1200 - 6);
+}
+
+TEST_F(KelvoViewerBrowserTest, TheThumbnailLayoutCoversTheMonitorWithoutCaptionButtons)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    ASSERT_NE(browser, nullptr);
+    CMainFrame* frame = m_driver.Frame();
+    const HWND hwnd = m_driver.FrameHwnd();
+    const RECT normal = FrameRect();
+    m_driver.Model()->GetSettings().SetThumbListMaximize(0, 1);
+    frame->EnterThumbMaximizeLayout();
+    m_driver.PumpUntilIdle();
+    const RECT monitor { 0, 0, 1920, 1080 };
+    const RECT covered = FrameRect();
+    EXPECT_TRUE(EqualRect(&covered, &monitor));
+    for (MainFrameButton id : { kButtonMainMenu, kButtonMinimise, kButtonMaximise, kButtonRestore, kButtonClose })
+        EXPECT_FALSE(IsWindowVisible(frame->Button(id).m_hWnd)) << id;
+    const RECT whole = ChildRect(hwnd, browser->m_hWnd);
+    EXPECT_TRUE(EqualRect(&whole, &monitor));
+
+    frame->LeaveThumbMaximizeLayout();
+    m_driver.PumpUntilIdle();
+    const RECT back = FrameRect();
+    EXPECT_TRUE(EqualRect(&back, &normal));
+    EXPECT_TRUE(IsWindowVisible(frame->Button(kButtonClose).m_hWnd));
+    EXPECT_EQ(ChildRect(hwnd, browser->m_hWnd).top, kCaptionHeight);
+}
+
+TEST_F(KelvoViewerBrowserTest, TheWindowInFrontSetsTheMinimumWidthAndTakesInnerCloses)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    ASSERT_NE(browser, nullptr);
+    const HWND hwnd = m_driver.FrameHwnd();
+    struct Case {
+        int windowMinimum;
+        int expected;
+    };
+    for (const Case& c : { Case { 740, 740 }, Case { 990, 990 } }) {
+        browser->minTrackWidth = c.windowMinimum;
+        MINMAXINFO info {};
+        SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMinTrackSize.x, c.expected);
+        EXPECT_EQ(info.ptMinTrackSize.y, 540);
+    }
+    // A close meant for an inner window is the window in front's to handle.
+    HWND inner = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, browser->m_hWnd, nullptr, nullptr, nullptr);
+    MSG close { inner, WM_CLOSE, 0, 0, 0, {} };
+    EXPECT_TRUE(m_driver.Frame()->PreTranslateMessage(&close));
+    EXPECT_EQ(browser->offered, std::vector<UINT> { WM_CLOSE });
+    // The frame's own close is not taken there.
+    MSG own { hwnd, WM_CLOSE, 0, 0, 0, {} };
+    EXPECT_FALSE(m_driver.Frame()->PreTranslateMessage(&own));
+    EXPECT_EQ(browser->offered.size(), 1u);
+    DestroyWindow(inner);
 }
 
 TEST_F(KelvoViewerTest, HitTestsOfTheSelfDrawnEdges)
