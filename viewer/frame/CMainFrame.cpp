@@ -430,8 +430,12 @@ LRESULT CMainFrame::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&)
 LRESULT CMainFrame::OnSizing(UINT message, WPARAM, LPARAM, BOOL& handled)
 {
     // The image view is told that sizing starts or ends (it draws fast meanwhile).
-    if (CViewerWndBase* current = CurrentChild(); current && current->GetType() == kWndImageView)
-        ::SendMessageW(current->m_hWnd, message == WM_SIZING ? WM_ENTERSIZEMOVE : WM_EXITSIZEMOVE, 0, 0);
+    if (CViewerWndBase* current = CurrentChild(); current && current->GetType() == kWndImageView) {
+        if (message == WM_SIZING)
+            current->BeginSizing();
+        else
+            current->EndSizing();
+    }
     handled = FALSE;
     return 0;
 }
