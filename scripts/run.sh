@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release tree build/ and starts KelvoViewer on PATH.
+# Installs what is missing, builds the release tree build/ and starts KelvoViewer on PATH (a
+# photo or a folder, taken from the folder you run this in), or on your Pictures folder.
 set -euo pipefail
+caller="$PWD"
 cd "$(dirname "$0")/.."
+root="$PWD"
 bash scripts/install-deps.sh
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
@@ -16,8 +19,20 @@ key='HKLM\SOFTWARE\Tessaly Corporation\Glimmora'
 build/bin/glimmora-reg set-sz "$key" InstallDir "$PWD/build/bin"
 build/bin/glimmora-reg set-sz "$key" "Install Language" 1042
 
+if [ $# -eq 0 ]; then
+  pictures="$(xdg-user-dir PICTURES 2>/dev/null || true)"
+  if [ -z "$pictures" ] || [ "$pictures" = "$HOME" ] || [ ! -d "$pictures" ]; then
+    pictures="$HOME/Pictures"
+  fi
+  if [ -d "$pictures" ]; then
+    set -- "$pictures"
+  fi
+fi
+
 if [ -x build/bin/KelvoViewer ]; then
-  exec build/bin/KelvoViewer "$@"
+  # Started from the caller's folder, so that a relative PATH means what the caller meant.
+  cd "$caller"
+  exec "$root/build/bin/KelvoViewer" "$@"
 fi
 echo "KelvoViewer is not built yet. Programs in build/bin:"
 ls -1 build/bin 2>/dev/null || true

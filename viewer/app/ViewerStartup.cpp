@@ -2,6 +2,7 @@
 
 #include "content/folders/CSupportFileFormat.h"
 #include "UiTextTable.h"
+#include "atlapp.h"
 #include "fileapi.h"
 #include "processthreadsapi.h"
 #include "winmem.h"
@@ -202,4 +203,30 @@ std::u16string ImportSourceOf(const std::u16string& commandLine)
         source = arguments[0];
     LocalFree(arguments);
     return source;
+}
+
+namespace {
+
+std::u16string& Arguments()
+{
+    static std::u16string arguments;
+    return arguments;
+}
+
+} // namespace
+
+void SetViewerArguments(const std::u16string& arguments)
+{
+    Arguments() = arguments;
+}
+
+const std::u16string& GetViewerArguments()
+{
+    return Arguments();
+}
+
+CAppModule& GetViewerModule()
+{
+    static CAppModule module;
+    return module;
 }

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class CAppModule;
+
 // Loads the per-extension format settings from the "Format" key of the product settings
 // into the supported-format table, writing the defaults that are missing.
 void LoadFormatSettings();
@@ -52,3 +54,12 @@ int RequestCommonUpdate();
 
 // "source -import": the source path when the command line is an import request, else empty.
 std::u16string ImportSourceOf(const std::u16string& commandLine);
+
+// The program's arguments as the entry received them (the program path not included); the
+// main frame reads them when it is created.
+void SetViewerArguments(const std::u16string& arguments);
+const std::u16string& GetViewerArguments();
+
+// The program's application module: the message loop of each thread, where the main frame
+// adds its message filter and idle handler.
+CAppModule& GetViewerModule();

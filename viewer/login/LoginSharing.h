@@ -46,6 +46,13 @@ public:
     virtual int ApplySharedLogin(const std::u16string& text) = 0;
     virtual void NotifyListeners(int flag) = 0;
     virtual void Logout(int notify) = 0;
+    // Runs a login over `owner` (the login dialog); 1 when signed in. Without the account
+    // part there is no login to run.
+    virtual int Login(HWND owner)
+    {
+        (void)owner;
+        return 0;
+    }
 };
 ILoginManager& GetLoginManager();
 void SetLoginManager(std::unique_ptr<ILoginManager> manager);

@@ -35,6 +35,9 @@ public:
     void EnterThumbMaximizeLayout() override { }
     void LeaveThumbMaximizeLayout() override { }
     void PostAutoLogin() override { }
+    void ApplySettingsAndOpenStartContent() override { }
+    void RestorePlacement() override { }
+    void OpenImportedFolder(const std::u16string&) override { }
 
     std::u16string created;
     CViewerWndBase* current { nullptr };

@@ -76,6 +76,9 @@ int CViewerView::Exit()
     }
     m_current = nullptr;
     m_windows.clear();
+    // A frame still open is closed while the model it saves to is there.
+    if (const HWND frame = GetMainFrameHwnd(); frame && IsWindow(frame))
+        DestroyWindow(frame);
     return 1;
 }
 

@@ -42,6 +42,9 @@ public:
     virtual IBrowserWnd* AsBrowser() { return nullptr; }
     // The thumbnail strip's index (image view, full-screen tool window), 0 without a strip.
     virtual int GetStripIndex() { return 0; }
+    // The main frame is being sized by the user (the image view draws fast meanwhile).
+    virtual void BeginSizing() { }
+    virtual void EndSizing() { }
 
     BEGIN_MSG_MAP(CViewerWndBase)
         MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)

@@ -5,6 +5,7 @@
 #include "content/folders/ContentRefPtr.h"
 #include "wintypes.h"
 
+#include <string>
 #include <vector>
 
 class CZPFolder;
@@ -54,4 +55,13 @@ public:
     virtual void FlipSelection(int direction) = 0;
     virtual void GrowThumbnails() = 0;
     virtual void ShrinkThumbnails() = 0;
+    // The folder request of the main frame (message 33068 of the browser): shows the folder
+    // of `path`, selecting its tree item by path (tree mode 1) or by item id list (0), the
+    // photo `index` focused (-1 none). A browser that takes no requests ignores it.
+    virtual void RequestFolder(const std::u16string& path, int treeMode, int index)
+    {
+        (void)path;
+        (void)treeMode;
+        (void)index;
+    }
 };

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class CViewerView;
 class CViewerWndBase;
@@ -29,6 +30,13 @@ public:
     virtual void LeaveThumbMaximizeLayout() = 0;
     // Posts the automatic-login request to itself.
     virtual void PostAutoLogin() = 0;
+
+    // Start-up, once the frame is shown: always-on-top from the settings and the first folder.
+    virtual void ApplySettingsAndOpenStartContent() = 0;
+    // The saved placement, brought onto a monitor's work area.
+    virtual void RestorePlacement() = 0;
+    // The folder an import chose, shown in the browser.
+    virtual void OpenImportedFolder(const std::u16string& path) = 0;
 };
 
 using MainFrameFactory = std::function<std::unique_ptr<IMainFrame>(CViewerView& view)>;

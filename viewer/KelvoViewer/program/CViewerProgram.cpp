@@ -1,0 +1,338 @@
+#include "CViewerProgram.h"
+
+#include "CMainFrame.h"
+#include "CViewerApplication.h"
+#include "CViewerModel.h"
+#include "CViewerView.h"
+#include "CommandPath.h"
+#include "UiTextTable.h"
+#include "ViewerWindows.h"
+#include "common/files/AppFolders.h"
+#include "common/settings/CZPRegData.h"
+#include "commctrl.h"
+#include "fileapi.h"
+#include "gdiplus.h"
+#include "libloaderapi.h"
+#include "menu/CSkinMenu.h"
+#include "popup/CWndShadow.h"
+#include "unknwn.h"
+#include "winstring.h"
+#include "winuser.h"
+#include "winuserdlg.h"
+#include "winutf.h"
+#include "winver.h"
+#include "xamlui/XamlUi.h"
+#include "xamlui/ZipManager.h"
+
+#include <atomic>
+#include <clocale>
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kCrashProject[] = "VeloraGlimmoraForWin32";
+constexpr char kCrashDisplayName[] = "VeloraGlimmora";
+
+ViewerProgramHooks& Hooks()
+{
+    static ViewerProgramHooks hooks;
+    return hooks;
+}
+
+bool IsSwitch(const std::u16string& commandLine, LPCWSTR name)
+{
+    return lstrcmpiW(commandLine.c_str(), name) == 0;
+}
+
+std::u16string Quoted(const std::u16string& path)
+{
+    return path.find_first_of(u" \t") == std::u16string::npos ? path : u"\"" + path + u"\"";
+}
+
+// "major.minor.build.revision" of the program file, empty when it carries no version.
+std::string GetFileVersionText()
+{
+    WCHAR path[4096] {};
+    if (!GetModuleFileNameW(nullptr, path, 4096))
+        return {};
+    DWORD handle = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path, &handle);
+    if (!size)
+        return {};
+    std::vector<BYTE> block(size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT length = 0;
+    if (!GetFileVersionInfoW(path, 0, size, block.data()) || !VerQueryValueW(block.data(), u"\\", reinterpret_cast<LPVOID*>(&info), &length) || !info)
+        return {};
+    char text[128];
+    std::snprintf(text, sizeof text, "%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
+        HIWORD(info->dwFileVersionLS), LOWORD(info->dwFileVersionLS));
+    return text;
+}
+
+int AskUpdateByMessageBox(const std::u16string& text, const std::u16string& caption)
+{
+    return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OKCANCEL);
+}
+
+void TellUpdateFailedByMessageBox(int code)
+{
+    const std::u16string text = u"업데이트 프로그램을 시작하지 못했습니다. (오류 " + win32::FromUtf8(std::to_string(code)) + u")\n프로그램을 그대로 시작합니다.";
+    MessageBoxW(nullptr, text.c_str(), UiTextTable::GetInstance()->GetText(u"DLG_TITLE").c_str(), MB_OK | MB_ICONWARNING);
+}
+
+// Start-up's probe of a multisample format for the slideshow: it never stops the start.
+bool ProbeFullScreenAntialiasing()
+{
+    const auto& probe = Hooks().probeMultisample;
+    return probe ? probe() : false;
+}
+
+std::u16string WorkingFolder()
+{
+    WCHAR folder[4096] {};
+    return GetCurrentDirectoryW(4096, folder) ? std::u16string(folder) : std::u16string();
+}
+
+} // namespace
+
+void SetViewerProgramHooks(ViewerProgramHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
+
+CViewerProgram::~CViewerProgram()
+{
+    Shutdown();
+}
+
+CMainFrame* CViewerProgram::Frame() const
+{
+    CViewerApplication* app = m_application ? CViewerApplication::GetInstance() : nullptr;
+    CViewerView* view = app ? app->GetViewerView() : nullptr;
+    return view ? static_cast<CMainFrame*>(view->GetMainFrame()) : nullptr;
+}
+
+bool CViewerProgram::Start(const std::u16string& commandLine, int show, const Options& options)
+{
+    m_exitCode = 0;
+    // The rich-edit control is part of the window layer: nothing to load.
+    ProbeFullScreenAntialiasing();
+    m_comStarted = SUCCEEDED(CoInitialize(nullptr));
+    const INITCOMMONCONTROLSEX controls { sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES };
+    InitCommonControlsEx(&controls);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    CWndShadow::Initialize(instance);
+    GetViewerModule().Init(nullptr, instance);
+    m_moduleStarted = true;
+
+    // Command-line paths belong to the folder the program was started in.
+    SetStartFolder(options.startFolder.empty() ? WorkingFolder() : options.startFolder);
+    std::u16string folder = options.programFolder.empty() ? GetAppFolder() : options.programFolder;
+    while (folder.size() > 1 && (folder.back() == u'/' || folder.back() == u'\\'))
+        folder.pop_back();
+    const XamlUi::FontList fonts = XamlUi::ProgramFontList(folder);
+    if (!InitXamlUiExOrReport(&fonts, folder + u"/" + XamlUi::ZipManager::kPackageFileName, options.reportPackage))
+        return false;
+    m_framework = true;
+    UiTextTable::SetTextSource([](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
+
+    LoadFormatSettings();
+    StartupPrompts prompts = options.prompts;
+    if (!prompts.askUpdate)
+        prompts.askUpdate = AskUpdateByMessageBox;
+    if (!prompts.tellUpdateFailed)
+        prompts.tellUpdateFailed = TellUpdateFailedByMessageBox;
+    if (!IsSwitch(commandLine, u"/Init") && !IsSwitch(commandLine, u"/Setup") && CheckForUpdateAtStart(commandLine, prompts) == 1)
+        return false;
+    m_menuHook = CSkinMenu_InstallHook();
+    // Whatever the monitor answers, the viewer runs.
+    const std::string version = GetFileVersionText();
+    m_crash.StartA(kCrashProject, version.c_str(), kCrashDisplayName);
+    return RunViewer(commandLine, show, options);
+}
+
+bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show, const Options& options)
+{
+    m_loopAdded = GetViewerModule().AddMessageLoop(&m_loop);
+    if (IsSwitch(commandLine, u"/Init") || IsSwitch(commandLine, u"/Setup")) {
+        if (Hooks().registerAssociations)
+            Hooks().registerAssociations();
+        if (IsSwitch(commandLine, u"/Setup")) {
+            m_exitCode = 1;
+            return false;
+        }
+    }
+    std::setlocale(LC_ALL, "");
+    Gdiplus::GdiplusStartupInput gdiplus {};
+    m_gdiplus = Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr) == Gdiplus::Ok;
+
+    // An import request is "source -import". Without the import part the source is shown.
+    const std::u16string importSource = ImportSourceOf(commandLine);
+    const bool importAvailable = !importSource.empty() && Hooks().runImport;
+    SetViewerArguments(importSource.empty() ? commandLine : importAvailable ? std::u16string() : Quoted(importSource));
+
+    InstallViewerFactories(options.windows);
+    CViewerApplication* app = CViewerApplication::GetInstance();
+    const int initialised = app->Initialize();
+    m_application = true;
+
+    int imported = 0;
+    std::u16string importTarget;
+    if (importAvailable) {
+        imported = Hooks().runImport(importSource, GetActiveWindow(), importTarget);
+        if (imported == 0)
+            return false;
+    }
+    CViewerView* view = initialised ? app->GetViewerView() : nullptr;
+    IMainFrame* frame = view ? view->GetMainFrame() : nullptr;
+    if (frame && !frame->GetHwnd())
+        frame = nullptr;
+
+    if (commandLine.empty() || commandLine.front() == u'/') {
+        CViewerModel* model = app->GetViewerModel();
+        CZPRegData* settings = model ? &model->GetSettings() : nullptr;
+        const ViewerProgramHooks& hooks = Hooks();
+        if (settings && settings->GetAlertDefaultViewer() == 1 && settings->GetDefaultViewerAlertCheck() == 0 && hooks.isDefaultViewer
+            && hooks.askDefaultViewer && hooks.isDefaultViewer() == 0) {
+            const int tick = hooks.askDefaultViewer(GetActiveWindow()) ? 1 : 0;
+            settings->SetDefaultViewerAlertCheck(0, tick);
+            if (tick)
+                settings->SetAlertDefaultViewer(0, 0);
+        }
+    }
+    if (!frame)
+        return false;
+    ShowWindow(frame->GetHwnd(), show);
+    frame->ApplySettingsAndOpenStartContent();
+    frame->RestorePlacement();
+    if (imported == 1)
+        frame->OpenImportedFolder(importTarget);
+    return true;
+}
+
+int CViewerProgram::RunMessageLoop()
+{
+    m_exitCode = m_loop.Run();
+    return m_exitCode;
+}
+
+void CViewerProgram::Shutdown()
+{
+    if (m_application) {
+        if (HWND frame = Frame() ? Frame()->GetHwnd() : nullptr; frame && IsWindow(frame))
+            DestroyWindow(frame);
+        CViewerApplication::GetInstance()->Terminate();
+        CViewerApplication::DestroyInstance();
+        m_application = false;
+    }
+    if (m_gdiplus) {
+        Gdiplus::GdiplusShutdown(m_gdiplusToken);
+        m_gdiplus = false;
+    }
+    DestroyUiTextTable();
+    if (m_loopAdded) {
+        GetViewerModule().RemoveMessageLoop();
+        m_loopAdded = false;
+    }
+    m_crash.Stop();
+    if (m_menuHook) {
+        CSkinMenu_RemoveHook();
+        m_menuHook = false;
+    }
+    if (m_framework) {
+        UiTextTable::SetTextSource(nullptr);
+        UninitXamlUiEx();
+        m_framework = false;
+    }
+    if (m_moduleStarted) {
+        GetViewerModule().Term();
+        m_moduleStarted = false;
+    }
+    if (m_comStarted) {
+        CoUninitialize();
+        m_comStarted = false;
+    }
+}
+
+namespace {
+
+// SIGINT, SIGTERM and SIGHUP close the main frame, so that a run ended from outside (Ctrl+C,
+// `timeout`, the session ending) still saves its placement and settings. The signals are
+// taken by a thread of ours with sigwait; the rest of the program never sees them.
+class TerminationWatcher {
+public:
+    TerminationWatcher()
+    {
+        sigemptyset(&m_signals);
+        sigaddset(&m_signals, SIGINT);
+        sigaddset(&m_signals, SIGTERM);
+        sigaddset(&m_signals, SIGHUP);
+        pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
+        m_thread = std::thread([this] { Watch(); });
+    }
+    ~TerminationWatcher()
+    {
+        m_done = true;
+        pthread_kill(m_thread.native_handle(), SIGTERM);
+        m_thread.join();
+    }
+    TerminationWatcher(const TerminationWatcher&) = delete;
+    TerminationWatcher& operator=(const TerminationWatcher&) = delete;
+
+    void SetFrame(HWND frame)
+    {
+        m_frame = frame;
+        if (m_pending)
+            PostMessageW(frame, WM_CLOSE, 0, 0);
+    }
+
+private:
+    void Watch()
+    {
+        for (;;) {
+            int signal = 0;
+            if (sigwait(&m_signals, &signal) != 0 || m_done)
+                return;
+            m_pending = true;
+            if (HWND frame = m_frame)
+                PostMessageW(frame, WM_CLOSE, 0, 0);
+        }
+    }
+
+    sigset_t m_signals {};
+    std::atomic<HWND> m_frame { nullptr };
+    std::atomic<bool> m_pending { false };
+    std::atomic<bool> m_done { false };
+    std::thread m_thread;
+};
+
+} // namespace
+
+int RunKelvoViewer(const std::u16string& commandLine, int show)
+{
+    TerminationWatcher watcher;
+    CViewerProgram program;
+    if (program.Start(commandLine, show, {})) {
+        if (CMainFrame* frame = program.Frame())
+            watcher.SetFrame(frame->GetHwnd());
+        program.RunMessageLoop();
+        watcher.SetFrame(nullptr);
+    }
+    program.Shutdown();
+    return program.ExitCode();
+}
+
+std::u16string ViewerCommandLine(int argc, char** argv)
+{
+    std::u16string line;
+    for (int i = 1; i < argc; ++i) {
+        if (!line.empty())
+            line += u' ';
+        line += Quoted(win32::FromUtf8(argv[i]));
+    }
+    return line;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The viewer windows the program puts into the view: the factories it installs before the
+// application starts.
+
+#include "IMainFrame.h"
+
+#include <memory>
+
+class CViewerView;
+class CViewerWndBase;
+
+// The window object of a viewer window type, from the module that makes it; null for a type
+// whose module is not linked into the program yet.
+std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view);
+
+// Installs the main frame factory and the viewer window factory: `windows` when given (tests
+// put their own windows in), else CreateViewerWindowOfType.
+void InstallViewerFactories(ViewerWndFactory windows = nullptr);

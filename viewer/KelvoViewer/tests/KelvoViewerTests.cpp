@@ -1,0 +1,671 @@
+#include "ViewerAppDriver.h"
+
+#include "CMainFrame.h"
+#include "CViewerProgram.h"
+#include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "IBrowserWnd.h"
+#include "ExifFiles.h"
+#include "MainFrameRules.h"
+#include "TempEnv.h"
+#include "UiTextTable.h"
+#include "ViewerStartup.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "secret/MemorySecretStore.h"
+#include "secretstore.h"
+#include "winreg.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using viewertest::ViewerAppDriver;
+
+constexpr char16_t kEnvironKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ";
+// The work area of the null display's one monitor (1920×1080 less a 40-pixel bar).
+constexpr RECT kWorkArea { 0, 0, 1920, 1040 };
+
+uint32_t Rgb(uint32_t pixel)
+{
+    return pixel & 0xFFFFFF;
+}
+
+bool IsDark(uint32_t pixel)
+{
+    return ((pixel >> 16) & 0xFF) < 0x80 && ((pixel >> 8) & 0xFF) < 0x80 && (pixel & 0xFF) < 0x80;
+}
+
+RECT ChildRect(HWND parent, HWND child)
+{
+    RECT r {};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+class KelvoViewerTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        win32::ResetRegistryForTests();
+        secret::SetDefaultStoreForTests(&m_secrets);
+        SetUpdateCheck(nullptr);
+    }
+    void TearDown() override
+    {
+        m_driver.Stop();
+        SetUpdateCheck(nullptr);
+        secret::SetDefaultStoreForTests(nullptr);
+        win32::ResetRegistryForTests();
+    }
+
+    // A folder of generated photos: one turned by its EXIF orientation, one with a Korean name.
+    fs::path PhotoFolder()
+    {
+        const fs::path folder = tempDir() / "사진";
+        fs::create_directories(folder);
+        WritePhoto(folder / "가을 풍경.jpg", 160, 120);
+        WritePhoto(folder / "portrait.jpg", 120, 90);
+        glimmora::test::WriteExif(folder / "portrait.jpg", { { "Exif.Image.Orientation", "6" } });
+        return folder;
+    }
+
+    void WritePhoto(const fs::path& path, int width, int height)
+    {
+        CZPLeadBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateBlank(width, height, 24));
+        ASSERT_TRUE(bitmap.SaveFile(win32::FromUtf8(path.string()).c_str(), 10, 24, 80));
+    }
+
+    static void SavePlacement(const RECT& normal, UINT show)
+    {
+        WINDOWPLACEMENT placement {};
+        placement.length = sizeof placement;
+        placement.showCmd = show;
+        placement.rcNormalPosition = normal;
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kEnvironKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+        RegSetValueExW(key, u"SaveWindowPos", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&placement), 44);
+        RegCloseKey(key);
+    }
+
+    static bool ReadPlacement(WINDOWPLACEMENT& placement)
+    {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kEnvironKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return false;
+        DWORD size = 44;
+        DWORD type = 0;
+        const bool read = RegQueryValueExW(key, u"SaveWindowPos", nullptr, &type, reinterpret_cast<BYTE*>(&placement), &size) == ERROR_SUCCESS && size == 44;
+        RegCloseKey(key);
+        return read;
+    }
+
+    RECT FrameRect() const
+    {
+        RECT r {};
+        GetWindowRect(m_driver.FrameHwnd(), &r);
+        return r;
+    }
+
+    MemorySecretStore m_secrets;
+    ViewerAppDriver m_driver;
+};
+
+TEST_F(KelvoViewerTest, StartsOnAFolderOfPhotosWithItsSkinnedCaption)
+{
+    const fs::path folder = PhotoFolder();
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CMainFrame* frame = m_driver.Frame();
+    const HWND hwnd = m_driver.FrameHwnd();
+    ASSERT_TRUE(IsWindowVisible(hwnd));
+    EXPECT_EQ(frame->WindowTitle(), u"글리모라");
+    WCHAR className[64] {};
+    GetClassNameW(hwnd, className, 64);
+    EXPECT_EQ(std::u16string(className), u"VeloraGlimmora");
+
+    RECT client {};
+    GetClientRect(hwnd, &client);
+    const int w = client.right;
+    // The caption strip is the skin's paper, the rest the frame's dark background.
+    EXPECT_EQ(Rgb(m_driver.Pixel(w / 2, 12)), 0xF4F6F8u);
+    EXPECT_EQ(Rgb(m_driver.Pixel(w / 2, kCaptionHeight + 40)), 0x1E2026u);
+    EXPECT_EQ(Rgb(m_driver.Pixel(10, client.bottom - 10)), 0x1E2026u);
+
+    // Caption buttons: close 6 pixels in from the right, maximise and minimise left of it,
+    // restore hidden while not maximised, the main menu at (6, 1).
+    const HWND close = frame->Button(kButtonClose).m_hWnd;
+    const HWND maximise = frame->Button(kButtonMaximise).m_hWnd;
+    const HWND minimise = frame->Button(kButtonMinimise).m_hWnd;
+    const RECT closeAt = ChildRect(hwnd, close);
+    const RECT maxAt = ChildRect(hwnd, maximise);
+    const RECT minAt = ChildRect(hwnd, minimise);
+    const RECT menuAt = ChildRect(hwnd, frame->Button(kButtonMainMenu).m_hWnd);
+    EXPECT_EQ(closeAt.right, w - 6);
+    EXPECT_EQ(closeAt.top, 5);
+    EXPECT_EQ(maxAt.right, closeAt.left);
+    EXPECT_EQ(minAt.right, maxAt.left);
+    EXPECT_LE(closeAt.bottom, kCaptionHeight);
+    EXPECT_EQ(menuAt.left, 6);
+    EXPECT_EQ(menuAt.top, 1);
+    EXPECT_FALSE(IsWindowVisible(frame->Button(kButtonRestore).m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(close));
+    // The close button shows its face (white inside its border), not the caption under it.
+    EXPECT_EQ(Rgb(m_driver.Pixel(closeAt.left + 3, (closeAt.top + closeAt.bottom) / 2)), 0xFFFFFFu);
+
+    // A photo's name is drawn centred in the caption, in dark text; none before.
+    auto darkInCaption = [&] {
+        int dark = 0;
+        for (int y = 7; y < kCaptionHeight; ++y)
+            for (int x = w / 2 - 80; x < w / 2 + 80; ++x)
+                dark += IsDark(m_driver.Pixel(x, y)) ? 1 : 0;
+        return dark;
+    };
+    EXPECT_EQ(darkInCaption(), 0);
+    frame->SetTitle(u"가을 풍경.jpg", nullptr);
+    m_driver.PumpUntilIdle();
+    EXPECT_GT(darkInCaption(), 40);
+    EXPECT_EQ(frame->WindowTitle(), u"가을 풍경.jpg - 글리모라");
+    const int hide = 1;
+    frame->SetTitle(u"가을 풍경.jpg", &hide);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(darkInCaption(), 0);
+    EXPECT_EQ(frame->WindowTitle(), u"가을 풍경.jpg - 글리모라");
+
+    frame->SetTitle(u"가을 풍경.jpg", nullptr);
+    m_driver.PumpUntilIdle();
+    const fs::path shot = tempDir() / "frame.png";
+    ASSERT_TRUE(m_driver.Screenshot(shot));
+    EXPECT_GT(fs::file_size(shot), 1000u);
+    if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+        fs::copy_file(shot, fs::path(keep) / "kelvoviewer-frame.png", fs::copy_options::overwrite_existing);
+}
+
+// A browser that records the frame's folder requests and paints itself one colour.
+class RecordingBrowser : public CViewerWndBase, public IBrowserWnd {
+public:
+    static constexpr COLORREF kFill = RGB(0x40, 0xA0, 0x60);
+
+    explicit RecordingBrowser(CViewerView& view)
+        : CViewerWndBase(&view, kWndBrowser)
+    {
+    }
+    ~RecordingBrowser() override
+    {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int CreateWnd(HWND parent, LPARAM) override
+    {
+        RECT rect { 0, 26, 100, 100 };
+        return Create(parent, rect, u"Glimmora_ThumbnailWnd", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN) != nullptr;
+    }
+
+    BEGIN_MSG_MAP(RecordingBrowser)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        CHAIN_MSG_MAP(CViewerWndBase)
+    END_MSG_MAP()
+    int QueryState(int, int, int) override { return 1; }
+    void OnShowChanged(int*, int*) override { }
+    int GetMinTrackWidth() override { return minTrackWidth; }
+    int TranslateInput(MSG* message) override
+    {
+        offered.push_back(message->message);
+        return 1;
+    }
+    IBrowserWnd* AsBrowser() override { return this; }
+
+    bool CanLeave() override { return true; }
+    bool IsBusy() override { return false; }
+    int GetViewStyle() override { return 32935; }
+    IBaseList* GetListObject() override { return nullptr; }
+    void SetThumbMaximize(int) override { }
+    void SetViewStyle(int) override { }
+    void SortList(int, int) override { }
+    void MoveUpDir() override { }
+    void ToggleItemInfoView() override { }
+    void RotateSelection(int) override { }
+    void FlipSelection(int) override { }
+    void GrowThumbnails() override { }
+    void ShrinkThumbnails() override { }
+    void RequestFolder(const std::u16string& path, int, int) override { requests.push_back(path); }
+
+    std::vector<std::u16string> requests;
+    std::vector<UINT> offered;
+    int minTrackWidth { 740 };
+
+private:
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        PAINTSTRUCT ps {};
+        HDC dc = ::BeginPaint(m_hWnd, &ps);
+        HBRUSH brush = CreateSolidBrush(kFill);
+        RECT client {};
+        ::GetClientRect(m_hWnd, &client);
+        FillRect(dc, &client, brush);
+        DeleteObject(brush);
+        ::EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+};
+
+class KelvoViewerBrowserTest : public KelvoViewerTest {
+protected:
+    void SetUp() override
+    {
+        KelvoViewerTest::SetUp();
+        m_driver.SetWindowFactory([this](int type, CViewerView& view) -> std::unique_ptr<CViewerWndBase> {
+            if (type != kWndBrowser)
+                return nullptr;
+            auto made = std::make_unique<RecordingBrowser>(view);
+            browser = made.get();
+            return made;
+        });
+    }
+
+    RecordingBrowser* browser { nullptr };
+};
+
+TEST_F(KelvoViewerBrowserTest, TheBrowserFillsTheFrameBelowTheCaptionAndGetsTheStartFolder)
+{
+    const fs::path folder = PhotoFolder();
+    // A relative path is taken from the folder the program was started in.
+    ASSERT_TRUE(m_driver.StartOn("사진", tempDir()));
+    ASSERT_NE(browser, nullptr);
+    ASSERT_EQ(browser->requests.size(), 1u);
+    EXPECT_EQ(browser->requests[0], win32::FromUtf8(folder.string()));
+
+    const HWND hwnd = m_driver.FrameHwnd();
+    RECT client {};
+    GetClientRect(hwnd, &client);
+    const RECT at = ChildRect(hwnd, browser->m_hWnd);
+    const RECT expected { 0, kCaptionHeight, client.right, client.bottom };
+    EXPECT_TRUE(EqualRect(&at, &expected));
+    const uint32_t fill = (GetRValue(RecordingBrowser::kFill) << 16) | (GetGValue(RecordingBrowser::kFill) << 8) | GetBValue(RecordingBrowser::kFill);
+    EXPECT_EQ(Rgb(m_driver.Pixel(client.right / 2, client.bottom / 2)), fill);
+    EXPECT_EQ(Rgb(m_driver.Pixel(client.right - 1, client.bottom - 1)), fill);
+    EXPECT_EQ(Rgb(m_driver.Pixel(client.right / 2, 12)), 0xF4F6F8u);
+
+    // Resizing the frame lays the browser out again.
+    SetWindowPos(hwnd, nullptr, 0, 0, 1200, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_driver.PumpUntilIdle();
+    const RECT resized = ChildRect(hwnd, browser->m_hWnd);
+    const RECT wider { 0, kCaptionHeight, 1200, 800 };
+    EXPECT_TRUE(EqualRect(&resized, &wider));
+    EXPECT_EQ(ChildRect(hwnd, m_driver.Frame()->Button(kButtonClose).m_hWnd).right, 1200 - 6);
+}
+
+TEST_F(KelvoViewerBrowserTest, TheThumbnailLayoutCoversTheMonitorWithoutCaptionButtons)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    ASSERT_NE(browser, nullptr);
+    CMainFrame* frame = m_driver.Frame();
+    const HWND hwnd = m_driver.FrameHwnd();
+    const RECT normal = FrameRect();
+    m_driver.Model()->GetSettings().SetThumbListMaximize(0, 1);
+    frame->EnterThumbMaximizeLayout();
+    m_driver.PumpUntilIdle();
+    const RECT monitor { 0, 0, 1920, 1080 };
+    const RECT covered = FrameRect();
+    EXPECT_TRUE(EqualRect(&covered, &monitor));
+    for (MainFrameButton id : { kButtonMainMenu, kButtonMinimise, kButtonMaximise, kButtonRestore, kButtonClose })
+        EXPECT_FALSE(IsWindowVisible(frame->Button(id).m_hWnd)) << id;
+    const RECT whole = ChildRect(hwnd, browser->m_hWnd);
+    EXPECT_TRUE(EqualRect(&whole, &monitor));
+
+    frame->LeaveThumbMaximizeLayout();
+    m_driver.PumpUntilIdle();
+    const RECT back = FrameRect();
+    EXPECT_TRUE(EqualRect(&back, &normal));
+    EXPECT_TRUE(IsWindowVisible(frame->Button(kButtonClose).m_hWnd));
+    EXPECT_EQ(ChildRect(hwnd, browser->m_hWnd).top, kCaptionHeight);
+}
+
+TEST_F(KelvoViewerBrowserTest, TheWindowInFrontSetsTheMinimumWidthAndTakesInnerCloses)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    ASSERT_NE(browser, nullptr);
+    const HWND hwnd = m_driver.FrameHwnd();
+    struct Case {
+        int windowMinimum;
+        int expected;
+    };
+    for (const Case& c : { Case { 740, 740 }, Case { 990, 990 } }) {
+        browser->minTrackWidth = c.windowMinimum;
+        MINMAXINFO info {};
+        SendMessageW(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        EXPECT_EQ(info.ptMinTrackSize.x, c.expected);
+        EXPECT_EQ(info.ptMinTrackSize.y, 540);
+    }
+    // A close meant for an inner window is the window in front's to handle.
+    HWND inner = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, browser->m_hWnd, nullptr, nullptr, nullptr);
+    MSG close { inner, WM_CLOSE, 0, 0, 0, {} };
+    EXPECT_TRUE(m_driver.Frame()->PreTranslateMessage(&close));
+    EXPECT_EQ(browser->offered, std::vector<UINT> { WM_CLOSE });
+    // The frame's own close is not taken there.
+    MSG own { hwnd, WM_CLOSE, 0, 0, 0, {} };
+    EXPECT_FALSE(m_driver.Frame()->PreTranslateMessage(&own));
+    EXPECT_EQ(browser->offered.size(), 1u);
+    DestroyWindow(inner);
+}
+
+TEST_F(KelvoViewerTest, HitTestsOfTheSelfDrawnEdges)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    const HWND hwnd = m_driver.FrameHwnd();
+    RECT client {};
+    GetClientRect(hwnd, &client);
+    const int w = client.right, h = client.bottom;
+    struct Case {
+        const char* name;
+        int x, y;
+        LRESULT hit;
+    };
+    const Case cases[] = {
+        { "caption", w / 2, 10, HTCAPTION },
+        { "left edge", 2, h / 2, HTLEFT },
+        { "right edge", w - 1, h / 2, HTRIGHT },
+        { "top edge", w / 2, 0, HTTOP },
+        { "top-left corner", 4, 4, HTTOPLEFT },
+        { "bottom-right corner, 15 pixels", w - 15, h - 15, HTBOTTOMRIGHT },
+        { "right edge ends 15 above the bottom", w - 1, h - 16, HTRIGHT },
+        { "bottom edge", w / 2, h - 1, HTBOTTOM },
+        { "bottom strip drags", w / 2, h - 61, HTCAPTION },
+        { "above the bottom strip", w / 2, h - 62, HTCLIENT },
+        { "caption ends at 26", w / 2, kCaptionHeight, HTCLIENT },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        POINT screen { c.x, c.y };
+        ClientToScreen(hwnd, &screen);
+        EXPECT_EQ(SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)), c.hit);
+    }
+}
+
+TEST_F(KelvoViewerTest, MaximiseFillsTheWorkAreaAndRestoreComesBack)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    CMainFrame* frame = m_driver.Frame();
+    const RECT before = FrameRect();
+    SendMessageW(m_driver.FrameHwnd(), WM_COMMAND, MAKEWPARAM(kButtonMaximise, 0), 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(frame->IsMaximised());
+    const RECT maximised = FrameRect();
+    EXPECT_TRUE(EqualRect(&maximised, &kWorkArea)) << maximised.left << "," << maximised.top << "," << maximised.right << "," << maximised.bottom;
+    EXPECT_TRUE(IsWindowVisible(frame->Button(kButtonRestore).m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(frame->Button(kButtonMaximise).m_hWnd));
+    SendMessageW(m_driver.FrameHwnd(), WM_COMMAND, MAKEWPARAM(kButtonRestore, 0), 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_FALSE(frame->IsMaximised());
+    const RECT after = FrameRect();
+    EXPECT_TRUE(EqualRect(&after, &before));
+    EXPECT_TRUE(IsWindowVisible(frame->Button(kButtonMaximise).m_hWnd));
+}
+
+TEST_F(KelvoViewerTest, PlacementIsSavedAtCloseAndRestoredAtTheNextStart)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    SetWindowPos(m_driver.FrameHwnd(), nullptr, 100, 80, 900, 620, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_driver.Stop();
+    WINDOWPLACEMENT saved {};
+    ASSERT_TRUE(ReadPlacement(saved));
+    const RECT expected { 100, 80, 1000, 700 };
+    EXPECT_TRUE(EqualRect(&saved.rcNormalPosition, &expected));
+    EXPECT_EQ(saved.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+
+    ViewerAppDriver again;
+    ASSERT_TRUE(again.StartOn(tempDir()));
+    RECT now {};
+    GetWindowRect(again.FrameHwnd(), &now);
+    EXPECT_TRUE(EqualRect(&now, &expected));
+    again.Stop();
+}
+
+TEST_F(KelvoViewerTest, RestoredPlacementAlwaysLandsOnAMonitor)
+{
+    struct Case {
+        const char* name;
+        RECT saved;
+    };
+    const Case cases[] = {
+        { "on a monitor that is gone", { 4000, 3000, 4800, 3600 } },
+        { "far left of the screen", { -3000, 100, -2200, 700 } },
+        { "larger than the screen", { 0, 0, 4000, 3000 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SavePlacement(c.saved, SW_SHOWNORMAL);
+        ViewerAppDriver driver;
+        ASSERT_TRUE(driver.StartOn(tempDir()));
+        RECT now {};
+        GetWindowRect(driver.FrameHwnd(), &now);
+        RECT common {};
+        EXPECT_TRUE(IntersectRect(&common, &now, &kWorkArea));
+        EXPECT_GE(now.left, kWorkArea.left);
+        EXPECT_GE(now.top, kWorkArea.top);
+        driver.Stop();
+    }
+}
+
+TEST_F(KelvoViewerTest, ACloseRequestAlwaysClosesAndEndsTheLoop)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    const HWND hwnd = m_driver.FrameHwnd();
+    // The caption's close button sends the close.
+    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kButtonClose, 0), 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(m_driver.Quit());
+}
+
+TEST_F(KelvoViewerTest, TheFrameFilterLeavesWhatItDoesNotConsume)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    CMainFrame* frame = m_driver.Frame();
+    const HWND hwnd = m_driver.FrameHwnd();
+    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 40, 200, 24, hwnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    struct Case {
+        const char* name;
+        MSG message;
+    };
+    const Case cases[] = {
+        { "backspace in an edit", { edit, WM_KEYDOWN, VK_BACK, 0, 0, {} } },
+        { "escape", { hwnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {} } },
+        { "a letter", { edit, WM_CHAR, 'a', 0, 0, {} } },
+        { "a mouse move", { hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 50), 0, {} } },
+        { "a paint", { hwnd, WM_PAINT, 0, 0, 0, {} } },
+        { "a close of an inner window without a window in front", { edit, WM_CLOSE, 0, 0, 0, {} } },
+        { "a private message", { hwnd, WM_APP + 5, 1, 2, 0, {} } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MSG message = c.message;
+        EXPECT_FALSE(frame->PreTranslateMessage(&message));
+    }
+    // So typed text reaches the edit through the loop.
+    SetFocus(edit);
+    m_driver.SendKey('A');
+    m_driver.SendKey(VK_BACK);
+    m_driver.SendKey('B');
+    WCHAR text[16] {};
+    GetWindowTextW(edit, text, 16);
+    EXPECT_EQ(std::u16string(text), u"b");
+    DestroyWindow(edit);
+}
+
+TEST_F(KelvoViewerTest, SetupRegistersAndEndsWithoutAWindow)
+{
+    int registered = 0;
+    ViewerProgramHooks hooks;
+    hooks.registerAssociations = [&] { ++registered; };
+    SetViewerProgramHooks(hooks);
+    CViewerProgram program;
+    CViewerProgram::Options options;
+    options.programFolder = win32::FromUtf8(GLIMMORA_PACKAGE_DIR);
+    EXPECT_FALSE(program.Start(u"/SETUP", SW_SHOWNORMAL, options));
+    EXPECT_EQ(program.ExitCode(), 1);
+    EXPECT_EQ(program.Frame(), nullptr);
+    EXPECT_EQ(registered, 1);
+    program.Shutdown();
+    SetViewerProgramHooks({});
+}
+
+struct UpdateAnswers {
+    int startResult;
+    int tellCount { 0 };
+};
+UpdateAnswers* g_update = nullptr;
+
+class DueUpdate : public IUpdateCheck {
+public:
+    int IsCheckDue() override { return 1; }
+    int QueryUpdateRemoteInfo(int& available, int& kind) override
+    {
+        available = 1;
+        kind = 0;
+        return 0;
+    }
+    int StartUpgrade(int) override { return g_update->startResult; }
+};
+
+TEST_F(KelvoViewerTest, AnUpgradeThatCannotStartIsToldAndTheViewerStarts)
+{
+    struct Case {
+        const char* name;
+        int startResult;
+        bool frameShown;
+        int told;
+    };
+    const Case cases[] = {
+        { "upgrader started: the viewer hands over", 0, false, 0 },
+        { "upgrader failed: told, and the viewer runs", 1006, true, 1 },
+        { "an installation runs: told, and the viewer runs", 43002, true, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateAnswers answers { c.startResult };
+        g_update = &answers;
+        SetUpdateCheck(std::make_unique<DueUpdate>());
+        CViewerProgram program;
+        CViewerProgram::Options options;
+        options.programFolder = win32::FromUtf8(GLIMMORA_PACKAGE_DIR);
+        options.prompts.askUpdate = [](const std::u16string&, const std::u16string&) { return IDCANCEL; };
+        options.prompts.tellUpdateFailed = [](int) { ++g_update->tellCount; };
+        EXPECT_EQ(program.Start(u"", SW_SHOWNORMAL, options), c.frameShown);
+        EXPECT_EQ(program.Frame() != nullptr, c.frameShown);
+        EXPECT_EQ(answers.tellCount, c.told);
+        program.Shutdown();
+        g_update = nullptr;
+    }
+}
+
+int g_packageReports = 0;
+
+TEST_F(KelvoViewerTest, AnUnusableAssetPackageIsToldAndEndsTheStart)
+{
+    g_packageReports = 0;
+    CViewerProgram program;
+    CViewerProgram::Options options;
+    options.programFolder = win32::FromUtf8(tempDir().string());
+    options.reportPackage = [](const std::u16string&) { ++g_packageReports; };
+    EXPECT_FALSE(program.Start(u"", SW_SHOWNORMAL, options));
+    EXPECT_EQ(g_packageReports, 1);
+    EXPECT_EQ(program.ExitCode(), 0);
+    EXPECT_EQ(program.Frame(), nullptr);
+    program.Shutdown();
+}
+
+// The program itself, headless: it shows its frame (a screenshot appears), and a SIGTERM ends it
+// through its close, which saves the placement, with exit code 0.
+TEST_F(KelvoViewerTest, TheProgramRunsHeadlessAndEndsCleanlyOnSigterm)
+{
+    const fs::path shots = tempDir() / "shots";
+    fs::create_directories(shots);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("ASAN_OPTIONS=", 0) != 0 && entry.rfind("GLIMMORA_", 0) != 0)
+            variables.push_back(entry);
+    }
+    // The font library's caches are left to the process end; they are not this test's leaks.
+    variables.push_back("ASAN_OPTIONS=detect_leaks=0");
+    variables.push_back("GLIMMORA_DISPLAY=null");
+    variables.push_back("GLIMMORA_SCREENSHOT_DIR=" + shots.string());
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string program = KELVOVIEWER_PROGRAM;
+    std::string folder = PhotoFolder().string();
+    char* argv[] = { program.data(), folder.data(), nullptr };
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+    // Safety net only: the screenshot normally appears within a second or two.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (fs::is_empty(shots) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(fs::is_empty(shots));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    win32::ResetRegistryForTests();
+    WINDOWPLACEMENT saved {};
+    ASSERT_TRUE(ReadPlacement(saved));
+    EXPECT_EQ(saved.rcNormalPosition.right - saved.rcNormalPosition.left, 1000);
+}
+
+TEST(CrashMonitorTest, AFatalSignalWritesALocalReport)
+{
+    glimmora::test::ScopedTempEnv env;
+    const fs::path state = env.root() / "state";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_DEATH(
+        {
+            CCrashMonitor monitor;
+            if (monitor.StartA("VeloraGlimmoraForWin32", "1.2.3.4", "VeloraGlimmora"))
+                std::abort();
+            std::_Exit(3);
+        },
+        "");
+    unsetenv("XDG_STATE_HOME");
+    const fs::path folder = state / "Velora/Glimmora/crash";
+    ASSERT_TRUE(fs::is_directory(folder));
+    std::string report;
+    for (const auto& entry : fs::directory_iterator(folder))
+        report = glimmora::test::ReadFile(entry.path());
+    EXPECT_NE(report.find("program: VeloraGlimmoraForWin32"), std::string::npos);
+    EXPECT_NE(report.find("version: 1.2.3.4"), std::string::npos);
+    EXPECT_NE(report.find("signal: 6"), std::string::npos);
+    EXPECT_NE(report.find("backtrace:"), std::string::npos);
+}
+
+TEST(CrashMonitorTest, WithoutAPlaceForReportsTheRunGoesOn)
+{
+    glimmora::test::ScopedTempEnv env;
+    const fs::path blocker = env.root() / "file";
+    glimmora::test::WriteFile(blocker, "x");
+    setenv("XDG_STATE_HOME", blocker.c_str(), 1);
+    CCrashMonitor monitor;
+    EXPECT_FALSE(monitor.StartA("p", "", "d"));
+    EXPECT_FALSE(monitor.StartA(nullptr, "", "d"));
+    unsetenv("XDG_STATE_HOME");
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#pragma once
+
+// Drives KelvoViewer in-process on the null display: start it on a photo or folder, pump its
+// messages until nothing is left to do, press keys, and look at what its main frame shows.
+// Tests that follow the user through the viewer (thumbnails shown, a photo opened, the next
+// one, back to the list) build on these steps.
+
+#include "CMainFrame.h"
+#include "CViewerApplication.h"
+#include "CViewerModel.h"
+#include "CViewerProgram.h"
+#include "atlapp.h"
+#include "userscreen.h"
+#include "usertest.h"
+#include "usertest_paint.h"
+#include "winuser.h"
+#include "winutf.h"
+
+#include <filesystem>
+#include <string>
+
+namespace viewertest {
+
+class ViewerAppDriver {
+public:
+    ViewerAppDriver() = default;
+    ~ViewerAppDriver() { Stop(); }
+    ViewerAppDriver(const ViewerAppDriver&) = delete;
+    ViewerAppDriver& operator=(const ViewerAppDriver&) = delete;
+
+    // Starts the program as `KelvoViewer <target>` run from `startFolder` (the target may be
+    // relative to it); an empty target starts it without arguments. True when the main frame
+    // is shown.
+    bool StartOn(const std::filesystem::path& target, const std::filesystem::path& startFolder = {})
+    {
+        CViewerProgram::Options options;
+        options.programFolder = win32::FromUtf8(GLIMMORA_PACKAGE_DIR);
+        options.startFolder = win32::FromUtf8(startFolder.string());
+        options.prompts.askUpdate = [](const std::u16string&, const std::u16string&) { return IDCANCEL; };
+        options.prompts.tellUpdateFailed = [](int) { };
+        options.windows = m_windows;
+        std::u16string commandLine = win32::FromUtf8(target.string());
+        if (commandLine.find(u' ') != std::u16string::npos)
+            commandLine = u"\"" + commandLine + u"\"";
+        m_started = true;
+        if (!m_program.Start(commandLine, SW_SHOWNORMAL, options))
+            return false;
+        PumpUntilIdle();
+        return Frame() != nullptr;
+    }
+
+    // Runs messages, paints and idle handlers until a round finds nothing to do (the cache
+    // manager's worker included), or the program quits.
+    void PumpUntilIdle(int maxRounds = 200)
+    {
+        for (int round = 0; round < maxRounds && !m_quit; ++round) {
+            if (CViewerModel* model = Model())
+                model->GetCacheManager().WaitUntilIdle(5000);
+            bool worked = false;
+            MSG msg;
+            while (!m_quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                worked = true;
+                if (msg.message == WM_QUIT) {
+                    m_quit = true;
+                    break;
+                }
+                if (!m_program.Loop().PreTranslateMessage(&msg)) {
+                    TranslateMessage(&msg);
+                    DispatchMessageW(&msg);
+                }
+            }
+            user::test::PaintPending();
+            m_program.Loop().OnIdle(0);
+            if (!worked)
+                return;
+        }
+    }
+
+    // A key pressed and released as the user would, then the program runs until idle.
+    void SendKey(int vk)
+    {
+        user::test::Key(vk, true);
+        user::test::Key(vk, false);
+        PumpUntilIdle();
+    }
+
+    bool Screenshot(const std::filesystem::path& png) const
+    {
+        CMainFrame* frame = Frame();
+        return frame && user::WriteWindowPng(frame->GetHwnd(), png.string());
+    }
+
+    // The frame's pixel as drawn (0xAARRGGBB), client coordinates.
+    uint32_t Pixel(int x, int y) const
+    {
+        CMainFrame* frame = Frame();
+        return frame ? user::test::SurfacePixel(frame->GetHwnd(), x, y) : 0;
+    }
+
+    // The close button's click, or any close: the program leaves its loop and shuts down.
+    void Stop()
+    {
+        if (!m_started)
+            return;
+        if (CMainFrame* frame = Frame(); frame && IsWindow(frame->GetHwnd())) {
+            PostMessageW(frame->GetHwnd(), WM_CLOSE, 0, 0);
+            PumpUntilIdle();
+        }
+        m_program.Shutdown();
+        m_started = false;
+    }
+
+    // The viewer windows the program makes; its own when not set. Set before StartOn.
+    void SetWindowFactory(ViewerWndFactory windows) { m_windows = std::move(windows); }
+
+    CMainFrame* Frame() const { return m_program.Frame(); }
+    HWND FrameHwnd() const { return Frame() ? Frame()->GetHwnd() : nullptr; }
+    bool Quit() const { return m_quit; }
+    CViewerProgram& Program() { return m_program; }
+    CViewerModel* Model() const
+    {
+        return m_program.Frame() ? CViewerApplication::GetInstance()->GetViewerModel() : nullptr;
+    }
+
+private:
+    CViewerProgram m_program;
+    ViewerWndFactory m_windows;
+    bool m_started { false };
+    bool m_quit { false };
+};
+
+} // namespace viewertest
