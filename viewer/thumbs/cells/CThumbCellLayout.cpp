@@ -1,5 +1,6 @@
 #include "thumbs/cells/CThumbCellLayout.h"
 
+#include "cache/CZPCacheManager.h"
 #include "xamlui/ZipManager.h"
 
 #include <string_view>
@@ -147,4 +148,13 @@ Gdiplus::Image* CThumbCellLayout::GetDigitImage(int digit, unsigned slot) const 
 Gdiplus::Image* CThumbCellLayout::GetArchiveIcon(const std::u16string& extension) const
 {
     return PackageImage(GetArchiveIconPath(extension));
+}
+
+void InstallThumbCellLayout(CZPCacheManager& loader)
+{
+    loader.SetCellLayoutSource([](int cellWidth) {
+        static const CThumbCellLayout table;
+        const ThumbCellMetrics row = table.FindMetrics(cellWidth);
+        return CZPCacheManager::CellLayout { row.innerSideInset, row.innerTopInset, row.pictureWidth, row.pictureHeight };
+    });
 }

@@ -14,6 +14,7 @@
 namespace Gdiplus {
 class Image;
 }
+class CZPCacheManager;
 
 struct ThumbCellMetrics {
     int32_t keyWidth { 0 };
@@ -84,3 +85,8 @@ private:
     ThumbCellMetrics m_current {};
     int m_width { 0 };
 };
+
+// Makes the loader crop large thumbnails as the list's folder pictures show them: the loader
+// asks for the photo window of a cell width from its worker thread, so the rows are read from
+// the constant table, never from the views' shared instance.
+void InstallThumbCellLayout(CZPCacheManager& loader);
