@@ -67,6 +67,13 @@ void CThumbImageCache::Load()
     m_loaded = true;
 }
 
+void CThumbImageCache::Unload()
+{
+    m_images.clear();
+    m_cimages.clear();
+    m_loaded = false;
+}
+
 Gdiplus::Image* CThumbImageCache::GetImage(int index) const
 {
     const auto it = m_images.find(index);

@@ -43,6 +43,8 @@ public:
 
     // Loads every picture once; later calls return at once.
     void Load();
+    // Forgets the pictures (they belong to the asset package); the next Load reads again.
+    void Unload();
     bool IsLoaded() const { return m_loaded; }
     Gdiplus::Image* GetImage(int index) const;
     ATL::CImage* GetCImage(int index) const;
