@@ -330,22 +330,25 @@ int CFolderView::OnLButtonDown(POINT point, int scroll, const RECT& listClient)
         StartRubberBand(point, scroll);
         return 1;
     }
+    return PressOnCell(hit);
+}
+
+int CFolderView::PressOnCell(CBaseLocalView* hit)
+{
     const int index = IndexOfView(hit);
+    m_focus = index;
     if (ShiftHeld()) {
         SelectRange(m_anchor, index);
-        m_focus = index;
         Notify(kSelectionChangedMessage);
         return 1;
     }
-    if (CtrlHeld()) {
-        m_focus = index;
+    // Ctrl toggles on release.
+    if (CtrlHeld())
         return 0;
-    }
     ClearSelection(0);
     hit->SetSelected(1);
     m_anchor = index;
     Notify(kSelectionChangedMessage);
-    m_focus = index;
     return 1;
 }
 
@@ -743,23 +746,7 @@ int CTifFolderView::OnLButtonDown(POINT point, int scroll, const RECT& listClien
         StartRubberBand(point, scroll);
         return 1;
     }
-    const int index = IndexOfView(hit);
-    if (ShiftHeld()) {
-        SelectRange(m_anchor, index);
-        m_focus = index;
-        Notify(kSelectionChangedMessage);
-        return 1;
-    }
-    if (CtrlHeld()) {
-        m_focus = index;
-        return 0;
-    }
-    ClearSelection(0);
-    hit->SetSelected(1);
-    m_anchor = index;
-    m_focus = index;
-    Notify(kSelectionChangedMessage);
-    return 1;
+    return PressOnCell(hit);
 }
 
 int CTifFolderView::OnKeyDown(UINT key, int& scroll)

@@ -117,6 +117,8 @@ protected:
     void Notify(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     void SelectRange(int from, int to);
     void StartRubberBand(POINT point, int scroll);
+    // A press on a cell: Shift range, Ctrl focus only (0), else that cell alone.
+    int PressOnCell(CBaseLocalView* hit);
     // The rectangle of index `from` in the grid as the layout walks it.
     int IndexOfView(const CBaseLocalView* view) const;
 

@@ -1,7 +1,7 @@
 #include "thumbs/widgets/CThumbViewToolWnd.h"
 
 #include "thumbs/cells/ThumbCellServices.h"
-#include "thumbs/widgets/CThumbViewToolbar.h"
+#include "thumbs/widgets/StripControls.h"
 
 #include "app/UiTextTable.h"
 #include "atlimage.h"
@@ -66,8 +66,6 @@ std::u16string Number(long long value)
     return std::u16string(digits.begin(), digits.end());
 }
 
-ATL::CImage* PackageCImage(const std::u16string& path) { return XamlUi::ZipManager::GetInstance()->GetCImage(path); }
-
 std::function<bool(const std::u16string&)>& CloudTest()
 {
     static std::function<bool(const std::u16string&)> test;
@@ -75,14 +73,6 @@ std::function<bool(const std::u16string&)>& CloudTest()
 }
 
 int Width(const RECT& r) { return r.right - r.left; }
-
-void Place(CImageButton& button, int x, int y, int width = -1, int height = -1)
-{
-    if (!button.m_hWnd)
-        return;
-    button.SetWindowPos(nullptr, x, y, width < 0 ? button.GetStateWidth() : width, height < 0 ? button.GetImageHeight() : height,
-        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-}
 
 std::u16string FullPathOf(IZPContentBase* content)
 {
@@ -183,14 +173,14 @@ CImageButton& CThumbViewToolWnd::Button(UINT id)
 LRESULT CThumbViewToolWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_notify = GetParent();
-    m_background = PackageCImage(u"/Assets/Images/Main/Background/br_btm_middle_02.png");
-    m_separator = PackageCImage(u"/Assets/Images/editor/editwnd/img_btm_line_02.png");
+    m_background = StripImage(u"/Assets/Images/Main/Background/br_btm_middle_02.png");
+    m_separator = StripImage(u"/Assets/Images/editor/editwnd/img_btm_line_02.png");
     auto make = [&](const ButtonRow& row) {
         CImageButton& button = Button(row.id);
         RECT none {};
         const std::u16string text = row.id == kInfoPane ? UiTextTable::GetInstance()->GetText(u"FULLTOOLBAR_TITLE_INFOVIEW") : std::u16string();
         button.Create(m_hWnd, &none, text.c_str(), WS_CHILD | WS_VISIBLE, 0, row.id);
-        button.SetImage(PackageCImage(std::u16string(kImageBase) + row.image), Gdiplus::ImageFormatPNG, 4);
+        button.SetImage(StripImage(std::u16string(kImageBase) + row.image), Gdiplus::ImageFormatPNG, 4);
         const std::u16string tip = row.tooltipIsKey ? UiTextTable::GetInstance()->GetText(row.tooltip) : std::u16string(row.tooltip);
         button.SetToolTip(tip.c_str(), row.id == kSlideShow ? kTooltipWidth : 0, 0, 0, 0);
     };
@@ -198,7 +188,7 @@ LRESULT CThumbViewToolWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     RECT none {};
     m_slider.Create(m_hWnd, &none, nullptr, WS_CHILD | WS_VISIBLE, 0, kSlider);
     const std::u16string slider = u"/Assets/Images/Main/Slider/";
-    auto part = [&](const char16_t* name) { return PackageCImage(slider + name); };
+    auto part = [&](const char16_t* name) { return StripImage(slider + name); };
     m_slider.SetImages(part(u"Slider_ProGress_Back.png"), part(u"Slider_Progress_Back_Left.png"), part(u"Slider_Progress_Back_Right.png"),
         part(u"Slider_Progress.png"), part(u"Slider_ProGress_Left.png"), part(u"Slider_Progress_Right.png"), part(u"Slider_Btn.png"),
         part(u"Slider_BG.png"), nullptr, nullptr);
@@ -228,13 +218,7 @@ void CThumbViewToolWnd::SetNotifyWindow(HWND window)
 
 int CThumbViewToolWnd::SetThumbSize(int size)
 {
-    size = std::clamp(size, m_slider.GetRangeMin(), std::max(m_slider.GetRangeMin(), m_slider.GetRangeMax()));
-    m_slider.SetPos(size);
-    if (m_slider.m_hWnd) {
-        m_slider.Invalidate();
-        m_slider.UpdateWindow();
-    }
-    m_lastSliderValue = size;
+    m_lastSliderValue = SetSliderSize(m_slider, size);
     return 1;
 }
 
@@ -288,19 +272,19 @@ void CThumbViewToolWnd::RecalcLayout()
     const int W = client.right;
     int r = W;
     if (m_mode == 1) {
-        Place(m_backToList, 0, 1, 34, 32);
-        Place(m_slideShow, 34, 1, 34, 32);
-        Place(m_zoomOut, 76, 11);
+        PlaceButton(m_backToList, 0, 1, 34, 32);
+        PlaceButton(m_slideShow, 34, 1, 34, 32);
+        PlaceButton(m_zoomOut, 76, 11);
         int x = m_zoomOut.m_hWnd ? 76 + m_zoomOut.GetStateWidth() : 68;
         if (m_slider.m_hWnd)
             m_slider.SetWindowPos(nullptr, x + 4, 10, 91, 16, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         x += 95;
-        Place(m_zoomIn, x + 4, 9);
+        PlaceButton(m_zoomIn, x + 4, 9);
         r = W - ButtonWidth(m_info);
-        Place(m_info, r, 1);
+        PlaceButton(m_info, r, 1);
         for (CImageButton* button : { &m_layout, &m_edit }) {
             r -= ButtonWidth(*button);
-            Place(*button, r, 1);
+            PlaceButton(*button, r, 1);
         }
     } else {
         for (CImageButton* button : { &m_backToList, &m_slideShow, &m_zoomIn, &m_zoomOut, &m_info, &m_edit, &m_layout })
@@ -310,15 +294,15 @@ void CThumbViewToolWnd::RecalcLayout()
             m_slider.ShowWindow(SW_HIDE);
     }
     r -= ButtonWidth(m_delete) + 10;
-    Place(m_delete, r, kButtonTop);
+    PlaceButton(m_delete, r, kButtonTop);
     r -= ButtonWidth(m_rotateRight) + 5;
-    Place(m_rotateRight, r, kButtonTop);
+    PlaceButton(m_rotateRight, r, kButtonTop);
     r -= ButtonWidth(m_rotateLeft);
-    Place(m_rotateLeft, r, kButtonTop);
+    PlaceButton(m_rotateLeft, r, kButtonTop);
     r -= ButtonWidth(m_basket) + 5;
-    Place(m_basket, r, kButtonTop);
+    PlaceButton(m_basket, r, kButtonTop);
     r -= ButtonWidth(m_batch) + 5;
-    Place(m_batch, r, kButtonTop);
+    PlaceButton(m_batch, r, kButtonTop);
     m_groupLeft = r;
     m_slider.SetPos(m_lastSliderValue);
 }
@@ -377,24 +361,13 @@ LRESULT CThumbViewToolWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CThumbViewToolWnd::OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&)
 {
-    RECT client {};
-    GetClientRect(&client);
-    if (IsRectEmpty(&client))
-        return 0;
-    HDC screen = ::GetDC(m_hWnd);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    if (m_background)
-        m_background->Draw(memory, 0, 0, client.right, client.bottom);
-    for (CImageButton* button : { &m_zoomOut, &m_zoomIn, &m_rotateLeft, &m_rotateRight, &m_info, &m_batch, &m_basket, &m_delete, &m_edit, &m_layout })
-        if (button->m_hWnd)
-            button->CreateBackgroundDC(memory);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ::ReleaseDC(m_hWnd, screen);
+    GiveButtonsBackground(
+        m_hWnd, RGB(0, 0, 0),
+        [this](HDC dc, const RECT& client) {
+            if (m_background)
+                m_background->Draw(dc, 0, 0, client.right, client.bottom);
+        },
+        { &m_zoomOut, &m_zoomIn, &m_rotateLeft, &m_rotateRight, &m_info, &m_batch, &m_basket, &m_delete, &m_edit, &m_layout });
     return 0;
 }
 

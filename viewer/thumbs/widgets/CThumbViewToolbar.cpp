@@ -1,6 +1,6 @@
 #include "thumbs/widgets/CThumbViewToolbar.h"
 
-#include "thumbs/cells/ThumbCellServices.h"
+#include "thumbs/widgets/StripControls.h"
 
 #include "app/UiTextTable.h"
 #include "atlimage.h"
@@ -48,14 +48,13 @@ constexpr Statistic kStatistics[] = { { CThumbViewToolbar::kSlideShow, 0, 9 }, {
 
 std::u16string Text(LPCWSTR key) { return UiTextTable::GetInstance()->GetText(key); }
 
-ATL::CImage* PackageCImage(const std::u16string& path) { return XamlUi::ZipManager::GetInstance()->GetCImage(path); }
 
 void CreateButton(CImageButton& button, HWND parent, const ButtonRow& row)
 {
     const std::u16string text = row.text ? Text(row.text) : std::u16string();
     RECT none {};
     button.Create(parent, &none, text.c_str(), WS_CHILD | (row.visible ? WS_VISIBLE : 0), 0, row.id);
-    button.SetImage(PackageCImage(std::u16string(kImageBase) + row.image), Gdiplus::ImageFormatPNG, 4);
+    button.SetImage(StripImage(std::u16string(kImageBase) + row.image), Gdiplus::ImageFormatPNG, 4);
     const std::u16string tip = row.tooltipIsKey ? Text(row.tooltip) : std::u16string(row.tooltip);
     const bool wide = row.id == CThumbViewToolbar::kFullList || row.id == CThumbViewToolbar::kSlideShow || row.id == CThumbViewToolbar::kLayout
         || row.id == CThumbViewToolbar::kEdit;
@@ -64,17 +63,7 @@ void CreateButton(CImageButton& button, HWND parent, const ButtonRow& row)
 
 int ImageWidth(const ATL::CImage* image) { return image ? image->GetWidth() : 0; }
 
-void Place(CImageButton& button, int x, int y)
-{
-    if (button.m_hWnd)
-        button.SetWindowPos(nullptr, x, y, button.GetStateWidth(), button.GetImageHeight(), SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-}
-
 } // namespace
-
-int ButtonWidth(const CImageButton& button) { return button.m_hWnd ? button.GetStateWidth() : 0; }
-
-void SendToolbarStatistic(int area, int entry) { SendThumbClickStatistic(area, entry); }
 
 ToolbarLayout ToolbarLayout::Compute(int W, const std::vector<int>& leftWidths, int separatorWidth, int zoomOutWidth, int zoomInWidth,
     const std::vector<int>& rightWidths, int overflowWidth)
@@ -149,11 +138,11 @@ CImageButton& CThumbViewToolbar::Button(UINT id)
 LRESULT CThumbViewToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_notify = GetParent();
-    m_leftCap = PackageCImage(u"/Assets/Images/Main/Background/br_btm_left.png");
-    m_middle = PackageCImage(u"/Assets/Images/Main/Background/br_btm_middle_01.png");
-    m_rightCap = PackageCImage(u"/Assets/Images/Main/Background/br_btm_right.png");
-    m_separator = PackageCImage(u"/Assets/Images/Main/Background/img_Btm_line_02.png");
-    m_grip.Load(PackageCImage(u"/Assets/Images/Main/Background/img_btm_line_01.png"), Gdiplus::ImageFormatPNG);
+    m_leftCap = StripImage(u"/Assets/Images/Main/Background/br_btm_left.png");
+    m_middle = StripImage(u"/Assets/Images/Main/Background/br_btm_middle_01.png");
+    m_rightCap = StripImage(u"/Assets/Images/Main/Background/br_btm_right.png");
+    m_separator = StripImage(u"/Assets/Images/Main/Background/img_Btm_line_02.png");
+    m_grip.Load(StripImage(u"/Assets/Images/Main/Background/img_btm_line_01.png"), Gdiplus::ImageFormatPNG);
 
     CreateButton(m_fullList, m_hWnd, kFullListRow);
     CreateButton(m_slideShow, m_hWnd, kSlideShowRow);
@@ -161,7 +150,7 @@ LRESULT CThumbViewToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     RECT none {};
     m_slider.Create(m_hWnd, &none, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, kSlider);
     const std::u16string slider = u"/Assets/Images/Main/Slider/MainWnd/";
-    auto part = [&](const char16_t* name) { return PackageCImage(slider + name); };
+    auto part = [&](const char16_t* name) { return StripImage(slider + name); };
     m_slider.SetImages(part(u"Slider_ProGress_Back.png"), part(u"Slider_Progress_Back_Left.png"), part(u"Slider_Progress_Back_Right.png"),
         part(u"Slider_ProGress.png"), part(u"Slider_ProGress_Left.png"), part(u"Slider_Progress_Right.png"), part(u"Slider_Btn.png"),
         part(u"Slider_BG.png"), nullptr, nullptr);
@@ -199,13 +188,7 @@ void CThumbViewToolbar::SetThumbSizeRange(int minimum, int maximum) { m_slider.S
 
 int CThumbViewToolbar::SetThumbSize(int size)
 {
-    size = std::clamp(size, m_slider.GetRangeMin(), std::max(m_slider.GetRangeMin(), m_slider.GetRangeMax()));
-    m_slider.SetPos(size);
-    if (m_slider.m_hWnd) {
-        m_slider.Invalidate();
-        m_slider.UpdateWindow();
-    }
-    m_lastSliderValue = size;
+    m_lastSliderValue = SetSliderSize(m_slider, size);
     return 1;
 }
 
@@ -254,11 +237,11 @@ void CThumbViewToolbar::RecalcLayout()
     const ToolbarLayout layout = ToolbarLayout::Compute(client.right, left, ImageWidth(m_separator), ButtonWidth(m_zoomOut), ButtonWidth(m_zoomIn),
         right, ButtonWidth(m_chevron));
     for (size_t i = 0; i < m_leftGroup.size(); ++i)
-        Place(*m_leftGroup[i], layout.left[i].x, layout.left[i].y);
-    Place(m_zoomOut, layout.zoomOut.x, layout.zoomOut.y);
+        PlaceButton(*m_leftGroup[i], layout.left[i].x, layout.left[i].y);
+    PlaceButton(m_zoomOut, layout.zoomOut.x, layout.zoomOut.y);
     if (m_slider.m_hWnd)
         m_slider.SetWindowPos(nullptr, layout.slider.x, layout.slider.y, 96, 12, SWP_NOZORDER | SWP_NOACTIVATE);
-    Place(m_zoomIn, layout.zoomIn.x, layout.zoomIn.y);
+    PlaceButton(m_zoomIn, layout.zoomIn.x, layout.zoomIn.y);
     m_shown.clear();
     m_folded.clear();
     for (size_t i = 0; i < m_rightGroup.size(); ++i) {
@@ -267,7 +250,7 @@ void CThumbViewToolbar::RecalcLayout()
             continue;
         if (layout.right[i].shown) {
             m_shown.push_back(button);
-            Place(*button, layout.right[i].x, layout.right[i].y);
+            PlaceButton(*button, layout.right[i].x, layout.right[i].y);
         } else {
             m_folded.push_back(button);
             button->ShowWindow(SW_HIDE);
@@ -277,7 +260,7 @@ void CThumbViewToolbar::RecalcLayout()
         if (m_folded.empty())
             m_chevron.ShowWindow(SW_HIDE);
         else
-            Place(m_chevron, layout.overflow.x, layout.overflow.y);
+            PlaceButton(m_chevron, layout.overflow.x, layout.overflow.y);
     }
     m_slider.SetPos(m_lastSliderValue);
 }
@@ -317,23 +300,8 @@ LRESULT CThumbViewToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CThumbViewToolbar::OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&)
 {
-    RECT client {};
-    GetClientRect(&client);
-    if (IsRectEmpty(&client))
-        return 0;
-    HDC screen = ::GetDC(m_hWnd);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    FillRect(memory, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    DrawBackground(memory, client);
-    for (CImageButton* button : { &m_fullList, &m_slideShow, &m_zoomOut, &m_zoomIn, &m_info, &m_layout, &m_edit })
-        if (button->m_hWnd)
-            button->CreateBackgroundDC(memory);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ::ReleaseDC(m_hWnd, screen);
+    GiveButtonsBackground(m_hWnd, RGB(255, 255, 255), [this](HDC dc, const RECT& client) { DrawBackground(dc, client); },
+        { &m_fullList, &m_slideShow, &m_zoomOut, &m_zoomIn, &m_info, &m_layout, &m_edit });
     return 0;
 }
 

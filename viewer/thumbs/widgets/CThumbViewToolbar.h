@@ -123,8 +123,3 @@ private:
     std::vector<UINT> m_menuIds;
     int m_lastSliderValue { 0 };
 };
-
-// The width of a button's one state, 0 for a button without a window.
-int ButtonWidth(const CImageButton& button);
-// Sends a click statistic of the toolbars (through the thumbnail lists' statistics sink).
-void SendToolbarStatistic(int area, int entry);
