@@ -111,7 +111,7 @@ struct ImagePlan {
     int width { 24 };
     int height { 24 };
     int frames { 1 };
-    std::string style; // strip, icon, panel, bar, nine1..nine9 with a state
+    std::string style; // strip, icon, panel, bar, fill, shadow, stroke, nine1..nine9 with a state
     int state { 0 };
 };
 
@@ -183,6 +183,12 @@ Canvas Paint(const ImagePlan& s)
                 c.Circle(x, y, 0.9, look.glyph);
             }
         }
+    } else if (s.style == "shadow") {
+        // A piece of a soft drop shadow: translucent ink.
+        c.RoundRect(0, 0, s.width, s.height, 0, Rgba { 0x10, 0x12, 0x16, 0x38 });
+    } else if (s.style == "stroke") {
+        // A corner of the selection stroke: the accent colour.
+        c.RoundRect(0, 0, s.width, s.height, 0, Rgba { 0x1B, 0x90, 0xFF, 0xFF });
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {

@@ -62,6 +62,15 @@ constexpr CornerAlpha kStyle0Corner[12] = {
     { 1, 1, 120 }, { 2, 1, 252 }, { 0, 2, 63 }, { 2, 2, 252 }, { 0, 3, 195 }, { 0, 4, 240 },
 };
 
+constexpr bool InsideCornerSquares()
+{
+    for (const CornerAlpha& c : kStyle0Corner)
+        if (c.x >= CThumbShadowDrawer::kCornerSide || c.y >= CThumbShadowDrawer::kCornerSide)
+            return false;
+    return true;
+}
+static_assert(InsideCornerSquares(), "rounded drawing copies everything outside the corner squares");
+
 constexpr CornerAlphaTable MakeTable(bool rounded)
 {
     CornerAlphaTable table {};
@@ -343,5 +352,17 @@ void CThumbShadowDrawer::DrawRounded(HDC dc, HBITMAP bitmap, POINT dest, SIZE bu
         RoundCorners(buffer->bits + top * pitch + left * 4, pitch, right - left, bottom - top, style);
     }
     BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
-    AlphaBlend(dc, dest.x, dest.y, bufferSize.cx, bufferSize.cy, buffer->dc, 0, 0, bufferSize.cx, bufferSize.cy, blend);
+    const int w = bufferSize.cx, h = bufferSize.cy;
+    const bool covered = left == 0 && top == 0 && right == w && bottom == h;
+    if (!covered || w <= 2 * kCornerSide || h <= 2 * kCornerSide) {
+        AlphaBlend(dc, dest.x, dest.y, w, h, buffer->dc, 0, 0, w, h, blend);
+        return;
+    }
+    // Only the corner squares carry alpha below 255: the rest is copied as it is.
+    const int c = kCornerSide;
+    BitBlt(dc, dest.x + c, dest.y, w - 2 * c, c, buffer->dc, c, 0, SRCCOPY);
+    BitBlt(dc, dest.x, dest.y + c, w, h - 2 * c, buffer->dc, 0, c, SRCCOPY);
+    BitBlt(dc, dest.x + c, dest.y + h - c, w - 2 * c, c, buffer->dc, c, h - c, SRCCOPY);
+    for (POINT corner : { POINT { 0, 0 }, POINT { w - c, 0 }, POINT { 0, h - c }, POINT { w - c, h - c } })
+        AlphaBlend(dc, dest.x + corner.x, dest.y + corner.y, c, c, buffer->dc, corner.x, corner.y, c, c, blend);
 }

@@ -40,6 +40,8 @@ public:
     static constexpr int kStrokeWidth = 4;
     // Regions this small or smaller in either direction keep their corners.
     static constexpr int kMinRoundedSide = 12;
+    // Every corner table entry lies within this many pixels of its corner.
+    static constexpr int kCornerSide = 5;
 
     static CThumbShadowDrawer& GetInstance();
     static const CornerAlphaTable& CornerTable(int style);

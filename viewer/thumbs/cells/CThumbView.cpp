@@ -81,6 +81,22 @@ private:
     bool m_selected { true };
 };
 
+// The largest part of a w × h picture with the box's proportions, centred; it never reaches
+// past the picture (the shared helper overshoots a portrait picture in a narrower box).
+RECT SourcePartFor(int w, int h, const RECT& box)
+{
+    const long long bw = Width(box), bh = Height(box);
+    if (w < 1 || h < 1 || bw < 1 || bh < 1)
+        return {};
+    int partW = w, partH = h;
+    if (static_cast<long long>(w) * bh > static_cast<long long>(h) * bw)
+        partW = static_cast<int>(h * bw / bh);
+    else
+        partH = static_cast<int>(w * bh / bw);
+    const int left = (w - partW) / 2, top = (h - partH) / 2;
+    return { left, top, left + partW, top + partH };
+}
+
 int ImageWidth(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetWidth()) : 0; }
 int ImageHeight(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetHeight()) : 0; }
 
@@ -556,7 +572,7 @@ void CTifThumbView::Draw(HDC dc)
             int32_t highQuality = m_highQuality;
             m_content->DrawThumbnailAt(target, buffer.dc(), large, highQuality);
         } else {
-            const RECT part = ComputeCenteredAspectRect(w, h, local);
+            const RECT part = SourcePartFor(w, h, local);
             m_content->DrawThumbnailPart(local, part, buffer.dc(), large, kPartHighQuality);
         }
         buffer.CopyTo(dc);

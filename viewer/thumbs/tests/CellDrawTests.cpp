@@ -4,6 +4,8 @@
 #include "thumbs/cells/CFolderThumbViews.h"
 #include "thumbs/cells/ThumbCellServices.h"
 
+#include "content/folders/ContentId.h"
+
 #include <cstdlib>
 
 using namespace celltest;
@@ -226,6 +228,36 @@ TEST_F(CellDraw, TheRubberBandIsATranslucentBlueRectangle)
     const COLORREF inside = At({ 6, 399 });
     EXPECT_GT(GetBValue(inside), GetBValue(kListBackground) + 20);
     EXPECT_TRUE(Near(At({ 300, 350 }), CFolderView::kBandEdge, 10));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CellDraw, ATiffPageCellShowsItsPageInAWhiteBoxWithItsNumber)
+{
+    int32_t id = NextContentId();
+    auto page = ContentRefPtr<CZPPhotoContent>::Adopt(new CZPPhotoContent(id, nullptr, nullptr, u"7"));
+    GiveThumbnail(page.Get(), 60, 80, kScan, 600, 800);
+    auto cell = CThumbViewFactory::GetInstance().CreateView(kViewTifPage);
+    cell->SetContent(page.Get());
+    cell->SetRect({ 10, 10, 84, 113 });
+    Surface s(100, 130);
+    cell->Draw(s.dc);
+    const RECT p = cell->GetPictureRect();
+    EXPECT_EQ(p.left, 12);
+    EXPECT_EQ(p.right, 82);
+    EXPECT_EQ(p.bottom, 111);
+    EXPECT_TRUE(Near(s.At(47, 60), kScan)) << "the page fills its box " << std::hex << s.At(47, 60) << " " << s.At(20, 20) << " " << s.At(47, 100);
+    EXPECT_TRUE(Near(s.At(11, 60), RGB(255, 255, 255))) << "white one pixel round the box";
+    // One digit: 7 wide plus 7, so the box's left piece ends at 82 - (3 + 14 + 4) = 61.
+    EXPECT_TRUE(Near(s.At(61, 105), RGB(20, 20, 20)));
+    EXPECT_TRUE(Near(s.At(58, 105), RGB(20, 20, 20)));
+    EXPECT_FALSE(Near(s.At(57, 105), RGB(20, 20, 20)));
+    cell->SetSelected(1);
+    cell->Draw(s.dc);
+    EXPECT_TRUE(Near(s.At(11, 60), CTifThumbView::kSelectionColour)) << "a pen frame round the box";
+    cell.reset();
 }
 
 } // namespace

@@ -4,44 +4,6 @@ using namespace celltest;
 
 namespace {
 
-// A 32-bit surface to draw on, every pixel starting opaque white.
-struct Surface {
-    Surface(int w, int h) : width(w), height(h)
-    {
-        BITMAPINFO info {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* p = nullptr;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<BYTE*>(p);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-        RECT all { 0, 0, w, h };
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        GdiFlush();
-    }
-    ~Surface()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    COLORREF At(int x, int y) const
-    {
-        GdiFlush();
-        const BYTE* p = bits + (y * width + x) * 4;
-        return RGB(p[2], p[1], p[0]);
-    }
-    int width, height;
-    HBITMAP bitmap {};
-    BYTE* bits {};
-    HDC dc {};
-    HGDIOBJ old {};
-};
-
 class Shadows : public glimmora::test::TempEnvTest {
 protected:
     void SetUp() override { OpenCellPackage(tempDir()); }
