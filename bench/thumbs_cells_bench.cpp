@@ -1,0 +1,174 @@
+// Painting the thumbnail list while scrolling a folder whose thumbnails are all cached: one
+// 1600 × 1000 screenful of 154-pixel cells (picture, rounded corners, shadow frame, label) per
+// iteration, the screenful moving down the folder. The rows report the median and the 95th
+// percentile of one paint. THUMBS_BENCH_PHOTOS (default 5000) sets the folder's size.
+#include "thumbs/cells/CThumbCellLayout.h"
+#include "thumbs/cells/CThumbImageCache.h"
+#include "thumbs/views/CFolderView.h"
+
+#include "content/bitmap/BitmapThumbnailOps.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+#include "winutf.h"
+#include "xamlui/ZipManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1000;
+
+int EnvInt(const char* name, int fallback)
+{
+    const char* text = getenv(name);
+    return text ? std::atoi(text) : fallback;
+}
+
+struct Environment {
+    fs::path root;
+    ContentManager contents;
+    ContentRefPtr<CZPFolder> folder;
+    int count = EnvInt("THUMBS_BENCH_PHOTOS", 5000);
+
+    Environment()
+    {
+        char pattern[] = "/tmp/thumbs-bench-XXXXXX";
+        root = mkdtemp(pattern);
+        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR" }) {
+            fs::create_directories(root / name);
+            setenv(name, (root / name).c_str(), 1);
+        }
+        for (const DefaultFormat& format : kDefaultFormats)
+            GetSupportFileFormat().AddFormat(format.extension, format.value);
+        InstallBitmapThumbnailOps();
+        const fs::path package = fs::path(GLIMMORA_PACKAGE_DIR) / "GlimmoraApp.zip";
+        if (fs::exists(package))
+            XamlUi::ZipManager::GetInstance()->OpenPackage(win32::FromUtf8(package.string()));
+        CThumbImageCache::GetInstance().Load();
+
+        const fs::path photos = root / "사진";
+        fs::create_directories(photos);
+        for (int i = 0; i < count; ++i)
+            std::ofstream(photos / ("여행 사진 " + std::to_string(100000 + i).substr(1) + ".jpg")) << 'x';
+        folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(photos.string()).c_str()));
+        int32_t hidden = 0;
+        folder->Load(hidden);
+        folder->Sort(CZPFolder::kSortByName, 1);
+        // Cached large thumbnails as the loader leaves them: 340 on the long side.
+        std::vector<BitmapPtr> thumbs;
+        for (COLORREF colour : { RGB(40, 120, 200), RGB(60, 170, 90), RGB(200, 80, 80), RGB(230, 180, 60) }) {
+            for (auto [w, h] : { std::pair { 340, 255 }, std::pair { 255, 340 } }) {
+                auto bitmap = std::make_shared<CZPLeadBitmap>();
+                bitmap->CreateBlank(w, h, 24);
+                HDC dc = bitmap->GetImageDC();
+                HBRUSH brush = CreateSolidBrush(colour);
+                RECT all { 0, 0, w, h };
+                FillRect(dc, &all, brush);
+                DeleteObject(brush);
+                bitmap->ReleaseImageDC(dc);
+                thumbs.push_back(bitmap);
+            }
+        }
+        for (int i = 0; i < folder->GetCount(); ++i) {
+            auto content = folder->GetAt(i);
+            int32_t large = 1, ignored = 0, state = 1;
+            content->SetThumbnail(thumbs[static_cast<size_t>(i) % thumbs.size()], large, ignored, state);
+            int32_t w = i % 2 ? 3000 : 4000, h = i % 2 ? 4000 : 3000, bits = 24;
+            static_cast<CZPPhotoContent*>(content.Get())->SetImageInfo(w, h, bits, 1);
+        }
+    }
+    ~Environment()
+    {
+        folder = nullptr;
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+};
+
+Environment& Env()
+{
+    static Environment env;
+    return env;
+}
+
+// A 32-bit off-screen surface of one screen.
+struct Screen {
+    HDC dc {};
+    HBITMAP bitmap {};
+    HGDIOBJ old {};
+    Screen()
+    {
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = kScreenWidth;
+        info.bmiHeader.biHeight = -kScreenHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Screen()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+};
+
+void BM_PaintScreenful(benchmark::State& state)
+{
+    Environment& env = Env();
+    CLocalFolderView view;
+    view.SetItemSize(154, 154);
+    view.SetNameHeight(28);
+    view.SetShowName(1);
+    view.SetGaps(1, 1);
+    view.SetMargins(10, 10, 10, 10);
+    view.SetFolder(env.folder.Get());
+    view.Rebuild();
+    view.SetClientRect({ 0, 0, kScreenWidth, kScreenHeight });
+    const int total = view.GetTotalHeight();
+    Screen screen;
+    HBRUSH background = CreateSolidBrush(RGB(44, 46, 52));
+    const RECT all { 0, 0, kScreenWidth, kScreenHeight };
+    std::vector<double> paints;
+    int scroll = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        view.SetViewRect({ 0, -scroll, kScreenWidth, total - scroll });
+        view.Layout();
+        FillRect(screen.dc, &all, background);
+        view.Draw(screen.dc, all);
+        GdiFlush();
+        paints.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // A wheel step of three rows, back to the top at the end.
+        scroll += 3 * 183;
+        if (scroll > total - kScreenHeight)
+            scroll = 0;
+    }
+    DeleteObject(background);
+    std::sort(paints.begin(), paints.end());
+    if (!paints.empty()) {
+        state.counters["median_ms"] = paints[paints.size() / 2];
+        state.counters["p95_ms"] = paints[std::min(paints.size() - 1, paints.size() * 95 / 100)];
+        state.counters["cells"] = view.GetLastVisible() - view.GetFirstVisible();
+    }
+    state.counters["photos"] = env.count;
+}
+BENCHMARK(BM_PaintScreenful)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+} // namespace

@@ -1,0 +1,91 @@
+#include "CellTestSupport.h"
+
+using namespace celltest;
+
+namespace {
+
+class Shadows : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override { OpenCellPackage(tempDir()); }
+    void TearDown() override { ForgetPackage(); }
+};
+
+TEST(CornerRounding, StylesMakeTheirCornerPixelsTransparent)
+{
+    struct Case {
+        const char* name;
+        int style, w, h;
+        std::vector<std::tuple<int, int, int>> alphas; // x, y, alpha
+    };
+    const Case cases[] = {
+        { "style 0", 0, 20, 20, { { 0, 0, 0 }, { 2, 0, 63 }, { 17, 0, 63 }, { 19, 19, 0 }, { 0, 17, 63 }, { 1, 1, 120 }, { 5, 0, 255 }, { 10, 10, 255 } } },
+        { "style 1", 1, 20, 20, { { 0, 0, 0 }, { 19, 0, 0 }, { 0, 19, 0 }, { 19, 19, 0 }, { 1, 0, 255 }, { 0, 1, 255 } } },
+        { "12 wide is left alone", 0, 12, 20, { { 0, 0, 255 }, { 11, 19, 255 } } },
+        { "13 wide is rounded", 0, 13, 13, { { 0, 0, 0 }, { 12, 12, 0 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> pixels(static_cast<size_t>(c.w * c.h * 4), 255);
+        CThumbShadowDrawer::RoundCorners(pixels.data(), c.w * 4, c.w, c.h, c.style);
+        for (auto [x, y, alpha] : c.alphas) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            const BYTE* p = &pixels[static_cast<size_t>((y * c.w + x) * 4)];
+            EXPECT_EQ(p[3], alpha);
+            EXPECT_EQ(p[0], alpha) << "premultiplied colour follows the alpha";
+        }
+    }
+}
+
+TEST_F(Shadows, AFrameLiesOutsideTheRectangleAndOnItsLastRow)
+{
+    Surface s(200, 200);
+    CThumbShadowDrawer drawer;
+    drawer.LoadImages();
+    const RECT r { 50, 50, 150, 150 };
+    drawer.DrawShadowFrame(s.dc, r, 0);
+    auto shaded = [&](int x, int y) { return s.At(x, y) != RGB(255, 255, 255); };
+    EXPECT_TRUE(shaded(49, 100)) << "left";
+    EXPECT_TRUE(shaded(44, 100)) << "six pixels wide";
+    EXPECT_FALSE(shaded(43, 100));
+    EXPECT_TRUE(shaded(150, 100)) << "right";
+    EXPECT_TRUE(shaded(100, 49)) << "top";
+    EXPECT_TRUE(shaded(100, 149)) << "bottom band starts on the last row";
+    EXPECT_FALSE(shaded(100, 148));
+    EXPECT_FALSE(shaded(100, 100)) << "inside untouched";
+
+    Surface none(200, 200);
+    drawer.DrawShadowFrame(none.dc, r, 5);
+    drawer.DrawOpenShadowFrame(none.dc, r, 5);
+    for (int x = 0; x < 200; x += 7)
+        for (int y = 0; y < 200; y += 7)
+            ASSERT_EQ(none.At(x, y), RGB(255, 255, 255)) << "style without a set";
+}
+
+TEST_F(Shadows, NarrowStrokesAreFourLinesWithoutCorners)
+{
+    Surface s(100, 100);
+    CThumbShadowDrawer drawer;
+    drawer.LoadImages();
+    drawer.DrawStrokeFrame(s.dc, { 20, 20, 30, 70 }, true);
+    EXPECT_TRUE(Near(s.At(18, 45), CThumbShadowDrawer::kStrokeColour)) << "left line";
+    EXPECT_TRUE(Near(s.At(32, 45), CThumbShadowDrawer::kStrokeColour)) << "right line";
+    EXPECT_TRUE(Near(s.At(25, 18), CThumbShadowDrawer::kStrokeColour)) << "top line";
+    EXPECT_TRUE(Near(s.At(25, 25), RGB(255, 255, 255)));
+}
+
+TEST_F(Shadows, RoundingBuffersAreReusedForEqualSizes)
+{
+    Surface s(100, 100);
+    Surface source(40, 40);
+    CThumbShadowDrawer drawer;
+    drawer.DrawRounded(s.dc, source.bitmap, { 0, 0 }, { 40, 40 }, { 40, 40 }, { 0, 0 }, 0);
+    drawer.DrawRounded(s.dc, source.bitmap, { 50, 0 }, { 40, 40 }, { 40, 40 }, { 0, 0 }, 0);
+    EXPECT_EQ(drawer.BuffersMade(), 1);
+    drawer.DrawRounded(s.dc, source.bitmap, { 0, 50 }, { 30, 40 }, { 30, 40 }, { 0, 0 }, 0);
+    drawer.DrawRounded(s.dc, source.bitmap, { 50, 50 }, { 40, 40 }, { 40, 40 }, { 0, 0 }, 0);
+    EXPECT_EQ(drawer.BuffersMade(), 3);
+    drawer.DrawRounded(s.dc, source.bitmap, { 0, 0 }, { 40, 40 }, { 40, 40 }, { 0, 0 }, 2);
+    EXPECT_EQ(drawer.BuffersMade(), 3) << "style 2 draws nothing";
+}
+
+} // namespace
