@@ -1,0 +1,262 @@
+#include "CViewerApplication.h"
+#include "CViewerModel.h"
+#include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "ThumbsTestSupport.h"
+#include "ViewerStartup.h"
+#include "ViewerTestSupport.h"
+#include "ViewerWindowTypes.h"
+#include "content/folders/CZPFolder.h"
+#include "thumbs/ThumbsModule.h"
+#include "thumbs/browser/CThumbnailWnd.h"
+#include "thumbs/lists/CThumbList.h"
+#include "thumbs/lists/ListPaths.h"
+#include "userscreen.h"
+#include "usertest.h"
+#include "usertest_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace viewertest;
+
+// A top-level window standing in for the main frame.
+class TestFrame : public IMainFrame {
+public:
+    ~TestFrame() override
+    {
+        if (m_hwnd)
+            DestroyWindow(m_hwnd);
+    }
+    HWND CreateFrame(LPCWSTR) override
+    {
+        m_hwnd = MakeTestWindow();
+        SetWindowPos(m_hwnd, nullptr, 0, 0, 900, 626, SWP_NOZORDER);
+        ShowWindow(m_hwnd, SW_SHOW);
+        return m_hwnd;
+    }
+    HWND GetHwnd() const override { return m_hwnd; }
+    void SetCurrentWindow(CViewerWndBase*) override { }
+    void SetTitle(LPCWSTR text, const int*) override { titles.push_back(text); }
+    void Layout() override { }
+    void SetThumbMaximize(int) override { }
+    void EnterThumbMaximizeLayout() override { }
+    void LeaveThumbMaximizeLayout() override { }
+    void PostAutoLogin() override { }
+    std::vector<std::u16string> titles;
+
+private:
+    HWND m_hwnd { nullptr };
+};
+
+// Records the image view's being asked for: the stand-in for the page window.
+class RecordingWnd : public CViewerWndBase {
+public:
+    RecordingWnd(CViewerView* view, int type)
+        : CViewerWndBase(view, type)
+    {
+    }
+    ~RecordingWnd() override
+    {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int CreateWnd(HWND parent, LPARAM) override
+    {
+        RECT rect { 0, 26, 100, 100 };
+        return Create(parent, rect, u"", WS_CHILD) != nullptr;
+    }
+    int QueryState(int, int, int) override { return 0; }
+    void OnShowChanged(int* shown, int*) override { shows += *shown ? 1 : 0; }
+    int TranslateInput(MSG*) override { return 0; }
+    int shows { 0 };
+};
+
+class BrowserWindowTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        user::test::ResetInputState();
+        SetMainFrameFactory([this](CViewerView&) {
+            auto frame = std::make_unique<TestFrame>();
+            m_frame = frame.get();
+            return frame;
+        });
+        SetViewerWndFactory([this](int type, CViewerView& view) -> std::unique_ptr<CViewerWndBase> {
+            if (type == kWndBrowser)
+                return CreateThumbBrowserWindow(view);
+            auto window = std::make_unique<RecordingWnd>(&view, type);
+            m_others[type] = window.get();
+            return window;
+        });
+        m_folder = tempDir() / "사진";
+        ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "a_red.jpg", 400, 300, 220, 40, 40));
+        ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "b_green.jpg", 300, 400, 40, 200, 60));
+        ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "c_blue.png", 320, 240, 40, 60, 220, FILE_PNG));
+        std::filesystem::create_directories(m_folder / "여행");
+        std::filesystem::create_directories(m_folder / "zz_sub");
+        Make("사진/notes.txt", "text");
+        LoadFormatSettings();
+        m_app = CViewerApplication::GetInstance();
+        ASSERT_EQ(m_app->Initialize(), 1);
+        m_view = m_app->GetViewerView();
+        m_model = m_view->GetViewerModel();
+        m_model->GetContentManager().OpenFolder(W(m_folder).c_str(), 0, 1);
+        ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+        m_browser = static_cast<CThumbnailWnd*>(m_view->GetViewerWnd(kWndBrowser, 0));
+        ASSERT_NE(m_browser, nullptr);
+        m_list = m_browser->GetList();
+        ASSERT_NE(m_list, nullptr);
+    }
+    void TearDown() override
+    {
+        m_app->Terminate();
+        CViewerApplication::DestroyInstance();
+        SetViewerWndFactory(nullptr);
+        SetMainFrameFactory(nullptr);
+        ViewerTest::TearDown();
+    }
+    void Pump()
+    {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        user::test::PaintPending();
+    }
+    // Waits for the loader, then delivers what it posted.
+    void LoadThumbnails()
+    {
+        for (int round = 0; round < 3; ++round) {
+            Pump();
+            m_model->GetCacheManager().WaitUntilIdle(20000);
+        }
+        m_list->Invalidate(FALSE);
+        Pump();
+    }
+    int IndexOf(const char16_t* name) { return m_list->FindItemByPath(name); }
+    POINT ScreenCentre(int index)
+    {
+        const RECT cell = m_list->ClientItemRect(index);
+        POINT point { (cell.left + cell.right) / 2, cell.top + m_list->Grid().PictureHeight() / 2 };
+        ClientToScreen(m_list->m_hWnd, &point);
+        return point;
+    }
+    static int Red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
+    static int Green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
+    static int Blue(uint32_t pixel) { return pixel & 0xFF; }
+
+    std::filesystem::path m_folder;
+    TestFrame* m_frame { nullptr };
+    std::map<int, RecordingWnd*> m_others;
+    CViewerApplication* m_app { nullptr };
+    CViewerView* m_view { nullptr };
+    CViewerModel* m_model { nullptr };
+    CThumbnailWnd* m_browser { nullptr };
+    CThumbList* m_list { nullptr };
+};
+
+TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
+{
+    LoadThumbnails();
+    // Two folders and three photos, folders first; the folder's loader lists no text files.
+    ASSERT_EQ(m_list->GetItemCount(), 5);
+    EXPECT_EQ(IndexOf(u"여행"), 0);
+    for (const char16_t* name : { u"a_red.jpg", u"b_green.jpg", u"c_blue.png" })
+        EXPECT_GE(IndexOf(name), 2) << win32::ToUtf8(name);
+
+    struct Case {
+        const char16_t* name;
+        bool (*colour)(uint32_t);
+    };
+    const Case cases[] = {
+        { u"a_red.jpg", [](uint32_t p) { return Red(p) > 180 && Green(p) < 90 && Blue(p) < 90; } },
+        { u"b_green.jpg", [](uint32_t p) { return Green(p) > 160 && Red(p) < 90 && Blue(p) < 110; } },
+        { u"c_blue.png", [](uint32_t p) { return Blue(p) > 180 && Red(p) < 90 && Green(p) < 110; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        const RECT cell = m_list->ClientItemRect(IndexOf(c.name));
+        const uint32_t centre = user::test::SurfacePixel(m_list->m_hWnd, (cell.left + cell.right) / 2,
+            cell.top + m_list->Grid().PictureHeight() / 2 + 10);
+        EXPECT_TRUE(c.colour(centre)) << std::hex << centre;
+    }
+    // The list's background between the cells.
+    const uint32_t background = user::test::SurfacePixel(m_list->m_hWnd, 5, 5);
+    EXPECT_EQ(background & 0xFFFFFF, 0xDDE0E6u);
+    if (const char* dir = std::getenv("THUMBS_SCREENSHOT_DIR"))
+        user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/browser.png");
+}
+
+TEST_F(BrowserWindowTest, KeysAndMouseMoveTheSelectionAndEnterOpensThePhoto)
+{
+    LoadThumbnails();
+    const int red = IndexOf(u"a_red.jpg");
+    const int green = IndexOf(u"b_green.jpg");
+    const POINT at = ScreenCentre(red);
+    user::test::MouseMove(at.x, at.y);
+    user::test::Click();
+    Pump();
+    EXPECT_EQ(m_list->GetFirstSelected(), red);
+    EXPECT_EQ(m_list->GetSelectedCount(), 1);
+
+    user::test::Key(VK_RIGHT, true);
+    user::test::Key(VK_RIGHT, false);
+    Pump();
+    EXPECT_EQ(m_list->GetFirstSelected(), green);
+
+    // Shift extends from the anchor.
+    user::test::Key(VK_SHIFT, true);
+    user::test::Key(VK_LEFT, true);
+    user::test::Key(VK_LEFT, false);
+    user::test::Key(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(m_list->GetSelectedCount(), 2);
+
+    user::test::Key(VK_RIGHT, true);
+    user::test::Key(VK_RIGHT, false);
+    user::test::Key(VK_RETURN, true);
+    user::test::Key(VK_RETURN, false);
+    Pump();
+    ASSERT_TRUE(m_others.count(kWndImageView));
+    EXPECT_EQ(m_view->GetCurrentWndType(), kWndImageView);
+}
+
+TEST_F(BrowserWindowTest, DoubleClickOnAFolderOpensIt)
+{
+    LoadThumbnails();
+    const POINT at = ScreenCentre(IndexOf(u"여행"));
+    user::test::MouseMove(at.x, at.y);
+    user::test::Click();
+    user::test::Click();
+    Pump();
+    FolderRef shown = m_list->GetCurrentFolder();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(NativePathUtf8(shown->GetPath()), (m_folder / "여행").string());
+    EXPECT_EQ(m_list->GetItemCount(), 0);
+}
+
+TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
+{
+    struct Case {
+        int from;
+        int up;
+        int down;
+    };
+    const Case cases[] = {
+        { 103, 130, 103 }, { 131, 150, 103 }, { 135, 150, 103 }, { 136, 150, 130 },
+        { 150, 170, 130 }, { 265, 265, 240 }, { 270, 265, 240 }, { 271, 265, 265 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(CThumbnailWnd::StepUp(c.from), c.up);
+        EXPECT_EQ(CThumbnailWnd::StepDown(c.from), c.down);
+    }
+}
+
+} // namespace
