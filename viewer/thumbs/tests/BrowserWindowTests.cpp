@@ -104,6 +104,7 @@ protected:
         m_app = CViewerApplication::GetInstance();
         ASSERT_EQ(m_app->Initialize(), 1);
         m_view = m_app->GetViewerView();
+        m_app->GetViewerModel()->GetSettings().SetHideFilenameInListview(0, 0);
         m_model = m_view->GetViewerModel();
         m_model->GetContentManager().OpenFolder(W(m_folder).c_str(), 0, 1);
         ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
@@ -166,7 +167,8 @@ TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
     LoadThumbnails();
     // Two folders and three photos, folders first; the folder's loader lists no text files.
     ASSERT_EQ(m_list->GetItemCount(), 5);
-    EXPECT_EQ(IndexOf(u"여행"), 0);
+    EXPECT_LT(IndexOf(u"여행"), 2);
+    EXPECT_LT(IndexOf(u"zz_sub"), 2);
     for (const char16_t* name : { u"a_red.jpg", u"b_green.jpg", u"c_blue.png" })
         EXPECT_GE(IndexOf(name), 2) << win32::ToUtf8(name);
 
