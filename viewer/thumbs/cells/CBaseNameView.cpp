@@ -1,0 +1,48 @@
+#include "thumbs/cells/CBaseNameView.h"
+
+#include "thumbs/cells/CThumbImageCache.h"
+
+#include "gdiplus.h"
+#include "winuser.h"
+
+CBaseNameView::CBaseNameView() { m_font.Acquire(8, FW_NORMAL, 0); }
+
+void CBaseNameView::DrawCentredText(HDC dc, RECT rect, LPCWSTR text, int selected)
+{
+    if (!text)
+        return;
+    const HGDIOBJ oldFont = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+    const COLORREF oldColour = SetTextColor(dc, GetColor(selected));
+    // The row keeps whatever the list painted beneath it.
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    rect.top += kTopOffset;
+    DrawTextW(dc, text, -1, &rect, kFormat);
+    SetBkMode(dc, oldMode);
+    SetTextColor(dc, oldColour);
+    if (oldFont)
+        SelectObject(dc, oldFont);
+}
+
+void CPhotoNameView::Draw(HDC dc, int left, int top, int right, int bottom, LPCWSTR text, int selected)
+{
+    DrawCentredText(dc, { left, top, right, bottom }, text, selected);
+}
+
+void CEditNameView::Draw(HDC dc, int left, int top, int right, int bottom, LPCWSTR text, int selected)
+{
+    const CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    Gdiplus::Graphics graphics(dc);
+    auto mark = [&](int index, int x) {
+        Gdiplus::Image* image = cache.GetImage(index);
+        if (!image)
+            return 0;
+        graphics.DrawImage(image, x, top + kTopOffset, static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()));
+        return static_cast<int>(image->GetWidth());
+    };
+    int x = left;
+    if (m_editIcon)
+        x += mark(CThumbImageCache::kEditing, x);
+    if (m_cloudIcon)
+        x += mark(CThumbImageCache::kCloudBig, x);
+    DrawCentredText(dc, { x, top, right, bottom }, text, selected);
+}

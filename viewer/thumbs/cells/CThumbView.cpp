@@ -1,0 +1,648 @@
+#include "thumbs/cells/CThumbView.h"
+
+#include "thumbs/cells/CBaseNameView.h"
+#include "thumbs/cells/CFolderThumbViews.h"
+#include "thumbs/cells/CThumbCellLayout.h"
+#include "thumbs/cells/CThumbImageCache.h"
+#include "thumbs/cells/CThumbShadowDrawer.h"
+#include "thumbs/cells/ThumbCellServices.h"
+
+#include "common/windows/WindowGeometry.h"
+#include "content/archive/CZPZipFolder.h"
+#include "content/folders/CZPContentBase.h"
+#include "gdiplus.h"
+#include "winuser.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr COLORREF kPhotoNameColour = RGB(129, 130, 134);
+constexpr COLORREF kSelectedNameColour = RGB(35, 147, 250);
+constexpr COLORREF kEditNameColour = RGB(0, 0, 0);
+// The label's text is cut here.
+constexpr size_t kMaxNameLength = 519;
+constexpr int kStatisticKindList = 1;
+constexpr int kStatisticStar = 6;
+constexpr DWORD kPartHighQuality = 512;
+
+int Width(const RECT& r) { return r.right - r.left; }
+int Height(const RECT& r) { return r.bottom - r.top; }
+
+RECT SizeCentredIn(const RECT& outer, int width, int height)
+{
+    const int left = outer.left + (Width(outer) - width) / 2;
+    const int top = outer.top + (Height(outer) - height) / 2;
+    return { left, top, left + width, top + height };
+}
+
+// A memory bitmap of a box holding a copy of what lies under it on `dc`.
+class BoxBuffer {
+public:
+    BoxBuffer(HDC dc, const RECT& box) : m_box(box)
+    {
+        m_dc = CreateCompatibleDC(dc);
+        m_bitmap = CreateCompatibleBitmap(dc, std::max(1, Width(box)), std::max(1, Height(box)));
+        m_old = SelectObject(m_dc, m_bitmap);
+        BitBlt(m_dc, 0, 0, Width(box), Height(box), dc, box.left, box.top, SRCCOPY);
+    }
+    ~BoxBuffer()
+    {
+        SelectObject(m_dc, m_old);
+        DeleteObject(m_bitmap);
+        DeleteDC(m_dc);
+    }
+    BoxBuffer(const BoxBuffer&) = delete;
+    BoxBuffer& operator=(const BoxBuffer&) = delete;
+
+    HDC dc() const { return m_dc; }
+    // The bitmap, taken out of the DC for a caller that selects it elsewhere.
+    HBITMAP Release()
+    {
+        SelectObject(m_dc, m_old);
+        m_selected = false;
+        return m_bitmap;
+    }
+    void CopyTo(HDC dc) const { BitBlt(dc, m_box.left, m_box.top, Width(m_box), Height(m_box), m_dc, 0, 0, SRCCOPY); }
+    void Reselect()
+    {
+        if (!m_selected)
+            m_old = SelectObject(m_dc, m_bitmap);
+        m_selected = true;
+    }
+
+private:
+    RECT m_box;
+    HDC m_dc { nullptr };
+    HBITMAP m_bitmap { nullptr };
+    HGDIOBJ m_old { nullptr };
+    bool m_selected { true };
+};
+
+int ImageWidth(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetWidth()) : 0; }
+int ImageHeight(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetHeight()) : 0; }
+
+void DrawImageAt(HDC dc, Gdiplus::Image* image, int x, int y)
+{
+    if (!image)
+        return;
+    Gdiplus::Graphics graphics(dc);
+    graphics.DrawImage(image, x, y, ImageWidth(image), ImageHeight(image));
+}
+
+} // namespace
+
+// ---- CThumbCellButton ----
+
+int CThumbCellButton::GetWidth() const
+{
+    const int width = ImageWidth(m_image);
+    return width < 1 ? 0 : width / 4;
+}
+
+int CThumbCellButton::GetHeight() const { return ImageHeight(m_image); }
+
+void CThumbCellButton::Track(POINT point)
+{
+    if (m_state == kDisabled || (m_checked && m_state == kPressed))
+        return;
+    if (HitTest(point)) {
+        if (m_state != kPressed)
+            m_state = kHover;
+    } else {
+        m_state = kNormal;
+    }
+}
+
+void CThumbCellButton::Click(POINT point)
+{
+    if (m_state == kDisabled || !HitTest(point))
+        return;
+    m_state = m_state == kPressed ? kNormal : kPressed;
+    if (m_window)
+        PostMessageW(m_window, kClickMessage, m_commandId, m_state);
+}
+
+void CThumbCellButton::SetChecked(int value)
+{
+    if (m_state == kDisabled)
+        return;
+    m_checked = value;
+    m_state = value == 1 ? kPressed : kNormal;
+}
+
+void CThumbCellButton::Draw(HDC dc) const
+{
+    if (!m_image || m_state < 0 || m_state > kDisabled)
+        return;
+    const int frame = GetWidth();
+    Gdiplus::Graphics graphics(dc);
+    graphics.SetPageUnit(Gdiplus::UnitPixel);
+    graphics.DrawImage(m_image, Gdiplus::Rect(m_rect.left, m_rect.top, frame, GetHeight()), frame * m_state, 0, frame, GetHeight(), Gdiplus::UnitPixel);
+}
+
+// ---- CThumbView ----
+
+CThumbView::~CThumbView() = default;
+
+RECT CThumbView::DrawDragImage(HDC, const RECT&, int, int) { return {}; }
+
+// ---- CBaseLocalView ----
+
+CBaseLocalView::~CBaseLocalView() = default;
+
+std::u16string CBaseLocalView::GetPath() const
+{
+    if (!m_content)
+        return {};
+    // Composed as the content composes it, without a fixed-size buffer to cut it.
+    std::u16string path = m_content->GetParentPath();
+    const std::u16string_view name = m_content->GetName() ? m_content->GetName() : u"";
+    if (path.empty())
+        return std::u16string(name);
+    if (path.back() != u'\\' && path.back() != u'/')
+        path += u'\\';
+    return path + std::u16string(name);
+}
+
+bool CBaseLocalView::HasLargeThumbnail() const
+{
+    if (!m_content)
+        return false;
+    int32_t large = 1;
+    return m_content->HasThumbnail(large);
+}
+
+RECT CBaseLocalView::GetPictureArea() const
+{
+    RECT area = m_rect;
+    area.bottom -= m_nameHeight;
+    return area;
+}
+
+RECT CBaseLocalView::GetNameRect() const { return { m_rect.left, m_picture.bottom, m_rect.right, m_picture.bottom + m_nameHeight }; }
+
+void CBaseLocalView::DrawSelection(HDC dc, int withCorners)
+{
+    CThumbShadowDrawer::GetInstance().DrawStrokeFrame(dc, m_picture, withCorners != 0);
+}
+
+void CBaseLocalView::DrawName(HDC dc)
+{
+    if (!m_showName || !m_nameView || !m_content)
+        return;
+    std::u16string name = m_content->GetName() ? m_content->GetName() : u"";
+    if (name.size() > kMaxNameLength)
+        name.resize(kMaxNameLength);
+    const RECT r = GetNameRect();
+    m_nameView->Draw(dc, r.left, r.top, r.right, r.bottom, name.c_str(), m_selected);
+}
+
+bool CBaseLocalView::DrawCentredPicture(HDC dc, Gdiplus::Image* image)
+{
+    if (!image)
+        return false;
+    m_picture = SizeCentredIn(GetPictureArea(), ImageWidth(image), ImageHeight(image));
+    DrawImageAt(dc, image, m_picture.left, m_picture.top);
+    return true;
+}
+
+// ---- CBaseLocalThumbView ----
+
+CBaseLocalThumbView::CBaseLocalThumbView() { m_star.SetCommandId(kStarCommand); }
+
+CBaseLocalThumbView::~CBaseLocalThumbView() = default;
+
+void CBaseLocalThumbView::SetWindow(HWND window)
+{
+    CBaseLocalView::SetWindow(window);
+    m_star.SetWindow(window);
+}
+
+void CBaseLocalThumbView::RefreshState()
+{
+    m_refreshFavorite = 1;
+    if (m_window) {
+        const RECT area = GetPictureArea();
+        InvalidateRect(m_window, &area, FALSE);
+    }
+}
+
+int CBaseLocalThumbView::ChooseThumbnail() const
+{
+    if (!m_content)
+        return -1;
+    int32_t large = HasLargeThumbnail() && !m_useSmall ? 1 : 0;
+    if (m_content->HasThumbnail(large))
+        return large;
+    int32_t small = 0;
+    return m_content->HasThumbnail(small) ? 0 : -1;
+}
+
+SIZE CBaseLocalThumbView::SourceSize() const
+{
+    IZPContentBase* content = m_content.Get();
+    if (auto* photo = dynamic_cast<CZPPhotoContent*>(content))
+        return { photo->GetImageWidth(), photo->GetImageHeight() };
+    if (auto* zipPhoto = dynamic_cast<CZPZipPhotoContent*>(content))
+        return { zipPhoto->GetImageWidth(), zipPhoto->GetImageHeight() };
+    return { -1, -1 };
+}
+
+bool CBaseLocalThumbView::LayoutPicture(SIZE shown, SIZE source, const RECT& area, RECT& box, RECT& image)
+{
+    const RECT fitted = FitSizeIntoRect(shown.cx, shown.cy, area);
+    if (Width(fitted) < 1)
+        return false;
+    box = fitted;
+    // A photo smaller than the box is not enlarged.
+    if (source.cx < Width(fitted) && source.cy < Height(fitted))
+        box = SizeCentredIn(fitted, source.cx, source.cy);
+    image = box;
+    if (source.cx < kMinBox && source.cy < kMinBox) {
+        box = SizeCentredIn(box, kMinBox, kMinBox);
+        image = SizeCentredIn(box, source.cx, source.cy);
+        return true;
+    }
+    const RECT before = box;
+    if (Width(box) < kMinBox || Height(box) < kMinBox) {
+        box = SizeCentredIn(before, std::max(Width(before), kMinBox), std::max(Height(before), kMinBox));
+        image = SizeCentredIn(box, Width(image), Height(image));
+    }
+    if (source.cx < Width(box) && source.cy < Height(box))
+        image = SizeCentredIn(box, source.cx, source.cy);
+    return true;
+}
+
+RECT CBaseLocalThumbView::DrawTypeIcon(HDC dc, const RECT& box)
+{
+    const CThumbImageCache::IconList& icons = CThumbImageCache::GetInstance().GetSystemImageList(0);
+    IZPFileTypeInfo* type = m_content ? m_content->GetFileTypeInfo() : nullptr;
+    if (!icons || !type)
+        return {};
+    const RECT icon = SizeCentredIn(box, icons.size, icons.size);
+    icons.draw(dc, type->GetLargeIconIndex(), icon.left, icon.top, icons.size);
+    return icon;
+}
+
+void CBaseLocalThumbView::Draw(HDC dc)
+{
+    if (!m_content)
+        return;
+    const RECT inner = [&] {
+        RECT r = GetPictureArea();
+        InflateRect(&r, -4, -4);
+        return r;
+    }();
+    const int choice = ChooseThumbnail();
+    if (choice < 0) {
+        const RECT icon = DrawTypeIcon(dc, inner);
+        if (!IsRectEmpty(&icon))
+            m_picture = icon;
+        return;
+    }
+    int32_t large = choice;
+    int32_t w = 0, h = 0;
+    m_content->GetThumbnailSize(large, w, h);
+    const SIZE source = SourceSize();
+    RECT box {}, image {};
+    if (!LayoutPicture({ w, h }, source, inner, box, image))
+        return;
+    if (source.cx < 0 || source.cy < 0) {
+        // Not measured yet: the file's icon, or nothing when its type is unknown.
+        DrawTypeIcon(dc, inner);
+        return;
+    }
+    BoxBuffer buffer(dc, box);
+    RECT drawn {};
+    int32_t highQuality = m_highQuality;
+    int32_t noCentring = 0;
+    if (!m_content->DrawThumbnailFit(drawn, buffer.dc(), image.left - box.left, image.top - box.top, Width(image), Height(image), large,
+            highQuality, noCentring))
+        return;
+    m_picture = box;
+    if (m_selected) {
+        buffer.CopyTo(dc);
+        return;
+    }
+    if (m_drawShadow) {
+        HBITMAP bitmap = buffer.Release();
+        CThumbShadowDrawer::GetInstance().DrawRounded(dc, bitmap, { box.left, box.top }, { Width(box), Height(box) },
+            { Width(box), Height(box) }, { 0, 0 }, GetShadowStyle());
+        buffer.Reselect();
+    } else {
+        buffer.CopyTo(dc);
+    }
+    CThumbShadowDrawer::GetInstance().DrawShadowFrame(dc, box, GetFrameStyle());
+}
+
+void CBaseLocalThumbView::DrawFavoriteButton(HDC dc)
+{
+    IFavoriteStore* store = GetThumbFavoriteStore();
+    if (m_refreshFavorite) {
+        const std::u16string path = GetPath();
+        if (store && store->Contains(path))
+            m_notFavorite = store->Get(path).important <= 0 ? 1 : 0;
+        m_refreshFavorite = 0;
+    }
+    if (!m_hover && m_notFavorite)
+        return;
+    Gdiplus::Image* image = CThumbImageCache::GetInstance().GetImage(m_notFavorite ? CThumbImageCache::kStarOff : CThumbImageCache::kStarOn);
+    m_star.SetImage(image);
+    const int right = m_picture.right - 2;
+    const int top = m_picture.top + 3;
+    m_star.SetRect({ right - m_star.GetWidth(), top, right, top + m_star.GetHeight() });
+    m_star.Track(m_mouse);
+    m_star.Draw(dc);
+}
+
+int CBaseLocalThumbView::HandleClick(POINT point)
+{
+    if (!m_star.HitTest(point))
+        return 0;
+    FavoriteRow row;
+    row.path = GetPath();
+    // The row records the state the click turns to.
+    row.important = m_notFavorite;
+    IFavoriteStore* store = GetThumbFavoriteStore();
+    const int saved = store ? store->Save(row) : 0;
+    if (saved == 1) {
+        m_notFavorite = m_notFavorite ? 0 : 1;
+        m_star.Click(point);
+    }
+    SendThumbClickStatistic(kStatisticKindList, kStatisticStar);
+    return saved == 1 ? 1 : 0;
+}
+
+void CBaseLocalThumbView::DrawDimVeil(HDC dc)
+{
+    Gdiplus::Graphics graphics(dc);
+    Gdiplus::SolidBrush veil(Gdiplus::Color(kDimAlpha, 255, 255, 255));
+    graphics.FillRectangle(&veil, m_picture.left, m_picture.top, Width(m_picture), Height(m_picture));
+}
+
+void CBaseLocalThumbView::DrawPageBadge(HDC dc, const std::u16string& text)
+{
+    CThumbCellLayout& layout = CThumbCellLayout::GetInstance();
+    layout.SetCellWidth(CThumbCellLayout::kTifBadgeWidth);
+    const CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    Gdiplus::Image* right = cache.GetImage(CThumbImageCache::kTifBoxRight);
+    Gdiplus::Image* centre = cache.GetImage(CThumbImageCache::kTifBoxCentre);
+    Gdiplus::Image* left = cache.GetImage(CThumbImageCache::kTifBoxLeft);
+    if (!right || !centre)
+        return;
+    std::vector<Gdiplus::Image*> digits;
+    int digitWidth = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            continue;
+        Gdiplus::Image* digit = layout.GetDigitImage(c - u'0', CThumbCellLayout::kSlotTifDigits);
+        digits.push_back(digit);
+        digitWidth += ImageWidth(digit);
+    }
+    const RECT& p = m_picture;
+    const int y = p.bottom - ImageHeight(right) - 3;
+    const bool single = text.size() == 1;
+    const int inner = digitWidth + (single ? 7 : 1);
+    const int inset = single ? 4 : 1;
+    const int c = p.right - (ImageWidth(right) + inner + 4);
+    Gdiplus::Graphics graphics(dc);
+    auto put = [&](Gdiplus::Image* image, int x, int top) {
+        if (image)
+            graphics.DrawImage(image, x, top, ImageWidth(image), ImageHeight(image));
+    };
+    put(right, p.right - ImageWidth(right) - 4, y);
+    for (int i = 0; i < inner; ++i)
+        put(centre, c + i, y);
+    if (!left)
+        return;
+    put(left, c - ImageWidth(left), y);
+    int x = c + inset;
+    const int digitTop = p.bottom - ImageHeight(right) + 1;
+    for (Gdiplus::Image* digit : digits) {
+        put(digit, x, digitTop);
+        x += ImageWidth(digit);
+    }
+}
+
+// ---- CLocalThumbView ----
+
+CLocalThumbView::CLocalThumbView()
+{
+    m_nameView = std::make_unique<CPhotoNameView>();
+    m_nameView->SetColor(kPhotoNameColour);
+    m_nameView->SetSelectedColor(kSelectedNameColour);
+}
+
+bool CLocalThumbView::IsMultiPageTif() const
+{
+    auto* photo = dynamic_cast<CZPPhotoContent*>(m_content.Get());
+    if (!photo || photo->GetImageValue() <= 1 || !photo->GetName())
+        return false;
+    std::u16string extension = ExtensionOf(photo->GetName());
+    for (char16_t& c : extension)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return extension == u"tif" || extension == u"tiff";
+}
+
+void CLocalThumbView::Draw(HDC dc)
+{
+    CBaseLocalThumbView::Draw(dc);
+    if (ChooseThumbnail() >= 0 && !IsRectEmpty(&m_picture)) {
+        if (m_selected)
+            DrawSelection(dc, m_drawShadow);
+        if (m_dimmed)
+            DrawDimVeil(dc);
+        if (GetViewType() != kViewArchivePhoto)
+            DrawFavoriteButton(dc);
+        if (IsMultiPageTif()) {
+            auto* photo = static_cast<CZPPhotoContent*>(m_content.Get());
+            const std::string count = std::to_string(photo->GetImageValue());
+            DrawPageBadge(dc, std::u16string(count.begin(), count.end()));
+        }
+    }
+    DrawName(dc);
+}
+
+RECT CLocalThumbView::DrawDragImage(HDC dc, const RECT& drag, int x, int y)
+{
+    int32_t small = 0;
+    if (!m_content || !m_content->HasThumbnail(small))
+        return {};
+    int32_t w = 0, h = 0;
+    m_content->GetThumbnailSize(small, w, h);
+    RECT fitted = FitSizeIntoRect(w, h, drag);
+    const SIZE source = SourceSize();
+    if (source.cx > 0 && source.cy > 0 && source.cx < Width(fitted) && source.cy < Height(fitted))
+        fitted = SizeCentredIn(fitted, source.cx, source.cy);
+    const int width = Width(fitted), height = Height(fitted);
+    if (width < 1 || height < 1)
+        return {};
+    const RECT target { drag.left + x, drag.bottom - y - height, drag.left + x + width, drag.bottom - y };
+    BoxBuffer buffer(dc, target);
+    RECT drawn {};
+    int32_t highQuality = m_highQuality;
+    int32_t noCentring = 0;
+    if (!m_content->DrawThumbnailFit(drawn, buffer.dc(), 0, 0, width, height, small, highQuality, noCentring))
+        return {};
+    HBITMAP bitmap = buffer.Release();
+    CThumbShadowDrawer::GetInstance().DrawRounded(dc, bitmap, { target.left, target.top }, { width, height }, { width, height }, { 0, 0 }, 1);
+    buffer.Reselect();
+    return target;
+}
+
+// ---- CStoviaThumbView ----
+
+void CStoviaThumbView::Draw(HDC dc)
+{
+    CBaseLocalThumbView::Draw(dc);
+    if (ChooseThumbnail() >= 0 && !IsRectEmpty(&m_picture)) {
+        if (m_selected)
+            DrawSelection(dc, m_drawShadow);
+        if (m_dimmed)
+            DrawDimVeil(dc);
+    }
+    DrawName(dc);
+}
+
+// ---- CTifThumbView ----
+
+RECT CTifThumbView::GetTifPictureRect() const
+{
+    RECT r = GetPictureArea();
+    InflateRect(&r, -2, -2);
+    return r;
+}
+
+void DrawPenSelection(HDC dc, const RECT& rect)
+{
+    HPEN pen = CreatePen(PS_SOLID, 2, CTifThumbView::kSelectionColour);
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, rect.left - 1, rect.top - 1, rect.right + 1, rect.bottom + 1);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
+void CTifThumbView::DrawSelection(HDC dc, int) { DrawPenSelection(dc, m_picture); }
+
+void CTifThumbView::Draw(HDC dc)
+{
+    if (!m_content)
+        return;
+    const RECT box = GetTifPictureRect();
+    RECT white = box;
+    InflateRect(&white, 1, 1);
+    const COLORREF oldBack = SetBkColor(dc, RGB(255, 255, 255));
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &white, nullptr, 0, nullptr);
+    SetBkColor(dc, oldBack);
+
+    const int choice = ChooseThumbnail();
+    const SIZE source = SourceSize();
+    if (choice < 0 || source.cx < 0 || source.cy < 0) {
+        DrawTypeIcon(dc, box);
+    } else {
+        int32_t large = choice;
+        int32_t w = 0, h = 0;
+        m_content->GetThumbnailSize(large, w, h);
+        BoxBuffer buffer(dc, box);
+        const RECT local { 0, 0, Width(box), Height(box) };
+        if (source.cx < w && source.cy < h) {
+            const RECT target = SizeCentredIn(local, source.cx, source.cy);
+            int32_t highQuality = m_highQuality;
+            m_content->DrawThumbnailAt(target, buffer.dc(), large, highQuality);
+        } else {
+            const RECT part = ComputeCenteredAspectRect(w, h, local);
+            m_content->DrawThumbnailPart(local, part, buffer.dc(), large, kPartHighQuality);
+        }
+        buffer.CopyTo(dc);
+        CThumbShadowDrawer::GetInstance().DrawOpenShadowFrame(dc, box, 2);
+        m_picture = box;
+    }
+    if (m_selected)
+        DrawSelection(dc, 0);
+    CThumbImageCache::GetInstance().Load();
+    DrawPageBadge(dc, m_content->GetName() ? m_content->GetName() : u"");
+}
+
+// ---- editing cells ----
+
+CEditThumbView::CEditThumbView()
+{
+    m_nameView = std::make_unique<CEditNameView>();
+    m_nameView->SetColor(kEditNameColour);
+    m_nameView->SetSelectedColor(kSelectedNameColour);
+}
+
+void CEditThumbView::Draw(HDC dc)
+{
+    CBaseLocalThumbView::Draw(dc);
+    if (m_selected && !IsRectEmpty(&m_picture))
+        DrawSelection(dc, m_drawShadow);
+    DrawName(dc);
+}
+
+void CEditThumbView::SetEditMark(int value)
+{
+    CBaseEditThumbView::SetEditMark(value);
+    static_cast<CEditNameView*>(m_nameView.get())->SetEditIcon(value);
+}
+
+void CEditThumbView::SetCloudMark(int value)
+{
+    CBaseEditThumbView::SetCloudMark(value);
+    static_cast<CEditNameView*>(m_nameView.get())->SetCloudIcon(value);
+}
+
+void CEditToolThumbView::Draw(HDC dc)
+{
+    CBaseLocalThumbView::Draw(dc);
+    if (m_selected && !IsRectEmpty(&m_picture))
+        DrawSelection(dc, 0);
+}
+
+void CEditToolThumbView::DrawSelection(HDC dc, int) { DrawPenSelection(dc, m_picture); }
+
+// ---- factory ----
+
+CThumbViewFactory& CThumbViewFactory::GetInstance()
+{
+    static CThumbViewFactory instance;
+    return instance;
+}
+
+std::unique_ptr<CBaseLocalView> CThumbViewFactory::CreateView(int type) const
+{
+    switch (type) {
+    case kViewLocalPhoto:
+        return std::make_unique<CLocalThumbView>();
+    case kViewFolder:
+        return std::make_unique<CLocalFolderThumbView>();
+    case kViewArchive:
+        return std::make_unique<CLocalZipFolderThumbView>();
+    case kViewArchivePhoto:
+        return std::make_unique<CLocalZipThumbView>();
+    case kViewUpFolder:
+        return std::make_unique<CLocalUpFolderView>();
+    case kViewNamespaceFolder:
+        return std::make_unique<CLocalIconThumbView>();
+    case kViewEditPhoto:
+        return std::make_unique<CEditThumbView>();
+    case kViewEditTool:
+        return std::make_unique<CEditToolThumbView>();
+    case kViewLayout:
+        return std::make_unique<CLayoutThumbView>();
+    case kViewTifPage:
+        return std::make_unique<CTifThumbView>();
+    case kViewCloudPhoto:
+        return std::make_unique<CStoviaThumbView>();
+    case kViewCloudFolder:
+        return std::make_unique<CStoviaFolderThumbView>();
+    default:
+        return nullptr;
+    }
+}

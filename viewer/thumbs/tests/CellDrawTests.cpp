@@ -1,0 +1,231 @@
+#include "CellTestSupport.h"
+
+#include "thumbs/cells/CBaseNameView.h"
+#include "thumbs/cells/CFolderThumbViews.h"
+#include "thumbs/cells/ThumbCellServices.h"
+
+#include <cstdlib>
+
+using namespace celltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr COLORREF kLandscape = RGB(40, 120, 200);
+constexpr COLORREF kPortrait = RGB(60, 170, 90);
+constexpr COLORREF kScan = RGB(200, 80, 80);
+constexpr COLORREF kSmall = RGB(230, 120, 200);
+constexpr COLORREF kInside = RGB(250, 250, 120);
+
+class CellDraw : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        user::test::ResetInputState();
+        LoadFormatSettings();
+        InstallBitmapThumbnailOps();
+        OpenCellPackage(tempDir());
+        CThumbImageCache::GetInstance().Load();
+        const fs::path photos = tempDir() / "사진";
+        for (const char* name : { "풍경.jpg", "가족 여행 2024년 여름 바닷가에서 찍은 사진.jpg", "scan.tif", "SCAN2.TIF", "작은.png" })
+            glimmora::test::WriteFile(photos / name, "x");
+        for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
+            glimmora::test::WriteFile(photos / "새 폴더" / name, "x");
+        fs::create_directories(photos / "빈 폴더");
+        m_folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(win32::FromUtf8(photos.string()).c_str()));
+        int32_t hidden = 0;
+        ASSERT_TRUE(m_folder && m_folder->Load(hidden));
+        m_folder->Sort(CZPFolder::kSortByName, 1);
+        for (int i = 0; i < m_folder->GetCount(); ++i) {
+            auto content = m_folder->GetAt(i);
+            const std::string name = win32::ToUtf8(content->GetName());
+            if (name == "풍경.jpg")
+                GiveThumbnail(content.Get(), 200, 150, kLandscape, 4000, 3000);
+            else if (name.rfind("가족", 0) == 0)
+                GiveThumbnail(content.Get(), 150, 200, kPortrait, 3000, 4000);
+            else if (name == "scan.tif")
+                GiveThumbnail(content.Get(), 100, 140, kScan, 1000, 1400, 0, 12);
+            else if (name == "SCAN2.TIF")
+                GiveThumbnail(content.Get(), 100, 140, kScan, 1000, 1400, 0, 3);
+            else if (name == "작은.png")
+                GiveThumbnail(content.Get(), 40, 30, kSmall, 40, 30);
+            else if (auto* sub = dynamic_cast<CZPFolder*>(content.Get())) {
+                ASSERT_TRUE(sub->Load(hidden));
+                sub->Sort(CZPFolder::kSortByName, 1);
+                if (sub->GetCount() > 0)
+                    GiveThumbnail(sub->GetAt(0).Get(), 120, 90, kInside, 1200, 900);
+            }
+        }
+        m_view.SetItemSize(154, 154);
+        m_view.SetNameHeight(28);
+        m_view.SetShowName(1);
+        m_view.SetGaps(1, 1);
+        m_view.SetMargins(10, 10, 10, 10);
+        m_view.SetHasUpItem(1);
+        m_view.SetFolder(m_folder.Get());
+        m_window = std::make_unique<PaintedView>(m_view, 800, 420);
+        m_view.Rebuild();
+        m_view.SetClientRect({ 0, 0, 800, 420 });
+        m_view.SetViewRect({ 0, 0, 800, m_view.GetTotalHeight() });
+        m_view.Layout();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        m_view.RemoveAllItems();
+        m_folder = nullptr;
+        ForgetPackage();
+    }
+
+    CBaseLocalView* Cell(const std::string& name) const
+    {
+        for (int i = 0; i < m_view.GetItemCount(); ++i) {
+            IZPContentBase* content = m_view.GetItem(i)->GetContent();
+            if (content && win32::ToUtf8(content->GetName()) == name)
+                return m_view.GetItem(i);
+        }
+        return nullptr;
+    }
+    COLORREF At(POINT p) const { return m_window->Pixel(p.x, p.y); }
+    static POINT Middle(const RECT& r) { return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 }; }
+    void Screenshot(const std::string& name) const
+    {
+        ASSERT_TRUE(user::WriteWindowPng(m_window->hwnd(), (tempDir() / name).string()));
+        if (const char* dir = std::getenv("CELLS_SCREENSHOT_DIR"))
+            user::WriteWindowPng(m_window->hwnd(), (fs::path(dir) / name).string());
+    }
+
+    ContentManager m_contents;
+    ContentRefPtr<CZPFolder> m_folder;
+    CLocalFolderView m_view;
+    std::unique_ptr<PaintedView> m_window;
+};
+
+TEST_F(CellDraw, PhotosSitInTheirCellsWithTheirColours)
+{
+    ASSERT_EQ(m_view.GetItemCount(), 8);
+    EXPECT_EQ(m_view.GetItem(0)->GetViewType(), kViewUpFolder);
+    m_window->Paint();
+    Screenshot("cells.png");
+
+    for (const auto& [name, colour] : std::vector<std::pair<std::string, COLORREF>> {
+             { "풍경.jpg", kLandscape }, { "가족 여행 2024년 여름 바닷가에서 찍은 사진.jpg", kPortrait }, { "작은.png", kSmall } }) {
+        SCOPED_TRACE(name);
+        CBaseLocalView* cell = Cell(name);
+        ASSERT_NE(cell, nullptr);
+        const RECT picture = cell->GetPictureRect();
+        ASSERT_FALSE(IsRectEmpty(&picture));
+        // Inside the cell's picture area, inset by 4.
+        RECT inner = cell->GetPictureArea();
+        InflateRect(&inner, -4, -4);
+        EXPECT_GE(picture.left, inner.left);
+        EXPECT_LE(picture.right, inner.right);
+        EXPECT_GE(picture.top, inner.top);
+        EXPECT_LE(picture.bottom, inner.bottom);
+        EXPECT_TRUE(Near(At(Middle(picture)), colour)) << std::hex << At(Middle(picture));
+    }
+    // A photo of 40 × 30 shows at its size in a 55 × 55 box.
+    const RECT small = Cell("작은.png")->GetPictureRect();
+    EXPECT_EQ(small.right - small.left, 55);
+    EXPECT_EQ(small.bottom - small.top, 55);
+    EXPECT_TRUE(Near(At({ Middle(small).x - 19, Middle(small).y }), kSmall));
+    EXPECT_TRUE(Near(At({ Middle(small).x - 21, Middle(small).y }), kListBackground));
+    // The landscape photo fills the width of the inset area.
+    const RECT landscape = Cell("풍경.jpg")->GetPictureRect();
+    EXPECT_EQ(landscape.right - landscape.left, 146);
+}
+
+TEST_F(CellDraw, LabelsAreWrittenUnderThePictureAndTurnBlueWhenSelected)
+{
+    CBaseLocalView* cell = Cell("풍경.jpg");
+    m_window->Paint();
+    const RECT name = cell->GetNameRect();
+    auto countOf = [&](auto test) {
+        int n = 0;
+        for (int y = name.top; y < name.bottom; ++y)
+            for (int x = name.left; x < name.right; ++x)
+                n += test(m_window->Pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto grey = [](COLORREF c) { return Near(c, RGB(129, 130, 134), 30) && !Near(c, kListBackground, 30); };
+    auto blue = [](COLORREF c) { return GetBValue(c) > 150 && GetRValue(c) < 120; };
+    EXPECT_GT(countOf(grey), 10);
+    EXPECT_EQ(countOf(blue), 0);
+    cell->SetSelected(1);
+    m_window->Paint();
+    Screenshot("selected.png");
+    EXPECT_GT(countOf(blue), 10);
+    // The selection stroke replaces shadow and corners: blue just left of the picture.
+    const RECT picture = cell->GetPictureRect();
+    const COLORREF stroke = At({ picture.left - 2, Middle(picture).y });
+    EXPECT_TRUE(Near(stroke, CThumbShadowDrawer::kStrokeColour, 10)) << std::hex << stroke;
+    EXPECT_TRUE(Near(At({ picture.left, picture.top + 20 }), kLandscape));
+}
+
+TEST_F(CellDraw, MultiPageTiffsShowTheirPageBadgeInAnyCase)
+{
+    m_window->Paint();
+    for (const char* name : { "scan.tif", "SCAN2.TIF" }) {
+        SCOPED_TRACE(name);
+        const RECT p = Cell(name)->GetPictureRect();
+        // The badge's right piece ends 4 pixels left of the picture's right edge, 3 above its bottom.
+        EXPECT_TRUE(Near(At({ p.right - 5, p.bottom - 4 }), RGB(20, 20, 20)));
+        EXPECT_TRUE(Near(At({ p.right - 5, p.top + 4 }), kScan));
+    }
+    const RECT plain = Cell("풍경.jpg")->GetPictureRect();
+    EXPECT_TRUE(Near(At({ plain.right - 5, plain.bottom - 4 }), kLandscape));
+}
+
+TEST_F(CellDraw, FoldersShowTheirFirstPhotoAndCount)
+{
+    m_window->Paint();
+    CBaseLocalView* full = Cell("새 폴더");
+    CBaseLocalView* empty = Cell("빈 폴더");
+    ASSERT_NE(full, nullptr);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(full->GetViewType(), kViewFolder);
+    const RECT p = full->GetPictureRect();
+    EXPECT_EQ(p.right - p.left, 138);
+    EXPECT_EQ(p.bottom - p.top, 111);
+    EXPECT_TRUE(Near(At(Middle(p)), kInside)) << std::hex << At(Middle(p));
+    EXPECT_TRUE(Near(At({ p.left + 2, p.top + 2 }), kOverlayColour));
+    // The count 3: one digit whose right edge is 11 pixels left of the picture's, bottom 10 up.
+    EXPECT_TRUE(Near(At({ p.right - 11 - 1, p.bottom - 10 - 1 }), RGB(60, 60, 60), 12));
+    EXPECT_FALSE(Near(At({ p.right - 11 - 10, p.bottom - 10 - 1 }), RGB(60, 60, 60), 12));
+    const RECT e = empty->GetPictureRect();
+    EXPECT_TRUE(Near(At(Middle(e)), kFolderColour));
+    EXPECT_TRUE(Near(At({ e.right - 12, e.bottom - 11 }), kFolderColour)) << "no badge";
+}
+
+TEST_F(CellDraw, TheStarShowsOnHoverOnly)
+{
+    auto* cell = static_cast<CLocalThumbView*>(Cell("풍경.jpg"));
+    m_window->Paint();
+    const RECT p = cell->GetPictureRect();
+    const POINT star { p.right - 2 - 8, p.top + 3 + 8 };
+    EXPECT_TRUE(Near(At(star), kLandscape));
+    cell->SetHover(1);
+    m_window->Paint();
+    EXPECT_TRUE(Near(At(star), kStarColour)) << std::hex << At(star);
+    // No favourites store: a click saves nothing and the star stays as it was.
+    int counted = 0;
+    SetThumbClickStatisticSink([&](int kind, int entry) { counted += kind == 1 && entry == 6; });
+    EXPECT_EQ(cell->HandleClick(star), 0);
+    EXPECT_EQ(cell->IsFavorite(), 0);
+    EXPECT_EQ(counted, 1);
+    SetThumbClickStatisticSink(nullptr);
+}
+
+TEST_F(CellDraw, TheRubberBandIsATranslucentBlueRectangle)
+{
+    m_window->Paint();
+    m_view.OnLButtonDown({ 5, 400 }, 0, { 0, 0, 800, 420 });
+    m_view.OnMouseMove(300, 300, 1);
+    m_window->Paint();
+    Screenshot("band.png");
+    const COLORREF inside = At({ 6, 399 });
+    EXPECT_GT(GetBValue(inside), GetBValue(kListBackground) + 20);
+    EXPECT_TRUE(Near(At({ 300, 350 }), CFolderView::kBandEdge, 10));
+}
+
+} // namespace

@@ -1,0 +1,394 @@
+#include "thumbs/views/CFolderView.h"
+#include "thumbs/cells/ThumbCellServices.h"
+
+#include "TempEnv.h"
+#include "usertest.h"
+#include "winuser.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+HWND MakeOwner(int width = 500, int height = 300)
+{
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"FolderViewOwner";
+        return RegisterClassExW(&wc);
+    }();
+    (void)atom;
+    return CreateWindowExW(0, u"FolderViewOwner", u"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+}
+
+class FolderViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_env = std::make_unique<glimmora::test::ScopedTempEnv>();
+        user::test::ResetInputState();
+        m_owner = MakeOwner();
+    }
+    void TearDown() override
+    {
+        user::test::ResetInputState();
+        DestroyWindow(m_owner);
+        m_env.reset();
+    }
+
+    // A view of `count` bare cells, 154 × 100 (+ 20 name), in a 500 × 300 client, laid out at
+    // scroll 0, each cell's picture rectangle its whole cell.
+    void Fill(CFolderView& view, int count, int scroll = 0)
+    {
+        view.SetWindow(m_owner);
+        view.SetItemSize(154, 100);
+        view.SetNameHeight(20);
+        view.SetGaps(1, 1);
+        view.SetMargins(10, 10, 10, 10);
+        view.SetClientRect({ 0, 0, 500, 300 });
+        for (int i = 0; i < count; ++i) {
+            auto cell = CThumbViewFactory::GetInstance().CreateView(kViewLocalPhoto);
+            cell->SetIndex(i);
+            view.AddItem(std::move(cell));
+        }
+        Relayout(view, scroll);
+    }
+    static void Relayout(CFolderView& view, int scroll)
+    {
+        view.SetViewRect({ 0, -scroll, 500, view.GetTotalHeight() - scroll });
+        view.Layout();
+        for (int i = view.GetFirstVisible(); i < view.GetLastVisible(); ++i)
+            view.GetItem(i)->SetPictureRect(view.GetItem(i)->GetRect());
+    }
+    static std::vector<int> Selected(const CFolderView& view)
+    {
+        std::vector<int> out;
+        for (int i = view.GetFirstSelected(); i >= 0; i = view.GetNextSelected(i))
+            out.push_back(i);
+        return out;
+    }
+    int Posted(UINT message)
+    {
+        int n = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, m_owner, message, message, PM_REMOVE))
+            ++n;
+        return n;
+    }
+    static POINT Centre(const CFolderView& view, int index)
+    {
+        const RECT r = view.GetItem(index)->GetRect();
+        return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    }
+
+    std::unique_ptr<glimmora::test::ScopedTempEnv> m_env;
+    HWND m_owner { nullptr };
+};
+
+TEST_F(FolderViewTest, ColumnsAndHeightsFollowTheGrid)
+{
+    struct Case {
+        const char* name;
+        int clientWidth, cellWidth, gap, marginLeft, marginRight, count;
+        int columns, rows, totalHeight;
+    };
+    // Row height 120 (100 + 20), vertical gap 1, top and bottom margins 10.
+    const Case cases[] = {
+        { "three of 155 in 481", 500, 154, 1, 10, 10, 7, 3, 3, 3 * 121 + 20 - 1 },
+        { "one pixel short of three", 483, 154, 1, 10, 10, 7, 2, 4, 4 * 121 + 20 - 1 },
+        { "exactly three", 484, 154, 1, 10, 10, 6, 3, 2, 2 * 121 + 20 - 1 },
+        { "narrower than a cell keeps one column", 50, 154, 1, 10, 10, 2, 1, 2, 2 * 121 + 20 - 1 },
+        { "no items", 500, 154, 1, 10, 10, 0, 3, 0, 20 - 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFolderView view;
+        view.SetItemSize(c.cellWidth, 100);
+        view.SetNameHeight(20);
+        view.SetGaps(c.gap, 1);
+        view.SetMargins(c.marginLeft, 10, c.marginRight, 10);
+        view.SetClientRect({ 0, 0, c.clientWidth, 300 });
+        for (int i = 0; i < c.count; ++i)
+            view.AddItem(CThumbViewFactory::GetInstance().CreateView(kViewLocalPhoto));
+        EXPECT_EQ(view.GetColumnCount(), c.columns);
+        EXPECT_EQ(view.GetTotalRowCount(), c.rows);
+        EXPECT_EQ(view.GetTotalHeight(), c.totalHeight);
+    }
+}
+
+TEST_F(FolderViewTest, LayoutSpreadsSpareWidthIntoTheGapsAndWraps)
+{
+    CFolderView view;
+    Fill(view, 7);
+    ASSERT_EQ(view.GetFirstVisible(), 0);
+    ASSERT_EQ(view.GetLastVisible(), 7);
+    const int lefts[] = { 10, 171, 331, 10, 171, 331, 10 };
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(view.GetItem(i)->GetRect().left, lefts[i]);
+        EXPECT_EQ(view.GetItem(i)->GetRect().top, 10 + (i / 3) * 121);
+        EXPECT_EQ(view.GetItem(i)->GetIndex(), i);
+    }
+    // The grid rectangle does not spread.
+    EXPECT_EQ(view.GetItemRect(1).left, 165);
+    EXPECT_EQ(view.GetItemRect(4).top, 10 + 121);
+}
+
+TEST_F(FolderViewTest, VisibleRangeFollowsTheScrollPosition)
+{
+    struct Case {
+        int scroll, first, end;
+    };
+    // 30 cells, 3 columns, 10 rows of 121; client 300 high.
+    const Case cases[] = {
+        { 0, 0, 9 }, // rows 0..2 meet (row 2 starts at 242)
+        { 121, 3, 12 }, // row 1 now at the top
+        { 122, 3, 12 }, // row 1 one pixel above the top; the rows are tested without the top margin
+        { 1089, 27, 30 }, // the last row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scroll);
+        CFolderView view;
+        Fill(view, 30, c.scroll);
+        EXPECT_EQ(view.GetFirstVisible(), c.first);
+        EXPECT_EQ(view.GetLastVisible(), c.end);
+    }
+}
+
+TEST_F(FolderViewTest, ClickShiftAndCtrlSelect)
+{
+    CFolderView view;
+    Fill(view, 9);
+    const RECT list { 0, 0, 500, 300 };
+    EXPECT_EQ(view.OnLButtonDown(Centre(view, 2), 0, list), 1);
+    view.OnLButtonUp(Centre(view, 2));
+    EXPECT_EQ(Selected(view), (std::vector<int> { 2 }));
+    EXPECT_EQ(view.GetAnchor(), 2);
+
+    user::test::Key(VK_SHIFT, true);
+    EXPECT_EQ(view.OnLButtonDown(Centre(view, 7), 0, list), 1);
+    view.OnLButtonUp(Centre(view, 7));
+    EXPECT_EQ(Selected(view), (std::vector<int> { 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ(view.GetAnchor(), 2);
+    EXPECT_EQ(view.GetFocus(), 7);
+    // Shift again adds the new range to what is selected.
+    view.OnLButtonDown(Centre(view, 4), 0, list);
+    view.OnLButtonUp(Centre(view, 4));
+    EXPECT_EQ(Selected(view), (std::vector<int> { 2, 3, 4, 5, 6, 7 }));
+    user::test::Key(VK_SHIFT, false);
+
+    // Ctrl: nothing on the press, the toggle on release.
+    user::test::Key(VK_CONTROL, true);
+    Posted(CFolderView::kSelectionChangedMessage);
+    EXPECT_EQ(view.OnLButtonDown(Centre(view, 8), 0, list), 0);
+    EXPECT_EQ(Selected(view), (std::vector<int> { 2, 3, 4, 5, 6, 7 }));
+    view.OnLButtonUp(Centre(view, 8));
+    EXPECT_EQ(Selected(view), (std::vector<int> { 2, 3, 4, 5, 6, 7, 8 }));
+    view.OnLButtonDown(Centre(view, 3), 0, list);
+    view.OnLButtonUp(Centre(view, 3));
+    EXPECT_EQ(Selected(view), (std::vector<int> { 2, 4, 5, 6, 7, 8 }));
+    EXPECT_EQ(view.GetAnchor(), 3);
+    EXPECT_EQ(Posted(CFolderView::kSelectionChangedMessage), 2);
+    user::test::Key(VK_CONTROL, false);
+
+    // A plain click on a selected cell keeps the group until release, then selects only it.
+    view.OnLButtonDown(Centre(view, 5), 0, list);
+    EXPECT_EQ(Selected(view), (std::vector<int> { 5 }));
+    view.OnLButtonUp(Centre(view, 5));
+    EXPECT_EQ(Selected(view), (std::vector<int> { 5 }));
+}
+
+TEST_F(FolderViewTest, PressOnEmptySpaceClearsAndStartsTheRubberBand)
+{
+    CFolderView view;
+    Fill(view, 9);
+    const RECT list { 0, 0, 500, 300 };
+    view.SelectAll();
+    Posted(CFolderView::kSelectionChangedMessage);
+    // Outside the list: nothing.
+    EXPECT_EQ(view.OnLButtonDown({ 600, 5 }, 0, list), 0);
+    EXPECT_EQ(view.GetSelectedCount(1), 9);
+    // The margin left of the first column.
+    EXPECT_EQ(view.OnLButtonDown({ 5, 5 }, 40, list), 1);
+    EXPECT_EQ(view.GetSelectedCount(1), 0);
+    EXPECT_TRUE(view.IsRubberBandActive());
+    EXPECT_EQ(view.GetDragState().scrollAtPress, 40);
+    EXPECT_EQ(Posted(CFolderView::kSelectionChangedMessage), 1);
+
+    // Dragging over cells 0, 1, 3 and 4 selects them; back over 0 only deselects the others.
+    view.OnMouseMove(200, 150, 1);
+    EXPECT_EQ(Selected(view), (std::vector<int> { 0, 1, 3, 4 }));
+    EXPECT_EQ(Posted(CFolderView::kSelectionChangedMessage), 1);
+    view.OnMouseMove(200, 150, 1);
+    EXPECT_EQ(Posted(CFolderView::kSelectionChangedMessage), 0) << "nothing changed";
+    view.OnMouseMove(100, 100, 1);
+    EXPECT_EQ(Selected(view), (std::vector<int> { 0 }));
+    // A band touching a cell's edge only does not take it.
+    view.OnMouseMove(171, 100, 1);
+    EXPECT_EQ(Selected(view), (std::vector<int> { 0 }));
+    view.OnMouseMove(172, 100, 1);
+    EXPECT_EQ(Selected(view), (std::vector<int> { 0, 1 }));
+    view.OnLButtonUp({ 172, 100 });
+    EXPECT_FALSE(view.IsRubberBandActive());
+    EXPECT_EQ(view.GetDragState().multiSelect, 1);
+}
+
+TEST_F(FolderViewTest, SelectIndexCountsTheUpFolderCell)
+{
+    CFolderView view;
+    Fill(view, 5);
+    view.SetHasUpItem(1);
+    view.SelectIndex(3, 1);
+    EXPECT_EQ(Selected(view), (std::vector<int> { 2 }));
+    EXPECT_EQ(view.GetFocus(), 2);
+    EXPECT_EQ(view.ClearSelection(0), 1);
+    EXPECT_EQ(view.ClearSelection(1), 0);
+    EXPECT_EQ(Posted(CFolderView::kSelectionChangedMessage), 1);
+    EXPECT_EQ(view.GetNextSelected(4), -1);
+    EXPECT_EQ(view.GetItem(5), nullptr);
+    EXPECT_EQ(view.GetItem(-1), nullptr);
+}
+
+TEST_F(FolderViewTest, KeysMoveTheFocusAndSelectIt)
+{
+    struct Case {
+        const char* name;
+        UINT key;
+        int focus;
+        bool shift;
+        int expected;
+        std::vector<int> selected;
+    };
+    // 20 cells, 3 columns; at scroll 0 rows 0..2 are visible (9 cells): page rows 2.
+    const Case cases[] = {
+        { "right", VK_RIGHT, 4, false, 5, { 5 } },
+        { "left at the start stays", VK_LEFT, 0, false, 0, { 0 } },
+        { "down a row", VK_DOWN, 4, false, 7, { 7 } },
+        { "down past the end clamps", VK_DOWN, 18, false, 19, { 19 } },
+        { "up a row", VK_UP, 4, false, 1, { 1 } },
+        { "page down is two rows", VK_NEXT, 1, false, 7, { 7 } },
+        { "page up clamps", VK_PRIOR, 4, false, 0, { 0 } },
+        { "end", VK_END, 4, false, 19, { 19 } },
+        { "home", VK_HOME, 4, false, 0, { 0 } },
+        { "shift extends from the anchor", VK_RIGHT, 4, true, 5, { 4, 5 } },
+        { "shift backwards", VK_UP, 4, true, 1, { 1, 2, 3, 4 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFolderView view;
+        Fill(view, 20);
+        view.SelectIndex(c.focus, 1);
+        user::test::Key(VK_SHIFT, c.shift);
+        int scroll = 0;
+        EXPECT_EQ(view.OnKeyDown(c.key, scroll), 0);
+        user::test::Key(VK_SHIFT, false);
+        EXPECT_EQ(view.GetFocus(), c.expected);
+        EXPECT_EQ(Selected(view), c.selected);
+    }
+    CFolderView view;
+    Fill(view, 20);
+    view.SelectIndex(4, 1);
+    Posted(CFolderView::kSelectionChangedMessage);
+    int scroll = 0;
+    view.OnKeyDown('A', scroll);
+    EXPECT_EQ(view.GetFocus(), 4) << "other keys change nothing";
+    EXPECT_EQ(Posted(CFolderView::kSelectionChangedMessage), 0);
+}
+
+TEST_F(FolderViewTest, PageKeysMoveOneRowWhenOneRowIsVisible)
+{
+    CFolderView view;
+    Fill(view, 20);
+    // A client of one row.
+    view.SetClientRect({ 0, 0, 500, 100 });
+    Relayout(view, 0);
+    ASSERT_EQ(view.GetLastVisible() - view.GetFirstVisible(), 3);
+    view.SelectIndex(10, 1);
+    int scroll = 0;
+    view.OnKeyDown(VK_PRIOR, scroll);
+    EXPECT_EQ(view.GetFocus(), 7);
+}
+
+TEST_F(FolderViewTest, EnsureVisibleScrollsOnlyWhenTheCellCrossesAnEdge)
+{
+    struct Case {
+        const char* name;
+        int scroll;
+        int index;
+        int expected;
+    };
+    // Client 300 high; cell i's row r = i / 3 lies at 10 + 121 r - scroll, 120 high.
+    const Case cases[] = {
+        { "fully inside", 0, 4, 0 },
+        { "crosses the bottom edge", 0, 6, 10 + 2 * 121 + 120 - 300 },
+        { "bottom exactly on the edge stays", 0 + 2, 4, 2 },
+        { "crosses the top edge", 20, 0, 20 + 10 - 20 },
+        { "top exactly at zero scrolls to its top", 131, 3, 131 + 10 + 121 - 131 },
+        { "one below zero is inside", 130, 3, 130 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFolderView view;
+        Fill(view, 30, c.scroll);
+        int scroll = c.scroll;
+        view.EnsureVisible(c.index, scroll);
+        EXPECT_EQ(scroll, c.expected);
+    }
+    CFolderView view;
+    Fill(view, 30);
+    int scroll = 0;
+    view.EnsureVisible(30, scroll);
+    view.EnsureVisible(-1, scroll);
+    EXPECT_EQ(scroll, 0) << "no cell";
+}
+
+TEST_F(FolderViewTest, EnsureVisibleBringsAFarCellIntoTheClient)
+{
+    CFolderView view;
+    Fill(view, 60);
+    int scroll = 0;
+    view.EnsureVisible(40, scroll);
+    Relayout(view, scroll);
+    const RECT cell = view.GetItemRect(40);
+    EXPECT_GE(cell.top, 0);
+    EXPECT_LE(cell.bottom, 300);
+}
+
+TEST_F(FolderViewTest, CloudOrderPutsTheUpFolderThenFoldersThenPhotos)
+{
+    CFolderView view;
+    std::vector<StoviaItemInfo> records {
+        { u"b", u"2020", u"2", "k1" },
+        { u"a", u"2019", u"3", "k2" },
+        { u"c", u"2019", u"1", "k3" },
+        { u"d", u"2021", u"9", "k4" },
+    };
+    const int types[] = { kViewCloudPhoto, kViewCloudFolder, kViewCloudPhoto, kViewCloudFolder };
+    for (int i = 0; i < 4; ++i) {
+        auto cell = CThumbViewFactory::GetInstance().CreateView(types[i]);
+        cell->SetCloudItem(&records[static_cast<size_t>(i)]);
+        view.AddItem(std::move(cell));
+    }
+    view.AddItem(CThumbViewFactory::GetInstance().CreateView(kViewUpFolder));
+    auto order = [&] {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < view.GetItemCount(); ++i)
+            names.push_back(view.GetItem(i)->GetCloudItem() ? view.GetItem(i)->GetCloudItem()->name : u"up");
+        return names;
+    };
+    view.SortItems(0, 1);
+    EXPECT_EQ(order(), (std::vector<std::u16string> { u"up", u"a", u"d", u"b", u"c" }));
+    view.SortItems(6, 0);
+    EXPECT_EQ(order(), (std::vector<std::u16string> { u"up", u"d", u"a", u"b", u"c" }));
+    // Equal dates: the greater thumbnail key first.
+    records[0].dateTaken = u"2019";
+    view.SortItems(6, 1);
+    EXPECT_EQ(order(), (std::vector<std::u16string> { u"up", u"a", u"d", u"c", u"b" }));
+    view.SortItems(3, 1);
+    EXPECT_EQ(order(), (std::vector<std::u16string> { u"up", u"a", u"d", u"c", u"b" })) << "other keys keep the order";
+}
+
+} // namespace
