@@ -341,7 +341,7 @@ void CThumbnailWnd::ThumbSizeDown()
 void CThumbnailWnd::ApplyThumbSize(int size)
 {
     size = std::clamp(size, kThumbSizeSteps[0], kThumbSizeSteps[std::size(kThumbSizeSteps) - 1]);
-    if (size == m_thumbSize && m_list && m_list->Grid().CellWidth() == size)
+    if (size == m_thumbSize && m_list && m_list->GetCellWidth() == size)
         return;
     m_thumbSize = size;
     if (m_list)

@@ -7,28 +7,29 @@
 #include "common/controls/CZPControlBase.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
+#include "common/dragdrop/CDragSourceHelper.h"
+#include "common/dragdrop/CIDataObject.h"
+#include "common/dragdrop/CIDropSource.h"
+#include "common/dragdrop/CIDropTarget.h"
+#include "thumbs/cells/CThumbView.h"
 #include "thumbs/lists/CListRenameEdit.h"
 #include "thumbs/lists/DropEffect.h"
 #include "thumbs/lists/ListPaths.h"
 #include "thumbs/lists/ListScroll.h"
 #include "thumbs/lists/RenameName.h"
+#include "thumbs/views/CFolderView.h"
+#include "userdropfiles.h"
+#include "winuserclip.h"
+#include "xamlui/ZipManager.h"
+#include "gdiplus.h"
 #include "oleidl.h"
 #include "wingdi.h"
 #include "winuser.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
-
-constexpr COLORREF kSelectedFill = RGB(96, 140, 214);
-constexpr COLORREF kFocusFrame = RGB(44, 46, 52);
-constexpr COLORREF kPictureBack = RGB(240, 241, 244);
-constexpr COLORREF kFolderBody = RGB(238, 196, 92);
-constexpr COLORREF kFolderTab = RGB(214, 168, 64);
-constexpr COLORREF kFileBody = RGB(250, 250, 250);
-constexpr COLORREF kFileEdge = RGB(150, 154, 162);
-constexpr COLORREF kNameText = RGB(40, 42, 48);
-constexpr int kPictureInset = 4;
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -37,57 +38,50 @@ void Fill(HDC dc, const RECT& rect, COLORREF colour)
     DeleteObject(brush);
 }
 
-void Frame(HDC dc, const RECT& rect, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FrameRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
+constexpr LPCWSTR kBadgeLeft = u"/Assets/Images/Main/DragAndDrop/bg_number_l_01.png";
+constexpr LPCWSTR kBadgeMiddle = u"/Assets/Images/Main/DragAndDrop/bg_number_m_01.png";
+constexpr LPCWSTR kBadgeRight = u"/Assets/Images/Main/DragAndDrop/bg_number_r_01.png";
+constexpr RECT kDragImageRect { 0, 0, 112, 105 };
+constexpr RECT kDragThumbRect { 12, 12, 100, 100 };
+constexpr POINT kDragHotSpot { 56, 95 };
+constexpr int kMaxDragPictures = 4;
 
-// Folders and files without a picture get a plain glyph of their kind.
-void DrawGlyph(HDC dc, const RECT& box, int kind)
+// The count badge centred on a rectangle; nothing when one of its pictures is missing.
+void DrawCountBadge(HDC dc, const RECT& around, int count)
 {
-    const int size = std::min(box.right - box.left, box.bottom - box.top) / 2;
-    const int cx = (box.left + box.right) / 2;
-    const int cy = (box.top + box.bottom) / 2;
-    if (kind == kKindFolder || kind == kKindArchive || kind == kKindTifFolder) {
-        const RECT tab { cx - size / 2, cy - size / 2 - size / 8, cx - size / 2 + size / 3, cy - size / 2 };
-        const RECT body { cx - size / 2, cy - size / 2, cx + size / 2, cy + size / 3 };
-        Fill(dc, tab, kFolderTab);
-        Fill(dc, body, kind == kKindArchive ? RGB(176, 140, 96) : kFolderBody);
+    XamlUi::ZipManager* zip = XamlUi::ZipManager::GetInstance();
+    Gdiplus::Image* left = zip ? zip->GetImage(kBadgeLeft) : nullptr;
+    Gdiplus::Image* middle = zip ? zip->GetImage(kBadgeMiddle) : nullptr;
+    Gdiplus::Image* right = zip ? zip->GetImage(kBadgeRight) : nullptr;
+    if (!left || !middle || !right)
         return;
-    }
-    const RECT page { cx - size / 3, cy - size / 2, cx + size / 3, cy + size / 2 };
-    Fill(dc, page, kFileBody);
-    Frame(dc, page, kFileEdge);
-}
-
-// Fits a w x h picture into the box, keeping its aspect and never enlarging it.
-RECT FitInto(const RECT& box, int width, int height)
-{
-    const int bw = box.right - box.left;
-    const int bh = box.bottom - box.top;
-    int w = width;
-    int h = height;
-    if (w > bw || h > bh) {
-        if (static_cast<int64_t>(w) * bh > static_cast<int64_t>(h) * bw) {
-            h = std::max(1, static_cast<int>(static_cast<int64_t>(h) * bw / w));
-            w = bw;
-        } else {
-            w = std::max(1, static_cast<int>(static_cast<int64_t>(w) * bh / h));
-            h = bh;
-        }
-    }
-    const int left = box.left + (bw - w) / 2;
-    const int top = box.top + (bh - h) / 2;
-    return { left, top, left + w, top + h };
+    const std::u16string text = win32::FromUtf8(std::to_string(count));
+    const int leftWidth = static_cast<int>(left->GetWidth());
+    const int rightWidth = static_cast<int>(right->GetWidth());
+    const int width = 11 * static_cast<int>(text.size()) + leftWidth + rightWidth + 6;
+    const int height = 17;
+    const int x = (around.left + around.right) / 2 - width / 2;
+    const int y = (around.top + around.bottom) / 2 - height / 2;
+    Gdiplus::Graphics graphics(dc);
+    graphics.DrawImage(left, x, y, leftWidth, height);
+    graphics.DrawImage(middle, x + leftWidth, y, width - leftWidth - rightWidth, height);
+    graphics.DrawImage(right, x + width - rightWidth, y, rightWidth, height);
+    RECT badge { x, y, x + width, y + height };
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    DrawTextW(dc, text.c_str(), -1, &badge, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 } // namespace
 
 CThumbList::CThumbList()
+    : m_view(std::make_unique<CLocalFolderView>())
 {
-    m_grid.SetItemSize(90, 90);
+    m_view->SetItemSize(m_cellWidth, m_pictureHeight);
+    m_view->SetGaps(10, 10);
+    m_view->SetMargins(30, 10, 10, 20);
+    m_view->SetNameHeight(kNameHeight);
+    m_view->SetShowName(m_showName);
 }
 
 CThumbList::~CThumbList()
@@ -102,6 +96,31 @@ HWND CThumbList::CreateList(HWND parent, const RECT& rect)
     return Create(parent, area, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VSCROLL);
 }
 
+int CThumbList::GetItemCount()
+{
+    return m_view->GetItemCount();
+}
+
+int CThumbList::GetSelectedCount()
+{
+    return m_view->GetSelectedCount(1);
+}
+
+int CThumbList::GetFocusIndex()
+{
+    return m_view->GetFocus();
+}
+
+int CThumbList::GetNextSelected(int after)
+{
+    return m_view->GetNextSelected(after);
+}
+
+int CThumbList::GetFirstSelected()
+{
+    return m_view->GetFirstSelected();
+}
+
 std::vector<ContentRefPtr<IZPContentBase>> CThumbList::GetSelectedContents()
 {
     std::vector<ContentRefPtr<IZPContentBase>> contents;
@@ -113,17 +132,16 @@ std::vector<ContentRefPtr<IZPContentBase>> CThumbList::GetSelectedContents()
 
 void CThumbList::SetFocusIndex(int index)
 {
-    if (index < 0 || index >= m_grid.Count())
+    if (index < 0 || index >= m_view->GetItemCount())
         return;
-    m_grid.SelectOnly(index);
+    m_view->ClearSelection(0);
+    m_view->SelectIndex(index + m_view->HasUpItem(), 1);
     EnsureVisible(index);
-    PostSelectionChanged();
 }
 
 void CThumbList::SelectAll()
 {
-    m_grid.SelectAll();
-    PostSelectionChanged();
+    m_view->SelectAll();
     if (m_hWnd)
         Invalidate(FALSE);
 }
@@ -137,32 +155,30 @@ void CThumbList::ClearSelection(int repaint)
 
 void CThumbList::UnselectAll(int notify)
 {
-    if (m_grid.ClearSelection() && notify)
-        PostSelectionChanged();
+    m_view->ClearSelection(notify);
 }
 
 void CThumbList::SelectIndexInFolder(CZPFolder* folder, int index, int show)
 {
-    SelectContentIndex(folder, AdjustIndexForUpItem(0, index), 1);
+    const int item = AdjustIndexForUpItem(0, index);
+    SelectContentIndex(folder, item, 1);
     if (show)
-        EnsureVisible(AdjustIndexForUpItem(0, index));
+        EnsureVisible(item);
 }
 
 void CThumbList::SelectContentIndex(CZPFolder* folder, int index, int state)
 {
-    if (!m_folder || !folder || index < 0 || index >= m_grid.Count())
+    if (!m_folder || !folder || index < 0)
         return;
     if (folder != m_folder.Get() && std::u16string_view(folder->GetPath()) != std::u16string_view(m_folder->GetPath()))
         return;
-    if (state)
-        m_grid.Click(index, MK_CONTROL | (m_grid.IsSelected(index) ? MK_SHIFT : 0));
-    m_grid.SetSelected(index, state != 0);
-    PostSelectionChanged();
+    // The list adds its up-item flag, the view takes off its own.
+    m_view->SelectIndex(index + m_upItem, state);
 }
 
 void CThumbList::Refresh(int relayout, int erase)
 {
-    RebuildItems();
+    m_view->RebindContents();
     if (relayout)
         UpdateLayout();
     if (m_hWnd)
@@ -171,16 +187,13 @@ void CThumbList::Refresh(int relayout, int erase)
 
 ContentRef CThumbList::GetContentAt(int index)
 {
-    const int position = AdjustIndexForUpItem(1, index);
-    if (position < 0 || position >= static_cast<int>(m_items.size()))
-        return {};
-    return m_items[static_cast<size_t>(position)];
+    return m_view->GetContentAt(index);
 }
 
 int64_t CThumbList::GetSelectedBytes()
 {
     int64_t bytes = 0;
-    for (int i = m_grid.NextSelected(-1); i >= 0; i = m_grid.NextSelected(i)) {
+    for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i)) {
         if (ContentRef content = GetContentAt(i); content && content->GetKind() != kKindFolder)
             bytes += content->GetFileSize();
     }
@@ -189,23 +202,13 @@ int64_t CThumbList::GetSelectedBytes()
 
 void CThumbList::RebuildItems()
 {
-    m_items.clear();
-    if (m_folder) {
-        const int count = m_folder->GetCount();
-        for (int i = 0; i < count; ++i) {
-            if (ContentRef content = m_folder->GetAt(i))
-                m_items.push_back(content);
-        }
-    }
-    const std::vector<char> before = m_grid.Selection();
-    const int focus = m_grid.Focus();
-    m_grid.SetCount(static_cast<int>(m_items.size()) + (m_upItem ? 1 : 0));
-    if (static_cast<int>(before.size()) == m_grid.Count()) {
-        for (int i = 0; i < m_grid.Count(); ++i)
-            m_grid.SetSelected(i, before[static_cast<size_t>(i)] != 0);
-        if (focus < m_grid.Count())
-            m_grid.Click(focus, MK_CONTROL), m_grid.SetSelected(focus, before[static_cast<size_t>(focus)] != 0);
-    }
+    // The cells follow the folder's contents again; the selection goes with them.
+    m_view->RemoveAllItems();
+    m_view->SetWindow(m_hWnd);
+    m_view->SetFolder(m_folder.Get());
+    m_view->SetLoader(m_loader);
+    m_view->SetHasUpItem(m_upItem);
+    m_view->Rebuild();
 }
 
 void CThumbList::OpenFolder(CZPFolder* folder)
@@ -222,7 +225,6 @@ void CThumbList::OpenFolder(CZPFolder* folder)
         m_folder->Load(hidden);
     }
     m_offset = 0;
-    m_grid.SetCount(0);
     Sort(m_sortKey, m_sortAscending);
 }
 
@@ -232,8 +234,9 @@ void CThumbList::Sort(int key, int order)
     m_sortAscending = order;
     if (m_folder)
         m_folder->Sort(key, order);
-    m_grid.SetCount(0);
     RebuildItems();
+    if (m_loader)
+        m_loader->ResetRequests();
     UpdateLayout();
     if (m_hWnd)
         Invalidate(TRUE);
@@ -248,7 +251,9 @@ void CThumbList::Relayout()
 
 void CThumbList::SetThumbnailSize(int cellWidth, int pictureHeight)
 {
-    m_grid.SetItemSize(cellWidth, pictureHeight);
+    m_cellWidth = cellWidth;
+    m_pictureHeight = pictureHeight;
+    m_view->SetItemSize(cellWidth, pictureHeight);
     if (m_loader)
         m_loader->SetCellSize(cellWidth, pictureHeight);
     UpdateLayout();
@@ -258,7 +263,8 @@ void CThumbList::SetThumbnailSize(int cellWidth, int pictureHeight)
 
 void CThumbList::SetShowName(int show)
 {
-    m_grid.SetShowName(show != 0);
+    m_showName = show ? 1 : 0;
+    m_view->SetShowName(m_showName);
     UpdateLayout();
     if (m_hWnd)
         Invalidate(FALSE);
@@ -268,44 +274,55 @@ int CThumbList::FindItemByPath(LPCWSTR name)
 {
     if (!name)
         return -1;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i]->GetName() && std::u16string_view(m_items[i]->GetName()) == std::u16string_view(name))
-            return AdjustIndexForUpItem(0, static_cast<int>(i));
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        IZPContentBase* content = item ? item->GetContent() : nullptr;
+        if (content && content->GetName() && std::u16string_view(content->GetName()) == std::u16string_view(name))
+            return i;
     }
     return -1;
 }
 
 void CThumbList::ClearCutMarks()
 {
-    m_cutIds.clear();
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        if (CBaseLocalView* item = m_view->GetItem(i))
+            item->SetDimmed(0);
+    }
     if (m_hWnd)
         Invalidate(FALSE);
 }
 
 void CThumbList::MarkCut(IZPContentBase* content)
 {
-    if (content)
-        m_cutIds.push_back(content->GetId());
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (item && content && item->GetContent() && item->GetContent()->GetId() == content->GetId())
+            item->SetDimmed(1);
+    }
     if (m_hWnd)
         Invalidate(FALSE);
 }
 
 RECT CThumbList::ClientItemRect(int index) const
 {
-    RECT rect = m_grid.ItemRect(index);
-    OffsetRect(&rect, 0, -m_offset);
-    return rect;
+    CBaseLocalView* item = m_view->GetItem(index);
+    return item && m_view->IsVisibleIndex(index) ? item->GetRect() : RECT {};
+}
+
+int CThumbList::IndexAt(POINT client) const
+{
+    CBaseLocalView* item = m_view->HitTest(client);
+    return item ? item->GetIndex() : -1;
 }
 
 void CThumbList::EnsureVisible(int index)
 {
     if (!m_hWnd)
         return;
-    RECT client {};
-    GetClientRect(&client);
-    const int offset = m_grid.OffsetToShow(index, m_offset, client.bottom);
-    if (offset != m_offset) {
-        m_offset = offset;
+    const int before = m_offset;
+    m_view->EnsureVisible(index, m_offset);
+    if (m_offset != before) {
         UpdateLayout();
         Invalidate(FALSE);
     }
@@ -325,46 +342,42 @@ void CThumbList::UpdateLayout()
         return;
     RECT client {};
     GetClientRect(&client);
-    m_grid.SetWidth(client.right);
-    m_contentHeight = m_grid.TotalHeight();
-    m_offset = ListScroll::ClampOffset(m_offset, m_contentHeight, client.bottom);
+    m_view->SetClientRect(client);
+    m_contentHeight = m_view->GetTotalHeight();
+    m_offset = ListScroll::ClampOffset(m_offset, m_contentHeight, client.bottom - client.top);
     SCROLLINFO info {};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     info.nMin = 0;
     info.nMax = m_contentHeight;
-    info.nPage = static_cast<UINT>(client.bottom);
+    info.nPage = static_cast<UINT>(client.bottom - client.top);
     info.nPos = m_offset;
     SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    const RECT viewRect { client.left, -m_offset, client.right, m_contentHeight - m_offset };
+    m_view->SetViewRect(m_contentHeight < client.bottom - client.top ? client : viewRect);
+    m_view->Layout();
     RequestThumbnails();
     EndRename();
 }
 
 void CThumbList::RequestThumbnails()
 {
-    if (!m_loader || !m_folder || !m_hWnd || !::IsWindowVisible(m_hWnd) || m_items.empty())
+    if (!m_loader || !m_folder || !m_hWnd || !::IsWindowVisible(m_hWnd))
         return;
-    RECT client {};
-    GetClientRect(&client);
-    int first = 0;
-    int end = 0;
-    m_grid.VisibleRange(m_offset, m_offset + client.bottom, first, end);
-    // The loader counts contents of the folder, not cells.
-    const int last = static_cast<int>(m_items.size()) - 1;
-    const int visibleFirst = std::clamp(AdjustIndexForUpItem(1, first), 0, last);
-    const int visibleLast = std::clamp(AdjustIndexForUpItem(1, end - 1), 0, last);
     m_loader->SetListShown(1);
-    m_loader->RequestContent(m_folder.Get(), 0, last, visibleFirst, visibleLast, CZPCacheManager::kQueueLargeThumbs, 0, 0);
+    m_view->RequestThumbnails(0);
 }
 
 void CThumbList::OnThumbnailReady(int contentId)
 {
     if (!m_hWnd)
         return;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (m_items[i]->GetId() == contentId) {
-            RECT rect = ClientItemRect(AdjustIndexForUpItem(0, static_cast<int>(i)));
-            InvalidateRect(&rect, FALSE);
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (item && item->GetContent() && item->GetContent()->GetId() == contentId) {
+            const RECT rect = item->GetRect();
+            if (rect.right - rect.left >= 1)
+                InvalidateRect(&rect, FALSE);
             return;
         }
     }
@@ -376,66 +389,53 @@ void CThumbList::PostSelectionChanged()
         PostMessage(kSelectionChangedMessage, 0, 0);
 }
 
-void CThumbList::DrawItem(HDC dc, int index, const RECT& cell)
-{
-    const bool selected = m_grid.IsSelected(index);
-    if (selected)
-        Fill(dc, cell, kSelectedFill);
-    RECT picture { cell.left, cell.top, cell.right, cell.top + m_grid.PictureHeight() };
-    RECT box { picture.left + kPictureInset, picture.top + kPictureInset, picture.right - kPictureInset, picture.bottom - kPictureInset };
-    ContentRef content = GetContentAt(index);
-    const bool up = m_upItem && index == 0;
-    bool drawn = false;
-    if (content && content->GetKind() == kKindPhoto) {
-        int32_t large = 1;
-        int32_t width = 0;
-        int32_t height = 0;
-        if (content->HasThumbnail(large) && content->GetThumbnailSize(large, width, height) && width > 0 && height > 0) {
-            const RECT fit = FitInto(box, width, height);
-            RECT out {};
-            int32_t quality = 1;
-            int32_t centre = 0;
-            drawn = content->DrawThumbnailFit(out, dc, fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top, large, quality, centre) != FALSE;
-        }
-        if (!drawn)
-            Fill(dc, box, kPictureBack);
-    } else {
-        DrawGlyph(dc, box, up ? kKindFolder : content ? content->GetKind() : kKindOther);
-    }
-    const bool cut = content && std::find(m_cutIds.begin(), m_cutIds.end(), content->GetId()) != m_cutIds.end();
-    if (cut)
-        Frame(dc, box, kFileEdge);
-    if (m_grid.ShowsName()) {
-        RECT name { cell.left + 2, cell.top + m_grid.PictureHeight(), cell.right - 2, cell.bottom };
-        const std::u16string text = up ? u".." : content && content->GetName() ? content->GetName() : u"";
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, selected ? RGB(255, 255, 255) : kNameText);
-        HGDIOBJ old = m_font ? SelectObject(dc, m_font) : nullptr;
-        DrawTextW(dc, text.c_str(), -1, &name, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
-        if (old)
-            SelectObject(dc, old);
-    }
-    if (index == m_grid.Focus() && ::GetFocus() == m_hWnd)
-        Frame(dc, cell, kFocusFrame);
-}
-
 void CThumbList::DrawList(HDC dc, const RECT& client)
 {
     Fill(dc, client, kBackground);
-    int first = 0;
-    int end = 0;
-    m_grid.VisibleRange(m_offset, m_offset + client.bottom, first, end);
-    for (int i = first; i < end; ++i)
-        DrawItem(dc, i, ClientItemRect(i));
-    if (m_banding) {
-        RECT band { std::min<LONG>(m_bandStart.x, m_bandPoint.x), std::min<LONG>(m_bandStart.y - m_offset, m_bandPoint.y),
-            std::max<LONG>(m_bandStart.x, m_bandPoint.x), std::max<LONG>(m_bandStart.y - m_offset, m_bandPoint.y) };
-        Frame(dc, band, kSelectedFill);
+    SetBkMode(dc, TRANSPARENT);
+    m_view->Draw(dc, client);
+    m_view->DrawRubberBand(dc);
+}
+
+HBITMAP CThumbList::CreateDragImage(int* drawnCount)
+{
+    std::vector<CBaseLocalView*> items;
+    int selected = 0;
+    for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i)) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item || item->GetViewType() == kViewUpFolder)
+            continue;
+        ++selected;
+        if (static_cast<int>(items.size()) < kMaxDragPictures)
+            items.push_back(item);
     }
+    if (drawnCount)
+        *drawnCount = static_cast<int>(items.size());
+    if (items.empty())
+        return nullptr;
+    HDC screen = ::GetDC(m_hWnd);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kDragImageRect.right, kDragImageRect.bottom);
+    ::ReleaseDC(m_hWnd, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    Fill(memory, kDragImageRect, kDragImageKey);
+    // Last to first, each one 3 px further right and higher, so they look stacked.
+    const int n = static_cast<int>(items.size());
+    RECT last {};
+    for (int k = 0; k < n; ++k) {
+        CBaseLocalView* item = items[static_cast<size_t>(n - 1 - k)];
+        last = item->DrawDragImage(memory, kDragThumbRect, 3 + 3 * k, 3 * (n - 1) - 3 * k);
+    }
+    if (n > 1)
+        DrawCountBadge(memory, last, selected);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return bitmap;
 }
 
 LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    m_view->SetWindow(m_hWnd);
     m_font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MiruvoGothic");
     auto* edit = new CListRenameEdit();
     RECT none {};
@@ -447,11 +447,28 @@ LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     } else {
         delete edit;
     }
+    // Files dropped from our own lists, the folder tree or other programs.
+    OleInitialize(nullptr);
+    m_dropTarget = new CIDropTarget(m_hWnd);
+    m_dropTarget->AddRef();
+    if (RegisterDragDrop(m_hWnd, m_dropTarget) == S_OK) {
+        FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        m_dropTarget->AddFormat(format);
+    } else {
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+    }
     return 0;
 }
 
 LRESULT CThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    if (m_dropTarget) {
+        RevokeDragDrop(m_hWnd);
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+        OleUninitialize();
+    }
     if (m_renameEdit) {
         auto* edit = reinterpret_cast<CListRenameEdit*>(::GetWindowLongPtrW(m_renameEdit, GWLP_USERDATA));
         m_renameEdit = nullptr;
@@ -460,6 +477,7 @@ LRESULT CThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
             delete edit;
         }
     }
+    m_view->RemoveAllItems();
     if (m_font) {
         DeleteObject(m_font);
         m_font = nullptr;
@@ -495,30 +513,38 @@ LRESULT CThumbList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CThumbList::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
-    RECT client {};
-    GetClientRect(&client);
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
-    if (wParam == VK_RETURN) {
+    switch (wParam) {
+    case VK_RETURN:
         OpenSelectedItem();
         return 0;
-    }
-    if (wParam == VK_F2) {
+    case VK_F2:
         BeginRename();
         return 0;
+    case VK_BACK:
+        if (m_control)
+            ControlBaseBroadcast(m_control, kMoveUpDir);
+        return 0;
+    default:
+        break;
     }
     if (wParam == 'A' && control) {
         SelectAll();
         return 0;
     }
-    if (!m_grid.Key(static_cast<UINT>(wParam), shift, control, client.bottom)) {
-        handled = FALSE;
-        return 0;
-    }
-    m_offset = m_grid.OffsetToShow(m_grid.Focus(), m_offset, client.bottom);
+    const int before = m_view->GetFocus();
+    const std::vector<int> selectedBefore = [this] {
+        std::vector<int> indices;
+        for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i))
+            indices.push_back(i);
+        return indices;
+    }();
+    m_view->OnKeyDown(static_cast<UINT>(wParam), m_offset);
+    (void)before;
+    (void)selectedBefore;
     UpdateLayout();
-    PostSelectionChanged();
     Invalidate(FALSE);
+    handled = TRUE;
     return 0;
 }
 
@@ -526,28 +552,29 @@ LRESULT CThumbList::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     if (wParam == kSlowClickTimer) {
         KillTimer(kSlowClickTimer);
-        const int index = m_grid.HitTest({ m_pressPoint.x, m_pressPoint.y + m_offset });
-        if (index >= 0 && m_pressState == 1 && m_grid.SelectedCount() == 1 && m_grid.IsSelected(index) && m_grid.ShowsName()) {
-            const RECT name = m_grid.NameRect(index);
-            if (m_pressPoint.y + m_offset >= name.top)
+        CBaseLocalView* item = m_view->HitTest(m_pressPoint);
+        if (item && item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1 && item->IsNameShown()) {
+            const RECT name = item->GetNameRect();
+            if (PtInRect(&name, m_pressPoint))
                 BeginRename();
         }
         return 0;
     }
-    if (wParam != kAutoScrollTimer || !m_banding)
+    if (wParam != kAutoScrollTimer || !m_view->IsRubberBandActive())
         return 0;
     RECT client {};
     GetClientRect(&client);
-    const int offset = ListScroll::AutoScrollOffset(m_offset, m_bandPoint.y, client.bottom, m_contentHeight);
-    if (offset != m_offset) {
-        m_offset = offset;
-        UpdateLayout();
-        const RECT band { std::min<LONG>(m_bandStart.x, m_bandPoint.x), std::min<LONG>(m_bandStart.y, m_bandPoint.y + m_offset),
-            std::max<LONG>(m_bandStart.x, m_bandPoint.x), std::max<LONG>(m_bandStart.y, m_bandPoint.y + m_offset) };
-        if (m_grid.SelectInRect(band, GetKeyState(VK_CONTROL) < 0, m_bandBefore))
-            PostSelectionChanged();
-        Invalidate(FALSE);
-    }
+    CFolderView::DragState state = m_view->GetDragState();
+    const int offset = ListScroll::AutoScrollOffset(m_offset, state.current.y, client.bottom, m_contentHeight);
+    if (offset == m_offset)
+        return 0;
+    // The band's anchor stays on the same content point.
+    state.origin.y += m_offset - offset;
+    m_offset = offset;
+    m_view->SetDragState(state);
+    UpdateLayout();
+    m_view->UpdateRubberBandSelection(0);
+    Invalidate(FALSE);
     return 0;
 }
 
@@ -568,21 +595,24 @@ LRESULT CThumbList::OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 LRESULT CThumbList::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    if (!(wParam & MK_LBUTTON))
+    m_view->OnMouseMove(point.x, point.y, (wParam & MK_LBUTTON) ? 1 : 0);
+    TRACKMOUSEEVENT track {};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_HOVER | TME_LEAVE;
+    track.hwndTrack = m_hWnd;
+    track.dwHoverTime = 10;
+    TrackMouseEvent(&track);
+    if (!(wParam & MK_LBUTTON) || m_pressState != 1 || m_view->IsRubberBandActive())
         return 0;
-    if (m_banding) {
-        m_bandPoint = point;
-        const RECT band { std::min<LONG>(m_bandStart.x, point.x), std::min<LONG>(m_bandStart.y, point.y + m_offset),
-            std::max<LONG>(m_bandStart.x, point.x), std::max<LONG>(m_bandStart.y, point.y + m_offset) };
-        if (m_grid.SelectInRect(band, (wParam & MK_CONTROL) != 0, m_bandBefore))
-            PostSelectionChanged();
-        Invalidate(FALSE);
-        return 0;
-    }
-    if (m_pressState == 1 && (std::abs(point.x - m_pressPoint.x) > kDragDistance || std::abs(point.y - m_pressPoint.y) > kDragDistance)) {
-        const int index = m_grid.HitTest({ point.x, point.y + m_offset });
-        if (index >= 0 && m_grid.IsSelected(index))
-            BeginDrag();
+    if (std::abs(point.x - m_pressPoint.x) > kDragDistance || std::abs(point.y - m_pressPoint.y) > kDragDistance) {
+        CBaseLocalView* item = m_view->HitTest(point);
+        if (item) {
+            const RECT picture = item->GetPictureRect();
+            if (PtInRect(&picture, point) && item->GetViewType() != kViewNamespaceFolder) {
+                m_pressState = 2;
+                BeginDrag();
+            }
+        }
     }
     return 0;
 }
@@ -591,84 +621,77 @@ LRESULT CThumbList::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     SetFocus();
-    const int index = m_grid.HitTest({ point.x, point.y + m_offset });
-    m_pressPoint = point;
-    if (index < 0) {
-        // Empty space starts a rubber band.
-        if (m_grid.Click(-1, wParam))
+    RECT client {};
+    GetClientRect(&client);
+    CBaseLocalView* item = m_view->HitTest(point);
+    const auto press = [&] {
+        if (m_view->OnLButtonDown(point, m_offset, client) == 0)
             FireSelectContentChanged();
-        m_banding = true;
-        m_bandStart = { point.x, point.y + m_offset };
-        m_bandPoint = point;
-        m_bandBefore = m_grid.Selection();
-        m_pressState = 0;
         SetCapture();
         SetTimer(kAutoScrollTimer, kAutoScrollMs, nullptr);
         Invalidate(FALSE);
+    };
+    if (!item) {
+        press();
+        m_pressState = 0;
         return 0;
     }
-    const bool onlyThis = m_grid.IsSelected(index) && m_grid.SelectedCount() == 1;
-    if (onlyThis && m_pressState == 1 && m_grid.ShowsName() && !(wParam & (MK_CONTROL | MK_SHIFT))
-        && point.y + m_offset >= m_grid.NameRect(index).top) {
+    if (item->HandleClick(point)) {
+        press();
+        m_pressState = 0;
+        return 0;
+    }
+    const RECT name = item->GetNameRect();
+    if (item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1 && item->IsNameShown() && PtInRect(&name, point)
+        && !(wParam & (MK_CONTROL | MK_SHIFT))) {
         // A slow second click on the name of the only selected item renames it.
+        m_pressPoint = point;
         SetTimer(kSlowClickTimer, kSlowClickMs, nullptr);
         return 0;
     }
-    // A press on a selected item keeps a multi-selection, so that it can be dragged.
-    if (!m_grid.IsSelected(index) || (wParam & (MK_CONTROL | MK_SHIFT))) {
-        if (m_grid.Click(index, wParam))
-            PostSelectionChanged();
-    }
+    m_pressPoint = point;
+    // A press on a selected item keeps a multi-selection, so that it can be dragged; the
+    // release without a drag then selects that item alone.
+    if (!item->IsSelected() || (wParam & (MK_CONTROL | MK_SHIFT)))
+        press();
+    else
+        SetCapture();
     m_pressState = 1;
-    SetCapture();
-    Invalidate(FALSE);
     return 0;
 }
 
-LRESULT CThumbList::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+LRESULT CThumbList::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    if (!m_banding && m_pressState == 1 && !(wParam & (MK_CONTROL | MK_SHIFT))) {
-        // A click without moving on one item of a multi-selection selects only it.
-        const int index = m_grid.HitTest({ point.x, point.y + m_offset });
-        if (index >= 0 && m_grid.SelectedCount() > 1 && std::abs(point.x - m_pressPoint.x) <= kDragDistance && std::abs(point.y - m_pressPoint.y) <= kDragDistance) {
-            m_grid.SelectOnly(index);
-            PostSelectionChanged();
-        }
-    }
-    m_banding = false;
+    m_view->OnLButtonUp(point);
     KillTimer(kAutoScrollTimer);
     if (::GetCapture() == m_hWnd)
         ReleaseCapture();
-    m_pressState = m_grid.SelectedCount() > 0 ? 1 : 0;
+    m_pressState = m_view->GetSelectedCount(1) > 0 ? 1 : 0;
     Invalidate(FALSE);
     return 0;
 }
 
-LRESULT CThumbList::OnLButtonDblClk(UINT, WPARAM, LPARAM lParam, BOOL&)
+LRESULT CThumbList::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&)
 {
     KillTimer(kSlowClickTimer);
     m_pressPoint = {};
-    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    const int index = m_grid.HitTest({ point.x, point.y + m_offset });
-    if (index >= 0) {
-        if (!m_grid.IsSelected(index))
-            m_grid.SelectOnly(index);
-        OpenSelectedItem();
-    }
+    OpenSelectedItem();
     return 0;
 }
 
 LRESULT CThumbList::OnRButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    const int index = m_grid.HitTest({ point.x, point.y + m_offset });
-    if (index < 0) {
+    CBaseLocalView* item = m_view->HitTest(point);
+    if (!item) {
         UnselectAll(1);
-    } else if (!m_grid.IsSelected(index)) {
-        m_grid.SelectOnly(index);
-        PostSelectionChanged();
+    } else if (!item->IsSelected()) {
+        m_view->ClearSelection(1);
+        m_view->SelectIndex(item->GetIndex() + m_view->HasUpItem(), 1);
     }
+    if (item)
+        item->HandleRightClick(point);
     SetFocus();
     Invalidate(FALSE);
     POINT screen = point;
@@ -681,25 +704,64 @@ LRESULT CThumbList::OnRButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 LRESULT CThumbList::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     if (LOWORD(wParam) & MK_CONTROL) {
-        // Ctrl+wheel zooms: the browser's input handling owns it.
+        // Ctrl+wheel zooms: the browser steps the thumbnail size.
         handled = FALSE;
+        if (HWND parent = GetParent())
+            ::SendMessageW(parent, WM_MOUSEWHEEL, wParam, 0);
         return 0;
     }
     RECT client {};
     GetClientRect(&client);
-    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-    const int offset = ListScroll::WheelOffset(m_offset, delta, client.top, client.bottom, m_contentHeight);
-    // A rubber band keeps its start in content coordinates, so it stays on the same cells.
+    CFolderView::DragState state = m_view->GetDragState();
+    const int offset = ListScroll::WheelOffset(m_offset, GET_WHEEL_DELTA_WPARAM(wParam), client.top, client.bottom, m_contentHeight);
+    if (state.active)
+        state.origin.y += m_offset - offset;
     m_offset = offset;
+    m_view->SetDragState(state);
     UpdateLayout();
+    m_view->UpdateRubberBandSelection(0);
     Invalidate(FALSE);
     return 0;
 }
 
-LRESULT CThumbList::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+LRESULT CThumbList::OnMouseHover(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    if (m_view->IsRubberBandActive())
+        return 0;
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item)
+            continue;
+        const RECT picture = item->GetPictureRect();
+        const bool over = PtInRect(&picture, point) != FALSE;
+        if (over == (item->IsHover() != 0) && !over)
+            continue;
+        item->SetHover(over ? 1 : 0);
+        item->SetMousePos(over ? point : POINT {});
+        const RECT cell = item->GetRect();
+        InvalidateRect(&cell, FALSE);
+    }
+    return 0;
+}
+
+LRESULT CThumbList::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item || !item->IsHover())
+            continue;
+        item->SetHover(0);
+        item->SetMousePos({});
+        const RECT cell = item->GetRect();
+        InvalidateRect(&cell, FALSE);
+    }
+    return 0;
+}
+
+LRESULT CThumbList::OnCommand(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     handled = FALSE;
-    (void)wParam;
     return 0;
 }
 
@@ -715,30 +777,132 @@ LRESULT CThumbList::OnThumbnailReadyMessage(UINT, WPARAM wParam, LPARAM, BOOL&)
     return 0;
 }
 
+namespace {
+
+std::vector<std::u16string> FilesOf(IDataObject* data)
+{
+    if (!data)
+        return {};
+    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    if (data->GetData(&format, &medium) != S_OK)
+        return {};
+    std::vector<std::u16string> files = user::ReadDropFiles(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return files;
+}
+
+} // namespace
+
+LRESULT CThumbList::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    m_dragFiles = event ? FilesOf(event->pDataObject) : std::vector<std::u16string> {};
+    if (!event || !event->pdwEffect)
+        return 0;
+    POINT client { event->pt.x, event->pt.y };
+    ScreenToClient(&client);
+    *event->pdwEffect = m_pressState == 2 ? DROPEFFECT_NONE : DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    return 0;
+}
+
+LRESULT CThumbList::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    if (!event || !event->pdwEffect)
+        return 0;
+    POINT client { event->pt.x, event->pt.y };
+    ScreenToClient(&client);
+    CBaseLocalView* target = DropFolderItemAt(client);
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item || (item == target) == (item->IsDropTarget() != 0))
+            continue;
+        item->SetDropTarget(item == target ? 1 : 0);
+        const RECT cell = item->GetRect();
+        InvalidateRect(&cell, FALSE);
+    }
+    *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    return 0;
+}
+
+LRESULT CThumbList::OnDragLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    ClearDropMark();
+    m_dragFiles.clear();
+    if (m_pressState != 2)
+        m_pressState = 0;
+    return 0;
+}
+
+LRESULT CThumbList::OnDrop(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    if (!event || !event->pdwEffect)
+        return 0;
+    POINT client { event->pt.x, event->pt.y };
+    ScreenToClient(&client);
+    const std::vector<std::u16string> files = event->pDataObject ? FilesOf(event->pDataObject) : m_dragFiles;
+    *event->pdwEffect = DropFiles(client, files, event->grfKeyState);
+    ClearDropMark();
+    m_dragFiles.clear();
+    return 0;
+}
+
+void CThumbList::ClearDropMark()
+{
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (item && item->IsDropTarget()) {
+            item->SetDropTarget(0);
+            const RECT cell = item->GetRect();
+            if (m_hWnd)
+                InvalidateRect(&cell, FALSE);
+        }
+    }
+}
+
+CBaseLocalView* CThumbList::DropFolderItemAt(POINT client)
+{
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item || item->IsSelected())
+            continue;
+        const int type = item->GetViewType();
+        IZPContentBase* content = item->GetContent();
+        const bool folder = type == kViewUpFolder || (content && content->GetKind() == kKindFolder);
+        const RECT area = item->GetPictureArea();
+        if (folder && PtInRect(&area, client))
+            return item;
+    }
+    return nullptr;
+}
+
 void CThumbList::OpenSelectedItem()
 {
-    const int index = m_grid.NextSelected(-1);
-    if (index < 0 || !m_control)
+    const int index = m_view->GetFirstSelected();
+    CBaseLocalView* item = m_view->GetItem(index);
+    if (!item || !m_control)
         return;
-    if (m_upItem && index == 0) {
-        ControlBaseBroadcast(m_control, kMoveUpDir);
-        return;
-    }
     ContentRef content = GetContentAt(index);
-    if (!content)
-        return;
-    switch (content->GetKind()) {
-    case kKindFolder:
-    case kKindArchive:
-    case kKindTifFolder:
-        OnCurrentFolderChanged.Raise(static_cast<CZPFolder*>(content.Get()), 0);
+    switch (item->GetViewType()) {
+    case kViewUpFolder:
+        ControlBaseBroadcast(m_control, kMoveUpDir);
         break;
-    case kKindPhoto:
-    case kKindArchivePhoto: {
-        const std::u16string path = win32::FromUtf8(ContentPathUtf8(content.Get()));
-        ControlBaseBroadcast(m_control, content->GetKind() == kKindPhoto ? kImageView : kZipImageView, path);
+    case kViewFolder:
+    case kViewNamespaceFolder:
+    case kViewArchive:
+        if (content)
+            OnCurrentFolderChanged.Raise(static_cast<CZPFolder*>(content.Get()), 0);
         break;
-    }
+    case kViewLocalPhoto:
+        if (content)
+            ControlBaseBroadcast(m_control, kImageView, win32::FromUtf8(ContentPathUtf8(content.Get())));
+        break;
+    case kViewArchivePhoto:
+        if (content)
+            ControlBaseBroadcast(m_control, kZipImageView, win32::FromUtf8(ContentPathUtf8(content.Get())));
+        break;
     default:
         break;
     }
@@ -746,17 +910,20 @@ void CThumbList::OpenSelectedItem()
 
 void CThumbList::BeginRename()
 {
-    const int index = m_grid.NextSelected(-1);
+    const int index = m_view->GetFirstSelected();
+    CBaseLocalView* item = m_view->GetItem(index);
     ContentRef content = GetContentAt(index);
-    if (!content || !m_renameEdit || !content->GetName())
+    if (!item || !content || !m_renameEdit || !content->GetName())
         return;
     auto* edit = reinterpret_cast<CListRenameEdit*>(::GetWindowLongPtrW(m_renameEdit, GWLP_USERDATA));
     if (!edit)
         return;
     EnsureVisible(index);
-    RECT cell = ClientItemRect(index);
-    const int labelTop = cell.top + m_grid.PictureHeight();
-    const RECT rect { cell.left, m_grid.ShowsName() ? labelTop : cell.bottom - 22, cell.right, m_grid.ShowsName() ? labelTop + 22 : cell.bottom };
+    const RECT label = item->GetNameRect();
+    // With names hidden the edit opens over the bottom of the cell (the dialog of the
+    // dialogs module would ask otherwise).
+    const RECT rect = m_showName ? RECT { label.left, label.top, label.right, label.top + kNameHeight }
+                                 : RECT { item->GetRect().left, item->GetRect().bottom - kNameHeight, item->GetRect().right, item->GetRect().bottom };
     const std::u16string oldName = content->GetName();
     const bool folder = content->GetKind() == kKindFolder;
     const size_t dot = oldName.rfind(u'.');
@@ -769,13 +936,11 @@ void CThumbList::BeginRename()
         const std::u16string full = folder ? text : WithOldExtension(text, oldName);
         if (full == oldName)
             return;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            if (m_items[i]->GetId() == id) {
-                ContentRef target = m_items[i];
-                RenameContent(target.Get(), full);
-                break;
-            }
-        }
+        ContentRef target = m_folder ? m_folder->FindById(id) : ContentRef {};
+        if (target)
+            RenameContent(target.Get(), full);
+        if (m_hWnd)
+            SetFocus();
     });
 }
 
@@ -791,15 +956,12 @@ int CThumbList::EndRename()
 
 std::u16string CThumbList::FolderPathForDrop(POINT client)
 {
-    const int index = m_grid.HitTest({ client.x, client.y + m_offset });
-    if (index >= 0 && !m_grid.IsSelected(index)) {
-        if (m_upItem && index == 0 && m_folder) {
-            const std::string shown = NativePathUtf8(m_folder->GetPath());
-            return win32::FromUtf8(ParentOfUtf8(shown));
+    if (CBaseLocalView* item = DropFolderItemAt(client)) {
+        if (item->GetViewType() == kViewUpFolder) {
+            // The up-folder cell stands for the shown folder's parent.
+            return m_folder ? win32::FromUtf8(ParentOfUtf8(NativePathUtf8(m_folder->GetPath()))) : std::u16string();
         }
-        ContentRef content = GetContentAt(index);
-        if (content && content->GetKind() == kKindFolder)
-            return win32::FromUtf8(ContentPathUtf8(content.Get()));
+        return win32::FromUtf8(ContentPathUtf8(item->GetContent()));
     }
     if (m_pressState == 2 || !m_folder)
         return {};
@@ -827,17 +989,67 @@ DWORD CThumbList::DropFiles(POINT client, const std::vector<std::u16string>& fil
     if (operation.Execute() != 1)
         return DROPEFFECT_NONE;
     if (m_folder) {
+        // The shown folder lost or gained files; a folder item the files went into is read
+        // again when it is opened.
         int32_t removeMissing = 1;
         int32_t resort = 1;
         m_folder->Refresh(removeMissing, resort);
-        Refresh(1, 1);
+        if (ContentRef into = m_folder->FindByNameRef(win32::FromUtf8(NativePathUtf8(target).substr(NativePathUtf8(target).rfind('/') + 1)).c_str());
+            into && into->GetKind() == kKindFolder)
+            static_cast<CZPFolder*>(into.Get())->SetLoaded(0);
+        RebuildItems();
+        UpdateLayout();
+        Invalidate(TRUE);
     }
     return effect;
 }
 
 void CThumbList::BeginDrag()
 {
-    // The drag of files to other windows goes through the shell's drag and drop; until the
-    // list has its data object the press only selects.
+    // Every selected file; a photo inside an archive is no file the others could take.
+    std::vector<std::u16string> paths;
+    bool inArchive = false;
+    int cursor = -1;
+    while (ContentRef content = GetNextSelectedContent(&cursor)) {
+        const std::string path = ContentPathUtf8(content.Get());
+        if (path.empty())
+            continue;
+        inArchive = inArchive || content->GetKind() == kKindArchivePhoto;
+        paths.push_back(win32::FromUtf8(path));
+    }
+    if (paths.empty()) {
+        m_pressState = 0;
+        return;
+    }
+    auto* source = new CIDropSource();
+    source->AddRef();
+    auto* data = new CIDataObject(source);
+    data->AddRef();
+    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = user::MakeDropFiles(paths);
+    data->SetData(&format, &medium, TRUE);
+    CDragSourceHelper helper;
+    HBITMAP image = CreateDragImage();
+    if (image)
+        helper.InitializeFromBitmap(image, kDragHotSpot, data, kDragImageKey);
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    KillTimer(kAutoScrollTimer);
+    DWORD effect = DROPEFFECT_NONE;
+    DoDragDrop(data, source, inArchive ? DROPEFFECT_NONE : DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    if (image)
+        DeleteObject(image);
+    data->Release();
+    source->Release();
     m_pressState = 0;
+    if (effect == DROPEFFECT_MOVE && m_folder) {
+        int32_t removeMissing = 1;
+        int32_t resort = 0;
+        m_folder->Refresh(removeMissing, resort);
+        RebuildItems();
+        UpdateLayout();
+        Invalidate(TRUE);
+    }
 }

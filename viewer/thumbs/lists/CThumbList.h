@@ -6,13 +6,15 @@
 
 #include "atlwin.h"
 #include "thumbs/lists/CBaseList.h"
-#include "thumbs/lists/ListGrid.h"
 
 #include <memory>
 #include <vector>
 
 class CZPCacheManager;
 class CViewerControl;
+class CBaseLocalFolderView;
+class CBaseLocalView;
+class CIDropTarget;
 
 class CThumbList : public CWindowImpl<CThumbList, CWindow, CControlWinTraits>, public CBaseList {
 public:
@@ -29,6 +31,13 @@ public:
     static constexpr int kDragDistance = 10;
     static constexpr COLORREF kBackground = RGB(221, 224, 230);
 
+    static constexpr UINT kDragEnterMessage = 1055;
+    static constexpr UINT kDragOverMessage = 1056;
+    static constexpr UINT kDragLeaveMessage = 1057;
+    static constexpr UINT kDropMessage = 1058;
+    static constexpr int kNameHeight = 22;
+    static constexpr COLORREF kDragImageKey = 0x393B2F;
+
     CThumbList();
     ~CThumbList() override;
 
@@ -38,10 +47,10 @@ public:
 
     // IBaseList (what the control asks).
     HWND GetHwnd() override { return m_hWnd; }
-    int GetItemCount() override { return m_grid.Count(); }
-    int GetSelectedCount() override { return m_grid.SelectedCount(); }
+    int GetItemCount() override;
+    int GetSelectedCount() override;
     std::vector<ContentRefPtr<IZPContentBase>> GetSelectedContents() override;
-    int GetFocusIndex() override { return m_grid.Focus(); }
+    int GetFocusIndex() override;
     void SetFocusIndex(int index) override;
     ContentRefPtr<CZPFolder> GetCurrentFolder() override { return m_folder; }
     void SelectAll() override;
@@ -58,9 +67,9 @@ public:
     void MarkCut(IZPContentBase* content) override;
 
     // CBaseList.
-    int GetNextSelected(int after) override { return m_grid.NextSelected(after); }
+    int GetNextSelected(int after) override;
     void EnsureVisible(int index) override;
-    int GetFirstSelected() override { return m_grid.NextSelected(-1); }
+    int GetFirstSelected() override;
     void UnselectAll(int notify) override;
     ContentRef GetContentAt(int index) override;
     void SelectContentIndex(CZPFolder* folder, int index, int state) override;
@@ -69,7 +78,7 @@ public:
     void Relayout() override;
     void SetThumbnailSize(int cellWidth, int pictureHeight) override;
     void SetShowName(int show) override;
-    int IsNameShown() override { return m_grid.ShowsName() ? 1 : 0; }
+    int IsNameShown() override { return m_showName; }
     int FindItemByPath(LPCWSTR name) override;
     void RestartThumbnailLoading() override { RequestThumbnails(); }
     void BeginRename() override;
@@ -81,9 +90,14 @@ public:
     int GetScrollOffset() const { return m_offset; }
     void SetScrollOffset(int offset);
     int GetContentHeight() const { return m_contentHeight; }
-    const ListGrid& Grid() const { return m_grid; }
-    // Item rectangle in client coordinates.
+    CBaseLocalFolderView* GetFolderView() const { return m_view.get(); }
+    int GetCellWidth() const { return m_cellWidth; }
+    int GetPictureHeight() const { return m_pictureHeight; }
+    // Item rectangle in client coordinates (laid-out items only; empty otherwise).
     RECT ClientItemRect(int index) const;
+    // The drag image of the selection: up to four pictures stacked, with the count badge
+    // from two items on; null without a selection. The caller deletes the bitmap.
+    HBITMAP CreateDragImage(int* drawnCount = nullptr);
     // Repaints the cell of a content whose thumbnail arrived (UI thread).
     void OnThumbnailReady(int contentId);
     // The effect a drop of these files at a client point would have (none, copy, move).
@@ -108,6 +122,12 @@ public:
         MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
         MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
         MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
+        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+        MESSAGE_HANDLER(kDragEnterMessage, OnDragEnter)
+        MESSAGE_HANDLER(kDragOverMessage, OnDragOver)
+        MESSAGE_HANDLER(kDragLeaveMessage, OnDragLeave)
+        MESSAGE_HANDLER(kDropMessage, OnDrop)
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
         MESSAGE_HANDLER(kSelectionChangedMessage, OnSelectionChanged)
         MESSAGE_HANDLER(kThumbnailReadyMessage, OnThumbnailReadyMessage)
@@ -116,10 +136,12 @@ public:
 
 protected:
     virtual void RequestThumbnails();
-    virtual void DrawItem(HDC dc, int index, const RECT& cell);
     void PostSelectionChanged();
     void UpdateLayout();
     void RebuildItems();
+    int IndexAt(POINT client) const;
+    CBaseLocalView* DropFolderItemAt(POINT client);
+    void ClearDropMark();
     std::u16string FolderPathForDrop(POINT client);
     void BeginDrag();
     bool CommitRename(const std::u16string& typed);
@@ -139,6 +161,12 @@ protected:
     LRESULT OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseHover(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragEnter(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragOver(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragLeave(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDrop(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSelectionChanged(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnThumbnailReadyMessage(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnContentsChanged(UINT, WPARAM, LPARAM, BOOL&)
@@ -147,9 +175,13 @@ protected:
         return 0;
     }
 
-    ListGrid m_grid;
+    std::unique_ptr<CBaseLocalFolderView> m_view;
     FolderRef m_folder;
-    std::vector<ContentRef> m_items;
+    int m_cellWidth { 90 };
+    int m_pictureHeight { 90 };
+    int m_showName { 1 };
+    CIDropTarget* m_dropTarget { nullptr };
+    std::vector<std::u16string> m_dragFiles;
     std::vector<int> m_cutIds;
     CZPCacheManager* m_loader { nullptr };
     CViewerControl* m_control { nullptr };
@@ -157,10 +189,6 @@ protected:
     int m_contentHeight { 0 };
     int m_pressState { 0 };
     POINT m_pressPoint {};
-    bool m_banding { false };
-    POINT m_bandStart {}; // content coordinates
-    POINT m_bandPoint {}; // client coordinates
-    std::vector<char> m_bandBefore;
     HWND m_renameEdit { nullptr };
     int m_renameIndex { -1 };
     HFONT m_font { nullptr };

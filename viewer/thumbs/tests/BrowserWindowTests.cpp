@@ -8,6 +8,7 @@
 #include "ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/ThumbsModule.h"
+#include "xamlui/ZipManager.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "thumbs/lists/CThumbList.h"
 #include "thumbs/lists/ListPaths.h"
@@ -101,6 +102,8 @@ protected:
         std::filesystem::create_directories(m_folder / "zz_sub");
         Make("사진/notes.txt", "text");
         LoadFormatSettings();
+        const std::u16string package = std::filesystem::path(GLIMMORA_PACKAGE_DIR "/GlimmoraApp.zip").u16string();
+        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(package));
         m_app = CViewerApplication::GetInstance();
         ASSERT_EQ(m_app->Initialize(), 1);
         m_view = m_app->GetViewerView();
@@ -119,6 +122,7 @@ protected:
         CViewerApplication::DestroyInstance();
         SetViewerWndFactory(nullptr);
         SetMainFrameFactory(nullptr);
+        // The package stays open for the process: the cells' picture caches keep its images.
         ViewerTest::TearDown();
     }
     void Pump()
@@ -144,7 +148,7 @@ protected:
     POINT ScreenCentre(int index)
     {
         const RECT cell = m_list->ClientItemRect(index);
-        POINT point { (cell.left + cell.right) / 2, cell.top + m_list->Grid().PictureHeight() / 2 };
+        POINT point { (cell.left + cell.right) / 2, cell.top + m_list->GetPictureHeight() / 2 };
         ClientToScreen(m_list->m_hWnd, &point);
         return point;
     }
@@ -185,7 +189,7 @@ TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
         SCOPED_TRACE(win32::ToUtf8(c.name));
         const RECT cell = m_list->ClientItemRect(IndexOf(c.name));
         const uint32_t centre = user::test::SurfacePixel(m_list->m_hWnd, (cell.left + cell.right) / 2,
-            cell.top + m_list->Grid().PictureHeight() / 2 + 10);
+            cell.top + m_list->GetPictureHeight() / 2 + 10);
         EXPECT_TRUE(c.colour(centre)) << std::hex << centre;
     }
     // The list's background between the cells.
@@ -213,8 +217,10 @@ TEST_F(BrowserWindowTest, KeysAndMouseMoveTheSelectionAndEnterOpensThePhoto)
     EXPECT_EQ(m_list->GetFirstSelected(), green);
 
     // Shift extends from the anchor.
+    // (The folder view reads the Shift key's live state, so the key is handled while it is held.)
     user::test::Key(VK_SHIFT, true);
     user::test::Key(VK_LEFT, true);
+    Pump();
     user::test::Key(VK_LEFT, false);
     user::test::Key(VK_SHIFT, false);
     Pump();
@@ -229,18 +235,36 @@ TEST_F(BrowserWindowTest, KeysAndMouseMoveTheSelectionAndEnterOpensThePhoto)
     EXPECT_EQ(m_view->GetCurrentWndType(), kWndImageView);
 }
 
-TEST_F(BrowserWindowTest, DoubleClickOnAFolderOpensIt)
+TEST_F(BrowserWindowTest, EnterOnAFolderOpensItAndBackspaceGoesBack)
 {
     LoadThumbnails();
-    const POINT at = ScreenCentre(IndexOf(u"여행"));
-    user::test::MouseMove(at.x, at.y);
-    user::test::Click();
-    user::test::Click();
+    user::test::Key(VK_HOME, true);
+    user::test::Key(VK_HOME, false);
+    Pump();
+    const int first = m_list->GetFirstSelected();
+    ASSERT_GE(first, 0);
+    const std::u16string name = m_list->GetContentAt(first)->GetName();
+    user::test::Key(VK_RETURN, true);
+    user::test::Key(VK_RETURN, false);
     Pump();
     FolderRef shown = m_list->GetCurrentFolder();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(NativePathUtf8(shown->GetPath()), (m_folder / "여행").string());
+    EXPECT_EQ(NativePathUtf8(shown->GetPath()), (m_folder / win32::ToUtf8(name)).string());
     EXPECT_EQ(m_list->GetItemCount(), 0);
+    ASSERT_FALSE(m_frame->titles.empty());
+    EXPECT_EQ(m_frame->titles.back(), name);
+
+    // Back up: the folder we came from is selected again.
+    user::test::Key(VK_BACK, true);
+    user::test::Key(VK_BACK, false);
+    Pump();
+    shown = m_list->GetCurrentFolder();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(NativePathUtf8(shown->GetPath()), m_folder.string());
+    EXPECT_EQ(m_list->GetItemCount(), 5);
+    const int back = m_list->GetFirstSelected();
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(m_list->GetContentAt(back)->GetName(), name);
 }
 
 TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)

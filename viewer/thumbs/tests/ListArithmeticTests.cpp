@@ -1,5 +1,4 @@
 #include "thumbs/browser/EventHandlerList.h"
-#include "thumbs/lists/ListGrid.h"
 #include "thumbs/lists/ListScroll.h"
 #include "thumbs/lists/RenameName.h"
 #include "winuser.h"
@@ -75,44 +74,6 @@ TEST(ListScrollTest, WheelAndAutoScroll)
     EXPECT_EQ(ListScroll::AutoScrollOffset(650, 305, 300, 1000), 700);
     EXPECT_EQ(ListScroll::AutoScrollOffset(700, 305, 300, 1000), 700);
     EXPECT_EQ(ListScroll::AutoScrollOffset(100, 150, 300, 1000), 100);
-}
-
-TEST(ListGridTest, ArrangementHitTestAndKeys)
-{
-    ListGrid grid;
-    grid.SetItemSize(100, 100);
-    grid.SetShowName(true); // cells 122 high
-    grid.SetWidth(30 + 3 * 100 + 2 * 10 + 10); // room for exactly three columns
-    grid.SetCount(7);
-    EXPECT_EQ(grid.Columns(), 3);
-    grid.SetWidth(30 + 3 * 100 + 2 * 10 + 9);
-    EXPECT_EQ(grid.Columns(), 2);
-    grid.SetWidth(370);
-    EXPECT_EQ(grid.TotalHeight(), 10 + 3 * 122 + 2 * 10 + 20);
-    EXPECT_EQ(grid.HitTest({ 30, 10 }), 0);
-    EXPECT_EQ(grid.HitTest({ 129, 131 }), 0);
-    EXPECT_EQ(grid.HitTest({ 130, 10 }), -1); // the gap
-    EXPECT_EQ(grid.HitTest({ 140, 142 }), 4);
-    EXPECT_EQ(grid.HitTest({ 250, 300 }), -1); // past the last item
-
-    grid.SelectOnly(4);
-    struct Case {
-        UINT vk;
-        int expected;
-    };
-    const Case keys[] = { { VK_LEFT, 3 }, { VK_RIGHT, 5 }, { VK_UP, 1 }, { VK_DOWN, 6 }, { VK_HOME, 0 }, { VK_END, 6 } };
-    for (const Case& c : keys) {
-        SCOPED_TRACE(c.vk);
-        EXPECT_EQ(grid.KeyTarget(c.vk, 300), c.expected);
-    }
-    grid.Key(VK_RIGHT, false, false, 300);
-    grid.Key(VK_RIGHT, true, false, 300);
-    EXPECT_EQ(grid.SelectedCount(), 2); // 5 and 6, anchored at 5
-    EXPECT_TRUE(grid.Click(2, MK_CONTROL));
-    EXPECT_EQ(grid.SelectedCount(), 3);
-    EXPECT_TRUE(grid.Click(0, MK_SHIFT));
-    EXPECT_EQ(grid.SelectedCount(), 3); // 0..2 from the anchor 2
-    EXPECT_EQ(grid.OffsetToShow(6, 0, 200), grid.ItemRect(6).bottom + 10 - 200);
 }
 
 struct Receiver {
