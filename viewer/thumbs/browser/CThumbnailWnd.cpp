@@ -6,6 +6,7 @@
 #include "ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/browser/BatchTransform.h"
+#include "thumbs/browser/CZPFileChangeThumbEvent.h"
 #include "thumbs/lists/CThumbList.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -78,6 +79,7 @@ LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_list->CreateList(m_hWnd, client);
     m_listStyle = kListLocal;
     HookListEvents();
+    HookFileChangeListener();
     if (model) {
         // The content manager keeps its listeners for its lifetime; a destroyed browser's
         // listener finds its token cleared and does nothing.
@@ -102,6 +104,7 @@ LRESULT CThumbnailWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
         *m_alive = nullptr;
     m_alive.reset();
     UnhookListEvents();
+    UnhookFileChangeListener();
     if (m_panes) {
         m_panes->Destroy();
         m_panes.reset();
@@ -189,6 +192,43 @@ LRESULT CThumbnailWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     if (m_list && m_list->m_hWnd)
         m_list->MoveWindow(&listRect, TRUE);
     return 0;
+}
+
+void CThumbnailWnd::HookFileChangeListener()
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (m_fileChange || !model)
+        return;
+    model->GetFileMonitor().Register(m_hWnd);
+    m_fileChange = std::make_unique<CZPFileChangeThumbEvent>(*this);
+}
+
+void CThumbnailWnd::UnhookFileChangeListener()
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!m_fileChange)
+        return;
+    if (model)
+        model->GetFileMonitor().Unregister(m_hWnd);
+    m_fileChange.reset();
+}
+
+LRESULT CThumbnailWnd::OnShellNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    CViewerView* view = GetView();
+    if (CViewerModel* model = view ? view->GetViewerModel() : nullptr)
+        model->GetFileMonitor().OnShellNotify(wParam, lParam);
+    return 0;
+}
+
+void CThumbnailWnd::FollowRenamedFolder(const std::u16string& newPath)
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (model)
+        model->GetContentManager().OpenFolder(newPath.c_str(), 0, 1);
 }
 
 LRESULT CThumbnailWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CThumbList;
+class CZPFileChangeThumbEvent;
 class CBaseList;
 class CZPFolder;
 class IZPContentBase;
@@ -36,6 +37,7 @@ class CThumbnailWnd : public CViewerWndBase, public IBrowserWnd {
 public:
     static constexpr int kThumbSizeSteps[] = { 103, 130, 150, 170, 200, 220, 240, 265 };
     static constexpr COLORREF kBackground = RGB(97, 97, 97);
+    static constexpr UINT kShellNotifyMessage = 33268;
 
     explicit CThumbnailWnd(CViewerView& view);
     ~CThumbnailWnd() override;
@@ -77,6 +79,12 @@ public:
     // Handlers hooked on the current list.
     void OnSelectContentChanged(CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes);
     void OnListFolderOpened(CZPFolder* folder, int flag);
+    // The shown folder was renamed or moved outside the viewer: show it under its new path.
+    void FollowRenamedFolder(const std::u16string& newPath);
+    // Listens to the file monitor (nothing when it already does) / stops listening.
+    void HookFileChangeListener();
+    void UnhookFileChangeListener();
+    bool IsListeningToFiles() const { return m_fileChange != nullptr; }
 
     BEGIN_MSG_MAP(CThumbnailWnd)
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -85,6 +93,7 @@ public:
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
         MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
         CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
 
@@ -95,6 +104,7 @@ private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnShellNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
 
     void HookListEvents();
     void UnhookListEvents();
@@ -104,6 +114,7 @@ private:
 
     std::unique_ptr<CThumbList> m_list;
     std::unique_ptr<IBrowserPanes> m_panes;
+    std::unique_ptr<CZPFileChangeThumbEvent> m_fileChange;
     int m_listStyle { 32934 };
     int m_settingsRestored { 0 };
     int m_maximized { 0 };

@@ -211,6 +211,25 @@ void CThumbList::RebuildItems()
     m_view->Rebuild();
 }
 
+void CThumbList::RebuildKeepingSelection()
+{
+    std::vector<int> selectedIds;
+    for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i)) {
+        if (ContentRef content = GetContentAt(i))
+            selectedIds.push_back(content->GetId());
+    }
+    RebuildItems();
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        IZPContentBase* content = item ? item->GetContent() : nullptr;
+        if (content && std::find(selectedIds.begin(), selectedIds.end(), content->GetId()) != selectedIds.end())
+            item->SetSelected(1);
+    }
+    UpdateLayout();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
 void CThumbList::OpenFolder(CZPFolder* folder)
 {
     if (folder) {
@@ -931,16 +950,24 @@ void CThumbList::BeginRename()
     m_renameIndex = index;
     const int id = content->GetId();
     edit->Open(rect, stem, [this, id, oldName, folder](bool commit, const std::u16string& text) {
+        // Enter or Esc leave the keyboard with the list; a click elsewhere keeps it there.
+        if (m_hWnd && (!::GetFocus() || ::GetFocus() == m_renameEdit))
+            SetFocus();
         if (!commit)
             return;
-        const std::u16string full = folder ? text : WithOldExtension(text, oldName);
+        // The typed part must stand as a name on its own: a blank or ".." stem would make
+        // ".jpg" or "...jpg" of the old extension.
+        const RenameCheck stemCheck = CheckRenameComponent(text);
+        if (stemCheck.verdict != RenameVerdict::Ok) {
+            MessageBeep(MB_ICONWARNING);
+            return;
+        }
+        const std::u16string full = folder ? stemCheck.name : WithOldExtension(stemCheck.name, oldName);
         if (full == oldName)
             return;
         ContentRef target = m_folder ? m_folder->FindById(id) : ContentRef {};
         if (target)
             RenameContent(target.Get(), full);
-        if (m_hWnd)
-            SetFocus();
     });
 }
 

@@ -98,6 +98,8 @@ public:
     // The drag image of the selection: up to four pictures stacked, with the count badge
     // from two items on; null without a selection. The caller deletes the bitmap.
     HBITMAP CreateDragImage(int* drawnCount = nullptr);
+    // Makes the cells again from the folder's contents; the selected contents stay selected.
+    void RebuildKeepingSelection();
     // Repaints the cell of a content whose thumbnail arrived (UI thread).
     void OnThumbnailReady(int contentId);
     // The effect a drop of these files at a client point would have (none, copy, move).
@@ -171,7 +173,7 @@ protected:
     LRESULT OnThumbnailReadyMessage(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnContentsChanged(UINT, WPARAM, LPARAM, BOOL&)
     {
-        Refresh(1, 0);
+        RebuildKeepingSelection();
         return 0;
     }
 

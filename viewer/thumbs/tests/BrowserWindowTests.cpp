@@ -3,7 +3,9 @@
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
 #include "ThumbsTestSupport.h"
+#include "CZPFileMonitorObserver.h"
 #include "ViewerStartup.h"
+#include "oleidl.h"
 #include "ViewerTestSupport.h"
 #include "ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
@@ -265,6 +267,105 @@ TEST_F(BrowserWindowTest, EnterOnAFolderOpensItAndBackspaceGoesBack)
     const int back = m_list->GetFirstSelected();
     ASSERT_GE(back, 0);
     EXPECT_EQ(m_list->GetContentAt(back)->GetName(), name);
+}
+
+TEST_F(BrowserWindowTest, InlineRenameTakesOnlyOnePathComponent)
+{
+    LoadThumbnails();
+    m_list->SetFocusIndex(IndexOf(u"a_red.jpg"));
+    Pump();
+    struct Case {
+        const char16_t* typed;
+        const char* expectedFile; // the photo's name on disk afterwards
+    };
+    const Case cases[] = {
+        { u"../escaped", "a_red.jpg" },      // pasted with a separator: refused
+        { u"line\nbreak", "a_red.jpg" },    // a control character: refused
+        { u"..", "a_red.jpg" },              // would be "...jpg"
+        { u"   ", "a_red.jpg" },             // would be ".jpg"
+        { u"a:b", "a_red.jpg" },
+        { u"바다 사진", "바다 사진.jpg" },    // the old extension is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedFile);
+        user::test::Key(VK_F2, true);
+        user::test::Key(VK_F2, false);
+        Pump();
+        ASSERT_TRUE(m_list->IsRenaming());
+        // As pasted: the whole text arrives at once, past the typed-character filter.
+        HWND edit = GetFocus();
+        std::u16string typed = c.typed;
+        for (char16_t& ch : typed)
+            if (ch == u'\\')
+                ch = u'\n';
+        SetWindowTextW(edit, typed.c_str());
+        user::test::Key(VK_RETURN, true);
+        user::test::Key(VK_RETURN, false);
+        Pump();
+        EXPECT_FALSE(m_list->IsRenaming());
+        EXPECT_TRUE(std::filesystem::exists(m_folder / c.expectedFile));
+    }
+    EXPECT_FALSE(std::filesystem::exists(tempDir() / "escaped.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "a_red.jpg"));
+    const int renamed = IndexOf(u"바다 사진.jpg");
+    ASSERT_GE(renamed, 0);
+    EXPECT_EQ(m_list->GetFirstSelected(), renamed);
+}
+
+TEST_F(BrowserWindowTest, FilesDroppedOnTheListMoveIntoTheShownFolder)
+{
+    LoadThumbnails();
+    const auto outside = tempDir() / "outside.jpg";
+    ASSERT_TRUE(thumbstest::WritePhoto(outside, 40, 30, 10, 10, 10));
+    RECT client {};
+    GetClientRect(m_list->m_hWnd, &client);
+    const POINT empty { client.right - 5, client.bottom - 5 };
+    // Its own photos dropped on the list's background go nowhere.
+    EXPECT_EQ(m_list->DropEffectAt(empty, { W(m_folder / "b_green.jpg") }, 0), DROPEFFECT_NONE);
+    EXPECT_EQ(m_list->DropEffectAt(empty, { W(outside) }, MK_CONTROL), DROPEFFECT_COPY);
+    EXPECT_EQ(m_list->DropFiles(empty, { W(outside) }, 0), DROPEFFECT_MOVE);
+    Pump();
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "outside.jpg"));
+    EXPECT_EQ(m_list->GetItemCount(), 6);
+    EXPECT_GE(IndexOf(u"outside.jpg"), 0);
+}
+
+TEST_F(BrowserWindowTest, FilesMadeOutsideAppearWhileTheBrowserIsInFront)
+{
+    LoadThumbnails();
+    // The events are raised here, as the monitor would; its own watching stops.
+    m_model->GetFileMonitor().Shutdown();
+    auto& observer = CZPFileMonitorObserver::Instance();
+    ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "new.jpg", 40, 30, 10, 10, 10));
+    Make("사진/readme.txt", "x");
+    observer.Raise(FileEvent::FileCreate, W(m_folder / "readme.txt"));
+    Pump();
+    EXPECT_EQ(m_list->GetItemCount(), 5); // not a photo: no refresh
+
+    // With the image view in front the list waits.
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    observer.Raise(FileEvent::FileCreate, W(m_folder / "new.jpg"));
+    Pump();
+    EXPECT_EQ(m_list->GetItemCount(), 5);
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    observer.Raise(FileEvent::FileCreate, W(m_folder / "new.jpg"));
+    Pump();
+    EXPECT_EQ(m_list->GetItemCount(), 6);
+
+    // Renamed in place outside: the cell keeps its place under the new name.
+    std::filesystem::rename(m_folder / "new.jpg", m_folder / "newer.jpg");
+    observer.Raise(FileEvent::FileRename, W(m_folder / "newer.jpg"), W(m_folder / "new.jpg"));
+    Pump();
+    EXPECT_GE(IndexOf(u"newer.jpg"), 0);
+    EXPECT_EQ(IndexOf(u"new.jpg"), -1);
+
+    // Deleted outside.
+    std::filesystem::remove(m_folder / "newer.jpg");
+    observer.Raise(FileEvent::FileDelete, W(m_folder / "newer.jpg"));
+    Pump();
+    EXPECT_EQ(m_list->GetItemCount(), 5);
 }
 
 TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
