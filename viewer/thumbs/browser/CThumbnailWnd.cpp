@@ -7,6 +7,7 @@
 #include "content/folders/CZPFolder.h"
 #include "thumbs/browser/BatchTransform.h"
 #include "thumbs/browser/CZPFileChangeThumbEvent.h"
+#include "thumbs/lists/CImageListWnd.h"
 #include "thumbs/lists/CThumbList.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -54,7 +55,7 @@ int CThumbnailWnd::CreateWnd(HWND parent, LPARAM leftPaneWidth)
 
 IBaseList* CThumbnailWnd::GetListObject()
 {
-    return m_list && m_list->m_hWnd ? m_list.get() : nullptr;
+    return m_list && m_list->m_hWnd ? m_list : nullptr;
 }
 
 LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
@@ -68,15 +69,17 @@ LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_panes = PanesFactory()();
     if (m_panes)
         m_panes->Create(m_hWnd);
-    m_list = std::make_unique<CThumbList>();
-    m_list->SetListId(kListLocal);
-    if (model)
-        m_list->SetLoader(&model->GetCacheManager());
+    m_host = std::make_unique<CImageListWnd>();
+    if (model) {
+        m_host->SetLoaderContext(&model->GetCacheManager());
+        m_host->SetContentManager(&model->GetContentManager());
+    }
     if (view)
-        m_list->SetControl(view->GetViewerControl());
+        m_host->SetControl(view->GetViewerControl());
     RECT client {};
     GetClientRect(&client);
-    m_list->CreateList(m_hWnd, client);
+    m_host->Create(m_hWnd, client, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+    m_list = m_host->GetList(kListLocal);
     m_listStyle = kListLocal;
     HookListEvents();
     HookFileChangeListener();
@@ -109,8 +112,9 @@ LRESULT CThumbnailWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
         m_panes->Destroy();
         m_panes.reset();
     }
-    if (m_list && m_list->m_hWnd)
-        m_list->DestroyWindow();
+    if (m_host && m_host->m_hWnd)
+        m_host->DestroyWindow();
+    m_list = nullptr;
     handled = FALSE;
     return 0;
 }
@@ -156,9 +160,9 @@ void CThumbnailWnd::ShowFolder(CZPFolder* folder)
         return;
     m_list->OpenFolder(folder);
     if (CViewerView* view = GetView(); view && view->GetMainFrame()) {
-        std::vector<WCHAR> name(1024);
-        if (folder->GetDisplayName(name.data()))
-            view->GetMainFrame()->SetTitle(name.data(), nullptr);
+        // The folder's own name (the shell's display name would need a fixed-size buffer).
+        const std::u16string name = folder->GetName() && *folder->GetName() ? folder->GetName() : folder->GetPath();
+        view->GetMainFrame()->SetTitle(name.c_str(), nullptr);
     }
 }
 
@@ -189,8 +193,8 @@ LRESULT CThumbnailWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     RECT client {};
     GetClientRect(&client);
     RECT listRect = m_panes ? m_panes->Layout(client) : client;
-    if (m_list && m_list->m_hWnd)
-        m_list->MoveWindow(&listRect, TRUE);
+    if (m_host && m_host->m_hWnd)
+        m_host->MoveWindow(&listRect, TRUE);
     return 0;
 }
 
@@ -287,6 +291,10 @@ void CThumbnailWnd::RestoreSettings()
     if (!model || !m_list)
         return;
     CZPRegData& settings = model->GetSettings();
+    // A stored list other than the local one is switched to.
+    const int shown = settings.GetHowToShowList();
+    if (shown > kListLocal && shown != m_listStyle)
+        SetViewStyle(shown);
     m_list->SetShowName(settings.GetHideFilenameInListview() ? 0 : 1);
     ApplyThumbSize(settings.GetDrawThumbnailSize());
     const int key = settings.GetHowToSortList();
@@ -309,10 +317,44 @@ void CThumbnailWnd::SaveSettings()
 
 void CThumbnailWnd::SetViewStyle(int style)
 {
-    // Only the local list is built; the recent, important and cloud lists read databases and
-    // a service that are not part of this build, so their styles keep the local list.
-    if (style == kListLocal)
-        m_listStyle = style;
+    CViewerView* view = GetView();
+    if (!view || !view->GetViewerModel() || !m_host)
+        return;
+    if (style == m_listStyle)
+        return;
+    CThumbList* next = m_host->GetList(style);
+    if (!next || !m_list)
+        return;
+    const int showName = m_list->IsNameShown();
+    if (style != kListCloud && m_listStyle != kListCloud)
+        next->SetSortOrder(m_list->GetSortKey(), m_list->IsSortAscending());
+    UnhookListEvents();
+    SwitchList(next);
+    HookListEvents();
+    HookFileChangeListener();
+    m_list->FireSelectContentChanged();
+    m_list->SetShowName(showName);
+    m_list->SetThumbnailSize(m_thumbSize, m_thumbSize);
+    m_host->ShowList(style);
+    m_listStyle = style;
+}
+
+void CThumbnailWnd::SwitchList(CThumbList* next)
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!model || !m_list || !next)
+        return;
+    m_list->ShowWindow(SW_HIDE);
+    ContentManager::FolderHolder folder = model->GetContentManager().GetCurrentFolder();
+    const int first = m_list->GetFirstSelected();
+    m_list->OpenFolder(nullptr);
+    next->OpenFolder(folder.Get());
+    next->UnselectAll(1);
+    m_list = next;
+    m_list->ShowWindow(SW_SHOW);
+    if (first >= 0)
+        m_list->EnsureVisible(first);
 }
 
 void CThumbnailWnd::SortList(int key, int order)

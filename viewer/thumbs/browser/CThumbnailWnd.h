@@ -13,6 +13,7 @@
 #include <vector>
 
 class CThumbList;
+class CImageListWnd;
 class CZPFileChangeThumbEvent;
 class CBaseList;
 class CZPFolder;
@@ -64,7 +65,9 @@ public:
     void GrowThumbnails() override { ThumbSizeUp(); }
     void ShrinkThumbnails() override { ThumbSizeDown(); }
 
-    CThumbList* GetList() const { return m_list.get(); }
+    // The list shown (one of the host's lists).
+    CThumbList* GetList() const { return m_list; }
+    CImageListWnd* GetListHost() const { return m_host.get(); }
     int GetThumbSize() const { return m_thumbSize; }
     void ThumbSizeUp();
     void ThumbSizeDown();
@@ -109,10 +112,13 @@ private:
     void HookListEvents();
     void UnhookListEvents();
     void ShowFolder(CZPFolder* folder);
+    // Moves the selection's first index and the folder over to another list and shows it.
+    void SwitchList(CThumbList* list);
     void RestoreSettings();
     void SaveSettings();
 
-    std::unique_ptr<CThumbList> m_list;
+    std::unique_ptr<CImageListWnd> m_host;
+    CThumbList* m_list { nullptr };
     std::unique_ptr<IBrowserPanes> m_panes;
     std::unique_ptr<CZPFileChangeThumbEvent> m_fileChange;
     int m_listStyle { 32934 };

@@ -77,6 +77,12 @@ bool CZPFileChangeThumbEvent::SamePath(const std::u16string& a, const std::u16st
     return Folded(a) == Folded(b);
 }
 
+FolderRef CZPFileChangeThumbEvent::ShownFolder() const
+{
+    CThumbList* list = m_browser.GetList();
+    return list ? list->GetCurrentFolder() : FolderRef {};
+}
+
 bool CZPFileChangeThumbEvent::BrowserInFront() const
 {
     CViewerView* view = m_browser.GetView();
@@ -86,7 +92,7 @@ bool CZPFileChangeThumbEvent::BrowserInFront() const
 void CZPFileChangeThumbEvent::RefreshFolder()
 {
     CThumbList* list = m_browser.GetList();
-    FolderRef folder = list ? list->GetCurrentFolder() : FolderRef {};
+    FolderRef folder = ShownFolder();
     if (!folder)
         return;
     int32_t removeMissing = 1;
@@ -98,8 +104,7 @@ void CZPFileChangeThumbEvent::RefreshFolder()
 
 void CZPFileChangeThumbEvent::OnFileCreate(const std::u16string& path)
 {
-    CThumbList* list = m_browser.GetList();
-    FolderRef folder = list ? list->GetCurrentFolder() : FolderRef {};
+    FolderRef folder = ShownFolder();
     if (!BrowserInFront() || !folder)
         return;
     std::u16string parent;
@@ -112,7 +117,7 @@ void CZPFileChangeThumbEvent::OnFileCreate(const std::u16string& path)
 void CZPFileChangeThumbEvent::OnFileUpdated(const std::u16string& path)
 {
     CThumbList* list = m_browser.GetList();
-    FolderRef folder = list ? list->GetCurrentFolder() : FolderRef {};
+    FolderRef folder = ShownFolder();
     if (!BrowserInFront() || !folder)
         return;
     std::u16string parent;
@@ -135,8 +140,7 @@ void CZPFileChangeThumbEvent::OnFileUpdated(const std::u16string& path)
 
 void CZPFileChangeThumbEvent::OnFileRename(const std::u16string& newPath, const std::u16string& oldPath)
 {
-    CThumbList* list = m_browser.GetList();
-    FolderRef folder = list ? list->GetCurrentFolder() : FolderRef {};
+    FolderRef folder = ShownFolder();
     if (!BrowserInFront() || !folder)
         return;
     std::u16string newParent;
@@ -177,16 +181,14 @@ void CZPFileChangeThumbEvent::OnDirCreate(const std::u16string& path)
 
 void CZPFileChangeThumbEvent::OnDirUpdated(const std::u16string& path)
 {
-    CThumbList* list = m_browser.GetList();
-    FolderRef folder = list ? list->GetCurrentFolder() : FolderRef {};
+    FolderRef folder = ShownFolder();
     if (folder && SamePath(path, folder->GetPath()))
         RefreshFolder();
 }
 
 void CZPFileChangeThumbEvent::OnDirDelete(const std::u16string& path)
 {
-    CThumbList* list = m_browser.GetList();
-    FolderRef folder = list ? list->GetCurrentFolder() : FolderRef {};
+    FolderRef folder = ShownFolder();
     if (!folder)
         return;
     std::u16string parent;
@@ -198,8 +200,7 @@ void CZPFileChangeThumbEvent::OnDirDelete(const std::u16string& path)
 
 void CZPFileChangeThumbEvent::OnDirRename(const std::u16string& newPath, const std::u16string& oldPath)
 {
-    CThumbList* list = m_browser.GetList();
-    FolderRef folder = list ? list->GetCurrentFolder() : FolderRef {};
+    FolderRef folder = ShownFolder();
     if (!folder)
         return;
     std::u16string newParent;

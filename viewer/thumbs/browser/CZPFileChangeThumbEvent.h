@@ -5,6 +5,7 @@
 // viewer. Folder-tree upkeep (drives, media, folders elsewhere) belongs to the tree's panes.
 
 #include "CZPFileMonitorObserver.h"
+#include "content/folders/CZPContentObserver.h"
 
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ public:
 
 private:
     void RefreshFolder();
+    FolderRef ShownFolder() const;
     bool BrowserInFront() const;
 
     CThumbnailWnd& m_browser;

@@ -12,6 +12,7 @@
 #include "thumbs/ThumbsModule.h"
 #include "xamlui/ZipManager.h"
 #include "thumbs/browser/CThumbnailWnd.h"
+#include "thumbs/lists/CLocalSearchThumbList.h"
 #include "thumbs/lists/CThumbList.h"
 #include "thumbs/lists/ListPaths.h"
 #include "userscreen.h"
@@ -366,6 +367,70 @@ TEST_F(BrowserWindowTest, FilesMadeOutsideAppearWhileTheBrowserIsInFront)
     observer.Raise(FileEvent::FileDelete, W(m_folder / "newer.jpg"));
     Pump();
     EXPECT_EQ(m_list->GetItemCount(), 5);
+}
+
+TEST_F(BrowserWindowTest, ListStylesSwitchBetweenTheFolderAndTheCollections)
+{
+    LoadThumbnails();
+    SetCollectionSource(kListImportant, [this] {
+        return std::vector<std::u16string> { W(m_folder / "c_blue.png"), W(m_folder / "notes.txt"), W(m_folder / "a_red.jpg") };
+    });
+    m_browser->SortList(CZPFolder::kSortBySize, 0);
+    m_list->SetScrollOffset(40);
+
+    m_browser->SetViewStyle(kListImportant);
+    Pump();
+    CThumbList* important = m_browser->GetList();
+    ASSERT_NE(important, nullptr);
+    EXPECT_EQ(important->GetListId(), kListImportant);
+    EXPECT_EQ(m_browser->GetViewStyle(), kListImportant);
+    EXPECT_EQ(important->GetItemCount(), 2); // the text file is no photo
+    EXPECT_GE(important->FindItemByPath(u"a_red.jpg"), 0);
+    EXPECT_EQ(NativePathUtf8(important->GetCurrentFolder()->GetPath()), m_folder.string());
+    EXPECT_EQ(important->GetSortKey(), CZPFolder::kSortBySize);
+    EXPECT_EQ(important->IsSortAscending(), 0);
+    EXPECT_TRUE(IsWindowVisible(important->m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(m_list->m_hWnd));
+
+    // The recent list has no source here: empty.
+    m_browser->SetViewStyle(kListRecent);
+    Pump();
+    EXPECT_EQ(m_browser->GetList()->GetListId(), kListRecent);
+    EXPECT_EQ(m_browser->GetList()->GetItemCount(), 0);
+
+    // No cloud-drive list in this build: nothing changes.
+    m_browser->SetViewStyle(kListCloud);
+    EXPECT_EQ(m_browser->GetViewStyle(), kListRecent);
+
+    m_browser->SetViewStyle(kListLocal);
+    Pump();
+    EXPECT_EQ(m_browser->GetList(), m_list);
+    EXPECT_EQ(m_list->GetItemCount(), 5);
+    EXPECT_EQ(m_list->GetScrollOffset(), 0);
+    EXPECT_TRUE(IsWindowVisible(m_list->m_hWnd));
+    SetCollectionSource(kListImportant, nullptr);
+}
+
+TEST_F(BrowserWindowTest, TheDragImageStacksAtMostFourPictures)
+{
+    LoadThumbnails();
+    int drawn = -1;
+    EXPECT_EQ(m_list->CreateDragImage(&drawn), nullptr);
+    EXPECT_EQ(drawn, 0);
+    m_list->SetFocusIndex(IndexOf(u"b_green.jpg"));
+    HBITMAP one = m_list->CreateDragImage(&drawn);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(drawn, 1);
+    DeleteObject(one);
+    m_list->SelectAll();
+    HBITMAP many = m_list->CreateDragImage(&drawn);
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(drawn, 4); // five selected
+    BITMAP info {};
+    GetObjectW(many, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 112);
+    EXPECT_EQ(info.bmHeight, 105);
+    DeleteObject(many);
 }
 
 TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
