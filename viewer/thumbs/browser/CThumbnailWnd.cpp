@@ -5,7 +5,9 @@
 #include "CViewerView.h"
 #include "ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
+#include "common/controls/CZPControlBase.h"
 #include "thumbs/browser/BatchTransform.h"
+#include "thumbs/browser/BrowserCommands.h"
 #include "thumbs/browser/CZPFileChangeThumbEvent.h"
 #include "thumbs/lists/CImageListWnd.h"
 #include "thumbs/lists/CThumbList.h"
@@ -195,6 +197,73 @@ LRESULT CThumbnailWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     RECT listRect = m_panes ? m_panes->Layout(client) : client;
     if (m_host && m_host->m_hWnd)
         m_host->MoveWindow(&listRect, TRUE);
+    return 0;
+}
+
+bool CThumbnailWnd::OnMenuCommand(int menuId)
+{
+    using namespace BrowserCommands;
+    const MenuRow* row = FindMenuRow(menuId);
+    if (!row)
+        return false;
+    CViewerView* view = GetView();
+    CViewerControl* control = view ? view->GetViewerControl() : nullptr;
+    if (row->kind != Kind::Command || !control)
+        return true;
+    switch (row->argCount) {
+    case -1:
+        // The tool window is the drawing layer's; without it the basket gets no window.
+        ControlBaseBroadcast(control, row->command, static_cast<HWND>(nullptr));
+        break;
+    case 1:
+        ControlBaseBroadcast(control, row->command, row->arg0);
+        break;
+    case 2:
+        ControlBaseBroadcast(control, row->command, row->arg0, row->arg1);
+        break;
+    default:
+        ControlBaseBroadcast(control, row->command);
+        break;
+    }
+    return true;
+}
+
+LRESULT CThumbnailWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    using namespace BrowserCommands;
+    if (HIWORD(wParam) != 0) {
+        handled = FALSE;
+        return 0;
+    }
+    const int id = LOWORD(wParam);
+    if (const ButtonRow* row = FindButtonRow(id)) {
+        switch (row->action) {
+        case ButtonAction::SizeDown:
+            ThumbSizeDown();
+            break;
+        case ButtonAction::SizeUp:
+            ThumbSizeUp();
+            break;
+        case ButtonAction::ViewStyle:
+            SetViewStyle(row->value);
+            break;
+        case ButtonAction::ToggleInfoView:
+            ToggleItemInfoView();
+            break;
+        case ButtonAction::Menu:
+        case ButtonAction::DeleteAfterLogout:
+            OnMenuCommand(row->value);
+            break;
+        case ButtonAction::None:
+            break;
+        }
+        return 0;
+    }
+    if (id >= kFirstMenuId && id <= kLastMenuId) {
+        OnMenuCommand(id);
+        return 0;
+    }
+    handled = FALSE;
     return 0;
 }
 

@@ -79,6 +79,10 @@ public:
     // Progress of a batch rotate or flip, in percent.
     EventHandlerList<int> OnBatchProgress;
 
+    // A popup-menu id: a viewer command sent to the control, or handled here. False for an id
+    // the browser does not handle.
+    bool OnMenuCommand(int menuId);
+
     // Handlers hooked on the current list.
     void OnSelectContentChanged(CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes);
     void OnListFolderOpened(CZPFolder* folder, int flag);
@@ -97,6 +101,7 @@ public:
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
         MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
         MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
+        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
         CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
 
@@ -108,6 +113,7 @@ private:
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnShellNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
 
     void HookListEvents();
     void UnhookListEvents();

@@ -551,16 +551,7 @@ LRESULT CThumbList::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         SelectAll();
         return 0;
     }
-    const int before = m_view->GetFocus();
-    const std::vector<int> selectedBefore = [this] {
-        std::vector<int> indices;
-        for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i))
-            indices.push_back(i);
-        return indices;
-    }();
     m_view->OnKeyDown(static_cast<UINT>(wParam), m_offset);
-    (void)before;
-    (void)selectedBefore;
     UpdateLayout();
     Invalidate(FALSE);
     handled = TRUE;
@@ -778,10 +769,17 @@ LRESULT CThumbList::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CThumbList::OnCommand(UINT, WPARAM, LPARAM, BOOL& handled)
+LRESULT CThumbList::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
-    handled = FALSE;
-    return 0;
+    // Menu ids go to the browser, which owns the command table.
+    const int id = LOWORD(wParam);
+    HWND parent = GetParent();
+    HWND browser = parent ? ::GetParent(parent) : nullptr;
+    if (id < 32774 || id > 33000 || !browser) {
+        handled = FALSE;
+        return 0;
+    }
+    return ::SendMessageW(browser, WM_COMMAND, wParam, lParam);
 }
 
 LRESULT CThumbList::OnSelectionChanged(UINT, WPARAM, LPARAM, BOOL&)

@@ -433,6 +433,37 @@ TEST_F(BrowserWindowTest, TheDragImageStacksAtMostFourPictures)
     DeleteObject(many);
 }
 
+TEST_F(BrowserWindowTest, MenuAndButtonIdsBecomeViewerCommands)
+{
+    LoadThumbnails();
+    const HWND browser = m_browser->m_hWnd;
+    struct Case {
+        const char* name;
+        WPARAM id;
+        int selected;
+        int size;
+    };
+    const int start = m_browser->GetThumbSize();
+    const Case cases[] = {
+        { "menu select all", 32785, 5, start },
+        { "menu select none", 32786, 0, start },
+        { "button size up", 343, 0, CThumbnailWnd::StepUp(start) },
+        { "button size down", 342, 0, start },
+        { "menu rename does nothing", 32777, 0, start },
+        { "a notification code is no command", MAKEWPARAM(32785, 1), 0, start },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessageW(browser, WM_COMMAND, c.id, 0);
+        Pump();
+        EXPECT_EQ(m_list->GetSelectedCount(), c.selected);
+        EXPECT_EQ(m_browser->GetThumbSize(), c.size);
+    }
+    // Menu ids reach the browser from the list too.
+    SendMessageW(m_list->m_hWnd, WM_COMMAND, 32785, 0);
+    EXPECT_EQ(m_list->GetSelectedCount(), 5);
+}
+
 TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
 {
     struct Case {
