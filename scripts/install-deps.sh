@@ -14,6 +14,8 @@ packages=(
   # drawing and text
   libcairo2-dev libpango1.0-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   fonts-nanum fonts-noto-cjk fonts-dejavu-core
+  # shell icons of folders and files without a picture
+  adwaita-icon-theme hicolor-icon-theme
   # codecs and imaging
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs libpng-dev libtiff-dev
   libgif-dev libjxr-dev libjxr-tools libgraphicsmagick++1-dev graphicsmagick

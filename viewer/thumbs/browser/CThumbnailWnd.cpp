@@ -1,0 +1,521 @@
+#include "thumbs/browser/CThumbnailWnd.h"
+
+#include "CViewerControl.h"
+#include "CViewerModel.h"
+#include "CViewerView.h"
+#include "ViewerWindowTypes.h"
+#include "content/folders/CZPFolder.h"
+#include "common/controls/CZPControlBase.h"
+#include "thumbs/browser/BatchTransform.h"
+#include "thumbs/browser/BrowserCommands.h"
+#include "thumbs/browser/CZPFileChangeThumbEvent.h"
+#include "thumbs/lists/CImageListWnd.h"
+#include "thumbs/lists/CThumbList.h"
+#include "wingdi.h"
+#include "winuser.h"
+
+#include <algorithm>
+
+namespace {
+
+BrowserPanesFactory& PanesFactory()
+{
+    static BrowserPanesFactory factory;
+    return factory;
+}
+
+constexpr int kTopBand = 26;
+constexpr int kDefaultLeftPane = 222;
+
+} // namespace
+
+void SetBrowserPanesFactory(BrowserPanesFactory factory)
+{
+    PanesFactory() = std::move(factory);
+}
+
+CThumbnailWnd::CThumbnailWnd(CViewerView& view)
+    : CViewerWndBase(&view, kWndBrowser)
+{
+}
+
+CThumbnailWnd::~CThumbnailWnd()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+int CThumbnailWnd::CreateWnd(HWND parent, LPARAM leftPaneWidth)
+{
+    m_leftPaneWidth = static_cast<int>(leftPaneWidth);
+    RECT rect {};
+    ::GetClientRect(parent, &rect);
+    rect.top = kTopBand;
+    Create(parent, rect, u"Glimmora_ThumbnailWnd", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    return m_hWnd ? 1 : 0;
+}
+
+IBaseList* CThumbnailWnd::GetListObject()
+{
+    return m_list && m_list->m_hWnd ? m_list : nullptr;
+}
+
+LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_leftPaneWidth < 1)
+        m_leftPaneWidth = kDefaultLeftPane;
+    m_alive = std::make_shared<CThumbnailWnd*>(this);
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (PanesFactory())
+        m_panes = PanesFactory()();
+    if (m_panes)
+        m_panes->Create(m_hWnd);
+    m_host = std::make_unique<CImageListWnd>();
+    if (model) {
+        m_host->SetLoaderContext(&model->GetCacheManager());
+        m_host->SetContentManager(&model->GetContentManager());
+    }
+    if (view)
+        m_host->SetControl(view->GetViewerControl());
+    RECT client {};
+    GetClientRect(&client);
+    m_host->Create(m_hWnd, client, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+    m_list = m_host->GetList(kListLocal);
+    m_listStyle = kListLocal;
+    HookListEvents();
+    HookFileChangeListener();
+    if (model) {
+        // The content manager keeps its listeners for its lifetime; a destroyed browser's
+        // listener finds its token cleared and does nothing.
+        std::weak_ptr<CThumbnailWnd*> alive = m_alive;
+        model->GetContentManager().AddListener([alive](const ContentManager::FolderHolder& folder, int32_t) {
+            if (auto self = alive.lock(); self && *self)
+                (*self)->ShowFolder(folder.Get());
+        });
+        if (ContentManager::FolderHolder current = model->GetContentManager().GetCurrentFolder())
+            ShowFolder(current.Get());
+    }
+    BOOL handled = TRUE;
+    OnSize(WM_SIZE, 0, 0, handled);
+    m_list->SetFocus();
+    return 0;
+}
+
+LRESULT CThumbnailWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    SaveSettings();
+    if (m_alive)
+        *m_alive = nullptr;
+    m_alive.reset();
+    UnhookListEvents();
+    UnhookFileChangeListener();
+    if (m_panes) {
+        m_panes->Destroy();
+        m_panes.reset();
+    }
+    if (m_host && m_host->m_hWnd)
+        m_host->DestroyWindow();
+    m_list = nullptr;
+    handled = FALSE;
+    return 0;
+}
+
+void CThumbnailWnd::HookListEvents()
+{
+    // Idempotent: a second hook set would call every handler twice.
+    if (m_listHooked || !m_list)
+        return;
+    m_listHooked = true;
+    m_list->OnSelectContentChanged.Hook(this, &CThumbnailWnd::OnSelectContentChanged);
+    m_list->OnCurrentFolderChanged.Hook(this, &CThumbnailWnd::OnListFolderOpened);
+    // Content events may come from the loader's thread: they only post to the list window.
+    const HWND list = m_list->m_hWnd;
+    auto& observer = CZPContentObserver::Instance();
+    m_contentCookies.push_back(observer.HookThumbNailUpdated([list](const FolderRef&, const ContentRef& content, int32_t) {
+        if (content)
+            ::PostMessageW(list, CThumbList::kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
+    }));
+    const auto changed = [list](const FolderRef&, const ContentRef&) { ::PostMessageW(list, CThumbList::kContentsChangedMessage, 0, 0); };
+    m_contentCookies.push_back(observer.HookContentAdded(changed));
+    m_contentCookies.push_back(observer.HookContentRemoved(changed));
+    m_contentCookies.push_back(observer.HookContentRenamed([list](const FolderRef&, const ContentRef&, LPCWSTR) {
+        ::PostMessageW(list, CThumbList::kContentsChangedMessage, 0, 0);
+    }));
+}
+
+void CThumbnailWnd::UnhookListEvents()
+{
+    if (!m_listHooked)
+        return;
+    m_listHooked = false;
+    m_list->OnSelectContentChanged.Unhook(this, &CThumbnailWnd::OnSelectContentChanged);
+    m_list->OnCurrentFolderChanged.Unhook(this, &CThumbnailWnd::OnListFolderOpened);
+    for (CZPContentObserver::Cookie cookie : m_contentCookies)
+        CZPContentObserver::Instance().Unhook(cookie);
+    m_contentCookies.clear();
+}
+
+void CThumbnailWnd::ShowFolder(CZPFolder* folder)
+{
+    if (!m_list || !folder)
+        return;
+    m_list->OpenFolder(folder);
+    if (CViewerView* view = GetView(); view && view->GetMainFrame()) {
+        // The folder's own name (the shell's display name would need a fixed-size buffer).
+        const std::u16string name = folder->GetName() && *folder->GetName() ? folder->GetName() : folder->GetPath();
+        view->GetMainFrame()->SetTitle(name.c_str(), nullptr);
+    }
+}
+
+void CThumbnailWnd::OnSelectContentChanged(CZPFolder*, IZPContentBase*, int, int, int, int, int64_t)
+{
+    // The toolbar and the tool window follow the selection; they are the drawing layer's.
+}
+
+void CThumbnailWnd::OnListFolderOpened(CZPFolder* folder, int)
+{
+    if (!folder)
+        return;
+    if (m_panes && m_panes->OpenFolder(folder))
+        return;
+    // Without a folder tree the browser makes the folder current itself.
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!model) {
+        ShowFolder(folder);
+        return;
+    }
+    const std::u16string path = folder->GetPath();
+    model->GetContentManager().OpenFolder(path.c_str(), 0, 1);
+}
+
+LRESULT CThumbnailWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    RECT client {};
+    GetClientRect(&client);
+    RECT listRect = m_panes ? m_panes->Layout(client) : client;
+    if (m_host && m_host->m_hWnd)
+        m_host->MoveWindow(&listRect, TRUE);
+    return 0;
+}
+
+bool CThumbnailWnd::OnMenuCommand(int menuId)
+{
+    using namespace BrowserCommands;
+    const MenuRow* row = FindMenuRow(menuId);
+    if (!row)
+        return false;
+    CViewerView* view = GetView();
+    CViewerControl* control = view ? view->GetViewerControl() : nullptr;
+    if (row->kind != Kind::Command || !control)
+        return true;
+    switch (row->argCount) {
+    case -1:
+        // The tool window is the drawing layer's; without it the basket gets no window.
+        ControlBaseBroadcast(control, row->command, static_cast<HWND>(nullptr));
+        break;
+    case 1:
+        ControlBaseBroadcast(control, row->command, row->arg0);
+        break;
+    case 2:
+        ControlBaseBroadcast(control, row->command, row->arg0, row->arg1);
+        break;
+    default:
+        ControlBaseBroadcast(control, row->command);
+        break;
+    }
+    return true;
+}
+
+LRESULT CThumbnailWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    using namespace BrowserCommands;
+    if (HIWORD(wParam) != 0) {
+        handled = FALSE;
+        return 0;
+    }
+    const int id = LOWORD(wParam);
+    if (const ButtonRow* row = FindButtonRow(id)) {
+        switch (row->action) {
+        case ButtonAction::SizeDown:
+            ThumbSizeDown();
+            break;
+        case ButtonAction::SizeUp:
+            ThumbSizeUp();
+            break;
+        case ButtonAction::ViewStyle:
+            SetViewStyle(row->value);
+            break;
+        case ButtonAction::ToggleInfoView:
+            ToggleItemInfoView();
+            break;
+        case ButtonAction::Menu:
+        case ButtonAction::DeleteAfterLogout:
+            OnMenuCommand(row->value);
+            break;
+        case ButtonAction::None:
+            break;
+        }
+        return 0;
+    }
+    if (id >= kFirstMenuId && id <= kLastMenuId) {
+        OnMenuCommand(id);
+        return 0;
+    }
+    handled = FALSE;
+    return 0;
+}
+
+void CThumbnailWnd::HookFileChangeListener()
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (m_fileChange || !model)
+        return;
+    model->GetFileMonitor().Register(m_hWnd);
+    m_fileChange = std::make_unique<CZPFileChangeThumbEvent>(*this);
+}
+
+void CThumbnailWnd::UnhookFileChangeListener()
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!m_fileChange)
+        return;
+    if (model)
+        model->GetFileMonitor().Unregister(m_hWnd);
+    m_fileChange.reset();
+}
+
+LRESULT CThumbnailWnd::OnShellNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    CViewerView* view = GetView();
+    if (CViewerModel* model = view ? view->GetViewerModel() : nullptr)
+        model->GetFileMonitor().OnShellNotify(wParam, lParam);
+    return 0;
+}
+
+void CThumbnailWnd::FollowRenamedFolder(const std::u16string& newPath)
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (model)
+        model->GetContentManager().OpenFolder(newPath.c_str(), 0, 1);
+}
+
+LRESULT CThumbnailWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint {};
+    HDC dc = BeginPaint(&paint);
+    RECT client {};
+    GetClientRect(&client);
+    HBRUSH brush = CreateSolidBrush(m_maximized ? RGB(34, 34, 34) : kBackground);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    EndPaint(&paint);
+    return 0;
+}
+
+LRESULT CThumbnailWnd::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (!(LOWORD(wParam) & MK_CONTROL)) {
+        handled = FALSE;
+        return 0;
+    }
+    if (GET_WHEEL_DELTA_WPARAM(wParam) > 0)
+        ThumbSizeUp();
+    else
+        ThumbSizeDown();
+    return 0;
+}
+
+void CThumbnailWnd::OnShowChanged(int* shown, int*)
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!shown || !*shown) {
+        if (model)
+            model->GetCacheManager().SetListShown(0);
+        return;
+    }
+    if (!m_settingsRestored)
+        RestoreSettings();
+    if (m_list && m_list->m_hWnd) {
+        m_list->SetFocus();
+        m_list->Refresh(1, 0);
+    }
+}
+
+int CThumbnailWnd::TranslateInput(MSG*)
+{
+    return 0;
+}
+
+void CThumbnailWnd::RestoreSettings()
+{
+    m_settingsRestored = 1;
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!model || !m_list)
+        return;
+    CZPRegData& settings = model->GetSettings();
+    // A stored list other than the local one is switched to.
+    const int shown = settings.GetHowToShowList();
+    if (shown > kListLocal && shown != m_listStyle)
+        SetViewStyle(shown);
+    m_list->SetShowName(settings.GetHideFilenameInListview() ? 0 : 1);
+    ApplyThumbSize(settings.GetDrawThumbnailSize());
+    const int key = settings.GetHowToSortList();
+    if (key < 0)
+        m_list->SetSortOrder(0, 1);
+    else
+        m_list->SetSortOrder(key, settings.GetHowToSortAscend() == 1 ? 1 : 0);
+}
+
+void CThumbnailWnd::SaveSettings()
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!model || !m_list)
+        return;
+    CZPRegData& settings = model->GetSettings();
+    settings.SetHowToShowList(0, m_listStyle < kListRecent ? m_listStyle : kListLocal);
+    settings.SetDrawThumbnailSize(0, m_thumbSize);
+}
+
+void CThumbnailWnd::SetViewStyle(int style)
+{
+    CViewerView* view = GetView();
+    if (!view || !view->GetViewerModel() || !m_host)
+        return;
+    if (style == m_listStyle)
+        return;
+    CThumbList* next = m_host->GetList(style);
+    if (!next || !m_list)
+        return;
+    const int showName = m_list->IsNameShown();
+    if (style != kListCloud && m_listStyle != kListCloud)
+        next->SetSortOrder(m_list->GetSortKey(), m_list->IsSortAscending());
+    UnhookListEvents();
+    SwitchList(next);
+    HookListEvents();
+    HookFileChangeListener();
+    m_list->FireSelectContentChanged();
+    m_list->SetShowName(showName);
+    m_list->SetThumbnailSize(m_thumbSize, m_thumbSize);
+    m_host->ShowList(style);
+    m_listStyle = style;
+}
+
+void CThumbnailWnd::SwitchList(CThumbList* next)
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!model || !m_list || !next)
+        return;
+    m_list->ShowWindow(SW_HIDE);
+    ContentManager::FolderHolder folder = model->GetContentManager().GetCurrentFolder();
+    const int first = m_list->GetFirstSelected();
+    m_list->OpenFolder(nullptr);
+    next->OpenFolder(folder.Get());
+    next->UnselectAll(1);
+    m_list = next;
+    m_list->ShowWindow(SW_SHOW);
+    if (first >= 0)
+        m_list->EnsureVisible(first);
+}
+
+void CThumbnailWnd::SortList(int key, int order)
+{
+    if (m_list)
+        m_list->Sort(key, order);
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (model && m_listStyle != kListCloud) {
+        model->GetSettings().SetHowToSortList(0, key);
+        model->GetSettings().SetHowToSortAscend(0, order);
+    }
+}
+
+void CThumbnailWnd::MoveUpDir()
+{
+    if (!m_list)
+        return;
+    FolderRef folder = m_list->GetCurrentFolder();
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!folder || !model)
+        return;
+    const std::u16string kept = folder->GetName() ? folder->GetName() : u"";
+    const std::u16string parent = folder->GetParentPath();
+    if (parent.empty())
+        return;
+    model->GetContentManager().OpenFolder(parent.c_str(), 0, 1);
+    const int index = m_list->FindItemByPath(kept.c_str());
+    if (index >= 1 || (index == 0 && !m_list->GetUpItemFlag())) {
+        m_list->SelectContentIndex(m_list->GetCurrentFolder().Get(), index, 1);
+        m_list->EnsureVisible(index);
+        m_list->Relayout();
+    }
+}
+
+int CThumbnailWnd::StepUp(int size)
+{
+    for (int step : kThumbSizeSteps) {
+        if (step > size)
+            return step;
+    }
+    return kThumbSizeSteps[std::size(kThumbSizeSteps) - 1];
+}
+
+int CThumbnailWnd::StepDown(int size)
+{
+    int chosen = kThumbSizeSteps[0];
+    for (int step : kThumbSizeSteps) {
+        if (step < size - 5)
+            chosen = step;
+    }
+    return chosen;
+}
+
+void CThumbnailWnd::ThumbSizeUp()
+{
+    ApplyThumbSize(StepUp(m_thumbSize));
+}
+
+void CThumbnailWnd::ThumbSizeDown()
+{
+    ApplyThumbSize(StepDown(m_thumbSize));
+}
+
+void CThumbnailWnd::ApplyThumbSize(int size)
+{
+    size = std::clamp(size, kThumbSizeSteps[0], kThumbSizeSteps[std::size(kThumbSizeSteps) - 1]);
+    if (size == m_thumbSize && m_list && m_list->GetCellWidth() == size)
+        return;
+    m_thumbSize = size;
+    if (m_list)
+        m_list->SetThumbnailSize(size, size);
+}
+
+void CThumbnailWnd::RotateSelection(int direction)
+{
+    if (!m_list)
+        return;
+    BatchTransform batch(*m_list, m_hWnd);
+    batch.SetProgress([this](int percent) { OnBatchProgress.Raise(percent); });
+    batch.Rotate(direction != 0);
+    m_list->Relayout();
+    m_list->FireSelectContentChanged();
+}
+
+void CThumbnailWnd::FlipSelection(int direction)
+{
+    if (!m_list)
+        return;
+    BatchTransform batch(*m_list, m_hWnd);
+    batch.SetProgress([this](int percent) { OnBatchProgress.Raise(percent); });
+    batch.Flip(direction);
+    m_list->FireSelectContentChanged();
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// The browser: viewer window 0. Hosts the thumbnail list of the current folder (and, through
+// IBrowserPanes, the browsing panes around it), follows the content manager's current folder,
+// routes the list's events, and rotates or flips the selected photos.
+
+#include "CViewerWndBase.h"
+#include "IBrowserWnd.h"
+#include "content/folders/CZPContentObserver.h"
+#include "thumbs/browser/EventHandlerList.h"
+
+#include <memory>
+#include <vector>
+
+class CThumbList;
+class CImageListWnd;
+class CZPFileChangeThumbEvent;
+class CBaseList;
+class CZPFolder;
+class IZPContentBase;
+
+// The browsing panes (folder tree, address header, My PC pane) are made by the panes' module.
+// The browser gives them the area left of and above the list; without panes the list fills it.
+class IBrowserPanes {
+public:
+    virtual ~IBrowserPanes() = default;
+    virtual void Create(HWND browser) = 0;
+    // Lays the panes out in the browser's client rectangle and answers the list's rectangle.
+    virtual RECT Layout(const RECT& client) = 0;
+    virtual void Destroy() = 0;
+    // A folder item of the list was opened: answers true when the tree took it over.
+    virtual bool OpenFolder(CZPFolder* folder) = 0;
+};
+using BrowserPanesFactory = std::function<std::unique_ptr<IBrowserPanes>()>;
+void SetBrowserPanesFactory(BrowserPanesFactory factory);
+
+class CThumbnailWnd : public CViewerWndBase, public IBrowserWnd {
+public:
+    static constexpr int kThumbSizeSteps[] = { 103, 130, 150, 170, 200, 220, 240, 265 };
+    static constexpr COLORREF kBackground = RGB(97, 97, 97);
+    static constexpr UINT kShellNotifyMessage = 33268;
+
+    explicit CThumbnailWnd(CViewerView& view);
+    ~CThumbnailWnd() override;
+
+    // CViewerWndBase.
+    int CreateWnd(HWND parent, LPARAM leftPaneWidth) override;
+    int QueryState(int, int, int) override { return m_listStyle; }
+    void OnShowChanged(int* shown, int* created) override;
+    int TranslateInput(MSG* message) override;
+    IBrowserWnd* AsBrowser() override { return this; }
+
+    // IBrowserWnd.
+    bool CanLeave() override { return true; }
+    bool IsBusy() override { return false; }
+    int GetViewStyle() override { return m_listStyle; }
+    IBaseList* GetListObject() override;
+    void SetThumbMaximize(int on) override { m_maximized = on; }
+    void SetViewStyle(int style) override;
+    void SortList(int key, int order) override;
+    void MoveUpDir() override;
+    void ToggleItemInfoView() override { }
+    void RotateSelection(int direction) override;
+    void FlipSelection(int direction) override;
+    void GrowThumbnails() override { ThumbSizeUp(); }
+    void ShrinkThumbnails() override { ThumbSizeDown(); }
+
+    // The list shown (one of the host's lists).
+    CThumbList* GetList() const { return m_list; }
+    CImageListWnd* GetListHost() const { return m_host.get(); }
+    int GetThumbSize() const { return m_thumbSize; }
+    void ThumbSizeUp();
+    void ThumbSizeDown();
+    void ApplyThumbSize(int size);
+    // Next larger / smaller step of the table (a size within 5 px above a step counts as it).
+    static int StepUp(int size);
+    static int StepDown(int size);
+
+    // Progress of a batch rotate or flip, in percent.
+    EventHandlerList<int> OnBatchProgress;
+
+    // A popup-menu id: a viewer command sent to the control, or handled here. False for an id
+    // the browser does not handle.
+    bool OnMenuCommand(int menuId);
+
+    // Handlers hooked on the current list.
+    void OnSelectContentChanged(CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes);
+    void OnListFolderOpened(CZPFolder* folder, int flag);
+    // The shown folder was renamed or moved outside the viewer: show it under its new path.
+    void FollowRenamedFolder(const std::u16string& newPath);
+    // Listens to the file monitor (nothing when it already does) / stops listening.
+    void HookFileChangeListener();
+    void UnhookFileChangeListener();
+    bool IsListeningToFiles() const { return m_fileChange != nullptr; }
+
+    BEGIN_MSG_MAP(CThumbnailWnd)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
+        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+        CHAIN_MSG_MAP(CViewerWndBase)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnShellNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+
+    void HookListEvents();
+    void UnhookListEvents();
+    void ShowFolder(CZPFolder* folder);
+    // Moves the selection's first index and the folder over to another list and shows it.
+    void SwitchList(CThumbList* list);
+    void RestoreSettings();
+    void SaveSettings();
+
+    std::unique_ptr<CImageListWnd> m_host;
+    CThumbList* m_list { nullptr };
+    std::unique_ptr<IBrowserPanes> m_panes;
+    std::unique_ptr<CZPFileChangeThumbEvent> m_fileChange;
+    int m_listStyle { 32934 };
+    int m_settingsRestored { 0 };
+    int m_maximized { 0 };
+    int m_leftPaneWidth { 222 };
+    int m_thumbSize { 150 };
+    bool m_listHooked { false };
+    std::vector<CZPContentObserver::Cookie> m_contentCookies;
+    // Shared with the content manager's listener, which outlives no window: cleared at destroy.
+    std::shared_ptr<CThumbnailWnd*> m_alive;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+// The browser's host of its thumbnail lists: makes the local folder list and the important and
+// recent collections with the browser's shared objects, and shows exactly one of them over its
+// whole client area. The cloud-drive list belongs to the cloud-drive service, which is not part
+// of this build: its mode shows no list.
+
+#include "atlwin.h"
+#include "thumbs/lists/CBaseList.h"
+
+#include <memory>
+
+class CThumbList;
+class CZPCacheManager;
+class CViewerControl;
+class ContentManager;
+
+class CImageListWnd : public CWindowImpl<CImageListWnd, CWindow, CControlWinTraits> {
+public:
+    DECLARE_WND_CLASS_EX(u"Glimmora_ImageListWnd", 0, COLOR_WINDOW)
+
+    CImageListWnd();
+    ~CImageListWnd() override;
+
+    // Before creation.
+    void SetContentManager(ContentManager* manager) { m_contents = manager; }
+    void SetLoaderContext(CZPCacheManager* loader) { m_loader = loader; }
+    void SetControl(CViewerControl* control) { m_control = control; }
+
+    // The list of a mode (32935, 32937, 32938); null for any other.
+    CThumbList* GetList(int mode) const;
+    // Hides every list, then shows the mode's list over the client area with the focus and
+    // its scroll offset at 0. A mode without a list leaves every list hidden.
+    void ShowList(int mode);
+    int GetMode() const { return m_mode; }
+
+    BEGIN_MSG_MAP(CImageListWnd)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+
+    std::unique_ptr<CThumbList> m_local;
+    std::unique_ptr<CThumbList> m_important;
+    std::unique_ptr<CThumbList> m_recent;
+    ContentManager* m_contents { nullptr };
+    CZPCacheManager* m_loader { nullptr };
+    CViewerControl* m_control { nullptr };
+    int m_mode { kListLocal };
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+// Lists of photos that are a stored collection of paths rather than one folder: the important
+// photos and the recently viewed ones. The list builds a folder of its own from the paths
+// (the "SearchFolders" folder of the product's data folder) and shows it as the local list
+// shows a folder; the folder announced by the folder tree stays the list's current folder.
+
+#include "thumbs/lists/CThumbList.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class ContentManager;
+
+// Where a collection's paths come from (the favourites and recent-list databases). Until one
+// is installed a collection is empty and its list shows its empty picture.
+using CollectionSource = std::function<std::vector<std::u16string>()>;
+void SetCollectionSource(int listId, CollectionSource source);
+
+class CLocalSearchThumbList : public CThumbList {
+public:
+    CLocalSearchThumbList(int listId, std::u16string collectionName, int emptyImage);
+
+    void SetContentManager(ContentManager* manager) { m_contents = manager; }
+    const std::u16string& GetCollectionName() const { return m_name; }
+    // The folder the collection's photos are gathered in (made when missing).
+    std::u16string GetCollectionFolderPath() const;
+
+    ContentRefPtr<CZPFolder> GetCurrentFolder() override { return m_announced; }
+    FolderRef GetShownFolder() override { return m_folder; }
+    // Rebuilds the collection; a folder given becomes the current folder.
+    void OpenFolder(CZPFolder* folder) override;
+
+protected:
+    virtual std::vector<std::u16string> CollectPaths();
+
+private:
+    std::u16string m_name;
+    int m_emptyImage;
+    ContentManager* m_contents { nullptr };
+    FolderRef m_announced;
+};
+
+class CLocalImportantThumbList : public CLocalSearchThumbList {
+public:
+    static constexpr int kEmptyImage = 9;
+    CLocalImportantThumbList()
+        : CLocalSearchThumbList(kListImportant, u"Important", kEmptyImage)
+    {
+    }
+};
+
+class CLocalRecentThumbList : public CLocalSearchThumbList {
+public:
+    static constexpr int kEmptyImage = 15;
+    CLocalRecentThumbList()
+        : CLocalSearchThumbList(kListRecent, u"Recent", kEmptyImage)
+    {
+    }
+};

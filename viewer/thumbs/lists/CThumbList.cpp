@@ -1,0 +1,1080 @@
+#include "thumbs/lists/CThumbList.h"
+
+#include "CShellFileOp.h"
+#include "CViewerControl.h"
+#include "CZPCacheManager.h"
+#include "ViewerCommandIds.h"
+#include "common/controls/CZPControlBase.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/IZPContentBase.h"
+#include "common/dragdrop/CDragSourceHelper.h"
+#include "common/dragdrop/CIDataObject.h"
+#include "common/dragdrop/CIDropSource.h"
+#include "common/dragdrop/CIDropTarget.h"
+#include "thumbs/cells/CThumbView.h"
+#include "thumbs/lists/CListRenameEdit.h"
+#include "thumbs/lists/DropEffect.h"
+#include "thumbs/lists/ListPaths.h"
+#include "thumbs/lists/ListScroll.h"
+#include "thumbs/lists/RenameName.h"
+#include "thumbs/views/CFolderView.h"
+#include "userdropfiles.h"
+#include "winuserclip.h"
+#include "xamlui/ZipManager.h"
+#include "gdiplus.h"
+#include "oleidl.h"
+#include "wingdi.h"
+#include "winuser.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+void Fill(HDC dc, const RECT& rect, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+constexpr LPCWSTR kBadgeLeft = u"/Assets/Images/Main/DragAndDrop/bg_number_l_01.png";
+constexpr LPCWSTR kBadgeMiddle = u"/Assets/Images/Main/DragAndDrop/bg_number_m_01.png";
+constexpr LPCWSTR kBadgeRight = u"/Assets/Images/Main/DragAndDrop/bg_number_r_01.png";
+constexpr RECT kDragImageRect { 0, 0, 112, 105 };
+constexpr RECT kDragThumbRect { 12, 12, 100, 100 };
+constexpr POINT kDragHotSpot { 56, 95 };
+constexpr int kMaxDragPictures = 4;
+
+// The count badge centred on a rectangle; nothing when one of its pictures is missing.
+void DrawCountBadge(HDC dc, const RECT& around, int count)
+{
+    XamlUi::ZipManager* zip = XamlUi::ZipManager::GetInstance();
+    Gdiplus::Image* left = zip ? zip->GetImage(kBadgeLeft) : nullptr;
+    Gdiplus::Image* middle = zip ? zip->GetImage(kBadgeMiddle) : nullptr;
+    Gdiplus::Image* right = zip ? zip->GetImage(kBadgeRight) : nullptr;
+    if (!left || !middle || !right)
+        return;
+    const std::u16string text = win32::FromUtf8(std::to_string(count));
+    const int leftWidth = static_cast<int>(left->GetWidth());
+    const int rightWidth = static_cast<int>(right->GetWidth());
+    const int width = 11 * static_cast<int>(text.size()) + leftWidth + rightWidth + 6;
+    const int height = 17;
+    const int x = (around.left + around.right) / 2 - width / 2;
+    const int y = (around.top + around.bottom) / 2 - height / 2;
+    Gdiplus::Graphics graphics(dc);
+    graphics.DrawImage(left, x, y, leftWidth, height);
+    graphics.DrawImage(middle, x + leftWidth, y, width - leftWidth - rightWidth, height);
+    graphics.DrawImage(right, x + width - rightWidth, y, rightWidth, height);
+    RECT badge { x, y, x + width, y + height };
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    DrawTextW(dc, text.c_str(), -1, &badge, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+} // namespace
+
+CThumbList::CThumbList()
+    : m_view(std::make_unique<CLocalFolderView>())
+{
+    m_view->SetItemSize(m_cellWidth, m_pictureHeight);
+    m_view->SetGaps(10, 10);
+    m_view->SetMargins(30, 10, 10, 20);
+    m_view->SetNameHeight(kNameHeight);
+    m_view->SetShowName(m_showName);
+}
+
+CThumbList::~CThumbList()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+HWND CThumbList::CreateList(HWND parent, const RECT& rect)
+{
+    RECT area = rect;
+    return Create(parent, area, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VSCROLL);
+}
+
+int CThumbList::GetItemCount()
+{
+    return m_view->GetItemCount();
+}
+
+int CThumbList::GetSelectedCount()
+{
+    return m_view->GetSelectedCount(1);
+}
+
+int CThumbList::GetFocusIndex()
+{
+    return m_view->GetFocus();
+}
+
+int CThumbList::GetNextSelected(int after)
+{
+    return m_view->GetNextSelected(after);
+}
+
+int CThumbList::GetFirstSelected()
+{
+    return m_view->GetFirstSelected();
+}
+
+std::vector<ContentRefPtr<IZPContentBase>> CThumbList::GetSelectedContents()
+{
+    std::vector<ContentRefPtr<IZPContentBase>> contents;
+    int cursor = -1;
+    while (ContentRef content = GetNextSelectedContent(&cursor))
+        contents.push_back(content);
+    return contents;
+}
+
+void CThumbList::SetFocusIndex(int index)
+{
+    if (index < 0 || index >= m_view->GetItemCount())
+        return;
+    m_view->ClearSelection(0);
+    m_view->SelectIndex(index + m_view->HasUpItem(), 1);
+    EnsureVisible(index);
+}
+
+void CThumbList::SelectAll()
+{
+    m_view->SelectAll();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CThumbList::ClearSelection(int repaint)
+{
+    UnselectAll(1);
+    if (repaint && m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CThumbList::UnselectAll(int notify)
+{
+    m_view->ClearSelection(notify);
+}
+
+void CThumbList::SelectIndexInFolder(CZPFolder* folder, int index, int show)
+{
+    const int item = AdjustIndexForUpItem(0, index);
+    SelectContentIndex(folder, item, 1);
+    if (show)
+        EnsureVisible(item);
+}
+
+void CThumbList::SelectContentIndex(CZPFolder* folder, int index, int state)
+{
+    if (!m_folder || !folder || index < 0)
+        return;
+    if (folder != m_folder.Get() && std::u16string_view(folder->GetPath()) != std::u16string_view(m_folder->GetPath()))
+        return;
+    // The list adds its up-item flag, the view takes off its own.
+    m_view->SelectIndex(index + m_upItem, state);
+}
+
+void CThumbList::Refresh(int relayout, int erase)
+{
+    m_view->RebindContents();
+    if (relayout)
+        UpdateLayout();
+    if (m_hWnd)
+        Invalidate(erase);
+}
+
+ContentRef CThumbList::GetContentAt(int index)
+{
+    return m_view->GetContentAt(index);
+}
+
+int64_t CThumbList::GetSelectedBytes()
+{
+    int64_t bytes = 0;
+    for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i)) {
+        if (ContentRef content = GetContentAt(i); content && content->GetKind() != kKindFolder)
+            bytes += content->GetFileSize();
+    }
+    return bytes;
+}
+
+void CThumbList::RebuildItems()
+{
+    // The cells follow the folder's contents again; the selection goes with them.
+    m_view->RemoveAllItems();
+    m_view->SetWindow(m_hWnd);
+    m_view->SetFolder(m_folder.Get());
+    m_view->SetLoader(m_loader);
+    m_view->SetHasUpItem(m_upItem);
+    m_view->Rebuild();
+}
+
+void CThumbList::RebuildKeepingSelection()
+{
+    std::vector<int> selectedIds;
+    for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i)) {
+        if (ContentRef content = GetContentAt(i))
+            selectedIds.push_back(content->GetId());
+    }
+    RebuildItems();
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        IZPContentBase* content = item ? item->GetContent() : nullptr;
+        if (content && std::find(selectedIds.begin(), selectedIds.end(), content->GetId()) != selectedIds.end())
+            item->SetSelected(1);
+    }
+    UpdateLayout();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CThumbList::OpenFolder(CZPFolder* folder)
+{
+    if (folder) {
+        const int kind = folder->GetKind();
+        if (kind == kKindPhoto || kind == kKindArchivePhoto || kind == kKindOther || kind == 1)
+            return;
+    }
+    EndRename();
+    m_folder = FolderRef(folder);
+    if (m_folder && !m_folder->IsLoaded()) {
+        int32_t hidden = 0;
+        m_folder->Load(hidden);
+    }
+    m_offset = 0;
+    Sort(m_sortKey, m_sortAscending);
+}
+
+void CThumbList::Sort(int key, int order)
+{
+    m_sortKey = key;
+    m_sortAscending = order;
+    if (m_folder)
+        m_folder->Sort(key, order);
+    RebuildItems();
+    if (m_loader)
+        m_loader->ResetRequests();
+    UpdateLayout();
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
+void CThumbList::Relayout()
+{
+    UpdateLayout();
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
+void CThumbList::SetThumbnailSize(int cellWidth, int pictureHeight)
+{
+    m_cellWidth = cellWidth;
+    m_pictureHeight = pictureHeight;
+    m_view->SetItemSize(cellWidth, pictureHeight);
+    if (m_loader)
+        m_loader->SetCellSize(cellWidth, pictureHeight);
+    UpdateLayout();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CThumbList::SetShowName(int show)
+{
+    m_showName = show ? 1 : 0;
+    m_view->SetShowName(m_showName);
+    UpdateLayout();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+int CThumbList::FindItemByPath(LPCWSTR name)
+{
+    if (!name)
+        return -1;
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        IZPContentBase* content = item ? item->GetContent() : nullptr;
+        if (content && content->GetName() && std::u16string_view(content->GetName()) == std::u16string_view(name))
+            return i;
+    }
+    return -1;
+}
+
+void CThumbList::ClearCutMarks()
+{
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        if (CBaseLocalView* item = m_view->GetItem(i))
+            item->SetDimmed(0);
+    }
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CThumbList::MarkCut(IZPContentBase* content)
+{
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (item && content && item->GetContent() && item->GetContent()->GetId() == content->GetId())
+            item->SetDimmed(1);
+    }
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+RECT CThumbList::ClientItemRect(int index) const
+{
+    CBaseLocalView* item = m_view->GetItem(index);
+    return item && m_view->IsVisibleIndex(index) ? item->GetRect() : RECT {};
+}
+
+int CThumbList::IndexAt(POINT client) const
+{
+    CBaseLocalView* item = m_view->HitTest(client);
+    return item ? item->GetIndex() : -1;
+}
+
+void CThumbList::EnsureVisible(int index)
+{
+    if (!m_hWnd)
+        return;
+    const int before = m_offset;
+    m_view->EnsureVisible(index, m_offset);
+    if (m_offset != before) {
+        UpdateLayout();
+        Invalidate(FALSE);
+    }
+}
+
+void CThumbList::SetScrollOffset(int offset)
+{
+    m_offset = offset;
+    UpdateLayout();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CThumbList::UpdateLayout()
+{
+    if (!m_hWnd)
+        return;
+    RECT client {};
+    GetClientRect(&client);
+    m_view->SetClientRect(client);
+    m_contentHeight = m_view->GetTotalHeight();
+    m_offset = ListScroll::ClampOffset(m_offset, m_contentHeight, client.bottom - client.top);
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = m_contentHeight;
+    info.nPage = static_cast<UINT>(client.bottom - client.top);
+    info.nPos = m_offset;
+    SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    const RECT viewRect { client.left, -m_offset, client.right, m_contentHeight - m_offset };
+    m_view->SetViewRect(m_contentHeight < client.bottom - client.top ? client : viewRect);
+    m_view->Layout();
+    RequestThumbnails();
+    EndRename();
+}
+
+void CThumbList::RequestThumbnails()
+{
+    if (!m_loader || !m_folder || !m_hWnd || !::IsWindowVisible(m_hWnd))
+        return;
+    m_loader->SetListShown(1);
+    m_view->RequestThumbnails(0);
+}
+
+void CThumbList::OnThumbnailReady(int contentId)
+{
+    if (!m_hWnd)
+        return;
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (item && item->GetContent() && item->GetContent()->GetId() == contentId) {
+            const RECT rect = item->GetRect();
+            if (rect.right - rect.left >= 1)
+                InvalidateRect(&rect, FALSE);
+            return;
+        }
+    }
+}
+
+void CThumbList::PostSelectionChanged()
+{
+    if (m_hWnd)
+        PostMessage(kSelectionChangedMessage, 0, 0);
+}
+
+void CThumbList::DrawList(HDC dc, const RECT& client)
+{
+    Fill(dc, client, kBackground);
+    SetBkMode(dc, TRANSPARENT);
+    m_view->Draw(dc, client);
+    m_view->DrawRubberBand(dc);
+}
+
+HBITMAP CThumbList::CreateDragImage(int* drawnCount)
+{
+    std::vector<CBaseLocalView*> items;
+    int selected = 0;
+    for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i)) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item || item->GetViewType() == kViewUpFolder)
+            continue;
+        ++selected;
+        if (static_cast<int>(items.size()) < kMaxDragPictures)
+            items.push_back(item);
+    }
+    if (drawnCount)
+        *drawnCount = static_cast<int>(items.size());
+    if (items.empty())
+        return nullptr;
+    HDC screen = ::GetDC(m_hWnd);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kDragImageRect.right, kDragImageRect.bottom);
+    ::ReleaseDC(m_hWnd, screen);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    Fill(memory, kDragImageRect, kDragImageKey);
+    // Last to first, each one 3 px further right and higher, so they look stacked.
+    const int n = static_cast<int>(items.size());
+    RECT last {};
+    for (int k = 0; k < n; ++k) {
+        CBaseLocalView* item = items[static_cast<size_t>(n - 1 - k)];
+        last = item->DrawDragImage(memory, kDragThumbRect, 3 + 3 * k, 3 * (n - 1) - 3 * k);
+    }
+    if (n > 1)
+        DrawCountBadge(memory, last, selected);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return bitmap;
+}
+
+LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_view->SetWindow(m_hWnd);
+    m_font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MiruvoGothic");
+    auto* edit = new CListRenameEdit();
+    RECT none {};
+    if (edit->Create(m_hWnd, none, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | ES_CENTER | ES_AUTOHSCROLL, 0, 1)) {
+        m_renameEdit = edit->m_hWnd;
+        ::SendMessageW(m_renameEdit, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), 0);
+        ::SendMessageW(m_renameEdit, EM_LIMITTEXT, 520, 0);
+        ::SetWindowLongPtrW(m_renameEdit, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(edit));
+    } else {
+        delete edit;
+    }
+    // Files dropped from our own lists, the folder tree or other programs.
+    OleInitialize(nullptr);
+    m_dropTarget = new CIDropTarget(m_hWnd);
+    m_dropTarget->AddRef();
+    if (RegisterDragDrop(m_hWnd, m_dropTarget) == S_OK) {
+        FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        m_dropTarget->AddFormat(format);
+    } else {
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+    }
+    return 0;
+}
+
+LRESULT CThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    if (m_dropTarget) {
+        RevokeDragDrop(m_hWnd);
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+        OleUninitialize();
+    }
+    if (m_renameEdit) {
+        auto* edit = reinterpret_cast<CListRenameEdit*>(::GetWindowLongPtrW(m_renameEdit, GWLP_USERDATA));
+        m_renameEdit = nullptr;
+        if (edit) {
+            edit->DestroyWindow();
+            delete edit;
+        }
+    }
+    m_view->RemoveAllItems();
+    if (m_font) {
+        DeleteObject(m_font);
+        m_font = nullptr;
+    }
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CThumbList::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    UpdateLayout();
+    return 0;
+}
+
+LRESULT CThumbList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint {};
+    HDC dc = BeginPaint(&paint);
+    RECT client {};
+    GetClientRect(&client);
+    // One off-screen bitmap per paint: the background is never erased on its own.
+    HDC memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    DrawList(memory, client);
+    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    EndPaint(&paint);
+    return 0;
+}
+
+LRESULT CThumbList::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    const bool control = GetKeyState(VK_CONTROL) < 0;
+    switch (wParam) {
+    case VK_RETURN:
+        OpenSelectedItem();
+        return 0;
+    case VK_F2:
+        BeginRename();
+        return 0;
+    case VK_BACK:
+        if (m_control)
+            ControlBaseBroadcast(m_control, kMoveUpDir);
+        return 0;
+    default:
+        break;
+    }
+    if (wParam == 'A' && control) {
+        SelectAll();
+        return 0;
+    }
+    m_view->OnKeyDown(static_cast<UINT>(wParam), m_offset);
+    UpdateLayout();
+    Invalidate(FALSE);
+    handled = TRUE;
+    return 0;
+}
+
+LRESULT CThumbList::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    if (wParam == kSlowClickTimer) {
+        KillTimer(kSlowClickTimer);
+        CBaseLocalView* item = m_view->HitTest(m_pressPoint);
+        if (item && item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1 && item->IsNameShown()) {
+            const RECT name = item->GetNameRect();
+            if (PtInRect(&name, m_pressPoint))
+                BeginRename();
+        }
+        return 0;
+    }
+    if (wParam != kAutoScrollTimer || !m_view->IsRubberBandActive())
+        return 0;
+    RECT client {};
+    GetClientRect(&client);
+    CFolderView::DragState state = m_view->GetDragState();
+    const int offset = ListScroll::AutoScrollOffset(m_offset, state.current.y, client.bottom, m_contentHeight);
+    if (offset == m_offset)
+        return 0;
+    // The band's anchor stays on the same content point.
+    state.origin.y += m_offset - offset;
+    m_offset = offset;
+    m_view->SetDragState(state);
+    UpdateLayout();
+    m_view->UpdateRubberBandSelection(0);
+    Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CThumbList::OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    SCROLLINFO info {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(m_hWnd, SB_VERT, &info);
+    const ListScroll::BarState bar { info.nMin, info.nMax, static_cast<int>(info.nPage), info.nPos };
+    m_offset = ListScroll::OffsetForRequest(bar, static_cast<unsigned>(wParam), static_cast<int>(lParam));
+    UpdateLayout();
+    Invalidate(FALSE);
+    UpdateWindow();
+    return 0;
+}
+
+LRESULT CThumbList::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    m_view->OnMouseMove(point.x, point.y, (wParam & MK_LBUTTON) ? 1 : 0);
+    TRACKMOUSEEVENT track {};
+    track.cbSize = sizeof track;
+    track.dwFlags = TME_HOVER | TME_LEAVE;
+    track.hwndTrack = m_hWnd;
+    track.dwHoverTime = 10;
+    TrackMouseEvent(&track);
+    if (!(wParam & MK_LBUTTON) || m_pressState != 1 || m_view->IsRubberBandActive())
+        return 0;
+    if (std::abs(point.x - m_pressPoint.x) > kDragDistance || std::abs(point.y - m_pressPoint.y) > kDragDistance) {
+        CBaseLocalView* item = m_view->HitTest(point);
+        if (item) {
+            const RECT picture = item->GetPictureRect();
+            if (PtInRect(&picture, point) && item->GetViewType() != kViewNamespaceFolder) {
+                m_pressState = 2;
+                BeginDrag();
+            }
+        }
+    }
+    return 0;
+}
+
+LRESULT CThumbList::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    SetFocus();
+    RECT client {};
+    GetClientRect(&client);
+    CBaseLocalView* item = m_view->HitTest(point);
+    const auto press = [&] {
+        if (m_view->OnLButtonDown(point, m_offset, client) == 0)
+            FireSelectContentChanged();
+        SetCapture();
+        SetTimer(kAutoScrollTimer, kAutoScrollMs, nullptr);
+        Invalidate(FALSE);
+    };
+    if (!item) {
+        press();
+        m_pressState = 0;
+        return 0;
+    }
+    if (item->HandleClick(point)) {
+        press();
+        m_pressState = 0;
+        return 0;
+    }
+    const RECT name = item->GetNameRect();
+    if (item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1 && item->IsNameShown() && PtInRect(&name, point)
+        && !(wParam & (MK_CONTROL | MK_SHIFT))) {
+        // A slow second click on the name of the only selected item renames it.
+        m_pressPoint = point;
+        SetTimer(kSlowClickTimer, kSlowClickMs, nullptr);
+        return 0;
+    }
+    m_pressPoint = point;
+    // A press on a selected item keeps a multi-selection, so that it can be dragged; the
+    // release without a drag then selects that item alone.
+    if (!item->IsSelected() || (wParam & (MK_CONTROL | MK_SHIFT)))
+        press();
+    else
+        SetCapture();
+    m_pressState = 1;
+    return 0;
+}
+
+LRESULT CThumbList::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    m_view->OnLButtonUp(point);
+    KillTimer(kAutoScrollTimer);
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    m_pressState = m_view->GetSelectedCount(1) > 0 ? 1 : 0;
+    Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CThumbList::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&)
+{
+    KillTimer(kSlowClickTimer);
+    m_pressPoint = {};
+    OpenSelectedItem();
+    return 0;
+}
+
+LRESULT CThumbList::OnRButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    CBaseLocalView* item = m_view->HitTest(point);
+    if (!item) {
+        UnselectAll(1);
+    } else if (!item->IsSelected()) {
+        m_view->ClearSelection(1);
+        m_view->SelectIndex(item->GetIndex() + m_view->HasUpItem(), 1);
+    }
+    if (item)
+        item->HandleRightClick(point);
+    SetFocus();
+    Invalidate(FALSE);
+    POINT screen = point;
+    ClientToScreen(&screen);
+    if (m_control)
+        ControlBaseBroadcast(m_control, kPopupMenuListView, m_hWnd, static_cast<int>(screen.x), static_cast<int>(screen.y));
+    return 0;
+}
+
+LRESULT CThumbList::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (LOWORD(wParam) & MK_CONTROL) {
+        // Ctrl+wheel zooms: the browser steps the thumbnail size.
+        handled = FALSE;
+        if (HWND parent = GetParent())
+            ::SendMessageW(parent, WM_MOUSEWHEEL, wParam, 0);
+        return 0;
+    }
+    RECT client {};
+    GetClientRect(&client);
+    CFolderView::DragState state = m_view->GetDragState();
+    const int offset = ListScroll::WheelOffset(m_offset, GET_WHEEL_DELTA_WPARAM(wParam), client.top, client.bottom, m_contentHeight);
+    if (state.active)
+        state.origin.y += m_offset - offset;
+    m_offset = offset;
+    m_view->SetDragState(state);
+    UpdateLayout();
+    m_view->UpdateRubberBandSelection(0);
+    Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CThumbList::OnMouseHover(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    if (m_view->IsRubberBandActive())
+        return 0;
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item)
+            continue;
+        const RECT picture = item->GetPictureRect();
+        const bool over = PtInRect(&picture, point) != FALSE;
+        if (over == (item->IsHover() != 0) && !over)
+            continue;
+        item->SetHover(over ? 1 : 0);
+        item->SetMousePos(over ? point : POINT {});
+        const RECT cell = item->GetRect();
+        InvalidateRect(&cell, FALSE);
+    }
+    return 0;
+}
+
+LRESULT CThumbList::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item || !item->IsHover())
+            continue;
+        item->SetHover(0);
+        item->SetMousePos({});
+        const RECT cell = item->GetRect();
+        InvalidateRect(&cell, FALSE);
+    }
+    return 0;
+}
+
+LRESULT CThumbList::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    // Menu ids go to the browser, which owns the command table.
+    const int id = LOWORD(wParam);
+    HWND parent = GetParent();
+    HWND browser = parent ? ::GetParent(parent) : nullptr;
+    if (id < 32774 || id > 33000 || !browser) {
+        handled = FALSE;
+        return 0;
+    }
+    return ::SendMessageW(browser, WM_COMMAND, wParam, lParam);
+}
+
+LRESULT CThumbList::OnSelectionChanged(UINT, WPARAM, LPARAM, BOOL&)
+{
+    FireSelectContentChanged();
+    return 0;
+}
+
+LRESULT CThumbList::OnThumbnailReadyMessage(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    OnThumbnailReady(static_cast<int>(wParam));
+    return 0;
+}
+
+namespace {
+
+std::vector<std::u16string> FilesOf(IDataObject* data)
+{
+    if (!data)
+        return {};
+    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    if (data->GetData(&format, &medium) != S_OK)
+        return {};
+    std::vector<std::u16string> files = user::ReadDropFiles(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return files;
+}
+
+} // namespace
+
+LRESULT CThumbList::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    m_dragFiles = event ? FilesOf(event->pDataObject) : std::vector<std::u16string> {};
+    if (!event || !event->pdwEffect)
+        return 0;
+    POINT client { event->pt.x, event->pt.y };
+    ScreenToClient(&client);
+    *event->pdwEffect = m_pressState == 2 ? DROPEFFECT_NONE : DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    return 0;
+}
+
+LRESULT CThumbList::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    if (!event || !event->pdwEffect)
+        return 0;
+    POINT client { event->pt.x, event->pt.y };
+    ScreenToClient(&client);
+    CBaseLocalView* target = DropFolderItemAt(client);
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item || (item == target) == (item->IsDropTarget() != 0))
+            continue;
+        item->SetDropTarget(item == target ? 1 : 0);
+        const RECT cell = item->GetRect();
+        InvalidateRect(&cell, FALSE);
+    }
+    *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    return 0;
+}
+
+LRESULT CThumbList::OnDragLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    ClearDropMark();
+    m_dragFiles.clear();
+    if (m_pressState != 2)
+        m_pressState = 0;
+    return 0;
+}
+
+LRESULT CThumbList::OnDrop(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    if (!event || !event->pdwEffect)
+        return 0;
+    POINT client { event->pt.x, event->pt.y };
+    ScreenToClient(&client);
+    const std::vector<std::u16string> files = event->pDataObject ? FilesOf(event->pDataObject) : m_dragFiles;
+    *event->pdwEffect = DropFiles(client, files, event->grfKeyState);
+    ClearDropMark();
+    m_dragFiles.clear();
+    return 0;
+}
+
+void CThumbList::ClearDropMark()
+{
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (item && item->IsDropTarget()) {
+            item->SetDropTarget(0);
+            const RECT cell = item->GetRect();
+            if (m_hWnd)
+                InvalidateRect(&cell, FALSE);
+        }
+    }
+}
+
+CBaseLocalView* CThumbList::DropFolderItemAt(POINT client)
+{
+    for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        if (!item || item->IsSelected())
+            continue;
+        const int type = item->GetViewType();
+        IZPContentBase* content = item->GetContent();
+        const bool folder = type == kViewUpFolder || (content && content->GetKind() == kKindFolder);
+        const RECT area = item->GetPictureArea();
+        if (folder && PtInRect(&area, client))
+            return item;
+    }
+    return nullptr;
+}
+
+void CThumbList::OpenSelectedItem()
+{
+    const int index = m_view->GetFirstSelected();
+    CBaseLocalView* item = m_view->GetItem(index);
+    if (!item || !m_control)
+        return;
+    ContentRef content = GetContentAt(index);
+    switch (item->GetViewType()) {
+    case kViewUpFolder:
+        ControlBaseBroadcast(m_control, kMoveUpDir);
+        break;
+    case kViewFolder:
+    case kViewNamespaceFolder:
+    case kViewArchive:
+        if (content)
+            OnCurrentFolderChanged.Raise(static_cast<CZPFolder*>(content.Get()), 0);
+        break;
+    case kViewLocalPhoto:
+        if (content)
+            ControlBaseBroadcast(m_control, kImageView, win32::FromUtf8(ContentPathUtf8(content.Get())));
+        break;
+    case kViewArchivePhoto:
+        if (content)
+            ControlBaseBroadcast(m_control, kZipImageView, win32::FromUtf8(ContentPathUtf8(content.Get())));
+        break;
+    default:
+        break;
+    }
+}
+
+void CThumbList::BeginRename()
+{
+    const int index = m_view->GetFirstSelected();
+    CBaseLocalView* item = m_view->GetItem(index);
+    ContentRef content = GetContentAt(index);
+    if (!item || !content || !m_renameEdit || !content->GetName())
+        return;
+    auto* edit = reinterpret_cast<CListRenameEdit*>(::GetWindowLongPtrW(m_renameEdit, GWLP_USERDATA));
+    if (!edit)
+        return;
+    EnsureVisible(index);
+    const RECT label = item->GetNameRect();
+    // With names hidden the edit opens over the bottom of the cell (the dialog of the
+    // dialogs module would ask otherwise).
+    const RECT rect = m_showName ? RECT { label.left, label.top, label.right, label.top + kNameHeight }
+                                 : RECT { item->GetRect().left, item->GetRect().bottom - kNameHeight, item->GetRect().right, item->GetRect().bottom };
+    const std::u16string oldName = content->GetName();
+    const bool folder = content->GetKind() == kKindFolder;
+    const size_t dot = oldName.rfind(u'.');
+    const std::u16string stem = folder || dot == std::u16string::npos || dot == 0 ? oldName : oldName.substr(0, dot);
+    m_renameIndex = index;
+    const int id = content->GetId();
+    edit->Open(rect, stem, [this, id, oldName, folder](bool commit, const std::u16string& text) {
+        // Enter or Esc leave the keyboard with the list; a click elsewhere keeps it there.
+        if (m_hWnd && (!::GetFocus() || ::GetFocus() == m_renameEdit))
+            SetFocus();
+        if (!commit)
+            return;
+        // The typed part must stand as a name on its own: a blank or ".." stem would make
+        // ".jpg" or "...jpg" of the old extension.
+        const RenameCheck stemCheck = CheckRenameComponent(text);
+        if (stemCheck.verdict != RenameVerdict::Ok) {
+            MessageBeep(MB_ICONWARNING);
+            return;
+        }
+        const std::u16string full = folder ? stemCheck.name : WithOldExtension(stemCheck.name, oldName);
+        if (full == oldName)
+            return;
+        ContentRef target = m_folder ? m_folder->FindById(id) : ContentRef {};
+        if (target)
+            RenameContent(target.Get(), full);
+    });
+}
+
+int CThumbList::EndRename()
+{
+    if (!m_renameEdit)
+        return 1;
+    auto* edit = reinterpret_cast<CListRenameEdit*>(::GetWindowLongPtrW(m_renameEdit, GWLP_USERDATA));
+    if (edit && edit->IsOpen())
+        edit->Commit();
+    return 1;
+}
+
+std::u16string CThumbList::FolderPathForDrop(POINT client)
+{
+    if (CBaseLocalView* item = DropFolderItemAt(client)) {
+        if (item->GetViewType() == kViewUpFolder) {
+            // The up-folder cell stands for the shown folder's parent.
+            return m_folder ? win32::FromUtf8(ParentOfUtf8(NativePathUtf8(m_folder->GetPath()))) : std::u16string();
+        }
+        return win32::FromUtf8(ContentPathUtf8(item->GetContent()));
+    }
+    if (m_pressState == 2 || !m_folder)
+        return {};
+    return m_folder->GetPath();
+}
+
+DWORD CThumbList::DropEffectAt(POINT client, const std::vector<std::u16string>& files, DWORD keyState)
+{
+    const std::u16string target = FolderPathForDrop(client);
+    return target.empty() ? DROPEFFECT_NONE : ComputeDropEffect(target, files, keyState);
+}
+
+DWORD CThumbList::DropFiles(POINT client, const std::vector<std::u16string>& files, DWORD keyState)
+{
+    const std::u16string target = FolderPathForDrop(client);
+    const DWORD effect = target.empty() ? DROPEFFECT_NONE : ComputeDropEffect(target, files, keyState);
+    m_pressState = 0;
+    if (effect == DROPEFFECT_NONE)
+        return effect;
+    CShellFileOp operation;
+    operation.Setup(effect == DROPEFFECT_COPY ? FO_COPY : FO_MOVE, m_hWnd, true, false, false, true, true, false, false);
+    for (const std::u16string& file : files)
+        operation.AddSource(file);
+    operation.AddTarget(target);
+    if (operation.Execute() != 1)
+        return DROPEFFECT_NONE;
+    if (m_folder) {
+        // The shown folder lost or gained files; a folder item the files went into is read
+        // again when it is opened.
+        int32_t removeMissing = 1;
+        int32_t resort = 1;
+        m_folder->Refresh(removeMissing, resort);
+        if (ContentRef into = m_folder->FindByNameRef(win32::FromUtf8(NativePathUtf8(target).substr(NativePathUtf8(target).rfind('/') + 1)).c_str());
+            into && into->GetKind() == kKindFolder)
+            static_cast<CZPFolder*>(into.Get())->SetLoaded(0);
+        RebuildItems();
+        UpdateLayout();
+        Invalidate(TRUE);
+    }
+    return effect;
+}
+
+void CThumbList::BeginDrag()
+{
+    // Every selected file; a photo inside an archive is no file the others could take.
+    std::vector<std::u16string> paths;
+    bool inArchive = false;
+    int cursor = -1;
+    while (ContentRef content = GetNextSelectedContent(&cursor)) {
+        const std::string path = ContentPathUtf8(content.Get());
+        if (path.empty())
+            continue;
+        inArchive = inArchive || content->GetKind() == kKindArchivePhoto;
+        paths.push_back(win32::FromUtf8(path));
+    }
+    if (paths.empty()) {
+        m_pressState = 0;
+        return;
+    }
+    auto* source = new CIDropSource();
+    source->AddRef();
+    auto* data = new CIDataObject(source);
+    data->AddRef();
+    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = user::MakeDropFiles(paths);
+    data->SetData(&format, &medium, TRUE);
+    CDragSourceHelper helper;
+    HBITMAP image = CreateDragImage();
+    if (image)
+        helper.InitializeFromBitmap(image, kDragHotSpot, data, kDragImageKey);
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    KillTimer(kAutoScrollTimer);
+    DWORD effect = DROPEFFECT_NONE;
+    DoDragDrop(data, source, inArchive ? DROPEFFECT_NONE : DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    if (image)
+        DeleteObject(image);
+    data->Release();
+    source->Release();
+    m_pressState = 0;
+    if (effect == DROPEFFECT_MOVE && m_folder) {
+        int32_t removeMissing = 1;
+        int32_t resort = 0;
+        m_folder->Refresh(removeMissing, resort);
+        RebuildItems();
+        UpdateLayout();
+        Invalidate(TRUE);
+    }
+}

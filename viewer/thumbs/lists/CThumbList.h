@@ -1,0 +1,197 @@
+#pragma once
+
+// The window of a thumbnail list: scrolls vertically over its cells, paints them off-screen,
+// turns mouse, wheel and keys into selection and scrolling, starts drags of the selected files
+// and accepts dropped files. The local folder list derives from it.
+
+#include "atlwin.h"
+#include "thumbs/lists/CBaseList.h"
+
+#include <memory>
+#include <vector>
+
+class CZPCacheManager;
+class CViewerControl;
+class CBaseLocalFolderView;
+class CBaseLocalView;
+class CIDropTarget;
+
+class CThumbList : public CWindowImpl<CThumbList, CWindow, CControlWinTraits>, public CBaseList {
+public:
+    DECLARE_WND_CLASS_EX(u"Glimmora_ThumbList", CS_DBLCLKS, COLOR_WINDOW)
+
+    static constexpr UINT kSelectionChangedMessage = 3024;
+    static constexpr UINT kThumbnailReadyMessage = WM_APP + 0x3A1;
+    // Contents were added, removed or renamed: the cells are rebuilt on the list's thread.
+    static constexpr UINT kContentsChangedMessage = WM_APP + 0x3A2;
+    static constexpr UINT_PTR kAutoScrollTimer = 8000;
+    static constexpr UINT kAutoScrollMs = 50;
+    static constexpr UINT_PTR kSlowClickTimer = 10001;
+    static constexpr UINT kSlowClickMs = 500;
+    static constexpr int kDragDistance = 10;
+    static constexpr COLORREF kBackground = RGB(221, 224, 230);
+
+    static constexpr UINT kDragEnterMessage = 1055;
+    static constexpr UINT kDragOverMessage = 1056;
+    static constexpr UINT kDragLeaveMessage = 1057;
+    static constexpr UINT kDropMessage = 1058;
+    static constexpr int kNameHeight = 22;
+    static constexpr COLORREF kDragImageKey = 0x393B2F;
+
+    CThumbList();
+    ~CThumbList() override;
+
+    HWND CreateList(HWND parent, const RECT& rect);
+    void SetLoader(CZPCacheManager* loader) { m_loader = loader; }
+    void SetControl(CViewerControl* control) { m_control = control; }
+
+    // IBaseList (what the control asks).
+    HWND GetHwnd() override { return m_hWnd; }
+    int GetItemCount() override;
+    int GetSelectedCount() override;
+    std::vector<ContentRefPtr<IZPContentBase>> GetSelectedContents() override;
+    int GetFocusIndex() override;
+    void SetFocusIndex(int index) override;
+    ContentRefPtr<CZPFolder> GetCurrentFolder() override { return m_folder; }
+    void SelectAll() override;
+    void ClearSelection(int repaint) override;
+    void SelectIndexInFolder(CZPFolder* folder, int index, int show) override;
+    void Refresh(int relayout, int erase) override;
+    int IndexOfName(LPCWSTR name) override { return FindItemByPath(name); }
+    void Sort(int key, int order) override;
+    void SetThumbSize(int width, int height) override { SetThumbnailSize(width, height); }
+    void ApplyThumbSize() override { Relayout(); }
+    void SetHideNames(int hide) override { SetShowName(hide ? 0 : 1); }
+    void OpenFocusedItem() override { OpenSelectedItem(); }
+    void ClearCutMarks() override;
+    void MarkCut(IZPContentBase* content) override;
+
+    // CBaseList.
+    int GetNextSelected(int after) override;
+    void EnsureVisible(int index) override;
+    int GetFirstSelected() override;
+    void UnselectAll(int notify) override;
+    ContentRef GetContentAt(int index) override;
+    void SelectContentIndex(CZPFolder* folder, int index, int state) override;
+    int64_t GetSelectedBytes() override;
+    void OpenFolder(CZPFolder* folder) override;
+    void Relayout() override;
+    void SetThumbnailSize(int cellWidth, int pictureHeight) override;
+    void SetShowName(int show) override;
+    int IsNameShown() override { return m_showName; }
+    int FindItemByPath(LPCWSTR name) override;
+    void RestartThumbnailLoading() override { RequestThumbnails(); }
+    void BeginRename() override;
+    int IsRenaming() override { return m_renameEdit && ::IsWindowVisible(m_renameEdit) ? 1 : 0; }
+    int EndRename() override;
+    void OpenSelectedItem() override;
+
+    // The list window's geometry (tests and the browser).
+    int GetScrollOffset() const { return m_offset; }
+    void SetScrollOffset(int offset);
+    int GetContentHeight() const { return m_contentHeight; }
+    CBaseLocalFolderView* GetFolderView() const { return m_view.get(); }
+    int GetCellWidth() const { return m_cellWidth; }
+    int GetPictureHeight() const { return m_pictureHeight; }
+    // Item rectangle in client coordinates (laid-out items only; empty otherwise).
+    RECT ClientItemRect(int index) const;
+    // The drag image of the selection: up to four pictures stacked, with the count badge
+    // from two items on; null without a selection. The caller deletes the bitmap.
+    HBITMAP CreateDragImage(int* drawnCount = nullptr);
+    // Makes the cells again from the folder's contents; the selected contents stay selected.
+    void RebuildKeepingSelection();
+    // Repaints the cell of a content whose thumbnail arrived (UI thread).
+    void OnThumbnailReady(int contentId);
+    // The effect a drop of these files at a client point would have (none, copy, move).
+    DWORD DropEffectAt(POINT client, const std::vector<std::u16string>& files, DWORD keyState);
+    // Copies or moves dropped files into the folder under the point; the effect done.
+    DWORD DropFiles(POINT client, const std::vector<std::u16string>& files, DWORD keyState);
+    // Draws the list into a device context of the client size (paint and tests).
+    void DrawList(HDC dc, const RECT& client);
+
+    BEGIN_MSG_MAP(CThumbList)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+        MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
+        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+        MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
+        MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
+        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+        MESSAGE_HANDLER(kDragEnterMessage, OnDragEnter)
+        MESSAGE_HANDLER(kDragOverMessage, OnDragOver)
+        MESSAGE_HANDLER(kDragLeaveMessage, OnDragLeave)
+        MESSAGE_HANDLER(kDropMessage, OnDrop)
+        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+        MESSAGE_HANDLER(kSelectionChangedMessage, OnSelectionChanged)
+        MESSAGE_HANDLER(kThumbnailReadyMessage, OnThumbnailReadyMessage)
+        MESSAGE_HANDLER(kContentsChangedMessage, OnContentsChanged)
+    END_MSG_MAP()
+
+protected:
+    virtual void RequestThumbnails();
+    void PostSelectionChanged();
+    void UpdateLayout();
+    void RebuildItems();
+    int IndexAt(POINT client) const;
+    CBaseLocalView* DropFolderItemAt(POINT client);
+    void ClearDropMark();
+    std::u16string FolderPathForDrop(POINT client);
+    void BeginDrag();
+    bool CommitRename(const std::u16string& typed);
+
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseHover(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragEnter(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragOver(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragLeave(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDrop(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSelectionChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnThumbnailReadyMessage(UINT, WPARAM wParam, LPARAM, BOOL&);
+    LRESULT OnContentsChanged(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        RebuildKeepingSelection();
+        return 0;
+    }
+
+    std::unique_ptr<CBaseLocalFolderView> m_view;
+    FolderRef m_folder;
+    int m_cellWidth { 90 };
+    int m_pictureHeight { 90 };
+    int m_showName { 1 };
+    CIDropTarget* m_dropTarget { nullptr };
+    std::vector<std::u16string> m_dragFiles;
+    std::vector<int> m_cutIds;
+    CZPCacheManager* m_loader { nullptr };
+    CViewerControl* m_control { nullptr };
+    int m_offset { 0 };
+    int m_contentHeight { 0 };
+    int m_pressState { 0 };
+    POINT m_pressPoint {};
+    HWND m_renameEdit { nullptr };
+    int m_renameIndex { -1 };
+    HFONT m_font { nullptr };
+};

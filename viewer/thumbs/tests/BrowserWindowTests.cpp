@@ -1,0 +1,485 @@
+#include "CViewerApplication.h"
+#include "CViewerModel.h"
+#include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "ThumbsTestSupport.h"
+#include "CZPFileMonitorObserver.h"
+#include "ViewerStartup.h"
+#include "oleidl.h"
+#include "ViewerTestSupport.h"
+#include "ViewerWindowTypes.h"
+#include "content/folders/CZPFolder.h"
+#include "thumbs/ThumbsModule.h"
+#include "xamlui/ZipManager.h"
+#include "thumbs/browser/CThumbnailWnd.h"
+#include "thumbs/lists/CLocalSearchThumbList.h"
+#include "thumbs/lists/CThumbList.h"
+#include "thumbs/lists/ListPaths.h"
+#include "userscreen.h"
+#include "usertest.h"
+#include "usertest_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace viewertest;
+
+// A top-level window standing in for the main frame.
+class TestFrame : public IMainFrame {
+public:
+    ~TestFrame() override
+    {
+        if (m_hwnd)
+            DestroyWindow(m_hwnd);
+    }
+    HWND CreateFrame(LPCWSTR) override
+    {
+        m_hwnd = MakeTestWindow();
+        SetWindowPos(m_hwnd, nullptr, 0, 0, 900, 626, SWP_NOZORDER);
+        ShowWindow(m_hwnd, SW_SHOW);
+        return m_hwnd;
+    }
+    HWND GetHwnd() const override { return m_hwnd; }
+    void SetCurrentWindow(CViewerWndBase*) override { }
+    void SetTitle(LPCWSTR text, const int*) override { titles.push_back(text); }
+    void Layout() override { }
+    void SetThumbMaximize(int) override { }
+    void EnterThumbMaximizeLayout() override { }
+    void LeaveThumbMaximizeLayout() override { }
+    void PostAutoLogin() override { }
+    std::vector<std::u16string> titles;
+
+private:
+    HWND m_hwnd { nullptr };
+};
+
+// Records the image view's being asked for: the stand-in for the page window.
+class RecordingWnd : public CViewerWndBase {
+public:
+    RecordingWnd(CViewerView* view, int type)
+        : CViewerWndBase(view, type)
+    {
+    }
+    ~RecordingWnd() override
+    {
+        if (m_hWnd)
+            DestroyWindow();
+    }
+    int CreateWnd(HWND parent, LPARAM) override
+    {
+        RECT rect { 0, 26, 100, 100 };
+        return Create(parent, rect, u"", WS_CHILD) != nullptr;
+    }
+    int QueryState(int, int, int) override { return 0; }
+    void OnShowChanged(int* shown, int*) override { shows += *shown ? 1 : 0; }
+    int TranslateInput(MSG*) override { return 0; }
+    int shows { 0 };
+};
+
+class BrowserWindowTest : public ViewerTest {
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        user::test::ResetInputState();
+        SetMainFrameFactory([this](CViewerView&) {
+            auto frame = std::make_unique<TestFrame>();
+            m_frame = frame.get();
+            return frame;
+        });
+        SetViewerWndFactory([this](int type, CViewerView& view) -> std::unique_ptr<CViewerWndBase> {
+            if (type == kWndBrowser)
+                return CreateThumbBrowserWindow(view);
+            auto window = std::make_unique<RecordingWnd>(&view, type);
+            m_others[type] = window.get();
+            return window;
+        });
+        m_folder = tempDir() / "사진";
+        ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "a_red.jpg", 400, 300, 220, 40, 40));
+        ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "b_green.jpg", 300, 400, 40, 200, 60));
+        ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "c_blue.png", 320, 240, 40, 60, 220, FILE_PNG));
+        std::filesystem::create_directories(m_folder / "여행");
+        std::filesystem::create_directories(m_folder / "zz_sub");
+        Make("사진/notes.txt", "text");
+        LoadFormatSettings();
+        const std::u16string package = std::filesystem::path(GLIMMORA_PACKAGE_DIR "/GlimmoraApp.zip").u16string();
+        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(package));
+        m_app = CViewerApplication::GetInstance();
+        ASSERT_EQ(m_app->Initialize(), 1);
+        m_view = m_app->GetViewerView();
+        m_app->GetViewerModel()->GetSettings().SetHideFilenameInListview(0, 0);
+        m_model = m_view->GetViewerModel();
+        m_model->GetContentManager().OpenFolder(W(m_folder).c_str(), 0, 1);
+        ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+        m_browser = static_cast<CThumbnailWnd*>(m_view->GetViewerWnd(kWndBrowser, 0));
+        ASSERT_NE(m_browser, nullptr);
+        m_list = m_browser->GetList();
+        ASSERT_NE(m_list, nullptr);
+    }
+    void TearDown() override
+    {
+        m_app->Terminate();
+        CViewerApplication::DestroyInstance();
+        SetViewerWndFactory(nullptr);
+        SetMainFrameFactory(nullptr);
+        // The package stays open for the process: the cells' picture caches keep its images.
+        ViewerTest::TearDown();
+    }
+    void Pump()
+    {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        user::test::PaintPending();
+    }
+    // Waits for the loader, then delivers what it posted.
+    void LoadThumbnails()
+    {
+        for (int round = 0; round < 3; ++round) {
+            Pump();
+            m_model->GetCacheManager().WaitUntilIdle(20000);
+        }
+        m_list->Invalidate(FALSE);
+        Pump();
+    }
+    int IndexOf(const char16_t* name) { return m_list->FindItemByPath(name); }
+    POINT ScreenCentre(int index)
+    {
+        const RECT cell = m_list->ClientItemRect(index);
+        POINT point { (cell.left + cell.right) / 2, cell.top + m_list->GetPictureHeight() / 2 };
+        ClientToScreen(m_list->m_hWnd, &point);
+        return point;
+    }
+    static int Red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
+    static int Green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
+    static int Blue(uint32_t pixel) { return pixel & 0xFF; }
+
+    std::filesystem::path m_folder;
+    TestFrame* m_frame { nullptr };
+    std::map<int, RecordingWnd*> m_others;
+    CViewerApplication* m_app { nullptr };
+    CViewerView* m_view { nullptr };
+    CViewerModel* m_model { nullptr };
+    CThumbnailWnd* m_browser { nullptr };
+    CThumbList* m_list { nullptr };
+};
+
+TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
+{
+    LoadThumbnails();
+    // Two folders and three photos, folders first; the folder's loader lists no text files.
+    ASSERT_EQ(m_list->GetItemCount(), 5);
+    EXPECT_LT(IndexOf(u"여행"), 2);
+    EXPECT_LT(IndexOf(u"zz_sub"), 2);
+    for (const char16_t* name : { u"a_red.jpg", u"b_green.jpg", u"c_blue.png" })
+        EXPECT_GE(IndexOf(name), 2) << win32::ToUtf8(name);
+
+    struct Case {
+        const char16_t* name;
+        bool (*colour)(uint32_t);
+    };
+    const Case cases[] = {
+        { u"a_red.jpg", [](uint32_t p) { return Red(p) > 180 && Green(p) < 90 && Blue(p) < 90; } },
+        { u"b_green.jpg", [](uint32_t p) { return Green(p) > 160 && Red(p) < 90 && Blue(p) < 110; } },
+        { u"c_blue.png", [](uint32_t p) { return Blue(p) > 180 && Red(p) < 90 && Green(p) < 110; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        const RECT cell = m_list->ClientItemRect(IndexOf(c.name));
+        const uint32_t centre = user::test::SurfacePixel(m_list->m_hWnd, (cell.left + cell.right) / 2,
+            cell.top + m_list->GetPictureHeight() / 2 + 10);
+        EXPECT_TRUE(c.colour(centre)) << std::hex << centre;
+    }
+    // The list's background between the cells.
+    const uint32_t background = user::test::SurfacePixel(m_list->m_hWnd, 5, 5);
+    EXPECT_EQ(background & 0xFFFFFF, 0xDDE0E6u);
+    if (const char* dir = std::getenv("THUMBS_SCREENSHOT_DIR"))
+        user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/browser.png");
+}
+
+TEST_F(BrowserWindowTest, KeysAndMouseMoveTheSelectionAndEnterOpensThePhoto)
+{
+    LoadThumbnails();
+    const int red = IndexOf(u"a_red.jpg");
+    const int green = IndexOf(u"b_green.jpg");
+    const POINT at = ScreenCentre(red);
+    user::test::MouseMove(at.x, at.y);
+    user::test::Click();
+    Pump();
+    EXPECT_EQ(m_list->GetFirstSelected(), red);
+    EXPECT_EQ(m_list->GetSelectedCount(), 1);
+
+    user::test::Key(VK_RIGHT, true);
+    user::test::Key(VK_RIGHT, false);
+    Pump();
+    EXPECT_EQ(m_list->GetFirstSelected(), green);
+
+    // Shift extends from the anchor.
+    // (The folder view reads the Shift key's live state, so the key is handled while it is held.)
+    user::test::Key(VK_SHIFT, true);
+    user::test::Key(VK_LEFT, true);
+    Pump();
+    user::test::Key(VK_LEFT, false);
+    user::test::Key(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(m_list->GetSelectedCount(), 2);
+
+    user::test::Key(VK_RIGHT, true);
+    user::test::Key(VK_RIGHT, false);
+    user::test::Key(VK_RETURN, true);
+    user::test::Key(VK_RETURN, false);
+    Pump();
+    ASSERT_TRUE(m_others.count(kWndImageView));
+    EXPECT_EQ(m_view->GetCurrentWndType(), kWndImageView);
+}
+
+TEST_F(BrowserWindowTest, EnterOnAFolderOpensItAndBackspaceGoesBack)
+{
+    LoadThumbnails();
+    user::test::Key(VK_HOME, true);
+    user::test::Key(VK_HOME, false);
+    Pump();
+    const int first = m_list->GetFirstSelected();
+    ASSERT_GE(first, 0);
+    const std::u16string name = m_list->GetContentAt(first)->GetName();
+    user::test::Key(VK_RETURN, true);
+    user::test::Key(VK_RETURN, false);
+    Pump();
+    FolderRef shown = m_list->GetCurrentFolder();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(NativePathUtf8(shown->GetPath()), (m_folder / win32::ToUtf8(name)).string());
+    EXPECT_EQ(m_list->GetItemCount(), 0);
+    ASSERT_FALSE(m_frame->titles.empty());
+    EXPECT_EQ(m_frame->titles.back(), name);
+
+    // Back up: the folder we came from is selected again.
+    user::test::Key(VK_BACK, true);
+    user::test::Key(VK_BACK, false);
+    Pump();
+    shown = m_list->GetCurrentFolder();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(NativePathUtf8(shown->GetPath()), m_folder.string());
+    EXPECT_EQ(m_list->GetItemCount(), 5);
+    const int back = m_list->GetFirstSelected();
+    ASSERT_GE(back, 0);
+    EXPECT_EQ(m_list->GetContentAt(back)->GetName(), name);
+}
+
+TEST_F(BrowserWindowTest, InlineRenameTakesOnlyOnePathComponent)
+{
+    LoadThumbnails();
+    m_list->SetFocusIndex(IndexOf(u"a_red.jpg"));
+    Pump();
+    struct Case {
+        const char16_t* typed;
+        const char* expectedFile; // the photo's name on disk afterwards
+    };
+    const Case cases[] = {
+        { u"../escaped", "a_red.jpg" },      // pasted with a separator: refused
+        { u"line\nbreak", "a_red.jpg" },    // a control character: refused
+        { u"..", "a_red.jpg" },              // would be "...jpg"
+        { u"   ", "a_red.jpg" },             // would be ".jpg"
+        { u"a:b", "a_red.jpg" },
+        { u"바다 사진", "바다 사진.jpg" },    // the old extension is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expectedFile);
+        user::test::Key(VK_F2, true);
+        user::test::Key(VK_F2, false);
+        Pump();
+        ASSERT_TRUE(m_list->IsRenaming());
+        // As pasted: the whole text arrives at once, past the typed-character filter.
+        HWND edit = GetFocus();
+        std::u16string typed = c.typed;
+        for (char16_t& ch : typed)
+            if (ch == u'\\')
+                ch = u'\n';
+        SetWindowTextW(edit, typed.c_str());
+        user::test::Key(VK_RETURN, true);
+        user::test::Key(VK_RETURN, false);
+        Pump();
+        EXPECT_FALSE(m_list->IsRenaming());
+        EXPECT_TRUE(std::filesystem::exists(m_folder / c.expectedFile));
+    }
+    EXPECT_FALSE(std::filesystem::exists(tempDir() / "escaped.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "a_red.jpg"));
+    const int renamed = IndexOf(u"바다 사진.jpg");
+    ASSERT_GE(renamed, 0);
+    EXPECT_EQ(m_list->GetFirstSelected(), renamed);
+}
+
+TEST_F(BrowserWindowTest, FilesDroppedOnTheListMoveIntoTheShownFolder)
+{
+    LoadThumbnails();
+    const auto outside = tempDir() / "outside.jpg";
+    ASSERT_TRUE(thumbstest::WritePhoto(outside, 40, 30, 10, 10, 10));
+    RECT client {};
+    GetClientRect(m_list->m_hWnd, &client);
+    const POINT empty { client.right - 5, client.bottom - 5 };
+    // Its own photos dropped on the list's background go nowhere.
+    EXPECT_EQ(m_list->DropEffectAt(empty, { W(m_folder / "b_green.jpg") }, 0), DROPEFFECT_NONE);
+    EXPECT_EQ(m_list->DropEffectAt(empty, { W(outside) }, MK_CONTROL), DROPEFFECT_COPY);
+    EXPECT_EQ(m_list->DropFiles(empty, { W(outside) }, 0), DROPEFFECT_MOVE);
+    Pump();
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "outside.jpg"));
+    EXPECT_EQ(m_list->GetItemCount(), 6);
+    EXPECT_GE(IndexOf(u"outside.jpg"), 0);
+}
+
+TEST_F(BrowserWindowTest, FilesMadeOutsideAppearWhileTheBrowserIsInFront)
+{
+    LoadThumbnails();
+    // The events are raised here, as the monitor would; its own watching stops.
+    m_model->GetFileMonitor().Shutdown();
+    auto& observer = CZPFileMonitorObserver::Instance();
+    ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "new.jpg", 40, 30, 10, 10, 10));
+    Make("사진/readme.txt", "x");
+    observer.Raise(FileEvent::FileCreate, W(m_folder / "readme.txt"));
+    Pump();
+    EXPECT_EQ(m_list->GetItemCount(), 5); // not a photo: no refresh
+
+    // With the image view in front the list waits.
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    observer.Raise(FileEvent::FileCreate, W(m_folder / "new.jpg"));
+    Pump();
+    EXPECT_EQ(m_list->GetItemCount(), 5);
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    observer.Raise(FileEvent::FileCreate, W(m_folder / "new.jpg"));
+    Pump();
+    EXPECT_EQ(m_list->GetItemCount(), 6);
+
+    // Renamed in place outside: the cell keeps its place under the new name.
+    std::filesystem::rename(m_folder / "new.jpg", m_folder / "newer.jpg");
+    observer.Raise(FileEvent::FileRename, W(m_folder / "newer.jpg"), W(m_folder / "new.jpg"));
+    Pump();
+    EXPECT_GE(IndexOf(u"newer.jpg"), 0);
+    EXPECT_EQ(IndexOf(u"new.jpg"), -1);
+
+    // Deleted outside.
+    std::filesystem::remove(m_folder / "newer.jpg");
+    observer.Raise(FileEvent::FileDelete, W(m_folder / "newer.jpg"));
+    Pump();
+    EXPECT_EQ(m_list->GetItemCount(), 5);
+}
+
+TEST_F(BrowserWindowTest, ListStylesSwitchBetweenTheFolderAndTheCollections)
+{
+    LoadThumbnails();
+    SetCollectionSource(kListImportant, [this] {
+        return std::vector<std::u16string> { W(m_folder / "c_blue.png"), W(m_folder / "notes.txt"), W(m_folder / "a_red.jpg") };
+    });
+    m_browser->SortList(CZPFolder::kSortBySize, 0);
+    m_list->SetScrollOffset(40);
+
+    m_browser->SetViewStyle(kListImportant);
+    Pump();
+    CThumbList* important = m_browser->GetList();
+    ASSERT_NE(important, nullptr);
+    EXPECT_EQ(important->GetListId(), kListImportant);
+    EXPECT_EQ(m_browser->GetViewStyle(), kListImportant);
+    EXPECT_EQ(important->GetItemCount(), 2); // the text file is no photo
+    EXPECT_GE(important->FindItemByPath(u"a_red.jpg"), 0);
+    EXPECT_EQ(NativePathUtf8(important->GetCurrentFolder()->GetPath()), m_folder.string());
+    EXPECT_EQ(important->GetSortKey(), CZPFolder::kSortBySize);
+    EXPECT_EQ(important->IsSortAscending(), 0);
+    EXPECT_TRUE(IsWindowVisible(important->m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(m_list->m_hWnd));
+
+    // The recent list has no source here: empty.
+    m_browser->SetViewStyle(kListRecent);
+    Pump();
+    EXPECT_EQ(m_browser->GetList()->GetListId(), kListRecent);
+    EXPECT_EQ(m_browser->GetList()->GetItemCount(), 0);
+
+    // No cloud-drive list in this build: nothing changes.
+    m_browser->SetViewStyle(kListCloud);
+    EXPECT_EQ(m_browser->GetViewStyle(), kListRecent);
+
+    m_browser->SetViewStyle(kListLocal);
+    Pump();
+    EXPECT_EQ(m_browser->GetList(), m_list);
+    EXPECT_EQ(m_list->GetItemCount(), 5);
+    EXPECT_EQ(m_list->GetScrollOffset(), 0);
+    EXPECT_TRUE(IsWindowVisible(m_list->m_hWnd));
+    SetCollectionSource(kListImportant, nullptr);
+}
+
+TEST_F(BrowserWindowTest, TheDragImageStacksAtMostFourPictures)
+{
+    LoadThumbnails();
+    int drawn = -1;
+    EXPECT_EQ(m_list->CreateDragImage(&drawn), nullptr);
+    EXPECT_EQ(drawn, 0);
+    m_list->SetFocusIndex(IndexOf(u"b_green.jpg"));
+    HBITMAP one = m_list->CreateDragImage(&drawn);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(drawn, 1);
+    DeleteObject(one);
+    m_list->SelectAll();
+    HBITMAP many = m_list->CreateDragImage(&drawn);
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(drawn, 4); // five selected
+    BITMAP info {};
+    GetObjectW(many, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 112);
+    EXPECT_EQ(info.bmHeight, 105);
+    DeleteObject(many);
+}
+
+TEST_F(BrowserWindowTest, MenuAndButtonIdsBecomeViewerCommands)
+{
+    LoadThumbnails();
+    const HWND browser = m_browser->m_hWnd;
+    struct Case {
+        const char* name;
+        WPARAM id;
+        int selected;
+        int size;
+    };
+    const int start = m_browser->GetThumbSize();
+    const Case cases[] = {
+        { "menu select all", 32785, 5, start },
+        { "menu select none", 32786, 0, start },
+        { "button size up", 343, 0, CThumbnailWnd::StepUp(start) },
+        { "button size down", 342, 0, start },
+        { "menu rename does nothing", 32777, 0, start },
+        { "a notification code is no command", MAKEWPARAM(32785, 1), 0, start },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMessageW(browser, WM_COMMAND, c.id, 0);
+        Pump();
+        EXPECT_EQ(m_list->GetSelectedCount(), c.selected);
+        EXPECT_EQ(m_browser->GetThumbSize(), c.size);
+    }
+    // Menu ids reach the browser from the list too.
+    SendMessageW(m_list->m_hWnd, WM_COMMAND, 32785, 0);
+    EXPECT_EQ(m_list->GetSelectedCount(), 5);
+}
+
+TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
+{
+    struct Case {
+        int from;
+        int up;
+        int down;
+    };
+    const Case cases[] = {
+        { 103, 130, 103 }, { 131, 150, 103 }, { 135, 150, 103 }, { 136, 150, 130 },
+        { 150, 170, 130 }, { 265, 265, 240 }, { 270, 265, 240 }, { 271, 265, 265 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(CThumbnailWnd::StepUp(c.from), c.up);
+        EXPECT_EQ(CThumbnailWnd::StepDown(c.from), c.down);
+    }
+}
+
+} // namespace
