@@ -5,22 +5,15 @@
 #include "CViewerWndBase.h"
 #include "IMainFrame.h"
 #include "ViewerWindowTypes.h"
+#include "thumbs/ThumbsModule.h"
 
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view)
 {
-    // TO WIRE: the browser, image view and full-screen windows are made by their modules:
-    //   kWndBrowser    -> CreateThumbBrowserWindow(view)  from "thumbs/ThumbsModule.h"
-    //   kWndImageView  -> CreateImageViewWindow(view)     from "imageview/ImageViewModule.h"
-    //   kWndFullScreen -> CreateFullScreenWindow(view)    from "imageview/ImageViewModule.h"
-    // (and link viewer_thumbs and viewer_imageview in CMakeLists.txt). The slideshow window
-    // belongs to the slideshow engine. Until a module is linked its type has no window: the
-    // view keeps a null entry and every action on that window ends at its look-up.
-    (void)view;
+    // The slideshow window belongs to the slideshow engine, which this build does not have: its
+    // type has no window, the view keeps a null entry and every action on it ends at its look-up.
     switch (type) {
     case kWndBrowser:
-    case kWndImageView:
-    case kWndSlideShow:
-    case kWndFullScreen:
+        return CreateThumbBrowserWindow(view);
     default:
         return nullptr;
     }
