@@ -1,0 +1,76 @@
+#pragma once
+
+// The page view of the docked image view window (the full-screen page derives from it): image
+// layers with the select tool, a zoom percentage stepped between 10 % and 400 %, the fit kind
+// and zoom taken from the settings when a photo is loaded, its own prefetch ranges, opening a
+// path (archives with their password), files dropped on it, and the first-photo timer.
+
+#include "imageview/page/CZPVPageView.h"
+
+#include <functional>
+#include <string>
+
+class CZPVPageImageViewDropTarget;
+class IPageView;
+
+// Where the minimap and overlay controls plug in (built beside this page); without one the
+// page has no minimap.
+class IPageMinimap {
+public:
+    virtual ~IPageMinimap() = default;
+    virtual void SetLabel(const std::u16string& text) = 0;
+    virtual void Show(bool show) = 0;
+    virtual bool IsShown() const = 0;
+    virtual void Refresh() = 0;
+};
+
+class CZPVImagePageView : public CZPVPageView {
+public:
+    static constexpr UINT_PTR kNoticeTimer = 5301;
+    static constexpr UINT_PTR kFirstLoadTimer = 5302;
+    static constexpr UINT kFirstLoadDelayMs = 50;
+    static constexpr UINT kNoticeDelayMs = 2000;
+
+    // Asks for an archive's password: false when the user cancels. `retry` after a wrong one.
+    using PasswordPrompt = std::function<bool(const std::u16string& archive, bool retry, std::u16string* password)>;
+
+    CZPVImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view, CZPRegData* settings);
+    ~CZPVImagePageView() override;
+
+    void CreateLayers() override;
+    void ShowInLayer(int main, int index, int flag) override;
+    void Layout(int x, int y, int width, int height) override;
+    void Prefetch(int index) override;
+    void UpdateMinimap() override;
+    void SetZoom(int fitKind, double scale, int allLayers) override;
+    void OnLayerPannable(void* layer, int pannable) override;
+
+    int SetZoomPercent(int percent);
+    int ZoomIn(int step = 10);
+    int ZoomOut(int step = 10);
+    int GetZoomPercent() const { return m_zoomPercent; }
+    // Opens a photo, folder or archive and shows its first photo; false when nothing is shown.
+    bool OpenPath(const std::u16string& path);
+
+    void SetPageSink(IPageView* sink) { m_pageSink = sink; }
+    void SetMinimap(IPageMinimap* minimap) { m_minimap = minimap; }
+    void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
+    void OnFirstLoadDone();
+
+protected:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override;
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override;
+    void OnShow(int show) override;
+    void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
+    void OnTimerId(UINT_PTR id) override;
+    std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
+    void ReportPageCount(IZPContentBase* content);
+    // The archive's password from the prompt; false when it stays unknown.
+    bool UnlockArchive(const std::u16string& path);
+
+    int m_zoomPercent { 100 };
+    IPageView* m_pageSink { nullptr };
+    IPageMinimap* m_minimap { nullptr };
+    PasswordPrompt m_passwordPrompt;
+    CZPVPageImageViewDropTarget* m_dropTarget { nullptr };
+};
