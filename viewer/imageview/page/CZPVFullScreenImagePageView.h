@@ -10,4 +10,7 @@ public:
     using CZPVImagePageView::CZPVImagePageView;
 
     void OnLayerDoubleClick() override;
+
+protected:
+    int NotifySlot() const override { return 1; }
 };

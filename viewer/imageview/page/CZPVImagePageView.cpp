@@ -90,6 +90,8 @@ void CZPVImagePageView::CreateLayers()
 LRESULT CZPVImagePageView::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
     CZPVPageView::OnCreate(message, wParam, lParam, handled);
+    if (CZPCacheManager* loader = m_loaders[0])
+        loader->SetNotifyWindow(NotifySlot(), m_hWnd);
     m_dropTarget = new CZPVPageImageViewDropTarget(this);
     if (!m_dropTarget->Register(m_hWnd)) {
         m_dropTarget->Release();
@@ -107,6 +109,8 @@ LRESULT CZPVImagePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam,
     }
     KillTimer(kNoticeTimer);
     KillTimer(kFirstLoadTimer);
+    if (CZPCacheManager* loader = m_loaders[0])
+        loader->SetNotifyWindow(NotifySlot(), nullptr);
     return CZPVPageView::OnDestroy(message, wParam, lParam, handled);
 }
 

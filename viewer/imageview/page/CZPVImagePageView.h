@@ -58,6 +58,8 @@ public:
     void OnFirstLoadDone();
 
 protected:
+    // The cache manager's notification slot of this page (0 image view, 1 full screen).
+    virtual int NotifySlot() const { return 0; }
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override;
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override;
     void OnShow(int show) override;

@@ -75,6 +75,12 @@ void CZPVPageView::CreateLayers()
     m_second->SetHostWindow(m_hWnd);
     AddLayer(m_second.get());
     m_second->SetVisible(0);
+    // The window's first WM_SIZE came before there were layers to place.
+    if (m_hWnd) {
+        RECT client {};
+        GetClientRect(&client);
+        Layout(0, 0, client.right, client.bottom);
+    }
 }
 
 LRESULT CZPVPageView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
