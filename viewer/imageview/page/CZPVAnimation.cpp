@@ -3,6 +3,17 @@
 #include "ltdis.h"
 #include "ltplay.h"
 
+namespace {
+CZPVAnimation::Clock s_clock { nullptr };
+void* s_clockUser { nullptr };
+} // namespace
+
+void CZPVAnimation::SetClockForTests(Clock clock, void* user)
+{
+    s_clock = clock;
+    s_clockUser = user;
+}
+
 CZPVAnimation::~CZPVAnimation()
 {
     Close();
@@ -33,6 +44,8 @@ bool CZPVAnimation::Open(const std::u16string& path)
         Close();
         return false;
     }
+    if (s_clock)
+        LtSetPlaybackClock(m_playback, s_clock, s_clockUser);
     // The first frame is shown at once.
     Tick();
     return true;

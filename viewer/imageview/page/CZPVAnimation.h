@@ -8,6 +8,7 @@
 #include "ltkrn.h"
 #include "wintypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,10 @@ class CZPVAnimation {
 public:
     // The smallest gap between two frames shown.
     static constexpr int kFrameSpacingMs = 100;
+
+    // The playback's clock (milliseconds of a monotonic clock); null keeps the steady clock.
+    using Clock = int64_t (*)(void* user);
+    static void SetClockForTests(Clock clock, void* user);
 
     CZPVAnimation() = default;
     ~CZPVAnimation();
