@@ -1,0 +1,331 @@
+#include "OverlayFixture.h"
+
+#include "CViewerApplication.h"
+#include "UiTextTable.h"
+#include "common/settings/CZPRegData.h"
+#include "imageview/toolbars/CImageViewToolbar.h"
+#include "imageview/toolbars/IThumbStrip.h"
+#include "imageview/toolbars/ToolbarLayout.h"
+#include "winusermenu.h"
+
+using namespace imageviewtest;
+
+namespace {
+
+// ---- layout -------------------------------------------------------------------------------------
+
+// Left group 60 + 30 + 60 (strip limit L = 10 + 150 + 20 = 180), right group 346 (70) and 398 (30),
+// chevron 20 wide.
+TEST(ToolbarLayoutTable, RightButtonsOverflowAndTheStripShowsAnOddNumberOfCells)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int count;
+        std::vector<size_t> shown;
+        std::vector<LONG> shownX;
+        std::vector<size_t> overflow;
+        int stripLeft;
+        int stripWidth; // 0 or less: hidden
+    };
+    const Case cases[] = {
+        { "wide bar: whole strip centred", 1000, 5, { 0, 1 }, { 916, 886 }, {}, 369, 262 },
+        { "no photos: 42 pixels of ends", 1000, 0, { 0, 1 }, { 916, 886 }, {}, 479, 42 },
+        { "cut by the 23 % margin: 5 cells", 600, 20, { 0, 1 }, { 516, 486 }, {}, 190, 262 },
+        { "two cells of room become one", 450, 20, { 0, 1 }, { 366, 336 }, {}, 215, 86 },
+        { "exactly one cell of room", 380, 20, { 0, 1 }, { 296, 266 }, {}, 180, 86 },
+        { "a pixel less: hidden", 379, 20, { 0, 1 }, { 295, 265 }, {}, 180, -2 },
+        { "346 at the strip limit overflows, and 398 after it", 264, 3, {}, {}, { 0, 1 }, 180, -2 },
+        { "346 one pixel clear of it fits, 398 not", 265, 3, { 0 }, { 181 }, { 1 }, 180, -2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolbarLayoutInput in;
+        in.width = c.width;
+        in.height = 40;
+        in.left = { 60, 30, 60 };
+        in.right = { 70, 30 };
+        in.photoCount = c.count;
+        in.chevronWidth = 20;
+        const ToolbarLayout out = ComputeToolbarLayout(in);
+        ASSERT_EQ(out.left.size(), 3u);
+        EXPECT_EQ(out.left[0].x, 10);
+        EXPECT_EQ(out.left[2].x, 100);
+        EXPECT_EQ(out.left[2].y, 9);
+        EXPECT_EQ(out.shown, c.shown);
+        std::vector<LONG> xs;
+        for (POINT p : out.shownAt)
+            xs.push_back(p.x);
+        EXPECT_EQ(xs, c.shownX);
+        EXPECT_EQ(out.overflow, c.overflow);
+        if (c.stripWidth > 0) {
+            EXPECT_EQ(out.stripLeft, c.stripLeft);
+        }
+        EXPECT_EQ(out.stripWidth > 0 ? out.stripWidth : -2, c.stripWidth);
+        EXPECT_EQ(out.chevron, !c.overflow.empty());
+        if (out.chevron) {
+            EXPECT_EQ(out.chevronAt.x, c.width - 20 - 2);
+            EXPECT_EQ(out.chevronAt.y, 4);
+        }
+    }
+}
+
+// ---- the bar on a window ------------------------------------------------------------------------
+
+// A strip that is a plain child window and records what the bar asks of it.
+struct StripLog {
+    std::vector<std::string> calls;
+    CFolderTreeCtrl* hookedTree { nullptr };
+};
+
+class FakeStrip : public IThumbStrip {
+public:
+    explicit FakeStrip(StripLog* log)
+        : m_log(log)
+    {
+    }
+    HWND Create(HWND parent, LPCWSTR, DWORD style) override
+    {
+        m_window = CreateWindowExW(0, u"GlimmoraViewToolbar", u"", style, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+        if (!m_window) {
+            WNDCLASSEXW wc {};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.lpszClassName = u"FakeStrip";
+            RegisterClassExW(&wc);
+            m_window = CreateWindowExW(0, u"FakeStrip", u"", style, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+        }
+        return m_window;
+    }
+    HWND GetHwnd() const override { return m_window; }
+    void Destroy() override
+    {
+        m_log->calls.push_back("destroy");
+        DestroyWindow(m_window);
+        m_window = nullptr;
+    }
+    void SetPageView(IImageViewContent*) override { }
+    void SetBackgroundImage(LPCWSTR) override { }
+    void Refresh(int scroll) override { m_log->calls.push_back("refresh " + std::to_string(scroll)); }
+    void RelayoutAtNextRefresh() override { m_log->calls.push_back("relayout"); }
+    int GetCurrentIndex() const override { return 7; }
+    int GetPhotoCount() const override { return 3; }
+    void HookFolderTree(CFolderTreeCtrl* tree) override
+    {
+        m_log->calls.push_back("hook tree");
+        m_log->hookedTree = tree;
+    }
+    void UnhookFolderTree(CFolderTreeCtrl* tree) override
+    {
+        m_log->calls.push_back(tree == m_log->hookedTree ? "unhook the hooked tree" : "unhook another tree");
+    }
+    void HookThumbnailUpdates() override { m_log->calls.push_back("hook thumbnails"); }
+    void UnhookThumbnailUpdates() override { m_log->calls.push_back("unhook thumbnails"); }
+
+private:
+    StripLog* m_log;
+    HWND m_window { nullptr };
+};
+
+// Stand-ins for the folder trees: only their addresses count.
+alignas(8) char g_treeA[8];
+alignas(8) char g_treeB[8];
+CFolderTreeCtrl* g_currentTree = nullptr;
+
+std::vector<Picture> ToolbarPictures()
+{
+    auto button = [](const char* name, int w, uint32_t colour) {
+        return Picture { std::string("/Assets/Images/Main/Button/") + name, w, 24, { colour, 0xFFFFFFFF, 0xFF000000, 0xFF808080 } };
+    };
+    return {
+        button("btn_Btm_photolist_01.png", 90, 0xFF3A6EA5),
+        button("btn_Btm_fullscreen_02.png", 30, 0xFF5A5A5A),
+        button("btn_Btm_slide_01.png", 90, 0xFF3A6EA5),
+        button("btn_Btm_info_01.png", 90, 0xFF3A6EA5),
+        button("btn_Btm_edit_01.png", 30, 0xFFAA5500),
+        button("btn_btm_arrow_01.png", 16, 0xFF00AA00),
+        { "/Assets/Images/Main/Background/br_btm_left.png", 4, 40, { 0xFF202024 } },
+        { "/Assets/Images/Main/Background/br_btm_middle_01.png", 4, 40, { 0xFF303038 } },
+        { "/Assets/Images/Main/Background/br_btm_right.png", 4, 40, { 0xFF202024 } },
+        { "/Assets/Images/Main/Background/img_btm_line_01.png", 6, 6, { 0xFFFFFFFF } },
+    };
+}
+
+class ToolbarWindow : public WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        OpenPackage(ToolbarPictures(),
+            { { "FULLTOOLBAR_TITLE_LIST", "사진 목록" }, { "FULLTOOLBAR_TITLE_SLIDESHOW", "슬라이드쇼" },
+                { "FULLTOOLBAR_TITLE_INFOVIEW", "정보 보기" }, { "FULLTOOLBAR_TOOLTIP_LIST", "목록으로" } });
+        UiTextTable::SetTextSource([](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
+        m_owner = MakeHostWindow(100, 100, 900, 200);
+        g_currentTree = reinterpret_cast<CFolderTreeCtrl*>(g_treeA);
+        SetCurrentTreeSource([] { return g_currentTree; });
+        SetThumbStripFactory([this] { return std::make_unique<FakeStrip>(&m_strip); });
+        m_settings.SetShowThumbNail(0, 1);
+    }
+    void TearDown() override
+    {
+        SetThumbStripFactory(nullptr);
+        SetCurrentTreeSource(nullptr);
+        UiTextTable::SetTextSource(nullptr);
+        DestroyWindow(m_owner);
+        CViewerApplication::DestroyInstance();
+        WidgetTest::TearDown();
+    }
+    template <typename Bar>
+    void Make(Bar& bar, int width)
+    {
+        bar.SetSettings(&m_settings);
+        bar.SetOwner(m_owner);
+        RECT r { 0, 100, width, 140 };
+        ASSERT_NE(bar.Create(m_owner, &r, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN), nullptr);
+        bar.SendMessage(WM_SIZE, 0, MAKELPARAM(width, 40));
+    }
+    static RECT Place(HWND child)
+    {
+        RECT r {};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    std::vector<WPARAM> Commands()
+    {
+        std::vector<WPARAM> ids;
+        for (const MSG& m : Drain(m_owner, WM_COMMAND, WM_COMMAND))
+            ids.push_back(m.wParam);
+        return ids;
+    }
+
+    HWND m_owner { nullptr };
+    StripLog m_strip;
+    CZPRegData m_settings;
+};
+
+TEST_F(ToolbarWindow, PlacesItsGroupsAndTheStripAndPostsButtonIdsToTheOwner)
+{
+    CImageViewToolbar bar;
+    Make(bar, 800);
+    // Left: 349 at 10, 367 at 100, 347 at 130 (touching); right: 346 ends 14 from the edge, 398 hidden at first.
+    EXPECT_EQ(Place(bar.Button(349)->m_hWnd).left, 10);
+    EXPECT_EQ(Place(bar.Button(367)->m_hWnd).left, 100);
+    EXPECT_EQ(Place(bar.Button(347)->m_hWnd).left, 130);
+    EXPECT_EQ(Place(bar.Button(346)->m_hWnd).right, 800 - 14);
+    EXPECT_EQ(Place(bar.Button(398)->m_hWnd).right, 800 - 14 - 90);
+    EXPECT_FALSE(IsWindowVisible(bar.Button(356)->m_hWnd));
+    // The strip: one photo → 86 pixels centred.
+    const RECT strip = Place(bar.Strip()->GetHwnd());
+    EXPECT_EQ(strip.left, (800 - 86) / 2);
+    EXPECT_EQ(strip.right - strip.left, 86);
+    EXPECT_EQ(strip.bottom - strip.top, 40);
+    EXPECT_EQ(bar.GetStripIndex(), 7);
+
+    bar.SendMessage(WM_COMMAND, 347, 0);
+    bar.SendMessage(WM_COMMAND, 341, 0); // outside 342–399: not forwarded
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(346, 1), 0);
+    EXPECT_EQ(Commands(), (std::vector<WPARAM> { 347 }));
+    EXPECT_EQ(bar.SendMessage(WM_NCHITTEST, 0, 0), LRESULT(HTTRANSPARENT));
+
+    bar.EnableSlideshow(1);
+    EXPECT_FALSE(IsWindowEnabled(bar.Button(347)->m_hWnd));
+    bar.EnableSlideshow(0);
+    EXPECT_TRUE(IsWindowEnabled(bar.Button(347)->m_hWnd));
+    bar.SetInfoViewChecked(1);
+    EXPECT_EQ(bar.Button(346)->GetCheckState(), 1);
+
+    UpdateWindow(bar.m_hWnd);
+    user::test::PaintPending();
+    Screenshot(m_owner, "toolbar-wide");
+    bar.DestroyWindow();
+}
+
+TEST_F(ToolbarWindow, TheChevronMenuListsOverflowButtonsInReverseAndSendsTheirOwnIds)
+{
+    CImageViewToolbar bar;
+    Make(bar, 300); // L = 10 + 210 + 20 = 240; 346 needs r = 286 - 90 = 196: both overflow
+    EXPECT_EQ(bar.LastLayout().overflow.size(), 2u);
+    EXPECT_TRUE(IsWindowVisible(bar.Button(356)->m_hWnd));
+    EXPECT_EQ(Place(bar.Button(356)->m_hWnd).left, 300 - 16 - 2);
+    EXPECT_FALSE(IsWindowVisible(bar.Button(346)->m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(bar.Strip()->GetHwnd()));
+    HMENU menu = bar.BuildOverflowMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(menu), 2);
+    EXPECT_EQ(GetMenuItemID(menu, 0), UINT(CViewToolbar::kFirstMenuId + 1)); // 398, no title
+    EXPECT_EQ(GetMenuItemID(menu, 1), UINT(CViewToolbar::kFirstMenuId)); // 346
+    char16_t text[64] {};
+    GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::u16string(text), u"");
+    GetMenuStringW(menu, 1, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(std::u16string(text), u"정보 보기");
+    DestroyMenu(menu);
+    bar.SendMessage(WM_COMMAND, CViewToolbar::kFirstMenuId + 1, 0);
+    bar.SendMessage(WM_COMMAND, CViewToolbar::kFirstMenuId, 0);
+    bar.SendMessage(WM_COMMAND, CViewToolbar::kFirstMenuId + 5, 0); // stored by no button
+    EXPECT_EQ(Commands(), (std::vector<WPARAM> { 398, 346 }));
+    UpdateWindow(bar.m_hWnd);
+    user::test::PaintPending();
+    Screenshot(m_owner, "toolbar-narrow");
+    bar.DestroyWindow();
+}
+
+TEST_F(ToolbarWindow, TheStripIsUnhookedFromTheTreeItWasHookedTo)
+{
+    {
+        CImageViewToolbar bar;
+        Make(bar, 800);
+        m_strip.calls.clear();
+        bar.SetPhotoCount(1); // unchanged: only the one-time hook
+        EXPECT_EQ(m_strip.calls, (std::vector<std::string> { "hook tree" }));
+        EXPECT_EQ(bar.IsStripHooked(), 1);
+        m_strip.calls.clear();
+        g_currentTree = reinterpret_cast<CFolderTreeCtrl*>(g_treeB); // the user switched to the other tree
+        bar.SetPhotoCount(9);
+        EXPECT_EQ(m_strip.calls.front(), "relayout");
+        EXPECT_EQ(std::count(m_strip.calls.begin(), m_strip.calls.end(), "hook tree"), 0);
+        EXPECT_EQ(bar.LastLayout().stripWidth, 7 * 44 + 42); // cut by the margin
+        m_strip.calls.clear();
+        bar.DestroyWindow();
+        EXPECT_EQ(m_strip.calls, (std::vector<std::string> { "unhook the hooked tree", "unhook thumbnails", "destroy" }));
+    }
+    // Without a current tree nothing is hooked, and nothing is unhooked at the end.
+    g_currentTree = nullptr;
+    CImageViewToolbar bar;
+    Make(bar, 800);
+    bar.SetPhotoCount(2);
+    EXPECT_EQ(bar.IsStripHooked(), 0);
+    m_strip.calls.clear();
+    bar.DestroyWindow();
+    EXPECT_EQ(m_strip.calls, (std::vector<std::string> { "unhook thumbnails", "destroy" }));
+}
+
+TEST_F(ToolbarWindow, TheStripFollowsTheThumbnailSettingAndTheFullScreenBarHasNoFullScreenButton)
+{
+    CImageViewToolbar bar;
+    Make(bar, 800);
+    m_settings.SetShowThumbNail(0, 0);
+    bar.ApplyThumbStripSetting();
+    EXPECT_FALSE(IsWindowVisible(bar.Strip()->GetHwnd()));
+    m_settings.SetShowThumbNail(0, 1);
+    bar.ApplyThumbStripSetting();
+    EXPECT_TRUE(IsWindowVisible(bar.Strip()->GetHwnd()));
+    bar.DestroyWindow();
+
+    CFullScreenToolbar full;
+    m_strip.calls.clear();
+    Make(full, 800);
+    EXPECT_EQ(full.Button(367), nullptr);
+    EXPECT_EQ(Place(full.Button(347)->m_hWnd).left, 100);
+    EXPECT_EQ(full.HasSizeGrip(), 0);
+    // After each size the count comes from the strip, and its refresh always scrolls.
+    EXPECT_EQ(full.LastLayout().stripWidth, 3 * 44 + 42);
+    EXPECT_EQ(std::count(m_strip.calls.begin(), m_strip.calls.end(), "refresh 0"), 0);
+    char16_t title[64] {};
+    GetWindowTextW(full.Button(349)->m_hWnd, title, 64);
+    EXPECT_EQ(std::u16string(title), u"사진 목록");
+    full.DestroyWindow();
+}
+
+} // namespace
