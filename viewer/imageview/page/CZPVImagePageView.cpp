@@ -14,6 +14,7 @@
 #include "app/CViewerApplication.h"
 #include "imageview/fit/CZPVPhotoCalcRect.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
+#include "imageview/minimap/CZPBitmapMiniMap.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVPageImageViewDropTarget.h"
 #include "imageview/page/ZoomSteps.h"
@@ -64,6 +65,8 @@ CZPVImagePageView::CZPVImagePageView(IViewerInputHandler* input, ContentManager*
 
 CZPVImagePageView::~CZPVImagePageView()
 {
+    if (m_minimap)
+        RemoveLayer(m_minimap.get());
     if (m_dropTarget) {
         m_dropTarget->Revoke();
         m_dropTarget->Release();
@@ -81,6 +84,18 @@ std::unique_ptr<CVirtualViewLayer> CZPVImagePageView::MakeLayer(IVirtualBaseLaye
 void CZPVImagePageView::CreateLayers()
 {
     CZPVPageView::CreateLayers();
+    // The minimap waits outside any window until the first layout anchors it.
+    m_minimap = std::make_unique<CZPBitmapMiniMap>(m_second.get(), this);
+    m_minimap->Attach(this, nullptr, kMinimapId, kMinimapParked, kMinimapParked, kMinimapParked + kMinimapSize, kMinimapParked + kMinimapSize);
+    m_minimap->SetSettings(m_settings);
+    m_minimap->SetHostWindow(m_hWnd);
+    m_minimap->SetVisible(0);
+    AddLayer(m_minimap.get());
+    if (m_hWnd) {
+        RECT client {};
+        GetClientRect(&client);
+        AnchorMinimap(0, 0, client.right, client.bottom);
+    }
     if (m_settings && m_settings->GetShowTwoPhoto()) {
         m_mode = 1;
         m_second->SetVisible(1);
@@ -123,8 +138,8 @@ void CZPVImagePageView::OnShow(int show)
     }
     if (GetFolder() && GetLoader())
         GetLoader()->RequestContent(GetFolder(), -1, -1, -1, -1, CZPCacheManager::kQueueBitmaps, 1, 0);
-    if (m_minimap && m_minimap->IsShown())
-        m_minimap->Show(false);
+    if (m_minimap && m_minimap->IsVisible())
+        m_minimap->SetVisible(0);
 }
 
 void CZPVImagePageView::OnTimerId(UINT_PTR id)
@@ -147,6 +162,41 @@ void CZPVImagePageView::Layout(int x, int y, int width, int height)
     if (CZPCacheManager* loader = GetLoader(); loader && width > 0 && height > 0)
         loader->SetDisplayBox(m_mode == 1 ? width / 2 : width, height);
     CZPVPageView::Layout(x, y, width, height);
+    if (width < 1 || height < 1)
+        return;
+    if (IsRectEmpty(&m_lastLayout))
+        m_lastLayout = { x, y, x + width, y + height };
+    AnchorMinimap(x, y, width, height);
+    m_lastLayout = { x, y, x + width, y + height };
+}
+
+void CZPVImagePageView::AnchorMinimap(int, int, int width, int height)
+{
+    if (!m_minimap || width < 1 || height < 1)
+        return;
+    RECT r {};
+    m_minimap->GetRect(&r);
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    const RECT client { 0, 0, width, height };
+    if (r.left == kMinimapParked || !EqualRect(&client, &m_minimapClient)) {
+        const bool parked = r.left == kMinimapParked;
+        const bool onRight = r.right == m_lastLayout.right;
+        const bool onBottom = r.bottom == m_lastLayout.bottom;
+        m_minimapClient = client;
+        if (parked) {
+            m_minimap->Move(width - w - kMinimapMargin, height - h - kMinimapMargin, w, h, 0);
+            return;
+        }
+        // A minimap the user left on the right or bottom edge follows that edge.
+        int left = r.left;
+        int top = r.top;
+        if (onRight)
+            left = width - kMinimapSize - kMinimapMargin;
+        if (onBottom)
+            top = height - kMinimapSize - kMinimapMargin;
+        m_minimap->Move(left, top, w, h, 0);
+    }
 }
 
 void CZPVImagePageView::ShowInLayer(int main, int index, int)
@@ -337,16 +387,67 @@ void CZPVImagePageView::UpdateMinimap()
         m_minimap->Refresh();
 }
 
+bool CZPVImagePageView::GetScrollRange(int axis, ScrollRange& out)
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    if (!layer || (axis != 0 && axis != 1))
+        return false;
+    const ScrollAxis a = layer->GetScrollInfo(axis);
+    if (a.max <= 0)
+        return false;
+    out = { a.min, a.max, static_cast<int>(a.page), a.pos };
+    return true;
+}
+
+void CZPVImagePageView::SetScrollRange(int axis, const ScrollRange& range)
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    if (!layer || (axis != 0 && axis != 1))
+        return;
+    layer->SetScrollInfo(axis, { range.minimum, range.maximum, static_cast<unsigned>(range.page), range.position });
+    layer->ScrollTo(axis == 0 ? range.position : -1, axis == 1 ? range.position : -1);
+    layer->MarkDirty();
+}
+
+void CZPVImagePageView::PanSelected(int dx, int dy)
+{
+    if (CVirtualViewLayer* layer = SelectedOrMain())
+        layer->Pan(dx, dy);
+}
+
+void CZPVImagePageView::DrawPhotoInto(HDC dc, int x, int y, int width, int height)
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    CZPVImageObj* image = layer ? layer->GetImageObject() : nullptr;
+    if (!image)
+        return;
+    const RECT dest { x, y, x + width, y + height };
+    image->Draw(dc, dest, dest, 1);
+}
+
+bool CZPVImagePageView::IsAnimated()
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    return layer && layer->GetImageObject() && layer->GetImageObject()->IsAnimated();
+}
+
+void CZPVImagePageView::SetDragRunning(bool running)
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    if (layer && layer->GetImageObject())
+        layer->GetImageObject()->SetPanning(running ? 1 : 0);
+}
+
 void CZPVImagePageView::OnLayerPannable(void* layer, int pannable)
 {
     if (!m_minimap || layer != m_selected)
         return;
     if (pannable && !(m_settings && m_settings->GetHideMinimapAtPlus() == 1)) {
         m_minimap->SetLabel(PercentLabel(static_cast<int>(m_selected->GetScale() * 100)));
-        m_minimap->Show(true);
+        m_minimap->SetVisible(1);
     } else {
         Repaint(nullptr, 0);
-        m_minimap->Show(false);
+        m_minimap->SetVisible(0);
     }
 }
 

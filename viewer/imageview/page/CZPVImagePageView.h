@@ -5,31 +5,26 @@
 // and zoom taken from the settings when a photo is loaded, its own prefetch ranges, opening a
 // path (archives with their password), files dropped on it, and the first-photo timer.
 
+#include "imageview/minimap/IMiniMapPage.h"
 #include "imageview/page/CZPVPageView.h"
 
 #include <functional>
 #include <string>
 
+class CZPBitmapMiniMap;
 class CZPVPageImageViewDropTarget;
 class IPageView;
 
-// Where the minimap and overlay controls plug in (built beside this page); without one the
-// page has no minimap.
-class IPageMinimap {
-public:
-    virtual ~IPageMinimap() = default;
-    virtual void SetLabel(const std::u16string& text) = 0;
-    virtual void Show(bool show) = 0;
-    virtual bool IsShown() const = 0;
-    virtual void Refresh() = 0;
-};
-
-class CZPVImagePageView : public CZPVPageView {
+class CZPVImagePageView : public CZPVPageView, public IMiniMapPage {
 public:
     static constexpr UINT_PTR kNoticeTimer = 5301;
     static constexpr UINT_PTR kFirstLoadTimer = 5302;
     static constexpr UINT kFirstLoadDelayMs = 50;
     static constexpr UINT kNoticeDelayMs = 2000;
+    static constexpr int kMinimapId = 7000;
+    static constexpr int kMinimapParked = 1000000;
+    static constexpr int kMinimapSize = 140;
+    static constexpr int kMinimapMargin = 10;
 
     // Asks for an archive's password: false when the user cancels. `retry` after a wrong one.
     using PasswordPrompt = std::function<bool(const std::u16string& archive, bool retry, std::u16string* password)>;
@@ -53,9 +48,20 @@ public:
     bool OpenPath(const std::u16string& path);
 
     void SetPageSink(IPageView* sink) { m_pageSink = sink; }
-    void SetMinimap(IPageMinimap* minimap) { m_minimap = minimap; }
+    CZPBitmapMiniMap* GetMinimap() const { return m_minimap.get(); }
     void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     void OnFirstLoadDone();
+
+    // IMiniMapPage
+    bool GetScrollRange(int axis, ScrollRange& out) override;
+    void SetScrollRange(int axis, const ScrollRange& range) override;
+    void PanSelected(int dx, int dy) override;
+    void Repaint() override { CZPVPageView::Repaint(nullptr, 0); }
+    void RepaintRect(const RECT& rect) override { CZPVPageView::Repaint(&rect, 0); }
+    void DrawPhotoInto(HDC dc, int x, int y, int width, int height) override;
+    bool IsAnimated() override;
+    void SetDragRunning(bool running) override;
+    using CZPVPageView::Repaint;
 
 protected:
     // The cache manager's notification slot of this page (0 image view, 1 full screen).
@@ -67,12 +73,16 @@ protected:
     void OnTimerId(UINT_PTR id) override;
     std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
     void ReportPageCount(IZPContentBase* content);
+    // Keeps the minimap 10 pixels in from the right and bottom edges, unless the user moved it.
+    void AnchorMinimap(int x, int y, int width, int height);
     // The archive's password from the prompt; false when it stays unknown.
     bool UnlockArchive(const std::u16string& path);
 
     int m_zoomPercent { 100 };
     IPageView* m_pageSink { nullptr };
-    IPageMinimap* m_minimap { nullptr };
+    std::unique_ptr<CZPBitmapMiniMap> m_minimap;
+    RECT m_lastLayout {};
+    RECT m_minimapClient {};
     PasswordPrompt m_passwordPrompt;
     CZPVPageImageViewDropTarget* m_dropTarget { nullptr };
 };
