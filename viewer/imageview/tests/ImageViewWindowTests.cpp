@@ -23,6 +23,7 @@
 #include "view/CViewerView.h"
 #include "view/IMainFrame.h"
 #include "view/ViewerWindowTypes.h"
+#include "xamlui/ZipManager.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,8 @@ protected:
                 return CreateFullScreenWindow(view);
             return nullptr;
         });
+        // The toolbar's pictures come from the program's asset package.
+        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(win32::FromUtf8(GLIMMORA_PACKAGE_DIR "/GlimmoraApp.zip")));
         m_app = CViewerApplication::GetInstance();
         ASSERT_EQ(m_app->Initialize(), 1);
         m_view = m_app->GetViewerView();
@@ -114,6 +117,7 @@ protected:
     {
         m_app->Terminate();
         CViewerApplication::DestroyInstance();
+        XamlUi::ZipManager::ReleaseInstance();
         SetMainFrameFactory(nullptr);
         SetViewerWndFactory(nullptr);
         ViewerTest::TearDown();

@@ -7,6 +7,7 @@
 #include "control/CViewerControl.h"
 #include "imageview/page/CZPVImagePageView.h"
 #include "imageview/page/ZoomSteps.h"
+#include "imageview/toolbars/CImageViewToolbar.h"
 #include "imageview/window/ImageViewLayout.h"
 #include "input/ViewerInputHandlers.h"
 #include "model/CViewerModel.h"
@@ -86,6 +87,14 @@ LRESULT CImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_page->ShowWindow(SW_SHOW);
     m_page->SetFocus();
     m_page->SetBackgroundColour(CZPVPageView::kImageViewBackground, 0);
+    m_toolbar = std::make_unique<CImageViewToolbar>();
+    m_toolbar->SetPageView(m_page.get());
+    m_toolbar->SetSettings(m_settings);
+    m_toolbar->SetOwner(m_hWnd);
+    if (GetView())
+        m_toolbar->SetFrameWindow(GetView()->GetMainFrameHwnd());
+    RECT bar = ToolbarRect(client.right, client.bottom);
+    m_toolbar->Create(m_hWnd, &bar, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     if (m_settings->GetLockShowingPhoto()) {
         m_settings->SetZoomModeLeftPhoto(0, -6);
         m_settings->SetZoomModeRightPhoto(0, -6);
@@ -98,6 +107,8 @@ LRESULT CImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CImageViewWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    if (m_toolbar && m_toolbar->m_hWnd)
+        m_toolbar->DestroyWindow();
     if (m_page) {
         m_page->OnZoomChanged.Unhook(m_zoomToken);
         m_zoomToken = 0;
@@ -168,6 +179,10 @@ void CImageViewWnd::PlaceChildren()
         const RECT r = PageRect(client.right, client.bottom, m_stripShown, m_infoShown);
         m_page->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
+    if (m_toolbar && m_toolbar->m_hWnd) {
+        const RECT r = ToolbarRect(client.right, client.bottom);
+        m_toolbar->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
 }
 
 LRESULT CImageViewWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
@@ -203,6 +218,8 @@ LRESULT CImageViewWnd::OnShowIndex(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     if (m_page)
         m_page->ShowContent(static_cast<int>(wParam), 1, 1);
+    if (m_toolbar)
+        m_toolbar->m_scrollToCurrent = 1;
     return 0;
 }
 
@@ -251,6 +268,8 @@ LRESULT CImageViewWnd::OnToggleInfo(UINT, WPARAM, LPARAM, BOOL&)
 void CImageViewWnd::ToggleInfoView()
 {
     m_infoShown = !m_infoShown;
+    if (m_toolbar && m_toolbar->m_hWnd)
+        m_toolbar->SetInfoViewChecked(m_infoShown ? 1 : 0);
     PlaceChildren();
     if (m_page)
         m_page->RaiseLayerChanged();

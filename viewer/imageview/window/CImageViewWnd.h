@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class CImageViewToolbar;
 class CPhotoInputHandler;
 class CZPVImagePageView;
 class CZPRegData;
@@ -56,6 +57,7 @@ public:
     IImageViewContent* GetImageViewContent() override;
 
     CZPVImagePageView* GetPageView() const { return m_page.get(); }
+    CImageViewToolbar* GetToolbar() const { return m_toolbar.get(); }
     void BeginSizing();
     void EndSizing();
     void SetTiffStrip(ITiffPageStrip* strip) { m_strip = strip; }
@@ -104,6 +106,7 @@ private:
 
     std::unique_ptr<CPhotoInputHandler> m_input;
     std::unique_ptr<CZPVImagePageView> m_page;
+    std::unique_ptr<CImageViewToolbar> m_toolbar;
     CZPRegData* m_settings { nullptr };
     ITiffPageStrip* m_strip { nullptr };
     int m_sliderDragging { 0 };
