@@ -51,6 +51,8 @@ public:
     const BitmapPtr& GetBitmap() const { return m_bitmap; }
     bool HasPhoto() const { return m_bitmap != nullptr; }
     const std::u16string& GetFilePath() const { return m_path; }
+    // The shown file was renamed.
+    void SetFilePath(const std::u16string& path) { m_path = path; }
     int GetFitKind() const { return m_fitKind; }
     void SetFitKind(int kind) { m_fitKind = kind; }
     double GetScale() const { return m_scale; }

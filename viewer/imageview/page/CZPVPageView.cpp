@@ -10,6 +10,7 @@
 #include "content/folders/IZPContentBase.h"
 #include "imageview/fit/CZPVPhotoCalcRect.h"
 #include "imageview/layers/CVirtualViewLayer.h"
+#include "imageview/listeners/CZPVPageViewEvent.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/ZoomSteps.h"
 #include "input/ViewerInputHandlers.h"
@@ -35,12 +36,24 @@ CZPVPageView::CZPVPageView(IViewerInputHandler* input, ContentManager* contents,
     , m_contents(contents)
     , m_view(view)
     , m_settings(settings)
+    , m_contentListener(std::make_unique<CZPVPageViewEvent>(this))
 {
     m_loaders[0] = loader;
 }
 
+void CZPVPageView::HookContentEvents()
+{
+    m_contentListener->Hook();
+}
+
+void CZPVPageView::UnhookContentEvents()
+{
+    m_contentListener->Unhook();
+}
+
 CZPVPageView::~CZPVPageView()
 {
+    UnhookContentEvents();
     if (m_hWnd)
         DestroyWindow();
     for (auto* layer : { m_main.get(), m_second.get() }) {
@@ -75,6 +88,7 @@ void CZPVPageView::CreateLayers()
     m_second->SetHostWindow(m_hWnd);
     AddLayer(m_second.get());
     m_second->SetVisible(0);
+    HookContentEvents();
     // The window's first WM_SIZE came before there were layers to place.
     if (m_hWnd) {
         RECT client {};

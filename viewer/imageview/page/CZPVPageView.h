@@ -23,6 +23,7 @@ class CZPCacheManager;
 class CZPFolder;
 class CZPRegData;
 class ContentManager;
+class CZPVPageViewEvent;
 class IViewerInputHandler;
 
 // A listener list of the page's events: newest handler first; Hook answers a token for Unhook.
@@ -96,6 +97,9 @@ public:
     // The selected layer, or the main layer when none is selected.
     CVirtualViewLayer* SelectedOrMain() const;
     CZPCacheManager* GetLoader() const { return m_loaders[m_source]; }
+    CZPCacheManager* GetLoaderOf(int source) const { return m_loaders[source & 1]; }
+    void HookContentEvents();
+    void UnhookContentEvents();
     CZPRegData* Settings() const { return m_settings; }
     CViewerView* GetViewerView() const { return m_view; }
     int GetRightIndex() const { return m_right; }
@@ -197,6 +201,7 @@ protected:
     int m_modeChanged { 0 };
     int m_painting { 0 };
     std::array<ContentRefPtr<CZPFolder>, 2> m_folders;
+    std::unique_ptr<CZPVPageViewEvent> m_contentListener;
     std::array<CZPCacheManager*, 2> m_loaders {};
     int m_source { 0 };
     int m_progress { -1 };

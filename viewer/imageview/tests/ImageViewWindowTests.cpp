@@ -16,6 +16,8 @@
 #include "imageview/page/CZPVImagePageView.h"
 #include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
+#include "files/CZPFileMonitorObserver.h"
+#include "imageview/listeners/CZPFileChangeImageEvent.h"
 #include "model/CViewerModel.h"
 #include "tests/ViewerTestSupport.h"
 #include "userscreen.h"
@@ -298,6 +300,47 @@ TEST_F(ImageViewWindowTest, NextPhotoAndDroppedFiles)
     const int before = page.GetSelectedIndex();
     EXPECT_FALSE(user::DeliverDroppedFiles(frame, screen, { W(text) }) && page.GetSelectedIndex() != before);
     EXPECT_EQ(page.GetSelectedIndex(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageViewWindowTest, ShownPhotoFollowsRenamesAndDeletionsMadeOutside)
+{
+    LTBITMAP small = Halves(60, 40);
+    ASSERT_TRUE(Write(tempDir() / "photos" / "c_small.png", small, FILE_PNG, 24, 6));
+    LtFreeBitmap(&small);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    const auto b = tempDir() / "photos" / "b_small.png";
+    ASSERT_TRUE(page.OpenPath(W(b)));
+    ASSERT_TRUE(WaitForPhoto(page, 1));
+
+    // Renamed in another program: the photo stays, under its new path.
+    const auto renamed = tempDir() / "photos" / "b_renamed.png";
+    std::filesystem::rename(b, renamed);
+    CZPFileMonitorObserver::Instance().Raise(FileEvent::FileRename, W(renamed), W(b));
+    Flush();
+    CZPVImageObj* image = page.MainLayer()->GetImageObject();
+    EXPECT_TRUE(CZPFileChangeImageEvent::SamePath(image->GetFilePath(), W(renamed)));
+    EXPECT_TRUE(image->HasPhoto());
+
+    // A change in another folder changes nothing.
+    CZPFileMonitorObserver::Instance().Raise(FileEvent::FileDelete, W(tempDir() / "elsewhere" / "b_renamed.png"));
+    Flush();
+    EXPECT_TRUE(CZPFileChangeImageEvent::SamePath(image->GetFilePath(), W(renamed)));
+
+    // Deleted: the photo that followed it is shown.
+    std::filesystem::remove(renamed);
+    CZPFileMonitorObserver::Instance().Raise(FileEvent::FileDelete, W(renamed));
+    CZPFolder* folder = page.GetFirstFolder();
+    ASSERT_TRUE(folder);
+    const int next = folder->IndexOfName(u"c_small.png");
+    ASSERT_GE(next, 0);
+    ASSERT_TRUE(WaitForPhoto(page, next));
+    EXPECT_TRUE(CZPFileChangeImageEvent::SamePath(page.MainLayer()->GetImageObject()->GetFilePath(), W(tempDir() / "photos" / "c_small.png")));
 }
 
 } // namespace

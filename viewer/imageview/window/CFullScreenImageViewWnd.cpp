@@ -5,6 +5,7 @@
 #include "imageview/page/CZPVFullScreenImagePageView.h"
 #include "imageview/page/ZoomSteps.h"
 #include "imageview/window/ImageViewLayout.h"
+#include "imageview/listeners/CZPFileChangeImageEvent.h"
 #include "input/ViewerInputHandlers.h"
 #include "model/CViewerModel.h"
 #include "view/CViewerView.h"
@@ -56,6 +57,10 @@ LRESULT CFullScreenImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_page->ShowWindow(SW_SHOW);
     m_page->SetFocus();
     m_page->SetBackgroundColour(CZPVPageView::kImageViewBackground, 0);
+    if (!m_fileChanges) {
+        m_fileChanges = std::make_unique<CZPFileChangeImageEvent>(GetView()->GetViewerControl());
+        m_fileChanges->Attach();
+    }
     if (m_settings->GetLockShowingPhoto()) {
         m_settings->SetZoomModeLeftPhoto(0, -6);
         m_settings->SetZoomModeRightPhoto(0, -6);

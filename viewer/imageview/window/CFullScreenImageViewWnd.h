@@ -10,6 +10,7 @@
 
 class CFullScreenInputHandler;
 class CZPVFullScreenImagePageView;
+class CZPFileChangeImageEvent;
 class CZPRegData;
 
 class CFullScreenImageViewWnd : public CViewerWndBase {
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<CFullScreenInputHandler> m_input;
     std::unique_ptr<CZPVFullScreenImagePageView> m_page;
     CZPRegData* m_settings { nullptr };
+    std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
     int m_barHeight { 0 };
     int m_step { 0 };
     bool m_sliding { false };

@@ -9,6 +9,7 @@
 #include "imageview/page/ZoomSteps.h"
 #include "imageview/toolbars/CImageViewToolbar.h"
 #include "imageview/window/ImageViewLayout.h"
+#include "imageview/listeners/CZPFileChangeImageEvent.h"
 #include "input/ViewerInputHandlers.h"
 #include "model/CViewerModel.h"
 #include "view/CViewerView.h"
@@ -87,6 +88,10 @@ LRESULT CImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_page->ShowWindow(SW_SHOW);
     m_page->SetFocus();
     m_page->SetBackgroundColour(CZPVPageView::kImageViewBackground, 0);
+    if (!m_fileChanges) {
+        m_fileChanges = std::make_unique<CZPFileChangeImageEvent>(GetView()->GetViewerControl());
+        m_fileChanges->Attach();
+    }
     m_toolbar = std::make_unique<CImageViewToolbar>();
     m_toolbar->SetPageView(m_page.get());
     m_toolbar->SetSettings(m_settings);

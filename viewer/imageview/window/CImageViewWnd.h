@@ -15,6 +15,7 @@
 class CImageViewToolbar;
 class CPhotoInputHandler;
 class CZPVImagePageView;
+class CZPFileChangeImageEvent;
 class CZPRegData;
 
 // The page strip of a multi-page TIFF, made by the thumbnail lists; without one no strip shows.
@@ -108,6 +109,7 @@ private:
     std::unique_ptr<CZPVImagePageView> m_page;
     std::unique_ptr<CImageViewToolbar> m_toolbar;
     CZPRegData* m_settings { nullptr };
+    std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
     ITiffPageStrip* m_strip { nullptr };
     int m_sliderDragging { 0 };
     int m_sliderPos { 0 };
