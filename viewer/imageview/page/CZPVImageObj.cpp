@@ -85,6 +85,9 @@ void CZPVImageObj::MeasurePhoto()
     const int bh = m_bitmap->GetHeight();
     m_photoWidth = bw;
     m_photoHeight = bh;
+    // Only photo files are decoded fitted; archive entries and TIFF pages come at full size.
+    if (!m_content || m_content->GetKind() != kKindPhoto)
+        return;
     BitmapPtr probe = CreateBitmapObject(kZPBitmapLead);
     int bits = 0, fw = 0, fh = 0, pages = 0;
     if (m_path.empty() || !probe || !probe->GetFileInfo(m_path.c_str(), &bits, &fw, &fh, &pages) || fw < bw || fh < 1)

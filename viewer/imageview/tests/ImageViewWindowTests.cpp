@@ -344,3 +344,46 @@ TEST_F(ImageViewWindowTest, ShownPhotoFollowsRenamesAndDeletionsMadeOutside)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageViewWindowTest, TwoPhotosSideBySide)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(m_turned)));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    page.SetMode(1);
+    CZPVImageObj* right = nullptr;
+    for (int round = 0; round < 200 && !(right && right->HasPhoto()); ++round) {
+        m_app->GetViewerModel()->GetCacheManager().WaitUntilIdle(10000);
+        Flush();
+        right = page.SecondLayer()->GetImageObject();
+    }
+    ASSERT_TRUE(right && right->HasPhoto());
+    EXPECT_EQ(page.GetRightIndex(), 1);
+    RECT left {}, second {};
+    page.MainLayer()->GetRect(&left);
+    page.SecondLayer()->GetRect(&second);
+    EXPECT_EQ(left.right, 499);
+    EXPECT_EQ(second.left, 499);
+    EXPECT_EQ(second.right, 998);
+    Flush();
+    Screenshot(window->GetParent(), "imageview-two.png");
+    // The turned photo fitted into the left half, the small one at its size in the right half.
+    EXPECT_TRUE(Near(PagePixel(page, 249, 100), kRed));
+    EXPECT_TRUE(Near(PagePixel(page, 249, 500), kGreen));
+    const RECT small = page.SecondLayer()->GetImageRect();
+    EXPECT_EQ(small.right - small.left, 120);
+    EXPECT_TRUE(Near(PagePixel(page, 499 + small.left + 10, small.top + 45), kRed));
+    EXPECT_TRUE(Near(PagePixel(page, 499 + small.left + 100, small.top + 45), kGreen));
+    EXPECT_TRUE(Near(PagePixel(page, 499 + 5, 300), kBackground, 2));
+    // Back to one photo.
+    page.SetMode(0);
+    Flush();
+    EXPECT_EQ(page.GetRightIndex(), -1);
+    EXPECT_TRUE(Near(PagePixel(page, 499, 100), kRed));
+}
+
+} // namespace
