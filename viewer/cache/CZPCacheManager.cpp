@@ -754,6 +754,8 @@ int CZPCacheManager::LoadFullBitmap(ThumbCacheFolder* record, int index, IZPCont
     if (loader) {
         if (kind == kKindTifPage)
             result = loader->LoadPage(bitmap, item, DecodeProgress, &decode, m_autoRotate);
+        else if (kind == kKindPhoto && m_boxWidth > 0 && m_boxHeight > 0)
+            result = loader->LoadFitted(item, bitmap, DecodeProgress, &decode, m_autoRotate, m_boxWidth, m_boxHeight);
         else
             result = loader->LoadFull(item, bitmap, kind == kKindPhoto ? DecodeProgress : nullptr, &decode, m_autoRotate);
     }

@@ -94,6 +94,13 @@ public:
     // even when nothing changed.
     void RequestContent(CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra);
     void SetAutoRotate(int value);
+    // Full-size photos (queue 0) are decoded fitted into this box, never enlarged; the page
+    // views decode the full resolution themselves when a zoom needs it. 0 × 0: full size.
+    void SetDisplayBox(int width, int height)
+    {
+        m_boxWidth = width;
+        m_boxHeight = height;
+    }
     int GetAutoRotate() const { return m_autoRotate; }
     void ReloadAll();
     void SetCellSize(int width, int height);
@@ -191,6 +198,8 @@ private:
     std::atomic<int> m_abort { 0 };
     std::atomic<int> m_archiveEffect { 0 };
     std::atomic<int> m_autoRotate { 1 };
+    std::atomic<int> m_boxWidth { 0 };
+    std::atomic<int> m_boxHeight { 0 };
     std::atomic<int> m_cellWidth { kCellSize };
     std::atomic<int> m_cellHeight { kCellSize };
     std::atomic<int> m_listShown { 0 };

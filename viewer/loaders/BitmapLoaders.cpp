@@ -1,5 +1,7 @@
 #include "BitmapLoaders.h"
 
+#include "ltkrn.h"
+
 #include "content/processing/CLTImageProcessor.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/archive/CZPArkLib.h"
@@ -92,6 +94,19 @@ int CLoadBitmapFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, 
     if (progress)
         return bitmap->LoadFileWithCallback(path.c_str(), progress, user, autoRotate, 1) ? 1 : 0;
     return bitmap->LoadFile(path.c_str(), 1) ? 1 : 0;
+}
+
+int CLoadBitmapFile::LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate,
+    int boxWidth, int boxHeight)
+{
+    if (!content || !bitmap || content->GetKind() != kKindPhoto)
+        return 0;
+    const std::u16string path = ContentFullPath(content);
+    // The DCT-scaled decode is fast enough that it needs no stop test; a failed one (a format
+    // without a fitted path) falls back to the full decode.
+    if (boxWidth > 0 && boxHeight > 0 && bitmap->LoadFileFitted(path.c_str(), autoRotate, boxWidth, boxHeight, SIZE_RESAMPLE))
+        return 1;
+    return LoadFull(content, bitmap, progress, user, autoRotate);
 }
 
 int CLoadBitmapTifFile::PageOf(IZPContentBase* content)

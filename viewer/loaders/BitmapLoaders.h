@@ -15,6 +15,8 @@ public:
         int width, int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
     int LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
     int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
+    int LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate,
+        int boxWidth, int boxHeight) override;
     int IsArchive() override { return 0; }
     int NeedsReopen(IZPContentBase*) override { return 0; }
     int IsReady() override { return 1; }

@@ -23,6 +23,13 @@ public:
     // answering anything but 1 stops the decode.
     virtual int LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) = 0;
     virtual int LoadPage(const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate) = 0;
+    // The picture for a view of box width × height: decoded no larger than the box needs (never
+    // enlarged). Loaders without a cheaper way decode the full size.
+    virtual int LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate,
+        int /*boxWidth*/, int /*boxHeight*/)
+    {
+        return LoadFull(content, bitmap, progress, user, autoRotate);
+    }
     virtual int IsArchive() = 0;
     virtual int NeedsReopen(IZPContentBase* content) = 0;
     virtual int IsReady() = 0;

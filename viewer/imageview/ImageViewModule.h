@@ -1,0 +1,11 @@
+#pragma once
+
+// The windows of the image display, as the program's window factory makes them.
+
+#include <memory>
+
+class CViewerView;
+class CViewerWndBase;
+
+std::unique_ptr<CViewerWndBase> CreateImageViewWindow(CViewerView& view);
+std::unique_ptr<CViewerWndBase> CreateFullScreenWindow(CViewerView& view);

@@ -1,0 +1,279 @@
+#include "imageview/layers/CVirtualViewLayer.h"
+
+#include "common/settings/CZPRegData.h"
+#include "imageview/fit/CZPVPhotoCalcRect.h"
+#include "imageview/page/CZPVImageObj.h"
+#include "imageview/page/CZPVPageView.h"
+#include "wingdi.h"
+#include "winuser.h"
+
+#include <algorithm>
+#include <cmath>
+
+CVirtualViewLayer::CVirtualViewLayer(IVirtualBaseLayer* parent)
+{
+    SetParentLayer(parent);
+}
+
+CVirtualViewLayer::~CVirtualViewLayer() = default;
+
+void CVirtualViewLayer::Init(CZPVPageView* pageView)
+{
+    m_pageView = pageView;
+}
+
+void CVirtualViewLayer::SetContent(int index, IZPContentBase* content, int fitKind, double scale)
+{
+    if (!content || !m_pageView)
+        return;
+    SetDirty(this, 1, 1);
+    m_kindChanged = 1;
+    m_newPicture = 1;
+    if (!m_image)
+        m_image = std::make_unique<CZPVImageObj>(this, m_pageView->GetLoader());
+    m_image->Reset();
+    m_image->SetBackgroundColour(m_background);
+    if (CZPRegData* settings = m_pageView->Settings())
+        m_image->SetAutoRotate(settings->GetAutoRotate());
+    if (m_image->SetContent(index, content, fitKind, scale)) {
+        m_pageView->SetLoadWhileHidden(0, -1);
+        StartAnimation();
+        m_pageView->SelectLayer(this, 0);
+        RefreshLayout(0);
+    }
+    MarkDirty();
+}
+
+void CVirtualViewLayer::SetBitmap(int index, const BitmapPtr& bitmap)
+{
+    if (!m_image || !bitmap)
+        return;
+    m_image->SetBitmap(index, bitmap);
+    m_newPicture = 1;
+    SetFitKind(m_image->GetFitKind());
+    Relayout(0, 0);
+    MarkDirty();
+}
+
+int CVirtualViewLayer::AcceptsContent(int index) const
+{
+    if (m_image && m_image->GetIndex() != index)
+        return 0;
+    return 1;
+}
+
+double CVirtualViewLayer::GetScale() const
+{
+    return m_image ? m_image->GetScale() : -1.0;
+}
+
+std::u16string CVirtualViewLayer::GetFilePath() const
+{
+    return m_image ? m_image->GetFilePath() : std::u16string();
+}
+
+void CVirtualViewLayer::SetFitKind(int kind)
+{
+    if (m_rule && m_rule->GetKind() == kind)
+        return;
+    m_kindChanged = 1;
+    if (m_image)
+        m_image->SetFitKind(kind);
+    m_rule = CreatePhotoCalcRect(kind, m_photo);
+    MarkDirty();
+}
+
+void CVirtualViewLayer::Relayout(int width, int height)
+{
+    if (!m_image)
+        return;
+    SetFitKind(m_image->GetFitKind());
+    if (!m_rule)
+        return;
+    if (width == 0 && height == 0) {
+        width = m_image->PhotoWidth();
+        height = m_image->PhotoHeight();
+    }
+    const RECT area { 0, 0, ClientWidth(), ClientHeight() };
+    m_photo = m_rule->CalcRect(area, width, height, m_image->GetScale(), m_kindChanged, m_newPicture);
+    if (width > 0 && height > 0)
+        m_image->SetScale(CZPVPhotoCalcRect::GetLastScale());
+    m_kindChanged = 0;
+    m_newPicture = 0;
+}
+
+void CVirtualViewLayer::SetScale(int kind, double scale)
+{
+    if (!m_image)
+        return;
+    m_image->SetScale(scale);
+    SetFitKind(kind);
+    Relayout(0, 0);
+    RefreshLayout(0);
+    MarkDirty();
+}
+
+void CVirtualViewLayer::RefreshLayout(int keep)
+{
+    if (!m_pageView || !m_image)
+        return;
+    const int w = m_image->PhotoWidth();
+    const int h = m_image->PhotoHeight();
+    if (w > 0 && h > 0)
+        UpdateScrollRanges(keep, w, h, 1);
+    m_pageView->Repaint(nullptr, 0);
+}
+
+void CVirtualViewLayer::UpdateScrollRanges(int keep, int width, int height, int notify)
+{
+    if (!m_image || (width == 0 && height == 0) || ClientWidth() <= 0 || ClientHeight() <= 0)
+        return;
+    int sw = m_photo.right - m_photo.left;
+    int sh = m_photo.bottom - m_photo.top;
+    if (sw == 0 && sh == 0) {
+        sw = static_cast<int>(width * m_image->GetScale());
+        sh = static_cast<int>(height * m_image->GetScale());
+    }
+    m_horz = ImageLayerAxis(m_horz, sw, ClientWidth(), keep != 0, m_photo.left);
+    m_vert = ImageLayerAxis(m_vert, sh, ClientHeight(), keep != 0, m_photo.top);
+    const int pannable = sw > ClientWidth() || sh > ClientHeight() ? 1 : 0;
+    OnToolChoice(pannable);
+    if (notify && m_pageView)
+        m_pageView->OnLayerPannable(this, pannable);
+    MarkDirty();
+}
+
+void CVirtualViewLayer::SetScrollInfo(int axis, const ScrollAxis& record)
+{
+    if (axis == 0)
+        m_horz = record;
+    else if (axis == 1)
+        m_vert = record;
+}
+
+void CVirtualViewLayer::Pan(int dx, int dy)
+{
+    m_photo = PanPhotoRect(m_photo, dx, dy, ClientWidth(), ClientHeight());
+    if (m_rule)
+        m_rule->SetRect(m_photo);
+    m_horz.pos = std::max(0, -static_cast<int>(m_photo.left));
+    m_vert.pos = std::max(0, -static_cast<int>(m_photo.top));
+    if (m_pageView) {
+        m_pageView->UpdateMinimap();
+        m_pageView->Repaint(nullptr, 0);
+    }
+    MarkDirty();
+}
+
+void CVirtualViewLayer::ScrollBy(int dx, int dy)
+{
+    m_horz.pos = ScrollPosition(m_horz, dx, ClientWidth());
+    m_vert.pos = ScrollPosition(m_vert, dy, ClientHeight());
+}
+
+void CVirtualViewLayer::ScrollTo(int x, int y)
+{
+    const int w = m_photo.right - m_photo.left;
+    const int h = m_photo.bottom - m_photo.top;
+    if (x != -1) {
+        m_photo.left = ScrollToEdge(x, w, ClientWidth(), m_photo.left);
+        m_photo.right = m_photo.left + w;
+    }
+    if (y != -1) {
+        m_photo.top = ScrollToEdge(y, h, ClientHeight(), m_photo.top);
+        m_photo.bottom = m_photo.top + h;
+    }
+    if (m_rule)
+        m_rule->SetRect(m_photo);
+    if (m_pageView && !(m_image && m_image->IsAnimated()))
+        m_pageView->Repaint(nullptr, 0);
+}
+
+int CVirtualViewLayer::Rotate(int direction)
+{
+    if (!m_image || !m_image->RotateFile(direction))
+        return 0;
+    m_kindChanged = 1;
+    m_newPicture = 1;
+    MarkDirty();
+    return 1;
+}
+
+int CVirtualViewLayer::Flip(int direction)
+{
+    if (!m_image || !m_image->FlipFile(direction))
+        return 0;
+    m_kindChanged = 1;
+    m_newPicture = 1;
+    MarkDirty();
+    return 1;
+}
+
+void CVirtualViewLayer::SetBackgroundColour(COLORREF colour, int repaint)
+{
+    m_background = colour;
+    if (m_image)
+        m_image->SetBackgroundColour(colour);
+    if (repaint && m_pageView)
+        m_pageView->Repaint(nullptr, 0);
+    MarkDirty();
+}
+
+void CVirtualViewLayer::StartAnimation()
+{
+    if (m_image && m_image->IsAnimated() && m_pageView && m_pageView->m_hWnd)
+        m_image->StartAnimation(m_pageView->m_hWnd, m_animationTimer);
+}
+
+bool CVirtualViewLayer::OnAnimationTimer()
+{
+    if (!m_image || !m_image->OnAnimationTimer())
+        return false;
+    MarkDirty();
+    if (m_host)
+        InvalidateRect(m_host, &m_rect, FALSE);
+    return true;
+}
+
+POINT CVirtualViewLayer::ViewToPhoto(POINT view) const
+{
+    const double scale = GetScale();
+    if (scale <= 0)
+        return { -1, -1 };
+    return { static_cast<LONG>(std::floor((view.x - m_photo.left) / scale)), static_cast<LONG>(std::floor((view.y - m_photo.top) / scale)) };
+}
+
+RECT CVirtualViewLayer::PhotoToView(const RECT& photo) const
+{
+    const double scale = std::max(GetScale(), 0.0);
+    return { m_photo.left + static_cast<LONG>(photo.left * scale), m_photo.top + static_cast<LONG>(photo.top * scale),
+        m_photo.left + static_cast<LONG>(photo.right * scale), m_photo.top + static_cast<LONG>(photo.bottom * scale) };
+}
+
+void CVirtualViewLayer::OnDetach()
+{
+    m_image.reset();
+    m_rule.reset();
+}
+
+int CVirtualViewLayer::OnSize(int, int)
+{
+    Relayout(0, 0);
+    return 1;
+}
+
+void CVirtualViewLayer::OnDraw(HDC dc)
+{
+    const RECT client { 0, 0, ClientWidth(), ClientHeight() };
+    HBRUSH brush = CreateSolidBrush(m_background);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    if (m_image && m_image->HasPhoto() && m_photo.right > m_photo.left && m_photo.bottom > m_photo.top) {
+        m_image->EnsureResolution();
+        RECT clip {};
+        if (IntersectRect(&clip, &client, &m_photo))
+            m_image->Draw(dc, m_photo, clip, 1);
+    }
+    DrawOverlay(dc);
+    m_fullRedraw = 0;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+// An image layer of a page view: it owns the page image object of its photo, the fit rule
+// that places the photo, the photo rectangle (layer coordinates; it may reach beyond the
+// layer on every side) and the two scroll records, and draws the photo over its background.
+
+#include "layers/CVirtualBaseLayer.h"
+#include "layers/ViewLayerGeometry.h"
+#include "content/bitmap/BitmapPtr.h"
+
+#include <memory>
+#include <string>
+
+class CZPVImageObj;
+class CZPVPageView;
+class CZPVPhotoCalcRect;
+class IZPContentBase;
+
+class CVirtualViewLayer : public CVirtualBaseLayer {
+public:
+    explicit CVirtualViewLayer(IVirtualBaseLayer* parent = nullptr);
+    ~CVirtualViewLayer() override;
+
+    virtual void Init(CZPVPageView* pageView);
+    // Loads a content: its bitmap at once when the cache manager holds it, else when it arrives.
+    virtual void SetContent(int index, IZPContentBase* content, int fitKind, double scale);
+    // A decoded bitmap for the index (message 9024).
+    void SetBitmap(int index, const BitmapPtr& bitmap);
+    virtual void RefreshLayout(int keep);
+    void MarkDirty() { m_fullRedraw = 1; }
+    // 0 when the layer shows another content than the index.
+    int AcceptsContent(int index) const;
+    virtual void Pan(int dx, int dy);
+    virtual void ScrollBy(int dx, int dy);
+    virtual void UpdateScrollRanges(int keep, int width, int height, int notify);
+    void ScrollTo(int x, int y);
+    void SetFitKind(int kind);
+    void Relayout(int width, int height);
+    void SetScale(int kind, double scale);
+    int Rotate(int direction);
+    int Flip(int direction);
+    void SetBackgroundColour(COLORREF colour, int repaint);
+    COLORREF GetBackgroundColour() const { return m_background; }
+    void SetSelectMode(int on) { m_selectMode = on; }
+    int GetSelectMode() const { return m_selectMode; }
+    // Timer id of this layer's animation.
+    void SetAnimationTimer(UINT_PTR id) { m_animationTimer = id; }
+    UINT_PTR GetAnimationTimer() const { return m_animationTimer; }
+    void StartAnimation();
+    // The animation's timer tick; true when the layer was repainted.
+    bool OnAnimationTimer();
+
+    const RECT& GetImageRect() const { return m_photo; }
+    std::u16string GetFilePath() const;
+    CZPVImageObj* GetImageObject() const { return m_image.get(); }
+    CZPVPageView* GetPageView() const { return m_pageView; }
+    // The page image object's scale, -1 without one.
+    double GetScale() const;
+    ScrollAxis GetScrollInfo(int axis) const { return axis == 0 ? m_horz : m_vert; }
+    void SetScrollInfo(int axis, const ScrollAxis& record);
+    int ClientWidth() const { return m_rect.right - m_rect.left; }
+    int ClientHeight() const { return m_rect.bottom - m_rect.top; }
+
+    // Conversions between layer (view) pixels and photo pixels.
+    POINT ViewToPhoto(POINT view) const;
+    RECT PhotoToView(const RECT& photo) const;
+
+    // CVirtualBaseLayer
+    void OnDetach() override;
+    int OnSize(int width, int height) override;
+    void OnDraw(HDC dc) override;
+
+protected:
+    // Draws over the photo (the image layer's selection).
+    virtual void DrawOverlay(HDC) { }
+    virtual void OnToolChoice(int /*pannable*/) { }
+
+    CZPVPageView* m_pageView { nullptr };
+    std::unique_ptr<CZPVImageObj> m_image;
+    std::unique_ptr<CZPVPhotoCalcRect> m_rule;
+    ScrollAxis m_horz;
+    ScrollAxis m_vert;
+    COLORREF m_background { 0 };
+    int m_kindChanged { 1 };
+    int m_newPicture { 1 };
+    RECT m_photo {};
+    int m_selectMode { 0 };
+    int m_fullRedraw { 1 };
+    UINT_PTR m_animationTimer { 0 };
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+// The page view's content listener: a shown photo removed from its folder makes the page move
+// on to a neighbour; a shown photo renamed keeps its place under the new path.
+
+#include "content/folders/CZPContentObserver.h"
+
+#include <vector>
+
+class CZPVPageView;
+
+class CZPVPageViewEvent {
+public:
+    explicit CZPVPageViewEvent(CZPVPageView* page)
+        : m_page(page)
+    {
+    }
+    ~CZPVPageViewEvent() { Unhook(); }
+    CZPVPageViewEvent(const CZPVPageViewEvent&) = delete;
+    CZPVPageViewEvent& operator=(const CZPVPageViewEvent&) = delete;
+
+    void Hook();
+    void Unhook();
+    void OnContentRemoved(CZPFolder* folder, IZPContentBase* content);
+    void OnContentRenamed(CZPFolder* folder, IZPContentBase* content, LPCWSTR oldName);
+
+private:
+    CZPVPageView* m_page;
+    std::vector<CZPContentObserver::Cookie> m_cookies;
+};

@@ -1,0 +1,206 @@
+#include "imageview/page/CZPVImageObj.h"
+
+#include "cache/CZPCacheManager.h"
+#include "content/bitmap/IZPBitmap.h"
+#include "content/folders/IZPContentBase.h"
+#include "content/processing/CLTImageProcessor.h"
+#include "model/ContentPath.h"
+#include "winuser.h"
+
+#include <cmath>
+#include <functional>
+#include <utility>
+
+CZPVImageObj::~CZPVImageObj()
+{
+    StopAnimation();
+}
+
+void CZPVImageObj::Reset()
+{
+    StopAnimation();
+    m_animation.reset();
+    m_index = -1;
+    m_content.Release();
+    m_bitmap.reset();
+    m_path.clear();
+    m_photoWidth = m_photoHeight = 0;
+    m_busy = 0;
+}
+
+int CZPVImageObj::SetContent(int index, IZPContentBase* content, int fitKind, double scale)
+{
+    StopAnimation();
+    m_animation.reset();
+    m_index = index;
+    m_content = content;
+    if (fitKind != 0 || static_cast<int>(scale) != 0) {
+        m_fitKind = fitKind;
+        m_scale = scale;
+    }
+    m_bitmap.reset();
+    m_path = content ? ContentFullPath(content) : std::u16string();
+    m_photoWidth = m_photoHeight = 0;
+    if (m_loader && index >= 0 && m_loader->HasBitmap(index)) {
+        if (BitmapPtr held = m_loader->GetBitmap(index)) {
+            TakeBitmap(index, held);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CZPVImageObj::SetBitmap(int index, const BitmapPtr& bitmap)
+{
+    if (!bitmap)
+        return;
+    TakeBitmap(index, bitmap);
+}
+
+void CZPVImageObj::TakeBitmap(int index, const BitmapPtr& bitmap)
+{
+    StopAnimation();
+    m_animation.reset();
+    m_index = index;
+    m_bitmap = bitmap;
+    const std::u16string path = bitmap->GetFilePath();
+    if (!path.empty())
+        m_path = path;
+    MeasurePhoto();
+    if (bitmap->IsAnimated()) {
+        auto animation = std::make_unique<CZPVAnimation>();
+        if (animation->Open(m_path)) {
+            m_photoWidth = animation->Width();
+            m_photoHeight = animation->Height();
+            m_animation = std::move(animation);
+        }
+    }
+    m_busy = 0;
+}
+
+// The full size as shown: the file's dimensions, turned the way the decoded bitmap is.
+void CZPVImageObj::MeasurePhoto()
+{
+    const int bw = m_bitmap->GetWidth();
+    const int bh = m_bitmap->GetHeight();
+    m_photoWidth = bw;
+    m_photoHeight = bh;
+    // Only photo files are decoded fitted; archive entries and TIFF pages come at full size.
+    if (!m_content || m_content->GetKind() != kKindPhoto)
+        return;
+    BitmapPtr probe = CreateBitmapObject(kZPBitmapLead);
+    int bits = 0, fw = 0, fh = 0, pages = 0;
+    if (m_path.empty() || !probe || !probe->GetFileInfo(m_path.c_str(), &bits, &fw, &fh, &pages) || fw < bw || fh < 1)
+        return;
+    // The fitted decode keeps the aspect: pick the turn of the file size that matches it.
+    const double straight = std::abs(double(bw) / bh - double(fw) / fh);
+    const double turned = std::abs(double(bw) / bh - double(fh) / fw);
+    if (turned < straight) {
+        m_photoWidth = fh;
+        m_photoHeight = fw;
+    } else {
+        m_photoWidth = fw;
+        m_photoHeight = fh;
+    }
+    if (m_photoWidth < bw || m_photoHeight < bh) {
+        m_photoWidth = bw;
+        m_photoHeight = bh;
+    }
+}
+
+bool CZPVImageObj::IsReduced() const
+{
+    return m_bitmap && !m_animation && m_bitmap->GetWidth() < m_photoWidth;
+}
+
+bool CZPVImageObj::EnsureResolution()
+{
+    if (!IsReduced() || m_path.empty())
+        return false;
+    // One bitmap pixel per shown pixel is enough.
+    if (m_scale * m_photoWidth <= m_bitmap->GetWidth() + 1)
+        return false;
+    BitmapPtr full = CreateBitmapObject(kZPBitmapLead);
+    if (!full || !full->LoadFile(m_path.c_str(), m_autoRotate))
+        return false;
+    m_bitmap = std::move(full);
+    return true;
+}
+
+void CZPVImageObj::DropBitmap()
+{
+    StopAnimation();
+    m_animation.reset();
+    m_bitmap.reset();
+}
+
+void CZPVImageObj::Draw(HDC dc, const RECT& dest, const RECT& clip, int quality) const
+{
+    if (!dc || !m_bitmap)
+        return;
+    if (m_animation) {
+        m_animation->Draw(dc, dest, &clip);
+        return;
+    }
+    const bool fast = m_panning || m_resizing || !quality;
+    m_bitmap->Draw(dc, nullptr, nullptr, &dest, &clip, fast ? 2 : kZPDrawHighQuality);
+}
+
+int CZPVImageObj::TransformFile(const std::function<int(CLTImageProcessor&)>& transform)
+{
+    if (m_busy || !m_bitmap || m_path.empty())
+        return 0;
+    StopAnimation();
+    CLTImageProcessor* processor = m_bitmap->GetProcessor();
+    if (!processor)
+        return 0;
+    m_busy = 1;
+    const int result = transform(*processor);
+    m_busy = 0;
+    if (result != 1)
+        return 0;
+    // The page reloads the rewritten file.
+    m_animation.reset();
+    m_bitmap.reset();
+    return 1;
+}
+
+int CZPVImageObj::RotateFile(int direction)
+{
+    const int done = TransformFile([&](CLTImageProcessor& p) { return p.RotateFile(m_path.c_str(), m_path.c_str(), direction ? 270 : 90); });
+    if (done)
+        m_rotated = 1;
+    return done;
+}
+
+int CZPVImageObj::FlipFile(int direction)
+{
+    return TransformFile([&](CLTImageProcessor& p) { return p.FlipFile(m_path.c_str(), m_path.c_str(), direction == 0 ? 1 : 0); });
+}
+
+void CZPVImageObj::StartAnimation(HWND host, UINT_PTR timerId)
+{
+    if (!m_animation || m_animation->HasEnded() || !host)
+        return;
+    m_animationHost = host;
+    m_animationTimer = timerId;
+    SetTimer(host, timerId, CZPVAnimation::kFrameSpacingMs, nullptr);
+}
+
+void CZPVImageObj::StopAnimation()
+{
+    if (m_animationHost && m_animationTimer)
+        KillTimer(m_animationHost, m_animationTimer);
+    m_animationHost = nullptr;
+    m_animationTimer = 0;
+}
+
+bool CZPVImageObj::OnAnimationTimer()
+{
+    if (!m_animation)
+        return false;
+    const bool changed = m_animation->Tick();
+    if (m_animation->HasEnded())
+        StopAnimation();
+    return changed;
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+// The page image object: the photo an image layer shows. It holds the content and the
+// decoded bitmap (shared with the cache manager), the fit kind and scale the layer lays the
+// photo out with, the photo's full size as shown, and an animated photo's player.
+//
+// Bitmaps come decoded to fit the view first; when a zoom shows the photo larger than the
+// bitmap holds, the full resolution is decoded (EnsureResolution).
+
+#include "content/bitmap/BitmapPtr.h"
+#include "content/folders/ContentRefPtr.h"
+#include "content/folders/IZPContentBase.h"
+#include "imageview/page/CZPVAnimation.h"
+#include "wintypes.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class CLTImageProcessor;
+class CVirtualViewLayer;
+class CZPCacheManager;
+class IZPContentBase;
+
+class CZPVImageObj {
+public:
+    // Timer ids of the animation of the main and second layer of a page.
+    static constexpr UINT_PTR kAnimationTimerBase = 3369;
+    static constexpr int kRotateLeft = 1;
+
+    CZPVImageObj(CVirtualViewLayer* layer, CZPCacheManager* loader)
+        : m_layer(layer)
+        , m_loader(loader)
+    {
+    }
+    ~CZPVImageObj();
+    CZPVImageObj(const CZPVImageObj&) = delete;
+    CZPVImageObj& operator=(const CZPVImageObj&) = delete;
+
+    // Back to no photo (keeps colours and the loader).
+    void Reset();
+    // Shows a content; takes its bitmap at once when the cache manager holds it (answer 1).
+    int SetContent(int index, IZPContentBase* content, int fitKind, double scale);
+    // A bitmap the cache manager delivered for the index; a null bitmap changes nothing.
+    void SetBitmap(int index, const BitmapPtr& bitmap);
+    // Lets go of the bitmap (both holders).
+    void DropBitmap();
+
+    int GetIndex() const { return m_index; }
+    IZPContentBase* GetContent() const { return m_content.Get(); }
+    const BitmapPtr& GetBitmap() const { return m_bitmap; }
+    bool HasPhoto() const { return m_bitmap != nullptr; }
+    const std::u16string& GetFilePath() const { return m_path; }
+    // The shown file was renamed.
+    void SetFilePath(const std::u16string& path) { m_path = path; }
+    int GetFitKind() const { return m_fitKind; }
+    void SetFitKind(int kind) { m_fitKind = kind; }
+    double GetScale() const { return m_scale; }
+    void SetScale(double scale) { m_scale = scale; }
+    // The photo's size as shown (orientation applied) at full resolution; 0 without one.
+    int PhotoWidth() const { return m_photoWidth; }
+    int PhotoHeight() const { return m_photoHeight; }
+    // True while the bitmap holds fewer pixels than the full photo.
+    bool IsReduced() const;
+    // Decodes the full resolution when the scale shows more pixels than the bitmap holds.
+    bool EnsureResolution();
+
+    // Paints the photo stretched onto dest, clipped to clip (layer coordinates of the DC).
+    void Draw(HDC dc, const RECT& dest, const RECT& clip, int quality) const;
+
+    int RotateFile(int direction);
+    int FlipFile(int direction);
+    int TakeRotated() { return std::exchange(m_rotated, 0); }
+
+    bool IsAnimated() const { return m_animation != nullptr; }
+    void StartAnimation(HWND host, UINT_PTR timerId);
+    void StopAnimation();
+    // A timer tick of the animation; true when a new frame is to be shown.
+    bool OnAnimationTimer();
+    const CZPVAnimation* GetAnimation() const { return m_animation.get(); }
+
+    void SetBackgroundColour(COLORREF colour) { m_background = colour; }
+    void SetAutoRotate(int value) { m_autoRotate = value; }
+    void SetPanning(int on) { m_panning = on; }
+    int IsPanning() const { return m_panning; }
+    void SetResizing(int on) { m_resizing = on; }
+    int IsBusy() const { return m_busy; }
+
+private:
+    void TakeBitmap(int index, const BitmapPtr& bitmap);
+    int TransformFile(const std::function<int(CLTImageProcessor&)>& transform);
+    void MeasurePhoto();
+
+    CVirtualViewLayer* m_layer;
+    CZPCacheManager* m_loader;
+    int m_index { -1 };
+    ContentRefPtr<IZPContentBase> m_content;
+    BitmapPtr m_bitmap;
+    std::u16string m_path;
+    int m_fitKind { -1 };
+    double m_scale { 0.0 };
+    int m_photoWidth { 0 };
+    int m_photoHeight { 0 };
+    int m_rotated { 0 };
+    int m_busy { 0 };
+    int m_panning { 0 };
+    int m_resizing { 0 };
+    int m_autoRotate { 1 };
+    COLORREF m_background { 0 };
+    std::unique_ptr<CZPVAnimation> m_animation;
+    HWND m_animationHost { nullptr };
+    UINT_PTR m_animationTimer { 0 };
+};

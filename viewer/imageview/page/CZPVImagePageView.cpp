@@ -1,0 +1,522 @@
+#include "imageview/page/CZPVImagePageView.h"
+
+#include "cache/CZPCacheManager.h"
+#include "commands/ViewerCommandIds.h"
+#include "common/controls/CZPControlBase.h"
+#include "common/settings/CZPRegData.h"
+#include "content/archive/IZPUnzipper.h"
+#include "content/bitmap/IZPBitmap.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+#include "content/folders/IZPContentBase.h"
+#include "control/CViewerControl.h"
+#include "app/CViewerApplication.h"
+#include "imageview/fit/CZPVPhotoCalcRect.h"
+#include "imageview/layers/CVirtualImageViewLayer.h"
+#include "imageview/minimap/CZPBitmapMiniMap.h"
+#include "imageview/page/CZPVImageObj.h"
+#include "imageview/page/CZPVPageImageViewDropTarget.h"
+#include "imageview/page/ZoomSteps.h"
+#include "imageview/tools/CZPVToolManager.h"
+#include "imageview/window/IPageView.h"
+#include "fileapi.h"
+#include "model/ContentPath.h"
+#include "shlwapi.h"
+#include "winuser.h"
+
+namespace {
+
+constexpr int kPairReach = 5;
+
+void SendToControl(int command)
+{
+    if (CViewerControl* control = GetAppViewerControl())
+        ControlBaseBroadcast(control, command);
+}
+
+std::u16string ParentOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::u16string NameOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// "%d%%"
+std::u16string PercentLabel(int percent)
+{
+    std::u16string label;
+    for (char c : std::to_string(percent) + "%")
+        label.push_back(static_cast<char16_t>(c));
+    return label;
+}
+
+} // namespace
+
+CZPVImagePageView::CZPVImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view, CZPRegData* settings)
+    : CZPVPageView(input, contents, loader, view, settings)
+{
+}
+
+CZPVImagePageView::~CZPVImagePageView()
+{
+    if (m_minimap)
+        RemoveLayer(m_minimap.get());
+    if (m_dropTarget) {
+        m_dropTarget->Revoke();
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+    }
+}
+
+std::unique_ptr<CVirtualViewLayer> CZPVImagePageView::MakeLayer(IVirtualBaseLayer* parent)
+{
+    auto layer = std::make_unique<CVirtualImageViewLayer>(parent);
+    layer->SetSelectMode(1);
+    return layer;
+}
+
+void CZPVImagePageView::CreateLayers()
+{
+    CZPVPageView::CreateLayers();
+    // The minimap waits outside any window until the first layout anchors it.
+    m_minimap = std::make_unique<CZPBitmapMiniMap>(m_second.get(), this);
+    m_minimap->Attach(this, nullptr, kMinimapId, kMinimapParked, kMinimapParked, kMinimapParked + kMinimapSize, kMinimapParked + kMinimapSize);
+    m_minimap->SetSettings(m_settings);
+    m_minimap->SetHostWindow(m_hWnd);
+    m_minimap->SetVisible(0);
+    AddLayer(m_minimap.get());
+    if (m_hWnd) {
+        RECT client {};
+        GetClientRect(&client);
+        AnchorMinimap(0, 0, client.right, client.bottom);
+    }
+    if (m_settings && m_settings->GetShowTwoPhoto()) {
+        m_mode = 1;
+        m_second->SetVisible(1);
+    }
+}
+
+LRESULT CZPVImagePageView::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    CZPVPageView::OnCreate(message, wParam, lParam, handled);
+    if (CZPCacheManager* loader = m_loaders[0])
+        loader->SetNotifyWindow(NotifySlot(), m_hWnd);
+    m_dropTarget = new CZPVPageImageViewDropTarget(this);
+    if (!m_dropTarget->Register(m_hWnd)) {
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+    }
+    return 0;
+}
+
+LRESULT CZPVImagePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    if (m_dropTarget) {
+        m_dropTarget->Revoke();
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+    }
+    KillTimer(kNoticeTimer);
+    KillTimer(kFirstLoadTimer);
+    if (CZPCacheManager* loader = m_loaders[0])
+        loader->SetNotifyWindow(NotifySlot(), nullptr);
+    return CZPVPageView::OnDestroy(message, wParam, lParam, handled);
+}
+
+void CZPVImagePageView::OnShow(int show)
+{
+    CZPVPageView::OnShow(show);
+    if (show) {
+        SetTimer(kNoticeTimer, kNoticeDelayMs);
+        return;
+    }
+    if (GetFolder() && GetLoader())
+        GetLoader()->RequestContent(GetFolder(), -1, -1, -1, -1, CZPCacheManager::kQueueBitmaps, 1, 0);
+    if (m_minimap && m_minimap->IsVisible())
+        m_minimap->SetVisible(0);
+}
+
+void CZPVImagePageView::OnTimerId(UINT_PTR id)
+{
+    if (id == kFirstLoadTimer) {
+        KillTimer(kFirstLoadTimer);
+        OnFirstLoadDone();
+        return;
+    }
+    if (id == kNoticeTimer) {
+        KillTimer(kNoticeTimer);
+        return;
+    }
+    CZPVPageView::OnTimerId(id);
+}
+
+void CZPVImagePageView::Layout(int x, int y, int width, int height)
+{
+    // The cache manager decodes the shown photos no larger than this view needs.
+    if (CZPCacheManager* loader = GetLoader(); loader && width > 0 && height > 0)
+        loader->SetDisplayBox(m_mode == 1 ? width / 2 : width, height);
+    CZPVPageView::Layout(x, y, width, height);
+    if (width < 1 || height < 1)
+        return;
+    if (IsRectEmpty(&m_lastLayout))
+        m_lastLayout = { x, y, x + width, y + height };
+    AnchorMinimap(x, y, width, height);
+    m_lastLayout = { x, y, x + width, y + height };
+}
+
+void CZPVImagePageView::AnchorMinimap(int, int, int width, int height)
+{
+    if (!m_minimap || width < 1 || height < 1)
+        return;
+    RECT r {};
+    m_minimap->GetRect(&r);
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    const RECT client { 0, 0, width, height };
+    if (r.left == kMinimapParked || !EqualRect(&client, &m_minimapClient)) {
+        const bool parked = r.left == kMinimapParked;
+        const bool onRight = r.right == m_lastLayout.right;
+        const bool onBottom = r.bottom == m_lastLayout.bottom;
+        m_minimapClient = client;
+        if (parked) {
+            m_minimap->Move(width - w - kMinimapMargin, height - h - kMinimapMargin, w, h, 0);
+            return;
+        }
+        // A minimap the user left on the right or bottom edge follows that edge.
+        int left = r.left;
+        int top = r.top;
+        if (onRight)
+            left = width - kMinimapSize - kMinimapMargin;
+        if (onBottom)
+            top = height - kMinimapSize - kMinimapMargin;
+        m_minimap->Move(left, top, w, h, 0);
+    }
+}
+
+void CZPVImagePageView::ShowInLayer(int main, int index, int)
+{
+    CZPFolder* folder = GetFolder();
+    if (!folder || !GetLoader())
+        return;
+    int kind = m_settings ? fitkind::FromSetting(m_settings->GetHowToFitShowingPhoto()) : fitkind::kAutoFitIfBig;
+    double scale = 0;
+    int rightKind = kind;
+    double rightScale = 0;
+    if (m_settings && m_settings->GetLockShowingPhoto()) {
+        kind = m_settings->GetZoomModeLeftPhoto();
+        scale = kind == fitkind::kZoom ? m_settings->GetZoomLeftPhoto() / 100.0 : 0;
+        rightKind = m_settings->GetZoomModeRightPhoto();
+        rightScale = rightKind == fitkind::kZoom ? m_settings->GetZoomRightPhoto() / 100.0 : 0;
+        if (rightKind == 0) {
+            rightKind = kind;
+            rightScale = scale;
+        }
+    }
+    if (index < 0)
+        return;
+    auto item = folder->GetAt(index);
+    if (!item)
+        return;
+    CVirtualViewLayer* layer = main ? m_main.get() : m_second.get();
+    if (!layer)
+        return;
+    layer->SetContent(index, item.Get(), main ? kind : rightKind, main ? scale : rightScale);
+    if (!m_selected)
+        m_selected = m_main.get();
+    m_zoomPercent = static_cast<int>(SelectedOrMain()->GetScale() * 100);
+    ReportPageCount(item.Get());
+}
+
+void CZPVImagePageView::ReportPageCount(IZPContentBase* content)
+{
+    if (!m_pageSink || !content)
+        return;
+    const std::u16string path = ContentFullPath(content);
+    int pages = 0;
+    if (content->GetKind() == kKindPhoto) {
+        int bits = 0, width = 0, height = 0;
+        if (BitmapPtr probe = CreateBitmapObject(kZPBitmapLead))
+            probe->GetFileInfo(path.c_str(), &bits, &width, &height, &pages);
+    }
+    m_pageSink->OnPageShown(pages, path.c_str(), content);
+}
+
+void CZPVImagePageView::Prefetch(int index)
+{
+    CZPFolder* folder = GetFolder();
+    CZPCacheManager* loader = GetLoader();
+    if (index != -1) {
+        if (!folder || !loader)
+            return;
+        for (int queue : { CZPCacheManager::kQueueSmallPreviews, CZPCacheManager::kQueueLargePreviews, CZPCacheManager::kQueueBitmaps,
+                 CZPCacheManager::kQueueSmallThumbs, CZPCacheManager::kQueueLargeThumbs })
+            loader->RequestContent(folder, -1, -1, -1, -1, queue, 1, 0);
+        return;
+    }
+    if (!folder || !loader)
+        return;
+    const int effect = m_settings && m_settings->GetImgProcessingAtPlusMinus() == 2 ? 1 : 0;
+    if (loader->GetArchiveEffect() != effect)
+        loader->SetArchiveEffect(effect);
+    const int kind = PhotoKind();
+    const int n = folder->GetCountOfKind(kind);
+    const int m = kind == kKindTifPage ? n : folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindArchivePhoto);
+    if (n == 0) {
+        OnZoomChanged.Raise(0);
+        return;
+    }
+    int first = 0, last = 0, shownFirst = m_left, shownLast = m_left;
+    if (m_mode == 0) {
+        OnePhotoRange(n, m, &first, &last);
+    } else {
+        const bool swapped = m_settings && m_settings->GetChangeLeftRightPhoto();
+        shownFirst = swapped ? m_right : m_left;
+        shownLast = swapped ? m_left : m_right;
+        if (n < 12) {
+            first = FindShowable(0, true);
+            last = 0;
+            for (int i = 0; i < kPairReach; ++i)
+                last = PrevShowable(last);
+        } else {
+            first = shownFirst;
+            last = shownLast;
+            for (int i = 0; i < kPairReach; ++i) {
+                first = PrevShowable(first);
+                last = NextShowable(last);
+            }
+        }
+    }
+    if (m_firstShow) {
+        first = shownFirst;
+        last = shownLast;
+    }
+    RequestRange(first, last, shownFirst, shownLast);
+    if (!m_selected)
+        m_selected = m_main.get();
+    RaiseLayerChanged();
+    if (CZPVImageObj* image = m_selected ? m_selected->GetImageObject() : nullptr) {
+        if (image->HasPhoto())
+            RaiseZoomChanged();
+        m_zoomPercent = static_cast<int>(image->GetScale() * 100);
+    }
+}
+
+void CZPVImagePageView::OnContentLoaded(int index, const BitmapPtr&)
+{
+    bool accepted = false;
+    for (auto* layer : { m_main.get(), m_mode == 1 ? m_second.get() : nullptr }) {
+        if (layer && layer->GetImageObject() && layer->AcceptsContent(index)) {
+            SetDirty(layer, 1, 1);
+            accepted = true;
+        }
+    }
+    if (!m_selected)
+        m_selected = m_main.get();
+    if (CZPVImageObj* image = m_selected ? m_selected->GetImageObject() : nullptr; image && image->GetIndex() == index) {
+        m_zoomPercent = static_cast<int>(image->GetScale() * 100);
+        RaiseLayerChanged();
+        RaiseZoomChanged();
+    }
+    if (accepted)
+        SetTimer(kFirstLoadTimer, kFirstLoadDelayMs);
+}
+
+void CZPVImagePageView::OnFirstLoadDone()
+{
+    if (m_firstShow) {
+        m_firstShow = 0;
+        Prefetch(-1);
+    }
+    if (m_main)
+        m_main->MarkDirty();
+    if (m_mode == 1 && m_second)
+        m_second->MarkDirty();
+    if (m_hWnd) {
+        Repaint(nullptr, 1);
+        UpdateWindow();
+    }
+}
+
+int CZPVImagePageView::SetZoomPercent(int percent)
+{
+    // Zoom stays within the steps the slider and the keys can reach.
+    m_zoomPercent = zoomsteps::ClampPercent(percent);
+    SetZoom(fitkind::kZoom, m_zoomPercent / 100.0, 0);
+    return m_zoomPercent;
+}
+
+int CZPVImagePageView::ZoomIn(int step)
+{
+    const int next = zoomsteps::StepIn(m_zoomPercent, step);
+    if (next != m_zoomPercent)
+        SetZoomPercent(next);
+    return m_zoomPercent;
+}
+
+int CZPVImagePageView::ZoomOut(int step)
+{
+    const int next = zoomsteps::StepOut(m_zoomPercent, step);
+    if (next != m_zoomPercent)
+        SetZoomPercent(next);
+    return m_zoomPercent;
+}
+
+void CZPVImagePageView::SetZoom(int fitKind, double scale, int allLayers)
+{
+    if (auto* layer = dynamic_cast<CVirtualImageViewLayer*>(m_selected)) {
+        if (CZPVToolManager* tools = layer->GetToolManager(); tools && tools->GetCurrentTool())
+            tools->GetCurrentTool()->CancelDrag(layer);
+    }
+    CZPVPageView::SetZoom(fitKind, scale, allLayers);
+    if (CVirtualViewLayer* layer = SelectedOrMain()) {
+        m_zoomPercent = static_cast<int>(layer->GetScale() * 100);
+        if (m_minimap)
+            m_minimap->SetLabel(PercentLabel(m_zoomPercent));
+    }
+}
+
+void CZPVImagePageView::UpdateMinimap()
+{
+    if (m_minimap)
+        m_minimap->Refresh();
+}
+
+bool CZPVImagePageView::GetScrollRange(int axis, ScrollRange& out)
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    if (!layer || (axis != 0 && axis != 1))
+        return false;
+    const ScrollAxis a = layer->GetScrollInfo(axis);
+    if (a.max <= 0)
+        return false;
+    out = { a.min, a.max, static_cast<int>(a.page), a.pos };
+    return true;
+}
+
+void CZPVImagePageView::SetScrollRange(int axis, const ScrollRange& range)
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    if (!layer || (axis != 0 && axis != 1))
+        return;
+    layer->SetScrollInfo(axis, { range.minimum, range.maximum, static_cast<unsigned>(range.page), range.position });
+    layer->ScrollTo(axis == 0 ? range.position : -1, axis == 1 ? range.position : -1);
+    layer->MarkDirty();
+}
+
+void CZPVImagePageView::PanSelected(int dx, int dy)
+{
+    if (CVirtualViewLayer* layer = SelectedOrMain())
+        layer->Pan(dx, dy);
+}
+
+void CZPVImagePageView::DrawPhotoInto(HDC dc, int x, int y, int width, int height)
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    CZPVImageObj* image = layer ? layer->GetImageObject() : nullptr;
+    if (!image)
+        return;
+    const RECT dest { x, y, x + width, y + height };
+    image->Draw(dc, dest, dest, 1);
+}
+
+bool CZPVImagePageView::IsAnimated()
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    return layer && layer->GetImageObject() && layer->GetImageObject()->IsAnimated();
+}
+
+void CZPVImagePageView::SetDragRunning(bool running)
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    if (layer && layer->GetImageObject())
+        layer->GetImageObject()->SetPanning(running ? 1 : 0);
+}
+
+void CZPVImagePageView::OnLayerPannable(void* layer, int pannable)
+{
+    if (!m_minimap || layer != m_selected)
+        return;
+    if (pannable && !(m_settings && m_settings->GetHideMinimapAtPlus() == 1)) {
+        m_minimap->SetLabel(PercentLabel(static_cast<int>(m_selected->GetScale() * 100)));
+        m_minimap->SetVisible(1);
+    } else {
+        Repaint(nullptr, 0);
+        m_minimap->SetVisible(0);
+    }
+}
+
+bool CZPVImagePageView::UnlockArchive(const std::u16string& path)
+{
+    IZPUnzipper* archive = m_contents ? m_contents->GetOpenUnzipper() : nullptr;
+    if (!archive || !archive->HasEncryptedEntries())
+        return true;
+    archive->SetPassword(u"");
+    if (archive->HasPassword())
+        return true;
+    bool retry = false;
+    while (m_passwordPrompt) {
+        std::u16string password;
+        if (!m_passwordPrompt(path, retry, &password))
+            return false;
+        archive->SetPassword(password.c_str());
+        if (CZPCacheManager* loader = m_loaders[0])
+            loader->SetArchivePassword(password.c_str());
+        if (archive->HasPassword())
+            return true;
+        retry = true;
+    }
+    // No way to ask: as if the user cancelled.
+    return false;
+}
+
+bool CZPVImagePageView::OpenPath(const std::u16string& path)
+{
+    if (!m_contents || path.empty())
+        return false;
+    CSupportFileFormat& formats = GetSupportFileFormat();
+    const bool archive = formats.IsArchiveFile(path.c_str(), FALSE);
+    const bool photo = !archive && formats.IsSupportedImage(path.c_str());
+    const std::u16string folderPath = photo ? ParentOf(path) : path;
+    auto folder = m_contents->OpenFolder(folderPath.c_str(), 1, 1);
+    if (!folder)
+        return false;
+    if (archive && !UnlockArchive(path)) {
+        // Without the password the archive's own folder is shown in the list instead.
+        const std::u16string parent = ParentOf(path);
+        auto outer = m_contents->OpenFolder(parent.c_str(), 1, 1);
+        if (outer) {
+            int32_t hidden = 0;
+            if (!outer->IsLoaded())
+                outer->Load(hidden);
+            SetFolder(outer.Get(), 0);
+        }
+        SendToControl(kListView);
+        return false;
+    }
+    if (!folder->IsLoaded()) {
+        int32_t hidden = 0;
+        folder->Load(hidden);
+        folder->Sort(folder->GetSortKey(), folder->IsSortAscending());
+    }
+    SetFolder(folder.Get(), 0);
+    int index = -1;
+    if (photo) {
+        const std::u16string name = NameOf(path);
+        index = folder->IndexOfName(name.c_str());
+    } else {
+        index = FindShowable(0, true);
+    }
+    if (index < 0) {
+        SendToControl(kListView);
+        return false;
+    }
+    Prefetch(index);
+    ShowContent(index, 1, 1);
+    return true;
+}

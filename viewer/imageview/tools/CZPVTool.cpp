@@ -1,0 +1,353 @@
+#include "imageview/tools/CZPVTool.h"
+
+#include "imageview/layers/CVirtualImageViewLayer.h"
+#include "imageview/page/CZPVImageObj.h"
+#include "imageview/tools/CZPVToolManager.h"
+#include "wingdi.h"
+#include "winuser.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct Handle {
+    int code;
+    POINT centre;
+};
+
+std::array<Handle, 8> HandlesOf(const RECT& r)
+{
+    const LONG mx = (r.left + r.right) / 2;
+    const LONG my = (r.top + r.bottom) / 2;
+    return { {
+        { toolhit::kLeft, { r.left, my } },
+        { toolhit::kRight, { r.right, my } },
+        { toolhit::kTop, { mx, r.top } },
+        { toolhit::kTopLeft, { r.left, r.top } },
+        { toolhit::kTopRight, { r.right, r.top } },
+        { toolhit::kBottom, { mx, r.bottom } },
+        { toolhit::kBottomLeft, { r.left, r.bottom } },
+        { toolhit::kBottomRight, { r.right, r.bottom } },
+    } };
+}
+
+RECT Normalised(RECT r)
+{
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    return r;
+}
+
+bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+} // namespace
+
+int HitTestHandles(const RECT& rect, POINT point)
+{
+    constexpr int reach = kHandleHalf + kHandleSlack;
+    for (const Handle& h : HandlesOf(rect)) {
+        const RECT square { h.centre.x - reach, h.centre.y - reach, h.centre.x + reach, h.centre.y + reach };
+        if (Contains(square, point))
+            return h.code;
+    }
+    const RECT inner { rect.left + kHandleHalf, rect.top + kHandleHalf, rect.right - kHandleHalf, rect.bottom - kHandleHalf };
+    return Contains(inner, point) ? toolhit::kInside : toolhit::kBorder;
+}
+
+bool DragForHit(int hit, const RECT& s, POINT mouse, int* mode, POINT* anchor)
+{
+    switch (hit) {
+    case toolhit::kBorder:
+        *mode = dragmode::kMove;
+        *anchor = mouse;
+        return true;
+    case toolhit::kLeft:
+        *mode = dragmode::kLeftEdge;
+        *anchor = mouse;
+        return true;
+    case toolhit::kRight:
+        *mode = dragmode::kRightEdge;
+        *anchor = mouse;
+        return true;
+    case toolhit::kTop:
+        *mode = dragmode::kTopEdge;
+        *anchor = mouse;
+        return true;
+    case toolhit::kBottom:
+        *mode = dragmode::kBottomEdge;
+        *anchor = { s.right, s.bottom };
+        return true;
+    case toolhit::kTopLeft:
+        *mode = dragmode::kRubberBand;
+        *anchor = { s.right, s.bottom };
+        return true;
+    case toolhit::kTopRight:
+        *mode = dragmode::kRubberBand;
+        *anchor = { s.left, s.bottom };
+        return true;
+    case toolhit::kBottomLeft:
+        *mode = dragmode::kRubberBand;
+        *anchor = { s.right, s.top };
+        return true;
+    case toolhit::kBottomRight:
+        *mode = dragmode::kRubberBand;
+        *anchor = { s.left, s.top };
+        return true;
+    default:
+        return false;
+    }
+}
+
+RECT DragSelection(int mode, const RECT& s, POINT anchor, POINT p)
+{
+    RECT r = s;
+    switch (mode) {
+    case dragmode::kMove:
+        OffsetRect(&r, p.x - anchor.x, p.y - anchor.y);
+        break;
+    case dragmode::kLeftEdge:
+        r.left = p.x;
+        break;
+    case dragmode::kRightEdge:
+        r.right = p.x;
+        break;
+    case dragmode::kTopEdge:
+        r.top = p.y;
+        break;
+    case dragmode::kBottomEdge:
+        r.bottom = p.y;
+        break;
+    case dragmode::kRubberBand:
+        r = { anchor.x, anchor.y, p.x, p.y };
+        break;
+    default:
+        break;
+    }
+    return Normalised(r);
+}
+
+void CZPVTool::Reset()
+{
+    m_anchor = { -1, -1 };
+    m_mode = dragmode::kRubberBand;
+}
+
+bool CZPVTool::SelectionInView(CVirtualImageViewLayer* layer, RECT* view) const
+{
+    if (!m_manager->HasSelection())
+        return false;
+    *view = layer->PhotoToView(m_manager->GetSelection());
+    return true;
+}
+
+int CZPVTool::HitTest(CVirtualImageViewLayer* layer, int x, int y)
+{
+    RECT view {};
+    if (SelectionInView(layer, &view)) {
+        RECT grown = view;
+        InflateRect(&grown, kHandleSlack, kHandleSlack);
+        if (Contains(grown, { x, y }))
+            return HitTestHandles(view, { x, y });
+    }
+    if (IsDragging())
+        return toolhit::kClient;
+    return Contains(layer->GetImageRect(), { x, y }) ? toolhit::kClient : toolhit::kNowhere;
+}
+
+bool CZPVTool::BeginDragOnHit(CVirtualImageViewLayer* layer, POINT photo, POINT view, int* hit)
+{
+    *hit = toolhit::kNowhere;
+    RECT inView {};
+    if (!SelectionInView(layer, &inView))
+        return false;
+    RECT grown = inView;
+    InflateRect(&grown, kHandleSlack, kHandleSlack);
+    if (!Contains(m_manager->GetSelection(), photo) && !Contains(grown, view))
+        return false;
+    *hit = HitTestHandles(inView, view);
+    int mode = 0;
+    POINT anchor {};
+    if (!DragForHit(*hit, m_manager->GetSelection(), photo, &mode, &anchor))
+        return false;
+    m_mode = mode;
+    m_anchor = anchor;
+    layer->CaptureMouse(true);
+    return true;
+}
+
+void CZPVTool::EndDrag(CVirtualImageViewLayer* layer)
+{
+    m_anchor = { -1, -1 };
+    m_mode = dragmode::kRubberBand;
+    layer->CaptureMouse(false);
+}
+
+void CZPVTool::DrawSelection(CVirtualImageViewLayer* layer, HDC dc)
+{
+    RECT view {};
+    if (!SelectionInView(layer, &view))
+        return;
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FrameRect(dc, &view, white);
+    for (const Handle& h : HandlesOf(view)) {
+        const RECT square { h.centre.x - kHandleHalf, h.centre.y - kHandleHalf, h.centre.x + kHandleHalf, h.centre.y + kHandleHalf };
+        FillRect(dc, &square, white);
+    }
+    DeleteObject(white);
+}
+
+HCURSOR CZPVTool::CursorFor(int hit) const
+{
+    switch (hit) {
+    case toolhit::kBorder:
+        return LoadCursorW(nullptr, IDC_SIZEALL);
+    case toolhit::kLeft:
+    case toolhit::kRight:
+        return LoadCursorW(nullptr, IDC_SIZEWE);
+    case toolhit::kTop:
+    case toolhit::kBottom:
+        return LoadCursorW(nullptr, IDC_SIZENS);
+    case toolhit::kTopLeft:
+    case toolhit::kBottomRight:
+        return LoadCursorW(nullptr, IDC_SIZENWSE);
+    case toolhit::kTopRight:
+    case toolhit::kBottomLeft:
+        return LoadCursorW(nullptr, IDC_SIZENESW);
+    default:
+        return nullptr;
+    }
+}
+
+int CZPVTool::OnSetCursor(CVirtualImageViewLayer*, int hit, int)
+{
+    if (HCURSOR cursor = CursorFor(hit))
+        SetCursor(cursor);
+    return 1;
+}
+
+HCURSOR CZPVNormalTool::CursorFor(int) const
+{
+    return LoadCursorW(nullptr, IDC_ARROW);
+}
+
+HCURSOR CZPVSelectTool::CursorFor(int hit) const
+{
+    if (HCURSOR cursor = CZPVTool::CursorFor(hit))
+        return cursor;
+    return LoadCursorW(nullptr, IDC_CROSS);
+}
+
+void CZPVSelectTool::ZoomToSelection(CVirtualImageViewLayer* layer)
+{
+    if (m_manager->HasSelection())
+        layer->ZoomToPhotoRect(m_manager->GetSelection());
+}
+
+void CZPVSelectTool::CancelDrag(CVirtualImageViewLayer* layer)
+{
+    if (IsDragging())
+        EndDrag(layer);
+}
+
+int CZPVSelectTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT view)
+{
+    int hit = 0;
+    if (BeginDragOnHit(layer, photo, view, &hit))
+        return 1;
+    if (hit == toolhit::kInside) {
+        ZoomToSelection(layer);
+        return 1;
+    }
+    // A new rubber band from the clicked photo point.
+    m_manager->SetSelection({});
+    m_mode = dragmode::kRubberBand;
+    m_anchor = photo;
+    layer->CaptureMouse(true);
+    layer->Repaint();
+    return 1;
+}
+
+int CZPVSelectTool::OnMouseDrag(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT)
+{
+    if (!IsDragging())
+        return 0;
+    m_manager->SetSelection(DragSelection(m_mode, m_manager->GetSelection(), m_anchor, photo));
+    if (m_mode == dragmode::kMove)
+        m_anchor = photo;
+    layer->Repaint();
+    return 1;
+}
+
+int CZPVSelectTool::OnLButtonUp(CVirtualImageViewLayer* layer, UINT, POINT)
+{
+    if (!IsDragging())
+        return 0;
+    EndDrag(layer);
+    layer->Repaint();
+    return 1;
+}
+
+HCURSOR CZPVPanningTool::CursorFor(int hit) const
+{
+    if (HCURSOR cursor = CZPVTool::CursorFor(hit))
+        return cursor;
+    // Closed hand while dragging, open hand otherwise (the system's hand stands for both).
+    return LoadCursorW(nullptr, IsDragging() ? IDC_SIZEALL : IDC_HAND);
+}
+
+void CZPVPanningTool::ZoomToSelection(CVirtualImageViewLayer* layer)
+{
+    if (m_manager->HasSelection())
+        layer->ZoomToPhotoRect(m_manager->GetSelection());
+}
+
+int CZPVPanningTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT view)
+{
+    int hit = 0;
+    if (BeginDragOnHit(layer, photo, view, &hit))
+        return 1;
+    if (hit == toolhit::kInside) {
+        ZoomToSelection(layer);
+        return 1;
+    }
+    m_mode = dragmode::kPanning;
+    m_anchor = view;
+    m_viewAnchor = view;
+    layer->CaptureMouse(true);
+    if (CZPVImageObj* image = layer->GetImageObject())
+        image->SetPanning(1);
+    return 1;
+}
+
+int CZPVPanningTool::OnMouseDrag(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT view)
+{
+    if (!IsDragging())
+        return 0;
+    if (m_mode != dragmode::kPanning) {
+        m_manager->SetSelection(DragSelection(m_mode, m_manager->GetSelection(), m_anchor, photo));
+        if (m_mode == dragmode::kMove)
+            m_anchor = photo;
+        layer->Repaint();
+        return 1;
+    }
+    // The photo follows the mouse.
+    layer->Pan(m_viewAnchor.x - view.x, m_viewAnchor.y - view.y);
+    m_viewAnchor = view;
+    m_anchor = view;
+    return 1;
+}
+
+int CZPVPanningTool::OnLButtonUp(CVirtualImageViewLayer* layer, UINT, POINT)
+{
+    if (!IsDragging())
+        return 0;
+    EndDrag(layer);
+    m_viewAnchor = { -1, -1 };
+    if (CZPVImageObj* image = layer->GetImageObject())
+        image->SetPanning(0);
+    layer->Repaint();
+    return 1;
+}

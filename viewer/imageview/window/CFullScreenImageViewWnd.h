@@ -1,0 +1,75 @@
+#pragma once
+
+// The full-screen image view (viewer window type 3): a borderless popup over the monitor of
+// the main frame showing the current photo, with a bottom bar (tool window and toolbar) that
+// slides in when the mouse touches the bottom edge and out when it leaves.
+
+#include "view/CViewerWndBase.h"
+
+#include <memory>
+
+class CFullScreenInputHandler;
+class CZPVFullScreenImagePageView;
+class CZPFileChangeImageEvent;
+class CZPRegData;
+
+class CFullScreenImageViewWnd : public CViewerWndBase {
+public:
+    static constexpr UINT_PTR kSlideInTimer = 5230;
+    static constexpr UINT_PTR kSlideOutTimer = 5231;
+    static constexpr UINT kSliderMovingMessage = 4024;
+    static constexpr UINT kSliderReleasedMessage = 4025;
+    static constexpr UINT kShellNotifyMessage = 0x81F4;
+
+    explicit CFullScreenImageViewWnd(CViewerView* view);
+    ~CFullScreenImageViewWnd() override;
+
+    int CreateWnd(HWND parent, LPARAM argument) override;
+    int QueryState(int, int, int) override { return 0; }
+    void OnShowChanged(int* shown, int* created) override;
+    int TranslateInput(MSG* message) override;
+    IImageViewContent* GetImageViewContent() override;
+
+    CZPVFullScreenImagePageView* GetPageView() const { return m_page.get(); }
+    int GetBarHeight() const { return m_barHeight; }
+    bool IsSliding() const { return m_sliding; }
+    // The bar's reaction to the mouse at y (client coordinates).
+    void CheckBarSlide(int mouseY);
+    // One step of the running slide (what its timer does).
+    void OnBarTimer(UINT_PTR id);
+
+    BEGIN_MSG_MAP(CFullScreenImageViewWnd)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+        MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
+        MESSAGE_HANDLER(kSliderMovingMessage, OnSlider)
+        MESSAGE_HANDLER(kSliderReleasedMessage, OnSlider)
+        CHAIN_MSG_MAP(CViewerWndBase)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnShellNotify(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSlider(UINT, WPARAM, LPARAM, BOOL&);
+    void PlaceChildren();
+    void StartSlide(UINT_PTR timer);
+
+    std::unique_ptr<CFullScreenInputHandler> m_input;
+    std::unique_ptr<CZPVFullScreenImagePageView> m_page;
+    CZPRegData* m_settings { nullptr };
+    std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
+    int m_barHeight { 0 };
+    int m_step { 0 };
+    bool m_sliding { false };
+    bool m_registered { false };
+    int m_sliderDragging { 0 };
+};

@@ -1,0 +1,120 @@
+#pragma once
+
+// The image view (viewer window type 1): the docked page view showing the current photo, with
+// the zoom tool window and the toolbar below it, the information view at the right and, for
+// multi-page TIFF files, the page strip at the left. It turns its buttons and private
+// messages into page-view operations and viewer commands, and keeps the tool window's zoom
+// slider in step with the page's zoom.
+
+#include "imageview/window/IPageView.h"
+#include "view/CViewerWndBase.h"
+
+#include <memory>
+#include <string>
+
+class CImageViewToolbar;
+class CPhotoInputHandler;
+class CZPVImagePageView;
+class CZPFileChangeImageEvent;
+class CZPRegData;
+
+// The page strip of a multi-page TIFF, made by the thumbnail lists; without one no strip shows.
+class ITiffPageStrip {
+public:
+    virtual ~ITiffPageStrip() = default;
+    virtual void Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount) = 0;
+};
+
+class CImageViewWnd : public CViewerWndBase, public IPageView {
+public:
+    static constexpr UINT kShowIndexMessage = 7813;
+    static constexpr UINT kOpenPathMessage = 7814;
+    static constexpr UINT kToggleInfoMessage = 7819;
+    static constexpr UINT kSliderMovingMessage = 4024;
+    static constexpr UINT kSliderReleasedMessage = 4025;
+    static constexpr UINT kRatioChosenMessage = 5025;
+    static constexpr UINT kShellNotifyMessage = 0x81F4;
+    static constexpr int kMinTrackWithInfo = 990;
+
+    enum ButtonId : int {
+        kZoomOutButton = 342,
+        kZoomInButton = 343,
+        kListButton = 349,
+        kPrevButton = 360,
+        kNextButton = 361,
+        kRotateRightButton = 365,
+        kRotateLeftButton = 366,
+        kInfoButton = 346,
+    };
+
+    explicit CImageViewWnd(CViewerView* view);
+    ~CImageViewWnd() override;
+
+    int CreateWnd(HWND parent, LPARAM argument) override;
+    int QueryState(int, int, int) override;
+    void OnShowChanged(int* shown, int* created) override;
+    int GetMinTrackWidth() override;
+    int TranslateInput(MSG* message) override;
+    IImageViewContent* GetImageViewContent() override;
+
+    CZPVImagePageView* GetPageView() const { return m_page.get(); }
+    CImageViewToolbar* GetToolbar() const { return m_toolbar.get(); }
+    void BeginSizing();
+    void EndSizing();
+    void SetTiffStrip(ITiffPageStrip* strip) { m_strip = strip; }
+    bool IsTiffStripShown() const { return m_stripShown; }
+    bool IsInfoShown() const { return m_infoShown; }
+    void ToggleInfoView();
+    // The zoom slider's position, as the tool window shows it.
+    int GetSliderPos() const { return m_sliderPos; }
+
+    // IPageView
+    void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override;
+
+    BEGIN_MSG_MAP(CImageViewWnd)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
+        MESSAGE_HANDLER(kShowIndexMessage, OnShowIndex)
+        MESSAGE_HANDLER(kOpenPathMessage, OnOpenPath)
+        MESSAGE_HANDLER(kSliderMovingMessage, OnSliderMoving)
+        MESSAGE_HANDLER(kSliderReleasedMessage, OnSliderReleased)
+        MESSAGE_HANDLER(kRatioChosenMessage, OnRatioChosen)
+        MESSAGE_HANDLER(kToggleInfoMessage, OnToggleInfo)
+        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+        CHAIN_MSG_MAP(CViewerWndBase)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnShellNotify(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnShowIndex(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnOpenPath(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSliderMoving(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSliderReleased(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRatioChosen(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnToggleInfo(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    void OnZoomChanged(int percent);
+    void PlaceChildren();
+
+    std::unique_ptr<CPhotoInputHandler> m_input;
+    std::unique_ptr<CZPVImagePageView> m_page;
+    std::unique_ptr<CImageViewToolbar> m_toolbar;
+    CZPRegData* m_settings { nullptr };
+    std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
+    ITiffPageStrip* m_strip { nullptr };
+    int m_sliderDragging { 0 };
+    int m_sliderPos { 0 };
+    int m_zoomToken { 0 };
+    bool m_stripShown { false };
+    bool m_infoShown { false };
+    bool m_registered { false };
+};
