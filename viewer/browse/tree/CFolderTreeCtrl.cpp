@@ -43,6 +43,12 @@ std::u16string Join(const std::u16string& folder, const std::u16string& name)
     return folder + u"/" + name;
 }
 
+// The content model joins its paths with "\"; the tree's are native.
+bool SamePath(LPCWSTR a, const std::u16string& b)
+{
+    return a && win32::NativePath(a) == win32::NativePath(b);
+}
+
 std::u16string ParentOf(const std::u16string& path)
 {
     const size_t cut = path.find_last_of(u"/\\");
@@ -467,7 +473,7 @@ void CFolderTreeCtrl::OnItemSelected(FolderTreeItem* item, int keepIfCurrent)
     if (!m_manager || !item || item->computer || item->data.absolute.empty())
         return;
     ContentManager::FolderHolder current = m_manager->GetCurrentFolder();
-    if (keepIfCurrent && current && lstrcmpW(current->GetPath(), item->path.c_str()) == 0) {
+    if (keepIfCurrent && current && SamePath(current->GetPath(), item->path)) {
         RaiseFolderChanged(current.Get(), value);
         return;
     }
@@ -482,7 +488,7 @@ void CFolderTreeCtrl::RaiseFolderChanged(CZPFolder* folder, void* value)
     const int hasParent = m_selected && m_selected->parent ? 1 : 0;
     int flagB = hasParent;
     if (!flagB && m_selected && folder)
-        flagB = ParentOf(folder->GetPath()) == m_selected->path ? 1 : 0;
+        flagB = SamePath(ParentOf(folder->GetPath()).c_str(), m_selected->path) ? 1 : 0;
     for (auto& handler : m_onDirInfo)
         handler(folder, hasParent, value);
     for (auto& handler : m_onFolderChanged)
