@@ -3,6 +3,7 @@
 #include "browse/tree/ArchivePath.h"
 
 #include "NewFolderName.h"
+#include "edit/RenameRules.h"
 #include "SkinPaint.h"
 #include "UiTextTable.h"
 #include "content/archive/IZPUnzipper.h"
@@ -157,9 +158,10 @@ CFolderTreeCtrl::CFolderTreeCtrl() = default;
 
 CFolderTreeCtrl::~CFolderTreeCtrl() = default;
 
+// Only the nine printable ones: Backspace, Enter and Escape must still reach the tree.
 bool CFolderTreeCtrl::IsForbiddenNameChar(char16_t c)
 {
-    return std::u16string_view(u"\"*/:<>?\\|").find(c) != std::u16string_view::npos;
+    return c >= 0x20 && skin::IsForbiddenNameChar(c);
 }
 
 void CFolderTreeCtrl::Init(ContentManager* manager)
@@ -564,8 +566,7 @@ int CFolderTreeCtrl::RenameItem(FolderTreeItem* item, const std::u16string& newN
 {
     if (!item || !item->parent || item->parent->computer)
         return 0;
-    if (newName.empty() || newName == u"." || newName == u".."
-        || std::any_of(newName.begin(), newName.end(), [](char16_t c) { return c < 0x20 || IsForbiddenNameChar(c); }))
+    if (!skin::IsValidFileName(newName))
         return 0;
     const std::u16string target = Join(item->parent->path, newName);
     if (PathFileExistsW(target.c_str()) || !MoveFileW(item->path.c_str(), target.c_str()))
