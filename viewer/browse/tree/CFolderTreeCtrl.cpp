@@ -161,7 +161,7 @@ CFolderTreeCtrl::~CFolderTreeCtrl() = default;
 // Only the nine printable ones: Backspace, Enter and Escape must still reach the tree.
 bool CFolderTreeCtrl::IsForbiddenNameChar(char16_t c)
 {
-    return c >= 0x20 && skin::IsForbiddenNameChar(c);
+    return c >= 0x20 && c != 0x7F && skin::IsForbiddenNameChar(c);
 }
 
 void CFolderTreeCtrl::Init(ContentManager* manager)
