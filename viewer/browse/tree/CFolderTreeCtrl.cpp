@@ -201,6 +201,18 @@ void CFolderTreeCtrl::InsertRoots()
     m_volumes = VolumePaths();
 }
 
+void CFolderTreeCtrl::InsertSingleRoot(const std::u16string& text, const std::u16string& path)
+{
+    for (auto& root : m_roots)
+        Unwatch(root.get());
+    m_roots.clear();
+    m_selected = nullptr;
+    m_computer = nullptr;
+    if (!path.empty())
+        AddRoot(text, path, false);
+    Layout();
+}
+
 std::vector<std::u16string> CFolderTreeCtrl::VolumePaths() const
 {
     std::vector<std::u16string> paths { u"/" };

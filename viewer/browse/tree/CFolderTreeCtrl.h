@@ -73,7 +73,10 @@ public:
 
     void Init(ContentManager* manager);
     void InsertRoots();
-    int GetListStyle() const { return kListStyleLocal; }
+    // Replaces every root by one folder (the cloud drive's mirror); none for an empty path.
+    void InsertSingleRoot(const std::u16string& text, const std::u16string& path);
+    int GetListStyle() const { return m_listStyle; }
+    void SetListStyle(int style) { m_listStyle = style; }
 
     // Selects the folder of a path, expanding on the way: the deepest existing folder when
     // `selectDeepest`, else the selection stays. Enters archives (with the password loop).
@@ -154,6 +157,7 @@ private:
     FolderWatch m_watch;
     std::vector<std::u16string> m_volumes;
     bool m_active { true };
+    int m_listStyle { kListStyleLocal };
     int m_scroll { 0 };
     int m_contentHeight { 0 };
     CSkinFont m_font;
