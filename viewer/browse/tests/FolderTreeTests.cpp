@@ -284,3 +284,64 @@ TEST_F(FolderTreeTest, DrawsTheTreeWithKoreanNames)
 }
 
 } // namespace
+
+#include "browse/panes/DropRecord.h"
+#include "browse/tree/TreeDrop.h"
+#include "FileDropObject.h"
+#include "oleidl.h"
+
+namespace {
+
+TEST(TreeDrop, EffectTable)
+{
+    struct Case {
+        const char16_t* target;
+        const char16_t* dragged;
+        DWORD keys;
+        bool sameVolume;
+        DWORD effect;
+    };
+    const Case cases[] = {
+        { u"/a/b", u"/a", 0, true, DROPEFFECT_NONE },        // into its own subtree
+        { u"/a", u"/a", 0, true, DROPEFFECT_NONE },          // onto itself
+        { u"/", u"/a", 0, true, DROPEFFECT_NONE },           // onto the folder it is in
+        { u"/x", u"/a/f.jpg", 0, true, DROPEFFECT_MOVE },    // same volume: move
+        { u"/x", u"/a/f.jpg", MK_CONTROL, true, DROPEFFECT_COPY },
+        { u"/x", u"/a/f.jpg", 0, false, DROPEFFECT_COPY },   // another volume: copy
+        { u"/x", u"/a/f.jpg", MK_SHIFT, false, DROPEFFECT_MOVE },
+        { u"/ab", u"/a", 0, true, DROPEFFECT_MOVE },         // a longer name is not inside
+        { u"/a/", u"/a/b/", 0, true, DROPEFFECT_NONE },      // separators at the end
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(TreeDropEffect(c.target, c.dragged, c.keys, c.sameVolume, false), c.effect);
+    }
+    EXPECT_EQ(TreeDropEffect(u"/x", u"/a/f.jpg", 0, true, true), DROPEFFECT_NONE);
+}
+
+TEST_F(FolderTreeTest, DroppedFilesMoveIntoTheFolderUnderThePointer)
+{
+    m_tree.Expand(Pictures());
+    Pump();
+    MakeFile(m_env->home() / "photo.jpg");
+    browsetest::FileDropObject files({ U16(m_env->home() / "photo.jpg") });
+    FolderTreeItem* family = m_tree.FindItemByPath(U16(m_pictures / "가족"));
+    ASSERT_NE(family, nullptr);
+    POINT p { 80, (family->row.top + family->row.bottom) / 2 };
+    ClientToScreen(m_tree, &p);
+    DWORD effect = 0;
+    DropRecord record { &files, 0, p.x, p.y, &effect };
+    ::SendMessageW(m_tree, kMsgDragEnter, reinterpret_cast<WPARAM>(&record), 0);
+    EXPECT_EQ(effect, DROPEFFECT_MOVE);
+    DropRecord over { nullptr, 0, p.x, p.y, &effect };
+    ::SendMessageW(m_tree, kMsgDragOver, reinterpret_cast<WPARAM>(&over), 0);
+    EXPECT_EQ(m_tree.GetDropHighlight(), family);
+    EXPECT_EQ(effect, DROPEFFECT_MOVE);
+    ::SendMessageW(m_tree, kMsgDrop, reinterpret_cast<WPARAM>(&record), 0);
+    EXPECT_TRUE(fs::exists(m_pictures / "가족" / "photo.jpg"));
+    EXPECT_FALSE(fs::exists(m_env->home() / "photo.jpg"));
+    EXPECT_EQ(m_tree.GetDropHighlight(), nullptr);
+}
+
+} // namespace

@@ -1,6 +1,12 @@
 #include "browse/tree/CFolderTreeCtrl.h"
 
 #include "browse/tree/ArchivePath.h"
+#include "browse/tree/TreeDrop.h"
+#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/StoviaCache.h"
+#include "browse/panes/DropRecord.h"
+
+#include "CShellFileOp.h"
 
 #include "NewFolderName.h"
 #include "edit/RenameRules.h"
@@ -9,6 +15,8 @@
 #include "content/archive/IZPUnzipper.h"
 #include "content/folders/IZPContentBase.h"
 #include "fileapi.h"
+#include "oleidl.h"
+#include "shellfileop.h"
 #include "shlobj.h"
 #include "shlwapi.h"
 #include "wingdi.h"
@@ -741,6 +749,9 @@ void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) co
         colour = RGB(255, 255, 255);
     } else if (selected) {
         colour = RGB(0, 0, 0);
+    } else if (&item == m_dropItem) {
+        Fill(dc, label, RGB(236, 244, 252));
+        colour = RGB(0, 0, 0);
     }
     SetTextColor(dc, colour);
     DrawTextW(dc, item.text.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
@@ -861,4 +872,81 @@ LRESULT CFolderTreeCtrl::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
     m_scroll = std::clamp(m_scroll + delta, 0, maxScroll);
     Layout();
     return 0;
+}
+
+// ---- drops ----
+
+DWORD CFolderTreeCtrl::DropEffectFor(const FolderTreeItem* item, DWORD keyState) const
+{
+    if (!item || item->computer || m_draggedPath.empty())
+        return DROPEFFECT_NONE;
+    IStoviaDrive* drive = GetStoviaDrive();
+    const bool fromCloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), m_draggedPath);
+    return TreeDropEffect(item->path, m_draggedPath, keyState, OnSameVolume(item->path, m_draggedPath), fromCloud);
+}
+
+LRESULT CFolderTreeCtrl::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* record = reinterpret_cast<DropRecord*>(wParam);
+    if (!record || !record->effect)
+        return 0;
+    if (!m_dropEnabled || (m_bookmarkDragging && m_bookmarkDragging())) {
+        *record->effect = DROPEFFECT_NONE;
+        return 0;
+    }
+    const std::vector<std::u16string> paths = DroppedPaths(record->data);
+    m_draggedPath = paths.empty() ? std::u16string() : paths.front();
+    IStoviaDrive* drive = GetStoviaDrive();
+    if (m_draggedPath.empty() || (drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), m_draggedPath)))
+        *record->effect = DROPEFFECT_NONE;
+    else
+        *record->effect = (record->keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* record = reinterpret_cast<DropRecord*>(wParam);
+    if (!record || !record->effect || !m_dropEnabled)
+        return 0;
+    POINT p { record->x, record->y };
+    ScreenToClient(&p);
+    m_dropItem = HitTest(p);
+    if (m_dropItem)
+        *record->effect = DropEffectFor(m_dropItem, record->keyState);
+    Invalidate();
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnDragLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_dropItem = nullptr;
+    Invalidate();
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnDrop(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* record = reinterpret_cast<DropRecord*>(wParam);
+    if (record && m_dropItem && m_dropEnabled) {
+        const DWORD effect = DropEffectFor(m_dropItem, record->keyState);
+        if (record->effect)
+            *record->effect = effect;
+        DropFiles(DroppedPaths(record->data), effect);
+    }
+    m_dropItem = nullptr;
+    Invalidate();
+    return 0;
+}
+
+int CFolderTreeCtrl::DropFiles(const std::vector<std::u16string>& paths, DWORD effect)
+{
+    if (!m_dropItem || paths.empty() || (effect != DROPEFFECT_COPY && effect != DROPEFFECT_MOVE))
+        return 0;
+    CShellFileOp operation;
+    operation.Setup(effect == DROPEFFECT_COPY ? FO_COPY : FO_MOVE, m_hWnd, false, false, false, false, true, false, false);
+    for (const std::u16string& path : paths)
+        operation.AddSource(path);
+    operation.AddTarget(m_dropItem->path);
+    return operation.Execute();
 }

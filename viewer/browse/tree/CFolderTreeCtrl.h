@@ -66,6 +66,10 @@ public:
         MESSAGE_HANDLER(WM_KILLFOCUS, OnFocus)
         MESSAGE_HANDLER(WM_TIMER, OnTimer)
         MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(1055, OnDragEnter)
+        MESSAGE_HANDLER(1056, OnDragOver)
+        MESSAGE_HANDLER(1057, OnDragLeave)
+        MESSAGE_HANDLER(1058, OnDrop)
     END_MSG_MAP()
 
     CFolderTreeCtrl();
@@ -116,6 +120,14 @@ public:
     void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     void SetNotice(Notice notice) { m_notice = std::move(notice); }
 
+    // Moves or copies dropped files into the highlighted folder; 1 when the operation ran.
+    int DropFiles(const std::vector<std::u16string>& paths, DWORD effect);
+    FolderTreeItem* GetDropHighlight() const { return m_dropItem; }
+    // Drops are taken (the cloud drive's tree takes none).
+    void SetDragDropEnabled(bool enabled) { m_dropEnabled = enabled; }
+    // Asked when a drag enters: whether one of the bookmark list's own rows is being dragged.
+    void SetBookmarkDragQuery(std::function<bool()> query) { m_bookmarkDragging = std::move(query); }
+
     // The characters that cannot appear in a folder name (typed into the tree: swallowed).
     static bool IsForbiddenNameChar(char16_t c);
 
@@ -130,6 +142,11 @@ private:
     LRESULT OnFocus(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragEnter(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragOver(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragLeave(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDrop(UINT, WPARAM, LPARAM, BOOL&);
+    DWORD DropEffectFor(const FolderTreeItem* item, DWORD keyState) const;
 
     FolderTreeItem* AddRoot(const std::u16string& text, const std::u16string& path, bool computer);
     FolderTreeItem* InsertChild(FolderTreeItem* parent, const std::u16string& name, const std::u16string& path);
@@ -158,6 +175,10 @@ private:
     std::vector<std::u16string> m_volumes;
     bool m_active { true };
     int m_listStyle { kListStyleLocal };
+    bool m_dropEnabled { true };
+    FolderTreeItem* m_dropItem { nullptr };
+    std::u16string m_draggedPath;
+    std::function<bool()> m_bookmarkDragging;
     int m_scroll { 0 };
     int m_contentHeight { 0 };
     CSkinFont m_font;
