@@ -345,3 +345,36 @@ TEST_F(FolderTreeTest, DroppedFilesMoveIntoTheFolderUnderThePointer)
 }
 
 } // namespace
+
+#include "browse/tree/CZPFolderTreeCtrlEvent.h"
+
+namespace {
+
+TEST_F(FolderTreeTest, TreeFollowsFoldersOpenedElsewhere)
+{
+    CZPFolderTreeCtrlEvent companion(&m_tree);
+    companion.Hook(m_manager);
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "여행"), 1), 1);
+    // The list goes into a sub-folder: the tree selects its item.
+    ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures / "여행" / "바다").c_str(), 0, 1));
+    ASSERT_NE(m_tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "여행" / "바다"));
+    // The address bar jumps elsewhere: found by path.
+    ASSERT_TRUE(m_manager.OpenFolder(U16(m_pictures / "Alpha").c_str(), 0, 1));
+    EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "Alpha"));
+    // An archive opened by the list leaves the tree on the folder that holds it.
+    m_manager.OpenFolder(U16(m_pictures / "Alpha" / "Open.ZIP").c_str(), 0, 1);
+    EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "Alpha"));
+
+    // A rename and a removal in the list reach the tree.
+    FolderTreeItem* pictures = Pictures();
+    fs::rename(m_pictures / "가족", m_pictures / "Family");
+    companion.OnContentRenamed(U16(m_pictures), u"가족", u"Family");
+    EXPECT_NE(m_tree.FindItemByPath(U16(m_pictures / "Family")), nullptr);
+    fs::remove_all(m_pictures / "Family");
+    companion.OnContentRemoved(U16(m_pictures), u"Family");
+    EXPECT_EQ(m_tree.FindItemByPath(U16(m_pictures / "Family")), nullptr);
+    EXPECT_EQ(Texts(*pictures), (std::vector<std::u16string> { u"Alpha", u"hidden-only", u"여행" }));
+}
+
+} // namespace

@@ -584,29 +584,12 @@ int CFolderTreeCtrl::NewFolderAtSelection()
 
 int CFolderTreeCtrl::RenameItem(FolderTreeItem* item, const std::u16string& newName)
 {
-    if (!item || !item->parent || item->parent->computer)
-        return 0;
-    if (!skin::IsValidFileName(newName))
+    if (!item || !item->parent || item->parent->computer || !skin::IsValidFileName(newName))
         return 0;
     const std::u16string target = Join(item->parent->path, newName);
     if (PathFileExistsW(target.c_str()) || !MoveFileW(item->path.c_str(), target.c_str()))
         return 0;
-    const std::u16string old = item->path;
-    std::function<void(FolderTreeItem*)> rebase = [&](FolderTreeItem* node) {
-        const bool watched = m_watch.IsWatching(node->path);
-        if (watched)
-            m_watch.Unwatch(node->path);
-        node->path = target + node->path.substr(old.size());
-        SetItemIds(*node);
-        if (watched)
-            m_watch.Watch(node->path);
-        for (auto& child : node->children)
-            rebase(child.get());
-    };
-    rebase(item);
-    item->text = newName;
-    SortChildren(item->parent);
-    Layout();
+    FolderRenamed(item->parent->path, item->text, newName);
     return 1;
 }
 
@@ -636,21 +619,66 @@ void CFolderTreeCtrl::RefreshDriveRoots()
     Layout();
 }
 
+void CFolderTreeCtrl::FolderAppeared(const std::u16string& folderPath, const std::u16string& name)
+{
+    FolderTreeItem* folder = FindItemByPath(folderPath);
+    if (!folder || !folder->data.enumerated || !IsVisibleFolderName(name))
+        return;
+    const std::u16string path = Join(folder->path, name);
+    const bool present = std::any_of(folder->children.begin(), folder->children.end(), [&](const auto& c) { return c->path == path; });
+    if (present || !PathIsDirectoryW(path.c_str()))
+        return;
+    InsertChild(folder, name, path);
+    SortChildren(folder);
+    Layout();
+}
+
+void CFolderTreeCtrl::FolderVanished(const std::u16string& folderPath, const std::u16string& name)
+{
+    FolderTreeItem* folder = FindItemByPath(folderPath);
+    if (!folder || !folder->data.enumerated || PathIsDirectoryW(Join(folder->path, name).c_str()))
+        return;
+    RemoveChild(folder, name);
+    Layout();
+}
+
+void CFolderTreeCtrl::FolderRenamed(const std::u16string& folderPath, const std::u16string& oldName, const std::u16string& newName)
+{
+    FolderTreeItem* folder = FindItemByPath(folderPath);
+    if (!folder)
+        return;
+    for (auto& child : folder->children) {
+        // Names on Linux differ by case, so the old name is matched exactly.
+        if (child->text != oldName)
+            continue;
+        const std::u16string old = child->path;
+        const std::u16string target = Join(folder->path, newName);
+        std::function<void(FolderTreeItem*)> rebase = [&](FolderTreeItem* node) {
+            const bool watched = m_watch.IsWatching(node->path);
+            if (watched)
+                m_watch.Unwatch(node->path);
+            node->path = target + node->path.substr(old.size());
+            SetItemIds(*node);
+            if (watched)
+                m_watch.Watch(node->path);
+            for (auto& grandChild : node->children)
+                rebase(grandChild.get());
+        };
+        rebase(child.get());
+        child->text = newName;
+        SortChildren(folder);
+        Layout();
+        return;
+    }
+}
+
 void CFolderTreeCtrl::ProcessChanges(int timeoutMs)
 {
     for (const FolderWatch::Change& change : m_watch.Read(timeoutMs)) {
-        FolderTreeItem* folder = FindItemByPath(change.folder);
-        if (!folder || !folder->data.enumerated)
-            continue;
-        const std::u16string path = Join(folder->path, change.name);
-        const bool present = std::any_of(folder->children.begin(), folder->children.end(),
-            [&](const auto& c) { return c->path == path; });
-        if (change.added && !present && IsVisibleFolderName(change.name) && PathIsDirectoryW(path.c_str())) {
-            InsertChild(folder, change.name, path);
-            SortChildren(folder);
-        } else if (!change.added && present && !PathIsDirectoryW(path.c_str())) {
-            RemoveChild(folder, change.name);
-        }
+        if (change.added)
+            FolderAppeared(change.folder, change.name);
+        else
+            FolderVanished(change.folder, change.name);
     }
     RefreshDriveRoots();
     Layout();

@@ -101,6 +101,12 @@ public:
     // Reads the changes of the watched folders and mount table and brings the items in step.
     void ProcessChanges(int timeoutMs = 0);
 
+    // A child folder made, removed or renamed in a folder the tree has read (from the lists'
+    // content events or from the watch on disk).
+    void FolderAppeared(const std::u16string& folder, const std::u16string& name);
+    void FolderVanished(const std::u16string& folder, const std::u16string& name);
+    void FolderRenamed(const std::u16string& folder, const std::u16string& oldName, const std::u16string& newName);
+
     FolderTreeItem* CreateNewFolder(FolderTreeItem* parent);
     int NewFolderAtSelection();
     int RenameItem(FolderTreeItem* item, const std::u16string& newName);
