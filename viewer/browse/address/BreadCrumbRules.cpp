@@ -1,4 +1,5 @@
 #include "browse/address/BreadCrumbRules.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "fileapi.h"
 #include "handleapi.h"
@@ -10,11 +11,6 @@ namespace breadcrumb {
 
 namespace {
 
-bool IsSeparator(char16_t c)
-{
-    return c == u'/' || c == u'\\';
-}
-
 bool Inside(const RECT& r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -22,7 +18,7 @@ bool Inside(const RECT& r, POINT p)
 
 std::u16string WithSeparator(std::u16string folder)
 {
-    if (folder.empty() || !IsSeparator(folder.back()))
+    if (folder.empty() || !IsPathSeparator(folder.back()))
         folder += u'/';
     return folder;
 }
@@ -59,10 +55,10 @@ std::vector<Component> SplitPath(const std::u16string& path)
         running = u"/";
     }
     while (i < path.size()) {
-        while (i < path.size() && IsSeparator(path[i]))
+        while (i < path.size() && IsPathSeparator(path[i]))
             ++i;
         const size_t start = i;
-        while (i < path.size() && !IsSeparator(path[i]))
+        while (i < path.size() && !IsPathSeparator(path[i]))
             ++i;
         if (i == start)
             break;
@@ -76,9 +72,7 @@ std::vector<Component> SplitPath(const std::u16string& path)
 
 std::u16string TrimTrailingSeparators(std::u16string text)
 {
-    while (text.size() > 1 && IsSeparator(text.back()))
-        text.pop_back();
-    return text;
+    return WithoutTrailingSeparators(std::move(text));
 }
 
 std::vector<bool> VisibleItems(const std::vector<int>& widths, const std::vector<int>& kinds, int clientWidth)

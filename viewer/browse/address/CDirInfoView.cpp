@@ -1,4 +1,5 @@
 #include "browse/address/CDirInfoView.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "browse/history/NavHistory.h"
 
@@ -40,16 +41,10 @@ constexpr SortItem kSortItems[] = {
 constexpr int kFirstMenuId = 0x8006;
 constexpr int kLastMenuId = 0x80E8;
 
-std::u16string Text(const char16_t* key, const char16_t* fallback)
-{
-    std::u16string text = UiTextTable::GetInstance()->GetText(key);
-    return text.empty() ? std::u16string(fallback) : text;
-}
-
 // The move text with the folder's short name in place of its "%s".
 std::u16string MoveText(const std::u16string& name)
 {
-    std::u16string format = Text(u"DIRINFOVIEW_MOVE_STRING", u"%s(으)로 이동");
+    std::u16string format = PaneText(u"DIRINFOVIEW_MOVE_STRING", u"%s(으)로 이동");
     const size_t at = format.find(u"%s");
     if (at != std::u16string::npos)
         format.replace(at, 2, name);
@@ -70,7 +65,7 @@ std::u16string CDirInfoView::SortCaptionFor(int command)
             text = item.text;
     if (text.empty())
         return {};
-    const std::u16string last = Text(u"DIRINFOVIEW_SORT_LAST_TEXT", u"순");
+    const std::u16string last = PaneText(u"DIRINFOVIEW_SORT_LAST_TEXT", u"순");
     if (text.substr(text.size() - 1) != last)
         text += u"순";
     return text;
@@ -116,13 +111,13 @@ LRESULT CDirInfoView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     };
     m_historyButton = make(u"▾", kIdHistory, WS_DISABLED | BS_PUSHBUTTON);
-    m_sortButton = make(Text(u"DIRINFOVIEW_ORDER_TEXT", u"정렬").c_str(), kIdSort, BS_PUSHBUTTON);
+    m_sortButton = make(PaneText(u"DIRINFOVIEW_ORDER_TEXT", u"정렬").c_str(), kIdSort, BS_PUSHBUTTON);
     m_toggle = make(u"Aa", kIdShowNames, BS_PUSHBUTTON);
     for (HWND button : { m_back.m_hWnd, m_next.m_hWnd, m_historyButton, m_sortButton, m_toggle })
         if (button && m_font.Get())
             ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
-    m_backTip = Text(u"DIRINFOVIEW_PREV_FOLDER", u"이전 폴더로 이동");
-    m_nextTip = Text(u"DIRINFOVIEW_NEXT_FOLDER", u"다음 폴더로 이동");
+    m_backTip = PaneText(u"DIRINFOVIEW_PREV_FOLDER", u"이전 폴더로 이동");
+    m_nextTip = PaneText(u"DIRINFOVIEW_NEXT_FOLDER", u"다음 폴더로 이동");
     m_bar.Create(m_hWnd, none, this);
     SetSortCommand(m_sortCommand);
     LayoutControls();
@@ -194,10 +189,10 @@ void CDirInfoView::UpdateForFolder(const std::u16string& path, LPCITEMIDLIST lis
     ::EnableWindow(m_historyButton, any);
     const bool forward = m_history->GetForwardCount() != 0;
     ::EnableWindow(m_next.m_hWnd, forward);
-    m_nextTip = forward ? MoveText(m_history->PeekForwardName()) : Text(u"DIRINFOVIEW_NEXT_FOLDER", u"다음 폴더로 이동");
+    m_nextTip = forward ? MoveText(m_history->PeekForwardName()) : PaneText(u"DIRINFOVIEW_NEXT_FOLDER", u"다음 폴더로 이동");
     const bool back = m_history->GetBackCount() != 0;
     ::EnableWindow(m_back.m_hWnd, back);
-    m_backTip = back ? MoveText(m_history->PeekBackName()) : Text(u"DIRINFOVIEW_PREV_FOLDER", u"이전 폴더로 이동");
+    m_backTip = back ? MoveText(m_history->PeekBackName()) : PaneText(u"DIRINFOVIEW_PREV_FOLDER", u"이전 폴더로 이동");
     m_bar.SetPath(path, plain);
 }
 
@@ -238,31 +233,17 @@ void CDirInfoView::Send(int command)
         ControlBaseBroadcast(m_control, command);
 }
 
-void CDirInfoView::GoBack()
+void CDirInfoView::Step(bool back)
 {
     if (!m_history)
         return;
-    const std::u16string name = m_history->PeekBackName();
+    const std::u16string name = back ? m_history->PeekBackName() : m_history->PeekForwardName();
     if (name.empty())
         return;
     m_ownCommand = true;
-    Send(kPrevAddresPath);
+    Send(back ? kPrevAddresPath : kNextAddresPath);
     m_ownCommand = false;
-    UiTextTable* texts = UiTextTable::GetInstance();
-    if (name != texts->GetText(u"DIRINFOVIEW_RECENT_TEXT") && name != texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT"))
-        ReturnToFolderList();
-}
-
-void CDirInfoView::GoForward()
-{
-    if (!m_history)
-        return;
-    const std::u16string name = m_history->PeekForwardName();
-    if (name.empty())
-        return;
-    m_ownCommand = true;
-    Send(kNextAddresPath);
-    m_ownCommand = false;
+    // Back to a collection keeps its list; back to a folder shows the folder list again.
     UiTextTable* texts = UiTextTable::GetInstance();
     if (name != texts->GetText(u"DIRINFOVIEW_RECENT_TEXT") && name != texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT"))
         ReturnToFolderList();
@@ -340,10 +321,8 @@ LRESULT CDirInfoView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     }
     switch (id) {
     case kIdBack:
-        GoBack();
-        break;
     case kIdNext:
-        GoForward();
+        Step(id == kIdBack);
         break;
     case kIdHistory:
         ShowHistoryMenuAt(m_historyButton);

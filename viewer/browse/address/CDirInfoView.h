@@ -89,8 +89,8 @@ private:
     LRESULT OnHistoryButtonUp(UINT, WPARAM, LPARAM, BOOL&);
 
     void LayoutControls();
-    void GoBack();
-    void GoForward();
+    // One step back or forward through the history.
+    void Step(bool back);
     void ShowHistoryMenuAt(HWND button);
     void ReturnToFolderList();
     void OnSortButton();

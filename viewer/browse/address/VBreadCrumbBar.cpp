@@ -1,4 +1,5 @@
 #include "browse/address/VBreadCrumbBar.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
 #include "shlobj.h"
@@ -25,13 +26,6 @@ constexpr COLORREF kHoverBack = RGB(78, 81, 89);
 constexpr COLORREF kPressedBack = RGB(32, 34, 38);
 constexpr int kDropdownArrowWidth = 20;
 constexpr UINT kEditLimit = 260;
-
-void Fill(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
 
 // A small downward or rightward triangle centred in a rectangle.
 void DrawArrow(HDC dc, const RECT& r, COLORREF colour, bool down)
@@ -224,7 +218,7 @@ void VBreadCrumbBar::DrawItem(HDC dc, const Item& item, int index) const
     switch (item.kind) {
     case kChevron:
         if (hover || open)
-            Fill(dc, item.rect, pressed ? kPressedBack : kHoverBack);
+            FillSolid(dc, item.rect, pressed ? kPressedBack : kHoverBack);
         SetTextColor(dc, hover || open ? kTextLit : kTextDim);
         {
             RECT r = item.rect;
@@ -233,7 +227,7 @@ void VBreadCrumbBar::DrawItem(HDC dc, const Item& item, int index) const
         break;
     case kDropdownArrow:
         if (hover)
-            Fill(dc, item.rect, pressed ? kPressedBack : kHoverBack);
+            FillSolid(dc, item.rect, pressed ? kPressedBack : kHoverBack);
         DrawArrow(dc, item.rect, hover ? kTextLit : kTextDim, true);
         break;
     default: {
@@ -244,7 +238,7 @@ void VBreadCrumbBar::DrawItem(HDC dc, const Item& item, int index) const
             arrow = { name.right, item.rect.top, item.rect.right, item.rect.bottom };
         }
         if (!m_plain && (hover || open))
-            Fill(dc, item.rect, pressed ? kPressedBack : kHoverBack);
+            FillSolid(dc, item.rect, pressed ? kPressedBack : kHoverBack);
         RECT text = name;
         InflateRect(&text, -kTextPadding, 0);
         if (pressed)
@@ -261,7 +255,7 @@ LRESULT VBreadCrumbBar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd);
     HDC dc = paint.dc();
-    Fill(dc, paint.client(), kBarBack);
+    FillSolid(dc, paint.client(), kBarBack);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
     for (size_t i = 0; i < m_items.size(); ++i) {
@@ -273,10 +267,10 @@ LRESULT VBreadCrumbBar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         DrawItem(dc, item, static_cast<int>(i));
     }
     if (m_editMode) {
-        Fill(dc, m_editFrame, kEditBorder);
+        FillSolid(dc, m_editFrame, kEditBorder);
         RECT inner = m_editFrame;
         InflateRect(&inner, -1, -1);
-        Fill(dc, inner, kEditBack);
+        FillSolid(dc, inner, kEditBack);
     }
     if (old)
         SelectObject(dc, old);

@@ -1,9 +1,9 @@
 #include "browse/basket/CBasketWnd.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "browse/panes/DropRecord.h"
 
 #include "SkinPaint.h"
-#include "UiTextTable.h"
 #include "ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/windows/SuiteWindows.h"
@@ -29,33 +29,6 @@ constexpr COLORREF kEmptyCell = RGB(210, 209, 209);
 constexpr int kIconSize = 16;
 constexpr int kCellStepX = 48;
 constexpr int kCellStepY = 35;
-
-void Fill(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
-std::u16string Text(const char16_t* key, const char16_t* fallback)
-{
-    std::u16string text = UiTextTable::GetInstance()->GetText(key);
-    return text.empty() ? std::u16string(fallback) : text;
-}
-
-std::u16string FolderOf(const std::u16string& path)
-{
-    const size_t cut = path.find_last_of(u"/\\");
-    if (cut == std::u16string::npos)
-        return {};
-    return cut == 0 ? u"/" : path.substr(0, cut);
-}
-
-std::u16string NameOf(const std::u16string& path)
-{
-    const size_t cut = path.find_last_of(u"/\\");
-    return cut == std::u16string::npos ? path : path.substr(cut + 1);
-}
 
 SIZE Measure(HDC dc, const std::u16string& text)
 {
@@ -135,14 +108,14 @@ bool CBasketWnd::MakePhoto(const std::u16string& path, const BitmapPtr& thumbnai
     LPITEMIDLIST list = ILCreateFromPathW(path.c_str());
     if (!list)
         return false;
-    const std::u16string folderPath = FolderOf(path);
+    const std::u16string folderPath = ParentFolder(path);
     photo.folder = ContentManager::FolderHolder::Adopt(m_manager->CreateFolderForPath(folderPath.c_str()));
     if (!photo.folder) {
         ILFree(list);
         return false;
     }
     int32_t id = NextContentId();
-    const std::u16string name = NameOf(path);
+    const std::u16string name = LastComponent(path);
     auto* content = new CZPSearchPhotoContent(id, ILFindLastID(list), photo.folder.Get(), folderPath.c_str(), name.c_str());
     ILFree(list);
     photo.content = CZPFolder::Holder::Adopt(content);
@@ -290,25 +263,25 @@ LRESULT CBasketWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     const RECT client = paint.client();
     RECT fill = client;
     if (m_dropHighlight) {
-        Fill(dc, client, kDropBorder);
+        FillSolid(dc, client, kDropBorder);
         InflateRect(&fill, -2, -2);
     }
-    Fill(dc, fill, kBack);
+    FillSolid(dc, fill, kBack);
     SetBkMode(dc, TRANSPARENT);
     const int top = client.top;
     if (!m_dropHighlight) {
-        Fill(dc, { client.left, top, client.right, top + 1 }, kLineDark);
-        Fill(dc, { client.left, top + 1, client.right, top + 2 }, kLineLight);
+        FillSolid(dc, { client.left, top, client.right, top + 1 }, kLineDark);
+        FillSolid(dc, { client.left, top + 1, client.right, top + 2 }, kLineLight);
     }
     if (m_hovered)
-        Fill(dc, { client.left, top + 6, client.right, top + 32 }, kHoverBack);
+        FillSolid(dc, { client.left, top + 6, client.right, top + 32 }, kHoverBack);
     // The photo mark: a small framed picture.
     const int iconX = client.left + 11;
-    Fill(dc, { iconX, top + 10, iconX + kIconSize, top + 10 + kIconSize - 2 }, RGB(96, 150, 210));
-    Fill(dc, { iconX + 2, top + 12, iconX + kIconSize - 2, top + 10 + kIconSize - 4 }, RGB(220, 236, 250));
+    FillSolid(dc, { iconX, top + 10, iconX + kIconSize, top + 10 + kIconSize - 2 }, RGB(96, 150, 210));
+    FillSolid(dc, { iconX + 2, top + 12, iconX + kIconSize - 2, top + 10 + kIconSize - 4 }, RGB(220, 236, 250));
 
     HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
-    const std::u16string title = Text(u"BAKETWND_TITLE", u"편집 바구니");
+    const std::u16string title = PaneText(u"BAKETWND_TITLE", u"편집 바구니");
     const SIZE titleSize = Measure(dc, title);
     RECT titleRect { iconX + kIconSize + 4, top + 11, iconX + kIconSize + 4 + titleSize.cx, top + 11 + titleSize.cy };
     SetTextColor(dc, m_hovered ? RGB(255, 255, 255) : RGB(0, 0, 0));
@@ -331,9 +304,9 @@ LRESULT CBasketWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
             SelectObject(dc, m_font.Get());
     } else if (!m_dropHighlight) {
         const std::u16string lines[3] = {
-            Text(u"BAKETWND_NOIMG_TEXT1", u"편집할 사진을 모아 두는 곳입니다."),
-            Text(u"BAKETWND_NOIMG_TEXT2", u"사진을 이곳에 끌어다 놓거나"),
-            Text(u"BAKETWND_NOIMG_TEXT3", u"목록에서 바구니에 담아 보세요."),
+            PaneText(u"BAKETWND_NOIMG_TEXT1", u"편집할 사진을 모아 두는 곳입니다."),
+            PaneText(u"BAKETWND_NOIMG_TEXT2", u"사진을 이곳에 끌어다 놓거나"),
+            PaneText(u"BAKETWND_NOIMG_TEXT3", u"목록에서 바구니에 담아 보세요."),
         };
         SetTextColor(dc, RGB(0, 0, 0));
         int bottom = client.bottom - 20;
@@ -361,7 +334,7 @@ LRESULT CBasketWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
             int32_t which = 0, quality = 1, centre = 1;
             photo.content->DrawThumbnailFit(out, dc, x, y, kCellWidth, kCellHeight, which, quality, centre);
         } else {
-            Fill(dc, cell, kEmptyCell);
+            FillSolid(dc, cell, kEmptyCell);
         }
         HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         FrameRect(dc, &cell, white);
@@ -376,7 +349,7 @@ LRESULT CBasketWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     }
     if (drawn < m_photos.size() && drawn > 0) {
         RECT mark { lastDrawn.left - 1, lastDrawn.top - 1, lastDrawn.right + 3, lastDrawn.bottom + 3 };
-        Fill(dc, mark, kBack);
+        FillSolid(dc, mark, kBack);
         SetTextColor(dc, RGB(120, 120, 120));
         DrawTextW(dc, u"…", -1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }

@@ -1,4 +1,5 @@
 #include "browse/bookmarks/BookmarkList.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "winstring.h"
 
@@ -7,19 +8,6 @@ namespace {
 bool SameNoCase(const std::u16string& a, const std::u16string& b)
 {
     return lstrcmpiW(a.c_str(), b.c_str()) == 0;
-}
-
-bool IsSeparator(char16_t c)
-{
-    return c == u'/' || c == u'\\';
-}
-
-std::u16string LastComponent(std::u16string path)
-{
-    while (path.size() > 1 && IsSeparator(path.back()))
-        path.pop_back();
-    const size_t cut = path.find_last_of(u"/\\");
-    return cut == std::u16string::npos || path.size() == 1 ? path : path.substr(cut + 1);
 }
 
 std::u16string Number(int n)
@@ -78,7 +66,8 @@ int BookmarkList::IndexOfName(const std::u16string& name) const
 
 std::u16string BookmarkList::UniqueName(const std::u16string& path) const
 {
-    const std::u16string name = LastComponent(path);
+    const std::u16string trimmed = WithoutTrailingSeparators(path);
+    const std::u16string name = trimmed.size() > 1 ? LastComponent(trimmed) : trimmed;
     std::u16string candidate = name;
     for (int n = 1; IndexOfName(candidate) >= 0 && n <= kMaxNameTries; ++n)
         candidate = name + u" (" + Number(n) + u")";

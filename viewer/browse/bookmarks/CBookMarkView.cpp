@@ -1,9 +1,9 @@
 #include "browse/bookmarks/CBookMarkView.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "browse/panes/DropRecord.h"
 
 #include "SkinPaint.h"
-#include "UiTextTable.h"
 #include "edit/RenameRules.h"
 #include "fileapi.h"
 #include "shlwapi.h"
@@ -37,16 +37,9 @@ constexpr int kWheelDown = 104;
 constexpr int kWheelUp = 208;
 constexpr DWORD kEffectMove = 2;
 
-void Fill(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
 void HLine(HDC dc, int left, int right, int y, COLORREF colour)
 {
-    Fill(dc, { left, y, right, y + 1 }, colour);
+    FillSolid(dc, { left, y, right, y + 1 }, colour);
 }
 
 bool Inside(const RECT& r, POINT p)
@@ -57,12 +50,6 @@ bool Inside(const RECT& r, POINT p)
 POINT Center(const RECT& r)
 {
     return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-}
-
-std::u16string Text(const char16_t* key, const char16_t* fallback)
-{
-    std::u16string text = UiTextTable::GetInstance()->GetText(key);
-    return text.empty() ? std::u16string(fallback) : text;
 }
 
 } // namespace
@@ -165,11 +152,11 @@ int CBookMarkView::AddBookmark(const std::u16string& path, int index, bool notif
         m_states.insert(m_states.begin() + at, kPlain);
         m_states.pop_back();
     }
-    const std::u16string caption = Text(u"ADD_BOOKMARK_TITLE", u"즐겨찾기 추가");
+    const std::u16string caption = PaneText(u"ADD_BOOKMARK_TITLE", u"즐겨찾기 추가");
     if (result == BookmarkList::kKnown)
-        AskUser(Text(u"EXIST_BOOKMARK", u"이미 즐겨찾기에 있는 폴더입니다."), caption, MB_OK);
+        AskUser(PaneText(u"EXIST_BOOKMARK", u"이미 즐겨찾기에 있는 폴더입니다."), caption, MB_OK);
     else if (result == BookmarkList::kFull)
-        AskUser(Text(u"BOOKMARK_ADD_ERROR_MAX", u"즐겨찾기는 6개까지 추가할 수 있습니다."), caption, MB_OK);
+        AskUser(PaneText(u"BOOKMARK_ADD_ERROR_MAX", u"즐겨찾기는 6개까지 추가할 수 있습니다."), caption, MB_OK);
     if (at >= 0 && notify)
         Relayout(true);
     return at;
@@ -258,7 +245,7 @@ void CBookMarkView::OpenSelected()
     if (path.empty())
         return;
     if (!PathFileExistsW(path.c_str())) {
-        AskUser(Text(u"BOOKMARK_SELECT_ERROR_NO_EXIST", u"폴더가 없습니다."), Text(u"BOOKMARK_TITLE", u"즐겨찾기"), MB_OK);
+        AskUser(PaneText(u"BOOKMARK_SELECT_ERROR_NO_EXIST", u"폴더가 없습니다."), PaneText(u"BOOKMARK_TITLE", u"즐겨찾기"), MB_OK);
         return;
     }
     if (m_owner)
@@ -452,9 +439,9 @@ void CBookMarkView::CommitRename()
     ::GetWindowTextW(m_edit.m_hWnd, text.data(), length + 1);
     text.resize(static_cast<size_t>(std::max(length, 0)));
     const bool renamed = m_list.Rename(m_editIndex, text, [this](const std::u16string& taken) {
-        const std::u16string question = Text(u"BOOKMARK_RENAME_ERROR_EXIST1", u"같은 이름의 즐겨찾기가 있습니다.") + u"\r\n"
-            + taken + Text(u"BOOKMARK_RENAME_ERROR_EXIST2", u" (2)(으)로 바꿀까요?");
-        return AskUser(question, Text(u"BOOKMARK_TITLE", u"즐겨찾기"), MB_YESNO) == IDYES;
+        const std::u16string question = PaneText(u"BOOKMARK_RENAME_ERROR_EXIST1", u"같은 이름의 즐겨찾기가 있습니다.") + u"\r\n"
+            + taken + PaneText(u"BOOKMARK_RENAME_ERROR_EXIST2", u" (2)(으)로 바꿀까요?");
+        return AskUser(question, PaneText(u"BOOKMARK_TITLE", u"즐겨찾기"), MB_YESNO) == IDYES;
     });
     if (renamed)
         Relayout(false);
@@ -632,8 +619,8 @@ LRESULT CBookMarkView::OnDrop(UINT, WPARAM wParam, LPARAM, BOOL&)
 void CBookMarkView::DrawEmptyText(HDC dc, const RECT& client) const
 {
     SetTextColor(dc, RGB(0, 0, 0));
-    const std::u16string first = Text(u"NO_BOOKMARK_ITEM_1", u"즐겨찾기한 폴더가 없습니다.");
-    const std::u16string second = Text(u"NO_BOOKMARK_ITEM_2", u"폴더를 끌어다 놓아 추가하세요.");
+    const std::u16string first = PaneText(u"NO_BOOKMARK_ITEM_1", u"즐겨찾기한 폴더가 없습니다.");
+    const std::u16string second = PaneText(u"NO_BOOKMARK_ITEM_2", u"폴더를 끌어다 놓아 추가하세요.");
     RECT measure { 0, 0, client.right, 0 };
     DrawTextW(dc, first.c_str(), -1, &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     const int h = measure.bottom - measure.top;
@@ -648,7 +635,7 @@ LRESULT CBookMarkView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     CSkinPaint paint(m_hWnd);
     HDC dc = paint.dc();
     const RECT client = paint.client();
-    Fill(dc, client, kBack);
+    FillSolid(dc, client, kBack);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
     SyncStates();
@@ -661,25 +648,25 @@ LRESULT CBookMarkView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         const bool renaming = m_renameFrame.right > m_renameFrame.left && index == m_editIndex;
         COLORREF text = RGB(0, 0, 0);
         if ((state & kSelected) && !renaming) {
-            Fill(dc, row, kSelectedBack);
+            FillSolid(dc, row, kSelectedBack);
             text = RGB(255, 255, 255);
         } else if ((state & kHovered) && !(state & kSelected)) {
-            Fill(dc, row, kHoverBack);
+            FillSolid(dc, row, kHoverBack);
         } else {
             HLine(dc, row.left, row.right, row.top, i == 0 ? kFirstTopLine : kTopLine);
             if (i + 1 < BookmarkList::kMaxShown)
                 HLine(dc, row.left, row.right, row.bottom - 1, kBottomLine);
         }
         if (renaming) {
-            Fill(dc, m_renameFrame, kRenameOuter);
+            FillSolid(dc, m_renameFrame, kRenameOuter);
             RECT inner = m_renameFrame;
             InflateRect(&inner, -1, -1);
-            Fill(dc, inner, kRenameInner);
+            FillSolid(dc, inner, kRenameInner);
         }
         const int iconTop = row.top + (kRowHeight - kIconHeight) / 2;
-        Fill(dc, { row.left + 21, iconTop + 1, row.left + 27, iconTop + 3 }, kFolderEdge);
-        Fill(dc, { row.left + 21, iconTop + 3, row.left + 36, iconTop + 14 }, kFolderEdge);
-        Fill(dc, { row.left + 22, iconTop + 4, row.left + 35, iconTop + 13 }, kFolderFill);
+        FillSolid(dc, { row.left + 21, iconTop + 1, row.left + 27, iconTop + 3 }, kFolderEdge);
+        FillSolid(dc, { row.left + 21, iconTop + 3, row.left + 36, iconTop + 14 }, kFolderEdge);
+        FillSolid(dc, { row.left + 22, iconTop + 4, row.left + 35, iconTop + 13 }, kFolderFill);
         RECT textRect { row.left + 20 + kIconWidth + 6, row.top + 1, row.right - kCloseSize - 13, row.bottom };
         SetTextColor(dc, text);
         if (!renaming)
@@ -703,8 +690,8 @@ LRESULT CBookMarkView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         const int y = atEnd ? row.bottom - 1 : row.top;
         HLine(dc, row.left, row.right, y, kMarker);
         for (int k = 0; k < 3; ++k) {
-            Fill(dc, { row.left + k, y - 3 + k, row.left + k + 1, y + 4 - k }, kMarker);
-            Fill(dc, { row.right - 1 - k, y - 3 + k, row.right - k, y + 4 - k }, kMarker);
+            FillSolid(dc, { row.left + k, y - 3 + k, row.left + k + 1, y + 4 - k }, kMarker);
+            FillSolid(dc, { row.right - 1 - k, y - 3 + k, row.right - k, y + 4 - k }, kMarker);
         }
     }
     if (old)

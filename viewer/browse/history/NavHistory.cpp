@@ -1,4 +1,5 @@
 #include "browse/history/NavHistory.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "winstring.h"
 #include "winuser.h"
@@ -12,11 +13,6 @@ namespace {
 bool SameNoCase(const std::u16string& a, const std::u16string& b)
 {
     return lstrcmpiW(a.c_str(), b.c_str()) == 0;
-}
-
-bool IsSeparator(char16_t c)
-{
-    return c == u'\\' || c == u'/';
 }
 
 void RemoveAll(std::deque<std::u16string>& list, const std::u16string& path)
@@ -231,11 +227,11 @@ std::u16string NavHistory::ShortName(const std::u16string& path)
 {
     std::u16string text = path;
     while (text.size() >= 4) {
-        const size_t sep = std::find_if(text.begin(), text.end(), IsSeparator) - text.begin();
+        const size_t sep = std::find_if(text.begin(), text.end(), IsPathSeparator) - text.begin();
         if (sep == text.size())
             break;
         size_t start = sep;
-        while (start < text.size() && IsSeparator(text[start]))
+        while (start < text.size() && IsPathSeparator(text[start]))
             ++start;
         text.erase(0, start);
         if (text.empty())

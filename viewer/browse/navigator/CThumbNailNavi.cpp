@@ -1,4 +1,5 @@
 #include "browse/navigator/CThumbNailNavi.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
 #include "content/folders/IZPContentBase.h"
@@ -19,19 +20,12 @@ constexpr COLORREF kGrip = RGB(150, 152, 158);
 constexpr int kTrackTop = 47;
 constexpr int kTrackBottom = 55;
 
-void Fill(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
-}
-
 void Frame(HDC dc, const RECT& r, COLORREF colour)
 {
-    Fill(dc, { r.left, r.top, r.right, r.top + 1 }, colour);
-    Fill(dc, { r.left, r.bottom - 1, r.right, r.bottom }, colour);
-    Fill(dc, { r.left, r.top, r.left + 1, r.bottom }, colour);
-    Fill(dc, { r.right - 1, r.top, r.right, r.bottom }, colour);
+    FillSolid(dc, { r.left, r.top, r.right, r.top + 1 }, colour);
+    FillSolid(dc, { r.left, r.bottom - 1, r.right, r.bottom }, colour);
+    FillSolid(dc, { r.left, r.top, r.left + 1, r.bottom }, colour);
+    FillSolid(dc, { r.right - 1, r.top, r.right, r.bottom }, colour);
 }
 
 void Arrow(HDC dc, const RECT& r, bool left, COLORREF colour)
@@ -40,7 +34,7 @@ void Arrow(HDC dc, const RECT& r, bool left, COLORREF colour)
     const int cy = (r.top + r.bottom) / 2;
     for (int i = 0; i < 5; ++i) {
         const int x = left ? cx - 2 + i : cx + 2 - i;
-        Fill(dc, { x, cy - i, x + 1, cy + i + 1 }, colour);
+        FillSolid(dc, { x, cy - i, x + 1, cy + i + 1 }, colour);
     }
 }
 
@@ -270,7 +264,7 @@ LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     CSkinPaint paint(m_hWnd);
     HDC dc = paint.dc();
     const RECT client = paint.client();
-    Fill(dc, client, kBack);
+    FillSolid(dc, client, kBack);
     if (!m_ready || m_stale)
         return 0;
     const int top = CellTop();
@@ -284,14 +278,14 @@ LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
             const Item& item = m_items[static_cast<size_t>(p)];
             const RECT cell { x, top, x + kCellWidth, top + kCellHeight };
             if (item.index == m_current)
-                Fill(dc, { x - 4, top - 4, x + 44, top + 34 }, kCurrentFrame);
+                FillSolid(dc, { x - 4, top - 4, x + 44, top + 34 }, kCurrentFrame);
             int32_t small = 0;
             if (item.content->HasThumbnail(small)) {
                 RECT out {};
                 int32_t large = 0, quality = 1, centre = 1;
                 item.content->DrawThumbnailFit(out, dc, cell.left, cell.top, kCellWidth, kCellHeight, large, quality, centre);
             } else {
-                Fill(dc, cell, kNoImage);
+                FillSolid(dc, cell, kNoImage);
             }
             Frame(dc, cell, RGB(255, 255, 255));
             if (item.index != m_current && item.index != m_hovered) {
@@ -312,10 +306,10 @@ LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     }
     if (m_thumb.sliderShown) {
         const RECT track = TrackRect();
-        Fill(dc, track, kTrack);
+        FillSolid(dc, track, kTrack);
         const int width = std::max(m_thumb.width, kMinGripWidth);
         const int left = std::min<int>(track.left + m_thumb.left, track.right - width);
-        Fill(dc, { left, track.top, left + width, track.bottom - 1 }, kGrip);
+        FillSolid(dc, { left, track.top, left + width, track.bottom - 1 }, kGrip);
     }
     if (m_leftArrow != kDisabled)
         Arrow(dc, { 0, 9, kSideWidth, 41 }, true, m_leftArrow == kNormal ? RGB(160, 160, 160) : RGB(255, 255, 255));

@@ -1,10 +1,10 @@
 #include "browse/panes/CMyPCWnd.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "browse/cloud/IStoviaDrive.h"
 #include "browse/panes/CPaneHub.h"
 
 #include "SkinPaint.h"
-#include "UiTextTable.h"
 #include "ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/settings/CZPRegData.h"
@@ -14,12 +14,6 @@
 namespace {
 
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-
-std::u16string Text(const char16_t* key, const char16_t* fallback)
-{
-    std::u16string text = UiTextTable::GetInstance()->GetText(key);
-    return text.empty() ? std::u16string(fallback) : text;
-}
 
 bool IsEmpty(const RECT& r)
 {
@@ -100,8 +94,8 @@ LRESULT CMyPCWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         int folded;
     };
     const FoldRow folds[] = {
-        { &m_foldBookmarks, kCmdFoldBookmarks, Text(u"MYPCWND_BOOKMARK_TEXT", u"즐겨찾기"), m_settings ? m_settings->GetTreeFoldBookmark() : 0 },
-        { &m_foldMyPC, kCmdFoldMyPC, Text(u"MYPCWND_MYCOMPUTER_TEXT", u"내 컴퓨터"), m_settings ? m_settings->GetTreeFoldMyPC() : 0 },
+        { &m_foldBookmarks, kCmdFoldBookmarks, PaneText(u"MYPCWND_BOOKMARK_TEXT", u"즐겨찾기"), m_settings ? m_settings->GetTreeFoldBookmark() : 0 },
+        { &m_foldMyPC, kCmdFoldMyPC, PaneText(u"MYPCWND_MYCOMPUTER_TEXT", u"내 컴퓨터"), m_settings ? m_settings->GetTreeFoldMyPC() : 0 },
         { &m_foldStovia, kCmdFoldStovia, u"Stovia", 0 },
         { &m_foldTools, kCmdFoldTools, u"", m_settings ? m_settings->GetTreeFoldBtnTools() : 0 },
     };
@@ -121,8 +115,8 @@ LRESULT CMyPCWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_treeButtons.SetOwnerWindow(m_hWnd);
     m_treeButtons.SetMargins(0, 5, 0, 5);
     m_treeButtons.SetRowHeight(23);
-    m_treeButtons.AddItem({ Text(u"DIRINFOVIEW_RECENT_TEXT", u"최근 사진"), kCmdRecent, kCmdDeleteRecent }, false);
-    m_treeButtons.AddItem({ Text(u"DIRINFOVIEW_IMPORTANT_TEXT", u"중요 사진"), kCmdImportant, 0 }, false);
+    m_treeButtons.AddItem({ PaneText(u"DIRINFOVIEW_RECENT_TEXT", u"최근 사진"), kCmdRecent, kCmdDeleteRecent }, false);
+    m_treeButtons.AddItem({ PaneText(u"DIRINFOVIEW_IMPORTANT_TEXT", u"중요 사진"), kCmdImportant, 0 }, false);
     m_treeButtons.Layout(false);
 
     m_basket.SetContentManager(m_manager);
@@ -291,8 +285,8 @@ LRESULT CMyPCWnd::OnDeleteAllRecent(UINT, WPARAM, LPARAM, BOOL&)
 {
     if (!m_control)
         return 0;
-    const std::u16string text = Text(u"RECENT_DELETE_ALL_THUMB", u"최근 사진 목록을 모두 지울까요?");
-    const std::u16string caption = Text(u"TITLE", u"Kelvo Viewer");
+    const std::u16string text = PaneText(u"RECENT_DELETE_ALL_THUMB", u"최근 사진 목록을 모두 지울까요?");
+    const std::u16string caption = PaneText(u"TITLE", u"Kelvo Viewer");
     const int answer = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
     if (answer == IDYES)
         ControlBaseBroadcast(m_control, kDeleteAllRecentThumb);

@@ -1,4 +1,5 @@
 #include "browse/panes/CTreeButtonsWnd.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
 #include "wingdi.h"
@@ -12,13 +13,6 @@ constexpr COLORREF kLit = RGB(68, 149, 230);
 bool Inside(const RECT& r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
-void Fill(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
 }
 
 } // namespace
@@ -216,18 +210,18 @@ LRESULT CTreeButtonsWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd);
     HDC dc = paint.dc();
-    Fill(dc, paint.client(), kBack);
+    FillSolid(dc, paint.client(), kBack);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
     for (size_t i = 0; i < m_items.size(); ++i) {
         const Item& item = m_items[i];
         const bool lit = (item.state & (kSelected | kHovered)) != 0;
         if (lit)
-            Fill(dc, item.rect, kLit);
+            FillSolid(dc, item.rect, kLit);
         const int iconTop = item.rect.top + (m_rowHeight - 16) / 2;
         const int iconLeft = item.rect.left + 13;
         // A round mark for the recent list, a diamond-ish one for the important list.
-        Fill(dc, { iconLeft + 3, iconTop + 3, iconLeft + 13, iconTop + 13 }, lit ? RGB(255, 255, 255) : RGB(120, 122, 128));
+        FillSolid(dc, { iconLeft + 3, iconTop + 3, iconLeft + 13, iconTop + 13 }, lit ? RGB(255, 255, 255) : RGB(120, 122, 128));
         RECT text { iconLeft + 16 + 4, item.rect.top, item.rect.right - 6, item.rect.bottom };
         SetTextColor(dc, lit ? RGB(255, 255, 255) : RGB(0, 0, 0));
         DrawTextW(dc, item.text.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);

@@ -1,14 +1,10 @@
 #include "browse/tree/ArchivePath.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "content/folders/CSupportFileFormat.h"
 #include "fileapi.h"
 
 namespace {
-
-bool IsSeparator(char16_t c)
-{
-    return c == u'/' || c == u'\\';
-}
 
 bool IsRegularFile(const std::u16string& path)
 {
@@ -23,10 +19,10 @@ std::u16string FindArchiveInPath(const std::u16string& path)
     CSupportFileFormat& formats = GetSupportFileFormat();
     size_t i = 0;
     while (i < path.size()) {
-        while (i < path.size() && IsSeparator(path[i]))
+        while (i < path.size() && IsPathSeparator(path[i]))
             ++i;
         const size_t start = i;
-        while (i < path.size() && !IsSeparator(path[i]))
+        while (i < path.size() && !IsPathSeparator(path[i]))
             ++i;
         if (i == start)
             break;

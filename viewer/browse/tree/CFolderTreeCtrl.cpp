@@ -1,4 +1,5 @@
 #include "browse/tree/CFolderTreeCtrl.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "browse/tree/ArchivePath.h"
 #include "browse/tree/TreeDrop.h"
@@ -11,7 +12,6 @@
 #include "NewFolderName.h"
 #include "edit/RenameRules.h"
 #include "SkinPaint.h"
-#include "UiTextTable.h"
 #include "content/archive/IZPUnzipper.h"
 #include "content/folders/IZPContentBase.h"
 #include "fileapi.h"
@@ -40,44 +40,10 @@ constexpr int kIconWidth = 20;
 constexpr DWORD kFolderAttributes = 0x60000000; // SFGAO_FOLDER | SFGAO_FILESYSTEM
 constexpr UINT kWatchIntervalMs = 500;
 
-bool IsSeparator(char16_t c)
-{
-    return c == u'/' || c == u'\\';
-}
-
-std::u16string Join(const std::u16string& folder, const std::u16string& name)
-{
-    if (!folder.empty() && IsSeparator(folder.back()))
-        return folder + name;
-    return folder + u"/" + name;
-}
-
 // The content model joins its paths with "\"; the tree's are native.
 bool SamePath(LPCWSTR a, const std::u16string& b)
 {
     return a && win32::NativePath(a) == win32::NativePath(b);
-}
-
-std::u16string ParentOf(const std::u16string& path)
-{
-    const size_t cut = path.find_last_of(u"/\\");
-    if (cut == std::u16string::npos)
-        return {};
-    return cut == 0 ? u"/" : path.substr(0, cut);
-}
-
-std::u16string NameOf(const std::u16string& path)
-{
-    const size_t cut = path.find_last_of(u"/\\");
-    return cut == std::u16string::npos ? path : path.substr(cut + 1);
-}
-
-// Whether `path` is `folder` or lies under it.
-bool IsUnder(const std::u16string& path, const std::u16string& folder)
-{
-    if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
-        return false;
-    return path.size() == folder.size() || IsSeparator(folder.back()) || IsSeparator(path[folder.size()]);
 }
 
 std::vector<BYTE> IdListOf(const std::u16string& path)
@@ -112,7 +78,7 @@ template<class F>
 void ForEachVisibleSubfolder(const std::u16string& folder, F f)
 {
     WIN32_FIND_DATAW data {};
-    HANDLE find = FindFirstFileW(Join(folder, u"*").c_str(), &data);
+    HANDLE find = FindFirstFileW(JoinPath(folder, u"*").c_str(), &data);
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {
@@ -136,7 +102,7 @@ std::u16string DisplayName(const std::u16string& path)
     SHFILEINFOW info {};
     if (SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), SHGFI_DISPLAYNAME) && info.szDisplayName[0])
         return info.szDisplayName;
-    return NameOf(path);
+    return LastComponent(path);
 }
 
 std::u16string KnownFolder(int csidl)
@@ -145,19 +111,6 @@ std::u16string KnownFolder(int csidl)
     if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path)) || !PathIsDirectoryW(path))
         return {};
     return path;
-}
-
-std::u16string Text(const char16_t* key, const char16_t* fallback)
-{
-    std::u16string text = UiTextTable::GetInstance()->GetText(key);
-    return text.empty() ? std::u16string(fallback) : text;
-}
-
-void Fill(HDC dc, const RECT& r, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &r, brush);
-    DeleteObject(brush);
 }
 
 } // namespace
@@ -201,11 +154,11 @@ void CFolderTreeCtrl::InsertRoots()
     m_selected = nullptr;
     const std::u16string desktop = KnownFolder(CSIDL_DESKTOPDIRECTORY);
     if (!desktop.empty())
-        AddRoot(Text(u"TREE_DESKTOP", u"바탕 화면"), desktop, false);
+        AddRoot(PaneText(u"TREE_DESKTOP", u"바탕 화면"), desktop, false);
     const std::u16string pictures = KnownFolder(CSIDL_MYPICTURES);
     if (!pictures.empty())
         AddRoot(DisplayName(pictures), pictures, false);
-    m_computer = AddRoot(Text(u"TREE_COMPUTER", u"컴퓨터"), u"", true);
+    m_computer = AddRoot(PaneText(u"TREE_COMPUTER", u"컴퓨터"), u"", true);
     m_volumes = VolumePaths();
 }
 
@@ -272,7 +225,7 @@ int CFolderTreeCtrl::PopulateChildren(FolderTreeItem* item, int skipExisting)
             return 0;
         ForEachVisibleSubfolder(item->path, [&](const std::u16string& name) {
             if (!skipExisting || !has(name)) {
-                InsertChild(item, name, Join(item->path, name));
+                InsertChild(item, name, JoinPath(item->path, name));
                 ++inserted;
             }
             return true;
@@ -395,12 +348,12 @@ int CFolderTreeCtrl::SelectPath(const std::u16string& folder, int selectDeepest)
     // The root that holds the path most closely (Pictures before the whole file system).
     FolderTreeItem* start = nullptr;
     for (const auto& root : m_roots)
-        if (!root->computer && IsUnder(folder, root->path) && (!start || root->path.size() > start->path.size()))
+        if (!root->computer && IsSameOrUnder(folder, root->path) && (!start || root->path.size() > start->path.size()))
             start = root.get();
     if (!start && m_computer) {
         Expand(m_computer);
         for (const auto& volume : m_computer->children)
-            if (IsUnder(folder, volume->path) && (!start || volume->path.size() > start->path.size()))
+            if (IsSameOrUnder(folder, volume->path) && (!start || volume->path.size() > start->path.size()))
                 start = volume.get();
     }
     if (!start)
@@ -411,7 +364,7 @@ int CFolderTreeCtrl::SelectPath(const std::u16string& folder, int selectDeepest)
         Expand(reached);
         FolderTreeItem* next = nullptr;
         for (const auto& child : reached->children)
-            if (IsUnder(folder, child->path)) {
+            if (IsSameOrUnder(folder, child->path)) {
                 next = child.get();
                 break;
             }
@@ -433,7 +386,7 @@ int CFolderTreeCtrl::SelectPathText(const std::u16string& path, int selectDeepes
     if (archive.empty())
         return SelectPath(path, selectDeepest);
     // The tree shows the folder that holds the archive; the archive opens in the lists.
-    const std::u16string holder = ParentOf(archive);
+    const std::u16string holder = ParentFolder(archive);
     if (!SelectPath(holder, selectDeepest))
         return 0;
     if (!m_manager)
@@ -441,7 +394,7 @@ int CFolderTreeCtrl::SelectPathText(const std::u16string& path, int selectDeepes
     ContentManager::FolderHolder opened = m_manager->OpenFolder(path.c_str(), 0, 1);
     if (!opened)
         return 1;
-    if (opened->GetKind() == kKindArchive && !EnsureArchivePassword(NameOf(archive)) && m_manager->GetOpenUnzipper()) {
+    if (opened->GetKind() == kKindArchive && !EnsureArchivePassword(LastComponent(archive)) && m_manager->GetOpenUnzipper()) {
         OnItemSelected(m_selected, 0); // back to the folder that holds the archive
         return 1;
     }
@@ -510,7 +463,7 @@ void CFolderTreeCtrl::RaiseFolderChanged(CZPFolder* folder, void* value)
     const int hasParent = m_selected && m_selected->parent ? 1 : 0;
     int flagB = hasParent;
     if (!flagB && m_selected && folder)
-        flagB = SamePath(ParentOf(folder->GetPath()).c_str(), m_selected->path) ? 1 : 0;
+        flagB = SamePath(ParentFolder(folder->GetPath()).c_str(), m_selected->path) ? 1 : 0;
     for (auto& handler : m_onDirInfo)
         handler(folder, hasParent, value);
     for (auto& handler : m_onFolderChanged)
@@ -522,7 +475,7 @@ void CFolderTreeCtrl::MoveToParent()
     if (m_manager) {
         ContentManager::FolderHolder current = m_manager->GetCurrentFolder();
         if (current && current->GetKind() == kKindArchive) {
-            const std::u16string parent = ParentOf(current->GetPath());
+            const std::u16string parent = ParentFolder(current->GetPath());
             if (!FindArchiveInPath(parent).empty()) {
                 if (ContentManager::FolderHolder opened = m_manager->OpenFolder(parent.c_str(), 0, 1))
                     RaiseFolderChanged(opened.Get(), nullptr);
@@ -540,8 +493,8 @@ void CFolderTreeCtrl::MoveToParent()
 
 void CFolderTreeCtrl::Notify(const std::u16string& key, const std::u16string& fallback)
 {
-    const std::u16string text = Text(key.c_str(), fallback.c_str());
-    const std::u16string caption = Text(u"TITLE", u"Kelvo Viewer");
+    const std::u16string text = PaneText(key.c_str(), fallback.c_str());
+    const std::u16string caption = PaneText(u"TITLE", u"Kelvo Viewer");
     if (m_notice)
         m_notice(text, caption);
     else
@@ -552,7 +505,7 @@ FolderTreeItem* CFolderTreeCtrl::CreateNewFolder(FolderTreeItem* parent)
 {
     if (!parent || parent->computer)
         return nullptr;
-    const std::u16string name = Text(u"NEWFOLDER", u"새 폴더");
+    const std::u16string name = PaneText(u"NEWFOLDER", u"새 폴더");
     const std::u16string path = NextNewFolderPath(parent->path, name,
         [](const std::u16string& candidate) { return PathFileExistsW(candidate.c_str()) != FALSE; }, kMaxNewFolderSuffix);
     // Made with the user's own rights; every failure is told, the thousandth taken name too.
@@ -560,7 +513,7 @@ FolderTreeItem* CFolderTreeCtrl::CreateNewFolder(FolderTreeItem* parent)
         Notify(u"FAIL_CREATING_NEW_FOLDER", u"새 폴더를 만들 수 없습니다.");
         return nullptr;
     }
-    const std::u16string made = NameOf(path);
+    const std::u16string made = LastComponent(path);
     if (parent->data.enumerated) {
         FolderTreeItem* item = InsertChild(parent, made, path);
         SortChildren(parent);
@@ -586,7 +539,7 @@ int CFolderTreeCtrl::RenameItem(FolderTreeItem* item, const std::u16string& newN
 {
     if (!item || !item->parent || item->parent->computer || !skin::IsValidFileName(newName))
         return 0;
-    const std::u16string target = Join(item->parent->path, newName);
+    const std::u16string target = JoinPath(item->parent->path, newName);
     if (PathFileExistsW(target.c_str()) || !MoveFileW(item->path.c_str(), target.c_str()))
         return 0;
     FolderRenamed(item->parent->path, item->text, newName);
@@ -624,7 +577,7 @@ void CFolderTreeCtrl::FolderAppeared(const std::u16string& folderPath, const std
     FolderTreeItem* folder = FindItemByPath(folderPath);
     if (!folder || !folder->data.enumerated || !IsVisibleFolderName(name))
         return;
-    const std::u16string path = Join(folder->path, name);
+    const std::u16string path = JoinPath(folder->path, name);
     const bool present = std::any_of(folder->children.begin(), folder->children.end(), [&](const auto& c) { return c->path == path; });
     if (present || !PathIsDirectoryW(path.c_str()))
         return;
@@ -636,7 +589,7 @@ void CFolderTreeCtrl::FolderAppeared(const std::u16string& folderPath, const std
 void CFolderTreeCtrl::FolderVanished(const std::u16string& folderPath, const std::u16string& name)
 {
     FolderTreeItem* folder = FindItemByPath(folderPath);
-    if (!folder || !folder->data.enumerated || PathIsDirectoryW(Join(folder->path, name).c_str()))
+    if (!folder || !folder->data.enumerated || PathIsDirectoryW(JoinPath(folder->path, name).c_str()))
         return;
     RemoveChild(folder, name);
     Layout();
@@ -652,7 +605,7 @@ void CFolderTreeCtrl::FolderRenamed(const std::u16string& folderPath, const std:
         if (child->text != oldName)
             continue;
         const std::u16string old = child->path;
-        const std::u16string target = Join(folder->path, newName);
+        const std::u16string target = JoinPath(folder->path, newName);
         std::function<void(FolderTreeItem*)> rebase = [&](FolderTreeItem* node) {
             const bool watched = m_watch.IsWatching(node->path);
             if (watched)
@@ -762,9 +715,9 @@ void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) co
         DeleteObject(pen);
     }
     const int iconX = x + kExpanderWidth;
-    Fill(dc, { iconX + 1, mid - 5, iconX + 7, mid - 3 }, kFolderEdge);
-    Fill(dc, { iconX + 1, mid - 3, iconX + 16, mid + 6 }, kFolderEdge);
-    Fill(dc, { iconX + 2, mid - 2, iconX + 15, mid + 5 }, kFolderFill);
+    FillSolid(dc, { iconX + 1, mid - 5, iconX + 7, mid - 3 }, kFolderEdge);
+    FillSolid(dc, { iconX + 1, mid - 3, iconX + 16, mid + 6 }, kFolderEdge);
+    FillSolid(dc, { iconX + 2, mid - 2, iconX + 15, mid + 5 }, kFolderFill);
 
     RECT text { iconX + kIconWidth, row.top, row.right - 2, row.bottom };
     SIZE extent {};
@@ -773,12 +726,12 @@ void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) co
     const bool selected = &item == m_selected;
     COLORREF colour = kText;
     if (selected && m_active) {
-        Fill(dc, label, kSelectedBack);
+        FillSolid(dc, label, kSelectedBack);
         colour = RGB(255, 255, 255);
     } else if (selected) {
         colour = RGB(0, 0, 0);
     } else if (&item == m_dropItem) {
-        Fill(dc, label, RGB(236, 244, 252));
+        FillSolid(dc, label, RGB(236, 244, 252));
         colour = RGB(0, 0, 0);
     }
     SetTextColor(dc, colour);
@@ -789,7 +742,7 @@ LRESULT CFolderTreeCtrl::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd);
     HDC dc = paint.dc();
-    Fill(dc, paint.client(), kBack);
+    FillSolid(dc, paint.client(), kBack);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
     std::function<void(const FolderTreeItem&, int)> draw = [&](const FolderTreeItem& item, int depth) {

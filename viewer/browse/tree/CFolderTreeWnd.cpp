@@ -1,18 +1,12 @@
 #include "browse/tree/CFolderTreeWnd.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "browse/bookmarks/CBookMarkView.h"
 #include "browse/panes/CPaneHub.h"
 
-#include "UiTextTable.h"
 #include "winuser.h"
 
 namespace {
-
-std::u16string Text(const char16_t* key, const char16_t* fallback)
-{
-    std::u16string text = UiTextTable::GetInstance()->GetText(key);
-    return text.empty() ? std::u16string(fallback) : text;
-}
 
 } // namespace
 
@@ -62,8 +56,8 @@ void CFolderTreeWnd::AddBookmark()
     CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
     FolderTreeItem* selected = m_tree.GetSelectedItem();
     if (bookmarks && selected && !selected->path.empty()) {
-        const std::u16string text = Text(u"ADD_BOOKMARK", u"선택한 폴더를 즐겨찾기에 추가할까요?");
-        const std::u16string caption = Text(u"ADD_BOOKMARK_TITLE", u"즐겨찾기 추가");
+        const std::u16string text = PaneText(u"ADD_BOOKMARK", u"선택한 폴더를 즐겨찾기에 추가할까요?");
+        const std::u16string caption = PaneText(u"ADD_BOOKMARK_TITLE", u"즐겨찾기 추가");
         const int answer = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
         if (answer == IDYES)
             bookmarks->AddBookmarkPath(selected->path);

@@ -1,4 +1,5 @@
 #include "browse/tree/TreeDrop.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "fileapi.h"
 #include "oleidl.h"
@@ -6,46 +7,14 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-bool IsSeparator(char16_t c)
-{
-    return c == u'/' || c == u'\\';
-}
-
-std::u16string Trimmed(std::u16string path)
-{
-    while (path.size() > 1 && IsSeparator(path.back()))
-        path.pop_back();
-    return path;
-}
-
-// `path` is `folder` or lies under it, compared by whole components.
-bool IsSameOrUnder(const std::u16string& path, const std::u16string& folder)
-{
-    if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
-        return false;
-    return path.size() == folder.size() || IsSeparator(folder.back()) || IsSeparator(path[folder.size()]);
-}
-
-std::u16string ParentOf(const std::u16string& path)
-{
-    const size_t cut = path.find_last_of(u"/\\");
-    if (cut == std::u16string::npos)
-        return {};
-    return cut == 0 ? u"/" : path.substr(0, cut);
-}
-
-} // namespace
-
 DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& draggedPath, DWORD keyState, bool sameVolume,
     bool draggedFromCloud)
 {
     if (draggedFromCloud)
         return DROPEFFECT_NONE;
-    const std::u16string target = Trimmed(targetPath);
-    const std::u16string dragged = Trimmed(draggedPath);
-    if (IsSameOrUnder(target, dragged) || target == ParentOf(dragged))
+    const std::u16string target = WithoutTrailingSeparators(targetPath);
+    const std::u16string dragged = WithoutTrailingSeparators(draggedPath);
+    if (IsSameOrUnder(target, dragged) || target == ParentFolder(dragged))
         return DROPEFFECT_NONE;
     if (sameVolume)
         return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
