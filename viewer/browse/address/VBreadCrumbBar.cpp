@@ -27,26 +27,6 @@ constexpr COLORREF kPressedBack = RGB(32, 34, 38);
 constexpr int kDropdownArrowWidth = 20;
 constexpr UINT kEditLimit = 260;
 
-// A small downward or rightward triangle centred in a rectangle.
-void DrawArrow(HDC dc, const RECT& r, COLORREF colour, bool down)
-{
-    const int cx = (r.left + r.right) / 2;
-    const int cy = (r.top + r.bottom) / 2;
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
-    HGDIOBJ old = SelectObject(dc, pen);
-    for (int i = 0; i < 4; ++i) {
-        if (down) {
-            MoveToEx(dc, cx - 3 + i, cy - 1 + i, nullptr);
-            LineTo(dc, cx + 4 - i, cy - 1 + i);
-        } else {
-            MoveToEx(dc, cx - 1 + i, cy - 3 + i, nullptr);
-            LineTo(dc, cx - 1 + i, cy + 4 - i);
-        }
-    }
-    SelectObject(dc, old);
-    DeleteObject(pen);
-}
-
 std::u16string FirstComponentName(const Component& c)
 {
     SHFILEINFOW info {};
@@ -228,7 +208,7 @@ void VBreadCrumbBar::DrawItem(HDC dc, const Item& item, int index) const
     case kDropdownArrow:
         if (hover)
             FillSolid(dc, item.rect, pressed ? kPressedBack : kHoverBack);
-        DrawArrow(dc, item.rect, hover ? kTextLit : kTextDim, true);
+        DrawTriangle(dc, item.rect, hover ? kTextLit : kTextDim, true);
         break;
     default: {
         RECT name = item.rect;
@@ -244,7 +224,7 @@ void VBreadCrumbBar::DrawItem(HDC dc, const Item& item, int index) const
         if (pressed)
             OffsetRect(&text, 1, 1);
         if (arrow.right > arrow.left)
-            DrawArrow(dc, arrow, item.current || hover || open ? kTextLit : kTextDim, open);
+            DrawTriangle(dc, arrow, item.current || hover || open ? kTextLit : kTextDim, open);
         SetTextColor(dc, item.current || hover || open ? kTextLit : kTextDim);
         DrawTextW(dc, item.name.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
     }

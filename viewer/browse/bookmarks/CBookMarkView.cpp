@@ -28,8 +28,6 @@ constexpr COLORREF kHoverBack = RGB(236, 244, 252);
 constexpr COLORREF kRenameOuter = RGB(168, 167, 167);
 constexpr COLORREF kRenameInner = RGB(197, 196, 196);
 constexpr COLORREF kMarker = RGB(45, 57, 82);
-constexpr COLORREF kFolderFill = RGB(240, 196, 92);
-constexpr COLORREF kFolderEdge = RGB(196, 150, 52);
 constexpr int kIconWidth = 16;
 constexpr int kIconHeight = 16;
 constexpr int kCloseSize = 11;
@@ -664,9 +662,7 @@ LRESULT CBookMarkView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
             FillSolid(dc, inner, kRenameInner);
         }
         const int iconTop = row.top + (kRowHeight - kIconHeight) / 2;
-        FillSolid(dc, { row.left + 21, iconTop + 1, row.left + 27, iconTop + 3 }, kFolderEdge);
-        FillSolid(dc, { row.left + 21, iconTop + 3, row.left + 36, iconTop + 14 }, kFolderEdge);
-        FillSolid(dc, { row.left + 22, iconTop + 4, row.left + 35, iconTop + 13 }, kFolderFill);
+        DrawFolderMark(dc, row.left + 21, iconTop + 1);
         RECT textRect { row.left + 20 + kIconWidth + 6, row.top + 1, row.right - kCloseSize - 13, row.bottom };
         SetTextColor(dc, text);
         if (!renaming)

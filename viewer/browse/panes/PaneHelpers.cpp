@@ -15,6 +15,34 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour)
     DeleteObject(brush);
 }
 
+void DrawTriangle(HDC dc, const RECT& r, COLORREF colour, bool down)
+{
+    const int cx = (r.left + r.right) / 2;
+    const int cy = (r.top + r.bottom) / 2;
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    for (int i = 0; i < 4; ++i) {
+        if (down) {
+            MoveToEx(dc, cx - 3 + i, cy - 1 + i, nullptr);
+            LineTo(dc, cx + 4 - i, cy - 1 + i);
+        } else {
+            MoveToEx(dc, cx - 1 + i, cy - 3 + i, nullptr);
+            LineTo(dc, cx - 1 + i, cy + 4 - i);
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+void DrawFolderMark(HDC dc, int x, int y)
+{
+    constexpr COLORREF kFill = RGB(240, 196, 92);
+    constexpr COLORREF kEdge = RGB(196, 150, 52);
+    FillSolid(dc, { x, y, x + 6, y + 2 }, kEdge);
+    FillSolid(dc, { x, y + 2, x + 15, y + 13 }, kEdge);
+    FillSolid(dc, { x + 1, y + 3, x + 14, y + 12 }, kFill);
+}
+
 std::u16string WithoutTrailingSeparators(std::u16string path)
 {
     while (path.size() > 1 && IsPathSeparator(path.back()))

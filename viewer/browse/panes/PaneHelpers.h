@@ -11,6 +11,10 @@
 std::u16string PaneText(const char16_t* key, const char16_t* fallback);
 
 void FillSolid(HDC dc, const RECT& r, COLORREF colour);
+// A small triangle centred in `r`, pointing down or right (expand marks, list arrows).
+void DrawTriangle(HDC dc, const RECT& r, COLORREF colour, bool down);
+// A 16 × 13 folder mark with its top-left corner at (x, y).
+void DrawFolderMark(HDC dc, int x, int y);
 
 inline bool IsPathSeparator(char16_t c)
 {

@@ -1,6 +1,7 @@
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "browse/panes/PaneHelpers.h"
 
+#include "browse/address/BreadCrumbRules.h"
 #include "browse/tree/ArchivePath.h"
 #include "browse/tree/TreeDrop.h"
 #include "browse/cloud/IStoviaDrive.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr COLORREF kBack = RGB(255, 255, 255);
 constexpr COLORREF kText = RGB(46, 48, 54);
 constexpr COLORREF kSelectedBack = RGB(68, 149, 230);
-constexpr COLORREF kFolderFill = RGB(240, 196, 92);
-constexpr COLORREF kFolderEdge = RGB(196, 150, 52);
 constexpr COLORREF kExpander = RGB(120, 122, 128);
 constexpr int kLeftMargin = 4;
 constexpr int kExpanderWidth = 14;
@@ -72,29 +71,6 @@ void SetItemIds(FolderTreeItem& item)
 bool IsVisibleFolderName(const std::u16string& name)
 {
     return !name.empty() && name[0] != u'.';
-}
-
-template<class F>
-void ForEachVisibleSubfolder(const std::u16string& folder, F f)
-{
-    WIN32_FIND_DATAW data {};
-    HANDLE find = FindFirstFileW(JoinPath(folder, u"*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::u16string name = data.cFileName;
-        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(data.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN)
-            && IsVisibleFolderName(name) && !f(name))
-            break;
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
-
-bool HasVisibleSubfolder(const std::u16string& folder)
-{
-    bool found = false;
-    ForEachVisibleSubfolder(folder, [&](const std::u16string&) { found = true; return false; });
-    return found;
 }
 
 std::u16string DisplayName(const std::u16string& path)
@@ -188,7 +164,7 @@ FolderTreeItem* CFolderTreeCtrl::InsertChild(FolderTreeItem* parent, const std::
     item->text = name;
     item->path = path;
     item->parent = parent;
-    item->hasChildren = HasVisibleSubfolder(path);
+    item->hasChildren = breadcrumb::HasVisibleSubfolder(path);
     SetItemIds(*item);
     parent->children.push_back(std::move(item));
     parent->hasChildren = true;
@@ -223,13 +199,12 @@ int CFolderTreeCtrl::PopulateChildren(FolderTreeItem* item, int skipExisting)
     } else {
         if (!PathIsDirectoryW(item->path.c_str()))
             return 0;
-        ForEachVisibleSubfolder(item->path, [&](const std::u16string& name) {
-            if (!skipExisting || !has(name)) {
-                InsertChild(item, name, JoinPath(item->path, name));
+        for (const breadcrumb::Component& child : breadcrumb::VisibleSubfolders(item->path)) {
+            if (!skipExisting || !has(child.name)) {
+                InsertChild(item, child.name, JoinPath(item->path, child.name));
                 ++inserted;
             }
-            return true;
-        });
+        }
     }
     if (!skipExisting && inserted == 0)
         item->hasChildren = false;
@@ -698,26 +673,10 @@ void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) co
     const int x = kLeftMargin + depth * kIndent;
     const RECT row { client.left, item.row.top, client.right, item.row.bottom };
     const int mid = (row.top + row.bottom) / 2;
-    if (item.hasChildren) {
-        HPEN pen = CreatePen(PS_SOLID, 1, kExpander);
-        HGDIOBJ old = SelectObject(dc, pen);
-        const int cx = x + kExpanderWidth / 2;
-        for (int i = 0; i < 4; ++i) {
-            if (item.expanded) {
-                MoveToEx(dc, cx - 3 + i, mid - 1 + i, nullptr);
-                LineTo(dc, cx + 4 - i, mid - 1 + i);
-            } else {
-                MoveToEx(dc, cx - 1 + i, mid - 3 + i, nullptr);
-                LineTo(dc, cx - 1 + i, mid + 4 - i);
-            }
-        }
-        SelectObject(dc, old);
-        DeleteObject(pen);
-    }
+    if (item.hasChildren)
+        DrawTriangle(dc, { x, row.top, x + kExpanderWidth, row.bottom }, kExpander, item.expanded);
     const int iconX = x + kExpanderWidth;
-    FillSolid(dc, { iconX + 1, mid - 5, iconX + 7, mid - 3 }, kFolderEdge);
-    FillSolid(dc, { iconX + 1, mid - 3, iconX + 16, mid + 6 }, kFolderEdge);
-    FillSolid(dc, { iconX + 2, mid - 2, iconX + 15, mid + 5 }, kFolderFill);
+    DrawFolderMark(dc, iconX + 1, mid - 5);
 
     RECT text { iconX + kIconWidth, row.top, row.right - 2, row.bottom };
     SIZE extent {};
