@@ -181,6 +181,22 @@ TEST_F(FolderTreeTest, ArchiveWithWrongThenRightPassword)
     EXPECT_TRUE(m_manager.GetOpenUnzipper()->HasPassword());
 }
 
+TEST_F(FolderTreeTest, OnlyTheAcceptedPasswordIsHandedOnAndItIsTakenBackOnLeaving)
+{
+    std::vector<std::u16string> handed;
+    m_tree.SetArchivePasswordSink([&](const std::u16string& password) { handed.push_back(password); });
+    std::vector<std::u16string> answers { u"wrong", u"right" };
+    m_tree.SetPasswordPrompt([&](const std::u16string&, bool, std::u16string& password) {
+        password = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    });
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "여행" / "trip.zip"), 1), 1);
+    EXPECT_EQ(handed, (std::vector<std::u16string> { u"right" }));
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "가족"), 1), 1);
+    EXPECT_EQ(handed, (std::vector<std::u16string> { u"right", u"" }));
+}
+
 TEST_F(FolderTreeTest, CancelledPasswordGoesBackToTheHoldingFolder)
 {
     int asked = 0;

@@ -397,6 +397,10 @@ bool CFolderTreeCtrl::EnsureArchivePassword(const std::u16string& archiveName)
         if (!m_passwordPrompt || !m_passwordPrompt(archiveName, wrong, password))
             return false;
         const bool accepted = unzipper->SetPassword(password.c_str());
+        if (accepted && m_passwordSink) {
+            m_passwordSink(password);
+            m_passwordHanded = true;
+        }
         std::fill(password.begin(), password.end(), u'\0');
         if (accepted)
             return true;
@@ -426,6 +430,10 @@ void CFolderTreeCtrl::OnItemSelected(FolderTreeItem* item, int keepIfCurrent)
     if (keepIfCurrent && current && SamePath(current->GetPath(), item->path)) {
         RaiseFolderChanged(current.Get(), value);
         return;
+    }
+    if (m_passwordHanded && m_passwordSink) {
+        m_passwordSink(u"");
+        m_passwordHanded = false;
     }
     auto absolute = reinterpret_cast<LPCITEMIDLIST>(item->data.absolute.data());
     ContentManager::FolderHolder opened = m_manager->OpenFolderFromPidl(absolute, ILFindLastID(absolute), item->path.c_str());

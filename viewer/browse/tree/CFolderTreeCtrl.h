@@ -124,6 +124,9 @@ public:
     // The history hands itself on with the next folder events (a move through the history).
     void SetValueToHandOn(void* value) { m_handOn = value; }
     void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
+    // Told the accepted password of an archive (the thumbnail loader reads its entries), and
+    // the empty text when the tree leaves the archive, so no copy outlives it.
+    void SetArchivePasswordSink(std::function<void(const std::u16string&)> sink) { m_passwordSink = std::move(sink); }
     void SetNotice(Notice notice) { m_notice = std::move(notice); }
 
     // Moves or copies dropped files into the highlighted folder; 1 when the operation ran.
@@ -176,6 +179,8 @@ private:
     std::vector<FolderEvent> m_onFolderChanged;
     void* m_handOn { nullptr };
     PasswordPrompt m_passwordPrompt;
+    std::function<void(const std::u16string&)> m_passwordSink;
+    bool m_passwordHanded { false };
     Notice m_notice;
     FolderWatch m_watch;
     std::vector<std::u16string> m_volumes;
