@@ -6,6 +6,7 @@
 #include "CViewerModel.h"
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
+#include "IBrowsePanes.h"
 #include "IBrowserWnd.h"
 #include "IImageViewContent.h"
 #include "winuser.h"
@@ -237,10 +238,29 @@ int CViewerControl::GoAddresPath(const std::u16string& path)
 }
 
 // The navigation history lives with the browsing panes; without it there is no step to take.
-void CViewerControl::NextAddresPath() { }
-void CViewerControl::PrevAddresPath() { }
-void CViewerControl::NextAddresMenu(HWND, int, int) { }
-void CViewerControl::PrevAddresMenu(HWND, int, int) { }
+void CViewerControl::NextAddresPath()
+{
+    if (IBrowsePanes* panes = GetBrowsePanes())
+        panes->NextAddresPath();
+}
+
+void CViewerControl::PrevAddresPath()
+{
+    if (IBrowsePanes* panes = GetBrowsePanes())
+        panes->PrevAddresPath();
+}
+
+void CViewerControl::NextAddresMenu(HWND owner, int x, int y)
+{
+    if (IBrowsePanes* panes = GetBrowsePanes())
+        panes->NextAddresMenu(owner, x, y);
+}
+
+void CViewerControl::PrevAddresMenu(HWND owner, int x, int y)
+{
+    if (IBrowsePanes* panes = GetBrowsePanes())
+        panes->PrevAddresMenu(owner, x, y);
+}
 
 void CViewerControl::MoveUpDir()
 {
@@ -264,7 +284,11 @@ void CViewerControl::ShowInfoDir()
 }
 
 // Bookmarks belong to the browsing panes' folder tree.
-void CViewerControl::BookmarkAdd() { }
+void CViewerControl::BookmarkAdd()
+{
+    if (IBrowsePanes* panes = GetBrowsePanes())
+        panes->BookmarkAdd();
+}
 
 void CViewerControl::AlwaysOnTop()
 {

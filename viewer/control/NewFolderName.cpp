@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr int kLastSuffix = 99;
-
 std::u16string Number(int n)
 {
     std::u16string text;
@@ -17,14 +15,14 @@ std::u16string Number(int n)
 } // namespace
 
 std::u16string NextNewFolderPath(const std::u16string& parent, const std::u16string& name,
-    const std::function<bool(const std::u16string&)>& exists)
+    const std::function<bool(const std::u16string&)>& exists, int lastSuffix)
 {
     std::u16string base = parent;
     if (!base.empty() && base.back() != u'/' && base.back() != u'\\')
         base += u'/';
     if (!exists(base + name))
         return base + name;
-    for (int i = 2; i <= kLastSuffix; ++i) {
+    for (int i = 2; i <= lastSuffix; ++i) {
         const std::u16string candidate = base + name + u" (" + Number(i) + u")";
         if (!exists(candidate))
             return candidate;

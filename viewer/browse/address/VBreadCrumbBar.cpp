@@ -1,0 +1,491 @@
+#include "browse/address/VBreadCrumbBar.h"
+#include "browse/panes/PaneHelpers.h"
+
+#include "SkinPaint.h"
+#include "shlobj.h"
+#include "shlwapi.h"
+#include "winmem.h"
+#include "winutf.h"
+#include "wingdi.h"
+#include "winuser.h"
+#include "winuserclip.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace breadcrumb;
+
+namespace {
+
+constexpr COLORREF kBarBack = RGB(54, 56, 62);
+constexpr COLORREF kEditBack = RGB(44, 46, 52);
+constexpr COLORREF kEditBorder = RGB(22, 22, 22);
+constexpr COLORREF kTextDim = RGB(154, 155, 159);
+constexpr COLORREF kTextLit = RGB(255, 255, 255);
+constexpr COLORREF kHoverBack = RGB(78, 81, 89);
+constexpr COLORREF kPressedBack = RGB(32, 34, 38);
+constexpr int kDropdownArrowWidth = 20;
+constexpr UINT kEditLimit = 260;
+
+std::u16string FirstComponentName(const Component& c)
+{
+    SHFILEINFOW info {};
+    if (SHGetFileInfoW(c.path.c_str(), 0, &info, sizeof(info), SHGFI_DISPLAYNAME) && info.szDisplayName[0])
+        return info.szDisplayName;
+    return c.name;
+}
+
+} // namespace
+
+VBreadCrumbBar::VBreadCrumbBar()
+    : m_edit(u"Edit", this, 1)
+{
+}
+
+VBreadCrumbBar::~VBreadCrumbBar()
+{
+    if (m_editBrush)
+        DeleteObject(m_editBrush);
+}
+
+HWND VBreadCrumbBar::Create(HWND parent, const RECT& rect, IVBreadCrumbBarListener* listener)
+{
+    m_listener = listener;
+    RECT r = rect;
+    return CWindowImpl<VBreadCrumbBar>::Create(parent, r, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP, 0);
+}
+
+LRESULT VBreadCrumbBar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_font.Acquire(8, FW_NORMAL, 0);
+    m_editBrush = CreateSolidBrush(kEditBack);
+    RECT none {};
+    m_edit.Create(m_hWnd, none, nullptr, WS_CHILD | WS_CLIPSIBLINGS | ES_AUTOHSCROLL, 0);
+    if (m_edit.m_hWnd) {
+        ::SendMessageW(m_edit.m_hWnd, EM_LIMITTEXT, kEditLimit, 0);
+        if (m_font.Get())
+            ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
+    }
+    return 0;
+}
+
+LRESULT VBreadCrumbBar::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    m_font.Release();
+    handled = FALSE;
+    return 0;
+}
+
+bool VBreadCrumbBar::SetPath(const std::u16string& path, bool plain)
+{
+    std::vector<Component> parts;
+    if (!plain) {
+        // Checked before anything is taken over: a refused path leaves the bar as it was.
+        parts = SplitPath(path);
+        if (parts.empty() || (parts.size() > 1 && !PathIsDirectoryW(path.c_str())))
+            return false;
+    }
+    m_currentPath = path;
+    m_plain = plain;
+    if (m_hWnd)
+        EnableWindow(!plain);
+    CloseDropdown();
+    if (m_editMode)
+        SetEditMode(false);
+    ClearItems();
+    if (plain) {
+        Item item;
+        item.name = item.path = path;
+        item.hasArrow = false;
+        m_items.push_back(item);
+    } else {
+        m_items.push_back(Item { kChevron, u"<", u"" });
+        for (size_t i = 0; i < parts.size(); ++i) {
+            Item item;
+            item.name = i == 0 ? FirstComponentName(parts[i]) : parts[i].name;
+            item.path = parts[i].path;
+            m_items.push_back(item);
+        }
+        Item& last = m_items.back();
+        last.current = true;
+        last.hasArrow = HasVisibleSubfolder(path);
+    }
+    m_items.push_back(Item { kDropdownArrow, u"", u"" });
+    if (m_hWnd) {
+        RecalcLayout();
+        Invalidate();
+    }
+    return true;
+}
+
+void VBreadCrumbBar::ClearItems()
+{
+    m_hover = -1;
+    m_openItem = -1;
+    m_items.clear();
+}
+
+void VBreadCrumbBar::RecalcLayout()
+{
+    if (m_items.empty() || !m_hWnd)
+        return;
+    RECT client {};
+    GetClientRect(&client);
+    const int width = client.right - client.left;
+    if (width <= 0)
+        return;
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+    std::vector<int> widths, kinds;
+    for (Item& item : m_items) {
+        switch (item.kind) {
+        case kChevron:
+            item.width = kChevronWidth;
+            break;
+        case kDropdownArrow:
+            item.width = kDropdownArrowWidth;
+            break;
+        default: {
+            RECT r { 0, 0, std::min(width, kMaxItemWidth), kBarHeight };
+            DrawTextW(dc, item.name.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+            item.width = PathItemWidth(std::min<int>(r.right - r.left, kMaxItemWidth), item.hasArrow);
+        }
+        }
+        widths.push_back(item.width);
+        kinds.push_back(item.kind);
+    }
+    if (old)
+        SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    const std::vector<bool> visible = VisibleItems(widths, kinds, width);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_items[i].visible = visible[i];
+    PlaceItems();
+}
+
+void VBreadCrumbBar::PlaceItems()
+{
+    RECT client {};
+    GetClientRect(&client);
+    int x = client.left;
+    for (Item& item : m_items) {
+        if (!item.visible) {
+            item.rect = client;
+            continue;
+        }
+        if (item.kind == kDropdownArrow)
+            item.rect = { client.right - item.width, client.top, client.right, client.bottom };
+        else if (m_plain)
+            item.rect = client;
+        else
+            item.rect = { x, client.top, x + item.width, client.bottom };
+        x += item.width;
+    }
+}
+
+LRESULT VBreadCrumbBar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    RecalcLayout();
+    Invalidate();
+    return 0;
+}
+
+void VBreadCrumbBar::DrawItem(HDC dc, const Item& item, int index) const
+{
+    const bool hover = index == m_hover;
+    const bool open = index == m_openItem;
+    const bool pressed = open || (hover && (GetKeyState(VK_LBUTTON) & 0x8000));
+    switch (item.kind) {
+    case kChevron:
+        if (hover || open)
+            FillSolid(dc, item.rect, pressed ? kPressedBack : kHoverBack);
+        SetTextColor(dc, hover || open ? kTextLit : kTextDim);
+        {
+            RECT r = item.rect;
+            DrawTextW(dc, u"«", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
+        break;
+    case kDropdownArrow:
+        if (hover)
+            FillSolid(dc, item.rect, pressed ? kPressedBack : kHoverBack);
+        DrawTriangle(dc, item.rect, hover ? kTextLit : kTextDim, true);
+        break;
+    default: {
+        RECT name = item.rect;
+        RECT arrow {};
+        if (item.hasArrow && !m_plain) {
+            name.right -= kArrowWidth;
+            arrow = { name.right, item.rect.top, item.rect.right, item.rect.bottom };
+        }
+        if (!m_plain && (hover || open))
+            FillSolid(dc, item.rect, pressed ? kPressedBack : kHoverBack);
+        RECT text = name;
+        InflateRect(&text, -kTextPadding, 0);
+        if (pressed)
+            OffsetRect(&text, 1, 1);
+        if (arrow.right > arrow.left)
+            DrawTriangle(dc, arrow, item.current || hover || open ? kTextLit : kTextDim, open);
+        SetTextColor(dc, item.current || hover || open ? kTextLit : kTextDim);
+        DrawTextW(dc, item.name.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    }
+    }
+}
+
+LRESULT VBreadCrumbBar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CSkinPaint paint(m_hWnd);
+    HDC dc = paint.dc();
+    FillSolid(dc, paint.client(), kBarBack);
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
+        if (!item.visible)
+            continue;
+        if (m_editMode && item.kind != kDropdownArrow)
+            continue;
+        DrawItem(dc, item, static_cast<int>(i));
+    }
+    if (m_editMode) {
+        FillSolid(dc, m_editFrame, kEditBorder);
+        RECT inner = m_editFrame;
+        InflateRect(&inner, -1, -1);
+        FillSolid(dc, inner, kEditBack);
+    }
+    if (old)
+        SelectObject(dc, old);
+    return 0;
+}
+
+int VBreadCrumbBar::ItemAt(POINT p) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items[i];
+        if (!item.visible || (m_plain && item.kind == kPathItem))
+            continue;
+        if (m_editMode && item.kind != kDropdownArrow)
+            continue;
+        if (HitTest(item.kind, item.rect, p) != kHitNone)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+LRESULT VBreadCrumbBar::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    const int hit = ItemAt(p);
+    if (hit == m_hover)
+        return 0;
+    m_hover = hit;
+    if (hit >= 0 && m_openItem >= 0 && hit != m_openItem && m_items[hit].kind != kDropdownArrow)
+        ToggleItemDropdown(hit);
+    TRACKMOUSEEVENT track { sizeof(track), TME_LEAVE, m_hWnd, 0 };
+    TrackMouseEvent(&track);
+    Invalidate();
+    return 0;
+}
+
+LRESULT VBreadCrumbBar::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_hover >= 0) {
+        m_hover = -1;
+        Invalidate();
+    }
+    return 0;
+}
+
+LRESULT VBreadCrumbBar::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    if (ItemAt({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }) >= 0)
+        Invalidate();
+    SetFocus();
+    return 0;
+}
+
+LRESULT VBreadCrumbBar::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    const int hit = ItemAt(p);
+    if (hit < 0) {
+        SetEditMode(true);
+        return 0;
+    }
+    const Item& item = m_items[hit];
+    switch (HitTest(item.kind, item.rect, p)) {
+    case kHitName:
+        SelectPath(item.path);
+        break;
+    case kHitArrow:
+    case kHitChevron:
+        ToggleItemDropdown(hit);
+        break;
+    case kHitDropdown:
+        CloseDropdown();
+        m_openItem = hit;
+        m_dropdown.clear();
+        if (m_history)
+            for (const std::u16string& typed : m_history())
+                m_dropdown.push_back({ typed, typed });
+        break;
+    default:
+        break;
+    }
+    Invalidate();
+    return 0;
+}
+
+void VBreadCrumbBar::ToggleItemDropdown(int index)
+{
+    if (index == m_openItem) {
+        CloseDropdown();
+        return;
+    }
+    m_openItem = index;
+    const Item& item = m_items[index];
+    if (item.kind == kPathItem) {
+        m_dropdown = VisibleSubfolders(item.path);
+    } else if (item.kind == kChevron) {
+        if (m_editMode)
+            SetEditMode(false);
+        m_dropdown = CollectChevronEntries();
+        if (m_dropdown.empty())
+            m_openItem = -1;
+    }
+    Invalidate();
+}
+
+void VBreadCrumbBar::CloseDropdown()
+{
+    m_openItem = -1;
+    m_dropdown.clear();
+}
+
+std::vector<Component> VBreadCrumbBar::CollectChevronEntries() const
+{
+    std::vector<Component> entries;
+    for (size_t i = m_items.size(); i-- > 0;) {
+        const Item& item = m_items[i];
+        if (item.kind == kPathItem && !item.visible)
+            entries.push_back({ item.name, item.path });
+    }
+    // Linux has no drive letters: the mounted volumes take their place.
+    entries.push_back({ u"/", u"/" });
+    for (const shell::Volume& volume : shell::MountedVolumes()) {
+        const std::u16string path = win32::FromUtf8(volume.mountPoint);
+        const std::u16string label = win32::FromUtf8(volume.label);
+        entries.push_back({ label.empty() ? path : label, path + u"/" });
+    }
+    return entries;
+}
+
+void VBreadCrumbBar::SelectPath(const std::u16string& path)
+{
+    if (m_listener)
+        m_listener->OnBreadCrumbPathSelected(path);
+    CloseDropdown();
+    if (m_hWnd)
+        Invalidate();
+}
+
+void VBreadCrumbBar::SetEditMode(bool on)
+{
+    m_editMode = on;
+    m_editFrame = {};
+    if (!m_hWnd)
+        return;
+    if (on) {
+        CloseDropdown();
+        RECT client {};
+        GetClientRect(&client);
+        m_editFrame = client;
+        InflateRect(&m_editFrame, -3, -3);
+        if (!m_items.empty() && m_items.back().kind == kDropdownArrow)
+            m_editFrame.right -= m_items.back().width;
+        RECT place = m_editFrame;
+        InflateRect(&place, -5, -3);
+        if (m_edit.m_hWnd) {
+            ::SetWindowTextW(m_edit.m_hWnd, m_currentPath.c_str());
+            ::MoveWindow(m_edit.m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+            ::ShowWindow(m_edit.m_hWnd, SW_SHOW);
+            ::SetFocus(m_edit.m_hWnd);
+            ::SendMessageW(m_edit.m_hWnd, EM_SETSEL, 0, -1);
+        }
+    } else if (m_edit.m_hWnd) {
+        ::ShowWindow(m_edit.m_hWnd, SW_HIDE);
+    }
+    Invalidate();
+}
+
+void VBreadCrumbBar::OnEditEnter(const std::u16string& text)
+{
+    const std::u16string path = ValidateTypedPath(text);
+    if (path.empty())
+        return; // the edit stays open with its text
+    SelectPath(path);
+}
+
+LRESULT VBreadCrumbBar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    switch (LOWORD(wParam)) {
+    case kCmdCopyPath:
+        if (::OpenClipboard(m_hWnd)) {
+            EmptyClipboard();
+            const size_t bytes = (m_currentPath.size() + 1) * sizeof(char16_t);
+            HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes);
+            if (block) {
+                void* data = GlobalLock(block);
+                memcpy(data, m_currentPath.c_str(), bytes);
+                GlobalUnlock(block);
+                if (!SetClipboardData(CF_UNICODETEXT, block))
+                    GlobalFree(block);
+            }
+            CloseClipboard();
+        }
+        return 0;
+    case kCmdEditMode:
+        SetEditMode(true);
+        return 0;
+    case kCmdClearHistory:
+        // The typed-address history belongs to the records part; nothing kept here.
+        return 0;
+    default:
+        handled = FALSE;
+        return 0;
+    }
+}
+
+LRESULT VBreadCrumbBar::OnCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    SetBkColor(dc, kEditBack);
+    SetTextColor(dc, kTextLit);
+    return reinterpret_cast<LRESULT>(m_editBrush);
+}
+
+LRESULT VBreadCrumbBar::OnEditKeyUp(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    if (wParam == VK_RETURN) {
+        const int length = ::GetWindowTextLengthW(m_edit.m_hWnd);
+        std::u16string text(static_cast<size_t>(std::max(length, 0)) + 1, u'\0');
+        ::GetWindowTextW(m_edit.m_hWnd, text.data(), length + 1);
+        text.resize(static_cast<size_t>(std::max(length, 0)));
+        if (!text.empty())
+            OnEditEnter(text);
+    } else if (wParam == VK_ESCAPE) {
+        SetEditMode(false);
+    }
+    return 0;
+}
+
+LRESULT VBreadCrumbBar::OnEditKillFocus(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    POINT p {};
+    GetCursorPos(&p);
+    ScreenToClient(&p);
+    const bool onArrow = !m_items.empty() && m_items.back().kind == kDropdownArrow && PtInRect(&m_items.back().rect, p);
+    if (!onArrow && m_editMode)
+        SetEditMode(false);
+    handled = FALSE;
+    return 0;
+}

@@ -1,0 +1,131 @@
+#include "browse/cloud/CStoviaLoginWnd.h"
+
+#include "browse/cloud/IStoviaDrive.h"
+
+#include "SkinPaint.h"
+#include "wingdi.h"
+#include "winuser.h"
+
+const std::array<CStoviaLoginWnd::Status, 3> CStoviaLoginWnd::kStatuses { {
+    { IStoviaDrive::kRefused, u"현재 로그인한 아이디로는\nStovia를 사용할 수 없습니다.", u"다른 아이디로 로그인" },
+    { IStoviaDrive::kNotUsed, u"Stovia 서비스를 사용하고\n있지 않습니다.", u"Stovia 시작하기" },
+    { IStoviaDrive::kLoggedOut, u"Stovia에 저장된 사진을\nGlimmora로 보고 편집도 해보세요!", u"로그인" },
+} };
+
+LRESULT CStoviaLoginWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+{
+    ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_font.Acquire(8, FW_NORMAL, 0);
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        m_buttons[i] = CreateWindowExW(0, u"BUTTON", kStatuses[i].button, WS_CHILD | BS_PUSHBUTTON, 0, 0, kButtonWidth,
+            kButtonHeight, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), nullptr, nullptr);
+        if (m_buttons[i] && m_font.Get())
+            ::SendMessageW(m_buttons[i], WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
+    }
+    return 0;
+}
+
+LRESULT CStoviaLoginWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    for (HWND& button : m_buttons) {
+        if (button && ::IsWindow(button))
+            ::DestroyWindow(button);
+        button = nullptr;
+    }
+    m_font.Release();
+    handled = FALSE;
+    return 0;
+}
+
+int CStoviaLoginWnd::LineHeight() const
+{
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+    RECT r { 0, 0, 400, 0 };
+    DrawTextW(dc, u"가", -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    if (old)
+        SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    return r.bottom - r.top;
+}
+
+void CStoviaLoginWnd::Layout()
+{
+    RECT client {};
+    GetClientRect(&client);
+    const int block = kLineSpacing + 2 * LineHeight() + 10;
+    m_textTop = (client.bottom - client.top) - block - kButtonHeight > 0 ? kTextTop : 1;
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+        if (!m_buttons[i])
+            continue;
+        if (static_cast<int>(i) != m_index) {
+            ::ShowWindow(m_buttons[i], SW_HIDE);
+            continue;
+        }
+        const int x = (client.right - client.left - kButtonWidth) / 2;
+        ::SetWindowPos(m_buttons[i], nullptr, x, m_textTop + block, kButtonWidth, kButtonHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    }
+}
+
+LRESULT CStoviaLoginWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    Layout();
+    return 0;
+}
+
+LRESULT CStoviaLoginWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CSkinPaint paint(m_hWnd);
+    HDC dc = paint.dc();
+    const RECT client = paint.client();
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const int state = CurrentStoviaState();
+    if (state == IStoviaDrive::kOpen || state < 1 || state > 3)
+        return 0;
+    if (state != m_index + 1) {
+        m_index = state - 1;
+        Layout();
+    }
+    if (m_textTop == 0)
+        Layout();
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+    const int line = LineHeight();
+    RECT r { client.left, m_textTop, client.right, client.bottom };
+    std::u16string_view text = kStatuses[static_cast<size_t>(m_index)].text;
+    while (!text.empty()) {
+        const size_t cut = text.find(u'\n');
+        const std::u16string piece(text.substr(0, cut));
+        if (piece.empty())
+            break;
+        DrawTextW(dc, piece.c_str(), -1, &r, DT_CENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+        r.top += line + kLineSpacing;
+        text = cut == std::u16string_view::npos ? std::u16string_view() : text.substr(cut + 1);
+    }
+    if (old)
+        SelectObject(dc, old);
+    return 0;
+}
+
+LRESULT CStoviaLoginWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (LOWORD(wParam) != kButtonId || HIWORD(wParam) != BN_CLICKED) {
+        handled = FALSE;
+        return 0;
+    }
+    IStoviaDrive* drive = GetStoviaDrive();
+    const int state = CurrentStoviaState();
+    if (!drive || state == IStoviaDrive::kOpen)
+        return 0;
+    if (state == IStoviaDrive::kNotUsed) {
+        if (drive->IsSignedIn())
+            drive->OpenDrivePage();
+        return 0;
+    }
+    if (drive->IsSignedIn())
+        drive->Logout();
+    drive->Login(m_hWnd);
+    Invalidate();
+    return 0;
+}

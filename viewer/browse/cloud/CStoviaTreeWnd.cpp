@@ -1,0 +1,84 @@
+#include "browse/cloud/CStoviaTreeWnd.h"
+
+#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/StoviaCache.h"
+#include "browse/panes/CPaneHub.h"
+
+#include "fileapi.h"
+
+#include <filesystem>
+
+void CStoviaTreeWnd::ShowLoginPane(bool show)
+{
+    m_loginPane = show;
+    if (m_tree.m_hWnd)
+        m_tree.ShowWindow(SW_HIDE);
+    if (m_login.m_hWnd)
+        m_login.ShowWindow(SW_HIDE);
+    if (show) {
+        if (!m_login.m_hWnd) {
+            RECT none {};
+            m_login.Create(m_hWnd, none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+        }
+        m_login.ShowWindow(SW_SHOW);
+    } else {
+        if (!m_tree.m_hWnd) {
+            RECT none {};
+            m_tree.SetListStyle(kListStyleStovia);
+            m_tree.Create(m_hWnd, none, u"StoviaTreeCtrl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+            m_tree.Init(m_manager);
+            m_tree.InsertSingleRoot(u"Stovia", u"");
+            CPaneHub::GetInstance().SetStoviaTree(&m_tree);
+        }
+        m_tree.ShowWindow(SW_SHOW);
+    }
+    Layout();
+}
+
+void CStoviaTreeWnd::BuildRoot(bool select)
+{
+    IStoviaDrive* drive = GetStoviaDrive();
+    if (!drive || !m_tree.m_hWnd)
+        return;
+    const std::u16string root = drive->GetDriveRootPath();
+    std::error_code error;
+    if (root.empty() || !(std::filesystem::is_directory(root, error) || std::filesystem::create_directories(root, error)))
+        return;
+    m_tree.InsertSingleRoot(std::filesystem::path(root).filename().u16string(), root);
+    CPaneHub::GetInstance().SetCurrentTree(&m_tree);
+    std::vector<StoviaRemoteEntry> entries;
+    if (drive->RequestList(root, entries))
+        stovia::ApplyListing(root, root, entries);
+    if (select) {
+        m_tree.SelectPath(root, 1);
+        m_tree.Expand(m_tree.GetSelectedItem());
+    }
+}
+
+void CStoviaTreeWnd::OnLoginEvent(int code)
+{
+    if (code == 1 && m_tree.m_hWnd)
+        BuildRoot(m_tree.IsWindowVisible() != FALSE);
+}
+
+void CStoviaTreeWnd::Layout()
+{
+    RECT client {};
+    GetClientRect(&client);
+    if (client.right <= client.left || client.bottom <= client.top)
+        return;
+    if (m_loginPane) {
+        if (m_tree.m_hWnd)
+            m_tree.MoveWindow(0, 0, 0, 0);
+        if (m_login.m_hWnd)
+            m_login.MoveWindow(&client);
+    } else if (m_tree.m_hWnd) {
+        m_tree.MoveWindow(&client);
+    }
+}
+
+LRESULT CStoviaTreeWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    Layout();
+    return 0;
+}

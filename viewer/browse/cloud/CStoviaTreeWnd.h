@@ -1,0 +1,44 @@
+#pragma once
+
+// The cloud-drive section of the My PC pane: the drive's folder tree while the drive is open,
+// else the sign-in window. Without a drive client the drive is never open.
+
+#include "browse/cloud/CStoviaLoginWnd.h"
+#include "browse/tree/CFolderTreeCtrl.h"
+
+#include "atlwin.h"
+
+class CStoviaTreeWnd : public CWindowImpl<CStoviaTreeWnd> {
+public:
+    DECLARE_WND_CLASS_EX(u"StoviaTreeWnd", 0, COLOR_WINDOW)
+
+    static constexpr int kListStyleStovia = 32939;
+
+    BEGIN_MSG_MAP(CStoviaTreeWnd)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    END_MSG_MAP()
+
+    void SetContext(ContentManager* manager, bool loginPane)
+    {
+        m_manager = manager;
+        m_loginPane = loginPane;
+    }
+    void ShowLoginPane(bool show);
+    bool IsLoginPaneShown() const { return m_loginPane; }
+    // After a login event: with the drive open, the tree gets the mirror's root.
+    void OnLoginEvent(int code);
+    CStoviaLoginWnd& LoginWindow() { return m_login; }
+    CFolderTreeCtrl& Tree() { return m_tree; }
+
+private:
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    void Layout();
+    void BuildRoot(bool select);
+
+    ContentManager* m_manager { nullptr };
+    bool m_loginPane { true };
+    CStoviaLoginWnd m_login;
+    CFolderTreeCtrl m_tree;
+};

@@ -1,0 +1,90 @@
+#include "browse/panes/CBrowsePanes.h"
+
+#include "browse/bookmarks/CBookMarkView.h"
+#include "browse/panes/CPaneHub.h"
+#include "browse/tree/CFolderTreeCtrl.h"
+
+#include "UiTextTable.h"
+#include "ViewerCommandIds.h"
+#include "common/controls/CZPControlBase.h"
+#include "content/folders/ContentManager.h"
+#include "fileapi.h"
+#include "winutf.h"
+
+CBrowsePanes& CBrowsePanes::GetInstance()
+{
+    static CBrowsePanes panes;
+    return panes;
+}
+
+void CBrowsePanes::Install(ContentManager* manager, IZPControlBase* control)
+{
+    m_manager = manager;
+    m_control = control;
+    SetBrowsePanes(this);
+}
+
+void CBrowsePanes::Uninstall()
+{
+    if (GetBrowsePanes() == this)
+        SetBrowsePanes(nullptr);
+    m_history.Clear();
+    m_manager = nullptr;
+    m_control = nullptr;
+}
+
+void CBrowsePanes::Go(const std::u16string& path, int move)
+{
+    if (path.empty())
+        return;
+    m_history.SetMoveFlag(move);
+    CPaneHub& hub = CPaneHub::GetInstance();
+    CFolderTreeCtrl* tree = hub.GetCurrentTree() ? hub.GetCurrentTree() : hub.GetFolderTree();
+    if (m_history.FindItemIdList(path) && tree) {
+        tree->SetValueToHandOn(&m_history);
+        tree->SelectPathText(path, 1);
+        return;
+    }
+    // A location without an item-id list is one of the collection lists.
+    UiTextTable* texts = UiTextTable::GetInstance();
+    int style = 0;
+    if (path == texts->GetText(u"DIRINFOVIEW_RECENT_TEXT"))
+        style = kListStyleRecent;
+    else if (path == texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT"))
+        style = kListStyleImportant;
+    if (style && m_control)
+        ControlBaseBroadcast(m_control, kSetViewStyle, style);
+}
+
+void CBrowsePanes::PrevAddresPath()
+{
+    Go(m_history.GoBack(), NavHistory::kMoveBack);
+}
+
+void CBrowsePanes::NextAddresPath()
+{
+    Go(m_history.GoForward(), NavHistory::kMoveForward);
+}
+
+void CBrowsePanes::PrevAddresMenu(HWND owner, int x, int y)
+{
+    Go(m_history.ShowHistoryMenu(owner, { x, y }), NavHistory::kMoveBack);
+}
+
+void CBrowsePanes::NextAddresMenu(HWND owner, int x, int y)
+{
+    Go(m_history.ShowForwardMenu(owner, { x, y }), NavHistory::kMoveForward);
+}
+
+void CBrowsePanes::BookmarkAdd()
+{
+    CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
+    if (!bookmarks || !m_manager)
+        return;
+    ContentManager::FolderHolder folder = m_manager->GetCurrentFolder();
+    if (!folder || !folder->GetPath())
+        return;
+    const std::u16string path = win32::FromUtf8(win32::NativePath(folder->GetPath()));
+    if (!bookmarks->HasPath(path))
+        bookmarks->AddBookmarkPath(path);
+}

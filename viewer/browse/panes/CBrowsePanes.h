@@ -1,0 +1,41 @@
+#pragma once
+
+// The history and bookmark commands of the viewer as the panes carry them out: the one folder
+// history of the run, moves through it that select the folder in the current tree (or return
+// to a collection list), and adding the current folder to the bookmarks.
+
+#include "browse/history/NavHistory.h"
+
+#include "IBrowsePanes.h"
+
+class ContentManager;
+class IZPControlBase;
+
+class CBrowsePanes : public IBrowsePanes {
+public:
+    static constexpr int kListStyleLocal = 32935;
+    static constexpr int kListStyleRecent = 32937;
+    static constexpr int kListStyleImportant = 32938;
+
+    static CBrowsePanes& GetInstance();
+
+    // Installs the panes with the viewer core (and takes them out again).
+    void Install(ContentManager* manager, IZPControlBase* control);
+    void Uninstall();
+
+    NavHistory& History() { return m_history; }
+
+    void PrevAddresPath() override;
+    void NextAddresPath() override;
+    void PrevAddresMenu(HWND owner, int x, int y) override;
+    void NextAddresMenu(HWND owner, int x, int y) override;
+    void BookmarkAdd() override;
+
+private:
+    // Shows a location taken from the history; `move` is the history's move flag.
+    void Go(const std::u16string& path, int move);
+
+    NavHistory m_history;
+    ContentManager* m_manager { nullptr };
+    IZPControlBase* m_control { nullptr };
+};

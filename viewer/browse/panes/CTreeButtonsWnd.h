@@ -1,0 +1,78 @@
+#pragma once
+
+// A short owner-drawn list of one-line entries that sends its owner a command when one is
+// clicked: the "recent" and "important" buttons of the My PC pane. An entry may carry a small
+// delete mark at its right end, which posts its own command instead.
+
+#include "SkinFont.h"
+#include "atlwin.h"
+
+#include <string>
+#include <vector>
+
+class CTreeButtonsWnd : public CWindowImpl<CTreeButtonsWnd> {
+public:
+    DECLARE_WND_CLASS_EX(u"TreeButtonsWnd", CS_DBLCLKS, COLOR_WINDOW)
+
+    static constexpr size_t kMaxItems = 6;
+    static constexpr int kEmptyHeight = 46;
+    static constexpr UINT kMsgLayoutChanged = 7821;
+    static constexpr UINT kMsgCellButton = 6025;
+    static constexpr int kMarkSize = 12;
+
+    enum State : int { kNormal = 0x20, kSelected = 0x01, kHovered = 0x10 };
+
+    struct Item {
+        std::u16string text;
+        int command { 0 };
+        int buttonCommand { 0 }; // 0: no delete mark
+        RECT rect {};
+        int state { kNormal };
+    };
+
+    BEGIN_MSG_MAP(CTreeButtonsWnd)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    END_MSG_MAP()
+
+    void SetOwnerWindow(HWND owner) { m_owner = owner; }
+    void SetMargins(int left, int top, int right, int bottom) { m_margin = { left, top, right, bottom }; }
+    void SetRowHeight(int height) { m_rowHeight = height; }
+    void AddItem(const Item& item, bool layout);
+    int InsertItem(const Item& item, int index, bool layout);
+    void Layout(bool notify);
+    int GetWantedHeight() const;
+    int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    const std::vector<Item>& Items() const { return m_items; }
+    void MarkCommand(int command);
+    bool SelectAt(POINT p);
+    RECT MarkRect(int index) const;
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+    void NotifySelected();
+
+    std::vector<Item> m_items;
+    RECT m_margin {};
+    int m_rowHeight { 23 };
+    HWND m_owner { nullptr };
+    POINT m_press { -1, -1 };
+    CSkinFont m_font;
+};

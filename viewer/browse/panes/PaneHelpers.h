@@ -1,0 +1,33 @@
+#pragma once
+
+// Small helpers every pane uses: language texts with a fallback, solid fills, and the parts
+// of a path (either separator counts, since the content model joins with "\").
+
+#include "wingdi.h"
+
+#include <string>
+
+// The language text of a key, or `fallback` while the asset package has none.
+std::u16string PaneText(const char16_t* key, const char16_t* fallback);
+
+void FillSolid(HDC dc, const RECT& r, COLORREF colour);
+// A small triangle centred in `r`, pointing down or right (expand marks, list arrows).
+void DrawTriangle(HDC dc, const RECT& r, COLORREF colour, bool down);
+// A 16 × 13 folder mark with its top-left corner at (x, y).
+void DrawFolderMark(HDC dc, int x, int y);
+
+inline bool IsPathSeparator(char16_t c)
+{
+    return c == u'/' || c == u'\\';
+}
+
+// The path without separators at its end (a lone "/" stays).
+std::u16string WithoutTrailingSeparators(std::u16string path);
+// The folder that holds a path ("/" for a top-level name), empty without a separator.
+std::u16string ParentFolder(const std::u16string& path);
+// The last component of a path.
+std::u16string LastComponent(const std::u16string& path);
+// `folder` and `name` with one separator between them.
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name);
+// `path` is `folder` or lies under it, compared by whole components.
+bool IsSameOrUnder(const std::u16string& path, const std::u16string& folder);

@@ -1,0 +1,203 @@
+#include "browse/basket/BasketStore.h"
+#include "browse/basket/CBasketWnd.h"
+#include "browse/panes/DropRecord.h"
+#include "BrowseFixture.h"
+#include "FileDropObject.h"
+
+#include "ViewerStartup.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+
+namespace fs = std::filesystem;
+using browsetest::U16;
+
+namespace {
+
+using Paths = std::vector<std::u16string>;
+
+TEST(BasketRefresh, DifferenceTable)
+{
+    struct Case {
+        const char* name;
+        Paths shown;
+        Paths listed;
+        std::vector<size_t> removed;
+        Paths added;
+    };
+    const Case cases[] = {
+        { "nothing changed", { u"a", u"b" }, { u"a", u"b" }, {}, {} },
+        { "new at the front", { u"a", u"b" }, { u"x", u"y", u"a", u"b" }, {}, { u"x", u"y" } },
+        { "one removed", { u"a", u"b", u"c" }, { u"a", u"c" }, { 1 }, {} },
+        { "first removed, new ahead", { u"a", u"b" }, { u"x", u"b" }, { 0 }, { u"x" } },
+        { "all gone", { u"a", u"b" }, {}, { 0, 1 }, {} },
+        { "empty pane", {}, { u"x", u"y" }, {}, { u"x", u"y" } },
+        { "none kept: every listed path is new", { u"a" }, { u"x", u"y" }, { 0 }, { u"x", u"y" } },
+        { "exact case", { u"A" }, { u"a" }, { 0 }, { u"a" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BasketRefreshPlan plan = PlanBasketRefresh(c.shown, c.listed);
+        EXPECT_EQ(plan.removed, c.removed);
+        EXPECT_EQ(plan.added, c.added);
+    }
+}
+
+// The editor's basket table as a list; the loader may be held at its first read.
+struct FakeStore : IBasketStore {
+    Paths paths;
+    Paths addedPaths;
+    bool hold { false };
+    std::promise<void> entered;
+    std::mutex lock;
+    std::condition_variable released;
+    bool open { false };
+    Paths GetEditablePaths() override
+    {
+        if (hold) {
+            hold = false;
+            entered.set_value();
+            std::unique_lock guard(lock);
+            released.wait(guard, [this] { return open; });
+        }
+        return paths;
+    }
+    int AddEditable(const std::u16string& path) override
+    {
+        if (std::find(paths.begin(), paths.end(), path) != paths.end())
+            return 0;
+        paths.insert(paths.begin(), path);
+        addedPaths.push_back(path);
+        return 1;
+    }
+    void Release()
+    {
+        std::lock_guard guard(lock);
+        open = true;
+        released.notify_all();
+    }
+};
+
+class BasketTest : public browsetest::BrowseTest {
+protected:
+    void SetUp() override
+    {
+        BrowseTest::SetUp();
+        LoadFormatSettings();
+        m_store = std::make_shared<FakeStore>();
+        SetBasketStore(m_store);
+        m_basket.SetContentManager(&m_manager);
+        m_basket.SetNotice([this](const std::u16string& text, const std::u16string&) { m_notices.push_back(text); });
+    }
+    void TearDown() override
+    {
+        if (m_basket.IsWindow())
+            m_basket.DestroyWindow();
+        SetBasketStore(nullptr);
+        BrowseTest::TearDown();
+    }
+    std::u16string Photo(const char* name)
+    {
+        const fs::path file = Root() / name;
+        fs::create_directories(file.parent_path());
+        CZPLeadBitmap bitmap;
+        EXPECT_TRUE(bitmap.CreateBlank(64, 48, 24));
+        EXPECT_TRUE(bitmap.SaveFile(U16(file).c_str(), 10, 24, 80));
+        return U16(file);
+    }
+    void Create()
+    {
+        RECT area { 0, 0, 220, CBasketWnd::kPreferredHeight };
+        ASSERT_TRUE(m_basket.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+    }
+
+    ContentManager m_manager;
+    std::shared_ptr<FakeStore> m_store;
+    CBasketWnd m_basket;
+    Paths m_notices;
+};
+
+TEST_F(BasketTest, LoaderPostsThePhotosItCouldAdd)
+{
+    const std::u16string a = Photo("a.jpg");
+    const std::u16string b = Photo("b.jpg");
+    MakeFile(Root() / "notes.txt");
+    m_store->paths = { a, U16(Root() / "notes.txt"), b };
+    Create();
+    m_basket.WaitForLoader();
+    EXPECT_EQ(m_basket.GetCount(), 0) << "nothing is added from the loader's thread";
+    Pump();
+    EXPECT_EQ(m_basket.ShownPaths(), (Paths { a, b }));
+    EXPECT_EQ(m_basket.GetCount(), 2);
+    KeepPicture("basket");
+}
+
+TEST_F(BasketTest, LoaderStopsWhenAsked)
+{
+    m_store->paths = { Photo("a.jpg"), Photo("b.jpg") };
+    m_store->hold = true;
+    std::future<void> entered = m_store->entered.get_future();
+    Create();
+    entered.wait();
+    m_basket.RequestLoaderStop();
+    m_store->Release();
+    m_basket.StopLoader();
+    Pump();
+    EXPECT_EQ(m_basket.GetCount(), 0);
+}
+
+TEST_F(BasketTest, RefreshFollowsTheList)
+{
+    const std::u16string a = Photo("a.jpg");
+    const std::u16string b = Photo("b.jpg");
+    m_store->paths = { a, b };
+    Create();
+    m_basket.WaitForLoader();
+    Pump();
+    const std::u16string c = Photo("c.jpg");
+    m_store->paths = { c, a };
+    m_basket.Refresh();
+    EXPECT_EQ(m_basket.ShownPaths(), (Paths { c, a }));
+}
+
+TEST_F(BasketTest, DropAddsPhotosAndRefusesPsdAndTiff)
+{
+    Create();
+    m_basket.StopLoader();
+    const std::u16string jpg = Photo("new.jpg");
+    MakeFile(Root() / "layers.psd");
+    MakeFile(Root() / "scan.tif");
+    browsetest::FileDropObject drop({ jpg, U16(Root() / "layers.psd"), U16(Root() / "scan.tif"), U16(Root() / "x.txt") });
+    DWORD effect = 0;
+    DropRecord record { &drop, 0, 0, 0, &effect };
+    ::SendMessageW(m_basket, kMsgDragEnter, reinterpret_cast<WPARAM>(&record), 0);
+    EXPECT_EQ(effect, 1u);
+    ::SendMessageW(m_basket, kMsgDrop, reinterpret_cast<WPARAM>(&record), 0);
+    EXPECT_EQ(m_notices.size(), 2u); // one box per refused file
+    EXPECT_EQ(m_store->addedPaths, (Paths { jpg }));
+    EXPECT_EQ(m_basket.ShownPaths(), (Paths { jpg }));
+    // Again: already there, nothing added.
+    ::SendMessageW(m_basket, kMsgDrop, reinterpret_cast<WPARAM>(&record), 0);
+    EXPECT_EQ(m_store->addedPaths.size(), 1u);
+
+    browsetest::FileDropObject text({ U16(Root() / "x.txt") });
+    DropRecord refused { &text, 0, 0, 0, &effect };
+    ::SendMessageW(m_basket, kMsgDragEnter, reinterpret_cast<WPARAM>(&refused), 0);
+    EXPECT_EQ(effect, 0u);
+}
+
+TEST_F(BasketTest, WithoutTheEditorDatabaseTheBasketIsEmpty)
+{
+    SetBasketStore(nullptr);
+    Create();
+    m_basket.Refresh();
+    EXPECT_EQ(m_basket.GetCount(), 0);
+    EXPECT_EQ(m_basket.AddDroppedFiles({ Photo("a.jpg") }), 0);
+    Pump();
+    KeepPicture("basket-empty");
+}
+
+} // namespace

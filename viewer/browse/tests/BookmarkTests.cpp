@@ -1,0 +1,312 @@
+#include "browse/bookmarks/BookmarkList.h"
+#include "browse/bookmarks/CBookMarkView.h"
+#include "browse/panes/DropRecord.h"
+#include "BrowseFixture.h"
+#include "FileDropObject.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using browsetest::U16;
+
+namespace {
+
+std::vector<std::u16string> Names(const BookmarkList& list)
+{
+    std::vector<std::u16string> names;
+    for (const BookmarkEntry& e : list.Items())
+        names.push_back(e.name);
+    return names;
+}
+
+TEST(BookmarkList, UniqueNamesCountFromOne)
+{
+    BookmarkList list;
+    EXPECT_EQ(list.AddBookmark(u"/a/Photos", -1), 0);
+    EXPECT_EQ(list.AddBookmark(u"/d/Photos", -1), 1);
+    EXPECT_EQ(list.AddBookmark(u"/e/photos/", -1), 2);
+    EXPECT_EQ(Names(list), (std::vector<std::u16string> { u"Photos", u"Photos (1)", u"photos (2)" }));
+}
+
+TEST(BookmarkList, KnownPathsAndTheSixShown)
+{
+    BookmarkList list;
+    BookmarkList::AddResult result = BookmarkList::kFull;
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(list.AddBookmark(u"/p/f" + std::u16string(1, char16_t(u'0' + i)), -1, &result), i);
+    EXPECT_EQ(result, BookmarkList::kAdded);
+    EXPECT_EQ(list.AddBookmark(u"/P/F1", -1, &result), -1); // another case is the same folder
+    EXPECT_EQ(result, BookmarkList::kKnown);
+    EXPECT_EQ(list.AddBookmark(u"/p/seventh", -1, &result), -1);
+    EXPECT_EQ(result, BookmarkList::kFull);
+    ASSERT_TRUE(list.RemoveAt(0));
+    EXPECT_EQ(list.AddBookmark(u"/p/seventh", -1, &result), 5);
+}
+
+TEST(BookmarkList, InsertionPlaces)
+{
+    struct Case {
+        int index;
+        int expected;
+        std::vector<std::u16string> names;
+    };
+    const Case cases[] = {
+        { -1, 2, { u"a", u"b", u"new" } },
+        { 0, 0, { u"new", u"a", u"b" } },
+        { 1, 1, { u"a", u"new", u"b" } },
+        { 2, 2, { u"a", u"b", u"new" } },
+        { 7, 2, { u"a", u"b", u"new" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        BookmarkList list;
+        list.AddBookmark(u"/x/a", -1);
+        list.AddBookmark(u"/x/b", -1);
+        EXPECT_EQ(list.AddBookmark(u"/x/new", c.index), c.expected);
+        EXPECT_EQ(Names(list), c.names);
+    }
+}
+
+TEST(BookmarkList, MovesAndNonMoves)
+{
+    struct Case {
+        int from;
+        int to;
+        bool moved;
+        std::vector<std::u16string> names;
+    };
+    const Case cases[] = {
+        { 0, 3, true, { u"b", u"c", u"a" } }, // first below the last
+        { 0, 1, false, { u"a", u"b", u"c" } }, // just below itself
+        { 0, 0, false, { u"a", u"b", u"c" } },
+        { 2, 0, true, { u"c", u"a", u"b" } },
+        { 1, 3, true, { u"a", u"c", u"b" } },
+        { -1, 2, false, { u"a", u"b", u"c" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from * 10 + c.to);
+        BookmarkList list;
+        for (const char16_t* p : { u"/x/a", u"/x/b", u"/x/c" })
+            list.AddBookmark(p, -1);
+        EXPECT_EQ(list.MoveBookmark(c.from, c.to), c.moved);
+        EXPECT_EQ(Names(list), c.names);
+    }
+}
+
+TEST(BookmarkList, RenameLoop)
+{
+    BookmarkList list;
+    for (const char16_t* p : { u"/x/N", u"/x/N (2)", u"/x/other" })
+        list.AddBookmark(p, -1);
+    int asked = 0;
+    auto yes = [&](const std::u16string&) { ++asked; return true; };
+    auto no = [&](const std::u16string&) { ++asked; return false; };
+    EXPECT_FALSE(list.Rename(2, u"N", no));
+    EXPECT_EQ(list.Items()[2].name, u"other");
+    EXPECT_TRUE(list.Rename(2, u"N", yes));
+    EXPECT_EQ(list.Items()[2].name, u"N (2) (2)");
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(list.Rename(0, u"", yes)); // an empty name keeps the old one
+    EXPECT_FALSE(list.Rename(0, u"n", yes)); // its own name
+    EXPECT_TRUE(list.Rename(0, u"새 이름", yes));
+    EXPECT_EQ(list.Items()[0].name, u"새 이름");
+}
+
+TEST(BookmarkList, BookmarksBeyondSixAreKeptForTheNextSave)
+{
+    std::vector<BookmarkEntry> saved;
+    for (int i = 0; i < 8; ++i)
+        saved.push_back({ u"n" + std::u16string(1, char16_t(u'0' + i)), u"/p/" + std::u16string(1, char16_t(u'0' + i)) });
+    saved.push_back({ u"", u"/p/empty-name" });
+    BookmarkList list;
+    list.Load(saved);
+    EXPECT_EQ(list.GetCount(), 6u);
+    list.RemoveAt(0);
+    list.AddBookmark(u"/p/new", -1);
+    const std::vector<BookmarkEntry> out = list.ToSave();
+    ASSERT_EQ(out.size(), 8u);
+    EXPECT_EQ(out[5].path, u"/p/new");
+    EXPECT_EQ(out[6].path, u"/p/6");
+    EXPECT_EQ(out[7].path, u"/p/7");
+}
+
+class BookmarkViewTest : public browsetest::BrowseTest {
+protected:
+    void SetUp() override
+    {
+        BrowseTest::SetUp();
+        for (const char* name : { "사진", "문서", "여행" })
+            fs::create_directories(Root() / name);
+        m_view.SetOwnerWindow(m_host);
+        m_view.SetAsk([this](const std::u16string& text, const std::u16string&, UINT) {
+            m_asked.push_back(text);
+            return m_answer;
+        });
+        RECT area { 10, 10, 250, 200 };
+        ASSERT_TRUE(m_view.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+        for (const char* name : { "사진", "문서", "여행" })
+            m_view.AddBookmarkPath(U16(Root() / name));
+        Pump();
+        m_asked.clear();
+    }
+    void TearDown() override
+    {
+        if (m_view.IsWindow())
+            m_view.DestroyWindow();
+        BrowseTest::TearDown();
+    }
+    POINT RowPoint(int index) const
+    {
+        const RECT r = m_view.RowRect(index);
+        return { (r.left + r.right) / 2 - 40, (r.top + r.bottom) / 2 };
+    }
+    void ClickRow(int index)
+    {
+        const POINT p = RowPoint(index);
+        ClickAt(m_view, p.x, p.y);
+    }
+
+    CBookMarkView m_view;
+    std::vector<std::u16string> m_asked;
+    int m_answer { IDYES };
+};
+
+TEST_F(BookmarkViewTest, ClickSelectsThenSecondClickRenames)
+{
+    ClickRow(1);
+    EXPECT_NE(m_view.StateOf(1) & CBookMarkView::kSelected, 0);
+    EXPECT_FALSE(m_view.IsRenaming());
+    user::test::AdvanceClock(1000); // not a double click
+    ClickRow(1);
+    EXPECT_TRUE(m_view.IsRenaming());
+    ::SetWindowTextW(m_view.EditWindow(), u"여행");
+    m_view.CommitRename();
+    ASSERT_EQ(m_asked.size(), 1u); // the name is taken: asked
+    EXPECT_EQ(m_view.Model().Items()[1].name, u"여행 (2)");
+    EXPECT_FALSE(m_view.IsRenaming());
+}
+
+TEST_F(BookmarkViewTest, CloseMarkDeletesTheHoveredRow)
+{
+    const RECT close = m_view.CloseRect(0);
+    ClickAt(m_view, (close.left + close.right) / 2, (close.top + close.bottom) / 2);
+    ASSERT_EQ(m_view.GetCount(), 2);
+    EXPECT_EQ(m_view.Model().Items()[0].name, u"문서");
+}
+
+TEST_F(BookmarkViewTest, KeysSelectWithoutOpeningAndDeleteNeedsASelection)
+{
+    m_view.SetFocus();
+    user::test::Key(VK_DELETE, true);
+    user::test::Key(VK_DELETE, false);
+    Pump();
+    EXPECT_EQ(m_view.GetCount(), 3);
+    user::test::Key(VK_DOWN, true);
+    user::test::Key(VK_DOWN, false);
+    Pump();
+    EXPECT_NE(m_view.StateOf(0) & CBookMarkView::kSelected, 0);
+    user::test::Key(VK_DOWN, true);
+    user::test::Key(VK_DOWN, false);
+    Pump();
+    EXPECT_EQ(m_view.StateOf(0) & CBookMarkView::kSelected, 0);
+    EXPECT_NE(m_view.StateOf(1) & CBookMarkView::kSelected, 0);
+    user::test::Key(VK_DELETE, true);
+    user::test::Key(VK_DELETE, false);
+    Pump();
+    ASSERT_EQ(m_view.GetCount(), 2);
+    EXPECT_EQ(m_view.Model().Items()[1].name, u"여행");
+}
+
+TEST_F(BookmarkViewTest, TypedForbiddenCharactersDoNotReachTheName)
+{
+    ClickRow(0);
+    user::test::AdvanceClock(1000);
+    ClickRow(0);
+    ASSERT_TRUE(m_view.IsRenaming());
+    ::SendMessageW(m_view.EditWindow(), EM_SETSEL, 0, -1);
+    for (char16_t c : std::u16string(u"a\\/:*?\"<>|b"))
+        user::test::TypeChar(c);
+    Pump();
+    char16_t text[64] {};
+    ::GetWindowTextW(m_view.EditWindow(), text, 64);
+    EXPECT_EQ(std::u16string(text), u"ab");
+}
+
+TEST_F(BookmarkViewTest, DraggingARowMovesIt)
+{
+    const POINT from = RowPoint(0);
+    const RECT last = m_view.RowRect(2);
+    POINT a = from;
+    ClientToScreen(m_view, &a);
+    POINT b { from.x, last.bottom - 3 };
+    ClientToScreen(m_view, &b);
+    user::test::MouseMove(a.x, a.y);
+    Pump();
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    user::test::MouseMove(b.x, b.y);
+    Pump();
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    std::vector<std::u16string> names;
+    for (const BookmarkEntry& e : m_view.Model().Items())
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::u16string> { u"문서", u"여행", u"사진" }));
+}
+
+TEST_F(BookmarkViewTest, DroppedFoldersAndLinksLandWhereDropped)
+{
+    fs::create_directories(Root() / "target folder");
+    fs::create_directory_symlink(Root() / "target folder", Root() / "link");
+    MakeFile(Root() / "file.txt");
+    browsetest::FileDropObject files({ U16(Root() / "file.txt") });
+    browsetest::FileDropObject folders({ U16(Root() / "link"), U16(Root() / "사진") });
+
+    DWORD effect = 7;
+    DropRecord refused { &files, 0, 0, 0, &effect };
+    ::SendMessageW(m_view, kMsgDragEnter, reinterpret_cast<WPARAM>(&refused), 0);
+    EXPECT_EQ(effect, 0u);
+    ::SendMessageW(m_view, kMsgDragLeave, 0, 0);
+
+    const RECT between = m_view.RowRect(1);
+    POINT p { 50, between.top + 2 };
+    ClientToScreen(m_view, &p);
+    effect = 7;
+    DropRecord enter { &folders, 0, p.x, p.y, &effect };
+    ::SendMessageW(m_view, kMsgDragEnter, reinterpret_cast<WPARAM>(&enter), 0);
+    EXPECT_EQ(effect, 2u);
+    DropRecord over { nullptr, 0, p.x, p.y, &effect };
+    ::SendMessageW(m_view, kMsgDragOver, reinterpret_cast<WPARAM>(&over), 0);
+    ::SendMessageW(m_view, kMsgDrop, reinterpret_cast<WPARAM>(&enter), 0);
+    std::vector<std::u16string> paths;
+    for (const BookmarkEntry& e : m_view.Model().Items())
+        paths.push_back(e.path);
+    // The link is bookmarked as its target; the known folder is told and skipped.
+    EXPECT_EQ(paths, (std::vector<std::u16string> { U16(Root() / "사진"), U16(fs::canonical(Root() / "target folder")),
+                         U16(Root() / "문서"), U16(Root() / "여행") }));
+    ASSERT_EQ(m_asked.size(), 1u);
+}
+
+TEST_F(BookmarkViewTest, EmptyListIsSixtyHighAndDrawsItsTexts)
+{
+    m_view.Model().Load({});
+    m_view.Relayout(false);
+    EXPECT_EQ(m_view.GetContentHeight(), 60);
+    Pump();
+    KeepPicture("bookmarks-empty");
+}
+
+TEST_F(BookmarkViewTest, DrawsRows)
+{
+    ClickRow(0);
+    Pump();
+    KeepPicture("bookmarks");
+    HDC dc = ::GetDC(m_view);
+    const POINT p = RowPoint(0);
+    EXPECT_EQ(GetPixel(dc, 5, p.y), RGB(68, 149, 230)); // the selected row
+    const POINT q = RowPoint(2);
+    EXPECT_EQ(GetPixel(dc, 5, q.y), RGB(216, 215, 215));
+    ::ReleaseDC(m_view, dc);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "browse/address/BreadCrumbRules.h"
+#include "browse/address/VBreadCrumbBar.h"
+#include "BrowseFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace breadcrumb;
+using browsetest::U16;
+
+namespace {
+
+TEST(BreadCrumbRules, SplitTable)
+{
+    struct Case {
+        const char16_t* path;
+        std::vector<std::u16string> names;
+        std::vector<std::u16string> paths;
+    };
+    const Case cases[] = {
+        { u"/home/ann/Pictures", { u"/", u"home", u"ann", u"Pictures" }, { u"/", u"/home/", u"/home/ann/", u"/home/ann/Pictures/" } },
+        { u"//home//ann/", { u"/", u"home", u"ann" }, { u"/", u"/home/", u"/home/ann/" } },
+        { u"/", { u"/" }, { u"/" } },
+        { u"C:\\Users\\Photos", { u"C:", u"Users", u"Photos" }, { u"C:/", u"C:/Users/", u"C:/Users/Photos/" } },
+        { u"", {}, {} },
+        { u"\\\\", {}, {} },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<Component> parts = SplitPath(cases[i].path);
+        std::vector<std::u16string> names, paths;
+        for (const Component& c : parts) {
+            names.push_back(c.name);
+            paths.push_back(c.path);
+        }
+        EXPECT_EQ(names, cases[i].names);
+        EXPECT_EQ(paths, cases[i].paths);
+    }
+}
+
+TEST(BreadCrumbRules, ShallowItemsHideFirstAndTheChevronNever)
+{
+    // chevron, four components, drop-down arrow
+    const std::vector<int> kinds { kChevron, kPathItem, kPathItem, kPathItem, kPathItem, kDropdownArrow };
+    const std::vector<int> widths { 39, 30, 50, 60, 70, 20 };
+    struct Case {
+        int width;
+        std::vector<bool> visible;
+    };
+    const Case cases[] = {
+        { 269, { true, true, true, true, true, true } },   // exactly enough: 39 + 230
+        { 268, { true, false, true, true, true, true } },  // one pixel short: the shallowest goes
+        { 189, { true, false, false, true, true, true } },
+        { 129, { true, false, false, false, true, true } },
+        { 128, { true, false, false, false, false, true } },
+        { 10, { true, false, false, false, false, false } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(VisibleItems(widths, kinds, c.width), c.visible);
+    }
+}
+
+TEST(BreadCrumbRules, HitPartsAndWidths)
+{
+    const RECT item { 100, 0, 160, 25 };
+    struct Case {
+        int kind;
+        int x;
+        HitPart part;
+    };
+    const Case cases[] = {
+        { kPathItem, 99, kHitNone },
+        { kPathItem, 100, kHitName },
+        { kPathItem, 147, kHitName },
+        { kPathItem, 148, kHitArrow }, // the rightmost 12 pixels, arrow drawn or not
+        { kPathItem, 159, kHitArrow },
+        { kPathItem, 160, kHitNone },
+        { kChevron, 130, kHitChevron },
+        { kDropdownArrow, 130, kHitDropdown },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(HitTest(c.kind, item, { c.x, 10 }), c.part);
+    }
+    EXPECT_EQ(PathItemWidth(40, true), 62);
+    EXPECT_EQ(PathItemWidth(40, false), 50);
+}
+
+TEST(BreadCrumbRules, ListHeightAndWorkAreaFit)
+{
+    EXPECT_EQ(ListHeight(1, 17), 25);
+    EXPECT_EQ(ListHeight(2, 17), 34);
+    EXPECT_EQ(ListHeight(17, 17), 289);
+    EXPECT_EQ(ListHeight(18, 17), 300); // 306 is clipped
+    EXPECT_EQ(ListHeight(20, 15), 300); // exactly 300
+    const RECT work { 0, 0, 1920, 1040 };
+    const RECT moved = FitToWorkArea({ 1800, 1000, 2050, 1300 }, work);
+    EXPECT_EQ(moved.left, 1670);
+    EXPECT_EQ(moved.top, 740);
+    EXPECT_EQ(moved.right - moved.left, 250);
+    const RECT kept = FitToWorkArea({ 10, 10, 260, 310 }, work);
+    EXPECT_EQ(kept.left, 10);
+    EXPECT_EQ(kept.top, 10);
+}
+
+class BreadCrumbBarTest : public browsetest::BrowseTest, public IVBreadCrumbBarListener {
+protected:
+    void SetUp() override
+    {
+        BrowseTest::SetUp();
+        std::filesystem::create_directories(Root() / "사진" / "2024 여름" / "바다");
+        std::filesystem::create_directories(Root() / "사진" / ".hidden");
+        std::filesystem::create_directories(Root() / "empty" / ".only-hidden");
+        ASSERT_TRUE(m_bar.Create(m_host, RECT { 10, 10, 470, 35 }, this));
+        Pump();
+    }
+    void TearDown() override
+    {
+        if (m_bar.IsWindow())
+            m_bar.DestroyWindow();
+        BrowseTest::TearDown();
+    }
+    void OnBreadCrumbPathSelected(const std::u16string& path) override { m_chosen.push_back(path); }
+
+    VBreadCrumbBar m_bar;
+    std::vector<std::u16string> m_chosen;
+};
+
+TEST_F(BreadCrumbBarTest, MissingFolderIsRefusedBeforeAnythingChanges)
+{
+    const std::u16string photos = U16(Root() / "사진");
+    ASSERT_TRUE(m_bar.SetPath(photos, false));
+    const size_t items = m_bar.Items().size();
+    EXPECT_FALSE(m_bar.SetPath(U16(Root() / "gone"), false));
+    EXPECT_EQ(m_bar.GetPath(), photos);
+    EXPECT_EQ(m_bar.Items().size(), items);
+    EXPECT_EQ(m_bar.Items().back().kind, kDropdownArrow);
+    EXPECT_EQ(m_bar.Items().front().kind, kChevron);
+    EXPECT_TRUE(m_bar.Items()[items - 2].current);
+}
+
+TEST_F(BreadCrumbBarTest, CurrentItemWithoutVisibleSubfoldersHasNoArrow)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "empty"), false));
+    EXPECT_FALSE(m_bar.Items()[m_bar.Items().size() - 2].hasArrow);
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    EXPECT_TRUE(m_bar.Items()[m_bar.Items().size() - 2].hasArrow);
+}
+
+TEST_F(BreadCrumbBarTest, ClickingANameHandsItsPathOnAndTheArrowListsSubfolders)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    Pump();
+    const auto& items = m_bar.Items();
+    const VBreadCrumbBar::Item& current = items[items.size() - 2];
+    ASSERT_TRUE(current.visible);
+    ClickAt(m_bar, current.rect.left + 6, 12);
+    ASSERT_EQ(m_chosen.size(), 1u);
+    EXPECT_EQ(m_chosen[0], U16(Root() / "사진") + u"/");
+
+    ClickAt(m_bar, current.rect.right - 3, 12);
+    EXPECT_TRUE(m_bar.IsDropdownOpen());
+    ASSERT_EQ(m_bar.DropdownEntries().size(), 1u); // the hidden one is left out
+    EXPECT_EQ(m_bar.DropdownEntries()[0].name, u"2024 여름");
+    EXPECT_EQ(m_chosen.size(), 1u);
+}
+
+TEST_F(BreadCrumbBarTest, NarrowBarPutsShallowComponentsUnderTheChevron)
+{
+    const std::u16string deep = U16(Root() / "사진" / "2024 여름" / "바다");
+    ASSERT_TRUE(m_bar.SetPath(deep, false));
+    m_bar.MoveWindow(10, 10, 200, 25);
+    Pump();
+    const auto& items = m_bar.Items();
+    EXPECT_TRUE(items.front().visible);
+    EXPECT_FALSE(items[1].visible);
+    EXPECT_TRUE(items[items.size() - 2].visible);
+    const auto entries = m_bar.CollectChevronEntries();
+    ASSERT_FALSE(entries.empty());
+    // Deepest hidden first: the one just above the first visible item.
+    size_t firstVisible = 1;
+    while (!items[firstVisible].visible)
+        ++firstVisible;
+    EXPECT_EQ(entries[0].path, items[firstVisible - 1].path);
+    EXPECT_EQ(entries[firstVisible - 2].path, u"/");
+}
+
+TEST_F(BreadCrumbBarTest, TypedPathIsValidatedBeforeItIsHandedOn)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    m_bar.OnEditEnter(U16(Root() / "nowhere"));
+    browsetest::BrowseTest::MakeFile(Root() / "file.txt");
+    m_bar.OnEditEnter(U16(Root() / "file.txt")); // a file is not a folder to go to
+    EXPECT_TRUE(m_chosen.empty());
+    m_bar.OnEditEnter(U16(Root() / "empty") + u"///");
+    ASSERT_EQ(m_chosen.size(), 1u);
+    EXPECT_EQ(m_chosen[0], U16(Root() / "empty"));
+}
+
+TEST_F(BreadCrumbBarTest, ClickOnEmptySpaceOpensTheEditWithThePath)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "empty"), false));
+    Pump();
+    ClickAt(m_bar, 400, 12);
+    EXPECT_TRUE(m_bar.IsEditMode());
+    char16_t text[300] {};
+    ::GetWindowTextW(m_bar.EditWindow(), text, 300);
+    EXPECT_EQ(std::u16string(text), U16(Root() / "empty"));
+    EXPECT_TRUE(::IsWindowVisible(m_bar.EditWindow()));
+}
+
+TEST_F(BreadCrumbBarTest, PlainModeShowsOneDisabledItem)
+{
+    ASSERT_TRUE(m_bar.SetPath(u"최근 사진", true));
+    EXPECT_EQ(m_bar.Items().size(), 2u);
+    EXPECT_FALSE(m_bar.IsWindowEnabled());
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진"), false));
+    EXPECT_TRUE(m_bar.IsWindowEnabled());
+}
+
+TEST_F(BreadCrumbBarTest, DrawsKoreanComponents)
+{
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진" / "2024 여름" / "바다"), false));
+    Pump();
+    KeepPicture("address-bar");
+    // The current item's text is lit: some near-white pixel lies inside its rectangle.
+    const auto& current = m_bar.Items()[m_bar.Items().size() - 2];
+    HDC dc = ::GetDC(m_bar);
+    bool lit = false;
+    for (int x = current.rect.left; x < current.rect.right && !lit; ++x)
+        for (int y = 2; y < 23 && !lit; ++y)
+            lit = GetRValue(GetPixel(dc, x, y)) > 200;
+    ::ReleaseDC(m_bar, dc);
+    EXPECT_TRUE(lit);
+}
+
+} // namespace

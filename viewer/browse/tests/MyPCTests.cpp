@@ -1,0 +1,208 @@
+#include "browse/panes/CMyPCWnd.h"
+#include "browse/panes/CPaneHub.h"
+#include "browse/panes/MyPCLayout.h"
+#include "BrowseFixture.h"
+
+#include "ViewerCommandIds.h"
+#include "common/controls/CZPControlBase.h"
+#include "common/controls/ICommandHandler.h"
+#include "common/settings/CZPRegData.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using browsetest::U16;
+
+namespace {
+
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
+
+TEST(MyPCLayout, SectionsShareTheMiddle)
+{
+    MyPCLayoutInput in;
+    in.client = { 0, 0, 250, 801 };
+    in.bookmarkContentHeight = 60;
+    in.toolsWantedHeight = 56;
+    in.loginShown = false;
+    MyPCLayoutResult out = LayoutMyPC(in);
+    ASSERT_TRUE(out.placed);
+    EXPECT_EQ(out.bookmarkFold.bottom, 33);
+    EXPECT_EQ(out.bookmarks.top, 33);
+    EXPECT_EQ(out.bookmarks.bottom, 93);
+    EXPECT_EQ(out.myPCFold.top, 93);
+    EXPECT_TRUE(out.myPCTopLine);
+    EXPECT_EQ(out.basket.bottom, 800);
+    EXPECT_EQ(Height(out.basket), 112);
+    EXPECT_EQ(out.toolButtons.bottom, 688);
+    EXPECT_EQ(Height(out.toolButtons), 56);
+    EXPECT_EQ(out.toolsFold.bottom, 632);
+    EXPECT_EQ(Height(out.toolsFold), 9);
+    EXPECT_EQ(out.folderTree.top, 126);
+    // a = 623 − 33 = 590, h = (590 − 126) / 2 = 232
+    EXPECT_EQ(Height(out.folderTree), 232);
+    EXPECT_EQ(out.stoviaPane.bottom, 623);
+    EXPECT_EQ(out.folderTree.right, 249) << "the last column stays for the edge line";
+
+    in.loginShown = true; // the sign-in pane keeps 130 pixels
+    out = LayoutMyPC(in);
+    EXPECT_EQ(Height(out.stoviaPane), 130);
+}
+
+TEST(MyPCLayout, FoldedSections)
+{
+    MyPCLayoutInput in;
+    in.client = { 0, 0, 250, 801 };
+    in.bookmarkContentHeight = 60;
+    in.toolsWantedHeight = 56;
+    in.bookmarksFolded = true;
+    in.toolsFolded = true;
+    MyPCLayoutResult out = LayoutMyPC(in);
+    EXPECT_EQ(out.myPCFold.top, 33);
+    EXPECT_FALSE(out.myPCTopLine);
+    EXPECT_EQ(Height(out.bookmarks), 0);
+    EXPECT_EQ(Height(out.toolButtons), 0);
+    EXPECT_EQ(out.toolsFold.bottom, out.basket.top) << "only the thin tools title above the basket";
+
+    in.myPCFolded = true;
+    in.stoviaFolded = true;
+    out = LayoutMyPC(in);
+    EXPECT_EQ(out.stoviaFold.top, 66);
+    EXPECT_FALSE(out.stoviaTopLine);
+    EXPECT_EQ(Height(out.folderTree), 0);
+
+    in.myPCFolded = false;
+    out = LayoutMyPC(in);
+    EXPECT_EQ(out.stoviaFold.bottom, out.toolsFold.top);
+    EXPECT_EQ(out.folderTree.bottom, out.stoviaFold.top);
+
+    in.client = { 0, 0, 250, 1 };
+    EXPECT_FALSE(LayoutMyPC(in).placed);
+}
+
+struct CommandLog : ICommandHandler {
+    std::vector<std::pair<int, int>> commands;
+    BOOL Handle(int id, const CommandArgs& args) override
+    {
+        commands.push_back({ id, args.Get<int>(0) });
+        return TRUE;
+    }
+};
+
+struct LogControl : CZPControlBase {
+    void Init() override { }
+    void Exit() override { }
+};
+
+class MyPCTest : public browsetest::BrowseTest {
+protected:
+    void SetUp() override
+    {
+        BrowseTest::SetUp();
+        m_control.GetCommandCenter().AddHandler(&m_log);
+        fs::create_directories(m_env->home() / "Pictures" / "여행");
+    }
+    void TearDown() override
+    {
+        if (m_pane.IsWindow())
+            m_pane.DestroyWindow();
+        CPaneHub::GetInstance().Reset();
+        BrowseTest::TearDown();
+    }
+    void Create(CZPRegData* settings)
+    {
+        m_pane.SetModelParts(&m_manager, &m_control, settings);
+        m_pane.SetAsk([this](const std::u16string&, const std::u16string&, UINT) { ++m_asked; return m_answer; });
+        RECT area { 0, 0, 260, 720 };
+        ASSERT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+        Pump();
+    }
+
+    ContentManager m_manager;
+    LogControl m_control;
+    CommandLog m_log;
+    CMyPCWnd m_pane;
+    int m_asked { 0 };
+    int m_answer { IDNO };
+};
+
+TEST_F(MyPCTest, BookmarksBeyondSixSurviveAClose)
+{
+    {
+        CZPRegData settings;
+        RegBookmarkList saved;
+        for (int i = 1; i <= 8; ++i) {
+            const std::u16string n(1, char16_t(u'0' + i));
+            saved.push_back({ u"name" + n, u"/p/" + n });
+        }
+        settings.SetBookmarks(0, saved);
+        settings.SaveBookmarks();
+    }
+    CZPRegData settings;
+    settings.Load();
+    ASSERT_EQ(settings.GetBookmarks().size(), 8u);
+    Create(&settings);
+    EXPECT_EQ(m_pane.Bookmarks().GetCount(), 6);
+    EXPECT_EQ(CPaneHub::GetInstance().GetBookmarkList(), &m_pane.Bookmarks());
+    m_pane.Bookmarks().Model().RemoveAt(0);
+    m_pane.DestroyWindow();
+    CZPRegData reread;
+    reread.Load();
+    const RegBookmarkList& kept = reread.GetBookmarks();
+    ASSERT_EQ(kept.size(), 7u);
+    EXPECT_EQ(kept.front().path, u"/p/2");
+    EXPECT_EQ(kept.back().path, u"/p/8");
+}
+
+TEST_F(MyPCTest, FoldStatesComeFromAndGoBackToTheSettings)
+{
+    CZPRegData settings;
+    settings.SetTreeFoldBookmark(0, 1);
+    Create(&settings);
+    EXPECT_EQ(m_pane.LastLayout().myPCFold.top, 33);
+    m_pane.Fold(CMyPCWnd::kCmdFoldTools).SetFolded(1);
+    m_pane.DestroyWindow();
+    EXPECT_EQ(settings.GetTreeFoldBookmark(), 1);
+    EXPECT_EQ(settings.GetTreeFoldBtnTools(), 1);
+    EXPECT_EQ(settings.GetTreeFoldMyPC(), 0);
+}
+
+TEST_F(MyPCTest, CollectionButtonsAndTheRecentDeleteQuestion)
+{
+    Create(nullptr);
+    ::SendMessageW(m_pane, WM_COMMAND, CMyPCWnd::kCmdImportant, 0);
+    ASSERT_EQ(m_log.commands.size(), 1u);
+    EXPECT_EQ(m_log.commands[0], std::make_pair(int(kSetViewStyle), 32938));
+    ::SendMessageW(m_pane, CTreeButtonsWnd::kMsgCellButton, CMyPCWnd::kCmdDeleteRecent, 0);
+    EXPECT_EQ(m_asked, 1);
+    EXPECT_EQ(m_log.commands.size(), 1u) << "No: nothing deleted";
+    m_answer = IDYES;
+    ::SendMessageW(m_pane, CTreeButtonsWnd::kMsgCellButton, CMyPCWnd::kCmdDeleteRecent, 0);
+    EXPECT_EQ(m_log.commands.back().first, int(kDeleteAllRecentThumb));
+}
+
+TEST_F(MyPCTest, OpeningABookmarkSelectsItInTheTree)
+{
+    Create(nullptr);
+    const std::u16string trip = U16(m_env->home() / "Pictures" / "여행");
+    ::SendMessageW(m_pane, CBookMarkView::kMsgOpenBookmark, reinterpret_cast<WPARAM>(trip.c_str()), 0);
+    Pump();
+    ASSERT_NE(m_pane.FolderTree().Tree().GetSelectedItem(), nullptr);
+    EXPECT_EQ(m_pane.FolderTree().Tree().GetSelectedItem()->path, trip);
+    EXPECT_EQ(m_log.commands.back(), std::make_pair(int(kSetViewStyle), 32935));
+}
+
+TEST_F(MyPCTest, DrawsThePane)
+{
+    ::MoveWindow(m_host, 100, 100, 270, 760, TRUE);
+    Create(nullptr);
+    m_pane.Bookmarks().AddBookmarkPath(U16(m_env->home() / "Pictures" / "여행"));
+    m_pane.FolderTree().Tree().SelectPathText(U16(m_env->home() / "Pictures" / "여행"), 1);
+    Pump();
+    KeepPicture("my-pc");
+    EXPECT_FALSE(m_pane.StoviaPane().Tree().IsWindow()) << "signed out: only the invitation";
+}
+
+} // namespace

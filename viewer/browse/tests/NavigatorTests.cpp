@@ -1,0 +1,113 @@
+#include "browse/navigator/CThumbNailNavi.h"
+#include "BrowseFixture.h"
+
+#include "ViewerStartup.h"
+#include "content/folders/IZPContentBase.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FakePageView : INaviPageView {
+    ContentManager::FolderHolder folder;
+    int current { 0 };
+    HWND navi { nullptr };
+    std::vector<int> shown;
+    int GetCurrentIndex() override { return current; }
+    ContentManager::FolderHolder GetFolder() override { return folder; }
+    void ShowPhotoAt(int index) override
+    {
+        shown.push_back(index);
+        current = index;
+        if (navi)
+            ::PostMessageW(navi, CThumbNailNavi::kMsgPhotoChanged, static_cast<WPARAM>(index), 0);
+    }
+    void SetNaviWindow(HWND window) override { navi = window; }
+};
+
+class NavigatorTest : public browsetest::BrowseTest {
+protected:
+    void Open(int photos, int width)
+    {
+        LoadFormatSettings();
+        const fs::path dir = Root() / "photos";
+        fs::create_directories(dir / "sub");
+        for (int i = 0; i < photos; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "p%03d.jpg", i);
+            MakeFile(dir / name);
+        }
+        m_page.folder = m_manager.OpenFolder(dir.u16string().c_str(), 0, 0);
+        ASSERT_TRUE(m_page.folder);
+        int32_t hidden = 0;
+        ASSERT_TRUE(m_page.folder->Load(hidden));
+        int32_t key = 0, ascending = 1;
+        m_page.folder->Sort(key, ascending);
+        RECT area { 0, 0, width, CThumbNailNavi::kStripHeight };
+        ASSERT_TRUE(m_navi.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+        m_navi.Refresh(true);
+    }
+    void TearDown() override
+    {
+        if (m_navi.IsWindow())
+            m_navi.DestroyWindow();
+        BrowseTest::TearDown();
+    }
+    // The folder index of photo n (the sub-folder comes first).
+    int IndexOf(int n) const { return n + 1; }
+
+    ContentManager m_manager;
+    FakePageView m_page;
+    CThumbNailNavi m_navi { &m_page };
+};
+
+TEST_F(NavigatorTest, WaitsForTheFirstPhotoThenListsPhotosOnly)
+{
+    Open(3, 600);
+    EXPECT_EQ(m_page.navi, m_navi.m_hWnd);
+    EXPECT_EQ(m_navi.GetCount(), 0) << "nothing before the page view reports a photo";
+    ::SendMessageW(m_navi, CThumbNailNavi::kMsgPhotoChanged, IndexOf(0), 0);
+    EXPECT_EQ(m_navi.GetCount(), 3);
+    EXPECT_FALSE(m_navi.SliderShown());
+    EXPECT_EQ(m_navi.CellTop(), 16);
+    EXPECT_EQ(m_navi.ScrollOffset(), 0);
+    EXPECT_EQ(m_navi.LeftArrowState(), CThumbNailNavi::kDisabled);
+    EXPECT_EQ(m_navi.RightArrowState(), CThumbNailNavi::kDisabled);
+    Pump();
+    KeepPicture("navigator-few");
+}
+
+TEST_F(NavigatorTest, CentresTheCurrentPhotoAndPagesToTheEnd)
+{
+    Open(100, 440 + 2 * navi::kSideWidth);
+    ::SendMessageW(m_navi, CThumbNailNavi::kMsgPhotoChanged, IndexOf(50), 0);
+    EXPECT_EQ(m_navi.ViewWidth(), 440);
+    EXPECT_EQ(m_navi.ScrollOffset(), 1980);
+    EXPECT_TRUE(m_navi.SliderShown());
+    EXPECT_EQ(m_navi.LeftArrowState(), CThumbNailNavi::kNormal);
+    for (int i = 0; i < 10; ++i)
+        m_navi.PageNext();
+    EXPECT_EQ(m_navi.ScrollOffset(), navi::TotalWidth(100) - 440);
+    EXPECT_EQ(m_navi.RightArrowState(), CThumbNailNavi::kDisabled);
+    Pump();
+    KeepPicture("navigator-many");
+}
+
+TEST_F(NavigatorTest, ClickShowsAnotherPhotoAndTheCurrentOneChangesNothing)
+{
+    Open(20, 300);
+    ::SendMessageW(m_navi, CThumbNailNavi::kMsgPhotoChanged, IndexOf(0), 0);
+    Pump();
+    const int y = m_navi.CellTop() + 10;
+    ClickAt(m_navi, 23 + 5, y); // photo 0, already shown
+    EXPECT_TRUE(m_page.shown.empty());
+    ClickAt(m_navi, 23 + 2 * navi::kPitch + 5, y);
+    ASSERT_EQ(m_page.shown.size(), 1u);
+    EXPECT_EQ(m_page.shown[0], IndexOf(2));
+    Pump();
+    EXPECT_EQ(m_navi.ScrollOffset(), 0) << "a cell in view is not scrolled to the middle";
+}
+
+} // namespace

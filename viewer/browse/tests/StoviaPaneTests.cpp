@@ -1,0 +1,129 @@
+#include "browse/cloud/CStoviaLoginWnd.h"
+#include "browse/cloud/CStoviaTreeWnd.h"
+#include "browse/cloud/IStoviaDrive.h"
+#include "BrowseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FakeDrive : IStoviaDrive {
+    int state { kLoggedOut };
+    bool signedIn { false };
+    int logins { 0 };
+    int logouts { 0 };
+    int pages { 0 };
+    std::u16string root;
+    std::vector<StoviaRemoteEntry> listing;
+    int GetStoviaState() override { return state; }
+    bool IsSignedIn() override { return signedIn; }
+    void Login(HWND) override { ++logins; }
+    void Logout() override { ++logouts; }
+    std::u16string GetDriveRootPath() override { return root; }
+    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>& entries) override
+    {
+        entries = listing;
+        return true;
+    }
+    void OpenDrivePage() override { ++pages; }
+};
+
+class StoviaPaneTest : public browsetest::BrowseTest {
+protected:
+    void TearDown() override
+    {
+        if (m_login.IsWindow())
+            m_login.DestroyWindow();
+        if (m_pane.IsWindow())
+            m_pane.DestroyWindow();
+        SetStoviaDrive(nullptr);
+        BrowseTest::TearDown();
+    }
+    FakeDrive& Install()
+    {
+        auto drive = std::make_unique<FakeDrive>();
+        FakeDrive& ref = *drive;
+        SetStoviaDrive(std::move(drive));
+        return ref;
+    }
+    void CreateLogin(int height)
+    {
+        RECT area { 0, 0, 240, height };
+        ASSERT_TRUE(m_login.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+        Pump();
+    }
+    CStoviaLoginWnd m_login;
+    CStoviaTreeWnd m_pane;
+    ContentManager m_manager;
+};
+
+TEST_F(StoviaPaneTest, WithoutAClientTheInvitationToSignInShows)
+{
+    EXPECT_EQ(CurrentStoviaState(), IStoviaDrive::kLoggedOut);
+    CreateLogin(200);
+    EXPECT_EQ(m_login.CurrentIndex(), 2);
+    EXPECT_TRUE(::IsWindowVisible(m_login.Button(2)));
+    EXPECT_FALSE(::IsWindowVisible(m_login.Button(0)));
+    EXPECT_EQ(m_login.TextTop(), 30);
+    // The button does nothing without a client: no fake sign-in.
+    ::SendMessageW(m_login, WM_COMMAND, MAKEWPARAM(CStoviaLoginWnd::kButtonId, BN_CLICKED), 0);
+    EXPECT_EQ(CurrentStoviaState(), IStoviaDrive::kLoggedOut);
+    KeepPicture("stovia-login");
+}
+
+TEST_F(StoviaPaneTest, ShortWindowPutsTheTextAtTheTop)
+{
+    CreateLogin(40);
+    EXPECT_EQ(m_login.TextTop(), 1);
+}
+
+TEST_F(StoviaPaneTest, NextPaintFollowsTheDriveState)
+{
+    FakeDrive& drive = Install();
+    CreateLogin(200);
+    drive.state = IStoviaDrive::kNotUsed;
+    drive.signedIn = true;
+    m_login.Invalidate();
+    Pump();
+    EXPECT_EQ(m_login.CurrentIndex(), 1);
+    EXPECT_TRUE(::IsWindowVisible(m_login.Button(1)));
+    EXPECT_FALSE(::IsWindowVisible(m_login.Button(2)));
+    ::SendMessageW(m_login, WM_COMMAND, MAKEWPARAM(CStoviaLoginWnd::kButtonId, BN_CLICKED), 0);
+    EXPECT_EQ(drive.pages, 1);
+    EXPECT_EQ(drive.logins, 0);
+
+    drive.state = IStoviaDrive::kRefused;
+    m_login.Invalidate();
+    Pump();
+    EXPECT_EQ(m_login.CurrentIndex(), 0);
+    ::SendMessageW(m_login, WM_COMMAND, MAKEWPARAM(CStoviaLoginWnd::kButtonId, BN_CLICKED), 0);
+    EXPECT_EQ(drive.logouts, 1);
+    EXPECT_EQ(drive.logins, 1);
+}
+
+TEST_F(StoviaPaneTest, OpenDriveShowsTheMirrorAsATree)
+{
+    FakeDrive& drive = Install();
+    drive.state = IStoviaDrive::kOpen;
+    drive.root = (m_env->dataHome() / "Thumb" / "Stovia").u16string();
+    drive.listing = { { u"여행", true }, { u"..", true }, { u"a.jpg", false } };
+    RECT area { 0, 0, 240, 300 };
+    m_pane.SetContext(&m_manager, true);
+    ASSERT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+    m_pane.ShowLoginPane(false);
+    m_pane.OnLoginEvent(1);
+    ASSERT_EQ(m_pane.Tree().Roots().size(), 1u);
+    FolderTreeItem* root = m_pane.Tree().Roots().front().get();
+    EXPECT_EQ(root->text, u"Stovia");
+    EXPECT_TRUE(fs::is_directory(fs::path(drive.root) / "여행"));
+    // ".." made nothing beside the mirror.
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(drive.root).parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(m_pane.Tree().GetSelectedItem(), root);
+    ASSERT_EQ(root->children.size(), 1u);
+    EXPECT_EQ(root->children[0]->text, u"여행");
+    EXPECT_EQ(m_pane.Tree().GetListStyle(), CStoviaTreeWnd::kListStyleStovia);
+}
+
+} // namespace

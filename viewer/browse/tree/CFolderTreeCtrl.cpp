@@ -1,0 +1,900 @@
+#include "browse/tree/CFolderTreeCtrl.h"
+#include "browse/panes/PaneHelpers.h"
+
+#include "browse/address/BreadCrumbRules.h"
+#include "browse/tree/ArchivePath.h"
+#include "browse/tree/TreeDrop.h"
+#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/StoviaCache.h"
+#include "browse/panes/DropRecord.h"
+
+#include "CShellFileOp.h"
+
+#include "NewFolderName.h"
+#include "edit/RenameRules.h"
+#include "SkinPaint.h"
+#include "content/archive/IZPUnzipper.h"
+#include "content/folders/IZPContentBase.h"
+#include "fileapi.h"
+#include "oleidl.h"
+#include "shellfileop.h"
+#include "shlobj.h"
+#include "shlwapi.h"
+#include "wingdi.h"
+#include "winstring.h"
+#include "winuser.h"
+#include "winutf.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr COLORREF kBack = RGB(255, 255, 255);
+constexpr COLORREF kText = RGB(46, 48, 54);
+constexpr COLORREF kSelectedBack = RGB(68, 149, 230);
+constexpr COLORREF kExpander = RGB(120, 122, 128);
+constexpr int kLeftMargin = 4;
+constexpr int kExpanderWidth = 14;
+constexpr int kIconWidth = 20;
+constexpr DWORD kFolderAttributes = 0x60000000; // SFGAO_FOLDER | SFGAO_FILESYSTEM
+constexpr UINT kWatchIntervalMs = 500;
+
+// The content model joins its paths with "\"; the tree's are native.
+bool SamePath(LPCWSTR a, const std::u16string& b)
+{
+    return a && win32::NativePath(a) == win32::NativePath(b);
+}
+
+std::vector<BYTE> IdListOf(const std::u16string& path)
+{
+    std::vector<BYTE> bytes;
+    if (LPITEMIDLIST list = ILCreateFromPathW(path.c_str())) {
+        const BYTE* data = reinterpret_cast<const BYTE*>(list);
+        bytes.assign(data, data + ILGetSize(list));
+        ILFree(list);
+    }
+    return bytes;
+}
+
+void SetItemIds(FolderTreeItem& item)
+{
+    item.data.absolute = IdListOf(item.path);
+    item.data.relative.clear();
+    if (!item.data.absolute.empty()) {
+        auto* last = reinterpret_cast<const BYTE*>(ILFindLastID(reinterpret_cast<LPCITEMIDLIST>(item.data.absolute.data())));
+        const UINT size = ILGetSize(reinterpret_cast<LPCITEMIDLIST>(last));
+        item.data.relative.assign(last, last + size);
+    }
+    item.data.attributes = kFolderAttributes;
+}
+
+bool IsVisibleFolderName(const std::u16string& name)
+{
+    return !name.empty() && name[0] != u'.';
+}
+
+std::u16string DisplayName(const std::u16string& path)
+{
+    SHFILEINFOW info {};
+    if (SHGetFileInfoW(path.c_str(), 0, &info, sizeof(info), SHGFI_DISPLAYNAME) && info.szDisplayName[0])
+        return info.szDisplayName;
+    return LastComponent(path);
+}
+
+std::u16string KnownFolder(int csidl)
+{
+    char16_t path[MAX_PATH] {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, 0, path)) || !PathIsDirectoryW(path))
+        return {};
+    return path;
+}
+
+} // namespace
+
+CFolderTreeCtrl::CFolderTreeCtrl() = default;
+
+CFolderTreeCtrl::~CFolderTreeCtrl() = default;
+
+// Only the nine printable ones: Backspace, Enter and Escape must still reach the tree.
+bool CFolderTreeCtrl::IsForbiddenNameChar(char16_t c)
+{
+    return c >= 0x20 && c != 0x7F && skin::IsForbiddenNameChar(c);
+}
+
+void CFolderTreeCtrl::Init(ContentManager* manager)
+{
+    m_manager = manager;
+    InsertRoots();
+    if (m_hWnd) {
+        SetTimer(kWatchTimer, kWatchIntervalMs);
+        Layout();
+    }
+}
+
+FolderTreeItem* CFolderTreeCtrl::AddRoot(const std::u16string& text, const std::u16string& path, bool computer)
+{
+    auto item = std::make_unique<FolderTreeItem>();
+    item->text = text;
+    item->path = path;
+    item->computer = computer;
+    item->hasChildren = true;
+    if (!computer)
+        SetItemIds(*item);
+    m_roots.push_back(std::move(item));
+    return m_roots.back().get();
+}
+
+void CFolderTreeCtrl::InsertRoots()
+{
+    m_roots.clear();
+    m_selected = nullptr;
+    const std::u16string desktop = KnownFolder(CSIDL_DESKTOPDIRECTORY);
+    if (!desktop.empty())
+        AddRoot(PaneText(u"TREE_DESKTOP", u"바탕 화면"), desktop, false);
+    const std::u16string pictures = KnownFolder(CSIDL_MYPICTURES);
+    if (!pictures.empty())
+        AddRoot(DisplayName(pictures), pictures, false);
+    m_computer = AddRoot(PaneText(u"TREE_COMPUTER", u"컴퓨터"), u"", true);
+    m_volumes = VolumePaths();
+}
+
+void CFolderTreeCtrl::InsertSingleRoot(const std::u16string& text, const std::u16string& path)
+{
+    for (auto& root : m_roots)
+        Unwatch(root.get());
+    m_roots.clear();
+    m_selected = nullptr;
+    m_computer = nullptr;
+    if (!path.empty())
+        AddRoot(text, path, false);
+    Layout();
+}
+
+std::vector<std::u16string> CFolderTreeCtrl::VolumePaths() const
+{
+    std::vector<std::u16string> paths { u"/" };
+    for (const shell::Volume& volume : shell::MountedVolumes())
+        paths.push_back(win32::FromUtf8(volume.mountPoint));
+    return paths;
+}
+
+FolderTreeItem* CFolderTreeCtrl::InsertChild(FolderTreeItem* parent, const std::u16string& name, const std::u16string& path)
+{
+    auto item = std::make_unique<FolderTreeItem>();
+    item->text = name;
+    item->path = path;
+    item->parent = parent;
+    item->hasChildren = breadcrumb::HasVisibleSubfolder(path);
+    SetItemIds(*item);
+    parent->children.push_back(std::move(item));
+    parent->hasChildren = true;
+    return parent->children.back().get();
+}
+
+void CFolderTreeCtrl::SortChildren(FolderTreeItem* item)
+{
+    if (item->computer)
+        return; // the root first, then the volumes in mount order
+    std::stable_sort(item->children.begin(), item->children.end(),
+        [](const auto& a, const auto& b) { return lstrcmpiW(a->text.c_str(), b->text.c_str()) < 0; });
+}
+
+int CFolderTreeCtrl::PopulateChildren(FolderTreeItem* item, int skipExisting)
+{
+    if (!item)
+        return 0;
+    auto has = [item](const std::u16string& text) {
+        return std::any_of(item->children.begin(), item->children.end(),
+            [&](const auto& c) { return lstrcmpiW(c->text.c_str(), text.c_str()) == 0; });
+    };
+    int inserted = 0;
+    if (item->computer) {
+        for (const std::u16string& volume : VolumePaths()) {
+            const std::u16string text = volume == u"/" ? std::u16string(u"/") : DisplayName(volume);
+            if (skipExisting && has(text))
+                continue;
+            InsertChild(item, text, volume);
+            ++inserted;
+        }
+    } else {
+        if (!PathIsDirectoryW(item->path.c_str()))
+            return 0;
+        for (const breadcrumb::Component& child : breadcrumb::VisibleSubfolders(item->path)) {
+            if (!skipExisting || !has(child.name)) {
+                InsertChild(item, child.name, JoinPath(item->path, child.name));
+                ++inserted;
+            }
+        }
+    }
+    if (!skipExisting && inserted == 0)
+        item->hasChildren = false;
+    item->data.enumerated = 1;
+    if (inserted)
+        SortChildren(item);
+    return 1;
+}
+
+void CFolderTreeCtrl::RefreshItem(FolderTreeItem* item)
+{
+    if (!item)
+        return;
+    PopulateChildren(item, 1);
+    item->hasChildren = !item->children.empty();
+    Layout();
+}
+
+bool CFolderTreeCtrl::Expand(FolderTreeItem* item)
+{
+    if (!item)
+        return false;
+    if (!item->data.enumerated)
+        PopulateChildren(item, 0);
+    item->expanded = true;
+    if (!item->computer)
+        m_watch.Watch(item->path);
+    Layout();
+    return item->data.enumerated != 0;
+}
+
+void CFolderTreeCtrl::Unwatch(FolderTreeItem* item)
+{
+    if (!item->computer)
+        m_watch.Unwatch(item->path);
+    for (auto& child : item->children)
+        Unwatch(child.get());
+}
+
+void CFolderTreeCtrl::Collapse(FolderTreeItem* item)
+{
+    if (!item)
+        return;
+    item->expanded = false;
+    if (!item->computer)
+        m_watch.Unwatch(item->path);
+    Layout();
+}
+
+void CFolderTreeCtrl::RemoveChild(FolderTreeItem* parent, const std::u16string& name)
+{
+    auto& children = parent->children;
+    for (auto it = children.begin(); it != children.end(); ++it) {
+        if ((*it)->text != name)
+            continue;
+        FolderTreeItem* gone = it->get();
+        Unwatch(gone);
+        for (FolderTreeItem* s = m_selected; s; s = s->parent)
+            if (s == gone) {
+                m_selected = parent;
+                break;
+            }
+        children.erase(it);
+        break;
+    }
+    if (children.empty())
+        parent->hasChildren = false;
+}
+
+void CFolderTreeCtrl::RebuildChildren(FolderTreeItem* item, int reopen)
+{
+    if (!item)
+        return;
+    for (auto& child : item->children)
+        Unwatch(child.get());
+    for (FolderTreeItem* s = m_selected; s && s != item; s = s->parent)
+        if (s->parent == item) {
+            m_selected = item;
+            break;
+        }
+    item->children.clear();
+    item->data.enumerated = 0;
+    PopulateChildren(item, 1);
+    item->hasChildren = !item->children.empty();
+    Layout();
+    if (reopen)
+        OnItemSelected(item, 0);
+}
+
+FolderTreeItem* CFolderTreeCtrl::FindItemByPath(const std::u16string& path) const
+{
+    std::function<FolderTreeItem*(const std::vector<std::unique_ptr<FolderTreeItem>>&)> search =
+        [&](const std::vector<std::unique_ptr<FolderTreeItem>>& items) -> FolderTreeItem* {
+        for (const auto& item : items) {
+            if (!item->computer && item->path == path)
+                return item.get();
+            if (FolderTreeItem* found = search(item->children))
+                return found;
+        }
+        return nullptr;
+    };
+    return search(m_roots);
+}
+
+void CFolderTreeCtrl::SelectItem(FolderTreeItem* item)
+{
+    m_selected = item;
+    if (m_hWnd) {
+        Layout();
+        Invalidate();
+    }
+}
+
+int CFolderTreeCtrl::SelectPath(const std::u16string& folder, int selectDeepest)
+{
+    // The root that holds the path most closely (Pictures before the whole file system).
+    FolderTreeItem* start = nullptr;
+    for (const auto& root : m_roots)
+        if (!root->computer && IsSameOrUnder(folder, root->path) && (!start || root->path.size() > start->path.size()))
+            start = root.get();
+    if (!start && m_computer) {
+        Expand(m_computer);
+        for (const auto& volume : m_computer->children)
+            if (IsSameOrUnder(folder, volume->path) && (!start || volume->path.size() > start->path.size()))
+                start = volume.get();
+    }
+    if (!start)
+        return 0;
+    FolderTreeItem* reached = start;
+    bool complete = reached->path == folder;
+    while (!complete) {
+        Expand(reached);
+        FolderTreeItem* next = nullptr;
+        for (const auto& child : reached->children)
+            if (IsSameOrUnder(folder, child->path)) {
+                next = child.get();
+                break;
+            }
+        if (!next)
+            break;
+        reached = next;
+        complete = reached->path == folder;
+    }
+    if (!complete && !selectDeepest)
+        return 1; // the selection stays
+    SelectItem(reached);
+    OnItemSelected(reached, 1);
+    return 1;
+}
+
+int CFolderTreeCtrl::SelectPathText(const std::u16string& path, int selectDeepest)
+{
+    const std::u16string archive = FindArchiveInPath(path);
+    if (archive.empty())
+        return SelectPath(path, selectDeepest);
+    // The tree shows the folder that holds the archive; the archive opens in the lists.
+    const std::u16string holder = ParentFolder(archive);
+    if (!SelectPath(holder, selectDeepest))
+        return 0;
+    if (!m_manager)
+        return 1;
+    ContentManager::FolderHolder opened = m_manager->OpenFolder(path.c_str(), 0, 1);
+    if (!opened)
+        return 1;
+    if (opened->GetKind() == kKindArchive && !EnsureArchivePassword(LastComponent(archive)) && m_manager->GetOpenUnzipper()) {
+        OnItemSelected(m_selected, 0); // back to the folder that holds the archive
+        return 1;
+    }
+    RaiseFolderChanged(opened.Get(), nullptr);
+    return 1;
+}
+
+bool CFolderTreeCtrl::EnsureArchivePassword(const std::u16string& archiveName)
+{
+    IZPUnzipper* unzipper = m_manager ? m_manager->GetOpenUnzipper() : nullptr;
+    if (!unzipper)
+        return false;
+    if (!unzipper->IsOpen())
+        return true;
+    if (!unzipper->HasEncryptedEntries()) {
+        unzipper->SetPassword(u"");
+        return true;
+    }
+    if (unzipper->HasPassword())
+        return true;
+    // The accepted password stays with the open archive only; nothing else keeps a copy.
+    bool wrong = false;
+    for (;;) {
+        std::u16string password;
+        if (!m_passwordPrompt || !m_passwordPrompt(archiveName, wrong, password))
+            return false;
+        const bool accepted = unzipper->SetPassword(password.c_str());
+        if (accepted && m_passwordSink) {
+            m_passwordSink(password);
+            m_passwordHanded = true;
+        }
+        std::fill(password.begin(), password.end(), u'\0');
+        if (accepted)
+            return true;
+        wrong = true;
+    }
+}
+
+void CFolderTreeCtrl::SelectDefaultFolder()
+{
+    for (const auto& root : m_roots)
+        if (!root->computer && root.get() != m_roots.front().get()) {
+            SelectItem(root.get());
+            OnItemSelected(root.get(), 1);
+            return;
+        }
+    if (m_computer)
+        SelectItem(m_computer);
+}
+
+void CFolderTreeCtrl::OnItemSelected(FolderTreeItem* item, int keepIfCurrent)
+{
+    void* value = m_handOn;
+    m_handOn = nullptr;
+    if (!m_manager || !item || item->computer || item->data.absolute.empty())
+        return;
+    ContentManager::FolderHolder current = m_manager->GetCurrentFolder();
+    if (keepIfCurrent && current && SamePath(current->GetPath(), item->path)) {
+        RaiseFolderChanged(current.Get(), value);
+        return;
+    }
+    if (m_passwordHanded && m_passwordSink) {
+        m_passwordSink(u"");
+        m_passwordHanded = false;
+    }
+    auto absolute = reinterpret_cast<LPCITEMIDLIST>(item->data.absolute.data());
+    ContentManager::FolderHolder opened = m_manager->OpenFolderFromPidl(absolute, ILFindLastID(absolute), item->path.c_str());
+    if (opened)
+        RaiseFolderChanged(opened.Get(), value);
+}
+
+void CFolderTreeCtrl::RaiseFolderChanged(CZPFolder* folder, void* value)
+{
+    const int hasParent = m_selected && m_selected->parent ? 1 : 0;
+    int flagB = hasParent;
+    if (!flagB && m_selected && folder)
+        flagB = SamePath(ParentFolder(folder->GetPath()).c_str(), m_selected->path) ? 1 : 0;
+    for (auto& handler : m_onDirInfo)
+        handler(folder, hasParent, value);
+    for (auto& handler : m_onFolderChanged)
+        handler(folder, flagB, value);
+}
+
+void CFolderTreeCtrl::MoveToParent()
+{
+    if (m_manager) {
+        ContentManager::FolderHolder current = m_manager->GetCurrentFolder();
+        if (current && current->GetKind() == kKindArchive) {
+            const std::u16string parent = ParentFolder(current->GetPath());
+            if (!FindArchiveInPath(parent).empty()) {
+                if (ContentManager::FolderHolder opened = m_manager->OpenFolder(parent.c_str(), 0, 1))
+                    RaiseFolderChanged(opened.Get(), nullptr);
+            } else {
+                OnItemSelected(m_selected, 0);
+            }
+            return;
+        }
+    }
+    if (m_selected && m_selected->parent) {
+        SelectItem(m_selected->parent);
+        OnItemSelected(m_selected, 1);
+    }
+}
+
+void CFolderTreeCtrl::Notify(const std::u16string& key, const std::u16string& fallback)
+{
+    const std::u16string text = PaneText(key.c_str(), fallback.c_str());
+    const std::u16string caption = PaneText(u"TITLE", u"Kelvo Viewer");
+    if (m_notice)
+        m_notice(text, caption);
+    else
+        MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_OK);
+}
+
+FolderTreeItem* CFolderTreeCtrl::CreateNewFolder(FolderTreeItem* parent)
+{
+    if (!parent || parent->computer)
+        return nullptr;
+    const std::u16string name = PaneText(u"NEWFOLDER", u"새 폴더");
+    const std::u16string path = NextNewFolderPath(parent->path, name,
+        [](const std::u16string& candidate) { return PathFileExistsW(candidate.c_str()) != FALSE; }, kMaxNewFolderSuffix);
+    // Made with the user's own rights; every failure is told, the thousandth taken name too.
+    if (path.empty() || !CreateDirectoryW(path.c_str(), nullptr)) {
+        Notify(u"FAIL_CREATING_NEW_FOLDER", u"새 폴더를 만들 수 없습니다.");
+        return nullptr;
+    }
+    const std::u16string made = LastComponent(path);
+    if (parent->data.enumerated) {
+        FolderTreeItem* item = InsertChild(parent, made, path);
+        SortChildren(parent);
+        Expand(parent);
+        return item;
+    }
+    parent->hasChildren = true;
+    Expand(parent);
+    return FindItemByPath(path);
+}
+
+int CFolderTreeCtrl::NewFolderAtSelection()
+{
+    FolderTreeItem* item = CreateNewFolder(m_selected);
+    if (!item)
+        return 0;
+    SelectItem(item);
+    OnItemSelected(item, 1);
+    return 1;
+}
+
+int CFolderTreeCtrl::RenameItem(FolderTreeItem* item, const std::u16string& newName)
+{
+    if (!item || !item->parent || item->parent->computer || !skin::IsValidFileName(newName))
+        return 0;
+    const std::u16string target = JoinPath(item->parent->path, newName);
+    if (PathFileExistsW(target.c_str()) || !MoveFileW(item->path.c_str(), target.c_str()))
+        return 0;
+    FolderRenamed(item->parent->path, item->text, newName);
+    return 1;
+}
+
+void CFolderTreeCtrl::RefreshDriveRoots()
+{
+    const std::vector<std::u16string> volumes = VolumePaths();
+    if (volumes == m_volumes || !m_computer)
+        return;
+    m_volumes = volumes;
+    if (m_computer->data.enumerated) {
+        auto& children = m_computer->children;
+        for (auto it = children.begin(); it != children.end();) {
+            if (std::find(volumes.begin(), volumes.end(), (*it)->path) == volumes.end()) {
+                Unwatch(it->get());
+                for (FolderTreeItem* s = m_selected; s; s = s->parent)
+                    if (s == it->get()) {
+                        m_selected = nullptr;
+                        break;
+                    }
+                it = children.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        PopulateChildren(m_computer, 1);
+    }
+    Layout();
+}
+
+void CFolderTreeCtrl::FolderAppeared(const std::u16string& folderPath, const std::u16string& name)
+{
+    FolderTreeItem* folder = FindItemByPath(folderPath);
+    if (!folder || !folder->data.enumerated || !IsVisibleFolderName(name))
+        return;
+    const std::u16string path = JoinPath(folder->path, name);
+    const bool present = std::any_of(folder->children.begin(), folder->children.end(), [&](const auto& c) { return c->path == path; });
+    if (present || !PathIsDirectoryW(path.c_str()))
+        return;
+    InsertChild(folder, name, path);
+    SortChildren(folder);
+    Layout();
+}
+
+void CFolderTreeCtrl::FolderVanished(const std::u16string& folderPath, const std::u16string& name)
+{
+    FolderTreeItem* folder = FindItemByPath(folderPath);
+    if (!folder || !folder->data.enumerated || PathIsDirectoryW(JoinPath(folder->path, name).c_str()))
+        return;
+    RemoveChild(folder, name);
+    Layout();
+}
+
+void CFolderTreeCtrl::FolderRenamed(const std::u16string& folderPath, const std::u16string& oldName, const std::u16string& newName)
+{
+    FolderTreeItem* folder = FindItemByPath(folderPath);
+    if (!folder)
+        return;
+    for (auto& child : folder->children) {
+        // Names on Linux differ by case, so the old name is matched exactly.
+        if (child->text != oldName)
+            continue;
+        const std::u16string old = child->path;
+        const std::u16string target = JoinPath(folder->path, newName);
+        std::function<void(FolderTreeItem*)> rebase = [&](FolderTreeItem* node) {
+            const bool watched = m_watch.IsWatching(node->path);
+            if (watched)
+                m_watch.Unwatch(node->path);
+            node->path = target + node->path.substr(old.size());
+            SetItemIds(*node);
+            if (watched)
+                m_watch.Watch(node->path);
+            for (auto& grandChild : node->children)
+                rebase(grandChild.get());
+        };
+        rebase(child.get());
+        child->text = newName;
+        SortChildren(folder);
+        Layout();
+        return;
+    }
+}
+
+void CFolderTreeCtrl::ProcessChanges(int timeoutMs)
+{
+    for (const FolderWatch::Change& change : m_watch.Read(timeoutMs)) {
+        if (change.added)
+            FolderAppeared(change.folder, change.name);
+        else
+            FolderVanished(change.folder, change.name);
+    }
+    RefreshDriveRoots();
+    Layout();
+}
+
+void CFolderTreeCtrl::SetActive(bool active)
+{
+    m_active = active;
+    if (m_hWnd)
+        Invalidate();
+}
+
+// ---- window ----
+
+LRESULT CFolderTreeCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_font.Acquire(9, FW_NORMAL, 0);
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    KillTimer(kWatchTimer);
+    m_font.Release();
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (wParam != kWatchTimer) {
+        handled = FALSE;
+        return 0;
+    }
+    ProcessChanges(0);
+    return 0;
+}
+
+void CFolderTreeCtrl::Layout()
+{
+    int y = -m_scroll;
+    for (auto& root : m_roots)
+        LayoutItem(root.get(), 0, y);
+    m_contentHeight = y + m_scroll;
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CFolderTreeCtrl::LayoutItem(FolderTreeItem* item, int depth, int& y)
+{
+    item->row = { 0, y, 0, y + kRowHeight };
+    y += kRowHeight;
+    (void)depth;
+    if (!item->expanded)
+        return;
+    for (auto& child : item->children)
+        LayoutItem(child.get(), depth + 1, y);
+}
+
+void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) const
+{
+    RECT client {};
+    GetClientRect(&client);
+    const int x = kLeftMargin + depth * kIndent;
+    const RECT row { client.left, item.row.top, client.right, item.row.bottom };
+    const int mid = (row.top + row.bottom) / 2;
+    if (item.hasChildren)
+        DrawTriangle(dc, { x, row.top, x + kExpanderWidth, row.bottom }, kExpander, item.expanded);
+    const int iconX = x + kExpanderWidth;
+    DrawFolderMark(dc, iconX + 1, mid - 5);
+
+    RECT text { iconX + kIconWidth, row.top, row.right - 2, row.bottom };
+    SIZE extent {};
+    GetTextExtentPoint32W(dc, item.text.c_str(), static_cast<int>(item.text.size()), &extent);
+    RECT label { text.left - 2, row.top + 1, std::min<LONG>(text.left + extent.cx + 3, row.right), row.bottom - 1 };
+    const bool selected = &item == m_selected;
+    COLORREF colour = kText;
+    if (selected && m_active) {
+        FillSolid(dc, label, kSelectedBack);
+        colour = RGB(255, 255, 255);
+    } else if (selected) {
+        colour = RGB(0, 0, 0);
+    } else if (&item == m_dropItem) {
+        FillSolid(dc, label, RGB(236, 244, 252));
+        colour = RGB(0, 0, 0);
+    }
+    SetTextColor(dc, colour);
+    DrawTextW(dc, item.text.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+}
+
+LRESULT CFolderTreeCtrl::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CSkinPaint paint(m_hWnd);
+    HDC dc = paint.dc();
+    FillSolid(dc, paint.client(), kBack);
+    SetBkMode(dc, TRANSPARENT);
+    HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+    std::function<void(const FolderTreeItem&, int)> draw = [&](const FolderTreeItem& item, int depth) {
+        if (item.row.bottom > 0 && item.row.top < paint.client().bottom)
+            DrawItem(dc, item, depth);
+        if (item.expanded)
+            for (const auto& child : item.children)
+                draw(*child, depth + 1);
+    };
+    for (const auto& root : m_roots)
+        draw(*root, 0);
+    if (old)
+        SelectObject(dc, old);
+    return 0;
+}
+
+FolderTreeItem* CFolderTreeCtrl::HitTest(POINT p, int* depthOut) const
+{
+    FolderTreeItem* found = nullptr;
+    std::function<void(FolderTreeItem*, int)> search = [&](FolderTreeItem* item, int depth) {
+        if (found)
+            return;
+        if (p.y >= item->row.top && p.y < item->row.bottom) {
+            found = item;
+            if (depthOut)
+                *depthOut = depth;
+            return;
+        }
+        if (item->expanded)
+            for (auto& child : item->children)
+                search(child.get(), depth + 1);
+    };
+    for (const auto& root : m_roots)
+        search(root.get(), 0);
+    return found;
+}
+
+LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    SetFocus();
+    const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    int depth = 0;
+    FolderTreeItem* item = HitTest(p, &depth);
+    if (!item)
+        return 0;
+    const int x = kLeftMargin + depth * kIndent;
+    if (p.x >= x && p.x < x + kExpanderWidth && item->hasChildren) {
+        if (item->expanded)
+            Collapse(item);
+        else
+            Expand(item);
+        return 0;
+    }
+    SelectItem(item);
+    OnItemSelected(item, 0);
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    switch (wParam) {
+    case VK_F5:
+        RefreshSelected();
+        break;
+    case VK_RIGHT:
+        Expand(m_selected);
+        break;
+    case VK_LEFT:
+        if (m_selected && m_selected->expanded)
+            Collapse(m_selected);
+        else
+            MoveToParent();
+        break;
+    case 'N':
+        if (GetKeyState(VK_CONTROL) & 0x8000)
+            NewFolderAtSelection();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+// Characters that cannot be part of a folder name never reach the tree's type-ahead or
+// label edit; everything else passes.
+LRESULT CFolderTreeCtrl::OnChar(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (IsForbiddenNameChar(static_cast<char16_t>(wParam)))
+        return 0;
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnFocus(UINT msg, WPARAM, LPARAM, BOOL& handled)
+{
+    if (msg == WM_SETFOCUS)
+        SetActive(true);
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    RECT client {};
+    GetClientRect(&client);
+    const int delta = GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -3 * kRowHeight : 3 * kRowHeight;
+    const int maxScroll = std::max(0, m_contentHeight - static_cast<int>(client.bottom));
+    m_scroll = std::clamp(m_scroll + delta, 0, maxScroll);
+    Layout();
+    return 0;
+}
+
+// ---- drops ----
+
+DWORD CFolderTreeCtrl::DropEffectFor(const FolderTreeItem* item, DWORD keyState) const
+{
+    if (!item || item->computer || m_draggedPath.empty())
+        return DROPEFFECT_NONE;
+    IStoviaDrive* drive = GetStoviaDrive();
+    const bool fromCloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), m_draggedPath);
+    return TreeDropEffect(item->path, m_draggedPath, keyState, OnSameVolume(item->path, m_draggedPath), fromCloud);
+}
+
+LRESULT CFolderTreeCtrl::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* record = reinterpret_cast<DropRecord*>(wParam);
+    if (!record || !record->effect)
+        return 0;
+    if (!m_dropEnabled || (m_bookmarkDragging && m_bookmarkDragging())) {
+        *record->effect = DROPEFFECT_NONE;
+        return 0;
+    }
+    const std::vector<std::u16string> paths = DroppedPaths(record->data);
+    m_draggedPath = paths.empty() ? std::u16string() : paths.front();
+    IStoviaDrive* drive = GetStoviaDrive();
+    if (m_draggedPath.empty() || (drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), m_draggedPath)))
+        *record->effect = DROPEFFECT_NONE;
+    else
+        *record->effect = (record->keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* record = reinterpret_cast<DropRecord*>(wParam);
+    if (!record || !record->effect || !m_dropEnabled)
+        return 0;
+    POINT p { record->x, record->y };
+    ScreenToClient(&p);
+    m_dropItem = HitTest(p);
+    if (m_dropItem)
+        *record->effect = DropEffectFor(m_dropItem, record->keyState);
+    Invalidate();
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnDragLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_dropItem = nullptr;
+    Invalidate();
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnDrop(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* record = reinterpret_cast<DropRecord*>(wParam);
+    if (record && m_dropItem && m_dropEnabled) {
+        const DWORD effect = DropEffectFor(m_dropItem, record->keyState);
+        if (record->effect)
+            *record->effect = effect;
+        DropFiles(DroppedPaths(record->data), effect);
+    }
+    m_dropItem = nullptr;
+    Invalidate();
+    return 0;
+}
+
+int CFolderTreeCtrl::DropFiles(const std::vector<std::u16string>& paths, DWORD effect)
+{
+    if (!m_dropItem || paths.empty() || (effect != DROPEFFECT_COPY && effect != DROPEFFECT_MOVE))
+        return 0;
+    CShellFileOp operation;
+    operation.Setup(effect == DROPEFFECT_COPY ? FO_COPY : FO_MOVE, m_hWnd, false, false, false, false, true, false, false);
+    for (const std::u16string& path : paths)
+        operation.AddSource(path);
+    operation.AddTarget(m_dropItem->path);
+    return operation.Execute();
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+// The local folder tree: Desktop, Pictures and Computer (the file-system root and the mounted
+// volumes) at the top, folders only below, enumerated when first expanded. Selecting a folder
+// makes it the content manager's current folder and tells the other panes. It follows folders
+// made and removed on disk (inotify on the expanded folders) and volumes coming and going.
+
+#include "browse/tree/FolderWatch.h"
+
+#include "SkinFont.h"
+#include "atlwin.h"
+#include "content/folders/ContentManager.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class NavHistory;
+
+struct FolderTreeItemData {
+    std::vector<BYTE> absolute; // item-id list from the desktop
+    std::vector<BYTE> relative; // the last id
+    DWORD attributes { 0 };
+    int enumerated { 0 };
+};
+
+struct FolderTreeItem {
+    std::u16string text;
+    std::u16string path; // empty for Computer
+    FolderTreeItemData data;
+    FolderTreeItem* parent { nullptr };
+    std::vector<std::unique_ptr<FolderTreeItem>> children;
+    bool hasChildren { false };
+    bool expanded { false };
+    bool computer { false };
+    RECT row {};
+};
+
+class CFolderTreeCtrl : public CWindowImpl<CFolderTreeCtrl> {
+public:
+    DECLARE_WND_CLASS_EX(u"GlimmoraFolderTree", CS_DBLCLKS, COLOR_WINDOW)
+
+    static constexpr int kListStyleLocal = 32935;
+    static constexpr int kRowHeight = 22;
+    static constexpr int kIndent = 16;
+    static constexpr int kMaxNewFolderSuffix = 1000;
+    static constexpr UINT_PTR kWatchTimer = 1;
+
+    // (folder, flag, value handed on)
+    using FolderEvent = std::function<void(CZPFolder*, int, void*)>;
+    // Asks for an archive's password; false when the user cancels. `wrong` after a refusal.
+    using PasswordPrompt = std::function<bool(const std::u16string& archiveName, bool wrong, std::u16string& password)>;
+    // Tells the user something (text, caption); the default is a message box over the tree.
+    using Notice = std::function<void(const std::u16string& text, const std::u16string& caption)>;
+
+    BEGIN_MSG_MAP(CFolderTreeCtrl)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(WM_PAINT, OnPaint)
+        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+        MESSAGE_HANDLER(WM_CHAR, OnChar)
+        MESSAGE_HANDLER(WM_SETFOCUS, OnFocus)
+        MESSAGE_HANDLER(WM_KILLFOCUS, OnFocus)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+        MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+        MESSAGE_HANDLER(1055, OnDragEnter)
+        MESSAGE_HANDLER(1056, OnDragOver)
+        MESSAGE_HANDLER(1057, OnDragLeave)
+        MESSAGE_HANDLER(1058, OnDrop)
+    END_MSG_MAP()
+
+    CFolderTreeCtrl();
+    ~CFolderTreeCtrl() override;
+
+    void Init(ContentManager* manager);
+    void InsertRoots();
+    // Replaces every root by one folder (the cloud drive's mirror); none for an empty path.
+    void InsertSingleRoot(const std::u16string& text, const std::u16string& path);
+    int GetListStyle() const { return m_listStyle; }
+    void SetListStyle(int style) { m_listStyle = style; }
+
+    // Selects the folder of a path, expanding on the way: the deepest existing folder when
+    // `selectDeepest`, else the selection stays. Enters archives (with the password loop).
+    int SelectPathText(const std::u16string& path, int selectDeepest);
+    int SelectPath(const std::u16string& folder, int selectDeepest);
+    void SelectDefaultFolder();
+    void SelectItem(FolderTreeItem* item);
+    void OnItemSelected(FolderTreeItem* item, int keepIfCurrent);
+    void MoveToParent();
+
+    bool Expand(FolderTreeItem* item);
+    void Collapse(FolderTreeItem* item);
+    int PopulateChildren(FolderTreeItem* item, int skipExisting);
+    void RefreshItem(FolderTreeItem* item);
+    void RebuildChildren(FolderTreeItem* item, int reopen);
+    void RefreshSelected() { RebuildChildren(m_selected, 1); }
+    void RefreshDriveRoots();
+    // Reads the changes of the watched folders and mount table and brings the items in step.
+    void ProcessChanges(int timeoutMs = 0);
+
+    // A child folder made, removed or renamed in a folder the tree has read (from the lists'
+    // content events or from the watch on disk).
+    void FolderAppeared(const std::u16string& folder, const std::u16string& name);
+    void FolderVanished(const std::u16string& folder, const std::u16string& name);
+    void FolderRenamed(const std::u16string& folder, const std::u16string& oldName, const std::u16string& newName);
+
+    FolderTreeItem* CreateNewFolder(FolderTreeItem* parent);
+    int NewFolderAtSelection();
+    int RenameItem(FolderTreeItem* item, const std::u16string& newName);
+
+    FolderTreeItem* FindItemByPath(const std::u16string& path) const;
+    FolderTreeItem* GetSelectedItem() const { return m_selected; }
+    const std::vector<std::unique_ptr<FolderTreeItem>>& Roots() const { return m_roots; }
+    bool IsRootItem(const FolderTreeItem* item) const { return item && !item->parent; }
+    std::u16string GetItemPath(const FolderTreeItem* item) const { return item ? item->path : std::u16string(); }
+    bool IsActive() const { return m_active; }
+    void SetActive(bool active);
+
+    void AddFolderChangedForDirInfoView(FolderEvent handler) { m_onDirInfo.push_back(std::move(handler)); }
+    void AddFolderChanged(FolderEvent handler) { m_onFolderChanged.push_back(std::move(handler)); }
+    // The history hands itself on with the next folder events (a move through the history).
+    void SetValueToHandOn(void* value) { m_handOn = value; }
+    void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
+    // Told the accepted password of an archive (the thumbnail loader reads its entries), and
+    // the empty text when the tree leaves the archive, so no copy outlives it.
+    void SetArchivePasswordSink(std::function<void(const std::u16string&)> sink) { m_passwordSink = std::move(sink); }
+    void SetNotice(Notice notice) { m_notice = std::move(notice); }
+
+    // Moves or copies dropped files into the highlighted folder; 1 when the operation ran.
+    int DropFiles(const std::vector<std::u16string>& paths, DWORD effect);
+    FolderTreeItem* GetDropHighlight() const { return m_dropItem; }
+    // Drops are taken (the cloud drive's tree takes none).
+    void SetDragDropEnabled(bool enabled) { m_dropEnabled = enabled; }
+    // Asked when a drag enters: whether one of the bookmark list's own rows is being dragged.
+    void SetBookmarkDragQuery(std::function<bool()> query) { m_bookmarkDragging = std::move(query); }
+
+    // The characters that cannot appear in a folder name (typed into the tree: swallowed).
+    static bool IsForbiddenNameChar(char16_t c);
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnChar(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnFocus(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragEnter(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragOver(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragLeave(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDrop(UINT, WPARAM, LPARAM, BOOL&);
+    DWORD DropEffectFor(const FolderTreeItem* item, DWORD keyState) const;
+
+    FolderTreeItem* AddRoot(const std::u16string& text, const std::u16string& path, bool computer);
+    FolderTreeItem* InsertChild(FolderTreeItem* parent, const std::u16string& name, const std::u16string& path);
+    void SortChildren(FolderTreeItem* item);
+    void RemoveChild(FolderTreeItem* parent, const std::u16string& name);
+    void Unwatch(FolderTreeItem* item);
+    void RaiseFolderChanged(CZPFolder* folder, void* value);
+    bool EnsureArchivePassword(const std::u16string& archiveName);
+    void Layout();
+    void LayoutItem(FolderTreeItem* item, int depth, int& y);
+    void DrawItem(HDC dc, const FolderTreeItem& item, int depth) const;
+    FolderTreeItem* HitTest(POINT p, int* depth = nullptr) const;
+    void Notify(const std::u16string& key, const std::u16string& fallback);
+    std::vector<std::u16string> VolumePaths() const;
+
+    ContentManager* m_manager { nullptr };
+    std::vector<std::unique_ptr<FolderTreeItem>> m_roots;
+    FolderTreeItem* m_selected { nullptr };
+    FolderTreeItem* m_computer { nullptr };
+    std::vector<FolderEvent> m_onDirInfo;
+    std::vector<FolderEvent> m_onFolderChanged;
+    void* m_handOn { nullptr };
+    PasswordPrompt m_passwordPrompt;
+    std::function<void(const std::u16string&)> m_passwordSink;
+    bool m_passwordHanded { false };
+    Notice m_notice;
+    FolderWatch m_watch;
+    std::vector<std::u16string> m_volumes;
+    bool m_active { true };
+    int m_listStyle { kListStyleLocal };
+    bool m_dropEnabled { true };
+    FolderTreeItem* m_dropItem { nullptr };
+    std::u16string m_draggedPath;
+    std::function<bool()> m_bookmarkDragging;
+    int m_scroll { 0 };
+    int m_contentHeight { 0 };
+    CSkinFont m_font;
+};

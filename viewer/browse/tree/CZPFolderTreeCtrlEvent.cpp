@@ -1,0 +1,60 @@
+#include "browse/tree/CZPFolderTreeCtrlEvent.h"
+
+#include "browse/tree/CFolderTreeCtrl.h"
+
+#include "content/folders/IZPContentBase.h"
+#include "fileapi.h"
+#include "winutf.h"
+
+void CZPFolderTreeCtrlEvent::Hook(ContentManager& manager)
+{
+    manager.AddListener([this](const ContentManager::FolderHolder& folder, int32_t value) {
+        if (folder)
+            OnCurrentFolderChanged(folder.Get(), value);
+    });
+}
+
+void CZPFolderTreeCtrlEvent::OnCurrentFolderChanged(CZPFolder* folder, intptr_t value)
+{
+    if (!m_tree || !folder || !folder->GetPath())
+        return;
+    const std::u16string path = win32::FromUtf8(win32::NativePath(folder->GetPath()));
+    FolderTreeItem* selected = m_tree->GetSelectedItem();
+    if (folder->GetKind() != kKindFolder)
+        return; // archive folders are shown by the lists; the tree keeps the folder that holds them
+    if (selected && selected->path == path)
+        return;
+    m_tree->SetValueToHandOn(reinterpret_cast<void*>(value));
+    if (selected) {
+        for (const auto& child : selected->children) {
+            if (child->path != path)
+                continue;
+            if (!child->data.enumerated)
+                m_tree->PopulateChildren(child.get(), 0);
+            m_tree->SelectItem(child.get());
+            m_tree->OnItemSelected(child.get(), 1);
+            return;
+        }
+    }
+    m_tree->SelectPath(path, 1);
+}
+
+void CZPFolderTreeCtrlEvent::OnContentAdded(const std::u16string& parentPath, const std::u16string& name)
+{
+    m_tree->FolderAppeared(parentPath, name);
+}
+
+void CZPFolderTreeCtrlEvent::OnContentRemoved(const std::u16string& parentPath, const std::u16string& name)
+{
+    m_tree->FolderVanished(parentPath, name);
+}
+
+void CZPFolderTreeCtrlEvent::OnContentRenamed(const std::u16string& parentPath, const std::u16string& oldName, const std::u16string& newName)
+{
+    m_tree->FolderRenamed(parentPath, oldName, newName);
+}
+
+void CZPFolderTreeCtrlEvent::OnMoveParent()
+{
+    m_tree->MoveToParent();
+}

@@ -1,0 +1,30 @@
+#include "browse/tree/TreeDrop.h"
+#include "browse/panes/PaneHelpers.h"
+
+#include "fileapi.h"
+#include "oleidl.h"
+#include "winuser.h"
+
+#include <sys/stat.h>
+
+DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& draggedPath, DWORD keyState, bool sameVolume,
+    bool draggedFromCloud)
+{
+    if (draggedFromCloud)
+        return DROPEFFECT_NONE;
+    const std::u16string target = WithoutTrailingSeparators(targetPath);
+    const std::u16string dragged = WithoutTrailingSeparators(draggedPath);
+    if (IsSameOrUnder(target, dragged) || target == ParentFolder(dragged))
+        return DROPEFFECT_NONE;
+    if (sameVolume)
+        return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+    return (keyState & MK_SHIFT) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+}
+
+bool OnSameVolume(const std::u16string& a, const std::u16string& b)
+{
+    struct stat sa {}, sb {};
+    if (stat(win32::NativePath(a).c_str(), &sa) != 0 || stat(win32::NativePath(b).c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev;
+}
