@@ -5,6 +5,7 @@
 #include "CViewerWndBase.h"
 #include "IMainFrame.h"
 #include "ViewerWindowTypes.h"
+#include "imageview/ImageViewModule.h"
 #include "thumbs/ThumbsModule.h"
 
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view)
@@ -14,6 +15,10 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     switch (type) {
     case kWndBrowser:
         return CreateThumbBrowserWindow(view);
+    case kWndImageView:
+        return CreateImageViewWindow(view);
+    case kWndFullScreen:
+        return CreateFullScreenWindow(view);
     default:
         return nullptr;
     }

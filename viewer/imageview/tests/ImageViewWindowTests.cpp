@@ -59,6 +59,9 @@ public:
     void EnterThumbMaximizeLayout() override { }
     void LeaveThumbMaximizeLayout() override { }
     void PostAutoLogin() override { }
+    void ApplySettingsAndOpenStartContent() override { }
+    void RestorePlacement() override { }
+    void OpenImportedFolder(const std::u16string&) override { }
 
 private:
     HWND m_hwnd { nullptr };

@@ -50,6 +50,9 @@ public:
     void EnterThumbMaximizeLayout() override { }
     void LeaveThumbMaximizeLayout() override { }
     void PostAutoLogin() override { }
+    void ApplySettingsAndOpenStartContent() override { }
+    void RestorePlacement() override { }
+    void OpenImportedFolder(const std::u16string&) override { }
     std::vector<std::u16string> titles;
 
 private:
