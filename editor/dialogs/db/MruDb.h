@@ -6,7 +6,7 @@
 // runs the other operations for their callers, who wait for the answer. Close stops the writer
 // cooperatively after it has written what is queued.
 //
-// Enqueue may be called from any thread; the other operations and Close from the owner's.
+// Every operation, Close included, is called from the owner's thread (the UI thread).
 
 #include "db/LocalDbFile.h"
 
