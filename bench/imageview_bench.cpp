@@ -31,7 +31,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u16string W(const fs::path& path) { return win32::FromUtf8(path.string()); }
+std::u16string W(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
 
 int EnvInt(const char* name, int fallback)
 {
@@ -114,7 +117,8 @@ struct Page {
     {
         cache.SetCacheFolder(u"Thumbnail");
         cache.StartThread();
-        top = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 729, nullptr, nullptr, nullptr, nullptr);
+        top = CreateWindowExW(
+            0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 1000, 729, nullptr, nullptr, nullptr, nullptr);
         page = std::make_unique<CZPVImagePageView>(nullptr, &contents, &cache, nullptr, &settings);
         page->CreatePage(top, { 0, 0, 1000, 729 });
         page->CreateLayers();

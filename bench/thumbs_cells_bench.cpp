@@ -62,7 +62,8 @@ struct Environment {
         fs::create_directories(photos);
         for (int i = 0; i < count; ++i)
             std::ofstream(photos / ("여행 사진 " + std::to_string(100000 + i).substr(1) + ".jpg")) << 'x';
-        folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(photos.string()).c_str()));
+        folder
+            = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(photos.string()).c_str()));
         int32_t hidden = 0;
         folder->Load(hidden);
         folder->Sort(CZPFolder::kSortByName, 1);

@@ -1,7 +1,7 @@
-// Paints the skin images of the asset package from the key list: flat, light, one accent
-// colour. Each "image" row names an entry; its look comes from the row's options or, without
-// them, from the file name (btn_/bnt_/check/radio: a strip of four state frames). PNG through
-// libpng, BMP (24-bit) by hand.
+// Paints the skin images of the asset package from the key list: flat, light,
+// one accent colour. Each "image" row names an entry; its look comes from the
+// row's options or, without them, from the file name (btn_/bnt_/check/radio: a
+// strip of four state frames). PNG through libpng, BMP (24-bit) by hand.
 //
 // usage: SkinPainter <package-keys.txt> <output folder>
 
@@ -69,7 +69,8 @@ public:
         d = { mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b), static_cast<uint8_t>(std::lround(oa * 255)) };
     }
 
-    // Rounded rectangle [x0,x1)×[y0,y1) with radius r; coverage from the signed distance.
+    // Rounded rectangle [x0,x1)×[y0,y1) with radius r; coverage from the signed
+    // distance.
     void RoundRect(double x0, double y0, double x1, double y1, double r, Rgba c)
     {
         for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y1)); ++y) {
@@ -111,8 +112,11 @@ struct ImagePlan {
     int width { 24 };
     int height { 24 };
     int frames { 1 };
-    std::string style; // strip, icon, panel, bar, fill, shadow, stroke, nine1..nine9 with a state
+    std::string style; // strip, icon, panel, bar, fill, shadow, stroke,
+        // nine1..nine9 with a state
     int state { 0 };
+    std::string glyph; // a caption button's sign on every frame: menu, minimise,
+        // maximise, restore, close
 };
 
 std::string Lower(std::string s)
@@ -151,6 +155,8 @@ ImagePlan PlanFromRow(const std::string& key, const std::vector<std::string>& op
             s.style = value;
         } else if (name == "state") {
             s.state = std::clamp(std::stoi(value), 0, 3);
+        } else if (name == "glyph") {
+            s.glyph = value;
         }
     }
     return s;
@@ -163,14 +169,53 @@ void PaintFrame(Canvas& c, int x0, int w, int h, const Look& look, bool glyph)
         c.Circle(x0 + w / 2.0, h / 2.0, std::max(2.0, std::min(w, h) / 6.0), look.glyph);
 }
 
+// The sign of a caption button drawn in a frame of the strip: thin strokes of
+// the look's glyph colour.
+void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph, Rgba ink)
+{
+    const double cx = x0 + w / 2.0, cy = h / 2.0, r = std::min(w, h) * 0.25;
+    auto line = [&](double xa, double ya, double xb, double yb) {
+        const int steps = static_cast<int>(std::hypot(xb - xa, yb - ya) * 4) + 1;
+        for (int i = 0; i <= steps; ++i)
+            c.Circle(xa + (xb - xa) * i / steps, ya + (yb - ya) * i / steps, 0.6, ink);
+    };
+    auto frame = [&](double l, double t, double rr, double b) {
+        line(l, t, rr, t);
+        line(l, t + 1, rr, t + 1);
+        line(rr, t, rr, b);
+        line(rr, b, l, b);
+        line(l, b, l, t);
+    };
+    if (glyph == "minimise") {
+        line(cx - r, cy + r * 0.6, cx + r, cy + r * 0.6);
+    } else if (glyph == "maximise") {
+        frame(cx - r, cy - r, cx + r, cy + r);
+    } else if (glyph == "restore") {
+        frame(cx - r, cy - r * 0.4, cx + r * 0.6, cy + r);
+        line(cx - r * 0.4, cy - r * 0.4, cx - r * 0.4, cy - r);
+        line(cx - r * 0.4, cy - r, cx + r, cy - r);
+        line(cx + r, cy - r, cx + r, cy + r * 0.4);
+        line(cx + r, cy + r * 0.4, cx + r * 0.6, cy + r * 0.4);
+    } else if (glyph == "close") {
+        line(cx - r, cy - r, cx + r, cy + r);
+        line(cx - r, cy + r, cx + r, cy - r);
+    } else if (glyph == "menu") {
+        for (int i = -1; i <= 1; ++i)
+            line(cx - r, cy + i * r * 0.7, cx + r, cy + i * r * 0.7);
+    }
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
     const Look& look = kLooks[s.state];
     if (s.style == "strip") {
         int frame = s.width / s.frames;
-        for (int i = 0; i < s.frames; ++i)
-            PaintFrame(c, i * frame, frame, s.height, kLooks[std::min(i, 3)], true);
+        for (int i = 0; i < s.frames; ++i) {
+            PaintFrame(c, i * frame, frame, s.height, kLooks[std::min(i, 3)], s.glyph.empty());
+            if (!s.glyph.empty())
+                PaintCaptionGlyph(c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph);
+        }
     } else if (s.style == "panel") {
         c.Box(0, 0, s.width, s.height, 3, kPaper, kLine);
     } else if (s.style == "bar") {
@@ -191,11 +236,34 @@ Canvas Paint(const ImagePlan& s)
     } else if (s.style == "stroke") {
         // A corner of the selection stroke: the accent colour.
         c.RoundRect(0, 0, s.width, s.height, 0, Rgba { 0x1B, 0x90, 0xFF, 0xFF });
+    } else if (s.style == "tick" || s.style == "dot") {
+        // A check box or radio button face: state 0 off, 1 on, 2 off and disabled,
+        // 3 on and disabled.
+        bool on = s.state == 1 || s.state == 3;
+        bool disabled = s.state >= 2;
+        Rgba ink = disabled ? kDisabledInk : kAccent;
+        Rgba fill = disabled ? kDisabledFill : (on && s.style == "tick" ? kAccent : kWhite);
+        Rgba border = disabled ? kDisabledInk : (on ? kAccent : kLine);
+        double w = s.width, h = s.height;
+        if (s.style == "tick") {
+            c.Box(0.5, 0.5, w - 0.5, h - 0.5, 2.5, fill, border);
+            for (double t = 0; on && t <= 1.0; t += 0.05) {
+                // Two strokes: down to the notch, then up to the right.
+                double x = t < 0.35 ? w * (0.25 + t / 0.35 * 0.17) : w * (0.42 + (t - 0.35) / 0.65 * 0.36);
+                double y = t < 0.35 ? h * (0.5 + t / 0.35 * 0.2) : h * (0.7 - (t - 0.35) / 0.65 * 0.42);
+                c.Circle(x, y, std::max(0.9, w / 14.0), kWhite);
+            }
+        } else {
+            c.Circle(w / 2.0, h / 2.0, std::min(w, h) / 2.0 - 0.5, border);
+            c.Circle(w / 2.0, h / 2.0, std::min(w, h) / 2.0 - 1.5, kWhite);
+            if (on)
+                c.Circle(w / 2.0, h / 2.0, std::min(w, h) / 4.0, ink);
+        }
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {
-        // One part of a nine-part frame: corners carry the rounded border, edges a straight
-        // border line, the centre the fill.
+        // One part of a nine-part frame: corners carry the rounded border, edges a
+        // straight border line, the centre the fill.
         int part = s.style.size() > 4 ? s.style[4] - '0' : 5;
         int col = (part - 1) % 3, row = (part - 1) / 3;
         double big = 64;
@@ -233,7 +301,8 @@ bool WritePng(const Canvas& c, const std::filesystem::path& path)
     return std::fclose(f) == 0;
 }
 
-// 24-bit BMP over white (the format has no alpha here), bottom-up rows padded to 4 bytes.
+// 24-bit BMP over white (the format has no alpha here), bottom-up rows padded
+// to 4 bytes.
 bool WriteBmp(const Canvas& c, const std::filesystem::path& path)
 {
     int stride = (c.width * 3 + 3) & ~3;

@@ -319,6 +319,10 @@ void CZPCacheManager::SetListShown(int shown)
         return;
     m_listShown = shown;
     ReleasePictureThumbnails(false, true);
+    // What was released while the list was away is made again when it comes back: the
+    // queues' walks start over instead of counting as done.
+    if (shown)
+        ClearDoneFlags();
     AbortAndWake();
 }
 

@@ -118,11 +118,14 @@ void CViewerControl::ImageView(const std::u16string& text)
         return;
     if (!imageView)
         return;
-    IImageViewContent* content = imageView->GetImageViewContent();
-    if (content)
-        content->SetCancelFlag(0);
+    if (IImageViewContent* shown = imageView->GetImageViewContent())
+        shown->SetCancelFlag(0);
     LeaveThumbMaximize();
-    if (!view->ShowViewerWnd(kWndImageView, 1, 0) || !content || path.empty())
+    if (!view->ShowViewerWnd(kWndImageView, 1, 0) || path.empty())
+        return;
+    // The window's content exists once its window does: the first show creates both.
+    IImageViewContent* content = imageView->GetImageViewContent();
+    if (!content)
         return;
     auto folder = model->GetContentManager().OpenFolder(FolderOf(path).c_str(), 0, 1);
     if (!folder)

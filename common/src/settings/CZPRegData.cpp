@@ -304,7 +304,8 @@ void CZPRegData::SetHowToFitShowingPhoto(int notify, int mode)
         Raise(RegValueRow(RegValueId::HowToFitShowingPhoto).event);
 }
 
-void CZPRegData::SetLastLocation(int notify, const BYTE* list, UINT listSize, const BYTE* path, UINT pathSize, int pathType)
+void CZPRegData::SetLastLocation(
+    int notify, const BYTE* list, UINT listSize, const BYTE* path, UINT pathSize, int pathType)
 {
     constexpr UINT kShortest = 2;
     m_lastDir.fill(0);

@@ -45,7 +45,8 @@ std::vector<std::string> DefaultDirectories()
 }
 
 // The sizes a theme folder offers as "<n>x<n>" folders, each with the files found there.
-std::string FindInTheme(const std::vector<std::string>& roots, const std::string& theme, const std::string& name, int size)
+std::string FindInTheme(
+    const std::vector<std::string>& roots, const std::string& theme, const std::string& name, int size)
 {
     std::error_code error;
     // (distance class, distance) -> file: exact, then larger, then smaller.

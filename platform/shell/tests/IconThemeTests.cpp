@@ -27,7 +27,8 @@ protected:
     }
     fs::path Icon(const std::string& theme, int size, const std::string& context, const std::string& name)
     {
-        const fs::path path = m_root / theme / (std::to_string(size) + "x" + std::to_string(size)) / context / (name + ".png");
+        const fs::path path
+            = m_root / theme / (std::to_string(size) + "x" + std::to_string(size)) / context / (name + ".png");
         fs::create_directories(path.parent_path());
         std::ofstream(path) << "png";
         return path;
@@ -55,10 +56,10 @@ TEST_F(IconThemeTest, SizesThemesAndGenericFallbacks)
     const Case cases[] = {
         { "folder", 16, folder16 },
         { "folder", 48, folder48 },
-        { "folder", 32, folder48 },   // no 32 (the @2 folder is not a size): the next larger
+        { "folder", 32, folder48 }, // no 32 (the @2 folder is not a size): the next larger
         { "folder", 300, folder256 }, // nothing larger: the nearest smaller
         { "application-zip", 32, zipHicolor }, // only hicolor has it
-        { "image-jpeg", 32, generic },         // a type without its own icon
+        { "image-jpeg", 32, generic }, // a type without its own icon
         { "audio-x-generic", 32, {} },
         { "", 32, {} },
     };

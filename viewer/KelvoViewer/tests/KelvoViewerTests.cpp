@@ -13,10 +13,13 @@
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
+#include "thumbs/tests/ThumbsTestSupport.h"
+#include "ViewerWindowTypes.h"
 #include "winreg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -126,6 +129,8 @@ protected:
 TEST_F(KelvoViewerTest, StartsOnAFolderOfPhotosWithItsSkinnedCaption)
 {
     const fs::path folder = PhotoFolder();
+    // The frame alone: no viewer window in it, so its own background and title show.
+    m_driver.SetWindowFactory([](int, CViewerView&) { return std::unique_ptr<CViewerWndBase>(); });
     ASSERT_TRUE(m_driver.StartOn(folder));
     CMainFrame* frame = m_driver.Frame();
     const HWND hwnd = m_driver.FrameHwnd();
@@ -666,6 +671,93 @@ TEST(CrashMonitorTest, WithoutAPlaceForReportsTheRunGoesOn)
     EXPECT_FALSE(monitor.StartA("p", "", "d"));
     EXPECT_FALSE(monitor.StartA(nullptr, "", "d"));
     unsetenv("XDG_STATE_HOME");
+}
+
+
+// What the frame shows, by colour family: the photos of the road below are red, green and blue.
+struct ColourCount {
+    int red { 0 };
+    int green { 0 };
+    int blue { 0 };
+    RECT greenBox { 1 << 20, 1 << 20, -1, -1 };
+};
+
+ColourCount CountColours(const ViewerAppDriver& driver)
+{
+    ColourCount count;
+    RECT client {};
+    GetClientRect(driver.FrameHwnd(), &client);
+    for (int y = kCaptionHeight; y < client.bottom; y += 2) {
+        for (int x = 0; x < client.right; x += 2) {
+            const uint32_t p = driver.Pixel(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r > 180 && g < 90 && b < 90) {
+                ++count.red;
+            } else if (g > 160 && r < 90 && b < 110) {
+                ++count.green;
+                count.greenBox = { std::min<LONG>(count.greenBox.left, x), std::min<LONG>(count.greenBox.top, y),
+                    std::max<LONG>(count.greenBox.right, x), std::max<LONG>(count.greenBox.bottom, y) };
+            } else if (b > 180 && r < 90 && g < 110) {
+                ++count.blue;
+            }
+        }
+    }
+    return count;
+}
+
+// The user's road through the program: the folder's photos as thumbnails, one opened, the next
+// one (turned upright by its EXIF orientation), and back to the list.
+TEST_F(KelvoViewerTest, ShowsThumbnailsOpensAPhotoStepsToTheNextAndReturnsToTheList)
+{
+    const fs::path folder = tempDir() / "사진";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 빨간 지붕.jpg", 400, 300, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
+    glimmora::test::WriteExif(folder / "2 green.jpg", { { "Exif.Image.Orientation", "6" } });
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "3 blue.png", 400, 300, 40, 60, 220, FILE_PNG));
+
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    const char* keep = std::getenv("GLIMMORA_SHOT_KEEP");
+    auto shot = [&](const char* name) {
+        const fs::path png = tempDir() / name;
+        ASSERT_TRUE(m_driver.Screenshot(png));
+        if (keep)
+            fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+    };
+
+    // The list: three thumbnails, each in its colour.
+    ASSERT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    shot("road-1-list.png");
+    ColourCount list = CountColours(m_driver);
+    EXPECT_GT(list.red, 200);
+    EXPECT_GT(list.green, 200);
+    EXPECT_GT(list.blue, 200);
+
+    // Home and Enter open the first photo: red fills the view, the others are gone.
+    m_driver.SendKey(VK_HOME);
+    m_driver.SendKey(VK_RETURN);
+    ASSERT_EQ(view->GetCurrentWndType(), kWndImageView);
+    ColourCount first;
+    m_driver.PumpUntil([&] { return (first = CountColours(m_driver)).red > 4 * list.red; });
+    shot("road-2-photo.png");
+    EXPECT_GT(first.red, 4 * list.red);
+    EXPECT_EQ(first.green + first.blue, 0);
+
+    // The next photo is the green one, taller than wide once its orientation is applied.
+    m_driver.SendKey(VK_RIGHT);
+    EXPECT_EQ(view->GetCurrentWndType(), kWndImageView);
+    ColourCount next;
+    m_driver.PumpUntil([&] { return (next = CountColours(m_driver)).green > 4 * list.green; });
+    shot("road-3-next.png");
+    EXPECT_EQ(next.red, 0);
+    EXPECT_GT(next.green, 4 * list.green);
+    EXPECT_GT(next.greenBox.bottom - next.greenBox.top, next.greenBox.right - next.greenBox.left);
+
+    // Enter goes back to the list.
+    m_driver.SendKey(VK_RETURN);
+    EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    shot("road-4-back.png");
 }
 
 } // namespace

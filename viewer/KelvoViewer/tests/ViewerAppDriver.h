@@ -16,7 +16,9 @@
 #include "winuser.h"
 #include "winutf.h"
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 
 namespace viewertest {
@@ -73,6 +75,22 @@ public:
             m_program.Loop().OnIdle(0);
             if (!worked)
                 return;
+        }
+    }
+
+    // Runs the program until `done` answers true, also through its timers (a photo window shows
+    // its first photo from a timer); false when `timeoutMs` passes first, a safety net only.
+    template <typename Done>
+    bool PumpUntil(Done done, int timeoutMs = 10000)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            PumpUntilIdle();
+            if (done())
+                return true;
+            if (m_quit || std::chrono::steady_clock::now() > until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 

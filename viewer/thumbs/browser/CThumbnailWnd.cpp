@@ -173,6 +173,23 @@ void CThumbnailWnd::OnSelectContentChanged(CZPFolder*, IZPContentBase*, int, int
     // The toolbar and the tool window follow the selection; they are the drawing layer's.
 }
 
+// The frame's start request: a folder or an archive opens as it is; a photo's request shows
+// the folder it lies in (the frame opens the photo itself). The content manager's listener then
+// shows the folder in the list.
+void CThumbnailWnd::RequestFolder(const std::u16string& path, int, int)
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (!model || path.empty())
+        return;
+    ContentManager& contents = model->GetContentManager();
+    if (contents.OpenFolder(path.c_str(), 0, 1))
+        return;
+    const size_t slash = path.find_last_of(u"/\\");
+    if (slash != std::u16string::npos && slash > 0)
+        contents.OpenFolder(path.substr(0, slash).c_str(), 0, 1);
+}
+
 void CThumbnailWnd::OnListFolderOpened(CZPFolder* folder, int)
 {
     if (!folder)
@@ -341,9 +358,13 @@ void CThumbnailWnd::OnShowChanged(int* shown, int*)
     }
     if (!m_settingsRestored)
         RestoreSettings();
+    // Leaving the list released its thumbnails; coming back asks for them again.
+    if (model)
+        model->GetCacheManager().SetListShown(1);
     if (m_list && m_list->m_hWnd) {
         m_list->SetFocus();
         m_list->Refresh(1, 0);
+        m_list->RestartThumbnailLoading();
     }
 }
 

@@ -59,6 +59,7 @@ public:
     void SetViewStyle(int style) override;
     void SortList(int key, int order) override;
     void MoveUpDir() override;
+    void RequestFolder(const std::u16string& path, int treeMode, int index) override;
     void ToggleItemInfoView() override { }
     void RotateSelection(int direction) override;
     void FlipSelection(int direction) override;
