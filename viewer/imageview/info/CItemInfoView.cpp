@@ -1,4 +1,5 @@
 #include "imageview/info/CItemInfoView.h"
+#include "SkinPaint.h"
 
 #include "UiTextTable.h"
 #include "common/text/AppText.h"
@@ -460,19 +461,11 @@ LRESULT CItemInfoView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 
 LRESULT CItemInfoView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(&ps);
-    RECT client {};
-    GetClientRect(&client);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    // Drawn into a buffer of the client area, copied out when `paint` goes.
+    CSkinPaint paint(m_hWnd);
+    const RECT client = paint.client();
+    HDC memory = paint.dc();
     PaintPage(memory, client);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    EndPaint(&ps);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "imageview/toolbars/CImageViewToolbar.h"
+#include "SkinPaint.h"
 
 #include "CViewerApplication.h"
 #include "CViewerView.h"
@@ -301,21 +302,13 @@ void CViewToolbar::DrawBackground(HDC dc, int width, int height)
 
 LRESULT CViewToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(&ps);
-    RECT client {};
-    GetClientRect(&client);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    // Drawn into a buffer of the client area, copied out when `paint` goes.
+    CSkinPaint paint(m_hWnd);
+    const RECT client = paint.client();
+    HDC memory = paint.dc();
     DrawBackground(memory, client.right, client.bottom);
     if (!m_variant.fullScreen && m_sizeGrip && m_grip.IsLoaded())
         m_grip.Draw(memory, client.right - m_grip.GetWidth() - kGripMargin, client.bottom - m_grip.GetHeight() - kGripMargin);
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    EndPaint(&ps);
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "imageview/toolwnd/CImageViewToolWnd.h"
+#include "SkinPaint.h"
 
 #include "UiTextTable.h"
 #include "common/settings/CZPRegData.h"
@@ -242,13 +243,10 @@ void CViewToolWnd::DrawBackground(HDC dc, int width, int height)
 
 LRESULT CViewToolWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(&ps);
-    RECT client {};
-    GetClientRect(&client);
-    HDC memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<int>(client.right, 1), std::max<int>(client.bottom, 1));
-    HGDIOBJ old = SelectObject(memory, bitmap);
+    // Drawn into a buffer of the client area, copied out when `paint` goes.
+    CSkinPaint paint(m_hWnd);
+    const RECT client = paint.client();
+    HDC memory = paint.dc();
     DrawBackground(memory, client.right, client.bottom);
 
     SetBkMode(memory, TRANSPARENT);
@@ -272,11 +270,6 @@ LRESULT CViewToolWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     DrawTextW(memory, m_counter2.c_str(), int(m_counter2.size()), &text2, DT_SINGLELINE | DT_VCENTER);
     SelectObject(memory, oldFont);
 
-    BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    EndPaint(&ps);
     return 0;
 }
 
