@@ -15,6 +15,10 @@ constexpr int cmb1 = 0x0470; // file types (drop-down list ComboBox)
 constexpr int edt1 = 0x0480; // file name (Edit)
 
 // Child control ids of the colour dialog.
+constexpr int COLOR_LUMSCROLL = 702; // the luminance bar with its arrow (owner-drawn Static)
+constexpr int COLOR_HUE = 703;
+constexpr int COLOR_SAT = 704;
+constexpr int COLOR_LUM = 705;
 constexpr int COLOR_RED = 706;
 constexpr int COLOR_GREEN = 707;
 constexpr int COLOR_BLUE = 708;
@@ -22,6 +26,7 @@ constexpr int COLOR_ADD = 712;
 constexpr int COLOR_BOX1 = 720; // the 16 basic colours: 720..735 (owner-drawn buttons)
 constexpr int COLOR_CUSTOM1 = 752; // the 16 custom colours: 752..767 (owner-drawn buttons)
 constexpr int COLOR_CURRENT = 709; // the chosen colour (owner-drawn Static)
+constexpr int COLOR_RAINBOW = 710; // hue across, saturation up (owner-drawn Static)
 
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;

@@ -1,7 +1,10 @@
 #include "OwnedDialogTest.h"
 #include "atldlgs.h"
 #include "commdlg.h"
+#include "shlwapi.h"
 #include "usertest.h"
+#include "usertest_paint.h"
+#include "userscreen.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
@@ -516,4 +519,94 @@ TEST_F(CommonDialogs, ColourDialogReturnsAColourAndKeepsCustomColours)
     });
     EXPECT_FALSE(ChooseColorW(&cc));
     EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
+}
+
+// The full form's spectrum and luminance bar: picks at their edges give the ends of the scales,
+// the hue and saturation survive a trip through black, and typed hue fields set the colour.
+TEST_F(CommonDialogs, ColourSpectrumAndLuminanceBarPickHueSaturationAndLuminance)
+{
+    CHOOSECOLORW cc {};
+    cc.lStructSize = sizeof(cc);
+    cc.hwndOwner = owner;
+    cc.rgbResult = RGB(255, 0, 0);
+    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+    auto fields = [](HWND dialog) {
+        std::vector<UINT> v;
+        for (int id : { COLOR_HUE, COLOR_SAT, COLOR_LUM, COLOR_RED, COLOR_GREEN, COLOR_BLUE })
+            v.push_back(GetDlgItemInt(dialog, id, nullptr, FALSE));
+        return v;
+    };
+    auto clientRect = [](HWND dialog, int id) {
+        RECT r {};
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    std::vector<std::vector<UINT>> seen;
+    std::vector<uint32_t> pixels;
+    const std::string png = (tempDir() / "colour-dialog.png").string();
+    steps.push_back([&](HWND dialog) {
+        seen.push_back(fields(dialog));
+        user::test::PaintPending();
+        const RECT s = clientRect(dialog, COLOR_RAINBOW);
+        // Top row: full saturation at half luminance; left is red, a third across is green.
+        pixels = { user::test::SurfacePixel(dialog, s.left, s.top),
+            user::test::SurfacePixel(dialog, s.left + (s.right - s.left - 1) / 3, s.top),
+            user::test::SurfacePixel(dialog, s.left + 1, s.bottom - 1) };
+        user::WriteWindowPng(dialog, png);
+        const RECT l = clientRect(dialog, COLOR_LUMSCROLL);
+        ClickAt(dialog, l.left + 2, l.bottom - 1); // the bottom of the bar: black
+    });
+    steps.push_back([&](HWND dialog) {
+        seen.push_back(fields(dialog));
+        const RECT l = clientRect(dialog, COLOR_LUMSCROLL);
+        ClickAt(dialog, l.left + 2, (l.top + l.bottom) / 2);
+    });
+    steps.push_back([&](HWND dialog) {
+        seen.push_back(fields(dialog));
+        const RECT s = clientRect(dialog, COLOR_RAINBOW);
+        ClickAt(dialog, s.right - 1, s.bottom - 1); // the last hue, no saturation
+    });
+    steps.push_back([&](HWND dialog) {
+        seen.push_back(fields(dialog));
+        HWND sat = GetDlgItem(dialog, COLOR_SAT);
+        SetFocus(sat);
+        SendMessageW(sat, EM_SETSEL, 0, -1);
+        Type(u"240");
+        HWND hue = GetDlgItem(dialog, COLOR_HUE);
+        SetFocus(hue);
+        SendMessageW(hue, EM_SETSEL, 0, -1);
+        Type(u"80");
+    });
+    steps.push_back([&](HWND dialog) {
+        seen.push_back(fields(dialog));
+        ClickItem(dialog, IDOK);
+    });
+    ASSERT_TRUE(ChooseColorW(&cc));
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0], (std::vector<UINT> { 0, 240, 120, 255, 0, 0 }));
+    EXPECT_EQ(seen[1], (std::vector<UINT> { 0, 240, 0, 0, 0, 0 })) << "black keeps the hue and saturation";
+    // The bar's middle row: a luminance near half, still red.
+    EXPECT_EQ(seen[2][0], 0u);
+    EXPECT_EQ(seen[2][1], 240u);
+    EXPECT_NEAR(seen[2][2], 120, 2);
+    EXPECT_GT(seen[2][3], 240u);
+    EXPECT_EQ(seen[2][4], 0u);
+    EXPECT_EQ(seen[3][0], 239u);
+    EXPECT_EQ(seen[3][1], 0u);
+    EXPECT_EQ(seen[3][3], seen[3][4]) << "no saturation is a grey";
+    EXPECT_EQ(seen[3][4], seen[3][5]);
+    EXPECT_EQ(seen[4][0], 80u);
+    EXPECT_EQ(seen[4][1], 240u);
+    const UINT lum = seen[4][2];
+    EXPECT_EQ(cc.rgbResult, ColorHLSToRGB(80, static_cast<WORD>(lum), 240));
+    EXPECT_EQ(GetRValue(cc.rgbResult), 0);
+    EXPECT_EQ(GetBValue(cc.rgbResult), 0);
+    ASSERT_EQ(pixels.size(), 3u);
+    EXPECT_EQ(pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(pixels[1] & 0xFF0000FFu, 0xFF000000u) << std::hex << pixels[1] << ": green a third across";
+    EXPECT_LT((pixels[1] >> 16) & 0xFF, 0x10u) << std::hex << pixels[1];
+    EXPECT_GT((pixels[1] >> 8) & 0xFF, 0xF0u);
+    const uint32_t grey = pixels[2];
+    EXPECT_EQ((grey >> 16) & 0xFF, grey & 0xFF) << std::hex << grey << ": no saturation at the bottom";
 }

@@ -30,12 +30,6 @@ int Shift(uint32_t mask)
     return s;
 }
 
-void WriteToVector(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* out = static_cast<std::vector<BYTE>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
 struct Reader {
     const std::vector<BYTE>* bytes;
     size_t at;
@@ -131,25 +125,21 @@ std::optional<std::vector<BYTE>> PngFromDib(const std::vector<BYTE>& dib)
         for (size_t i = 3; i < rgba.size(); i += 4)
             rgba[i] = 255;
 
-    std::vector<BYTE> png;
-    png_structp write = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = write ? png_create_info_struct(write) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&write, nullptr);
+    // The simplified writer needs no long jump, so nothing here can be clobbered by one.
+    png_image image {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
+        return std::nullopt;
+    std::vector<BYTE> png(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
         return std::nullopt;
     }
-    if (setjmp(png_jmpbuf(write))) {
-        png_destroy_write_struct(&write, &info);
-        return std::nullopt;
-    }
-    png_set_write_fn(write, &png, WriteToVector, nullptr);
-    png_set_IHDR(write, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(write, info);
-    for (size_t y = 0; y < height; ++y)
-        png_write_row(write, rgba.data() + y * width * 4);
-    png_write_end(write, nullptr);
-    png_destroy_write_struct(&write, &info);
+    png.resize(size);
     return png;
 }
 

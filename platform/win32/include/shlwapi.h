@@ -24,3 +24,9 @@ BOOL PathRemoveFileSpecW(LPWSTR path);
 // Appends a separator unless the text already ends in one; the pointer to the new terminator,
 // or null when it would not fit in MAX_PATH characters.
 LPWSTR PathAddBackslashW(LPWSTR path);
+
+// Hue, luminance and saturation on the 0..240 scale of the colour dialog. A grey has no hue;
+// it answers 160.
+void ColorRGBToHLS(COLORREF rgb, WORD* hue, WORD* luminance, WORD* saturation);
+// The colour of a hue, luminance and saturation on the 0..240 scale (hue wraps around).
+COLORREF ColorHLSToRGB(WORD hue, WORD luminance, WORD saturation);

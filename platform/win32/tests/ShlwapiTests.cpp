@@ -106,3 +106,56 @@ TEST_F(ShellPathFiles, ExistenceAndFolders)
 }
 
 } // namespace
+
+struct HlsCase {
+    COLORREF rgb;
+    WORD h, l, s;
+};
+
+TEST(ShellColours, RgbToHlsOnTheDialogScale)
+{
+    const HlsCase cases[] = {
+        { RGB(255, 0, 0), 0, 120, 240 },
+        { RGB(0, 255, 0), 80, 120, 240 },
+        { RGB(0, 0, 255), 160, 120, 240 },
+        { RGB(255, 255, 0), 40, 120, 240 },
+        { RGB(0, 0, 0), 160, 0, 0 },
+        { RGB(255, 255, 255), 160, 240, 0 },
+        { RGB(128, 128, 128), 160, 120, 0 }, // (256 * 240 + 255) / 510 = 120.97 rounds down
+        { RGB(128, 0, 0), 0, 60, 240 },
+        { RGB(255, 128, 128), 0, 180, 240 },
+        { RGB(255, 0, 8), 239, 120, 240 }, // a hue below 0 wraps to the top of the scale
+        { RGB(255, 0, 1), 0, 120, 240 }, // too little blue to move the hue
+    };
+    for (const auto& c : cases) {
+        WORD h = 999, l = 999, s = 999;
+        ColorRGBToHLS(c.rgb, &h, &l, &s);
+        EXPECT_EQ(h, c.h) << std::hex << c.rgb;
+        EXPECT_EQ(l, c.l) << std::hex << c.rgb;
+        EXPECT_EQ(s, c.s) << std::hex << c.rgb;
+    }
+}
+
+TEST(ShellColours, HlsToRgbAndBack)
+{
+    const HlsCase cases[] = {
+        { RGB(255, 0, 0), 0, 120, 240 },
+        { RGB(255, 255, 0), 40, 120, 240 },
+        { RGB(0, 255, 255), 120, 120, 240 },
+        { RGB(128, 0, 0), 0, 60, 240 },
+        { RGB(255, 0, 0), 240, 120, 240 }, // 240 is the same hue as 0
+        { RGB(0, 0, 0), 80, 0, 240 },
+        { RGB(255, 255, 255), 80, 240, 100 },
+        { RGB(128, 128, 128), 10, 120, 0 },
+        { RGB(255, 255, 255), 0, 500, 0 }, // out-of-range levels are clamped
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColorHLSToRGB(c.h, c.l, c.s), c.rgb) << c.h << " " << c.l << " " << c.s;
+
+    // Every basic colour of the dialog survives the trip both ways.
+    for (COLORREF rgb : { RGB(0, 128, 128), RGB(128, 0, 128), RGB(192, 192, 192), RGB(255, 0, 255), RGB(0, 128, 0) }) {
+        WORD h = 0, l = 0, s = 0;
+        ColorRGBToHLS(rgb, &h, &l, &s);
+        EXPECT_EQ(ColorHLSToRGB(h, l, s), rgb) << std::hex << rgb;
+    }
+}
