@@ -50,7 +50,7 @@ TEST_F(OwnedDialogs, BrowseForFolderStartsAtTheGivenFolderAndReturnsThePath)
     });
     steps.push_back([](HWND) { Press(VK_RETURN); });
     EXPECT_EQ(BrowseForFolder(owner, baseText.c_str()), baseText + u"/2025");
-    EXPECT_EQ(items, (std::vector<std::u16string> { u"[..]", u"2024", u"2025" }));
+    EXPECT_EQ(items, (std::vector<std::u16string> { u"..", u"2024", u"2025" }));
     EXPECT_EQ(field, u"albums");
 
     // Confirming at once gives the initial folder; cancelling gives nothing.

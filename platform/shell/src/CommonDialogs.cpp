@@ -1,6 +1,8 @@
 #include "CommonDialogs.h"
 
 #include "fileapi.h"
+#include "shell/IconTheme.h"
+#include "shlobj.h"
 #include "winutf.h"
 
 #include <algorithm>
@@ -187,6 +189,53 @@ thread_local DWORD t_extendedError = 0;
 void SetExtendedError(DWORD error)
 {
     t_extendedError = error;
+}
+
+namespace {
+
+constexpr int kListIcon = 16;
+constexpr int kListRow = kListIcon + 4;
+
+std::string IconOfRow(LPARAM kind, const std::u16string& path)
+{
+    if (kind != kFileItem)
+        return "folder";
+    SHFILEINFOW info {};
+    if (!SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
+            SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES))
+        return "text-x-generic";
+    return shell::IconNameOfIndex(info.iIcon);
+}
+
+} // namespace
+
+void MeasureFileListItem(MEASUREITEMSTRUCT& measure) { measure.itemHeight = kListRow; }
+
+void DrawFileListItem(const DRAWITEMSTRUCT& draw, const std::u16string& folder)
+{
+    const bool selected = (draw.itemState & ODS_SELECTED) != 0;
+    RECT r = draw.rcItem;
+    FillRect(draw.hDC, &r, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (draw.itemID != static_cast<UINT>(-1)) {
+        const LRESULT length = std::max<LRESULT>(SendMessageW(draw.hwndItem, LB_GETTEXTLEN, draw.itemID, 0), 0);
+        std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+        if (length > 0)
+            SendMessageW(draw.hwndItem, LB_GETTEXT, draw.itemID, reinterpret_cast<LPARAM>(text.data()));
+        text.resize(static_cast<size_t>(length));
+        const LPARAM kind = static_cast<LPARAM>(draw.itemData);
+        const int top = r.top + (r.bottom - r.top - kListIcon) / 2;
+        DrawThemedIcon(draw.hDC, IconOfRow(kind, JoinPath(folder, text)), r.left + 2, top, kListIcon);
+        RECT label { r.left + kListIcon + 6, r.top, r.right - 2, r.bottom };
+        const int oldMode = SetBkMode(draw.hDC, TRANSPARENT);
+        const COLORREF oldColour
+            = SetTextColor(draw.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        DrawTextW(draw.hDC, text.c_str(), static_cast<int>(text.size()), &label,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SetTextColor(draw.hDC, oldColour);
+        SetBkMode(draw.hDC, oldMode);
+    }
+    if (draw.itemState & ODS_FOCUS)
+        DrawFocusRect(draw.hDC, &r);
 }
 
 } // namespace shell::detail

@@ -10,6 +10,17 @@
 
 namespace shell::detail {
 
+// What a row of the dialogs' file lists stands for (its item data).
+constexpr LPARAM kFileItem = 0;
+constexpr LPARAM kFolderItem = 1;
+constexpr LPARAM kParentItem = 2; // ".."
+
+// The file lists are owner-drawn: each row an icon of the icon theme, then its name.
+constexpr DWORD kFileListStyle = LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
+void MeasureFileListItem(MEASUREITEMSTRUCT& measure);
+// Draws one row of a file list showing `folder`; files get the icon of their type.
+void DrawFileListItem(const DRAWITEMSTRUCT& draw, const std::u16string& folder);
+
 struct FolderEntry {
     std::u16string name;
     bool folder;

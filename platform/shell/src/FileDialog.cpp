@@ -12,9 +12,6 @@ namespace {
 
 using namespace shell::detail;
 
-constexpr LPARAM kFileItem = 0;
-constexpr LPARAM kFolderItem = 1;
-constexpr LPARAM kParentItem = 2;
 constexpr LPCWSTR kHookProperty = u"CommonDialogHook";
 // OPENFILENAMEW's nFilterIndex of the filter's first type (0 is the custom filter, not kept).
 constexpr DWORD kFirstFilterIndex = 1;
@@ -99,7 +96,7 @@ void FillList(HWND dialog, FileDialog& d)
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     SetDlgItemTextW(dialog, stc1, d.folder.c_str());
     if (d.folder != u"/") {
-        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"[..]"));
+        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u".."));
         SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), kParentItem);
     }
     std::vector<FolderEntry> entries;
@@ -108,8 +105,7 @@ void FillList(HWND dialog, FileDialog& d)
     for (const FolderEntry& e : entries) {
         if (!e.folder && !MatchesPatterns(e.name, patterns))
             continue;
-        std::u16string text = e.folder ? u"[" + e.name + u"]" : e.name;
-        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e.name.c_str()));
         SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), e.folder ? kFolderItem : kFileItem);
     }
 }
@@ -143,8 +139,7 @@ std::u16string FolderOfItem(const FileDialog& d, HWND list, int index)
 {
     if (ItemKind(list, index) == kParentItem)
         return ParentPath(d.folder);
-    std::u16string text = ItemName(list, index);
-    return JoinPath(d.folder, text.substr(1, text.size() - 2));
+    return JoinPath(d.folder, ItemName(list, index));
 }
 
 std::vector<int> SelectedItems(const FileDialog& d, HWND list)
@@ -386,6 +381,11 @@ void CreateHook(HWND dialog, FileDialog& d)
 
 INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The list asks for its row height while it is made, before WM_INITDIALOG.
+    if (message == WM_MEASUREITEM && wParam == lst1) {
+        MeasureFileListItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
     FileDialog* d = message == WM_INITDIALOG ? reinterpret_cast<FileDialog*>(lParam) : Of(dialog);
     if (!d)
         return FALSE;
@@ -422,6 +422,11 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     }
     case WM_ENTERIDLE: RelayIdle(dialog, wParam, lParam); return TRUE;
+    case WM_DRAWITEM:
+        if (wParam != lst1)
+            return FALSE;
+        DrawFileListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), d->folder);
+        return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const WORD code = HIWORD(wParam);
@@ -514,7 +519,7 @@ BOOL RunFileDialog(LPOPENFILENAMEW ofn, bool save)
     b.Item(u"Static", save ? u"저장 위치:" : u"찾는 위치:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 8, 50, 9);
     b.Item(u"Static", u"", stc1, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 60, 8, 213, 9);
     b.Item(u"ListBox", u"", lst1,
-        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT
+        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | kFileListStyle
             | (d.multi ? LBS_EXTENDEDSEL : 0),
         7, 20, 266, 118);
     b.Item(u"Static", u"파일 이름(&N):", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 146, 60, 9);

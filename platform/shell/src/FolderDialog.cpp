@@ -9,8 +9,6 @@ namespace {
 
 using namespace shell::detail;
 
-constexpr LPARAM kFolderItem = 1;
-constexpr LPARAM kParentItem = 2;
 
 struct FolderDialog {
     LPBROWSEINFOW info;
@@ -66,7 +64,7 @@ void ShowPlace(HWND dialog, FolderDialog& d, const std::u16string& place, const 
     HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     if (place != d.root) {
-        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"[..]"));
+        LRESULT at = SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u".."));
         SendMessageW(list, LB_SETITEMDATA, static_cast<WPARAM>(at), kParentItem);
     }
     std::vector<FolderEntry> entries;
@@ -131,6 +129,11 @@ void OnOk(HWND dialog, FolderDialog& d)
 
 INT_PTR FolderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The list asks for its row height while it is made, before WM_INITDIALOG.
+    if (message == WM_MEASUREITEM && wParam == IDC_BROWSE_LIST) {
+        MeasureFileListItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        return TRUE;
+    }
     FolderDialog* d = message == WM_INITDIALOG ? reinterpret_cast<FolderDialog*>(lParam) : Of(dialog);
     if (!d)
         return FALSE;
@@ -142,6 +145,11 @@ INT_PTR FolderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
         Callback(dialog, *d, BFFM_INITIALIZED, 0);
         return FALSE;
     case WM_ENTERIDLE: RelayIdle(dialog, wParam, lParam); return TRUE;
+    case WM_DRAWITEM:
+        if (wParam != IDC_BROWSE_LIST)
+            return FALSE;
+        DrawFileListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), d->place);
+        return TRUE;
     case BFFM_SETSELECTIONW: {
         std::u16string path = PathArgument(wParam, lParam);
         if (!path.empty() && IsFolder(path) && Within(path, d->root)) {
@@ -214,7 +222,7 @@ LPITEMIDLIST SHBrowseForFolderW(LPBROWSEINFOW info)
     if (status)
         b.Item(u"Static", u"", IDC_BROWSE_STATUS, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7, 27, 216, 9);
     b.Item(u"ListBox", u"", IDC_BROWSE_LIST,
-        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 7, 38, 216,
+        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | kFileListStyle, 7, 38, 216,
         d.editBox ? 128 : 150);
     if (d.editBox) {
         b.Item(u"Static", u"폴더(&F):", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 174, 40, 9);

@@ -1,8 +1,12 @@
 #include "shell/IconTheme.h"
 
+#include "gdiplus.h"
+#include "winutf.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <tuple>
@@ -109,6 +113,37 @@ std::string FindThemedIcon(const std::string& name, int size)
     }
     state.found.emplace(key, path);
     return path;
+}
+
+namespace {
+
+// Decoded icon files, kept for the process: lists draw the same few icons over and over.
+Gdiplus::Image* IconImage(const std::string& path)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::unique_ptr<Gdiplus::Image>> images;
+    std::lock_guard guard(lock);
+    auto& image = images[path];
+    if (!image) {
+        const std::u16string wide = win32::FromUtf8(path);
+        image.reset(Gdiplus::Image::FromFile(wide.c_str()));
+        if (image && image->GetLastStatus() != Gdiplus::Ok)
+            image.reset();
+    }
+    return image.get();
+}
+
+} // namespace
+
+BOOL DrawThemedIcon(HDC dc, const std::string& name, int x, int y, int size)
+{
+    const std::string path = FindThemedIcon(name, size);
+    Gdiplus::Image* image = path.empty() ? nullptr : IconImage(path);
+    if (!image)
+        return FALSE;
+    Gdiplus::Graphics graphics(dc);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    return graphics.DrawImage(image, x, y, size, size) == Gdiplus::Ok;
 }
 
 void SetIconThemeDirectories(std::vector<std::string> directories)

@@ -1,6 +1,8 @@
 #include "OwnedDialogTest.h"
 #include "atldlgs.h"
 #include "commdlg.h"
+#include "gdiplus.h"
+#include "shell/IconTheme.h"
 #include "shlwapi.h"
 #include "usertest.h"
 #include "usertest_paint.h"
@@ -159,8 +161,8 @@ TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(folderShown, std::vector<std::u16string> { folderText });
-    EXPECT_EQ(photos, (std::vector<std::u16string> { u"[..]", u"[other]", u"[sub]", u"a.jpg", u"b.JPG", u"c.png" }));
-    EXPECT_EQ(texts, (std::vector<std::u16string> { u"[..]", u"[other]", u"[sub]", u"notes.txt" }));
+    EXPECT_EQ(photos, (std::vector<std::u16string> { u"..", u"other", u"sub", u"a.jpg", u"b.JPG", u"c.png" }));
+    EXPECT_EQ(texts, (std::vector<std::u16string> { u"..", u"other", u"sub", u"notes.txt" }));
     const std::u16string expected = folderText + u"/b.JPG";
     EXPECT_EQ(std::u16string(file), expected);
     EXPECT_EQ(std::u16string(title), u"b.JPG");
@@ -176,10 +178,10 @@ TEST_F(CommonDialogs, OpenOneFileByClickAndFilterSwitching)
 
     Touch(folder / "sub" / "inner.png");
     file[0] = 0;
-    steps.push_back([&](HWND dialog) { DoubleClickListItem(dialog, lst1, u"[sub]"); });
+    steps.push_back([&](HWND dialog) { DoubleClickListItem(dialog, lst1, u"sub"); });
     steps.push_back([&](HWND dialog) {
         EXPECT_EQ(
-            ListItems(GetDlgItem(dialog, lst1)), (std::vector<std::u16string> { u"[..]", u"[deeper]", u"inner.png" }));
+            ListItems(GetDlgItem(dialog, lst1)), (std::vector<std::u16string> { u"..", u"deeper", u"inner.png" }));
         SetFocus(GetDlgItem(dialog, edt1));
         Type(u"inner.png");
         Press(VK_RETURN);
@@ -344,7 +346,7 @@ TEST_F(CommonDialogs, ExplorerHookGetsInitDialogAndInitDoneAndCanCentre)
     HWND seenDialog = nullptr;
     steps.push_back([&](HWND dialog) {
         seenDialog = dialog;
-        DoubleClickListItem(dialog, lst1, u"[other]");
+        DoubleClickListItem(dialog, lst1, u"other");
     });
     steps.push_back([](HWND) { Press(VK_ESCAPE); });
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
@@ -448,7 +450,7 @@ TEST_F(CommonDialogs, FolderBrowserPreselectsAndChoosesASubfolder)
     EXPECT_EQ(std::u16string(name), u"deeper");
     EXPECT_TRUE(seen.initialized);
     // The preselection shows the parent's folders with "sub" selected.
-    EXPECT_EQ(items, (std::vector<std::u16string> { u"[..]", u"other", u"sub" }));
+    EXPECT_EQ(items, (std::vector<std::u16string> { u"..", u"other", u"sub" }));
     EXPECT_EQ(selected, 2);
     ASSERT_GE(seen.changes.size(), 2u);
     EXPECT_EQ(seen.changes.back(), folderText + u"/sub/deeper");
@@ -469,7 +471,7 @@ TEST_F(CommonDialogs, FolderBrowserPreselectsAndChoosesASubfolder)
         Press(VK_RETURN);
     });
     ASSERT_EQ(dialog.DoModal(owner), IDOK);
-    EXPECT_EQ(shown, (std::vector<std::u16string> { u"[..]", u"other", u"sub" }));
+    EXPECT_EQ(shown, (std::vector<std::u16string> { u"..", u"other", u"sub" }));
     EXPECT_EQ(std::u16string(dialog.GetFolderPath()), folderText + u"/other");
 }
 
@@ -609,4 +611,84 @@ TEST_F(CommonDialogs, ColourSpectrumAndLuminanceBarPickHueSaturationAndLuminance
     EXPECT_GT((pixels[1] >> 8) & 0xFF, 0xF0u);
     const uint32_t grey = pixels[2];
     EXPECT_EQ((grey >> 16) & 0xFF, grey & 0xFF) << std::hex << grey << ": no saturation at the bottom";
+}
+
+// A theme of our own with one flat colour per icon, so the rows' icons can be told apart.
+class FileListIcons : public CommonDialogs {
+protected:
+    void SetUp() override
+    {
+        CommonDialogs::SetUp();
+        const std::pair<const char*, Gdiplus::Color> icons[] = {
+            { "places/folder", Gdiplus::Color(255, 0, 0, 200) },
+            { "mimetypes/image-x-generic", Gdiplus::Color(255, 0, 160, 0) },
+            { "mimetypes/text-x-generic", Gdiplus::Color(255, 200, 0, 0) },
+        };
+        const CLSID png = PngEncoder();
+        for (const auto& [name, colour] : icons) {
+            const fs::path file = root() / "icons" / "hicolor" / "16x16" / (std::string(name) + ".png");
+            fs::create_directories(file.parent_path());
+            Gdiplus::Bitmap icon(16, 16, Gdiplus::PixelFormat32bppARGB);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    icon.SetPixel(x, y, colour);
+            ASSERT_EQ(icon.Save(win32::FromUtf8(file.string()).c_str(), &png), Gdiplus::Ok);
+        }
+        shell::SetIconThemeDirectories({ (root() / "icons").string() });
+    }
+    void TearDown() override
+    {
+        shell::SetIconThemeDirectories({});
+        CommonDialogs::TearDown();
+    }
+    static CLSID PngEncoder()
+    {
+        UINT count = 0, size = 0;
+        Gdiplus::GetImageEncodersSize(&count, &size);
+        std::vector<uint8_t> buffer(size);
+        auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+        Gdiplus::GetImageEncoders(count, size, codecs);
+        for (UINT i = 0; i < count; ++i)
+            if (std::u16string(codecs[i].MimeType) == u"image/png")
+                return codecs[i].Clsid;
+        return CLSID {};
+    }
+};
+
+TEST_F(FileListIcons, RowsShowTheirTypesIconBesideThePlainName)
+{
+    WCHAR file[MAX_PATH] {};
+    OPENFILENAMEW ofn = Record(file, MAX_PATH, OFN_EXPLORER);
+    ofn.nFilterIndex = 3; // every file
+    std::vector<std::u16string> names;
+    std::vector<uint32_t> iconPixels, textPixels;
+    const std::string png = (tempDir() / "file-dialog.png").string();
+    steps.push_back([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, lst1);
+        names = ListItems(list);
+        user::test::PaintPending();
+        for (int i = 0; i < static_cast<int>(names.size()); ++i) {
+            RECT r {};
+            SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+            EXPECT_EQ(r.bottom - r.top, 20) << "a row holds its 16-pixel icon with room";
+            // The middle of the icon, and the first columns of the name after it.
+            iconPixels.push_back(user::test::SurfacePixel(list, r.left + 10, (r.top + r.bottom) / 2));
+            uint32_t ink = 0;
+            for (int x = r.left + 22; x < r.left + 60 && !ink; ++x)
+                for (int y = r.top; y < r.bottom && !ink; ++y)
+                    if (user::test::SurfacePixel(list, x, y) != 0xFFFFFFFFu)
+                        ink = user::test::SurfacePixel(list, x, y);
+            textPixels.push_back(ink);
+        }
+        user::WriteWindowPng(dialog, png);
+        Press(VK_ESCAPE);
+    });
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    ASSERT_EQ(names,
+        (std::vector<std::u16string> { u"..", u"other", u"sub", u"a.jpg", u"b.JPG", u"c.png", u"notes.txt" }));
+    const uint32_t folder = 0xFF0000C8u, image = 0xFF00A000u, text = 0xFFC80000u;
+    EXPECT_EQ(iconPixels,
+        (std::vector<uint32_t> { folder, folder, folder, image, image, image, text }));
+    for (size_t i = 0; i < textPixels.size(); ++i)
+        EXPECT_NE(textPixels[i], 0u) << "no name drawn beside row " << i;
 }

@@ -3,6 +3,8 @@
 // Icons of the installed freedesktop icon themes (Adwaita, then hicolor), found by name and
 // size the way the shell's image lists hand them out.
 
+#include "wintypes.h"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,11 @@ namespace shell {
 // type's icon without a file falls back to its generic form ("image-jpeg" to
 // "image-x-generic"). Empty when no theme has it.
 std::string FindThemedIcon(const std::string& name, int size);
+
+// Draws the icon of that name at (x, y), `size` pixels square, blended over what is there.
+// The decoded files are kept for the process. FALSE when no theme has the icon or its file
+// does not decode.
+BOOL DrawThemedIcon(HDC dc, const std::string& name, int x, int y, int size);
 
 // Where themes are looked for: by default $XDG_DATA_HOME/icons, each of $XDG_DATA_DIRS
 // (default /usr/local/share:/usr/share) with "/icons", and /usr/share/pixmaps last. Tests
