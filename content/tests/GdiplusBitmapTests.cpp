@@ -5,6 +5,7 @@
 
 #include "TempEnv.h"
 
+#include "libloaderapi.h"
 #include "objidl.h"
 #include "wingdi.h"
 
@@ -342,6 +343,40 @@ TEST_F(GdiplusBitmapTest, LoadsFromANamedStreamOfAStorage)
         EXPECT_EQ(storage.open, 0);
     }
     EXPECT_FALSE(bitmap.LoadFromStorage(nullptr, u"Picture"));
+}
+
+TEST_F(GdiplusBitmapTest, LoadsABitmapResourceByItsId)
+{
+    const fs::path file = Dir() / "r.png";
+    {
+        CZPGdiplusBitmap saver;
+        ASSERT_TRUE(saver.Attach(Picture()));
+        ASSERT_TRUE(saver.SaveFileDefault(U16(file).c_str(), zpformat::kPng));
+    }
+    std::ifstream in(file, std::ios::binary);
+    static std::vector<uint8_t> png;
+    png.assign(std::istreambuf_iterator<char>(in), {});
+    static const std::vector<uint8_t> cut(png.begin(), png.begin() + 40);
+    win32::SetResourceSource([](HMODULE, const std::u16string& type, const std::u16string& name) {
+        if (type != u"#2")
+            return static_cast<const std::vector<uint8_t>*>(nullptr);
+        return name == u"#101" ? &png : name == u"#102" ? &cut : nullptr;
+    });
+
+    CZPGdiplusBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromResource(nullptr, 101));
+    EXPECT_EQ(bitmap.GetWidth(), 20);
+    EXPECT_EQ(PixelOf(bitmap.GetImage(), 3, 2), 0x00DC00u);
+    // Only the id's low 16 bits count, as resource ids are words.
+    ASSERT_TRUE(bitmap.LoadFromResource(nullptr, 0x10000 + 101));
+    // A cut or missing resource fails and leaves no image, not the earlier one.
+    for (int id : { 102, 103 }) {
+        ASSERT_TRUE(bitmap.LoadFromResource(nullptr, 101));
+        EXPECT_FALSE(bitmap.LoadFromResource(nullptr, id)) << id;
+        EXPECT_FALSE(bitmap.IsAllocated());
+    }
+    win32::SetResourceSource({});
+    EXPECT_FALSE(bitmap.LoadFromResource(nullptr, 101));
 }
 
 } // namespace

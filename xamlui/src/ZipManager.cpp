@@ -7,6 +7,7 @@
 #include "fileapi.h"
 #include "gdiplus.h"
 #include "handleapi.h"
+#include "libloaderapi.h"
 #include "stringapiset.h"
 
 namespace XamlUi {
@@ -79,6 +80,8 @@ ZipManager* ZipManager::GetInstance()
 void ZipManager::ReleaseInstance()
 {
     std::lock_guard guard(g_instanceLock);
+    if (g_zipManager)
+        win32::SetResourceSource({});
     delete g_zipManager;
     g_zipManager = nullptr;
 }
@@ -86,6 +89,8 @@ void ZipManager::ReleaseInstance()
 ZipManager::ZipManager()
     : m_reader(std::make_unique<CZPUnzipFile>())
 {
+    win32::SetResourceSource(
+        [this](HMODULE, const std::u16string& type, const std::u16string& name) { return GetResource(type, name); });
 }
 
 ZipManager::~ZipManager() = default;
@@ -98,6 +103,9 @@ void ZipManager::RetireCachesLocked()
         m_retiredBitmaps.push_back(std::move(bitmap));
     for (auto& [key, text] : m_texts)
         m_retiredTexts.push_back(std::move(text));
+    for (auto& [key, resource] : m_resources)
+        m_retiredTexts.push_back(std::move(resource));
+    m_resources.clear();
     m_images.clear();
     m_bitmaps.clear();
     m_texts.clear();
@@ -180,6 +188,26 @@ const ZipManager::Bytes* ZipManager::EntryBytesLocked(const std::u16string& key)
     bytes->push_back(0);
     bytes->push_back(0);
     return m_texts.emplace(key, std::move(bytes)).first->second.get();
+}
+
+const ZipManager::Bytes* ZipManager::GetResource(const std::u16string& type, const std::u16string& name)
+{
+    if (type.empty() || name.empty())
+        return nullptr;
+    const std::u16string folder = type == u"#2" ? u"Bitmap" : type == u"#10" ? u"RCData" : type;
+    const std::u16string key = u"Resources/" + folder + u"/" + (name[0] == u'#' ? name.substr(1) : name);
+    std::lock_guard guard(m_lock);
+    if (auto it = m_resources.find(key); it != m_resources.end())
+        return it->second.get();
+    std::vector<std::u16string> tried { key };
+    if (type == u"#2")
+        tried.insert(tried.end(), { key + u".png", key + u".bmp" });
+    for (const std::u16string& entry : tried) {
+        auto bytes = std::make_unique<Bytes>();
+        if (ReadEntry(entry, *bytes))
+            return m_resources.emplace(key, std::move(bytes)).first->second.get();
+    }
+    return nullptr;
 }
 
 Gdiplus::Image* ZipManager::GetImage(std::u16string path)

@@ -5,6 +5,7 @@
 #include "TempEnv.h"
 #include "atlimage.h"
 #include "gdiplus.h"
+#include "libloaderapi.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
@@ -249,4 +250,33 @@ TEST_F(ZipManagerTest, LookUpsFromManyThreadsShareOneObjectPerKey)
             EXPECT_EQ(seen[static_cast<size_t>(t)][static_cast<size_t>(i)], expected);
         }
     }
+}
+
+TEST_F(ZipManagerTest, PackageEntriesAreTheProgramsResources)
+{
+    const std::string png = StagedPng();
+    ASSERT_FALSE(png.empty());
+    Open({ { "Resources/Bitmap/101.png", png, true }, { "Resources/Bitmap/LOGO", png, false },
+        { "Resources/RCData/7", "seven", false } });
+    auto bytesOf = [](LPCWSTR name, LPCWSTR type) {
+        HRSRC found = FindResourceW(nullptr, name, type);
+        if (!found)
+            return std::string("<none>");
+        const auto* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
+        return std::string(data, SizeofResource(nullptr, found));
+    };
+    EXPECT_EQ(bytesOf(reinterpret_cast<LPCWSTR>(ULONG_PTR(101)), RT_BITMAP), png) << "exact bytes, no padding";
+    EXPECT_EQ(bytesOf(u"LOGO", RT_BITMAP), png);
+    EXPECT_EQ(bytesOf(reinterpret_cast<LPCWSTR>(ULONG_PTR(7)), RT_RCDATA), "seven");
+    EXPECT_EQ(bytesOf(reinterpret_cast<LPCWSTR>(ULONG_PTR(7)), RT_BITMAP), "<none>");
+    EXPECT_EQ(bytesOf(reinterpret_cast<LPCWSTR>(ULONG_PTR(102)), RT_BITMAP), "<none>");
+
+    std::unique_ptr<Gdiplus::Bitmap> bitmap(
+        Gdiplus::Bitmap::FromResource(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(101))));
+    ASSERT_EQ(bitmap->GetLastStatus(), Gdiplus::Ok);
+    EXPECT_EQ(bitmap->GetWidth(), 64u);
+
+    // Once the manager is gone its resources are too.
+    ZipManager::ReleaseInstance();
+    EXPECT_EQ(bytesOf(reinterpret_cast<LPCWSTR>(ULONG_PTR(101)), RT_BITMAP), "<none>");
 }

@@ -188,9 +188,12 @@ BOOL CZPGdiplusBitmap::LoadFromStorage(IStorage* storage, const WCHAR* streamNam
     return 0;
 }
 
-// The programs' bitmap resources are not wired to the asset package yet.
-BOOL CZPGdiplusBitmap::LoadFromResource(HMODULE, int)
+BOOL CZPGdiplusBitmap::LoadFromResource(HMODULE module, int resourceId)
 {
+    Free();
+    m_image = Bitmap::FromResource(module, reinterpret_cast<const WCHAR*>(static_cast<ULONG_PTR>(resourceId & 0xFFFF)));
+    if (IsValid())
+        return 1;
     Free();
     return 0;
 }

@@ -803,6 +803,9 @@ public:
     static Bitmap* FromHBITMAP(HBITMAP hbm, HPALETTE palette) { return new Bitmap(hbm, palette); }
     static Bitmap* FromBITMAPINFO(const BITMAPINFO* info, VOID* bits) { return new Bitmap(info, bits); }
     static Bitmap* FromMemory(const void* data, size_t size);
+    // The program's bitmap resource of that name or id (RT_BITMAP, any format the decoders
+    // read); a missing resource gives a bitmap whose status is an error.
+    static Bitmap* FromResource(HINSTANCE instance, const WCHAR* name);
     Bitmap(std::unique_ptr<detail::BitmapStore> store, Status status);
 
     Image* Clone() const override;

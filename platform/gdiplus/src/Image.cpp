@@ -3,6 +3,7 @@
 
 #include "gdi/Surface.h"
 #include "fileapi.h"
+#include "libloaderapi.h"
 #include "winutf.h"
 
 #include <algorithm>
@@ -899,6 +900,13 @@ Bitmap* Bitmap::FromMemory(const void* data, size_t size)
     Status status = Ok;
     auto store = detail::DecodeBytes(bytes, status);
     return new Bitmap(std::move(store), status);
+}
+
+Bitmap* Bitmap::FromResource(HINSTANCE instance, const WCHAR* name)
+{
+    HRSRC resource = FindResourceW(instance, name, RT_BITMAP);
+    const void* data = resource ? LockResource(LoadResource(instance, resource)) : nullptr;
+    return FromMemory(data, data ? SizeofResource(instance, resource) : 0);
 }
 
 Bitmap::Bitmap(HBITMAP hbm, HPALETTE)

@@ -2,6 +2,7 @@
 
 // Error codes of the window manager (values as Windows gives them).
 
+#include "winerror.h"
 #include "wintypes.h"
 
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
@@ -19,4 +20,3 @@ constexpr DWORD ERROR_NO_TIMER_RESOURCES = 1130;
 constexpr DWORD ERROR_INVALID_HOOK_FILTER = 1426;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_INVALID_MONITOR_HANDLE = 1461;
-constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;

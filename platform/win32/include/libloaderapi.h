@@ -8,9 +8,11 @@
 #include "winerror.h"
 #include "wintypes.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A plain function pointer type: callers cast it to the real signature.
 using FARPROC = void (*)();
@@ -36,7 +38,26 @@ BOOL FreeLibrary(HMODULE module);
 // which is looked up as the symbol "#<ordinal>".
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 
+// Resources. The program's resources are what the installed resource source answers (the
+// asset package on Linux); a resource nobody answers for fails with
+// ERROR_RESOURCE_NAME_NOT_FOUND. Names and types are texts or ids in the low word of the
+// pointer, as MAKEINTRESOURCEW makes them. The data stays valid while the source keeps it.
+#define RT_BITMAP (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(2)))
+#define RT_RCDATA (reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(10)))
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+LPVOID LockResource(HGLOBAL data);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+BOOL FreeResource(HGLOBAL data);
+
 namespace win32 {
+
+// A resource's bytes: the type and name as ids ("#2", "#101") or texts. Null when the source
+// has no such resource. The bytes must stay valid and unchanged while the program runs.
+using ResourceSource
+    = std::function<const std::vector<BYTE>*(HMODULE module, const std::u16string& type, const std::u16string& name)>;
+// Installs the source (an empty one removes it).
+void SetResourceSource(ResourceSource source);
 
 struct ModuleSymbol {
     std::string name;

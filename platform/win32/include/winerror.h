@@ -87,6 +87,9 @@ constexpr DWORD ERROR_TIMEOUT = 1460;
 constexpr DWORD ERROR_DATATYPE_MISMATCH = 1629;
 constexpr DWORD ERROR_UNSUPPORTED_TYPE = 1630;
 constexpr DWORD ERROR_INVALID_DATATYPE = 1804;
+constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
+constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
+constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 constexpr DWORD ERROR_NOT_A_REPARSE_POINT = 4390;
 
 #define HRESULT_FROM_WIN32(x)                                                                                          \

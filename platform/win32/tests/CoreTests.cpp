@@ -1,5 +1,6 @@
 #include "win32/KernelObject.h"
 #include "handleapi.h"
+#include "libloaderapi.h"
 #include "winerror.h"
 #include "winutf.h"
 
@@ -122,3 +123,38 @@ TEST(Handles, WaitAnyReportsFirstSignaledIndex)
 }
 
 } // namespace
+
+TEST(Resources, FoundThroughTheInstalledSourceByIdOrName)
+{
+    static const std::vector<BYTE> picture { 1, 2, 3, 4, 5 };
+    static const std::vector<BYTE> data { 9 };
+    std::vector<std::u16string> asked;
+    win32::SetResourceSource([&](HMODULE, const std::u16string& type, const std::u16string& name) {
+        asked.push_back(type + u"/" + name);
+        if (type == u"#2" && name == u"#101")
+            return &picture;
+        if (type == u"#10" && name == u"SKIN")
+            return &data;
+        return static_cast<const std::vector<BYTE>*>(nullptr);
+    });
+    HRSRC found = FindResourceW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(101)), RT_BITMAP);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(SizeofResource(nullptr, found), 5u);
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(nullptr, found)));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[4], 5);
+    EXPECT_EQ(FindResourceW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(101)), RT_BITMAP), found)
+        << "asked once, the same handle again";
+    EXPECT_NE(FindResourceW(nullptr, u"SKIN", RT_RCDATA), nullptr);
+
+    SetLastError(0);
+    EXPECT_EQ(FindResourceW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(102)), RT_BITMAP), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
+    EXPECT_EQ(asked, (std::vector<std::u16string> { u"#2/#101", u"#10/SKIN", u"#2/#102" }));
+
+    // Without a source nothing is found, and the old handle still reads its bytes.
+    win32::SetResourceSource({});
+    EXPECT_EQ(FindResourceW(nullptr, reinterpret_cast<LPCWSTR>(ULONG_PTR(101)), RT_BITMAP), nullptr);
+    EXPECT_EQ(SizeofResource(nullptr, found), 5u);
+    EXPECT_EQ(LockResource(nullptr), nullptr);
+}

@@ -58,6 +58,11 @@ public:
     const BYTE* GetEntryText(std::u16string path);
     // The same buffer with its size (entry size + 2).
     const std::vector<uint8_t>* GetEntryBytes(std::u16string path);
+    // The program's resources (what FindResourceW finds while the manager exists): the entry
+    // "Resources/<type>/<name>", the type "Bitmap" for RT_BITMAP ("#2"), "RCData" for
+    // RT_RCDATA ("#10"), else its text; the name an id's number ("#101" is "101") or its text;
+    // a bitmap's entry may also end in ".png" or ".bmp". The entry's exact bytes, or null.
+    const std::vector<uint8_t>* GetResource(const std::u16string& type, const std::u16string& name);
     // The language text of the id; empty when the table or the id is missing.
     std::u16string GetString(const std::u16string& id);
 
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<CZPUnzipFile> m_reader;
     std::unordered_map<std::u16string, std::unique_ptr<Gdiplus::Image>> m_images;
     std::unordered_map<std::u16string, std::unique_ptr<ATL::CImage>> m_bitmaps;
+    std::unordered_map<std::u16string, std::unique_ptr<Bytes>> m_resources;
     std::unordered_map<std::u16string, std::unique_ptr<Bytes>> m_texts;
     bool m_languageLoaded { false };
     std::unordered_map<std::u16string, std::u16string> m_strings;
