@@ -253,8 +253,11 @@ std::optional<Node> ParseNode(const BYTE* block, size_t start, size_t limit)
 
 void Append(std::vector<BYTE>& out, const void* data, size_t size)
 {
-    const BYTE* bytes = static_cast<const BYTE*>(data);
-    out.insert(out.end(), bytes, bytes + size);
+    if (size == 0)
+        return;
+    const size_t at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, data, size);
 }
 
 void PadTo4(std::vector<BYTE>& out)
