@@ -9,7 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
 
 namespace Gdiplus {
 
@@ -328,9 +333,60 @@ Status PrivateFontCollection::AddFontFile(const WCHAR* filename)
     return m_status = Ok;
 }
 
-Status PrivateFontCollection::AddMemoryFont(const void*, INT)
+namespace {
+
+// Fonts handed over in memory go through files in a folder of this process's own (the text
+// engine reads fonts by path); the folder goes when the process ends.
+struct MemoryFontFolder {
+    std::mutex lock;
+    std::string path;
+    unsigned next { 0 };
+    ~MemoryFontFolder()
+    {
+        if (!path.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+};
+
+std::string WriteMemoryFont(const void* memory, size_t length)
 {
-    return m_status = NotImplemented;
+    static MemoryFontFolder folder;
+    std::lock_guard guard(folder.lock);
+    if (folder.path.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/glimmora-fonts-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            return {};
+        folder.path = pattern;
+    }
+    const std::string file = folder.path + "/font-" + std::to_string(folder.next++) + ".ttf";
+    std::ofstream out(file, std::ios::binary);
+    out.write(static_cast<const char*>(memory), static_cast<std::streamsize>(length));
+    out.close();
+    if (!out) {
+        std::remove(file.c_str());
+        return {};
+    }
+    return file;
+}
+
+} // namespace
+
+Status PrivateFontCollection::AddMemoryFont(const void* memory, INT length)
+{
+    if (!memory || length <= 0)
+        return m_status = InvalidParameter;
+    const std::string file = WriteMemoryFont(memory, static_cast<size_t>(length));
+    if (file.empty())
+        return m_status = Win32Error;
+    const std::u16string wide = win32::FromUtf8(file);
+    if (AddFontFile(wide.c_str()) != Ok) {
+        std::remove(file.c_str());
+        return m_status = InvalidParameter; // not a font
+    }
+    return m_status;
 }
 
 // ---- Font ---------------------------------------------------------------------------------------

@@ -4,12 +4,15 @@
 #include "gdiplusflat.h"
 #include "gdiplus/Codecs.h"
 #include "TempEnv.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -696,6 +699,33 @@ TEST_F(GdiplusTest, PrivateFontCollectionRegistersFiles)
     EXPECT_EQ(found, fonts.GetFamilyCount());
     EXPECT_TRUE(families[0].IsAvailable());
     RemoveFontResourceExW(copy.u16string().c_str(), FR_PRIVATE, nullptr);
+}
+
+TEST_F(GdiplusTest, PrivateFontCollectionTakesFontsFromMemory)
+{
+    const char* source = "/usr/share/fonts/truetype/nanum/NanumMyeongjo.ttf";
+    if (!std::filesystem::exists(source))
+        GTEST_SKIP() << "fonts-nanum not installed";
+    std::ifstream in(source, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    PrivateFontCollection fonts;
+    ASSERT_EQ(fonts.AddMemoryFont(bytes.data(), static_cast<INT>(bytes.size())), Ok);
+    ASSERT_GE(fonts.GetFamilyCount(), 1);
+    std::vector<FontFamily> families(static_cast<size_t>(fonts.GetFamilyCount()));
+    INT found = 0;
+    fonts.GetFamilies(fonts.GetFamilyCount(), families.data(), &found);
+    ASSERT_EQ(found, fonts.GetFamilyCount());
+    EXPECT_TRUE(families[0].IsAvailable());
+    WCHAR name[LF_FACESIZE] {};
+    families[0].GetFamilyName(name);
+    EXPECT_NE(std::u16string(name).find(u"Nanum"), std::u16string::npos) << win32::ToUtf8(name);
+
+    // Bytes that are no font, and no bytes at all, are refused; the collection keeps its font.
+    const std::string junk(4096, 'x');
+    EXPECT_EQ(fonts.AddMemoryFont(junk.data(), static_cast<INT>(junk.size())), InvalidParameter);
+    EXPECT_EQ(fonts.AddMemoryFont(nullptr, 10), InvalidParameter);
+    EXPECT_EQ(fonts.AddMemoryFont(bytes.data(), 0), InvalidParameter);
+    EXPECT_EQ(fonts.GetFamilyCount(), found);
 }
 
 namespace {

@@ -37,3 +37,5 @@ void ReleaseStgMedium(STGMEDIUM* medium);
 // A copy of a global block (any format), a bitmap (CF_BITMAP, CF_DIB as HBITMAP); null for
 // what cannot be copied.
 HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags);
+// An enumerator over a copy of `formats` (their target-device pointers are copied as they are).
+HRESULT SHCreateStdEnumFmtEtc(UINT count, const FORMATETC formats[], IEnumFORMATETC** enumerator);

@@ -6,10 +6,12 @@
 #include "wingdi.h"
 #include "winmem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,49 @@ DWORD KeyState()
 
 // ---- A data object holding one file list, for drops from other programs -------------------
 
+class FormatEnumerator final : public shell::detail::UnknownImpl<IEnumFORMATETC, IID_IEnumFORMATETC> {
+public:
+    FormatEnumerator(std::vector<FORMATETC> formats, size_t at)
+        : UnknownImpl(1)
+        , m_formats(std::move(formats))
+        , m_at(at)
+    {
+    }
+    HRESULT Next(ULONG count, FORMATETC* formats, ULONG* fetched) override
+    {
+        if (!formats || (count > 1 && !fetched))
+            return E_INVALIDARG;
+        ULONG given = 0;
+        while (given < count && m_at < m_formats.size())
+            formats[given++] = m_formats[m_at++];
+        if (fetched)
+            *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG count) override
+    {
+        const size_t left = m_formats.size() - m_at;
+        m_at += std::min<size_t>(count, left);
+        return count <= left ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override
+    {
+        m_at = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumFORMATETC** copy) override
+    {
+        if (!copy)
+            return E_POINTER;
+        *copy = new FormatEnumerator(m_formats, m_at);
+        return S_OK;
+    }
+
+private:
+    std::vector<FORMATETC> m_formats;
+    size_t m_at;
+};
+
 class FileListData final : public shell::detail::UnknownImpl<IDataObject, IID_IDataObject> {
 public:
     explicit FileListData(const std::vector<std::u16string>& paths)
@@ -135,11 +180,16 @@ public:
         return out ? DATA_S_SAMEFORMATETC : E_INVALIDARG;
     }
     HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC** enumerator) override
+    // What GetData gives; nothing can be set.
+    HRESULT EnumFormatEtc(DWORD direction, IEnumFORMATETC** enumerator) override
     {
-        if (enumerator)
-            *enumerator = nullptr;
-        return E_NOTIMPL;
+        if (!enumerator)
+            return E_INVALIDARG;
+        *enumerator = nullptr;
+        if (direction != DATADIR_GET)
+            return E_NOTIMPL;
+        const FORMATETC offered { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        return SHCreateStdEnumFmtEtc(1, &offered, enumerator);
     }
     HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
     HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
@@ -550,4 +600,12 @@ HANDLE OleDuplicateData(HANDLE source, CLIPFORMAT format, UINT flags)
     GlobalUnlock(source);
     GlobalUnlock(copy);
     return copy;
+}
+
+HRESULT SHCreateStdEnumFmtEtc(UINT count, const FORMATETC formats[], IEnumFORMATETC** enumerator)
+{
+    if (!enumerator || (count && !formats))
+        return E_INVALIDARG;
+    *enumerator = new FormatEnumerator(std::vector<FORMATETC>(formats, formats + count), 0);
+    return S_OK;
 }

@@ -161,6 +161,14 @@ public:
             files = user::ReadDropFiles(m.hGlobal);
             ReleaseStgMedium(&m);
         }
+        IEnumFORMATETC* formats = nullptr;
+        if (data->EnumFormatEtc(DATADIR_GET, &formats) == S_OK) {
+            FORMATETC one {};
+            while (formats->Next(1, &one, nullptr) == S_OK)
+                offered.push_back(one);
+            formats->Release();
+        }
+        setRefused = data->EnumFormatEtc(DATADIR_SET, &formats) == E_NOTIMPL && !formats;
         at = pt;
         *effect &= DROPEFFECT_COPY;
         return S_OK;
@@ -180,6 +188,8 @@ public:
     ULONG refs { 1 };
     std::vector<std::string> calls;
     std::vector<std::u16string> files;
+    std::vector<FORMATETC> offered;
+    bool setRefused { false };
     POINTL at {};
     DWORD dropEffect { 0 };
 };
@@ -258,12 +268,52 @@ TEST_F(ExternalDrop, GoesToARegisteredTargetAsADropWithAFileList)
     Pump();
     EXPECT_EQ(target.calls, (std::vector<std::string> { "enter", "drop" }));
     EXPECT_EQ(target.files, (std::vector<std::u16string> { u"/x.jpg" }));
+    // The data lists the one format it gives, and nothing to set.
+    ASSERT_EQ(target.offered.size(), 1u);
+    EXPECT_EQ(target.offered[0].cfFormat, CF_HDROP);
+    EXPECT_EQ(target.offered[0].tymed, DWORD(TYMED_HGLOBAL));
+    EXPECT_EQ(target.offered[0].dwAspect, DWORD(DVASPECT_CONTENT));
+    EXPECT_TRUE(target.setRefused);
     EXPECT_EQ(target.at.x, 130);
     EXPECT_EQ(target.dropEffect, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
     EXPECT_TRUE(g_dropped.empty()); // not also as WM_DROPFILES
     EXPECT_EQ(RevokeDragDrop(top), S_OK);
     EXPECT_EQ(target.refs, 1u);
     EXPECT_EQ(RevokeDragDrop(top), DRAGDROP_E_NOTREGISTERED);
+}
+
+TEST(OleFormats, StandardEnumeratorStepsSkipsResetsAndClones)
+{
+    const FORMATETC given[] = { { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL },
+        { CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL },
+        { CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL } };
+    IEnumFORMATETC* e = nullptr;
+    ASSERT_EQ(SHCreateStdEnumFmtEtc(3, given, &e), S_OK);
+    FORMATETC got[4] {};
+    ULONG fetched = 99;
+    EXPECT_EQ(e->Next(2, got, &fetched), S_OK);
+    EXPECT_EQ(fetched, 2u);
+    EXPECT_EQ(got[1].cfFormat, CF_UNICODETEXT);
+    IEnumFORMATETC* copy = nullptr;
+    ASSERT_EQ(e->Clone(&copy), S_OK);
+    // Asking for more than is left gives what is left and S_FALSE.
+    EXPECT_EQ(e->Next(4, got, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 1u);
+    EXPECT_EQ(got[0].cfFormat, CF_DIB);
+    EXPECT_EQ(e->Next(1, got, nullptr), S_FALSE);
+    EXPECT_EQ(e->Next(2, got, nullptr), E_INVALIDARG) << "more than one needs a count";
+    // The clone goes on from where it was made.
+    EXPECT_EQ(copy->Next(1, got, nullptr), S_OK);
+    EXPECT_EQ(got[0].cfFormat, CF_DIB);
+    EXPECT_EQ(e->Reset(), S_OK);
+    EXPECT_EQ(e->Skip(3), S_OK);
+    EXPECT_EQ(e->Skip(1), S_FALSE);
+    e->Reset();
+    EXPECT_EQ(e->Skip(5), S_FALSE);
+    EXPECT_EQ(e->Next(1, got, nullptr), S_FALSE);
+    e->Release();
+    copy->Release();
+    EXPECT_EQ(SHCreateStdEnumFmtEtc(1, nullptr, &e), E_INVALIDARG);
 }
 
 TEST(OleRegistration, NeedsOleAndAWindow)
