@@ -105,7 +105,7 @@ TEST(FilterColours, HandComputedPixels)
 {
     for (const ColourCase& c : kColourCases) {
         SeedFilterRandom(1);
-        const int32_t p3 = c.index == 31 ? 1 : 0;
+        const int32_t p3 = c.index == kPencilSketch ? 1 : 0;
         const std::vector<int> out
             = RunOnColour(c.index, c.width, c.height, c.in[0], c.in[1], c.in[2], c.p1, 0, p3, c.x, c.y);
         ASSERT_EQ(out.size(), 3u) << c.name;
@@ -123,9 +123,9 @@ TEST(FilterColours, InvertTwiceAndInPlaceRestoreTheSource)
     Picture in(7, 5, 3), out(7, 5, 3);
     in.FillPattern();
     const auto original = in.bytes;
-    CameraFilterParams params = ParamsFor(40, in, in);
+    CameraFilterParams params = ParamsFor(kInvert, in, in);
     EXPECT_EQ(RunCameraFilter(&params), kCameraFilterDone);
-    params = ParamsFor(40, in, out);
+    params = ParamsFor(kInvert, in, out);
     EXPECT_EQ(RunCameraFilter(&params), kCameraFilterDone);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x)
@@ -135,7 +135,9 @@ TEST(FilterColours, InvertTwiceAndInPlaceRestoreTheSource)
 
 TEST(FilterColours, PerPixelGradesWorkInPlace)
 {
-    for (int32_t index : { 1, 3, 4, 5, 9, 12, 16, 18, 19, 21, 33, 34, 36, 37, 40, 44 }) {
+    for (int32_t index : { kSpotlightVignette, kGreyStretch, kVividContrast, kBlueInversion, kVanillaTone,
+             kClearVignette, kAntiqueTone, kGreyContrast, kToyCamera, kScreenTint, kGoldenTone, kWashedWarm, kVintage,
+             kChic, kInvert, kCrossProcess }) {
         Picture in(9, 6), apart(9, 6);
         in.FillPattern(3);
         CameraFilterParams params = ParamsFor(index, in, apart, 20);
@@ -148,7 +150,7 @@ TEST(FilterColours, PerPixelGradesWorkInPlace)
 
 TEST(FilterColours, GreyOutputsStayGrey)
 {
-    for (int32_t index : { 3, 18, 31, 32 }) {
+    for (int32_t index : { kGreyStretch, kGreyContrast, kPencilSketch, kInkSketch }) {
         Picture in(11, 9), out(11, 9);
         in.FillPattern(5);
         CameraFilterParams params = ParamsFor(index, in, out, 0, 1, 0);
@@ -158,7 +160,7 @@ TEST(FilterColours, GreyOutputsStayGrey)
                 const uint8_t* p = out.Pixel(x, y);
                 EXPECT_EQ(p[0], p[1]) << index;
                 EXPECT_EQ(p[1], p[2]) << index;
-                if (index == 32) {
+                if (index == kInkSketch) {
                     EXPECT_TRUE(p[0] == 0 || p[0] == 32 || p[0] == 255) << int(p[0]);
                 }
             }
@@ -172,7 +174,7 @@ TEST(FilterEdges, ClippedTilesAverageOnlyTheirOwnPixels)
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 20; ++x)
             std::fill_n(in.Pixel(x, y), 3, x < 15 ? 100 : 200);
-    CameraFilterParams params = ParamsFor(0, in, out, 15);
+    CameraFilterParams params = ParamsFor(kTileMosaic, in, out, 15);
     ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
     EXPECT_EQ(out.Pixel(17, 7)[0], (200 * 75 * (65536 / 75)) >> 16);
     EXPECT_EQ(out.Pixel(7, 7)[0], 99);
@@ -186,7 +188,7 @@ TEST(FilterEdges, TileLargerThanThePictureAveragesItAll)
     // One tile of 300 × 300 pixels: more than the 16.16 reciprocal can hold.
     Picture in(300, 300), out(300, 300);
     in.Fill(80, 160, 240);
-    CameraFilterParams params = ParamsFor(0, in, out, 400);
+    CameraFilterParams params = ParamsFor(kTileMosaic, in, out, 400);
     ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
     EXPECT_EQ(out.Pixel(150, 150)[0], 80);
     EXPECT_EQ(out.Pixel(150, 150)[2], 240);
@@ -198,7 +200,7 @@ TEST(FilterEdges, LocalLevelsClipsTheWholeShareToBlack)
 {
     Picture in(9, 8), out(9, 8);
     in.FillPattern(6);
-    CameraFilterParams params = ParamsFor(47, in, out, 0, 10000);
+    CameraFilterParams params = ParamsFor(kRegionLevels, in, out, 0, 10000);
     ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
     EXPECT_EQ(out.bytes, std::vector<uint8_t>(out.bytes.size(), 0));
     // Past the whole image no level reaches the threshold: the brightest present is taken.
@@ -245,7 +247,7 @@ TEST_F(LongFormTest, HeartBokehKeepsBlackWhereThePatternIsBlack)
     Picture in(5, 4), out(5, 4);
     in.Fill(0, 0, 0);
     std::vector<std::vector<uint8_t>> buffers = { Flat(in, 3, 200), Flat(in, 3, 0), Flat(in, 3, 129), Flat(in, 1, 40) };
-    ASSERT_EQ(Run(26, in, out, buffers), kCameraFilterDone);
+    ASSERT_EQ(Run(kHeartBokeh, in, out, buffers), kCameraFilterDone);
     EXPECT_EQ(out.bytes, std::vector<uint8_t>(out.bytes.size(), 0));
 }
 
@@ -260,7 +262,7 @@ TEST_F(LongFormTest, HeartBokehStepsOfOnePixel)
     in.Fill(100, 200, 50);
     std::vector<std::vector<uint8_t>> buffers
         = { { 127, 255, 63, 127, 255, 63 }, { 10, 0, 200, 10, 0, 200 }, { 128, 64, 200, 128, 64, 200 }, { 0, 255 } };
-    ASSERT_EQ(Run(26, in, out, buffers), kCameraFilterDone);
+    ASSERT_EQ(Run(kHeartBokeh, in, out, buffers), kCameraFilterDone);
     EXPECT_EQ(std::vector<int>(out.bytes.begin(), out.bytes.end()), (std::vector<int> { 119, 99, 253, 209, 161, 254 }));
 }
 
@@ -285,7 +287,7 @@ TEST_F(HeartPatternTest, PatternsThreeAndFourAreOneImageMirrored)
     const uint8_t* warm = WarmGreyTexture();
     for (int32_t p1 : { 3, 4 }) {
         SCOPED_TRACE(p1);
-        CameraFilterParams params = ParamsFor(26, in, out, p1, 0, 0);
+        CameraFilterParams params = ParamsFor(kHeartBokeh, in, out, p1, 0, 0);
         ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
         int lit = 0;
         for (int32_t y = 0; y < size; y += 7)
@@ -313,7 +315,7 @@ TEST_F(HeartPatternTest, WidePictureTakesTheMiddleOfASquarePattern)
     FilterImage storedWarm = DescribeImage(WarmGreyTexture(), kAssetSize, kAssetSize, 3, kAssetSize * 3);
     FilterImage warm = InitImage(640, 320, 3);
     ResizeImage(storedWarm, warm);
-    CameraFilterParams params = ParamsFor(26, in, out, 1, 0, 0);
+    CameraFilterParams params = ParamsFor(kHeartBokeh, in, out, 1, 0, 0);
     ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
     for (int32_t y = 0; y < 320; y += 9)
         for (int32_t x = 0; x < 640; x += 11) {
@@ -332,7 +334,7 @@ TEST_F(LongFormTest, BokehLightsUnderWhiteLeakAndZeroMasks)
     in.Fill(100, 255, 0);
     std::vector<std::vector<uint8_t>> buffers
         = { Flat(in, 3, 255), Flat(in, 3, 0), Flat(in, 3, 0), Flat(in, 1, 0), Flat(in, 1, 0) };
-    ASSERT_EQ(Run(25, in, out, buffers), kCameraFilterDone);
+    ASSERT_EQ(Run(kBokehLights, in, out, buffers), kCameraFilterDone);
     EXPECT_EQ(out.Pixel(1, 1)[0], 99);
     EXPECT_EQ(out.Pixel(1, 1)[1], 254);
     EXPECT_EQ(out.Pixel(1, 1)[2], 1);
@@ -343,12 +345,12 @@ TEST_F(LongFormTest, CrumpledPaperTintAndTornBorder)
     Picture in(2, 2), out(2, 2);
     in.Fill(0, 0, 0);
     std::vector<std::vector<uint8_t>> black = { Flat(in, 1, 0) };
-    ASSERT_EQ(Run(42, in, out, black, 0), kCameraFilterDone);
+    ASSERT_EQ(Run(kCrumpledPaper, in, out, black, 0), kCameraFilterDone);
     EXPECT_EQ(std::vector<int>(out.bytes.begin(), out.bytes.begin() + 3), (std::vector<int> { 18, 22, 36 }));
 
     in.Fill(30, 140, 250);
     std::vector<std::vector<uint8_t>> torn = { Flat(in, 1, 255) };
-    ASSERT_EQ(Run(42, in, out, torn, 20), kCameraFilterDone);
+    ASSERT_EQ(Run(kCrumpledPaper, in, out, torn, 20), kCameraFilterDone);
     EXPECT_EQ(std::vector<int>(out.bytes.begin(), out.bytes.begin() + 3), (std::vector<int> { 254, 254, 254 }));
 }
 
@@ -365,7 +367,7 @@ TEST_F(LongFormTest, TonedMonoCornersOfTheTone)
     for (const Case& c : cases) {
         in.Fill(c.level, c.level, c.level);
         std::vector<std::vector<uint8_t>> mask = { Flat(in, 1, c.mask) };
-        ASSERT_EQ(Run(45, in, out, mask), kCameraFilterDone);
+        ASSERT_EQ(Run(kTonedMono, in, out, mask), kCameraFilterDone);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(out.bytes[i], c.expected[i], c.tolerance) << int(c.level) << "/" << int(c.mask);
     }
@@ -377,11 +379,11 @@ TEST_F(LongFormTest, MaskedSoftFocusBlendsByTheMask)
     in.Fill(128, 128, 128);
     // A flat grey is its own blur, and the 150 % saturation keeps grey levels.
     std::vector<std::vector<uint8_t>> soft = { Flat(in, 3, 0) };
-    ASSERT_EQ(Run(41, in, out, soft), kCameraFilterDone);
+    ASSERT_EQ(Run(kMaskedSoftFocus, in, out, soft), kCameraFilterDone);
     EXPECT_EQ(out.Pixel(2, 2)[0], 128);
     // Crisp: contrast 0.3 keeps 128, brightness 1.3 gives 332 × 128 >> 8.
     std::vector<std::vector<uint8_t>> crisp = { Flat(in, 3, 255) };
-    ASSERT_EQ(Run(41, in, out, crisp), kCameraFilterDone);
+    ASSERT_EQ(Run(kMaskedSoftFocus, in, out, crisp), kCameraFilterDone);
     EXPECT_EQ(out.Pixel(2, 2)[0], 166);
 }
 
@@ -390,7 +392,7 @@ TEST_F(LongFormTest, HatchSketchWithBlankTexturesIsThreeQuartersOfTheEqualisedGr
     Picture in(10, 8), out(10, 8);
     in.FillPattern(9);
     std::vector<std::vector<uint8_t>> blank(4, Flat(in, 1, 0));
-    ASSERT_EQ(Run(6, in, out, blank), kCameraFilterDone);
+    ASSERT_EQ(Run(kHatchSketch, in, out, blank), kCameraFilterDone);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 10; ++x) {
             const uint8_t* p = out.Pixel(x, y);
@@ -405,8 +407,8 @@ TEST_F(LongFormTest, TexturedPaintingWithoutStrengthNeedsNoTextures)
     Picture in(7, 6), out(7, 6);
     in.FillPattern(4);
     std::vector<std::vector<uint8_t>> none;
-    ASSERT_EQ(Run(7, in, out, none, 0), kCameraFilterDone);
-    ASSERT_EQ(Run(7, in, out, none, 5), kCameraFilterBadArguments);
+    ASSERT_EQ(Run(kTexturedPainting, in, out, none, 0), kCameraFilterDone);
+    ASSERT_EQ(Run(kTexturedPainting, in, out, none, 5), kCameraFilterBadArguments);
     // Equalised channels brightened by 1.2: the brightest level of each channel lands at 255.
     int brightest = 0;
     for (uint8_t v : out.bytes)
@@ -473,7 +475,7 @@ TEST_F(LongFormTest, TexturedPaintingLevelsAndStrengthsAtTheirLimits)
     std::vector<std::vector<uint8_t>> none;
     auto run = [&](int32_t strength, int32_t smoothing, std::vector<std::vector<uint8_t>>& textures) {
         Picture out(14, 12);
-        EXPECT_EQ(Run(7, in, out, textures, strength, smoothing), kCameraFilterDone);
+        EXPECT_EQ(Run(kTexturedPainting, in, out, textures, strength, smoothing), kCameraFilterDone);
         return out.bytes;
     };
     const auto level0 = run(0, 0, none), level1 = run(0, 1, none), level2 = run(0, 2, none);
@@ -494,8 +496,8 @@ TEST_F(LongFormTest, CartoonEdgesOnAFlatPictureIsJustTheSmoothing)
     Picture in(16, 12), plain(16, 12), outlined(16, 12);
     in.Fill(90, 120, 150);
     std::vector<std::vector<uint8_t>> none;
-    ASSERT_EQ(Run(8, in, plain, none, 0), kCameraFilterDone);
-    ASSERT_EQ(Run(8, in, outlined, none, 9), kCameraFilterDone);
+    ASSERT_EQ(Run(kCartoonEdges, in, plain, none, 0), kCameraFilterDone);
+    ASSERT_EQ(Run(kCartoonEdges, in, outlined, none, 9), kCameraFilterDone);
     EXPECT_EQ(plain.bytes, outlined.bytes);
 }
 
@@ -508,7 +510,7 @@ TEST_F(LongFormTest, CartoonEdgesDarkenAStrongEdge)
             std::fill_n(in.Pixel(x, y), 3, v);
         }
     std::vector<std::vector<uint8_t>> none;
-    ASSERT_EQ(Run(8, in, out, none, 2), kCameraFilterDone);
+    ASSERT_EQ(Run(kCartoonEdges, in, out, none, 2), kCameraFilterDone);
     // The outline lands on the edge (half a pixel early, after the grey's size-1 blur);
     // both flat sides keep their smoothed level.
     int darkest = 255;

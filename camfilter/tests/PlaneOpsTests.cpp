@@ -77,7 +77,7 @@ TEST(ScatterFilter, DrawsTwoNumbersPerPixelInRowOrder)
     test::Picture in(5, 1), out(5, 1);
     for (int x = 0; x < 5; ++x)
         std::fill_n(in.Pixel(x, 0), 3, static_cast<uint8_t>(x * 50));
-    CameraFilterParams params = test::ParamsFor(24, in, out, 0);
+    CameraFilterParams params = test::ParamsFor(kScatter, in, out, 0);
     ASSERT_EQ(RunCameraFilter(&params), kCameraFilterDone);
     SetFilterClock(nullptr);
 

@@ -69,7 +69,7 @@ TEST(Progress, ShortPicturesNeverDivideByZeroOrReportPast100)
                 EXPECT_GE(percent, 0) << index << " h=" << height;
                 EXPECT_LE(percent, 100) << index << " h=" << height;
             }
-            if (height < 10 && index != 47 && index != 35) {
+            if (height < 10 && index != kRegionLevels && index != kVividFocus) {
                 EXPECT_TRUE(log.reports.empty()) << index << " h=" << height;
             }
         }
@@ -78,9 +78,10 @@ TEST(Progress, ShortPicturesNeverDivideByZeroOrReportPast100)
 
 TEST(Progress, StoppingReturnsThreeAndThePackedSurfaceStaysAsItWas)
 {
-    for (int32_t index : { 0, 1, 9, 12, 13, 16, 35, 36, 37, 40, 44, 47 }) {
+    for (int32_t index : { kTileMosaic, kSpotlightVignette, kVanillaTone, kClearVignette, kBlingGlow, kAntiqueTone,
+             kVividFocus, kVintage, kChic, kInvert, kCrossProcess, kRegionLevels }) {
         ProgressLog log;
-        log.stopAt = index == 0 ? 20 : 10;
+        log.stopAt = index == kTileMosaic ? 20 : 10;
         ScopedProgress scope(log);
         Picture in(4, 100), out(4, 100);
         in.FillPattern();
@@ -104,7 +105,7 @@ TEST(Progress, ReportsCarryTheInstalledUserPointerAndStopWhenRemoved)
 {
     ProgressLog first, second;
     Picture in(2, 50), out(2, 50);
-    CameraFilterParams params = ParamsFor(40, in, out);
+    CameraFilterParams params = ParamsFor(kInvert, in, out);
     SetCameraFilterProgress(&ProgressLog::Callback, &first);
     RunCameraFilter(&params);
     SetCameraFilterProgress(&ProgressLog::Callback, &second);
@@ -143,11 +144,11 @@ protected:
 TEST_F(SeededTest, ClockSeededFiltersRepeatWithTheSameSecond)
 {
     // Scatter, the random texture and pattern choices, all seeded from the clock.
-    for (int32_t index : { 24, 23, 25, 26, 42 }) {
-        const int32_t p1 = index == 24 ? 5 : 0;
+    for (int32_t index : { kScatter, kAgedTexture, kBokehLights, kHeartBokeh, kCrumpledPaper }) {
+        const int32_t p1 = index == kScatter ? 5 : 0;
         EXPECT_EQ(Run(index, p1, ClockA), Run(index, p1, ClockA)) << index;
     }
-    EXPECT_NE(Run(24, 5, ClockA), Run(24, 5, ClockB));
+    EXPECT_NE(Run(kScatter, 5, ClockA), Run(kScatter, 5, ClockB));
 }
 
 TEST_F(SeededTest, ARandomChoiceIsOneOfTheExplicitOnes)
@@ -169,7 +170,7 @@ TEST_F(SeededTest, ExplicitChoicesDiffer)
 {
     std::set<std::vector<uint8_t>> outputs;
     for (int32_t p1 = 1; p1 <= 16; ++p1)
-        outputs.insert(Run(23, p1, ClockA, 40, 40));
+        outputs.insert(Run(kAgedTexture, p1, ClockA, 40, 40));
     EXPECT_EQ(outputs.size(), 16u);
 }
 
@@ -183,7 +184,7 @@ TEST_F(SeededTest, OldPhotoFrameBorderFollowsTheClockButNotTheInside)
         in.FillPattern(2);
         int32_t p1 = 0, p2 = 0, p3 = 0;
         CameraFilterParamsEx params;
-        params.index = 11;
+        params.index = kOldPhotoFrame;
         params.source = in.bytes.data();
         params.destination = out.bytes.data();
         params.width = w;

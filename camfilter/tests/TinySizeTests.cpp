@@ -51,7 +51,7 @@ TEST_P(TinySizeTest, StaysInsideItsBuffersThroughEveryEntry)
                 CameraFilterParams call = ParamsFor(index, in, out, params.p1, params.p2, params.p3);
                 const int32_t result = RunCameraFilter(&call);
                 EXPECT_TRUE(result == kCameraFilterDone || result == kCameraFilterNotImplemented
-                    || (index == 0 && params.p1 < 1 && result == kCameraFilterBadArguments))
+                    || (index == kTileMosaic && params.p1 < 1 && result == kCameraFilterBadArguments))
                     << result;
 
                 // In place, as the editor calls the packed entry.
