@@ -178,9 +178,11 @@ bool CPocoHttp::Download(const std::string& url, std::string filePath, const Poc
                     file.write(chunk, reply.gcount());
                 } while (file && !m_cancelled && reply.read(chunk, sizeof chunk).gcount() > 0);
                 file.close();
-                // A cut or cancelled transfer must not leave a file that passes for the thumbnail.
-                if (m_cancelled || !file || (m_response->hasContentLength()
+                // An error page, a cut or a cancelled transfer must not leave a file that passes
+                // for the thumbnail on the next request.
+                if (m_cancelled || !file || !IsSuccess(m_response->getStatus()) || (m_response->hasContentLength()
                         && Poco::File(filePath).getSize() != static_cast<Poco::File::FileSize>(m_response->getContentLength64()))) {
+                    m_status = m_cancelled ? 500 : m_response->getStatus();
                     Poco::File(filePath).remove();
                     return false;
                 }

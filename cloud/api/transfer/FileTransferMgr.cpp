@@ -109,11 +109,13 @@ int FileTransferMgr::Uninit()
     }
     TransferRegistry::GetInstance()->Clear();
     TransferRegistry::Destroy();
-    const std::shared_ptr<ITransferSession> session = Session();
+    std::shared_ptr<ITransferSession> session;
     {
         std::lock_guard lock(m_lock);
         m_responseEvent = nullptr;
         m_notifier = nullptr;
+        // The session is closed for good; the next Init asks for a new one.
+        session = std::move(m_session);
     }
     return session ? session->CloseConnection() : 1;
 }
