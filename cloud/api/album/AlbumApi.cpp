@@ -13,6 +13,9 @@
 
 #include <json/json.h>
 
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
 #include <memory>
 
 namespace {
@@ -31,6 +34,26 @@ Poco::Net::NameValueCollection CookieSnapshot()
 std::string Utf8(const std::u16string& text)
 {
     return win32::ToUtf8(text);
+}
+
+// The user id goes back out as a header value: a server-given id with line breaks or other
+// control characters would add headers of its own, so such an id is not used.
+std::string HeaderSafe(const std::string& value)
+{
+    for (unsigned char c : value) {
+        if (c < 0x20 || c == 0x7F)
+            return {};
+    }
+    return value;
+}
+
+bool IsServiceBase(const std::string& base)
+{
+    try {
+        return CloudSettings::IsServiceHost(Poco::URI(base).getHost());
+    } catch (const Poco::Exception&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -148,9 +171,11 @@ bool AlbumApi::GetInitData(ResponseDataConfigInfo* reply)
         return false;
     CPocoHttp http;
     const Poco::Net::NameValueCollection cookies = CookieSnapshot();
-    if (!http.Get(CloudSettings::AlbumApiBase() + kInitDataPath, &cookies))
+    const std::string base = CloudSettings::AlbumApiBase();
+    if (!http.Get(base + kInitDataPath, &cookies))
         return false;
-    {
+    // Cookies set by a host outside the service domain never join the portal's.
+    if (IsServiceBase(base)) {
         std::lock_guard lock(g_cookieLock);
         http.MergeResponseCookies(g_cookies);
     }
@@ -160,7 +185,7 @@ bool AlbumApi::GetInitData(ResponseDataConfigInfo* reply)
             reply->Read(server);
             std::lock_guard lock(m_userLock);
             m_userData = reply->userData;
-            m_userIdHeader = m_userData.userid;
+            m_userIdHeader = HeaderSafe(m_userData.userid);
             return true;
         },
         "server");

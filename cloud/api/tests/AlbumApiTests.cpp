@@ -180,6 +180,35 @@ TEST_F(AlbumApiTest, DataConfigurationKeepsTheUserDataAndMergesReplyCookies)
     EXPECT_EQ(m_server.Requests().back().Header("Cookie"), "a=1; b=2; sess=42");
 }
 
+TEST_F(AlbumApiTest, ServerGivenValuesCannotAddHeaders)
+{
+    m_server.Answer("/api/member/getInitData",
+        FakeReply { 200, R"({"resultcode":"000","resultvalue":{"server":{"userid":"kim\r\nEvil: 1"}}})", {}, {} });
+    RequestDataConfigInfo init;
+    ResponseDataConfigInfo initReply;
+    ASSERT_TRUE(Communicator::GetInstance()->Send(&init, &initReply));
+    RequestEventPossible request;
+    ResponseEventPossible reply;
+    ASSERT_TRUE(Communicator::GetInstance()->Send(&request, &reply));
+    EXPECT_EQ(m_server.Requests().back().Header("userid"), "");
+    EXPECT_FALSE(m_server.Requests().back().HasHeader("Evil"));
+}
+
+TEST_F(AlbumApiTest, CookiesSetByAHostOutsideTheDomainAreNotKept)
+{
+    SetServiceDomain("tessaly.com");
+    m_server.Answer("/api/member/getInitData",
+        FakeReply { 200, kAlbumKindReplies[0].body, { { "Set-Cookie", "sess=42; Path=/" } }, {} });
+    RequestDataConfigInfo init;
+    ResponseDataConfigInfo initReply;
+    ASSERT_TRUE(Communicator::GetInstance()->Send(&init, &initReply));
+    SetServiceDomain("127.0.0.1");
+    RequestEventPossible request;
+    ResponseEventPossible reply;
+    ASSERT_TRUE(Communicator::GetInstance()->Send(&request, &reply));
+    EXPECT_EQ(m_server.Requests().back().Header("Cookie"), "a=1; b=2");
+}
+
 // Every reply form of one request kind (path exists), from a fresh client.
 TEST_F(AlbumApiTest, ReplyFormsDecideTheOutcome)
 {

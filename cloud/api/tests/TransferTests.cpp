@@ -144,6 +144,33 @@ TEST_F(TransferTest, ThumbnailsComeFromTheThumbnailHostAndAreAnnouncedHere)
     EXPECT_EQ(TransferRegistry::GetInstance()->Lookup(1), nullptr);
 }
 
+TEST_F(TransferTest, ThumbnailAddressesAreBuiltOnlyOnAPlainHostName)
+{
+    struct Case {
+        const char* domain;
+        const char* url;
+    };
+    const Case cases[] = {
+        { "thumb.tessaly.com", "http://thumb.tessaly.com/k1?type=w400&setidc=s%2F1" },
+        { "127.0.0.1:8080", "http://127.0.0.1:8080/k1?type=w400&setidc=s%2F1" },
+        { "evil.org/x?", "" },
+        { "a b", "" },
+        { "", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.domain);
+        m_server.Answer("/api/member/getInitData",
+            FakeReply { 200, std::string(R"({"resultcode":"000","resultvalue":{"server":{"thumbdomain":")") + c.domain + "\"}}}", {}, {} });
+        RequestDataConfigInfo init;
+        ResponseDataConfigInfo reply;
+        ASSERT_TRUE(Communicator::GetInstance()->Send(&init, &reply));
+        Communicator::GetInstance()->SetSetidc("s/1");
+        EXPECT_EQ(m_loader.ThumbnailUrl("k1"), c.url);
+    }
+    Communicator::GetInstance()->SetSetidc("");
+    EXPECT_EQ(m_loader.ThumbnailUrl("k1"), "");
+}
+
 TEST_F(TransferTest, ThumbnailRequestsNeedPathAndKey)
 {
     EXPECT_EQ(m_loader.RequestThumbnail(u"", "k", Local("x.jpg"), u"", 0, nullptr, true), u"");

@@ -3,6 +3,7 @@
 #include "api/framework/Communicator.h"
 #include "api/transfer/IFileTransfer.h"
 #include "api/transfer/TransferItems.h"
+#include "api/util/CloudStrings.h"
 
 #include "common/system/InstallInfo.h"
 #include "common/text/StringUtil.h"
@@ -10,6 +11,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace {
@@ -21,6 +24,14 @@ bool FileExists(const std::u16string& path)
 {
     std::error_code ignored;
     return std::filesystem::exists(std::filesystem::path(win32::ToUtf8(path)), ignored);
+}
+
+// A host name with an optional port: anything else from a server reply is not put into a URL.
+bool IsHostText(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-' || c == ':';
+    });
 }
 
 // The drive client's path fields hold 260 characters with the terminator.
@@ -96,9 +107,11 @@ std::string HttpImageCacheLoader::ThumbnailUrl(const std::string& key) const
     Communicator* communicator = Communicator::Existing();
     const std::string domain = communicator ? communicator->GetThumbDomain() : std::string();
     const std::string setidc = communicator ? communicator->GetSetidc() : std::string();
-    std::string url = "http://" + domain + "/" + key + "?type=" + m_thumbnailType;
+    if (!IsHostText(domain))
+        return {};
+    std::string url = "http://" + domain + "/" + UrlEncode(key) + "?type=" + m_thumbnailType;
     if (!setidc.empty())
-        url += "&setidc=" + setidc;
+        url += "&setidc=" + UrlEncode(setidc);
     return url;
 }
 

@@ -75,7 +75,8 @@ public:
     const std::string& GetThumbnailFolder() const { return m_thumbnailFolder; }
     std::u16string GetThumbnailFolderW() const;
 
-    // The thumbnail address of a key: http://<thumbnail domain>/<key>?type=<code>[&setidc=…].
+    // The thumbnail address of a key: http://<thumbnail domain>/<key>?type=<code>[&setidc=…];
+    // "" while the thumbnail domain is not a plain host name.
     std::string ThumbnailUrl(const std::string& key) const;
 
     void OnThumbnailDownloaded(bool ok, ThumbnailDownloadItem* item) override;
