@@ -135,7 +135,9 @@ bool CPocoHttp::Request(const std::string& url, const std::string& body, std::st
                 return false;
             received.append(chunk, static_cast<size_t>(reply.gcount()));
         }
-        if (m_cancelled)
+        // A body cut short of its announced length is no reply.
+        if (m_cancelled || (filePath.empty() && m_response->hasContentLength()
+                && received.size() != static_cast<size_t>(m_response->getContentLength64())))
             return false;
         m_responseBody = std::move(received);
         m_status = m_response->getStatus();
