@@ -24,7 +24,7 @@ constexpr size_t kMaxHead = 64 * 1024;
 
 std::string Trim(const std::string& text)
 {
-    size_t start = text.find_first_not_of(" \t");
+    size_t start = text.find_first_not_of(" \t\r");
     if (start == std::string::npos)
         return {};
     size_t end = text.find_last_not_of(" \t\r");

@@ -1,0 +1,547 @@
+#include "api/filemgr/CStoviaFileMgr.h"
+
+#include "api/facade/CPhotoAlbumApi.h"
+#include "api/records/Requests.h"
+#include "api/transfer/IFileTransferSendListener.h"
+#include "api/transfer/TransferItems.h"
+#include "api/util/CloudStrings.h"
+
+#include "common/files/AppFolders.h"
+#include "common/windows/WindowUtil.h"
+#include "winutf.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char16_t* kThumbFolder = u"Thumb";
+constexpr const char16_t* kOrgFolder = u"Org";
+constexpr int kThumbnailTypeW400 = 21;
+constexpr int kCoverTag = 1;
+constexpr int32_t kStoppedState = 1;
+constexpr int32_t kCompleteState = 2;
+constexpr int64_t kUnknownItemProgress = 1000;
+constexpr uint64_t kUnixEpochTicks = 116444736000000000ull;
+constexpr uint64_t kTicksPerSecond = 10000000ull;
+
+std::mutex g_loginLock;
+std::function<bool()> g_isLoggedIn;
+
+bool IsLoggedIn()
+{
+    std::lock_guard lock(g_loginLock);
+    return g_isLoggedIn && g_isLoggedIn();
+}
+
+fs::path Native(const std::u16string& path)
+{
+    return fs::path(win32::ToUtf8(path));
+}
+
+std::u16string Wide(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
+
+// '\' read as '/', "." and ".." resolved, no trailing '/'.
+std::u16string Lexical(std::u16string path)
+{
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    std::string normal = Native(path).lexically_normal().string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return win32::FromUtf8(normal);
+}
+
+// The part of `path` after `root` ("" for the root itself), or false when outside it.
+bool RelativeTo(const std::u16string& path, const std::u16string& root, std::u16string& rest)
+{
+    const std::u16string p = Lexical(path);
+    if (p == root) {
+        rest.clear();
+        return true;
+    }
+    if (p.size() > root.size() && p.compare(0, root.size(), root) == 0 && p[root.size()] == u'/') {
+        rest = p.substr(root.size());
+        return true;
+    }
+    return false;
+}
+
+// One element of a cloud path as a local name: no separators, no "." or "..", no drive prefix.
+bool IsSafeName(const std::u16string& name)
+{
+    if (name.empty() || name == u"." || name == u"..")
+        return false;
+    if (name.find_first_of(u"\\/") != std::u16string::npos || name.find(u'\0') != std::u16string::npos)
+        return false;
+    return !(name.size() >= 2 && name[1] == u':');
+}
+
+std::u16string ParentOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u'/');
+    return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+}
+
+std::u16string NameOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u'/');
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+bool Exists(const std::u16string& path)
+{
+    std::error_code ignored;
+    return fs::exists(Native(path), ignored);
+}
+
+bool IsDirectory(const std::u16string& path)
+{
+    std::error_code ignored;
+    return fs::is_directory(Native(path), ignored);
+}
+
+void MakeFolders(const std::u16string& path)
+{
+    std::error_code ignored;
+    fs::create_directories(Native(path), ignored);
+}
+
+bool ContainsFiles(const std::u16string& folder)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(Native(folder), error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_directory(error))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void CStoviaFileMgr::SetLoginQuery(std::function<bool()> isLoggedIn)
+{
+    std::lock_guard lock(g_loginLock);
+    g_isLoggedIn = std::move(isLoggedIn);
+}
+
+CStoviaFileMgr::CStoviaFileMgr()
+    : m_cacheRoot(Lexical(GetUserDataFolder() + u"Stovia"))
+{
+}
+
+std::u16string CStoviaFileMgr::GetUserRoot() const
+{
+    // Without a user (before login) the user root is the cache root itself.
+    if (m_userId.empty() || !IsSafeName(m_userId))
+        return m_cacheRoot;
+    return m_cacheRoot + u"/" + m_userId;
+}
+
+std::u16string CStoviaFileMgr::GetKindRoot(int flag) const
+{
+    return GetUserRoot() + u"/" + (flag == kThumb ? kThumbFolder : kOrgFolder);
+}
+
+std::u16string CStoviaFileMgr::GetDriveRoot(int flag) const
+{
+    return GetKindRoot(flag) + u"/" + kDriveName;
+}
+
+std::u16string CStoviaFileMgr::GetLocalCachePath(const std::u16string& cloudPath, int flag) const
+{
+    std::u16string local = GetDriveRoot(flag);
+    size_t at = 0;
+    while (at <= cloudPath.size()) {
+        size_t end = cloudPath.find(u'/', at);
+        if (end == std::u16string::npos)
+            end = cloudPath.size();
+        const std::u16string name = cloudPath.substr(at, end - at);
+        if (!name.empty()) {
+            if (!IsSafeName(name))
+                return {};
+            local += u"/" + name;
+        }
+        at = end + 1;
+    }
+    return local;
+}
+
+std::u16string CStoviaFileMgr::GetCloudPath(const std::u16string& localPath, int flag) const
+{
+    std::u16string rest;
+    if (!RelativeTo(localPath, GetDriveRoot(flag), rest))
+        return {};
+    return rest.empty() ? u"/" : rest;
+}
+
+std::u16string CStoviaFileMgr::ToDisplayPath(const std::u16string& localPath, int flag) const
+{
+    std::u16string rest;
+    if (!RelativeTo(localPath, GetDriveRoot(flag), rest))
+        return kDriveName;
+    return kDriveName + rest;
+}
+
+std::u16string CStoviaFileMgr::ThumbPathToOrgPath(const std::u16string& localPath) const
+{
+    std::u16string rest;
+    return RelativeTo(localPath, GetKindRoot(kThumb), rest) ? GetKindRoot(kOrg) + rest : std::u16string();
+}
+
+std::u16string CStoviaFileMgr::OrgPathToThumbPath(const std::u16string& localPath) const
+{
+    std::u16string rest;
+    return RelativeTo(localPath, GetKindRoot(kOrg), rest) ? GetKindRoot(kThumb) + rest : std::u16string();
+}
+
+bool CStoviaFileMgr::IsInCacheFolder(const std::u16string& path) const
+{
+    std::u16string rest;
+    return RelativeTo(path, m_cacheRoot, rest);
+}
+
+bool CStoviaFileMgr::IsInThumbFolder(const std::u16string& path) const
+{
+    std::u16string rest;
+    return RelativeTo(path, GetKindRoot(kThumb), rest);
+}
+
+bool CStoviaFileMgr::IsBelowDriveRoot(const std::u16string& path) const
+{
+    // Compared on resolved paths, so a link inside the mirror cannot lead a deletion out of it.
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(Native(Lexical(path)), error);
+    if (error)
+        return false;
+    for (int flag : { kThumb, kOrg }) {
+        const fs::path root = fs::weakly_canonical(Native(GetDriveRoot(flag)), error);
+        if (error)
+            continue;
+        std::u16string rest;
+        if (RelativeTo(Wide(resolved), Lexical(Wide(root)), rest) && !rest.empty())
+            return true;
+    }
+    return false;
+}
+
+bool CStoviaFileMgr::DeleteLocalPath(const std::u16string& path) const
+{
+    if (!IsBelowDriveRoot(path))
+        return false;
+    std::error_code error;
+    fs::remove_all(Native(Lexical(path)), error);
+    return !error;
+}
+
+int CStoviaFileMgr::RequestFolderList(const std::u16string& localFolder, SVListResponse* response)
+{
+    if (!response || !IsLoggedIn())
+        return 0;
+    const std::u16string folder = Lexical(localFolder);
+    const std::u16string cloudPath = GetCloudPath(folder, kThumb);
+    if (cloudPath.empty())
+        return 0;
+
+    CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();
+    std::u16string modified;
+    const auto known = m_folderTimes.find(cloudPath);
+    const int changed = api.IsModified(known == m_folderTimes.end() ? std::u16string() : known->second, cloudPath, 1, modified);
+    const auto cached = m_listingCache.find(folder);
+    if (changed == 0 && cached != m_listingCache.end()) {
+        *response = cached->second;
+        return 1;
+    }
+    m_folderTimes[cloudPath] = modified;
+
+    RequestStoviaList request;
+    request.folderPath = cloudPath;
+    request.SetSort(m_listSort == 6 ? 0 : m_listSort == 7 ? 1 : 2);
+    request.SetOrder(m_listOrder == 1 ? 1 : 0);
+    if (!api.RequestListWithAlbum(&request, response))
+        return 0;
+    m_listingCache[folder] = *response;
+    return 1;
+}
+
+void CStoviaFileMgr::BuildSyncList(const std::u16string& localFolder, std::vector<StoviaSyncEntry>& entries, SVListResponse& response)
+{
+    const std::u16string folder = Lexical(localFolder);
+    if (!RequestFolderList(folder, &response)) {
+        // Only the drive's own "no such folder" removes the local copy, and never the drive
+        // root or anything above it.
+        if (response.GetResult().detail == kFolderMissingDetail && IsBelowDriveRoot(folder)) {
+            entries.push_back({ folder, StoviaSyncEntry::Delete, {} });
+            SVListResponse parent;
+            BuildSyncList(ParentOf(folder), entries, parent);
+        }
+        return;
+    }
+
+    std::map<std::u16string, int> local;
+    std::error_code error;
+    for (fs::directory_iterator it(Native(folder), error), end; !error && it != end; it.increment(error))
+        local[Wide(it->path())] = 0;
+
+    for (const StoviaItemInfo& item : response.items) {
+        const std::u16string path = GetLocalCachePath(item.path, kThumb);
+        // Hostile names, and items that do not belong to this folder, are left out.
+        if (path.empty() || ParentOf(path) != folder)
+            continue;
+        if (auto it = local.find(path); it != local.end()) {
+            entries.push_back({ path, StoviaSyncEntry::Exists, item });
+            it->second = 1;
+        } else if (!item.isAlbumFolder) {
+            if (GetLocalFileSize(path) == 0 || GetLocalFileTimeText(path) != item.lastModified)
+                entries.push_back({ path, StoviaSyncEntry::RequestThumbnail, item });
+            local[path] = 1;
+        } else {
+            local[path] = 1;
+        }
+        const std::u16string cover = win32::FromUtf8(item.coverId) + u".jpg";
+        if (item.hasCover == 1 && IsSafeName(cover) && !ContainsFiles(path))
+            entries.push_back({ path + u"/" + cover, StoviaSyncEntry::CoverThumbnail, item });
+        if (item.isAlbumFolder == 1 && item.subfolderCount > 0)
+            entries.push_back({ path, StoviaSyncEntry::ChildMarker, item });
+    }
+    for (const auto& [path, mark] : local) {
+        if (mark != 0)
+            continue;
+        StoviaSyncEntry entry { path, StoviaSyncEntry::Delete, {} };
+        entry.item.isAlbumFolder = IsDirectory(path) ? 1 : 0;
+        entries.push_back(entry);
+    }
+}
+
+void CStoviaFileMgr::RequestList(const std::u16string& localFolder, bool pump)
+{
+    HttpImageCacheLoader& loader = *HttpImageCacheLoader::GetInstance();
+    loader.ClearThumbnailRequests();
+    const std::u16string folder = Lexical(localFolder);
+    std::vector<StoviaSyncEntry> entries;
+    SVListResponse response;
+    BuildSyncList(folder, entries, response);
+
+    for (const StoviaItemInfo& item : response.items) {
+        const std::u16string path = GetLocalCachePath(item.path, kThumb);
+        if (!path.empty() && item.subfolderCount < 1 && IsDirectory(path + u"/" + kChildMarker))
+            DeleteLocalPath(path + u"/" + kChildMarker);
+    }
+    if (IsDirectory(folder + u"/" + kChildMarker))
+        DeleteLocalPath(folder + u"/" + kChildMarker);
+
+    for (const StoviaSyncEntry& entry : entries) {
+        if (pump)
+            PumpMessages();
+        if (entry.item.isAlbumFolder == 1) {
+            switch (entry.state) {
+            case StoviaSyncEntry::Exists: MakeFolders(entry.localPath); break;
+            case StoviaSyncEntry::Delete: DeleteLocalPath(entry.localPath); break;
+            case StoviaSyncEntry::ChildMarker: MakeFolders(entry.localPath + u"/" + kChildMarker); break;
+            case StoviaSyncEntry::CoverThumbnail:
+                CreateEmptyFile(entry.localPath);
+                loader.SetThumbnailType(kThumbnailTypeW400);
+                loader.RequestThumbnail(entry.item.path, entry.item.coverId, entry.localPath, entry.item.lastModified, kCoverTag,
+                    nullptr, true);
+                break;
+            default: break;
+            }
+            continue;
+        }
+        switch (entry.state) {
+        case StoviaSyncEntry::Exists:
+            CreateEmptyFile(entry.localPath);
+            loader.SetThumbnailType(kThumbnailTypeW400);
+            loader.RequestThumbnail(entry.item, entry.localPath, true);
+            break;
+        case StoviaSyncEntry::Delete: DeleteLocalPath(entry.localPath); break;
+        case StoviaSyncEntry::RequestThumbnail:
+            loader.SetThumbnailType(kThumbnailTypeW400);
+            loader.RequestThumbnail(entry.item, entry.localPath, true);
+            break;
+        default: break;
+        }
+    }
+}
+
+bool CStoviaFileMgr::PathExistsOnServer(const std::u16string& localThumbPath)
+{
+    const std::u16string cloudPath = GetCloudPath(localThumbPath, kThumb);
+    if (cloudPath.empty())
+        return false;
+    ResponsePathExist reply;
+    return CPhotoAlbumApi::GetInstance()->RequestPathExist(cloudPath, &reply) && reply.exists;
+}
+
+bool CStoviaFileMgr::CheckCachedOrgFile(const std::u16string& thumbPath, const std::u16string& cloudPath,
+    const std::u16string& orgPath, IFileTransferSendListener* listener, StoviaItemInfo& item) const
+{
+    const auto cached = m_listingCache.find(ParentOf(Lexical(thumbPath)));
+    if (cached == m_listingCache.end())
+        return false;
+    for (const StoviaItemInfo& candidate : cached->second.items) {
+        if (candidate.path != cloudPath)
+            continue;
+        item = candidate;
+        if (Exists(orgPath) && GetLocalFileTimeText(orgPath) == candidate.lastModified) {
+            if (listener) {
+                const int64_t size = GetLocalFileSize(orgPath);
+                listener->OnTransferProgress(kCompleteState, orgPath, size, size);
+            }
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+int CStoviaFileMgr::DownloadOrgFile(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive)
+{
+    const std::u16string cloudPath = GetCloudPath(localThumbPath, kThumb);
+    const std::u16string orgPath = ThumbPathToOrgPath(localThumbPath);
+    if (cloudPath.empty() || orgPath.empty() || cloudPath == u"/")
+        return 0;
+    MakeFolders(ParentOf(orgPath));
+
+    ResponsePathExist exists;
+    if (!CPhotoAlbumApi::GetInstance()->RequestPathExist(cloudPath, &exists) || !exists.exists) {
+        // Only a definite "does not exist" removes the local copy; a failed question does not.
+        if (exists.GetResult().code == 0)
+            DeleteLocalPath(localThumbPath);
+        return 0;
+    }
+
+    StoviaItemInfo item;
+    if (CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item))
+        return 1;
+    SVListResponse refreshed;
+    if (RequestFolderList(ParentOf(Lexical(localThumbPath)), &refreshed) && refreshed.GetResult().code == 0
+        && CheckCachedOrgFile(localThumbPath, cloudPath, orgPath, listener, item))
+        return 1;
+
+    HttpImageCacheLoader& loader = *HttpImageCacheLoader::GetInstance();
+    if (exclusive) {
+        if ((item.path.empty() || item.fileKey.empty()) && listener)
+            listener->OnTransferProgress(kStoppedState, orgPath, kUnknownItemProgress, kUnknownItemProgress);
+        for (const std::string& key : m_pendingDownloads)
+            loader.CancelDownload(key);
+        m_pendingDownloads.push_back(item.fileKey);
+    }
+    loader.DownloadStoviaFile(item, orgPath, listener, true);
+    return 1;
+}
+
+bool CStoviaFileMgr::UploadLocalFile(const std::u16string& localPath, IFileTransferSendListener* listener)
+{
+    // Only files of the mirror go back to the drive.
+    const std::u16string path = Lexical(localPath);
+    const std::u16string remoteFolder = GetCloudPath(ParentOf(path), kOrg);
+    if (remoteFolder.empty())
+        return false;
+    return HttpImageCacheLoader::GetInstance()->UploadStoviaFile(remoteFolder, NameOf(path), path, true, listener);
+}
+
+void CStoviaFileMgr::RefreshCachedItem(const std::u16string& localOrgPath)
+{
+    const std::u16string thumbPath = OrgPathToThumbPath(localOrgPath);
+    if (thumbPath.empty())
+        return;
+    const std::u16string folder = ParentOf(thumbPath);
+    const std::u16string name = NameOf(thumbPath);
+    const StoviaItemInfo* item = FindCachedItem(folder, name);
+    if (!item) {
+        SVListResponse refreshed;
+        RequestFolderList(folder, &refreshed);
+        item = FindCachedItem(folder, name);
+    }
+    if (!item)
+        return;
+    HttpImageCacheLoader& loader = *HttpImageCacheLoader::GetInstance();
+    loader.SetThumbnailType(kThumbnailTypeW400);
+    loader.RequestThumbnail(*item, thumbPath, true);
+}
+
+const StoviaItemInfo* CStoviaFileMgr::FindCachedItem(const std::u16string& localFolder, const std::u16string& name) const
+{
+    const auto cached = m_listingCache.find(Lexical(localFolder));
+    if (cached == m_listingCache.end())
+        return nullptr;
+    const auto it = cached->second.index.find(name);
+    return it == cached->second.index.end() ? nullptr : &it->second;
+}
+
+void CStoviaFileMgr::SetListSortOrder(int sort, int order)
+{
+    m_listSort = sort;
+    m_listOrder = order;
+}
+
+void CStoviaFileMgr::AddImageCacheListener()
+{
+    HttpImageCacheLoader::GetInstance()->AddListener(this);
+}
+
+void CStoviaFileMgr::RemoveImageCacheListener()
+{
+    HttpImageCacheLoader::GetInstance()->RemoveListener(this);
+}
+
+std::u16string CStoviaFileMgr::GetLocalFileTimeText(const std::u16string& path)
+{
+    struct stat info {};
+    if (stat(win32::ToUtf8(path).c_str(), &info) != 0)
+        return {};
+    return FileTimeToText(static_cast<uint64_t>(info.st_mtim.tv_sec) * kTicksPerSecond + kUnixEpochTicks);
+}
+
+bool CStoviaFileMgr::SetFileTimeFromText(const std::u16string& path, const std::u16string& text)
+{
+    const uint64_t fileTime = FileTimeFromText(text);
+    if (fileTime == 0)
+        return false;
+    timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>((fileTime - kUnixEpochTicks) / kTicksPerSecond);
+    return utimensat(AT_FDCWD, win32::ToUtf8(path).c_str(), times, 0) == 0;
+}
+
+int64_t CStoviaFileMgr::GetLocalFileSize(const std::u16string& path)
+{
+    struct stat info {};
+    if (stat(win32::ToUtf8(path).c_str(), &info) != 0)
+        return 0;
+    return static_cast<int64_t>(info.st_size);
+}
+
+void CStoviaFileMgr::CreateEmptyFile(const std::u16string& path)
+{
+    if (Exists(path))
+        return;
+    std::ofstream file(Native(path));
+}
+
+void CStoviaFileMgr::OnThumbnailDownloaded(bool ok, ThumbnailDownloadItem* item)
+{
+    if (ok && item && item->tag != kCoverTag && Exists(item->localPath))
+        SetFileTimeFromText(item->localPath, item->itemInfo.lastModified);
+}
+
+void CStoviaFileMgr::OnStoviaDownloaded(bool, StoviaDownloadItem* item)
+{
+    if (!item)
+        return;
+    if (auto it = std::find(m_pendingDownloads.begin(), m_pendingDownloads.end(), item->itemInfo.fileKey); it != m_pendingDownloads.end())
+        m_pendingDownloads.erase(it);
+    const std::u16string orgPath = GetLocalCachePath(item->itemInfo.path, kOrg);
+    if (!orgPath.empty() && Exists(orgPath))
+        SetFileTimeFromText(orgPath, item->itemInfo.lastModified);
+}

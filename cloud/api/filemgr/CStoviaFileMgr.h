@@ -1,0 +1,101 @@
+#pragma once
+
+// The local mirror of the user's cloud drive: every cloud item has a thumbnail-sized copy under
+// the Thumb tree and its full-size file under the Org tree, both below
+// "<data folder>/Stovia/<user>/". Listings come through the facade and are cached; thumbnails
+// and files through the image cache loader.
+//
+// Every local path built from a server's answer is checked: ".." and "." elements, empty or
+// backslashed names and absolute or drive-prefixed paths are refused, and the result must lie
+// below the drive root. Deletions happen only below a drive root, and only for entries the
+// cloud no longer lists or for a folder the drive reported missing.
+
+#include "api/records/Responses.h"
+#include "api/transfer/HttpImageCacheLoader.h"
+
+#include "common/system/CSingleton.h"
+
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+class IFileTransferSendListener;
+
+struct StoviaSyncEntry {
+    enum State { RequestThumbnail = 0, Exists = 1, Delete = 2, ChildMarker = 4, CoverThumbnail = 5 };
+    std::u16string localPath;
+    int state { 0 };
+    StoviaItemInfo item;
+};
+
+class CStoviaFileMgr : public CSingleton<CStoviaFileMgr>, public IHttpImageCacheEventListener {
+    friend class CSingleton<CStoviaFileMgr>;
+
+public:
+    static constexpr int kThumb = 1;
+    static constexpr int kOrg = 0;
+    // The drive's result code of a listing for a folder that no longer exists.
+    static constexpr int32_t kFolderMissingDetail = 11;
+    static constexpr const char16_t* kChildMarker = u"_123Child";
+    static constexpr const char16_t* kDriveName = u"Stovia";
+
+    // Whether the user is signed in to the portal (the login manager answers it).
+    static void SetLoginQuery(std::function<bool()> isLoggedIn);
+
+    void SetUserId(const std::u16string& userId) { m_userId = userId; }
+    const std::u16string& GetCacheRoot() const { return m_cacheRoot; }
+    std::u16string GetUserRoot() const;
+    std::u16string GetKindRoot(int flag) const;
+    std::u16string GetDriveRoot(int flag) const;
+
+    // "" when the cloud path would leave the drive root.
+    std::u16string GetLocalCachePath(const std::u16string& cloudPath, int flag) const;
+    // "/" for the drive root, "/a/b.jpg" below it, "" outside it.
+    std::u16string GetCloudPath(const std::u16string& localPath, int flag) const;
+    std::u16string ToDisplayPath(const std::u16string& localPath, int flag) const;
+    std::u16string ThumbPathToOrgPath(const std::u16string& localPath) const;
+    std::u16string OrgPathToThumbPath(const std::u16string& localPath) const;
+    bool IsInCacheFolder(const std::u16string& path) const;
+    bool IsInThumbFolder(const std::u16string& path) const;
+
+    int RequestFolderList(const std::u16string& localFolder, SVListResponse* response);
+    void RequestList(const std::u16string& localFolder, bool pump);
+    void BuildSyncList(const std::u16string& localFolder, std::vector<StoviaSyncEntry>& entries, SVListResponse& response);
+    bool PathExistsOnServer(const std::u16string& localThumbPath);
+    int DownloadOrgFile(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive);
+    // False (nothing queued) for a file outside the Org tree.
+    bool UploadLocalFile(const std::u16string& localPath, IFileTransferSendListener* listener);
+    void RefreshCachedItem(const std::u16string& localOrgPath);
+    const StoviaItemInfo* FindCachedItem(const std::u16string& localFolder, const std::u16string& name) const;
+    void SetListSortOrder(int sort, int order);
+    void AddImageCacheListener();
+    void RemoveImageCacheListener();
+
+    static std::u16string GetLocalFileTimeText(const std::u16string& path);
+    static bool SetFileTimeFromText(const std::u16string& path, const std::u16string& text);
+    static int64_t GetLocalFileSize(const std::u16string& path);
+    static void CreateEmptyFile(const std::u16string& path);
+    // Removes a file or folder tree, but only strictly below one of the drive roots.
+    bool DeleteLocalPath(const std::u16string& path) const;
+
+    void OnThumbnailDownloaded(bool ok, ThumbnailDownloadItem* item) override;
+    void OnStoviaDownloaded(bool ok, StoviaDownloadItem* item) override;
+
+    const std::list<std::string>& PendingDownloads() const { return m_pendingDownloads; }
+
+private:
+    CStoviaFileMgr();
+    bool IsBelowDriveRoot(const std::u16string& path) const;
+    bool CheckCachedOrgFile(const std::u16string& thumbPath, const std::u16string& cloudPath, const std::u16string& orgPath,
+        IFileTransferSendListener* listener, StoviaItemInfo& item) const;
+
+    std::u16string m_userId;
+    std::u16string m_cacheRoot;
+    std::map<std::u16string, SVListResponse> m_listingCache;
+    std::list<std::string> m_pendingDownloads;
+    std::map<std::u16string, std::u16string> m_folderTimes;
+    int m_listSort { 7 };
+    int m_listOrder { 0 };
+};

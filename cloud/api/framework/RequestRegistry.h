@@ -1,0 +1,37 @@
+#pragma once
+
+// Queued request/reply pairs of the communicator, kept under an id while they cross threads.
+// The registry owns what it holds: removing an id deletes its records.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+class DataObject;
+
+class RequestRegistry {
+public:
+    using Pair = std::pair<DataObject*, DataObject*>;
+
+    static RequestRegistry* GetInstance();
+    // Deletes the instance (without deleting what is still registered: callers Clear first);
+    // the next GetInstance starts over at id 1.
+    static void Destroy();
+
+    ~RequestRegistry();
+
+    bool Init() { return true; }
+    // 0 when both are null (nothing is taken over); else the new id, and the pair is owned here.
+    int Register(DataObject* request, DataObject* reply);
+    Pair Lookup(int id) const;
+    void Remove(int id);
+    void Clear();
+
+private:
+    RequestRegistry() = default;
+
+    mutable std::mutex m_lock;
+    int m_lastId { 0 };
+    std::map<int, Pair> m_entries;
+};

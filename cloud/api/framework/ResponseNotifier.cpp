@@ -1,0 +1,114 @@
+#include "api/framework/ResponseNotifier.h"
+
+#include "api/framework/Communicator.h"
+#include "api/transfer/FileTransferMgr.h"
+
+#include "libloaderapi.h"
+#include "winuser.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace {
+
+// The one window of the process; posts from any thread read it.
+std::atomic<HWND> g_window { nullptr };
+std::mutex g_createLock;
+
+LRESULT CALLBACK NotifierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case NotifierMessage::RequestDispatched:
+        if (Communicator* communicator = Communicator::Existing())
+            communicator->DeliverResponse(static_cast<int>(wParam));
+        return 0;
+    case NotifierMessage::ThumbnailDispatched:
+        FileTransferMgr::GetInstance()->DispatchThumbnailDone(static_cast<int>(wParam));
+        return 0;
+    case NotifierMessage::DownloadDone:
+        FileTransferMgr::GetInstance()->DispatchDownloadDone(static_cast<int>(wParam));
+        return 0;
+    case NotifierMessage::DownloadProgress:
+        FileTransferMgr::GetInstance()->DispatchDownloadProgress(reinterpret_cast<TransferProgress*>(wParam));
+        return 0;
+    case NotifierMessage::UploadDone:
+        FileTransferMgr::GetInstance()->DispatchUploadDone(static_cast<int>(wParam));
+        return 0;
+    case NotifierMessage::UploadProgress:
+        FileTransferMgr::GetInstance()->DispatchUploadProgress(reinterpret_cast<TransferProgress*>(wParam));
+        return 0;
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+} // namespace
+
+bool ResponseNotifier::EnsureWindow()
+{
+    std::lock_guard lock(g_createLock);
+    if (HWND existing = g_window.load(); existing && IsWindow(existing))
+        return true;
+    WNDCLASSW wc {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = NotifierProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = kClassName;
+    RegisterClassW(&wc); // an existing class is reused
+    HWND window = CreateWindowExW(0, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    g_window = window;
+    return window != nullptr;
+}
+
+bool ResponseNotifier::HasWindow() const
+{
+    HWND window = g_window.load();
+    return window && IsWindow(window);
+}
+
+void ResponseNotifier::DestroyWindow()
+{
+    std::lock_guard lock(g_createLock);
+    if (HWND window = g_window.exchange(nullptr))
+        ::DestroyWindow(window);
+}
+
+bool ResponseNotifier::Post(unsigned message, uintptr_t argument)
+{
+    HWND window = g_window.load();
+    if (!window)
+        return false;
+    return PostMessageW(window, message, static_cast<WPARAM>(argument), 0) != FALSE;
+}
+
+bool ResponseNotifier::PostRequestDispatched(int id)
+{
+    return Post(NotifierMessage::RequestDispatched, static_cast<uintptr_t>(id));
+}
+
+bool ResponseNotifier::PostThumbnailDispatched(int id)
+{
+    return Post(NotifierMessage::ThumbnailDispatched, static_cast<uintptr_t>(id));
+}
+
+bool ResponseNotifier::PostDownloadDone(int id)
+{
+    return Post(NotifierMessage::DownloadDone, static_cast<uintptr_t>(id));
+}
+
+bool ResponseNotifier::PostUploadDone(int id)
+{
+    return Post(NotifierMessage::UploadDone, static_cast<uintptr_t>(id));
+}
+
+bool ResponseNotifier::PostDownloadProgress(TransferProgress* record)
+{
+    return Post(NotifierMessage::DownloadProgress, reinterpret_cast<uintptr_t>(record));
+}
+
+bool ResponseNotifier::PostUploadProgress(TransferProgress* record)
+{
+    return Post(NotifierMessage::UploadProgress, reinterpret_cast<uintptr_t>(record));
+}

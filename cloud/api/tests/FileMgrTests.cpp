@@ -1,0 +1,262 @@
+#include "CloudFixture.h"
+#include "FakeAlbumServer.h"
+#include "FakeDrive.h"
+
+#include "api/album/AlbumApi.h"
+#include "api/facade/CPhotoAlbumApi.h"
+#include "api/filemgr/CStoviaFileMgr.h"
+#include "api/framework/Communicator.h"
+#include "api/stovia/StoviaApi.h"
+#include "api/transfer/HttpImageCacheLoader.h"
+
+#include "common/files/AppFolders.h"
+#include "winutf.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+using namespace glimmora::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileMgrTest : public CloudTest {
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        glimmora::detail::ResetUserDataFolderForTests();
+        SetAlbumBase(m_server.Base());
+        m_server.AnswerAllKinds();
+        StoviaApi::SetDriveFactory([state = m_drive] { return std::make_unique<FakeDrive>(state); });
+        CStoviaFileMgr::SetLoginQuery([] { return true; });
+        ASSERT_TRUE(CPhotoAlbumApi::GetInstance()->Start());
+        m_mgr = CStoviaFileMgr::GetInstance();
+        m_mgr->SetUserId(u"kim");
+        m_root = m_mgr->GetDriveRoot(CStoviaFileMgr::kThumb);
+        fs::create_directories(Native(m_root));
+    }
+
+    void TearDown() override
+    {
+        CStoviaFileMgr::DestroyInstance();
+        CPhotoAlbumApi::GetInstance()->Stop();
+        CPhotoAlbumApi::DestroyInstance();
+        CStoviaFileMgr::SetLoginQuery({});
+        StoviaApi::SetDriveFactory({});
+        AlbumApi::SetCookies({});
+        glimmora::detail::ResetUserDataFolderForTests();
+        CloudTest::TearDown();
+    }
+
+    static fs::path Native(const std::u16string& path) { return fs::path(win32::ToUtf8(path)); }
+
+    DriveItemProperty File(const std::u16string& href, uint64_t seconds = 1000)
+    {
+        DriveItemProperty item;
+        item.href = href;
+        item.lastModifiedTime = 116444736000000000ull + seconds * 10000000ull;
+        return item;
+    }
+
+    void AlbumLists(const std::string& folder, const std::vector<std::string>& files)
+    {
+        std::string list;
+        for (const std::string& name : files)
+            list += std::string(list.empty() ? "" : ",") + R"({"catalogType":"file","fileId":"key-)" + name + R"(","fileName":")" + name + "\"}";
+        m_server.Answer("/api/stoviaFolder/getList",
+            FakeReply { 200, R"({"resultcode":"000","resultvalue":{"folderPath":")" + folder + R"(","totalCount":1,"list":[)" + list + "]}}", {}, {} });
+    }
+
+    FakeAlbumServer m_server;
+    std::shared_ptr<FakeDriveState> m_drive { std::make_shared<FakeDriveState>() };
+    CStoviaFileMgr* m_mgr { nullptr };
+    std::u16string m_root;
+};
+
+TEST_F(FileMgrTest, CloudPathsMapBelowTheDriveRootOrNowhere)
+{
+    struct Case {
+        const char16_t* cloud;
+        const char16_t* local; // relative to the drive root; nullptr: refused
+    };
+    const Case cases[] = {
+        { u"/", u"" }, { u"/a/b.jpg", u"/a/b.jpg" }, { u"//a//b", u"/a/b" }, { u"/사진/1.jpg", u"/사진/1.jpg" },
+        { u"/a/../../../etc/passwd", nullptr }, { u"/..", nullptr }, { u"/a/./b", nullptr }, { u"/C:/x", nullptr },
+        { u"/a\\..\\..\\b", nullptr }, { u"/a/b\\c", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.cloud));
+        EXPECT_EQ(m_mgr->GetLocalCachePath(c.cloud, CStoviaFileMgr::kThumb), c.local ? m_root + c.local : u"");
+    }
+}
+
+TEST_F(FileMgrTest, LocalPathsMapBackOnlyFromInsideTheDriveTree)
+{
+    struct Case {
+        std::u16string local;
+        const char16_t* cloud;
+    };
+    const Case cases[] = {
+        { m_root, u"/" }, { m_root + u"/", u"/" }, { m_root + u"/a/b/", u"/a/b" }, { m_root + u"/a/b.jpg", u"/a/b.jpg" },
+        { m_root + u"X/a", u"" }, { u"/elsewhere" + m_root + u"/a", u"" }, { m_root + u"/../a", u"" }, { u"/tmp/a", u"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.local));
+        EXPECT_EQ(m_mgr->GetCloudPath(c.local, CStoviaFileMgr::kThumb), c.cloud);
+    }
+    const std::u16string org = m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg);
+    EXPECT_EQ(m_mgr->ThumbPathToOrgPath(m_root + u"/a.jpg"), org + u"/a.jpg");
+    EXPECT_EQ(m_mgr->OrgPathToThumbPath(org + u"/a.jpg"), m_root + u"/a.jpg");
+    EXPECT_EQ(m_mgr->ThumbPathToOrgPath(u"/tmp/a.jpg"), u"");
+    EXPECT_EQ(m_mgr->ToDisplayPath(m_root + u"/a", CStoviaFileMgr::kThumb), u"Stovia/a");
+    EXPECT_EQ(m_mgr->ToDisplayPath(u"/tmp", CStoviaFileMgr::kThumb), u"Stovia");
+    EXPECT_TRUE(m_mgr->IsInThumbFolder(m_root + u"/a"));
+    EXPECT_FALSE(m_mgr->IsInThumbFolder(u"/x" + m_root));
+    EXPECT_FALSE(m_mgr->IsInCacheFolder(m_mgr->GetCacheRoot() + u"Other/a"));
+    EXPECT_TRUE(m_mgr->IsInCacheFolder(m_mgr->GetCacheRoot() + u"/kim"));
+}
+
+TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)
+{
+    WriteFile(Native(m_root) / "keep.jpg", "old");
+    WriteFile(Native(m_root) / "gone.jpg", "stale");
+    fs::create_directories(Native(m_root) / "oldfolder/inner");
+    const fs::path outside = Native(m_mgr->GetUserRoot()) / "outside.jpg";
+    WriteFile(outside, "mine");
+    m_drive->items = { File(u"/keep.jpg"), File(u"/new.jpg"), File(u"/../outside.jpg"), File(u"/other/x.jpg") };
+    AlbumLists("/", { "keep.jpg", "new.jpg", "outside.jpg", "x.jpg" });
+
+    m_mgr->RequestList(m_root, false);
+    EXPECT_TRUE(fs::exists(Native(m_root) / "keep.jpg"));
+    EXPECT_FALSE(fs::exists(Native(m_root) / "gone.jpg"));
+    EXPECT_FALSE(fs::exists(Native(m_root) / "oldfolder"));
+    EXPECT_EQ(ReadFile(outside), "mine");
+    EXPECT_FALSE(fs::exists(Native(m_root) / "other"));
+}
+
+TEST_F(FileMgrTest, AMissingFolderGoesButTheDriveRootStays)
+{
+    const fs::path sub = Native(m_root) / "sub";
+    WriteFile(sub / "a.jpg", "x");
+    WriteFile(Native(m_root) / "top.jpg", "x");
+    m_drive->call = { 0, 200, CStoviaFileMgr::kFolderMissingDetail, {} };
+    m_mgr->RequestList(m_root + u"/sub", false);
+    EXPECT_FALSE(fs::exists(sub));
+    EXPECT_TRUE(fs::exists(Native(m_root) / "top.jpg"));
+    EXPECT_TRUE(fs::exists(Native(m_root)));
+
+    // Any other failure deletes nothing.
+    WriteFile(sub / "a.jpg", "x");
+    m_drive->call = { DriveCall::kTimedOut, 0, 0, {} };
+    m_mgr->RequestList(m_root + u"/sub", false);
+    EXPECT_TRUE(fs::exists(sub / "a.jpg"));
+}
+
+TEST_F(FileMgrTest, AnUnchangedFolderIsServedFromTheCache)
+{
+    m_drive->items = { File(u"/a.jpg") };
+    AlbumLists("/", { "a.jpg" });
+    SVListResponse first;
+    ASSERT_EQ(m_mgr->RequestFolderList(m_root, &first), 1);
+    ASSERT_EQ(first.items.size(), 1u);
+    const size_t albumRequests = m_server.Requests().size();
+    const size_t driveRequests = m_drive->askedPaths.size();
+    SVListResponse second;
+    ASSERT_EQ(m_mgr->RequestFolderList(m_root, &second), 1);
+    EXPECT_EQ(second.items.size(), 1u);
+    EXPECT_EQ(m_server.Requests().size(), albumRequests);
+    EXPECT_EQ(m_drive->askedPaths.size(), driveRequests + 1); // the property request only
+    ASSERT_NE(m_mgr->FindCachedItem(m_root, u"a.jpg"), nullptr);
+
+    CStoviaFileMgr::SetLoginQuery({});
+    SVListResponse none;
+    EXPECT_EQ(m_mgr->RequestFolderList(m_root, &none), 0);
+}
+
+TEST_F(FileMgrTest, OnlyADefiniteAnswerRemovesAThumbnailBeforeADownload)
+{
+    const fs::path thumb = Native(m_root) / "a.jpg";
+    WriteFile(thumb, "t");
+    m_server.Answer("/api/member/pathExists", FakeReply { 500, "", {}, {} });
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, false), 0);
+    EXPECT_TRUE(fs::exists(thumb));
+    m_server.Answer("/api/member/pathExists", FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"N"}})", {}, {} });
+    EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, false), 0);
+    EXPECT_FALSE(fs::exists(thumb));
+}
+
+TEST_F(FileMgrTest, UploadsComeOnlyFromTheMirror)
+{
+    WriteFile(tempDir() / "elsewhere.jpg", "x");
+    EXPECT_FALSE(m_mgr->UploadLocalFile(win32::FromUtf8((tempDir() / "elsewhere.jpg").string()), nullptr));
+    EXPECT_FALSE(m_mgr->UploadLocalFile(m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/../../x.jpg", nullptr));
+}
+
+TEST_F(FileMgrTest, DeletionStaysBelowTheDriveRoots)
+{
+    fs::create_directories(Native(m_root) / "d");
+    const fs::path elsewhere = tempDir() / "precious";
+    WriteFile(elsewhere / "f", "x");
+    fs::create_symlink(elsewhere, Native(m_root) / "link");
+    EXPECT_FALSE(m_mgr->DeleteLocalPath(m_root));
+    EXPECT_FALSE(m_mgr->DeleteLocalPath(m_root + u"/.."));
+    EXPECT_FALSE(m_mgr->DeleteLocalPath(m_root + u"/link/f"));
+    EXPECT_FALSE(m_mgr->DeleteLocalPath(win32::FromUtf8(elsewhere.string())));
+    EXPECT_TRUE(fs::exists(elsewhere / "f"));
+    EXPECT_TRUE(m_mgr->DeleteLocalPath(m_root + u"/d"));
+    EXPECT_FALSE(fs::exists(Native(m_root) / "d"));
+}
+
+class FileTimeZoneTest : public TempEnvTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("TZ");
+        m_old = old ? old : "";
+        m_had = old != nullptr;
+        setenv("TZ", GetParam(), 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    std::string m_old;
+    bool m_had { false };
+};
+
+TEST_P(FileTimeZoneTest, LastWriteTimeIsSetAsLocalTimeAndReadBack)
+{
+    const fs::path file = tempDir() / "t.jpg";
+    WriteFile(file, "x");
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    const std::u16string path = win32::FromUtf8(file.string());
+    ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(path, u"20120131235959"));
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(path), u"20120131235959");
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
+    tm local {};
+    const time_t written = after.st_mtim.tv_sec;
+    localtime_r(&written, &local);
+    EXPECT_EQ(local.tm_hour, 23);
+    EXPECT_EQ(local.tm_mday, 31);
+    EXPECT_FALSE(CStoviaFileMgr::SetFileTimeFromText(path, u"2012"));
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(u"/no/such/file"), u"");
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileSize(u"/no/such/file"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, FileTimeZoneTest, ::testing::Values("UTC", "Asia/Seoul"));
+
+} // namespace

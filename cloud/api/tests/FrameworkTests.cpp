@@ -1,0 +1,268 @@
+#include "CloudFixture.h"
+#include "FakeAlbumServer.h"
+
+#include "api/album/AlbumApi.h"
+#include "api/framework/Communicator.h"
+#include "api/framework/NetworkStateMonitor.h"
+#include "api/framework/Observed.h"
+#include "api/framework/RequestRegistry.h"
+#include "api/framework/ResponseEventImpl.h"
+#include "api/framework/TransferRegistry.h"
+#include "api/records/Requests.h"
+#include "api/records/Responses.h"
+#include "api/transfer/TransferItems.h"
+
+#include <gtest/gtest.h>
+
+#include <Poco/Net/NameValueCollection.h>
+
+#include <vector>
+
+using namespace glimmora::test;
+
+namespace {
+
+class ITick {
+public:
+    virtual ~ITick() = default;
+    virtual void Tick(int value) = 0;
+};
+
+struct Recorder : ITick {
+    explicit Recorder(std::vector<std::pair<Recorder*, int>>& log) : log(log) { }
+    void Tick(int value) override
+    {
+        log.emplace_back(this, value);
+        if (onTick)
+            onTick();
+    }
+    std::vector<std::pair<Recorder*, int>>& log;
+    std::function<void()> onTick;
+};
+
+TEST(Observed, NotifiesInOrderOncePerEntry)
+{
+    std::vector<std::pair<Recorder*, int>> log;
+    Recorder a(log), b(log);
+    Observed<ITick> hub;
+    hub.Notify(&ITick::Tick, 1);
+    EXPECT_TRUE(log.empty());
+    hub.Add(&a);
+    hub.Add(&b);
+    hub.Add(&a);
+    hub.Notify(&ITick::Tick, 2);
+    EXPECT_EQ(log, (std::vector<std::pair<Recorder*, int>> { { &a, 2 }, { &b, 2 }, { &a, 2 } }));
+    hub.Remove(&a);
+    EXPECT_FALSE(hub.Contains(&a));
+    hub.Remove(&a);
+    log.clear();
+    hub.Notify(&ITick::Tick, 3);
+    EXPECT_EQ(log, (std::vector<std::pair<Recorder*, int>> { { &b, 3 } }));
+}
+
+TEST(Observed, ListenersMayChangeTheListWhileNotified)
+{
+    std::vector<std::pair<Recorder*, int>> log;
+    Recorder a(log), b(log), c(log);
+    Observed<ITick> hub;
+    hub.Add(&a);
+    hub.Add(&b);
+    // a removes b and adds c: b is not called after its removal, c only from the next round.
+    a.onTick = [&] {
+        hub.Remove(&b);
+        hub.Add(&c);
+        a.onTick = nullptr;
+    };
+    hub.Notify(&ITick::Tick, 1);
+    EXPECT_EQ(log, (std::vector<std::pair<Recorder*, int>> { { &a, 1 } }));
+    log.clear();
+    hub.Notify(&ITick::Tick, 2);
+    EXPECT_EQ(log, (std::vector<std::pair<Recorder*, int>> { { &a, 2 }, { &c, 2 } }));
+}
+
+struct CountedRecord : PhotoAlbumDataObject {
+    explicit CountedRecord(int& deleted) : deleted(deleted) { }
+    ~CountedRecord() override { ++deleted; }
+    int& deleted;
+};
+
+TEST(Registries, RequestIdsGrowAndRemovalDeletes)
+{
+    RequestRegistry::Destroy();
+    RequestRegistry& registry = *RequestRegistry::GetInstance();
+    int deleted = 0;
+    EXPECT_EQ(registry.Register(nullptr, nullptr), 0);
+    const int first = registry.Register(new CountedRecord(deleted), nullptr);
+    EXPECT_EQ(first, 1);
+    const int second = registry.Register(new CountedRecord(deleted), new CountedRecord(deleted));
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(registry.Lookup(99), (RequestRegistry::Pair { nullptr, nullptr }));
+    registry.Remove(99);
+    registry.Remove(first);
+    EXPECT_EQ(deleted, 1);
+    registry.Clear();
+    EXPECT_EQ(deleted, 3);
+    RequestRegistry::Destroy();
+    EXPECT_EQ(RequestRegistry::GetInstance()->Register(new CountedRecord(deleted), nullptr), 1);
+    RequestRegistry::GetInstance()->Clear();
+    RequestRegistry::Destroy();
+}
+
+TEST(Registries, TransferItemsNeedBothPaths)
+{
+    TransferRegistry::Destroy();
+    TransferRegistry& registry = *TransferRegistry::GetInstance();
+    EXPECT_EQ(registry.Register(nullptr), 0);
+    auto noLocal = std::make_unique<ThumbnailDownloadItem>();
+    noLocal->cloudPath = u"/a";
+    EXPECT_EQ(registry.Register(noLocal.get()), 0);
+    auto* item = new ThumbnailDownloadItem();
+    item->cloudPath = u"/a";
+    item->localPath = u"/tmp/a";
+    EXPECT_EQ(registry.Register(item), 1);
+    EXPECT_EQ(registry.Lookup(1), item);
+    EXPECT_EQ(registry.Lookup(2), nullptr);
+    registry.Remove(1);
+    EXPECT_EQ(registry.Lookup(1), nullptr);
+    TransferRegistry::Destroy();
+}
+
+struct Listener : IResponseEventListener {
+    bool OnResponse(int kind, DataObject* reply) override
+    {
+        kinds.push_back(kind);
+        results.push_back(reply->GetResult());
+        return true;
+    }
+    std::vector<int> kinds;
+    std::vector<RequestResult> results;
+};
+
+class CommunicatorTest : public CloudTest {
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        SetAlbumBase(m_server.Base());
+        m_server.AnswerAllKinds();
+        m_hub.AddListener(&m_first);
+        m_hub.AddListener(&m_second);
+        ASSERT_TRUE(Communicator::GetInstance()->Start(&m_hub));
+    }
+
+    void TearDown() override
+    {
+        if (Communicator* communicator = Communicator::Existing())
+            communicator->Stop();
+        Communicator::Release();
+        AlbumApi::SetCookies({});
+        CloudTest::TearDown();
+    }
+
+    FakeAlbumServer m_server;
+    ResponseEventImpl m_hub;
+    Listener m_first;
+    Listener m_second;
+};
+
+TEST_F(CommunicatorTest, QueuedReplyReachesEveryListenerOnThisThread)
+{
+    auto* request = new RequestPathExist();
+    request->path = u"/a/b";
+    const int id = Communicator::GetInstance()->PostRequest(request, new ResponsePathExist());
+    EXPECT_EQ(id, 1);
+    ASSERT_TRUE(PumpUntil([&] { return m_first.kinds.size() == 1 && m_second.kinds.size() == 1; }));
+    EXPECT_EQ(m_first.kinds[0], RequestKind::PathExist);
+    EXPECT_EQ(m_first.results[0].code, 0);
+    EXPECT_EQ(RequestRegistry::GetInstance()->Lookup(id).second, nullptr);
+}
+
+TEST_F(CommunicatorTest, QueuedReplyOfARegisteredOwnerGoesToTheOwnerOnly)
+{
+    auto* request = new RequestEventPossible();
+    auto* reply = new ResponseEventPossible();
+    reply->SetOwner(&m_second);
+    Communicator::GetInstance()->PostRequest(request, reply);
+    ASSERT_TRUE(PumpUntil([&] { return !m_second.kinds.empty(); }));
+    EXPECT_TRUE(m_first.kinds.empty());
+}
+
+TEST_F(CommunicatorTest, WithoutNetworkTheQueuedReplyCarriesTheNetworkError)
+{
+    NetworkStateMonitor::Instance().SetProbeForTests([] { return false; });
+    NetworkStateMonitor::Instance().IsAvailable(true);
+    Communicator::GetInstance()->PostRequest(new RequestEventPossible(), new ResponseEventPossible());
+    ASSERT_TRUE(PumpUntil([&] { return !m_first.kinds.empty(); }));
+    EXPECT_EQ(m_first.results[0].code, -3);
+    EXPECT_EQ(m_first.results[0].detail, -1);
+    EXPECT_EQ(m_first.results[0].message, u"Network Error");
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(CommunicatorTest, PostRefusesMissingRecordsAndStopRestartsTheIds)
+{
+    EXPECT_EQ(Communicator::GetInstance()->PostRequest(nullptr, nullptr), 0);
+    auto* lone = new RequestEventPossible();
+    EXPECT_EQ(Communicator::GetInstance()->PostRequest(lone, nullptr), 0);
+    delete lone;
+
+    const int id = Communicator::GetInstance()->PostRequest(new RequestEventPossible(), new ResponseEventPossible());
+    EXPECT_EQ(id, 1);
+    // Stop waits for the running request; a message handled afterwards finds nothing.
+    Communicator::GetInstance()->Stop();
+    PumpOnce();
+    EXPECT_TRUE(m_first.kinds.empty());
+    ASSERT_TRUE(Communicator::GetInstance()->Start(&m_hub));
+    EXPECT_EQ(Communicator::GetInstance()->PostRequest(new RequestEventPossible(), new ResponseEventPossible()), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !m_first.kinds.empty(); }));
+}
+
+TEST_F(CommunicatorTest, SendStopsAtAFailedCloudRequest)
+{
+    // No drive client is installed: the cloud request fails and the album side is not asked.
+    SVListRequest list;
+    SVListResponse listReply;
+    EXPECT_FALSE(Communicator::GetInstance()->Send(&list, &listReply));
+    EXPECT_EQ(listReply.GetResult().code, -1);
+
+    ResponsePathExist stale;
+    stale.SetResult({ -1, 0, {} });
+    RequestPathExist path;
+    EXPECT_FALSE(Communicator::GetInstance()->Send(&path, &stale));
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(CommunicatorTest, CookieTextIsSplitIntoPairs)
+{
+    struct Case {
+        const char16_t* text;
+        std::vector<std::pair<std::string, std::string>> pairs;
+    };
+    const Case cases[] = {
+        { u"a=1; b=2", { { "a", "1" }, { "b", "2" } } },
+        { u"n a m e=x=y;z=", { { "name", "x=y" }, { "z", "" } } },
+        { u"flag; k=v;", { { "k", "v" } } },
+        { u"닉=김", { { "닉", "김" } } },
+    };
+    for (const Case& c : cases) {
+        Communicator::GetInstance()->SetCookie(c.text);
+        Poco::Net::NameValueCollection cookies;
+        Communicator::GetInstance()->AddCookies(cookies);
+        std::vector<std::pair<std::string, std::string>> got(cookies.begin(), cookies.end());
+        EXPECT_EQ(got, c.pairs);
+        EXPECT_EQ(Communicator::GetInstance()->GetStoviaCookie(), c.text);
+    }
+}
+
+TEST(ResponseNotifierTest, PostingBeforeTheWindowExistsFails)
+{
+    ResponseNotifier::DestroyWindow();
+    ResponseNotifier notifier;
+    EXPECT_FALSE(notifier.PostRequestDispatched(1));
+    EXPECT_FALSE(notifier.HasWindow());
+    ASSERT_TRUE(notifier.EnsureWindow());
+    EXPECT_TRUE(notifier.PostUploadDone(0));
+    ResponseNotifier::DestroyWindow();
+}
+
+} // namespace

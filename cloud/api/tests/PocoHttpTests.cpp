@@ -1,0 +1,104 @@
+#include "CloudFixture.h"
+#include "FakeAlbumServer.h"
+
+#include "api/http/CPocoHttp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace glimmora::test;
+
+namespace {
+
+class PocoHttpTest : public CloudTest { };
+
+TEST_F(PocoHttpTest, ARequestToAnotherHostGetsItsOwnSession)
+{
+    FakeAlbumServer first;
+    FakeAlbumServer second;
+    first.Answer("/x", FakeReply { 200, "one", {}, {} });
+    second.Answer("/x", FakeReply { 200, "two", {}, {} });
+    CPocoHttp http;
+    ASSERT_TRUE(http.Get(first.Base() + "/x", nullptr));
+    EXPECT_EQ(http.GetResponseBody(), "one");
+    ASSERT_TRUE(http.Get(second.Base() + "/x", nullptr));
+    EXPECT_EQ(http.GetResponseBody(), "two");
+    EXPECT_EQ(first.Requests().size(), 1u);
+    EXPECT_EQ(second.Requests().size(), 1u);
+}
+
+TEST_F(PocoHttpTest, StatusDecidesAndStaysReadable)
+{
+    struct Case {
+        FakeReply reply;
+        bool ok;
+        int status;
+    };
+    const Case cases[] = {
+        { { 200, "a", {}, {} }, true, 200 },
+        { { 201, "", {}, {} }, true, 201 },
+        { { 204, "", {}, {} }, false, 204 },
+        { { 301, "", { { "Location", "/elsewhere" } }, {} }, false, 301 },
+        { { 0, "", {}, "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc" }, false, 500 },
+    };
+    FakeAlbumServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        server.Answer("/s", c.reply);
+        CPocoHttp http;
+        EXPECT_EQ(http.Post(server.Base() + "/s", "k=v", nullptr), c.ok);
+        EXPECT_EQ(http.GetStatus(), c.status);
+    }
+    CPocoHttp refused;
+    EXPECT_FALSE(refused.Get("http://127.0.0.1:1/", nullptr));
+    EXPECT_EQ(refused.GetStatus(), 500);
+    EXPECT_FALSE(refused.Get("file:///etc/passwd", nullptr));
+}
+
+TEST_F(PocoHttpTest, DownloadsMakeTheirFoldersAndKeepOnlyGoodFiles)
+{
+    FakeAlbumServer server;
+    server.Answer("/good", FakeReply { 200, "DATA", {}, {} });
+    server.Answer("/empty", FakeReply { 200, "", {}, {} });
+    server.Answer("/missing", FakeReply { 404, "not here", {}, {} });
+    server.Answer("/cut", FakeReply { 0, "", {}, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial" });
+    struct Case {
+        const char* path;
+        bool ok;
+        bool kept;
+    };
+    const Case cases[] = { { "/good", true, true }, { "/empty", false, false }, { "/missing", false, false }, { "/cut", false, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto file = tempDir() / "a" / "b" / (std::string(c.path + 1) + ".jpg");
+        CPocoHttp http;
+        EXPECT_EQ(http.Download(server.Base() + c.path, file.string(), nullptr), c.ok);
+        EXPECT_EQ(std::filesystem::exists(file), c.kept);
+        EXPECT_TRUE(http.GetResponseBody().empty());
+    }
+    EXPECT_EQ(ReadFile(tempDir() / "a/b/good.jpg"), "DATA");
+}
+
+TEST_F(PocoHttpTest, ExtraHeadersGoOutInNameOrderAndKeepTheirFirstValue)
+{
+    FakeAlbumServer server;
+    server.Answer("/h", FakeReply { 200, "", {}, {} });
+    CPocoHttp http;
+    http.AddHeader("userid", "u");
+    http.AddHeader("API-Agent", "Brushwell");
+    http.AddHeader("userid", "second");
+    ASSERT_TRUE(http.Get(server.Base() + "/h", nullptr));
+    const ReceivedRequest sent = server.Requests().back();
+    std::vector<std::string> names;
+    for (const auto& [name, value] : sent.headers)
+        names.push_back(name);
+    const auto agent = std::find(names.begin(), names.end(), "API-Agent");
+    const auto user = std::find(names.begin(), names.end(), "userid");
+    ASSERT_NE(agent, names.end());
+    ASSERT_NE(user, names.end());
+    EXPECT_LT(agent, user);
+    EXPECT_EQ(sent.Header("userid"), "u");
+}
+
+} // namespace

@@ -1,0 +1,353 @@
+#include "CloudFixture.h"
+#include "FakeAlbumServer.h"
+#include "FakeDrive.h"
+
+#include "api/album/AlbumApi.h"
+#include "api/facade/CPhotoAlbumApi.h"
+#include "api/framework/Communicator.h"
+#include "api/records/Requests.h"
+#include "api/records/Responses.h"
+#include "api/stovia/StoviaApi.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace glimmora::test;
+
+namespace {
+
+class StoviaApiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StoviaApi::SetDriveFactory([state = m_state] { return std::make_unique<FakeDrive>(state); });
+        m_api = std::make_unique<StoviaApi>();
+    }
+    void TearDown() override
+    {
+        m_api.reset();
+        StoviaApi::SetDriveFactory({});
+    }
+
+    RequestResult Login(const std::u16string& userId, uint8_t* success = nullptr)
+    {
+        SVLoginRequest request;
+        request.userId = userId;
+        request.cookie = u"c=1";
+        SVLoginResponse reply;
+        m_api->OnRequest(RequestKind::SVLogin, &request, &reply);
+        if (success)
+            *success = reply.success;
+        return reply.GetResult();
+    }
+
+    std::shared_ptr<FakeDriveState> m_state { std::make_shared<FakeDriveState>() };
+    std::unique_ptr<StoviaApi> m_api;
+};
+
+TEST_F(StoviaApiTest, LoginOnceThenTheSameUserNeedsNoTraffic)
+{
+    uint8_t success = 0;
+    EXPECT_EQ(Login(u"kim", &success).code, 0);
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(m_api->GetLoginState(), StoviaApi::LoggedIn);
+    EXPECT_EQ(Login(u"kim").code, 0);
+    EXPECT_EQ(m_state->lookups, 1);
+    EXPECT_EQ(m_state->logins, 1);
+
+    const RequestResult other = Login(u"lee", &success);
+    EXPECT_EQ(other.code, -1);
+    EXPECT_EQ(other.detail, 0);
+    EXPECT_EQ(success, 0);
+    EXPECT_EQ(Login(u"kim").code, 0);
+}
+
+TEST_F(StoviaApiTest, LoginFailuresLeaveNoSessionAndCarryTheirDetail)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeDriveState&)> breakIt;
+        int32_t detail;
+        int disconnects;
+    };
+    const Case cases[] = {
+        { "drive cannot start", [](FakeDriveState& s) { s.initOk = false; }, 3, 0 },
+        { "server look-up fails", [](FakeDriveState& s) { s.lookupCode = -1; }, 0, 0 },
+        { "connection fails", [](FakeDriveState& s) { s.connectOk = false; }, 0, 0 },
+        { "login refused", [](FakeDriveState& s) { s.loginCall.resultCode = 12; }, 0, 1 },
+        { "login timed out", [](FakeDriveState& s) { s.loginCall.returnValue = DriveCall::kTimedOut; }, 0, 1 },
+        { "login http error", [](FakeDriveState& s) { s.loginCall.httpStatus = 401; }, 0, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state = std::make_shared<FakeDriveState>();
+        c.breakIt(*m_state);
+        SetUp();
+        const RequestResult result = Login(u"kim");
+        EXPECT_EQ(result.code, -1);
+        EXPECT_EQ(result.detail, c.detail);
+        EXPECT_EQ(result.message, u"");
+        EXPECT_EQ(m_api->GetLoginState(), StoviaApi::NotLoggedIn);
+        EXPECT_EQ(m_state->disconnects, c.disconnects);
+    }
+}
+
+TEST_F(StoviaApiTest, LongUserIdsAreKeptCutToThirtyOneCharacters)
+{
+    const std::u16string longId(32, u'k');
+    EXPECT_EQ(Login(longId).code, 0);
+    EXPECT_EQ(Login(longId).code, -1);
+    EXPECT_EQ(Login(longId.substr(0, 31)).code, 0);
+}
+
+TEST_F(StoviaApiTest, ASecondLoginWaitsForTheFirst)
+{
+    struct Case {
+        const char* name;
+        bool firstSucceeds;
+        const char16_t* secondUser;
+        int32_t secondCode;
+        int32_t secondDetail;
+    };
+    const Case cases[] = {
+        { "same user after success", true, u"kim", 0, 0 },
+        { "other user after success", true, u"lee", -1, 0 },
+        { "first one failed", false, u"kim", -1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state = std::make_shared<FakeDriveState>();
+        m_state->holdLogin = true;
+        if (!c.firstSucceeds)
+            m_state->loginCall.resultCode = 5;
+        SetUp();
+        RequestResult first;
+        std::thread firstLogin([&] { first = Login(u"kim"); });
+        m_state->WaitUntilLoginEntered();
+        RequestResult second;
+        std::thread secondLogin([&] { second = Login(c.secondUser); });
+        m_state->Release();
+        firstLogin.join();
+        secondLogin.join();
+        EXPECT_EQ(first.code, c.firstSucceeds ? 0 : -1);
+        EXPECT_EQ(second.code, c.secondCode);
+        EXPECT_EQ(second.detail, c.secondDetail);
+        // After a failed first login the second may have started its own, if it came late.
+        if (c.firstSucceeds) {
+            EXPECT_EQ(m_state->logins, 1);
+        }
+    }
+}
+
+TEST_F(StoviaApiTest, RequestsClassifyTheDriveAnswer)
+{
+    struct Case {
+        const char* name;
+        DriveCall call;
+        int32_t code;
+        int32_t detail;
+    };
+    const Case cases[] = {
+        { "success", { 0, 200, 0, {} }, 0, 0 },
+        { "timed out", { DriveCall::kTimedOut, 0, 0, {} }, -1, 0 },
+        { "not sent", { 7, 0, 0, {} }, -1, 0 },
+        { "http failure", { 0, 404, 0, {} }, -1, 0 },
+        { "server failure", { 0, 200, 42, u"없는 폴더" }, -1, 42 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state->call = c.call;
+        SVDiskSpaceRequest request;
+        SVDiskSpaceResponse reply;
+        m_api->OnRequest(RequestKind::SVDiskSpace, &request, &reply);
+        EXPECT_EQ(reply.GetResult().code, c.code);
+        EXPECT_EQ(reply.GetResult().detail, c.detail);
+        EXPECT_EQ(reply.GetResult().message, c.call.message);
+    }
+}
+
+TEST_F(StoviaApiTest, PropertyOfAFolderAsksWithATrailingSlash)
+{
+    struct Case {
+        uint8_t isFolder;
+        const char16_t* asked;
+    };
+    for (const Case& c : { Case { 1, u"/photos/" }, Case { 0, u"/photos" } }) {
+        SVPropertyRequest request;
+        request.path = u"/photos";
+        request.isFolder = c.isFolder;
+        SVPropertyResponse reply;
+        m_api->OnRequest(RequestKind::SVProperty, &request, &reply);
+        EXPECT_EQ(m_state->askedPaths.back(), c.asked);
+    }
+}
+
+TEST_F(StoviaApiTest, ListingConvertsItemsAndIndexesThemByPath)
+{
+    DriveItemProperty folder;
+    folder.href = u"/a/";
+    folder.resourceType = u"collection";
+    folder.subfolderCount = 2;
+    folder.contentLength = 5'000'000'000;
+    DriveItemProperty file;
+    file.href = u"/a/b.jpg";
+    file.lastModifiedTime = 116444736000000000ull + 10000000ull; // one second after 1970 UTC
+    m_state->items = { folder, file };
+    SVListRequest request;
+    request.folderPath = u"/a";
+    SVListResponse reply;
+    EXPECT_TRUE(m_api->OnRequest(RequestKind::SVList, &request, &reply));
+    EXPECT_EQ(m_state->askedPaths.back(), u"/a");
+    ASSERT_EQ(reply.items.size(), 2u);
+    EXPECT_EQ(reply.items[0].contentLength, 5'000'000'000);
+    EXPECT_EQ(reply.items[0].lastModified, u"");
+    EXPECT_EQ(reply.items[1].lastModified.size(), 14u);
+    EXPECT_EQ(reply.index.count(u"/a/b.jpg"), 1u);
+}
+
+TEST_F(StoviaApiTest, CreateFolderMakesTheFolderOrFails)
+{
+    SVCreateFolderRequest request;
+    request.folderPath = u"/new";
+    SVCreateFolderResponse reply;
+    EXPECT_TRUE(m_api->OnRequest(RequestKind::SVCreateFolder, &request, &reply));
+    EXPECT_EQ(m_state->createdFolders, std::vector<std::u16string> { u"/new" });
+
+    m_state->call = { 0, 200, 9, {} };
+    SVCreateFolderResponse failed;
+    EXPECT_FALSE(m_api->OnRequest(RequestKind::SVCreateFolder, &request, &failed));
+    EXPECT_EQ(failed.GetResult().code, -1);
+
+    SVCreateFolderRequest noPath;
+    SVCreateFolderResponse noPathReply;
+    EXPECT_FALSE(m_api->OnRequest(RequestKind::SVCreateFolder, &noPath, &noPathReply));
+    EXPECT_EQ(noPathReply.GetResult().code, -1);
+}
+
+TEST_F(StoviaApiTest, WithoutADriveClientEveryRequestFails)
+{
+    StoviaApi::SetDriveFactory({});
+    StoviaApi api;
+    SVListRequest request;
+    SVListResponse reply;
+    EXPECT_FALSE(api.OnRequest(RequestKind::SVList, &request, &reply));
+    EXPECT_EQ(reply.GetResult().code, -1);
+    EXPECT_FALSE(api.OnRequest(RequestKind::PathExist, &request, &reply));
+}
+
+TEST_F(StoviaApiTest, UserInfoClearsRegistrationForAnUnknownUser)
+{
+    m_state->userInfo = { u"", 0, u"reg" };
+    SVUserInfoRequest request;
+    SVUserInfoResponse reply;
+    EXPECT_TRUE(m_api->OnRequest(RequestKind::SVUserInfo, &request, &reply));
+    EXPECT_FALSE(reply.isRegistered);
+    EXPECT_EQ(reply.registeredUserId, u"reg");
+}
+
+// The facade over both services, against the fake album server and the scripted drive.
+class FacadeTest : public CloudTest {
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        SetAlbumBase(m_server.Base());
+        m_server.AnswerAllKinds();
+        StoviaApi::SetDriveFactory([state = m_state] { return std::make_unique<FakeDrive>(state); });
+    }
+    void TearDown() override
+    {
+        Communicator::Release();
+        StoviaApi::SetDriveFactory({});
+        AlbumApi::SetCookies({});
+        CloudTest::TearDown();
+    }
+
+    FakeAlbumServer m_server;
+    std::shared_ptr<FakeDriveState> m_state { std::make_shared<FakeDriveState>() };
+};
+
+TEST_F(FacadeTest, IsModifiedComparesTheServerTimeAndSendsTheRootForAnEmptyPath)
+{
+    m_state->property.lastModifiedTime = 116444736000000000ull + 10000000ull;
+    CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();
+    std::u16string time = u"untouched";
+    EXPECT_EQ(api.IsModified(u"", u"", 1, time), 1);
+    EXPECT_EQ(m_state->askedPaths.back(), u"/");
+    ASSERT_EQ(time.size(), 14u);
+    std::u16string again = u"untouched";
+    EXPECT_EQ(api.IsModified(time, u"/a", 0, again), 0);
+    EXPECT_EQ(again, u"untouched");
+
+    m_state->call = { DriveCall::kTimedOut, 0, 0, {} };
+    std::u16string failed = u"x";
+    EXPECT_EQ(api.IsModified(time, u"/a", 0, failed), 1);
+    EXPECT_EQ(failed, u"");
+    CPhotoAlbumApi::DestroyInstance();
+}
+
+TEST_F(FacadeTest, ListingWithAlbumMergesFoldersOnceAndFilesByName)
+{
+    DriveItemProperty trip;
+    trip.href = u"/photos/trip/";
+    trip.resourceType = u"collection";
+    trip.lastModifiedTime = 116444736000000000ull + 10000000ull;
+    DriveItemProperty other;
+    other.href = u"/photos/other/";
+    other.resourceType = u"collection";
+    DriveItemProperty file;
+    file.href = u"/photos/a.jpg";
+    DriveItemProperty stray;
+    stray.href = u"/photos/unlisted.jpg";
+    m_state->items = { trip, other, file, stray };
+    m_server.Answer("/api/stoviaFolder/getList",
+        FakeReply { 200,
+            R"({"resultcode":"000","resultvalue":{"folderPath":"/photos","totalCount":2,"list":[
+                {"catalogType":"folder","folderPath":"/photos/trip/","imageCount":3,"coverId":"c9","coverFileId":"f9"},
+                {"catalogType":"file","fileId":"k1:v2","fileName":"a.jpg","ownerIdx":4}]}})",
+            {}, {} });
+
+    RequestStoviaList album;
+    album.folderPath = u"/photos";
+    SVListResponse listing;
+    EXPECT_EQ(CPhotoAlbumApi::GetInstance()->RequestListWithAlbum(&album, &listing), 1);
+    ASSERT_EQ(listing.items.size(), 3u);
+    EXPECT_EQ(listing.items[0].name, u"trip");
+    EXPECT_EQ(listing.items[0].coverId, "c9");
+    EXPECT_EQ(listing.items[0].hasCover, 1);
+    EXPECT_EQ(listing.items[0].imageCount, 3);
+    EXPECT_EQ(listing.items[0].uploadDate, listing.items[0].lastModified);
+    EXPECT_EQ(listing.items[1].name, u"other");
+    EXPECT_EQ(listing.items[1].hasCover, 0);
+    EXPECT_EQ(listing.items[2].name, u"a.jpg");
+    EXPECT_EQ(listing.items[2].fileKey, "k1");
+    EXPECT_EQ(listing.items[2].ownerIdx, 4);
+    EXPECT_EQ(listing.index.count(u"a.jpg"), 1u);
+    EXPECT_EQ(listing.index.count(u"unlisted.jpg"), 0u);
+    CPhotoAlbumApi::DestroyInstance();
+}
+
+TEST(FacadeResultCodes, TextsMapToTheirMessages)
+{
+    struct Case {
+        const char* text;
+        int code;
+    };
+    const Case cases[] = { { "000", 0 }, { "301", 11 }, { "998", 38 }, { "999", 39 }, { "123", 39 }, { nullptr, 39 }, { "", 39 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPhotoAlbumApi::ResultCodeFromText(c.text), c.code);
+    CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();
+    api.SetResultCode(11);
+    EXPECT_EQ(api.GetResultMessage(), u"파라미터 누락");
+    api.ResetResultCode();
+    EXPECT_EQ(api.GetResultCode(), 39);
+    EXPECT_EQ(api.GetResultMessage(), u"알 수 없는 서버 오류");
+    api.SetResultCode(38);
+    EXPECT_EQ(api.GetResultMessage(), u"JSon 파싱 에러");
+    api.SetResultCode(-4);
+    EXPECT_EQ(api.GetResultMessage(), u"알 수 없는 서버 오류");
+    CPhotoAlbumApi::DestroyInstance();
+}
+
+} // namespace
