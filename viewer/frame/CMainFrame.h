@@ -163,6 +163,9 @@ private:
     CZPRegData* Settings() const;
     // The window in front when it is one of the frame's children.
     CViewerWndBase* CurrentChild() const;
+    // The menus' keys: true when a table of the window in front consumed the key.
+    bool TranslateMenuKey(const MSG& message);
+    void OnMenuButton();
     void PaintFrame(HDC dc, const RECT& area);
     void PaintNonClient();
     void SendStartCommand();
