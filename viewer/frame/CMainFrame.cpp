@@ -42,6 +42,7 @@ constexpr int kButtonInset = 6;
 constexpr POINT kMenuButtonAt { 6, 1 };
 constexpr UINT kPositionFlags = SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER;
 
+constexpr const char16_t* kProgramIcon = u"/Assets/Images/Main/Icon/app_kelvoviewer.png";
 constexpr const char16_t* kCaptionPictures[3] = {
     u"/Assets/Images/Main/Background/br_top_left.png",
     u"/Assets/Images/Main/Background/br_top_middle.png",
@@ -186,6 +187,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_caption[i] = package->GetCImage(kCaptionPictures[i]);
     for (size_t i = 0; i < std::size(kCornerPictures); ++i)
         m_cornerPictures[i] = package->GetCImage(kCornerPictures[i]);
+    SetProgramIcon();
     CreateButtons();
     SendStartCommand();
     for (size_t i = 0; i < std::size(m_corners); ++i)
@@ -290,6 +292,12 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     KillTimer(kShadowTimer);
     m_captionFont.Release();
+    if (m_icon) {
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, 0);
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, 0);
+        DestroyIcon(m_icon);
+        m_icon = nullptr;
+    }
     SavePlacement();
     for (HRGN& corner : m_corners) {
         if (corner)
@@ -697,6 +705,23 @@ LRESULT CMainFrame::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
             SendClickCode(0, entry);
     }
     return 0;
+}
+
+void CMainFrame::SetProgramIcon()
+{
+    // The program's icon is a picture of the asset package; the frame keeps the icon made of it.
+    ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(kProgramIcon);
+    if (!picture || picture->IsNull())
+        return;
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+    ICONINFO info { TRUE, 0, 0, mask, static_cast<HBITMAP>(*picture) };
+    m_icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    if (!m_icon)
+        return;
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
 }
 
 void CMainFrame::OnMenuButton()

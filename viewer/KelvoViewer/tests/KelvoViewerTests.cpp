@@ -770,6 +770,34 @@ TEST_F(KelvoViewerTest, ShowsThumbnailsOpensAPhotoStepsToTheNextAndReturnsToTheL
 
 
 
+
+// The program's icon from the asset package is the window system's icon of the main frame.
+TEST_F(KelvoViewerTest, TheMainFrameCarriesTheProgramIcon)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    const HWND frame = m_driver.FrameHwnd();
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_BIG, 0));
+    ASSERT_NE(icon, nullptr);
+    const auto native = user::test::NativeWindow(frame);
+    ASSERT_TRUE(native.has_value());
+    EXPECT_EQ(native->icon.cx, 48);
+    EXPECT_EQ(native->icon.cy, 48);
+    // Drawn, the icon is the package's picture: opaque in its middle, clear in its corner.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 48, 48);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all { 0, 0, 48, 48 };
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIconEx(dc, 0, 0, icon, 48, 48, 0, nullptr, DI_NORMAL);
+    EXPECT_NE(GetPixel(dc, 24, 24) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(GetPixel(dc, 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
 // The services the program installs at its start, on a temporary XDG configuration.
 TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirrorTheDesktopChoices)
 {
