@@ -32,6 +32,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -884,6 +885,43 @@ protected:
         }, reinterpret_cast<LPARAM>(&count));
         return count;
     }
+    // Opens a menu with `open`; while it runs, `look` sees the popup and its menu, then `key`
+    // is pressed in it (0 closes it). False when no menu was shown.
+    bool RunMenu(const std::function<void()>& open, const std::function<void(HWND, HMENU)>& look, int key)
+    {
+        struct Run {
+            std::function<void(HWND, HMENU)> look;
+            int key;
+            int idles { 0 };
+            bool shown { false };
+            WNDPROC proc { nullptr };
+        };
+        static Run* s_run;
+        Run run { look, key };
+        s_run = &run;
+        const HWND frame = m_driver.FrameHwnd();
+        run.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message == WM_ENTERIDLE && s_run->idles++ == 0) {
+                HWND popup = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
+                HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
+                s_run->shown = popup && menu;
+                if (s_run->shown)
+                    s_run->look(popup, menu);
+                const int vk = s_run->key ? s_run->key : VK_ESCAPE;
+                user::test::Key(vk, true);
+                user::test::Key(vk, false);
+                PostMessageW(hwnd, WM_NULL, 0, 0);
+            } else if (message == WM_ENTERIDLE && s_run->idles > 20) {
+                EndMenu();
+            }
+            return CallWindowProcW(s_run->proc, hwnd, message, wParam, lParam);
+        })));
+        open();
+        m_driver.PumpUntilIdle();
+        SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(run.proc));
+        s_run = nullptr;
+        return run.shown;
+    }
     HWND ListWindow()
     {
         CViewerWndBase* window = CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0);
@@ -950,6 +988,38 @@ TEST_F(KelvoViewerMenuTest, AGrayedItemDoesNothingFromItsKeyOrItsCommand)
     EXPECT_EQ(TopLevelWindows(), windows);
 }
 
+
+// A right click on a photo of the list shows the list's menu for it; its choice acts.
+TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
+{
+    ASSERT_TRUE(m_driver.StartOn(Photos()));
+    const HWND list = ListWindow();
+    ASSERT_NE(list, nullptr);
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    // The first cell lies in the list's top-left corner.
+    POINT at { 100, 80 };
+    ClientToScreen(list, &at);
+    std::vector<UINT> states;
+    const bool shown = RunMenu([&] {
+        user::test::MouseMove(at.x, at.y);
+        user::test::MouseButton(VK_RBUTTON, true);
+        user::test::MouseButton(VK_RBUTTON, false);
+    }, [&](HWND popup, HMENU menu) {
+        for (UINT id : { 32776u, 32777u, 32819u, 32788u })
+            states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+        if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+            user::WriteWindowPng(popup, (fs::path(keep) / "list-menu.png").string());
+    }, 'I');
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "view the photo";
+    EXPECT_NE(states[1] & MF_GRAYED, 0u) << "rename (the list renames in place)";
+    EXPECT_NE(states[2] & MF_GRAYED, 0u) << "slideshow is not in this build";
+    EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "copy";
+    // "개별사진 보기(&I)" opened the photo.
+    EXPECT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndImageView; }));
+}
+
 // The main-menu button shows the program menu under itself; a mnemonic chooses an item, which
 // runs its command through the viewer's control.
 TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs)
@@ -957,49 +1027,33 @@ TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs
     const fs::path folder = Photos();
     ASSERT_TRUE(m_driver.StartOn(folder));
     const HWND frame = m_driver.FrameHwnd();
-
-    // While the menu runs its loop the frame is told it idles: look at the menu, then choose.
-    static HWND s_popup;
-    static std::vector<UINT> s_states;
-    static int s_step;
-    static WNDPROC s_frameProc;
-    s_popup = nullptr;
-    s_states.clear();
-    s_step = 0;
-    s_frameProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message == WM_ENTERIDLE && s_step++ == 0) {
-            s_popup = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
-            HMENU menu = s_popup ? reinterpret_cast<HMENU>(SendMessageW(s_popup, MN_GETHMENU, 0, 0)) : nullptr;
-            for (UINT id : { 32775u, 32781u, 32813u, 32816u, 32784u, 32783u })
-                s_states.push_back(menu ? GetMenuState(menu, id, MF_BYCOMMAND) : 0xFFFFFFFFu);
-            if (s_popup)
-                user::WriteWindowPng(s_popup, std::getenv("GLIMMORA_MENU_PNG") ? std::getenv("GLIMMORA_MENU_PNG") : "/dev/null");
-            user::test::Key('N', true);
-            user::test::Key('N', false);
-            PostMessageW(hwnd, WM_NULL, 0, 0);
-        } else if (message == WM_ENTERIDLE && s_step > 20) {
-            EndMenu();
-        }
-        return CallWindowProcW(s_frameProc, hwnd, message, wParam, lParam);
-    })));
+    const HWND button = m_driver.Frame()->Button(kButtonMainMenu).m_hWnd;
     const fs::path png = tempDir() / "main-menu.png";
-    setenv("GLIMMORA_MENU_PNG", png.c_str(), 1);
+    std::vector<UINT> states;
+    RECT menuRect {};
+    const bool shown = RunMenu([&] { SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kButtonMainMenu, 0), reinterpret_cast<LPARAM>(button)); },
+        [&](HWND popup, HMENU menu) {
+            for (UINT id : { 32775u, 32781u, 32813u, 32816u, 32784u, 32783u })
+                states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+            GetWindowRect(popup, &menuRect);
+            user::WriteWindowPng(popup, png.string());
+        },
+        'N');
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(states.size(), 6u);
+    EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "new folder";
+    EXPECT_NE(states[1] & MF_GRAYED, 0u) << "printing is not in this build";
+    EXPECT_NE(states[2] & MF_GRAYED, 0u) << "settings";
+    EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "about";
+    EXPECT_EQ(states[4] & MF_GRAYED, 0u) << "exit";
+    EXPECT_NE(states[5] & MF_GRAYED, 0u) << "login without the account part";
+    // Under the button's bottom-left corner.
+    RECT at {};
+    GetWindowRect(button, &at);
+    EXPECT_EQ(menuRect.left, at.left);
+    EXPECT_EQ(menuRect.top, at.bottom);
 
-    SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kButtonMainMenu, 0), 0);
-    m_driver.PumpUntilIdle();
-    SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_frameProc));
-    unsetenv("GLIMMORA_MENU_PNG");
-
-    ASSERT_NE(s_popup, nullptr) << "the menu was shown";
-    ASSERT_EQ(s_states.size(), 6u);
-    EXPECT_EQ(s_states[0] & MF_GRAYED, 0u) << "new folder";
-    EXPECT_NE(s_states[1] & MF_GRAYED, 0u) << "printing is not in this build";
-    EXPECT_NE(s_states[2] & MF_GRAYED, 0u) << "settings";
-    EXPECT_EQ(s_states[3] & MF_GRAYED, 0u) << "about";
-    EXPECT_EQ(s_states[4] & MF_GRAYED, 0u) << "exit";
-    EXPECT_NE(s_states[5] & MF_GRAYED, 0u) << "login without the account part";
-
-    // The menu stood under the button, drawn: its first row's text is darker than its face.
+    // The menu was drawn: its item texts are darker than its face.
     CImage shot;
     ASSERT_EQ(shot.Load(win32::FromUtf8(png.string()).c_str()), S_OK);
     EXPECT_GT(shot.GetWidth(), 150);
@@ -1010,8 +1064,7 @@ TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs
             dark += IsDark(shot.GetPixel(x, y)) ? 1 : 0;
     }
     EXPECT_GT(dark, 200) << "item texts drawn";
-    const char* keep = std::getenv("GLIMMORA_SHOT_KEEP");
-    if (keep)
+    if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
         fs::copy_file(png, fs::path(keep) / "main-menu.png", fs::copy_options::overwrite_existing);
 
     // "새 폴더 만들기(&N)" ran: the folder is on disk.
