@@ -43,6 +43,36 @@ TEST(RectHelpers, Arithmetic)
         EXPECT_EQ(c.got, c.expected) << c.name;
 }
 
+// The result always lies inside the box, touching it on the limiting side; the cases sit on
+// and beside the point where the box's and the picture's shapes are equal.
+TEST(RectHelpers, CenteredAspectRectStaysInsideTheBox)
+{
+    struct Case {
+        const char* name;
+        int boxWidth, boxHeight;
+        RECT rect;
+        RECT expected;
+    };
+    const Case cases[] = {
+        { "narrow box, same shape", 100, 200, { 0, 0, 50, 100 }, { 0, 0, 100, 200 } },
+        { "narrow box, portrait a pixel narrower", 100, 200, { 0, 0, 49, 100 }, { 1, 0, 99, 200 } },
+        { "narrow box, a pixel wider", 100, 200, { 0, 0, 51, 100 }, { 0, 2, 100, 198 } },
+        { "narrow box, very tall picture", 100, 200, { 10, 10, 20, 1010 }, { 49, 0, 51, 200 } },
+        { "square box, portrait", 100, 100, { 0, 0, 50, 100 }, { 25, 0, 75, 100 } },
+        { "square box, landscape", 100, 100, { 0, 0, 100, 50 }, { 0, 25, 100, 75 } },
+        { "wide box, same shape", 200, 100, { 0, 0, 200, 100 }, { 0, 0, 200, 100 } },
+        { "wide box, a pixel wider", 200, 100, { 0, 0, 201, 100 }, { 0, 0, 200, 99 } },
+        { "wide box, a pixel narrower", 200, 100, { 0, 0, 199, 100 }, { 0, 0, 199, 100 } },
+        { "empty box", 0, 100, { 0, 0, 10, 10 }, { 0, 0, 0, 0 } },
+        { "empty picture", 100, 100, { 5, 5, 5, 50 }, { 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        const RECT got = ComputeCenteredAspectRect(c.boxWidth, c.boxHeight, c.rect);
+        EXPECT_EQ(got, c.expected) << c.name;
+        EXPECT_TRUE(got.left >= 0 && got.top >= 0 && got.right <= c.boxWidth && got.bottom <= c.boxHeight) << c.name;
+    }
+}
+
 TEST(RectHelpers, MulDivFitting)
 {
     RECT out {};

@@ -5,6 +5,7 @@
 #include "content/processing/CLTImageProcessor.h"
 #include "common/files/CZPFileUtil.h"
 #include "ContentPath.h"
+#include "content/archive/CZPZipFolder.h"
 #include "content/folders/CZPFolder.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "common/sync/CZPLock.h"
@@ -67,15 +68,37 @@ void ReleaseThumbnailOf(IZPContentBase* item, int size)
     item->ReleaseThumbnail(large);
 }
 
+// Photos in folders, TIFF pages and archive entries each keep their image size, but an archive
+// entry is not a CZPPhotoContent: each is reached as what it is.
+struct PhotoRecord {
+    CZPPhotoContent* file { nullptr };
+    CZPZipPhotoContent* archive { nullptr };
+
+    explicit PhotoRecord(IZPContentBase* item)
+    {
+        const int kind = item ? item->GetKind() : -1;
+        if (kind == kKindPhoto || kind == kKindTifPage)
+            file = dynamic_cast<CZPPhotoContent*>(item);
+        else if (kind == kKindArchivePhoto)
+            archive = dynamic_cast<CZPZipPhotoContent*>(item);
+    }
+    explicit operator bool() const { return file || archive; }
+    int Width() const { return file ? file->GetImageWidth() : archive ? archive->GetImageWidth() : -1; }
+    int Height() const { return file ? file->GetImageHeight() : archive ? archive->GetImageHeight() : -1; }
+    int Value() const { return file ? file->GetImageValue() : archive ? archive->GetImageValue() : 1; }
+};
+
 void RecordImageInfo(IZPContentBase* item, int width, int height, int bits, int value)
 {
-    const int kind = item->GetKind();
-    if (kind != kKindPhoto && kind != kKindArchivePhoto && kind != kKindTifPage)
-        return;
-    int32_t w = width;
-    int32_t h = height;
-    int32_t b = bits;
-    static_cast<CZPPhotoContent*>(item)->SetImageInfo(w, h, b, value);
+    const PhotoRecord photo(item);
+    if (photo.file) {
+        int32_t w = width;
+        int32_t h = height;
+        int32_t b = bits;
+        photo.file->SetImageInfo(w, h, b, value);
+    } else if (photo.archive) {
+        photo.archive->SetImageInfo(width, height, bits, value);
+    }
 }
 
 // What the decode-progress callback sees: whether the manager wants the decode stopped.
@@ -745,12 +768,12 @@ int CZPCacheManager::LoadFullBitmap(ThumbCacheFolder* record, int index, IZPCont
 {
     hasRecord = false;
     const int kind = item->GetKind();
-    auto* photo = kind == kKindPhoto || kind == kKindArchivePhoto || kind == kKindTifPage ? static_cast<CZPPhotoContent*>(item) : nullptr;
-    if (kind == kKindPhoto && photo && (photo->GetImageWidth() < 1 || photo->GetImageHeight() < 1)) {
+    const PhotoRecord photo(item);
+    if (kind == kKindPhoto && photo && (photo.Width() < 1 || photo.Height() < 1)) {
         int bits = 0, width = 0, height = 0, format = 0;
         const std::u16string path = ContentFullPath(item);
         if (bitmap->GetFileInfo(path.c_str(), &bits, &width, &height, &format))
-            RecordImageInfo(item, width, height, bits, photo->GetImageValue());
+            RecordImageInfo(item, width, height, bits, photo.Value());
     }
     DecodeRecord decode { this, [this] { return m_stop == 1 || Interrupted(kQueueBitmaps); } };
     auto loader = MakeLoader(item);
@@ -768,7 +791,7 @@ int CZPCacheManager::LoadFullBitmap(ThumbCacheFolder* record, int index, IZPCont
             if (CLTImageProcessor* processor = bitmap->GetProcessor())
                 processor->ApplyEffectValueOp(kArchiveEffectValue);
         }
-        if (photo && (photo->GetImageWidth() < 1 || photo->GetImageHeight() < 1))
+        if (photo && (photo.Width() < 1 || photo.Height() < 1))
             RecordImageInfo(item, bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetBitsPerPixel(), bitmap->GetUserValue());
     } else if (result && kind == kKindPhoto) {
         RecordImageInfo(item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), bitmap->GetUserValue());

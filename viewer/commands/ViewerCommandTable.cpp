@@ -74,7 +74,7 @@ const ViewerCommandInfo kViewerCommands[] = {
     { kNextAddresMenu, "CCmdNextAddresMenu", "CViewerControl::NextAddresMenu", 3, { Window, Word, Word }, [](CViewerControl& c, const ViewerCommandArgs& a) { c.NextAddresMenu(a.Window(0), a.Word(1), a.Word(2)); } },
     { kPrevAddresMenu, "CCmdPrevAddresMenu", "CViewerControl::PrevAddresMenu", 3, { Window, Word, Word }, [](CViewerControl& c, const ViewerCommandArgs& a) { c.PrevAddresMenu(a.Window(0), a.Word(1), a.Word(2)); } },
     { kPopupMenuSendMode, "CCmdPopupMenuSendMode", "CViewerControl::PopupMenuSendMode", 3, { Window, Word, Word }, [](CViewerControl& c, const ViewerCommandArgs& a) { c.PopupMenuSendMode(a.Window(0), a.Word(1), a.Word(2)); } },
-    { kPopupMenuListView, "CCmdPopupMenuListView", "CViewerControl::PopupMenuListView", 3, { Word, Word, Word }, [](CViewerControl& c, const ViewerCommandArgs& a) { (void)a; c.PopupMenuListView(); } },
+    { kPopupMenuListView, "CCmdPopupMenuListView", "CViewerControl::PopupMenuListView", 3, { Window, Word, Word }, [](CViewerControl& c, const ViewerCommandArgs& a) { c.PopupMenuListView(a.Window(0), a.Word(1), a.Word(2)); } },
     { kThumbSliderMoving, "CCmdThumbSliderMoving", "CViewerControl::ThumbSliderMoving", 1, { Word }, [](CViewerControl& c, const ViewerCommandArgs& a) { c.ThumbSliderMoving(a.Word(0)); } },
     { kThumbSliderMoved, "CCmdThumbSliderMoved", "CViewerControl::ThumbSliderMoved", 1, { Word }, [](CViewerControl& c, const ViewerCommandArgs& a) { (void)a; c.ThumbSliderMoved(); } },
     { kSetSelectImageViewLayer, "CCmdSetSelectImageViewLayer", "CViewerControl::SetSelectImageViewLayer", 1, { Object }, [](CViewerControl& c, const ViewerCommandArgs& a) { c.SetSelectImageViewLayer(a.object); } },

@@ -124,7 +124,8 @@ public:
     void PopupMenuSlideShow(HWND window);
     void PopupMenuSendMode(HWND window, int x, int y);
     void UpperAddresPath();
-    void PopupMenuListView();
+    // The list's menu for its selection at a screen point (the browser is made sure of first).
+    void PopupMenuListView(HWND list, int x, int y);
     void ZoomInPhotoView() { }
     void SlideNext() { }
     void SlidePrev() { }

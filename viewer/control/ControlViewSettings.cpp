@@ -8,6 +8,7 @@
 #include "CViewerWndBase.h"
 #include "IBrowsePanes.h"
 #include "IBrowserWnd.h"
+#include "IViewerMenus.h"
 #include "IImageViewContent.h"
 #include "winuser.h"
 
@@ -326,7 +327,9 @@ void CViewerControl::UpperAddresPath()
     Window(kWndBrowser, 1);
 }
 
-void CViewerControl::PopupMenuListView()
+void CViewerControl::PopupMenuListView(HWND list, int x, int y)
 {
     Window(kWndBrowser, 1);
+    if (IViewerMenus* menus = GetViewerMenus(); menus && list)
+        menus->PopupListMenu(list, x, y);
 }

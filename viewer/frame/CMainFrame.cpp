@@ -6,9 +6,11 @@
 #include "CViewerWndBase.h"
 #include "CommandPath.h"
 #include "IBrowserWnd.h"
+#include "IViewerMenus.h"
 #include "MainFrameRules.h"
 #include "UiTextTable.h"
 #include "ViewerCommandIds.h"
+#include "ViewerInputHandlers.h"
 #include "ViewerStartup.h"
 #include "common/files/AppFolders.h"
 #include "common/settings/CZPRegData.h"
@@ -16,6 +18,7 @@
 #include "fileapi.h"
 #include "shlobj.h"
 #include "winreg.h"
+#include "winstring.h"
 #include "winusermenu.h"
 #include "xamlui/ZipManager.h"
 
@@ -39,6 +42,7 @@ constexpr int kButtonInset = 6;
 constexpr POINT kMenuButtonAt { 6, 1 };
 constexpr UINT kPositionFlags = SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER;
 
+constexpr const char16_t* kProgramIcon = u"/Assets/Images/Main/Icon/app_kelvoviewer.png";
 constexpr const char16_t* kCaptionPictures[3] = {
     u"/Assets/Images/Main/Background/br_top_left.png",
     u"/Assets/Images/Main/Background/br_top_middle.png",
@@ -183,6 +187,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_caption[i] = package->GetCImage(kCaptionPictures[i]);
     for (size_t i = 0; i < std::size(kCornerPictures); ++i)
         m_cornerPictures[i] = package->GetCImage(kCornerPictures[i]);
+    SetProgramIcon();
     CreateButtons();
     SendStartCommand();
     for (size_t i = 0; i < std::size(m_corners); ++i)
@@ -287,6 +292,12 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     KillTimer(kShadowTimer);
     m_captionFont.Release();
+    if (m_icon) {
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, 0);
+        ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, 0);
+        DestroyIcon(m_icon);
+        m_icon = nullptr;
+    }
     SavePlacement();
     for (HRGN& corner : m_corners) {
         if (corner)
@@ -665,7 +676,7 @@ LRESULT CMainFrame::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     if (code == 0) {
         switch (id) {
         case kButtonMainMenu:
-            // The main menu belongs to the menu set of the dialogs part; none is installed.
+            OnMenuButton();
             return 0;
         case kButtonMinimise:
             ShowWindow(SW_MINIMIZE);
@@ -681,10 +692,47 @@ LRESULT CMainFrame::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
             break;
         }
     }
-    // Menu and accelerator commands go to the menu set's target; without one they are not
-    // handled here.
-    handled = FALSE;
+    // Menu and accelerator commands go to the menus; without them they are not handled here.
+    IViewerMenus* menus = GetViewerMenus();
+    if (id < 32774 || id > 33000 || !menus || !menus->DispatchMenuCommand(id)) {
+        handled = FALSE;
+        return 0;
+    }
+    // The main menu's click statistics (window kind 0).
+    static constexpr std::pair<int, int> kClicks[] = { { 32775, 0 }, { 32780, 1 }, { 32967, 2 }, { 32781, 3 }, { 32816, 4 }, { 32813, 5 } };
+    for (const auto& [menuId, entry] : kClicks) {
+        if (menuId == id)
+            SendClickCode(0, entry);
+    }
     return 0;
+}
+
+void CMainFrame::SetProgramIcon()
+{
+    // The program's icon is a picture of the asset package; the frame keeps the icon made of it.
+    ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(kProgramIcon);
+    if (!picture || picture->IsNull())
+        return;
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+    ICONINFO info { TRUE, 0, 0, mask, static_cast<HBITMAP>(*picture) };
+    m_icon = CreateIconIndirect(&info);
+    DeleteObject(mask);
+    if (!m_icon)
+        return;
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+}
+
+void CMainFrame::OnMenuButton()
+{
+    IViewerMenus* menus = GetViewerMenus();
+    if (!menus)
+        return;
+    // Under the button's bottom-left corner.
+    RECT button {};
+    ::GetWindowRect(Button(kButtonMainMenu).m_hWnd, &button);
+    menus->PopupMainMenu(m_hWnd, button.left, button.bottom);
 }
 
 void CMainFrame::SetCurrentWindow(CViewerWndBase* window)
@@ -954,10 +1002,28 @@ void CMainFrame::SavePlacement()
         settings->Save(0);
 }
 
-void CMainFrame::OnViewChanged(int, int)
+void CMainFrame::OnViewChanged(int, int newType)
 {
-    // The menus and accelerators of each window type belong to the menu set of the dialogs
-    // part; without it there is nothing to select.
+    if (IViewerMenus* menus = GetViewerMenus(); menus && (newType == kWndBrowser || newType == kWndImageView))
+        menus->SelectForWindowType(newType);
+}
+
+bool CMainFrame::TranslateMenuKey(const MSG& message)
+{
+    IViewerMenus* menus = GetViewerMenus();
+    // Only keys for the frame's own windows: a dialog or a menu keeps its keys.
+    if (!menus || !message.hwnd || (message.hwnd != m_hWnd && !::IsChild(m_hWnd, message.hwnd)))
+        return false;
+    CViewerWndBase* browserWnd = m_view.GetViewerWnd(kWndBrowser, 0);
+    IBrowserWnd* browser = browserWnd ? browserWnd->AsBrowser() : nullptr;
+    if (!browser || browser->IsBusy())
+        return false;
+    // A label being edited keeps its keys (copy, paste, delete, select all).
+    WCHAR name[33] {};
+    ::GetClassNameW(message.hwnd, name, 33);
+    if (lstrcmpiW(name, u"Edit") == 0 || lstrcmpiW(name, u"ATL:EDIT") == 0)
+        return false;
+    return menus->TranslateKey(message.hwnd, message.message, message.wParam, message.lParam);
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* message)
@@ -968,6 +1034,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message)
         CViewerWndBase* current = CurrentChild();
         return current ? current->TranslateInput(message) : FALSE;
     }
+    if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) && TranslateMenuKey(*message))
+        return TRUE;
     // The whole-viewer keys (Backspace up a folder, Escape dropping a cut mark) act on the
     // current folder tree of the browsing panes; without the panes no key is taken.
     return FALSE;

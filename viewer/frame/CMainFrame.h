@@ -163,6 +163,10 @@ private:
     CZPRegData* Settings() const;
     // The window in front when it is one of the frame's children.
     CViewerWndBase* CurrentChild() const;
+    // The menus' keys: true when a table of the window in front consumed the key.
+    bool TranslateMenuKey(const MSG& message);
+    void OnMenuButton();
+    void SetProgramIcon();
     void PaintFrame(HDC dc, const RECT& area);
     void PaintNonClient();
     void SendStartCommand();
@@ -175,6 +179,7 @@ private:
 
     CViewerView& m_view;
     CViewerWndBase* m_current { nullptr };
+    HICON m_icon { nullptr };
     std::u16string m_captionFile;
     std::u16string m_userText;
     std::u16string m_windowTitle;

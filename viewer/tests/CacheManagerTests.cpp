@@ -5,6 +5,9 @@
 #include "content/bitmap/IZPBitmap.h"
 #include "ViewerStartup.h"
 #include "ViewerTestSupport.h"
+#include "ZipWriter.h"
+#include "content/archive/CZPZipFolder.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 namespace {
 
 using namespace viewertest;
+namespace fs = std::filesystem;
 
 // What the fake loader was asked to decode, in order.
 struct LoadLog {
@@ -223,6 +227,43 @@ TEST_F(CacheManagerTest, ShutdownWhileBusyStopsTheWorkerBeforeReturning)
     manager->StartThread();
     EXPECT_TRUE(manager->WaitUntilIdle(1000));
     EXPECT_TRUE(TakeFull().empty());
+}
+
+// Archive entries are not photos of a folder: their size goes into their own record, read and
+// written as what they are (this ran through the wrong class before).
+TEST_F(CacheManagerTest, PhotosInsideAnArchiveRecordTheirSizeOnTheirEntry)
+{
+    CZPLeadBitmap made;
+    ASSERT_TRUE(made.CreateBlank(120, 45, 24));
+    const fs::path jpeg = tempDir() / "made.jpg";
+    ASSERT_TRUE(made.SaveFile(W(jpeg).c_str(), 10, 24, 80));
+    const fs::path zip = tempDir() / "사진.zip";
+    ziptest::WriteZip(zip, { { "wide.jpg", glimmora::test::ReadFile(jpeg) }, { "tall.jpg", glimmora::test::ReadFile(jpeg) } });
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(zip).c_str()));
+    ASSERT_TRUE(folder);
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+    folder->Sort(0, 1);
+    ASSERT_EQ(folder->GetCount(), 2);
+
+    auto manager = std::make_unique<CZPCacheManager>();
+    manager->SetAutoRotate(1);
+    ASSERT_TRUE(manager->SetCacheFolder(u"Thumbnail"));
+    manager->StartThread();
+    for (int queue : { CZPCacheManager::kQueueSmallThumbs, CZPCacheManager::kQueueBitmaps }) {
+        manager->RequestContent(folder.Get(), 0, 1, 0, 1, queue, 0, 1);
+        ASSERT_TRUE(manager->WaitUntilIdle(30000));
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto entry = folder->GetAt(i);
+        ASSERT_EQ(entry->GetKind(), kKindArchivePhoto);
+        auto* photo = dynamic_cast<CZPZipPhotoContent*>(entry.Get());
+        ASSERT_NE(photo, nullptr);
+        EXPECT_EQ(photo->GetImageWidth(), 120) << i;
+        EXPECT_EQ(photo->GetImageHeight(), 45) << i;
+        EXPECT_TRUE(manager->HasBitmap(i)) << i;
+    }
+    manager->Shutdown();
 }
 
 TEST(CacheManagerFit, SmallerPicturesKeepTheirSize)

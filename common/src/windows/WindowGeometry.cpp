@@ -3,6 +3,7 @@
 #include "wingdi.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -75,17 +76,19 @@ RECT FitSizeIntoRect(int width, int height, const RECT& rect)
 
 RECT ComputeCenteredAspectRect(int boxWidth, int boxHeight, const RECT& rect)
 {
-    int rw = W(rect), rh = H(rect);
-    if (boxHeight <= 0 || rw <= 0 || rh <= 0)
+    const int rw = W(rect), rh = H(rect);
+    if (boxWidth <= 0 || boxHeight <= 0 || rw <= 0 || rh <= 0)
         return {};
-    float c = static_cast<float>(boxWidth) / static_cast<float>(boxHeight);
-    float ratio = static_cast<float>(rw) / static_cast<float>(rh);
-    float scale = static_cast<float>(boxWidth) / static_cast<float>(rw);
-    if (c > 1 && (ratio <= 1 || ratio < c))
-        scale = static_cast<float>(boxHeight) / static_cast<float>(rh);
-    int w = static_cast<int>(static_cast<float>(rw) * scale);
-    int h = static_cast<int>(static_cast<float>(rh) * scale);
-    int left = (boxWidth - w) / 2, top = (boxHeight - h) / 2;
+    // The side that reaches the box first limits the scale, whatever the box's shape: a
+    // portrait picture in a narrower box is limited by its height, not by the box's width.
+    const int64_t byWidth = int64_t { rw } * boxHeight;
+    const int64_t byHeight = int64_t { rh } * boxWidth;
+    int w = boxWidth, h = boxHeight;
+    if (byWidth < byHeight)
+        w = static_cast<int>(int64_t { rw } * boxHeight / rh);
+    else if (byWidth > byHeight)
+        h = static_cast<int>(int64_t { rh } * boxWidth / rw);
+    const int left = (boxWidth - w) / 2, top = (boxHeight - h) / 2;
     return { left, top, left + w, top + h };
 }
 

@@ -60,6 +60,12 @@ public:
         if (auto it = m_windows.find(hwnd); it != m_windows.end())
             it->second.title = title;
     }
+    void SetIcon(HWND hwnd, int width, int height, const std::vector<uint32_t>&) override
+    {
+        std::lock_guard lock(m_lock);
+        if (auto it = m_windows.find(hwnd); it != m_windows.end())
+            it->second.icon = { width, height };
+    }
     // Nothing to show: what was drawn stays readable in the surface.
     void Present(HWND hwnd) override { detail::TakeDirty(hwnd); }
 
@@ -116,6 +122,10 @@ public:
     }
     void SetZOrder(HWND hwnd, HWND below) override { m_inner->SetZOrder(hwnd, below); }
     void SetTitle(HWND hwnd, std::u16string_view title) override { m_inner->SetTitle(hwnd, title); }
+    void SetIcon(HWND hwnd, int width, int height, const std::vector<uint32_t>& bgra) override
+    {
+        m_inner->SetIcon(hwnd, width, height, bgra);
+    }
     void Present(HWND hwnd) override { m_inner->Present(hwnd); }
 
 private:

@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "Icon.h"
 #include "WindowManager.h"
 #include "RemoteWindows.h"
 #include "WindowSurface.h"
@@ -114,6 +115,24 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_NCHITTEST: return HitTest(hwnd, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+    case WM_SETICON: {
+        // The window keeps both icons; the big one is the window system's icon of a
+        // top-level window. The answer is the icon it replaces.
+        LPCWSTR prop = wParam == ICON_BIG ? user::detail::kBigIconProp : user::detail::kSmallIconProp;
+        HANDLE previous = GetPropW(hwnd, prop);
+        SetPropW(hwnd, prop, reinterpret_cast<HANDLE>(lParam));
+        bool native = false;
+        {
+            Guard g(Lock());
+            Window* w = Find(hwnd);
+            native = w && w->native;
+        }
+        if (native && wParam == ICON_BIG)
+            user::detail::ApplyNativeIcon(hwnd);
+        return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(GetPropW(hwnd, wParam == ICON_BIG ? user::detail::kBigIconProp : user::detail::kSmallIconProp));
     case WM_SETTEXT: {
         std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
         bool native = false;
@@ -363,7 +382,6 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_QUERYENDSESSION:
     case WM_QUERYOPEN: return TRUE;
     case WM_GETMINMAXINFO:
-    case WM_GETICON:
     case WM_GETFONT:
     case WM_GETDLGCODE: return 0;
     case WM_NOTIFYFORMAT: return 2; // NFR_UNICODE

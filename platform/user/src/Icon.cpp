@@ -1,6 +1,7 @@
 // Icons: pixels copied out of the caller's bitmaps at creation, drawn with GDI blits.
 
 #include "Icon.h"
+#include "user/UserBackend.h"
 #include "winuser.h"
 #include "gdi/DibInfo.h"
 
@@ -424,6 +425,20 @@ SIZE IconSize(HICON handle)
 {
     auto icon = Find(handle);
     return icon ? SIZE { icon->width, icon->height } : SIZE { 0, 0 };
+}
+
+void ApplyNativeIcon(HWND hwnd)
+{
+    auto icon = Find(static_cast<HICON>(GetPropW(hwnd, kBigIconProp)));
+    if (!icon || icon->monochrome || icon->width <= 0 || icon->height <= 0)
+        return;
+    std::vector<uint32_t> pixels = icon->colour;
+    if (!icon->alpha) {
+        // Colour icons without alpha are opaque where their mask does not keep the background.
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = (pixels[i] & 0x00FFFFFFu) | (i < icon->mask.size() && icon->mask[i] ? 0u : 0xFF000000u);
+    }
+    user::Backend().SetIcon(hwnd, icon->width, icon->height, pixels);
 }
 
 void DrawIconCentred(HDC hdc, HICON icon, const RECT& area)

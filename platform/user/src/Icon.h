@@ -11,4 +11,10 @@ SIZE IconSize(HICON icon);
 // Draws the icon at its own size, centred in `area`.
 void DrawIconCentred(HDC hdc, HICON icon, const RECT& area);
 
+// The window's icons (WM_SETICON) are kept as window properties.
+constexpr char16_t kBigIconProp[] = u"glimmora.icon.big";
+constexpr char16_t kSmallIconProp[] = u"glimmora.icon.small";
+// Hands the window's big icon to the native window it is shown in, when it has both.
+void ApplyNativeIcon(HWND hwnd);
+
 } // namespace user::detail

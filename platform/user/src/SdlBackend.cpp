@@ -202,6 +202,20 @@ public:
                 SDL_SetWindowTitle(win, utf8.c_str());
         });
     }
+    void SetIcon(HWND hwnd, int width, int height, const std::vector<uint32_t>& bgra) override
+    {
+        if (width <= 0 || height <= 0 || bgra.size() < static_cast<size_t>(width) * height)
+            return;
+        Post([this, hwnd, width, height, pixels = bgra]() mutable {
+            SDL_Window* win = Native(hwnd);
+            // BGRA bytes in memory are ARGB8888 words on a little-endian machine.
+            SDL_Surface* surface = win ? SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+            if (surface) {
+                SDL_SetWindowIcon(win, surface);
+                SDL_FreeSurface(surface);
+            }
+        });
+    }
     void Present(HWND hwnd) override
     {
         auto frame = std::make_shared<std::vector<uint32_t>>();

@@ -1,4 +1,5 @@
 #include "WindowManager.h"
+#include "Icon.h"
 #include "RemoteWindows.h"
 
 #include "libloaderapi.h"
@@ -507,6 +508,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     if (topLevel) {
         user::Backend().CreateNative(hwnd, window, title);
+        user::detail::ApplyNativeIcon(hwnd);
         remote::Publish(hwnd, clsName, title, false);
     }
     SendMessageW(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
@@ -750,6 +752,7 @@ HWND SetParent(HWND child, HWND newParent)
         if (nowTop && !wasNative) {
             w->native = true;
             user::Backend().CreateNative(child, ScreenRect(w), w->text);
+            user::detail::ApplyNativeIcon(child);
             if (visible)
                 user::Backend().ShowNative(child, true);
             remote::Publish(child, w->cls->name, w->text, visible);

@@ -5,10 +5,13 @@
 #include "CViewerModel.h"
 #include "CViewerView.h"
 #include "CommandPath.h"
+#include "ProgramMenus.h"
+#include "ProgramServices.h"
 #include "UiTextTable.h"
 #include "ViewerWindows.h"
 #include "common/files/AppFolders.h"
 #include "common/settings/CZPRegData.h"
+#include "dialogs/menus/ViewerMenuResources.h"
 #include "commctrl.h"
 #include "fileapi.h"
 #include "gdiplus.h"
@@ -104,6 +107,8 @@ void SetViewerProgramHooks(ViewerProgramHooks hooks)
     Hooks() = std::move(hooks);
 }
 
+CViewerProgram::CViewerProgram() = default;
+
 CViewerProgram::~CViewerProgram()
 {
     Shutdown();
@@ -175,6 +180,9 @@ bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show, cons
     const bool importAvailable = !importSource.empty() && Hooks().runImport;
     SetViewerArguments(importSource.empty() ? commandLine : importAvailable ? std::u16string() : Quoted(importSource));
 
+    RegisterViewerMenus();
+    m_menus = std::make_unique<CProgramMenus>();
+    SetViewerMenus(m_menus.get());
     InstallViewerFactories(options.windows);
     CViewerApplication* app = CViewerApplication::GetInstance();
     const int initialised = app->Initialize();
@@ -228,6 +236,10 @@ void CViewerProgram::Shutdown()
         CViewerApplication::GetInstance()->Terminate();
         CViewerApplication::DestroyInstance();
         m_application = false;
+    }
+    if (m_menus) {
+        SetViewerMenus(nullptr);
+        m_menus.reset();
     }
     if (m_gdiplus) {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
@@ -315,6 +327,7 @@ private:
 int RunKelvoViewer(const std::u16string& commandLine, int show)
 {
     TerminationWatcher watcher;
+    InstallProgramServices();
     CViewerProgram program;
     if (program.Start(commandLine, show, {})) {
         if (CMainFrame* frame = program.Frame())
@@ -323,6 +336,7 @@ int RunKelvoViewer(const std::u16string& commandLine, int show)
         watcher.SetFrame(nullptr);
     }
     program.Shutdown();
+    RemoveProgramServices();
     return program.ExitCode();
 }
 

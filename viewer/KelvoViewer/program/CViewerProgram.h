@@ -12,9 +12,11 @@
 #include "wintypes.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class CMainFrame;
+class CProgramMenus;
 
 // What start-up asks of parts of the suite that are not linked into the program yet. An
 // empty hook is that feature switched off.
@@ -47,7 +49,7 @@ public:
         ViewerWndFactory windows;
     };
 
-    CViewerProgram() = default;
+    CViewerProgram();
     ~CViewerProgram();
     CViewerProgram(const CViewerProgram&) = delete;
     CViewerProgram& operator=(const CViewerProgram&) = delete;
@@ -71,6 +73,7 @@ private:
 
     CMessageLoop m_loop;
     CCrashMonitor m_crash;
+    std::unique_ptr<CProgramMenus> m_menus;
     int m_exitCode { 0 };
     bool m_comStarted { false };
     bool m_moduleStarted { false };

@@ -14,6 +14,14 @@
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 #include "thumbs/tests/ThumbsTestSupport.h"
+#include "ZipWriter.h"
+#include "ProgramServices.h"
+#include "common/settings/CZPRegData.h"
+#include "dialogs/formats/CImageFormat.h"
+#include "dialogs/formats/CImageFormatList.h"
+#include "dialogs/formats/DesktopAssociations.h"
+#include "atlimage.h"
+#include "winusermenu.h"
 #include "ViewerWindowTypes.h"
 #include "winreg.h"
 
@@ -24,6 +32,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -758,6 +767,308 @@ TEST_F(KelvoViewerTest, ShowsThumbnailsOpensAPhotoStepsToTheNextAndReturnsToTheL
     m_driver.SendKey(VK_RETURN);
     EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
     shot("road-4-back.png");
+}
+
+
+
+
+// The program's icon from the asset package is the window system's icon of the main frame.
+TEST_F(KelvoViewerTest, TheMainFrameCarriesTheProgramIcon)
+{
+    ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
+    const HWND frame = m_driver.FrameHwnd();
+    const auto icon = reinterpret_cast<HICON>(SendMessageW(frame, WM_GETICON, ICON_BIG, 0));
+    ASSERT_NE(icon, nullptr);
+    const auto native = user::test::NativeWindow(frame);
+    ASSERT_TRUE(native.has_value());
+    EXPECT_EQ(native->icon.cx, 48);
+    EXPECT_EQ(native->icon.cy, 48);
+    // Drawn, the icon is the package's picture: opaque in its middle, clear in its corner.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 48, 48);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all { 0, 0, 48, 48 };
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIconEx(dc, 0, 0, icon, 48, 48, 0, nullptr, DI_NORMAL);
+    EXPECT_NE(GetPixel(dc, 24, 24) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(GetPixel(dc, 0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
+// The services the program installs at its start, on a temporary XDG configuration.
+TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirrorTheDesktopChoices)
+{
+    HKEY product = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Tessaly Corporation\\Glimmora", 0, nullptr, 0, KEY_WRITE, nullptr, &product, nullptr), ERROR_SUCCESS);
+    RegCloseKey(product);
+    InstallProgramServices();
+
+    // Due once (the date is kept), then not for six hours; without an update service the
+    // check finds nothing and the viewer starts without a question.
+    EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 1);
+    EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 0);
+    int available = 1, kind = 0;
+    EXPECT_NE(GetUpdateCheck().QueryUpdateRemoteInfo(available, kind), 0);
+    StartupPrompts prompts;
+    prompts.askUpdate = [](const std::u16string&, const std::u16string&) -> int { ADD_FAILURE() << "no update is offered"; return IDCANCEL; };
+    prompts.tellUpdateFailed = [](int) { ADD_FAILURE() << "nothing was to start"; };
+    EXPECT_EQ(CheckForUpdateAtStart(u"", prompts), 0);
+
+    // The settings' context-menu switch installs and removes the file manager's action.
+    const fs::path action = DesktopAssociations::ContextActionPath();
+    EXPECT_EQ(action.string().rfind(m_env.dataHome().string(), 0), 0u);
+    {
+        CZPRegData store;
+        store.Load();
+        store.SetShellContext(0, 1);
+        EXPECT_TRUE(fs::exists(action));
+        store.SetShellContext(0, 0);
+        EXPECT_FALSE(fs::exists(action));
+    }
+
+    // "/Setup" registers the file types turned on, here in the desktop file and as the user's
+    // defaults.
+    CImageFormatList& formats = CImageFormatList::GetInstance();
+    for (int i = 0; i < formats.GetCount(); ++i)
+        formats.SetEnabledAt(i, formats.GetAt(i)->GetExtension() == u"JPG" ? 1 : 0);
+    CViewerProgram program;
+    CViewerProgram::Options options;
+    options.programFolder = win32::FromUtf8(GLIMMORA_PACKAGE_DIR);
+    EXPECT_FALSE(program.Start(u"/Setup", SW_SHOWNORMAL, options));
+    program.Shutdown();
+    EXPECT_TRUE(fs::exists(DesktopAssociations::DesktopFilePath()));
+    EXPECT_EQ(DesktopAssociations::DefaultFor("image/jpeg"), "kelvoviewer.desktop");
+    EXPECT_EQ(DesktopAssociations::DefaultFor("image/png"), "");
+
+    RemoveProgramServices();
+    EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 0);
+}
+
+// Keys and the menus of the program, through the frame's filter as a user presses them.
+class KelvoViewerMenuTest : public KelvoViewerTest {
+protected:
+    fs::path Photos()
+    {
+        const fs::path folder = tempDir() / "메뉴 사진";
+        EXPECT_TRUE(thumbstest::WritePhoto(folder / "하나.jpg", 200, 150, 220, 40, 40));
+        EXPECT_TRUE(thumbstest::WritePhoto(folder / "둘.jpg", 200, 150, 40, 60, 220));
+        return folder;
+    }
+    void CtrlKey(int vk)
+    {
+        user::test::Key(VK_CONTROL, true);
+        m_driver.SendKey(vk);
+        user::test::Key(VK_CONTROL, false);
+        m_driver.PumpUntilIdle();
+    }
+    static std::vector<std::string> Folders(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.is_directory())
+                names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static int TopLevelWindows()
+    {
+        int count = 0;
+        EnumWindows([](HWND window, LPARAM param) -> BOOL {
+            if (IsWindowVisible(window))
+                ++*reinterpret_cast<int*>(param);
+            return TRUE;
+        }, reinterpret_cast<LPARAM>(&count));
+        return count;
+    }
+    // Opens a menu with `open`; while it runs, `look` sees the popup and its menu, then `key`
+    // is pressed in it (0 closes it). False when no menu was shown.
+    bool RunMenu(const std::function<void()>& open, const std::function<void(HWND, HMENU)>& look, int key)
+    {
+        struct Run {
+            std::function<void(HWND, HMENU)> look;
+            int key;
+            int idles { 0 };
+            bool shown { false };
+            WNDPROC proc { nullptr };
+        };
+        static Run* s_run;
+        Run run { look, key };
+        s_run = &run;
+        const HWND frame = m_driver.FrameHwnd();
+        run.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message == WM_ENTERIDLE && s_run->idles++ == 0) {
+                HWND popup = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
+                HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
+                s_run->shown = popup && menu;
+                if (s_run->shown)
+                    s_run->look(popup, menu);
+                const int vk = s_run->key ? s_run->key : VK_ESCAPE;
+                user::test::Key(vk, true);
+                user::test::Key(vk, false);
+                PostMessageW(hwnd, WM_NULL, 0, 0);
+            } else if (message == WM_ENTERIDLE && s_run->idles > 20) {
+                EndMenu();
+            }
+            return CallWindowProcW(s_run->proc, hwnd, message, wParam, lParam);
+        })));
+        open();
+        m_driver.PumpUntilIdle();
+        SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(run.proc));
+        s_run = nullptr;
+        return run.shown;
+    }
+    HWND ListWindow()
+    {
+        CViewerWndBase* window = CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0);
+        IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+        IBaseList* list = browser ? browser->GetListObject() : nullptr;
+        return list ? list->GetHwnd() : nullptr;
+    }
+};
+
+TEST_F(KelvoViewerMenuTest, AcceleratorKeysRunTheirCommandAndLeaveOtherKeysToTheWindows)
+{
+    const fs::path folder = Photos();
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    const HWND list = ListWindow();
+    ASSERT_NE(list, nullptr);
+    SetFocus(list);
+
+    // Ctrl+N makes a new folder in the folder shown, on disk.
+    CtrlKey('N');
+    EXPECT_EQ(Folders(folder), std::vector<std::string> { "새 폴더" });
+    CtrlKey('N');
+    EXPECT_EQ(Folders(folder), (std::vector<std::string> { "새 폴더", "새 폴더 (2)" }));
+
+    // Keys no table maps, and keys whose action this build does not have (settings F8,
+    // printing Ctrl+P, rename F2 of the list's own editing), are left to the windows.
+    CMainFrame* frame = m_driver.Frame();
+    struct Case {
+        const char* name;
+        int vk;
+    };
+    const Case cases[] = { { "arrow", VK_RIGHT }, { "settings", VK_F8 }, { "rename", VK_F2 }, { "refresh", VK_F5 }, { "letter", 'Q' } };
+    const int windows = TopLevelWindows();
+    for (const Case& c : cases) {
+        MSG message { list, WM_KEYDOWN, static_cast<WPARAM>(c.vk), 0, 0, {} };
+        EXPECT_FALSE(frame->PreTranslateMessage(&message)) << c.name;
+        m_driver.PumpUntilIdle();
+    }
+    EXPECT_EQ(TopLevelWindows(), windows) << "no dialog stands in for a missing one";
+    EXPECT_EQ(Folders(folder).size(), 2u);
+}
+
+TEST_F(KelvoViewerMenuTest, AGrayedItemDoesNothingFromItsKeyOrItsCommand)
+{
+    // Inside an archive nothing can be made: the new-folder item is grayed.
+    const fs::path photos = Photos();
+    const fs::path zip = tempDir() / "묶음.zip";
+    const std::string bytes = [&] {
+        std::ifstream in(photos / "하나.jpg", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ziptest::WriteZip(zip, { { "하나.jpg", bytes } });
+    ASSERT_TRUE(m_driver.StartOn(zip));
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return ListWindow() != nullptr; }));
+    SetFocus(ListWindow());
+    CtrlKey('N');
+    PostMessageW(m_driver.FrameHwnd(), WM_COMMAND, MAKEWPARAM(32775, 0), 0);
+    m_driver.PumpUntilIdle();
+    for (const auto& entry : fs::recursive_directory_iterator(tempDir()))
+        EXPECT_EQ(entry.path().filename().string().find("새 폴더"), std::string::npos) << entry.path();
+    // A command of a part this build does not have shows nothing either.
+    const int windows = TopLevelWindows();
+    PostMessageW(m_driver.FrameHwnd(), WM_COMMAND, MAKEWPARAM(32813, 0), 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(TopLevelWindows(), windows);
+}
+
+
+// A right click on a photo of the list shows the list's menu for it; its choice acts.
+TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
+{
+    ASSERT_TRUE(m_driver.StartOn(Photos()));
+    const HWND list = ListWindow();
+    ASSERT_NE(list, nullptr);
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    // The first cell lies in the list's top-left corner.
+    POINT at { 100, 80 };
+    ClientToScreen(list, &at);
+    std::vector<UINT> states;
+    const bool shown = RunMenu([&] {
+        user::test::MouseMove(at.x, at.y);
+        user::test::MouseButton(VK_RBUTTON, true);
+        user::test::MouseButton(VK_RBUTTON, false);
+    }, [&](HWND popup, HMENU menu) {
+        for (UINT id : { 32776u, 32777u, 32819u, 32788u })
+            states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+        if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+            user::WriteWindowPng(popup, (fs::path(keep) / "list-menu.png").string());
+    }, 'I');
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(states.size(), 4u);
+    EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "view the photo";
+    EXPECT_NE(states[1] & MF_GRAYED, 0u) << "rename (the list renames in place)";
+    EXPECT_NE(states[2] & MF_GRAYED, 0u) << "slideshow is not in this build";
+    EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "copy";
+    // "개별사진 보기(&I)" opened the photo.
+    EXPECT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndImageView; }));
+}
+
+// The main-menu button shows the program menu under itself; a mnemonic chooses an item, which
+// runs its command through the viewer's control.
+TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs)
+{
+    const fs::path folder = Photos();
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    const HWND frame = m_driver.FrameHwnd();
+    const HWND button = m_driver.Frame()->Button(kButtonMainMenu).m_hWnd;
+    const fs::path png = tempDir() / "main-menu.png";
+    std::vector<UINT> states;
+    RECT menuRect {};
+    const bool shown = RunMenu([&] { SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kButtonMainMenu, 0), reinterpret_cast<LPARAM>(button)); },
+        [&](HWND popup, HMENU menu) {
+            for (UINT id : { 32775u, 32781u, 32813u, 32816u, 32784u, 32783u })
+                states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+            GetWindowRect(popup, &menuRect);
+            user::WriteWindowPng(popup, png.string());
+        },
+        'N');
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(states.size(), 6u);
+    EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "new folder";
+    EXPECT_NE(states[1] & MF_GRAYED, 0u) << "printing is not in this build";
+    EXPECT_NE(states[2] & MF_GRAYED, 0u) << "settings";
+    EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "about";
+    EXPECT_EQ(states[4] & MF_GRAYED, 0u) << "exit";
+    EXPECT_NE(states[5] & MF_GRAYED, 0u) << "login without the account part";
+    // Under the button's bottom-left corner.
+    RECT at {};
+    GetWindowRect(button, &at);
+    EXPECT_EQ(menuRect.left, at.left);
+    EXPECT_EQ(menuRect.top, at.bottom);
+
+    // The menu was drawn: its item texts are darker than its face.
+    CImage shot;
+    ASSERT_EQ(shot.Load(win32::FromUtf8(png.string()).c_str()), S_OK);
+    EXPECT_GT(shot.GetWidth(), 150);
+    EXPECT_GT(shot.GetHeight(), 200);
+    int dark = 0;
+    for (int y = 0; y < shot.GetHeight(); ++y) {
+        for (int x = 0; x < shot.GetWidth(); ++x)
+            dark += IsDark(shot.GetPixel(x, y)) ? 1 : 0;
+    }
+    EXPECT_GT(dark, 200) << "item texts drawn";
+    if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+        fs::copy_file(png, fs::path(keep) / "main-menu.png", fs::copy_options::overwrite_existing);
+
+    // "새 폴더 만들기(&N)" ran: the folder is on disk.
+    EXPECT_EQ(Folders(folder), std::vector<std::string> { "새 폴더" });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "dialogs/menus/CBaseMenu.h"
 
+#include "dialogs/menus/IViewerMenuHost.h"
 #include "dialogs/menus/MenuRules.h"
 
 #include "libloaderapi.h"
@@ -10,9 +11,20 @@ void CBaseMenu::UpdateDisabledIds()
     m_disabledIds.clear();
 }
 
+void CBaseMenu::AddUnavailableIds()
+{
+    if (!m_host)
+        return;
+    for (int id : m_host->UnavailableIds()) {
+        if (!Contains(m_disabledIds, id))
+            m_disabledIds.push_back(id);
+    }
+}
+
 bool CBaseMenu::PassesGuard(int id)
 {
     UpdateDisabledIds();
+    AddUnavailableIds();
     return !Contains(m_disabledIds, id);
 }
 
@@ -20,6 +32,7 @@ void CBaseGlimmoraMenu::PrepareMenu(HMENU menu)
 {
     RemoveItems(menu);
     UpdateDisabledIds();
+    AddUnavailableIds();
     for (int id : m_disabledIds)
         EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | MF_GRAYED);
     UpdateChecks(menu);

@@ -34,6 +34,8 @@ public:
 protected:
     // Rebuilds the disabled list; true when the id may run.
     bool PassesGuard(int id);
+    // The host's unavailable ids join the disabled list.
+    void AddUnavailableIds();
 
     IViewerMenuHost* m_host;
     HWND m_owner { nullptr };

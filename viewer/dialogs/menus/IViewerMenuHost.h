@@ -10,6 +10,8 @@
 #include "common/controls/CommandArgs.h"
 #include "wintypes.h"
 
+#include <vector>
+
 class IViewerMenuHost {
 public:
     virtual ~IViewerMenuHost() = default;
@@ -39,4 +41,7 @@ public:
     // selection in a photo window from the list (32776, 32818, 32819, 32950 to 32952) and
     // showing a folder in the file manager (32968, from the list or the tree).
     virtual void RunInPlace(int menuId, bool fromTree) = 0;
+    // Ids whose action belongs to a part the program does not have: they are grayed and
+    // never run, whatever the other rules say.
+    virtual std::vector<int> UnavailableIds() { return {}; }
 };

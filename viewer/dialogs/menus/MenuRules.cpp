@@ -67,16 +67,16 @@ SelectionCounts CountSelection(const std::vector<int>& kinds)
     SelectionCounts counts;
     for (int kind : kinds) {
         switch (kind) {
-        case ContentKind::Folder:
+        case MenuContentKind::Folder:
             ++counts.folders;
             break;
-        case ContentKind::Photo:
+        case MenuContentKind::Photo:
             ++counts.photos;
             break;
-        case ContentKind::ArchiveFolder:
+        case MenuContentKind::ArchiveFolder:
             ++counts.archiveFolders;
             break;
-        case ContentKind::ArchivePhoto:
+        case MenuContentKind::ArchivePhoto:
             ++counts.archivePhotos;
             break;
         default:

@@ -7,12 +7,12 @@
 #include <vector>
 
 // Content kinds the menus count.
-namespace ContentKind {
+namespace MenuContentKind {
 constexpr int Folder = 0;
 constexpr int Photo = 2;
 constexpr int ArchiveFolder = 3;
 constexpr int ArchivePhoto = 4;
-} // namespace ContentKind
+} // namespace MenuContentKind
 
 // What is selected in a thumbnail list, by kind.
 struct SelectionCounts {

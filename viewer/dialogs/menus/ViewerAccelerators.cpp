@@ -106,23 +106,30 @@ bool CBaseAccelerator::Ready() const
     return m_target != nullptr;
 }
 
+const AcceleratorRow* CBaseAccelerator::FindRow(UINT message, int key) const
+{
+    for (const AcceleratorRow& row : Rows()) {
+        if (row.message == message && row.key == key && (!row.ctrl || CtrlDown()))
+            return &row;
+    }
+    return nullptr;
+}
+
 int CBaseAccelerator::TranslateKey(UINT message, int key, LPARAM)
 {
     if (!Ready())
         return 0;
-    for (const AcceleratorRow& row : Rows()) {
-        if (row.message != message || row.key != key || (row.ctrl && !CtrlDown()))
-            continue;
-        IViewerMenuHost* host = m_target->GetHost();
-        if (host && row.clickArea >= 0)
-            host->SendClick(row.clickArea, row.clickCode);
-        if (row.menuId)
-            m_target->DispatchCommand(row.menuId);
-        else if (host && host->HasControl())
-            host->Raise(row.command, CommandArgs {});
-        return row.result;
-    }
-    return 0;
+    const AcceleratorRow* row = FindRow(message, key);
+    if (!row)
+        return 0;
+    IViewerMenuHost* host = m_target->GetHost();
+    if (host && row->clickArea >= 0)
+        host->SendClick(row->clickArea, row->clickCode);
+    if (row->menuId)
+        m_target->DispatchCommand(row->menuId);
+    else if (host && host->HasControl())
+        host->Raise(row->command, CommandArgs {});
+    return row->result;
 }
 
 CBaseGlimmoraMenu* CBaseGlimmoraAccelerator::GetTargetMenu() const

@@ -30,6 +30,8 @@ public:
     CBaseMenu* GetTarget() const { return m_target; }
     // 1 when the key counts as consumed.
     virtual int TranslateKey(UINT message, int key, LPARAM keyData);
+    // The row that maps the key (with Ctrl as it is now), null when none does.
+    const AcceleratorRow* FindRow(UINT message, int key) const;
 
 protected:
     virtual std::span<const AcceleratorRow> Rows() const = 0;

@@ -34,8 +34,17 @@ public:
 class CZPZipPhotoContent final : public CZPZipFileContent {
 public:
     CZPZipPhotoContent(int32_t& id, CZPFolder* parent, LPCWSTR name, CZPZIPBaseItem* entry);
+    void SetImageInfo(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t value)
+    {
+        m_imageWidth = width;
+        m_imageHeight = height;
+        m_bitsPerPixel = bitsPerPixel;
+        m_imageValue = value;
+    }
     int32_t GetImageWidth() const { return m_imageWidth; }
     int32_t GetImageHeight() const { return m_imageHeight; }
+    int32_t GetBitsPerPixel() const { return m_bitsPerPixel; }
+    int32_t GetImageValue() const { return m_imageValue; }
 
 private:
     int32_t m_imageWidth { -1 };

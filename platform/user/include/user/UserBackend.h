@@ -9,6 +9,7 @@
 
 #include "wintypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ public:
     // `below` is the window now directly above this one, or null when it is the top.
     virtual void SetZOrder(HWND hwnd, HWND below) = 0;
     virtual void SetTitle(HWND hwnd, std::u16string_view title) = 0;
+    // The window system's icon of the window: `width` x `height` pixels, BGRA with straight
+    // alpha, rows top down. Backends without icons ignore it.
+    virtual void SetIcon(HWND hwnd, int width, int height, const std::vector<uint32_t>& bgra)
+    {
+        (void)hwnd;
+        (void)width;
+        (void)height;
+        (void)bgra;
+    }
     // Shows the window's surface. Nothing to show until the drawing layer is joined.
     virtual void Present(HWND hwnd) = 0;
 };
@@ -55,6 +65,7 @@ struct NullNativeWindow {
     bool visible { false };
     std::u16string title;
     HWND above { nullptr };
+    SIZE icon {}; // of the window system's icon, 0 x 0 without one
 };
 
 } // namespace user

@@ -1,0 +1,28 @@
+#include "ProgramServices.h"
+
+#include "CViewerProgram.h"
+#include "ViewerStartup.h"
+#include "common/settings/CZPRegData.h"
+#include "dialogs/formats/CImageFormatList.h"
+#include "dialogs/formats/DesktopAssociations.h"
+#include "dialogs/util/UpdateCheck.h"
+
+#include <memory>
+
+void InstallProgramServices()
+{
+    // The account and update part is not in this build: the throttle still keeps its date, and
+    // the check finds nothing.
+    SetUpdateCheck(std::make_unique<ThrottledUpdateCheck>(nullptr));
+    InstallDesktopIntegration();
+    ViewerProgramHooks hooks;
+    hooks.registerAssociations = [] { CImageFormatList::GetInstance().ApplyAll(); };
+    SetViewerProgramHooks(std::move(hooks));
+}
+
+void RemoveProgramServices()
+{
+    SetViewerProgramHooks({});
+    CZPRegData::SetShellContextMirror(nullptr);
+    SetUpdateCheck(nullptr);
+}
