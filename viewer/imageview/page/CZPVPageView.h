@@ -79,6 +79,8 @@ public:
     virtual void Prefetch(int index);
     virtual void Repaint(const RECT* rect, int erase);
     virtual void UpdateMinimap() { }
+    // The docked page shows its select toolbar beside a finished selection.
+    virtual void PlaceSelectToolbar(bool, const RECT&) { }
     // A double click on a photo: the docked page returns to the list.
     virtual void OnLayerDoubleClick();
     void BeginResize();
