@@ -701,12 +701,29 @@ void CZPVPageView::ZoomStep(int direction, int fine)
 
 void CZPVPageView::ApplyQualitySetting()
 {
-    m_navigating = 1;
-    if (CZPCacheManager* loader = GetLoader()) {
-        loader->SetArchiveEffect(m_settings && m_settings->GetImgProcessingAtPlusMinus() == 2 ? 1 : 0);
-        loader->ClearBitmaps();
+    CZPCacheManager* loader = GetLoader();
+    CZPFolder* folder = GetFolder();
+    if (!loader || !folder)
+        return;
+    const int effect = m_settings && m_settings->GetImgProcessingAtPlusMinus() == 2 ? 1 : 0;
+    if (loader->GetArchiveEffect() == effect) {
+        Repaint(nullptr, 0);
+        return;
     }
-    ShowContent(m_left, 1, 1);
+    loader->SetArchiveEffect(effect);
+    // The decoded photos are made again: without clearing queue 0's done state the loader
+    // would take the shown photo as already delivered.
+    loader->ClearBitmaps();
+    loader->ClearQueueDoneFlags(CZPCacheManager::kQueueBitmaps);
+    const int photos = folder->GetCountOfKind(PhotoKind());
+    if (photos > 0 && !(m_mode == 1 && photos < 2)) {
+        m_navigating = 1;
+        ShowInLayer(1, m_left, 1);
+        if (m_mode == 1)
+            ShowInLayer(0, m_right, 1);
+        Prefetch(-1);
+    }
+    Repaint(nullptr, 0);
 }
 
 int CZPVPageView::IsLargerThanView()

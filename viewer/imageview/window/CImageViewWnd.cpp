@@ -273,6 +273,13 @@ IImageViewContent* CImageViewWnd::GetImageViewContent()
     return m_page.get();
 }
 
+int CImageViewWnd::GetStripIndex()
+{
+    if (m_toolbar && m_toolbar->HasStrip())
+        return m_toolbar->GetStripIndex();
+    return m_page ? m_page->GetSelectedIndex() : 0;
+}
+
 void CImageViewWnd::BeginSizing()
 {
     if (m_page && m_page->m_hWnd)

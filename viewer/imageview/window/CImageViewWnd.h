@@ -79,6 +79,8 @@ public:
     int GetMinTrackWidth() override;
     int TranslateInput(MSG* message) override;
     IImageViewContent* GetImageViewContent() override;
+    // The photo the next/previous steps start from: the strip's, else the page's.
+    int GetStripIndex() override;
 
     CZPVImagePageView* GetPageView() const { return m_page.get(); }
     CImageViewToolbar* GetToolbar() const { return m_toolbar.get(); }
