@@ -118,13 +118,20 @@ void CZPVImagePageView::CreateLayers()
     m_minimap->SetVisible(0);
     AddLayer(m_minimap.get());
     // The select toolbar floats over the photo, invisible until a selection is finished.
-    m_selectToolbar = std::make_unique<CZPSelectToolbar>(m_main.get());
-    const ATL::CImage* body = XamlUi::ZipManager::GetInstance()->GetCImage(kSelectToolbarBody);
-    m_selectToolbar->Attach(this, nullptr, kSelectToolbarId, 0, 0, body ? body->GetWidth() : 0, body ? body->GetHeight() : 0);
-    m_selectToolbar->SetImage(body);
-    m_selectToolbar->SetOpacity(0);
-    m_selectToolbar->SetVisible(0);
-    AddLayer(m_selectToolbar.get());
+    if (WantsSelectToolbar()) {
+        m_selectToolbar = std::make_unique<CZPSelectToolbar>(m_main.get());
+        const ATL::CImage* body = XamlUi::ZipManager::GetInstance()->GetCImage(kSelectToolbarBody);
+        m_selectToolbar->Attach(this, nullptr, kSelectToolbarId, 0, 0, body ? body->GetWidth() : 0, body ? body->GetHeight() : 0);
+        m_selectToolbar->SetImage(body);
+        m_selectToolbar->SetOpacity(0);
+        m_selectToolbar->SetVisible(0);
+        AddLayer(m_selectToolbar.get());
+    }
+    FinishCreateLayers();
+}
+
+void CZPVImagePageView::FinishCreateLayers()
+{
     if (m_hWnd) {
         RECT client {};
         GetClientRect(&client);

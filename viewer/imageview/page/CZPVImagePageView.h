@@ -96,6 +96,8 @@ protected:
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     // The save (1022) or copy (1020) size menu under the select toolbar's button.
     void ShowSelectMenu(int id);
+    // The full-screen page has no select tool, so no select toolbar.
+    virtual bool WantsSelectToolbar() const { return true; }
     // The cache manager's notification slot of this page (0 image view, 1 full screen).
     virtual int NotifySlot() const { return 0; }
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override;
@@ -105,6 +107,7 @@ protected:
     void OnTimerId(UINT_PTR id) override;
     std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
     void ReportPageCount(IZPContentBase* content);
+    void FinishCreateLayers();
     // Keeps the minimap 10 pixels in from the right and bottom edges, unless the user moved it.
     void AnchorMinimap(int x, int y, int width, int height);
     // The archive's password from the prompt; false when it stays unknown.

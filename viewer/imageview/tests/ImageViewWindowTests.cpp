@@ -12,6 +12,7 @@
 #include "common/settings/CZPRegData.h"
 #include "imageview/ImageViewModule.h"
 #include "imageview/info/CItemInfoView.h"
+#include "imageview/layers/CFullScreenAlertLayer.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/overlay/CZPSelectToolbar.h"
 #include "imageview/page/ZoomSteps.h"
@@ -658,6 +659,74 @@ TEST_F(ImageViewWindowTest, SettingsChangesReachThePageAndTheBars)
     settings.SetHowToFitShowingPhoto(1, 4);
     Flush();
     EXPECT_EQ(page.MainLayer()->GetImageObject()->GetFitKind(), -1);
+}
+
+TEST_F(ImageViewWindowTest, FullScreenNoticeFadesOutInThirteenSteps)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    EXPECT_FALSE(fullPage.GetSelectToolbar());
+    CFullScreenAlertLayer* notice = fullPage.GetAlertLayer();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->IsVisible());
+    EXPECT_EQ(notice->GetAlpha(), 250);
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 0));
+    Screenshot(full->m_hWnd, "fullscreen-notice.png");
+    // Centred in the page.
+    RECT client {};
+    GetClientRect(fullPage.m_hWnd, &client);
+    const RECT at = notice->GetNoticeRect();
+    ASSERT_GT(at.right - at.left, 0);
+    EXPECT_EQ(at.left, client.right / 2 - (at.right - at.left) / 2);
+    EXPECT_EQ(at.top, client.bottom / 2 - (at.bottom - at.top) / 2);
+    const int cx = (at.left + at.right) / 2;
+    const int cy = (at.top + at.bottom) / 2;
+    const COLORREF withNotice = PagePixel(fullPage, cx, cy);
+    // It does not take the mouse: a double click in its middle reaches the photo.
+    EXPECT_EQ(notice->PtInLayer(cx, cy), 0);
+
+    // Two seconds after showing the fade starts; 250 falls by 20 every step.
+    SendMessageW(fullPage.m_hWnd, WM_TIMER, CZPVImagePageView::kNoticeTimer, 0);
+    EXPECT_EQ(fullPage.IsFadeStarted(), 1);
+    for (int step = 1; step <= 12; ++step) {
+        SendMessageW(fullPage.m_hWnd, WM_TIMER, CFullScreenAlertLayer::kFadeTimer, 0);
+        EXPECT_EQ(notice->GetAlpha(), 250 - 20 * step);
+        EXPECT_TRUE(notice->IsVisible()) << step;
+    }
+    SendMessageW(fullPage.m_hWnd, WM_TIMER, CFullScreenAlertLayer::kFadeTimer, 0);
+    EXPECT_EQ(notice->GetAlpha(), 0);
+    EXPECT_FALSE(notice->IsVisible());
+    Flush();
+    EXPECT_NE(PagePixel(fullPage, cx, cy), withNotice);
+    EXPECT_TRUE(Near(PagePixel(fullPage, cx, client.bottom / 4), kRed));
+    // Further ticks change nothing.
+    SendMessageW(fullPage.m_hWnd, WM_TIMER, CFullScreenAlertLayer::kFadeTimer, 0);
+    EXPECT_EQ(notice->GetAlpha(), 0);
+
+    // Shown again it comes back, unless the notice is turned off meanwhile. (The control
+    // deactivates the window in front before it switches.)
+    int hidden = 0;
+    int created = 0;
+    full->OnShowChanged(&hidden, &created);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    fullPage.SetNoticeEnabled(0);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    EXPECT_FALSE(notice->IsVisible());
+    full->OnShowChanged(&hidden, &created);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    fullPage.SetNoticeEnabled(1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    EXPECT_TRUE(notice->IsVisible());
+    EXPECT_EQ(notice->GetAlpha(), 250);
 }
 
 } // namespace
