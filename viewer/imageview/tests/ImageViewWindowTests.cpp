@@ -729,4 +729,43 @@ TEST_F(ImageViewWindowTest, FullScreenNoticeFadesOutInThirteenSteps)
     EXPECT_EQ(notice->GetAlpha(), 250);
 }
 
+TEST_F(ImageViewWindowTest, LoadingBarIsDrawnFromItsPieces)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    // Page 998 × 608: the box spans 396 to 601 from y 565; the track runs from 449 (after the
+    // 34-pixel caption and 6 pixels) to 588, rows 578 to 583.
+    const COLORREF accent = RGB(0x2F, 0x80, 0xED);
+    const COLORREF empty = RGB(0x5A, 0x5E, 0x66);
+    struct Case {
+        int percent;
+        int x;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        { 0, 451, empty },   // nothing filled
+        { 50, 460, accent }, // 69.5 of 139 pixels
+        { 50, 520, empty },
+        { 50, 516, accent },
+        { 99, 583, accent }, // the filled right piece shows its first pixels
+        { 99, 520, accent },
+    };
+    for (const Case& c : cases) {
+        page.SetProgress(c.percent);
+        page.Repaint(nullptr, 1);
+        Flush();
+        EXPECT_TRUE(Near(PagePixel(page, c.x, 580), c.colour)) << c.percent << " at " << c.x;
+    }
+    Screenshot(window->GetParent(), "imageview-progress.png");
+    const COLORREF box = PagePixel(page, 420, 594);
+    EXPECT_LT(GetRValue(box) + GetGValue(box) + GetBValue(box), 3 * 0x40); // the dark box over the photo
+    page.SetProgress(100);
+    Flush();
+    EXPECT_EQ(page.GetProgress(), -1);
+    EXPECT_TRUE(Near(PagePixel(page, 460, 580), kGreen));
+}
+
 } // namespace
