@@ -285,6 +285,9 @@ Canvas Paint(const ImagePlan& s)
             if (on)
                 c.Circle(w / 2.0, h / 2.0, std::min(w, h) / 4.0, ink);
         }
+    } else if (s.style == "band") {
+        // The dark band of the photo windows' tool bars, under their white texts.
+        c.RoundRect(0, 0, s.width, s.height, 0, Rgba { 0x22, 0x22, 0x22, 0xFF });
     } else if (s.style == "progress") {
         PaintProgressPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "fill") {
