@@ -654,11 +654,20 @@ TEST_F(ImageViewWindowTest, SettingsChangesReachThePageAndTheBars)
     settings.SetShowTwoPhoto(1, 0);
     Flush();
     EXPECT_EQ(page.GetMode(), 0);
-    // Hidden, the window hears no more settings.
-    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    // Hidden, the window hears no more settings (the control deactivates it first).
+    int hidden = 0;
+    int created = 0;
+    window->OnShowChanged(&hidden, &created);
     settings.SetHowToFitShowingPhoto(1, 4);
     Flush();
     EXPECT_EQ(page.MainLayer()->GetImageObject()->GetFitKind(), -1);
+    // Shown again it follows them.
+    int shown = 1;
+    window->OnShowChanged(&shown, &created);
+    settings.SetHowToFitShowingPhoto(1, 0);
+    settings.SetHowToFitShowingPhoto(1, 4);
+    Flush();
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetFitKind(), 1);
 }
 
 TEST_F(ImageViewWindowTest, FullScreenNoticeFadesOutInThirteenSteps)
@@ -680,6 +689,12 @@ TEST_F(ImageViewWindowTest, FullScreenNoticeFadesOutInThirteenSteps)
     fullPage.SetFolder(page.GetFirstFolder(), 0);
     fullPage.ShowContent(0, 1, 1);
     ASSERT_TRUE(WaitForPhoto(fullPage, 0));
+    // Waiting for the photo may have outlasted the page's own two seconds: the notice is
+    // brought back and the timers are driven by hand from here.
+    fullPage.KillTimer(CZPVImagePageView::kNoticeTimer);
+    notice->StopFade();
+    notice->ShowNotice();
+    Flush();
     Screenshot(full->m_hWnd, "fullscreen-notice.png");
     // Centred in the page.
     RECT client {};
