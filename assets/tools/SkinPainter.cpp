@@ -205,6 +205,32 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
     }
 }
 
+// The pieces of the page view's loading bar, told apart by the file name: the dark box
+// (bg_black_layer_l/m/r), its caption (img_layer_text: three dots) and the empty and filled
+// track (img_btm_progress_off/on_l/m/r). End pieces are rounded on their outer side.
+void PaintProgressPiece(Canvas& c, const std::string& stem)
+{
+    const double w = c.width, h = c.height;
+    auto piece = [&](Rgba colour, double radius) {
+        if (stem.find("_l_") != std::string::npos)
+            c.RoundRect(0, 0, w + radius, h, radius, colour);
+        else if (stem.find("_r_") != std::string::npos)
+            c.RoundRect(-radius, 0, w, h, radius, colour);
+        else
+            c.RoundRect(0, 0, w, h, 0, colour);
+    };
+    if (stem.rfind("bg_black_layer", 0) == 0) {
+        piece(Rgba { 0x14, 0x15, 0x18, 0xD8 }, 6);
+    } else if (stem.rfind("img_layer_text", 0) == 0) {
+        for (int i = 0; i < 3; ++i)
+            c.Circle(h / 2.0 + i * (w - h) / 2.0, h / 2.0, h / 4.0, Rgba { 0xD8, 0xDD, 0xE3, 0xFF });
+    } else if (stem.find("progress_off") != std::string::npos) {
+        piece(Rgba { 0x5A, 0x5E, 0x66, 0xFF }, h / 2.0);
+    } else if (stem.find("progress_on") != std::string::npos) {
+        piece(kAccent, h / 2.0);
+    }
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
@@ -259,6 +285,11 @@ Canvas Paint(const ImagePlan& s)
             if (on)
                 c.Circle(w / 2.0, h / 2.0, std::min(w, h) / 4.0, ink);
         }
+    } else if (s.style == "band") {
+        // The dark band of the photo windows' tool bars, under their white texts.
+        c.RoundRect(0, 0, s.width, s.height, 0, Rgba { 0x22, 0x22, 0x22, 0xFF });
+    } else if (s.style == "progress") {
+        PaintProgressPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {

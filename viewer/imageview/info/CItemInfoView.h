@@ -102,6 +102,8 @@ public:
     void SetFileSize(ULONGLONG size) { m_size = size; }
     void Reset();
     void Refresh();
+    // The star follows the favourites records of the shown photo.
+    void UpdateFavoriteStar();
     CItemInfoViewEvent* GetEvent() const { return m_event.get(); }
 
     int GetMode() const { return m_mode; }
@@ -144,7 +146,6 @@ private:
     void ReadExif();
     void ComposeTexts();
     void UpdateLayout();
-    void UpdateFavoriteStar();
     // Paints the page into `dc` and answers the content height.
     int PaintPage(HDC dc, const RECT& client);
     bool IsCloudPath(const std::u16string& path) const;

@@ -180,6 +180,15 @@ void CVirtualImageViewLayer::OnDetach()
 
 void CVirtualImageViewLayer::DrawOverlay(HDC dc)
 {
-    if (m_tools && m_tools->GetCurrentTool())
-        m_tools->GetCurrentTool()->DrawSelection(this, dc);
+    CZPVTool* tool = m_tools ? m_tools->GetCurrentTool() : nullptr;
+    if (!tool)
+        return;
+    tool->DrawSelection(this, dc);
+    // The select toolbar goes beside a finished selection only, never one being drawn.
+    RECT view {};
+    const bool finished = tool->SelectionInView(this, &view) && view.right > view.left && view.bottom > view.top && !tool->IsDragging();
+    if (finished)
+        OffsetRect(&view, m_rect.left, m_rect.top);
+    if (CZPVPageView* page = GetPageView())
+        page->PlaceSelectToolbar(finished, view);
 }

@@ -1,16 +1,39 @@
 #pragma once
 
 // The page view of the full-screen window: the docked page's behaviour, two-photo mode from
-// the "ShowTwoPhoto" setting, and a double click that leaves full screen.
+// the "ShowTwoPhoto" setting, a double click that leaves full screen, no select tool, and the
+// notice that fades out two seconds after the page comes up.
 
 #include "imageview/page/CZPVImagePageView.h"
 
+#include <memory>
+
+class CFullScreenAlertLayer;
+
 class CZPVFullScreenImagePageView : public CZPVImagePageView {
 public:
-    using CZPVImagePageView::CZPVImagePageView;
+    CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view, CZPRegData* settings);
+    ~CZPVFullScreenImagePageView() override;
 
+    void CreateLayers() override;
+    void Layout(int x, int y, int width, int height) override;
     void OnLayerDoubleClick() override;
+
+    // Off while the information pane is being shown, so that no notice comes up meanwhile.
+    void SetNoticeEnabled(int enabled) { m_noticeEnabled = enabled; }
+    CFullScreenAlertLayer* GetAlertLayer() const { return m_alert.get(); }
+    int IsFadeStarted() const { return m_fadeStarted; }
 
 protected:
     int NotifySlot() const override { return 1; }
+    bool WantsSelectToolbar() const override { return false; }
+    std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override;
+    void OnShow(int show) override;
+    void OnTimerId(UINT_PTR id) override;
+
+private:
+    std::unique_ptr<CFullScreenAlertLayer> m_alert;
+    int m_noticeEnabled { 1 };
+    int m_fadeStarted { 0 };
 };

@@ -8,6 +8,8 @@
 #include "winuser.h"
 
 #include <cmath>
+#include <filesystem>
+#include <unistd.h>
 #include <functional>
 #include <utility>
 
@@ -203,4 +205,12 @@ bool CZPVImageObj::OnAnimationTimer()
     if (m_animation->HasEnded())
         StopAnimation();
     return changed;
+}
+
+bool CZPVImageObj::IsReadOnly() const
+{
+    if (m_path.empty() || (m_content && m_content->GetKind() != kKindPhoto))
+        return true;
+    const std::filesystem::path file(m_path);
+    return ::access(file.c_str(), W_OK) != 0;
 }

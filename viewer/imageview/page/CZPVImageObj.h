@@ -50,6 +50,8 @@ public:
     IZPContentBase* GetContent() const { return m_content.Get(); }
     const BitmapPtr& GetBitmap() const { return m_bitmap; }
     bool HasPhoto() const { return m_bitmap != nullptr; }
+    // The shown file cannot be written (or is not a plain file, as a photo in an archive).
+    bool IsReadOnly() const;
     const std::u16string& GetFilePath() const { return m_path; }
     // The shown file was renamed.
     void SetFilePath(const std::u16string& path) { m_path = path; }

@@ -15,6 +15,9 @@
 #include "imageview/fit/CZPVPhotoCalcRect.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/minimap/CZPBitmapMiniMap.h"
+#include "imageview/overlay/CZPSelectToolbar.h"
+#include "imageview/toolbars/MenuAnchor.h"
+#include "imageview/window/PhotoMenuHost.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVPageImageViewDropTarget.h"
 #include "imageview/page/ZoomSteps.h"
@@ -23,16 +26,37 @@
 #include "fileapi.h"
 #include "model/ContentPath.h"
 #include "shlwapi.h"
+#include "atlimage.h"
 #include "winuser.h"
+#include "xamlui/ZipManager.h"
 
 namespace {
 
 constexpr int kPairReach = 5;
 
-void SendToControl(int command)
+constexpr char16_t kSelectToolbarBody[] = u"/Assets/Images/Main/Toolbar/bg_body_menu_01.png";
+constexpr int kSelectMenuResource = 265;
+constexpr int kFirstMenuCommand = 32774;
+constexpr int kLastMenuCommand = 33000;
+
+// The select toolbar's buttons and the overlay bars' controls.
+enum OverlayId : int {
+    kRotateLeftId = 1002,
+    kRotateRightId = 1003,
+    kActualSizeId = 1006,
+    kWholePhotoId = 1007,
+    kZoomOutId = 1008,
+    kZoomInId = 1009,
+    kShowToolbarId = 1000,
+    kShowToolbarAltId = 1001,
+    kZoomLockId = 1011,
+    kZoomLockAltId = 1012,
+};
+
+template <class... Args> void SendToControl(int command, Args... args)
 {
     if (CViewerControl* control = GetAppViewerControl())
-        ControlBaseBroadcast(control, command);
+        ControlBaseBroadcast(control, command, args...);
 }
 
 std::u16string ParentOf(const std::u16string& path)
@@ -65,6 +89,8 @@ CZPVImagePageView::CZPVImagePageView(IViewerInputHandler* input, ContentManager*
 
 CZPVImagePageView::~CZPVImagePageView()
 {
+    if (m_selectToolbar)
+        RemoveLayer(m_selectToolbar.get());
     if (m_minimap)
         RemoveLayer(m_minimap.get());
     if (m_dropTarget) {
@@ -91,6 +117,21 @@ void CZPVImagePageView::CreateLayers()
     m_minimap->SetHostWindow(m_hWnd);
     m_minimap->SetVisible(0);
     AddLayer(m_minimap.get());
+    // The select toolbar floats over the photo, invisible until a selection is finished.
+    if (WantsSelectToolbar()) {
+        m_selectToolbar = std::make_unique<CZPSelectToolbar>(m_main.get());
+        const ATL::CImage* body = XamlUi::ZipManager::GetInstance()->GetCImage(kSelectToolbarBody);
+        m_selectToolbar->Attach(this, nullptr, kSelectToolbarId, 0, 0, body ? body->GetWidth() : 0, body ? body->GetHeight() : 0);
+        m_selectToolbar->SetImage(body);
+        m_selectToolbar->SetOpacity(0);
+        m_selectToolbar->SetVisible(0);
+        AddLayer(m_selectToolbar.get());
+    }
+    FinishCreateLayers();
+}
+
+void CZPVImagePageView::FinishCreateLayers()
+{
     if (m_hWnd) {
         RECT client {};
         GetClientRect(&client);
@@ -140,6 +181,10 @@ void CZPVImagePageView::OnShow(int show)
         GetLoader()->RequestContent(GetFolder(), -1, -1, -1, -1, CZPCacheManager::kQueueBitmaps, 1, 0);
     if (m_minimap && m_minimap->IsVisible())
         m_minimap->SetVisible(0);
+    if (m_selectToolbar && m_selectToolbar->IsVisible()) {
+        m_selectToolbar->SetOpacity(0);
+        m_selectToolbar->SetVisible(0);
+    }
 }
 
 void CZPVImagePageView::OnTimerId(UINT_PTR id)
@@ -519,4 +564,164 @@ bool CZPVImagePageView::OpenPath(const std::u16string& path)
     Prefetch(index);
     ShowContent(index, 1, 1);
     return true;
+}
+
+void CZPVImagePageView::PlaceSelectToolbar(bool selection, const RECT& rect)
+{
+    if (!m_selectToolbar)
+        return;
+    if (!selection) {
+        if (m_selectToolbar->IsVisible()) {
+            m_selectToolbar->SetOpacity(0);
+            m_selectToolbar->SetVisible(0);
+        }
+        return;
+    }
+    RECT bar {};
+    m_selectToolbar->GetRect(&bar);
+    const int w = bar.right - bar.left;
+    const int h = bar.bottom - bar.top;
+    RECT r = rect;
+    IntersectRect(&r, &rect, &m_minimapClient);
+    int x = r.right - w;
+    int y = r.bottom + 1;
+    if (!(r.bottom + 1 + h < m_minimapClient.bottom)) {
+        // No room below: beside the selection's bottom edge, right of it when it fits.
+        x = r.right + w < m_minimapClient.right ? r.right : r.left - w;
+        y = r.bottom - h;
+    }
+    m_selectToolbar->Move(x, y, w, h, 0);
+    if (!m_selectToolbar->IsVisible()) {
+        m_selectToolbar->SetOpacity(kSelectToolbarOpacity);
+        m_selectToolbar->SetVisible(1);
+    }
+}
+
+void CZPVImagePageView::OnOverlayButton(int id)
+{
+    switch (id) {
+    case kRotateLeftId:
+        SendToControl(kRotateImage, 1);
+        break;
+    case kRotateRightId:
+        SendToControl(kRotateImage, 0);
+        break;
+    case kActualSizeId:
+        SendToControl(kSetZoom, fitkind::kOriginal, 0, 0);
+        break;
+    case kWholePhotoId:
+        SendToControl(kSetZoom, fitkind::kAutoFit, 0, 0);
+        break;
+    case kZoomOutId:
+        ZoomOut();
+        break;
+    case kZoomInId:
+        ZoomIn();
+        break;
+    case CZPSelectToolbar::kCopyId:
+    case CZPSelectToolbar::kSaveId:
+        ShowSelectMenu(id);
+        break;
+    case 1021:
+        if (auto* layer = dynamic_cast<CVirtualImageViewLayer*>(m_selected)) {
+            if (CZPVToolManager* tools = layer->GetToolManager(); tools && tools->GetCurrentTool())
+                tools->GetCurrentTool()->ZoomToSelection(layer);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CZPVImagePageView::OnOverlayCheck(int id)
+{
+    if (!m_settings)
+        return;
+    switch (id) {
+    case kShowToolbarId:
+    case kShowToolbarAltId:
+        m_settings->SetShowToolBar(1, !m_settings->GetShowToolBar());
+        break;
+    case kZoomLockId:
+    case kZoomLockAltId: {
+        m_settings->SetLockShowingPhoto(1, !m_settings->GetLockShowingPhoto());
+        // The zoom of both sides is kept for the next photos.
+        CZPVImageObj* left = m_main ? m_main->GetImageObject() : nullptr;
+        CZPVImageObj* right = m_second ? m_second->GetImageObject() : nullptr;
+        m_settings->SetZoomModeLeftPhoto(0, left ? left->GetFitKind() : 0);
+        m_settings->SetZoomLeftPhoto(0, left ? static_cast<int>(left->GetScale() * 100) : 0);
+        m_settings->SetZoomModeRightPhoto(0, right ? right->GetFitKind() : 0);
+        m_settings->SetZoomRightPhoto(0, right ? static_cast<int>(right->GetScale() * 100) : 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CZPVImagePageView::OnOverlaySlider(int id, int value)
+{
+    if (id != kZoomSliderId || !m_selected)
+        return;
+    // The overlay slider reaches the same 10 to 400 % as the keys.
+    m_zoomPercent = zoomsteps::ClampPercent(value);
+    m_selected->SetScale(fitkind::kZoom, m_zoomPercent / 100.0);
+}
+
+LRESULT CZPVImagePageView::OnOverlayMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    const int id = static_cast<int>(wParam);
+    if (message == kMsgButtonClicked)
+        OnOverlayButton(id);
+    else if (message == kMsgCheckChanged)
+        OnOverlayCheck(id);
+    else
+        OnOverlaySlider(id, static_cast<int>(lParam));
+    return 0;
+}
+
+LRESULT CZPVImagePageView::OnMenuCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    const int id = LOWORD(wParam);
+    if (id < kFirstMenuCommand || id > kLastMenuCommand) {
+        handled = FALSE;
+        return 0;
+    }
+    DispatchPhotoMenuCommand(id);
+    return 0;
+}
+
+LRESULT CZPVImagePageView::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    if (m_hWnd && ::GetFocus() != m_hWnd)
+        SetFocus();
+    handled = FALSE;
+    return 0;
+}
+
+void CZPVImagePageView::ShowSelectMenu(int id)
+{
+    CZPBitmapWindow* control = nullptr;
+    if (m_selectToolbar) {
+        for (const auto& child : m_selectToolbar->Children())
+            if (child->GetId() == id)
+                control = child.get();
+    }
+    if (!control || !m_hWnd)
+        return;
+    HMENU resource = LoadMenuW(nullptr, MAKEINTRESOURCEW(kSelectMenuResource));
+    if (!resource)
+        return;
+    HMENU menu = GetSubMenu(resource, id == CZPSelectToolbar::kSaveId ? 0 : 1);
+    if (menu) {
+        RECT r {};
+        control->GetFrameRect(&r);
+        POINT at { r.left, r.bottom - 3 };
+        ClientToScreen(&at);
+        at = ClampPointToMonitor(at);
+        if (GetCaptureLayer() == control)
+            ReleaseCaptureLayer();
+        TrackPopupMenu(menu, TPM_LEFTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+    }
+    DestroyMenu(resource);
 }

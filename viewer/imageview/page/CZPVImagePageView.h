@@ -12,6 +12,7 @@
 #include <string>
 
 class CZPBitmapMiniMap;
+class CZPSelectToolbar;
 class CZPVPageImageViewDropTarget;
 class IPageView;
 
@@ -25,6 +26,14 @@ public:
     static constexpr int kMinimapParked = 1000000;
     static constexpr int kMinimapSize = 140;
     static constexpr int kMinimapMargin = 10;
+    static constexpr int kSelectToolbarId = 7003;
+    static constexpr int kSelectToolbarOpacity = 179;
+    // What the overlay controls post to the page window.
+    static constexpr UINT kMsgSliderMoving = 33768;
+    static constexpr UINT kMsgSliderReleased = 33769;
+    static constexpr UINT kMsgButtonClicked = 34768;
+    static constexpr UINT kMsgCheckChanged = 35768;
+    static constexpr int kZoomSliderId = 1010;
 
     // Asks for an archive's password: false when the user cancels. `retry` after a wrong one.
     using PasswordPrompt = std::function<bool(const std::u16string& archive, bool retry, std::u16string* password)>;
@@ -49,6 +58,14 @@ public:
 
     void SetPageSink(IPageView* sink) { m_pageSink = sink; }
     CZPBitmapMiniMap* GetMinimap() const { return m_minimap.get(); }
+    CZPSelectToolbar* GetSelectToolbar() const { return m_selectToolbar.get(); }
+    // Shows the select toolbar beside a finished selection (page client coordinates), or
+    // hides it without one.
+    void PlaceSelectToolbar(bool selection, const RECT& rect) override;
+    // The overlay controls' notifications (buttons, check boxes, the zoom slider).
+    void OnOverlayButton(int id);
+    void OnOverlayCheck(int id);
+    void OnOverlaySlider(int id, int value);
     void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
     void OnFirstLoadDone();
 
@@ -63,7 +80,24 @@ public:
     void SetDragRunning(bool running) override;
     using CZPVPageView::Repaint;
 
+    BEGIN_MSG_MAP(CZPVImagePageView)
+        MESSAGE_HANDLER(kMsgButtonClicked, OnOverlayMessage)
+        MESSAGE_HANDLER(kMsgCheckChanged, OnOverlayMessage)
+        MESSAGE_HANDLER(kMsgSliderMoving, OnOverlayMessage)
+        MESSAGE_HANDLER(kMsgSliderReleased, OnOverlayMessage)
+        MESSAGE_HANDLER(WM_COMMAND, OnMenuCommand)
+        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+        CHAIN_MSG_MAP(CZPVPageView)
+    END_MSG_MAP()
+
 protected:
+    LRESULT OnOverlayMessage(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMenuCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    // The save (1022) or copy (1020) size menu under the select toolbar's button.
+    void ShowSelectMenu(int id);
+    // The full-screen page has no select tool, so no select toolbar.
+    virtual bool WantsSelectToolbar() const { return true; }
     // The cache manager's notification slot of this page (0 image view, 1 full screen).
     virtual int NotifySlot() const { return 0; }
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override;
@@ -73,6 +107,7 @@ protected:
     void OnTimerId(UINT_PTR id) override;
     std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
     void ReportPageCount(IZPContentBase* content);
+    void FinishCreateLayers();
     // Keeps the minimap 10 pixels in from the right and bottom edges, unless the user moved it.
     void AnchorMinimap(int x, int y, int width, int height);
     // The archive's password from the prompt; false when it stays unknown.
@@ -81,6 +116,7 @@ protected:
     int m_zoomPercent { 100 };
     IPageView* m_pageSink { nullptr };
     std::unique_ptr<CZPBitmapMiniMap> m_minimap;
+    std::unique_ptr<CZPSelectToolbar> m_selectToolbar;
     RECT m_lastLayout {};
     RECT m_minimapClient {};
     PasswordPrompt m_passwordPrompt;

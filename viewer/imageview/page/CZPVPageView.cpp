@@ -15,8 +15,10 @@
 #include "imageview/page/ZoomSteps.h"
 #include "input/ViewerInputHandlers.h"
 #include "view/CViewerView.h"
+#include "gdiplus.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "xamlui/ZipManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,30 +147,98 @@ LRESULT CZPVPageView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-// The bar's own images come with the asset package; until they are there it is drawn flat,
-// with the same geometry: a 205-pixel box 43 pixels above the bottom.
+namespace {
+
+constexpr const char16_t* kProgressImages[10] = {
+    u"/Assets/Images/Main/ProgressBar/bg_black_layer_l_01.png",
+    u"/Assets/Images/Main/ProgressBar/bg_black_layer_m_01.png",
+    u"/Assets/Images/Main/ProgressBar/bg_black_layer_r_01.png",
+    u"/Assets/Images/Main/ProgressBar/img_layer_text_01.png",
+    u"/Assets/Images/Main/ProgressBar/img_btm_progress_off_l_03.png",
+    u"/Assets/Images/Main/ProgressBar/img_btm_progress_off_m_03.png",
+    u"/Assets/Images/Main/ProgressBar/img_btm_progress_off_r_03.png",
+    u"/Assets/Images/Main/ProgressBar/img_btm_progress_on_l_03.png",
+    u"/Assets/Images/Main/ProgressBar/img_btm_progress_on_m_03.png",
+    u"/Assets/Images/Main/ProgressBar/img_btm_progress_on_r_03.png",
+};
+constexpr int kProgressBoxWidth = 205;
+constexpr int kProgressAboveBottom = 43;
+constexpr int kProgressInset = 13;
+constexpr int kCaptionTop = 10;
+constexpr int kTrackTop = 13;
+constexpr int kCaptionGap = 6;
+
+float WidthOf(Gdiplus::Image* image)
+{
+    return static_cast<float>(image->GetWidth());
+}
+
+// Draws the first `width` pixels of the image at (x, y).
+void DrawPart(Gdiplus::Graphics& g, Gdiplus::Image* image, float x, float y, float width)
+{
+    if (width <= 0)
+        return;
+    const float h = static_cast<float>(image->GetHeight());
+    g.DrawImage(image, Gdiplus::RectF(x, y, width, h), Gdiplus::RectF(0, 0, width, h), Gdiplus::UnitPixel);
+}
+
+// The middle piece repeated from `from` to `to`, the last copy cut to what remains.
+void Tile(Gdiplus::Graphics& g, Gdiplus::Image* image, float from, float to, float y)
+{
+    const float w = WidthOf(image);
+    for (float x = from; w > 0 && x < to; x += w)
+        DrawPart(g, image, x, y, std::min(w, to - x));
+}
+
+} // namespace
+
+void CZPVPageView::LoadProgressImages()
+{
+    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
+    for (size_t i = 0; i < m_progressImages.size(); ++i)
+        m_progressImages[i] = package->GetImage(kProgressImages[i]);
+}
+
 void CZPVPageView::DrawProgress(HDC dc, const RECT& area)
 {
-    const int x0 = (area.right - area.left - 205) / 2;
-    const int y = area.bottom - 43;
-    const RECT box { x0, y, x0 + 205, y + 33 };
-    HBRUSH black = CreateSolidBrush(RGB(20, 20, 20));
-    FillRect(dc, &box, black);
-    DeleteObject(black);
-    const int trackLeft = x0 + 13;
-    const int trackRight = x0 + 205 - 13;
-    const RECT track { trackLeft, y + 13, trackRight, y + 19 };
-    HBRUSH grey = CreateSolidBrush(RGB(90, 90, 90));
-    FillRect(dc, &track, grey);
-    DeleteObject(grey);
-    if (m_progress > 0) {
-        const int length = trackRight - trackLeft;
-        const int filled = std::min(m_progress * length / 100, length);
-        const RECT on { trackLeft, y + 13, trackLeft + filled, y + 19 };
-        HBRUSH accent = CreateSolidBrush(RGB(0, 150, 220));
-        FillRect(dc, &on, accent);
-        DeleteObject(accent);
+    if (std::find(m_progressImages.begin(), m_progressImages.end(), nullptr) != m_progressImages.end())
+        LoadProgressImages();
+    for (Gdiplus::Image* image : m_progressImages)
+        if (!image)
+            return; // a package without the bar's pieces shows no bar
+    auto [boxL, boxM, boxR, caption, offL, offM, offR, onL, onM, onR] = m_progressImages;
+    Gdiplus::Graphics g(dc);
+    const float x0 = static_cast<float>((area.right - area.left - kProgressBoxWidth) / 2);
+    const float x1 = x0 + kProgressBoxWidth;
+    const float y = static_cast<float>(area.bottom - kProgressAboveBottom);
+    DrawPart(g, boxL, x0, y, WidthOf(boxL));
+    Tile(g, boxM, x0 + WidthOf(boxL), x1 - WidthOf(boxR), y);
+    DrawPart(g, boxR, x1 - WidthOf(boxR), y, WidthOf(boxR));
+
+    const float captionX = x0 + kProgressInset;
+    DrawPart(g, caption, captionX, y + kCaptionTop, WidthOf(caption));
+    const float trackY = y + kTrackTop;
+    const float start = captionX + WidthOf(caption) + kCaptionGap;
+    const float end = x1 - kProgressInset;
+    DrawPart(g, offL, start, trackY, WidthOf(offL));
+    Tile(g, offM, start + WidthOf(offL), end - WidthOf(offR), trackY);
+    DrawPart(g, offR, end - WidthOf(offR), trackY, WidthOf(offR));
+    if (m_progress <= 0)
+        return;
+    const float length = end - start;
+    const float filled = std::min(m_progress * (length / 100), length);
+    if (WidthOf(onL) >= filled) {
+        DrawPart(g, onL, start, trackY, filled);
+        return;
     }
+    DrawPart(g, onL, start, trackY, WidthOf(onL));
+    const float rest = length - filled;
+    float middleEnd = start + filled;
+    if (rest < WidthOf(onR)) {
+        DrawPart(g, onR, end - WidthOf(onR), trackY, WidthOf(onR) - rest);
+        middleEnd = end - WidthOf(onR);
+    }
+    Tile(g, onM, start + WidthOf(onL), middleEnd, trackY);
 }
 
 void CZPVPageView::SetProgress(int percent)
@@ -701,12 +771,29 @@ void CZPVPageView::ZoomStep(int direction, int fine)
 
 void CZPVPageView::ApplyQualitySetting()
 {
-    m_navigating = 1;
-    if (CZPCacheManager* loader = GetLoader()) {
-        loader->SetArchiveEffect(m_settings && m_settings->GetImgProcessingAtPlusMinus() == 2 ? 1 : 0);
-        loader->ClearBitmaps();
+    CZPCacheManager* loader = GetLoader();
+    CZPFolder* folder = GetFolder();
+    if (!loader || !folder)
+        return;
+    const int effect = m_settings && m_settings->GetImgProcessingAtPlusMinus() == 2 ? 1 : 0;
+    if (loader->GetArchiveEffect() == effect) {
+        Repaint(nullptr, 0);
+        return;
     }
-    ShowContent(m_left, 1, 1);
+    loader->SetArchiveEffect(effect);
+    // The decoded photos are made again: without clearing queue 0's done state the loader
+    // would take the shown photo as already delivered.
+    loader->ClearBitmaps();
+    loader->ClearQueueDoneFlags(CZPCacheManager::kQueueBitmaps);
+    const int photos = folder->GetCountOfKind(PhotoKind());
+    if (photos > 0 && !(m_mode == 1 && photos < 2)) {
+        m_navigating = 1;
+        ShowInLayer(1, m_left, 1);
+        if (m_mode == 1)
+            ShowInLayer(0, m_right, 1);
+        Prefetch(-1);
+    }
+    Repaint(nullptr, 0);
 }
 
 int CZPVPageView::IsLargerThanView()

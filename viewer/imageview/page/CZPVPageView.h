@@ -59,6 +59,10 @@ private:
     int m_last { 0 };
 };
 
+namespace Gdiplus {
+class Image;
+}
+
 class CZPVPageView : public CWindowImpl<CZPVPageView, CWindow, CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>>,
                      public CVirtualFrame,
                      public IImageViewContent {
@@ -79,6 +83,8 @@ public:
     virtual void Prefetch(int index);
     virtual void Repaint(const RECT* rect, int erase);
     virtual void UpdateMinimap() { }
+    // The docked page shows its select toolbar beside a finished selection.
+    virtual void PlaceSelectToolbar(bool, const RECT&) { }
     // A double click on a photo: the docked page returns to the list.
     virtual void OnLayerDoubleClick();
     void BeginResize();
@@ -217,4 +223,9 @@ private:
     LRESULT OnContentLoadedMessage(UINT, WPARAM, LPARAM, BOOL&);
     BOOL RouteOther(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     void DrawProgress(HDC dc, const RECT& area);
+    void LoadProgressImages();
+
+    // The loading bar's pieces from the asset package (not owned): box left, middle, right,
+    // caption, empty track left, middle, right, filled track left, middle, right.
+    std::array<Gdiplus::Image*, 10> m_progressImages {};
 };

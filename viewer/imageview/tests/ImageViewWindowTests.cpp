@@ -9,7 +9,15 @@
 #include "app/CViewerApplication.h"
 #include "app/ViewerStartup.h"
 #include "cache/CZPCacheManager.h"
+#include "common/settings/CZPRegData.h"
 #include "imageview/ImageViewModule.h"
+#include "imageview/info/CItemInfoView.h"
+#include "imageview/layers/CFullScreenAlertLayer.h"
+#include "imageview/layers/CVirtualImageViewLayer.h"
+#include "imageview/overlay/CZPSelectToolbar.h"
+#include "imageview/page/ZoomSteps.h"
+#include "imageview/tools/CZPVToolManager.h"
+#include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVFullScreenImagePageView.h"
 #include "imageview/page/CZPVImageObj.h"
@@ -387,6 +395,392 @@ TEST_F(ImageViewWindowTest, TwoPhotosSideBySide)
     Flush();
     EXPECT_EQ(page.GetRightIndex(), -1);
     EXPECT_TRUE(Near(PagePixel(page, 499, 100), kRed));
+}
+
+TEST_F(ImageViewWindowTest, SelectToolbarSitsBesideAFinishedSelection)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    CZPSelectToolbar* bar = page.GetSelectToolbar();
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(bar->IsVisible());
+    RECT r {};
+    bar->GetRect(&r);
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+
+    // Page client 998 × 608. Each row: selection, then the bar's top-left corner.
+    struct Case {
+        RECT selection;
+        POINT at;
+    };
+    const Case cases[] = {
+        { { 100, 100, 300, 200 }, { 300 - w, 201 } },                 // room below: right-aligned under it
+        { { 100, 100, 300, 606 - h }, { 300 - w, 607 - h } },         // bottom + 1 + h = 607: still room
+        { { 100, 100, 300, 607 - h }, { 300, 607 - 2 * h } },         // bottom + 1 + h = 608: beside, to the right
+        { { 700, 500, 997 - w, 600 }, { 997 - w, 600 - h } },         // right + w = 997: still right of it
+        { { 700, 500, 998 - w, 600 }, { 700 - w, 600 - h } },         // right + w = 998: left of it
+        { { 700, 500, 1200, 900 }, { 700 - w, 608 - h } },            // clipped to the page first
+    };
+    for (const Case& c : cases) {
+        page.PlaceSelectToolbar(true, c.selection);
+        bar->GetRect(&r);
+        EXPECT_EQ(r.left, c.at.x) << c.selection.right << "," << c.selection.bottom;
+        EXPECT_EQ(r.top, c.at.y) << c.selection.right << "," << c.selection.bottom;
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_EQ(bar->GetOpacity(), CZPVImagePageView::kSelectToolbarOpacity);
+    }
+    page.PlaceSelectToolbar(false, {});
+    EXPECT_FALSE(bar->IsVisible());
+    EXPECT_EQ(bar->GetOpacity(), 0);
+
+    // A selection made with the select tool brings the bar when the layer draws it.
+    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.MainLayer());
+    ASSERT_TRUE(layer && layer->GetToolManager());
+    layer->GetToolManager()->SetSelection({ 100, 100, 400, 300 });
+    page.Repaint(nullptr, 1);
+    Flush();
+    EXPECT_TRUE(bar->IsVisible());
+    bar->GetRect(&r);
+    const COLORREF under = PagePixel(page, r.left + w / 2, r.top + h / 2);
+    Screenshot(window->GetParent(), "imageview-selection.png");
+    EXPECT_FALSE(Near(under, kBackground, 2));
+    layer->GetToolManager()->SelectNone(layer);
+    page.Repaint(nullptr, 1);
+    Flush();
+    EXPECT_FALSE(bar->IsVisible());
+}
+
+TEST_F(ImageViewWindowTest, OverlayControlsZoomAndLockThroughThePageWindow)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    const HWND pageWindow = page.m_hWnd;
+    ASSERT_EQ(page.GetZoomPercent(), 76);
+    SendMessageW(pageWindow, CZPVImagePageView::kMsgButtonClicked, 1009, MAKELPARAM(3, 4));
+    EXPECT_EQ(page.GetZoomPercent(), 86);
+    SendMessageW(pageWindow, CZPVImagePageView::kMsgButtonClicked, 1008, 0);
+    EXPECT_EQ(page.GetZoomPercent(), 76);
+    // The overlay zoom slider (id 1010) keeps to 10 to 400 %; other ids change nothing.
+    const std::pair<int, int> slider[] = { { 250, 250 }, { 400, 400 }, { 401, 400 }, { 9, 10 }, { -5, 10 } };
+    for (auto [value, percent] : slider) {
+        SendMessageW(pageWindow, CZPVImagePageView::kMsgSliderMoving, CZPVImagePageView::kZoomSliderId, value);
+        EXPECT_EQ(page.GetZoomPercent(), percent) << value;
+        EXPECT_NEAR(page.MainLayer()->GetImageObject()->GetScale(), percent / 100.0, 1e-9);
+    }
+    SendMessageW(pageWindow, CZPVImagePageView::kMsgSliderReleased, 1011, 300);
+    EXPECT_EQ(page.GetZoomPercent(), 10);
+
+    // The lock check box keeps the zoom of both sides.
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    SendMessageW(pageWindow, CZPVImagePageView::kMsgSliderMoving, CZPVImagePageView::kZoomSliderId, 150);
+    settings.SetLockShowingPhoto(0, 0);
+    SendMessageW(pageWindow, CZPVImagePageView::kMsgCheckChanged, 1011, 0);
+    EXPECT_EQ(settings.GetLockShowingPhoto(), 1);
+    EXPECT_EQ(settings.GetZoomModeLeftPhoto(), -6);
+    EXPECT_EQ(settings.GetZoomLeftPhoto(), 150);
+    EXPECT_EQ(settings.GetZoomModeRightPhoto(), 0);
+    EXPECT_EQ(settings.GetZoomRightPhoto(), 0);
+    SendMessageW(pageWindow, CZPVImagePageView::kMsgCheckChanged, 1012, 0);
+    EXPECT_EQ(settings.GetLockShowingPhoto(), 0);
+    const int toolbar = settings.GetShowToolBar();
+    SendMessageW(pageWindow, CZPVImagePageView::kMsgCheckChanged, 1000, 0);
+    EXPECT_EQ(settings.GetShowToolBar(), !toolbar);
+}
+
+TEST_F(ImageViewWindowTest, ToolWindowAndInformationPaneFollowThePhoto)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    Flush();
+    CImageViewToolWnd* tools = window->GetToolWnd();
+    ASSERT_TRUE(tools && tools->m_hWnd);
+    RECT toolRect {};
+    GetWindowRect(tools->m_hWnd, &toolRect);
+    EXPECT_EQ(toolRect.bottom - toolRect.top, 34);
+    EXPECT_EQ(tools->CounterText(1), u"1");
+    EXPECT_EQ(tools->CounterText(2), u"/ 2");
+    // 76 % is slider position 35.
+    EXPECT_EQ(tools->Slider().GetPos(), zoomsteps::ZoomToSliderPos(76));
+    EXPECT_EQ(window->GetMenuItemState(32855), CImageViewWnd::kEnabled);
+
+    // The information button opens the pane at the right: the page loses 250 pixels.
+    SendMessageW(window->m_hWnd, WM_COMMAND, CImageViewWnd::kInfoButton, 0);
+    Flush();
+    CItemInfoView* info = window->GetInfoView();
+    ASSERT_TRUE(info && info->m_hWnd);
+    EXPECT_TRUE(info->IsWindowVisible());
+    RECT client {};
+    GetClientRect(page.m_hWnd, &client);
+    EXPECT_EQ(client.right, 748);
+    RECT infoRect {};
+    GetClientRect(info->m_hWnd, &infoRect);
+    EXPECT_GE(infoRect.right, 230);
+    EXPECT_EQ(info->Title(), u"a_turned.jpg");
+    EXPECT_EQ(window->GetMenuItemState(32855), CImageViewWnd::kChecked);
+    EXPECT_EQ(window->GetMinTrackWidth(), 990);
+    Screenshot(window->GetParent(), "imageview-info.png");
+
+    // The next photo reaches the counter and the pane.
+    SendMessageW(window->m_hWnd, WM_COMMAND, CImageViewWnd::kNextButton, 0);
+    ASSERT_TRUE(WaitForPhoto(page, 1));
+    Flush();
+    EXPECT_EQ(tools->CounterText(1), u"2");
+    EXPECT_EQ(info->Title(), u"b_small.png");
+
+    // Menu item 32855 closes it again.
+    SendMessageW(window->m_hWnd, WM_COMMAND, 32855, 0);
+    Flush();
+    EXPECT_FALSE(info->IsWindowVisible());
+    GetClientRect(page.m_hWnd, &client);
+    EXPECT_EQ(client.right, 998);
+
+    // A frame of 800 pixels, not maximised, is widened to 990 when the pane opens.
+    const HWND frame = m_view->GetMainFrameHwnd();
+    SetWindowPos(frame, nullptr, 0, 0, 800, 729, SWP_NOZORDER | SWP_NOMOVE);
+    SendMessageW(window->m_hWnd, CImageViewWnd::kToggleInfoMessage, 0, 0);
+    RECT outer {};
+    GetWindowRect(frame, &outer);
+    EXPECT_EQ(outer.right - outer.left, 990);
+}
+
+TEST_F(ImageViewWindowTest, MenuCommandsActOnlyAsTheirItemsSay)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    const HWND w = window->m_hWnd;
+    // Zoom in and out each do only their own step, and the previous item only goes back.
+    SendMessageW(w, WM_COMMAND, 32846, 0);
+    EXPECT_EQ(page.GetZoomPercent(), 86);
+    EXPECT_EQ(page.GetSelectedIndex(), 0);
+    SendMessageW(w, WM_COMMAND, 32847, 0);
+    EXPECT_EQ(page.GetZoomPercent(), 76);
+    SendMessageW(w, WM_COMMAND, 32851, 0);
+    ASSERT_TRUE(WaitForPhoto(page, 1));
+    SendMessageW(w, WM_COMMAND, 32850, 0);
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    EXPECT_EQ(page.GetZoomPercent(), 76);
+
+    // Ids without an action, and items whose part is not in the program, are consumed and
+    // change nothing; the latter stay greyed.
+    for (int id : { 32774, 32781, 32795, 32799, 32809, 32968, 32999, 33000 }) {
+        EXPECT_EQ(SendMessageW(w, WM_COMMAND, MAKEWPARAM(id, 1), 0), 0) << id;
+        EXPECT_EQ(page.GetSelectedIndex(), 0) << id;
+        EXPECT_EQ(page.GetZoomPercent(), 76) << id;
+        EXPECT_TRUE(page.MainLayer()->GetImageObject()->HasPhoto()) << id;
+    }
+    for (int id : { 32781, 32795, 32796, 32797, 32799, 32809, 32810, 32811, 32968 })
+        EXPECT_EQ(window->GetMenuItemState(id), CImageViewWnd::kGreyed) << id;
+
+    // Item states at their limits.
+    EXPECT_EQ(window->GetMenuItemState(32788), CImageViewWnd::kEnabled);
+    EXPECT_EQ(window->GetMenuItemState(32786), CImageViewWnd::kGreyed); // no selection
+    EXPECT_EQ(window->GetMenuItemState(32775), CImageViewWnd::kGreyed);
+    EXPECT_EQ(page.SetZoomPercent(400), 400);
+    EXPECT_EQ(window->GetMenuItemState(32846), CImageViewWnd::kEnabled); // 4.0 < 10.0
+    EXPECT_EQ(page.SetZoomPercent(10), 10);
+    EXPECT_EQ(window->GetMenuItemState(32847), CImageViewWnd::kGreyed); // 0.1 <= 0.1
+    EXPECT_EQ(page.SetZoomPercent(11), 11);
+    EXPECT_EQ(window->GetMenuItemState(32847), CImageViewWnd::kEnabled);
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    // A quality change that needs new decodes brings the shown photo back decoded again.
+    settings.SetImgProcessingAtPlusMinus(1, 2);
+    EXPECT_EQ(m_app->GetViewerModel()->GetCacheManager().GetArchiveEffect(), 1);
+    EXPECT_TRUE(WaitForPhoto(page, 0)) << "after quality 2";
+    EXPECT_EQ(window->GetMenuItemState(32971), 32862u);
+    EXPECT_EQ(window->GetMenuItemState(32861), CImageViewWnd::kChecked);
+    SendMessageW(w, WM_COMMAND, 32860, 0);
+    EXPECT_TRUE(WaitForPhoto(page, 0)) << "after quality 0";
+    EXPECT_EQ(settings.GetImgProcessingAtPlusMinus(), 0);
+    EXPECT_EQ(window->GetMenuItemState(32861), CImageViewWnd::kEnabled);
+    settings.SetLockShowingPhoto(0, 0);
+    settings.SetHowToFitShowingPhoto(0, 4);
+    EXPECT_EQ(window->GetMenuItemState(32891), 32844u);
+    settings.SetHowToFitShowingPhoto(0, 5);
+    EXPECT_EQ(window->GetMenuItemState(32891), 0u);
+
+    // Select all then none through the tool manager of the shown layer.
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    EXPECT_EQ(window->GetMenuItemState(32785), CImageViewWnd::kEnabled);
+    SendMessageW(w, WM_COMMAND, 32785, 0);
+    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.Selected());
+    ASSERT_TRUE(layer);
+    EXPECT_TRUE(layer->GetToolManager()->HasSelection());
+    EXPECT_EQ(window->GetMenuItemState(32785), CImageViewWnd::kGreyed);
+    EXPECT_EQ(window->GetMenuItemState(32786), CImageViewWnd::kEnabled);
+    SendMessageW(w, WM_COMMAND, 32786, 0);
+    EXPECT_FALSE(layer->GetToolManager()->HasSelection());
+}
+
+TEST_F(ImageViewWindowTest, SettingsChangesReachThePageAndTheBars)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    settings.SetLockShowingPhoto(0, 0);
+    // Fit rule 4 is the actual size: 100 %, and the slider follows.
+    settings.SetHowToFitShowingPhoto(1, 4);
+    Flush();
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetFitKind(), 1);
+    EXPECT_EQ(page.GetZoomPercent(), 100);
+    EXPECT_EQ(window->GetToolWnd()->Slider().GetPos(), 49);
+    // Back to "fit when larger" through the menu item (the photo menus write the setting).
+    SendMessageW(window->m_hWnd, WM_COMMAND, 32840, 0);
+    Flush();
+    EXPECT_EQ(settings.GetHowToFitShowingPhoto(), 0);
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetFitKind(), -1);
+    EXPECT_EQ(page.GetZoomPercent(), 76);
+    // Two photos side by side from the setting, and back.
+    settings.SetShowTwoPhoto(1, 1);
+    Flush();
+    EXPECT_EQ(page.GetMode(), 1);
+    settings.SetShowTwoPhoto(1, 0);
+    Flush();
+    EXPECT_EQ(page.GetMode(), 0);
+    // Hidden, the window hears no more settings (the control deactivates it first).
+    int hidden = 0;
+    int created = 0;
+    window->OnShowChanged(&hidden, &created);
+    settings.SetHowToFitShowingPhoto(1, 4);
+    Flush();
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetFitKind(), -1);
+    // Shown again it follows them.
+    int shown = 1;
+    window->OnShowChanged(&shown, &created);
+    settings.SetHowToFitShowingPhoto(1, 0);
+    settings.SetHowToFitShowingPhoto(1, 4);
+    Flush();
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetFitKind(), 1);
+}
+
+TEST_F(ImageViewWindowTest, FullScreenNoticeFadesOutInThirteenSteps)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    EXPECT_FALSE(fullPage.GetSelectToolbar());
+    CFullScreenAlertLayer* notice = fullPage.GetAlertLayer();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->IsVisible());
+    EXPECT_EQ(notice->GetAlpha(), 250);
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 0));
+    // Waiting for the photo may have outlasted the page's own two seconds: the notice is
+    // brought back and the timers are driven by hand from here.
+    fullPage.KillTimer(CZPVImagePageView::kNoticeTimer);
+    notice->StopFade();
+    notice->ShowNotice();
+    Flush();
+    Screenshot(full->m_hWnd, "fullscreen-notice.png");
+    // Centred in the page.
+    RECT client {};
+    GetClientRect(fullPage.m_hWnd, &client);
+    const RECT at = notice->GetNoticeRect();
+    ASSERT_GT(at.right - at.left, 0);
+    EXPECT_EQ(at.left, client.right / 2 - (at.right - at.left) / 2);
+    EXPECT_EQ(at.top, client.bottom / 2 - (at.bottom - at.top) / 2);
+    const int cx = (at.left + at.right) / 2;
+    const int cy = (at.top + at.bottom) / 2;
+    const COLORREF withNotice = PagePixel(fullPage, cx, cy);
+    // It does not take the mouse: a double click in its middle reaches the photo.
+    EXPECT_EQ(notice->PtInLayer(cx, cy), 0);
+
+    // Two seconds after showing the fade starts; 250 falls by 20 every step.
+    SendMessageW(fullPage.m_hWnd, WM_TIMER, CZPVImagePageView::kNoticeTimer, 0);
+    EXPECT_EQ(fullPage.IsFadeStarted(), 1);
+    for (int step = 1; step <= 12; ++step) {
+        SendMessageW(fullPage.m_hWnd, WM_TIMER, CFullScreenAlertLayer::kFadeTimer, 0);
+        EXPECT_EQ(notice->GetAlpha(), 250 - 20 * step);
+        EXPECT_TRUE(notice->IsVisible()) << step;
+    }
+    SendMessageW(fullPage.m_hWnd, WM_TIMER, CFullScreenAlertLayer::kFadeTimer, 0);
+    EXPECT_EQ(notice->GetAlpha(), 0);
+    EXPECT_FALSE(notice->IsVisible());
+    Flush();
+    EXPECT_NE(PagePixel(fullPage, cx, cy), withNotice);
+    EXPECT_TRUE(Near(PagePixel(fullPage, cx, client.bottom / 4), kRed));
+    // Further ticks change nothing.
+    SendMessageW(fullPage.m_hWnd, WM_TIMER, CFullScreenAlertLayer::kFadeTimer, 0);
+    EXPECT_EQ(notice->GetAlpha(), 0);
+
+    // Shown again it comes back, unless the notice is turned off meanwhile. (The control
+    // deactivates the window in front before it switches.)
+    int hidden = 0;
+    int created = 0;
+    full->OnShowChanged(&hidden, &created);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    fullPage.SetNoticeEnabled(0);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    EXPECT_FALSE(notice->IsVisible());
+    full->OnShowChanged(&hidden, &created);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    fullPage.SetNoticeEnabled(1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    EXPECT_TRUE(notice->IsVisible());
+    EXPECT_EQ(notice->GetAlpha(), 250);
+}
+
+TEST_F(ImageViewWindowTest, LoadingBarIsDrawnFromItsPieces)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    // Page 998 × 608: the box spans 396 to 601 from y 565; the track runs from 449 (after the
+    // 34-pixel caption and 6 pixels) to 588, rows 578 to 583.
+    const COLORREF accent = RGB(0x2F, 0x80, 0xED);
+    const COLORREF empty = RGB(0x5A, 0x5E, 0x66);
+    struct Case {
+        int percent;
+        int x;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        { 0, 451, empty },   // nothing filled
+        { 50, 460, accent }, // 69.5 of 139 pixels
+        { 50, 520, empty },
+        { 50, 516, accent },
+        { 99, 583, accent }, // the filled right piece shows its first pixels
+        { 99, 520, accent },
+    };
+    for (const Case& c : cases) {
+        page.SetProgress(c.percent);
+        page.Repaint(nullptr, 1);
+        Flush();
+        EXPECT_TRUE(Near(PagePixel(page, c.x, 580), c.colour)) << c.percent << " at " << c.x;
+    }
+    Screenshot(window->GetParent(), "imageview-progress.png");
+    const COLORREF box = PagePixel(page, 420, 594);
+    EXPECT_LT(GetRValue(box) + GetGValue(box) + GetBValue(box), 3 * 0x40); // the dark box over the photo
+    page.SetProgress(100);
+    Flush();
+    EXPECT_EQ(page.GetProgress(), -1);
+    EXPECT_TRUE(Near(PagePixel(page, 460, 580), kGreen));
 }
 
 } // namespace

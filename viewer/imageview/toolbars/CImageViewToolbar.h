@@ -46,6 +46,7 @@ public:
 
     void SetPageView(IImageViewContent* pageView);
     int GetStripIndex() const;
+    bool HasStrip() const { return m_strip != nullptr; }
     void SetOwner(HWND owner) { m_owner = owner; }
     void SetFrameWindow(HWND frame) { m_frame = frame; }
     void SetPhotoCount(int count);

@@ -80,13 +80,14 @@ public:
     virtual HCURSOR CursorFor(int hit) const;
     int OnSetCursor(CVirtualImageViewLayer* layer, int hit, int message);
 
+    // The selection rectangle of the layer in view coordinates; false without one.
+    bool SelectionInView(CVirtualImageViewLayer* layer, RECT* view) const;
+
 protected:
     // A button-down on the selection: starts its drag (answer true) or reports a click
     // inside it through *hit.
     bool BeginDragOnHit(CVirtualImageViewLayer* layer, POINT photo, POINT view, int* hit);
     void EndDrag(CVirtualImageViewLayer* layer);
-    // The selection rectangle of the layer in view coordinates; false without one.
-    bool SelectionInView(CVirtualImageViewLayer* layer, RECT* view) const;
 
     CZPVToolManager* m_manager;
     int m_kind;

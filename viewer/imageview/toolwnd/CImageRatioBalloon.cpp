@@ -3,6 +3,7 @@
 #include "common/settings/CZPRegData.h"
 #include "gdiplus.h"
 #include "imageview/toolwnd/ToolWndLayout.h"
+#include "imageview/window/PhotoMenuHost.h"
 #include "winuserpaint.h"
 #include "xamlui/ZipManager.h"
 
@@ -210,8 +211,11 @@ LRESULT CImageRatioBalloon::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
     const POINT p { short(LOWORD(lParam)), short(HIWORD(lParam)) };
     const RECT field = NumberField();
     if (PtInRect(&m_checkRect, p)) {
+        // The photo menus carry out the lock unless another sink was installed.
         if (Sink())
             Sink()(kCmdLockRatio);
+        else
+            DispatchPhotoMenuCommand(kCmdLockRatio);
         Invalidate(FALSE);
     } else if (!IsEditShown() && PtInRect(&field, p) && m_edit.m_hWnd) {
         RECT client {};

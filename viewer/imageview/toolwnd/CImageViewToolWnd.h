@@ -65,6 +65,7 @@ public:
     CImageRatioBalloon& Balloon() { return m_balloon; }
     const ToolWndLayout& LastLayout() const { return m_layout; }
     RECT CounterTextRect() const { return m_counterText; }
+    const std::u16string& CounterText(int part) const { return part == 1 ? m_counter1 : m_counter2; }
     int IsBasketTipShowing() const { return m_basketTipShowing; }
 
 protected:

@@ -226,3 +226,8 @@ LRESULT CFullScreenImageViewWnd::OnSlider(UINT message, WPARAM wParam, LPARAM, B
         m_page->SetZoomPercent(zoomsteps::SliderPosToZoom(static_cast<int>(wParam)));
     return 0;
 }
+
+int CFullScreenImageViewWnd::GetStripIndex()
+{
+    return m_page ? m_page->GetSelectedIndex() : 0;
+}

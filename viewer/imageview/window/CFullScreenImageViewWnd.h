@@ -29,6 +29,8 @@ public:
     void OnShowChanged(int* shown, int* created) override;
     int TranslateInput(MSG* message) override;
     IImageViewContent* GetImageViewContent() override;
+    // No strip here: the next/previous steps start from the page's photo.
+    int GetStripIndex() override;
 
     CZPVFullScreenImagePageView* GetPageView() const { return m_page.get(); }
     int GetBarHeight() const { return m_barHeight; }

@@ -7,7 +7,17 @@
 #include "control/CViewerControl.h"
 #include "imageview/page/CZPVImagePageView.h"
 #include "imageview/page/ZoomSteps.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/IZPContentBase.h"
+#include "imageview/fit/CZPVPhotoCalcRect.h"
+#include "imageview/info/CItemInfoView.h"
+#include "imageview/layers/CVirtualImageViewLayer.h"
+#include "imageview/page/CZPVImageObj.h"
 #include "imageview/toolbars/CImageViewToolbar.h"
+#include "imageview/tools/CZPVToolManager.h"
+#include "imageview/toolwnd/CImageViewToolWnd.h"
+#include "imageview/window/PhotoMenuHost.h"
+#include "view/IMainFrame.h"
 #include "imageview/window/ImageViewLayout.h"
 #include "imageview/listeners/CZPFileChangeImageEvent.h"
 #include "input/ViewerInputHandlers.h"
@@ -23,16 +33,72 @@ using namespace imageviewlayout;
 
 namespace {
 
-void SendToControl(int command)
+template <class... Args> void SendToControl(int command, Args... args)
 {
     if (CViewerControl* control = GetAppViewerControl())
-        ControlBaseBroadcast(control, command);
+        ControlBaseBroadcast(control, command, args...);
 }
 
-void SendToControl(int command, int argument)
+// Settings change codes this window acts on.
+enum SettingsCode : int {
+    kQualityChanged = 4,
+    kNavigationChanged = 9,
+    kFitChanged = 26,
+    kDetailsChanged = 34,
+    kSettingsSaved = 47,
+    kTwoPhotoChanged = 48,
+};
+
+// The fit kinds of "HowToFitShowingPhoto" 0 to 4.
+constexpr int kFitKindOfSetting[5] = { fitkind::kAutoFitIfBig, fitkind::kAutoFit, fitkind::kWidthFit, fitkind::kHeightFit, fitkind::kOriginal };
+// The fit items of the popup menus for "LastHowToFitShowingPhoto" 0 to 3, then actual size.
+constexpr int kFitMenuOfSetting[5] = { 32840, 32841, 32842, 32843, 32844 };
+constexpr int kSizeLockMenu = 32845;
+constexpr int kFullScreenMenu = 32873;
+constexpr int kSlideshowMenu = 32872;
+constexpr int kInfoMenu = 32855;
+constexpr int kShowFitLocked = 5;
+
+// Menu items whose part of the viewer is not in this program (printing, batch conversion,
+// sending, the editor, the file manager hand-off): greyed, and their commands do nothing.
+constexpr int kUnavailableMenuIds[] = { 32781, 32795, 32796, 32797, 32799, 32809, 32810, 32811, 32968 };
+
+bool IsUnavailable(int id)
 {
-    if (CViewerControl* control = GetAppViewerControl())
-        ControlBaseBroadcast(control, command, argument);
+    for (int unavailable : kUnavailableMenuIds)
+        if (unavailable == id)
+            return true;
+    return false;
+}
+
+struct CommandRow {
+    int id;
+    int command;
+    int argument; // -1: none
+};
+
+// Menu commands that only send a viewer command.
+constexpr CommandRow kMenuCommands[] = {
+    { 32777, kRename, -1 },
+    { 32779, kDeleteContent, -1 },
+    { 32788, kCopyImage, 0 },
+    { 32790, kCopyTarget, -1 },
+    { 32791, kRotateImage, 1 },
+    { 32792, kRotateImage, 0 },
+    { 32793, kFlipImage, 1 },
+    { 32794, kFlipImage, 0 },
+    { 32813, kAppEnvironment, -1 },
+    { 32850, kPrevImage, -1 },
+    { 32851, kNextImage, -1 },
+};
+
+// Menu commands carried out by the photo menus (fit rules, actual size, size lock).
+constexpr int kPopupSetCommands[] = { 32840, 32841, 32842, 32843, 32844, 32845 };
+
+std::u16string Utf16Number(int value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
 }
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
@@ -100,26 +166,46 @@ LRESULT CImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_toolbar->SetFrameWindow(GetView()->GetMainFrameHwnd());
     RECT bar = ToolbarRect(client.right, client.bottom);
     m_toolbar->Create(m_hWnd, &bar, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_toolWnd = std::make_unique<CImageViewToolWnd>();
+    m_toolWnd->SetPageView(m_page->m_hWnd);
+    RECT tools = ToolWndRect(client.right, client.bottom);
+    m_toolWnd->Create(m_hWnd, &tools, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_toolWnd->SetOwner(m_hWnd);
+    m_toolWnd->SetSettings(m_settings);
+    if (GetView())
+        m_toolWnd->SetFrameWindow(GetView()->GetMainFrameHwnd());
+    m_toolWnd->SetSliderRange(0, 100);
+    m_toolWnd->SetSliderPos(0);
     if (m_settings->GetLockShowingPhoto()) {
         m_settings->SetZoomModeLeftPhoto(0, -6);
         m_settings->SetZoomModeRightPhoto(0, -6);
         m_settings->SetZoomLeftPhoto(0, 100);
         m_settings->SetZoomRightPhoto(0, 100);
         m_page->SetZoomPercent(100);
+        m_toolWnd->ShowFitState(kShowFitLocked);
+    } else {
+        m_toolWnd->ShowFitState(m_settings->GetHowToFitShowingPhoto());
     }
+    ShowInfoView(false);
     return 0;
 }
 
 LRESULT CImageViewWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    Unhook();
+    if (GetView() && GetView()->GetViewerModel()) {
+        RegDataSet& set = GetView()->GetViewerModel()->GetRegDataSet();
+        if (set.GetMenuStatus() == this)
+            set.SetMenuStatus(nullptr);
+    }
+    if (m_info && m_info->m_hWnd)
+        m_info->DestroyWindow();
+    if (m_toolWnd && m_toolWnd->m_hWnd)
+        m_toolWnd->DestroyWindow();
     if (m_toolbar && m_toolbar->m_hWnd)
         m_toolbar->DestroyWindow();
-    if (m_page) {
-        m_page->OnZoomChanged.Unhook(m_zoomToken);
-        m_zoomToken = 0;
-        if (m_page->m_hWnd)
-            m_page->DestroyWindow();
-    }
+    if (m_page && m_page->m_hWnd)
+        m_page->DestroyWindow();
     if (m_registered && GetView() && GetView()->GetViewerModel())
         GetView()->GetViewerModel()->GetFileMonitor().Unregister(m_hWnd);
     m_registered = false;
@@ -135,18 +221,41 @@ void CImageViewWnd::OnShowChanged(int* shown, int*)
     if (*shown) {
         m_page->ShowWindow(SW_SHOW);
         m_page->SetFocus();
-        if (!m_zoomToken)
-            m_zoomToken = m_page->OnZoomChanged.Hook([this](int percent) { OnZoomChanged(percent); });
+        Hook();
         if (model && !m_registered)
             m_registered = model->GetFileMonitor().Register(m_hWnd) == 1;
+        if (model)
+            model->GetRegDataSet().SetMenuStatus(this);
     } else {
+        if (m_toolWnd && m_toolWnd->m_hWnd)
+            m_toolWnd->ShowRatio(-1, -1);
         m_page->ShowWindow(SW_HIDE);
-        m_page->OnZoomChanged.Unhook(m_zoomToken);
-        m_zoomToken = 0;
+        Unhook();
         if (model && m_registered)
             model->GetFileMonitor().Unregister(m_hWnd);
         m_registered = false;
     }
+}
+
+void CImageViewWnd::Hook()
+{
+    if (!m_zoomToken)
+        m_zoomToken = m_page->OnZoomChanged.Hook([this](int percent) { OnZoomChanged(percent); });
+    if (!m_layerToken)
+        m_layerToken = m_page->OnChangeImageViewLayer.Hook([this](CVirtualViewLayer* layer) { OnLayerChanged(layer); });
+    if (!m_settingsCookie && m_settings)
+        m_settingsCookie = m_settings->OnRegDataChanged.Hook([this](int code) { OnRegDataChanged(code); });
+}
+
+void CImageViewWnd::Unhook()
+{
+    if (m_page) {
+        m_page->OnZoomChanged.Unhook(m_zoomToken);
+        m_page->OnChangeImageViewLayer.Unhook(m_layerToken);
+    }
+    if (m_settings && m_settingsCookie)
+        m_settings->OnRegDataChanged.Unhook(m_settingsCookie);
+    m_zoomToken = m_layerToken = m_settingsCookie = 0;
 }
 
 int CImageViewWnd::GetMinTrackWidth()
@@ -162,6 +271,13 @@ int CImageViewWnd::TranslateInput(MSG* message)
 IImageViewContent* CImageViewWnd::GetImageViewContent()
 {
     return m_page.get();
+}
+
+int CImageViewWnd::GetStripIndex()
+{
+    if (m_toolbar && m_toolbar->HasStrip())
+        return m_toolbar->GetStripIndex();
+    return m_page ? m_page->GetSelectedIndex() : 0;
 }
 
 void CImageViewWnd::BeginSizing()
@@ -187,6 +303,14 @@ void CImageViewWnd::PlaceChildren()
     if (m_toolbar && m_toolbar->m_hWnd) {
         const RECT r = ToolbarRect(client.right, client.bottom);
         m_toolbar->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    if (m_toolWnd && m_toolWnd->m_hWnd) {
+        const RECT r = ToolWndRect(client.right, client.bottom);
+        m_toolWnd->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+    }
+    if (m_info && m_info->m_hWnd && m_infoShown) {
+        const RECT r = InfoRect(client.right, client.bottom);
+        m_info->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }
 
@@ -243,8 +367,11 @@ LRESULT CImageViewWnd::OnSliderMoving(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     m_sliderDragging = 1;
     m_sliderPos = static_cast<int>(wParam);
+    const int percent = zoomsteps::SliderPosToZoom(m_sliderPos);
     if (m_page)
-        m_page->SetZoomPercent(zoomsteps::SliderPosToZoom(m_sliderPos));
+        m_page->SetZoomPercent(percent);
+    if (m_toolWnd && m_toolWnd->m_hWnd)
+        m_toolWnd->ShowRatio(m_sliderPos, percent);
     return 0;
 }
 
@@ -272,13 +399,48 @@ LRESULT CImageViewWnd::OnToggleInfo(UINT, WPARAM, LPARAM, BOOL&)
 
 void CImageViewWnd::ToggleInfoView()
 {
-    m_infoShown = !m_infoShown;
+    if (m_infoShown) {
+        ShowInfoView(false);
+        return;
+    }
+    if (!m_info) {
+        m_info = std::make_unique<CItemInfoView>();
+        RECT client {};
+        GetClientRect(&client);
+        RECT r = InfoRect(client.right, client.bottom);
+        m_info->Create(m_hWnd, &r, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL);
+        m_info->SetOwner(m_hWnd);
+        m_info->SetBottomOutline(0);
+        if (GetView() && GetView()->GetViewerModel())
+            m_info->SetModel(&GetView()->GetViewerModel()->GetContentManager());
+    }
+    ShowInfoView(true);
+}
+
+void CImageViewWnd::ShowInfoView(bool show)
+{
+    m_infoShown = show && m_info && m_info->m_hWnd;
+    if (m_info && m_info->m_hWnd)
+        m_info->ShowWindow(m_infoShown ? SW_SHOW : SW_HIDE);
+    PlaceChildren();
     if (m_toolbar && m_toolbar->m_hWnd)
         m_toolbar->SetInfoViewChecked(m_infoShown ? 1 : 0);
-    PlaceChildren();
+    Invalidate();
+    if (!m_infoShown)
+        return;
+    // A frame narrower than the window with its information pane is widened to fit it.
+    const HWND frame = GetView() ? GetView()->GetMainFrameHwnd() : nullptr;
+    RECT outer {};
+    if (frame && !(::GetWindowLongW(frame, GWL_STYLE) & WS_MAXIMIZE) && ::GetWindowRect(frame, &outer) && outer.right - outer.left <= kMinTrackWithInfo)
+        ::SetWindowPos(frame, nullptr, 0, 0, kMinTrackWithInfo, outer.bottom - outer.top, SWP_NOZORDER | SWP_NOMOVE);
     if (m_page)
         m_page->RaiseLayerChanged();
-    Invalidate();
+}
+
+void CImageViewWnd::RefreshInfoFavorite()
+{
+    if (m_info && m_info->m_hWnd && m_info->IsWindowVisible())
+        m_info->UpdateFavoriteStar();
 }
 
 void CImageViewWnd::OnZoomChanged(int percent)
@@ -286,17 +448,149 @@ void CImageViewWnd::OnZoomChanged(int percent)
     if (m_sliderDragging || percent < 0)
         return;
     m_sliderPos = zoomsteps::ZoomToSliderPos(percent);
+    if (m_toolWnd && m_toolWnd->m_hWnd) {
+        m_toolWnd->SetSliderPos(m_sliderPos);
+        m_toolWnd->ShowRatio(m_sliderPos, percent);
+    }
+}
+
+void CImageViewWnd::OnLayerChanged(CVirtualViewLayer* layer)
+{
+    CZPVImageObj* image = layer ? layer->GetImageObject() : nullptr;
+    if (!IsWindowVisible() || !image || !m_page)
+        return;
+    if (m_infoShown && m_info) {
+        InfoShownPhoto photo;
+        photo.content = image->GetContent();
+        photo.path = image->GetFilePath();
+        photo.width = image->PhotoWidth();
+        photo.height = image->PhotoHeight();
+        m_info->GetEvent()->OnChangeImageViewLayer(&photo);
+    }
+    // Pages of a multi-page TIFF change no counter.
+    if (m_page->GetCurrentSource() == 1)
+        return;
+    CZPFolder* folder = m_page->GetFirstFolder();
+    IZPContentBase* content = image->GetContent();
+    if (!folder || !content)
+        return;
+    const int count = folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindArchivePhoto);
+    const int selected = m_page->GetSelectedIndex();
+    int position = 0;
+    for (int i = 0; i < folder->GetCount(); ++i) {
+        auto item = folder->GetAt(i);
+        const int kind = item ? item->GetKind() : 0;
+        if (kind == kKindPhoto || kind == kKindArchivePhoto)
+            ++position;
+        if (i == selected)
+            break;
+    }
+    // The cloud drive's cache folder is not known to this program: no photo is a cloud file.
+    UpdatePageCounter(content->GetName() ? content->GetName() : u"", position, count, 0);
+}
+
+void CImageViewWnd::UpdatePageCounter(const std::u16string& name, int position, int count, int cloudFile)
+{
+    if (m_toolbar && m_toolbar->m_hWnd) {
+        m_toolbar->SetPhotoCount(count);
+        m_toolbar->EnableSlideshow(cloudFile);
+    }
+    if (!name.empty() && GetView() && GetView()->GetMainFrame())
+        GetView()->GetMainFrame()->SetTitle(name.c_str(), nullptr);
+    if (m_toolWnd && m_toolWnd->m_hWnd) {
+        m_toolWnd->SetCounterText(1, Utf16Number(position));
+        m_toolWnd->SetCounterText(2, u"/ " + Utf16Number(count));
+        m_toolWnd->UpdateButtonStates(cloudFile);
+        m_toolWnd->Invalidate();
+        m_toolWnd->UpdateWindow();
+    }
+}
+
+void CImageViewWnd::OnRegDataChanged(int code)
+{
+    if (!m_settings)
+        return;
+    CZPRegData& s = *m_settings;
+    switch (code) {
+    case kQualityChanged:
+        SendToControl(kSetImageQuality, 1);
+        break;
+    case kNavigationChanged:
+        SendToControl(kSetViewNavigation, s.GetUseNavigation());
+        break;
+    case kFitChanged: {
+        const int fit = s.GetHowToFitShowingPhoto();
+        if (fit >= 0 && fit <= 4)
+            SendToControl(kSetZoom, kFitKindOfSetting[fit], 0, 1);
+        if (m_toolWnd && m_toolWnd->m_hWnd)
+            m_toolWnd->ShowFitState(s.GetLockShowingPhoto() ? kShowFitLocked : fit);
+        break;
+    }
+    case kDetailsChanged:
+        SendToControl(kSetViewExif, s.GetShowPhotoDetailedInfo());
+        break;
+    case kSettingsSaved:
+        if (s.GetImgProcessingAtPlusMinus() != s.GetPreviousImgProcessingAtPlusMinus())
+            SendToControl(kSetImageQuality);
+        if (s.GetHideMinimapAtPlus() != s.GetPreviousHideMinimapAtPlus())
+            SendToControl(kHideMinimapIfZoomIn, s.GetHideMinimapAtPlus());
+        if (s.GetUseNavigation() != s.GetPreviousUseNavigation())
+            SendToControl(kSetViewNavigation, s.GetUseNavigation());
+        if (s.GetChangeLeftRightPhoto() != s.GetPreviousChangeLeftRightPhoto() && m_page && m_page->GetMode() == 1)
+            m_page->ShowAt(m_page->GetLeftIndex(), 1);
+        break;
+    case kTwoPhotoChanged:
+        SendToControl(kSetViewTwo, s.GetShowTwoPhoto());
+        break;
+    default:
+        break;
+    }
 }
 
 LRESULT CImageViewWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     const int id = LOWORD(wParam);
-    if (id >= 32774 && id <= 33000)
-        return 0; // the popup menus' commands are consumed here
+    // Every popup-menu id counts as handled, also one that nothing here acts on.
+    if (id >= kFirstMenuCommand && id <= kLastMenuCommand) {
+        OnMenuCommand(id);
+        return 0;
+    }
     if (HIWORD(wParam) != 0 || !m_page) {
         handled = FALSE;
         return 0;
     }
+    switch (id) {
+    case kZoomOutButton:
+    case kZoomInButton:
+    case kSizeLockButton:
+    case kActualSizeButton:
+    case kFitButton:
+    case kTwoPhotoButton:
+    case kTwoPhotoAltButton:
+    case kRotateRightButton:
+    case kRotateLeftButton:
+    case kFullScreenButton:
+    case kListButton:
+    case kPrevButton:
+    case kNextButton:
+    case kInfoButton:
+    case kSlideshowButton:
+    case kNothingButton:
+    case kSettingsButton:
+    case kChangeAllButton:
+    case kBasketButton:
+    case kDeleteButton:
+    case kEditorButton:
+        OnButton(id);
+        return 0;
+    default:
+        handled = FALSE;
+        return 0;
+    }
+}
+
+void CImageViewWnd::OnButton(int id)
+{
     switch (id) {
     case kZoomOutButton:
         m_page->ZoomOut();
@@ -304,11 +598,31 @@ LRESULT CImageViewWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     case kZoomInButton:
         m_page->ZoomIn();
         break;
+    case kSizeLockButton:
+        OnMenuCommand(kSizeLockMenu);
+        break;
+    case kActualSizeButton:
+        DispatchPhotoMenuCommand(kFitMenuOfSetting[4]);
+        break;
+    case kFitButton: {
+        const int last = m_settings ? m_settings->GetLastHowToFitShowingPhoto() : -1;
+        if (last >= 0 && last <= 3)
+            DispatchPhotoMenuCommand(kFitMenuOfSetting[last]);
+        break;
+    }
+    case kTwoPhotoButton:
+    case kTwoPhotoAltButton:
+        if (m_settings)
+            m_settings->SetShowTwoPhoto(1, !m_settings->GetShowTwoPhoto());
+        break;
     case kRotateRightButton:
         SendToControl(kRotateImage, 0);
         break;
     case kRotateLeftButton:
         SendToControl(kRotateImage, 1);
+        break;
+    case kFullScreenButton:
+        DispatchPhotoMenuCommand(kFullScreenMenu);
         break;
     case kListButton:
         SendToControl(kListView);
@@ -322,11 +636,166 @@ LRESULT CImageViewWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     case kInfoButton:
         ToggleInfoView();
         break;
-    default:
-        handled = FALSE;
+    case kSlideshowButton:
+        DispatchPhotoMenuCommand(kSlideshowMenu);
+        break;
+    case kSettingsButton:
+        OnMenuCommand(32813);
+        break;
+    case kChangeAllButton:
+        OnMenuCommand(32795);
+        break;
+    case kBasketButton:
+        OnMenuCommand(32977);
+        break;
+    case kDeleteButton:
+        OnMenuCommand(32779);
+        break;
+    case kEditorButton:
+        OnMenuCommand(32799);
+        break;
+    default: // 357 does nothing
         break;
     }
-    return 0;
+}
+
+void CImageViewWnd::OnMenuCommand(int id)
+{
+    // An item greyed in the menus does nothing from a button or key either.
+    if (IsUnavailable(id) || (GetMenuItemState(id) & kGreyed))
+        return;
+    for (const CommandRow& row : kMenuCommands) {
+        if (row.id != id)
+            continue;
+        if (row.argument < 0)
+            SendToControl(row.command);
+        else
+            SendToControl(row.command, row.argument);
+        return;
+    }
+    for (int popup : kPopupSetCommands) {
+        if (popup == id) {
+            DispatchPhotoMenuCommand(id);
+            return;
+        }
+    }
+    auto* layer = m_page ? dynamic_cast<CVirtualImageViewLayer*>(m_page->Selected()) : nullptr;
+    CZPVToolManager* tools = layer ? layer->GetToolManager() : nullptr;
+    switch (id) {
+    case 32785:
+        if (tools)
+            tools->SelectAll(layer);
+        break;
+    case 32786:
+        if (tools)
+            tools->SelectNone(layer);
+        break;
+    case 32846:
+        if (m_page)
+            m_page->ZoomIn();
+        break;
+    case 32847:
+        if (m_page)
+            m_page->ZoomOut();
+        break;
+    case 32856:
+        if (m_settings)
+            m_settings->SetUseNavigation(1, !m_settings->GetUseNavigation());
+        break;
+    case 32857:
+        if (m_settings)
+            m_settings->SetShowTwoPhoto(1, !m_settings->GetShowTwoPhoto());
+        break;
+    case 32860:
+    case 32861:
+    case 32862:
+        if (m_settings)
+            m_settings->SetImgProcessingAtPlusMinus(1, id - 32860);
+        break;
+    case 32977:
+        SendToControl(kAddBasket, m_toolWnd ? m_toolWnd->m_hWnd : HWND(nullptr));
+        break;
+    case kInfoMenu:
+        ToggleInfoView();
+        break;
+    default:
+        // The rest of the photo menus' items (copy sizes, full screen, slideshow…) are
+        // carried out by the menus themselves.
+        DispatchPhotoMenuCommand(id);
+        break;
+    }
+}
+
+UINT CImageViewWnd::GetMenuItemState(int id)
+{
+    CViewerModel* model = GetView() ? GetView()->GetViewerModel() : nullptr;
+    auto folder = model ? model->GetContentManager().GetCurrentFolder() : ContentManager::FolderHolder();
+    const bool archive = folder && folder->GetKind() == kKindArchive;
+    const bool noPhoto = !m_page || m_page->GetSelectedIndex() == -1;
+    auto* layer = m_page ? dynamic_cast<CVirtualImageViewLayer*>(m_page->Selected()) : nullptr;
+    CZPVToolManager* tools = layer ? layer->GetToolManager() : nullptr;
+    const bool selection = tools && tools->HasSelection();
+    CZPVImageObj* image = layer ? layer->GetImageObject() : nullptr;
+    const double scale = image ? image->GetScale() : 0;
+    CZPRegData* s = m_settings;
+    auto checked = [](bool on) { return on ? kChecked : kEnabled; };
+    if (IsUnavailable(id))
+        return kGreyed;
+    switch (id) {
+    case 32785:
+        return archive || selection ? kGreyed : kEnabled;
+    case 32786:
+        return selection ? kEnabled : kGreyed;
+    case 32788:
+        return noPhoto ? kGreyed : kEnabled;
+    case 32855:
+        return checked(m_infoShown);
+    case 32856:
+        return checked(s && s->GetUseNavigation());
+    case 32857:
+        return checked(s && s->GetShowTwoPhoto());
+    case 32861:
+        return checked(s && s->GetImgProcessingAtPlusMinus() != 0);
+    case 32890:
+        return 32871;
+    case 32892:
+        return checked(s && s->GetAlwaysOnTop());
+    case 32969:
+        return archive || (image && image->IsReadOnly()) ? kGreyed : kEnabled;
+    case 32970:
+        return 1;
+    case 32971: {
+        const int quality = s ? s->GetImgProcessingAtPlusMinus() : -1;
+        return quality >= 0 && quality <= 2 ? static_cast<UINT>(32860 + quality) : 0;
+    }
+    case 3:
+    case 7:
+    case 19:
+        return archive ? MF_BYPOSITION | MF_GRAYED | MF_DISABLED : MF_BYPOSITION;
+    case 32777:
+    case 32779:
+    case 32790:
+        return archive || noPhoto ? kGreyed : kEnabled;
+    case 32775:
+    case 32776:
+    case 32787:
+    case 32789:
+        return kGreyed;
+    case 32845:
+        return checked(s && s->GetLockShowingPhoto());
+    case 32846:
+        return noPhoto || scale >= 10.0 ? kGreyed : kEnabled;
+    case 32847:
+        return noPhoto || scale <= 0.1 ? kGreyed : kEnabled;
+    case 32891: {
+        if (s && s->GetLockShowingPhoto())
+            return kSizeLockMenu;
+        const int fit = s ? s->GetHowToFitShowingPhoto() : -1;
+        return fit >= 0 && fit <= 4 ? static_cast<UINT>(kFitMenuOfSetting[fit]) : 0;
+    }
+    default:
+        return archive ? kGreyed : kEnabled;
+    }
 }
 
 void CImageViewWnd::OnPageShown(int pageCount, const char16_t* path, IZPContentBase*)

@@ -7,12 +7,16 @@
 // slider in step with the page's zoom.
 
 #include "imageview/window/IPageView.h"
+#include "model/IMenuStatus.h"
 #include "view/CViewerWndBase.h"
 
 #include <memory>
 #include <string>
 
 class CImageViewToolbar;
+class CImageViewToolWnd;
+class CItemInfoView;
+class CVirtualViewLayer;
 class CPhotoInputHandler;
 class CZPVImagePageView;
 class CZPFileChangeImageEvent;
@@ -25,7 +29,7 @@ public:
     virtual void Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount) = 0;
 };
 
-class CImageViewWnd : public CViewerWndBase, public IPageView {
+class CImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
 public:
     static constexpr UINT kShowIndexMessage = 7813;
     static constexpr UINT kOpenPathMessage = 7814;
@@ -45,7 +49,26 @@ public:
         kRotateRightButton = 365,
         kRotateLeftButton = 366,
         kInfoButton = 346,
+        kSlideshowButton = 347,
+        kNothingButton = 357,
+        kSizeLockButton = 362,
+        kActualSizeButton = 363,
+        kFitButton = 364,
+        kFullScreenButton = 367,
+        kSettingsButton = 368,
+        kTwoPhotoButton = 372,
+        kTwoPhotoAltButton = 373,
+        kChangeAllButton = 396,
+        kBasketButton = 397,
+        kEditorButton = 398,
+        kDeleteButton = 399,
     };
+    static constexpr int kFirstMenuCommand = 32774;
+    static constexpr int kLastMenuCommand = 33000;
+    // Menu item states.
+    static constexpr UINT kEnabled = 0;
+    static constexpr UINT kGreyed = 3;
+    static constexpr UINT kChecked = 8;
 
     explicit CImageViewWnd(CViewerView* view);
     ~CImageViewWnd() override;
@@ -56,15 +79,28 @@ public:
     int GetMinTrackWidth() override;
     int TranslateInput(MSG* message) override;
     IImageViewContent* GetImageViewContent() override;
+    // The photo the next/previous steps start from: the strip's, else the page's.
+    int GetStripIndex() override;
 
     CZPVImagePageView* GetPageView() const { return m_page.get(); }
     CImageViewToolbar* GetToolbar() const { return m_toolbar.get(); }
+    CImageViewToolWnd* GetToolWnd() const { return m_toolWnd.get(); }
+    CItemInfoView* GetInfoView() const { return m_info.get(); }
     void BeginSizing();
     void EndSizing();
     void SetTiffStrip(ITiffPageStrip* strip) { m_strip = strip; }
     bool IsTiffStripShown() const { return m_stripShown; }
     bool IsInfoShown() const { return m_infoShown; }
     void ToggleInfoView();
+    void ShowInfoView(bool show);
+    void RefreshInfoFavorite();
+    // The photo counter, the toolbar's count and the frame's title for the shown photo.
+    void UpdatePageCounter(const std::u16string& name, int position, int count, int cloudFile);
+    // A settings change (the store's change code) carried to the page and the bars.
+    void OnRegDataChanged(int code);
+
+    // IMenuStatus
+    UINT GetMenuItemState(int id) override;
     // The zoom slider's position, as the tool window shows it.
     int GetSliderPos() const { return m_sliderPos; }
 
@@ -103,17 +139,26 @@ private:
     LRESULT OnToggleInfo(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     void OnZoomChanged(int percent);
+    void OnLayerChanged(CVirtualViewLayer* layer);
+    void OnButton(int id);
+    void OnMenuCommand(int id);
     void PlaceChildren();
+    void Hook();
+    void Unhook();
 
     std::unique_ptr<CPhotoInputHandler> m_input;
     std::unique_ptr<CZPVImagePageView> m_page;
     std::unique_ptr<CImageViewToolbar> m_toolbar;
+    std::unique_ptr<CImageViewToolWnd> m_toolWnd;
+    std::unique_ptr<CItemInfoView> m_info;
     CZPRegData* m_settings { nullptr };
     std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
     ITiffPageStrip* m_strip { nullptr };
     int m_sliderDragging { 0 };
     int m_sliderPos { 0 };
     int m_zoomToken { 0 };
+    int m_layerToken { 0 };
+    int m_settingsCookie { 0 };
     bool m_stripShown { false };
     bool m_infoShown { false };
     bool m_registered { false };

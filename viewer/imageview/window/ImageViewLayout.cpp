@@ -24,6 +24,12 @@ RECT ToolWndRect(int width, int height)
     return { 1, height - kToolbarHeight - kToolWndHeight, width - 1, height - kToolbarHeight };
 }
 
+RECT InfoRect(int width, int height)
+{
+    const RECT page = PageRect(width, height, false, true);
+    return { page.right, 0, width - 1, page.bottom };
+}
+
 RECT ToolbarRect(int width, int height)
 {
     return { 1, height - kToolbarHeight, width - 1, height };

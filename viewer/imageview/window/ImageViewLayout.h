@@ -20,6 +20,8 @@ RECT PageRect(int width, int height, bool stripShown, bool infoShown);
 // The 34-pixel band of the tool window and the toolbar below it.
 RECT ToolWndRect(int width, int height);
 RECT ToolbarRect(int width, int height);
+// The information view's 250 pixels at the right, above the tool window.
+RECT InfoRect(int width, int height);
 // The page strip shows for two or more pages of a ".tif" or ".tiff" file, in any case.
 bool ShowsTiffStrip(int pageCount, const std::u16string& path);
 } // namespace imageviewlayout

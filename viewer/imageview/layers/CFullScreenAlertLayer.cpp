@@ -1,0 +1,84 @@
+#include "imageview/layers/CFullScreenAlertLayer.h"
+
+#include "gdiplus.h"
+#include "winuser.h"
+#include "xamlui/ZipManager.h"
+
+namespace {
+constexpr char16_t kNoticeImage[] = u"/Assets/Images/Main/Background/bg_full_notice_01.png";
+}
+
+CFullScreenAlertLayer::CFullScreenAlertLayer(IVirtualBaseLayer* owner, HWND page)
+    : CVirtualBaseLayer(owner)
+    , m_image(XamlUi::ZipManager::GetInstance()->GetImage(kNoticeImage))
+    , m_page(page)
+{
+}
+
+CFullScreenAlertLayer::~CFullScreenAlertLayer()
+{
+    StopFade();
+}
+
+void CFullScreenAlertLayer::ShowNotice()
+{
+    SetVisible(1);
+    m_alpha = kShownAlpha;
+}
+
+void CFullScreenAlertLayer::StartFade()
+{
+    if (!m_page || !IsWindow(m_page))
+        return;
+    m_fading = true;
+    SetTimer(m_page, kFadeTimer, kFadeStepMs, nullptr);
+}
+
+void CFullScreenAlertLayer::StopFade()
+{
+    if (m_fading && m_page && IsWindow(m_page))
+        KillTimer(m_page, kFadeTimer);
+    m_fading = false;
+}
+
+bool CFullScreenAlertLayer::OnFadeTimer()
+{
+    if (!m_fading)
+        return false;
+    m_alpha -= kFadeStep;
+    if (m_page && IsWindow(m_page))
+        InvalidateRect(m_page, &m_notice, TRUE);
+    if (m_alpha >= 1)
+        return true;
+    m_alpha = 0;
+    StopFade();
+    SetVisible(0);
+    return false;
+}
+
+int CFullScreenAlertLayer::OnHostWindowLost()
+{
+    StopFade();
+    return 1;
+}
+
+void CFullScreenAlertLayer::OnDraw(HDC dc)
+{
+    if (!m_image || !m_page)
+        return;
+    RECT client {};
+    GetClientRect(m_page, &client);
+    const int w = static_cast<int>(m_image->GetWidth());
+    const int h = static_cast<int>(m_image->GetHeight());
+    const int left = (client.left + client.right) / 2 - w / 2;
+    const int top = (client.top + client.bottom) / 2 - h / 2;
+    m_notice = { left, top, left + w, top + h };
+    Gdiplus::ColorMatrix matrix {};
+    for (int i = 0; i < 5; ++i)
+        matrix.m[i][i] = 1.0f;
+    matrix.m[3][3] = static_cast<Gdiplus::REAL>(m_alpha) / 255.0f;
+    Gdiplus::ImageAttributes attributes;
+    attributes.SetColorMatrix(&matrix);
+    Gdiplus::Graphics graphics(dc);
+    graphics.DrawImage(m_image, Gdiplus::Rect(left, top, w, h), 0, 0, w, h, Gdiplus::UnitPixel, &attributes);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// The photo windows' side of the photo menus: what the image-view, full-screen and slideshow
+// menus ask of the viewer, answered from the application's view, control and settings. The
+// image view window and its page run their popup-menu commands through it.
+
+#include "dialogs/menus/ImageViewPopupMenus.h"
+
+// The host the photo windows use; the program may install its own (null restores this one).
+IPhotoMenuHost* GetPhotoMenuHost();
+void SetPhotoMenuHost(IPhotoMenuHost* host);
+
+// Runs a popup-menu command (32774 to 33000) through a set of the photo menus.
+void DispatchPhotoMenuCommand(int id);
