@@ -2,6 +2,7 @@
 
 // Small photo files and drawing targets for the print and save-as tests.
 
+#include "PdfFiles.h"
 #include "ltfil.h"
 #include "ltkrn.h"
 #include "wingdi.h"
@@ -9,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -100,49 +99,8 @@ inline bool Near(COLORREF a, COLORREF b, int tolerance = 40)
         && std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-inline std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, f))
-            out.append(buf, n);
-        pclose(f);
-    }
-    return out;
-}
-
-// One page of a PDF rendered by poppler at `dpi`.
-struct PdfPage {
-    int width { 0 }, height { 0 };
-    std::vector<uint8_t> rgb;
-    COLORREF At(int x, int y) const
-    {
-        size_t i = (size_t(y) * width + x) * 3;
-        return RGB(rgb[i], rgb[i + 1], rgb[i + 2]);
-    }
-};
-inline PdfPage RenderPdfPage(const std::filesystem::path& pdf, int page, int dpi)
-{
-    std::filesystem::path out = pdf.parent_path() / "pdfpage";
-    Shell("pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " + std::to_string(page)
-        + " -singlefile '" + pdf.string() + "' '" + out.string() + "'");
-    std::ifstream in(out.string() + ".ppm", std::ios::binary);
-    PdfPage p;
-    std::string magic;
-    int max = 0;
-    in >> magic >> p.width >> p.height >> max;
-    in.get();
-    p.rgb.resize(size_t(p.width) * p.height * 3);
-    in.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
-    return p;
-}
-
-inline int PdfPageCount(const std::filesystem::path& pdf)
-{
-    std::string info = Shell("pdfinfo '" + pdf.string() + "'");
-    size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
-}
+using glimmora::test::PdfPage;
+using glimmora::test::PdfPageCount;
+using glimmora::test::RenderPdfPage;
 
 } // namespace phototest

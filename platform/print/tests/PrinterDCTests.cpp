@@ -1,3 +1,4 @@
+#include "PdfFiles.h"
 #include "TempEnv.h"
 #include "wingdi.h"
 #include "winspool.h"
@@ -44,44 +45,10 @@ std::string ReadFile(const fs::path& p)
     return ss.str();
 }
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, f))
-            out.append(buf, n);
-        pclose(f);
-    }
-    return out;
-}
+using glimmora::test::RenderPdfPage;
+using glimmora::test::RunCommand;
 
-// A small white-background PPM of page `page` of a PDF, rendered by poppler at `dpi`.
-struct Ppm {
-    int width { 0 }, height { 0 };
-    std::vector<uint8_t> rgb;
-    uint32_t At(int x, int y) const
-    {
-        size_t i = (size_t(y) * width + x) * 3;
-        return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
-    }
-};
-Ppm RenderPage(const fs::path& pdf, int page, int dpi)
-{
-    fs::path out = pdf.parent_path() / "render";
-    Shell("pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " + std::to_string(page)
-        + " -singlefile '" + pdf.string() + "' '" + out.string() + "'");
-    std::string data = ReadFile(out.string() + ".ppm");
-    Ppm ppm;
-    std::istringstream in(data);
-    std::string magic;
-    int max = 0;
-    in >> magic >> ppm.width >> ppm.height >> max;
-    in.get();
-    ppm.rgb.resize(size_t(ppm.width) * ppm.height * 3);
-    in.read(reinterpret_cast<char*>(ppm.rgb.data()), std::streamsize(ppm.rgb.size()));
-    return ppm;
-}
+uint32_t Rgb(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
 
 class PrinterDCTest : public glimmora::test::TempEnvTest {
 protected:
@@ -184,19 +151,19 @@ TEST_F(PrinterDCTest, FileDestinationWritesPdfPagesWithTheDrawnContent)
 
     ASSERT_TRUE(fs::exists(out));
     EXPECT_FALSE(fs::exists(out.string() + ".part"));
-    std::string info2 = Shell("pdfinfo '" + out.string() + "'");
+    std::string info2 = RunCommand("pdfinfo '" + out.string() + "'");
     EXPECT_TRUE(std::regex_search(info2, std::regex("Pages: +2\n"))) << info2;
     EXPECT_TRUE(std::regex_search(info2, std::regex("595\\.2\\d* x 841\\.8\\d* pts"))) << info2;
 
-    Ppm page1 = RenderPage(out, 1, 72);
+    glimmora::test::PdfPage page1 = RenderPdfPage(out, 1, 72);
     ASSERT_NEAR(page1.width, 595, 1);
-    EXPECT_EQ(page1.At(200, 300), 0xFF0000u);
-    EXPECT_EQ(page1.At(97, 300), 0xFFFFFFu);
-    EXPECT_EQ(page1.At(303, 300), 0xFFFFFFu);
-    EXPECT_EQ(page1.At(200, 50), 0xFFFFFFu) << "a new page starts white";
-    Ppm page2 = RenderPage(out, 2, 72);
-    EXPECT_EQ(page2.At(300, 50), 0x0000FFu);
-    EXPECT_EQ(page2.At(200, 300), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(page1.At(200, 300)), 0xFF0000u);
+    EXPECT_EQ(Rgb(page1.At(97, 300)), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(page1.At(303, 300)), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(page1.At(200, 50)), 0xFFFFFFu) << "a new page starts white";
+    glimmora::test::PdfPage page2 = RenderPdfPage(out, 2, 72);
+    EXPECT_EQ(Rgb(page2.At(300, 50)), 0x0000FFu);
+    EXPECT_EQ(Rgb(page2.At(200, 300)), 0xFFFFFFu);
     EXPECT_EQ(print::LastFileOutput(), outW);
 }
 
@@ -246,11 +213,11 @@ TEST_F(PrinterDCTest, PrinterReceivesThePdfWithCopiesAndColourMode)
     EXPECT_FALSE(fs::exists(job.pdfPath)) << "the spool file is removed after submission";
     fs::path copy = root() / "sent.pdf";
     std::ofstream(copy, std::ios::binary) << backend.pdfs[0];
-    std::string pi = Shell("pdfinfo '" + copy.string() + "'");
+    std::string pi = RunCommand("pdfinfo '" + copy.string() + "'");
     EXPECT_TRUE(std::regex_search(pi, std::regex("841\\.8\\d* x 595\\.2\\d* pts"))) << pi;
-    Ppm page = RenderPage(copy, 1, 36);
-    uint32_t px = page.At(10, 10);
-    uint8_t r = px >> 16, g = (px >> 8) & 0xFF, b = px & 0xFF;
+    glimmora::test::PdfPage page = RenderPdfPage(copy, 1, 36);
+    COLORREF px = page.At(10, 10);
+    uint8_t r = GetRValue(px), g = GetGValue(px), b = GetBValue(px);
     EXPECT_EQ(r, g);
     EXPECT_EQ(g, b) << "black and white pages are grey";
     EXPECT_LT(r, 200);
