@@ -53,6 +53,15 @@ constexpr Margin kMargins[] = { { kTopEdit, kTopSpin }, { kBottomEdit, kBottomSp
 constexpr RECT kPortraitPreview { 30, 43, 30 + 163, 43 + 230 };
 constexpr RECT kLandscapePreview { 30, 86, 30 + 165, 86 + 126 };
 
+// The pixel places of the windows the dialog makes were measured with the template font of
+// the original (6 by 13 base units); they move with the font this system gives the dialog.
+POINT TemplatePoint(HWND dialog, POINT at)
+{
+    RECT units { 0, 0, 4, 8 };
+    MapDialogRect(dialog, &units);
+    return { MulDiv(at.x, units.right, 6), MulDiv(at.y, units.bottom, 13) };
+}
+
 CImage* PackageImage(const char16_t* path)
 {
     auto* zip = XamlUi::ZipManager::GetInstance();
@@ -68,34 +77,28 @@ void RegisterTemplate()
         constexpr DWORD check = child | WS_TABSTOP | BS_AUTOCHECKBOX;
         constexpr DWORD edit = child | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL;
         constexpr DWORD spin = child | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | DS_MODALFRAME | DS_SETFONT,
+        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
             0, 0, 342, 225, u" Velora Glimmora");
-        t.Font(9, u"굴림");
-        t.Item(u"Button", u"미리보기", kPreviewGroup, group, 7, 4, 130, 196);
+        t.Font(8, u"MS Shell Dlg");
         t.Item(u"Static", u"1/1 페이지", kPageText, child | SS_CENTER, 35, 180, 67, 10);
         // Tab 0: printer, orientation and position, options.
-        t.Item(u"Button", u"프린터/인쇄 매수", kPrinterGroup, group, 150, 24, 184, 42);
         t.Item(u"ComboBox", u"", kPrinters, child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 157, 36, 126, 100);
         t.Item(u"Button", u"설정", kProperties, child | WS_TABSTOP | BS_PUSHBUTTON, 288, 35, 40, 14);
         t.Item(u"Static", u"인쇄", kCopiesLabel, child, 157, 52, 20, 10);
         t.Item(u"Edit", u"1", kCopies, edit, 180, 50, 32, 12);
         t.Item(UPDOWN_CLASSW, u"", kCopiesSpin, spin, 0, 0, 10, 12);
         t.Item(u"Static", u"매", kCopiesUnit, child, 216, 52, 14, 10);
-        t.Item(u"Button", u"방향/위치", kOrientationGroup, group, 150, 70, 184, 62);
         t.Item(u"Button", u"가로", kLandscape, radio | WS_GROUP, 157, 82, 44, 10);
         t.Item(u"Button", u"세로", kPortrait, radio, 157, 95, 44, 10);
         t.Item(u"Static", u"", kSeparator, child | SS_ETCHEDVERT, 220, 80, 1, 46);
         for (int p = 0; p < 9; ++p)
             t.Item(u"Button", u"", WORD(kFirstPosition + p), radio | (p == 0 ? WS_GROUP : 0), 236 + (p % 3) * 22,
                 82 + (p / 3) * 14, 12, 10);
-        t.Item(u"Button", u"인쇄 선택", kOptionsGroup, group, 150, 136, 184, 52);
         t.Item(u"Button", u"용지 크기에 맞춤", kFit, check | WS_GROUP, 157, 147, 170, 10);
         t.Item(u"Button", u"흑백 인쇄", kBlackAndWhite, check, 157, 159, 170, 10);
         t.Item(u"Button", u"용지 비율에 맞춰 그림 회전", kRotateToPaper, check, 157, 171, 170, 10);
         // Tab 1: layouts, gang printing and margins.
-        t.Item(u"Button", u"레이아웃 선택", kLayoutGroup, group, 150, 24, 184, 106);
         t.Item(u"Button", u"모아찍기", kGang, check, 157, 117, 120, 10);
-        t.Item(u"Button", u"여백(mm)", kMarginGroup, group, 150, 134, 184, 54);
         const struct {
             int label, edit, spin;
             const char16_t* text;
@@ -111,6 +114,13 @@ void RegisterTemplate()
             t.Item(u"Edit", u"5", WORD(m.edit), edit, short(m.x + 32), m.y, 30, 12);
             t.Item(UPDOWN_CLASSW, u"", WORD(m.spin), spin, 0, 0, 10, 12);
         }
+        // Group boxes last: the bottom of the z-order, under the controls they frame.
+        t.Item(u"Button", u"미리보기", kPreviewGroup, group, 7, 4, 130, 196);
+        t.Item(u"Button", u"프린터/인쇄 매수", kPrinterGroup, group, 150, 24, 184, 42);
+        t.Item(u"Button", u"방향/위치", kOrientationGroup, group, 150, 70, 184, 62);
+        t.Item(u"Button", u"인쇄 선택", kOptionsGroup, group, 150, 136, 184, 52);
+        t.Item(u"Button", u"레이아웃 선택", kLayoutGroup, group, 150, 24, 184, 106);
+        t.Item(u"Button", u"여백(mm)", kMarginGroup, group, 150, 134, 184, 54);
         t.Item(u"Button", u"인쇄", IDOK, child | WS_TABSTOP | BS_DEFPUSHBUTTON, 228, 204, 50, 14);
         t.Item(u"Button", u"취소", IDCANCEL, child | WS_TABSTOP | BS_PUSHBUTTON, 284, 204, 50, 14);
         user::RegisterDialogResource(MAKEINTRESOURCEW(CDlgPrint::IDD), t.Build());
@@ -149,10 +159,16 @@ INT_PTR CDlgPrint::DoModal(HWND owner)
     return CDialogImpl<CDlgPrint>::DoModal(owner);
 }
 
+RECT CDlgPrint::Placed(const RECT& r) const
+{
+    const POINT at = TemplatePoint(m_hWnd, { r.left, r.top });
+    return { at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top) };
+}
+
 void CDlgPrint::Message(const std::u16string& text, UINT icon)
 {
     const std::u16string caption = dialogtexts::Text(u"TITLE", u"글리모라");
-    MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_OK | icon);
+    dialogtexts::ShowMessage(m_hWnd, text, caption, MB_OK | icon);
 }
 
 BOOL CDlgPrint::OnInitDialog(HWND, LPARAM)
@@ -178,6 +194,7 @@ BOOL CDlgPrint::OnInitDialog(HWND, LPARAM)
     ::EnableWindow(GetDlgItem(kProperties), m_printers->HasProperties());
     ::EnableWindow(GetDlgItem(kGang), m_print->GetPageCount() > 1);
     CenterWindow(GetParent());
+    m_ready = true;
     return TRUE;
 }
 
@@ -186,11 +203,10 @@ void CDlgPrint::CreateControls()
     RECT tabArea { 146, 6, 146 + 192, 6 + 188 };
     MapDialogRect(&tabArea);
     m_tabs.Create(m_hWnd, tabArea, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, kTabs);
-    m_tabs.SetWindowPos(HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_tabs.AddTab(dialogtexts::Text(u"PRINT_SET_DEFAULT", u"기본 설정"));
     m_tabs.AddTab(dialogtexts::Text(u"PRINT_LAYOUT_TEXT", u"인쇄 배치"));
 
-    RECT previewRect = kPortraitPreview;
+    RECT previewRect = Placed(kPortraitPreview);
     m_preview.Create(m_hWnd, previewRect, u"_PRINT_CTRL_", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
         kPreview);
 
@@ -198,6 +214,7 @@ void CDlgPrint::CreateControls()
         CImage* picture = PackageImage(path);
         image.SetImage(picture, kLayoutFrames);
         SIZE size = picture && !picture->IsNull() ? SIZE { image.GetFrameWidth(), image.GetFrameHeight() } : fallback;
+        at = TemplatePoint(m_hWnd, at);
         RECT r { at.x, at.y, at.x + size.cx, at.y + size.cy };
         image.Create(m_hWnd, r, nullptr, WS_CHILD | WS_VISIBLE | SS_NOTIFY, 0, id);
     };
@@ -210,8 +227,17 @@ void CDlgPrint::CreateControls()
     }
     CImage* portrait = PackageImage(u"/Assets/Images/Main/Print/print_image_h.png");
     m_orientationPicture.SetImage(portrait, 1);
-    RECT pictureRect { 255, 174, 255 + 26, 174 + 32 };
+    RECT pictureRect = Placed({ 255, 174, 255 + 26, 174 + 32 });
     m_orientationPicture.Create(m_hWnd, pictureRect, nullptr, WS_CHILD | WS_VISIBLE, 0, kOrientationPicture);
+
+    // Made after the template's controls, so at the bottom: lift them over the group boxes and
+    // put the tab page under everything.
+    constexpr UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    for (CWindow* w : std::initializer_list<CWindow*> { &m_preview, &m_prev, &m_next, &m_orientationPicture })
+        w->SetWindowPos(HWND_TOP, 0, 0, 0, 0, keep);
+    for (auto& b : m_layoutButtons)
+        b.SetWindowPos(HWND_TOP, 0, 0, 0, 0, keep);
+    m_tabs.SetWindowPos(HWND_BOTTOM, 0, 0, 0, 0, keep);
 }
 
 void CDlgPrint::InitSpins()
@@ -288,16 +314,15 @@ void CDlgPrint::Repaint()
 
 void CDlgPrint::PlacePreview(int orientation)
 {
-    const RECT r = orientation == 2 ? kLandscapePreview : kPortraitPreview;
+    const RECT r = Placed(orientation == 2 ? kLandscapePreview : kPortraitPreview);
     m_preview.SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
     m_orientationPicture.ShowWindow(SW_HIDE);
     CImage* picture = PackageImage(orientation == 2 ? u"/Assets/Images/Main/Print/print_image_w.png"
                                                     : u"/Assets/Images/Main/Print/print_image_h.png");
     m_orientationPicture.SetImage(picture, 1);
-    if (orientation == 2)
-        m_orientationPicture.SetWindowPos(nullptr, 253, 177, 32, 26, SWP_NOZORDER | SWP_NOACTIVATE);
-    else
-        m_orientationPicture.SetWindowPos(nullptr, 255, 174, 26, 32, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT place = Placed(orientation == 2 ? RECT { 253, 177, 253 + 32, 177 + 26 } : RECT { 255, 174, 255 + 26, 174 + 32 });
+    m_orientationPicture.SetWindowPos(
+        nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_tabs.GetCurSel() == 0)
         m_orientationPicture.ShowWindow(SW_SHOW);
 }
@@ -361,6 +386,8 @@ LRESULT CDlgPrint::OnImageClick(UINT, WPARAM wParam, LPARAM lParam)
 
 LRESULT CDlgPrint::OnNotify(int id, LPNMHDR header)
 {
+    if (!m_ready)
+        return 0;
     if (id == kTabs && header->code == TCN_SELCHANGE_PRINT) {
         ShowTab(m_tabs.GetCurSel());
         return 0;
@@ -380,6 +407,8 @@ LRESULT CDlgPrint::OnNotify(int id, LPNMHDR header)
 
 void CDlgPrint::OnCommand(UINT code, int id, HWND)
 {
+    if (!m_ready && id != IDCANCEL)
+        return;
     switch (id) {
     case IDOK: OnPrint(); return;
     case IDCANCEL: EndDialog(IDCANCEL); return;

@@ -84,6 +84,8 @@ private:
     void SetMargin(int id, int value);
     void OnPrint();
     void Message(const std::u16string& text, UINT icon);
+    // A window's place given in the original's pixels, moved for this dialog's font; size kept.
+    RECT Placed(const RECT& r) const;
 
     std::unique_ptr<CPrintObject> m_print;
     std::unique_ptr<CPrinterList> m_printers;
@@ -96,4 +98,6 @@ private:
     CStaticImage* m_activeLayout { nullptr };
     BOOL m_fitAllowed { TRUE };
     std::vector<int> m_failedPages;
+    // The template's spin controls write into their edits while the dialog is being made.
+    bool m_ready { false };
 };

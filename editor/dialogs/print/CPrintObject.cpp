@@ -453,8 +453,8 @@ void CPrintObject::DrawImpossibleText(HDC dc, const RECT& area) const
     const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
 
-    const std::u16string one = dialogtexts::Text(u"PRINT_IMPOSSIBLE_TEXT_ONE", u"인쇄할 수 없는 사진이 있습니다.");
-    const std::u16string two = dialogtexts::Text(u"PRINT_IMPOSSIBLE_TEXT_TWO", u"그 사진은 빼고 인쇄합니다.");
+    const std::u16string one = dialogtexts::Text(u"PRINT_IMPOSSIBLE_TEXT_ONE", u"이 크기의 사진은 용지에 들어가지 않습니다.");
+    const std::u16string two = dialogtexts::Text(u"PRINT_IMPOSSIBLE_TEXT_TWO", u"여백을 줄이거나 더 작은 크기를 고르세요.");
     RECT measure {};
     DrawTextW(dc, one.c_str(), -1, &measure, DT_CALCRECT | DT_SINGLELINE);
     RECT band { area.left, area.top + Height(area) / 2, area.right, area.top + Height(area) / 2 + Height(measure) };

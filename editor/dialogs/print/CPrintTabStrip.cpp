@@ -5,9 +5,10 @@
 namespace {
 
 constexpr int kTabWidth = 96;
-constexpr COLORREF kFace = RGB(0xF4, 0xF6, 0xF8);
+constexpr COLORREF kFace = RGB(0xE4, 0xE8, 0xEC);
 constexpr COLORREF kLine = RGB(0xA0, 0xA8, 0xB2);
-constexpr COLORREF kPage = RGB(0xFF, 0xFF, 0xFF);
+// The page is the dialog's own face, so controls that paint only their own area blend in.
+COLORREF PageColour() { return GetSysColor(COLOR_BTNFACE); }
 
 void Fill(HDC dc, const RECT& r, COLORREF c)
 {
@@ -46,7 +47,7 @@ LRESULT CPrintTabStrip::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     RECT page { 0, kTabHeight - 1, client.right, client.bottom };
     Fill(dc, page, kLine);
     InflateRect(&page, -1, -1);
-    Fill(dc, page, kPage);
+    Fill(dc, page, PageColour());
     HFONT font = reinterpret_cast<HFONT>(::SendMessageW(GetParent(), WM_GETFONT, 0, 0));
     HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
@@ -60,7 +61,7 @@ LRESULT CPrintTabStrip::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         inner.top += 1;
         if (i == m_current)
             inner.bottom += 1;
-        Fill(dc, inner, i == m_current ? kPage : kFace);
+        Fill(dc, inner, i == m_current ? PageColour() : kFace);
         SetTextColor(dc, RGB(0x20, 0x24, 0x28));
         DrawTextW(dc, m_tabs[size_t(i)].c_str(), -1, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }

@@ -2,6 +2,8 @@
 
 #include "xamlui/ZipManager.h"
 
+#include "winuser.h"
+
 namespace dialogtexts {
 
 namespace {
@@ -12,7 +14,22 @@ TextSource& Source()
     return source;
 }
 
+MessageHook& Hook()
+{
+    static MessageHook hook;
+    return hook;
+}
+
 } // namespace
+
+void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
+
+int ShowMessage(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
+{
+    if (Hook())
+        return Hook()(text, caption, type);
+    return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
+}
 
 void SetTextSource(TextSource source) { Source() = std::move(source); }
 

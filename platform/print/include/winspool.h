@@ -83,6 +83,8 @@ public:
     virtual std::u16string DefaultPrinter() = 0;
     // The PDF file is removed by the caller afterwards; false when the printer refused it.
     virtual bool Submit(const Submission& job) = 0;
+    // Dots per inch pages are drawn at for a printer (the file destination included).
+    virtual int Resolution(const std::u16string& /*printer*/) { return 300; }
 };
 // Null puts CUPS back. Not thread-safe: set it before printing starts.
 void SetPrintBackend(IPrintBackend* backend);
@@ -91,7 +93,8 @@ void SetPrintBackend(IPrintBackend* backend);
 std::vector<PrinterInfo> EnumeratePrinters();
 // The backend's default printer, else the file destination.
 std::u16string DefaultPrinterName();
-// The device mode a printer starts from (A4, portrait, one copy, colour); false for an unknown name.
+// The device mode a printer starts from (A4, portrait, one copy, colour, the backend's
+// resolution); false for an unknown name.
 bool GetDefaultDevMode(const std::u16string& printer, DEVMODEW& mode);
 
 // A DC for one document on `printer` with `mode` (null: its defaults): a white page of the

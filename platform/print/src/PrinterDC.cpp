@@ -83,7 +83,7 @@ Job* FindJob(HDC hdc)
 fs::path DocumentsFolder()
 {
     WCHAR path[MAX_PATH] {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, 0, path)) && path[0])
+    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, path)) && path[0])
         return fs::path(win32::ToUtf8(path));
     const char* home = std::getenv("HOME");
     return fs::path(home ? home : "/tmp");
@@ -140,6 +140,7 @@ bool GetDefaultDevMode(const std::u16string& printer, DEVMODEW& mode)
     mode = DEVMODEW {};
     size_t n = std::min(printer.size(), std::size(mode.dmDeviceName) - 1);
     std::copy_n(printer.begin(), n, mode.dmDeviceName);
+    mode.dmPrintQuality = short(std::clamp(Backend().Resolution(printer), 1, 1200));
     mode.dmFields = DM_ORIENTATION | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_COPIES | DM_PRINTQUALITY | DM_COLOR;
     return true;
 }
