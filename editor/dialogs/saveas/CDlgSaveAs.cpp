@@ -47,7 +47,7 @@ void RegisterTemplate()
         t.Item(u"Static", u"사진 품질", kQualityLabel, child, 70, 130, 60, 10);
         t.Item(u"Static", u"픽셀당 비트수", kBitsLabel, WS_CHILD, 70, 130, 60, 10);
         t.Item(u"ComboBox", u"", kBits, WS_CHILD | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 134, 128, 40, 100);
-        t.Item(u"Edit", u"90", kQuality, edit | ES_NUMBER, 240, 145, 30, 12);
+        t.Item(u"Edit", u"90", kQuality, edit | ES_NUMBER, 152, 138, 30, 12);
         t.Item(UPDOWN_CLASSW, u"", kQualitySpin, child | UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 10, 12);
         t.Item(u"Button", u"원본과 같은 폴더에 저장", kOwnFolder, radio | WS_GROUP, 7, 168, 200, 10);
         t.Item(u"Button", u"원본 하위 폴더에 저장", kSubFolderRadio, radio, 7, 183, 100, 10);

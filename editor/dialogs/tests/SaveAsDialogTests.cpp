@@ -124,6 +124,7 @@ TEST_F(SaveAsDialogTest, QualityBoxRules)
         SendMessageW(track, TBM_SETPOS, TRUE, 40);
         SendMessageW(hwnd, WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 40), reinterpret_cast<LPARAM>(track));
         EXPECT_EQ(Text(hwnd, kQuality), u"40");
+        Shot(hwnd, "saveas-dialog-jpeg");
         ClickItem(hwnd, IDCANCEL);
     } };
     dialog.DoModal(owner);
