@@ -116,7 +116,8 @@ struct ImagePlan {
         // nine1..nine9 with a state
     int state { 0 };
     std::string glyph; // a caption button's sign on every frame: menu, minimise,
-        // maximise, restore, close
+        // maximise, restore, close, left, right
+    std::string label; // a photo size ("3.5x4"): a sheet of that shape and the size under it
 };
 
 std::string Lower(std::string s)
@@ -157,6 +158,8 @@ ImagePlan PlanFromRow(const std::string& key, const std::vector<std::string>& op
             s.state = std::clamp(std::stoi(value), 0, 3);
         } else if (name == "glyph") {
             s.glyph = value;
+        } else if (name == "label") {
+            s.label = value;
         }
     }
     return s;
@@ -199,6 +202,11 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
     } else if (glyph == "close") {
         line(cx - r, cy - r, cx + r, cy + r);
         line(cx - r, cy + r, cx + r, cy - r);
+    } else if (glyph == "left" || glyph == "right") {
+        const double tip = glyph == "left" ? cx - r * 0.6 : cx + r * 0.6;
+        const double back = glyph == "left" ? cx + r * 0.5 : cx - r * 0.5;
+        line(back, cy - r, tip, cy);
+        line(tip, cy, back, cy + r);
     } else if (glyph == "menu") {
         for (int i = -1; i <= 1; ++i)
             line(cx - r, cy + i * r * 0.7, cx + r, cy + i * r * 0.7);
@@ -231,6 +239,42 @@ void PaintProgressPiece(Canvas& c, const std::string& stem)
     }
 }
 
+// Digits, "x" and "." in a 3 x 5 grid (rows top to bottom, bit 2 the left column).
+uint8_t TinyGlyphRow(char ch, int row)
+{
+    static const uint8_t digits[10][5] = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 7, 1, 7 },
+        { 5, 5, 7, 1, 1 }, { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 1, 1 }, { 7, 5, 7, 5, 7 },
+        { 7, 5, 7, 1, 7 } };
+    static const uint8_t times[5] = { 0, 5, 2, 5, 0 };
+    static const uint8_t dot[5] = { 0, 0, 0, 0, 2 };
+    if (ch >= '0' && ch <= '9')
+        return digits[ch - '0'][row];
+    return ch == 'x' ? times[row] : ch == '.' ? dot[row] : 0;
+}
+
+// A photo size on a layout button: a sheet of the size's shape, the size written under it.
+void PaintSizeLabel(Canvas& c, int x0, int w, int h, const std::string& label, Rgba ink)
+{
+    double pw = 0, ph = 0;
+    std::sscanf(label.c_str(), "%lfx%lf", &pw, &ph);
+    if (pw > 0 && ph > 0) {
+        const double boxH = h * 0.5, boxW = boxH * pw / ph;
+        const double left = x0 + (w - boxW) / 2, top = h * 0.12;
+        c.Box(left, top, left + boxW, top + boxH, 1, Rgba { 0xFF, 0xFF, 0xFF, 0xFF }, ink);
+    }
+    const int scale = 2;
+    const int textW = static_cast<int>(label.size()) * 4 * scale - scale;
+    int x = x0 + (w - textW) / 2;
+    const int y = static_cast<int>(h * 0.72);
+    for (char ch : label) {
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col)
+                if (TinyGlyphRow(ch, row) & (4 >> col))
+                    c.RoundRect(x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, 0, ink);
+        x += 4 * scale;
+    }
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
@@ -238,8 +282,10 @@ Canvas Paint(const ImagePlan& s)
     if (s.style == "strip") {
         int frame = s.width / s.frames;
         for (int i = 0; i < s.frames; ++i) {
-            PaintFrame(c, i * frame, frame, s.height, kLooks[std::min(i, 3)], s.glyph.empty());
-            if (!s.glyph.empty())
+            PaintFrame(c, i * frame, frame, s.height, kLooks[std::min(i, 3)], s.glyph.empty() && s.label.empty());
+            if (!s.label.empty())
+                PaintSizeLabel(c, i * frame, frame, s.height, s.label, kLooks[std::min(i, 3)].glyph);
+            else if (!s.glyph.empty())
                 PaintCaptionGlyph(c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph);
         }
     } else if (s.style == "panel") {

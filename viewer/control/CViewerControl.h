@@ -8,6 +8,7 @@
 #include "common/controls/CZPControlBase.h"
 #include "wintypes.h"
 
+#include <functional>
 #include <string>
 
 class CViewerModel;
@@ -77,6 +78,11 @@ public:
     void CreateWPaper();
     void ImportPhoto();
     void PhotoPrint();
+    // What the print command does with the window in front (its type, the browser's list when
+    // the browser is in front, the shown photo's path in the image view); installed by the
+    // viewer's dialogs. Without one the command does nothing.
+    using PhotoPrintHandler = std::function<void(int frontType, IBaseList* list, const std::u16string& shownPath)>;
+    static void SetPhotoPrintHandler(PhotoPrintHandler handler);
     void AddBasket(HWND answer);
     void OpenEditor(int collect, int useShown, int collage);
 

@@ -4,6 +4,8 @@
 #include "CViewerControl.h"
 
 #include "CViewerView.h"
+#include "IImageViewContent.h"
+#include "ViewerWindowTypes.h"
 #include "UiTextTable.h"
 #include "processthreadsapi.h"
 #include "libloaderapi.h"
@@ -61,10 +63,31 @@ void CViewerControl::Logout() { }
 void CViewerControl::Environment() { }
 void CViewerControl::CreateWPaper() { }
 void CViewerControl::ImportPhoto() { }
+namespace {
+
+CViewerControl::PhotoPrintHandler& PrintHandler()
+{
+    static CViewerControl::PhotoPrintHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void CViewerControl::SetPhotoPrintHandler(PhotoPrintHandler handler) { PrintHandler() = std::move(handler); }
+
 void CViewerControl::PhotoPrint()
 {
-    Window(kWndBrowser, 1);
-    Window(kWndImageView, 1);
+    if (!PrintHandler())
+        return;
+    const int front = FrontType();
+    IBaseList* list = nullptr;
+    if (front == kWndBrowser)
+        BrowserInFront(&list);
+    std::u16string shown;
+    if (front == kWndImageView)
+        if (IImageViewContent* content = ContentInFront())
+            shown = content->GetCurrentFilePath();
+    PrintHandler()(front, list, shown);
 }
 
 // Sending needs the photo collector and the senders of the sending part.

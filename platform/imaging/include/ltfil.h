@@ -212,6 +212,8 @@ int LtEndCompressBuffer(LTCOMPRESSOR** compressor);
 
 // JPEG quality factor (2..255) to the 1..100 scale of the encoder.
 int LtJpegQualityFromFactor(int32_t factor);
+// A 0..100 quality as the factor of the smallest file that keeps it (the factor scale is coarser).
+int32_t LtJpegFactorFromQuality(int quality);
 
 // Comments: the kit's numbered metadata fields (EXIF tags, the JPEG comment, the whole
 // EXIF block). Values are the raw EXIF value bytes, little-endian; texts end with a zero.

@@ -686,6 +686,16 @@ int LtJpegQualityFromFactor(int32_t factor)
     return std::clamp(100 - (factor - 2) * 99 / 253, 1, 100);
 }
 
+int32_t LtJpegFactorFromQuality(int quality)
+{
+    quality = std::clamp(quality, 0, 100);
+    int32_t best = 2;
+    for (int32_t f = 2; f <= 255; ++f)
+        if (LtJpegQualityFromFactor(f) >= quality)
+            best = f;
+    return best;
+}
+
 int LtSaveMemory(const LTBITMAP* bitmap, std::vector<uint8_t>& out, int format, int32_t bits, int32_t quality,
     const LTSAVEOPTIONS* options)
 {

@@ -108,12 +108,7 @@ int32_t QualityFactor(const Gdiplus::EncoderParameters* params)
         if (p.Guid == Gdiplus::EncoderQuality && p.NumberOfValues >= 1 && p.Value)
             quality = int32_t(std::min<ULONG>(*static_cast<const ULONG*>(p.Value), 100));
     }
-    // The factor scale is coarser than 1..100: take the smallest file that keeps the quality.
-    int32_t best = 2;
-    for (int32_t f = 2; f <= 255; ++f)
-        if (LtJpegQualityFromFactor(f) >= quality)
-            best = f;
-    return best;
+    return LtJpegFactorFromQuality(quality);
 }
 
 bool Encode(const Pixels& in, int format, int32_t bits, int32_t quality, std::vector<uint8_t>& out)

@@ -252,7 +252,16 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
         return LTERR_BAD_DATA;
     // Rows for bottom-origin requests come bottom first.
     const bool bottomFirst = request == ORIENTATION_BOTLEFT || request == ORIENTATION_BOTRIGHT;
-    const bool grey = spp == 1 && !alpha;
+    uint16_t photometric = PHOTOMETRIC_MINISBLACK;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    bool grey = spp == 1 && !alpha;
+    // A palette image stays one byte a pixel only when all its colours are grey.
+    if (grey && photometric == PHOTOMETRIC_PALETTE) {
+        for (size_t i = 0; grey && i < size_t(w) * h; ++i) {
+            const uint32_t p = rgba[i];
+            grey = TIFFGetR(p) == TIFFGetG(p) && TIFFGetG(p) == TIFFGetB(p);
+        }
+    }
     Raster raster;
     if (!raster.Allocate(int32_t(w), int32_t(h), grey ? 1 : alpha ? 4 : 3))
         return LTERR_NO_MEMORY;
@@ -277,7 +286,6 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
                 q[3] = a;
         }
     }
-    // A palette or grey image whose colours are all grey stays one byte a pixel.
     (void)bps;
     raster.hasAlpha = alpha;
     *out = std::move(raster);

@@ -1,0 +1,267 @@
+#include "EditorDialogFixture.h"
+#include "print/CDlgPrint.h"
+
+#include "commctrl.h"
+#include "shlobj.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace editordialogtest;
+using namespace printdlg;
+
+namespace {
+
+std::u16string Text(HWND dialog, int id) { return glimmora::test::WindowText(GetDlgItem(dialog, id)); }
+
+class FakeProgress : public IPrintProgress {
+public:
+    explicit FakeProgress(std::vector<int>* positions, bool* cancelAfterFirst)
+        : m_positions(positions)
+        , m_cancel(cancelAfterFirst)
+    {
+    }
+    void SetText(std::u16string text) override { m_text = std::move(text); }
+    bool Create(HWND) override { return true; }
+    void SetPos(int percent) override { m_positions->push_back(percent); }
+    bool IsCancelled() const override { return *m_cancel && !m_positions->empty(); }
+    void PumpMessages() override { }
+    void Destroy() override { }
+
+private:
+    std::vector<int>* m_positions;
+    bool* m_cancel;
+    std::u16string m_text;
+};
+
+class PrintDialogTest : public EditorDialogTest {
+protected:
+    void SetUp() override
+    {
+        EditorDialogTest::SetUp();
+        printers.printers = { { u"사무실 프린터", u"", u"", u"ipp://127.0.0.1/printers/office" } };
+        printers.defaultName = u"사무실 프린터";
+        CDlgPrint::SetProgressFactory([this] { return std::make_unique<FakeProgress>(&positions, &cancelAfterFirst); });
+    }
+    void TearDown() override
+    {
+        CDlgPrint::SetProgressFactory(nullptr);
+        EditorDialogTest::TearDown();
+    }
+    std::vector<int> positions;
+    bool cancelAfterFirst { false };
+};
+
+TEST_F(PrintDialogTest, PagesArrowsAndPreviewOfThreePhotos)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("1.png", 60, 40, phototest::kRed));
+    dialog.AddPhoto(Photo("2.png", 60, 40, phototest::kGreen));
+    dialog.AddPhoto(Photo("3.png", 60, 40, phototest::kBlue));
+    steps = { [&](HWND hwnd) {
+        EXPECT_EQ(glimmora::test::WindowText(hwnd), u" Velora Glimmora");
+        EXPECT_EQ(Text(hwnd, kPageText), u"1 / 3 쪽");
+        EXPECT_TRUE(IsDlgButtonChecked(hwnd, kFit));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd, kGang)));
+        EXPECT_TRUE(IsDlgButtonChecked(hwnd, kPortrait));
+        EXPECT_TRUE(IsDlgButtonChecked(hwnd, 418)) << "centre";
+        HWND preview = GetDlgItem(hwnd, kPreview);
+        ASSERT_NE(preview, nullptr);
+        RECT r;
+        GetClientRect(preview, &r);
+        EXPECT_EQ(r.right, 163);
+        EXPECT_EQ(r.bottom, 230);
+        Pump();
+        // The wide photo fills the page's width in the middle of the sheet.
+        EXPECT_TRUE(phototest::Near(Pixel(preview, r.right / 2, r.bottom / 2), phototest::kRed));
+        EXPECT_EQ(Pixel(preview, r.right / 2, 30), phototest::kWhite);
+        Shot(hwnd, "print-dialog-tab0");
+
+        ClickItem(hwnd, kNextPage);
+        ClickItem(hwnd, kNextPage);
+        EXPECT_EQ(Text(hwnd, kPageText), u"3 / 3 쪽");
+        EXPECT_EQ(dialog.GetPrintObject().GetPageNumber(), 3);
+        EXPECT_FALSE(dialog.GetPrintObject().HasNext());
+        EXPECT_TRUE(phototest::Near(Pixel(preview, r.right / 2, r.bottom / 2), phototest::kBlue));
+        ClickItem(hwnd, kNextPage);
+        EXPECT_EQ(Text(hwnd, kPageText), u"3 / 3 쪽") << "the next arrow is off on the last page";
+        ClickItem(hwnd, kPrevPage);
+        EXPECT_EQ(Text(hwnd, kPageText), u"2 / 3 쪽");
+
+        // Position bottom right moves the photo against the bottom margin.
+        ClickItem(hwnd, 422);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().position, 8);
+        EXPECT_EQ(Pixel(preview, r.right / 2, r.bottom / 2), phototest::kWhite);
+        EXPECT_TRUE(phototest::Near(Pixel(preview, r.right / 2, r.bottom - 16), phototest::kGreen));
+
+        // Landscape moves the preview to its landscape place.
+        ClickItem(hwnd, kLandscape);
+        GetClientRect(preview, &r);
+        EXPECT_EQ(r.right, 165);
+        EXPECT_EQ(r.bottom, 126);
+        EXPECT_EQ(dialog.GetPrintObject().GetOrientation(), 2);
+        EXPECT_GT(dialog.GetPrintObject().GetSettings().paperWidthMm, dialog.GetPrintObject().GetSettings().paperHeightMm);
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(printers.jobs.empty());
+}
+
+TEST_F(PrintDialogTest, LayoutButtonsMarginsAndGang)
+{
+    CDlgPrint dialog;
+    for (int i = 0; i < 5; ++i)
+        dialog.AddPhoto(Photo("p" + std::to_string(i) + ".png", 30, 40, phototest::kGreen));
+    steps = { [&](HWND hwnd) {
+        // The second tab.
+        HWND tabs = GetDlgItem(hwnd, kTabs);
+        ClickWindow(tabs, { 140, 10 });
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, kFit)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kGang)));
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kFirstLayoutButton)));
+
+        EXPECT_EQ(Text(hwnd, kTopEdit), u"5") << "margins start at 5 mm";
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().leftMargin, 5);
+        ClickItem(hwnd, kFirstLayoutButton);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, 1);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, kFit)));
+        ClickItem(hwnd, kFirstLayoutButton + 4);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, 5);
+        ClickItem(hwnd, kFirstLayoutButton);
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, 1) << "the earlier button went off";
+        ClickItem(hwnd, kGang);
+        EXPECT_EQ(dialog.GetPrintObject().GetPageCount(), 2) << "five photos in cells of four";
+        EXPECT_EQ(Text(hwnd, kPageText), u"1 / 2 쪽");
+        HWND preview = GetDlgItem(hwnd, kPreview);
+        Pump();
+        int green = 0;
+        for (int y = 0; y < 230; ++y)
+            for (int x = 0; x < 163; ++x)
+                green += phototest::Near(Pixel(preview, x, y), phototest::kGreen) ? 1 : 0;
+        EXPECT_GT(green, 4 * 600) << "four photos on the first sheet";
+        Shot(hwnd, "print-dialog-tab1");
+
+        TypeInto(hwnd, kTopEdit, u"150");
+        EXPECT_EQ(Text(hwnd, kTopEdit), u"100");
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().topMargin, 100);
+        TypeInto(hwnd, kTopEdit, u"5");
+
+        // The layout turned off again: fit or actual size from the fit box.
+        ClickItem(hwnd, kFirstLayoutButton);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd, kFit)));
+        EXPECT_EQ(dialog.GetPrintObject().GetSettings().layout, printlayout::kLayoutFit);
+
+        // A layout larger than the sheet: no pages, Print off, the notice in the preview.
+        TypeInto(hwnd, kLeftEdit, u"90");
+        ClickItem(hwnd, kFirstLayoutButton + 6);
+        EXPECT_EQ(Text(hwnd, kPageText), u"0 / 0 쪽");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, IDOK)));
+        Shot(hwnd, "print-dialog-nofit");
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+TEST_F(PrintDialogTest, OnePhotoHasNoGangPrinting)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("only.png", 30, 40, phototest::kGreen));
+    steps = { [&](HWND hwnd) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hwnd, kGang)));
+        EXPECT_EQ(Text(hwnd, kPageText), u"1 / 1 쪽");
+        ClickItem(hwnd, IDCANCEL);
+    } };
+    dialog.DoModal(owner);
+}
+
+TEST_F(PrintDialogTest, PrintingFivePagesInBlackAndWhite)
+{
+    CDlgPrint dialog;
+    for (int i = 0; i < 5; ++i)
+        dialog.AddPhoto(Photo("p" + std::to_string(i) + ".png", 30, 40, phototest::kRed));
+    steps = { [&](HWND hwnd) {
+        ClickItem(hwnd, kBlackAndWhite);
+        EXPECT_TRUE(dialog.GetPrinterList().IsMonochrome()) << "the black-and-white box prints monochrome";
+        TypeInto(hwnd, kCopies, u"2");
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(positions, (std::vector<int> { 0, 20, 40, 60, 80, 100, 100 }));
+    ASSERT_EQ(printers.jobs.size(), 5u);
+    for (const auto& job : printers.jobs) {
+        EXPECT_TRUE(job.monochrome);
+        EXPECT_EQ(job.copies, 2);
+        EXPECT_EQ(job.printer, u"사무실 프린터");
+    }
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(PrintDialogTest, CancelStopsBetweenPagesAndTheDialogStaysOpen)
+{
+    CDlgPrint dialog;
+    for (int i = 0; i < 3; ++i)
+        dialog.AddPhoto(Photo("p" + std::to_string(i) + ".png", 30, 40, phototest::kRed));
+    cancelAfterFirst = true;
+    steps = {
+        [&](HWND hwnd) { ClickItem(hwnd, IDOK); },
+        [&](HWND hwnd) {
+            EXPECT_EQ(printers.jobs.size(), 1u) << "the page already sent stays sent";
+            ClickItem(hwnd, IDCANCEL);
+        },
+    };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+TEST_F(PrintDialogTest, PrintingToAPdfFileWithoutAnyPrinter)
+{
+    printers.printers.clear();
+    printers.defaultName.clear();
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("바다.png", 60, 40, phototest::kBlue));
+    steps = { [&](HWND hwnd) {
+        EXPECT_EQ(Text(hwnd, kPrinters), print::kFileDestination);
+        ClickItem(hwnd, IDOK);
+    } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    WCHAR documents[MAX_PATH] {};
+    SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr, 0, documents);
+    fs::path pdf = fs::path(win32::ToUtf8(documents)) / "바다.pdf";
+    ASSERT_TRUE(fs::exists(pdf)) << (shown.empty() ? std::string() : win32::ToUtf8(shown[0].text));
+    EXPECT_EQ(phototest::PdfPageCount(pdf), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(win32::FromUtf8(pdf.string())), std::u16string::npos) << "the user is told where";
+}
+
+TEST_F(PrintDialogTest, APrinterThatVanishedIsReportedNotPrinted)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 30, 40, phototest::kRed));
+    steps = {
+        [&](HWND hwnd) {
+            printers.printers.clear();
+            ClickItem(hwnd, IDOK);
+        },
+        [&](HWND hwnd) {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].text, dialogtexts::Text(u"NOT_EXIST_PRINT"));
+            ClickItem(hwnd, IDCANCEL);
+        },
+    };
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL) << "no success without a printer";
+    EXPECT_TRUE(printers.jobs.empty());
+}
+
+TEST_F(PrintDialogTest, APhotoThatCannotBeReadIsReported)
+{
+    CDlgPrint dialog;
+    dialog.AddPhoto(Photo("a.png", 30, 40, phototest::kRed));
+    dialog.AddPhoto(u"/없는/사진.jpg");
+    steps = { [&](HWND hwnd) { ClickItem(hwnd, IDOK); } };
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(dialog.FailedPages(), std::vector<int> { 2 });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(u"2"), std::u16string::npos);
+    EXPECT_EQ(printers.jobs.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "winspool.h"
+
+namespace print {
+
+IPrintBackend& CupsPrintBackend();
+
+} // namespace print
