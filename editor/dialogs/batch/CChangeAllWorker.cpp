@@ -7,6 +7,9 @@
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/processing/CLTImageProcessor.h"
 
+#include "fileapi.h"
+#include "winutf.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -139,7 +142,8 @@ int CChangeAllWorker::AddPhotoFile(const std::u16string& path, FILETIME created,
     if (path.empty())
         return 0;
     auto item = std::make_unique<ChangeAllItem>();
-    item->path = path;
+    // Content paths may join their parts with "\"; the batch works on the file's own path.
+    item->path = win32::FromUtf8(win32::NativePath(path));
     LocalDateOf(created, item->year, item->month, item->day);
     item->content = ContentRefPtr<IZPContentBase>(content);
     m_items.push_back(std::move(item));

@@ -4,6 +4,8 @@
 
 #include "winuserdlg.h"
 
+using namespace changeall;
+
 namespace {
 
 constexpr int kHelpFirst = 1210;

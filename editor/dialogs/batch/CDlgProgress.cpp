@@ -5,6 +5,8 @@
 
 namespace editor {
 
+using namespace changeall;
+
 namespace {
 
 void RegisterProgressTemplate()

@@ -33,7 +33,7 @@ public:
     void SetRange(int minimum, int maximum, int show);
     // The previous position.
     int SetPos(int position);
-    void PumpMessages() { PumpThreadMessages(); }
+    void PumpMessages() { changeall::PumpThreadMessages(); }
     bool IsCancelled() const { return m_cancelled; }
     const std::u16string& GetMessage() const { return m_message; }
 

@@ -8,15 +8,15 @@
 
 namespace {
 
-MessageBoxHook& BoxHook()
+changeall::MessageBoxHook& BoxHook()
 {
-    static MessageBoxHook hook;
+    static changeall::MessageBoxHook hook;
     return hook;
 }
 
-FolderPickerHook& PickerHook()
+changeall::FolderPickerHook& PickerHook()
 {
-    static FolderPickerHook hook;
+    static changeall::FolderPickerHook hook;
     return hook;
 }
 
@@ -32,6 +32,8 @@ constexpr int kCrumbBottom = 37;
 constexpr UINT kBrowseFlags = 0x51; // BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE
 
 } // namespace
+
+namespace changeall {
 
 std::u16string ChangeAllText(const char16_t* key)
 {
@@ -105,6 +107,8 @@ std::u16string ControlText(HWND control)
     text.resize(static_cast<size_t>(std::max(read, 0)));
     return text;
 }
+
+} // namespace changeall
 
 void CreateToggle(CToggleButton& toggle, HWND parent, const char16_t* picture, RECT where)
 {

@@ -29,6 +29,8 @@ inline constexpr int kPageNext = 1199;
 inline constexpr int kPageSkip = 1205;
 inline constexpr int kPageList = 394;
 
+namespace changeall {
+
 // The localized text of `key` (empty without the package).
 std::u16string ChangeAllText(const char16_t* key);
 // `text` with each "%d" replaced by the next number (never used as a printf format).
@@ -49,6 +51,8 @@ void PumpThreadMessages();
 
 // A control's whole text.
 std::u16string ControlText(HWND control);
+
+} // namespace changeall
 
 // The three "name, size, format" toggles at the top of a page; only `current` is on.
 class PageBreadcrumbs {

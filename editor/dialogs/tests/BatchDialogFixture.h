@@ -20,6 +20,8 @@
 
 namespace batchtest {
 
+using namespace changeall;
+
 inline std::filesystem::path BinFolder()
 {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";

@@ -9,6 +9,7 @@
 
 namespace fs = std::filesystem;
 using namespace batchtest;
+using namespace changeall;
 
 namespace {
 
