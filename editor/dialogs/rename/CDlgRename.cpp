@@ -1,6 +1,6 @@
-#include "dialogs/xaml/CDlgRename.h"
+#include "rename/CDlgRename.h"
 
-#include "dialogs/xaml/ControlText.h"
+#include "batch/ChangeAllUi.h"
 #include "winuser.h"
 #include "winuserdlg.h"
 
@@ -36,7 +36,7 @@ BOOL CDlgRename::OnInitDialog(HWND, LPARAM)
 void CDlgRename::OnOk(UINT, int, HWND)
 {
     HWND edit = GetDlgItem(kRenameEdit);
-    std::u16string name = TrimRenameText(ControlText(edit));
+    std::u16string name = TrimRenameText(changeall::ControlText(edit));
     m_verdict = JudgeNewName(name);
     switch (m_verdict) {
     case RenameVerdict::Accepted:
