@@ -332,7 +332,7 @@ void CDlgChangeAllFormat::OnPrevious(UINT, int, HWND)
     ::PostMessageW(GetParent(), UM_CHANGEALL_NAVIGATE, 0, 0);
 }
 
-void CDlgChangeAllFormat::OnCancel(UINT, int, HWND) { ::PostMessageW(GetParent(), WM_COMMAND, IDCANCEL, 0); }
+void CDlgChangeAllFormat::OnCancel(UINT, int, HWND) { CancelFromPage(m_hWnd); }
 
 LRESULT CDlgChangeAllFormat::OnToggle(UINT, WPARAM, LPARAM)
 {

@@ -15,10 +15,7 @@ void RegisterNameTemplate()
         t.Font(8, u"MS Shell Dlg");
         t.Item(u"STATIC", u"", 1301, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 9, 28, 95, 9);
         t.Item(u"STATIC", u"", 1302, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 107, 28, 95, 9);
-        t.Item(u"LISTBOX", u"", kPageList,
-            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT
-                | LBS_NOTIFY,
-            7, 38, 291, 88);
+        AddPhotoList(t, 88);
         t.Item(u"BUTTON", u"이름 변경 규칙", 1303, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 130, 291, 34);
         t.Item(u"EDIT", u"", CDlgChangeAllName::kBaseText, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
             15, 144, 58, 13);
@@ -28,10 +25,7 @@ void RegisterNameTemplate()
             144, 68, 80);
         t.Item(u"STATIC", u"* 여러 개의 사진 이름을 한번에 변환합니다.", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 10, 160,
             9);
-        t.Item(u"BUTTON", u"< 이전", kPagePrevious, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 114, 174, 44, 15);
-        t.Item(u"BUTTON", u"다음 >", kPageNext, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 161, 174, 44, 15);
-        t.Item(u"BUTTON", u"건너뛰기", kPageSkip, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 208, 174, 44, 15);
-        t.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 255, 174, 43, 15);
+        AddWizardButtons(t);
         user::RegisterDialogResource(MAKEINTRESOURCEW(CDlgChangeAllName::IDD), t.Build());
         return true;
     }();
@@ -146,8 +140,7 @@ void CDlgChangeAllName::OnDigits(UINT, int, HWND)
 
 void CDlgChangeAllName::OnNavigate(UINT, int id, HWND)
 {
-    m_apply = id == kPageNext ? 1 : 0;
-    ::PostMessageW(GetParent(), UM_CHANGEALL_NAVIGATE, id == kPagePrevious ? 0 : 1, 0);
+    m_apply = NavigateFromPage(m_hWnd, id);
 }
 
-void CDlgChangeAllName::OnCancel(UINT, int, HWND) { ::PostMessageW(GetParent(), WM_COMMAND, IDCANCEL, 0); }
+void CDlgChangeAllName::OnCancel(UINT, int, HWND) { CancelFromPage(m_hWnd); }

@@ -28,10 +28,7 @@ void RegisterSizeTemplate()
         t.Item(u"STATIC", u"", 1301, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 9, 28, 120, 9);
         t.Item(u"STATIC", u"", 1302, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 142, 28, 60, 9);
         t.Item(u"STATIC", u"", 1303, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 206, 28, 88, 9);
-        t.Item(u"LISTBOX", u"", kPageList,
-            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT
-                | LBS_NOTIFY,
-            7, 38, 291, 80);
+        AddPhotoList(t, 80);
         t.Item(u"STATIC", u"* 사진 크기 설정", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 122, 100, 9);
         t.Item(u"BUTTON", u"크기로 조정", D::kBySizeRadio, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 7,
             136, 58, 10);
@@ -46,10 +43,7 @@ void RegisterSizeTemplate()
         t.Item(UPDOWN_CLASSW, u"", D::kPercentSpin,
             WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 102, 152, 10, 13);
         t.Item(u"STATIC", u"%", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 106, 154, 10, 9);
-        t.Item(u"BUTTON", u"< 이전", kPagePrevious, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 114, 174, 44, 15);
-        t.Item(u"BUTTON", u"다음 >", kPageNext, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 161, 174, 44, 15);
-        t.Item(u"BUTTON", u"건너뛰기", kPageSkip, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 208, 174, 44, 15);
-        t.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 255, 174, 43, 15);
+        AddWizardButtons(t);
         user::RegisterDialogResource(MAKEINTRESOURCEW(CDlgChangeAllSize::IDD), t.Build());
         return true;
     }();
@@ -325,8 +319,7 @@ void CDlgChangeAllSize::OnMode(UINT, int id, HWND)
 
 void CDlgChangeAllSize::OnNavigate(UINT, int id, HWND)
 {
-    m_apply = id == kPageNext ? 1 : 0;
-    ::PostMessageW(GetParent(), UM_CHANGEALL_NAVIGATE, id == kPagePrevious ? 0 : 1, 0);
+    m_apply = NavigateFromPage(m_hWnd, id);
 }
 
-void CDlgChangeAllSize::OnCancel(UINT, int, HWND) { ::PostMessageW(GetParent(), WM_COMMAND, IDCANCEL, 0); }
+void CDlgChangeAllSize::OnCancel(UINT, int, HWND) { CancelFromPage(m_hWnd); }

@@ -90,6 +90,30 @@ std::u16string PickFolder(HWND owner, const std::u16string& start)
     return found ? std::u16string(path) : std::u16string();
 }
 
+void AddWizardButtons(user::DialogTemplateBuilder& page)
+{
+    page.Item(u"BUTTON", u"< 이전", kPagePrevious, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 114, 174, 44, 15);
+    page.Item(u"BUTTON", u"다음 >", kPageNext, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 161, 174, 44, 15);
+    page.Item(u"BUTTON", u"건너뛰기", kPageSkip, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 208, 174, 44, 15);
+    page.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 255, 174, 43, 15);
+}
+
+void AddPhotoList(user::DialogTemplateBuilder& page, short height)
+{
+    page.Item(u"LISTBOX", u"", kPageList,
+        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOINTEGRALHEIGHT
+            | LBS_NOTIFY,
+        7, 38, 291, height);
+}
+
+int NavigateFromPage(HWND page, int id)
+{
+    ::PostMessageW(::GetParent(page), UM_CHANGEALL_NAVIGATE, id == kPagePrevious ? 0 : 1, 0);
+    return id == kPageNext ? 1 : 0;
+}
+
+void CancelFromPage(HWND page) { ::PostMessageW(::GetParent(page), WM_COMMAND, IDCANCEL, 0); }
+
 void PumpThreadMessages()
 {
     MSG msg;

@@ -7,6 +7,7 @@
 #include "buttons/CToggleButton.h"
 
 #include "winuser.h"
+#include "winuserdlg.h"
 
 #include <array>
 #include <functional>
@@ -45,6 +46,15 @@ int ChangeAllMessageBox(HWND owner, const std::u16string& text, const std::u16st
 using FolderPickerHook = std::function<std::u16string(HWND owner, const std::u16string& start)>;
 void SetChangeAllFolderPickerHook(FolderPickerHook hook);
 std::u16string PickFolder(HWND owner, const std::u16string& start);
+
+// The foot of the name and size pages: "< 이전", "다음 >", "건너뛰기", "취소".
+void AddWizardButtons(user::DialogTemplateBuilder& page);
+// The page's photo list: owner-drawn rows under column headings.
+void AddPhotoList(user::DialogTemplateBuilder& page, short height);
+// Next, Skip or Previous of a page: tells the host where to go and gives the page's apply flag.
+int NavigateFromPage(HWND page, int id);
+// Cancel of a page: the host asks before closing.
+void CancelFromPage(HWND page);
 
 // Dispatches every waiting message of the thread, never waits.
 void PumpThreadMessages();
