@@ -46,6 +46,8 @@ bool SameFile(const fs::path& a, const fs::path& b)
 }
 
 // A hidden temporary file beside the target, reserved by creating it empty.
+std::string Key(const std::u16string& path) { return fs::path(path).lexically_normal().string(); }
+
 bool ReserveTemporary(const fs::path& target, fs::path& temporary)
 {
     std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
@@ -183,6 +185,9 @@ int CChangeAllWorker::Run(int size, int name, int /*format: conversion follows t
     for (size_t i = 0; i < m_items.size(); ++i)
         m_reports[i].source = m_items[i]->path;
     m_written.clear();
+    m_waiting.clear();
+    for (const auto& item : m_items)
+        ++m_waiting[Key(item->path)];
 
     if (!CheckTargetLength(name)) {
         m_running = false;
@@ -197,6 +202,8 @@ int CChangeAllWorker::Run(int size, int name, int /*format: conversion follows t
             cancelled = true;
             break;
         }
+        if (--m_waiting[Key(m_items[i]->path)] == 0)
+            m_waiting.erase(Key(m_items[i]->path));
         m_reports[i].outcome = Convert(i, size, name, m_reports[i].target);
         if (m_host)
             m_host->SetProgress(static_cast<int64_t>(i) + 1, count);
@@ -251,12 +258,9 @@ PhotoOutcome CChangeAllWorker::Convert(size_t index, int size, int name, std::u1
     const bool sameFile = SameFile(source, out);
 
     // Never write over what this batch wrote already, nor over a photo still waiting its turn.
-    for (const std::u16string& written : m_written)
-        if (SameFile(fs::path(written), out))
-            return PhotoOutcome::Collision;
-    for (size_t later = index + 1; later < m_items.size(); ++later)
-        if (SameFile(fs::path(m_items[later]->path), out))
-            return PhotoOutcome::Collision;
+    const std::string key = Key(target);
+    if (m_written.count(key) || (!sameFile && m_waiting.count(key)))
+        return PhotoOutcome::Collision;
 
     if (!Proceed(target, sameFile))
         return PhotoOutcome::Skipped;
@@ -317,7 +321,7 @@ PhotoOutcome CChangeAllWorker::Convert(size_t index, int size, int name, std::u1
         if (!CommitTemporary(temporary, out, replace))
             return PhotoOutcome::WriteFailed;
     }
-    m_written.push_back(target);
+    m_written.insert(key);
 
     if (haveFavourite) {
         favourite.path = target;

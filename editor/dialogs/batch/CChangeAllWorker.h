@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class IChangeAllHost;
@@ -84,7 +86,9 @@ private:
     IChangeAllHost* m_host { nullptr };
     FavoriteDb m_favorites;
     std::vector<PhotoReport> m_reports;
-    std::vector<std::u16string> m_written;
+    // Normalised paths: outputs of this run, and sources still waiting (with their count).
+    std::unordered_set<std::string> m_written;
+    std::unordered_map<std::string, int> m_waiting;
     bool m_running { false };
 };
 
