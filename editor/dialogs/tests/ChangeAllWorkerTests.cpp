@@ -31,6 +31,9 @@ public:
     {
         positions.push_back(done);
         EXPECT_EQ(count, total);
+        // What a second "save" handled between photos would do.
+        if (reenter)
+            nested.push_back(reenter->Run(0, 0, 1));
     }
     bool CancelRequested() override { return cancelAfter >= 0 && static_cast<int>(positions.size()) >= cancelAfter; }
     void EndProgress() override { ended = true; }
@@ -42,6 +45,8 @@ public:
     bool ended { false };
     std::vector<std::u16string> asked;
     std::vector<int64_t> positions;
+    CChangeAllWorker* reenter { nullptr };
+    std::vector<int> nested;
 };
 
 FILETIME FileTimeOf(time_t seconds)
@@ -413,4 +418,16 @@ TEST_F(ChangeAllWorkerTest, DatesAreLocal)
     unsetenv("TZ");
     tzset();
     EXPECT_EQ(worker.AddPhoto(nullptr), 0);
+}
+
+TEST_F(ChangeAllWorkerTest, ASecondRunCannotStartWhileOneIsGoing)
+{
+    Add(Photo("a.jpg", 6, 6));
+    Add(Photo("b.jpg", 6, 6));
+    Format(2);
+    host.reenter = &worker;
+    EXPECT_EQ(worker.Run(0, 0, 1), kRunDone);
+    EXPECT_EQ(host.nested, (std::vector<int> { kRunBusy, kRunBusy }));
+    EXPECT_EQ(Names(out), (std::vector<std::string> { "a.png", "b.png" }));
+    EXPECT_EQ(Outcomes(), (std::vector<O> { O::Written, O::Written })) << "the running batch's reports are kept";
 }
