@@ -46,7 +46,10 @@ bool SameFile(const fs::path& a, const fs::path& b)
 }
 
 // A hidden temporary file beside the target, reserved by creating it empty.
-std::string Key(const std::u16string& path) { return fs::path(path).lexically_normal().string(); }
+std::string Key(const std::u16string& path)
+{
+    return fs::path(path).lexically_normal().string();
+}
 
 bool ReserveTemporary(const fs::path& target, fs::path& temporary)
 {

@@ -18,8 +18,8 @@
 class IChangeAllHost;
 
 enum ChangeAllRunResult : int {
-    kRunBusy = -2,        // a batch is running already
-    kRunRefused = -1,     // a target path over the limit: nothing done
+    kRunBusy = -2, // a batch is running already
+    kRunRefused = -1, // a target path over the limit: nothing done
     kRunDone = 0,
     kRunReadFailures = 1, // some photos could not be read (the rest done)
     kRunWriteFailures = 2,
@@ -29,13 +29,13 @@ enum ChangeAllRunResult : int {
 enum class PhotoOutcome {
     NotProcessed, // cancelled before this photo
     Written,
-    Unchanged,    // target is the photo itself and nothing asked to change it
-    Skipped,      // target exists and the user (or the duplicate mode) kept it
-    BadName,      // the new name is not one usable path component
-    Collision,    // target is another photo of this batch, or an earlier photo's output
+    Unchanged, // target is the photo itself and nothing asked to change it
+    Skipped, // target exists and the user (or the duplicate mode) kept it
+    BadName, // the new name is not one usable path component
+    Collision, // target is another photo of this batch, or an earlier photo's output
     ReadFailed,
     WriteFailed,
-    SourceKept,   // written, but the source could not be moved to the trash
+    SourceKept, // written, but the source could not be moved to the trash
 };
 
 struct PhotoReport {

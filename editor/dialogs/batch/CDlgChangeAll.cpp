@@ -35,16 +35,20 @@ constexpr const char16_t* kHelpLines[kHelpCount] {
 void RegisterChangeAllTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 305, 197, u"일괄변환");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 305, 197, u"일괄변환");
         t.Font(8, u"MS Shell Dlg");
-        t.Item(u"BUTTON", u"이름 변경", CDlgChangeAll::kNameCheck, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 20, 5, 60, 10);
-        t.Item(u"BUTTON", u"크기 변환", CDlgChangeAll::kSizeCheck, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 110, 5, 60, 10);
-        t.Item(u"BUTTON", u"포맷 변환", CDlgChangeAll::kFormatCheck, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 200, 5, 60, 10);
+        t.Item(
+            u"BUTTON", u"이름 변경", CDlgChangeAll::kNameCheck, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 20, 5, 60, 10);
+        t.Item(u"BUTTON", u"크기 변환", CDlgChangeAll::kSizeCheck, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 110, 5, 60,
+            10);
+        t.Item(u"BUTTON", u"포맷 변환", CDlgChangeAll::kFormatCheck, WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, 200, 5,
+            60, 10);
         for (int i = 0; i < kHelpCount; ++i)
             t.Item(u"STATIC", kHelpLines[i], static_cast<WORD>(kHelpFirst + i), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 20,
                 static_cast<short>(100 + i * 12), 270, 10);
-        t.Item(u"BUTTON", u"다음 >", CDlgChangeAll::kIntroNext, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 208,
-            175, 44, 15);
+        t.Item(u"BUTTON", u"다음 >", CDlgChangeAll::kIntroNext, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
+            208, 175, 44, 15);
         t.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 255, 175, 43, 15);
         user::RegisterDialogResource(MAKEINTRESOURCEW(CDlgChangeAll::IDD), t.Build());
         return true;
@@ -177,7 +181,8 @@ LRESULT CDlgChangeAll::OnNavigate(UINT, WPARAM forward, LPARAM)
 LRESULT CDlgChangeAll::OnToggle(UINT, WPARAM, LPARAM)
 {
     for (int task = 0; task < 3; ++task)
-        CheckDlgButton(m_hWnd, kNameCheck + task, m_toggles[static_cast<size_t>(task)].GetCheck() ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(
+            m_hWnd, kNameCheck + task, m_toggles[static_cast<size_t>(task)].GetCheck() ? BST_CHECKED : BST_UNCHECKED);
     return 0;
 }
 
@@ -201,7 +206,8 @@ void CDlgChangeAll::OnCancel(UINT, int, HWND)
         m_stopRequested = true;
         return;
     }
-    if (ChangeAllMessageBox(m_hWnd, ChangeAllText(u"CLOSE_CHANGE_ALL"), ChangeAllText(u"CLOSE_CHANGE_ALL_TITLE"), MB_OKCANCEL)
+    if (ChangeAllMessageBox(
+            m_hWnd, ChangeAllText(u"CLOSE_CHANGE_ALL"), ChangeAllText(u"CLOSE_CHANGE_ALL_TITLE"), MB_OKCANCEL)
         == IDOK)
         EndDialog(IDCANCEL);
 }
@@ -222,13 +228,14 @@ void CDlgChangeAll::ReportRun(int result)
     if (result == kRunRefused || result == kRunBusy)
         return;
     if (result == kRunDone) {
-        ChangeAllMessageBox(m_hWnd, ChangeAllText(u"SUCESS_CHANGE_ALL"), ChangeAllText(u"SUCESS_CHANGE_ALL_TITLE"), MB_OK);
+        ChangeAllMessageBox(
+            m_hWnd, ChangeAllText(u"SUCESS_CHANGE_ALL"), ChangeAllText(u"SUCESS_CHANGE_ALL_TITLE"), MB_OK);
         EndDialog(0);
         return;
     }
     std::u16string text = ChangeAllText(result == kRunCancelled ? u"CHANGE_FORMAT_ERROR_CANCEL"
-            : result == kRunReadFailures                          ? u"CHANGE_FORMAT_ERROR_LOAD"
-                                                                  : u"CHANGE_FORMAT_ERROR_SAVE");
+            : result == kRunReadFailures                        ? u"CHANGE_FORMAT_ERROR_LOAD"
+                                                                : u"CHANGE_FORMAT_ERROR_SAVE");
     size_t failed = 0;
     for (const PhotoReport& report : m_worker.Reports()) {
         const char16_t* why = Describe(report.outcome);
@@ -252,7 +259,8 @@ void CDlgChangeAll::ShowNameTooLong(int limit)
 
 bool CDlgChangeAll::AskOverwrite(const std::u16string& target)
 {
-    return ChangeAllMessageBox(m_hWnd, target + kOverwriteQuestion, ChangeAllText(u"CHANGE_FORMAT_TITLE"), MB_YESNO) == IDYES;
+    return ChangeAllMessageBox(m_hWnd, target + kOverwriteQuestion, ChangeAllText(u"CHANGE_FORMAT_TITLE"), MB_YESNO)
+        == IDYES;
 }
 
 void CDlgChangeAll::BeginProgress(int64_t count)
@@ -274,7 +282,10 @@ void CDlgChangeAll::SetProgress(int64_t done, int64_t count)
     m_progress->PumpMessages();
 }
 
-bool CDlgChangeAll::CancelRequested() { return m_stopRequested || (m_progress && m_progress->IsCancelled()); }
+bool CDlgChangeAll::CancelRequested()
+{
+    return m_stopRequested || (m_progress && m_progress->IsCancelled());
+}
 
 void CDlgChangeAll::EndProgress()
 {

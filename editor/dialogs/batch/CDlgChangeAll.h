@@ -60,13 +60,13 @@ public:
     editor::CDlgProgress* Progress() { return m_progress.get(); }
 
     BEGIN_MSG_MAP_EX(CDlgChangeAll)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        MESSAGE_HANDLER_EX(UM_CHANGEALL_NAVIGATE, OnNavigate)
-        MESSAGE_HANDLER_EX(UM_CHANGEALL_RUN, OnRunBatch)
-        MESSAGE_HANDLER_EX(UM_TOGGLE_CHANGED, OnToggle)
-        COMMAND_RANGE_HANDLER_EX(kNameCheck, kFormatCheck, OnCheck)
-        COMMAND_ID_HANDLER_EX(kIntroNext, OnIntroNext)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(UM_CHANGEALL_NAVIGATE, OnNavigate)
+    MESSAGE_HANDLER_EX(UM_CHANGEALL_RUN, OnRunBatch)
+    MESSAGE_HANDLER_EX(UM_TOGGLE_CHANGED, OnToggle)
+    COMMAND_RANGE_HANDLER_EX(kNameCheck, kFormatCheck, OnCheck)
+    COMMAND_ID_HANDLER_EX(kIntroNext, OnIntroNext)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:

@@ -28,26 +28,31 @@ void RegisterFormatTemplate()
     static const bool registered = [] {
         user::DialogTemplateBuilder t(WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 305, 196);
         t.Font(8, u"MS Shell Dlg");
-        t.Item(u"STATIC", u"* 여러 개의 사진 포맷을 한번에 변환합니다.", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 10, 160,
-            9);
+        t.Item(u"STATIC", u"* 여러 개의 사진 포맷을 한번에 변환합니다.", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE,
+            7, 10, 160, 9);
         t.Item(u"STATIC", u"사진 포맷", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 38, 50, 9);
         t.Item(u"COMBOBOX", u"", D::kFormat, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 60, 36, 110, 100);
         t.Item(u"STATIC", u"사진 품질", D::kQualityLabel, WS_CHILD | WS_VISIBLE, 7, 52, 50, 9);
         t.Item(u"STATIC", u"픽셀당 비트수", D::kBitsLabel, WS_CHILD, 7, 52, 50, 9);
         t.Item(u"COMBOBOX", u"", D::kBits, WS_CHILD | WS_TABSTOP | CBS_DROPDOWNLIST, 60, 50, 50, 80);
-        t.Item(u"EDIT", u"", D::kQualityEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 146, 49, 24, 13);
+        t.Item(
+            u"EDIT", u"", D::kQualityEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 146, 49, 24, 13);
         t.Item(UPDOWN_CLASSW, u"", D::kQualitySpin,
             WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 170, 49, 10, 13);
         t.Item(u"BUTTON", u"원본과 같은 폴더에 저장", D::kSameFolder,
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 7, 80, 150, 10);
-        t.Item(u"BUTTON", u"원본 하위 폴더에 저장", D::kSubFolder, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 7, 95, 100, 10);
-        t.Item(u"EDIT", u"", D::kSubFolderEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 110, 93,
-            130, 13);
-        t.Item(u"BUTTON", u"저장할 경로 지정", D::kChosenFolder, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 7, 111, 100, 10);
-        t.Item(u"COMBOBOX", u"", D::kFolderList, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 110, 109, 130, 100);
+        t.Item(u"BUTTON", u"원본 하위 폴더에 저장", D::kSubFolder, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 7, 95,
+            100, 10);
+        t.Item(u"EDIT", u"", D::kSubFolderEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 110,
+            93, 130, 13);
+        t.Item(u"BUTTON", u"저장할 경로 지정", D::kChosenFolder, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 7, 111,
+            100, 10);
+        t.Item(u"COMBOBOX", u"", D::kFolderList, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 110, 109, 130,
+            100);
         t.Item(u"BUTTON", u"찾기", D::kBrowse, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 244, 108, 40, 14);
         t.Item(u"STATIC", u"중복 사진 처리", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 132, 60, 9);
-        t.Item(u"COMBOBOX", u"", D::kDuplicate, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 70, 130, 170, 60);
+        t.Item(
+            u"COMBOBOX", u"", D::kDuplicate, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 70, 130, 170, 60);
         t.Item(u"BUTTON", u"변환 후 원본 사진 삭제", D::kDeleteSource,
             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 7, 150, 150, 10);
         t.Item(u"BUTTON", u"< 이전", kPagePrevious, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 161, 174, 44, 15);
@@ -123,7 +128,9 @@ BOOL CDlgChangeAllFormat::OnInitDialog(HWND, LPARAM)
             m_store->Load();
         choices = m_store->GetChoices();
     }
-    const int radio = choices.savePathChoice == 1 ? kSubFolder : choices.savePathChoice == 2 ? kChosenFolder : kSameFolder;
+    const int radio = choices.savePathChoice == 1 ? kSubFolder
+        : choices.savePathChoice == 2             ? kChosenFolder
+                                                  : kSameFolder;
     CheckRadioButton(m_hWnd, kSameFolder, kChosenFolder, radio);
     OnDestination(BN_CLICKED, radio, nullptr);
     SetDlgItemTextW(m_hWnd, kSubFolderEdit, choices.subFolder.c_str());
@@ -134,7 +141,8 @@ BOOL CDlgChangeAllFormat::OnInitDialog(HWND, LPARAM)
         ::SendMessageW(folders, CB_SETCURSEL, 0, 0);
         m_browseFolder = choices.folders.front();
     }
-    ::SendMessageW(duplicate, CB_SETCURSEL, choices.duplicateMode >= 0 && choices.duplicateMode <= 2 ? choices.duplicateMode : 0, 0);
+    ::SendMessageW(duplicate, CB_SETCURSEL,
+        choices.duplicateMode >= 0 && choices.duplicateMode <= 2 ? choices.duplicateMode : 0, 0);
     CheckDlgButton(m_hWnd, kDeleteSource, choices.deleteSource > 0 ? BST_CHECKED : BST_UNCHECKED);
     return TRUE;
 }
@@ -173,7 +181,10 @@ void CDlgChangeAllFormat::UpdateFormatControls()
     ::SendMessageW(bits, CB_SETCURSEL, 0, 0);
 }
 
-void CDlgChangeAllFormat::OnFormat(UINT, int, HWND) { UpdateFormatControls(); }
+void CDlgChangeAllFormat::OnFormat(UINT, int, HWND)
+{
+    UpdateFormatControls();
+}
 
 void CDlgChangeAllFormat::OnHScroll(UINT, UINT, HWND bar)
 {
@@ -259,8 +270,8 @@ void CDlgChangeAllFormat::OnBrowse(UINT, int, HWND)
 bool CDlgChangeAllFormat::ResolveFolder(std::u16string& folder)
 {
     if (!m_items || m_items->empty()) {
-        ChangeAllMessageBox(m_hWnd, ChangeAllText(u"CHANGE_FORMAT_ERROR_SELECT_FILE"), ChangeAllText(u"CHANGE_ALL_MSG_TITLE"),
-            MB_OK);
+        ChangeAllMessageBox(
+            m_hWnd, ChangeAllText(u"CHANGE_FORMAT_ERROR_SELECT_FILE"), ChangeAllText(u"CHANGE_ALL_MSG_TITLE"), MB_OK);
         return false;
     }
     std::u16string relative;
@@ -271,7 +282,8 @@ bool CDlgChangeAllFormat::ResolveFolder(std::u16string& folder)
     folder = AppendFolder(FolderOf(m_items->front()->path), relative);
     if (IsFolder(folder) || CZPFileUtil::CreateDirectoryRecursive(folder.c_str()))
         return true;
-    ChangeAllMessageBox(m_hWnd, ChangeAllText(u"CHANGE_FORMAT_ERROR_SAVEPATH"), ChangeAllText(u"CHANGE_ALL_MSG_TITLE"), MB_OK);
+    ChangeAllMessageBox(
+        m_hWnd, ChangeAllText(u"CHANGE_FORMAT_ERROR_SAVEPATH"), ChangeAllText(u"CHANGE_ALL_MSG_TITLE"), MB_OK);
     return false;
 }
 
@@ -283,7 +295,8 @@ bool CDlgChangeAllFormat::Collect()
     const int depth = selected >= 0 ? BitsPerPixelChoices(FormatIndex())[static_cast<size_t>(selected)] : 24;
     const int factor = QualityFactor(entry.formatId, Number(ControlText(GetDlgItem(kQualityEdit))));
     if (factor == kWorstFactor
-        && ChangeAllMessageBox(m_hWnd, ChangeAllText(u"CHANGE_FORMAT_JPG"), ChangeAllText(u"CHANGE_ALL_MSG_TITLE"), MB_YESNO)
+        && ChangeAllMessageBox(
+               m_hWnd, ChangeAllText(u"CHANGE_FORMAT_JPG"), ChangeAllText(u"CHANGE_ALL_MSG_TITLE"), MB_YESNO)
             != IDYES)
         return false;
     std::u16string folder;
@@ -305,7 +318,7 @@ void CDlgChangeAllFormat::SaveSettings()
         return;
     ChangeFormatChoices choices;
     choices.savePathChoice = IsDlgButtonChecked(m_hWnd, kSubFolder) == BST_CHECKED ? 1
-        : IsDlgButtonChecked(m_hWnd, kChosenFolder) == BST_CHECKED                ? 2
+        : IsDlgButtonChecked(m_hWnd, kChosenFolder) == BST_CHECKED                 ? 2
                                                                                    : 0;
     choices.subFolder = ControlText(GetDlgItem(kSubFolderEdit));
     for (const std::u16string& folder : FolderEntries())
@@ -332,7 +345,10 @@ void CDlgChangeAllFormat::OnPrevious(UINT, int, HWND)
     ::PostMessageW(GetParent(), UM_CHANGEALL_NAVIGATE, 0, 0);
 }
 
-void CDlgChangeAllFormat::OnCancel(UINT, int, HWND) { CancelFromPage(m_hWnd); }
+void CDlgChangeAllFormat::OnCancel(UINT, int, HWND)
+{
+    CancelFromPage(m_hWnd);
+}
 
 LRESULT CDlgChangeAllFormat::OnToggle(UINT, WPARAM, LPARAM)
 {

@@ -17,14 +17,14 @@ void RegisterNameTemplate()
         t.Item(u"STATIC", u"", 1302, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 107, 28, 95, 9);
         AddPhotoList(t, 88);
         t.Item(u"BUTTON", u"이름 변경 규칙", 1303, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 130, 291, 34);
-        t.Item(u"EDIT", u"", CDlgChangeAllName::kBaseText, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
-            15, 144, 58, 13);
-        t.Item(u"COMBOBOX", u"", CDlgChangeAllName::kNameType, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 78,
-            144, 140, 100);
+        t.Item(u"EDIT", u"", CDlgChangeAllName::kBaseText,
+            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 15, 144, 58, 13);
+        t.Item(u"COMBOBOX", u"", CDlgChangeAllName::kNameType, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST,
+            78, 144, 140, 100);
         t.Item(u"COMBOBOX", u"", CDlgChangeAllName::kDigits, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 223,
             144, 68, 80);
-        t.Item(u"STATIC", u"* 여러 개의 사진 이름을 한번에 변환합니다.", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 10, 160,
-            9);
+        t.Item(u"STATIC", u"* 여러 개의 사진 이름을 한번에 변환합니다.", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE,
+            7, 10, 160, 9);
         AddWizardButtons(t);
         user::RegisterDialogResource(MAKEINTRESOURCEW(CDlgChangeAllName::IDD), t.Build());
         return true;
@@ -89,8 +89,8 @@ std::u16string CDlgChangeAllName::ComputeName(int row) const
     const Row& r = m_rows[static_cast<size_t>(row)];
     const int index = static_cast<int>(::SendMessageW(GetDlgItem(kNameType), CB_GETCURSEL, 0, 0));
     const NamePattern pattern = NamePatternAt(RowCount(), index);
-    return ComposeName(pattern, ControlText(GetDlgItem(kBaseText)), row, m_digits, r.current, r.item->year, r.item->month,
-        r.item->day);
+    return ComposeName(pattern, ControlText(GetDlgItem(kBaseText)), row, m_digits, r.current, r.item->year,
+        r.item->month, r.item->day);
 }
 
 void CDlgChangeAllName::Refresh()
@@ -130,7 +130,10 @@ LRESULT CDlgChangeAllName::OnToggle(UINT, WPARAM, LPARAM)
     return 0;
 }
 
-void CDlgChangeAllName::OnNameType(UINT, int, HWND) { Refresh(); }
+void CDlgChangeAllName::OnNameType(UINT, int, HWND)
+{
+    Refresh();
+}
 
 void CDlgChangeAllName::OnDigits(UINT, int, HWND)
 {
@@ -143,4 +146,7 @@ void CDlgChangeAllName::OnNavigate(UINT, int id, HWND)
     m_apply = NavigateFromPage(m_hWnd, id);
 }
 
-void CDlgChangeAllName::OnCancel(UINT, int, HWND) { CancelFromPage(m_hWnd); }
+void CDlgChangeAllName::OnCancel(UINT, int, HWND)
+{
+    CancelFromPage(m_hWnd);
+}

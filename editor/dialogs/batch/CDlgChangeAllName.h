@@ -30,16 +30,16 @@ public:
     int RowCount() const { return static_cast<int>(m_rows.size()); }
 
     BEGIN_MSG_MAP_EX(CDlgChangeAllName)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        MSG_WM_DRAWITEM(OnDrawItem)
-        MESSAGE_HANDLER_EX(UM_TOGGLE_CHANGED, OnToggle)
-        COMMAND_HANDLER_EX(kNameType, CBN_SELCHANGE, OnNameType)
-        COMMAND_HANDLER_EX(kDigits, CBN_SELCHANGE, OnDigits)
-        COMMAND_HANDLER_EX(kBaseText, EN_CHANGE, OnNameType)
-        COMMAND_ID_HANDLER_EX(kPageNext, OnNavigate)
-        COMMAND_ID_HANDLER_EX(kPageSkip, OnNavigate)
-        COMMAND_ID_HANDLER_EX(kPagePrevious, OnNavigate)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MSG_WM_DRAWITEM(OnDrawItem)
+    MESSAGE_HANDLER_EX(UM_TOGGLE_CHANGED, OnToggle)
+    COMMAND_HANDLER_EX(kNameType, CBN_SELCHANGE, OnNameType)
+    COMMAND_HANDLER_EX(kDigits, CBN_SELCHANGE, OnDigits)
+    COMMAND_HANDLER_EX(kBaseText, EN_CHANGE, OnNameType)
+    COMMAND_ID_HANDLER_EX(kPageNext, OnNavigate)
+    COMMAND_ID_HANDLER_EX(kPageSkip, OnNavigate)
+    COMMAND_ID_HANDLER_EX(kPagePrevious, OnNavigate)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:

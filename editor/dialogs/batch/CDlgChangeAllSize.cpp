@@ -23,23 +23,26 @@ void RegisterSizeTemplate()
     static const bool registered = [] {
         user::DialogTemplateBuilder t(WS_CHILD | DS_CONTROL | DS_SETFONT, 0, 0, 305, 196);
         t.Font(8, u"MS Shell Dlg");
-        t.Item(u"STATIC", u"* 여러 개의 사진 크기를 한번에 변환합니다.", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 10, 160,
-            9);
+        t.Item(u"STATIC", u"* 여러 개의 사진 크기를 한번에 변환합니다.", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE,
+            7, 10, 160, 9);
         t.Item(u"STATIC", u"", 1301, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 9, 28, 120, 9);
         t.Item(u"STATIC", u"", 1302, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 142, 28, 60, 9);
         t.Item(u"STATIC", u"", 1303, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 206, 28, 88, 9);
         AddPhotoList(t, 80);
         t.Item(u"STATIC", u"* 사진 크기 설정", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 122, 100, 9);
-        t.Item(u"BUTTON", u"크기로 조정", D::kBySizeRadio, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 7,
-            136, 58, 10);
+        t.Item(u"BUTTON", u"크기로 조정", D::kBySizeRadio,
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 7, 136, 58, 10);
         t.Item(u"COMBOBOX", u"", D::kRule, WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, 68, 134, 62, 60);
-        t.Item(u"EDIT", u"", D::kWidthEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 135, 134, 34, 13);
+        t.Item(
+            u"EDIT", u"", D::kWidthEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 135, 134, 34, 13);
         t.Item(u"STATIC", u"*", D::kTimesLabel, WS_CHILD | WS_VISIBLE, 172, 136, 6, 9);
-        t.Item(u"EDIT", u"", D::kHeightEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 180, 134, 34, 13);
+        t.Item(
+            u"EDIT", u"", D::kHeightEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 180, 134, 34, 13);
         t.Item(u"STATIC", u"", D::kAutoLabel, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 218, 136, 70, 9);
-        t.Item(u"BUTTON", u"비율로 조정", D::kByPercentRadio, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 7, 154,
-            58, 10);
-        t.Item(u"EDIT", u"", D::kPercentEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 68, 152, 34, 13);
+        t.Item(u"BUTTON", u"비율로 조정", D::kByPercentRadio, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON,
+            7, 154, 58, 10);
+        t.Item(
+            u"EDIT", u"", D::kPercentEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_NUMBER, 68, 152, 34, 13);
         t.Item(UPDOWN_CLASSW, u"", D::kPercentSpin,
             WS_CHILD | WS_VISIBLE | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 102, 152, 10, 13);
         t.Item(u"STATIC", u"%", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 106, 154, 10, 9);
@@ -271,9 +274,10 @@ void CDlgChangeAllSize::OnDrawItem(UINT id, LPDRAWITEMSTRUCT draw)
     int left = draw->rcItem.left;
     for (int column = 0; column < 3; ++column) {
         RECT cell { left + 4, draw->rcItem.top, left + kColumns[column] - 4, draw->rcItem.bottom };
-        SetTextColor(draw->hDC,
-            column == 2 ? kNewValueColour : GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-        DrawTextW(draw->hDC, texts[column].c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+        SetTextColor(
+            draw->hDC, column == 2 ? kNewValueColour : GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        DrawTextW(
+            draw->hDC, texts[column].c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         left += kColumns[column];
     }
 }
@@ -322,4 +326,7 @@ void CDlgChangeAllSize::OnNavigate(UINT, int id, HWND)
     m_apply = NavigateFromPage(m_hWnd, id);
 }
 
-void CDlgChangeAllSize::OnCancel(UINT, int, HWND) { CancelFromPage(m_hWnd); }
+void CDlgChangeAllSize::OnCancel(UINT, int, HWND)
+{
+    CancelFromPage(m_hWnd);
+}

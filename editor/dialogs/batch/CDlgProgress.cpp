@@ -12,12 +12,14 @@ namespace {
 void RegisterProgressTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 246, 69, u"파일 이름 변환");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 246, 69, u"파일 이름 변환");
         t.Font(8, u"MS Shell Dlg");
         t.Item(u"STATIC", u"파일 이름을 변경하고 있습니다. 잠시만 기다려 주세요.", kProgressText,
             WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 10, 10, 226, 10);
         t.Item(PROGRESS_CLASSW, u"", kProgressBar, WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 26, 226, 12);
-        t.Item(u"BUTTON", u"취소", kProgressCancel, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 186, 47, 50, 15);
+        t.Item(
+            u"BUTTON", u"취소", kProgressCancel, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 186, 47, 50, 15);
         user::RegisterDialogResource(MAKEINTRESOURCEW(CDlgProgress::IDD), t.Build());
         return true;
     }();
@@ -68,7 +70,8 @@ void CDlgProgress::SetMessage(const std::u16string& text)
 void CDlgProgress::SetRange(int minimum, int maximum, int show)
 {
     EnsureCreated();
-    SendDlgItemMessageW(m_hWnd, kProgressBar, PBM_SETRANGE32, static_cast<WPARAM>(minimum), static_cast<LPARAM>(maximum));
+    SendDlgItemMessageW(
+        m_hWnd, kProgressBar, PBM_SETRANGE32, static_cast<WPARAM>(minimum), static_cast<LPARAM>(maximum));
     if (show)
         ShowWindow(SW_SHOW);
 }

@@ -38,9 +38,9 @@ public:
     const std::u16string& GetMessage() const { return m_message; }
 
     BEGIN_MSG_MAP_EX(CDlgProgress)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        COMMAND_ID_HANDLER_EX(kProgressCancel, OnCancel)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    COMMAND_ID_HANDLER_EX(kProgressCancel, OnCancel)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:

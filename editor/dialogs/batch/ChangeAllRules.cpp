@@ -43,7 +43,10 @@ std::u16string Padded(int value, int width)
     return text;
 }
 
-int RoundHalfUp(double value) { return static_cast<int>(value + 0.5); }
+int RoundHalfUp(double value)
+{
+    return static_cast<int>(value + 0.5);
+}
 
 } // namespace
 
@@ -177,7 +180,8 @@ bool IsJpegFormat(int formatId)
     return std::find(std::begin(kJpegKinds), std::end(kJpegKinds), formatId) != std::end(kJpegKinds);
 }
 
-std::u16string ComposeTargetPath(const std::u16string& folder, const std::u16string& source, const std::u16string& extension)
+std::u16string ComposeTargetPath(
+    const std::u16string& folder, const std::u16string& source, const std::u16string& extension)
 {
     std::u16string name = FileNameOf(source);
     if (extension != kKeepExtension) {

@@ -16,14 +16,14 @@ namespace changeall {
 
 // The name patterns; B base text, N running number, S current name without its extension.
 enum class NamePattern {
-    BaseNumber,           // B N
-    BaseDate,             // B YYYYMMDD
-    BaseMonthDay,         // B MMDD
-    BaseNumberMonthDay,   // B N MMDD
-    BaseNumberDate,       // B N YYYYMMDD
-    BaseDateNumber,       // B YYYYMMDD N
-    BaseMonthDayNumber,   // B MMDD N
-    BaseCurrent,          // B S
+    BaseNumber, // B N
+    BaseDate, // B YYYYMMDD
+    BaseMonthDay, // B MMDD
+    BaseNumberMonthDay, // B N MMDD
+    BaseNumberDate, // B N YYYYMMDD
+    BaseDateNumber, // B YYYYMMDD N
+    BaseMonthDayNumber, // B MMDD N
+    BaseCurrent, // B S
 };
 
 struct NameTypeEntry {
@@ -35,9 +35,8 @@ struct NameTypeEntry {
 std::span<const NameTypeEntry> NameTypes(int rowCount);
 NamePattern NamePatternAt(int rowCount, int index);
 
-inline constexpr std::array<const char16_t*, 4> kDigitKeys {
-    u"CHANGE_NAME_SINGLE_NUM", u"CHANGE_NAME_DOUBLE_NUM", u"CHANGE_NAME_TRIPLE_NUM", u"CHANGE_NAME_QUAD_NUM"
-};
+inline constexpr std::array<const char16_t*, 4> kDigitKeys { u"CHANGE_NAME_SINGLE_NUM", u"CHANGE_NAME_DOUBLE_NUM",
+    u"CHANGE_NAME_TRIPLE_NUM", u"CHANGE_NAME_QUAD_NUM" };
 
 // The new name of row `row` (0-based): pattern + "." + the current extension; empty when the
 // current name has no ".". Numbers are padded to `digits`, never cut.
@@ -72,7 +71,7 @@ PixelSize TargetByPercent(PixelSize source, int percent);
 // ---- Formats --------------------------------------------------------------------------
 
 struct FormatEntry {
-    const char16_t* label;    // a text key for the first row, the shown text otherwise
+    const char16_t* label; // a text key for the first row, the shown text otherwise
     const char16_t* extension;
     int formatId;
 };
@@ -100,7 +99,8 @@ bool IsJpegFormat(int formatId);
 // ---- Paths ----------------------------------------------------------------------------
 
 // folder + source's file name, its extension replaced unless `extension` is kKeepExtension.
-std::u16string ComposeTargetPath(const std::u16string& folder, const std::u16string& source, const std::u16string& extension);
+std::u16string ComposeTargetPath(
+    const std::u16string& folder, const std::u16string& source, const std::u16string& extension);
 
 // The photo's folder with `relative` appended (an absolute text replaces it), ending in "/".
 std::u16string AppendFolder(const std::u16string& photoFolder, const std::u16string& relative);

@@ -57,7 +57,10 @@ std::u16string FillNumbers(std::u16string text, std::initializer_list<long long>
     return text;
 }
 
-void SetChangeAllMessageBoxHook(MessageBoxHook hook) { BoxHook() = std::move(hook); }
+void SetChangeAllMessageBoxHook(MessageBoxHook hook)
+{
+    BoxHook() = std::move(hook);
+}
 
 int ChangeAllMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
 {
@@ -66,7 +69,10 @@ int ChangeAllMessageBox(HWND owner, const std::u16string& text, const std::u16st
     return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
 }
 
-void SetChangeAllFolderPickerHook(FolderPickerHook hook) { PickerHook() = std::move(hook); }
+void SetChangeAllFolderPickerHook(FolderPickerHook hook)
+{
+    PickerHook() = std::move(hook);
+}
 
 std::u16string PickFolder(HWND owner, const std::u16string& start)
 {
@@ -112,7 +118,10 @@ int NavigateFromPage(HWND page, int id)
     return id == kPageNext ? 1 : 0;
 }
 
-void CancelFromPage(HWND page) { ::PostMessageW(::GetParent(page), WM_COMMAND, IDCANCEL, 0); }
+void CancelFromPage(HWND page)
+{
+    ::PostMessageW(::GetParent(page), WM_COMMAND, IDCANCEL, 0);
+}
 
 void PumpThreadMessages()
 {

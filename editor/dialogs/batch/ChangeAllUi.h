@@ -22,7 +22,10 @@ inline constexpr COLORREF kNewValueColour = RGB(27, 144, 255);
 // The editor's templates are registered under their resource number plus this base, so
 // they never replace the viewer's dialogs of the same number in one program.
 inline constexpr WORD kEditorTemplateBase = 19000;
-constexpr WORD EditorTemplate(WORD resource) { return static_cast<WORD>(kEditorTemplateBase + resource); }
+constexpr WORD EditorTemplate(WORD resource)
+{
+    return static_cast<WORD>(kEditorTemplateBase + resource);
+}
 
 // Buttons the pages share.
 inline constexpr int kPagePrevious = 1204;
@@ -38,7 +41,8 @@ std::u16string ChangeAllText(const char16_t* key);
 std::u16string FillNumbers(std::u16string text, std::initializer_list<long long> numbers);
 
 // A message box over `owner`; tests answer through the hook instead of a nested loop.
-using MessageBoxHook = std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)>;
+using MessageBoxHook
+    = std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)>;
 void SetChangeAllMessageBoxHook(MessageBoxHook hook);
 int ChangeAllMessageBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
 

@@ -20,13 +20,14 @@ constexpr const char16_t* kLines[] {
 void RegisterDifferentIdTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 211, 97, u"로그인");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 211, 97, u"로그인");
         t.Font(8, u"MS Shell Dlg");
         for (int i = 0; i < 4; ++i)
             t.Item(u"STATIC", kLines[i], static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE | SS_CENTER | SS_NOPREFIX, 7,
                 static_cast<short>(10 + i * 13), 197, 10);
-        t.Item(u"BUTTON", u"로그인", CDlgDifferentID::kLogin, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 50, 72, 50,
-            16);
+        t.Item(u"BUTTON", u"로그인", CDlgDifferentID::kLogin, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 50,
+            72, 50, 16);
         t.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 110, 72, 50, 16);
         user::RegisterDialogResource(MAKEINTRESOURCEW(CDlgDifferentID::IDD), t.Build());
         return true;
@@ -36,7 +37,10 @@ void RegisterDifferentIdTemplate()
 
 } // namespace
 
-void CDlgDifferentID::SetClickSender(ClickSender sender) { Sender() = std::move(sender); }
+void CDlgDifferentID::SetClickSender(ClickSender sender)
+{
+    Sender() = std::move(sender);
+}
 
 INT_PTR CDlgDifferentID::DoModal(HWND owner, LPARAM init)
 {
@@ -57,4 +61,7 @@ void CDlgDifferentID::OnLogin(UINT, int, HWND)
     EndDialog(IDOK);
 }
 
-void CDlgDifferentID::OnCancel(UINT, int, HWND) { EndDialog(IDCANCEL); }
+void CDlgDifferentID::OnCancel(UINT, int, HWND)
+{
+    EndDialog(IDCANCEL);
+}

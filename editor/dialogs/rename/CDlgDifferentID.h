@@ -27,9 +27,9 @@ public:
     INT_PTR DoModal(HWND owner = ::GetActiveWindow(), LPARAM init = 0);
 
     BEGIN_MSG_MAP_EX(CDlgDifferentID)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        COMMAND_ID_HANDLER_EX(kLogin, OnLogin)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    COMMAND_ID_HANDLER_EX(kLogin, OnLogin)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:

@@ -7,11 +7,12 @@
 void RegisterRenameDialogTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 186, 66,
-            u"파일 이름 바꾸기");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 186, 66, u"파일 이름 바꾸기");
         t.Font(8, u"MS Shell Dlg");
         t.Item(u"STATIC", u"변경할 이름 입력", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 7, 172, 10);
-        t.Item(u"EDIT", u"", kRenameEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 20, 172, 14);
+        t.Item(
+            u"EDIT", u"", kRenameEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 20, 172, 14);
         t.Item(u"BUTTON", u"확인", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 75, 43, 50, 16);
         t.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 129, 43, 50, 16);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kRenameDialogTemplate), t.Build());
@@ -43,9 +44,7 @@ void CDlgRename::OnOk(UINT, int, HWND)
         m_name = std::move(name);
         EndDialog(IDOK);
         return;
-    case RenameVerdict::Empty:
-        EndDialog(IDCANCEL);
-        return;
+    case RenameVerdict::Empty: EndDialog(IDCANCEL); return;
     default:
         // A name that would leave the folder or be cut short: let the user correct it.
         MessageBeep(MB_ICONWARNING);

@@ -31,9 +31,9 @@ public:
     RenameVerdict GetLastVerdict() const { return m_verdict; }
 
     BEGIN_MSG_MAP_EX(CDlgRename)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        COMMAND_ID_HANDLER_EX(IDOK, OnOk)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    COMMAND_ID_HANDLER_EX(IDOK, OnOk)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:

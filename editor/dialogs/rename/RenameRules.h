@@ -7,10 +7,10 @@
 
 enum class RenameVerdict {
     Accepted,
-    Empty,         // nothing left after trimming, or only an extension (".jpg")
-    HasSeparator,  // "/" or "\": the name would reach into another folder
-    DotName,       // "." or "..": a folder, not a file name
-    HasNul,        // a NUL would cut the name short at the file system
+    Empty, // nothing left after trimming, or only an extension (".jpg")
+    HasSeparator, // "/" or "\": the name would reach into another folder
+    DotName, // "." or "..": a folder, not a file name
+    HasNul, // a NUL would cut the name short at the file system
 };
 
 // The name with leading and trailing white space removed.

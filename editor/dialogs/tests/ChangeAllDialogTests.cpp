@@ -237,7 +237,8 @@ TEST_F(ChangeAllDialogs, FormatPageQualityFoldersAndSettings)
         EXPECT_EQ(IsDlgButtonChecked(format, CDlgChangeAllFormat::kChosenFolder), BST_CHECKED);
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(format, CDlgChangeAllFormat::kFolderList)));
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(format, CDlgChangeAllFormat::kSubFolderEdit)));
-        EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kDuplicate, CB_GETCURSEL, 0, 0), 0) << "7 reads as ask";
+        EXPECT_EQ(SendDlgItemMessageW(format, CDlgChangeAllFormat::kDuplicate, CB_GETCURSEL, 0, 0), 0)
+            << "7 reads as ask";
         EXPECT_EQ(IsDlgButtonChecked(format, CDlgChangeAllFormat::kDeleteSource), BST_CHECKED);
 
         // Quality: 1 is never kept; above 100 shows 100.
@@ -245,7 +246,8 @@ TEST_F(ChangeAllDialogs, FormatPageQualityFoldersAndSettings)
         SetDlgItemTextW(format, CDlgChangeAllFormat::kQualityEdit, u"1");
         EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(format, CDlgChangeAllFormat::kQualityEdit)), u"0");
         NMUPDOWN up {};
-        up.hdr = { GetDlgItem(format, CDlgChangeAllFormat::kQualitySpin), CDlgChangeAllFormat::kQualitySpin, UDN_DELTAPOS };
+        up.hdr = { GetDlgItem(format, CDlgChangeAllFormat::kQualitySpin), CDlgChangeAllFormat::kQualitySpin,
+            UDN_DELTAPOS };
         up.iDelta = 1;
         SendMessageW(format, WM_NOTIFY, CDlgChangeAllFormat::kQualitySpin, reinterpret_cast<LPARAM>(&up));
         SetDlgItemTextW(format, CDlgChangeAllFormat::kQualityEdit, u"1");
@@ -316,7 +318,8 @@ TEST_F(ChangeAllDialogs, SizePageLayoutFollowsTheRule)
     const fs::path folder = tempDir() / "s";
     CDlgChangeAll dialog;
     glimmora::test::WriteFile(folder / "unreadable.jpg", "x");
-    AddPhotos(dialog, { Photo(folder / "a.jpg", 401, 301), folder / "unreadable.jpg", Photo(folder / "b.jpg", 300, 400) });
+    AddPhotos(
+        dialog, { Photo(folder / "a.jpg", 401, 301), folder / "unreadable.jpg", Photo(folder / "b.jpg", 300, 400) });
     steps.push_back([&](HWND hwnd) {
         Click(GetDlgItem(hwnd, CDlgChangeAll::kSizeCheck));
         Click(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext));

@@ -33,7 +33,8 @@ TEST(ChangeAllNames, PatternsPadNumbersAndDates)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ComposeName(NamePatternAt(c.rows, c.index), c.base, c.row, c.digits, c.current, 2012, 3, 5), c.expected);
+        EXPECT_EQ(
+            ComposeName(NamePatternAt(c.rows, c.index), c.base, c.row, c.digits, c.current, 2012, 3, 5), c.expected);
     }
 }
 
@@ -52,9 +53,20 @@ TEST(ChangeAllNames, UsableNamesAreOneComponentWithAnExtension)
         bool usable;
     };
     const Case cases[] {
-        { u"a.jpg", true }, { u"사진 01.JPG", true }, { u"x_it's; fine.png", true }, { u"", false }, { u".", false },
-        { u"..", false }, { u"noext", false }, { u".jpg", false }, { u"a.", false }, { u"../a.jpg", false },
-        { u"a/b.jpg", false }, { u"a\\b.jpg", false }, { std::u16string(u"a\0b.jpg", 7), false }, { u"a\nb.jpg", false },
+        { u"a.jpg", true },
+        { u"사진 01.JPG", true },
+        { u"x_it's; fine.png", true },
+        { u"", false },
+        { u".", false },
+        { u"..", false },
+        { u"noext", false },
+        { u".jpg", false },
+        { u"a.", false },
+        { u"../a.jpg", false },
+        { u"a/b.jpg", false },
+        { u"a\\b.jpg", false },
+        { std::u16string(u"a\0b.jpg", 7), false },
+        { u"a\nb.jpg", false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsUsableNewName(c.name), c.usable) << std::string(c.name.begin(), c.name.end());

@@ -97,7 +97,8 @@ protected:
         CZPLeadBitmap bitmap;
         EXPECT_TRUE(bitmap.CreateBlank(width, height, 24));
         fs::path path = in / name;
-        EXPECT_TRUE(bitmap.SaveFile(path.u16string().c_str(), format, format == kGif ? 8 : 24, format == kJpeg ? 26 : 0))
+        EXPECT_TRUE(
+            bitmap.SaveFile(path.u16string().c_str(), format, format == kGif ? 8 : 24, format == kJpeg ? 26 : 0))
             << name;
         return path;
     }
@@ -149,8 +150,8 @@ TEST_F(ChangeAllWorkerTest, ConvertsEveryFormatIntoTheDestinationKeepingTheSourc
         int format;
         const char* extension;
     };
-    const Case cases[] { { 1, 24, kJpeg, ".jpg" }, { 2, 24, kPng, ".png" }, { 3, 8, kBmp, ".bmp" }, { 4, 8, kGif, ".gif" },
-        { 5, 24, kPcx, ".pcx" }, { 6, 24, kTif, ".tif" } };
+    const Case cases[] { { 1, 24, kJpeg, ".jpg" }, { 2, 24, kPng, ".png" }, { 3, 8, kBmp, ".bmp" },
+        { 4, 8, kGif, ".gif" }, { 5, 24, kPcx, ".pcx" }, { 6, 24, kTif, ".tif" } };
     const fs::path source = Photo("봄.png", 40, 30, kPng);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);
@@ -161,7 +162,8 @@ TEST_F(ChangeAllWorkerTest, ConvertsEveryFormatIntoTheDestinationKeepingTheSourc
         EXPECT_EQ(worker.Run(0, 0, 1), kRunDone);
         const fs::path target = out / (std::string("봄") + c.extension);
         ImageFacts facts = Inspect(target);
-        EXPECT_EQ(facts.format == c.format || (c.format == kJpeg && changeall::IsJpegFormat(facts.format)), true) << facts.format;
+        EXPECT_EQ(facts.format == c.format || (c.format == kJpeg && changeall::IsJpegFormat(facts.format)), true)
+            << facts.format;
         EXPECT_EQ(facts.width, 40);
         EXPECT_EQ(facts.height, 30);
         EXPECT_EQ(host.positions, std::vector<int64_t> { 1 });
@@ -379,7 +381,8 @@ TEST_F(ChangeAllWorkerTest, CancelStopsBetweenPhotos)
     Format(2);
     host.cancelAfter = 2;
     EXPECT_EQ(worker.Run(0, 0, 1), kRunCancelled);
-    EXPECT_EQ(Outcomes(), (std::vector<O> { O::Written, O::Written, O::NotProcessed, O::NotProcessed, O::NotProcessed }));
+    EXPECT_EQ(
+        Outcomes(), (std::vector<O> { O::Written, O::Written, O::NotProcessed, O::NotProcessed, O::NotProcessed }));
     EXPECT_EQ(Names(out), (std::vector<std::string> { "p0.png", "p1.png" }));
     EXPECT_TRUE(host.ended);
     EXPECT_FALSE(worker.IsRunning());

@@ -37,22 +37,31 @@ RECT PrimaryMonitorRect()
 
 } // namespace
 
-void CDlgCreateWPaper::SetPhotoFinder(PhotoFinder finder) { Finder() = std::move(finder); }
-void CDlgCreateWPaper::SetFailureReporter(FailureReporter reporter) { Reporter() = std::move(reporter); }
+void CDlgCreateWPaper::SetPhotoFinder(PhotoFinder finder)
+{
+    Finder() = std::move(finder);
+}
+void CDlgCreateWPaper::SetFailureReporter(FailureReporter reporter)
+{
+    Reporter() = std::move(reporter);
+}
 
 void RegisterWallpaperTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 247, 167,
-            u"바탕 화면으로 설정");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 247, 167, u"바탕 화면으로 설정");
         t.Font(8, u"MS Shell Dlg");
-        t.Item(u"STATIC", u"아래의 사진을 컴퓨터 바탕 화면의 배경 사진으로 설정합니다. 사진을 표시할 방법을 선택해 주세요.",
+        t.Item(u"STATIC",
+            u"아래의 사진을 컴퓨터 바탕 화면의 배경 사진으로 설정합니다. 사진을 표시할 방법을 선택해 주세요.",
             static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 8, 7, 231, 20);
         t.Item(u"STATIC", u"사진 표시:", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 8, 131, 40, 10);
-        t.Item(u"BUTTON", u"늘리기", kStretchRadio, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 52, 130, 50, 10);
+        t.Item(u"BUTTON", u"늘리기", kStretchRadio, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
+            52, 130, 50, 10);
         t.Item(u"BUTTON", u"바둑판", kTileRadio, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 106, 130, 50, 10);
         t.Item(u"BUTTON", u"가운데", kCenterRadio, WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 160, 130, 50, 10);
-        t.Item(u"BUTTON", u"확인", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 135, 146, 50, 15);
+        t.Item(u"BUTTON", u"확인", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 135, 146, 50,
+            15);
         t.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 189, 146, 50, 15);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kWallpaperTemplate), t.Build());
         return true;
@@ -163,8 +172,8 @@ void CDlgCreateWPaper::OnPaint(HDC)
     if (m_preview) {
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, m_preview);
-        BitBlt(dc, m_rcPreview.left, m_rcPreview.top, m_rcPreview.right - m_rcPreview.left, m_rcPreview.bottom - m_rcPreview.top,
-            memory, 0, 0, SRCCOPY);
+        BitBlt(dc, m_rcPreview.left, m_rcPreview.top, m_rcPreview.right - m_rcPreview.left,
+            m_rcPreview.bottom - m_rcPreview.top, memory, 0, 0, SRCCOPY);
         SelectObject(memory, old);
         DeleteDC(memory);
     }

@@ -52,13 +52,13 @@ public:
     int GetResult() const { return m_result; }
 
     BEGIN_MSG_MAP_EX(CDlgCreateWPaper)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        MSG_WM_PAINT(OnPaint)
-        COMMAND_ID_HANDLER_EX(kStretchRadio, OnStyle)
-        COMMAND_ID_HANDLER_EX(kTileRadio, OnStyle)
-        COMMAND_ID_HANDLER_EX(kCenterRadio, OnStyle)
-        COMMAND_ID_HANDLER_EX(IDOK, OnOk)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MSG_WM_PAINT(OnPaint)
+    COMMAND_ID_HANDLER_EX(kStretchRadio, OnStyle)
+    COMMAND_ID_HANDLER_EX(kTileRadio, OnStyle)
+    COMMAND_ID_HANDLER_EX(kCenterRadio, OnStyle)
+    COMMAND_ID_HANDLER_EX(IDOK, OnOk)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:

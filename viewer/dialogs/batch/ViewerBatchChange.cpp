@@ -69,8 +69,8 @@ ContentList CollectBatchPhotos(CViewerView& view)
     const int type = view.GetCurrentWndType();
     if (type == kImageViewWnd || type == kFullScreenWnd) {
         IImageViewContent* page = PageViewOf(view, type);
-        ContentRefPtr<IZPContentBase> shown = page ? ContentRefPtr<IZPContentBase>::Adopt(page->GetCurrentContent())
-                                                   : ContentRefPtr<IZPContentBase>();
+        ContentRefPtr<IZPContentBase> shown
+            = page ? ContentRefPtr<IZPContentBase>::Adopt(page->GetCurrentContent()) : ContentRefPtr<IZPContentBase>();
         if (shown && shown->GetKind() == kKindPhoto)
             return { shown };
         return {};

@@ -2,9 +2,15 @@
 
 #include "CZPRegDataChangeFormatDlg.h"
 
-bool ViewerChangeFormatStore::IsLoaded() { return m_store.IsLoaded() != 0; }
+bool ViewerChangeFormatStore::IsLoaded()
+{
+    return m_store.IsLoaded() != 0;
+}
 
-void ViewerChangeFormatStore::Load() { m_store.Load(); }
+void ViewerChangeFormatStore::Load()
+{
+    m_store.Load();
+}
 
 ChangeFormatChoices ViewerChangeFormatStore::GetChoices()
 {
@@ -26,4 +32,7 @@ void ViewerChangeFormatStore::SetChoices(const ChangeFormatChoices& choices)
     m_store.SetOriginalDel(choices.deleteSource);
 }
 
-void ViewerChangeFormatStore::Save() { m_store.Save(0); }
+void ViewerChangeFormatStore::Save()
+{
+    m_store.Save(0);
+}

@@ -33,7 +33,10 @@ void Photo(const fs::path& path, int width = 16, int height = 12)
     ASSERT_TRUE(bitmap.SaveFile(path.u16string().c_str(), 10, 24, 26));
 }
 
-std::u16string NameOf(const ContentRefPtr<IZPContentBase>& content) { return content->GetName(); }
+std::u16string NameOf(const ContentRefPtr<IZPContentBase>& content)
+{
+    return content->GetName();
+}
 
 class ViewerBatchChange : public dialogtest::DialogTest {
 protected:
