@@ -1,4 +1,4 @@
-#include "dialogs/xaml/RenameRules.h"
+#include "rename/RenameRules.h"
 
 namespace {
 

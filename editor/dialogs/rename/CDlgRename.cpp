@@ -1,17 +1,18 @@
-#include "dialogs/xaml/CDlgRename.h"
+#include "rename/CDlgRename.h"
 
-#include "dialogs/xaml/ControlText.h"
+#include "batch/ChangeAllUi.h"
 #include "winuser.h"
 #include "winuserdlg.h"
 
 void RegisterRenameDialogTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 186, 66,
-            u"파일 이름 바꾸기");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 186, 66, u"파일 이름 바꾸기");
         t.Font(8, u"MS Shell Dlg");
         t.Item(u"STATIC", u"변경할 이름 입력", static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 7, 7, 172, 10);
-        t.Item(u"EDIT", u"", kRenameEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 20, 172, 14);
+        t.Item(
+            u"EDIT", u"", kRenameEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 7, 20, 172, 14);
         t.Item(u"BUTTON", u"확인", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 75, 43, 50, 16);
         t.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 129, 43, 50, 16);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kRenameDialogTemplate), t.Build());
@@ -36,16 +37,14 @@ BOOL CDlgRename::OnInitDialog(HWND, LPARAM)
 void CDlgRename::OnOk(UINT, int, HWND)
 {
     HWND edit = GetDlgItem(kRenameEdit);
-    std::u16string name = TrimRenameText(ControlText(edit));
+    std::u16string name = TrimRenameText(changeall::ControlText(edit));
     m_verdict = JudgeNewName(name);
     switch (m_verdict) {
     case RenameVerdict::Accepted:
         m_name = std::move(name);
         EndDialog(IDOK);
         return;
-    case RenameVerdict::Empty:
-        EndDialog(IDCANCEL);
-        return;
+    case RenameVerdict::Empty: EndDialog(IDCANCEL); return;
     default:
         // A name that would leave the folder or be cut short: let the user correct it.
         MessageBeep(MB_ICONWARNING);

@@ -1,0 +1,27 @@
+#pragma once
+
+// The remembered choices of the format page ("Dialog\ChangeFormat" of the settings key). The
+// store itself belongs to the program that runs the dialog; the page only loads and saves
+// through this interface. Without a store the page starts from the defaults and keeps nothing.
+
+#include <string>
+#include <vector>
+
+struct ChangeFormatChoices {
+    int savePathChoice { 0 }; // 0 the photo's folder, 1 a subfolder of it, 2 a chosen folder
+    std::u16string subFolder;
+    std::vector<std::u16string> folders; // most recent first
+    int duplicateMode { 0 };
+    int deleteSource { 0 };
+};
+
+class IChangeFormatStore {
+public:
+    virtual ~IChangeFormatStore() = default;
+    virtual bool IsLoaded() = 0;
+    virtual void Load() = 0;
+    virtual ChangeFormatChoices GetChoices() = 0;
+    virtual void SetChoices(const ChangeFormatChoices& choices) = 0;
+    // Writes without a change notice.
+    virtual void Save() = 0;
+};

@@ -1,0 +1,139 @@
+#include "BatchDialogFixture.h"
+
+#include "rename/CDlgDifferentID.h"
+#include "rename/CDlgRename.h"
+#include "wallpaper/CDlgCreateWPaper.h"
+
+#include "common/registry/CRegistry.h"
+#include "winreg.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace batchtest;
+using glimmora::test::WindowText;
+
+namespace {
+
+class SmallDialogs : public BatchDialogTest {
+protected:
+    void SetUp() override
+    {
+        win32::ResetRegistryForTests();
+        BatchDialogTest::SetUp();
+    }
+    void TearDown() override
+    {
+        CDlgDifferentID::SetClickSender(nullptr);
+        CDlgCreateWPaper::SetFailureReporter(nullptr);
+        BatchDialogTest::TearDown();
+        win32::ResetRegistryForTests();
+    }
+};
+
+} // namespace
+
+TEST_F(SmallDialogs, DifferentAccountSignsInOrCancels)
+{
+    std::vector<std::pair<std::u16string, int>> sent;
+    CDlgDifferentID::SetClickSender([&](const std::u16string& code, int kind) { sent.emplace_back(code, kind); });
+    {
+        CDlgDifferentID dialog;
+        steps.push_back([&](HWND hwnd) {
+            Shot(hwnd, "DifferentId");
+            EXPECT_GT(Count(hwnd, Dark), 300) << "four lines of text";
+            Click(GetDlgItem(hwnd, CDlgDifferentID::kLogin));
+        });
+        EXPECT_EQ(dialog.DoModal(owner), 1);
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, u"wtp.login");
+    EXPECT_EQ(sent[0].second, 24);
+    {
+        CDlgDifferentID dialog;
+        steps.push_back([&](HWND hwnd) { SendMessageW(hwnd, WM_CLOSE, 0, 0); });
+        EXPECT_EQ(dialog.DoModal(owner), 2) << "the close box is Cancel";
+    }
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(SmallDialogs, RenameTrimsAndRefusesEmptyNames)
+{
+    struct Case {
+        const char* name;
+        std::u16string typed;
+        INT_PTR result;
+        std::u16string kept;
+    };
+    const Case cases[] {
+        { "blanks around", u"  holiday.jpg  ", IDOK, u"holiday.jpg" },
+        { "only an extension", u".jpg", IDCANCEL, u"" },
+        { "only blanks", u"   ", IDCANCEL, u"" },
+        { "Korean", u"여름 바다.png", IDOK, u"여름 바다.png" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDlgRename dialog;
+        dialog.SetName(u"old.jpg");
+        steps.push_back([&](HWND hwnd) {
+            EXPECT_EQ(WindowText(GetDlgItem(hwnd, kRenameEdit)), u"old.jpg");
+            SetDlgItemTextW(hwnd, kRenameEdit, c.typed.c_str());
+            Click(GetDlgItem(hwnd, IDOK));
+        });
+        EXPECT_EQ(dialog.DoModal(owner), c.result);
+        if (c.result == IDOK) {
+            EXPECT_EQ(dialog.GetName(), c.kept);
+        }
+    }
+    // A name reaching into another folder keeps the dialog open.
+    CDlgRename dialog;
+    steps.push_back([&](HWND hwnd) {
+        SetDlgItemTextW(hwnd, kRenameEdit, u"../x.jpg");
+        Click(GetDlgItem(hwnd, IDOK));
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        Click(GetDlgItem(hwnd, IDCANCEL));
+    });
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+TEST_F(SmallDialogs, WallpaperPreviewsTheGivenPhotoAndCancelKeepsTheStoredMode)
+{
+    const fs::path photo = Photo(tempDir() / "바다.jpg", 64, 48);
+    CRegistry registry(HKEY_CURRENT_USER);
+    registry.WriteDword(CDlgCreateWPaper::kKey, u"Type", 2);
+    CDlgCreateWPaper dialog;
+    dialog.SetPhotoPath(photo.u16string());
+    steps.push_back([&](HWND hwnd) {
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, kCenterRadio), static_cast<UINT>(BST_CHECKED));
+        MONITORINFO info {};
+        info.cbSize = sizeof info;
+        GetMonitorInfoW(MonitorFromPoint(POINT { 0, 0 }, MONITOR_DEFAULTTOPRIMARY), &info);
+        const float aspect = static_cast<float>(info.rcMonitor.right - info.rcMonitor.left)
+            / static_cast<float>(info.rcMonitor.bottom - info.rcMonitor.top);
+        const RECT preview = dialog.GetPreviewRect();
+        EXPECT_EQ(preview.right - preview.left, static_cast<int>(aspect * kPreviewHeight));
+        Click(GetDlgItem(hwnd, kTileRadio));
+        EXPECT_EQ(dialog.GetStyle(), 1);
+        Shot(hwnd, "Wallpaper_Editor");
+        Click(GetDlgItem(hwnd, IDCANCEL));
+    });
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    DWORD type = 9;
+    EXPECT_TRUE(registry.ReadDword(CDlgCreateWPaper::kKey, u"Type", type));
+    EXPECT_EQ(type, 2u);
+
+    // No photo given and none to find: nothing to set, the dialog closes at once.
+    CDlgCreateWPaper empty;
+    EXPECT_EQ(empty.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(steps.empty());
+
+    // A photo that cannot be set is reported, not taken for a success.
+    int told = 0;
+    CDlgCreateWPaper::SetFailureReporter([&](HWND) { ++told; });
+    CDlgCreateWPaper missing;
+    missing.SetPhotoPath((tempDir() / "gone.jpg").u16string());
+    steps.push_back([&](HWND hwnd) { Click(GetDlgItem(hwnd, IDOK)); });
+    EXPECT_EQ(missing.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(missing.GetResult(), -1);
+}

@@ -1,0 +1,119 @@
+#include "dialogs/batch/ViewerBatchChange.h"
+
+#include "dialogs/batch/ViewerChangeFormatStore.h"
+
+#include "batch/CDlgChangeAll.h"
+#include "batch/ChangeAllRules.h"
+#include "content/folders/CZPFolder.h"
+
+#include "CViewerModel.h"
+#include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "IBrowserWnd.h"
+#include "IImageViewContent.h"
+
+namespace {
+
+constexpr int kBrowserWnd = 0;
+constexpr int kImageViewWnd = 1;
+constexpr int kFullScreenWnd = 3;
+constexpr int kListOnlyViewKind = 4;
+
+void AddFolderPhotos(CZPFolder& folder, ContentList& photos)
+{
+    if (!folder.IsLoaded()) {
+        int32_t hidden = 0;
+        folder.Load(hidden);
+    }
+    const int32_t count = folder.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        auto child = folder.GetAt(i);
+        if (child && child->GetKind() == kKindPhoto)
+            photos.emplace_back(child.Get());
+    }
+}
+
+IImageViewContent* PageViewOf(CViewerView& view, int type)
+{
+    CViewerWndBase* wnd = view.GetViewerWnd(type, 1);
+    return wnd ? wnd->GetImageViewContent() : nullptr;
+}
+
+IBaseList* ListOf(CViewerView& view)
+{
+    CViewerWndBase* wnd = view.GetViewerWnd(kBrowserWnd, 0);
+    IBrowserWnd* browser = wnd ? wnd->AsBrowser() : nullptr;
+    return browser ? browser->GetListObject() : nullptr;
+}
+
+} // namespace
+
+ContentList CollectPhotosOfSelection(const ContentList& selected)
+{
+    ContentList photos;
+    for (const auto& item : selected) {
+        if (!item)
+            continue;
+        const int32_t kind = item->GetKind();
+        if (kind == kKindPhoto)
+            photos.push_back(item);
+        else if (kind == kKindFolder)
+            if (auto* folder = dynamic_cast<CZPFolder*>(item.Get()))
+                AddFolderPhotos(*folder, photos);
+    }
+    return photos;
+}
+
+ContentList CollectBatchPhotos(CViewerView& view)
+{
+    const int type = view.GetCurrentWndType();
+    if (type == kImageViewWnd || type == kFullScreenWnd) {
+        IImageViewContent* page = PageViewOf(view, type);
+        ContentRefPtr<IZPContentBase> shown
+            = page ? ContentRefPtr<IZPContentBase>::Adopt(page->GetCurrentContent()) : ContentRefPtr<IZPContentBase>();
+        if (shown && shown->GetKind() == kKindPhoto)
+            return { shown };
+        return {};
+    }
+    if (type == kBrowserWnd) {
+        IBaseList* list = ListOf(view);
+        if (!list)
+            return {};
+        ContentList selected;
+        for (auto& item : list->GetSelectedContents())
+            if (item && item->GetKind() != kListOnlyViewKind)
+                selected.push_back(item);
+        return CollectPhotosOfSelection(selected);
+    }
+    return {};
+}
+
+int RunViewerBatchChange(CViewerView& view)
+{
+    const int type = view.GetCurrentWndType();
+    ContentList photos = CollectBatchPhotos(view);
+    if (photos.empty())
+        return -1;
+    CViewerModel* model = view.GetViewerModel();
+    if (!model)
+        return -1;
+    ViewerChangeFormatStore store(model->GetRegDataSet().ChangeFormatSettings());
+    CDlgChangeAll dialog;
+    dialog.SetFormatStore(&store);
+    std::vector<IZPContentBase*> items;
+    for (const auto& photo : photos)
+        items.push_back(photo.Get());
+    dialog.SetItems(items);
+    const INT_PTR result = dialog.DoModal(::GetActiveWindow());
+
+    if (type == kBrowserWnd) {
+        std::vector<std::u16string> written;
+        dialog.GetResults(written);
+        if (!written.empty())
+            model->GetContentManager().OpenFolder(changeall::FolderOf(written.front()).c_str(), 0, 1);
+    } else if (IImageViewContent* page = PageViewOf(view, type)) {
+        page->DropSelectedBitmap();
+        page->ShowContent(page->GetSelectedIndex(), 1, 0);
+    }
+    return static_cast<int>(result);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// The format page's remembered choices in the viewer: its batch store "Dialog\ChangeFormat".
+
+#include "batch/IChangeFormatStore.h"
+
+class CZPRegDataChangeFormatDlg;
+
+class ViewerChangeFormatStore : public IChangeFormatStore {
+public:
+    explicit ViewerChangeFormatStore(CZPRegDataChangeFormatDlg& store)
+        : m_store(store)
+    {
+    }
+    bool IsLoaded() override;
+    void Load() override;
+    ChangeFormatChoices GetChoices() override;
+    void SetChoices(const ChangeFormatChoices& choices) override;
+    void Save() override;
+
+private:
+    CZPRegDataChangeFormatDlg& m_store;
+};
