@@ -234,7 +234,7 @@ int32_t CTransItemTree::AddDownFile(std::u16string_view drivePath, CTransItem* p
         return kAddNoParent;
     auto item = std::make_unique<CTransItem>(false, parent);
     item->sourcePath = std::u16string(drivePath);
-    if (!DriveMirror::IsSafeName(GetLastPathComponent(drivePath)))
+    if (!DriveMirror::IsSafeDrivePath(drivePath))
         return Fail(std::move(item), kAddUnsafeName);
     if (!DownDestination(parent->destinationPath, drivePath, false, item->destinationPath))
         return Fail(std::move(item), kAddPathTooLong);
@@ -256,7 +256,7 @@ int32_t CTransItemTree::AddDownFolder(std::u16string_view drivePath, CTransItem*
         return kAddNoParent;
     auto item = std::make_unique<CTransItem>(true, parent);
     item->sourcePath = EnsureTrailingChar(std::u16string(drivePath), u'/');
-    if (!DriveMirror::IsSafeName(GetLastPathComponent(drivePath)))
+    if (!DriveMirror::IsSafeDrivePath(drivePath))
         return Fail(std::move(item), kAddUnsafeName);
     if (!DownDestination(parent->destinationPath, drivePath, true, item->destinationPath))
         return Fail(std::move(item), kAddPathTooLong);

@@ -51,6 +51,25 @@ bool DriveMirror::IsSafeName(std::u16string_view name)
     return true;
 }
 
+bool DriveMirror::IsSafeDrivePath(std::u16string_view drivePath)
+{
+    bool any = false;
+    size_t at = 0;
+    while (at < drivePath.size()) {
+        size_t end = drivePath.find(u'/', at);
+        if (end == std::u16string_view::npos)
+            end = drivePath.size();
+        std::u16string_view name = drivePath.substr(at, end - at);
+        at = end + 1;
+        if (name.empty())
+            continue;
+        if (!IsSafeName(name))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 fs::path DriveMirror::Canonical(std::u16string_view localPath) const
 {
     std::error_code error;

@@ -20,6 +20,8 @@ public:
     // True for a name the server may give a file or folder: not empty, not "." or "..", no
     // separator of either kind, no drive prefix, no control character.
     static bool IsSafeName(std::u16string_view name);
+    // True when every component of a drive path ("/a/b") is a safe name.
+    static bool IsSafeDrivePath(std::u16string_view drivePath);
     // The local path of a child name under a local folder of the mirror; false when the name is
     // not safe or the result would leave the root.
     bool ChildPath(std::u16string_view localFolder, std::u16string_view serverName, std::u16string& out) const;
