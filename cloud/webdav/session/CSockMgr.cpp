@@ -16,6 +16,7 @@ namespace {
 constexpr size_t kUserIdChars = 31;
 constexpr auto kConnectWait = std::chrono::milliseconds(5000);
 constexpr uint32_t kProtectFlag = 0x200;
+constexpr uint16_t kHttpsPort = 443;
 
 // Result classes of a request.
 constexpr int32_t kClassOk = 0;
@@ -161,7 +162,8 @@ int32_t CSockMgr::ReqeustCMSInfo(const std::u16string& cookie)
 int32_t CSockMgr::ConnectCMS(const std::string& address, uint16_t port)
 {
     uint16_t ports[1] = { port };
-    return m_controller.ConnectServer(address, ports, 1, 1, 1, 0, 0);
+    // A server the lookup names on the https port is spoken to over TLS, certificate checked.
+    return m_controller.ConnectServer(address, ports, 1, 1, 1, 0, port == kHttpsPort ? 1 : 0);
 }
 
 int32_t CSockMgr::DisconnectCMS(int32_t)

@@ -211,3 +211,39 @@ TEST(ShareDescriptor, FieldsAroundTheSubPath)
 
 } // namespace
 } // namespace webdav
+
+namespace webdav {
+namespace {
+
+TEST(TreeWalk, IteratorsAndRebase)
+{
+    CTransItemTree tree(nullptr);
+    CTransItem* a = tree.AddRootFolder(u"/r/", u"a");
+    ASSERT_NE(a, nullptr);
+    a->sourcePath = u"a";
+    auto file = std::make_unique<CTransItem>(false, a);
+    file->sourcePath = u"a/f";
+    file->destinationPath = u"/r/a/f";
+    tree.InsertItemWithSort(true, std::move(file));
+    auto top = std::make_unique<CTransItem>(false, tree.root());
+    top->sourcePath = u"t";
+    tree.InsertItemWithSort(true, std::move(top));
+    EXPECT_EQ(tree.FirstChild(), a);
+    EXPECT_EQ(tree.NextChild()->sourcePath, u"t");
+    EXPECT_EQ(tree.NextChild(), nullptr);
+    EXPECT_EQ(tree.FirstFile(a)->sourcePath, u"a/f");
+    EXPECT_EQ(tree.NextFile(), nullptr);
+    EXPECT_EQ(tree.FirstFolder(), a);
+    EXPECT_EQ(tree.NextFolder(), nullptr);
+    EXPECT_EQ(tree.AddRootFolder(std::u16string(250, u'x'), u"abcd"), nullptr);
+
+    EXPECT_EQ(a->RebaseTree(u"/r/", u"/new"), 1);
+    EXPECT_EQ(a->destinationPath, u"/new/a");
+    EXPECT_EQ(a->files[0]->destinationPath, u"/new/a/f");
+    std::u16string d = u"/r/a";
+    EXPECT_FALSE(RebaseDestination(u"/r", d, std::u16string(252, u'y')));
+    EXPECT_EQ(d, u"/r/a");
+}
+
+} // namespace
+} // namespace webdav

@@ -94,6 +94,20 @@ int32_t CTransItem::IsTransferable() const
     return (state == kItemCancelled || GetRootState() == kItemCancelled) ? 0 : 1;
 }
 
+int32_t CTransItem::RebaseTree(std::u16string_view oldBase, std::u16string_view newBase)
+{
+    std::u16string before = destinationPath;
+    if (!RebaseDestination(oldBase, destinationPath, newBase))
+        return 0;
+    for (auto& f : folders)
+        if (!f->RebaseTree(before, destinationPath))
+            f->errorCode = kItemPathTooLong;
+    for (auto& f : files)
+        if (!RebaseDestination(before, f->destinationPath, destinationPath))
+            f->errorCode = kItemPathTooLong;
+    return 1;
+}
+
 namespace {
 
 bool EndsWithSeparator(std::u16string_view s)
@@ -182,6 +196,20 @@ bool CreateLocalFolderPath(std::u16string_view path)
     if (fs::exists(p, error))
         return fs::is_directory(p, error);
     return fs::create_directories(p, error) || fs::is_directory(p, error);
+}
+
+bool RebaseDestination(std::u16string_view oldBase, std::u16string& destination, std::u16string_view newBase)
+{
+    size_t n = oldBase.size();
+    if (EndsWithSeparator(oldBase))
+        --n;
+    std::u16string_view d(destination);
+    d = d.substr(0, std::min(d.size(), kMaxDestinationChars));
+    std::u16string part(d.substr(std::min(n, d.size())));
+    if (part.size() + newBase.size() > kMaxDestinationChars)
+        return false;
+    destination = std::u16string(newBase) + part;
+    return true;
 }
 
 bool GetLocalFileTimeAndSize(std::u16string_view path, int64_t& size, FILETIME& lastWrite)

@@ -45,6 +45,8 @@ public:
     void FreeChildren();
     int32_t GetRootState() const;
     int32_t IsTransferable() const;
+    // Moves the item's destination and its subtree's from the old base to the new one.
+    int32_t RebaseTree(std::u16string_view oldBase, std::u16string_view newBase);
 
     std::u16string sourcePath;
     std::u16string destinationPath;
@@ -76,6 +78,7 @@ void EnsureTrailingSlash(std::u16string& path);
 void GetParentPath(std::u16string& path, bool keepSeparator);
 std::u16string GetLastPathComponent(std::u16string_view path);
 bool CreateLocalFolderPath(std::u16string_view path);
+bool RebaseDestination(std::u16string_view oldBase, std::u16string& destination, std::u16string_view newBase);
 // The file's size (64-bit) and last write time as the drive's wall clock (UTC+9).
 bool GetLocalFileTimeAndSize(std::u16string_view path, int64_t& size, FILETIME& lastWrite);
 

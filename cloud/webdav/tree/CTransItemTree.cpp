@@ -87,6 +87,59 @@ CTransItem* CTransItemTree::AddRootFolder(std::u16string_view a, std::u16string_
     return raw;
 }
 
+CTransItem* CTransItemTree::At(const std::vector<std::unique_ptr<CTransItem>>& list, size_t index)
+{
+    return index < list.size() ? list[index].get() : nullptr;
+}
+
+CTransItem* CTransItemTree::FirstFile(CTransItem* start)
+{
+    m_fileCursor = { start ? start : m_root.get(), 0 };
+    return At(m_fileCursor.parent->files, 0);
+}
+
+CTransItem* CTransItemTree::NextFile()
+{
+    if (!m_fileCursor.parent)
+        return nullptr;
+    return At(m_fileCursor.parent->files, ++m_fileCursor.index);
+}
+
+CTransItem* CTransItemTree::FirstFolder(CTransItem* start)
+{
+    m_folderCursor = { start ? start : m_root.get(), 0 };
+    return At(m_folderCursor.parent->folders, 0);
+}
+
+CTransItem* CTransItemTree::NextFolder()
+{
+    if (!m_folderCursor.parent)
+        return nullptr;
+    return At(m_folderCursor.parent->folders, ++m_folderCursor.index);
+}
+
+CTransItem* CTransItemTree::ChildAt(const Cursor& cursor) const
+{
+    const CTransItem* p = cursor.parent;
+    if (cursor.index < p->folders.size())
+        return p->folders[cursor.index].get();
+    return At(p->files, cursor.index - p->folders.size());
+}
+
+CTransItem* CTransItemTree::FirstChild(CTransItem* start)
+{
+    m_childCursor = { start ? start : m_root.get(), 0 };
+    return ChildAt(m_childCursor);
+}
+
+CTransItem* CTransItemTree::NextChild()
+{
+    if (!m_childCursor.parent)
+        return nullptr;
+    ++m_childCursor.index;
+    return ChildAt(m_childCursor);
+}
+
 int32_t CTransItemTree::Fail(std::unique_ptr<CTransItem> item, int32_t error)
 {
     item->errorCode = error;

@@ -51,6 +51,16 @@ public:
     CTransItem* FindChildFolder(CTransItem* parent, std::u16string_view name) const;
     CTransItem* AddRootFolder(std::u16string_view a, std::u16string_view b);
 
+    // Iterators over one item's lists (the root's when no start item is given); each keeps
+    // its position in the tree.
+    CTransItem* FirstFile(CTransItem* start = nullptr);
+    CTransItem* NextFile();
+    CTransItem* FirstFolder(CTransItem* start = nullptr);
+    CTransItem* NextFolder();
+    // Folders first, then files.
+    CTransItem* FirstChild(CTransItem* start = nullptr);
+    CTransItem* NextChild();
+
     int32_t AddLocalPath(std::u16string_view localPath, std::u16string_view destinationFolder,
         const std::u16string* shareDescriptor, CTransItem* parent);
     int32_t AddLocalFile(std::u16string_view localPath, std::u16string_view destinationFolder,
@@ -80,6 +90,16 @@ private:
     bool DownDestination(std::u16string_view parentFolder, std::u16string_view drivePath, bool folder,
         std::u16string& out) const;
 
+    struct Cursor {
+        CTransItem* parent { nullptr };
+        size_t index { 0 };
+    };
+    static CTransItem* At(const std::vector<std::unique_ptr<CTransItem>>& list, size_t index);
+    CTransItem* ChildAt(const Cursor& cursor) const;
+
+    Cursor m_fileCursor;
+    Cursor m_folderCursor;
+    Cursor m_childCursor;
     CSockMgr* m_manager;
     std::unique_ptr<CTransItem> m_root;
     std::vector<std::unique_ptr<CTransItem>> m_failed;
