@@ -200,7 +200,8 @@ TEST_F(ControllerTest, SendToAPeerThatStopsReadingTimesOut)
     server->stopReadingBodies = true;
     controller.SetSocketTimeouts(5000, 300);
     ASSERT_EQ(Connect(), 1);
-    std::vector<uint8_t> data(5 * 1024 * 1024, 0x5A);
+    // More than loopback socket buffers hold, so the send has to wait for the peer.
+    std::vector<uint8_t> data(32 * 1024 * 1024, 0x5A);
     WebDAVFileParam upload;
     upload.szTargetPath = u"/big.bin";
     upload.ullTotalFileSize = data.size();

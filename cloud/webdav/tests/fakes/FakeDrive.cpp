@@ -60,8 +60,13 @@ void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
         c.Send(FakeDriveServer::Reply(200, m_listing));
     } else if (r.method == "PROPFIND") {
         std::string path = PercentDecode(target);
-        std::string data = File(path);
-        ok("<response><href>" + path + "</href><propstat><prop><getcontentlength>" + std::to_string(data.size())
+        size_t size = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_files.find(path);
+            size = it == m_files.end() ? 0 : it->second.size();
+        }
+        ok("<response><href>" + path + "</href><propstat><prop><getcontentlength>" + std::to_string(size)
             + "</getcontentlength></prop></propstat></response>");
     } else if (r.method == "GET" && r.HasHeader("Range")) {
         int n = ++rangesServed;
@@ -73,12 +78,19 @@ void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
             c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(refuseDownloadCode, "no")));
             return;
         }
-        std::string data = File(PercentDecode(target));
         std::string range = r.Header("Range");
         size_t dash = range.find('-');
         size_t start = std::stoull(range.substr(0, dash));
         size_t end = std::stoull(range.substr(dash + 1));
-        c.Send(FakeDriveServer::Attachment(data.substr(start, end - start + 1)));
+        std::string slice;
+        {
+            // Only the asked range is copied: files may be large.
+            std::lock_guard lock(m_mutex);
+            auto it = m_files.find(PercentDecode(target));
+            if (it != m_files.end() && start < it->second.size())
+                slice = it->second.substr(start, end - start + 1);
+        }
+        c.Send(FakeDriveServer::Attachment(slice));
     } else {
         ok();
     }
