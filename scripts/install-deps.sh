@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # data, compression, crypto, network, parsers
-  sqlite3 libsqlite3-dev zlib1g-dev libminizip-dev libcrypto++-dev libpoco-dev
+  sqlite3 libsqlite3-dev zlib1g-dev libminizip-dev libcrypto++-dev libpoco-dev libssl-dev
   libjsoncpp-dev libtinyxml-dev librapidxml-dev libmp3lame-dev
   libsecret-1-dev libarchive-dev uuid-dev
   # drawing and text

@@ -1,0 +1,68 @@
+#pragma once
+
+// One plain HTTP request at a time through the WinINet layer, its reply body kept in memory or
+// written to a file. Used by the drive's server lookup. The reply buffer is wiped before it is
+// released. No progress window is notified: no caller of this client uses one.
+
+#include "wininet.h"
+
+#include <cstdint>
+#include <string>
+
+namespace webdav {
+
+class CHttpRead {
+public:
+    static constexpr int kModeMemory = 2;
+    static constexpr int kModeFile = 4;
+
+    CHttpRead();
+    ~CHttpRead();
+    CHttpRead(const CHttpRead&) = delete;
+    CHttpRead& operator=(const CHttpRead&) = delete;
+
+    int32_t Open(const std::u16string& host, uint16_t port);
+    void Close();
+    void SetAgent(const std::u16string& agent);
+    void SetObjectName(const std::string& path);
+    void SetPostData(const std::string& body);
+    void SetContentType(const std::u16string& line);
+    void AddHeader(const std::u16string& line);
+    void AddCookie(const std::u16string& value);
+    void SetQueryHeader1(const std::string& name);
+    void SetQueryHeader2(const std::string& name);
+    // 1 when the whole body was read. Secure requests verify the server's certificate.
+    int32_t SendRequest(int mode, const std::string& filePath, bool secure);
+
+    const std::string* GetResponse() const { return m_hasReply ? &m_reply : nullptr; }
+    DWORD GetError() const { return m_lastError; }
+    const std::string& cookieText() const { return m_cookieText; }
+    const std::u16string& queryHeader1() const { return m_queryHeader1; }
+    const std::u16string& queryHeader2() const { return m_queryHeader2; }
+    const std::string& method() const { return m_method; }
+
+private:
+    void WipeReply();
+    void CollectCookies(HINTERNET request);
+    std::u16string QueryCustom(HINTERNET request, const std::u16string& name);
+
+    std::string m_method { "GET" };
+    std::string m_path;
+    std::string m_cookieText;
+    std::u16string m_baseHeader { u"Content-Type: application/x-www-form-urlencoded\r\n" };
+    std::u16string m_extraHeaders;
+    std::u16string m_cookieHeaders;
+    std::u16string m_agent { u"StoviaPC-Client" };
+    std::u16string m_queryName1;
+    std::u16string m_queryName2;
+    std::u16string m_queryHeader1;
+    std::u16string m_queryHeader2;
+    std::string m_body;
+    std::string m_reply;
+    bool m_hasReply { false };
+    DWORD m_lastError { 0 };
+    HINTERNET m_internet { nullptr };
+    HINTERNET m_connection { nullptr };
+};
+
+} // namespace webdav

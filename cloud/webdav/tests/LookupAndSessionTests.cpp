@@ -1,0 +1,177 @@
+// Finding the drive's server, and connecting and logging in through it.
+
+#include "fakes/FakeDrive.h"
+
+#include "TempEnv.h"
+
+#include "webdav/lookup/CloudDriveSettings.h"
+#include "webdav/lookup/CmsInfoLookup.h"
+#include "webdav/session/CSockMgr.h"
+#include "webdav/util/TextRoutines.h"
+
+#include "LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace webdav {
+namespace {
+
+using glimmora::test::LoopbackConnection;
+using glimmora::test::LoopbackServer;
+using glimmora::test::ReceivedRequest;
+
+std::string CmsReply(int code, const std::string& ip, const std::string& extra = "", int mode = 1)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><result><resultcode>" + std::to_string(code)
+        + "</resultcode><message>msg</message><resultvalue><mode>" + std::to_string(mode)
+        + "</mode><serverport>8443</serverport><serverid>s1</serverid><serverdomain>drive.tessaly.com</serverdomain>"
+          "<serverip>"
+        + ip + "</serverip>" + extra + "</resultvalue></result>";
+}
+
+class LookupTest : public glimmora::test::TempEnvTest {
+protected:
+    void Serve(std::string body, int status = 200)
+    {
+        server = std::make_unique<LoopbackServer>([body, status](const ReceivedRequest&, LoopbackConnection& c) {
+            c.Send(LoopbackServer::Reply(status, body));
+        });
+        CloudDriveSettings settings;
+        settings.lookupHost = u"127.0.0.1";
+        settings.lookupPort = static_cast<int>(server->port());
+        settings.allowedDomains = u"tessaly.com;127.0.0.1";
+        settings.Save();
+    }
+    std::unique_ptr<LoopbackServer> server;
+    WebDAVCmsInfoResult info;
+};
+
+TEST_F(LookupTest, AddressInsideTheServiceDomain)
+{
+    Serve(CmsReply(0, "10.drive.tessaly.com"));
+    EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"qid=abc", &info), kLookupOk);
+    EXPECT_EQ(info.serverIp, u"10.drive.tessaly.com");
+    EXPECT_EQ(info.serverPort, 8443);
+    auto requests = server->Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].target, "/xapi/general/getCmsInfo.tessaly");
+    EXPECT_EQ(requests[0].Header("Cookie"), "qid=abc");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "StoviaPC-Glimmora/3.1");
+}
+
+TEST_F(LookupTest, AddressOutsideTheServiceDomainIsRefused)
+{
+    for (std::string ip : { "evil.example.com", "eviltessaly.com", "203.0.113.9" }) {
+        SCOPED_TRACE(ip);
+        Serve(CmsReply(0, ip));
+        EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupRefused);
+        EXPECT_TRUE(info.serverIp.empty());
+        EXPECT_FALSE(server->Requests().at(0).HasHeader("Cookie"));
+    }
+}
+
+TEST_F(LookupTest, NoticesCodesAndModes)
+{
+    Serve(CmsReply(0, "127.0.0.1",
+        "<plannedInterruptionInfo><checkType>period</checkType><startDate>1일</startDate><endDate>2일</endDate>"
+        "</plannedInterruptionInfo>",
+        2));
+    EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupOk);
+    EXPECT_EQ(info.noticePresent, 1);
+    EXPECT_EQ(info.noticeText, u"Stovia 탐색기가 다음과 같이 정기점검을 진행할 예정입니다.\r\n시작: 1일\r\n종료: 2일");
+    EXPECT_EQ(info.serverDomain, u"127.0.0.1");
+
+    Serve(CmsReply(999, "x", "<message>점검 중</message><startDate>a</startDate><endDate>b</endDate>"));
+    EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupRefused);
+    EXPECT_EQ(info.header.resultCode, 1017);
+    EXPECT_EQ(info.header.message, u"점검 중\r\n일시: a - b");
+
+    struct Case {
+        int code, mapped;
+    };
+    for (const Case& c : { Case { 491, 1012 }, Case { 492, 1010 }, Case { 495, 1014 }, Case { 7, 7 } })
+        EXPECT_EQ(MapEmsResultCode(c.code), c.mapped);
+}
+
+TEST_F(LookupTest, FailedAndEmptyReplies)
+{
+    Serve("<result/>", 404);
+    EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupRequestFailed);
+    Serve("");
+    EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupNoText);
+    Serve("<result><resultcode>0</resultcode></result>");
+    EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupRefused);
+}
+
+TEST(AllowedDomain, DotBoundariesAndCase)
+{
+    EXPECT_TRUE(IsHostInAllowedDomain(u"a.Tessaly.COM", u"tessaly.com"));
+    EXPECT_TRUE(IsHostInAllowedDomain(u"tessaly.com", u".tessaly.com"));
+    EXPECT_FALSE(IsHostInAllowedDomain(u"eviltessaly.com", u"tessaly.com"));
+    EXPECT_FALSE(IsHostInAllowedDomain(u"tessaly.com.evil", u"tessaly.com"));
+    EXPECT_FALSE(IsHostInAllowedDomain(u"", u"tessaly.com"));
+    EXPECT_TRUE(IsHostInAllowedDomain(u"127.0.0.1", u"x.org;127.0.0.1"));
+}
+
+class SessionTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        lookup = std::make_unique<LoopbackServer>([this](const ReceivedRequest&, LoopbackConnection& c) {
+            c.Send(LoopbackServer::Reply(200, CmsReply(0, "127.0.0.1").replace(
+                CmsReply(0, "127.0.0.1").find("8443"), 4, std::to_string(drive.server().port()))));
+        });
+        CloudDriveSettings settings;
+        settings.lookupHost = u"127.0.0.1";
+        settings.lookupPort = static_cast<int>(lookup->port());
+        settings.allowedDomains = u"127.0.0.1";
+        settings.Save();
+    }
+    test::FakeDrive drive;
+    std::unique_ptr<LoopbackServer> lookup;
+    CSockMgr manager;
+};
+
+TEST_F(SessionTest, ConnectOnceForAUser)
+{
+    manager.Init(kSockFile);
+    EXPECT_EQ(manager.Connect(u"kim", u"qid=1", 3), 0);
+    EXPECT_EQ(manager.GetConnectState(), kStateConnected);
+    size_t requests = drive.server().Requests().size();
+    EXPECT_EQ(manager.Connect(u"kim", u"qid=1", 3), 0);
+    EXPECT_EQ(manager.Connect(u"lee", u"qid=1", 3), 1);
+    EXPECT_EQ(drive.server().Requests().size(), requests);
+    EXPECT_EQ(drive.server().Requests().at(0).Field("userid"), "kim");
+}
+
+TEST_F(SessionTest, LongUserIdIsKeptCut)
+{
+    std::u16string id(40, u'k');
+    EXPECT_EQ(manager.Connect(id, u"q", 0), 0);
+    EXPECT_EQ(manager.userId().size(), 31u);
+    EXPECT_EQ(manager.Connect(id, u"q", 0), 1);
+}
+
+TEST_F(SessionTest, SecondThreadWaitsForTheFirst)
+{
+    auto first = std::async(std::launch::async, [this] { return manager.Connect(u"kim", u"q", 0); });
+    auto second = std::async(std::launch::async, [this] { return manager.Connect(u"kim", u"q", 0); });
+    EXPECT_EQ(first.get(), 0);
+    EXPECT_EQ(second.get(), 0);
+    EXPECT_EQ(manager.GetConnectState(), kStateConnected);
+}
+
+TEST_F(SessionTest, FailedLookupLeavesTheStateDisconnected)
+{
+    CloudDriveSettings settings = CloudDriveSettings::Load();
+    settings.allowedDomains = u"tessaly.com";
+    settings.Save();
+    EXPECT_EQ(manager.Connect(u"kim", u"q", 0), 5);
+    EXPECT_EQ(manager.GetConnectState(), kStateDisconnected);
+    EXPECT_TRUE(drive.server().Requests().empty());
+}
+
+} // namespace
+} // namespace webdav

@@ -1,0 +1,249 @@
+// The local mirror's path checks against hostile server names, and the transfer item tree.
+
+#include "fakes/FakeDrive.h"
+
+#include "TempEnv.h"
+
+#include "webdav/session/CSockMgr.h"
+#include "webdav/tree/CTransItemTree.h"
+#include "webdav/tree/DriveMirror.h"
+#include "webdav/util/TextRoutines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace webdav {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string U(const fs::path& p)
+{
+    return Utf8ToUtf16(p.string());
+}
+
+TEST(DriveMirrorNames, HostileNamesAreRefused)
+{
+    struct Case {
+        std::u16string name;
+        bool safe;
+    };
+    const Case cases[] = {
+        { u"사진.jpg", true }, { u"..a", true }, { u"a..b", true }, { u".hidden", true },
+        { u"", false }, { u".", false }, { u"..", false }, { u"a/b", false }, { u"..\\..\\etc", false },
+        { u"C:evil", false }, { u"a\nb", false }, { std::u16string(u"a\0b", 3), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.name));
+        EXPECT_EQ(DriveMirror::IsSafeName(c.name), c.safe);
+    }
+}
+
+class MirrorTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        root = tempDir() / "drive";
+        fs::create_directories(root / "photos");
+        std::ofstream(tempDir() / "outside.txt") << "keep";
+    }
+    fs::path root;
+};
+
+TEST_F(MirrorTest, PathsFromTheServerStayUnderTheRoot)
+{
+    DriveMirror mirror(root);
+    std::u16string out;
+    EXPECT_TRUE(mirror.LocalPathFor(u"/photos/a.jpg", out));
+    EXPECT_EQ(out, U(root / "photos" / "a.jpg"));
+    for (std::u16string hostile : { u"/photos/../../outside.txt", u"/../outside.txt", u"/photos/..\\..\\x", u"/C:x",
+             u"/", u"" }) {
+        SCOPED_TRACE(Utf16ToUtf8(hostile));
+        EXPECT_FALSE(mirror.LocalPathFor(hostile, out));
+    }
+    EXPECT_TRUE(mirror.Contains(U(root / "photos")));
+    EXPECT_TRUE(mirror.Contains(U(root)));
+    EXPECT_FALSE(mirror.Contains(U(tempDir() / "drive-other")));
+    EXPECT_FALSE(mirror.Contains(U(root / ".." / "outside.txt")));
+    // A link inside the mirror that leads out of it does not count as inside.
+    fs::create_symlink(tempDir(), root / "link");
+    EXPECT_FALSE(mirror.Contains(U(root / "link" / "outside.txt")));
+    EXPECT_FALSE(mirror.ChildPath(U(root / "link"), u"outside.txt", out));
+}
+
+TEST_F(MirrorTest, OnlyADefiniteNoDeletesAndNeverAboveTheRoot)
+{
+    DriveMirror mirror(root);
+    fs::path copy = root / "photos" / "a.jpg";
+    std::ofstream(copy) << "x";
+    EXPECT_FALSE(mirror.RemoveStaleCopy(U(copy), DriveMirror::ServerAnswer::Failed));
+    EXPECT_FALSE(mirror.RemoveStaleCopy(U(copy), DriveMirror::ServerAnswer::Exists));
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_TRUE(mirror.RemoveStaleCopy(U(copy), DriveMirror::ServerAnswer::DoesNotExist));
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_FALSE(mirror.RemoveStaleCopy(U(root), DriveMirror::ServerAnswer::DoesNotExist));
+    EXPECT_FALSE(mirror.RemoveStaleCopy(U(root / ".." / "outside.txt"), DriveMirror::ServerAnswer::DoesNotExist));
+    EXPECT_TRUE(fs::exists(tempDir() / "outside.txt"));
+    fs::create_symlink(tempDir() / "outside.txt", root / "link.txt");
+    EXPECT_TRUE(mirror.RemoveStaleCopy(U(root / "link.txt"), DriveMirror::ServerAnswer::DoesNotExist));
+    EXPECT_TRUE(fs::exists(tempDir() / "outside.txt"));
+    EXPECT_TRUE(fs::exists(root));
+}
+
+TEST_F(MirrorTest, ListingWithHostileNamesPlacesOnlySafeItems)
+{
+    test::FakeDrive drive;
+    auto entry = [](const std::string& href, const char* type) {
+        return "<response><href>" + href + "</href><propstat><prop><resourcetype>" + type
+            + "</resourcetype><getcontentlength>3</getcontentlength></prop></propstat></response>";
+    };
+    drive.SetListing(test::FakeDriveServer::ResultXml(0, "ok",
+        entry("/photos/", "collection") + entry("/photos/..", "collection") + entry("/photos/../../evil", "file")
+            + entry("/photos/..\\..\\evil2", "file") + entry("/photos/C:evil3", "file") + entry("/photos/ok.jpg", "file")
+            + entry("/photos/Collection", "Collection")));
+    CSockMgr manager;
+    manager.Init(kSockFile);
+    ASSERT_EQ(manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"q"), 0);
+    CTransItemTree tree(&manager);
+    EXPECT_EQ(tree.AddDownPath(nullptr, u"/photos/", U(root) + u"/", false, 0), kAddOk);
+    CTransItem* photos = tree.root()->folders.at(0).get();
+    EXPECT_EQ(photos->destinationPath, U(root / "photos") + u"/");
+    std::vector<std::u16string> placed;
+    for (auto& f : photos->files)
+        placed.push_back(f->destinationPath);
+    // "Collection" in another case is a file; the folder itself is not its own child.
+    EXPECT_EQ(placed, (std::vector<std::u16string> { U(root / "photos" / "Collection"), U(root / "photos" / "ok.jpg") }));
+    EXPECT_TRUE(photos->folders.empty());
+    EXPECT_EQ(tree.failedItems().size(), 4u);
+    for (auto& failed : tree.failedItems())
+        EXPECT_EQ(failed->errorCode, kAddUnsafeName);
+    EXPECT_EQ(photos->size, 6);
+}
+
+class TreeTest : public glimmora::test::TempEnvTest {
+protected:
+    fs::path File(const std::string& name, uintmax_t size)
+    {
+        fs::path p = tempDir() / "up" / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p).close();
+        fs::resize_file(p, size);
+        return p;
+    }
+    CTransItemTree tree { nullptr };
+};
+
+TEST_F(TreeTest, SizeLimitOnTheBoundaryAndFilesOfFourGigabytesAndMore)
+{
+    EXPECT_EQ(tree.AddLocalFile(U(File("limit.bin", 209715200)), u"/d", nullptr, nullptr), kAddOk);
+    EXPECT_EQ(tree.AddLocalFile(U(File("over.bin", 209715201)), u"/d", nullptr, nullptr), kAddTooLarge);
+    EXPECT_EQ(tree.AddLocalFile(U(File("huge.bin", 5368709120ULL)), u"/d", nullptr, nullptr), kAddTooLarge);
+    ASSERT_EQ(tree.failedItems().size(), 2u);
+    EXPECT_EQ(tree.failedItems()[0]->size, 5368709120LL);
+    tree.largestFile = 8LL << 30;
+    tree.quotaTotal = 16LL << 30;
+    EXPECT_EQ(tree.AddLocalFile(U(File("huge.bin", 5368709120ULL)), u"/d", nullptr, nullptr), kAddOk);
+    EXPECT_EQ(tree.root()->size, 209715200LL + 5368709120LL);
+    EXPECT_EQ(tree.root()->fileCount, 2);
+}
+
+TEST_F(TreeTest, FolderWalkStopsAtTheQuotaAndSkipsDotFolders)
+{
+    File("a.bin", 100);
+    File("b.bin", 100);
+    File(".hidden/c.bin", 100);
+    File(".dotfile", 1);
+    tree.quotaTotal = 150;
+    int32_t code = tree.AddLocalPath(U(tempDir() / "up"), u"/d", nullptr, nullptr);
+    EXPECT_EQ(code, kAddQuotaExceeded);
+    CTransItem* folder = tree.root()->folders.at(0).get();
+    EXPECT_TRUE(folder->folders.empty());
+    EXPECT_LE(folder->files.size(), 2u);
+    EXPECT_EQ(folder->destinationPath, u"/d/up");
+}
+
+TEST_F(TreeTest, NamesPathsAndFilters)
+{
+    EXPECT_EQ(tree.AddLocalFile(U(File("b.txt", 1)), u"/d\\", nullptr, nullptr), kAddOk);
+    EXPECT_EQ(tree.AddLocalFile(U(File("B.txt", 1)), u"/d", nullptr, nullptr), kAddOk);
+    ASSERT_EQ(tree.root()->files.size(), 2u);
+    EXPECT_EQ(tree.root()->files[0]->destinationPath, u"/d/B.txt");
+    EXPECT_EQ(tree.root()->files[1]->destinationPath, u"/d\\b.txt");
+    EXPECT_EQ(tree.AddLocalFile(U(File(std::string(201, 'n'), 1)), u"/d", nullptr, nullptr), kAddNameTooLong);
+    EXPECT_EQ(tree.AddLocalFile(U(File("x.txt", 1)), std::u16string(250, u'p'), nullptr, nullptr), kAddPathTooLong);
+    EXPECT_EQ(tree.AddLocalPath(U(tempDir() / "missing"), u"/d", nullptr, nullptr), kAddMissing);
+    tree.SetExtensionFilter(u".jpg;.PNG;.gif");
+    EXPECT_EQ(tree.IsExtensionAccepted(u"a.jpg"), 1);
+    EXPECT_EQ(tree.IsExtensionAccepted(u"a.png"), 0);
+    EXPECT_EQ(tree.IsExtensionAccepted(u"a.gif"), 0);
+}
+
+TEST(TransDate, TwelveHourClockWithItsMarker)
+{
+    struct Case {
+        WORD hour, minute;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        { 0, 5, u"2012-03-01 오전12:05" },
+        { 11, 59, u"2012-03-01 오전11:59" },
+        { 12, 30, u"2012-03-01 오후12:30" },
+        { 23, 59, u"2012-03-01 오후11:59" },
+    };
+    for (const auto& c : cases) {
+        SYSTEMTIME st { 2012, 3, 4, 1, c.hour, c.minute, 0, 0 };
+        EXPECT_EQ(FormatTransDate(st), c.expected);
+    }
+}
+
+TEST(ShareDescriptor, FieldsAroundTheSubPath)
+{
+    WebDAVShareFileParam p;
+    CSockMgr::ParseShareDescriptor(u"12|34|x|y|/shared/pics|owner|5", p);
+    EXPECT_EQ(p.ownerIdx, 12);
+    EXPECT_EQ(p.shareNo, 34);
+    EXPECT_EQ(p.path, u"/shared/pics");
+    EXPECT_EQ(p.ownerId, u"owner");
+    EXPECT_EQ(p.ownerIdcNum, 5);
+}
+
+} // namespace
+} // namespace webdav
+
+namespace webdav {
+namespace {
+
+TEST(TreeWalk, IteratorsAndRebase)
+{
+    CTransItemTree tree(nullptr);
+    CTransItem* a = tree.AddRootFolder(u"/r/", u"a");
+    ASSERT_NE(a, nullptr);
+    a->sourcePath = u"a";
+    auto file = std::make_unique<CTransItem>(false, a);
+    file->sourcePath = u"a/f";
+    file->destinationPath = u"/r/a/f";
+    tree.InsertItemWithSort(true, std::move(file));
+    auto top = std::make_unique<CTransItem>(false, tree.root());
+    top->sourcePath = u"t";
+    tree.InsertItemWithSort(true, std::move(top));
+    EXPECT_EQ(tree.FirstChild(), a);
+    EXPECT_EQ(tree.NextChild()->sourcePath, u"t");
+    EXPECT_EQ(tree.NextChild(), nullptr);
+    EXPECT_EQ(tree.FirstFile(a)->sourcePath, u"a/f");
+    EXPECT_EQ(tree.NextFile(), nullptr);
+    EXPECT_EQ(tree.FirstFolder(), a);
+    EXPECT_EQ(tree.NextFolder(), nullptr);
+    EXPECT_EQ(tree.AddRootFolder(std::u16string(250, u'x'), u"abcd"), nullptr);
+
+    EXPECT_EQ(a->RebaseTree(u"/r/", u"/new"), 1);
+    EXPECT_EQ(a->destinationPath, u"/new/a");
+    EXPECT_EQ(a->files[0]->destinationPath, u"/new/a/f");
+    std::u16string d = u"/r/a";
+    EXPECT_FALSE(RebaseDestination(u"/r", d, std::u16string(252, u'y')));
+    EXPECT_EQ(d, u"/r/a");
+}
+
+} // namespace
+} // namespace webdav

@@ -1,0 +1,311 @@
+// Finding replies in the byte stream and reading their bodies into records.
+
+#include "TestRecords.h"
+
+#include "webdav/parser/CWebDAVParser.h"
+#include "webdav/parser/WebDAVDate.h"
+#include "webdav/protocol/CWebDAVProtocol.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace webdav {
+namespace {
+
+std::string Reply(const std::string& body, const std::string& extra = "")
+{
+    return "HTTP/1.1 200 OK\r\n" + extra + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+const std::string kOk = "<result><resultcode>0</resultcode><message>ok</message></result>";
+
+// Feeds a whole reply to a fresh parser.
+struct Fed {
+    CWebDAVProtocol protocol;
+    explicit Fed(const std::string& bytes)
+    {
+        protocol.Init(7, "h");
+        int32_t used = 0;
+        result = protocol.Parse(bytes.data(), static_cast<int32_t>(bytes.size()), used);
+    }
+    CWebDAVParser& parser() { return protocol.parser(); }
+    int32_t result { 0 };
+};
+
+TEST(ReplyStream, HeadSplitAnywhereCompletesWhenTheLastByteArrives)
+{
+    std::string reply = Reply(kOk);
+    for (size_t cut = 1; cut < reply.size(); cut += 7) {
+        SCOPED_TRACE(cut);
+        CWebDAVProtocol protocol;
+        protocol.Init(7, "h");
+        std::string held = reply.substr(0, cut);
+        int32_t used = 0;
+        int32_t r = protocol.Parse(held.data(), static_cast<int32_t>(held.size()), used);
+        size_t headEnd = reply.find("\r\n\r\n") + 4;
+        if (cut < headEnd) {
+            EXPECT_EQ(r, kParseHeadIncomplete);
+            EXPECT_EQ(used, 0);
+        } else {
+            EXPECT_EQ(r, kParseBodyIncomplete);
+            EXPECT_EQ(used, static_cast<int32_t>(cut));
+            held.erase(0, static_cast<size_t>(used));
+        }
+        held += reply.substr(cut);
+        r = protocol.Parse(held.data(), static_cast<int32_t>(held.size()), used);
+        EXPECT_EQ(r, kParseReplyComplete);
+        EXPECT_EQ(used, static_cast<int32_t>(held.size()));
+    }
+}
+
+TEST(ReplyStream, TwoRepliesInOneBlockAreFoundOneAfterTheOther)
+{
+    std::string first = Reply(kOk);
+    std::string both = first + Reply("", "X: y\r\n");
+    CWebDAVProtocol protocol;
+    protocol.Init(7, "h");
+    int32_t used = 0;
+    EXPECT_EQ(protocol.Parse(both.data(), static_cast<int32_t>(both.size()), used), kParseReplyComplete);
+    EXPECT_EQ(used, static_cast<int32_t>(first.size()));
+    protocol.ResetParser();
+    int32_t rest = static_cast<int32_t>(both.size()) - used;
+    int32_t used2 = 0;
+    EXPECT_EQ(protocol.Parse(both.data() + used, rest, used2), kParseReplyComplete);
+    EXPECT_EQ(used2, rest);
+}
+
+TEST(ReplyStream, DamagedAndOversizedReplies)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        { "not http", "FTP/1.0 200 OK\r\n\r\n", kParseNotHttp },
+        { "no body", "HTTP/1.1 204 OK\r\nContent-Length: 0\r\n\r\n", kParseReplyComplete },
+        { "negative length", "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", kParseReplyComplete },
+        { "length beyond what a reply may carry", "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\nabc",
+            kParseNoMemory },
+        { "length at the limit waits for its body",
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(CWebDAVParser::kMaxBodyBytes) + "\r\n\r\nabc",
+            kParseBodyIncomplete },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fed fed(c.bytes);
+        EXPECT_EQ(fed.result, c.expected);
+    }
+}
+
+TEST(ReplyStream, NotifyLineCarriesItsDecodedPath)
+{
+    Fed kick("NOTIFY /KickOut.stovia HTTP/1.1\r\nType: 3\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_EQ(kick.result, kParseReplyComplete);
+    ASSERT_NE(kick.protocol.GetNotify(), nullptr);
+    EXPECT_TRUE(kick.protocol.GetNotify()->path.empty());
+    EXPECT_EQ(kick.protocol.GetNotify()->type, 3);
+
+    std::string body = "<body><ownerpath>/Photos/</ownerpath><notipath>/Photos/</notipath><clienttype>web|pc</clienttype>"
+                       "<resourcetype>collection</resourcetype><size>5000000000</size></body>";
+    Fed push("NOTIFY /a%2Fb%EC%82%AC HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+    const WebDAVNotifyRecord* n = push.protocol.GetNotify();
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->path, u"/a/b사");
+    EXPECT_EQ(n->sharedPath, u"/Photos");
+    EXPECT_EQ(n->clientType, "pc");
+    EXPECT_EQ(n->isFolder, 1);
+    EXPECT_EQ(n->size, 5000000000LL);
+}
+
+TEST(ReplyRecords, ListSkipsResponsesWithoutTheirParts)
+{
+    std::string body = kOk
+        + "<response><href>/a.jpg</href><propstat><prop><getcontentlength>5368709120</getcontentlength>"
+          "<resourcetype>file</resourcetype><copyright>Y</copyright><virusstatus>r</virusstatus></prop></propstat>"
+          "</response>"
+          "<response><href>/broken</href></response>"
+          "<response><href>/d</href><propstat><prop><resourcetype>collection</resourcetype></prop></propstat>"
+          "</response>";
+    Fed fed(Reply(body));
+    WebDAVListResult list;
+    EXPECT_EQ(fed.parser().InterpretResponseGetList(&list), 1);
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.items[0].href, u"/a.jpg");
+    EXPECT_EQ(list.items[0].contentLength, 5368709120LL);
+    EXPECT_EQ(list.items[0].flags, 0x40000 | 0x10000);
+    EXPECT_EQ(list.items[1].resourceType, u"collection");
+    EXPECT_EQ(list.header.message, u"ok");
+}
+
+TEST(ReplyRecords, DamagedXmlIsAParseFailure)
+{
+    Fed fed(Reply("<result><resultcode>0</resultcode><message>ok</mess"));
+    WebDAVListResult list;
+    EXPECT_EQ(fed.parser().InterpretResponseGetList(&list), 0);
+    WebDAVResultHeader header;
+    EXPECT_EQ(fed.parser().InterpretResultFormB(&header), 0);
+}
+
+TEST(ReplyRecords, PropertyWithEmptyHrefLeavesTheItem)
+{
+    Fed fed(Reply(kOk + "<response><href></href><propstat><prop><getcontentlength>5</getcontentlength></prop></propstat>"
+                        "</response>"));
+    WebDAVPropertyResult property;
+    property.item.contentLength = 77;
+    EXPECT_EQ(fed.parser().InterpretResponseGetProperty(&property), 1);
+    EXPECT_EQ(property.item.contentLength, 77);
+}
+
+TEST(ReplyRecords, LockNicknameFallsBackToTheMessage)
+{
+    Fed fed(Reply("<result><resultcode>58</resultcode><message>locked by</message></result>", "Lock-Token: t-1\r\n"));
+    WebDAVLockResult lock;
+    EXPECT_EQ(fed.parser().InterpretResponseLock(&lock), 1);
+    EXPECT_EQ(lock.lockToken, u"t-1");
+    EXPECT_EQ(lock.holderNickname, u"locked by");
+    EXPECT_EQ(lock.header.resultCode, 58);
+}
+
+TEST(ReplyRecords, DownloadDataGrowsOwnBufferButNotTheSharedOne)
+{
+    Fed fed(Reply("0123456789", "Content-Disposition: attachment\r\n"));
+    WebDAVFileResult own;
+    own.dataLength = 4;
+    own.dataBuffer.reset(new uint8_t[4]);
+    EXPECT_EQ(fed.parser().InterpretResponseDownload(&own), 1);
+    EXPECT_EQ(own.dataLength, 10);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(own.dataBuffer.get()), 10), "0123456789");
+
+    uint8_t small[4];
+    WebDAVDownloadSharedResult shared;
+    shared.dataLength = 4;
+    shared.dataBuffer = small;
+    EXPECT_EQ(fed.parser().InterpretResponseShareTakerGetFileDown(&shared), 0);
+}
+
+TEST(ReplyRecords, DiskSpaceKeepsSixtyFourBitsAndThePreset)
+{
+    Fed fed(Reply(kOk + "<response><totalspace>10737418240</totalspace><usedspace>4294967296</usedspace></response>"));
+    WebDAVDiskSpaceResult space;
+    space.fileMaxSize = 123;
+    EXPECT_EQ(fed.parser().InterpretResponseGetDiskSpace(&space), 1);
+    EXPECT_EQ(space.totalSpace, 10737418240LL);
+    EXPECT_EQ(space.usedSpace, 4294967296LL);
+    EXPECT_EQ(space.fileMaxSize, 123);
+}
+
+TEST(ReplyRecords, FolderPropertyComparesTypesExactly)
+{
+    Fed fed(Reply(kOk + "<response><href>/p</href><propstat><prop><resourcetype>Collection</resourcetype>"
+                        "<protect>Y</protect></prop></propstat></response>"));
+    WebDAVFolderPropertyResult folder;
+    EXPECT_EQ(fed.parser().InterpretResponseGetFolderProperty(&folder), 1);
+    EXPECT_EQ(folder.isFolder, 0);
+    EXPECT_EQ(folder.isProtected, 1);
+    EXPECT_EQ(folder.href, u"/p");
+}
+
+TEST(ReplyRecords, SyncUpdatesStopAtTheirCountAndRefuseHugeCounts)
+{
+    std::string item = "<updateditem><virusstatus>Y</virusstatus><relativepath>a/b/c</relativepath></updateditem>";
+    Fed fed(Reply(kOk + "<response><totalcount>2</totalcount>" + item + item + item + "</response>"));
+    WebDAVSyncUpdateListResult updates;
+    EXPECT_EQ(fed.parser().InterpretResponseGetSyncUpdateList(&updates), 1);
+    ASSERT_EQ(updates.items.size(), 2u);
+    EXPECT_EQ(updates.items[0].relativePath, u"a\\b\\c");
+    EXPECT_EQ(updates.items[0].flags, 0x20000);
+
+    Fed huge(Reply(kOk + "<response><totalcount>100001</totalcount></response>"));
+    WebDAVSyncUpdateListResult none;
+    EXPECT_EQ(huge.parser().InterpretResponseGetSyncUpdateList(&none), 0);
+    Fed limit(Reply(kOk + "<response><totalcount>100000</totalcount><updateditem><relativepath/></updateditem></response>"));
+    WebDAVSyncUpdateListResult one;
+    EXPECT_EQ(limit.parser().InterpretResponseGetSyncUpdateList(&one), 1);
+    ASSERT_EQ(one.items.size(), 1u);
+    EXPECT_EQ(one.items[0].relativePath, u"\\");
+}
+
+TEST(ReplyRecords, GiverAndSessionListsSkipEmptyResponses)
+{
+    Fed givers(Reply(kOk + "<response><ownerid>a</ownerid><owneridx>3</owneridx></response><response/>"));
+    WebDAVGiverListResult giverList;
+    EXPECT_EQ(givers.parser().InterpretResponseShareTakerGetGiverList(&giverList), 1);
+    ASSERT_EQ(giverList.items.size(), 1u);
+    EXPECT_EQ(giverList.items[0].ownerIdx, 3);
+
+    Fed sessions(Reply(kOk + "<response/><response><clientip>1.2.3.4</clientip><sessionid>9</sessionid></response>"));
+    WebDAVLoginListResult sessionList;
+    EXPECT_EQ(sessions.parser().InterpretResponseGetLoginList(&sessionList), 1);
+    ASSERT_EQ(sessionList.entries.size(), 1u);
+    EXPECT_EQ(sessionList.entries[0].sessionId, 9);
+}
+
+TEST(ReplyRecords, SyncPathAutoSyncLetters)
+{
+    Fed fed(Reply(kOk + "<response><hostname>pc</hostname><syncpathlist><autosync>N</autosync><syncno>1</syncno>"
+                        "</syncpathlist><syncpathlist><autosync>ON</autosync></syncpathlist></response>"));
+    WebDAVSyncPathListResult paths;
+    EXPECT_EQ(fed.parser().InterpretResponseGetSyncPathList(&paths), 1);
+    ASSERT_EQ(paths.paths.size(), 2u);
+    EXPECT_EQ(paths.paths[0].autoSync, 0);
+    EXPECT_EQ(paths.paths[1].autoSync, 1);
+    EXPECT_EQ(paths.hostName, u"pc");
+}
+
+TEST(ReplyRecords, MessageIsCutToItsField)
+{
+    Fed fed(Reply("<result><resultcode>0</resultcode><message>" + std::string(600, 'm') + "</message></result>"));
+    WebDAVResultHeader header;
+    EXPECT_EQ(fed.parser().InterpretResultFormA(&header), 1);
+    EXPECT_EQ(header.message.size(), 511u);
+}
+
+// The machine's zone must not move the dates the drive reads and writes.
+class DriveDates : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        const char* old = std::getenv("TZ");
+        m_saved = old ? old : "";
+        m_had = old != nullptr;
+        setenv("TZ", GetParam(), 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_had)
+            setenv("TZ", m_saved.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    std::string m_saved;
+    bool m_had { false };
+};
+
+TEST_P(DriveDates, ReadAsTheInstantTheyName)
+{
+    FILETIME t {};
+    ASSERT_TRUE(ReadDateFormatString(u"2012-02-29T23:59:59+09:00", t));
+    FILETIME expected = test::MakeFileTime(2012, 2, 29, 14, 59, 59);
+    EXPECT_EQ(t.dwLowDateTime, expected.dwLowDateTime);
+    EXPECT_EQ(t.dwHighDateTime, expected.dwHighDateTime);
+
+    ASSERT_TRUE(ReadDateFormatString(u"1900-00-00T00:00:00+09:00", t));
+    expected = test::MakeFileTime(1970, 12, 31, 15, 0, 0);
+    EXPECT_EQ(t.dwLowDateTime, expected.dwLowDateTime);
+
+    std::string text;
+    ASSERT_TRUE(WriteGetDateFormatString(test::MakeFileTime(2012, 3, 1, 9, 30, 0), text));
+    EXPECT_EQ(text, "2012-03-01T09:30:00+09:00");
+    EXPECT_EQ(KoreanWallClock(test::MakeFileTime(2012, 3, 1, 0, 30, 0)).dwLowDateTime,
+        test::MakeFileTime(2012, 3, 1, 9, 30, 0).dwLowDateTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, DriveDates, ::testing::Values("Asia/Seoul", "UTC"));
+
+} // namespace
+} // namespace webdav

@@ -1,0 +1,220 @@
+// Chunked uploads and downloads through the session manager against the fake drive.
+
+#include "fakes/FakeDrive.h"
+
+#include "TempEnv.h"
+
+#include "webdav/session/CSockMgr.h"
+#include "webdav/tree/CTransItem.h"
+#include "webdav/util/TextRoutines.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace webdav {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FakeDrive;
+
+class Progress : public CFileTransCallback {
+public:
+    void OnProgress(CTransItem* item, int64_t bytes, uint32_t milliseconds) override
+    {
+        notices.push_back(bytes);
+        lastMilliseconds = milliseconds;
+        if (cancelAfter && static_cast<int>(notices.size()) == cancelAfter)
+            item->state = kItemCancelled;
+    }
+    void OnSessionClosed(int32_t) override { }
+    int64_t Sum() const
+    {
+        int64_t s = 0;
+        for (auto n : notices)
+            s += n;
+        return s;
+    }
+    std::vector<int64_t> notices;
+    uint32_t lastMilliseconds { 99 };
+    int cancelAfter { 0 };
+};
+
+std::string Pattern(size_t size)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    return data;
+}
+
+class TransferTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        mirror = tempDir() / "drive";
+        fs::create_directories(mirror);
+        manager.Init(kSockFile);
+        manager.SetMirror(mirror);
+        manager.SetTransCallback(&progress, 1);
+        manager.SetTransCallback(&progress, 0);
+        ASSERT_EQ(manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"qid=1"), 0);
+    }
+    std::unique_ptr<CTransItem> UploadItem(const std::string& name, const std::string& data, CTransItem* parent = nullptr)
+    {
+        fs::path local = mirror / name;
+        std::ofstream(local, std::ios::binary) << data;
+        auto item = std::make_unique<CTransItem>(false, parent);
+        item->sourcePath = Utf8ToUtf16(local.string());
+        item->destinationPath = u"/up/" + Utf8ToUtf16(name);
+        item->size = static_cast<int64_t>(data.size());
+        return item;
+    }
+    std::unique_ptr<CTransItem> DownloadItem(const std::string& drivePath, const std::string& data)
+    {
+        drive.PutFile(drivePath, data);
+        auto item = std::make_unique<CTransItem>(false);
+        item->sourcePath = Utf8ToUtf16(drivePath);
+        item->destinationPath = Utf8ToUtf16((mirror / "down.bin").string());
+        return item;
+    }
+
+    FakeDrive drive;
+    fs::path mirror;
+    Progress progress;
+    CSockMgr manager;
+    int32_t serverCode { 0 };
+};
+
+TEST_F(TransferTest, FiveMegabytesGoUpAsOneBodyInChunks)
+{
+    std::string data = Pattern(5 * 1024 * 1024 + 17);
+    auto item = UploadItem("big.bin", data);
+    EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), kTransferDone);
+    EXPECT_EQ(serverCode, -1);
+    EXPECT_EQ(drive.File("/up/big.bin"), data);
+    EXPECT_EQ(progress.notices.size(), (data.size() + kTransferChunkBytes - 1) / kTransferChunkBytes);
+    EXPECT_EQ(progress.Sum(), static_cast<int64_t>(data.size()));
+    EXPECT_EQ(item->bytesDone, static_cast<int64_t>(data.size()));
+    auto requests = drive.server().Requests();
+    ASSERT_GE(requests.size(), 4u);
+    EXPECT_EQ(requests[1].target.substr(0, 19), "/CheckUpload.stovia");
+    EXPECT_EQ(requests[2].method, "PUT");
+    EXPECT_EQ(requests[3].method, "PROPPATCH");
+}
+
+TEST_F(TransferTest, ExactMultipleOfTheChunkSendsNoEmptyChunk)
+{
+    std::string data = Pattern(2 * kTransferChunkBytes);
+    auto item = UploadItem("two.bin", data);
+    EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), kTransferDone);
+    EXPECT_EQ(progress.notices, (std::vector<int64_t> { kTransferChunkBytes, kTransferChunkBytes }));
+    EXPECT_EQ(drive.File("/up/two.bin"), data);
+}
+
+TEST_F(TransferTest, FiveMegabytesComeDownRangeByRange)
+{
+    std::string data = Pattern(5 * 1024 * 1024 + 5);
+    auto item = DownloadItem("/photos/big.bin", data);
+    EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferDone);
+    std::ifstream in(mirror / "down.bin", std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, data);
+    EXPECT_EQ(item->size, static_cast<int64_t>(data.size()));
+    EXPECT_EQ(progress.Sum(), static_cast<int64_t>(data.size()));
+    EXPECT_EQ(drive.rangesServed, static_cast<int>((data.size() + kTransferChunkBytes - 1) / kTransferChunkBytes));
+}
+
+TEST_F(TransferTest, CancelledDownloadIsAnnouncedAndRemoved)
+{
+    auto item = DownloadItem("/photos/big.bin", Pattern(3 * 1024 * 1024));
+    progress.cancelAfter = 3;
+    EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferCancelled);
+    ASSERT_EQ(progress.notices.size(), 4u);
+    EXPECT_EQ(progress.notices.back(), kTransferChunkBytes);
+    EXPECT_EQ(progress.lastMilliseconds, 0u);
+    EXPECT_EQ(item->state, kItemCancelled);
+    EXPECT_FALSE(fs::exists(mirror / "down.bin"));
+}
+
+TEST_F(TransferTest, UploadCancelledBeforeItsFirstChunk)
+{
+    // The job's root is cancelled: its items are not transferable.
+    CTransItem root(true);
+    root.state = kItemCancelled;
+    auto item = UploadItem("a.bin", Pattern(1000), &root);
+    EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), kTransferCancelled);
+    EXPECT_EQ(progress.notices, std::vector<int64_t> { 0 });
+    EXPECT_EQ(manager.GetConnectState(), kStateConnected);
+}
+
+TEST_F(TransferTest, ServerClosingMidUploadDropsTheSession)
+{
+    drive.server().closeAfterBodyBytes = 1024 * 1024;
+    auto item = UploadItem("big.bin", Pattern(3 * 1024 * 1024));
+    EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), kTransferConnectionLost);
+    EXPECT_EQ(manager.GetConnectState(), kStateDisconnected);
+}
+
+TEST_F(TransferTest, ServerClosingMidDownloadLeavesNoPartialFile)
+{
+    drive.closeOnRange = 3;
+    auto item = DownloadItem("/photos/big.bin", Pattern(3 * 1024 * 1024));
+    EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferConnectionLost);
+    EXPECT_FALSE(fs::exists(mirror / "down.bin"));
+}
+
+TEST_F(TransferTest, RefusalsCarryTheServerCode)
+{
+    struct Case {
+        const char* name;
+        int code;
+        int32_t expected;
+    };
+    for (const Case& c : { Case { "disk full", 3, kTransferDiskFull }, Case { "other", 6, kTransferRefused } }) {
+        SCOPED_TRACE(c.name);
+        drive.refuseUploadCode = c.code;
+        auto item = UploadItem("r.bin", Pattern(1000));
+        EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), c.expected);
+        EXPECT_EQ(serverCode, c.code);
+        manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"qid=1");
+    }
+    drive.refuseDownloadCode = 1;
+    auto item = DownloadItem("/photos/x.bin", Pattern(100));
+    EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferRefused);
+    EXPECT_EQ(serverCode, 1);
+    EXPECT_FALSE(fs::exists(mirror / "down.bin"));
+}
+
+TEST_F(TransferTest, NothingLeavesOrEntersFromOutsideTheMirror)
+{
+    fs::path outside = tempDir() / "secret.txt";
+    std::ofstream(outside) << "secret";
+    for (fs::path source : { outside, mirror / ".." / "secret.txt" }) {
+        SCOPED_TRACE(source.string());
+        CTransItem up(false);
+        up.sourcePath = Utf8ToUtf16(source.string());
+        up.destinationPath = u"/up/secret.txt";
+        up.size = 6;
+        EXPECT_EQ(manager.UploadFile(&up, 0, serverCode), kTransferLocalOpen);
+    }
+    auto down = DownloadItem("/photos/a.bin", "abc");
+    down->destinationPath = Utf8ToUtf16((mirror / ".." / "evil.bin").string());
+    EXPECT_EQ(manager.DownloadFile(down.get(), 0, serverCode), kTransferLocalOpen);
+    EXPECT_FALSE(fs::exists(tempDir() / "evil.bin"));
+    EXPECT_TRUE(drive.File("/up/secret.txt").empty());
+}
+
+TEST_F(TransferTest, EmptyAndFlaggedItemsAreNotSent)
+{
+    auto empty = UploadItem("e.bin", "");
+    EXPECT_EQ(manager.UploadFile(empty.get(), 0, serverCode), kTransferEmpty);
+    auto flagged = UploadItem("f.bin", "x");
+    flagged->errorCode = kItemTooLarge;
+    EXPECT_EQ(manager.UploadFile(flagged.get(), 0, serverCode), kTransferItemError);
+    EXPECT_EQ(manager.DownloadFile(flagged.get(), 0, serverCode), kTransferItemError);
+}
+
+} // namespace
+} // namespace webdav

@@ -1,0 +1,99 @@
+#include "FakeDrive.h"
+
+namespace webdav::test {
+
+std::string PercentDecode(std::string_view text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+FakeDrive::FakeDrive()
+    : m_server(std::make_unique<FakeDriveServer>([this](const DriveRequest& r, DriveConnection& c) { Handle(r, c); }))
+{
+}
+
+std::string FakeDrive::File(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_files.find(path);
+    return it == m_files.end() ? std::string() : it->second;
+}
+
+void FakeDrive::PutFile(const std::string& path, std::string data)
+{
+    std::lock_guard lock(m_mutex);
+    m_files[path] = std::move(data);
+}
+
+void FakeDrive::SetListing(const std::string& body)
+{
+    std::lock_guard lock(m_mutex);
+    m_listing = body;
+}
+
+void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
+{
+    auto ok = [&](const std::string& rest = "") { c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", rest))); };
+    std::string target = r.target.substr(0, r.target.find('?'));
+    if (target == "/Login.stovia") {
+        ok("<response><setidc>9</setidc><useridx>7</useridx><userid>" + r.Field("userid") + "</userid></response>");
+    } else if (target == "/CheckUpload.stovia") {
+        c.Send(FakeDriveServer::Reply(200, "<result><resultcode>0</resultcode><offset>0</offset></result>"));
+    } else if (r.method == "PUT") {
+        if (refuseUploadCode) {
+            c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(refuseUploadCode, "no")));
+            return;
+        }
+        PutFile(PercentDecode(target), r.body);
+        ok();
+    } else if (r.method == "PROPFIND" && r.body.find("<allprop/>") != std::string::npos) {
+        std::lock_guard lock(m_mutex);
+        c.Send(FakeDriveServer::Reply(200, m_listing));
+    } else if (r.method == "PROPFIND") {
+        std::string path = PercentDecode(target);
+        size_t size = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_files.find(path);
+            size = it == m_files.end() ? 0 : it->second.size();
+        }
+        ok("<response><href>" + path + "</href><propstat><prop><getcontentlength>" + std::to_string(size)
+            + "</getcontentlength></prop></propstat></response>");
+    } else if (r.method == "GET" && r.HasHeader("Range")) {
+        int n = ++rangesServed;
+        if (closeOnRange && n >= closeOnRange) {
+            c.Close();
+            return;
+        }
+        if (refuseDownloadCode) {
+            c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(refuseDownloadCode, "no")));
+            return;
+        }
+        std::string range = r.Header("Range");
+        size_t dash = range.find('-');
+        size_t start = std::stoull(range.substr(0, dash));
+        size_t end = std::stoull(range.substr(dash + 1));
+        std::string slice;
+        {
+            // Only the asked range is copied: files may be large.
+            std::lock_guard lock(m_mutex);
+            auto it = m_files.find(PercentDecode(target));
+            if (it != m_files.end() && start < it->second.size())
+                slice = it->second.substr(start, end - start + 1);
+        }
+        c.Send(FakeDriveServer::Attachment(slice));
+    } else {
+        ok();
+    }
+}
+
+} // namespace webdav::test
