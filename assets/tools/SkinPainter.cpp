@@ -205,6 +205,15 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
     }
 }
 
+// A folder of the browsing panes: a tab on the left of a flat box, in the accent colours.
+void PaintFolder(Canvas& c)
+{
+    const double w = c.width, h = c.height;
+    c.Box(0.5, 0.5, w * 0.45, h * 0.35, 1.0, kAccent, kAccent);
+    c.Box(0.5, h * 0.2, w - 0.5, h - 0.5, 1.5, kAccentTint, kAccent);
+    c.RoundRect(1.5, h * 0.2 + 2, w - 1.5, h * 0.2 + 3, 0, kWhite);
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
@@ -259,6 +268,8 @@ Canvas Paint(const ImagePlan& s)
             if (on)
                 c.Circle(w / 2.0, h / 2.0, std::min(w, h) / 4.0, ink);
         }
+    } else if (s.style == "folder") {
+        PaintFolder(c);
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {
