@@ -5,6 +5,10 @@
 #include "CViewerWndBase.h"
 #include "IMainFrame.h"
 #include "ViewerWindowTypes.h"
+#include "CViewerControl.h"
+#include "CViewerModel.h"
+#include "browse/panes/CBrowserPaneSet.h"
+#include "thumbs/browser/CThumbnailWnd.h"
 #include "imageview/ImageViewModule.h"
 #include "thumbs/ThumbsModule.h"
 
@@ -14,6 +18,7 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     // type has no window, the view keeps a null entry and every action on it ends at its look-up.
     switch (type) {
     case kWndBrowser:
+        InstallBrowserPanes(view);
         return CreateThumbBrowserWindow(view);
     case kWndImageView:
         return CreateImageViewWindow(view);
@@ -22,6 +27,38 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     default:
         return nullptr;
     }
+}
+
+namespace {
+
+// The browsing panes of the browser window, made over the view's model when the browser is.
+class BrowserPanes : public IBrowserPanes {
+public:
+    explicit BrowserPanes(CViewerView& view)
+        : m_view(view)
+    {
+    }
+    void Create(HWND browser) override
+    {
+        CViewerModel* model = m_view.GetViewerModel();
+        m_panes = std::make_unique<CBrowserPaneSet>(model ? &model->GetContentManager() : nullptr,
+            m_view.GetViewerControl(), model ? &model->GetSettings() : nullptr);
+        m_panes->Create(browser);
+    }
+    RECT Layout(const RECT& client) override { return m_panes ? m_panes->Layout(client) : client; }
+    void Destroy() override { m_panes.reset(); }
+    bool OpenFolder(CZPFolder* folder) override { return m_panes && m_panes->OpenFolder(folder); }
+
+private:
+    CViewerView& m_view;
+    std::unique_ptr<CBrowserPaneSet> m_panes;
+};
+
+} // namespace
+
+void InstallBrowserPanes(CViewerView& view)
+{
+    SetBrowserPanesFactory([&view]() -> std::unique_ptr<IBrowserPanes> { return std::make_unique<BrowserPanes>(view); });
 }
 
 void InstallViewerFactories(ViewerWndFactory windows)
