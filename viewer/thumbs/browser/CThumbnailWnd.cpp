@@ -385,7 +385,9 @@ void CThumbnailWnd::RestoreSettings()
     const int shown = settings.GetHowToShowList();
     if (shown > kListLocal && shown != m_listStyle)
         SetViewStyle(shown);
-    m_list->SetShowName(settings.GetHideFilenameInListview() ? 0 : 1);
+    // The value keeps the show flag whatever its name says (1 by default: names shown); the
+    // show-name command stores its state there as it is.
+    m_list->SetShowName(settings.GetHideFilenameInListview() ? 1 : 0);
     ApplyThumbSize(settings.GetDrawThumbnailSize());
     const int key = settings.GetHowToSortList();
     if (key < 0)

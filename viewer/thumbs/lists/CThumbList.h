@@ -61,7 +61,8 @@ public:
     void Sort(int key, int order) override;
     void SetThumbSize(int width, int height) override { SetThumbnailSize(width, height); }
     void ApplyThumbSize() override { Relayout(); }
-    void SetHideNames(int hide) override { SetShowName(hide ? 0 : 1); }
+    // The control hands over the value it keeps as "HideFilenameInListview": the show flag.
+    void SetHideNames(int show) override { SetShowName(show ? 1 : 0); }
     void OpenFocusedItem() override { OpenSelectedItem(); }
     void ClearCutMarks() override;
     void MarkCut(IZPContentBase* content) override;
