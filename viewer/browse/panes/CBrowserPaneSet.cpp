@@ -40,6 +40,8 @@ void CBrowserPaneSet::Create(HWND browser)
     RECT top { m_leftWidth, 0, m_leftWidth + 400, CDirInfoView::kHeight };
     m_header.Create(browser, top, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
 
+    if (m_header.m_hWnd)
+        CPaneHub::GetInstance().SetDirInfoView(&m_header);
     if (m_myPC.m_hWnd && m_header.m_hWnd) {
         Tree().AddFolderChangedForDirInfoView(
             [this](CZPFolder* folder, int hasParent, void* value) { m_header.OnFolderChanged(folder, hasParent, value); });
@@ -73,6 +75,8 @@ RECT CBrowserPaneSet::Layout(const RECT& client)
 
 void CBrowserPaneSet::Destroy()
 {
+    if (CPaneHub::GetInstance().GetDirInfoView() == &m_header)
+        CPaneHub::GetInstance().SetDirInfoView(nullptr);
     if (m_header.m_hWnd)
         m_header.DestroyWindow();
     if (m_myPC.m_hWnd)

@@ -727,3 +727,38 @@ TEST_F(FolderTreeTest, DragImageIsTheFramedLabelWhereItStands)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FolderTreeTest, TheSelectedFolderIsScrolledIntoView)
+{
+    for (int i = 0; i < 40; ++i)
+        fs::create_directories(m_pictures / "여행" / ("폴더 " + std::to_string(100 + i)));
+    RECT client {};
+    m_tree.GetClientRect(&client);
+    struct Case {
+        const char* name;
+        std::string folder;
+    };
+    const Case cases[] = {
+        { "far below", "폴더 139" },
+        { "back above", "폴더 100" },
+        { "the middle", "폴더 120" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "여행" / fs::path(c.folder)), 1), 1);
+        Pump();
+        const FolderTreeItem* item = m_tree.GetSelectedItem();
+        ASSERT_EQ(item->path, U16(m_pictures / "여행" / fs::path(c.folder)));
+        EXPECT_GE(item->row.top, client.top);
+        EXPECT_LE(item->row.bottom, client.bottom);
+    }
+    // A smaller window keeps the selection in view.
+    m_tree.MoveWindow(0, 0, 300, 100);
+    Pump();
+    EXPECT_GE(m_tree.GetSelectedItem()->row.top, 0);
+    EXPECT_LE(m_tree.GetSelectedItem()->row.bottom, 100);
+}
+
+} // namespace

@@ -324,7 +324,31 @@ void CFolderTreeCtrl::SelectItem(FolderTreeItem* item)
     m_selected = item;
     if (m_hWnd) {
         Layout();
+        EnsureVisible(item);
         Invalidate();
+    }
+}
+
+void CFolderTreeCtrl::EnsureVisible(const FolderTreeItem* item)
+{
+    if (!item || !m_hWnd)
+        return;
+    for (const FolderTreeItem* p = item->parent; p; p = p->parent)
+        if (!p->expanded)
+            return;
+    RECT client {};
+    GetClientRect(&client);
+    const int height = client.bottom - client.top;
+    const int top = item->row.top + m_scroll; // in content coordinates
+    int scroll = m_scroll;
+    if (top < scroll)
+        scroll = top;
+    else if (top + kRowHeight > scroll + height)
+        scroll = top + kRowHeight - height;
+    scroll = std::clamp(scroll, 0, std::max(0, m_contentHeight - height));
+    if (scroll != m_scroll) {
+        m_scroll = scroll;
+        Layout();
     }
 }
 
@@ -689,6 +713,19 @@ LRESULT CFolderTreeCtrl::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         return 0;
     }
     ProcessChanges(0);
+    return 0;
+}
+
+// A new height keeps the selected folder in view, and no empty space under the last row.
+LRESULT CFolderTreeCtrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const int height = HIWORD(lParam);
+    const int scroll = std::clamp(m_scroll, 0, std::max(0, m_contentHeight - height));
+    if (scroll != m_scroll) {
+        m_scroll = scroll;
+        Layout();
+    }
+    EnsureVisible(m_selected);
     return 0;
 }
 
