@@ -496,6 +496,8 @@ TEST_F(FolderTreeTest, LabelEditRenamesToOneFreeNameOnly)
         for (char16_t ch : c.typed)
             user::test::TypeChar(ch);
         Pump();
+        if (i == 0)
+            KeepPicture("tree-label-edit");
         Press(c.endKey);
         Pump();
         EXPECT_FALSE(m_tree.IsRenaming());
