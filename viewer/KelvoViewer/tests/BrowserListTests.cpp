@@ -10,7 +10,12 @@
 #include "ViewerWindowTypes.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
+#include "thumbs/browser/CThumbnailWnd.h"
+#include "thumbs/lists/CImageListWnd.h"
 #include "thumbs/tests/ThumbsTestSupport.h"
+#include "thumbs/widgets/CThumbViewToolWnd.h"
+#include "thumbs/widgets/CThumbViewToolbar.h"
+#include "usertest.h"
 #include "winreg.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +77,7 @@ protected:
     void TearDown() override
     {
         m_driver.Stop();
+        SetBrowserPanesFactory(nullptr);
         secret::SetDefaultStoreForTests(nullptr);
         win32::ResetRegistryForTests();
     }
@@ -189,6 +195,173 @@ TEST_F(BrowserListTest, PhotoCellsShareOneBaselineWithTheirNamesUnderThem)
         else
             EXPECT_LT(ink.right - ink.left, (label.picture.right - label.picture.left) * 9 / 10);
     }
+}
+
+// Panes standing in for the panes' module: two plain windows where the My PC pane and the
+// folder information header go.
+class FakePanes : public IBrowserPanes {
+public:
+    struct Made {
+        HWND leftPane { nullptr };
+        HWND header { nullptr };
+        int destroyed { 0 };
+    };
+    explicit FakePanes(Made& made) : m_made(made) { }
+    HWND CreateLeftPane(HWND parent, HWND) override { return m_made.leftPane = Plain(parent); }
+    HWND CreateHeader(HWND parent, HWND) override { return m_made.header = Plain(parent); }
+    void Destroy() override { ++m_made.destroyed; }
+    bool OpenFolder(CZPFolder*) override { return false; }
+
+private:
+    static HWND Plain(HWND parent)
+    {
+        return CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+    }
+    Made& m_made;
+};
+
+RECT RectIn(HWND parent, HWND child)
+{
+    RECT r {};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+class BrowserPanesTest : public BrowserListTest {
+protected:
+    CThumbnailWnd* StartBrowser(bool withPanes)
+    {
+        if (withPanes)
+            SetBrowserPanesFactory([this] { return std::make_unique<FakePanes>(m_made); });
+        if (!m_driver.StartOn(ColourFolder()))
+            return nullptr;
+        return static_cast<CThumbnailWnd*>(CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0));
+    }
+    // Drags with the left button from one browser point to another, as the user would.
+    void Drag(CThumbnailWnd* browser, POINT from, POINT to)
+    {
+        ClientToScreen(browser->m_hWnd, &from);
+        ClientToScreen(browser->m_hWnd, &to);
+        user::test::MouseMove(from.x, from.y);
+        user::test::MouseButton(VK_LBUTTON, true);
+        user::test::MouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+        user::test::MouseMove(to.x, to.y);
+        user::test::MouseButton(VK_LBUTTON, false);
+        m_driver.PumpUntilIdle();
+    }
+
+    FakePanes::Made m_made;
+};
+
+// The browser's splitters: My PC pane left, header above the list, the tool window under the
+// list and the toolbar at the bottom, at their fixed sizes.
+TEST_F(BrowserPanesTest, PanesSurroundTheListAtTheirSizes)
+{
+    CThumbnailWnd* browser = StartBrowser(true);
+    ASSERT_NE(browser, nullptr);
+    ASSERT_NE(m_made.leftPane, nullptr);
+    ASSERT_NE(m_made.header, nullptr);
+    RECT client {};
+    browser->GetClientRect(&client);
+    const RECT left = RectIn(browser->m_hWnd, m_made.leftPane);
+    const RECT header = RectIn(browser->m_hWnd, m_made.header);
+    const RECT list = RectIn(browser->m_hWnd, browser->GetListHost()->m_hWnd);
+    const RECT tools = RectIn(browser->m_hWnd, browser->GetToolWnd()->m_hWnd);
+    const RECT toolbar = RectIn(browser->m_hWnd, browser->GetToolbar()->m_hWnd);
+
+    // The root splitter leaves a pixel at each side.
+    EXPECT_EQ(toolbar.left, 1);
+    EXPECT_EQ(toolbar.right, client.right - 1);
+    EXPECT_EQ(toolbar.bottom, client.bottom);
+    EXPECT_EQ(toolbar.bottom - toolbar.top, CThumbnailWnd::kToolbarHeight);
+    EXPECT_EQ(left.left, 1);
+    EXPECT_EQ(left.right - left.left, CThumbnailWnd::kMinLeftPane);
+    EXPECT_EQ(left.top, 0);
+    EXPECT_EQ(left.bottom, toolbar.top);
+    EXPECT_EQ(header.left, left.right);
+    EXPECT_EQ(header.top, 0);
+    EXPECT_EQ(header.bottom - header.top, CThumbnailWnd::kHeaderHeight);
+    EXPECT_EQ(list.left, left.right);
+    EXPECT_EQ(list.top, header.bottom);
+    EXPECT_EQ(list.right, client.right - 1);
+    EXPECT_EQ(list.bottom, tools.top);
+    EXPECT_EQ(tools.left, list.left);
+    EXPECT_EQ(tools.right, list.right);
+    EXPECT_EQ(tools.bottom - tools.top, CThumbnailWnd::kToolWndHeight);
+    EXPECT_EQ(tools.bottom, toolbar.top);
+
+    // A larger frame: the fixed panes keep their sizes, the list takes the rest.
+    ::ShowWindow(m_driver.FrameHwnd(), SW_MAXIMIZE);
+    m_driver.PumpUntilIdle();
+    RECT grown {};
+    browser->GetClientRect(&grown);
+    ASSERT_GT(grown.bottom, client.bottom);
+    EXPECT_EQ(RectIn(browser->m_hWnd, browser->GetToolbar()->m_hWnd).bottom - RectIn(browser->m_hWnd, browser->GetToolbar()->m_hWnd).top,
+        CThumbnailWnd::kToolbarHeight);
+    EXPECT_EQ(RectIn(browser->m_hWnd, browser->GetToolWnd()->m_hWnd).bottom - RectIn(browser->m_hWnd, browser->GetToolWnd()->m_hWnd).top,
+        CThumbnailWnd::kToolWndHeight);
+    EXPECT_EQ(RectIn(browser->m_hWnd, m_made.leftPane).right - 1, CThumbnailWnd::kMinLeftPane);
+    EXPECT_EQ(RectIn(browser->m_hWnd, browser->GetListHost()->m_hWnd).right, grown.right - 1);
+    Shot("browser-panes.png");
+}
+
+// Dragging the left pane's edge resizes it within its limits: never below its minimum, never so
+// far that the list area gets less than that minimum.
+TEST_F(BrowserPanesTest, DraggingTheLeftPaneEdgeResizesItWithinItsLimits)
+{
+    CThumbnailWnd* browser = StartBrowser(true);
+    ASSERT_NE(browser, nullptr);
+    RECT client {};
+    browser->GetClientRect(&client);
+    const int edge = RectIn(browser->m_hWnd, m_made.leftPane).right;
+    const int y = client.bottom / 2;
+    const int sideWidth = client.right - 2;
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+        int width;
+    };
+    const Case cases[] = {
+        { "wider", edge, 300, 300 },
+        { "a press beside the band moves nothing", 300 + CThumbnailWnd::kPaneEdgeBand + 3, 400, 300 },
+        { "at the band's far end, narrower", 300 + CThumbnailWnd::kPaneEdgeBand, 260, 260 },
+        { "not below the minimum", 260, 40, CThumbnailWnd::kMinLeftPane },
+        { "the list keeps the minimum", CThumbnailWnd::kMinLeftPane, client.right - 5, sideWidth - CThumbnailWnd::kMinLeftPane },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drag(browser, { c.from, y }, { c.to, y });
+        EXPECT_EQ(browser->GetLeftPaneWidth(), c.width);
+        const RECT left = RectIn(browser->m_hWnd, m_made.leftPane);
+        const RECT list = RectIn(browser->m_hWnd, browser->GetListHost()->m_hWnd);
+        EXPECT_EQ(left.right - left.left, c.width);
+        EXPECT_EQ(list.left, left.right);
+    }
+}
+
+// Without panes the list area fills the browser above the toolbar, the tool window under it.
+TEST_F(BrowserPanesTest, WithoutPanesTheListFillsTheBrowserAboveTheToolWindow)
+{
+    CThumbnailWnd* browser = StartBrowser(false);
+    ASSERT_NE(browser, nullptr);
+    RECT client {};
+    browser->GetClientRect(&client);
+    const RECT list = RectIn(browser->m_hWnd, browser->GetListHost()->m_hWnd);
+    const RECT tools = RectIn(browser->m_hWnd, browser->GetToolWnd()->m_hWnd);
+    const RECT toolbar = RectIn(browser->m_hWnd, browser->GetToolbar()->m_hWnd);
+    EXPECT_EQ(list.left, 1);
+    EXPECT_EQ(list.top, 0);
+    EXPECT_EQ(list.right, client.right - 1);
+    EXPECT_EQ(list.bottom, tools.top);
+    EXPECT_EQ(tools.bottom - tools.top, CThumbnailWnd::kToolWndHeight);
+    EXPECT_EQ(toolbar.top, tools.bottom);
+    EXPECT_EQ(toolbar.bottom, client.bottom);
+    // The list still shows the photos.
+    const ColourCount cells = CountColours(m_driver);
+    EXPECT_GT(cells.red, 200);
+    EXPECT_GT(cells.blue, 200);
 }
 
 } // namespace
