@@ -5,6 +5,7 @@
 #include "CViewerWndBase.h"
 #include "IMainFrame.h"
 #include "ViewerWindowTypes.h"
+#include "CViewerApplication.h"
 #include "CViewerControl.h"
 #include "CViewerModel.h"
 #include "browse/panes/CBrowserPaneSet.h"
@@ -18,7 +19,6 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     // type has no window, the view keeps a null entry and every action on it ends at its look-up.
     switch (type) {
     case kWndBrowser:
-        InstallBrowserPanes(view);
         return CreateThumbBrowserWindow(view);
     case kWndImageView:
         return CreateImageViewWindow(view);
@@ -34,31 +34,32 @@ namespace {
 // The browsing panes of the browser window, made over the view's model when the browser is.
 class BrowserPanes : public IBrowserPanes {
 public:
-    explicit BrowserPanes(CViewerView& view)
-        : m_view(view)
-    {
-    }
-    void Create(HWND browser) override
-    {
-        CViewerModel* model = m_view.GetViewerModel();
-        m_panes = std::make_unique<CBrowserPaneSet>(model ? &model->GetContentManager() : nullptr,
-            m_view.GetViewerControl(), model ? &model->GetSettings() : nullptr);
-        m_panes->Create(browser);
-    }
-    RECT Layout(const RECT& client) override { return m_panes ? m_panes->Layout(client) : client; }
+    HWND CreateLeftPane(HWND parent, HWND) override { return Panes().CreateLeftPane(parent); }
+    HWND CreateHeader(HWND parent, HWND) override { return Panes().CreateHeader(parent); }
     void Destroy() override { m_panes.reset(); }
     bool OpenFolder(CZPFolder* folder) override { return m_panes && m_panes->OpenFolder(folder); }
 
 private:
-    CViewerView& m_view;
+    CBrowserPaneSet& Panes()
+    {
+        if (!m_panes) {
+            CViewerApplication* application = CViewerApplication::GetInstance();
+            CViewerView* view = application ? application->GetViewerView() : nullptr;
+            CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+            m_panes = std::make_unique<CBrowserPaneSet>(model ? &model->GetContentManager() : nullptr,
+                view ? view->GetViewerControl() : nullptr, model ? &model->GetSettings() : nullptr);
+        }
+        return *m_panes;
+    }
+
     std::unique_ptr<CBrowserPaneSet> m_panes;
 };
 
 } // namespace
 
-void InstallBrowserPanes(CViewerView& view)
+void InstallBrowserPanes()
 {
-    SetBrowserPanesFactory([&view]() -> std::unique_ptr<IBrowserPanes> { return std::make_unique<BrowserPanes>(view); });
+    SetBrowserPanesFactory([]() -> std::unique_ptr<IBrowserPanes> { return std::make_unique<BrowserPanes>(); });
 }
 
 void InstallViewerFactories(ViewerWndFactory windows)

@@ -8,6 +8,8 @@
 #include "TempEnv.h"
 #include "ViewerStartup.h"
 #include "ViewerWindowTypes.h"
+#include "ViewerWindows.h"
+#include "thumbs/browser/CThumbnailWnd.h"
 #include "browse/address/CDirInfoView.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
@@ -36,6 +38,7 @@ protected:
         win32::ResetRegistryForTests();
         secret::SetDefaultStoreForTests(&m_secrets);
         SetUpdateCheck(nullptr);
+        InstallBrowserPanes(); // as the program's start does
         // An album with a photo of its own and two sub-folders of photos of other colours.
         m_album = tempDir() / "앨범";
         ASSERT_TRUE(thumbstest::WritePhoto(m_album / "표지.jpg", 400, 300, 40, 60, 220));
@@ -46,6 +49,7 @@ protected:
     void TearDown() override
     {
         m_driver.Stop();
+        SetBrowserPanesFactory(nullptr);
         secret::SetDefaultStoreForTests(nullptr);
         win32::ResetRegistryForTests();
     }

@@ -8,7 +8,6 @@
 #include "winuser.h"
 #include "winutf.h"
 
-#include <algorithm>
 
 CBrowserPaneSet::CBrowserPaneSet(ContentManager* manager, IZPControlBase* control, CZPRegData* settings)
     : m_manager(manager)
@@ -22,55 +21,58 @@ CBrowserPaneSet::~CBrowserPaneSet()
     Destroy();
 }
 
-void CBrowserPaneSet::Create(HWND browser)
+void CBrowserPaneSet::Install()
 {
-    if (!browser || m_myPC.m_hWnd)
+    if (m_installed)
         return;
     CBrowsePanes::GetInstance().Install(m_manager, m_control);
     m_installed = true;
     m_notifier.Create(HWND_MESSAGE, nullptr, nullptr, 0);
+}
 
+HWND CBrowserPaneSet::CreateLeftPane(HWND parent)
+{
+    if (!parent || m_myPC.m_hWnd)
+        return m_myPC.m_hWnd;
+    Install();
     m_myPC.SetModelParts(m_manager, m_control, m_settings);
-    RECT left { 0, 0, m_leftWidth, 400 };
-    m_myPC.Create(browser, left, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP);
+    RECT area { 0, 0, 222, 400 };
+    m_myPC.Create(parent, area, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP);
+    Connect();
+    return m_myPC.m_hWnd;
+}
 
+HWND CBrowserPaneSet::CreateHeader(HWND parent)
+{
+    if (!parent || m_header.m_hWnd)
+        return m_header.m_hWnd;
+    Install();
     m_header.SetHistory(&CBrowsePanes::GetInstance().History());
     m_header.SetControl(m_control);
+    // The header's "path chosen" notice is for the tree, which the pane set holds.
     m_header.SetNotifyWindow(m_notifier.m_hWnd);
-    RECT top { m_leftWidth, 0, m_leftWidth + 400, CDirInfoView::kHeight };
-    m_header.Create(browser, top, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
-
+    RECT area { 0, 0, 400, CDirInfoView::kHeight };
+    m_header.Create(parent, area, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
     if (m_header.m_hWnd)
         CPaneHub::GetInstance().SetDirInfoView(&m_header);
-    if (m_myPC.m_hWnd && m_header.m_hWnd) {
-        Tree().AddFolderChangedForDirInfoView(
-            [this](CZPFolder* folder, int hasParent, void* value) { m_header.OnFolderChanged(folder, hasParent, value); });
-    }
-    ShowCurrentFolder();
+    Connect();
+    return m_header.m_hWnd;
 }
 
 // The program opened its start folder before the browser existed: the tree and the header
 // catch up with it.
-void CBrowserPaneSet::ShowCurrentFolder()
+void CBrowserPaneSet::Connect()
 {
-    if (!m_manager || !m_myPC.m_hWnd)
+    if (m_connected || !m_myPC.m_hWnd || !m_header.m_hWnd)
+        return;
+    m_connected = true;
+    Tree().AddFolderChangedForDirInfoView(
+        [this](CZPFolder* folder, int hasParent, void* value) { m_header.OnFolderChanged(folder, hasParent, value); });
+    if (!m_manager)
         return;
     ContentManager::FolderHolder current = m_manager->GetCurrentFolder();
     if (current && current->GetPath())
         Tree().SelectPathText(win32::FromUtf8(win32::NativePath(current->GetPath())), 1);
-}
-
-RECT CBrowserPaneSet::Layout(const RECT& client)
-{
-    if (!m_myPC.m_hWnd)
-        return client;
-    const int width = client.right - client.left;
-    const int left = std::clamp(m_leftWidth, 0, std::max(0, width));
-    const int headerBottom = std::min<int>(client.top + CDirInfoView::kHeight, client.bottom);
-    m_myPC.MoveWindow(client.left, client.top, left, client.bottom - client.top, TRUE);
-    if (m_header.m_hWnd)
-        m_header.MoveWindow(client.left + left, client.top, width - left, headerBottom - client.top, TRUE);
-    return { client.left + left, headerBottom, client.right, client.bottom };
 }
 
 void CBrowserPaneSet::Destroy()

@@ -2,8 +2,8 @@
 
 // The browsing panes as the browser window holds them: the My PC pane on the left (bookmarks,
 // the folder tree, the cloud drive, the collection buttons, the basket) and the folder header
-// with the address bar above the list. The browser makes them, hands them its client area and
-// gets the list's rectangle back; the folder tree then leads: the folder chosen in the tree,
+// with the address bar above the list. The browser makes them in its splitters, which size
+// them; the folder tree then leads: the folder chosen in the tree,
 // the address bar, the history or a bookmark becomes the content manager's current folder,
 // which the list shows.
 
@@ -19,18 +19,16 @@ class IZPControlBase;
 
 class CBrowserPaneSet {
 public:
-    static constexpr int kLeftPaneWidth = 222;
-
     // Any of the parts may be missing (then what needs it does nothing).
     CBrowserPaneSet(ContentManager* manager, IZPControlBase* control, CZPRegData* settings);
     ~CBrowserPaneSet();
     CBrowserPaneSet(const CBrowserPaneSet&) = delete;
     CBrowserPaneSet& operator=(const CBrowserPaneSet&) = delete;
 
-    // Creates the panes as children of `browser` and shows the current folder in them.
-    void Create(HWND browser);
-    // Places the panes in the browser's client area; answers the list's rectangle.
-    RECT Layout(const RECT& client);
+    // Make the My PC pane and the header as children of `parent`; each answers its window
+    // (null when it could not be made). Once both exist they show the current folder.
+    HWND CreateLeftPane(HWND parent);
+    HWND CreateHeader(HWND parent);
     void Destroy();
     // A folder opened from the list: the tree selects it (and so opens it). False without a
     // tree.
@@ -39,8 +37,6 @@ public:
     CMyPCWnd& MyPC() { return m_myPC; }
     CDirInfoView& Header() { return m_header; }
     CFolderTreeCtrl& Tree() { return m_myPC.FolderTree().Tree(); }
-    int GetLeftPaneWidth() const { return m_leftWidth; }
-    void SetLeftPaneWidth(int width) { m_leftWidth = width < 1 ? kLeftPaneWidth : width; }
 
 private:
     // Takes the header's "path chosen" notice (the address bar and its list) for the tree.
@@ -60,7 +56,9 @@ private:
         CBrowserPaneSet& m_owner;
     };
 
-    void ShowCurrentFolder();
+    void Install();
+    // Joins the tree and the header once both exist and shows the current folder in them.
+    void Connect();
 
     ContentManager* m_manager;
     IZPControlBase* m_control;
@@ -68,6 +66,6 @@ private:
     CMyPCWnd m_myPC;
     CDirInfoView m_header;
     Notifier m_notifier { *this };
-    int m_leftWidth { kLeftPaneWidth };
     bool m_installed { false };
+    bool m_connected { false };
 };
