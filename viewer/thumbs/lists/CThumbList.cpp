@@ -410,7 +410,7 @@ void CThumbList::PostSelectionChanged()
 
 void CThumbList::DrawList(HDC dc, const RECT& client)
 {
-    Fill(dc, client, kBackground);
+    Fill(dc, client, m_background);
     SetBkMode(dc, TRANSPARENT);
     m_view->Draw(dc, client);
     m_view->DrawRubberBand(dc);

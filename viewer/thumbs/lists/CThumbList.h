@@ -109,6 +109,7 @@ public:
     DWORD DropFiles(POINT client, const std::vector<std::u16string>& files, DWORD keyState);
     // Draws the list into a device context of the client size (paint and tests).
     void DrawList(HDC dc, const RECT& client);
+    void SetBackgroundColor(COLORREF colour) { m_background = colour; }
 
     BEGIN_MSG_MAP(CThumbList)
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -195,4 +196,5 @@ protected:
     HWND m_renameEdit { nullptr };
     int m_renameIndex { -1 };
     HFONT m_font { nullptr };
+    COLORREF m_background { kBackground };
 };
