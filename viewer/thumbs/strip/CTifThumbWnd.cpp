@@ -3,7 +3,6 @@
 #include "CTifFolder.h"
 #include "CZPCacheManager.h"
 #include "content/bitmap/BitmapThumbnailOps.h"
-#include "content/folders/CZPContentObserver.h"
 #include "content/folders/ContentRefPtr.h"
 #include "fileapi.h"
 #include "thumbs/lists/CTifThumbList.h"
@@ -84,29 +83,13 @@ void CTifThumbWnd::ShowTif(int mode, const std::u16string& path, int pageCount)
 
 void CTifThumbWnd::HookContentEvents()
 {
-    if (!m_contentCookies.empty() || !m_list->m_hWnd)
-        return;
-    // Events may come from a loader's thread: they only post to the list window.
-    const HWND list = m_list->m_hWnd;
-    auto& observer = CZPContentObserver::Instance();
-    m_contentCookies.push_back(observer.HookThumbNailUpdated([list](const FolderRef&, const ContentRef& content, int32_t) {
-        if (content)
-            ::PostMessageW(list, CThumbList::kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
-    }));
-    const auto changed = [list](const FolderRef&, const ContentRef&) { ::PostMessageW(list, CThumbList::kContentsChangedMessage, 0, 0); };
-    m_contentCookies.push_back(observer.HookContentAdded(changed));
-    m_contentCookies.push_back(observer.HookContentRemoved(changed));
-    m_contentCookies.push_back(observer.HookContentModified(changed));
-    m_contentCookies.push_back(observer.HookContentRenamed([list](const FolderRef&, const ContentRef&, LPCWSTR) {
-        ::PostMessageW(list, CThumbList::kContentsChangedMessage, 0, 0);
-    }));
+    if (m_contentCookies.empty() && m_list->m_hWnd)
+        m_contentCookies = CThumbList::FollowContentEvents(m_list->m_hWnd, true);
 }
 
 void CTifThumbWnd::UnhookContentEvents()
 {
-    for (int cookie : m_contentCookies)
-        CZPContentObserver::Instance().Unhook(cookie);
-    m_contentCookies.clear();
+    CThumbList::StopFollowing(m_contentCookies);
 }
 
 void CTifThumbWnd::StartAtFirstPage()
