@@ -11,7 +11,9 @@
 #include "browse/panes/CBrowserPaneSet.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "imageview/ImageViewModule.h"
+#include "imageview/window/CImageViewWnd.h"
 #include "thumbs/ThumbsModule.h"
+#include "thumbs/strip/CTifThumbWnd.h"
 
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view)
 {
@@ -20,8 +22,15 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     switch (type) {
     case kWndBrowser:
         return CreateThumbBrowserWindow(view);
-    case kWndImageView:
-        return CreateImageViewWindow(view);
+    case kWndImageView: {
+        // The TIFF page strip of the thumbnail lists stands beside the photo.
+        std::unique_ptr<CViewerWndBase> window = CreateImageViewWindow(view);
+        if (auto* imageView = dynamic_cast<CImageViewWnd*>(window.get())) {
+            imageView->SetTiffStrip(&CTifThumbWnd::GetInstance());
+            CTifThumbWnd::GetInstance().SetControl(view.GetViewerControl());
+        }
+        return window;
+    }
     case kWndFullScreen:
         return CreateFullScreenWindow(view);
     default:

@@ -218,19 +218,7 @@ void CThumbnailWnd::HookListEvents()
     m_listHooked = true;
     m_list->OnSelectContentChanged.Hook(this, &CThumbnailWnd::OnSelectContentChanged);
     m_list->OnCurrentFolderChanged.Hook(this, &CThumbnailWnd::OnListFolderOpened);
-    // Content events may come from the loader's thread: they only post to the list window.
-    const HWND list = m_list->m_hWnd;
-    auto& observer = CZPContentObserver::Instance();
-    m_contentCookies.push_back(observer.HookThumbNailUpdated([list](const FolderRef&, const ContentRef& content, int32_t) {
-        if (content)
-            ::PostMessageW(list, CThumbList::kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
-    }));
-    const auto changed = [list](const FolderRef&, const ContentRef&) { ::PostMessageW(list, CThumbList::kContentsChangedMessage, 0, 0); };
-    m_contentCookies.push_back(observer.HookContentAdded(changed));
-    m_contentCookies.push_back(observer.HookContentRemoved(changed));
-    m_contentCookies.push_back(observer.HookContentRenamed([list](const FolderRef&, const ContentRef&, LPCWSTR) {
-        ::PostMessageW(list, CThumbList::kContentsChangedMessage, 0, 0);
-    }));
+    m_contentCookies = CThumbList::FollowContentEvents(m_list->m_hWnd, false);
 }
 
 void CThumbnailWnd::UnhookListEvents()
@@ -240,9 +228,7 @@ void CThumbnailWnd::UnhookListEvents()
     m_listHooked = false;
     m_list->OnSelectContentChanged.Unhook(this, &CThumbnailWnd::OnSelectContentChanged);
     m_list->OnCurrentFolderChanged.Unhook(this, &CThumbnailWnd::OnListFolderOpened);
-    for (CZPContentObserver::Cookie cookie : m_contentCookies)
-        CZPContentObserver::Instance().Unhook(cookie);
-    m_contentCookies.clear();
+    CThumbList::StopFollowing(m_contentCookies);
 }
 
 void CThumbnailWnd::ShowFolder(CZPFolder* folder)

@@ -182,7 +182,7 @@ private:
     int m_leftPaneWidth { 222 };
     int m_thumbSize { 150 };
     bool m_listHooked { false };
-    std::vector<CZPContentObserver::Cookie> m_contentCookies;
+    std::vector<int> m_contentCookies;
     // Shared with the content manager's listener, which outlives no window: cleared at destroy.
     std::shared_ptr<CThumbnailWnd*> m_alive;
 };
