@@ -275,6 +275,15 @@ void PaintSizeLabel(Canvas& c, int x0, int w, int h, const std::string& label, R
     }
 }
 
+// A folder of the browsing panes: a tab on the left of a flat box, in the accent colours.
+void PaintFolder(Canvas& c)
+{
+    const double w = c.width, h = c.height;
+    c.Box(0.5, 0.5, w * 0.45, h * 0.35, 1.0, kAccent, kAccent);
+    c.Box(0.5, h * 0.2, w - 0.5, h - 0.5, 1.5, kAccentTint, kAccent);
+    c.RoundRect(1.5, h * 0.2 + 2, w - 1.5, h * 0.2 + 3, 0, kWhite);
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
@@ -336,6 +345,8 @@ Canvas Paint(const ImagePlan& s)
         c.RoundRect(0, 0, s.width, s.height, 0, Rgba { 0x22, 0x22, 0x22, 0xFF });
     } else if (s.style == "progress") {
         PaintProgressPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
+    } else if (s.style == "folder") {
+        PaintFolder(c);
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {

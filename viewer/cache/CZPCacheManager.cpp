@@ -253,8 +253,9 @@ void CZPCacheManager::RequestContent(CZPFolder* folder, int first, int last, int
     {
         std::lock_guard guard(m_requestLock);
         if (m_current && folder) {
-            // Two folder objects of the same path are the same folder for the cache.
-            if (m_current->GetPath() != folder->GetPath() && std::u16string_view(m_current->GetPath()) != std::u16string_view(folder->GetPath())) {
+            // Thumbnails are stored on the folder's content objects and bitmaps by its indexes:
+            // another object of the same path (the photo window opens its own) is another folder.
+            if (m_current.Get() != folder) {
                 m_next = folder;
                 m_hasNext = true;
                 wake = true;

@@ -3,6 +3,10 @@
 #include "content/bitmap/BitmapThumbnailOps.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "thumbs/browser/ShellIconLists.h"
+#include "thumbs/cells/CThumbCellLayout.h"
+
+#include "CViewerModel.h"
+#include "CViewerView.h"
 
 std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view)
 {
@@ -10,5 +14,9 @@ std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view)
     // model; installing them again is harmless.
     InstallBitmapThumbnailOps();
     InstallShellIconLists();
+    // The loader cuts large thumbnails to the cells' picture area, so photos of any shape
+    // stand on one line in the list.
+    if (CViewerModel* model = view.GetViewerModel())
+        InstallThumbCellLayout(model->GetCacheManager());
     return std::make_unique<CThumbnailWnd>(view);
 }

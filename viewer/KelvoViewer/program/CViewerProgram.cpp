@@ -329,6 +329,7 @@ int RunKelvoViewer(const std::u16string& commandLine, int show)
     TerminationWatcher watcher;
     InstallProgramServices();
     CViewerProgram program;
+    InstallBrowserPanes();
     if (program.Start(commandLine, show, {})) {
         if (CMainFrame* frame = program.Frame())
             watcher.SetFrame(frame->GetHwnd());

@@ -5,8 +5,15 @@
 #include "CViewerWndBase.h"
 #include "IMainFrame.h"
 #include "ViewerWindowTypes.h"
+#include "CViewerApplication.h"
+#include "CViewerControl.h"
+#include "CViewerModel.h"
+#include "browse/panes/CBrowserPaneSet.h"
+#include "thumbs/browser/CThumbnailWnd.h"
 #include "imageview/ImageViewModule.h"
+#include "imageview/window/CImageViewWnd.h"
 #include "thumbs/ThumbsModule.h"
+#include "thumbs/strip/CTifThumbWnd.h"
 
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view)
 {
@@ -15,13 +22,53 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     switch (type) {
     case kWndBrowser:
         return CreateThumbBrowserWindow(view);
-    case kWndImageView:
-        return CreateImageViewWindow(view);
+    case kWndImageView: {
+        // The TIFF page strip of the thumbnail lists stands beside the photo.
+        std::unique_ptr<CViewerWndBase> window = CreateImageViewWindow(view);
+        if (auto* imageView = dynamic_cast<CImageViewWnd*>(window.get())) {
+            imageView->SetTiffStrip(&CTifThumbWnd::GetInstance());
+            CTifThumbWnd::GetInstance().SetControl(view.GetViewerControl());
+        }
+        return window;
+    }
     case kWndFullScreen:
         return CreateFullScreenWindow(view);
     default:
         return nullptr;
     }
+}
+
+namespace {
+
+// The browsing panes of the browser window, made over the view's model when the browser is.
+class BrowserPanes : public IBrowserPanes {
+public:
+    HWND CreateLeftPane(HWND parent, HWND) override { return Panes().CreateLeftPane(parent); }
+    HWND CreateHeader(HWND parent, HWND) override { return Panes().CreateHeader(parent); }
+    void Destroy() override { m_panes.reset(); }
+    bool OpenFolder(CZPFolder* folder) override { return m_panes && m_panes->OpenFolder(folder); }
+
+private:
+    CBrowserPaneSet& Panes()
+    {
+        if (!m_panes) {
+            CViewerApplication* application = CViewerApplication::GetInstance();
+            CViewerView* view = application ? application->GetViewerView() : nullptr;
+            CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+            m_panes = std::make_unique<CBrowserPaneSet>(model ? &model->GetContentManager() : nullptr,
+                view ? view->GetViewerControl() : nullptr, model ? &model->GetSettings() : nullptr);
+        }
+        return *m_panes;
+    }
+
+    std::unique_ptr<CBrowserPaneSet> m_panes;
+};
+
+} // namespace
+
+void InstallBrowserPanes()
+{
+    SetBrowserPanesFactory([]() -> std::unique_ptr<IBrowserPanes> { return std::make_unique<BrowserPanes>(); });
 }
 
 void InstallViewerFactories(ViewerWndFactory windows)

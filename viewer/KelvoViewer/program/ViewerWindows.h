@@ -14,6 +14,10 @@ class CViewerWndBase;
 // whose module is not linked into the program yet.
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view);
 
+// The browser windows made from now on get the browsing panes (folder tree, address header,
+// My PC pane) over the running application's model.
+void InstallBrowserPanes();
+
 // Installs the main frame factory and the viewer window factory: `windows` when given (tests
 // put their own windows in), else CreateViewerWindowOfType.
 void InstallViewerFactories(ViewerWndFactory windows = nullptr);

@@ -1,4 +1,6 @@
 #include "browse/address/CDirInfoView.h"
+
+#include "commctrl.h"
 #include "browse/panes/PaneHelpers.h"
 
 #include "browse/history/NavHistory.h"
@@ -98,6 +100,16 @@ HWND CDirInfoView::ButtonWindow(int id) const
     }
 }
 
+namespace {
+
+std::u16string ToggleTip(int showNames)
+{
+    return showNames ? PaneText(u"DIRINFOVIEW_THUMB_TOGGLE_TOOLTIP_WITH_NAME", u"이름과 함께 보기")
+                     : PaneText(u"DIRINFOVIEW_THUMB_TOGGLE_TOOLTIP", u"사진만 보기");
+}
+
+} // namespace
+
 LRESULT CDirInfoView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     if (!m_notify)
@@ -118,15 +130,69 @@ LRESULT CDirInfoView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
             ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
     m_backTip = PaneText(u"DIRINFOVIEW_PREV_FOLDER", u"이전 폴더로 이동");
     m_nextTip = PaneText(u"DIRINFOVIEW_NEXT_FOLDER", u"다음 폴더로 이동");
+    m_toolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
+    if (m_toolTip) {
+        const std::pair<int, std::u16string> tips[] = {
+            { kIdBack, m_backTip },
+            { kIdNext, m_nextTip },
+            { kIdHistory, u"폴더 히스토리 보기" },
+            { kIdSort, PaneText(u"DIRINFOVIEW_SHOW_SELECT_ORDER", u"정렬 방식 선택") },
+            { kIdShowNames, ToggleTip(m_showNames) },
+        };
+        for (const auto& [id, text] : tips) {
+            TOOLINFOW tool {};
+            tool.cbSize = sizeof(tool);
+            tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+            tool.hwnd = m_hWnd;
+            tool.uId = reinterpret_cast<UINT_PTR>(ButtonWindow(id));
+            tool.lpszText = const_cast<LPWSTR>(text.c_str());
+            if (tool.uId)
+                ::SendMessageW(m_toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        ::SendMessageW(m_toolTip, TTM_ACTIVATE, 1, 0);
+    }
     m_bar.Create(m_hWnd, none, this);
     SetSortCommand(m_sortCommand);
     LayoutControls();
     return 0;
 }
 
+void CDirInfoView::SetToolTipText(int id, const std::u16string& text)
+{
+    HWND button = ButtonWindow(id);
+    if (!m_toolTip || !button)
+        return;
+    TOOLINFOW tool {};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = const_cast<LPWSTR>(text.c_str());
+    ::SendMessageW(m_toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+std::u16string CDirInfoView::ToolTipText(int id) const
+{
+    HWND button = ButtonWindow(id);
+    if (!m_toolTip || !button)
+        return {};
+    char16_t text[520] {};
+    TOOLINFOW tool {};
+    tool.cbSize = sizeof(tool);
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = text;
+    ::SendMessageW(m_toolTip, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return text;
+}
+
 LRESULT CDirInfoView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     KillTimer(kHoldTimer);
+    if (m_toolTip)
+        ::DestroyWindow(m_toolTip);
+    m_toolTip = nullptr;
     m_font.Release();
     handled = FALSE;
     return 0;
@@ -193,6 +259,8 @@ void CDirInfoView::UpdateForFolder(const std::u16string& path, LPCITEMIDLIST lis
     const bool back = m_history->GetBackCount() != 0;
     ::EnableWindow(m_back.m_hWnd, back);
     m_backTip = back ? MoveText(m_history->PeekBackName()) : PaneText(u"DIRINFOVIEW_PREV_FOLDER", u"이전 폴더로 이동");
+    SetToolTipText(kIdNext, m_nextTip);
+    SetToolTipText(kIdBack, m_backTip);
     m_bar.SetPath(path, plain);
 }
 
@@ -286,6 +354,7 @@ void CDirInfoView::SetShowNameToggle(int state)
     m_showNames = state == 1 ? 1 : 0;
     if (m_toggle)
         ::SetWindowTextW(m_toggle, m_showNames ? u"Aa" : u"··");
+    SetToolTipText(kIdShowNames, ToggleTip(m_showNames));
 }
 
 void CDirInfoView::OnSortButton()

@@ -71,6 +71,9 @@ public:
 
     VBreadCrumbBar& Bar() { return m_bar; }
     HWND ButtonWindow(int id) const;
+    // The tooltip of the buttons (each button is a tool with its own text).
+    HWND ToolTipWindow() const { return m_toolTip; }
+    std::u16string ToolTipText(int id) const;
     const std::u16string& BackTip() const { return m_backTip; }
     const std::u16string& NextTip() const { return m_nextTip; }
     std::u16string SortCaption() const;
@@ -78,6 +81,7 @@ public:
     static std::u16string SortCaptionFor(int command);
 
 private:
+    void SetToolTipText(int id, const std::u16string& text);
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
@@ -106,6 +110,7 @@ private:
     HWND m_historyButton { nullptr };
     HWND m_sortButton { nullptr };
     HWND m_toggle { nullptr };
+    HWND m_toolTip { nullptr };
     std::u16string m_backTip;
     std::u16string m_nextTip;
     std::u16string m_selectedPath;

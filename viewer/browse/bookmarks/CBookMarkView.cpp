@@ -1,4 +1,7 @@
 #include "browse/bookmarks/CBookMarkView.h"
+
+#include "commctrl.h"
+#include "oleidl.h"
 #include "browse/panes/PaneHelpers.h"
 
 #include "browse/panes/DropRecord.h"
@@ -73,12 +76,21 @@ LRESULT CBookMarkView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_edit.Create(m_hWnd, none, nullptr, WS_CHILD | ES_AUTOHSCROLL, 0);
     if (m_edit.m_hWnd && m_font.Get())
         ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
+    m_toolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
+    // Without a registration the list takes no drops; rows still move inside it.
+    m_dropTarget.Register(m_hWnd);
     SyncStates();
+    UpdateToolTips();
     return 0;
 }
 
 LRESULT CBookMarkView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    m_dropTarget.Revoke();
+    if (m_toolTip)
+        ::DestroyWindow(m_toolTip);
+    m_toolTip = nullptr;
+    m_toolCount = 0;
     m_font.Release();
     handled = FALSE;
     return 0;
@@ -111,9 +123,43 @@ RECT CBookMarkView::CloseRect(int index) const
     return { row.right - kCloseSize - 7, top, row.right - 7, top + kCloseSize };
 }
 
+void CBookMarkView::UpdateToolTips()
+{
+    if (!m_toolTip)
+        return;
+    TOOLINFOW tool {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = m_hWnd;
+    for (int id = 1; id <= m_toolCount; ++id) {
+        tool.uId = static_cast<UINT_PTR>(id);
+        ::SendMessageW(m_toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    m_toolCount = 0;
+    for (size_t i = 0; i < m_list.GetCount(); ++i) {
+        tool = {};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = m_hWnd;
+        tool.uId = i + 1;
+        tool.rect = RowRect(static_cast<int>(i));
+        tool.lpszText = const_cast<LPWSTR>(m_list.Items()[i].path.c_str());
+        if (::SendMessageW(m_toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)))
+            ++m_toolCount;
+    }
+    ::SendMessageW(m_toolTip, TTM_ACTIVATE, m_toolCount > 0 ? 1 : 0, 0);
+}
+
+void CBookMarkView::RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_toolTip)
+        return;
+    MSG msg { m_hWnd, message, wParam, lParam, 0, {} };
+    ::SendMessageW(m_toolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
 void CBookMarkView::Relayout(bool notify)
 {
     SyncStates();
+    UpdateToolTips();
     if (m_hWnd) {
         RECT client {};
         GetClientRect(&client);
@@ -278,13 +324,23 @@ void CBookMarkView::SelectAt(POINT p)
 
 LRESULT CBookMarkView::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
+    RelayToToolTip(WM_MOUSEMOVE, wParam, lParam);
     const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     m_mouse = p;
     if (m_mouseState == 1 && (wParam & MK_LBUTTON)
         && (std::abs(p.x - m_pressed.x) > kDragDistance || std::abs(p.y - m_pressed.y) > kDragDistance)) {
-        // A row dragged inside the list moves it; the drop position follows the mouse.
         m_mouseState = 2;
         m_dropEffect = kEffectMove;
+        if (m_dropTarget.IsRegistered()) {
+            // The drop on this list itself moves the row (OnDrop); elsewhere the folder goes.
+            StartDrag();
+            m_dropEffect = 0;
+            m_mouseState = 0;
+            m_insertIndex = -1;
+            Invalidate();
+            return 0;
+        }
+        // Without drag and drop a row dragged inside the list still moves there.
         m_draggingBookmark = true;
     }
     if (m_mouseState == 2)
@@ -305,8 +361,39 @@ LRESULT CBookMarkView::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CBookMarkView::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+DWORD CBookMarkView::StartDrag()
 {
+    const int index = IndexAt(m_pressed);
+    if (index < 0)
+        return DROPEFFECT_NONE;
+    const BookmarkEntry entry = m_list.Items()[static_cast<size_t>(index)];
+    const RECT row = RowRect(index);
+    const int iconTop = row.top + (kRowHeight - kIconHeight) / 2;
+    const int textLeft = row.left + 20 + kIconWidth + 6;
+    SIZE extent {};
+    if (HDC dc = ::GetDC(m_hWnd)) {
+        HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+        GetTextExtentPoint32W(dc, entry.name.c_str(), static_cast<int>(entry.name.size()), &extent);
+        if (old)
+            SelectObject(dc, old);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+    const int textRight = std::min<int>(textLeft + extent.cx + 4, row.right - 2);
+    const RECT box { row.left + 21 - 6, iconTop - 4, textRight, iconTop + kIconHeight + 5 };
+    const RECT text { textLeft, row.top + 1, textRight, row.bottom };
+    HBITMAP image = MakeFolderDragImage(m_font.Get(), box, text, entry.name);
+    // The cursor keeps its place on the row where it was pressed.
+    m_draggingBookmark = true;
+    const DWORD effect = DragFolderOut(entry.path, image, m_pressed);
+    m_draggingBookmark = false;
+    if (image)
+        DeleteObject(image);
+    return effect;
+}
+
+LRESULT CBookMarkView::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    RelayToToolTip(WM_LBUTTONDOWN, wParam, lParam);
     const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     m_pressEditIndex = CancelRename();
     if (IndexAt(p) >= 0) {
@@ -317,8 +404,9 @@ LRESULT CBookMarkView::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     return 0;
 }
 
-LRESULT CBookMarkView::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
+LRESULT CBookMarkView::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
+    RelayToToolTip(WM_LBUTTONUP, wParam, lParam);
     const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     if (m_mouseState == 2) {
         const int from = IndexAt(m_pressed);
@@ -598,6 +686,12 @@ LRESULT CBookMarkView::OnDrop(UINT, WPARAM wParam, LPARAM, BOOL&)
     auto* record = reinterpret_cast<DropRecord*>(wParam);
     m_dragOver = false;
     bool changed = false;
+    if (record) {
+        // Where it was released, also when no drag over came before (a quick drop).
+        POINT p { record->x, record->y };
+        ScreenToClient(&p);
+        m_insertIndex = InsertionIndexAt(p);
+    }
     if (m_mouseState == 2) {
         m_mouseState = 0;
         changed = m_list.MoveBookmark(IndexAt(m_pressed), m_insertIndex);

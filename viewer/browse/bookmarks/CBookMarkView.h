@@ -6,6 +6,7 @@
 // on the list become bookmarks where they land.
 
 #include "browse/bookmarks/BookmarkList.h"
+#include "browse/panes/FolderDrag.h"
 
 #include "SkinFont.h"
 #include "atlwin.h"
@@ -67,6 +68,12 @@ public:
     void AddBookmarkPath(const std::u16string& path);
     void SetSelectedPath(const std::u16string* path);
     bool IsDraggingBookmark() const { return m_draggingBookmark; }
+    bool IsDropTargetRegistered() const { return m_dropTarget.IsRegistered(); }
+    // The row's folder offered to other windows; a drop on this list moves the row. The
+    // effect of the drop (the list itself never changes on a drop elsewhere).
+    DWORD StartDrag();
+    // The tooltip shows each row's full path.
+    HWND ToolTipWindow() const { return m_toolTip; }
     void Relayout(bool notify);
 
     // A folder, or a symbolic link to one (the path is then replaced by the link's target).
@@ -119,6 +126,8 @@ private:
     int AcceptsDrop(const std::vector<std::u16string>& paths) const;
     int AskUser(const std::u16string& text, const std::u16string& caption, UINT type);
     void DrawEmptyText(HDC dc, const RECT& client) const;
+    void UpdateToolTips();
+    void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);
 
     BookmarkList m_list;
     std::vector<int> m_states;
@@ -140,4 +149,7 @@ private:
     CContainedWindow m_edit { this, 1 };
     HBRUSH m_editBrush { nullptr };
     CSkinFont m_font;
+    PaneDropTarget m_dropTarget;
+    HWND m_toolTip { nullptr };
+    int m_toolCount { 0 };
 };

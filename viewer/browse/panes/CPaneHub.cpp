@@ -32,4 +32,5 @@ void CPaneHub::Reset()
     m_folderTree = m_currentTree = m_stoviaTree = nullptr;
     m_folderTreeCompanion = m_stoviaTreeCompanion = nullptr;
     m_bookmarkList = nullptr;
+    m_dirInfoView = nullptr;
 }

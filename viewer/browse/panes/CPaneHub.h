@@ -11,6 +11,7 @@ class CBaseListEvent;
 class CFolderTreeCtrl;
 class CZPFolderTreeCtrlEvent;
 class CBookMarkView;
+class CDirInfoView;
 
 class CPaneHub {
 public:
@@ -37,6 +38,9 @@ public:
     CFolderTreeCtrl* GetStoviaTree() const { return m_stoviaTree; }
     void SetStoviaTreeCompanion(CZPFolderTreeCtrlEvent* companion) { m_stoviaTreeCompanion = companion; }
     CZPFolderTreeCtrlEvent* GetStoviaTreeCompanion() const { return m_stoviaTreeCompanion; }
+    // The folder header with the address bar above the list.
+    void SetDirInfoView(CDirInfoView* header) { m_dirInfoView = header; }
+    CDirInfoView* GetDirInfoView() const { return m_dirInfoView; }
     void SetCurrentTree(CFolderTreeCtrl* tree) { m_currentTree = tree; }
     CFolderTreeCtrl* GetCurrentTree() const { return m_currentTree; }
     // The cloud-drive companion while the cloud-drive tree is current, else the local one.
@@ -54,4 +58,5 @@ private:
     CFolderTreeCtrl* m_stoviaTree { nullptr };
     CZPFolderTreeCtrlEvent* m_stoviaTreeCompanion { nullptr };
     CFolderTreeCtrl* m_currentTree { nullptr };
+    CDirInfoView* m_dirInfoView { nullptr };
 };

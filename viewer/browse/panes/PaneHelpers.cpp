@@ -1,6 +1,8 @@
 #include "browse/panes/PaneHelpers.h"
 
 #include "UiTextTable.h"
+#include "atlimage.h"
+#include "xamlui/ZipManager.h"
 
 std::u16string PaneText(const char16_t* key, const char16_t* fallback)
 {
@@ -36,6 +38,10 @@ void DrawTriangle(HDC dc, const RECT& r, COLORREF colour, bool down)
 
 void DrawFolderMark(HDC dc, int x, int y)
 {
+    if (ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(u"/Assets/Images/Main/Tree/icon_layer_folder_01.png")) {
+        picture->Draw(dc, x, y);
+        return;
+    }
     constexpr COLORREF kFill = RGB(240, 196, 92);
     constexpr COLORREF kEdge = RGB(196, 150, 52);
     FillSolid(dc, { x, y, x + 6, y + 2 }, kEdge);

@@ -1,6 +1,9 @@
 #include "browse/bookmarks/BookmarkList.h"
 #include "browse/bookmarks/CBookMarkView.h"
 #include "browse/panes/DropRecord.h"
+#include "browse/panes/FolderDrag.h"
+#include "commctrl.h"
+#include "oleidl.h"
 #include "BrowseFixture.h"
 #include "FileDropObject.h"
 
@@ -244,10 +247,11 @@ TEST_F(BookmarkViewTest, DraggingARowMovesIt)
     Pump();
     user::test::MouseButton(VK_LBUTTON, true);
     Pump();
+    // The drag runs its own loop from the first move on; the release reaches it there.
     user::test::MouseMove(b.x, b.y);
-    Pump();
     user::test::MouseButton(VK_LBUTTON, false);
     Pump();
+    EXPECT_FALSE(m_view.IsDraggingBookmark());
     std::vector<std::u16string> names;
     for (const BookmarkEntry& e : m_view.Model().Items())
         names.push_back(e.name);
@@ -307,6 +311,80 @@ TEST_F(BookmarkViewTest, DrawsRows)
     const POINT q = RowPoint(2);
     EXPECT_EQ(GetPixel(dc, 5, q.y), RGB(216, 215, 215));
     ::ReleaseDC(m_view, dc);
+}
+
+} // namespace
+
+namespace {
+
+// Another window that takes file drops and keeps what it got.
+std::vector<std::u16string> g_received;
+
+LRESULT CALLBACK ReceiverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == kMsgDragEnter || msg == kMsgDragOver || msg == kMsgDrop) {
+        auto* record = reinterpret_cast<DropRecord*>(wParam);
+        if (record && record->effect)
+            *record->effect = DROPEFFECT_COPY;
+        if (msg == kMsgDrop)
+            g_received = DroppedPaths(record->data);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(BookmarkViewTest, ARowDraggedOutOffersItsFolderAndTheListStays)
+{
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ReceiverProc;
+    wc.lpszClassName = u"BookmarkDropReceiver";
+    RegisterClassExW(&wc);
+    HWND receiver = CreateWindowExW(0, u"BookmarkDropReceiver", u"", WS_CHILD | WS_VISIBLE, 300, 10, 160, 200, m_host,
+        nullptr, nullptr, nullptr);
+    PaneDropTarget target;
+    ASSERT_TRUE(target.Register(receiver));
+    ASSERT_TRUE(m_view.IsDropTargetRegistered());
+    g_received.clear();
+
+    POINT a = RowPoint(1);
+    ClientToScreen(m_view, &a);
+    POINT b { 380, 80 };
+    ClientToScreen(m_host, &b);
+    user::test::MouseMove(a.x, a.y);
+    Pump();
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    user::test::MouseMove(a.x + 11, a.y);
+    user::test::MouseMove(b.x, b.y);
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(g_received, (std::vector<std::u16string> { U16(Root() / "문서") }));
+    EXPECT_FALSE(m_view.IsDraggingBookmark());
+    std::vector<std::u16string> names;
+    for (const BookmarkEntry& e : m_view.Model().Items())
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::u16string> { u"사진", u"문서", u"여행" }));
+    target.Revoke();
+    DestroyWindow(receiver);
+}
+
+TEST_F(BookmarkViewTest, EachRowHasATooltipWithItsPath)
+{
+    ASSERT_NE(m_view.ToolTipWindow(), nullptr);
+    auto count = [this] { return ::SendMessageW(m_view.ToolTipWindow(), TTM_GETTOOLCOUNT, 0, 0); };
+    EXPECT_EQ(count(), 3);
+    TOOLINFOW tool {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = m_view;
+    tool.uId = 2;
+    char16_t text[520] {};
+    tool.lpszText = text;
+    ::SendMessageW(m_view.ToolTipWindow(), TTM_GETTEXTW, 520, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::u16string(text), U16(Root() / "문서"));
+    fs::create_directories(Root() / "넷째");
+    m_view.AddBookmarkPath(U16(Root() / "넷째"));
+    EXPECT_EQ(count(), 4);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "BrowseFixture.h"
+#include "commctrl.h"
 
 #include "ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
@@ -117,6 +118,25 @@ TEST_F(DirInfoViewTest, VisitsAreRecordedAndLabelTheButtons)
     EXPECT_TRUE(::IsWindowEnabled(m_view.ButtonWindow(CDirInfoView::kIdHistory)));
     EXPECT_NE(m_view.BackTip().find(u"가족"), std::u16string::npos);
     EXPECT_EQ(m_view.Bar().GetPath(), U16(m_pictures / "여행"));
+}
+
+TEST_F(DirInfoViewTest, ButtonTooltipsFollowTheHistoryAndTheToggle)
+{
+    ASSERT_NE(m_view.ToolTipWindow(), nullptr);
+    EXPECT_EQ(::SendMessageW(m_view.ToolTipWindow(), TTM_GETTOOLCOUNT, 0, 0), 5);
+    EXPECT_EQ(m_view.ToolTipText(CDirInfoView::kIdBack), m_view.BackTip());
+    EXPECT_EQ(m_view.ToolTipText(CDirInfoView::kIdHistory), u"폴더 히스토리 보기");
+    Visit("가족");
+    Visit("여행");
+    EXPECT_NE(m_view.ToolTipText(CDirInfoView::kIdBack).find(u"가족"), std::u16string::npos);
+    EXPECT_EQ(m_view.ToolTipText(CDirInfoView::kIdNext), m_view.NextTip());
+    PressButton(CDirInfoView::kIdBack, 100);
+    EXPECT_NE(m_view.ToolTipText(CDirInfoView::kIdNext).find(u"여행"), std::u16string::npos);
+    m_view.SetShowNameToggle(1);
+    const std::u16string withNames = m_view.ToolTipText(CDirInfoView::kIdShowNames);
+    m_view.SetShowNameToggle(0);
+    EXPECT_NE(m_view.ToolTipText(CDirInfoView::kIdShowNames), withNames);
+    EXPECT_FALSE(withNames.empty());
 }
 
 TEST_F(DirInfoViewTest, BackThroughTheHistoryIsNotRecordedAgain)

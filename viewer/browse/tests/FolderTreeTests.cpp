@@ -1,4 +1,7 @@
 #include "browse/tree/ArchivePath.h"
+#include "browse/bookmarks/CBookMarkView.h"
+#include "browse/panes/CPaneHub.h"
+#include "browse/panes/DropRecord.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "BrowseFixture.h"
 #include "ZipWriter.h"
@@ -7,6 +10,7 @@
 #include "content/folders/IZPContentBase.h"
 
 #include "fileapi.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
@@ -391,6 +395,372 @@ TEST_F(FolderTreeTest, TreeFollowsFoldersOpenedElsewhere)
     companion.OnContentRemoved(U16(m_pictures), u"Family");
     EXPECT_EQ(m_tree.FindItemByPath(U16(m_pictures / "Family")), nullptr);
     EXPECT_EQ(Texts(*pictures), (std::vector<std::u16string> { u"Alpha", u"hidden-only", u"여행" }));
+}
+
+} // namespace
+
+// ---- label edit, keys, menu and dragging out ----
+
+namespace {
+
+POINT LabelPoint(const CFolderTreeCtrl& tree, const FolderTreeItem* item)
+{
+    const RECT r = tree.GetItemTextRect(item);
+    return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+}
+
+void Press(int vk)
+{
+    user::test::Key(vk, true);
+    user::test::Key(vk, false);
+}
+
+std::u16string CurrentFolder(ContentManager& manager)
+{
+    ContentManager::FolderHolder folder = manager.GetCurrentFolder();
+    return folder ? win32::FromUtf8(Native(folder->GetPath())) : std::u16string();
+}
+
+TEST_F(FolderTreeTest, KeysWalkTheShownFolders)
+{
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "Alpha"), 1), 1);
+    m_tree.SetFocus();
+    Pump();
+    struct Step {
+        const char* name;
+        int key;
+        fs::path selected; // empty: the Computer item
+        fs::path current;
+    };
+    const Step steps[] = {
+        { "down to the next folder", VK_DOWN, m_pictures / "hidden-only", m_pictures / "hidden-only" },
+        { "down again", VK_DOWN, m_pictures / "가족", m_pictures / "가족" },
+        { "up", VK_UP, m_pictures / "hidden-only", m_pictures / "hidden-only" },
+        { "backspace goes to the parent", VK_BACK, m_pictures, m_pictures },
+        { "left folds", VK_LEFT, m_pictures, m_pictures },
+        { "right unfolds", VK_RIGHT, m_pictures, m_pictures },
+        { "right again goes to the first child", VK_RIGHT, m_pictures / "Alpha", m_pictures / "Alpha" },
+        { "end: Computer, which opens nothing", VK_END, {}, m_pictures / "Alpha" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Press(step.key);
+        Pump();
+        ASSERT_NE(m_tree.GetSelectedItem(), nullptr);
+        if (step.selected.empty()) {
+            EXPECT_TRUE(m_tree.GetSelectedItem()->computer);
+        } else {
+            EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(step.selected));
+        }
+        EXPECT_EQ(CurrentFolder(m_manager), U16(step.current));
+    }
+    Press(VK_HOME);
+    Pump();
+    EXPECT_EQ(m_tree.GetSelectedItem(), m_tree.Roots().front().get());
+}
+
+TEST_F(FolderTreeTest, LabelEditRenamesToOneFreeNameOnly)
+{
+    struct Case {
+        const char* name;
+        std::u16string typed;
+        int endKey;
+        std::u16string result; // empty: the folder keeps its name
+        bool told;
+    };
+    const Case cases[] = {
+        { "a free name", u"휴일", VK_RETURN, u"휴일", false },
+        { "an existing folder is never replaced", u"가족", VK_RETURN, u"", true },
+        { "the parent's name", u"..", VK_RETURN, u"", true },
+        { "forbidden characters never reach the name", u"a:b*c/d", VK_RETURN, u"abcd", false },
+        { "escape cancels", u"버린 이름", VK_ESCAPE, u"", false },
+        { "an empty name cancels", u"", VK_RETURN, u"", false },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        fs::create_directories(m_pictures / ("원본" + std::to_string(i)) / "안");
+    fs::create_directories(m_pictures / "가족" / "그대로");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::u16string original = win32::FromUtf8("원본" + std::to_string(i));
+        m_notices.clear();
+        ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures) + u"/" + original, 1), 1);
+        m_tree.SetFocus();
+        Pump();
+        Press(VK_F2);
+        Pump();
+        ASSERT_TRUE(m_tree.IsRenaming());
+        ASSERT_EQ(::GetFocus(), m_tree.EditWindow());
+        ::SendMessageW(m_tree.EditWindow(), EM_SETSEL, 0, -1);
+        Press(VK_DELETE);
+        for (char16_t ch : c.typed)
+            user::test::TypeChar(ch);
+        Pump();
+        if (i == 0)
+            KeepPicture("tree-label-edit");
+        Press(c.endKey);
+        Pump();
+        EXPECT_FALSE(m_tree.IsRenaming());
+        FolderTreeItem* selected = m_tree.GetSelectedItem();
+        ASSERT_NE(selected, nullptr);
+        const std::u16string name = c.result.empty() ? original : c.result;
+        EXPECT_EQ(selected->text, name);
+        EXPECT_EQ(selected->path, U16(m_pictures) + u"/" + name);
+        EXPECT_TRUE(fs::is_directory(fs::path(selected->path) / "안")) << "the folder, with what it holds";
+        EXPECT_EQ(CurrentFolder(m_manager), selected->path);
+        if (!c.result.empty()) {
+            EXPECT_FALSE(fs::exists(m_pictures / fs::path(original)));
+        }
+        EXPECT_EQ(m_notices.size(), c.told ? 1u : 0u);
+    }
+    EXPECT_TRUE(fs::is_directory(m_pictures / "가족" / "그대로"));
+    EXPECT_FALSE(fs::exists(m_pictures / "가족" / "안"));
+}
+
+TEST_F(FolderTreeTest, ASlowSecondClickEditsTheLabelADoubleClickDoesNot)
+{
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "가족"), 1), 1);
+    FolderTreeItem* family = m_tree.GetSelectedItem();
+    m_tree.SetFocus();
+    Pump();
+    const POINT at = LabelPoint(m_tree, family);
+    ClickAt(m_tree, at.x, at.y);
+    ClickAt(m_tree, at.x, at.y);
+    user::test::AdvanceClock(GetDoubleClickTime() + 50);
+    Pump();
+    EXPECT_FALSE(m_tree.IsRenaming()) << "a double click";
+    ClickAt(m_tree, at.x, at.y);
+    user::test::AdvanceClock(GetDoubleClickTime() - 1);
+    Pump();
+    EXPECT_FALSE(m_tree.IsRenaming()) << "a double click may still come";
+    user::test::AdvanceClock(2);
+    Pump();
+    EXPECT_TRUE(m_tree.IsRenaming());
+    // A click on a folder that was not selected only selects it.
+    Press(VK_ESCAPE);
+    Pump();
+    user::test::AdvanceClock(GetDoubleClickTime() + 50);
+    FolderTreeItem* alpha = m_tree.FindItemByPath(U16(m_pictures / "Alpha"));
+    const POINT other = LabelPoint(m_tree, alpha);
+    ClickAt(m_tree, other.x, other.y);
+    user::test::AdvanceClock(GetDoubleClickTime() + 50);
+    Pump();
+    EXPECT_EQ(m_tree.GetSelectedItem(), alpha);
+    EXPECT_FALSE(m_tree.IsRenaming());
+}
+
+TEST_F(FolderTreeTest, NewFolderOpensItsLabelForEditing)
+{
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "가족"), 1), 1);
+    m_tree.SetFocus();
+    Pump();
+    user::test::Key(VK_CONTROL, true);
+    Press('N');
+    user::test::Key(VK_CONTROL, false);
+    Pump();
+    ASSERT_TRUE(m_tree.IsRenaming());
+    for (char16_t ch : std::u16string(u"봄 소풍"))
+        user::test::TypeChar(ch);
+    Press(VK_RETURN);
+    Pump();
+    EXPECT_TRUE(fs::is_directory(m_pictures / "가족" / "봄 소풍"));
+    EXPECT_FALSE(fs::exists(m_pictures / "가족" / "새 폴더"));
+    EXPECT_EQ(CurrentFolder(m_manager), U16(m_pictures / "가족" / "봄 소풍"));
+}
+
+TEST_F(FolderTreeTest, ContextMenuSelectsTheFolderAndItsItemsRun)
+{
+    CBookMarkView bookmarks;
+    RECT area { 300, 0, 480, 200 };
+    ASSERT_TRUE(bookmarks.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+    CPaneHub::GetInstance().SetBookmarkList(&bookmarks);
+    m_tree.Expand(Pictures());
+    Pump();
+    std::vector<POINT> menus;
+    m_tree.SetContextMenu([&](HWND owner, int x, int y) {
+        EXPECT_EQ(owner, m_tree.m_hWnd);
+        menus.push_back({ x, y });
+    });
+    std::vector<int> passed;
+    m_tree.SetCommandSink([&](int id) {
+        passed.push_back(id);
+        return true;
+    });
+    std::vector<WPARAM> keys;
+    m_tree.SetKeySink([&](UINT, WPARAM key, LPARAM) {
+        keys.push_back(key);
+        return true;
+    });
+    int asked = 0;
+    m_tree.SetAsk([&](const std::u16string&, const std::u16string&, UINT type) {
+        EXPECT_EQ(type, static_cast<UINT>(MB_YESNO));
+        return ++asked == 1 ? IDNO : IDYES;
+    });
+
+    FolderTreeItem* family = m_tree.FindItemByPath(U16(m_pictures / "가족"));
+    POINT at = LabelPoint(m_tree, family);
+    ClientToScreen(m_tree, &at);
+    user::test::MouseMove(at.x, at.y);
+    Pump();
+    user::test::Click(VK_RBUTTON);
+    Pump();
+    EXPECT_EQ(m_tree.GetSelectedItem(), family);
+    EXPECT_EQ(CurrentFolder(m_manager), U16(m_pictures / "가족"));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].x, at.x);
+    EXPECT_EQ(menus[0].y, at.y);
+
+    // The menu's choices come back to the tree as commands.
+    ::SendMessageW(m_tree, WM_COMMAND, CFolderTreeCtrl::kCmdAskBookmark, 0);
+    EXPECT_FALSE(bookmarks.HasPath(U16(m_pictures / "가족"))) << "answered no";
+    ::SendMessageW(m_tree, WM_COMMAND, CFolderTreeCtrl::kCmdAskBookmark, 0);
+    EXPECT_TRUE(bookmarks.HasPath(U16(m_pictures / "가족")));
+    m_tree.SelectPathText(U16(m_pictures / "Alpha"), 1);
+    ::SendMessageW(m_tree, WM_COMMAND, CFolderTreeCtrl::kCmdAddBookmark, 0);
+    EXPECT_TRUE(bookmarks.HasPath(U16(m_pictures / "Alpha"))) << "the menu's own item does not ask";
+    EXPECT_EQ(asked, 2);
+    ::SendMessageW(m_tree, WM_COMMAND, 32779, 0); // delete: the viewer's
+    ::SendMessageW(m_tree, WM_COMMAND, 32968, 0); // show in the file manager: the viewer's
+    EXPECT_EQ(passed, (std::vector<int> { 32779, 32968 }));
+    ::SendMessageW(m_tree, WM_COMMAND, CFolderTreeCtrl::kCmdRename, 0);
+    EXPECT_TRUE(m_tree.IsRenaming());
+    Press(VK_ESCAPE);
+    Pump();
+
+    // Keys: the tree's own, the rest to the viewer; the menu key opens the menu under the label.
+    m_tree.SetFocus();
+    Press(VK_DELETE);
+    user::test::Key(VK_CONTROL, true);
+    Press('C');
+    user::test::Key(VK_CONTROL, false);
+    Press(VK_F5);
+    Pump();
+    EXPECT_EQ(keys, (std::vector<WPARAM> { VK_DELETE, VK_CONTROL, 'C' }));
+    Press(VK_APPS);
+    Pump();
+    ASSERT_EQ(menus.size(), 2u);
+    const RECT label = m_tree.GetItemTextRect(m_tree.GetSelectedItem());
+    POINT below { label.left, label.bottom };
+    ClientToScreen(m_tree, &below);
+    EXPECT_EQ(menus[1].x, below.x);
+    EXPECT_EQ(menus[1].y, below.y);
+    CPaneHub::GetInstance().Reset();
+    bookmarks.DestroyWindow();
+}
+
+TEST_F(FolderTreeTest, DraggingAFolderOutOffersItAsAFileDrop)
+{
+    ASSERT_TRUE(m_tree.IsDropTargetRegistered());
+    m_tree.Expand(Pictures());
+    Pump();
+    FolderTreeItem* family = m_tree.FindItemByPath(U16(m_pictures / "가족"));
+    POINT from = LabelPoint(m_tree, family);
+    ClientToScreen(m_tree, &from);
+    auto press = [&] {
+        user::test::MouseMove(from.x, from.y);
+        Pump();
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+    };
+    // Ten pixels are a shaky click, not a drag.
+    press();
+    user::test::MouseMove(from.x, from.y + 10);
+    user::test::MouseMove(from.x + 10, from.y);
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_TRUE(m_tree.GetDraggedPath().empty());
+
+    // Eleven are a drag; released over Alpha (of this same tree), the folder moves there.
+    FolderTreeItem* alpha = m_tree.FindItemByPath(U16(m_pictures / "Alpha"));
+    POINT onto = LabelPoint(m_tree, alpha);
+    ClientToScreen(m_tree, &onto);
+    user::test::AdvanceClock(GetDoubleClickTime() + 50);
+    press();
+    user::test::MouseMove(from.x, from.y - 11);
+    user::test::MouseMove(onto.x, onto.y);
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(m_tree.GetDraggedPath(), U16(m_pictures / "가족"));
+    EXPECT_TRUE(fs::is_directory(m_pictures / "Alpha" / "가족"));
+    EXPECT_FALSE(fs::exists(m_pictures / "가족"));
+    EXPECT_FALSE(m_tree.IsRenaming()) << "a drag is no slow click";
+
+    // Onto its own parent nothing happens.
+    m_tree.ProcessChanges(0);
+    m_tree.Expand(alpha);
+    Pump();
+    FolderTreeItem* moved = m_tree.FindItemByPath(U16(m_pictures / "Alpha" / "가족"));
+    ASSERT_NE(moved, nullptr);
+    from = LabelPoint(m_tree, moved);
+    ClientToScreen(m_tree, &from);
+    user::test::AdvanceClock(GetDoubleClickTime() + 50);
+    press();
+    user::test::MouseMove(from.x, from.y + 11);
+    user::test::MouseMove(onto.x, onto.y);
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_TRUE(fs::is_directory(m_pictures / "Alpha" / "가족"));
+}
+
+TEST_F(FolderTreeTest, DragImageIsTheFramedLabelWhereItStands)
+{
+    m_tree.Expand(Pictures());
+    Pump();
+    FolderTreeItem* family = m_tree.FindItemByPath(U16(m_pictures / "가족"));
+    RECT label {};
+    HBITMAP image = m_tree.CreateDragImage(family, label);
+    ASSERT_NE(image, nullptr);
+    BITMAP info {};
+    GetObjectW(image, sizeof(info), &info);
+    EXPECT_EQ(info.bmWidth, label.right + 2);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, image);
+    EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255)) << "white: left out of the drag picture";
+    EXPECT_EQ(GetPixel(dc, label.left - 26, label.top + 4), RGB(68, 149, 230)) << "the frame";
+    EXPECT_EQ(GetPixel(dc, label.right - 1, label.top + 3), RGB(236, 244, 252)) << "inside the frame";
+    int dark = 0;
+    for (int x = label.left; x < label.right; ++x)
+        for (int y = label.top; y < label.bottom; ++y)
+            dark += GetRValue(GetPixel(dc, x, y)) < 128;
+    EXPECT_GT(dark, 10) << "the name is written";
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(image);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FolderTreeTest, TheSelectedFolderIsScrolledIntoView)
+{
+    for (int i = 0; i < 40; ++i)
+        fs::create_directories(m_pictures / "여행" / ("폴더 " + std::to_string(100 + i)));
+    RECT client {};
+    m_tree.GetClientRect(&client);
+    struct Case {
+        const char* name;
+        std::string folder;
+    };
+    const Case cases[] = {
+        { "far below", "폴더 139" },
+        { "back above", "폴더 100" },
+        { "the middle", "폴더 120" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_tree.SelectPathText(U16(m_pictures / "여행" / fs::path(c.folder)), 1), 1);
+        Pump();
+        const FolderTreeItem* item = m_tree.GetSelectedItem();
+        ASSERT_EQ(item->path, U16(m_pictures / "여행" / fs::path(c.folder)));
+        EXPECT_GE(item->row.top, client.top);
+        EXPECT_LE(item->row.bottom, client.bottom);
+    }
+    // A smaller window keeps the selection in view.
+    m_tree.MoveWindow(0, 0, 300, 100);
+    Pump();
+    EXPECT_GE(m_tree.GetSelectedItem()->row.top, 0);
+    EXPECT_LE(m_tree.GetSelectedItem()->row.bottom, 100);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "browse/cloud/IStoviaDrive.h"
 #include "browse/cloud/StoviaCache.h"
 #include "browse/panes/DropRecord.h"
+#include "browse/bookmarks/CBookMarkView.h"
+#include "browse/panes/CPaneHub.h"
 
 #include "CShellFileOp.h"
 
@@ -25,7 +27,10 @@
 #include "winuser.h"
 #include "winutf.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -126,6 +131,7 @@ FolderTreeItem* CFolderTreeCtrl::AddRoot(const std::u16string& text, const std::
 
 void CFolderTreeCtrl::InsertRoots()
 {
+    Forget(nullptr);
     m_roots.clear();
     m_selected = nullptr;
     const std::u16string desktop = KnownFolder(CSIDL_DESKTOPDIRECTORY);
@@ -142,6 +148,7 @@ void CFolderTreeCtrl::InsertSingleRoot(const std::u16string& text, const std::u1
 {
     for (auto& root : m_roots)
         Unwatch(root.get());
+    Forget(nullptr);
     m_roots.clear();
     m_selected = nullptr;
     m_computer = nullptr;
@@ -262,6 +269,7 @@ void CFolderTreeCtrl::RemoveChild(FolderTreeItem* parent, const std::u16string& 
             continue;
         FolderTreeItem* gone = it->get();
         Unwatch(gone);
+        Forget(gone);
         for (FolderTreeItem* s = m_selected; s; s = s->parent)
             if (s == gone) {
                 m_selected = parent;
@@ -278,8 +286,10 @@ void CFolderTreeCtrl::RebuildChildren(FolderTreeItem* item, int reopen)
 {
     if (!item)
         return;
-    for (auto& child : item->children)
+    for (auto& child : item->children) {
         Unwatch(child.get());
+        Forget(child.get());
+    }
     for (FolderTreeItem* s = m_selected; s && s != item; s = s->parent)
         if (s->parent == item) {
             m_selected = item;
@@ -314,7 +324,31 @@ void CFolderTreeCtrl::SelectItem(FolderTreeItem* item)
     m_selected = item;
     if (m_hWnd) {
         Layout();
+        EnsureVisible(item);
         Invalidate();
+    }
+}
+
+void CFolderTreeCtrl::EnsureVisible(const FolderTreeItem* item)
+{
+    if (!item || !m_hWnd)
+        return;
+    for (const FolderTreeItem* p = item->parent; p; p = p->parent)
+        if (!p->expanded)
+            return;
+    RECT client {};
+    GetClientRect(&client);
+    const int height = client.bottom - client.top;
+    const int top = item->row.top + m_scroll; // in content coordinates
+    int scroll = m_scroll;
+    if (top < scroll)
+        scroll = top;
+    else if (top + kRowHeight > scroll + height)
+        scroll = top + kRowHeight - height;
+    scroll = std::clamp(scroll, 0, std::max(0, m_contentHeight - height));
+    if (scroll != m_scroll) {
+        m_scroll = scroll;
+        Layout();
     }
 }
 
@@ -514,7 +548,10 @@ int CFolderTreeCtrl::NewFolderAtSelection()
     if (!item)
         return 0;
     SelectItem(item);
+    if (m_hWnd)
+        SetFocus();
     OnItemSelected(item, 1);
+    BeginRename(item);
     return 1;
 }
 
@@ -632,12 +669,29 @@ void CFolderTreeCtrl::SetActive(bool active)
 LRESULT CFolderTreeCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_font.Acquire(9, FW_NORMAL, 0);
+    RECT none {};
+    m_edit.Create(m_hWnd, none, nullptr, WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0);
+    if (m_edit.m_hWnd && m_font.Get())
+        ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
+    if (m_dropEnabled)
+        m_dropTarget.Register(m_hWnd);
     return 0;
+}
+
+void CFolderTreeCtrl::SetDragDropEnabled(bool enabled)
+{
+    m_dropEnabled = enabled;
+    if (!enabled)
+        m_dropTarget.Revoke();
+    else if (m_hWnd && !m_dropTarget.IsRegistered())
+        m_dropTarget.Register(m_hWnd);
 }
 
 LRESULT CFolderTreeCtrl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     KillTimer(kWatchTimer);
+    KillTimer(kEditTimer);
+    m_dropTarget.Revoke();
     m_font.Release();
     handled = FALSE;
     return 0;
@@ -645,11 +699,33 @@ LRESULT CFolderTreeCtrl::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 
 LRESULT CFolderTreeCtrl::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
+    if (wParam == kEditTimer) {
+        // A second click on the selected folder that did not become a double click.
+        KillTimer(kEditTimer);
+        FolderTreeItem* item = m_slowClickItem;
+        m_slowClickItem = nullptr;
+        if (item && item == m_selected && !m_dragSource)
+            BeginRename(item);
+        return 0;
+    }
     if (wParam != kWatchTimer) {
         handled = FALSE;
         return 0;
     }
     ProcessChanges(0);
+    return 0;
+}
+
+// A new height keeps the selected folder in view, and no empty space under the last row.
+LRESULT CFolderTreeCtrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const int height = HIWORD(lParam);
+    const int scroll = std::clamp(m_scroll, 0, std::max(0, m_contentHeight - height));
+    if (scroll != m_scroll) {
+        m_scroll = scroll;
+        Layout();
+    }
+    EnsureVisible(m_selected);
     return 0;
 }
 
@@ -749,7 +825,12 @@ FolderTreeItem* CFolderTreeCtrl::HitTest(POINT p, int* depthOut) const
 
 LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
+    const bool hadFocus = ::GetFocus() == m_hWnd;
     SetFocus();
+    KillTimer(kEditTimer);
+    m_slowClickItem = nullptr;
+    m_dragArmed = false;
+    m_dragSource = nullptr;
     const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     int depth = 0;
     FolderTreeItem* item = HitTest(p, &depth);
@@ -763,19 +844,381 @@ LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
             Expand(item);
         return 0;
     }
+    if (!item->computer) {
+        m_dragArmed = true;
+        m_pressPoint = p;
+        m_dragSource = item;
+    }
+    // A click on the label of the folder already selected starts its label edit, unless a
+    // double click follows.
+    const RECT label = GetItemTextRect(item);
+    if (hadFocus && item == m_selected && PtInRect(&label, p)) {
+        m_slowClickItem = item;
+        return 0;
+    }
     SelectItem(item);
     OnItemSelected(item, 0);
     return 0;
 }
 
-LRESULT CFolderTreeCtrl::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&)
+LRESULT CFolderTreeCtrl::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&)
 {
+    m_dragArmed = false;
+    m_dragSource = nullptr;
+    if (m_slowClickItem)
+        SetTimer(kEditTimer, GetDoubleClickTime());
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnLButtonDblClk(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    KillTimer(kEditTimer);
+    m_slowClickItem = nullptr;
+    const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    if (FolderTreeItem* item = HitTest(p); item && item->hasChildren) {
+        if (item->expanded)
+            Collapse(item);
+        else
+            Expand(item);
+    }
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    if (m_dragArmed && wParam == MK_LBUTTON
+        && (std::abs(p.x - m_pressPoint.x) > kDragDistance || std::abs(p.y - m_pressPoint.y) > kDragDistance))
+        BeginDrag();
+    return 0;
+}
+
+void CFolderTreeCtrl::BeginDrag()
+{
+    m_dragArmed = false;
+    KillTimer(kEditTimer);
+    m_slowClickItem = nullptr;
+    FolderTreeItem* item = m_dragSource;
+    if (!item)
+        return;
+    m_draggedPath = item->path;
+    RECT rect {};
+    HBITMAP image = CreateDragImage(item, rect);
+    const POINT offset { (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2 };
+    // The target moves or copies; the tree learns of it from the disk like of any change.
+    DragFolderOut(item->path, image, offset);
+    if (image)
+        DeleteObject(image);
+    m_dragSource = nullptr;
+}
+
+RECT CFolderTreeCtrl::GetItemTextRect(const FolderTreeItem* item) const
+{
+    if (!item || !m_hWnd)
+        return {};
+    for (const FolderTreeItem* v : VisibleItems()) {
+        if (v != item)
+            continue;
+        RECT client {};
+        GetClientRect(&client);
+        const int left = kLeftMargin + DepthOf(item) * kIndent + kExpanderWidth + kIconWidth;
+        SIZE extent {};
+        HDC dc = ::GetDC(m_hWnd);
+        HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+        GetTextExtentPoint32W(dc, item->text.c_str(), static_cast<int>(item->text.size()), &extent);
+        if (old)
+            SelectObject(dc, old);
+        ::ReleaseDC(m_hWnd, dc);
+        return { left - 2, item->row.top + 1, std::min<LONG>(left + extent.cx + 3, client.right), item->row.bottom - 1 };
+    }
+    return {};
+}
+
+HBITMAP CFolderTreeCtrl::CreateDragImage(const FolderTreeItem* item, RECT& rect) const
+{
+    rect = GetItemTextRect(item);
+    if (IsRectEmpty(&rect))
+        return nullptr;
+    const RECT box { std::max<LONG>(rect.left - 26, 0), rect.top + 1, rect.right + 2, rect.bottom - 2 };
+    RECT text = rect;
+    text.left += 2;
+    return MakeFolderDragImage(m_font.Get(), box, text, item->text);
+}
+
+std::vector<FolderTreeItem*> CFolderTreeCtrl::VisibleItems() const
+{
+    std::vector<FolderTreeItem*> items;
+    std::function<void(FolderTreeItem*)> walk = [&](FolderTreeItem* item) {
+        items.push_back(item);
+        if (item->expanded)
+            for (auto& child : item->children)
+                walk(child.get());
+    };
+    for (const auto& root : m_roots)
+        walk(root.get());
+    return items;
+}
+
+int CFolderTreeCtrl::DepthOf(const FolderTreeItem* item) const
+{
+    int depth = 0;
+    for (const FolderTreeItem* p = item ? item->parent : nullptr; p; p = p->parent)
+        ++depth;
+    return depth;
+}
+
+void CFolderTreeCtrl::SelectVisible(int step)
+{
+    const std::vector<FolderTreeItem*> items = VisibleItems();
+    if (items.empty())
+        return;
+    const auto at = std::find(items.begin(), items.end(), m_selected);
+    const int index = at == items.end() ? 0 : static_cast<int>(at - items.begin()) + step;
+    FolderTreeItem* item = items[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(items.size()) - 1))];
+    if (item == m_selected)
+        return;
+    SelectItem(item);
+    OnItemSelected(item, 0);
+}
+
+void CFolderTreeCtrl::SelectEdge(bool last)
+{
+    const std::vector<FolderTreeItem*> items = VisibleItems();
+    if (items.empty() || (last ? items.back() : items.front()) == m_selected)
+        return;
+    SelectItem(last ? items.back() : items.front());
+    OnItemSelected(m_selected, 0);
+}
+
+void CFolderTreeCtrl::Forget(const FolderTreeItem* gone)
+{
+    auto within = [gone](const FolderTreeItem* item) {
+        if (!gone)
+            return item != nullptr;
+        for (const FolderTreeItem* p = item; p; p = p->parent)
+            if (p == gone)
+                return true;
+        return false;
+    };
+    if (within(m_editItem))
+        EndLabelEdit(nullptr);
+    if (within(m_dragSource)) {
+        m_dragSource = nullptr;
+        m_dragArmed = false;
+    }
+    if (within(m_slowClickItem))
+        m_slowClickItem = nullptr;
+    if (within(m_dropItem))
+        m_dropItem = nullptr;
+}
+
+// ---- label edit ----
+
+void CFolderTreeCtrl::BeginRename(FolderTreeItem* item)
+{
+    if (!item || item != m_selected || !item->parent || item->parent->computer || !m_edit.m_hWnd || m_editItem)
+        return;
+    // Renaming needs the right to change the holding folder.
+    if (access(win32::NativePath(item->parent->path).c_str(), W_OK | X_OK) != 0)
+        return;
+    const RECT label = GetItemTextRect(item);
+    if (IsRectEmpty(&label))
+        return;
+    RECT client {};
+    GetClientRect(&client);
+    m_editItem = item;
+    const int width = std::max<int>(label.right - label.left + 40, 120);
+    ::SetWindowTextW(m_edit.m_hWnd, item->text.c_str());
+    ::MoveWindow(m_edit.m_hWnd, label.left, label.top, std::min<int>(width, client.right - label.left), label.bottom - label.top, TRUE);
+    ::ShowWindow(m_edit.m_hWnd, SW_SHOW);
+    ::SendMessageW(m_edit.m_hWnd, EM_SETSEL, 0, -1);
+    ::SetFocus(m_edit.m_hWnd);
+}
+
+int CFolderTreeCtrl::EndLabelEdit(const std::u16string* text)
+{
+    if (!m_editItem || m_editEnding)
+        return 0;
+    m_editEnding = true;
+    // An emptied name is a change of mind, as Escape.
+    if (text && text->empty())
+        text = nullptr;
+    FolderTreeItem* item = m_editItem;
+    m_editItem = nullptr;
+    const bool hadFocus = ::GetFocus() == m_edit.m_hWnd;
+    ::ShowWindow(m_edit.m_hWnd, SW_HIDE);
+    if (hadFocus)
+        SetFocus();
+    int kept = 0;
+    if (text && *text != item->text && item == m_selected && RenameItem(item, *text)) {
+        kept = 1;
+        // Its subfolders are read again under the new name and the folder reopened there.
+        RebuildChildren(item, 1);
+        if (item->parent)
+            SortChildren(item->parent);
+        Layout();
+    } else if (text && *text != item->text) {
+        Notify(u"FAIL_RENAME_FOLDER", u"폴더 이름을 바꿀 수 없습니다.");
+    }
+    m_editEnding = false;
+    Invalidate();
+    return kept;
+}
+
+std::u16string CFolderTreeCtrl::EditText() const
+{
+    const int length = std::max(::GetWindowTextLengthW(m_edit.m_hWnd), 0);
+    std::u16string text(static_cast<size_t>(length) + 1, u'\0');
+    ::GetWindowTextW(m_edit.m_hWnd, text.data(), length + 1);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+LRESULT CFolderTreeCtrl::OnEditKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (wParam == VK_RETURN) {
+        const std::u16string text = EditText();
+        EndLabelEdit(&text);
+        return 0;
+    }
+    if (wParam == VK_ESCAPE) {
+        EndLabelEdit(nullptr);
+        return 0;
+    }
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnEditChar(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    // Enter and Escape end the edit on key down; their characters must not beep or type.
+    if (IsForbiddenNameChar(static_cast<char16_t>(wParam)) || wParam == u'\r' || wParam == 27)
+        return 0;
+    handled = FALSE;
+    return 0;
+}
+
+// Leaving the edit keeps what was typed, as Enter does.
+LRESULT CFolderTreeCtrl::OnEditKillFocus(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    if (!m_editItem || m_editEnding)
+        return 0;
+    const std::u16string text = EditText();
+    EndLabelEdit(&text);
+    return 0;
+}
+
+// ---- menu and keys ----
+
+void CFolderTreeCtrl::AddBookmark()
+{
+    CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
+    if (bookmarks && m_selected && !m_selected->computer) {
+        const std::u16string text = PaneText(u"ADD_BOOKMARK", u"이 폴더를 즐겨찾기에 추가할까요?");
+        const std::u16string caption = PaneText(u"ADD_BOOKMARK_TITLE", u"즐겨찾기 추가");
+        const int answer = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
+        if (answer == IDYES)
+            bookmarks->AddBookmarkPath(m_selected->path);
+    }
+    if (m_hWnd)
+        Invalidate();
+}
+
+bool CFolderTreeCtrl::RunCommand(int id)
+{
+    switch (id) {
+    case kCmdNewFolder:
+        NewFolderAtSelection();
+        return true;
+    case kCmdRename:
+        BeginRename(m_selected);
+        return true;
+    case kCmdRefresh:
+        RefreshSelected();
+        return true;
+    case kCmdAskBookmark:
+        AddBookmark();
+        return true;
+    case kCmdAddBookmark:
+        // The menu's item adds without asking.
+        if (CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList(); bookmarks && m_selected && !m_selected->computer)
+            bookmarks->AddBookmarkPath(m_selected->path);
+        return true;
+    default:
+        return m_commandSink && m_commandSink(id);
+    }
+}
+
+LRESULT CFolderTreeCtrl::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (HIWORD(wParam) != 0 || !RunCommand(LOWORD(wParam)))
+        handled = FALSE;
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnRButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    SetFocus();
+    const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    if (FolderTreeItem* item = HitTest(p); item && item != m_selected) {
+        SelectItem(item);
+        OnItemSelected(item, 0);
+    }
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    if (p.x == -1 && p.y == -1) {
+        // From the keyboard: under the selected folder's label.
+        const RECT label = GetItemTextRect(m_selected);
+        p = { label.left, label.bottom };
+        ClientToScreen(&p);
+    }
+    ShowContextMenu(p.x, p.y);
+    return 0;
+}
+
+void CFolderTreeCtrl::ShowContextMenu(int x, int y)
+{
+    if (!m_selected || m_selected->computer)
+        return;
+    if (m_contextMenu) {
+        m_contextMenu(m_hWnd, x, y);
+        return;
+    }
+    // Without the viewer's menu object: the menu resource, run by the tree itself.
+    HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCEW(kFolderTreeMenuId));
+    if (!menu)
+        return;
+    if (HMENU popup = GetSubMenu(menu, 0))
+        TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+}
+
+LRESULT CFolderTreeCtrl::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    const bool ctrl = GetKeyState(VK_CONTROL) & 0x8000;
+    const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
+    if (message == WM_SYSKEYDOWN) {
+        if (!m_keySink || !m_keySink(message, wParam, lParam))
+            handled = FALSE;
+        return 0;
+    }
     switch (wParam) {
     case VK_F5:
         RefreshSelected();
         break;
+    case VK_F2:
+        BeginRename(m_selected);
+        break;
     case VK_RIGHT:
-        Expand(m_selected);
+        if (m_selected && m_selected->expanded && !m_selected->children.empty())
+            SelectVisible(1);
+        else
+            Expand(m_selected);
         break;
     case VK_LEFT:
         if (m_selected && m_selected->expanded)
@@ -783,11 +1226,44 @@ LRESULT CFolderTreeCtrl::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&)
         else
             MoveToParent();
         break;
-    case 'N':
-        if (GetKeyState(VK_CONTROL) & 0x8000)
-            NewFolderAtSelection();
+    case VK_UP:
+        SelectVisible(-1);
+        break;
+    case VK_DOWN:
+        SelectVisible(1);
+        break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+        RECT client {};
+        GetClientRect(&client);
+        const int page = std::max<int>(1, (client.bottom - client.top) / kRowHeight - 1);
+        SelectVisible(wParam == VK_PRIOR ? -page : page);
+        break;
+    }
+    case VK_HOME:
+        SelectEdge(false);
+        break;
+    case VK_END:
+        SelectEdge(true);
+        break;
+    case VK_BACK:
+        MoveToParent();
+        break;
+    case VK_APPS:
+        ::SendMessageW(m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(-1, -1));
         break;
     default:
+        if (wParam == 'N' && ctrl) {
+            RunCommand(kCmdNewFolder);
+            break;
+        }
+        if (wParam == VK_F10 && shift) {
+            ::SendMessageW(m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(-1, -1));
+            break;
+        }
+        // Delete, cut, copy, paste and the rest of the tree's keys belong to the viewer.
+        if (!m_keySink || !m_keySink(message, wParam, lParam))
+            handled = FALSE;
         break;
     }
     return 0;
@@ -876,6 +1352,12 @@ LRESULT CFolderTreeCtrl::OnDragLeave(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CFolderTreeCtrl::OnDrop(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     auto* record = reinterpret_cast<DropRecord*>(wParam);
+    if (record && !m_dropItem && m_dropEnabled) {
+        // Released before any drag over (a quick drop): the folder under the pointer.
+        POINT p { record->x, record->y };
+        ScreenToClient(&p);
+        m_dropItem = HitTest(p);
+    }
     if (record && m_dropItem && m_dropEnabled) {
         const DWORD effect = DropEffectFor(m_dropItem, record->keyState);
         if (record->effect)

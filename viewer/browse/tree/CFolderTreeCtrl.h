@@ -5,6 +5,7 @@
 // makes it the content manager's current folder and tells the other panes. It follows folders
 // made and removed on disk (inotify on the expanded folders) and volumes coming and going.
 
+#include "browse/panes/FolderDrag.h"
 #include "browse/tree/FolderWatch.h"
 
 #include "SkinFont.h"
@@ -46,6 +47,15 @@ public:
     static constexpr int kIndent = 16;
     static constexpr int kMaxNewFolderSuffix = 1000;
     static constexpr UINT_PTR kWatchTimer = 1;
+    static constexpr UINT_PTR kEditTimer = 2;
+    static constexpr int kDragDistance = 10;
+    // The folder-tree menu's items the tree carries out itself.
+    static constexpr int kCmdNewFolder = 32775;
+    static constexpr int kCmdRename = 32777;
+    static constexpr int kCmdRefresh = 32798;
+    static constexpr int kCmdAddBookmark = 32820;
+    static constexpr int kCmdAskBookmark = 1001;
+    static constexpr int kFolderTreeMenuId = 201;
 
     // (folder, flag, value handed on)
     using FolderEvent = std::function<void(CZPFolder*, int, void*)>;
@@ -53,14 +63,29 @@ public:
     using PasswordPrompt = std::function<bool(const std::u16string& archiveName, bool wrong, std::u16string& password)>;
     // Tells the user something (text, caption); the default is a message box over the tree.
     using Notice = std::function<void(const std::u16string& text, const std::u16string& caption)>;
+    // Asks the user (text, caption, MB_ buttons) and answers the button pressed.
+    using Ask = std::function<int(const std::u16string& text, const std::u16string& caption, UINT type)>;
+    // Shows the folder-tree menu at a screen point; its choice comes back as WM_COMMAND.
+    using ContextMenu = std::function<void(HWND owner, int x, int y)>;
+    // Menu items and keys the tree does not carry out itself; true when taken.
+    using CommandSink = std::function<bool(int id)>;
+    using KeySink = std::function<bool(UINT message, WPARAM key, LPARAM keyData)>;
 
     BEGIN_MSG_MAP(CFolderTreeCtrl)
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+        MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_PAINT, OnPaint)
         MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+        MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
+        MESSAGE_HANDLER(WM_CONTEXTMENU, OnContextMenu)
+        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
         MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+        MESSAGE_HANDLER(WM_SYSKEYDOWN, OnKeyDown)
         MESSAGE_HANDLER(WM_CHAR, OnChar)
         MESSAGE_HANDLER(WM_SETFOCUS, OnFocus)
         MESSAGE_HANDLER(WM_KILLFOCUS, OnFocus)
@@ -70,6 +95,10 @@ public:
         MESSAGE_HANDLER(1056, OnDragOver)
         MESSAGE_HANDLER(1057, OnDragLeave)
         MESSAGE_HANDLER(1058, OnDrop)
+    ALT_MSG_MAP(1)
+        MESSAGE_HANDLER(WM_KEYDOWN, OnEditKeyDown)
+        MESSAGE_HANDLER(WM_CHAR, OnEditChar)
+        MESSAGE_HANDLER(WM_KILLFOCUS, OnEditKillFocus)
     END_MSG_MAP()
 
     CFolderTreeCtrl();
@@ -88,6 +117,8 @@ public:
     int SelectPath(const std::u16string& folder, int selectDeepest);
     void SelectDefaultFolder();
     void SelectItem(FolderTreeItem* item);
+    // Scrolls the item's row into the window when its folders are unfolded.
+    void EnsureVisible(const FolderTreeItem* item);
     void OnItemSelected(FolderTreeItem* item, int keepIfCurrent);
     void MoveToParent();
 
@@ -110,6 +141,25 @@ public:
     FolderTreeItem* CreateNewFolder(FolderTreeItem* parent);
     int NewFolderAtSelection();
     int RenameItem(FolderTreeItem* item, const std::u16string& newName);
+    // Puts the selected folder's label into editing when its folder may be renamed (not a
+    // root, the holding folder writable).
+    void BeginRename(FolderTreeItem* item);
+    // Ends the label edit: with a text, renames the folder (one name, never over an existing
+    // one) and answers 1 when the label keeps the new text; without one it is cancelled.
+    int EndLabelEdit(const std::u16string* text);
+    bool IsRenaming() const { return m_editItem != nullptr; }
+    HWND EditWindow() const { return m_edit.m_hWnd; }
+    // Asks and adds the selected folder to the bookmark list.
+    void AddBookmark();
+    // The menu items of the folder-tree menu: the tree's own, the rest to the command sink.
+    bool RunCommand(int id);
+    // Selects the visible item `step` rows away (clamped), or the first / last one.
+    void SelectVisible(int step);
+    void SelectEdge(bool last);
+    // The label's rectangle of an item (client coordinates), empty when it is not shown.
+    RECT GetItemTextRect(const FolderTreeItem* item) const;
+    // A picture of the item for the drag: its label framed in the selection blue on white.
+    HBITMAP CreateDragImage(const FolderTreeItem* item, RECT& rect) const;
 
     FolderTreeItem* FindItemByPath(const std::u16string& path) const;
     FolderTreeItem* GetSelectedItem() const { return m_selected; }
@@ -128,12 +178,19 @@ public:
     // the empty text when the tree leaves the archive, so no copy outlives it.
     void SetArchivePasswordSink(std::function<void(const std::u16string&)> sink) { m_passwordSink = std::move(sink); }
     void SetNotice(Notice notice) { m_notice = std::move(notice); }
+    void SetAsk(Ask ask) { m_ask = std::move(ask); }
+    void SetContextMenu(ContextMenu menu) { m_contextMenu = std::move(menu); }
+    void SetCommandSink(CommandSink sink) { m_commandSink = std::move(sink); }
+    void SetKeySink(KeySink sink) { m_keySink = std::move(sink); }
 
     // Moves or copies dropped files into the highlighted folder; 1 when the operation ran.
     int DropFiles(const std::vector<std::u16string>& paths, DWORD effect);
     FolderTreeItem* GetDropHighlight() const { return m_dropItem; }
     // Drops are taken (the cloud drive's tree takes none).
-    void SetDragDropEnabled(bool enabled) { m_dropEnabled = enabled; }
+    void SetDragDropEnabled(bool enabled);
+    bool IsDropTargetRegistered() const { return m_dropTarget.IsRegistered(); }
+    // The path of the folder being dragged in or out.
+    const std::u16string& GetDraggedPath() const { return m_draggedPath; }
     // Asked when a drag enters: whether one of the bookmark list's own rows is being dragged.
     void SetBookmarkDragQuery(std::function<bool()> query) { m_bookmarkDragging = std::move(query); }
 
@@ -145,8 +202,26 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnContextMenu(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEditKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEditChar(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEditKillFocus(UINT, WPARAM, LPARAM, BOOL&);
+    void BeginDrag();
+    // Lets go of every pointer into `gone` and its subtree (null: into the whole tree) before
+    // those items are destroyed.
+    void Forget(const FolderTreeItem* gone);
+    void ShowContextMenu(int x, int y);
+    std::u16string EditText() const;
+    std::vector<FolderTreeItem*> VisibleItems() const;
+    int DepthOf(const FolderTreeItem* item) const;
     LRESULT OnChar(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnFocus(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
@@ -190,6 +265,18 @@ private:
     FolderTreeItem* m_dropItem { nullptr };
     std::u16string m_draggedPath;
     std::function<bool()> m_bookmarkDragging;
+    PaneDropTarget m_dropTarget;
+    bool m_dragArmed { false };
+    POINT m_pressPoint {};
+    FolderTreeItem* m_dragSource { nullptr };
+    FolderTreeItem* m_slowClickItem { nullptr };
+    FolderTreeItem* m_editItem { nullptr };
+    bool m_editEnding { false };
+    CContainedWindow m_edit { u"Edit", this, 1 };
+    Ask m_ask;
+    ContextMenu m_contextMenu;
+    CommandSink m_commandSink;
+    KeySink m_keySink;
     int m_scroll { 0 };
     int m_contentHeight { 0 };
     CSkinFont m_font;

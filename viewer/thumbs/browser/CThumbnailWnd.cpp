@@ -11,6 +11,8 @@
 #include "thumbs/browser/CZPFileChangeThumbEvent.h"
 #include "thumbs/lists/CImageListWnd.h"
 #include "thumbs/lists/CThumbList.h"
+#include "thumbs/widgets/CThumbViewToolWnd.h"
+#include "thumbs/widgets/CThumbViewToolbar.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -25,6 +27,9 @@ BrowserPanesFactory& PanesFactory()
 }
 
 constexpr int kTopBand = 26;
+
+// The browser that installed the thread's mouse hook (one per program).
+CThumbnailWnd* g_mouseHookOwner = nullptr;
 constexpr int kDefaultLeftPane = 222;
 
 } // namespace
@@ -69,8 +74,7 @@ LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     CViewerModel* model = view ? view->GetViewerModel() : nullptr;
     if (PanesFactory())
         m_panes = PanesFactory()();
-    if (m_panes)
-        m_panes->Create(m_hWnd);
+    CreatePaneTree();
     m_host = std::make_unique<CImageListWnd>();
     if (model) {
         m_host->SetLoaderContext(&model->GetCacheManager());
@@ -78,9 +82,11 @@ LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     }
     if (view)
         m_host->SetControl(view->GetViewerControl());
-    RECT client {};
-    GetClientRect(&client);
-    m_host->Create(m_hWnd, client, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+    RECT none {};
+    m_host->Create(m_info->m_hWnd, none, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+    // The item information view is not made yet: the list host is the info splitter's one pane.
+    m_info->SetPanes(m_host->m_hWnd, nullptr, false);
+    m_info->SetSinglePaneMode(0);
     m_list = m_host->GetList(kListLocal);
     m_listStyle = kListLocal;
     HookListEvents();
@@ -96,10 +102,88 @@ LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         if (ContentManager::FolderHolder current = model->GetContentManager().GetCurrentFolder())
             ShowFolder(current.Get());
     }
-    BOOL handled = TRUE;
-    OnSize(WM_SIZE, 0, 0, handled);
+    LayoutPaneTree();
+    if (!g_mouseHookOwner) {
+        g_mouseHookOwner = this;
+        m_mouseHook = SetWindowsHookExW(WH_MOUSE, &CThumbnailWnd::MouseHookProc, nullptr, GetCurrentThreadId());
+    }
     m_list->SetFocus();
     return 0;
+}
+
+void CThumbnailWnd::CreatePaneTree()
+{
+    const DWORD childStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    RECT none {};
+    m_root = std::make_unique<CNCHorizontalSplitter>();
+    m_side = std::make_unique<CMySplitterWindow>();
+    m_header = std::make_unique<CNCHorizontalSplitter>();
+    m_strip = std::make_unique<CNCHorizontalSplitter>();
+    m_info = std::make_unique<CNCVerticalSplitter>();
+    m_root->Create(m_hWnd, none);
+    m_side->Create(m_root->m_hWnd, none);
+    m_header->Create(m_side->m_hWnd, none);
+    m_strip->Create(m_header->m_hWnd, none);
+    m_info->Create(m_strip->m_hWnd, none);
+    for (CSplitterCore* splitter : std::initializer_list<CSplitterCore*> { m_root.get(), m_side.get(), m_header.get(), m_strip.get(), m_info.get() })
+        splitter->SetBarWidth(0);
+
+    CViewerView* view = GetView();
+    const HWND mainFrame = view ? view->GetMainFrameHwnd() : nullptr;
+    m_toolbar = std::make_unique<CThumbViewToolbar>();
+    m_toolbar->Create(m_root->m_hWnd, &none, nullptr, childStyle, 0, 1U);
+    m_toolbar->SetNotifyWindow(m_hWnd);
+    if (mainFrame)
+        m_toolbar->SetMainFrame(mainFrame);
+    if (m_panes) {
+        m_leftPane = m_panes->CreateLeftPane(m_side->m_hWnd, m_hWnd);
+        m_headerPane = m_panes->CreateHeader(m_header->m_hWnd, m_hWnd);
+    }
+    m_toolWnd = std::make_unique<CThumbViewToolWnd>();
+    m_toolWnd->Create(m_strip->m_hWnd, &none, nullptr, childStyle);
+    m_toolWnd->SetNotifyWindow(m_hWnd);
+    if (mainFrame)
+        m_toolWnd->SetMainFrame(mainFrame);
+    m_toolWnd->SetThumbSizeRange(kThumbSizeSteps[0], kThumbSizeSteps[std::size(kThumbSizeSteps) - 1]);
+    m_toolbar->SetThumbSizeRange(kThumbSizeSteps[0], kThumbSizeSteps[std::size(kThumbSizeSteps) - 1]);
+    m_toolEvent = std::make_unique<CThumbViewToolWndEvent>(*m_toolWnd);
+
+    m_root->SetPanes(m_side->m_hWnd, m_toolbar->m_hWnd, false);
+    m_root->SetExtendedStyle(CSplitterCore::kRightAligned);
+    m_root->SetMinPaneSize(kToolbarHeight);
+    // The left pane and the header keep their sizes: their splitters hold the position as set.
+    m_side->SetPanes(m_leftPane, m_header->m_hWnd, false);
+    m_side->SetExtendedStyle(0);
+    m_side->SetMinPaneSize(m_leftPaneWidth);
+    m_header->SetPanes(m_headerPane, m_strip->m_hWnd, false);
+    m_header->SetExtendedStyle(0);
+    m_header->SetMinPaneSize(kHeaderHeight);
+    m_strip->SetPanes(m_info->m_hWnd, m_toolWnd->m_hWnd, false);
+    m_strip->SetExtendedStyle(CSplitterCore::kRightAligned);
+    m_strip->SetMinPaneSize(kToolWndHeight);
+    m_info->SetExtendedStyle(CSplitterCore::kRightAligned);
+    m_info->SetMinPaneSize(kInfoViewWidth);
+    // Without panes the list area is the only pane of the side and header splitters.
+    if (!m_leftPane)
+        m_side->SetSinglePaneMode(1);
+    if (!m_headerPane)
+        m_header->SetSinglePaneMode(1);
+}
+
+void CThumbnailWnd::LayoutPaneTree()
+{
+    if (!m_root || !m_root->m_hWnd)
+        return;
+    RECT client {};
+    GetClientRect(&client);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    ::MoveWindow(m_root->m_hWnd, 1, 0, std::max(width - 2, 0), height, FALSE);
+    m_root->SetPosition(height - kToolbarHeight, true);
+    m_side->SetPosition(m_leftPaneWidth, true);
+    m_header->SetPosition(kHeaderHeight, true);
+    const RECT strip = m_strip->GetRect();
+    m_strip->SetPosition(strip.bottom - strip.top - kToolWndHeight, true);
 }
 
 LRESULT CThumbnailWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
@@ -108,6 +192,11 @@ LRESULT CThumbnailWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     if (m_alive)
         *m_alive = nullptr;
     m_alive.reset();
+    if (m_mouseHook)
+        UnhookWindowsHookEx(m_mouseHook);
+    m_mouseHook = nullptr;
+    if (g_mouseHookOwner == this)
+        g_mouseHookOwner = nullptr;
     UnhookListEvents();
     UnhookFileChangeListener();
     if (m_panes) {
@@ -129,19 +218,7 @@ void CThumbnailWnd::HookListEvents()
     m_listHooked = true;
     m_list->OnSelectContentChanged.Hook(this, &CThumbnailWnd::OnSelectContentChanged);
     m_list->OnCurrentFolderChanged.Hook(this, &CThumbnailWnd::OnListFolderOpened);
-    // Content events may come from the loader's thread: they only post to the list window.
-    const HWND list = m_list->m_hWnd;
-    auto& observer = CZPContentObserver::Instance();
-    m_contentCookies.push_back(observer.HookThumbNailUpdated([list](const FolderRef&, const ContentRef& content, int32_t) {
-        if (content)
-            ::PostMessageW(list, CThumbList::kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
-    }));
-    const auto changed = [list](const FolderRef&, const ContentRef&) { ::PostMessageW(list, CThumbList::kContentsChangedMessage, 0, 0); };
-    m_contentCookies.push_back(observer.HookContentAdded(changed));
-    m_contentCookies.push_back(observer.HookContentRemoved(changed));
-    m_contentCookies.push_back(observer.HookContentRenamed([list](const FolderRef&, const ContentRef&, LPCWSTR) {
-        ::PostMessageW(list, CThumbList::kContentsChangedMessage, 0, 0);
-    }));
+    m_contentCookies = CThumbList::FollowContentEvents(m_list->m_hWnd, false);
 }
 
 void CThumbnailWnd::UnhookListEvents()
@@ -151,9 +228,7 @@ void CThumbnailWnd::UnhookListEvents()
     m_listHooked = false;
     m_list->OnSelectContentChanged.Unhook(this, &CThumbnailWnd::OnSelectContentChanged);
     m_list->OnCurrentFolderChanged.Unhook(this, &CThumbnailWnd::OnListFolderOpened);
-    for (CZPContentObserver::Cookie cookie : m_contentCookies)
-        CZPContentObserver::Instance().Unhook(cookie);
-    m_contentCookies.clear();
+    CThumbList::StopFollowing(m_contentCookies);
 }
 
 void CThumbnailWnd::ShowFolder(CZPFolder* folder)
@@ -168,9 +243,12 @@ void CThumbnailWnd::ShowFolder(CZPFolder* folder)
     }
 }
 
-void CThumbnailWnd::OnSelectContentChanged(CZPFolder*, IZPContentBase*, int, int, int, int, int64_t)
+void CThumbnailWnd::OnSelectContentChanged(CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes)
 {
-    // The toolbar and the tool window follow the selection; they are the drawing layer's.
+    if (m_toolEvent)
+        m_toolEvent->OnSelectContentChanged(folder, first, index, count, items, static_cast<uint64_t>(std::max<int64_t>(bytes, 0)));
+    if (m_toolWnd && m_toolWnd->m_hWnd)
+        m_toolWnd->Invalidate(FALSE);
 }
 
 // The frame's start request: a folder or an archive opens as it is; a photo's request shows
@@ -209,12 +287,105 @@ void CThumbnailWnd::OnListFolderOpened(CZPFolder* folder, int)
 
 LRESULT CThumbnailWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
+    if (!m_root || !m_root->m_hWnd)
+        return 0;
     RECT client {};
     GetClientRect(&client);
-    RECT listRect = m_panes ? m_panes->Layout(client) : client;
-    if (m_host && m_host->m_hWnd)
-        m_host->MoveWindow(&listRect, TRUE);
+    ::SetWindowPos(m_root->m_hWnd, nullptr, 1, 0, std::max<int>(client.right - client.left - 2, 0), client.bottom - client.top,
+        SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    m_side->SetMinPaneSize(kMinLeftPane);
+    m_leftPaneWidth = m_side->GetPosition();
     return 0;
+}
+
+LRESULT CThumbnailWnd::OnSliderMoving(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    // Each strip moves its own slider unless it sent the message.
+    const HWND source = reinterpret_cast<HWND>(lParam);
+    const int size = static_cast<int>(wParam);
+    if (m_toolbar)
+        m_toolbar->SyncThumbSize(source, size);
+    if (m_toolWnd)
+        m_toolWnd->SyncThumbSize(source, size);
+    ApplyThumbSize(size);
+    return 0;
+}
+
+LRESULT CThumbnailWnd::OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_savedCursor)
+        ::SetCursor(m_savedCursor);
+    m_savedCursor = nullptr;
+    m_paneDrag = 0;
+    return 0;
+}
+
+bool CThumbnailWnd::BeginPaneDrag(POINT point)
+{
+    if (!m_side || m_side->GetSinglePaneMode() >= 0)
+        return false;
+    RECT side {};
+    ::GetClientRect(m_side->m_hWnd, &side);
+    if (point.x < m_leftPaneWidth - kPaneEdgeBand || point.x > m_leftPaneWidth + kPaneEdgeBand || point.y < 0 || point.y >= side.bottom)
+        return false;
+    m_paneDrag = 1;
+    SetCapture();
+    return true;
+}
+
+bool CThumbnailWnd::TrackPaneSplitter(POINT point)
+{
+    if (!m_side || m_side->GetSinglePaneMode() >= 0)
+        return false;
+    if (!m_paneDrag) {
+        m_leftPaneWidth = m_side->GetPosition();
+        return false;
+    }
+    // The splitter keeps both panes at least at their minimum width.
+    m_side->SetPosition(point.x, true);
+    m_leftPaneWidth = m_side->GetPosition();
+    UpdateWindow();
+    return true;
+}
+
+bool CThumbnailWnd::EndPaneDrag()
+{
+    if (!m_paneDrag)
+        return false;
+    m_paneDrag = 0;
+    ReleaseCapture();
+    return true;
+}
+
+LRESULT CALLBACK CThumbnailWnd::MouseHookProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    CThumbnailWnd* self = g_mouseHookOwner;
+    if (code != HC_ACTION || !self || !self->m_hWnd || !lParam)
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    CViewerView* view = self->GetView();
+    if (!view || view->GetCurrentWndType() != kWndBrowser)
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    POINT point = reinterpret_cast<const MOUSEHOOKSTRUCT*>(lParam)->pt;
+    ::ScreenToClient(self->m_hWnd, &point);
+    bool taken = false;
+    // Over a window edge the same actions come as their non-client messages.
+    switch (wParam) {
+    case WM_LBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+        taken = self->BeginPaneDrag(point);
+        break;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+        taken = self->EndPaneDrag();
+        break;
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+        taken = self->TrackPaneSplitter(point);
+        break;
+    default:
+        break;
+    }
+    return taken ? 1 : CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 bool CThumbnailWnd::OnMenuCommand(int menuId)
@@ -385,7 +556,9 @@ void CThumbnailWnd::RestoreSettings()
     const int shown = settings.GetHowToShowList();
     if (shown > kListLocal && shown != m_listStyle)
         SetViewStyle(shown);
-    m_list->SetShowName(settings.GetHideFilenameInListview() ? 0 : 1);
+    // The value keeps the show flag whatever its name says (1 by default: names shown); the
+    // show-name command stores its state there as it is.
+    m_list->SetShowName(settings.GetHideFilenameInListview() ? 1 : 0);
     ApplyThumbSize(settings.GetDrawThumbnailSize());
     const int key = settings.GetHowToSortList();
     if (key < 0)
@@ -518,6 +691,10 @@ void CThumbnailWnd::ApplyThumbSize(int size)
     m_thumbSize = size;
     if (m_list)
         m_list->SetThumbnailSize(size, size);
+    if (m_toolbar && m_toolbar->m_hWnd && m_toolbar->GetThumbSize() != size)
+        m_toolbar->SetThumbSize(size);
+    if (m_toolWnd && m_toolWnd->m_hWnd)
+        m_toolWnd->SetThumbSize(size);
 }
 
 void CThumbnailWnd::RotateSelection(int direction)

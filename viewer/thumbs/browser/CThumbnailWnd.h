@@ -8,25 +8,33 @@
 #include "IBrowserWnd.h"
 #include "content/folders/CZPContentObserver.h"
 #include "thumbs/browser/EventHandlerList.h"
+#include "thumbs/widgets/CNCSplitterWindow.h"
 
 #include <memory>
 #include <vector>
 
 class CThumbList;
 class CImageListWnd;
+class CThumbViewToolbar;
+class CThumbViewToolWnd;
+class CThumbViewToolWndEvent;
 class CZPFileChangeThumbEvent;
 class CBaseList;
 class CZPFolder;
 class IZPContentBase;
 
-// The browsing panes (folder tree, address header, My PC pane) are made by the panes' module.
-// The browser gives them the area left of and above the list; without panes the list fills it.
+// The browsing panes (My PC pane with the folder tree, the folder information header with the
+// address bar) are made by the panes' module. The browser puts them into its splitters: the left
+// pane beside the list area, the header above the list. Without panes the list area fills the
+// browser above the toolbar.
 class IBrowserPanes {
 public:
     virtual ~IBrowserPanes() = default;
-    virtual void Create(HWND browser) = 0;
-    // Lays the panes out in the browser's client rectangle and answers the list's rectangle.
-    virtual RECT Layout(const RECT& client) = 0;
+    // Makes the left pane as a child of `parent` (a splitter) and answers it; null for none.
+    // `notify` is the browser, which gets the panes' commands.
+    virtual HWND CreateLeftPane(HWND parent, HWND notify) = 0;
+    // Makes the folder information header as a child of `parent`; null for none.
+    virtual HWND CreateHeader(HWND parent, HWND notify) = 0;
     virtual void Destroy() = 0;
     // A folder item of the list was opened: answers true when the tree took it over.
     virtual bool OpenFolder(CZPFolder* folder) = 0;
@@ -39,6 +47,15 @@ public:
     static constexpr int kThumbSizeSteps[] = { 103, 130, 150, 170, 200, 220, 240, 265 };
     static constexpr COLORREF kBackground = RGB(97, 97, 97);
     static constexpr UINT kShellNotifyMessage = 33268;
+    static constexpr UINT kSliderMovingMessage = 4024;
+    // Fixed pane sizes of the browser's splitters.
+    static constexpr int kToolbarHeight = 61;
+    static constexpr int kHeaderHeight = 34;
+    static constexpr int kToolWndHeight = 34;
+    static constexpr int kInfoViewWidth = 250;
+    static constexpr int kMinLeftPane = 222;
+    // Half the width of the band around the left pane's edge that drags it.
+    static constexpr int kPaneEdgeBand = 5;
 
     explicit CThumbnailWnd(CViewerView& view);
     ~CThumbnailWnd() override;
@@ -69,6 +86,15 @@ public:
     // The list shown (one of the host's lists).
     CThumbList* GetList() const { return m_list; }
     CImageListWnd* GetListHost() const { return m_host.get(); }
+    CThumbViewToolbar* GetToolbar() const { return m_toolbar.get(); }
+    CThumbViewToolWnd* GetToolWnd() const { return m_toolWnd.get(); }
+    int GetLeftPaneWidth() const { return m_leftPaneWidth; }
+    // The left pane's edge, dragged by the mouse (through the thread's mouse hook): a press
+    // in the band around it starts, moves follow, the release ends. Browser client points; each
+    // answers whether it took the action.
+    bool BeginPaneDrag(POINT point);
+    bool TrackPaneSplitter(POINT point);
+    bool EndPaneDrag();
     int GetThumbSize() const { return m_thumbSize; }
     void ThumbSizeUp();
     void ThumbSizeDown();
@@ -103,6 +129,8 @@ public:
         MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
         MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+        MESSAGE_HANDLER(kSliderMovingMessage, OnSliderMoving)
+        MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
         CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
 
@@ -115,6 +143,13 @@ private:
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnShellNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnSliderMoving(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
+
+    // The five splitters with the panes, the toolbar, the tool window and the list host.
+    void CreatePaneTree();
+    void LayoutPaneTree();
+    static LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam);
 
     void HookListEvents();
     void UnhookListEvents();
@@ -124,6 +159,19 @@ private:
     void RestoreSettings();
     void SaveSettings();
 
+    std::unique_ptr<CNCHorizontalSplitter> m_root;
+    std::unique_ptr<CMySplitterWindow> m_side;
+    std::unique_ptr<CNCHorizontalSplitter> m_header;
+    std::unique_ptr<CNCHorizontalSplitter> m_strip;
+    std::unique_ptr<CNCVerticalSplitter> m_info;
+    std::unique_ptr<CThumbViewToolbar> m_toolbar;
+    std::unique_ptr<CThumbViewToolWnd> m_toolWnd;
+    std::unique_ptr<CThumbViewToolWndEvent> m_toolEvent;
+    HWND m_leftPane { nullptr };
+    HWND m_headerPane { nullptr };
+    HHOOK m_mouseHook { nullptr };
+    HCURSOR m_savedCursor { nullptr };
+    int m_paneDrag { 0 };
     std::unique_ptr<CImageListWnd> m_host;
     CThumbList* m_list { nullptr };
     std::unique_ptr<IBrowserPanes> m_panes;
@@ -134,7 +182,7 @@ private:
     int m_leftPaneWidth { 222 };
     int m_thumbSize { 150 };
     bool m_listHooked { false };
-    std::vector<CZPContentObserver::Cookie> m_contentCookies;
+    std::vector<int> m_contentCookies;
     // Shared with the content manager's listener, which outlives no window: cleared at destroy.
     std::shared_ptr<CThumbnailWnd*> m_alive;
 };

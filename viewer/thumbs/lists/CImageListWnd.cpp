@@ -35,7 +35,11 @@ CThumbList* CImageListWnd::GetList(int mode) const
 
 LRESULT CImageListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // The pictures belong to the asset package, which may have been opened anew since the last
+    // list was made (the program started again in this process): take them from the open one.
+    CThumbImageCache::GetInstance().Unload();
     CThumbImageCache::GetInstance().Load();
+    CThumbShadowDrawer::GetInstance().Unload();
     RECT client {};
     GetClientRect(&client);
     for (int mode : { kListLocal, kListImportant, kListRecent }) {

@@ -5,6 +5,7 @@
 #include "CZPCacheManager.h"
 #include "ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
+#include "content/folders/CZPContentObserver.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
 #include "common/dragdrop/CDragSourceHelper.h"
@@ -402,6 +403,32 @@ void CThumbList::OnThumbnailReady(int contentId)
     }
 }
 
+std::vector<int> CThumbList::FollowContentEvents(HWND list, bool modifiedToo)
+{
+    std::vector<int> cookies;
+    auto& observer = CZPContentObserver::Instance();
+    cookies.push_back(observer.HookThumbNailUpdated([list](const FolderRef&, const ContentRef& content, int32_t) {
+        if (content)
+            ::PostMessageW(list, kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
+    }));
+    const auto changed = [list](const FolderRef&, const ContentRef&) { ::PostMessageW(list, kContentsChangedMessage, 0, 0); };
+    cookies.push_back(observer.HookContentAdded(changed));
+    cookies.push_back(observer.HookContentRemoved(changed));
+    if (modifiedToo)
+        cookies.push_back(observer.HookContentModified(changed));
+    cookies.push_back(observer.HookContentRenamed([list](const FolderRef&, const ContentRef&, LPCWSTR) {
+        ::PostMessageW(list, kContentsChangedMessage, 0, 0);
+    }));
+    return cookies;
+}
+
+void CThumbList::StopFollowing(std::vector<int>& cookies)
+{
+    for (int cookie : cookies)
+        CZPContentObserver::Instance().Unhook(cookie);
+    cookies.clear();
+}
+
 void CThumbList::PostSelectionChanged()
 {
     if (m_hWnd)
@@ -410,7 +437,7 @@ void CThumbList::PostSelectionChanged()
 
 void CThumbList::DrawList(HDC dc, const RECT& client)
 {
-    Fill(dc, client, kBackground);
+    Fill(dc, client, m_background);
     SetBkMode(dc, TRANSPARENT);
     m_view->Draw(dc, client);
     m_view->DrawRubberBand(dc);

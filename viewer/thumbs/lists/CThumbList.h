@@ -61,7 +61,8 @@ public:
     void Sort(int key, int order) override;
     void SetThumbSize(int width, int height) override { SetThumbnailSize(width, height); }
     void ApplyThumbSize() override { Relayout(); }
-    void SetHideNames(int hide) override { SetShowName(hide ? 0 : 1); }
+    // The control hands over the value it keeps as "HideFilenameInListview": the show flag.
+    void SetHideNames(int show) override { SetShowName(show ? 1 : 0); }
     void OpenFocusedItem() override { OpenSelectedItem(); }
     void ClearCutMarks() override;
     void MarkCut(IZPContentBase* content) override;
@@ -108,6 +109,13 @@ public:
     DWORD DropFiles(POINT client, const std::vector<std::u16string>& files, DWORD keyState);
     // Draws the list into a device context of the client size (paint and tests).
     void DrawList(HDC dc, const RECT& client);
+    void SetBackgroundColor(COLORREF colour) { m_background = colour; }
+    // Hooks the content observer's events for a list window: arriving thumbnails repaint their
+    // cell, added, removed and renamed contents (and modified ones, when asked) rebuild the
+    // cells. Events may come from a loader's thread, so they only post to the window. The
+    // cookies unhook them.
+    static std::vector<int> FollowContentEvents(HWND list, bool modifiedToo);
+    static void StopFollowing(std::vector<int>& cookies);
 
     BEGIN_MSG_MAP(CThumbList)
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -194,4 +202,5 @@ protected:
     HWND m_renameEdit { nullptr };
     int m_renameIndex { -1 };
     HFONT m_font { nullptr };
+    COLORREF m_background { kBackground };
 };

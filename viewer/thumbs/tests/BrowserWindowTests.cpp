@@ -113,7 +113,7 @@ protected:
         m_app = CViewerApplication::GetInstance();
         ASSERT_EQ(m_app->Initialize(), 1);
         m_view = m_app->GetViewerView();
-        m_app->GetViewerModel()->GetSettings().SetHideFilenameInListview(0, 0);
+        m_app->GetViewerModel()->GetSettings().SetHideFilenameInListview(0, 1);
         m_model = m_view->GetViewerModel();
         m_model->GetContentManager().OpenFolder(W(m_folder).c_str(), 0, 1);
         ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);

@@ -28,14 +28,14 @@ TEST(ToolbarLayoutRules, RightButtonsFoldFromTheEdgeButtonInward)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        const ToolbarLayout layout = ToolbarLayout::Compute(c.width, { 34, 34 }, 2, 20, 20, { 40, 40, 40 }, 16);
+        const ThumbToolbarLayout layout = ThumbToolbarLayout::Compute(c.width, { 34, 34 }, 2, 20, 20, { 40, 40, 40 }, 16);
         ASSERT_EQ(layout.right.size(), 3u);
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(layout.right[i].shown, c.shown[i]) << i;
         EXPECT_EQ(layout.overflow.shown, c.overflow);
         EXPECT_EQ(layout.overflow.x, c.width - 16 - 2);
     }
-    const ToolbarLayout wide = ToolbarLayout::Compute(500, { 34, 34 }, 2, 20, 20, { 40, 40, 40 }, 16);
+    const ThumbToolbarLayout wide = ThumbToolbarLayout::Compute(500, { 34, 34 }, 2, 20, 20, { 40, 40, 40 }, 16);
     EXPECT_EQ(wide.left[0].x, 10);
     EXPECT_EQ(wide.left[1].x, 44);
     EXPECT_EQ(wide.zoomOut.x, 98);
@@ -44,7 +44,7 @@ TEST(ToolbarLayoutRules, RightButtonsFoldFromTheEdgeButtonInward)
     EXPECT_EQ(wide.right[0].x, 446) << "the information pane at the right end";
     EXPECT_EQ(wide.right[1].x, 406);
     EXPECT_EQ(wide.right[2].x, 366);
-    const ToolbarLayout noSeparator = ToolbarLayout::Compute(500, { 34, 34 }, 0, 20, 20, { 40, 40, 40 }, 16);
+    const ThumbToolbarLayout noSeparator = ThumbToolbarLayout::Compute(500, { 34, 34 }, 0, 20, 20, { 40, 40, 40 }, 16);
     EXPECT_EQ(noSeparator.zoomOut.x, 78 + 12);
 }
 

@@ -65,10 +65,10 @@ int ImageWidth(const ATL::CImage* image) { return image ? image->GetWidth() : 0;
 
 } // namespace
 
-ToolbarLayout ToolbarLayout::Compute(int W, const std::vector<int>& leftWidths, int separatorWidth, int zoomOutWidth, int zoomInWidth,
+ThumbToolbarLayout ThumbToolbarLayout::Compute(int W, const std::vector<int>& leftWidths, int separatorWidth, int zoomOutWidth, int zoomInWidth,
     const std::vector<int>& rightWidths, int overflowWidth)
 {
-    ToolbarLayout layout;
+    ThumbToolbarLayout layout;
     int x = kLeftStart;
     for (int width : leftWidths) {
         layout.left.push_back({ x, kButtonTop, true });
@@ -234,7 +234,7 @@ void CThumbViewToolbar::RecalcLayout()
         left.push_back(ButtonWidth(*b));
     for (CImageButton* b : m_rightGroup)
         right.push_back(ButtonWidth(*b));
-    const ToolbarLayout layout = ToolbarLayout::Compute(client.right, left, ImageWidth(m_separator), ButtonWidth(m_zoomOut), ButtonWidth(m_zoomIn),
+    const ThumbToolbarLayout layout = ThumbToolbarLayout::Compute(client.right, left, ImageWidth(m_separator), ButtonWidth(m_zoomOut), ButtonWidth(m_zoomIn),
         right, ButtonWidth(m_chevron));
     for (size_t i = 0; i < m_leftGroup.size(); ++i)
         PlaceButton(*m_leftGroup[i], layout.left[i].x, layout.left[i].y);

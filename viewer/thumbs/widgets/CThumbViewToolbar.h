@@ -19,7 +19,7 @@ class CImage;
 }
 
 // Where the strip puts its controls for a client width; widths are one state of each button.
-struct ToolbarLayout {
+struct ThumbToolbarLayout {
     struct Place {
         int x { 0 };
         int y { 0 };
@@ -34,7 +34,7 @@ struct ToolbarLayout {
     Place overflow;
     int separatorX { 0 };
 
-    static ToolbarLayout Compute(int clientWidth, const std::vector<int>& leftWidths, int separatorWidth, int zoomOutWidth, int zoomInWidth,
+    static ThumbToolbarLayout Compute(int clientWidth, const std::vector<int>& leftWidths, int separatorWidth, int zoomOutWidth, int zoomInWidth,
         const std::vector<int>& rightWidths, int overflowWidth);
 };
 

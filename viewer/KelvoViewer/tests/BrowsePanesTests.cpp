@@ -1,0 +1,181 @@
+// The browsing panes inside the running program: the folder tree and the address bar beside
+// the thumbnail list, as the user goes from folder to folder.
+
+#include "ViewerAppDriver.h"
+
+#include "CViewerView.h"
+#include "MainFrameRules.h"
+#include "TempEnv.h"
+#include "ViewerStartup.h"
+#include "ViewerWindowTypes.h"
+#include "ViewerWindows.h"
+#include "thumbs/browser/CThumbnailWnd.h"
+#include "browse/address/CDirInfoView.h"
+#include "browse/panes/CPaneHub.h"
+#include "browse/tree/CFolderTreeCtrl.h"
+#include "secret/MemorySecretStore.h"
+#include "secretstore.h"
+#include "thumbs/tests/ThumbsTestSupport.h"
+#include "winreg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using viewertest::ViewerAppDriver;
+
+struct Colours {
+    int red { 0 };
+    int green { 0 };
+    int blue { 0 };
+};
+
+class BrowsePanesTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        win32::ResetRegistryForTests();
+        secret::SetDefaultStoreForTests(&m_secrets);
+        SetUpdateCheck(nullptr);
+        InstallBrowserPanes(); // as the program's start does
+        // An album with a photo of its own and two sub-folders of photos of other colours.
+        m_album = tempDir() / "앨범";
+        ASSERT_TRUE(thumbstest::WritePhoto(m_album / "표지.jpg", 400, 300, 40, 60, 220));
+        ASSERT_TRUE(thumbstest::WritePhoto(m_album / "바다" / "파도 1.jpg", 400, 300, 220, 40, 40));
+        ASSERT_TRUE(thumbstest::WritePhoto(m_album / "바다" / "파도 2.jpg", 300, 400, 220, 40, 40));
+        ASSERT_TRUE(thumbstest::WritePhoto(m_album / "산" / "봉우리.jpg", 400, 300, 40, 200, 60));
+    }
+    void TearDown() override
+    {
+        m_driver.Stop();
+        SetBrowserPanesFactory(nullptr);
+        secret::SetDefaultStoreForTests(nullptr);
+        win32::ResetRegistryForTests();
+    }
+
+    static CFolderTreeCtrl* Tree() { return CPaneHub::GetInstance().GetFolderTree(); }
+    static CDirInfoView* Header() { return CPaneHub::GetInstance().GetDirInfoView(); }
+
+    // The photo colours right of the left pane and below the header: what the list shows.
+    Colours ListColours() const
+    {
+        Colours count;
+        RECT header {};
+        GetWindowRect(Header()->m_hWnd, &header);
+        POINT origin { header.left, header.bottom };
+        ScreenToClient(m_driver.FrameHwnd(), &origin);
+        RECT client {};
+        GetClientRect(m_driver.FrameHwnd(), &client);
+        for (int y = origin.y; y < client.bottom; y += 2) {
+            for (int x = origin.x; x < client.right; x += 2) {
+                const uint32_t p = m_driver.Pixel(x, y);
+                const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+                count.red += r > 180 && g < 90 && b < 90;
+                count.green += g > 160 && r < 90 && b < 110;
+                count.blue += b > 180 && r < 90 && g < 110;
+            }
+        }
+        return count;
+    }
+    // Waits until the list shows only the colour that `pick` chooses.
+    bool ListShows(int Colours::*colour)
+    {
+        return m_driver.PumpUntil([&] {
+            const Colours c = ListColours();
+            const int shown = c.*colour;
+            return shown > 500 && c.red + c.green + c.blue - shown < shown / 20;
+        });
+    }
+    // The middle of a tree item's label, in screen coordinates, scrolled into view first (as
+    // the user would with the wheel).
+    static POINT LabelOnScreen(const FolderTreeItem* item)
+    {
+        Tree()->EnsureVisible(item);
+        const RECT label = Tree()->GetItemTextRect(item);
+        RECT client {};
+        GetClientRect(Tree()->m_hWnd, &client);
+        EXPECT_FALSE(IsRectEmpty(&label));
+        EXPECT_GE(label.top, client.top) << "scrolled into view";
+        EXPECT_LE(label.bottom, client.bottom) << "scrolled into view";
+        POINT at { (label.left + label.right) / 2, (label.top + label.bottom) / 2 };
+        ClientToScreen(Tree()->m_hWnd, &at);
+        return at;
+    }
+    void ClickScreen(POINT p)
+    {
+        user::test::MouseMove(p.x, p.y);
+        m_driver.PumpUntilIdle();
+        user::test::Click();
+        m_driver.PumpUntilIdle();
+    }
+    void Shot(const char* name)
+    {
+        const fs::path png = tempDir() / name;
+        ASSERT_TRUE(m_driver.Screenshot(png));
+        if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+            fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+    }
+    std::u16string U16(const fs::path& path) const { return path.u16string(); }
+
+    MemorySecretStore m_secrets;
+    ViewerAppDriver m_driver;
+    fs::path m_album;
+};
+
+TEST_F(BrowsePanesTest, TheTreeLeadsTheListAndTheAddressBarFollows)
+{
+    ASSERT_TRUE(m_driver.StartOn(m_album));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    ASSERT_NE(Tree(), nullptr);
+    ASSERT_NE(Header(), nullptr);
+
+    // Started on the album: the tree has it selected, the bar names it, the list shows its photo.
+    ASSERT_NE(Tree()->GetSelectedItem(), nullptr);
+    EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album));
+    EXPECT_EQ(Header()->Bar().GetPath(), U16(m_album));
+    EXPECT_TRUE(ListShows(&Colours::blue));
+    Shot("panes-album.png");
+
+    // A click on "바다" in the tree: its photos in the list, its path in the bar.
+    Tree()->Expand(Tree()->GetSelectedItem());
+    m_driver.PumpUntilIdle();
+    FolderTreeItem* sea = Tree()->FindItemByPath(U16(m_album / "바다"));
+    ASSERT_NE(sea, nullptr);
+    ClickScreen(LabelOnScreen(sea));
+    EXPECT_EQ(Tree()->GetSelectedItem(), sea);
+    EXPECT_TRUE(ListShows(&Colours::red));
+    EXPECT_EQ(Header()->Bar().GetPath(), U16(m_album / "바다"));
+    Shot("panes-sea.png");
+
+    // The arrow key down in the tree: the next folder, "산".
+    ASSERT_EQ(GetFocus(), Tree()->m_hWnd);
+    m_driver.SendKey(VK_DOWN);
+    EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album / "산"));
+    EXPECT_TRUE(ListShows(&Colours::green));
+    EXPECT_EQ(Header()->Bar().GetPath(), U16(m_album / "산"));
+
+    // Backspace in the list goes up to the album; the tree and the bar follow.
+    RECT header {};
+    GetWindowRect(Header()->m_hWnd, &header);
+    ClickScreen({ header.right - 20, header.bottom + 300 });
+    ASSERT_NE(GetFocus(), Tree()->m_hWnd);
+    m_driver.SendKey(VK_BACK);
+    EXPECT_TRUE(ListShows(&Colours::blue));
+    EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album));
+    EXPECT_EQ(Header()->Bar().GetPath(), U16(m_album));
+
+    // Backspace in the tree too.
+    sea = Tree()->FindItemByPath(U16(m_album / "바다"));
+    ASSERT_NE(sea, nullptr);
+    ClickScreen(LabelOnScreen(sea));
+    EXPECT_EQ(Tree()->GetSelectedItem(), sea);
+    ASSERT_TRUE(ListShows(&Colours::red));
+    m_driver.SendKey(VK_BACK);
+    EXPECT_TRUE(ListShows(&Colours::blue));
+    EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album));
+}
+
+} // namespace

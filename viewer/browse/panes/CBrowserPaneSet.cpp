@@ -1,0 +1,112 @@
+#include "browse/panes/CBrowserPaneSet.h"
+
+#include "browse/panes/CBrowsePanes.h"
+#include "browse/panes/CPaneHub.h"
+
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+#include "winuser.h"
+#include "winutf.h"
+
+
+CBrowserPaneSet::CBrowserPaneSet(ContentManager* manager, IZPControlBase* control, CZPRegData* settings)
+    : m_manager(manager)
+    , m_control(control)
+    , m_settings(settings)
+{
+}
+
+CBrowserPaneSet::~CBrowserPaneSet()
+{
+    Destroy();
+}
+
+void CBrowserPaneSet::Install()
+{
+    if (m_installed)
+        return;
+    CBrowsePanes::GetInstance().Install(m_manager, m_control);
+    m_installed = true;
+    m_notifier.Create(HWND_MESSAGE, nullptr, nullptr, 0);
+}
+
+HWND CBrowserPaneSet::CreateLeftPane(HWND parent)
+{
+    if (!parent || m_myPC.m_hWnd)
+        return m_myPC.m_hWnd;
+    Install();
+    m_myPC.SetModelParts(m_manager, m_control, m_settings);
+    RECT area { 0, 0, 222, 400 };
+    m_myPC.Create(parent, area, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_TABSTOP);
+    Connect();
+    return m_myPC.m_hWnd;
+}
+
+HWND CBrowserPaneSet::CreateHeader(HWND parent)
+{
+    if (!parent || m_header.m_hWnd)
+        return m_header.m_hWnd;
+    Install();
+    m_header.SetHistory(&CBrowsePanes::GetInstance().History());
+    m_header.SetControl(m_control);
+    // The header's "path chosen" notice is for the tree, which the pane set holds.
+    m_header.SetNotifyWindow(m_notifier.m_hWnd);
+    RECT area { 0, 0, 400, CDirInfoView::kHeight };
+    m_header.Create(parent, area, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+    if (m_header.m_hWnd)
+        CPaneHub::GetInstance().SetDirInfoView(&m_header);
+    Connect();
+    return m_header.m_hWnd;
+}
+
+// The program opened its start folder before the browser existed: the tree and the header
+// catch up with it.
+void CBrowserPaneSet::Connect()
+{
+    if (m_connected || !m_myPC.m_hWnd || !m_header.m_hWnd)
+        return;
+    m_connected = true;
+    Tree().AddFolderChangedForDirInfoView(
+        [this](CZPFolder* folder, int hasParent, void* value) { m_header.OnFolderChanged(folder, hasParent, value); });
+    if (!m_manager)
+        return;
+    ContentManager::FolderHolder current = m_manager->GetCurrentFolder();
+    if (current && current->GetPath())
+        Tree().SelectPathText(win32::FromUtf8(win32::NativePath(current->GetPath())), 1);
+}
+
+void CBrowserPaneSet::Destroy()
+{
+    if (CPaneHub::GetInstance().GetDirInfoView() == &m_header)
+        CPaneHub::GetInstance().SetDirInfoView(nullptr);
+    if (m_header.m_hWnd)
+        m_header.DestroyWindow();
+    if (m_myPC.m_hWnd)
+        m_myPC.DestroyWindow();
+    if (m_notifier.m_hWnd)
+        m_notifier.DestroyWindow();
+    if (m_installed) {
+        CBrowsePanes::GetInstance().Uninstall();
+        m_installed = false;
+    }
+}
+
+bool CBrowserPaneSet::OpenFolder(CZPFolder* folder)
+{
+    CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
+    if (!folder || !folder->GetPath() || !tree || !m_myPC.m_hWnd)
+        return false;
+    tree->SelectPathText(win32::FromUtf8(win32::NativePath(folder->GetPath())), 1);
+    return true;
+}
+
+LRESULT CBrowserPaneSet::Notifier::OnPathChosen(UINT, WPARAM, LPARAM, BOOL&)
+{
+    // A typed or listed path is a local folder: the local tree becomes the current one.
+    const std::u16string path = m_owner.m_header.GetSelectedPath();
+    if (!path.empty() && m_owner.m_myPC.m_hWnd) {
+        CPaneHub::GetInstance().SetCurrentTree(&m_owner.Tree());
+        m_owner.Tree().SelectPathText(path, 1);
+    }
+    return 0;
+}
