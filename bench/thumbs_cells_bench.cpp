@@ -2,6 +2,8 @@
 // 1600 × 1000 screenful of 154-pixel cells (picture, rounded corners, shadow frame, label) per
 // iteration, the screenful moving down the folder. The rows report the median and the 95th
 // percentile of one paint. THUMBS_BENCH_PHOTOS (default 5000) sets the folder's size.
+// The sort rows list a folder of THUMBS_BENCH_FILES (default 20000) files and sort it by name
+// (the shell's order), by date and by size, against `ls -l | sort` over the same folder.
 #include "thumbs/cells/CThumbCellLayout.h"
 #include "thumbs/cells/CThumbImageCache.h"
 #include "thumbs/views/CFolderView.h"
@@ -171,5 +173,72 @@ void BM_PaintScreenful(benchmark::State& state)
     state.counters["photos"] = env.count;
 }
 BENCHMARK(BM_PaintScreenful)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// A folder of files with varied names (numbers inside, Korean and Latin), sizes and dates.
+const fs::path& ListFolder()
+{
+    static const fs::path folder = [] {
+        const fs::path path = Env().root / "목록";
+        fs::create_directories(path);
+        const int count = EnvInt("THUMBS_BENCH_FILES", 20000);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = (i % 3 == 0 ? "사진 " : i % 3 == 1 ? "IMG_" : "scan(") + std::to_string((i * 7919) % count) + ".jpg";
+            std::ofstream(path / name) << std::string(static_cast<size_t>((i * 37) % 2000), 'x');
+            const auto when = fs::file_time_type::clock::now() - std::chrono::hours((i * 13) % 5000);
+            fs::last_write_time(path / name, when);
+        }
+        return path;
+    }();
+    return folder;
+}
+
+double MedianMs(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// `ls -l` and `sort` over the same folder: the yardstick of the sort rows.
+double ShellListingMs()
+{
+    static const double ms = [] {
+        const std::string command = "ls -l '" + ListFolder().string() + "' | sort > /dev/null";
+        std::vector<double> runs;
+        for (int i = 0; i < 5; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            if (std::system(command.c_str()) != 0)
+                return 0.0;
+            runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        return MedianMs(runs);
+    }();
+    return ms;
+}
+
+void BM_ListAndSort(benchmark::State& state)
+{
+    const int key = static_cast<int>(state.range(0));
+    const std::u16string path = win32::FromUtf8(ListFolder().string());
+    const double shell = ShellListingMs();
+    ContentManager contents;
+    std::vector<double> runs;
+    int count = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(path.c_str()));
+        int32_t hidden = 0;
+        folder->Load(hidden);
+        folder->Sort(key, 1);
+        count = folder->GetCount();
+        runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const double median = MedianMs(runs);
+    state.counters["median_ms"] = median;
+    state.counters["ls_sort_ms"] = shell;
+    state.counters["ratio"] = shell > 0 ? median / shell : 0;
+    state.counters["files"] = count;
+}
+BENCHMARK(BM_ListAndSort)->ArgName("key")->Arg(CZPFolder::kSortByName)->Arg(CZPFolder::kSortByModified)->Arg(CZPFolder::kSortBySize)
+    ->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "thumbs/cells/CThumbView.h"
 
+#include "thumbs/cells/CScaledThumbCache.h"
+
 #include "thumbs/cells/CBaseNameView.h"
 #include "thumbs/cells/CFolderThumbViews.h"
 #include "thumbs/cells/CThumbCellLayout.h"
@@ -332,11 +334,7 @@ void CBaseLocalThumbView::Draw(HDC dc)
         return;
     }
     BoxBuffer buffer(dc, box);
-    RECT drawn {};
-    int32_t highQuality = m_highQuality;
-    int32_t noCentring = 0;
-    if (!m_content->DrawThumbnailFit(drawn, buffer.dc(), image.left - box.left, image.top - box.top, Width(image), Height(image), large,
-            highQuality, noCentring))
+    if (!DrawScaledThumbnail(buffer.dc(), { image.left - box.left, image.top - box.top }, { Width(image), Height(image) }, large, { w, h }))
         return;
     m_picture = box;
     if (m_selected) {
@@ -352,6 +350,37 @@ void CBaseLocalThumbView::Draw(HDC dc)
         buffer.CopyTo(dc);
     }
     CThumbShadowDrawer::GetInstance().DrawShadowFrame(dc, box, GetFrameStyle());
+}
+
+bool CBaseLocalThumbView::DrawScaledThumbnail(HDC dc, POINT at, SIZE size, int32_t large, SIZE thumbnail)
+{
+    int32_t highQuality = m_highQuality;
+    int32_t noCentring = 0;
+    RECT drawn {};
+    if (!m_scaledCache)
+        return m_content->DrawThumbnailFit(drawn, dc, at.x, at.y, size.cx, size.cy, large, highQuality, noCentring) != FALSE;
+    const CScaledThumbCache::Key key { large, thumbnail, size, m_highQuality };
+    const int id = m_content->GetId();
+    HBITMAP scaled = m_scaledCache->Find(id, key);
+    HDC memory = CreateCompatibleDC(dc);
+    if (!scaled) {
+        // Thumbnails are opaque: the copy needs no background under it.
+        scaled = CreateCompatibleBitmap(dc, std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
+        const HGDIOBJ old = SelectObject(memory, scaled);
+        const bool ok = m_content->DrawThumbnailFit(drawn, memory, 0, 0, size.cx, size.cy, large, highQuality, noCentring) != FALSE;
+        SelectObject(memory, old);
+        if (!ok) {
+            DeleteObject(scaled);
+            DeleteDC(memory);
+            return false;
+        }
+        m_scaledCache->Put(id, key, scaled);
+    }
+    const HGDIOBJ old = SelectObject(memory, scaled);
+    BitBlt(dc, at.x, at.y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return true;
 }
 
 void CBaseLocalThumbView::DrawFavoriteButton(HDC dc)

@@ -127,6 +127,8 @@ protected:
 };
 
 // A cell bound to a content of the content model.
+class CScaledThumbCache;
+
 class CBaseLocalView : public CThumbView {
 public:
     ~CBaseLocalView() override;
@@ -141,6 +143,9 @@ public:
     virtual void DrawSelection(HDC dc, int withCorners);
 
     void SetContent(IZPContentBase* content) { m_content = content; }
+    // Where the cell keeps its thumbnail scaled to the drawn size (the folder view's); none:
+    // the thumbnail is scaled at every draw.
+    void SetScaledCache(CScaledThumbCache* cache) { m_scaledCache = cache; }
     IZPContentBase* GetContent() const { return m_content.Get(); }
     void SetCloudItem(StoviaItemInfo* item) { m_cloudItem = item; }
     StoviaItemInfo* GetCloudItem() const { return m_cloudItem; }
@@ -167,6 +172,7 @@ protected:
     HWND m_window { nullptr };
     ContentRefPtr<IZPContentBase> m_content;
     StoviaItemInfo* m_cloudItem { nullptr };
+    CScaledThumbCache* m_scaledCache { nullptr };
 };
 
 // A photo cell's picture: thumbnail or file icon, minimum box, rounded corners, shadow.
@@ -204,6 +210,9 @@ protected:
     void DrawPageBadge(HDC dc, const std::u16string& text);
     // Icon of the content's file type centred in `box`; the drawn rectangle or an empty one.
     RECT DrawTypeIcon(HDC dc, const RECT& box);
+    // Draws the chosen thumbnail scaled to `size` at `at` in `dc`, from the scaled copy when the
+    // cache has one for this size; false when the content could not draw it.
+    bool DrawScaledThumbnail(HDC dc, POINT at, SIZE size, int32_t large, SIZE thumbnail);
 
     CThumbCellButton m_star;
     int m_refreshFavorite { 1 };

@@ -390,6 +390,8 @@ void CThumbList::RequestThumbnails()
 
 void CThumbList::OnThumbnailReady(int contentId)
 {
+    // Off screen too: a scaled copy of the old thumbnail must not come back on a scroll.
+    m_view->ForgetScaledThumbnail(contentId);
     if (!m_hWnd)
         return;
     for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {

@@ -1,5 +1,6 @@
 #include "thumbs/views/CFolderView.h"
 
+#include "thumbs/cells/CScaledThumbCache.h"
 #include "thumbs/cells/ThumbCellServices.h"
 
 #include "cache/CZPCacheManager.h"
@@ -32,7 +33,10 @@ int CeilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
 
 } // namespace
 
-CFolderView::CFolderView() = default;
+CFolderView::CFolderView()
+    : m_scaled(std::make_unique<CScaledThumbCache>())
+{
+}
 
 CFolderView::~CFolderView() { RemoveAllItems(); }
 
@@ -136,6 +140,7 @@ int CFolderView::Layout()
             item->SetIndex(i);
             item->SetNameHeight(m_nameHeight);
             item->SetShowName(m_showName);
+            item->SetScaledCache(m_scaled.get());
         }
         // Spare width goes into the gaps, one more pixel into the first gaps while it lasts.
         int left = cell.right + m_hgap + extra;
@@ -517,12 +522,15 @@ void CFolderView::EnsureVisible(int index, int& scroll)
 
 void CFolderView::AddItem(std::unique_ptr<CBaseLocalView> item) { m_items.push_back(std::move(item)); }
 
+void CFolderView::ForgetScaledThumbnail(int contentId) { m_scaled->Forget(contentId); }
+
 void CFolderView::RemoveAllItems()
 {
     m_firstVisible = 0;
     m_endVisible = 0;
     CZPLock lock(&m_lock);
     m_items.clear();
+    m_scaled->Clear();
 }
 
 void CFolderView::SortItems(int key, int ascending)

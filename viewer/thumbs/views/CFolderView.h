@@ -20,6 +20,8 @@ namespace Gdiplus {
 class Image;
 }
 
+class CScaledThumbCache;
+
 class CFolderView {
 public:
     static constexpr UINT kSelectionChangedMessage = 3024;
@@ -107,6 +109,8 @@ public:
     void EnsureVisible(int index, int& scroll);
 
     void AddItem(std::unique_ptr<CBaseLocalView> item);
+    // A new thumbnail of the content arrived: its cell scales it again at the next draw.
+    void ForgetScaledThumbnail(int contentId);
     void RemoveAllItems();
     // Cloud-drive order: key 0 name, 6 date taken, 7 upload date.
     void SortItems(int key, int ascending);
@@ -130,6 +134,8 @@ protected:
     RECT m_viewRect {};
     RECT m_margins {};
     std::vector<std::unique_ptr<CBaseLocalView>> m_items;
+    // The cells' thumbnails scaled to their drawn size (set in every layout).
+    std::unique_ptr<CScaledThumbCache> m_scaled;
     int m_firstVisible { 0 };
     int m_endVisible { 0 };
     DragState m_drag;
