@@ -64,6 +64,11 @@ public:
     void SaveAsImage(int sizeMode, int value);
     void ChangeAllFormat();
     void ChangeAll();
+    // The change-all run over the photos of the window in front; installed by the viewer's
+    // dialogs. Without one the command does nothing.
+    using ChangeAllHandler = std::function<void(CViewerView& view)>;
+    static void SetChangeAllHandler(ChangeAllHandler handler);
+    static bool HasChangeAll();
     void ChangeAllSize();
     void RefreshView();
 
@@ -83,6 +88,7 @@ public:
     // viewer's dialogs. Without one the command does nothing.
     using PhotoPrintHandler = std::function<void(int frontType, IBaseList* list, const std::u16string& shownPath)>;
     static void SetPhotoPrintHandler(PhotoPrintHandler handler);
+    static bool HasPhotoPrint();
     void AddBasket(HWND answer);
     void OpenEditor(int collect, int useShown, int collage);
 

@@ -255,9 +255,28 @@ void CViewerControl::SaveAs()
 // follows the chosen name (SaveFormatFromName).
 void CViewerControl::SaveAsImage(int, int) { }
 
-// The batch conversions are dialogs of the viewer's dialogs.
+namespace {
+
+CViewerControl::ChangeAllHandler& ChangeAllRun()
+{
+    static CViewerControl::ChangeAllHandler handler;
+    return handler;
+}
+
+} // namespace
+
+// The batch conversion is a dialog of the viewer's dialogs; its pages are not opened alone.
 void CViewerControl::ChangeAllFormat() { }
-void CViewerControl::ChangeAll() { }
 void CViewerControl::ChangeAllSize() { }
+
+void CViewerControl::SetChangeAllHandler(ChangeAllHandler handler) { ChangeAllRun() = std::move(handler); }
+
+bool CViewerControl::HasChangeAll() { return static_cast<bool>(ChangeAllRun()); }
+
+void CViewerControl::ChangeAll()
+{
+    if (CViewerView* view = GetViewerView(); view && ChangeAllRun())
+        ChangeAllRun()(*view);
+}
 // The folder trees that refresh belong to the browsing panes.
 void CViewerControl::RefreshView() { }

@@ -75,6 +75,8 @@ CViewerControl::PhotoPrintHandler& PrintHandler()
 
 void CViewerControl::SetPhotoPrintHandler(PhotoPrintHandler handler) { PrintHandler() = std::move(handler); }
 
+bool CViewerControl::HasPhotoPrint() { return static_cast<bool>(PrintHandler()); }
+
 void CViewerControl::PhotoPrint()
 {
     if (!PrintHandler())

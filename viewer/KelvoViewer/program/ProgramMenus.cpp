@@ -26,11 +26,12 @@ namespace {
 
 using namespace MenuId;
 
-// Their actions belong to parts this build does not have (account, settings and batch
-// dialogs, printing, wallpaper, sending, importing, slideshow, favourites, the basket's
-// database, help pages), or are the dialogs' rename and the panes' refresh.
+// Their actions belong to parts this build does not have (account and settings dialogs,
+// the batch change's single pages, wallpaper, sending, importing, slideshow, favourites, the
+// basket's database, help pages), or are the dialogs' rename and the panes' refresh. Printing
+// and the batch change are there once the program installed them.
 constexpr int kUnavailable[] = {
-    Rename, MoveTarget, Wallpaper, Print, Login, Logout, ChangeAll, ChangeAllFormat, ChangeAllSize, Refresh, SendBlog,
+    Rename, MoveTarget, Wallpaper, Login, Logout, ChangeAllFormat, ChangeAllSize, Refresh, SendBlog,
     SendVeloraMail, SendDefaultMail, Settings, Help, SlideShow, EmptyImageView, EmptyFullScreen, EmptySlideShow,
     PhotoSlideShow, MarkImportant, UnmarkImportant, SaveAs, ImportPhotos, AddToBasket,
 };
@@ -79,6 +80,10 @@ bool CProgramMenus::IsAvailable(int menuId)
 {
     if (menuId == AddBookmark)
         return GetBrowsePanes() != nullptr;
+    if (menuId == Print)
+        return CViewerControl::HasPhotoPrint();
+    if (menuId == ChangeAll)
+        return CViewerControl::HasChangeAll();
     return !Holds(kUnavailable, menuId);
 }
 
@@ -90,8 +95,9 @@ bool CProgramMenus::IsCommandAvailable(int command)
 std::vector<int> CProgramMenus::UnavailableIds()
 {
     std::vector<int> ids(std::begin(kUnavailable), std::end(kUnavailable));
-    if (!IsAvailable(AddBookmark))
-        ids.push_back(AddBookmark);
+    for (int id : { AddBookmark, Print, ChangeAll })
+        if (!IsAvailable(id))
+            ids.push_back(id);
     return ids;
 }
 

@@ -1,11 +1,15 @@
 #include "ProgramServices.h"
 
 #include "CViewerProgram.h"
+#include "CViewerControl.h"
 #include "ViewerStartup.h"
 #include "common/settings/CZPRegData.h"
+#include "dialogs/batch/ViewerBatchChange.h"
 #include "dialogs/formats/CImageFormatList.h"
 #include "dialogs/formats/DesktopAssociations.h"
+#include "dialogs/print/CCmdPhotoPrint.h"
 #include "dialogs/util/UpdateCheck.h"
+#include "dialogs/xaml/CDlgCreateWPaper.h"
 
 #include <memory>
 
@@ -18,10 +22,15 @@ void InstallProgramServices()
     ViewerProgramHooks hooks;
     hooks.registerAssociations = [] { CImageFormatList::GetInstance().ApplyAll(); };
     SetViewerProgramHooks(std::move(hooks));
+    InstallViewerPhotoPrint();
+    InstallViewerBatchChange();
+    InstallViewerWallpaperHooks();
 }
 
 void RemoveProgramServices()
 {
+    CViewerControl::SetPhotoPrintHandler({});
+    CViewerControl::SetChangeAllHandler({});
     SetViewerProgramHooks({});
     CZPRegData::SetShellContextMirror(nullptr);
     SetUpdateCheck(nullptr);

@@ -20,6 +20,8 @@
 #include "dialogs/formats/CImageFormat.h"
 #include "dialogs/formats/CImageFormatList.h"
 #include "dialogs/formats/DesktopAssociations.h"
+#include "dialogs/print/CCmdPhotoPrint.h"
+#include "CViewerControl.h"
 #include "atlimage.h"
 #include "winusermenu.h"
 #include "ViewerWindowTypes.h"
@@ -806,6 +808,8 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Tessaly Corporation\\Glimmora", 0, nullptr, 0, KEY_WRITE, nullptr, &product, nullptr), ERROR_SUCCESS);
     RegCloseKey(product);
     InstallProgramServices();
+    EXPECT_TRUE(CViewerControl::HasPhotoPrint()) << "the print command is the viewer's";
+    EXPECT_TRUE(CViewerControl::HasChangeAll()) << "and so is the batch change";
 
     // Due once (the date is kept), then not for six hours; without an update service the
     // check finds nothing and the viewer starts without a question.
@@ -846,6 +850,8 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
 
     RemoveProgramServices();
     EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 0);
+    EXPECT_FALSE(CViewerControl::HasPhotoPrint());
+    EXPECT_FALSE(CViewerControl::HasChangeAll());
 }
 
 // Keys and the menus of the program, through the frame's filter as a user presses them.
@@ -1025,6 +1031,11 @@ TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
 TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs)
 {
     const fs::path folder = Photos();
+    // As the program does at start: printing is there, the batch change's pages alone are not.
+    InstallViewerPhotoPrint();
+    struct Uninstall {
+        ~Uninstall() { CViewerControl::SetPhotoPrintHandler({}); }
+    } uninstall;
     ASSERT_TRUE(m_driver.StartOn(folder));
     const HWND frame = m_driver.FrameHwnd();
     const HWND button = m_driver.Frame()->Button(kButtonMainMenu).m_hWnd;
@@ -1042,7 +1053,7 @@ TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs
     ASSERT_TRUE(shown);
     ASSERT_EQ(states.size(), 6u);
     EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "new folder";
-    EXPECT_NE(states[1] & MF_GRAYED, 0u) << "printing is not in this build";
+    EXPECT_EQ(states[1] & MF_GRAYED, 0u) << "printing, once installed";
     EXPECT_NE(states[2] & MF_GRAYED, 0u) << "settings";
     EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "about";
     EXPECT_EQ(states[4] & MF_GRAYED, 0u) << "exit";

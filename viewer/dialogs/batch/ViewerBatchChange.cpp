@@ -1,5 +1,7 @@
 #include "dialogs/batch/ViewerBatchChange.h"
 
+#include "CViewerControl.h"
+
 #include "dialogs/batch/ViewerChangeFormatStore.h"
 
 #include "batch/CDlgChangeAll.h"
@@ -116,4 +118,9 @@ int RunViewerBatchChange(CViewerView& view)
         page->ShowContent(page->GetSelectedIndex(), 1, 0);
     }
     return static_cast<int>(result);
+}
+
+void InstallViewerBatchChange()
+{
+    CViewerControl::SetChangeAllHandler([](CViewerView& view) { RunViewerBatchChange(view); });
 }

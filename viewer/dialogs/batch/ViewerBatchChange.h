@@ -24,3 +24,6 @@ ContentList CollectBatchPhotos(CViewerView& view);
 // nothing to work on (no dialog shown), else the dialog's result. Afterwards the browser shows
 // the folder of the first written photo, or the image view reloads its photo.
 int RunViewerBatchChange(CViewerView& view);
+
+// Makes the viewer's change-all command run RunViewerBatchChange.
+void InstallViewerBatchChange();

@@ -167,6 +167,7 @@ TEST_F(Prompts, WallpaperDialogKeepsTheChoiceAndClampsTheStoredPlacement)
 
 TEST_F(Prompts, WallpaperThatCannotBeSetIsReported)
 {
+    InstallViewerWallpaperHooks();
     auto missing = tempDir() / "gone.jpg";
     CDlgCreateWPaper dialog(missing.u16string(), 0);
     steps = { [&](HWND hwnd) { SendMessageW(GetDlgItem(hwnd, IDOK), BM_CLICK, 0, 0); } };
@@ -179,6 +180,7 @@ TEST_F(Prompts, WallpaperThatCannotBeSetIsReported)
 TEST_F(Prompts, WallpaperDialogWithoutAPhotoInFrontClosesAtOnce)
 {
     // No viewer window is in front in this process.
+    InstallViewerWallpaperHooks();
     CDlgCreateWPaper dialog;
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_EQ(steps.size(), 0u);

@@ -12,8 +12,5 @@
 bool FindWallpaperPhoto(std::u16string& path, int& autoRotate);
 
 // Makes the dialog find the viewer's photo when none is given and report failures in the
-// viewer's OK box.
+// viewer's OK box; the program installs them at its start.
 bool InstallViewerWallpaperHooks();
-
-// Installed wherever the viewer's header is used, before the first dialog runs.
-inline const bool kViewerWallpaperHooksInstalled = InstallViewerWallpaperHooks();

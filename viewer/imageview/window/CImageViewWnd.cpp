@@ -59,12 +59,19 @@ constexpr int kSlideshowMenu = 32872;
 constexpr int kInfoMenu = 32855;
 constexpr int kShowFitLocked = 5;
 
-// Menu items whose part of the viewer is not in this program (printing, batch conversion,
-// sending, the editor, the file manager hand-off): greyed, and their commands do nothing.
-constexpr int kUnavailableMenuIds[] = { 32781, 32795, 32796, 32797, 32799, 32809, 32810, 32811, 32968 };
+// Menu items whose part of the viewer is not in this program (the batch change's single
+// pages, sending, the editor, the file manager hand-off): greyed, and their commands do
+// nothing. Printing and the batch change count once the program installed them.
+constexpr int kUnavailableMenuIds[] = { 32796, 32797, 32799, 32809, 32810, 32811, 32968 };
+constexpr int kPrintMenu = 32781;
+constexpr int kChangeAllMenu = 32795;
 
 bool IsUnavailable(int id)
 {
+    if (id == kPrintMenu)
+        return !CViewerControl::HasPhotoPrint();
+    if (id == kChangeAllMenu)
+        return !CViewerControl::HasChangeAll();
     for (int unavailable : kUnavailableMenuIds)
         if (unavailable == id)
             return true;
@@ -643,7 +650,7 @@ void CImageViewWnd::OnButton(int id)
         OnMenuCommand(32813);
         break;
     case kChangeAllButton:
-        OnMenuCommand(32795);
+        OnMenuCommand(kChangeAllMenu);
         break;
     case kBasketButton:
         OnMenuCommand(32977);
