@@ -64,11 +64,6 @@ public:
     void SaveAsImage(int sizeMode, int value);
     void ChangeAllFormat();
     void ChangeAll();
-    // The change-all run over the photos of the window in front; installed by the viewer's
-    // dialogs. Without one the command does nothing.
-    using ChangeAllHandler = std::function<void(CViewerView& view)>;
-    static void SetChangeAllHandler(ChangeAllHandler handler);
-    static bool HasChangeAll();
     void ChangeAllSize();
     void RefreshView();
 
@@ -83,6 +78,14 @@ public:
     void CreateWPaper();
     void ImportPhoto();
     void PhotoPrint();
+    // The dialogs behind the settings, wallpaper and batch-change commands belong to the
+    // viewer's dialogs, which install them at the program's start; without one the command
+    // does nothing.
+    enum class DialogCommand { Settings, Wallpaper, ChangeAll };
+    using DialogHandler = std::function<void(CViewerView& view)>;
+    static void SetDialogHandler(DialogCommand command, DialogHandler handler);
+    static bool HasDialog(DialogCommand command);
+    void RunDialog(DialogCommand command);
     // What the print command does with the window in front (its type, the browser's list when
     // the browser is in front, the shown photo's path in the image view); installed by the
     // viewer's dialogs. Without one the command does nothing.

@@ -255,28 +255,9 @@ void CViewerControl::SaveAs()
 // follows the chosen name (SaveFormatFromName).
 void CViewerControl::SaveAsImage(int, int) { }
 
-namespace {
-
-CViewerControl::ChangeAllHandler& ChangeAllRun()
-{
-    static CViewerControl::ChangeAllHandler handler;
-    return handler;
-}
-
-} // namespace
-
 // The batch conversion is a dialog of the viewer's dialogs; its pages are not opened alone.
 void CViewerControl::ChangeAllFormat() { }
 void CViewerControl::ChangeAllSize() { }
-
-void CViewerControl::SetChangeAllHandler(ChangeAllHandler handler) { ChangeAllRun() = std::move(handler); }
-
-bool CViewerControl::HasChangeAll() { return static_cast<bool>(ChangeAllRun()); }
-
-void CViewerControl::ChangeAll()
-{
-    if (CViewerView* view = GetViewerView(); view && ChangeAllRun())
-        ChangeAllRun()(*view);
-}
+void CViewerControl::ChangeAll() { RunDialog(DialogCommand::ChangeAll); }
 // The folder trees that refresh belong to the browsing panes.
 void CViewerControl::RefreshView() { }

@@ -11,6 +11,7 @@
 #include "libloaderapi.h"
 #include "winuser.h"
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -58,11 +59,41 @@ void CViewerControl::PixelPicker()
 // them the viewer stays signed out and nothing is shown.
 void CViewerControl::Login() { }
 void CViewerControl::Logout() { }
-// The settings, wallpaper, import and print dialogs belong to the viewer's dialogs and the
-// import part.
-void CViewerControl::Environment() { }
-void CViewerControl::CreateWPaper() { }
+// The import dialog belongs to the import part.
 void CViewerControl::ImportPhoto() { }
+
+namespace {
+
+constexpr size_t kDialogCommands = 3;
+
+std::array<CViewerControl::DialogHandler, kDialogCommands>& DialogHandlers()
+{
+    static std::array<CViewerControl::DialogHandler, kDialogCommands> handlers;
+    return handlers;
+}
+
+} // namespace
+
+void CViewerControl::SetDialogHandler(DialogCommand command, DialogHandler handler)
+{
+    DialogHandlers()[static_cast<size_t>(command)] = std::move(handler);
+}
+
+bool CViewerControl::HasDialog(DialogCommand command)
+{
+    return static_cast<bool>(DialogHandlers()[static_cast<size_t>(command)]);
+}
+
+void CViewerControl::RunDialog(DialogCommand command)
+{
+    // A copy: the dialog's message loop may run code that installs handlers.
+    const DialogHandler handler = DialogHandlers()[static_cast<size_t>(command)];
+    if (CViewerView* view = GetViewerView(); view && handler)
+        handler(*view);
+}
+
+void CViewerControl::Environment() { RunDialog(DialogCommand::Settings); }
+void CViewerControl::CreateWPaper() { RunDialog(DialogCommand::Wallpaper); }
 namespace {
 
 CViewerControl::PhotoPrintHandler& PrintHandler()

@@ -26,13 +26,13 @@ namespace {
 
 using namespace MenuId;
 
-// Their actions belong to parts this build does not have (account and settings dialogs,
-// the batch change's single pages, wallpaper, sending, importing, slideshow, favourites, the
-// basket's database, help pages), or are the dialogs' rename and the panes' refresh. Printing
-// and the batch change are there once the program installed them.
+// Their actions belong to parts this build does not have (account dialogs,
+// the batch change's single pages, sending, importing, slideshow, favourites, the
+// basket's database, help pages), or are the dialogs' rename and the panes' refresh. Printing,
+// settings, wallpaper and the batch change are there once the program installed them.
 constexpr int kUnavailable[] = {
-    Rename, MoveTarget, Wallpaper, Login, Logout, ChangeAllFormat, ChangeAllSize, Refresh, SendBlog,
-    SendVeloraMail, SendDefaultMail, Settings, Help, SlideShow, EmptyImageView, EmptyFullScreen, EmptySlideShow,
+    Rename, MoveTarget, Login, Logout, ChangeAllFormat, ChangeAllSize, Refresh, SendBlog,
+    SendVeloraMail, SendDefaultMail, Help, SlideShow, EmptyImageView, EmptyFullScreen, EmptySlideShow,
     PhotoSlideShow, MarkImportant, UnmarkImportant, SaveAs, ImportPhotos, AddToBasket,
 };
 
@@ -83,7 +83,11 @@ bool CProgramMenus::IsAvailable(int menuId)
     if (menuId == Print)
         return CViewerControl::HasPhotoPrint();
     if (menuId == ChangeAll)
-        return CViewerControl::HasChangeAll();
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAll);
+    if (menuId == Settings)
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::Settings);
+    if (menuId == Wallpaper)
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::Wallpaper);
     return !Holds(kUnavailable, menuId);
 }
 
@@ -95,7 +99,7 @@ bool CProgramMenus::IsCommandAvailable(int command)
 std::vector<int> CProgramMenus::UnavailableIds()
 {
     std::vector<int> ids(std::begin(kUnavailable), std::end(kUnavailable));
-    for (int id : { AddBookmark, Print, ChangeAll })
+    for (int id : { AddBookmark, Print, ChangeAll, Settings, Wallpaper })
         if (!IsAvailable(id))
             ids.push_back(id);
     return ids;

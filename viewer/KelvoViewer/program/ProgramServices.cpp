@@ -9,7 +9,7 @@
 #include "dialogs/formats/DesktopAssociations.h"
 #include "dialogs/print/CCmdPhotoPrint.h"
 #include "dialogs/util/UpdateCheck.h"
-#include "dialogs/xaml/CDlgCreateWPaper.h"
+#include "dialogs/xaml/ViewerDialogCommands.h"
 
 #include <memory>
 
@@ -24,13 +24,15 @@ void InstallProgramServices()
     SetViewerProgramHooks(std::move(hooks));
     InstallViewerPhotoPrint();
     InstallViewerBatchChange();
-    InstallViewerWallpaperHooks();
+    InstallViewerDialogCommands();
 }
 
 void RemoveProgramServices()
 {
     CViewerControl::SetPhotoPrintHandler({});
-    CViewerControl::SetChangeAllHandler({});
+    for (auto command : { CViewerControl::DialogCommand::Settings, CViewerControl::DialogCommand::Wallpaper,
+             CViewerControl::DialogCommand::ChangeAll })
+        CViewerControl::SetDialogHandler(command, {});
     SetViewerProgramHooks({});
     CZPRegData::SetShellContextMirror(nullptr);
     SetUpdateCheck(nullptr);

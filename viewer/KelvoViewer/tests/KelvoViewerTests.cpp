@@ -809,7 +809,9 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     RegCloseKey(product);
     InstallProgramServices();
     EXPECT_TRUE(CViewerControl::HasPhotoPrint()) << "the print command is the viewer's";
-    EXPECT_TRUE(CViewerControl::HasChangeAll()) << "and so is the batch change";
+    for (auto command : { CViewerControl::DialogCommand::Settings, CViewerControl::DialogCommand::Wallpaper,
+             CViewerControl::DialogCommand::ChangeAll })
+        EXPECT_TRUE(CViewerControl::HasDialog(command)) << "and so are its dialogs";
 
     // Due once (the date is kept), then not for six hours; without an update service the
     // check finds nothing and the viewer starts without a question.
@@ -851,7 +853,7 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     RemoveProgramServices();
     EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 0);
     EXPECT_FALSE(CViewerControl::HasPhotoPrint());
-    EXPECT_FALSE(CViewerControl::HasChangeAll());
+    EXPECT_FALSE(CViewerControl::HasDialog(CViewerControl::DialogCommand::Settings));
 }
 
 // Keys and the menus of the program, through the frame's filter as a user presses them.

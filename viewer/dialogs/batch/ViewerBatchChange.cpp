@@ -122,5 +122,6 @@ int RunViewerBatchChange(CViewerView& view)
 
 void InstallViewerBatchChange()
 {
-    CViewerControl::SetChangeAllHandler([](CViewerView& view) { RunViewerBatchChange(view); });
+    CViewerControl::SetDialogHandler(
+        CViewerControl::DialogCommand::ChangeAll, [](CViewerView& view) { RunViewerBatchChange(view); });
 }

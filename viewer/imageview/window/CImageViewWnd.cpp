@@ -71,7 +71,7 @@ bool IsUnavailable(int id)
     if (id == kPrintMenu)
         return !CViewerControl::HasPhotoPrint();
     if (id == kChangeAllMenu)
-        return !CViewerControl::HasChangeAll();
+        return !CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAll);
     for (int unavailable : kUnavailableMenuIds)
         if (unavailable == id)
             return true;

@@ -1,0 +1,19 @@
+#include "dialogs/xaml/ViewerDialogCommands.h"
+
+#include "CViewerControl.h"
+#include "dialogs/xaml/CDlgCreateWPaper.h"
+#include "dialogs/xaml/CDlgEnv.h"
+#include "winuser.h"
+
+void InstallViewerDialogCommands()
+{
+    InstallViewerWallpaperHooks();
+    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Settings, [](CViewerView&) {
+        CDlgEnv dialog;
+        dialog.DoModal(::GetActiveWindow());
+    });
+    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Wallpaper, [](CViewerView&) {
+        CDlgCreateWPaper dialog;
+        dialog.DoModal(::GetActiveWindow());
+    });
+}
