@@ -64,7 +64,8 @@ PopupFeatures ParsePopupFeatures(const std::u16string& text, int frame, int capt
         start = end + 1;
         const size_t equals = item.find(u'=');
         const std::u16string name = Lower(Trim(item.substr(0, equals)));
-        const std::u16string value = equals == std::u16string::npos ? std::u16string() : Lower(Trim(item.substr(equals + 1)));
+        const std::u16string value
+            = equals == std::u16string::npos ? std::u16string() : Lower(Trim(item.substr(equals + 1)));
         const bool on = value == u"1" || value == u"yes";
         const int number = Number(value);
         if (name == u"width")

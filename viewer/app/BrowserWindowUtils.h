@@ -9,7 +9,7 @@
 
 // The popup window features a page asks for ("width=400,height=300,status=yes").
 struct PopupFeatures {
-    int width { -1 };  // outer size with the frame, -1 when not given
+    int width { -1 }; // outer size with the frame, -1 when not given
     int height { -1 };
     int left { -1 };
     int top { -1 };

@@ -75,7 +75,8 @@ CViewerModel* CViewerApplication::GetViewerModel() const
 CViewerControl* CViewerApplication::GetViewerControl() const
 {
     IZPControlBase* control = GetControl();
-    return control && IsSameClass(control->GetClass(), CViewerControl::s_class) ? static_cast<CViewerControl*>(control) : nullptr;
+    return control && IsSameClass(control->GetClass(), CViewerControl::s_class) ? static_cast<CViewerControl*>(control)
+                                                                                : nullptr;
 }
 
 IZPViewBase* CViewerApplication::CreateView()

@@ -58,7 +58,8 @@ DWORD ReadEnvironDword(LPCWSTR name)
     DWORD value = 0;
     DWORD size = sizeof value;
     DWORD type = 0;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS || type != REG_DWORD)
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS
+        || type != REG_DWORD)
         value = 0;
     RegCloseKey(key);
     return value;
@@ -116,7 +117,9 @@ int CheckForUpdateAtStart(const std::u16string& commandLine, const StartupPrompt
     if (kind == 0 || kind == 1)
         return Started(check.StartUpgrade(kind), prompts);
     const UiTextTable* texts = UiTextTable::GetInstance();
-    const int answer = prompts.askUpdate ? prompts.askUpdate(texts->GetText(u"UPDATE_ALERT_TEXT"), texts->GetText(u"UPDATE_ALERT_TITLE")) : IDCANCEL;
+    const int answer = prompts.askUpdate
+        ? prompts.askUpdate(texts->GetText(u"UPDATE_ALERT_TEXT"), texts->GetText(u"UPDATE_ALERT_TITLE"))
+        : IDCANCEL;
     if (answer != IDOK)
         return 0;
     if (RequestCommonUpdate() == 1)
@@ -133,7 +136,8 @@ std::u16string CommonUpdaterPostrunArgument(const std::u16string& postrun, const
     return u"\"/postrun=\\\"" + postrun + u"\\\" " + extra + u"\"";
 }
 
-std::u16string CommonUpdaterParameters(const std::u16string& guid, const std::u16string& postrun, const std::u16string& extra)
+std::u16string CommonUpdaterParameters(
+    const std::u16string& guid, const std::u16string& postrun, const std::u16string& extra)
 {
     return u"/cmd=update /guid=" + guid + u" " + CommonUpdaterPostrunArgument(postrun, extra);
 }

@@ -44,7 +44,8 @@ int CheckForUpdateAtStart(const std::u16string& commandLine, const StartupPrompt
 // The common updater (installed apart from the suite) and its command line.
 constexpr char16_t kViewerUpdaterGuid[] = u"5810EC30-EF1B-47b3-A671-3C6255678EC3";
 std::u16string CommonUpdaterPostrunArgument(const std::u16string& postrun, const std::u16string& extra);
-std::u16string CommonUpdaterParameters(const std::u16string& guid, const std::u16string& postrun, const std::u16string& extra);
+std::u16string CommonUpdaterParameters(
+    const std::u16string& guid, const std::u16string& postrun, const std::u16string& extra);
 // The updater's folder from HKLM "SOFTWARE\Tessaly Corporation\VeloraCommonUpdater"
 // "InstallDir" when that folder exists; empty otherwise.
 std::u16string GetCommonUpdaterFolder();

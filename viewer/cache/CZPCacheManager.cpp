@@ -120,7 +120,8 @@ CZPCacheManager::CZPCacheManager()
     ResetRequests();
     ThumbCacheIndexInit(m_index);
     m_previewIcons = { GetFolderIconIndex(), -2, -2, 1 };
-    m_loaderFactory = [](IZPContentBase* content, const std::u16string& password) { return ::MakeLoader(content, password); };
+    m_loaderFactory
+        = [](IZPContentBase* content, const std::u16string& password) { return ::MakeLoader(content, password); };
 }
 
 CZPCacheManager::~CZPCacheManager()
@@ -245,7 +246,8 @@ CZPCacheManager::FolderRef CZPCacheManager::CurrentFolder()
     return m_current;
 }
 
-void CZPCacheManager::RequestContent(CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra)
+void CZPCacheManager::RequestContent(
+    CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra)
 {
     if (queue < 0 || queue >= kQueueCount || m_shutDown)
         return;
@@ -267,7 +269,8 @@ void CZPCacheManager::RequestContent(CZPFolder* folder, int first, int last, int
         }
         Range& requested = m_requested[static_cast<size_t>(queue)];
         requested = { first, last, visibleFirst, visibleLast, extra };
-        if (force == 1 || !requested.SameAs(m_currentRange[static_cast<size_t>(queue)]) || m_done[static_cast<size_t>(queue)][0] == 0 || m_done[static_cast<size_t>(queue)][1] == 0)
+        if (force == 1 || !requested.SameAs(m_currentRange[static_cast<size_t>(queue)])
+            || m_done[static_cast<size_t>(queue)][0] == 0 || m_done[static_cast<size_t>(queue)][1] == 0)
             wake = true;
         if (wake) {
             m_wake = true;
@@ -463,7 +466,8 @@ bool CZPCacheManager::Interrupted(int queue)
 bool CZPCacheManager::IsVisible(int queue, int index)
 {
     const Range range = CurrentRange(queue);
-    return range.visibleFirst >= 0 && range.visibleLast >= 0 && range.visibleFirst <= index && index <= range.visibleLast;
+    return range.visibleFirst >= 0 && range.visibleLast >= 0 && range.visibleFirst <= index
+        && index <= range.visibleLast;
 }
 
 std::unique_ptr<ILoadBitmap> CZPCacheManager::MakeLoader(IZPContentBase* content)
@@ -539,7 +543,9 @@ void CZPCacheManager::WorkerThread()
                         pending = m_hasNext;
                     }
                     if (!pending && m_done[static_cast<size_t>(queue)][static_cast<size_t>(pass)] == 0) {
-                        const int result = queue == kQueueSmallThumbs || queue == kQueueLargeThumbs ? RunQueueParallel(queue, pass) : RunQueueInOrder(queue, pass);
+                        const int result = queue == kQueueSmallThumbs || queue == kQueueLargeThumbs
+                            ? RunQueueParallel(queue, pass)
+                            : RunQueueInOrder(queue, pass);
                         if (result == 0)
                             interrupted = true;
                     }
@@ -689,7 +695,9 @@ int CZPCacheManager::RunQueueParallel(int queue, int pass)
         const int total = static_cast<int>(work.size());
 #pragma omp parallel for schedule(static)
         for (int i = 0; i < total; ++i)
-            LoadItem(pass, record, target, work[static_cast<size_t>(i)].index, queue, work[static_cast<size_t>(i)].stamp, work[static_cast<size_t>(i)].extra, work[static_cast<size_t>(i)].visible);
+            LoadItem(pass, record, target, work[static_cast<size_t>(i)].index, queue,
+                work[static_cast<size_t>(i)].stamp, work[static_cast<size_t>(i)].extra,
+                work[static_cast<size_t>(i)].visible);
         if (pass == 0 && Interrupted(queue))
             return 0;
     }
@@ -701,18 +709,15 @@ int CZPCacheManager::RunQueueParallel(int queue, int pass)
 bool CZPCacheManager::NeedsLoad(int queue, int index, IZPContentBase* item)
 {
     switch (queue) {
-    case kQueueBitmaps:
-        return !HasBitmap(index) && IsPictureContent(item);
-    case kQueueSmallThumbs:
-        return !HasThumbnailOf(item, 0) && IsPictureContent(item);
-    case kQueueLargeThumbs:
-        return !HasThumbnailOf(item, 1) && IsPictureContent(item);
-    default:
-        return true;
+    case kQueueBitmaps: return !HasBitmap(index) && IsPictureContent(item);
+    case kQueueSmallThumbs: return !HasThumbnailOf(item, 0) && IsPictureContent(item);
+    case kQueueLargeThumbs: return !HasThumbnailOf(item, 1) && IsPictureContent(item);
+    default: return true;
     }
 }
 
-void CZPCacheManager::LoadItem(int pass, ThumbCacheFolder* record, CZPFolder* folder, int index, int queue, int stamp, int extra, int visible)
+void CZPCacheManager::LoadItem(
+    int pass, ThumbCacheFolder* record, CZPFolder* folder, int index, int queue, int stamp, int extra, int visible)
 {
     if (Interrupted(queue) || index < 0 || !folder)
         return;
@@ -755,7 +760,9 @@ void CZPCacheManager::LoadItem(int pass, ThumbCacheFolder* record, CZPFolder* fo
         if (!IsPictureContent(item.Get()))
             return;
         if (auto loader = MakeLoader(item.Get()))
-            decoded = loader->LoadThumbnail(item.Get(), bitmap, path.c_str(), &stamp, kCellSize, kCellSize, kThumbBackground, 1, 0, m_autoRotate) != 0;
+            decoded = loader->LoadThumbnail(item.Get(), bitmap, path.c_str(), &stamp, kCellSize, kCellSize,
+                          kThumbBackground, 1, 0, m_autoRotate)
+                != 0;
     }
     if (!decoded || Interrupted(queue))
         return;
@@ -765,7 +772,8 @@ void CZPCacheManager::LoadItem(int pass, ThumbCacheFolder* record, CZPFolder* fo
         MakeAndStoreThumbnails(record, item.Get(), bitmap, visible);
 }
 
-int CZPCacheManager::LoadFullBitmap(ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap, bool& hasRecord)
+int CZPCacheManager::LoadFullBitmap(
+    ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap, bool& hasRecord)
 {
     hasRecord = false;
     const int kind = item->GetKind();
@@ -785,7 +793,8 @@ int CZPCacheManager::LoadFullBitmap(ThumbCacheFolder* record, int index, IZPCont
         else if (kind == kKindPhoto && m_boxWidth > 0 && m_boxHeight > 0)
             result = loader->LoadFitted(item, bitmap, DecodeProgress, &decode, m_autoRotate, m_boxWidth, m_boxHeight);
         else
-            result = loader->LoadFull(item, bitmap, kind == kKindPhoto ? DecodeProgress : nullptr, &decode, m_autoRotate);
+            result
+                = loader->LoadFull(item, bitmap, kind == kKindPhoto ? DecodeProgress : nullptr, &decode, m_autoRotate);
     }
     if (result && kind == kKindArchivePhoto) {
         if (m_archiveEffect) {
@@ -793,9 +802,11 @@ int CZPCacheManager::LoadFullBitmap(ThumbCacheFolder* record, int index, IZPCont
                 processor->ApplyEffectValueOp(kArchiveEffectValue);
         }
         if (photo && (photo.Width() < 1 || photo.Height() < 1))
-            RecordImageInfo(item, bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetBitsPerPixel(), bitmap->GetUserValue());
+            RecordImageInfo(
+                item, bitmap->GetWidth(), bitmap->GetHeight(), bitmap->GetBitsPerPixel(), bitmap->GetUserValue());
     } else if (result && kind == kKindPhoto) {
-        RecordImageInfo(item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), bitmap->GetUserValue());
+        RecordImageInfo(
+            item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), bitmap->GetUserValue());
     }
     if (!result) {
         PostBitmap(index, nullptr);
@@ -853,12 +864,14 @@ int CZPCacheManager::SetFromCache(ThumbCacheFolder* record, IZPContentBase* item
     return 1;
 }
 
-void CZPCacheManager::MakeAndStoreThumbnails(ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, int visible)
+void CZPCacheManager::MakeAndStoreThumbnails(
+    ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, int visible)
 {
     std::vector<BYTE> buffer(kEncodeBufferBytes);
     int size = kEncodeBufferBytes;
     const SIZE large = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), kCellSize, kCellSize);
-    BitmapPtr largeThumb = bitmap->MakeThumbnail(large.cx, large.cy, buffer.data(), &size, kResizeThumbnail, m_autoRotate);
+    BitmapPtr largeThumb
+        = bitmap->MakeThumbnail(large.cx, large.cy, buffer.data(), &size, kResizeThumbnail, m_autoRotate);
     if (!largeThumb)
         return;
     const FILETIME time = item->GetLastWriteTime();
@@ -880,13 +893,15 @@ void CZPCacheManager::MakeAndStoreThumbnails(ThumbCacheFolder* record, IZPConten
     std::vector<BYTE> smallBuffer(kEncodeBufferBytes);
     int smallSize = kEncodeBufferBytes;
     const SIZE smallFit = FitThumbnail(largeThumb->GetWidth(), largeThumb->GetHeight(), kSmallBox, kSmallBox);
-    BitmapPtr smallThumb = largeThumb->MakeThumbnail(smallFit.cx, smallFit.cy, smallBuffer.data(), &smallSize, kResizeThumbnail, 0);
+    BitmapPtr smallThumb
+        = largeThumb->MakeThumbnail(smallFit.cx, smallFit.cy, smallBuffer.data(), &smallSize, kResizeThumbnail, 0);
     if (smallThumb) {
         CZPLock lock(&m_lock);
         SetThumbnailOn(item, smallThumb, 0, 1);
     }
     if (visible == 1)
-        SetLargeThumbnail(largeThumb, item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), 1, 1);
+        SetLargeThumbnail(
+            largeThumb, item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), 1, 1);
     std::unique_ptr<CThumbnailDataObj> smallRecord;
     if (smallThumb && !FindValidRecord(record, item, true))
         smallRecord = makeRecord(smallBuffer.data(), smallSize);
@@ -899,7 +914,8 @@ void CZPCacheManager::MakeAndStoreThumbnails(ThumbCacheFolder* record, IZPConten
 
 void CZPCacheManager::MakeThumbnailDirect(IZPContentBase* item, const BitmapPtr& bitmap, int queue)
 {
-    RecordImageInfo(item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), bitmap->GetUserValue());
+    RecordImageInfo(
+        item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), bitmap->GetUserValue());
     const int box = queue == kQueueLargeThumbs ? kCellSize : kSmallBox;
     const SIZE fit = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), box, box);
     std::vector<BYTE> buffer(kEncodeBufferBytes);
@@ -911,7 +927,8 @@ void CZPCacheManager::MakeThumbnailDirect(IZPContentBase* item, const BitmapPtr&
     SetThumbnailOn(item, thumb, queue == kQueueLargeThumbs ? 1 : 0, 1);
 }
 
-void CZPCacheManager::SetLargeThumbnail(const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size, int state)
+void CZPCacheManager::SetLargeThumbnail(
+    const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size, int state)
 {
     CZPLock lock(&m_lock);
     if (m_listShown == 1) {
@@ -966,7 +983,8 @@ void CZPCacheManager::SetLargeThumbnail(const BitmapPtr& bitmap, IZPContentBase*
                 const double byHeight = static_cast<double>(innerHeight) / fitted.cy;
                 const double byWidth = static_cast<double>(innerWidth) / fitted.cx;
                 const double scale = std::min(byHeight, byWidth);
-                processor->Resize(std::max(1, static_cast<int>(fitted.cx * scale)), std::max(1, static_cast<int>(fitted.cy * scale)), kResizeCell);
+                processor->Resize(std::max(1, static_cast<int>(fitted.cx * scale)),
+                    std::max(1, static_cast<int>(fitted.cy * scale)), kResizeCell);
             }
         }
     }
@@ -1008,7 +1026,8 @@ void CZPCacheManager::LoadFolderPreview(int queue, int pass, int extra, CZPFolde
     const int count = std::min(kPreviewCount, sub->GetCount());
     const int itemQueue = queue == kQueueSmallPreviews ? kQueueSmallThumbs : kQueueLargeThumbs;
     for (int i = 0; i < count && !Interrupted(queue); ++i)
-        LoadItem(pass, subRecord, sub, i, itemQueue, queue == kQueueSmallPreviews ? 1 : 0, extra, IsVisible(queue, index));
+        LoadItem(
+            pass, subRecord, sub, i, itemQueue, queue == kQueueSmallPreviews ? 1 : 0, extra, IsVisible(queue, index));
     CZPLock lock(&m_lock);
     FILETIME now {};
     GetSystemTimeAsFileTime(&now);
@@ -1130,7 +1149,9 @@ void CZPCacheManager::OnContentModified(CZPFolder*, IZPContentBase* content)
         for (auto entry = m_bitmaps.begin(); entry != m_bitmaps.end(); ++entry) {
             const std::u16string name = entry->second ? entry->second->GetRecordedFileName() : std::u16string();
             if (name.size() >= std::char_traits<char16_t>::length(content->GetName())
-                && lstrcmpiW(name.c_str() + name.size() - std::char_traits<char16_t>::length(content->GetName()), content->GetName()) == 0) {
+                && lstrcmpiW(name.c_str() + name.size() - std::char_traits<char16_t>::length(content->GetName()),
+                       content->GetName())
+                    == 0) {
                 m_bitmaps.erase(entry);
                 break;
             }

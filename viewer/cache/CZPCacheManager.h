@@ -59,11 +59,13 @@ public:
         int extra { 0 };
         bool SameAs(const Range& other) const
         {
-            return first == other.first && last == other.last && visibleFirst == other.visibleFirst && visibleLast == other.visibleLast;
+            return first == other.first && last == other.last && visibleFirst == other.visibleFirst
+                && visibleLast == other.visibleLast;
         }
     };
 
-    using LoaderFactory = std::function<std::unique_ptr<ILoadBitmap>(IZPContentBase* content, const std::u16string& password)>;
+    using LoaderFactory
+        = std::function<std::unique_ptr<ILoadBitmap>(IZPContentBase* content, const std::u16string& password)>;
     // The four layout values of a thumbnail cell of the given width: horizontal inset,
     // vertical inset, box width, box height. Provided by the thumbnail lists.
     struct CellLayout {
@@ -92,7 +94,8 @@ public:
     // The one request call: the folder in view and the range of one queue. The manager holds
     // a reference of its own to the folder; the caller keeps its own. `force` wakes the worker
     // even when nothing changed.
-    void RequestContent(CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra);
+    void RequestContent(
+        CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra);
     void SetAutoRotate(int value);
     // Full-size photos (queue 0) are decoded fitted into this box, never enlarged; the page
     // views decode the full resolution themselves when a zoom needs it. 0 × 0: full size.
@@ -145,14 +148,17 @@ private:
     bool Interrupted(int queue);
     int RunQueueInOrder(int queue, int pass);
     int RunQueueParallel(int queue, int pass);
-    void LoadItem(int pass, ThumbCacheFolder* record, CZPFolder* folder, int index, int queue, int stamp, int extra, int visible);
+    void LoadItem(
+        int pass, ThumbCacheFolder* record, CZPFolder* folder, int index, int queue, int stamp, int extra, int visible);
     bool NeedsLoad(int queue, int index, IZPContentBase* item);
-    int LoadFullBitmap(ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap, bool& hasRecord);
+    int LoadFullBitmap(
+        ThumbCacheFolder* record, int index, IZPContentBase* item, const BitmapPtr& bitmap, bool& hasRecord);
     int SetFromCache(ThumbCacheFolder* record, IZPContentBase* item, int queue, int state);
     CThumbnailDataObj* FindValidRecord(ThumbCacheFolder* record, IZPContentBase* item, bool small);
     void MakeAndStoreThumbnails(ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, int visible);
     void MakeThumbnailDirect(IZPContentBase* item, const BitmapPtr& bitmap, int queue);
-    void SetLargeThumbnail(const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size, int state);
+    void SetLargeThumbnail(
+        const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size, int state);
     void LoadFolderPreview(int queue, int pass, int extra, CZPFolder* folder, int index);
     void ReleaseOutsideRanges();
     void ReleaseIndex(int queue, int index);

@@ -27,21 +27,15 @@ BOOL CViewerOnewayCommand::Init(const CommandArgs& args)
 {
     for (size_t i = 0; i < m_info.argCount; ++i) {
         switch (m_info.argKinds[i]) {
-        case ArgKind::Word:
-            m_args.words[i] = args.Get<int>(i);
-            break;
-        case ArgKind::Window:
-            m_args.words[i] = reinterpret_cast<intptr_t>(args.Get<HWND>(i));
-            break;
+        case ArgKind::Word: m_args.words[i] = args.Get<int>(i); break;
+        case ArgKind::Window: m_args.words[i] = reinterpret_cast<intptr_t>(args.Get<HWND>(i)); break;
         case ArgKind::Text:
             if (const LPCWSTR* text = args.Find<LPCWSTR>(i); text && *text)
                 m_args.text = *text;
             else if (const std::u16string* copy = args.Find<std::u16string>(i))
                 m_args.text = *copy;
             break;
-        case ArgKind::Object:
-            m_args.object = args.Get<void*>(i);
-            break;
+        case ArgKind::Object: m_args.object = args.Get<void*>(i); break;
         }
     }
     return TRUE;

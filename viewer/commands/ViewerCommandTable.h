@@ -15,9 +15,9 @@ class CViewerControl;
 
 // How an argument word is read from the sender's list.
 enum class ArgKind : uint8_t {
-    Word,   // an int (flag, size, coordinate)
+    Word, // an int (flag, size, coordinate)
     Window, // an HWND
-    Text,   // a wide string (LPCWSTR or std::u16string), copied
+    Text, // a wide string (LPCWSTR or std::u16string), copied
     Object, // a pointer to an object of the viewer (a page-view layer)
 };
 
@@ -35,7 +35,7 @@ struct ViewerCommandInfo {
     int id;
     const char* className;
     const char* actionName; // null for the one command that calls no action
-    size_t argCount;        // how many of argKinds Init reads
+    size_t argCount; // how many of argKinds Init reads
     std::array<ArgKind, 4> argKinds;
     void (*run)(CViewerControl& control, const ViewerCommandArgs& args);
 };

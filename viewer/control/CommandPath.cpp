@@ -41,7 +41,8 @@ std::u16string PathFromCommandText(const std::u16string& text, const std::u16str
     const size_t quote = text.find(u'"');
     if (quote != std::u16string::npos) {
         const size_t end = text.find(u'"', quote + 1);
-        return Resolve(text.substr(quote + 1, end == std::u16string::npos ? std::u16string::npos : end - quote - 1), baseFolder);
+        return Resolve(
+            text.substr(quote + 1, end == std::u16string::npos ? std::u16string::npos : end - quote - 1), baseFolder);
     }
     const size_t blank = text.find(u' ');
     if (blank != std::u16string::npos) {

@@ -39,7 +39,9 @@ bool ShiftHeld()
 // A delete without the trash cannot be undone, so it is asked for first.
 bool ConfirmPermanentDelete(HWND owner)
 {
-    return MessageBoxW(owner, u"선택한 항목을 휴지통에 넣지 않고 영구히 삭제하시겠습니까?", u"삭제", MB_YESNO | MB_ICONWARNING) == IDYES;
+    return MessageBoxW(
+               owner, u"선택한 항목을 휴지통에 넣지 않고 영구히 삭제하시겠습니까?", u"삭제", MB_YESNO | MB_ICONWARNING)
+        == IDYES;
 }
 
 } // namespace
@@ -172,7 +174,9 @@ void CViewerControl::DeleteContent()
 
 // Renaming the shown photo asks for the new name in the rename dialog, which belongs to the
 // viewer's dialogs; the browser's in-place rename belongs to its list.
-void CViewerControl::Rename() { }
+void CViewerControl::Rename()
+{
+}
 
 void CViewerControl::MakeNewFolder()
 {
@@ -189,7 +193,8 @@ void CViewerControl::MakeNewFolder()
         name = u"새 폴더";
     const std::u16string path = NextNewFolderPath(folder->GetPath(), name, Exists);
     if (path.empty() || !CreateDirectoryW(path.c_str(), nullptr)) {
-        MessageBoxW(list->GetHwnd(), texts->GetText(u"FAIL_CREATING_NEW_FOLDER").c_str(), texts->GetTitle().c_str(), MB_OK);
+        MessageBoxW(
+            list->GetHwnd(), texts->GetText(u"FAIL_CREATING_NEW_FOLDER").c_str(), texts->GetTitle().c_str(), MB_OK);
         return;
     }
     int32_t remove = 1;
@@ -226,7 +231,8 @@ void CViewerControl::CopyTarget()
     if (target.empty())
         return;
     CShellFileOp operation;
-    operation.Setup(FO_COPY, owner, false, false, false, false, true, !ownFolder.empty() && lstrcmpiW(ownFolder.c_str(), target.c_str()) == 0, false);
+    operation.Setup(FO_COPY, owner, false, false, false, false, true,
+        !ownFolder.empty() && lstrcmpiW(ownFolder.c_str(), target.c_str()) == 0, false);
     for (const auto& source : sources)
         operation.AddSource(source);
     operation.AddTarget(target);
@@ -234,9 +240,13 @@ void CViewerControl::CopyTarget()
 }
 
 // Moving the folder tree's item belongs to the browsing panes.
-void CViewerControl::MoveTarget() { }
+void CViewerControl::MoveTarget()
+{
+}
 // The important marks live in the favourites database of the viewer's records.
-void CViewerControl::SetImportant(int) { }
+void CViewerControl::SetImportant(int)
+{
+}
 
 void CViewerControl::ReadOnlyFile()
 {
@@ -244,7 +254,9 @@ void CViewerControl::ReadOnlyFile()
 }
 
 // The recent-photos list and its database belong to the viewer's records.
-void CViewerControl::DeleteAllRecentThumb() { }
+void CViewerControl::DeleteAllRecentThumb()
+{
+}
 
 void CViewerControl::SaveAs()
 {
@@ -253,11 +265,22 @@ void CViewerControl::SaveAs()
 
 // Saving asks for the new name in the file dialog of the viewer's dialogs; the format then
 // follows the chosen name (SaveFormatFromName).
-void CViewerControl::SaveAsImage(int, int) { }
+void CViewerControl::SaveAsImage(int, int)
+{
+}
 
 // The batch conversion is a dialog of the viewer's dialogs; its pages are not opened alone.
-void CViewerControl::ChangeAllFormat() { }
-void CViewerControl::ChangeAllSize() { }
-void CViewerControl::ChangeAll() { RunDialog(DialogCommand::ChangeAll); }
+void CViewerControl::ChangeAllFormat()
+{
+}
+void CViewerControl::ChangeAllSize()
+{
+}
+void CViewerControl::ChangeAll()
+{
+    RunDialog(DialogCommand::ChangeAll);
+}
 // The folder trees that refresh belong to the browsing panes.
-void CViewerControl::RefreshView() { }
+void CViewerControl::RefreshView()
+{
+}

@@ -57,10 +57,16 @@ void CViewerControl::PixelPicker()
 
 // The login dialog and the login manager belong to the account part of the viewer; without
 // them the viewer stays signed out and nothing is shown.
-void CViewerControl::Login() { }
-void CViewerControl::Logout() { }
+void CViewerControl::Login()
+{
+}
+void CViewerControl::Logout()
+{
+}
 // The import dialog belongs to the import part.
-void CViewerControl::ImportPhoto() { }
+void CViewerControl::ImportPhoto()
+{
+}
 
 namespace {
 
@@ -92,8 +98,14 @@ void CViewerControl::RunDialog(DialogCommand command)
         handler(*view);
 }
 
-void CViewerControl::Environment() { RunDialog(DialogCommand::Settings); }
-void CViewerControl::CreateWPaper() { RunDialog(DialogCommand::Wallpaper); }
+void CViewerControl::Environment()
+{
+    RunDialog(DialogCommand::Settings);
+}
+void CViewerControl::CreateWPaper()
+{
+    RunDialog(DialogCommand::Wallpaper);
+}
 namespace {
 
 CViewerControl::PhotoPrintHandler& PrintHandler()
@@ -104,9 +116,15 @@ CViewerControl::PhotoPrintHandler& PrintHandler()
 
 } // namespace
 
-void CViewerControl::SetPhotoPrintHandler(PhotoPrintHandler handler) { PrintHandler() = std::move(handler); }
+void CViewerControl::SetPhotoPrintHandler(PhotoPrintHandler handler)
+{
+    PrintHandler() = std::move(handler);
+}
 
-bool CViewerControl::HasPhotoPrint() { return static_cast<bool>(PrintHandler()); }
+bool CViewerControl::HasPhotoPrint()
+{
+    return static_cast<bool>(PrintHandler());
+}
 
 void CViewerControl::PhotoPrint()
 {
@@ -124,9 +142,15 @@ void CViewerControl::PhotoPrint()
 }
 
 // Sending needs the photo collector and the senders of the sending part.
-void CViewerControl::SendBlog() { }
-void CViewerControl::SendVeloraMail() { }
-void CViewerControl::SendDefaultMail() { }
+void CViewerControl::SendBlog()
+{
+}
+void CViewerControl::SendVeloraMail()
+{
+}
+void CViewerControl::SendDefaultMail()
+{
+}
 
 // The photo basket is a table of the editor database of the records part. Without it no
 // photo is added, and the asking window is told so (answer 0).
@@ -139,4 +163,6 @@ void CViewerControl::AddBasket(HWND answer)
 
 // The hand-over writes the photos into the editor database of the records part first; without
 // it there is nothing to hand over and the editor is not started.
-void CViewerControl::OpenEditor(int, int, int) { }
+void CViewerControl::OpenEditor(int, int, int)
+{
+}

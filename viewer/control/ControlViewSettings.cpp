@@ -53,8 +53,12 @@ void CViewerControl::LastImage()
 }
 
 // The page strip of multi-page TIFF files takes these keys; it belongs to the thumbnail lists.
-void CViewerControl::SelectUpImage() { }
-void CViewerControl::SelectDownImage() { }
+void CViewerControl::SelectUpImage()
+{
+}
+void CViewerControl::SelectDownImage()
+{
+}
 
 void CViewerControl::SetZoom(int fitKind, double zoom, int allLayers)
 {
@@ -140,7 +144,9 @@ void CViewerControl::SetSelectImageViewLayer(void* layer)
 
 // The page-view tools belong to the image display; their manager is reached through the
 // selected layer once the page views exist.
-void CViewerControl::SetCurrentTool(int) { }
+void CViewerControl::SetCurrentTool(int)
+{
+}
 
 void CViewerControl::SelectAll()
 {
@@ -305,13 +311,32 @@ void CViewerControl::AlwaysOnTop()
 
 // The slideshow window and its page belong to the slideshow engine; each action only makes
 // sure of the window, which is all that stands without it.
-void CViewerControl::SlideTitle(int) { Window(kWndSlideShow, 1); }
-void CViewerControl::StartSlideShowNow(int) { Window(kWndSlideShow, 1); }
-void CViewerControl::SlideChangeInterval() { Window(kWndSlideShow, 1); }
-void CViewerControl::SlideAlwaysBar() { Window(kWndSlideShow, 1); }
-void CViewerControl::SetShowAlwaysFullScreenImageViewBar() { Window(kWndFullScreen, 1); }
-void CViewerControl::PopupSlideMenu(HWND, int, int) { }
-void CViewerControl::PopupMenuSlideShow(HWND) { }
+void CViewerControl::SlideTitle(int)
+{
+    Window(kWndSlideShow, 1);
+}
+void CViewerControl::StartSlideShowNow(int)
+{
+    Window(kWndSlideShow, 1);
+}
+void CViewerControl::SlideChangeInterval()
+{
+    Window(kWndSlideShow, 1);
+}
+void CViewerControl::SlideAlwaysBar()
+{
+    Window(kWndSlideShow, 1);
+}
+void CViewerControl::SetShowAlwaysFullScreenImageViewBar()
+{
+    Window(kWndFullScreen, 1);
+}
+void CViewerControl::PopupSlideMenu(HWND, int, int)
+{
+}
+void CViewerControl::PopupMenuSlideShow(HWND)
+{
+}
 
 void CViewerControl::PopupMenuSendMode(HWND window, int x, int y)
 {

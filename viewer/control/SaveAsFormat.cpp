@@ -11,12 +11,18 @@ struct ExtensionRow {
 };
 
 constexpr ExtensionRow kExtensions[] = {
-    { u".jpg", kFormatJpeg }, { u".jpeg", kFormatJpeg }, { u".jpe", kFormatJpeg }, { u".jfif", kFormatJpeg },
+    { u".jpg", kFormatJpeg },
+    { u".jpeg", kFormatJpeg },
+    { u".jpe", kFormatJpeg },
+    { u".jfif", kFormatJpeg },
     { u".png", kFormatPng },
-    { u".bmp", kFormatBmp }, { u".dib", kFormatBmp }, { u".rle", kFormatBmp },
+    { u".bmp", kFormatBmp },
+    { u".dib", kFormatBmp },
+    { u".rle", kFormatBmp },
     { u".gif", kFormatGif },
     { u".pcx", kFormatPcx },
-    { u".tif", kFormatTiff }, { u".tiff", kFormatTiff },
+    { u".tif", kFormatTiff },
+    { u".tiff", kFormatTiff },
 };
 
 constexpr int kLossyFormats[] = { 10, 21, 23, 98, 101 };

@@ -205,20 +205,15 @@ void CLabel::Draw(HDC dc, const RECT& rect)
     const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     UINT format = DT_WORDBREAK;
     switch (style & 0x1F) {
-    case SS_CENTER:
-        format = DT_WORDBREAK | DT_CENTER;
-        break;
-    case SS_RIGHT:
-        format = DT_WORDBREAK | DT_RIGHT;
-        break;
-    case SS_LEFTNOWORDWRAP:
-        format = DT_LEFT;
-        break;
-    default:
-        break;
+    case SS_CENTER: format = DT_WORDBREAK | DT_CENTER; break;
+    case SS_RIGHT: format = DT_WORDBREAK | DT_RIGHT; break;
+    case SS_LEFTNOWORDWRAP: format = DT_LEFT; break;
+    default: break;
     }
     if (style & SS_CENTERIMAGE)
-        format = std::u16string_view(text).find(u"\r\n") != std::u16string_view::npos ? DT_CENTER : DT_SINGLELINE | DT_VCENTER | DT_CENTER;
+        format = std::u16string_view(text).find(u"\r\n") != std::u16string_view::npos
+            ? DT_CENTER
+            : DT_SINGLELINE | DT_VCENTER | DT_CENTER;
     const COLORREF oldColour = SetTextColor(dc, colour);
     RECT area = rect;
     DrawTextW(dc, text, -1, &area, format);

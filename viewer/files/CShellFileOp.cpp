@@ -62,7 +62,8 @@ int CShellFileOp::Execute(BOOL* executed, int* shellResult, BOOL* aborted)
         *aborted = FALSE;
     const bool known = m_operation >= FO_MOVE && m_operation <= FO_RENAME;
     const bool deleting = m_operation == FO_DELETE;
-    const bool targetsFit = deleting || m_targets.size() == 1 || (!m_targets.empty() && m_targets.size() == m_sources.size());
+    const bool targetsFit
+        = deleting || m_targets.size() == 1 || (!m_targets.empty() && m_targets.size() == m_sources.size());
     if (!m_prepared || !known || m_sources.empty() || !targetsFit)
         return 0;
     const std::u16string from = NameList(m_sources);

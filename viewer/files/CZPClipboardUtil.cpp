@@ -136,7 +136,8 @@ int CZPClipboardUtil::PasteFiles(HWND owner, const std::u16string& targetFolder)
     CloseClipboard();
     if ((effect == kEffectMove || effect == kEffectCopy) && !last.empty()) {
         const bool sameFolder = lstrcmpiW(FolderOf(last).c_str(), targetFolder.c_str()) == 0;
-        operation.Setup(effect == kEffectMove ? FO_MOVE : FO_COPY, owner, false, false, false, false, true, sameFolder, false);
+        operation.Setup(
+            effect == kEffectMove ? FO_MOVE : FO_COPY, owner, false, false, false, false, true, sameFolder, false);
         operation.AddTarget(targetFolder);
         operation.Execute();
     }

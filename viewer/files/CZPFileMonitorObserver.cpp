@@ -19,7 +19,8 @@ CZPFileMonitorObserver::Cookie CZPFileMonitorObserver::Attach(FileEvent event, H
 int CZPFileMonitorObserver::Detach(Cookie cookie)
 {
     std::lock_guard guard(m_lock);
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(), [cookie](const Entry& e) { return e.cookie == cookie; });
+    const auto found
+        = std::find_if(m_entries.begin(), m_entries.end(), [cookie](const Entry& e) { return e.cookie == cookie; });
     if (found == m_entries.end())
         return 1;
     m_entries.erase(found);

@@ -213,10 +213,12 @@ void CMainFrame::CreateButtons()
         const ButtonRow& row = kButtonRows[i];
         CImageButton& button = m_buttons[i];
         RECT place { 0, 0, 0, 0 };
-        button.Create(m_hWnd, place, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, static_cast<UINT>(row.id));
+        button.Create(m_hWnd, place, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+            static_cast<UINT>(row.id));
         if (ATL::CImage* strip = package->GetCImage(row.picture)) {
             button.SetImage(strip, Gdiplus::ImageFormatPNG, 4);
-            button.SetWindowPos(nullptr, 0, 0, button.GetStateWidth(), button.GetImageHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            button.SetWindowPos(nullptr, 0, 0, button.GetStateWidth(), button.GetImageHeight(),
+                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         const std::u16string tip = texts->GetText(row.tooltip);
         button.SetToolTipText(tip.empty() ? nullptr : tip.c_str());
@@ -251,9 +253,16 @@ void CMainFrame::HookEvents()
         return;
     CZPCacheManager* cache = &model->GetCacheManager();
     CZPContentObserver& observer = CZPContentObserver::Instance();
-    m_contentCookies[0] = observer.HookContentRemoved([cache](const FolderRef& folder, const ContentRef& content) { cache->OnContentRemoved(folder.Get(), content.Get()); });
-    m_contentCookies[1] = observer.HookContentRenamed([cache](const FolderRef& folder, const ContentRef& content, LPCWSTR old) { cache->OnContentRenamed(folder.Get(), content.Get(), old); });
-    m_contentCookies[2] = observer.HookContentModified([cache](const FolderRef& folder, const ContentRef& content) { cache->OnContentModified(folder.Get(), content.Get()); });
+    m_contentCookies[0] = observer.HookContentRemoved([cache](const FolderRef& folder, const ContentRef& content) {
+        cache->OnContentRemoved(folder.Get(), content.Get());
+    });
+    m_contentCookies[1]
+        = observer.HookContentRenamed([cache](const FolderRef& folder, const ContentRef& content, LPCWSTR old) {
+              cache->OnContentRenamed(folder.Get(), content.Get(), old);
+          });
+    m_contentCookies[2] = observer.HookContentModified([cache](const FolderRef& folder, const ContentRef& content) {
+        cache->OnContentModified(folder.Get(), content.Get());
+    });
 }
 
 void CMainFrame::UnhookEvents()
@@ -308,12 +317,14 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
     // The last suite program to go ends the shared login.
     ILoginManager& login = GetLoginManager();
     std::pair<HWND, bool> search { m_hWnd, false };
-    EnumWindows([](HWND window, LPARAM param) -> BOOL {
-        auto* found = reinterpret_cast<std::pair<HWND, bool>*>(param);
-        if (window != found->first && IsSuiteMainWindow(window))
-            found->second = true;
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&search));
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* found = reinterpret_cast<std::pair<HWND, bool>*>(param);
+            if (window != found->first && IsSuiteMainWindow(window))
+                found->second = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
     if (login.IsSignedIn() && !search.second)
         login.Logout(0);
     if (m_inLoop) {
@@ -370,13 +381,15 @@ void CMainFrame::UpdateWindowRegion(int width, int height)
 {
     if (width == m_paintedSize.cx && height == m_paintedSize.cy)
         return;
-    HRGN region = m_maximised ? CreateRectRgn(-m_overhangX, -m_overhangY, width - m_overhangX, height - m_overhangY) : CreateRectRgn(0, 0, width, height);
+    HRGN region = m_maximised ? CreateRectRgn(-m_overhangX, -m_overhangY, width - m_overhangX, height - m_overhangY)
+                              : CreateRectRgn(0, 0, width, height);
     if (!m_maximised) {
         const POINT at[4] = {
             { 0, 0 },
             { width - (m_cornerPictures[1] ? m_cornerPictures[1]->GetWidth() : 0), 0 },
             { 0, height - (m_cornerPictures[2] ? m_cornerPictures[2]->GetHeight() : 0) },
-            { width - (m_cornerPictures[3] ? m_cornerPictures[3]->GetWidth() : 0), height - (m_cornerPictures[3] ? m_cornerPictures[3]->GetHeight() : 0) },
+            { width - (m_cornerPictures[3] ? m_cornerPictures[3]->GetWidth() : 0),
+                height - (m_cornerPictures[3] ? m_cornerPictures[3]->GetHeight() : 0) },
         };
         for (size_t i = 0; i < std::size(m_corners); ++i) {
             if (!m_corners[i])
@@ -628,7 +641,8 @@ LRESULT CMainFrame::OnLogoutRequest(UINT, WPARAM wParam, LPARAM, BOOL&)
     ILoginManager& login = GetLoginManager();
     if (wParam == 1) {
         const int answer = MessageBoxW(m_hWnd,
-            u"편집 중인 Stovia 사진이 있습니다.\n로그아웃 하시면 편집 중인 사진이 저장되지 않습니다.\n편집기에서 사진을 저장하시고 로그아웃 하시겠습니까?",
+            u"편집 중인 Stovia 사진이 있습니다.\n로그아웃 하시면 편집 중인 사진이 저장되지 않습니다.\n편집기에서 "
+            u"사진을 저장하시고 로그아웃 하시겠습니까?",
             u"Velora 로그아웃", MB_ICONQUESTION | MB_YESNOCANCEL);
         if (answer == IDYES) {
             if (HWND editor = FindWindowW(u"VeloraBrushwell", nullptr)) {
@@ -675,21 +689,12 @@ LRESULT CMainFrame::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     const int code = HIWORD(wParam);
     if (code == 0) {
         switch (id) {
-        case kButtonMainMenu:
-            OnMenuButton();
-            return 0;
-        case kButtonMinimise:
-            ShowWindow(SW_MINIMIZE);
-            return 0;
+        case kButtonMainMenu: OnMenuButton(); return 0;
+        case kButtonMinimise: ShowWindow(SW_MINIMIZE); return 0;
         case kButtonMaximise:
-        case kButtonRestore:
-            ToggleMaximize(true);
-            return 0;
-        case kButtonClose:
-            ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
-            return 0;
-        default:
-            break;
+        case kButtonRestore: ToggleMaximize(true); return 0;
+        case kButtonClose: ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0); return 0;
+        default: break;
         }
     }
     // Menu and accelerator commands go to the menus; without them they are not handled here.
@@ -699,7 +704,8 @@ LRESULT CMainFrame::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         return 0;
     }
     // The main menu's click statistics (window kind 0).
-    static constexpr std::pair<int, int> kClicks[] = { { 32775, 0 }, { 32780, 1 }, { 32967, 2 }, { 32781, 3 }, { 32816, 4 }, { 32813, 5 } };
+    static constexpr std::pair<int, int> kClicks[]
+        = { { 32775, 0 }, { 32780, 1 }, { 32967, 2 }, { 32781, 3 }, { 32816, 4 }, { 32813, 5 } };
     for (const auto& [menuId, entry] : kClicks) {
         if (menuId == id)
             SendClickCode(0, entry);
@@ -781,17 +787,21 @@ void CMainFrame::Layout()
         menu.SetWindowPos(nullptr, kMenuButtonAt.x, kMenuButtonAt.y, menu.GetStateWidth(), menu.GetImageHeight(), show);
         int x = w - kButtonInset;
         CImageButton& close = Button(kButtonClose);
-        close.SetWindowPos(nullptr, x - close.GetStateWidth(), kButtonTop, close.GetStateWidth(), close.GetImageHeight(), show);
+        close.SetWindowPos(
+            nullptr, x - close.GetStateWidth(), kButtonTop, close.GetStateWidth(), close.GetImageHeight(), show);
         x -= close.GetStateWidth();
         CImageButton& shown = Button(m_maximised ? kButtonRestore : kButtonMaximise);
         CImageButton& hidden = Button(m_maximised ? kButtonMaximise : kButtonRestore);
-        shown.SetWindowPos(nullptr, x - shown.GetStateWidth(), kButtonTop, shown.GetStateWidth(), shown.GetImageHeight(), show);
+        shown.SetWindowPos(
+            nullptr, x - shown.GetStateWidth(), kButtonTop, shown.GetStateWidth(), shown.GetImageHeight(), show);
         x -= shown.GetStateWidth();
         hidden.ShowWindow(SW_HIDE);
         CImageButton& minimise = Button(kButtonMinimise);
-        minimise.SetWindowPos(nullptr, x - minimise.GetStateWidth(), kButtonTop, minimise.GetStateWidth(), minimise.GetImageHeight(), show);
+        minimise.SetWindowPos(nullptr, x - minimise.GetStateWidth(), kButtonTop, minimise.GetStateWidth(),
+            minimise.GetImageHeight(), show);
         if (current)
-            current->SetWindowPos(nullptr, 0, kCaptionHeight, w, std::max(h - kCaptionHeight, 0), SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOZORDER);
+            current->SetWindowPos(nullptr, 0, kCaptionHeight, w, std::max(h - kCaptionHeight, 0),
+                SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOZORDER);
         return;
     }
     for (CImageButton& button : m_buttons)
@@ -898,7 +908,8 @@ void CMainFrame::PostAutoLogin()
 void CMainFrame::ApplySettingsAndOpenStartContent()
 {
     if (CZPRegData* settings = Settings())
-        ::SetWindowPos(m_hWnd, settings->GetAlwaysOnTop() == 1 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ::SetWindowPos(m_hWnd, settings->GetAlwaysOnTop() == 1 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+            SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     OpenStartContent();
 }
 
@@ -944,7 +955,8 @@ void CMainFrame::RestorePlacement()
     if (RegOpenKeyExW(HKEY_CURRENT_USER, kEnvironKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
         DWORD size = kPlacementBytes;
         DWORD type = 0;
-        read = RegQueryValueExW(key, kPlacementValue, nullptr, &type, reinterpret_cast<BYTE*>(&placement), &size) == ERROR_SUCCESS
+        read = RegQueryValueExW(key, kPlacementValue, nullptr, &type, reinterpret_cast<BYTE*>(&placement), &size)
+                == ERROR_SUCCESS
             && type == REG_BINARY && size == kPlacementBytes;
         RegCloseKey(key);
     }
@@ -994,7 +1006,8 @@ void CMainFrame::SavePlacement()
         placement.showCmd = SW_SHOWNORMAL;
     }
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kEnvironKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kEnvironKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
         return;
     RegSetValueExW(key, kPlacementValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&placement), kPlacementBytes);
     RegCloseKey(key);

@@ -82,7 +82,8 @@ void CVirtualFrame::AttachWindow(HWND window)
         DestroyWindow(m_toolTip);
     m_toolTip = nullptr;
     if (window) {
-        m_toolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, window, nullptr, nullptr, nullptr);
+        m_toolTip = CreateWindowExW(
+            0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, window, nullptr, nullptr, nullptr);
         if (m_toolTip) {
             SendMessageW(m_toolTip, TTM_ACTIVATE, TRUE, 0);
             SendMessageW(m_toolTip, TTM_SETDELAYTIME, TTDT_AUTOPOP, kToolTipAutoPop);
@@ -136,7 +137,8 @@ void CVirtualFrame::Paint(HDC dc, const RECT* update)
             layer->Paint(m_surface.GetDC());
     }
     const RECT area = update ? *update : client;
-    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, m_surface.GetDC(), area.left, area.top, SRCCOPY);
+    BitBlt(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, m_surface.GetDC(), area.left,
+        area.top, SRCCOPY);
 }
 
 void CVirtualFrame::PaintIfVisible(HDC dc, const RECT* update)
@@ -158,7 +160,8 @@ int CVirtualFrame::RouteMessage(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     if (!window || window != m_window)
         return 0;
-    if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK && message != WM_LBUTTONDBLCLK && message != WM_RBUTTONDBLCLK && ToolTipReady()) {
+    if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK && message != WM_LBUTTONDBLCLK
+        && message != WM_RBUTTONDBLCLK && ToolTipReady()) {
         MSG record { window, message, wParam, lParam, 0, {} };
         SendMessageW(m_toolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&record));
     }
@@ -166,25 +169,14 @@ int CVirtualFrame::RouteMessage(HWND window, UINT message, WPARAM wParam, LPARAM
     const int y = static_cast<short>(HIWORD(lParam));
     const UINT flags = static_cast<UINT>(wParam);
     switch (message) {
-    case WM_SETCURSOR:
-        return RouteSetCursor(wParam, lParam);
-    case WM_MOUSEMOVE:
-        RouteMouseMove(flags, x, y);
-        return 0;
-    case WM_LBUTTONDOWN:
-        RouteLButtonDown(flags, x, y);
-        return 0;
-    case WM_LBUTTONUP:
-        RouteLButtonUp(flags, x, y);
-        return 0;
+    case WM_SETCURSOR: return RouteSetCursor(wParam, lParam);
+    case WM_MOUSEMOVE: RouteMouseMove(flags, x, y); return 0;
+    case WM_LBUTTONDOWN: RouteLButtonDown(flags, x, y); return 0;
+    case WM_LBUTTONUP: RouteLButtonUp(flags, x, y); return 0;
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONUP:
-        return RouteClick(message, flags, x, y);
-    case WM_MOUSELEAVE:
-        OnMouseLeave();
-        return 0;
-    default:
-        return 0;
+    case WM_RBUTTONUP: return RouteClick(message, flags, x, y);
+    case WM_MOUSELEAVE: OnMouseLeave(); return 0;
+    default: return 0;
     }
 }
 
@@ -275,7 +267,8 @@ int CVirtualFrame::RouteClick(UINT message, UINT flags, int x, int y)
         if (!layer->IsVisible() || !layer->PtInLayer(x, y))
             continue;
         const POINT p = ToLayer(layer, x, y);
-        const int answer = message == WM_LBUTTONDBLCLK ? layer->OnLButtonDblClk(flags, p.x, p.y) : layer->OnRButtonUp(flags, p.x, p.y);
+        const int answer = message == WM_LBUTTONDBLCLK ? layer->OnLButtonDblClk(flags, p.x, p.y)
+                                                       : layer->OnRButtonUp(flags, p.x, p.y);
         if (answer)
             return 1;
     }

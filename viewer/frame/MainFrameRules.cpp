@@ -22,7 +22,12 @@ struct MenuClick {
     int entry;
 };
 constexpr MenuClick kMenuClicks[] = {
-    { 32775, 0 }, { 32780, 1 }, { 32967, 2 }, { 32781, 3 }, { 32816, 4 }, { 32813, 5 },
+    { 32775, 0 },
+    { 32780, 1 },
+    { 32967, 2 },
+    { 32781, 3 },
+    { 32816, 4 },
+    { 32813, 5 },
 };
 
 } // namespace
@@ -31,7 +36,8 @@ bool IsCommandSwitch(const std::u16string& text)
 {
     if (text.size() < 2 || text[0] != u'/')
         return false;
-    return std::all_of(text.begin() + 1, text.end(), [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); });
+    return std::all_of(
+        text.begin() + 1, text.end(), [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); });
 }
 
 int FrameHitTest(POINT p, const RECT& c, bool maximised)

@@ -26,7 +26,7 @@ RECT RestoredFrameRect(const RECT& saved, SIZE virtualScreen, const std::vector<
 
 struct FrameTitle {
     std::u16string caption; // the file name shown in the caption strip
-    std::u16string window;  // the window's title
+    std::u16string window; // the window's title
 };
 // "file - title" with a file name, the title alone without; a hidden name leaves the caption
 // empty while the window title keeps it.

@@ -33,12 +33,9 @@ bool Down(int key)
 CommandArgs ArgsOf(const KeyRow& row)
 {
     switch (row.argCount) {
-    case 1:
-        return CommandArgs::Of(row.args[0]);
-    case 3:
-        return CommandArgs::Of(row.args[0], row.args[1], row.args[2]);
-    default:
-        return {};
+    case 1: return CommandArgs::Of(row.args[0]);
+    case 3: return CommandArgs::Of(row.args[0], row.args[1], row.args[2]);
+    default: return {};
     }
 }
 
@@ -65,18 +62,14 @@ int IViewerInputHandler::HandleMessage(const MSG& message)
 {
     switch (message.message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        return OnKeyDown(static_cast<int>(message.wParam));
+    case WM_SYSKEYDOWN: return OnKeyDown(static_cast<int>(message.wParam));
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-        return OnKeyUp(static_cast<int>(message.wParam));
+    case WM_SYSKEYUP: return OnKeyUp(static_cast<int>(message.wParam));
     case WM_MOUSEWHEEL:
         return OnMouseWheel(LOWORD(message.wParam), static_cast<short>(HIWORD(message.wParam)),
             static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam)));
-    case WM_MBUTTONDOWN:
-        return OnMiddleButton();
-    default:
-        return 0;
+    case WM_MBUTTONDOWN: return OnMiddleButton();
+    default: return 0;
     }
 }
 
@@ -96,7 +89,8 @@ int CPhotoInputHandler::OnKeyDown(int key)
 {
     if (!m_view || !m_view->GetViewerControl())
         return 0;
-    const KeyRow* row = FindKeyRow(m_type == 3 ? FullScreenKeys() : ImageViewKeys(), key, Down(VK_CONTROL), Down(VK_MENU), Down(VK_SHIFT));
+    const KeyRow* row = FindKeyRow(
+        m_type == 3 ? FullScreenKeys() : ImageViewKeys(), key, Down(VK_CONTROL), Down(VK_MENU), Down(VK_SHIFT));
     return row ? RunRow(*row) : 0;
 }
 
@@ -106,8 +100,7 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
     IImageViewContent* content = Content();
     auto send = [&](int id, const CommandArgs& args) { ControlBaseBroadcast(control, id, args); };
     switch (row.special) {
-    case KeySpecial::Swallow:
-        return 1;
+    case KeySpecial::Swallow: return 1;
     case KeySpecial::SelectTool:
         // Only over a layer: the select tool replaces the current one.
         if (!content || !content->GetSelectedLayer())
@@ -133,8 +126,12 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
         if (!settings)
             return 0;
         const bool pans = settings->GetUseMinimapCursor() && content && content->IsLargerThanView();
-        const int dx = row.special == KeySpecial::ArrowLeft ? -kArrowStep : row.special == KeySpecial::ArrowRight ? kArrowStep : 0;
-        const int dy = row.special == KeySpecial::ArrowUp ? -kArrowStep : row.special == KeySpecial::ArrowDown ? kArrowStep : 0;
+        const int dx = row.special == KeySpecial::ArrowLeft ? -kArrowStep
+            : row.special == KeySpecial::ArrowRight         ? kArrowStep
+                                                            : 0;
+        const int dy = row.special == KeySpecial::ArrowUp ? -kArrowStep
+            : row.special == KeySpecial::ArrowDown        ? kArrowStep
+                                                          : 0;
         if (pans)
             content->ScrollBy(dx, dy);
         if (dx != 0 && pans)
@@ -175,14 +172,14 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
     case KeySpecial::NotBusy:
     case KeySpecial::FocusBackAfter:
     case KeySpecial::SlidePath:
-    case KeySpecial::Plain:
-        break;
+    case KeySpecial::Plain: break;
     }
     SendClick(row.clickCode);
     if (row.command)
         send(row.command, ArgsOf(row));
     if (row.secondCommand) {
-        const std::u16string path = content && content->GetSelectedLayer() ? content->GetCurrentFilePath() : std::u16string();
+        const std::u16string path
+            = content && content->GetSelectedLayer() ? content->GetCurrentFilePath() : std::u16string();
         send(row.secondCommand, row.secondCommand == kImageView ? CommandArgs::Of(path) : CommandArgs {});
     }
     return 1;
@@ -236,10 +233,12 @@ int CSlideShowInputHandler::OnKeyDown(int key)
     SendClick(row->clickCode);
     CViewerWndBase* window = m_view->GetViewerWnd(kWndSlideShow, 1);
     IImageViewContent* content = window ? window->GetImageViewContent() : nullptr;
-    const std::u16string path = row->special == KeySpecial::SlidePath && content ? content->GetCurrentFilePath() : std::u16string();
+    const std::u16string path
+        = row->special == KeySpecial::SlidePath && content ? content->GetCurrentFilePath() : std::u16string();
     ControlBaseBroadcast(control, row->command);
     if (row->secondCommand)
-        ControlBaseBroadcast(control, row->secondCommand, row->special == KeySpecial::SlidePath ? CommandArgs::Of(path) : CommandArgs {});
+        ControlBaseBroadcast(control, row->secondCommand,
+            row->special == KeySpecial::SlidePath ? CommandArgs::Of(path) : CommandArgs {});
     return 1;
 }
 

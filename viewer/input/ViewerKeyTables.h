@@ -13,28 +13,28 @@ enum class KeyMod : uint8_t { Bare, Ctrl, Alt, Shift, ShiftOrCtrl, NoAlt, Any };
 
 enum class KeySpecial : uint8_t {
     Plain,
-    Swallow,            // consumed, nothing done
-    NotBusy,            // the command only while no file operation runs; swallowed meanwhile
-    SelectTool,         // Shift/Ctrl: the select tool when the layer's tool is another
-    EscapeImageView,    // close the frame without a previous window, else back to the list
+    Swallow, // consumed, nothing done
+    NotBusy, // the command only while no file operation runs; swallowed meanwhile
+    SelectTool, // Shift/Ctrl: the select tool when the layer's tool is another
+    EscapeImageView, // close the frame without a previous window, else back to the list
     ToggleDetailedInfo, // Ctrl+E: the detailed information setting
-    ArrowLeft,          // scroll by -40 when the minimap cursor is on and the photo pans
+    ArrowLeft, // scroll by -40 when the minimap cursor is on and the photo pans
     ArrowRight,
     ArrowUp,
     ArrowDown,
-    EnterFullScreen,    // Alt+Enter: full screen with the current layer's file
+    EnterFullScreen, // Alt+Enter: full screen with the current layer's file
     ZoomIn,
     ZoomOut,
     SlideShowFromPhoto, // Ctrl+4: slideshow of the current layer's file
-    FocusBackAfter,     // F8: the focus returns to the page window afterwards
-    SlidePath,          // the command carries the slideshow's current file path
+    FocusBackAfter, // F8: the focus returns to the page window afterwards
+    SlidePath, // the command carries the slideshow's current file path
 };
 
 struct KeyRow {
     int key;
     KeyMod mod;
     int clickCode; // entry of the image-view key codes, -1 none
-    int command;   // 0 none
+    int command; // 0 none
     int args[3];
     int argCount;
     KeySpecial special;

@@ -30,7 +30,8 @@ void CVirtualBaseLayer::Draw(IDrawDecoration* source, HDC dc, int left, int top,
         return;
     const int x = source == this ? 0 : part.left - left;
     const int y = source == this ? 0 : part.top - top;
-    BitBlt(dc, x, y, part.right - part.left, part.bottom - part.top, m_surface.GetDC(), part.left - m_rect.left, part.top - m_rect.top, SRCCOPY);
+    BitBlt(dc, x, y, part.right - part.left, part.bottom - part.top, m_surface.GetDC(), part.left - m_rect.left,
+        part.top - m_rect.top, SRCCOPY);
 }
 
 void CVirtualBaseLayer::SetVisible(int visible)

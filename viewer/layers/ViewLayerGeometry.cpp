@@ -46,7 +46,9 @@ ScrollAxis ProportionalAxis(const ScrollAxis& previous, int scaled, int client)
         axis.page = static_cast<unsigned>(scaled);
         axis.pos = 0;
     } else if (previous.max != 0) {
-        const long long centre = static_cast<long long>(scaled) * (static_cast<long long>(previous.page) / 2 + previous.pos) / previous.max - client / 2;
+        const long long centre
+            = static_cast<long long>(scaled) * (static_cast<long long>(previous.page) / 2 + previous.pos) / previous.max
+            - client / 2;
         axis.pos = static_cast<int>(std::min<long long>(scaled - client, std::max<long long>(0, centre)));
         axis.page = static_cast<unsigned>(client);
     } else {

@@ -67,26 +67,24 @@ std::unique_ptr<ILoadBitmap> MakeLoader(IZPContentBase* content, const std::u16s
     if (!content)
         return nullptr;
     switch (content->GetKind()) {
-    case kKindArchivePhoto:
-        return std::make_unique<CLoadBitmapZipFile>(password);
-    case kKindPhoto:
-        return std::make_unique<CLoadBitmapFile>();
-    case kKindTifPage:
-        return std::make_unique<CLoadBitmapTifFile>();
-    default:
-        return nullptr;
+    case kKindArchivePhoto: return std::make_unique<CLoadBitmapZipFile>(password);
+    case kKindPhoto: return std::make_unique<CLoadBitmapFile>();
+    case kKindTifPage: return std::make_unique<CLoadBitmapTifFile>();
+    default: return nullptr;
     }
 }
 
-int CLoadBitmapFile::LoadThumbnail(IZPContentBase*, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded,
-    int width, int height, COLORREF background, int flags1, int flags2, int autoRotate)
+int CLoadBitmapFile::LoadThumbnail(IZPContentBase*, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
+    int height, COLORREF background, int flags1, int flags2, int autoRotate)
 {
     if (!bitmap || !path)
         return 0;
-    return bitmap->LoadFileAsThumbnail(path, useEmbedded, 0, width, height, background, flags1, flags2, autoRotate) ? 1 : 0;
+    return bitmap->LoadFileAsThumbnail(path, useEmbedded, 0, width, height, background, flags1, flags2, autoRotate) ? 1
+                                                                                                                    : 0;
 }
 
-int CLoadBitmapFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate)
+int CLoadBitmapFile::LoadFull(
+    IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate)
 {
     if (!content || !bitmap || content->GetKind() != kKindPhoto)
         return 0;
@@ -96,15 +94,16 @@ int CLoadBitmapFile::LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, 
     return bitmap->LoadFile(path.c_str(), 1) ? 1 : 0;
 }
 
-int CLoadBitmapFile::LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate,
-    int boxWidth, int boxHeight)
+int CLoadBitmapFile::LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user,
+    int autoRotate, int boxWidth, int boxHeight)
 {
     if (!content || !bitmap || content->GetKind() != kKindPhoto)
         return 0;
     const std::u16string path = ContentFullPath(content);
     // The DCT-scaled decode is fast enough that it needs no stop test; a failed one (a format
     // without a fitted path) falls back to the full decode.
-    if (boxWidth > 0 && boxHeight > 0 && bitmap->LoadFileFitted(path.c_str(), autoRotate, boxWidth, boxHeight, SIZE_RESAMPLE))
+    if (boxWidth > 0 && boxHeight > 0
+        && bitmap->LoadFileFitted(path.c_str(), autoRotate, boxWidth, boxHeight, SIZE_RESAMPLE))
         return 1;
     return LoadFull(content, bitmap, progress, user, autoRotate);
 }
@@ -128,10 +127,14 @@ int CLoadBitmapTifFile::LoadThumbnail(IZPContentBase* content, const BitmapPtr& 
     const std::u16string file = FileOf(content);
     if (!bitmap || file.empty())
         return 0;
-    return bitmap->LoadFileAsThumbnail(file.c_str(), useEmbedded, PageOf(content), width, height, background, flags1, flags2, autoRotate) ? 1 : 0;
+    return bitmap->LoadFileAsThumbnail(
+               file.c_str(), useEmbedded, PageOf(content), width, height, background, flags1, flags2, autoRotate)
+        ? 1
+        : 0;
 }
 
-int CLoadBitmapTifFile::LoadPage(const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate)
+int CLoadBitmapTifFile::LoadPage(
+    const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate)
 {
     const std::u16string file = FileOf(content);
     if (!bitmap || file.empty())
@@ -213,8 +216,8 @@ int CLoadBitmapZipFile::ExtractAndLoad(IZPContentBase* content, const BitmapPtr&
     return bitmap->LoadFile(extracted.c_str(), 1) ? 1 : 0;
 }
 
-int CLoadBitmapZipFile::LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int*,
-    int width, int height, COLORREF, int, int, int)
+int CLoadBitmapZipFile::LoadThumbnail(
+    IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int*, int width, int height, COLORREF, int, int, int)
 {
     if (!ExtractAndLoad(content, bitmap))
         return 0;

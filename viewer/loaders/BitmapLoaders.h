@@ -11,12 +11,13 @@ class CZPArkLib;
 
 class CLoadBitmapFile : public ILoadBitmap {
 public:
-    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded,
-        int width, int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
-    int LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
+    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
+        int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
+    int LoadFull(
+        IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
     int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
-    int LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate,
-        int boxWidth, int boxHeight) override;
+    int LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user,
+        int autoRotate, int boxWidth, int boxHeight) override;
     int IsArchive() override { return 0; }
     int NeedsReopen(IZPContentBase*) override { return 0; }
     int IsReady() override { return 1; }
@@ -24,10 +25,11 @@ public:
 
 class CLoadBitmapTifFile : public ILoadBitmap {
 public:
-    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded,
-        int width, int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
+    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
+        int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
     int LoadFull(IZPContentBase*, const BitmapPtr&, ZPLoadCallback, void*, int) override { return 0; }
-    int LoadPage(const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate) override;
+    int LoadPage(
+        const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate) override;
     int IsArchive() override { return 0; }
     int NeedsReopen(IZPContentBase*) override { return 0; }
     int IsReady() override { return 1; }
@@ -45,9 +47,10 @@ public:
     explicit CLoadBitmapZipFile(std::u16string password);
     ~CLoadBitmapZipFile() override;
 
-    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded,
-        int width, int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
-    int LoadFull(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
+    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
+        int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
+    int LoadFull(
+        IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
     int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
     int IsArchive() override { return 1; }
     int NeedsReopen(IZPContentBase* content) override;

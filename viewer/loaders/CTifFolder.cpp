@@ -34,7 +34,8 @@ CTifPhotoContent::CTifPhotoContent(int32_t& id, CZPFolder* parent, LPCWSTR name,
 }
 
 CTifFolder::CTifFolder(CZPFolder* parent, LPCWSTR path, int pageCount, DWORD timeLow, DWORD timeHigh)
-    : CZPFolder(NoShell {}, *std::make_unique<int32_t>(NextContentId()), parent, PathFindFileNameW(WithoutTrailingSeparator(path).c_str()))
+    : CZPFolder(NoShell {}, *std::make_unique<int32_t>(NextContentId()), parent,
+        PathFindFileNameW(WithoutTrailingSeparator(path).c_str()))
     , m_pageCount(pageCount)
     , m_tifPath(WithoutTrailingSeparator(path))
     , m_lastWrite { timeLow, timeHigh }

@@ -38,12 +38,14 @@ std::vector<HWND> SuiteWindows(bool editorOnly)
         std::vector<HWND>* windows;
         bool editorOnly;
     } context { &windows, editorOnly };
-    EnumWindows([](HWND window, LPARAM param) -> BOOL {
-        auto* c = reinterpret_cast<Context*>(param);
-        if (IsSuiteMainWindow(window, c->editorOnly))
-            c->windows->push_back(window);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&context));
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* c = reinterpret_cast<Context*>(param);
+            if (IsSuiteMainWindow(window, c->editorOnly))
+                c->windows->push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&context));
     return windows;
 }
 
@@ -162,7 +164,8 @@ void ProgramBroadcaster::RequestLoginFromOthers(HWND requester, int mode)
         if (mode == 1)
             PostMessageW(window, WM_LOGIN_SHARE_REQUEST, 0, reinterpret_cast<LPARAM>(requester));
         else
-            SendMessageTimeoutW(window, WM_LOGIN_SHARE_REQUEST, 0, reinterpret_cast<LPARAM>(requester), SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
+            SendMessageTimeoutW(window, WM_LOGIN_SHARE_REQUEST, 0, reinterpret_cast<LPARAM>(requester),
+                SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
         m_requestSent = true;
         return;
     }
@@ -174,7 +177,8 @@ void ProgramBroadcaster::PostLogoutRequestToEditors(HWND requester)
         PostMessageW(window, WM_LOGOUT_REQUEST, 0, reinterpret_cast<LPARAM>(requester));
 }
 
-void ProgramBroadcaster::BroadcastLoginState(int state, int kind, const std::u16string& text, HWND skip, int includeSender)
+void ProgramBroadcaster::BroadcastLoginState(
+    int state, int kind, const std::u16string& text, HWND skip, int includeSender)
 {
     if (state == 0 && IsCookieText(text)) {
         std::vector<char16_t> buffer(kLoginTextChars, u'\0');
@@ -182,7 +186,8 @@ void ProgramBroadcaster::BroadcastLoginState(int state, int kind, const std::u16
         COPYDATASTRUCT data { 0, static_cast<DWORD>(buffer.size() * sizeof(char16_t)), buffer.data() };
         for (HWND window : SuiteWindows(false)) {
             if (window != skip && IsVerifiedSuitePeer(window))
-                SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(skip), reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
+                SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(skip),
+                    reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
         }
         std::fill(buffer.begin(), buffer.end(), u'\0');
     }
@@ -215,7 +220,8 @@ LRESULT LoginShareHandlers::OnLoginShareRequest(LPARAM requester)
     std::vector<char16_t> buffer(kLoginTextChars, u'\0');
     std::memcpy(buffer.data(), text.data(), text.size() * sizeof(char16_t));
     COPYDATASTRUCT data { 0, static_cast<DWORD>(buffer.size() * sizeof(char16_t)), buffer.data() };
-    SendMessageTimeoutW(asking, WM_COPYDATA, reinterpret_cast<WPARAM>(m_frame), reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
+    SendMessageTimeoutW(asking, WM_COPYDATA, reinterpret_cast<WPARAM>(m_frame), reinterpret_cast<LPARAM>(&data),
+        SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
     std::fill(buffer.begin(), buffer.end(), u'\0');
     return 0;
 }

@@ -15,7 +15,8 @@ constexpr DWORD kDialogStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMEN
 
 bool OpenWithShell(const std::u16string& address)
 {
-    const auto result = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result
+        = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, u"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     return result > 32;
 }
 
@@ -31,16 +32,21 @@ void RegisterNoticeTemplates()
     static const bool registered = [] {
         user::DialogTemplateBuilder noti(kDialogStyle, 0, 0, 193, 52, u"로그인");
         noti.Font(8, u"MS Shell Dlg")
-            .Item(u"Button", u"Stovia 사용하기", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 33, 31, 81, 14)
+            .Item(u"Button", u"Stovia 사용하기", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 33, 31,
+                81, 14)
             .Item(u"Button", u"닫기", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 118, 31, 36, 14)
-            .Item(u"Static", u"Stovia 서비스를 사용하고 있지 않습니다.", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 16, 13, 161, 13);
+            .Item(u"Static", u"Stovia 서비스를 사용하고 있지 않습니다.", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 16,
+                13, 161, 13);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kDlgNotiStovia), noti.Build());
         user::DialogTemplateBuilder notUse(kDialogStyle, 0, 0, 202, 80, u"로그인");
         notUse.Font(8, u"MS Shell Dlg")
-            .Item(u"Button", u"다시 로그인하기", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 42, 59, 69, 14)
+            .Item(u"Button", u"다시 로그인하기", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 42, 59,
+                69, 14)
             .Item(u"Button", u"닫기", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 116, 59, 40, 14)
-            .Item(u"Static", u"현재 로그인한 아이디로는\r\nStovia를 사용할 수 없습니다.", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 18, 10, 136, 17)
-            .Item(u"Static", u"아이디로 로그인해서 이용해주세요.", kNotUseHintText, WS_CHILD | WS_VISIBLE | SS_CENTER, 16, 43, 130, 11)
+            .Item(u"Static", u"현재 로그인한 아이디로는\r\nStovia를 사용할 수 없습니다.", 0xFFFF,
+                WS_CHILD | WS_VISIBLE | SS_LEFT, 18, 10, 136, 17)
+            .Item(u"Static", u"아이디로 로그인해서 이용해주세요.", kNotUseHintText, WS_CHILD | WS_VISIBLE | SS_CENTER,
+                16, 43, 130, 11)
             .Item(u"Static", u"[ID 마스킹]", kNotUseAccountLabel, WS_CHILD | WS_VISIBLE | SS_LEFT, 17, 34, 65, 8);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kDlgNotUseStovia), notUse.Build());
         return true;
@@ -64,7 +70,8 @@ std::u16string StoviaAlbumPageAddress()
     WCHAR value[1024] {};
     DWORD size = sizeof value - sizeof(WCHAR);
     DWORD type = 0;
-    if (RegQueryValueExW(key, kAlbumPageValue, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS && type == REG_SZ && value[0])
+    if (RegQueryValueExW(key, kAlbumPageValue, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS
+        && type == REG_SZ && value[0])
         address = value;
     RegCloseKey(key);
     return address;

@@ -31,9 +31,9 @@ public:
     CDlgNotiStovia();
 
     BEGIN_MSG_MAP(CDlgNotiStovia)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        COMMAND_ID_HANDLER(IDOK, OnUseStovia)
-        COMMAND_ID_HANDLER(IDCANCEL, OnClose)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    COMMAND_ID_HANDLER(IDOK, OnUseStovia)
+    COMMAND_ID_HANDLER(IDCANCEL, OnClose)
     END_MSG_MAP()
 
 private:
@@ -55,11 +55,11 @@ public:
     CLabel& AccountLabel() { return m_label; }
 
     BEGIN_MSG_MAP(CDlgNotUseStovia)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
-        COMMAND_ID_HANDLER(IDOK, OnLoginAgain)
-        COMMAND_ID_HANDLER(IDCANCEL, OnClose)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
+    COMMAND_ID_HANDLER(IDOK, OnLoginAgain)
+    COMMAND_ID_HANDLER(IDCANCEL, OnClose)
     END_MSG_MAP()
 
 private:

@@ -19,14 +19,10 @@ RegDataSet::~RegDataSet()
 void* RegDataSet::Get(int kind)
 {
     switch (kind) {
-    case 0:
-        return &m_settings;
-    case 1:
-        return &ChangeFormatSettings();
-    case 2:
-        return static_cast<CZPRegDataChangeFormatDlg*>(&ChangeSizeSettings());
-    default:
-        return nullptr;
+    case 0: return &m_settings;
+    case 1: return &ChangeFormatSettings();
+    case 2: return static_cast<CZPRegDataChangeFormatDlg*>(&ChangeSizeSettings());
+    default: return nullptr;
     }
 }
 

@@ -18,13 +18,29 @@ using namespace viewertest;
 std::vector<std::string> g_order;
 
 struct OrderModel : CZPModelBase {
-    int Init() override { g_order.push_back("model init"); return 1; }
-    int Exit() override { g_order.push_back("model exit"); return 1; }
+    int Init() override
+    {
+        g_order.push_back("model init");
+        return 1;
+    }
+    int Exit() override
+    {
+        g_order.push_back("model exit");
+        return 1;
+    }
     ~OrderModel() override { g_order.push_back("model deleted"); }
 };
 struct OrderView : CZPViewBase {
-    int Init() override { g_order.push_back("view init"); return 1; }
-    int Exit() override { g_order.push_back("view exit"); return 1; }
+    int Init() override
+    {
+        g_order.push_back("view init");
+        return 1;
+    }
+    int Exit() override
+    {
+        g_order.push_back("view exit");
+        return 1;
+    }
     ~OrderView() override { g_order.push_back("view deleted"); }
 };
 struct OrderControl : CZPControlBase {
@@ -58,9 +74,15 @@ TEST(ApplicationBase, InitialisesModelControlViewAndTearsDownInOrder)
         EXPECT_EQ(application.GetModel(), nullptr);
     }
     const std::vector<std::string> expected = {
-        "model init", "control init", "view init",
-        "model exit", "control exit", "view exit",
-        "model deleted", "view deleted", "control deleted",
+        "model init",
+        "control init",
+        "view init",
+        "model exit",
+        "control exit",
+        "view exit",
+        "model deleted",
+        "view deleted",
+        "control deleted",
     };
     EXPECT_EQ(g_order, expected);
 }

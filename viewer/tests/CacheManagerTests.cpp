@@ -37,7 +37,8 @@ public:
         : m_log(log)
     {
     }
-    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int* useEmbedded, int, int, COLORREF, int, int, int) override
+    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR, int* useEmbedded, int, int, COLORREF,
+        int, int, int) override
     {
         {
             std::lock_guard guard(m_log.lock);
@@ -95,7 +96,8 @@ protected:
     std::unique_ptr<CZPCacheManager> MakeManager(int autoRotate = 1)
     {
         auto manager = std::make_unique<CZPCacheManager>();
-        manager->SetLoaderFactory([this](IZPContentBase*, const std::u16string&) { return std::make_unique<FakeLoader>(m_log); });
+        manager->SetLoaderFactory(
+            [this](IZPContentBase*, const std::u16string&) { return std::make_unique<FakeLoader>(m_log); });
         manager->SetAutoRotate(autoRotate);
         EXPECT_TRUE(manager->SetCacheFolder(u"Thumbnail"));
         manager->StartThread();
@@ -103,7 +105,8 @@ protected:
     }
 
     // Sends the request and waits for the worker to finish with it.
-    static void Request(CZPCacheManager& manager, CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue)
+    static void Request(
+        CZPCacheManager& manager, CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue)
     {
         manager.RequestContent(folder, first, last, visibleFirst, visibleLast, queue, 0, 1);
         ASSERT_TRUE(manager.WaitUntilIdle(30000));
@@ -131,7 +134,8 @@ TEST_F(CacheManagerTest, BitmapsAreLoadedVisibleFirstThenForwardThenBackward)
     auto folder = OpenPhotos();
     auto manager = MakeManager();
     Request(*manager, folder.Get(), 0, 9, 4, 5, CZPCacheManager::kQueueBitmaps);
-    const std::vector<std::string> order = { "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg", "p8.jpg", "p9.jpg", "p3.jpg", "p2.jpg", "p1.jpg", "p0.jpg" };
+    const std::vector<std::string> order
+        = { "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg", "p8.jpg", "p9.jpg", "p3.jpg", "p2.jpg", "p1.jpg", "p0.jpg" };
     EXPECT_EQ(TakeFull(), order);
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(manager->HasBitmap(i)) << i;
@@ -158,7 +162,8 @@ TEST_F(CacheManagerTest, DecodedBitmapsArePostedWithATicketTakenOnce)
     manager->SetNotifyWindow(0, window);
     Request(*manager, folder.Get(), 3, 3, 3, 3, CZPCacheManager::kQueueBitmaps);
     MSG message {};
-    ASSERT_TRUE(PeekMessageW(&message, window, CZPCacheManager::kBitmapReadyMessage, CZPCacheManager::kBitmapReadyMessage, PM_REMOVE));
+    ASSERT_TRUE(PeekMessageW(
+        &message, window, CZPCacheManager::kBitmapReadyMessage, CZPCacheManager::kBitmapReadyMessage, PM_REMOVE));
     EXPECT_EQ(message.wParam, 3u);
     BitmapPtr bitmap = manager->TakePostedBitmap(message.lParam);
     ASSERT_TRUE(bitmap);
@@ -194,7 +199,7 @@ TEST_F(CacheManagerTest, CachedThumbnailsAreReusedUntilTheFileOrTheOrientationCh
     {
         // p2 was written after its thumbnail was made: only it is made again.
         const std::string p2 = (tempDir() / "photos/p2.jpg").string();
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(stat(p2.c_str(), &st), 0);
         utimbuf times { st.st_atime, st.st_mtime + 100 };
         ASSERT_EQ(utime(p2.c_str(), &times), 0);
@@ -238,7 +243,8 @@ TEST_F(CacheManagerTest, PhotosInsideAnArchiveRecordTheirSizeOnTheirEntry)
     const fs::path jpeg = tempDir() / "made.jpg";
     ASSERT_TRUE(made.SaveFile(W(jpeg).c_str(), 10, 24, 80));
     const fs::path zip = tempDir() / "사진.zip";
-    ziptest::WriteZip(zip, { { "wide.jpg", glimmora::test::ReadFile(jpeg) }, { "tall.jpg", glimmora::test::ReadFile(jpeg) } });
+    ziptest::WriteZip(
+        zip, { { "wide.jpg", glimmora::test::ReadFile(jpeg) }, { "tall.jpg", glimmora::test::ReadFile(jpeg) } });
     auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(zip).c_str()));
     ASSERT_TRUE(folder);
     int32_t hidden = 0;

@@ -42,7 +42,8 @@ TEST(ViewerCommandTable, RowsRunFromOneToNinetyTwoWithoutEight)
         EXPECT_LE(row.argCount, 4u);
         // Class names carry one of the command prefixes.
         const std::string name = row.className;
-        EXPECT_TRUE(name.rfind("CCmd", 0) == 0 || name.rfind("CAppCmd", 0) == 0 || name.rfind("CAppCommand", 0) == 0) << name;
+        EXPECT_TRUE(name.rfind("CCmd", 0) == 0 || name.rfind("CAppCmd", 0) == 0 || name.rfind("CAppCommand", 0) == 0)
+            << name;
     }
     EXPECT_EQ(expected, 93);
     EXPECT_EQ(FindViewerCommand(8), nullptr);

@@ -64,7 +64,8 @@ TEST_F(ControlTest, PhotoCommandsReachThePageContentInFront)
         { "minimap rule when smaller", kHideMinimapIfZoomIn, CommandArgs::Of(0), {}, 0 },
         { "minimap hidden", kHideMinimapIfZoomIn, CommandArgs::Of(1), { "pannable 0" }, 0 },
         { "copy at full size", kCopyImage, CommandArgs::Of(0), { "copy 0" }, 0 },
-        { "select the layer", kSetSelectImageViewLayer, CommandArgs::Of(static_cast<void*>(&m_control)), { "select layer" }, 0 },
+        { "select the layer", kSetSelectImageViewLayer, CommandArgs::Of(static_cast<void*>(&m_control)),
+            { "select layer" }, 0 },
     };
     m_factories.windows[kWndImageView]->strip = -1;
     for (const Case& c : cases) {
@@ -165,10 +166,18 @@ TEST(SaveAsFormat, TheChosenNameDecidesTheFormat)
         int format;
     };
     const Case cases[] = {
-        { u"/a/b.png", kFormatPng }, { u"/a/b.PNG", kFormatPng }, { u"/a/b.jpeg", kFormatJpeg },
-        { u"/a/b.jfif", kFormatJpeg }, { u"/a/b.tif", kFormatTiff }, { u"/a/b.tiff", kFormatTiff },
-        { u"/a/b.gif", kFormatGif }, { u"/a/b.pcx", kFormatPcx }, { u"/a/b.dib", kFormatBmp },
-        { u"/a/b.rle", kFormatBmp }, { u"/a/b.webp", kFormatJpeg }, { u"/a.png/b", kFormatJpeg },
+        { u"/a/b.png", kFormatPng },
+        { u"/a/b.PNG", kFormatPng },
+        { u"/a/b.jpeg", kFormatJpeg },
+        { u"/a/b.jfif", kFormatJpeg },
+        { u"/a/b.tif", kFormatTiff },
+        { u"/a/b.tiff", kFormatTiff },
+        { u"/a/b.gif", kFormatGif },
+        { u"/a/b.pcx", kFormatPcx },
+        { u"/a/b.dib", kFormatBmp },
+        { u"/a/b.rle", kFormatBmp },
+        { u"/a/b.webp", kFormatJpeg },
+        { u"/a.png/b", kFormatJpeg },
         { u"/a/b.jpeg2", kFormatJpeg },
     };
     for (const Case& c : cases)

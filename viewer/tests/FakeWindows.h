@@ -72,7 +72,8 @@ public:
     void SetLoadWhileHidden(int, int) override { }
     void SetZoom(int kind, double zoom, int all) override
     {
-        calls.push_back("zoom " + std::to_string(kind) + " " + std::to_string(static_cast<int>(zoom)) + " " + std::to_string(all));
+        calls.push_back(
+            "zoom " + std::to_string(kind) + " " + std::to_string(static_cast<int>(zoom)) + " " + std::to_string(all));
     }
     void ApplyQualitySetting() override { calls.push_back("quality"); }
     void* GetSelectedLayer() override { return layer; }
@@ -88,8 +89,14 @@ public:
     void SetSelectionMode(int mode) override { calls.push_back("copy " + std::to_string(mode)); }
     IZPContentBase* GetCurrentContent() override { return nullptr; }
     std::u16string GetCurrentFilePath() override { return filePath; }
-    void ScrollBy(int dx, int dy) override { calls.push_back("scroll " + std::to_string(dx) + " " + std::to_string(dy)); }
-    void ZoomStep(int direction, int fine) override { calls.push_back("zoom step " + std::to_string(direction) + " " + std::to_string(fine)); }
+    void ScrollBy(int dx, int dy) override
+    {
+        calls.push_back("scroll " + std::to_string(dx) + " " + std::to_string(dy));
+    }
+    void ZoomStep(int direction, int fine) override
+    {
+        calls.push_back("zoom step " + std::to_string(direction) + " " + std::to_string(fine));
+    }
     void RaiseZoomChanged() override { }
     void RaiseLayerChanged() override { }
 

@@ -49,16 +49,24 @@ TEST_F(FileActionTest, ShellOperationsCopyMoveRenameAndTrash)
     };
     const std::vector<Case> cases = {
         { "copy", FO_COPY, { "photos/a.jpg" }, { "target" }, false, false, 1, { "photos/a.jpg", "target/a.jpg" }, {} },
-        { "copy onto an existing name fails", FO_COPY, { "photos/a.jpg" }, { "target" }, false, false, 0, { "target/a.jpg" }, { "target/a (2).jpg" } },
-        { "copy with a new name on collision", FO_COPY, { "photos/a.jpg" }, { "target" }, false, true, 1, { "target/a (2).jpg" }, {} },
+        { "copy onto an existing name fails", FO_COPY, { "photos/a.jpg" }, { "target" }, false, false, 0,
+            { "target/a.jpg" }, { "target/a (2).jpg" } },
+        { "copy with a new name on collision", FO_COPY, { "photos/a.jpg" }, { "target" }, false, true, 1,
+            { "target/a (2).jpg" }, {} },
         { "move", FO_MOVE, { "photos/b.jpg" }, { "target" }, false, false, 1, { "target/b.jpg" }, { "photos/b.jpg" } },
-        { "rename", FO_RENAME, { "target/b.jpg" }, { "target/c.jpg" }, false, false, 1, { "target/c.jpg" }, { "target/b.jpg" } },
-        { "rename into a missing folder", FO_RENAME, { "target/c.jpg" }, { "target/no/d.jpg" }, false, false, 0, { "target/c.jpg" }, {} },
-        { "rename onto an existing name", FO_RENAME, { "target/c.jpg" }, { "target/a.jpg" }, false, false, 0, { "target/c.jpg", "target/a.jpg" }, {} },
-        { "three sources, two targets", FO_COPY, { "photos/a.jpg", "target/a.jpg", "target/c.jpg" }, { "x", "y" }, false, false, 0, {}, { "x", "y" } },
+        { "rename", FO_RENAME, { "target/b.jpg" }, { "target/c.jpg" }, false, false, 1, { "target/c.jpg" },
+            { "target/b.jpg" } },
+        { "rename into a missing folder", FO_RENAME, { "target/c.jpg" }, { "target/no/d.jpg" }, false, false, 0,
+            { "target/c.jpg" }, {} },
+        { "rename onto an existing name", FO_RENAME, { "target/c.jpg" }, { "target/a.jpg" }, false, false, 0,
+            { "target/c.jpg", "target/a.jpg" }, {} },
+        { "three sources, two targets", FO_COPY, { "photos/a.jpg", "target/a.jpg", "target/c.jpg" }, { "x", "y" },
+            false, false, 0, {}, { "x", "y" } },
         { "no sources", FO_DELETE, {}, {}, true, false, 0, {}, {} },
-        { "delete to the trash", FO_DELETE, { "target/c.jpg" }, {}, true, false, 1, { "data/Trash/files/c.jpg" }, { "target/c.jpg" } },
-        { "delete for good", FO_DELETE, { "target/a (2).jpg" }, {}, false, false, 1, {}, { "target/a (2).jpg", "data/Trash/files/a (2).jpg" } },
+        { "delete to the trash", FO_DELETE, { "target/c.jpg" }, {}, true, false, 1, { "data/Trash/files/c.jpg" },
+            { "target/c.jpg" } },
+        { "delete for good", FO_DELETE, { "target/a (2).jpg" }, {}, false, false, 1, {},
+            { "target/a (2).jpg", "data/Trash/files/a (2).jpg" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,12 +19,18 @@ struct EventName {
     const char* name;
 };
 constexpr EventName kEvents[] = {
-    { FileEvent::FileRename, "FileRename" }, { FileEvent::FileCreate, "FileCreate" },
-    { FileEvent::FileDelete, "FileDelete" }, { FileEvent::FileUpdated, "FileUpdated" },
-    { FileEvent::DirRename, "DirRename" }, { FileEvent::DirCreate, "DirCreate" },
-    { FileEvent::DirDelete, "DirDelete" }, { FileEvent::DirUpdated, "DirUpdated" },
-    { FileEvent::MediaInserted, "MediaInserted" }, { FileEvent::MediaRemoved, "MediaRemoved" },
-    { FileEvent::DriveAdded, "DriveAdded" }, { FileEvent::DriveRemoved, "DriveRemoved" },
+    { FileEvent::FileRename, "FileRename" },
+    { FileEvent::FileCreate, "FileCreate" },
+    { FileEvent::FileDelete, "FileDelete" },
+    { FileEvent::FileUpdated, "FileUpdated" },
+    { FileEvent::DirRename, "DirRename" },
+    { FileEvent::DirCreate, "DirCreate" },
+    { FileEvent::DirDelete, "DirDelete" },
+    { FileEvent::DirUpdated, "DirUpdated" },
+    { FileEvent::MediaInserted, "MediaInserted" },
+    { FileEvent::MediaRemoved, "MediaRemoved" },
+    { FileEvent::DriveAdded, "DriveAdded" },
+    { FileEvent::DriveRemoved, "DriveRemoved" },
     { FileEvent::ChangeAttributes, "ChangeAttributes" },
 };
 
@@ -36,12 +42,13 @@ protected:
         m_folder = tempDir() / "shown";
         fs::create_directories(m_folder);
         for (const EventName& e : kEvents) {
-            m_cookies.push_back(CZPFileMonitorObserver::Instance().Attach(e.event, [this, e](const std::u16string& first, const std::u16string& second) {
-                std::string text = std::string(e.name) + " " + Relative(first);
-                if (!second.empty())
-                    text += " " + Relative(second);
-                m_seen.push_back(text);
-            }));
+            m_cookies.push_back(CZPFileMonitorObserver::Instance().Attach(
+                e.event, [this, e](const std::u16string& first, const std::u16string& second) {
+                    std::string text = std::string(e.name) + " " + Relative(first);
+                    if (!second.empty())
+                        text += " " + Relative(second);
+                    m_seen.push_back(text);
+                }));
         }
         m_window = MakeTestWindow();
         m_monitor.SetWatchedFolder(W(m_folder));
@@ -98,17 +105,18 @@ TEST_F(FileMonitorTest, ChangesInTheShownFolderRaiseTheirEventsByPath)
             { "FileCreate 사진.jpg", "FileUpdated 사진.jpg" } },
         { "rename: new path first", [](const fs::path& f) { fs::rename(f / "사진.jpg", f / "b.jpg"); },
             { "FileRename b.jpg 사진.jpg" } },
-        { "attributes", [](const fs::path& f) { chmod((f / "b.jpg").c_str(), 0400); },
-            { "ChangeAttributes b.jpg" } },
+        { "attributes", [](const fs::path& f) { chmod((f / "b.jpg").c_str(), 0400); }, { "ChangeAttributes b.jpg" } },
         { "delete", [](const fs::path& f) { fs::remove(f / "b.jpg"); }, { "FileDelete b.jpg" } },
         { "new folder", [](const fs::path& f) { fs::create_directory(f / "sub"); }, { "DirCreate sub" } },
         { "folder rename", [](const fs::path& f) { fs::rename(f / "sub", f / "sub2"); }, { "DirRename sub2 sub" } },
         { "folder delete", [](const fs::path& f) { fs::remove(f / "sub2"); }, { "DirDelete sub2" } },
-        { "moved out of view", [](const fs::path& f) {
-             glimmora::test::WriteFile(f / "c.jpg", "c");
-             fs::rename(f / "c.jpg", f.parent_path() / "elsewhere.jpg");
-         },
-            { "FileCreate c.jpg", "FileUpdated c.jpg", "FileRename " + (fs::path("..") / "elsewhere.jpg").string() + " c.jpg" } },
+        { "moved out of view",
+            [](const fs::path& f) {
+                glimmora::test::WriteFile(f / "c.jpg", "c");
+                fs::rename(f / "c.jpg", f.parent_path() / "elsewhere.jpg");
+            },
+            { "FileCreate c.jpg", "FileUpdated c.jpg",
+                "FileRename " + (fs::path("..") / "elsewhere.jpg").string() + " c.jpg" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

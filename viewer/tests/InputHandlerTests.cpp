@@ -97,39 +97,40 @@ TEST_F(InputHandlerTest, ImageViewKeys)
     m_factories.windows[kWndImageView]->content.layer = &m_log;
     m_factories.windows[kWndImageView]->content.filePath = u"/p/a.jpg";
     CPhotoInputHandler handler(m_view);
-    Run(handler, {
-        { "Esc returns to the list", 0x1B, 0, 1, { "19" }, { 1115 } },
-        { "F1 is swallowed", 0x70, 0, 1, {}, {} },
-        { "Delete", 0x2E, 0, 1, { "29" }, {} },
-        { "Ctrl+C copies at full size", 'C', kCtrl, 1, { "89(0)" }, {} },
-        { "Alt+C copies to a folder", 'C', kAlt, 1, { "35" }, {} },
-        { "C alone", 'C', 0, 0, {}, {} },
-        { "Ctrl+L rotates left", 'L', kCtrl, 1, { "83(1)" }, { 1112 } },
-        { "Ctrl+R rotates right", 'R', kCtrl, 1, { "83(0)" }, { 1111 } },
-        { "Ctrl+S saves as", 'S', kCtrl, 1, { "88(1,1)", "10" }, {} },
-        { "Alt+I picks a colour", 'I', kAlt, 1, { "3" }, { 1107 } },
-        { "Backspace", 0x08, 0, 1, { "22" }, { 1105 } },
-        { "Space", 0x20, 0, 1, { "21" }, { 1106 } },
-        { "Page Down", 0x22, 0, 1, { "21" }, { 1103 } },
-        { "Home", 0x24, 0, 1, { "37" }, {} },
-        { "Left without minimap cursor", 0x25, 0, 1, { "22" }, { 1100 } },
-        { "Up without scrolling is not consumed", 0x26, 0, 0, { "53" }, {} },
-        { "Enter returns to the list", 0x0D, 0, 1, { "19" }, { 1104 } },
-        { "Ctrl+Enter is swallowed", 0x0D, kCtrl, 1, {}, {} },
-        { "Alt+Enter goes full screen with the file", 0x0D, kAlt, 1, { "39(/p/a.jpg)" }, { 1109 } },
-        { "1 shows the real size", '1', 0, 1, { "75(1,0,0)" }, {} },
-        { "2 zooms to 200 %", '2', 0, 1, { "75(-6,2,0)" }, {} },
-        { "Ctrl+2 is the list", '2', kCtrl, 1, { "19" }, {} },
-        { "Ctrl+3 is swallowed", '3', kCtrl, 1, {}, {} },
-        { "pad 6", 0x66, 0, 1, { "75(-6,6,0)" }, {} },
-        { "7 is no key of ours", '7', 0, 0, {}, {} },
-        { "8 without Shift", '8', 0, 0, {}, {} },
-        { "Shift+8 fits the photo", '8', kShift, 1, { "75(-2,0,0)" }, {} },
-        { "pad * fits the photo", 0x6A, 0, 1, { "75(-2,0,0)" }, { 1114 } },
-        { "/ shows the real size", 0xBF, 0, 1, { "75(1,0,0)" }, { 1113 } },
-        { "Ctrl+4 starts a slideshow of the file", '4', kCtrl, 1, { "23(/p/a.jpg)" }, { 1110 } },
-        { "Alt alone is swallowed", 0x12, 0, 1, {}, {} },
-    });
+    Run(handler,
+        {
+            { "Esc returns to the list", 0x1B, 0, 1, { "19" }, { 1115 } },
+            { "F1 is swallowed", 0x70, 0, 1, {}, {} },
+            { "Delete", 0x2E, 0, 1, { "29" }, {} },
+            { "Ctrl+C copies at full size", 'C', kCtrl, 1, { "89(0)" }, {} },
+            { "Alt+C copies to a folder", 'C', kAlt, 1, { "35" }, {} },
+            { "C alone", 'C', 0, 0, {}, {} },
+            { "Ctrl+L rotates left", 'L', kCtrl, 1, { "83(1)" }, { 1112 } },
+            { "Ctrl+R rotates right", 'R', kCtrl, 1, { "83(0)" }, { 1111 } },
+            { "Ctrl+S saves as", 'S', kCtrl, 1, { "88(1,1)", "10" }, {} },
+            { "Alt+I picks a colour", 'I', kAlt, 1, { "3" }, { 1107 } },
+            { "Backspace", 0x08, 0, 1, { "22" }, { 1105 } },
+            { "Space", 0x20, 0, 1, { "21" }, { 1106 } },
+            { "Page Down", 0x22, 0, 1, { "21" }, { 1103 } },
+            { "Home", 0x24, 0, 1, { "37" }, {} },
+            { "Left without minimap cursor", 0x25, 0, 1, { "22" }, { 1100 } },
+            { "Up without scrolling is not consumed", 0x26, 0, 0, { "53" }, {} },
+            { "Enter returns to the list", 0x0D, 0, 1, { "19" }, { 1104 } },
+            { "Ctrl+Enter is swallowed", 0x0D, kCtrl, 1, {}, {} },
+            { "Alt+Enter goes full screen with the file", 0x0D, kAlt, 1, { "39(/p/a.jpg)" }, { 1109 } },
+            { "1 shows the real size", '1', 0, 1, { "75(1,0,0)" }, {} },
+            { "2 zooms to 200 %", '2', 0, 1, { "75(-6,2,0)" }, {} },
+            { "Ctrl+2 is the list", '2', kCtrl, 1, { "19" }, {} },
+            { "Ctrl+3 is swallowed", '3', kCtrl, 1, {}, {} },
+            { "pad 6", 0x66, 0, 1, { "75(-6,6,0)" }, {} },
+            { "7 is no key of ours", '7', 0, 0, {}, {} },
+            { "8 without Shift", '8', 0, 0, {}, {} },
+            { "Shift+8 fits the photo", '8', kShift, 1, { "75(-2,0,0)" }, {} },
+            { "pad * fits the photo", 0x6A, 0, 1, { "75(-2,0,0)" }, { 1114 } },
+            { "/ shows the real size", 0xBF, 0, 1, { "75(1,0,0)" }, { 1113 } },
+            { "Ctrl+4 starts a slideshow of the file", '4', kCtrl, 1, { "23(/p/a.jpg)" }, { 1110 } },
+            { "Alt alone is swallowed", 0x12, 0, 1, {}, {} },
+        });
 }
 
 TEST_F(InputHandlerTest, EscapeClosesTheFrameWhenThereIsNoWindowToReturnTo)
@@ -150,10 +151,11 @@ TEST_F(InputHandlerTest, ArrowsScrollAPannablePhotoWhenTheMinimapCursorIsOn)
     FakeContent& content = m_factories.windows[kWndImageView]->content;
     content.larger = 1;
     CPhotoInputHandler handler(m_view);
-    Run(handler, {
-        { "Left scrolls only", 0x25, 0, 1, {}, {} },
-        { "Up scrolls and selects above", 0x26, 0, 1, { "53" }, {} },
-    });
+    Run(handler,
+        {
+            { "Left scrolls only", 0x25, 0, 1, {}, {} },
+            { "Up scrolls and selects above", 0x26, 0, 1, { "53" }, {} },
+        });
     EXPECT_EQ(content.calls, (std::vector<std::string> { "scroll -40 0", "scroll 0 -40" }));
 }
 
@@ -165,19 +167,20 @@ TEST_F(InputHandlerTest, FullScreenKeys)
     m_factories.windows[kWndFullScreen]->content.layer = &m_log;
     m_factories.windows[kWndFullScreen]->content.filePath = u"/p/b.jpg";
     CFullScreenInputHandler handler(m_view);
-    Run(handler, {
-        { "Enter goes straight to the list", 0x0D, 0, 1, { "44" }, { 1104 } },
-        { "Alt+Enter leaves full screen", 0x0D, kAlt, 1, { "40" }, {} },
-        { "Esc leaves full screen", 0x1B, 0, 1, { "40" }, {} },
-        { "Ctrl+C copies", 'C', kCtrl, 1, { "89" }, {} },
-        { "Ctrl+E is no key here", 'E', kCtrl, 0, {}, {} },
-        { "Alt+F4 leaves full screen", 0x73, kAlt, 1, { "40" }, {} },
-        { "Ctrl+2 leaves for the list", '2', kCtrl, 1, { "40", "19" }, {} },
-        { "Ctrl+3 leaves for the image view", '3', kCtrl, 1, { "40", "59(/p/b.jpg)" }, { 1108 } },
-        { "Ctrl+4 leaves for a slideshow", '4', kCtrl, 1, { "40", "23(/p/b.jpg)" }, { 1110 } },
-        { "Up always counts", 0x26, 0, 1, { "53" }, {} },
-        { "Alt alone is not swallowed", 0x12, 0, 0, {}, {} },
-    });
+    Run(handler,
+        {
+            { "Enter goes straight to the list", 0x0D, 0, 1, { "44" }, { 1104 } },
+            { "Alt+Enter leaves full screen", 0x0D, kAlt, 1, { "40" }, {} },
+            { "Esc leaves full screen", 0x1B, 0, 1, { "40" }, {} },
+            { "Ctrl+C copies", 'C', kCtrl, 1, { "89" }, {} },
+            { "Ctrl+E is no key here", 'E', kCtrl, 0, {}, {} },
+            { "Alt+F4 leaves full screen", 0x73, kAlt, 1, { "40" }, {} },
+            { "Ctrl+2 leaves for the list", '2', kCtrl, 1, { "40", "19" }, {} },
+            { "Ctrl+3 leaves for the image view", '3', kCtrl, 1, { "40", "59(/p/b.jpg)" }, { 1108 } },
+            { "Ctrl+4 leaves for a slideshow", '4', kCtrl, 1, { "40", "23(/p/b.jpg)" }, { 1110 } },
+            { "Up always counts", 0x26, 0, 1, { "53" }, {} },
+            { "Alt alone is not swallowed", 0x12, 0, 0, {}, {} },
+        });
 }
 
 TEST_F(InputHandlerTest, SlideShowKeys)
@@ -185,15 +188,16 @@ TEST_F(InputHandlerTest, SlideShowKeys)
     m_view->GetViewerWnd(kWndSlideShow, 1);
     m_factories.windows[kWndSlideShow]->content.filePath = u"/p/c.jpg";
     CSlideShowInputHandler handler(m_view);
-    Run(handler, {
-        { "Esc ends the show", 0x1B, 0, 1, { "24" }, {} },
-        { "Enter is swallowed", 0x0D, 0, 1, {}, {} },
-        { "Alt+Enter goes full screen", 0x0D, kAlt, 1, { "24", "39(/p/c.jpg)" }, { 1109 } },
-        { "Ctrl+2 ends for the list", '2', kCtrl, 1, { "24", "19" }, {} },
-        { "Ctrl+3 ends for the photo", 0x63, kCtrl, 1, { "24", "59(/p/c.jpg)" }, { 1108 } },
-        { "Alt+N is swallowed", 'N', kAlt, 1, {}, {} },
-        { "Space is not ours", 0x20, 0, 0, {}, {} },
-    });
+    Run(handler,
+        {
+            { "Esc ends the show", 0x1B, 0, 1, { "24" }, {} },
+            { "Enter is swallowed", 0x0D, 0, 1, {}, {} },
+            { "Alt+Enter goes full screen", 0x0D, kAlt, 1, { "24", "39(/p/c.jpg)" }, { 1109 } },
+            { "Ctrl+2 ends for the list", '2', kCtrl, 1, { "24", "19" }, {} },
+            { "Ctrl+3 ends for the photo", 0x63, kCtrl, 1, { "24", "59(/p/c.jpg)" }, { 1108 } },
+            { "Alt+N is swallowed", 'N', kAlt, 1, {}, {} },
+            { "Space is not ours", 0x20, 0, 0, {}, {} },
+        });
 }
 
 TEST_F(InputHandlerTest, WheelAndMiddleButton)
@@ -205,7 +209,8 @@ TEST_F(InputHandlerTest, WheelAndMiddleButton)
     EXPECT_EQ(handler.OnMouseWheel(MK_MBUTTON, 120, 0, 0), 1);
     EXPECT_EQ(m_log.entries, (std::vector<std::string> { "21", "22" }));
     // The commands ran: the content stepped forward and back, then zoomed in one step.
-    const std::vector<std::string> calls = { "source 0", "show 0", "next", "source 0", "show 0", "prev", "zoom step 1 0" };
+    const std::vector<std::string> calls
+        = { "source 0", "show 0", "next", "source 0", "show 0", "prev", "zoom step 1 0" };
     EXPECT_EQ(m_factories.windows[kWndImageView]->content.calls, calls);
     MSG middle { nullptr, WM_MBUTTONDOWN, 0, 0, 0, {} };
     EXPECT_EQ(handler.HandleMessage(middle), 1);

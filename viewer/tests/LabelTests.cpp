@@ -33,10 +33,12 @@ protected:
         wc.lpfnWndProc = ParentProc;
         wc.lpszClassName = u"LabelParent";
         RegisterClassExW(&wc);
-        m_parent = CreateWindowExW(0, u"LabelParent", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        m_parent
+            = CreateWindowExW(0, u"LabelParent", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
         // An xdg-open that records what it was asked to open.
         const auto bin = tempDir() / "bin";
-        glimmora::test::WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + (tempDir() / "opened.log").string() + "\"\n");
+        glimmora::test::WriteFile(
+            bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + (tempDir() / "opened.log").string() + "\"\n");
         chmod((bin / "xdg-open").c_str(), 0755);
         m_path = getenv("PATH") ? getenv("PATH") : "";
         setenv("PATH", (bin.string() + ":" + m_path).c_str(), 1);
@@ -49,7 +51,8 @@ protected:
     }
     HWND Static(DWORD style, LPCWSTR text)
     {
-        return CreateWindowExW(0, u"Static", text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, m_parent, reinterpret_cast<HMENU>(334), nullptr, nullptr);
+        return CreateWindowExW(0, u"Static", text, WS_CHILD | WS_VISIBLE | style, 0, 0, 100, 20, m_parent,
+            reinterpret_cast<HMENU>(334), nullptr, nullptr);
     }
     HWND m_parent { nullptr };
     std::string m_path;

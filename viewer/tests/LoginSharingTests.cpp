@@ -76,7 +76,8 @@ protected:
         RegisterClassExW(&wc);
         m_frame = MakeTestWindow();
         // A window of the viewer's class in a program that is not one of the suite's.
-        m_foreign = CreateWindowExW(0, u"VeloraGlimmora", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        m_foreign
+            = CreateWindowExW(0, u"VeloraGlimmora", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         g_copyDataSeen = 0;
     }
     void TearDown() override

@@ -17,11 +17,26 @@ TEST(MainFrameRules, HitTestOfTheSelfDrawnEdges)
         LRESULT code;
     };
     const Case cases[] = {
-        { 0, 5, HTLEFT }, { 4, 723, HTLEFT }, { 0, 724, HTBOTTOMLEFT }, { 0, 4, HTTOPLEFT },
-        { 5, 0, HTTOP }, { 994, 4, HTTOP }, { 995, 4, HTTOPRIGHT }, { 999, 5, HTRIGHT },
-        { 999, 713, HTRIGHT }, { 999, 714, HTBOTTOMRIGHT }, { 985, 714, HTBOTTOMRIGHT }, { 984, 724, HTBOTTOM },
-        { 984, 723, HTCAPTION }, { 5, 5, HTCAPTION }, { 500, 25, HTCAPTION }, { 500, 26, HTNOWHERE },
-        { 500, 667, HTNOWHERE }, { 500, 668, HTCAPTION }, { 996, 700, HTRIGHT }, { 996, 720, HTBOTTOMRIGHT },
+        { 0, 5, HTLEFT },
+        { 4, 723, HTLEFT },
+        { 0, 724, HTBOTTOMLEFT },
+        { 0, 4, HTTOPLEFT },
+        { 5, 0, HTTOP },
+        { 994, 4, HTTOP },
+        { 995, 4, HTTOPRIGHT },
+        { 999, 5, HTRIGHT },
+        { 999, 713, HTRIGHT },
+        { 999, 714, HTBOTTOMRIGHT },
+        { 985, 714, HTBOTTOMRIGHT },
+        { 984, 724, HTBOTTOM },
+        { 984, 723, HTCAPTION },
+        { 5, 5, HTCAPTION },
+        { 500, 25, HTCAPTION },
+        { 500, 26, HTNOWHERE },
+        { 500, 667, HTNOWHERE },
+        { 500, 668, HTCAPTION },
+        { 996, 700, HTRIGHT },
+        { 996, 720, HTBOTTOMRIGHT },
     };
     for (const Case& c : cases)
         EXPECT_EQ(FrameHitTest({ c.x, c.y }, client, false), c.code) << c.x << "," << c.y;

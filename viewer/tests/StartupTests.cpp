@@ -67,7 +67,9 @@ protected:
     void SetAutoUpdate(DWORD value)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         RegSetValueExW(key, u"AutoUpdate", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
         RegCloseKey(key);
     }
@@ -119,7 +121,8 @@ TEST_F(StartupTest, WithoutTheUpdatePartNoUpdateIsDue)
 
 TEST(Startup, CommonUpdaterCommandLine)
 {
-    EXPECT_EQ(CommonUpdaterParameters(kViewerUpdaterGuid, u"", u""), u"/cmd=update /guid=5810EC30-EF1B-47b3-A671-3C6255678EC3 /postrun=norun");
+    EXPECT_EQ(CommonUpdaterParameters(kViewerUpdaterGuid, u"", u""),
+        u"/cmd=update /guid=5810EC30-EF1B-47b3-A671-3C6255678EC3 /postrun=norun");
     EXPECT_EQ(CommonUpdaterPostrunArgument(u"NoRun", u""), u"/postrun=norun");
     EXPECT_EQ(CommonUpdaterPostrunArgument(u"DEFAULT", u""), u"/postrun=default");
     EXPECT_EQ(CommonUpdaterPostrunArgument(u"/opt/app", u"-x"), u"\"/postrun=\\\"/opt/app\\\" -x\"");

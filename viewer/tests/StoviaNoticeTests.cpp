@@ -72,7 +72,11 @@ TEST_F(StoviaNoticeTest, AccountTextKeepsFourCharacters)
         std::u16string account, shown;
     };
     const Case cases[] = {
-        { u"abcdefgh", u"abcd****" }, { u"abcde", u"abcd*" }, { u"abcd", u"abcd" }, { u"abc", u"abc" }, { u"", u"" },
+        { u"abcdefgh", u"abcd****" },
+        { u"abcde", u"abcd*" },
+        { u"abcd", u"abcd" },
+        { u"abc", u"abc" },
+        { u"", u"" },
         { u"김철수영희", u"김철수영*" },
     };
     for (const Case& c : cases) {
@@ -131,7 +135,8 @@ TEST_F(StoviaNoticeTest, UseStoviaOpensTheAlbumPageWithoutTheLoginAndSignsOut)
     };
     const Case cases[] = {
         { "signed in, default page", true, nullptr, { StoviaAlbumPageAddress() }, { "logout 1" } },
-        { "signed in, configured page", true, u"https://drive.example/album", { u"https://drive.example/album" }, { "logout 1" } },
+        { "signed in, configured page", true, u"https://drive.example/album", { u"https://drive.example/album" },
+            { "logout 1" } },
         { "a page that is no web page is not opened", true, u"/bin/sh", {}, { "logout 1" } },
         { "signed out: nothing", false, nullptr, {}, {} },
     };
@@ -141,9 +146,12 @@ TEST_F(StoviaNoticeTest, UseStoviaOpensTheAlbumPageWithoutTheLoginAndSignsOut)
         m_login->calls.clear();
         m_login->signedIn = c.signedIn;
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ", 0, nullptr, 0,
+                      KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         if (c.setting)
-            RegSetValueExW(key, u"StoviaAlbumPage", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.setting), static_cast<DWORD>((std::char_traits<char16_t>::length(c.setting) + 1) * 2));
+            RegSetValueExW(key, u"StoviaAlbumPage", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.setting),
+                static_cast<DWORD>((std::char_traits<char16_t>::length(c.setting) + 1) * 2));
         else
             RegDeleteValueW(key, u"StoviaAlbumPage");
         RegCloseKey(key);

@@ -52,7 +52,8 @@ CViewerModel* CViewerView::GetViewerModel() const
 CViewerControl* CViewerView::GetViewerControl() const
 {
     IZPControlBase* control = GetControl();
-    return control && IsSameClass(control->GetClass(), CViewerControl::s_class) ? static_cast<CViewerControl*>(control) : nullptr;
+    return control && IsSameClass(control->GetClass(), CViewerControl::s_class) ? static_cast<CViewerControl*>(control)
+                                                                                : nullptr;
 }
 
 int CViewerView::Init()

@@ -47,7 +47,7 @@ public:
     virtual void EndSizing() { }
 
     BEGIN_MSG_MAP(CViewerWndBase)
-        MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
+    MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
     END_MSG_MAP()
 
 protected:

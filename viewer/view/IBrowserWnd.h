@@ -35,7 +35,7 @@ public:
     virtual void ClearCutMarks() = 0;
     virtual void MarkCut(IZPContentBase* content) = 0;
     // Rounded thumbnail corners on or off; the list repaints. Lists without them ignore it.
-    virtual void SetThumbRound(int /*round*/) {}
+    virtual void SetThumbRound(int /*round*/) { }
 };
 
 class IBrowserWnd {

@@ -109,9 +109,7 @@ bool AlbumApi::OnRequest(int kind, DataObject* request, DataObject* reply)
 {
     bool ok = false;
     switch (kind) {
-    case RequestKind::DataConfigInfo:
-        ok = GetInitData(dynamic_cast<ResponseDataConfigInfo*>(reply));
-        break;
+    case RequestKind::DataConfigInfo: ok = GetInitData(dynamic_cast<ResponseDataConfigInfo*>(reply)); break;
     case RequestKind::StoviaList:
         ok = GetFolderList(dynamic_cast<RequestStoviaList*>(request), dynamic_cast<ResponseStoviaList*>(reply));
         break;
@@ -119,16 +117,18 @@ bool AlbumApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         ok = PathExists(dynamic_cast<RequestPathExist*>(request), dynamic_cast<ResponsePathExist*>(reply));
         break;
     case RequestKind::ImageIdToStoviaPath:
-        ok = GetStovPath(dynamic_cast<RequestImageIdToStoviaPath*>(request), dynamic_cast<ResponseImageIdToStoviaPath*>(reply));
+        ok = GetStovPath(
+            dynamic_cast<RequestImageIdToStoviaPath*>(request), dynamic_cast<ResponseImageIdToStoviaPath*>(reply));
         break;
     case RequestKind::EventPossible:
-        ok = GetEntryPossibility(dynamic_cast<RequestEventPossible*>(request), dynamic_cast<ResponseEventPossible*>(reply));
+        ok = GetEntryPossibility(
+            dynamic_cast<RequestEventPossible*>(request), dynamic_cast<ResponseEventPossible*>(reply));
         break;
     case RequestKind::MultiEditImageList:
-        ok = GetImageList(dynamic_cast<RequestMultiEditImageList*>(request), dynamic_cast<ResponseMultiEditImageList*>(reply));
+        ok = GetImageList(
+            dynamic_cast<RequestMultiEditImageList*>(request), dynamic_cast<ResponseMultiEditImageList*>(reply));
         break;
-    default:
-        return false;
+    default: return false;
     }
     if (reply)
         reply->SetResult({ ok ? 0 : -1, 0, {} });
@@ -191,7 +191,8 @@ bool AlbumApi::GetInitData(ResponseDataConfigInfo* reply)
         "server");
 }
 
-bool AlbumApi::PostForm(const std::string& path, const std::map<std::string, std::string>& parameters, const Reader& read)
+bool AlbumApi::PostForm(
+    const std::string& path, const std::map<std::string, std::string>& parameters, const Reader& read)
 {
     CPocoHttp http;
     http.AddHeader("userid", UserIdHeader());

@@ -73,7 +73,8 @@ bool CPhotoAlbumApi::RequestProperty(const std::u16string& cloudPath, uint8_t is
     return Communicator::GetInstance()->Send(&request, reply);
 }
 
-int CPhotoAlbumApi::IsModified(const std::u16string& known, const std::u16string& cloudPath, uint8_t isFolder, std::u16string& modified)
+int CPhotoAlbumApi::IsModified(
+    const std::u16string& known, const std::u16string& cloudPath, uint8_t isFolder, std::u16string& modified)
 {
     SVPropertyResponse reply;
     const bool ok = RequestProperty(cloudPath.empty() ? kDriveRoot : cloudPath, isFolder, &reply);
@@ -103,7 +104,8 @@ bool CPhotoAlbumApi::RequestEventPossible(ResponseEventPossible* reply)
     return Communicator::GetInstance()->Send(&request, reply);
 }
 
-bool CPhotoAlbumApi::RequestMultiEditImageList(const std::u16string& userId, const std::u16string& editId, ResponseMultiEditImageList* reply)
+bool CPhotoAlbumApi::RequestMultiEditImageList(
+    const std::u16string& userId, const std::u16string& editId, ResponseMultiEditImageList* reply)
 {
     ::RequestMultiEditImageList request;
     request.userId = userId;
@@ -178,7 +180,8 @@ void CPhotoAlbumApi::MergeAlbumList(SVListResponse& cloudListing, const Response
         item.hasCover = album->coverId.empty() ? 0 : 1;
         item.uploadDate = item.lastModified;
         item.imageCount = album->imageCount;
-        auto same = std::find_if(merged.begin(), merged.end(), [&](const StoviaItemInfo& m) { return m.path == item.path; });
+        auto same
+            = std::find_if(merged.begin(), merged.end(), [&](const StoviaItemInfo& m) { return m.path == item.path; });
         if (same != merged.end())
             *same = item;
         else

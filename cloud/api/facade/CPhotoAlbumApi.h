@@ -25,7 +25,9 @@ struct ResponseEventPossible;
 struct ResponseMultiEditImageList;
 struct ResponseStoviaList;
 
-class CPhotoAlbumApi : public CSingleton<CPhotoAlbumApi>, public IResponseEventListener, public IHttpImageCacheEventListener {
+class CPhotoAlbumApi : public CSingleton<CPhotoAlbumApi>,
+                       public IResponseEventListener,
+                       public IHttpImageCacheEventListener {
     friend class CSingleton<CPhotoAlbumApi>;
 
 public:
@@ -40,11 +42,13 @@ public:
     void RequestDataConfigInfo();
     bool RequestProperty(const std::u16string& cloudPath, uint8_t isFolder, SVPropertyResponse* reply);
     // 0 when the item's time equals `known` (output untouched); else 1 with the server's time.
-    int IsModified(const std::u16string& known, const std::u16string& cloudPath, uint8_t isFolder, std::u16string& modified);
+    int IsModified(
+        const std::u16string& known, const std::u16string& cloudPath, uint8_t isFolder, std::u16string& modified);
     bool RequestPathExist(const std::u16string& path, ResponsePathExist* reply);
     bool RequestImageIdToStoviaPath(const std::u16string& imageId, ResponseImageIdToStoviaPath* reply);
     bool RequestEventPossible(ResponseEventPossible* reply);
-    bool RequestMultiEditImageList(const std::u16string& userId, const std::u16string& editId, ResponseMultiEditImageList* reply);
+    bool RequestMultiEditImageList(
+        const std::u16string& userId, const std::u16string& editId, ResponseMultiEditImageList* reply);
     bool RequestAlbumList(const std::u16string& folderPath, ResponseStoviaList* reply);
     // Queued: the reply reaches OnResponse on the user-interface thread.
     int PostListRequest(const std::u16string& folderPath);

@@ -255,7 +255,8 @@ int CStoviaFileMgr::RequestFolderList(const std::u16string& localFolder, SVListR
     CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();
     std::u16string modified;
     const auto known = m_folderTimes.find(cloudPath);
-    const int changed = api.IsModified(known == m_folderTimes.end() ? std::u16string() : known->second, cloudPath, 1, modified);
+    const int changed
+        = api.IsModified(known == m_folderTimes.end() ? std::u16string() : known->second, cloudPath, 1, modified);
     const auto cached = m_listingCache.find(folder);
     if (changed == 0 && cached != m_listingCache.end()) {
         *response = cached->second;
@@ -273,7 +274,8 @@ int CStoviaFileMgr::RequestFolderList(const std::u16string& localFolder, SVListR
     return 1;
 }
 
-void CStoviaFileMgr::BuildSyncList(const std::u16string& localFolder, std::vector<StoviaSyncEntry>& entries, SVListResponse& response)
+void CStoviaFileMgr::BuildSyncList(
+    const std::u16string& localFolder, std::vector<StoviaSyncEntry>& entries, SVListResponse& response)
 {
     const std::u16string folder = Lexical(localFolder);
     if (!RequestFolderList(folder, &response)) {
@@ -350,8 +352,8 @@ void CStoviaFileMgr::RequestList(const std::u16string& localFolder, bool pump)
             case StoviaSyncEntry::CoverThumbnail:
                 CreateEmptyFile(entry.localPath);
                 loader.SetThumbnailType(kThumbnailTypeW400);
-                loader.RequestThumbnail(entry.item.path, entry.item.coverId, entry.localPath, entry.item.lastModified, kCoverTag,
-                    nullptr, true);
+                loader.RequestThumbnail(entry.item.path, entry.item.coverId, entry.localPath, entry.item.lastModified,
+                    kCoverTag, nullptr, true);
                 break;
             default: break;
             }
@@ -404,7 +406,8 @@ bool CStoviaFileMgr::CheckCachedOrgFile(const std::u16string& thumbPath, const s
     return false;
 }
 
-int CStoviaFileMgr::DownloadOrgFile(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive)
+int CStoviaFileMgr::DownloadOrgFile(
+    const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive)
 {
     const std::u16string cloudPath = GetCloudPath(localThumbPath, kThumb);
     const std::u16string orgPath = ThumbPathToOrgPath(localThumbPath);
@@ -470,7 +473,8 @@ void CStoviaFileMgr::RefreshCachedItem(const std::u16string& localOrgPath)
     loader.RequestThumbnail(*item, thumbPath, true);
 }
 
-const StoviaItemInfo* CStoviaFileMgr::FindCachedItem(const std::u16string& localFolder, const std::u16string& name) const
+const StoviaItemInfo* CStoviaFileMgr::FindCachedItem(
+    const std::u16string& localFolder, const std::u16string& name) const
 {
     const auto cached = m_listingCache.find(Lexical(localFolder));
     if (cached == m_listingCache.end())
@@ -497,7 +501,7 @@ void CStoviaFileMgr::RemoveImageCacheListener()
 
 std::u16string CStoviaFileMgr::GetLocalFileTimeText(const std::u16string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (stat(win32::ToUtf8(path).c_str(), &info) != 0)
         return {};
     return FileTimeToText(static_cast<uint64_t>(info.st_mtim.tv_sec) * kTicksPerSecond + kUnixEpochTicks);
@@ -516,7 +520,7 @@ bool CStoviaFileMgr::SetFileTimeFromText(const std::u16string& path, const std::
 
 int64_t CStoviaFileMgr::GetLocalFileSize(const std::u16string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (stat(win32::ToUtf8(path).c_str(), &info) != 0)
         return 0;
     return static_cast<int64_t>(info.st_size);
@@ -539,7 +543,8 @@ void CStoviaFileMgr::OnStoviaDownloaded(bool, StoviaDownloadItem* item)
 {
     if (!item)
         return;
-    if (auto it = std::find(m_pendingDownloads.begin(), m_pendingDownloads.end(), item->itemInfo.fileKey); it != m_pendingDownloads.end())
+    if (auto it = std::find(m_pendingDownloads.begin(), m_pendingDownloads.end(), item->itemInfo.fileKey);
+        it != m_pendingDownloads.end())
         m_pendingDownloads.erase(it);
     const std::u16string orgPath = GetLocalCachePath(item->itemInfo.path, kOrg);
     if (!orgPath.empty() && Exists(orgPath))

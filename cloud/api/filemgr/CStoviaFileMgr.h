@@ -62,7 +62,8 @@ public:
 
     int RequestFolderList(const std::u16string& localFolder, SVListResponse* response);
     void RequestList(const std::u16string& localFolder, bool pump);
-    void BuildSyncList(const std::u16string& localFolder, std::vector<StoviaSyncEntry>& entries, SVListResponse& response);
+    void BuildSyncList(
+        const std::u16string& localFolder, std::vector<StoviaSyncEntry>& entries, SVListResponse& response);
     bool PathExistsOnServer(const std::u16string& localThumbPath);
     int DownloadOrgFile(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive);
     // False (nothing queued) for a file outside the Org tree.
@@ -88,8 +89,8 @@ public:
 private:
     CStoviaFileMgr();
     bool IsBelowDriveRoot(const std::u16string& path) const;
-    bool CheckCachedOrgFile(const std::u16string& thumbPath, const std::u16string& cloudPath, const std::u16string& orgPath,
-        IFileTransferSendListener* listener, StoviaItemInfo& item) const;
+    bool CheckCachedOrgFile(const std::u16string& thumbPath, const std::u16string& cloudPath,
+        const std::u16string& orgPath, IFileTransferSendListener* listener, StoviaItemInfo& item) const;
 
     std::u16string m_userId;
     std::u16string m_cacheRoot;

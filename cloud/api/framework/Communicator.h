@@ -26,7 +26,10 @@ class StoviaApi;
 // One id through a queue; id 0 stops the worker that takes it.
 class SendNotification : public Poco::Notification {
 public:
-    explicit SendNotification(int id) : m_id(id) { }
+    explicit SendNotification(int id)
+        : m_id(id)
+    {
+    }
     int GetId() const { return m_id; }
 
 private:
@@ -37,7 +40,11 @@ class Communicator;
 
 class SendDispatcher : public Poco::Runnable {
 public:
-    SendDispatcher(Poco::NotificationQueue& queue, Communicator& owner) : m_queue(queue), m_owner(owner) { }
+    SendDispatcher(Poco::NotificationQueue& queue, Communicator& owner)
+        : m_queue(queue)
+        , m_owner(owner)
+    {
+    }
     void run() override;
 
 private:

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <class Item, class Method>
-void NotifyTransfer(ResponseEventImpl& hub, int transferId, Method method)
+template <class Item, class Method> void NotifyTransfer(ResponseEventImpl& hub, int transferId, Method method)
 {
     auto* item = dynamic_cast<Item*>(TransferRegistry::GetInstance()->Lookup(transferId));
     if (item)

@@ -38,8 +38,7 @@ LRESULT CALLBACK NotifierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case NotifierMessage::UploadProgress:
         FileTransferMgr::GetInstance()->DispatchUploadProgress(reinterpret_cast<TransferProgress*>(wParam));
         return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -57,7 +56,8 @@ bool ResponseNotifier::EnsureWindow()
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     wc.lpszClassName = kClassName;
     RegisterClassW(&wc); // an existing class is reused
-    HWND window = CreateWindowExW(0, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window
+        = CreateWindowExW(0, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
     g_window = window;
     return window != nullptr;
 }

@@ -78,7 +78,8 @@ std::string CPocoHttp::PrepareSession(const std::string& url)
     std::lock_guard lock(m_lock);
     if (!m_session || scheme != m_sessionScheme || uri.getHost() != m_sessionHost || uri.getPort() != m_sessionPort) {
         if (scheme == "https")
-            m_session = std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), uri.getPort(), net::ClientTlsContext());
+            m_session = std::make_unique<Poco::Net::HTTPSClientSession>(
+                uri.getHost(), uri.getPort(), net::ClientTlsContext());
         else
             m_session = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
         m_sessionScheme = scheme;
@@ -136,7 +137,8 @@ bool CPocoHttp::Request(const std::string& url, const std::string& body, std::st
             received.append(chunk, static_cast<size_t>(reply.gcount()));
         }
         // A body cut short of its announced length is no reply.
-        if (m_cancelled || (filePath.empty() && m_response->hasContentLength()
+        if (m_cancelled
+            || (filePath.empty() && m_response->hasContentLength()
                 && received.size() != static_cast<size_t>(m_response->getContentLength64())))
             return false;
         m_responseBody = std::move(received);
@@ -182,8 +184,10 @@ bool CPocoHttp::Download(const std::string& url, std::string filePath, const Poc
                 file.close();
                 // An error page, a cut or a cancelled transfer must not leave a file that passes
                 // for the thumbnail on the next request.
-                if (m_cancelled || !file || !IsSuccess(m_response->getStatus()) || (m_response->hasContentLength()
-                        && Poco::File(filePath).getSize() != static_cast<Poco::File::FileSize>(m_response->getContentLength64()))) {
+                if (m_cancelled || !file || !IsSuccess(m_response->getStatus())
+                    || (m_response->hasContentLength()
+                        && Poco::File(filePath).getSize()
+                            != static_cast<Poco::File::FileSize>(m_response->getContentLength64()))) {
                     m_status = m_cancelled ? 500 : m_response->getStatus();
                     Poco::File(filePath).remove();
                     return false;

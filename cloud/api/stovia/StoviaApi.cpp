@@ -117,7 +117,8 @@ int StoviaApi::EnsureLogin(const std::u16string& userId, const std::u16string& c
     std::unique_lock lock(m_lock);
     if (m_loginState == LoginState::LoggingIn) {
         // Another thread is logging in: wait for it, at most ten rounds of half a second.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoginWaitRounds * kLoginWaitMs);
+        const auto deadline
+            = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLoginWaitRounds * kLoginWaitMs);
         m_loginChanged.wait_until(lock, deadline, [this] { return m_loginState != LoginState::LoggingIn; });
         if (m_loginState == LoginState::LoggingIn)
             return StillConnecting;
@@ -201,7 +202,8 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
         }
         if (Classify(call) != Success)
             return Fail(reply, call);
-        if (auto* answer = dynamic_cast<SVUserInfoResponse*>(reply); answer && (info.userId.empty() || info.userIdx == 0)) {
+        if (auto* answer = dynamic_cast<SVUserInfoResponse*>(reply);
+            answer && (info.userId.empty() || info.userIdx == 0)) {
             answer->isRegistered = false;
             answer->registeredUserId = info.registeredUserId;
         }
@@ -286,7 +288,6 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
             return Fail(reply, call);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }

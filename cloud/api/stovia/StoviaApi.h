@@ -20,8 +20,14 @@ public:
     enum LoginState { NotLoggedIn = 0, LoggingIn = 1, LoggedIn = 2 };
     // Login codes (the detail of a failed kind 3000 for 2, 3 and 4).
     enum LoginCode {
-        LoginOk = 0, OtherUser = 1, StillConnecting = 2, DriveUnavailable = 3, LookupFailed = 5, ConnectFailed = 6,
-        LoginRefused = 7, ParallelLoginFailed = 8
+        LoginOk = 0,
+        OtherUser = 1,
+        StillConnecting = 2,
+        DriveUnavailable = 3,
+        LookupFailed = 5,
+        ConnectFailed = 6,
+        LoginRefused = 7,
+        ParallelLoginFailed = 8
     };
     // Outcome of one drive request.
     enum Outcome { Success = 0, TimedOut = 1, NotSent = 2, HttpFailure = 3, ServerFailure = 4 };

@@ -68,12 +68,16 @@ TEST_F(AlbumApiTest, EachKindSendsItsGoldenRequest)
             "Content-Type: application/x-www-form-urlencoded\r\nConnection: Keep-Alive\r\n"
             "Cookie: a=1; b=2\r\nContent-Length: 0\r\nHost: {host}\r\n\r\n" },
         { "1001 folder list",
-            [] { return Pair<RequestStoviaList, ResponseStoviaList>([](RequestStoviaList& r) { r.folderPath = u"/photos"; }); },
+            [] {
+                return Pair<RequestStoviaList, ResponseStoviaList>(
+                    [](RequestStoviaList& r) { r.folderPath = u"/photos"; });
+            },
             "POST /api/stoviaFolder/getList HTTP/1.1\r\n"
             "Content-Type: application/x-www-form-urlencoded\r\nConnection: Keep-Alive\r\nuserid: kim\r\n"
             "Cookie: a=1; b=2\r\nContent-Length: 70\r\nHost: {host}\r\n\r\n"
             "displayCount=10000&folderPath=%2Fphotos%2F&order=D&sort=N&startIndex=0" },
-        { "1002 path exists", [] { return Pair<RequestPathExist, ResponsePathExist>([](RequestPathExist& r) { r.path = u"/a/b"; }); },
+        { "1002 path exists",
+            [] { return Pair<RequestPathExist, ResponsePathExist>([](RequestPathExist& r) { r.path = u"/a/b"; }); },
             "POST /api/member/pathExists HTTP/1.1\r\n"
             "Content-Type: application/x-www-form-urlencoded\r\nConnection: Keep-Alive\r\nuserid: kim\r\n"
             "Cookie: a=1; b=2\r\nContent-Length: 16\r\nHost: {host}\r\n\r\npath=%2Fa%2Fb%2F" },
@@ -119,7 +123,8 @@ TEST_F(AlbumApiTest, MultiEditListGoesSignedToTheGatewayWithTheAgentHeaderFirst)
     const size_t mdAt = sent.target.find("&md=");
     const std::string stamp = sent.target.substr(stampAt, mdAt - stampAt);
     EXPECT_EQ(stamp.substr(stamp.size() - 3), "000");
-    EXPECT_EQ(sent.target.substr(mdAt + 4), MakeUrlDigest(MakeSignedMessage(m_server.Base() + unsigned_, std::stoll(stamp)), kTestSigningKey));
+    EXPECT_EQ(sent.target.substr(mdAt + 4),
+        MakeUrlDigest(MakeSignedMessage(m_server.Base() + unsigned_, std::stoll(stamp)), kTestSigningKey));
     EXPECT_EQ(FakeAlbumServer::WireBytes(sent),
         "GET " + sent.target
             + " HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nConnection: Keep-Alive\r\n"
@@ -218,7 +223,8 @@ TEST_F(AlbumApiTest, ReplyFormsDecideTheOutcome)
         bool ok;
         int lastCode;
     };
-    const std::string oversized = R"({"resultcode":"000","resultvalue":{"path":")" + std::string(17 * 1024 * 1024, 'x') + "\"}}";
+    const std::string oversized
+        = R"({"resultcode":"000","resultvalue":{"path":")" + std::string(17 * 1024 * 1024, 'x') + "\"}}";
     const Case cases[] = {
         { "success", { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"Y"}})", {}, {} }, true, 0 },
         { "created counts as success", { 201, R"({"resultcode":"000","resultvalue":{}})", {}, {} }, true, 0 },
@@ -227,7 +233,8 @@ TEST_F(AlbumApiTest, ReplyFormsDecideTheOutcome)
         { "unknown code", { 200, R"({"resultcode":"123"})", {}, {} }, false, 39 },
         { "code that is a number", { 200, R"({"resultcode":0})", {}, {} }, false, 39 },
         { "no code", { 200, R"({"other":1})", {}, {} }, false, 39 },
-        { "field of the wrong type", { 200, R"({"resultcode":"000","resultvalue":{"existsYN":{}}})", {}, {} }, false, 38 },
+        { "field of the wrong type", { 200, R"({"resultcode":"000","resultvalue":{"existsYN":{}}})", {}, {} }, false,
+            38 },
         { "empty object", { 200, "{}", {}, {} }, false, -1 },
         { "bare value", { 200, "5", {}, {} }, false, -1 },
         { "html page", { 200, "<html>error</html>", {}, {} }, false, -1 },
@@ -255,7 +262,8 @@ TEST_F(AlbumApiTest, ReplyFormsDecideTheOutcome)
 
 TEST_F(AlbumApiTest, FolderListPagesUntilTheTotalIsCovered)
 {
-    const char* page = R"({"resultcode":"000","resultvalue":{"folderPath":"/p","totalCount":10000,"list":[{"fileId":"f","fileName":"x.jpg"}]}})";
+    const char* page
+        = R"({"resultcode":"000","resultvalue":{"folderPath":"/p","totalCount":10000,"list":[{"fileId":"f","fileName":"x.jpg"}]}})";
     m_server.Answer("/api/stoviaFolder/getList",
         std::vector<FakeReply> { { 200, page, {}, {} }, { 200, R"({"resultcode":"300"})", {}, {} } });
     RequestStoviaList request;

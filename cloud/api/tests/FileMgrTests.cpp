@@ -68,9 +68,13 @@ protected:
     {
         std::string list;
         for (const std::string& name : files)
-            list += std::string(list.empty() ? "" : ",") + R"({"catalogType":"file","fileId":"key-)" + name + R"(","fileName":")" + name + "\"}";
+            list += std::string(list.empty() ? "" : ",") + R"({"catalogType":"file","fileId":"key-)" + name
+                + R"(","fileName":")" + name + "\"}";
         m_server.Answer("/api/stoviaFolder/getList",
-            FakeReply { 200, R"({"resultcode":"000","resultvalue":{"folderPath":")" + folder + R"(","totalCount":1,"list":[)" + list + "]}}", {}, {} });
+            FakeReply { 200,
+                R"({"resultcode":"000","resultvalue":{"folderPath":")" + folder + R"(","totalCount":1,"list":[)" + list
+                    + "]}}",
+                {}, {} });
     }
 
     FakeAlbumServer m_server;
@@ -86,9 +90,16 @@ TEST_F(FileMgrTest, CloudPathsMapBelowTheDriveRootOrNowhere)
         const char16_t* local; // relative to the drive root; nullptr: refused
     };
     const Case cases[] = {
-        { u"/", u"" }, { u"/a/b.jpg", u"/a/b.jpg" }, { u"//a//b", u"/a/b" }, { u"/사진/1.jpg", u"/사진/1.jpg" },
-        { u"/a/../../../etc/passwd", nullptr }, { u"/..", nullptr }, { u"/a/./b", nullptr }, { u"/C:/x", nullptr },
-        { u"/a\\..\\..\\b", nullptr }, { u"/a/b\\c", nullptr },
+        { u"/", u"" },
+        { u"/a/b.jpg", u"/a/b.jpg" },
+        { u"//a//b", u"/a/b" },
+        { u"/사진/1.jpg", u"/사진/1.jpg" },
+        { u"/a/../../../etc/passwd", nullptr },
+        { u"/..", nullptr },
+        { u"/a/./b", nullptr },
+        { u"/C:/x", nullptr },
+        { u"/a\\..\\..\\b", nullptr },
+        { u"/a/b\\c", nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(win32::ToUtf8(c.cloud));
@@ -103,8 +114,14 @@ TEST_F(FileMgrTest, LocalPathsMapBackOnlyFromInsideTheDriveTree)
         const char16_t* cloud;
     };
     const Case cases[] = {
-        { m_root, u"/" }, { m_root + u"/", u"/" }, { m_root + u"/a/b/", u"/a/b" }, { m_root + u"/a/b.jpg", u"/a/b.jpg" },
-        { m_root + u"X/a", u"" }, { u"/elsewhere" + m_root + u"/a", u"" }, { m_root + u"/../a", u"" }, { u"/tmp/a", u"" },
+        { m_root, u"/" },
+        { m_root + u"/", u"/" },
+        { m_root + u"/a/b/", u"/a/b" },
+        { m_root + u"/a/b.jpg", u"/a/b.jpg" },
+        { m_root + u"X/a", u"" },
+        { u"/elsewhere" + m_root + u"/a", u"" },
+        { m_root + u"/../a", u"" },
+        { u"/tmp/a", u"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(win32::ToUtf8(c.local));
@@ -186,7 +203,8 @@ TEST_F(FileMgrTest, OnlyADefiniteAnswerRemovesAThumbnailBeforeADownload)
     m_server.Answer("/api/member/pathExists", FakeReply { 500, "", {}, {} });
     EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, false), 0);
     EXPECT_TRUE(fs::exists(thumb));
-    m_server.Answer("/api/member/pathExists", FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"N"}})", {}, {} });
+    m_server.Answer(
+        "/api/member/pathExists", FakeReply { 200, R"({"resultcode":"000","resultvalue":{"existsYN":"N"}})", {}, {} });
     EXPECT_EQ(m_mgr->DownloadOrgFile(m_root + u"/a.jpg", nullptr, false), 0);
     EXPECT_FALSE(fs::exists(thumb));
 }
@@ -239,12 +257,12 @@ TEST_P(FileTimeZoneTest, LastWriteTimeIsSetAsLocalTimeAndReadBack)
 {
     const fs::path file = tempDir() / "t.jpg";
     WriteFile(file, "x");
-    struct stat before {};
+    struct stat before { };
     ASSERT_EQ(stat(file.c_str(), &before), 0);
     const std::u16string path = win32::FromUtf8(file.string());
     ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(path, u"20120131235959"));
     EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(path), u"20120131235959");
-    struct stat after {};
+    struct stat after { };
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_atim.tv_sec, before.st_atim.tv_sec);
     tm local {};

@@ -29,7 +29,10 @@ public:
 };
 
 struct Recorder : ITick {
-    explicit Recorder(std::vector<std::pair<Recorder*, int>>& log) : log(log) { }
+    explicit Recorder(std::vector<std::pair<Recorder*, int>>& log)
+        : log(log)
+    {
+    }
     void Tick(int value) override
     {
         log.emplace_back(this, value);
@@ -81,7 +84,10 @@ TEST(Observed, ListenersMayChangeTheListWhileNotified)
 }
 
 struct CountedRecord : PhotoAlbumDataObject {
-    explicit CountedRecord(int& deleted) : deleted(deleted) { }
+    explicit CountedRecord(int& deleted)
+        : deleted(deleted)
+    {
+    }
     ~CountedRecord() override { ++deleted; }
     int& deleted;
 };

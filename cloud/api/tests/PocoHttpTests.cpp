@@ -68,7 +68,8 @@ TEST_F(PocoHttpTest, DownloadsMakeTheirFoldersAndKeepOnlyGoodFiles)
         bool ok;
         bool kept;
     };
-    const Case cases[] = { { "/good", true, true }, { "/empty", false, false }, { "/missing", false, false }, { "/cut", false, false } };
+    const Case cases[] = { { "/good", true, true }, { "/empty", false, false }, { "/missing", false, false },
+        { "/cut", false, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         const auto file = tempDir() / "a" / "b" / (std::string(c.path + 1) + ".jpg");

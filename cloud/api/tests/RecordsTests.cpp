@@ -58,7 +58,8 @@ TEST(Records, YesNoFlagsNeedAnUpperCaseY)
         const char* json;
         uint8_t exists;
     };
-    const Case cases[] = { { R"({"existsYN":"Y"})", 1 }, { R"({"existsYN":"y"})", 0 }, { R"({"existsYN":"YES"})", 0 }, { "{}", 0 } };
+    const Case cases[]
+        = { { R"({"existsYN":"Y"})", 1 }, { R"({"existsYN":"y"})", 0 }, { R"({"existsYN":"YES"})", 0 }, { "{}", 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         ResponsePathExist reply;

@@ -334,7 +334,8 @@ TEST(FacadeResultCodes, TextsMapToTheirMessages)
         const char* text;
         int code;
     };
-    const Case cases[] = { { "000", 0 }, { "301", 11 }, { "998", 38 }, { "999", 39 }, { "123", 39 }, { nullptr, 39 }, { "", 39 } };
+    const Case cases[]
+        = { { "000", 0 }, { "301", 11 }, { "998", 38 }, { "999", 39 }, { "123", 39 }, { nullptr, 39 }, { "", 39 } };
     for (const Case& c : cases)
         EXPECT_EQ(CPhotoAlbumApi::ResultCodeFromText(c.text), c.code);
     CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();

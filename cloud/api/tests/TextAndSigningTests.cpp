@@ -17,8 +17,15 @@ TEST(CloudStrings, IntToStringFollowsBaseAndSign)
         const char* text;
     };
     const Case cases[] = {
-        { 0, 10, "0" }, { 255, 16, "ff" }, { -12, 10, "-12" }, { 10000, 10, "10000" }, { 5, 17, "" }, { 5, 0, "" },
-        { 5, 16, "5" }, { INT32_MIN, 10, "-2147483648" }, { 7, 2, "111" },
+        { 0, 10, "0" },
+        { 255, 16, "ff" },
+        { -12, 10, "-12" },
+        { 10000, 10, "10000" },
+        { 5, 17, "" },
+        { 5, 0, "" },
+        { 5, 16, "5" },
+        { INT32_MIN, 10, "-2147483648" },
+        { 7, 2, "111" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " base " + std::to_string(c.base));
@@ -34,7 +41,8 @@ TEST(CloudStrings, LastPathComponentSkipsSlashRuns)
         const char16_t* path;
         const char16_t* expected;
     };
-    const Case cases[] = { { u"/a/b/", u"b" }, { u"a", u"a" }, { u"//x//y", u"y" }, { u"///", u"kept" }, { u"", u"kept" } };
+    const Case cases[]
+        = { { u"/a/b/", u"b" }, { u"a", u"a" }, { u"//x//y", u"y" }, { u"///", u"kept" }, { u"", u"kept" } };
     for (const Case& c : cases) {
         std::u16string out = u"kept";
         LastPathComponent(c.path, out);
@@ -117,7 +125,8 @@ TEST(SignedUrl, SignatureCoversTheUrlAndTheTimeStamp)
 
     const std::string longUrl = "http://h/" + std::string(300, 'p');
     EXPECT_EQ(MakeSignedMessage(longUrl, 7), longUrl.substr(0, 255) + "7");
-    EXPECT_EQ(MakeSignatureQueryAt(longUrl, key, 7000), MakeSignatureQueryAt(longUrl.substr(0, 255) + "tail", key, 7000));
+    EXPECT_EQ(
+        MakeSignatureQueryAt(longUrl, key, 7000), MakeSignatureQueryAt(longUrl.substr(0, 255) + "tail", key, 7000));
 }
 
 TEST(SignedUrl, TimeStampIsWholeSecondsTimesAThousand)

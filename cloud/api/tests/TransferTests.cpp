@@ -33,7 +33,10 @@ struct Done {
 
 // Uploads are not relayed by the loader: they are heard on the response hub.
 struct UploadEvents : IResponseEventListener {
-    void OnStoviaUploaded(bool ok, StoviaUploadItem* item) override { uploads.push_back({ ok, 0, item->cloudPath, item->result }); }
+    void OnStoviaUploaded(bool ok, StoviaUploadItem* item) override
+    {
+        uploads.push_back({ ok, 0, item->cloudPath, item->result });
+    }
     std::vector<Done> uploads;
 };
 
@@ -111,7 +114,9 @@ protected:
 TEST_F(TransferTest, ThumbnailsComeFromTheThumbnailHostAndAreAnnouncedHere)
 {
     m_server.Answer("/api/member/getInitData",
-        FakeReply { 200, R"({"resultcode":"000","resultvalue":{"server":{"userid":"kim","thumbdomain":")" + m_server.Host() + R"("}}})",
+        FakeReply { 200,
+            R"({"resultcode":"000","resultvalue":{"server":{"userid":"kim","thumbdomain":")" + m_server.Host()
+                + R"("}}})",
             {}, {} });
     RequestDataConfigInfo init;
     ResponseDataConfigInfo initReply;
@@ -132,7 +137,8 @@ TEST_F(TransferTest, ThumbnailsComeFromTheThumbnailHostAndAreAnnouncedHere)
     EXPECT_EQ(ReadFile(tempDir() / "thumbs/a/k1.jpg"), "JPEGDATA");
     EXPECT_FALSE(std::filesystem::exists(tempDir() / "thumbs/k2.jpg"));
     const auto sent = m_server.Requests();
-    const auto k1 = std::find_if(sent.begin(), sent.end(), [](const ReceivedRequest& r) { return r.target.rfind("/k1", 0) == 0; });
+    const auto k1 = std::find_if(
+        sent.begin(), sent.end(), [](const ReceivedRequest& r) { return r.target.rfind("/k1", 0) == 0; });
     ASSERT_NE(k1, sent.end());
     EXPECT_EQ(k1->target, "/k1?type=w400");
     EXPECT_EQ(k1->Header("Cookie"), "sid=9");
@@ -160,7 +166,9 @@ TEST_F(TransferTest, ThumbnailAddressesAreBuiltOnlyOnAPlainHostName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.domain);
         m_server.Answer("/api/member/getInitData",
-            FakeReply { 200, std::string(R"({"resultcode":"000","resultvalue":{"server":{"thumbdomain":")") + c.domain + "\"}}}", {}, {} });
+            FakeReply { 200,
+                std::string(R"({"resultcode":"000","resultvalue":{"server":{"thumbdomain":")") + c.domain + "\"}}}", {},
+                {} });
         RequestDataConfigInfo init;
         ResponseDataConfigInfo reply;
         ASSERT_TRUE(Communicator::GetInstance()->Send(&init, &reply));
@@ -270,10 +278,22 @@ TEST_F(TransferTest, UploadsArePreparedAndTheirResultsArrive)
         { "folder is made first", u"/a", u"up.jpg", {}, true, 0, 0 },
         { "253 characters pass", folder250, u"abc", {}, true, 0, 0 },
         { "254 characters fail", folder250, u"abcd", {}, false, 2, 0 },
-        { "folder already there", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.createFolderAnswer = 10; s.createFolderCode = 8; }, true, 0, 0 },
-        { "folder cannot be made", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.createFolderAnswer = 10; s.createFolderCode = 3; }, false, 2, 14 },
-        { "session refuses the file", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.addLocalPathAnswer = 2; }, false, 2, 2 },
-        { "odd answer of the session", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.addLocalPathAnswer = 9; }, false, 2, 0 },
+        { "folder already there", u"/a", u"up.jpg",
+            [](FakeTransferSession& s) {
+                s.createFolderAnswer = 10;
+                s.createFolderCode = 8;
+            },
+            true, 0, 0 },
+        { "folder cannot be made", u"/a", u"up.jpg",
+            [](FakeTransferSession& s) {
+                s.createFolderAnswer = 10;
+                s.createFolderCode = 3;
+            },
+            false, 2, 14 },
+        { "session refuses the file", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.addLocalPathAnswer = 2; }, false,
+            2, 2 },
+        { "odd answer of the session", u"/a", u"up.jpg", [](FakeTransferSession& s) { s.addLocalPathAnswer = 9; },
+            false, 2, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,7 +322,9 @@ TEST_F(TransferTest, UploadsArePreparedAndTheirResultsArrive)
 TEST_F(TransferTest, FilesOfFourGigabytesAndMoreKeepTheirSize)
 {
     const auto big = tempDir() / "big.bin";
-    { std::ofstream touch(big); }
+    {
+        std::ofstream touch(big);
+    }
     std::error_code error;
     std::filesystem::resize_file(big, 5'000'000'000ull, error);
     if (error)

@@ -97,7 +97,8 @@ bool FileTransferMgr::Init(IResponseEvent* responseEvent, ResponseNotifier* noti
 int FileTransferMgr::Uninit()
 {
     m_thumbnailPool.Stop();
-    for (auto [queue, thread] : { std::pair { &m_uploadQueue, &m_uploadThread }, std::pair { &m_downloadQueue, &m_downloadThread } }) {
+    for (auto [queue, thread] :
+        { std::pair { &m_uploadQueue, &m_uploadThread }, std::pair { &m_downloadQueue, &m_downloadThread } }) {
         try {
             queue->clear();
             queue->enqueueNotification(new SendNotification(kStopId));
@@ -318,7 +319,7 @@ void FileTransferMgr::DispatchUploadProgress(TransferProgress* record)
 bool FileTransferMgr::PrepareUpload(StoviaUploadItem& item)
 {
     const std::shared_ptr<ITransferSession> session = Session();
-    struct stat info {};
+    struct stat info { };
     if (!session || stat(win32::ToUtf8(item.localPath).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         item.result = { kUploadRefused, kMissingLocalFile, {} };
         return false;
@@ -350,24 +351,19 @@ bool FileTransferMgr::PrepareUpload(StoviaUploadItem& item)
     switch (const int answer = session->AddLocalPath(item.localPath, item.remoteFolder, record.size)) {
     case 0:
     case 4:
-    case 5:
-        break;
+    case 5: break;
     case 1:
     case 2:
     case 3:
-    case 6:
-        item.result = { kUploadRefused, answer, {} };
-        return false;
-    default:
-        item.result = { kUploadRefused, 0, {} };
-        return false;
+    case 6: item.result = { kUploadRefused, answer, {} }; return false;
+    default: item.result = { kUploadRefused, 0, {} }; return false;
     }
 
     // The whole 64-bit size: files of 4 GiB and more keep theirs.
     record.size = static_cast<int64_t>(info.st_size);
     constexpr uint64_t kUnixEpochTicks = 116444736000000000ull;
-    record.fileTime = static_cast<uint64_t>(info.st_mtim.tv_sec) * 10000000ull + static_cast<uint64_t>(info.st_mtim.tv_nsec / 100)
-        + kUnixEpochTicks;
+    record.fileTime = static_cast<uint64_t>(info.st_mtim.tv_sec) * 10000000ull
+        + static_cast<uint64_t>(info.st_mtim.tv_nsec / 100) + kUnixEpochTicks;
     if (item.overwrite)
         record.transMode = 2;
     return true;
@@ -395,7 +391,8 @@ void HttpFileWorker::Download(int id)
 {
     FileTransferMgr& manager = *FileTransferMgr::GetInstance();
     StoviaDownloadItem* item = nullptr;
-    TransferRegistry::GetInstance()->With(id, [&](FileDownloadItem* found) { item = dynamic_cast<StoviaDownloadItem*>(found); });
+    TransferRegistry::GetInstance()->With(
+        id, [&](FileDownloadItem* found) { item = dynamic_cast<StoviaDownloadItem*>(found); });
     // Until its end is posted, only this worker (and a cancel's flag stores) touch the item.
     const std::shared_ptr<ITransferSession> session = manager.Session();
     if (item && item->cancelled) {
@@ -423,7 +420,8 @@ void HttpFileWorker::Upload(int id)
 {
     FileTransferMgr& manager = *FileTransferMgr::GetInstance();
     StoviaUploadItem* item = nullptr;
-    TransferRegistry::GetInstance()->With(id, [&](FileDownloadItem* found) { item = dynamic_cast<StoviaUploadItem*>(found); });
+    TransferRegistry::GetInstance()->With(
+        id, [&](FileDownloadItem* found) { item = dynamic_cast<StoviaUploadItem*>(found); });
     const std::shared_ptr<ITransferSession> session = manager.Session();
     if (item && item->transferItem && session) {
         m_listener = item->listener;

@@ -23,7 +23,11 @@ class ResponseNotifier;
 // One direction's worker: takes ids from its queue and moves the item through the session.
 class HttpFileWorker : public Poco::Runnable, public ITransferProgressSink {
 public:
-    HttpFileWorker(int direction, Poco::NotificationQueue& queue) : m_direction(direction), m_queue(queue) { }
+    HttpFileWorker(int direction, Poco::NotificationQueue& queue)
+        : m_direction(direction)
+        , m_queue(queue)
+    {
+    }
     void run() override;
     void OnProgress(TransferRecord& record, int64_t chunkBytes, uint32_t elapsedMs) override;
     void OnConnectionClosed(int) override { }

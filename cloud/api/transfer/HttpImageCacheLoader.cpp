@@ -96,7 +96,8 @@ void HttpImageCacheLoader::SetThumbnailType(int id)
 int HttpImageCacheLoader::GetThumbnailTypeId() const
 {
     for (const ThumbnailType& type : kThumbnailTypeTable) {
-        if (type.code.size() == m_thumbnailType.size() && strncasecmp(type.code.data(), m_thumbnailType.c_str(), type.code.size()) == 0)
+        if (type.code.size() == m_thumbnailType.size()
+            && strncasecmp(type.code.data(), m_thumbnailType.c_str(), type.code.size()) == 0)
             return type.id;
     }
     return -1;
@@ -116,7 +117,8 @@ std::string HttpImageCacheLoader::ThumbnailUrl(const std::string& key) const
 }
 
 std::u16string HttpImageCacheLoader::RequestThumbnail(const std::u16string& cloudPath, const std::string& key,
-    const std::u16string& localPath, const std::u16string& lastModified, int32_t tag, std::shared_ptr<void> ownedBlock, bool force)
+    const std::u16string& localPath, const std::u16string& lastModified, int32_t tag, std::shared_ptr<void> ownedBlock,
+    bool force)
 {
     auto item = std::make_unique<ThumbnailDownloadItem>();
     item->cloudPath = cloudPath;
@@ -128,7 +130,8 @@ std::u16string HttpImageCacheLoader::RequestThumbnail(const std::u16string& clou
     return RequestThumbnailItem(std::move(item), force);
 }
 
-std::u16string HttpImageCacheLoader::RequestThumbnail(const StoviaItemInfo& info, const std::u16string& localPath, bool force)
+std::u16string HttpImageCacheLoader::RequestThumbnail(
+    const StoviaItemInfo& info, const std::u16string& localPath, bool force)
 {
     auto item = std::make_unique<ThumbnailDownloadItem>();
     item->cloudPath = info.path;

@@ -32,11 +32,37 @@ struct ThumbnailType {
 };
 
 inline constexpr std::array<ThumbnailType, 31> kThumbnailTypeTable { {
-    { 0, "s1" }, { 1, "s2" }, { 2, "s3" }, { 3, "s4" }, { 4, "s5" }, { 5, "s20" }, { 6, "m1" }, { 7, "m2" },
-    { 8, "m3" }, { 9, "m20" }, { 10, "r1" }, { 11, "r2" }, { 12, "r3" }, { 13, "r4" }, { 14, "f20" },
-    { 15, "crop5" }, { 16, "crop6" }, { 17, "m21" }, { 18, "m22" }, { 19, "m23" }, { 20, "w200" },
-    { 21, "w400" }, { 22, "w600" }, { 23, "w800" }, { 24, "w1000" }, { 25, "f200_200" }, { 26, "f400_400" },
-    { 27, "f600_600" }, { 28, "f800_800" }, { 29, "f1000_1000" }, { 30, "f97_97" },
+    { 0, "s1" },
+    { 1, "s2" },
+    { 2, "s3" },
+    { 3, "s4" },
+    { 4, "s5" },
+    { 5, "s20" },
+    { 6, "m1" },
+    { 7, "m2" },
+    { 8, "m3" },
+    { 9, "m20" },
+    { 10, "r1" },
+    { 11, "r2" },
+    { 12, "r3" },
+    { 13, "r4" },
+    { 14, "f20" },
+    { 15, "crop5" },
+    { 16, "crop6" },
+    { 17, "m21" },
+    { 18, "m22" },
+    { 19, "m23" },
+    { 20, "w200" },
+    { 21, "w400" },
+    { 22, "w600" },
+    { 23, "w800" },
+    { 24, "w1000" },
+    { 25, "f200_200" },
+    { 26, "f400_400" },
+    { 27, "f600_600" },
+    { 28, "f800_800" },
+    { 29, "f1000_1000" },
+    { 30, "f97_97" },
 } };
 
 class HttpImageCacheLoader : public Observed<IHttpImageCacheEventListener>, public IResponseEventListener {
@@ -56,19 +82,20 @@ public:
 
     // The local path when the thumbnail is already there; "" when a download was queued or
     // nothing was done.
-    std::u16string RequestThumbnail(const std::u16string& cloudPath, const std::string& key, const std::u16string& localPath,
-        const std::u16string& lastModified, int32_t tag, std::shared_ptr<void> ownedBlock, bool force);
+    std::u16string RequestThumbnail(const std::u16string& cloudPath, const std::string& key,
+        const std::u16string& localPath, const std::u16string& lastModified, int32_t tag,
+        std::shared_ptr<void> ownedBlock, bool force);
     std::u16string RequestThumbnail(const StoviaItemInfo& item, const std::u16string& localPath, bool force);
     int ClearThumbnailRequests();
 
-    std::u16string DownloadStoviaFile(const StoviaItemInfo& item, const std::u16string& localPath,
-        IFileTransferSendListener* listener, bool force);
+    std::u16string DownloadStoviaFile(
+        const StoviaItemInfo& item, const std::u16string& localPath, IFileTransferSendListener* listener, bool force);
     std::u16string DownloadFile(const std::u16string& cloudPath, const std::u16string& localPath,
         IFileTransferSendListener* listener, bool force);
     void CancelDownload(const std::string& key);
     void CancelDownload(const std::u16string& key);
-    bool UploadStoviaFile(const std::u16string& remoteFolder, const std::u16string& fileName, const std::u16string& localPath,
-        bool overwrite, IFileTransferSendListener* listener);
+    bool UploadStoviaFile(const std::u16string& remoteFolder, const std::u16string& fileName,
+        const std::u16string& localPath, bool overwrite, IFileTransferSendListener* listener);
 
     void SetThumbnailFolder(const std::string& path);
     void SetThumbnailFolder(const std::u16string& path);

@@ -9,5 +9,8 @@
 class IFileTransferSendListener {
 public:
     virtual ~IFileTransferSendListener() = default;
-    virtual void OnTransferProgress(int32_t /*state*/, std::u16string /*path*/, int64_t /*total*/, int64_t /*transferred*/) { }
+    virtual void OnTransferProgress(
+        int32_t /*state*/, std::u16string /*path*/, int64_t /*total*/, int64_t /*transferred*/)
+    {
+    }
 };

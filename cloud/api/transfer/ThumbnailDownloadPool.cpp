@@ -99,7 +99,8 @@ bool ThumbnailDownloadPool::Start()
     if (m_pool)
         return true;
     try {
-        m_pool = std::make_unique<Poco::ThreadPool>("Thumbnail Download", m_threadCount, 2 * m_threadCount, kIdleSeconds);
+        m_pool
+            = std::make_unique<Poco::ThreadPool>("Thumbnail Download", m_threadCount, 2 * m_threadCount, kIdleSeconds);
         for (int n = 1; n <= m_threadCount; ++n) {
             m_runnables.push_back(std::make_unique<HttpThumbnailDownloaderThread>(ThreadName(n), m_lock, m_queue));
             m_pool->start(*m_runnables.back());

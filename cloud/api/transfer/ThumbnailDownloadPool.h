@@ -18,7 +18,11 @@ class ThreadPool;
 class HttpThumbnailDownloaderThread : public Poco::Runnable {
 public:
     HttpThumbnailDownloaderThread(std::u16string name, Poco::RWLock& lock, Poco::NotificationQueue& queue)
-        : m_lock(lock), m_queue(queue), m_name(std::move(name)) { }
+        : m_lock(lock)
+        , m_queue(queue)
+        , m_name(std::move(name))
+    {
+    }
     void run() override;
     const std::u16string& Name() const { return m_name; }
 

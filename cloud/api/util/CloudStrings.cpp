@@ -36,14 +36,16 @@ std::u16string FileTimeToText(uint64_t fileTime)
 {
     if (fileTime == 0)
         return {};
-    const auto seconds = static_cast<int64_t>(fileTime / kTicksPerSecond) - static_cast<int64_t>(kUnixEpochTicks / kTicksPerSecond);
+    const auto seconds
+        = static_cast<int64_t>(fileTime / kTicksPerSecond) - static_cast<int64_t>(kUnixEpochTicks / kTicksPerSecond);
     const time_t when = static_cast<time_t>(seconds);
     tm local {};
     if (!localtime_r(&when, &local))
         return {};
     char text[32];
-    std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u", unsigned(local.tm_year + 1900), unsigned(local.tm_mon + 1),
-        unsigned(local.tm_mday), unsigned(local.tm_hour), unsigned(local.tm_min), unsigned(local.tm_sec));
+    std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u", unsigned(local.tm_year + 1900),
+        unsigned(local.tm_mon + 1), unsigned(local.tm_mday), unsigned(local.tm_hour), unsigned(local.tm_min),
+        unsigned(local.tm_sec));
     return std::u16string(text, text + std::char_traits<char>::length(text));
 }
 

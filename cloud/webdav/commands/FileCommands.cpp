@@ -140,7 +140,7 @@ int32_t WdUploadEx::Interpret(CWebDAVParser& parser, WebDAVFileResult* reply)
 
 WdDownload::WdDownload(const WebDAVFileParam* request, WebDAVLoginUser user)
     : WdCommand(request->strResourceNo.empty() ? cmdDownload : cmdAlbumDownload,
-          request->strResourceNo.empty() ? "GET" : "POST")
+        request->strResourceNo.empty() ? "GET" : "POST")
     , m_pRequest(request)
     , m_user(std::move(user))
 {

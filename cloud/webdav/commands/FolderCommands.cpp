@@ -285,4 +285,3 @@ int32_t WdTruncateFile::Interpret(CWebDAVParser& parser, WebDAVResultHeader* rep
 }
 
 } // namespace webdav
-

@@ -13,6 +13,7 @@ public:
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVListResult* reply) override;
     const WebDAVListParam* m_pRequest;
@@ -23,6 +24,7 @@ class WdGetRecursiveList final : public WdGetList {
 public:
     WdGetRecursiveList(const WebDAVListParam* request, WebDAVLoginUser user);
     bool AppendContent(CWebDAVProtocol& protocol) override;
+
 private:
     int32_t m_startNum;
     int32_t m_count;
@@ -31,12 +33,18 @@ private:
 
 class WdGetProperty final : public WdCommand<WebDAVPropertyResult> {
 public:
-    explicit WdGetProperty(const WebDAVPropertyParam* request) : WdCommand(cmdGetProperty, "PROPFIND"), m_pRequest(request) { }
+    explicit WdGetProperty(const WebDAVPropertyParam* request)
+        : WdCommand(cmdGetProperty, "PROPFIND")
+        , m_pRequest(request)
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply) override;
+
 private:
     const WebDAVPropertyParam* m_pRequest;
 };
@@ -44,12 +52,18 @@ private:
 class WdGetFolderProperty final : public WdCommand<WebDAVFolderPropertyResult> {
 public:
     WdGetFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdGetFolderProperty, "POST"), m_pRequest(request), m_user(std::move(user)) { }
+        : WdCommand(cmdGetFolderProperty, "POST")
+        , m_pRequest(request)
+        , m_user(std::move(user))
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVFolderPropertyResult* reply) override;
+
 private:
     const WebDAVFolderPropertyParam* m_pRequest;
     WebDAVLoginUser m_user;
@@ -58,12 +72,18 @@ private:
 class WdGetSharedFolderProperty final : public WdCommand<WebDAVFolderPropertyResult> {
 public:
     WdGetSharedFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdGetSharedFolderProperty, "POST"), m_pRequest(request), m_user(std::move(user)) { }
+        : WdCommand(cmdGetSharedFolderProperty, "POST")
+        , m_pRequest(request)
+        , m_user(std::move(user))
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVFolderPropertyResult* reply) override;
+
 private:
     const WebDAVFolderPropertyParam* m_pRequest;
     WebDAVLoginUser m_user;
@@ -72,50 +92,73 @@ private:
 class WdChangeProperty final : public WdCommand<WebDAVPropertyResult> {
 public:
     explicit WdChangeProperty(const WebDAVChangePropertyParam* request)
-        : WdCommand(cmdChangeProperty, "PROPPATCH"), m_pRequest(request) { }
+        : WdCommand(cmdChangeProperty, "PROPPATCH")
+        , m_pRequest(request)
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
     bool AppendContent(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply) override;
+
 private:
     const WebDAVChangePropertyParam* m_pRequest;
 };
 
 class WdCreateFolder final : public WdCommand<WebDAVResultHeader> {
 public:
-    explicit WdCreateFolder(const WebDAVCreateFolderParam* request) : WdCommand(cmdCreateFolder, "MKCOL"), m_pRequest(request) { }
+    explicit WdCreateFolder(const WebDAVCreateFolderParam* request)
+        : WdCommand(cmdCreateFolder, "MKCOL")
+        , m_pRequest(request)
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const WebDAVCreateFolderParam* m_pRequest;
 };
 
 class WdLock final : public WdCommand<WebDAVLockResult> {
 public:
-    explicit WdLock(const WebDAVLockParam* request) : WdCommand(cmdLock, "LOCK"), m_pRequest(request) { }
+    explicit WdLock(const WebDAVLockParam* request)
+        : WdCommand(cmdLock, "LOCK")
+        , m_pRequest(request)
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
     bool AppendContent(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVLockResult* reply) override;
+
 private:
     const WebDAVLockParam* m_pRequest;
 };
 
 class WdUnlock final : public WdCommand<WebDAVLockResult> {
 public:
-    explicit WdUnlock(const WebDAVLockParam* request) : WdCommand(cmdUnlock, "UNLOCK"), m_pRequest(request) { }
+    explicit WdUnlock(const WebDAVLockParam* request)
+        : WdCommand(cmdUnlock, "UNLOCK")
+        , m_pRequest(request)
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVLockResult* reply) override;
+
 private:
     const WebDAVLockParam* m_pRequest;
 };
@@ -123,12 +166,18 @@ private:
 class WdMakeVersionFile final : public WdCommand<WebDAVResultHeader> {
 public:
     WdMakeVersionFile(const WebDAVVersionFileParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdMakeVersionFile, "GET"), m_pRequest(request), m_user(std::move(user)) { }
+        : WdCommand(cmdMakeVersionFile, "GET")
+        , m_pRequest(request)
+        , m_user(std::move(user))
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const WebDAVVersionFileParam* m_pRequest;
     WebDAVLoginUser m_user;
@@ -137,12 +186,18 @@ private:
 class WdTruncateFile final : public WdCommand<WebDAVResultHeader> {
 public:
     WdTruncateFile(const WebDAVTruncateParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdTruncateFile, "POST"), m_pRequest(request), m_user(std::move(user)) { }
+        : WdCommand(cmdTruncateFile, "POST")
+        , m_pRequest(request)
+        , m_user(std::move(user))
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const WebDAVTruncateParam* m_pRequest;
     WebDAVLoginUser m_user;

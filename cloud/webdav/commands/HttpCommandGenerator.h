@@ -94,7 +94,10 @@ const char* GetCommandName(int32_t type);
 
 // Notify kinds 0..3 go on the wire as "A", "O", "P", "N".
 bool NotifyLetter(int32_t kind, char& letter);
-inline char TF(int32_t flag) { return flag ? 'T' : 'F'; }
+inline char TF(int32_t flag)
+{
+    return flag ? 'T' : 'F';
+}
 
 class HttpCommandGenerator {
 public:
@@ -146,8 +149,7 @@ protected:
 };
 
 // A command whose reply goes into a record of type Reply.
-template <typename Reply>
-class WdCommand : public HttpCommandGenerator {
+template <typename Reply> class WdCommand : public HttpCommandGenerator {
 public:
     using HttpCommandGenerator::HttpCommandGenerator;
     using ReplyType = Reply;

@@ -35,7 +35,7 @@ int32_t WdShareTakerGetInvitedList::Interpret(CWebDAVParser& parser, WebDAVShare
 
 WdGetFileListShared::WdGetFileListShared(const WebDAVShareListParam* request, WebDAVLoginUser user)
     : WdShareForm(request->mode == 1 ? cmdShareGetPhotoList : cmdShareTakerGetFileList,
-          request->mode == 1 ? "/Share/GetPhotoList.stovia" : "/Share/GetList.stovia", std::move(user))
+        request->mode == 1 ? "/Share/GetPhotoList.stovia" : "/Share/GetList.stovia", std::move(user))
     , m_pRequest(request)
 {
 }

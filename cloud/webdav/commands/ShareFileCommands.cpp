@@ -113,7 +113,7 @@ int32_t WdUploadShared::Interpret(CWebDAVParser& parser, WebDAVUploadSharedResul
 
 WdDownloadShared::WdDownloadShared(const WebDAVShareFileParam* request, WebDAVLoginUser user)
     : WdShareForm(request->albumId.empty() ? cmdShareTakerGetFileDown : cmdShareAlbumDownload,
-          request->albumId.empty() ? "/Share/GetFileDown.stovia" : "/Share/GetAlbumFileDown.stovia", std::move(user))
+        request->albumId.empty() ? "/Share/GetFileDown.stovia" : "/Share/GetAlbumFileDown.stovia", std::move(user))
     , m_pRequest(request)
 {
 }

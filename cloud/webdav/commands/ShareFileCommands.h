@@ -13,11 +13,16 @@ std::string MultipartClosingDelimiter();
 class WdCheckUploadShared final : public WdShareForm<WebDAVFileResult> {
 public:
     WdCheckUploadShared(const WebDAVShareFileParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerCheckUpload, "/Share/CheckUpload.stovia", std::move(user)), m_pRequest(request) { }
+        : WdShareForm(cmdShareTakerCheckUpload, "/Share/CheckUpload.stovia", std::move(user))
+        , m_pRequest(request)
+    {
+    }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
+
 protected:
     bool AddFields() override;
     int32_t Interpret(CWebDAVParser& parser, WebDAVFileResult* reply) override;
+
 private:
     const WebDAVShareFileParam* m_pRequest;
 };
@@ -25,13 +30,19 @@ private:
 class WdUploadShared final : public WdCommand<WebDAVUploadSharedResult> {
 public:
     WdUploadShared(const WebDAVShareFileParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdShareTakerDoUpload, "POST"), m_pRequest(request), m_user(std::move(user)) { }
+        : WdCommand(cmdShareTakerDoUpload, "POST")
+        , m_pRequest(request)
+        , m_user(std::move(user))
+    {
+    }
     int32_t MakeRequestHeader(CWebDAVProtocol& protocol) override;
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVUploadSharedResult* reply) override;
+
 private:
     const WebDAVShareFileParam* m_pRequest;
     WebDAVLoginUser m_user;
@@ -41,9 +52,11 @@ class WdDownloadShared final : public WdShareForm<WebDAVDownloadSharedResult> {
 public:
     WdDownloadShared(const WebDAVShareFileParam* request, WebDAVLoginUser user);
     bool AppendHeader(CWebDAVProtocol& protocol) override;
+
 protected:
     bool AddFields() override;
     int32_t Interpret(CWebDAVParser& parser, WebDAVDownloadSharedResult* reply) override;
+
 private:
     const WebDAVShareFileParam* m_pRequest;
 };
@@ -51,13 +64,19 @@ private:
 class WdShareTakerLockFile final : public WdCommand<WebDAVLockResult> {
 public:
     WdShareTakerLockFile(const WebDAVShareLockParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdShareTakerLockFile, "LOCK"), m_pRequest(request), m_user(std::move(user)) { }
+        : WdCommand(cmdShareTakerLockFile, "LOCK")
+        , m_pRequest(request)
+        , m_user(std::move(user))
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
     bool AppendContent(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVLockResult* reply) override;
+
 private:
     const WebDAVShareLockParam* m_pRequest;
     WebDAVLoginUser m_user;
@@ -66,12 +85,18 @@ private:
 class WdShareTakerUnlockFile final : public WdCommand<WebDAVLockResult> {
 public:
     WdShareTakerUnlockFile(const WebDAVShareLockParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdShareTakerUnlockFile, "UNLOCK"), m_pRequest(request), m_user(std::move(user)) { }
+        : WdCommand(cmdShareTakerUnlockFile, "UNLOCK")
+        , m_pRequest(request)
+        , m_user(std::move(user))
+    {
+    }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVLockResult* reply) override;
+
 private:
     const WebDAVShareLockParam* m_pRequest;
     WebDAVLoginUser m_user;

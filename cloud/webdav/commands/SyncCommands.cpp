@@ -116,8 +116,8 @@ int32_t WdSendNoti::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
 
 bool WdSetAutoSync::MakeVirtualUrl()
 {
-    m_virtualUrl = LoginQuery("/SetAutoSync.stovia") + "&syncno=" + std::to_string(m_pRequest->syncNo) + "&autosync="
-        + AutoSyncLetter(m_pRequest->autoSync);
+    m_virtualUrl = LoginQuery("/SetAutoSync.stovia") + "&syncno=" + std::to_string(m_pRequest->syncNo)
+        + "&autosync=" + AutoSyncLetter(m_pRequest->autoSync);
     return true;
 }
 
@@ -159,9 +159,9 @@ bool WdGetSyncUpdateListShared::MakeVirtualUrl()
             owner += c;
         }
     }
-    m_virtualUrl = LoginQuery("/Share/GetSyncUpdateList.stovia") + "&ownerid=" + owner + "&owneridx="
-        + std::to_string(m_pRequest->ownerIdx) + "&shareno=" + std::to_string(m_pRequest->shareNo) + "&syncno="
-        + std::to_string(m_pRequest->syncNo) + "&basetime=" + date;
+    m_virtualUrl = LoginQuery("/Share/GetSyncUpdateList.stovia") + "&ownerid=" + owner
+        + "&owneridx=" + std::to_string(m_pRequest->ownerIdx) + "&shareno=" + std::to_string(m_pRequest->shareNo)
+        + "&syncno=" + std::to_string(m_pRequest->syncNo) + "&basetime=" + date;
     return true;
 }
 

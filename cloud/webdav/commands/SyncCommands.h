@@ -9,10 +9,15 @@ namespace webdav {
 class WdSetSyncHost final : public WdShareForm<WebDAVResultHeader> {
 public:
     WdSetSyncHost(const WebDAVSyncHostParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdSetSyncHost, "/AddSyncHost.stovia", std::move(user)), m_pRequest(request) { }
+        : WdShareForm(cmdSetSyncHost, "/AddSyncHost.stovia", std::move(user))
+        , m_pRequest(request)
+    {
+    }
+
 protected:
     bool AddFields() override;
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const WebDAVSyncHostParam* m_pRequest;
 };
@@ -20,10 +25,15 @@ private:
 class WdChangeSyncHost final : public WdShareForm<WebDAVResultHeader> {
 public:
     WdChangeSyncHost(const WebDAVSyncHostParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdChangeSyncHost, "/ChangeSyncHost.stovia", std::move(user)), m_pRequest(request) { }
+        : WdShareForm(cmdChangeSyncHost, "/ChangeSyncHost.stovia", std::move(user))
+        , m_pRequest(request)
+    {
+    }
+
 protected:
     bool AddFields() override;
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const WebDAVSyncHostParam* m_pRequest;
 };
@@ -31,10 +41,15 @@ private:
 class WdAddSyncPath final : public WdShareForm<WebDAVCountResult> {
 public:
     WdAddSyncPath(const WebDAVSyncPathParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdAddSyncPath, "/AddSyncInfo.stovia", std::move(user)), m_pRequest(request) { }
+        : WdShareForm(cmdAddSyncPath, "/AddSyncInfo.stovia", std::move(user))
+        , m_pRequest(request)
+    {
+    }
+
 protected:
     bool AddFields() override;
     int32_t Interpret(CWebDAVParser& parser, WebDAVCountResult* reply) override;
+
 private:
     const WebDAVSyncPathParam* m_pRequest;
 };
@@ -42,10 +57,15 @@ private:
 class WdRemoveSyncPath final : public WdShareForm<WebDAVResultHeader> {
 public:
     WdRemoveSyncPath(const int32_t* syncNo, WebDAVLoginUser user)
-        : WdShareForm(cmdRemoveSyncPath, "/DelSyncInfo.stovia", std::move(user)), m_pRequest(syncNo) { }
+        : WdShareForm(cmdRemoveSyncPath, "/DelSyncInfo.stovia", std::move(user))
+        , m_pRequest(syncNo)
+    {
+    }
+
 protected:
     bool AddFields() override;
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const int32_t* m_pRequest;
 };
@@ -53,10 +73,15 @@ private:
 class WdClearSyncPath final : public WdShareForm<WebDAVResultHeader> {
 public:
     WdClearSyncPath(const int32_t* clientKey, WebDAVLoginUser user)
-        : WdShareForm(cmdClearSyncPath, "/DelAllSyncInfo.stovia", std::move(user)), m_pRequest(clientKey) { }
+        : WdShareForm(cmdClearSyncPath, "/DelAllSyncInfo.stovia", std::move(user))
+        , m_pRequest(clientKey)
+    {
+    }
+
 protected:
     bool AddFields() override;
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const int32_t* m_pRequest;
 };
@@ -64,10 +89,15 @@ private:
 class WdGetSyncPathList final : public WdShareForm<WebDAVSyncPathListResult> {
 public:
     WdGetSyncPathList(const int32_t* clientKey, WebDAVLoginUser user)
-        : WdShareForm(cmdGetSyncPathList, "/GetSyncInfoList.stovia", std::move(user)), m_pRequest(clientKey) { }
+        : WdShareForm(cmdGetSyncPathList, "/GetSyncInfoList.stovia", std::move(user))
+        , m_pRequest(clientKey)
+    {
+    }
+
 protected:
     bool AddFields() override;
     int32_t Interpret(CWebDAVParser& parser, WebDAVSyncPathListResult* reply) override;
+
 private:
     const int32_t* m_pRequest;
 };
@@ -75,7 +105,10 @@ private:
 class WdGetServerTime final : public WdShareForm<WebDAVServerTimeResult> {
 public:
     WdGetServerTime(int32_t, WebDAVLoginUser user)
-        : WdShareForm(cmdGetServerTime, "/GetServerTime.stovia", std::move(user)) { }
+        : WdShareForm(cmdGetServerTime, "/GetServerTime.stovia", std::move(user))
+    {
+    }
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVServerTimeResult* reply) override;
 };
@@ -83,20 +116,29 @@ protected:
 class WdSendNoti final : public WdShareForm<WebDAVResultHeader> {
 public:
     WdSendNoti(const WebDAVNotiParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdSendNoti, "/SendNoti.stovia", std::move(user)), m_pRequest(request) { }
+        : WdShareForm(cmdSendNoti, "/SendNoti.stovia", std::move(user))
+        , m_pRequest(request)
+    {
+    }
+
 protected:
     bool AddFields() override;
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const WebDAVNotiParam* m_pRequest;
 };
 
 // GET commands whose whole request is the target with its query.
-template <typename Reply>
-class WdQueryCommand : public WdCommand<Reply> {
+template <typename Reply> class WdQueryCommand : public WdCommand<Reply> {
 public:
-    WdQueryCommand(int32_t type, WebDAVLoginUser user) : WdCommand<Reply>(type, "GET"), m_user(std::move(user)) { }
+    WdQueryCommand(int32_t type, WebDAVLoginUser user)
+        : WdCommand<Reply>(type, "GET")
+        , m_user(std::move(user))
+    {
+    }
     bool HasExtraHeaders() const override { return false; }
+
 protected:
     std::string LoginQuery(const char* page) const
     {
@@ -108,10 +150,15 @@ protected:
 class WdSetAutoSync final : public WdQueryCommand<WebDAVResultHeader> {
 public:
     WdSetAutoSync(const WebDAVAutoSyncParam* request, WebDAVLoginUser user)
-        : WdQueryCommand(cmdSetAutoSync, std::move(user)), m_pRequest(request) { }
+        : WdQueryCommand(cmdSetAutoSync, std::move(user))
+        , m_pRequest(request)
+    {
+    }
     bool MakeVirtualUrl() override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const WebDAVAutoSyncParam* m_pRequest;
 };
@@ -119,10 +166,15 @@ private:
 class WdGetSyncUpdateList final : public WdQueryCommand<WebDAVSyncUpdateListResult> {
 public:
     WdGetSyncUpdateList(const WebDAVSyncUpdateParam* request, WebDAVLoginUser user)
-        : WdQueryCommand(cmdGetSyncUpdateList, std::move(user)), m_pRequest(request) { }
+        : WdQueryCommand(cmdGetSyncUpdateList, std::move(user))
+        , m_pRequest(request)
+    {
+    }
     bool MakeVirtualUrl() override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVSyncUpdateListResult* reply) override;
+
 private:
     const WebDAVSyncUpdateParam* m_pRequest;
 };
@@ -130,26 +182,39 @@ private:
 class WdGetSyncUpdateListShared final : public WdQueryCommand<WebDAVSyncUpdateListResult> {
 public:
     WdGetSyncUpdateListShared(const WebDAVSyncUpdateParam* request, WebDAVLoginUser user)
-        : WdQueryCommand(cmdGetSyncUpdateListShared, std::move(user)), m_pRequest(request) { }
+        : WdQueryCommand(cmdGetSyncUpdateListShared, std::move(user))
+        , m_pRequest(request)
+    {
+    }
     bool MakeVirtualUrl() override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVSyncUpdateListResult* reply) override;
+
 private:
     const WebDAVSyncUpdateParam* m_pRequest;
 };
 
 class WdGetWasteCount final : public WdQueryCommand<WebDAVCountResult> {
 public:
-    explicit WdGetWasteCount(WebDAVLoginUser user) : WdQueryCommand(cmdGetWasteCount, std::move(user)) { }
+    explicit WdGetWasteCount(WebDAVLoginUser user)
+        : WdQueryCommand(cmdGetWasteCount, std::move(user))
+    {
+    }
     bool MakeVirtualUrl() override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVCountResult* reply) override;
 };
 
 class WdGetWasteInfo final : public WdQueryCommand<WebDAVWasteInfoResult> {
 public:
-    explicit WdGetWasteInfo(WebDAVLoginUser user) : WdQueryCommand(cmdGetWasteInfo, std::move(user)) { }
+    explicit WdGetWasteInfo(WebDAVLoginUser user)
+        : WdQueryCommand(cmdGetWasteInfo, std::move(user))
+    {
+    }
     bool MakeVirtualUrl() override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVWasteInfoResult* reply) override;
 };
@@ -157,10 +222,15 @@ protected:
 class WdSetWasteInfo final : public WdQueryCommand<WebDAVResultHeader> {
 public:
     WdSetWasteInfo(WebDAVLoginUser user, const int32_t* cycle)
-        : WdQueryCommand(cmdSetWasteInfo, std::move(user)), m_pRequest(cycle) { }
+        : WdQueryCommand(cmdSetWasteInfo, std::move(user))
+        , m_pRequest(cycle)
+    {
+    }
     bool MakeVirtualUrl() override;
+
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
+
 private:
     const int32_t* m_pRequest;
 };

@@ -447,7 +447,8 @@ void CWebDAVController::NotifyClosed()
 
 // Entries.
 
-int32_t CWebDAVController::RequestCMSInfo(const WebDAVUserInfoParam* request, WebDAVCmsInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestCMSInfo(
+    const WebDAVUserInfoParam* request, WebDAVCmsInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdCmsInfo>(reply, status, timeout, 1, nullptr, request);
 }
@@ -462,17 +463,20 @@ int32_t CWebDAVController::RequestClientInfo(WebDAVTextResult* reply, WebDAVHttp
     return Run<WdClientInfo>(reply, status, timeout, 1, nullptr);
 }
 
-int32_t CWebDAVController::RequestUserInfo(const WebDAVUserInfoParam* request, WebDAVUserInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestUserInfo(
+    const WebDAVUserInfoParam* request, WebDAVUserInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdUserInfo>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestRegister(const WebDAVRegisterParam* request, WebDAVUserInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestRegister(
+    const WebDAVRegisterParam* request, WebDAVUserInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdRegister>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestLogin(const WebDAVLoginParam* request, WebDAVLoginResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestLogin(
+    const WebDAVLoginParam* request, WebDAVLoginResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     Lock lock(m_requestLock);
     int32_t result = Run<WdLogin>(reply, status, timeout, 1, nullptr, request);
@@ -492,37 +496,44 @@ int32_t CWebDAVController::RequestLogout(const std::u16string& userId)
     return 0;
 }
 
-int32_t CWebDAVController::RequestDiskSpace(const int32_t* kind, WebDAVDiskSpaceResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestDiskSpace(
+    const int32_t* kind, WebDAVDiskSpaceResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetDiskSpace>(reply, status, timeout, 1, nullptr, kind, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestList(const WebDAVListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestList(
+    const WebDAVListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetList>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestRecursiveList(const WebDAVListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestRecursiveList(
+    const WebDAVListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetRecursiveList>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestProperty(const WebDAVPropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestProperty(
+    const WebDAVPropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetProperty>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestChangeProperty(const WebDAVChangePropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestChangeProperty(
+    const WebDAVChangePropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdChangeProperty>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestCreateFolder(const WebDAVCreateFolderParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestCreateFolder(
+    const WebDAVCreateFolderParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdCreateFolder>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestCreateFile(WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestCreateFile(
+    WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     Lock lock(m_requestLock);
     Run<WdCheckUpload>(reply, status, timeout, 1, nullptr, request, m_loginUser);
@@ -531,27 +542,32 @@ int32_t CWebDAVController::RequestCreateFile(WebDAVFileParam* request, WebDAVFil
     return Run<WdCreateFile>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestMove(const WebDAVFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestMove(
+    const WebDAVFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdMove>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestCopy(const WebDAVFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestCopy(
+    const WebDAVFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdCopy>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestDelete(const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestDelete(
+    const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdDelete>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestCheckUpload(const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestCheckUpload(
+    const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdCheckUpload>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestUpload(WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t bSync, int32_t timeout)
+int32_t CWebDAVController::RequestUpload(
+    WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t bSync, int32_t timeout)
 {
     Lock lock(m_requestLock);
     bool firstChunk = request->ullRangeStart == 0 && request->ullTotalFileSize != 0;
@@ -569,22 +585,26 @@ int32_t CWebDAVController::RequestUpload(WebDAVFileParam* request, WebDAVFileRes
     return Run<WdUpload>(reply, status, timeout, bSync, request, request);
 }
 
-int32_t CWebDAVController::RequestUploadEx(const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestUploadEx(
+    const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdUploadEx>(reply, status, timeout, request->bWaitReply != 0, request, request);
 }
 
-int32_t CWebDAVController::RequestDownload(const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestDownload(
+    const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdDownload>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestLock(const WebDAVLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestLock(
+    const WebDAVLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdLock>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestUnlock(const WebDAVLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestUnlock(
+    const WebDAVLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdUnlock>(reply, status, timeout, 1, nullptr, request);
 }
@@ -600,7 +620,8 @@ int32_t CWebDAVController::RequestGetWasteCount(WebDAVCountResult* reply, WebDAV
     return Run<WdGetWasteCount>(reply, status, timeout, 1, nullptr, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestSetWasteInfo(const int32_t* cycle, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestSetWasteInfo(
+    const int32_t* cycle, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdSetWasteInfo>(reply, status, timeout, 1, nullptr, m_loginUser, cycle);
 }
@@ -610,197 +631,236 @@ int32_t CWebDAVController::RequestGetWasteInfo(WebDAVWasteInfoResult* reply, Web
     return Run<WdGetWasteInfo>(reply, status, timeout, 1, nullptr, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestGetLoginList(const WebDAVLoginListParam* request, WebDAVLoginListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestGetLoginList(
+    const WebDAVLoginListParam* request, WebDAVLoginListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetLoginList>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestDoKickout(const WebDAVLoginListParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestDoKickout(
+    const WebDAVLoginListParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdDoKickout>(reply, status, timeout, 1, nullptr, request);
 }
 
-int32_t CWebDAVController::RequestSetSyncHost(const WebDAVSyncHostParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestSetSyncHost(
+    const WebDAVSyncHostParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdSetSyncHost>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestChangeSyncHost(const WebDAVSyncHostParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestChangeSyncHost(
+    const WebDAVSyncHostParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdChangeSyncHost>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestAddSyncPath(const WebDAVSyncPathParam* request, WebDAVCountResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestAddSyncPath(
+    const WebDAVSyncPathParam* request, WebDAVCountResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdAddSyncPath>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestRemoveSyncPath(const int32_t* syncNo, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestRemoveSyncPath(
+    const int32_t* syncNo, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdRemoveSyncPath>(reply, status, timeout, 1, nullptr, syncNo, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestClearSyncPath(const int32_t* clientKey, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestClearSyncPath(
+    const int32_t* clientKey, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdClearSyncPath>(reply, status, timeout, 1, nullptr, clientKey, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestGetSyncPathList(const int32_t* clientKey, WebDAVSyncPathListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestGetSyncPathList(
+    const int32_t* clientKey, WebDAVSyncPathListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetSyncPathList>(reply, status, timeout, 1, nullptr, clientKey, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestSetAutoSync(const WebDAVAutoSyncParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestSetAutoSync(
+    const WebDAVAutoSyncParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdSetAutoSync>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestGetSyncUpdateList(const WebDAVSyncUpdateParam* request, WebDAVSyncUpdateListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestGetSyncUpdateList(
+    const WebDAVSyncUpdateParam* request, WebDAVSyncUpdateListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetSyncUpdateList>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestGetSyncUpdateListShared(const WebDAVSyncUpdateParam* request, WebDAVSyncUpdateListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestGetSyncUpdateListShared(
+    const WebDAVSyncUpdateParam* request, WebDAVSyncUpdateListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetSyncUpdateListShared>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestGetFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVFolderPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestGetFolderProperty(const WebDAVFolderPropertyParam* request,
+    WebDAVFolderPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetFolderProperty>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestGetSharedFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVFolderPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestGetSharedFolderProperty(const WebDAVFolderPropertyParam* request,
+    WebDAVFolderPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetSharedFolderProperty>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestGetServerTime(int32_t argument, WebDAVServerTimeResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestGetServerTime(
+    int32_t argument, WebDAVServerTimeResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetServerTime>(reply, status, timeout, 1, nullptr, argument, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestSendNoti(const WebDAVNotiParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestSendNoti(
+    const WebDAVNotiParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdSendNoti>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareGiverGetSharingFolder(WebDAVSharingFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareGiverGetSharingFolder(
+    WebDAVSharingFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareGiverGetSharingFolder>(reply, status, timeout, 1, nullptr, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareGiverGetSharingUrl(WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareGiverGetSharingUrl(
+    WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareGiverGetSharingUrl>(reply, status, timeout, 1, nullptr, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerGetGiverList(WebDAVGiverListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerGetGiverList(
+    WebDAVGiverListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareTakerGetGiverList>(reply, status, timeout, 1, nullptr, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerGetFolderList(int32_t argument, WebDAVSharedFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerGetFolderList(
+    int32_t argument, WebDAVSharedFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetFolderListShared>(reply, status, timeout, 1, nullptr, argument, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerGetFileList(const WebDAVShareListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerGetFileList(
+    const WebDAVShareListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetFileListShared>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerCreateFolder(const WebDAVShareCreateFolderParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerCreateFolder(
+    const WebDAVShareCreateFolderParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdCreateFolderShared>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerDeleteFile(const WebDAVShareDeleteParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerDeleteFile(
+    const WebDAVShareDeleteParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdDeleteFileShared>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerCopyFile(const WebDAVShareCopyMoveParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerCopyFile(
+    const WebDAVShareCopyMoveParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdCopyMoveFileShared>(reply, status, timeout, 1, nullptr, request, m_loginUser, m_loginSetId, 1);
 }
 
-int32_t CWebDAVController::RequestShareTakerMoveFile(const WebDAVShareCopyMoveParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerMoveFile(
+    const WebDAVShareCopyMoveParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdCopyMoveFileShared>(reply, status, timeout, 1, nullptr, request, m_loginUser, m_loginSetId, 0);
 }
 
-int32_t CWebDAVController::RequestShareTakerCheckUpload(const WebDAVShareFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerCheckUpload(
+    const WebDAVShareFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdCheckUploadShared>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerUpload(const WebDAVShareFileParam* request, WebDAVUploadSharedResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerUpload(
+    const WebDAVShareFileParam* request, WebDAVUploadSharedResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdUploadShared>(reply, status, timeout, request->bEndOfFile != 0, request, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerDownload(const WebDAVShareFileParam* request, WebDAVDownloadSharedResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerDownload(
+    const WebDAVShareFileParam* request, WebDAVDownloadSharedResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdDownloadShared>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerGetProperty(const WebDAVSharePropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerGetProperty(
+    const WebDAVSharePropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetPropertyShared>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerSetProperty(const WebDAVSharePropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerSetProperty(
+    const WebDAVSharePropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdSetPropertyShared>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerGetDiskSpace(const WebDAVShareOwnerParam* request, WebDAVDiskSpaceResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerGetDiskSpace(
+    const WebDAVShareOwnerParam* request, WebDAVDiskSpaceResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdGetDiskSpaceShared>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerGetRootLength(const WebDAVShareOwnerParam* request, WebDAVCountResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerGetRootLength(
+    const WebDAVShareOwnerParam* request, WebDAVCountResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareTakerGetRootLength>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerLockFile(const WebDAVShareLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerLockFile(
+    const WebDAVShareLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareTakerLockFile>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerUnlockFile(const WebDAVShareLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerUnlockFile(
+    const WebDAVShareLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareTakerUnlockFile>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerSendNotify(const WebDAVShareNotifyParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerSendNotify(
+    const WebDAVShareNotifyParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareTakerSendNotify>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerGetInvitedList(int32_t argument, WebDAVSharedFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerGetInvitedList(
+    int32_t argument, WebDAVSharedFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareTakerGetInvitedList>(reply, status, timeout, 1, nullptr, argument, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTakerRenameSharedRoot(const WebDAVShareRenameParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTakerRenameSharedRoot(
+    const WebDAVShareRenameParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareTakerRenameSharedRoot>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestTruncateFile(const WebDAVTruncateParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestTruncateFile(
+    const WebDAVTruncateParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdTruncateFile>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestShareTruncateFile(const WebDAVShareTruncateParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestShareTruncateFile(
+    const WebDAVShareTruncateParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdShareTruncateFile>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }
 
-int32_t CWebDAVController::RequestMakeVerFile(const WebDAVVersionFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
+int32_t CWebDAVController::RequestMakeVerFile(
+    const WebDAVVersionFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout)
 {
     return Run<WdMakeVersionFile>(reply, status, timeout, 1, nullptr, request, m_loginUser);
 }

@@ -57,72 +57,130 @@ public:
     const WebDAVLoginUser& loginUser() const { return m_loginUser; }
     int32_t loginSetId() const { return m_loginSetId; }
 
-    int32_t RequestCMSInfo(const WebDAVUserInfoParam* request, WebDAVCmsInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestCMSInfo(
+        const WebDAVUserInfoParam* request, WebDAVCmsInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout);
     int32_t RequestClientVersion(WebDAVTextResult* reply, WebDAVHttpStatus* status, int32_t timeout);
     int32_t RequestClientInfo(WebDAVTextResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestUserInfo(const WebDAVUserInfoParam* request, WebDAVUserInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestRegister(const WebDAVRegisterParam* request, WebDAVUserInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestLogin(const WebDAVLoginParam* request, WebDAVLoginResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestUserInfo(
+        const WebDAVUserInfoParam* request, WebDAVUserInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestRegister(
+        const WebDAVRegisterParam* request, WebDAVUserInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestLogin(
+        const WebDAVLoginParam* request, WebDAVLoginResult* reply, WebDAVHttpStatus* status, int32_t timeout);
     int32_t RequestLogout(const std::u16string& userId);
-    int32_t RequestDiskSpace(const int32_t* kind, WebDAVDiskSpaceResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestList(const WebDAVListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestRecursiveList(const WebDAVListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestProperty(const WebDAVPropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestChangeProperty(const WebDAVChangePropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestCreateFolder(const WebDAVCreateFolderParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestCreateFile(WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestMove(const WebDAVFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestCopy(const WebDAVFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestDelete(const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestCheckUpload(const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestUpload(WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t bSync, int32_t timeout);
-    int32_t RequestUploadEx(const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestDownload(const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestLock(const WebDAVLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestUnlock(const WebDAVLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestDiskSpace(
+        const int32_t* kind, WebDAVDiskSpaceResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestList(
+        const WebDAVListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestRecursiveList(
+        const WebDAVListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestProperty(
+        const WebDAVPropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestChangeProperty(const WebDAVChangePropertyParam* request, WebDAVPropertyResult* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestCreateFolder(
+        const WebDAVCreateFolderParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestCreateFile(
+        WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestMove(
+        const WebDAVFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestCopy(
+        const WebDAVFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestDelete(
+        const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestCheckUpload(
+        const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestUpload(
+        WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t bSync, int32_t timeout);
+    int32_t RequestUploadEx(
+        const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestDownload(
+        const WebDAVFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestLock(
+        const WebDAVLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestUnlock(
+        const WebDAVLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout);
     int32_t RequestPing(WebDAVHttpStatus* status, int32_t timeout);
     int32_t RequestGetWasteCount(WebDAVCountResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestSetWasteInfo(const int32_t* cycle, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestSetWasteInfo(
+        const int32_t* cycle, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
     int32_t RequestGetWasteInfo(WebDAVWasteInfoResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestGetLoginList(const WebDAVLoginListParam* request, WebDAVLoginListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestDoKickout(const WebDAVLoginListParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestSetSyncHost(const WebDAVSyncHostParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestChangeSyncHost(const WebDAVSyncHostParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestAddSyncPath(const WebDAVSyncPathParam* request, WebDAVCountResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestRemoveSyncPath(const int32_t* syncNo, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestClearSyncPath(const int32_t* clientKey, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestGetSyncPathList(const int32_t* clientKey, WebDAVSyncPathListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestSetAutoSync(const WebDAVAutoSyncParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestGetSyncUpdateList(const WebDAVSyncUpdateParam* request, WebDAVSyncUpdateListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestGetSyncUpdateListShared(const WebDAVSyncUpdateParam* request, WebDAVSyncUpdateListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestGetFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVFolderPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestGetSharedFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVFolderPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestGetServerTime(int32_t argument, WebDAVServerTimeResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestSendNoti(const WebDAVNotiParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareGiverGetSharingFolder(WebDAVSharingFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestGetLoginList(
+        const WebDAVLoginListParam* request, WebDAVLoginListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestDoKickout(
+        const WebDAVLoginListParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestSetSyncHost(
+        const WebDAVSyncHostParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestChangeSyncHost(
+        const WebDAVSyncHostParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestAddSyncPath(
+        const WebDAVSyncPathParam* request, WebDAVCountResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestRemoveSyncPath(
+        const int32_t* syncNo, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestClearSyncPath(
+        const int32_t* clientKey, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestGetSyncPathList(
+        const int32_t* clientKey, WebDAVSyncPathListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestSetAutoSync(
+        const WebDAVAutoSyncParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestGetSyncUpdateList(const WebDAVSyncUpdateParam* request, WebDAVSyncUpdateListResult* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestGetSyncUpdateListShared(const WebDAVSyncUpdateParam* request, WebDAVSyncUpdateListResult* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestGetFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVFolderPropertyResult* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestGetSharedFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVFolderPropertyResult* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestGetServerTime(
+        int32_t argument, WebDAVServerTimeResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestSendNoti(
+        const WebDAVNotiParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareGiverGetSharingFolder(
+        WebDAVSharingFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
     int32_t RequestShareGiverGetSharingUrl(WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
     int32_t RequestShareTakerGetGiverList(WebDAVGiverListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerGetFolderList(int32_t argument, WebDAVSharedFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerGetFileList(const WebDAVShareListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerCreateFolder(const WebDAVShareCreateFolderParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerDeleteFile(const WebDAVShareDeleteParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerCopyFile(const WebDAVShareCopyMoveParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerMoveFile(const WebDAVShareCopyMoveParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerCheckUpload(const WebDAVShareFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerUpload(const WebDAVShareFileParam* request, WebDAVUploadSharedResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerDownload(const WebDAVShareFileParam* request, WebDAVDownloadSharedResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerGetProperty(const WebDAVSharePropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerSetProperty(const WebDAVSharePropertyParam* request, WebDAVPropertyResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerGetDiskSpace(const WebDAVShareOwnerParam* request, WebDAVDiskSpaceResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerGetRootLength(const WebDAVShareOwnerParam* request, WebDAVCountResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerLockFile(const WebDAVShareLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerUnlockFile(const WebDAVShareLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerSendNotify(const WebDAVShareNotifyParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerGetInvitedList(int32_t argument, WebDAVSharedFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTakerRenameSharedRoot(const WebDAVShareRenameParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestTruncateFile(const WebDAVTruncateParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestShareTruncateFile(const WebDAVShareTruncateParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
-    int32_t RequestMakeVerFile(const WebDAVVersionFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerGetFolderList(
+        int32_t argument, WebDAVSharedFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerGetFileList(
+        const WebDAVShareListParam* request, WebDAVListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerCreateFolder(const WebDAVShareCreateFolderParam* request, WebDAVResultHeader* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerDeleteFile(
+        const WebDAVShareDeleteParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerCopyFile(
+        const WebDAVShareCopyMoveParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerMoveFile(
+        const WebDAVShareCopyMoveParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerCheckUpload(
+        const WebDAVShareFileParam* request, WebDAVFileResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerUpload(const WebDAVShareFileParam* request, WebDAVUploadSharedResult* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerDownload(const WebDAVShareFileParam* request, WebDAVDownloadSharedResult* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerGetProperty(const WebDAVSharePropertyParam* request, WebDAVPropertyResult* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerSetProperty(const WebDAVSharePropertyParam* request, WebDAVPropertyResult* reply,
+        WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerGetDiskSpace(
+        const WebDAVShareOwnerParam* request, WebDAVDiskSpaceResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerGetRootLength(
+        const WebDAVShareOwnerParam* request, WebDAVCountResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerLockFile(
+        const WebDAVShareLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerUnlockFile(
+        const WebDAVShareLockParam* request, WebDAVLockResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerSendNotify(
+        const WebDAVShareNotifyParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerGetInvitedList(
+        int32_t argument, WebDAVSharedFolderListResult* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTakerRenameSharedRoot(
+        const WebDAVShareRenameParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestTruncateFile(
+        const WebDAVTruncateParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestShareTruncateFile(
+        const WebDAVShareTruncateParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
+    int32_t RequestMakeVerFile(
+        const WebDAVVersionFileParam* request, WebDAVResultHeader* reply, WebDAVHttpStatus* status, int32_t timeout);
 
     // CSocketCallback (socket thread).
     void OnSocketClose(int32_t error) override;
@@ -137,7 +195,8 @@ private:
     using Lock = std::unique_lock<std::recursive_timed_mutex>;
 
     template <typename Command, typename Reply, typename... Args>
-    int32_t Run(Reply* reply, WebDAVHttpStatus* status, int32_t timeout, int32_t bSync, const void* upload, Args&&... args);
+    int32_t Run(
+        Reply* reply, WebDAVHttpStatus* status, int32_t timeout, int32_t bSync, const void* upload, Args&&... args);
     int32_t _ProcessProtocol(const std::shared_ptr<HttpCommandGenerator>& command, const void* upload, void* reply,
         WebDAVHttpStatus* status, int32_t timeout, int32_t bSync);
     int32_t _RequestProtocol(HttpCommandGenerator& command, const void* upload);

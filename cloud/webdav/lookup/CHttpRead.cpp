@@ -51,7 +51,8 @@ int32_t CHttpRead::Open(const std::u16string& host, uint16_t port)
     Close();
     if (host.empty())
         return 0;
-    m_internet = InternetOpenW(reinterpret_cast<LPCWSTR>(m_agent.c_str()), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    m_internet
+        = InternetOpenW(reinterpret_cast<LPCWSTR>(m_agent.c_str()), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (m_internet)
         m_connection = InternetConnectW(
             m_internet, reinterpret_cast<LPCWSTR>(host.c_str()), port, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
@@ -202,7 +203,8 @@ int32_t CHttpRead::SendRequest(int mode, const std::string& filePath, bool secur
     if (hasLength) {
         DWORD status = 0;
         size = sizeof status;
-        if (!HttpQueryInfoW(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) || status != 200)
+        if (!HttpQueryInfoW(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)
+            || status != 200)
             return 0;
     } else {
         length = 0;

@@ -86,9 +86,10 @@ int32_t SVAPI_GetCmsInfoFromEms(int32_t clientType, const std::u16string& cookie
         record->noticePresent = 1;
         std::string kind = RawText(Child(plan, "checkType"));
         std::u16string kindText = kind == "period" ? u"정기" : kind == "urgent" ? u"긴급" : u"임시";
-        record->noticeText = Truncated(Format(u"Stovia 탐색기가 다음과 같이 %s점검을 진행할 예정입니다.\r\n시작: %s\r\n종료: %s",
-                                           { kindText, ChildText(plan, "startDate"), ChildText(plan, "endDate") }),
-            2048);
+        record->noticeText
+            = Truncated(Format(u"Stovia 탐색기가 다음과 같이 %s점검을 진행할 예정입니다.\r\n시작: %s\r\n종료: %s",
+                            { kindText, ChildText(plan, "startDate"), ChildText(plan, "endDate") }),
+                2048);
     }
     record->header.resultCode = ToInt32(RawText(Child(result, "resultcode")));
     record->header.message = Truncated(ChildText(result, "message"), kMessageCapacity);
@@ -110,9 +111,9 @@ int32_t SVAPI_GetCmsInfoFromEms(int32_t clientType, const std::u16string& cookie
     }
     record->header.resultCode = MapEmsResultCode(record->header.resultCode);
     if (record->header.resultCode == 1017)
-        record->header.message = Truncated(Format(u"%s\r\n일시: %s - %s",
-                                               { ChildText(value, "message"), ChildText(value, "startDate"),
-                                                   ChildText(value, "endDate") }),
+        record->header.message = Truncated(
+            Format(u"%s\r\n일시: %s - %s",
+                { ChildText(value, "message"), ChildText(value, "startDate"), ChildText(value, "endDate") }),
             kMessageCapacity);
     return kLookupRefused;
 }

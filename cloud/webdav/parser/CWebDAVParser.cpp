@@ -272,32 +272,55 @@ int32_t CWebDAVParser::ParseNotifyBody()
         const char* raw = RawText(e);
         std::string_view name = e->Value();
         auto path = [&] { return WithoutFinalSlash(Text(e, kPathCapacity)); };
-        if (name == "ownership") n.ownership = OwnershipCode(raw);
-        else if (name == "targetNo") n.targetNo = ToInt32(raw);
-        else if (name == "msgNo") n.msgNo = ToInt32(raw);
-        else if (name == "wusernickname") n.writerNickname = Text(e, kNameCapacity);
-        else if (name == "pwusernickname") n.previousWriterNickname = Text(e, kNameCapacity);
-        else if (name == "resourcetype") n.isFolder = std::strcmp(raw, "collection") == 0;
-        else if (name == "date" || name == "createtime") ReadDateFormatString(Text(e), n.created);
-        else if (name == "accesstime") ReadDateFormatString(Text(e), n.accessed);
-        else if (name == "modifytime") ReadDateFormatString(Text(e), n.modified);
-        else if (name == "size") n.size = ToInt64(raw);
-        else if (name == "userid") n.userId = Text(e, kNameCapacity);
-        else if (name == "owneridx") n.ownerIdx = ToInt32(raw);
-        else if (name == "owneridc") n.ownerIdc = ToInt32(raw);
-        else if (name == "ownerid") n.ownerId = Text(e, kNameCapacity);
-        else if (name == "ownernickname") n.ownerNickname = Text(e, kNameCapacity);
-        else if (name == "action") n.action = Text(e, 32);
-        else if (name == "shareno") n.shareNo = ToInt32(raw);
-        else if (name == "sharedinfo") n.sharedInfo = SharedInfoCode(raw);
-        else if (name == "resourceno") n.resourceNo = ToInt32(raw);
-        else if (name == "sharedfolderpath") n.sharedPath = Text(e, kPathCapacity);
-        else if (name == "notipath") n.sharedPath = path();
+        if (name == "ownership")
+            n.ownership = OwnershipCode(raw);
+        else if (name == "targetNo")
+            n.targetNo = ToInt32(raw);
+        else if (name == "msgNo")
+            n.msgNo = ToInt32(raw);
+        else if (name == "wusernickname")
+            n.writerNickname = Text(e, kNameCapacity);
+        else if (name == "pwusernickname")
+            n.previousWriterNickname = Text(e, kNameCapacity);
+        else if (name == "resourcetype")
+            n.isFolder = std::strcmp(raw, "collection") == 0;
+        else if (name == "date" || name == "createtime")
+            ReadDateFormatString(Text(e), n.created);
+        else if (name == "accesstime")
+            ReadDateFormatString(Text(e), n.accessed);
+        else if (name == "modifytime")
+            ReadDateFormatString(Text(e), n.modified);
+        else if (name == "size")
+            n.size = ToInt64(raw);
+        else if (name == "userid")
+            n.userId = Text(e, kNameCapacity);
+        else if (name == "owneridx")
+            n.ownerIdx = ToInt32(raw);
+        else if (name == "owneridc")
+            n.ownerIdc = ToInt32(raw);
+        else if (name == "ownerid")
+            n.ownerId = Text(e, kNameCapacity);
+        else if (name == "ownernickname")
+            n.ownerNickname = Text(e, kNameCapacity);
+        else if (name == "action")
+            n.action = Text(e, 32);
+        else if (name == "shareno")
+            n.shareNo = ToInt32(raw);
+        else if (name == "sharedinfo")
+            n.sharedInfo = SharedInfoCode(raw);
+        else if (name == "resourceno")
+            n.resourceNo = ToInt32(raw);
+        else if (name == "sharedfolderpath")
+            n.sharedPath = Text(e, kPathCapacity);
+        else if (name == "notipath")
+            n.sharedPath = path();
         else if (name == "ownerpath") {
             std::u16string t = Text(e);
             n.sharedPath = t.size() < 2 ? std::u16string() : Truncated(t.substr(1, t.size() - 2), kPathCapacity);
-        } else if (name == "syncorgpath" || name == "orgpath") n.sourcePath = path();
-        else if (name == "syncdstpath" || name == "dstpath" || name == "subpath") n.destinationPath = path();
+        } else if (name == "syncorgpath" || name == "orgpath")
+            n.sourcePath = path();
+        else if (name == "syncdstpath" || name == "dstpath" || name == "subpath")
+            n.destinationPath = path();
         else if (name == "clienttype") {
             std::string_view t = raw;
             size_t bar = t.rfind('|');

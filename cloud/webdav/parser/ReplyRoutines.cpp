@@ -31,20 +31,34 @@ bool ParseResourceItem(const TiXmlElement* response, const char* statName, WebDA
         return false;
     item.href = Text(href, kPathCapacity);
     ForEachWithText(prop, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "fileuploadstatus") item.uploadStatus = ToInt32(raw);
-        else if (name == "ownership") item.ownership = OwnershipCode(raw);
-        else if (name == "sharedinfo") item.sharedInfo = SharedInfoCode(raw);
-        else if (name == "copyright") item.flags |= CopyrightCode(raw);
-        else if (name == "virusstatus") item.flags |= VirusCode(raw);
-        else if (name == "shareno") item.shareNo = ToInt32(raw);
-        else if (name == "subfoldercnt") item.subfolderCount = ToInt32(raw);
-        else if (name == "getcontentlength") item.contentLength = ToInt64(raw);
-        else if (name == "creationdate") ReadDateFormatString(Text(e), item.created);
-        else if (name == "lastaccessed") ReadDateFormatString(Text(e), item.lastAccessed);
-        else if (name == "getlastmodified") ReadDateFormatString(Text(e), item.lastModified);
-        else if (name == "resourcetype") item.resourceType = Text(e, 32);
-        else if (name == "lastmodifieduser") item.lastModifiedBy = Text(e, kNameCapacity);
-        else if (name == "masternickname") item.masterNickname = Text(e);
+        if (name == "fileuploadstatus")
+            item.uploadStatus = ToInt32(raw);
+        else if (name == "ownership")
+            item.ownership = OwnershipCode(raw);
+        else if (name == "sharedinfo")
+            item.sharedInfo = SharedInfoCode(raw);
+        else if (name == "copyright")
+            item.flags |= CopyrightCode(raw);
+        else if (name == "virusstatus")
+            item.flags |= VirusCode(raw);
+        else if (name == "shareno")
+            item.shareNo = ToInt32(raw);
+        else if (name == "subfoldercnt")
+            item.subfolderCount = ToInt32(raw);
+        else if (name == "getcontentlength")
+            item.contentLength = ToInt64(raw);
+        else if (name == "creationdate")
+            ReadDateFormatString(Text(e), item.created);
+        else if (name == "lastaccessed")
+            ReadDateFormatString(Text(e), item.lastAccessed);
+        else if (name == "getlastmodified")
+            ReadDateFormatString(Text(e), item.lastModified);
+        else if (name == "resourcetype")
+            item.resourceType = Text(e, 32);
+        else if (name == "lastmodifieduser")
+            item.lastModifiedBy = Text(e, kNameCapacity);
+        else if (name == "masternickname")
+            item.masterNickname = Text(e);
     });
     return true;
 }
@@ -60,13 +74,20 @@ int32_t CWebDAVParser::InterpretResponseCmsInfo(WebDAVCmsInfoResult* record)
     if (!response)
         return 0;
     ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "serverdomain") record->serverDomain = Text(e, kNameCapacity);
-        else if (name == "serverid") record->serverId = Text(e, kNameCapacity);
-        else if (name == "serverip") record->serverIp = Text(e, kNameCapacity);
-        else if (name == "serverport") record->serverPort = ToInt32(raw);
-        else if (name == "mode") record->mode = ToInt32(raw);
-        else if (name == "noti") record->noticePresent = ToInt32(raw);
-        else if (name == "notimsg") record->noticeText = Text(e, 2048);
+        if (name == "serverdomain")
+            record->serverDomain = Text(e, kNameCapacity);
+        else if (name == "serverid")
+            record->serverId = Text(e, kNameCapacity);
+        else if (name == "serverip")
+            record->serverIp = Text(e, kNameCapacity);
+        else if (name == "serverport")
+            record->serverPort = ToInt32(raw);
+        else if (name == "mode")
+            record->mode = ToInt32(raw);
+        else if (name == "noti")
+            record->noticePresent = ToInt32(raw);
+        else if (name == "notimsg")
+            record->noticeText = Text(e, 2048);
     });
     return 1;
 }
@@ -116,11 +137,16 @@ int32_t CWebDAVParser::InterpretResponseUserInfo(WebDAVUserInfoResult* record)
     if (!group)
         return 0;
     ForEachWithText(group, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "userid") record->userId = Text(e, kNameCapacity);
-        else if (name == "useridx") record->userIdx = ToInt32(raw);
-        else if (name == "setidc") record->setIdc = ToInt32(raw);
-        else if (name == "cmsdomain") record->cmsDomain = Text(e, kPathCapacity);
-        else if (name == "registeduserid") record->registeredUserId = Text(e, kNameCapacity);
+        if (name == "userid")
+            record->userId = Text(e, kNameCapacity);
+        else if (name == "useridx")
+            record->userIdx = ToInt32(raw);
+        else if (name == "setidc")
+            record->setIdc = ToInt32(raw);
+        else if (name == "cmsdomain")
+            record->cmsDomain = Text(e, kPathCapacity);
+        else if (name == "registeduserid")
+            record->registeredUserId = Text(e, kNameCapacity);
     });
     return 1;
 }
@@ -136,9 +162,12 @@ int32_t CWebDAVParser::InterpretResponseRegister(WebDAVUserInfoResult* record)
     if (!group)
         return 0;
     ForEachWithText(group, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "userid") record->userId = Text(e, kNameCapacity);
-        else if (name == "useridx") record->userIdx = ToInt32(raw);
-        else if (name == "setidc") record->setIdc = ToInt32(raw);
+        if (name == "userid")
+            record->userId = Text(e, kNameCapacity);
+        else if (name == "useridx")
+            record->userIdx = ToInt32(raw);
+        else if (name == "setidc")
+            record->setIdc = ToInt32(raw);
     });
     return 1;
 }
@@ -150,9 +179,12 @@ int32_t CWebDAVParser::InterpretResponseLogin(WebDAVLoginResult* record)
     if (!response || !response->FirstChildElement())
         return 0;
     ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "setidc") record->setIdc = ToInt32(raw);
-        else if (name == "useridx") record->userIdx = ToInt32(raw);
-        else if (name == "userid") record->userId = Text(e);
+        if (name == "setidc")
+            record->setIdc = ToInt32(raw);
+        else if (name == "useridx")
+            record->userIdx = ToInt32(raw);
+        else if (name == "userid")
+            record->userId = Text(e);
     });
     return 1;
 }
@@ -168,11 +200,16 @@ int32_t CWebDAVParser::InterpretResponseGetDiskSpace(WebDAVDiskSpaceResult* reco
     if (!group)
         return 0;
     ForEachWithText(group, [&](std::string_view name, const TiXmlElement*, const char* raw) {
-        if (name == "totalspace") record->totalSpace = ToInt64(raw);
-        else if (name == "usedspace") record->usedSpace = ToInt64(raw);
-        else if (name == "unusedspace") record->unusedSpace = ToInt64(raw);
-        else if (name == "filemaxsize") record->fileMaxSize = ToInt64(raw);
-        else if (name == "expandablespace") record->expandableSpace = ToInt64(raw);
+        if (name == "totalspace")
+            record->totalSpace = ToInt64(raw);
+        else if (name == "usedspace")
+            record->usedSpace = ToInt64(raw);
+        else if (name == "unusedspace")
+            record->unusedSpace = ToInt64(raw);
+        else if (name == "filemaxsize")
+            record->fileMaxSize = ToInt64(raw);
+        else if (name == "expandablespace")
+            record->expandableSpace = ToInt64(raw);
     });
     return 1;
 }
@@ -184,10 +221,14 @@ int32_t CWebDAVParser::InterpretResponseShareTakerGetDiskSpace(WebDAVDiskSpaceRe
     if (!response || !response->FirstChildElement())
         return 0;
     ForEachWithText(response, [&](std::string_view name, const TiXmlElement*, const char* raw) {
-        if (name == "totalspace") record->totalSpace = ToInt64(raw);
-        else if (name == "usedspace") record->usedSpace = ToInt64(raw);
-        else if (name == "unusedspace") record->unusedSpace = ToInt64(raw);
-        else if (name == "expandablespace") record->expandableSpace = ToInt64(raw);
+        if (name == "totalspace")
+            record->totalSpace = ToInt64(raw);
+        else if (name == "usedspace")
+            record->usedSpace = ToInt64(raw);
+        else if (name == "unusedspace")
+            record->unusedSpace = ToInt64(raw);
+        else if (name == "expandablespace")
+            record->expandableSpace = ToInt64(raw);
     });
     return 1;
 }
@@ -227,7 +268,8 @@ int32_t CWebDAVParser::InterpretResponseShareTakerGetRootLength(WebDAVCountResul
     if (!response || !response->FirstChildElement())
         return 0;
     ForEachWithText(response, [&](std::string_view name, const TiXmlElement*, const char* raw) {
-        if (name == "len") record->value = ToInt32(raw);
+        if (name == "len")
+            record->value = ToInt32(raw);
     });
     return 1;
 }
@@ -239,8 +281,10 @@ int32_t CWebDAVParser::InterpretResponseGetWasteInfo(WebDAVWasteInfoResult* reco
     if (!response || !response->FirstChildElement())
         return 0;
     ForEachWithText(response, [&](std::string_view name, const TiXmlElement*, const char* raw) {
-        if (name == "getcontentlength") record->size = ToInt64(raw);
-        else if (name == "cycle") record->cycle = ToInt32(raw);
+        if (name == "getcontentlength")
+            record->size = ToInt64(raw);
+        else if (name == "cycle")
+            record->cycle = ToInt32(raw);
     });
     return 1;
 }
@@ -282,15 +326,24 @@ int32_t CWebDAVParser::InterpretResponseGetFolderProperty(WebDAVFolderPropertyRe
             if (!Named(prop, "prop"))
                 continue;
             ForEachWithText(prop, [&](std::string_view name, const TiXmlElement* c, const char* raw) {
-                if (name == "resourcetype") record->isFolder = std::strcmp(raw, "collection") == 0;
-                else if (name == "protect") record->isProtected = std::strcmp(raw, "Y") == 0;
-                else if (name == "resourceno") record->resourceNo = ToInt32(raw);
-                else if (name == "totalfilecnt") record->fileCount = ToInt32(raw);
-                else if (name == "totalfoldercnt") record->folderCount = ToInt32(raw);
-                else if (name == "getcontentlength") record->contentLength = ToInt64(raw);
-                else if (name == "creationdate") ReadDateFormatString(Text(c), record->created);
-                else if (name == "lastaccessed") ReadDateFormatString(Text(c), record->lastAccessed);
-                else if (name == "getlastmodified") ReadDateFormatString(Text(c), record->lastModified);
+                if (name == "resourcetype")
+                    record->isFolder = std::strcmp(raw, "collection") == 0;
+                else if (name == "protect")
+                    record->isProtected = std::strcmp(raw, "Y") == 0;
+                else if (name == "resourceno")
+                    record->resourceNo = ToInt32(raw);
+                else if (name == "totalfilecnt")
+                    record->fileCount = ToInt32(raw);
+                else if (name == "totalfoldercnt")
+                    record->folderCount = ToInt32(raw);
+                else if (name == "getcontentlength")
+                    record->contentLength = ToInt64(raw);
+                else if (name == "creationdate")
+                    ReadDateFormatString(Text(c), record->created);
+                else if (name == "lastaccessed")
+                    ReadDateFormatString(Text(c), record->lastAccessed);
+                else if (name == "getlastmodified")
+                    ReadDateFormatString(Text(c), record->lastModified);
             });
         }
     }
@@ -302,8 +355,7 @@ int32_t CWebDAVParser::ReadListReply(WebDAVListResult* record)
     TiXmlElement* result = record ? ParseResultElementAndCopyResponse(&record->header) : nullptr;
     if (!result)
         return 0;
-    for (TiXmlElement* response = NextResponse(result); response;
-         response = response->NextSiblingElement("response")) {
+    for (TiXmlElement* response = NextResponse(result); response; response = response->NextSiblingElement("response")) {
         WebDAVItem item;
         if (ParseResourceItem(response, "propstat", item))
             record->items.push_back(std::move(item));

@@ -22,15 +22,24 @@ constexpr int32_t kMaxSyncUpdates = 100000;
 void ReadSharedFolderItem(const TiXmlElement* response, WebDAVSharedFolderItem& item)
 {
     ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "shareno") item.shareNo = ToInt32(raw);
-        else if (name == "subfoldercnt") item.subfolderCount = ToInt32(raw);
-        else if (name == "ownership") item.ownership = OwnershipCode(raw);
-        else if (name == "owneridx") item.ownerIdx = ToInt32(raw);
-        else if (name == "owneridc") item.ownerIdc = ToInt32(raw);
-        else if (name == "getlastmodified" || name == "modifydate" || name == "modifytime") ReadDateFormatString(Text(e), item.modified);
-        else if (name == "ownerid") item.ownerId = Text(e, kNameCapacity);
-        else if (name == "href") item.href = Text(e, kPathCapacity);
-        else if (name == "ownernickname") item.ownerNickname = Text(e, kNameCapacity);
+        if (name == "shareno")
+            item.shareNo = ToInt32(raw);
+        else if (name == "subfoldercnt")
+            item.subfolderCount = ToInt32(raw);
+        else if (name == "ownership")
+            item.ownership = OwnershipCode(raw);
+        else if (name == "owneridx")
+            item.ownerIdx = ToInt32(raw);
+        else if (name == "owneridc")
+            item.ownerIdc = ToInt32(raw);
+        else if (name == "getlastmodified" || name == "modifydate" || name == "modifytime")
+            ReadDateFormatString(Text(e), item.modified);
+        else if (name == "ownerid")
+            item.ownerId = Text(e, kNameCapacity);
+        else if (name == "href")
+            item.href = Text(e, kPathCapacity);
+        else if (name == "ownernickname")
+            item.ownerNickname = Text(e, kNameCapacity);
     });
 }
 
@@ -51,19 +60,32 @@ int32_t CWebDAVParser::InterpretResponseShareGiverGetSharingFolder(WebDAVSharing
         WebDAVSharingFolderItem item;
         item.href = Text(href);
         ForEachWithText(prop, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-            if (name == "shareno") item.shareNo = ToInt32(raw);
-            else if (name == "subfoldercnt") item.subfolderCount = ToInt32(raw);
-            else if (name == "totalfilecnt") item.fileCount = ToInt32(raw);
-            else if (name == "shareusercnt") item.shareUserCount = ToInt32(raw);
-            else if (name == "sharedinfo") item.sharedInfo = SharedInfoCode(raw);
-            else if (name == "isnew") item.isNew = ToInt32(raw);
-            else if (name == "lastupdate") item.lastUpdate = std::strcmp(raw, "Y") == 0;
-            else if (name == "protect") item.isProtected = std::strcmp(raw, "Y") == 0;
-            else if (name == "sharecredate") ReadDateFormatString(Text(e), item.shareCreated);
-            else if (name == "modifydate") ReadDateFormatString(Text(e), item.modified);
-            else if (name == "expiredate") ReadDateFormatString(Text(e), item.expires);
-            else if (name == "resourceno") item.resourceNo = Text(e);
-            else if (name == "sharedfolderpath") item.sharedFolderPath = Text(e);
+            if (name == "shareno")
+                item.shareNo = ToInt32(raw);
+            else if (name == "subfoldercnt")
+                item.subfolderCount = ToInt32(raw);
+            else if (name == "totalfilecnt")
+                item.fileCount = ToInt32(raw);
+            else if (name == "shareusercnt")
+                item.shareUserCount = ToInt32(raw);
+            else if (name == "sharedinfo")
+                item.sharedInfo = SharedInfoCode(raw);
+            else if (name == "isnew")
+                item.isNew = ToInt32(raw);
+            else if (name == "lastupdate")
+                item.lastUpdate = std::strcmp(raw, "Y") == 0;
+            else if (name == "protect")
+                item.isProtected = std::strcmp(raw, "Y") == 0;
+            else if (name == "sharecredate")
+                ReadDateFormatString(Text(e), item.shareCreated);
+            else if (name == "modifydate")
+                ReadDateFormatString(Text(e), item.modified);
+            else if (name == "expiredate")
+                ReadDateFormatString(Text(e), item.expires);
+            else if (name == "resourceno")
+                item.resourceNo = Text(e);
+            else if (name == "sharedfolderpath")
+                item.sharedFolderPath = Text(e);
         });
         record->items.push_back(std::move(item));
     }
@@ -104,10 +126,14 @@ int32_t CWebDAVParser::InterpretResponseShareTakerGetGiverList(WebDAVGiverListRe
             continue;
         WebDAVGiverItem item;
         ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-            if (name == "owneridx") item.ownerIdx = ToInt32(raw);
-            else if (name == "owneridc") item.ownerIdc = ToInt32(raw);
-            else if (name == "ownerid") item.ownerId = Text(e, kNameCapacity);
-            else if (name == "ownernickname") item.ownerNickname = Text(e, kNameCapacity);
+            if (name == "owneridx")
+                item.ownerIdx = ToInt32(raw);
+            else if (name == "owneridc")
+                item.ownerIdc = ToInt32(raw);
+            else if (name == "ownerid")
+                item.ownerId = Text(e, kNameCapacity);
+            else if (name == "ownernickname")
+                item.ownerNickname = Text(e, kNameCapacity);
         });
         record->items.push_back(std::move(item));
     }
@@ -132,11 +158,16 @@ int32_t CWebDAVParser::InterpretResponseGetLoginList(WebDAVLoginListResult* reco
             continue;
         WebDAVLoginEntry entry;
         ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-            if (name == "clientip") entry.clientIp = Text(e, 32);
-            else if (name == "logintime") ReadDateFormatString(Text(e), entry.loginTime);
-            else if (name == "domainid") entry.domainId = ToInt32(raw);
-            else if (name == "serverid") entry.serverId = ToInt32(raw);
-            else if (name == "sessionid") entry.sessionId = ToInt32(raw);
+            if (name == "clientip")
+                entry.clientIp = Text(e, 32);
+            else if (name == "logintime")
+                ReadDateFormatString(Text(e), entry.loginTime);
+            else if (name == "domainid")
+                entry.domainId = ToInt32(raw);
+            else if (name == "serverid")
+                entry.serverId = ToInt32(raw);
+            else if (name == "sessionid")
+                entry.sessionId = ToInt32(raw);
         });
         entries.push_back(std::move(entry));
     }
@@ -168,9 +199,12 @@ int32_t CWebDAVParser::InterpretResponseGetSyncPathList(WebDAVSyncPathListResult
                 continue;
             WebDAVSyncPathEntry entry;
             ForEachWithText(e, [&](std::string_view name, const TiXmlElement* c, const char* raw) {
-                if (name == "localpath") entry.localPath = Text(c, kPathCapacity);
-                else if (name == "stoviapath") entry.cloudPath = Text(c, kPathCapacity);
-                else if (name == "syncno") entry.syncNo = ToInt32(raw);
+                if (name == "localpath")
+                    entry.localPath = Text(c, kPathCapacity);
+                else if (name == "stoviapath")
+                    entry.cloudPath = Text(c, kPathCapacity);
+                else if (name == "syncno")
+                    entry.syncNo = ToInt32(raw);
                 else if (name == "autosync") {
                     if (std::strlen(raw) == 1)
                         entry.autoSync = raw[0] == 'A';
@@ -236,12 +270,18 @@ int32_t CWebDAVParser::InterpretResponseGetSyncUpdateList(WebDAVSyncUpdateListRe
                     item.isFolder = 1;
                 else if (std::strcmp(raw, "property") == 0)
                     item.isFolder = 0;
-            } else if (name == "virusstatus") item.flags |= VirusCode(raw);
-            else if (name == "copyright") item.flags |= CopyrightCode(raw);
-            else if (name == "getcontentlength") item.contentLength = ToInt64(raw);
-            else if (name == "resourceno") item.resourceNo = ToInt64(raw);
-            else if (name == "getlastmodified") ReadDateFormatString(AnsiToUtf16(raw), item.modified);
-            else if (name == "lastmodifieduser") item.modifiedBy = Text(c, kNameCapacity);
+            } else if (name == "virusstatus")
+                item.flags |= VirusCode(raw);
+            else if (name == "copyright")
+                item.flags |= CopyrightCode(raw);
+            else if (name == "getcontentlength")
+                item.contentLength = ToInt64(raw);
+            else if (name == "resourceno")
+                item.resourceNo = ToInt64(raw);
+            else if (name == "getlastmodified")
+                ReadDateFormatString(AnsiToUtf16(raw), item.modified);
+            else if (name == "lastmodifieduser")
+                item.modifiedBy = Text(c, kNameCapacity);
         }
         record->items.push_back(std::move(item));
     }

@@ -94,8 +94,7 @@ inline int32_t VirusCode(const char* text)
 }
 
 // The child elements with text of a parent (none for a null parent), by name.
-template <typename F>
-void ForEachWithText(const TiXmlElement* parent, F&& f)
+template <typename F> void ForEachWithText(const TiXmlElement* parent, F&& f)
 {
     for (auto* e = parent ? parent->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
         if (HasText(e))

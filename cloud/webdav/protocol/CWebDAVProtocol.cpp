@@ -14,8 +14,14 @@ namespace webdav {
 namespace {
 
 constexpr const char* kClientProducts[] = {
-    "StoviaPC-Client/3.1", "StoviaPC-Sync/3.1", "StoviaPC-Explorer/3.1", "StoviaPC-Shell/3.1",
-    "StoviaPC-Widget/3.1", "StoviaPC-Uploader/3.1", "StoviaPC-Glimmora/3.1", "StoviaPC-Mobile/3.1",
+    "StoviaPC-Client/3.1",
+    "StoviaPC-Sync/3.1",
+    "StoviaPC-Explorer/3.1",
+    "StoviaPC-Shell/3.1",
+    "StoviaPC-Widget/3.1",
+    "StoviaPC-Uploader/3.1",
+    "StoviaPC-Glimmora/3.1",
+    "StoviaPC-Mobile/3.1",
 };
 
 std::string Cut(std::string_view text)
@@ -114,8 +120,8 @@ int32_t CWebDAVProtocol::AppendString(std::string_view bytes)
 
 int32_t CWebDAVProtocol::AppendBody(std::string_view contentType, const char* bytes, int32_t count)
 {
-    std::string lines = "Content-Type: " + std::string(contentType) + "\r\nContent-Length: " + std::to_string(count)
-        + "\r\n\r\n";
+    std::string lines
+        = "Content-Type: " + std::string(contentType) + "\r\nContent-Length: " + std::to_string(count) + "\r\n\r\n";
     if (count < 0 || static_cast<int64_t>(lines.size()) + count > m_capacity - m_used)
         return 0;
     std::memcpy(m_sendBuffer.data() + m_used, lines.data(), lines.size());

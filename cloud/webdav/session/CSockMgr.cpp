@@ -321,7 +321,8 @@ int32_t CSockMgr::CreateFolder(CTransItem* item, int32_t, int32_t& serverCode)
     } else {
         WebDAVShareFileParam share;
         ParseShareDescriptor(item->shareDescriptor, share);
-        WebDAVShareCreateFolderParam param { 0, share.ownerIdcNum, share.shareNo, share.ownerIdx, share.ownerId, share.path };
+        WebDAVShareCreateFolderParam param { 0, share.ownerIdcNum, share.shareNo, share.ownerIdx, share.ownerId,
+            share.path };
         r = m_controller.RequestShareTakerCreateFolder(&param, &reply, &status, kRequestTimeoutMs);
     }
     switch (LogRequestError(r, "CreateFolder", status.statusCode, reply.resultCode, false)) {
@@ -329,9 +330,7 @@ int32_t CSockMgr::CreateFolder(CTransItem* item, int32_t, int32_t& serverCode)
     case kClassConnection: return 7;
     case kClassController: return 8;
     case kClassHttp: return 9;
-    case kClassServer:
-        serverCode = reply.resultCode;
-        return 10;
+    case kClassServer: serverCode = reply.resultCode; return 10;
     default: return 23;
     }
 }
@@ -347,7 +346,9 @@ void CSockMgr::ParseShareDescriptor(const std::u16string& descriptor, WebDAVShar
             break;
         at = bar + 1;
     }
-    auto number = [](const std::u16string& t) { return static_cast<int32_t>(std::strtol(Utf16ToUtf8(t).c_str(), nullptr, 10)); };
+    auto number = [](const std::u16string& t) {
+        return static_cast<int32_t>(std::strtol(Utf16ToUtf8(t).c_str(), nullptr, 10));
+    };
     out.ownerIdx = fields.size() > 0 ? number(fields[0]) : 0;
     out.shareNo = fields.size() > 1 ? number(fields[1]) : 0;
     size_t slash = descriptor.find(u'/');
@@ -358,10 +359,12 @@ void CSockMgr::ParseShareDescriptor(const std::u16string& descriptor, WebDAVShar
         // The fields after the sub-path: owner id, then owner IDC number.
         if (bar != std::u16string::npos) {
             size_t next = descriptor.find(u'|', bar + 1);
-            out.ownerId = descriptor.substr(bar + 1, next == std::u16string::npos ? std::u16string::npos : next - bar - 1);
+            out.ownerId
+                = descriptor.substr(bar + 1, next == std::u16string::npos ? std::u16string::npos : next - bar - 1);
             if (next != std::u16string::npos) {
                 size_t end = descriptor.find(u'|', next + 1);
-                out.ownerIdcNum = number(descriptor.substr(next + 1, end == std::u16string::npos ? std::u16string::npos : end - next - 1));
+                out.ownerIdcNum = number(
+                    descriptor.substr(next + 1, end == std::u16string::npos ? std::u16string::npos : end - next - 1));
             }
         }
     }
@@ -375,7 +378,8 @@ int32_t CSockMgr::DeleteServerFile(CTransItem* item)
     WebDAVFileResult reply;
     WebDAVHttpStatus status;
     int32_t r = m_controller.RequestDelete(&param, &reply, &status, kRequestTimeoutMs);
-    return LogRequestError(r, "DeleteServerFile", status.statusCode, reply.header.resultCode, false) == kClassOk ? 1 : 0;
+    return LogRequestError(r, "DeleteServerFile", status.statusCode, reply.header.resultCode, false) == kClassOk ? 1
+                                                                                                                 : 0;
 }
 
 int32_t CSockMgr::ChangeWriteTime(CTransItem* item)
@@ -397,7 +401,8 @@ int32_t CSockMgr::ChangeProtectMode(CTransItem* item, int32_t)
     WebDAVPropertyResult reply;
     WebDAVHttpStatus status;
     int32_t r = m_controller.RequestChangeProperty(&param, &reply, &status, kRequestTimeoutMs);
-    return LogRequestError(r, "ChangeProtectMode", status.statusCode, reply.header.resultCode, false) == kClassOk ? 1 : 0;
+    return LogRequestError(r, "ChangeProtectMode", status.statusCode, reply.header.resultCode, false) == kClassOk ? 1
+                                                                                                                  : 0;
 }
 
 } // namespace webdav

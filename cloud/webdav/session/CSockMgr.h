@@ -77,8 +77,8 @@ public:
 
     void Init(int32_t sockType);
     int32_t Connect(const std::u16string& userId, const std::u16string& cookie, int32_t connectValue);
-    int32_t LoginToServer(const std::string& address, uint16_t port, const std::u16string& userId,
-        const std::u16string& cookie);
+    int32_t LoginToServer(
+        const std::string& address, uint16_t port, const std::u16string& userId, const std::u16string& cookie);
     int32_t Reconnect();
     void ResetSession();
     int32_t ReqeustCMSInfo(const std::u16string& cookie);
@@ -101,8 +101,8 @@ public:
     int32_t DeleteServerFile(CTransItem* item);
     int32_t ChangeWriteTime(CTransItem* item);
     int32_t ChangeProtectMode(CTransItem* item, int32_t mode);
-    static int32_t LogRequestError(int32_t result, const char* operation, int32_t httpStatus,
-        int32_t resultCode, bool ignoreHttpStatus);
+    static int32_t LogRequestError(
+        int32_t result, const char* operation, int32_t httpStatus, int32_t resultCode, bool ignoreHttpStatus);
     static void ParseShareDescriptor(const std::u16string& descriptor, WebDAVShareFileParam& out);
 
     int32_t UploadFile(CTransItem* item, int32_t overwrite, int32_t& serverCode);

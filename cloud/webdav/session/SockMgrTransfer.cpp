@@ -237,8 +237,8 @@ int32_t CSockMgr::DownloadFile(CTransItem* item, int32_t, int32_t& serverCode)
     WebDAVPropertyResult propertyReply;
     WebDAVHttpStatus propertyStatus;
     int32_t r = m_controller.RequestProperty(&property, &propertyReply, &propertyStatus, kRequestTimeoutMs);
-    int32_t result = MapClass(LogRequestError(r, "DownloadFile", propertyStatus.statusCode,
-                                  propertyReply.header.resultCode, false),
+    int32_t result = MapClass(
+        LogRequestError(r, "DownloadFile", propertyStatus.statusCode, propertyReply.header.resultCode, false),
         propertyReply.header.resultCode, serverCode, false);
     if (result != kTransferDone)
         return result;

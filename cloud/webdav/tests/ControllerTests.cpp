@@ -24,8 +24,8 @@ using test::DriveConnection;
 using test::DriveRequest;
 using test::FakeDriveServer;
 
-const std::string kLoginReply = FakeDriveServer::ResultXml(0, "ok",
-    "<response><setidc>9</setidc><useridx>7</useridx><userid>kim</userid></response>");
+const std::string kLoginReply = FakeDriveServer::ResultXml(
+    0, "ok", "<response><setidc>9</setidc><useridx>7</useridx><userid>kim</userid></response>");
 const std::string kListReply = FakeDriveServer::ResultXml(0, "ok",
     "<response><href>/photos/a.jpg</href><propstat><prop><getcontentlength>10</getcontentlength></prop></propstat>"
     "</response>");
@@ -116,8 +116,8 @@ TEST_F(ControllerTest, SplitReplyCompletesWhenItsLastByteArrives)
 TEST_F(ControllerTest, PushDuringARequestReachesTheOwnerAndTheReplyTheCaller)
 {
     Start([](const DriveRequest&, DriveConnection& c) {
-        c.Send(FakeDriveServer::Notify("/pushed", "<body><size>1</size></body>") + FakeDriveServer::Reply(200, kListReply)
-            + FakeDriveServer::Notify("/after", ""));
+        c.Send(FakeDriveServer::Notify("/pushed", "<body><size>1</size></body>")
+            + FakeDriveServer::Reply(200, kListReply) + FakeDriveServer::Notify("/after", ""));
     });
     ASSERT_EQ(Connect(), 1);
     WebDAVListResult reply;

@@ -120,8 +120,9 @@ protected:
     void SetUp() override
     {
         lookup = std::make_unique<LoopbackServer>([this](const ReceivedRequest&, LoopbackConnection& c) {
-            c.Send(LoopbackServer::Reply(200, CmsReply(0, "127.0.0.1").replace(
-                CmsReply(0, "127.0.0.1").find("8443"), 4, std::to_string(drive.server().port()))));
+            c.Send(LoopbackServer::Reply(200,
+                CmsReply(0, "127.0.0.1")
+                    .replace(CmsReply(0, "127.0.0.1").find("8443"), 4, std::to_string(drive.server().port()))));
         });
         CloudDriveSettings settings;
         settings.lookupHost = u"127.0.0.1";

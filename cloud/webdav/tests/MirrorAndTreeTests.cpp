@@ -31,9 +31,18 @@ TEST(DriveMirrorNames, HostileNamesAreRefused)
         bool safe;
     };
     const Case cases[] = {
-        { u"사진.jpg", true }, { u"..a", true }, { u"a..b", true }, { u".hidden", true },
-        { u"", false }, { u".", false }, { u"..", false }, { u"a/b", false }, { u"..\\..\\etc", false },
-        { u"C:evil", false }, { u"a\nb", false }, { std::u16string(u"a\0b", 3), false },
+        { u"사진.jpg", true },
+        { u"..a", true },
+        { u"a..b", true },
+        { u".hidden", true },
+        { u"", false },
+        { u".", false },
+        { u"..", false },
+        { u"a/b", false },
+        { u"..\\..\\etc", false },
+        { u"C:evil", false },
+        { u"a\nb", false },
+        { std::u16string(u"a\0b", 3), false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.name));
@@ -58,8 +67,8 @@ TEST_F(MirrorTest, PathsFromTheServerStayUnderTheRoot)
     std::u16string out;
     EXPECT_TRUE(mirror.LocalPathFor(u"/photos/a.jpg", out));
     EXPECT_EQ(out, U(root / "photos" / "a.jpg"));
-    for (std::u16string hostile : { u"/photos/../../outside.txt", u"/../outside.txt", u"/photos/..\\..\\x", u"/C:x",
-             u"/", u"" }) {
+    for (std::u16string hostile :
+        { u"/photos/../../outside.txt", u"/../outside.txt", u"/photos/..\\..\\x", u"/C:x", u"/", u"" }) {
         SCOPED_TRACE(Utf16ToUtf8(hostile));
         EXPECT_FALSE(mirror.LocalPathFor(hostile, out));
     }
@@ -101,8 +110,8 @@ TEST_F(MirrorTest, ListingWithHostileNamesPlacesOnlySafeItems)
     };
     drive.SetListing(test::FakeDriveServer::ResultXml(0, "ok",
         entry("/photos/", "collection") + entry("/photos/..", "collection") + entry("/photos/../../evil", "file")
-            + entry("/photos/..\\..\\evil2", "file") + entry("/photos/C:evil3", "file") + entry("/photos/ok.jpg", "file")
-            + entry("/photos/Collection", "Collection")));
+            + entry("/photos/..\\..\\evil2", "file") + entry("/photos/C:evil3", "file")
+            + entry("/photos/ok.jpg", "file") + entry("/photos/Collection", "Collection")));
     CSockMgr manager;
     manager.Init(kSockFile);
     ASSERT_EQ(manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"q"), 0);
@@ -114,7 +123,8 @@ TEST_F(MirrorTest, ListingWithHostileNamesPlacesOnlySafeItems)
     for (auto& f : photos->files)
         placed.push_back(f->destinationPath);
     // "Collection" in another case is a file; the folder itself is not its own child.
-    EXPECT_EQ(placed, (std::vector<std::u16string> { U(root / "photos" / "Collection"), U(root / "photos" / "ok.jpg") }));
+    EXPECT_EQ(
+        placed, (std::vector<std::u16string> { U(root / "photos" / "Collection"), U(root / "photos" / "ok.jpg") }));
     EXPECT_TRUE(photos->folders.empty());
     EXPECT_EQ(tree.failedItems().size(), 4u);
     for (auto& failed : tree.failedItems())

@@ -108,8 +108,9 @@ TEST(ReplyStream, NotifyLineCarriesItsDecodedPath)
     EXPECT_TRUE(kick.protocol.GetNotify()->path.empty());
     EXPECT_EQ(kick.protocol.GetNotify()->type, 3);
 
-    std::string body = "<body><ownerpath>/Photos/</ownerpath><notipath>/Photos/</notipath><clienttype>web|pc</clienttype>"
-                       "<resourcetype>collection</resourcetype><size>5000000000</size></body>";
+    std::string body
+        = "<body><ownerpath>/Photos/</ownerpath><notipath>/Photos/</notipath><clienttype>web|pc</clienttype>"
+          "<resourcetype>collection</resourcetype><size>5000000000</size></body>";
     Fed push("NOTIFY /a%2Fb%EC%82%AC HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
     const WebDAVNotifyRecord* n = push.protocol.GetNotify();
     ASSERT_NE(n, nullptr);
@@ -151,8 +152,9 @@ TEST(ReplyRecords, DamagedXmlIsAParseFailure)
 
 TEST(ReplyRecords, PropertyWithEmptyHrefLeavesTheItem)
 {
-    Fed fed(Reply(kOk + "<response><href></href><propstat><prop><getcontentlength>5</getcontentlength></prop></propstat>"
-                        "</response>"));
+    Fed fed(Reply(kOk
+        + "<response><href></href><propstat><prop><getcontentlength>5</getcontentlength></prop></propstat>"
+          "</response>"));
     WebDAVPropertyResult property;
     property.item.contentLength = 77;
     EXPECT_EQ(fed.parser().InterpretResponseGetProperty(&property), 1);
@@ -199,8 +201,9 @@ TEST(ReplyRecords, DiskSpaceKeepsSixtyFourBitsAndThePreset)
 
 TEST(ReplyRecords, FolderPropertyComparesTypesExactly)
 {
-    Fed fed(Reply(kOk + "<response><href>/p</href><propstat><prop><resourcetype>Collection</resourcetype>"
-                        "<protect>Y</protect></prop></propstat></response>"));
+    Fed fed(Reply(kOk
+        + "<response><href>/p</href><propstat><prop><resourcetype>Collection</resourcetype>"
+          "<protect>Y</protect></prop></propstat></response>"));
     WebDAVFolderPropertyResult folder;
     EXPECT_EQ(fed.parser().InterpretResponseGetFolderProperty(&folder), 1);
     EXPECT_EQ(folder.isFolder, 0);
@@ -221,7 +224,8 @@ TEST(ReplyRecords, SyncUpdatesStopAtTheirCountAndRefuseHugeCounts)
     Fed huge(Reply(kOk + "<response><totalcount>100001</totalcount></response>"));
     WebDAVSyncUpdateListResult none;
     EXPECT_EQ(huge.parser().InterpretResponseGetSyncUpdateList(&none), 0);
-    Fed limit(Reply(kOk + "<response><totalcount>100000</totalcount><updateditem><relativepath/></updateditem></response>"));
+    Fed limit(
+        Reply(kOk + "<response><totalcount>100000</totalcount><updateditem><relativepath/></updateditem></response>"));
     WebDAVSyncUpdateListResult one;
     EXPECT_EQ(limit.parser().InterpretResponseGetSyncUpdateList(&one), 1);
     ASSERT_EQ(one.items.size(), 1u);
@@ -245,8 +249,9 @@ TEST(ReplyRecords, GiverAndSessionListsSkipEmptyResponses)
 
 TEST(ReplyRecords, SyncPathAutoSyncLetters)
 {
-    Fed fed(Reply(kOk + "<response><hostname>pc</hostname><syncpathlist><autosync>N</autosync><syncno>1</syncno>"
-                        "</syncpathlist><syncpathlist><autosync>ON</autosync></syncpathlist></response>"));
+    Fed fed(Reply(kOk
+        + "<response><hostname>pc</hostname><syncpathlist><autosync>N</autosync><syncno>1</syncno>"
+          "</syncpathlist><syncpathlist><autosync>ON</autosync></syncpathlist></response>"));
     WebDAVSyncPathListResult paths;
     EXPECT_EQ(fed.parser().InterpretResponseGetSyncPathList(&paths), 1);
     ASSERT_EQ(paths.paths.size(), 2u);

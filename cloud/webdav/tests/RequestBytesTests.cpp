@@ -37,8 +37,9 @@ const std::string kDecl = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n";
 const std::string kXml = "text/xml; charset=utf-8";
 const std::string kForm = "application";
 const std::string kDate = "2012-03-01T09:30:00+09:00";
-const std::string kLockBody = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><lockinfo xmlns:D='DAV:'><lockscope><exclusive/>"
-                              "<lockscope><locktype><write/><locktype></lockinfo>";
+const std::string kLockBody
+    = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><lockinfo xmlns:D='DAV:'><lockscope><exclusive/>"
+      "<lockscope><locktype><write/><locktype></lockinfo>";
 
 // Records the commands point at while they build.
 struct Records {
@@ -222,7 +223,8 @@ std::vector<Case> Cases()
                           "</propertyupdate>") },
         { "create folder", [](Records& r) { return std::make_shared<WdCreateFolder>(&r.folderN); }, true,
             Head("MKCOL", "%2Fphotos%2F", false) + "Pnotify: N\r\n\r\n" },
-        { "create folder kind 4", [](Records& r) { return std::make_shared<WdCreateFolder>(&r.folderBad); }, false, "" },
+        { "create folder kind 4", [](Records& r) { return std::make_shared<WdCreateFolder>(&r.folderBad); }, false,
+            "" },
         { "lock", [](Records& r) { return std::make_shared<WdLock>(&r.lock); }, true,
             Head("LOCK", "%2Fa%2Ejpg", false) + "Timeout: 60\r\n" + Body("application/xml; charset=utf-8", kLockBody) },
         { "unlock", [](Records& r) { return std::make_shared<WdUnlock>(&r.lock); }, true,
@@ -278,8 +280,8 @@ std::vector<Case> Cases()
             Head("GET", "/SetWasteInfo.stovia?userid=kim&useridx=7&cycle=30", true) },
         { "add sync path", [u](Records& r) { return std::make_shared<WdAddSyncPath>(&r.syncPath, u(r)); }, true,
             Head("POST", "/AddSyncInfo.stovia", false)
-                + Body(kForm,
-                    "userid=kim&useridx=7&clientkey=5&localsyncdir=%2Fhome%2Fa&stoviasyncdir=%2Fb&autosync=I") },
+                + Body(
+                    kForm, "userid=kim&useridx=7&clientkey=5&localsyncdir=%2Fhome%2Fa&stoviasyncdir=%2Fb&autosync=I") },
         { "sync path list", [u](Records& r) { return std::make_shared<WdGetSyncPathList>(&r.clientKey, u(r)); }, true,
             Head("POST", "/GetSyncInfoList.stovia", false) + Body(kForm, "userid=kim&useridx=7&clientkey=5&type=S") },
         { "sync update list", [u](Records& r) { return std::make_shared<WdGetSyncUpdateList>(&r.update, u(r)); }, true,
@@ -287,7 +289,8 @@ std::vector<Case> Cases()
         { "shared sync update list keeps its query",
             [u](Records& r) { return std::make_shared<WdGetSyncUpdateListShared>(&r.updateShared, u(r)); }, true,
             Head("GET",
-                "/Share/GetSyncUpdateList.stovia?userid=kim&useridx=7&ownerid=own%26x%3D1&owneridx=3&shareno=4&syncno=3&"
+                "/Share/"
+                "GetSyncUpdateList.stovia?userid=kim&useridx=7&ownerid=own%26x%3D1&owneridx=3&shareno=4&syncno=3&"
                 "basetime="
                     + kDate,
                 true) },
@@ -296,19 +299,20 @@ std::vector<Case> Cases()
                 + Body(kForm, "userid=kim&useridx=7&orgresource=%2Fa%2Ejpg&pnotify=P") },
         { "auto sync", [u](Records& r) { return std::make_shared<WdSetAutoSync>(&r.autoSync, u(r)); }, true,
             Head("GET", "/SetAutoSync.stovia?userid=kim&useridx=7&syncno=4&autosync=A", true) },
-        { "shared lock with prefix", [u](Records& r) { return std::make_shared<WdShareTakerLockFile>(&r.shareLock, u(r)); },
-            true,
+        { "shared lock with prefix",
+            [u](Records& r) { return std::make_shared<WdShareTakerLockFile>(&r.shareLock, u(r)); }, true,
             Head("LOCK", "12|%2Fa%2Ejpg", false) + "OwnerID: own\r\nOwnerIDX: 3\r\nTimeout: 60\r\n"
                 + Body("application/xml; charset=utf-8", kLockBody) },
         { "shared unlock", [u](Records& r) { return std::make_shared<WdShareTakerUnlockFile>(&r.shareLock0, u(r)); },
             true, Head("UNLOCK", "%2Fa%2Ejpg", false) + "OwnerID: own\r\nOwnerIDX: 3\r\nLock-Token: \r\n\r\n" },
-        { "shared copy",
-            [u](Records& r) { return std::make_shared<WdCopyMoveFileShared>(&r.copyShared, u(r), 9, 1); }, true,
+        { "shared copy", [u](Records& r) { return std::make_shared<WdCopyMoveFileShared>(&r.copyShared, u(r), 9, 1); },
+            true,
             Head("POST", "/Share/DoCopy.stovia", false)
                 + Body(kForm,
                     "userid=kim&useridx=7&pnotify=A&overwrite=F&frompath=7|%2Fdocs%2Fa%2Etxt&topath=%2Fb&fromid=kim&"
                     "fromidx=7&fromidcnum=9&toid=p&toidx=4&toidcnum=2") },
-        { "shared delete", [u](Records& r) { return std::make_shared<WdDeleteFileShared>(&r.deleteShared, u(r)); }, true,
+        { "shared delete", [u](Records& r) { return std::make_shared<WdDeleteFileShared>(&r.deleteShared, u(r)); },
+            true,
             Head("POST", "/Share/DoSharedDelete.stovia", false)
                 + Body(kForm,
                     "userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=0&shareno=0&subpath=%2Fa%2Ejpg&pnotify=A&"
@@ -325,7 +329,8 @@ std::vector<Case> Cases()
             [u](Records& r) { return std::make_shared<WdDownloadShared>(&r.downloadShared, u(r)); }, true,
             Head("POST", "/Share/GetAlbumFileDown.stovia", false) + "Range: 0-99\r\n"
                 + Body(kForm,
-                    "albumid=al&resourceno=77&userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&attachment=1") },
+                    "albumid=al&resourceno=77&userid=kim&useridx=7&ownerid=own&owneridx=3&owneridcnum=2&attachment="
+                    "1") },
         { "shared create folder kind 4",
             [u](Records& r) { return std::make_shared<WdCreateFolderShared>(&r.createShared, u(r)); }, false, "" },
         { "sharing url", [u](Records& r) { return std::make_shared<WdShareGiverGetSharingUrl>(u(r)); }, true,

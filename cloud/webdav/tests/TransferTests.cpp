@@ -59,9 +59,11 @@ protected:
         manager.SetMirror(mirror);
         manager.SetTransCallback(&progress, 1);
         manager.SetTransCallback(&progress, 0);
-        ASSERT_EQ(manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"qid=1"), 0);
+        ASSERT_EQ(
+            manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"qid=1"), 0);
     }
-    std::unique_ptr<CTransItem> UploadItem(const std::string& name, const std::string& data, CTransItem* parent = nullptr)
+    std::unique_ptr<CTransItem> UploadItem(
+        const std::string& name, const std::string& data, CTransItem* parent = nullptr)
     {
         fs::path local = mirror / name;
         std::ofstream(local, std::ios::binary) << data;

@@ -28,7 +28,10 @@ public:
     bool HasPending() const;
 
 private:
-    explicit TlsChannel(ssl_st* ssl) : m_ssl(ssl) { }
+    explicit TlsChannel(ssl_st* ssl)
+        : m_ssl(ssl)
+    {
+    }
     ssl_st* m_ssl;
 };
 

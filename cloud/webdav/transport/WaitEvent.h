@@ -10,7 +10,10 @@ namespace webdav {
 
 class WaitEvent {
 public:
-    explicit WaitEvent(bool manualReset) : m_manualReset(manualReset) { }
+    explicit WaitEvent(bool manualReset)
+        : m_manualReset(manualReset)
+    {
+    }
 
     void Set()
     {
@@ -31,8 +34,8 @@ public:
     bool Wait(int64_t milliseconds)
     {
         std::unique_lock lock(m_mutex);
-        bool ok = m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds),
-            [this] { return m_signalled; });
+        bool ok = m_changed.wait_for(
+            lock, std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds), [this] { return m_signalled; });
         if (ok && !m_manualReset)
             m_signalled = false;
         return ok;

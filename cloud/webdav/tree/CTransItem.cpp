@@ -214,7 +214,7 @@ bool RebaseDestination(std::u16string_view oldBase, std::u16string& destination,
 
 bool GetLocalFileTimeAndSize(std::u16string_view path, int64_t& size, FILETIME& lastWrite)
 {
-    struct stat st {};
+    struct stat st { };
     if (stat(Utf16ToUtf8(path).c_str(), &st) != 0)
         return false;
     size = static_cast<int64_t>(st.st_size);

@@ -29,7 +29,11 @@ enum TransItemError : int32_t {
 
 class CTransItem {
 public:
-    explicit CTransItem(bool folder, CTransItem* parent = nullptr) : m_parent(parent), m_folder(folder ? 1 : 0) { }
+    explicit CTransItem(bool folder, CTransItem* parent = nullptr)
+        : m_parent(parent)
+        , m_folder(folder ? 1 : 0)
+    {
+    }
 
     CTransItem* parent() const { return m_parent; }
     bool isFolder() const { return m_folder != 0; }

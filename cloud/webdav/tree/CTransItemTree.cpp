@@ -231,7 +231,8 @@ int32_t CTransItemTree::AddLocalFolderItem(
     return AddLocalFolder(localPath, raw->destinationPath + u"/", raw);
 }
 
-int32_t CTransItemTree::AddLocalFolder(std::u16string_view folderPath, std::u16string_view destinationFolder, CTransItem* folder)
+int32_t CTransItemTree::AddLocalFolder(
+    std::u16string_view folderPath, std::u16string_view destinationFolder, CTransItem* folder)
 {
     std::error_code error;
     fs::directory_iterator it(fs::path(Utf16ToUtf8(folderPath)), error);

@@ -65,13 +65,14 @@ public:
         const std::u16string* shareDescriptor, CTransItem* parent);
     int32_t AddLocalFile(std::u16string_view localPath, std::u16string_view destinationFolder,
         const std::u16string* shareDescriptor, CTransItem* parent);
-    int32_t AddLocalFolderItem(CTransItem* parent, std::u16string_view localPath, std::u16string_view destinationFolder);
+    int32_t AddLocalFolderItem(
+        CTransItem* parent, std::u16string_view localPath, std::u16string_view destinationFolder);
     int32_t AddLocalFolder(std::u16string_view folderPath, std::u16string_view destinationFolder, CTransItem* folder);
     void InsertItemWithSort(bool file, std::unique_ptr<CTransItem> item);
 
     // The root's local folder becomes the mirror that every download destination must stay in.
-    int32_t AddDownPath(CTransItem* parent, std::u16string_view drivePath, std::u16string_view localFolder, bool file,
-        int64_t size);
+    int32_t AddDownPath(
+        CTransItem* parent, std::u16string_view drivePath, std::u16string_view localFolder, bool file, int64_t size);
     int32_t AddDownFile(std::u16string_view drivePath, CTransItem* parent, bool querySize, int64_t size);
     int32_t AddDownFolder(std::u16string_view drivePath, CTransItem* parent, bool list);
     int32_t InsertDownSubDirItem(CTransItem* folder);
@@ -87,8 +88,8 @@ public:
 private:
     int32_t Fail(std::unique_ptr<CTransItem> item, int32_t error);
     // The local destination of a drive item under a local folder, checked against the mirror.
-    bool DownDestination(std::u16string_view parentFolder, std::u16string_view drivePath, bool folder,
-        std::u16string& out) const;
+    bool DownDestination(
+        std::u16string_view parentFolder, std::u16string_view drivePath, bool folder, std::u16string& out) const;
 
     struct Cursor {
         CTransItem* parent { nullptr };

@@ -29,8 +29,8 @@ std::string Utf16ToAnsi(std::u16string_view text)
 {
     if (text.empty())
         return {};
-    int size = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()),
-        nullptr, 0, "?", nullptr);
+    int size = WideCharToMultiByte(
+        CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), static_cast<int>(text.size()), nullptr, 0, "?", nullptr);
     if (size <= 0)
         return {};
     std::string out(static_cast<size_t>(size), '\0');
@@ -47,8 +47,8 @@ std::u16string AnsiToUtf16(std::string_view text)
     if (size <= 0)
         return {};
     std::u16string out(static_cast<size_t>(size), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<LPWSTR>(out.data()),
-        size);
+    MultiByteToWideChar(
+        CP_ACP, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<LPWSTR>(out.data()), size);
     return out;
 }
 
@@ -120,8 +120,7 @@ std::u16string PathForm(std::u16string text, bool folder)
 
 namespace {
 
-template <typename String, typename View>
-String ReplaceAllImpl(String text, View searched, View replacement)
+template <typename String, typename View> String ReplaceAllImpl(String text, View searched, View replacement)
 {
     if (searched.empty())
         return text;

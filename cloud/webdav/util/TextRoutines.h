@@ -41,6 +41,8 @@ std::u16string ReplaceAll(std::u16string text, std::u16string_view searched, std
 std::u16string Truncated(std::u16string_view text, size_t capacity);
 
 // The client's trace lines: formatted by nobody and written nowhere, so they cost nothing.
-inline void Trace(const char*) { }
+inline void Trace(const char*)
+{
+}
 
 } // namespace webdav

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr TableSchema kEditableTable { "editable", "create table editable(key varchar primary key, path varchar, intime datetime);" };
+constexpr TableSchema kEditableTable { "editable",
+    "create table editable(key varchar primary key, path varchar, intime datetime);" };
 constexpr TableSchema kSendCheckTable { "sendchk", "create table sendchk(key varchar primary key, path varchar);" };
 constexpr const char* kEditableCount = "select count(*) from editable where key=?";
 constexpr const char* kSendCheckCount = "select count(*) from sendchk where key=?";

@@ -125,7 +125,8 @@ std::vector<FavoriteRecord> FavoriteDb::GetAll()
     if (!m_file.EnsureOpen())
         return records;
     try {
-        m_file.ForEachRow("select * from favtable;", {}, [&](const SqliteQuery& row) { records.push_back(ReadRecord(row)); });
+        m_file.ForEachRow(
+            "select * from favtable;", {}, [&](const SqliteQuery& row) { records.push_back(ReadRecord(row)); });
     } catch (const SqliteException&) {
     }
     return records;

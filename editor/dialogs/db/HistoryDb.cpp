@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr TableSchema kHistoryTable { "history", "create table history (idx integer primary key, path varchar not null);" };
+constexpr TableSchema kHistoryTable { "history",
+    "create table history (idx integer primary key, path varchar not null);" };
 
 // One counter for the whole process, whichever object adds.
 std::atomic<int> s_addCount { 0 };
@@ -44,10 +45,11 @@ std::vector<StoredPath> HistoryDb::GetAll()
     if (!m_file.EnsureOpen())
         return paths;
     try {
-        m_file.ForEachRow("select * from history order by idx desc limit ?;", { kListLimit }, [&](const SqliteQuery& row) {
-            std::u16string path = FromUtf8(row.fieldValue(1));
-            paths.push_back({ path, !FileExists(path) });
-        });
+        m_file.ForEachRow(
+            "select * from history order by idx desc limit ?;", { kListLimit }, [&](const SqliteQuery& row) {
+                std::u16string path = FromUtf8(row.fieldValue(1));
+                paths.push_back({ path, !FileExists(path) });
+            });
     } catch (const SqliteException&) {
     }
     Trim();

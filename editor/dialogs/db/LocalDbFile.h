@@ -26,8 +26,15 @@ struct TableSchema {
 class SqlValue {
 public:
     SqlValue(const std::u16string& text);
-    SqlValue(const std::string& utf8) : m_text(utf8) { }
-    SqlValue(int number) : m_isNumber(true), m_number(number) { }
+    SqlValue(const std::string& utf8)
+        : m_text(utf8)
+    {
+    }
+    SqlValue(int number)
+        : m_isNumber(true)
+        , m_number(number)
+    {
+    }
 
     void BindTo(SqliteStatement& statement, int param) const;
 
@@ -63,8 +70,7 @@ public:
     // The first column of the first row as an integer; 0 when there is no row.
     int Scalar(const char* sql, std::initializer_list<SqlValue> values = {});
     // Calls rowFn(const SqliteQuery&) for each row.
-    template<typename RowFn>
-    void ForEachRow(const char* sql, std::initializer_list<SqlValue> values, RowFn rowFn)
+    template <typename RowFn> void ForEachRow(const char* sql, std::initializer_list<SqlValue> values, RowFn rowFn)
     {
         SqliteStatement statement = Prepare(sql, values);
         for (SqliteQuery query = statement.execQuery(); !query.eof(); query.nextRow())

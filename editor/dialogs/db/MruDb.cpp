@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr TableSchema kMruTable { "mrutable", "create table mrutable (idx integer primary key, path varchar not null);" };
+constexpr TableSchema kMruTable { "mrutable",
+    "create table mrutable (idx integer primary key, path varchar not null);" };
 
 } // namespace
 
@@ -33,8 +34,7 @@ bool MruDb::StartWriter()
     return true;
 }
 
-template<typename Result, typename Work>
-Result MruDb::RunOnWriter(Result fallback, Work work)
+template <typename Result, typename Work> Result MruDb::RunOnWriter(Result fallback, Work work)
 {
     if (!StartWriter())
         return fallback;
@@ -78,11 +78,12 @@ std::vector<StoredPath> MruDb::GetList()
         Flush();
         std::vector<StoredPath> paths;
         try {
-            m_file.ForEachRow("select * from mrutable order by idx desc limit ?;", { kMaxRows }, [&](const SqliteQuery& row) {
-                std::u16string path = FromUtf8(row.fieldValue(1));
-                if (!path.empty())
-                    paths.push_back({ path, !FileExists(path) });
-            });
+            m_file.ForEachRow(
+                "select * from mrutable order by idx desc limit ?;", { kMaxRows }, [&](const SqliteQuery& row) {
+                    std::u16string path = FromUtf8(row.fieldValue(1));
+                    if (!path.empty())
+                        paths.push_back({ path, !FileExists(path) });
+                });
         } catch (const SqliteException&) {
         }
         return paths;
@@ -290,8 +291,8 @@ int MruDb::FindIdx(const std::u16string& path)
 {
     try {
         int idx = -1;
-        m_file.ForEachRow("select * from mrutable where lower(path)=?;", { LowerAsciiPath(path) },
-            [&](const SqliteQuery& row) {
+        m_file.ForEachRow(
+            "select * from mrutable where lower(path)=?;", { LowerAsciiPath(path) }, [&](const SqliteQuery& row) {
                 if (idx < 0)
                     idx = row.intField(0);
             });

@@ -55,8 +55,7 @@ private:
     bool StartWriter();
     // Runs work on the writer (started when needed) and waits for its result; fallback when
     // the writer cannot start.
-    template<typename Result, typename Work>
-    Result RunOnWriter(Result fallback, Work work);
+    template <typename Result, typename Work> Result RunOnWriter(Result fallback, Work work);
     void WriterLoop();
 
     // Writer thread only (or the closing thread once the writer has ended).

@@ -23,8 +23,8 @@ PrintProgressFactory& ProgressFactory()
 constexpr int kTab0[] = { kPrinterGroup, kPrinters, kProperties, kCopiesLabel, kCopies, kCopiesSpin, kCopiesUnit,
     kOrientationGroup, kLandscape, kPortrait, kSeparator, 414, 415, 416, 417, 418, 419, 420, 421, 422, kOptionsGroup,
     kFit, kBlackAndWhite, kRotateToPaper };
-constexpr int kTab1[] = { kLayoutGroup, kGang, kMarginGroup, kTopLabel, kTopEdit, kTopSpin, kBottomLabel,
-    kBottomEdit, kBottomSpin, kLeftLabel, kLeftEdit, kLeftSpin, kRightLabel, kRightEdit, kRightSpin };
+constexpr int kTab1[] = { kLayoutGroup, kGang, kMarginGroup, kTopLabel, kTopEdit, kTopSpin, kBottomLabel, kBottomEdit,
+    kBottomSpin, kLeftLabel, kLeftEdit, kLeftSpin, kRightLabel, kRightEdit, kRightSpin };
 
 struct LayoutButton {
     int id;
@@ -47,8 +47,8 @@ constexpr SIZE kLayoutButtonSize { 52, 56 };
 struct Margin {
     int edit, spin;
 };
-constexpr Margin kMargins[] = { { kTopEdit, kTopSpin }, { kBottomEdit, kBottomSpin }, { kLeftEdit, kLeftSpin },
-    { kRightEdit, kRightSpin } };
+constexpr Margin kMargins[]
+    = { { kTopEdit, kTopSpin }, { kBottomEdit, kBottomSpin }, { kLeftEdit, kLeftSpin }, { kRightEdit, kRightSpin } };
 
 constexpr RECT kPortraitPreview { 30, 43, 30 + 163, 43 + 230 };
 constexpr RECT kLandscapePreview { 30, 86, 30 + 165, 86 + 126 };
@@ -77,8 +77,8 @@ void RegisterTemplate()
         constexpr DWORD check = child | WS_TABSTOP | BS_AUTOCHECKBOX;
         constexpr DWORD edit = child | WS_TABSTOP | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL;
         constexpr DWORD spin = child | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-            0, 0, 342, 225, u" Velora Glimmora");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 342, 225, u" Velora Glimmora");
         t.Font(8, u"MS Shell Dlg");
         t.Item(u"Static", u"1/1 페이지", kPageText, child | SS_CENTER, 35, 180, 67, 10);
         // Tab 0: printer, orientation and position, options.
@@ -149,9 +149,15 @@ CDlgPrint::CDlgPrint()
 
 CDlgPrint::~CDlgPrint() = default;
 
-void CDlgPrint::SetProgressFactory(PrintProgressFactory factory) { ProgressFactory() = std::move(factory); }
+void CDlgPrint::SetProgressFactory(PrintProgressFactory factory)
+{
+    ProgressFactory() = std::move(factory);
+}
 
-void CDlgPrint::AddPhoto(const std::u16string& path) { m_print->AddPhoto(path); }
+void CDlgPrint::AddPhoto(const std::u16string& path)
+{
+    m_print->AddPhoto(path);
+}
 
 INT_PTR CDlgPrint::DoModal(HWND owner)
 {
@@ -207,8 +213,8 @@ void CDlgPrint::CreateControls()
     m_tabs.AddTab(dialogtexts::Text(u"PRINT_LAYOUT_TEXT", u"인쇄 배치"));
 
     RECT previewRect = Placed(kPortraitPreview);
-    m_preview.Create(m_hWnd, previewRect, u"_PRINT_CTRL_", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-        kPreview);
+    m_preview.Create(
+        m_hWnd, previewRect, u"_PRINT_CTRL_", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, kPreview);
 
     auto makeImage = [&](CStaticImage& image, int id, const char16_t* path, POINT at, SIZE fallback) {
         CImage* picture = PackageImage(path);
@@ -221,8 +227,8 @@ void CDlgPrint::CreateControls()
     makeImage(m_prev, kPrevPage, u"/Assets/Images/Main/Print/print_left_button.png", { 31, 287 }, { 22, 22 });
     makeImage(m_next, kNextPage, u"/Assets/Images/Main/Print/print_right_button.png", { 160, 287 }, { 22, 22 });
     for (size_t i = 0; i < std::size(kLayoutButtons); ++i) {
-        makeImage(m_layoutButtons[i], kLayoutButtons[i].id, kLayoutButtons[i].image, kLayoutButtons[i].at,
-            kLayoutButtonSize);
+        makeImage(
+            m_layoutButtons[i], kLayoutButtons[i].id, kLayoutButtons[i].image, kLayoutButtons[i].at, kLayoutButtonSize);
         m_layoutButtons[i].SetToggle(true);
     }
     CImage* portrait = PackageImage(u"/Assets/Images/Main/Print/print_image_h.png");
@@ -256,7 +262,8 @@ void CDlgPrint::FillPrinters()
     for (int i = 0; i < m_printers->GetCount(); ++i)
         ::SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(m_printers->GetName(i).c_str()));
     const std::u16string current = m_printers->GetName(m_printers->GetCurrent());
-    const LRESULT found = ::SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(current.c_str()));
+    const LRESULT found
+        = ::SendMessageW(list, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(current.c_str()));
     ::SendMessageW(list, CB_SETCURSEL, found == CB_ERR ? 0 : WPARAM(found), 0);
 }
 
@@ -320,14 +327,18 @@ void CDlgPrint::PlacePreview(int orientation)
     CImage* picture = PackageImage(orientation == 2 ? u"/Assets/Images/Main/Print/print_image_w.png"
                                                     : u"/Assets/Images/Main/Print/print_image_h.png");
     m_orientationPicture.SetImage(picture, 1);
-    const RECT place = Placed(orientation == 2 ? RECT { 253, 177, 253 + 32, 177 + 26 } : RECT { 255, 174, 255 + 26, 174 + 32 });
-    m_orientationPicture.SetWindowPos(
-        nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT place
+        = Placed(orientation == 2 ? RECT { 253, 177, 253 + 32, 177 + 26 } : RECT { 255, 174, 255 + 26, 174 + 32 });
+    m_orientationPicture.SetWindowPos(nullptr, place.left, place.top, place.right - place.left,
+        place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     if (m_tabs.GetCurSel() == 0)
         m_orientationPicture.ShowWindow(SW_SHOW);
 }
 
-void CDlgPrint::RefreshMetrics() { m_printers->GetPageMetrics(m_print->GetSettings()); }
+void CDlgPrint::RefreshMetrics()
+{
+    m_printers->GetPageMetrics(m_print->GetSettings());
+}
 
 void CDlgPrint::AfterLayoutChange()
 {
@@ -446,7 +457,8 @@ void CDlgPrint::OnCommand(UINT code, int id, HWND)
         return;
     }
     case kFit:
-        m_print->GetSettings().layout = ::IsDlgButtonChecked(m_hWnd, kFit) ? printlayout::kLayoutFit : printlayout::kLayoutActualSize;
+        m_print->GetSettings().layout
+            = ::IsDlgButtonChecked(m_hWnd, kFit) ? printlayout::kLayoutFit : printlayout::kLayoutActualSize;
         Repaint();
         return;
     case kBlackAndWhite: m_printers->SetColor(::IsDlgButtonChecked(m_hWnd, kBlackAndWhite) ? TRUE : FALSE); return;

@@ -20,18 +20,33 @@ constexpr int kSecondLineGap = 5;
 
 double g_actualSizeScale = 1.0;
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
 } // namespace
 
 CPrintObject::CPrintObject() = default;
 CPrintObject::~CPrintObject() = default;
 
-double CPrintObject::ActualSizeScale() { return g_actualSizeScale; }
-void CPrintObject::ResetActualSizeScale() { g_actualSizeScale = 1.0; }
+double CPrintObject::ActualSizeScale()
+{
+    return g_actualSizeScale;
+}
+void CPrintObject::ResetActualSizeScale()
+{
+    g_actualSizeScale = 1.0;
+}
 
-void CPrintObject::AddPhoto(const std::u16string& path) { m_photos.push_back(path); }
+void CPrintObject::AddPhoto(const std::u16string& path)
+{
+    m_photos.push_back(path);
+}
 
 // ---- layout arithmetic --------------------------------------------------------------------------
 
@@ -168,7 +183,10 @@ void CPrintObject::SetGang(BOOL on)
     m_currentPage = std::clamp(m_currentPage, 0, m_pageCount - 1);
 }
 
-void CPrintObject::RecountPages() { m_pageCount = CountPages(); }
+void CPrintObject::RecountPages()
+{
+    m_pageCount = CountPages();
+}
 
 void CPrintObject::SelectPage(int page)
 {
@@ -263,7 +281,10 @@ void CPrintObject::UndoRotation()
 
 // ---- drawing ------------------------------------------------------------------------------------
 
-std::u16string CPrintObject::DocumentName() const { return m_bitmap ? m_bitmap->GetFilePath() : std::u16string(); }
+std::u16string CPrintObject::DocumentName() const
+{
+    return m_bitmap ? m_bitmap->GetFilePath() : std::u16string();
+}
 
 BOOL CPrintObject::Render(HDC dc, const RECT& area, BOOL printing)
 {
@@ -453,8 +474,10 @@ void CPrintObject::DrawImpossibleText(HDC dc, const RECT& area) const
     const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
 
-    const std::u16string one = dialogtexts::Text(u"PRINT_IMPOSSIBLE_TEXT_ONE", u"이 크기의 사진은 용지에 들어가지 않습니다.");
-    const std::u16string two = dialogtexts::Text(u"PRINT_IMPOSSIBLE_TEXT_TWO", u"여백을 줄이거나 더 작은 크기를 고르세요.");
+    const std::u16string one
+        = dialogtexts::Text(u"PRINT_IMPOSSIBLE_TEXT_ONE", u"이 크기의 사진은 용지에 들어가지 않습니다.");
+    const std::u16string two
+        = dialogtexts::Text(u"PRINT_IMPOSSIBLE_TEXT_TWO", u"여백을 줄이거나 더 작은 크기를 고르세요.");
     RECT measure {};
     DrawTextW(dc, one.c_str(), -1, &measure, DT_CALCRECT | DT_SINGLELINE);
     RECT band { area.left, area.top + Height(area) / 2, area.right, area.top + Height(area) / 2 + Height(measure) };

@@ -24,7 +24,10 @@ void RegisterTemplate()
 
 } // namespace
 
-CPrintProgressDlg::~CPrintProgressDlg() { Destroy(); }
+CPrintProgressDlg::~CPrintProgressDlg()
+{
+    Destroy();
+}
 
 bool CPrintProgressDlg::Create(HWND owner)
 {

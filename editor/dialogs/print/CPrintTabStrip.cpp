@@ -8,7 +8,10 @@ constexpr int kTabWidth = 96;
 constexpr COLORREF kFace = RGB(0xE4, 0xE8, 0xEC);
 constexpr COLORREF kLine = RGB(0xA0, 0xA8, 0xB2);
 // The page is the dialog's own face, so controls that paint only their own area blend in.
-COLORREF PageColour() { return GetSysColor(COLOR_BTNFACE); }
+COLORREF PageColour()
+{
+    return GetSysColor(COLOR_BTNFACE);
+}
 
 void Fill(HDC dc, const RECT& r, COLORREF c)
 {
@@ -35,7 +38,10 @@ void CPrintTabStrip::SetCurSel(int index)
         Invalidate();
 }
 
-RECT CPrintTabStrip::TabRect(int index) const { return { 2 + index * kTabWidth, 0, 2 + (index + 1) * kTabWidth, kTabHeight }; }
+RECT CPrintTabStrip::TabRect(int index) const
+{
+    return { 2 + index * kTabWidth, 0, 2 + (index + 1) * kTabWidth, kTabHeight };
+}
 
 LRESULT CPrintTabStrip::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {

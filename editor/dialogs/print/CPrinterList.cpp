@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
-CPrinterList::CPrinterList() { Enumerate(); }
+CPrinterList::CPrinterList()
+{
+    Enumerate();
+}
 
 void CPrinterList::Enumerate()
 {
@@ -81,7 +84,10 @@ BOOL CPrinterList::SetOrientation(int orientation)
     return TRUE;
 }
 
-int CPrinterList::GetOrientation() const { return m_hasMode ? m_mode.dmOrientation : DMORIENT_PORTRAIT; }
+int CPrinterList::GetOrientation() const
+{
+    return m_hasMode ? m_mode.dmOrientation : DMORIENT_PORTRAIT;
+}
 
 void CPrinterList::SetCopies(int copies)
 {
@@ -89,7 +95,10 @@ void CPrinterList::SetCopies(int copies)
         m_mode.dmCopies = short(std::clamp(copies, 1, 999));
 }
 
-int CPrinterList::GetCopies() const { return m_hasMode ? m_mode.dmCopies : 1; }
+int CPrinterList::GetCopies() const
+{
+    return m_hasMode ? m_mode.dmCopies : 1;
+}
 
 void CPrinterList::SetColor(BOOL blackAndWhite)
 {
@@ -97,9 +106,15 @@ void CPrinterList::SetColor(BOOL blackAndWhite)
         m_mode.dmColor = blackAndWhite ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
 }
 
-BOOL CPrinterList::IsMonochrome() const { return m_hasMode && m_mode.dmColor == DMCOLOR_MONOCHROME; }
+BOOL CPrinterList::IsMonochrome() const
+{
+    return m_hasMode && m_mode.dmColor == DMCOLOR_MONOCHROME;
+}
 
-BOOL CPrinterList::ShowProperties(HWND) { return FALSE; }
+BOOL CPrinterList::ShowProperties(HWND)
+{
+    return FALSE;
+}
 
 HDC CPrinterList::CreatePrinterDC() const
 {

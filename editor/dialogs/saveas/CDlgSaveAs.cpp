@@ -27,7 +27,8 @@ CDlgSaveAs::PhotoSource& Source()
     return source;
 }
 
-constexpr const char16_t* kDuplicateKeys[] = { u"CHANGE_FORMAT_ASK", u"CHANGE_FORMAT_OVERWRITE", u"CHANGE_FORMAT_NOCONVERT" };
+constexpr const char16_t* kDuplicateKeys[]
+    = { u"CHANGE_FORMAT_ASK", u"CHANGE_FORMAT_OVERWRITE", u"CHANGE_FORMAT_NOCONVERT" };
 constexpr const char16_t* kDuplicateFallbacks[] = { u"물어보기", u"덮어쓰기", u"바꾸지 않기" };
 constexpr RECT kTrackBarPlace { 118, 225, 118 + 133, 225 + 20 };
 constexpr int kTrackBarPage = 5;
@@ -56,8 +57,8 @@ void RegisterTemplate()
         t.Item(u"ComboBox", u"", kFolders, child | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 110, 196,
             140, 100);
         t.Item(u"Button", u"찾기", kBrowse, child | WS_TABSTOP | BS_PUSHBUTTON, 254, 195, 44, 14);
-        t.Item(u"Button", u"사진 이름 앞에 글 추가", kAddPrefix, child | WS_TABSTOP | BS_AUTOCHECKBOX | WS_GROUP, 7, 219,
-            100, 10);
+        t.Item(u"Button", u"사진 이름 앞에 글 추가", kAddPrefix, child | WS_TABSTOP | BS_AUTOCHECKBOX | WS_GROUP, 7,
+            219, 100, 10);
         t.Item(u"Edit", u"", kPrefix, edit, 110, 217, 120, 12);
         t.Item(u"Static", u"중복 사진 처리", kDuplicatesLabel, child, 7, 240, 100, 10);
         t.Item(u"ComboBox", u"", kDuplicates, list, 110, 238, 188, 100);
@@ -94,8 +95,14 @@ std::u16string ComboText(HWND combo, int index)
 
 } // namespace
 
-void CDlgSaveAs::SetSettingsStore(SettingsStore store) { Store() = std::move(store); }
-void CDlgSaveAs::SetPhotoSource(PhotoSource source) { Source() = std::move(source); }
+void CDlgSaveAs::SetSettingsStore(SettingsStore store)
+{
+    Store() = std::move(store);
+}
+void CDlgSaveAs::SetPhotoSource(PhotoSource source)
+{
+    Source() = std::move(source);
+}
 
 CDlgSaveAs::CDlgSaveAs() = default;
 
@@ -187,7 +194,9 @@ void CDlgSaveAs::LoadSettings()
     Choices c;
     if (Store().load)
         Store().load(c);
-    const int radio = c.savePathRadioSelect == 1 ? kSubFolderRadio : c.savePathRadioSelect == 2 ? kChosenRadio : kOwnFolder;
+    const int radio = c.savePathRadioSelect == 1 ? kSubFolderRadio
+        : c.savePathRadioSelect == 2             ? kChosenRadio
+                                                 : kOwnFolder;
     ::CheckRadioButton(m_hWnd, kOwnFolder, kChosenRadio, radio);
     OnRadio(radio);
     ::SetDlgItemTextW(m_hWnd, kSubFolder, c.saveSubFolder.c_str());
@@ -200,13 +209,16 @@ void CDlgSaveAs::LoadSettings()
     ::CheckDlgButton(m_hWnd, kAddPrefix, c.checkAddName > 0 ? BST_CHECKED : BST_UNCHECKED);
     ::EnableWindow(GetDlgItem(kPrefix), c.checkAddName > 0);
     ::SetDlgItemTextW(m_hWnd, kPrefix, c.addName.c_str());
-    ::SendDlgItemMessageW(m_hWnd, kDuplicates, CB_SETCURSEL, c.imageOverlap >= 0 && c.imageOverlap <= 2 ? c.imageOverlap : 0, 0);
+    ::SendDlgItemMessageW(
+        m_hWnd, kDuplicates, CB_SETCURSEL, c.imageOverlap >= 0 && c.imageOverlap <= 2 ? c.imageOverlap : 0, 0);
 }
 
 void CDlgSaveAs::SaveSettings()
 {
     Choices c;
-    c.savePathRadioSelect = ::IsDlgButtonChecked(m_hWnd, kSubFolderRadio) ? 1 : ::IsDlgButtonChecked(m_hWnd, kChosenRadio) ? 2 : 0;
+    c.savePathRadioSelect = ::IsDlgButtonChecked(m_hWnd, kSubFolderRadio) ? 1
+        : ::IsDlgButtonChecked(m_hWnd, kChosenRadio)                      ? 2
+                                                                          : 0;
     c.saveSubFolder = ItemText(kSubFolder);
     HWND combo = GetDlgItem(kFolders);
     const int count = int(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
@@ -227,8 +239,8 @@ saveas::Request CDlgSaveAs::CurrentRequest() const
     saveas::Request r;
     r.photos = m_photos;
     r.destination = ::IsDlgButtonChecked(m_hWnd, kSubFolderRadio) ? saveas::Destination::SubFolder
-        : ::IsDlgButtonChecked(m_hWnd, kChosenRadio)            ? saveas::Destination::ChosenFolder
-                                                               : saveas::Destination::OwnFolder;
+        : ::IsDlgButtonChecked(m_hWnd, kChosenRadio)              ? saveas::Destination::ChosenFolder
+                                                                  : saveas::Destination::OwnFolder;
     r.subFolder = ItemText(kSubFolder);
     r.chosenFolder = ItemText(kFolders);
     r.addPrefix = ::IsDlgButtonChecked(m_hWnd, kAddPrefix) != 0;
@@ -270,7 +282,8 @@ void CDlgSaveAs::OnFormatChange()
     int select = 0;
     for (int i = 0; i < 3 && kSaveAsFormats[index].bits[i]; ++i) {
         ::SendMessageW(bits, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kSaveAsFormats[index].bits[i]));
-        if (std::u16string(kSaveAsFormats[index].bits[i]) == win32::FromUtf8(std::to_string(kSaveAsFormats[index].defaultBits)))
+        if (std::u16string(kSaveAsFormats[index].bits[i])
+            == win32::FromUtf8(std::to_string(kSaveAsFormats[index].defaultBits)))
             select = i;
     }
     ::SendMessageW(bits, CB_SETCURSEL, WPARAM(select), 0);
@@ -420,7 +433,8 @@ void CDlgSaveAs::OnOK()
     }
     default:
         if (!request.photos.empty()) {
-            Message(dialogtexts::Text(u"CHANGE_FORMAT_ERROR_SAVEPATH", u"저장할 폴더를 선택하세요."), title, MB_OK | MB_ICONWARNING);
+            Message(dialogtexts::Text(u"CHANGE_FORMAT_ERROR_SAVEPATH", u"저장할 폴더를 선택하세요."), title,
+                MB_OK | MB_ICONWARNING);
             return;
         }
         break;
@@ -429,7 +443,8 @@ void CDlgSaveAs::OnOK()
 
     saveas::Services services = m_services;
     services.askOverwrite = [this, &title](const std::u16string& target) {
-        const std::u16string text = target + u" 같은 이름의 파일이 이미 존재합니다. 기존 파일을 새 파일로 바꾸시겠습니까?";
+        const std::u16string text
+            = target + u" 같은 이름의 파일이 이미 존재합니다. 기존 파일을 새 파일로 바꾸시겠습니까?";
         return Message(text, title, MB_YESNO | MB_ICONQUESTION) == IDYES;
     };
     ShowWindow(SW_HIDE);
@@ -451,15 +466,18 @@ void CDlgSaveAs::OnOK()
         EndDialog(IDOK);
         return;
     case saveas::kNothingProcessed:
-        Message(dialogtexts::Text(u"CHANGE_FORMAT_ERROR_CANCEL", u"작업을 취소했습니다."), title, MB_OK | MB_ICONINFORMATION);
+        Message(dialogtexts::Text(u"CHANGE_FORMAT_ERROR_CANCEL", u"작업을 취소했습니다."), title,
+            MB_OK | MB_ICONINFORMATION);
         EndDialog(IDOK);
         return;
     case saveas::kNoFolder:
-        Message(dialogtexts::Text(u"CHANGE_FORMAT_ERROR_SAVEPATH", u"저장할 폴더를 선택하세요."), title, MB_OK | MB_ICONWARNING);
+        Message(dialogtexts::Text(u"CHANGE_FORMAT_ERROR_SAVEPATH", u"저장할 폴더를 선택하세요."), title,
+            MB_OK | MB_ICONWARNING);
         return;
     case saveas::kNoPhotos:
     default:
-        Message(dialogtexts::Text(u"CHANGE_FORMAT_ERROR_SELECT_FILE", u"바꿀 사진을 선택하세요."), title, MB_OK | MB_ICONWARNING);
+        Message(dialogtexts::Text(u"CHANGE_FORMAT_ERROR_SELECT_FILE", u"바꿀 사진을 선택하세요."), title,
+            MB_OK | MB_ICONWARNING);
         return;
     }
 }

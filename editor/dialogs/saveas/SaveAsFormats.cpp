@@ -28,7 +28,10 @@ constexpr ExtensionFormat kExtensions[] = {
 
 constexpr int kMaxPngLevel = 9;
 
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+char16_t Lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
 
 } // namespace
 

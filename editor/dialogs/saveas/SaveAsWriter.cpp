@@ -21,9 +21,15 @@ namespace {
 constexpr uint32_t kOrientationTag = 274;
 constexpr int kOriginTempSlots = 100;
 
-fs::path Native(const std::u16string& path) { return fs::path(win32::ToUtf8(path)); }
+fs::path Native(const std::u16string& path)
+{
+    return fs::path(win32::ToUtf8(path));
+}
 
-bool IsSeparator(char16_t c) { return c == u'/' || c == u'\\'; }
+bool IsSeparator(char16_t c)
+{
+    return c == u'/' || c == u'\\';
+}
 
 std::u16string FolderOf(const std::u16string& path)
 {
@@ -128,7 +134,7 @@ NameProblem CheckNames(const Request& request)
         const std::u16string folder = TargetFolder(request, photo);
         if (folder.empty())
             return request.destination == Destination::SubFolder ? NameProblem::BadSubFolder
-                                                                  : NameProblem::BadChosenFolder;
+                                                                 : NameProblem::BadChosenFolder;
         if (MakeTargetPath(folder, request, photo).size() > kMaxTargetChars)
             return NameProblem::TooLong;
     }

@@ -17,7 +17,10 @@ protected:
     void SetUp() override { glimmora::detail::ResetUserDataFolderForTests(); }
     void TearDown() override { glimmora::detail::ResetUserDataFolderForTests(); }
 
-    std::filesystem::path DbFile(const char* name) const { return m_env.dataHome() / "Velora/Glimmora/database" / name; }
+    std::filesystem::path DbFile(const char* name) const
+    {
+        return m_env.dataHome() / "Velora/Glimmora/database" / name;
+    }
 
     // A photo that exists, at a path under the temporary folder.
     std::u16string MakePhoto(const std::string& name) const

@@ -33,9 +33,12 @@ TEST_F(LocalDbTest, TablesAreCreatedWithTheirSchemasInTheDatabaseFolder)
     };
     const Case cases[] = {
         { "zpbchist_01.db", "history", "create table history (idx integer primary key, path varchar not null);" },
-        { "zpeditor_02.db", "editable", "create table editable(key varchar primary key, path varchar, intime datetime);" },
+        { "zpeditor_02.db", "editable",
+            "create table editable(key varchar primary key, path varchar, intime datetime);" },
         { "zpeditor_02.db", "sendchk", "create table sendchk(key varchar primary key, path varchar);" },
-        { "zpfavor_01.db", "favtable", "create table favtable(key varchar primary key, path varchar, important integer, tag varchar, memo varchar);" },
+        { "zpfavor_01.db", "favtable",
+            "create table favtable(key varchar primary key, path varchar, important integer, tag varchar, memo "
+            "varchar);" },
         { "zpmru_01.db", "mrutable", "create table mrutable (idx integer primary key, path varchar not null);" },
     };
     for (const Case& c : cases) {
@@ -44,7 +47,9 @@ TEST_F(LocalDbTest, TablesAreCreatedWithTheirSchemasInTheDatabaseFolder)
         std::string stored = c.create;
         stored.replace(0, std::strlen("create table"), "CREATE TABLE");
         stored.pop_back();
-        EXPECT_EQ(QueryText(c.file, std::string("select sql from sqlite_master where type='table' and name='") + c.table + "'"), stored);
+        EXPECT_EQ(QueryText(c.file,
+                      std::string("select sql from sqlite_master where type='table' and name='") + c.table + "'"),
+            stored);
     }
 }
 

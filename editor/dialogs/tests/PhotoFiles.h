@@ -37,8 +37,8 @@ inline void WritePhoto(const std::filesystem::path& path, int width, int height,
             p[3] = 255;
         }
     LTBITMAP bitmap;
-    ASSERT_EQ(LtCreateBitmap(&bitmap, TYPE_USER, width, height, 32, ORDER_BGR, nullptr, TOP_LEFT, pixels.data(),
-                  pixels.size()),
+    ASSERT_EQ(LtCreateBitmap(
+                  &bitmap, TYPE_USER, width, height, 32, ORDER_BGR, nullptr, TOP_LEFT, pixels.data(), pixels.size()),
         LT_SUCCESS);
     std::filesystem::create_directories(path.parent_path());
     ASSERT_EQ(LtSaveFile(win32::FromUtf8(path.string()).c_str(), &bitmap, format, bits, quality, nullptr), LT_SUCCESS);

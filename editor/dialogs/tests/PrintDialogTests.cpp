@@ -12,7 +12,10 @@ using namespace printdlg;
 
 namespace {
 
-std::u16string Text(HWND dialog, int id) { return glimmora::test::WindowText(GetDlgItem(dialog, id)); }
+std::u16string Text(HWND dialog, int id)
+{
+    return glimmora::test::WindowText(GetDlgItem(dialog, id));
+}
 
 class FakeProgress : public IPrintProgress {
 public:
@@ -100,7 +103,8 @@ TEST_F(PrintDialogTest, PagesArrowsAndPreviewOfThreePhotos)
         EXPECT_EQ(r.right, 165);
         EXPECT_EQ(r.bottom, 126);
         EXPECT_EQ(dialog.GetPrintObject().GetOrientation(), 2);
-        EXPECT_GT(dialog.GetPrintObject().GetSettings().paperWidthMm, dialog.GetPrintObject().GetSettings().paperHeightMm);
+        EXPECT_GT(
+            dialog.GetPrintObject().GetSettings().paperWidthMm, dialog.GetPrintObject().GetSettings().paperHeightMm);
         ClickItem(hwnd, IDCANCEL);
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);

@@ -13,7 +13,10 @@ using namespace saveasdlg;
 
 namespace {
 
-std::u16string Text(HWND dialog, int id) { return glimmora::test::WindowText(GetDlgItem(dialog, id)); }
+std::u16string Text(HWND dialog, int id)
+{
+    return glimmora::test::WindowText(GetDlgItem(dialog, id));
+}
 
 void Choose(HWND dialog, int id, int index)
 {

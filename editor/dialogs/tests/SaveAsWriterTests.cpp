@@ -19,7 +19,10 @@ using saveas::Duplicates;
 
 namespace {
 
-std::u16string W(const fs::path& p) { return win32::FromUtf8(p.string()); }
+std::u16string W(const fs::path& p)
+{
+    return win32::FromUtf8(p.string());
+}
 
 std::string Bytes(const fs::path& p)
 {
@@ -77,9 +80,19 @@ TEST(SaveAsFormatRules, ExtensionsBitsAndQuality)
         const char16_t* name;
         int format;
     } names[] = {
-        { u"/a/b.JPG", 10 }, { u"b.jpeg", 10 }, { u"b.Png", 75 }, { u"b.bmp", 6 }, { u"b.gif", 2 },
-        { u"b.tif", 3 }, { u"b.TIFF", 3 }, { u"b.pcx", 1 }, { u"noext", 0 }, { u".png", 0 },
-        { u"dir.png/file", 0 }, { u"b.webp", 0 }, { u"b.png.txt", 0 },
+        { u"/a/b.JPG", 10 },
+        { u"b.jpeg", 10 },
+        { u"b.Png", 75 },
+        { u"b.bmp", 6 },
+        { u"b.gif", 2 },
+        { u"b.tif", 3 },
+        { u"b.TIFF", 3 },
+        { u"b.pcx", 1 },
+        { u"noext", 0 },
+        { u".png", 0 },
+        { u"dir.png/file", 0 },
+        { u"b.webp", 0 },
+        { u"b.png.txt", 0 },
     };
     for (const auto& c : names)
         EXPECT_EQ(saveas::FormatIdForName(c.name), c.format) << win32::ToUtf8(c.name);
@@ -310,12 +323,15 @@ TEST_F(SaveAsWriterTest, BadNamesStopTheRunBeforeAnythingIsWritten)
         saveas::NameProblem problem;
     } cases[] = {
         { "prefix with a separator", Destination::OwnFolder, u"", u"", u"../x", saveas::NameProblem::BadPrefix },
-        { "prefix with a control character", Destination::OwnFolder, u"", u"", u"a\nb", saveas::NameProblem::BadPrefix },
-        { "sub-folder climbing out", Destination::SubFolder, u"x/../../y", u"", u"", saveas::NameProblem::BadSubFolder },
+        { "prefix with a control character", Destination::OwnFolder, u"", u"", u"a\nb",
+            saveas::NameProblem::BadPrefix },
+        { "sub-folder climbing out", Destination::SubFolder, u"x/../../y", u"", u"",
+            saveas::NameProblem::BadSubFolder },
         { "absolute sub-folder", Destination::SubFolder, u"/tmp", u"", u"", saveas::NameProblem::BadSubFolder },
         { "empty sub-folder", Destination::SubFolder, u"", u"", u"", saveas::NameProblem::BadSubFolder },
         { "relative chosen folder", Destination::ChosenFolder, u"", u"rel", u"", saveas::NameProblem::BadChosenFolder },
-        { "over 260 characters", Destination::OwnFolder, u"", u"", std::u16string(250, u'a'), saveas::NameProblem::TooLong },
+        { "over 260 characters", Destination::OwnFolder, u"", u"", std::u16string(250, u'a'),
+            saveas::NameProblem::TooLong },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,8 +352,9 @@ TEST_F(SaveAsWriterTest, ExifGoesWithTheNewFileAndOrientationBecomesUpright)
 {
     fs::path a = Dir("a") / "turned.jpg";
     WritePhoto(a, 40, 30, kRed, kBlue, 10, 24, 2);
-    glimmora::test::WriteExif(a, { { "Exif.Image.Orientation", "6" }, { "Exif.Image.Make", "Velora" },
-                                     { "Exif.Photo.DateTimeOriginal", "2026:07:01 10:00:00" } });
+    glimmora::test::WriteExif(a,
+        { { "Exif.Image.Orientation", "6" }, { "Exif.Image.Make", "Velora" },
+            { "Exif.Photo.DateTimeOriginal", "2026:07:01 10:00:00" } });
     auto request = Request({ a }, 0);
     request.destination = Destination::SubFolder;
     request.subFolder = u"out";

@@ -22,7 +22,10 @@ MessageHook& Hook()
 
 } // namespace
 
-void SetMessageHook(MessageHook hook) { Hook() = std::move(hook); }
+void SetMessageHook(MessageHook hook)
+{
+    Hook() = std::move(hook);
+}
 
 int ShowMessage(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type)
 {
@@ -31,7 +34,10 @@ int ShowMessage(HWND owner, const std::u16string& text, const std::u16string& ca
     return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
 }
 
-void SetTextSource(TextSource source) { Source() = std::move(source); }
+void SetTextSource(TextSource source)
+{
+    Source() = std::move(source);
+}
 
 std::u16string Text(std::u16string_view key, std::u16string_view fallback)
 {

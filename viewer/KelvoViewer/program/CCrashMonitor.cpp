@@ -70,7 +70,7 @@ void OnFatalSignal(int signal)
         close(fd);
     }
     // End as the signal would have ended the program.
-    struct sigaction plain {};
+    struct sigaction plain { };
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     sigaction(signal, &plain, nullptr);
@@ -108,8 +108,8 @@ bool CCrashMonitor::StartA(const char* project, const char* version, const char*
         static_cast<long>(std::time(nullptr)), static_cast<int>(getpid()));
     if (written <= 0 || static_cast<size_t>(written) >= sizeof g_crash.path)
         return false;
-    std::snprintf(g_crash.header, sizeof g_crash.header, "program: %s\nname: %s\nversion: %s\npid: %d\n", project, displayName,
-        *version ? version : "(none)", static_cast<int>(getpid()));
+    std::snprintf(g_crash.header, sizeof g_crash.header, "program: %s\nname: %s\nversion: %s\npid: %d\n", project,
+        displayName, *version ? version : "(none)", static_cast<int>(getpid()));
     // A stack of its own, so that a stack overflow can still be reported.
     g_crash.altStack = std::malloc(kAltStackBytes);
     if (g_crash.altStack) {
@@ -118,7 +118,7 @@ bool CCrashMonitor::StartA(const char* project, const char* version, const char*
         stack.ss_size = kAltStackBytes;
         sigaltstack(&stack, &g_crash.oldStack);
     }
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_ONSTACK;

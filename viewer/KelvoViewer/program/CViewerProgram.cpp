@@ -68,7 +68,8 @@ std::string GetFileVersionText()
     std::vector<BYTE> block(size);
     VS_FIXEDFILEINFO* info = nullptr;
     UINT length = 0;
-    if (!GetFileVersionInfoW(path, 0, size, block.data()) || !VerQueryValueW(block.data(), u"\\", reinterpret_cast<LPVOID*>(&info), &length) || !info)
+    if (!GetFileVersionInfoW(path, 0, size, block.data())
+        || !VerQueryValueW(block.data(), u"\\", reinterpret_cast<LPVOID*>(&info), &length) || !info)
         return {};
     char text[128];
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", HIWORD(info->dwFileVersionMS), LOWORD(info->dwFileVersionMS),
@@ -83,8 +84,10 @@ int AskUpdateByMessageBox(const std::u16string& text, const std::u16string& capt
 
 void TellUpdateFailedByMessageBox(int code)
 {
-    const std::u16string text = u"업데이트 프로그램을 시작하지 못했습니다. (오류 " + win32::FromUtf8(std::to_string(code)) + u")\n프로그램을 그대로 시작합니다.";
-    MessageBoxW(nullptr, text.c_str(), UiTextTable::GetInstance()->GetText(u"DLG_TITLE").c_str(), MB_OK | MB_ICONWARNING);
+    const std::u16string text = u"업데이트 프로그램을 시작하지 못했습니다. (오류 "
+        + win32::FromUtf8(std::to_string(code)) + u")\n프로그램을 그대로 시작합니다.";
+    MessageBoxW(
+        nullptr, text.c_str(), UiTextTable::GetInstance()->GetText(u"DLG_TITLE").c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // Start-up's probe of a multisample format for the slideshow: it never stops the start.
@@ -143,7 +146,8 @@ bool CViewerProgram::Start(const std::u16string& commandLine, int show, const Op
     if (!InitXamlUiExOrReport(&fonts, folder + u"/" + XamlUi::ZipManager::kPackageFileName, options.reportPackage))
         return false;
     m_framework = true;
-    UiTextTable::SetTextSource([](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
+    UiTextTable::SetTextSource(
+        [](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
 
     LoadFormatSettings();
     StartupPrompts prompts = options.prompts;
@@ -151,7 +155,8 @@ bool CViewerProgram::Start(const std::u16string& commandLine, int show, const Op
         prompts.askUpdate = AskUpdateByMessageBox;
     if (!prompts.tellUpdateFailed)
         prompts.tellUpdateFailed = TellUpdateFailedByMessageBox;
-    if (!IsSwitch(commandLine, u"/Init") && !IsSwitch(commandLine, u"/Setup") && CheckForUpdateAtStart(commandLine, prompts) == 1)
+    if (!IsSwitch(commandLine, u"/Init") && !IsSwitch(commandLine, u"/Setup")
+        && CheckForUpdateAtStart(commandLine, prompts) == 1)
         return false;
     m_menuHook = CSkinMenu_InstallHook();
     // Whatever the monitor answers, the viewer runs.
@@ -204,8 +209,8 @@ bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show, cons
         CViewerModel* model = app->GetViewerModel();
         CZPRegData* settings = model ? &model->GetSettings() : nullptr;
         const ViewerProgramHooks& hooks = Hooks();
-        if (settings && settings->GetAlertDefaultViewer() == 1 && settings->GetDefaultViewerAlertCheck() == 0 && hooks.isDefaultViewer
-            && hooks.askDefaultViewer && hooks.isDefaultViewer() == 0) {
+        if (settings && settings->GetAlertDefaultViewer() == 1 && settings->GetDefaultViewerAlertCheck() == 0
+            && hooks.isDefaultViewer && hooks.askDefaultViewer && hooks.isDefaultViewer() == 0) {
             const int tick = hooks.askDefaultViewer(GetActiveWindow()) ? 1 : 0;
             settings->SetDefaultViewerAlertCheck(0, tick);
             if (tick)

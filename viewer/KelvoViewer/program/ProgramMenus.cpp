@@ -31,17 +31,35 @@ using namespace MenuId;
 // basket's database, help pages), or are the dialogs' rename and the panes' refresh. Printing,
 // settings, wallpaper and the batch change are there once the program installed them.
 constexpr int kUnavailable[] = {
-    Rename, MoveTarget, Login, Logout, ChangeAllFormat, ChangeAllSize, Refresh, SendBlog,
-    SendVeloraMail, SendDefaultMail, Help, SlideShow, EmptyImageView, EmptyFullScreen, EmptySlideShow,
-    PhotoSlideShow, MarkImportant, UnmarkImportant, SaveAs, ImportPhotos, AddToBasket,
+    Rename,
+    MoveTarget,
+    Login,
+    Logout,
+    ChangeAllFormat,
+    ChangeAllSize,
+    Refresh,
+    SendBlog,
+    SendVeloraMail,
+    SendDefaultMail,
+    Help,
+    SlideShow,
+    EmptyImageView,
+    EmptyFullScreen,
+    EmptySlideShow,
+    PhotoSlideShow,
+    MarkImportant,
+    UnmarkImportant,
+    SaveAs,
+    ImportPhotos,
+    AddToBasket,
 };
 
 // What the program menu carries out itself; its table's other keys (select all, cut, copy,
 // paste) belong to the list's own table.
-constexpr int kProgramMenuIds[] = { NewFolder, Wallpaper, Print, Settings, MaximizeOn, MaximizeOff, SaveAs, ImportPhotos, Login, Logout, Help, About };
+constexpr int kProgramMenuIds[] = { NewFolder, Wallpaper, Print, Settings, MaximizeOn, MaximizeOff, SaveAs,
+    ImportPhotos, Login, Logout, Help, About };
 
-template <typename Ids>
-bool Holds(const Ids& ids, int id)
+template <typename Ids> bool Holds(const Ids& ids, int id)
 {
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
@@ -158,7 +176,8 @@ bool CProgramMenus::TranslateKey(HWND target, UINT message, WPARAM key, LPARAM k
     const int vk = static_cast<int>(key);
     if (m_set.GetMode() == 0) {
         HWND list = GetListWindow();
-        if (list && target && (target == list || IsChild(list, target)) && Translate(m_listAccelerator, message, vk, keyData, false))
+        if (list && target && (target == list || IsChild(list, target))
+            && Translate(m_listAccelerator, message, vk, keyData, false))
             return true;
     }
     CBaseAccelerator* accelerator = m_set.GetAccelerator();
@@ -248,7 +267,8 @@ ListMenuState CProgramMenus::GetListMenuState(bool cloud)
         return state;
     state.viewStyle = browser->GetViewStyle();
     if (auto folder = list->GetCurrentFolder())
-        state.shownFolderHasPhotos = folder->GetCountOfKind(kKindPhoto) > 0 || folder->GetCountOfKind(kKindArchivePhoto) > 0;
+        state.shownFolderHasPhotos
+            = folder->GetCountOfKind(kKindPhoto) > 0 || folder->GetCountOfKind(kKindArchivePhoto) > 0;
     state.clipboardHasFiles = CZPClipboardUtil::GetFileCount(list->GetHwnd()) > 0;
     const auto selected = list->GetSelectedContents();
     if (!selected.empty() && selected.front()) {
@@ -282,12 +302,8 @@ bool CProgramMenus::GetListSort(bool cloud, int& kind, int& ascending)
 void CProgramMenus::RunInPlace(int menuId, bool)
 {
     switch (menuId) {
-    case ImageView:
-        Raise(kOpenSelectedContent, {});
-        return;
-    case FullScreen:
-        Raise(kShowFullScreenImageView, {});
-        return;
+    case ImageView: Raise(kOpenSelectedContent, {}); return;
+    case FullScreen: Raise(kShowFullScreenImageView, {}); return;
     case ShowInExplorer:
         if (IBaseList* list = List()) {
             if (auto folder = list->GetCurrentFolder(); folder && folder->GetPath())

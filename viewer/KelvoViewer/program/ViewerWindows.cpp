@@ -20,8 +20,7 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     // The slideshow window belongs to the slideshow engine, which this build does not have: its
     // type has no window, the view keeps a null entry and every action on it ends at its look-up.
     switch (type) {
-    case kWndBrowser:
-        return CreateThumbBrowserWindow(view);
+    case kWndBrowser: return CreateThumbBrowserWindow(view);
     case kWndImageView: {
         // The TIFF page strip of the thumbnail lists stands beside the photo.
         std::unique_ptr<CViewerWndBase> window = CreateImageViewWindow(view);
@@ -31,10 +30,8 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
         }
         return window;
     }
-    case kWndFullScreen:
-        return CreateFullScreenWindow(view);
-    default:
-        return nullptr;
+    case kWndFullScreen: return CreateFullScreenWindow(view);
+    default: return nullptr;
     }
 }
 
@@ -73,7 +70,8 @@ void InstallBrowserPanes()
 
 void InstallViewerFactories(ViewerWndFactory windows)
 {
-    SetMainFrameFactory([](CViewerView& view) -> std::unique_ptr<IMainFrame> { return std::make_unique<CMainFrame>(view); });
+    SetMainFrameFactory(
+        [](CViewerView& view) -> std::unique_ptr<IMainFrame> { return std::make_unique<CMainFrame>(view); });
     if (windows)
         SetViewerWndFactory(std::move(windows));
     else

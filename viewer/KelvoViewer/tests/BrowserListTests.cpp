@@ -39,7 +39,8 @@ struct ColourCount {
 
 void Grow(RECT& box, int x, int y)
 {
-    box = { std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x), std::max<LONG>(box.bottom, y) };
+    box = { std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
+        std::max<LONG>(box.bottom, y) };
 }
 
 ColourCount CountColours(const ViewerAppDriver& driver)
@@ -130,7 +131,8 @@ TEST_F(BrowserListTest, CellsShowThePhotosAgainAfterReturningFromThePhoto)
         ColourCount back;
         m_driver.PumpUntil([&] {
             back = CountColours(m_driver);
-            return back.red >= before.red * 9 / 10 && back.green >= before.green * 9 / 10 && back.blue >= before.blue * 9 / 10;
+            return back.red >= before.red * 9 / 10 && back.green >= before.green * 9 / 10
+                && back.blue >= before.blue * 9 / 10;
         });
         Shot(trip == 0 ? "browser-back-1.png" : "browser-back-2.png");
         // Each cell shows its photo about as large as before leaving.
@@ -147,7 +149,8 @@ TEST_F(BrowserListTest, PhotoCellsShareOneBaselineWithTheirNamesUnderThem)
 {
     const fs::path folder = tempDir() / "여름";
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 바닷가 풍경.jpg", 800, 500, 220, 40, 40));
-    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 아주 긴 이름의 세로 사진 한 장입니다 정말로 길어요.jpg", 400, 700, 40, 200, 60));
+    ASSERT_TRUE(thumbstest::WritePhoto(
+        folder / "2 아주 긴 이름의 세로 사진 한 장입니다 정말로 길어요.jpg", 400, 700, 40, 200, 60));
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "3 square.png", 600, 600, 40, 60, 220, FILE_PNG));
     ASSERT_TRUE(m_driver.StartOn(folder));
     Shot("browser-cells.png");
@@ -206,7 +209,10 @@ public:
         HWND header { nullptr };
         int destroyed { 0 };
     };
-    explicit FakePanes(Made& made) : m_made(made) { }
+    explicit FakePanes(Made& made)
+        : m_made(made)
+    {
+    }
     HWND CreateLeftPane(HWND parent, HWND) override { return m_made.leftPane = Plain(parent); }
     HWND CreateHeader(HWND parent, HWND) override { return m_made.header = Plain(parent); }
     void Destroy() override { ++m_made.destroyed; }
@@ -236,7 +242,8 @@ protected:
             SetBrowserPanesFactory([this] { return std::make_unique<FakePanes>(m_made); });
         if (!m_driver.StartOn(ColourFolder()))
             return nullptr;
-        return static_cast<CThumbnailWnd*>(CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0));
+        return static_cast<CThumbnailWnd*>(
+            CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0));
     }
     // Drags with the left button from one browser point to another, as the user would.
     void Drag(CThumbnailWnd* browser, POINT from, POINT to)
@@ -297,9 +304,11 @@ TEST_F(BrowserPanesTest, PanesSurroundTheListAtTheirSizes)
     RECT grown {};
     browser->GetClientRect(&grown);
     ASSERT_GT(grown.bottom, client.bottom);
-    EXPECT_EQ(RectIn(browser->m_hWnd, browser->GetToolbar()->m_hWnd).bottom - RectIn(browser->m_hWnd, browser->GetToolbar()->m_hWnd).top,
+    EXPECT_EQ(RectIn(browser->m_hWnd, browser->GetToolbar()->m_hWnd).bottom
+            - RectIn(browser->m_hWnd, browser->GetToolbar()->m_hWnd).top,
         CThumbnailWnd::kToolbarHeight);
-    EXPECT_EQ(RectIn(browser->m_hWnd, browser->GetToolWnd()->m_hWnd).bottom - RectIn(browser->m_hWnd, browser->GetToolWnd()->m_hWnd).top,
+    EXPECT_EQ(RectIn(browser->m_hWnd, browser->GetToolWnd()->m_hWnd).bottom
+            - RectIn(browser->m_hWnd, browser->GetToolWnd()->m_hWnd).top,
         CThumbnailWnd::kToolWndHeight);
     EXPECT_EQ(RectIn(browser->m_hWnd, m_made.leftPane).right - 1, CThumbnailWnd::kMinLeftPane);
     EXPECT_EQ(RectIn(browser->m_hWnd, browser->GetListHost()->m_hWnd).right, grown.right - 1);
@@ -328,7 +337,8 @@ TEST_F(BrowserPanesTest, DraggingTheLeftPaneEdgeResizesItWithinItsLimits)
         { "a press beside the band moves nothing", 300 + CThumbnailWnd::kPaneEdgeBand + 3, 400, 300 },
         { "at the band's far end, narrower", 300 + CThumbnailWnd::kPaneEdgeBand, 260, 260 },
         { "not below the minimum", 260, 40, CThumbnailWnd::kMinLeftPane },
-        { "the list keeps the minimum", CThumbnailWnd::kMinLeftPane, client.right - 5, sideWidth - CThumbnailWnd::kMinLeftPane },
+        { "the list keeps the minimum", CThumbnailWnd::kMinLeftPane, client.right - 5,
+            sideWidth - CThumbnailWnd::kMinLeftPane },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -109,7 +109,8 @@ protected:
         placement.showCmd = show;
         placement.rcNormalPosition = normal;
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kEnvironKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr), ERROR_SUCCESS);
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kEnvironKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         RegSetValueExW(key, u"SaveWindowPos", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&placement), 44);
         RegCloseKey(key);
     }
@@ -121,7 +122,10 @@ protected:
             return false;
         DWORD size = 44;
         DWORD type = 0;
-        const bool read = RegQueryValueExW(key, u"SaveWindowPos", nullptr, &type, reinterpret_cast<BYTE*>(&placement), &size) == ERROR_SUCCESS && size == 44;
+        const bool read
+            = RegQueryValueExW(key, u"SaveWindowPos", nullptr, &type, reinterpret_cast<BYTE*>(&placement), &size)
+                == ERROR_SUCCESS
+            && size == 44;
         RegCloseKey(key);
         return read;
     }
@@ -229,8 +233,8 @@ public:
     }
 
     BEGIN_MSG_MAP(RecordingBrowser)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        CHAIN_MSG_MAP(CViewerWndBase)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
     int QueryState(int, int, int) override { return 1; }
     void OnShowChanged(int*, int*) override { }
@@ -308,7 +312,8 @@ TEST_F(KelvoViewerBrowserTest, TheBrowserFillsTheFrameBelowTheCaptionAndGetsTheS
     const RECT at = ChildRect(hwnd, browser->m_hWnd);
     const RECT expected { 0, kCaptionHeight, client.right, client.bottom };
     EXPECT_TRUE(EqualRect(&at, &expected));
-    const uint32_t fill = (GetRValue(RecordingBrowser::kFill) << 16) | (GetGValue(RecordingBrowser::kFill) << 8) | GetBValue(RecordingBrowser::kFill);
+    const uint32_t fill = (GetRValue(RecordingBrowser::kFill) << 16) | (GetGValue(RecordingBrowser::kFill) << 8)
+        | GetBValue(RecordingBrowser::kFill);
     EXPECT_EQ(Rgb(m_driver.Pixel(client.right / 2, client.bottom / 2)), fill);
     EXPECT_EQ(Rgb(m_driver.Pixel(client.right - 1, client.bottom - 1)), fill);
     EXPECT_EQ(Rgb(m_driver.Pixel(client.right / 2, 12)), 0xF4F6F8u);
@@ -365,7 +370,8 @@ TEST_F(KelvoViewerBrowserTest, TheWindowInFrontSetsTheMinimumWidthAndTakesInnerC
         EXPECT_EQ(info.ptMinTrackSize.y, 540);
     }
     // A close meant for an inner window is the window in front's to handle.
-    HWND inner = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, browser->m_hWnd, nullptr, nullptr, nullptr);
+    HWND inner = CreateWindowExW(
+        0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, browser->m_hWnd, nullptr, nullptr, nullptr);
     MSG close { inner, WM_CLOSE, 0, 0, 0, {} };
     EXPECT_TRUE(m_driver.Frame()->PreTranslateMessage(&close));
     EXPECT_EQ(browser->offered, std::vector<UINT> { WM_CLOSE });
@@ -418,7 +424,8 @@ TEST_F(KelvoViewerTest, MaximiseFillsTheWorkAreaAndRestoreComesBack)
     m_driver.PumpUntilIdle();
     EXPECT_TRUE(frame->IsMaximised());
     const RECT maximised = FrameRect();
-    EXPECT_TRUE(EqualRect(&maximised, &kWorkArea)) << maximised.left << "," << maximised.top << "," << maximised.right << "," << maximised.bottom;
+    EXPECT_TRUE(EqualRect(&maximised, &kWorkArea))
+        << maximised.left << "," << maximised.top << "," << maximised.right << "," << maximised.bottom;
     EXPECT_TRUE(IsWindowVisible(frame->Button(kButtonRestore).m_hWnd));
     EXPECT_FALSE(IsWindowVisible(frame->Button(kButtonMaximise).m_hWnd));
     SendMessageW(m_driver.FrameHwnd(), WM_COMMAND, MAKEWPARAM(kButtonRestore, 0), 0);
@@ -490,7 +497,8 @@ TEST_F(KelvoViewerTest, TheFrameFilterLeavesWhatItDoesNotConsume)
     ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
     CMainFrame* frame = m_driver.Frame();
     const HWND hwnd = m_driver.FrameHwnd();
-    HWND edit = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 40, 200, 24, hwnd, nullptr, nullptr, nullptr);
+    HWND edit
+        = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 40, 200, 24, hwnd, nullptr, nullptr, nullptr);
     ASSERT_NE(edit, nullptr);
     struct Case {
         const char* name;
@@ -684,7 +692,6 @@ TEST(CrashMonitorTest, WithoutAPlaceForReportsTheRunGoesOn)
     unsetenv("XDG_STATE_HOME");
 }
 
-
 // What the frame shows, by colour family: the photos of the road below are red, green and blue.
 struct ColourCount {
     int red { 0 };
@@ -771,9 +778,6 @@ TEST_F(KelvoViewerTest, ShowsThumbnailsOpensAPhotoStepsToTheNextAndReturnsToTheL
     shot("road-4-back.png");
 }
 
-
-
-
 // The program's icon from the asset package is the window system's icon of the main frame.
 TEST_F(KelvoViewerTest, TheMainFrameCarriesTheProgramIcon)
 {
@@ -805,7 +809,9 @@ TEST_F(KelvoViewerTest, TheMainFrameCarriesTheProgramIcon)
 TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirrorTheDesktopChoices)
 {
     HKEY product = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Tessaly Corporation\\Glimmora", 0, nullptr, 0, KEY_WRITE, nullptr, &product, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Tessaly Corporation\\Glimmora", 0, nullptr, 0, KEY_WRITE,
+                  nullptr, &product, nullptr),
+        ERROR_SUCCESS);
     RegCloseKey(product);
     InstallProgramServices();
     EXPECT_TRUE(CViewerControl::HasPhotoPrint()) << "the print command is the viewer's";
@@ -820,7 +826,10 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     int available = 1, kind = 0;
     EXPECT_NE(GetUpdateCheck().QueryUpdateRemoteInfo(available, kind), 0);
     StartupPrompts prompts;
-    prompts.askUpdate = [](const std::u16string&, const std::u16string&) -> int { ADD_FAILURE() << "no update is offered"; return IDCANCEL; };
+    prompts.askUpdate = [](const std::u16string&, const std::u16string&) -> int {
+        ADD_FAILURE() << "no update is offered";
+        return IDCANCEL;
+    };
     prompts.tellUpdateFailed = [](int) { ADD_FAILURE() << "nothing was to start"; };
     EXPECT_EQ(CheckForUpdateAtStart(u"", prompts), 0);
 
@@ -886,11 +895,13 @@ protected:
     static int TopLevelWindows()
     {
         int count = 0;
-        EnumWindows([](HWND window, LPARAM param) -> BOOL {
-            if (IsWindowVisible(window))
-                ++*reinterpret_cast<int*>(param);
-            return TRUE;
-        }, reinterpret_cast<LPARAM>(&count));
+        EnumWindows(
+            [](HWND window, LPARAM param) -> BOOL {
+                if (IsWindowVisible(window))
+                    ++*reinterpret_cast<int*>(param);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&count));
         return count;
     }
     // Opens a menu with `open`; while it runs, `look` sees the popup and its menu, then `key`
@@ -908,22 +919,23 @@ protected:
         Run run { look, key };
         s_run = &run;
         const HWND frame = m_driver.FrameHwnd();
-        run.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-            if (message == WM_ENTERIDLE && s_run->idles++ == 0) {
-                HWND popup = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
-                HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
-                s_run->shown = popup && menu;
-                if (s_run->shown)
-                    s_run->look(popup, menu);
-                const int vk = s_run->key ? s_run->key : VK_ESCAPE;
-                user::test::Key(vk, true);
-                user::test::Key(vk, false);
-                PostMessageW(hwnd, WM_NULL, 0, 0);
-            } else if (message == WM_ENTERIDLE && s_run->idles > 20) {
-                EndMenu();
-            }
-            return CallWindowProcW(s_run->proc, hwnd, message, wParam, lParam);
-        })));
+        run.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (message == WM_ENTERIDLE && s_run->idles++ == 0) {
+                    HWND popup = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
+                    HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
+                    s_run->shown = popup && menu;
+                    if (s_run->shown)
+                        s_run->look(popup, menu);
+                    const int vk = s_run->key ? s_run->key : VK_ESCAPE;
+                    user::test::Key(vk, true);
+                    user::test::Key(vk, false);
+                    PostMessageW(hwnd, WM_NULL, 0, 0);
+                } else if (message == WM_ENTERIDLE && s_run->idles > 20) {
+                    EndMenu();
+                }
+                return CallWindowProcW(s_run->proc, hwnd, message, wParam, lParam);
+            })));
         open();
         m_driver.PumpUntilIdle();
         SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(run.proc));
@@ -960,7 +972,8 @@ TEST_F(KelvoViewerMenuTest, AcceleratorKeysRunTheirCommandAndLeaveOtherKeysToThe
         const char* name;
         int vk;
     };
-    const Case cases[] = { { "arrow", VK_RIGHT }, { "settings", VK_F8 }, { "rename", VK_F2 }, { "refresh", VK_F5 }, { "letter", 'Q' } };
+    const Case cases[] = { { "arrow", VK_RIGHT }, { "settings", VK_F8 }, { "rename", VK_F2 }, { "refresh", VK_F5 },
+        { "letter", 'Q' } };
     const int windows = TopLevelWindows();
     for (const Case& c : cases) {
         MSG message { list, WM_KEYDOWN, static_cast<WPARAM>(c.vk), 0, 0, {} };
@@ -996,7 +1009,6 @@ TEST_F(KelvoViewerMenuTest, AGrayedItemDoesNothingFromItsKeyOrItsCommand)
     EXPECT_EQ(TopLevelWindows(), windows);
 }
 
-
 // A right click on a photo of the list shows the list's menu for it; its choice acts.
 TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
 {
@@ -1008,16 +1020,19 @@ TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
     POINT at { 100, 80 };
     ClientToScreen(list, &at);
     std::vector<UINT> states;
-    const bool shown = RunMenu([&] {
-        user::test::MouseMove(at.x, at.y);
-        user::test::MouseButton(VK_RBUTTON, true);
-        user::test::MouseButton(VK_RBUTTON, false);
-    }, [&](HWND popup, HMENU menu) {
-        for (UINT id : { 32776u, 32777u, 32819u, 32788u })
-            states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
-        if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
-            user::WriteWindowPng(popup, (fs::path(keep) / "list-menu.png").string());
-    }, 'I');
+    const bool shown = RunMenu(
+        [&] {
+            user::test::MouseMove(at.x, at.y);
+            user::test::MouseButton(VK_RBUTTON, true);
+            user::test::MouseButton(VK_RBUTTON, false);
+        },
+        [&](HWND popup, HMENU menu) {
+            for (UINT id : { 32776u, 32777u, 32819u, 32788u })
+                states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+            if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+                user::WriteWindowPng(popup, (fs::path(keep) / "list-menu.png").string());
+        },
+        'I');
     ASSERT_TRUE(shown);
     ASSERT_EQ(states.size(), 4u);
     EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "view the photo";
@@ -1044,7 +1059,8 @@ TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs
     const fs::path png = tempDir() / "main-menu.png";
     std::vector<UINT> states;
     RECT menuRect {};
-    const bool shown = RunMenu([&] { SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kButtonMainMenu, 0), reinterpret_cast<LPARAM>(button)); },
+    const bool shown = RunMenu(
+        [&] { SendMessageW(frame, WM_COMMAND, MAKEWPARAM(kButtonMainMenu, 0), reinterpret_cast<LPARAM>(button)); },
         [&](HWND popup, HMENU menu) {
             for (UINT id : { 32775u, 32781u, 32813u, 32816u, 32784u, 32783u })
                 states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));

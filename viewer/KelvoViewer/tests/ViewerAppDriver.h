@@ -39,7 +39,7 @@ public:
         options.programFolder = win32::FromUtf8(GLIMMORA_PACKAGE_DIR);
         options.startFolder = win32::FromUtf8(startFolder.string());
         options.prompts.askUpdate = [](const std::u16string&, const std::u16string&) { return IDCANCEL; };
-        options.prompts.tellUpdateFailed = [](int) { };
+        options.prompts.tellUpdateFailed = [](int) {};
         options.windows = m_windows;
         std::u16string commandLine = win32::FromUtf8(target.string());
         if (commandLine.find(u' ') != std::u16string::npos)
@@ -80,8 +80,7 @@ public:
 
     // Runs the program until `done` answers true, also through its timers (a photo window shows
     // its first photo from a timer); false when `timeoutMs` passes first, a safety net only.
-    template <typename Done>
-    bool PumpUntil(Done done, int timeoutMs = 10000)
+    template <typename Done> bool PumpUntil(Done done, int timeoutMs = 10000)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {

@@ -23,8 +23,7 @@ std::u16string WithSeparator(std::u16string folder)
     return folder;
 }
 
-template<class F>
-void ForEachVisibleSubfolder(const std::u16string& folder, F f)
+template <class F> void ForEachVisibleSubfolder(const std::u16string& folder, F f)
 {
     const std::u16string base = WithSeparator(folder);
     WIN32_FIND_DATAW data {};
@@ -104,12 +103,9 @@ HitPart HitTest(int kind, const RECT& rect, POINT p)
     case kPathItem:
         // The rightmost 12 pixels open the sub-folder list even without a drawn arrow.
         return p.x >= rect.right - kArrowWidth ? kHitArrow : kHitName;
-    case kChevron:
-        return kHitChevron;
-    case kDropdownArrow:
-        return kHitDropdown;
-    default:
-        return kHitNone;
+    case kChevron: return kHitChevron;
+    case kDropdownArrow: return kHitDropdown;
+    default: return kHitNone;
     }
 }
 
@@ -137,14 +133,20 @@ RECT FitToWorkArea(RECT rect, const RECT& work)
 bool HasVisibleSubfolder(const std::u16string& folder)
 {
     bool found = false;
-    ForEachVisibleSubfolder(folder, [&](const Component&) { found = true; return false; });
+    ForEachVisibleSubfolder(folder, [&](const Component&) {
+        found = true;
+        return false;
+    });
     return found;
 }
 
 std::vector<Component> VisibleSubfolders(const std::u16string& folder)
 {
     std::vector<Component> entries;
-    ForEachVisibleSubfolder(folder, [&](const Component& c) { entries.push_back(c); return true; });
+    ForEachVisibleSubfolder(folder, [&](const Component& c) {
+        entries.push_back(c);
+        return true;
+    });
     return entries;
 }
 

@@ -31,13 +31,8 @@ struct SortItem {
     const char16_t* text;
 };
 constexpr SortItem kSortItems[] = {
-    { 32830, u"이름" },
-    { 32831, u"형식" },
-    { 32832, u"날짜" },
-    { 32835, u"크기" },
-    { 32833, u"촬영일" },
-    { 32834, u"업로드" },
-    { 32955, u"" }, // ascending: the caption stays
+    { 32830, u"이름" }, { 32831, u"형식" }, { 32832, u"날짜" }, { 32835, u"크기" }, { 32833, u"촬영일" },
+    { 32834, u"업로드" }, { 32955, u"" }, // ascending: the caption stays
     { 32956, u"" }, // descending
 };
 constexpr int kFirstMenuId = 0x8006;
@@ -85,18 +80,12 @@ std::u16string CDirInfoView::SortCaption() const
 HWND CDirInfoView::ButtonWindow(int id) const
 {
     switch (id) {
-    case kIdBack:
-        return m_back.m_hWnd;
-    case kIdNext:
-        return m_next.m_hWnd;
-    case kIdHistory:
-        return m_historyButton;
-    case kIdSort:
-        return m_sortButton;
-    case kIdShowNames:
-        return m_toggle;
-    default:
-        return nullptr;
+    case kIdBack: return m_back.m_hWnd;
+    case kIdNext: return m_next.m_hWnd;
+    case kIdHistory: return m_historyButton;
+    case kIdSort: return m_sortButton;
+    case kIdShowNames: return m_toggle;
+    default: return nullptr;
     }
 }
 
@@ -130,7 +119,8 @@ LRESULT CDirInfoView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
             ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
     m_backTip = PaneText(u"DIRINFOVIEW_PREV_FOLDER", u"이전 폴더로 이동");
     m_nextTip = PaneText(u"DIRINFOVIEW_NEXT_FOLDER", u"다음 폴더로 이동");
-    m_toolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
+    m_toolTip = CreateWindowExW(
+        0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
     if (m_toolTip) {
         const std::pair<int, std::u16string> tips[] = {
             { kIdBack, m_backTip },
@@ -255,7 +245,8 @@ void CDirInfoView::UpdateForFolder(const std::u16string& path, LPCITEMIDLIST lis
     ::EnableWindow(m_historyButton, any);
     const bool forward = m_history->GetForwardCount() != 0;
     ::EnableWindow(m_next.m_hWnd, forward);
-    m_nextTip = forward ? MoveText(m_history->PeekForwardName()) : PaneText(u"DIRINFOVIEW_NEXT_FOLDER", u"다음 폴더로 이동");
+    m_nextTip
+        = forward ? MoveText(m_history->PeekForwardName()) : PaneText(u"DIRINFOVIEW_NEXT_FOLDER", u"다음 폴더로 이동");
     const bool back = m_history->GetBackCount() != 0;
     ::EnableWindow(m_back.m_hWnd, back);
     m_backTip = back ? MoveText(m_history->PeekBackName()) : PaneText(u"DIRINFOVIEW_PREV_FOLDER", u"이전 폴더로 이동");
@@ -270,7 +261,8 @@ void CDirInfoView::OnFolderChanged(CZPFolder* folder, int, void* value)
         return;
     // The tree hands the history on only when a history command made the move.
     auto* history = static_cast<NavHistory*>(value);
-    const bool moved = history && (history->GetMoveFlag() == NavHistory::kMoveBack || history->GetMoveFlag() == NavHistory::kMoveForward);
+    const bool moved = history
+        && (history->GetMoveFlag() == NavHistory::kMoveBack || history->GetMoveFlag() == NavHistory::kMoveForward);
     const std::u16string path = win32::FromUtf8(win32::NativePath(folder->GetPath()));
     LPCITEMIDLIST list = folder->GetKind() == kKindArchive ? nullptr : folder->GetAbsolutePidl();
     UpdateForFolder(path, list, !moved, false);
@@ -390,15 +382,9 @@ LRESULT CDirInfoView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     }
     switch (id) {
     case kIdBack:
-    case kIdNext:
-        Step(id == kIdBack);
-        break;
-    case kIdHistory:
-        ShowHistoryMenuAt(m_historyButton);
-        break;
-    case kIdSort:
-        OnSortButton();
-        break;
+    case kIdNext: Step(id == kIdBack); break;
+    case kIdHistory: ShowHistoryMenuAt(m_historyButton); break;
+    case kIdSort: OnSortButton(); break;
     case kIdShowNames:
         if (m_control) {
             const int state = m_showNames;
@@ -406,9 +392,7 @@ LRESULT CDirInfoView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
             SetShowNameToggle(state ? 0 : 1);
         }
         break;
-    default:
-        handled = FALSE;
-        break;
+    default: handled = FALSE; break;
     }
     return 0;
 }

@@ -38,16 +38,16 @@ public:
     using SelectionSource = std::function<std::pair<std::u16string, std::u16string>()>;
 
     BEGIN_MSG_MAP(CDirInfoView)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
     ALT_MSG_MAP(1)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnHistoryButtonDown)
-        MESSAGE_HANDLER(WM_LBUTTONUP, OnHistoryButtonUp)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnHistoryButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnHistoryButtonUp)
     END_MSG_MAP()
 
     CDirInfoView();

@@ -52,7 +52,8 @@ HWND VBreadCrumbBar::Create(HWND parent, const RECT& rect, IVBreadCrumbBarListen
 {
     m_listener = listener;
     RECT r = rect;
-    return CWindowImpl<VBreadCrumbBar>::Create(parent, r, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP, 0);
+    return CWindowImpl<VBreadCrumbBar>::Create(
+        parent, r, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP, 0);
 }
 
 LRESULT VBreadCrumbBar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
@@ -139,12 +140,8 @@ void VBreadCrumbBar::RecalcLayout()
     std::vector<int> widths, kinds;
     for (Item& item : m_items) {
         switch (item.kind) {
-        case kChevron:
-            item.width = kChevronWidth;
-            break;
-        case kDropdownArrow:
-            item.width = kDropdownArrowWidth;
-            break;
+        case kChevron: item.width = kChevronWidth; break;
+        case kDropdownArrow: item.width = kDropdownArrowWidth; break;
         default: {
             RECT r { 0, 0, std::min(width, kMaxItemWidth), kBarHeight };
             DrawTextW(dc, item.name.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -313,13 +310,9 @@ LRESULT VBreadCrumbBar::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
     }
     const Item& item = m_items[hit];
     switch (HitTest(item.kind, item.rect, p)) {
-    case kHitName:
-        SelectPath(item.path);
-        break;
+    case kHitName: SelectPath(item.path); break;
     case kHitArrow:
-    case kHitChevron:
-        ToggleItemDropdown(hit);
-        break;
+    case kHitChevron: ToggleItemDropdown(hit); break;
     case kHitDropdown:
         CloseDropdown();
         m_openItem = hit;
@@ -328,8 +321,7 @@ LRESULT VBreadCrumbBar::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
             for (const std::u16string& typed : m_history())
                 m_dropdown.push_back({ typed, typed });
         break;
-    default:
-        break;
+    default: break;
     }
     Invalidate();
     return 0;
@@ -406,7 +398,8 @@ void VBreadCrumbBar::SetEditMode(bool on)
         InflateRect(&place, -5, -3);
         if (m_edit.m_hWnd) {
             ::SetWindowTextW(m_edit.m_hWnd, m_currentPath.c_str());
-            ::MoveWindow(m_edit.m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
+            ::MoveWindow(
+                m_edit.m_hWnd, place.left, place.top, place.right - place.left, place.bottom - place.top, TRUE);
             ::ShowWindow(m_edit.m_hWnd, SW_SHOW);
             ::SetFocus(m_edit.m_hWnd);
             ::SendMessageW(m_edit.m_hWnd, EM_SETSEL, 0, -1);
@@ -443,15 +436,11 @@ LRESULT VBreadCrumbBar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
             CloseClipboard();
         }
         return 0;
-    case kCmdEditMode:
-        SetEditMode(true);
-        return 0;
+    case kCmdEditMode: SetEditMode(true); return 0;
     case kCmdClearHistory:
         // The typed-address history belongs to the records part; nothing kept here.
         return 0;
-    default:
-        handled = FALSE;
-        return 0;
+    default: handled = FALSE; return 0;
     }
 }
 

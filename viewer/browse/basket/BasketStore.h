@@ -27,4 +27,5 @@ struct BasketRefreshPlan {
     std::vector<size_t> removed; // positions in the shown list
     std::vector<std::u16string> added;
 };
-BasketRefreshPlan PlanBasketRefresh(const std::vector<std::u16string>& shown, const std::vector<std::u16string>& listed);
+BasketRefreshPlan PlanBasketRefresh(
+    const std::vector<std::u16string>& shown, const std::vector<std::u16string>& listed);

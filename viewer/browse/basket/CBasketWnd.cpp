@@ -116,7 +116,8 @@ bool CBasketWnd::MakePhoto(const std::u16string& path, const BitmapPtr& thumbnai
     }
     int32_t id = NextContentId();
     const std::u16string name = LastComponent(path);
-    auto* content = new CZPSearchPhotoContent(id, ILFindLastID(list), photo.folder.Get(), folderPath.c_str(), name.c_str());
+    auto* content
+        = new CZPSearchPhotoContent(id, ILFindLastID(list), photo.folder.Get(), folderPath.c_str(), name.c_str());
     ILFree(list);
     photo.content = CZPFolder::Holder::Adopt(content);
     photo.path = path;
@@ -177,7 +178,8 @@ int CBasketWnd::AddDroppedFiles(const std::vector<std::u16string>& paths)
         if (!IsSupportedImage(path))
             continue;
         const std::u16string extension = CSupportFileFormat::GetExtension(path.c_str());
-        if (!lstrcmpiW(extension.c_str(), u"psd") || !lstrcmpiW(extension.c_str(), u"tiff") || !lstrcmpiW(extension.c_str(), u"tif")) {
+        if (!lstrcmpiW(extension.c_str(), u"psd") || !lstrcmpiW(extension.c_str(), u"tiff")
+            || !lstrcmpiW(extension.c_str(), u"tif")) {
             const std::u16string text = u"TIFF, PSD 파일은 편집할 수 없습니다.\r\n다른 사진을 선택해주세요.";
             if (m_notice)
                 m_notice(text, u"사진 추가하기");
@@ -297,7 +299,8 @@ LRESULT CBasketWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
             return text;
         }();
         const SIZE numberSize = Measure(dc, number);
-        RECT numberRect { titleRect.right + 4, titleRect.top, titleRect.right + 4 + numberSize.cx, titleRect.top + numberSize.cy };
+        RECT numberRect { titleRect.right + 4, titleRect.top, titleRect.right + 4 + numberSize.cx,
+            titleRect.top + numberSize.cy };
         SetTextColor(dc, m_hovered ? RGB(255, 255, 255) : kCountColour);
         DrawTextW(dc, number.c_str(), -1, &numberRect, DT_NOPREFIX | DT_SINGLELINE);
         if (m_font.Get())

@@ -76,7 +76,8 @@ LRESULT CBookMarkView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_edit.Create(m_hWnd, none, nullptr, WS_CHILD | ES_AUTOHSCROLL, 0);
     if (m_edit.m_hWnd && m_font.Get())
         ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
-    m_toolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
+    m_toolTip = CreateWindowExW(
+        0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
     // Without a registration the list takes no drops; rows still move inside it.
     m_dropTarget.Register(m_hWnd);
     SyncStates();
@@ -289,7 +290,8 @@ void CBookMarkView::OpenSelected()
     if (path.empty())
         return;
     if (!PathFileExistsW(path.c_str())) {
-        AskUser(PaneText(u"BOOKMARK_SELECT_ERROR_NO_EXIST", u"폴더가 없습니다."), PaneText(u"BOOKMARK_TITLE", u"즐겨찾기"), MB_OK);
+        AskUser(PaneText(u"BOOKMARK_SELECT_ERROR_NO_EXIST", u"폴더가 없습니다."),
+            PaneText(u"BOOKMARK_TITLE", u"즐겨찾기"), MB_OK);
         return;
     }
     if (m_owner)
@@ -460,15 +462,9 @@ LRESULT CBookMarkView::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     const int selected = SelectedIndex();
     const POINT center = selected >= 0 ? Center(RowRect(selected)) : Center(RowRect(0));
     switch (wParam) {
-    case VK_RETURN:
-        OpenSelected();
-        break;
-    case VK_UP:
-        SelectAt(selected >= 0 ? POINT { center.x, center.y - kRowHeight } : center);
-        break;
-    case VK_DOWN:
-        SelectAt(selected >= 0 ? POINT { center.x, center.y + kRowHeight } : center);
-        break;
+    case VK_RETURN: OpenSelected(); break;
+    case VK_UP: SelectAt(selected >= 0 ? POINT { center.x, center.y - kRowHeight } : center); break;
+    case VK_DOWN: SelectAt(selected >= 0 ? POINT { center.x, center.y + kRowHeight } : center); break;
     case VK_DELETE:
         if (selected >= 0)
             DeleteAt(center);
@@ -479,8 +475,7 @@ LRESULT CBookMarkView::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         if (selected >= 0)
             BeginRename(selected);
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -525,8 +520,8 @@ void CBookMarkView::CommitRename()
     ::GetWindowTextW(m_edit.m_hWnd, text.data(), length + 1);
     text.resize(static_cast<size_t>(std::max(length, 0)));
     const bool renamed = m_list.Rename(m_editIndex, text, [this](const std::u16string& taken) {
-        const std::u16string question = PaneText(u"BOOKMARK_RENAME_ERROR_EXIST1", u"같은 이름의 즐겨찾기가 있습니다.") + u"\r\n"
-            + taken + PaneText(u"BOOKMARK_RENAME_ERROR_EXIST2", u" (2)(으)로 바꿀까요?");
+        const std::u16string question = PaneText(u"BOOKMARK_RENAME_ERROR_EXIST1", u"같은 이름의 즐겨찾기가 있습니다.")
+            + u"\r\n" + taken + PaneText(u"BOOKMARK_RENAME_ERROR_EXIST2", u" (2)(으)로 바꿀까요?");
         return AskUser(question, PaneText(u"BOOKMARK_TITLE", u"즐겨찾기"), MB_YESNO) == IDYES;
     });
     if (renamed)
@@ -593,7 +588,7 @@ LRESULT CBookMarkView::OnCtlColorEdit(UINT, WPARAM wParam, LPARAM, BOOL&)
 bool CBookMarkView::IsFolderOrFolderLink(std::u16string& path)
 {
     const std::string native = win32::NativePath(path);
-    struct stat st {};
+    struct stat st { };
     if (lstat(native.c_str(), &st) != 0)
         return false;
     if (S_ISLNK(st.st_mode)) {
@@ -649,7 +644,8 @@ LRESULT CBookMarkView::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     auto* record = reinterpret_cast<DropRecord*>(wParam);
     m_dragOver = true;
-    m_dropEffect = m_mouseState == 2 ? kEffectMove : static_cast<DWORD>(AcceptsDrop(DroppedPaths(record ? record->data : nullptr)));
+    m_dropEffect = m_mouseState == 2 ? kEffectMove
+                                     : static_cast<DWORD>(AcceptsDrop(DroppedPaths(record ? record->data : nullptr)));
     if (record && record->effect)
         *record->effect = m_dropEffect;
     Invalidate();
@@ -760,7 +756,8 @@ LRESULT CBookMarkView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         RECT textRect { row.left + 20 + kIconWidth + 6, row.top + 1, row.right - kCloseSize - 13, row.bottom };
         SetTextColor(dc, text);
         if (!renaming)
-            DrawTextW(dc, m_list.Items()[i].name.c_str(), -1, &textRect, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+            DrawTextW(dc, m_list.Items()[i].name.c_str(), -1, &textRect,
+                DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
         if (state & kHovered) {
             const RECT close = CloseRect(index);
             HPEN pen = CreatePen(PS_SOLID, 2, Inside(close, m_mouse) ? RGB(200, 60, 60) : RGB(110, 110, 110));

@@ -63,7 +63,8 @@ void CStoviaLoginWnd::Layout()
             continue;
         }
         const int x = (client.right - client.left - kButtonWidth) / 2;
-        ::SetWindowPos(m_buttons[i], nullptr, x, m_textTop + block, kButtonWidth, kButtonHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+        ::SetWindowPos(
+            m_buttons[i], nullptr, x, m_textTop + block, kButtonWidth, kButtonHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
     }
 }
 

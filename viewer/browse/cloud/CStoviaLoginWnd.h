@@ -21,7 +21,7 @@ public:
     static constexpr int kButtonHeight = 28;
 
     struct Status {
-        int state;            // the drive state it stands for
+        int state; // the drive state it stands for
         const char16_t* text; // lines separated by "\n"
         const char16_t* button;
     };
@@ -29,12 +29,12 @@ public:
     static const std::array<Status, 3> kStatuses;
 
     BEGIN_MSG_MAP(CStoviaLoginWnd)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     END_MSG_MAP()
 
     int CurrentIndex() const { return m_index; }

@@ -18,7 +18,8 @@ void CStoviaTreeWnd::ShowLoginPane(bool show)
     if (show) {
         if (!m_login.m_hWnd) {
             RECT none {};
-            m_login.Create(m_hWnd, none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
+            m_login.Create(
+                m_hWnd, none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP);
         }
         m_login.ShowWindow(SW_SHOW);
     } else {
@@ -42,7 +43,8 @@ void CStoviaTreeWnd::BuildRoot(bool select)
         return;
     const std::u16string root = drive->GetDriveRootPath();
     std::error_code error;
-    if (root.empty() || !(std::filesystem::is_directory(root, error) || std::filesystem::create_directories(root, error)))
+    if (root.empty()
+        || !(std::filesystem::is_directory(root, error) || std::filesystem::create_directories(root, error)))
         return;
     m_tree.InsertSingleRoot(std::filesystem::path(root).filename().u16string(), root);
     CPaneHub::GetInstance().SetCurrentTree(&m_tree);

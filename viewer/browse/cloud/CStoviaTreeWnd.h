@@ -15,8 +15,8 @@ public:
     static constexpr int kListStyleStovia = 32939;
 
     BEGIN_MSG_MAP(CStoviaTreeWnd)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     END_MSG_MAP()
 
     void SetContext(ContentManager* manager, bool loginPane)

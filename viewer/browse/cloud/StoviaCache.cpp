@@ -71,7 +71,8 @@ bool IsInCacheFolder(const std::u16string& root, const std::u16string& path)
     return target == base || StrictlyUnder(base, target);
 }
 
-SyncResult ApplyListing(const std::u16string& root, const std::u16string& folder, const std::vector<StoviaRemoteEntry>& entries)
+SyncResult ApplyListing(
+    const std::u16string& root, const std::u16string& folder, const std::vector<StoviaRemoteEntry>& entries)
 {
     SyncResult result;
     if (!IsInCacheFolder(root, folder))

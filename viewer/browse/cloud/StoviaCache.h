@@ -31,6 +31,7 @@ struct SyncResult {
 // Brings a mirror folder in step with a listing: folders and empty placeholder files for new
 // entries, removal of entries the listing no longer has. Unsafe names are refused and
 // nothing outside the root is touched.
-SyncResult ApplyListing(const std::u16string& root, const std::u16string& folder, const std::vector<StoviaRemoteEntry>& entries);
+SyncResult ApplyListing(
+    const std::u16string& root, const std::u16string& folder, const std::vector<StoviaRemoteEntry>& entries);
 
 } // namespace stovia

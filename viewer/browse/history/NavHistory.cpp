@@ -34,7 +34,8 @@ void MoveFront(std::deque<std::u16string>& from, std::deque<std::u16string>& to)
 
 NavHistory::NavHistory()
     : m_tracker([](HMENU menu, POINT screen, HWND owner) {
-        return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr));
+        return static_cast<UINT>(
+            TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, 0, owner, nullptr));
     })
 {
 }

@@ -82,7 +82,7 @@ private:
 
     int m_moveFlag { kNoMove };
     std::deque<std::u16string> m_forward; // front = nearest
-    std::deque<std::u16string> m_back;    // front = most recent
+    std::deque<std::u16string> m_back; // front = most recent
     std::u16string m_current;
     // Empty vector = the path is known but has no list.
     std::map<std::u16string, std::vector<BYTE>> m_itemIds;

@@ -94,7 +94,9 @@ void CThumbNailNavi::Refresh(bool)
     if (!m_currentKnown)
         return;
     ContentManager::FolderHolder folder = m_pageView->GetFolder();
-    if (folder && (folder.Get() != m_folder.Get() || folder->GetSortKey() != m_sortKey || folder->IsSortAscending() != m_sortAscending)) {
+    if (folder
+        && (folder.Get() != m_folder.Get() || folder->GetSortKey() != m_sortKey
+            || folder->IsSortAscending() != m_sortAscending)) {
         m_folder = folder;
         m_sortKey = folder->GetSortKey();
         m_sortAscending = folder->IsSortAscending();
@@ -144,7 +146,8 @@ void CThumbNailNavi::PagePrev()
 void CThumbNailNavi::PageNext()
 {
     const RECT track = TrackRect();
-    const Page page = navi::PageNext(m_offset, m_viewWidth, TotalWidth(GetCount()), m_thumb.left, m_thumb.width, track.right - track.left);
+    const Page page = navi::PageNext(
+        m_offset, m_viewWidth, TotalWidth(GetCount()), m_thumb.left, m_thumb.width, track.right - track.left);
     m_offset = page.offset;
     m_thumb.left = page.thumbLeft;
     UpdateArrows();
@@ -196,7 +199,9 @@ LRESULT CThumbNailNavi::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
         return 0;
     }
     const int item = ItemAt(m_offset, p.x, GetCount());
-    const int hovered = item >= 0 && p.y >= CellTop() && p.y < CellTop() + kCellHeight ? m_items[static_cast<size_t>(item)].index : -1;
+    const int hovered = item >= 0 && p.y >= CellTop() && p.y < CellTop() + kCellHeight
+        ? m_items[static_cast<size_t>(item)].index
+        : -1;
     if (hovered != m_hovered) {
         m_hovered = hovered;
         Invalidate();
@@ -283,7 +288,8 @@ LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
             if (item.content->HasThumbnail(small)) {
                 RECT out {};
                 int32_t large = 0, quality = 1, centre = 1;
-                item.content->DrawThumbnailFit(out, dc, cell.left, cell.top, kCellWidth, kCellHeight, large, quality, centre);
+                item.content->DrawThumbnailFit(
+                    out, dc, cell.left, cell.top, kCellWidth, kCellHeight, large, quality, centre);
             } else {
                 FillSolid(dc, cell, kNoImage);
             }
@@ -314,6 +320,7 @@ LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     if (m_leftArrow != kDisabled)
         Arrow(dc, { 0, 9, kSideWidth, 41 }, true, m_leftArrow == kNormal ? RGB(160, 160, 160) : RGB(255, 255, 255));
     if (m_rightArrow != kDisabled)
-        Arrow(dc, { client.right - kSideWidth, 9, client.right, 41 }, false, m_rightArrow == kNormal ? RGB(160, 160, 160) : RGB(255, 255, 255));
+        Arrow(dc, { client.right - kSideWidth, 9, client.right, 41 }, false,
+            m_rightArrow == kNormal ? RGB(160, 160, 160) : RGB(255, 255, 255));
     return 0;
 }

@@ -34,16 +34,19 @@ public:
     enum ArrowState : int { kNormal = 0, kHover = 1, kPressed = 2, kDisabled = 3 };
 
     BEGIN_MSG_MAP(CThumbNailNavi)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
-        MESSAGE_HANDLER(kMsgPhotoChanged, OnPhotoChanged)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(kMsgPhotoChanged, OnPhotoChanged)
     END_MSG_MAP()
 
-    explicit CThumbNailNavi(INaviPageView* pageView) : m_pageView(pageView) { }
+    explicit CThumbNailNavi(INaviPageView* pageView)
+        : m_pageView(pageView)
+    {
+    }
 
     void Refresh(bool requestThumbnails);
     int GetCount() const { return static_cast<int>(m_items.size()); }

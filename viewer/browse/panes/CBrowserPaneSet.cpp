@@ -8,7 +8,6 @@
 #include "winuser.h"
 #include "winutf.h"
 
-
 CBrowserPaneSet::CBrowserPaneSet(ContentManager* manager, IZPControlBase* control, CZPRegData* settings)
     : m_manager(manager)
     , m_control(control)

@@ -44,7 +44,7 @@ private:
     public:
         DECLARE_WND_CLASS_EX(u"BrowserPaneNotifier", 0, COLOR_WINDOW)
         BEGIN_MSG_MAP(Notifier)
-            MESSAGE_HANDLER(CDirInfoView::kMsgPathChosen, OnPathChosen)
+        MESSAGE_HANDLER(CDirInfoView::kMsgPathChosen, OnPathChosen)
         END_MSG_MAP()
         explicit Notifier(CBrowserPaneSet& owner)
             : m_owner(owner)

@@ -25,14 +25,10 @@ bool IsEmpty(const RECT& r)
 CSkinFoldButton& CMyPCWnd::Fold(int command)
 {
     switch (command) {
-    case kCmdFoldBookmarks:
-        return m_foldBookmarks;
-    case kCmdFoldMyPC:
-        return m_foldMyPC;
-    case kCmdFoldTools:
-        return m_foldTools;
-    default:
-        return m_foldStovia;
+    case kCmdFoldBookmarks: return m_foldBookmarks;
+    case kCmdFoldMyPC: return m_foldMyPC;
+    case kCmdFoldTools: return m_foldTools;
+    default: return m_foldStovia;
     }
 }
 
@@ -94,8 +90,10 @@ LRESULT CMyPCWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         int folded;
     };
     const FoldRow folds[] = {
-        { &m_foldBookmarks, kCmdFoldBookmarks, PaneText(u"MYPCWND_BOOKMARK_TEXT", u"즐겨찾기"), m_settings ? m_settings->GetTreeFoldBookmark() : 0 },
-        { &m_foldMyPC, kCmdFoldMyPC, PaneText(u"MYPCWND_MYCOMPUTER_TEXT", u"내 컴퓨터"), m_settings ? m_settings->GetTreeFoldMyPC() : 0 },
+        { &m_foldBookmarks, kCmdFoldBookmarks, PaneText(u"MYPCWND_BOOKMARK_TEXT", u"즐겨찾기"),
+            m_settings ? m_settings->GetTreeFoldBookmark() : 0 },
+        { &m_foldMyPC, kCmdFoldMyPC, PaneText(u"MYPCWND_MYCOMPUTER_TEXT", u"내 컴퓨터"),
+            m_settings ? m_settings->GetTreeFoldMyPC() : 0 },
         { &m_foldStovia, kCmdFoldStovia, u"Stovia", 0 },
         { &m_foldTools, kCmdFoldTools, u"", m_settings ? m_settings->GetTreeFoldBtnTools() : 0 },
     };
@@ -254,9 +252,7 @@ LRESULT CMyPCWnd::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
         if (m_control)
             ControlBaseBroadcast(m_control, kSetViewStyle, id);
         return 0;
-    default:
-        handled = FALSE;
-        return 0;
+    default: handled = FALSE; return 0;
     }
 }
 
@@ -287,7 +283,8 @@ LRESULT CMyPCWnd::OnDeleteAllRecent(UINT, WPARAM, LPARAM, BOOL&)
         return 0;
     const std::u16string text = PaneText(u"RECENT_DELETE_ALL_THUMB", u"최근 사진 목록을 모두 지울까요?");
     const std::u16string caption = PaneText(u"TITLE", u"Kelvo Viewer");
-    const int answer = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
+    const int answer
+        = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
     if (answer == IDYES)
         ControlBaseBroadcast(m_control, kDeleteAllRecentThumb);
     return 0;

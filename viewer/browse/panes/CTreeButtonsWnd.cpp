@@ -221,7 +221,8 @@ LRESULT CTreeButtonsWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         const int iconTop = item.rect.top + (m_rowHeight - 16) / 2;
         const int iconLeft = item.rect.left + 13;
         // A round mark for the recent list, a diamond-ish one for the important list.
-        FillSolid(dc, { iconLeft + 3, iconTop + 3, iconLeft + 13, iconTop + 13 }, lit ? RGB(255, 255, 255) : RGB(120, 122, 128));
+        FillSolid(dc, { iconLeft + 3, iconTop + 3, iconLeft + 13, iconTop + 13 },
+            lit ? RGB(255, 255, 255) : RGB(120, 122, 128));
         RECT text { iconLeft + 16 + 4, item.rect.top, item.rect.right - 6, item.rect.bottom };
         SetTextColor(dc, lit ? RGB(255, 255, 255) : RGB(0, 0, 0));
         DrawTextW(dc, item.text.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);

@@ -38,7 +38,8 @@ void DrawTriangle(HDC dc, const RECT& r, COLORREF colour, bool down)
 
 void DrawFolderMark(HDC dc, int x, int y)
 {
-    if (ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(u"/Assets/Images/Main/Tree/icon_layer_folder_01.png")) {
+    if (ATL::CImage* picture
+        = XamlUi::ZipManager::GetInstance()->GetCImage(u"/Assets/Images/Main/Tree/icon_layer_folder_01.png")) {
         picture->Draw(dc, x, y);
         return;
     }

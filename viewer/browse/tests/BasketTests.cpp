@@ -170,7 +170,8 @@ TEST_F(BasketTest, DropAddsPhotosAndRefusesPsdAndTiff)
     const std::u16string jpg = Photo("new.jpg");
     MakeFile(Root() / "layers.psd");
     MakeFile(Root() / "scan.tif");
-    browsetest::FileDropObject drop({ jpg, U16(Root() / "layers.psd"), U16(Root() / "scan.tif"), U16(Root() / "x.txt") });
+    browsetest::FileDropObject drop(
+        { jpg, U16(Root() / "layers.psd"), U16(Root() / "scan.tif"), U16(Root() / "x.txt") });
     DWORD effect = 0;
     DropRecord record { &drop, 0, 0, 0, &effect };
     ::SendMessageW(m_basket, kMsgDragEnter, reinterpret_cast<WPARAM>(&record), 0);

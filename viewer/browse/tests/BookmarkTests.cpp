@@ -102,8 +102,14 @@ TEST(BookmarkList, RenameLoop)
     for (const char16_t* p : { u"/x/N", u"/x/N (2)", u"/x/other" })
         list.AddBookmark(p, -1);
     int asked = 0;
-    auto yes = [&](const std::u16string&) { ++asked; return true; };
-    auto no = [&](const std::u16string&) { ++asked; return false; };
+    auto yes = [&](const std::u16string&) {
+        ++asked;
+        return true;
+    };
+    auto no = [&](const std::u16string&) {
+        ++asked;
+        return false;
+    };
     EXPECT_FALSE(list.Rename(2, u"N", no));
     EXPECT_EQ(list.Items()[2].name, u"other");
     EXPECT_TRUE(list.Rename(2, u"N", yes));
@@ -119,7 +125,8 @@ TEST(BookmarkList, BookmarksBeyondSixAreKeptForTheNextSave)
 {
     std::vector<BookmarkEntry> saved;
     for (int i = 0; i < 8; ++i)
-        saved.push_back({ u"n" + std::u16string(1, char16_t(u'0' + i)), u"/p/" + std::u16string(1, char16_t(u'0' + i)) });
+        saved.push_back(
+            { u"n" + std::u16string(1, char16_t(u'0' + i)), u"/p/" + std::u16string(1, char16_t(u'0' + i)) });
     saved.push_back({ u"", u"/p/empty-name" });
     BookmarkList list;
     list.Load(saved);
@@ -286,8 +293,9 @@ TEST_F(BookmarkViewTest, DroppedFoldersAndLinksLandWhereDropped)
     for (const BookmarkEntry& e : m_view.Model().Items())
         paths.push_back(e.path);
     // The link is bookmarked as its target; the known folder is told and skipped.
-    EXPECT_EQ(paths, (std::vector<std::u16string> { U16(Root() / "사진"), U16(fs::canonical(Root() / "target folder")),
-                         U16(Root() / "문서"), U16(Root() / "여행") }));
+    EXPECT_EQ(paths,
+        (std::vector<std::u16string> { U16(Root() / "사진"), U16(fs::canonical(Root() / "target folder")),
+            U16(Root() / "문서"), U16(Root() / "여행") }));
     ASSERT_EQ(m_asked.size(), 1u);
 }
 
@@ -340,8 +348,8 @@ TEST_F(BookmarkViewTest, ARowDraggedOutOffersItsFolderAndTheListStays)
     wc.lpfnWndProc = ReceiverProc;
     wc.lpszClassName = u"BookmarkDropReceiver";
     RegisterClassExW(&wc);
-    HWND receiver = CreateWindowExW(0, u"BookmarkDropReceiver", u"", WS_CHILD | WS_VISIBLE, 300, 10, 160, 200, m_host,
-        nullptr, nullptr, nullptr);
+    HWND receiver = CreateWindowExW(
+        0, u"BookmarkDropReceiver", u"", WS_CHILD | WS_VISIBLE, 300, 10, 160, 200, m_host, nullptr, nullptr, nullptr);
     PaneDropTarget target;
     ASSERT_TRUE(target.Register(receiver));
     ASSERT_TRUE(m_view.IsDropTargetRegistered());

@@ -17,7 +17,8 @@ TEST(BreadCrumbRules, SplitTable)
         std::vector<std::u16string> paths;
     };
     const Case cases[] = {
-        { u"/home/ann/Pictures", { u"/", u"home", u"ann", u"Pictures" }, { u"/", u"/home/", u"/home/ann/", u"/home/ann/Pictures/" } },
+        { u"/home/ann/Pictures", { u"/", u"home", u"ann", u"Pictures" },
+            { u"/", u"/home/", u"/home/ann/", u"/home/ann/Pictures/" } },
         { u"//home//ann/", { u"/", u"home", u"ann" }, { u"/", u"/home/", u"/home/ann/" } },
         { u"/", { u"/" }, { u"/" } },
         { u"C:\\Users\\Photos", { u"C:", u"Users", u"Photos" }, { u"C:/", u"C:/Users/", u"C:/Users/Photos/" } },
@@ -47,8 +48,8 @@ TEST(BreadCrumbRules, ShallowItemsHideFirstAndTheChevronNever)
         std::vector<bool> visible;
     };
     const Case cases[] = {
-        { 269, { true, true, true, true, true, true } },   // exactly enough: 39 + 230
-        { 268, { true, false, true, true, true, true } },  // one pixel short: the shallowest goes
+        { 269, { true, true, true, true, true, true } }, // exactly enough: 39 + 230
+        { 268, { true, false, true, true, true, true } }, // one pixel short: the shallowest goes
         { 189, { true, false, false, true, true, true } },
         { 129, { true, false, false, false, true, true } },
         { 128, { true, false, false, false, false, true } },

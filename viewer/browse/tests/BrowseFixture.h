@@ -44,8 +44,8 @@ protected:
         wc.lpszClassName = u"BrowseTestHost";
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         RegisterClassExW(&wc);
-        m_host = CreateWindowExW(0, u"BrowseTestHost", u"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100,
-            480, 360, nullptr, nullptr, nullptr, nullptr);
+        m_host = CreateWindowExW(0, u"BrowseTestHost", u"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, 480,
+            360, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_host, nullptr);
         SetForegroundWindow(m_host);
         Pump();

@@ -26,17 +26,10 @@ struct RecordingHandler : ICommandHandler {
         commands.push_back(id);
         CBrowsePanes& panes = CBrowsePanes::GetInstance();
         switch (id) {
-        case kPrevAddresPath:
-            panes.PrevAddresPath();
-            break;
-        case kNextAddresPath:
-            panes.NextAddresPath();
-            break;
-        case kPrevAddresMenu:
-            panes.PrevAddresMenu(args.Get<HWND>(0), args.Get<int>(1), args.Get<int>(2));
-            break;
-        default:
-            break;
+        case kPrevAddresPath: panes.PrevAddresPath(); break;
+        case kNextAddresPath: panes.NextAddresPath(); break;
+        case kPrevAddresMenu: panes.PrevAddresMenu(args.Get<HWND>(0), args.Get<int>(1), args.Get<int>(2)); break;
+        default: break;
         }
         return TRUE;
     }
@@ -68,7 +61,8 @@ protected:
         m_view.SetControl(&m_control);
         RECT area { 0, 0, 480, CDirInfoView::kHeight };
         ASSERT_TRUE(m_view.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
-        m_tree.AddFolderChangedForDirInfoView([this](CZPFolder* f, int flag, void* value) { m_view.OnFolderChanged(f, flag, value); });
+        m_tree.AddFolderChangedForDirInfoView(
+            [this](CZPFolder* f, int flag, void* value) { m_view.OnFolderChanged(f, flag, value); });
         Pump();
     }
     void TearDown() override
@@ -164,7 +158,10 @@ TEST_F(DirInfoViewTest, HoldingBackOpensTheMenuInsteadOfGoingBack)
     Visit("가족");
     Visit("여행");
     int menus = 0;
-    History().SetMenuTracker([&](HMENU, POINT, HWND) { ++menus; return UINT(0); });
+    History().SetMenuTracker([&](HMENU, POINT, HWND) {
+        ++menus;
+        return UINT(0);
+    });
     PressButton(CDirInfoView::kIdBack, 1001);
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(m_handler.Count(kPrevAddresPath), 0);

@@ -13,7 +13,10 @@ namespace browsetest {
 
 class FileDropObject : public IDataObject {
 public:
-    explicit FileDropObject(std::vector<std::u16string> paths) : m_paths(std::move(paths)) { }
+    explicit FileDropObject(std::vector<std::u16string> paths)
+        : m_paths(std::move(paths))
+    {
+    }
 
     HRESULT QueryInterface(REFIID, void** object) override
     {

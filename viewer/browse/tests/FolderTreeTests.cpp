@@ -67,10 +67,7 @@ protected:
             m_tree.DestroyWindow();
         BrowseTest::TearDown();
     }
-    FolderTreeItem* Pictures()
-    {
-        return m_tree.FindItemByPath(U16(m_pictures));
-    }
+    FolderTreeItem* Pictures() { return m_tree.FindItemByPath(U16(m_pictures)); }
 
     fs::path m_pictures;
     ContentManager m_manager;
@@ -110,7 +107,8 @@ TEST_F(FolderTreeTest, ComputerListsTheRootAndMountedVolumes)
 {
     const fs::path mountinfo = m_env->root() / "mountinfo";
     std::ofstream(mountinfo) << "36 35 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                                "40 36 8:17 / " << (m_env->tempDir() / "usb").string() << " rw - vfat /dev/sdb1 rw\n";
+                                "40 36 8:17 / "
+                             << (m_env->tempDir() / "usb").string() << " rw - vfat /dev/sdb1 rw\n";
     fs::create_directories(m_env->tempDir() / "usb");
     shell::SetMountInfoPath(mountinfo.string());
     FolderTreeItem* computer = m_tree.Roots().back().get();
@@ -152,7 +150,7 @@ TEST_F(FolderTreeTest, ArchivesAreFoundByComponentNotByText)
         { m_pictures / "여행" / "trip.zip", m_pictures / "여행" / "trip.zip" },
         { m_pictures / "여행" / "trip.zip" / "inner" / "x.jpg", m_pictures / "여행" / "trip.zip" },
         { m_pictures / "Alpha" / "Open.ZIP" / "in", m_pictures / "Alpha" / "Open.ZIP" }, // any case
-        { m_pictures / "Alpha" / "fake.zip" / "x", {} },                                // a folder
+        { m_pictures / "Alpha" / "fake.zip" / "x", {} }, // a folder
         { m_pictures / "Alpha.zip.d" / "x", {} },
         { m_pictures / "Alpha", {} },
     };
@@ -248,7 +246,7 @@ TEST_F(FolderTreeTest, NewFolderTakesTheFirstFreeNumber)
     EXPECT_EQ(Native(m_manager.GetCurrentFolder()->GetPath()), (m_pictures / "가족" / "새 폴더 (3)").string());
     FolderTreeItem* family = m_tree.FindItemByPath(U16(m_pictures / "가족"));
     EXPECT_EQ(Texts(*family), (std::vector<std::u16string> { u"새 폴더", u"새 폴더 (2)", u"새 폴더 (3)" }));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(stat((m_pictures / "가족" / "새 폴더 (3)").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, getuid()) << "made with the user's own rights";
     EXPECT_TRUE(m_notices.empty());
@@ -270,7 +268,8 @@ TEST_F(FolderTreeTest, FoldersMadeAndRemovedBehindItsBack)
     fs::create_directories(m_pictures / "새로 생김");
     fs::create_directories(m_pictures / ".hidden-new");
     m_tree.ProcessChanges(2000);
-    EXPECT_EQ(Texts(*pictures), (std::vector<std::u16string> { u"Alpha", u"hidden-only", u"가족", u"새로 생김", u"여행" }));
+    EXPECT_EQ(
+        Texts(*pictures), (std::vector<std::u16string> { u"Alpha", u"hidden-only", u"가족", u"새로 생김", u"여행" }));
     fs::remove_all(m_pictures / "가족");
     m_tree.ProcessChanges(2000);
     EXPECT_EQ(Texts(*pictures), (std::vector<std::u16string> { u"Alpha", u"hidden-only", u"새로 생김", u"여행" }));
@@ -284,7 +283,7 @@ TEST(FolderTreeChars, NineForbiddenCharactersAreSwallowed)
     EXPECT_EQ(forbidden, 9);
     for (char16_t c : std::u16string(u"\"*/:<>?\\|"))
         EXPECT_TRUE(CFolderTreeCtrl::IsForbiddenNameChar(c));
-    for (char16_t c : std::u16string(u"aZ09 .-_가(")) 
+    for (char16_t c : std::u16string(u"aZ09 .-_가("))
         EXPECT_FALSE(CFolderTreeCtrl::IsForbiddenNameChar(c));
 }
 
@@ -322,15 +321,15 @@ TEST(TreeDrop, EffectTable)
         DWORD effect;
     };
     const Case cases[] = {
-        { u"/a/b", u"/a", 0, true, DROPEFFECT_NONE },        // into its own subtree
-        { u"/a", u"/a", 0, true, DROPEFFECT_NONE },          // onto itself
-        { u"/", u"/a", 0, true, DROPEFFECT_NONE },           // onto the folder it is in
-        { u"/x", u"/a/f.jpg", 0, true, DROPEFFECT_MOVE },    // same volume: move
+        { u"/a/b", u"/a", 0, true, DROPEFFECT_NONE }, // into its own subtree
+        { u"/a", u"/a", 0, true, DROPEFFECT_NONE }, // onto itself
+        { u"/", u"/a", 0, true, DROPEFFECT_NONE }, // onto the folder it is in
+        { u"/x", u"/a/f.jpg", 0, true, DROPEFFECT_MOVE }, // same volume: move
         { u"/x", u"/a/f.jpg", MK_CONTROL, true, DROPEFFECT_COPY },
-        { u"/x", u"/a/f.jpg", 0, false, DROPEFFECT_COPY },   // another volume: copy
+        { u"/x", u"/a/f.jpg", 0, false, DROPEFFECT_COPY }, // another volume: copy
         { u"/x", u"/a/f.jpg", MK_SHIFT, false, DROPEFFECT_MOVE },
-        { u"/ab", u"/a", 0, true, DROPEFFECT_MOVE },         // a longer name is not inside
-        { u"/a/", u"/a/b/", 0, true, DROPEFFECT_NONE },      // separators at the end
+        { u"/ab", u"/a", 0, true, DROPEFFECT_MOVE }, // a longer name is not inside
+        { u"/a/", u"/a/b/", 0, true, DROPEFFECT_NONE }, // separators at the end
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

@@ -114,7 +114,10 @@ protected:
     void Create(CZPRegData* settings)
     {
         m_pane.SetModelParts(&m_manager, &m_control, settings);
-        m_pane.SetAsk([this](const std::u16string&, const std::u16string&, UINT) { ++m_asked; return m_answer; });
+        m_pane.SetAsk([this](const std::u16string&, const std::u16string&, UINT) {
+            ++m_asked;
+            return m_answer;
+        });
         RECT area { 0, 0, 260, 720 };
         ASSERT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
         Pump();

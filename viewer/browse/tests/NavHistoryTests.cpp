@@ -101,12 +101,12 @@ TEST(NavHistory, ShortNameTable)
         { u"/", u"/" },
         { u"/home", u"home" },
         { u"/home/ann/Pictures", u"Pictures" },
-        { u"/home/ann/Pictures/", u"" },          // ends in a separator
+        { u"/home/ann/Pictures/", u"" }, // ends in a separator
         { u"C:\\Users\\Photos", u"Photos" },
-        { u"C:\\", u"C:\\" },                      // a three-character root stays whole
+        { u"C:\\", u"C:\\" }, // a three-character root stays whole
         { u"\\\\server\\share", u"share" },
-        { u"최근 사진", u"최근 사진" },              // a virtual list's name
-        { u"a/b", u"a/b" },                        // shorter than four characters
+        { u"최근 사진", u"최근 사진" }, // a virtual list's name
+        { u"a/b", u"a/b" }, // shorter than four characters
         { u"ab/c", u"c" },
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -200,7 +200,10 @@ TEST(NavHistory, EmptyListsShowNoMenu)
     NavHistory history;
     history.SetCurrent(u"/a");
     bool asked = false;
-    history.SetMenuTracker([&](HMENU, POINT, HWND) { asked = true; return NavHistory::kFirstMenuId; });
+    history.SetMenuTracker([&](HMENU, POINT, HWND) {
+        asked = true;
+        return NavHistory::kFirstMenuId;
+    });
     EXPECT_EQ(history.ShowHistoryMenu(nullptr, { 0, 0 }), u"");
     EXPECT_EQ(history.ShowForwardMenu(nullptr, { 0, 0 }), u"");
     EXPECT_FALSE(asked);

@@ -14,12 +14,11 @@ TEST(NaviGeometry, CentringTable)
     };
     const Case cases[] = {
         { 50, 100, 440, 1980 }, // visible 11, half 6: (50 - 6 + 1) × 44
-        { 5, 100, 440, 0 },     // p < half
-        { 6, 100, 440, 44 },    // the first one that moves
-        { 94, 100, 440, (94 - 6 + 1) * 44 },
-        { 95, 100, 440, 100 * 44 + 4 - 440 }, // near the end: scrolled to the end
-        { 2, 3, 800, 0 },       // everything fits
-        { 10, 11, 440, 0 },     // visible 11 = count
+        { 5, 100, 440, 0 }, // p < half
+        { 6, 100, 440, 44 }, // the first one that moves
+        { 94, 100, 440, (94 - 6 + 1) * 44 }, { 95, 100, 440, 100 * 44 + 4 - 440 }, // near the end: scrolled to the end
+        { 2, 3, 800, 0 }, // everything fits
+        { 10, 11, 440, 0 }, // visible 11 = count
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.p);
@@ -31,7 +30,7 @@ TEST(NaviGeometry, KeepPositionScrollsOnlyAsFarAsNeeded)
 {
     EXPECT_EQ(navi::ComputeScrollOffset(3, 100, 440, 0, true), 0);
     EXPECT_EQ(navi::ComputeScrollOffset(9, 100, 440, 0, true), 9 * 44 + 48 - 440); // 4 pixels right
-    EXPECT_EQ(navi::ComputeScrollOffset(8, 100, 440, 0, true), 0);                  // 400 = 440: fits
+    EXPECT_EQ(navi::ComputeScrollOffset(8, 100, 440, 0, true), 0); // 400 = 440: fits
     EXPECT_EQ(navi::ComputeScrollOffset(2, 100, 440, 200, true), 88);
 }
 

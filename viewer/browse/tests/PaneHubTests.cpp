@@ -5,8 +5,7 @@
 namespace {
 
 // Only the addresses matter: the registry never looks inside what it holds.
-template<class T>
-T* Fake(int n)
+template <class T> T* Fake(int n)
 {
     return reinterpret_cast<T*>(static_cast<uintptr_t>(0x1000 * n));
 }

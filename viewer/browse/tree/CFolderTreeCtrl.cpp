@@ -66,7 +66,8 @@ void SetItemIds(FolderTreeItem& item)
     item.data.absolute = IdListOf(item.path);
     item.data.relative.clear();
     if (!item.data.absolute.empty()) {
-        auto* last = reinterpret_cast<const BYTE*>(ILFindLastID(reinterpret_cast<LPCITEMIDLIST>(item.data.absolute.data())));
+        auto* last
+            = reinterpret_cast<const BYTE*>(ILFindLastID(reinterpret_cast<LPCITEMIDLIST>(item.data.absolute.data())));
         const UINT size = ILGetSize(reinterpret_cast<LPCITEMIDLIST>(last));
         item.data.relative.assign(last, last + size);
     }
@@ -165,7 +166,8 @@ std::vector<std::u16string> CFolderTreeCtrl::VolumePaths() const
     return paths;
 }
 
-FolderTreeItem* CFolderTreeCtrl::InsertChild(FolderTreeItem* parent, const std::u16string& name, const std::u16string& path)
+FolderTreeItem* CFolderTreeCtrl::InsertChild(
+    FolderTreeItem* parent, const std::u16string& name, const std::u16string& path)
 {
     auto item = std::make_unique<FolderTreeItem>();
     item->text = name;
@@ -306,8 +308,8 @@ void CFolderTreeCtrl::RebuildChildren(FolderTreeItem* item, int reopen)
 
 FolderTreeItem* CFolderTreeCtrl::FindItemByPath(const std::u16string& path) const
 {
-    std::function<FolderTreeItem*(const std::vector<std::unique_ptr<FolderTreeItem>>&)> search =
-        [&](const std::vector<std::unique_ptr<FolderTreeItem>>& items) -> FolderTreeItem* {
+    std::function<FolderTreeItem*(const std::vector<std::unique_ptr<FolderTreeItem>>&)> search
+        = [&](const std::vector<std::unique_ptr<FolderTreeItem>>& items) -> FolderTreeItem* {
         for (const auto& item : items) {
             if (!item->computer && item->path == path)
                 return item.get();
@@ -403,7 +405,8 @@ int CFolderTreeCtrl::SelectPathText(const std::u16string& path, int selectDeepes
     ContentManager::FolderHolder opened = m_manager->OpenFolder(path.c_str(), 0, 1);
     if (!opened)
         return 1;
-    if (opened->GetKind() == kKindArchive && !EnsureArchivePassword(LastComponent(archive)) && m_manager->GetOpenUnzipper()) {
+    if (opened->GetKind() == kKindArchive && !EnsureArchivePassword(LastComponent(archive))
+        && m_manager->GetOpenUnzipper()) {
         OnItemSelected(m_selected, 0); // back to the folder that holds the archive
         return 1;
     }
@@ -470,7 +473,8 @@ void CFolderTreeCtrl::OnItemSelected(FolderTreeItem* item, int keepIfCurrent)
         m_passwordHanded = false;
     }
     auto absolute = reinterpret_cast<LPCITEMIDLIST>(item->data.absolute.data());
-    ContentManager::FolderHolder opened = m_manager->OpenFolderFromPidl(absolute, ILFindLastID(absolute), item->path.c_str());
+    ContentManager::FolderHolder opened
+        = m_manager->OpenFolderFromPidl(absolute, ILFindLastID(absolute), item->path.c_str());
     if (opened)
         RaiseFolderChanged(opened.Get(), value);
 }
@@ -523,8 +527,9 @@ FolderTreeItem* CFolderTreeCtrl::CreateNewFolder(FolderTreeItem* parent)
     if (!parent || parent->computer)
         return nullptr;
     const std::u16string name = PaneText(u"NEWFOLDER", u"새 폴더");
-    const std::u16string path = NextNewFolderPath(parent->path, name,
-        [](const std::u16string& candidate) { return PathFileExistsW(candidate.c_str()) != FALSE; }, kMaxNewFolderSuffix);
+    const std::u16string path = NextNewFolderPath(
+        parent->path, name, [](const std::u16string& candidate) { return PathFileExistsW(candidate.c_str()) != FALSE; },
+        kMaxNewFolderSuffix);
     // Made with the user's own rights; every failure is told, the thousandth taken name too.
     if (path.empty() || !CreateDirectoryW(path.c_str(), nullptr)) {
         Notify(u"FAIL_CREATING_NEW_FOLDER", u"새 폴더를 만들 수 없습니다.");
@@ -598,7 +603,8 @@ void CFolderTreeCtrl::FolderAppeared(const std::u16string& folderPath, const std
     if (!folder || !folder->data.enumerated || !IsVisibleFolderName(name))
         return;
     const std::u16string path = JoinPath(folder->path, name);
-    const bool present = std::any_of(folder->children.begin(), folder->children.end(), [&](const auto& c) { return c->path == path; });
+    const bool present
+        = std::any_of(folder->children.begin(), folder->children.end(), [&](const auto& c) { return c->path == path; });
     if (present || !PathIsDirectoryW(path.c_str()))
         return;
     InsertChild(folder, name, path);
@@ -615,7 +621,8 @@ void CFolderTreeCtrl::FolderVanished(const std::u16string& folderPath, const std
     Layout();
 }
 
-void CFolderTreeCtrl::FolderRenamed(const std::u16string& folderPath, const std::u16string& oldName, const std::u16string& newName)
+void CFolderTreeCtrl::FolderRenamed(
+    const std::u16string& folderPath, const std::u16string& oldName, const std::u16string& newName)
 {
     FolderTreeItem* folder = FindItemByPath(folderPath);
     if (!folder)
@@ -929,7 +936,8 @@ RECT CFolderTreeCtrl::GetItemTextRect(const FolderTreeItem* item) const
         if (old)
             SelectObject(dc, old);
         ::ReleaseDC(m_hWnd, dc);
-        return { left - 2, item->row.top + 1, std::min<LONG>(left + extent.cx + 3, client.right), item->row.bottom - 1 };
+        return { left - 2, item->row.top + 1, std::min<LONG>(left + extent.cx + 3, client.right),
+            item->row.bottom - 1 };
     }
     return {};
 }
@@ -1029,7 +1037,8 @@ void CFolderTreeCtrl::BeginRename(FolderTreeItem* item)
     m_editItem = item;
     const int width = std::max<int>(label.right - label.left + 40, 120);
     ::SetWindowTextW(m_edit.m_hWnd, item->text.c_str());
-    ::MoveWindow(m_edit.m_hWnd, label.left, label.top, std::min<int>(width, client.right - label.left), label.bottom - label.top, TRUE);
+    ::MoveWindow(m_edit.m_hWnd, label.left, label.top, std::min<int>(width, client.right - label.left),
+        label.bottom - label.top, TRUE);
     ::ShowWindow(m_edit.m_hWnd, SW_SHOW);
     ::SendMessageW(m_edit.m_hWnd, EM_SETSEL, 0, -1);
     ::SetFocus(m_edit.m_hWnd);
@@ -1117,7 +1126,8 @@ void CFolderTreeCtrl::AddBookmark()
     if (bookmarks && m_selected && !m_selected->computer) {
         const std::u16string text = PaneText(u"ADD_BOOKMARK", u"이 폴더를 즐겨찾기에 추가할까요?");
         const std::u16string caption = PaneText(u"ADD_BOOKMARK_TITLE", u"즐겨찾기 추가");
-        const int answer = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
+        const int answer
+            = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
         if (answer == IDYES)
             bookmarks->AddBookmarkPath(m_selected->path);
     }
@@ -1128,25 +1138,17 @@ void CFolderTreeCtrl::AddBookmark()
 bool CFolderTreeCtrl::RunCommand(int id)
 {
     switch (id) {
-    case kCmdNewFolder:
-        NewFolderAtSelection();
-        return true;
-    case kCmdRename:
-        BeginRename(m_selected);
-        return true;
-    case kCmdRefresh:
-        RefreshSelected();
-        return true;
-    case kCmdAskBookmark:
-        AddBookmark();
-        return true;
+    case kCmdNewFolder: NewFolderAtSelection(); return true;
+    case kCmdRename: BeginRename(m_selected); return true;
+    case kCmdRefresh: RefreshSelected(); return true;
+    case kCmdAskBookmark: AddBookmark(); return true;
     case kCmdAddBookmark:
         // The menu's item adds without asking.
-        if (CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList(); bookmarks && m_selected && !m_selected->computer)
+        if (CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
+            bookmarks && m_selected && !m_selected->computer)
             bookmarks->AddBookmarkPath(m_selected->path);
         return true;
-    default:
-        return m_commandSink && m_commandSink(id);
+    default: return m_commandSink && m_commandSink(id);
     }
 }
 
@@ -1208,12 +1210,8 @@ LRESULT CFolderTreeCtrl::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, B
         return 0;
     }
     switch (wParam) {
-    case VK_F5:
-        RefreshSelected();
-        break;
-    case VK_F2:
-        BeginRename(m_selected);
-        break;
+    case VK_F5: RefreshSelected(); break;
+    case VK_F2: BeginRename(m_selected); break;
     case VK_RIGHT:
         if (m_selected && m_selected->expanded && !m_selected->children.empty())
             SelectVisible(1);
@@ -1226,12 +1224,8 @@ LRESULT CFolderTreeCtrl::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, B
         else
             MoveToParent();
         break;
-    case VK_UP:
-        SelectVisible(-1);
-        break;
-    case VK_DOWN:
-        SelectVisible(1);
-        break;
+    case VK_UP: SelectVisible(-1); break;
+    case VK_DOWN: SelectVisible(1); break;
     case VK_PRIOR:
     case VK_NEXT: {
         RECT client {};
@@ -1240,18 +1234,10 @@ LRESULT CFolderTreeCtrl::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, B
         SelectVisible(wParam == VK_PRIOR ? -page : page);
         break;
     }
-    case VK_HOME:
-        SelectEdge(false);
-        break;
-    case VK_END:
-        SelectEdge(true);
-        break;
-    case VK_BACK:
-        MoveToParent();
-        break;
-    case VK_APPS:
-        ::SendMessageW(m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(-1, -1));
-        break;
+    case VK_HOME: SelectEdge(false); break;
+    case VK_END: SelectEdge(true); break;
+    case VK_BACK: MoveToParent(); break;
+    case VK_APPS: ::SendMessageW(m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(-1, -1)); break;
     default:
         if (wParam == 'N' && ctrl) {
             RunCommand(kCmdNewFolder);
@@ -1374,7 +1360,8 @@ int CFolderTreeCtrl::DropFiles(const std::vector<std::u16string>& paths, DWORD e
     if (!m_dropItem || paths.empty() || (effect != DROPEFFECT_COPY && effect != DROPEFFECT_MOVE))
         return 0;
     CShellFileOp operation;
-    operation.Setup(effect == DROPEFFECT_COPY ? FO_COPY : FO_MOVE, m_hWnd, false, false, false, false, true, false, false);
+    operation.Setup(
+        effect == DROPEFFECT_COPY ? FO_COPY : FO_MOVE, m_hWnd, false, false, false, false, true, false, false);
     for (const std::u16string& path : paths)
         operation.AddSource(path);
     operation.AddTarget(m_dropItem->path);

@@ -17,7 +17,8 @@ LRESULT CFolderTreeWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     CPaneHub& hub = CPaneHub::GetInstance();
     hub.SetCurrentTree(&m_tree);
     RECT area { 0, 0, 100, 20 };
-    m_tree.Create(m_hWnd, area, u"FolderTreeCtrl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, kTreeId);
+    m_tree.Create(
+        m_hWnd, area, u"FolderTreeCtrl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, kTreeId);
     m_tree.Init(m_manager);
     m_companion = std::make_unique<CZPFolderTreeCtrlEvent>(&m_tree);
     if (m_manager)
@@ -58,7 +59,8 @@ void CFolderTreeWnd::AddBookmark()
     if (bookmarks && selected && !selected->path.empty()) {
         const std::u16string text = PaneText(u"ADD_BOOKMARK", u"선택한 폴더를 즐겨찾기에 추가할까요?");
         const std::u16string caption = PaneText(u"ADD_BOOKMARK_TITLE", u"즐겨찾기 추가");
-        const int answer = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
+        const int answer
+            = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
         if (answer == IDYES)
             bookmarks->AddBookmarkPath(selected->path);
     }

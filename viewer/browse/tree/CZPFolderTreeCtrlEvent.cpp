@@ -49,7 +49,8 @@ void CZPFolderTreeCtrlEvent::OnContentRemoved(const std::u16string& parentPath, 
     m_tree->FolderVanished(parentPath, name);
 }
 
-void CZPFolderTreeCtrlEvent::OnContentRenamed(const std::u16string& parentPath, const std::u16string& oldName, const std::u16string& newName)
+void CZPFolderTreeCtrlEvent::OnContentRenamed(
+    const std::u16string& parentPath, const std::u16string& oldName, const std::u16string& newName)
 {
     m_tree->FolderRenamed(parentPath, oldName, newName);
 }

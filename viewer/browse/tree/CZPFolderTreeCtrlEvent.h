@@ -12,7 +12,10 @@ class CFolderTreeCtrl;
 
 class CZPFolderTreeCtrlEvent {
 public:
-    explicit CZPFolderTreeCtrlEvent(CFolderTreeCtrl* tree) : m_tree(tree) { }
+    explicit CZPFolderTreeCtrlEvent(CFolderTreeCtrl* tree)
+        : m_tree(tree)
+    {
+    }
     virtual ~CZPFolderTreeCtrlEvent() = default;
 
     // Listens to the content manager's folder changes.
@@ -20,7 +23,8 @@ public:
     virtual void OnCurrentFolderChanged(CZPFolder* folder, intptr_t value);
     virtual void OnContentAdded(const std::u16string& parentPath, const std::u16string& name);
     virtual void OnContentRemoved(const std::u16string& parentPath, const std::u16string& name);
-    virtual void OnContentRenamed(const std::u16string& parentPath, const std::u16string& oldName, const std::u16string& newName);
+    virtual void OnContentRenamed(
+        const std::u16string& parentPath, const std::u16string& oldName, const std::u16string& newName);
     void OnMoveParent();
 
 private:

@@ -11,7 +11,7 @@ class FolderWatch {
 public:
     struct Change {
         std::u16string folder; // the watched folder
-        std::u16string name;   // the child folder's name
+        std::u16string name; // the child folder's name
         bool added { false };
     };
 

@@ -7,8 +7,8 @@
 
 #include <sys/stat.h>
 
-DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& draggedPath, DWORD keyState, bool sameVolume,
-    bool draggedFromCloud)
+DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& draggedPath, DWORD keyState,
+    bool sameVolume, bool draggedFromCloud)
 {
     if (draggedFromCloud)
         return DROPEFFECT_NONE;
@@ -23,7 +23,8 @@ DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& dra
 
 bool OnSameVolume(const std::u16string& a, const std::u16string& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb {};
     if (stat(win32::NativePath(a).c_str(), &sa) != 0 || stat(win32::NativePath(b).c_str(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev;

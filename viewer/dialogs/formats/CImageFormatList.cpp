@@ -205,11 +205,11 @@ int CImageFormatList::ClaimUserChoice(const std::u16string& extension, const std
 }
 
 // The elevated write takes a character count; the text is handed whole.
-int CImageFormatList::SetValueVerified(HKEY root, const std::u16string& subKey, DWORD type,
-    const std::u16string& name, const std::u16string& text)
+int CImageFormatList::SetValueVerified(
+    HKEY root, const std::u16string& subKey, DWORD type, const std::u16string& name, const std::u16string& text)
 {
-    CVeloraAdminApi::GetInstance().RegSetValue(root, subKey.c_str(), type, name.c_str(), text.c_str(),
-        static_cast<DWORD>(text.size()));
+    CVeloraAdminApi::GetInstance().RegSetValue(
+        root, subKey.c_str(), type, name.c_str(), text.c_str(), static_cast<DWORD>(text.size()));
     CRegistry registry(root);
     std::u16string stored;
     if (!registry.ReadString(subKey.c_str(), name.c_str(), stored))

@@ -50,8 +50,8 @@ public:
     static int IsUserChoiceOwn(const std::u16string& extension);
     static int ApplyFormat(const CImageFormat& format);
     static int ClaimUserChoice(const std::u16string& extension, const std::u16string& progId);
-    static int SetValueVerified(HKEY root, const std::u16string& subKey, DWORD type, const std::u16string& name,
-        const std::u16string& text);
+    static int SetValueVerified(
+        HKEY root, const std::u16string& subKey, DWORD type, const std::u16string& name, const std::u16string& text);
     static void DeleteValueVerified(HKEY root, const std::u16string& subKey, const std::u16string& name);
 
 private:

@@ -177,10 +177,13 @@ std::string DesktopFileText(const std::set<std::string>& mimeTypes)
            "Type=Application\n"
            "Name=KelvoViewer\n"
            "Name[ko]=Glimmora 뷰어\n"
-           "Exec=" + DesktopAssociations::ExecLine() + " %f\n"
-           "Terminal=false\n"
-           "Categories=Graphics;Viewer;\n"
-           "MimeType=" + types + "\n";
+           "Exec="
+        + DesktopAssociations::ExecLine()
+        + " %f\n"
+          "Terminal=false\n"
+          "Categories=Graphics;Viewer;\n"
+          "MimeType="
+        + types + "\n";
 }
 
 } // namespace
@@ -270,7 +273,8 @@ bool SetFileManagerAction(int on)
                              "\n"
                              "[X-Action-Profile images]\n"
                              "MimeTypes=image/*;\n"
-                             "Exec=" + DesktopAssociations::ExecLine() + " %f\n";
+                             "Exec="
+        + DesktopAssociations::ExecLine() + " %f\n";
     return WriteWhole(path, text);
 }
 

@@ -17,7 +17,7 @@ using namespace MenuId;
 enum class Extra : uint8_t {
     None,
     ListWindow, // the command acts on the list: it gets the list's window
-    InPlace,    // done by the host on the windows
+    InPlace, // done by the host on the windows
 };
 
 // One menu id: the command raised with its words, the click sent first.
@@ -92,9 +92,7 @@ const DispatchRow kListRows[] = {
     { AddToBasket, kAddBasket, {}, kNoClick, 0, Extra::ListWindow },
 };
 
-
-template<size_t N>
-const DispatchRow* FindRow(const DispatchRow (&rows)[N], int id)
+template <size_t N> const DispatchRow* FindRow(const DispatchRow (&rows)[N], int id)
 {
     for (const DispatchRow& row : rows) {
         if (row.id == id)
@@ -106,12 +104,9 @@ const DispatchRow* FindRow(const DispatchRow (&rows)[N], int id)
 CommandArgs WordsOf(std::initializer_list<int> words)
 {
     switch (words.size()) {
-    case 0:
-        return {};
-    case 1:
-        return CommandArgs::Of(*words.begin());
-    default:
-        return CommandArgs::Of(*words.begin(), *(words.begin() + 1));
+    case 0: return {};
+    case 1: return CommandArgs::Of(*words.begin());
+    default: return CommandArgs::Of(*words.begin(), *(words.begin() + 1));
     }
 }
 
@@ -119,15 +114,9 @@ CommandArgs WordsOf(std::initializer_list<int> words)
 void Run(IViewerMenuHost& host, const DispatchRow& row, bool fromTree)
 {
     switch (row.extra) {
-    case Extra::InPlace:
-        host.RunInPlace(row.id, fromTree);
-        break;
-    case Extra::ListWindow:
-        host.Raise(row.command, CommandArgs::Of(host.GetListWindow()));
-        break;
-    case Extra::None:
-        host.Raise(row.command, WordsOf(row.words));
-        break;
+    case Extra::InPlace: host.RunInPlace(row.id, fromTree); break;
+    case Extra::ListWindow: host.Raise(row.command, CommandArgs::Of(host.GetListWindow())); break;
+    case Extra::None: host.Raise(row.command, WordsOf(row.words)); break;
     }
     if (row.clickArea != kNoClick)
         host.SendClick(row.clickArea, row.clickCode);
@@ -176,12 +165,8 @@ void CMainMenu::DispatchCommand(int id)
         if (m_owner)
             PostMessageW(m_owner, WM_CLOSE, 0, 0);
         return;
-    case Help:
-        m_host->OpenHelp();
-        return;
-    case About:
-        m_host->ShowAbout(m_owner);
-        return;
+    case Help: m_host->OpenHelp(); return;
+    case About: m_host->ShowAbout(m_owner); return;
     default:
         if (const DispatchRow* row = FindRow(kProgramRows, id))
             Run(*m_host, *row, false);
@@ -253,21 +238,14 @@ void CImageListMenu::DispatchListCommand(int id)
     if (!m_host || !PassesGuard(id) || !m_host->HasControl())
         return;
     switch (id) {
-    case Paste:
-        m_host->Raise(kPasteFiles, {});
-        return;
+    case Paste: m_host->Raise(kPasteFiles, {}); return;
     case Style32940:
     case Style32941:
-    case Style32960:
-        m_host->Raise(kSetViewStyle, CommandArgs::Of(id));
-        return;
+    case Style32960: m_host->Raise(kSetViewStyle, CommandArgs::Of(id)); return;
     case EmptyImageView:
     case EmptyFullScreen:
-    case EmptySlideShow:
-        m_host->RunInPlace(id, false);
-        return;
-    default:
-        break;
+    case EmptySlideShow: m_host->RunInPlace(id, false); return;
+    default: break;
     }
     if (const int kind = LocalSortKindOfMenuId(id); kind >= 0) {
         int current = 0;
@@ -287,8 +265,8 @@ void CImageListMenu::Popup(HWND owner, int x, int y)
     m_owner = owner;
     if (!m_host)
         return;
-    const int popup = ListPopupIndex(m_host->GetSelectionClass(IsCloud()), m_host->GetListMenuState(IsCloud()).viewStyle,
-        IsCloud());
+    const int popup = ListPopupIndex(
+        m_host->GetSelectionClass(IsCloud()), m_host->GetListMenuState(IsCloud()).viewStyle, IsCloud());
     if (popup < 0)
         return;
     TrackResource(202, popup, owner, x, y, [this](HMENU menu) { PrepareMenu(menu); });

@@ -38,8 +38,8 @@ void CBaseGlimmoraMenu::PrepareMenu(HMENU menu)
     UpdateChecks(menu);
 }
 
-void CBaseGlimmoraMenu::TrackResource(int resourceId, int popup, HWND owner, int x, int y,
-    const std::function<void(HMENU)>& prepare)
+void CBaseGlimmoraMenu::TrackResource(
+    int resourceId, int popup, HWND owner, int x, int y, const std::function<void(HMENU)>& prepare)
 {
     HMENU bar = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId));
     if (!bar)

@@ -57,9 +57,22 @@ struct ClickRow {
     int code;
 };
 constexpr ClickRow kImageViewClicks[] = {
-    { Rename, 3 }, { Delete, 4 }, { Wallpaper, 8 }, { CopyTarget, 6 }, { RotateLeft, 12 }, { RotateRight, 11 },
-    { ChangeAll, 17 }, { ChangeAllFormat, 14 }, { ChangeAllSize, 15 }, { Information, 2 }, { PixelInfo, 5 },
-    { PhotoSlideShow, 1 }, { PhotoFullScreen, 0 }, { MarkImportant, 9 }, { UnmarkImportant, 10 }, { SaveAs, 7 },
+    { Rename, 3 },
+    { Delete, 4 },
+    { Wallpaper, 8 },
+    { CopyTarget, 6 },
+    { RotateLeft, 12 },
+    { RotateRight, 11 },
+    { ChangeAll, 17 },
+    { ChangeAllFormat, 14 },
+    { ChangeAllSize, 15 },
+    { Information, 2 },
+    { PixelInfo, 5 },
+    { PhotoSlideShow, 1 },
+    { PhotoFullScreen, 0 },
+    { MarkImportant, 9 },
+    { UnmarkImportant, 10 },
+    { SaveAs, 7 },
     { ShowInExplorer, 16 },
 };
 constexpr int kImageViewClickArea = 6;
@@ -92,7 +105,8 @@ void CBaseImageViewPopupMenu::Prepare(HMENU menu)
     IPhotoMenuHost& host = *m_photoHost;
     EnableMenuItem(menu, host.QueryMenuStatus(QueryViewMode), MF_BYCOMMAND | MF_GRAYED);
     for (int id : { Cut, Copy, Paste, CopyTarget })
-        EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (host.QueryMenuStatus(id) & (MF_GRAYED | MF_DISABLED)));
+        EnableMenuItem(
+            menu, static_cast<UINT>(id), MF_BYCOMMAND | (host.QueryMenuStatus(id) & (MF_GRAYED | MF_DISABLED)));
     const UINT fit = host.QueryMenuStatus(QueryFitRule);
     if (fit >= static_cast<UINT>(FitLarge) && fit <= static_cast<UINT>(FitOriginal))
         CheckMenuRadioItem(menu, FitLarge, FitOriginal, fit, MF_BYCOMMAND);
@@ -134,9 +148,7 @@ bool CBaseImageViewPopupMenu::DispatchShared(int id)
     }
     CZPRegData* settings = host.GetSettings();
     switch (id) {
-    case ZoomLock:
-        ToggleZoomLock();
-        return true;
+    case ZoomLock: ToggleZoomLock(); return true;
     case Navigation:
         if (settings)
             settings->SetUseNavigation(1, !settings->GetUseNavigation());
@@ -151,8 +163,7 @@ bool CBaseImageViewPopupMenu::DispatchShared(int id)
             host.ShowInFileManager(photo.itemPath);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -212,17 +223,11 @@ bool CImageViewPopupMenu::DispatchOwn(int id)
             host.Raise(id == PhotoSlideShow ? kSlideShow : kShowFullScreenImageView, CommandArgs::Of(photo.layerPath));
         return true;
     case SaveOriginalSize:
-    case SaveCurrentSize:
-        host.Raise(kSaveAsImage, CommandArgs::Of(0, id == SaveOriginalSize ? 1 : 0));
-        return true;
+    case SaveCurrentSize: host.Raise(kSaveAsImage, CommandArgs::Of(0, id == SaveOriginalSize ? 1 : 0)); return true;
     case CopyOriginalSize:
-    case CopyCurrentSize:
-        host.Raise(kCopyImage, CommandArgs::Of(id == CopyOriginalSize ? 1 : 0));
-        return true;
-    case PhotoView:
-        return true;
-    default:
-        return false;
+    case CopyCurrentSize: host.Raise(kCopyImage, CommandArgs::Of(id == CopyOriginalSize ? 1 : 0)); return true;
+    case PhotoView: return true;
+    default: return false;
     }
 }
 
@@ -254,10 +259,8 @@ bool CFullscreenImageViewPopupMenu::DispatchOwn(int id)
     case SaveOriginalSize:
     case SaveCurrentSize:
     case CopyOriginalSize:
-    case CopyCurrentSize:
-        return true;
-    default:
-        return false;
+    case CopyCurrentSize: return true;
+    default: return false;
     }
 }
 
@@ -292,11 +295,8 @@ void CSlideViewPopupMenu::DispatchCommand(int id)
             host.Raise(id == PhotoView ? kImageView : kShowFullScreenImageView, CommandArgs::Of(photo.layerPath));
         }
         return;
-    case EndShow:
-        host.Raise(kSlideClose, {});
-        return;
-    default:
-        return;
+    case EndShow: host.Raise(kSlideClose, {}); return;
+    default: return;
     }
 }
 
@@ -311,14 +311,10 @@ CImageViewPopupMenuSet::CImageViewPopupMenuSet(IPhotoMenuHost* host)
 CBaseImageViewPopupMenu* CImageViewPopupMenuSet::GetCurrentMenu()
 {
     switch (m_host ? m_host->GetCurrentWndType() : 0) {
-    case kImageViewType:
-        return &m_imageView;
-    case kSlideShowType:
-        return &m_slideShow;
-    case kFullScreenType:
-        return &m_fullScreen;
-    default:
-        return nullptr;
+    case kImageViewType: return &m_imageView;
+    case kSlideShowType: return &m_slideShow;
+    case kFullScreenType: return &m_fullScreen;
+    default: return nullptr;
     }
 }
 

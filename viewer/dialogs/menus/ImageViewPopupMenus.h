@@ -16,7 +16,7 @@ class CZPRegData;
 class IPhotoMenuHost {
 public:
     struct Photo {
-        bool inCloudCache { false };   // the selected layer's file
+        bool inCloudCache { false }; // the selected layer's file
         bool hasCurrentItem { false }; // the folder's child at the content's index
         std::u16string itemPath;
         bool itemImportant { false };

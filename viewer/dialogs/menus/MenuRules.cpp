@@ -67,20 +67,11 @@ SelectionCounts CountSelection(const std::vector<int>& kinds)
     SelectionCounts counts;
     for (int kind : kinds) {
         switch (kind) {
-        case MenuContentKind::Folder:
-            ++counts.folders;
-            break;
-        case MenuContentKind::Photo:
-            ++counts.photos;
-            break;
-        case MenuContentKind::ArchiveFolder:
-            ++counts.archiveFolders;
-            break;
-        case MenuContentKind::ArchivePhoto:
-            ++counts.archivePhotos;
-            break;
-        default:
-            break;
+        case MenuContentKind::Folder: ++counts.folders; break;
+        case MenuContentKind::Photo: ++counts.photos; break;
+        case MenuContentKind::ArchiveFolder: ++counts.archiveFolders; break;
+        case MenuContentKind::ArchivePhoto: ++counts.archivePhotos; break;
+        default: break;
         }
     }
     return counts;
@@ -206,30 +197,21 @@ int SortKindToMenuId(int kind)
 int LocalSortKindOfMenuId(int id)
 {
     switch (id) {
-    case SortName:
-        return 0;
-    case SortType:
-        return 1;
-    case SortDate:
-        return 3;
-    case SortSize:
-        return 2;
-    default:
-        return -1;
+    case SortName: return 0;
+    case SortType: return 1;
+    case SortDate: return 3;
+    case SortSize: return 2;
+    default: return -1;
     }
 }
 
 int CloudSortKindOfMenuId(int id)
 {
     switch (id) {
-    case SortName:
-        return 0;
-    case SortShotDate:
-        return 6;
-    case SortUpload:
-        return 7;
-    default:
-        return -1;
+    case SortName: return 0;
+    case SortShotDate: return 6;
+    case SortUpload: return 7;
+    default: return -1;
     }
 }
 

@@ -42,7 +42,7 @@ int ClassifySelection(const SelectionCounts& counts);
 struct ListMenuState {
     int viewStyle { 0 };
     bool selectedFolderHasPhotos { false }; // class 0: the one selected folder
-    bool shownFolderHasPhotos { false };    // class 7
+    bool shownFolderHasPhotos { false }; // class 7
     bool clipboardHasFiles { false };
     bool infoPaneVisible { false };
     bool hasFirstSelected { false };

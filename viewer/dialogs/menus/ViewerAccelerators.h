@@ -13,14 +13,14 @@ class CBaseGlimmoraMenu;
 class IViewerMenuHost;
 
 struct AcceleratorRow {
-    UINT message;  // WM_KEYDOWN or WM_SYSKEYDOWN
-    int key;       // virtual-key code
-    bool ctrl;     // Ctrl must be down
-    int menuId;    // dispatched on the target menu, 0 none
-    int command;   // raised directly when menuId is 0
+    UINT message; // WM_KEYDOWN or WM_SYSKEYDOWN
+    int key; // virtual-key code
+    bool ctrl; // Ctrl must be down
+    int menuId; // dispatched on the target menu, 0 none
+    int command; // raised directly when menuId is 0
     int clickArea; // -1 no click statistics
     int clickCode;
-    int result;    // 1 consumed
+    int result; // 1 consumed
 };
 
 class CBaseAccelerator {

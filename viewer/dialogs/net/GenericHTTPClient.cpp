@@ -25,10 +25,11 @@ std::string Ansi(const std::u16string& text)
 {
     if (text.empty())
         return {};
-    const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0,
-        nullptr, nullptr);
+    const int length
+        = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(), length, nullptr, nullptr);
+    WideCharToMultiByte(
+        CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), narrow.data(), length, nullptr, nullptr);
     return narrow;
 }
 
@@ -209,8 +210,8 @@ bool GenericHTTPClient::Connect(const UrlParts& url, LPCWSTR cookie, LPCWSTR use
     m_session = InternetOpenW(userAgent, INTERNET_OPEN_TYPE_PRECONFIG, u"", u"", 0);
     if (!m_session)
         return Fail(GetLastError());
-    m_connection = InternetConnectW(m_session, url.host.c_str(), url.port, nullptr, nullptr, INTERNET_SERVICE_HTTP,
-        kBaseFlags, 0);
+    m_connection = InternetConnectW(
+        m_session, url.host.c_str(), url.port, nullptr, nullptr, INTERNET_SERVICE_HTTP, kBaseFlags, 0);
     if (!m_connection)
         return Fail(GetLastError());
     if (InternetAttemptConnect(0) != ERROR_SUCCESS)
@@ -241,8 +242,8 @@ bool GenericHTTPClient::SendRequest(const UrlParts& url, int kind)
         std::string body = BuildFormBody();
         if (!OpenRequest(url, u"POST", kBaseFlags | INTERNET_FLAG_FORMS_SUBMIT))
             return false;
-        if (!HttpSendRequestW(m_request, kFormContentType, static_cast<DWORD>(-1), body.data(),
-                static_cast<DWORD>(body.size())))
+        if (!HttpSendRequestW(
+                m_request, kFormContentType, static_cast<DWORD>(-1), body.data(), static_cast<DWORD>(body.size())))
             return Fail(GetLastError());
         return true;
     }
@@ -252,11 +253,13 @@ bool GenericHTTPClient::SendRequest(const UrlParts& url, int kind)
             return false;
         if (!OpenRequest(url, u"POST", kBaseFlags | INTERNET_FLAG_FORMS_SUBMIT))
             return false;
-        const std::u16string contentType = u"Content-Type: multipart/form-data; boundary="
-            + win32::FromUtf8(kBoundary) + u"\r\n";
-        const std::u16string contentLength = u"Content-Length: " + win32::FromUtf8(std::to_string(body.size())) + u"\r\n";
+        const std::u16string contentType
+            = u"Content-Type: multipart/form-data; boundary=" + win32::FromUtf8(kBoundary) + u"\r\n";
+        const std::u16string contentLength
+            = u"Content-Length: " + win32::FromUtf8(std::to_string(body.size())) + u"\r\n";
         if (!HttpAddRequestHeadersW(m_request, contentType.c_str(), static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW)
-            || !HttpAddRequestHeadersW(m_request, contentLength.c_str(), static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW))
+            || !HttpAddRequestHeadersW(
+                m_request, contentLength.c_str(), static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW))
             return Fail(GetLastError());
         INTERNET_BUFFERSW buffers {};
         buffers.dwStructSize = sizeof buffers;

@@ -31,7 +31,10 @@ public:
     // True once the boxes show the registered state (or the defaults).
     bool HasValues() const { return m_hasValues; }
     PageDocument& Document() { return m_page; }
-    XamlUiEx::CheckBoxEx* BoxAt(int index) { return index >= 0 && index < static_cast<int>(m_boxes.size()) ? m_boxes[index] : nullptr; }
+    XamlUiEx::CheckBoxEx* BoxAt(int index)
+    {
+        return index >= 0 && index < static_cast<int>(m_boxes.size()) ? m_boxes[index] : nullptr;
+    }
 
 private:
     void OnBoxChecked(XamlUi::FrameworkElement* sender, XamlUi::EventArgs* args);

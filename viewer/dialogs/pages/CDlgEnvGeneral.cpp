@@ -27,7 +27,9 @@ char16_t FoldAscii(char16_t c)
 
 bool EqualNoCase(const std::u16string& a, const std::u16string& b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) { return FoldAscii(x) == FoldAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+        return FoldAscii(x) == FoldAscii(y);
+    });
 }
 
 } // namespace
@@ -246,7 +248,8 @@ void CDlgEnvGeneral::OnFileSearch(XamlUi::FrameworkElement*, XamlUi::EventArgs*)
     if (initial.size() > 259)
         initial.resize(259);
     static constexpr char16_t kFilter[] = u"WMA, MP3, WAV Files (*.wma;*.mp3;*.wav)\0*.wma;*.mp3;*.wav\0";
-    CFileDialog dialog(TRUE, nullptr, initial.c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kFilter, ::GetActiveWindow());
+    CFileDialog dialog(
+        TRUE, nullptr, initial.c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, kFilter, ::GetActiveWindow());
     if (dialog.DoModal(::GetActiveWindow()) != IDOK)
         return;
     if (m_tbBackMusicFileName)

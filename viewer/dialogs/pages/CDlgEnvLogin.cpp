@@ -55,8 +55,8 @@ void CDlgEnvLogin::Init(HWND area, CZPRegData* store, CDlgEnv* dialog)
         ReleaseDC(nullptr, screen);
         m_font = CreateUiFont(kPasswordFont, height, FW_NORMAL, 0);
         SIZE size = host->MeasureDesired();
-        m_passwordEdit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, size.cx, size.cy,
-            host->GetHwnd(), nullptr, nullptr, nullptr);
+        m_passwordEdit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, size.cx,
+            size.cy, host->GetHwnd(), nullptr, nullptr, nullptr);
         if (m_passwordEdit) {
             SendMessageW(m_passwordEdit, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), 1);
             SendMessageW(m_passwordEdit, EM_SETPASSWORDCHAR, u'*', 0);

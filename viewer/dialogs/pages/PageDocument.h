@@ -28,8 +28,7 @@ public:
     XamlUi::XamlLoader& Loader() { return *m_loader; }
 
     // An element by x:Name, cast; null when missing or of another class.
-    template<class T>
-    T* Find(std::u16string_view name)
+    template <class T> T* Find(std::u16string_view name)
     {
         return IsLoaded() ? m_loader->FindElementByPathAs<T>(name) : nullptr;
     }

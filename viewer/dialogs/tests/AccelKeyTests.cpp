@@ -33,7 +33,8 @@ TEST_F(AcceleratorTest, OnlyMappedKeysAreConsumed)
     CFolderTreeMenu tree(&m_host);
     CFolderTreeAccelerator treeKeys;
     SetOwnerMember(treeKeys, &tree);
-    for (CBaseAccelerator* keys : { static_cast<CBaseAccelerator*>(&listKeys), static_cast<CBaseAccelerator*>(&treeKeys) }) {
+    for (CBaseAccelerator* keys :
+        { static_cast<CBaseAccelerator*>(&listKeys), static_cast<CBaseAccelerator*>(&treeKeys) }) {
         EXPECT_EQ(keys->TranslateKey(WM_KEYDOWN, 'Z', 0), 0);
         EXPECT_EQ(keys->TranslateKey(WM_KEYDOWN, VK_LEFT, 0), 0) << "arrows stay with the list";
         EXPECT_EQ(keys->TranslateKey(WM_KEYDOWN, 'C', 0), 0) << "C without Ctrl";
@@ -100,7 +101,8 @@ TEST_F(AcceleratorTest, ProgramKeys)
         { "Ctrl+P in an archive: the click only", WM_KEYDOWN, 'P', true, 1, { "click 10 3" } },
         { "F8 opens the settings", WM_KEYDOWN, VK_F8, false, 1,
             { "click 10 5", "raise " + std::to_string(kAppEnvironment) } },
-        { "Ctrl+Q too, unconsumed", WM_KEYDOWN, 'Q', true, 0, { "click 10 5", "raise " + std::to_string(kAppEnvironment) } },
+        { "Ctrl+Q too, unconsumed", WM_KEYDOWN, 'Q', true, 0,
+            { "click 10 5", "raise " + std::to_string(kAppEnvironment) } },
         { "Ctrl+H opens the help, unconsumed", WM_KEYDOWN, 'H', true, 0, { "help" } },
         { "Ctrl+C reaches the program menu, which ignores it", WM_KEYDOWN, 'C', true, 1, {} },
         { "F2 is not the program's", WM_KEYDOWN, VK_F2, false, 0, {} },

@@ -51,7 +51,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        UiTextTable::SetTextSource([](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
+        UiTextTable::SetTextSource(
+            [](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
     }
     void TearDown() override
     {
@@ -138,7 +139,8 @@ TEST_F(About, AnOfferedUpdateShowsThePairAndStartsTheUpgrader)
     int started = -1;
     SetUpdateCheck(std::make_unique<OfferedUpdate>(&started));
     g_closes = 0;
-    g_ownerProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingOwner)));
+    g_ownerProc
+        = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingOwner)));
     CDlgAbout dialog;
     dialog.SetRemoteVersion(u"1.2.5.7");
     steps = { [&](HWND hwnd) {

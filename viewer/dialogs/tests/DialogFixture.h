@@ -59,8 +59,7 @@ protected:
     // The colour (0xRRGGBB) a window shows at a client point.
     static uint32_t Pixel(HWND hwnd, int x, int y) { return user::test::SurfacePixel(hwnd, x, y) & 0xFFFFFF; }
     // Pixels of the window's client area that pass the test.
-    template<class F>
-    static int Count(HWND hwnd, F test)
+    template <class F> static int Count(HWND hwnd, F test)
     {
         RECT r {};
         GetClientRect(hwnd, &r);

@@ -63,7 +63,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        UiTextTable::SetTextSource([](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
+        UiTextTable::SetTextSource(
+            [](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
         SetDialogQuestionSink([this](HWND, std::u16string_view text, std::u16string_view, UINT flags) {
             asked.emplace_back(text);
             askedFlags.push_back(flags);
@@ -156,7 +157,8 @@ TEST_F(LegacyLogin, EveryAttemptEndsInAMessageAndTheDialogStaysOpen)
     RegisterLoginTemplate();
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_TRUE(open);
-    std::u16string enter = Text(u"ENTER_USERID"), network = Text(u"NETWORK_CONNECTION_FAIL"), fail = Text(u"WEB_LOGIN_FAIL");
+    std::u16string enter = Text(u"ENTER_USERID"), network = Text(u"NETWORK_CONNECTION_FAIL"),
+                   fail = Text(u"WEB_LOGIN_FAIL");
     ASSERT_FALSE(fail.empty());
     EXPECT_EQ(asked, (std::vector<std::u16string> { enter, enter, enter, enter, network, fail, fail }));
     EXPECT_EQ(askedFlags.back(), static_cast<UINT>(MB_OK));

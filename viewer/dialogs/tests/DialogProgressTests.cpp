@@ -9,7 +9,7 @@ using glimmora::test::WindowText;
 
 namespace {
 
-class ProgressDialogs : public DialogTest {};
+class ProgressDialogs : public DialogTest { };
 
 } // namespace
 

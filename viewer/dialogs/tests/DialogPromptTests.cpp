@@ -39,7 +39,7 @@ public:
     int applied { 0 };
     bool fail { false };
     int GetCount() override { return 26; }
-    void RefreshStates() override {}
+    void RefreshStates() override { }
     int IsEnabledAt(int i) override { return wish[i]; }
     void SetEnabledAt(int i, int on) override { wish[i] = on; }
     bool ApplyAll() override

@@ -18,7 +18,8 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        UiTextTable::SetTextSource([](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
+        UiTextTable::SetTextSource(
+            [](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
     }
     void TearDown() override
     {

@@ -32,7 +32,7 @@ HWND MakePopup(HWND owner)
     return CreateWindowExW(0, u"DialogTestOwner", u"popup", WS_POPUP, 0, 0, 10, 10, owner, nullptr, nullptr, nullptr);
 }
 
-class XamlDialogs : public DialogTest {};
+class XamlDialogs : public DialogTest { };
 
 } // namespace
 
@@ -106,7 +106,9 @@ TEST_F(XamlDialogs, OkBoxShowsTheMessageAndEndsOnlyByItsButtons)
             }
             EXPECT_EQ(bands, 2);
             EXPECT_GT(Count(text, Dark), 80);
-            EXPECT_GT(Count(dialog.GetLoader().FindElementByPathAs<XamlUi::FrameworkElement>(u"TbCaption")->GetHwnd(), Blue), 20);
+            EXPECT_GT(
+                Count(dialog.GetLoader().FindElementByPathAs<XamlUi::FrameworkElement>(u"TbCaption")->GetHwnd(), Blue),
+                20);
             Click(dialog.GetLoader().FindElementByPathAs<XamlUi::FrameworkElement>(u"BtnConfirm"));
         },
     };
@@ -163,11 +165,13 @@ TEST_F(XamlDialogs, YesNoBoxDrawsKoreanCaptionsOnBothButtons)
             int middle = 0, outer = 0;
             for (int y = 4; y < r.bottom - 4; ++y)
                 for (int x = 4; x < r.right - 4; ++x)
-                    (x > r.right / 3 && x < 2 * r.right / 3 ? middle : outer) += Dark(Pixel(button->GetHwnd(), x, y)) ? 1 : 0;
+                    (x > r.right / 3 && x < 2 * r.right / 3 ? middle : outer)
+                        += Dark(Pixel(button->GetHwnd(), x, y)) ? 1 : 0;
             EXPECT_GT(middle, 10);
             EXPECT_EQ(outer, 0);
         }
-        EXPECT_GT(Count(dialog.GetLoader().FindElementByPathAs<XamlUi::FrameworkElement>(u"TbTitle")->GetHwnd(), Dark), 40);
+        EXPECT_GT(
+            Count(dialog.GetLoader().FindElementByPathAs<XamlUi::FrameworkElement>(u"TbTitle")->GetHwnd(), Dark), 40);
         EndDialog(hwnd, IDCANCEL);
     } };
     dialog.DoModal(owner);

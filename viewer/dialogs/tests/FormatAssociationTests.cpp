@@ -38,7 +38,8 @@ protected:
     {
         for (const ImageFormatRow& row : kImageFormatRows) {
             const std::u16string extension = row.extension;
-            ASSERT_TRUE(m_classes.WriteString((u"." + extension).c_str(), nullptr, (u"KELVOVIEW_" + extension).c_str()));
+            ASSERT_TRUE(
+                m_classes.WriteString((u"." + extension).c_str(), nullptr, (u"KELVOVIEW_" + extension).c_str()));
         }
     }
     std::u16string ClassDefault(const std::u16string& extension)
@@ -57,9 +58,17 @@ TEST_F(FormatAssociationTest, TheListHoldsTheTwentySixTypesInOrder)
         const char16_t* progId;
     };
     const Row rows[] = {
-        { 0, u"BMP", u"Paint.Picture" }, { 1, u"JPG", u"jpegfile" }, { 2, u"TIFF", u"" }, { 3, u"GIF", u"giffile" },
-        { 5, u"JPE", u"jpegfile" }, { 6, u"PNG", u"pngfile" }, { 7, u"JPEG", u"jpegfile" }, { 12, u"CUR", u"curfile" },
-        { 13, u"ICO", u"icofile" }, { 17, u"HDP", u"" }, { 25, u"WMF", u"" },
+        { 0, u"BMP", u"Paint.Picture" },
+        { 1, u"JPG", u"jpegfile" },
+        { 2, u"TIFF", u"" },
+        { 3, u"GIF", u"giffile" },
+        { 5, u"JPE", u"jpegfile" },
+        { 6, u"PNG", u"pngfile" },
+        { 7, u"JPEG", u"jpegfile" },
+        { 12, u"CUR", u"curfile" },
+        { 13, u"ICO", u"icofile" },
+        { 17, u"HDP", u"" },
+        { 25, u"WMF", u"" },
     };
     CImageFormatList list(&m_desktop);
     ASSERT_EQ(list.GetCount(), 26);
@@ -91,7 +100,8 @@ TEST_F(FormatAssociationTest, StatesComeFromTheClassKeysAndTheUserChoices)
     const Case cases[] = {
         { "user choice of another program", u"PNG", u"\\UserChoice", u"Progid", u"pngfile", false },
         { "user choice naming us, other case", u"GIF", u"\\UserChoice", u"Progid", u"kelvoview_gif", true },
-        { "an application value (a program file) is another program", u"BMP", u"", u"Application", u"KelvoViewer.exe", false },
+        { "an application value (a program file) is another program", u"BMP", u"", u"Application", u"KelvoViewer.exe",
+            false },
         { "the default of the per-user key", u"ICO", u"", nullptr, u"icofile", false },
     };
     for (const Case& c : cases) {
@@ -149,7 +159,8 @@ TEST_F(FormatAssociationTest, ApplyingWritesTheClassKeysAndPerceivedTypes)
     EXPECT_TRUE(m_classes.ReadValue(u".PNG\\OpenWithProgids", u"KELVOVIEW_PNG", openWith));
     EXPECT_FALSE(m_user.KeyExists((CImageFormatList::FileExtsKey(u"PNG") + u"\\UserChoice").c_str()));
     EXPECT_FALSE(m_user.ReadString(CImageFormatList::FileExtsKey(u"PNG").c_str(), u"Application", text));
-    ASSERT_TRUE(m_user.ReadString((CImageFormatList::FileExtsKey(u"PNG") + u"\\OpenWithProgids").c_str(), nullptr, text));
+    ASSERT_TRUE(
+        m_user.ReadString((CImageFormatList::FileExtsKey(u"PNG") + u"\\OpenWithProgids").c_str(), nullptr, text));
     EXPECT_EQ(text, u"KELVOVIEW_PNG");
 
     // TIFF given back: an empty opener and its saved PerceivedType restored.
@@ -191,15 +202,16 @@ protected:
 
 TEST_F(DesktopMirrorTest, TakingAndGivingBackTypesKeepsTheUsersOtherChoices)
 {
-    WriteFile(MimeApps(), "[Added Associations]\n"
-                          "image/png=gimp.desktop;\n"
-                          "\n"
-                          "[Default Applications]\n"
-                          "image/png=eog.desktop;\n"
-                          "text/plain=gedit.desktop\n"
-                          "\n"
-                          "[Removed Associations]\n"
-                          "image/gif=foo.desktop;\n");
+    WriteFile(MimeApps(),
+        "[Added Associations]\n"
+        "image/png=gimp.desktop;\n"
+        "\n"
+        "[Default Applications]\n"
+        "image/png=eog.desktop;\n"
+        "text/plain=gedit.desktop\n"
+        "\n"
+        "[Removed Associations]\n"
+        "image/gif=foo.desktop;\n");
     ASSERT_TRUE(m_desktop.Apply({ "image/png", "image/jpeg" }));
     EXPECT_EQ(DesktopAssociations::DefaultFor("image/png"), "kelvoviewer.desktop");
     EXPECT_EQ(DesktopAssociations::DefaultFor("image/jpeg"), "kelvoviewer.desktop");
@@ -212,7 +224,7 @@ TEST_F(DesktopMirrorTest, TakingAndGivingBackTypesKeepsTheUsersOtherChoices)
 
     const std::string desktopFile = ReadFile(DesktopAssociations::DesktopFilePath());
     EXPECT_NE(desktopFile.find("MimeType=image/jpeg;image/png;\n"), std::string::npos) << desktopFile;
-    EXPECT_NE(desktopFile.find("Exec=\"" ), std::string::npos) << desktopFile;
+    EXPECT_NE(desktopFile.find("Exec=\""), std::string::npos) << desktopFile;
     EXPECT_NE(desktopFile.find("/KelvoViewer\" %f\n"), std::string::npos) << desktopFile;
 
     // Applying the same again changes nothing (the saved default is not overwritten by ours).

@@ -106,8 +106,8 @@ TEST_F(HttpClientTest, AFileFieldSendsItsBaseNameTypeAndWholeContent)
         + "Content-Type: application/octet-stream\r\n\r\nplain\r\n" + kBoundaryLine
         + "Content-Disposition: form-data; name=\"icount\"\r\n\r\n1\r\n" + kClosingLine;
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_TRUE(server.Requests()[0].body == expected) << "body differs; sizes " << server.Requests()[0].body.size()
-                                                       << " and " << expected.size();
+    EXPECT_TRUE(server.Requests()[0].body == expected)
+        << "body differs; sizes " << server.Requests()[0].body.size() << " and " << expected.size();
 }
 
 TEST_F(HttpClientTest, RequestsThatCannotBeBuiltSafelyAreNotSent)
@@ -152,7 +152,8 @@ TEST_F(HttpClientTest, FormFieldsArePercentEncodedAndKeptWhole)
     const ReceivedRequest request = server.Requests().at(0);
     EXPECT_EQ(request.target, "/form?x=1");
     EXPECT_EQ(request.Header("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(request.body, "a%20b=x%26y%3Dz&%EC%9D%B4%EB%A6%84=%EC%82%AC%EC%A7%84%201&long=" + std::string(300, 'v') + "&n=-42");
+    EXPECT_EQ(request.body,
+        "a%20b=x%26y%3Dz&%EC%9D%B4%EB%A6%84=%EC%82%AC%EC%A7%84%201&long=" + std::string(300, 'v') + "&n=-42");
 
     client.ClearArguments();
     client.AddArgument(std::u16string(300, u'n').c_str(), u"1");

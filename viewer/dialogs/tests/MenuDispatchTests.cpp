@@ -102,8 +102,8 @@ TEST(MenuDispatch, TheProgramMenu)
     menu.DispatchCommand(MaximizeOff);
     menu.DispatchCommand(Help);
     menu.DispatchCommand(Rename); // not the program menu's
-    EXPECT_EQ(host.log, (Log { "login", "click 0 12", RaiseOf(kImportPhoto), "click 0 14", RaiseOf(kThumbMaximize, "0"),
-                            "help" }));
+    EXPECT_EQ(host.log,
+        (Log { "login", "click 0 12", RaiseOf(kImportPhoto), "click 0 14", RaiseOf(kThumbMaximize, "0"), "help" }));
 
     host.log.clear();
     host.program.shownFolderIsArchive = true;
@@ -251,7 +251,8 @@ TEST_F(PhotoMenuTest, PreparedPhotoMenusShowTheWindowsState)
     EXPECT_TRUE(GetMenuState(popup, PhotoView, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_TRUE(GetMenuState(popup, FitWidth, MF_BYCOMMAND) & MF_CHECKED);
     EXPECT_FALSE(GetMenuState(popup, FitAll, MF_BYCOMMAND) & MF_CHECKED);
-    for (int id : { ShowInExplorer, Rename, Delete, Copy, CopyTarget, SaveAs, Wallpaper, RotateRight, RotateLeft, ChangeAll })
+    for (int id :
+        { ShowInExplorer, Rename, Delete, Copy, CopyTarget, SaveAs, Wallpaper, RotateRight, RotateLeft, ChangeAll })
         EXPECT_TRUE(GetMenuState(popup, id, MF_BYCOMMAND) & MF_GRAYED) << id;
     EXPECT_EQ(GetMenuState(popup, MarkImportant, MF_BYCOMMAND), static_cast<UINT>(-1));
     EXPECT_NE(GetMenuState(popup, UnmarkImportant, MF_BYCOMMAND), static_cast<UINT>(-1));

@@ -30,8 +30,18 @@ TEST(MenuRules, SelectionsClassifyByTheKindsTheyHold)
         int expected;
     };
     const Case cases[] = {
-        { { 0 }, 0 }, { { 0, 0 }, 1 }, { { 2 }, 2 }, { { 2, 2, 2 }, 3 }, { { 0, 2 }, 4 }, { { 3, 4 }, 4 },
-        { { 3 }, 5 }, { { 3, 3 }, 5 }, { { 4, 4 }, 6 }, { {}, 7 }, { { 7, 1 }, 7 }, { { 2, 7 }, 2 },
+        { { 0 }, 0 },
+        { { 0, 0 }, 1 },
+        { { 2 }, 2 },
+        { { 2, 2, 2 }, 3 },
+        { { 0, 2 }, 4 },
+        { { 3, 4 }, 4 },
+        { { 3 }, 5 },
+        { { 3, 3 }, 5 },
+        { { 4, 4 }, 6 },
+        { {}, 7 },
+        { { 7, 1 }, 7 },
+        { { 2, 7 }, 2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.kinds));
@@ -64,8 +74,9 @@ TEST(MenuRules, TheListMenuGraysByClassThenByItemTests)
             { Wallpaper, RotateLeft, RotateRight, SendBlog, SendVeloraMail, MarkImportant, UnmarkImportant, SaveAs,
                 ImageView, ChangeAll, ChangeAllFormat, ChangeAllSize, FullScreen, SlideShow } },
         { "a folder and a photo", 4, nullptr,
-            { ImageView, Rename, Wallpaper, RotateLeft, RotateRight, ChangeAll, ChangeAllFormat, ChangeAllSize, SendBlog,
-                SendVeloraMail, Information, FullScreen, SlideShow, MarkImportant, UnmarkImportant, SaveAs } },
+            { ImageView, Rename, Wallpaper, RotateLeft, RotateRight, ChangeAll, ChangeAllFormat, ChangeAllSize,
+                SendBlog, SendVeloraMail, Information, FullScreen, SlideShow, MarkImportant, UnmarkImportant,
+                SaveAs } },
         { "nothing selected in a folder with photos", 7, [](ListMenuState& s) { s.hasFirstSelected = false; },
             { Cut, Delete, Rename } },
         { "nothing selected, no photos, empty clipboard, pane shown", 7,
@@ -167,8 +178,9 @@ TEST(MenuResources, PopupsLoadWithTheirItemsInResourceOrder)
         { 200, 0, { 32783, 32954, 32775, 0, 32780, 32967, 0, 32976, 0, 32781, 0, 32814, 32816, 0, 32813, 0, 32784 } },
         { 201, 0, { 32775, 32820, 32798, 0, 32777, 32779, 0, 32787, 32788, 32789, 0, 32968 } },
         { 202, 1, { 32775, 32798, 0, 32950, 32951, 32952, 0, sub, sub, 0, 32789, 0, 32968 } },
-        { 202, 2, { 32776, 32818, 32819, 0, 32817, 32777, 32779, 0, 32787, 32788, 32790, 32967, 32780, 0, 32977, 0, 32792,
-                      32791, 0, 32795 } },
+        { 202, 2,
+            { 32776, 32818, 32819, 0, 32817, 32777, 32779, 0, 32787, 32788, 32790, 32967, 32780, 0, 32977, 0, 32792,
+                32791, 0, 32795 } },
         { 202, 3, { 32775, 32798, 0, sub, sub, 0, 32789 } },
         { 205, 1, { 32881, 32880 } },
         { 264, 2, { 32830, 32833, 32834, 0, 32955, 32956 } },

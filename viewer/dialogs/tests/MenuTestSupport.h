@@ -26,7 +26,10 @@ public:
         }
         log.push_back(line);
     }
-    void SendClick(int area, int code) override { log.push_back("click " + std::to_string(area) + " " + std::to_string(code)); }
+    void SendClick(int area, int code) override
+    {
+        log.push_back("click " + std::to_string(area) + " " + std::to_string(code));
+    }
     bool IsLoggedIn() override { return loggedIn; }
     void Login() override { log.push_back("login"); }
     void Logout() override { log.push_back("logout"); }
@@ -75,7 +78,10 @@ public:
         }
         log.push_back(line);
     }
-    void SendClick(int area, int code) override { log.push_back("click " + std::to_string(area) + " " + std::to_string(code)); }
+    void SendClick(int area, int code) override
+    {
+        log.push_back("click " + std::to_string(area) + " " + std::to_string(code));
+    }
     int GetCurrentWndType() override { return wndType; }
     bool HasMenuStatus() override { return true; }
     UINT QueryMenuStatus(int id) override
@@ -97,9 +103,15 @@ public:
         out = zoom;
         return true;
     }
-    void SetZoom(int, double factor) override { log.push_back("zoom " + std::to_string(static_cast<int>(factor * 100))); }
+    void SetZoom(int, double factor) override
+    {
+        log.push_back("zoom " + std::to_string(static_cast<int>(factor * 100)));
+    }
     void SendInfoCommand(int type) override { log.push_back("info " + std::to_string(type)); }
-    void ShowInFileManager(const std::u16string& path) override { log.push_back("show " + std::string(path.begin(), path.end())); }
+    void ShowInFileManager(const std::u16string& path) override
+    {
+        log.push_back("show " + std::string(path.begin(), path.end()));
+    }
     void FocusWindow(HWND) override { log.push_back("focus"); }
 
     int wndType { 1 };

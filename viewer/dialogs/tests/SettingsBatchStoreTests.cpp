@@ -35,8 +35,8 @@ TEST_F(BatchStoreTest, AnEmptyRegistryGivesTheDefaults)
 {
     for (const bool size : { false, true }) {
         SCOPED_TRACE(size ? "size" : "format");
-        std::unique_ptr<CZPRegDataChangeFormatDlg> store = size ? std::make_unique<CZPRegDataChangeSizeDlg>()
-                                                                : std::make_unique<CZPRegDataChangeFormatDlg>();
+        std::unique_ptr<CZPRegDataChangeFormatDlg> store
+            = size ? std::make_unique<CZPRegDataChangeSizeDlg>() : std::make_unique<CZPRegDataChangeFormatDlg>();
         EXPECT_EQ(store->GetKeyPath(), size ? kSizeKey : kFormatKey);
         EXPECT_EQ(store->IsLoaded(), 0);
         store->Load();
@@ -59,40 +59,45 @@ TEST_F(BatchStoreTest, StoredValuesAndDamagedOnesLoad)
         void (*check)(CZPRegDataChangeFormatDlg&);
     };
     const Case cases[] = {
-        { "numbers", [](CRegistry& r) {
-             r.WriteDword(kFormatKey, u"SavePathRadioSelect", 2);
-             r.WriteDword(kFormatKey, u"ImageOverlap", 1);
-             r.WriteDword(kFormatKey, u"OriginalDel", 1);
-             r.WriteDword(kFormatKey, u"CheckAddName", 0); },
+        { "numbers",
+            [](CRegistry& r) {
+                r.WriteDword(kFormatKey, u"SavePathRadioSelect", 2);
+                r.WriteDword(kFormatKey, u"ImageOverlap", 1);
+                r.WriteDword(kFormatKey, u"OriginalDel", 1);
+                r.WriteDword(kFormatKey, u"CheckAddName", 0);
+            },
             [](CZPRegDataChangeFormatDlg& s) {
                 EXPECT_EQ(s.GetSavePathRadioSelect(), 2);
                 EXPECT_EQ(s.GetImageOverlap(), 1);
                 EXPECT_EQ(s.GetOriginalDel(), 1);
                 EXPECT_EQ(s.GetCheckAddName(), 0);
             } },
-        { "empty texts take the defaults", [](CRegistry& r) {
-             r.WriteString(kFormatKey, u"SaveSubFolder", u"");
-             r.WriteString(kFormatKey, u"AddName", u""); },
+        { "empty texts take the defaults",
+            [](CRegistry& r) {
+                r.WriteString(kFormatKey, u"SaveSubFolder", u"");
+                r.WriteString(kFormatKey, u"AddName", u"");
+            },
             [](CZPRegDataChangeFormatDlg& s) {
                 EXPECT_EQ(s.GetSaveSubFolder(), u"변환된 사진");
                 EXPECT_EQ(s.GetAddName(), u"new_");
             } },
-        { "values of another type take the defaults", [](CRegistry& r) {
-             r.WriteString(kFormatKey, u"SavePathRadioSelect", u"2");
-             r.WriteDword(kFormatKey, u"SaveSubFolder", 7);
-             r.WriteDword(kFormatKey, u"SavePathList", 7); },
+        { "values of another type take the defaults",
+            [](CRegistry& r) {
+                r.WriteString(kFormatKey, u"SavePathRadioSelect", u"2");
+                r.WriteDword(kFormatKey, u"SaveSubFolder", 7);
+                r.WriteDword(kFormatKey, u"SavePathList", 7);
+            },
             [](CZPRegDataChangeFormatDlg& s) {
                 EXPECT_EQ(s.GetSavePathRadioSelect(), 0);
                 EXPECT_EQ(s.GetSaveSubFolder(), u"변환된 사진");
                 EXPECT_TRUE(s.GetSavePathList().empty());
             } },
-        { "the text after the last separator is dropped", [](CRegistry& r) {
-             r.WriteString(kFormatKey, u"SavePathList", u"/home/a/사진;/home/b"); },
+        { "the text after the last separator is dropped",
+            [](CRegistry& r) { r.WriteString(kFormatKey, u"SavePathList", u"/home/a/사진;/home/b"); },
             [](CZPRegDataChangeFormatDlg& s) {
                 EXPECT_EQ(s.GetSavePathList(), std::vector<std::u16string> { u"/home/a/사진" });
             } },
-        { "empty pieces are kept", [](CRegistry& r) {
-             r.WriteString(kFormatKey, u"SavePathList", u"/a;;/b;"); },
+        { "empty pieces are kept", [](CRegistry& r) { r.WriteString(kFormatKey, u"SavePathList", u"/a;;/b;"); },
             [](CZPRegDataChangeFormatDlg& s) {
                 EXPECT_EQ(s.GetSavePathList(), (std::vector<std::u16string> { u"/a", u"", u"/b" }));
             } },

@@ -98,13 +98,14 @@ protected:
 
     static void WriteDword(RegSection section, const char16_t* name, DWORD value)
     {
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(section).c_str(), name, REG_DWORD, &value, sizeof value),
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(section).c_str(), name, REG_DWORD, &value,
+                      sizeof value),
             ERROR_SUCCESS);
     }
     static void WriteText(RegSection section, const char16_t* name, const std::u16string& text)
     {
-        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(section).c_str(), name, REG_SZ, text.c_str(),
-                      static_cast<DWORD>((text.size() + 1) * 2)),
+        ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(section).c_str(), name, REG_SZ,
+                      text.c_str(), static_cast<DWORD>((text.size() + 1) * 2)),
             ERROR_SUCCESS);
     }
     // What the registry holds now, read by a store of its own.
@@ -121,15 +122,13 @@ protected:
         store->OnRegDataChanged.Hook([this](int id) { events.push_back(id); });
         return store;
     }
-    template<class T = FrameworkElement>
-    static T* In(PageDocument& page, const char16_t* name)
+    template <class T = FrameworkElement> static T* In(PageDocument& page, const char16_t* name)
     {
         T* element = page.Find<T>(name);
         EXPECT_NE(element, nullptr) << std::string(name, name + std::char_traits<char16_t>::length(name));
         return element;
     }
-    template<class T = FrameworkElement>
-    static T* Main(CDlgEnv& dialog, const char16_t* name)
+    template <class T = FrameworkElement> static T* Main(CDlgEnv& dialog, const char16_t* name)
     {
         T* element = dialog.GetLoader().FindElementByPathAs<T>(name);
         EXPECT_NE(element, nullptr) << std::string(name, name + std::char_traits<char16_t>::length(name));
@@ -138,7 +137,10 @@ protected:
     static bool Visible(FrameworkElement* e) { return e && IsWindowVisible(e->GetHwnd()); }
     static bool Enabled(FrameworkElement* e) { return e && e->GetIsEnabled() == 1; }
     static int Checked(CheckBoxEx* box) { return box ? box->GetIsChecked() : -1; }
-    int Count47() const { return static_cast<int>(std::count(events.begin(), events.end(), CDlgEnv::kSettingsSavedEvent)); }
+    int Count47() const
+    {
+        return static_cast<int>(std::count(events.begin(), events.end(), CDlgEnv::kSettingsSavedEvent));
+    }
 
     MemorySecretStore secrets;
     TestFileTypes types;
@@ -350,8 +352,8 @@ TEST_F(SettingsDialog, DamagedValuesShowTheirDefaultsAndAreWrittenBackWhole)
 {
     WriteText(RegSection::Environ, u"AutoUpdate", u"1");
     DWORD bytes = 0x01020304;
-    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(RegSection::Environ).c_str(), u"SaveAlertAfterEdit",
-                  REG_BINARY, &bytes, 3),
+    ASSERT_EQ(RegSetKeyValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(RegSection::Environ).c_str(),
+                  u"SaveAlertAfterEdit", REG_BINARY, &bytes, 3),
         ERROR_SUCCESS);
     WriteText(RegSection::Environ, u"OptLoginInfo", u"7");
     auto store = Running();
@@ -366,8 +368,8 @@ TEST_F(SettingsDialog, DamagedValuesShowTheirDefaultsAndAreWrittenBackWhole)
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDOK);
     DWORD type = 0, value = 0, size = sizeof value;
-    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(RegSection::Environ).c_str(), u"SaveAlertAfterEdit",
-                  RRF_RT_ANY, &type, &value, &size),
+    ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, CZPRegData::SectionKey(RegSection::Environ).c_str(),
+                  u"SaveAlertAfterEdit", RRF_RT_ANY, &type, &value, &size),
         ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
     EXPECT_EQ(value, 1u);

@@ -24,7 +24,8 @@ protected:
         std::vector<std::u16string> values;
         for (UINT n = 1; n <= upTo; ++n) {
             std::u16string text;
-            values.push_back(m_registry.ReadString(kKey, (u"recent_id" + Wide(std::to_string(n))).c_str(), text) ? text : u"-");
+            values.push_back(
+                m_registry.ReadString(kKey, (u"recent_id" + Wide(std::to_string(n))).c_str(), text) ? text : u"-");
         }
         while (!values.empty() && values.back() == u"-")
             values.pop_back();

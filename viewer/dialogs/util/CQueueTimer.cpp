@@ -90,8 +90,8 @@ int CQueueTimer::Stop()
     }
     // Waiting for our own callback from inside it would never end.
     const bool insideCallback = m_callbackThread.load() == std::this_thread::get_id();
-    const BOOL deleted = DeleteTimerQueueTimer(CTimerQueue::GetQueue(), timer,
-        insideCallback ? nullptr : INVALID_HANDLE_VALUE);
+    const BOOL deleted
+        = DeleteTimerQueueTimer(CTimerQueue::GetQueue(), timer, insideCallback ? nullptr : INVALID_HANDLE_VALUE);
     return deleted || (insideCallback && GetLastError() == ERROR_IO_PENDING) ? 1 : 0;
 }
 

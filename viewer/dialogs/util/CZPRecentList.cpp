@@ -21,7 +21,8 @@ UINT NumberOf(const std::u16string& name, const std::u16string& baseName)
 {
     if (name.size() <= baseName.size() || name.size() > baseName.size() + 9
         || CompareStringOrdinal(name.c_str(), static_cast<int>(baseName.size()), baseName.c_str(),
-               static_cast<int>(baseName.size()), TRUE) != CSTR_EQUAL)
+               static_cast<int>(baseName.size()), TRUE)
+            != CSTR_EQUAL)
         return 0;
     UINT number = 0;
     for (size_t i = baseName.size(); i < name.size(); ++i) {
@@ -53,7 +54,8 @@ BOOL CZPRecentList::Load(HKEY root, const std::u16string& subKey, const std::u16
     CRegistry registry(root);
     for (UINT n = 1; n <= limit; ++n) {
         std::u16string text;
-        if (registry.ReadString(subKey.c_str(), NumberedName(baseName, n).c_str(), text) && text.size() <= kMaxEntryLength)
+        if (registry.ReadString(subKey.c_str(), NumberedName(baseName, n).c_str(), text)
+            && text.size() <= kMaxEntryLength)
             m_entries.push_back(std::move(text));
     }
     return TRUE;
@@ -92,8 +94,8 @@ void CZPRecentList::Save()
     if (!m_root)
         return;
     HKEY key = nullptr;
-    if (RegCreateKeyExW(m_root, m_subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr,
-            &key, nullptr)
+    if (RegCreateKeyExW(
+            m_root, m_subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | KEY_READ, nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return;
     UINT n = 0;

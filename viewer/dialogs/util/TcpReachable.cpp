@@ -69,7 +69,8 @@ int TcpReachable(const std::string& host, int port, int timeoutMs)
         return 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd entry { socket.fd(), POLLOUT, 0 };
         const int ready = poll(&entry, 1, static_cast<int>(left.count() > 0 ? left.count() : 0));
         if (ready < 0 && errno == EINTR)

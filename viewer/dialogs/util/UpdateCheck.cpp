@@ -25,7 +25,8 @@ bool ParseDate(const std::u16string& text, std::tm& date)
     size_t start = 0;
     for (;;) {
         const size_t end = text.find(u'-', start);
-        const std::u16string piece = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        const std::u16string piece
+            = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
         if (piece.empty() || piece.size() > 9)
             return false;
         long number = 0;

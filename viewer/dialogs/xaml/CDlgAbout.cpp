@@ -84,11 +84,12 @@ void SplitVersionText(const std::u16string& version, std::u16string& head, std::
 void RegisterAboutTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 218, 93,
-            u"Glimmora 정보");
+        user::DialogTemplateBuilder t(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0,
+            0, 218, 93, u"Glimmora 정보");
         t.Font(8, u"MS Shell Dlg");
         t.Item(u"BUTTON", u"확인", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 72, 71, 45, 17);
-        t.Item(u"BUTTON", u"지금 업데이트", kUpdateNowButton, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 9, 71, 64, 17);
+        t.Item(u"BUTTON", u"지금 업데이트", kUpdateNowButton, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 9, 71,
+            64, 17);
         t.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 118, 71, 45, 17);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kAboutTemplate), t.Build());
         return true;
@@ -110,7 +111,8 @@ BOOL CDlgAbout::OnInitDialog(HWND, LPARAM)
     CenterWindow(GetWindow(GW_OWNER));
     SetWindowPos(nullptr, 0, 0, kWindowWidth, kWindowHeight, SWP_NOMOVE | SWP_NOZORDER);
 
-    m_picture.Create(m_hWnd, const_cast<RECT*>(&kPictureRect), nullptr, WS_CHILD | WS_VISIBLE | SS_NOTIFY, 0, kAboutPicture);
+    m_picture.Create(
+        m_hWnd, const_cast<RECT*>(&kPictureRect), nullptr, WS_CHILD | WS_VISIBLE | SS_NOTIFY, 0, kAboutPicture);
     m_picture.SetImage(XamlUi::ZipManager::GetInstance()->GetCImage(kPicture), 1);
     m_picture.SetWindowPos(nullptr, kPictureRect.left, kPictureRect.top, kPictureRect.right - kPictureRect.left,
         kPictureRect.bottom - kPictureRect.top, SWP_NOZORDER);
@@ -146,7 +148,8 @@ void CDlgAbout::LayOutButtons()
         SetWindowPos(nullptr, 0, 0, kWindowWidth, kWindowHeightNoUpdate, SWP_NOMOVE | SWP_NOZORDER);
         GetClientRect(&client);
         SIZE s = size(ok);
-        ::SetWindowPos(ok, nullptr, client.right / 2 - s.cx / 2, client.bottom - s.cy - 34, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ::SetWindowPos(
+            ok, nullptr, client.right / 2 - s.cx / 2, client.bottom - s.cy - 34, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         return;
     }
     ::ShowWindow(ok, SW_HIDE);
@@ -200,7 +203,8 @@ void CDlgAbout::OnPaint(HDC)
     HGDIOBJ oldFont = m_font ? SelectObject(memory, m_font) : nullptr;
 
     const COLORREF black = RGB(0, 0, 0);
-    int bottom = DrawLine(memory, kTextLeft, kTextTop, { { &m_pieces[0], black }, { &m_pieces[1], kAboutVersionColour }, { &m_pieces[2], black } });
+    int bottom = DrawLine(memory, kTextLeft, kTextTop,
+        { { &m_pieces[0], black }, { &m_pieces[1], kAboutVersionColour }, { &m_pieces[2], black } });
     if (m_updateAvailable) {
         bottom = DrawLine(memory, kTextLeft, bottom + 2,
             { { &m_pieces[3], black }, { &m_pieces[4], kAboutVersionColour }, { &m_pieces[5], black } });

@@ -38,12 +38,12 @@ public:
     const std::u16string& GetLine(int piece) const { return m_pieces[piece]; }
 
     BEGIN_MSG_MAP_EX(CDlgAbout)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        MSG_WM_PAINT(OnPaint)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        COMMAND_ID_HANDLER_EX(IDOK, OnOk)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
-        COMMAND_ID_HANDLER_EX(kUpdateNowButton, OnUpdateNow)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MSG_WM_PAINT(OnPaint)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    COMMAND_ID_HANDLER_EX(IDOK, OnOk)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    COMMAND_ID_HANDLER_EX(kUpdateNowButton, OnUpdateNow)
     END_MSG_MAP()
 
 private:

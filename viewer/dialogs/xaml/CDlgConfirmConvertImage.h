@@ -28,10 +28,10 @@ public:
     int m_alwaysConvert;
 
     BEGIN_MSG_MAP_EX(CDlgConfirmConvertImage)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        COMMAND_ID_HANDLER_EX(IDOK, OnEnd)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnEnd)
-        COMMAND_HANDLER_EX(kAlwaysConvertBox, BN_CLICKED, OnAlways)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    COMMAND_ID_HANDLER_EX(IDOK, OnEnd)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnEnd)
+    COMMAND_HANDLER_EX(kAlwaysConvertBox, BN_CLICKED, OnAlways)
     END_MSG_MAP()
 
 private:

@@ -59,8 +59,7 @@ bool FindWallpaperPhoto(std::u16string& path, int& autoRotate)
             shown->Release();
         break;
     }
-    default:
-        break;
+    default: break;
     }
     // Without a photo there is nothing to set (the slideshow in front included).
     return !path.empty();

@@ -77,7 +77,8 @@ BOOL CDlgEnv::OnInitDialog(HWND, LPARAM)
             if (!m_menu[i])
                 continue;
             m_menu[i]->Checked.Add(this, &CDlgEnv::OnMenu);
-            static constexpr const char16_t* kLabels[4] = { u"TbMenuNormal", u"TbMenuView", u"TbMenuFile", u"TbMenuLogin" };
+            static constexpr const char16_t* kLabels[4]
+                = { u"TbMenuNormal", u"TbMenuView", u"TbMenuFile", u"TbMenuLogin" };
             m_menu[i]->HookMouseLeftButtonDown(Find<XamlUi::FrameworkElement>(kLabels[i]));
         }
         if (m_btnOk)
@@ -120,15 +121,9 @@ void CDlgEnv::SwitchPage(int page)
         m_files.Reload();
         m_general.Load();
         break;
-    case PageView:
-        m_view.Load();
-        break;
-    case PageFiles:
-        m_files.Reload();
-        break;
-    case PageLogin:
-        m_login.Load();
-        break;
+    case PageView: m_view.Load(); break;
+    case PageFiles: m_files.Reload(); break;
+    case PageLogin: m_login.Load(); break;
     }
     if (m_menu[page])
         m_menu[page]->SetIsChecked(1);

@@ -39,11 +39,11 @@ public:
     ~CDlgEnv() override;
 
     BEGIN_MSG_MAP_EX(CDlgEnv)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
-        MESSAGE_HANDLER(WM_SYSKEYUP, OnSysKeyUp)
-        COMMAND_ID_HANDLER_EX(IDOK, OnOkCommand)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancelCommand)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    MESSAGE_HANDLER(WM_SYSKEYUP, OnSysKeyUp)
+    COMMAND_ID_HANDLER_EX(IDOK, OnOkCommand)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancelCommand)
     END_MSG_MAP()
 
     // Services of the pages.

@@ -123,19 +123,23 @@ void RefreshMainFrameLoginState()
 void RegisterLoginTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 185, 107, u"로그인");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 185, 107, u"로그인");
         t.Font(8, u"MS Shell Dlg");
         const WORD none = static_cast<WORD>(-1);
         t.Item(u"BUTTON", u"로그인 정보 입력", none, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 7, 5, 171, 70);
         t.Item(u"STATIC", u"아이디", none, WS_CHILD | WS_VISIBLE, 15, 20, 40, 10);
-        t.Item(u"COMBOBOX", u"", kLoginIdBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 55, 18,
-            70, 80);
+        t.Item(u"COMBOBOX", u"", kLoginIdBox,
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 55, 18, 70, 80);
         t.Item(u"STATIC", u"비밀번호", none, WS_CHILD | WS_VISIBLE, 15, 38, 40, 10);
-        t.Item(u"EDIT", u"", kLoginPassword, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 55, 36, 70,
-            13);
-        t.Item(u"BUTTON", u"로그인", kLoginButton, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 130, 18, 42, 31);
-        t.Item(u"BUTTON", u"자동 로그인", kLoginAutoBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 15, 56, 60, 10);
-        t.Item(u"BUTTON", u"보안접속", kLoginSecureBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 80, 56, 60, 10);
+        t.Item(u"EDIT", u"", kLoginPassword,
+            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 55, 36, 70, 13);
+        t.Item(
+            u"BUTTON", u"로그인", kLoginButton, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 130, 18, 42, 31);
+        t.Item(u"BUTTON", u"자동 로그인", kLoginAutoBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 15, 56,
+            60, 10);
+        t.Item(u"BUTTON", u"보안접속", kLoginSecureBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 80, 56,
+            60, 10);
         t.Item(u"STATIC", u"아이디,비밀번호 찾기", kLoginFindLink, WS_CHILD | WS_VISIBLE | SS_NOTIFY, 15, 84, 80, 10);
         t.Item(u"STATIC", u"Velora 회원가입", kLoginJoinLink, WS_CHILD | WS_VISIBLE | SS_NOTIFY, 105, 84, 70, 10);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kLoginTemplate), t.Build());
@@ -244,7 +248,8 @@ void CDlgLogin::OnLoginButton(UINT, int, HWND)
 {
     m_id = ItemText(kLoginIdBox);
     std::u16string password = ItemText(kLoginPassword);
-    if (m_id.size() >= kMinIdLength && password.size() >= kMinPasswordLength && IsValidId(m_id) && IsValidPassword(password)) {
+    if (m_id.size() >= kMinIdLength && password.size() >= kMinPasswordLength && IsValidId(m_id)
+        && IsValidPassword(password)) {
         TryLogin();
         return;
     }

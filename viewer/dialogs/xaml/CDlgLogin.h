@@ -61,16 +61,16 @@ public:
     const std::u16string& GetId() const { return m_id; }
 
     BEGIN_MSG_MAP_EX(CDlgLogin)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        MESSAGE_HANDLER(kClearIdBoxMessage, OnClearIdBox)
-        MESSAGE_HANDLER(kPutIdBoxMessage, OnPutIdBox)
-        COMMAND_ID_HANDLER_EX(kLoginButton, OnLoginButton)
-        COMMAND_ID_HANDLER_EX(IDOK, OnLoginButton)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
-        COMMAND_ID_HANDLER_EX(kLoginSecureBox, OnSecure)
-        COMMAND_HANDLER_EX(kLoginIdBox, CBN_SELCHANGE, OnIdChosen)
-        COMMAND_HANDLER_EX(kLoginFindLink, STN_CLICKED, OnLink)
-        COMMAND_HANDLER_EX(kLoginJoinLink, STN_CLICKED, OnLink)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER(kClearIdBoxMessage, OnClearIdBox)
+    MESSAGE_HANDLER(kPutIdBoxMessage, OnPutIdBox)
+    COMMAND_ID_HANDLER_EX(kLoginButton, OnLoginButton)
+    COMMAND_ID_HANDLER_EX(IDOK, OnLoginButton)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    COMMAND_ID_HANDLER_EX(kLoginSecureBox, OnSecure)
+    COMMAND_HANDLER_EX(kLoginIdBox, CBN_SELCHANGE, OnIdChosen)
+    COMMAND_HANDLER_EX(kLoginFindLink, STN_CLICKED, OnLink)
+    COMMAND_HANDLER_EX(kLoginJoinLink, STN_CLICKED, OnLink)
     END_MSG_MAP()
 
 private:

@@ -7,12 +7,14 @@
 void RegisterProgressTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 220, 70, u"파일 이름 변환");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 220, 70, u"파일 이름 변환");
         t.Font(8, u"MS Shell Dlg");
-        t.Item(u"STATIC", u"파일 이름을 변경하고 있습니다. 잠시만 기다려 주세요.", kProgressText, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 10,
-            10, 200, 10);
+        t.Item(u"STATIC", u"파일 이름을 변경하고 있습니다. 잠시만 기다려 주세요.", kProgressText,
+            WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 10, 10, 200, 10);
         t.Item(PROGRESS_CLASSW, u"", kProgressBar, WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 26, 200, 12);
-        t.Item(u"BUTTON", u"취소", kProgressCancel, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 160, 48, 50, 15);
+        t.Item(
+            u"BUTTON", u"취소", kProgressCancel, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 160, 48, 50, 15);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kProgressTemplate), t.Build());
         return true;
     }();
@@ -24,8 +26,8 @@ void RegisterSendingTemplate()
     static const bool registered = [] {
         user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT, 0, 0, 220, 70, u"포토 전송");
         t.Font(8, u"MS Shell Dlg");
-        t.Item(u"STATIC", u"포토를 전송하고 있습니다. 잠시만 기다려 주십시오.", kSendingText, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 10, 10,
-            200, 10);
+        t.Item(u"STATIC", u"포토를 전송하고 있습니다. 잠시만 기다려 주십시오.", kSendingText,
+            WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 10, 10, 200, 10);
         t.Item(PROGRESS_CLASSW, u"", kSendingBar, WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 26, 200, 12);
         t.Item(u"BUTTON", u"취소", kSendingCancel, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 160, 48, 50, 15);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kSendingTemplate), t.Build());

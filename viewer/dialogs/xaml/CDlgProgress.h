@@ -34,9 +34,9 @@ public:
     void PumpMessages() { PumpDialogMessages(); }
 
     BEGIN_MSG_MAP_EX(CDlgProgress)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        COMMAND_ID_HANDLER_EX(kProgressCancel, OnCancel)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    COMMAND_ID_HANDLER_EX(kProgressCancel, OnCancel)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:
@@ -68,9 +68,9 @@ public:
     void PumpMessages() { PumpDialogMessages(); }
 
     BEGIN_MSG_MAP_EX(CDlgSendingBlog)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        COMMAND_ID_HANDLER_EX(kSendingCancel, OnCancel)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    COMMAND_ID_HANDLER_EX(kSendingCancel, OnCancel)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:

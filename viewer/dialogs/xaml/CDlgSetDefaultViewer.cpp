@@ -9,13 +9,14 @@
 void RegisterDefaultViewerTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 222, 79,
-            u"Velora Glimmora");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 222, 79, u"Velora Glimmora");
         t.Font(8, u"MS Shell Dlg");
-        t.Item(u"STATIC", u"Velora Glimmora가 기본 뷰어로 설정 되어 있지 않습니다.\r\n\n기본 뷰어로 설정하고 실행하시겠습니까?",
+        t.Item(u"STATIC",
+            u"Velora Glimmora가 기본 뷰어로 설정 되어 있지 않습니다.\r\n\n기본 뷰어로 설정하고 실행하시겠습니까?",
             static_cast<WORD>(-1), WS_CHILD | WS_VISIBLE, 10, 10, 202, 30);
-        t.Item(u"BUTTON", u"이 메시지를 다시 보지 않음", kDontAskAgainBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 44,
-            202, 10);
+        t.Item(u"BUTTON", u"이 메시지를 다시 보지 않음", kDontAskAgainBox,
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 10, 44, 202, 10);
         t.Item(u"BUTTON", u"예", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 58, 50, 15);
         t.Item(u"BUTTON", u"아니오", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 164, 58, 50, 15);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kDefaultViewerTemplate), t.Build());

@@ -24,9 +24,9 @@ public:
     bool GetApplied() const { return m_applied; }
 
     BEGIN_MSG_MAP_EX(CDlgSetDefaultViewer)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        COMMAND_ID_HANDLER_EX(IDOK, OnYes)
-        COMMAND_ID_HANDLER_EX(IDCANCEL, OnNo)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    COMMAND_ID_HANDLER_EX(IDOK, OnYes)
+    COMMAND_ID_HANDLER_EX(IDCANCEL, OnNo)
     END_MSG_MAP()
 
 private:

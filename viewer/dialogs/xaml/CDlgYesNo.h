@@ -17,7 +17,7 @@ public:
     explicit CDlgYesNo(std::u16string message);
 
     BEGIN_MSG_MAP_EX(CDlgYesNo)
-        MSG_WM_INITDIALOG(OnInitDialog)
+    MSG_WM_INITDIALOG(OnInitDialog)
     END_MSG_MAP()
 
     const std::u16string& GetMessage() const { return m_message; }

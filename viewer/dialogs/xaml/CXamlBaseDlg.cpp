@@ -131,8 +131,8 @@ bool CXamlBaseDlg::BuildDocument(const std::u16string& name)
 
 void CXamlBaseDlg::PlaceAndHookDrag()
 {
-    CenterDialog(m_hWnd, m_layoutRoot->GetWidth(), m_layoutRoot->GetHeight(), nullptr, kXamlDialogOffsetX,
-        kXamlDialogOffsetY);
+    CenterDialog(
+        m_hWnd, m_layoutRoot->GetWidth(), m_layoutRoot->GetHeight(), nullptr, kXamlDialogOffsetX, kXamlDialogOffsetY);
     m_bgMain->MouseLeftButtonDown.Add(this, &CXamlBaseDlg::OnDragMouseDown);
     m_bgMain->MouseLeftButtonUp.Add(this, &CXamlBaseDlg::OnDragMouseUp);
     m_bgMain->MouseMove.Add(this, &CXamlBaseDlg::OnDragMouseMove);

@@ -51,7 +51,7 @@ public:
     LRESULT OnSysKeyUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
 
     BEGIN_MSG_MAP(CXamlBaseDlg)
-        MESSAGE_HANDLER(WM_SYSKEYUP, OnSysKeyUp)
+    MESSAGE_HANDLER(WM_SYSKEYUP, OnSysKeyUp)
     END_MSG_MAP()
 
     // The loader owning the built document, for tests and the derived dialogs.
@@ -67,11 +67,7 @@ protected:
     // Sizes and centres the window from LayoutRoot and hooks the drag handlers to BgMain.
     void PlaceAndHookDrag();
     // An element of the document by x:Name, cast; null when missing or of another class.
-    template<class T>
-    T* Find(std::u16string_view name)
-    {
-        return m_loader->FindElementByPathAs<T>(name);
-    }
+    template <class T> T* Find(std::u16string_view name) { return m_loader->FindElementByPathAs<T>(name); }
 
     std::unique_ptr<XamlUi::XamlLoader> m_loader { std::make_unique<XamlUi::XamlLoader>() };
     std::u16string m_loadState;

@@ -21,10 +21,10 @@ public:
     int GetCheck() const { return m_check; }
 
     BEGIN_MSG_MAP_EX(CZPDlgLoss)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        COMMAND_HANDLER_EX(kLossCheckBox, BN_CLICKED, OnCheck)
-        COMMAND_HANDLER_EX(IDOK, BN_CLICKED, OnButton)
-        COMMAND_HANDLER_EX(IDCANCEL, BN_CLICKED, OnButton)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    COMMAND_HANDLER_EX(kLossCheckBox, BN_CLICKED, OnCheck)
+    COMMAND_HANDLER_EX(IDOK, BN_CLICKED, OnButton)
+    COMMAND_HANDLER_EX(IDCANCEL, BN_CLICKED, OnButton)
     END_MSG_MAP()
 
 private:

@@ -19,14 +19,15 @@ std::u16string Text(std::u16string_view key)
 void RegisterZipPasswordTemplate()
 {
     static const bool registered = [] {
-        user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 189, 84,
-            u"비밀번호 입력");
+        user::DialogTemplateBuilder t(
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 189, 84, u"비밀번호 입력");
         t.Font(8, u"MS Shell Dlg");
         t.Item(u"STATIC", u"", kZipMessageLine, WS_CHILD | WS_VISIBLE, 8, 8, 173, 10);
         t.Item(u"STATIC", u"", kZipArchiveText, WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 8, 20, 173, 10);
-        t.Item(u"EDIT", u"", kZipPasswordEdit, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 8, 34,
-            173, 13);
-        t.Item(u"BUTTON", u"비밀번호 보이기", kZipShowBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 8, 51, 120, 10);
+        t.Item(u"EDIT", u"", kZipPasswordEdit,
+            WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, 8, 34, 173, 13);
+        t.Item(u"BUTTON", u"비밀번호 보이기", kZipShowBox, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 8, 51,
+            120, 10);
         t.Item(u"BUTTON", u"확인", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 77, 65, 50, 14);
         t.Item(u"BUTTON", u"취소", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 131, 65, 50, 14);
         user::RegisterDialogResource(MAKEINTRESOURCEW(kZipPasswordTemplate), t.Build());

@@ -29,11 +29,11 @@ public:
     int m_wrong { 0 };
 
     BEGIN_MSG_MAP_EX(CZPZipPasswordDlg)
-        MSG_WM_INITDIALOG(OnInitDialog)
-        COMMAND_HANDLER_EX(IDOK, BN_CLICKED, OnOk)
-        COMMAND_HANDLER_EX(IDCANCEL, BN_CLICKED, OnCancel)
-        COMMAND_HANDLER_EX(kZipShowBox, BN_CLICKED, OnShow)
-        COMMAND_HANDLER_EX(kZipPasswordEdit, EN_CHANGE, OnTyped)
+    MSG_WM_INITDIALOG(OnInitDialog)
+    COMMAND_HANDLER_EX(IDOK, BN_CLICKED, OnOk)
+    COMMAND_HANDLER_EX(IDCANCEL, BN_CLICKED, OnCancel)
+    COMMAND_HANDLER_EX(kZipShowBox, BN_CLICKED, OnShow)
+    COMMAND_HANDLER_EX(kZipPasswordEdit, EN_CHANGE, OnTyped)
     END_MSG_MAP()
 
 private:

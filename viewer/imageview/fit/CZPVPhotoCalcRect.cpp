@@ -4,8 +4,14 @@
 
 namespace {
 
-int Half(int value) { return value / 2; }
-int Trunc(double value) { return static_cast<int>(value); }
+int Half(int value)
+{
+    return value / 2;
+}
+int Trunc(double value)
+{
+    return static_cast<int>(value);
+}
 
 RECT AutoFit(const RECT& area, int iw, int ih)
 {
@@ -202,16 +208,11 @@ public:
 int fitkind::FromSetting(int howToFit)
 {
     switch (howToFit) {
-    case 1:
-        return kAutoFit;
-    case 2:
-        return kWidthFit;
-    case 3:
-        return kHeightFit;
-    case 4:
-        return kOriginal;
-    default:
-        return kAutoFitIfBig;
+    case 1: return kAutoFit;
+    case 2: return kWidthFit;
+    case 3: return kHeightFit;
+    case 4: return kOriginal;
+    default: return kAutoFitIfBig;
     }
 }
 
@@ -239,19 +240,12 @@ RECT CZPVPhotoCalcRect::Finish(const RECT& result, int iw)
 std::unique_ptr<CZPVPhotoCalcRect> CreatePhotoCalcRect(int kind, const RECT& rect)
 {
     switch (kind) {
-    case fitkind::kAutoFitIfBig:
-        return std::make_unique<CAutoFitIfBigSizePhotoRect>(kind, rect);
-    case fitkind::kAutoFit:
-        return std::make_unique<CAutoFitPhotoRect>(kind, rect);
-    case fitkind::kWidthFit:
-        return std::make_unique<CWidthFitPhotoRect>(kind, rect);
-    case fitkind::kHeightFit:
-        return std::make_unique<CHeightFitPhotoRect>(kind, rect);
-    case fitkind::kOriginal:
-        return std::make_unique<COriginalPhotoRect>(kind, rect);
-    case fitkind::kZoom:
-        return std::make_unique<CZoomPhotoRect>(kind, rect);
-    default:
-        return nullptr;
+    case fitkind::kAutoFitIfBig: return std::make_unique<CAutoFitIfBigSizePhotoRect>(kind, rect);
+    case fitkind::kAutoFit: return std::make_unique<CAutoFitPhotoRect>(kind, rect);
+    case fitkind::kWidthFit: return std::make_unique<CWidthFitPhotoRect>(kind, rect);
+    case fitkind::kHeightFit: return std::make_unique<CHeightFitPhotoRect>(kind, rect);
+    case fitkind::kOriginal: return std::make_unique<COriginalPhotoRect>(kind, rect);
+    case fitkind::kZoom: return std::make_unique<CZoomPhotoRect>(kind, rect);
+    default: return nullptr;
     }
 }

@@ -63,8 +63,8 @@ std::u16string Number(long long value)
 
 int CountOfListedKinds(CZPFolder* folder)
 {
-    return folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindFolder) + folder->GetCountOfKind(kKindArchivePhoto)
-        + folder->GetCountOfKind(kKindArchive);
+    return folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindFolder)
+        + folder->GetCountOfKind(kKindArchivePhoto) + folder->GetCountOfKind(kKindArchive);
 }
 
 std::u16string FolderTitle(CZPFolder* folder)
@@ -170,7 +170,8 @@ void CItemInfoView::Reset()
     m_title.clear();
     m_path.clear();
     m_date.clear();
-    for (std::u16string* text : { &m_exifText, &m_camera, &m_metering, &m_exposureMode, &m_exposureTime, &m_iso, &m_focalLength, &m_fNumber })
+    for (std::u16string* text :
+        { &m_exifText, &m_camera, &m_metering, &m_exposureMode, &m_exposureTime, &m_iso, &m_focalLength, &m_fNumber })
         text->clear();
     m_tag = Text(u"INFOVIEW_TAG_EMPTY");
     m_memo = Text(u"INFOVIEW_MEMO_EMPTY");
@@ -217,7 +218,8 @@ void CItemInfoView::ReadExif()
 {
     using namespace infoview;
     const ExifSummary summary = ExifReader::GetInstance()->GetSummary();
-    for (std::u16string* text : { &m_exifText, &m_camera, &m_metering, &m_exposureMode, &m_exposureTime, &m_iso, &m_focalLength, &m_fNumber })
+    for (std::u16string* text :
+        { &m_exifText, &m_camera, &m_metering, &m_exposureMode, &m_exposureTime, &m_iso, &m_focalLength, &m_fNumber })
         text->clear();
     const std::u16string make = summary.TextByTag(exiftag::kMake);
     const std::u16string model = summary.TextByTag(exiftag::kModel);
@@ -228,8 +230,8 @@ void CItemInfoView::ReadExif()
     if (!focal.empty())
         m_focalLength = focal + u" mm";
     m_fNumber = summary.TextByTag(exiftag::kFNumber);
-    if (m_camera.empty() && m_metering.empty() && m_exposureMode.empty() && m_exposureTime.empty() && m_iso.empty() && m_focalLength.empty()
-        && m_fNumber.empty())
+    if (m_camera.empty() && m_metering.empty() && m_exposureMode.empty() && m_exposureTime.empty() && m_iso.empty()
+        && m_focalLength.empty() && m_fNumber.empty())
         m_exifText = Text(u"INFOVIEW_EXIF_EMPTY");
     const std::u16string keywords = summary.TextByTag(exiftag::kXPKeywords);
     const std::u16string comment = summary.TextByTag(exiftag::kXPComment);
@@ -295,15 +297,18 @@ int CItemInfoView::PaintPage(HDC dc, const RECT& client)
     // Title and star.
     const int titleLeft = m_mode == kModePhoto ? 31 : kMargin;
     RECT title { frame.left + titleLeft, frame.top, frame.right - 19, frame.top + kTitleHeight };
-    SelectObject(dc, m_mode == kModeSeveral ? (m_severalFont.Get() ? HGDIOBJ(m_severalFont.Get()) : GetStockObject(DEFAULT_GUI_FONT))
-                                            : (m_titleFont.Get() ? HGDIOBJ(m_titleFont.Get()) : GetStockObject(DEFAULT_GUI_FONT)));
+    SelectObject(dc,
+        m_mode == kModeSeveral ? (m_severalFont.Get() ? HGDIOBJ(m_severalFont.Get()) : GetStockObject(DEFAULT_GUI_FONT))
+                               : (m_titleFont.Get() ? HGDIOBJ(m_titleFont.Get()) : GetStockObject(DEFAULT_GUI_FONT)));
     SetTextColor(dc, kWhite);
-    DrawTextW(dc, m_title.c_str(), int(m_title.size()), &title, DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER | DT_NOPREFIX);
+    DrawTextW(
+        dc, m_title.c_str(), int(m_title.size()), &title, DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER | DT_NOPREFIX);
     SelectObject(dc, m_font.Get() ? HGDIOBJ(m_font.Get()) : GetStockObject(DEFAULT_GUI_FONT));
     int y = frame.top + 23;
     m_starRect = {};
     if (m_mode == kModePhoto) {
-        m_starRect = { frame.left + kMargin, frame.top + 10, frame.left + kMargin + kStarSize, frame.top + 10 + kStarSize };
+        m_starRect
+            = { frame.left + kMargin, frame.top + 10, frame.left + kMargin + kStarSize, frame.top + 10 + kStarSize };
         const CGDIPImageList& stars = (m_favorite || m_starHover) ? m_starOn : m_starOff;
         if (CGDIPImage* star = stars[0])
             star->Draw(dc, m_starRect.left, m_starRect.top);
@@ -326,7 +331,8 @@ int CItemInfoView::PaintPage(HDC dc, const RECT& client)
     };
     auto block = [&](const std::u16string& text, RECT* keep) {
         RECT measure { 0, 0, 0, 0 };
-        DrawTextW(dc, text.c_str(), int(text.size()), &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+        DrawTextW(
+            dc, text.c_str(), int(text.size()), &measure, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
         const int width = std::max<int>(1, frame.right - 9 - (frame.left + kMargin));
         const int lines = int(measure.right - measure.left) / width + 1;
         RECT r { frame.left + kMargin, y + 6, frame.right - 9, y + lines * (textHeight + 2) + 4 };
@@ -438,8 +444,9 @@ LRESULT CItemInfoView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     if (m_close.Create(m_hWnd, &none, u"", WS_CHILD | WS_VISIBLE, 0, kCloseId))
         m_close.SetImage(package->GetCImage(kCloseImage), Gdiplus::ImageFormatPNG, 4);
     m_pathEdit = CreateWindowExW(0, u"EDIT", u"",
-        WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN, 0, 0, 0, 0,
-        m_hWnd, nullptr, nullptr, nullptr);
+        WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY
+            | ES_WANTRETURN,
+        0, 0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
     if (m_pathEdit && m_font.Get())
         ::SendMessageW(m_pathEdit, WM_SETFONT, WPARAM(m_font.Get()), 0);
     m_panelBrush = CreateSolidBrush(kPanel);
@@ -619,7 +626,8 @@ void CItemInfoViewEvent::OnChangeImageViewLayer(const InfoShownPhoto* photo)
     v.Refresh();
 }
 
-void CItemInfoViewEvent::OnSelectContentChanged(CZPFolder* folder, IZPContentBase* content, int position, int selected, int, int, ULONGLONG totalSize)
+void CItemInfoViewEvent::OnSelectContentChanged(
+    CZPFolder* folder, IZPContentBase* content, int position, int selected, int, int, ULONGLONG totalSize)
 {
     CItemInfoView& v = *m_view;
     if (!v.m_hWnd || !v.IsWindowVisible())
@@ -640,7 +648,8 @@ void CItemInfoViewEvent::OnSelectContentChanged(CZPFolder* folder, IZPContentBas
         v.m_cloudFile = v.IsCloudPath(folder->GetPath() ? folder->GetPath() : u"") ? 1 : 0;
         if (!v.m_contents)
             return;
-        ContentRefPtr<CZPFolder> shown = ContentRefPtr<CZPFolder>::Adopt(v.m_contents->CreateFolderForPath(folder->GetPath()));
+        ContentRefPtr<CZPFolder> shown
+            = ContentRefPtr<CZPFolder>::Adopt(v.m_contents->CreateFolderForPath(folder->GetPath()));
         if (!shown)
             return;
         EnsureLoaded(shown.Get());

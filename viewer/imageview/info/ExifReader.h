@@ -37,13 +37,14 @@ constexpr uint32_t kDateTimeOriginal = 36867;
 constexpr uint32_t kDateTimeDigitized = 36868;
 constexpr uint32_t kMeteringMode = 37383;
 constexpr uint32_t kExposureMode = 41986;
-}
+} // namespace exiftag
 
 class ExifSummary {
 public:
-    static constexpr std::array<uint32_t, 14> kTags { exiftag::kMake, exiftag::kModel, exiftag::kDateTime, exiftag::kExposureTime,
-        exiftag::kFNumber, exiftag::kExposureBias, exiftag::kFocalLength, exiftag::kIsoSpeed, exiftag::kPixelXDimension,
-        exiftag::kPixelYDimension, exiftag::kFlash, exiftag::kRating, exiftag::kXPKeywords, exiftag::kXPComment };
+    static constexpr std::array<uint32_t, 14> kTags { exiftag::kMake, exiftag::kModel, exiftag::kDateTime,
+        exiftag::kExposureTime, exiftag::kFNumber, exiftag::kExposureBias, exiftag::kFocalLength, exiftag::kIsoSpeed,
+        exiftag::kPixelXDimension, exiftag::kPixelYDimension, exiftag::kFlash, exiftag::kRating, exiftag::kXPKeywords,
+        exiftag::kXPComment };
 
     // Any other tag is ignored.
     void Set(uint32_t tag, std::u16string text);

@@ -49,7 +49,9 @@ void CVirtualImageViewLayer::OnToolChoice(int pannable)
 {
     if (!m_tools)
         return;
-    m_tools->SetCurrentTool(pannable ? CZPVToolManager::kPanning : m_selectMode ? CZPVToolManager::kSelect : CZPVToolManager::kNormal);
+    m_tools->SetCurrentTool(pannable ? CZPVToolManager::kPanning
+            : m_selectMode           ? CZPVToolManager::kSelect
+                                     : CZPVToolManager::kNormal);
 }
 
 void CVirtualImageViewLayer::ZoomToPhotoRect(const RECT& photo)
@@ -186,7 +188,8 @@ void CVirtualImageViewLayer::DrawOverlay(HDC dc)
     tool->DrawSelection(this, dc);
     // The select toolbar goes beside a finished selection only, never one being drawn.
     RECT view {};
-    const bool finished = tool->SelectionInView(this, &view) && view.right > view.left && view.bottom > view.top && !tool->IsDragging();
+    const bool finished
+        = tool->SelectionInView(this, &view) && view.right > view.left && view.bottom > view.top && !tool->IsDragging();
     if (finished)
         OffsetRect(&view, m_rect.left, m_rect.top);
     if (CZPVPageView* page = GetPageView())

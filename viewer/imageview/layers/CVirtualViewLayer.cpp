@@ -240,7 +240,8 @@ POINT CVirtualViewLayer::ViewToPhoto(POINT view) const
     const double scale = GetScale();
     if (scale <= 0)
         return { -1, -1 };
-    return { static_cast<LONG>(std::floor((view.x - m_photo.left) / scale)), static_cast<LONG>(std::floor((view.y - m_photo.top) / scale)) };
+    return { static_cast<LONG>(std::floor((view.x - m_photo.left) / scale)),
+        static_cast<LONG>(std::floor((view.y - m_photo.top) / scale)) };
 }
 
 RECT CVirtualViewLayer::PhotoToView(const RECT& photo) const

@@ -15,9 +15,12 @@ void CZPVPageViewEvent::Hook()
     if (!m_cookies.empty())
         return;
     auto& observer = CZPContentObserver::Instance();
-    m_cookies.push_back(observer.HookContentRemoved([this](const FolderRef& folder, const ContentRef& content) { OnContentRemoved(folder.Get(), content.Get()); }));
-    m_cookies.push_back(observer.HookContentRenamed(
-        [this](const FolderRef& folder, const ContentRef& content, LPCWSTR oldName) { OnContentRenamed(folder.Get(), content.Get(), oldName); }));
+    m_cookies.push_back(observer.HookContentRemoved(
+        [this](const FolderRef& folder, const ContentRef& content) { OnContentRemoved(folder.Get(), content.Get()); }));
+    m_cookies.push_back(
+        observer.HookContentRenamed([this](const FolderRef& folder, const ContentRef& content, LPCWSTR oldName) {
+            OnContentRenamed(folder.Get(), content.Get(), oldName);
+        }));
 }
 
 void CZPVPageViewEvent::Unhook()
@@ -36,12 +39,12 @@ void CZPVPageViewEvent::OnContentRemoved(CZPFolder* folder, IZPContentBase* cont
     const int kind = folder->GetKind() == kKindArchive ? kKindArchivePhoto : kKindPhoto;
     const std::u16string removed = ContentFullPath(content);
     auto shows = [&](CVirtualViewLayer* layer) {
-        return layer && layer->GetImageObject() && CZPFileChangeImageEvent::SamePath(layer->GetImageObject()->GetFilePath(), removed);
+        return layer && layer->GetImageObject()
+            && CZPFileChangeImageEvent::SamePath(layer->GetImageObject()->GetFilePath(), removed);
     };
     // The index the removed photo had now holds the photo after it.
-    auto nextAt = [&](int index) {
-        return m_page->FindShowable(index, true) == -1 ? m_page->NextShowable(index) : index;
-    };
+    auto nextAt
+        = [&](int index) { return m_page->FindShowable(index, true) == -1 ? m_page->NextShowable(index) : index; };
     if (shows(m_page->MainLayer())) {
         if (folder->GetCountOfKind(kind) == 0) {
             m_page->ShowAt(-1, 1);
@@ -55,7 +58,8 @@ void CZPVPageViewEvent::OnContentRemoved(CZPFolder* folder, IZPContentBase* cont
             return;
         }
         const bool swapped = m_page->Settings() && m_page->Settings()->GetChangeLeftRightPhoto();
-        m_page->ShowAt(swapped ? nextAt(m_page->SecondLayer()->GetImageObject()->GetIndex()) : m_page->GetLeftIndex(), 1);
+        m_page->ShowAt(
+            swapped ? nextAt(m_page->SecondLayer()->GetImageObject()->GetIndex()) : m_page->GetLeftIndex(), 1);
     }
 }
 
@@ -65,7 +69,8 @@ void CZPVPageViewEvent::OnContentRenamed(CZPFolder* folder, IZPContentBase* cont
         return;
     const std::u16string newPath = ContentFullPath(content);
     const size_t slash = newPath.find_last_of(u"/\\");
-    const std::u16string oldPath = (slash == std::u16string::npos ? std::u16string() : newPath.substr(0, slash + 1)) + oldName;
+    const std::u16string oldPath
+        = (slash == std::u16string::npos ? std::u16string() : newPath.substr(0, slash + 1)) + oldName;
     for (CVirtualViewLayer* layer : { m_page->MainLayer(), m_page->GetMode() == 1 ? m_page->SecondLayer() : nullptr }) {
         CZPVImageObj* image = layer ? layer->GetImageObject() : nullptr;
         if (image && CZPFileChangeImageEvent::SamePath(image->GetFilePath(), oldPath)) {

@@ -70,7 +70,8 @@ void CZPBitmapMiniMap::OnAttach()
         m_settings = AppSettings();
 }
 
-int CZPBitmapMiniMap::Attach(CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom)
+int CZPBitmapMiniMap::Attach(
+    CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom)
 {
     CZPBitmapWindow::Attach(frame, parent, id, left, top, right, bottom);
     PlaceCloseButton();
@@ -81,7 +82,8 @@ void CZPBitmapMiniMap::PlaceCloseButton()
 {
     RECT r {};
     GetFrameRect(&r);
-    m_closeRect = { r.right - m_closeWidth - kCloseMargin, r.top + kCloseTop, r.right - kCloseMargin, r.top + kCloseTop + m_closeHeight };
+    m_closeRect = { r.right - m_closeWidth - kCloseMargin, r.top + kCloseTop, r.right - kCloseMargin,
+        r.top + kCloseTop + m_closeHeight };
 }
 
 POINT CZPBitmapMiniMap::ToMiniMap(POINT client) const
@@ -99,7 +101,8 @@ void CZPBitmapMiniMap::Move(int x, int y, int width, int height, int redraw)
     RECT client {};
     if (HWND host = GetHostWindow())
         ::GetClientRect(host, &client);
-    const POINT at = SnapMiniMapPosition(x, y, width, height, client.right - client.left, client.bottom - client.top, snap);
+    const POINT at
+        = SnapMiniMapPosition(x, y, width, height, client.right - client.left, client.bottom - client.top, snap);
     m_rect = { at.x, at.y, at.x + width, at.y + height };
     PlaceCloseButton();
     if (redraw && m_frame)
@@ -196,7 +199,8 @@ int CZPBitmapMiniMap::OnMouseMove(UINT flags, int x, int y)
         if (m_page)
             m_page->SetDragRunning(true);
         m_geometry.view = MoveViewInside(m_geometry.view, m_geometry.map, p.x - m_lastDrag.x, p.y - m_lastDrag.y);
-        m_lastDrag = { (m_geometry.view.left + m_geometry.view.right) / 2, (m_geometry.view.top + m_geometry.view.bottom) / 2 };
+        m_lastDrag = { (m_geometry.view.left + m_geometry.view.right) / 2,
+            (m_geometry.view.top + m_geometry.view.bottom) / 2 };
         ScrollPageFromView();
         return 1;
     }
@@ -298,15 +302,17 @@ void CZPBitmapMiniMap::Compose(HDC reference)
     FrameRect({ frameMask.data(), w, h, w }, { 1, 1, w - 1, h - 1 }, 1);
     for (size_t i = 0; i < frameMask.size(); ++i) {
         if (frameMask[i])
-            surface.pixels[(i / size_t(w)) * size_t(surface.stride) + i % size_t(w)]
-                = overlay::BlendPixel(surface.pixels[(i / size_t(w)) * size_t(surface.stride) + i % size_t(w)], 0xFFFFFF, kFrameAlpha);
+            surface.pixels[(i / size_t(w)) * size_t(surface.stride) + i % size_t(w)] = overlay::BlendPixel(
+                surface.pixels[(i / size_t(w)) * size_t(surface.stride) + i % size_t(w)], 0xFFFFFF, kFrameAlpha);
     }
     const RECT& map = m_geometry.map;
     const RECT& view = m_geometry.view;
-    overlay::PixelBlendConstant(surface, map.left, map.top, m_thumbnail.Buffer(), 0, 0, m_thumbnail.width, m_thumbnail.height, kThumbnailAlpha);
+    overlay::PixelBlendConstant(
+        surface, map.left, map.top, m_thumbnail.Buffer(), 0, 0, m_thumbnail.width, m_thumbnail.height, kThumbnailAlpha);
     overlay::PixelCopy(surface, view.left, view.top, m_thumbnail.Buffer(), view.left - map.left, view.top - map.top,
         view.right - view.left, view.bottom - view.top);
-    FrameRect(surface, view, DWORD(GetRValue(kViewOutline)) << 16 | DWORD(GetGValue(kViewOutline)) << 8 | GetBValue(kViewOutline));
+    FrameRect(surface, view,
+        DWORD(GetRValue(kViewOutline)) << 16 | DWORD(GetGValue(kViewOutline)) << 8 | GetBValue(kViewOutline));
     HDC dc = m_composed.GetDC();
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, RGB(255, 255, 255));
@@ -336,8 +342,8 @@ void CZPBitmapMiniMap::Draw(IDrawDecoration*, HDC dc, int left, int top, int rig
         RECT meet {};
         const RECT area { left, top, right, bottom };
         if (m_composed.IsValid() && IntersectRect(&meet, &area, &at))
-            overlay::PixelCopy(target, meet.left, meet.top, { m_composed.Pixels(), w, h, w }, meet.left - at.left, meet.top - at.top,
-                meet.right - meet.left, meet.bottom - meet.top);
+            overlay::PixelCopy(target, meet.left, meet.top, { m_composed.Pixels(), w, h, w }, meet.left - at.left,
+                meet.top - at.top, meet.right - meet.left, meet.bottom - meet.top);
         return;
     }
     if (GetRedraw() || !m_composed.IsValid() || m_geometryChanged) {
@@ -346,7 +352,8 @@ void CZPBitmapMiniMap::Draw(IDrawDecoration*, HDC dc, int left, int top, int rig
         const overlay::PixelBuffer surface = PixelsOfDC(m_composed.GetDC());
         if (!surface.pixels)
             return;
-        overlay::PixelCopy(surface, 0, 0, { target.pixels, target.width, target.height, target.stride }, left, top, w, h);
+        overlay::PixelCopy(
+            surface, 0, 0, { target.pixels, target.width, target.height, target.stride }, left, top, w, h);
         Compose(dc);
         SetRedrawFlag(0);
     }

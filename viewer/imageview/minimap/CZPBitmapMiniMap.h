@@ -24,7 +24,8 @@ public:
 
     void OnAttach() override;
     void OnDetach() override { }
-    int Attach(CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom) override;
+    int Attach(
+        CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom) override;
     void Move(int x, int y, int width, int height, int redraw) override;
     int OnSize(int width, int height) override;
     void SetVisible(int value) override;

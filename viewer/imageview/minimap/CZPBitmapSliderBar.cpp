@@ -129,13 +129,14 @@ void CZPBitmapSliderBar::BlendParts(overlay::PixelBuffer target, const RECT& at,
         RECT clip {};
         if (image.width == 0 || !IntersectRect(&clip, &part, &area))
             return;
-        overlay::PixelBlendOpacity(target, clip.left, clip.top, image.Buffer(), imageX + (clip.left - part.left), clip.top - part.top,
-            clip.right - clip.left, clip.bottom - clip.top, m_opacity);
+        overlay::PixelBlendOpacity(target, clip.left, clip.top, image.Buffer(), imageX + (clip.left - part.left),
+            clip.top - part.top, clip.right - clip.left, clip.bottom - clip.top, m_opacity);
     };
     if (withEmptyTrack)
         blend(m_track, 0, at);
     blend(m_track, w, { at.left, at.top, at.left + std::min(pos, w), at.bottom });
-    blend(m_image, m_visual * m_thumbWidth, { at.left + pos, at.top, at.left + pos + m_thumbWidth, at.top + m_thumbHeight });
+    blend(m_image, m_visual * m_thumbWidth,
+        { at.left + pos, at.top, at.left + pos + m_thumbWidth, at.top + m_thumbHeight });
 }
 
 void CZPBitmapSliderBar::BlendSelf(overlay::PixelBuffer target, const RECT& at, const RECT& area)

@@ -7,14 +7,15 @@ namespace {
 constexpr int kHover = 1;
 constexpr int kPressed = 2;
 constexpr int kDisabled = 3;
-}
+} // namespace
 
 CZPBitmapCheckBox::CZPBitmapCheckBox(IVirtualBaseLayer* owner)
     : CZPBitmapWindow(owner)
 {
 }
 
-int CZPBitmapCheckBox::AttachWithValue(CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int alternative, const RECT& rect)
+int CZPBitmapCheckBox::AttachWithValue(
+    CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int alternative, const RECT& rect)
 {
     m_alternative = alternative;
     return Attach(frame, parent, id, rect.left, rect.top, rect.right, rect.bottom);

@@ -16,7 +16,8 @@ overlay::PixelBuffer PixelsOfDC(HDC dc)
     BITMAP info {};
     if (!bitmap || GetObjectW(bitmap, sizeof info, &info) != int(sizeof info) || !info.bmBits || info.bmBitsPixel != 32)
         return {};
-    return { static_cast<DWORD*>(info.bmBits), int(info.bmWidth), std::abs(int(info.bmHeight)), int(info.bmWidthBytes / 4) };
+    return { static_cast<DWORD*>(info.bmBits), int(info.bmWidth), std::abs(int(info.bmHeight)),
+        int(info.bmWidthBytes / 4) };
 }
 
 CZPBitmapWindow::CZPBitmapWindow(IVirtualBaseLayer* owner)
@@ -40,7 +41,8 @@ void CZPBitmapWindow::AddChild(std::unique_ptr<CZPBitmapWindow> child)
         m_children.push_back(std::move(child));
 }
 
-int CZPBitmapWindow::Attach(CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom)
+int CZPBitmapWindow::Attach(
+    CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom)
 {
     m_frame = frame;
     m_parentControl = parent;
@@ -277,7 +279,8 @@ void CZPBitmapWindow::Draw(IDrawDecoration* source, HDC dc, int left, int top, i
         child->GetRect(&r);
         child->Draw(child.get(), m_surface.GetDC(), r.left, r.top, r.right, r.bottom, 0);
     }
-    overlay::PixelCopy(target, left, top, { surface.pixels, surface.width, surface.height, surface.stride }, 0, 0, w, h);
+    overlay::PixelCopy(
+        target, left, top, { surface.pixels, surface.width, surface.height, surface.stride }, 0, 0, w, h);
 }
 
 void CZPBitmapWindow::PaintSelf(HDC dc)
@@ -316,7 +319,8 @@ void CZPBitmapWindow::RedrawNow()
     const RECT at = PaintRect();
     // What the page shows under the control, then the control over it.
     const DibSurface& page = m_frame->Surface();
-    overlay::PixelCopy(surface, 0, 0, { page.Pixels(), page.Width(), page.Height(), page.Width() }, at.left, at.top, w, h);
+    overlay::PixelCopy(
+        surface, 0, 0, { page.Pixels(), page.Width(), page.Height(), page.Width() }, at.left, at.top, w, h);
     Draw(this, m_surface.GetDC(), at.left, at.top, at.right, at.bottom, 1);
     if (HDC windowDC = ::GetDC(window)) {
         BitBlt(windowDC, at.left, at.top, w, h, m_surface.GetDC(), 0, 0, SRCCOPY);

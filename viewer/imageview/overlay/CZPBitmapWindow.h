@@ -25,7 +25,10 @@ constexpr UINT kNotifySliderMoved = 33768; // lParam: the new value
 constexpr UINT kNotifySliderReleased = 33769; // lParam: the value
 
 // The press point as a notification carries it.
-inline POINT PressPointOf(LPARAM lParam) { return { short(LOWORD(lParam)), short(HIWORD(lParam)) }; }
+inline POINT PressPointOf(LPARAM lParam)
+{
+    return { short(LOWORD(lParam)), short(HIWORD(lParam)) };
+}
 
 // A control's picture: ARGB pixels, the visual states side by side.
 struct OverlayImage {

@@ -31,7 +31,8 @@ CZPSelectToolbar::CZPSelectToolbar(IVirtualBaseLayer* owner)
 {
 }
 
-int CZPSelectToolbar::Attach(CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom)
+int CZPSelectToolbar::Attach(
+    CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom)
 {
     CZPBitmapWindow::Attach(frame, parent, id, left, top, right, bottom);
     XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
@@ -77,7 +78,8 @@ void CZPSelectToolbar::RegisterToolTips()
 {
     if (!m_frame)
         return;
-    const std::pair<CZPBitmapButton*, const char16_t*> tips[] = { { m_save, u"TOOLBAR_SAVE_PICTURE" }, { m_copy, u"TOOLBAR_COPY_CLIP" } };
+    const std::pair<CZPBitmapButton*, const char16_t*> tips[]
+        = { { m_save, u"TOOLBAR_SAVE_PICTURE" }, { m_copy, u"TOOLBAR_COPY_CLIP" } };
     for (const auto& [button, key] : tips) {
         if (!button)
             continue;

@@ -14,7 +14,8 @@ public:
 
     explicit CZPSelectToolbar(IVirtualBaseLayer* owner = nullptr);
 
-    int Attach(CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom) override;
+    int Attach(
+        CVirtualFrame* frame, CZPBitmapWindow* parent, int id, int left, int top, int right, int bottom) override;
     void HandleChildEvent(UINT message, WPARAM wParam, LPARAM lParam) override;
     void SetVisible(int value) override;
     void SetOpacity(int value) override;

@@ -29,10 +29,12 @@ void PixelCopy(PixelBuffer target, int dx, int dy, ConstPixelBuffer source, int 
 
 // The controls' blend: each source pixel weighs with its own alpha scaled by opacity / 179.
 // Opacities above 179 count as 179, so no channel can pass its source value.
-void PixelBlendOpacity(PixelBuffer target, int dx, int dy, ConstPixelBuffer source, int sx, int sy, int w, int h, int opacity);
+void PixelBlendOpacity(
+    PixelBuffer target, int dx, int dy, ConstPixelBuffer source, int sx, int sy, int w, int h, int opacity);
 
 // Every pixel weighs `alpha` (0–255) whatever its own alpha.
-void PixelBlendConstant(PixelBuffer target, int dx, int dy, ConstPixelBuffer source, int sx, int sy, int w, int h, int alpha);
+void PixelBlendConstant(
+    PixelBuffer target, int dx, int dy, ConstPixelBuffer source, int sx, int sy, int w, int h, int alpha);
 
 // Moves a w × h block toward `colour` (a COLORREF) by amount / 256 (clamped to 0–256).
 void PixelTint(PixelBuffer target, int dx, int dy, int w, int h, COLORREF colour, int amount);

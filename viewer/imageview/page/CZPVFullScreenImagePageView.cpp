@@ -8,7 +8,8 @@
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "winuser.h"
 
-CZPVFullScreenImagePageView::CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view, CZPRegData* settings)
+CZPVFullScreenImagePageView::CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents,
+    CZPCacheManager* loader, CViewerView* view, CZPRegData* settings)
     : CZPVImagePageView(input, contents, loader, view, settings)
 {
 }

@@ -12,7 +12,8 @@ class CFullScreenAlertLayer;
 
 class CZPVFullScreenImagePageView : public CZPVImagePageView {
 public:
-    CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view, CZPRegData* settings);
+    CZPVFullScreenImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader,
+        CViewerView* view, CZPRegData* settings);
     ~CZPVFullScreenImagePageView() override;
 
     void CreateLayers() override;

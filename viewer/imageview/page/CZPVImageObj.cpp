@@ -169,7 +169,8 @@ int CZPVImageObj::TransformFile(const std::function<int(CLTImageProcessor&)>& tr
 
 int CZPVImageObj::RotateFile(int direction)
 {
-    const int done = TransformFile([&](CLTImageProcessor& p) { return p.RotateFile(m_path.c_str(), m_path.c_str(), direction ? 270 : 90); });
+    const int done = TransformFile(
+        [&](CLTImageProcessor& p) { return p.RotateFile(m_path.c_str(), m_path.c_str(), direction ? 270 : 90); });
     if (done)
         m_rotated = 1;
     return done;
@@ -177,7 +178,8 @@ int CZPVImageObj::RotateFile(int direction)
 
 int CZPVImageObj::FlipFile(int direction)
 {
-    return TransformFile([&](CLTImageProcessor& p) { return p.FlipFile(m_path.c_str(), m_path.c_str(), direction == 0 ? 1 : 0); });
+    return TransformFile(
+        [&](CLTImageProcessor& p) { return p.FlipFile(m_path.c_str(), m_path.c_str(), direction == 0 ? 1 : 0); });
 }
 
 void CZPVImageObj::StartAnimation(HWND host, UINT_PTR timerId)

@@ -82,7 +82,8 @@ std::u16string PercentLabel(int percent)
 
 } // namespace
 
-CZPVImagePageView::CZPVImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view, CZPRegData* settings)
+CZPVImagePageView::CZPVImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader,
+    CViewerView* view, CZPRegData* settings)
     : CZPVPageView(input, contents, loader, view, settings)
 {
 }
@@ -112,7 +113,8 @@ void CZPVImagePageView::CreateLayers()
     CZPVPageView::CreateLayers();
     // The minimap waits outside any window until the first layout anchors it.
     m_minimap = std::make_unique<CZPBitmapMiniMap>(m_second.get(), this);
-    m_minimap->Attach(this, nullptr, kMinimapId, kMinimapParked, kMinimapParked, kMinimapParked + kMinimapSize, kMinimapParked + kMinimapSize);
+    m_minimap->Attach(this, nullptr, kMinimapId, kMinimapParked, kMinimapParked, kMinimapParked + kMinimapSize,
+        kMinimapParked + kMinimapSize);
     m_minimap->SetSettings(m_settings);
     m_minimap->SetHostWindow(m_hWnd);
     m_minimap->SetVisible(0);
@@ -121,7 +123,8 @@ void CZPVImagePageView::CreateLayers()
     if (WantsSelectToolbar()) {
         m_selectToolbar = std::make_unique<CZPSelectToolbar>(m_main.get());
         const ATL::CImage* body = XamlUi::ZipManager::GetInstance()->GetCImage(kSelectToolbarBody);
-        m_selectToolbar->Attach(this, nullptr, kSelectToolbarId, 0, 0, body ? body->GetWidth() : 0, body ? body->GetHeight() : 0);
+        m_selectToolbar->Attach(
+            this, nullptr, kSelectToolbarId, 0, 0, body ? body->GetWidth() : 0, body ? body->GetHeight() : 0);
         m_selectToolbar->SetImage(body);
         m_selectToolbar->SetOpacity(0);
         m_selectToolbar->SetVisible(0);
@@ -299,8 +302,9 @@ void CZPVImagePageView::Prefetch(int index)
     if (index != -1) {
         if (!folder || !loader)
             return;
-        for (int queue : { CZPCacheManager::kQueueSmallPreviews, CZPCacheManager::kQueueLargePreviews, CZPCacheManager::kQueueBitmaps,
-                 CZPCacheManager::kQueueSmallThumbs, CZPCacheManager::kQueueLargeThumbs })
+        for (int queue : { CZPCacheManager::kQueueSmallPreviews, CZPCacheManager::kQueueLargePreviews,
+                 CZPCacheManager::kQueueBitmaps, CZPCacheManager::kQueueSmallThumbs,
+                 CZPCacheManager::kQueueLargeThumbs })
             loader->RequestContent(folder, -1, -1, -1, -1, queue, 1, 0);
         return;
     }
@@ -311,7 +315,8 @@ void CZPVImagePageView::Prefetch(int index)
         loader->SetArchiveEffect(effect);
     const int kind = PhotoKind();
     const int n = folder->GetCountOfKind(kind);
-    const int m = kind == kKindTifPage ? n : folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindArchivePhoto);
+    const int m
+        = kind == kKindTifPage ? n : folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindArchivePhoto);
     if (n == 0) {
         OnZoomChanged.Raise(0);
         return;
@@ -363,7 +368,8 @@ void CZPVImagePageView::OnContentLoaded(int index, const BitmapPtr&)
     }
     if (!m_selected)
         m_selected = m_main.get();
-    if (CZPVImageObj* image = m_selected ? m_selected->GetImageObject() : nullptr; image && image->GetIndex() == index) {
+    if (CZPVImageObj* image = m_selected ? m_selected->GetImageObject() : nullptr;
+        image && image->GetIndex() == index) {
         m_zoomPercent = static_cast<int>(image->GetScale() * 100);
         RaiseLayerChanged();
         RaiseZoomChanged();
@@ -600,36 +606,21 @@ void CZPVImagePageView::PlaceSelectToolbar(bool selection, const RECT& rect)
 void CZPVImagePageView::OnOverlayButton(int id)
 {
     switch (id) {
-    case kRotateLeftId:
-        SendToControl(kRotateImage, 1);
-        break;
-    case kRotateRightId:
-        SendToControl(kRotateImage, 0);
-        break;
-    case kActualSizeId:
-        SendToControl(kSetZoom, fitkind::kOriginal, 0, 0);
-        break;
-    case kWholePhotoId:
-        SendToControl(kSetZoom, fitkind::kAutoFit, 0, 0);
-        break;
-    case kZoomOutId:
-        ZoomOut();
-        break;
-    case kZoomInId:
-        ZoomIn();
-        break;
+    case kRotateLeftId: SendToControl(kRotateImage, 1); break;
+    case kRotateRightId: SendToControl(kRotateImage, 0); break;
+    case kActualSizeId: SendToControl(kSetZoom, fitkind::kOriginal, 0, 0); break;
+    case kWholePhotoId: SendToControl(kSetZoom, fitkind::kAutoFit, 0, 0); break;
+    case kZoomOutId: ZoomOut(); break;
+    case kZoomInId: ZoomIn(); break;
     case CZPSelectToolbar::kCopyId:
-    case CZPSelectToolbar::kSaveId:
-        ShowSelectMenu(id);
-        break;
+    case CZPSelectToolbar::kSaveId: ShowSelectMenu(id); break;
     case 1021:
         if (auto* layer = dynamic_cast<CVirtualImageViewLayer*>(m_selected)) {
             if (CZPVToolManager* tools = layer->GetToolManager(); tools && tools->GetCurrentTool())
                 tools->GetCurrentTool()->ZoomToSelection(layer);
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -639,9 +630,7 @@ void CZPVImagePageView::OnOverlayCheck(int id)
         return;
     switch (id) {
     case kShowToolbarId:
-    case kShowToolbarAltId:
-        m_settings->SetShowToolBar(1, !m_settings->GetShowToolBar());
-        break;
+    case kShowToolbarAltId: m_settings->SetShowToolBar(1, !m_settings->GetShowToolBar()); break;
     case kZoomLockId:
     case kZoomLockAltId: {
         m_settings->SetLockShowingPhoto(1, !m_settings->GetLockShowingPhoto());
@@ -654,8 +643,7 @@ void CZPVImagePageView::OnOverlayCheck(int id)
         m_settings->SetZoomRightPhoto(0, right ? static_cast<int>(right->GetScale() * 100) : 0);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

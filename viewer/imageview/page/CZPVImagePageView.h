@@ -38,7 +38,8 @@ public:
     // Asks for an archive's password: false when the user cancels. `retry` after a wrong one.
     using PasswordPrompt = std::function<bool(const std::u16string& archive, bool retry, std::u16string* password)>;
 
-    CZPVImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view, CZPRegData* settings);
+    CZPVImagePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
+        CZPRegData* settings);
     ~CZPVImagePageView() override;
 
     void CreateLayers() override;
@@ -81,13 +82,13 @@ public:
     using CZPVPageView::Repaint;
 
     BEGIN_MSG_MAP(CZPVImagePageView)
-        MESSAGE_HANDLER(kMsgButtonClicked, OnOverlayMessage)
-        MESSAGE_HANDLER(kMsgCheckChanged, OnOverlayMessage)
-        MESSAGE_HANDLER(kMsgSliderMoving, OnOverlayMessage)
-        MESSAGE_HANDLER(kMsgSliderReleased, OnOverlayMessage)
-        MESSAGE_HANDLER(WM_COMMAND, OnMenuCommand)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-        CHAIN_MSG_MAP(CZPVPageView)
+    MESSAGE_HANDLER(kMsgButtonClicked, OnOverlayMessage)
+    MESSAGE_HANDLER(kMsgCheckChanged, OnOverlayMessage)
+    MESSAGE_HANDLER(kMsgSliderMoving, OnOverlayMessage)
+    MESSAGE_HANDLER(kMsgSliderReleased, OnOverlayMessage)
+    MESSAGE_HANDLER(WM_COMMAND, OnMenuCommand)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    CHAIN_MSG_MAP(CZPVPageView)
     END_MSG_MAP()
 
 protected:

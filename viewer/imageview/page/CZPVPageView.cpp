@@ -29,11 +29,15 @@ constexpr int kProgressRepaintMs = 200;
 constexpr int kPrefetchBack = 2;
 constexpr int kPrefetchForward = 4;
 
-bool IsShowableKind(int kind) { return kind == kKindPhoto || kind == kKindArchivePhoto || kind == kKindTifPage; }
+bool IsShowableKind(int kind)
+{
+    return kind == kKindPhoto || kind == kKindArchivePhoto || kind == kKindTifPage;
+}
 
 } // namespace
 
-CZPVPageView::CZPVPageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view, CZPRegData* settings)
+CZPVPageView::CZPVPageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader,
+    CViewerView* view, CZPRegData* settings)
     : m_input(input)
     , m_contents(contents)
     , m_view(view)
@@ -451,7 +455,8 @@ void CZPVPageView::RequestRange(int first, int last, int shownFirst, int shownLa
     CZPFolder* folder = GetFolder();
     if (!loader || !folder)
         return;
-    for (int queue : { CZPCacheManager::kQueueSmallPreviews, CZPCacheManager::kQueueLargePreviews, CZPCacheManager::kQueueLargeThumbs })
+    for (int queue : { CZPCacheManager::kQueueSmallPreviews, CZPCacheManager::kQueueLargePreviews,
+             CZPCacheManager::kQueueLargeThumbs })
         loader->RequestContent(folder, -1, -1, -1, -1, queue, 1, 0);
     loader->RequestContent(folder, first, last, shownFirst, shownLast, CZPCacheManager::kQueueBitmaps, 1, 1);
 }

@@ -27,8 +27,7 @@ class CZPVPageViewEvent;
 class IViewerInputHandler;
 
 // A listener list of the page's events: newest handler first; Hook answers a token for Unhook.
-template <typename Arg>
-class PageViewEvent {
+template <typename Arg> class PageViewEvent {
 public:
     int Hook(std::function<void(Arg)> handler)
     {
@@ -63,7 +62,8 @@ namespace Gdiplus {
 class Image;
 }
 
-class CZPVPageView : public CWindowImpl<CZPVPageView, CWindow, CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>>,
+class CZPVPageView : public CWindowImpl<CZPVPageView, CWindow,
+                         CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0>>,
                      public CVirtualFrame,
                      public IImageViewContent {
 public:
@@ -72,7 +72,8 @@ public:
     static constexpr UINT kContentLoadedMessage = 9024;
     static constexpr COLORREF kImageViewBackground = 0x26201E;
 
-    CZPVPageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view, CZPRegData* settings);
+    CZPVPageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
+        CZPRegData* settings);
     ~CZPVPageView() override;
 
     HWND CreatePage(HWND parent, const RECT& rect);
@@ -160,17 +161,17 @@ public:
     void StopAnimations();
 
     BEGIN_MSG_MAP(CZPVPageView)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
-        MESSAGE_HANDLER(WM_TIMER, OnTimer)
-        MESSAGE_HANDLER(kContentLoadedMessage, OnContentLoadedMessage)
-        if (RouteOther(hWnd, uMsg, wParam, lParam, lResult))
-            return TRUE;
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(kContentLoadedMessage, OnContentLoadedMessage)
+    if (RouteOther(hWnd, uMsg, wParam, lParam, lResult))
+        return TRUE;
     END_MSG_MAP()
 
 protected:

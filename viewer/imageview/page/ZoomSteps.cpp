@@ -4,7 +4,10 @@
 
 namespace zoomsteps {
 
-int ClampPercent(int percent) { return std::clamp(percent, kMinPercent, kMaxPercent); }
+int ClampPercent(int percent)
+{
+    return std::clamp(percent, kMinPercent, kMaxPercent);
+}
 
 int StepIn(int percent, int step)
 {

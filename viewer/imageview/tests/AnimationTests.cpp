@@ -11,7 +11,10 @@ using namespace bitmap_test;
 
 namespace {
 
-int64_t FakeNow(void* user) { return *static_cast<int64_t*>(user); }
+int64_t FakeNow(void* user)
+{
+    return *static_cast<int64_t*>(user);
+}
 
 LTBITMAP Filled(int w, int h, COLORREF c)
 {

@@ -14,7 +14,8 @@ bool Same(const RECT& a, const RECT& b)
 
 std::string Text(const RECT& r)
 {
-    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", "
+        + std::to_string(r.bottom) + ")";
 }
 
 struct FitCase {
@@ -32,15 +33,18 @@ TEST(FitRules, WorkedCases)
     const FitCase cases[] = {
         { "small photo at its own size", fitkind::kAutoFitIfBig, 100, 50, 1, 1, { 150, 125, 250, 175 }, 1.0, 0 },
         { "small photo enlarged", fitkind::kAutoFit, 100, 50, 1, 1, { 0, 50, 400, 250 }, 4.0, 0 },
-        { "same aspect takes the height branch, if big", fitkind::kAutoFitIfBig, 800, 600, 1, 1, { 0, 0, 400, 300 }, 0.5, 0 },
+        { "same aspect takes the height branch, if big", fitkind::kAutoFitIfBig, 800, 600, 1, 1, { 0, 0, 400, 300 },
+            0.5, 0 },
         { "same aspect takes the height branch", fitkind::kAutoFit, 800, 600, 1, 1, { 0, 0, 400, 300 }, 0.5, 0 },
         { "portrait into landscape", fitkind::kAutoFit, 300, 400, 1, 1, { 87, 0, 313, 300 }, 226.0 / 300, 0 },
         { "width fit pins a new tall photo", fitkind::kWidthFit, 300, 400, 1, 1, { 0, 0, 400, 532 }, 400.0 / 300, 1 },
-        { "width fit later reaches past both edges", fitkind::kWidthFit, 300, 400, 0, 0, { 0, -116, 400, 416 }, 400.0 / 300, -1 },
+        { "width fit later reaches past both edges", fitkind::kWidthFit, 300, 400, 0, 0, { 0, -116, 400, 416 },
+            400.0 / 300, -1 },
         { "height fit centres across", fitkind::kHeightFit, 300, 400, 1, 1, { 87, 0, 313, 300 }, 226.0 / 300, -1 },
         { "height fit pins a new wide photo", fitkind::kHeightFit, 800, 300, 1, 1, { 0, 0, 800, 300 }, 1.0, 1 },
         { "original size pins a large new photo", fitkind::kOriginal, 1000, 800, 1, 1, { 0, 0, 1000, 800 }, 1.0, 1 },
-        { "original size centred after a kind change", fitkind::kOriginal, 1000, 800, 1, 0, { -300, -250, 700, 550 }, 1.0, -1 },
+        { "original size centred after a kind change", fitkind::kOriginal, 1000, 800, 1, 0, { -300, -250, 700, 550 },
+            1.0, -1 },
         { "original size small photo centred", fitkind::kOriginal, 100, 50, 1, 1, { 150, 125, 250, 175 }, 1.0, 0 },
     };
     for (const auto& c : cases) {
@@ -149,17 +153,20 @@ TEST(FitRules, KindsWithoutARuleAndEmptyPhotos)
 
 TEST(FitRules, SettingValuesMapToKinds)
 {
-    const std::pair<int, int> rows[] = { { 0, -1 }, { 1, -2 }, { 2, -3 }, { 3, -4 }, { 4, 1 }, { 5, -1 }, { 7, -1 }, { -1, -1 } };
+    const std::pair<int, int> rows[]
+        = { { 0, -1 }, { 1, -2 }, { 2, -3 }, { 3, -4 }, { 4, 1 }, { 5, -1 }, { 7, -1 }, { -1, -1 } };
     for (auto [setting, kind] : rows)
         EXPECT_EQ(fitkind::FromSetting(setting), kind) << setting;
 }
 
 TEST(ZoomSteps, SliderMapping)
 {
-    const std::pair<int, int> toPos[] = { { 10, 0 }, { 100, 49 }, { 101, 50 }, { 400, 100 }, { 5, 0 }, { 1000, 100 }, { 200, 66 }, { 396, 98 }, { 398, 100 } };
+    const std::pair<int, int> toPos[] = { { 10, 0 }, { 100, 49 }, { 101, 50 }, { 400, 100 }, { 5, 0 }, { 1000, 100 },
+        { 200, 66 }, { 396, 98 }, { 398, 100 } };
     for (auto [percent, pos] : toPos)
         EXPECT_EQ(zoomsteps::ZoomToSliderPos(percent), pos) << percent;
-    const std::pair<int, int> toZoom[] = { { 0, 10 }, { 49, 98 }, { 50, 100 }, { 100, 400 }, { -3, 10 }, { 120, 400 }, { 1, 11 }, { 51, 106 } };
+    const std::pair<int, int> toZoom[]
+        = { { 0, 10 }, { 49, 98 }, { 50, 100 }, { 100, 400 }, { -3, 10 }, { 120, 400 }, { 1, 11 }, { 51, 106 } };
     for (auto [pos, percent] : toZoom)
         EXPECT_EQ(zoomsteps::SliderPosToZoom(pos), percent) << pos;
 }

@@ -56,7 +56,8 @@ public:
     }
     HWND CreateFrame(LPCWSTR) override
     {
-        m_hwnd = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 729, nullptr, nullptr, nullptr, nullptr);
+        m_hwnd = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1000, 729, nullptr,
+            nullptr, nullptr, nullptr);
         return m_hwnd;
     }
     HWND GetHwnd() const override { return m_hwnd; }
@@ -121,7 +122,8 @@ protected:
             return nullptr;
         });
         // The toolbar's pictures come from the program's asset package.
-        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(win32::FromUtf8(GLIMMORA_PACKAGE_DIR "/GlimmoraApp.zip")));
+        ASSERT_TRUE(
+            XamlUi::ZipManager::GetInstance()->OpenPackage(win32::FromUtf8(GLIMMORA_PACKAGE_DIR "/GlimmoraApp.zip")));
         m_app = CViewerApplication::GetInstance();
         ASSERT_EQ(m_app->Initialize(), 1);
         m_view = m_app->GetViewerView();
@@ -167,7 +169,10 @@ protected:
     }
 
     // The pixel the page view shows at a point of its client area.
-    static COLORREF PagePixel(CZPVPageView& page, int x, int y) { return Colour(user::test::SurfacePixel(page.m_hWnd, x, y)); }
+    static COLORREF PagePixel(CZPVPageView& page, int x, int y)
+    {
+        return Colour(user::test::SurfacePixel(page.m_hWnd, x, y));
+    }
 
     void Screenshot(HWND window, const char* name)
     {
@@ -224,7 +229,7 @@ TEST_F(ImageViewWindowTest, TurnedPhotoIsFittedZoomedPannedAndShownFullScreen)
     EXPECT_EQ(zoomed.top, -496);
     EXPECT_EQ(zoomed.bottom - zoomed.top, 1600);
     Screenshot(window->GetParent(), "imageview-zoomed.png");
-    EXPECT_TRUE(Near(PagePixel(page, 2, 300), kRed));   // no background left at the sides
+    EXPECT_TRUE(Near(PagePixel(page, 2, 300), kRed)); // no background left at the sides
     EXPECT_TRUE(Near(PagePixel(page, 499, 290), kRed)); // the halves meet at y = 304
     EXPECT_TRUE(Near(PagePixel(page, 499, 320), kGreen));
 
@@ -351,7 +356,8 @@ TEST_F(ImageViewWindowTest, ShownPhotoFollowsRenamesAndDeletionsMadeOutside)
     const int next = folder->IndexOfName(u"c_small.png");
     ASSERT_GE(next, 0);
     ASSERT_TRUE(WaitForPhoto(page, next));
-    EXPECT_TRUE(CZPFileChangeImageEvent::SamePath(page.MainLayer()->GetImageObject()->GetFilePath(), W(tempDir() / "photos" / "c_small.png")));
+    EXPECT_TRUE(CZPFileChangeImageEvent::SamePath(
+        page.MainLayer()->GetImageObject()->GetFilePath(), W(tempDir() / "photos" / "c_small.png")));
 }
 
 } // namespace
@@ -420,12 +426,12 @@ TEST_F(ImageViewWindowTest, SelectToolbarSitsBesideAFinishedSelection)
         POINT at;
     };
     const Case cases[] = {
-        { { 100, 100, 300, 200 }, { 300 - w, 201 } },                 // room below: right-aligned under it
-        { { 100, 100, 300, 606 - h }, { 300 - w, 607 - h } },         // bottom + 1 + h = 607: still room
-        { { 100, 100, 300, 607 - h }, { 300, 607 - 2 * h } },         // bottom + 1 + h = 608: beside, to the right
-        { { 700, 500, 997 - w, 600 }, { 997 - w, 600 - h } },         // right + w = 997: still right of it
-        { { 700, 500, 998 - w, 600 }, { 700 - w, 600 - h } },         // right + w = 998: left of it
-        { { 700, 500, 1200, 900 }, { 700 - w, 608 - h } },            // clipped to the page first
+        { { 100, 100, 300, 200 }, { 300 - w, 201 } }, // room below: right-aligned under it
+        { { 100, 100, 300, 606 - h }, { 300 - w, 607 - h } }, // bottom + 1 + h = 607: still room
+        { { 100, 100, 300, 607 - h }, { 300, 607 - 2 * h } }, // bottom + 1 + h = 608: beside, to the right
+        { { 700, 500, 997 - w, 600 }, { 997 - w, 600 - h } }, // right + w = 997: still right of it
+        { { 700, 500, 998 - w, 600 }, { 700 - w, 600 - h } }, // right + w = 998: left of it
+        { { 700, 500, 1200, 900 }, { 700 - w, 608 - h } }, // clipped to the page first
     };
     for (const Case& c : cases) {
         page.PlaceSelectToolbar(true, c.selection);
@@ -761,7 +767,7 @@ TEST_F(ImageViewWindowTest, LoadingBarIsDrawnFromItsPieces)
         COLORREF colour;
     };
     const Case cases[] = {
-        { 0, 451, empty },   // nothing filled
+        { 0, 451, empty }, // nothing filled
         { 50, 460, accent }, // 69.5 of 139 pixels
         { 50, 520, empty },
         { 50, 516, accent },

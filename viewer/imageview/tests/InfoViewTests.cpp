@@ -30,16 +30,21 @@ protected:
         WidgetTest::SetUp();
         imaging::RegisterGdiplusCodecs();
         LoadFormatSettings();
-        OpenPackage({ { "/Assets/Images/Main/NaviLayer/btn_Left_close_01.png", 14, 14, { 0xFF808890, 0xFFFFFFFF, 0xFF000000, 0xFF404040 } },
-                        { "/Assets/Images/Main/NaviLayer/btn_inforight_star_01.png", 17, 17, { 0xFF707070, 0xFF707070, 0xFF707070, 0xFF707070 } },
-                        { "/Assets/Images/Main/NaviLayer/btn_inforight_star_02.png", 17, 17, { 0xFFFFC000, 0xFFFFC000, 0xFFFFC000, 0xFFFFC000 } } },
+        OpenPackage({ { "/Assets/Images/Main/NaviLayer/btn_Left_close_01.png", 14, 14,
+                          { 0xFF808890, 0xFFFFFFFF, 0xFF000000, 0xFF404040 } },
+                        { "/Assets/Images/Main/NaviLayer/btn_inforight_star_01.png", 17, 17,
+                            { 0xFF707070, 0xFF707070, 0xFF707070, 0xFF707070 } },
+                        { "/Assets/Images/Main/NaviLayer/btn_inforight_star_02.png", 17, 17,
+                            { 0xFFFFC000, 0xFFFFC000, 0xFFFFC000, 0xFFFFC000 } } },
             { { "INFOVIEW_SIZE", "크기" }, { "INFOVIEW_TOTAL_PREFIX", "전체" }, { "INFOVIEW_TOTAL_POSTFIX", "개" },
                 { "INFOVIEW_SELECTED_ITEM", "개 항목 선택" }, { "INFOVIEW_PATH", "경로" }, { "INFOVIEW_TAG", "태그" },
-                { "INFOVIEW_MEMO", "메모" }, { "INFOVIEW_EXIF", "촬영 정보" }, { "INFOVIEW_EXIF_EMPTY", "촬영 정보가 없습니다." },
-                { "INFOVIEW_TAG_EMPTY", "태그가 없습니다." }, { "INFOVIEW_MEMO_EMPTY", "메모가 없습니다." },
-                { "INFOVIEW_CAMERA", "카메라" }, { "INFOVIEW_EXPOSURETIME", "노출 시간" }, { "INFOVIEW_ISOSPEED", "ISO 감도" },
+                { "INFOVIEW_MEMO", "메모" }, { "INFOVIEW_EXIF", "촬영 정보" },
+                { "INFOVIEW_EXIF_EMPTY", "촬영 정보가 없습니다." }, { "INFOVIEW_TAG_EMPTY", "태그가 없습니다." },
+                { "INFOVIEW_MEMO_EMPTY", "메모가 없습니다." }, { "INFOVIEW_CAMERA", "카메라" },
+                { "INFOVIEW_EXPOSURETIME", "노출 시간" }, { "INFOVIEW_ISOSPEED", "ISO 감도" },
                 { "INFOVIEW_FOCALLENGTH", "초점 거리" }, { "INFOVIEW_FNUMBER", "조리개" } });
-        UiTextTable::SetTextSource([](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
+        UiTextTable::SetTextSource(
+            [](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
         m_dir = tempDir() / "photos";
         std::filesystem::create_directories(m_dir);
         m_owner = MakeHostWindow(100, 100, 300, 600);
@@ -77,7 +82,8 @@ protected:
     void Make(CItemInfoView& view, int height = 560)
     {
         RECT r { 10, 10, 250, 10 + height };
-        ASSERT_NE(view.Create(m_owner, &r, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL), nullptr);
+        ASSERT_NE(view.Create(m_owner, &r, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL),
+            nullptr);
     }
     InfoShownPhoto Shown(IZPContentBase* content, int w = 40, int h = 30)
     {
@@ -97,9 +103,11 @@ protected:
 TEST_F(InfoView, AShownPhotoListsItsSizesPathTagMemoAndExif)
 {
     const auto path = Photo("여름.jpg");
-    WriteExif(path, { { "Exif.Image.Make", "Kelvo" }, { "Exif.Image.Model", "K-7" }, { "Exif.Photo.ExposureTime", "10/2500" },
-                        { "Exif.Photo.FNumber", "28/10" }, { "Exif.Photo.FocalLength", "350/10" }, { "Exif.Photo.ISOSpeedRatings", "40000" },
-                        { "Exif.Image.XPKeywords", XpBytes(u"바다") }, { "Exif.Image.XPComment", XpBytes(u"여름 여행") } });
+    WriteExif(path,
+        { { "Exif.Image.Make", "Kelvo" }, { "Exif.Image.Model", "K-7" }, { "Exif.Photo.ExposureTime", "10/2500" },
+            { "Exif.Photo.FNumber", "28/10" }, { "Exif.Photo.FocalLength", "350/10" },
+            { "Exif.Photo.ISOSpeedRatings", "40000" }, { "Exif.Image.XPKeywords", XpBytes(u"바다") },
+            { "Exif.Image.XPComment", XpBytes(u"여름 여행") } });
     auto folder = OpenDir();
     ASSERT_TRUE(folder);
     IZPContentBase* content = Find(folder, u"여름.jpg");
@@ -190,7 +198,8 @@ TEST_F(InfoView, SelectionsAndFoldersChangeTheTitleAndSizeLine)
 TEST_F(InfoView, ScrollingStaysWithinTheContentWhenTheViewGrows)
 {
     const auto path = Photo("long.jpg");
-    WriteExif(path, { { "Exif.Image.Make", "Kelvo" }, { "Exif.Photo.ExposureTime", "1/60" }, { "Exif.Photo.FNumber", "4/1" } });
+    WriteExif(path,
+        { { "Exif.Image.Make", "Kelvo" }, { "Exif.Photo.ExposureTime", "1/60" }, { "Exif.Photo.FNumber", "4/1" } });
     auto folder = OpenDir();
     CItemInfoView view;
     Make(view, 120);

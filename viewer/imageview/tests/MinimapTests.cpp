@@ -21,7 +21,8 @@ bool SameRect(const RECT& a, const RECT& b)
 
 std::string Text(const RECT& r)
 {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
+        + std::to_string(r.bottom) + ")";
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -36,11 +37,16 @@ TEST(MinimapGeometry, FitsThePhotoIntoTheInnerAreaAndFramesTheVisiblePart)
         double scale;
     };
     const Case cases[] = {
-        { "twice as wide: full width, centred vertically", { 0, 512, 128, 64 }, { 0, 256, 64, 32 }, { 7, 52, 135, 116 }, { 23, 60, 55, 76 }, 0.25 },
-        { "four times as high: full height, centred across", { 0, 256, 256, 0 }, { 0, 1024, 256, 768 }, { 55, 20, 87, 148 }, { 55, 116, 87, 148 }, 0.125 },
-        { "same shape as the area: the height decides", { 0, 128, 64, 0 }, { 0, 128, 64, 64 }, { 7, 20, 135, 148 }, { 7, 84, 71, 148 }, 1.0 },
-        { "a one-pixel page still shows a one-pixel frame", { 0, 1024, 1, 0 }, { 0, 1024, 1, 0 }, { 7, 20, 135, 148 }, { 7, 20, 8, 21 }, 0.125 },
-        { "positions count from the minimum", { 100, 612, 128, 164 }, { 50, 306, 64, 50 }, { 7, 52, 135, 116 }, { 23, 52, 55, 68 }, 0.25 },
+        { "twice as wide: full width, centred vertically", { 0, 512, 128, 64 }, { 0, 256, 64, 32 }, { 7, 52, 135, 116 },
+            { 23, 60, 55, 76 }, 0.25 },
+        { "four times as high: full height, centred across", { 0, 256, 256, 0 }, { 0, 1024, 256, 768 },
+            { 55, 20, 87, 148 }, { 55, 116, 87, 148 }, 0.125 },
+        { "same shape as the area: the height decides", { 0, 128, 64, 0 }, { 0, 128, 64, 64 }, { 7, 20, 135, 148 },
+            { 7, 84, 71, 148 }, 1.0 },
+        { "a one-pixel page still shows a one-pixel frame", { 0, 1024, 1, 0 }, { 0, 1024, 1, 0 }, { 7, 20, 135, 148 },
+            { 7, 20, 8, 21 }, 0.125 },
+        { "positions count from the minimum", { 100, 612, 128, 164 }, { 50, 306, 64, 50 }, { 7, 52, 135, 116 },
+            { 23, 52, 55, 68 }, 0.25 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -71,7 +77,8 @@ TEST(MinimapGeometry, APressCentresTheViewOnlyAsFarAsTheMapAndNeverScrollsPastTh
         POINT scroll;
     };
     const Case cases[] = {
-        { "bottom-right corner: held at the edge, at maximum - page", { 134, 115 }, { 103, 100, 135, 116 }, { 384, 192 } },
+        { "bottom-right corner: held at the edge, at maximum - page", { 134, 115 }, { 103, 100, 135, 116 },
+            { 384, 192 } },
         { "top-left corner", { 7, 52 }, { 7, 52, 39, 68 }, { 0, 0 } },
         { "on the centre: nothing moves", { 39, 68 }, { 23, 60, 55, 76 }, { 64, 32 } },
         { "one pixel right of the centre", { 40, 68 }, { 24, 60, 56, 76 }, { 68, 32 } },
@@ -183,7 +190,8 @@ protected:
     void SetUp() override
     {
         PageTest::SetUp();
-        OpenPackage({ { "/Assets/Images/Main/NaviLayer/btn_layer_close_01.png", 12, 12, { 0xFFE0E0E0, 0xFFFFFF00, 0xFF00FFFF, 0xFF808080 } } });
+        OpenPackage({ { "/Assets/Images/Main/NaviLayer/btn_layer_close_01.png", 12, 12,
+            { 0xFFE0E0E0, 0xFFFFFF00, 0xFF00FFFF, 0xFF808080 } } });
         OpenPage(100, 100, 400, 300);
         m_page.SetRect(0, 0, 400, 300);
         m_frame.AddLayer(&m_page);
@@ -300,9 +308,11 @@ TEST_F(MinimapOnPage, SliderFollowsTheDragAndTellsMovesAndTheRelease)
     const uint32_t thumbColours[4] = { 0xFFFFFFFF, 0xFFFFFF00, 0xFFFF8000, 0xFF808080 };
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 200; ++x)
-            std::memcpy(static_cast<uint8_t*>(track.GetBits()) + y * track.GetPitch() + x * 4, &trackColours[x / 100], 4);
+            std::memcpy(
+                static_cast<uint8_t*>(track.GetBits()) + y * track.GetPitch() + x * 4, &trackColours[x / 100], 4);
         for (int x = 0; x < 40; ++x)
-            std::memcpy(static_cast<uint8_t*>(thumb.GetBits()) + y * thumb.GetPitch() + x * 4, &thumbColours[x / 10], 4);
+            std::memcpy(
+                static_cast<uint8_t*>(thumb.GetBits()) + y * thumb.GetPitch() + x * 4, &thumbColours[x / 10], 4);
     }
     CZPBitmapSliderBar slider(nullptr, 10, 10);
     slider.Attach(&m_frame, nullptr, 1010, 50, 50, 150, 60);

@@ -85,7 +85,8 @@ protected:
         win32::ResetRegistryForTests();
     }
 
-    void OpenPackage(const std::vector<Picture>& pictures, const std::vector<std::pair<std::string, std::string>>& texts = {})
+    void OpenPackage(
+        const std::vector<Picture>& pictures, const std::vector<std::pair<std::string, std::string>>& texts = {})
     {
         std::vector<ziptest::Entry> entries;
         for (const Picture& p : pictures) {

@@ -81,7 +81,8 @@ TEST(OverlayPixels, CopyAndBlendsStayInsideBothBuffersAndHonourTheStride)
     std::vector<DWORD> target(8, 0xAAAAAAAA);
     const std::vector<DWORD> source { 1, 2, 3, 4 }; // 2 × 2
     PixelCopy({ target.data(), 3, 2, 4 }, 2, 1, { source.data(), 2, 2, 2 }, 0, 0, 2, 2);
-    EXPECT_EQ(target, (std::vector<DWORD> { 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 1, 0xAAAAAAAA }));
+    EXPECT_EQ(target,
+        (std::vector<DWORD> { 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 1, 0xAAAAAAAA }));
     // Negative positions lose the part outside.
     std::vector<DWORD> small(4, 0);
     PixelCopy({ small.data(), 2, 2, 2 }, -1, -1, { source.data(), 2, 2, 2 }, 0, 0, 2, 2);
@@ -125,7 +126,8 @@ protected:
         const uint32_t colours[4] = { kNormal, kHover, kPressed, kDisabled };
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 160; ++x)
-                std::memcpy(static_cast<uint8_t*>(m_strip.GetBits()) + y * m_strip.GetPitch() + x * 4, &colours[x / 40], 4);
+                std::memcpy(
+                    static_cast<uint8_t*>(m_strip.GetBits()) + y * m_strip.GetPitch() + x * 4, &colours[x / 40], 4);
     }
     void TearDown() override
     {
@@ -181,7 +183,10 @@ TEST_F(OverlayControls, ButtonShowsItsStatesAndTellsPressAndClickWithThePointAsV
 // A bar that keeps what its children tell it.
 class RecordingBar : public CZPBitmapWindow {
 public:
-    void HandleChildEvent(UINT message, WPARAM wParam, LPARAM lParam) override { told.push_back({ nullptr, message, wParam, lParam, 0, {} }); }
+    void HandleChildEvent(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        told.push_back({ nullptr, message, wParam, lParam, 0, {} });
+    }
     std::vector<MSG> told;
 };
 
@@ -352,8 +357,9 @@ TEST_F(OverlayControls, SetImageTakesOnly24And32BitPictures)
 
 TEST_F(OverlayControls, SelectToolbarBuildsItsButtonsAndPassesTheirClicksToThePage)
 {
-    OpenPackage({ { "/Assets/Images/Main/Toolbar/btn_body_save_01.png", 30, 24, { kNormal, kHover, kPressed, kDisabled } },
-                    { "/Assets/Images/Main/Toolbar/btn_body_copy_01.png", 26, 24, { kNormal, kHover, kPressed, kDisabled } } },
+    OpenPackage(
+        { { "/Assets/Images/Main/Toolbar/btn_body_save_01.png", 30, 24, { kNormal, kHover, kPressed, kDisabled } },
+            { "/Assets/Images/Main/Toolbar/btn_body_copy_01.png", 26, 24, { kNormal, kHover, kPressed, kDisabled } } },
         { { "TOOLBAR_SAVE_PICTURE", "사진 저장" }, { "TOOLBAR_COPY_CLIP", "클립보드로 복사" } });
     CZPSelectToolbar bar;
     bar.Attach(&m_frame, nullptr, 5, 40, 40, 100, 64);

@@ -145,7 +145,8 @@ TEST(ImageViewLayout, TiffStripForTwoOrMorePagesOfTifFilesInAnyCase)
         { 2, u"/p.tif/a", false },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(imageviewlayout::ShowsTiffStrip(c.pages, c.path), c.shown) << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path)) << " " << c.pages;
+        EXPECT_EQ(imageviewlayout::ShowsTiffStrip(c.pages, c.path), c.shown)
+            << std::string(c.path, c.path + std::char_traits<char16_t>::length(c.path)) << " " << c.pages;
 }
 
 TEST(ImageViewLayout, PageRectLeavesRoomForTheBars)

@@ -38,10 +38,14 @@ TEST(ToolWndLayoutTable, GroupsSitWhereTheBarSaysAndANarrowBarPushesPreviousRigh
     const Case cases[] = {
         { "wide, separator 6", 1000, 6, false, true, 124, 144, 239, { 113, 0, 264, 40 }, 444, 532, 0, 1000 },
         { "no separator: a gap of 19", 1000, -1, false, true, 120, 140, 235, { 109, 0, 260, 40 }, 444, 532, 0, 1000 },
-        { "full screen: 11 after the size buttons", 1000, 6, true, true, 112, 132, 227, { 101, 0, 252, 40 }, 444, 532, 0, 1000 },
-        { "just wide enough: previous stays centred", 650, 6, false, true, 124, 144, 239, { 113, 0, 264, 40 }, 269, 357, 0, 650 },
-        { "a pixel narrower: previous 14 right of zoom in", 649, 6, false, true, 124, 144, 239, { 113, 0, 264, 40 }, 269, 357, 293, 357 },
-        { "missing original-size button is skipped", 1000, 6, false, false, 94, 114, 209, { 83, 0, 234, 40 }, 444, 532, 0, 1000 },
+        { "full screen: 11 after the size buttons", 1000, 6, true, true, 112, 132, 227, { 101, 0, 252, 40 }, 444, 532,
+            0, 1000 },
+        { "just wide enough: previous stays centred", 650, 6, false, true, 124, 144, 239, { 113, 0, 264, 40 }, 269, 357,
+            0, 650 },
+        { "a pixel narrower: previous 14 right of zoom in", 649, 6, false, true, 124, 144, 239, { 113, 0, 264, 40 },
+            269, 357, 293, 357 },
+        { "missing original-size button is skipped", 1000, 6, false, false, 94, 114, 209, { 83, 0, 234, 40 }, 444, 532,
+            0, 1000 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,14 +97,17 @@ TEST(ToolWndLayoutTable, TheBalloonArrowLeansTowardTheMiddle)
 std::vector<Picture> ToolWndPictures()
 {
     auto button = [](const char* name, int w, uint32_t colour) {
-        return Picture { std::string("/Assets/Images/Main/Button/") + name, w, 24, { colour, 0xFFFFFFFF, 0xFF00A0FF, 0xFF404040 } };
+        return Picture { std::string("/Assets/Images/Main/Button/") + name, w, 24,
+            { colour, 0xFFFFFFFF, 0xFF00A0FF, 0xFF404040 } };
     };
     return {
         button("btn_btm_size_01.png", 30, 0xFF6A6A72),
         button("btn_btm_size_02.png", 30, 0xFF6A6A72),
         button("btn_btm_size_03.png", 16, 0xFF6A6A72),
-        { "/Assets/Images/Main/Button/img_btm_resize_01.png", 16, 16, { 0xFFB0B0B0, 0xFFFFFFFF, 0xFF00A0FF, 0xFF404040 } },
-        { "/Assets/Images/Main/Button/img_btm_resize_02.png", 16, 16, { 0xFFB0B0B0, 0xFFFFFFFF, 0xFF00A0FF, 0xFF404040 } },
+        { "/Assets/Images/Main/Button/img_btm_resize_01.png", 16, 16,
+            { 0xFFB0B0B0, 0xFFFFFFFF, 0xFF00A0FF, 0xFF404040 } },
+        { "/Assets/Images/Main/Button/img_btm_resize_02.png", 16, 16,
+            { 0xFFB0B0B0, 0xFFFFFFFF, 0xFF00A0FF, 0xFF404040 } },
         button("btn_Btm_rotate_01.png", 28, 0xFF8A6A40),
         button("btn_Btm_rotate_02.png", 28, 0xFF8A6A40),
         button("btn_Btm_left_01.png", 24, 0xFF507050),
@@ -251,7 +258,8 @@ TEST_F(ToolWndWindow, TheFitMenuChecksTheLastFitKindAndTheSliderSnapsAroundTheMi
         GetMenuStringW(menu, 0, text, 64, MF_BYPOSITION);
         EXPECT_EQ(std::u16string(text), u"전체 사진 화면에 맞춤(&U)");
         for (int id : { 32840, 32841, 32842, 32843 })
-            EXPECT_EQ((GetMenuState(menu, UINT(id), MF_BYCOMMAND) & MF_CHECKED) != 0, id == c.checked) << c.last << " " << id;
+            EXPECT_EQ((GetMenuState(menu, UINT(id), MF_BYCOMMAND) & MF_CHECKED) != 0, id == c.checked)
+                << c.last << " " << id;
         DestroyMenu(menu);
     }
     bar.SetSliderPos(250);

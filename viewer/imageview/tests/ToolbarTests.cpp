@@ -86,7 +86,8 @@ public:
     }
     HWND Create(HWND parent, LPCWSTR, DWORD style) override
     {
-        m_window = CreateWindowExW(0, u"GlimmoraViewToolbar", u"", style, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+        m_window
+            = CreateWindowExW(0, u"GlimmoraViewToolbar", u"", style, 0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
         if (!m_window) {
             WNDCLASSEXW wc {};
             wc.cbSize = sizeof wc;
@@ -135,7 +136,8 @@ CFolderTreeCtrl* g_currentTree = nullptr;
 std::vector<Picture> ToolbarPictures()
 {
     auto button = [](const char* name, int w, uint32_t colour) {
-        return Picture { std::string("/Assets/Images/Main/Button/") + name, w, 24, { colour, 0xFFFFFFFF, 0xFF000000, 0xFF808080 } };
+        return Picture { std::string("/Assets/Images/Main/Button/") + name, w, 24,
+            { colour, 0xFFFFFFFF, 0xFF000000, 0xFF808080 } };
     };
     return {
         button("btn_Btm_photolist_01.png", 90, 0xFF3A6EA5),
@@ -159,7 +161,8 @@ protected:
         OpenPackage(ToolbarPictures(),
             { { "FULLTOOLBAR_TITLE_LIST", "사진 목록" }, { "FULLTOOLBAR_TITLE_SLIDESHOW", "슬라이드쇼" },
                 { "FULLTOOLBAR_TITLE_INFOVIEW", "정보 보기" }, { "FULLTOOLBAR_TOOLTIP_LIST", "목록으로" } });
-        UiTextTable::SetTextSource([](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
+        UiTextTable::SetTextSource(
+            [](std::u16string_view id) { return XamlUi::ZipManager::GetInstance()->GetString(std::u16string(id)); });
         m_owner = MakeHostWindow(100, 100, 900, 200);
         g_currentTree = reinterpret_cast<CFolderTreeCtrl*>(g_treeA);
         SetCurrentTreeSource([] { return g_currentTree; });
@@ -175,8 +178,7 @@ protected:
         CViewerApplication::DestroyInstance();
         WidgetTest::TearDown();
     }
-    template <typename Bar>
-    void Make(Bar& bar, int width)
+    template <typename Bar> void Make(Bar& bar, int width)
     {
         bar.SetSettings(&m_settings);
         bar.SetOwner(m_owner);
@@ -288,7 +290,8 @@ TEST_F(ToolbarWindow, TheStripIsUnhookedFromTheTreeItWasHookedTo)
         EXPECT_EQ(bar.LastLayout().stripWidth, 7 * 44 + 42); // cut by the margin
         m_strip.calls.clear();
         bar.DestroyWindow();
-        EXPECT_EQ(m_strip.calls, (std::vector<std::string> { "unhook the hooked tree", "unhook thumbnails", "destroy" }));
+        EXPECT_EQ(
+            m_strip.calls, (std::vector<std::string> { "unhook the hooked tree", "unhook thumbnails", "destroy" }));
     }
     // Without a current tree nothing is hooked, and nothing is unhooked at the end.
     g_currentTree = nullptr;

@@ -81,14 +81,16 @@ CImageButton* CViewToolbar::Button(int id) const
     return slot && slot->button && slot->button->m_hWnd ? slot->button.get() : nullptr;
 }
 
-void CViewToolbar::CreateButton(int id, bool visible, const char16_t* titleKey, const char16_t* image, const std::u16string& tip)
+void CViewToolbar::CreateButton(
+    int id, bool visible, const char16_t* titleKey, const char16_t* image, const std::u16string& tip)
 {
     auto slot = std::make_unique<Slot>();
     slot->id = id;
     slot->title = titleKey ? Text(titleKey) : std::u16string();
     slot->button = std::make_unique<CImageButton>();
     RECT none {};
-    if (slot->button->Create(m_hWnd, &none, slot->title.c_str(), kButtonStyle | (visible ? WS_VISIBLE : 0), 0, UINT(id))) {
+    if (slot->button->Create(
+            m_hWnd, &none, slot->title.c_str(), kButtonStyle | (visible ? WS_VISIBLE : 0), 0, UINT(id))) {
         const std::u16string path = std::u16string(kButtonFolder) + image;
         slot->button->SetImage(XamlUi::ZipManager::GetInstance()->GetCImage(path), Gdiplus::ImageFormatPNG, kFrames);
         slot->button->SetToolTipText(tip.c_str());
@@ -113,13 +115,18 @@ LRESULT CViewToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         listTitle = !view || view->GetCurrentWndType() == 0;
     }
     if (listTitle)
-        CreateButton(kIdList, true, u"FULLTOOLBAR_TITLE_LIST", u"btn_Btm_photolist_01.png", Text(u"FULLTOOLBAR_TOOLTIP_LIST"));
+        CreateButton(
+            kIdList, true, u"FULLTOOLBAR_TITLE_LIST", u"btn_Btm_photolist_01.png", Text(u"FULLTOOLBAR_TOOLTIP_LIST"));
     else
-        CreateButton(kIdList, true, u"FULLTOOLBAR_TITLE_IMAGEVIEW", u"btn_Btm_photolist_02.png", Text(u"FULLTOOLBAR_TOOLTIP_IMAGEVIEW"));
+        CreateButton(kIdList, true, u"FULLTOOLBAR_TITLE_IMAGEVIEW", u"btn_Btm_photolist_02.png",
+            Text(u"FULLTOOLBAR_TOOLTIP_IMAGEVIEW"));
     if (!m_variant.fullScreen)
-        CreateButton(kIdFullScreen, true, nullptr, u"btn_Btm_fullscreen_02.png", Text(u"FULLTOOLBAR_TOOLTIP_FULLSCREEN"));
-    CreateButton(kIdSlideshow, true, u"FULLTOOLBAR_TITLE_SLIDESHOW", u"btn_Btm_slide_01.png", Text(u"FULLTOOLBAR_TOOLTIP_SLIDESHOW"));
-    CreateButton(kIdInfoView, true, u"FULLTOOLBAR_TITLE_INFOVIEW", u"btn_Btm_info_01.png", Text(u"FULLTOOLBAR_TOOLTIP_INFOVIEW"));
+        CreateButton(
+            kIdFullScreen, true, nullptr, u"btn_Btm_fullscreen_02.png", Text(u"FULLTOOLBAR_TOOLTIP_FULLSCREEN"));
+    CreateButton(kIdSlideshow, true, u"FULLTOOLBAR_TITLE_SLIDESHOW", u"btn_Btm_slide_01.png",
+        Text(u"FULLTOOLBAR_TOOLTIP_SLIDESHOW"));
+    CreateButton(kIdInfoView, true, u"FULLTOOLBAR_TITLE_INFOVIEW", u"btn_Btm_info_01.png",
+        Text(u"FULLTOOLBAR_TOOLTIP_INFOVIEW"));
     if (CImageButton* info = Button(kIdInfoView)) {
         info->SetCheckState(m_infoChecked);
         info->Invalidate(FALSE);
@@ -236,7 +243,8 @@ void CViewToolbar::Layout()
     m_layout = ComputeToolbarLayout(in);
 
     auto place = [](CImageButton* button, POINT at) {
-        button->SetWindowPos(nullptr, at.x, at.y, button->GetStateWidth(), button->GetImageHeight(), SWP_SHOWWINDOW | SWP_NOZORDER);
+        button->SetWindowPos(
+            nullptr, at.x, at.y, button->GetStateWidth(), button->GetImageHeight(), SWP_SHOWWINDOW | SWP_NOZORDER);
     };
     for (size_t i = 0; i < left.size(); ++i)
         place(left[i]->button.get(), m_layout.left[i]);
@@ -257,7 +265,8 @@ void CViewToolbar::Layout()
             m_strip->Refresh(scroll);
             ::ShowWindow(strip, SW_HIDE);
         } else {
-            ::SetWindowPos(strip, nullptr, m_layout.stripLeft, 0, m_layout.stripWidth, client.bottom, SWP_SHOWWINDOW | SWP_NOZORDER);
+            ::SetWindowPos(strip, nullptr, m_layout.stripLeft, 0, m_layout.stripWidth, client.bottom,
+                SWP_SHOWWINDOW | SWP_NOZORDER);
             m_strip->Refresh(scroll);
             ::InvalidateRect(strip, nullptr, FALSE);
         }
@@ -308,7 +317,8 @@ LRESULT CViewToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     HDC memory = paint.dc();
     DrawBackground(memory, client.right, client.bottom);
     if (!m_variant.fullScreen && m_sizeGrip && m_grip.IsLoaded())
-        m_grip.Draw(memory, client.right - m_grip.GetWidth() - kGripMargin, client.bottom - m_grip.GetHeight() - kGripMargin);
+        m_grip.Draw(
+            memory, client.right - m_grip.GetWidth() - kGripMargin, client.bottom - m_grip.GetHeight() - kGripMargin);
     return 0;
 }
 

@@ -38,6 +38,6 @@ constexpr int kStripEnds = 42;
 constexpr int kStripMarginPercent = 23;
 constexpr int kChevronTop = 4;
 constexpr int kChevronMargin = 2;
-}
+} // namespace toolbar
 
 ToolbarLayout ComputeToolbarLayout(const ToolbarLayoutInput& in);

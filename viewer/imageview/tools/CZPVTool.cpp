@@ -41,7 +41,10 @@ RECT Normalised(RECT r)
     return r;
 }
 
-bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Contains(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 } // namespace
 
@@ -53,7 +56,8 @@ int HitTestHandles(const RECT& rect, POINT point)
         if (Contains(square, point))
             return h.code;
     }
-    const RECT inner { rect.left + kHandleHalf, rect.top + kHandleHalf, rect.right - kHandleHalf, rect.bottom - kHandleHalf };
+    const RECT inner { rect.left + kHandleHalf, rect.top + kHandleHalf, rect.right - kHandleHalf,
+        rect.bottom - kHandleHalf };
     return Contains(inner, point) ? toolhit::kInside : toolhit::kBorder;
 }
 
@@ -96,8 +100,7 @@ bool DragForHit(int hit, const RECT& s, POINT mouse, int* mode, POINT* anchor)
         *mode = dragmode::kRubberBand;
         *anchor = { s.left, s.top };
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -105,26 +108,13 @@ RECT DragSelection(int mode, const RECT& s, POINT anchor, POINT p)
 {
     RECT r = s;
     switch (mode) {
-    case dragmode::kMove:
-        OffsetRect(&r, p.x - anchor.x, p.y - anchor.y);
-        break;
-    case dragmode::kLeftEdge:
-        r.left = p.x;
-        break;
-    case dragmode::kRightEdge:
-        r.right = p.x;
-        break;
-    case dragmode::kTopEdge:
-        r.top = p.y;
-        break;
-    case dragmode::kBottomEdge:
-        r.bottom = p.y;
-        break;
-    case dragmode::kRubberBand:
-        r = { anchor.x, anchor.y, p.x, p.y };
-        break;
-    default:
-        break;
+    case dragmode::kMove: OffsetRect(&r, p.x - anchor.x, p.y - anchor.y); break;
+    case dragmode::kLeftEdge: r.left = p.x; break;
+    case dragmode::kRightEdge: r.right = p.x; break;
+    case dragmode::kTopEdge: r.top = p.y; break;
+    case dragmode::kBottomEdge: r.bottom = p.y; break;
+    case dragmode::kRubberBand: r = { anchor.x, anchor.y, p.x, p.y }; break;
+    default: break;
     }
     return Normalised(r);
 }
@@ -193,7 +183,8 @@ void CZPVTool::DrawSelection(CVirtualImageViewLayer* layer, HDC dc)
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
     FrameRect(dc, &view, white);
     for (const Handle& h : HandlesOf(view)) {
-        const RECT square { h.centre.x - kHandleHalf, h.centre.y - kHandleHalf, h.centre.x + kHandleHalf, h.centre.y + kHandleHalf };
+        const RECT square { h.centre.x - kHandleHalf, h.centre.y - kHandleHalf, h.centre.x + kHandleHalf,
+            h.centre.y + kHandleHalf };
         FillRect(dc, &square, white);
     }
     DeleteObject(white);
@@ -202,22 +193,16 @@ void CZPVTool::DrawSelection(CVirtualImageViewLayer* layer, HDC dc)
 HCURSOR CZPVTool::CursorFor(int hit) const
 {
     switch (hit) {
-    case toolhit::kBorder:
-        return LoadCursorW(nullptr, IDC_SIZEALL);
+    case toolhit::kBorder: return LoadCursorW(nullptr, IDC_SIZEALL);
     case toolhit::kLeft:
-    case toolhit::kRight:
-        return LoadCursorW(nullptr, IDC_SIZEWE);
+    case toolhit::kRight: return LoadCursorW(nullptr, IDC_SIZEWE);
     case toolhit::kTop:
-    case toolhit::kBottom:
-        return LoadCursorW(nullptr, IDC_SIZENS);
+    case toolhit::kBottom: return LoadCursorW(nullptr, IDC_SIZENS);
     case toolhit::kTopLeft:
-    case toolhit::kBottomRight:
-        return LoadCursorW(nullptr, IDC_SIZENWSE);
+    case toolhit::kBottomRight: return LoadCursorW(nullptr, IDC_SIZENWSE);
     case toolhit::kTopRight:
-    case toolhit::kBottomLeft:
-        return LoadCursorW(nullptr, IDC_SIZENESW);
-    default:
-        return nullptr;
+    case toolhit::kBottomLeft: return LoadCursorW(nullptr, IDC_SIZENESW);
+    default: return nullptr;
     }
 }
 

@@ -11,17 +11,17 @@ class CZPVToolManager;
 
 namespace toolhit {
 constexpr int kNowhere = 0;
-constexpr int kClient = 1;       // HTCLIENT
-constexpr int kBorder = 4;       // HTSIZE: the selection's border band
-constexpr int kLeft = 10;        // HTLEFT
-constexpr int kRight = 11;       // HTRIGHT
-constexpr int kTop = 12;         // HTTOP
-constexpr int kTopLeft = 13;     // HTTOPLEFT
-constexpr int kTopRight = 14;    // HTTOPRIGHT
-constexpr int kBottom = 15;      // HTBOTTOM
-constexpr int kBottomLeft = 16;  // HTBOTTOMLEFT
+constexpr int kClient = 1; // HTCLIENT
+constexpr int kBorder = 4; // HTSIZE: the selection's border band
+constexpr int kLeft = 10; // HTLEFT
+constexpr int kRight = 11; // HTRIGHT
+constexpr int kTop = 12; // HTTOP
+constexpr int kTopLeft = 13; // HTTOPLEFT
+constexpr int kTopRight = 14; // HTTOPRIGHT
+constexpr int kBottom = 15; // HTBOTTOM
+constexpr int kBottomLeft = 16; // HTBOTTOMLEFT
 constexpr int kBottomRight = 17; // HTBOTTOMRIGHT
-constexpr int kInside = 19;      // HTOBJECT
+constexpr int kInside = 19; // HTOBJECT
 } // namespace toolhit
 
 namespace dragmode {

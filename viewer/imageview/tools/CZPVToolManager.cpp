@@ -22,14 +22,10 @@ void CZPVToolManager::DeleteTools()
 CZPVTool* CZPVToolManager::GetTool(int kind) const
 {
     switch (kind) {
-    case kNormal:
-        return m_normal.get();
-    case kSelect:
-        return m_select.get();
-    case kPanning:
-        return m_panning.get();
-    default:
-        return nullptr;
+    case kNormal: return m_normal.get();
+    case kSelect: return m_select.get();
+    case kPanning: return m_panning.get();
+    default: return nullptr;
     }
 }
 

@@ -73,7 +73,8 @@ LRESULT CImageRatioBalloon::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     LoadImage(m_checkOff, u"btn_Btm_check_off.png");
     LoadImage(m_sizeLabel, u"img_btm_size_04.png");
     RECT none {};
-    m_edit.Create(m_hWnd, &none, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, 0, kEditId);
+    m_edit.Create(m_hWnd, &none, u"",
+        WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL, 0, kEditId);
     if (m_edit.m_hWnd) {
         m_edit.SendMessage(EM_LIMITTEXT, kEditLimit, 0);
         if (m_font.Get())
@@ -94,8 +95,10 @@ void CImageRatioBalloon::SetRatio(int position, int percent)
 void CImageRatioBalloon::Show(const RECT& rect, const RECT& slider, CZPRegData* settings)
 {
     m_settings = settings;
-    m_slider = { slider.left - rect.left, slider.top - rect.bottom, slider.right - rect.left, slider.bottom - rect.bottom };
-    SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
+    m_slider
+        = { slider.left - rect.left, slider.top - rect.bottom, slider.right - rect.left, slider.bottom - rect.bottom };
+    SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+        SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
     RECT client {};
     GetClientRect(&client);
     SetWindowRgn(m_hWnd, CreateRoundRectRgn(0, 0, client.right + 1, client.bottom + 1, 3, 3), TRUE);

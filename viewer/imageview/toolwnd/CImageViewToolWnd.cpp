@@ -26,7 +26,8 @@ constexpr int kBalloonAbove = 18;
 constexpr int kBalloonBelow = 10;
 constexpr SliderTick kSnapToHundred { 41, 58, 50, 1 };
 
-const char16_t* const kFitMenuTexts[4] = { u"전체 사진 화면에 맞춤(&U)", u"큰 사진만 화면에 맞춤(&Y)", u"화면너비에 맞춤(&W)", u"화면높이에 맞춤(&H)" };
+const char16_t* const kFitMenuTexts[4]
+    = { u"전체 사진 화면에 맞춤(&U)", u"큰 사진만 화면에 맞춤(&Y)", u"화면너비에 맞춤(&W)", u"화면높이에 맞춤(&H)" };
 
 std::u16string Text(std::u16string_view key)
 {
@@ -88,8 +89,9 @@ LRESULT CViewToolWnd::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL&)
     if (m_slider.Create(m_hWnd, &none, u"", kChildStyle | WS_TABSTOP, 0, kSliderId)) {
         const std::u16string s(kSliderFolder);
         m_slider.SetImages(Picture(s + u"Slider_ProGress_Back.png"), Picture(s + u"Slider_Progress_Back_Left.png"),
-            Picture(s + u"Slider_Progress_Back_Right.png"), Picture(s + u"Slider_Progress.png"), Picture(s + u"Slider_ProGress_Left.png"),
-            Picture(s + u"Slider_Progress_Right.png"), Picture(s + u"Slider_Btn.png"), Picture(s + u"Slider_BG.png"), nullptr, nullptr);
+            Picture(s + u"Slider_Progress_Back_Right.png"), Picture(s + u"Slider_Progress.png"),
+            Picture(s + u"Slider_ProGress_Left.png"), Picture(s + u"Slider_Progress_Right.png"),
+            Picture(s + u"Slider_Btn.png"), Picture(s + u"Slider_BG.png"), nullptr, nullptr);
         m_slider.SetListener(m_owner);
     }
     CreateButton(kZoomIn, u"img_btm_resize_02.png", Text(u"FULLSCREENWND_TOOLTIP_ZOOMIN"));
@@ -136,7 +138,8 @@ void CViewToolWnd::SetSliderRange(int minimum, int maximum)
 
 void CViewToolWnd::SetSliderPos(int position)
 {
-    m_slider.SetPos(std::clamp(position, m_slider.GetRangeMin(), std::max(m_slider.GetRangeMin(), m_slider.GetRangeMax())));
+    m_slider.SetPos(
+        std::clamp(position, m_slider.GetRangeMin(), std::max(m_slider.GetRangeMin(), m_slider.GetRangeMax())));
 }
 
 void CViewToolWnd::ShowFitState(int fitKind)
@@ -210,10 +213,12 @@ void CViewToolWnd::Layout()
     m_layout = ComputeToolWndLayout(in);
     for (const auto& [id, at] : m_layout.at) {
         CImageButton* button = m_buttons[id].get();
-        button->SetWindowPos(nullptr, at.x, at.y, button->GetStateWidth(), button->GetImageHeight(), SWP_SHOWWINDOW | SWP_NOZORDER);
+        button->SetWindowPos(
+            nullptr, at.x, at.y, button->GetStateWidth(), button->GetImageHeight(), SWP_SHOWWINDOW | SWP_NOZORDER);
     }
     if (m_slider.m_hWnd)
-        m_slider.SetWindowPos(nullptr, m_layout.slider.left, m_layout.slider.top, kSliderWidth, kSliderHeight, SWP_SHOWWINDOW | SWP_NOZORDER);
+        m_slider.SetWindowPos(nullptr, m_layout.slider.left, m_layout.slider.top, kSliderWidth, kSliderHeight,
+            SWP_SHOWWINDOW | SWP_NOZORDER);
     m_hoverScreen = m_layout.hover;
     ClientToScreen(reinterpret_cast<POINT*>(&m_hoverScreen.left));
     ClientToScreen(reinterpret_cast<POINT*>(&m_hoverScreen.right));
@@ -253,7 +258,8 @@ LRESULT CViewToolWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     SetTextColor(memory, RGB(255, 255, 255));
     RECT size1 {};
     RECT size2 {};
-    HGDIOBJ oldFont = SelectObject(memory, m_boldFont.Get() ? HGDIOBJ(m_boldFont.Get()) : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ oldFont
+        = SelectObject(memory, m_boldFont.Get() ? HGDIOBJ(m_boldFont.Get()) : GetStockObject(DEFAULT_GUI_FONT));
     DrawTextW(memory, m_counter1.c_str(), int(m_counter1.size()), &size1, DT_CALCRECT | DT_SINGLELINE);
     SelectObject(memory, m_normalFont.Get() ? HGDIOBJ(m_normalFont.Get()) : GetStockObject(DEFAULT_GUI_FONT));
     DrawTextW(memory, m_counter2.c_str(), int(m_counter2.size()), &size2, DT_CALCRECT | DT_SINGLELINE);
@@ -350,7 +356,8 @@ LRESULT CViewToolWnd::OnSetCursor(UINT, WPARAM, LPARAM lParam, BOOL& handled)
     POINT cursor {};
     GetCursorPos(&cursor);
     if (PtInRect(&m_hoverScreen, cursor) && m_balloon.m_hWnd && !m_balloon.IsWindowVisible()) {
-        const RECT at { m_hoverScreen.left, m_hoverScreen.top - kBalloonAbove, m_hoverScreen.right, m_hoverScreen.top + kBalloonBelow };
+        const RECT at { m_hoverScreen.left, m_hoverScreen.top - kBalloonAbove, m_hoverScreen.right,
+            m_hoverScreen.top + kBalloonBelow };
         RECT slider {};
         if (m_slider.m_hWnd)
             m_slider.GetWindowRect(&slider);

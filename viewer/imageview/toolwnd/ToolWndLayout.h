@@ -26,7 +26,7 @@ constexpr int kSliderId = 1;
 constexpr int kSliderWidth = 91;
 constexpr int kSliderHeight = 16;
 constexpr int kCounterGap = 64;
-}
+} // namespace toolwnd
 
 struct ToolWndLayoutInput {
     int width { 0 };

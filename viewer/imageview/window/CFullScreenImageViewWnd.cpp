@@ -48,7 +48,8 @@ LRESULT CFullScreenImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         return -1;
     m_settings = &model->GetSettings();
     if (!m_page)
-        m_page = std::make_unique<CZPVFullScreenImagePageView>(m_input.get(), &model->GetContentManager(), &model->GetCacheManager(), GetView(), m_settings);
+        m_page = std::make_unique<CZPVFullScreenImagePageView>(
+            m_input.get(), &model->GetContentManager(), &model->GetCacheManager(), GetView(), m_settings);
     RECT client {};
     GetClientRect(&client);
     if (!m_page->CreatePage(m_hWnd, client))

@@ -41,16 +41,16 @@ public:
     void OnBarTimer(UINT_PTR id);
 
     BEGIN_MSG_MAP(CFullScreenImageViewWnd)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_TIMER, OnTimer)
-        MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
-        MESSAGE_HANDLER(kSliderMovingMessage, OnSlider)
-        MESSAGE_HANDLER(kSliderReleasedMessage, OnSlider)
-        CHAIN_MSG_MAP(CViewerWndBase)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
+    MESSAGE_HANDLER(kSliderMovingMessage, OnSlider)
+    MESSAGE_HANDLER(kSliderReleasedMessage, OnSlider)
+    CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
 
 private:

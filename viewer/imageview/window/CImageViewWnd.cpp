@@ -50,7 +50,8 @@ enum SettingsCode : int {
 };
 
 // The fit kinds of "HowToFitShowingPhoto" 0 to 4.
-constexpr int kFitKindOfSetting[5] = { fitkind::kAutoFitIfBig, fitkind::kAutoFit, fitkind::kWidthFit, fitkind::kHeightFit, fitkind::kOriginal };
+constexpr int kFitKindOfSetting[5]
+    = { fitkind::kAutoFitIfBig, fitkind::kAutoFit, fitkind::kWidthFit, fitkind::kHeightFit, fitkind::kOriginal };
 // The fit items of the popup menus for "LastHowToFitShowingPhoto" 0 to 3, then actual size.
 constexpr int kFitMenuOfSetting[5] = { 32840, 32841, 32842, 32843, 32844 };
 constexpr int kSizeLockMenu = 32845;
@@ -150,7 +151,8 @@ LRESULT CImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         return -1;
     m_settings = &model->GetSettings();
     if (!m_page) {
-        m_page = std::make_unique<CZPVImagePageView>(m_input.get(), &model->GetContentManager(), &model->GetCacheManager(), GetView(), m_settings);
+        m_page = std::make_unique<CZPVImagePageView>(
+            m_input.get(), &model->GetContentManager(), &model->GetCacheManager(), GetView(), m_settings);
         m_page->SetPageSink(this);
     }
     RECT client {};
@@ -438,7 +440,8 @@ void CImageViewWnd::ShowInfoView(bool show)
     // A frame narrower than the window with its information pane is widened to fit it.
     const HWND frame = GetView() ? GetView()->GetMainFrameHwnd() : nullptr;
     RECT outer {};
-    if (frame && !(::GetWindowLongW(frame, GWL_STYLE) & WS_MAXIMIZE) && ::GetWindowRect(frame, &outer) && outer.right - outer.left <= kMinTrackWithInfo)
+    if (frame && !(::GetWindowLongW(frame, GWL_STYLE) & WS_MAXIMIZE) && ::GetWindowRect(frame, &outer)
+        && outer.right - outer.left <= kMinTrackWithInfo)
         ::SetWindowPos(frame, nullptr, 0, 0, kMinTrackWithInfo, outer.bottom - outer.top, SWP_NOZORDER | SWP_NOMOVE);
     if (m_page)
         m_page->RaiseLayerChanged();
@@ -519,12 +522,8 @@ void CImageViewWnd::OnRegDataChanged(int code)
         return;
     CZPRegData& s = *m_settings;
     switch (code) {
-    case kQualityChanged:
-        SendToControl(kSetImageQuality, 1);
-        break;
-    case kNavigationChanged:
-        SendToControl(kSetViewNavigation, s.GetUseNavigation());
-        break;
+    case kQualityChanged: SendToControl(kSetImageQuality, 1); break;
+    case kNavigationChanged: SendToControl(kSetViewNavigation, s.GetUseNavigation()); break;
     case kFitChanged: {
         const int fit = s.GetHowToFitShowingPhoto();
         if (fit >= 0 && fit <= 4)
@@ -533,9 +532,7 @@ void CImageViewWnd::OnRegDataChanged(int code)
             m_toolWnd->ShowFitState(s.GetLockShowingPhoto() ? kShowFitLocked : fit);
         break;
     }
-    case kDetailsChanged:
-        SendToControl(kSetViewExif, s.GetShowPhotoDetailedInfo());
-        break;
+    case kDetailsChanged: SendToControl(kSetViewExif, s.GetShowPhotoDetailedInfo()); break;
     case kSettingsSaved:
         if (s.GetImgProcessingAtPlusMinus() != s.GetPreviousImgProcessingAtPlusMinus())
             SendToControl(kSetImageQuality);
@@ -546,11 +543,8 @@ void CImageViewWnd::OnRegDataChanged(int code)
         if (s.GetChangeLeftRightPhoto() != s.GetPreviousChangeLeftRightPhoto() && m_page && m_page->GetMode() == 1)
             m_page->ShowAt(m_page->GetLeftIndex(), 1);
         break;
-    case kTwoPhotoChanged:
-        SendToControl(kSetViewTwo, s.GetShowTwoPhoto());
-        break;
-    default:
-        break;
+    case kTwoPhotoChanged: SendToControl(kSetViewTwo, s.GetShowTwoPhoto()); break;
+    default: break;
     }
 }
 
@@ -587,30 +581,18 @@ LRESULT CImageViewWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     case kChangeAllButton:
     case kBasketButton:
     case kDeleteButton:
-    case kEditorButton:
-        OnButton(id);
-        return 0;
-    default:
-        handled = FALSE;
-        return 0;
+    case kEditorButton: OnButton(id); return 0;
+    default: handled = FALSE; return 0;
     }
 }
 
 void CImageViewWnd::OnButton(int id)
 {
     switch (id) {
-    case kZoomOutButton:
-        m_page->ZoomOut();
-        break;
-    case kZoomInButton:
-        m_page->ZoomIn();
-        break;
-    case kSizeLockButton:
-        OnMenuCommand(kSizeLockMenu);
-        break;
-    case kActualSizeButton:
-        DispatchPhotoMenuCommand(kFitMenuOfSetting[4]);
-        break;
+    case kZoomOutButton: m_page->ZoomOut(); break;
+    case kZoomInButton: m_page->ZoomIn(); break;
+    case kSizeLockButton: OnMenuCommand(kSizeLockMenu); break;
+    case kActualSizeButton: DispatchPhotoMenuCommand(kFitMenuOfSetting[4]); break;
     case kFitButton: {
         const int last = m_settings ? m_settings->GetLastHowToFitShowingPhoto() : -1;
         if (last >= 0 && last <= 3)
@@ -622,45 +604,19 @@ void CImageViewWnd::OnButton(int id)
         if (m_settings)
             m_settings->SetShowTwoPhoto(1, !m_settings->GetShowTwoPhoto());
         break;
-    case kRotateRightButton:
-        SendToControl(kRotateImage, 0);
-        break;
-    case kRotateLeftButton:
-        SendToControl(kRotateImage, 1);
-        break;
-    case kFullScreenButton:
-        DispatchPhotoMenuCommand(kFullScreenMenu);
-        break;
-    case kListButton:
-        SendToControl(kListView);
-        break;
-    case kPrevButton:
-        SendToControl(kPrevImage);
-        break;
-    case kNextButton:
-        SendToControl(kNextImage);
-        break;
-    case kInfoButton:
-        ToggleInfoView();
-        break;
-    case kSlideshowButton:
-        DispatchPhotoMenuCommand(kSlideshowMenu);
-        break;
-    case kSettingsButton:
-        OnMenuCommand(32813);
-        break;
-    case kChangeAllButton:
-        OnMenuCommand(kChangeAllMenu);
-        break;
-    case kBasketButton:
-        OnMenuCommand(32977);
-        break;
-    case kDeleteButton:
-        OnMenuCommand(32779);
-        break;
-    case kEditorButton:
-        OnMenuCommand(32799);
-        break;
+    case kRotateRightButton: SendToControl(kRotateImage, 0); break;
+    case kRotateLeftButton: SendToControl(kRotateImage, 1); break;
+    case kFullScreenButton: DispatchPhotoMenuCommand(kFullScreenMenu); break;
+    case kListButton: SendToControl(kListView); break;
+    case kPrevButton: SendToControl(kPrevImage); break;
+    case kNextButton: SendToControl(kNextImage); break;
+    case kInfoButton: ToggleInfoView(); break;
+    case kSlideshowButton: DispatchPhotoMenuCommand(kSlideshowMenu); break;
+    case kSettingsButton: OnMenuCommand(32813); break;
+    case kChangeAllButton: OnMenuCommand(kChangeAllMenu); break;
+    case kBasketButton: OnMenuCommand(32977); break;
+    case kDeleteButton: OnMenuCommand(32779); break;
+    case kEditorButton: OnMenuCommand(32799); break;
     default: // 357 does nothing
         break;
     }
@@ -719,12 +675,8 @@ void CImageViewWnd::OnMenuCommand(int id)
         if (m_settings)
             m_settings->SetImgProcessingAtPlusMinus(1, id - 32860);
         break;
-    case 32977:
-        SendToControl(kAddBasket, m_toolWnd ? m_toolWnd->m_hWnd : HWND(nullptr));
-        break;
-    case kInfoMenu:
-        ToggleInfoView();
-        break;
+    case 32977: SendToControl(kAddBasket, m_toolWnd ? m_toolWnd->m_hWnd : HWND(nullptr)); break;
+    case kInfoMenu: ToggleInfoView(); break;
     default:
         // The rest of the photo menus' items (copy sizes, full screen, slideshow…) are
         // carried out by the menus themselves.
@@ -749,59 +701,41 @@ UINT CImageViewWnd::GetMenuItemState(int id)
     if (IsUnavailable(id))
         return kGreyed;
     switch (id) {
-    case 32785:
-        return archive || selection ? kGreyed : kEnabled;
-    case 32786:
-        return selection ? kEnabled : kGreyed;
-    case 32788:
-        return noPhoto ? kGreyed : kEnabled;
-    case 32855:
-        return checked(m_infoShown);
-    case 32856:
-        return checked(s && s->GetUseNavigation());
-    case 32857:
-        return checked(s && s->GetShowTwoPhoto());
-    case 32861:
-        return checked(s && s->GetImgProcessingAtPlusMinus() != 0);
-    case 32890:
-        return 32871;
-    case 32892:
-        return checked(s && s->GetAlwaysOnTop());
-    case 32969:
-        return archive || (image && image->IsReadOnly()) ? kGreyed : kEnabled;
-    case 32970:
-        return 1;
+    case 32785: return archive || selection ? kGreyed : kEnabled;
+    case 32786: return selection ? kEnabled : kGreyed;
+    case 32788: return noPhoto ? kGreyed : kEnabled;
+    case 32855: return checked(m_infoShown);
+    case 32856: return checked(s && s->GetUseNavigation());
+    case 32857: return checked(s && s->GetShowTwoPhoto());
+    case 32861: return checked(s && s->GetImgProcessingAtPlusMinus() != 0);
+    case 32890: return 32871;
+    case 32892: return checked(s && s->GetAlwaysOnTop());
+    case 32969: return archive || (image && image->IsReadOnly()) ? kGreyed : kEnabled;
+    case 32970: return 1;
     case 32971: {
         const int quality = s ? s->GetImgProcessingAtPlusMinus() : -1;
         return quality >= 0 && quality <= 2 ? static_cast<UINT>(32860 + quality) : 0;
     }
     case 3:
     case 7:
-    case 19:
-        return archive ? MF_BYPOSITION | MF_GRAYED | MF_DISABLED : MF_BYPOSITION;
+    case 19: return archive ? MF_BYPOSITION | MF_GRAYED | MF_DISABLED : MF_BYPOSITION;
     case 32777:
     case 32779:
-    case 32790:
-        return archive || noPhoto ? kGreyed : kEnabled;
+    case 32790: return archive || noPhoto ? kGreyed : kEnabled;
     case 32775:
     case 32776:
     case 32787:
-    case 32789:
-        return kGreyed;
-    case 32845:
-        return checked(s && s->GetLockShowingPhoto());
-    case 32846:
-        return noPhoto || scale >= 10.0 ? kGreyed : kEnabled;
-    case 32847:
-        return noPhoto || scale <= 0.1 ? kGreyed : kEnabled;
+    case 32789: return kGreyed;
+    case 32845: return checked(s && s->GetLockShowingPhoto());
+    case 32846: return noPhoto || scale >= 10.0 ? kGreyed : kEnabled;
+    case 32847: return noPhoto || scale <= 0.1 ? kGreyed : kEnabled;
     case 32891: {
         if (s && s->GetLockShowingPhoto())
             return kSizeLockMenu;
         const int fit = s ? s->GetHowToFitShowingPhoto() : -1;
         return fit >= 0 && fit <= 4 ? static_cast<UINT>(kFitMenuOfSetting[fit]) : 0;
     }
-    default:
-        return archive ? kGreyed : kEnabled;
+    default: return archive ? kGreyed : kEnabled;
     }
 }
 

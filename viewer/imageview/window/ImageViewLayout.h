@@ -7,7 +7,7 @@
 #include <string>
 
 namespace imageviewlayout {
-constexpr int kFrameTop = 26;       // the main frame's top bar above the image view
+constexpr int kFrameTop = 26; // the main frame's top bar above the image view
 constexpr int kToolbarHeight = 61;
 constexpr int kToolWndHeight = 34;
 constexpr int kStripWidth = 107;

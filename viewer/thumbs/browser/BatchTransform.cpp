@@ -96,7 +96,8 @@ int BatchTransform::Run(int degrees, int flipMode)
             continue;
         }
         const std::u16string name = content->GetName();
-        if (content->IsReadOnly() == 1 || access(path.c_str(), W_OK) != 0 || access(ParentOfUtf8(path).c_str(), W_OK) != 0)
+        if (content->IsReadOnly() == 1 || access(path.c_str(), W_OK) != 0
+            || access(ParentOfUtf8(path).c_str(), W_OK) != 0)
             readOnly.push_back(name);
         else if (!probe.IsLoadableFile(win32::FromUtf8(path).c_str()))
             unreadable.push_back(name);
@@ -155,7 +156,7 @@ int BatchTransform::Run(int degrees, int flipMode)
 
 int BatchTransform::ChangeOne(const std::string& path, int degrees, int flipMode)
 {
-    struct stat info {};
+    struct stat info { };
     if (stat(path.c_str(), &info) != 0)
         return -1;
     // The temporary file keeps the extension: the encoder chooses the format by it.

@@ -8,9 +8,9 @@
 namespace BrowserCommands {
 
 enum class Kind {
-    Command,   // a viewer command with up to two int arguments (or the tool window's handle)
-    Nothing,   // handled, nothing done
-    Seam,      // the login part's (not in this build): handled, nothing done
+    Command, // a viewer command with up to two int arguments (or the tool window's handle)
+    Nothing, // handled, nothing done
+    Seam, // the login part's (not in this build): handled, nothing done
 };
 
 struct MenuRow {
@@ -29,9 +29,9 @@ enum class ButtonAction {
     None,
     SizeDown,
     SizeUp,
-    ViewStyle,       // with the style in `value`
+    ViewStyle, // with the style in `value`
     ToggleInfoView,
-    Menu,            // as the popup-menu id in `value`
+    Menu, // as the popup-menu id in `value`
     DeleteAfterLogout, // leaves the login listeners, then menu 32779
 };
 

@@ -125,7 +125,8 @@ void CThumbnailWnd::CreatePaneTree()
     m_header->Create(m_side->m_hWnd, none);
     m_strip->Create(m_header->m_hWnd, none);
     m_info->Create(m_strip->m_hWnd, none);
-    for (CSplitterCore* splitter : std::initializer_list<CSplitterCore*> { m_root.get(), m_side.get(), m_header.get(), m_strip.get(), m_info.get() })
+    for (CSplitterCore* splitter : std::initializer_list<CSplitterCore*> {
+             m_root.get(), m_side.get(), m_header.get(), m_strip.get(), m_info.get() })
         splitter->SetBarWidth(0);
 
     CViewerView* view = GetView();
@@ -243,10 +244,12 @@ void CThumbnailWnd::ShowFolder(CZPFolder* folder)
     }
 }
 
-void CThumbnailWnd::OnSelectContentChanged(CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes)
+void CThumbnailWnd::OnSelectContentChanged(
+    CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes)
 {
     if (m_toolEvent)
-        m_toolEvent->OnSelectContentChanged(folder, first, index, count, items, static_cast<uint64_t>(std::max<int64_t>(bytes, 0)));
+        m_toolEvent->OnSelectContentChanged(
+            folder, first, index, count, items, static_cast<uint64_t>(std::max<int64_t>(bytes, 0)));
     if (m_toolWnd && m_toolWnd->m_hWnd)
         m_toolWnd->Invalidate(FALSE);
 }
@@ -291,8 +294,8 @@ LRESULT CThumbnailWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
         return 0;
     RECT client {};
     GetClientRect(&client);
-    ::SetWindowPos(m_root->m_hWnd, nullptr, 1, 0, std::max<int>(client.right - client.left - 2, 0), client.bottom - client.top,
-        SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    ::SetWindowPos(m_root->m_hWnd, nullptr, 1, 0, std::max<int>(client.right - client.left - 2, 0),
+        client.bottom - client.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
     m_side->SetMinPaneSize(kMinLeftPane);
     m_leftPaneWidth = m_side->GetPosition();
     return 0;
@@ -326,7 +329,8 @@ bool CThumbnailWnd::BeginPaneDrag(POINT point)
         return false;
     RECT side {};
     ::GetClientRect(m_side->m_hWnd, &side);
-    if (point.x < m_leftPaneWidth - kPaneEdgeBand || point.x > m_leftPaneWidth + kPaneEdgeBand || point.y < 0 || point.y >= side.bottom)
+    if (point.x < m_leftPaneWidth - kPaneEdgeBand || point.x > m_leftPaneWidth + kPaneEdgeBand || point.y < 0
+        || point.y >= side.bottom)
         return false;
     m_paneDrag = 1;
     SetCapture();
@@ -371,19 +375,12 @@ LRESULT CALLBACK CThumbnailWnd::MouseHookProc(int code, WPARAM wParam, LPARAM lP
     // Over a window edge the same actions come as their non-client messages.
     switch (wParam) {
     case WM_LBUTTONDOWN:
-    case WM_NCLBUTTONDOWN:
-        taken = self->BeginPaneDrag(point);
-        break;
+    case WM_NCLBUTTONDOWN: taken = self->BeginPaneDrag(point); break;
     case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP:
-        taken = self->EndPaneDrag();
-        break;
+    case WM_NCLBUTTONUP: taken = self->EndPaneDrag(); break;
     case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-        taken = self->TrackPaneSplitter(point);
-        break;
-    default:
-        break;
+    case WM_NCMOUSEMOVE: taken = self->TrackPaneSplitter(point); break;
+    default: break;
     }
     return taken ? 1 : CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -403,15 +400,9 @@ bool CThumbnailWnd::OnMenuCommand(int menuId)
         // The tool window is the drawing layer's; without it the basket gets no window.
         ControlBaseBroadcast(control, row->command, static_cast<HWND>(nullptr));
         break;
-    case 1:
-        ControlBaseBroadcast(control, row->command, row->arg0);
-        break;
-    case 2:
-        ControlBaseBroadcast(control, row->command, row->arg0, row->arg1);
-        break;
-    default:
-        ControlBaseBroadcast(control, row->command);
-        break;
+    case 1: ControlBaseBroadcast(control, row->command, row->arg0); break;
+    case 2: ControlBaseBroadcast(control, row->command, row->arg0, row->arg1); break;
+    default: ControlBaseBroadcast(control, row->command); break;
     }
     return true;
 }
@@ -426,24 +417,13 @@ LRESULT CThumbnailWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     const int id = LOWORD(wParam);
     if (const ButtonRow* row = FindButtonRow(id)) {
         switch (row->action) {
-        case ButtonAction::SizeDown:
-            ThumbSizeDown();
-            break;
-        case ButtonAction::SizeUp:
-            ThumbSizeUp();
-            break;
-        case ButtonAction::ViewStyle:
-            SetViewStyle(row->value);
-            break;
-        case ButtonAction::ToggleInfoView:
-            ToggleItemInfoView();
-            break;
+        case ButtonAction::SizeDown: ThumbSizeDown(); break;
+        case ButtonAction::SizeUp: ThumbSizeUp(); break;
+        case ButtonAction::ViewStyle: SetViewStyle(row->value); break;
+        case ButtonAction::ToggleInfoView: ToggleItemInfoView(); break;
         case ButtonAction::Menu:
-        case ButtonAction::DeleteAfterLogout:
-            OnMenuCommand(row->value);
-            break;
-        case ButtonAction::None:
-            break;
+        case ButtonAction::DeleteAfterLogout: OnMenuCommand(row->value); break;
+        case ButtonAction::None: break;
         }
         return 0;
     }

@@ -111,7 +111,8 @@ public:
     bool OnMenuCommand(int menuId);
 
     // Handlers hooked on the current list.
-    void OnSelectContentChanged(CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes);
+    void OnSelectContentChanged(
+        CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes);
     void OnListFolderOpened(CZPFolder* folder, int flag);
     // The shown folder was renamed or moved outside the viewer: show it under its new path.
     void FollowRenamedFolder(const std::u16string& newPath);
@@ -121,17 +122,17 @@ public:
     bool IsListeningToFiles() const { return m_fileChange != nullptr; }
 
     BEGIN_MSG_MAP(CThumbnailWnd)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
-        MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(kSliderMovingMessage, OnSliderMoving)
-        MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
-        CHAIN_MSG_MAP(CViewerWndBase)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+    MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(kSliderMovingMessage, OnSliderMoving)
+    MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
+    CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
 
 private:

@@ -35,11 +35,13 @@ CZPFileChangeThumbEvent::CZPFileChangeThumbEvent(CThumbnailWnd& browser)
     const auto one = [this](void (CZPFileChangeThumbEvent::*handler)(const std::u16string&)) {
         return [this, handler](const std::u16string& first, const std::u16string&) { (this->*handler)(first); };
     };
-    m_cookies.push_back(observer.Attach(FileEvent::FileRename, [this](const std::u16string& a, const std::u16string& b) { OnFileRename(a, b); }));
+    m_cookies.push_back(observer.Attach(
+        FileEvent::FileRename, [this](const std::u16string& a, const std::u16string& b) { OnFileRename(a, b); }));
     m_cookies.push_back(observer.Attach(FileEvent::FileCreate, one(&CZPFileChangeThumbEvent::OnFileCreate)));
     m_cookies.push_back(observer.Attach(FileEvent::FileDelete, one(&CZPFileChangeThumbEvent::OnFileDelete)));
     m_cookies.push_back(observer.Attach(FileEvent::FileUpdated, one(&CZPFileChangeThumbEvent::OnFileUpdated)));
-    m_cookies.push_back(observer.Attach(FileEvent::DirRename, [this](const std::u16string& a, const std::u16string& b) { OnDirRename(a, b); }));
+    m_cookies.push_back(observer.Attach(
+        FileEvent::DirRename, [this](const std::u16string& a, const std::u16string& b) { OnDirRename(a, b); }));
     m_cookies.push_back(observer.Attach(FileEvent::DirCreate, one(&CZPFileChangeThumbEvent::OnDirCreate)));
     m_cookies.push_back(observer.Attach(FileEvent::DirDelete, one(&CZPFileChangeThumbEvent::OnDirDelete)));
     m_cookies.push_back(observer.Attach(FileEvent::DirUpdated, one(&CZPFileChangeThumbEvent::OnDirUpdated)));

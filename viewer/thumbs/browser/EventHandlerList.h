@@ -12,16 +12,14 @@
 #include <list>
 #include <string>
 
-template <typename... Args>
-class EventHandlerList {
+template <typename... Args> class EventHandlerList {
 public:
     EventHandlerList() = default;
     EventHandlerList(const EventHandlerList&) = delete;
     EventHandlerList& operator=(const EventHandlerList&) = delete;
 
     // Links a node at the head; hooking the same handler twice links two nodes. Returns 0.
-    template <typename R>
-    int Hook(R* receiver, void (R::*handler)(Args...))
+    template <typename R> int Hook(R* receiver, void (R::*handler)(Args...))
     {
         Node node;
         node.receiver = receiver;
@@ -33,8 +31,7 @@ public:
     }
 
     // Removes the first live node of this receiver and handler: 0, or 1 when none matched.
-    template <typename R>
-    int Unhook(R* receiver, void (R::*handler)(Args...))
+    template <typename R> int Unhook(R* receiver, void (R::*handler)(Args...))
     {
         const std::string key = KeyOf(handler);
         for (auto it = m_nodes.begin(); it != m_nodes.end(); ++it) {
@@ -80,8 +77,7 @@ private:
         bool dead { false };
     };
 
-    template <typename H>
-    static std::string KeyOf(H handler)
+    template <typename H> static std::string KeyOf(H handler)
     {
         std::string key(sizeof handler, '\0');
         std::memcpy(key.data(), &handler, sizeof handler);

@@ -5,7 +5,10 @@
 #include "gdiplus.h"
 #include "winuser.h"
 
-CBaseNameView::CBaseNameView() { m_font.Acquire(8, FW_NORMAL, 0); }
+CBaseNameView::CBaseNameView()
+{
+    m_font.Acquire(8, FW_NORMAL, 0);
+}
 
 void CBaseNameView::DrawCentredText(HDC dc, RECT rect, LPCWSTR text, int selected)
 {
@@ -36,7 +39,8 @@ void CEditNameView::Draw(HDC dc, int left, int top, int right, int bottom, LPCWS
         Gdiplus::Image* image = cache.GetImage(index);
         if (!image)
             return 0;
-        graphics.DrawImage(image, x, top + kTopOffset, static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()));
+        graphics.DrawImage(
+            image, x, top + kTopOffset, static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()));
         return static_cast<int>(image->GetWidth());
     };
     int x = left;

@@ -20,10 +20,22 @@ constexpr COLORREF kSelectedNameColour = RGB(35, 147, 250);
 // A folder shows its first photos as the mouse moves over it.
 constexpr int kScrubbedContents = 4;
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
-int ImageWidth(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetWidth()) : 0; }
-int ImageHeight(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetHeight()) : 0; }
+int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
+int ImageWidth(Gdiplus::Image* image)
+{
+    return image ? static_cast<int>(image->GetWidth()) : 0;
+}
+int ImageHeight(Gdiplus::Image* image)
+{
+    return image ? static_cast<int>(image->GetHeight()) : 0;
+}
 
 RECT SizeCentredIn(const RECT& outer, int width, int height)
 {
@@ -99,7 +111,8 @@ int ScrubbedContentIndex(const RECT& picture, POINT mouse, int contentCount)
 
 Gdiplus::Image* CBaseLocalView::GetFolderImage() const
 {
-    return CThumbCellLayout::GetInstance().GetImage(SelectedOrHovered() ? CThumbCellLayout::kSlotFolderSelected : CThumbCellLayout::kSlotFolder);
+    return CThumbCellLayout::GetInstance().GetImage(
+        SelectedOrHovered() ? CThumbCellLayout::kSlotFolderSelected : CThumbCellLayout::kSlotFolder);
 }
 
 Gdiplus::Image* CBaseLocalView::GetFolderOverlayImage() const
@@ -126,7 +139,8 @@ void CBaseLocalView::DrawFolderPicture(HDC dc, const RECT& area, int drag)
     const ThumbCellMetrics M = CThumbCellLayout::GetInstance().GetMetrics();
     if (Height(area) == 0)
         return;
-    RECT W { P.left + M.innerSideInset, P.top + M.innerTopInset, P.right - M.innerSideInset, area.bottom - Height(area) / 4 };
+    RECT W { P.left + M.innerSideInset, P.top + M.innerTopInset, P.right - M.innerSideInset,
+        area.bottom - Height(area) / 4 };
     if (P.bottom < W.bottom)
         W.bottom = P.bottom - M.badgeBottomInset;
 
@@ -161,12 +175,16 @@ void CBaseLocalView::DrawArchiveIcon(HDC dc)
     if (!icon)
         return;
     const ThumbCellMetrics M = layout.GetMetrics();
-    DrawImageAt(dc, icon, m_picture.right - M.archiveBadgeRightInset - ImageWidth(icon), m_picture.bottom - M.archiveBadgeBottomInset - ImageHeight(icon));
+    DrawImageAt(dc, icon, m_picture.right - M.archiveBadgeRightInset - ImageWidth(icon),
+        m_picture.bottom - M.archiveBadgeBottomInset - ImageHeight(icon));
 }
 
 // ---- folder ----
 
-CLocalFolderThumbView::CLocalFolderThumbView() { m_nameView = FolderLabel(); }
+CLocalFolderThumbView::CLocalFolderThumbView()
+{
+    m_nameView = FolderLabel();
+}
 
 void CLocalFolderThumbView::Draw(HDC dc)
 {
@@ -207,14 +225,18 @@ RECT CLocalFolderThumbView::DrawDragImage(HDC dc, const RECT& drag, int x, int y
     Gdiplus::Image* plain = layout.GetImage(CThumbCellLayout::kSlotFolder);
     if (!plain)
         return {};
-    const RECT target { drag.left + x, drag.bottom - y - ImageHeight(plain), drag.left + x + ImageWidth(plain), drag.bottom - y };
+    const RECT target { drag.left + x, drag.bottom - y - ImageHeight(plain), drag.left + x + ImageWidth(plain),
+        drag.bottom - y };
     DrawFolderPicture(dc, target, 1);
     return target;
 }
 
 // ---- namespace folder (drives and the like) ----
 
-CLocalIconThumbView::CLocalIconThumbView() { m_nameView = FolderLabel(); }
+CLocalIconThumbView::CLocalIconThumbView()
+{
+    m_nameView = FolderLabel();
+}
 
 void CLocalIconThumbView::Draw(HDC dc)
 {
@@ -262,7 +284,9 @@ void CLocalUpFolderView::Draw(HDC dc)
     m_showName = 0;
     CThumbCellLayout& layout = CThumbCellLayout::GetInstance();
     layout.SetCellWidth(Width(GetPictureArea()));
-    if (!DrawCentredPicture(dc, layout.GetImage(SelectedOrHovered() ? CThumbCellLayout::kSlotUpFolderSelected : CThumbCellLayout::kSlotUpFolder)))
+    if (!DrawCentredPicture(dc,
+            layout.GetImage(
+                SelectedOrHovered() ? CThumbCellLayout::kSlotUpFolderSelected : CThumbCellLayout::kSlotUpFolder)))
         return;
     if (m_selected)
         DrawSelection(dc, 1);
@@ -270,13 +294,18 @@ void CLocalUpFolderView::Draw(HDC dc)
 
 // ---- archive ----
 
-CLocalZipFolderThumbView::CLocalZipFolderThumbView() { m_nameView = FolderLabel(); }
+CLocalZipFolderThumbView::CLocalZipFolderThumbView()
+{
+    m_nameView = FolderLabel();
+}
 
 void CLocalZipFolderThumbView::Draw(HDC dc)
 {
     CThumbCellLayout& layout = CThumbCellLayout::GetInstance();
     layout.SetCellWidth(Width(GetPictureArea()));
-    if (!DrawCentredPicture(dc, layout.GetImage(SelectedOrHovered() ? CThumbCellLayout::kSlotArchiveBoxSelected : CThumbCellLayout::kSlotArchiveBox)))
+    if (!DrawCentredPicture(dc,
+            layout.GetImage(
+                SelectedOrHovered() ? CThumbCellLayout::kSlotArchiveBoxSelected : CThumbCellLayout::kSlotArchiveBox)))
         return;
     DrawArchiveIcon(dc);
     if (m_selected)
@@ -291,7 +320,8 @@ RECT CLocalZipFolderThumbView::DrawDragImage(HDC dc, const RECT& drag, int x, in
     Gdiplus::Image* box = layout.GetImage(CThumbCellLayout::kSlotArchiveBox);
     if (!box)
         return {};
-    const RECT target { drag.left + x, drag.bottom - y - ImageHeight(box), drag.left + x + ImageWidth(box), drag.bottom - y };
+    const RECT target { drag.left + x, drag.bottom - y - ImageHeight(box), drag.left + x + ImageWidth(box),
+        drag.bottom - y };
     DrawImageAt(dc, box, target.left, target.top);
     const RECT kept = m_picture;
     m_picture = target;

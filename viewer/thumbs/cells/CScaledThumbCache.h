@@ -27,7 +27,10 @@ public:
     // About two screens of large cells.
     static constexpr size_t kDefaultCapacity = 256;
 
-    explicit CScaledThumbCache(size_t capacity = kDefaultCapacity) : m_capacity(capacity) { }
+    explicit CScaledThumbCache(size_t capacity = kDefaultCapacity)
+        : m_capacity(capacity)
+    {
+    }
     ~CScaledThumbCache();
     CScaledThumbCache(const CScaledThumbCache&) = delete;
     CScaledThumbCache& operator=(const CScaledThumbCache&) = delete;

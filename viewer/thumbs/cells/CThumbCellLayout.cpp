@@ -70,7 +70,10 @@ Gdiplus::Image* PackageImage(const std::u16string& path)
 
 } // namespace
 
-std::span<const ThumbCellMetrics> CThumbCellLayout::Rows() { return kRows; }
+std::span<const ThumbCellMetrics> CThumbCellLayout::Rows()
+{
+    return kRows;
+}
 
 CThumbCellLayout& CThumbCellLayout::GetInstance()
 {
@@ -78,9 +81,15 @@ CThumbCellLayout& CThumbCellLayout::GetInstance()
     return instance;
 }
 
-CThumbCellLayout::CThumbCellLayout() : m_rows(std::begin(kRows), std::end(kRows)) { }
+CThumbCellLayout::CThumbCellLayout()
+    : m_rows(std::begin(kRows), std::end(kRows))
+{
+}
 
-CThumbCellLayout::CThumbCellLayout(std::vector<ThumbCellMetrics> rows) : m_rows(std::move(rows)) { }
+CThumbCellLayout::CThumbCellLayout(std::vector<ThumbCellMetrics> rows)
+    : m_rows(std::move(rows))
+{
+}
 
 ThumbCellMetrics CThumbCellLayout::FindMetrics(int width) const
 {
@@ -105,14 +114,9 @@ void CThumbCellLayout::SetCellWidth(int width)
     for (const SlotRow& slot : kSlots) {
         std::u16string path(slot.base);
         switch (slot.form) {
-        case PathForm::DigitSet:
-            path += Number(m_current.digitSet) + u"/";
-            break;
-        case PathForm::KeyPng:
-            path += Number(m_current.keyWidth) + u".png";
-            break;
-        case PathForm::BaseOnly:
-            break;
+        case PathForm::DigitSet: path += Number(m_current.digitSet) + u"/"; break;
+        case PathForm::KeyPng: path += Number(m_current.keyWidth) + u".png"; break;
+        case PathForm::BaseOnly: break;
         }
         m_paths.push_back(std::move(path));
     }
@@ -141,9 +145,15 @@ std::u16string CThumbCellLayout::GetArchiveIconPath(const std::u16string& extens
     return m_paths[kSlotArchiveIcons] + extension + u"/" + set + u"/" + set + u".png";
 }
 
-Gdiplus::Image* CThumbCellLayout::GetImage(unsigned slot) const { return PackageImage(GetPath(slot)); }
+Gdiplus::Image* CThumbCellLayout::GetImage(unsigned slot) const
+{
+    return PackageImage(GetPath(slot));
+}
 
-Gdiplus::Image* CThumbCellLayout::GetDigitImage(int digit, unsigned slot) const { return PackageImage(GetDigitPath(digit, slot)); }
+Gdiplus::Image* CThumbCellLayout::GetDigitImage(int digit, unsigned slot) const
+{
+    return PackageImage(GetDigitPath(digit, slot));
+}
 
 Gdiplus::Image* CThumbCellLayout::GetArchiveIcon(const std::u16string& extension) const
 {
@@ -155,6 +165,7 @@ void InstallThumbCellLayout(CZPCacheManager& loader)
     loader.SetCellLayoutSource([](int cellWidth) {
         static const CThumbCellLayout table;
         const ThumbCellMetrics row = table.FindMetrics(cellWidth);
-        return CZPCacheManager::CellLayout { row.innerSideInset, row.innerTopInset, row.pictureWidth, row.pictureHeight };
+        return CZPCacheManager::CellLayout { row.innerSideInset, row.innerTopInset, row.pictureWidth,
+            row.pictureHeight };
     });
 }

@@ -53,7 +53,10 @@ CThumbImageCache& CThumbImageCache::GetInstance()
     return instance;
 }
 
-LPCWSTR CThumbImageCache::PathOf(int index) { return index >= 0 && index < kImageCount ? kPaths[index] : nullptr; }
+LPCWSTR CThumbImageCache::PathOf(int index)
+{
+    return index >= 0 && index < kImageCount ? kPaths[index] : nullptr;
+}
 
 void CThumbImageCache::Load()
 {

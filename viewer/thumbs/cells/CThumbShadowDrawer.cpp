@@ -58,8 +58,18 @@ enum Piece { kTopLeft, kTop, kTopRight, kLeft, kRight, kBottomLeft, kBottom, kBo
 enum OpenPiece { kOpenLeftTop, kOpenRightTop, kOpenLeft, kOpenRight, kOpenBottomLeft, kOpenBottom, kOpenBottomRight };
 
 constexpr CornerAlpha kStyle0Corner[12] = {
-    { 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 63 }, { 3, 0, 177 }, { 4, 0, 228 }, { 0, 1, 0 },
-    { 1, 1, 120 }, { 2, 1, 252 }, { 0, 2, 63 }, { 2, 2, 252 }, { 0, 3, 195 }, { 0, 4, 240 },
+    { 0, 0, 0 },
+    { 1, 0, 0 },
+    { 2, 0, 63 },
+    { 3, 0, 177 },
+    { 4, 0, 228 },
+    { 0, 1, 0 },
+    { 1, 1, 120 },
+    { 2, 1, 252 },
+    { 0, 2, 63 },
+    { 2, 2, 252 },
+    { 0, 3, 195 },
+    { 0, 4, 240 },
 };
 
 constexpr bool InsideCornerSquares()
@@ -81,8 +91,14 @@ constexpr CornerAlphaTable MakeTable(bool rounded)
 
 constexpr CornerAlphaTable kCornerTables[2] = { MakeTable(true), MakeTable(false) };
 
-int WidthOf(const ATL::CImage* image) { return image ? image->GetWidth() : 0; }
-int HeightOf(const ATL::CImage* image) { return image ? image->GetHeight() : 0; }
+int WidthOf(const ATL::CImage* image)
+{
+    return image ? image->GetWidth() : 0;
+}
+int HeightOf(const ATL::CImage* image)
+{
+    return image ? image->GetHeight() : 0;
+}
 
 void DrawPiece(HDC dc, const ATL::CImage* image, int x, int y, int width, int height)
 {
@@ -90,7 +106,10 @@ void DrawPiece(HDC dc, const ATL::CImage* image, int x, int y, int width, int he
         image->Draw(dc, x, y, width, height);
 }
 
-void DrawNatural(HDC dc, const ATL::CImage* image, int x, int y) { DrawPiece(dc, image, x, y, WidthOf(image), HeightOf(image)); }
+void DrawNatural(HDC dc, const ATL::CImage* image, int x, int y)
+{
+    DrawPiece(dc, image, x, y, WidthOf(image), HeightOf(image));
+}
 
 void Line(HDC dc, int x1, int y1, int x2, int y2)
 {
@@ -116,7 +135,10 @@ CThumbShadowDrawer& CThumbShadowDrawer::GetInstance()
     return instance;
 }
 
-const CornerAlphaTable& CThumbShadowDrawer::CornerTable(int style) { return kCornerTables[style == 1 ? 1 : 0]; }
+const CornerAlphaTable& CThumbShadowDrawer::CornerTable(int style)
+{
+    return kCornerTables[style == 1 ? 1 : 0];
+}
 
 CThumbShadowDrawer::CThumbShadowDrawer() = default;
 
@@ -134,7 +156,7 @@ void CThumbShadowDrawer::LoadImages()
     if (m_loaded)
         return;
     XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
-    auto frame = [&](const LPCWSTR (&paths)[8]) {
+    auto frame = [&](const LPCWSTR(&paths)[8]) {
         ShadowFrameImages set;
         for (int i = 0; i < 8; ++i)
             set.pieces[i] = package->GetCImage(paths[i]);
@@ -324,7 +346,8 @@ void CThumbShadowDrawer::RoundCorners(BYTE* bits, int pitch, int width, int heig
     }
 }
 
-void CThumbShadowDrawer::DrawRounded(HDC dc, HBITMAP bitmap, POINT dest, SIZE bufferSize, SIZE sourceSize, POINT offset, int style)
+void CThumbShadowDrawer::DrawRounded(
+    HDC dc, HBITMAP bitmap, POINT dest, SIZE bufferSize, SIZE sourceSize, POINT offset, int style)
 {
     if (style < 0 || style > 1 || !bitmap || bufferSize.cx < 1 || bufferSize.cy < 1)
         return;

@@ -30,8 +30,14 @@ constexpr int kStatisticKindList = 1;
 constexpr int kStatisticStar = 6;
 constexpr DWORD kPartHighQuality = 512;
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
 RECT SizeCentredIn(const RECT& outer, int width, int height)
 {
@@ -43,7 +49,8 @@ RECT SizeCentredIn(const RECT& outer, int width, int height)
 // A memory bitmap of a box holding a copy of what lies under it on `dc`.
 class BoxBuffer {
 public:
-    BoxBuffer(HDC dc, const RECT& box) : m_box(box)
+    BoxBuffer(HDC dc, const RECT& box)
+        : m_box(box)
     {
         m_dc = CreateCompatibleDC(dc);
         m_bitmap = CreateCompatibleBitmap(dc, std::max(1, Width(box)), std::max(1, Height(box)));
@@ -99,8 +106,14 @@ RECT SourcePartFor(int w, int h, const RECT& box)
     return { left, top, left + partW, top + partH };
 }
 
-int ImageWidth(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetWidth()) : 0; }
-int ImageHeight(Gdiplus::Image* image) { return image ? static_cast<int>(image->GetHeight()) : 0; }
+int ImageWidth(Gdiplus::Image* image)
+{
+    return image ? static_cast<int>(image->GetWidth()) : 0;
+}
+int ImageHeight(Gdiplus::Image* image)
+{
+    return image ? static_cast<int>(image->GetHeight()) : 0;
+}
 
 void DrawImageAt(HDC dc, Gdiplus::Image* image, int x, int y)
 {
@@ -120,7 +133,10 @@ int CThumbCellButton::GetWidth() const
     return width < 1 ? 0 : width / 4;
 }
 
-int CThumbCellButton::GetHeight() const { return ImageHeight(m_image); }
+int CThumbCellButton::GetHeight() const
+{
+    return ImageHeight(m_image);
+}
 
 void CThumbCellButton::Track(POINT point)
 {
@@ -158,14 +174,18 @@ void CThumbCellButton::Draw(HDC dc) const
     const int frame = GetWidth();
     Gdiplus::Graphics graphics(dc);
     graphics.SetPageUnit(Gdiplus::UnitPixel);
-    graphics.DrawImage(m_image, Gdiplus::Rect(m_rect.left, m_rect.top, frame, GetHeight()), frame * m_state, 0, frame, GetHeight(), Gdiplus::UnitPixel);
+    graphics.DrawImage(m_image, Gdiplus::Rect(m_rect.left, m_rect.top, frame, GetHeight()), frame * m_state, 0, frame,
+        GetHeight(), Gdiplus::UnitPixel);
 }
 
 // ---- CThumbView ----
 
 CThumbView::~CThumbView() = default;
 
-RECT CThumbView::DrawDragImage(HDC, const RECT&, int, int) { return {}; }
+RECT CThumbView::DrawDragImage(HDC, const RECT&, int, int)
+{
+    return {};
+}
 
 // ---- CBaseLocalView ----
 
@@ -200,7 +220,10 @@ RECT CBaseLocalView::GetPictureArea() const
     return area;
 }
 
-RECT CBaseLocalView::GetNameRect() const { return { m_rect.left, m_picture.bottom, m_rect.right, m_picture.bottom + m_nameHeight }; }
+RECT CBaseLocalView::GetNameRect() const
+{
+    return { m_rect.left, m_picture.bottom, m_rect.right, m_picture.bottom + m_nameHeight };
+}
 
 void CBaseLocalView::DrawSelection(HDC dc, int withCorners)
 {
@@ -229,7 +252,10 @@ bool CBaseLocalView::DrawCentredPicture(HDC dc, Gdiplus::Image* image)
 
 // ---- CBaseLocalThumbView ----
 
-CBaseLocalThumbView::CBaseLocalThumbView() { m_star.SetCommandId(kStarCommand); }
+CBaseLocalThumbView::CBaseLocalThumbView()
+{
+    m_star.SetCommandId(kStarCommand);
+}
 
 CBaseLocalThumbView::~CBaseLocalThumbView() = default;
 
@@ -334,7 +360,8 @@ void CBaseLocalThumbView::Draw(HDC dc)
         return;
     }
     BoxBuffer buffer(dc, box);
-    if (!DrawScaledThumbnail(buffer.dc(), { image.left - box.left, image.top - box.top }, { Width(image), Height(image) }, large, { w, h }))
+    if (!DrawScaledThumbnail(buffer.dc(), { image.left - box.left, image.top - box.top },
+            { Width(image), Height(image) }, large, { w, h }))
         return;
     m_picture = box;
     if (m_selected) {
@@ -358,7 +385,8 @@ bool CBaseLocalThumbView::DrawScaledThumbnail(HDC dc, POINT at, SIZE size, int32
     int32_t noCentring = 0;
     RECT drawn {};
     if (!m_scaledCache)
-        return m_content->DrawThumbnailFit(drawn, dc, at.x, at.y, size.cx, size.cy, large, highQuality, noCentring) != FALSE;
+        return m_content->DrawThumbnailFit(drawn, dc, at.x, at.y, size.cx, size.cy, large, highQuality, noCentring)
+            != FALSE;
     const CScaledThumbCache::Key key { large, thumbnail, size, m_highQuality };
     const int id = m_content->GetId();
     HBITMAP scaled = m_scaledCache->Find(id, key);
@@ -367,7 +395,9 @@ bool CBaseLocalThumbView::DrawScaledThumbnail(HDC dc, POINT at, SIZE size, int32
         // Thumbnails are opaque: the copy needs no background under it.
         scaled = CreateCompatibleBitmap(dc, std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
         const HGDIOBJ old = SelectObject(memory, scaled);
-        const bool ok = m_content->DrawThumbnailFit(drawn, memory, 0, 0, size.cx, size.cy, large, highQuality, noCentring) != FALSE;
+        const bool ok
+            = m_content->DrawThumbnailFit(drawn, memory, 0, 0, size.cx, size.cy, large, highQuality, noCentring)
+            != FALSE;
         SelectObject(memory, old);
         if (!ok) {
             DeleteObject(scaled);
@@ -394,7 +424,8 @@ void CBaseLocalThumbView::DrawFavoriteButton(HDC dc)
     }
     if (!m_hover && m_notFavorite)
         return;
-    Gdiplus::Image* image = CThumbImageCache::GetInstance().GetImage(m_notFavorite ? CThumbImageCache::kStarOff : CThumbImageCache::kStarOn);
+    Gdiplus::Image* image = CThumbImageCache::GetInstance().GetImage(
+        m_notFavorite ? CThumbImageCache::kStarOff : CThumbImageCache::kStarOn);
     m_star.SetImage(image);
     const int right = m_picture.right - 2;
     const int top = m_picture.top + 3;
@@ -534,7 +565,8 @@ RECT CLocalThumbView::DrawDragImage(HDC dc, const RECT& drag, int x, int y)
     if (!m_content->DrawThumbnailFit(drawn, buffer.dc(), 0, 0, width, height, small, highQuality, noCentring))
         return {};
     HBITMAP bitmap = buffer.Release();
-    CThumbShadowDrawer::GetInstance().DrawRounded(dc, bitmap, { target.left, target.top }, { width, height }, { width, height }, { 0, 0 }, 1);
+    CThumbShadowDrawer::GetInstance().DrawRounded(
+        dc, bitmap, { target.left, target.top }, { width, height }, { width, height }, { 0, 0 }, 1);
     buffer.Reselect();
     return target;
 }
@@ -573,7 +605,10 @@ void DrawPenSelection(HDC dc, const RECT& rect)
     DeleteObject(pen);
 }
 
-void CTifThumbView::DrawSelection(HDC dc, int) { DrawPenSelection(dc, m_picture); }
+void CTifThumbView::DrawSelection(HDC dc, int)
+{
+    DrawPenSelection(dc, m_picture);
+}
 
 void CTifThumbView::Draw(HDC dc)
 {
@@ -650,7 +685,10 @@ void CEditToolThumbView::Draw(HDC dc)
         DrawSelection(dc, 0);
 }
 
-void CEditToolThumbView::DrawSelection(HDC dc, int) { DrawPenSelection(dc, m_picture); }
+void CEditToolThumbView::DrawSelection(HDC dc, int)
+{
+    DrawPenSelection(dc, m_picture);
+}
 
 // ---- factory ----
 
@@ -663,31 +701,18 @@ CThumbViewFactory& CThumbViewFactory::GetInstance()
 std::unique_ptr<CBaseLocalView> CThumbViewFactory::CreateView(int type) const
 {
     switch (type) {
-    case kViewLocalPhoto:
-        return std::make_unique<CLocalThumbView>();
-    case kViewFolder:
-        return std::make_unique<CLocalFolderThumbView>();
-    case kViewArchive:
-        return std::make_unique<CLocalZipFolderThumbView>();
-    case kViewArchivePhoto:
-        return std::make_unique<CLocalZipThumbView>();
-    case kViewUpFolder:
-        return std::make_unique<CLocalUpFolderView>();
-    case kViewNamespaceFolder:
-        return std::make_unique<CLocalIconThumbView>();
-    case kViewEditPhoto:
-        return std::make_unique<CEditThumbView>();
-    case kViewEditTool:
-        return std::make_unique<CEditToolThumbView>();
-    case kViewLayout:
-        return std::make_unique<CLayoutThumbView>();
-    case kViewTifPage:
-        return std::make_unique<CTifThumbView>();
-    case kViewCloudPhoto:
-        return std::make_unique<CStoviaThumbView>();
-    case kViewCloudFolder:
-        return std::make_unique<CStoviaFolderThumbView>();
-    default:
-        return nullptr;
+    case kViewLocalPhoto: return std::make_unique<CLocalThumbView>();
+    case kViewFolder: return std::make_unique<CLocalFolderThumbView>();
+    case kViewArchive: return std::make_unique<CLocalZipFolderThumbView>();
+    case kViewArchivePhoto: return std::make_unique<CLocalZipThumbView>();
+    case kViewUpFolder: return std::make_unique<CLocalUpFolderView>();
+    case kViewNamespaceFolder: return std::make_unique<CLocalIconThumbView>();
+    case kViewEditPhoto: return std::make_unique<CEditThumbView>();
+    case kViewEditTool: return std::make_unique<CEditToolThumbView>();
+    case kViewLayout: return std::make_unique<CLayoutThumbView>();
+    case kViewTifPage: return std::make_unique<CTifThumbView>();
+    case kViewCloudPhoto: return std::make_unique<CStoviaThumbView>();
+    case kViewCloudFolder: return std::make_unique<CStoviaFolderThumbView>();
+    default: return nullptr;
     }
 }

@@ -9,10 +9,19 @@ ThumbClickStatisticSink& Sink()
 }
 } // namespace
 
-void SetThumbFavoriteStore(IFavoriteStore* store) { g_favorites = store; }
-IFavoriteStore* GetThumbFavoriteStore() { return g_favorites; }
+void SetThumbFavoriteStore(IFavoriteStore* store)
+{
+    g_favorites = store;
+}
+IFavoriteStore* GetThumbFavoriteStore()
+{
+    return g_favorites;
+}
 
-void SetThumbClickStatisticSink(ThumbClickStatisticSink sink) { Sink() = std::move(sink); }
+void SetThumbClickStatisticSink(ThumbClickStatisticSink sink)
+{
+    Sink() = std::move(sink);
+}
 
 void SendThumbClickStatistic(int kind, int entry)
 {

@@ -30,7 +30,8 @@ void CBaseList::FireSelectContentChanged()
         return;
     const int index = GetFirstSelected();
     ContentRef first = index >= 0 ? GetContentAt(index) : ContentRef {};
-    OnSelectContentChanged.Raise(folder.Get(), first.Get(), index, GetSelectedCount(), 0, GetItemCount(), GetSelectedBytes());
+    OnSelectContentChanged.Raise(
+        folder.Get(), first.Get(), index, GetSelectedCount(), 0, GetItemCount(), GetSelectedBytes());
 }
 
 int CBaseList::RenameContent(IZPContentBase* content, const std::u16string& newName)

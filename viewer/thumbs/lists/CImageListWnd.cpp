@@ -22,14 +22,10 @@ CImageListWnd::~CImageListWnd()
 CThumbList* CImageListWnd::GetList(int mode) const
 {
     switch (mode) {
-    case kListLocal:
-        return m_local.get();
-    case kListImportant:
-        return m_important.get();
-    case kListRecent:
-        return m_recent.get();
-    default:
-        return nullptr;
+    case kListLocal: return m_local.get();
+    case kListImportant: return m_important.get();
+    case kListRecent: return m_recent.get();
+    default: return nullptr;
     }
 }
 

@@ -94,7 +94,8 @@ CThumbList::~CThumbList()
 HWND CThumbList::CreateList(HWND parent, const RECT& rect)
 {
     RECT area = rect;
-    return Create(parent, area, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VSCROLL);
+    return Create(
+        parent, area, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VSCROLL);
 }
 
 int CThumbList::GetItemCount()
@@ -413,14 +414,14 @@ std::vector<int> CThumbList::FollowContentEvents(HWND list, bool modifiedToo)
         if (content)
             ::PostMessageW(list, kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
     }));
-    const auto changed = [list](const FolderRef&, const ContentRef&) { ::PostMessageW(list, kContentsChangedMessage, 0, 0); };
+    const auto changed
+        = [list](const FolderRef&, const ContentRef&) { ::PostMessageW(list, kContentsChangedMessage, 0, 0); };
     cookies.push_back(observer.HookContentAdded(changed));
     cookies.push_back(observer.HookContentRemoved(changed));
     if (modifiedToo)
         cookies.push_back(observer.HookContentModified(changed));
-    cookies.push_back(observer.HookContentRenamed([list](const FolderRef&, const ContentRef&, LPCWSTR) {
-        ::PostMessageW(list, kContentsChangedMessage, 0, 0);
-    }));
+    cookies.push_back(observer.HookContentRenamed(
+        [list](const FolderRef&, const ContentRef&, LPCWSTR) { ::PostMessageW(list, kContentsChangedMessage, 0, 0); }));
     return cookies;
 }
 
@@ -563,18 +564,13 @@ LRESULT CThumbList::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     const bool control = GetKeyState(VK_CONTROL) < 0;
     switch (wParam) {
-    case VK_RETURN:
-        OpenSelectedItem();
-        return 0;
-    case VK_F2:
-        BeginRename();
-        return 0;
+    case VK_RETURN: OpenSelectedItem(); return 0;
+    case VK_F2: BeginRename(); return 0;
     case VK_BACK:
         if (m_control)
             ControlBaseBroadcast(m_control, kMoveUpDir);
         return 0;
-    default:
-        break;
+    default: break;
     }
     if (wParam == 'A' && control) {
         SelectAll();
@@ -592,7 +588,8 @@ LRESULT CThumbList::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&)
     if (wParam == kSlowClickTimer) {
         KillTimer(kSlowClickTimer);
         CBaseLocalView* item = m_view->HitTest(m_pressPoint);
-        if (item && item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1 && item->IsNameShown()) {
+        if (item && item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1
+            && item->IsNameShown()) {
             const RECT name = item->GetNameRect();
             if (PtInRect(&name, m_pressPoint))
                 BeginRename();
@@ -681,8 +678,8 @@ LRESULT CThumbList::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         return 0;
     }
     const RECT name = item->GetNameRect();
-    if (item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1 && item->IsNameShown() && PtInRect(&name, point)
-        && !(wParam & (MK_CONTROL | MK_SHIFT))) {
+    if (item->IsSelected() && m_pressState == 1 && m_view->GetSelectedCount(1) == 1 && item->IsNameShown()
+        && PtInRect(&name, point) && !(wParam & (MK_CONTROL | MK_SHIFT))) {
         // A slow second click on the name of the only selected item renames it.
         m_pressPoint = point;
         SetTimer(kSlowClickTimer, kSlowClickMs, nullptr);
@@ -736,7 +733,8 @@ LRESULT CThumbList::OnRButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     POINT screen = point;
     ClientToScreen(&screen);
     if (m_control)
-        ControlBaseBroadcast(m_control, kPopupMenuListView, m_hWnd, static_cast<int>(screen.x), static_cast<int>(screen.y));
+        ControlBaseBroadcast(
+            m_control, kPopupMenuListView, m_hWnd, static_cast<int>(screen.x), static_cast<int>(screen.y));
     return 0;
 }
 
@@ -752,7 +750,8 @@ LRESULT CThumbList::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     RECT client {};
     GetClientRect(&client);
     CFolderView::DragState state = m_view->GetDragState();
-    const int offset = ListScroll::WheelOffset(m_offset, GET_WHEEL_DELTA_WPARAM(wParam), client.top, client.bottom, m_contentHeight);
+    const int offset
+        = ListScroll::WheelOffset(m_offset, GET_WHEEL_DELTA_WPARAM(wParam), client.top, client.bottom, m_contentHeight);
     if (state.active)
         state.origin.y += m_offset - offset;
     m_offset = offset;
@@ -932,9 +931,7 @@ void CThumbList::OpenSelectedItem()
         return;
     ContentRef content = GetContentAt(index);
     switch (item->GetViewType()) {
-    case kViewUpFolder:
-        ControlBaseBroadcast(m_control, kMoveUpDir);
-        break;
+    case kViewUpFolder: ControlBaseBroadcast(m_control, kMoveUpDir); break;
     case kViewFolder:
     case kViewNamespaceFolder:
     case kViewArchive:
@@ -949,8 +946,7 @@ void CThumbList::OpenSelectedItem()
         if (content)
             ControlBaseBroadcast(m_control, kZipImageView, win32::FromUtf8(ContentPathUtf8(content.Get())));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -969,7 +965,8 @@ void CThumbList::BeginRename()
     // With names hidden the edit opens over the bottom of the cell (the dialog of the
     // dialogs module would ask otherwise).
     const RECT rect = m_showName ? RECT { label.left, label.top, label.right, label.top + kNameHeight }
-                                 : RECT { item->GetRect().left, item->GetRect().bottom - kNameHeight, item->GetRect().right, item->GetRect().bottom };
+                                 : RECT { item->GetRect().left, item->GetRect().bottom - kNameHeight,
+                                       item->GetRect().right, item->GetRect().bottom };
     const std::u16string oldName = content->GetName();
     const bool folder = content->GetKind() == kKindFolder;
     const size_t dot = oldName.rfind(u'.');
@@ -1036,7 +1033,8 @@ DWORD CThumbList::DropFiles(POINT client, const std::vector<std::u16string>& fil
     if (effect == DROPEFFECT_NONE)
         return effect;
     CShellFileOp operation;
-    operation.Setup(effect == DROPEFFECT_COPY ? FO_COPY : FO_MOVE, m_hWnd, true, false, false, true, true, false, false);
+    operation.Setup(
+        effect == DROPEFFECT_COPY ? FO_COPY : FO_MOVE, m_hWnd, true, false, false, true, true, false, false);
     for (const std::u16string& file : files)
         operation.AddSource(file);
     operation.AddTarget(target);
@@ -1048,7 +1046,8 @@ DWORD CThumbList::DropFiles(POINT client, const std::vector<std::u16string>& fil
         int32_t removeMissing = 1;
         int32_t resort = 1;
         m_folder->Refresh(removeMissing, resort);
-        if (ContentRef into = m_folder->FindByNameRef(win32::FromUtf8(NativePathUtf8(target).substr(NativePathUtf8(target).rfind('/') + 1)).c_str());
+        if (ContentRef into = m_folder->FindByNameRef(
+                win32::FromUtf8(NativePathUtf8(target).substr(NativePathUtf8(target).rfind('/') + 1)).c_str());
             into && into->GetKind() == kKindFolder)
             static_cast<CZPFolder*>(into.Get())->SetLoaded(0);
         RebuildItems();

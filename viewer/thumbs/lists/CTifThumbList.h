@@ -21,9 +21,9 @@ public:
     HWND GetOwnerWnd() const { return m_owner; }
 
     BEGIN_MSG_MAP(CTifThumbList)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnPagePress)
-        MESSAGE_HANDLER(kPageKeyMessage, OnPageKey)
-        CHAIN_MSG_MAP(CThumbList)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnPagePress)
+    MESSAGE_HANDLER(kPageKeyMessage, OnPageKey)
+    CHAIN_MSG_MAP(CThumbList)
     END_MSG_MAP()
 
 private:

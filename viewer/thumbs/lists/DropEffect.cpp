@@ -29,7 +29,7 @@ std::vector<std::string> Components(const std::u16string& path)
 
 bool DeviceOf(const std::u16string& path, dev_t& device)
 {
-    struct stat info {};
+    struct stat info { };
     std::string text = win32::ToUtf8(path);
     for (char& ch : text) {
         if (ch == '\\')

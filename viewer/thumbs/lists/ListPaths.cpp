@@ -2,7 +2,6 @@
 
 #include "content/folders/IZPContentBase.h"
 
-
 std::string NativePathUtf8(const std::u16string& path)
 {
     std::string text = win32::ToUtf8(path);

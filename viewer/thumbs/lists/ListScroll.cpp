@@ -10,24 +10,15 @@ int OffsetForRequest(const BarState& bar, unsigned requestWord, int trackPositio
 {
     const int lastStart = bar.maximum - bar.page + 1;
     switch (requestWord & 0xFFFF) {
-    case SB_LINEUP:
-        return std::max(bar.minimum, bar.position - kLineStep);
-    case SB_LINEDOWN:
-        return std::min(bar.position + kLineStep, lastStart);
-    case SB_PAGEUP:
-        return std::max(bar.minimum, bar.position - bar.page);
-    case SB_PAGEDOWN:
-        return std::min(bar.position + bar.page, lastStart);
-    case SB_THUMBPOSITION:
-        return static_cast<int>((requestWord >> 16) & 0xFFFF);
-    case SB_THUMBTRACK:
-        return trackPosition;
-    case SB_TOP:
-        return 0;
-    case SB_BOTTOM:
-        return bar.maximum;
-    default:
-        return bar.position;
+    case SB_LINEUP: return std::max(bar.minimum, bar.position - kLineStep);
+    case SB_LINEDOWN: return std::min(bar.position + kLineStep, lastStart);
+    case SB_PAGEUP: return std::max(bar.minimum, bar.position - bar.page);
+    case SB_PAGEDOWN: return std::min(bar.position + bar.page, lastStart);
+    case SB_THUMBPOSITION: return static_cast<int>((requestWord >> 16) & 0xFFFF);
+    case SB_THUMBTRACK: return trackPosition;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return bar.maximum;
+    default: return bar.position;
     }
 }
 

@@ -24,10 +24,8 @@ bool IsRefusedRenameChar(char16_t ch)
     case u'"':
     case u'<':
     case u'>':
-    case u'|':
-        return true;
-    default:
-        return ch < 0x20 || ch == 0x7F;
+    case u'|': return true;
+    default: return ch < 0x20 || ch == 0x7F;
     }
 }
 

@@ -7,11 +7,11 @@
 
 enum class RenameVerdict {
     Ok,
-    Empty,          // nothing left after trimming
-    DotName,        // "." or ".."
-    Separator,      // '/' or '\\': would reach another folder
-    ForbiddenChar,  // a character the edit refuses, or a control character
-    TooLong,        // more than the file system's 255 bytes of UTF-8
+    Empty, // nothing left after trimming
+    DotName, // "." or ".."
+    Separator, // '/' or '\\': would reach another folder
+    ForbiddenChar, // a character the edit refuses, or a control character
+    TooLong, // more than the file system's 255 bytes of UTF-8
 };
 
 struct RenameCheck {

@@ -38,7 +38,8 @@ CTifThumbWnd::~CTifThumbWnd()
 HWND CTifThumbWnd::Create(HWND parent)
 {
     RECT none {};
-    return CWindowImpl::Create(parent, &none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, static_cast<UINT>(kStripId));
+    return CWindowImpl::Create(parent, &none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+        static_cast<UINT>(kStripId));
 }
 
 void CTifThumbWnd::Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount)
@@ -71,8 +72,8 @@ void CTifThumbWnd::ShowTif(int mode, const std::u16string& path, int pageCount)
     if (mode == 1 && path != m_path) {
         WIN32_FILE_ATTRIBUTE_DATA data {};
         GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
-        auto folder = ContentRefPtr<CTifFolder>::Adopt(
-            new CTifFolder(nullptr, path.c_str(), pageCount, data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime));
+        auto folder = ContentRefPtr<CTifFolder>::Adopt(new CTifFolder(
+            nullptr, path.c_str(), pageCount, data.ftLastWriteTime.dwLowDateTime, data.ftLastWriteTime.dwHighDateTime));
         m_list->OpenFolder(folder.Get());
         m_path = path;
     }

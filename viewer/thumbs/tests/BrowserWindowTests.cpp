@@ -194,8 +194,8 @@ TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
     for (const Case& c : cases) {
         SCOPED_TRACE(win32::ToUtf8(c.name));
         const RECT cell = m_list->ClientItemRect(IndexOf(c.name));
-        const uint32_t centre = user::test::SurfacePixel(m_list->m_hWnd, (cell.left + cell.right) / 2,
-            cell.top + m_list->GetPictureHeight() / 2 + 10);
+        const uint32_t centre = user::test::SurfacePixel(
+            m_list->m_hWnd, (cell.left + cell.right) / 2, cell.top + m_list->GetPictureHeight() / 2 + 10);
         EXPECT_TRUE(c.colour(centre)) << std::hex << centre;
     }
     // The list's background between the cells.
@@ -283,12 +283,11 @@ TEST_F(BrowserWindowTest, InlineRenameTakesOnlyOnePathComponent)
         const char* expectedFile; // the photo's name on disk afterwards
     };
     const Case cases[] = {
-        { u"../escaped", "a_red.jpg" },      // pasted with a separator: refused
-        { u"line\nbreak", "a_red.jpg" },    // a control character: refused
-        { u"..", "a_red.jpg" },              // would be "...jpg"
-        { u"   ", "a_red.jpg" },             // would be ".jpg"
-        { u"a:b", "a_red.jpg" },
-        { u"바다 사진", "바다 사진.jpg" },    // the old extension is kept
+        { u"../escaped", "a_red.jpg" }, // pasted with a separator: refused
+        { u"line\nbreak", "a_red.jpg" }, // a control character: refused
+        { u"..", "a_red.jpg" }, // would be "...jpg"
+        { u"   ", "a_red.jpg" }, // would be ".jpg"
+        { u"a:b", "a_red.jpg" }, { u"바다 사진", "바다 사진.jpg" }, // the old extension is kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expectedFile);
@@ -376,7 +375,8 @@ TEST_F(BrowserWindowTest, ListStylesSwitchBetweenTheFolderAndTheCollections)
 {
     LoadThumbnails();
     SetCollectionSource(kListImportant, [this] {
-        return std::vector<std::u16string> { W(m_folder / "c_blue.png"), W(m_folder / "notes.txt"), W(m_folder / "a_red.jpg") };
+        return std::vector<std::u16string> { W(m_folder / "c_blue.png"), W(m_folder / "notes.txt"),
+            W(m_folder / "a_red.jpg") };
     });
     m_browser->SortList(CZPFolder::kSortBySize, 0);
     m_list->SetScrollOffset(40);
@@ -475,8 +475,14 @@ TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
         int down;
     };
     const Case cases[] = {
-        { 103, 130, 103 }, { 131, 150, 103 }, { 135, 150, 103 }, { 136, 150, 130 },
-        { 150, 170, 130 }, { 265, 265, 240 }, { 270, 265, 240 }, { 271, 265, 265 },
+        { 103, 130, 103 },
+        { 131, 150, 103 },
+        { 135, 150, 103 },
+        { 136, 150, 130 },
+        { 150, 170, 130 },
+        { 265, 265, 240 },
+        { 270, 265, 240 },
+        { 271, 265, 265 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);

@@ -29,12 +29,14 @@ protected:
         OpenCellPackage(tempDir());
         CThumbImageCache::GetInstance().Load();
         const fs::path photos = tempDir() / "사진";
-        for (const char* name : { "풍경.jpg", "가족 여행 2024년 여름 바닷가에서 찍은 사진.jpg", "scan.tif", "SCAN2.TIF", "작은.png" })
+        for (const char* name :
+            { "풍경.jpg", "가족 여행 2024년 여름 바닷가에서 찍은 사진.jpg", "scan.tif", "SCAN2.TIF", "작은.png" })
             glimmora::test::WriteFile(photos / name, "x");
         for (const char* name : { "a.jpg", "b.jpg", "c.jpg" })
             glimmora::test::WriteFile(photos / "새 폴더" / name, "x");
         fs::create_directories(photos / "빈 폴더");
-        m_folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(win32::FromUtf8(photos.string()).c_str()));
+        m_folder
+            = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(win32::FromUtf8(photos.string()).c_str()));
         int32_t hidden = 0;
         ASSERT_TRUE(m_folder && m_folder->Load(hidden));
         m_folder->Sort(CZPFolder::kSortByName, 1);
@@ -110,8 +112,8 @@ TEST_F(CellDraw, PhotosSitInTheirCellsWithTheirColours)
     m_window->Paint();
     Screenshot("cells.png");
 
-    for (const auto& [name, colour] : std::vector<std::pair<std::string, COLORREF>> {
-             { "풍경.jpg", kLandscape }, { "가족 여행 2024년 여름 바닷가에서 찍은 사진.jpg", kPortrait }, { "작은.png", kSmall } }) {
+    for (const auto& [name, colour] : std::vector<std::pair<std::string, COLORREF>> { { "풍경.jpg", kLandscape },
+             { "가족 여행 2024년 여름 바닷가에서 찍은 사진.jpg", kPortrait }, { "작은.png", kSmall } }) {
         SCOPED_TRACE(name);
         CBaseLocalView* cell = Cell(name);
         ASSERT_NE(cell, nullptr);
@@ -248,7 +250,8 @@ TEST_F(CellDraw, ATiffPageCellShowsItsPageInAWhiteBoxWithItsNumber)
     EXPECT_EQ(p.left, 12);
     EXPECT_EQ(p.right, 82);
     EXPECT_EQ(p.bottom, 111);
-    EXPECT_TRUE(Near(s.At(47, 60), kScan)) << "the page fills its box " << std::hex << s.At(47, 60) << " " << s.At(20, 20) << " " << s.At(47, 100);
+    EXPECT_TRUE(Near(s.At(47, 60), kScan))
+        << "the page fills its box " << std::hex << s.At(47, 60) << " " << s.At(20, 20) << " " << s.At(47, 100);
     EXPECT_TRUE(Near(s.At(11, 60), RGB(255, 255, 255))) << "white one pixel round the box";
     // One digit: 7 wide plus 7, so the box's left piece ends at 82 - (3 + 14 + 4) = 61.
     EXPECT_TRUE(Near(s.At(61, 105), RGB(20, 20, 20)));

@@ -167,8 +167,8 @@ TEST(FolderCell, ArchiveTypesAndScrubbing)
     struct Type {
         std::u16string name, type;
     };
-    for (const Type& t : { Type { u"a.b.zip", u"ZIP" }, Type { u"photos.tar.gz", u"GZ" }, Type { u"x.Rar", u"RAR" }, Type { u"noext", u"" },
-             Type { u"dir.v2/file", u"" } }) {
+    for (const Type& t : { Type { u"a.b.zip", u"ZIP" }, Type { u"photos.tar.gz", u"GZ" }, Type { u"x.Rar", u"RAR" },
+             Type { u"noext", u"" }, Type { u"dir.v2/file", u"" } }) {
         SCOPED_TRACE(win32::ToUtf8(t.name));
         EXPECT_EQ(ArchiveTypeOfName(t.name), t.type);
     }
@@ -176,8 +176,8 @@ TEST(FolderCell, ArchiveTypesAndScrubbing)
         int x, contents, index;
     };
     const RECT picture { 100, 0, 200, 50 };
-    const Scrub scrubs[] = { { 100, 6, 0 }, { 124, 6, 0 }, { 125, 6, 1 }, { 175, 6, 3 }, { 199, 6, 3 }, { 200, 6, 0 }, { 99, 6, 0 },
-        { 149, 2, 0 }, { 150, 2, 1 }, { 150, 1, 0 }, { 150, 0, 0 } };
+    const Scrub scrubs[] = { { 100, 6, 0 }, { 124, 6, 0 }, { 125, 6, 1 }, { 175, 6, 3 }, { 199, 6, 3 }, { 200, 6, 0 },
+        { 99, 6, 0 }, { 149, 2, 0 }, { 150, 2, 1 }, { 150, 1, 0 }, { 150, 0, 0 } };
     for (const Scrub& s : scrubs) {
         SCOPED_TRACE(std::to_string(s.x) + " of " + std::to_string(s.contents));
         EXPECT_EQ(ScrubbedContentIndex(picture, { s.x, 10 }, s.contents), s.index);
@@ -229,11 +229,12 @@ TEST(CellFactory, MakesEveryTypeAndNothingElse)
         bool has;
         COLORREF normal;
     };
-    for (const Label& l : { Label { kViewLocalPhoto, true, RGB(129, 130, 134) }, Label { kViewArchivePhoto, true, RGB(129, 130, 134) },
-             Label { kViewCloudPhoto, true, RGB(129, 130, 134) }, Label { kViewFolder, true, RGB(255, 255, 255) },
-             Label { kViewArchive, true, RGB(255, 255, 255) }, Label { kViewNamespaceFolder, true, RGB(255, 255, 255) },
-             Label { kViewCloudFolder, true, RGB(255, 255, 255) }, Label { kViewEditPhoto, true, RGB(0, 0, 0) },
-             Label { kViewUpFolder, false, 0 }, Label { kViewTifPage, false, 0 } }) {
+    for (const Label& l :
+        { Label { kViewLocalPhoto, true, RGB(129, 130, 134) }, Label { kViewArchivePhoto, true, RGB(129, 130, 134) },
+            Label { kViewCloudPhoto, true, RGB(129, 130, 134) }, Label { kViewFolder, true, RGB(255, 255, 255) },
+            Label { kViewArchive, true, RGB(255, 255, 255) }, Label { kViewNamespaceFolder, true, RGB(255, 255, 255) },
+            Label { kViewCloudFolder, true, RGB(255, 255, 255) }, Label { kViewEditPhoto, true, RGB(0, 0, 0) },
+            Label { kViewUpFolder, false, 0 }, Label { kViewTifPage, false, 0 } }) {
         SCOPED_TRACE(l.type);
         auto view = CThumbViewFactory::GetInstance().CreateView(l.type);
         ASSERT_EQ(view->GetNameView() != nullptr, l.has);

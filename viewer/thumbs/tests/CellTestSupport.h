@@ -39,7 +39,8 @@ inline constexpr COLORREF kOverlayColour = RGB(200, 150, 40);
 inline constexpr COLORREF kStarColour = RGB(255, 220, 0);
 
 // A PNG of one colour (alpha 255 unless given), or of `paint`'s drawing.
-inline std::string Png(const std::filesystem::path& dir, int w, int h, COLORREF colour, BYTE alpha = 255, int digit = -1)
+inline std::string Png(
+    const std::filesystem::path& dir, int w, int h, COLORREF colour, BYTE alpha = 255, int digit = -1)
 {
     ATL::CImage image;
     image.Create(w, h, 32, ATL::CImage::createAlphaChannel);
@@ -116,11 +117,14 @@ inline void OpenCellPackage(const std::filesystem::path& dir)
         const int w = std::string(piece) == "top_m" || std::string(piece) == "btm_m" ? 1 : 6;
         const int h = std::string(piece).rfind("mid", 0) == 0 ? 1 : (std::string(piece).rfind("top", 0) == 0 ? 3 : 9);
         (void)corner;
-        entries.push_back({ std::string("Assets/Images/Main/Shadow/img_body_shadow_") + piece + "_01.png", Png(dir, w, h, RGB(0, 0, 0), 60) });
+        entries.push_back({ std::string("Assets/Images/Main/Shadow/img_body_shadow_") + piece + "_01.png",
+            Png(dir, w, h, RGB(0, 0, 0), 60) });
     }
     for (int d = 0; d <= 9; ++d) {
-        entries.push_back({ base + "Number/154/" + std::to_string(d) + ".png", Png(dir, 9, 13, RGB(60, 60, 60), 255, d) });
-        entries.push_back({ base + "TifNumber/154/" + std::to_string(d) + ".png", Png(dir, 7, 11, RGB(20, 20, 20), 255, d) });
+        entries.push_back(
+            { base + "Number/154/" + std::to_string(d) + ".png", Png(dir, 9, 13, RGB(60, 60, 60), 255, d) });
+        entries.push_back(
+            { base + "TifNumber/154/" + std::to_string(d) + ".png", Png(dir, 7, 11, RGB(20, 20, 20), 255, d) });
     }
     const std::string zip = ziptest::Build(entries);
     ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(zip.data(), static_cast<int>(zip.size())));
@@ -135,7 +139,8 @@ inline void ForgetPackage()
 }
 
 // A solid thumbnail of `w` × `h` set on the content, with the photo's recorded size and pages.
-inline void GiveThumbnail(IZPContentBase* content, int w, int h, COLORREF colour, int sourceW, int sourceH, int large = 0, int pages = 1)
+inline void GiveThumbnail(
+    IZPContentBase* content, int w, int h, COLORREF colour, int sourceW, int sourceH, int large = 0, int pages = 1)
 {
     auto bitmap = std::make_shared<CZPLeadBitmap>();
     ASSERT_TRUE(bitmap->CreateBlank(w, h, 24));
@@ -166,7 +171,8 @@ public:
             return RegisterClassExW(&wc);
         }();
         (void)atom;
-        m_hwnd = CreateWindowExW(0, u"CellTestList", u"cells", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+        m_hwnd = CreateWindowExW(0, u"CellTestList", u"cells", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+            nullptr, nullptr, nullptr);
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&view));
         view.SetWindow(m_hwnd);
     }
@@ -209,7 +215,9 @@ private:
 
 // A 32-bit surface to draw on, every pixel starting opaque white.
 struct Surface {
-    Surface(int w, int h) : width(w), height(h)
+    Surface(int w, int h)
+        : width(w)
+        , height(h)
     {
         BITMAPINFO info {};
         info.bmiHeader.biSize = sizeof info.bmiHeader;

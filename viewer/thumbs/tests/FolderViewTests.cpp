@@ -21,7 +21,8 @@ HWND MakeOwner(int width = 500, int height = 300)
         return RegisterClassExW(&wc);
     }();
     (void)atom;
-    return CreateWindowExW(0, u"FolderViewOwner", u"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExW(
+        0, u"FolderViewOwner", u"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
 }
 
 class FolderViewTest : public ::testing::Test {

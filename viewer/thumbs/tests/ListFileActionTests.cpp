@@ -60,9 +60,10 @@ TEST_F(ListFileActionTest, DropEffectsFollowVolumesAndAncestry)
 TEST_F(ListFileActionTest, DropEffectsAcrossFileSystems)
 {
     // /dev/shm is a file system of its own on most machines; without it there is nothing to test.
-    struct stat here {};
-    struct stat shm {};
-    if (stat(tempDir().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev || access("/dev/shm", W_OK) != 0)
+    struct stat here { };
+    struct stat shm { };
+    if (stat(tempDir().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 || here.st_dev == shm.st_dev
+        || access("/dev/shm", W_OK) != 0)
         GTEST_SKIP() << "no second file system to drop across";
     char pattern[] = "/dev/shm/thumbs-drop-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -100,7 +101,9 @@ TEST_F(ListFileActionTest, RotateStopsForAReadOnlyPhotoAndOtherwiseTurnsEveryFil
     };
     {
         BatchTransform batch(list, nullptr);
-        batch.SetReporter([&](const std::u16string& key, const std::vector<std::u16string>& names) { reports.push_back({ key, names }); });
+        batch.SetReporter([&](const std::u16string& key, const std::vector<std::u16string>& names) {
+            reports.push_back({ key, names });
+        });
         batch.SetProgress([&](int percent) { progress.push_back(percent); });
         EXPECT_EQ(batch.Rotate(false), 0);
     }
@@ -117,7 +120,9 @@ TEST_F(ListFileActionTest, RotateStopsForAReadOnlyPhotoAndOtherwiseTurnsEveryFil
     reports.clear();
     {
         BatchTransform batch(list, nullptr);
-        batch.SetReporter([&](const std::u16string& key, const std::vector<std::u16string>& names) { reports.push_back({ key, names }); });
+        batch.SetReporter([&](const std::u16string& key, const std::vector<std::u16string>& names) {
+            reports.push_back({ key, names });
+        });
         batch.SetProgress([&](int percent) { progress.push_back(percent); });
         EXPECT_EQ(batch.Rotate(false), 2);
     }

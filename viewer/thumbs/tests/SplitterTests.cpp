@@ -125,7 +125,8 @@ protected:
         wc.lpfnWndProc = RecordingProc;
         wc.lpszClassName = u"SplitterTestHost";
         RegisterClassExW(&wc);
-        m_host = CreateWindowExW(0, u"SplitterTestHost", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 400, nullptr, nullptr, nullptr, nullptr);
+        m_host = CreateWindowExW(0, u"SplitterTestHost", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 600, 400,
+            nullptr, nullptr, nullptr, nullptr);
         g_commands.clear();
     }
     void TearDown() override
@@ -143,7 +144,8 @@ TEST_F(SplitterWindows, TheMouseGoesThroughAndDoubleClicksKeepTheBar)
     CMySplitterWindow side;
     ASSERT_TRUE(plain.Create(m_host, Rect(0, 0, 600, 200)));
     ASSERT_TRUE(side.Create(m_host, Rect(0, 200, 600, 400)));
-    EXPECT_EQ(plain.GetStyle() & (WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS), DWORD(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
+    EXPECT_EQ(plain.GetStyle() & (WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS),
+        DWORD(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS));
     EXPECT_EQ(SendMessageW(plain.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(10, 10)), HTTRANSPARENT);
     EXPECT_NE(SendMessageW(side.m_hWnd, WM_NCHITTEST, 0, MAKELPARAM(10, 210)), HTTRANSPARENT);
     side.SetBarWidth(0);
@@ -163,10 +165,14 @@ TEST_F(SplitterWindows, SizingLaysOutThePanesAndCommandsClimbToTheFirstNonSplitt
     ASSERT_TRUE(root.Create(m_host, Rect(0, 0, 0, 0)));
     ASSERT_TRUE(side.Create(root.m_hWnd, Rect(0, 0, 0, 0)));
     ASSERT_TRUE(strip.Create(side.m_hWnd, Rect(0, 0, 0, 0)));
-    HWND toolbar = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, root.m_hWnd, nullptr, nullptr, nullptr);
-    HWND tree = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, side.m_hWnd, nullptr, nullptr, nullptr);
-    HWND list = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, strip.m_hWnd, nullptr, nullptr, nullptr);
-    HWND tools = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, strip.m_hWnd, nullptr, nullptr, nullptr);
+    HWND toolbar
+        = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, root.m_hWnd, nullptr, nullptr, nullptr);
+    HWND tree
+        = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, side.m_hWnd, nullptr, nullptr, nullptr);
+    HWND list = CreateWindowExW(
+        0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, strip.m_hWnd, nullptr, nullptr, nullptr);
+    HWND tools = CreateWindowExW(
+        0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, strip.m_hWnd, nullptr, nullptr, nullptr);
     for (CSplitterCore* s : std::initializer_list<CSplitterCore*> { &root, &side, &strip })
         s->SetBarWidth(0);
     root.SetPanes(side.m_hWnd, toolbar, false);

@@ -11,7 +11,8 @@
 namespace thumbstest {
 
 // A 24-bit JPEG (or PNG) of one colour with a dark stripe at the top, so its orientation shows.
-inline bool WritePhoto(const std::filesystem::path& path, int width, int height, uint8_t r, uint8_t g, uint8_t b, int format = FILE_JPEG)
+inline bool WritePhoto(
+    const std::filesystem::path& path, int width, int height, uint8_t r, uint8_t g, uint8_t b, int format = FILE_JPEG)
 {
     std::filesystem::create_directories(path.parent_path());
     LTBITMAP bitmap;
@@ -26,7 +27,8 @@ inline bool WritePhoto(const std::filesystem::path& path, int width, int height,
             row[x * 3 + 2] = stripe ? 20 : r;
         }
     }
-    const int result = LtSaveFile(win32::FromUtf8(path.string()).c_str(), &bitmap, format, 24, format == FILE_JPEG ? 90 : 6, nullptr);
+    const int result = LtSaveFile(
+        win32::FromUtf8(path.string()).c_str(), &bitmap, format, 24, format == FILE_JPEG ? 90 : 6, nullptr);
     LtFreeBitmap(&bitmap);
     return result == LT_SUCCESS;
 }

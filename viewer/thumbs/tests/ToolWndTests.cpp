@@ -73,12 +73,15 @@ protected:
         user::test::UseManualClock();
         const std::string b = "Assets/Images/Main/Button/";
         std::vector<ziptest::Entry> entries;
-        for (const char* name : { "img_btm_resize_01.png", "img_btm_resize_02.png", "btn_Btm_rotate_01.png", "btn_Btm_rotate_02.png",
-                 "btn_Btm_info_02.png", "btn_Btm_small_01.png", "btn_Btm_slide_02.png", "btn_Btm_all_01.png", "btn_Btm_photo_01.png",
-                 "btn_Btm_delete_01.png", "bnt_btm_edit_02.png", "btn_btm_layout_small.png" })
+        for (const char* name :
+            { "img_btm_resize_01.png", "img_btm_resize_02.png", "btn_Btm_rotate_01.png", "btn_Btm_rotate_02.png",
+                "btn_Btm_info_02.png", "btn_Btm_small_01.png", "btn_Btm_slide_02.png", "btn_Btm_all_01.png",
+                "btn_Btm_photo_01.png", "btn_Btm_delete_01.png", "bnt_btm_edit_02.png", "btn_btm_layout_small.png" })
             entries.push_back({ b + name, Png(tempDir(), 96, 24, RGB(110, 110, 120)) });
-        entries.push_back({ "Assets/Images/Main/Background/br_btm_middle_02.png", Png(tempDir(), 4, 34, RGB(52, 55, 65)) });
-        entries.push_back({ "Assets/Images/editor/editwnd/img_btm_line_02.png", Png(tempDir(), 2, 14, RGB(120, 120, 120)) });
+        entries.push_back(
+            { "Assets/Images/Main/Background/br_btm_middle_02.png", Png(tempDir(), 4, 34, RGB(52, 55, 65)) });
+        entries.push_back(
+            { "Assets/Images/editor/editwnd/img_btm_line_02.png", Png(tempDir(), 2, 14, RGB(120, 120, 120)) });
         const std::string zip = ziptest::Build(entries);
         ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(zip.data(), static_cast<int>(zip.size())));
         WNDCLASSEXW wc {};
@@ -86,7 +89,8 @@ protected:
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"ToolWndTestHost";
         RegisterClassExW(&wc);
-        m_host = CreateWindowExW(0, u"ToolWndTestHost", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 700, 34, nullptr, nullptr, nullptr, nullptr);
+        m_host = CreateWindowExW(0, u"ToolWndTestHost", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 700, 34,
+            nullptr, nullptr, nullptr, nullptr);
         RECT none {};
         ASSERT_TRUE(m_wnd.Create(m_host, &none));
         m_wnd.MoveWindow(0, 0, 700, 34);
@@ -156,7 +160,8 @@ TEST_F(ToolWndWindow, SelectionStatesEnableTheButtons)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_wnd.UpdateCommandStates(c.selection, c.slideShow, c.cloud);
-        for (UINT id : { CThumbViewToolWnd::kRotateLeft, CThumbViewToolWnd::kRotateRight, CThumbViewToolWnd::kBatch, CThumbViewToolWnd::kDelete })
+        for (UINT id : { CThumbViewToolWnd::kRotateLeft, CThumbViewToolWnd::kRotateRight, CThumbViewToolWnd::kBatch,
+                 CThumbViewToolWnd::kDelete })
             EXPECT_EQ(m_wnd.Button(id).IsWindowEnabled() != FALSE, c.local) << id;
         EXPECT_EQ(m_wnd.Button(CThumbViewToolWnd::kBasket).IsWindowEnabled() != FALSE, c.basket);
         EXPECT_EQ(m_wnd.Button(CThumbViewToolWnd::kSlideShow).IsWindowEnabled() != FALSE, c.slides);
@@ -195,7 +200,8 @@ TEST_F(ToolWndWindow, TheBasketNoticeShowsOnceUntilItsTimerFires)
     EXPECT_FALSE(m_wnd.IsNoticeShown()) << "nothing was put into the basket";
     m_wnd.SendMessage(CThumbViewToolWnd::kBasketNoticeMessage, 1, 0);
     EXPECT_TRUE(m_wnd.IsNoticeShown());
-    EXPECT_EQ(std::u16string(m_wnd.Button(CThumbViewToolWnd::kBasket).TrackingToolTip().GetText()), u"사진이 바구니에 담겼습니다.");
+    EXPECT_EQ(std::u16string(m_wnd.Button(CThumbViewToolWnd::kBasket).TrackingToolTip().GetText()),
+        u"사진이 바구니에 담겼습니다.");
     m_wnd.SendMessage(WM_TIMER, CThumbViewToolWnd::kNoticeTimer, 0);
     EXPECT_FALSE(m_wnd.IsNoticeShown());
     m_wnd.SendMessage(CThumbViewToolWnd::kBasketNoticeMessage, 1, 0);

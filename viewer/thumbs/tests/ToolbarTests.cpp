@@ -28,7 +28,8 @@ TEST(ToolbarLayoutRules, RightButtonsFoldFromTheEdgeButtonInward)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
-        const ThumbToolbarLayout layout = ThumbToolbarLayout::Compute(c.width, { 34, 34 }, 2, 20, 20, { 40, 40, 40 }, 16);
+        const ThumbToolbarLayout layout
+            = ThumbToolbarLayout::Compute(c.width, { 34, 34 }, 2, 20, 20, { 40, 40, 40 }, 16);
         ASSERT_EQ(layout.right.size(), 3u);
         for (size_t i = 0; i < 3; ++i)
             EXPECT_EQ(layout.right[i].shown, c.shown[i]) << i;
@@ -66,13 +67,16 @@ protected:
             { "Assets/Images/Main/Background/img_Btm_line_02.png", Png(tempDir(), 2, 20, RGB(0, 0, 0)) },
         });
         ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(zip.data(), static_cast<int>(zip.size())));
-        UiTextTable::SetTextSource([](std::u16string_view id) { return id == u"FULLTOOLBAR_TITLE_INFOVIEW" ? std::u16string(u"정보 보기") : std::u16string(); });
+        UiTextTable::SetTextSource([](std::u16string_view id) {
+            return id == u"FULLTOOLBAR_TITLE_INFOVIEW" ? std::u16string(u"정보 보기") : std::u16string();
+        });
         WNDCLASSEXW wc {};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = DefWindowProcW;
         wc.lpszClassName = u"ToolbarTestHost";
         RegisterClassExW(&wc);
-        m_host = CreateWindowExW(0, u"ToolbarTestHost", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 800, 61, nullptr, nullptr, nullptr, nullptr);
+        m_host = CreateWindowExW(0, u"ToolbarTestHost", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 800, 61,
+            nullptr, nullptr, nullptr, nullptr);
         RECT none {};
         ASSERT_TRUE(m_toolbar.Create(m_host, &none));
         m_toolbar.SetThumbSizeRange(103, 265);
@@ -138,7 +142,8 @@ TEST_F(ToolbarWindow, ButtonsPostTheirIdsAndCountClicks)
     std::vector<std::pair<int, int>> counted;
     SetThumbClickStatisticSink([&](int area, int entry) { counted.push_back({ area, entry }); });
     PostedCommands();
-    for (UINT id : { CThumbViewToolbar::kSlideShow, CThumbViewToolbar::kZoomIn, CThumbViewToolbar::kInfoPane, CThumbViewToolbar::kLayout })
+    for (UINT id : { CThumbViewToolbar::kSlideShow, CThumbViewToolbar::kZoomIn, CThumbViewToolbar::kInfoPane,
+             CThumbViewToolbar::kLayout })
         m_toolbar.SendMessage(WM_COMMAND, id, 0);
     EXPECT_EQ(PostedCommands(), (std::vector<WPARAM> { 347, 343, 346, 507 }));
     EXPECT_EQ(counted, (std::vector<std::pair<int, int>> { { 0, 9 }, { 1, 5 }, { 25, 25 } }));
@@ -161,7 +166,8 @@ TEST_F(ToolbarWindow, ButtonsPostTheirIdsAndCountClicks)
 
 TEST_F(ToolbarWindow, SizesAreClampedAndSlideshowFollowsTheCloudDrive)
 {
-    for (auto [asked, shown] : std::vector<std::pair<int, int>> { { 50, 103 }, { 102, 103 }, { 154, 154 }, { 265, 265 }, { 300, 265 } }) {
+    for (auto [asked, shown] :
+        std::vector<std::pair<int, int>> { { 50, 103 }, { 102, 103 }, { 154, 154 }, { 265, 265 }, { 300, 265 } }) {
         SCOPED_TRACE(asked);
         EXPECT_EQ(m_toolbar.SetThumbSize(asked), 1);
         EXPECT_EQ(m_toolbar.GetThumbSize(), shown);

@@ -13,23 +13,42 @@
 
 namespace {
 
-int Width(const RECT& r) { return r.right - r.left; }
-int Height(const RECT& r) { return r.bottom - r.top; }
+int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
 
 // Touching edges do not overlap.
-bool Overlap(const RECT& a, const RECT& b) { return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom; }
+bool Overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
-bool Holds(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Holds(const RECT& r, int x, int y)
+{
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 // The layout's meeting test: one holds the other's top-left or bottom-left corner.
 bool Meet(const RECT& a, const RECT& b)
 {
-    return Holds(a, b.left, b.top) || Holds(a, b.left, b.bottom) || Holds(b, a.left, a.top) || Holds(b, a.left, a.bottom);
+    return Holds(a, b.left, b.top) || Holds(a, b.left, b.bottom) || Holds(b, a.left, a.top)
+        || Holds(b, a.left, a.bottom);
 }
 
-RECT Normalised(POINT a, POINT b) { return { std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y) }; }
+RECT Normalised(POINT a, POINT b)
+{
+    return { std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y) };
+}
 
-int CeilDiv(int a, int b) { return b > 0 ? (a + b - 1) / b : 0; }
+int CeilDiv(int a, int b)
+{
+    return b > 0 ? (a + b - 1) / b : 0;
+}
 
 } // namespace
 
@@ -38,7 +57,10 @@ CFolderView::CFolderView()
 {
 }
 
-CFolderView::~CFolderView() { RemoveAllItems(); }
+CFolderView::~CFolderView()
+{
+    RemoveAllItems();
+}
 
 void CFolderView::SetItemSize(int width, int pictureHeight)
 {
@@ -54,7 +76,8 @@ void CFolderView::SetGaps(int horizontal, int vertical)
 
 RECT CFolderView::GetContentRect() const
 {
-    return { m_clientRect.left + m_margins.left, m_clientRect.top, m_clientRect.right - m_margins.right, m_clientRect.bottom };
+    return { m_clientRect.left + m_margins.left, m_clientRect.top, m_clientRect.right - m_margins.right,
+        m_clientRect.bottom };
 }
 
 int CFolderView::GetColumnCount() const
@@ -66,7 +89,10 @@ int CFolderView::GetColumnCount() const
     return std::max(columns, 1);
 }
 
-int CFolderView::GetRowCount(int count) const { return CeilDiv(count, GetColumnCount()); }
+int CFolderView::GetRowCount(int count) const
+{
+    return CeilDiv(count, GetColumnCount());
+}
 
 int CFolderView::GetTotalRowCount() const
 {
@@ -203,8 +229,14 @@ void CFolderView::Rebuild()
     m_anchor = 0;
 }
 
-bool CFolderView::ShiftHeld() const { return GetAsyncKeyState(VK_SHIFT) < 0; }
-bool CFolderView::CtrlHeld() const { return GetAsyncKeyState(VK_CONTROL) < 0; }
+bool CFolderView::ShiftHeld() const
+{
+    return GetAsyncKeyState(VK_SHIFT) < 0;
+}
+bool CFolderView::CtrlHeld() const
+{
+    return GetAsyncKeyState(VK_CONTROL) < 0;
+}
 
 void CFolderView::Notify(UINT message, WPARAM wParam, LPARAM lParam) const
 {
@@ -265,7 +297,10 @@ int CFolderView::GetSelectedCount(int countUp) const
     return count;
 }
 
-int CFolderView::GetFirstSelected() const { return GetNextSelected(-1); }
+int CFolderView::GetFirstSelected() const
+{
+    return GetNextSelected(-1);
+}
 
 int CFolderView::GetNextSelected(int index) const
 {
@@ -465,32 +500,15 @@ int CFolderView::OnKeyDown(UINT key, int& scroll)
     const int pageRows = visibleRows < 2 ? 1 : visibleRows - 1;
     int focus = m_focus;
     switch (key) {
-    case VK_PRIOR:
-        focus -= pageRows * columns;
-        break;
-    case VK_NEXT:
-        focus += pageRows * columns;
-        break;
-    case VK_END:
-        focus = count - 1;
-        break;
-    case VK_HOME:
-        focus = 0;
-        break;
-    case VK_LEFT:
-        focus -= 1;
-        break;
-    case VK_UP:
-        focus -= columns;
-        break;
-    case VK_RIGHT:
-        focus += 1;
-        break;
-    case VK_DOWN:
-        focus += columns;
-        break;
-    default:
-        return 0;
+    case VK_PRIOR: focus -= pageRows * columns; break;
+    case VK_NEXT: focus += pageRows * columns; break;
+    case VK_END: focus = count - 1; break;
+    case VK_HOME: focus = 0; break;
+    case VK_LEFT: focus -= 1; break;
+    case VK_UP: focus -= columns; break;
+    case VK_RIGHT: focus += 1; break;
+    case VK_DOWN: focus += columns; break;
+    default: return 0;
     }
     m_focus = std::clamp(focus, 0, count - 1);
     ClearSelection(0);
@@ -520,9 +538,15 @@ void CFolderView::EnsureVisible(int index, int& scroll)
         scroll += K.top + G.bottom - K.bottom;
 }
 
-void CFolderView::AddItem(std::unique_ptr<CBaseLocalView> item) { m_items.push_back(std::move(item)); }
+void CFolderView::AddItem(std::unique_ptr<CBaseLocalView> item)
+{
+    m_items.push_back(std::move(item));
+}
 
-void CFolderView::ForgetScaledThumbnail(int contentId) { m_scaled->Forget(contentId); }
+void CFolderView::ForgetScaledThumbnail(int contentId)
+{
+    m_scaled->Forget(contentId);
+}
 
 void CFolderView::RemoveAllItems()
 {
@@ -540,14 +564,10 @@ void CFolderView::SortItems(int key, int ascending)
     // Up-folder first, then cloud folders, then cloud photos.
     auto rank = [](const CBaseLocalView& v) {
         switch (v.GetViewType()) {
-        case kViewUpFolder:
-            return 0;
-        case kViewCloudFolder:
-            return 1;
-        case kViewCloudPhoto:
-            return 2;
-        default:
-            return 3;
+        case kViewUpFolder: return 0;
+        case kViewCloudFolder: return 1;
+        case kViewCloudPhoto: return 2;
+        default: return 3;
         }
     };
     auto text = [key](const StoviaItemInfo& info) -> const std::u16string& {
@@ -583,12 +603,16 @@ void CBaseLocalFolderView::SetLoader(CZPCacheManager* loader)
         m_requester = nullptr;
         return;
     }
-    m_requester = [loader](CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int wake, int enable) {
+    m_requester = [loader](CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue,
+                      int wake, int enable) {
         loader->RequestContent(folder, first, last, visibleFirst, visibleLast, queue, wake, enable);
     };
 }
 
-void CBaseLocalFolderView::SetFolder(CZPFolder* folder) { m_folder = folder; }
+void CBaseLocalFolderView::SetFolder(CZPFolder* folder)
+{
+    m_folder = folder;
+}
 
 std::u16string CBaseLocalFolderView::GetFolderPath() const
 {
@@ -619,12 +643,9 @@ int CBaseLocalFolderView::ViewTypeFor(IZPContentBase* content) const
     if (!content)
         return kViewUpFolder;
     switch (content->GetKind()) {
-    case kKindPhoto:
-        return kViewLocalPhoto;
-    case kKindTifPage:
-        return kViewTifPage;
-    case kKindArchivePhoto:
-        return kViewArchivePhoto;
+    case kKindPhoto: return kViewLocalPhoto;
+    case kKindTifPage: return kViewTifPage;
+    case kKindArchivePhoto: return kViewArchivePhoto;
     case kKindFolder: {
         auto* folder = dynamic_cast<CZPFolder*>(content);
         return folder && folder->IsVirtualFolder() ? kViewNamespaceFolder : kViewFolder;
@@ -635,8 +656,7 @@ int CBaseLocalFolderView::ViewTypeFor(IZPContentBase* content) const
             return -1;
         return zip->GetCreateFlag() == 1 ? kViewFolder : kViewArchive;
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }
 
@@ -645,12 +665,9 @@ int CStoviaFolderView::ViewTypeFor(IZPContentBase* content) const
     if (!content)
         return kViewUpFolder;
     switch (content->GetKind()) {
-    case kKindPhoto:
-        return kViewCloudPhoto;
-    case kKindFolder:
-        return kViewCloudFolder;
-    default:
-        return -1;
+    case kKindPhoto: return kViewCloudPhoto;
+    case kKindFolder: return kViewCloudFolder;
+    default: return -1;
     }
 }
 
@@ -764,25 +781,15 @@ int CTifFolderView::OnKeyDown(UINT key, int& scroll)
         return 0;
     int focus = m_focus;
     switch (key) {
-    case VK_END:
-        focus = count - 1;
-        break;
-    case VK_HOME:
-        focus = 0;
-        break;
-    case VK_UP:
-        focus -= GetColumnCount();
-        break;
-    case VK_DOWN:
-        focus += GetColumnCount();
-        break;
+    case VK_END: focus = count - 1; break;
+    case VK_HOME: focus = 0; break;
+    case VK_UP: focus -= GetColumnCount(); break;
+    case VK_DOWN: focus += GetColumnCount(); break;
     case VK_PRIOR:
     case VK_NEXT:
     case VK_LEFT:
-    case VK_RIGHT:
-        break;
-    default:
-        return 0;
+    case VK_RIGHT: break;
+    default: return 0;
     }
     m_focus = std::clamp(focus, 0, count - 1);
     Notify(kTifPageKeyMessage, key, m_focus);

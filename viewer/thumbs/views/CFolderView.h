@@ -151,7 +151,8 @@ protected:
 };
 
 // The thumbnail loader's request call: folder, range, visible range, queue, wake, enable.
-using ThumbnailRequester = std::function<void(CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int wake, int enable)>;
+using ThumbnailRequester = std::function<void(
+    CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int wake, int enable)>;
 
 // A folder view bound to a content folder and the thumbnail loader.
 class CBaseLocalFolderView : public CFolderView {

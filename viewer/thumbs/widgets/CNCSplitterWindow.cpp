@@ -16,9 +16,15 @@ HCURSOR SizeCursor(bool vertical)
 
 // ---- CSplitterCore ----
 
-int CSplitterCore::Size() const { return m_vertical ? m_rect.right - m_rect.left : m_rect.bottom - m_rect.top; }
+int CSplitterCore::Size() const
+{
+    return m_vertical ? m_rect.right - m_rect.left : m_rect.bottom - m_rect.top;
+}
 
-int CSplitterCore::GetFreeSize() const { return Size() - m_barWidth - m_barEdge; }
+int CSplitterCore::GetFreeSize() const
+{
+    return Size() - m_barWidth - m_barEdge;
+}
 
 void CSplitterCore::SetPanes(HWND first, HWND second, bool update)
 {
@@ -173,10 +179,8 @@ bool CNCSplitterWindowImpl::IsForwarded(UINT message)
     case WM_VKEYTOITEM:
     case WM_CHARTOITEM:
     case WM_HSCROLL:
-    case WM_VSCROLL:
-        return true;
-    default:
-        return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
+    case WM_VSCROLL: return true;
+    default: return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
     }
 }
 

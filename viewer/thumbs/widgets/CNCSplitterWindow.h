@@ -17,7 +17,10 @@ public:
     };
     static constexpr int kNoPosition = -1;
 
-    explicit CSplitterCore(bool vertical) : m_vertical(vertical) { }
+    explicit CSplitterCore(bool vertical)
+        : m_vertical(vertical)
+    {
+    }
 
     bool IsVertical() const { return m_vertical; }
     void SetHost(HWND host) { m_host = host; }
@@ -70,31 +73,35 @@ protected:
     int m_singlePane { -1 };
 };
 
-class CNCSplitterWindowImpl : public CWindowImpl<CNCSplitterWindowImpl, CWindow, CControlWinTraits>, public CSplitterCore {
+class CNCSplitterWindowImpl : public CWindowImpl<CNCSplitterWindowImpl, CWindow, CControlWinTraits>,
+                              public CSplitterCore {
 public:
     DECLARE_WND_CLASS_EX(u"WTL_SplitterWindow", CS_DBLCLKS, COLOR_WINDOW)
 
-    explicit CNCSplitterWindowImpl(bool vertical) : CSplitterCore(vertical) { }
+    explicit CNCSplitterWindowImpl(bool vertical)
+        : CSplitterCore(vertical)
+    {
+    }
 
     BEGIN_MSG_MAP(CNCSplitterWindowImpl)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
-        MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
-        MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
-        MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
-        MESSAGE_HANDLER(WM_MOUSEACTIVATE, OnMouseActivate)
-        MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSettingChange)
-        if (IsForwarded(uMsg)) {
-            lResult = ::SendMessageW(GetParent(), uMsg, wParam, lParam);
-            return TRUE;
-        }
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
+    MESSAGE_HANDLER(WM_SETFOCUS, OnSetFocus)
+    MESSAGE_HANDLER(WM_MOUSEACTIVATE, OnMouseActivate)
+    MESSAGE_HANDLER(WM_SETTINGCHANGE, OnSettingChange)
+    if (IsForwarded(uMsg)) {
+        lResult = ::SendMessageW(GetParent(), uMsg, wParam, lParam);
+        return TRUE;
+    }
     END_MSG_MAP()
 
     // The notifications a splitter hands on to its parent unchanged.
@@ -120,10 +127,12 @@ protected:
     bool m_dragging { false };
 };
 
-template <bool t_vertical>
-class CNCSplitterWindowT : public CNCSplitterWindowImpl {
+template <bool t_vertical> class CNCSplitterWindowT : public CNCSplitterWindowImpl {
 public:
-    CNCSplitterWindowT() : CNCSplitterWindowImpl(t_vertical) { }
+    CNCSplitterWindowT()
+        : CNCSplitterWindowImpl(t_vertical)
+    {
+    }
 };
 
 using CNCVerticalSplitter = CNCSplitterWindowT<true>;
@@ -132,10 +141,10 @@ using CNCHorizontalSplitter = CNCSplitterWindowT<false>;
 class CMySplitterWindow : public CNCSplitterWindowT<true> {
 public:
     BEGIN_MSG_MAP(CMySplitterWindow)
-        if (uMsg == WM_NCHITTEST) {
-            lResult = ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
-            return TRUE;
-        }
-        CHAIN_MSG_MAP(CNCSplitterWindowImpl)
+    if (uMsg == WM_NCHITTEST) {
+        lResult = ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        return TRUE;
+    }
+    CHAIN_MSG_MAP(CNCSplitterWindowImpl)
     END_MSG_MAP()
 };

@@ -72,7 +72,10 @@ std::function<bool(const std::u16string&)>& CloudTest()
     return test;
 }
 
-int Width(const RECT& r) { return r.right - r.left; }
+int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
 
 std::u16string FullPathOf(IZPContentBase* content)
 {
@@ -87,9 +90,15 @@ std::u16string FullPathOf(IZPContentBase* content)
 
 } // namespace
 
-void SetCloudCacheFolderTest(std::function<bool(const std::u16string& path)> test) { CloudTest() = std::move(test); }
+void SetCloudCacheFolderTest(std::function<bool(const std::u16string& path)> test)
+{
+    CloudTest() = std::move(test);
+}
 
-bool IsInCloudCacheFolder(const std::u16string& path) { return CloudTest() && CloudTest()(path); }
+bool IsInCloudCacheFolder(const std::u16string& path)
+{
+    return CloudTest() && CloudTest()(path);
+}
 
 ToolWndTexts ComposeToolWndTexts(const ToolWndDescription& d)
 {
@@ -110,7 +119,8 @@ ToolWndTexts ComposeToolWndTexts(const ToolWndDescription& d)
     return texts;
 }
 
-ToolWndTextPlacement PlaceToolWndTexts(SIZE first, SIZE second, bool withSecond, int separatorWidth, int top, int groupLeft)
+ToolWndTextPlacement PlaceToolWndTexts(
+    SIZE first, SIZE second, bool withSecond, int separatorWidth, int top, int groupLeft)
 {
     ToolWndTextPlacement p;
     p.first = { 0, top + kTextTop, first.cx, top + kTextTop + first.cy };
@@ -132,7 +142,10 @@ ToolWndTextPlacement PlaceToolWndTexts(SIZE first, SIZE second, bool withSecond,
 
 // ---- window ----
 
-CThumbViewToolWnd::CThumbViewToolWnd() { m_font.Acquire(8, FW_NORMAL, 0); }
+CThumbViewToolWnd::CThumbViewToolWnd()
+{
+    m_font.Acquire(8, FW_NORMAL, 0);
+}
 
 CThumbViewToolWnd::~CThumbViewToolWnd()
 {
@@ -143,30 +156,18 @@ CThumbViewToolWnd::~CThumbViewToolWnd()
 CImageButton& CThumbViewToolWnd::Button(UINT id)
 {
     switch (id) {
-    case kZoomOut:
-        return m_zoomOut;
-    case kZoomIn:
-        return m_zoomIn;
-    case kRotateLeft:
-        return m_rotateLeft;
-    case kRotateRight:
-        return m_rotateRight;
-    case kInfoPane:
-        return m_info;
-    case kBackToList:
-        return m_backToList;
-    case kSlideShow:
-        return m_slideShow;
-    case kBatch:
-        return m_batch;
-    case kBasket:
-        return m_basket;
-    case kDelete:
-        return m_delete;
-    case kEdit:
-        return m_edit;
-    default:
-        return m_layout;
+    case kZoomOut: return m_zoomOut;
+    case kZoomIn: return m_zoomIn;
+    case kRotateLeft: return m_rotateLeft;
+    case kRotateRight: return m_rotateRight;
+    case kInfoPane: return m_info;
+    case kBackToList: return m_backToList;
+    case kSlideShow: return m_slideShow;
+    case kBatch: return m_batch;
+    case kBasket: return m_basket;
+    case kDelete: return m_delete;
+    case kEdit: return m_edit;
+    default: return m_layout;
     }
 }
 
@@ -178,10 +179,13 @@ LRESULT CThumbViewToolWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     auto make = [&](const ButtonRow& row) {
         CImageButton& button = Button(row.id);
         RECT none {};
-        const std::u16string text = row.id == kInfoPane ? UiTextTable::GetInstance()->GetText(u"FULLTOOLBAR_TITLE_INFOVIEW") : std::u16string();
+        const std::u16string text = row.id == kInfoPane
+            ? UiTextTable::GetInstance()->GetText(u"FULLTOOLBAR_TITLE_INFOVIEW")
+            : std::u16string();
         button.Create(m_hWnd, &none, text.c_str(), WS_CHILD | WS_VISIBLE, 0, row.id);
         button.SetImage(StripImage(std::u16string(kImageBase) + row.image), Gdiplus::ImageFormatPNG, 4);
-        const std::u16string tip = row.tooltipIsKey ? UiTextTable::GetInstance()->GetText(row.tooltip) : std::u16string(row.tooltip);
+        const std::u16string tip
+            = row.tooltipIsKey ? UiTextTable::GetInstance()->GetText(row.tooltip) : std::u16string(row.tooltip);
         button.SetToolTip(tip.c_str(), row.id == kSlideShow ? kTooltipWidth : 0, 0, 0, 0);
     };
     make(kRows[0]);
@@ -189,9 +193,9 @@ LRESULT CThumbViewToolWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_slider.Create(m_hWnd, &none, nullptr, WS_CHILD | WS_VISIBLE, 0, kSlider);
     const std::u16string slider = u"/Assets/Images/Main/Slider/";
     auto part = [&](const char16_t* name) { return StripImage(slider + name); };
-    m_slider.SetImages(part(u"Slider_ProGress_Back.png"), part(u"Slider_Progress_Back_Left.png"), part(u"Slider_Progress_Back_Right.png"),
-        part(u"Slider_Progress.png"), part(u"Slider_ProGress_Left.png"), part(u"Slider_Progress_Right.png"), part(u"Slider_Btn.png"),
-        part(u"Slider_BG.png"), nullptr, nullptr);
+    m_slider.SetImages(part(u"Slider_ProGress_Back.png"), part(u"Slider_Progress_Back_Left.png"),
+        part(u"Slider_Progress_Back_Right.png"), part(u"Slider_Progress.png"), part(u"Slider_ProGress_Left.png"),
+        part(u"Slider_Progress_Right.png"), part(u"Slider_Btn.png"), part(u"Slider_BG.png"), nullptr, nullptr);
     m_slider.SetListener(m_hWnd);
     for (size_t i = 1; i <= 4; ++i)
         make(kRows[i]);
@@ -336,8 +340,8 @@ void CThumbViewToolWnd::DrawContent(HDC dc, const RECT& client)
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const ToolWndTexts texts = ComposeToolWndTexts(m_description);
     const bool withSecond = !m_description.onCloudDrive;
-    const ToolWndTextPlacement place = PlaceToolWndTexts(MeasureText(dc, texts.first), MeasureText(dc, texts.second), withSecond,
-        m_separator ? m_separator->GetWidth() : 0, client.top, m_groupLeft);
+    const ToolWndTextPlacement place = PlaceToolWndTexts(MeasureText(dc, texts.first), MeasureText(dc, texts.second),
+        withSecond, m_separator ? m_separator->GetWidth() : 0, client.top, m_groupLeft);
     RECT first = place.first;
     DrawTextW(dc, texts.first.c_str(), static_cast<int>(texts.first.size()), &first, kTextFormat);
     if (withSecond) {
@@ -361,13 +365,13 @@ LRESULT CThumbViewToolWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CThumbViewToolWnd::OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&)
 {
-    GiveButtonsBackground(
-        m_hWnd, RGB(0, 0, 0),
+    GiveButtonsBackground(m_hWnd, RGB(0, 0, 0),
         [this](HDC dc, const RECT& client) {
             if (m_background)
                 m_background->Draw(dc, 0, 0, client.right, client.bottom);
         },
-        { &m_zoomOut, &m_zoomIn, &m_rotateLeft, &m_rotateRight, &m_info, &m_batch, &m_basket, &m_delete, &m_edit, &m_layout });
+        { &m_zoomOut, &m_zoomIn, &m_rotateLeft, &m_rotateRight, &m_info, &m_batch, &m_basket, &m_delete, &m_edit,
+            &m_layout });
     return 0;
 }
 
@@ -436,8 +440,8 @@ void CThumbViewToolWndEvent::DescribeFolder(CZPFolder* folder, int index)
     }
     ToolWndDescription& d = m_window.Description();
     d.kind = 3;
-    d.itemCount = folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindFolder) + folder->GetCountOfKind(kKindArchivePhoto)
-        + folder->GetCountOfKind(kKindArchive);
+    d.itemCount = folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindFolder)
+        + folder->GetCountOfKind(kKindArchivePhoto) + folder->GetCountOfKind(kKindArchive);
     d.bytes = static_cast<uint64_t>(std::max<int64_t>(folder->GetFileSize(), 0));
     d.name = folder->GetName() ? folder->GetName() : u"";
     d.onCloudDrive = IsInCloudCacheFolder(folder->GetPath() ? folder->GetPath() : u"");
@@ -446,7 +450,8 @@ void CThumbViewToolWndEvent::DescribeFolder(CZPFolder* folder, int index)
     m_window.SetFolder(folder);
 }
 
-void CThumbViewToolWndEvent::OnSelectContentChanged(CZPFolder* folder, IZPContentBase* first, int index, int selectedCount, int itemCount, uint64_t selectedBytes)
+void CThumbViewToolWndEvent::OnSelectContentChanged(
+    CZPFolder* folder, IZPContentBase* first, int index, int selectedCount, int itemCount, uint64_t selectedBytes)
 {
     if (!m_window.m_hWnd || !m_window.IsWindowVisible())
         return;
@@ -486,13 +491,12 @@ void CThumbViewToolWndEvent::OnSelectContentChanged(CZPFolder* folder, IZPConten
                 }
                 m_window.SetFolder(sub);
                 d.kind = 3;
-                count = sub->GetCountOfKind(kKindPhoto) + sub->GetCountOfKind(kKindFolder) + sub->GetCountOfKind(kKindArchivePhoto)
-                    + sub->GetCountOfKind(kKindArchive);
+                count = sub->GetCountOfKind(kKindPhoto) + sub->GetCountOfKind(kKindFolder)
+                    + sub->GetCountOfKind(kKindArchivePhoto) + sub->GetCountOfKind(kKindArchive);
                 bytes = static_cast<uint64_t>(std::max<int64_t>(sub->GetFileSize(), 0));
             }
             break;
-        default:
-            break;
+        default: break;
         }
     } else if (first) {
         d.onCloudDrive = IsInCloudCacheFolder(FullPathOf(first));

@@ -49,7 +49,8 @@ struct ToolWndTextPlacement {
     RECT second {};
     int separatorX { 0 };
 };
-ToolWndTextPlacement PlaceToolWndTexts(SIZE first, SIZE second, bool withSecond, int separatorWidth, int top, int groupLeft);
+ToolWndTextPlacement PlaceToolWndTexts(
+    SIZE first, SIZE second, bool withSecond, int separatorWidth, int top, int groupLeft);
 
 class CThumbViewToolWnd : public CWindowImpl<CThumbViewToolWnd, CWindow, CControlWinTraits> {
 public:
@@ -83,15 +84,15 @@ public:
     ~CThumbViewToolWnd() override;
 
     BEGIN_MSG_MAP(CThumbViewToolWnd)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_TIMER, OnTimer)
-        MESSAGE_HANDLER(kBasketNoticeMessage, OnBasketNotice)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(kBasketNoticeMessage, OnBasketNotice)
     END_MSG_MAP()
 
     void SetNotifyWindow(HWND window);
@@ -139,8 +140,8 @@ private:
     MenuTarget m_treeMenu;
     ATL::CImage* m_background { nullptr };
     ATL::CImage* m_separator { nullptr };
-    CImageButton m_zoomOut, m_zoomIn, m_rotateLeft, m_rotateRight, m_info, m_backToList, m_slideShow, m_batch, m_basket, m_delete, m_edit,
-        m_layout;
+    CImageButton m_zoomOut, m_zoomIn, m_rotateLeft, m_rotateRight, m_info, m_backToList, m_slideShow, m_batch, m_basket,
+        m_delete, m_edit, m_layout;
     CSkinSlider m_slider;
     int m_infoChecked { 0 };
     int m_mode { 0 };
@@ -157,11 +158,15 @@ private:
 // Fills the tool window from the list's selection and the tree's folder changes.
 class CThumbViewToolWndEvent {
 public:
-    explicit CThumbViewToolWndEvent(CThumbViewToolWnd& window) : m_window(window) { }
+    explicit CThumbViewToolWndEvent(CThumbViewToolWnd& window)
+        : m_window(window)
+    {
+    }
 
     // The list's selection changed: its folder, the first selected content (or none), that
     // content's index, how many are selected, how many items the list has, and their bytes.
-    void OnSelectContentChanged(CZPFolder* folder, IZPContentBase* first, int index, int selectedCount, int itemCount, uint64_t selectedBytes);
+    void OnSelectContentChanged(
+        CZPFolder* folder, IZPContentBase* first, int index, int selectedCount, int itemCount, uint64_t selectedBytes);
     void OnFolderChanged(CZPFolder* folder);
 
     int GetItemCount() const { return m_itemCount; }

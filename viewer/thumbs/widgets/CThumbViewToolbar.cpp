@@ -26,16 +26,22 @@ struct ButtonRow {
     bool visible;
 };
 
-constexpr ButtonRow kFullListRow { CThumbViewToolbar::kFullList, u"Button/btn_Btm_fullscreen_01.png", nullptr, u"FULLTOOLBAR_TITLE_FULLLIST", true, true };
-constexpr ButtonRow kSlideShowRow { CThumbViewToolbar::kSlideShow, u"Button/btn_Btm_slide_01.png", u"FULLTOOLBAR_TITLE_SLIDESHOW", u"FULLTOOLBAR_TOOLTIP_SLIDESHOW", true, true };
-constexpr ButtonRow kZoomOutRow { CThumbViewToolbar::kZoomOut, u"Button/img_btm_resize_03.png", nullptr, u"FULLSCREENWND_TOOLTIP_ZOOMOUT", true, true };
-constexpr ButtonRow kZoomInRow { CThumbViewToolbar::kZoomIn, u"Button/img_btm_resize_04.png", nullptr, u"FULLSCREENWND_TOOLTIP_ZOOMIN", true, true };
-constexpr ButtonRow kInfoRow { CThumbViewToolbar::kInfoPane, u"Button/btn_Btm_info_01.png", u"FULLTOOLBAR_TITLE_INFOVIEW", u"FULLTOOLBAR_TOOLTIP_INFOVIEW", true, true };
+constexpr ButtonRow kFullListRow { CThumbViewToolbar::kFullList, u"Button/btn_Btm_fullscreen_01.png", nullptr,
+    u"FULLTOOLBAR_TITLE_FULLLIST", true, true };
+constexpr ButtonRow kSlideShowRow { CThumbViewToolbar::kSlideShow, u"Button/btn_Btm_slide_01.png",
+    u"FULLTOOLBAR_TITLE_SLIDESHOW", u"FULLTOOLBAR_TOOLTIP_SLIDESHOW", true, true };
+constexpr ButtonRow kZoomOutRow { CThumbViewToolbar::kZoomOut, u"Button/img_btm_resize_03.png", nullptr,
+    u"FULLSCREENWND_TOOLTIP_ZOOMOUT", true, true };
+constexpr ButtonRow kZoomInRow { CThumbViewToolbar::kZoomIn, u"Button/img_btm_resize_04.png", nullptr,
+    u"FULLSCREENWND_TOOLTIP_ZOOMIN", true, true };
+constexpr ButtonRow kInfoRow { CThumbViewToolbar::kInfoPane, u"Button/btn_Btm_info_01.png",
+    u"FULLTOOLBAR_TITLE_INFOVIEW", u"FULLTOOLBAR_TOOLTIP_INFOVIEW", true, true };
 constexpr ButtonRow kLayoutRow { CThumbViewToolbar::kLayout, u"Button/btn_btm_layout_01.png", nullptr,
     u"선택한 사진을 사진 바구니에 담고\r\n레이아웃을 편집할 수 있습니다.", false, false };
 constexpr ButtonRow kEditRow { CThumbViewToolbar::kEdit, u"Button/btn_Btm_edit_01.png", nullptr,
     u"선택한 사진을 사진 바구니에 담고\r\nGlimmora 편집기에서 편집할 수 있습니다.", false, false };
-constexpr ButtonRow kChevronRow { CThumbViewToolbar::kOverflow, u"Button/btn_btm_arrow_01.png", nullptr, u"FULLTOOLBAR_TOOLTIP_CHEVRON", true, false };
+constexpr ButtonRow kChevronRow { CThumbViewToolbar::kOverflow, u"Button/btn_btm_arrow_01.png", nullptr,
+    u"FULLTOOLBAR_TOOLTIP_CHEVRON", true, false };
 
 // Click statistics of the posted ids: (area, entry).
 struct Statistic {
@@ -46,8 +52,10 @@ struct Statistic {
 constexpr Statistic kStatistics[] = { { CThumbViewToolbar::kSlideShow, 0, 9 }, { CThumbViewToolbar::kInfoPane, 1, 5 },
     { CThumbViewToolbar::kEdit, 0, 17 }, { CThumbViewToolbar::kLayout, 25, 25 } };
 
-std::u16string Text(LPCWSTR key) { return UiTextTable::GetInstance()->GetText(key); }
-
+std::u16string Text(LPCWSTR key)
+{
+    return UiTextTable::GetInstance()->GetText(key);
+}
 
 void CreateButton(CImageButton& button, HWND parent, const ButtonRow& row)
 {
@@ -56,17 +64,20 @@ void CreateButton(CImageButton& button, HWND parent, const ButtonRow& row)
     button.Create(parent, &none, text.c_str(), WS_CHILD | (row.visible ? WS_VISIBLE : 0), 0, row.id);
     button.SetImage(StripImage(std::u16string(kImageBase) + row.image), Gdiplus::ImageFormatPNG, 4);
     const std::u16string tip = row.tooltipIsKey ? Text(row.tooltip) : std::u16string(row.tooltip);
-    const bool wide = row.id == CThumbViewToolbar::kFullList || row.id == CThumbViewToolbar::kSlideShow || row.id == CThumbViewToolbar::kLayout
-        || row.id == CThumbViewToolbar::kEdit;
+    const bool wide = row.id == CThumbViewToolbar::kFullList || row.id == CThumbViewToolbar::kSlideShow
+        || row.id == CThumbViewToolbar::kLayout || row.id == CThumbViewToolbar::kEdit;
     button.SetToolTip(tip.c_str(), wide ? kTooltipWidth : 0, 0, 0, 0);
 }
 
-int ImageWidth(const ATL::CImage* image) { return image ? image->GetWidth() : 0; }
+int ImageWidth(const ATL::CImage* image)
+{
+    return image ? image->GetWidth() : 0;
+}
 
 } // namespace
 
-ThumbToolbarLayout ThumbToolbarLayout::Compute(int W, const std::vector<int>& leftWidths, int separatorWidth, int zoomOutWidth, int zoomInWidth,
-    const std::vector<int>& rightWidths, int overflowWidth)
+ThumbToolbarLayout ThumbToolbarLayout::Compute(int W, const std::vector<int>& leftWidths, int separatorWidth,
+    int zoomOutWidth, int zoomInWidth, const std::vector<int>& rightWidths, int overflowWidth)
 {
     ThumbToolbarLayout layout;
     int x = kLeftStart;
@@ -116,22 +127,14 @@ CThumbViewToolbar::~CThumbViewToolbar()
 CImageButton& CThumbViewToolbar::Button(UINT id)
 {
     switch (id) {
-    case kFullList:
-        return m_fullList;
-    case kSlideShow:
-        return m_slideShow;
-    case kZoomOut:
-        return m_zoomOut;
-    case kZoomIn:
-        return m_zoomIn;
-    case kInfoPane:
-        return m_info;
-    case kLayout:
-        return m_layout;
-    case kEdit:
-        return m_edit;
-    default:
-        return m_chevron;
+    case kFullList: return m_fullList;
+    case kSlideShow: return m_slideShow;
+    case kZoomOut: return m_zoomOut;
+    case kZoomIn: return m_zoomIn;
+    case kInfoPane: return m_info;
+    case kLayout: return m_layout;
+    case kEdit: return m_edit;
+    default: return m_chevron;
     }
 }
 
@@ -151,9 +154,9 @@ LRESULT CThumbViewToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_slider.Create(m_hWnd, &none, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, kSlider);
     const std::u16string slider = u"/Assets/Images/Main/Slider/MainWnd/";
     auto part = [&](const char16_t* name) { return StripImage(slider + name); };
-    m_slider.SetImages(part(u"Slider_ProGress_Back.png"), part(u"Slider_Progress_Back_Left.png"), part(u"Slider_Progress_Back_Right.png"),
-        part(u"Slider_ProGress.png"), part(u"Slider_ProGress_Left.png"), part(u"Slider_Progress_Right.png"), part(u"Slider_Btn.png"),
-        part(u"Slider_BG.png"), nullptr, nullptr);
+    m_slider.SetImages(part(u"Slider_ProGress_Back.png"), part(u"Slider_Progress_Back_Left.png"),
+        part(u"Slider_Progress_Back_Right.png"), part(u"Slider_ProGress.png"), part(u"Slider_ProGress_Left.png"),
+        part(u"Slider_Progress_Right.png"), part(u"Slider_Btn.png"), part(u"Slider_BG.png"), nullptr, nullptr);
     m_slider.SetListener(m_hWnd);
     CreateButton(m_zoomIn, m_hWnd, kZoomInRow);
     CreateButton(m_info, m_hWnd, kInfoRow);
@@ -184,7 +187,10 @@ void CThumbViewToolbar::SetNotifyWindow(HWND window)
     m_slider.SetListener(window);
 }
 
-void CThumbViewToolbar::SetThumbSizeRange(int minimum, int maximum) { m_slider.SetRange(minimum, maximum); }
+void CThumbViewToolbar::SetThumbSizeRange(int minimum, int maximum)
+{
+    m_slider.SetRange(minimum, maximum);
+}
 
 int CThumbViewToolbar::SetThumbSize(int size)
 {
@@ -234,8 +240,8 @@ void CThumbViewToolbar::RecalcLayout()
         left.push_back(ButtonWidth(*b));
     for (CImageButton* b : m_rightGroup)
         right.push_back(ButtonWidth(*b));
-    const ThumbToolbarLayout layout = ThumbToolbarLayout::Compute(client.right, left, ImageWidth(m_separator), ButtonWidth(m_zoomOut), ButtonWidth(m_zoomIn),
-        right, ButtonWidth(m_chevron));
+    const ThumbToolbarLayout layout = ThumbToolbarLayout::Compute(client.right, left, ImageWidth(m_separator),
+        ButtonWidth(m_zoomOut), ButtonWidth(m_zoomIn), right, ButtonWidth(m_chevron));
     for (size_t i = 0; i < m_leftGroup.size(); ++i)
         PlaceButton(*m_leftGroup[i], layout.left[i].x, layout.left[i].y);
     PlaceButton(m_zoomOut, layout.zoomOut.x, layout.zoomOut.y);
@@ -300,7 +306,8 @@ LRESULT CThumbViewToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CThumbViewToolbar::OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&)
 {
-    GiveButtonsBackground(m_hWnd, RGB(255, 255, 255), [this](HDC dc, const RECT& client) { DrawBackground(dc, client); },
+    GiveButtonsBackground(m_hWnd, RGB(255, 255, 255),
+        [this](HDC dc, const RECT& client) { DrawBackground(dc, client); },
         { &m_fullList, &m_slideShow, &m_zoomOut, &m_zoomIn, &m_info, &m_layout, &m_edit });
     return 0;
 }

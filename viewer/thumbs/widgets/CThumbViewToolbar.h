@@ -34,8 +34,8 @@ struct ThumbToolbarLayout {
     Place overflow;
     int separatorX { 0 };
 
-    static ThumbToolbarLayout Compute(int clientWidth, const std::vector<int>& leftWidths, int separatorWidth, int zoomOutWidth, int zoomInWidth,
-        const std::vector<int>& rightWidths, int overflowWidth);
+    static ThumbToolbarLayout Compute(int clientWidth, const std::vector<int>& leftWidths, int separatorWidth,
+        int zoomOutWidth, int zoomInWidth, const std::vector<int>& rightWidths, int overflowWidth);
 };
 
 class CThumbViewToolbar : public CWindowImpl<CThumbViewToolbar, CWindow, CControlWinTraits> {
@@ -65,13 +65,13 @@ public:
     ~CThumbViewToolbar() override;
 
     BEGIN_MSG_MAP(CThumbViewToolbar)
-        MESSAGE_HANDLER(WM_CREATE, OnCreate)
-        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_PAINT, OnPaint)
-        MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
-        MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
-        MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     END_MSG_MAP()
 
     void SetNotifyWindow(HWND window);

@@ -7,16 +7,22 @@
 
 #include <algorithm>
 
-ATL::CImage* StripImage(const std::u16string& path) { return XamlUi::ZipManager::GetInstance()->GetCImage(path); }
+ATL::CImage* StripImage(const std::u16string& path)
+{
+    return XamlUi::ZipManager::GetInstance()->GetCImage(path);
+}
 
-int ButtonWidth(const CImageButton& button) { return button.m_hWnd ? button.GetStateWidth() : 0; }
+int ButtonWidth(const CImageButton& button)
+{
+    return button.m_hWnd ? button.GetStateWidth() : 0;
+}
 
 void PlaceButton(CImageButton& button, int x, int y, int width, int height)
 {
     if (!button.m_hWnd)
         return;
-    button.SetWindowPos(nullptr, x, y, width < 0 ? button.GetStateWidth() : width, height < 0 ? button.GetImageHeight() : height,
-        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    button.SetWindowPos(nullptr, x, y, width < 0 ? button.GetStateWidth() : width,
+        height < 0 ? button.GetImageHeight() : height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 int SetSliderSize(CSkinSlider& slider, int size)
@@ -54,4 +60,7 @@ void GiveButtonsBackground(HWND strip, COLORREF fill, const std::function<void(H
     ReleaseDC(strip, screen);
 }
 
-void SendToolbarStatistic(int area, int entry) { SendThumbClickStatistic(area, entry); }
+void SendToolbarStatistic(int area, int entry)
+{
+    SendThumbClickStatistic(area, entry);
+}

@@ -16,7 +16,8 @@ const AlbumKindReply kAlbumKindReplies[6] = {
 };
 
 FakeAlbumServer::FakeAlbumServer(Poco::Net::Context::Ptr tls)
-    : m_server([this](const ReceivedRequest& request, LoopbackConnection& connection) { Serve(request, connection); }, tls)
+    : m_server(
+        [this](const ReceivedRequest& request, LoopbackConnection& connection) { Serve(request, connection); }, tls)
 {
 }
 

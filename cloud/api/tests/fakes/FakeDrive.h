@@ -42,7 +42,10 @@ struct FakeDriveState {
 
 class FakeDrive : public IStoviaDrive {
 public:
-    explicit FakeDrive(std::shared_ptr<FakeDriveState> state) : m_state(std::move(state)) { }
+    explicit FakeDrive(std::shared_ptr<FakeDriveState> state)
+        : m_state(std::move(state))
+    {
+    }
 
     bool Init() override { return m_state->initOk; }
     int LookupServer(const std::u16string& cookie, std::u16string& address, uint16_t& port) override;

@@ -42,7 +42,9 @@ void FakeDrive::SetListing(const std::string& body)
 
 void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
 {
-    auto ok = [&](const std::string& rest = "") { c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", rest))); };
+    auto ok = [&](const std::string& rest = "") {
+        c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", rest)));
+    };
     std::string target = r.target.substr(0, r.target.find('?'));
     if (target == "/Login.stovia") {
         ok("<response><setidc>9</setidc><useridx>7</useridx><userid>" + r.Field("userid") + "</userid></response>");

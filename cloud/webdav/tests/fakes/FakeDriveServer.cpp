@@ -231,8 +231,8 @@ void FakeDriveServer::Serve(std::unique_ptr<Poco::Net::StreamSocket> socket)
     }
 }
 
-std::string FakeDriveServer::Reply(int status, std::string_view body,
-    const std::vector<std::pair<std::string, std::string>>& headers, bool close)
+std::string FakeDriveServer::Reply(
+    int status, std::string_view body, const std::vector<std::pair<std::string, std::string>>& headers, bool close)
 {
     std::string reply = "HTTP/1.1 " + std::to_string(status) + (status < 300 ? " OK" : " Error") + "\r\n";
     for (const auto& [name, value] : headers)

@@ -40,7 +40,11 @@ class FakeDriveServer;
 
 class DriveConnection {
 public:
-    DriveConnection(Poco::Net::StreamSocket& socket, FakeDriveServer& server) : m_socket(socket), m_server(server) { }
+    DriveConnection(Poco::Net::StreamSocket& socket, FakeDriveServer& server)
+        : m_socket(socket)
+        , m_server(server)
+    {
+    }
     void Send(std::string_view bytes);
     // Each piece in its own send, so the client sees the reply arrive in parts.
     void SendSplit(std::string_view bytes, size_t pieceBytes);
