@@ -1,6 +1,8 @@
 #include "api/filemgr/CStoviaFileMgr.h"
 
 #include "api/facade/CPhotoAlbumApi.h"
+#include "api/framework/Communicator.h"
+#include "api/stovia/StoviaApi.h"
 #include "api/records/Requests.h"
 #include "api/transfer/IFileTransferSendListener.h"
 #include "api/transfer/TransferItems.h"
@@ -33,7 +35,7 @@ constexpr uint64_t kUnixEpochTicks = 116444736000000000ull;
 constexpr uint64_t kTicksPerSecond = 10000000ull;
 
 std::mutex g_loginLock;
-std::function<bool()> g_isLoggedIn;
+std::function<bool()> g_isLoggedIn = CStoviaFileMgr::AlbumClientLogin;
 
 bool IsLoggedIn()
 {
@@ -128,6 +130,18 @@ bool ContainsFiles(const std::u16string& folder)
 
 } // namespace
 
+bool CStoviaFileMgr::AlbumClientLogin()
+{
+    Communicator* communicator = Communicator::Existing();
+    return communicator && communicator->Stovia().GetLoginState() == StoviaApi::LoggedIn;
+}
+
+void CStoviaFileMgr::SetUserId(const std::u16string& userId)
+{
+    std::lock_guard lock(m_userLock);
+    m_userId = userId;
+}
+
 void CStoviaFileMgr::SetLoginQuery(std::function<bool()> isLoggedIn)
 {
     std::lock_guard lock(g_loginLock);
@@ -141,10 +155,15 @@ CStoviaFileMgr::CStoviaFileMgr()
 
 std::u16string CStoviaFileMgr::GetUserRoot() const
 {
+    std::u16string user;
+    {
+        std::lock_guard lock(m_userLock);
+        user = m_userId;
+    }
     // Without a user (before login) the user root is the cache root itself.
-    if (m_userId.empty() || !IsSafeName(m_userId))
+    if (user.empty() || !IsSafeName(user))
         return m_cacheRoot;
-    return m_cacheRoot + u"/" + m_userId;
+    return m_cacheRoot + u"/" + user;
 }
 
 std::u16string CStoviaFileMgr::GetKindRoot(int flag) const

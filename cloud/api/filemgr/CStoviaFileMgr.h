@@ -18,6 +18,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,14 @@ public:
     static constexpr const char16_t* kChildMarker = u"_123Child";
     static constexpr const char16_t* kDriveName = u"Stovia";
 
-    // Whether the user is signed in to the portal (the login manager answers it).
+    // Whether the user is signed in; by default the album client's own drive login
+    // (AlbumClientLogin), an empty query answers "signed out".
     static void SetLoginQuery(std::function<bool()> isLoggedIn);
+    // True while the running communicator's drive login has succeeded.
+    static bool AlbumClientLogin();
 
-    void SetUserId(const std::u16string& userId) { m_userId = userId; }
+    // The transfer workers read the user (the mirror's root) while the UI thread may set it.
+    void SetUserId(const std::u16string& userId);
     const std::u16string& GetCacheRoot() const { return m_cacheRoot; }
     std::u16string GetUserRoot() const;
     std::u16string GetKindRoot(int flag) const;
@@ -92,6 +97,7 @@ private:
     bool CheckCachedOrgFile(const std::u16string& thumbPath, const std::u16string& cloudPath,
         const std::u16string& orgPath, IFileTransferSendListener* listener, StoviaItemInfo& item) const;
 
+    mutable std::mutex m_userLock;
     std::u16string m_userId;
     std::u16string m_cacheRoot;
     std::map<std::u16string, SVListResponse> m_listingCache;

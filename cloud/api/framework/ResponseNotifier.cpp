@@ -3,6 +3,8 @@
 #include "api/framework/Communicator.h"
 #include "api/transfer/FileTransferMgr.h"
 
+#include "common/log/CLogEntry.h"
+
 #include "libloaderapi.h"
 #include "winuser.h"
 
@@ -24,6 +26,7 @@ LRESULT CALLBACK NotifierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             communicator->DeliverResponse(static_cast<int>(wParam));
         return 0;
     case NotifierMessage::ThumbnailDispatched:
+        CLogEntry(CLogEntry::LineTrace) << u"썸네일 다운로드 Dispatch 끝 id : " << static_cast<int>(wParam);
         FileTransferMgr::GetInstance()->DispatchThumbnailDone(static_cast<int>(wParam));
         return 0;
     case NotifierMessage::DownloadDone:
@@ -90,6 +93,7 @@ bool ResponseNotifier::PostRequestDispatched(int id)
 
 bool ResponseNotifier::PostThumbnailDispatched(int id)
 {
+    CLogEntry(CLogEntry::LineTrace) << u"썸네일 다운로드 Dispatch 시작 id : " << id;
     return Post(NotifierMessage::ThumbnailDispatched, static_cast<uintptr_t>(id));
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/records/Requests.h"
 #include "api/records/Responses.h"
+#include "api/stovia/WebDavDrive.h"
 #include "api/util/CloudStrings.h"
 
 #include "common/text/StringUtil.h"
@@ -13,9 +14,14 @@ namespace {
 constexpr int kHttpOk = 200;
 
 std::mutex g_factoryLock;
-StoviaApi::DriveFactory g_factory;
+StoviaApi::DriveFactory g_factory = StoviaApi::WebDavDriveFactory();
 
 } // namespace
+
+StoviaApi::DriveFactory StoviaApi::WebDavDriveFactory()
+{
+    return [] { return std::make_unique<WebDavDrive>(); };
+}
 
 void StoviaApi::SetDriveFactory(DriveFactory factory)
 {

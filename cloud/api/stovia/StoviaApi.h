@@ -37,8 +37,10 @@ public:
     static constexpr int kLoginWaitMs = 500;
 
     using DriveFactory = std::function<std::unique_ptr<IStoviaDrive>()>;
-    // How new StoviaApi objects get their drive client (the program sets it at start).
+    // How new StoviaApi objects get their drive client: the drive's own WebDAV client unless
+    // replaced; an empty factory leaves them without one.
     static void SetDriveFactory(DriveFactory factory);
+    static DriveFactory WebDavDriveFactory();
 
     StoviaApi();
     ~StoviaApi() override;

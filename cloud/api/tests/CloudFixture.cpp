@@ -7,6 +7,7 @@
 #include "api/framework/ResponseNotifier.h"
 
 #include "common/registry/CRegistry.h"
+#include "webdav/lookup/CloudDriveSettings.h"
 #include "common/windows/WindowUtil.h"
 #include "net/NetTesting.h"
 #include "winreg.h"
@@ -36,6 +37,12 @@ void CloudTest::SetUp()
     CloudSettings::SetConfigFileForTests((tempDir() / "GlimmoraCloud.conf").string());
     WriteSigningKey(kTestSigningKey);
     SetServiceDomain("127.0.0.1");
+    // A drive look-up no test asked for ends on a closed loopback port, never outside.
+    webdav::CloudDriveSettings drive;
+    drive.lookupHost = u"127.0.0.1";
+    drive.lookupPort = 1;
+    drive.allowedDomains = u"127.0.0.1";
+    drive.Save();
     NetworkStateMonitor::Instance().SetProbeForTests([] { return true; });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // A temporary home with the cloud settings pointed at loopback fakes: the album API and the
-// gateway at the given base, the service domain 127.0.0.1, and a configuration file with a
-// signing key.
+// gateway at the given base, the service domain 127.0.0.1, the drive look-up on a closed
+// loopback port, and a configuration file with a signing key.
 
 #include "TempEnv.h"
 

@@ -5,6 +5,7 @@
 #include "api/framework/ResponseNotifier.h"
 #include "api/framework/TransferRegistry.h"
 #include "api/transfer/IFileTransferSendListener.h"
+#include "api/transfer/SockMgrSession.h"
 
 #include "winutf.h"
 
@@ -28,7 +29,7 @@ constexpr int32_t kMissingLocalFile = 6;
 constexpr int32_t kFolderNotMade = 14;
 
 std::mutex g_factoryLock;
-FileTransferMgr::SessionFactory g_factory;
+FileTransferMgr::SessionFactory g_factory = SockMgrSession::DefaultFactory();
 
 bool FolderExistsCode(int code)
 {

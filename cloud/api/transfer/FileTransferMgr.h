@@ -49,6 +49,8 @@ public:
     // Remote folder and file name together, a '/' between them counted.
     static constexpr size_t kMaxRemotePathLength = 253;
 
+    // The session each Init asks for: over the drive client's session manager unless replaced
+    // (SockMgrSession::DefaultFactory); an empty factory leaves the manager without one.
     using SessionFactory = std::function<std::shared_ptr<ITransferSession>()>;
     static void SetSessionFactory(SessionFactory factory);
 

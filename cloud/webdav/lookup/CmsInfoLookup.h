@@ -19,6 +19,13 @@ constexpr int32_t kLookupRequestFailed = -1000;
 // goes only to a lookup host inside that domain.
 int32_t SVAPI_GetCmsInfoFromEms(int32_t clientType, const std::u16string& cookie, WebDAVCmsInfoResult* record);
 
+// A server the lookup names on the https port is spoken to over TLS, certificate checked.
+constexpr uint16_t kHttpsPort = 443;
+inline bool ServerWantsTls(uint16_t port)
+{
+    return port == kHttpsPort;
+}
+
 // The service's codes as the client reports them.
 int32_t MapEmsResultCode(int32_t code);
 

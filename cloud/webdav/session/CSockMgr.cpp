@@ -1,6 +1,7 @@
 #include "webdav/session/CSockMgr.h"
 
 #include "webdav/lookup/CmsInfoLookup.h"
+#include "webdav/transport/CDnsQuery.h"
 #include "webdav/tree/CTransItemTree.h"
 #include "webdav/util/TextRoutines.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr size_t kUserIdChars = 31;
 constexpr auto kConnectWait = std::chrono::milliseconds(5000);
 constexpr uint32_t kProtectFlag = 0x200;
-constexpr uint16_t kHttpsPort = 443;
 
 // Result classes of a request.
 constexpr int32_t kClassOk = 0;
@@ -162,8 +162,7 @@ int32_t CSockMgr::ReqeustCMSInfo(const std::u16string& cookie)
 int32_t CSockMgr::ConnectCMS(const std::string& address, uint16_t port)
 {
     uint16_t ports[1] = { port };
-    // A server the lookup names on the https port is spoken to over TLS, certificate checked.
-    return m_controller.ConnectServer(address, ports, 1, 1, 1, 0, port == kHttpsPort ? 1 : 0);
+    return m_controller.ConnectServer(address, ports, 1, 1, 1, kDnsQueryStandard, ServerWantsTls(port) ? 1 : 0);
 }
 
 int32_t CSockMgr::DisconnectCMS(int32_t)
@@ -194,6 +193,23 @@ int32_t CSockMgr::CloseConnection()
     SetConnectState(kStateDisconnected);
     m_controller.UninitWebDAV();
     return 1;
+}
+
+void CSockMgr::SetMirror(const std::filesystem::path& root)
+{
+    DriveMirror mirror(root);
+    std::lock_guard lock(m_mirrorLock);
+    m_mirror.emplace(std::move(mirror));
+}
+
+bool CSockMgr::InMirror(const std::u16string& localPath) const
+{
+    std::optional<DriveMirror> mirror;
+    {
+        std::lock_guard lock(m_mirrorLock);
+        mirror = m_mirror;
+    }
+    return !mirror || mirror->Contains(localPath);
 }
 
 void CSockMgr::SetTransCallback(CFileTransCallback* callback, int32_t upload)

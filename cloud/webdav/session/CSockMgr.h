@@ -110,8 +110,10 @@ public:
     int32_t DownloadFile(CTransItem* item, int32_t unused, int32_t& serverCode);
 
     // Uploads are taken only from inside the mirror, and downloads land only inside it, once one
-    // is set (the drive's local folder).
-    void SetMirror(const std::filesystem::path& root) { m_mirror.emplace(root); }
+    // is set (the drive's local folder). May change between transfers, from any thread.
+    void SetMirror(const std::filesystem::path& root);
+    // False when a mirror is set and the local path lies outside it.
+    bool InMirror(const std::u16string& localPath) const;
     CWebDAVController& controller() { return m_controller; }
     const std::u16string& userId() const { return m_userId; }
 
@@ -137,6 +139,7 @@ private:
     mutable std::mutex m_callbackLock;
     CFileTransCallback* m_uploadCallback { nullptr };
     CFileTransCallback* m_downloadCallback { nullptr };
+    mutable std::mutex m_mirrorLock;
     std::optional<DriveMirror> m_mirror;
 };
 

@@ -76,7 +76,7 @@ int32_t CSockMgr::UploadFile(CTransItem* item, int32_t overwrite, int32_t& serve
     if (item->size == 0)
         return kTransferEmpty;
     // Only the drive's own local copies go up once the mirror is known.
-    if (m_mirror && !m_mirror->Contains(item->sourcePath))
+    if (!InMirror(item->sourcePath))
         return kTransferLocalOpen;
     WebDAVFileParam request;
     WebDAVFileResult reply;
@@ -154,7 +154,7 @@ int32_t CSockMgr::UploadShareFile(CTransItem* item, int32_t overwrite, int32_t& 
         return kTransferItemError;
     if (item->size == 0)
         return kTransferEmpty;
-    if (m_mirror && !m_mirror->Contains(item->sourcePath))
+    if (!InMirror(item->sourcePath))
         return kTransferLocalOpen;
     WebDAVShareFileParam request;
     ParseShareDescriptor(item->shareDescriptor, request);
@@ -230,7 +230,7 @@ int32_t CSockMgr::DownloadFile(CTransItem* item, int32_t, int32_t& serverCode)
     serverCode = -1;
     if (item->errorCode != 0)
         return kTransferItemError;
-    if (m_mirror && !m_mirror->Contains(item->destinationPath))
+    if (!InMirror(item->destinationPath))
         return kTransferLocalOpen;
     // The size first: a failed query is a failed download, not an empty file.
     WebDAVPropertyParam property { kAllPropertyFlags, 0, item->sourcePath };

@@ -1,11 +1,11 @@
 #include "webdav/transport/CWebDAVSocket.h"
 
+#include "webdav/transport/CDnsQuery.h"
 #include "webdav/transport/TlsChannel.h"
 #include "webdav/util/TextRoutines.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -63,21 +63,25 @@ int32_t CWebDAVSocket::InitSocket(CSocketCallback* callback, int32_t clientMode)
     return 1;
 }
 
-int32_t CWebDAVSocket::Connect(const std::string& host, uint16_t port, int32_t, uint32_t, int32_t ssl)
+int32_t CWebDAVSocket::Connect(
+    const std::string& host, uint16_t port, int32_t useDns, uint32_t dnsOptions, int32_t ssl)
 {
     m_lastError = kSocketConnecting;
     if (host.empty())
         return 0;
-    addrinfo hints {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+    std::vector<uint32_t> addresses;
+    size_t tries = 1;
+    if (useDns && CDnsQuery().Query(host, dnsOptions, addresses) == 0 && !addresses.empty()) {
+        // The query's answer: its first two addresses, and nothing else when both fail.
+        tries = kMaxAddressesTried;
+    } else if (CDnsQuery().Query(host, kDnsQueryStandard, addresses) != 0 || addresses.empty()) {
         return 0;
-    int tried = 0;
+    }
     int32_t result = 0;
-    for (addrinfo* a = found; a && tried < kMaxAddressesTried && !result; a = a->ai_next, ++tried) {
-        sockaddr_in address = *reinterpret_cast<sockaddr_in*>(a->ai_addr);
+    for (size_t i = 0; i < addresses.size() && i < tries && !result; ++i) {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = addresses[i];
         address.sin_port = htons(port);
         char text[INET_ADDRSTRLEN] = {};
         inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
@@ -86,7 +90,6 @@ int32_t CWebDAVSocket::Connect(const std::string& host, uint16_t port, int32_t, 
         // The certificate must name the host that was asked for, not the address it gave.
         result = ConnectAddress(address, ssl, host);
     }
-    freeaddrinfo(found);
     return result;
 }
 

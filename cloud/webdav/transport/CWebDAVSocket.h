@@ -45,7 +45,8 @@ public:
     ~CWebDAVSocket() override;
 
     int32_t InitSocket(CSocketCallback* callback, int32_t clientMode);
-    // Resolves the host (IPv4) and tries at most its first two addresses.
+    // With use-DNS, the query's first two addresses (dnsOptions: kDnsQuery… bits); without it,
+    // or when the query has no answer, the system resolver's first address.
     int32_t Connect(const std::string& host, uint16_t port, int32_t useDns, uint32_t dnsOptions, int32_t ssl);
     int32_t ConnectAddress(const sockaddr_in& address, int32_t ssl, const std::string& peerName);
     // The count when all went out; fewer when the connection broke or the peer took nothing for

@@ -1,0 +1,282 @@
+// Cloud files moved by the transfer manager through the drive client's session manager and
+// the loopback drive: 5 MB each way with progress on the user-interface thread, a cancel, a
+// server that closes mid-transfer, and the local mirror's limits.
+
+#include "CloudFixture.h"
+#include "FakeAlbumServer.h"
+#include "FakeDriveService.h"
+
+#include "api/album/AlbumApi.h"
+#include "api/facade/CPhotoAlbumApi.h"
+#include "api/filemgr/CStoviaFileMgr.h"
+#include "api/records/Responses.h"
+#include "api/stovia/StoviaApi.h"
+#include "api/transfer/FileTransferMgr.h"
+#include "api/transfer/HttpImageCacheLoader.h"
+#include "api/transfer/IFileTransferSendListener.h"
+#include "api/transfer/SockMgrSession.h"
+
+#include "common/files/AppFolders.h"
+#include "winutf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+using namespace glimmora::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kChunk = 327680;
+constexpr size_t kFiveMegabytes = 5 * 1024 * 1024 + 5;
+
+std::string Pattern(size_t size)
+{
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    return data;
+}
+
+struct Ended {
+    bool ok;
+    RequestResult result;
+};
+
+struct Progress : IFileTransferSendListener {
+    struct Step {
+        int32_t state;
+        std::u16string path;
+        int64_t total;
+        int64_t transferred;
+        std::thread::id thread;
+    };
+    void OnTransferProgress(int32_t state, std::u16string path, int64_t total, int64_t transferred) override
+    {
+        steps.push_back({ state, std::move(path), total, transferred, std::this_thread::get_id() });
+        if (onStep)
+            onStep(steps.size());
+    }
+    std::vector<Step> steps;
+    std::function<void(size_t)> onStep;
+};
+
+// Downloads end through the loader, uploads on the response hub.
+struct Ends {
+    struct Downloads : IHttpImageCacheEventListener {
+        explicit Downloads(std::vector<Ended>& ends)
+            : m_ends(ends)
+        {
+        }
+        void OnThumbnailDownloaded(bool, ThumbnailDownloadItem*) override { }
+        void OnStoviaDownloaded(bool ok, StoviaDownloadItem* item) override { m_ends.push_back({ ok, item->result }); }
+        std::vector<Ended>& m_ends;
+    };
+    struct Uploads : IResponseEventListener {
+        explicit Uploads(std::vector<Ended>& ends)
+            : m_ends(ends)
+        {
+        }
+        void OnStoviaUploaded(bool ok, StoviaUploadItem* item) override { m_ends.push_back({ ok, item->result }); }
+        std::vector<Ended>& m_ends;
+    };
+    std::vector<Ended> downloads;
+    std::vector<Ended> uploads;
+    Downloads downloadListener { downloads };
+    Uploads uploadListener { uploads };
+};
+
+class TransferJoinTest : public CloudTest {
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        glimmora::detail::ResetUserDataFolderForTests();
+        SetAlbumBase(m_album.Base());
+        m_album.AnswerAllKinds();
+        m_drive.UseFromSettings();
+        m_drive.AddFolder("/photos/");
+        StoviaApi::SetDriveFactory(StoviaApi::WebDavDriveFactory());
+        FileTransferMgr::SetSessionFactory(SockMgrSession::DefaultFactory());
+        CStoviaFileMgr::GetInstance()->SetUserId(u"kim");
+        ASSERT_TRUE(api().Start());
+        api().SetCookie(u"qid=abc");
+        SVLoginResponse login;
+        ASSERT_TRUE(api().Login(u"kim", u"qid=abc", &login));
+        api().ResponseEvent().AddListener(&m_ends.uploadListener);
+        loader().AddListener(&m_ends.downloadListener);
+        m_org = CStoviaFileMgr::GetInstance()->GetDriveRoot(CStoviaFileMgr::kOrg);
+        fs::create_directories(Native(m_org + u"/photos"));
+    }
+
+    void TearDown() override
+    {
+        m_drive.drive().Release();
+        loader().RemoveListener(&m_ends.downloadListener);
+        api().ResponseEvent().RemoveListener(&m_ends.uploadListener);
+        api().Stop();
+        CPhotoAlbumApi::DestroyInstance();
+        CStoviaFileMgr::DestroyInstance();
+        StoviaApi::SetDriveFactory({});
+        FileTransferMgr::SetSessionFactory({});
+        AlbumApi::SetCookies({});
+        glimmora::detail::ResetUserDataFolderForTests();
+        CloudTest::TearDown();
+    }
+
+    static CPhotoAlbumApi& api() { return *CPhotoAlbumApi::GetInstance(); }
+    static HttpImageCacheLoader& loader() { return *HttpImageCacheLoader::GetInstance(); }
+    static fs::path Native(const std::u16string& path) { return fs::path(win32::ToUtf8(path)); }
+
+    static std::string Read(const std::u16string& path)
+    {
+        std::ifstream in(Native(path), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    void Download(const std::string& drivePath, const std::u16string& local)
+    {
+        StoviaItemInfo info;
+        info.path = win32::FromUtf8(drivePath);
+        info.fileKey = "key";
+        EXPECT_EQ(loader().DownloadStoviaFile(info, local, &m_progress, true), u"");
+        ASSERT_TRUE(PumpUntil([&] { return m_ends.downloads.size() == 1; }));
+    }
+
+    void Upload(const std::u16string& local)
+    {
+        ASSERT_TRUE(loader().UploadStoviaFile(u"/photos", u"up.bin", local, true, &m_progress));
+        ASSERT_TRUE(PumpUntil([&] { return m_ends.uploads.size() == 1; }));
+    }
+
+    // Every notice on this thread, each chunk counted once, ending with `last`.
+    void ExpectSteps(int64_t size, int32_t last)
+    {
+        ASSERT_FALSE(m_progress.steps.empty());
+        int64_t previous = 0;
+        for (size_t i = 0; i < m_progress.steps.size(); ++i) {
+            const Progress::Step& step = m_progress.steps[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(step.thread, std::this_thread::get_id());
+            EXPECT_EQ(step.total, size);
+            EXPECT_EQ(step.state, i + 1 == m_progress.steps.size() ? last : 0);
+            if (step.state == 0 || step.state == 2) {
+                EXPECT_EQ(step.transferred - previous, std::min<int64_t>(kChunk, size - previous));
+                previous = step.transferred;
+            }
+        }
+    }
+
+    FakeAlbumServer m_album;
+    FakeDriveService m_drive;
+    Progress m_progress;
+    Ends m_ends;
+    std::u16string m_org;
+};
+
+TEST_F(TransferJoinTest, FiveMegabytesComeDownIntoTheMirror)
+{
+    const std::string data = Pattern(kFiveMegabytes);
+    m_drive.PutFile("/photos/big.bin", data);
+    const std::u16string local = m_org + u"/photos/big.bin";
+    Download("/photos/big.bin", local);
+
+    EXPECT_TRUE(m_ends.downloads[0].ok);
+    EXPECT_EQ(Read(local), data);
+    EXPECT_EQ(m_progress.steps.size(), (kFiveMegabytes + kChunk - 1) / kChunk);
+    ExpectSteps(static_cast<int64_t>(data.size()), 2);
+    EXPECT_EQ(m_progress.steps.back().transferred, static_cast<int64_t>(data.size()));
+    EXPECT_EQ(m_progress.steps.back().path, local);
+}
+
+TEST_F(TransferJoinTest, FiveMegabytesGoUpFromTheMirror)
+{
+    const std::string data = Pattern(kFiveMegabytes);
+    const std::u16string local = m_org + u"/photos/up.bin";
+    std::ofstream(Native(local), std::ios::binary) << data;
+    Upload(local);
+
+    EXPECT_TRUE(m_ends.uploads[0].ok);
+    EXPECT_EQ(m_drive.File("/photos/up.bin"), data);
+    ExpectSteps(static_cast<int64_t>(data.size()), 2);
+    EXPECT_EQ(m_progress.steps.back().path, u"/photos/up.bin");
+}
+
+TEST_F(TransferJoinTest, NothingLandsOrLeavesOutsideTheMirror)
+{
+    m_drive.PutFile("/photos/a.bin", "DATA");
+    const std::u16string outside = win32::FromUtf8((tempDir() / "outside.bin").string());
+    Download("/photos/a.bin", outside);
+    EXPECT_FALSE(m_ends.downloads[0].ok);
+    EXPECT_EQ(m_ends.downloads[0].result.detail, 1);
+    EXPECT_FALSE(fs::exists(Native(outside)));
+
+    // A link inside the mirror that leads out does not count as inside.
+    fs::create_directory_symlink(tempDir(), Native(m_org + u"/photos/link"));
+    const std::u16string viaLink = m_org + u"/photos/link/escaped.bin";
+    m_ends.downloads.clear();
+    Download("/photos/a.bin", viaLink);
+    EXPECT_FALSE(m_ends.downloads[0].ok);
+    EXPECT_FALSE(fs::exists(tempDir() / "escaped.bin"));
+
+    std::ofstream(Native(outside), std::ios::binary) << "LOCAL";
+    ASSERT_TRUE(loader().UploadStoviaFile(u"/photos", u"up.bin", outside, true, &m_progress));
+    ASSERT_TRUE(PumpUntil([&] { return m_ends.uploads.size() == 1; }));
+    EXPECT_FALSE(m_ends.uploads[0].ok);
+    EXPECT_EQ(m_ends.uploads[0].result.detail, 1);
+    EXPECT_FALSE(m_drive.HasFile("/photos/up.bin"));
+}
+
+TEST_F(TransferJoinTest, ACancelledDownloadIsAnnouncedAndLeavesNoFile)
+{
+    m_drive.PutFile("/photos/big.bin", Pattern(kFiveMegabytes));
+    m_drive.holdOnRange = 3;
+    m_progress.onStep = [this](size_t step) {
+        if (step == 1) {
+            loader().CancelDownload(std::string("key"));
+            m_drive.drive().Release();
+        }
+    };
+    const std::u16string local = m_org + u"/photos/big.bin";
+    Download("/photos/big.bin", local);
+
+    EXPECT_FALSE(m_ends.downloads[0].ok);
+    EXPECT_EQ(m_ends.downloads[0].result.code, 1);
+    EXPECT_EQ(m_ends.downloads[0].result.detail, 3);
+    EXPECT_EQ(m_progress.steps.back().state, 1);
+    EXPECT_LT(m_progress.steps.size(), (kFiveMegabytes + kChunk - 1) / kChunk);
+    EXPECT_FALSE(fs::exists(Native(local)));
+}
+
+TEST_F(TransferJoinTest, AServerClosingMidDownloadFailsItWithoutAPartialFile)
+{
+    m_drive.PutFile("/photos/big.bin", Pattern(kFiveMegabytes));
+    m_drive.closeOnRange = 3;
+    const std::u16string local = m_org + u"/photos/big.bin";
+    Download("/photos/big.bin", local);
+
+    EXPECT_FALSE(m_ends.downloads[0].ok);
+    EXPECT_EQ(m_ends.downloads[0].result.code, 0);
+    EXPECT_EQ(m_ends.downloads[0].result.detail, 7); // connection lost
+    EXPECT_FALSE(fs::exists(Native(local)));
+    EXPECT_EQ(m_progress.steps.size(), 2u);
+}
+
+TEST_F(TransferJoinTest, AServerClosingMidUploadFailsIt)
+{
+    const std::u16string local = m_org + u"/photos/up.bin";
+    std::ofstream(Native(local), std::ios::binary) << Pattern(kFiveMegabytes);
+    m_drive.drive().closeAfterBodyBytes = 1024 * 1024;
+    Upload(local);
+
+    EXPECT_FALSE(m_ends.uploads[0].ok);
+    EXPECT_EQ(m_ends.uploads[0].result.code, 0);
+    EXPECT_NE(m_ends.uploads[0].result.detail, 0);
+    EXPECT_FALSE(m_drive.HasFile("/photos/up.bin"));
+}
+
+} // namespace

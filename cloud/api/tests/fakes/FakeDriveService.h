@@ -1,0 +1,69 @@
+#pragma once
+
+// The cloud drive as the album client meets it, on loopback: the look-up service (an HTTP
+// server handing out the drive's address) and a drive over the drive client's own fake
+// server, holding folders and files, answering login, user info, disk space, listings,
+// properties, folder creation, deletion and chunked transfers. Switches refuse folders, cut
+// downloads and add hostile names to listings.
+
+#include "webdav/tests/fakes/FakeDriveServer.h"
+
+#include "LoopbackServer.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace glimmora::test {
+
+class FakeDriveService {
+public:
+    // Drive result codes the fake answers with.
+    static constexpr int kNoSuchItem = 11;
+
+    FakeDriveService();
+    ~FakeDriveService();
+
+    // Points the drive client's settings at this service (look-up host, port and domain).
+    void UseFromSettings() const;
+
+    void AddFolder(const std::string& path);
+    void PutFile(const std::string& path, std::string data);
+    std::string File(const std::string& path) const;
+    bool HasFolder(const std::string& path) const;
+    bool HasFile(const std::string& path) const;
+    // Raw listing entries added to every listing of that folder (hostile names).
+    void AddRawEntry(const std::string& folder, const std::string& href, bool folderEntry);
+
+    webdav::test::FakeDriveServer& drive() { return *m_drive; }
+    LoopbackServer& lookup() { return *m_lookup; }
+    std::vector<webdav::test::DriveRequest> Requests() const { return m_drive->Requests(); }
+    size_t CountRequests(const std::string& method) const;
+
+    // Switches.
+    std::atomic<int> refuseFolderCode { 0 };
+    // Close the connection instead of serving the n-th range request (0: never).
+    std::atomic<int> closeOnRange { 0 };
+    std::atomic<int> rangesServed { 0 };
+    // Hold the n-th range request until drive().Release() (0: never).
+    std::atomic<int> holdOnRange { 0 };
+
+    static constexpr const char* kModified = "2012-03-01T09:30:00+09:00";
+
+private:
+    void Handle(const webdav::test::DriveRequest& request, webdav::test::DriveConnection& connection);
+    std::string Entry(const std::string& href, bool folder, size_t size) const;
+    std::string Listing(const std::string& folder) const;
+
+    mutable std::mutex m_lock;
+    std::set<std::string> m_folders { "/" };
+    std::map<std::string, std::string> m_files;
+    std::multimap<std::string, std::string> m_rawEntries;
+    std::unique_ptr<webdav::test::FakeDriveServer> m_drive;
+    std::unique_ptr<LoopbackServer> m_lookup;
+};
+
+} // namespace glimmora::test
