@@ -3,6 +3,7 @@
 #include "webdav/util/TextRoutines.h"
 
 #include "winerror.h"
+#include "winuser.h"
 
 #include <cstdio>
 #include <memory>
@@ -46,11 +47,12 @@ CHttpRead::~CHttpRead()
     Close();
 }
 
-int32_t CHttpRead::Open(const std::u16string& host, uint16_t port)
+int32_t CHttpRead::Open(HWND notifyWindow, const std::u16string& host, uint16_t port)
 {
     Close();
     if (host.empty())
         return 0;
+    m_notifyWindow = notifyWindow;
     m_internet
         = InternetOpenW(reinterpret_cast<LPCWSTR>(m_agent.c_str()), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (m_internet)
@@ -61,6 +63,8 @@ int32_t CHttpRead::Open(const std::u16string& host, uint16_t port)
         if (m_internet)
             InternetCloseHandle(m_internet);
         m_internet = nullptr;
+        if (m_notifyWindow)
+            PostMessageW(m_notifyWindow, kOpenFailedMessage, 0, -1);
         return 0;
     }
     return 1;
@@ -209,6 +213,8 @@ int32_t CHttpRead::SendRequest(int mode, const std::string& filePath, bool secur
     } else {
         length = 0;
     }
+    if (m_notifyWindow)
+        PostMessageW(m_notifyWindow, kReplyLengthMessage, 0, static_cast<LPARAM>(length));
     FILE* file = nullptr;
     if (mode == kModeFile) {
         file = std::fopen(filePath.c_str(), "wb");

@@ -2,7 +2,7 @@
 
 // One plain HTTP request at a time through the WinINet layer, its reply body kept in memory or
 // written to a file. Used by the drive's server lookup. The reply buffer is wiped before it is
-// released. No progress window is notified: no caller of this client uses one.
+// released. A caller that passes a window hears of a failed open and of the reply's length.
 
 #include "wininet.h"
 
@@ -21,7 +21,13 @@ public:
     CHttpRead(const CHttpRead&) = delete;
     CHttpRead& operator=(const CHttpRead&) = delete;
 
-    int32_t Open(const std::u16string& host, uint16_t port);
+    // Posted to the notify window: a failed open (wParam 0, lParam -1) and the announced length
+    // of a reply about to be read (wParam 0, lParam the length).
+    static constexpr UINT kOpenFailedMessage = 0x8064;
+    static constexpr UINT kReplyLengthMessage = 0x8065;
+
+    int32_t Open(HWND notifyWindow, const std::u16string& host, uint16_t port);
+    int32_t Open(const std::u16string& host, uint16_t port) { return Open(nullptr, host, port); }
     void Close();
     void SetAgent(const std::u16string& agent);
     void SetObjectName(const std::string& path);
@@ -63,6 +69,7 @@ private:
     DWORD m_lastError { 0 };
     HINTERNET m_internet { nullptr };
     HINTERNET m_connection { nullptr };
+    HWND m_notifyWindow { nullptr };
 };
 
 } // namespace webdav
