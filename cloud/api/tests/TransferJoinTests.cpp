@@ -264,6 +264,15 @@ TEST_F(TransferJoinTest, AServerClosingMidDownloadFailsItWithoutAPartialFile)
     EXPECT_EQ(m_ends.downloads[0].result.detail, 7); // connection lost
     EXPECT_FALSE(fs::exists(Native(local)));
     EXPECT_EQ(m_progress.steps.size(), 2u);
+
+    // The next download logs in again instead of failing on the dead connection.
+    m_drive.closeOnRange = 0;
+    m_ends.downloads.clear();
+    const size_t logins = m_drive.CountRequests("POST");
+    Download("/photos/big.bin", local);
+    EXPECT_TRUE(m_ends.downloads[0].ok);
+    EXPECT_EQ(m_drive.CountRequests("POST"), logins + 1);
+    EXPECT_EQ(Read(local), Pattern(kFiveMegabytes));
 }
 
 TEST_F(TransferJoinTest, AServerClosingMidUploadFailsIt)

@@ -10,6 +10,8 @@ using webdav::CTransItem;
 
 namespace {
 
+constexpr int32_t kLostConnectionCaller = 7;
+
 // A cancel on either side reaches the other: the manager's record is cancelled from the user-
 // interface thread, the drive's item by the drive itself.
 void ShareState(CTransItem& item, TransferRecord& record)
@@ -93,6 +95,15 @@ void SockMgrSession::End(int direction, CTransItem& item, TransferRecord& record
     ShareState(item, record);
 }
 
+int SockMgrSession::AfterTransfer(int result)
+{
+    // A lost connection ends the session, so that the next transfer logs in again instead of
+    // failing on the dead connection for as long as the program runs.
+    if (result == webdav::kTransferConnectionLost)
+        m_manager.DisconnectCMS(kLostConnectionCaller);
+    return result;
+}
+
 int SockMgrSession::DownloadFile(TransferRecord& record, int& serverCode)
 {
     RefreshMirror();
@@ -105,7 +116,7 @@ int SockMgrSession::DownloadFile(TransferRecord& record, int& serverCode)
     const int result = m_manager.DownloadFile(&item, 0, code);
     End(Download, item, record);
     serverCode = code;
-    return result;
+    return AfterTransfer(result);
 }
 
 int SockMgrSession::UploadFile(TransferRecord& record, bool overwrite, int& serverCode)
@@ -124,7 +135,7 @@ int SockMgrSession::UploadFile(TransferRecord& record, bool overwrite, int& serv
     const int result = m_manager.UploadFile(&item, overwrite ? 1 : 0, code);
     End(Upload, item, record);
     serverCode = code;
-    return result;
+    return AfterTransfer(result);
 }
 
 int SockMgrSession::CreateFolder(const std::u16string& remoteFolder, int& serverCode)
@@ -134,7 +145,7 @@ int SockMgrSession::CreateFolder(const std::u16string& remoteFolder, int& server
     int32_t code = -1;
     const int result = m_manager.CreateFolder(&folder, 0, code);
     serverCode = code;
-    return result;
+    return AfterTransfer(result);
 }
 
 int SockMgrSession::AddLocalPath(const std::u16string& localPath, const std::u16string& remoteFolder, int64_t size)

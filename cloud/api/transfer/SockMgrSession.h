@@ -48,6 +48,7 @@ private:
     void Begin(int direction, webdav::CTransItem& item, TransferRecord& record);
     void End(int direction, webdav::CTransItem& item, TransferRecord& record);
     void RefreshMirror();
+    int AfterTransfer(int result);
     void OnProgress(webdav::CTransItem* item, int64_t bytes, uint32_t milliseconds) override;
     void OnSessionClosed(int32_t sockType) override;
 
