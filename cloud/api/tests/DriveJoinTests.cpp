@@ -2,22 +2,14 @@
 // client and the look-up, against the loopback drive service; and the local mirror filled
 // from what that drive lists.
 
-#include "CloudFixture.h"
-#include "FakeAlbumServer.h"
-#include "FakeDriveService.h"
+#include "JoinedCloudTest.h"
 
-#include "api/album/AlbumApi.h"
 #include "api/facade/CPhotoAlbumApi.h"
 #include "api/filemgr/CStoviaFileMgr.h"
 #include "api/records/Requests.h"
 #include "api/records/Responses.h"
-#include "api/stovia/StoviaApi.h"
-#include "api/transfer/FileTransferMgr.h"
-#include "api/transfer/SockMgrSession.h"
 
-#include "common/files/AppFolders.h"
 #include "webdav/lookup/CloudDriveSettings.h"
-#include "winutf.h"
 
 #include <gtest/gtest.h>
 
@@ -30,43 +22,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DriveJoinTest : public CloudTest {
+class DriveJoinTest : public JoinedCloudTest {
 protected:
     void SetUp() override
     {
-        CloudTest::SetUp();
-        glimmora::detail::ResetUserDataFolderForTests();
-        SetAlbumBase(m_album.Base());
-        m_album.AnswerAllKinds();
+        JoinedCloudTest::SetUp();
         m_album.Answer("/api/member/getInitData",
             FakeReply { 200,
                 R"({"resultcode":"000","resultvalue":{"server":{"userid":"kim","setidc":"1","thumbdomain":")"
                     + m_album.Host() + R"("}}})",
                 {}, {} });
-        m_drive.UseFromSettings();
-        m_drive.AddFolder("/photos/");
         m_drive.AddFolder("/photos/trip/");
         m_drive.PutFile("/photos/a.jpg", "JPEG");
-        StoviaApi::SetDriveFactory(StoviaApi::WebDavDriveFactory());
-        FileTransferMgr::SetSessionFactory(SockMgrSession::DefaultFactory());
-        CStoviaFileMgr::SetLoginQuery(CStoviaFileMgr::AlbumClientLogin);
-        ASSERT_TRUE(api().Start());
     }
-
-    void TearDown() override
-    {
-        CStoviaFileMgr::DestroyInstance();
-        api().Stop();
-        CPhotoAlbumApi::DestroyInstance();
-        CStoviaFileMgr::SetLoginQuery({});
-        StoviaApi::SetDriveFactory({});
-        FileTransferMgr::SetSessionFactory({});
-        AlbumApi::SetCookies({});
-        glimmora::detail::ResetUserDataFolderForTests();
-        CloudTest::TearDown();
-    }
-
-    static CPhotoAlbumApi& api() { return *CPhotoAlbumApi::GetInstance(); }
 
     bool SignIn(const std::u16string& user = u"kim")
     {
@@ -77,11 +45,6 @@ protected:
             api().RequestDataConfigInfo();
         return sent && reply.success;
     }
-
-    static fs::path Native(const std::u16string& path) { return fs::path(win32::ToUtf8(path)); }
-
-    FakeAlbumServer m_album;
-    FakeDriveService m_drive;
 };
 
 TEST_F(DriveJoinTest, SignInFindsTheServerThroughTheLookupAndLogsIn)

@@ -2,21 +2,15 @@
 // the loopback drive: 5 MB each way with progress on the user-interface thread, a cancel, a
 // server that closes mid-transfer, and the local mirror's limits.
 
-#include "CloudFixture.h"
-#include "FakeAlbumServer.h"
-#include "FakeDriveService.h"
+#include "JoinedCloudTest.h"
 
-#include "api/album/AlbumApi.h"
 #include "api/facade/CPhotoAlbumApi.h"
 #include "api/filemgr/CStoviaFileMgr.h"
 #include "api/records/Responses.h"
-#include "api/stovia/StoviaApi.h"
-#include "api/transfer/FileTransferMgr.h"
 #include "api/transfer/HttpImageCacheLoader.h"
 #include "api/transfer/IFileTransferSendListener.h"
-#include "api/transfer/SockMgrSession.h"
+#include "api/transfer/TransferItems.h"
 
-#include "common/files/AppFolders.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
@@ -90,20 +84,12 @@ struct Ends {
     Uploads uploadListener { uploads };
 };
 
-class TransferJoinTest : public CloudTest {
+class TransferJoinTest : public JoinedCloudTest {
 protected:
     void SetUp() override
     {
-        CloudTest::SetUp();
-        glimmora::detail::ResetUserDataFolderForTests();
-        SetAlbumBase(m_album.Base());
-        m_album.AnswerAllKinds();
-        m_drive.UseFromSettings();
-        m_drive.AddFolder("/photos/");
-        StoviaApi::SetDriveFactory(StoviaApi::WebDavDriveFactory());
-        FileTransferMgr::SetSessionFactory(SockMgrSession::DefaultFactory());
+        JoinedCloudTest::SetUp();
         CStoviaFileMgr::GetInstance()->SetUserId(u"kim");
-        ASSERT_TRUE(api().Start());
         api().SetCookie(u"qid=abc");
         SVLoginResponse login;
         ASSERT_TRUE(api().Login(u"kim", u"qid=abc", &login));
@@ -115,22 +101,12 @@ protected:
 
     void TearDown() override
     {
-        m_drive.drive().Release();
         loader().RemoveListener(&m_ends.downloadListener);
         api().ResponseEvent().RemoveListener(&m_ends.uploadListener);
-        api().Stop();
-        CPhotoAlbumApi::DestroyInstance();
-        CStoviaFileMgr::DestroyInstance();
-        StoviaApi::SetDriveFactory({});
-        FileTransferMgr::SetSessionFactory({});
-        AlbumApi::SetCookies({});
-        glimmora::detail::ResetUserDataFolderForTests();
-        CloudTest::TearDown();
+        JoinedCloudTest::TearDown();
     }
 
-    static CPhotoAlbumApi& api() { return *CPhotoAlbumApi::GetInstance(); }
     static HttpImageCacheLoader& loader() { return *HttpImageCacheLoader::GetInstance(); }
-    static fs::path Native(const std::u16string& path) { return fs::path(win32::ToUtf8(path)); }
 
     static std::string Read(const std::u16string& path)
     {
@@ -171,8 +147,6 @@ protected:
         }
     }
 
-    FakeAlbumServer m_album;
-    FakeDriveService m_drive;
     Progress m_progress;
     Ends m_ends;
     std::u16string m_org;
