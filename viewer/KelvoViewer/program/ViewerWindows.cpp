@@ -1,5 +1,8 @@
 #include "ViewerWindows.h"
 
+#include "ArchivePasswordPrompt.h"
+#include "JoinedPhotoWindows.h"
+
 #include "CMainFrame.h"
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
@@ -23,14 +26,14 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     case kWndBrowser: return CreateThumbBrowserWindow(view);
     case kWndImageView: {
         // The TIFF page strip of the thumbnail lists stands beside the photo.
-        std::unique_ptr<CViewerWndBase> window = CreateImageViewWindow(view);
+        std::unique_ptr<CViewerWndBase> window = CreateJoinedImageViewWindow(view);
         if (auto* imageView = dynamic_cast<CImageViewWnd*>(window.get())) {
             imageView->SetTiffStrip(&CTifThumbWnd::GetInstance());
             CTifThumbWnd::GetInstance().SetControl(view.GetViewerControl());
         }
         return window;
     }
-    case kWndFullScreen: return CreateFullScreenWindow(view);
+    case kWndFullScreen: return CreateJoinedFullScreenWindow(view);
     default: return nullptr;
     }
 }
@@ -54,6 +57,7 @@ private:
             CViewerModel* model = view ? view->GetViewerModel() : nullptr;
             m_panes = std::make_unique<CBrowserPaneSet>(model ? &model->GetContentManager() : nullptr,
                 view ? view->GetViewerControl() : nullptr, model ? &model->GetSettings() : nullptr);
+            JoinArchivePasswords(m_panes->Tree(), model ? &model->GetCacheManager() : nullptr);
         }
         return *m_panes;
     }
