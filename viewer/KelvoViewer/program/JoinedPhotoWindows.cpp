@@ -1,6 +1,10 @@
 #include "JoinedPhotoWindows.h"
 
 #include "ArchivePasswordPrompt.h"
+#include "NaviThumbStrip.h"
+#include "PhotoRecords.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/IZPContentBase.h"
 #include "imageview/page/CZPVFullScreenImagePageView.h"
 #include "imageview/page/CZPVImagePageView.h"
 #include "imageview/window/CFullScreenImageViewWnd.h"
@@ -22,11 +26,30 @@ public:
     }
 };
 
+// A photo shown in the image view moves its thumbnail strip and goes into the recent list when
+// it is a photo file of a plain folder.
+class JoinedImageViewWnd : public PasswordJoined<CImageViewWnd> {
+public:
+    using PasswordJoined<CImageViewWnd>::PasswordJoined;
+
+    void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override
+    {
+        CImageViewWnd::OnPageShown(pageCount, path, content);
+        CZPVImagePageView* page = GetPageView();
+        TellThumbStripsPhotoShown(page);
+        CZPFolder* folder = page ? page->GetFirstFolder() : nullptr;
+        std::shared_ptr<PhotoRecords> records = SharePhotoRecords();
+        if (records && path && *path && content && content->GetKind() == kKindPhoto && folder
+            && folder->GetKind() == kKindFolder)
+            records->AddRecent(path);
+    }
+};
+
 } // namespace
 
 std::unique_ptr<CViewerWndBase> CreateJoinedImageViewWindow(CViewerView& view)
 {
-    return std::make_unique<PasswordJoined<CImageViewWnd>>(&view);
+    return std::make_unique<JoinedImageViewWnd>(&view);
 }
 
 std::unique_ptr<CViewerWndBase> CreateJoinedFullScreenWindow(CViewerView& view)

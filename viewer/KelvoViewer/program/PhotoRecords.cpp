@@ -4,12 +4,22 @@
 #include "thumbs/lists/CBaseList.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
 
+#include <algorithm>
+
 namespace {
 
 std::shared_ptr<PhotoRecords>& Installed()
 {
     static std::shared_ptr<PhotoRecords> records;
     return records;
+}
+
+// The viewer composes paths with backslashes and the file system gives slashes: the records key
+// a photo by its path, so they keep it in one spelling, the native one.
+std::u16string RecordPath(std::u16string path)
+{
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    return path;
 }
 
 std::vector<std::u16string> PresentPaths(const std::vector<StoredPath>& stored)
@@ -45,20 +55,20 @@ PhotoRecords::~PhotoRecords()
 bool PhotoRecords::HasFavorite(const std::u16string& path)
 {
     std::lock_guard guard(m_lock);
-    return m_favorites.Exists(path);
+    return m_favorites.Exists(RecordPath(path));
 }
 
 FavoriteRecord PhotoRecords::GetFavorite(const std::u16string& path)
 {
     std::lock_guard guard(m_lock);
-    return m_favorites.Get(path);
+    return m_favorites.Get(RecordPath(path));
 }
 
 bool PhotoRecords::SetImportant(const std::u16string& path, int important)
 {
     std::lock_guard guard(m_lock);
-    FavoriteRecord record = m_favorites.Get(path);
-    record.path = path;
+    FavoriteRecord record = m_favorites.Get(RecordPath(path));
+    record.path = RecordPath(path);
     record.important = important;
     return m_favorites.Save(record);
 }
@@ -76,7 +86,7 @@ std::vector<std::u16string> PhotoRecords::ImportantPaths()
 void PhotoRecords::AddRecent(const std::u16string& path)
 {
     std::lock_guard guard(m_lock);
-    m_recent.Enqueue(path);
+    m_recent.Enqueue(RecordPath(path));
 }
 
 std::vector<std::u16string> PhotoRecords::RecentPaths()
@@ -88,7 +98,7 @@ std::vector<std::u16string> PhotoRecords::RecentPaths()
 int PhotoRecords::AddToBasket(const std::u16string& path)
 {
     std::lock_guard guard(m_lock);
-    return m_editor.AddEditable(path);
+    return m_editor.AddEditable(RecordPath(path));
 }
 
 std::vector<std::u16string> PhotoRecords::BasketPaths()

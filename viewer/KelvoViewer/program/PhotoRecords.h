@@ -4,6 +4,7 @@
 // tags, memos), the recent-photos list and the editor database's basket. One object for the
 // run, shared by the stores the lists, cells, information view and basket are given; its
 // databases are used under one lock, since the basket's loader reads from its own thread.
+// Paths are recorded with '/' separators whichever way the caller spelled them.
 
 #include "db/EditorDb.h"
 #include "db/FavoriteDb.h"

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -190,6 +191,11 @@ TEST_F(PhotoRecordsTest, AStarredPhotoIsInTheImportantListAfterARestartAndKeepsI
         EXPECT_EQ(stars->Save({ Photo(name), 1, u"", u"" }), 1) << name;
     fs::remove(m_photos / "gone.jpg");
     EXPECT_EQ(stars->Save({ Photo("산.jpg"), 0, u"", u"" }), 1) << "unstarred again";
+
+    // The viewer spells paths with backslashes: the same photo, the same record.
+    std::u16string spelled = Photo("바다.jpg");
+    std::replace(spelled.begin(), spelled.end(), u'/', u'\\');
+    EXPECT_TRUE(stars->Contains(spelled));
 
     Restart();
     ImportantList list;
