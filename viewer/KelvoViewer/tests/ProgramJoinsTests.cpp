@@ -3,6 +3,9 @@
 
 #include "ArchivePasswordPrompt.h"
 #include "CViewerProgram.h"
+#include "CZPCacheManager.h"
+#include "ILoadBitmap.h"
+#include "ViewerStartup.h"
 #include "DefaultViewerQuestion.h"
 #include "OwnedDialogTest.h"
 #include "PhotoRecords.h"
@@ -11,6 +14,7 @@
 #include "browse/basket/BasketStore.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "content/archive/IZPUnzipper.h"
+#include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 #include "dialogs/formats/CImageFormatList.h"
 #include "dialogs/formats/DesktopAssociations.h"
@@ -28,6 +32,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 namespace fs = std::filesystem;
 using glimmora::test::WindowText;
@@ -144,6 +149,65 @@ TEST_F(ArchivePasswordTest, TheAskedPasswordIsTheTypedOneAndNothingOnCancel)
     } };
     EXPECT_FALSE(AskArchivePassword(owner, u"trip.zip", false, password));
     EXPECT_TRUE(password.empty());
+}
+
+namespace {
+
+// Loads nothing; the password each loader is made with is what the test looks at.
+class NoLoader : public ILoadBitmap {
+public:
+    int LoadThumbnail(IZPContentBase*, const BitmapPtr&, LPCWSTR, int*, int, int, COLORREF, int, int, int) override
+    {
+        return 0;
+    }
+    int LoadFull(IZPContentBase*, const BitmapPtr&, ZPLoadCallback, void*, int) override { return 0; }
+    int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
+    int IsArchive() override { return 0; }
+    int NeedsReopen(IZPContentBase*) override { return 0; }
+    int IsReady() override { return 1; }
+};
+
+} // namespace
+
+TEST_F(ArchivePasswordTest, TheThumbnailLoaderGetsOnlyTheAcceptedPasswordAndForgetsItOutsideTheArchive)
+{
+    LoadFormatSettings();
+    MakeFile(m_folder / "photo.jpg");
+    std::mutex lock;
+    std::vector<std::u16string> passwords;
+    CZPCacheManager thumbnails;
+    thumbnails.SetLoaderFactory([&](IZPContentBase*, const std::u16string& password) {
+        std::lock_guard guard(lock);
+        passwords.push_back(password);
+        return std::make_unique<NoLoader>();
+    });
+    ASSERT_TRUE(thumbnails.SetCacheFolder(u"Thumbnail"));
+    thumbnails.StartThread();
+    auto photos = ContentRefPtr<CZPFolder>::Adopt(m_manager.CreateFolderForPath(U16(m_folder).c_str()));
+    int32_t hidden = 0;
+    ASSERT_TRUE(photos && photos->Load(hidden));
+    // The password the next load is made with.
+    auto nextLoad = [&] {
+        thumbnails.ClearDoneFlags();
+        thumbnails.RequestContent(photos.Get(), 0, 0, 0, 0, CZPCacheManager::kQueueBitmaps, 1, 1);
+        EXPECT_TRUE(thumbnails.WaitUntilIdle(30000));
+        std::lock_guard guard(lock);
+        return passwords.empty() ? std::u16string(u"(none)") : passwords.back();
+    };
+
+    JoinArchivePasswords(m_tree, &thumbnails);
+    DropArchivePasswordOnLeaving(m_manager, thumbnails);
+    steps = { Answer(u"wrong"), Answer(u"right") };
+    ASSERT_EQ(m_tree.SelectPathText(U16(m_folder / "trip.zip"), 1), 1);
+    EXPECT_EQ(nextLoad(), u"right");
+
+    // A password a photo window handed over is forgotten once a plain folder is shown.
+    thumbnails.SetArchivePassword(u"right");
+    m_manager.OpenFolder(U16(m_folder / "trip.zip").c_str(), 0, 1);
+    EXPECT_EQ(nextLoad(), u"right") << "still inside the archive";
+    m_manager.OpenFolder(U16(m_folder).c_str(), 0, 1);
+    EXPECT_EQ(nextLoad(), u"");
+    thumbnails.Shutdown();
 }
 
 namespace {
