@@ -1,5 +1,6 @@
 #include "CViewerProgram.h"
 
+#include "ArchivePasswordPrompt.h"
 #include "CMainFrame.h"
 #include "CViewerApplication.h"
 #include "CViewerModel.h"
@@ -192,6 +193,8 @@ bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show, cons
     CViewerApplication* app = CViewerApplication::GetInstance();
     const int initialised = app->Initialize();
     m_application = true;
+    if (CViewerModel* model = app->GetViewerModel())
+        DropArchivePasswordOnLeaving(model->GetContentManager(), model->GetCacheManager());
 
     int imported = 0;
     std::u16string importTarget;

@@ -2,6 +2,8 @@
 
 #include "CViewerProgram.h"
 #include "CViewerControl.h"
+#include "DefaultViewerQuestion.h"
+#include "PhotoRecords.h"
 #include "ViewerStartup.h"
 #include "common/settings/CZPRegData.h"
 #include "dialogs/batch/ViewerBatchChange.h"
@@ -21,14 +23,17 @@ void InstallProgramServices()
     InstallDesktopIntegration();
     ViewerProgramHooks hooks;
     hooks.registerAssociations = [] { CImageFormatList::GetInstance().ApplyAll(); };
+    JoinDefaultViewerQuestion(hooks);
     SetViewerProgramHooks(std::move(hooks));
     InstallViewerPhotoPrint();
     InstallViewerBatchChange();
     InstallViewerDialogCommands();
+    InstallPhotoRecords();
 }
 
 void RemoveProgramServices()
 {
+    RemovePhotoRecords();
     CViewerControl::SetPhotoPrintHandler({});
     for (auto command : { CViewerControl::DialogCommand::Settings, CViewerControl::DialogCommand::Wallpaper,
              CViewerControl::DialogCommand::ChangeAll })

@@ -1,5 +1,10 @@
 #include "ViewerWindows.h"
 
+#include "ArchivePasswordPrompt.h"
+#include "BrowserListSelection.h"
+#include "JoinedPhotoWindows.h"
+#include "NaviThumbStrip.h"
+
 #include "CMainFrame.h"
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
@@ -23,14 +28,14 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
     case kWndBrowser: return CreateThumbBrowserWindow(view);
     case kWndImageView: {
         // The TIFF page strip of the thumbnail lists stands beside the photo.
-        std::unique_ptr<CViewerWndBase> window = CreateImageViewWindow(view);
+        std::unique_ptr<CViewerWndBase> window = CreateJoinedImageViewWindow(view);
         if (auto* imageView = dynamic_cast<CImageViewWnd*>(window.get())) {
             imageView->SetTiffStrip(&CTifThumbWnd::GetInstance());
             CTifThumbWnd::GetInstance().SetControl(view.GetViewerControl());
         }
         return window;
     }
-    case kWndFullScreen: return CreateFullScreenWindow(view);
+    case kWndFullScreen: return CreateJoinedFullScreenWindow(view);
     default: return nullptr;
     }
 }
@@ -42,7 +47,16 @@ class BrowserPanes : public IBrowserPanes {
 public:
     HWND CreateLeftPane(HWND parent, HWND) override { return Panes().CreateLeftPane(parent); }
     HWND CreateHeader(HWND parent, HWND) override { return Panes().CreateHeader(parent); }
-    void Destroy() override { m_panes.reset(); }
+    void Destroy() override
+    {
+        if (Live() == this)
+            Live() = nullptr;
+        m_panes.reset();
+    }
+    ~BrowserPanes() override { Destroy(); }
+
+    // The folder tree of the browser's panes, when they are made.
+    static CFolderTreeCtrl* CurrentTree() { return Live() && Live()->m_panes ? &Live()->m_panes->Tree() : nullptr; }
     bool OpenFolder(CZPFolder* folder) override { return m_panes && m_panes->OpenFolder(folder); }
 
 private:
@@ -54,8 +68,17 @@ private:
             CViewerModel* model = view ? view->GetViewerModel() : nullptr;
             m_panes = std::make_unique<CBrowserPaneSet>(model ? &model->GetContentManager() : nullptr,
                 view ? view->GetViewerControl() : nullptr, model ? &model->GetSettings() : nullptr);
+            JoinArchivePasswords(m_panes->Tree(), model ? &model->GetCacheManager() : nullptr);
+            m_panes->Header().SetSelectionSource(BrowserListSelection);
+            Live() = this;
         }
         return *m_panes;
+    }
+
+    static BrowserPanes*& Live()
+    {
+        static BrowserPanes* live = nullptr;
+        return live;
     }
 
     std::unique_ptr<CBrowserPaneSet> m_panes;
@@ -66,6 +89,7 @@ private:
 void InstallBrowserPanes()
 {
     SetBrowserPanesFactory([]() -> std::unique_ptr<IBrowserPanes> { return std::make_unique<BrowserPanes>(); });
+    InstallNaviThumbStrips(BrowserPanes::CurrentTree);
 }
 
 void InstallViewerFactories(ViewerWndFactory windows)

@@ -1,0 +1,64 @@
+#pragma once
+
+// The viewer's records of photos, over the local databases: the favourites (important marks,
+// tags, memos), the recent-photos list and the editor database's basket. One object for the
+// run, shared by the stores the lists, cells, information view and basket are given; its
+// databases are used under one lock, since the basket's loader reads from its own thread.
+// Paths are recorded with '/' separators whichever way the caller spelled them.
+
+#include "db/EditorDb.h"
+#include "db/FavoriteDb.h"
+#include "db/MruDb.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class PhotoRecords {
+public:
+    PhotoRecords() = default;
+    ~PhotoRecords();
+    PhotoRecords(const PhotoRecords&) = delete;
+    PhotoRecords& operator=(const PhotoRecords&) = delete;
+
+    bool HasFavorite(const std::u16string& path);
+    FavoriteRecord GetFavorite(const std::u16string& path);
+    // Sets the important mark; the tag and memo of the path stay as they were. False when it
+    // could not be written.
+    bool SetImportant(const std::u16string& path, int important);
+    // Photos marked important whose files are there, in table order.
+    std::vector<std::u16string> ImportantPaths();
+
+    // Records a shown photo in the recent list.
+    void AddRecent(const std::u16string& path);
+    // Newest first, files that are there.
+    std::vector<std::u16string> RecentPaths();
+
+    // 1 when added, 0 when already there or not written.
+    int AddToBasket(const std::u16string& path);
+    // Newest first, files that are there.
+    std::vector<std::u16string> BasketPaths();
+
+    // Writes what is queued and closes the files; they open again on next use.
+    void Close();
+
+private:
+    std::mutex m_lock;
+    FavoriteDb m_favorites;
+    MruDb m_recent;
+    EditorDb m_editor;
+};
+
+// Makes the records and hands their stores to the thumbnail cells (star), the item
+// information view (star), the important and recent lists and the photo basket.
+void InstallPhotoRecords();
+// Takes the stores back and closes the databases.
+void RemovePhotoRecords();
+// The installed records; null before InstallPhotoRecords.
+std::shared_ptr<PhotoRecords> SharePhotoRecords();
+
+// Each joins one place that uses the records (in files of their own: the cells and the
+// information view name their store interfaces alike). Null takes the store back.
+void JoinThumbFavorites(const std::shared_ptr<PhotoRecords>& records);
+void JoinInfoFavorites(const std::shared_ptr<PhotoRecords>& records);
