@@ -1,7 +1,8 @@
 // The cloud drive client moving a 200 MB file through the loopback fake drive, next to curl
-// fetching the same bytes from the same server, and the client's peak memory meanwhile.
+// fetching the same bytes from a plain HTTP file server (python3's http.server) on loopback,
+// and the client's peak memory meanwhile.
 //
-// The fake drive runs in a child process, so the peak memory reported is the client's alone.
+// Both servers run in child processes, so the peak memory reported is the client's alone.
 
 #include "FakeDrive.h"
 #include "PeakMemory.h"
@@ -18,7 +19,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,14 @@ namespace fs = std::filesystem;
 using namespace webdav;
 
 constexpr size_t kFileBytes = 200u * 1024 * 1024;
+
+std::string BenchBytes()
+{
+    std::string data(kFileBytes, '\0');
+    for (size_t i = 0; i < data.size(); i += 4096)
+        data[i] = static_cast<char>(i / 4096);
+    return data;
+}
 
 struct DriveProcess {
     pid_t pid { -1 };
@@ -42,10 +53,7 @@ struct DriveProcess {
         if (pid == 0) {
             close(fds[0]);
             test::FakeDrive drive;
-            std::string data(kFileBytes, '\0');
-            for (size_t i = 0; i < data.size(); i += 4096)
-                data[i] = static_cast<char>(i / 4096);
-            drive.PutFile("/bench/file.bin", std::move(data));
+            drive.PutFile("/bench/file.bin", BenchBytes());
             unsigned p = drive.server().port();
             if (write(fds[1], &p, sizeof p) != sizeof p)
                 _exit(1);
@@ -77,10 +85,79 @@ fs::path WorkDir()
     return dir;
 }
 
+unsigned FreeLoopbackPort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        std::abort();
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+bool Accepts(unsigned port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        close(fd);
+    return ok;
+}
+
+// The yardstick: a plain HTTP file server serving the same bytes from a file.
+struct PlainFileServer {
+    pid_t pid { -1 };
+    unsigned port { 0 };
+    fs::path folder;
+
+    PlainFileServer()
+    {
+        folder = fs::temp_directory_path() / ("webdav-bench-plain-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        {
+            std::ofstream out(folder / "file.bin", std::ios::binary);
+            std::string data = BenchBytes();
+            out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        }
+        port = FreeLoopbackPort();
+        std::string portText = std::to_string(port);
+        std::string folderText = folder.string();
+        pid = fork();
+        if (pid == 0) {
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(1);
+            execlp("python3", "python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1",
+                "--directory", folderText.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !Accepts(port); ++i)
+            usleep(50 * 1000);
+    }
+    ~PlainFileServer()
+    {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        fs::remove_all(folder);
+    }
+};
+
+PlainFileServer& PlainServer()
+{
+    static PlainFileServer server;
+    return server;
+}
+
 double CurlSeconds()
 {
-    std::string command = "curl -s -o /dev/null 'http://127.0.0.1:" + std::to_string(Drive().port)
-        + "/bench/file.bin?userid=x&useridx=1&attachment=1' -H 'Range: 0-" + std::to_string(kFileBytes - 1) + "'";
+    std::string command = "curl -s -f -o /dev/null 'http://127.0.0.1:" + std::to_string(PlainServer().port) + "/file.bin'";
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(command.c_str());
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -98,6 +175,8 @@ void BM_CurlDownload200MB(benchmark::State& state)
 {
     for (auto _ : state) {
         double seconds = CurlSeconds();
+        if (seconds <= 0)
+            state.SkipWithError("curl or python3's http.server failed");
         state.SetIterationTime(seconds);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
