@@ -424,7 +424,12 @@ bool CProgramMenus::RunTreeCommand(CFolderTreeCtrl& tree, int id)
 bool CProgramMenus::TranslateTreeKey(CFolderTreeCtrl& tree, UINT message, int key, LPARAM keyData)
 {
     const AcceleratorRow* row = m_treeAccelerator.FindRow(message, key);
-    if (!row || !row->menuId || !IsAvailable(row->menuId))
+    if (!row) {
+        // The program menu's keys (printing, settings…) work from the tree too.
+        CBaseAccelerator* accelerator = m_set.GetAccelerator();
+        return accelerator && Translate(*accelerator, message, key, keyData, true);
+    }
+    if (!row->menuId || !IsAvailable(row->menuId))
         return false;
     if (IsTreeOwnItem(row->menuId))
         return tree.RunCommand(row->menuId);
@@ -461,6 +466,10 @@ void CProgramMenus::CopyTreeFolder(CFolderTreeCtrl& tree, bool cut)
     if (IBaseList* list = List())
         list->ClearCutMarks();
     CZPClipboardUtil::SetFiles({ item->path }, cut);
+    if (cut)
+        tree.MarkCut();
+    else
+        tree.ClearCutMark();
 }
 
 void CProgramMenus::PasteIntoTreeFolder(CFolderTreeCtrl& tree)
@@ -473,6 +482,7 @@ void CProgramMenus::PasteIntoTreeFolder(CFolderTreeCtrl& tree)
     HWND owner = browser && browser->m_hWnd ? browser->m_hWnd : tree.m_hWnd;
     if (CZPClipboardUtil::PasteFiles(owner, item->path) == 1)
         tree.RefreshItem(item);
+    tree.ClearCutMark();
     if (IBaseList* list = List()) {
         list->ClearCutMarks();
         if (auto folder = list->GetCurrentFolder(); folder && folder->GetPath() && item->path == folder->GetPath()) {

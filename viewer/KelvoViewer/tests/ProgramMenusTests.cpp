@@ -2,7 +2,10 @@
 // opens them with the mouse and chooses with a key, and the tree's keys.
 
 #include "ViewerAppDriver.h"
+#include "CMainFrame.h"
 #include "CViewerView.h"
+#include "CZPClipboardUtil.h"
+#include "IBrowserWnd.h"
 #include "TempEnv.h"
 #include "ViewerInputHandlers.h"
 #include "ViewerStartup.h"
@@ -229,6 +232,13 @@ TEST_F(ProgramMenusTest, AGrayedPhotoMenuItemDoesNothingAndAChosenOneActs)
 class ProgramTreeMenuTest : public ProgramMenusTest {
 protected:
     CFolderTreeCtrl* Tree() { return CPaneHub::GetInstance().GetFolderTree(); }
+    HWND ListWindow()
+    {
+        CViewerWndBase* window = CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0);
+        IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+        IBaseList* list = browser ? browser->GetListObject() : nullptr;
+        return list ? list->GetHwnd() : nullptr;
+    }
 
     // Selects the folder in the tree and right-clicks its label; `key` chooses in the menu.
     bool TreeMenu(const fs::path& folder, int key, std::vector<UINT>* states = nullptr)
@@ -335,6 +345,41 @@ TEST_F(ProgramTreeMenuTest, CutAndPasteMovesTheFolderAndTheTreeKeysAct)
     tree->SetFocus();
     m_driver.SendKey(VK_DELETE);
     EXPECT_TRUE(PathIsDirectoryW(top->path.c_str()));
+}
+
+TEST_F(ProgramTreeMenuTest, BackspaceAndEscapeActOnTheCurrentTreeThroughTheFrame)
+{
+    const fs::path root = tempDir() / "키";
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "아래" / "사진.jpg", 120, 90, 220, 40, 40));
+    ASSERT_TRUE(m_driver.StartOn(root / "아래"));
+    CFolderTreeCtrl* tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    CMainFrame* frame = m_driver.Frame();
+    auto press = [&](HWND target, int vk) {
+        MSG message { target, WM_KEYDOWN, static_cast<WPARAM>(vk), 0, 0, {} };
+        const BOOL taken = frame->PreTranslateMessage(&message);
+        m_driver.PumpUntilIdle();
+        return taken != FALSE;
+    };
+    auto selected = [&] { return tree->GetSelectedItem() ? tree->GetSelectedItem()->path : std::u16string(); };
+    ASSERT_EQ(selected(), win32::FromUtf8((root / "아래").string()));
+
+    // Escape after a cut from the tree: the cut look and the clipboard go, the key goes on to
+    // the window.
+    ASSERT_TRUE(TreeMenu(root / "아래", 'T'));
+    ASSERT_NE(tree->GetCutItem(), nullptr);
+    ASSERT_GT(CZPClipboardUtil::GetFileCount(tree->m_hWnd), 0);
+    EXPECT_FALSE(press(tree->m_hWnd, VK_ESCAPE));
+    EXPECT_EQ(tree->GetCutItem(), nullptr);
+    EXPECT_EQ(CZPClipboardUtil::GetFileCount(tree->m_hWnd), 0);
+    EXPECT_TRUE(fs::exists(root / "아래" / "사진.jpg")) << "nothing was moved";
+
+    // Backspace on the list is the list's own; on the tree the frame takes the tree up.
+    EXPECT_FALSE(press(ListWindow(), VK_BACK));
+    EXPECT_TRUE(press(tree->m_hWnd, VK_BACK));
+    EXPECT_EQ(selected(), win32::FromUtf8(root.string()));
+    // Other keys stay with their windows.
+    EXPECT_FALSE(press(tree->m_hWnd, VK_TAB));
 }
 
 } // namespace
