@@ -152,7 +152,11 @@ bool CProgramMenus::IsCommandAvailable(int command)
 
 std::vector<int> CProgramMenus::UnavailableIds()
 {
-    return MissingIds();
+    std::vector<int> ids = MissingIds();
+    // The tree renames and reads its folders again by itself.
+    if (m_tree)
+        std::erase_if(ids, IsTreeOwnItem);
+    return ids;
 }
 
 std::vector<int> CProgramMenus::MissingIds()

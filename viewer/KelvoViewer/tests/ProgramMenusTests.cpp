@@ -59,9 +59,18 @@ protected:
         win32::ResetRegistryForTests();
     }
 
-    bool RunMenu(HWND owner, const std::function<void()>& open, const std::function<void(HMENU)>& look, int key)
+    // The menu shown is kept as a picture when GLIMMORA_SHOT_KEEP names a folder.
+    bool RunMenu(HWND owner, const std::function<void()>& open, const std::function<void(HMENU)>& look, int key,
+        const char* shot = nullptr)
     {
-        return m_driver.RunMenu(owner, open, [&](HWND, HMENU menu) { look(menu); }, key);
+        return m_driver.RunMenu(
+            owner, open,
+            [&](HWND popup, HMENU menu) {
+                look(menu);
+                if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"); keep && shot)
+                    user::WriteWindowPng(popup, (fs::path(keep) / shot).string());
+            },
+            key);
     }
 
     void RightClickAt(HWND window, POINT at)
@@ -159,7 +168,7 @@ TEST_F(ProgramMenusTest, ARightClickOnThePhotoShowsItsMenuAndRotateTurnsThePhoto
             for (UINT id : { 32792u, 32791u, 32777u, 32787u, 32871u, 32873u })
                 states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
         },
-        'R');
+        'R', "photo-menu.png");
     ASSERT_TRUE(shown) << "the photo menu at the click";
     ASSERT_EQ(states.size(), 6u);
     EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "rotate right";
@@ -257,11 +266,11 @@ protected:
             tree->m_hWnd, [&] { RightClickAt(tree->m_hWnd, at); },
             [&](HMENU menu) {
                 if (states) {
-                    for (UINT id : { 32779u, 32787u, 32788u, 32789u })
+                    for (UINT id : { 32779u, 32787u, 32788u, 32789u, 32777u, 32798u })
                         states->push_back(GetMenuState(menu, id, MF_BYCOMMAND));
                 }
             },
-            key);
+            key, "tree-menu.png");
     }
 };
 
@@ -276,15 +285,17 @@ TEST_F(ProgramTreeMenuTest, CopyAFolderFromTheTreeMenuAndPasteItIntoAnother)
 
     std::vector<UINT> states;
     ASSERT_TRUE(TreeMenu(root / "여행", 'C', &states)) << "the tree's menu at its folder";
-    ASSERT_EQ(states.size(), 4u);
+    ASSERT_EQ(states.size(), 6u);
     EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "delete";
     EXPECT_EQ(states[1] & MF_GRAYED, 0u) << "cut";
     EXPECT_EQ(states[2] & MF_GRAYED, 0u) << "copy";
     EXPECT_NE(states[3] & MF_GRAYED, 0u) << "paste with an empty clipboard";
+    EXPECT_EQ(states[4] & MF_GRAYED, 0u) << "rename: the tree's own";
+    EXPECT_EQ(states[5] & MF_GRAYED, 0u) << "refresh: the tree's own";
 
     states.clear();
     ASSERT_TRUE(TreeMenu(root / "보관", 'P', &states));
-    ASSERT_EQ(states.size(), 4u);
+    ASSERT_EQ(states.size(), 6u);
     EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "paste once a folder was copied";
     EXPECT_TRUE(fs::exists(root / "보관" / "여행" / "첫째.jpg"));
     EXPECT_TRUE(fs::exists(root / "보관" / "여행" / "둘째.jpg"));
