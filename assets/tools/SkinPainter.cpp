@@ -275,6 +275,77 @@ void PaintSizeLabel(Canvas& c, int x0, int w, int h, const std::string& label, R
     }
 }
 
+// A piece of a skin scroll bar, told apart by the file name: arrows (Up/Down/Left/Right_Btn),
+// the track (back), the thumb's two caps and middle (Thumb_Top/Bottom/Middle) and its grip
+// (Thumb_Line). Every piece but the track is four frames (normal, over, pressed, disabled)
+// along its long side: side by side for a vertical bar, stacked for a horizontal one.
+void PaintScrollPart(Canvas& c, const std::string& stem)
+{
+    constexpr Rgba kTrack { 0xF5, 0xF6, 0xF7, 0xFF };
+    constexpr Rgba kThumbs[4] = { { 0xC2, 0xC7, 0xCE, 0xFF }, { 0x9F, 0xA8, 0xB4, 0xFF }, kAccent,
+        { 0xDD, 0xE0, 0xE4, 0xFF } };
+    if (stem == "back") {
+        c.RoundRect(0, 0, c.width, c.height, 0, kTrack);
+        return;
+    }
+    const bool across = c.width > c.height; // frames side by side: a vertical bar's piece
+    const int frames = 4;
+    const double fw = across ? c.width / double(frames) : c.width;
+    const double fh = across ? c.height : c.height / double(frames);
+    for (int i = 0; i < frames; ++i) {
+        const double x0 = across ? i * fw : 0, y0 = across ? 0 : i * fh;
+        const double x1 = x0 + fw, y1 = y0 + fh;
+        const Rgba thumb = kThumbs[i];
+        const double inset = std::max(2.0, std::min(fw, fh) * 0.2);
+        if (stem.find("btn") != std::string::npos) {
+            c.RoundRect(x0, y0, x1, y1, 0, i == 0 || i == 3 ? kTrack : kLooks[i].fill);
+            const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, r = std::min(fw, fh) * 0.22;
+            const Rgba ink = i == 2 ? kWhite : (i == 3 ? kDisabledInk : Rgba { 0x6E, 0x76, 0x80, 0xFF });
+            // A small solid triangle pointing out of the bar.
+            for (double t = 0; t <= 1.0; t += 0.1) {
+                const double half = r * t;
+                for (double u = -half; u <= half; u += 0.5) {
+                    double x = cx, y = cy;
+                    if (stem.rfind("up", 0) == 0)
+                        x += u, y += -r * 0.6 + r * 1.2 * t;
+                    else if (stem.rfind("down", 0) == 0)
+                        x += u, y += r * 0.6 - r * 1.2 * t;
+                    else if (stem.rfind("left", 0) == 0)
+                        x += -r * 0.6 + r * 1.2 * t, y += u;
+                    else
+                        x += r * 0.6 - r * 1.2 * t, y += u;
+                    c.Circle(x, y, 0.6, ink);
+                }
+            }
+        } else if (stem == "thumb_line") {
+            // Three short grip lines across the thumb.
+            const Rgba ink = i == 2 ? kWhite : Rgba { 0xF5, 0xF6, 0xF7, 0xFF };
+            for (int k = -1; k <= 1; ++k) {
+                if (across)
+                    c.RoundRect(x0 + inset, (y0 + y1) / 2 + k * 2 - 0.5, x1 - inset, (y0 + y1) / 2 + k * 2 + 0.5, 0, ink);
+                else
+                    c.RoundRect((x0 + x1) / 2 + k * 2 - 0.5, y0 + inset, (x0 + x1) / 2 + k * 2 + 0.5, y1 - inset, 0, ink);
+            }
+        } else {
+            // The thumb is narrower than the bar; its caps are rounded on their outer end.
+            const double r = 3;
+            double l = across ? x0 + inset : x0, t = across ? y0 : y0 + inset;
+            double rr = across ? x1 - inset : x1, b = across ? y1 : y1 - inset;
+            if (stem == "thumb_top")
+                across ? b += r : rr += r;
+            else if (stem == "thumb_bottom")
+                across ? t -= r : l -= r;
+            const double radius = stem == "thumb_middle" ? 0 : r;
+            // Paint only inside the frame: the rounded shape overhangs on the inner end.
+            Canvas piece(c.width, c.height);
+            piece.RoundRect(l, t, rr, b, radius, thumb);
+            for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y)
+                for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x)
+                    c.pixels[static_cast<size_t>(y * c.width + x)] = piece.pixels[static_cast<size_t>(y * c.width + x)];
+        }
+    }
+}
+
 // A folder of the browsing panes: a tab on the left of a flat box, in the accent colours.
 void PaintFolder(Canvas& c)
 {
@@ -347,6 +418,8 @@ Canvas Paint(const ImagePlan& s)
         PaintProgressPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "folder") {
         PaintFolder(c);
+    } else if (s.style == "scroll") {
+        PaintScrollPart(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {

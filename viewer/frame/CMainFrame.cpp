@@ -5,6 +5,7 @@
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
 #include "CommandPath.h"
+#include "IBrowsePanes.h"
 #include "IBrowserWnd.h"
 #include "IViewerMenus.h"
 #include "MainFrameRules.h"
@@ -1049,7 +1050,39 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message)
     }
     if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) && TranslateMenuKey(*message))
         return TRUE;
-    // The whole-viewer keys (Backspace up a folder, Escape dropping a cut mark) act on the
-    // current folder tree of the browsing panes; without the panes no key is taken.
-    return FALSE;
+    return message->message == WM_KEYDOWN && TranslateViewerKey(*message);
+}
+
+bool CMainFrame::TranslateViewerKey(const MSG& message)
+{
+    // The whole-viewer keys act on the current folder tree of the browsing panes; without the
+    // panes, while the browser is busy, the tree edits a name, or for the bookmark list and
+    // labels being edited, no key is taken.
+    const bool backspace = message.wParam == VK_BACK;
+    if ((!backspace && message.wParam != VK_ESCAPE) || !message.hwnd
+        || (message.hwnd != m_hWnd && !::IsChild(m_hWnd, message.hwnd)))
+        return false;
+    IBrowsePanes* panes = GetBrowsePanes();
+    CViewerWndBase* browserWnd = m_view.GetViewerWnd(kWndBrowser, 0);
+    IBrowserWnd* browser = browserWnd ? browserWnd->AsBrowser() : nullptr;
+    if (!panes || !browser || browser->IsBusy() || !panes->TakesViewerKey(message.hwnd))
+        return false;
+    WCHAR name[33] {};
+    ::GetClassNameW(message.hwnd, name, 33);
+    if (lstrcmpiW(name, u"Edit") == 0 || lstrcmpiW(name, u"ATL:EDIT") == 0)
+        return false;
+    if (!backspace) {
+        // Escape drops what waits on the clipboard; the window still gets the key.
+        ControlBaseBroadcast(m_view.GetControl(), kFlushClipboard);
+        panes->ClearCurrentTreeCutMark();
+        return false;
+    }
+    // Up a folder: the list does it on its own; from the other panes, the tree goes up.
+    if (m_view.GetCurrentWndType() != kWndBrowser)
+        return false;
+    IBaseList* list = browser->GetListObject();
+    HWND listWindow = list ? list->GetHwnd() : nullptr;
+    if (listWindow && (message.hwnd == listWindow || ::IsChild(listWindow, message.hwnd)))
+        return false;
+    return panes->CurrentTreeToParent();
 }

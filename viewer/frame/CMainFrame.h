@@ -165,6 +165,8 @@ private:
     CViewerWndBase* CurrentChild() const;
     // The menus' keys: true when a table of the window in front consumed the key.
     bool TranslateMenuKey(const MSG& message);
+    // Backspace and Escape for the browsing panes' current tree.
+    bool TranslateViewerKey(const MSG& message);
     void OnMenuButton();
     void SetProgramIcon();
     void PaintFrame(HDC dc, const RECT& area);

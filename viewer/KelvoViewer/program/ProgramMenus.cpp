@@ -4,6 +4,7 @@
 #include "CViewerControl.h"
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
+#include "CShellFileOp.h"
 #include "CZPClipboardUtil.h"
 #include "IBrowsePanes.h"
 #include "IBrowserWnd.h"
@@ -12,11 +13,16 @@
 #include "ViewerCommandIds.h"
 #include "ViewerInputHandlers.h"
 #include "ViewerWindowTypes.h"
+#include "browse/panes/CPaneHub.h"
+#include "browse/tree/CFolderTreeCtrl.h"
+#include "dialogs/menus/ViewerMenuResources.h"
 #include "common/shell/AppShell.h"
 #include "content/folders/CZPFolder.h"
 #include "dialogs/menus/MenuIds.h"
 #include "dialogs/menus/MenuRules.h"
 #include "dialogs/xaml/CDlgAbout.h"
+#include "imageview/window/PhotoMenuHost.h"
+#include "shlwapi.h"
 #include "winuser.h"
 
 #include <algorithm>
@@ -82,17 +88,47 @@ bool IsArchiveKind(int kind)
     return kind == kKindArchive || kind == kKindArchivePhoto;
 }
 
+// Items of the tree's menu (and their keys) that the tree carries out on itself.
+bool IsTreeOwnItem(int id)
+{
+    return id == CFolderTreeCtrl::kCmdNewFolder || id == CFolderTreeCtrl::kCmdRename
+        || id == CFolderTreeCtrl::kCmdRefresh || id == CFolderTreeCtrl::kCmdAddBookmark;
+}
+
+bool ShiftHeld()
+{
+    return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+
+CProgramMenus* g_installed = nullptr;
+
 } // namespace
 
 CProgramMenus::CProgramMenus()
     : m_set(this)
     , m_listMenu(this)
+    , m_treeMenu(this)
+    , m_photoHost(GetAppPhotoMenuHost())
 {
     m_set.SetMode(0);
     m_listAccelerator.SetTarget(&m_listMenu);
+    m_treeAccelerator.SetTarget(&m_treeMenu);
+    SetPhotoMenuHost(&m_photoHost);
+    g_installed = this;
 }
 
-CProgramMenus::~CProgramMenus() = default;
+CProgramMenus::~CProgramMenus()
+{
+    if (g_installed == this)
+        g_installed = nullptr;
+    if (GetPhotoMenuHost() == &m_photoHost)
+        SetPhotoMenuHost(nullptr);
+}
+
+CProgramMenus* CProgramMenus::Installed()
+{
+    return g_installed;
+}
 
 bool CProgramMenus::IsAvailable(int menuId)
 {
@@ -115,6 +151,15 @@ bool CProgramMenus::IsCommandAvailable(int command)
 }
 
 std::vector<int> CProgramMenus::UnavailableIds()
+{
+    std::vector<int> ids = MissingIds();
+    // The tree renames and reads its folders again by itself.
+    if (m_tree)
+        std::erase_if(ids, IsTreeOwnItem);
+    return ids;
+}
+
+std::vector<int> CProgramMenus::MissingIds()
 {
     std::vector<int> ids(std::begin(kUnavailable), std::end(kUnavailable));
     for (int id : { AddBookmark, Print, ChangeAll, Settings, Wallpaper })
@@ -174,6 +219,10 @@ bool CProgramMenus::Translate(CBaseAccelerator& accelerator, UINT message, int k
 bool CProgramMenus::TranslateKey(HWND target, UINT message, WPARAM key, LPARAM keyData)
 {
     const int vk = static_cast<int>(key);
+    // The tree's keys reach the tables through the tree, which keeps its own first.
+    if (CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetFolderTree(); tree && tree->m_hWnd && target
+        && (target == tree->m_hWnd || IsChild(tree->m_hWnd, target)))
+        return false;
     if (m_set.GetMode() == 0) {
         HWND list = GetListWindow();
         if (list && target && (target == list || IsChild(list, target))
@@ -192,6 +241,8 @@ bool CProgramMenus::HasControl()
 
 void CProgramMenus::Raise(int commandId, const CommandArgs& args)
 {
+    if (m_tree && RaiseForTree(*m_tree, commandId, args))
+        return;
     CViewerApplication* app = CViewerApplication::GetInstance();
     if (CViewerControl* control = app ? app->GetViewerControl() : nullptr)
         ControlBaseBroadcast(control, commandId, args);
@@ -282,9 +333,21 @@ ListMenuState CProgramMenus::GetListMenuState(bool cloud)
 
 FolderTreeMenuState CProgramMenus::GetFolderTreeMenuState()
 {
-    // The folder tree belongs to the browsing panes; without them nothing is selected there.
+    // Without a tree whose menu runs nothing is selected there.
     FolderTreeMenuState state;
     state.hasThumbWindow = Browser() != nullptr;
+    if (!m_tree)
+        return state;
+    const FolderTreeItem* selected = m_tree->GetSelectedItem();
+    if (IBaseList* list = List()) {
+        if (auto folder = list->GetCurrentFolder())
+            state.currentFolderHasPhotos
+                = folder->GetCountOfKind(kKindPhoto) > 0 || folder->GetCountOfKind(kKindArchivePhoto) > 0;
+    }
+    state.selectedIsRoot = m_tree->IsRootItem(selected);
+    state.clipboardHasFiles = CZPClipboardUtil::GetFileCount(m_tree->m_hWnd) > 0;
+    state.hasSelected = selected && !selected->computer;
+    state.canMove = state.canDelete = state.canRename = IsChangeableTreeFolder(*m_tree, selected);
     return state;
 }
 
@@ -299,13 +362,16 @@ bool CProgramMenus::GetListSort(bool cloud, int& kind, int& ascending)
     return true;
 }
 
-void CProgramMenus::RunInPlace(int menuId, bool)
+void CProgramMenus::RunInPlace(int menuId, bool fromTree)
 {
     switch (menuId) {
     case ImageView: Raise(kOpenSelectedContent, {}); return;
     case FullScreen: Raise(kShowFullScreenImageView, {}); return;
     case ShowInExplorer:
-        if (IBaseList* list = List()) {
+        if (fromTree && m_tree) {
+            if (const FolderTreeItem* item = m_tree->GetSelectedItem(); item && !item->path.empty())
+                OpenInExplorer(item->path.c_str(), FALSE);
+        } else if (IBaseList* list = List()) {
             if (auto folder = list->GetCurrentFolder(); folder && folder->GetPath())
                 OpenInExplorer(folder->GetPath(), FALSE);
         }
@@ -314,4 +380,148 @@ void CProgramMenus::RunInPlace(int menuId, bool)
         // Slideshow and the empty photo windows are not in this build (grayed).
         return;
     }
+}
+
+// ---- the folder tree ----
+
+void CProgramMenus::JoinFolderTree(CFolderTreeCtrl& tree)
+{
+    // The tree may outlive the menus (and the other way round): each call looks them up.
+    CFolderTreeCtrl* joined = &tree;
+    tree.SetContextMenu([joined](HWND owner, int x, int y) {
+        if (CProgramMenus* menus = Installed())
+            menus->PopupTreeMenu(*joined, owner, x, y);
+    });
+    tree.SetCommandSink([joined](int id) {
+        CProgramMenus* menus = Installed();
+        return menus && menus->RunTreeCommand(*joined, id);
+    });
+    tree.SetKeySink([joined](UINT message, WPARAM key, LPARAM keyData) {
+        CProgramMenus* menus = Installed();
+        return menus && menus->TranslateTreeKey(*joined, message, static_cast<int>(key), keyData);
+    });
+}
+
+void CProgramMenus::PopupTreeMenu(CFolderTreeCtrl& tree, HWND owner, int x, int y)
+{
+    // The states are the tree's while its menu is open; the choice comes back to the tree.
+    m_tree = &tree;
+    m_treeMenu.Popup(owner, x, y);
+    m_tree = nullptr;
+}
+
+bool CProgramMenus::RunTreeCommand(CFolderTreeCtrl& tree, int id)
+{
+    if (ViewerMenuRows(MenuResource::FolderTree).empty())
+        return false;
+    bool known = false;
+    for (const user::MenuEntry& row : ViewerMenuRows(MenuResource::FolderTree))
+        known = known || static_cast<int>(row.id) == id;
+    if (!known)
+        return false;
+    m_tree = &tree;
+    m_treeMenu.DispatchCommand(id);
+    m_tree = nullptr;
+    return true;
+}
+
+bool CProgramMenus::TranslateTreeKey(CFolderTreeCtrl& tree, UINT message, int key, LPARAM keyData)
+{
+    const AcceleratorRow* row = m_treeAccelerator.FindRow(message, key);
+    if (!row) {
+        // The program menu's keys (printing, settings…) work from the tree too.
+        CBaseAccelerator* accelerator = m_set.GetAccelerator();
+        return accelerator && Translate(*accelerator, message, key, keyData, true);
+    }
+    if (!row->menuId || !IsAvailable(row->menuId))
+        return false;
+    if (IsTreeOwnItem(row->menuId))
+        return tree.RunCommand(row->menuId);
+    m_tree = &tree;
+    const bool taken = m_treeAccelerator.TranslateKey(message, key, keyData) != 0;
+    m_tree = nullptr;
+    return taken;
+}
+
+bool CProgramMenus::IsChangeableTreeFolder(const CFolderTreeCtrl& tree, const FolderTreeItem* item)
+{
+    // Roots, Computer, and the archives the tree enters (files, not folders) stay as they are.
+    return item && !item->computer && !tree.IsRootItem(item) && !item->path.empty()
+        && PathIsDirectoryW(item->path.c_str());
+}
+
+bool CProgramMenus::RaiseForTree(CFolderTreeCtrl& tree, int commandId, const CommandArgs& args)
+{
+    switch (commandId) {
+    case kCopyFiles: CopyTreeFolder(tree, args.Get<int>(0) == 1); return true;
+    case kPasteFiles: PasteIntoTreeFolder(tree); return true;
+    case kDeleteContent: DeleteTreeFolder(tree); return true;
+    case kMakeNewFolder: tree.RunCommand(CFolderTreeCtrl::kCmdNewFolder); return true;
+    default: return false;
+    }
+}
+
+void CProgramMenus::CopyTreeFolder(CFolderTreeCtrl& tree, bool cut)
+{
+    const FolderTreeItem* item = tree.GetSelectedItem();
+    // A cut of a folder that cannot be moved would lose nothing but mislead: only copies.
+    if (!item || item->computer || item->path.empty() || (cut && !IsChangeableTreeFolder(tree, item)))
+        return;
+    if (IBaseList* list = List())
+        list->ClearCutMarks();
+    CZPClipboardUtil::SetFiles({ item->path }, cut);
+    if (cut)
+        tree.MarkCut();
+    else
+        tree.ClearCutMark();
+}
+
+void CProgramMenus::PasteIntoTreeFolder(CFolderTreeCtrl& tree)
+{
+    FolderTreeItem* item = tree.GetSelectedItem();
+    if (!item || item->computer || item->path.empty() || !PathIsDirectoryW(item->path.c_str()))
+        return;
+    CViewerView* view = View();
+    CViewerWndBase* browser = view ? view->GetViewerWnd(kWndBrowser, 0) : nullptr;
+    HWND owner = browser && browser->m_hWnd ? browser->m_hWnd : tree.m_hWnd;
+    if (CZPClipboardUtil::PasteFiles(owner, item->path) == 1)
+        tree.RefreshItem(item);
+    tree.ClearCutMark();
+    if (IBaseList* list = List()) {
+        list->ClearCutMarks();
+        if (auto folder = list->GetCurrentFolder(); folder && folder->GetPath() && item->path == folder->GetPath()) {
+            int32_t remove = 1;
+            int32_t resort = 0;
+            folder->Refresh(remove, resort);
+        }
+        InvalidateRect(list->GetHwnd(), nullptr, TRUE);
+    }
+}
+
+void CProgramMenus::DeleteTreeFolder(CFolderTreeCtrl& tree)
+{
+    // The tree's own selected folder goes, never the list's; archives and the tops never.
+    FolderTreeItem* item = tree.GetSelectedItem();
+    if (!IsChangeableTreeFolder(tree, item))
+        return;
+    const bool permanent = ShiftHeld();
+    if (permanent
+        && MessageBoxW(tree.m_hWnd, u"선택한 항목을 휴지통에 넣지 않고 영구히 삭제하시겠습니까?", u"삭제",
+               MB_YESNO | MB_ICONWARNING)
+            != IDYES)
+        return;
+    FolderTreeItem* parent = item->parent;
+    const std::u16string path = item->path;
+    const std::u16string name = item->text;
+    CShellFileOp operation;
+    operation.Setup(FO_DELETE, tree.m_hWnd, false, !permanent, false, false, true, false, false);
+    operation.AddSource(path);
+    if (!operation.Execute() || PathIsDirectoryW(path.c_str()))
+        return;
+    tree.FolderVanished(parent->path, name);
+    // The folder shown was the one deleted: its parent is shown in its place.
+    tree.SelectItem(parent);
+    tree.OnItemSelected(parent, 0);
+    if (IBaseList* list = List())
+        SetFocus(list->GetHwnd());
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 // The program's menus: the program menu of the main-menu button, the thumbnail list's menu,
-// and the keyboard tables of the browser, all from the viewer's dialogs, over the viewer's
-// windows. Items whose action belongs to a part this build does not have are grayed and their
+// the folder tree's menu, the photo windows' right-click menus, and the keyboard tables of the
+// browser and the tree, all from the viewer's dialogs, over the viewer's windows. Items whose action belongs to a part this build does not have are grayed and their
 // keys are left to the window they were meant for.
 
+#include "CProgramPhotoMenuHost.h"
 #include "IViewerMenus.h"
 #include "dialogs/menus/BrowserMenus.h"
 #include "dialogs/menus/IViewerMenuHost.h"
@@ -12,8 +13,10 @@
 
 #include <vector>
 
+class CFolderTreeCtrl;
 class IBaseList;
 class IBrowserWnd;
+struct FolderTreeItem;
 
 class CProgramMenus final : public IViewerMenus, public IViewerMenuHost {
 public:
@@ -25,6 +28,14 @@ public:
     // Menu ids and commands whose action this build does not have.
     static bool IsAvailable(int menuId);
     static bool IsCommandAvailable(int command);
+    static std::vector<int> MissingIds();
+    // The menus the program runs now, or null.
+    static CProgramMenus* Installed();
+
+    // The tree's right-click menu, the items it leaves to the viewer and its keys go through
+    // the program's folder-tree menu and table; file actions of its items act on the tree's
+    // selected folder.
+    static void JoinFolderTree(CFolderTreeCtrl& tree);
 
     // IViewerMenus
     void SelectForWindowType(int type) override;
@@ -57,9 +68,24 @@ private:
     // The key to an accelerator when its row maps it to something this build does.
     bool Translate(CBaseAccelerator& accelerator, UINT message, int key, LPARAM keyData, bool programMenu);
 
+    void PopupTreeMenu(CFolderTreeCtrl& tree, HWND owner, int x, int y);
+    bool RunTreeCommand(CFolderTreeCtrl& tree, int id);
+    bool TranslateTreeKey(CFolderTreeCtrl& tree, UINT message, int key, LPARAM keyData);
+    // The tree's own file actions on its selected folder (the control's act on the list).
+    bool RaiseForTree(CFolderTreeCtrl& tree, int commandId, const CommandArgs& args);
+    void CopyTreeFolder(CFolderTreeCtrl& tree, bool cut);
+    void PasteIntoTreeFolder(CFolderTreeCtrl& tree);
+    void DeleteTreeFolder(CFolderTreeCtrl& tree);
+    static bool IsChangeableTreeFolder(const CFolderTreeCtrl& tree, const FolderTreeItem* item);
+
     CExplorerMenuSet m_set;
     CImageListMenu m_listMenu;
     CImageListAccelerator m_listAccelerator;
+    CFolderTreeMenu m_treeMenu;
+    CFolderTreeAccelerator m_treeAccelerator;
+    // The tree whose menu item or key runs now; its file items act on it.
+    CFolderTreeCtrl* m_tree { nullptr };
+    CProgramPhotoMenuHost m_photoHost;
     // The menu shown last gets the command the window system posts back.
     CBaseMenu* m_shown { nullptr };
 };

@@ -9,6 +9,7 @@
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
 #include "IMainFrame.h"
+#include "ProgramMenus.h"
 #include "ViewerWindowTypes.h"
 #include "CViewerApplication.h"
 #include "CViewerControl.h"
@@ -45,7 +46,12 @@ namespace {
 // The browsing panes of the browser window, made over the view's model when the browser is.
 class BrowserPanes : public IBrowserPanes {
 public:
-    HWND CreateLeftPane(HWND parent, HWND) override { return Panes().CreateLeftPane(parent); }
+    HWND CreateLeftPane(HWND parent, HWND) override
+    {
+        HWND pane = Panes().CreateLeftPane(parent);
+        CProgramMenus::JoinFolderTree(Panes().Tree());
+        return pane;
+    }
     HWND CreateHeader(HWND parent, HWND) override { return Panes().CreateHeader(parent); }
     void Destroy() override
     {

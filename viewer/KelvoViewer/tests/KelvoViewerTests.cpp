@@ -904,43 +904,10 @@ protected:
             reinterpret_cast<LPARAM>(&count));
         return count;
     }
-    // Opens a menu with `open`; while it runs, `look` sees the popup and its menu, then `key`
-    // is pressed in it (0 closes it). False when no menu was shown.
+    // Opens a menu of the frame with `open`; see ViewerAppDriver::RunMenu.
     bool RunMenu(const std::function<void()>& open, const std::function<void(HWND, HMENU)>& look, int key)
     {
-        struct Run {
-            std::function<void(HWND, HMENU)> look;
-            int key;
-            int idles { 0 };
-            bool shown { false };
-            WNDPROC proc { nullptr };
-        };
-        static Run* s_run;
-        Run run { look, key };
-        s_run = &run;
-        const HWND frame = m_driver.FrameHwnd();
-        run.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(frame, GWLP_WNDPROC,
-            reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-                if (message == WM_ENTERIDLE && s_run->idles++ == 0) {
-                    HWND popup = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
-                    HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
-                    s_run->shown = popup && menu;
-                    if (s_run->shown)
-                        s_run->look(popup, menu);
-                    const int vk = s_run->key ? s_run->key : VK_ESCAPE;
-                    user::test::Key(vk, true);
-                    user::test::Key(vk, false);
-                    PostMessageW(hwnd, WM_NULL, 0, 0);
-                } else if (message == WM_ENTERIDLE && s_run->idles > 20) {
-                    EndMenu();
-                }
-                return CallWindowProcW(s_run->proc, hwnd, message, wParam, lParam);
-            })));
-        open();
-        m_driver.PumpUntilIdle();
-        SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(run.proc));
-        s_run = nullptr;
-        return run.shown;
+        return m_driver.RunMenu(m_driver.FrameHwnd(), open, look, key);
     }
     HWND ListWindow()
     {

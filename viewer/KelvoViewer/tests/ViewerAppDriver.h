@@ -14,9 +14,11 @@
 #include "usertest.h"
 #include "usertest_paint.h"
 #include "winuser.h"
+#include "winusermenu.h"
 #include "winutf.h"
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <thread>
 #include <string>
@@ -99,6 +101,44 @@ public:
         user::test::Key(vk, true);
         user::test::Key(vk, false);
         PumpUntilIdle();
+    }
+
+    // Opens a menu owned by `owner` with `open`; while it runs, `look` sees the popup and its
+    // menu, then `key` is pressed in it (0 closes it). False when no menu was shown.
+    bool RunMenu(HWND owner, const std::function<void()>& open, const std::function<void(HWND, HMENU)>& look, int key)
+    {
+        struct Run {
+            std::function<void(HWND, HMENU)> look;
+            int key;
+            int idles { 0 };
+            bool shown { false };
+            WNDPROC proc { nullptr };
+        };
+        static Run* s_run;
+        Run run { look, key };
+        s_run = &run;
+        run.proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(owner, GWLP_WNDPROC,
+            reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+                if (message == WM_ENTERIDLE && s_run->idles++ == 0) {
+                    HWND popup = FindWindowExW(nullptr, nullptr, u"#32768", nullptr);
+                    HMENU menu = popup ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
+                    s_run->shown = popup && menu;
+                    if (s_run->shown)
+                        s_run->look(popup, menu);
+                    const int vk = s_run->key ? s_run->key : VK_ESCAPE;
+                    user::test::Key(vk, true);
+                    user::test::Key(vk, false);
+                    PostMessageW(hwnd, WM_NULL, 0, 0);
+                } else if (message == WM_ENTERIDLE && s_run->idles > 20) {
+                    EndMenu();
+                }
+                return CallWindowProcW(s_run->proc, hwnd, message, wParam, lParam);
+            })));
+        open();
+        PumpUntilIdle();
+        SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(run.proc));
+        s_run = nullptr;
+        return run.shown;
     }
 
     bool Screenshot(const std::filesystem::path& png) const

@@ -4,6 +4,9 @@
 #include "browse/cloud/StoviaCache.h"
 #include "browse/panes/CPaneHub.h"
 
+#include "browse/panes/PaneHelpers.h"
+
+#include "SkinPaint.h"
 #include "fileapi.h"
 
 #include <filesystem>
@@ -23,17 +26,29 @@ void CStoviaTreeWnd::ShowLoginPane(bool show)
         }
         m_login.ShowWindow(SW_SHOW);
     } else {
-        if (!m_tree.m_hWnd) {
-            RECT none {};
-            m_tree.SetListStyle(kListStyleStovia);
-            m_tree.Create(m_hWnd, none, u"StoviaTreeCtrl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-            m_tree.Init(m_manager);
-            m_tree.InsertSingleRoot(u"Stovia", u"");
-            CPaneHub::GetInstance().SetStoviaTree(&m_tree);
-        }
+        if (!m_tree.m_hWnd)
+            CreateTree();
         m_tree.ShowWindow(SW_SHOW);
     }
     Layout();
+}
+
+void CStoviaTreeWnd::CreateTree()
+{
+    RECT none {};
+    m_tree.SetListStyle(kListStyleStovia);
+    m_tree.Create(m_hWnd, none, u"StoviaTreeCtrl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_tree.Init(m_manager);
+    m_tree.InsertSingleRoot(u"Stovia", u"");
+    CPaneHub::GetInstance().SetStoviaTree(&m_tree);
+    WrapInSkinScroll(m_scroll, m_tree.m_hWnd, TreeScrollImages());
+}
+
+LRESULT CStoviaTreeWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CSkinPaint paint(m_hWnd);
+    FillSolid(paint.dc(), paint.client(), RGB(255, 255, 255));
+    return 0;
 }
 
 void CStoviaTreeWnd::BuildRoot(bool select)
@@ -69,13 +84,15 @@ void CStoviaTreeWnd::Layout()
     GetClientRect(&client);
     if (client.right <= client.left || client.bottom <= client.top)
         return;
+    // The host carries the tree; a tree without one is placed itself.
+    HWND treeFrame = m_scroll.m_hWnd ? m_scroll.m_hWnd : m_tree.m_hWnd;
     if (m_loginPane) {
-        if (m_tree.m_hWnd)
-            m_tree.MoveWindow(0, 0, 0, 0);
+        if (treeFrame)
+            ::MoveWindow(treeFrame, 0, 0, 0, 0, TRUE);
         if (m_login.m_hWnd)
             m_login.MoveWindow(&client);
-    } else if (m_tree.m_hWnd) {
-        m_tree.MoveWindow(&client);
+    } else if (treeFrame) {
+        ::MoveWindow(treeFrame, client.left, client.top, client.right - client.left, client.bottom - client.top, TRUE);
     }
 }
 

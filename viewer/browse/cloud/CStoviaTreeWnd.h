@@ -7,6 +7,7 @@
 #include "browse/tree/CFolderTreeCtrl.h"
 
 #include "atlwin.h"
+#include "scroll/CSkinScrollWnd.h"
 
 class CStoviaTreeWnd : public CWindowImpl<CStoviaTreeWnd> {
 public:
@@ -17,6 +18,7 @@ public:
     BEGIN_MSG_MAP(CStoviaTreeWnd)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
     END_MSG_MAP()
 
     void SetContext(ContentManager* manager, bool loginPane)
@@ -30,10 +32,14 @@ public:
     void OnLoginEvent(int code);
     CStoviaLoginWnd& LoginWindow() { return m_login; }
     CFolderTreeCtrl& Tree() { return m_tree; }
+    CSkinScrollWnd& ScrollWnd() { return m_scroll; }
 
 private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    // The tree inside its skin scroll host, created on first need.
+    void CreateTree();
     void Layout();
     void BuildRoot(bool select);
 
@@ -41,4 +47,5 @@ private:
     bool m_loginPane { true };
     CStoviaLoginWnd m_login;
     CFolderTreeCtrl m_tree;
+    CSkinScrollWnd m_scroll;
 };

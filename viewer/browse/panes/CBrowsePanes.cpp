@@ -88,3 +88,37 @@ void CBrowsePanes::BookmarkAdd()
     if (!bookmarks->HasPath(path))
         bookmarks->AddBookmarkPath(path);
 }
+
+HWND CBrowsePanes::GetCurrentTreeWindow() const
+{
+    CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
+    return tree && tree->IsWindow() ? tree->m_hWnd : nullptr;
+}
+
+bool CBrowsePanes::TakesViewerKey(HWND target) const
+{
+    CPaneHub& hub = CPaneHub::GetInstance();
+    CFolderTreeCtrl* tree = hub.GetCurrentTree();
+    if (!tree || !tree->IsWindow() || tree->IsRenaming())
+        return false;
+    CBookMarkView* bookmarks = hub.GetBookmarkList();
+    return !(target && bookmarks && bookmarks->m_hWnd == target);
+}
+
+void CBrowsePanes::ClearCurrentTreeCutMark()
+{
+    if (CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree())
+        tree->ClearCutMark();
+}
+
+bool CBrowsePanes::CurrentTreeToParent()
+{
+    CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
+    if (!tree || !tree->IsWindow())
+        return false;
+    FolderTreeItem* selected = tree->GetSelectedItem();
+    if (!selected || !selected->parent)
+        return false;
+    tree->MoveToParent();
+    return true;
+}

@@ -30,6 +30,10 @@ public:
     void PrevAddresMenu(HWND owner, int x, int y) override;
     void NextAddresMenu(HWND owner, int x, int y) override;
     void BookmarkAdd() override;
+    HWND GetCurrentTreeWindow() const override;
+    bool TakesViewerKey(HWND target) const override;
+    void ClearCurrentTreeCutMark() override;
+    bool CurrentTreeToParent() override;
 
 private:
     // Shows a location taken from the history; `move` is the history's move flag.

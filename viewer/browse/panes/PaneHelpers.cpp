@@ -2,7 +2,10 @@
 
 #include "UiTextTable.h"
 #include "atlimage.h"
+#include "scroll/CSkinScrollWnd.h"
 #include "xamlui/ZipManager.h"
+
+#include <algorithm>
 
 std::u16string PaneText(const char16_t* key, const char16_t* fallback)
 {
@@ -34,6 +37,95 @@ void DrawTriangle(HDC dc, const RECT& r, COLORREF colour, bool down)
     }
     SelectObject(dc, old);
     DeleteObject(pen);
+}
+
+ATL::CImage* PanePicture(const char16_t* entry)
+{
+    return XamlUi::ZipManager::GetInstance()->GetCImage(entry);
+}
+
+bool DrawPicture(HDC dc, const char16_t* entry, const RECT& r)
+{
+    ATL::CImage* picture = PanePicture(entry);
+    if (!picture || r.right <= r.left || r.bottom <= r.top)
+        return picture != nullptr;
+    picture->Draw(dc, r);
+    return true;
+}
+
+bool DrawPictureFrame(HDC dc, const char16_t* entry, int index, int count, const RECT& r)
+{
+    ATL::CImage* picture = PanePicture(entry);
+    if (!picture || count < 1)
+        return false;
+    const int width = picture->GetWidth() / count;
+    if (width <= 0)
+        return false;
+    index = std::clamp(index, 0, count - 1);
+    picture->Draw(dc, r, RECT { index * width, 0, (index + 1) * width, picture->GetHeight() });
+    return true;
+}
+
+bool DrawThreePart(HDC dc, const char16_t* left, const char16_t* middle, const char16_t* right, const RECT& r)
+{
+    ATL::CImage* l = PanePicture(left);
+    ATL::CImage* m = PanePicture(middle);
+    ATL::CImage* rr = PanePicture(right);
+    if (!l || !m || !rr)
+        return false;
+    const int leftWidth = std::min<int>(l->GetWidth(), (r.right - r.left) / 2);
+    const int rightWidth = std::min<int>(rr->GetWidth(), r.right - r.left - leftWidth);
+    l->Draw(dc, RECT { r.left, r.top, r.left + leftWidth, r.bottom });
+    if (r.right - rightWidth > r.left + leftWidth)
+        m->Draw(dc, RECT { r.left + leftWidth, r.top, r.right - rightWidth, r.bottom });
+    rr->Draw(dc, RECT { r.right - rightWidth, r.top, r.right, r.bottom });
+    return true;
+}
+
+SkinScrollImages TreeScrollImages(bool verticalOnly)
+{
+    using S = SkinScrollImages;
+    struct Row {
+        S::Slot slot;
+        const char16_t* entry;
+        bool vertical;
+        bool inBookmarks;
+    };
+    static constexpr Row kRows[] = {
+        { S::VUp, u"/Assets/Images/Main/SkinScroll/tree/Vertical/Up_Btn.png", true, true },
+        { S::VDown, u"/Assets/Images/Main/SkinScroll/tree/Vertical/Down_Btn.png", true, true },
+        { S::VTrack, u"/Assets/Images/Main/SkinScroll/tree/Vertical/back.png", true, false },
+        { S::VThumbTop, u"/Assets/Images/Main/SkinScroll/tree/Vertical/Thumb_Top.png", true, true },
+        { S::VThumbMiddle, u"/Assets/Images/Main/SkinScroll/tree/Vertical/Thumb_Middle.png", true, true },
+        { S::VThumbBottom, u"/Assets/Images/Main/SkinScroll/tree/Vertical/Thumb_Bottom.png", true, true },
+        { S::VGrip, u"/Assets/Images/Main/SkinScroll/tree/Vertical/Thumb_Line.png", true, false },
+        { S::HLeft, u"/Assets/Images/Main/SkinScroll/tree/Horizontal/Left_Btn.png", false, false },
+        { S::HRight, u"/Assets/Images/Main/SkinScroll/tree/Horizontal/Right_Btn.png", false, false },
+        { S::HTrack, u"/Assets/Images/Main/SkinScroll/tree/Horizontal/back.png", false, false },
+        { S::HThumbLeft, u"/Assets/Images/Main/SkinScroll/tree/Horizontal/Thumb_Top.png", false, false },
+        { S::HThumbMiddle, u"/Assets/Images/Main/SkinScroll/tree/Horizontal/Thumb_Middle.png", false, false },
+        { S::HThumbRight, u"/Assets/Images/Main/SkinScroll/tree/Horizontal/Thumb_Bottom.png", false, false },
+        { S::HGrip, u"/Assets/Images/Main/SkinScroll/tree/Horizontal/Thumb_Line.png", false, false },
+    };
+    S images;
+    images.background = RGB(245, 246, 247);
+    for (const Row& row : kRows)
+        if (!verticalOnly || row.inBookmarks)
+            images.images[row.slot] = PanePicture(row.entry);
+    return images;
+}
+
+bool WrapInSkinScroll(CSkinScrollWnd& host, HWND wnd, const SkinScrollImages& images)
+{
+    if (!host.Attach(wnd, images))
+        return false;
+    // The host copies the window's visibility, which reads hidden while its parent is made.
+    host.ShowWindow(SW_SHOWNA);
+    // From the vertical bar, so the host copies the window's state into that bar.
+    const LPARAM bar = reinterpret_cast<LPARAM>(host.VerticalBar().m_hWnd);
+    host.SendMessage(WM_VSCROLL, SB_THUMBPOSITION, bar);
+    host.SendMessage(WM_VSCROLL, SB_ENDSCROLL, bar);
+    return true;
 }
 
 void DrawFolderMark(HDC dc, int x, int y)

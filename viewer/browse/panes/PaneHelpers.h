@@ -5,6 +5,10 @@
 
 #include "wingdi.h"
 
+#include "scroll/SkinScrollImages.h"
+
+class CSkinScrollWnd;
+
 #include <string>
 
 // The language text of a key, or `fallback` while the asset package has none.
@@ -13,6 +17,21 @@ std::u16string PaneText(const char16_t* key, const char16_t* fallback);
 void FillSolid(HDC dc, const RECT& r, COLORREF colour);
 // A small triangle centred in `r`, pointing down or right (expand marks, list arrows).
 void DrawTriangle(HDC dc, const RECT& r, COLORREF colour, bool down);
+// A picture of the asset package, or null while the package has none.
+ATL::CImage* PanePicture(const char16_t* entry);
+// Draws a picture stretched over `r` (its alpha kept); false without the picture.
+bool DrawPicture(HDC dc, const char16_t* entry, const RECT& r);
+// Frame `index` of `count` side-by-side frames of a picture, stretched over `r`.
+bool DrawPictureFrame(HDC dc, const char16_t* entry, int index, int count, const RECT& r);
+// A left cap, stretched middle and right cap across `r`, each cap at its own width.
+bool DrawThreePart(HDC dc, const char16_t* left, const char16_t* middle, const char16_t* right, const RECT& r);
+
+// The skin scroll pictures of the folder trees on the light pane background; `vertical
+// only` leaves the horizontal bar and the track without pictures (the bookmark list).
+SkinScrollImages TreeScrollImages(bool verticalOnly = false);
+// Puts `wnd` into `host`, shown, with its bars matching the window's scroll state.
+bool WrapInSkinScroll(CSkinScrollWnd& host, HWND wnd, const SkinScrollImages& images);
+
 // A 16 × 13 folder mark with its top-left corner at (x, y).
 void DrawFolderMark(HDC dc, int x, int y);
 

@@ -8,6 +8,7 @@
 #include "usertest.h"
 #include "usertest_paint.h"
 #include "winuser.h"
+#include "xamlui/ZipManager.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,8 @@ protected:
         if (m_host && IsWindow(m_host))
             DestroyWindow(m_host);
         Pump();
+        if (m_package)
+            XamlUi::ZipManager::ReleaseInstance();
         user::test::ResetInputState();
         user::test::UseSystemClock();
         m_env.reset();
@@ -67,6 +70,13 @@ protected:
             DispatchMessageW(&msg);
         }
         user::test::PaintPending();
+    }
+    // Draws with the built asset package's pictures until the test ends.
+    void UsePackage()
+    {
+        const std::u16string package = std::filesystem::path(GLIMMORA_PACKAGE_DIR "/GlimmoraApp.zip").u16string();
+        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(package)) << "build the assets target first";
+        m_package = true;
     }
     std::filesystem::path Root() const { return m_env->root() / "files"; }
     static void MakeFile(const std::filesystem::path& path, const std::string& text = "x")
@@ -93,6 +103,7 @@ protected:
 
     std::unique_ptr<glimmora::test::ScopedTempEnv> m_env;
     HWND m_host { nullptr };
+    bool m_package { false };
 };
 
 inline std::u16string U16(const std::filesystem::path& path)

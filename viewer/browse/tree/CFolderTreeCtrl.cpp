@@ -38,6 +38,7 @@ constexpr COLORREF kBack = RGB(255, 255, 255);
 constexpr COLORREF kText = RGB(46, 48, 54);
 constexpr COLORREF kSelectedBack = RGB(68, 149, 230);
 constexpr COLORREF kExpander = RGB(120, 122, 128);
+constexpr COLORREF kCutText = RGB(160, 162, 166);
 constexpr int kLeftMargin = 4;
 constexpr int kExpanderWidth = 14;
 constexpr int kIconWidth = 20;
@@ -742,8 +743,51 @@ void CFolderTreeCtrl::Layout()
     for (auto& root : m_roots)
         LayoutItem(root.get(), 0, y);
     m_contentHeight = y + m_scroll;
-    if (m_hWnd)
+    if (m_hWnd) {
+        UpdateScrollBar();
         Invalidate();
+    }
+}
+
+void CFolderTreeCtrl::UpdateScrollBar()
+{
+    // Showing or hiding the bar sizes the window again, which lays it out again.
+    if (m_updatingBar)
+        return;
+    m_updatingBar = true;
+    RECT client {};
+    GetClientRect(&client);
+    SCROLLINFO info { sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, m_contentHeight - 1),
+        static_cast<UINT>(std::max<LONG>(0, client.bottom - client.top)), m_scroll, 0 };
+    ::SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    m_updatingBar = false;
+}
+
+LRESULT CFolderTreeCtrl::OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    RECT client {};
+    GetClientRect(&client);
+    const int height = client.bottom - client.top;
+    const int last = std::max(0, m_contentHeight - height);
+    int scroll = m_scroll;
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: scroll -= kRowHeight; break;
+    case SB_LINEDOWN: scroll += kRowHeight; break;
+    case SB_PAGEUP: scroll -= std::max(1, height); break;
+    case SB_PAGEDOWN: scroll += std::max(1, height); break;
+    case SB_THUMBPOSITION: scroll = HIWORD(wParam); break;
+    // A skin bar sends the whole position in lParam; the window's own bar sends none there.
+    case SB_THUMBTRACK: scroll = lParam ? static_cast<int>(lParam) : HIWORD(wParam); break;
+    case SB_TOP: scroll = 0; break;
+    case SB_BOTTOM: scroll = last; break;
+    default: return 0;
+    }
+    scroll = std::clamp(scroll, 0, last);
+    if (scroll != m_scroll) {
+        m_scroll = scroll;
+        Layout();
+    }
+    return 0;
 }
 
 void CFolderTreeCtrl::LayoutItem(FolderTreeItem* item, int depth, int& y)
@@ -783,6 +827,8 @@ void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) co
     } else if (&item == m_dropItem) {
         FillSolid(dc, label, RGB(236, 244, 252));
         colour = RGB(0, 0, 0);
+    } else if (&item == m_cutItem) {
+        colour = kCutText;
     }
     SetTextColor(dc, colour);
     DrawTextW(dc, item.text.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
@@ -1018,6 +1064,27 @@ void CFolderTreeCtrl::Forget(const FolderTreeItem* gone)
         m_slowClickItem = nullptr;
     if (within(m_dropItem))
         m_dropItem = nullptr;
+    if (within(m_cutItem))
+        m_cutItem = nullptr;
+}
+
+void CFolderTreeCtrl::MarkCut()
+{
+    ClearCutMark();
+    if (!m_selected || m_selected->path.empty() || !PathIsDirectoryW(m_selected->path.c_str()))
+        return;
+    m_cutItem = m_selected;
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CFolderTreeCtrl::ClearCutMark()
+{
+    if (!m_cutItem)
+        return;
+    m_cutItem = nullptr;
+    if (m_hWnd)
+        Invalidate();
 }
 
 // ---- label edit ----

@@ -91,6 +91,7 @@ public:
     MESSAGE_HANDLER(WM_KILLFOCUS, OnFocus)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+    MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
     MESSAGE_HANDLER(1055, OnDragEnter)
     MESSAGE_HANDLER(1056, OnDragOver)
     MESSAGE_HANDLER(1057, OnDragLeave)
@@ -166,6 +167,7 @@ public:
     const std::vector<std::unique_ptr<FolderTreeItem>>& Roots() const { return m_roots; }
     bool IsRootItem(const FolderTreeItem* item) const { return item && !item->parent; }
     std::u16string GetItemPath(const FolderTreeItem* item) const { return item ? item->path : std::u16string(); }
+    int GetScrollOffset() const { return m_scroll; }
     bool IsActive() const { return m_active; }
     void SetActive(bool active);
 
@@ -186,6 +188,11 @@ public:
     // Moves or copies dropped files into the highlighted folder; 1 when the operation ran.
     int DropFiles(const std::vector<std::u16string>& paths, DWORD effect);
     FolderTreeItem* GetDropHighlight() const { return m_dropItem; }
+    // The cut look on the selected folder while it waits on the clipboard (when its folder
+    // still exists), and off again (Escape, a paste).
+    void MarkCut();
+    void ClearCutMark();
+    FolderTreeItem* GetCutItem() const { return m_cutItem; }
     // Drops are taken (the cloud drive's tree takes none).
     void SetDragDropEnabled(bool enabled);
     bool IsDropTargetRegistered() const { return m_dropTarget.IsRegistered(); }
@@ -226,6 +233,9 @@ private:
     LRESULT OnFocus(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
+    // The window's own vertical bar follows the scroll in pixels (a skin host draws it).
+    void UpdateScrollBar();
     LRESULT OnDragEnter(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDragOver(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDragLeave(UINT, WPARAM, LPARAM, BOOL&);
@@ -263,6 +273,7 @@ private:
     int m_listStyle { kListStyleLocal };
     bool m_dropEnabled { true };
     FolderTreeItem* m_dropItem { nullptr };
+    FolderTreeItem* m_cutItem { nullptr };
     std::u16string m_draggedPath;
     std::function<bool()> m_bookmarkDragging;
     PaneDropTarget m_dropTarget;
@@ -279,5 +290,6 @@ private:
     KeySink m_keySink;
     int m_scroll { 0 };
     int m_contentHeight { 0 };
+    bool m_updatingBar { false };
     CSkinFont m_font;
 };

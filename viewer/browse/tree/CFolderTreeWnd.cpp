@@ -4,11 +4,8 @@
 #include "browse/bookmarks/CBookMarkView.h"
 #include "browse/panes/CPaneHub.h"
 
+#include "SkinPaint.h"
 #include "winuser.h"
-
-namespace {
-
-} // namespace
 
 CFolderTreeWnd::~CFolderTreeWnd() = default;
 
@@ -29,6 +26,15 @@ LRESULT CFolderTreeWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
         return bookmarks && bookmarks->IsDraggingBookmark();
     });
+    // The tree keeps its own scroll state; the skin host draws its bar and sends it the moves.
+    WrapInSkinScroll(m_scroll, m_tree.m_hWnd, TreeScrollImages());
+    return 0;
+}
+
+LRESULT CFolderTreeWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CSkinPaint paint(m_hWnd);
+    FillSolid(paint.dc(), paint.client(), RGB(255, 255, 255));
     return 0;
 }
 
@@ -47,7 +53,9 @@ LRESULT CFolderTreeWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 
 LRESULT CFolderTreeWnd::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
-    if (m_tree.m_hWnd)
+    if (m_scroll.m_hWnd)
+        m_scroll.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
+    else if (m_tree.m_hWnd)
         m_tree.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
     return 0;
 }

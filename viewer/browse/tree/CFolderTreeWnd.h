@@ -7,6 +7,7 @@
 #include "browse/tree/CZPFolderTreeCtrlEvent.h"
 
 #include "atlwin.h"
+#include "scroll/CSkinScrollWnd.h"
 
 #include <memory>
 
@@ -22,6 +23,7 @@ public:
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     END_MSG_MAP()
 
@@ -29,6 +31,7 @@ public:
     void SetContext(ContentManager* manager) { m_manager = manager; }
     CFolderTreeCtrl& Tree() { return m_tree; }
     CZPFolderTreeCtrlEvent* Companion() { return m_companion.get(); }
+    CSkinScrollWnd& ScrollWnd() { return m_scroll; }
     // Asks (Yes/No) and adds the selected folder to the bookmarks.
     void AddBookmark();
     using Ask = std::function<int(const std::u16string&, const std::u16string&, UINT)>;
@@ -40,9 +43,11 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
 
     ContentManager* m_manager { nullptr };
     CFolderTreeCtrl m_tree;
     std::unique_ptr<CZPFolderTreeCtrlEvent> m_companion;
+    CSkinScrollWnd m_scroll;
     Ask m_ask;
 };

@@ -6,6 +6,7 @@
 #include "common/settings/CZPRegData.h"
 #include "winuser.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -98,9 +99,21 @@ void CBaseImageViewPopupMenu::Popup(HWND owner, int x, int y)
     TrackResource(204, 0, owner, x, y, [this](HMENU menu) { Prepare(menu); });
 }
 
+bool CBaseImageViewPopupMenu::IsUnavailable(int id) const
+{
+    if (!m_photoHost)
+        return true;
+    const std::vector<int> ids = m_photoHost->UnavailableIds();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
 void CBaseImageViewPopupMenu::Prepare(HMENU menu)
 {
-    if (!m_photoHost || !m_photoHost->HasMenuStatus() || !m_photoHost->GetSettings())
+    if (!m_photoHost)
+        return;
+    for (int id : m_photoHost->UnavailableIds())
+        EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | MF_GRAYED);
+    if (!m_photoHost->HasMenuStatus() || !m_photoHost->GetSettings())
         return;
     IPhotoMenuHost& host = *m_photoHost;
     EnableMenuItem(menu, host.QueryMenuStatus(QueryViewMode), MF_BYCOMMAND | MF_GRAYED);
@@ -127,7 +140,7 @@ void CBaseImageViewPopupMenu::Prepare(HMENU menu)
 
 void CBaseImageViewPopupMenu::DispatchCommand(int id)
 {
-    if (!m_photoHost || !m_photoHost->HasControl())
+    if (!m_photoHost || !m_photoHost->HasControl() || IsUnavailable(id))
         return;
     if (!DispatchOwn(id))
         DispatchShared(id);
@@ -278,7 +291,7 @@ void CSlideViewPopupMenu::Prepare(HMENU menu)
 
 void CSlideViewPopupMenu::DispatchCommand(int id)
 {
-    if (!m_photoHost || !m_photoHost->HasControl())
+    if (!m_photoHost || !m_photoHost->HasControl() || IsUnavailable(id))
         return;
     IPhotoMenuHost& host = *m_photoHost;
     IPhotoMenuHost::Photo photo;

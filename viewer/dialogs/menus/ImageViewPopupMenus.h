@@ -9,6 +9,7 @@
 #include "common/controls/CommandArgs.h"
 
 #include <string>
+#include <vector>
 
 class CZPRegData;
 
@@ -48,6 +49,9 @@ public:
     virtual void SendInfoCommand(int wndType) = 0;
     virtual void ShowInFileManager(const std::u16string& path) = 0;
     virtual void FocusWindow(HWND window) = 0;
+    // Ids whose state the menus cannot see (a part the program does not have, or what the
+    // window in front grays): grayed in the menu and never run.
+    virtual std::vector<int> UnavailableIds() { return {}; }
 };
 
 class CBaseImageViewPopupMenu : public CBaseGlimmoraMenu {
@@ -59,6 +63,7 @@ public:
     virtual void Prepare(HMENU menu);
 
 protected:
+    bool IsUnavailable(int id) const;
     // Handled by one kind of menu only; false when not handled.
     virtual bool DispatchOwn(int id) = 0;
     bool DispatchShared(int id);

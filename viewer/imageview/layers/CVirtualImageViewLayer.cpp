@@ -4,6 +4,7 @@
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVPageView.h"
 #include "imageview/tools/CZPVToolManager.h"
+#include "imageview/window/PhotoMenuHost.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -112,6 +113,19 @@ int CVirtualImageViewLayer::OnLButtonDblClk(UINT, int, int)
         m_tools->GetCurrentTool()->OnLButtonDblClk();
     if (m_pageView)
         m_pageView->OnLayerDoubleClick();
+    return 1;
+}
+
+int CVirtualImageViewLayer::OnRButtonUp(UINT, int x, int y)
+{
+    RECT rect {};
+    GetRect(&rect);
+    POINT at { x + rect.left, y + rect.top };
+    HWND host = GetHostWindow();
+    if (!host)
+        return 0;
+    ClientToScreen(host, &at);
+    PopupPhotoMenu(host, at.x, at.y);
     return 1;
 }
 

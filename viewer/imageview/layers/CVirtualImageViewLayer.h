@@ -27,6 +27,8 @@ public:
     int OnLButtonDown(UINT flags, int x, int y) override;
     int OnLButtonUp(UINT flags, int x, int y) override;
     int OnLButtonDblClk(UINT flags, int x, int y) override;
+    // The photo menu at the click, owned by the page window.
+    int OnRButtonUp(UINT flags, int x, int y) override;
     int OnMouseMove(UINT flags, int x, int y) override;
     int OnMouseEnter() override;
     int OnMouseLeave() override;

@@ -823,8 +823,11 @@ void CZPVPageView::Rotate(int direction)
             return;
     }
     if (layer->Rotate(direction)) {
-        if (CZPCacheManager* loader = GetLoader())
+        // The turned file is decoded again: queue 0 would otherwise count it as delivered.
+        if (CZPCacheManager* loader = GetLoader()) {
             loader->ClearBitmaps();
+            loader->ClearQueueDoneFlags(CZPCacheManager::kQueueBitmaps);
+        }
         ShowContent(GetSelectedIndex(), 1, 1);
     }
 }
@@ -833,8 +836,10 @@ void CZPVPageView::Flip(int direction)
 {
     CVirtualViewLayer* layer = SelectedOrMain();
     if (layer && layer->Flip(direction)) {
-        if (CZPCacheManager* loader = GetLoader())
+        if (CZPCacheManager* loader = GetLoader()) {
             loader->ClearBitmaps();
+            loader->ClearQueueDoneFlags(CZPCacheManager::kQueueBitmaps);
+        }
         ShowContent(GetSelectedIndex(), 1, 1);
     }
 }

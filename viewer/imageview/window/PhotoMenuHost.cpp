@@ -122,10 +122,15 @@ IPhotoMenuHost* g_installed = nullptr;
 
 } // namespace
 
-IPhotoMenuHost* GetPhotoMenuHost()
+IPhotoMenuHost& GetAppPhotoMenuHost()
 {
     static AppPhotoMenuHost host;
-    return g_installed ? g_installed : &host;
+    return host;
+}
+
+IPhotoMenuHost* GetPhotoMenuHost()
+{
+    return g_installed ? g_installed : &GetAppPhotoMenuHost();
 }
 
 void SetPhotoMenuHost(IPhotoMenuHost* host)
@@ -137,4 +142,10 @@ void DispatchPhotoMenuCommand(int id)
 {
     CImageViewPopupMenuSet menus(GetPhotoMenuHost());
     menus.DispatchCommand(id);
+}
+
+void PopupPhotoMenu(HWND owner, int x, int y)
+{
+    CImageViewPopupMenuSet menus(GetPhotoMenuHost());
+    menus.Popup(owner, x, y);
 }

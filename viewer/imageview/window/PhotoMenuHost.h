@@ -9,6 +9,12 @@
 // The host the photo windows use; the program may install its own (null restores this one).
 IPhotoMenuHost* GetPhotoMenuHost();
 void SetPhotoMenuHost(IPhotoMenuHost* host);
+// The photo windows' own host, whatever is installed (an installed host may build on it).
+IPhotoMenuHost& GetAppPhotoMenuHost();
+
+// Shows the photo menu of the window in front at a screen point; the choice comes back to
+// `owner` as WM_COMMAND.
+void PopupPhotoMenu(HWND owner, int x, int y);
 
 // Runs a popup-menu command (32774 to 33000) through a set of the photo menus.
 void DispatchPhotoMenuCommand(int id);

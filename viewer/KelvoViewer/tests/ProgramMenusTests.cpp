@@ -1,0 +1,396 @@
+// The right-click menus of the photo view and the folder tree inside the program, as a user
+// opens them with the mouse and chooses with a key, and the tree's keys.
+
+#include "ViewerAppDriver.h"
+#include "CMainFrame.h"
+#include "CViewerView.h"
+#include "CZPClipboardUtil.h"
+#include "IBrowserWnd.h"
+#include "TempEnv.h"
+#include "ViewerInputHandlers.h"
+#include "ViewerStartup.h"
+#include "ViewerWindowTypes.h"
+#include "ViewerWindows.h"
+#include "thumbs/browser/CThumbnailWnd.h"
+#include "userscreen.h"
+#include "atlimage.h"
+#include "browse/panes/CPaneHub.h"
+#include "browse/tree/CFolderTreeCtrl.h"
+#include "common/settings/CZPRegData.h"
+#include "imageview/layers/CVirtualViewLayer.h"
+#include "imageview/page/CZPVImageObj.h"
+#include "imageview/page/CZPVImagePageView.h"
+#include "imageview/window/CImageViewWnd.h"
+#include "secret/MemorySecretStore.h"
+#include "secretstore.h"
+#include "shlwapi.h"
+#include "thumbs/tests/ThumbsTestSupport.h"
+#include "winreg.h"
+#include "winusermenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProgramMenusTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        win32::ResetRegistryForTests();
+        secret::SetDefaultStoreForTests(&m_secrets);
+        SetUpdateCheck(nullptr);
+        InstallBrowserPanes(); // as the program's start does
+        SetClickCodeSender([this](int kind, int entry) { m_clicks.emplace_back(kind, entry); });
+    }
+    void TearDown() override
+    {
+        m_driver.Stop();
+        SetClickCodeSender({});
+        SetBrowserPanesFactory(nullptr);
+        SetUpdateCheck(nullptr);
+        secret::SetDefaultStoreForTests(nullptr);
+        win32::ResetRegistryForTests();
+    }
+
+    // The menu shown is kept as a picture when GLIMMORA_SHOT_KEEP names a folder.
+    bool RunMenu(HWND owner, const std::function<void()>& open, const std::function<void(HMENU)>& look, int key,
+        const char* shot = nullptr)
+    {
+        return m_driver.RunMenu(
+            owner, open,
+            [&](HWND popup, HMENU menu) {
+                look(menu);
+                if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"); keep && shot)
+                    user::WriteWindowPng(popup, (fs::path(keep) / shot).string());
+            },
+            key);
+    }
+
+    void RightClickAt(HWND window, POINT at)
+    {
+        ClientToScreen(window, &at);
+        user::test::MouseMove(at.x, at.y);
+        user::test::MouseButton(VK_RBUTTON, true);
+        user::test::MouseButton(VK_RBUTTON, false);
+    }
+
+    // The photo of the image view opened from the list's first cell.
+    CImageViewWnd* OpenFirstPhoto()
+    {
+        CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+        m_driver.SendKey(VK_HOME);
+        m_driver.SendKey(VK_RETURN);
+        auto* window = dynamic_cast<CImageViewWnd*>(view->GetViewerWnd(kWndImageView, 0));
+        if (!window)
+            return nullptr;
+        const bool shown = m_driver.PumpUntil([&] {
+            CZPVImagePageView* page = window->GetPageView();
+            CZPVImageObj* image = page && page->MainLayer() ? page->MainLayer()->GetImageObject() : nullptr;
+            return image && image->HasPhoto();
+        });
+        m_driver.PumpUntilIdle();
+        return shown && view->GetCurrentWndType() == kWndImageView ? window : nullptr;
+    }
+
+    bool Clicked(int kind, int entry) const
+    {
+        return std::find(m_clicks.begin(), m_clicks.end(), std::make_pair(kind, entry)) != m_clicks.end();
+    }
+
+    viewertest::ViewerAppDriver m_driver;
+    MemorySecretStore m_secrets;
+    std::vector<std::pair<int, int>> m_clicks;
+};
+
+// The photo the image view holds, as it shows it.
+SIZE ShownSize(CImageViewWnd* window)
+{
+    CZPVImagePageView* page = window ? window->GetPageView() : nullptr;
+    CZPVImageObj* image = page && page->MainLayer() ? page->MainLayer()->GetImageObject() : nullptr;
+    return image ? SIZE { image->PhotoWidth(), image->PhotoHeight() } : SIZE {};
+}
+
+// `pixel` is a COLORREF (red in the low byte).
+bool Near(uint32_t pixel, int r, int g, int b, int tolerance)
+{
+    return std::abs(static_cast<int>(GetRValue(pixel)) - r) < tolerance
+        && std::abs(static_cast<int>(GetGValue(pixel)) - g) < tolerance
+        && std::abs(static_cast<int>(GetBValue(pixel)) - b) < tolerance;
+}
+
+// Along the page's middle row: how many pixels of the photo's colour, and how many of its
+// dark stripe right after them.
+std::pair<int, int> MiddleRow(HWND page, const fs::path& png, int r, int g, int b)
+{
+    CImage shot;
+    if (!user::WriteWindowPng(page, png.string()) || shot.Load(win32::FromUtf8(png.string()).c_str()) != S_OK)
+        return {};
+    const int y = shot.GetHeight() / 2;
+    int x = 0;
+    while (x < shot.GetWidth() && !Near(shot.GetPixel(x, y), r, g, b, 24))
+        ++x;
+    int colour = 0;
+    for (; x < shot.GetWidth() && Near(shot.GetPixel(x, y), r, g, b, 24); ++x)
+        ++colour;
+    // The page around the photo (30, 32, 38) is a lighter grey than the stripe.
+    auto dark = [](uint32_t pixel) { return GetRValue(pixel) < 28 && GetGValue(pixel) < 28 && GetBValue(pixel) < 28; };
+    int stripe = 0;
+    for (; x < shot.GetWidth() && dark(shot.GetPixel(x, y)); ++x)
+        ++stripe;
+    return { colour, stripe };
+}
+
+TEST_F(ProgramMenusTest, ARightClickOnThePhotoShowsItsMenuAndRotateTurnsThePhoto)
+{
+    const fs::path folder = tempDir() / "회전 사진";
+    const fs::path photo = folder / "가로 사진.jpg";
+    ASSERT_TRUE(thumbstest::WritePhoto(photo, 240, 160, 220, 40, 40));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CImageViewWnd* window = OpenFirstPhoto();
+    ASSERT_NE(window, nullptr);
+    CZPVImagePageView* page = window->GetPageView();
+    RECT client {};
+    ::GetClientRect(page->m_hWnd, &client);
+
+    // Before: the stripe lies along the top, the middle row is the photo's colour only.
+    EXPECT_EQ(MiddleRow(page->m_hWnd, tempDir() / "before.png", 220, 40, 40).second, 0);
+    std::vector<UINT> states;
+    const bool shown = RunMenu(
+        page->m_hWnd, [&] { RightClickAt(page->m_hWnd, { client.right / 2, client.bottom / 2 }); },
+        [&](HMENU menu) {
+            for (UINT id : { 32792u, 32791u, 32777u, 32787u, 32871u, 32873u })
+                states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+        },
+        'R', "photo-menu.png");
+    ASSERT_TRUE(shown) << "the photo menu at the click";
+    ASSERT_EQ(states.size(), 6u);
+    EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "rotate right";
+    EXPECT_EQ(states[1] & MF_GRAYED, 0u) << "rotate left";
+    EXPECT_NE(states[2] & MF_GRAYED, 0u) << "rename: no rename dialog in this build";
+    EXPECT_NE(states[3] & MF_GRAYED, 0u) << "cut: the image view grays it";
+    EXPECT_NE(states[4] & MF_GRAYED, 0u) << "the view the window already is";
+    EXPECT_EQ(states[5] & MF_GRAYED, 0u) << "full screen";
+
+    // "오른쪽으로 회전(&R)" turned the photo: upright now, its dark top on the right; the
+    // click was counted.
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return ShownSize(window).cx == 160; }));
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(ShownSize(window).cy, 240);
+    const auto [red, stripe] = MiddleRow(page->m_hWnd, tempDir() / "turned.png", 220, 40, 40);
+    EXPECT_GT(red, 100);
+    EXPECT_GE(stripe, 15) << "the stripe of the top stands right of the photo";
+    EXPECT_LE(stripe, 25);
+    EXPECT_TRUE(Clicked(6, 11));
+    if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+        fs::copy_file(tempDir() / "turned.png", fs::path(keep) / "photo-turned.png", fs::copy_options::overwrite_existing);
+}
+
+TEST_F(ProgramMenusTest, AGrayedPhotoMenuItemDoesNothingAndAChosenOneActs)
+{
+    const fs::path folder = tempDir() / "메뉴";
+    const fs::path photo = folder / "사진.jpg";
+    ASSERT_TRUE(thumbstest::WritePhoto(photo, 240, 160, 40, 200, 60));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CImageViewWnd* window = OpenFirstPhoto();
+    ASSERT_NE(window, nullptr);
+    HWND page = window->GetPageView()->m_hWnd;
+    CZPRegData& settings = CViewerApplication::GetInstance()->GetViewerView()->GetViewerModel()->GetSettings();
+
+    // Commands of grayed items sent straight to the page (as a stale menu or a key would).
+    struct Case {
+        const char* name;
+        int id;
+        std::pair<int, int> click; // counted when the item runs
+    };
+    const Case grayed[] = {
+        { "rename", 32777, { 6, 3 } },
+        { "batch format", 32796, { 6, 14 } },
+        { "slideshow", 32872, { 6, 1 } },
+    };
+    for (const Case& c : grayed) {
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(c.id, 0), 0);
+        m_driver.PumpUntilIdle();
+        EXPECT_FALSE(Clicked(c.click.first, c.click.second)) << c.name;
+    }
+    // Cut is grayed by the image view itself; the file stays where it is and uncut.
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(32787, 0), 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_TRUE(fs::exists(photo));
+    EXPECT_EQ(ShownSize(window).cx, 240);
+
+    // An enabled item acts: "화면높이에 맞춤(&H)" chosen in the menu stores fit rule 3.
+    settings.SetHowToFitShowingPhoto(0, 1);
+    RECT client {};
+    ::GetClientRect(page, &client);
+    ASSERT_TRUE(RunMenu(page, [&] { RightClickAt(page, { client.right / 3, client.bottom / 3 }); }, [](HMENU) {}, 'H'));
+    EXPECT_EQ(settings.GetHowToFitShowingPhoto(), 3);
+    // Escape closes the menu and nothing runs.
+    m_clicks.clear();
+    ASSERT_TRUE(RunMenu(page, [&] { RightClickAt(page, { client.right / 3, client.bottom / 3 }); }, [](HMENU) {}, 0));
+    EXPECT_TRUE(m_clicks.empty());
+    EXPECT_EQ(ShownSize(window).cx, 240);
+}
+
+class ProgramTreeMenuTest : public ProgramMenusTest {
+protected:
+    CFolderTreeCtrl* Tree() { return CPaneHub::GetInstance().GetFolderTree(); }
+    HWND ListWindow()
+    {
+        CViewerWndBase* window = CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0);
+        IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+        IBaseList* list = browser ? browser->GetListObject() : nullptr;
+        return list ? list->GetHwnd() : nullptr;
+    }
+
+    // Selects the folder in the tree and right-clicks its label; `key` chooses in the menu.
+    bool TreeMenu(const fs::path& folder, int key, std::vector<UINT>* states = nullptr)
+    {
+        CFolderTreeCtrl* tree = Tree();
+        if (!tree || !tree->SelectPath(win32::FromUtf8(folder.string()), 1))
+            return false;
+        m_driver.PumpUntilIdle();
+        const FolderTreeItem* item = tree->FindItemByPath(win32::FromUtf8(folder.string()));
+        if (!item || tree->GetSelectedItem() != item)
+            return false;
+        tree->EnsureVisible(item);
+        const RECT label = tree->GetItemTextRect(item);
+        const POINT at { (label.left + label.right) / 2, (label.top + label.bottom) / 2 };
+        return RunMenu(
+            tree->m_hWnd, [&] { RightClickAt(tree->m_hWnd, at); },
+            [&](HMENU menu) {
+                if (states) {
+                    for (UINT id : { 32779u, 32787u, 32788u, 32789u, 32777u, 32798u })
+                        states->push_back(GetMenuState(menu, id, MF_BYCOMMAND));
+                }
+            },
+            key, "tree-menu.png");
+    }
+};
+
+TEST_F(ProgramTreeMenuTest, CopyAFolderFromTheTreeMenuAndPasteItIntoAnother)
+{
+    const fs::path root = tempDir() / "나무";
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "여행" / "첫째.jpg", 120, 90, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "여행" / "둘째.jpg", 120, 90, 40, 60, 220));
+    fs::create_directories(root / "보관");
+    ASSERT_TRUE(m_driver.StartOn(root / "여행"));
+    ASSERT_NE(Tree(), nullptr);
+
+    std::vector<UINT> states;
+    ASSERT_TRUE(TreeMenu(root / "여행", 'C', &states)) << "the tree's menu at its folder";
+    ASSERT_EQ(states.size(), 6u);
+    EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "delete";
+    EXPECT_EQ(states[1] & MF_GRAYED, 0u) << "cut";
+    EXPECT_EQ(states[2] & MF_GRAYED, 0u) << "copy";
+    EXPECT_NE(states[3] & MF_GRAYED, 0u) << "paste with an empty clipboard";
+    EXPECT_EQ(states[4] & MF_GRAYED, 0u) << "rename: the tree's own";
+    EXPECT_EQ(states[5] & MF_GRAYED, 0u) << "refresh: the tree's own";
+
+    states.clear();
+    ASSERT_TRUE(TreeMenu(root / "보관", 'P', &states));
+    ASSERT_EQ(states.size(), 6u);
+    EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "paste once a folder was copied";
+    EXPECT_TRUE(fs::exists(root / "보관" / "여행" / "첫째.jpg"));
+    EXPECT_TRUE(fs::exists(root / "보관" / "여행" / "둘째.jpg"));
+    EXPECT_TRUE(fs::exists(root / "여행" / "첫째.jpg")) << "a copy leaves the source";
+    // The tree shows the pasted folder under its new parent.
+    EXPECT_NE(Tree()->FindItemByPath(win32::FromUtf8((root / "보관" / "여행").string())), nullptr);
+}
+
+TEST_F(ProgramTreeMenuTest, CutAndPasteMovesTheFolderAndTheTreeKeysAct)
+{
+    const fs::path root = tempDir() / "옮김";
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "원래" / "사진.jpg", 120, 90, 220, 40, 40));
+    fs::create_directories(root / "새 자리");
+    fs::create_directories(root / "지울 것");
+    fs::create_directories(fs::path(std::getenv("HOME")) / "Desktop");
+    ASSERT_TRUE(m_driver.StartOn(root / "원래"));
+    CFolderTreeCtrl* tree = Tree();
+    ASSERT_NE(tree, nullptr);
+
+    ASSERT_TRUE(TreeMenu(root / "원래", 'T'));
+    ASSERT_TRUE(TreeMenu(root / "새 자리", 'P'));
+    EXPECT_TRUE(fs::exists(root / "새 자리" / "원래" / "사진.jpg"));
+    EXPECT_FALSE(fs::exists(root / "원래")) << "a cut moves";
+
+    // Delete on the tree sends its own selected folder to the trash, not the list's photos.
+    ASSERT_TRUE(tree->SelectPath(win32::FromUtf8((root / "지울 것").string()), 1));
+    m_driver.PumpUntilIdle();
+    tree->SetFocus();
+    m_driver.SendKey(VK_DELETE);
+    EXPECT_FALSE(fs::exists(root / "지울 것"));
+    EXPECT_TRUE(fs::exists(root / "새 자리" / "원래" / "사진.jpg"));
+    ASSERT_NE(tree->GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree->GetSelectedItem()->path, win32::FromUtf8(root.string())) << "its parent is selected";
+
+    // Ctrl+C and Ctrl+V on the tree copy its folder.
+    ASSERT_TRUE(tree->SelectPath(win32::FromUtf8((root / "새 자리" / "원래").string()), 1));
+    m_driver.PumpUntilIdle();
+    tree->SetFocus();
+    user::test::Key(VK_CONTROL, true);
+    m_driver.SendKey('C');
+    user::test::Key(VK_CONTROL, false);
+    ASSERT_TRUE(tree->SelectPath(win32::FromUtf8(root.string()), 1));
+    m_driver.PumpUntilIdle();
+    tree->SetFocus();
+    user::test::Key(VK_CONTROL, true);
+    m_driver.SendKey('V');
+    user::test::Key(VK_CONTROL, false);
+    EXPECT_TRUE(fs::exists(root / "원래" / "사진.jpg"));
+
+    // The tree's tops are never deleted (the home's Desktop is one).
+    FolderTreeItem* top = nullptr;
+    for (const auto& item : tree->Roots()) {
+        if (!top && !item->path.empty() && PathIsDirectoryW(item->path.c_str()))
+            top = item.get();
+    }
+    ASSERT_NE(top, nullptr);
+    tree->SelectItem(top);
+    tree->SetFocus();
+    m_driver.SendKey(VK_DELETE);
+    EXPECT_TRUE(PathIsDirectoryW(top->path.c_str()));
+}
+
+TEST_F(ProgramTreeMenuTest, BackspaceAndEscapeActOnTheCurrentTreeThroughTheFrame)
+{
+    const fs::path root = tempDir() / "키";
+    ASSERT_TRUE(thumbstest::WritePhoto(root / "아래" / "사진.jpg", 120, 90, 220, 40, 40));
+    ASSERT_TRUE(m_driver.StartOn(root / "아래"));
+    CFolderTreeCtrl* tree = Tree();
+    ASSERT_NE(tree, nullptr);
+    CMainFrame* frame = m_driver.Frame();
+    auto press = [&](HWND target, int vk) {
+        MSG message { target, WM_KEYDOWN, static_cast<WPARAM>(vk), 0, 0, {} };
+        const BOOL taken = frame->PreTranslateMessage(&message);
+        m_driver.PumpUntilIdle();
+        return taken != FALSE;
+    };
+    auto selected = [&] { return tree->GetSelectedItem() ? tree->GetSelectedItem()->path : std::u16string(); };
+    ASSERT_EQ(selected(), win32::FromUtf8((root / "아래").string()));
+
+    // Escape after a cut from the tree: the cut look and the clipboard go, the key goes on to
+    // the window.
+    ASSERT_TRUE(TreeMenu(root / "아래", 'T'));
+    ASSERT_NE(tree->GetCutItem(), nullptr);
+    ASSERT_GT(CZPClipboardUtil::GetFileCount(tree->m_hWnd), 0);
+    EXPECT_FALSE(press(tree->m_hWnd, VK_ESCAPE));
+    EXPECT_EQ(tree->GetCutItem(), nullptr);
+    EXPECT_EQ(CZPClipboardUtil::GetFileCount(tree->m_hWnd), 0);
+    EXPECT_TRUE(fs::exists(root / "아래" / "사진.jpg")) << "nothing was moved";
+
+    // Backspace on the list is the list's own; on the tree the frame takes the tree up.
+    EXPECT_FALSE(press(ListWindow(), VK_BACK));
+    EXPECT_TRUE(press(tree->m_hWnd, VK_BACK));
+    EXPECT_EQ(selected(), win32::FromUtf8(root.string()));
+    // Other keys stay with their windows.
+    EXPECT_FALSE(press(tree->m_hWnd, VK_TAB));
+}
+
+} // namespace
