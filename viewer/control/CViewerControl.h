@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CViewerModel;
 class CViewerView;
@@ -58,6 +59,9 @@ public:
     void CopyTarget();
     void MoveTarget();
     void SetImportant(int important);
+    // The favourite records of the photos among `sources` follow them into `targetFolder`;
+    // `effect` is the clipboard's (a move drops the old rows).
+    void CarryPhotoRecords(const std::vector<std::u16string>& sources, const std::u16string& targetFolder, int effect);
     void ReadOnlyFile();
     void DeleteAllRecentThumb();
     void SaveAs();

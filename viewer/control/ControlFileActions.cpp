@@ -14,6 +14,8 @@
 #include "IBrowserWnd.h"
 #include "IImageViewContent.h"
 #include "NewFolderName.h"
+#include "PhotoRecordStore.h"
+#include "content/folders/CSupportFileFormat.h"
 #include "UiTextTable.h"
 #include "ViewerCommandIds.h"
 #include "winstring.h"
@@ -44,7 +46,43 @@ bool ConfirmPermanentDelete(HWND owner)
         == IDYES;
 }
 
+bool IsRecordedPhoto(const std::u16string& path)
+{
+    return GetSupportFileFormat().IsSupportedImage(path.c_str()) != FALSE;
+}
+
+std::u16string FileNameOf(const std::u16string& path)
+{
+    const size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+// The records of deleted photos go with them.
+void RemovePhotoRecords(const std::vector<std::u16string>& paths)
+{
+    IPhotoRecordStore* store = GetPhotoRecordStore();
+    if (!store)
+        return;
+    for (const auto& path : paths)
+        if (IsRecordedPhoto(path))
+            store->RemoveRecords(path);
+}
+
 } // namespace
+
+void CViewerControl::CarryPhotoRecords(
+    const std::vector<std::u16string>& sources, const std::u16string& targetFolder, int effect)
+{
+    IPhotoRecordStore* store = GetPhotoRecordStore();
+    if (!store || targetFolder.empty())
+        return;
+    std::u16string folder = targetFolder;
+    if (folder.back() != u'/' && folder.back() != u'\\')
+        folder += u'/';
+    for (const auto& source : sources)
+        if (IsRecordedPhoto(source))
+            store->CarryRecords(source, folder + FileNameOf(source), effect == CZPClipboardUtil::kEffectMove);
+}
 
 void CViewerControl::CopyFiles(int cut)
 {
@@ -78,7 +116,11 @@ void CViewerControl::PasteFiles()
     if (!folder || !folder->GetPath())
         return;
     CViewerWndBase* window = Window(kWndBrowser, 1);
+    std::vector<std::u16string> files;
+    CZPClipboardUtil::GetFiles(window->m_hWnd, files);
+    const int effect = CZPClipboardUtil::GetDropEffect(window->m_hWnd);
     if (CZPClipboardUtil::PasteFiles(window->m_hWnd, folder->GetPath()) == 1) {
+        CarryPhotoRecords(files, folder->GetPath(), effect);
         int32_t remove = 1;
         int32_t resort = 0;
         folder->Refresh(remove, resort);
@@ -128,10 +170,12 @@ void CViewerControl::DeleteContent()
             return;
         CShellFileOp operation;
         operation.Setup(FO_DELETE, window->m_hWnd, false, !permanent, false, false, true, false, false);
-        operation.AddSource(ContentFullPath(photo.Get()));
+        const std::u16string path = ContentFullPath(photo.Get());
+        operation.AddSource(path);
         content->SetCurrentSource(0);
         if (!operation.Execute())
             return;
+        RemovePhotoRecords({ path });
         CZPFolder* folder = content->GetFirstFolder();
         if (!folder)
             return;
@@ -164,6 +208,7 @@ void CViewerControl::DeleteContent()
         return;
     if (!operation.Execute())
         return;
+    RemovePhotoRecords(operation.Sources());
     if (auto folder = list->GetCurrentFolder()) {
         int32_t remove = 1;
         int32_t resort = 0;
@@ -236,16 +281,41 @@ void CViewerControl::CopyTarget()
     for (const auto& source : sources)
         operation.AddSource(source);
     operation.AddTarget(target);
-    operation.Execute();
+    if (operation.Execute())
+        CarryPhotoRecords(sources, target, CZPClipboardUtil::kEffectCopy);
 }
 
 // Moving the folder tree's item belongs to the browsing panes.
 void CViewerControl::MoveTarget()
 {
 }
-// The important marks live in the favourites database of the viewer's records.
-void CViewerControl::SetImportant(int)
+// The mark is written into the photo's favourite record, so its tag and memo stay.
+void CViewerControl::SetImportant(int important)
 {
+    IPhotoRecordStore* store = GetPhotoRecordStore();
+    if (!store)
+        return;
+    const int front = FrontType();
+    if (front == kWndImageView || front == kWndFullScreen) {
+        IImageViewContent* content = ContentInFront();
+        IZPContentBase* shown = content ? content->GetCurrentContent() : nullptr;
+        if (!shown)
+            return;
+        ContentRefPtr<IZPContentBase> photo = ContentRefPtr<IZPContentBase>::Adopt(shown);
+        if (photo->GetKind() != kKindPhoto)
+            return;
+        store->SetImportant(ContentFullPath(photo.Get()), important);
+        if (CViewerWndBase* window = Window(front, 0))
+            InvalidateRect(window->m_hWnd, nullptr, FALSE);
+        return;
+    }
+    IBaseList* list = nullptr;
+    if (!BrowserInFront(&list))
+        return;
+    for (const auto& content : list->GetSelectedContents())
+        if (content->GetKind() == kKindPhoto)
+            store->SetImportant(ContentFullPath(content.Get()), important);
+    list->Refresh(0, 0);
 }
 
 void CViewerControl::ReadOnlyFile()
@@ -253,9 +323,14 @@ void CViewerControl::ReadOnlyFile()
     Window(kWndImageView, 1);
 }
 
-// The recent-photos list and its database belong to the viewer's records.
 void CViewerControl::DeleteAllRecentThumb()
 {
+    IPhotoRecordStore* store = GetPhotoRecordStore();
+    if (!store || store->ClearRecent() == 0)
+        return;
+    IBaseList* list = nullptr;
+    if (BrowserInFront(&list))
+        list->Refresh(0, 0);
 }
 
 void CViewerControl::SaveAs()

@@ -4,7 +4,15 @@
 #include "CViewerControl.h"
 
 #include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "ContentPath.h"
+#include "IBrowsePanes.h"
+#include "IBrowserWnd.h"
 #include "IImageViewContent.h"
+#include "PhotoRecordStore.h"
+#include "common/windows/SuiteWindows.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/IZPContentBase.h"
 #include "ViewerWindowTypes.h"
 #include "UiTextTable.h"
 #include "processthreadsapi.h"
@@ -25,6 +33,16 @@ std::u16string ProgramFolder()
     std::u16string folder = path;
     const size_t slash = folder.find_last_of(u"\\/");
     return slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash);
+}
+
+// The editor opens neither multi-page nor layered files, nor photos inside archives.
+bool IsEditablePhoto(IZPContentBase* content)
+{
+    if (content->GetKind() != kKindPhoto)
+        return false;
+    const std::u16string extension = CSupportFileFormat::GetExtension(ContentFullPath(content).c_str());
+    return lstrcmpiW(extension.c_str(), u"psd") && lstrcmpiW(extension.c_str(), u"tiff")
+        && lstrcmpiW(extension.c_str(), u"tif");
 }
 
 } // namespace
@@ -152,13 +170,66 @@ void CViewerControl::SendDefaultMail()
 {
 }
 
-// The photo basket is a table of the editor database of the records part. Without it no
-// photo is added, and the asking window is told so (answer 0).
+// The photo basket is the editor database's table of photos to edit, shared with the editor;
+// the asking window is answered 1, or 0 when a photo was refused.
 void CViewerControl::AddBasket(HWND answer)
 {
     constexpr UINT kBasketAnswer = 32870;
+    constexpr const char16_t* kCaption = u"사진 바구니에 담기";
+    int answerValue = 1;
+    IPhotoRecordStore* store = GetPhotoRecordStore();
+    CViewerView* view = GetViewerView();
+    const HWND frame = view ? view->GetMainFrameHwnd() : nullptr;
+    const int front = FrontType();
+    if (front == kWndBrowser) {
+        CViewerWndBase* window = Window(kWndBrowser, 1);
+        IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+        if (IBaseList* list = browser ? browser->GetListObject() : nullptr) {
+            IBrowsePanes* panes = GetBrowsePanes();
+            if (!panes || !panes->GetCurrentTreeWindow())
+                return;
+            bool refused = false;
+            int added = 0;
+            for (const auto& content : list->GetSelectedContents()) {
+                if (!IsEditablePhoto(content.Get())) {
+                    refused = true;
+                    continue;
+                }
+                if (store)
+                    added += store->AddToBasket(ContentFullPath(content.Get()));
+            }
+            if (added > 0)
+                BroadcastToSuiteWindows(0, SuiteTargetBoth, frame, 1);
+            if (refused) {
+                MessageBoxW(frame,
+                    u"TIFF, PSD, 압축된 사진, 폴더는 편집할 수 없습니다.\r\n편집 가능한 사진만 사진 바구니에 담깁니다.",
+                    kCaption, MB_OK);
+                answerValue = 0;
+            }
+        }
+    } else if (front == kWndImageView || front == kWndFullScreen) {
+        CViewerWndBase* window = Window(front, 1);
+        if (IImageViewContent* content = window ? window->GetImageViewContent() : nullptr) {
+            IZPContentBase* shown = content->GetCurrentContent();
+            if (!shown) {
+                content->ShowContent(-1, 1, 1);
+                return;
+            }
+            ContentRefPtr<IZPContentBase> photo = ContentRefPtr<IZPContentBase>::Adopt(shown);
+            if (!IsEditablePhoto(photo.Get())) {
+                MessageBoxW(frame,
+                    front == kWndImageView
+                        ? u"TIFF, PSD, 압축된 사진 파일은 편집할 수 없습니다.\r\n편집 가능한 사진만 사진 바구니에 담아주세요."
+                        : u"TIFF, PSD, 압축된 사진 파일은 편집할 수 없습니다.\r\n편집 가능한 사진만 사진 바구니에 담깁니다.",
+                    kCaption, MB_OK);
+                answerValue = 0;
+            } else if (store && store->AddToBasket(ContentFullPath(photo.Get())) > 0) {
+                BroadcastToSuiteWindows(0, SuiteTargetBoth, frame, 1);
+            }
+        }
+    }
     if (answer)
-        SendMessageW(answer, kBasketAnswer, 0, 0);
+        SendMessageW(answer, kBasketAnswer, static_cast<WPARAM>(answerValue), 0);
 }
 
 // The hand-over writes the photos into the editor database of the records part first; without

@@ -4,11 +4,16 @@
 #include "CommandPath.h"
 #include "FakeWindows.h"
 #include "NewFolderName.h"
+#include "PhotoRecordStore.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
 #include "SaveAsFormat.h"
 #include "ViewerCommandIds.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -202,3 +207,125 @@ TEST(NewFolderName, TakesTheFirstFreeSuffixUpToNinetyNine)
 }
 
 } // namespace
+
+namespace {
+
+// Records what the control asks of the photo records, paths with '/' whichever way the
+// viewer spelled them.
+class RecordingStore : public IPhotoRecordStore {
+public:
+    static std::string Native(std::u16string path)
+    {
+        std::replace(path.begin(), path.end(), u'\\', u'/');
+        return win32::ToUtf8(path);
+    }
+    bool SetImportant(const std::u16string& path, int important) override
+    {
+        calls.push_back("important " + Native(path) + " " + std::to_string(important));
+        return true;
+    }
+    void CarryRecords(const std::u16string& from, const std::u16string& to, bool move) override
+    {
+        calls.push_back("carry " + Native(from) + " " + Native(to) + (move ? " move" : " copy"));
+    }
+    void RemoveRecords(const std::u16string& path) override { calls.push_back("remove " + Native(path)); }
+    int ClearRecent() override
+    {
+        calls.push_back("clear recent");
+        return 0;
+    }
+    int AddToBasket(const std::u16string& path) override
+    {
+        calls.push_back("basket " + Native(path));
+        return 0;
+    }
+    std::vector<std::string> calls;
+};
+
+class ControlRecordsTest : public ControlTest {
+protected:
+    void SetUp() override
+    {
+        ControlTest::SetUp();
+        m_store = std::make_shared<RecordingStore>();
+        SetPhotoRecordStore(m_store);
+        LoadFormatTable(HKEY_CURRENT_USER, u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Format", TRUE);
+        Make("photos/a.jpg");
+        std::filesystem::create_directories(tempDir() / "photos" / "sub");
+        m_folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(tempDir() / "photos").c_str()));
+        ASSERT_TRUE(m_folder);
+        int32_t hidden = 0;
+        ASSERT_TRUE(m_folder->Load(hidden));
+    }
+    void TearDown() override
+    {
+        SetPhotoRecordStore(nullptr);
+        ControlTest::TearDown();
+    }
+    // The image view in front showing `name` of the folder.
+    void Show(const char16_t* name)
+    {
+        ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+        m_shown = m_folder->FindByNameRef(name);
+        ASSERT_TRUE(m_shown);
+        Content(kWndImageView).current = m_shown.Get();
+    }
+    std::string PathOf(const char* name) { return (tempDir() / "photos" / name).string(); }
+
+    ContentManager m_contents;
+    ContentRefPtr<CZPFolder> m_folder;
+    ContentRefPtr<IZPContentBase> m_shown;
+    std::shared_ptr<RecordingStore> m_store;
+};
+
+} // namespace
+
+TEST_F(ControlRecordsTest, TheShownPhotoIsMarkedAndHandedToTheBasket)
+{
+    Show(u"a.jpg");
+    m_control->SetImportant(1);
+    m_control->SetImportant(0);
+    m_control->AddBasket(nullptr);
+    EXPECT_EQ(m_store->calls,
+        (std::vector<std::string> { "important " + PathOf("a.jpg") + " 1", "important " + PathOf("a.jpg") + " 0",
+            "basket " + PathOf("a.jpg") }));
+    Content(kWndImageView).current = nullptr;
+}
+
+TEST_F(ControlRecordsTest, WithoutAPhotoShownOrAStoreNothingIsRecorded)
+{
+    Show(u"sub");
+    m_control->SetImportant(1);
+    EXPECT_TRUE(m_store->calls.empty()) << "only photos are marked";
+    Content(kWndImageView).current = nullptr;
+    m_control->SetImportant(1);
+    m_control->AddBasket(nullptr);
+    EXPECT_TRUE(m_store->calls.empty());
+    SetPhotoRecordStore(nullptr);
+    Show(u"a.jpg");
+    m_control->SetImportant(1);
+    m_control->DeleteAllRecentThumb();
+    EXPECT_TRUE(m_store->calls.empty());
+    Content(kWndImageView).current = nullptr;
+}
+
+TEST_F(ControlRecordsTest, ADeletedPhotoTakesItsRecordsAlong)
+{
+    Show(u"a.jpg");
+    m_control->DeleteContent();
+    EXPECT_FALSE(std::filesystem::exists(tempDir() / "photos" / "a.jpg"));
+    EXPECT_EQ(m_store->calls, (std::vector<std::string> { "remove " + PathOf("a.jpg") }));
+    Content(kWndImageView).current = nullptr;
+}
+
+TEST_F(ControlRecordsTest, CarriedRecordsAreOfPhotosOnlyAndMovesDropTheOldOnes)
+{
+    m_control->CarryPhotoRecords({ W(tempDir() / "photos" / "a.jpg"), W(tempDir() / "photos" / "notes.txt"),
+                                     W(tempDir() / "photos" / "sub") },
+        W(tempDir() / "target"), 1);
+    m_control->CarryPhotoRecords({ W(tempDir() / "photos" / "a.jpg") }, W(tempDir() / "target") + u"/", 2);
+    const std::string target = (tempDir() / "target" / "a.jpg").string();
+    EXPECT_EQ(m_store->calls,
+        (std::vector<std::string> { "carry " + PathOf("a.jpg") + " " + target + " move",
+            "carry " + PathOf("a.jpg") + " " + target + " copy" }));
+}

@@ -87,7 +87,13 @@ public:
     void Rotate(int direction) override { calls.push_back("rotate " + std::to_string(direction)); }
     void Flip(int direction) override { calls.push_back("flip " + std::to_string(direction)); }
     void SetSelectionMode(int mode) override { calls.push_back("copy " + std::to_string(mode)); }
-    IZPContentBase* GetCurrentContent() override { return nullptr; }
+    // A new reference, as the page views give.
+    IZPContentBase* GetCurrentContent() override
+    {
+        if (current)
+            current->AddRef();
+        return current;
+    }
     std::u16string GetCurrentFilePath() override { return filePath; }
     void ScrollBy(int dx, int dy) override
     {
@@ -106,6 +112,7 @@ public:
     int larger { 0 };
     void* layer { nullptr };
     std::u16string filePath;
+    IZPContentBase* current { nullptr };
 };
 
 class FakeViewerWnd : public CViewerWndBase {

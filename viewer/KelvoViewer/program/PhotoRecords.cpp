@@ -73,6 +73,35 @@ bool PhotoRecords::SetImportant(const std::u16string& path, int important)
     return m_favorites.Save(record);
 }
 
+void PhotoRecords::CarryRecords(const std::u16string& from, const std::u16string& to, bool move)
+{
+    std::lock_guard guard(m_lock);
+    FavoriteRecord record = m_favorites.Get(RecordPath(from));
+    if (move) {
+        m_favorites.Remove(RecordPath(from));
+        m_recent.Remove(RecordPath(from));
+    }
+    record.path = RecordPath(to);
+    m_favorites.Save(record);
+    m_recent.Enqueue(RecordPath(to));
+}
+
+void PhotoRecords::RemoveRecords(const std::u16string& path)
+{
+    std::lock_guard guard(m_lock);
+    m_favorites.Remove(RecordPath(path));
+    m_recent.Remove(RecordPath(path));
+}
+
+int PhotoRecords::ClearRecent()
+{
+    std::lock_guard guard(m_lock);
+    int removed = 0;
+    for (const StoredPath& row : m_recent.GetList())
+        removed += m_recent.Remove(row.path) ? 1 : 0;
+    return removed;
+}
+
 std::vector<std::u16string> PhotoRecords::ImportantPaths()
 {
     std::lock_guard guard(m_lock);
@@ -129,10 +158,12 @@ void InstallPhotoRecords()
     SetCollectionSource(kListImportant, [records] { return records->ImportantPaths(); });
     SetCollectionSource(kListRecent, [records] { return records->RecentPaths(); });
     SetBasketStore(std::make_shared<PhotoBasketStore>(records));
+    SetPhotoRecordStore(records);
 }
 
 void RemovePhotoRecords()
 {
+    SetPhotoRecordStore(nullptr);
     SetBasketStore(nullptr);
     SetCollectionSource(kListRecent, nullptr);
     SetCollectionSource(kListImportant, nullptr);

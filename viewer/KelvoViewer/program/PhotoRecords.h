@@ -9,16 +9,17 @@
 #include "db/EditorDb.h"
 #include "db/FavoriteDb.h"
 #include "db/MruDb.h"
+#include "PhotoRecordStore.h"
 
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-class PhotoRecords {
+class PhotoRecords : public IPhotoRecordStore {
 public:
     PhotoRecords() = default;
-    ~PhotoRecords();
+    ~PhotoRecords() override;
     PhotoRecords(const PhotoRecords&) = delete;
     PhotoRecords& operator=(const PhotoRecords&) = delete;
 
@@ -26,7 +27,10 @@ public:
     FavoriteRecord GetFavorite(const std::u16string& path);
     // Sets the important mark; the tag and memo of the path stay as they were. False when it
     // could not be written.
-    bool SetImportant(const std::u16string& path, int important);
+    bool SetImportant(const std::u16string& path, int important) override;
+    void CarryRecords(const std::u16string& from, const std::u16string& to, bool move) override;
+    void RemoveRecords(const std::u16string& path) override;
+    int ClearRecent() override;
     // Photos marked important whose files are there, in table order.
     std::vector<std::u16string> ImportantPaths();
 
@@ -36,7 +40,7 @@ public:
     std::vector<std::u16string> RecentPaths();
 
     // 1 when added, 0 when already there or not written.
-    int AddToBasket(const std::u16string& path);
+    int AddToBasket(const std::u16string& path) override;
     // Newest first, files that are there.
     std::vector<std::u16string> BasketPaths();
 

@@ -305,6 +305,41 @@ TEST_F(PhotoRecordsTest, ShownPhotosMakeTheRecentListNewestFirst)
     EXPECT_EQ(SharePhotoRecords()->RecentPaths(), (std::vector<std::u16string> { Photo("바다.jpg"), Photo("산.jpg") }));
 }
 
+TEST_F(PhotoRecordsTest, RecordsFollowMovedAndCopiedPhotosAndGoWithDeletedOnes)
+{
+    IPhotoRecordStore* store = GetPhotoRecordStore();
+    ASSERT_NE(store, nullptr);
+    FavoriteDb other;
+    ASSERT_TRUE(other.Save({ Photo("바다.jpg"), 1, u"여름", u"해변에서", false }));
+    other.Close();
+    const fs::path target = tempDir() / "옮김";
+    for (const char* name : { "바다.jpg", "산.jpg" })
+        MakeFile(target / name);
+    const std::u16string moved = U16(target / "바다.jpg");
+    const std::u16string copied = U16(target / "산.jpg");
+
+    store->CarryRecords(Photo("바다.jpg"), moved, true);
+    store->CarryRecords(Photo("산.jpg"), copied, false);
+    SharePhotoRecords()->AddRecent(Photo("산.jpg"));
+    Restart();
+    auto records = SharePhotoRecords();
+    EXPECT_FALSE(records->HasFavorite(Photo("바다.jpg"))) << "a move drops the old record";
+    const FavoriteRecord carried = records->GetFavorite(moved);
+    EXPECT_EQ(carried.important, 1);
+    EXPECT_EQ(carried.tag, u"여름");
+    EXPECT_EQ(carried.memo, u"해변에서");
+    EXPECT_EQ(records->ImportantPaths(), (std::vector<std::u16string> { moved }));
+    const std::vector<std::u16string> recent = records->RecentPaths();
+    EXPECT_NE(std::find(recent.begin(), recent.end(), copied), recent.end()) << "copies enter the recent list";
+    EXPECT_NE(std::find(recent.begin(), recent.end(), Photo("산.jpg")), recent.end()) << "a copy keeps the original's row";
+
+    GetPhotoRecordStore()->RemoveRecords(moved);
+    EXPECT_FALSE(records->HasFavorite(moved));
+    EXPECT_GT(GetPhotoRecordStore()->ClearRecent(), 0);
+    EXPECT_TRUE(records->RecentPaths().empty());
+    EXPECT_EQ(GetPhotoRecordStore()->ClearRecent(), 0);
+}
+
 namespace {
 
 class DefaultViewerTest : public JoinedDialogTest { };
