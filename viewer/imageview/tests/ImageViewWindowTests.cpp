@@ -29,6 +29,10 @@
 #include "model/CViewerModel.h"
 #include "tests/ViewerTestSupport.h"
 #include "userscreen.h"
+#include "usertest.h"
+#include "ltfil.h"
+#include "thumbs/lists/CTifThumbList.h"
+#include "thumbs/strip/CTifThumbWnd.h"
 #include "usertest_paint.h"
 #include "view/CViewerView.h"
 #include "view/IMainFrame.h"
@@ -39,6 +43,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 using namespace bitmap_test;
 
@@ -787,6 +792,92 @@ TEST_F(ImageViewWindowTest, LoadingBarIsDrawnFromItsPieces)
     Flush();
     EXPECT_EQ(page.GetProgress(), -1);
     EXPECT_TRUE(Near(PagePixel(page, 460, 580), kGreen));
+}
+
+} // namespace
+
+namespace {
+
+// A TIFF of 200 × 150 pages, one per colour.
+bool WriteTiffPages(const std::filesystem::path& path, const std::vector<COLORREF>& colours)
+{
+    LTPAGELIST list;
+    list.Pages.resize(colours.size());
+    for (size_t i = 0; i < colours.size(); ++i) {
+        LTBITMAP& page = list.Pages[i];
+        if (LtCreateBitmap(&page, TYPE_CONV, 200, 150, 24, ORDER_BGR, nullptr, TOP_LEFT) != LT_SUCCESS)
+            return false;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                uint8_t* p = page.Data + size_t(page.BytesPerLine) * y + size_t(x) * 3;
+                p[0] = GetBValue(colours[i]);
+                p[1] = GetGValue(colours[i]);
+                p[2] = GetRValue(colours[i]);
+            }
+    }
+    return LtSaveFilePages(win32::FromUtf8(path.string()).c_str(), &list, FILE_TIF, 24, 0, nullptr) == LT_SUCCESS;
+}
+
+constexpr COLORREF kBlue = RGB(30, 40, 220);
+
+TEST_F(ImageViewWindowTest, ChosenTiffPageIsShownUntilTheNextPhoto)
+{
+    const auto scans = tempDir() / "scans";
+    std::filesystem::create_directories(scans);
+    const auto tiff = scans / "a_scan.tif";
+    ASSERT_TRUE(WriteTiffPages(tiff, { kRed, kGreen, kBlue }));
+    std::filesystem::copy_file(tempDir() / "photos" / "b_small.png", scans / "b_small.png");
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CTifThumbWnd& strip = CTifThumbWnd::GetInstance();
+    window->SetTiffStrip(&strip);
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(tiff)));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    ASSERT_TRUE(window->IsTiffStripShown());
+    RECT client {};
+    GetClientRect(page.m_hWnd, &client);
+    const int cx = client.right / 2;
+    const int cy = client.bottom / 2;
+    EXPECT_TRUE(Near(PagePixel(page, cx, cy), kRed));
+
+    // A click on the third page of the strip: the page view shows that page from the strip's
+    // loader, and the photo counter stays on the file.
+    auto pump = [&] {
+        for (int round = 0; round < 100; ++round) {
+            strip.GetLoader().WaitUntilIdle(10000);
+            Flush();
+            CZPVImageObj* image = page.MainLayer()->GetImageObject();
+            if (page.GetCurrentSource() == 1 && image->GetIndex() == 2 && image->HasPhoto())
+                return true;
+        }
+        return false;
+    };
+    Flush();
+    const RECT third = strip.GetList().ClientItemRect(2);
+    POINT point { (third.left + third.right) / 2, (third.top + third.bottom) / 2 };
+    ClientToScreen(strip.GetList().m_hWnd, &point);
+    user::test::MouseMove(point.x, point.y);
+    user::test::Click();
+    ASSERT_TRUE(pump());
+    Flush();
+    Screenshot(window->GetParent(), "imageview-tiff-page3.png");
+    EXPECT_TRUE(Near(PagePixel(page, cx, cy), kBlue));
+    EXPECT_EQ(page.GetFolder(), strip.GetPageFolder());
+    EXPECT_TRUE(window->IsTiffStripShown());
+    // Next and previous start from the TIFF file, not from the page's index.
+    EXPECT_EQ(window->GetStripIndex(), 0);
+
+    // The next photo comes from the folder again.
+    SendMessageW(window->m_hWnd, WM_COMMAND, MAKEWPARAM(CImageViewWnd::kNextButton, 0), 0);
+    ASSERT_TRUE(WaitForPhoto(page, 1));
+    EXPECT_EQ(page.GetCurrentSource(), 0);
+    EXPECT_EQ(page.GetFolder(), page.GetFirstFolder());
+    EXPECT_FALSE(window->IsTiffStripShown());
+    const RECT small = page.MainLayer()->GetImageRect();
+    EXPECT_TRUE(Near(PagePixel(page, small.left + 10, small.top + 45), kRed));
+    EXPECT_TRUE(Near(PagePixel(page, small.left + 100, small.top + 45), kGreen));
 }
 
 } // namespace

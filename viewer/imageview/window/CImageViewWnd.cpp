@@ -286,6 +286,9 @@ int CImageViewWnd::GetStripIndex()
 {
     if (m_toolbar && m_toolbar->HasStrip())
         return m_toolbar->GetStripIndex();
+    // A TIFF page is shown: the steps start from its file in the folder.
+    if (m_page && m_page->GetCurrentSource() == 1)
+        return m_tiffFileIndex;
     return m_page ? m_page->GetSelectedIndex() : 0;
 }
 
@@ -445,6 +448,21 @@ void CImageViewWnd::ShowInfoView(bool show)
         ::SetWindowPos(frame, nullptr, 0, 0, kMinTrackWithInfo, outer.bottom - outer.top, SWP_NOZORDER | SWP_NOMOVE);
     if (m_page)
         m_page->RaiseLayerChanged();
+}
+
+void CImageViewWnd::ShowTiffPage(int page)
+{
+    if (!m_strip || !m_page || page < 0)
+        return;
+    CZPFolder* pages = m_strip->GetPageFolder();
+    CZPCacheManager* loader = m_strip->GetPageLoader();
+    if (!pages || !loader)
+        return;
+    if (m_page->GetCurrentSource() == 0)
+        m_tiffFileIndex = m_page->GetSelectedIndex();
+    m_page->SetFolder(pages, 1);
+    m_page->SetLoader(loader, 1);
+    m_page->ShowContent(page, 1, 1);
 }
 
 void CImageViewWnd::RefreshInfoFavorite()

@@ -21,12 +21,18 @@ class CPhotoInputHandler;
 class CZPVImagePageView;
 class CZPFileChangeImageEvent;
 class CZPRegData;
+class CZPCacheManager;
+class CZPFolder;
 
 // The page strip of a multi-page TIFF, made by the thumbnail lists; without one no strip shows.
 class ITiffPageStrip {
 public:
     virtual ~ITiffPageStrip() = default;
     virtual void Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount) = 0;
+    // The shown file's pages as a folder, and the loader that decodes them (the strip's own);
+    // no folder before a file was shown.
+    virtual CZPFolder* GetPageFolder() = 0;
+    virtual CZPCacheManager* GetPageLoader() = 0;
 };
 
 class CImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
@@ -38,6 +44,7 @@ public:
     static constexpr UINT kSliderReleasedMessage = 4025;
     static constexpr UINT kRatioChosenMessage = 5025;
     static constexpr UINT kShellNotifyMessage = 0x81F4;
+    static constexpr UINT kTiffPageChosenMessage = 7125;
     static constexpr int kMinTrackWithInfo = 990;
 
     enum ButtonId : int {
@@ -90,6 +97,9 @@ public:
     void EndSizing();
     void SetTiffStrip(ITiffPageStrip* strip) { m_strip = strip; }
     bool IsTiffStripShown() const { return m_stripShown; }
+    // Shows a page of the TIFF in the strip: the page view takes the strip's pages as its
+    // second source until the next photo of the folder.
+    void ShowTiffPage(int page);
     bool IsInfoShown() const { return m_infoShown; }
     void ToggleInfoView();
     void ShowInfoView(bool show);
@@ -120,6 +130,7 @@ public:
     MESSAGE_HANDLER(kSliderReleasedMessage, OnSliderReleased)
     MESSAGE_HANDLER(kRatioChosenMessage, OnRatioChosen)
     MESSAGE_HANDLER(kToggleInfoMessage, OnToggleInfo)
+    MESSAGE_HANDLER(kTiffPageChosenMessage, OnTiffPageChosen)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
@@ -137,6 +148,11 @@ private:
     LRESULT OnSliderReleased(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnRatioChosen(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnToggleInfo(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTiffPageChosen(UINT, WPARAM wParam, LPARAM, BOOL&)
+    {
+        ShowTiffPage(static_cast<int>(wParam));
+        return 0;
+    }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     void OnZoomChanged(int percent);
     void OnLayerChanged(CVirtualViewLayer* layer);
@@ -156,6 +172,8 @@ private:
     ITiffPageStrip* m_strip { nullptr };
     int m_sliderDragging { 0 };
     int m_sliderPos { 0 };
+    // The folder index of the TIFF whose page is shown (source 1).
+    int m_tiffFileIndex { 0 };
     int m_zoomToken { 0 };
     int m_layerToken { 0 };
     int m_settingsCookie { 0 };
