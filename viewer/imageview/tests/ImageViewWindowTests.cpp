@@ -526,7 +526,8 @@ TEST_F(ImageViewWindowTest, ToolWindowAndInformationPaneFollowThePhoto)
     EXPECT_EQ(tools->Slider().GetPos(), zoomsteps::ZoomToSliderPos(76));
     EXPECT_EQ(window->GetMenuItemState(32855), CImageViewWnd::kEnabled);
 
-    // The information button opens the pane at the right: the page loses 250 pixels.
+    // The information button opens the pane at the right: the page loses 250 pixels and the
+    // 4 of the bar before it.
     SendMessageW(window->m_hWnd, WM_COMMAND, CImageViewWnd::kInfoButton, 0);
     Flush();
     CItemInfoView* info = window->GetInfoView();
@@ -534,7 +535,7 @@ TEST_F(ImageViewWindowTest, ToolWindowAndInformationPaneFollowThePhoto)
     EXPECT_TRUE(info->IsWindowVisible());
     RECT client {};
     GetClientRect(page.m_hWnd, &client);
-    EXPECT_EQ(client.right, 748);
+    EXPECT_EQ(client.right, 744);
     RECT infoRect {};
     GetClientRect(info->m_hWnd, &infoRect);
     EXPECT_GE(infoRect.right, 230);
@@ -542,6 +543,32 @@ TEST_F(ImageViewWindowTest, ToolWindowAndInformationPaneFollowThePhoto)
     EXPECT_EQ(window->GetMenuItemState(32855), CImageViewWnd::kChecked);
     EXPECT_EQ(window->GetMinTrackWidth(), 990);
     Screenshot(window->GetParent(), "imageview-info.png");
+
+    // The bar before the pane is dragged: 200 pixels left widens the pane by 200; far left
+    // stops with the page at 250 pixels; far right with the pane at 250 again.
+    struct Drag {
+        int dx;
+        int pageWidth;
+        int infoWidth;
+    } const drags[] = { { -200, 544, 450 }, { -1000, 250, 744 }, { 1000, 744, 250 } };
+    for (const Drag& d : drags) {
+        GetClientRect(page.m_hWnd, &client);
+        const int barX = 1 + client.right + 1; // the page starts at x = 1 of the window
+        SendMessageW(window->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(barX, 300));
+        EXPECT_EQ(GetCapture(), window->m_hWnd);
+        SendMessageW(window->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(barX + d.dx / 2, 300));
+        SendMessageW(window->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(barX + d.dx, 300));
+        SendMessageW(window->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(barX + d.dx, 300));
+        Flush();
+        EXPECT_EQ(GetCapture(), nullptr);
+        GetClientRect(page.m_hWnd, &client);
+        EXPECT_EQ(client.right, d.pageWidth) << d.dx;
+        RECT pane {};
+        GetWindowRect(info->m_hWnd, &pane);
+        EXPECT_EQ(pane.right - pane.left, d.infoWidth) << d.dx;
+        if (d.dx == -200)
+            Screenshot(window->GetParent(), "imageview-info-dragged.png");
+    }
 
     // The next photo reaches the counter and the pane.
     SendMessageW(window->m_hWnd, WM_COMMAND, CImageViewWnd::kNextButton, 0);

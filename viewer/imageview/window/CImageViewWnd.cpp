@@ -309,7 +309,7 @@ void CImageViewWnd::PlaceChildren()
     RECT client {};
     GetClientRect(&client);
     if (m_page && m_page->m_hWnd) {
-        const RECT r = PageRect(client.right, client.bottom, m_stripShown, m_infoShown);
+        const RECT r = PageRect(client.right, client.bottom, m_stripShown, m_infoShown, m_panes);
         m_page->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
     if (m_toolbar && m_toolbar->m_hWnd) {
@@ -321,9 +321,84 @@ void CImageViewWnd::PlaceChildren()
         m_toolWnd->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
     if (m_info && m_info->m_hWnd && m_infoShown) {
-        const RECT r = InfoRect(client.right, client.bottom);
+        const RECT r = InfoRect(client.right, client.bottom, m_stripShown, m_panes);
         m_info->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
+    if (m_strip && m_stripShown)
+        m_strip->Place(StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes)));
+    Invalidate(FALSE);
+}
+
+SplitBar CImageViewWnd::BarAt(POINT point)
+{
+    RECT client {};
+    GetClientRect(&client);
+    return HitBar(client.right, client.bottom, m_stripShown, m_infoShown, m_panes, point);
+}
+
+LRESULT CImageViewWnd::OnBarPress(UINT, WPARAM, LPARAM lParam, BOOL& handled)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    const SplitBar bar = BarAt(point);
+    if (bar == SplitBar::None) {
+        handled = FALSE;
+        return 0;
+    }
+    RECT client {};
+    GetClientRect(&client);
+    // The drag starts from the sizes as shown, so a clamped size does not jump.
+    m_dragStart = ClampPanes(client.right, m_stripShown, m_infoShown, m_panes);
+    m_dragBar = bar;
+    m_dragX = point.x;
+    SetCapture();
+    return 0;
+}
+
+LRESULT CImageViewWnd::OnBarMove(UINT, WPARAM, LPARAM lParam, BOOL& handled)
+{
+    if (m_dragBar == SplitBar::None || ::GetCapture() != m_hWnd) {
+        handled = FALSE;
+        return 0;
+    }
+    RECT client {};
+    GetClientRect(&client);
+    const int dx = GET_X_LPARAM(lParam) - m_dragX;
+    m_panes = DragBar(m_dragBar, client.right, m_stripShown, m_infoShown, m_dragStart, dx);
+    PlaceChildren();
+    return 0;
+}
+
+LRESULT CImageViewWnd::OnBarRelease(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    if (m_dragBar == SplitBar::None) {
+        handled = FALSE;
+        return 0;
+    }
+    m_dragBar = SplitBar::None;
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    return 0;
+}
+
+LRESULT CImageViewWnd::OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    m_dragBar = SplitBar::None;
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CImageViewWnd::OnSetCursor(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    POINT point {};
+    ::GetCursorPos(&point);
+    ScreenToClient(&point);
+    if (reinterpret_cast<HWND>(wParam) != m_hWnd || (m_dragBar == SplitBar::None && BarAt(point) == SplitBar::None)) {
+        handled = FALSE;
+        return 0;
+    }
+    static const HCURSOR sizing = ::LoadCursorW(nullptr, IDC_SIZEWE);
+    ::SetCursor(sizing);
+    return TRUE;
 }
 
 LRESULT CImageViewWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
@@ -344,6 +419,8 @@ LRESULT CImageViewWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     Fill(dc, { w - 1, 0, w, h - kToolbarHeight }, kBandColour);
     // The tool window's band and the toolbar: their widgets draw over these once they exist.
     Fill(dc, { 0, h - kToolbarHeight - kToolWndHeight, w, h - kToolbarHeight }, kBandColour);
+    for (SplitBar bar : { SplitBar::Strip, SplitBar::Info })
+        Fill(dc, BarRect(bar, w, h, m_stripShown, m_infoShown, m_panes), kBandColour);
     EndPaint(&ps);
     return 0;
 }
@@ -419,7 +496,7 @@ void CImageViewWnd::ToggleInfoView()
         m_info = std::make_unique<CItemInfoView>();
         RECT client {};
         GetClientRect(&client);
-        RECT r = InfoRect(client.right, client.bottom);
+        RECT r = InfoRect(client.right, client.bottom, m_stripShown, m_panes);
         m_info->Create(m_hWnd, &r, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL);
         m_info->SetOwner(m_hWnd);
         m_info->SetBottomOutline(0);
@@ -768,9 +845,8 @@ void CImageViewWnd::OnPageShown(int pageCount, const char16_t* path, IZPContentB
     m_stripShown = show && m_strip;
     RECT client {};
     GetClientRect(&client);
-    if (m_strip) {
-        const RECT r { 1, 0, 1 + kStripWidth, client.bottom - kToolbarHeight - kToolWndHeight };
-        m_strip->Show(m_hWnd, r, show, text, pageCount);
-    }
+    if (m_strip)
+        m_strip->Show(m_hWnd, StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes)),
+            show, text, pageCount);
     PlaceChildren();
 }

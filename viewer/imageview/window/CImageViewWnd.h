@@ -7,6 +7,7 @@
 // slider in step with the page's zoom.
 
 #include "imageview/window/IPageView.h"
+#include "imageview/window/ImageViewLayout.h"
 #include "model/IMenuStatus.h"
 #include "view/CViewerWndBase.h"
 
@@ -33,6 +34,8 @@ public:
     // no folder before a file was shown.
     virtual CZPFolder* GetPageFolder() = 0;
     virtual CZPCacheManager* GetPageLoader() = 0;
+    // Moves the shown strip (its bar was dragged, or the window resized).
+    virtual void Place(const RECT& rect) = 0;
 };
 
 class CImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
@@ -113,6 +116,8 @@ public:
     UINT GetMenuItemState(int id) override;
     // The zoom slider's position, as the tool window shows it.
     int GetSliderPos() const { return m_sliderPos; }
+    // The strip's and the information view's widths as dragged (before clamping to the window).
+    imageviewlayout::PaneSizes GetPaneSizes() const { return m_panes; }
 
     // IPageView
     void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override;
@@ -131,6 +136,11 @@ public:
     MESSAGE_HANDLER(kRatioChosenMessage, OnRatioChosen)
     MESSAGE_HANDLER(kToggleInfoMessage, OnToggleInfo)
     MESSAGE_HANDLER(kTiffPageChosenMessage, OnTiffPageChosen)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnBarPress)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnBarMove)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnBarRelease)
+    MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
+    MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
@@ -154,6 +164,13 @@ private:
         return 0;
     }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    // Dragging the bars beside the strip and the information view.
+    LRESULT OnBarPress(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBarMove(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBarRelease(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSetCursor(UINT, WPARAM, LPARAM, BOOL&);
+    imageviewlayout::SplitBar BarAt(POINT point);
     void OnZoomChanged(int percent);
     void OnLayerChanged(CVirtualViewLayer* layer);
     void OnButton(int id);
@@ -177,6 +194,10 @@ private:
     int m_zoomToken { 0 };
     int m_layerToken { 0 };
     int m_settingsCookie { 0 };
+    imageviewlayout::PaneSizes m_panes;
+    imageviewlayout::SplitBar m_dragBar { imageviewlayout::SplitBar::None };
+    imageviewlayout::PaneSizes m_dragStart;
+    int m_dragX { 0 };
     bool m_stripShown { false };
     bool m_infoShown { false };
     bool m_registered { false };
