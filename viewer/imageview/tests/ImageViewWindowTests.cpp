@@ -743,6 +743,19 @@ TEST_F(ImageViewWindowTest, FullScreenNoticeFadesOutInThirteenSteps)
     EXPECT_EQ(at.top, client.bottom / 2 - (at.bottom - at.top) / 2);
     const int cx = (at.left + at.right) / 2;
     const int cy = (at.top + at.bottom) / 2;
+    // Its two lines of text are written on the dark plate: light pixels in either half.
+    auto lightPixels = [&](int top, int bottom) {
+        int light = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = at.left; x < at.right; ++x) {
+                const COLORREF c = PagePixel(fullPage, x, y);
+                light += GetRValue(c) > 170 && GetGValue(c) > 170 && GetBValue(c) > 170 ? 1 : 0;
+            }
+        return light;
+    };
+    EXPECT_GT(lightPixels(at.top, cy), 100);
+    EXPECT_GT(lightPixels(cy, at.bottom), 100);
+    EXPECT_EQ(lightPixels(at.top, at.top + 8), 0); // margins stay plain
     const COLORREF withNotice = PagePixel(fullPage, cx, cy);
     // It does not take the mouse: a double click in its middle reaches the photo.
     EXPECT_EQ(notice->PtInLayer(cx, cy), 0);
