@@ -17,6 +17,7 @@
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/window/PhotoMenuHost.h"
+#include "imageview/window/PhotoWindowCommands.h"
 #include "view/IMainFrame.h"
 #include "imageview/window/ImageViewLayout.h"
 #include "imageview/listeners/CZPFileChangeImageEvent.h"
@@ -31,77 +32,9 @@
 
 using namespace imageviewlayout;
 
+using namespace photowindow;
+
 namespace {
-
-template <class... Args> void SendToControl(int command, Args... args)
-{
-    if (CViewerControl* control = GetAppViewerControl())
-        ControlBaseBroadcast(control, command, args...);
-}
-
-// Settings change codes this window acts on.
-enum SettingsCode : int {
-    kQualityChanged = 4,
-    kNavigationChanged = 9,
-    kFitChanged = 26,
-    kDetailsChanged = 34,
-    kSettingsSaved = 47,
-    kTwoPhotoChanged = 48,
-};
-
-// The fit kinds of "HowToFitShowingPhoto" 0 to 4.
-constexpr int kFitKindOfSetting[5]
-    = { fitkind::kAutoFitIfBig, fitkind::kAutoFit, fitkind::kWidthFit, fitkind::kHeightFit, fitkind::kOriginal };
-// The fit items of the popup menus for "LastHowToFitShowingPhoto" 0 to 3, then actual size.
-constexpr int kFitMenuOfSetting[5] = { 32840, 32841, 32842, 32843, 32844 };
-constexpr int kSizeLockMenu = 32845;
-constexpr int kFullScreenMenu = 32873;
-constexpr int kSlideshowMenu = 32872;
-constexpr int kInfoMenu = 32855;
-constexpr int kShowFitLocked = 5;
-
-// Menu items whose part of the viewer is not in this program (the batch change's single
-// pages, sending, the editor, the file manager hand-off): greyed, and their commands do
-// nothing. Printing and the batch change count once the program installed them.
-constexpr int kUnavailableMenuIds[] = { 32796, 32797, 32799, 32809, 32810, 32811, 32968 };
-constexpr int kPrintMenu = 32781;
-constexpr int kChangeAllMenu = 32795;
-
-bool IsUnavailable(int id)
-{
-    if (id == kPrintMenu)
-        return !CViewerControl::HasPhotoPrint();
-    if (id == kChangeAllMenu)
-        return !CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAll);
-    for (int unavailable : kUnavailableMenuIds)
-        if (unavailable == id)
-            return true;
-    return false;
-}
-
-struct CommandRow {
-    int id;
-    int command;
-    int argument; // -1: none
-};
-
-// Menu commands that only send a viewer command.
-constexpr CommandRow kMenuCommands[] = {
-    { 32777, kRename, -1 },
-    { 32779, kDeleteContent, -1 },
-    { 32788, kCopyImage, 0 },
-    { 32790, kCopyTarget, -1 },
-    { 32791, kRotateImage, 1 },
-    { 32792, kRotateImage, 0 },
-    { 32793, kFlipImage, 1 },
-    { 32794, kFlipImage, 0 },
-    { 32813, kAppEnvironment, -1 },
-    { 32850, kPrevImage, -1 },
-    { 32851, kNextImage, -1 },
-};
-
-// Menu commands carried out by the photo menus (fit rules, actual size, size lock).
-constexpr int kPopupSetCommands[] = { 32840, 32841, 32842, 32843, 32844, 32845 };
 
 std::u16string Utf16Number(int value)
 {
@@ -191,10 +124,8 @@ LRESULT CImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_settings->SetZoomLeftPhoto(0, 100);
         m_settings->SetZoomRightPhoto(0, 100);
         m_page->SetZoomPercent(100);
-        m_toolWnd->ShowFitState(kShowFitLocked);
-    } else {
-        m_toolWnd->ShowFitState(m_settings->GetHowToFitShowingPhoto());
     }
+    m_toolWnd->ShowFitState(FitStateOf(*m_settings));
     ShowInfoView(false);
     return 0;
 }
@@ -579,19 +510,9 @@ void CImageViewWnd::OnLayerChanged(CVirtualViewLayer* layer)
     IZPContentBase* content = image->GetContent();
     if (!folder || !content)
         return;
-    const int count = folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindArchivePhoto);
-    const int selected = m_page->GetSelectedIndex();
-    int position = 0;
-    for (int i = 0; i < folder->GetCount(); ++i) {
-        auto item = folder->GetAt(i);
-        const int kind = item ? item->GetKind() : 0;
-        if (kind == kKindPhoto || kind == kKindArchivePhoto)
-            ++position;
-        if (i == selected)
-            break;
-    }
+    const PhotoCounter counter = CountPhotos(*folder, m_page->GetSelectedIndex());
     // The cloud drive's cache folder is not known to this program: no photo is a cloud file.
-    UpdatePageCounter(content->GetName() ? content->GetName() : u"", position, count, 0);
+    UpdatePageCounter(content->GetName() ? content->GetName() : u"", counter.position, counter.count, 0);
 }
 
 void CImageViewWnd::UpdatePageCounter(const std::u16string& name, int position, int count, int cloudFile)
@@ -611,36 +532,19 @@ void CImageViewWnd::UpdatePageCounter(const std::u16string& name, int position, 
     }
 }
 
+Target CImageViewWnd::CommandTarget()
+{
+    Target target;
+    target.page = m_page.get();
+    target.selectionLayer = m_page ? dynamic_cast<CVirtualImageViewLayer*>(m_page->Selected()) : nullptr;
+    target.settings = m_settings;
+    target.toolWnd = m_toolWnd.get();
+    return target;
+}
+
 void CImageViewWnd::OnRegDataChanged(int code)
 {
-    if (!m_settings)
-        return;
-    CZPRegData& s = *m_settings;
-    switch (code) {
-    case kQualityChanged: SendToControl(kSetImageQuality, 1); break;
-    case kNavigationChanged: SendToControl(kSetViewNavigation, s.GetUseNavigation()); break;
-    case kFitChanged: {
-        const int fit = s.GetHowToFitShowingPhoto();
-        if (fit >= 0 && fit <= 4)
-            SendToControl(kSetZoom, kFitKindOfSetting[fit], 0, 1);
-        if (m_toolWnd && m_toolWnd->m_hWnd)
-            m_toolWnd->ShowFitState(s.GetLockShowingPhoto() ? kShowFitLocked : fit);
-        break;
-    }
-    case kDetailsChanged: SendToControl(kSetViewExif, s.GetShowPhotoDetailedInfo()); break;
-    case kSettingsSaved:
-        if (s.GetImgProcessingAtPlusMinus() != s.GetPreviousImgProcessingAtPlusMinus())
-            SendToControl(kSetImageQuality);
-        if (s.GetHideMinimapAtPlus() != s.GetPreviousHideMinimapAtPlus())
-            SendToControl(kHideMinimapIfZoomIn, s.GetHideMinimapAtPlus());
-        if (s.GetUseNavigation() != s.GetPreviousUseNavigation())
-            SendToControl(kSetViewNavigation, s.GetUseNavigation());
-        if (s.GetChangeLeftRightPhoto() != s.GetPreviousChangeLeftRightPhoto() && m_page && m_page->GetMode() == 1)
-            m_page->ShowAt(m_page->GetLeftIndex(), 1);
-        break;
-    case kTwoPhotoChanged: SendToControl(kSetViewTwo, s.GetShowTwoPhoto()); break;
-    default: break;
-    }
+    photowindow::OnRegDataChanged(code, CommandTarget(), false);
 }
 
 LRESULT CImageViewWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
@@ -655,65 +559,18 @@ LRESULT CImageViewWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         handled = FALSE;
         return 0;
     }
-    switch (id) {
-    case kZoomOutButton:
-    case kZoomInButton:
-    case kSizeLockButton:
-    case kActualSizeButton:
-    case kFitButton:
-    case kTwoPhotoButton:
-    case kTwoPhotoAltButton:
-    case kRotateRightButton:
-    case kRotateLeftButton:
-    case kFullScreenButton:
-    case kListButton:
-    case kPrevButton:
-    case kNextButton:
-    case kInfoButton:
-    case kSlideshowButton:
-    case kNothingButton:
-    case kSettingsButton:
-    case kChangeAllButton:
-    case kBasketButton:
-    case kDeleteButton:
-    case kEditorButton: OnButton(id); return 0;
-    default: handled = FALSE; return 0;
+    if (const int menu = MenuOfButton(id)) {
+        OnMenuCommand(menu);
+        return 0;
     }
-}
-
-void CImageViewWnd::OnButton(int id)
-{
     switch (id) {
-    case kZoomOutButton: m_page->ZoomOut(); break;
-    case kZoomInButton: m_page->ZoomIn(); break;
-    case kSizeLockButton: OnMenuCommand(kSizeLockMenu); break;
-    case kActualSizeButton: DispatchPhotoMenuCommand(kFitMenuOfSetting[4]); break;
-    case kFitButton: {
-        const int last = m_settings ? m_settings->GetLastHowToFitShowingPhoto() : -1;
-        if (last >= 0 && last <= 3)
-            DispatchPhotoMenuCommand(kFitMenuOfSetting[last]);
-        break;
-    }
-    case kTwoPhotoButton:
-    case kTwoPhotoAltButton:
-        if (m_settings)
-            m_settings->SetShowTwoPhoto(1, !m_settings->GetShowTwoPhoto());
-        break;
-    case kRotateRightButton: SendToControl(kRotateImage, 0); break;
-    case kRotateLeftButton: SendToControl(kRotateImage, 1); break;
-    case kFullScreenButton: DispatchPhotoMenuCommand(kFullScreenMenu); break;
-    case kListButton: SendToControl(kListView); break;
-    case kPrevButton: SendToControl(kPrevImage); break;
-    case kNextButton: SendToControl(kNextImage); break;
-    case kInfoButton: ToggleInfoView(); break;
-    case kSlideshowButton: DispatchPhotoMenuCommand(kSlideshowMenu); break;
-    case kSettingsButton: OnMenuCommand(32813); break;
-    case kChangeAllButton: OnMenuCommand(kChangeAllMenu); break;
-    case kBasketButton: OnMenuCommand(32977); break;
-    case kDeleteButton: OnMenuCommand(32779); break;
-    case kEditorButton: OnMenuCommand(32799); break;
-    default: // 357 does nothing
-        break;
+    case kFullScreenButton: DispatchPhotoMenuCommand(32873); return 0;
+    case kListButton: SendToControl(kListView); return 0;
+    case kInfoButton: ToggleInfoView(); return 0;
+    default:
+        if (!RunButton(id, CommandTarget()))
+            handled = FALSE;
+        return 0;
     }
 }
 
@@ -722,62 +579,10 @@ void CImageViewWnd::OnMenuCommand(int id)
     // An item greyed in the menus does nothing from a button or key either.
     if (IsUnavailable(id) || (GetMenuItemState(id) & kGreyed))
         return;
-    for (const CommandRow& row : kMenuCommands) {
-        if (row.id != id)
-            continue;
-        if (row.argument < 0)
-            SendToControl(row.command);
-        else
-            SendToControl(row.command, row.argument);
-        return;
-    }
-    for (int popup : kPopupSetCommands) {
-        if (popup == id) {
-            DispatchPhotoMenuCommand(id);
-            return;
-        }
-    }
-    auto* layer = m_page ? dynamic_cast<CVirtualImageViewLayer*>(m_page->Selected()) : nullptr;
-    CZPVToolManager* tools = layer ? layer->GetToolManager() : nullptr;
-    switch (id) {
-    case 32785:
-        if (tools)
-            tools->SelectAll(layer);
-        break;
-    case 32786:
-        if (tools)
-            tools->SelectNone(layer);
-        break;
-    case 32846:
-        if (m_page)
-            m_page->ZoomIn();
-        break;
-    case 32847:
-        if (m_page)
-            m_page->ZoomOut();
-        break;
-    case 32856:
-        if (m_settings)
-            m_settings->SetUseNavigation(1, !m_settings->GetUseNavigation());
-        break;
-    case 32857:
-        if (m_settings)
-            m_settings->SetShowTwoPhoto(1, !m_settings->GetShowTwoPhoto());
-        break;
-    case 32860:
-    case 32861:
-    case 32862:
-        if (m_settings)
-            m_settings->SetImgProcessingAtPlusMinus(1, id - 32860);
-        break;
-    case 32977: SendToControl(kAddBasket, m_toolWnd ? m_toolWnd->m_hWnd : HWND(nullptr)); break;
-    case kInfoMenu: ToggleInfoView(); break;
-    default:
-        // The rest of the photo menus' items (copy sizes, full screen, slideshow…) are
-        // carried out by the menus themselves.
-        DispatchPhotoMenuCommand(id);
-        break;
-    }
+    if (id == kInfoMenu)
+        ToggleInfoView();
+    else
+        RunMenuCommand(id, CommandTarget());
 }
 
 UINT CImageViewWnd::GetMenuItemState(int id)
@@ -824,12 +629,7 @@ UINT CImageViewWnd::GetMenuItemState(int id)
     case 32845: return checked(s && s->GetLockShowingPhoto());
     case 32846: return noPhoto || scale >= 10.0 ? kGreyed : kEnabled;
     case 32847: return noPhoto || scale <= 0.1 ? kGreyed : kEnabled;
-    case 32891: {
-        if (s && s->GetLockShowingPhoto())
-            return kSizeLockMenu;
-        const int fit = s ? s->GetHowToFitShowingPhoto() : -1;
-        return fit >= 0 && fit <= 4 ? static_cast<UINT>(kFitMenuOfSetting[fit]) : 0;
-    }
+    case 32891: return CheckedFitItem(s);
     default: return archive ? kGreyed : kEnabled;
     }
 }

@@ -8,6 +8,7 @@
 
 #include "imageview/window/IPageView.h"
 #include "imageview/window/ImageViewLayout.h"
+#include "imageview/window/PhotoWindowCommands.h"
 #include "model/IMenuStatus.h"
 #include "view/CViewerWndBase.h"
 
@@ -173,8 +174,8 @@ private:
     imageviewlayout::SplitBar BarAt(POINT point);
     void OnZoomChanged(int percent);
     void OnLayerChanged(CVirtualViewLayer* layer);
-    void OnButton(int id);
     void OnMenuCommand(int id);
+    photowindow::Target CommandTarget();
     void PlaceChildren();
     void Hook();
     void Unhook();
