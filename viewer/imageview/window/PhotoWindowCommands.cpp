@@ -9,6 +9,7 @@
 #include "imageview/page/CZPVImagePageView.h"
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
+#include "imageview/window/CImageViewWnd.h"
 #include "imageview/window/PhotoMenuHost.h"
 
 namespace photowindow {
@@ -67,35 +68,17 @@ constexpr CommandRow kMenuCommands[] = {
 // Menu commands carried out by the photo menus (fit rules, actual size, size lock).
 constexpr int kPopupSetCommands[] = { 32840, 32841, 32842, 32843, 32844, kSizeLockMenu };
 
-enum ButtonId : int {
-    kZoomOutButton = 342,
-    kZoomInButton = 343,
-    kSlideshowButton = 347,
-    kNothingButton = 357,
-    kPrevButton = 360,
-    kNextButton = 361,
-    kSizeLockButton = 362,
-    kActualSizeButton = 363,
-    kFitButton = 364,
-    kRotateRightButton = 365,
-    kRotateLeftButton = 366,
-    kSettingsButton = 368,
-    kTwoPhotoButton = 372,
-    kTwoPhotoAltButton = 373,
-    kChangeAllButton = 396,
-    kBasketButton = 397,
-    kEditorButton = 398,
-    kDeleteButton = 399,
-};
+// The buttons' ids, as the docked window names them (the full-screen bar uses the same).
+using Button = CImageViewWnd::ButtonId;
 
 // Buttons that run the menu command of the same meaning.
 constexpr std::pair<int, int> kButtonMenus[] = {
-    { kSizeLockButton, kSizeLockMenu },
-    { kSettingsButton, kSettingsMenu },
-    { kChangeAllButton, kChangeAllMenu },
-    { kBasketButton, kBasketMenu },
-    { kDeleteButton, kDeleteMenu },
-    { kEditorButton, kEditorMenu },
+    { Button::kSizeLockButton, kSizeLockMenu },
+    { Button::kSettingsButton, kSettingsMenu },
+    { Button::kChangeAllButton, kChangeAllMenu },
+    { Button::kBasketButton, kBasketMenu },
+    { Button::kDeleteButton, kDeleteMenu },
+    { Button::kEditorButton, kEditorMenu },
 };
 
 void ToggleTwoPhotos(CZPRegData* settings)
@@ -185,29 +168,29 @@ int MenuOfButton(int id)
 bool RunButton(int id, const Target& t)
 {
     switch (id) {
-    case kZoomOutButton:
+    case Button::kZoomOutButton:
         if (t.page)
             t.page->ZoomOut();
         return true;
-    case kZoomInButton:
+    case Button::kZoomInButton:
         if (t.page)
             t.page->ZoomIn();
         return true;
-    case kActualSizeButton: DispatchPhotoMenuCommand(kFitMenuOfSetting[4]); return true;
-    case kFitButton: {
+    case Button::kActualSizeButton: DispatchPhotoMenuCommand(kFitMenuOfSetting[4]); return true;
+    case Button::kFitButton: {
         const int last = t.settings ? t.settings->GetLastHowToFitShowingPhoto() : -1;
         if (last >= 0 && last <= 3)
             DispatchPhotoMenuCommand(kFitMenuOfSetting[last]);
         return true;
     }
-    case kTwoPhotoButton:
-    case kTwoPhotoAltButton: ToggleTwoPhotos(t.settings); return true;
-    case kRotateRightButton: SendToControl(kRotateImage, 0); return true;
-    case kRotateLeftButton: SendToControl(kRotateImage, 1); return true;
-    case kPrevButton: SendToControl(kPrevImage); return true;
-    case kNextButton: SendToControl(kNextImage); return true;
-    case kSlideshowButton: DispatchPhotoMenuCommand(kSlideshowMenu); return true;
-    case kNothingButton: return true;
+    case Button::kTwoPhotoButton:
+    case Button::kTwoPhotoAltButton: ToggleTwoPhotos(t.settings); return true;
+    case Button::kRotateRightButton: SendToControl(kRotateImage, 0); return true;
+    case Button::kRotateLeftButton: SendToControl(kRotateImage, 1); return true;
+    case Button::kPrevButton: SendToControl(kPrevImage); return true;
+    case Button::kNextButton: SendToControl(kNextImage); return true;
+    case Button::kSlideshowButton: DispatchPhotoMenuCommand(kSlideshowMenu); return true;
+    case Button::kNothingButton: return true;
     default: return false;
     }
 }
