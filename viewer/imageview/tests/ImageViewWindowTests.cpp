@@ -12,6 +12,7 @@
 #include "common/settings/CZPRegData.h"
 #include "imageview/ImageViewModule.h"
 #include "imageview/info/CItemInfoView.h"
+#include "imageview/toolbars/CImageViewToolbar.h"
 #include "imageview/layers/CFullScreenAlertLayer.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/overlay/CZPSelectToolbar.h"
@@ -95,6 +96,11 @@ LTBITMAP Halves(int32_t w, int32_t h)
             p[2] = GetRValue(c);
         }
     return b;
+}
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 COLORREF Colour(uint32_t argb)
@@ -918,6 +924,107 @@ TEST_F(ImageViewWindowTest, ChosenTiffPageIsShownUntilTheNextPhoto)
     const RECT small = page.MainLayer()->GetImageRect();
     EXPECT_TRUE(Near(PagePixel(page, small.left + 10, small.top + 45), kRed));
     EXPECT_TRUE(Near(PagePixel(page, small.left + 100, small.top + 45), kGreen));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageViewWindowTest, FullScreenBarSlidesInWithItsToolsAndInformationPane)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(m_turned)));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 0));
+    RECT client {};
+    full->GetClientRect(&client);
+    const int w = client.right;
+    const int h = client.bottom;
+    auto rectOf = [&](HWND child) {
+        RECT r {};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, full->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // Hidden at first: the page has the whole screen, the bar's parts no height.
+    EXPECT_EQ(full->GetBarHeight(), 0);
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).bottom, h);
+    EXPECT_EQ(rectOf(full->GetToolWnd()->m_hWnd).bottom - rectOf(full->GetToolWnd()->m_hWnd).top, 0);
+
+    // The mouse on the last row: the bar slides in over a few steps and lands at 95 pixels,
+    // the tool window's 34 above the toolbar's 61.
+    full->CheckBarSlide(h - 2);
+    EXPECT_FALSE(full->IsSliding());
+    full->CheckBarSlide(h - 1);
+    ASSERT_TRUE(full->IsSliding());
+    int steps = 0;
+    while (full->IsSliding() && steps < 50) {
+        full->OnBarTimer(CFullScreenImageViewWnd::kSlideInTimer);
+        ++steps;
+    }
+    EXPECT_EQ(full->GetBarHeight(), 95);
+    EXPECT_GE(steps, 4);
+    EXPECT_LE(steps, 12);
+    Flush();
+    EXPECT_TRUE(Same(rectOf(full->GetToolWnd()->m_hWnd), { 0, h - 95, w, h - 61 }));
+    EXPECT_TRUE(Same(rectOf(full->GetToolbar()->m_hWnd), { 0, h - 61, w, h }));
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).bottom, h - 95);
+    EXPECT_EQ(full->GetToolWnd()->CounterText(1), u"1");
+    EXPECT_EQ(full->GetToolWnd()->CounterText(2), u"/ 2");
+    Screenshot(full->m_hWnd, "fullscreen-bar.png");
+
+    // Its buttons act on the full-screen page.
+    const int before = fullPage.GetZoomPercent();
+    SendMessageW(full->m_hWnd, WM_COMMAND, CImageViewWnd::kZoomInButton, 0);
+    EXPECT_EQ(fullPage.GetZoomPercent(), before + 10);
+
+    // The information pane opens at the right and keeps the bar in while it is open.
+    SendMessageW(full->m_hWnd, WM_COMMAND, CFullScreenImageViewWnd::kInfoButton, 0);
+    Flush();
+    ASSERT_TRUE(full->IsInfoPaneShown());
+    EXPECT_TRUE(Same(rectOf(full->GetInfoPane()->m_hWnd), { w - 250, 0, w, h - 95 }));
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).right, w - 250);
+    EXPECT_EQ(full->GetInfoPane()->Title(), u"a_turned.jpg");
+    Screenshot(full->m_hWnd, "fullscreen-info.png");
+    full->CheckBarSlide(10);
+    EXPECT_FALSE(full->IsSliding());
+    SendMessageW(full->m_hWnd, CFullScreenImageViewWnd::kToggleInfoMessage, 0, 0);
+    EXPECT_FALSE(full->IsInfoPaneShown());
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).right, w);
+
+    // The menus' items as the full screen answers them.
+    struct Item {
+        int id;
+        UINT state;
+    } const items[] = {
+        { 32855, CFullScreenImageViewWnd::kGreyed }, // the pane opens from its button only
+        { 32785, CFullScreenImageViewWnd::kGreyed },
+        { 32846, CFullScreenImageViewWnd::kEnabled },
+        { 32777, CFullScreenImageViewWnd::kEnabled },
+        { 32890, 32873 },
+        { 19, MF_BYPOSITION },
+        { 32799, CFullScreenImageViewWnd::kGreyed }, // no editor in this program
+    };
+    for (const Item& item : items)
+        EXPECT_EQ(full->GetMenuItemState(item.id), item.state) << item.id;
+
+    // More than 105 pixels above the bottom: the bar slides out again.
+    full->CheckBarSlide(h - 105);
+    EXPECT_FALSE(full->IsSliding());
+    full->CheckBarSlide(h - 106);
+    ASSERT_TRUE(full->IsSliding());
+    for (steps = 0; full->IsSliding() && steps < 50; ++steps)
+        full->OnBarTimer(CFullScreenImageViewWnd::kSlideOutTimer);
+    EXPECT_EQ(full->GetBarHeight(), 0);
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).bottom, h);
 }
 
 } // namespace

@@ -36,12 +36,6 @@ using namespace photowindow;
 
 namespace {
 
-std::u16string Utf16Number(int value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
-
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -179,23 +173,14 @@ void CImageViewWnd::OnShowChanged(int* shown, int*)
 
 void CImageViewWnd::Hook()
 {
-    if (!m_zoomToken)
-        m_zoomToken = m_page->OnZoomChanged.Hook([this](int percent) { OnZoomChanged(percent); });
-    if (!m_layerToken)
-        m_layerToken = m_page->OnChangeImageViewLayer.Hook([this](CVirtualViewLayer* layer) { OnLayerChanged(layer); });
-    if (!m_settingsCookie && m_settings)
-        m_settingsCookie = m_settings->OnRegDataChanged.Hook([this](int code) { OnRegDataChanged(code); });
+    m_hooks.Hook(
+        *m_page, m_settings, [this](int percent) { OnZoomChanged(percent); },
+        [this](CVirtualViewLayer* layer) { OnLayerChanged(layer); }, [this](int code) { OnRegDataChanged(code); });
 }
 
 void CImageViewWnd::Unhook()
 {
-    if (m_page) {
-        m_page->OnZoomChanged.Unhook(m_zoomToken);
-        m_page->OnChangeImageViewLayer.Unhook(m_layerToken);
-    }
-    if (m_settings && m_settingsCookie)
-        m_settings->OnRegDataChanged.Unhook(m_settingsCookie);
-    m_zoomToken = m_layerToken = m_settingsCookie = 0;
+    m_hooks.Unhook();
 }
 
 int CImageViewWnd::GetMinTrackWidth()
@@ -484,10 +469,7 @@ void CImageViewWnd::OnZoomChanged(int percent)
     if (m_sliderDragging || percent < 0)
         return;
     m_sliderPos = zoomsteps::ZoomToSliderPos(percent);
-    if (m_toolWnd && m_toolWnd->m_hWnd) {
-        m_toolWnd->SetSliderPos(m_sliderPos);
-        m_toolWnd->ShowRatio(m_sliderPos, percent);
-    }
+    ShowZoom(m_toolWnd.get(), percent);
 }
 
 void CImageViewWnd::OnLayerChanged(CVirtualViewLayer* layer)
@@ -495,14 +477,8 @@ void CImageViewWnd::OnLayerChanged(CVirtualViewLayer* layer)
     CZPVImageObj* image = layer ? layer->GetImageObject() : nullptr;
     if (!IsWindowVisible() || !image || !m_page)
         return;
-    if (m_infoShown && m_info) {
-        InfoShownPhoto photo;
-        photo.content = image->GetContent();
-        photo.path = image->GetFilePath();
-        photo.width = image->PhotoWidth();
-        photo.height = image->PhotoHeight();
-        m_info->GetEvent()->OnChangeImageViewLayer(&photo);
-    }
+    if (m_infoShown && m_info)
+        ShowInInfoPane(*m_info, *image);
     // Pages of a multi-page TIFF change no counter.
     if (m_page->GetCurrentSource() == 1)
         return;
@@ -512,24 +488,14 @@ void CImageViewWnd::OnLayerChanged(CVirtualViewLayer* layer)
         return;
     const PhotoCounter counter = CountPhotos(*folder, m_page->GetSelectedIndex());
     // The cloud drive's cache folder is not known to this program: no photo is a cloud file.
-    UpdatePageCounter(content->GetName() ? content->GetName() : u"", counter.position, counter.count, 0);
+    UpdatePageCounter(content->GetName() ? content->GetName() : u"", counter, 0);
 }
 
-void CImageViewWnd::UpdatePageCounter(const std::u16string& name, int position, int count, int cloudFile)
+void CImageViewWnd::UpdatePageCounter(const std::u16string& name, PhotoCounter counter, int cloudFile)
 {
-    if (m_toolbar && m_toolbar->m_hWnd) {
-        m_toolbar->SetPhotoCount(count);
-        m_toolbar->EnableSlideshow(cloudFile);
-    }
     if (!name.empty() && GetView() && GetView()->GetMainFrame())
         GetView()->GetMainFrame()->SetTitle(name.c_str(), nullptr);
-    if (m_toolWnd && m_toolWnd->m_hWnd) {
-        m_toolWnd->SetCounterText(1, Utf16Number(position));
-        m_toolWnd->SetCounterText(2, u"/ " + Utf16Number(count));
-        m_toolWnd->UpdateButtonStates(cloudFile);
-        m_toolWnd->Invalidate();
-        m_toolWnd->UpdateWindow();
-    }
+    ShowCounter(m_toolbar.get(), m_toolWnd.get(), counter, cloudFile);
 }
 
 Target CImageViewWnd::CommandTarget()
@@ -549,40 +515,24 @@ void CImageViewWnd::OnRegDataChanged(int code)
 
 LRESULT CImageViewWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
-    const int id = LOWORD(wParam);
-    // Every popup-menu id counts as handled, also one that nothing here acts on.
-    if (id >= kFirstMenuCommand && id <= kLastMenuCommand) {
-        OnMenuCommand(id);
-        return 0;
-    }
-    if (HIWORD(wParam) != 0 || !m_page) {
+    const bool mine = RouteCommand(
+        wParam, CommandTarget(), *this, [this] { ToggleInfoView(); },
+        [this](int id) {
+            switch (id) {
+            case kFullScreenButton: DispatchPhotoMenuCommand(32873); return true;
+            case kListButton: SendToControl(kListView); return true;
+            case kInfoButton: ToggleInfoView(); return true;
+            default: return false;
+            }
+        });
+    if (!mine)
         handled = FALSE;
-        return 0;
-    }
-    if (const int menu = MenuOfButton(id)) {
-        OnMenuCommand(menu);
-        return 0;
-    }
-    switch (id) {
-    case kFullScreenButton: DispatchPhotoMenuCommand(32873); return 0;
-    case kListButton: SendToControl(kListView); return 0;
-    case kInfoButton: ToggleInfoView(); return 0;
-    default:
-        if (!RunButton(id, CommandTarget()))
-            handled = FALSE;
-        return 0;
-    }
+    return 0;
 }
 
 void CImageViewWnd::OnMenuCommand(int id)
 {
-    // An item greyed in the menus does nothing from a button or key either.
-    if (IsUnavailable(id) || (GetMenuItemState(id) & kGreyed))
-        return;
-    if (id == kInfoMenu)
-        ToggleInfoView();
-    else
-        RunMenuCommand(id, CommandTarget());
+    RunWindowMenuCommand(id, CommandTarget(), *this, [this] { ToggleInfoView(); });
 }
 
 UINT CImageViewWnd::GetMenuItemState(int id)

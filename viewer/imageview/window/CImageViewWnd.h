@@ -109,7 +109,7 @@ public:
     void ShowInfoView(bool show);
     void RefreshInfoFavorite();
     // The photo counter, the toolbar's count and the frame's title for the shown photo.
-    void UpdatePageCounter(const std::u16string& name, int position, int count, int cloudFile);
+    void UpdatePageCounter(const std::u16string& name, photowindow::PhotoCounter counter, int cloudFile);
     // A settings change (the store's change code) carried to the page and the bars.
     void OnRegDataChanged(int code);
 
@@ -192,9 +192,7 @@ private:
     int m_sliderPos { 0 };
     // The folder index of the TIFF whose page is shown (source 1).
     int m_tiffFileIndex { 0 };
-    int m_zoomToken { 0 };
-    int m_layerToken { 0 };
-    int m_settingsCookie { 0 };
+    photowindow::Hooks m_hooks;
     imageviewlayout::PaneSizes m_panes;
     imageviewlayout::SplitBar m_dragBar { imageviewlayout::SplitBar::None };
     imageviewlayout::PaneSizes m_dragStart;

@@ -149,4 +149,30 @@ bool StartsSlideOut(int shown, int mouseY, int clientBottom, bool infoShown)
     return shown == kHeight && mouseY < clientBottom - kLeaveDistance && !infoShown;
 }
 
+RECT PageRect(int width, int height, int shown, bool infoShown)
+{
+    RECT r { 0, 0, width, std::max(height - shown, 0) };
+    if (infoShown)
+        r.right = std::max(width - imageviewlayout::kInfoWidth, 0);
+    return r;
+}
+
+RECT InfoRect(int width, int height, int shown)
+{
+    const RECT page = PageRect(width, height, shown, true);
+    return { page.right, 0, width, page.bottom };
+}
+
+RECT ToolWndRect(int width, int height, int shown)
+{
+    const int top = height - shown;
+    return { 0, top, width, top + std::min(shown, imageviewlayout::kToolWndHeight) };
+}
+
+RECT ToolbarRect(int width, int height, int shown)
+{
+    const int top = height - shown + imageviewlayout::kToolWndHeight;
+    return { 0, std::min(top, height), width, height };
+}
+
 } // namespace fullscreenbar

@@ -7,10 +7,15 @@
 #include "imageview/fit/CZPVPhotoCalcRect.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/page/CZPVImagePageView.h"
+#include "imageview/info/CItemInfoView.h"
+#include "imageview/page/CZPVImageObj.h"
+#include "imageview/page/ZoomSteps.h"
+#include "imageview/toolbars/CImageViewToolbar.h"
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 #include "imageview/window/PhotoMenuHost.h"
+#include "model/IMenuStatus.h"
 
 namespace photowindow {
 
@@ -39,6 +44,7 @@ constexpr int kSettingsMenu = 32813;
 constexpr int kBasketMenu = 32977;
 constexpr int kDeleteMenu = 32779;
 constexpr int kEditorMenu = 32799;
+constexpr UINT kGreyedState = 3;
 
 // The batch change's single pages, sending, the editor and the file manager hand-off are not in
 // this program. Printing and the batch change count once the program installed them.
@@ -259,6 +265,105 @@ PhotoCounter CountPhotos(CZPFolder& folder, int selected)
             break;
     }
     return counter;
+}
+
+namespace {
+
+std::u16string Utf16Number(int value)
+{
+    const std::string digits = std::to_string(value);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+} // namespace
+
+void ShowCounter(CViewToolbar* toolbar, CViewToolWnd* toolWnd, PhotoCounter counter, int cloudFile)
+{
+    if (toolbar && toolbar->m_hWnd) {
+        toolbar->SetPhotoCount(counter.count);
+        toolbar->EnableSlideshow(cloudFile);
+    }
+    if (toolWnd && toolWnd->m_hWnd) {
+        toolWnd->SetCounterText(1, Utf16Number(counter.position));
+        toolWnd->SetCounterText(2, u"/ " + Utf16Number(counter.count));
+        toolWnd->UpdateButtonStates(cloudFile);
+        toolWnd->Invalidate();
+        toolWnd->UpdateWindow();
+    }
+}
+
+void ShowInInfoPane(CItemInfoView& pane, CZPVImageObj& image)
+{
+    InfoShownPhoto photo;
+    photo.content = image.GetContent();
+    photo.path = image.GetFilePath();
+    photo.width = image.PhotoWidth();
+    photo.height = image.PhotoHeight();
+    pane.GetEvent()->OnChangeImageViewLayer(&photo);
+}
+
+void ShowZoom(CViewToolWnd* toolWnd, int percent)
+{
+    if (!toolWnd || !toolWnd->m_hWnd)
+        return;
+    const int position = zoomsteps::ZoomToSliderPos(percent);
+    toolWnd->SetSliderPos(position);
+    toolWnd->ShowRatio(position, percent);
+}
+
+void RunWindowMenuCommand(int id, const Target& target, IMenuStatus& status, const std::function<void()>& toggleInfo)
+{
+    if (IsUnavailable(id) || (status.GetMenuItemState(id) & kGreyedState))
+        return;
+    if (id == kInfoMenu)
+        toggleInfo();
+    else
+        RunMenuCommand(id, target);
+}
+
+bool RouteCommand(WPARAM wParam, const Target& target, IMenuStatus& status, const std::function<void()>& toggleInfo,
+    const std::function<bool(int)>& ownButton)
+{
+    auto menuCommand = [&](int menu) { RunWindowMenuCommand(menu, target, status, toggleInfo); };
+    const int id = LOWORD(wParam);
+    // Every popup-menu id counts as handled, also one that nothing here acts on.
+    if (id >= kFirstMenuCommand && id <= kLastMenuCommand) {
+        menuCommand(id);
+        return true;
+    }
+    if (HIWORD(wParam) != 0 || !target.page)
+        return false;
+    if (const int menu = MenuOfButton(id)) {
+        menuCommand(menu);
+        return true;
+    }
+    return ownButton(id) || RunButton(id, target);
+}
+
+void Hooks::Hook(CZPVPageView& page, CZPRegData* settings, std::function<void(int)> onZoom,
+    std::function<void(CVirtualViewLayer*)> onLayer, std::function<void(int)> onSettings)
+{
+    if (m_page)
+        return;
+    m_page = &page;
+    m_zoomToken = page.OnZoomChanged.Hook(std::move(onZoom));
+    m_layerToken = page.OnChangeImageViewLayer.Hook(std::move(onLayer));
+    m_settings = settings;
+    if (settings)
+        m_settingsCookie = settings->OnRegDataChanged.Hook(std::move(onSettings));
+}
+
+void Hooks::Unhook()
+{
+    if (m_page) {
+        m_page->OnZoomChanged.Unhook(m_zoomToken);
+        m_page->OnChangeImageViewLayer.Unhook(m_layerToken);
+    }
+    if (m_settings && m_settingsCookie)
+        m_settings->OnRegDataChanged.Unhook(m_settingsCookie);
+    m_page = nullptr;
+    m_settings = nullptr;
+    m_zoomToken = m_layerToken = m_settingsCookie = 0;
 }
 
 } // namespace photowindow

@@ -9,11 +9,19 @@
 #include "control/CViewerControl.h"
 #include "wintypes.h"
 
+#include <functional>
+
+class CItemInfoView;
+class IMenuStatus;
+class CViewToolbar;
 class CViewToolWnd;
+class CZPVImageObj;
+class CVirtualViewLayer;
 class CVirtualImageViewLayer;
 class CZPFolder;
 class CZPRegData;
 class CZPVImagePageView;
+class CZPVPageView;
 
 namespace photowindow {
 
@@ -61,5 +69,35 @@ struct PhotoCounter {
     int count { 0 };
 };
 PhotoCounter CountPhotos(CZPFolder& folder, int selected);
+// The counter texts ("1", "/ 2"), the toolbar's count and the buttons that a cloud file turns off.
+void ShowCounter(CViewToolbar* toolbar, CViewToolWnd* toolWnd, PhotoCounter counter, int cloudFile);
+// The information pane shows the photo of the page image object.
+void ShowInInfoPane(CItemInfoView& pane, CZPVImageObj& image);
+// The zoom slider and the ratio balloon follow the page's zoom.
+void ShowZoom(CViewToolWnd* toolWnd, int percent);
+// A popup-menu command of a window whose items `status` answers: nothing when the item is greyed
+// (from a button or key either); the information pane's item runs `toggleInfo`.
+void RunWindowMenuCommand(int id, const Target& target, IMenuStatus& status, const std::function<void()>& toggleInfo);
+// A WM_COMMAND of either window: popup-menu ids and the buttons that run a menu item go to
+// RunWindowMenuCommand; the shared buttons run here; `ownButton` gets the others and answers
+// whether it knew them. False when the message is not the window's.
+bool RouteCommand(WPARAM wParam, const Target& target, IMenuStatus& status, const std::function<void()>& toggleInfo,
+    const std::function<bool(int)>& ownButton);
+
+// What a shown window follows: the page's zoom and shown photo, and the settings store.
+class Hooks {
+public:
+    ~Hooks() { Unhook(); }
+    void Hook(CZPVPageView& page, CZPRegData* settings, std::function<void(int)> onZoom,
+        std::function<void(CVirtualViewLayer*)> onLayer, std::function<void(int)> onSettings);
+    void Unhook();
+
+private:
+    CZPVPageView* m_page { nullptr };
+    CZPRegData* m_settings { nullptr };
+    int m_zoomToken { 0 };
+    int m_layerToken { 0 };
+    int m_settingsCookie { 0 };
+};
 
 } // namespace photowindow
