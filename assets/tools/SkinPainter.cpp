@@ -347,6 +347,12 @@ void PaintScrollPart(Canvas& c, const std::string& stem)
 }
 
 // A folder of the browsing panes: a tab on the left of a flat box, in the accent colours.
+// The full-screen notice's plate: a dark translucent rounded box; the viewer writes its text.
+void PaintNotice(Canvas& c)
+{
+    c.Box(0.5, 0.5, c.width - 0.5, c.height - 0.5, 10, Rgba { 0x14, 0x16, 0x1B, 0xE0 }, Rgba { 0x5A, 0x60, 0x6E, 0xFF });
+}
+
 void PaintFolder(Canvas& c)
 {
     const double w = c.width, h = c.height;
@@ -420,6 +426,8 @@ Canvas Paint(const ImagePlan& s)
         PaintFolder(c);
     } else if (s.style == "scroll") {
         PaintScrollPart(c, Lower(std::filesystem::path(s.key).stem().string()));
+    } else if (s.style == "notice") {
+        PaintNotice(c);
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {

@@ -4,8 +4,12 @@
 #include "winuser.h"
 #include "xamlui/ZipManager.h"
 
+#include <iterator>
+
 namespace {
 constexpr char16_t kNoticeImage[] = u"/Assets/Images/Main/Background/bg_full_notice_01.png";
+constexpr char16_t kNoticeFont[] = u"돋움";
+constexpr float kNoticeFontPoints = 11.0f;
 }
 
 CFullScreenAlertLayer::CFullScreenAlertLayer(IVirtualBaseLayer* owner, HWND page)
@@ -62,9 +66,37 @@ int CFullScreenAlertLayer::OnHostWindowLost()
     return 1;
 }
 
+Gdiplus::Bitmap* CFullScreenAlertLayer::Composed()
+{
+    if (m_composed || !m_image)
+        return m_composed.get();
+    const int w = static_cast<int>(m_image->GetWidth());
+    const int h = static_cast<int>(m_image->GetHeight());
+    auto composed = std::make_unique<Gdiplus::Bitmap>(w, h, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics graphics(composed.get());
+    graphics.DrawImage(m_image, 0, 0, w, h);
+    graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+    Gdiplus::Font bold(kNoticeFont, kNoticeFontPoints, Gdiplus::FontStyleBold);
+    Gdiplus::Font plain(kNoticeFont, kNoticeFontPoints - 1.0f);
+    Gdiplus::StringFormat centred;
+    centred.SetAlignment(Gdiplus::StringAlignmentCenter);
+    centred.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+    const Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+    const Gdiplus::SolidBrush grey(Gdiplus::Color(255, 0xC8, 0xCC, 0xD4));
+    const auto fw = static_cast<Gdiplus::REAL>(w);
+    const auto half = static_cast<Gdiplus::REAL>(h) / 2.0f;
+    graphics.DrawString(kCloseText, static_cast<INT>(std::size(kCloseText) - 1), &bold,
+        Gdiplus::RectF(0, 0, fw, half + 6.0f), &centred, &white);
+    graphics.DrawString(kBarText, static_cast<INT>(std::size(kBarText) - 1), &plain,
+        Gdiplus::RectF(0, half - 6.0f, fw, half + 6.0f), &centred, &grey);
+    m_composed = std::move(composed);
+    return m_composed.get();
+}
+
 void CFullScreenAlertLayer::OnDraw(HDC dc)
 {
-    if (!m_image || !m_page)
+    Gdiplus::Bitmap* picture = Composed();
+    if (!picture || !m_page)
         return;
     RECT client {};
     GetClientRect(m_page, &client);
@@ -80,5 +112,5 @@ void CFullScreenAlertLayer::OnDraw(HDC dc)
     Gdiplus::ImageAttributes attributes;
     attributes.SetColorMatrix(&matrix);
     Gdiplus::Graphics graphics(dc);
-    graphics.DrawImage(m_image, Gdiplus::Rect(left, top, w, h), 0, 0, w, h, Gdiplus::UnitPixel, &attributes);
+    graphics.DrawImage(picture, Gdiplus::Rect(left, top, w, h), 0, 0, w, h, Gdiplus::UnitPixel, &attributes);
 }

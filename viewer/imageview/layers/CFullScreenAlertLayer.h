@@ -6,12 +6,19 @@
 
 #include "CVirtualBaseLayer.h"
 
+#include <memory>
+
 namespace Gdiplus {
+class Bitmap;
 class Image;
 }
 
 class CFullScreenAlertLayer : public CVirtualBaseLayer {
 public:
+    // The two lines written on the notice's plate.
+    static constexpr char16_t kCloseText[] = u"Esc 키를 누르면 전체 화면을 닫습니다.";
+    static constexpr char16_t kBarText[] = u"마우스를 화면 맨 아래로 옮기면 도구 모음이 나타납니다.";
+
     static constexpr UINT_PTR kFadeTimer = 5203;
     static constexpr UINT kFadeStepMs = 60;
     static constexpr int kFadeStep = 20;
@@ -39,7 +46,11 @@ public:
     int OnHostWindowLost() override;
 
 private:
+    // The plate with its text, made once and faded as one picture.
+    Gdiplus::Bitmap* Composed();
+
     Gdiplus::Image* m_image { nullptr };
+    std::unique_ptr<Gdiplus::Bitmap> m_composed;
     HWND m_page;
     int m_alpha { 0 };
     bool m_fading { false };

@@ -32,6 +32,7 @@ void CVirtualViewLayer::SetContent(int index, IZPContentBase* content, int fitKi
     if (!m_image)
         m_image = std::make_unique<CZPVImageObj>(this, m_pageView->GetLoader());
     m_image->Reset();
+    m_image->SetLoader(m_pageView->GetLoader());
     m_image->SetBackgroundColour(m_background);
     if (CZPRegData* settings = m_pageView->Settings())
         m_image->SetAutoRotate(settings->GetAutoRotate());

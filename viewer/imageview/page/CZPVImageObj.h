@@ -39,6 +39,9 @@ public:
 
     // Back to no photo (keeps colours and the loader).
     void Reset();
+    // The cache manager of the source the next content comes from (the folder's or the TIFF
+    // page strip's).
+    void SetLoader(CZPCacheManager* loader) { m_loader = loader; }
     // Shows a content; takes its bitmap at once when the cache manager holds it (answer 1).
     int SetContent(int index, IZPContentBase* content, int fitKind, double scale);
     // A bitmap the cache manager delivered for the index; a null bitmap changes nothing.

@@ -149,7 +149,7 @@ void CZPVImagePageView::FinishCreateLayers()
 LRESULT CZPVImagePageView::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
     CZPVPageView::OnCreate(message, wParam, lParam, handled);
-    if (CZPCacheManager* loader = m_loaders[0])
+    if (CZPCacheManager* loader = GetLoader())
         loader->SetNotifyWindow(NotifySlot(), m_hWnd);
     m_dropTarget = new CZPVPageImageViewDropTarget(this);
     if (!m_dropTarget->Register(m_hWnd)) {
@@ -168,9 +168,28 @@ LRESULT CZPVImagePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam,
     }
     KillTimer(kNoticeTimer);
     KillTimer(kFirstLoadTimer);
-    if (CZPCacheManager* loader = m_loaders[0])
-        loader->SetNotifyWindow(NotifySlot(), nullptr);
+    for (CZPCacheManager* loader : m_loaders)
+        if (loader)
+            loader->SetNotifyWindow(NotifySlot(), nullptr);
     return CZPVPageView::OnDestroy(message, wParam, lParam, handled);
+}
+
+void CZPVImagePageView::OnLoaderChanged(CZPCacheManager* previous)
+{
+    if (!m_hWnd)
+        return;
+    // Only the current source's loader posts here. Tickets of two loaders can carry the same
+    // number, so what the previous one posted before is given back to it, never taken from
+    // the new one.
+    if (previous) {
+        previous->SetNotifyWindow(NotifySlot(), nullptr);
+        MSG message {};
+        while (PeekMessageW(&message, m_hWnd, kContentLoadedMessage, kContentLoadedMessage, PM_REMOVE))
+            if (message.lParam)
+                previous->TakePostedBitmap(message.lParam);
+    }
+    if (CZPCacheManager* loader = GetLoader())
+        loader->SetNotifyWindow(NotifySlot(), m_hWnd);
 }
 
 void CZPVImagePageView::OnShow(int show)
@@ -284,6 +303,9 @@ void CZPVImagePageView::ShowInLayer(int main, int index, int)
 void CZPVImagePageView::ReportPageCount(IZPContentBase* content)
 {
     if (!m_pageSink || !content)
+        return;
+    // A page of a multi-page TIFF belongs to the file whose strip is shown: the strip stays.
+    if (content->GetKind() == kKindTifPage)
         return;
     const std::u16string path = ContentFullPath(content);
     int pages = 0;

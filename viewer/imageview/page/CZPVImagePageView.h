@@ -104,6 +104,7 @@ protected:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) override;
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override;
     void OnShow(int show) override;
+    void OnLoaderChanged(CZPCacheManager* previous) override;
     void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
     void OnTimerId(UINT_PTR id) override;
     std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;

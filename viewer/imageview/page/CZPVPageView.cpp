@@ -511,8 +511,27 @@ void CZPVPageView::Prefetch(int)
 
 void CZPVPageView::SetFolder(CZPFolder* folder, int source)
 {
+    CZPCacheManager* before = GetLoader();
     m_source = source & 1;
     m_folders[m_source] = folder;
+    if (GetLoader() != before)
+        OnLoaderChanged(before);
+}
+
+void CZPVPageView::SetCurrentSource(int source)
+{
+    CZPCacheManager* before = GetLoader();
+    m_source = source & 1;
+    if (GetLoader() != before)
+        OnLoaderChanged(before);
+}
+
+void CZPVPageView::SetLoader(CZPCacheManager* loader, int source)
+{
+    CZPCacheManager* before = GetLoader();
+    m_loaders[source & 1] = loader;
+    if (GetLoader() != before)
+        OnLoaderChanged(before);
 }
 
 void CZPVPageView::ShowAt(int index, int flag)

@@ -112,7 +112,7 @@ public:
     int GetRightIndex() const { return m_right; }
     int IsNavigating() const { return m_navigating; }
     int IsFirstShow() const { return m_firstShow; }
-    void SetLoader(CZPCacheManager* loader, int source) { m_loaders[source & 1] = loader; }
+    void SetLoader(CZPCacheManager* loader, int source);
     int GetCurrentSource() const { return m_source; }
     CZPFolder* GetFolder() const { return m_folders[m_source].Get(); }
 
@@ -122,7 +122,7 @@ public:
     // IImageViewContent
     CZPFolder* GetFirstFolder() override { return m_folders[0].Get(); }
     void SetFolder(CZPFolder* folder, int source) override;
-    void SetCurrentSource(int source) override { m_source = source & 1; }
+    void SetCurrentSource(int source) override;
     void ShowContent(int index, int redraw, int prefetch) override;
     void ShowNext(int redraw) override;
     void ShowPrev(int redraw) override;
@@ -181,6 +181,8 @@ protected:
     virtual void OnContentLoaded(int index, const BitmapPtr& bitmap);
     virtual void OnTimerId(UINT_PTR id);
     virtual std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent);
+    // The current source's loader changed (another source, or another loader for it).
+    virtual void OnLoaderChanged(CZPCacheManager*) { }
     int PhotoKind();
     // One-photo prefetch range for n photos of the folder's kind (m of both photo kinds).
     void OnePhotoRange(int n, int m, int* first, int* last);

@@ -12,6 +12,7 @@
 #include "common/settings/CZPRegData.h"
 #include "imageview/ImageViewModule.h"
 #include "imageview/info/CItemInfoView.h"
+#include "imageview/toolbars/CImageViewToolbar.h"
 #include "imageview/layers/CFullScreenAlertLayer.h"
 #include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/overlay/CZPSelectToolbar.h"
@@ -29,6 +30,10 @@
 #include "model/CViewerModel.h"
 #include "tests/ViewerTestSupport.h"
 #include "userscreen.h"
+#include "usertest.h"
+#include "ltfil.h"
+#include "thumbs/lists/CTifThumbList.h"
+#include "thumbs/strip/CTifThumbWnd.h"
 #include "usertest_paint.h"
 #include "view/CViewerView.h"
 #include "view/IMainFrame.h"
@@ -39,6 +44,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <vector>
 
 using namespace bitmap_test;
 
@@ -90,6 +96,11 @@ LTBITMAP Halves(int32_t w, int32_t h)
             p[2] = GetRValue(c);
         }
     return b;
+}
+
+bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 COLORREF Colour(uint32_t argb)
@@ -521,7 +532,8 @@ TEST_F(ImageViewWindowTest, ToolWindowAndInformationPaneFollowThePhoto)
     EXPECT_EQ(tools->Slider().GetPos(), zoomsteps::ZoomToSliderPos(76));
     EXPECT_EQ(window->GetMenuItemState(32855), CImageViewWnd::kEnabled);
 
-    // The information button opens the pane at the right: the page loses 250 pixels.
+    // The information button opens the pane at the right: the page loses 250 pixels and the
+    // 4 of the bar before it.
     SendMessageW(window->m_hWnd, WM_COMMAND, CImageViewWnd::kInfoButton, 0);
     Flush();
     CItemInfoView* info = window->GetInfoView();
@@ -529,7 +541,7 @@ TEST_F(ImageViewWindowTest, ToolWindowAndInformationPaneFollowThePhoto)
     EXPECT_TRUE(info->IsWindowVisible());
     RECT client {};
     GetClientRect(page.m_hWnd, &client);
-    EXPECT_EQ(client.right, 748);
+    EXPECT_EQ(client.right, 744);
     RECT infoRect {};
     GetClientRect(info->m_hWnd, &infoRect);
     EXPECT_GE(infoRect.right, 230);
@@ -537,6 +549,32 @@ TEST_F(ImageViewWindowTest, ToolWindowAndInformationPaneFollowThePhoto)
     EXPECT_EQ(window->GetMenuItemState(32855), CImageViewWnd::kChecked);
     EXPECT_EQ(window->GetMinTrackWidth(), 990);
     Screenshot(window->GetParent(), "imageview-info.png");
+
+    // The bar before the pane is dragged: 200 pixels left widens the pane by 200; far left
+    // stops with the page at 250 pixels; far right with the pane at 250 again.
+    struct Drag {
+        int dx;
+        int pageWidth;
+        int infoWidth;
+    } const drags[] = { { -200, 544, 450 }, { -1000, 250, 744 }, { 1000, 744, 250 } };
+    for (const Drag& d : drags) {
+        GetClientRect(page.m_hWnd, &client);
+        const int barX = 1 + client.right + 1; // the page starts at x = 1 of the window
+        SendMessageW(window->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(barX, 300));
+        EXPECT_EQ(GetCapture(), window->m_hWnd);
+        SendMessageW(window->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(barX + d.dx / 2, 300));
+        SendMessageW(window->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(barX + d.dx, 300));
+        SendMessageW(window->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(barX + d.dx, 300));
+        Flush();
+        EXPECT_EQ(GetCapture(), nullptr);
+        GetClientRect(page.m_hWnd, &client);
+        EXPECT_EQ(client.right, d.pageWidth) << d.dx;
+        RECT pane {};
+        GetWindowRect(info->m_hWnd, &pane);
+        EXPECT_EQ(pane.right - pane.left, d.infoWidth) << d.dx;
+        if (d.dx == -200)
+            Screenshot(window->GetParent(), "imageview-info-dragged.png");
+    }
 
     // The next photo reaches the counter and the pane.
     SendMessageW(window->m_hWnd, WM_COMMAND, CImageViewWnd::kNextButton, 0);
@@ -711,6 +749,19 @@ TEST_F(ImageViewWindowTest, FullScreenNoticeFadesOutInThirteenSteps)
     EXPECT_EQ(at.top, client.bottom / 2 - (at.bottom - at.top) / 2);
     const int cx = (at.left + at.right) / 2;
     const int cy = (at.top + at.bottom) / 2;
+    // Its two lines of text are written on the dark plate: light pixels in either half.
+    auto lightPixels = [&](int top, int bottom) {
+        int light = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = at.left; x < at.right; ++x) {
+                const COLORREF c = PagePixel(fullPage, x, y);
+                light += GetRValue(c) > 170 && GetGValue(c) > 170 && GetBValue(c) > 170 ? 1 : 0;
+            }
+        return light;
+    };
+    EXPECT_GT(lightPixels(at.top, cy), 100);
+    EXPECT_GT(lightPixels(cy, at.bottom), 100);
+    EXPECT_EQ(lightPixels(at.top, at.top + 8), 0); // margins stay plain
     const COLORREF withNotice = PagePixel(fullPage, cx, cy);
     // It does not take the mouse: a double click in its middle reaches the photo.
     EXPECT_EQ(notice->PtInLayer(cx, cy), 0);
@@ -787,6 +838,193 @@ TEST_F(ImageViewWindowTest, LoadingBarIsDrawnFromItsPieces)
     Flush();
     EXPECT_EQ(page.GetProgress(), -1);
     EXPECT_TRUE(Near(PagePixel(page, 460, 580), kGreen));
+}
+
+} // namespace
+
+namespace {
+
+// A TIFF of 200 × 150 pages, one per colour.
+bool WriteTiffPages(const std::filesystem::path& path, const std::vector<COLORREF>& colours)
+{
+    LTPAGELIST list;
+    list.Pages.resize(colours.size());
+    for (size_t i = 0; i < colours.size(); ++i) {
+        LTBITMAP& page = list.Pages[i];
+        if (LtCreateBitmap(&page, TYPE_CONV, 200, 150, 24, ORDER_BGR, nullptr, TOP_LEFT) != LT_SUCCESS)
+            return false;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                uint8_t* p = page.Data + size_t(page.BytesPerLine) * y + size_t(x) * 3;
+                p[0] = GetBValue(colours[i]);
+                p[1] = GetGValue(colours[i]);
+                p[2] = GetRValue(colours[i]);
+            }
+    }
+    return LtSaveFilePages(win32::FromUtf8(path.string()).c_str(), &list, FILE_TIF, 24, 0, nullptr) == LT_SUCCESS;
+}
+
+constexpr COLORREF kBlue = RGB(30, 40, 220);
+
+TEST_F(ImageViewWindowTest, ChosenTiffPageIsShownUntilTheNextPhoto)
+{
+    const auto scans = tempDir() / "scans";
+    std::filesystem::create_directories(scans);
+    const auto tiff = scans / "a_scan.tif";
+    ASSERT_TRUE(WriteTiffPages(tiff, { kRed, kGreen, kBlue }));
+    std::filesystem::copy_file(tempDir() / "photos" / "b_small.png", scans / "b_small.png");
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CTifThumbWnd& strip = CTifThumbWnd::GetInstance();
+    window->SetTiffStrip(&strip);
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(tiff)));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    ASSERT_TRUE(window->IsTiffStripShown());
+    RECT client {};
+    GetClientRect(page.m_hWnd, &client);
+    const int cx = client.right / 2;
+    const int cy = client.bottom / 2;
+    EXPECT_TRUE(Near(PagePixel(page, cx, cy), kRed));
+
+    // A click on the third page of the strip: the page view shows that page from the strip's
+    // loader, and the photo counter stays on the file.
+    auto pump = [&] {
+        for (int round = 0; round < 100; ++round) {
+            strip.GetLoader().WaitUntilIdle(10000);
+            Flush();
+            CZPVImageObj* image = page.MainLayer()->GetImageObject();
+            if (page.GetCurrentSource() == 1 && image->GetIndex() == 2 && image->HasPhoto())
+                return true;
+        }
+        return false;
+    };
+    Flush();
+    const RECT third = strip.GetList().ClientItemRect(2);
+    POINT point { (third.left + third.right) / 2, (third.top + third.bottom) / 2 };
+    ClientToScreen(strip.GetList().m_hWnd, &point);
+    user::test::MouseMove(point.x, point.y);
+    user::test::Click();
+    ASSERT_TRUE(pump());
+    Flush();
+    Screenshot(window->GetParent(), "imageview-tiff-page3.png");
+    EXPECT_TRUE(Near(PagePixel(page, cx, cy), kBlue));
+    EXPECT_EQ(page.GetFolder(), strip.GetPageFolder());
+    EXPECT_TRUE(window->IsTiffStripShown());
+    // Next and previous start from the TIFF file, not from the page's index.
+    EXPECT_EQ(window->GetStripIndex(), 0);
+
+    // The next photo comes from the folder again.
+    SendMessageW(window->m_hWnd, WM_COMMAND, MAKEWPARAM(CImageViewWnd::kNextButton, 0), 0);
+    ASSERT_TRUE(WaitForPhoto(page, 1));
+    EXPECT_EQ(page.GetCurrentSource(), 0);
+    EXPECT_EQ(page.GetFolder(), page.GetFirstFolder());
+    EXPECT_FALSE(window->IsTiffStripShown());
+    const RECT small = page.MainLayer()->GetImageRect();
+    EXPECT_TRUE(Near(PagePixel(page, small.left + 10, small.top + 45), kRed));
+    EXPECT_TRUE(Near(PagePixel(page, small.left + 100, small.top + 45), kGreen));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImageViewWindowTest, FullScreenBarSlidesInWithItsToolsAndInformationPane)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(m_turned)));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 0));
+    RECT client {};
+    full->GetClientRect(&client);
+    const int w = client.right;
+    const int h = client.bottom;
+    auto rectOf = [&](HWND child) {
+        RECT r {};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, full->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // Hidden at first: the page has the whole screen, the bar's parts no height.
+    EXPECT_EQ(full->GetBarHeight(), 0);
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).bottom, h);
+    EXPECT_EQ(rectOf(full->GetToolWnd()->m_hWnd).bottom - rectOf(full->GetToolWnd()->m_hWnd).top, 0);
+
+    // The mouse on the last row: the bar slides in over a few steps and lands at 95 pixels,
+    // the tool window's 34 above the toolbar's 61.
+    full->CheckBarSlide(h - 2);
+    EXPECT_FALSE(full->IsSliding());
+    full->CheckBarSlide(h - 1);
+    ASSERT_TRUE(full->IsSliding());
+    int steps = 0;
+    while (full->IsSliding() && steps < 50) {
+        full->OnBarTimer(CFullScreenImageViewWnd::kSlideInTimer);
+        ++steps;
+    }
+    EXPECT_EQ(full->GetBarHeight(), 95);
+    EXPECT_GE(steps, 4);
+    EXPECT_LE(steps, 12);
+    Flush();
+    EXPECT_TRUE(Same(rectOf(full->GetToolWnd()->m_hWnd), { 0, h - 95, w, h - 61 }));
+    EXPECT_TRUE(Same(rectOf(full->GetToolbar()->m_hWnd), { 0, h - 61, w, h }));
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).bottom, h - 95);
+    EXPECT_EQ(full->GetToolWnd()->CounterText(1), u"1");
+    EXPECT_EQ(full->GetToolWnd()->CounterText(2), u"/ 2");
+    Screenshot(full->m_hWnd, "fullscreen-bar.png");
+
+    // Its buttons act on the full-screen page.
+    const int before = fullPage.GetZoomPercent();
+    SendMessageW(full->m_hWnd, WM_COMMAND, CImageViewWnd::kZoomInButton, 0);
+    EXPECT_EQ(fullPage.GetZoomPercent(), before + 10);
+
+    // The information pane opens at the right and keeps the bar in while it is open.
+    SendMessageW(full->m_hWnd, WM_COMMAND, CFullScreenImageViewWnd::kInfoButton, 0);
+    Flush();
+    ASSERT_TRUE(full->IsInfoPaneShown());
+    EXPECT_TRUE(Same(rectOf(full->GetInfoPane()->m_hWnd), { w - 250, 0, w, h - 95 }));
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).right, w - 250);
+    EXPECT_EQ(full->GetInfoPane()->Title(), u"a_turned.jpg");
+    Screenshot(full->m_hWnd, "fullscreen-info.png");
+    full->CheckBarSlide(10);
+    EXPECT_FALSE(full->IsSliding());
+    SendMessageW(full->m_hWnd, CFullScreenImageViewWnd::kToggleInfoMessage, 0, 0);
+    EXPECT_FALSE(full->IsInfoPaneShown());
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).right, w);
+
+    // The menus' items as the full screen answers them.
+    struct Item {
+        int id;
+        UINT state;
+    } const items[] = {
+        { 32855, CFullScreenImageViewWnd::kGreyed }, // the pane opens from its button only
+        { 32785, CFullScreenImageViewWnd::kGreyed },
+        { 32846, CFullScreenImageViewWnd::kEnabled },
+        { 32777, CFullScreenImageViewWnd::kEnabled },
+        { 32890, 32873 },
+        { 19, MF_BYPOSITION },
+        { 32799, CFullScreenImageViewWnd::kGreyed }, // no editor in this program
+    };
+    for (const Item& item : items)
+        EXPECT_EQ(full->GetMenuItemState(item.id), item.state) << item.id;
+
+    // More than 105 pixels above the bottom: the bar slides out again.
+    full->CheckBarSlide(h - 105);
+    EXPECT_FALSE(full->IsSliding());
+    full->CheckBarSlide(h - 106);
+    ASSERT_TRUE(full->IsSliding());
+    for (steps = 0; full->IsSliding() && steps < 50; ++steps)
+        full->OnBarTimer(CFullScreenImageViewWnd::kSlideOutTimer);
+    EXPECT_EQ(full->GetBarHeight(), 0);
+    EXPECT_EQ(rectOf(fullPage.m_hWnd).bottom, h);
 }
 
 } // namespace

@@ -153,10 +153,83 @@ TEST(ImageViewLayout, PageRectLeavesRoomForTheBars)
 {
     const RECT plain = imageviewlayout::PageRect(1000, 703, false, false);
     EXPECT_TRUE(Same(plain, { 1, 0, 999, 608 }));
+    // Strip 107 and its 4-pixel bar at the left; information view 250 and its bar at the right.
     const RECT both = imageviewlayout::PageRect(1000, 703, true, true);
-    EXPECT_TRUE(Same(both, { 108, 0, 749, 608 }));
+    EXPECT_TRUE(Same(both, { 112, 0, 745, 608 }));
+    EXPECT_TRUE(Same(imageviewlayout::InfoRect(1000, 703, true), { 749, 0, 999, 608 }));
+    EXPECT_TRUE(Same(imageviewlayout::StripRect(1000, 703), { 1, 0, 108, 608 }));
     EXPECT_TRUE(Same(imageviewlayout::ToolWndRect(1000, 703), { 1, 608, 999, 642 }));
     EXPECT_TRUE(Same(imageviewlayout::ToolbarRect(1000, 703), { 1, 642, 999, 703 }));
+}
+
+TEST(ImageViewLayout, BarsDragWithinTheMinimumsOfBothPanes)
+{
+    using namespace imageviewlayout;
+    struct Case {
+        const char* name;
+        int width;
+        bool strip, info;
+        SplitBar bar;
+        PaneSizes start;
+        int dx;
+        int wantStrip, wantInfo;
+    } const cases[] = {
+        // Strip alone: 107 up to 998 - 4 - 107 = 887.
+        { "strip wider", 1000, true, false, SplitBar::Strip, {}, 50, 157, 250 },
+        { "strip not below 107", 1000, true, false, SplitBar::Strip, {}, -1, 107, 250 },
+        { "strip at its widest", 1000, true, false, SplitBar::Strip, {}, 780, 887, 250 },
+        { "strip past its widest", 1000, true, false, SplitBar::Strip, {}, 781, 887, 250 },
+        // Information view alone: 250 up to 998 - 4 - 250 = 744 (moving the bar left widens it).
+        { "info wider", 1000, false, true, SplitBar::Info, {}, -100, 107, 350 },
+        { "info not below 250", 1000, false, true, SplitBar::Info, {}, 1, 107, 250 },
+        { "info at its widest", 1000, false, true, SplitBar::Info, {}, -494, 107, 744 },
+        { "info past its widest", 1000, false, true, SplitBar::Info, {}, -495, 107, 744 },
+        // Both: the page between them keeps 250 pixels.
+        { "strip stops at the page", 1000, true, true, SplitBar::Strip, {}, 1000, 490, 250 },
+        { "info stops at the page", 1000, true, true, SplitBar::Info, {}, -1000, 107, 633 },
+        { "info kept when the page is at its minimum", 1000, true, true, SplitBar::Info, { 490, 250 }, -10, 490, 250 },
+        // Too narrow for all three: the strip and the page keep their minimums.
+        { "narrow window", 600, true, true, SplitBar::Strip, {}, 100, 107, 233 },
+        { "a bar that is not shown", 1000, false, false, SplitBar::Strip, {}, 100, 107, 250 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PaneSizes got = DragBar(c.bar, c.width, c.strip, c.info, c.start, c.dx);
+        EXPECT_EQ(got.strip, c.wantStrip);
+        EXPECT_EQ(got.info, c.wantInfo);
+        // The page never overlaps the bars.
+        const RECT page = PageRect(c.width, 703, c.strip, c.info, got);
+        if (c.strip) {
+            EXPECT_EQ(page.left, 1 + got.strip + kBarWidth);
+        }
+        if (c.info) {
+            EXPECT_EQ(page.right, c.width - 1 - got.info - kBarWidth);
+        }
+    }
+}
+
+TEST(ImageViewLayout, BarsAreHitOnTheirOwnPixelsOnly)
+{
+    using namespace imageviewlayout;
+    const PaneSizes panes;
+    struct Case {
+        int x, y;
+        SplitBar want;
+    } const cases[] = {
+        { 107, 10, SplitBar::None }, // the strip's last column
+        { 108, 10, SplitBar::Strip },
+        { 111, 10, SplitBar::Strip },
+        { 112, 10, SplitBar::None }, // the page's first column
+        { 744, 10, SplitBar::None },
+        { 745, 10, SplitBar::Info },
+        { 748, 10, SplitBar::Info },
+        { 749, 10, SplitBar::None }, // the information view
+        { 110, 607, SplitBar::Strip },
+        { 110, 608, SplitBar::None }, // the tool window below
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HitBar(1000, 703, true, true, panes, { c.x, c.y }), c.want) << c.x << "," << c.y;
+    EXPECT_EQ(HitBar(1000, 703, false, false, panes, { 110, 10 }), SplitBar::None);
 }
 
 TEST(FullScreenBar, SlidesInAndOutInBoundedSteps)

@@ -2,24 +2,39 @@
 
 // The full-screen image view (viewer window type 3): a borderless popup over the monitor of
 // the main frame showing the current photo, with a bottom bar (tool window and toolbar) that
-// slides in when the mouse touches the bottom edge and out when it leaves.
+// slides in when the mouse touches the bottom edge and out when it leaves, and an information
+// pane at the right.
 
+#include "imageview/window/PhotoWindowCommands.h"
+#include "model/IMenuStatus.h"
 #include "view/CViewerWndBase.h"
 
 #include <memory>
+#include <string>
 
+class CFullScreenImageViewToolWnd;
 class CFullScreenInputHandler;
+class CFullScreenToolbar;
+class CItemInfoView;
+class CVirtualViewLayer;
 class CZPVFullScreenImagePageView;
 class CZPFileChangeImageEvent;
 class CZPRegData;
 
-class CFullScreenImageViewWnd : public CViewerWndBase {
+class CFullScreenImageViewWnd : public CViewerWndBase, public IMenuStatus {
 public:
     static constexpr UINT_PTR kSlideInTimer = 5230;
     static constexpr UINT_PTR kSlideOutTimer = 5231;
     static constexpr UINT kSliderMovingMessage = 4024;
     static constexpr UINT kSliderReleasedMessage = 4025;
+    static constexpr UINT kToggleInfoMessage = 7819;
     static constexpr UINT kShellNotifyMessage = 0x81F4;
+    static constexpr int kInfoButton = 346;
+    static constexpr int kEscapeButton = 349;
+    // Menu item states.
+    static constexpr UINT kEnabled = 0;
+    static constexpr UINT kGreyed = 3;
+    static constexpr UINT kChecked = 8;
 
     explicit CFullScreenImageViewWnd(CViewerView* view);
     ~CFullScreenImageViewWnd() override;
@@ -33,12 +48,23 @@ public:
     int GetStripIndex() override;
 
     CZPVFullScreenImagePageView* GetPageView() const { return m_page.get(); }
+    CFullScreenToolbar* GetToolbar() const { return m_toolbar.get(); }
+    CFullScreenImageViewToolWnd* GetToolWnd() const { return m_toolWnd.get(); }
+    CItemInfoView* GetInfoPane() const { return m_info.get(); }
+    bool IsInfoPaneShown() const { return m_infoShown; }
     int GetBarHeight() const { return m_barHeight; }
     bool IsSliding() const { return m_sliding; }
     // The bar's reaction to the mouse at y (client coordinates).
     void CheckBarSlide(int mouseY);
     // One step of the running slide (what its timer does).
     void OnBarTimer(UINT_PTR id);
+    void ShowInfoPane(bool show);
+    void ToggleInfoPane();
+    // A settings change (the store's change code) carried to the page and the bar.
+    void OnRegDataChanged(int code);
+
+    // IMenuStatus
+    UINT GetMenuItemState(int id) override;
 
     BEGIN_MSG_MAP(CFullScreenImageViewWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -50,6 +76,8 @@ public:
     MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
     MESSAGE_HANDLER(kSliderMovingMessage, OnSlider)
     MESSAGE_HANDLER(kSliderReleasedMessage, OnSlider)
+    MESSAGE_HANDLER(kToggleInfoMessage, OnToggleInfo)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
 
@@ -62,16 +90,33 @@ private:
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnShellNotify(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSlider(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnToggleInfo(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        ToggleInfoPane();
+        return 0;
+    }
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    void OnMenuCommand(int id);
+    void OnZoomChanged(int percent);
+    void OnLayerChanged(CVirtualViewLayer* layer);
+    photowindow::Target CommandTarget();
     void PlaceChildren();
     void StartSlide(UINT_PTR timer);
+    void Hook();
+    void Unhook();
 
     std::unique_ptr<CFullScreenInputHandler> m_input;
     std::unique_ptr<CZPVFullScreenImagePageView> m_page;
+    std::unique_ptr<CFullScreenToolbar> m_toolbar;
+    std::unique_ptr<CFullScreenImageViewToolWnd> m_toolWnd;
+    std::unique_ptr<CItemInfoView> m_info;
     CZPRegData* m_settings { nullptr };
     std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
     int m_barHeight { 0 };
     int m_step { 0 };
     bool m_sliding { false };
     bool m_registered { false };
+    bool m_infoShown { false };
     int m_sliderDragging { 0 };
+    photowindow::Hooks m_hooks;
 };

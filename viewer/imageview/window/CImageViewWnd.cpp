@@ -17,6 +17,7 @@
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/window/PhotoMenuHost.h"
+#include "imageview/window/PhotoWindowCommands.h"
 #include "view/IMainFrame.h"
 #include "imageview/window/ImageViewLayout.h"
 #include "imageview/listeners/CZPFileChangeImageEvent.h"
@@ -31,83 +32,9 @@
 
 using namespace imageviewlayout;
 
+using namespace photowindow;
+
 namespace {
-
-template <class... Args> void SendToControl(int command, Args... args)
-{
-    if (CViewerControl* control = GetAppViewerControl())
-        ControlBaseBroadcast(control, command, args...);
-}
-
-// Settings change codes this window acts on.
-enum SettingsCode : int {
-    kQualityChanged = 4,
-    kNavigationChanged = 9,
-    kFitChanged = 26,
-    kDetailsChanged = 34,
-    kSettingsSaved = 47,
-    kTwoPhotoChanged = 48,
-};
-
-// The fit kinds of "HowToFitShowingPhoto" 0 to 4.
-constexpr int kFitKindOfSetting[5]
-    = { fitkind::kAutoFitIfBig, fitkind::kAutoFit, fitkind::kWidthFit, fitkind::kHeightFit, fitkind::kOriginal };
-// The fit items of the popup menus for "LastHowToFitShowingPhoto" 0 to 3, then actual size.
-constexpr int kFitMenuOfSetting[5] = { 32840, 32841, 32842, 32843, 32844 };
-constexpr int kSizeLockMenu = 32845;
-constexpr int kFullScreenMenu = 32873;
-constexpr int kSlideshowMenu = 32872;
-constexpr int kInfoMenu = 32855;
-constexpr int kShowFitLocked = 5;
-
-// Menu items whose part of the viewer is not in this program (the batch change's single
-// pages, sending, the editor, the file manager hand-off): greyed, and their commands do
-// nothing. Printing and the batch change count once the program installed them.
-constexpr int kUnavailableMenuIds[] = { 32796, 32797, 32799, 32809, 32810, 32811, 32968 };
-constexpr int kPrintMenu = 32781;
-constexpr int kChangeAllMenu = 32795;
-
-bool IsUnavailable(int id)
-{
-    if (id == kPrintMenu)
-        return !CViewerControl::HasPhotoPrint();
-    if (id == kChangeAllMenu)
-        return !CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAll);
-    for (int unavailable : kUnavailableMenuIds)
-        if (unavailable == id)
-            return true;
-    return false;
-}
-
-struct CommandRow {
-    int id;
-    int command;
-    int argument; // -1: none
-};
-
-// Menu commands that only send a viewer command.
-constexpr CommandRow kMenuCommands[] = {
-    { 32777, kRename, -1 },
-    { 32779, kDeleteContent, -1 },
-    { 32788, kCopyImage, 0 },
-    { 32790, kCopyTarget, -1 },
-    { 32791, kRotateImage, 1 },
-    { 32792, kRotateImage, 0 },
-    { 32793, kFlipImage, 1 },
-    { 32794, kFlipImage, 0 },
-    { 32813, kAppEnvironment, -1 },
-    { 32850, kPrevImage, -1 },
-    { 32851, kNextImage, -1 },
-};
-
-// Menu commands carried out by the photo menus (fit rules, actual size, size lock).
-constexpr int kPopupSetCommands[] = { 32840, 32841, 32842, 32843, 32844, 32845 };
-
-std::u16string Utf16Number(int value)
-{
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
-}
 
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
 {
@@ -191,10 +118,8 @@ LRESULT CImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_settings->SetZoomLeftPhoto(0, 100);
         m_settings->SetZoomRightPhoto(0, 100);
         m_page->SetZoomPercent(100);
-        m_toolWnd->ShowFitState(kShowFitLocked);
-    } else {
-        m_toolWnd->ShowFitState(m_settings->GetHowToFitShowingPhoto());
     }
+    m_toolWnd->ShowFitState(FitStateOf(*m_settings));
     ShowInfoView(false);
     return 0;
 }
@@ -248,23 +173,14 @@ void CImageViewWnd::OnShowChanged(int* shown, int*)
 
 void CImageViewWnd::Hook()
 {
-    if (!m_zoomToken)
-        m_zoomToken = m_page->OnZoomChanged.Hook([this](int percent) { OnZoomChanged(percent); });
-    if (!m_layerToken)
-        m_layerToken = m_page->OnChangeImageViewLayer.Hook([this](CVirtualViewLayer* layer) { OnLayerChanged(layer); });
-    if (!m_settingsCookie && m_settings)
-        m_settingsCookie = m_settings->OnRegDataChanged.Hook([this](int code) { OnRegDataChanged(code); });
+    m_hooks.Hook(
+        *m_page, m_settings, [this](int percent) { OnZoomChanged(percent); },
+        [this](CVirtualViewLayer* layer) { OnLayerChanged(layer); }, [this](int code) { OnRegDataChanged(code); });
 }
 
 void CImageViewWnd::Unhook()
 {
-    if (m_page) {
-        m_page->OnZoomChanged.Unhook(m_zoomToken);
-        m_page->OnChangeImageViewLayer.Unhook(m_layerToken);
-    }
-    if (m_settings && m_settingsCookie)
-        m_settings->OnRegDataChanged.Unhook(m_settingsCookie);
-    m_zoomToken = m_layerToken = m_settingsCookie = 0;
+    m_hooks.Unhook();
 }
 
 int CImageViewWnd::GetMinTrackWidth()
@@ -286,6 +202,9 @@ int CImageViewWnd::GetStripIndex()
 {
     if (m_toolbar && m_toolbar->HasStrip())
         return m_toolbar->GetStripIndex();
+    // A TIFF page is shown: the steps start from its file in the folder.
+    if (m_page && m_page->GetCurrentSource() == 1)
+        return m_tiffFileIndex;
     return m_page ? m_page->GetSelectedIndex() : 0;
 }
 
@@ -306,7 +225,7 @@ void CImageViewWnd::PlaceChildren()
     RECT client {};
     GetClientRect(&client);
     if (m_page && m_page->m_hWnd) {
-        const RECT r = PageRect(client.right, client.bottom, m_stripShown, m_infoShown);
+        const RECT r = PageRect(client.right, client.bottom, m_stripShown, m_infoShown, m_panes);
         m_page->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
     if (m_toolbar && m_toolbar->m_hWnd) {
@@ -318,9 +237,84 @@ void CImageViewWnd::PlaceChildren()
         m_toolWnd->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
     if (m_info && m_info->m_hWnd && m_infoShown) {
-        const RECT r = InfoRect(client.right, client.bottom);
+        const RECT r = InfoRect(client.right, client.bottom, m_stripShown, m_panes);
         m_info->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
+    if (m_strip && m_stripShown)
+        m_strip->Place(StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes)));
+    Invalidate(FALSE);
+}
+
+SplitBar CImageViewWnd::BarAt(POINT point)
+{
+    RECT client {};
+    GetClientRect(&client);
+    return HitBar(client.right, client.bottom, m_stripShown, m_infoShown, m_panes, point);
+}
+
+LRESULT CImageViewWnd::OnBarPress(UINT, WPARAM, LPARAM lParam, BOOL& handled)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    const SplitBar bar = BarAt(point);
+    if (bar == SplitBar::None) {
+        handled = FALSE;
+        return 0;
+    }
+    RECT client {};
+    GetClientRect(&client);
+    // The drag starts from the sizes as shown, so a clamped size does not jump.
+    m_dragStart = ClampPanes(client.right, m_stripShown, m_infoShown, m_panes);
+    m_dragBar = bar;
+    m_dragX = point.x;
+    SetCapture();
+    return 0;
+}
+
+LRESULT CImageViewWnd::OnBarMove(UINT, WPARAM, LPARAM lParam, BOOL& handled)
+{
+    if (m_dragBar == SplitBar::None || ::GetCapture() != m_hWnd) {
+        handled = FALSE;
+        return 0;
+    }
+    RECT client {};
+    GetClientRect(&client);
+    const int dx = GET_X_LPARAM(lParam) - m_dragX;
+    m_panes = DragBar(m_dragBar, client.right, m_stripShown, m_infoShown, m_dragStart, dx);
+    PlaceChildren();
+    return 0;
+}
+
+LRESULT CImageViewWnd::OnBarRelease(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    if (m_dragBar == SplitBar::None) {
+        handled = FALSE;
+        return 0;
+    }
+    m_dragBar = SplitBar::None;
+    if (::GetCapture() == m_hWnd)
+        ReleaseCapture();
+    return 0;
+}
+
+LRESULT CImageViewWnd::OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    m_dragBar = SplitBar::None;
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CImageViewWnd::OnSetCursor(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    POINT point {};
+    ::GetCursorPos(&point);
+    ScreenToClient(&point);
+    if (reinterpret_cast<HWND>(wParam) != m_hWnd || (m_dragBar == SplitBar::None && BarAt(point) == SplitBar::None)) {
+        handled = FALSE;
+        return 0;
+    }
+    static const HCURSOR sizing = ::LoadCursorW(nullptr, IDC_SIZEWE);
+    ::SetCursor(sizing);
+    return TRUE;
 }
 
 LRESULT CImageViewWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
@@ -341,6 +335,8 @@ LRESULT CImageViewWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     Fill(dc, { w - 1, 0, w, h - kToolbarHeight }, kBandColour);
     // The tool window's band and the toolbar: their widgets draw over these once they exist.
     Fill(dc, { 0, h - kToolbarHeight - kToolWndHeight, w, h - kToolbarHeight }, kBandColour);
+    for (SplitBar bar : { SplitBar::Strip, SplitBar::Info })
+        Fill(dc, BarRect(bar, w, h, m_stripShown, m_infoShown, m_panes), kBandColour);
     EndPaint(&ps);
     return 0;
 }
@@ -416,7 +412,7 @@ void CImageViewWnd::ToggleInfoView()
         m_info = std::make_unique<CItemInfoView>();
         RECT client {};
         GetClientRect(&client);
-        RECT r = InfoRect(client.right, client.bottom);
+        RECT r = InfoRect(client.right, client.bottom, m_stripShown, m_panes);
         m_info->Create(m_hWnd, &r, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL);
         m_info->SetOwner(m_hWnd);
         m_info->SetBottomOutline(0);
@@ -447,6 +443,21 @@ void CImageViewWnd::ShowInfoView(bool show)
         m_page->RaiseLayerChanged();
 }
 
+void CImageViewWnd::ShowTiffPage(int page)
+{
+    if (!m_strip || !m_page || page < 0)
+        return;
+    CZPFolder* pages = m_strip->GetPageFolder();
+    CZPCacheManager* loader = m_strip->GetPageLoader();
+    if (!pages || !loader)
+        return;
+    if (m_page->GetCurrentSource() == 0)
+        m_tiffFileIndex = m_page->GetSelectedIndex();
+    m_page->SetFolder(pages, 1);
+    m_page->SetLoader(loader, 1);
+    m_page->ShowContent(page, 1, 1);
+}
+
 void CImageViewWnd::RefreshInfoFavorite()
 {
     if (m_info && m_info->m_hWnd && m_info->IsWindowVisible())
@@ -458,10 +469,7 @@ void CImageViewWnd::OnZoomChanged(int percent)
     if (m_sliderDragging || percent < 0)
         return;
     m_sliderPos = zoomsteps::ZoomToSliderPos(percent);
-    if (m_toolWnd && m_toolWnd->m_hWnd) {
-        m_toolWnd->SetSliderPos(m_sliderPos);
-        m_toolWnd->ShowRatio(m_sliderPos, percent);
-    }
+    ShowZoom(m_toolWnd.get(), percent);
 }
 
 void CImageViewWnd::OnLayerChanged(CVirtualViewLayer* layer)
@@ -469,14 +477,8 @@ void CImageViewWnd::OnLayerChanged(CVirtualViewLayer* layer)
     CZPVImageObj* image = layer ? layer->GetImageObject() : nullptr;
     if (!IsWindowVisible() || !image || !m_page)
         return;
-    if (m_infoShown && m_info) {
-        InfoShownPhoto photo;
-        photo.content = image->GetContent();
-        photo.path = image->GetFilePath();
-        photo.width = image->PhotoWidth();
-        photo.height = image->PhotoHeight();
-        m_info->GetEvent()->OnChangeImageViewLayer(&photo);
-    }
+    if (m_infoShown && m_info)
+        ShowInInfoPane(*m_info, *image);
     // Pages of a multi-page TIFF change no counter.
     if (m_page->GetCurrentSource() == 1)
         return;
@@ -484,205 +486,53 @@ void CImageViewWnd::OnLayerChanged(CVirtualViewLayer* layer)
     IZPContentBase* content = image->GetContent();
     if (!folder || !content)
         return;
-    const int count = folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindArchivePhoto);
-    const int selected = m_page->GetSelectedIndex();
-    int position = 0;
-    for (int i = 0; i < folder->GetCount(); ++i) {
-        auto item = folder->GetAt(i);
-        const int kind = item ? item->GetKind() : 0;
-        if (kind == kKindPhoto || kind == kKindArchivePhoto)
-            ++position;
-        if (i == selected)
-            break;
-    }
+    const PhotoCounter counter = CountPhotos(*folder, m_page->GetSelectedIndex());
     // The cloud drive's cache folder is not known to this program: no photo is a cloud file.
-    UpdatePageCounter(content->GetName() ? content->GetName() : u"", position, count, 0);
+    UpdatePageCounter(content->GetName() ? content->GetName() : u"", counter, 0);
 }
 
-void CImageViewWnd::UpdatePageCounter(const std::u16string& name, int position, int count, int cloudFile)
+void CImageViewWnd::UpdatePageCounter(const std::u16string& name, PhotoCounter counter, int cloudFile)
 {
-    if (m_toolbar && m_toolbar->m_hWnd) {
-        m_toolbar->SetPhotoCount(count);
-        m_toolbar->EnableSlideshow(cloudFile);
-    }
     if (!name.empty() && GetView() && GetView()->GetMainFrame())
         GetView()->GetMainFrame()->SetTitle(name.c_str(), nullptr);
-    if (m_toolWnd && m_toolWnd->m_hWnd) {
-        m_toolWnd->SetCounterText(1, Utf16Number(position));
-        m_toolWnd->SetCounterText(2, u"/ " + Utf16Number(count));
-        m_toolWnd->UpdateButtonStates(cloudFile);
-        m_toolWnd->Invalidate();
-        m_toolWnd->UpdateWindow();
-    }
+    ShowCounter(m_toolbar.get(), m_toolWnd.get(), counter, cloudFile);
+}
+
+Target CImageViewWnd::CommandTarget()
+{
+    Target target;
+    target.page = m_page.get();
+    target.selectionLayer = m_page ? dynamic_cast<CVirtualImageViewLayer*>(m_page->Selected()) : nullptr;
+    target.settings = m_settings;
+    target.toolWnd = m_toolWnd.get();
+    return target;
 }
 
 void CImageViewWnd::OnRegDataChanged(int code)
 {
-    if (!m_settings)
-        return;
-    CZPRegData& s = *m_settings;
-    switch (code) {
-    case kQualityChanged: SendToControl(kSetImageQuality, 1); break;
-    case kNavigationChanged: SendToControl(kSetViewNavigation, s.GetUseNavigation()); break;
-    case kFitChanged: {
-        const int fit = s.GetHowToFitShowingPhoto();
-        if (fit >= 0 && fit <= 4)
-            SendToControl(kSetZoom, kFitKindOfSetting[fit], 0, 1);
-        if (m_toolWnd && m_toolWnd->m_hWnd)
-            m_toolWnd->ShowFitState(s.GetLockShowingPhoto() ? kShowFitLocked : fit);
-        break;
-    }
-    case kDetailsChanged: SendToControl(kSetViewExif, s.GetShowPhotoDetailedInfo()); break;
-    case kSettingsSaved:
-        if (s.GetImgProcessingAtPlusMinus() != s.GetPreviousImgProcessingAtPlusMinus())
-            SendToControl(kSetImageQuality);
-        if (s.GetHideMinimapAtPlus() != s.GetPreviousHideMinimapAtPlus())
-            SendToControl(kHideMinimapIfZoomIn, s.GetHideMinimapAtPlus());
-        if (s.GetUseNavigation() != s.GetPreviousUseNavigation())
-            SendToControl(kSetViewNavigation, s.GetUseNavigation());
-        if (s.GetChangeLeftRightPhoto() != s.GetPreviousChangeLeftRightPhoto() && m_page && m_page->GetMode() == 1)
-            m_page->ShowAt(m_page->GetLeftIndex(), 1);
-        break;
-    case kTwoPhotoChanged: SendToControl(kSetViewTwo, s.GetShowTwoPhoto()); break;
-    default: break;
-    }
+    photowindow::OnRegDataChanged(code, CommandTarget(), false);
 }
 
 LRESULT CImageViewWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
-    const int id = LOWORD(wParam);
-    // Every popup-menu id counts as handled, also one that nothing here acts on.
-    if (id >= kFirstMenuCommand && id <= kLastMenuCommand) {
-        OnMenuCommand(id);
-        return 0;
-    }
-    if (HIWORD(wParam) != 0 || !m_page) {
+    const bool mine = RouteCommand(
+        wParam, CommandTarget(), *this, [this] { ToggleInfoView(); },
+        [this](int id) {
+            switch (id) {
+            case kFullScreenButton: DispatchPhotoMenuCommand(32873); return true;
+            case kListButton: SendToControl(kListView); return true;
+            case kInfoButton: ToggleInfoView(); return true;
+            default: return false;
+            }
+        });
+    if (!mine)
         handled = FALSE;
-        return 0;
-    }
-    switch (id) {
-    case kZoomOutButton:
-    case kZoomInButton:
-    case kSizeLockButton:
-    case kActualSizeButton:
-    case kFitButton:
-    case kTwoPhotoButton:
-    case kTwoPhotoAltButton:
-    case kRotateRightButton:
-    case kRotateLeftButton:
-    case kFullScreenButton:
-    case kListButton:
-    case kPrevButton:
-    case kNextButton:
-    case kInfoButton:
-    case kSlideshowButton:
-    case kNothingButton:
-    case kSettingsButton:
-    case kChangeAllButton:
-    case kBasketButton:
-    case kDeleteButton:
-    case kEditorButton: OnButton(id); return 0;
-    default: handled = FALSE; return 0;
-    }
-}
-
-void CImageViewWnd::OnButton(int id)
-{
-    switch (id) {
-    case kZoomOutButton: m_page->ZoomOut(); break;
-    case kZoomInButton: m_page->ZoomIn(); break;
-    case kSizeLockButton: OnMenuCommand(kSizeLockMenu); break;
-    case kActualSizeButton: DispatchPhotoMenuCommand(kFitMenuOfSetting[4]); break;
-    case kFitButton: {
-        const int last = m_settings ? m_settings->GetLastHowToFitShowingPhoto() : -1;
-        if (last >= 0 && last <= 3)
-            DispatchPhotoMenuCommand(kFitMenuOfSetting[last]);
-        break;
-    }
-    case kTwoPhotoButton:
-    case kTwoPhotoAltButton:
-        if (m_settings)
-            m_settings->SetShowTwoPhoto(1, !m_settings->GetShowTwoPhoto());
-        break;
-    case kRotateRightButton: SendToControl(kRotateImage, 0); break;
-    case kRotateLeftButton: SendToControl(kRotateImage, 1); break;
-    case kFullScreenButton: DispatchPhotoMenuCommand(kFullScreenMenu); break;
-    case kListButton: SendToControl(kListView); break;
-    case kPrevButton: SendToControl(kPrevImage); break;
-    case kNextButton: SendToControl(kNextImage); break;
-    case kInfoButton: ToggleInfoView(); break;
-    case kSlideshowButton: DispatchPhotoMenuCommand(kSlideshowMenu); break;
-    case kSettingsButton: OnMenuCommand(32813); break;
-    case kChangeAllButton: OnMenuCommand(kChangeAllMenu); break;
-    case kBasketButton: OnMenuCommand(32977); break;
-    case kDeleteButton: OnMenuCommand(32779); break;
-    case kEditorButton: OnMenuCommand(32799); break;
-    default: // 357 does nothing
-        break;
-    }
+    return 0;
 }
 
 void CImageViewWnd::OnMenuCommand(int id)
 {
-    // An item greyed in the menus does nothing from a button or key either.
-    if (IsUnavailable(id) || (GetMenuItemState(id) & kGreyed))
-        return;
-    for (const CommandRow& row : kMenuCommands) {
-        if (row.id != id)
-            continue;
-        if (row.argument < 0)
-            SendToControl(row.command);
-        else
-            SendToControl(row.command, row.argument);
-        return;
-    }
-    for (int popup : kPopupSetCommands) {
-        if (popup == id) {
-            DispatchPhotoMenuCommand(id);
-            return;
-        }
-    }
-    auto* layer = m_page ? dynamic_cast<CVirtualImageViewLayer*>(m_page->Selected()) : nullptr;
-    CZPVToolManager* tools = layer ? layer->GetToolManager() : nullptr;
-    switch (id) {
-    case 32785:
-        if (tools)
-            tools->SelectAll(layer);
-        break;
-    case 32786:
-        if (tools)
-            tools->SelectNone(layer);
-        break;
-    case 32846:
-        if (m_page)
-            m_page->ZoomIn();
-        break;
-    case 32847:
-        if (m_page)
-            m_page->ZoomOut();
-        break;
-    case 32856:
-        if (m_settings)
-            m_settings->SetUseNavigation(1, !m_settings->GetUseNavigation());
-        break;
-    case 32857:
-        if (m_settings)
-            m_settings->SetShowTwoPhoto(1, !m_settings->GetShowTwoPhoto());
-        break;
-    case 32860:
-    case 32861:
-    case 32862:
-        if (m_settings)
-            m_settings->SetImgProcessingAtPlusMinus(1, id - 32860);
-        break;
-    case 32977: SendToControl(kAddBasket, m_toolWnd ? m_toolWnd->m_hWnd : HWND(nullptr)); break;
-    case kInfoMenu: ToggleInfoView(); break;
-    default:
-        // The rest of the photo menus' items (copy sizes, full screen, slideshow…) are
-        // carried out by the menus themselves.
-        DispatchPhotoMenuCommand(id);
-        break;
-    }
+    RunWindowMenuCommand(id, CommandTarget(), *this, [this] { ToggleInfoView(); });
 }
 
 UINT CImageViewWnd::GetMenuItemState(int id)
@@ -729,12 +579,7 @@ UINT CImageViewWnd::GetMenuItemState(int id)
     case 32845: return checked(s && s->GetLockShowingPhoto());
     case 32846: return noPhoto || scale >= 10.0 ? kGreyed : kEnabled;
     case 32847: return noPhoto || scale <= 0.1 ? kGreyed : kEnabled;
-    case 32891: {
-        if (s && s->GetLockShowingPhoto())
-            return kSizeLockMenu;
-        const int fit = s ? s->GetHowToFitShowingPhoto() : -1;
-        return fit >= 0 && fit <= 4 ? static_cast<UINT>(kFitMenuOfSetting[fit]) : 0;
-    }
+    case 32891: return CheckedFitItem(s);
     default: return archive ? kGreyed : kEnabled;
     }
 }
@@ -750,9 +595,8 @@ void CImageViewWnd::OnPageShown(int pageCount, const char16_t* path, IZPContentB
     m_stripShown = show && m_strip;
     RECT client {};
     GetClientRect(&client);
-    if (m_strip) {
-        const RECT r { 1, 0, 1 + kStripWidth, client.bottom - kToolbarHeight - kToolWndHeight };
-        m_strip->Show(m_hWnd, r, show, text, pageCount);
-    }
+    if (m_strip)
+        m_strip->Show(m_hWnd, StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes)),
+            show, text, pageCount);
     PlaceChildren();
 }

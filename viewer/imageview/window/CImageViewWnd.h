@@ -7,6 +7,8 @@
 // slider in step with the page's zoom.
 
 #include "imageview/window/IPageView.h"
+#include "imageview/window/ImageViewLayout.h"
+#include "imageview/window/PhotoWindowCommands.h"
 #include "model/IMenuStatus.h"
 #include "view/CViewerWndBase.h"
 
@@ -21,12 +23,20 @@ class CPhotoInputHandler;
 class CZPVImagePageView;
 class CZPFileChangeImageEvent;
 class CZPRegData;
+class CZPCacheManager;
+class CZPFolder;
 
 // The page strip of a multi-page TIFF, made by the thumbnail lists; without one no strip shows.
 class ITiffPageStrip {
 public:
     virtual ~ITiffPageStrip() = default;
     virtual void Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount) = 0;
+    // The shown file's pages as a folder, and the loader that decodes them (the strip's own);
+    // no folder before a file was shown.
+    virtual CZPFolder* GetPageFolder() = 0;
+    virtual CZPCacheManager* GetPageLoader() = 0;
+    // Moves the shown strip (its bar was dragged, or the window resized).
+    virtual void Place(const RECT& rect) = 0;
 };
 
 class CImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
@@ -38,6 +48,7 @@ public:
     static constexpr UINT kSliderReleasedMessage = 4025;
     static constexpr UINT kRatioChosenMessage = 5025;
     static constexpr UINT kShellNotifyMessage = 0x81F4;
+    static constexpr UINT kTiffPageChosenMessage = 7125;
     static constexpr int kMinTrackWithInfo = 990;
 
     enum ButtonId : int {
@@ -90,12 +101,15 @@ public:
     void EndSizing();
     void SetTiffStrip(ITiffPageStrip* strip) { m_strip = strip; }
     bool IsTiffStripShown() const { return m_stripShown; }
+    // Shows a page of the TIFF in the strip: the page view takes the strip's pages as its
+    // second source until the next photo of the folder.
+    void ShowTiffPage(int page);
     bool IsInfoShown() const { return m_infoShown; }
     void ToggleInfoView();
     void ShowInfoView(bool show);
     void RefreshInfoFavorite();
     // The photo counter, the toolbar's count and the frame's title for the shown photo.
-    void UpdatePageCounter(const std::u16string& name, int position, int count, int cloudFile);
+    void UpdatePageCounter(const std::u16string& name, photowindow::PhotoCounter counter, int cloudFile);
     // A settings change (the store's change code) carried to the page and the bars.
     void OnRegDataChanged(int code);
 
@@ -103,6 +117,8 @@ public:
     UINT GetMenuItemState(int id) override;
     // The zoom slider's position, as the tool window shows it.
     int GetSliderPos() const { return m_sliderPos; }
+    // The strip's and the information view's widths as dragged (before clamping to the window).
+    imageviewlayout::PaneSizes GetPaneSizes() const { return m_panes; }
 
     // IPageView
     void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override;
@@ -120,6 +136,12 @@ public:
     MESSAGE_HANDLER(kSliderReleasedMessage, OnSliderReleased)
     MESSAGE_HANDLER(kRatioChosenMessage, OnRatioChosen)
     MESSAGE_HANDLER(kToggleInfoMessage, OnToggleInfo)
+    MESSAGE_HANDLER(kTiffPageChosenMessage, OnTiffPageChosen)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnBarPress)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnBarMove)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnBarRelease)
+    MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
+    MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
@@ -137,11 +159,23 @@ private:
     LRESULT OnSliderReleased(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnRatioChosen(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnToggleInfo(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTiffPageChosen(UINT, WPARAM wParam, LPARAM, BOOL&)
+    {
+        ShowTiffPage(static_cast<int>(wParam));
+        return 0;
+    }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    // Dragging the bars beside the strip and the information view.
+    LRESULT OnBarPress(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBarMove(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBarRelease(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSetCursor(UINT, WPARAM, LPARAM, BOOL&);
+    imageviewlayout::SplitBar BarAt(POINT point);
     void OnZoomChanged(int percent);
     void OnLayerChanged(CVirtualViewLayer* layer);
-    void OnButton(int id);
     void OnMenuCommand(int id);
+    photowindow::Target CommandTarget();
     void PlaceChildren();
     void Hook();
     void Unhook();
@@ -156,9 +190,13 @@ private:
     ITiffPageStrip* m_strip { nullptr };
     int m_sliderDragging { 0 };
     int m_sliderPos { 0 };
-    int m_zoomToken { 0 };
-    int m_layerToken { 0 };
-    int m_settingsCookie { 0 };
+    // The folder index of the TIFF whose page is shown (source 1).
+    int m_tiffFileIndex { 0 };
+    photowindow::Hooks m_hooks;
+    imageviewlayout::PaneSizes m_panes;
+    imageviewlayout::SplitBar m_dragBar { imageviewlayout::SplitBar::None };
+    imageviewlayout::PaneSizes m_dragStart;
+    int m_dragX { 0 };
     bool m_stripShown { false };
     bool m_infoShown { false };
     bool m_registered { false };

@@ -1,17 +1,49 @@
 #include "imageview/window/ImageViewLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace imageviewlayout {
 
-RECT PageRect(int width, int height, bool stripShown, bool infoShown)
+namespace {
+
+constexpr int kMinPage = kInfoWidth; // the page beside the information view
+constexpr int kMinRight = kStripWidth; // the page (with the information view) beside the strip
+
+// A pane of `total` pixels split by a bar: the pane keeps its minimum, and leaves the other
+// side its own; when both cannot be had, the other side's wins.
+int ClampPane(int wanted, int total, int minimum, int otherMinimum)
 {
-    // One pixel column of the window shows at each side.
-    RECT r { 1, 0, width - 1, height - kToolbarHeight - kToolWndHeight };
+    int size = std::max(wanted, minimum);
+    size = std::min(size, total - kBarWidth - otherMinimum);
+    return std::max(size, 0);
+}
+
+int ContentLeft(bool stripShown, const PaneSizes& panes)
+{
+    return stripShown ? 1 + panes.strip + kBarWidth : 1;
+}
+
+} // namespace
+
+PaneSizes ClampPanes(int width, bool stripShown, bool infoShown, PaneSizes panes)
+{
+    const int content = width - 2; // one pixel column of the window shows at each side
     if (stripShown)
-        r.left += kStripWidth;
+        panes.strip = ClampPane(panes.strip, content, kStripWidth, kMinRight);
+    if (infoShown) {
+        const int right = width - 1 - ContentLeft(stripShown, panes);
+        panes.info = ClampPane(panes.info, right, kInfoWidth, kMinPage);
+    }
+    return panes;
+}
+
+RECT PageRect(int width, int height, bool stripShown, bool infoShown, PaneSizes panes)
+{
+    panes = ClampPanes(width, stripShown, infoShown, panes);
+    RECT r { ContentLeft(stripShown, panes), 0, width - 1, height - kToolbarHeight - kToolWndHeight };
     if (infoShown)
-        r.right -= kInfoWidth;
+        r.right -= panes.info + kBarWidth;
     if (r.right < r.left)
         r.right = r.left;
     if (r.bottom < 0)
@@ -24,10 +56,51 @@ RECT ToolWndRect(int width, int height)
     return { 1, height - kToolbarHeight - kToolWndHeight, width - 1, height - kToolbarHeight };
 }
 
-RECT InfoRect(int width, int height)
+RECT InfoRect(int width, int height, bool stripShown, PaneSizes panes)
 {
-    const RECT page = PageRect(width, height, false, true);
-    return { page.right, 0, width - 1, page.bottom };
+    const RECT page = PageRect(width, height, stripShown, true, panes);
+    return { page.right + kBarWidth, 0, width - 1, page.bottom };
+}
+
+RECT StripRect(int width, int height, PaneSizes panes)
+{
+    panes = ClampPanes(width, true, false, panes);
+    return { 1, 0, 1 + panes.strip, std::max(height - kToolbarHeight - kToolWndHeight, 0) };
+}
+
+RECT BarRect(SplitBar bar, int width, int height, bool stripShown, bool infoShown, PaneSizes panes)
+{
+    const RECT page = PageRect(width, height, stripShown, infoShown, panes);
+    if (bar == SplitBar::Strip && stripShown)
+        return { page.left - kBarWidth, 0, page.left, page.bottom };
+    if (bar == SplitBar::Info && infoShown)
+        return { page.right, 0, page.right + kBarWidth, page.bottom };
+    return {};
+}
+
+SplitBar HitBar(int width, int height, bool stripShown, bool infoShown, PaneSizes panes, POINT point)
+{
+    for (SplitBar bar : { SplitBar::Strip, SplitBar::Info }) {
+        const RECT r = BarRect(bar, width, height, stripShown, infoShown, panes);
+        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom)
+            return bar;
+    }
+    return SplitBar::None;
+}
+
+PaneSizes DragBar(SplitBar bar, int width, bool stripShown, bool infoShown, PaneSizes start, int dx)
+{
+    PaneSizes panes = ClampPanes(width, stripShown, infoShown, start);
+    if (bar == SplitBar::Strip && stripShown) {
+        panes.strip += dx;
+        // The information view keeps its width: the strip stops where the page beside it
+        // would get narrower than its minimum.
+        if (infoShown)
+            panes.strip = std::min(panes.strip, width - 2 - kBarWidth - kMinPage - kBarWidth - panes.info);
+    } else if (bar == SplitBar::Info && infoShown) {
+        panes.info -= dx; // the bar moves right, the information view narrows
+    }
+    return ClampPanes(width, stripShown, infoShown, panes);
 }
 
 RECT ToolbarRect(int width, int height)
@@ -74,6 +147,32 @@ bool StartsSlideIn(int shown, int mouseY, int clientBottom)
 bool StartsSlideOut(int shown, int mouseY, int clientBottom, bool infoShown)
 {
     return shown == kHeight && mouseY < clientBottom - kLeaveDistance && !infoShown;
+}
+
+RECT PageRect(int width, int height, int shown, bool infoShown)
+{
+    RECT r { 0, 0, width, std::max(height - shown, 0) };
+    if (infoShown)
+        r.right = std::max(width - imageviewlayout::kInfoWidth, 0);
+    return r;
+}
+
+RECT InfoRect(int width, int height, int shown)
+{
+    const RECT page = PageRect(width, height, shown, true);
+    return { page.right, 0, width, page.bottom };
+}
+
+RECT ToolWndRect(int width, int height, int shown)
+{
+    const int top = height - shown;
+    return { 0, top, width, top + std::min(shown, imageviewlayout::kToolWndHeight) };
+}
+
+RECT ToolbarRect(int width, int height, int shown)
+{
+    const int top = height - shown + imageviewlayout::kToolWndHeight;
+    return { 0, std::min(top, height), width, height };
 }
 
 } // namespace fullscreenbar

@@ -59,6 +59,12 @@ void CTifThumbWnd::Show(HWND parent, const RECT& rect, bool show, const std::u16
     ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+void CTifThumbWnd::Place(const RECT& rect)
+{
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+}
+
 void CTifThumbWnd::SetControl(CViewerControl* control)
 {
     m_list->SetControl(control);

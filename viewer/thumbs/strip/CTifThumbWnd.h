@@ -35,6 +35,9 @@ public:
     // ITiffPageStrip: made in (or moved into) `parent` at `rect`; shown with the pages of the
     // TIFF at `path`, or hidden.
     void Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount) override;
+    CZPFolder* GetPageFolder() override { return GetFolder(); }
+    CZPCacheManager* GetPageLoader() override { return m_loader.get(); }
+    void Place(const RECT& rect) override;
 
     HWND Create(HWND parent);
     void SetTargetWnd(HWND target) { m_target = target; }
