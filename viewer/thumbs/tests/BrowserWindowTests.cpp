@@ -198,6 +198,17 @@ TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
             m_list->m_hWnd, (cell.left + cell.right) / 2, cell.top + m_list->GetPictureHeight() / 2 + 10);
         EXPECT_TRUE(c.colour(centre)) << std::hex << centre;
     }
+    // Folder cells draw the package's folder picture: its blue front over the lower part of the
+    // picture, and an empty folder's white sheet above it.
+    for (const char16_t* name : { u"여행", u"zz_sub" }) {
+        SCOPED_TRACE(win32::ToUtf8(name));
+        const RECT cell = m_list->ClientItemRect(IndexOf(name));
+        const int x = (cell.left + cell.right) / 2;
+        const uint32_t front = user::test::SurfacePixel(m_list->m_hWnd, x, cell.top + m_list->GetPictureHeight() * 3 / 4);
+        EXPECT_TRUE(Blue(front) > 200 && Red(front) < 120) << std::hex << front;
+        const uint32_t sheet = user::test::SurfacePixel(m_list->m_hWnd, x, cell.top + m_list->GetPictureHeight() / 2 - 8);
+        EXPECT_EQ(sheet & 0xFFFFFF, 0xFFFFFFu);
+    }
     // The list's background between the cells.
     const uint32_t background = user::test::SurfacePixel(m_list->m_hWnd, 5, 5);
     EXPECT_EQ(background & 0xFFFFFF, 0xDDE0E6u);
