@@ -215,6 +215,47 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
     } else if (glyph == "menu") {
         for (int i = -1; i <= 1; ++i)
             line(cx - r, cy + i * r * 0.7, cx + r, cy + i * r * 0.7);
+    } else if (glyph == "grid") {
+        // The full list: four small squares.
+        const double s = r * 0.8, g = r * 0.25;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const double l = cx - s - g / 2 + i * (s + g), t = cy - s - g / 2 + j * (s + g);
+                c.RoundRect(l, t, l + s, t + s, 1, ink);
+            }
+    } else if (glyph == "play") {
+        for (double y = cy - r; y <= cy + r; y += 0.25) {
+            const double reach = (r - std::abs(y - cy)) * 1.6;
+            line(cx - r * 0.7, y, cx - r * 0.7 + reach, y);
+        }
+    } else if (glyph == "smallpic" || glyph == "bigpic") {
+        // A photo: a frame with a hill in it, smaller for zooming out.
+        const double k = glyph == "smallpic" ? 0.75 : 1.25;
+        const double hw = r * k, hh = r * k * 0.8;
+        frame(cx - hw, cy - hh, cx + hw, cy + hh);
+        line(cx - hw, cy + hh * 0.6, cx - hw * 0.2, cy - hh * 0.1);
+        line(cx - hw * 0.2, cy - hh * 0.1, cx + hw * 0.3, cy + hh * 0.4);
+        line(cx + hw * 0.2, cy + hh * 0.3, cx + hw * 0.6, cy);
+        line(cx + hw * 0.6, cy, cx + hw, cy + hh * 0.4);
+    } else if (glyph == "info") {
+        c.Circle(cx, cy - r * 0.75, std::max(0.9, r * 0.18), ink);
+        line(cx, cy - r * 0.25, cx, cy + r);
+        line(cx - r * 0.3, cy + r, cx + r * 0.3, cy + r);
+    } else if (glyph == "layout") {
+        // A sheet split into three photo places.
+        frame(cx - r, cy - r, cx + r, cy + r);
+        line(cx, cy - r, cx, cy + r);
+        line(cx, cy, cx + r, cy);
+    } else if (glyph == "pencil") {
+        for (double d = -0.5; d <= 0.5; d += 0.25)
+            line(cx - r * 0.7 + d, cy + r * 0.7 + d, cx + r * 0.7 + d, cy - r * 0.7 + d);
+        line(cx - r, cy + r, cx - r * 0.7, cy + r * 0.7);
+    } else if (glyph == "chevron") {
+        for (int i = 0; i < 2; ++i) {
+            const double x = cx - r * 0.6 + i * r * 0.7;
+            line(x - r * 0.3, cy - r * 0.6, x + r * 0.2, cy);
+            line(x + r * 0.2, cy, x - r * 0.3, cy + r * 0.6);
+        }
     }
 }
 
@@ -433,6 +474,10 @@ Canvas Paint(const ImagePlan& s)
             PaintFrame(c, i * frame, frame, s.height, kLooks[std::min(i, 3)], s.glyph.empty() && s.label.empty());
             if (!s.label.empty())
                 PaintSizeLabel(c, i * frame, frame, s.height, s.label, kLooks[std::min(i, 3)].glyph);
+            else if (s.glyph.size() > 5 && s.glyph.compare(s.glyph.size() - 5, 5, "-left") == 0)
+                // A button with a text beside its sign: the sign in a square at the frame's left.
+                PaintCaptionGlyph(c, i * frame + 4, s.height, s.height, s.glyph.substr(0, s.glyph.size() - 5),
+                    kLooks[std::min(i, 3)].glyph);
             else if (!s.glyph.empty())
                 PaintCaptionGlyph(c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph);
         }
