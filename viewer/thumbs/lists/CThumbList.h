@@ -108,7 +108,7 @@ public:
     // Copies or moves dropped files into the folder under the point; the effect done.
     DWORD DropFiles(POINT client, const std::vector<std::u16string>& files, DWORD keyState);
     // Draws the list into a device context of the client size (paint and tests).
-    void DrawList(HDC dc, const RECT& client);
+    virtual void DrawList(HDC dc, const RECT& client);
     void SetBackgroundColor(COLORREF colour) { m_background = colour; }
     // Hooks the content observer's events for a list window: arriving thumbnails repaint their
     // cell, added, removed and renamed contents (and modified ones, when asked) rebuild the
