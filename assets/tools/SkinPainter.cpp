@@ -464,22 +464,27 @@ void PaintTiffBoxPiece(Canvas& c, const std::string& stem)
         c.RoundRect(0, 0, w, h, 0, box);
 }
 
-// A piece of the dark scroll bar of the TIFF page strip, told apart by the file name: arrows
-// (up when the name ends in 01), the track (bg_), the thumb's top, middle and bottom, its grip
-// line. Strips hold the four states side by side; a "dim" piece is the disabled look alone.
-void PaintDarkScrollPiece(Canvas& c, const std::string& stem, int frames)
+// A piece of a vertical scroll bar, told apart by the file name: arrows ("arrow" or "btn"; up
+// when the name ends in 01 or says up), the track (bg_, back), the thumb's top, middle and
+// bottom, its grip line. Strips hold the four states side by side; a "dim" piece is the disabled
+// look alone. Dark for the TIFF page strip, light for the thumbnail lists.
+void PaintScrollPiece(Canvas& c, const std::string& stem, int frames, bool light)
 {
-    const Rgba face { 0x3A, 0x3E, 0x49, 0xFF };
-    const Rgba inks[4] = { { 0xA8, 0xAF, 0xBD, 0xFF }, { 0xFF, 0xFF, 0xFF, 0xFF }, kAccent, { 0x5A, 0x60, 0x6C, 0xFF } };
-    const Rgba thumbs[4] = { { 0x6B, 0x72, 0x80, 0xFF }, { 0x8A, 0x92, 0xA0, 0xFF }, kAccent, { 0x4A, 0x4F, 0x5A, 0xFF } };
+    const Rgba face = light ? Rgba { 0xDD, 0xE0, 0xE6, 0xFF } : Rgba { 0x3A, 0x3E, 0x49, 0xFF };
+    const Rgba track = light ? Rgba { 0xDD, 0xE0, 0xE6, 0xFF } : Rgba { 0x2E, 0x31, 0x3A, 0xFF };
+    const Rgba inks[4] = { light ? kInk : Rgba { 0xA8, 0xAF, 0xBD, 0xFF }, light ? kAccent : kWhite, kAccent,
+        light ? kDisabledInk : Rgba { 0x5A, 0x60, 0x6C, 0xFF } };
+    const Rgba thumbs[4] = { light ? Rgba { 0xAE, 0xB4, 0xBE, 0xFF } : Rgba { 0x6B, 0x72, 0x80, 0xFF },
+        light ? Rgba { 0x92, 0x99, 0xA5, 0xFF } : Rgba { 0x8A, 0x92, 0xA0, 0xFF }, kAccent,
+        light ? kDisabledFill : Rgba { 0x4A, 0x4F, 0x5A, 0xFF } };
     const bool dim = stem.find("dim") != std::string::npos;
     const int w = c.width / std::max(1, frames), h = c.height;
     for (int i = 0; i < std::max(1, frames); ++i) {
         const int look = frames > 1 ? std::min(i, 3) : (dim ? 3 : 0);
         const double x0 = i * w, cx = x0 + w / 2.0;
         auto has = [&](const char* part) { return stem.find(part) != std::string::npos; };
-        if (has("arrow")) {
-            const bool up = stem.size() >= 2 && stem.compare(stem.size() - 2, 2, "01") == 0;
+        if (has("arrow") || has("btn")) {
+            const bool up = has("up") || (stem.size() >= 2 && stem.compare(stem.size() - 2, 2, "01") == 0);
             c.RoundRect(x0, 0, x0 + w, h, 0, face);
             const double half = w * 0.3, rise = h * 0.2;
             for (double t = 0; t <= 1.0; t += 0.05) {
@@ -487,11 +492,11 @@ void PaintDarkScrollPiece(Canvas& c, const std::string& stem, int frames)
                 c.RoundRect(cx - half * (up ? t : 1 - t), y, cx + half * (up ? t : 1 - t), y + 1, 0, inks[look]);
             }
         } else if (has("bg") || has("back")) {
-            c.RoundRect(x0, 0, x0 + w, h, 0, Rgba { 0x2E, 0x31, 0x3A, 0xFF });
+            c.RoundRect(x0, 0, x0 + w, h, 0, track);
         } else if (has("line")) {
             for (int k = -1; k <= 1; ++k)
                 c.RoundRect(x0 + w * 0.25, h / 2.0 + k * 2 - 0.5, x0 + w * 0.75, h / 2.0 + k * 2 + 0.5, 0,
-                    Rgba { 0x2E, 0x31, 0x3A, 0xFF });
+                    light ? kWhite : track);
         } else if (has("top")) {
             c.RoundRect(x0 + 1, 0, x0 + w - 1, h + 3, 3, thumbs[look]);
         } else if (has("btm")) {
@@ -580,8 +585,8 @@ Canvas Paint(const ImagePlan& s)
     } else if (s.style == "digit" || s.style == "pagedigit") {
         const int digit = std::clamp(std::atoi(std::filesystem::path(s.key).stem().string().c_str()), 0, 9);
         PaintDigit(c, digit, kWhite, s.style == "digit");
-    } else if (s.style == "darkscroll") {
-        PaintDarkScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames);
+    } else if (s.style == "darkscroll" || s.style == "lightscroll") {
+        PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, s.style == "lightscroll");
     } else if (s.style == "tiffbox") {
         PaintTiffBoxPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "fill") {

@@ -13,6 +13,10 @@
 #include "xamlui/ZipManager.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
+#include "thumbs/lists/CStoviaThumbList.h"
+#include "thumbs/cells/CThumbView.h"
+#include "thumbs/views/CFolderView.h"
+#include "browse/cloud/IStoviaDrive.h"
 #include "thumbs/lists/CThumbList.h"
 #include "thumbs/lists/ListPaths.h"
 #include "userscreen.h"
@@ -412,9 +416,18 @@ TEST_F(BrowserWindowTest, ListStylesSwitchBetweenTheFolderAndTheCollections)
     EXPECT_EQ(m_browser->GetList()->GetListId(), kListRecent);
     EXPECT_EQ(m_browser->GetList()->GetItemCount(), 0);
 
-    // No cloud-drive list in this build: nothing changes.
+    // The cloud-drive list without a signed-in drive: shown, and empty (never a local folder
+    // passed off as the drive's); nothing can be dropped on it.
     m_browser->SetViewStyle(kListCloud);
-    EXPECT_EQ(m_browser->GetViewStyle(), kListRecent);
+    Pump();
+    EXPECT_EQ(m_browser->GetViewStyle(), kListCloud);
+    CThumbList* cloud = m_browser->GetList();
+    EXPECT_EQ(cloud->GetListId(), kListCloud);
+    EXPECT_EQ(cloud->GetItemCount(), 0);
+    EXPECT_FALSE(cloud->IsDropTargetRegistered());
+    EXPECT_TRUE(IsWindowVisible(cloud->m_hWnd));
+    EXPECT_EQ(cloud->GetSortKey(), CStoviaThumbList::kUploadOrderKey);
+    EXPECT_EQ(cloud->IsSortAscending(), 0);
 
     m_browser->SetViewStyle(kListLocal);
     Pump();
@@ -500,6 +513,80 @@ TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
         EXPECT_EQ(CThumbnailWnd::StepUp(c.from), c.up);
         EXPECT_EQ(CThumbnailWnd::StepDown(c.from), c.down);
     }
+}
+
+
+// A drive client standing in for the account service: signed in or not, with a mirror folder.
+class FakeDrive : public IStoviaDrive {
+public:
+    FakeDrive(bool* signedIn, std::u16string root)
+        : m_signedIn(signedIn)
+        , m_root(std::move(root))
+    {
+    }
+    int GetStoviaState() override { return *m_signedIn ? kOpen : kLoggedOut; }
+    bool IsSignedIn() override { return *m_signedIn; }
+    void Login(HWND) override { }
+    void Logout() override { *m_signedIn = false; }
+    std::u16string GetDriveRootPath() override { return *m_signedIn ? m_root : std::u16string(); }
+    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>&) override { return false; }
+    void OpenDrivePage() override { }
+
+private:
+    bool* m_signedIn;
+    std::u16string m_root;
+};
+
+TEST(CloudListTest, TheDriveMirrorHoldsWholeComponentsOfASignedInDrive)
+{
+    bool signedIn = true;
+    SetStoviaDrive(std::make_unique<FakeDrive>(&signedIn, u"/home/u/Drive"));
+    struct Case {
+        const char16_t* path;
+        bool inside;
+    };
+    for (const Case& c : { Case { u"/home/u/Drive", true }, Case { u"/home/u/Drive/", true },
+             Case { u"/home/u/Drive/사진/2024", true }, Case { u"/home/u/Drive2", false },
+             Case { u"/home/u/Driv", false }, Case { u"/home/u", false }, Case { u"/home/u/Drive/../Other", false },
+             Case { u"", false } }) {
+        SCOPED_TRACE(win32::ToUtf8(c.path));
+        EXPECT_EQ(CStoviaThumbList::IsInDriveMirror(c.path), c.inside);
+    }
+    signedIn = false;
+    EXPECT_FALSE(CStoviaThumbList::IsInDriveMirror(u"/home/u/Drive/사진"));
+    SetStoviaDrive(nullptr);
+    EXPECT_FALSE(CStoviaThumbList::IsInDriveMirror(u"/home/u/Drive/사진"));
+}
+
+TEST_F(BrowserWindowTest, TheCloudListShowsOnlyTheSignedInDrivesMirror)
+{
+    bool signedIn = true;
+    SetStoviaDrive(std::make_unique<FakeDrive>(&signedIn, W(m_folder)));
+    m_browser->SetViewStyle(kListCloud);
+    Pump();
+    CThumbList* cloud = m_browser->GetList();
+    ASSERT_EQ(cloud->GetListId(), kListCloud);
+    // Two folders and three photos of the mirror, as cloud cells.
+    ASSERT_EQ(cloud->GetItemCount(), 5);
+    int folders = 0, photos = 0;
+    for (int i = 0; i < cloud->GetItemCount(); ++i) {
+        const int type = cloud->GetFolderView()->GetItem(i)->GetViewType();
+        folders += type == kViewCloudFolder;
+        photos += type == kViewCloudPhoto;
+    }
+    EXPECT_EQ(folders, 2);
+    EXPECT_EQ(photos, 3);
+
+    // Signed out: the next visit lists nothing.
+    m_browser->SetViewStyle(kListLocal);
+    signedIn = false;
+    m_browser->SetViewStyle(kListCloud);
+    Pump();
+    EXPECT_EQ(m_browser->GetList()->GetItemCount(), 0);
+    if (const char* dir = std::getenv("THUMBS_SCREENSHOT_DIR"))
+        user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/cloud-signed-out.png");
+    m_browser->SetViewStyle(kListLocal);
+    SetStoviaDrive(nullptr);
 }
 
 } // namespace
