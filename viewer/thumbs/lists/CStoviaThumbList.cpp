@@ -70,11 +70,10 @@ void CStoviaThumbList::Sort(int key, int order)
 
 void CStoviaThumbList::OpenSelectedItem()
 {
-    const int index = m_view->GetFirstSelected();
-    CBaseLocalView* item = m_view->GetItem(index);
-    if (!item || !m_control)
+    ContentRef content;
+    CBaseLocalView* item = ItemToOpen(content);
+    if (!item)
         return;
-    ContentRef content = GetContentAt(index);
     switch (item->GetViewType()) {
     case kViewUpFolder: ControlBaseBroadcast(m_control, kMoveUpDir); break;
     case kViewCloudFolder:

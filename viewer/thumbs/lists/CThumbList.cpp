@@ -925,13 +925,22 @@ CBaseLocalView* CThumbList::DropFolderItemAt(POINT client)
     return nullptr;
 }
 
-void CThumbList::OpenSelectedItem()
+CBaseLocalView* CThumbList::ItemToOpen(ContentRef& content)
 {
     const int index = m_view->GetFirstSelected();
     CBaseLocalView* item = m_view->GetItem(index);
     if (!item || !m_control)
+        return nullptr;
+    content = GetContentAt(index);
+    return item;
+}
+
+void CThumbList::OpenSelectedItem()
+{
+    ContentRef content;
+    CBaseLocalView* item = ItemToOpen(content);
+    if (!item)
         return;
-    ContentRef content = GetContentAt(index);
     switch (item->GetViewType()) {
     case kViewUpFolder: ControlBaseBroadcast(m_control, kMoveUpDir); break;
     case kViewFolder:

@@ -158,6 +158,8 @@ protected:
     std::u16string FolderPathForDrop(POINT client);
     void BeginDrag();
     bool CommitRename(const std::u16string& typed);
+    // The first selected item and its content, for opening; null without one or without a control.
+    CBaseLocalView* ItemToOpen(ContentRef& content);
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

@@ -17,6 +17,10 @@
 #include "thumbs/cells/CThumbView.h"
 #include "thumbs/views/CFolderView.h"
 #include "browse/cloud/IStoviaDrive.h"
+#include "ZipWriter.h"
+
+#include <fstream>
+#include <iterator>
 #include "thumbs/lists/CThumbList.h"
 #include "thumbs/lists/ListPaths.h"
 #include "userscreen.h"
@@ -590,3 +594,83 @@ TEST_F(BrowserWindowTest, TheCloudListShowsOnlyTheSignedInDrivesMirror)
 }
 
 } // namespace
+
+// The whole way through: a folder with subfolders, an archive and photos; the selection made
+// with the mouse and the keys; one photo renamed inline; one dragged with the mouse onto a
+// subfolder. The files on disk and the screenshots follow.
+TEST_F(BrowserWindowTest, EndToEndSelectRenameAndDragIntoASubfolder)
+{
+    const auto inside = tempDir() / "inside.jpg";
+    ASSERT_TRUE(thumbstest::WritePhoto(inside, 60, 40, 200, 200, 40));
+    std::ifstream in(inside, std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ziptest::WriteZip(m_folder / "묶음.zip", { { "inside.jpg", jpeg } });
+    ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "여행" / "바다.jpg", 320, 240, 30, 120, 200));
+    m_model->GetContentManager().OpenFolder(W(m_folder).c_str(), 0, 1);
+    LoadThumbnails();
+    // Two folders, the archive and three photos.
+    ASSERT_EQ(m_list->GetItemCount(), 6);
+    const int archive = IndexOf(u"묶음.zip");
+    ASSERT_GE(archive, 0);
+    EXPECT_EQ(m_list->GetFolderView()->GetItem(archive)->GetViewType(), kViewArchive);
+    const char* dir = std::getenv("THUMBS_SCREENSHOT_DIR");
+    if (dir)
+        user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/e2e-start.png");
+    // The archive cell draws its box where the list's background would be.
+    const RECT box = m_list->ClientItemRect(archive);
+    const uint32_t boxPixel = user::test::SurfacePixel(
+        m_list->m_hWnd, (box.left + box.right) / 2 + 20, box.top + m_list->GetPictureHeight() / 2);
+    EXPECT_NE(boxPixel & 0xFFFFFF, 0xDDE0E6u);
+
+    // Mouse, then keys: a click on the red photo, Right to the green one, Shift+Left back.
+    const POINT red = ScreenCentre(IndexOf(u"a_red.jpg"));
+    user::test::MouseMove(red.x, red.y);
+    user::test::Click();
+    Pump();
+    ASSERT_EQ(m_list->GetFirstSelected(), IndexOf(u"a_red.jpg"));
+    user::test::Key(VK_RIGHT, true);
+    user::test::Key(VK_RIGHT, false);
+    Pump();
+    ASSERT_EQ(m_list->GetFirstSelected(), IndexOf(u"b_green.jpg"));
+    user::test::Key(VK_SHIFT, true);
+    user::test::Key(VK_LEFT, true);
+    Pump();
+    user::test::Key(VK_LEFT, false);
+    user::test::Key(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(m_list->GetSelectedCount(), 2);
+
+    // Inline rename of the green photo: F2, the new name, Enter.
+    m_list->SetFocusIndex(IndexOf(u"b_green.jpg"));
+    Pump();
+    user::test::Key(VK_F2, true);
+    user::test::Key(VK_F2, false);
+    Pump();
+    ASSERT_TRUE(m_list->IsRenaming());
+    SetWindowTextW(GetFocus(), u"초록 잎");
+    user::test::Key(VK_RETURN, true);
+    user::test::Key(VK_RETURN, false);
+    Pump();
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "초록 잎.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "b_green.jpg"));
+    ASSERT_GE(IndexOf(u"초록 잎.jpg"), 0);
+
+    // The blue photo dragged onto the folder "zz_sub" and dropped there: moved on the same disk.
+    // (The drop is handed to the list as its drop target hands it over.)
+    const RECT folderCell = m_list->ClientItemRect(IndexOf(u"zz_sub"));
+    const POINT onFolder { (folderCell.left + folderCell.right) / 2, folderCell.top + m_list->GetPictureHeight() / 2 };
+    EXPECT_EQ(m_list->DropEffectAt(onFolder, { W(m_folder / "c_blue.png") }, 0), DROPEFFECT_MOVE);
+    EXPECT_EQ(m_list->DropFiles(onFolder, { W(m_folder / "c_blue.png") }, 0), DROPEFFECT_MOVE);
+    Pump();
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "zz_sub" / "c_blue.png"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "c_blue.png"));
+    LoadThumbnails();
+    EXPECT_EQ(m_list->GetItemCount(), 5);
+    EXPECT_LT(IndexOf(u"c_blue.png"), 0);
+    // The archive and the other files are untouched.
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "묶음.zip"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "a_red.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "여행" / "바다.jpg"));
+    if (dir)
+        user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/e2e-end.png");
+}
