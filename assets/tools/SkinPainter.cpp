@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -118,6 +119,8 @@ struct ImagePlan {
     std::string glyph; // a caption button's sign on every frame: menu, minimise,
         // maximise, restore, close, left, right
     std::string label; // a photo size ("3.5x4"): a sheet of that shape and the size under it
+    int insetX { 0 }; // a thumbnail folder's photo window: side and top insets
+    int insetY { 0 };
 };
 
 std::string Lower(std::string s)
@@ -160,6 +163,8 @@ ImagePlan PlanFromRow(const std::string& key, const std::vector<std::string>& op
             s.glyph = value;
         } else if (name == "label") {
             s.label = value;
+        } else if (name == "inset") {
+            std::sscanf(value.c_str(), "%dx%d", &s.insetX, &s.insetY);
         }
     }
     return s;
@@ -210,6 +215,47 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
     } else if (glyph == "menu") {
         for (int i = -1; i <= 1; ++i)
             line(cx - r, cy + i * r * 0.7, cx + r, cy + i * r * 0.7);
+    } else if (glyph == "grid") {
+        // The full list: four small squares.
+        const double s = r * 0.8, g = r * 0.25;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const double l = cx - s - g / 2 + i * (s + g), t = cy - s - g / 2 + j * (s + g);
+                c.RoundRect(l, t, l + s, t + s, 1, ink);
+            }
+    } else if (glyph == "play") {
+        for (double y = cy - r; y <= cy + r; y += 0.25) {
+            const double reach = (r - std::abs(y - cy)) * 1.6;
+            line(cx - r * 0.7, y, cx - r * 0.7 + reach, y);
+        }
+    } else if (glyph == "smallpic" || glyph == "bigpic") {
+        // A photo: a frame with a hill in it, smaller for zooming out.
+        const double k = glyph == "smallpic" ? 0.75 : 1.25;
+        const double hw = r * k, hh = r * k * 0.8;
+        frame(cx - hw, cy - hh, cx + hw, cy + hh);
+        line(cx - hw, cy + hh * 0.6, cx - hw * 0.2, cy - hh * 0.1);
+        line(cx - hw * 0.2, cy - hh * 0.1, cx + hw * 0.3, cy + hh * 0.4);
+        line(cx + hw * 0.2, cy + hh * 0.3, cx + hw * 0.6, cy);
+        line(cx + hw * 0.6, cy, cx + hw, cy + hh * 0.4);
+    } else if (glyph == "info") {
+        c.Circle(cx, cy - r * 0.75, std::max(0.9, r * 0.18), ink);
+        line(cx, cy - r * 0.25, cx, cy + r);
+        line(cx - r * 0.3, cy + r, cx + r * 0.3, cy + r);
+    } else if (glyph == "layout") {
+        // A sheet split into three photo places.
+        frame(cx - r, cy - r, cx + r, cy + r);
+        line(cx, cy - r, cx, cy + r);
+        line(cx, cy, cx + r, cy);
+    } else if (glyph == "pencil") {
+        for (double d = -0.5; d <= 0.5; d += 0.25)
+            line(cx - r * 0.7 + d, cy + r * 0.7 + d, cx + r * 0.7 + d, cy - r * 0.7 + d);
+        line(cx - r, cy + r, cx - r * 0.7, cy + r * 0.7);
+    } else if (glyph == "chevron") {
+        for (int i = 0; i < 2; ++i) {
+            const double x = cx - r * 0.6 + i * r * 0.7;
+            line(x - r * 0.3, cy - r * 0.6, x + r * 0.2, cy);
+            line(x + r * 0.2, cy, x - r * 0.3, cy + r * 0.6);
+        }
     }
 }
 
@@ -361,6 +407,183 @@ void PaintFolder(Canvas& c)
     c.RoundRect(1.5, h * 0.2 + 2, w - 1.5, h * 0.2 + 3, 0, kWhite);
 }
 
+// ---- pictures of the thumbnail cells: folders, the way up, archives, badge digits ----
+
+constexpr Rgba kFolderBack { 0x9C, 0xC2, 0xF6, 0xFF };
+constexpr Rgba kFolderBackSelected { 0xB8, 0xD4, 0xFA, 0xFF };
+constexpr Rgba kFolderFront { 0x2F, 0x80, 0xED, 0xFF };
+constexpr Rgba kFolderFrontSelected { 0x4B, 0x93, 0xF3, 0xFF };
+constexpr Rgba kFolderEdge { 0x2A, 0x70, 0xD0, 0xFF };
+constexpr Rgba kFolderHighlight { 0x7F, 0xB3, 0xF7, 0xFF };
+
+// The share of a folder picture's height where the front pocket begins.
+constexpr double kPocketTop = 0.58;
+
+// A folder's back: a tab on the left and a panel under it. With a window (insets above zero) the
+// panel is left open where the folder's photo shows through.
+void PaintFolderBack(Canvas& c, bool selected, int windowX, int windowY)
+{
+    const double w = c.width, h = c.height;
+    const Rgba back = selected ? kFolderBackSelected : kFolderBack;
+    const double tab = std::max(4.0, h * 0.1);
+    c.RoundRect(1, 0.5, w * 0.42, tab + 4, 3, back);
+    c.RoundRect(0.5, tab, w - 0.5, h - 0.5, 4, back);
+    if (windowX > 0 && windowY > 0) {
+        // Clear the photo window down to the pocket, which covers the rest.
+        for (int y = windowY; y < static_cast<int>(h * kPocketTop) + 2; ++y)
+            for (int x = windowX; x < c.width - windowX; ++x)
+                c.pixels[static_cast<size_t>(y * c.width + x)] = kClear;
+    } else {
+        // An empty folder: one white sheet standing in it.
+        const double inset = std::max(4.0, w * 0.08);
+        c.Box(inset, tab + 3, w - inset, h * 0.8, 1.5, kWhite, kLine);
+    }
+}
+
+// The folder's front pocket over the lower part of the picture, with a light top edge.
+void PaintFolderPocket(Canvas& c, bool selected)
+{
+    const double w = c.width, h = c.height, top = h * kPocketTop;
+    c.RoundRect(0.5, top, w - 0.5, h - 0.5, 4, kFolderEdge);
+    c.RoundRect(0.5, top + 1, w - 0.5, h - 0.5, 4, selected ? kFolderFrontSelected : kFolderFront);
+    c.RoundRect(3, top + 2, w - 3, top + 3, 0, kFolderHighlight);
+}
+
+void PaintThumbFolder(Canvas& c, bool selected, bool overlay, int insetX, int insetY)
+{
+    PaintFolderBack(c, selected, overlay ? insetX : 0, overlay ? insetY : 0);
+    PaintFolderPocket(c, selected);
+}
+
+void StrokeLine(Canvas& c, double xa, double ya, double xb, double yb, double radius, Rgba ink)
+{
+    const int steps = static_cast<int>(std::hypot(xb - xa, yb - ya) * 3) + 1;
+    for (int i = 0; i <= steps; ++i)
+        c.Circle(xa + (xb - xa) * i / steps, ya + (yb - ya) * i / steps, radius, ink);
+}
+
+// The way up: an open folder outline with an arrow pointing up in it.
+void PaintUpFolder(Canvas& c, bool selected)
+{
+    const double w = c.width, h = c.height;
+    const Rgba ink = selected ? kFolderFrontSelected : kFolderFront;
+    const double tab = std::max(4.0, h * 0.1);
+    c.RoundRect(1, 0.5, w * 0.42, tab + 4, 3, selected ? kFolderBackSelected : kFolderBack);
+    c.Box(0.5, tab, w - 0.5, h - 0.5, 4, selected ? kAccentTint : kWhite, ink);
+    const double cx = w / 2, stroke = std::max(1.5, w / 40.0);
+    const double top = h * 0.3, bottom = h * 0.8, arm = std::min(w, h) * 0.18;
+    StrokeLine(c, cx, top, cx, bottom, stroke, ink);
+    StrokeLine(c, cx, top, cx - arm, top + arm, stroke, ink);
+    StrokeLine(c, cx, top, cx + arm, top + arm, stroke, ink);
+}
+
+// An archive: a closed box with a zip running down its middle.
+void PaintArchiveBox(Canvas& c, bool selected)
+{
+    const double w = c.width, h = c.height;
+    const Rgba lid { 0x8A, 0x97, 0xA8, 0xFF };
+    const Rgba body = selected ? Rgba { 0xC6, 0xD9, 0xF7, 0xFF } : Rgba { 0xB4, 0xBF, 0xCC, 0xFF };
+    c.RoundRect(0.5, h * 0.12, w - 0.5, h - 0.5, 4, lid);
+    c.RoundRect(1.5, h * 0.12 + h * 0.14, w - 1.5, h - 1.5, 3, body);
+    const double cx = w / 2, tooth = std::max(2.0, h / 30.0);
+    for (double y = h * 0.12 + 2; y < h - 3; y += tooth * 2)
+        c.RoundRect(cx - tooth * 1.5, y, cx + tooth * 1.5, y + tooth, 0.5, Rgba { 0x4E, 0x5A, 0x68, 0xFF });
+    c.RoundRect(cx - tooth * 2.5, h * 0.45, cx + tooth * 2.5, h * 0.45 + tooth * 4, 1.5, kAccent);
+}
+
+// The archive type's mark in the box's corner: an accent tag with a white stripe.
+void PaintArchiveIcon(Canvas& c)
+{
+    const double w = c.width, h = c.height;
+    c.Box(0.5, 0.5, w - 0.5, h - 0.5, std::max(2.0, w / 8), kAccent, kFolderEdge);
+    c.RoundRect(w * 0.2, h * 0.42, w * 0.8, h * 0.58, 1, kWhite);
+}
+
+// Digits 0 to 9 in a 5 x 7 grid (rows top to bottom, bit 4 the left column).
+uint8_t DigitRow(int digit, int row)
+{
+    static const uint8_t rows[10][7] = { { 14, 17, 19, 21, 25, 17, 14 }, { 4, 12, 4, 4, 4, 4, 14 },
+        { 14, 17, 1, 2, 4, 8, 31 }, { 31, 2, 4, 2, 1, 17, 14 }, { 2, 6, 10, 18, 31, 2, 2 },
+        { 31, 16, 30, 1, 1, 17, 14 }, { 6, 8, 16, 30, 17, 17, 14 }, { 31, 1, 2, 4, 8, 8, 8 },
+        { 14, 17, 17, 14, 17, 17, 14 }, { 14, 17, 17, 15, 1, 2, 12 } };
+    return rows[digit][row];
+}
+
+// One digit of a badge: the glyph fills the image less a right gap column (and a one-pixel
+// ring when outlined, drawn in dark ink so white digits read on any picture).
+void PaintDigit(Canvas& c, int digit, Rgba ink, bool outlined)
+{
+    const double margin = outlined ? 1 : 0;
+    const double sx = (c.width - 2 * margin) / 6.0, sy = (c.height - 2 * margin) / 7.0;
+    auto cells = [&](double grow, Rgba colour) {
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 5; ++col)
+                if (DigitRow(digit, row) & (16 >> col))
+                    c.RoundRect(margin + col * sx - grow, margin + row * sy - grow, margin + (col + 1) * sx + grow,
+                        margin + (row + 1) * sy + grow, 0, colour);
+    };
+    if (outlined)
+        cells(1, Rgba { 0x10, 0x2A, 0x55, 0xB0 });
+    cells(0, ink);
+}
+
+// A piece of the TIFF page-count box, told apart by the file name (left, center, right): a dark
+// translucent box rounded at its ends.
+void PaintTiffBoxPiece(Canvas& c, const std::string& stem)
+{
+    const double w = c.width, h = c.height, r = std::min(4.0, h / 3);
+    const Rgba box { 0x1A, 0x1C, 0x22, 0xC8 };
+    if (stem.find("left") != std::string::npos)
+        c.RoundRect(0, 0, w + r, h, r, box);
+    else if (stem.find("right") != std::string::npos)
+        c.RoundRect(-r, 0, w, h, r, box);
+    else
+        c.RoundRect(0, 0, w, h, 0, box);
+}
+
+// A piece of a vertical scroll bar, told apart by the file name: arrows ("arrow" or "btn"; up
+// when the name ends in 01 or says up), the track (bg_, back), the thumb's top, middle and
+// bottom, its grip line. Strips hold the four states side by side; a "dim" piece is the disabled
+// look alone. Dark for the TIFF page strip, light for the thumbnail lists.
+void PaintScrollPiece(Canvas& c, const std::string& stem, int frames, bool light)
+{
+    const Rgba face = light ? Rgba { 0xDD, 0xE0, 0xE6, 0xFF } : Rgba { 0x3A, 0x3E, 0x49, 0xFF };
+    const Rgba track = light ? Rgba { 0xDD, 0xE0, 0xE6, 0xFF } : Rgba { 0x2E, 0x31, 0x3A, 0xFF };
+    const Rgba inks[4] = { light ? kInk : Rgba { 0xA8, 0xAF, 0xBD, 0xFF }, light ? kAccent : kWhite, kAccent,
+        light ? kDisabledInk : Rgba { 0x5A, 0x60, 0x6C, 0xFF } };
+    const Rgba thumbs[4] = { light ? Rgba { 0xAE, 0xB4, 0xBE, 0xFF } : Rgba { 0x6B, 0x72, 0x80, 0xFF },
+        light ? Rgba { 0x92, 0x99, 0xA5, 0xFF } : Rgba { 0x8A, 0x92, 0xA0, 0xFF }, kAccent,
+        light ? kDisabledFill : Rgba { 0x4A, 0x4F, 0x5A, 0xFF } };
+    const bool dim = stem.find("dim") != std::string::npos;
+    const int w = c.width / std::max(1, frames), h = c.height;
+    for (int i = 0; i < std::max(1, frames); ++i) {
+        const int look = frames > 1 ? std::min(i, 3) : (dim ? 3 : 0);
+        const double x0 = i * w, cx = x0 + w / 2.0;
+        auto has = [&](const char* part) { return stem.find(part) != std::string::npos; };
+        if (has("arrow") || has("btn")) {
+            const bool up = has("up") || (stem.size() >= 2 && stem.compare(stem.size() - 2, 2, "01") == 0);
+            c.RoundRect(x0, 0, x0 + w, h, 0, face);
+            const double half = w * 0.3, rise = h * 0.2;
+            for (double t = 0; t <= 1.0; t += 0.05) {
+                const double y = h / 2.0 + (up ? 1 : -1) * rise * (1 - 2 * t);
+                c.RoundRect(cx - half * (up ? t : 1 - t), y, cx + half * (up ? t : 1 - t), y + 1, 0, inks[look]);
+            }
+        } else if (has("bg") || has("back")) {
+            c.RoundRect(x0, 0, x0 + w, h, 0, track);
+        } else if (has("line")) {
+            for (int k = -1; k <= 1; ++k)
+                c.RoundRect(x0 + w * 0.25, h / 2.0 + k * 2 - 0.5, x0 + w * 0.75, h / 2.0 + k * 2 + 0.5, 0,
+                    light ? kWhite : track);
+        } else if (has("top")) {
+            c.RoundRect(x0 + 1, 0, x0 + w - 1, h + 3, 3, thumbs[look]);
+        } else if (has("btm")) {
+            c.RoundRect(x0 + 1, -3, x0 + w - 1, h, 3, thumbs[look]);
+        } else {
+            c.RoundRect(x0 + 1, 0, x0 + w - 1, h, 0, thumbs[look]);
+        }
+    }
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
@@ -371,6 +594,10 @@ Canvas Paint(const ImagePlan& s)
             PaintFrame(c, i * frame, frame, s.height, kLooks[std::min(i, 3)], s.glyph.empty() && s.label.empty());
             if (!s.label.empty())
                 PaintSizeLabel(c, i * frame, frame, s.height, s.label, kLooks[std::min(i, 3)].glyph);
+            else if (s.glyph.size() > 5 && s.glyph.compare(s.glyph.size() - 5, 5, "-left") == 0)
+                // A button with a text beside its sign: the sign in a square at the frame's left.
+                PaintCaptionGlyph(c, i * frame + 4, s.height, s.height, s.glyph.substr(0, s.glyph.size() - 5),
+                    kLooks[std::min(i, 3)].glyph);
             else if (!s.glyph.empty())
                 PaintCaptionGlyph(c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph);
         }
@@ -428,6 +655,21 @@ Canvas Paint(const ImagePlan& s)
         PaintScrollPart(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "notice") {
         PaintNotice(c);
+    } else if (s.style == "thumbfolder" || s.style == "thumbfolderfront") {
+        PaintThumbFolder(c, s.state == 1, s.style == "thumbfolderfront", s.insetX, s.insetY);
+    } else if (s.style == "upfolder") {
+        PaintUpFolder(c, s.state == 1);
+    } else if (s.style == "archivebox") {
+        PaintArchiveBox(c, s.state == 1);
+    } else if (s.style == "archiveicon") {
+        PaintArchiveIcon(c);
+    } else if (s.style == "digit" || s.style == "pagedigit") {
+        const int digit = std::clamp(std::atoi(std::filesystem::path(s.key).stem().string().c_str()), 0, 9);
+        PaintDigit(c, digit, kWhite, s.style == "digit");
+    } else if (s.style == "darkscroll" || s.style == "lightscroll") {
+        PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, s.style == "lightscroll");
+    } else if (s.style == "tiffbox") {
+        PaintTiffBoxPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {
@@ -530,7 +772,8 @@ int main(int argc, char** argv)
     while (std::getline(list, line)) {
         std::istringstream row(line);
         std::string kind, key;
-        if (!(row >> kind >> key) || kind != "image")
+        // A key holding a blank is written in double quotes.
+        if (!(row >> kind >> std::quoted(key)) || kind != "image")
             continue;
         std::vector<std::string> options;
         for (std::string option; row >> option;)

@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <set>
+#include <iomanip>
 #include <sstream>
 
 using namespace XamlUi;
@@ -32,7 +33,8 @@ std::vector<Row> KeyList()
     while (std::getline(file, line)) {
         std::istringstream in(line);
         Row row;
-        if (!(in >> row.kind >> row.key) || row.kind[0] == '#')
+        // A key holding a blank is written in double quotes.
+        if (!(in >> row.kind >> std::quoted(row.key)) || row.kind[0] == '#')
             continue;
         for (std::string option; in >> option;)
             row.options.push_back(option);

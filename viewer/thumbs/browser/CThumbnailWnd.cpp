@@ -574,7 +574,11 @@ void CThumbnailWnd::SetViewStyle(int style)
     UnhookListEvents();
     SwitchList(next);
     HookListEvents();
-    HookFileChangeListener();
+    // Files changed outside concern the local folders, not the drive's mirror.
+    if (style == kListCloud)
+        UnhookFileChangeListener();
+    else
+        HookFileChangeListener();
     m_list->FireSelectContentChanged();
     m_list->SetShowName(showName);
     m_list->SetThumbnailSize(m_thumbSize, m_thumbSize);

@@ -1,16 +1,22 @@
 #pragma once
 
-// One list of handlers for one event of one source. A receiver hooks one of its member
-// operations; a raise calls every hooked operation, the one hooked last first.
+// One list of handlers for one event of one source, with typed arguments. A receiver hooks one
+// of its member operations; a raise calls every hooked operation, the one hooked last first.
 //
-// A handler may hook or unhook anything during a raise, itself included: a node unhooked
-// during a raise is only marked and is not called any more; it is freed when the outermost
-// raise ends. A node hooked during a raise is first called by the next raise.
+// The handlers live in the skin library's event list (XamlUi::EventHandlerList), which gives
+// the re-entrancy: a raise calls the handlers present when it starts, so a handler may hook or
+// unhook anything during a raise, itself included; one unhooked meanwhile is not called any more
+// and one hooked meanwhile is first called by the next raise. This adds the typed arguments and
+// the unhooking of one node at a time.
+
+#include "xamlui/EventHandlerList.h"
+#include "xamlui/XamlLoader.h"
 
 #include <cstring>
-#include <functional>
-#include <list>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 template <typename... Args> class EventHandlerList {
 public:
@@ -21,26 +27,26 @@ public:
     // Links a node at the head; hooking the same handler twice links two nodes. Returns 0.
     template <typename R> int Hook(R* receiver, void (R::*handler)(Args...))
     {
-        Node node;
-        node.receiver = receiver;
-        node.handler = KeyOf(handler);
-        node.call = [receiver, handler](Args... args) { (receiver->*handler)(args...); };
-        node.generation = m_generation;
-        m_nodes.push_front(std::move(node));
+        XamlUi::EventHandlerList::Connection connection
+            = m_list.Add([receiver, handler](XamlUi::FrameworkElement*, XamlUi::EventArgs* args) {
+                  std::apply([&](auto&... values) { (receiver->*handler)(values...); },
+                      static_cast<Arguments*>(args)->values);
+              });
+        m_nodes.insert(m_nodes.begin(), Node { receiver, KeyOf(handler), std::move(connection) });
         return 0;
     }
 
-    // Removes the first live node of this receiver and handler: 0, or 1 when none matched.
+    // Removes the newest live node of this receiver and handler: 0, or 1 when none matched.
     template <typename R> int Unhook(R* receiver, void (R::*handler)(Args...))
     {
         const std::string key = KeyOf(handler);
         for (auto it = m_nodes.begin(); it != m_nodes.end(); ++it) {
-            if (it->dead || it->receiver != static_cast<const void*>(receiver) || it->handler != key)
+            if (it->receiver != static_cast<const void*>(receiver) || it->handler != key
+                || !it->connection.Connected())
                 continue;
-            if (m_raising > 0)
-                it->dead = true;
-            else
-                m_nodes.erase(it);
+            it->connection.Disconnect();
+            // The raise walks the skin list's own copy, never this bookkeeping.
+            m_nodes.erase(it);
             return 0;
         }
         return 1;
@@ -48,33 +54,26 @@ public:
 
     void Raise(Args... args)
     {
-        const unsigned generation = ++m_generation;
-        ++m_raising;
-        for (auto it = m_nodes.begin(); it != m_nodes.end(); ++it) {
-            if (!it->dead && it->generation < generation)
-                it->call(args...);
-        }
-        if (--m_raising == 0)
-            m_nodes.remove_if([](const Node& node) { return node.dead; });
+        Arguments packed(std::forward<Args>(args)...);
+        m_list.Raise(nullptr, &packed);
     }
 
     // Live nodes (tests and the hook sets' bookkeeping).
-    int Count() const
-    {
-        int count = 0;
-        for (const Node& node : m_nodes)
-            count += node.dead ? 0 : 1;
-        return count;
-    }
+    int Count() const { return static_cast<int>(m_list.Count()); }
     bool Empty() const { return Count() == 0; }
 
 private:
+    struct Arguments : XamlUi::EventArgs {
+        explicit Arguments(Args... a)
+            : values(std::forward<Args>(a)...)
+        {
+        }
+        std::tuple<Args...> values;
+    };
     struct Node {
         const void* receiver { nullptr };
         std::string handler;
-        std::function<void(Args...)> call;
-        unsigned generation { 0 };
-        bool dead { false };
+        XamlUi::EventHandlerList::Connection connection;
     };
 
     template <typename H> static std::string KeyOf(H handler)
@@ -84,8 +83,7 @@ private:
         return key;
     }
 
-    // std::list: nodes keep their place while others are linked in front during a raise.
-    std::list<Node> m_nodes;
-    unsigned m_generation { 0 };
-    int m_raising { 0 };
+    XamlUi::EventHandlerList m_list;
+    // Newest first, beside the skin list's records, to unhook one node by receiver and handler.
+    std::vector<Node> m_nodes;
 };

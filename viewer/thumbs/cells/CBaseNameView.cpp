@@ -19,6 +19,11 @@ void CBaseNameView::DrawCentredText(HDC dc, RECT rect, LPCWSTR text, int selecte
     // The row keeps whatever the list painted beneath it.
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     rect.top += kTopOffset;
+    // The row under the offset is lower than a line of the font: the descenders (an underscore,
+    // the bottom of Hangul) go on into the gap below the cell rather than being cut.
+    TEXTMETRICW metrics {};
+    if (GetTextMetricsW(dc, &metrics) && rect.bottom < rect.top + metrics.tmHeight)
+        rect.bottom = rect.top + metrics.tmHeight;
     DrawTextW(dc, text, -1, &rect, kFormat);
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldColour);

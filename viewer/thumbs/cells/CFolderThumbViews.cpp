@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr COLORREF kFolderNameColour = RGB(255, 255, 255);
+// The photos' label colour: white names would vanish on the list's light background.
+constexpr COLORREF kFolderNameColour = RGB(129, 130, 134);
 constexpr COLORREF kSelectedNameColour = RGB(35, 147, 250);
 // A folder shows its first photos as the mouse moves over it.
 constexpr int kScrubbedContents = 4;

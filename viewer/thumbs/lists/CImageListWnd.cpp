@@ -3,13 +3,38 @@
 #include "thumbs/cells/CThumbImageCache.h"
 #include "thumbs/cells/CThumbShadowDrawer.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
+#include "thumbs/lists/CStoviaThumbList.h"
 #include "thumbs/lists/CThumbList.h"
 #include "wingdi.h"
+#include "xamlui/ZipManager.h"
+
+namespace {
+
+constexpr int kModes[] = { kListLocal, kListImportant, kListRecent, kListCloud };
+
+SkinScrollImages ListScrollImages()
+{
+    SkinScrollImages images;
+    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
+    const std::u16string base = u"/Assets/Images/Main/SkinScroll/thumbview/";
+    const char16_t* names[] = { u"Up_Btn.png", u"Down_Btn.png", u"back.png", u"Thumb_Top.png", u"Thumb_Middle.png",
+        u"Thumb_Bottom.png", u"Thumb_Line.png" };
+    for (int i = 0; i < 7; ++i) {
+        images.images[SkinScrollImages::VUp + i] = package->GetCImage(base + u"Vertical/" + names[i]);
+        const std::u16string horizontal = i == 0 ? u"Left_Btn.png" : i == 1 ? u"Right_Btn.png" : names[i];
+        images.images[SkinScrollImages::HLeft + i] = package->GetCImage(base + u"Horizontal/" + horizontal);
+    }
+    images.background = CThumbList::kBackground;
+    return images;
+}
+
+} // namespace
 
 CImageListWnd::CImageListWnd()
     : m_local(std::make_unique<CThumbList>())
     , m_important(std::make_unique<CLocalImportantThumbList>())
     , m_recent(std::make_unique<CLocalRecentThumbList>())
+    , m_cloud(std::make_unique<CStoviaThumbList>())
 {
 }
 
@@ -25,6 +50,7 @@ CThumbList* CImageListWnd::GetList(int mode) const
     case kListLocal: return m_local.get();
     case kListImportant: return m_important.get();
     case kListRecent: return m_recent.get();
+    case kListCloud: return m_cloud.get();
     default: return nullptr;
     }
 }
@@ -38,24 +64,37 @@ LRESULT CImageListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     CThumbShadowDrawer::GetInstance().Unload();
     RECT client {};
     GetClientRect(&client);
-    for (int mode : { kListLocal, kListImportant, kListRecent }) {
+    const SkinScrollImages images = ListScrollImages();
+    for (int mode : kModes) {
         CThumbList* list = GetList(mode);
-        if (mode != kListLocal)
+        if (mode == kListImportant || mode == kListRecent)
             static_cast<CLocalSearchThumbList*>(list)->SetContentManager(m_contents);
         list->SetLoader(m_loader);
         list->SetControl(m_control);
         list->CreateList(m_hWnd, client);
+        list->ShowWindow(SW_HIDE);
+        ScrollOf(mode)->Attach(list->m_hWnd, images);
     }
     ShowList(kListLocal);
     CThumbShadowDrawer::GetInstance().LoadImages();
     return 0;
 }
 
+CSkinScrollWnd* CImageListWnd::ScrollOf(int mode)
+{
+    for (size_t i = 0; i < std::size(kModes); ++i)
+        if (kModes[i] == mode)
+            return &m_scrolls[i];
+    return nullptr;
+}
+
 void CImageListWnd::ShowList(int mode)
 {
-    for (int each : { kListLocal, kListImportant, kListRecent }) {
-        CThumbList* list = GetList(each);
-        if (list->m_hWnd)
+    for (int each : kModes) {
+        CSkinScrollWnd* scroll = ScrollOf(each);
+        if (scroll->m_hWnd)
+            scroll->ShowWindow(SW_HIDE);
+        else if (CThumbList* list = GetList(each); list->m_hWnd)
             list->ShowWindow(SW_HIDE);
     }
     m_mode = mode;
@@ -64,19 +103,25 @@ void CImageListWnd::ShowList(int mode)
         return;
     RECT client {};
     GetClientRect(&client);
-    list->MoveWindow(&client, TRUE);
     list->ShowWindow(SW_SHOW);
+    if (CSkinScrollWnd* scroll = ScrollOf(mode); scroll && scroll->m_hWnd) {
+        scroll->MoveWindow(&client, TRUE);
+        scroll->ShowWindow(SW_SHOW);
+    } else {
+        list->MoveWindow(&client, TRUE);
+    }
     list->SetFocus();
     list->SetScrollOffset(0);
 }
 
 LRESULT CImageListWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
-    if (CThumbList* list = GetList(m_mode); list && list->m_hWnd) {
-        RECT client {};
-        GetClientRect(&client);
+    RECT client {};
+    GetClientRect(&client);
+    if (CSkinScrollWnd* scroll = ScrollOf(m_mode); scroll && scroll->m_hWnd)
+        scroll->MoveWindow(&client, TRUE);
+    else if (CThumbList* list = GetList(m_mode); list && list->m_hWnd)
         list->MoveWindow(&client, TRUE);
-    }
     return 0;
 }
 

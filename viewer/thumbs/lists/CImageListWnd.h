@@ -2,10 +2,11 @@
 
 // The browser's host of its thumbnail lists: makes the local folder list and the important and
 // recent collections with the browser's shared objects, and shows exactly one of them over its
-// whole client area. The cloud-drive list belongs to the cloud-drive service, which is not part
-// of this build: its mode shows no list.
+// whole client area. The cloud-drive list shows folders of the signed-in drive only (empty while
+// no drive is signed in). Each list stands in the skin library's scroll wrapper.
 
 #include "atlwin.h"
+#include "scroll/CSkinScrollWnd.h"
 #include "thumbs/lists/CBaseList.h"
 
 #include <memory>
@@ -27,7 +28,7 @@ public:
     void SetLoaderContext(CZPCacheManager* loader) { m_loader = loader; }
     void SetControl(CViewerControl* control) { m_control = control; }
 
-    // The list of a mode (32935, 32937, 32938); null for any other.
+    // The list of a mode (32935, 32937, 32938, 32939); null for any other.
     CThumbList* GetList(int mode) const;
     // Hides every list, then shows the mode's list over the client area with the focus and
     // its scroll offset at 0. A mode without a list leaves every list hidden.
@@ -50,6 +51,10 @@ private:
     std::unique_ptr<CThumbList> m_local;
     std::unique_ptr<CThumbList> m_important;
     std::unique_ptr<CThumbList> m_recent;
+    std::unique_ptr<CThumbList> m_cloud;
+    // One skinned scroll wrapper per list, in the order of kModes.
+    CSkinScrollWnd m_scrolls[4];
+    CSkinScrollWnd* ScrollOf(int mode);
     ContentManager* m_contents { nullptr };
     CZPCacheManager* m_loader { nullptr };
     CViewerControl* m_control { nullptr };

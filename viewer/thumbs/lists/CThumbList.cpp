@@ -94,6 +94,7 @@ CThumbList::~CThumbList()
 HWND CThumbList::CreateList(HWND parent, const RECT& rect)
 {
     RECT area = rect;
+    m_host = parent;
     return Create(
         parent, area, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VSCROLL);
 }
@@ -498,6 +499,8 @@ LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     }
     // Files dropped from our own lists, the folder tree or other programs.
     OleInitialize(nullptr);
+    if (!m_dropEnabled)
+        return 0;
     m_dropTarget = new CIDropTarget(m_hWnd);
     m_dropTarget->AddRef();
     if (RegisterDragDrop(m_hWnd, m_dropTarget) == S_OK) {
@@ -743,8 +746,8 @@ LRESULT CThumbList::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     if (LOWORD(wParam) & MK_CONTROL) {
         // Ctrl+wheel zooms: the browser steps the thumbnail size.
         handled = FALSE;
-        if (HWND parent = GetParent())
-            ::SendMessageW(parent, WM_MOUSEWHEEL, wParam, 0);
+        if (m_host)
+            ::SendMessageW(m_host, WM_MOUSEWHEEL, wParam, 0);
         return 0;
     }
     RECT client {};
@@ -801,8 +804,7 @@ LRESULT CThumbList::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
     // Menu ids go to the browser, which owns the command table.
     const int id = LOWORD(wParam);
-    HWND parent = GetParent();
-    HWND browser = parent ? ::GetParent(parent) : nullptr;
+    HWND browser = m_host ? ::GetParent(m_host) : nullptr;
     if (id < 32774 || id > 33000 || !browser) {
         handled = FALSE;
         return 0;
@@ -923,13 +925,22 @@ CBaseLocalView* CThumbList::DropFolderItemAt(POINT client)
     return nullptr;
 }
 
-void CThumbList::OpenSelectedItem()
+CBaseLocalView* CThumbList::ItemToOpen(ContentRef& content)
 {
     const int index = m_view->GetFirstSelected();
     CBaseLocalView* item = m_view->GetItem(index);
     if (!item || !m_control)
+        return nullptr;
+    content = GetContentAt(index);
+    return item;
+}
+
+void CThumbList::OpenSelectedItem()
+{
+    ContentRef content;
+    CBaseLocalView* item = ItemToOpen(content);
+    if (!item)
         return;
-    ContentRef content = GetContentAt(index);
     switch (item->GetViewType()) {
     case kViewUpFolder: ControlBaseBroadcast(m_control, kMoveUpDir); break;
     case kViewFolder:

@@ -108,8 +108,11 @@ public:
     // Copies or moves dropped files into the folder under the point; the effect done.
     DWORD DropFiles(POINT client, const std::vector<std::u16string>& files, DWORD keyState);
     // Draws the list into a device context of the client size (paint and tests).
-    void DrawList(HDC dc, const RECT& client);
+    virtual void DrawList(HDC dc, const RECT& client);
     void SetBackgroundColor(COLORREF colour) { m_background = colour; }
+    // Before creation: 0 registers no drop target (nothing can be dropped on the list).
+    void SetDropTargetEnabled(int enabled) { m_dropEnabled = enabled != 0; }
+    bool IsDropTargetRegistered() const { return m_dropTarget != nullptr; }
     // Hooks the content observer's events for a list window: arriving thumbnails repaint their
     // cell, added, removed and renamed contents (and modified ones, when asked) rebuild the
     // cells. Events may come from a loader's thread, so they only post to the window. The
@@ -155,6 +158,8 @@ protected:
     std::u16string FolderPathForDrop(POINT client);
     void BeginDrag();
     bool CommitRename(const std::u16string& typed);
+    // The first selected item and its content, for opening; null without one or without a control.
+    CBaseLocalView* ItemToOpen(ContentRef& content);
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
@@ -191,6 +196,9 @@ protected:
     int m_pictureHeight { 90 };
     int m_showName { 1 };
     CIDropTarget* m_dropTarget { nullptr };
+    bool m_dropEnabled { true };
+    // The window the list was made in (the list host): a scroll wrapper may stand between them.
+    HWND m_host { nullptr };
     std::vector<std::u16string> m_dragFiles;
     std::vector<int> m_cutIds;
     CZPCacheManager* m_loader { nullptr };

@@ -5,7 +5,9 @@
 #include "thumbs/cells/CThumbView.h"
 #include "thumbs/views/CFolderView.h"
 #include "CViewerControl.h"
+#include "gdiplus.h"
 #include "winuser.h"
+#include "xamlui/ZipManager.h"
 
 CTifThumbList::CTifThumbList()
 {
@@ -20,6 +22,36 @@ CTifThumbList::CTifThumbList()
     m_pictureHeight = kCellHeight;
     m_view->SetItemSize(kCellWidth, kCellHeight);
     m_background = kStripBackground;
+}
+
+void CTifThumbList::DrawList(HDC dc, const RECT& client)
+{
+    CThumbList::DrawList(dc, client);
+    HBRUSH edge = CreateSolidBrush(kEdgeColour);
+    const RECT line { client.right - 1, client.top, client.right, client.bottom };
+    FillRect(dc, &line, edge);
+    DeleteObject(edge);
+    if (!(GetStyle() & WS_VSCROLL))
+        DrawDisabledScrollBar(dc, client);
+}
+
+void CTifThumbList::DrawDisabledScrollBar(HDC dc, const RECT& client)
+{
+    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
+    Gdiplus::Image* up = package->GetImage(u"/Assets/Images/Main/Tif/DisableScroll/btn_tiff_scroll_arrow_dim_01.png");
+    Gdiplus::Image* down
+        = package->GetImage(u"/Assets/Images/Main/Tif/DisableScroll/btn_tiff_scroll_arrow_dim_02.png");
+    Gdiplus::Image* track = package->GetImage(u"/Assets/Images/Main/Tif/DisableScroll/bg_right_scroll_01.png");
+    if (!up || !down || !track)
+        return;
+    const int upWidth = static_cast<int>(up->GetWidth()), upHeight = static_cast<int>(up->GetHeight());
+    const int downWidth = static_cast<int>(down->GetWidth()), downHeight = static_cast<int>(down->GetHeight());
+    const int x0 = client.right - upWidth;
+    Gdiplus::Graphics graphics(dc);
+    graphics.DrawImage(up, x0, client.top, client.right - x0, upHeight - client.top);
+    graphics.DrawImage(down, x0, client.bottom - downHeight, downWidth, downHeight);
+    graphics.DrawImage(
+        track, x0, upHeight, static_cast<int>(track->GetWidth()), client.bottom - downHeight - upHeight);
 }
 
 LRESULT CTifThumbList::OnPagePress(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)

@@ -18,6 +18,9 @@ public:
     CTifThumbList();
 
     void SetOwnerWnd(HWND owner) { m_owner = owner; }
+    // The pages, a dark line along the right edge and, while the pages fit without scrolling,
+    // the picture of a disabled scroll bar there.
+    void DrawList(HDC dc, const RECT& client) override;
     HWND GetOwnerWnd() const { return m_owner; }
 
     BEGIN_MSG_MAP(CTifThumbList)
@@ -29,6 +32,9 @@ public:
 private:
     LRESULT OnPagePress(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnPageKey(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+
+    static constexpr COLORREF kEdgeColour = RGB(58, 61, 71);
+    void DrawDisabledScrollBar(HDC dc, const RECT& client);
 
     HWND m_owner { nullptr };
 };

@@ -8,6 +8,7 @@
 #include "thumbs/lists/CTifThumbList.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "xamlui/ZipManager.h"
 
 namespace {
 
@@ -154,12 +155,32 @@ LRESULT CTifThumbWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_list->CreateList(m_hWnd, none);
     m_list->SetDlgCtrlID(kListId);
     m_list->SetOwnerWnd(m_hWnd);
+    SkinScrollImages images;
+    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
+    const std::u16string base = u"/Assets/Images/Main/SkinScroll/Tif/Vertical/";
+    const std::pair<int, const char16_t*> parts[] = {
+        { SkinScrollImages::VUp, u"btn_tiff_scroll_arrow_01.png" },
+        { SkinScrollImages::VDown, u"btn_body_scroll_arrow_02.png" },
+        { SkinScrollImages::VTrack, u"bg_Tiff_scroll_01.png" },
+        { SkinScrollImages::VThumbTop, u"btn_tiff_scroll_top_01.png" },
+        { SkinScrollImages::VThumbMiddle, u"btn_tiff_scroll_mid_01.png" },
+        { SkinScrollImages::VThumbBottom, u"btn_tiff_scroll_btm_01.png" },
+        { SkinScrollImages::VGrip, u"btn_tiff_scroll_line_01.png" },
+    };
+    for (const auto& [slot, name] : parts)
+        images.images[slot] = package->GetCImage(base + name);
+    images.background = CTifThumbList::kStripBackground;
+    // The strip is not visible yet while it is made, so the wrapper would start hidden.
+    if (m_scroll.Attach(m_list->m_hWnd, images))
+        m_scroll.ShowWindow(SW_SHOWNA);
     return 0;
 }
 
 LRESULT CTifThumbWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     UnhookContentEvents();
+    // The list comes back to the strip and goes with it; the wrapper's windows go now.
+    m_scroll.Detach();
     m_loader->StopThread();
     // The window goes with the image window it stood in; the next show makes it again, and the
     // pages are opened again then.
@@ -173,7 +194,9 @@ LRESULT CTifThumbWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
     RECT client {};
     GetClientRect(&client);
-    if (m_list->m_hWnd)
+    if (m_scroll.m_hWnd)
+        m_scroll.MoveWindow(&client, TRUE);
+    else if (m_list->m_hWnd)
         m_list->MoveWindow(&client, TRUE);
     return 0;
 }

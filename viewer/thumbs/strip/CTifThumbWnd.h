@@ -6,6 +6,7 @@
 // ("tif" in the data folder), opens the TIFF as a folder of pages and hands page choices to the
 // window it stands in (message 7125, wParam the page index).
 
+#include "scroll/CSkinScrollWnd.h"
 #include "atlwin.h"
 #include "imageview/window/CImageViewWnd.h"
 
@@ -78,6 +79,8 @@ private:
 
     std::unique_ptr<CZPCacheManager> m_loader;
     std::unique_ptr<CTifThumbList> m_list;
+    // The skin library's scroll bars around the page list.
+    CSkinScrollWnd m_scroll;
     std::u16string m_path;
     HWND m_target { nullptr };
     int m_shown { 0 };

@@ -13,6 +13,14 @@
 #include "xamlui/ZipManager.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
+#include "thumbs/lists/CStoviaThumbList.h"
+#include "thumbs/cells/CThumbView.h"
+#include "thumbs/views/CFolderView.h"
+#include "browse/cloud/IStoviaDrive.h"
+#include "ZipWriter.h"
+
+#include <fstream>
+#include <iterator>
 #include "thumbs/lists/CThumbList.h"
 #include "thumbs/lists/ListPaths.h"
 #include "userscreen.h"
@@ -197,6 +205,17 @@ TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
         const uint32_t centre = user::test::SurfacePixel(
             m_list->m_hWnd, (cell.left + cell.right) / 2, cell.top + m_list->GetPictureHeight() / 2 + 10);
         EXPECT_TRUE(c.colour(centre)) << std::hex << centre;
+    }
+    // Folder cells draw the package's folder picture: its blue front over the lower part of the
+    // picture, and an empty folder's white sheet above it.
+    for (const char16_t* name : { u"여행", u"zz_sub" }) {
+        SCOPED_TRACE(win32::ToUtf8(name));
+        const RECT cell = m_list->ClientItemRect(IndexOf(name));
+        const int x = (cell.left + cell.right) / 2;
+        const uint32_t front = user::test::SurfacePixel(m_list->m_hWnd, x, cell.top + m_list->GetPictureHeight() * 3 / 4);
+        EXPECT_TRUE(Blue(front) > 200 && Red(front) < 120) << std::hex << front;
+        const uint32_t sheet = user::test::SurfacePixel(m_list->m_hWnd, x, cell.top + m_list->GetPictureHeight() / 2 - 8);
+        EXPECT_EQ(sheet & 0xFFFFFF, 0xFFFFFFu);
     }
     // The list's background between the cells.
     const uint32_t background = user::test::SurfacePixel(m_list->m_hWnd, 5, 5);
@@ -401,9 +420,18 @@ TEST_F(BrowserWindowTest, ListStylesSwitchBetweenTheFolderAndTheCollections)
     EXPECT_EQ(m_browser->GetList()->GetListId(), kListRecent);
     EXPECT_EQ(m_browser->GetList()->GetItemCount(), 0);
 
-    // No cloud-drive list in this build: nothing changes.
+    // The cloud-drive list without a signed-in drive: shown, and empty (never a local folder
+    // passed off as the drive's); nothing can be dropped on it.
     m_browser->SetViewStyle(kListCloud);
-    EXPECT_EQ(m_browser->GetViewStyle(), kListRecent);
+    Pump();
+    EXPECT_EQ(m_browser->GetViewStyle(), kListCloud);
+    CThumbList* cloud = m_browser->GetList();
+    EXPECT_EQ(cloud->GetListId(), kListCloud);
+    EXPECT_EQ(cloud->GetItemCount(), 0);
+    EXPECT_FALSE(cloud->IsDropTargetRegistered());
+    EXPECT_TRUE(IsWindowVisible(cloud->m_hWnd));
+    EXPECT_EQ(cloud->GetSortKey(), CStoviaThumbList::kUploadOrderKey);
+    EXPECT_EQ(cloud->IsSortAscending(), 0);
 
     m_browser->SetViewStyle(kListLocal);
     Pump();
@@ -491,4 +519,158 @@ TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
     }
 }
 
+
+// A drive client standing in for the account service: signed in or not, with a mirror folder.
+class FakeDrive : public IStoviaDrive {
+public:
+    FakeDrive(bool* signedIn, std::u16string root)
+        : m_signedIn(signedIn)
+        , m_root(std::move(root))
+    {
+    }
+    int GetStoviaState() override { return *m_signedIn ? kOpen : kLoggedOut; }
+    bool IsSignedIn() override { return *m_signedIn; }
+    void Login(HWND) override { }
+    void Logout() override { *m_signedIn = false; }
+    std::u16string GetDriveRootPath() override { return *m_signedIn ? m_root : std::u16string(); }
+    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>&) override { return false; }
+    void OpenDrivePage() override { }
+
+private:
+    bool* m_signedIn;
+    std::u16string m_root;
+};
+
+TEST(CloudListTest, TheDriveMirrorHoldsWholeComponentsOfASignedInDrive)
+{
+    bool signedIn = true;
+    SetStoviaDrive(std::make_unique<FakeDrive>(&signedIn, u"/home/u/Drive"));
+    struct Case {
+        const char16_t* path;
+        bool inside;
+    };
+    for (const Case& c : { Case { u"/home/u/Drive", true }, Case { u"/home/u/Drive/", true },
+             Case { u"/home/u/Drive/사진/2024", true }, Case { u"/home/u/Drive2", false },
+             Case { u"/home/u/Driv", false }, Case { u"/home/u", false }, Case { u"/home/u/Drive/../Other", false },
+             Case { u"", false } }) {
+        SCOPED_TRACE(win32::ToUtf8(c.path));
+        EXPECT_EQ(CStoviaThumbList::IsInDriveMirror(c.path), c.inside);
+    }
+    signedIn = false;
+    EXPECT_FALSE(CStoviaThumbList::IsInDriveMirror(u"/home/u/Drive/사진"));
+    SetStoviaDrive(nullptr);
+    EXPECT_FALSE(CStoviaThumbList::IsInDriveMirror(u"/home/u/Drive/사진"));
+}
+
+TEST_F(BrowserWindowTest, TheCloudListShowsOnlyTheSignedInDrivesMirror)
+{
+    bool signedIn = true;
+    SetStoviaDrive(std::make_unique<FakeDrive>(&signedIn, W(m_folder)));
+    m_browser->SetViewStyle(kListCloud);
+    Pump();
+    CThumbList* cloud = m_browser->GetList();
+    ASSERT_EQ(cloud->GetListId(), kListCloud);
+    // Two folders and three photos of the mirror, as cloud cells.
+    ASSERT_EQ(cloud->GetItemCount(), 5);
+    int folders = 0, photos = 0;
+    for (int i = 0; i < cloud->GetItemCount(); ++i) {
+        const int type = cloud->GetFolderView()->GetItem(i)->GetViewType();
+        folders += type == kViewCloudFolder;
+        photos += type == kViewCloudPhoto;
+    }
+    EXPECT_EQ(folders, 2);
+    EXPECT_EQ(photos, 3);
+
+    // Signed out: the next visit lists nothing.
+    m_browser->SetViewStyle(kListLocal);
+    signedIn = false;
+    m_browser->SetViewStyle(kListCloud);
+    Pump();
+    EXPECT_EQ(m_browser->GetList()->GetItemCount(), 0);
+    if (const char* dir = std::getenv("THUMBS_SCREENSHOT_DIR"))
+        user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/cloud-signed-out.png");
+    m_browser->SetViewStyle(kListLocal);
+    SetStoviaDrive(nullptr);
+}
+
 } // namespace
+
+// The whole way through: a folder with subfolders, an archive and photos; the selection made
+// with the mouse and the keys; one photo renamed inline; one dragged with the mouse onto a
+// subfolder. The files on disk and the screenshots follow.
+TEST_F(BrowserWindowTest, EndToEndSelectRenameAndDragIntoASubfolder)
+{
+    const auto inside = tempDir() / "inside.jpg";
+    ASSERT_TRUE(thumbstest::WritePhoto(inside, 60, 40, 200, 200, 40));
+    std::ifstream in(inside, std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ziptest::WriteZip(m_folder / "묶음.zip", { { "inside.jpg", jpeg } });
+    ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "여행" / "바다.jpg", 320, 240, 30, 120, 200));
+    m_model->GetContentManager().OpenFolder(W(m_folder).c_str(), 0, 1);
+    LoadThumbnails();
+    // Two folders, the archive and three photos.
+    ASSERT_EQ(m_list->GetItemCount(), 6);
+    const int archive = IndexOf(u"묶음.zip");
+    ASSERT_GE(archive, 0);
+    EXPECT_EQ(m_list->GetFolderView()->GetItem(archive)->GetViewType(), kViewArchive);
+    const char* dir = std::getenv("THUMBS_SCREENSHOT_DIR");
+    if (dir)
+        user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/e2e-start.png");
+    // The archive cell draws its box where the list's background would be.
+    const RECT box = m_list->ClientItemRect(archive);
+    const uint32_t boxPixel = user::test::SurfacePixel(
+        m_list->m_hWnd, (box.left + box.right) / 2 + 20, box.top + m_list->GetPictureHeight() / 2);
+    EXPECT_NE(boxPixel & 0xFFFFFF, 0xDDE0E6u);
+
+    // Mouse, then keys: a click on the red photo, Right to the green one, Shift+Left back.
+    const POINT red = ScreenCentre(IndexOf(u"a_red.jpg"));
+    user::test::MouseMove(red.x, red.y);
+    user::test::Click();
+    Pump();
+    ASSERT_EQ(m_list->GetFirstSelected(), IndexOf(u"a_red.jpg"));
+    user::test::Key(VK_RIGHT, true);
+    user::test::Key(VK_RIGHT, false);
+    Pump();
+    ASSERT_EQ(m_list->GetFirstSelected(), IndexOf(u"b_green.jpg"));
+    user::test::Key(VK_SHIFT, true);
+    user::test::Key(VK_LEFT, true);
+    Pump();
+    user::test::Key(VK_LEFT, false);
+    user::test::Key(VK_SHIFT, false);
+    Pump();
+    EXPECT_EQ(m_list->GetSelectedCount(), 2);
+
+    // Inline rename of the green photo: F2, the new name, Enter.
+    m_list->SetFocusIndex(IndexOf(u"b_green.jpg"));
+    Pump();
+    user::test::Key(VK_F2, true);
+    user::test::Key(VK_F2, false);
+    Pump();
+    ASSERT_TRUE(m_list->IsRenaming());
+    SetWindowTextW(GetFocus(), u"초록 잎");
+    user::test::Key(VK_RETURN, true);
+    user::test::Key(VK_RETURN, false);
+    Pump();
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "초록 잎.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "b_green.jpg"));
+    ASSERT_GE(IndexOf(u"초록 잎.jpg"), 0);
+
+    // The blue photo dragged onto the folder "zz_sub" and dropped there: moved on the same disk.
+    // (The drop is handed to the list as its drop target hands it over.)
+    const RECT folderCell = m_list->ClientItemRect(IndexOf(u"zz_sub"));
+    const POINT onFolder { (folderCell.left + folderCell.right) / 2, folderCell.top + m_list->GetPictureHeight() / 2 };
+    EXPECT_EQ(m_list->DropEffectAt(onFolder, { W(m_folder / "c_blue.png") }, 0), DROPEFFECT_MOVE);
+    EXPECT_EQ(m_list->DropFiles(onFolder, { W(m_folder / "c_blue.png") }, 0), DROPEFFECT_MOVE);
+    Pump();
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "zz_sub" / "c_blue.png"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "c_blue.png"));
+    LoadThumbnails();
+    EXPECT_EQ(m_list->GetItemCount(), 5);
+    EXPECT_LT(IndexOf(u"c_blue.png"), 0);
+    // The archive and the other files are untouched.
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "묶음.zip"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "a_red.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "여행" / "바다.jpg"));
+    if (dir)
+        user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/e2e-end.png");
+}

@@ -231,9 +231,9 @@ TEST(CellFactory, MakesEveryTypeAndNothingElse)
     };
     for (const Label& l :
         { Label { kViewLocalPhoto, true, RGB(129, 130, 134) }, Label { kViewArchivePhoto, true, RGB(129, 130, 134) },
-            Label { kViewCloudPhoto, true, RGB(129, 130, 134) }, Label { kViewFolder, true, RGB(255, 255, 255) },
-            Label { kViewArchive, true, RGB(255, 255, 255) }, Label { kViewNamespaceFolder, true, RGB(255, 255, 255) },
-            Label { kViewCloudFolder, true, RGB(255, 255, 255) }, Label { kViewEditPhoto, true, RGB(0, 0, 0) },
+            Label { kViewCloudPhoto, true, RGB(129, 130, 134) }, Label { kViewFolder, true, RGB(129, 130, 134) },
+            Label { kViewArchive, true, RGB(129, 130, 134) }, Label { kViewNamespaceFolder, true, RGB(129, 130, 134) },
+            Label { kViewCloudFolder, true, RGB(129, 130, 134) }, Label { kViewEditPhoto, true, RGB(0, 0, 0) },
             Label { kViewUpFolder, false, 0 }, Label { kViewTifPage, false, 0 } }) {
         SCOPED_TRACE(l.type);
         auto view = CThumbViewFactory::GetInstance().CreateView(l.type);

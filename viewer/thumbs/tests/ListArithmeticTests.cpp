@@ -1,4 +1,5 @@
 #include "thumbs/browser/EventHandlerList.h"
+#include <memory>
 #include "thumbs/lists/ListScroll.h"
 #include "thumbs/lists/RenameName.h"
 #include "winuser.h"
@@ -145,6 +146,31 @@ TEST(EventHandlerListTest, HandlersMayUnhookAndHookDuringARaise)
     list.Unhook(&adder, &Receiver::HookAnother);
     list.Raise(3);
     EXPECT_EQ(log, (std::vector<std::string> { "s3", "k3" }));
+}
+
+// A window's last handler may destroy the window, and with it the source's list, mid-raise.
+struct Destroyer {
+    std::unique_ptr<EventHandlerList<int>>* owner { nullptr };
+    int calls { 0 };
+    void Destroy(int)
+    {
+        ++calls;
+        owner->reset();
+    }
+};
+
+TEST(EventHandlerListTest, AHandlerMayDestroyTheListItIsCalledFrom)
+{
+    auto list = std::make_unique<EventHandlerList<int>>();
+    Destroyer first { &list };
+    Destroyer second { &list };
+    list->Hook(&second, &Destroyer::Destroy);
+    list->Hook(&first, &Destroyer::Destroy);
+    list->Raise(1);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(first.calls, 1);
+    // The handlers present when the raise started still run; the list's end does not cut it short.
+    EXPECT_EQ(second.calls, 1);
 }
 
 TEST(RenameNameTest, NamesAreOnePathComponentHoweverTheyCame)

@@ -148,6 +148,14 @@ TEST_F(TifStripTest, ShowsThePagesAndSendsTheChosenPageToItsWindow)
     if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
         user::WriteWindowPng(m_host, std::string(keep) + "/tif-strip.png");
     EXPECT_EQ(ColoursShown(kPages), (std::vector<int> { 0, 1, 2 }));
+    // The pages fit: the list has no scroll bar and shows the disabled bar's picture (its dark
+    // track) along its right edge, where the pages' background would be.
+    CTifThumbList& list = strip.GetList();
+    EXPECT_FALSE(list.GetStyle() & WS_VSCROLL);
+    RECT client {};
+    list.GetClientRect(&client);
+    EXPECT_EQ(user::test::SurfacePixel(list.m_hWnd, client.right - 3, client.bottom / 2) & 0xFFFFFF, 0x2E313Au);
+    EXPECT_EQ(user::test::SurfacePixel(list.m_hWnd, client.right - 14, client.bottom - 4) & 0xFFFFFF, 0x343741u);
 
     // A click on the second page: 7125 with its index reaches the host.
     const RECT second = strip.GetList().ClientItemRect(1);

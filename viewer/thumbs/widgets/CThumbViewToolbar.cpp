@@ -52,6 +52,9 @@ struct Statistic {
 constexpr Statistic kStatistics[] = { { CThumbViewToolbar::kSlideShow, 0, 9 }, { CThumbViewToolbar::kInfoPane, 1, 5 },
     { CThumbViewToolbar::kEdit, 0, 17 }, { CThumbViewToolbar::kLayout, 25, 25 } };
 
+// Room for the sign at the left of a button that has a text.
+constexpr int kTextOffset = 26;
+
 std::u16string Text(LPCWSTR key)
 {
     return UiTextTable::GetInstance()->GetText(key);
@@ -63,6 +66,9 @@ void CreateButton(CImageButton& button, HWND parent, const ButtonRow& row)
     RECT none {};
     button.Create(parent, &none, text.c_str(), WS_CHILD | (row.visible ? WS_VISIBLE : 0), 0, row.id);
     button.SetImage(StripImage(std::u16string(kImageBase) + row.image), Gdiplus::ImageFormatPNG, 4);
+    // The text stands right of the picture's sign.
+    if (!text.empty())
+        button.SetOffset(kTextOffset, 0);
     const std::u16string tip = row.tooltipIsKey ? Text(row.tooltip) : std::u16string(row.tooltip);
     const bool wide = row.id == CThumbViewToolbar::kFullList || row.id == CThumbViewToolbar::kSlideShow
         || row.id == CThumbViewToolbar::kLayout || row.id == CThumbViewToolbar::kEdit;

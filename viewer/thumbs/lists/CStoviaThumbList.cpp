@@ -1,0 +1,93 @@
+#include "thumbs/lists/CStoviaThumbList.h"
+
+#include "CViewerControl.h"
+#include "CViewerModel.h"
+#include "ViewerCommandIds.h"
+#include "browse/cloud/IStoviaDrive.h"
+#include "common/controls/CZPControlBase.h"
+#include "content/folders/CZPFolder.h"
+#include "thumbs/cells/CThumbView.h"
+#include "thumbs/lists/ListPaths.h"
+#include "thumbs/views/CFolderView.h"
+
+#include <filesystem>
+
+CStoviaThumbList::CStoviaThumbList()
+{
+    m_view = std::make_unique<CStoviaFolderView>();
+    m_view->SetItemSize(m_cellWidth, m_pictureHeight);
+    m_view->SetGaps(10, 10);
+    m_view->SetMargins(30, 10, 10, 20);
+    m_view->SetNameHeight(kNameHeight);
+    m_view->SetShowName(m_showName);
+    SetListId(kListCloud);
+    SetSortOrder(kUploadOrderKey, 0);
+    SetDropTargetEnabled(0);
+}
+
+bool CStoviaThumbList::IsInDriveMirror(const std::u16string& path)
+{
+    IStoviaDrive* drive = GetStoviaDrive();
+    if (!drive || !drive->IsSignedIn() || path.empty())
+        return false;
+    const std::u16string rootText = drive->GetDriveRootPath();
+    if (rootText.empty())
+        return false;
+    const std::filesystem::path root = std::filesystem::path(rootText).lexically_normal();
+    const std::filesystem::path inside = std::filesystem::path(path).lexically_normal();
+    // Component by component: /drive/a is not inside /drive/ab.
+    auto r = root.begin();
+    auto p = inside.begin();
+    for (; r != root.end(); ++r) {
+        if (r->empty())
+            continue;
+        if (p == inside.end() || *r != *p)
+            return false;
+        ++p;
+    }
+    return true;
+}
+
+void CStoviaThumbList::OpenFolder(CZPFolder* folder)
+{
+    if (folder && !IsInDriveMirror(win32::FromUtf8(ContentPathUtf8(folder))))
+        folder = nullptr;
+    CThumbList::OpenFolder(folder);
+}
+
+void CStoviaThumbList::Sort(int key, int order)
+{
+    SetSortOrder(key, order);
+    if (m_folder && !IsInDriveMirror(win32::FromUtf8(ContentPathUtf8(m_folder.Get()))))
+        return;
+    RebuildItems();
+    if (m_loader)
+        m_loader->ResetRequests();
+    UpdateLayout();
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
+void CStoviaThumbList::OpenSelectedItem()
+{
+    ContentRef content;
+    CBaseLocalView* item = ItemToOpen(content);
+    if (!item)
+        return;
+    switch (item->GetViewType()) {
+    case kViewUpFolder: ControlBaseBroadcast(m_control, kMoveUpDir); break;
+    case kViewCloudFolder:
+        if (content)
+            OnCurrentFolderChanged.Raise(static_cast<CZPFolder*>(content.Get()), 0);
+        break;
+    case kViewCloudPhoto: {
+        CViewerModel* model = m_control->GetViewerModel();
+        if (model && model->GetSettings().GetThumbListMaximize() == 1)
+            ControlBaseBroadcast(m_control, kShowFullScreenImageView);
+        else
+            ControlBaseBroadcast(m_control, kImageView, std::u16string());
+        break;
+    }
+    default: break;
+    }
+}
