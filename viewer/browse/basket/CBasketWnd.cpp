@@ -89,12 +89,15 @@ LRESULT CBasketWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_bold.Acquire(8, FW_BOLD, 0);
     if (std::shared_ptr<IBasketStore> store = ShareBasketStore())
         m_loader = std::jthread([this, store](std::stop_token stop) { LoaderPass(stop, store); });
+    // Without a drop target the pane still works; it only takes no drops.
+    m_dropTarget.Register(m_hWnd);
     return 0;
 }
 
 LRESULT CBasketWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     StopLoader();
+    m_dropTarget.Revoke();
     m_font.Release();
     m_bold.Release();
     handled = FALSE;

@@ -190,6 +190,40 @@ TEST_F(BasketTest, DropAddsPhotosAndRefusesPsdAndTiff)
     EXPECT_EQ(effect, 0u);
 }
 
+TEST_F(BasketTest, FilesDraggedFromAnotherWindowJoinTheBasket)
+{
+    Create();
+    m_basket.StopLoader();
+    ASSERT_TRUE(m_basket.IsDropTargetRegistered());
+    const std::u16string jpg = Photo("dragged.jpg");
+    RECT basket {};
+    m_basket.GetWindowRect(&basket);
+    // The drag starts over the host, outside the basket, and ends on the basket.
+    POINT from { basket.left + 10, basket.bottom + 20 };
+    POINT onto { (basket.left + basket.right) / 2, (basket.top + basket.bottom) / 2 };
+    auto dragTo = [&](POINT end) {
+        user::test::MouseMove(from.x, from.y);
+        Pump();
+        user::test::MouseButton(VK_LBUTTON, true);
+        user::test::MouseMove(end.x, end.y);
+        user::test::MouseButton(VK_LBUTTON, false);
+        DragFolderOut(jpg, nullptr, POINT {});
+        Pump();
+    };
+    dragTo(from);
+    EXPECT_TRUE(m_store->addedPaths.empty()) << "released outside the basket";
+    dragTo(onto);
+    EXPECT_EQ(m_store->addedPaths, (Paths { jpg }));
+    EXPECT_EQ(m_basket.ShownPaths(), (Paths { jpg }));
+    EXPECT_FALSE(m_basket.IsDropHighlighted());
+
+    // Gone with its window: a drag over the place finds no target.
+    m_basket.DestroyWindow();
+    m_store->addedPaths.clear();
+    dragTo(onto);
+    EXPECT_TRUE(m_store->addedPaths.empty());
+}
+
 TEST_F(BasketTest, WithoutTheEditorDatabaseTheBasketIsEmpty)
 {
     SetBasketStore(nullptr);
