@@ -346,8 +346,8 @@ void PaintScrollPart(Canvas& c, const std::string& stem)
     }
 }
 
-// A small pane pictogram in the accent colour: a clock (the recent photos) or a star (the
-// important ones).
+// A small pane pictogram in the accent colour: a clock (the recent photos), a star (the
+// important ones), a framed photo (the basket) or three dots (more photos than shown).
 void PaintPictogram(Canvas& c, const std::string& glyph)
 {
     const double cx = c.width / 2.0, cy = c.height / 2.0, r = std::min(c.width, c.height) / 2.0 - 1;
@@ -372,6 +372,14 @@ void PaintPictogram(Canvas& c, const std::string& glyph)
         for (int i = 0; i < 5; ++i)
             line(x[i], y[i], x[(i + 2) % 5], y[(i + 2) % 5], kAccent);
         c.Circle(cx, cy + r * 0.1, r * 0.38, kAccent);
+    } else if (glyph == "photo") {
+        c.Box(0.5, 1.5, c.width - 0.5, c.height - 1.5, 1.5, kAccentTint, kAccent);
+        c.Circle(c.width * 0.34, c.height * 0.4, c.width * 0.1, kAccent);
+        line(c.width * 0.2, c.height * 0.78, c.width * 0.5, c.height * 0.5, kAccent);
+        line(c.width * 0.5, c.height * 0.5, c.width * 0.8, c.height * 0.78, kAccent);
+    } else if (glyph == "more") {
+        for (int i = -1; i <= 1; ++i)
+            c.Circle(cx + i * c.width * 0.18, cy, std::max(1.5, c.height / 12.0), Rgba { 0x78, 0x78, 0x78, 0xFF });
     }
 }
 

@@ -224,6 +224,26 @@ TEST_F(BasketTest, FilesDraggedFromAnotherWindowJoinTheBasket)
     EXPECT_TRUE(m_store->addedPaths.empty());
 }
 
+TEST_F(BasketTest, DrawsThePhotoIconAndTheMoreMark)
+{
+    UsePackage();
+    for (int i = 0; i < 12; ++i)
+        m_store->paths.push_back(Photo(("p" + std::to_string(i) + ".jpg").c_str()));
+    Create();
+    m_basket.WaitForLoader();
+    Pump();
+    ASSERT_EQ(m_basket.GetCount(), 12);
+    m_basket.Invalidate();
+    Pump();
+    KeepPicture("basket-package");
+    // The photo icon's accent frame where the icon stands (11, 10), 16 pixels square.
+    bool accent = false;
+    for (int x = 11; x < 27 && !accent; ++x)
+        for (int y = 10; y < 26 && !accent; ++y)
+            accent = (user::test::SurfacePixel(m_basket, x, y) & 0xFFFFFF) == 0x2F80EDu;
+    EXPECT_TRUE(accent);
+}
+
 TEST_F(BasketTest, WithoutTheEditorDatabaseTheBasketIsEmpty)
 {
     SetBasketStore(nullptr);
