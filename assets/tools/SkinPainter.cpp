@@ -392,6 +392,76 @@ void PaintScrollPart(Canvas& c, const std::string& stem)
     }
 }
 
+// A small pane pictogram in the accent colour: a clock (the recent photos), a star (the
+// important ones), a framed photo (the basket) or three dots (more photos than shown).
+void PaintPictogram(Canvas& c, const std::string& glyph)
+{
+    const double cx = c.width / 2.0, cy = c.height / 2.0, r = std::min(c.width, c.height) / 2.0 - 1;
+    auto line = [&](double xa, double ya, double xb, double yb, Rgba ink) {
+        const int steps = static_cast<int>(std::hypot(xb - xa, yb - ya) * 4) + 1;
+        for (int i = 0; i <= steps; ++i)
+            c.Circle(xa + (xb - xa) * i / steps, ya + (yb - ya) * i / steps, 0.7, ink);
+    };
+    if (glyph == "clock") {
+        c.Circle(cx, cy, r, kAccent);
+        c.Circle(cx, cy, r - 1.5, kWhite);
+        line(cx, cy, cx, cy - r * 0.6, kAccent);
+        line(cx, cy, cx + r * 0.45, cy + r * 0.2, kAccent);
+    } else if (glyph == "star") {
+        // Five points, each joined to the point two steps on, filled by the strokes.
+        double x[5], y[5];
+        for (int i = 0; i < 5; ++i) {
+            const double a = -std::acos(-1.0) / 2 + i * 2 * std::acos(-1.0) / 5;
+            x[i] = cx + r * std::cos(a);
+            y[i] = cy + r * std::sin(a);
+        }
+        for (int i = 0; i < 5; ++i)
+            line(x[i], y[i], x[(i + 2) % 5], y[(i + 2) % 5], kAccent);
+        c.Circle(cx, cy + r * 0.1, r * 0.38, kAccent);
+    } else if (glyph == "photo") {
+        c.Box(0.5, 1.5, c.width - 0.5, c.height - 1.5, 1.5, kAccentTint, kAccent);
+        c.Circle(c.width * 0.34, c.height * 0.4, c.width * 0.1, kAccent);
+        line(c.width * 0.2, c.height * 0.78, c.width * 0.5, c.height * 0.5, kAccent);
+        line(c.width * 0.5, c.height * 0.5, c.width * 0.8, c.height * 0.78, kAccent);
+    } else if (glyph == "more") {
+        for (int i = -1; i <= 1; ++i)
+            c.Circle(cx + i * c.width * 0.18, cy, std::max(1.5, c.height / 12.0), Rgba { 0x78, 0x78, 0x78, 0xFF });
+    }
+}
+
+// The four frames (normal, over, pressed, disabled) of a pane section's title band, stretched
+// by the section button: a flat grey band a little darker under the pointer and when pressed.
+void PaintTitleBand(Canvas& c)
+{
+    constexpr Rgba kBands[4] = { { 0xDE, 0xDD, 0xDD, 0xFF }, { 0xD0, 0xCF, 0xCF, 0xFF }, { 0xC4, 0xC3, 0xC3, 0xFF },
+        { 0xDE, 0xDD, 0xDD, 0xFF } };
+    const double fw = c.width / 4.0;
+    for (int i = 0; i < 4; ++i) {
+        c.RoundRect(i * fw, 0, (i + 1) * fw, c.height, 0, kBands[i]);
+        c.RoundRect(i * fw, c.height - 1, (i + 1) * fw, c.height, 0, Rgba { 0xC5, 0xC4, 0xC4, 0xFF });
+    }
+}
+
+// Four frames of a small solid triangle on a clear ground, pointing `glyph` (right, down).
+void PaintArrowStrip(Canvas& c, const std::string& glyph)
+{
+    const double fw = c.width / 4.0, h = c.height;
+    const Rgba inks[4] = { { 0x5A, 0x5C, 0x62, 0xFF }, { 0x2F, 0x80, 0xED, 0xFF }, { 0x1E, 0x5F, 0xB8, 0xFF },
+        kDisabledInk };
+    for (int i = 0; i < 4; ++i) {
+        const double cx = i * fw + fw / 2, cy = h / 2, r = std::min(fw, h) * 0.3;
+        for (double t = 0; t <= 1.0; t += 0.05) {
+            const double half = r * (1 - t);
+            for (double u = -half; u <= half; u += 0.25) {
+                if (glyph == "down")
+                    c.Circle(cx + u, cy - r * 0.5 + r * t, 0.5, inks[i]);
+                else
+                    c.Circle(cx - r * 0.5 + r * t, cy + u, 0.5, inks[i]);
+            }
+        }
+    }
+}
+
 // A folder of the browsing panes: a tab on the left of a flat box, in the accent colours.
 // The full-screen notice's plate: a dark translucent rounded box; the viewer writes its text.
 void PaintNotice(Canvas& c)
@@ -651,6 +721,12 @@ Canvas Paint(const ImagePlan& s)
         PaintProgressPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "folder") {
         PaintFolder(c);
+    } else if (s.style == "title") {
+        PaintTitleBand(c);
+    } else if (s.style == "arrow") {
+        PaintArrowStrip(c, s.glyph);
+    } else if (s.style == "pictogram") {
+        PaintPictogram(c, s.glyph);
     } else if (s.style == "scroll") {
         PaintScrollPart(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "notice") {

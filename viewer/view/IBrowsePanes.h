@@ -16,17 +16,18 @@ public:
     virtual void NextAddresMenu(HWND owner, int x, int y) = 0;
     virtual void BookmarkAdd() = 0;
 
-    // The current folder tree (local or cloud drive) for the frame's whole-viewer keys.
+    // The current folder tree (local or cloud drive) for the frame's whole-viewer keys; panes
+    // without trees answer as if there were none.
     // Its window, or null without one; the tree has the focus when GetFocus() answers it.
-    virtual HWND GetCurrentTreeWindow() const = 0;
+    virtual HWND GetCurrentTreeWindow() const { return nullptr; }
     // Whether the frame may act on a key for `target`: a current tree exists, it is not
     // editing a folder's name, and `target` is not the bookmark list (its keys stay its own).
-    virtual bool TakesViewerKey(HWND target) const = 0;
+    virtual bool TakesViewerKey(HWND /*target*/) const { return false; }
     // Escape: the folder marked for a cut loses its look.
-    virtual void ClearCurrentTreeCutMark() = 0;
+    virtual void ClearCurrentTreeCutMark() { }
     // Backspace with the focus on the tree: its parent folder is selected and opened; false
     // without a tree or on a root.
-    virtual bool CurrentTreeToParent() = 0;
+    virtual bool CurrentTreeToParent() { return false; }
 };
 
 IBrowsePanes* GetBrowsePanes();

@@ -1,4 +1,5 @@
 #include "browse/address/CDirInfoView.h"
+#include "browse/panes/BrowserList.h"
 
 #include "commctrl.h"
 #include "browse/panes/PaneHelpers.h"
@@ -226,15 +227,18 @@ LRESULT CDirInfoView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+void CDirInfoView::RememberListSelection()
+{
+    // The item selected in the folder being left is selected again on return.
+    const BrowserListSelection selection = GetBrowserListSelection();
+    if (m_history && !selection.folder.empty() && !selection.name.empty())
+        m_history->SetSelectedName(selection.folder, selection.name);
+}
+
 void CDirInfoView::UpdateForFolder(const std::u16string& path, LPCITEMIDLIST list, bool record, bool plain)
 {
     if (!m_history)
         return;
-    if (m_selection) {
-        const auto [folder, name] = m_selection();
-        if (!folder.empty() && !name.empty())
-            m_history->SetSelectedName(folder, name);
-    }
     m_history->RememberItemIdList(path, list);
     const std::u16string old = m_history->GetCurrent();
     if (!old.empty() && record && old != path)

@@ -34,9 +34,6 @@ public:
     static constexpr int kListStyleRecent = 32937;
     static constexpr int kListStyleImportant = 32938;
 
-    // The list's selection when a folder is left: (folder path, name), or empty.
-    using SelectionSource = std::function<std::pair<std::u16string, std::u16string>()>;
-
     BEGIN_MSG_MAP(CDirInfoView)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -56,11 +53,12 @@ public:
     void SetHistory(NavHistory* history) { m_history = history; }
     void SetControl(IZPControlBase* control) { m_control = control; }
     void SetNotifyWindow(HWND window) { m_notify = window; }
-    void SetSelectionSource(SelectionSource source) { m_selection = std::move(source); }
 
     // The current tree's folder changed; `value` is the history when a history command moved.
     void OnFolderChanged(CZPFolder* folder, int hasParent, void* value);
     void UpdateForFolder(const std::u16string& path, LPCITEMIDLIST list, bool record, bool plain);
+    // The tree is about to leave the list's folder: its selected item goes into the history.
+    void RememberListSelection();
     void SetListStyle(int style, const std::u16string& path);
     void SetSortCommand(int command);
     void SetShowNameToggle(int state);
@@ -103,7 +101,6 @@ private:
     NavHistory* m_history { nullptr };
     IZPControlBase* m_control { nullptr };
     HWND m_notify { nullptr };
-    SelectionSource m_selection;
     VBreadCrumbBar m_bar;
     CContainedWindow m_back { u"BUTTON", this, 1 };
     CContainedWindow m_next { u"BUTTON", this, 1 };

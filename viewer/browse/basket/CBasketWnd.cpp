@@ -2,6 +2,7 @@
 #include "browse/panes/PaneHelpers.h"
 
 #include "browse/panes/DropRecord.h"
+#include "atlimage.h"
 
 #include "SkinPaint.h"
 #include "ViewerCommandIds.h"
@@ -27,6 +28,8 @@ constexpr COLORREF kLineDark = RGB(162, 162, 162);
 constexpr COLORREF kLineLight = RGB(237, 236, 236);
 constexpr COLORREF kEmptyCell = RGB(210, 209, 209);
 constexpr int kIconSize = 16;
+constexpr char16_t kPhotoPicture[] = u"/Assets/Images/Main/Tree/btn_left_photo_01.png";
+constexpr char16_t kMorePicture[] = u"/Assets/Images/Main/Tree/img_right_dot_01.png";
 constexpr int kCellStepX = 48;
 constexpr int kCellStepY = 35;
 
@@ -89,12 +92,15 @@ LRESULT CBasketWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_bold.Acquire(8, FW_BOLD, 0);
     if (std::shared_ptr<IBasketStore> store = ShareBasketStore())
         m_loader = std::jthread([this, store](std::stop_token stop) { LoaderPass(stop, store); });
+    // Without a drop target the pane still works; it only takes no drops.
+    m_dropTarget.Register(m_hWnd);
     return 0;
 }
 
 LRESULT CBasketWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     StopLoader();
+    m_dropTarget.Revoke();
     m_font.Release();
     m_bold.Release();
     handled = FALSE;
@@ -277,10 +283,14 @@ LRESULT CBasketWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     }
     if (m_hovered)
         FillSolid(dc, { client.left, top + 6, client.right, top + 32 }, kHoverBack);
-    // The photo mark: a small framed picture.
+    // The photo icon at its own size; a small framed picture stands in without the package.
     const int iconX = client.left + 11;
-    FillSolid(dc, { iconX, top + 10, iconX + kIconSize, top + 10 + kIconSize - 2 }, RGB(96, 150, 210));
-    FillSolid(dc, { iconX + 2, top + 12, iconX + kIconSize - 2, top + 10 + kIconSize - 4 }, RGB(220, 236, 250));
+    if (ATL::CImage* icon = PanePicture(kPhotoPicture)) {
+        icon->Draw(dc, iconX, top + 10);
+    } else {
+        FillSolid(dc, { iconX, top + 10, iconX + kIconSize, top + 10 + kIconSize - 2 }, RGB(96, 150, 210));
+        FillSolid(dc, { iconX + 2, top + 12, iconX + kIconSize - 2, top + 10 + kIconSize - 4 }, RGB(220, 236, 250));
+    }
 
     HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
     const std::u16string title = PaneText(u"BAKETWND_TITLE", u"편집 바구니");
@@ -353,8 +363,12 @@ LRESULT CBasketWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     if (drawn < m_photos.size() && drawn > 0) {
         RECT mark { lastDrawn.left - 1, lastDrawn.top - 1, lastDrawn.right + 3, lastDrawn.bottom + 3 };
         FillSolid(dc, mark, kBack);
-        SetTextColor(dc, RGB(120, 120, 120));
-        DrawTextW(dc, u"…", -1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (ATL::CImage* dots = PanePicture(kMorePicture)) {
+            dots->Draw(dc, mark.left, mark.top);
+        } else {
+            SetTextColor(dc, RGB(120, 120, 120));
+            DrawTextW(dc, u"…", -1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        }
     }
     if (old)
         SelectObject(dc, old);

@@ -5,6 +5,7 @@
 // editor; photos dropped on it join the basket.
 
 #include "browse/basket/BasketStore.h"
+#include "browse/panes/FolderDrag.h"
 
 #include "SkinFont.h"
 #include "atlwin.h"
@@ -58,6 +59,8 @@ public:
     void Refresh();
     // Adds the dropped photos to the basket (PSD and TIFF are refused one by one); the number added.
     int AddDroppedFiles(const std::vector<std::u16string>& paths);
+    bool IsDropTargetRegistered() const { return m_dropTarget.IsRegistered(); }
+    bool IsDropHighlighted() const { return m_dropHighlight; }
     // Asks the loader to stop before its next photo, without waiting.
     void RequestLoaderStop() { m_loader.request_stop(); }
     // Stops the loader and waits for it to end (the pane going away).
@@ -108,6 +111,8 @@ private:
     std::vector<Photo> m_photos;
     bool m_hovered { false };
     bool m_dropHighlight { false };
+    // Files dragged from other windows and programs arrive as 1055–1058.
+    PaneDropTarget m_dropTarget;
     CSkinFont m_font;
     CSkinFont m_bold;
     // Handed from the loader to the window: guarded, and taken only on the window's thread.

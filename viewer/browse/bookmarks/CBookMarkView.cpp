@@ -34,6 +34,8 @@ constexpr COLORREF kMarker = RGB(45, 57, 82);
 constexpr int kIconWidth = 16;
 constexpr int kIconHeight = 16;
 constexpr int kCloseSize = 11;
+constexpr char16_t kOverPicture[] = u"/Assets/Images/Main/Tree/img_left_over_01.png";
+constexpr char16_t kClosePicture[] = u"/Assets/Images/Main/Tree/brn_left_close_01.png";
 constexpr int kWheelDown = 104;
 constexpr int kWheelUp = 208;
 constexpr DWORD kEffectMove = 2;
@@ -718,6 +720,21 @@ void CBookMarkView::DrawEmptyText(HDC dc, const RECT& client) const
     DrawTextW(dc, second.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
 }
 
+void CBookMarkView::DrawCloseMark(HDC dc, const RECT& close) const
+{
+    const bool under = Inside(close, m_mouse);
+    if (DrawPictureFrame(dc, kClosePicture, under ? 1 : 0, 4, close))
+        return;
+    HPEN pen = CreatePen(PS_SOLID, 2, under ? RGB(200, 60, 60) : RGB(110, 110, 110));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, close.left + 2, close.top + 2, nullptr);
+    LineTo(dc, close.right - 2, close.bottom - 2);
+    MoveToEx(dc, close.right - 2, close.top + 2, nullptr);
+    LineTo(dc, close.left + 2, close.bottom - 2);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
 LRESULT CBookMarkView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd);
@@ -736,10 +753,15 @@ LRESULT CBookMarkView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         const bool renaming = m_renameFrame.right > m_renameFrame.left && index == m_editIndex;
         COLORREF text = RGB(0, 0, 0);
         if ((state & kSelected) && !renaming) {
-            FillSolid(dc, row, kSelectedBack);
+            if (!DrawPicture(dc, kOverPicture, row))
+                FillSolid(dc, row, kSelectedBack);
             text = RGB(255, 255, 255);
         } else if ((state & kHovered) && !(state & kSelected)) {
-            FillSolid(dc, row, kHoverBack);
+            // The over picture carries white text; the plain light fill keeps it black.
+            if (DrawPicture(dc, kOverPicture, row))
+                text = RGB(255, 255, 255);
+            else
+                FillSolid(dc, row, kHoverBack);
         } else {
             HLine(dc, row.left, row.right, row.top, i == 0 ? kFirstTopLine : kTopLine);
             if (i + 1 < BookmarkList::kMaxShown)
@@ -758,17 +780,8 @@ LRESULT CBookMarkView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         if (!renaming)
             DrawTextW(dc, m_list.Items()[i].name.c_str(), -1, &textRect,
                 DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
-        if (state & kHovered) {
-            const RECT close = CloseRect(index);
-            HPEN pen = CreatePen(PS_SOLID, 2, Inside(close, m_mouse) ? RGB(200, 60, 60) : RGB(110, 110, 110));
-            HGDIOBJ oldPen = SelectObject(dc, pen);
-            MoveToEx(dc, close.left + 2, close.top + 2, nullptr);
-            LineTo(dc, close.right - 2, close.bottom - 2);
-            MoveToEx(dc, close.right - 2, close.top + 2, nullptr);
-            LineTo(dc, close.left + 2, close.bottom - 2);
-            SelectObject(dc, oldPen);
-            DeleteObject(pen);
-        }
+        if (state & kHovered)
+            DrawCloseMark(dc, CloseRect(index));
     }
     const int count = static_cast<int>(m_list.GetCount());
     if ((m_dropEffect != 0 || m_mouseState == 2) && m_insertIndex >= 0 && count > 0) {

@@ -1,15 +1,19 @@
 #include "browse/cloud/CStoviaLoginWnd.h"
 
 #include "browse/cloud/IStoviaDrive.h"
+#include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
 #include "wingdi.h"
 #include "winuser.h"
 
 const std::array<CStoviaLoginWnd::Status, 3> CStoviaLoginWnd::kStatuses { {
-    { IStoviaDrive::kRefused, u"현재 로그인한 아이디로는\nStovia를 사용할 수 없습니다.", u"다른 아이디로 로그인" },
-    { IStoviaDrive::kNotUsed, u"Stovia 서비스를 사용하고\n있지 않습니다.", u"Stovia 시작하기" },
-    { IStoviaDrive::kLoggedOut, u"Stovia에 저장된 사진을\nGlimmora로 보고 편집도 해보세요!", u"로그인" },
+    { IStoviaDrive::kRefused, u"현재 로그인한 아이디로는\nStovia를 사용할 수 없습니다.", u"다른 아이디로 로그인",
+        u"/Assets/Images/Login/btn_right_stovia_01.png" },
+    { IStoviaDrive::kNotUsed, u"Stovia 서비스를 사용하고\n있지 않습니다.", u"Stovia 시작하기",
+        u"/Assets/Images/Login/btn_right_stovia_02.png" },
+    { IStoviaDrive::kLoggedOut, u"Stovia에 저장된 사진을\nGlimmora로 보고 편집도 해보세요!", u"로그인",
+        u"/Assets/Images/Login/btn_right_stovia_03.png" },
 } };
 
 LRESULT CStoviaLoginWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
@@ -17,21 +21,26 @@ LRESULT CStoviaLoginWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     ModifyStyle(0, WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_font.Acquire(8, FW_NORMAL, 0);
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        m_buttons[i] = CreateWindowExW(0, u"BUTTON", kStatuses[i].button, WS_CHILD | BS_PUSHBUTTON, 0, 0, kButtonWidth,
-            kButtonHeight, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), nullptr, nullptr);
-        if (m_buttons[i] && m_font.Get())
-            ::SendMessageW(m_buttons[i], WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
+        CImageButton& button = m_buttons[i];
+        RECT none { 0, 0, kButtonWidth, kButtonHeight };
+        if (!button.Create(m_hWnd, none, u"", WS_CHILD, 0, kButtonId))
+            continue;
+        if (ATL::CImage* picture = PanePicture(kStatuses[i].picture))
+            button.SetImage(picture, Gdiplus::ImageFormatPNG, 4);
+        if (m_font.Get())
+            button.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
+        button.SetTextFormat(DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+        button.SetTextColor(RGB(40, 44, 52));
+        button.SetWindowText(kStatuses[i].button);
     }
     return 0;
 }
 
 LRESULT CStoviaLoginWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
-    for (HWND& button : m_buttons) {
-        if (button && ::IsWindow(button))
-            ::DestroyWindow(button);
-        button = nullptr;
-    }
+    for (CImageButton& button : m_buttons)
+        if (button.IsWindow())
+            button.DestroyWindow();
     m_font.Release();
     handled = FALSE;
     return 0;
@@ -54,18 +63,27 @@ void CStoviaLoginWnd::Layout()
     RECT client {};
     GetClientRect(&client);
     const int block = kLineSpacing + 2 * LineHeight() + 10;
-    m_textTop = (client.bottom - client.top) - block - kButtonHeight > 0 ? kTextTop : 1;
+    const SIZE size = ButtonSize(m_index);
+    m_textTop = (client.bottom - client.top) - block - size.cy > 0 ? kTextTop : 1;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        if (!m_buttons[i])
+        CImageButton& button = m_buttons[i];
+        if (!button.IsWindow())
             continue;
         if (static_cast<int>(i) != m_index) {
-            ::ShowWindow(m_buttons[i], SW_HIDE);
+            button.ShowWindow(SW_HIDE);
             continue;
         }
-        const int x = (client.right - client.left - kButtonWidth) / 2;
-        ::SetWindowPos(
-            m_buttons[i], nullptr, x, m_textTop + block, kButtonWidth, kButtonHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+        const int x = (client.right - client.left - size.cx) / 2;
+        button.SetWindowPos(nullptr, x, m_textTop + block, size.cx, size.cy, SWP_NOZORDER | SWP_SHOWWINDOW);
     }
+}
+
+SIZE CStoviaLoginWnd::ButtonSize(int index) const
+{
+    const CImageButton& button = m_buttons[static_cast<size_t>(index)];
+    if (button.GetStateWidth() > 0 && button.GetImageHeight() > 0)
+        return { button.GetStateWidth(), button.GetImageHeight() };
+    return { kButtonWidth, kButtonHeight };
 }
 
 LRESULT CStoviaLoginWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
@@ -80,6 +98,10 @@ LRESULT CStoviaLoginWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     HDC dc = paint.dc();
     const RECT client = paint.client();
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    // The buttons' round corners show the white paper under them.
+    for (CImageButton& button : m_buttons)
+        if (button.IsWindow())
+            button.CreateBackgroundDC(dc);
     const int state = CurrentStoviaState();
     if (state == IStoviaDrive::kOpen || state < 1 || state > 3)
         return 0;

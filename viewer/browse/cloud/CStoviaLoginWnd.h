@@ -6,6 +6,7 @@
 
 #include "SkinFont.h"
 #include "atlwin.h"
+#include "buttons/CImageButton.h"
 
 #include <array>
 #include <string>
@@ -17,13 +18,15 @@ public:
     static constexpr int kButtonId = 100;
     static constexpr int kLineSpacing = 6;
     static constexpr int kTextTop = 30;
+    // The button's size while the asset package has no picture for it.
     static constexpr int kButtonWidth = 150;
     static constexpr int kButtonHeight = 28;
 
     struct Status {
         int state; // the drive state it stands for
         const char16_t* text; // lines separated by "\n"
-        const char16_t* button;
+        const char16_t* button; // written over the button's picture
+        const char16_t* picture; // four states side by side
     };
     // Indexed by drive state minus 1.
     static const std::array<Status, 3> kStatuses;
@@ -38,7 +41,9 @@ public:
     END_MSG_MAP()
 
     int CurrentIndex() const { return m_index; }
-    HWND Button(int index) const { return m_buttons[static_cast<size_t>(index)]; }
+    HWND Button(int index) const { return m_buttons[static_cast<size_t>(index)].m_hWnd; }
+    // The size of a state's button: one state of its picture.
+    SIZE ButtonSize(int index) const;
     // Where the text block starts: 30, or 1 when the window is too short for it and the button.
     int TextTop() const { return m_textTop; }
     void Layout();
@@ -52,7 +57,7 @@ private:
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     int LineHeight() const;
 
-    std::array<HWND, 3> m_buttons {};
+    std::array<CImageButton, 3> m_buttons;
     int m_index { 2 };
     int m_textTop { 0 };
     CSkinFont m_font;

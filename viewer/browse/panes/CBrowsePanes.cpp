@@ -1,6 +1,7 @@
 #include "browse/panes/CBrowsePanes.h"
 
 #include "browse/bookmarks/CBookMarkView.h"
+#include "browse/panes/BrowserList.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 
@@ -43,6 +44,9 @@ void CBrowsePanes::Go(const std::u16string& path, int move)
     if (m_history.FindItemIdList(path) && tree) {
         tree->SetValueToHandOn(&m_history);
         tree->SelectPathText(path, 1);
+        if (m_manager)
+            if (ContentManager::FolderHolder shown = m_manager->GetCurrentFolder())
+                ReselectInBrowserList(shown.Get(), m_history.GetSelectedName(path));
         return;
     }
     // A location without an item-id list is one of the collection lists.

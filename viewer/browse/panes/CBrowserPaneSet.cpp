@@ -67,6 +67,7 @@ void CBrowserPaneSet::Connect()
     m_connected = true;
     Tree().AddFolderChangedForDirInfoView(
         [this](CZPFolder* folder, int hasParent, void* value) { m_header.OnFolderChanged(folder, hasParent, value); });
+    Tree().AddFolderLeaving([this] { m_header.RememberListSelection(); });
     if (!m_manager)
         return;
     ContentManager::FolderHolder current = m_manager->GetCurrentFolder();

@@ -98,7 +98,18 @@ LRESULT CMyPCWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         { &m_foldTools, kCmdFoldTools, u"", m_settings ? m_settings->GetTreeFoldBtnTools() : 0 },
     };
     for (const FoldRow& row : folds) {
-        row.button->SetImages(m_foldBack.get(), m_arrowFolded.get(), m_arrowOpen.get());
+        // The tools section has pictures of its own; drawn ones stand in without the package.
+        const bool tools = row.command == kCmdFoldTools;
+        CImage* back = PanePicture(tools ? u"/Assets/Images/Main/Tree/btn_left_title_02.png"
+                                         : u"/Assets/Images/Main/Tree/btn_left_title_01.png");
+        CImage* folded = PanePicture(tools ? u"/Assets/Images/Main/Tree/btn_left_arrow_02.png"
+                                           : u"/Assets/Images/Main/Tree/img_left_arrow_02.png");
+        CImage* open = PanePicture(tools ? u"/Assets/Images/Main/Tree/btn_left_arrow_01.png"
+                                         : u"/Assets/Images/Main/Tree/img_left_arrow_01.png");
+        if (back && folded && open)
+            row.button->SetImages(back, folded, open);
+        else
+            row.button->SetImages(m_foldBack.get(), m_arrowFolded.get(), m_arrowOpen.get());
         row.button->SetNotify(m_hWnd, static_cast<WORD>(row.command));
         row.button->SetTopLineColor(row.command == kCmdFoldBookmarks ? RGB(83, 83, 83) : RGB(163, 162, 162));
         row.button->SetTopLine(1, 0);
@@ -113,8 +124,12 @@ LRESULT CMyPCWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_treeButtons.SetOwnerWindow(m_hWnd);
     m_treeButtons.SetMargins(0, 5, 0, 5);
     m_treeButtons.SetRowHeight(23);
-    m_treeButtons.AddItem({ PaneText(u"DIRINFOVIEW_RECENT_TEXT", u"최근 사진"), kCmdRecent, kCmdDeleteRecent }, false);
-    m_treeButtons.AddItem({ PaneText(u"DIRINFOVIEW_IMPORTANT_TEXT", u"중요 사진"), kCmdImportant, 0 }, false);
+    m_treeButtons.AddItem({ PaneText(u"DIRINFOVIEW_RECENT_TEXT", u"최근 사진"), kCmdRecent, kCmdDeleteRecent,
+                              u"/Assets/Images/Main/Tree/icon_left_clock_01.png" },
+        false);
+    m_treeButtons.AddItem({ PaneText(u"DIRINFOVIEW_IMPORTANT_TEXT", u"중요 사진"), kCmdImportant, 0,
+                              u"/Assets/Images/Main/Tree/icon_left_star_01.png" },
+        false);
     m_treeButtons.Layout(false);
 
     m_basket.SetContentManager(m_manager);

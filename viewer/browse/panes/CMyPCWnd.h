@@ -100,7 +100,7 @@ private:
     CSkinFoldButton m_foldStovia;
     CFolderTreeWnd m_folderTree;
     MyPCLayoutResult m_layout;
-    // The section titles' pictures, drawn here while the asset package has none of its own.
+    // The section titles' pictures, drawn here for a run without the asset package.
     std::unique_ptr<CImage> m_foldBack;
     std::unique_ptr<CImage> m_arrowFolded;
     std::unique_ptr<CImage> m_arrowOpen;

@@ -132,6 +132,7 @@ void CTreeButtonsWnd::NotifySelected()
 LRESULT CTreeButtonsWnd::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    m_pointer = p;
     for (Item& item : m_items) {
         if (Inside(item.rect, p))
             item.state |= kHovered;
@@ -146,6 +147,7 @@ LRESULT CTreeButtonsWnd::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
 
 LRESULT CTreeButtonsWnd::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
 {
+    m_pointer = { -1, -1 };
     for (Item& item : m_items)
         item.state = (item.state & kSelected) ? (kNormal | kSelected) : kNormal;
     Invalidate();
@@ -206,6 +208,40 @@ LRESULT CTreeButtonsWnd::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     return 0;
 }
 
+void CTreeButtonsWnd::DrawItem(HDC dc, int index) const
+{
+    const Item& item = m_items[static_cast<size_t>(index)];
+    const bool lit = (item.state & (kSelected | kHovered)) != 0;
+    if (lit && !DrawPicture(dc, kHoverPicture, item.rect))
+        FillSolid(dc, item.rect, kLit);
+    ATL::CImage* icon = item.icon ? PanePicture(item.icon) : nullptr;
+    const SIZE iconSize { icon ? icon->GetWidth() : 16, icon ? icon->GetHeight() : 16 };
+    const int iconLeft = item.rect.left + 13;
+    const int iconTop = item.rect.top + (m_rowHeight - iconSize.cy) / 2;
+    if (icon)
+        icon->Draw(dc, iconLeft, iconTop);
+    else
+        FillSolid(dc, { iconLeft + 3, iconTop + 3, iconLeft + 13, iconTop + 13 },
+            lit ? RGB(255, 255, 255) : RGB(120, 122, 128));
+    RECT text { iconLeft + iconSize.cx + 4, item.rect.top, item.rect.right - 6, item.rect.bottom };
+    SetTextColor(dc, lit ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    DrawTextW(dc, item.text.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    if (!lit || !item.buttonCommand)
+        return;
+    const RECT mark = MarkRect(index);
+    const int frame = PtInRect(&mark, m_pointer) ? 1 : 0;
+    if (DrawPictureFrame(dc, kDeletePicture, frame, 4, mark))
+        return;
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, mark.left + 2, mark.top + 2, nullptr);
+    LineTo(dc, mark.right - 2, mark.bottom - 2);
+    MoveToEx(dc, mark.right - 2, mark.top + 2, nullptr);
+    LineTo(dc, mark.left + 2, mark.bottom - 2);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+}
+
 LRESULT CTreeButtonsWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd);
@@ -213,31 +249,8 @@ LRESULT CTreeButtonsWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     FillSolid(dc, paint.client(), kBack);
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        const Item& item = m_items[i];
-        const bool lit = (item.state & (kSelected | kHovered)) != 0;
-        if (lit)
-            FillSolid(dc, item.rect, kLit);
-        const int iconTop = item.rect.top + (m_rowHeight - 16) / 2;
-        const int iconLeft = item.rect.left + 13;
-        // A round mark for the recent list, a diamond-ish one for the important list.
-        FillSolid(dc, { iconLeft + 3, iconTop + 3, iconLeft + 13, iconTop + 13 },
-            lit ? RGB(255, 255, 255) : RGB(120, 122, 128));
-        RECT text { iconLeft + 16 + 4, item.rect.top, item.rect.right - 6, item.rect.bottom };
-        SetTextColor(dc, lit ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        DrawTextW(dc, item.text.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
-        if (lit && item.buttonCommand) {
-            const RECT mark = MarkRect(static_cast<int>(i));
-            HPEN pen = CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
-            HGDIOBJ oldPen = SelectObject(dc, pen);
-            MoveToEx(dc, mark.left + 2, mark.top + 2, nullptr);
-            LineTo(dc, mark.right - 2, mark.bottom - 2);
-            MoveToEx(dc, mark.right - 2, mark.top + 2, nullptr);
-            LineTo(dc, mark.left + 2, mark.bottom - 2);
-            SelectObject(dc, oldPen);
-            DeleteObject(pen);
-        }
-    }
+    for (size_t i = 0; i < m_items.size(); ++i)
+        DrawItem(dc, static_cast<int>(i));
     if (old)
         SelectObject(dc, old);
     return 0;

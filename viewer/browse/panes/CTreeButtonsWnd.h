@@ -19,6 +19,8 @@ public:
     static constexpr UINT kMsgLayoutChanged = 7821;
     static constexpr UINT kMsgCellButton = 6025;
     static constexpr int kMarkSize = 12;
+    static constexpr char16_t kHoverPicture[] = u"/Assets/Images/Main/Tree/img_left_over_02.png";
+    static constexpr char16_t kDeletePicture[] = u"/Assets/Images/Main/Tree/btn_left_delete_01.png";
 
     enum State : int { kNormal = 0x20, kSelected = 0x01, kHovered = 0x10 };
 
@@ -26,6 +28,7 @@ public:
         std::u16string text;
         int command { 0 };
         int buttonCommand { 0 }; // 0: no delete mark
+        const char16_t* icon { nullptr }; // a picture of the asset package, drawn at its size
         RECT rect {};
         int state { kNormal };
     };
@@ -68,11 +71,13 @@ private:
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
     void NotifySelected();
+    void DrawItem(HDC dc, int index) const;
 
     std::vector<Item> m_items;
     RECT m_margin {};
     int m_rowHeight { 23 };
     HWND m_owner { nullptr };
     POINT m_press { -1, -1 };
+    POINT m_pointer { -1, -1 };
     CSkinFont m_font;
 };

@@ -190,6 +190,60 @@ TEST_F(BasketTest, DropAddsPhotosAndRefusesPsdAndTiff)
     EXPECT_EQ(effect, 0u);
 }
 
+TEST_F(BasketTest, FilesDraggedFromAnotherWindowJoinTheBasket)
+{
+    Create();
+    m_basket.StopLoader();
+    ASSERT_TRUE(m_basket.IsDropTargetRegistered());
+    const std::u16string jpg = Photo("dragged.jpg");
+    RECT basket {};
+    m_basket.GetWindowRect(&basket);
+    // The drag starts over the host, outside the basket, and ends on the basket.
+    POINT from { basket.left + 10, basket.bottom + 20 };
+    POINT onto { (basket.left + basket.right) / 2, (basket.top + basket.bottom) / 2 };
+    auto dragTo = [&](POINT end) {
+        user::test::MouseMove(from.x, from.y);
+        Pump();
+        user::test::MouseButton(VK_LBUTTON, true);
+        user::test::MouseMove(end.x, end.y);
+        user::test::MouseButton(VK_LBUTTON, false);
+        DragFolderOut(jpg, nullptr, POINT {});
+        Pump();
+    };
+    dragTo(from);
+    EXPECT_TRUE(m_store->addedPaths.empty()) << "released outside the basket";
+    dragTo(onto);
+    EXPECT_EQ(m_store->addedPaths, (Paths { jpg }));
+    EXPECT_EQ(m_basket.ShownPaths(), (Paths { jpg }));
+    EXPECT_FALSE(m_basket.IsDropHighlighted());
+
+    // Gone with its window: a drag over the place finds no target.
+    m_basket.DestroyWindow();
+    m_store->addedPaths.clear();
+    dragTo(onto);
+    EXPECT_TRUE(m_store->addedPaths.empty());
+}
+
+TEST_F(BasketTest, DrawsThePhotoIconAndTheMoreMark)
+{
+    UsePackage();
+    for (int i = 0; i < 12; ++i)
+        m_store->paths.push_back(Photo(("p" + std::to_string(i) + ".jpg").c_str()));
+    Create();
+    m_basket.WaitForLoader();
+    Pump();
+    ASSERT_EQ(m_basket.GetCount(), 12);
+    m_basket.Invalidate();
+    Pump();
+    KeepPicture("basket-package");
+    // The photo icon's accent frame where the icon stands (11, 10), 16 pixels square.
+    bool accent = false;
+    for (int x = 11; x < 27 && !accent; ++x)
+        for (int y = 10; y < 26 && !accent; ++y)
+            accent = (user::test::SurfacePixel(m_basket, x, y) & 0xFFFFFF) == 0x2F80EDu;
+    EXPECT_TRUE(accent);
+}
+
 TEST_F(BasketTest, WithoutTheEditorDatabaseTheBasketIsEmpty)
 {
     SetBasketStore(nullptr);

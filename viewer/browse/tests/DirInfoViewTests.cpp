@@ -2,10 +2,15 @@
 #include "browse/panes/CBrowsePanes.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
+#include "browse/panes/BrowserList.h"
 #include "BrowseFixture.h"
+#include "IBrowserWnd.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/IZPContentBase.h"
 #include "commctrl.h"
 
 #include "ViewerCommandIds.h"
+#include "ViewerStartup.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/controls/CommandArgs.h"
 #include "common/controls/ICommandHandler.h"
@@ -63,6 +68,7 @@ protected:
         ASSERT_TRUE(m_view.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
         m_tree.AddFolderChangedForDirInfoView(
             [this](CZPFolder* f, int flag, void* value) { m_view.OnFolderChanged(f, flag, value); });
+        m_tree.AddFolderLeaving([this] { m_view.RememberListSelection(); });
         Pump();
     }
     void TearDown() override
@@ -151,6 +157,91 @@ TEST_F(DirInfoViewTest, BackThroughTheHistoryIsNotRecordedAgain)
     Visit("일상");
     EXPECT_EQ(History().GetBackCount(), 2u);
     EXPECT_EQ(History().GetForwardCount(), 0u);
+}
+
+// The browser's list as the panes see it: it follows the content manager's current folder and
+// has at most one selected photo, chosen by name.
+struct FakeList : IBaseList {
+    explicit FakeList(ContentManager& manager)
+        : manager(manager)
+    {
+    }
+    HWND GetHwnd() override { return nullptr; }
+    int GetItemCount() override { return 0; }
+    int GetSelectedCount() override { return selected.empty() ? 0 : 1; }
+    std::vector<ContentRefPtr<IZPContentBase>> GetSelectedContents() override
+    {
+        ContentRefPtr<CZPFolder> folder = GetCurrentFolder();
+        IZPContentBase* content = folder && !selected.empty() ? folder->FindByName(selected.c_str()) : nullptr;
+        if (!content)
+            return {};
+        return { ContentRefPtr<IZPContentBase>(content) };
+    }
+    int GetFocusIndex() override { return -1; }
+    void SetFocusIndex(int) override { }
+    ContentRefPtr<CZPFolder> GetCurrentFolder() override
+    {
+        ContentRefPtr<CZPFolder> shown = manager.GetCurrentFolder();
+        int32_t hidden = 0;
+        if (shown && !shown->IsLoaded())
+            shown->Load(hidden);
+        return shown;
+    }
+    void SelectAll() override { }
+    void ClearSelection(int) override { selected.clear(); }
+    void SelectIndexInFolder(CZPFolder* folder, int index, int) override
+    {
+        // As the thumbnail list: only an index of the folder it shows.
+        if (std::u16string_view(folder->GetPath()) != GetCurrentFolder()->GetPath())
+            return;
+        ContentRefPtr<IZPContentBase> content = folder->GetAt(index);
+        selected = content ? content->GetName() : u"";
+        ++reselections;
+    }
+    void Refresh(int, int) override { }
+    int IndexOfName(LPCWSTR) override { return -1; }
+    void Sort(int, int) override { }
+    void SetThumbSize(int, int) override { }
+    void ApplyThumbSize() override { }
+    void SetHideNames(int) override { }
+    void OpenFocusedItem() override { }
+    void ClearCutMarks() override { }
+    void MarkCut(IZPContentBase*) override { }
+
+    ContentManager& manager;
+    std::u16string selected;
+    int reselections { 0 };
+};
+
+TEST_F(DirInfoViewTest, ThePhotoSelectedWhenAFolderIsLeftIsSelectedOnReturn)
+{
+    LoadFormatSettings();
+    for (const char* name : { "a.jpg", "b.jpg" })
+        MakeFile(m_pictures / "가족" / name);
+    MakeFile(m_pictures / "여행" / "sea.jpg");
+
+    // Without a list nothing is remembered and moving back selects nothing.
+    Visit("가족");
+    Visit("여행");
+    EXPECT_TRUE(History().GetSelectedName(U16(m_pictures / "가족")).empty());
+
+    FakeList list(m_manager);
+    SetBrowserListSource([&list]() -> IBaseList* { return &list; });
+    Visit("가족");
+    list.selected = u"b.jpg";
+    Visit("여행"); // leaving 가족 with b.jpg selected
+    EXPECT_EQ(History().GetSelectedName(U16(m_pictures / "가족")), u"b.jpg");
+    list.selected.clear();
+    Visit("일상"); // leaving 여행 with nothing selected
+    EXPECT_TRUE(History().GetSelectedName(U16(m_pictures / "여행")).empty());
+
+    CBrowsePanes::GetInstance().PrevAddresPath(); // back to 여행: nothing to reselect
+    EXPECT_EQ(list.reselections, 0);
+    CBrowsePanes::GetInstance().PrevAddresPath(); // back to 가족
+    EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "가족"));
+    EXPECT_EQ(list.selected, u"b.jpg");
+    EXPECT_EQ(list.reselections, 1);
+    SetBrowserListSource(nullptr);
 }
 
 TEST_F(DirInfoViewTest, HoldingBackOpensTheMenuInsteadOfGoingBack)

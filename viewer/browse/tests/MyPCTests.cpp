@@ -208,4 +208,25 @@ TEST_F(MyPCTest, DrawsThePane)
     EXPECT_FALSE(m_pane.StoviaPane().Tree().IsWindow()) << "signed out: only the invitation";
 }
 
+TEST_F(MyPCTest, DrawsThePackagePictures)
+{
+    UsePackage();
+    ::MoveWindow(m_host, 100, 100, 270, 760, TRUE);
+    Create(nullptr);
+    m_pane.Bookmarks().AddBookmarkPath(U16(m_env->home() / "Pictures" / "여행"));
+    m_pane.FolderTree().Tree().SelectPathText(U16(m_env->home() / "Pictures" / "여행"), 1);
+    Pump();
+    KeepPicture("my-pc-package");
+    // The section titles are the title band's picture, not the drawn stand-in.
+    const HWND title = m_pane.Fold(CMyPCWnd::kCmdFoldMyPC).m_hWnd;
+    EXPECT_EQ(user::test::SurfacePixel(title, 150, 10) & 0xFFFFFF, 0xDEDDDDu);
+    // The collection buttons show the clock and the star in the accent colour.
+    bool accent = false;
+    const HWND buttons = m_pane.TreeButtons().m_hWnd;
+    for (int x = 13; x < 29 && !accent; ++x)
+        for (int y = 5; y < 28 && !accent; ++y)
+            accent = (user::test::SurfacePixel(buttons, x, y) & 0xFFFFFF) == 0x2F80EDu;
+    EXPECT_TRUE(accent);
+}
+
 } // namespace

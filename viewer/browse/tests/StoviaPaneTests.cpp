@@ -73,6 +73,41 @@ TEST_F(StoviaPaneTest, WithoutAClientTheInvitationToSignInShows)
     KeepPicture("stovia-login");
 }
 
+TEST_F(StoviaPaneTest, SignedOutInvitationDrawsItsPictureButton)
+{
+    UsePackage();
+    CreateLogin(200);
+    // One state of the four-state picture, centred under the text.
+    const SIZE size = m_login.ButtonSize(2);
+    EXPECT_EQ(size.cx, 140);
+    EXPECT_EQ(size.cy, 30);
+    RECT button {};
+    ::GetWindowRect(m_login.Button(2), &button);
+    ::MapWindowPoints(nullptr, m_login, reinterpret_cast<POINT*>(&button), 2);
+    EXPECT_EQ(button.right - button.left, 140);
+    EXPECT_EQ(button.left, (240 - 140) / 2);
+    // The picture's frame line at the button's left edge, white paper around it.
+    const uint32_t edge = user::test::SurfacePixel(m_login, button.left, (button.top + button.bottom) / 2) & 0xFFFFFF;
+    EXPECT_NE(edge, 0xFFFFFFu);
+    EXPECT_EQ(user::test::SurfacePixel(m_login, button.left - 2, (button.top + button.bottom) / 2) & 0xFFFFFF,
+        0xFFFFFFu);
+    KeepPicture("stovia-login-picture");
+
+    // The text block and the button fit exactly: the text goes to the top all the same.
+    const int block = button.top - m_login.TextTop();
+    m_login.DestroyWindow();
+    struct Case {
+        int height;
+        int textTop;
+    };
+    for (const Case& c : { Case { block + size.cy, 1 }, Case { block + size.cy + 1, 30 } }) {
+        SCOPED_TRACE(c.height);
+        CreateLogin(c.height);
+        EXPECT_EQ(m_login.TextTop(), c.textTop);
+        m_login.DestroyWindow();
+    }
+}
+
 TEST_F(StoviaPaneTest, ShortWindowPutsTheTextAtTheTop)
 {
     CreateLogin(40);

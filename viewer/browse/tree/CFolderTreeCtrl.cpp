@@ -403,6 +403,7 @@ int CFolderTreeCtrl::SelectPathText(const std::u16string& path, int selectDeepes
         return 0;
     if (!m_manager)
         return 1;
+    RaiseFolderLeaving();
     ContentManager::FolderHolder opened = m_manager->OpenFolder(path.c_str(), 0, 1);
     if (!opened)
         return 1;
@@ -473,11 +474,18 @@ void CFolderTreeCtrl::OnItemSelected(FolderTreeItem* item, int keepIfCurrent)
         m_passwordSink(u"");
         m_passwordHanded = false;
     }
+    RaiseFolderLeaving();
     auto absolute = reinterpret_cast<LPCITEMIDLIST>(item->data.absolute.data());
     ContentManager::FolderHolder opened
         = m_manager->OpenFolderFromPidl(absolute, ILFindLastID(absolute), item->path.c_str());
     if (opened)
         RaiseFolderChanged(opened.Get(), value);
+}
+
+void CFolderTreeCtrl::RaiseFolderLeaving()
+{
+    for (const auto& handler : m_onLeaving)
+        handler();
 }
 
 void CFolderTreeCtrl::RaiseFolderChanged(CZPFolder* folder, void* value)
@@ -499,6 +507,7 @@ void CFolderTreeCtrl::MoveToParent()
         if (current && current->GetKind() == kKindArchive) {
             const std::u16string parent = ParentFolder(current->GetPath());
             if (!FindArchiveInPath(parent).empty()) {
+                RaiseFolderLeaving();
                 if (ContentManager::FolderHolder opened = m_manager->OpenFolder(parent.c_str(), 0, 1))
                     RaiseFolderChanged(opened.Get(), nullptr);
             } else {

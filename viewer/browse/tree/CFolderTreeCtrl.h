@@ -173,6 +173,9 @@ public:
 
     void AddFolderChangedForDirInfoView(FolderEvent handler) { m_onDirInfo.push_back(std::move(handler)); }
     void AddFolderChanged(FolderEvent handler) { m_onFolderChanged.push_back(std::move(handler)); }
+    // Told just before the tree makes another folder current, while the list still shows the
+    // folder being left.
+    void AddFolderLeaving(std::function<void()> handler) { m_onLeaving.push_back(std::move(handler)); }
     // The history hands itself on with the next folder events (a move through the history).
     void SetValueToHandOn(void* value) { m_handOn = value; }
     void SetPasswordPrompt(PasswordPrompt prompt) { m_passwordPrompt = std::move(prompt); }
@@ -248,6 +251,7 @@ private:
     void RemoveChild(FolderTreeItem* parent, const std::u16string& name);
     void Unwatch(FolderTreeItem* item);
     void RaiseFolderChanged(CZPFolder* folder, void* value);
+    void RaiseFolderLeaving();
     bool EnsureArchivePassword(const std::u16string& archiveName);
     void Layout();
     void LayoutItem(FolderTreeItem* item, int depth, int& y);
@@ -262,6 +266,7 @@ private:
     FolderTreeItem* m_computer { nullptr };
     std::vector<FolderEvent> m_onDirInfo;
     std::vector<FolderEvent> m_onFolderChanged;
+    std::vector<std::function<void()>> m_onLeaving;
     void* m_handOn { nullptr };
     PasswordPrompt m_passwordPrompt;
     std::function<void(const std::u16string&)> m_passwordSink;
