@@ -1,11 +1,9 @@
 #pragma once
 
-// What the browser's thumbnail list has selected, for the folder header, which remembers the
-// name to select again when the user comes back to the folder.
+// The browser's thumbnail list as the panes read it: the folder header remembers the selected
+// item of a folder when the user leaves it and selects it again on the way back.
 
-#include <string>
-#include <utility>
+class IBaseList;
 
-// The list's folder and the name of its first selected item; empty texts without a browser,
-// a list, a folder or a selection.
-std::pair<std::u16string, std::u16string> BrowserListSelection();
+// The browser's current list; null without a browser or a list.
+IBaseList* CurrentBrowserList();

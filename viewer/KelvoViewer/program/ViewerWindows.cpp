@@ -14,6 +14,7 @@
 #include "CViewerApplication.h"
 #include "CViewerControl.h"
 #include "CViewerModel.h"
+#include "browse/panes/BrowserList.h"
 #include "browse/panes/CBrowserPaneSet.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "imageview/ImageViewModule.h"
@@ -55,8 +56,10 @@ public:
     HWND CreateHeader(HWND parent, HWND) override { return Panes().CreateHeader(parent); }
     void Destroy() override
     {
-        if (Live() == this)
+        if (Live() == this) {
             Live() = nullptr;
+            SetBrowserListSource(nullptr);
+        }
         m_panes.reset();
     }
     ~BrowserPanes() override { Destroy(); }
@@ -75,7 +78,7 @@ private:
             m_panes = std::make_unique<CBrowserPaneSet>(model ? &model->GetContentManager() : nullptr,
                 view ? view->GetViewerControl() : nullptr, model ? &model->GetSettings() : nullptr);
             JoinArchivePasswords(m_panes->Tree(), model ? &model->GetCacheManager() : nullptr);
-            m_panes->Header().SetSelectionSource(BrowserListSelection);
+            SetBrowserListSource(CurrentBrowserList);
             Live() = this;
         }
         return *m_panes;

@@ -4,6 +4,7 @@
 
 #include "ViewerAppDriver.h"
 #include "BrowserListSelection.h"
+#include "browse/panes/BrowserList.h"
 #include "CViewerView.h"
 #include "PhotoRecords.h"
 #include "TempEnv.h"
@@ -156,15 +157,15 @@ TEST_F(JoinedPhotoWindowTest, TheStripFollowsTheShownPhotoAndTheRecentListRecord
 
 TEST_F(JoinedPhotoWindowTest, TheHeaderLearnsTheListsFolderAndSelectedName)
 {
-    EXPECT_EQ(BrowserListSelection(), (std::pair<std::u16string, std::u16string> {})) << "no browser yet";
+    EXPECT_EQ(CurrentBrowserList(), nullptr) << "no browser yet";
     const fs::path folder = tempDir() / "가을";
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "a 단풍.jpg", 200, 150, 200, 90, 30));
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "b 하늘.jpg", 200, 150, 60, 90, 230));
     ASSERT_TRUE(m_driver.StartOn(folder));
     m_driver.SendKey(VK_HOME);
-    EXPECT_EQ(BrowserListSelection().second, u"a 단풍.jpg");
+    EXPECT_EQ(GetBrowserListSelection().name, u"a 단풍.jpg");
     m_driver.SendKey(VK_RIGHT);
-    const auto [shownFolder, name] = BrowserListSelection();
-    EXPECT_EQ(Slashed(shownFolder), win32::FromUtf8(folder.string()));
-    EXPECT_EQ(name, u"b 하늘.jpg");
+    const BrowserListSelection selection = GetBrowserListSelection();
+    EXPECT_EQ(Slashed(selection.folder), win32::FromUtf8(folder.string()));
+    EXPECT_EQ(selection.name, u"b 하늘.jpg");
 }
