@@ -1,7 +1,10 @@
 // The cache manager on a folder of camera-sized photos: cold thumbnails (nothing cached, all
-// cores), a warm reopen (every thumbnail from the cache), and the floor they are measured
-// against, each photo decoded once at 1/8 scale spread over all cores. Rows are whole-folder
-// times; VIEWER_BENCH_PHOTOS and VIEWER_BENCH_SIZE ("4000x3000") change the folder.
+// cores; also when the first screenful is complete), a warm reopen (every thumbnail from the
+// cache), and the floor they are measured against, each photo decoded once at 1/8 scale
+// spread over all cores. Rows are whole-folder times; VIEWER_BENCH_PHOTOS and
+// VIEWER_BENCH_SIZE ("4000x3000") change the folder. The last row times the whole program,
+// from its start to its first frame painted with thumbnails, on the same folder with a warm
+// cache.
 #include "content/folders/CSupportFileFormat.h"
 #include "CZPCacheManager.h"
 #include "content/folders/CZPFolder.h"
@@ -17,10 +20,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <chrono>
 #include <omp.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -113,8 +123,23 @@ Environment& Env()
     return environment;
 }
 
-// One pass of the cache manager over the folder: large thumbnails of every photo, all visible.
-void OnePass(Environment& env, ContentManager& contents, benchmark::State* timed)
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A thumbnail list's first screenful: 1600 × 1000 of 154-pixel cells, ten by six.
+constexpr int kScreenful = 60;
+
+// The warm reopen's time, for the program row's ratio (rows run in registration order).
+double g_warmReopenMs = 0;
+
+// One pass of the cache manager over the folder: large thumbnails of every photo, the first
+// screenful visible as a list shows it. Returns when that screenful was complete and when the
+// whole folder was (ms from the request).
+std::pair<double, double> OnePass(Environment& env, ContentManager& contents, benchmark::State* timed)
 {
     auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(W(env.photos).c_str()));
     int32_t hidden = 0;
@@ -124,24 +149,34 @@ void OnePass(Environment& env, ContentManager& contents, benchmark::State* timed
     manager.StartThread();
     if (timed)
         timed->ResumeTiming();
+    const auto start = Clock::now();
     const int last = folder->GetCount() - 1;
-    manager.RequestContent(folder.Get(), 0, last, 0, last, CZPCacheManager::kQueueLargeThumbs, 1, 1);
+    manager.RequestContent(
+        folder.Get(), 0, last, 0, std::min(last, kScreenful - 1), CZPCacheManager::kQueueLargeThumbs, 1, 1);
+    while (!manager.VisibleThumbnailsReady() && !manager.WaitUntilIdle(1)) { }
+    const double firstScreen = MsSince(start);
     manager.WaitUntilIdle(600000);
     manager.Shutdown();
+    const double whole = MsSince(start);
     if (timed)
         timed->PauseTiming();
+    return { firstScreen, whole };
 }
 
 void BM_ColdThumbnails(benchmark::State& state)
 {
     Environment& env = Env();
     ContentManager contents;
+    std::vector<double> firstScreens;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(env.root / "XDG_DATA_HOME" / "Velora");
-        OnePass(env, contents, &state);
+        firstScreens.push_back(OnePass(env, contents, &state).first);
         state.ResumeTiming();
     }
+    std::sort(firstScreens.begin(), firstScreens.end());
+    if (!firstScreens.empty())
+        state.counters["first_screen_ms"] = firstScreens[firstScreens.size() / 2];
     state.counters["photos"] = env.count;
 }
 
@@ -151,11 +186,91 @@ void BM_WarmReopen(benchmark::State& state)
     ContentManager contents;
     fs::remove_all(env.root / "XDG_DATA_HOME" / "Velora");
     OnePass(env, contents, nullptr);
+    std::vector<double> runs;
     for (auto _ : state) {
         state.PauseTiming();
-        OnePass(env, contents, &state);
+        runs.push_back(OnePass(env, contents, &state).second);
         state.ResumeTiming();
     }
+    std::sort(runs.begin(), runs.end());
+    g_warmReopenMs = runs.empty() ? 0 : runs[runs.size() / 2];
+    state.counters["photos"] = env.count;
+}
+
+// KelvoViewer on the folder, headless, until it says its first frame with thumbnails is
+// painted; the time of that line and of the whole run (ms), or -1 when it failed.
+std::pair<double, double> RunProgramToFirstFrame(const fs::path& folder)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return { -1, -1 };
+    setenv("GLIMMORA_DISPLAY", "null", 1);
+    setenv("GLIMMORA_FIRST_FRAME", "exit", 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string program = KELVOVIEWER_PROGRAM;
+    const std::string target = folder.string();
+    char* argv[] = { const_cast<char*>(program.c_str()), const_cast<char*>(target.c_str()), nullptr };
+    const auto start = Clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    unsetenv("GLIMMORA_FIRST_FRAME");
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return { -1, -1 };
+    }
+    std::string text;
+    double firstFrame = -1;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(got));
+        if (firstFrame < 0 && text.find("first frame\n") != std::string::npos)
+            firstFrame = MsSince(start);
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double whole = MsSince(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return { -1, -1 };
+    return { firstFrame, whole };
+}
+
+// The program from its start (window system, fonts, asset package) to its first frame with
+// the first screenful of thumbnails, every thumbnail in the cache already.
+void BM_ProgramFirstFrameWarm(benchmark::State& state)
+{
+    Environment& env = Env();
+    // Two runs ahead fill the program's own cache records of what it shows first.
+    for (int i = 0; i < 2; ++i) {
+        if (RunProgramToFirstFrame(env.photos).first < 0) {
+            state.SkipWithError("KelvoViewer did not paint its first frame");
+            return;
+        }
+    }
+    std::vector<double> firstFrames, wholes;
+    for (auto _ : state) {
+        const auto [firstFrame, whole] = RunProgramToFirstFrame(env.photos);
+        if (firstFrame < 0) {
+            state.SkipWithError("KelvoViewer did not paint its first frame");
+            return;
+        }
+        firstFrames.push_back(firstFrame);
+        wholes.push_back(whole);
+    }
+    std::sort(firstFrames.begin(), firstFrames.end());
+    std::sort(wholes.begin(), wholes.end());
+    const double firstFrame = firstFrames[firstFrames.size() / 2];
+    state.counters["first_frame_ms"] = firstFrame;
+    state.counters["whole_run_ms"] = wholes[wholes.size() / 2];
+    state.counters["warm_reopen_ms"] = g_warmReopenMs;
+    state.counters["ratio"] = g_warmReopenMs > 0 ? firstFrame / g_warmReopenMs : 0;
     state.counters["photos"] = env.count;
 }
 
@@ -181,4 +296,5 @@ void BM_DecodeFloor(benchmark::State& state)
 
 BENCHMARK(BM_DecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ColdThumbnails)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_WarmReopen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_WarmReopen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ProgramFirstFrameWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -200,6 +200,44 @@ TEST_F(ContentModel, SortOrdersByKindThenKey)
     EXPECT_EQ(folder->GetSortKey(), 9) << "an unknown key is stored and changes nothing else";
 }
 
+// By name the contents follow the shell's order of their names (folders first, then without
+// case, then with): names where an ordinal or a case-only rule would give another order.
+TEST_F(ContentModel, SortByNameFollowsTheShellOrder)
+{
+    for (const char* name : { "b.jpg", "B.jpg", "a_.jpg", "aZ.jpg", "a.jpg", "A.jpg", "9.jpg", "10.jpg", "é.jpg",
+             "É.jpg", "f.jpg", "사진.jpg", "ω.png", "Ω.png" })
+        Make(name);
+    for (const char* name : { "sub", "Sub", "가", "_x" })
+        fs::create_directories(m_dir / name);
+    auto folder = OpenFolder();
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+    const std::vector<std::string> ascending = { "_x", "Sub", "sub", "가", "10.jpg", "9.jpg", "A.jpg", "a.jpg",
+        "a_.jpg", "aZ.jpg", "B.jpg", "b.jpg", "f.jpg", "É.jpg", "é.jpg", "Ω.png", "ω.png", "사진.jpg" };
+    folder->Sort(CZPFolder::kSortByName, 1);
+    EXPECT_EQ(Names(*folder), ascending);
+
+    // The same as asking the shell about every pair.
+    IShellFolder* shell = nullptr;
+    ASSERT_TRUE(BindFolder(folder->GetAbsolutePidl(), &shell));
+    std::vector<CZPFolder::Holder> contents;
+    for (int32_t i = 0; i < folder->GetCount(); ++i)
+        contents.push_back(folder->GetAt(i));
+    std::sort(contents.begin(), contents.end(), [&](const CZPFolder::Holder& a, const CZPFolder::Holder& b) {
+        if (a->GetKind() != b->GetKind())
+            return a->GetKind() < b->GetKind();
+        return static_cast<short>(shell->CompareIDs(0, a->GetPidl(), b->GetPidl()) & 0xFFFF) < 0;
+    });
+    shell->Release();
+    std::vector<std::string> shellOrder;
+    for (const auto& content : contents)
+        shellOrder.push_back(win32::ToUtf8(content->GetName()));
+    EXPECT_EQ(shellOrder, ascending);
+
+    folder->Sort(CZPFolder::kSortByName, 0);
+    EXPECT_EQ(Names(*folder), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+}
+
 // The keys the first table leaves out, each where a narrower or swapped comparison changes the
 // order: sizes past 32 bits, times, equal widths, equal type names, any flag other than 1.
 TEST_F(ContentModel, SortKeysTieBreaksAndFlags)

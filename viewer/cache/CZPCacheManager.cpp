@@ -246,6 +246,31 @@ CZPCacheManager::FolderRef CZPCacheManager::CurrentFolder()
     return m_current;
 }
 
+bool CZPCacheManager::VisibleThumbnailsReady()
+{
+    FolderRef folder;
+    {
+        std::lock_guard guard(m_requestLock);
+        folder = m_hasNext ? m_next : m_current;
+    }
+    if (!folder)
+        return false;
+    const int count = folder->GetCount();
+    bool asked = false;
+    for (int queue : { kQueueSmallThumbs, kQueueLargeThumbs }) {
+        const Range range = Requested(queue);
+        if (range.visibleFirst < 0 || range.visibleLast < range.visibleFirst || count <= 0)
+            continue;
+        asked = true;
+        for (int index = range.visibleFirst; index <= std::min(range.visibleLast, count - 1); ++index) {
+            ContentRef item = folder->GetAt(index);
+            if (item && IsPictureContent(item.Get()) && !HasThumbnailOf(item.Get(), queue == kQueueLargeThumbs ? 1 : 0))
+                return false;
+        }
+    }
+    return asked;
+}
+
 void CZPCacheManager::RequestContent(
     CZPFolder* folder, int first, int last, int visibleFirst, int visibleLast, int queue, int force, int extra)
 {
@@ -685,10 +710,11 @@ int CZPCacheManager::RunQueueParallel(int queue, int pass)
                 forward += count;
             for (int step = 1; step <= forward; ++step)
                 work.push_back({ wrap(range.visibleFirst + step), stamp, 0, 0 });
-            if (forward != count - 1) {
-                for (int step = 1; step <= forward; ++step)
-                    work.push_back({ wrap(range.visibleFirst - step), stamp, 0, 0 });
-            }
+            int backward = range.visibleFirst - range.first;
+            if (backward < 0)
+                backward += count;
+            for (int step = 1; step <= backward; ++step)
+                work.push_back({ wrap(range.visibleFirst - step), stamp, 0, 0 });
         }
         ThumbCacheFolder* record = m_record;
         CZPFolder* target = folder.Get();

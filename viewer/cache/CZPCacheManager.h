@@ -135,6 +135,9 @@ public:
     // Waits until the worker has nothing left to do (tests and benchmarks); false after the
     // time-out.
     bool WaitUntilIdle(int timeoutMs);
+    // True when a thumbnail queue has a visible range and every picture in it has its
+    // thumbnail: the first screenful of a list can be drawn complete.
+    bool VisibleThumbnailsReady();
 
     // Thumbnail fit rule: a size of w × h's aspect inside the box, a smaller source kept.
     static SIZE FitThumbnail(int width, int height, int boxWidth, int boxHeight);

@@ -154,6 +154,39 @@ TEST_F(CacheManagerTest, BitmapsAreLoadedVisibleFirstThenForwardThenBackward)
     manager->Shutdown();
 }
 
+// Thumbnails are made for the requested range and nothing outside it, whichever side of the
+// visible part is longer and when the range wraps around the end; the visible part being done
+// is what a list waits for before its first screenful is complete.
+TEST_F(CacheManagerTest, ThumbnailsAreMadeForTheRangeOnly)
+{
+    struct Case {
+        int first, last, visibleFirst, visibleLast;
+        std::vector<std::string> made;
+    };
+    const std::vector<Case> cases = {
+        { 3, 8, 4, 4, { "p3.jpg", "p4.jpg", "p5.jpg", "p6.jpg", "p7.jpg", "p8.jpg" } },
+        { 2, 5, 4, 5, { "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg" } },
+        { 8, 1, 9, 9, { "p0.jpg", "p1.jpg", "p8.jpg", "p9.jpg" } },
+    };
+    for (const Case& c : cases) {
+        auto folder = OpenPhotos();
+        auto manager = MakeManager();
+        EXPECT_FALSE(manager->VisibleThumbnailsReady()) << "nothing asked yet";
+        Request(
+            *manager, folder.Get(), c.first, c.last, c.visibleFirst, c.visibleLast, CZPCacheManager::kQueueLargeThumbs);
+        EXPECT_EQ(TakeThumbs(), c.made) << "range " << c.first << ".." << c.last;
+        EXPECT_TRUE(manager->VisibleThumbnailsReady());
+        // A photo of the visible part without its thumbnail: the screenful is not complete.
+        int32_t large = 1;
+        folder->GetAt(c.visibleFirst)->ReleaseThumbnail(large);
+        EXPECT_FALSE(manager->VisibleThumbnailsReady());
+        const fs::path index = fs::path(win32::ToUtf8(manager->GetIndexPath()));
+        manager->Shutdown();
+        // The next case starts without cached thumbnails.
+        fs::remove_all(index.parent_path());
+    }
+}
+
 TEST_F(CacheManagerTest, DecodedBitmapsArePostedWithATicketTakenOnce)
 {
     auto folder = OpenPhotos();

@@ -272,6 +272,12 @@ BOOL CZPContentBase::RefreshFromDisk(LPCWSTR path, bool withSize, int32_t notify
     WIN32_FILE_ATTRIBUTE_DATA data {};
     if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data))
         return FALSE;
+    TakeFileInfo(data, withSize, notify);
+    return TRUE;
+}
+
+void CZPContentBase::TakeFileInfo(const WIN32_FILE_ATTRIBUTE_DATA& data, bool withSize, int32_t notify)
+{
     if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
         m_readOnly = 1;
     bool changed = false;
@@ -290,7 +296,6 @@ BOOL CZPContentBase::RefreshFromDisk(LPCWSTR path, bool withSize, int32_t notify
     }
     if (changed && notify == 1)
         CZPContentObserver::Instance().RaiseContentModified(m_parent, this);
-    return TRUE;
 }
 
 void CZPContentBase::SetThumbnail(const BitmapPtr& bitmap, int32_t& large, int32_t&, int32_t& state)
@@ -421,12 +426,16 @@ void CZPContentBase::NotifyThumbnailUpdated(int32_t& large)
 
 // --- file contents ---
 
-CZPFileContent::CZPFileContent(int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR name)
+CZPFileContent::CZPFileContent(
+    int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR name, const WIN32_FILE_ATTRIBUTE_DATA* known)
     : CZPContentBase(id, item, parent, name)
 {
     if (item) {
         int32_t notify = 0;
-        CZPFileContent::RefreshFileInfo(notify);
+        if (known)
+            TakeFileInfo(*known, true, notify);
+        else
+            CZPFileContent::RefreshFileInfo(notify);
         CZPFileContent::SetShellIcon(item, name);
     }
 }
@@ -476,8 +485,9 @@ void CZPFileContent::SetShellIcon(LPCITEMIDLIST item, LPCWSTR name)
     cache.Insert(extension.c_str(), std::make_unique<CZPFileTypeInfo>(large.iIcon, small.iIcon, small.szTypeName));
 }
 
-CZPPhotoContent::CZPPhotoContent(int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR name)
-    : CZPFileContent(id, item, parent, name)
+CZPPhotoContent::CZPPhotoContent(
+    int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR name, const WIN32_FILE_ATTRIBUTE_DATA* known)
+    : CZPFileContent(id, item, parent, name, known)
 {
     m_kind = kKindPhoto;
 }

@@ -12,6 +12,7 @@
 #include "wintime.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +26,22 @@ std::u16string JoinPath(std::u16string folder, LPCWSTR name)
 template <typename T> int Order(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+bool IsOneItem(LPCITEMIDLIST item)
+{
+    return item && item->mkid.cb != 0 && ILFindLastID(item) == item;
+}
+
+// The shell's order of two entries of one kind in a folder on disk, by their names: without
+// case, then with. One kind is all folders or all files, so the shell's folders-first rule
+// never parts them; asking the shell instead costs paths and a disk lookup per comparison.
+int FileNameOrder(LPCWSTR a, LPCWSTR b)
+{
+    const int folded = _wcsicmp(a, b);
+    if (folded != 0)
+        return folded < 0 ? -1 : 1;
+    return Order(std::u16string_view(a), std::u16string_view(b));
 }
 
 } // namespace
@@ -335,6 +352,9 @@ int CZPFolder::CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key
     auto shellOrder = [&]() {
         if (!shell || !a->GetPidl() || !b->GetPidl())
             return lstrcmpW(a->GetName(), b->GetName());
+        const bool onDisk = m_absolutePidl && m_absolutePidl->mkid.cb != 0;
+        if (onDisk && a->GetKind() == b->GetKind() && IsOneItem(a->GetPidl()) && IsOneItem(b->GetPidl()))
+            return FileNameOrder(a->GetName(), b->GetName());
         return static_cast<int>(static_cast<short>(shell->CompareIDs(0, a->GetPidl(), b->GetPidl()) & 0xFFFF));
     };
     switch (key) {

@@ -30,12 +30,13 @@ void CZPShellContentLoader::End()
     m_shell.Release();
 }
 
-IZPContentBase* CZPShellContentLoader::MakeFile(LPCITEMIDLIST item, LPCWSTR name)
+IZPContentBase* CZPShellContentLoader::MakeFile(
+    LPCITEMIDLIST item, LPCWSTR name, const WIN32_FILE_ATTRIBUTE_DATA* known)
 {
     CSupportFileFormat& formats = GetSupportFileFormat();
     int32_t id = NextContentId();
     if (formats.IsSupportedImage(name))
-        return new CZPPhotoContent(id, item, m_folder, name);
+        return new CZPPhotoContent(id, item, m_folder, name, known);
     if (formats.IsArchiveFile(name, FALSE))
         return new CZPZipFolder(id, item, m_folder, m_folder->GetPath(), name, nullptr, 0);
     return nullptr;
@@ -54,7 +55,11 @@ IZPContentBase* CZPShellContentLoader::Next(int32_t skipFolders)
             if (!path.empty() && path.back() != u'/' && path.back() != u'\\')
                 path += u'\\';
             path += name;
-            const DWORD attributes = GetFileAttributesW(path.c_str());
+            // One look at the disk per entry: the photo takes its times and size from it.
+            WIN32_FILE_ATTRIBUTE_DATA data {};
+            const DWORD attributes = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)
+                ? data.dwFileAttributes
+                : INVALID_FILE_ATTRIBUTES;
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
                 if (!skipFolders) {
                     LPITEMIDLIST absolute = ILCombine(m_folder->GetAbsolutePidl(), item);
@@ -63,7 +68,7 @@ IZPContentBase* CZPShellContentLoader::Next(int32_t skipFolders)
                     ILFree(absolute);
                 }
             } else if (attributes != INVALID_FILE_ATTRIBUTES) {
-                content = MakeFile(item, name);
+                content = MakeFile(item, name, &data);
             }
         }
         ILFree(item);

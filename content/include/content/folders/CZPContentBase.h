@@ -3,6 +3,7 @@
 // The base of every content, the file contents and the shell type-information cache.
 
 #include "content/folders/IZPContentBase.h"
+#include "fileapi.h"
 
 #include <atomic>
 #include <functional>
@@ -96,6 +97,8 @@ public:
 protected:
     // Reads times, size and the read-only flag of `path`; raises OnContentModified when asked.
     BOOL RefreshFromDisk(LPCWSTR path, bool withSize, int32_t notify);
+    // The same from what was read already.
+    void TakeFileInfo(const WIN32_FILE_ATTRIBUTE_DATA& data, bool withSize, int32_t notify);
     void SetPidl(LPCITEMIDLIST item);
 
     int32_t m_kind { kKindOther };
@@ -119,7 +122,9 @@ protected:
 
 class CZPFileContent : public CZPContentBase {
 public:
-    CZPFileContent(int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR name);
+    // `known`: the file's attributes when the caller has just read them (a folder listing).
+    CZPFileContent(int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR name,
+        const WIN32_FILE_ATTRIBUTE_DATA* known = nullptr);
     IZPFileOperator* GetFileOperator() override;
     std::u16string GetParentPath() override;
     BOOL RefreshFileInfo(int32_t& notify) override;
@@ -129,7 +134,8 @@ public:
 
 class CZPPhotoContent : public CZPFileContent {
 public:
-    CZPPhotoContent(int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR name);
+    CZPPhotoContent(int32_t& id, LPCITEMIDLIST item, CZPFolder* parent, LPCWSTR name,
+        const WIN32_FILE_ATTRIBUTE_DATA* known = nullptr);
     void SetImageInfo(int32_t& width, int32_t& height, int32_t& bitsPerPixel, int32_t value);
     int32_t GetImageWidth() const { return m_imageWidth; }
     int32_t GetImageHeight() const { return m_imageHeight; }

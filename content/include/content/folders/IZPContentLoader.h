@@ -3,6 +3,7 @@
 // Enumerates what a folder holds and turns each item into a new content (count 1, the
 // caller's).
 
+#include "fileapi.h"
 #include "shlobj.h"
 #include "win32/ComPtr.h"
 #include "wintypes.h"
@@ -34,7 +35,7 @@ public:
     void End() override;
 
 private:
-    IZPContentBase* MakeFile(LPCITEMIDLIST item, LPCWSTR name);
+    IZPContentBase* MakeFile(LPCITEMIDLIST item, LPCWSTR name, const WIN32_FILE_ATTRIBUTE_DATA* known = nullptr);
 
     CZPFolder* m_folder { nullptr };
     ComPtr<IShellFolder> m_shell;
