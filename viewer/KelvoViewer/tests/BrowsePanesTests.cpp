@@ -87,6 +87,14 @@ protected:
             return shown > 500 && c.red + c.green + c.blue - shown < shown / 20;
         });
     }
+    // The album: its own blue photo, and its two folders' cells showing their first photos.
+    bool ListShowsAlbum()
+    {
+        return m_driver.PumpUntil([&] {
+            const Colours c = ListColours();
+            return c.blue > 500 && c.red > 50 && c.green > 50;
+        });
+    }
     // The middle of a tree item's label, in screen coordinates, scrolled into view first (as
     // the user would with the wheel).
     static POINT LabelOnScreen(const FolderTreeItem* item)
@@ -136,7 +144,7 @@ TEST_F(BrowsePanesTest, TheTreeLeadsTheListAndTheAddressBarFollows)
     ASSERT_NE(Tree()->GetSelectedItem(), nullptr);
     EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album));
     EXPECT_EQ(Header()->Bar().GetPath(), U16(m_album));
-    EXPECT_TRUE(ListShows(&Colours::blue));
+    EXPECT_TRUE(ListShowsAlbum());
     Shot("panes-album.png");
 
     // A click on "바다" in the tree: its photos in the list, its path in the bar.
@@ -163,7 +171,7 @@ TEST_F(BrowsePanesTest, TheTreeLeadsTheListAndTheAddressBarFollows)
     ClickScreen({ header.right - 20, header.bottom + 300 });
     ASSERT_NE(GetFocus(), Tree()->m_hWnd);
     m_driver.SendKey(VK_BACK);
-    EXPECT_TRUE(ListShows(&Colours::blue));
+    EXPECT_TRUE(ListShowsAlbum());
     EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album));
     EXPECT_EQ(Header()->Bar().GetPath(), U16(m_album));
 
@@ -174,7 +182,7 @@ TEST_F(BrowsePanesTest, TheTreeLeadsTheListAndTheAddressBarFollows)
     EXPECT_EQ(Tree()->GetSelectedItem(), sea);
     ASSERT_TRUE(ListShows(&Colours::red));
     m_driver.SendKey(VK_BACK);
-    EXPECT_TRUE(ListShows(&Colours::blue));
+    EXPECT_TRUE(ListShowsAlbum());
     EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album));
 }
 
