@@ -257,7 +257,6 @@ void Show(HWND tip, TipState& s, int index)
             at.y = std::clamp(at.y, mi.rcMonitor.top, std::max(mi.rcMonitor.top, mi.rcMonitor.bottom - size.cy));
         }
     }
-    bool wasShown = s.shown >= 0;
     s.shown = index;
     SetWindowPos(tip, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     NMHDR h = Header(tip, t, TTN_SHOW);
@@ -271,7 +270,6 @@ void Show(HWND tip, TipState& s, int index)
         SetTimer(tip, kPopTimer, AutoPop(s), nullptr);
         SetTimer(tip, kLeaveTimer, kLeaveCheckMs, nullptr);
     }
-    (void)wasShown;
 }
 
 // The tool under a point of `hwnd`'s client area.
