@@ -25,7 +25,10 @@ inline std::string RunCommand(const std::string& command)
     return out;
 }
 
-inline std::string PdfInfo(const std::filesystem::path& pdf) { return RunCommand("pdfinfo '" + pdf.string() + "'"); }
+inline std::string PdfInfo(const std::filesystem::path& pdf)
+{
+    return RunCommand("pdfinfo '" + pdf.string() + "'");
+}
 
 inline int PdfPageCount(const std::filesystem::path& pdf)
 {

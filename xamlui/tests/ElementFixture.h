@@ -12,6 +12,7 @@
 #include "xamlui/ZipManager.h"
 
 #include "TempEnv.h"
+#include "WindowPump.h"
 #include "atlimage.h"
 #include "usertest_paint.h"
 #include "winuser.h"
@@ -93,17 +94,7 @@ protected:
         user::test::ResetInputState();
         user::test::UseSystemClock();
     }
-    void Pump()
-    {
-        MSG msg;
-        for (int round = 0; round < 8; ++round) {
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            user::test::PaintPending();
-        }
-    }
+    void Pump() { glimmora::test::PumpAndPaint(); }
     // The colour (0xRRGGBB) the window shows at a client point.
     uint32_t Pixel(HWND hwnd, int x, int y) { return Rgb(user::test::SurfacePixel(hwnd, x, y)); }
     void MouseTo(HWND hwnd, int x, int y)

@@ -40,16 +40,7 @@ protected:
         return e;
     }
     // Pixels of the window's client area that pass the test.
-    template <class F> int Count(HWND hwnd, F test)
-    {
-        RECT r {};
-        GetClientRect(hwnd, &r);
-        int n = 0;
-        for (int y = 0; y < r.bottom; ++y)
-            for (int x = 0; x < r.right; ++x)
-                n += test(Pixel(hwnd, x, y)) ? 1 : 0;
-        return n;
-    }
+    template <class F> int Count(HWND hwnd, F test) { return glimmora::test::CountShown(hwnd, test); }
     // What a package picture shows at (x, y) over white.
     static uint32_t OverWhite(const ATL::CImage* image, int x, int y)
     {

@@ -15,33 +15,6 @@ bool WdCmsInfo::MakeVirtualUrl()
     return true;
 }
 
-int32_t WdCmsInfo::Interpret(CWebDAVParser& parser, WebDAVCmsInfoResult* reply)
-{
-    return parser.InterpretResponseCmsInfo(reply);
-}
-
-bool WdClientVersion::MakeVirtualUrl()
-{
-    m_virtualUrl = "/GetVersionInfo.stovia";
-    return true;
-}
-
-int32_t WdClientVersion::Interpret(CWebDAVParser& parser, WebDAVTextResult* reply)
-{
-    return parser.InterpretResponseClientVersion(reply);
-}
-
-bool WdClientInfo::MakeVirtualUrl()
-{
-    m_virtualUrl = "/GetClientInfo.stovia";
-    return true;
-}
-
-int32_t WdClientInfo::Interpret(CWebDAVParser& parser, WebDAVTextResult* reply)
-{
-    return parser.InterpretResponseClientInfo(reply);
-}
-
 bool WdUserInfo::MakeVirtualUrl()
 {
     std::string id;
@@ -49,11 +22,6 @@ bool WdUserInfo::MakeVirtualUrl()
         return false;
     m_virtualUrl = "/GetRegisterUserInfo.stovia?userid=" + id + "&checkuser=" + TF(m_pRequest->option);
     return true;
-}
-
-int32_t WdUserInfo::Interpret(CWebDAVParser& parser, WebDAVUserInfoResult* reply)
-{
-    return parser.InterpretResponseUserInfo(reply);
 }
 
 bool WdRegister::MakeVirtualUrl()
@@ -72,17 +40,6 @@ bool WdRegister::AppendHeader(CWebDAVProtocol& protocol)
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
-int32_t WdRegister::Interpret(CWebDAVParser& parser, WebDAVUserInfoResult* reply)
-{
-    return parser.InterpretResponseRegister(reply);
-}
-
-bool WdLogin::MakeVirtualUrl()
-{
-    m_virtualUrl = "/Login.stovia";
-    return true;
-}
-
 bool WdLogin::AppendHeader(CWebDAVProtocol& protocol)
 {
     HeaderLine("Cookie: ", Utf16ToUtf8(m_pRequest->cookie));
@@ -94,17 +51,6 @@ bool WdLogin::AppendContent(CWebDAVProtocol& protocol)
 {
     Field("userid", Utf16ToUtf8(m_pRequest->userId));
     return SendContent(protocol, kFormContentType);
-}
-
-int32_t WdLogin::Interpret(CWebDAVParser& parser, WebDAVLoginResult* reply)
-{
-    return parser.InterpretResponseLogin(reply);
-}
-
-bool WdLogout::MakeVirtualUrl()
-{
-    m_virtualUrl = "/Logout.stovia";
-    return true;
 }
 
 bool WdLogout::AppendContent(CWebDAVProtocol& protocol)
@@ -121,27 +67,10 @@ bool WdGetDiskSpace::MakeVirtualUrl()
     return true;
 }
 
-int32_t WdGetDiskSpace::Interpret(CWebDAVParser& parser, WebDAVDiskSpaceResult* reply)
-{
-    return parser.InterpretResponseGetDiskSpace(reply);
-}
-
-bool WdPing::MakeVirtualUrl()
-{
-    m_virtualUrl = "/Ping.stovia";
-    return true;
-}
-
 int32_t WdPing::Interpret(CWebDAVParser&, WebDAVResultHeader* reply)
 {
     reply->resultCode = 0;
     return 1;
-}
-
-bool WdGetLoginList::MakeVirtualUrl()
-{
-    m_virtualUrl = "/GetLoginList.stovia";
-    return true;
 }
 
 bool WdGetLoginList::AppendHeader(CWebDAVProtocol& protocol)
@@ -159,17 +88,6 @@ bool WdGetLoginList::AppendContent(CWebDAVProtocol& protocol)
     return SendContent(protocol, kFormContentType);
 }
 
-int32_t WdGetLoginList::Interpret(CWebDAVParser& parser, WebDAVLoginListResult* reply)
-{
-    return parser.InterpretResponseGetLoginList(reply);
-}
-
-bool WdDoKickout::MakeVirtualUrl()
-{
-    m_virtualUrl = "/DoKickOut.stovia";
-    return true;
-}
-
 bool WdDoKickout::AppendContent(CWebDAVProtocol& protocol)
 {
     Field("userid", Utf16ToUtf8(m_pRequest->userId));
@@ -183,11 +101,6 @@ bool WdDoKickout::AppendContent(CWebDAVProtocol& protocol)
         Field("kickoutsessionid", m_pRequest->targetConnectionId);
     }
     return SendContent(protocol, kFormContentType);
-}
-
-int32_t WdDoKickout::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
 }
 
 } // namespace webdav

@@ -7,112 +7,74 @@
 
 namespace webdav {
 
-class WdCmsInfo final : public WdCommand<WebDAVCmsInfoResult> {
+class WdCmsInfo final
+    : public WdRequest<WebDAVUserInfoParam, WebDAVCmsInfoResult, &CWebDAVParser::InterpretResponseCmsInfo> {
 public:
     explicit WdCmsInfo(const WebDAVUserInfoParam* request)
-        : WdCommand(cmdCmsInfo, "GET")
-        , m_pRequest(request)
+        : WdRequest(cmdCmsInfo, "GET", request)
     {
     }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return false; }
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVCmsInfoResult* reply) override;
-
-private:
-    const WebDAVUserInfoParam* m_pRequest;
 };
 
-class WdClientVersion final : public WdCommand<WebDAVTextResult> {
+class WdClientVersion final : public WdRequest<void, WebDAVTextResult, &CWebDAVParser::InterpretResponseClientVersion> {
 public:
     WdClientVersion()
-        : WdCommand(cmdClientVersion, "GET")
+        : WdRequest(cmdClientVersion, "GET", nullptr, {}, "/GetVersionInfo.stovia")
     {
     }
-    bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return false; }
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVTextResult* reply) override;
 };
 
-class WdClientInfo final : public WdCommand<WebDAVTextResult> {
+class WdClientInfo final : public WdRequest<void, WebDAVTextResult, &CWebDAVParser::InterpretResponseClientInfo> {
 public:
     WdClientInfo()
-        : WdCommand(cmdClientInfo, "GET")
+        : WdRequest(cmdClientInfo, "GET", nullptr, {}, "/GetClientInfo.stovia")
     {
     }
-    bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return false; }
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVTextResult* reply) override;
 };
 
-class WdUserInfo final : public WdCommand<WebDAVUserInfoResult> {
+class WdUserInfo final
+    : public WdRequest<WebDAVUserInfoParam, WebDAVUserInfoResult, &CWebDAVParser::InterpretResponseUserInfo> {
 public:
     explicit WdUserInfo(const WebDAVUserInfoParam* request)
-        : WdCommand(cmdUserInfo, "GET")
-        , m_pRequest(request)
+        : WdRequest(cmdUserInfo, "GET", request)
     {
     }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return false; }
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVUserInfoResult* reply) override;
-
-private:
-    const WebDAVUserInfoParam* m_pRequest;
 };
 
-class WdRegister final : public WdCommand<WebDAVUserInfoResult> {
+class WdRegister final
+    : public WdRequest<WebDAVRegisterParam, WebDAVUserInfoResult, &CWebDAVParser::InterpretResponseRegister> {
 public:
     explicit WdRegister(const WebDAVRegisterParam* request)
-        : WdCommand(cmdRegister, "GET")
-        , m_pRequest(request)
+        : WdRequest(cmdRegister, "GET", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVUserInfoResult* reply) override;
-
-private:
-    const WebDAVRegisterParam* m_pRequest;
 };
 
-class WdLogin final : public WdCommand<WebDAVLoginResult> {
+class WdLogin final : public WdRequest<WebDAVLoginParam, WebDAVLoginResult, &CWebDAVParser::InterpretResponseLogin> {
 public:
     explicit WdLogin(const WebDAVLoginParam* request)
-        : WdCommand(cmdLogin, "POST")
-        , m_pRequest(request)
+        : WdRequest(cmdLogin, "POST", request, {}, "/Login.stovia")
     {
     }
-    bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVLoginResult* reply) override;
-
-private:
-    const WebDAVLoginParam* m_pRequest;
 };
 
-class WdLogout final : public WdCommand<WebDAVResultHeader> {
+class WdLogout final : public WdRequest<void, WebDAVResultHeader> {
 public:
     explicit WdLogout(std::u16string userId)
-        : WdCommand(cmdLogout, "POST")
+        : WdRequest(cmdLogout, "POST", nullptr, {}, "/Logout.stovia")
         , m_userId(std::move(userId))
     {
     }
-    bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
 
 protected:
@@ -122,73 +84,48 @@ private:
     std::u16string m_userId;
 };
 
-class WdGetDiskSpace final : public WdCommand<WebDAVDiskSpaceResult> {
+class WdGetDiskSpace final
+    : public WdRequest<int32_t, WebDAVDiskSpaceResult, &CWebDAVParser::InterpretResponseGetDiskSpace> {
 public:
     WdGetDiskSpace(const int32_t* kind, WebDAVLoginUser user)
-        : WdCommand(cmdGetDiskSpace, "GET")
-        , m_pRequest(kind)
-        , m_user(std::move(user))
+        : WdRequest(cmdGetDiskSpace, "GET", kind, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return false; }
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVDiskSpaceResult* reply) override;
-
-private:
-    const int32_t* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
-class WdPing final : public WdCommand<WebDAVResultHeader> {
+class WdPing final : public WdRequest<void, WebDAVResultHeader> {
 public:
     WdPing()
-        : WdCommand(cmdPing, "LIVE")
+        : WdRequest(cmdPing, "LIVE", nullptr, {}, "/Ping.stovia")
     {
     }
-    bool MakeVirtualUrl() override;
     bool HasExtraHeaders() const override { return false; }
 
 protected:
     int32_t Interpret(CWebDAVParser&, WebDAVResultHeader* reply) override;
 };
 
-class WdGetLoginList final : public WdCommand<WebDAVLoginListResult> {
+class WdGetLoginList final
+    : public WdRequest<WebDAVLoginListParam, WebDAVLoginListResult, &CWebDAVParser::InterpretResponseGetLoginList> {
 public:
     explicit WdGetLoginList(const WebDAVLoginListParam* request)
-        : WdCommand(cmdGetLoginList, "POST")
-        , m_pRequest(request)
+        : WdRequest(cmdGetLoginList, "POST", request, {}, "/GetLoginList.stovia")
     {
     }
-    bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVLoginListResult* reply) override;
-
-private:
-    const WebDAVLoginListParam* m_pRequest;
 };
 
-class WdDoKickout final : public WdCommand<WebDAVResultHeader> {
+class WdDoKickout final
+    : public WdRequest<WebDAVLoginListParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     explicit WdDoKickout(const WebDAVLoginListParam* request)
-        : WdCommand(cmdDoKickout, "POST")
-        , m_pRequest(request)
+        : WdRequest(cmdDoKickout, "POST", request, {}, "/DoKickOut.stovia")
     {
     }
-    bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVLoginListParam* m_pRequest;
 };
 
 } // namespace webdav

@@ -36,15 +36,9 @@ bool WdCheckUpload::MakeVirtualUrl()
 
 bool WdCheckUpload::AppendHeader(CWebDAVProtocol& protocol)
 {
-    if (!m_pRequest->strLockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->strLockToken));
+    LockTokenLine(m_pRequest->strLockToken);
     EndHeaders();
     return HttpCommandGenerator::AppendHeader(protocol);
-}
-
-int32_t WdCheckUpload::Interpret(CWebDAVParser& parser, WebDAVFileResult* reply)
-{
-    return parser.InterpretResponseCheckUpload(reply);
 }
 
 bool WdCreateFile::MakeVirtualUrl()
@@ -82,11 +76,6 @@ bool WdCreateFile::AppendHeader(CWebDAVProtocol& protocol)
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
-int32_t WdCreateFile::Interpret(CWebDAVParser& parser, WebDAVFileResult* reply)
-{
-    return parser.InterpretResponseUpload(reply);
-}
-
 int32_t WdUpload::MakeRequestHeader(CWebDAVProtocol& protocol)
 {
     if (m_pRequest->ullTotalFileSize == 0 && m_pRequest->bAppendFile == 0)
@@ -119,8 +108,7 @@ bool WdUploadEx::AppendHeader(CWebDAVProtocol& protocol)
     HeaderLine("resume: ", TF(r.bResume));
     HeaderLine("Content-Type: ", std::string_view("binary"));
     HeaderLine64("Content-Length: ", static_cast<int64_t>(r.ullRangeEnd - r.ullRangeStart));
-    if (!r.strLockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(r.strLockToken));
+    LockTokenLine(r.strLockToken);
     if (r.bWithLock)
         HeaderLine("WITH-LOCK: ", 'T');
     if (r.dwChunkLength) {
@@ -133,16 +121,9 @@ bool WdUploadEx::AppendHeader(CWebDAVProtocol& protocol)
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
-int32_t WdUploadEx::Interpret(CWebDAVParser& parser, WebDAVFileResult* reply)
-{
-    return parser.InterpretResponseUpload(reply);
-}
-
 WdDownload::WdDownload(const WebDAVFileParam* request, WebDAVLoginUser user)
-    : WdCommand(request->strResourceNo.empty() ? cmdDownload : cmdAlbumDownload,
-        request->strResourceNo.empty() ? "GET" : "POST")
-    , m_pRequest(request)
-    , m_user(std::move(user))
+    : WdRequest(request->strResourceNo.empty() ? cmdDownload : cmdAlbumDownload,
+        request->strResourceNo.empty() ? "GET" : "POST", request, std::move(user))
 {
 }
 
@@ -178,11 +159,6 @@ bool WdDownload::AppendContent(CWebDAVProtocol& protocol)
     return SendContent(protocol, kFormContentType);
 }
 
-int32_t WdDownload::Interpret(CWebDAVParser& parser, WebDAVFileResult* reply)
-{
-    return parser.InterpretResponseDownload(reply);
-}
-
 bool WdMove::MakeVirtualUrl()
 {
     return UrlEncodeUtf8(PathForm(m_pRequest->szSourcePath, m_pRequest->bFolder != 0), m_virtualUrl);
@@ -196,15 +172,9 @@ bool WdMove::AppendHeader(CWebDAVProtocol& protocol)
     HeaderLine("Destination: ", Utf16ToUtf8(PathForm(m_pRequest->szTargetPath, m_pRequest->bFolder != 0)));
     HeaderLine("Overwrite: ", TF(m_pRequest->bOverwrite));
     HeaderLine("Pnotify: ", letter);
-    if (!m_pRequest->strLockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->strLockToken));
+    LockTokenLine(m_pRequest->strLockToken);
     EndHeaders();
     return HttpCommandGenerator::AppendHeader(protocol);
-}
-
-int32_t WdMove::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
 }
 
 bool WdCopy::MakeVirtualUrl()
@@ -224,11 +194,6 @@ bool WdCopy::AppendHeader(CWebDAVProtocol& protocol)
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
-int32_t WdCopy::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
-}
-
 bool WdDelete::MakeVirtualUrl()
 {
     return UrlEncodeUtf8(PathForm(m_pRequest->szSourcePath, m_pRequest->bFolder == 1), m_virtualUrl);
@@ -242,8 +207,7 @@ bool WdDelete::AppendHeader(CWebDAVProtocol& protocol)
     HeaderLine("delete-type: ", std::string_view(DeleteTypeText(m_pRequest->nDeleteType)));
     HeaderLine("force-delete: ", TF(m_pRequest->bForceDelete));
     HeaderLine("Pnotify: ", letter);
-    if (!m_pRequest->strLockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->strLockToken));
+    LockTokenLine(m_pRequest->strLockToken);
     EndHeaders();
     return HttpCommandGenerator::AppendHeader(protocol);
 }

@@ -7,40 +7,25 @@
 
 namespace webdav {
 
-class WdCheckUpload final : public WdCommand<WebDAVFileResult> {
+class WdCheckUpload final
+    : public WdRequest<WebDAVFileParam, WebDAVFileResult, &CWebDAVParser::InterpretResponseCheckUpload> {
 public:
     WdCheckUpload(const WebDAVFileParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdCheckUpload, "GET")
-        , m_pRequest(request)
-        , m_user(std::move(user))
+        : WdRequest(cmdCheckUpload, "GET", request, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVFileResult* reply) override;
-
-private:
-    const WebDAVFileParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
-class WdCreateFile : public WdCommand<WebDAVFileResult> {
+class WdCreateFile : public WdRequest<WebDAVFileParam, WebDAVFileResult, &CWebDAVParser::InterpretResponseUpload> {
 public:
     explicit WdCreateFile(const WebDAVFileParam* request, int32_t type = cmdCreateFile)
-        : WdCommand(type, "PUT")
-        , m_pRequest(request)
+        : WdRequest(type, "PUT", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVFileResult* reply) override;
-    const WebDAVFileParam* m_pRequest;
 };
 
 // A whole file as one PUT body: the first request writes the head, the following ones
@@ -54,94 +39,58 @@ public:
     int32_t MakeRequestHeader(CWebDAVProtocol& protocol) override;
 };
 
-class WdUploadEx final : public WdCommand<WebDAVFileResult> {
+class WdUploadEx final : public WdRequest<WebDAVFileParam, WebDAVFileResult, &CWebDAVParser::InterpretResponseUpload> {
 public:
     explicit WdUploadEx(const WebDAVFileParam* request)
-        : WdCommand(cmdUpload, "PUT")
-        , m_pRequest(request)
+        : WdRequest(cmdUpload, "PUT", request)
     {
     }
     int32_t MakeRequestHeader(CWebDAVProtocol& protocol) override;
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVFileResult* reply) override;
-
-private:
-    const WebDAVFileParam* m_pRequest;
 };
 
-class WdDownload final : public WdCommand<WebDAVFileResult> {
+class WdDownload final
+    : public WdRequest<WebDAVFileParam, WebDAVFileResult, &CWebDAVParser::InterpretResponseDownload> {
 public:
     WdDownload(const WebDAVFileParam* request, WebDAVLoginUser user);
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVFileResult* reply) override;
-
-private:
-    const WebDAVFileParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
-class WdMove final : public WdCommand<WebDAVResultHeader> {
+class WdMove final : public WdRequest<WebDAVFileParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     explicit WdMove(const WebDAVFileParam* request)
-        : WdCommand(cmdMove, "MOVE")
-        , m_pRequest(request)
+        : WdRequest(cmdMove, "MOVE", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVFileParam* m_pRequest;
 };
 
-class WdCopy final : public WdCommand<WebDAVResultHeader> {
+class WdCopy final : public WdRequest<WebDAVFileParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     explicit WdCopy(const WebDAVFileParam* request)
-        : WdCommand(cmdCopy, "COPY")
-        , m_pRequest(request)
+        : WdRequest(cmdCopy, "COPY", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVFileParam* m_pRequest;
 };
 
 // Its reply goes into the transfer's WebDAVFileResult, which begins with the result header.
-class WdDelete final : public WdCommand<WebDAVFileResult> {
+class WdDelete final : public WdRequest<WebDAVFileParam, WebDAVFileResult> {
 public:
     explicit WdDelete(const WebDAVFileParam* request)
-        : WdCommand(cmdDelete, "DELETE")
-        , m_pRequest(request)
+        : WdRequest(cmdDelete, "DELETE", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
 
 protected:
     int32_t Interpret(CWebDAVParser& parser, WebDAVFileResult* reply) override;
-
-private:
-    const WebDAVFileParam* m_pRequest;
 };
 
 } // namespace webdav

@@ -31,9 +31,8 @@ constexpr PropertyElement kPropertyElements[] = {
 } // namespace
 
 WdGetList::WdGetList(const WebDAVListParam* request, WebDAVLoginUser user)
-    : WdCommand(request->mode == 1 ? cmdGetPhotoList : cmdGetList, request->mode == 1 ? "POST" : "PROPFIND")
-    , m_pRequest(request)
-    , m_user(std::move(user))
+    : WdRequest(request->mode == 1 ? cmdGetPhotoList : cmdGetList, request->mode == 1 ? "POST" : "PROPFIND", request,
+        std::move(user))
 {
 }
 
@@ -63,11 +62,6 @@ bool WdGetList::AppendContent(CWebDAVProtocol& protocol)
         return false;
     }
     return SendContent(protocol, kXmlContentType);
-}
-
-int32_t WdGetList::Interpret(CWebDAVParser& parser, WebDAVListResult* reply)
-{
-    return parser.InterpretResponseGetList(reply);
 }
 
 WdGetRecursiveList::WdGetRecursiveList(const WebDAVListParam* request, WebDAVLoginUser user)
@@ -101,17 +95,6 @@ bool WdGetProperty::AppendContent(CWebDAVProtocol& protocol)
     return SendContent(protocol, kXmlContentType);
 }
 
-int32_t WdGetProperty::Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply)
-{
-    return parser.InterpretResponseGetProperty(reply);
-}
-
-bool WdGetFolderProperty::MakeVirtualUrl()
-{
-    m_virtualUrl = "/GetProperty.stovia";
-    return true;
-}
-
 bool WdGetFolderProperty::AppendContent(CWebDAVProtocol& protocol)
 {
     std::string path;
@@ -121,32 +104,14 @@ bool WdGetFolderProperty::AppendContent(CWebDAVProtocol& protocol)
     return SendContent(protocol, kFormContentType);
 }
 
-int32_t WdGetFolderProperty::Interpret(CWebDAVParser& parser, WebDAVFolderPropertyResult* reply)
-{
-    return parser.InterpretResponseGetFolderProperty(reply);
-}
-
-bool WdGetSharedFolderProperty::MakeVirtualUrl()
-{
-    m_virtualUrl = "/Share/GetProperty.stovia";
-    return true;
-}
-
 bool WdGetSharedFolderProperty::AppendContent(CWebDAVProtocol& protocol)
 {
     std::string path;
     UrlEncodeUtf8(m_pRequest->path, path);
     LoginFields(m_user);
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields(*m_pRequest);
     Field("subpath", std::string_view(path));
     return SendContent(protocol, kFormContentType);
-}
-
-int32_t WdGetSharedFolderProperty::Interpret(CWebDAVParser& parser, WebDAVFolderPropertyResult* reply)
-{
-    return parser.InterpretResponseGetFolderProperty(reply);
 }
 
 bool WdChangeProperty::MakeVirtualUrl()
@@ -156,8 +121,7 @@ bool WdChangeProperty::MakeVirtualUrl()
 
 bool WdChangeProperty::AppendHeader(CWebDAVProtocol& protocol)
 {
-    if (!m_pRequest->lockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->lockToken));
+    LockTokenLine(m_pRequest->lockToken);
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
@@ -171,11 +135,6 @@ bool WdChangeProperty::AppendContent(CWebDAVProtocol& protocol)
         m_content += "<getlastmodified>" + date + "</getlastmodified>";
     m_content += "</prop></set></propertyupdate>";
     return SendContent(protocol, kXmlContentType);
-}
-
-int32_t WdChangeProperty::Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply)
-{
-    return parser.InterpretResponseChangeProperty(reply);
 }
 
 bool WdCreateFolder::MakeVirtualUrl()
@@ -193,11 +152,6 @@ bool WdCreateFolder::AppendHeader(CWebDAVProtocol& protocol)
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
-int32_t WdCreateFolder::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormB(reply);
-}
-
 bool WdLock::MakeVirtualUrl()
 {
     return UrlEncodeUtf8(ItemForm(m_pRequest->path), m_virtualUrl);
@@ -206,8 +160,7 @@ bool WdLock::MakeVirtualUrl()
 bool WdLock::AppendHeader(CWebDAVProtocol& protocol)
 {
     HeaderLine("Timeout: ", m_pRequest->timeout);
-    if (!m_pRequest->lockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->lockToken));
+    LockTokenLine(m_pRequest->lockToken);
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
@@ -215,11 +168,6 @@ bool WdLock::AppendContent(CWebDAVProtocol& protocol)
 {
     m_content = kLockInfoBody;
     return SendContent(protocol, kLockContentType);
-}
-
-int32_t WdLock::Interpret(CWebDAVParser& parser, WebDAVLockResult* reply)
-{
-    return parser.InterpretResponseLock(reply);
 }
 
 bool WdUnlock::MakeVirtualUrl()
@@ -234,11 +182,6 @@ bool WdUnlock::AppendHeader(CWebDAVProtocol& protocol)
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
-int32_t WdUnlock::Interpret(CWebDAVParser& parser, WebDAVLockResult* reply)
-{
-    return parser.InterpretResponseLock(reply);
-}
-
 bool WdMakeVersionFile::MakeVirtualUrl()
 {
     std::string path;
@@ -251,21 +194,9 @@ bool WdMakeVersionFile::MakeVirtualUrl()
 
 bool WdMakeVersionFile::AppendHeader(CWebDAVProtocol& protocol)
 {
-    if (!m_pRequest->lockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->lockToken));
+    LockTokenLine(m_pRequest->lockToken);
     EndHeaders();
     return HttpCommandGenerator::AppendHeader(protocol);
-}
-
-int32_t WdMakeVersionFile::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResponseMakeVerFile(reply);
-}
-
-bool WdTruncateFile::MakeVirtualUrl()
-{
-    m_virtualUrl = "/GetTruncateFile.stovia";
-    return true;
 }
 
 bool WdTruncateFile::AppendContent(CWebDAVProtocol& protocol)
@@ -277,11 +208,6 @@ bool WdTruncateFile::AppendContent(CWebDAVProtocol& protocol)
     Field("orgresource", std::string_view(path));
     Field64("size", static_cast<int64_t>(m_pRequest->newSize));
     return SendContent(protocol, kFormContentType);
-}
-
-int32_t WdTruncateFile::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormB(reply);
 }
 
 } // namespace webdav

@@ -7,17 +7,11 @@
 
 namespace webdav {
 
-class WdGetList : public WdCommand<WebDAVListResult> {
+class WdGetList : public WdRequest<WebDAVListParam, WebDAVListResult, &CWebDAVParser::InterpretResponseGetList> {
 public:
     WdGetList(const WebDAVListParam* request, WebDAVLoginUser user);
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVListResult* reply) override;
-    const WebDAVListParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
 class WdGetRecursiveList final : public WdGetList {
@@ -31,176 +25,100 @@ private:
     std::u16string m_startPath;
 };
 
-class WdGetProperty final : public WdCommand<WebDAVPropertyResult> {
+class WdGetProperty final
+    : public WdRequest<WebDAVPropertyParam, WebDAVPropertyResult, &CWebDAVParser::InterpretResponseGetProperty> {
 public:
     explicit WdGetProperty(const WebDAVPropertyParam* request)
-        : WdCommand(cmdGetProperty, "PROPFIND")
-        , m_pRequest(request)
+        : WdRequest(cmdGetProperty, "PROPFIND", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply) override;
-
-private:
-    const WebDAVPropertyParam* m_pRequest;
 };
 
-class WdGetFolderProperty final : public WdCommand<WebDAVFolderPropertyResult> {
+class WdGetFolderProperty final : public WdRequest<WebDAVFolderPropertyParam, WebDAVFolderPropertyResult,
+                                      &CWebDAVParser::InterpretResponseGetFolderProperty> {
 public:
     WdGetFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdGetFolderProperty, "POST")
-        , m_pRequest(request)
-        , m_user(std::move(user))
+        : WdRequest(cmdGetFolderProperty, "POST", request, std::move(user), "/GetProperty.stovia")
     {
     }
-    bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVFolderPropertyResult* reply) override;
-
-private:
-    const WebDAVFolderPropertyParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
-class WdGetSharedFolderProperty final : public WdCommand<WebDAVFolderPropertyResult> {
+class WdGetSharedFolderProperty final : public WdRequest<WebDAVFolderPropertyParam, WebDAVFolderPropertyResult,
+                                            &CWebDAVParser::InterpretResponseGetFolderProperty> {
 public:
     WdGetSharedFolderProperty(const WebDAVFolderPropertyParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdGetSharedFolderProperty, "POST")
-        , m_pRequest(request)
-        , m_user(std::move(user))
+        : WdRequest(cmdGetSharedFolderProperty, "POST", request, std::move(user), "/Share/GetProperty.stovia")
     {
     }
-    bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVFolderPropertyResult* reply) override;
-
-private:
-    const WebDAVFolderPropertyParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
-class WdChangeProperty final : public WdCommand<WebDAVPropertyResult> {
+class WdChangeProperty final : public WdRequest<WebDAVChangePropertyParam, WebDAVPropertyResult,
+                                   &CWebDAVParser::InterpretResponseChangeProperty> {
 public:
     explicit WdChangeProperty(const WebDAVChangePropertyParam* request)
-        : WdCommand(cmdChangeProperty, "PROPPATCH")
-        , m_pRequest(request)
+        : WdRequest(cmdChangeProperty, "PROPPATCH", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply) override;
-
-private:
-    const WebDAVChangePropertyParam* m_pRequest;
 };
 
-class WdCreateFolder final : public WdCommand<WebDAVResultHeader> {
+class WdCreateFolder final
+    : public WdRequest<WebDAVCreateFolderParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormB> {
 public:
     explicit WdCreateFolder(const WebDAVCreateFolderParam* request)
-        : WdCommand(cmdCreateFolder, "MKCOL")
-        , m_pRequest(request)
+        : WdRequest(cmdCreateFolder, "MKCOL", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVCreateFolderParam* m_pRequest;
 };
 
-class WdLock final : public WdCommand<WebDAVLockResult> {
+class WdLock final : public WdRequest<WebDAVLockParam, WebDAVLockResult, &CWebDAVParser::InterpretResponseLock> {
 public:
     explicit WdLock(const WebDAVLockParam* request)
-        : WdCommand(cmdLock, "LOCK")
-        , m_pRequest(request)
+        : WdRequest(cmdLock, "LOCK", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVLockResult* reply) override;
-
-private:
-    const WebDAVLockParam* m_pRequest;
 };
 
-class WdUnlock final : public WdCommand<WebDAVLockResult> {
+class WdUnlock final : public WdRequest<WebDAVLockParam, WebDAVLockResult, &CWebDAVParser::InterpretResponseLock> {
 public:
     explicit WdUnlock(const WebDAVLockParam* request)
-        : WdCommand(cmdUnlock, "UNLOCK")
-        , m_pRequest(request)
+        : WdRequest(cmdUnlock, "UNLOCK", request)
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVLockResult* reply) override;
-
-private:
-    const WebDAVLockParam* m_pRequest;
 };
 
-class WdMakeVersionFile final : public WdCommand<WebDAVResultHeader> {
+class WdMakeVersionFile final
+    : public WdRequest<WebDAVVersionFileParam, WebDAVResultHeader, &CWebDAVParser::InterpretResponseMakeVerFile> {
 public:
     WdMakeVersionFile(const WebDAVVersionFileParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdMakeVersionFile, "GET")
-        , m_pRequest(request)
-        , m_user(std::move(user))
+        : WdRequest(cmdMakeVersionFile, "GET", request, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVVersionFileParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
-class WdTruncateFile final : public WdCommand<WebDAVResultHeader> {
+class WdTruncateFile final
+    : public WdRequest<WebDAVTruncateParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormB> {
 public:
     WdTruncateFile(const WebDAVTruncateParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdTruncateFile, "POST")
-        , m_pRequest(request)
-        , m_user(std::move(user))
+        : WdRequest(cmdTruncateFile, "POST", request, std::move(user), "/GetTruncateFile.stovia")
     {
     }
-    bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVTruncateParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
 } // namespace webdav

@@ -1,6 +1,7 @@
 #include "webdav/commands/HttpCommandGenerator.h"
 
 #include "webdav/protocol/CWebDAVProtocol.h"
+#include "webdav/util/TextRoutines.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -166,6 +167,12 @@ void HttpCommandGenerator::HeaderLine(const char* name, char letter)
 void HttpCommandGenerator::HeaderLine(const char* name, int32_t value)
 {
     m_extraHeader.append(name).append(std::to_string(value)).append("\r\n");
+}
+
+void HttpCommandGenerator::LockTokenLine(const std::u16string& token)
+{
+    if (!token.empty())
+        HeaderLine("If: ", Utf16ToUtf8(token));
 }
 
 void HttpCommandGenerator::HeaderLine64(const char* name, int64_t value)

@@ -3,16 +3,20 @@
 // The base of every cloud-drive command: builds its request through the protocol object
 // (request head, its own header lines, its body) and reads its reply through the parser.
 
+#include "webdav/parser/CWebDAVParser.h"
 #include "webdav/records/WebDAVReplies.h"
 #include "webdav/records/WebDAVRequests.h"
+#include "webdav/util/TextRoutines.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 namespace webdav {
 
-class CWebDAVParser;
 class CWebDAVProtocol;
 
 // Command types the controller and the protocol switch on.
@@ -99,6 +103,9 @@ inline char TF(int32_t flag)
     return flag ? 'T' : 'F';
 }
 
+// Whether a page wants the owner's data-centre number beside the owner.
+enum OwnerIdc { kWithoutIdc, kWithIdc };
+
 class HttpCommandGenerator {
 public:
     HttpCommandGenerator(int32_t type, const char* method);
@@ -131,6 +138,8 @@ protected:
     void HeaderLine64(const char* name, int64_t value);
     void RangeLine(const char* name, uint64_t start, uint64_t end);
     void RangeLine(const char* name, uint64_t start, uint64_t end, uint64_t total);
+    // "If: <token>" when the item is held under a lock.
+    void LockTokenLine(const std::u16string& token);
     void EndHeaders() { m_extraHeader += "\r\n"; }
     // Form fields, "&" between them.
     void Field(const char* key, std::string_view value);
@@ -138,6 +147,16 @@ protected:
     void Field(const char* key, int32_t value);
     void Field64(const char* key, int64_t value);
     void LoginFields(const WebDAVLoginUser& user);
+    // The shared folder as most pages name it: its owner, then its share number.
+    template <OwnerIdc Idc = kWithoutIdc, typename Request> void OwnerFields(const Request& r)
+    {
+        Field("ownerid", Utf16ToUtf8(r.ownerId));
+        Field("owneridx", r.ownerIdx);
+        if constexpr (Idc == kWithIdc)
+            Field("owneridcnum", r.ownerIdcNum);
+        Field("shareno", r.shareNo);
+    }
+
     bool SendContent(CWebDAVProtocol& protocol, const char* contentType);
 
     int32_t m_traceFlag { 1 };
@@ -148,8 +167,9 @@ protected:
     std::string m_content; // UTF-8
 };
 
-// A command whose reply goes into a record of type Reply.
-template <typename Reply> class WdCommand : public HttpCommandGenerator {
+// A command whose reply goes into a record of type Reply, read by the parser routine Read
+// (without one, the command's own Interpret decides).
+template <typename Reply, auto Read = nullptr> class WdCommand : public HttpCommandGenerator {
 public:
     using HttpCommandGenerator::HttpCommandGenerator;
     using ReplyType = Reply;
@@ -167,7 +187,40 @@ public:
     }
 
 protected:
-    virtual int32_t Interpret(CWebDAVParser& parser, Reply* reply) = 0;
+    virtual int32_t Interpret(CWebDAVParser& parser, Reply* reply)
+    {
+        if constexpr (!std::is_same_v<decltype(Read), std::nullptr_t>)
+            return (parser.*Read)(reply);
+        else
+            return 0;
+    }
+};
+
+// The shape every command shares: the request record it is built from (Param void: none), the
+// signed-in user where the drive asks for it, and a fixed page for those that always post to one.
+template <typename Param, typename Reply, auto Read = nullptr> class WdRequest : public WdCommand<Reply, Read> {
+public:
+    WdRequest(
+        int32_t type, const char* method, const Param* request, WebDAVLoginUser user = {}, const char* page = nullptr)
+        : WdCommand<Reply, Read>(type, method)
+        , m_pRequest(request)
+        , m_user(std::move(user))
+        , m_page(page)
+    {
+    }
+    bool MakeVirtualUrl() override
+    {
+        if (!m_page)
+            return false;
+        this->m_virtualUrl = m_page;
+        return true;
+    }
+    bool HasExtraHeaders() const override { return true; }
+
+protected:
+    const Param* m_pRequest;
+    WebDAVLoginUser m_user;
+    const char* m_page;
 };
 
 // Form bodies go out with this one-word content type, XML with the two below.

@@ -7,36 +7,15 @@
 
 namespace webdav {
 
-int32_t WdShareGiverGetSharingFolder::Interpret(CWebDAVParser& parser, WebDAVSharingFolderListResult* reply)
-{
-    return parser.InterpretResponseShareGiverGetSharingFolder(reply);
-}
-
-int32_t WdShareTakerGetGiverList::Interpret(CWebDAVParser& parser, WebDAVGiverListResult* reply)
-{
-    return parser.InterpretResponseShareTakerGetGiverList(reply);
-}
-
-int32_t WdGetFolderListShared::Interpret(CWebDAVParser& parser, WebDAVSharedFolderListResult* reply)
-{
-    return parser.InterpretResponseShareTakerGetFolderList(reply);
-}
-
 bool WdShareTakerGetInvitedList::AddFields()
 {
     Field("type", 0);
     return true;
 }
 
-int32_t WdShareTakerGetInvitedList::Interpret(CWebDAVParser& parser, WebDAVSharedFolderListResult* reply)
-{
-    return parser.InterpretResponseShareTakerGetInvitedList(reply);
-}
-
 WdGetFileListShared::WdGetFileListShared(const WebDAVShareListParam* request, WebDAVLoginUser user)
     : WdShareForm(request->mode == 1 ? cmdShareGetPhotoList : cmdShareTakerGetFileList,
-        request->mode == 1 ? "/Share/GetPhotoList.stovia" : "/Share/GetList.stovia", std::move(user))
-    , m_pRequest(request)
+        request->mode == 1 ? "/Share/GetPhotoList.stovia" : "/Share/GetList.stovia", request, std::move(user))
 {
 }
 
@@ -52,9 +31,7 @@ bool WdGetFileListShared::AddFields()
     std::string path;
     if (!UrlEncodeUtf8(FolderForm(m_pRequest->folderPath), path))
         return false;
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields(*m_pRequest);
     Field("subpath", std::string_view(path));
     Field("type", 0);
     Field("depth", 0);
@@ -65,35 +42,21 @@ bool WdGetFileListShared::AddFields()
     return true;
 }
 
-int32_t WdGetFileListShared::Interpret(CWebDAVParser& parser, WebDAVListResult* reply)
-{
-    return parser.InterpretResponseShareTakerGetFileList(reply);
-}
-
 bool WdCreateFolderShared::AddFields()
 {
     std::string path;
     char letter = 0;
     if (!UrlEncodeUtf8(FolderForm(m_pRequest->folderPath), path) || !NotifyLetter(m_pRequest->notifyKind, letter))
         return false;
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("owneridcnum", m_pRequest->ownerIdcNum);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields<kWithIdc>(*m_pRequest);
     Field("subpath", std::string_view(path));
     Field("pnotify", letter);
     return true;
 }
 
-int32_t WdCreateFolderShared::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormB(reply);
-}
-
 bool WdDeleteFileShared::AppendHeader(CWebDAVProtocol& protocol)
 {
-    if (!m_pRequest->lockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->lockToken));
+    LockTokenLine(m_pRequest->lockToken);
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
@@ -104,10 +67,7 @@ bool WdDeleteFileShared::AddFields()
     if (!UrlEncodeUtf8(PathForm(m_pRequest->path, m_pRequest->folder == 1), path)
         || !NotifyLetter(m_pRequest->notifyKind, letter))
         return false;
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("owneridcnum", m_pRequest->ownerIdcNum);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields<kWithIdc>(*m_pRequest);
     Field("subpath", std::string_view(path));
     Field("pnotify", letter);
     Field("deletetype", std::string_view(m_pRequest->complete ? "complete" : "normal"));
@@ -115,15 +75,9 @@ bool WdDeleteFileShared::AddFields()
     return true;
 }
 
-int32_t WdDeleteFileShared::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormB(reply);
-}
-
 bool WdCopyMoveFileShared::AppendHeader(CWebDAVProtocol& protocol)
 {
-    if (!m_pRequest->lockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->lockToken));
+    LockTokenLine(m_pRequest->lockToken);
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
@@ -160,32 +114,19 @@ bool WdCopyMoveFileShared::AddFields()
     return true;
 }
 
-int32_t WdCopyMoveFileShared::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormB(reply);
-}
-
 bool WdGetPropertyShared::AddFields()
 {
     std::string path;
     if (!UrlEncodeUtf8(PathForm(m_pRequest->path, m_pRequest->folder == 1), path))
         return false;
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields(*m_pRequest);
     Field("subpath", std::string_view(path));
     return true;
 }
 
-int32_t WdGetPropertyShared::Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply)
-{
-    return parser.InterpretResponseShareTakerGetProperty(reply);
-}
-
 bool WdSetPropertyShared::AppendHeader(CWebDAVProtocol& protocol)
 {
-    if (!m_pRequest->lockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->lockToken));
+    LockTokenLine(m_pRequest->lockToken);
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
@@ -194,9 +135,7 @@ bool WdSetPropertyShared::AddFields()
     std::string path;
     if (!UrlEncodeUtf8(PathForm(m_pRequest->path, m_pRequest->folder != 0), path))
         return false;
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields(*m_pRequest);
     Field("subpath", std::string_view(path));
     std::string date;
     if ((m_pRequest->flags & PROPERTY_FLAG_ACCESS_DATE) && WriteGetDateFormatString(m_pRequest->accessTime, date))
@@ -206,35 +145,16 @@ bool WdSetPropertyShared::AddFields()
     return true;
 }
 
-int32_t WdSetPropertyShared::Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply)
-{
-    return parser.InterpretResponseShareTakerSetProperty(reply);
-}
-
 bool WdGetDiskSpaceShared::AddFields()
 {
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields(*m_pRequest);
     return true;
-}
-
-int32_t WdGetDiskSpaceShared::Interpret(CWebDAVParser& parser, WebDAVDiskSpaceResult* reply)
-{
-    return parser.InterpretResponseShareTakerGetDiskSpace(reply);
 }
 
 bool WdShareTakerGetRootLength::AddFields()
 {
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields(*m_pRequest);
     return true;
-}
-
-int32_t WdShareTakerGetRootLength::Interpret(CWebDAVParser& parser, WebDAVCountResult* reply)
-{
-    return parser.InterpretResponseShareTakerGetRootLength(reply);
 }
 
 bool WdShareTakerSendNotify::AddFields()
@@ -243,18 +163,10 @@ bool WdShareTakerSendNotify::AddFields()
     char letter = 0;
     if (!UrlEncodeUtf8(ItemForm(m_pRequest->path), path) || !NotifyLetter(m_pRequest->notifyKind, letter))
         return false;
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("owneridcnum", m_pRequest->ownerIdcNum);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields<kWithIdc>(*m_pRequest);
     Field("subpath", std::string_view(path));
     Field("pnotify", letter);
     return true;
-}
-
-int32_t WdShareTakerSendNotify::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormB(reply);
 }
 
 bool WdShareTakerRenameSharedRoot::AddFields()
@@ -262,16 +174,9 @@ bool WdShareTakerRenameSharedRoot::AddFields()
     std::string name;
     if (!UrlEncodeUtf8(FolderForm(m_pRequest->newName), name))
         return false;
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields(*m_pRequest);
     Field("newname", std::string_view(name));
     return true;
-}
-
-int32_t WdShareTakerRenameSharedRoot::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormB(reply);
 }
 
 bool WdShareTruncateFile::AddFields()
@@ -279,18 +184,10 @@ bool WdShareTruncateFile::AddFields()
     std::string path;
     if (!UrlEncodeUtf8(ItemForm(m_pRequest->path), path))
         return false;
-    Field("ownerid", Utf16ToUtf8(m_pRequest->ownerId));
-    Field("owneridx", m_pRequest->ownerIdx);
-    Field("owneridcnum", m_pRequest->ownerIdcNum);
-    Field("shareno", m_pRequest->shareNo);
+    OwnerFields<kWithIdc>(*m_pRequest);
     Field("subpath", std::string_view(path));
     Field64("size", static_cast<int64_t>(m_pRequest->newSize));
     return true;
-}
-
-int32_t WdShareTruncateFile::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormB(reply);
 }
 
 } // namespace webdav

@@ -7,24 +7,17 @@
 
 namespace webdav {
 
-// A form POST whose body starts with the login user; subclasses add their fields.
-template <typename Reply> class WdShareForm : public WdCommand<Reply> {
+// A form POST to a fixed page whose body starts with the login user; subclasses add their fields.
+template <typename Param, typename Reply, auto Read = nullptr>
+class WdShareForm : public WdRequest<Param, Reply, Read> {
 public:
-    WdShareForm(int32_t type, const char* url, WebDAVLoginUser user)
-        : WdCommand<Reply>(type, "POST")
-        , m_url(url)
-        , m_user(std::move(user))
+    WdShareForm(int32_t type, const char* page, const Param* request, WebDAVLoginUser user)
+        : WdRequest<Param, Reply, Read>(type, "POST", request, std::move(user), page)
     {
     }
-    bool MakeVirtualUrl() override
-    {
-        this->m_virtualUrl = m_url;
-        return true;
-    }
-    bool HasExtraHeaders() const override { return true; }
     bool AppendContent(CWebDAVProtocol& protocol) override
     {
-        this->LoginFields(m_user);
+        this->LoginFields(this->m_user);
         if (!AddFields())
             return false;
         return this->SendContent(protocol, kFormContentType);
@@ -32,26 +25,22 @@ public:
 
 protected:
     virtual bool AddFields() { return true; }
-    const char* m_url;
-    WebDAVLoginUser m_user;
 };
 
-class WdShareGiverGetSharingFolder final : public WdShareForm<WebDAVSharingFolderListResult> {
+class WdShareGiverGetSharingFolder final : public WdShareForm<void, WebDAVSharingFolderListResult,
+                                               &CWebDAVParser::InterpretResponseShareGiverGetSharingFolder> {
 public:
     explicit WdShareGiverGetSharingFolder(WebDAVLoginUser user)
-        : WdShareForm(cmdShareGiverGetSharingFolder, "/GetSharingFolderList.stovia", std::move(user))
+        : WdShareForm(cmdShareGiverGetSharingFolder, "/GetSharingFolderList.stovia", nullptr, std::move(user))
     {
     }
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVSharingFolderListResult* reply) override;
 };
 
 // The drive's answer to this page is not read: every reply counts as one that failed to parse.
-class WdShareGiverGetSharingUrl final : public WdShareForm<WebDAVResultHeader> {
+class WdShareGiverGetSharingUrl final : public WdShareForm<void, WebDAVResultHeader> {
 public:
     explicit WdShareGiverGetSharingUrl(WebDAVLoginUser user)
-        : WdShareForm(cmdShareGiverGetSharingUrl, "/Url/GetSharingFolder.stovia", std::move(user))
+        : WdShareForm(cmdShareGiverGetSharingUrl, "/Url/GetSharingFolder.stovia", nullptr, std::move(user))
     {
     }
 
@@ -59,92 +48,77 @@ protected:
     int32_t Interpret(CWebDAVParser&, WebDAVResultHeader*) override { return 0; }
 };
 
-class WdShareTakerGetGiverList final : public WdShareForm<WebDAVGiverListResult> {
+class WdShareTakerGetGiverList final
+    : public WdShareForm<void, WebDAVGiverListResult, &CWebDAVParser::InterpretResponseShareTakerGetGiverList> {
 public:
     explicit WdShareTakerGetGiverList(WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerGetGiverList, "/Share/GetSharedUserList.stovia", std::move(user))
+        : WdShareForm(cmdShareTakerGetGiverList, "/Share/GetSharedUserList.stovia", nullptr, std::move(user))
     {
     }
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVGiverListResult* reply) override;
 };
 
-class WdGetFolderListShared final : public WdShareForm<WebDAVSharedFolderListResult> {
+class WdGetFolderListShared final
+    : public WdShareForm<void, WebDAVSharedFolderListResult, &CWebDAVParser::InterpretResponseShareTakerGetFolderList> {
 public:
     WdGetFolderListShared(int32_t, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerGetFolderList, "/Share/GetSharedFolderList.stovia", std::move(user))
+        : WdShareForm(cmdShareTakerGetFolderList, "/Share/GetSharedFolderList.stovia", nullptr, std::move(user))
     {
     }
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVSharedFolderListResult* reply) override;
 };
 
-class WdShareTakerGetInvitedList final : public WdShareForm<WebDAVSharedFolderListResult> {
+class WdShareTakerGetInvitedList final : public WdShareForm<void, WebDAVSharedFolderListResult,
+                                             &CWebDAVParser::InterpretResponseShareTakerGetInvitedList> {
 public:
     WdShareTakerGetInvitedList(int32_t, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerGetInvitedList, "/GetNewShare.stovia", std::move(user))
+        : WdShareForm(cmdShareTakerGetInvitedList, "/GetNewShare.stovia", nullptr, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVSharedFolderListResult* reply) override;
 };
 
-class WdGetFileListShared final : public WdShareForm<WebDAVListResult> {
+class WdGetFileListShared final : public WdShareForm<WebDAVShareListParam, WebDAVListResult,
+                                      &CWebDAVParser::InterpretResponseShareTakerGetFileList> {
 public:
     WdGetFileListShared(const WebDAVShareListParam* request, WebDAVLoginUser user);
     bool MakeVirtualUrl() override;
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVListResult* reply) override;
-
-private:
-    const WebDAVShareListParam* m_pRequest;
 };
 
-class WdCreateFolderShared final : public WdShareForm<WebDAVResultHeader> {
+class WdCreateFolderShared final
+    : public WdShareForm<WebDAVShareCreateFolderParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormB> {
 public:
     WdCreateFolderShared(const WebDAVShareCreateFolderParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerCreateFolder, "/Share/MakeFolder.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTakerCreateFolder, "/Share/MakeFolder.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVShareCreateFolderParam* m_pRequest;
 };
 
-class WdDeleteFileShared final : public WdShareForm<WebDAVResultHeader> {
+class WdDeleteFileShared final
+    : public WdShareForm<WebDAVShareDeleteParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormB> {
 public:
     WdDeleteFileShared(const WebDAVShareDeleteParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerDeleteFile, "/Share/DoSharedDelete.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTakerDeleteFile, "/Share/DoSharedDelete.stovia", request, std::move(user))
     {
     }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVShareDeleteParam* m_pRequest;
 };
 
-class WdCopyMoveFileShared final : public WdShareForm<WebDAVResultHeader> {
+class WdCopyMoveFileShared final
+    : public WdShareForm<WebDAVShareCopyMoveParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormB> {
 public:
     WdCopyMoveFileShared(const WebDAVShareCopyMoveParam* request, WebDAVLoginUser user, int32_t loginIdc, int32_t copy)
         : WdShareForm(copy ? cmdShareTakerCopyFile : cmdShareTakerMoveFile,
-            copy ? "/Share/DoCopy.stovia" : "/Share/DoMove.stovia", std::move(user))
-        , m_pRequest(request)
+            copy ? "/Share/DoCopy.stovia" : "/Share/DoMove.stovia", request, std::move(user))
         , m_loginIdc(loginIdc)
     {
     }
@@ -152,124 +126,94 @@ public:
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
 
 private:
-    const WebDAVShareCopyMoveParam* m_pRequest;
     int32_t m_loginIdc;
 };
 
-class WdGetPropertyShared final : public WdShareForm<WebDAVPropertyResult> {
+class WdGetPropertyShared final : public WdShareForm<WebDAVSharePropertyParam, WebDAVPropertyResult,
+                                      &CWebDAVParser::InterpretResponseShareTakerGetProperty> {
 public:
     WdGetPropertyShared(const WebDAVSharePropertyParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerGetProperty, "/Share/GetProperty.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTakerGetProperty, "/Share/GetProperty.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply) override;
-
-private:
-    const WebDAVSharePropertyParam* m_pRequest;
 };
 
-class WdSetPropertyShared final : public WdShareForm<WebDAVPropertyResult> {
+class WdSetPropertyShared final : public WdShareForm<WebDAVSharePropertyParam, WebDAVPropertyResult,
+                                      &CWebDAVParser::InterpretResponseShareTakerSetProperty> {
 public:
     WdSetPropertyShared(const WebDAVSharePropertyParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerSetProperty, "/Share/SetProperty.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTakerSetProperty, "/Share/SetProperty.stovia", request, std::move(user))
     {
     }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVPropertyResult* reply) override;
-
-private:
-    const WebDAVSharePropertyParam* m_pRequest;
 };
 
-class WdGetDiskSpaceShared final : public WdShareForm<WebDAVDiskSpaceResult> {
+class WdGetDiskSpaceShared final : public WdShareForm<WebDAVShareOwnerParam, WebDAVDiskSpaceResult,
+                                       &CWebDAVParser::InterpretResponseShareTakerGetDiskSpace> {
 public:
     WdGetDiskSpaceShared(const WebDAVShareOwnerParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerGetDiskSpace, "/Share/GetDiskSpace.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTakerGetDiskSpace, "/Share/GetDiskSpace.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVDiskSpaceResult* reply) override;
-
-private:
-    const WebDAVShareOwnerParam* m_pRequest;
 };
 
-class WdShareTakerGetRootLength final : public WdShareForm<WebDAVCountResult> {
+class WdShareTakerGetRootLength final : public WdShareForm<WebDAVShareOwnerParam, WebDAVCountResult,
+                                            &CWebDAVParser::InterpretResponseShareTakerGetRootLength> {
 public:
     WdShareTakerGetRootLength(const WebDAVShareOwnerParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerGetRootLength, "/Share/GetRootPathLen.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTakerGetRootLength, "/Share/GetRootPathLen.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVCountResult* reply) override;
-
-private:
-    const WebDAVShareOwnerParam* m_pRequest;
 };
 
-class WdShareTakerSendNotify final : public WdShareForm<WebDAVResultHeader> {
+class WdShareTakerSendNotify final
+    : public WdShareForm<WebDAVShareNotifyParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormB> {
 public:
     WdShareTakerSendNotify(const WebDAVShareNotifyParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerSendNotify, "/Share/SendNoti.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTakerSendNotify, "/Share/SendNoti.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVShareNotifyParam* m_pRequest;
 };
 
-class WdShareTakerRenameSharedRoot final : public WdShareForm<WebDAVResultHeader> {
+class WdShareTakerRenameSharedRoot final
+    : public WdShareForm<WebDAVShareRenameParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormB> {
 public:
     WdShareTakerRenameSharedRoot(const WebDAVShareRenameParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerRenameSharedRoot, "/Share/DoRenameRoot.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTakerRenameSharedRoot, "/Share/DoRenameRoot.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVShareRenameParam* m_pRequest;
 };
 
-class WdShareTruncateFile final : public WdShareForm<WebDAVResultHeader> {
+class WdShareTruncateFile final
+    : public WdShareForm<WebDAVShareTruncateParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormB> {
 public:
     WdShareTruncateFile(const WebDAVShareTruncateParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTruncateFile, "/Share/GetTruncateFile.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTruncateFile, "/Share/GetTruncateFile.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVShareTruncateParam* m_pRequest;
 };
 
 } // namespace webdav

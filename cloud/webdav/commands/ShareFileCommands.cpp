@@ -24,8 +24,7 @@ std::string MultipartClosingDelimiter()
 
 bool WdCheckUploadShared::AppendHeader(CWebDAVProtocol& protocol)
 {
-    if (!m_pRequest->lockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->lockToken));
+    LockTokenLine(m_pRequest->lockToken);
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
@@ -47,22 +46,11 @@ bool WdCheckUploadShared::AddFields()
     return true;
 }
 
-int32_t WdCheckUploadShared::Interpret(CWebDAVParser& parser, WebDAVFileResult* reply)
-{
-    return parser.InterpretResponseShareTakerCheckUpload(reply);
-}
-
 int32_t WdUploadShared::MakeRequestHeader(CWebDAVProtocol& protocol)
 {
     if (m_pRequest->makeHeader == 0)
         return 1;
     return HttpCommandGenerator::MakeRequestHeader(protocol);
-}
-
-bool WdUploadShared::MakeVirtualUrl()
-{
-    m_virtualUrl = "/Share/DoUpload.stovia";
-    return true;
 }
 
 bool WdUploadShared::AppendHeader(CWebDAVProtocol& protocol)
@@ -98,23 +86,17 @@ bool WdUploadShared::AppendHeader(CWebDAVProtocol& protocol)
         + static_cast<int64_t>(MultipartClosingDelimiter().size());
     HeaderLine64("Content-Length: ", bodyLength);
     HeaderLine("Content-Type: ", std::string_view(std::string("multipart/form-data; boundary=") + kMultipartBoundary));
-    if (!r.lockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(r.lockToken));
+    LockTokenLine(r.lockToken);
     if (r.withLock)
         HeaderLine("WITH-LOCK: ", 'T');
     m_extraHeader += parts;
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
-int32_t WdUploadShared::Interpret(CWebDAVParser& parser, WebDAVUploadSharedResult* reply)
-{
-    return parser.InterpretResponseShareTakerDoUpload(reply);
-}
-
 WdDownloadShared::WdDownloadShared(const WebDAVShareFileParam* request, WebDAVLoginUser user)
     : WdShareForm(request->albumId.empty() ? cmdShareTakerGetFileDown : cmdShareAlbumDownload,
-        request->albumId.empty() ? "/Share/GetFileDown.stovia" : "/Share/GetAlbumFileDown.stovia", std::move(user))
-    , m_pRequest(request)
+        request->albumId.empty() ? "/Share/GetFileDown.stovia" : "/Share/GetAlbumFileDown.stovia", request,
+        std::move(user))
 {
 }
 
@@ -147,11 +129,6 @@ bool WdDownloadShared::AddFields()
     return true;
 }
 
-int32_t WdDownloadShared::Interpret(CWebDAVParser& parser, WebDAVDownloadSharedResult* reply)
-{
-    return parser.InterpretResponseShareTakerGetFileDown(reply);
-}
-
 bool SharedLockTarget(const WebDAVShareLockParam& request, std::string& target)
 {
     std::string path;
@@ -171,8 +148,7 @@ bool WdShareTakerLockFile::AppendHeader(CWebDAVProtocol& protocol)
     HeaderLine("OwnerID: ", Utf16ToUtf8(m_pRequest->ownerId));
     HeaderLine("OwnerIDX: ", m_pRequest->ownerIdx);
     HeaderLine("Timeout: ", m_pRequest->timeout);
-    if (!m_pRequest->lockToken.empty())
-        HeaderLine("If: ", Utf16ToUtf8(m_pRequest->lockToken));
+    LockTokenLine(m_pRequest->lockToken);
     return HttpCommandGenerator::AppendHeader(protocol);
 }
 
@@ -180,11 +156,6 @@ bool WdShareTakerLockFile::AppendContent(CWebDAVProtocol& protocol)
 {
     m_content = kLockInfoBody;
     return SendContent(protocol, kLockContentType);
-}
-
-int32_t WdShareTakerLockFile::Interpret(CWebDAVParser& parser, WebDAVLockResult* reply)
-{
-    return parser.InterpretResponseShareTakerLockFile(reply);
 }
 
 bool WdShareTakerUnlockFile::MakeVirtualUrl()
@@ -199,11 +170,6 @@ bool WdShareTakerUnlockFile::AppendHeader(CWebDAVProtocol& protocol)
     HeaderLine("Lock-Token: ", Utf16ToUtf8(m_pRequest->lockToken));
     EndHeaders();
     return HttpCommandGenerator::AppendHeader(protocol);
-}
-
-int32_t WdShareTakerUnlockFile::Interpret(CWebDAVParser& parser, WebDAVLockResult* reply)
-{
-    return parser.InterpretResponseShareTakerLockFile(reply);
 }
 
 } // namespace webdav

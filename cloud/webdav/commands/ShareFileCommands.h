@@ -10,96 +10,61 @@ constexpr const char* kMultipartBoundary = "--STOVIA_MULTIPARTSFORMDATA_BOUNDARY
 // "\r\n" "--" boundary "--" "\r\n", sent by the controller after the last chunk.
 std::string MultipartClosingDelimiter();
 
-class WdCheckUploadShared final : public WdShareForm<WebDAVFileResult> {
+class WdCheckUploadShared final : public WdShareForm<WebDAVShareFileParam, WebDAVFileResult,
+                                      &CWebDAVParser::InterpretResponseShareTakerCheckUpload> {
 public:
     WdCheckUploadShared(const WebDAVShareFileParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdShareTakerCheckUpload, "/Share/CheckUpload.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdShareTakerCheckUpload, "/Share/CheckUpload.stovia", request, std::move(user))
     {
     }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVFileResult* reply) override;
-
-private:
-    const WebDAVShareFileParam* m_pRequest;
 };
 
-class WdUploadShared final : public WdCommand<WebDAVUploadSharedResult> {
+class WdUploadShared final : public WdRequest<WebDAVShareFileParam, WebDAVUploadSharedResult,
+                                 &CWebDAVParser::InterpretResponseShareTakerDoUpload> {
 public:
     WdUploadShared(const WebDAVShareFileParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdShareTakerDoUpload, "POST")
-        , m_pRequest(request)
-        , m_user(std::move(user))
+        : WdRequest(cmdShareTakerDoUpload, "POST", request, std::move(user), "/Share/DoUpload.stovia")
     {
     }
     int32_t MakeRequestHeader(CWebDAVProtocol& protocol) override;
-    bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVUploadSharedResult* reply) override;
-
-private:
-    const WebDAVShareFileParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
-class WdDownloadShared final : public WdShareForm<WebDAVDownloadSharedResult> {
+class WdDownloadShared final : public WdShareForm<WebDAVShareFileParam, WebDAVDownloadSharedResult,
+                                   &CWebDAVParser::InterpretResponseShareTakerGetFileDown> {
 public:
     WdDownloadShared(const WebDAVShareFileParam* request, WebDAVLoginUser user);
     bool AppendHeader(CWebDAVProtocol& protocol) override;
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVDownloadSharedResult* reply) override;
-
-private:
-    const WebDAVShareFileParam* m_pRequest;
 };
 
-class WdShareTakerLockFile final : public WdCommand<WebDAVLockResult> {
+class WdShareTakerLockFile final
+    : public WdRequest<WebDAVShareLockParam, WebDAVLockResult, &CWebDAVParser::InterpretResponseShareTakerLockFile> {
 public:
     WdShareTakerLockFile(const WebDAVShareLockParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdShareTakerLockFile, "LOCK")
-        , m_pRequest(request)
-        , m_user(std::move(user))
+        : WdRequest(cmdShareTakerLockFile, "LOCK", request, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
     bool AppendContent(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVLockResult* reply) override;
-
-private:
-    const WebDAVShareLockParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
-class WdShareTakerUnlockFile final : public WdCommand<WebDAVLockResult> {
+class WdShareTakerUnlockFile final
+    : public WdRequest<WebDAVShareLockParam, WebDAVLockResult, &CWebDAVParser::InterpretResponseShareTakerLockFile> {
 public:
     WdShareTakerUnlockFile(const WebDAVShareLockParam* request, WebDAVLoginUser user)
-        : WdCommand(cmdShareTakerUnlockFile, "UNLOCK")
-        , m_pRequest(request)
-        , m_user(std::move(user))
+        : WdRequest(cmdShareTakerUnlockFile, "UNLOCK", request, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-    bool HasExtraHeaders() const override { return true; }
     bool AppendHeader(CWebDAVProtocol& protocol) override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVLockResult* reply) override;
-
-private:
-    const WebDAVShareLockParam* m_pRequest;
-    WebDAVLoginUser m_user;
 };
 
 // The target of the two lock commands: "<prefix>|" before the encoded item path when the

@@ -24,21 +24,11 @@ bool WdSetSyncHost::AddFields()
     return true;
 }
 
-int32_t WdSetSyncHost::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
-}
-
 bool WdChangeSyncHost::AddFields()
 {
     Field("clientkey", m_pRequest->clientKey);
     Field("hostname", Utf16ToUtf8(m_pRequest->hostName));
     return true;
-}
-
-int32_t WdChangeSyncHost::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
 }
 
 bool WdAddSyncPath::AddFields()
@@ -54,20 +44,10 @@ bool WdAddSyncPath::AddFields()
     return true;
 }
 
-int32_t WdAddSyncPath::Interpret(CWebDAVParser& parser, WebDAVCountResult* reply)
-{
-    return parser.InterpretResponseAddSyncPath(reply);
-}
-
 bool WdRemoveSyncPath::AddFields()
 {
     Field("syncno", *m_pRequest);
     return true;
-}
-
-int32_t WdRemoveSyncPath::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
 }
 
 bool WdClearSyncPath::AddFields()
@@ -76,26 +56,11 @@ bool WdClearSyncPath::AddFields()
     return true;
 }
 
-int32_t WdClearSyncPath::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
-}
-
 bool WdGetSyncPathList::AddFields()
 {
     Field("clientkey", *m_pRequest);
     Field("type", 'S');
     return true;
-}
-
-int32_t WdGetSyncPathList::Interpret(CWebDAVParser& parser, WebDAVSyncPathListResult* reply)
-{
-    return parser.InterpretResponseGetSyncPathList(reply);
-}
-
-int32_t WdGetServerTime::Interpret(CWebDAVParser& parser, WebDAVServerTimeResult* reply)
-{
-    return parser.InterpretResponseGetServerTime(reply);
 }
 
 bool WdSendNoti::AddFields()
@@ -109,21 +74,11 @@ bool WdSendNoti::AddFields()
     return true;
 }
 
-int32_t WdSendNoti::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
-}
-
 bool WdSetAutoSync::MakeVirtualUrl()
 {
     m_virtualUrl = LoginQuery("/SetAutoSync.stovia") + "&syncno=" + std::to_string(m_pRequest->syncNo)
         + "&autosync=" + AutoSyncLetter(m_pRequest->autoSync);
     return true;
-}
-
-int32_t WdSetAutoSync::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
 }
 
 bool WdGetSyncUpdateList::MakeVirtualUrl()
@@ -134,11 +89,6 @@ bool WdGetSyncUpdateList::MakeVirtualUrl()
     m_virtualUrl = LoginQuery("/GetSyncUpdateList.stovia") + "&syncno=" + std::to_string(m_pRequest->syncNo)
         + "&basetime=" + date;
     return true;
-}
-
-int32_t WdGetSyncUpdateList::Interpret(CWebDAVParser& parser, WebDAVSyncUpdateListResult* reply)
-{
-    return parser.InterpretResponseGetSyncUpdateList(reply);
 }
 
 bool WdGetSyncUpdateListShared::MakeVirtualUrl()
@@ -165,20 +115,10 @@ bool WdGetSyncUpdateListShared::MakeVirtualUrl()
     return true;
 }
 
-int32_t WdGetSyncUpdateListShared::Interpret(CWebDAVParser& parser, WebDAVSyncUpdateListResult* reply)
-{
-    return parser.InterpretResponseGetSyncUpdateList(reply);
-}
-
 bool WdGetWasteCount::MakeVirtualUrl()
 {
     m_virtualUrl = LoginQuery("/GetWasteListCount.stovia");
     return true;
-}
-
-int32_t WdGetWasteCount::Interpret(CWebDAVParser& parser, WebDAVCountResult* reply)
-{
-    return parser.InterpretResponseGetWasteCount(reply);
 }
 
 bool WdGetWasteInfo::MakeVirtualUrl()
@@ -187,20 +127,10 @@ bool WdGetWasteInfo::MakeVirtualUrl()
     return true;
 }
 
-int32_t WdGetWasteInfo::Interpret(CWebDAVParser& parser, WebDAVWasteInfoResult* reply)
-{
-    return parser.InterpretResponseGetWasteInfo(reply);
-}
-
 bool WdSetWasteInfo::MakeVirtualUrl()
 {
     m_virtualUrl = LoginQuery("/SetWasteInfo.stovia") + "&cycle=" + std::to_string(*m_pRequest);
     return true;
-}
-
-int32_t WdSetWasteInfo::Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply)
-{
-    return parser.InterpretResultFormA(reply);
 }
 
 } // namespace webdav

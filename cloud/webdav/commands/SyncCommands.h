@@ -6,135 +6,102 @@
 
 namespace webdav {
 
-class WdSetSyncHost final : public WdShareForm<WebDAVResultHeader> {
+class WdSetSyncHost final
+    : public WdShareForm<WebDAVSyncHostParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     WdSetSyncHost(const WebDAVSyncHostParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdSetSyncHost, "/AddSyncHost.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdSetSyncHost, "/AddSyncHost.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVSyncHostParam* m_pRequest;
 };
 
-class WdChangeSyncHost final : public WdShareForm<WebDAVResultHeader> {
+class WdChangeSyncHost final
+    : public WdShareForm<WebDAVSyncHostParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     WdChangeSyncHost(const WebDAVSyncHostParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdChangeSyncHost, "/ChangeSyncHost.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdChangeSyncHost, "/ChangeSyncHost.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVSyncHostParam* m_pRequest;
 };
 
-class WdAddSyncPath final : public WdShareForm<WebDAVCountResult> {
+class WdAddSyncPath final
+    : public WdShareForm<WebDAVSyncPathParam, WebDAVCountResult, &CWebDAVParser::InterpretResponseAddSyncPath> {
 public:
     WdAddSyncPath(const WebDAVSyncPathParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdAddSyncPath, "/AddSyncInfo.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdAddSyncPath, "/AddSyncInfo.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVCountResult* reply) override;
-
-private:
-    const WebDAVSyncPathParam* m_pRequest;
 };
 
-class WdRemoveSyncPath final : public WdShareForm<WebDAVResultHeader> {
+class WdRemoveSyncPath final : public WdShareForm<int32_t, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     WdRemoveSyncPath(const int32_t* syncNo, WebDAVLoginUser user)
-        : WdShareForm(cmdRemoveSyncPath, "/DelSyncInfo.stovia", std::move(user))
-        , m_pRequest(syncNo)
+        : WdShareForm(cmdRemoveSyncPath, "/DelSyncInfo.stovia", syncNo, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const int32_t* m_pRequest;
 };
 
-class WdClearSyncPath final : public WdShareForm<WebDAVResultHeader> {
+class WdClearSyncPath final : public WdShareForm<int32_t, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     WdClearSyncPath(const int32_t* clientKey, WebDAVLoginUser user)
-        : WdShareForm(cmdClearSyncPath, "/DelAllSyncInfo.stovia", std::move(user))
-        , m_pRequest(clientKey)
+        : WdShareForm(cmdClearSyncPath, "/DelAllSyncInfo.stovia", clientKey, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const int32_t* m_pRequest;
 };
 
-class WdGetSyncPathList final : public WdShareForm<WebDAVSyncPathListResult> {
+class WdGetSyncPathList final
+    : public WdShareForm<int32_t, WebDAVSyncPathListResult, &CWebDAVParser::InterpretResponseGetSyncPathList> {
 public:
     WdGetSyncPathList(const int32_t* clientKey, WebDAVLoginUser user)
-        : WdShareForm(cmdGetSyncPathList, "/GetSyncInfoList.stovia", std::move(user))
-        , m_pRequest(clientKey)
+        : WdShareForm(cmdGetSyncPathList, "/GetSyncInfoList.stovia", clientKey, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVSyncPathListResult* reply) override;
-
-private:
-    const int32_t* m_pRequest;
 };
 
-class WdGetServerTime final : public WdShareForm<WebDAVServerTimeResult> {
+class WdGetServerTime final
+    : public WdShareForm<void, WebDAVServerTimeResult, &CWebDAVParser::InterpretResponseGetServerTime> {
 public:
     WdGetServerTime(int32_t, WebDAVLoginUser user)
-        : WdShareForm(cmdGetServerTime, "/GetServerTime.stovia", std::move(user))
+        : WdShareForm(cmdGetServerTime, "/GetServerTime.stovia", nullptr, std::move(user))
     {
     }
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVServerTimeResult* reply) override;
 };
 
-class WdSendNoti final : public WdShareForm<WebDAVResultHeader> {
+class WdSendNoti final : public WdShareForm<WebDAVNotiParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     WdSendNoti(const WebDAVNotiParam* request, WebDAVLoginUser user)
-        : WdShareForm(cmdSendNoti, "/SendNoti.stovia", std::move(user))
-        , m_pRequest(request)
+        : WdShareForm(cmdSendNoti, "/SendNoti.stovia", request, std::move(user))
     {
     }
 
 protected:
     bool AddFields() override;
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVNotiParam* m_pRequest;
 };
 
 // GET commands whose whole request is the target with its query.
-template <typename Reply> class WdQueryCommand : public WdCommand<Reply> {
+template <typename Param, typename Reply, auto Read = nullptr>
+class WdQueryCommand : public WdRequest<Param, Reply, Read> {
 public:
-    WdQueryCommand(int32_t type, WebDAVLoginUser user)
-        : WdCommand<Reply>(type, "GET")
-        , m_user(std::move(user))
+    WdQueryCommand(int32_t type, const Param* request, WebDAVLoginUser user)
+        : WdRequest<Param, Reply, Read>(type, "GET", request, std::move(user))
     {
     }
     bool HasExtraHeaders() const override { return false; }
@@ -142,97 +109,68 @@ public:
 protected:
     std::string LoginQuery(const char* page) const
     {
-        return std::string(page) + "?userid=" + m_user.userId + "&useridx=" + std::to_string(m_user.userIdx);
+        return std::string(page) + "?userid=" + this->m_user.userId
+            + "&useridx=" + std::to_string(this->m_user.userIdx);
     }
-    WebDAVLoginUser m_user;
 };
 
-class WdSetAutoSync final : public WdQueryCommand<WebDAVResultHeader> {
+class WdSetAutoSync final
+    : public WdQueryCommand<WebDAVAutoSyncParam, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     WdSetAutoSync(const WebDAVAutoSyncParam* request, WebDAVLoginUser user)
-        : WdQueryCommand(cmdSetAutoSync, std::move(user))
-        , m_pRequest(request)
+        : WdQueryCommand(cmdSetAutoSync, request, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const WebDAVAutoSyncParam* m_pRequest;
 };
 
-class WdGetSyncUpdateList final : public WdQueryCommand<WebDAVSyncUpdateListResult> {
+class WdGetSyncUpdateList final : public WdQueryCommand<WebDAVSyncUpdateParam, WebDAVSyncUpdateListResult,
+                                      &CWebDAVParser::InterpretResponseGetSyncUpdateList> {
 public:
     WdGetSyncUpdateList(const WebDAVSyncUpdateParam* request, WebDAVLoginUser user)
-        : WdQueryCommand(cmdGetSyncUpdateList, std::move(user))
-        , m_pRequest(request)
+        : WdQueryCommand(cmdGetSyncUpdateList, request, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVSyncUpdateListResult* reply) override;
-
-private:
-    const WebDAVSyncUpdateParam* m_pRequest;
 };
 
-class WdGetSyncUpdateListShared final : public WdQueryCommand<WebDAVSyncUpdateListResult> {
+class WdGetSyncUpdateListShared final : public WdQueryCommand<WebDAVSyncUpdateParam, WebDAVSyncUpdateListResult,
+                                            &CWebDAVParser::InterpretResponseGetSyncUpdateList> {
 public:
     WdGetSyncUpdateListShared(const WebDAVSyncUpdateParam* request, WebDAVLoginUser user)
-        : WdQueryCommand(cmdGetSyncUpdateListShared, std::move(user))
-        , m_pRequest(request)
+        : WdQueryCommand(cmdGetSyncUpdateListShared, request, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVSyncUpdateListResult* reply) override;
-
-private:
-    const WebDAVSyncUpdateParam* m_pRequest;
 };
 
-class WdGetWasteCount final : public WdQueryCommand<WebDAVCountResult> {
+class WdGetWasteCount final
+    : public WdQueryCommand<void, WebDAVCountResult, &CWebDAVParser::InterpretResponseGetWasteCount> {
 public:
     explicit WdGetWasteCount(WebDAVLoginUser user)
-        : WdQueryCommand(cmdGetWasteCount, std::move(user))
+        : WdQueryCommand(cmdGetWasteCount, nullptr, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVCountResult* reply) override;
 };
 
-class WdGetWasteInfo final : public WdQueryCommand<WebDAVWasteInfoResult> {
+class WdGetWasteInfo final
+    : public WdQueryCommand<void, WebDAVWasteInfoResult, &CWebDAVParser::InterpretResponseGetWasteInfo> {
 public:
     explicit WdGetWasteInfo(WebDAVLoginUser user)
-        : WdQueryCommand(cmdGetWasteInfo, std::move(user))
+        : WdQueryCommand(cmdGetWasteInfo, nullptr, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVWasteInfoResult* reply) override;
 };
 
-class WdSetWasteInfo final : public WdQueryCommand<WebDAVResultHeader> {
+class WdSetWasteInfo final : public WdQueryCommand<int32_t, WebDAVResultHeader, &CWebDAVParser::InterpretResultFormA> {
 public:
     WdSetWasteInfo(WebDAVLoginUser user, const int32_t* cycle)
-        : WdQueryCommand(cmdSetWasteInfo, std::move(user))
-        , m_pRequest(cycle)
+        : WdQueryCommand(cmdSetWasteInfo, cycle, std::move(user))
     {
     }
     bool MakeVirtualUrl() override;
-
-protected:
-    int32_t Interpret(CWebDAVParser& parser, WebDAVResultHeader* reply) override;
-
-private:
-    const int32_t* m_pRequest;
 };
 
 } // namespace webdav

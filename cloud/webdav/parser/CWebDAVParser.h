@@ -6,6 +6,7 @@
 
 #include "webdav/records/WebDAVReplies.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,19 @@ enum ParseCode : int32_t {
     kParseHeadIncomplete = -992,
     kParseBadSize = -993,
     kParseNoMemory = -994,
+};
+
+template <typename Record> struct ReplyField;
+
+// Where a reply's result element comes from: a document of its own (form A), or the parser's
+// document, kept for the caller (form B).
+enum class ReplyDocument { Fresh, Own };
+// Where the fields stand: in the "response" element after the result, or in its next element.
+enum class ReplyGroup { Response, NextElement };
+struct ReplyShape {
+    ReplyDocument document;
+    ReplyGroup group;
+    bool needsChild; // a group without child elements is a failed reply
 };
 
 class CWebDAVParser {
@@ -101,6 +115,13 @@ public:
 
 private:
     enum class ItemMode { Propstat, Proppatch };
+
+    // The result element, its code and message copied into `header`; null when the body has none.
+    TiXmlElement* OpenReply(TiXmlDocument& fresh, WebDAVResultHeader& header, ReplyDocument document);
+    template <typename Record, size_t N>
+    int32_t ReadGroupReply(Record* record, ReplyShape shape, const ReplyField<Record> (&fields)[N]);
+    template <typename Record> int32_t ReadLockTokenReply(Record* record);
+    int32_t ReadTextReply(WebDAVTextResult* record, const char* element);
 
     int32_t ParseHeaderLine(const char* line, int32_t length, bool first);
     TiXmlElement* ParseResultElement(TiXmlDocument& document, int mode);

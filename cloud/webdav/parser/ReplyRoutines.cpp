@@ -2,6 +2,7 @@
 
 #include "webdav/parser/CWebDAVParser.h"
 
+#include "webdav/parser/ReplyFields.h"
 #include "webdav/parser/WebDAVDate.h"
 #include "webdav/parser/XmlText.h"
 
@@ -20,6 +21,106 @@ TiXmlElement* NextResponse(TiXmlElement* result)
     return result ? result->NextSiblingElement("response") : nullptr;
 }
 
+// The response's first element when it is `name` and has text (later ones are not looked at).
+const TiXmlElement* LeadingElement(TiXmlElement* result, const char* name)
+{
+    TiXmlElement* response = NextResponse(result);
+    TiXmlElement* first = response ? response->FirstChildElement() : nullptr;
+    return Named(first, name) && HasText(first) ? first : nullptr;
+}
+
+constexpr ReplyShape kFreshResponse { ReplyDocument::Fresh, ReplyGroup::Response, false };
+constexpr ReplyShape kFreshGroup { ReplyDocument::Fresh, ReplyGroup::NextElement, false };
+constexpr ReplyShape kOwnResponse { ReplyDocument::Own, ReplyGroup::Response, true };
+
+using Item = WebDAVItem;
+const ReplyField<Item> kItemFields[] = {
+    { "fileuploadstatus", &Item::uploadStatus },
+    { "ownership", &SetCode<Item, &Item::ownership, OwnershipCode> },
+    { "sharedinfo", &SetCode<Item, &Item::sharedInfo, SharedInfoCode> },
+    { "copyright", &AddFlag<Item, &Item::flags, CopyrightCode> },
+    { "virusstatus", &AddFlag<Item, &Item::flags, VirusCode> },
+    { "shareno", &Item::shareNo },
+    { "subfoldercnt", &Item::subfolderCount },
+    { "getcontentlength", &Item::contentLength },
+    { "creationdate", &Item::created },
+    { "lastaccessed", &Item::lastAccessed },
+    { "getlastmodified", &Item::lastModified },
+    { "resourcetype", &Item::resourceType, 32 },
+    { "lastmodifieduser", &Item::lastModifiedBy, kNameCapacity },
+    { "masternickname", &Item::masterNickname },
+};
+
+using CmsInfo = WebDAVCmsInfoResult;
+const ReplyField<CmsInfo> kCmsInfoFields[] = {
+    { "serverdomain", &CmsInfo::serverDomain, kNameCapacity },
+    { "serverid", &CmsInfo::serverId, kNameCapacity },
+    { "serverip", &CmsInfo::serverIp, kNameCapacity },
+    { "serverport", &CmsInfo::serverPort },
+    { "mode", &CmsInfo::mode },
+    { "noti", &CmsInfo::noticePresent },
+    { "notimsg", &CmsInfo::noticeText, 2048 },
+};
+
+using UserInfo = WebDAVUserInfoResult;
+const ReplyField<UserInfo> kUserInfoFields[] = {
+    { "userid", &UserInfo::userId, kNameCapacity },
+    { "useridx", &UserInfo::userIdx },
+    { "setidc", &UserInfo::setIdc },
+    { "cmsdomain", &UserInfo::cmsDomain, kPathCapacity },
+    { "registeduserid", &UserInfo::registeredUserId, kNameCapacity },
+};
+const ReplyField<UserInfo> kRegisterFields[] = {
+    { "userid", &UserInfo::userId, kNameCapacity },
+    { "useridx", &UserInfo::userIdx },
+    { "setidc", &UserInfo::setIdc },
+};
+
+using Login = WebDAVLoginResult;
+const ReplyField<Login> kLoginFields[] = {
+    { "setidc", &Login::setIdc },
+    { "useridx", &Login::userIdx },
+    { "userid", &Login::userId },
+};
+
+using DiskSpace = WebDAVDiskSpaceResult;
+const ReplyField<DiskSpace> kDiskSpaceFields[] = {
+    { "totalspace", &DiskSpace::totalSpace },
+    { "usedspace", &DiskSpace::usedSpace },
+    { "unusedspace", &DiskSpace::unusedSpace },
+    { "filemaxsize", &DiskSpace::fileMaxSize },
+    { "expandablespace", &DiskSpace::expandableSpace },
+};
+// The shared folder's owner has no per-file limit to tell.
+const ReplyField<DiskSpace> kSharedDiskSpaceFields[] = {
+    { "totalspace", &DiskSpace::totalSpace },
+    { "usedspace", &DiskSpace::usedSpace },
+    { "unusedspace", &DiskSpace::unusedSpace },
+    { "expandablespace", &DiskSpace::expandableSpace },
+};
+
+const ReplyField<WebDAVCountResult> kRootLengthFields[] = {
+    { "len", &WebDAVCountResult::value },
+};
+
+const ReplyField<WebDAVWasteInfoResult> kWasteInfoFields[] = {
+    { "getcontentlength", &WebDAVWasteInfoResult::size },
+    { "cycle", &WebDAVWasteInfoResult::cycle },
+};
+
+using FolderProperty = WebDAVFolderPropertyResult;
+const ReplyField<FolderProperty> kFolderPropertyFields[] = {
+    { "resourcetype", &SetCode<FolderProperty, &FolderProperty::isFolder, CollectionCode> },
+    { "protect", &SetCode<FolderProperty, &FolderProperty::isProtected, YesCode> },
+    { "resourceno", &FolderProperty::resourceNo },
+    { "totalfilecnt", &FolderProperty::fileCount },
+    { "totalfoldercnt", &FolderProperty::folderCount },
+    { "getcontentlength", &FolderProperty::contentLength },
+    { "creationdate", &FolderProperty::created },
+    { "lastaccessed", &FolderProperty::lastAccessed },
+    { "getlastmodified", &FolderProperty::lastModified },
+};
+
 } // namespace
 
 bool ParseResourceItem(const TiXmlElement* response, const char* statName, WebDAVItem& item)
@@ -30,72 +131,29 @@ bool ParseResourceItem(const TiXmlElement* response, const char* statName, WebDA
     if (!href || !prop || !prop->FirstChildElement() || !HasText(href))
         return false;
     item.href = Text(href, kPathCapacity);
-    ForEachWithText(prop, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "fileuploadstatus")
-            item.uploadStatus = ToInt32(raw);
-        else if (name == "ownership")
-            item.ownership = OwnershipCode(raw);
-        else if (name == "sharedinfo")
-            item.sharedInfo = SharedInfoCode(raw);
-        else if (name == "copyright")
-            item.flags |= CopyrightCode(raw);
-        else if (name == "virusstatus")
-            item.flags |= VirusCode(raw);
-        else if (name == "shareno")
-            item.shareNo = ToInt32(raw);
-        else if (name == "subfoldercnt")
-            item.subfolderCount = ToInt32(raw);
-        else if (name == "getcontentlength")
-            item.contentLength = ToInt64(raw);
-        else if (name == "creationdate")
-            ReadDateFormatString(Text(e), item.created);
-        else if (name == "lastaccessed")
-            ReadDateFormatString(Text(e), item.lastAccessed);
-        else if (name == "getlastmodified")
-            ReadDateFormatString(Text(e), item.lastModified);
-        else if (name == "resourcetype")
-            item.resourceType = Text(e, 32);
-        else if (name == "lastmodifieduser")
-            item.lastModifiedBy = Text(e, kNameCapacity);
-        else if (name == "masternickname")
-            item.masterNickname = Text(e);
-    });
+    ReadFields(prop, item, kItemFields);
     return true;
+}
+
+TiXmlElement* CWebDAVParser::OpenReply(TiXmlDocument& fresh, WebDAVResultHeader& header, ReplyDocument document)
+{
+    if (document == ReplyDocument::Own)
+        return ParseResultElementAndCopyResponse(&header);
+    TiXmlElement* result = ParseResultElement(fresh, 0);
+    if (result)
+        header = m_result;
+    return result;
 }
 
 int32_t CWebDAVParser::InterpretResponseCmsInfo(WebDAVCmsInfoResult* record)
 {
-    TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
-    if (!result)
-        return 0;
-    record->header = m_result;
-    TiXmlElement* response = NextResponse(result);
-    if (!response)
-        return 0;
-    ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "serverdomain")
-            record->serverDomain = Text(e, kNameCapacity);
-        else if (name == "serverid")
-            record->serverId = Text(e, kNameCapacity);
-        else if (name == "serverip")
-            record->serverIp = Text(e, kNameCapacity);
-        else if (name == "serverport")
-            record->serverPort = ToInt32(raw);
-        else if (name == "mode")
-            record->mode = ToInt32(raw);
-        else if (name == "noti")
-            record->noticePresent = ToInt32(raw);
-        else if (name == "notimsg")
-            record->noticeText = Text(e, 2048);
-    });
-    return 1;
+    return ReadGroupReply(record, kFreshResponse, kCmsInfoFields);
 }
 
-namespace {
-
-int32_t ReadTextReply(CWebDAVParser&, TiXmlElement* result, const char* element, WebDAVTextResult* record)
+int32_t CWebDAVParser::ReadTextReply(WebDAVTextResult* record, const char* element)
 {
+    TiXmlDocument document;
+    TiXmlElement* result = record ? OpenReply(document, record->header, ReplyDocument::Fresh) : nullptr;
     TiXmlElement* response = NextResponse(result);
     TiXmlElement* e = response ? response->FirstChildElement(element) : nullptr;
     if (!e)
@@ -104,142 +162,47 @@ int32_t ReadTextReply(CWebDAVParser&, TiXmlElement* result, const char* element,
     return 1;
 }
 
-} // namespace
-
 int32_t CWebDAVParser::InterpretResponseClientVersion(WebDAVTextResult* record)
 {
-    TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
-    if (!result)
-        return 0;
-    record->header = m_result;
-    return ReadTextReply(*this, result, "versionInfo", record);
+    return ReadTextReply(record, "versionInfo");
 }
 
 int32_t CWebDAVParser::InterpretResponseClientInfo(WebDAVTextResult* record)
 {
-    TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
-    if (!result)
-        return 0;
-    record->header = m_result;
-    return ReadTextReply(*this, result, "clientInfo", record);
+    return ReadTextReply(record, "clientInfo");
 }
 
 int32_t CWebDAVParser::InterpretResponseUserInfo(WebDAVUserInfoResult* record)
 {
-    TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
-    if (!result)
-        return 0;
-    record->header = m_result;
-    TiXmlElement* group = result->NextSiblingElement();
-    if (!group)
-        return 0;
-    ForEachWithText(group, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "userid")
-            record->userId = Text(e, kNameCapacity);
-        else if (name == "useridx")
-            record->userIdx = ToInt32(raw);
-        else if (name == "setidc")
-            record->setIdc = ToInt32(raw);
-        else if (name == "cmsdomain")
-            record->cmsDomain = Text(e, kPathCapacity);
-        else if (name == "registeduserid")
-            record->registeredUserId = Text(e, kNameCapacity);
-    });
-    return 1;
+    return ReadGroupReply(record, kFreshGroup, kUserInfoFields);
 }
 
 int32_t CWebDAVParser::InterpretResponseRegister(WebDAVUserInfoResult* record)
 {
-    TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
-    if (!result)
-        return 0;
-    record->header = m_result;
-    TiXmlElement* group = result->NextSiblingElement();
-    if (!group)
-        return 0;
-    ForEachWithText(group, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "userid")
-            record->userId = Text(e, kNameCapacity);
-        else if (name == "useridx")
-            record->userIdx = ToInt32(raw);
-        else if (name == "setidc")
-            record->setIdc = ToInt32(raw);
-    });
-    return 1;
+    return ReadGroupReply(record, kFreshGroup, kRegisterFields);
 }
 
 int32_t CWebDAVParser::InterpretResponseLogin(WebDAVLoginResult* record)
 {
-    TiXmlElement* result = record ? ParseResultElementAndCopyResponse(&record->header) : nullptr;
-    TiXmlElement* response = NextResponse(result);
-    if (!response || !response->FirstChildElement())
-        return 0;
-    ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "setidc")
-            record->setIdc = ToInt32(raw);
-        else if (name == "useridx")
-            record->userIdx = ToInt32(raw);
-        else if (name == "userid")
-            record->userId = Text(e);
-    });
-    return 1;
+    return ReadGroupReply(record, kOwnResponse, kLoginFields);
 }
 
 int32_t CWebDAVParser::InterpretResponseGetDiskSpace(WebDAVDiskSpaceResult* record)
 {
-    TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
-    if (!result)
-        return 0;
-    record->header = m_result;
-    TiXmlElement* group = result->NextSiblingElement();
-    if (!group)
-        return 0;
-    ForEachWithText(group, [&](std::string_view name, const TiXmlElement*, const char* raw) {
-        if (name == "totalspace")
-            record->totalSpace = ToInt64(raw);
-        else if (name == "usedspace")
-            record->usedSpace = ToInt64(raw);
-        else if (name == "unusedspace")
-            record->unusedSpace = ToInt64(raw);
-        else if (name == "filemaxsize")
-            record->fileMaxSize = ToInt64(raw);
-        else if (name == "expandablespace")
-            record->expandableSpace = ToInt64(raw);
-    });
-    return 1;
+    return ReadGroupReply(record, kFreshGroup, kDiskSpaceFields);
 }
 
 int32_t CWebDAVParser::InterpretResponseShareTakerGetDiskSpace(WebDAVDiskSpaceResult* record)
 {
-    TiXmlElement* result = record ? ParseResultElementAndCopyResponse(&record->header) : nullptr;
-    TiXmlElement* response = NextResponse(result);
-    if (!response || !response->FirstChildElement())
-        return 0;
-    ForEachWithText(response, [&](std::string_view name, const TiXmlElement*, const char* raw) {
-        if (name == "totalspace")
-            record->totalSpace = ToInt64(raw);
-        else if (name == "usedspace")
-            record->usedSpace = ToInt64(raw);
-        else if (name == "unusedspace")
-            record->unusedSpace = ToInt64(raw);
-        else if (name == "expandablespace")
-            record->expandableSpace = ToInt64(raw);
-    });
-    return 1;
+    return ReadGroupReply(record, kOwnResponse, kSharedDiskSpaceFields);
 }
 
 int32_t CWebDAVParser::InterpretResponseGetWasteCount(WebDAVCountResult* record)
 {
     TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
+    TiXmlElement* result = record ? OpenReply(document, record->header, ReplyDocument::Fresh) : nullptr;
     if (!result)
         return 0;
-    record->header = m_result;
     TiXmlElement* group = result->NextSiblingElement();
     TiXmlElement* count = group ? group->FirstChildElement("count") : nullptr;
     if (HasText(count))
@@ -250,66 +213,41 @@ int32_t CWebDAVParser::InterpretResponseGetWasteCount(WebDAVCountResult* record)
 int32_t CWebDAVParser::InterpretResponseAddSyncPath(WebDAVCountResult* record)
 {
     TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
+    TiXmlElement* result = record ? OpenReply(document, record->header, ReplyDocument::Fresh) : nullptr;
     if (!result)
         return 0;
-    record->header = m_result;
-    TiXmlElement* response = NextResponse(result);
-    TiXmlElement* first = response ? response->FirstChildElement() : nullptr;
-    if (Named(first, "syncno") && HasText(first))
-        record->value = ToInt32(RawText(first));
+    if (const TiXmlElement* e = LeadingElement(result, "syncno"))
+        record->value = ToInt32(RawText(e));
     return 1;
 }
 
 int32_t CWebDAVParser::InterpretResponseShareTakerGetRootLength(WebDAVCountResult* record)
 {
-    TiXmlElement* result = record ? ParseResultElementAndCopyResponse(&record->header) : nullptr;
-    TiXmlElement* response = NextResponse(result);
-    if (!response || !response->FirstChildElement())
-        return 0;
-    ForEachWithText(response, [&](std::string_view name, const TiXmlElement*, const char* raw) {
-        if (name == "len")
-            record->value = ToInt32(raw);
-    });
-    return 1;
+    return ReadGroupReply(record, kOwnResponse, kRootLengthFields);
 }
 
 int32_t CWebDAVParser::InterpretResponseGetWasteInfo(WebDAVWasteInfoResult* record)
 {
-    TiXmlElement* result = record ? ParseResultElementAndCopyResponse(&record->header) : nullptr;
-    TiXmlElement* response = NextResponse(result);
-    if (!response || !response->FirstChildElement())
-        return 0;
-    ForEachWithText(response, [&](std::string_view name, const TiXmlElement*, const char* raw) {
-        if (name == "getcontentlength")
-            record->size = ToInt64(raw);
-        else if (name == "cycle")
-            record->cycle = ToInt32(raw);
-    });
-    return 1;
+    return ReadGroupReply(record, kOwnResponse, kWasteInfoFields);
 }
 
 int32_t CWebDAVParser::InterpretResponseGetServerTime(WebDAVServerTimeResult* record)
 {
     TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
+    TiXmlElement* result = record ? OpenReply(document, record->header, ReplyDocument::Fresh) : nullptr;
     if (!result)
         return 0;
-    record->header = m_result;
-    TiXmlElement* response = NextResponse(result);
-    TiXmlElement* first = response ? response->FirstChildElement() : nullptr;
-    if (Named(first, "servertime") && HasText(first))
-        ReadDateFormatString(Text(first), record->serverTime);
+    if (const TiXmlElement* e = LeadingElement(result, "servertime"))
+        ReadDateFormatString(Text(e), record->serverTime);
     return 1;
 }
 
 int32_t CWebDAVParser::InterpretResponseGetFolderProperty(WebDAVFolderPropertyResult* record)
 {
     TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
+    TiXmlElement* result = record ? OpenReply(document, record->header, ReplyDocument::Fresh) : nullptr;
     if (!result)
         return 0;
-    record->header = m_result;
     record->href.clear();
     TiXmlElement* response = NextResponse(result);
     if (!response)
@@ -325,26 +263,7 @@ int32_t CWebDAVParser::InterpretResponseGetFolderProperty(WebDAVFolderPropertyRe
                 return 0;
             if (!Named(prop, "prop"))
                 continue;
-            ForEachWithText(prop, [&](std::string_view name, const TiXmlElement* c, const char* raw) {
-                if (name == "resourcetype")
-                    record->isFolder = std::strcmp(raw, "collection") == 0;
-                else if (name == "protect")
-                    record->isProtected = std::strcmp(raw, "Y") == 0;
-                else if (name == "resourceno")
-                    record->resourceNo = ToInt32(raw);
-                else if (name == "totalfilecnt")
-                    record->fileCount = ToInt32(raw);
-                else if (name == "totalfoldercnt")
-                    record->folderCount = ToInt32(raw);
-                else if (name == "getcontentlength")
-                    record->contentLength = ToInt64(raw);
-                else if (name == "creationdate")
-                    ReadDateFormatString(Text(c), record->created);
-                else if (name == "lastaccessed")
-                    ReadDateFormatString(Text(c), record->lastAccessed);
-                else if (name == "getlastmodified")
-                    ReadDateFormatString(Text(c), record->lastModified);
-            });
+            ReadFields(prop, *record, kFolderPropertyFields);
         }
     }
     return 1;
@@ -407,20 +326,12 @@ int32_t CWebDAVParser::InterpretResponseShareTakerSetProperty(WebDAVPropertyResu
 
 int32_t CWebDAVParser::InterpretResponseUpload(WebDAVFileResult* record)
 {
-    if (!record || !ParseResultElementAndCopyResponse(&record->header))
-        return 0;
-    if (!m_lockToken.empty())
-        record->lockToken = m_lockToken;
-    return 1;
+    return ReadLockTokenReply(record);
 }
 
 int32_t CWebDAVParser::InterpretResponseShareTakerDoUpload(WebDAVUploadSharedResult* record)
 {
-    if (!record || !ParseResultElementAndCopyResponse(&record->header))
-        return 0;
-    if (!m_lockToken.empty())
-        record->lockToken = m_lockToken;
-    return 1;
+    return ReadLockTokenReply(record);
 }
 
 namespace {
@@ -437,10 +348,9 @@ void ReadOffset(const TiXmlElement* result, WebDAVFileResult* record)
 int32_t CWebDAVParser::InterpretResponseCheckUpload(WebDAVFileResult* record)
 {
     TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
+    TiXmlElement* result = record ? OpenReply(document, record->header, ReplyDocument::Fresh) : nullptr;
     if (!result)
         return 0;
-    record->header = m_result;
     ReadOffset(result, record);
     return 1;
 }

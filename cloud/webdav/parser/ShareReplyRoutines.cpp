@@ -2,6 +2,7 @@
 
 #include "webdav/parser/CWebDAVParser.h"
 
+#include "webdav/parser/ReplyFields.h"
 #include "webdav/parser/WebDAVDate.h"
 #include "webdav/parser/XmlText.h"
 
@@ -19,28 +20,65 @@ namespace {
 
 constexpr int32_t kMaxSyncUpdates = 100000;
 
-void ReadSharedFolderItem(const TiXmlElement* response, WebDAVSharedFolderItem& item)
+using SharedFolder = WebDAVSharedFolderItem;
+const ReplyField<SharedFolder> kSharedFolderFields[] = {
+    { "shareno", &SharedFolder::shareNo },
+    { "subfoldercnt", &SharedFolder::subfolderCount },
+    { "ownership", &SetCode<SharedFolder, &SharedFolder::ownership, OwnershipCode> },
+    { "owneridx", &SharedFolder::ownerIdx },
+    { "owneridc", &SharedFolder::ownerIdc },
+    { "getlastmodified", &SharedFolder::modified },
+    { "modifydate", &SharedFolder::modified },
+    { "modifytime", &SharedFolder::modified },
+    { "ownerid", &SharedFolder::ownerId, kNameCapacity },
+    { "href", &SharedFolder::href, kPathCapacity },
+    { "ownernickname", &SharedFolder::ownerNickname, kNameCapacity },
+};
+
+using SharingFolder = WebDAVSharingFolderItem;
+const ReplyField<SharingFolder> kSharingFolderFields[] = {
+    { "shareno", &SharingFolder::shareNo },
+    { "subfoldercnt", &SharingFolder::subfolderCount },
+    { "totalfilecnt", &SharingFolder::fileCount },
+    { "shareusercnt", &SharingFolder::shareUserCount },
+    { "sharedinfo", &SetCode<SharingFolder, &SharingFolder::sharedInfo, SharedInfoCode> },
+    { "isnew", &SharingFolder::isNew },
+    { "lastupdate", &SetCode<SharingFolder, &SharingFolder::lastUpdate, YesCode> },
+    { "protect", &SetCode<SharingFolder, &SharingFolder::isProtected, YesCode> },
+    { "sharecredate", &SharingFolder::shareCreated },
+    { "modifydate", &SharingFolder::modified },
+    { "expiredate", &SharingFolder::expires },
+    { "resourceno", &SharingFolder::resourceNo },
+    { "sharedfolderpath", &SharingFolder::sharedFolderPath },
+};
+
+const ReplyField<WebDAVGiverItem> kGiverFields[] = {
+    { "owneridx", &WebDAVGiverItem::ownerIdx },
+    { "owneridc", &WebDAVGiverItem::ownerIdc },
+    { "ownerid", &WebDAVGiverItem::ownerId, kNameCapacity },
+    { "ownernickname", &WebDAVGiverItem::ownerNickname, kNameCapacity },
+};
+
+const ReplyField<WebDAVLoginEntry> kLoginEntryFields[] = {
+    { "clientip", &WebDAVLoginEntry::clientIp, 32 },
+    { "logintime", &WebDAVLoginEntry::loginTime },
+    { "domainid", &WebDAVLoginEntry::domainId },
+    { "serverid", &WebDAVLoginEntry::serverId },
+    { "sessionid", &WebDAVLoginEntry::sessionId },
+};
+
+// The elements with children after the result, each read as one item of the list.
+template <typename Item, size_t N>
+void ReadItemList(TiXmlElement* result, std::vector<Item>& items, const ReplyField<Item> (&fields)[N])
 {
-    ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-        if (name == "shareno")
-            item.shareNo = ToInt32(raw);
-        else if (name == "subfoldercnt")
-            item.subfolderCount = ToInt32(raw);
-        else if (name == "ownership")
-            item.ownership = OwnershipCode(raw);
-        else if (name == "owneridx")
-            item.ownerIdx = ToInt32(raw);
-        else if (name == "owneridc")
-            item.ownerIdc = ToInt32(raw);
-        else if (name == "getlastmodified" || name == "modifydate" || name == "modifytime")
-            ReadDateFormatString(Text(e), item.modified);
-        else if (name == "ownerid")
-            item.ownerId = Text(e, kNameCapacity);
-        else if (name == "href")
-            item.href = Text(e, kPathCapacity);
-        else if (name == "ownernickname")
-            item.ownerNickname = Text(e, kNameCapacity);
-    });
+    for (auto* response = result->NextSiblingElement("response"); response;
+         response = response->NextSiblingElement("response")) {
+        if (!response->FirstChildElement())
+            continue;
+        Item item;
+        ReadFields(response, item, fields);
+        items.push_back(std::move(item));
+    }
 }
 
 } // namespace
@@ -59,34 +97,7 @@ int32_t CWebDAVParser::InterpretResponseShareGiverGetSharingFolder(WebDAVSharing
             continue;
         WebDAVSharingFolderItem item;
         item.href = Text(href);
-        ForEachWithText(prop, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-            if (name == "shareno")
-                item.shareNo = ToInt32(raw);
-            else if (name == "subfoldercnt")
-                item.subfolderCount = ToInt32(raw);
-            else if (name == "totalfilecnt")
-                item.fileCount = ToInt32(raw);
-            else if (name == "shareusercnt")
-                item.shareUserCount = ToInt32(raw);
-            else if (name == "sharedinfo")
-                item.sharedInfo = SharedInfoCode(raw);
-            else if (name == "isnew")
-                item.isNew = ToInt32(raw);
-            else if (name == "lastupdate")
-                item.lastUpdate = std::strcmp(raw, "Y") == 0;
-            else if (name == "protect")
-                item.isProtected = std::strcmp(raw, "Y") == 0;
-            else if (name == "sharecredate")
-                ReadDateFormatString(Text(e), item.shareCreated);
-            else if (name == "modifydate")
-                ReadDateFormatString(Text(e), item.modified);
-            else if (name == "expiredate")
-                ReadDateFormatString(Text(e), item.expires);
-            else if (name == "resourceno")
-                item.resourceNo = Text(e);
-            else if (name == "sharedfolderpath")
-                item.sharedFolderPath = Text(e);
-        });
+        ReadFields(prop, item, kSharingFolderFields);
         record->items.push_back(std::move(item));
     }
     return 1;
@@ -97,14 +108,7 @@ int32_t CWebDAVParser::InterpretResponseShareTakerGetFolderList(WebDAVSharedFold
     TiXmlElement* result = record ? ParseResultElementAndCopyResponse(&record->header) : nullptr;
     if (!result)
         return 0;
-    for (auto* response = result->NextSiblingElement("response"); response;
-         response = response->NextSiblingElement("response")) {
-        if (!response->FirstChildElement())
-            continue;
-        WebDAVSharedFolderItem item;
-        ReadSharedFolderItem(response, item);
-        record->items.push_back(std::move(item));
-    }
+    ReadItemList(result, record->items, kSharedFolderFields);
     return 1;
 }
 
@@ -116,27 +120,10 @@ int32_t CWebDAVParser::InterpretResponseShareTakerGetInvitedList(WebDAVSharedFol
 int32_t CWebDAVParser::InterpretResponseShareTakerGetGiverList(WebDAVGiverListResult* record)
 {
     TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
+    TiXmlElement* result = record ? OpenReply(document, record->header, ReplyDocument::Fresh) : nullptr;
     if (!result)
         return 0;
-    record->header = m_result;
-    for (auto* response = result->NextSiblingElement("response"); response;
-         response = response->NextSiblingElement("response")) {
-        if (!response->FirstChildElement())
-            continue;
-        WebDAVGiverItem item;
-        ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-            if (name == "owneridx")
-                item.ownerIdx = ToInt32(raw);
-            else if (name == "owneridc")
-                item.ownerIdc = ToInt32(raw);
-            else if (name == "ownerid")
-                item.ownerId = Text(e, kNameCapacity);
-            else if (name == "ownernickname")
-                item.ownerNickname = Text(e, kNameCapacity);
-        });
-        record->items.push_back(std::move(item));
-    }
+    ReadItemList(result, record->items, kGiverFields);
     return 1;
 }
 
@@ -152,25 +139,7 @@ int32_t CWebDAVParser::InterpretResponseGetLoginList(WebDAVLoginListResult* reco
     if (!result)
         return 0;
     std::vector<WebDAVLoginEntry> entries;
-    for (auto* response = result->NextSiblingElement("response"); response;
-         response = response->NextSiblingElement("response")) {
-        if (!response->FirstChildElement())
-            continue;
-        WebDAVLoginEntry entry;
-        ForEachWithText(response, [&](std::string_view name, const TiXmlElement* e, const char* raw) {
-            if (name == "clientip")
-                entry.clientIp = Text(e, 32);
-            else if (name == "logintime")
-                ReadDateFormatString(Text(e), entry.loginTime);
-            else if (name == "domainid")
-                entry.domainId = ToInt32(raw);
-            else if (name == "serverid")
-                entry.serverId = ToInt32(raw);
-            else if (name == "sessionid")
-                entry.sessionId = ToInt32(raw);
-        });
-        entries.push_back(std::move(entry));
-    }
+    ReadItemList(result, entries, kLoginEntryFields);
     record->entries = std::move(entries);
     return 1;
 }
@@ -178,10 +147,9 @@ int32_t CWebDAVParser::InterpretResponseGetLoginList(WebDAVLoginListResult* reco
 int32_t CWebDAVParser::InterpretResponseGetSyncPathList(WebDAVSyncPathListResult* record)
 {
     TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
+    TiXmlElement* result = record ? OpenReply(document, record->header, ReplyDocument::Fresh) : nullptr;
     if (!result)
         return 0;
-    record->header = m_result;
     TiXmlElement* response = result->NextSiblingElement("response");
     if (!response)
         return 1;
@@ -226,10 +194,9 @@ int32_t CWebDAVParser::InterpretResponseGetSyncPathList(WebDAVSyncPathListResult
 int32_t CWebDAVParser::InterpretResponseGetSyncUpdateList(WebDAVSyncUpdateListResult* record)
 {
     TiXmlDocument document;
-    TiXmlElement* result = record ? ParseResultElement(document, 0) : nullptr;
+    TiXmlElement* result = record ? OpenReply(document, record->header, ReplyDocument::Fresh) : nullptr;
     if (!result)
         return 0;
-    record->header = m_result;
     TiXmlElement* response = result->NextSiblingElement("response");
     if (!response)
         return 0;

@@ -79,6 +79,16 @@ inline int32_t SharedInfoCode(const char* text)
     }
 }
 
+inline int32_t YesCode(const char* text)
+{
+    return std::strcmp(text, "Y") == 0 ? 1 : 0;
+}
+
+inline int32_t CollectionCode(const char* text)
+{
+    return std::strcmp(text, "collection") == 0 ? 1 : 0;
+}
+
 inline int32_t CopyrightCode(const char* text)
 {
     return FirstUpper(text) == 'Y' ? 0x40000 : 0;

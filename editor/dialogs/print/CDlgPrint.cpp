@@ -420,42 +420,20 @@ void CDlgPrint::OnCommand(UINT code, int id, HWND)
 {
     if (!m_ready && id != IDCANCEL)
         return;
+    const bool clicked = code == BN_CLICKED;
     switch (id) {
     case IDOK: OnPrint(); return;
     case IDCANCEL: EndDialog(IDCANCEL); return;
-    case kProperties:
-        if (m_printers->ShowProperties(m_hWnd)) {
-            RefreshMetrics();
-            m_print->RecountPages();
-            Repaint();
-        }
-        return;
+    case kProperties: OnProperties(); return;
     case kPrinters:
-        if (code == CBN_SELCHANGE) {
-            const int index = int(::SendDlgItemMessageW(m_hWnd, kPrinters, CB_GETCURSEL, 0, 0));
-            if (m_printers->Select(index)) {
-                RefreshMetrics();
-                m_print->RecountPages();
-                m_print->SelectPage(0);
-                UpdateArrows();
-                UpdatePageText(m_print->GetPageCount() > 0 ? 1 : 0);
-                Repaint();
-            }
-        }
+        if (code == CBN_SELCHANGE)
+            OnPrinterChange();
         return;
     case kLandscape:
-    case kPortrait: {
-        if (code != BN_CLICKED)
-            return;
-        const int orientation = id == kLandscape ? 2 : 1;
-        m_printers->SetOrientation(orientation);
-        m_print->SetOrientation(orientation);
-        RefreshMetrics();
-        m_print->RecountPages();
-        PlacePreview(orientation);
-        Repaint();
+    case kPortrait:
+        if (clicked)
+            OnOrientation(id);
         return;
-    }
     case kFit:
         m_print->GetSettings().layout
             = ::IsDlgButtonChecked(m_hWnd, kFit) ? printlayout::kLayoutFit : printlayout::kLayoutActualSize;
@@ -466,34 +444,76 @@ void CDlgPrint::OnCommand(UINT code, int id, HWND)
         m_print->SetRotateToPaper(::IsDlgButtonChecked(m_hWnd, kRotateToPaper) ? TRUE : FALSE);
         Repaint();
         return;
-    case kGang:
-        m_print->SetGang(::IsDlgButtonChecked(m_hWnd, kGang) ? TRUE : FALSE);
-        m_print->RecountPages();
-        m_print->SelectPage(0);
-        UpdateArrows();
-        UpdatePageText(1);
-        Repaint();
-        return;
+    case kGang: OnGang(); return;
     case kTopEdit:
     case kBottomEdit:
     case kLeftEdit:
     case kRightEdit:
-        if (code == EN_CHANGE) {
-            int value = EditNumber(m_hWnd, id);
-            if (value > kMaxMargin) {
-                value = kMaxMargin;
-                ::SetDlgItemTextW(m_hWnd, id, u"100");
-            }
-            SetMargin(id, value);
-            Repaint();
-        }
+        if (code == EN_CHANGE)
+            OnMarginEdit(id);
         return;
     default: break;
     }
-    if (id >= kFirstPosition && id <= kLastPosition && code == BN_CLICKED) {
+    if (id >= kFirstPosition && id <= kLastPosition && clicked) {
         m_print->GetSettings().position = id - kFirstPosition;
         Repaint();
     }
+}
+
+void CDlgPrint::OnProperties()
+{
+    if (!m_printers->ShowProperties(m_hWnd))
+        return;
+    RefreshMetrics();
+    m_print->RecountPages();
+    Repaint();
+}
+
+void CDlgPrint::RestartPages(bool evenWhenEmpty)
+{
+    m_print->RecountPages();
+    m_print->SelectPage(0);
+    UpdateArrows();
+    UpdatePageText(evenWhenEmpty || m_print->GetPageCount() > 0 ? 1 : 0);
+    Repaint();
+}
+
+void CDlgPrint::OnPrinterChange()
+{
+    const int index = int(::SendDlgItemMessageW(m_hWnd, kPrinters, CB_GETCURSEL, 0, 0));
+    if (!m_printers->Select(index))
+        return;
+    RefreshMetrics();
+    RestartPages(false);
+}
+
+void CDlgPrint::OnOrientation(int id)
+{
+    const int orientation = id == kLandscape ? 2 : 1;
+    m_printers->SetOrientation(orientation);
+    m_print->SetOrientation(orientation);
+    RefreshMetrics();
+    m_print->RecountPages();
+    PlacePreview(orientation);
+    Repaint();
+}
+
+void CDlgPrint::OnGang()
+{
+    m_print->SetGang(::IsDlgButtonChecked(m_hWnd, kGang) ? TRUE : FALSE);
+    RestartPages(true);
+}
+
+// Margins above the largest one are cut back to it, in the box too.
+void CDlgPrint::OnMarginEdit(int id)
+{
+    int value = EditNumber(m_hWnd, id);
+    if (value > kMaxMargin) {
+        value = kMaxMargin;
+        ::SetDlgItemTextW(m_hWnd, id, u"100");
+    }
+    SetMargin(id, value);
+    Repaint();
 }
 
 void CDlgPrint::OnPrint()

@@ -69,6 +69,14 @@ private:
     LRESULT OnImageClick(UINT, WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(int id, LPNMHDR header);
     void OnCommand(UINT code, int id, HWND control);
+    void OnProperties();
+    void OnPrinterChange();
+    void OnOrientation(int id);
+    void OnGang();
+    void OnMarginEdit(int id);
+    // Pages counted again and shown from the first one, after a change that moves pages; the
+    // page number reads 0 for no pages unless `evenWhenEmpty`.
+    void RestartPages(bool evenWhenEmpty);
 
     void CreateControls();
     void InitSpins();

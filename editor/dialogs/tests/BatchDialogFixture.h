@@ -3,15 +3,12 @@
 // The editor's dialogs run modally over a test owner on the null backend, with the built asset
 // package and the program fonts; message boxes and the folder picker are answered by the test.
 
-#include "OwnedDialogTest.h"
+#include "MarkupDialogTest.h"
 
 #include "batch/ChangeAllUi.h"
 #include "content/bitmap/CZPLeadBitmap.h"
-#include "xamlui/XamlUi.h"
 
-#include "userscreen.h"
 #include "usertest.h"
-#include "usertest_paint.h"
 #include "winuser.h"
 
 #include <deque>
@@ -22,10 +19,7 @@ namespace batchtest {
 
 using namespace changeall;
 
-inline std::filesystem::path BinFolder()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
-}
+using glimmora::test::BinFolder;
 
 struct AskedBox {
     std::u16string text;
@@ -33,14 +27,13 @@ struct AskedBox {
     UINT type;
 };
 
-class BatchDialogTest : public glimmora::test::OwnedDialogTest {
+class BatchDialogTest : public glimmora::test::MarkupDialogTest {
 protected:
     void SetUp() override
     {
-        glimmora::test::OwnedDialogTest::SetUp();
-        std::u16string bin = BinFolder().u16string();
-        fonts = XamlUi::ProgramFontList(bin);
-        ASSERT_EQ(InitXamlUiEx(&fonts, bin + u"/GlimmoraApp.zip"), 1) << "build the assets target first";
+        glimmora::test::MarkupDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
         boxes.clear();
         answers.clear();
         SetChangeAllMessageBoxHook([this](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
@@ -56,54 +49,22 @@ protected:
     {
         SetChangeAllMessageBoxHook(nullptr);
         SetChangeAllFolderPickerHook(nullptr);
-        glimmora::test::OwnedDialogTest::TearDown();
-        UninitXamlUiEx();
-        user::test::ResetInputState();
-        user::test::UseSystemClock();
+        glimmora::test::MarkupDialogTest::TearDown();
     }
 
-    static void Pump()
-    {
-        for (int round = 0; round < 8; ++round) {
-            PumpThreadMessages();
-            user::test::PaintPending();
-        }
-    }
-    static uint32_t Pixel(HWND hwnd, int x, int y) { return user::test::SurfacePixel(hwnd, x, y) & 0xFFFFFF; }
-    template <class F> static int Count(HWND hwnd, F test)
-    {
-        RECT r {};
-        GetClientRect(hwnd, &r);
-        int n = 0;
-        for (int y = 0; y < r.bottom; ++y)
-            for (int x = 0; x < r.right; ++x)
-                n += test(Pixel(hwnd, x, y)) ? 1 : 0;
-        return n;
-    }
     // The new names' and sizes' blue, RGB(27, 144, 255), with anti-aliasing.
     static bool NewValueBlue(uint32_t c)
     {
         const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
         return b > 200 && r < 120 && g > 90 && g < 200;
     }
-    static bool Dark(uint32_t c) { return ((c >> 8) & 0xFF) < 0x90; }
 
     // A real click in the middle of a window.
     static void Click(HWND hwnd)
     {
         ASSERT_NE(hwnd, nullptr);
         ASSERT_TRUE(IsWindowVisible(hwnd));
-        RECT r {};
-        GetClientRect(hwnd, &r);
-        POINT pt { r.right / 2, r.bottom / 2 };
-        ClientToScreen(hwnd, &pt);
-        user::test::AdvanceClock(1000);
-        user::test::MouseMove(pt.x, pt.y);
-        Pump();
-        user::test::MouseButton(VK_LBUTTON, true);
-        Pump();
-        user::test::MouseButton(VK_LBUTTON, false);
-        Pump();
+        ClickWindow(hwnd);
     }
     // Picks a combo entry the way the user's choice would arrive.
     static void Choose(HWND page, int id, int index)
@@ -111,15 +72,6 @@ protected:
         SendDlgItemMessageW(page, id, CB_SETCURSEL, index, 0);
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
         Pump();
-    }
-    std::string Shot(HWND dialog, const std::string& name)
-    {
-        Pump();
-        const char* keep = getenv("GLIMMORA_DIALOG_SHOTS");
-        std::filesystem::path dir = keep ? std::filesystem::path(keep) : root();
-        std::string path = (dir / (name + ".png")).string();
-        EXPECT_TRUE(user::WriteWindowPng(dialog, path));
-        return path;
     }
     std::filesystem::path Photo(const std::filesystem::path& path, int width, int height, int format = 10)
     {
@@ -130,7 +82,6 @@ protected:
         return path;
     }
 
-    XamlUi::FontList fonts;
     std::vector<AskedBox> boxes;
     std::deque<int> answers;
 };

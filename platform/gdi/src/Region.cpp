@@ -220,7 +220,7 @@ HRGN CreateRectRgnIndirect(const RECT* rect)
 }
 
 // Ellipse spans, sampled at pixel centres, for the box [l, r) x [t, b).
-static RegionData EllipseSpans(const RECT& box, double rx, double ry, bool rounded)
+static RegionData EllipseSpans(const RECT& box, double rx, double ry)
 {
     std::vector<std::vector<std::pair<int, int>>> rows;
     int w = box.right - box.left;
@@ -248,14 +248,13 @@ static RegionData EllipseSpans(const RECT& box, double rx, double ry, bool round
             row.emplace_back(left, right);
         rows.push_back(row);
     }
-    (void)rounded;
     return RegionData::FromSpans(box.top, rows);
 }
 
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom)
 {
     RECT box = Ordered(left, top, right, bottom);
-    return NewRegion(EllipseSpans(box, (box.right - box.left) / 2.0, (box.bottom - box.top) / 2.0, false));
+    return NewRegion(EllipseSpans(box, (box.right - box.left) / 2.0, (box.bottom - box.top) / 2.0));
 }
 
 HRGN CreateEllipticRgnIndirect(const RECT* rect)
@@ -271,7 +270,7 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int
     RECT box = Ordered(left, top, right, bottom);
     box.right -= 1;
     box.bottom -= 1;
-    return NewRegion(EllipseSpans(box, std::abs(width) / 2.0, std::abs(height) / 2.0, true));
+    return NewRegion(EllipseSpans(box, std::abs(width) / 2.0, std::abs(height) / 2.0));
 }
 
 namespace gdi {

@@ -205,7 +205,6 @@ void Layout(Laid& out, const std::u16string& rawText, const std::u16string& fami
     out.y = top;
     if (bounded)
         out.width = std::min(out.width, static_cast<double>(box.Width));
-    (void)left;
 }
 
 } // namespace

@@ -286,7 +286,6 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
                 q[3] = a;
         }
     }
-    (void)bps;
     raster.hasAlpha = alpha;
     *out = std::move(raster);
     return LT_SUCCESS;

@@ -118,7 +118,10 @@ int Field(HWND dialog, int id, int most)
     return ok ? static_cast<int>(std::min<UINT>(value, static_cast<UINT>(most))) : 0;
 }
 
-int Channel(HWND dialog, int id) { return Field(dialog, id, 255); }
+int Channel(HWND dialog, int id)
+{
+    return Field(dialog, id, 255);
+}
 
 // A level 0..most for a position along a span of `length` pixels.
 int LevelAt(int offset, int length, int most)
@@ -240,6 +243,123 @@ void DrawSwatch(const DRAWITEMSTRUCT& draw, COLORREF colour)
     }
 }
 
+INT_PTR OnInitDialog(HWND dialog, ColorDialog& d, LPARAM lParam, bool hooked)
+{
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    ShowCurrent(dialog, d);
+    if (hooked)
+        d.cc->lpfnHook(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(d.cc));
+    return TRUE;
+}
+
+bool InRow(int id, int first)
+{
+    return id >= first && id < first + kSwatches;
+}
+
+INT_PTR OnDrawItem(const DRAWITEMSTRUCT& draw, ColorDialog& d)
+{
+    const int id = static_cast<int>(draw.CtlID);
+    if (InRow(id, COLOR_BOX1))
+        DrawSwatch(draw, kBasic[static_cast<size_t>(id - COLOR_BOX1)]);
+    else if (InRow(id, COLOR_CUSTOM1))
+        DrawSwatch(draw, d.custom[static_cast<size_t>(id - COLOR_CUSTOM1)]);
+    else if (id == COLOR_CURRENT)
+        DrawSwatch(draw, d.current);
+    else if (id == COLOR_RAINBOW)
+        DrawSpectrum(draw, d);
+    else if (id == COLOR_LUMSCROLL)
+        DrawLuminance(draw, d);
+    else
+        return FALSE;
+    return TRUE;
+}
+
+// A press in the spectrum or the luminance bar starts a drag there.
+INT_PTR OnButtonDown(HWND dialog, ColorDialog& d, POINT p)
+{
+    const RECT spectrum = ClientRectOf(dialog, COLOR_RAINBOW);
+    const RECT luminance = ClientRectOf(dialog, COLOR_LUMSCROLL);
+    if (PtInRect(&spectrum, p))
+        d.drag = Drag::Spectrum;
+    else if (PtInRect(&luminance, p))
+        d.drag = Drag::Luminance;
+    else
+        return FALSE;
+    SetCapture(dialog);
+    PickAt(dialog, d, p);
+    return TRUE;
+}
+
+INT_PTR EndDrag(ColorDialog& d, bool release)
+{
+    if (d.drag == Drag::None)
+        return FALSE;
+    d.drag = Drag::None;
+    if (release)
+        ReleaseCapture();
+    return TRUE;
+}
+
+void OnOk(HWND dialog, ColorDialog& d)
+{
+    d.cc->rgbResult = d.current;
+    {
+        std::lock_guard lock(g_customLock);
+        g_custom = d.custom;
+    }
+    if (d.cc->lpCustColors)
+        std::copy(d.custom.begin(), d.custom.end(), d.cc->lpCustColors);
+    EndDialog(dialog, IDOK);
+}
+
+// The current colour goes into the next custom swatch, round the row.
+void AddCustom(HWND dialog, ColorDialog& d)
+{
+    d.custom[static_cast<size_t>(d.nextCustom)] = d.current;
+    InvalidateRect(GetDlgItem(dialog, COLOR_CUSTOM1 + d.nextCustom), nullptr, TRUE);
+    d.nextCustom = (d.nextCustom + 1) % kSwatches;
+}
+
+void TakeTypedRgb(HWND dialog, ColorDialog& d)
+{
+    d.current = RGB(Channel(dialog, COLOR_RED), Channel(dialog, COLOR_GREEN), Channel(dialog, COLOR_BLUE));
+    TakeHls(d);
+    ShowCurrent(dialog, d, false, true);
+}
+
+void TakeTypedHls(HWND dialog, ColorDialog& d)
+{
+    d.hue = static_cast<WORD>(Field(dialog, COLOR_HUE, kHueMax));
+    d.saturation = static_cast<WORD>(Field(dialog, COLOR_SAT, kHlsMax));
+    d.luminance = static_cast<WORD>(Field(dialog, COLOR_LUM, kHlsMax));
+    d.current = ColorHLSToRGB(d.hue, d.luminance, d.saturation);
+    ShowCurrent(dialog, d, true, false);
+}
+
+INT_PTR OnCommand(HWND dialog, ColorDialog& d, int id, WORD code)
+{
+    const bool clicked = code == BN_CLICKED;
+    const bool typed = code == EN_CHANGE && !d.updating;
+    if (id == IDOK) {
+        OnOk(dialog, d);
+    } else if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+    } else if (InRow(id, COLOR_BOX1) && clicked) {
+        Choose(dialog, d, kBasic[static_cast<size_t>(id - COLOR_BOX1)]);
+    } else if (InRow(id, COLOR_CUSTOM1) && clicked) {
+        d.nextCustom = id - COLOR_CUSTOM1;
+        Choose(dialog, d, d.custom[static_cast<size_t>(d.nextCustom)]);
+    } else if (id == COLOR_ADD && clicked) {
+        AddCustom(dialog, d);
+    } else if ((id == COLOR_RED || id == COLOR_GREEN || id == COLOR_BLUE) && typed) {
+        TakeTypedRgb(dialog, d);
+    } else if ((id == COLOR_HUE || id == COLOR_SAT || id == COLOR_LUM) && typed) {
+        TakeTypedHls(dialog, d);
+    }
+    return TRUE;
+}
+
 INT_PTR ColorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     ColorDialog* d = message == WM_INITDIALOG ? reinterpret_cast<ColorDialog*>(lParam) : Of(dialog);
@@ -248,94 +368,20 @@ INT_PTR ColorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     const bool hooked = (d->cc->Flags & CC_ENABLEHOOK) && d->cc->lpfnHook;
     if (hooked && message != WM_INITDIALOG && d->cc->lpfnHook(dialog, message, wParam, lParam))
         return TRUE;
+    const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     switch (message) {
-    case WM_INITDIALOG:
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        ShowCurrent(dialog, *d);
-        if (hooked)
-            d->cc->lpfnHook(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(d->cc));
-        return TRUE;
+    case WM_INITDIALOG: return OnInitDialog(dialog, *d, lParam, hooked);
     case WM_ENTERIDLE: RelayIdle(dialog, wParam, lParam); return TRUE;
-    case WM_DRAWITEM: {
-        const auto& draw = *reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
-        const int id = static_cast<int>(draw.CtlID);
-        if (id >= COLOR_BOX1 && id < COLOR_BOX1 + kSwatches)
-            DrawSwatch(draw, kBasic[static_cast<size_t>(id - COLOR_BOX1)]);
-        else if (id >= COLOR_CUSTOM1 && id < COLOR_CUSTOM1 + kSwatches)
-            DrawSwatch(draw, d->custom[static_cast<size_t>(id - COLOR_CUSTOM1)]);
-        else if (id == COLOR_CURRENT)
-            DrawSwatch(draw, d->current);
-        else if (id == COLOR_RAINBOW)
-            DrawSpectrum(draw, *d);
-        else if (id == COLOR_LUMSCROLL)
-            DrawLuminance(draw, *d);
-        else
-            return FALSE;
-        return TRUE;
-    }
-    case WM_LBUTTONDOWN: {
-        const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        const RECT spectrum = ClientRectOf(dialog, COLOR_RAINBOW);
-        const RECT luminance = ClientRectOf(dialog, COLOR_LUMSCROLL);
-        if (PtInRect(&spectrum, p))
-            d->drag = Drag::Spectrum;
-        else if (PtInRect(&luminance, p))
-            d->drag = Drag::Luminance;
-        else
-            return FALSE;
-        SetCapture(dialog);
-        PickAt(dialog, *d, p);
-        return TRUE;
-    }
+    case WM_DRAWITEM: return OnDrawItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam), *d);
+    case WM_LBUTTONDOWN: return OnButtonDown(dialog, *d, at);
     case WM_MOUSEMOVE:
         if (d->drag == Drag::None)
             return FALSE;
-        PickAt(dialog, *d, POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+        PickAt(dialog, *d, at);
         return TRUE;
     case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (d->drag == Drag::None)
-            return FALSE;
-        d->drag = Drag::None;
-        if (message == WM_LBUTTONUP)
-            ReleaseCapture();
-        return TRUE;
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        const WORD code = HIWORD(wParam);
-        if (id == IDOK) {
-            d->cc->rgbResult = d->current;
-            {
-                std::lock_guard lock(g_customLock);
-                g_custom = d->custom;
-            }
-            if (d->cc->lpCustColors)
-                std::copy(d->custom.begin(), d->custom.end(), d->cc->lpCustColors);
-            EndDialog(dialog, IDOK);
-        } else if (id == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-        } else if (id >= COLOR_BOX1 && id < COLOR_BOX1 + kSwatches && code == BN_CLICKED) {
-            Choose(dialog, *d, kBasic[static_cast<size_t>(id - COLOR_BOX1)]);
-        } else if (id >= COLOR_CUSTOM1 && id < COLOR_CUSTOM1 + kSwatches && code == BN_CLICKED) {
-            d->nextCustom = id - COLOR_CUSTOM1;
-            Choose(dialog, *d, d->custom[static_cast<size_t>(d->nextCustom)]);
-        } else if (id == COLOR_ADD && code == BN_CLICKED) {
-            d->custom[static_cast<size_t>(d->nextCustom)] = d->current;
-            InvalidateRect(GetDlgItem(dialog, COLOR_CUSTOM1 + d->nextCustom), nullptr, TRUE);
-            d->nextCustom = (d->nextCustom + 1) % kSwatches;
-        } else if ((id == COLOR_RED || id == COLOR_GREEN || id == COLOR_BLUE) && code == EN_CHANGE && !d->updating) {
-            d->current = RGB(Channel(dialog, COLOR_RED), Channel(dialog, COLOR_GREEN), Channel(dialog, COLOR_BLUE));
-            TakeHls(*d);
-            ShowCurrent(dialog, *d, false, true);
-        } else if ((id == COLOR_HUE || id == COLOR_SAT || id == COLOR_LUM) && code == EN_CHANGE && !d->updating) {
-            d->hue = static_cast<WORD>(Field(dialog, COLOR_HUE, kHueMax));
-            d->saturation = static_cast<WORD>(Field(dialog, COLOR_SAT, kHlsMax));
-            d->luminance = static_cast<WORD>(Field(dialog, COLOR_LUM, kHlsMax));
-            d->current = ColorHLSToRGB(d->hue, d->luminance, d->saturation);
-            ShowCurrent(dialog, *d, true, false);
-        }
-        return TRUE;
-    }
+    case WM_CAPTURECHANGED: return EndDrag(*d, message == WM_LBUTTONUP);
+    case WM_COMMAND: return OnCommand(dialog, *d, LOWORD(wParam), HIWORD(wParam));
     default: return FALSE;
     }
 }

@@ -379,6 +379,97 @@ void CreateHook(HWND dialog, FileDialog& d)
         HookTrampoline, reinterpret_cast<LPARAM>(d.ofn));
 }
 
+// A name typed or passed in with a folder part opens that folder (unless the caller named one).
+void ShowGivenName(HWND dialog, FileDialog& d)
+{
+    if (!d.ofn->lpstrFile || !*d.ofn->lpstrFile)
+        return;
+    std::u16string given = d.ofn->lpstrFile;
+    std::u16string full = ResolvePath(d.folder, given);
+    if (given.find_first_of(u"/\\") != std::u16string::npos && !d.ofn->lpstrInitialDir && IsFolder(ParentPath(full)))
+        d.folder = ParentPath(full);
+    SetDlgItemTextW(dialog, edt1, NameOf(full).c_str());
+}
+
+INT_PTR OnInitDialog(HWND dialog, FileDialog& d, LPARAM lParam)
+{
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    HWND combo = GetDlgItem(dialog, cmb1);
+    for (auto& f : d.filters)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
+    SendMessageW(combo, CB_SETCURSEL, d.filterIndex, 0);
+    ShowGivenName(dialog, d);
+    FillList(dialog, d);
+    if ((d.ofn->Flags & OFN_ENABLEHOOK) && (d.ofn->Flags & OFN_EXPLORER) && d.ofn->lpfnHook)
+        CreateHook(dialog, d);
+    if (OldStyleHook(d))
+        d.ofn->lpfnHook(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(d.ofn));
+    Notify(dialog, d, CDN_INITDONE);
+    SetFocus(GetDlgItem(dialog, edt1));
+    SendDlgItemMessageW(dialog, edt1, EM_SETSEL, 0, -1);
+    return FALSE;
+}
+
+// A double-clicked folder opens; a double-clicked file is chosen.
+void OnListDoubleClick(HWND dialog, FileDialog& d)
+{
+    HWND list = GetDlgItem(dialog, lst1);
+    LRESULT at = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+    if (at < 0)
+        return;
+    if (ItemKind(list, static_cast<int>(at)) != kFileItem) {
+        Navigate(dialog, d, FolderOfItem(d, list, static_cast<int>(at)));
+    } else {
+        SetDlgItemTextW(dialog, edt1, ItemName(list, static_cast<int>(at)).c_str());
+        OnOk(dialog, d);
+    }
+}
+
+void OnFilterChange(HWND dialog, FileDialog& d)
+{
+    LRESULT at = SendDlgItemMessageW(dialog, cmb1, CB_GETCURSEL, 0, 0);
+    if (at < 0)
+        return;
+    d.filterIndex = static_cast<size_t>(at);
+    d.typedPattern.clear();
+    FillList(dialog, d);
+    Notify(dialog, d, CDN_TYPECHANGE);
+}
+
+INT_PTR OnCommand(HWND dialog, FileDialog& d, int id, WORD code)
+{
+    if (id == IDOK)
+        OnOk(dialog, d);
+    else if (id == IDCANCEL)
+        EndDialog(dialog, IDCANCEL);
+    else if (id == lst1 && code == LBN_SELCHANGE)
+        OnSelChange(dialog, d);
+    else if (id == lst1 && code == LBN_DBLCLK)
+        OnListDoubleClick(dialog, d);
+    else if (id == cmb1 && code == CBN_SELCHANGE)
+        OnFilterChange(dialog, d);
+    return TRUE;
+}
+
+// The CDM_ queries answer through the dialog's message result.
+INT_PTR Answer(HWND dialog, const std::u16string& text, WPARAM wParam, LPARAM lParam)
+{
+    SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CopyOut(text, wParam, lParam));
+    return TRUE;
+}
+
+// An old-style hook sees every message first; true when it handled it.
+bool OldHookHandled(HWND dialog, FileDialog& d, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!OldStyleHook(d))
+        return false;
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        return false;
+    }
+    return d.ofn->lpfnHook(dialog, message, wParam, lParam) != 0;
+}
+
 INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The list asks for its row height while it is made, before WM_INITDIALOG.
@@ -389,88 +480,21 @@ INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     FileDialog* d = message == WM_INITDIALOG ? reinterpret_cast<FileDialog*>(lParam) : Of(dialog);
     if (!d)
         return FALSE;
-    if (OldStyleHook(*d)) {
-        LPARAM hookParam = message == WM_INITDIALOG ? reinterpret_cast<LPARAM>(d->ofn) : lParam;
-        if (message == WM_INITDIALOG)
-            SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        if (message != WM_INITDIALOG && d->ofn->lpfnHook(dialog, message, wParam, hookParam))
-            return TRUE;
-    }
+    if (OldHookHandled(dialog, *d, message, wParam, lParam))
+        return TRUE;
     switch (message) {
-    case WM_INITDIALOG: {
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        HWND combo = GetDlgItem(dialog, cmb1);
-        for (auto& f : d->filters)
-            SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.first.c_str()));
-        SendMessageW(combo, CB_SETCURSEL, d->filterIndex, 0);
-        if (d->ofn->lpstrFile && *d->ofn->lpstrFile) {
-            std::u16string given = d->ofn->lpstrFile;
-            std::u16string full = ResolvePath(d->folder, given);
-            if (given.find_first_of(u"/\\") != std::u16string::npos && !d->ofn->lpstrInitialDir
-                && IsFolder(ParentPath(full)))
-                d->folder = ParentPath(full);
-            SetDlgItemTextW(dialog, edt1, NameOf(full).c_str());
-        }
-        FillList(dialog, *d);
-        if ((d->ofn->Flags & OFN_ENABLEHOOK) && (d->ofn->Flags & OFN_EXPLORER) && d->ofn->lpfnHook)
-            CreateHook(dialog, *d);
-        if (OldStyleHook(*d))
-            d->ofn->lpfnHook(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(d->ofn));
-        Notify(dialog, *d, CDN_INITDONE);
-        SetFocus(GetDlgItem(dialog, edt1));
-        SendDlgItemMessageW(dialog, edt1, EM_SETSEL, 0, -1);
-        return FALSE;
-    }
+    case WM_INITDIALOG: return OnInitDialog(dialog, *d, lParam);
     case WM_ENTERIDLE: RelayIdle(dialog, wParam, lParam); return TRUE;
     case WM_DRAWITEM:
         if (wParam != lst1)
             return FALSE;
         DrawFileListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), d->folder);
         return TRUE;
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        const WORD code = HIWORD(wParam);
-        if (id == IDOK) {
-            OnOk(dialog, *d);
-        } else if (id == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-        } else if (id == lst1 && code == LBN_SELCHANGE) {
-            OnSelChange(dialog, *d);
-        } else if (id == lst1 && code == LBN_DBLCLK) {
-            HWND list = GetDlgItem(dialog, lst1);
-            LRESULT at = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
-            if (at < 0)
-                return TRUE;
-            if (ItemKind(list, static_cast<int>(at)) != kFileItem) {
-                Navigate(dialog, *d, FolderOfItem(*d, list, static_cast<int>(at)));
-            } else {
-                SetDlgItemTextW(dialog, edt1, ItemName(list, static_cast<int>(at)).c_str());
-                OnOk(dialog, *d);
-            }
-        } else if (id == cmb1 && code == CBN_SELCHANGE) {
-            LRESULT at = SendDlgItemMessageW(dialog, cmb1, CB_GETCURSEL, 0, 0);
-            if (at >= 0) {
-                d->filterIndex = static_cast<size_t>(at);
-                d->typedPattern.clear();
-                FillList(dialog, *d);
-                Notify(dialog, *d, CDN_TYPECHANGE);
-            }
-        }
-        return TRUE;
-    }
-    case CDM_GETFOLDERPATH: {
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CopyOut(d->folder, wParam, lParam));
-        return TRUE;
-    }
-    case CDM_GETFILEPATH: {
-        std::u16string name = Trimmed(WindowText(GetDlgItem(dialog, edt1)));
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CopyOut(ResolvePath(d->folder, name), wParam, lParam));
-        return TRUE;
-    }
-    case CDM_GETSPEC: {
-        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, CopyOut(WindowText(GetDlgItem(dialog, edt1)), wParam, lParam));
-        return TRUE;
-    }
+    case WM_COMMAND: return OnCommand(dialog, *d, LOWORD(wParam), HIWORD(wParam));
+    case CDM_GETFOLDERPATH: return Answer(dialog, d->folder, wParam, lParam);
+    case CDM_GETFILEPATH:
+        return Answer(dialog, ResolvePath(d->folder, Trimmed(WindowText(GetDlgItem(dialog, edt1)))), wParam, lParam);
+    case CDM_GETSPEC: return Answer(dialog, WindowText(GetDlgItem(dialog, edt1)), wParam, lParam);
     default: return FALSE;
     }
 }

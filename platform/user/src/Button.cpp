@@ -248,7 +248,7 @@ void PaintCheck(HWND hwnd, HDC hdc, const ButtonState& s)
     }
 }
 
-void PaintGroupBox(HWND hwnd, HDC hdc, const ButtonState& s)
+void PaintGroupBox(HWND hwnd, HDC hdc)
 {
     RECT r = ClientRect(hwnd);
     HBRUSH bg = ControlColor(hwnd, hdc, WM_CTLCOLORBTN);
@@ -268,7 +268,6 @@ void PaintGroupBox(HWND hwnd, HDC hdc, const ButtonState& s)
     if (!IsWindowEnabled(hwnd))
         SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
     DrawTextW(hdc, text.c_str(), static_cast<int>(text.size()), &label, DT_SINGLELINE | DT_LEFT);
-    (void)s;
 }
 
 void Paint(HWND hwnd, HDC hdc, const ButtonState& s)
@@ -282,7 +281,7 @@ void Paint(HWND hwnd, HDC hdc, const ButtonState& s)
         SendDrawItem(hwnd, ODT_BUTTON, 0, ODA_DRAWENTIRE, OwnerDrawState(hwnd, s), hdc, r, 0);
         break;
     }
-    case BS_GROUPBOX: PaintGroupBox(hwnd, hdc, s); break;
+    case BS_GROUPBOX: PaintGroupBox(hwnd, hdc); break;
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
     case BS_3STATE:

@@ -347,14 +347,266 @@ bool Create(HWND hwnd, ComboState& s, const CREATESTRUCTW& cs)
     return true;
 }
 
+// The scroll-bar styles are meant for the list; the field itself has no bars.
+void OnNcCreate(HWND hwnd)
+{
+    CreateState<ComboState>(hwnd);
+    DWORD style = StyleOf(hwnd);
+    if (style & (WS_VSCROLL | WS_HSCROLL))
+        SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+}
+
+void OnDestroy(ComboState& s)
+{
+    if (s.list)
+        DestroyWindow(s.list);
+    s.list = nullptr;
+}
+
+void OnNcDestroy(HWND hwnd, ComboState& s)
+{
+    if (s.edit && s.editProc && IsWindow(s.edit))
+        SetWindowLongPtrW(s.edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s.editProc));
+    DestroyState<ComboState>(hwnd);
+}
+
+// The height asked for is the field plus the dropped list; the window keeps the field's.
+void OnPosChanging(ComboState& s, WINDOWPOS* wp)
+{
+    if (!wp || (wp->flags & SWP_NOSIZE) || !s.fieldHeight)
+        return;
+    if (!s.fitting)
+        s.dropHeight = std::max(wp->cy - WindowHeightFor(s), 0);
+    wp->cy = WindowHeightFor(s);
+}
+
+void OnSize(HWND hwnd, ComboState& s)
+{
+    if (!s.edit)
+        return;
+    RECT item = ItemRect(hwnd);
+    MoveWindow(s.edit, item.left, item.top, item.right - item.left, item.bottom - item.top, TRUE);
+}
+
+void OnSetFont(HWND hwnd, ComboState& s, DWORD style, WPARAM font, LPARAM redraw)
+{
+    s.font = reinterpret_cast<HFONT>(font);
+    if (s.list)
+        SendMessageW(s.list, WM_SETFONT, font, 0);
+    if (s.edit)
+        SendMessageW(s.edit, WM_SETFONT, font, redraw);
+    if (!(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
+        MeasureField(hwnd, s);
+        Relayout(hwnd, s);
+    }
+    if (LOWORD(redraw))
+        InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void ShowFocus(HWND hwnd, ComboState& s, bool focus)
+{
+    if (s.focus == focus)
+        return;
+    s.focus = focus;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    Notify(hwnd, focus ? CBN_SETFOCUS : CBN_KILLFOCUS);
+}
+
+void OnSetFocus(HWND hwnd, ComboState& s)
+{
+    if (s.edit)
+        SetFocus(s.edit);
+    else
+        ShowFocus(hwnd, s, true);
+}
+
+// Focus moving into the combo's own edit field or list stays with the combo.
+void OnKillFocus(HWND hwnd, ComboState& s, HWND to)
+{
+    if ((s.edit && to == s.edit) || to == s.list)
+        return;
+    CloseUp(hwnd, s, false);
+    ShowFocus(hwnd, s, false);
+}
+
+void OnEnable(HWND hwnd, ComboState& s, BOOL enable)
+{
+    if (s.edit)
+        EnableWindow(s.edit, enable);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// With an edit field only the button drops the list; otherwise the whole field does.
+void OnButtonDown(HWND hwnd, ComboState& s, POINT pt)
+{
+    RECT b = ButtonRect(hwnd);
+    SetFocus(s.edit ? s.edit : hwnd);
+    if (s.edit && !PtInRect(&b, pt))
+        return;
+    if (s.dropped)
+        CloseUp(hwnd, s, true);
+    else
+        DropDown(hwnd, s);
+}
+
+// A typed character in a drop list selects the next entry starting with it.
+void OnChar(HWND hwnd, ComboState& s, WPARAM ch)
+{
+    if (s.edit || ch < 0x20)
+        return;
+    WCHAR text[2] { static_cast<WCHAR>(ch), 0 };
+    LRESULT i = ToList(s, LB_FINDSTRING, static_cast<WPARAM>(CurSel(s)), reinterpret_cast<LPARAM>(text));
+    if (i < 0 || i == CurSel(s))
+        return;
+    ToList(s, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    if (!s.dropped) {
+        ShowSelection(hwnd, s);
+        Notify(hwnd, CBN_SELCHANGE);
+    }
+}
+
+void OnChildCommand(HWND hwnd, ComboState& s, HWND from, WORD code)
+{
+    if (from && from == s.list) {
+        if (code == LBN_SELCHANGE)
+            CloseUp(hwnd, s, true);
+        else if (code == LBN_SELCANCEL)
+            CloseUp(hwnd, s, false);
+        return;
+    }
+    if (from && from == s.edit) {
+        if (code == kEnChange)
+            Notify(hwnd, CBN_EDITCHANGE);
+        else if (code == kEnUpdate)
+            Notify(hwnd, CBN_EDITUPDATE);
+    }
+}
+
+// A drop list's text is its selected entry's.
+LRESULT DropListText(ComboState& s, UINT message, WPARAM capacity, LPARAM out)
+{
+    int sel = CurSel(s);
+    std::u16string text = sel >= 0 ? ItemText(s, sel) : std::u16string();
+    if (message == WM_GETTEXTLENGTH)
+        return static_cast<LRESULT>(text.size());
+    auto* buffer = reinterpret_cast<LPWSTR>(out);
+    if (!buffer || capacity == 0)
+        return 0;
+    size_t n = std::min(text.size(), static_cast<size_t>(capacity) - 1);
+    std::copy_n(text.data(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT GetText(HWND hwnd, ComboState& s, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (s.edit)
+        return SendMessageW(s.edit, message, wParam, lParam);
+    if (IsDropList(hwnd))
+        return DropListText(s, message, wParam, lParam);
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT DeleteString(HWND hwnd, ComboState& s, WPARAM index)
+{
+    bool current = static_cast<int>(index) == CurSel(s);
+    LRESULT r = ToList(s, LB_DELETESTRING, index, 0);
+    if (current && r != LB_ERR)
+        ShowSelection(hwnd, s);
+    return r;
+}
+
+LRESULT ResetContent(HWND hwnd, ComboState& s)
+{
+    ToList(s, LB_RESETCONTENT, 0, 0);
+    if (s.edit)
+        SetWindowTextW(s.edit, u"");
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return CB_OKAY;
+}
+
+LRESULT SetCurSel(HWND hwnd, ComboState& s, WPARAM index)
+{
+    LRESULT r = ToList(s, LB_SETCURSEL, index, 0);
+    if (s.dropped && r != LB_ERR)
+        s.selAtDrop = static_cast<int>(r);
+    ShowSelection(hwnd, s);
+    return r;
+}
+
+LRESULT SelectString(HWND hwnd, ComboState& s, WPARAM after, LPARAM prefix)
+{
+    LRESULT r = ToList(s, LB_SELECTSTRING, after, prefix);
+    if (r != LB_ERR)
+        ShowSelection(hwnd, s);
+    return r;
+}
+
+LRESULT ShowDropDown(HWND hwnd, ComboState& s, bool show)
+{
+    if (show)
+        DropDown(hwnd, s);
+    else
+        CloseUp(hwnd, s, false, false);
+    return TRUE;
+}
+
+int DroppedWidth(HWND hwnd, const ComboState& s)
+{
+    RECT wr {};
+    GetWindowRect(hwnd, &wr);
+    return std::max(static_cast<int>(wr.right - wr.left), s.droppedWidth);
+}
+
+LRESULT GetDroppedRect(HWND hwnd, const ComboState& s, RECT* r)
+{
+    if (!r)
+        return CB_ERR;
+    RECT wr {};
+    GetWindowRect(hwnd, &wr);
+    *r = { wr.left, wr.top, wr.left + DroppedWidth(hwnd, s), wr.bottom + s.dropHeight };
+    return CB_OKAY;
+}
+
+// Item -1 is the field itself; the others are the list's.
+LRESULT SetItemHeight(HWND hwnd, ComboState& s, WPARAM index, LPARAM height)
+{
+    if (static_cast<int>(index) != -1)
+        return ToList(s, LB_SETITEMHEIGHT, index, height);
+    if (LOWORD(height) == 0)
+        return CB_ERR;
+    s.fieldHeight = LOWORD(height);
+    Relayout(hwnd, s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return CB_OKAY;
+}
+
+LRESULT SetEditSel(ComboState& s, LPARAM range)
+{
+    if (!s.edit)
+        return CB_ERR;
+    SendMessageW(
+        s.edit, kEmSetSel, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(range))), static_cast<SHORT>(HIWORD(range)));
+    return TRUE;
+}
+
+BOOL GetComboInfo(HWND hwnd, const ComboState& s, PCOMBOBOXINFO info)
+{
+    if (!info || info->cbSize != sizeof(COMBOBOXINFO))
+        return FALSE;
+    info->rcItem = ItemRect(hwnd);
+    info->rcButton = ButtonRect(hwnd);
+    info->stateButton = s.dropped ? STATE_SYSTEM_PRESSED : 0;
+    info->hwndCombo = hwnd;
+    info->hwndItem = s.edit ? s.edit : hwnd;
+    info->hwndList = s.list;
+    return TRUE;
+}
+
 LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        CreateState<ComboState>(hwnd);
-        // The scroll-bar styles are meant for the list; the field itself has no bars.
-        DWORD style = StyleOf(hwnd);
-        if (style & (WS_VSCROLL | WS_HSCROLL))
-            SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~(WS_VSCROLL | WS_HSCROLL)));
+        OnNcCreate(hwnd);
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     ComboState* s = StateOf<ComboState>(hwnd);
@@ -363,251 +615,64 @@ LRESULT CALLBACK ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     const DWORD style = StyleOf(hwnd);
     switch (message) {
     case WM_CREATE: return Create(hwnd, *s, *reinterpret_cast<CREATESTRUCTW*>(lParam)) ? 0 : -1;
-    case WM_DESTROY:
-        if (s->list)
-            DestroyWindow(s->list);
-        s->list = nullptr;
-        return 0;
-    case WM_NCDESTROY:
-        if (s->edit && s->editProc && IsWindow(s->edit))
-            SetWindowLongPtrW(s->edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s->editProc));
-        DestroyState<ComboState>(hwnd);
+    case WM_DESTROY: OnDestroy(*s); return 0;
+    case WM_NCDESTROY: OnNcDestroy(hwnd, *s); return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_WINDOWPOSCHANGING:
+        OnPosChanging(*s, reinterpret_cast<WINDOWPOS*>(lParam));
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_WINDOWPOSCHANGING: {
-        // The height asked for is the field plus the dropped list; the window keeps the field's.
-        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (wp && !(wp->flags & SWP_NOSIZE) && s->fieldHeight) {
-            if (!s->fitting)
-                s->dropHeight = std::max(wp->cy - WindowHeightFor(*s), 0);
-            wp->cy = WindowHeightFor(*s);
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    case WM_SIZE:
-        if (s->edit) {
-            RECT item = ItemRect(hwnd);
-            MoveWindow(s->edit, item.left, item.top, item.right - item.left, item.bottom - item.top, TRUE);
-        }
-        return 0;
+    case WM_SIZE: OnSize(hwnd, *s); return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (s->list)
-            SendMessageW(s->list, WM_SETFONT, wParam, 0);
-        if (s->edit)
-            SendMessageW(s->edit, WM_SETFONT, wParam, lParam);
-        if (!(style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) {
-            MeasureField(hwnd, *s);
-            Relayout(hwnd, *s);
-        }
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: OnSetFont(hwnd, *s, style, wParam, lParam); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTMESSAGE : 0);
-    case WM_SETFOCUS:
-        if (s->edit) {
-            SetFocus(s->edit);
-            return 0;
-        }
-        if (!s->focus) {
-            s->focus = true;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            Notify(hwnd, CBN_SETFOCUS);
-        }
-        return 0;
-    case WM_KILLFOCUS: {
-        HWND to = reinterpret_cast<HWND>(wParam);
-        if (s->edit && to == s->edit)
-            return 0;
-        if (to == s->list)
-            return 0;
-        CloseUp(hwnd, *s, false);
-        if (s->focus) {
-            s->focus = false;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            Notify(hwnd, CBN_KILLFOCUS);
-        }
-        return 0;
-    }
-    case WM_ENABLE:
-        if (s->edit)
-            EnableWindow(s->edit, static_cast<BOOL>(wParam));
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFOCUS: OnSetFocus(hwnd, *s); return 0;
+    case WM_KILLFOCUS: OnKillFocus(hwnd, *s, reinterpret_cast<HWND>(wParam)); return 0;
+    case WM_ENABLE: OnEnable(hwnd, *s, static_cast<BOOL>(wParam)); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        RECT b = ButtonRect(hwnd);
-        SetFocus(s->edit ? s->edit : hwnd);
-        if (s->edit && !PtInRect(&b, pt))
-            return 0;
-        if (s->dropped)
-            CloseUp(hwnd, *s, true);
-        else
-            DropDown(hwnd, *s);
-        return 0;
-    }
+    case WM_LBUTTONDBLCLK: OnButtonDown(hwnd, *s, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }); return 0;
     case WM_KEYDOWN: OnKey(hwnd, *s, wParam); return 0;
-    case WM_SYSKEYDOWN:
-        if (OnKey(hwnd, *s, wParam))
-            return 0;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_CHAR:
-        if (!s->edit && wParam >= 0x20) {
-            WCHAR text[2] { static_cast<WCHAR>(wParam), 0 };
-            LRESULT i = ToList(*s, LB_FINDSTRING, static_cast<WPARAM>(CurSel(*s)), reinterpret_cast<LPARAM>(text));
-            if (i >= 0 && i != CurSel(*s)) {
-                ToList(*s, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
-                if (!s->dropped) {
-                    ShowSelection(hwnd, *s);
-                    Notify(hwnd, CBN_SELCHANGE);
-                }
-            }
-        }
-        return 0;
+    case WM_SYSKEYDOWN: return OnKey(hwnd, *s, wParam) ? 0 : DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CHAR: OnChar(hwnd, *s, wParam); return 0;
     case WM_MOUSEWHEEL:
-        if (!s->dropped) {
-            OnKey(hwnd, *s, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? VK_UP : VK_DOWN);
-            return 0;
-        }
-        return ToList(*s, message, wParam, lParam);
-    case WM_COMMAND: {
-        HWND from = reinterpret_cast<HWND>(lParam);
-        WORD code = HIWORD(wParam);
-        if (from && from == s->list) {
-            if (code == LBN_SELCHANGE)
-                CloseUp(hwnd, *s, true);
-            else if (code == LBN_SELCANCEL)
-                CloseUp(hwnd, *s, false);
-            return 0;
-        }
-        if (from && from == s->edit) {
-            if (code == kEnChange)
-                Notify(hwnd, CBN_EDITCHANGE);
-            else if (code == kEnUpdate)
-                Notify(hwnd, CBN_EDITUPDATE);
-        }
+        if (s->dropped)
+            return ToList(*s, message, wParam, lParam);
+        OnKey(hwnd, *s, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? VK_UP : VK_DOWN);
         return 0;
-    }
+    case WM_COMMAND: OnChildCommand(hwnd, *s, reinterpret_cast<HWND>(lParam), HIWORD(wParam)); return 0;
     case WM_SETTEXT:
-        if (s->edit)
-            return SendMessageW(s->edit, message, wParam, lParam);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+        return s->edit ? SendMessageW(s->edit, message, wParam, lParam) : DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_GETTEXT:
-    case WM_GETTEXTLENGTH:
-        if (s->edit)
-            return SendMessageW(s->edit, message, wParam, lParam);
-        if (IsDropList(hwnd)) {
-            int sel = CurSel(*s);
-            std::u16string text = sel >= 0 ? ItemText(*s, sel) : std::u16string();
-            if (message == WM_GETTEXTLENGTH)
-                return static_cast<LRESULT>(text.size());
-            auto* out = reinterpret_cast<LPWSTR>(lParam);
-            if (!out || wParam == 0)
-                return 0;
-            size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
-            std::copy_n(text.data(), n, out);
-            out[n] = 0;
-            return static_cast<LRESULT>(n);
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETTEXTLENGTH: return GetText(hwnd, *s, message, wParam, lParam);
     case CB_ADDSTRING: return ToList(*s, LB_ADDSTRING, wParam, lParam);
     case CB_INSERTSTRING: return ToList(*s, LB_INSERTSTRING, wParam, lParam);
-    case CB_DELETESTRING: {
-        bool current = static_cast<int>(wParam) == CurSel(*s);
-        LRESULT r = ToList(*s, LB_DELETESTRING, wParam, lParam);
-        if (current && r != LB_ERR)
-            ShowSelection(hwnd, *s);
-        return r;
-    }
-    case CB_RESETCONTENT:
-        ToList(*s, LB_RESETCONTENT, 0, 0);
-        if (s->edit)
-            SetWindowTextW(s->edit, u"");
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return CB_OKAY;
+    case CB_DELETESTRING: return DeleteString(hwnd, *s, wParam);
+    case CB_RESETCONTENT: return ResetContent(hwnd, *s);
     case CB_GETCOUNT: return ToList(*s, LB_GETCOUNT, 0, 0);
     case CB_GETCURSEL: return CurSel(*s);
-    case CB_SETCURSEL: {
-        LRESULT r = ToList(*s, LB_SETCURSEL, wParam, 0);
-        if (s->dropped && r != LB_ERR)
-            s->selAtDrop = static_cast<int>(r);
-        ShowSelection(hwnd, *s);
-        return r;
-    }
+    case CB_SETCURSEL: return SetCurSel(hwnd, *s, wParam);
     case CB_GETLBTEXT: return ToList(*s, LB_GETTEXT, wParam, lParam);
     case CB_GETLBTEXTLEN: return ToList(*s, LB_GETTEXTLEN, wParam, 0);
     case CB_GETITEMDATA: return ToList(*s, LB_GETITEMDATA, wParam, 0);
     case CB_SETITEMDATA: return ToList(*s, LB_SETITEMDATA, wParam, lParam);
     case CB_FINDSTRING: return ToList(*s, LB_FINDSTRING, wParam, lParam);
     case CB_FINDSTRINGEXACT: return ToList(*s, LB_FINDSTRINGEXACT, wParam, lParam);
-    case CB_SELECTSTRING: {
-        LRESULT r = ToList(*s, LB_SELECTSTRING, wParam, lParam);
-        if (r != LB_ERR)
-            ShowSelection(hwnd, *s);
-        return r;
-    }
+    case CB_SELECTSTRING: return SelectString(hwnd, *s, wParam, lParam);
     case CB_GETTOPINDEX: return ToList(*s, LB_GETTOPINDEX, 0, 0);
     case CB_SETTOPINDEX: return ToList(*s, LB_SETTOPINDEX, wParam, 0);
-    case CB_SHOWDROPDOWN:
-        if (wParam)
-            DropDown(hwnd, *s);
-        else
-            CloseUp(hwnd, *s, false, false);
-        return TRUE;
+    case CB_SHOWDROPDOWN: return ShowDropDown(hwnd, *s, wParam != 0);
     case CB_GETDROPPEDSTATE: return s->dropped;
-    case CB_GETDROPPEDCONTROLRECT: {
-        auto* r = reinterpret_cast<RECT*>(lParam);
-        if (!r)
-            return CB_ERR;
-        RECT wr {};
-        GetWindowRect(hwnd, &wr);
-        *r = { wr.left, wr.top, wr.left + std::max(static_cast<int>(wr.right - wr.left), s->droppedWidth),
-            wr.bottom + s->dropHeight };
-        return CB_OKAY;
-    }
+    case CB_GETDROPPEDCONTROLRECT: return GetDroppedRect(hwnd, *s, reinterpret_cast<RECT*>(lParam));
     case CB_SETDROPPEDWIDTH: s->droppedWidth = static_cast<int>(wParam); return s->droppedWidth;
-    case CB_GETDROPPEDWIDTH: {
-        RECT wr {};
-        GetWindowRect(hwnd, &wr);
-        return std::max(static_cast<int>(wr.right - wr.left), s->droppedWidth);
-    }
-    case CB_SETITEMHEIGHT:
-        if (static_cast<int>(wParam) == -1) {
-            if (LOWORD(lParam) == 0)
-                return CB_ERR;
-            s->fieldHeight = LOWORD(lParam);
-            Relayout(hwnd, *s);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return CB_OKAY;
-        }
-        return ToList(*s, LB_SETITEMHEIGHT, wParam, lParam);
+    case CB_GETDROPPEDWIDTH: return DroppedWidth(hwnd, *s);
+    case CB_SETITEMHEIGHT: return SetItemHeight(hwnd, *s, wParam, lParam);
     case CB_GETITEMHEIGHT:
-        if (static_cast<int>(wParam) == -1)
-            return s->fieldHeight;
-        return ToList(*s, LB_GETITEMHEIGHT, wParam, 0);
+        return static_cast<int>(wParam) == -1 ? s->fieldHeight : ToList(*s, LB_GETITEMHEIGHT, wParam, 0);
     case CB_LIMITTEXT: return s->edit ? SendMessageW(s->edit, kEmLimitText, wParam, 0) : CB_ERR;
     case CB_GETEDITSEL: return s->edit ? SendMessageW(s->edit, kEmGetSel, wParam, lParam) : CB_ERR;
-    case CB_SETEDITSEL:
-        return s->edit ? (SendMessageW(s->edit, kEmSetSel, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(lParam))),
-                              static_cast<SHORT>(HIWORD(lParam))),
-                   TRUE)
-                       : CB_ERR;
-    case CB_GETCOMBOBOXINFO: {
-        auto* info = reinterpret_cast<PCOMBOBOXINFO>(lParam);
-        if (!info || info->cbSize != sizeof(COMBOBOXINFO))
-            return FALSE;
-        info->rcItem = ItemRect(hwnd);
-        info->rcButton = ButtonRect(hwnd);
-        info->stateButton = s->dropped ? STATE_SYSTEM_PRESSED : 0;
-        info->hwndCombo = hwnd;
-        info->hwndItem = s->edit ? s->edit : hwnd;
-        info->hwndList = s->list;
-        return TRUE;
-    }
+    case CB_SETEDITSEL: return SetEditSel(*s, lParam);
+    case CB_GETCOMBOBOXINFO: return GetComboInfo(hwnd, *s, reinterpret_cast<PCOMBOBOXINFO>(lParam));
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

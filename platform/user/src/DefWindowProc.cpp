@@ -132,7 +132,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(previous);
     }
     case WM_GETICON:
-        return reinterpret_cast<LRESULT>(GetPropW(hwnd, wParam == ICON_BIG ? user::detail::kBigIconProp : user::detail::kSmallIconProp));
+        return reinterpret_cast<LRESULT>(
+            GetPropW(hwnd, wParam == ICON_BIG ? user::detail::kBigIconProp : user::detail::kSmallIconProp));
     case WM_SETTEXT: {
         std::u16string text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
         bool native = false;

@@ -51,7 +51,6 @@ void RaiseOwned(Window* w)
     for (Window* t : TopLevels())
         if (t->owner == w->handle)
             owned.push_back(t);
-    HWND above = w->handle;
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
         auto& list = S().desktop.children;
         auto pos = std::find(list.begin(), list.end(), w);
@@ -61,7 +60,6 @@ void RaiseOwned(Window* w)
             pos = std::find(list.begin(), list.end(), w);
             list.insert(pos, *it);
         }
-        (void)above;
         RaiseOwned(*it);
     }
 }

@@ -520,6 +520,278 @@ int SelCount(const ListState& s)
     return static_cast<int>(std::count_if(s.items.begin(), s.items.end(), [](const Item& i) { return i.selected; }));
 }
 
+bool Valid(const ListState& s, WPARAM i)
+{
+    return static_cast<int>(i) >= 0 && static_cast<int>(i) < static_cast<int>(s.items.size());
+}
+
+void OnCreate(HWND hwnd, ListState& s, DWORD style, const CREATESTRUCTW* cs)
+{
+    if (style & LBS_COMBOBOX)
+        s.combo = cs && cs->lpCreateParams ? static_cast<HWND>(cs->lpCreateParams) : nullptr;
+    s.wantsBar = (style & WS_VSCROLL) != 0;
+    s.itemHeight = FontHeight(hwnd, nullptr);
+    if (style & LBS_OWNERDRAWFIXED)
+        MeasureItem(hwnd, s, -1);
+    UpdateScroll(hwnd, s);
+}
+
+void OnNcDestroy(HWND hwnd, ListState& s)
+{
+    const int count = static_cast<int>(s.items.size());
+    for (int i = 0; i < count; ++i)
+        SendDeleteItem(hwnd, s, i);
+    DestroyState<ListState>(hwnd);
+}
+
+void OnSetFont(HWND hwnd, ListState& s, DWORD style, HFONT font, bool redraw)
+{
+    s.font = font;
+    if (!OwnerDraw(style))
+        s.itemHeight = FontHeight(hwnd, s.font);
+    UpdateScroll(hwnd, s);
+    if (redraw)
+        InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void OnFocus(HWND hwnd, ListState& s, bool focus)
+{
+    s.focus = focus;
+    InvalidateItem(hwnd, s, s.caret);
+    Notify(hwnd, s, focus ? LBN_SETFOCUS : LBN_KILLFOCUS);
+}
+
+// The dropped list of a combo box: a press away from it closes it without a choice.
+void OnComboButtonDown(HWND hwnd, ListState& s, POINT pt)
+{
+    bool outside = false;
+    int i = ItemAt(hwnd, s, pt, &outside);
+    if (outside) {
+        SendMessageW(s.combo, WM_COMMAND, MAKEWPARAM(0, LBN_SELCANCEL), reinterpret_cast<LPARAM>(hwnd));
+        return;
+    }
+    SetSel(hwnd, s, i);
+    s.tracking = true;
+}
+
+void OnButtonDown(HWND hwnd, ListState& s, DWORD style, WPARAM keys, POINT pt)
+{
+    if (s.combo) {
+        OnComboButtonDown(hwnd, s, pt);
+        return;
+    }
+    SetFocus(hwnd);
+    int i = ItemAt(hwnd, s, pt);
+    if (i >= 0) {
+        bool ctrl = (keys & MK_CONTROL) != 0, shift = (keys & MK_SHIFT) != 0;
+        SelectByUser(hwnd, s, i, shift && (style & LBS_EXTENDEDSEL),
+            (style & LBS_MULTIPLESEL) || (ctrl && (style & LBS_EXTENDEDSEL)));
+    }
+    s.tracking = true;
+    SetCapture(hwnd);
+}
+
+void OnMouseMove(HWND hwnd, ListState& s, DWORD style, POINT pt)
+{
+    if (s.combo) {
+        bool outside = false;
+        int i = ItemAt(hwnd, s, pt, &outside);
+        if (!outside && i >= 0)
+            SetSel(hwnd, s, i);
+        return;
+    }
+    if (s.tracking && GetCapture() == hwnd && !(style & LBS_MULTIPLESEL)) {
+        int i = ItemAt(hwnd, s, pt);
+        if (i >= 0 && i != (MultiSel(style) ? s.caret : s.sel))
+            SelectByUser(hwnd, s, i, (style & LBS_EXTENDEDSEL) != 0, false);
+    }
+}
+
+void OnButtonUp(HWND hwnd, ListState& s, POINT pt)
+{
+    if (s.combo) {
+        bool outside = false;
+        ItemAt(hwnd, s, pt, &outside);
+        s.tracking = false;
+        if (!outside)
+            SendMessageW(s.combo, WM_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), reinterpret_cast<LPARAM>(hwnd));
+        return;
+    }
+    if (s.tracking) {
+        s.tracking = false;
+        if (GetCapture() == hwnd)
+            ReleaseCapture();
+    }
+}
+
+LRESULT GetCurSel(const ListState& s, DWORD style)
+{
+    if (MultiSel(style))
+        return s.items.empty() ? LB_ERR : s.caret;
+    return s.sel;
+}
+
+LRESULT SetCurSel(HWND hwnd, ListState& s, DWORD style, WPARAM i)
+{
+    if (MultiSel(style))
+        return LB_ERR;
+    if (!Valid(s, i)) {
+        SetSel(hwnd, s, -1);
+        return LB_ERR;
+    }
+    SetSel(hwnd, s, static_cast<int>(i));
+    EnsureVisible(hwnd, s, static_cast<int>(i));
+    return static_cast<LRESULT>(i);
+}
+
+// Lists without strings hand out the item's data instead of its text.
+LRESULT GetText(const ListState& s, DWORD style, WPARAM i, LPARAM out)
+{
+    if (!Valid(s, i) || !out)
+        return LB_ERR;
+    const Item& it = s.items[i];
+    if (!HasStrings(style)) {
+        *reinterpret_cast<ULONG_PTR*>(out) = it.data;
+        return sizeof(ULONG_PTR);
+    }
+    auto* text = reinterpret_cast<LPWSTR>(out);
+    std::copy(it.text.begin(), it.text.end(), text);
+    text[it.text.size()] = 0;
+    return static_cast<LRESULT>(it.text.size());
+}
+
+LRESULT GetTextLength(const ListState& s, DWORD style, WPARAM i)
+{
+    if (!Valid(s, i))
+        return LB_ERR;
+    return HasStrings(style) ? static_cast<LRESULT>(s.items[i].text.size()) : sizeof(ULONG_PTR);
+}
+
+LRESULT SetItemData(ListState& s, WPARAM i, LPARAM data)
+{
+    if (!Valid(s, i))
+        return LB_ERR;
+    s.items[i].data = static_cast<ULONG_PTR>(data);
+    return TRUE;
+}
+
+LRESULT SelectString(HWND hwnd, ListState& s, DWORD style, int after, LPCWSTR prefix)
+{
+    LRESULT i = Find(hwnd, s, after, prefix, false);
+    if (i != LB_ERR && !MultiSel(style)) {
+        SetSel(hwnd, s, static_cast<int>(i));
+        EnsureVisible(hwnd, s, static_cast<int>(i));
+    }
+    return i;
+}
+
+LRESULT SetTopIndex(HWND hwnd, ListState& s, WPARAM i)
+{
+    if (!s.items.empty() && !Valid(s, i))
+        return LB_ERR;
+    SetTop(hwnd, s, static_cast<int>(i));
+    return LB_OKAY;
+}
+
+// Variable-height lists set one item's height, the others the height of all.
+LRESULT SetItemHeight(HWND hwnd, ListState& s, DWORD style, WPARAM i, int height)
+{
+    if (height <= 0 || height > 255)
+        return LB_ERR;
+    if (style & LBS_OWNERDRAWVARIABLE) {
+        if (!Valid(s, i))
+            return LB_ERR;
+        s.items[i].height = height;
+    } else {
+        s.itemHeight = height;
+    }
+    UpdateScroll(hwnd, s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return LB_OKAY;
+}
+
+// An empty list still answers for item 0.
+LRESULT GetItemRect(HWND hwnd, const ListState& s, WPARAM i, LPARAM out)
+{
+    if (!out || (!Valid(s, i) && !(s.items.empty() && i == 0)))
+        return LB_ERR;
+    *reinterpret_cast<RECT*>(out) = ItemRect(hwnd, s, static_cast<int>(i));
+    return LB_OKAY;
+}
+
+LRESULT ItemFromPoint(HWND hwnd, const ListState& s, POINT pt)
+{
+    bool outside = false;
+    int i = ItemAt(hwnd, s, pt, &outside);
+    return MAKELRESULT(static_cast<WORD>(std::max(i, 0)), outside ? 1 : 0);
+}
+
+// Item -1 selects or clears all.
+LRESULT SetSelected(HWND hwnd, ListState& s, DWORD style, bool select, int i)
+{
+    if (!MultiSel(style))
+        return LB_ERR;
+    if (i == -1) {
+        for (auto& it : s.items)
+            it.selected = select;
+    } else if (Valid(s, static_cast<WPARAM>(i))) {
+        s.items[static_cast<size_t>(i)].selected = select;
+        s.caret = i;
+    } else {
+        return LB_ERR;
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return LB_OKAY;
+}
+
+LRESULT GetSelItems(const ListState& s, DWORD style, WPARAM capacity, int* out)
+{
+    if (!MultiSel(style))
+        return LB_ERR;
+    const int count = static_cast<int>(s.items.size());
+    int n = 0;
+    for (int i = 0; i < count && n < static_cast<int>(capacity); ++i)
+        if (s.items[static_cast<size_t>(i)].selected)
+            out[n++] = i;
+    return n;
+}
+
+// LB_SELITEMRANGE packs the range in lParam and says whether to select; LB_SELITEMRANGEEX
+// selects from wParam to lParam, or clears when the range runs backwards.
+LRESULT SelectRange(HWND hwnd, ListState& s, DWORD style, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!MultiSel(style))
+        return LB_ERR;
+    int from = message == LB_SELITEMRANGE ? LOWORD(lParam) : static_cast<int>(wParam);
+    int to = message == LB_SELITEMRANGE ? HIWORD(lParam) : static_cast<int>(lParam);
+    bool select = message == LB_SELITEMRANGE ? wParam != 0 : from <= to;
+    if (from > to)
+        std::swap(from, to);
+    const int count = static_cast<int>(s.items.size());
+    for (int i = std::max(from, 0); i <= std::min(to, count - 1); ++i)
+        s.items[static_cast<size_t>(i)].selected = select;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return LB_OKAY;
+}
+
+LRESULT SetCaretIndex(HWND hwnd, ListState& s, WPARAM i)
+{
+    if (!Valid(s, i))
+        return LB_ERR;
+    s.caret = static_cast<int>(i);
+    EnsureVisible(hwnd, s, s.caret);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return LB_OKAY;
+}
+
+LRESULT SetAnchorIndex(ListState& s, WPARAM i)
+{
+    if (!Valid(s, i))
+        return LB_ERR;
+    s.anchor = static_cast<int>(i);
+    return LB_OKAY;
+}
+
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -530,26 +802,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     if (!s)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     const DWORD style = Style(hwnd);
-    const int count = static_cast<int>(s->items.size());
-    auto valid = [&](WPARAM i) { return static_cast<int>(i) >= 0 && static_cast<int>(i) < count; };
+    const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    const auto* text = reinterpret_cast<LPCWSTR>(lParam);
     switch (message) {
-    case WM_CREATE: {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        if (style & LBS_COMBOBOX)
-            s->combo = cs && cs->lpCreateParams ? static_cast<HWND>(cs->lpCreateParams) : nullptr;
-        s->wantsBar = (style & WS_VSCROLL) != 0;
-        s->itemHeight = FontHeight(hwnd, nullptr);
-        if (style & LBS_OWNERDRAWFIXED)
-            MeasureItem(hwnd, *s, -1);
-        UpdateScroll(hwnd, *s);
-        return 0;
-    }
-    case WM_NCDESTROY:
-        if (!s->items.empty())
-            for (int i = 0; i < count; ++i)
-                SendDeleteItem(hwnd, *s, i);
-        DestroyState<ListState>(hwnd);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CREATE: OnCreate(hwnd, *s, style, reinterpret_cast<CREATESTRUCTW*>(lParam)); return 0;
+    case WM_NCDESTROY: OnNcDestroy(hwnd, *s); return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
@@ -557,84 +814,15 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         s->top = std::clamp(s->top, 0, MaxTop(hwnd, *s));
         UpdateScroll(hwnd, *s);
         return 0;
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (!OwnerDraw(style))
-            s->itemHeight = FontHeight(hwnd, s->font);
-        UpdateScroll(hwnd, *s);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: OnSetFont(hwnd, *s, style, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
-        s->focus = true;
-        InvalidateItem(hwnd, *s, s->caret);
-        Notify(hwnd, *s, LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focus = false;
-        InvalidateItem(hwnd, *s, s->caret);
-        Notify(hwnd, *s, LBN_KILLFOCUS);
-        return 0;
+    case WM_KILLFOCUS: OnFocus(hwnd, *s, message == WM_SETFOCUS); return 0;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
-    case WM_LBUTTONDOWN: {
-        POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (s->combo) {
-            bool outside = false;
-            int i = ItemAt(hwnd, *s, pt, &outside);
-            if (outside) {
-                // A press away from the dropped list closes it without a choice.
-                SendMessageW(s->combo, WM_COMMAND, MAKEWPARAM(0, LBN_SELCANCEL), reinterpret_cast<LPARAM>(hwnd));
-                return 0;
-            }
-            SetSel(hwnd, *s, i);
-            s->tracking = true;
-            return 0;
-        }
-        SetFocus(hwnd);
-        int i = ItemAt(hwnd, *s, pt);
-        if (i >= 0) {
-            bool ctrl = (wParam & MK_CONTROL) != 0, shift = (wParam & MK_SHIFT) != 0;
-            SelectByUser(hwnd, *s, i, shift && (style & LBS_EXTENDEDSEL),
-                (style & LBS_MULTIPLESEL) || (ctrl && (style & LBS_EXTENDEDSEL)));
-        }
-        s->tracking = true;
-        SetCapture(hwnd);
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (s->combo) {
-            bool outside = false;
-            int i = ItemAt(hwnd, *s, pt, &outside);
-            if (!outside && i >= 0)
-                SetSel(hwnd, *s, i);
-            return 0;
-        }
-        if (s->tracking && GetCapture() == hwnd && !(style & LBS_MULTIPLESEL)) {
-            int i = ItemAt(hwnd, *s, pt);
-            if (i >= 0 && i != (MultiSel(style) ? s->caret : s->sel))
-                SelectByUser(hwnd, *s, i, (style & LBS_EXTENDEDSEL) != 0, false);
-        }
-        return 0;
-    }
-    case WM_LBUTTONUP:
-        if (s->combo) {
-            POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-            bool outside = false;
-            ItemAt(hwnd, *s, pt, &outside);
-            s->tracking = false;
-            if (!outside)
-                SendMessageW(s->combo, WM_COMMAND, MAKEWPARAM(0, LBN_SELCHANGE), reinterpret_cast<LPARAM>(hwnd));
-            return 0;
-        }
-        if (s->tracking) {
-            s->tracking = false;
-            if (GetCapture() == hwnd)
-                ReleaseCapture();
-        }
-        return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(hwnd, *s, style, wParam, at); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(hwnd, *s, style, at); return 0;
+    case WM_LBUTTONUP: OnButtonUp(hwnd, *s, at); return 0;
     case WM_LBUTTONDBLCLK:
         if (s->combo)
             return ListBoxProc(hwnd, WM_LBUTTONDOWN, wParam, lParam);
@@ -644,151 +832,36 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_KEYDOWN: OnKey(hwnd, *s, wParam); return 0;
     case WM_CHAR: OnChar(hwnd, *s, static_cast<WCHAR>(wParam)); return 0;
     case WM_VSCROLL: OnScroll(hwnd, *s, LOWORD(wParam)); return 0;
-    case WM_MOUSEWHEEL: {
-        int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-        SetTop(hwnd, *s, s->top - delta * kWheelLines / WHEEL_DELTA);
-        return 0;
-    }
+    case WM_MOUSEWHEEL: SetTop(hwnd, *s, s->top - GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines / WHEEL_DELTA); return 0;
     case LB_ADDSTRING: return Insert(hwnd, *s, -1, lParam, (style & LBS_SORT) != 0);
     case LB_INSERTSTRING: return Insert(hwnd, *s, static_cast<int>(wParam), lParam, false);
     case LB_DELETESTRING: return Delete(hwnd, *s, static_cast<int>(wParam));
     case LB_RESETCONTENT: Reset(hwnd, *s); return 0;
-    case LB_GETCOUNT: return count;
-    case LB_GETCURSEL:
-        if (MultiSel(style))
-            return count ? s->caret : LB_ERR;
-        return s->sel;
-    case LB_SETCURSEL:
-        if (MultiSel(style))
-            return LB_ERR;
-        if (!valid(wParam)) {
-            SetSel(hwnd, *s, -1);
-            return LB_ERR;
-        }
-        SetSel(hwnd, *s, static_cast<int>(wParam));
-        EnsureVisible(hwnd, *s, static_cast<int>(wParam));
-        return static_cast<LRESULT>(wParam);
-    case LB_GETTEXT: {
-        if (!valid(wParam) || !lParam)
-            return LB_ERR;
-        const Item& it = s->items[wParam];
-        if (!HasStrings(style)) {
-            *reinterpret_cast<ULONG_PTR*>(lParam) = it.data;
-            return sizeof(ULONG_PTR);
-        }
-        auto* out = reinterpret_cast<LPWSTR>(lParam);
-        std::copy(it.text.begin(), it.text.end(), out);
-        out[it.text.size()] = 0;
-        return static_cast<LRESULT>(it.text.size());
-    }
-    case LB_GETTEXTLEN:
-        if (!valid(wParam))
-            return LB_ERR;
-        return HasStrings(style) ? static_cast<LRESULT>(s->items[wParam].text.size()) : sizeof(ULONG_PTR);
-    case LB_GETITEMDATA: return valid(wParam) ? static_cast<LRESULT>(s->items[wParam].data) : LB_ERR;
-    case LB_SETITEMDATA:
-        if (!valid(wParam))
-            return LB_ERR;
-        s->items[wParam].data = static_cast<ULONG_PTR>(lParam);
-        return TRUE;
-    case LB_FINDSTRING: return Find(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), false);
-    case LB_FINDSTRINGEXACT: return Find(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), true);
-    case LB_SELECTSTRING: {
-        LRESULT i = Find(hwnd, *s, static_cast<int>(wParam), reinterpret_cast<LPCWSTR>(lParam), false);
-        if (i != LB_ERR && !MultiSel(style)) {
-            SetSel(hwnd, *s, static_cast<int>(i));
-            EnsureVisible(hwnd, *s, static_cast<int>(i));
-        }
-        return i;
-    }
+    case LB_GETCOUNT: return static_cast<LRESULT>(s->items.size());
+    case LB_GETCURSEL: return GetCurSel(*s, style);
+    case LB_SETCURSEL: return SetCurSel(hwnd, *s, style, wParam);
+    case LB_GETTEXT: return GetText(*s, style, wParam, lParam);
+    case LB_GETTEXTLEN: return GetTextLength(*s, style, wParam);
+    case LB_GETITEMDATA: return Valid(*s, wParam) ? static_cast<LRESULT>(s->items[wParam].data) : LB_ERR;
+    case LB_SETITEMDATA: return SetItemData(*s, wParam, lParam);
+    case LB_FINDSTRING: return Find(hwnd, *s, static_cast<int>(wParam), text, false);
+    case LB_FINDSTRINGEXACT: return Find(hwnd, *s, static_cast<int>(wParam), text, true);
+    case LB_SELECTSTRING: return SelectString(hwnd, *s, style, static_cast<int>(wParam), text);
     case LB_GETTOPINDEX: return s->top;
-    case LB_SETTOPINDEX:
-        if (count && !valid(wParam))
-            return LB_ERR;
-        SetTop(hwnd, *s, static_cast<int>(wParam));
-        return LB_OKAY;
+    case LB_SETTOPINDEX: return SetTopIndex(hwnd, *s, wParam);
     case LB_GETITEMHEIGHT: return HeightOf(hwnd, *s, static_cast<int>(wParam));
-    case LB_SETITEMHEIGHT: {
-        int h = LOWORD(lParam);
-        if (h <= 0 || h > 255)
-            return LB_ERR;
-        if (style & LBS_OWNERDRAWVARIABLE) {
-            if (!valid(wParam))
-                return LB_ERR;
-            s->items[wParam].height = h;
-        } else {
-            s->itemHeight = h;
-        }
-        UpdateScroll(hwnd, *s);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return LB_OKAY;
-    }
-    case LB_GETITEMRECT:
-        if (!lParam || (!valid(wParam) && !(count == 0 && wParam == 0)))
-            return LB_ERR;
-        *reinterpret_cast<RECT*>(lParam) = ItemRect(hwnd, *s, static_cast<int>(wParam));
-        return LB_OKAY;
-    case LB_ITEMFROMPOINT: {
-        POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        bool outside = false;
-        int i = ItemAt(hwnd, *s, pt, &outside);
-        return MAKELRESULT(static_cast<WORD>(std::max(i, 0)), outside ? 1 : 0);
-    }
-    case LB_SETSEL: {
-        if (!MultiSel(style))
-            return LB_ERR;
-        int i = static_cast<int>(lParam);
-        if (i == -1) {
-            for (auto& it : s->items)
-                it.selected = wParam != 0;
-        } else if (i >= 0 && i < count) {
-            s->items[static_cast<size_t>(i)].selected = wParam != 0;
-            s->caret = i;
-        } else {
-            return LB_ERR;
-        }
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return LB_OKAY;
-    }
-    case LB_GETSEL: return valid(wParam) ? (IsSelected(hwnd, *s, static_cast<int>(wParam)) ? 1 : 0) : LB_ERR;
+    case LB_SETITEMHEIGHT: return SetItemHeight(hwnd, *s, style, wParam, LOWORD(lParam));
+    case LB_GETITEMRECT: return GetItemRect(hwnd, *s, wParam, lParam);
+    case LB_ITEMFROMPOINT: return ItemFromPoint(hwnd, *s, at);
+    case LB_SETSEL: return SetSelected(hwnd, *s, style, wParam != 0, static_cast<int>(lParam));
+    case LB_GETSEL: return Valid(*s, wParam) ? (IsSelected(hwnd, *s, static_cast<int>(wParam)) ? 1 : 0) : LB_ERR;
     case LB_GETSELCOUNT: return MultiSel(style) ? SelCount(*s) : LB_ERR;
-    case LB_GETSELITEMS: {
-        if (!MultiSel(style))
-            return LB_ERR;
-        auto* out = reinterpret_cast<int*>(lParam);
-        int n = 0;
-        for (int i = 0; i < count && n < static_cast<int>(wParam); ++i)
-            if (s->items[static_cast<size_t>(i)].selected)
-                out[n++] = i;
-        return n;
-    }
+    case LB_GETSELITEMS: return GetSelItems(*s, style, wParam, reinterpret_cast<int*>(lParam));
     case LB_SELITEMRANGE:
-    case LB_SELITEMRANGEEX: {
-        if (!MultiSel(style))
-            return LB_ERR;
-        int from = message == LB_SELITEMRANGE ? LOWORD(lParam) : static_cast<int>(wParam);
-        int to = message == LB_SELITEMRANGE ? HIWORD(lParam) : static_cast<int>(lParam);
-        bool select = message == LB_SELITEMRANGE ? wParam != 0 : from <= to;
-        if (from > to)
-            std::swap(from, to);
-        for (int i = std::max(from, 0); i <= std::min(to, count - 1); ++i)
-            s->items[static_cast<size_t>(i)].selected = select;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return LB_OKAY;
-    }
-    case LB_SETCARETINDEX:
-        if (!valid(wParam))
-            return LB_ERR;
-        s->caret = static_cast<int>(wParam);
-        EnsureVisible(hwnd, *s, s->caret);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return LB_OKAY;
+    case LB_SELITEMRANGEEX: return SelectRange(hwnd, *s, style, message, wParam, lParam);
+    case LB_SETCARETINDEX: return SetCaretIndex(hwnd, *s, wParam);
     case LB_GETCARETINDEX: return s->caret;
-    case LB_SETANCHORINDEX:
-        if (!valid(wParam))
-            return LB_ERR;
-        s->anchor = static_cast<int>(wParam);
-        return LB_OKAY;
+    case LB_SETANCHORINDEX: return SetAnchorIndex(*s, wParam);
     case LB_GETANCHORINDEX: return s->anchor;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -209,7 +209,9 @@ public:
         Post([this, hwnd, width, height, pixels = bgra]() mutable {
             SDL_Window* win = Native(hwnd);
             // BGRA bytes in memory are ARGB8888 words on a little-endian machine.
-            SDL_Surface* surface = win ? SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+            SDL_Surface* surface = win ? SDL_CreateRGBSurfaceWithFormatFrom(
+                                       pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)
+                                       : nullptr;
             if (surface) {
                 SDL_SetWindowIcon(win, surface);
                 SDL_FreeSurface(surface);

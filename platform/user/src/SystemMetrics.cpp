@@ -297,7 +297,6 @@ BOOL SystemParametersInfoW(UINT action, UINT uiParam, PVOID pvParam, UINT)
     case SPI_GETMENUDROPALIGNMENT: return putBool(FALSE);
     default: break;
     }
-    (void)uiParam;
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
 }

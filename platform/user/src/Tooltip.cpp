@@ -257,7 +257,6 @@ void Show(HWND tip, TipState& s, int index)
             at.y = std::clamp(at.y, mi.rcMonitor.top, std::max(mi.rcMonitor.top, mi.rcMonitor.bottom - size.cy));
         }
     }
-    bool wasShown = s.shown >= 0;
     s.shown = index;
     SetWindowPos(tip, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     NMHDR h = Header(tip, t, TTN_SHOW);
@@ -271,7 +270,6 @@ void Show(HWND tip, TipState& s, int index)
         SetTimer(tip, kPopTimer, AutoPop(s), nullptr);
         SetTimer(tip, kLeaveTimer, kLeaveCheckMs, nullptr);
     }
-    (void)wasShown;
 }
 
 // The tool under a point of `hwnd`'s client area.
@@ -393,222 +391,275 @@ void CopyOut(const Tool& t, TTTOOLINFOW* ti)
         std::copy(t.text.c_str(), t.text.c_str() + t.text.size() + 1, ti->lpszText);
 }
 
+void OnNcCreate(HWND tip)
+{
+    CreateState<TipState>(tip);
+    // A tooltip is always a borderless popup, whatever the caller gave.
+    DWORD style = StyleOf(tip);
+    SetWindowLongPtrW(tip, GWL_STYLE, static_cast<LONG_PTR>((style & (0xFFFF | WS_DISABLED)) | WS_POPUP));
+    SetWindowLongPtrW(tip, GWL_EXSTYLE, GetWindowLongPtrW(tip, GWL_EXSTYLE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+}
+
+void OnDestroy(HWND tip, TipState& s)
+{
+    for (auto& t : s.tools)
+        if (t.flags & TTF_SUBCLASS)
+            Unsubclass(SubclassTarget(t), tip);
+}
+
+void OnPaint(HWND tip, TipState& s)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(tip, &ps);
+    Paint(tip, hdc, s);
+    EndPaint(tip, &ps);
+}
+
+BOOL AddTool(HWND tip, TipState& s, const TTTOOLINFOW* ti)
+{
+    if (!ValidInfo(ti))
+        return FALSE;
+    Tool t;
+    t.flags = ti->uFlags;
+    t.hwnd = ti->hwnd;
+    t.id = ti->uId;
+    t.rect = ti->rect;
+    t.lParam = ti->lParam;
+    ReadText(t, *ti);
+    int existing = FindTool(s, ti);
+    if (existing >= 0)
+        s.tools[static_cast<size_t>(existing)] = t;
+    else
+        s.tools.push_back(t);
+    if (t.flags & TTF_SUBCLASS)
+        Subclass(SubclassTarget(t), tip);
+    return TRUE;
+}
+
+void DeleteTool(HWND tip, TipState& s, const TTTOOLINFOW* ti)
+{
+    int i = FindTool(s, ti);
+    if (i < 0)
+        return;
+    if (i == s.shown)
+        Hide(tip, s);
+    if (s.tools[static_cast<size_t>(i)].flags & TTF_SUBCLASS)
+        Unsubclass(SubclassTarget(s.tools[static_cast<size_t>(i)]), tip);
+    s.tools.erase(s.tools.begin() + i);
+    auto fix = [i](int& v) { v = v == i ? -1 : (v > i ? v - 1 : v); };
+    fix(s.hot);
+    fix(s.shown);
+}
+
+void SetToolRect(TipState& s, const TTTOOLINFOW* ti)
+{
+    int i = FindTool(s, ti);
+    if (i >= 0)
+        s.tools[static_cast<size_t>(i)].rect = ti->rect;
+}
+
+// TTM_SETTOOLINFOW takes the flags, rectangle and data too; both take the text.
+void UpdateTool(HWND tip, TipState& s, const TTTOOLINFOW* ti, bool wholeInfo)
+{
+    int i = FindTool(s, ti);
+    if (i < 0)
+        return;
+    Tool& t = s.tools[static_cast<size_t>(i)];
+    if (wholeInfo) {
+        t.flags = ti->uFlags;
+        t.rect = ti->rect;
+        t.lParam = ti->lParam;
+    }
+    ReadText(t, *ti);
+    if (i == s.shown)
+        Show(tip, s, i);
+}
+
+BOOL GetToolInfo(const TipState& s, TTTOOLINFOW* ti)
+{
+    int i = FindTool(s, ti);
+    if (i < 0)
+        return FALSE;
+    CopyOut(s.tools[static_cast<size_t>(i)], ti);
+    return TRUE;
+}
+
+BOOL EnumTools(const TipState& s, WPARAM index, TTTOOLINFOW* ti)
+{
+    if (!ti || index >= s.tools.size())
+        return FALSE;
+    CopyOut(s.tools[index], ti);
+    return TRUE;
+}
+
+BOOL GetCurrentTool(const TipState& s, TTTOOLINFOW* ti)
+{
+    if (s.shown < 0)
+        return FALSE;
+    if (ti)
+        CopyOut(s.tools[static_cast<size_t>(s.shown)], ti);
+    return TRUE;
+}
+
+// Copies at most capacity - 1 characters (all when capacity is 0) and a terminator.
+LRESULT GetToolText(const TipState& s, WPARAM capacity, TTTOOLINFOW* ti)
+{
+    int i = FindTool(s, ti);
+    if (i < 0 || !ti->lpszText)
+        return 0;
+    const std::u16string& text = s.tools[static_cast<size_t>(i)].text;
+    size_t n = capacity ? std::min(text.size(), static_cast<size_t>(capacity) - 1) : text.size();
+    std::copy_n(text.data(), n, ti->lpszText);
+    ti->lpszText[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+BOOL HitTest(const TipState& s, TTHITTESTINFOW* hi)
+{
+    if (!hi)
+        return FALSE;
+    int i = HitTool(s, hi->hwnd, hi->pt);
+    if (i < 0)
+        return FALSE;
+    CopyOut(s.tools[static_cast<size_t>(i)], &hi->ti);
+    return TRUE;
+}
+
+void Pop(HWND tip, TipState& s)
+{
+    KillTimer(tip, kShowTimer);
+    Hide(tip, s);
+}
+
+void Activate(HWND tip, TipState& s, bool active)
+{
+    s.active = active;
+    if (!s.active) {
+        Pop(tip, s);
+        s.hot = -1;
+    }
+}
+
+void ShowAgain(HWND tip, TipState& s, int tool)
+{
+    if (tool >= 0)
+        Show(tip, s, tool);
+}
+
+void TrackActivate(HWND tip, TipState& s, bool on, const TTTOOLINFOW* ti)
+{
+    int i = FindTool(s, ti);
+    if (on && i >= 0) {
+        Pop(tip, s);
+        s.tracking = true;
+        Show(tip, s, i);
+    } else if (!on) {
+        s.tracking = false;
+        Hide(tip, s);
+    }
+}
+
+void TrackPosition(HWND tip, TipState& s, POINT at)
+{
+    s.trackPos = at;
+    if (s.tracking)
+        ShowAgain(tip, s, s.shown);
+}
+
+void SetDelayTime(TipState& s, WPARAM which, LPARAM lParam)
+{
+    int ms = static_cast<short>(LOWORD(lParam));
+    UINT v = ms < 0 ? 0 : static_cast<UINT>(ms);
+    switch (which) {
+    case TTDT_AUTOMATIC:
+        s.initial = v;
+        s.autopop = v * 10;
+        s.reshow = v / 5;
+        break;
+    case TTDT_INITIAL: s.initial = v; break;
+    case TTDT_AUTOPOP: s.autopop = v; break;
+    case TTDT_RESHOW: s.reshow = v; break;
+    default: break;
+    }
+}
+
+LRESULT GetDelayTime(const TipState& s, WPARAM which)
+{
+    switch (which) {
+    case TTDT_INITIAL: return Initial(s);
+    case TTDT_AUTOPOP: return AutoPop(s);
+    case TTDT_RESHOW: return Reshow(s);
+    default: return 0;
+    }
+}
+
+int SetMaxWidth(TipState& s, int width)
+{
+    int old = s.maxWidth;
+    s.maxWidth = width;
+    return old;
+}
+
+void SetColour(HWND tip, COLORREF& colour, WPARAM value)
+{
+    colour = static_cast<COLORREF>(value);
+    InvalidateRect(tip, nullptr, TRUE);
+}
+
+COLORREF ColourOr(COLORREF colour, int system)
+{
+    return colour == CLR_DEFAULT ? GetSysColor(system) : colour;
+}
+
 LRESULT CALLBACK TooltipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
-        CreateState<TipState>(tip);
-        // A tooltip is always a borderless popup, whatever the caller gave.
-        DWORD style = StyleOf(tip);
-        SetWindowLongPtrW(tip, GWL_STYLE, static_cast<LONG_PTR>((style & (0xFFFF | WS_DISABLED)) | WS_POPUP));
-        SetWindowLongPtrW(tip, GWL_EXSTYLE, GetWindowLongPtrW(tip, GWL_EXSTYLE) | WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
+        OnNcCreate(tip);
         return DefWindowProcW(tip, message, wParam, lParam);
     }
     TipState* s = StateOf<TipState>(tip);
     if (!s)
         return DefWindowProcW(tip, message, wParam, lParam);
+    auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
     switch (message) {
-    case WM_DESTROY:
-        for (auto& t : s->tools)
-            if (t.flags & TTF_SUBCLASS)
-                Unsubclass(SubclassTarget(t), tip);
-        return 0;
+    case WM_DESTROY: OnDestroy(tip, *s); return 0;
     case WM_NCDESTROY: DestroyState<TipState>(tip); return DefWindowProcW(tip, message, wParam, lParam);
     case WM_NCHITTEST: return HTTRANSPARENT;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(tip, &ps);
-        Paint(tip, hdc, *s);
-        EndPaint(tip, &ps);
-        return 0;
-    }
+    case WM_PAINT: OnPaint(tip, *s); return 0;
     case WM_SETFONT: s->font = reinterpret_cast<HFONT>(wParam); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_TIMER: OnTimer(tip, *s, wParam); return 0;
-    case TTM_ADDTOOLW: {
-        auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
-        if (!ValidInfo(ti))
-            return FALSE;
-        Tool t;
-        t.flags = ti->uFlags;
-        t.hwnd = ti->hwnd;
-        t.id = ti->uId;
-        t.rect = ti->rect;
-        t.lParam = ti->lParam;
-        ReadText(t, *ti);
-        int existing = FindTool(*s, ti);
-        if (existing >= 0)
-            s->tools[static_cast<size_t>(existing)] = t;
-        else
-            s->tools.push_back(t);
-        if (t.flags & TTF_SUBCLASS)
-            Subclass(SubclassTarget(t), tip);
-        return TRUE;
-    }
-    case TTM_DELTOOLW: {
-        int i = FindTool(*s, reinterpret_cast<TTTOOLINFOW*>(lParam));
-        if (i < 0)
-            return 0;
-        if (i == s->shown)
-            Hide(tip, *s);
-        if (s->tools[static_cast<size_t>(i)].flags & TTF_SUBCLASS)
-            Unsubclass(SubclassTarget(s->tools[static_cast<size_t>(i)]), tip);
-        s->tools.erase(s->tools.begin() + i);
-        auto fix = [i](int& v) { v = v == i ? -1 : (v > i ? v - 1 : v); };
-        fix(s->hot);
-        fix(s->shown);
-        return 0;
-    }
-    case TTM_NEWTOOLRECTW: {
-        auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
-        int i = FindTool(*s, ti);
-        if (i >= 0)
-            s->tools[static_cast<size_t>(i)].rect = ti->rect;
-        return 0;
-    }
+    case TTM_ADDTOOLW: return AddTool(tip, *s, ti);
+    case TTM_DELTOOLW: DeleteTool(tip, *s, ti); return 0;
+    case TTM_NEWTOOLRECTW: SetToolRect(*s, ti); return 0;
     case TTM_UPDATETIPTEXTW:
-    case TTM_SETTOOLINFOW: {
-        auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
-        int i = FindTool(*s, ti);
-        if (i < 0)
-            return 0;
-        Tool& t = s->tools[static_cast<size_t>(i)];
-        if (message == TTM_SETTOOLINFOW) {
-            t.flags = ti->uFlags;
-            t.rect = ti->rect;
-            t.lParam = ti->lParam;
-        }
-        ReadText(t, *ti);
-        if (i == s->shown)
-            Show(tip, *s, i);
-        return 0;
-    }
-    case TTM_GETTOOLINFOW: {
-        auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
-        int i = FindTool(*s, ti);
-        if (i < 0)
-            return FALSE;
-        CopyOut(s->tools[static_cast<size_t>(i)], ti);
-        return TRUE;
-    }
-    case TTM_ENUMTOOLSW: {
-        auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
-        if (!ti || wParam >= s->tools.size())
-            return FALSE;
-        CopyOut(s->tools[wParam], ti);
-        return TRUE;
-    }
-    case TTM_GETCURRENTTOOLW: {
-        if (s->shown < 0)
-            return FALSE;
-        if (auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam))
-            CopyOut(s->tools[static_cast<size_t>(s->shown)], ti);
-        return TRUE;
-    }
-    case TTM_GETTEXTW: {
-        auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
-        int i = FindTool(*s, ti);
-        if (i < 0 || !ti->lpszText)
-            return 0;
-        const std::u16string& text = s->tools[static_cast<size_t>(i)].text;
-        size_t n = wParam ? std::min(text.size(), static_cast<size_t>(wParam) - 1) : text.size();
-        std::copy_n(text.data(), n, ti->lpszText);
-        ti->lpszText[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
+    case TTM_SETTOOLINFOW: UpdateTool(tip, *s, ti, message == TTM_SETTOOLINFOW); return 0;
+    case TTM_GETTOOLINFOW: return GetToolInfo(*s, ti);
+    case TTM_ENUMTOOLSW: return EnumTools(*s, wParam, ti);
+    case TTM_GETCURRENTTOOLW: return GetCurrentTool(*s, ti);
+    case TTM_GETTEXTW: return GetToolText(*s, wParam, ti);
     case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s->tools.size());
-    case TTM_HITTESTW: {
-        auto* hi = reinterpret_cast<TTHITTESTINFOW*>(lParam);
-        if (!hi)
-            return FALSE;
-        int i = HitTool(*s, hi->hwnd, hi->pt);
-        if (i < 0)
-            return FALSE;
-        CopyOut(s->tools[static_cast<size_t>(i)], &hi->ti);
-        return TRUE;
-    }
+    case TTM_HITTESTW: return HitTest(*s, reinterpret_cast<TTHITTESTINFOW*>(lParam));
     case TTM_RELAYEVENT:
         if (auto* m = reinterpret_cast<const MSG*>(lParam))
             OnRelay(tip, *s, *m);
         return 0;
-    case TTM_ACTIVATE:
-        s->active = wParam != 0;
-        if (!s->active) {
-            KillTimer(tip, kShowTimer);
-            Hide(tip, *s);
-            s->hot = -1;
-        }
-        return 0;
-    case TTM_POP:
-        KillTimer(tip, kShowTimer);
-        Hide(tip, *s);
-        return 0;
-    case TTM_POPUP:
-        if (s->hot >= 0)
-            Show(tip, *s, s->hot);
-        return 0;
-    case TTM_UPDATE:
-        if (s->shown >= 0)
-            Show(tip, *s, s->shown);
-        return 0;
-    case TTM_TRACKACTIVATE: {
-        int i = FindTool(*s, reinterpret_cast<TTTOOLINFOW*>(lParam));
-        if (wParam && i >= 0) {
-            KillTimer(tip, kShowTimer);
-            Hide(tip, *s);
-            s->tracking = true;
-            Show(tip, *s, i);
-        } else if (!wParam) {
-            s->tracking = false;
-            Hide(tip, *s);
-        }
-        return 0;
-    }
-    case TTM_TRACKPOSITION:
-        s->trackPos = { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (s->tracking && s->shown >= 0)
-            Show(tip, *s, s->shown);
-        return 0;
-    case TTM_SETDELAYTIME: {
-        int ms = static_cast<short>(LOWORD(lParam));
-        UINT v = ms < 0 ? 0 : static_cast<UINT>(ms);
-        switch (wParam) {
-        case TTDT_AUTOMATIC:
-            s->initial = v;
-            s->autopop = v * 10;
-            s->reshow = v / 5;
-            break;
-        case TTDT_INITIAL: s->initial = v; break;
-        case TTDT_AUTOPOP: s->autopop = v; break;
-        case TTDT_RESHOW: s->reshow = v; break;
-        default: break;
-        }
-        return 0;
-    }
-    case TTM_GETDELAYTIME:
-        switch (wParam) {
-        case TTDT_INITIAL: return Initial(*s);
-        case TTDT_AUTOPOP: return AutoPop(*s);
-        case TTDT_RESHOW: return Reshow(*s);
-        default: return 0;
-        }
-    case TTM_SETMAXTIPWIDTH: {
-        int old = s->maxWidth;
-        s->maxWidth = static_cast<int>(lParam);
-        return old;
-    }
+    case TTM_ACTIVATE: Activate(tip, *s, wParam != 0); return 0;
+    case TTM_POP: Pop(tip, *s); return 0;
+    case TTM_POPUP: ShowAgain(tip, *s, s->hot); return 0;
+    case TTM_UPDATE: ShowAgain(tip, *s, s->shown); return 0;
+    case TTM_TRACKACTIVATE: TrackActivate(tip, *s, wParam != 0, ti); return 0;
+    case TTM_TRACKPOSITION: TrackPosition(tip, *s, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }); return 0;
+    case TTM_SETDELAYTIME: SetDelayTime(*s, wParam, lParam); return 0;
+    case TTM_GETDELAYTIME: return GetDelayTime(*s, wParam);
+    case TTM_SETMAXTIPWIDTH: return SetMaxWidth(*s, static_cast<int>(lParam));
     case TTM_GETMAXTIPWIDTH: return s->maxWidth;
-    case TTM_SETTIPBKCOLOR:
-        s->bk = static_cast<COLORREF>(wParam);
-        InvalidateRect(tip, nullptr, TRUE);
-        return 0;
-    case TTM_SETTIPTEXTCOLOR:
-        s->fg = static_cast<COLORREF>(wParam);
-        InvalidateRect(tip, nullptr, TRUE);
-        return 0;
-    case TTM_GETTIPBKCOLOR: return s->bk == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : s->bk;
-    case TTM_GETTIPTEXTCOLOR: return s->fg == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : s->fg;
+    case TTM_SETTIPBKCOLOR: SetColour(tip, s->bk, wParam); return 0;
+    case TTM_SETTIPTEXTCOLOR: SetColour(tip, s->fg, wParam); return 0;
+    case TTM_GETTIPBKCOLOR: return ColourOr(s->bk, COLOR_INFOBK);
+    case TTM_GETTIPTEXTCOLOR: return ColourOr(s->fg, COLOR_INFOTEXT);
     default: return DefWindowProcW(tip, message, wParam, lParam);
     }
 }

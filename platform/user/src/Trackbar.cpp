@@ -17,6 +17,8 @@ constexpr int kThumbThickness = 11; // along the channel
 constexpr int kThumbLength = 21; // across it
 constexpr int kChannelWidth = 4;
 
+constexpr WORD kNotHeld = 0xFFFF;
+
 struct TrackState {
     int min { 0 };
     int max { 100 };
@@ -25,7 +27,7 @@ struct TrackState {
     int page { 20 };
     bool dragging { false };
     int grabOffset { 0 };
-    WORD held { 0xFFFF }; // TB_PAGEUP/TB_PAGEDOWN while the channel is held
+    WORD held { kNotHeld }; // TB_PAGEUP/TB_PAGEDOWN while the channel is held
     bool focus { false };
 };
 
@@ -145,6 +147,126 @@ void Paint(HWND hwnd, HDC hdc, const TrackState& s)
     }
 }
 
+// A press on the thumb starts a drag; elsewhere it pages toward the press and keeps paging.
+void OnButtonDown(HWND hwnd, TrackState& s, POINT pt)
+{
+    SetFocus(hwnd);
+    SetCapture(hwnd);
+    RECT thumb = Thumb(hwnd, s);
+    if (PtInRect(&thumb, pt)) {
+        s.dragging = true;
+        s.grabOffset = Along(hwnd, pt) - Offset(hwnd, s, s.pos);
+    } else {
+        s.held = PosAt(hwnd, s, Along(hwnd, pt)) < s.pos ? TB_PAGEUP : TB_PAGEDOWN;
+        PageStep(hwnd, s, pt);
+        SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
+    }
+}
+
+void OnMouseMove(HWND hwnd, TrackState& s, POINT pt)
+{
+    if (s.dragging && SetPos(hwnd, s, PosAt(hwnd, s, Along(hwnd, pt) - s.grabOffset)))
+        Notify(hwnd, s, TB_THUMBTRACK);
+}
+
+void OnRepeat(HWND hwnd, TrackState& s, WPARAM timer)
+{
+    if (timer != kRepeatTimer || s.held == kNotHeld)
+        return;
+    SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(hwnd, &pt);
+    PageStep(hwnd, s, pt);
+}
+
+void EndTrack(HWND hwnd, TrackState& s, bool buttonUp)
+{
+    bool dragged = s.dragging;
+    bool paged = s.held != kNotHeld;
+    if (!dragged && !paged)
+        return;
+    s.dragging = false;
+    s.held = kNotHeld;
+    KillTimer(hwnd, kRepeatTimer);
+    if (buttonUp && GetCapture() == hwnd)
+        ReleaseCapture();
+    if (dragged)
+        Notify(hwnd, s, TB_THUMBPOSITION);
+    Notify(hwnd, s, TB_ENDTRACK);
+}
+
+// The notification and target position of a key; false for keys the trackbar ignores.
+bool KeyMove(const TrackState& s, WPARAM key, WORD& code, int& to)
+{
+    switch (key) {
+    case VK_LEFT:
+    case VK_UP:
+        code = TB_LINEUP;
+        to = s.pos - s.line;
+        return true;
+    case VK_RIGHT:
+    case VK_DOWN:
+        code = TB_LINEDOWN;
+        to = s.pos + s.line;
+        return true;
+    case VK_PRIOR:
+        code = TB_PAGEUP;
+        to = s.pos - s.page;
+        return true;
+    case VK_NEXT:
+        code = TB_PAGEDOWN;
+        to = s.pos + s.page;
+        return true;
+    case VK_HOME:
+        code = TB_TOP;
+        to = s.min;
+        return true;
+    case VK_END:
+        code = TB_BOTTOM;
+        to = s.max;
+        return true;
+    default: return false;
+    }
+}
+
+// Keys move the thumb on the way down and end the move on the way up.
+void OnKey(HWND hwnd, TrackState& s, WPARAM key, bool down)
+{
+    WORD code = kNotHeld;
+    int to = s.pos;
+    if (!KeyMove(s, key, code, to))
+        return;
+    if (down) {
+        SetPos(hwnd, s, to);
+        Notify(hwnd, s, code);
+    } else {
+        Notify(hwnd, s, TB_ENDTRACK);
+    }
+}
+
+// After the range or position changed: the position back inside the range.
+void ClampPos(HWND hwnd, TrackState& s, bool redraw)
+{
+    s.pos = std::clamp(s.pos, s.min, std::max(s.min, s.max));
+    if (redraw)
+        InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+int Exchange(int& field, LPARAM value)
+{
+    int old = field;
+    field = static_cast<int>(value);
+    return old;
+}
+
+LRESULT GiveRect(LPARAM lParam, const RECT& rect)
+{
+    if (auto* r = reinterpret_cast<RECT*>(lParam))
+        *r = rect;
+    return 0;
+}
+
 LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -154,10 +276,7 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     TrackState* s = StateOf<TrackState>(hwnd);
     if (!s)
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    auto redraw = [&](bool yes) {
-        if (yes)
-            InvalidateRect(hwnd, nullptr, TRUE);
-    };
+    const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     switch (message) {
     case WM_NCDESTROY: DestroyState<TrackState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;
@@ -168,142 +287,37 @@ LRESULT CALLBACK TrackbarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         s->focus = message == WM_SETFOCUS;
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
-    case WM_LBUTTONDOWN: {
-        POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        SetFocus(hwnd);
-        SetCapture(hwnd);
-        RECT thumb = Thumb(hwnd, *s);
-        if (PtInRect(&thumb, pt)) {
-            s->dragging = true;
-            s->grabOffset = Along(hwnd, pt) - Offset(hwnd, *s, s->pos);
-        } else {
-            s->held = PosAt(hwnd, *s, Along(hwnd, pt)) < s->pos ? TB_PAGEUP : TB_PAGEDOWN;
-            PageStep(hwnd, *s, pt);
-            SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
-        }
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (s->dragging) {
-            POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-            if (SetPos(hwnd, *s, PosAt(hwnd, *s, Along(hwnd, pt) - s->grabOffset)))
-                Notify(hwnd, *s, TB_THUMBTRACK);
-        }
-        return 0;
-    case WM_TIMER:
-        if (wParam == kRepeatTimer && s->held != 0xFFFF) {
-            SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
-            POINT pt;
-            GetCursorPos(&pt);
-            ScreenToClient(hwnd, &pt);
-            PageStep(hwnd, *s, pt);
-        }
-        return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(hwnd, *s, at); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(hwnd, *s, at); return 0;
+    case WM_TIMER: OnRepeat(hwnd, *s, wParam); return 0;
     case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED: {
-        bool dragged = s->dragging;
-        bool paged = s->held != 0xFFFF;
-        if (!dragged && !paged)
-            return 0;
-        s->dragging = false;
-        s->held = 0xFFFF;
-        KillTimer(hwnd, kRepeatTimer);
-        if (message == WM_LBUTTONUP && GetCapture() == hwnd)
-            ReleaseCapture();
-        if (dragged)
-            Notify(hwnd, *s, TB_THUMBPOSITION);
-        Notify(hwnd, *s, TB_ENDTRACK);
-        return 0;
-    }
-    case WM_KEYDOWN: {
-        WORD code = 0xFFFF;
-        int to = s->pos;
-        switch (wParam) {
-        case VK_LEFT:
-        case VK_UP:
-            code = TB_LINEUP;
-            to = s->pos - s->line;
-            break;
-        case VK_RIGHT:
-        case VK_DOWN:
-            code = TB_LINEDOWN;
-            to = s->pos + s->line;
-            break;
-        case VK_PRIOR:
-            code = TB_PAGEUP;
-            to = s->pos - s->page;
-            break;
-        case VK_NEXT:
-            code = TB_PAGEDOWN;
-            to = s->pos + s->page;
-            break;
-        case VK_HOME:
-            code = TB_TOP;
-            to = s->min;
-            break;
-        case VK_END:
-            code = TB_BOTTOM;
-            to = s->max;
-            break;
-        default: return 0;
-        }
-        SetPos(hwnd, *s, to);
-        Notify(hwnd, *s, code);
-        return 0;
-    }
-    case WM_KEYUP:
-        switch (wParam) {
-        case VK_LEFT:
-        case VK_UP:
-        case VK_RIGHT:
-        case VK_DOWN:
-        case VK_PRIOR:
-        case VK_NEXT:
-        case VK_HOME:
-        case VK_END: Notify(hwnd, *s, TB_ENDTRACK); break;
-        default: break;
-        }
-        return 0;
+    case WM_CAPTURECHANGED: EndTrack(hwnd, *s, message == WM_LBUTTONUP); return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP: OnKey(hwnd, *s, wParam, message == WM_KEYDOWN); return 0;
     case TBM_GETPOS: return s->pos;
     case TBM_GETRANGEMIN: return s->min;
     case TBM_GETRANGEMAX: return s->max;
     case TBM_SETPOS:
-        s->pos = std::clamp(static_cast<int>(lParam), s->min, std::max(s->min, s->max));
-        redraw(wParam != 0);
+        s->pos = static_cast<int>(lParam);
+        ClampPos(hwnd, *s, wParam != 0);
         return 0;
     case TBM_SETRANGE:
         s->min = static_cast<short>(LOWORD(lParam));
         s->max = static_cast<short>(HIWORD(lParam));
-        s->pos = std::clamp(s->pos, s->min, std::max(s->min, s->max));
-        redraw(wParam != 0);
+        ClampPos(hwnd, *s, wParam != 0);
         return 0;
     case TBM_SETRANGEMIN:
     case TBM_SETRANGEMAX:
         (message == TBM_SETRANGEMIN ? s->min : s->max) = static_cast<int>(lParam);
-        s->pos = std::clamp(s->pos, s->min, std::max(s->min, s->max));
-        redraw(wParam != 0);
+        ClampPos(hwnd, *s, wParam != 0);
         return 0;
-    case TBM_SETPAGESIZE: {
-        int old = s->page;
-        s->page = static_cast<int>(lParam);
-        return old;
-    }
+    case TBM_SETPAGESIZE: return Exchange(s->page, lParam);
     case TBM_GETPAGESIZE: return s->page;
-    case TBM_SETLINESIZE: {
-        int old = s->line;
-        s->line = static_cast<int>(lParam);
-        return old;
-    }
+    case TBM_SETLINESIZE: return Exchange(s->line, lParam);
     case TBM_GETLINESIZE: return s->line;
     case TBM_SETTICFREQ: return 0;
-    case TBM_GETTHUMBRECT:
-        if (auto* r = reinterpret_cast<RECT*>(lParam))
-            *r = Thumb(hwnd, *s);
-        return 0;
-    case TBM_GETCHANNELRECT:
-        if (auto* r = reinterpret_cast<RECT*>(lParam))
-            *r = Channel(hwnd);
-        return 0;
+    case TBM_GETTHUMBRECT: return GiveRect(lParam, Thumb(hwnd, *s));
+    case TBM_GETCHANNELRECT: return GiveRect(lParam, Channel(hwnd));
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

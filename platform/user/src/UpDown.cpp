@@ -204,6 +204,97 @@ void Paint(HWND hwnd, HDC hdc, const UpDownState& s)
         (horz ? DFCS_SCROLLRIGHT : DFCS_SCROLLDOWN) | off | (s.pressed == secondPart ? DFCS_PUSHED : 0));
 }
 
+// A press on an arrow steps once at once, then again while held.
+void OnButtonDown(HWND hwnd, UpDownState& s, POINT pt)
+{
+    Part part = PartAt(hwnd, pt);
+    if (part == kNone)
+        return;
+    s.pressed = part;
+    SetCapture(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    Step(hwnd, s, part);
+    SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
+}
+
+// Held arrows step only while the pointer stays on them.
+void OnRepeat(HWND hwnd, UpDownState& s, WPARAM timer)
+{
+    if (timer != kRepeatTimer || s.pressed == kNone)
+        return;
+    SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(hwnd, &pt);
+    if (PartAt(hwnd, pt) == s.pressed)
+        Step(hwnd, s, s.pressed);
+}
+
+void EndPress(HWND hwnd, UpDownState& s, bool buttonUp)
+{
+    if (s.pressed == kNone)
+        return;
+    s.pressed = kNone;
+    KillTimer(hwnd, kRepeatTimer);
+    if (buttonUp && GetCapture() == hwnd)
+        ReleaseCapture();
+    InvalidateRect(hwnd, nullptr, FALSE);
+    SendMessageW(GetParent(hwnd), Horizontal(hwnd) ? WM_HSCROLL : WM_VSCROLL,
+        MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(s.pos)), reinterpret_cast<LPARAM>(hwnd));
+}
+
+void GetRange32(const UpDownState& s, int* lower, int* upper)
+{
+    if (lower)
+        *lower = s.lower;
+    if (upper)
+        *upper = s.upper;
+}
+
+int SetPos(HWND hwnd, UpDownState& s, int pos)
+{
+    ReadBuddy(hwnd, s);
+    int old = s.pos;
+    s.pos = Clamp(s, pos);
+    ShowInBuddy(hwnd, s);
+    return old;
+}
+
+// The position, and whether the buddy's text failed to read as a number.
+LRESULT GetPos32(HWND hwnd, UpDownState& s, BOOL* failed)
+{
+    bool ok = ReadBuddy(hwnd, s);
+    if (failed)
+        *failed = ok ? FALSE : TRUE;
+    return s.pos;
+}
+
+int SetBase(HWND hwnd, UpDownState& s, WPARAM base)
+{
+    if (base != 10 && base != 16)
+        return 0;
+    int old = s.base;
+    s.base = static_cast<int>(base);
+    ShowInBuddy(hwnd, s);
+    return old;
+}
+
+BOOL SetAccel(UpDownState& s, WPARAM count, const UDACCEL* accel)
+{
+    if (!accel || count == 0)
+        return FALSE;
+    s.accel.assign(accel, accel + count);
+    return TRUE;
+}
+
+LRESULT GetAccel(const UpDownState& s, WPARAM capacity, UDACCEL* out)
+{
+    size_t n = std::min<size_t>(capacity, s.accel.size());
+    if (out)
+        std::copy_n(s.accel.begin(), n, out);
+    return static_cast<LRESULT>(s.accel.size());
+}
+
 LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -223,39 +314,10 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_PAINT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-        Part part = PartAt(hwnd, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
-        if (part == kNone)
-            return 0;
-        s->pressed = part;
-        SetCapture(hwnd);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        Step(hwnd, *s, part);
-        SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
-        return 0;
-    }
-    case WM_TIMER:
-        if (wParam == kRepeatTimer && s->pressed != kNone) {
-            SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
-            POINT pt;
-            GetCursorPos(&pt);
-            ScreenToClient(hwnd, &pt);
-            if (PartAt(hwnd, pt) == s->pressed)
-                Step(hwnd, *s, s->pressed);
-        }
-        return 0;
+    case WM_LBUTTONDBLCLK: OnButtonDown(hwnd, *s, { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }); return 0;
+    case WM_TIMER: OnRepeat(hwnd, *s, wParam); return 0;
     case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (s->pressed != kNone) {
-            s->pressed = kNone;
-            KillTimer(hwnd, kRepeatTimer);
-            if (message == WM_LBUTTONUP && GetCapture() == hwnd)
-                ReleaseCapture();
-            InvalidateRect(hwnd, nullptr, FALSE);
-            SendMessageW(GetParent(hwnd), Horizontal(hwnd) ? WM_HSCROLL : WM_VSCROLL,
-                MAKEWPARAM(SB_ENDSCROLL, static_cast<WORD>(s->pos)), reinterpret_cast<LPARAM>(hwnd));
-        }
-        return 0;
+    case WM_CAPTURECHANGED: EndPress(hwnd, *s, message == WM_LBUTTONUP); return 0;
     case UDM_SETRANGE:
         s->upper = static_cast<short>(LOWORD(lParam));
         s->lower = static_cast<short>(HIWORD(lParam));
@@ -265,55 +327,20 @@ LRESULT CALLBACK UpDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         s->lower = static_cast<int>(wParam);
         s->upper = static_cast<int>(lParam);
         return 0;
-    case UDM_GETRANGE32:
-        if (wParam)
-            *reinterpret_cast<int*>(wParam) = s->lower;
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = s->upper;
-        return 0;
-    case UDM_SETPOS:
-    case UDM_SETPOS32: {
-        ReadBuddy(hwnd, *s);
-        int old = s->pos;
-        s->pos = Clamp(*s, message == UDM_SETPOS ? static_cast<short>(LOWORD(lParam)) : static_cast<int>(lParam));
-        ShowInBuddy(hwnd, *s);
-        return old;
-    }
+    case UDM_GETRANGE32: GetRange32(*s, reinterpret_cast<int*>(wParam), reinterpret_cast<int*>(lParam)); return 0;
+    case UDM_SETPOS: return SetPos(hwnd, *s, static_cast<short>(LOWORD(lParam)));
+    case UDM_SETPOS32: return SetPos(hwnd, *s, static_cast<int>(lParam));
     case UDM_GETPOS: {
         bool ok = ReadBuddy(hwnd, *s);
         return MAKELRESULT(static_cast<WORD>(s->pos), ok ? 0 : 1);
     }
-    case UDM_GETPOS32: {
-        bool ok = ReadBuddy(hwnd, *s);
-        if (lParam)
-            *reinterpret_cast<BOOL*>(lParam) = ok ? FALSE : TRUE;
-        return s->pos;
-    }
+    case UDM_GETPOS32: return GetPos32(hwnd, *s, reinterpret_cast<BOOL*>(lParam));
     case UDM_SETBUDDY: return reinterpret_cast<LRESULT>(SetBuddy(hwnd, *s, reinterpret_cast<HWND>(wParam)));
     case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(s->buddy);
-    case UDM_SETBASE: {
-        if (wParam != 10 && wParam != 16)
-            return 0;
-        int old = s->base;
-        s->base = static_cast<int>(wParam);
-        ShowInBuddy(hwnd, *s);
-        return old;
-    }
+    case UDM_SETBASE: return SetBase(hwnd, *s, wParam);
     case UDM_GETBASE: return s->base;
-    case UDM_SETACCEL: {
-        auto* a = reinterpret_cast<LPUDACCEL>(lParam);
-        if (!a || wParam == 0)
-            return FALSE;
-        s->accel.assign(a, a + wParam);
-        return TRUE;
-    }
-    case UDM_GETACCEL: {
-        auto* a = reinterpret_cast<LPUDACCEL>(lParam);
-        size_t n = std::min<size_t>(wParam, s->accel.size());
-        if (a)
-            std::copy_n(s->accel.begin(), n, a);
-        return static_cast<LRESULT>(s->accel.size());
-    }
+    case UDM_SETACCEL: return SetAccel(*s, wParam, reinterpret_cast<LPUDACCEL>(lParam));
+    case UDM_GETACCEL: return GetAccel(*s, wParam, reinterpret_cast<LPUDACCEL>(lParam));
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -139,9 +139,8 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount)
 
 namespace {
 
-ULONG_PTR* ClassField(WindowClass& c, int index, ULONG_PTR& scratch)
+ULONG_PTR* ClassField(WindowClass& c, int index)
 {
-    (void)scratch;
     switch (index) {
     case GCLP_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR*>(&c.background);
     case GCLP_HCURSOR: return reinterpret_cast<ULONG_PTR*>(&c.cursor);
@@ -170,8 +169,7 @@ ULONG_PTR GetClassLongPtrW(HWND hwnd, int index)
     case GCLP_MENUNAME: return reinterpret_cast<ULONG_PTR>(c.menuId);
     default: break;
     }
-    ULONG_PTR scratch = 0;
-    if (ULONG_PTR* f = ClassField(c, index, scratch))
+    if (ULONG_PTR* f = ClassField(c, index))
         return *f;
     if (index >= 0 && static_cast<size_t>(index) + sizeof(ULONG_PTR) <= c.extra.size()) {
         ULONG_PTR v;
@@ -200,8 +198,7 @@ ULONG_PTR SetClassLongPtrW(HWND hwnd, int index, LONG_PTR value)
         c.style = static_cast<UINT>(value);
         return old;
     }
-    ULONG_PTR scratch = 0;
-    if (ULONG_PTR* f = ClassField(c, index, scratch)) {
+    if (ULONG_PTR* f = ClassField(c, index)) {
         old = *f;
         *f = static_cast<ULONG_PTR>(value);
         return old;

@@ -2,7 +2,10 @@
 
 // A cloud-drive server of our own on 127.0.0.1: kept-alive connections, requests framed by
 // Content-Length, replies written raw by the test's handler, so that replies can be split,
-// merged with server pushes, held back, cut off or closed.
+// merged with server pushes, held back, cut off or closed. The loopback server underneath
+// listens, accepts and owns the connections.
+
+#include "LoopbackServer.h"
 
 #include <Poco/Net/Context.h>
 
@@ -16,11 +19,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-namespace Poco::Net {
-class ServerSocket;
-class StreamSocket;
-} // namespace Poco::Net
 
 namespace webdav::test {
 
@@ -40,23 +38,23 @@ class FakeDriveServer;
 
 class DriveConnection {
 public:
-    DriveConnection(Poco::Net::StreamSocket& socket, FakeDriveServer& server)
-        : m_socket(socket)
+    DriveConnection(glimmora::test::LoopbackConnection& connection, FakeDriveServer& server)
+        : m_connection(connection)
         , m_server(server)
     {
     }
-    void Send(std::string_view bytes);
+    void Send(std::string_view bytes) { m_connection.Send(bytes); }
     // Each piece in its own send, so the client sees the reply arrive in parts.
-    void SendSplit(std::string_view bytes, size_t pieceBytes);
-    void Close();
+    void SendSplit(std::string_view bytes, size_t pieceBytes) { m_connection.SendSplit(bytes, pieceBytes); }
+    void Close() { m_connection.Close(); }
     // Waits until the test releases held replies (or the server stops).
     void Hold();
-    bool closed() const { return m_closed; }
+    bool closed() const { return m_connection.closed(); }
 
 private:
-    Poco::Net::StreamSocket& m_socket;
+    friend class FakeDriveServer;
+    glimmora::test::LoopbackConnection& m_connection;
     FakeDriveServer& m_server;
-    bool m_closed { false };
 };
 
 class FakeDriveServer {
@@ -68,7 +66,7 @@ public:
     FakeDriveServer(const FakeDriveServer&) = delete;
     FakeDriveServer& operator=(const FakeDriveServer&) = delete;
 
-    unsigned port() const { return m_port; }
+    unsigned port() const { return m_server.port(); }
     std::vector<DriveRequest> Requests() const;
     // Waits (at most 10 s, a safety net) until n requests have arrived.
     bool WaitForRequests(size_t n);
@@ -89,20 +87,17 @@ public:
 
 private:
     friend class DriveConnection;
-    void Accept();
-    void Serve(std::unique_ptr<Poco::Net::StreamSocket> socket);
-    bool stopping() const { return m_stopping; }
+    void Serve(glimmora::test::LoopbackConnection& connection);
+    // Reads one request off the connection; false when the connection ends first (or a switch
+    // ends it).
+    bool ReadRequest(DriveConnection& connection, std::string& buffer, DriveRequest& request);
 
     Handler m_handler;
-    std::unique_ptr<Poco::Net::ServerSocket> m_listener;
-    unsigned m_port { 0 };
-    std::atomic<bool> m_stopping { false };
-    bool m_released { false };
+    std::atomic<bool> m_released { false };
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_arrived;
     std::vector<DriveRequest> m_requests;
-    std::thread m_acceptThread;
-    std::vector<std::thread> m_connections;
+    glimmora::test::LoopbackServer m_server; // last: its connections end before the rest goes
 };
 
 } // namespace webdav::test

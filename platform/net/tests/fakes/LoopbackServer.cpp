@@ -97,7 +97,14 @@ void LoopbackConnection::Send(std::string_view bytes)
         }
     } catch (const Poco::Exception&) {
         // The client went away; the test sees that on its side.
+        Reset();
     }
+}
+
+void LoopbackConnection::SendSplit(std::string_view bytes, size_t pieceBytes)
+{
+    for (size_t at = 0; at < bytes.size() && !m_closed; at += pieceBytes)
+        Send(bytes.substr(at, pieceBytes));
 }
 
 void LoopbackConnection::Close()
@@ -126,14 +133,49 @@ void LoopbackConnection::Reset()
 
 void LoopbackConnection::Stall()
 {
+    StallUntil(nullptr);
+}
+
+void LoopbackConnection::StallUntil(const std::function<bool()>& released)
+{
     std::unique_lock lock(m_mutex);
-    m_stopped.wait(lock, [this] { return m_stopping.load(); });
+    m_stopped.wait(lock, [&] { return m_stopping.load() || (released && released()); });
+}
+
+bool LoopbackConnection::Receive(std::string& buffer)
+{
+    char chunk[65536];
+    while (!m_stopping && !m_closed) {
+        try {
+            if (!m_socket.poll(kPollInterval, Poco::Net::Socket::SELECT_READ))
+                continue;
+            int n = m_socket.receiveBytes(chunk, sizeof chunk);
+            if (n <= 0)
+                return false;
+            buffer.append(chunk, static_cast<size_t>(n));
+            return true;
+        } catch (const Poco::Exception&) {
+            return false;
+        }
+    }
+    return false;
 }
 
 LoopbackServer::LoopbackServer(Handler handler, Poco::Net::Context::Ptr tls)
     : m_handler(std::move(handler))
-    , m_tls(!tls.isNull())
 {
+    Listen(tls);
+}
+
+LoopbackServer::LoopbackServer(ConnectionHandler handler, Poco::Net::Context::Ptr tls)
+    : m_connectionHandler(std::move(handler))
+{
+    Listen(tls);
+}
+
+void LoopbackServer::Listen(Poco::Net::Context::Ptr tls)
+{
+    m_tls = !tls.isNull();
     Poco::Net::SocketAddress address("127.0.0.1", 0);
     if (tls)
         m_listener = std::make_unique<Poco::Net::SecureServerSocket>(address, 16, tls);
@@ -157,6 +199,19 @@ void LoopbackServer::Stop()
     m_stopped.notify_all();
     if (m_thread.joinable())
         m_thread.join();
+    // No new connection after the accept loop ended, so the list no longer changes.
+    for (auto& connection : m_connections)
+        if (connection.joinable())
+            connection.join();
+    m_connections.clear();
+}
+
+void LoopbackServer::Wake()
+{
+    {
+        std::lock_guard lock(m_mutex);
+    }
+    m_stopped.notify_all();
 }
 
 std::string LoopbackServer::Url(std::string_view path) const
@@ -202,6 +257,11 @@ void LoopbackServer::Run()
         try {
             if (!m_listener->poll(kPollInterval, Poco::Net::Socket::SELECT_READ))
                 continue;
+            if (m_connectionHandler) {
+                auto socket = std::make_unique<Poco::Net::StreamSocket>(m_listener->acceptConnection());
+                m_connections.emplace_back([this, s = std::move(socket)]() mutable { ServeRaw(std::move(s)); });
+                continue;
+            }
             Poco::Net::StreamSocket socket = m_listener->acceptConnection();
             Serve(socket);
         } catch (const Poco::Exception&) {
@@ -249,6 +309,14 @@ void LoopbackServer::Serve(Poco::Net::StreamSocket& socket)
 
     LoopbackConnection connection(socket, m_stopping, m_mutex, m_stopped);
     m_handler(request, connection);
+    connection.Close();
+}
+
+void LoopbackServer::ServeRaw(std::unique_ptr<Poco::Net::StreamSocket> socket)
+{
+    socket->setNoDelay(true);
+    LoopbackConnection connection(*socket, m_stopping, m_mutex, m_stopped);
+    m_connectionHandler(connection);
     connection.Close();
 }
 

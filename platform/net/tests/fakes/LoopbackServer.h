@@ -39,14 +39,23 @@ class LoopbackConnection {
 public:
     explicit LoopbackConnection(Poco::Net::StreamSocket& socket, const std::atomic<bool>& stopping, std::mutex& mutex,
         std::condition_variable& stopped);
+    // A send the client no longer takes closes the connection.
     void Send(std::string_view bytes);
+    // Each piece in its own send, so the client sees the bytes arrive in parts.
+    void SendSplit(std::string_view bytes, size_t pieceBytes);
     // Closes after what was sent (the client sees the end of the stream).
     void Close();
     // Aborts the connection: the client sees a reset.
     void Reset();
     // Keeps the connection open, sending nothing, until the server stops.
     void Stall();
+    // The same, until `released` says so (checked whenever the server is woken) or the server stops.
+    void StallUntil(const std::function<bool()>& released);
+    // Raw connections: appends what arrives next to `buffer`; false at the end of the stream,
+    // once closed, or when the server stops.
+    bool Receive(std::string& buffer);
     bool closed() const { return m_closed; }
+    bool stopping() const { return m_stopping; }
 
 private:
     Poco::Net::StreamSocket& m_socket;
@@ -62,8 +71,12 @@ private:
 class LoopbackServer {
 public:
     using Handler = std::function<void(const ReceivedRequest&, LoopbackConnection&)>;
+    // Raw connections: the handler reads and frames the bytes itself (kept-alive connections,
+    // several requests each); every connection is served on a thread of its own.
+    using ConnectionHandler = std::function<void(LoopbackConnection&)>;
 
     explicit LoopbackServer(Handler handler, Poco::Net::Context::Ptr tls = nullptr);
+    explicit LoopbackServer(ConnectionHandler handler, Poco::Net::Context::Ptr tls = nullptr);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -73,6 +86,8 @@ public:
     std::string Url(std::string_view path = "/") const;
     std::vector<ReceivedRequest> Requests() const;
     void Stop();
+    // Wakes the connections waiting in StallUntil to check their condition again.
+    void Wake();
 
     // A whole reply: status line, the headers, Content-Length and the body.
     static std::string Reply(
@@ -84,10 +99,13 @@ public:
     static std::string TestAuthorityFile();
 
 private:
+    void Listen(Poco::Net::Context::Ptr tls);
     void Run();
     void Serve(Poco::Net::StreamSocket& socket);
+    void ServeRaw(std::unique_ptr<Poco::Net::StreamSocket> socket);
 
     Handler m_handler;
+    ConnectionHandler m_connectionHandler;
     bool m_tls { false };
     std::unique_ptr<Poco::Net::ServerSocket> m_listener;
     unsigned m_port { 0 };
@@ -96,6 +114,7 @@ private:
     std::condition_variable m_stopped;
     std::vector<ReceivedRequest> m_requests;
     std::thread m_thread;
+    std::vector<std::thread> m_connections;
 };
 
 } // namespace glimmora::test

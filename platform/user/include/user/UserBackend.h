@@ -41,13 +41,7 @@ public:
     virtual void SetTitle(HWND hwnd, std::u16string_view title) = 0;
     // The window system's icon of the window: `width` x `height` pixels, BGRA with straight
     // alpha, rows top down. Backends without icons ignore it.
-    virtual void SetIcon(HWND hwnd, int width, int height, const std::vector<uint32_t>& bgra)
-    {
-        (void)hwnd;
-        (void)width;
-        (void)height;
-        (void)bgra;
-    }
+    virtual void SetIcon(HWND /*hwnd*/, int /*width*/, int /*height*/, const std::vector<uint32_t>& /*bgra*/) { }
     // Shows the window's surface. Nothing to show until the drawing layer is joined.
     virtual void Present(HWND hwnd) = 0;
 };
