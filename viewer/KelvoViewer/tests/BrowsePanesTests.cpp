@@ -33,6 +33,10 @@ struct Colours {
 
 class BrowsePanesTest : public glimmora::test::TempEnvTest {
 protected:
+    // Decoding under the sanitizers on a busy machine can take a while; the list is waited for,
+    // never assumed.
+    static constexpr int kListWaitMs = 30000;
+
     void SetUp() override
     {
         win32::ResetRegistryForTests();
@@ -85,7 +89,7 @@ protected:
             const Colours c = ListColours();
             const int shown = c.*colour;
             return shown > 500 && c.red + c.green + c.blue - shown < shown / 20;
-        });
+        }, kListWaitMs);
     }
     // The album: its own blue photo, and its two folders' cells showing their first photos.
     bool ListShowsAlbum()
@@ -93,7 +97,7 @@ protected:
         return m_driver.PumpUntil([&] {
             const Colours c = ListColours();
             return c.blue > 500 && c.red > 50 && c.green > 50;
-        });
+        }, kListWaitMs);
     }
     // The middle of a tree item's label, in screen coordinates, scrolled into view first (as
     // the user would with the wheel).
