@@ -12,10 +12,12 @@ constexpr char16_t kFolder[] = u"/Assets/Images/Main/Background/";
 
 HINSTANCE g_instance = nullptr;
 
+// Never destroyed: windows torn down by the window system's own exit handlers still reach the
+// shadow's window procedure after this file's statics would have gone.
 std::map<HWND, CWndShadow*>& Shadows()
 {
-    static std::map<HWND, CWndShadow*> map;
-    return map;
+    static auto* map = new std::map<HWND, CWndShadow*>;
+    return *map;
 }
 
 int Width(const ATL::CImage* image)
