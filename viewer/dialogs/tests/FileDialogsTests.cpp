@@ -100,8 +100,9 @@ TEST_F(ViewerFileDialogs, RenameRenamesTheShownPhotoOnDiskAndInItsFolder)
     Photo(folderPath / "a.jpg");
     auto photo = Listed(u"a.jpg");
     ASSERT_TRUE(photo);
-    steps.push_back([](HWND hwnd) {
+    steps.push_back([this](HWND hwnd) {
         EXPECT_EQ(glimmora::test::WindowText(hwnd), u"파일 이름 바꾸기");
+        Shot(hwnd, "Viewer_Rename");
         EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(hwnd, kRenameEdit)), u"a.jpg") << "the current name";
         SetDlgItemTextW(hwnd, kRenameEdit, u"  봄 꽃.jpg ");
         Press(hwnd, IDOK);
@@ -201,6 +202,7 @@ TEST_F(ViewerFileDialogs, ChangeFormatOpensOnTheFormatPageAndWritesBothSelectedP
         EXPECT_EQ(IsDlgButtonChecked(hwnd, CDlgChangeAll::kSizeCheck), BST_UNCHECKED);
         HWND format = dialog.FormatPage().m_hWnd;
         ASSERT_TRUE(IsWindowVisible(format));
+        Shot(hwnd, "Viewer_ChangeFormatOnly");
         SendDlgItemMessageW(format, CDlgChangeAllFormat::kFormat, CB_SETCURSEL, 2, 0);
         SendMessageW(format, WM_COMMAND, MAKEWPARAM(CDlgChangeAllFormat::kFormat, CBN_SELCHANGE), 0);
         Press(format, IDOK);
