@@ -82,10 +82,11 @@ public:
     void CreateWPaper();
     void ImportPhoto();
     void PhotoPrint();
-    // The dialogs behind the settings, wallpaper and batch-change commands belong to the
-    // viewer's dialogs, which install them at the program's start; without one the command
-    // does nothing.
-    enum class DialogCommand { Settings, Wallpaper, ChangeAll };
+    // The dialogs behind the settings, wallpaper, rename, save-as and batch-change commands
+    // belong to the viewer's dialogs, which install them at the program's start; without one
+    // the command does nothing. Rename is asked only for the photo shown in the image view or
+    // full screen.
+    enum class DialogCommand { Settings, Wallpaper, ChangeAll, Rename, SaveAs, ChangeAllFormat, ChangeAllSize };
     using DialogHandler = std::function<void(CViewerView& view)>;
     static void SetDialogHandler(DialogCommand command, DialogHandler handler);
     static bool HasDialog(DialogCommand command);

@@ -221,6 +221,9 @@ void CViewerControl::DeleteContent()
 // viewer's dialogs; the browser's in-place rename belongs to its list.
 void CViewerControl::Rename()
 {
+    const int front = FrontType();
+    if (front == kWndImageView || front == kWndFullScreen)
+        RunDialog(DialogCommand::Rename);
 }
 
 void CViewerControl::MakeNewFolder()
@@ -338,18 +341,23 @@ void CViewerControl::SaveAs()
     ControlBaseBroadcast(this, kSaveAsImage, 1, 1);
 }
 
-// Saving asks for the new name in the file dialog of the viewer's dialogs; the format then
-// follows the chosen name (SaveFormatFromName).
+// Saving asks for the new name and format in the save-as dialog of the viewer's dialogs; the
+// written file's format follows the chosen name. The dialog writes the whole photo at its full
+// size: saving the page view's selection or its zoomed size belongs to the page views.
 void CViewerControl::SaveAsImage(int, int)
 {
+    if (FrontType() != kWndSlideShow)
+        RunDialog(DialogCommand::SaveAs);
 }
 
-// The batch conversion is a dialog of the viewer's dialogs; its pages are not opened alone.
+// The single-task conversions open the batch wizard on their own page.
 void CViewerControl::ChangeAllFormat()
 {
+    RunDialog(DialogCommand::ChangeAllFormat);
 }
 void CViewerControl::ChangeAllSize()
 {
+    RunDialog(DialogCommand::ChangeAllSize);
 }
 void CViewerControl::ChangeAll()
 {

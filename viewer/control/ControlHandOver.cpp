@@ -88,7 +88,7 @@ void CViewerControl::ImportPhoto()
 
 namespace {
 
-constexpr size_t kDialogCommands = 3;
+constexpr size_t kDialogCommands = static_cast<size_t>(CViewerControl::DialogCommand::ChangeAllSize) + 1;
 
 std::array<CViewerControl::DialogHandler, kDialogCommands>& DialogHandlers()
 {

@@ -329,3 +329,52 @@ TEST_F(ControlRecordsTest, CarriedRecordsAreOfPhotosOnlyAndMovesDropTheOldOnes)
         (std::vector<std::string> { "carry " + PathOf("a.jpg") + " " + target + " move",
             "carry " + PathOf("a.jpg") + " " + target + " copy" }));
 }
+
+// The dialog commands run what the viewer's dialogs installed, only over the windows they
+// belong to, and do nothing at all without it.
+TEST_F(ControlRecordsTest, DialogCommandsRunTheirInstalledDialogOrNothing)
+{
+    using Command = CViewerControl::DialogCommand;
+    constexpr Command kCommands[] = { Command::Rename, Command::SaveAs, Command::ChangeAllFormat,
+        Command::ChangeAllSize };
+    const auto runAll = [this] {
+        m_control->Rename();
+        m_control->SaveAsImage(0, 1);
+        m_control->ChangeAllFormat();
+        m_control->ChangeAllSize();
+    };
+    Show(u"a.jpg");
+    for (Command command : kCommands)
+        EXPECT_FALSE(CViewerControl::HasDialog(command));
+    runAll();
+    EXPECT_TRUE(std::filesystem::exists(tempDir() / "photos" / "a.jpg")) << "nothing happens without a dialog";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tempDir() / "photos"), {}), 2);
+
+    std::vector<int> ran;
+    for (Command command : kCommands)
+        CViewerControl::SetDialogHandler(command, [&ran, command](CViewerView& view) {
+            EXPECT_NE(view.GetCurrentWndType(), kWndSlideShow);
+            ran.push_back(static_cast<int>(command));
+        });
+    runAll();
+    std::vector<int> expected;
+    for (Command command : kCommands)
+        expected.push_back(static_cast<int>(command));
+    EXPECT_EQ(ran, expected) << "each over the image view";
+
+    // The browser renames in place, without the dialog; the others run there too.
+    ran.clear();
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    runAll();
+    EXPECT_EQ(ran, std::vector<int>(expected.begin() + 1, expected.end()));
+    // Nothing to save or rename in the slideshow.
+    ran.clear();
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndSlideShow, 1, 0), 1);
+    m_control->Rename();
+    m_control->SaveAsImage(0, 1);
+    EXPECT_TRUE(ran.empty());
+
+    for (Command command : kCommands)
+        CViewerControl::SetDialogHandler(command, {});
+    Content(kWndImageView).current = nullptr;
+}

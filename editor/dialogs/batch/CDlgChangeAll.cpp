@@ -109,6 +109,11 @@ BOOL CDlgChangeAll::OnInitDialog(HWND, LPARAM)
     m_formatPage.SetStore(m_formatStore);
     m_formatPage.Create(m_hWnd);
     m_step = kIntro;
+    if (m_startTask >= kName && m_startTask <= kFormat) {
+        m_toggles[static_cast<size_t>(m_startTask)].SetCheck(true);
+        OnToggle(0, 0, 0);
+        GoNext();
+    }
     CenterWindow(GetWindow(GW_OWNER));
     return TRUE;
 }

@@ -36,6 +36,9 @@ public:
 
     void SetItems(const std::vector<IZPContentBase*>& items);
     void SetFormatStore(IChangeFormatStore* store) { m_formatStore = store; }
+    // Opens on the page of one task, ticked, instead of the task choice (the single-task
+    // commands); "이전" still leads back to the choice.
+    void SetStartTask(Task task) { m_startTask = task; }
     INT_PTR DoModal(HWND owner = ::GetActiveWindow(), LPARAM init = 0);
     // The targets of the last run, in list order.
     void GetResults(std::vector<std::u16string>& results) const { results = m_worker.WrittenTargets(); }
@@ -92,5 +95,6 @@ private:
     std::array<CToggleButton, 3> m_toggles;
     std::unique_ptr<editor::CDlgProgress> m_progress;
     IChangeFormatStore* m_formatStore { nullptr };
+    int m_startTask { -1 };
     bool m_stopRequested { false };
 };

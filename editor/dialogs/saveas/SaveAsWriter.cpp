@@ -192,9 +192,11 @@ Result Writer::SaveAll(const Request& request)
                 result.failed.push_back(source);
                 processed = true;
             } else {
-                switch (SaveOne(request, source, MakeTargetPath(folder, request, source))) {
+                const std::u16string target = MakeTargetPath(folder, request, source);
+                switch (SaveOne(request, source, target)) {
                 case Outcome::Saved:
                     ++result.saved;
+                    result.written.push_back(target);
                     processed = true;
                     break;
                 case Outcome::Failed:

@@ -66,6 +66,7 @@ struct Result {
     int skipped { 0 };
     int cloud { 0 };
     std::vector<std::u16string> failed; // sources whose target could not be written
+    std::vector<std::u16string> written; // the targets saved, in the photos' order
 };
 
 // The folder a photo's target goes to, without creating it; empty for a bad sub-folder or

@@ -33,16 +33,14 @@ namespace {
 using namespace MenuId;
 
 // Their actions belong to parts this build does not have (account dialogs,
-// the batch change's single pages, sending, importing, slideshow, favourites, the
-// basket's database, help pages), or are the dialogs' rename and the panes' refresh. Printing,
-// settings, wallpaper and the batch change are there once the program installed them.
+// sending, importing, slideshow, favourites, the
+// basket's database, help pages), or are the panes' refresh. Printing, settings, wallpaper,
+// save-as and the batch changes are there once the program installed them; rename too, for the
+// photo windows (the browser's list renames in place, the tree by itself).
 constexpr int kUnavailable[] = {
-    Rename,
     MoveTarget,
     Login,
     Logout,
-    ChangeAllFormat,
-    ChangeAllSize,
     Refresh,
     SendBlog,
     SendVeloraMail,
@@ -55,7 +53,6 @@ constexpr int kUnavailable[] = {
     PhotoSlideShow,
     MarkImportant,
     UnmarkImportant,
-    SaveAs,
     ImportPhotos,
     AddToBasket,
 };
@@ -142,6 +139,18 @@ bool CProgramMenus::IsAvailable(int menuId)
         return CViewerControl::HasDialog(CViewerControl::DialogCommand::Settings);
     if (menuId == Wallpaper)
         return CViewerControl::HasDialog(CViewerControl::DialogCommand::Wallpaper);
+    if (menuId == Rename) {
+        CViewerView* view = View();
+        const int type = view ? view->GetCurrentWndType() : -1;
+        return (type == kWndImageView || type == kWndFullScreen)
+            && CViewerControl::HasDialog(CViewerControl::DialogCommand::Rename);
+    }
+    if (menuId == SaveAs)
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::SaveAs);
+    if (menuId == ChangeAllFormat)
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAllFormat);
+    if (menuId == ChangeAllSize)
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAllSize);
     return !Holds(kUnavailable, menuId);
 }
 
@@ -162,7 +171,7 @@ std::vector<int> CProgramMenus::UnavailableIds()
 std::vector<int> CProgramMenus::MissingIds()
 {
     std::vector<int> ids(std::begin(kUnavailable), std::end(kUnavailable));
-    for (int id : { AddBookmark, Print, ChangeAll, Settings, Wallpaper })
+    for (int id : { AddBookmark, Print, ChangeAll, Settings, Wallpaper, Rename, SaveAs, ChangeAllFormat, ChangeAllSize })
         if (!IsAvailable(id))
             ids.push_back(id);
     return ids;

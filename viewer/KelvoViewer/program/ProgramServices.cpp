@@ -35,8 +35,9 @@ void RemoveProgramServices()
 {
     RemovePhotoRecords();
     CViewerControl::SetPhotoPrintHandler({});
-    for (auto command : { CViewerControl::DialogCommand::Settings, CViewerControl::DialogCommand::Wallpaper,
-             CViewerControl::DialogCommand::ChangeAll })
+    using Command = CViewerControl::DialogCommand;
+    for (auto command : { Command::Settings, Command::Wallpaper, Command::ChangeAll, Command::Rename, Command::SaveAs,
+             Command::ChangeAllFormat, Command::ChangeAllSize })
         CViewerControl::SetDialogHandler(command, {});
     SetViewerProgramHooks({});
     CZPRegData::SetShellContextMirror(nullptr);

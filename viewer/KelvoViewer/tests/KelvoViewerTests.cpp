@@ -815,8 +815,10 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     RegCloseKey(product);
     InstallProgramServices();
     EXPECT_TRUE(CViewerControl::HasPhotoPrint()) << "the print command is the viewer's";
-    for (auto command : { CViewerControl::DialogCommand::Settings, CViewerControl::DialogCommand::Wallpaper,
-             CViewerControl::DialogCommand::ChangeAll })
+    using Command = CViewerControl::DialogCommand;
+    constexpr Command kDialogs[] = { Command::Settings, Command::Wallpaper, Command::ChangeAll, Command::Rename,
+        Command::SaveAs, Command::ChangeAllFormat, Command::ChangeAllSize };
+    for (auto command : kDialogs)
         EXPECT_TRUE(CViewerControl::HasDialog(command)) << "and so are its dialogs";
 
     // Due once (the date is kept), then not for six hours; without an update service the
@@ -862,7 +864,8 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     RemoveProgramServices();
     EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 0);
     EXPECT_FALSE(CViewerControl::HasPhotoPrint());
-    EXPECT_FALSE(CViewerControl::HasDialog(CViewerControl::DialogCommand::Settings));
+    for (auto command : kDialogs)
+        EXPECT_FALSE(CViewerControl::HasDialog(command));
 }
 
 // Keys and the menus of the program, through the frame's filter as a user presses them.

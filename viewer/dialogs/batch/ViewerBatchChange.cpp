@@ -90,7 +90,7 @@ ContentList CollectBatchPhotos(CViewerView& view)
     return {};
 }
 
-int RunViewerBatchChange(CViewerView& view)
+int RunViewerBatchChange(CViewerView& view, int startTask)
 {
     const int type = view.GetCurrentWndType();
     ContentList photos = CollectBatchPhotos(view);
@@ -106,6 +106,8 @@ int RunViewerBatchChange(CViewerView& view)
     for (const auto& photo : photos)
         items.push_back(photo.Get());
     dialog.SetItems(items);
+    if (startTask >= CDlgChangeAll::kName && startTask <= CDlgChangeAll::kFormat)
+        dialog.SetStartTask(static_cast<CDlgChangeAll::Task>(startTask));
     const INT_PTR result = dialog.DoModal(::GetActiveWindow());
 
     if (type == kBrowserWnd) {
@@ -122,6 +124,10 @@ int RunViewerBatchChange(CViewerView& view)
 
 void InstallViewerBatchChange()
 {
+    using Command = CViewerControl::DialogCommand;
+    CViewerControl::SetDialogHandler(Command::ChangeAll, [](CViewerView& view) { RunViewerBatchChange(view); });
     CViewerControl::SetDialogHandler(
-        CViewerControl::DialogCommand::ChangeAll, [](CViewerView& view) { RunViewerBatchChange(view); });
+        Command::ChangeAllFormat, [](CViewerView& view) { RunViewerBatchChange(view, CDlgChangeAll::kFormat); });
+    CViewerControl::SetDialogHandler(
+        Command::ChangeAllSize, [](CViewerView& view) { RunViewerBatchChange(view, CDlgChangeAll::kSize); });
 }

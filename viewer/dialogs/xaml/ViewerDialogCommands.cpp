@@ -3,11 +3,13 @@
 #include "CViewerControl.h"
 #include "dialogs/xaml/CDlgCreateWPaper.h"
 #include "dialogs/xaml/CDlgEnv.h"
+#include "dialogs/file/ViewerFileDialogs.h"
 #include "winuser.h"
 
 void InstallViewerDialogCommands()
 {
     InstallViewerWallpaperHooks();
+    InstallViewerFileDialogs();
     CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Settings, [](CViewerView&) {
         CDlgEnv dialog;
         dialog.DoModal(::GetActiveWindow());

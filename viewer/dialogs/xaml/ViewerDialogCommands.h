@@ -1,7 +1,9 @@
 #pragma once
 
-// The viewer control's dialog commands carried out by this module: the settings dialog and
-// set-as-wallpaper (the batch change installs itself, InstallViewerBatchChange).
+// The viewer control's dialog commands carried out by this module: the settings dialog,
+// set-as-wallpaper, rename and save-as (the batch change installs itself,
+// InstallViewerBatchChange).
 
-// Installs the settings and wallpaper dialogs (and the wallpaper dialog's viewer hooks).
+// Installs the settings, wallpaper, rename and save-as dialogs (and the wallpaper dialog's
+// viewer hooks).
 void InstallViewerDialogCommands();

@@ -1013,8 +1013,12 @@ TEST_F(ImageViewWindowTest, FullScreenBarSlidesInWithItsToolsAndInformationPane)
         { 19, MF_BYPOSITION },
         { 32799, CFullScreenImageViewWnd::kGreyed }, // no editor in this program
     };
+    // Rename counts once its dialog is installed.
+    EXPECT_EQ(full->GetMenuItemState(32777), CFullScreenImageViewWnd::kGreyed);
+    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Rename, [](CViewerView&) { });
     for (const Item& item : items)
         EXPECT_EQ(full->GetMenuItemState(item.id), item.state) << item.id;
+    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Rename, {});
 
     // More than 105 pixels above the bottom: the bar slides out again.
     full->CheckBarSlide(h - 105);

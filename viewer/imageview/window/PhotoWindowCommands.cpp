@@ -46,9 +46,13 @@ constexpr int kDeleteMenu = 32779;
 constexpr int kEditorMenu = 32799;
 constexpr UINT kGreyedState = 3;
 
-// The batch change's single pages, sending, the editor and the file manager hand-off are not in
-// this program. Printing and the batch change count once the program installed them.
-constexpr int kUnavailableMenuIds[] = { 32796, 32797, 32799, 32809, 32810, 32811, 32968 };
+// Sending, the editor and the file manager hand-off are not in this program. Printing, the
+// batch changes, rename and save-as count once the program installed them.
+constexpr int kUnavailableMenuIds[] = { 32799, 32809, 32810, 32811, 32968 };
+constexpr int kRenameMenu = 32777;
+constexpr int kChangeFormatMenu = 32796;
+constexpr int kChangeSizeMenu = 32797;
+constexpr int kSaveAsMenu = 32967;
 
 struct CommandRow {
     int id;
@@ -99,8 +103,17 @@ bool IsUnavailable(int id)
 {
     if (id == kPrintMenu)
         return !CViewerControl::HasPhotoPrint();
+    using Command = CViewerControl::DialogCommand;
     if (id == kChangeAllMenu)
-        return !CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAll);
+        return !CViewerControl::HasDialog(Command::ChangeAll);
+    if (id == kChangeFormatMenu)
+        return !CViewerControl::HasDialog(Command::ChangeAllFormat);
+    if (id == kChangeSizeMenu)
+        return !CViewerControl::HasDialog(Command::ChangeAllSize);
+    if (id == kRenameMenu)
+        return !CViewerControl::HasDialog(Command::Rename);
+    if (id == kSaveAsMenu)
+        return !CViewerControl::HasDialog(Command::SaveAs);
     for (int unavailable : kUnavailableMenuIds)
         if (unavailable == id)
             return true;

@@ -1,0 +1,34 @@
+#pragma once
+
+// The viewer control's rename and save-as commands carried out with the shared dialogs: the
+// rename dialog for the photo shown in the image view or full screen, and the save-as dialog
+// for the photo in front, after which the viewer shows what was written.
+
+#include "wintypes.h"
+
+#include <string>
+#include <vector>
+
+class CViewerView;
+class CZPFolder;
+class IZPContentBase;
+
+
+// Asks for a new name of `photo` (a file listed in `folder`) and renames the file and its
+// entry: true when the file now has the new name. A cancelled dialog, an unchanged name or a
+// name that is taken renames nothing.
+bool RenamePhotoThroughDialog(HWND owner, CZPFolder& folder, IZPContentBase& photo);
+
+// The rename command: the photo shown in the image view or full screen.
+void RunViewerRename(CViewerView& view);
+
+// Runs the save-as dialog for `path`: the files it wrote, empty when it wrote none.
+std::vector<std::u16string> SavePhotoThroughDialog(HWND owner, const std::u16string& path);
+
+// The save-as command: the shown photo of the image view or full screen, or the browser's
+// focused photo. Afterwards the photo's folder is read again; the browser selects the files
+// written into the folder it shows.
+void RunViewerSaveAs(CViewerView& view);
+
+// Makes the viewer's rename and save-as commands run the functions above.
+void InstallViewerFileDialogs();

@@ -1,0 +1,243 @@
+#include "DialogFixture.h"
+
+#include "dialogs/file/ViewerFileDialogs.h"
+
+#include "batch/CDlgChangeAll.h"
+#include "batch/ChangeAllUi.h"
+#include "rename/CDlgRename.h"
+#include "saveas/CDlgSaveAs.h"
+#include "texts/DialogTexts.h"
+
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+
+#include "ViewerStartup.h"
+#include "common/files/AppFolders.h"
+#include "winreg.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Photo(const fs::path& path, int width = 16, int height = 12)
+{
+    fs::create_directories(path.parent_path());
+    CZPLeadBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBlank(width, height, 24));
+    ASSERT_TRUE(bitmap.SaveFile(path.u16string().c_str(), 10, 24, 26));
+}
+
+std::string Head(const fs::path& path, size_t count)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(count, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(count));
+    return bytes.substr(0, static_cast<size_t>(in.gcount()));
+}
+
+void Press(HWND dialog, int id)
+{
+    SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+    glimmora::test::PumpAndPaint();
+}
+
+class ViewerFileDialogs : public dialogtest::DialogTest {
+protected:
+    void SetUp() override
+    {
+        win32::ResetRegistryForTests();
+        glimmora::detail::ResetUserDataFolderForTests();
+        dialogtest::DialogTest::SetUp();
+        LoadFormatSettings();
+        dialogtexts::SetMessageHook([this](const std::u16string& text, const std::u16string&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        changeall::SetChangeAllMessageBoxHook([this](HWND, const std::u16string& text, const std::u16string&, UINT) {
+            boxes.push_back(text);
+            return IDOK;
+        });
+        folderPath = tempDir() / "사진";
+    }
+    void TearDown() override
+    {
+        changeall::SetChangeAllMessageBoxHook(nullptr);
+        dialogtexts::SetMessageHook(nullptr);
+        folder = {};
+        dialogtest::DialogTest::TearDown();
+        glimmora::detail::ResetUserDataFolderForTests();
+        win32::ResetRegistryForTests();
+    }
+    // The folder listed as the viewer lists it, with `name` found in it.
+    ContentRefPtr<IZPContentBase> Listed(const char16_t* name)
+    {
+        folder = ContentRefPtr<CZPFolder>::Adopt(manager.CreateFolderForPath(folderPath.u16string().c_str()));
+        EXPECT_TRUE(folder);
+        if (!folder)
+            return {};
+        int32_t hidden = 0;
+        EXPECT_TRUE(folder->Load(hidden));
+        auto item = folder->FindByNameRef(name);
+        EXPECT_TRUE(item) << "not listed";
+        return ContentRefPtr<IZPContentBase>(item.Get());
+    }
+
+    ContentManager manager;
+    ContentRefPtr<CZPFolder> folder;
+    fs::path folderPath;
+    std::vector<std::u16string> boxes;
+};
+
+} // namespace
+
+TEST_F(ViewerFileDialogs, RenameRenamesTheShownPhotoOnDiskAndInItsFolder)
+{
+    Photo(folderPath / "a.jpg");
+    auto photo = Listed(u"a.jpg");
+    ASSERT_TRUE(photo);
+    steps.push_back([this](HWND hwnd) {
+        EXPECT_EQ(glimmora::test::WindowText(hwnd), u"파일 이름 바꾸기");
+        Shot(hwnd, "Viewer_Rename");
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(hwnd, kRenameEdit)), u"a.jpg") << "the current name";
+        SetDlgItemTextW(hwnd, kRenameEdit, u"  봄 꽃.jpg ");
+        Press(hwnd, IDOK);
+    });
+    EXPECT_TRUE(RenamePhotoThroughDialog(owner, *folder, *photo));
+    EXPECT_FALSE(fs::exists(folderPath / "a.jpg"));
+    EXPECT_TRUE(fs::exists(folderPath / "봄 꽃.jpg")) << "trimmed, as the dialog answers";
+    EXPECT_EQ(std::u16string(photo->GetName()), u"봄 꽃.jpg");
+    EXPECT_TRUE(folder->FindByNameRef(u"봄 꽃.jpg"));
+}
+
+TEST_F(ViewerFileDialogs, BadNamesAreRefusedByTheDialogAndATakenNameRenamesNothing)
+{
+    Photo(folderPath / "a.jpg", 16, 12);
+    Photo(folderPath / "b.jpg", 20, 10);
+    const auto takenSize = fs::file_size(folderPath / "b.jpg");
+    auto photo = Listed(u"a.jpg");
+    ASSERT_TRUE(photo);
+
+    // Names that would leave the folder keep the dialog open until it is cancelled.
+    int refused = 0;
+    steps.push_back([&refused](HWND hwnd) {
+        for (const char16_t* bad : { u"../a.jpg", u"sub/a.jpg", u"..", u"." }) {
+            SetDlgItemTextW(hwnd, kRenameEdit, bad);
+            Press(hwnd, IDOK);
+            EXPECT_TRUE(IsWindowVisible(hwnd)) << "refused, the dialog stays";
+            ++refused;
+        }
+        Press(hwnd, IDCANCEL);
+    });
+    EXPECT_FALSE(RenamePhotoThroughDialog(owner, *folder, *photo));
+    EXPECT_EQ(refused, 4);
+    EXPECT_TRUE(fs::exists(folderPath / "a.jpg"));
+    EXPECT_FALSE(fs::exists(tempDir() / "a.jpg"));
+    EXPECT_FALSE(fs::exists(folderPath / "sub"));
+
+    // The name of another photo: neither file is replaced.
+    steps.push_back([](HWND hwnd) {
+        SetDlgItemTextW(hwnd, kRenameEdit, u"b.jpg");
+        Press(hwnd, IDOK);
+    });
+    EXPECT_FALSE(RenamePhotoThroughDialog(owner, *folder, *photo));
+    EXPECT_TRUE(fs::exists(folderPath / "a.jpg"));
+    EXPECT_EQ(fs::file_size(folderPath / "b.jpg"), takenSize);
+    EXPECT_EQ(std::u16string(photo->GetName()), u"a.jpg");
+
+    // Only an extension: the dialog ends as cancelled.
+    steps.push_back([](HWND hwnd) {
+        SetDlgItemTextW(hwnd, kRenameEdit, u" .jpg");
+        Press(hwnd, IDOK);
+    });
+    EXPECT_FALSE(RenamePhotoThroughDialog(owner, *folder, *photo));
+    EXPECT_TRUE(fs::exists(folderPath / "a.jpg"));
+}
+
+TEST_F(ViewerFileDialogs, SaveAsWritesThePhotoInTheChosenFormatUnderItsName)
+{
+    Photo(folderPath / "a.jpg", 30, 20);
+    const std::u16string source = (folderPath / "a.jpg").u16string();
+    steps.push_back([](HWND hwnd) {
+        HWND combo = GetDlgItem(hwnd, saveasdlg::kFormat);
+        SendMessageW(combo, CB_SETCURSEL, 1, 0); // PNG
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(saveasdlg::kFormat, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        Press(hwnd, IDOK);
+    });
+    const std::vector<std::u16string> written = SavePhotoThroughDialog(owner, source);
+    const fs::path png = folderPath / "a.png";
+    ASSERT_EQ(written, std::vector<std::u16string> { png.u16string() });
+    EXPECT_EQ(Head(png, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << "the format follows the name";
+    CZPLeadBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFile(png.u16string().c_str(), 1));
+    EXPECT_EQ(bitmap.GetWidth(), 30);
+    EXPECT_EQ(bitmap.GetHeight(), 20);
+    EXPECT_TRUE(fs::exists(folderPath / "a.jpg")) << "the source stays";
+
+    // Cancelled, or no photo: nothing written and nothing to select.
+    steps.push_back([](HWND hwnd) { Press(hwnd, IDCANCEL); });
+    EXPECT_TRUE(SavePhotoThroughDialog(owner, source).empty());
+    EXPECT_TRUE(SavePhotoThroughDialog(owner, u"").empty());
+}
+
+TEST_F(ViewerFileDialogs, ChangeFormatOpensOnTheFormatPageAndWritesBothSelectedPhotos)
+{
+    Photo(folderPath / "a.jpg", 30, 20);
+    Photo(folderPath / "b.jpg", 10, 40);
+    auto a = Listed(u"a.jpg");
+    auto b = folder->FindByNameRef(u"b.jpg");
+    ASSERT_TRUE(a && b);
+
+    CDlgChangeAll dialog;
+    dialog.SetItems({ a.Get(), b.Get() });
+    dialog.SetStartTask(CDlgChangeAll::kFormat);
+    steps.push_back([&](HWND hwnd) {
+        EXPECT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep) << "no task choice first";
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext)));
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, CDlgChangeAll::kFormatCheck), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, CDlgChangeAll::kSizeCheck), BST_UNCHECKED);
+        HWND format = dialog.FormatPage().m_hWnd;
+        ASSERT_TRUE(IsWindowVisible(format));
+        Shot(hwnd, "Viewer_ChangeFormatOnly");
+        SendDlgItemMessageW(format, CDlgChangeAllFormat::kFormat, CB_SETCURSEL, 2, 0);
+        SendMessageW(format, WM_COMMAND, MAKEWPARAM(CDlgChangeAllFormat::kFormat, CBN_SELCHANGE), 0);
+        Press(format, IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(owner), 0);
+    std::vector<std::u16string> results;
+    dialog.GetResults(results);
+    ASSERT_EQ(results.size(), 2u);
+    for (const auto& result : results) {
+        EXPECT_EQ(fs::path(result).extension(), ".png");
+        EXPECT_EQ(Head(result, 4), std::string("\x89PNG", 4));
+    }
+    EXPECT_TRUE(fs::exists(folderPath / "a.jpg"));
+}
+
+TEST_F(ViewerFileDialogs, ChangeSizeOpensOnTheSizePageAndGoesOnToTheFormatPage)
+{
+    Photo(folderPath / "a.jpg", 30, 20);
+    auto a = Listed(u"a.jpg");
+    ASSERT_TRUE(a);
+    CDlgChangeAll dialog;
+    dialog.SetItems({ a.Get() });
+    dialog.SetStartTask(CDlgChangeAll::kSize);
+    steps.push_back([&](HWND hwnd) {
+        EXPECT_EQ(dialog.GetStep(), CDlgChangeAll::kSizeStep);
+        EXPECT_TRUE(IsWindowVisible(dialog.SizePage().m_hWnd));
+        EXPECT_EQ(dialog.SizePage().RowCount(), 1);
+        dialog.GoNext();
+        EXPECT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep) << "the size task alone skips the name page";
+        dialog.GoPrev();
+        EXPECT_EQ(dialog.GetStep(), CDlgChangeAll::kSizeStep);
+        dialog.GoPrev();
+        EXPECT_EQ(dialog.GetStep(), CDlgChangeAll::kIntro) << "and back to the task choice";
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, CDlgChangeAll::kIntroNext)));
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
