@@ -849,7 +849,9 @@ LRESULT CThumbList::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
         return 0;
     POINT client { event->pt.x, event->pt.y };
     ScreenToClient(&client);
-    *event->pdwEffect = m_pressState == 2 ? DROPEFFECT_NONE : DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    // The list's own drag may enter right over a folder cell (a quick drag): that cell takes it.
+    // Elsewhere the list refuses its own files (FolderPathForDrop).
+    *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
     return 0;
 }
 

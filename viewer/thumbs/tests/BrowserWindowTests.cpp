@@ -166,6 +166,23 @@ protected:
         ClientToScreen(m_list->m_hWnd, &point);
         return point;
     }
+    // A left-button drag from one screen point to another, in one move (the user's quick flick),
+    // with Ctrl pressed after the press when `control` is set.
+    void MouseDrag(POINT from, POINT to, bool control)
+    {
+        user::test::MouseMove(from.x, from.y);
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        if (control)
+            user::test::Key(VK_CONTROL, true);
+        user::test::MouseMove(to.x, to.y);
+        user::test::MouseButton(VK_LBUTTON, false);
+        Pump();
+        if (control) {
+            user::test::Key(VK_CONTROL, false);
+            Pump();
+        }
+    }
     static int Red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
     static int Green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
     static int Blue(uint32_t pixel) { return pixel & 0xFF; }
@@ -655,13 +672,10 @@ TEST_F(BrowserWindowTest, EndToEndSelectRenameAndDragIntoASubfolder)
     EXPECT_FALSE(std::filesystem::exists(m_folder / "b_green.jpg"));
     ASSERT_GE(IndexOf(u"초록 잎.jpg"), 0);
 
-    // The blue photo dragged onto the folder "zz_sub" and dropped there: moved on the same disk.
-    // (The drop is handed to the list as its drop target hands it over.)
-    const RECT folderCell = m_list->ClientItemRect(IndexOf(u"zz_sub"));
-    const POINT onFolder { (folderCell.left + folderCell.right) / 2, folderCell.top + m_list->GetPictureHeight() / 2 };
-    EXPECT_EQ(m_list->DropEffectAt(onFolder, { W(m_folder / "c_blue.png") }, 0), DROPEFFECT_MOVE);
-    EXPECT_EQ(m_list->DropFiles(onFolder, { W(m_folder / "c_blue.png") }, 0), DROPEFFECT_MOVE);
-    Pump();
+    // The blue photo dragged with the mouse onto the folder "zz_sub" and released there: moved on
+    // the same disk. The press lands on the photo, the next move (well past the drag threshold)
+    // already on the folder cell, so the drag loop enters the list right over that cell.
+    MouseDrag(ScreenCentre(IndexOf(u"c_blue.png")), ScreenCentre(IndexOf(u"zz_sub")), false);
     EXPECT_TRUE(std::filesystem::exists(m_folder / "zz_sub" / "c_blue.png"));
     EXPECT_FALSE(std::filesystem::exists(m_folder / "c_blue.png"));
     LoadThumbnails();
@@ -671,6 +685,14 @@ TEST_F(BrowserWindowTest, EndToEndSelectRenameAndDragIntoASubfolder)
     EXPECT_TRUE(std::filesystem::exists(m_folder / "묶음.zip"));
     EXPECT_TRUE(std::filesystem::exists(m_folder / "a_red.jpg"));
     EXPECT_TRUE(std::filesystem::exists(m_folder / "여행" / "바다.jpg"));
+
+    // With Ctrl held the red photo is copied into the same folder: it stays where it was.
+    MouseDrag(ScreenCentre(IndexOf(u"a_red.jpg")), ScreenCentre(IndexOf(u"zz_sub")), true);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "zz_sub" / "a_red.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "a_red.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "zz_sub" / "초록 잎.jpg"));
+    LoadThumbnails();
+    EXPECT_EQ(m_list->GetItemCount(), 5);
     if (dir)
         user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/e2e-end.png");
 }
