@@ -16,6 +16,7 @@
 #include "thumbs/lists/CStoviaThumbList.h"
 #include "thumbs/cells/CThumbView.h"
 #include "thumbs/views/CFolderView.h"
+#include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "browse/cloud/IStoviaDrive.h"
 #include "ZipWriter.h"
 
@@ -457,6 +458,47 @@ TEST_F(BrowserWindowTest, ListStylesSwitchBetweenTheFolderAndTheCollections)
     EXPECT_EQ(m_list->GetScrollOffset(), 0);
     EXPECT_TRUE(IsWindowVisible(m_list->m_hWnd));
     SetCollectionSource(kListImportant, nullptr);
+}
+
+// The strip under the list describes the list shown: the cloud list without a signed-in drive
+// shows no folder, so the local folder's count must go with the local list.
+TEST_F(BrowserWindowTest, TheToolWindowDescribesTheListShown)
+{
+    LoadThumbnails();
+    CThumbViewToolWnd* tool = m_browser->GetToolWnd();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(tool->IsWindowVisible());
+    // Light (text) pixels left of the button group.
+    const auto whitePixels = [&] {
+        Pump();
+        RECT client {};
+        tool->GetClientRect(&client);
+        int white = 0;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = client.left; x < tool->GetGroupLeft(); ++x)
+            {
+                const uint32_t pixel = user::test::SurfacePixel(tool->m_hWnd, x, y);
+                white += std::min({ Red(pixel), Green(pixel), Blue(pixel) }) >= 0xC0;
+            }
+        return white;
+    };
+    m_list->FireSelectContentChanged();
+    EXPECT_EQ(ComposeToolWndTexts(tool->Description()).first, u"5 개의 항목");
+    EXPECT_GT(whitePixels(), 0);
+
+    m_browser->SetViewStyle(kListCloud);
+    Pump();
+    ASSERT_EQ(m_browser->GetList()->GetItemCount(), 0);
+    EXPECT_EQ(tool->Description().itemCount, 0);
+    EXPECT_EQ(tool->Description().bytes, 0u);
+    EXPECT_TRUE(tool->Description().name.empty());
+    EXPECT_EQ(whitePixels(), 0);
+
+    // Back on the local list its folder is described again.
+    m_browser->SetViewStyle(kListLocal);
+    Pump();
+    EXPECT_EQ(ComposeToolWndTexts(tool->Description()).first, u"5 개의 항목");
+    EXPECT_GT(whitePixels(), 0);
 }
 
 TEST_F(BrowserWindowTest, TheDragImageStacksAtMostFourPictures)
