@@ -501,6 +501,32 @@ TEST_F(BrowserWindowTest, TheToolWindowDescribesTheListShown)
     EXPECT_GT(whitePixels(), 0);
 }
 
+// The list's own photos released anywhere but on a folder cell stay where they are: on another
+// photo, and on the empty space after the last cell.
+TEST_F(BrowserWindowTest, TheListsOwnDragReleasedOffAFolderCellChangesNothing)
+{
+    LoadThumbnails();
+    const int count = m_list->GetItemCount();
+    RECT client {};
+    GetClientRect(m_list->m_hWnd, &client);
+    POINT empty { client.right - 5, client.bottom - 5 };
+    ClientToScreen(m_list->m_hWnd, &empty);
+    // Each press a little to the side of the last, so that two are no double click.
+    POINT from = ScreenCentre(IndexOf(u"c_blue.png"));
+    for (const POINT to : { ScreenCentre(IndexOf(u"a_red.jpg")), empty }) {
+        from.x += 8;
+        MouseDrag(from, to, false);
+        EXPECT_TRUE(std::filesystem::exists(m_folder / "c_blue.png"));
+        EXPECT_TRUE(std::filesystem::exists(m_folder / "a_red.jpg"));
+        EXPECT_EQ(m_list->GetItemCount(), count);
+    }
+    // The same drag onto the folder cell does move.
+    from.x += 8;
+    MouseDrag(from, ScreenCentre(IndexOf(u"zz_sub")), false);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "c_blue.png"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "zz_sub" / "c_blue.png"));
+}
+
 TEST_F(BrowserWindowTest, TheDragImageStacksAtMostFourPictures)
 {
     LoadThumbnails();
