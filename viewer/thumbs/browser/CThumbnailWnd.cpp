@@ -579,7 +579,11 @@ void CThumbnailWnd::SetViewStyle(int style)
         UnhookFileChangeListener();
     else
         HookFileChangeListener();
-    m_list->FireSelectContentChanged();
+    // A list without a folder raises nothing; the strip must still stop describing the last one.
+    if (m_list->GetShownFolder())
+        m_list->FireSelectContentChanged();
+    else
+        OnSelectContentChanged(nullptr, nullptr, -1, 0, 0, 0, 0);
     m_list->SetShowName(showName);
     m_list->SetThumbnailSize(m_thumbSize, m_thumbSize);
     m_host->ShowList(style);

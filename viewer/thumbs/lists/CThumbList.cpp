@@ -849,7 +849,10 @@ LRESULT CThumbList::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
         return 0;
     POINT client { event->pt.x, event->pt.y };
     ScreenToClient(&client);
-    *event->pdwEffect = m_pressState == 2 ? DROPEFFECT_NONE : DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    // The list's own drag may enter right over a folder cell (a quick drag): that cell takes it.
+    // Elsewhere the list refuses its own files (FolderPathForDrop).
+    MarkDropFolderAt(client);
+    *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
     return 0;
 }
 
@@ -860,6 +863,13 @@ LRESULT CThumbList::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
         return 0;
     POINT client { event->pt.x, event->pt.y };
     ScreenToClient(&client);
+    MarkDropFolderAt(client);
+    *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    return 0;
+}
+
+void CThumbList::MarkDropFolderAt(POINT client)
+{
     CBaseLocalView* target = DropFolderItemAt(client);
     for (int i = m_view->GetFirstVisible(); i < m_view->GetLastVisible(); ++i) {
         CBaseLocalView* item = m_view->GetItem(i);
@@ -869,8 +879,6 @@ LRESULT CThumbList::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
         const RECT cell = item->GetRect();
         InvalidateRect(&cell, FALSE);
     }
-    *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
-    return 0;
 }
 
 LRESULT CThumbList::OnDragLeave(UINT, WPARAM, LPARAM, BOOL&)

@@ -155,6 +155,8 @@ protected:
     int IndexAt(POINT client) const;
     CBaseLocalView* DropFolderItemAt(POINT client);
     void ClearDropMark();
+    // Marks the folder cell under the point as the drop's target, unmarks the others.
+    void MarkDropFolderAt(POINT client);
     std::u16string FolderPathForDrop(POINT client);
     void BeginDrag();
     bool CommitRename(const std::u16string& typed);

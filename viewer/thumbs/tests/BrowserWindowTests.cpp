@@ -16,6 +16,7 @@
 #include "thumbs/lists/CStoviaThumbList.h"
 #include "thumbs/cells/CThumbView.h"
 #include "thumbs/views/CFolderView.h"
+#include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "browse/cloud/IStoviaDrive.h"
 #include "ZipWriter.h"
 
@@ -165,6 +166,23 @@ protected:
         POINT point { (cell.left + cell.right) / 2, cell.top + m_list->GetPictureHeight() / 2 };
         ClientToScreen(m_list->m_hWnd, &point);
         return point;
+    }
+    // A left-button drag from one screen point to another, in one move (the user's quick flick),
+    // with Ctrl pressed after the press when `control` is set.
+    void MouseDrag(POINT from, POINT to, bool control)
+    {
+        user::test::MouseMove(from.x, from.y);
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        if (control)
+            user::test::Key(VK_CONTROL, true);
+        user::test::MouseMove(to.x, to.y);
+        user::test::MouseButton(VK_LBUTTON, false);
+        Pump();
+        if (control) {
+            user::test::Key(VK_CONTROL, false);
+            Pump();
+        }
     }
     static int Red(uint32_t pixel) { return (pixel >> 16) & 0xFF; }
     static int Green(uint32_t pixel) { return (pixel >> 8) & 0xFF; }
@@ -442,6 +460,73 @@ TEST_F(BrowserWindowTest, ListStylesSwitchBetweenTheFolderAndTheCollections)
     SetCollectionSource(kListImportant, nullptr);
 }
 
+// The strip under the list describes the list shown: the cloud list without a signed-in drive
+// shows no folder, so the local folder's count must go with the local list.
+TEST_F(BrowserWindowTest, TheToolWindowDescribesTheListShown)
+{
+    LoadThumbnails();
+    CThumbViewToolWnd* tool = m_browser->GetToolWnd();
+    ASSERT_NE(tool, nullptr);
+    ASSERT_TRUE(tool->IsWindowVisible());
+    // Light (text) pixels left of the button group.
+    const auto whitePixels = [&] {
+        Pump();
+        RECT client {};
+        tool->GetClientRect(&client);
+        int white = 0;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = client.left; x < tool->GetGroupLeft(); ++x)
+            {
+                const uint32_t pixel = user::test::SurfacePixel(tool->m_hWnd, x, y);
+                white += std::min({ Red(pixel), Green(pixel), Blue(pixel) }) >= 0xC0;
+            }
+        return white;
+    };
+    m_list->FireSelectContentChanged();
+    EXPECT_EQ(ComposeToolWndTexts(tool->Description()).first, u"5 개의 항목");
+    EXPECT_GT(whitePixels(), 0);
+
+    m_browser->SetViewStyle(kListCloud);
+    Pump();
+    ASSERT_EQ(m_browser->GetList()->GetItemCount(), 0);
+    EXPECT_EQ(tool->Description().itemCount, 0);
+    EXPECT_EQ(tool->Description().bytes, 0u);
+    EXPECT_TRUE(tool->Description().name.empty());
+    EXPECT_EQ(whitePixels(), 0);
+
+    // Back on the local list its folder is described again.
+    m_browser->SetViewStyle(kListLocal);
+    Pump();
+    EXPECT_EQ(ComposeToolWndTexts(tool->Description()).first, u"5 개의 항목");
+    EXPECT_GT(whitePixels(), 0);
+}
+
+// The list's own photos released anywhere but on a folder cell stay where they are: on another
+// photo, and on the empty space after the last cell.
+TEST_F(BrowserWindowTest, TheListsOwnDragReleasedOffAFolderCellChangesNothing)
+{
+    LoadThumbnails();
+    const int count = m_list->GetItemCount();
+    RECT client {};
+    GetClientRect(m_list->m_hWnd, &client);
+    POINT empty { client.right - 5, client.bottom - 5 };
+    ClientToScreen(m_list->m_hWnd, &empty);
+    // Each press a little to the side of the last, so that two are no double click.
+    POINT from = ScreenCentre(IndexOf(u"c_blue.png"));
+    for (const POINT to : { ScreenCentre(IndexOf(u"a_red.jpg")), empty }) {
+        from.x += 8;
+        MouseDrag(from, to, false);
+        EXPECT_TRUE(std::filesystem::exists(m_folder / "c_blue.png"));
+        EXPECT_TRUE(std::filesystem::exists(m_folder / "a_red.jpg"));
+        EXPECT_EQ(m_list->GetItemCount(), count);
+    }
+    // The same drag onto the folder cell does move.
+    from.x += 8;
+    MouseDrag(from, ScreenCentre(IndexOf(u"zz_sub")), false);
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "c_blue.png"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "zz_sub" / "c_blue.png"));
+}
+
 TEST_F(BrowserWindowTest, TheDragImageStacksAtMostFourPictures)
 {
     LoadThumbnails();
@@ -655,13 +740,10 @@ TEST_F(BrowserWindowTest, EndToEndSelectRenameAndDragIntoASubfolder)
     EXPECT_FALSE(std::filesystem::exists(m_folder / "b_green.jpg"));
     ASSERT_GE(IndexOf(u"초록 잎.jpg"), 0);
 
-    // The blue photo dragged onto the folder "zz_sub" and dropped there: moved on the same disk.
-    // (The drop is handed to the list as its drop target hands it over.)
-    const RECT folderCell = m_list->ClientItemRect(IndexOf(u"zz_sub"));
-    const POINT onFolder { (folderCell.left + folderCell.right) / 2, folderCell.top + m_list->GetPictureHeight() / 2 };
-    EXPECT_EQ(m_list->DropEffectAt(onFolder, { W(m_folder / "c_blue.png") }, 0), DROPEFFECT_MOVE);
-    EXPECT_EQ(m_list->DropFiles(onFolder, { W(m_folder / "c_blue.png") }, 0), DROPEFFECT_MOVE);
-    Pump();
+    // The blue photo dragged with the mouse onto the folder "zz_sub" and released there: moved on
+    // the same disk. The press lands on the photo, the next move (well past the drag threshold)
+    // already on the folder cell, so the drag loop enters the list right over that cell.
+    MouseDrag(ScreenCentre(IndexOf(u"c_blue.png")), ScreenCentre(IndexOf(u"zz_sub")), false);
     EXPECT_TRUE(std::filesystem::exists(m_folder / "zz_sub" / "c_blue.png"));
     EXPECT_FALSE(std::filesystem::exists(m_folder / "c_blue.png"));
     LoadThumbnails();
@@ -671,6 +753,14 @@ TEST_F(BrowserWindowTest, EndToEndSelectRenameAndDragIntoASubfolder)
     EXPECT_TRUE(std::filesystem::exists(m_folder / "묶음.zip"));
     EXPECT_TRUE(std::filesystem::exists(m_folder / "a_red.jpg"));
     EXPECT_TRUE(std::filesystem::exists(m_folder / "여행" / "바다.jpg"));
+
+    // With Ctrl held the red photo is copied into the same folder: it stays where it was.
+    MouseDrag(ScreenCentre(IndexOf(u"a_red.jpg")), ScreenCentre(IndexOf(u"zz_sub")), true);
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "zz_sub" / "a_red.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "a_red.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder / "zz_sub" / "초록 잎.jpg"));
+    LoadThumbnails();
+    EXPECT_EQ(m_list->GetItemCount(), 5);
     if (dir)
         user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/e2e-end.png");
 }

@@ -507,6 +507,14 @@ void CThumbViewToolWndEvent::OnSelectContentChanged(
         m_bytes = bytes;
     } else if (folder) {
         DescribeFolder(folder, -1);
+    } else {
+        // A list showing no folder (the cloud list without a signed-in drive) has nothing to
+        // describe; the texts of the list shown before must not stay.
+        m_window.Description() = ToolWndDescription {};
+        m_bytes = 0;
+        m_window.SetPath(u"");
+        m_window.SetIndex(-1);
+        m_window.SetFolder(nullptr);
     }
     m_window.Invalidate();
     m_window.UpdateWindow();
