@@ -196,19 +196,34 @@ void CZPFileMonitor::Run()
     }
 }
 
+// The kernel queues the two halves of a rename one after the other, and the reader can wake
+// between them: a move-from that ends a read waits this long for its move-to before it counts
+// as a delete.
+constexpr int kMovePairWaitMs = 50;
+
 void CZPFileMonitor::ReadInotify()
 {
+    struct Item {
+        uint32_t mask;
+        uint32_t cookie;
+        std::string path;
+    };
     alignas(inotify_event) char buffer[64 * 1024];
+    std::vector<Item> carried; // an unpaired move-from that ended the last read
     for (;;) {
         const ssize_t length = read(m_inotify, buffer, sizeof buffer);
-        if (length <= 0)
+        if (length <= 0) {
+            if (carried.empty())
+                return;
+            pollfd more { m_inotify, POLLIN, 0 };
+            if (poll(&more, 1, kMovePairWaitMs) > 0)
+                continue;
+            const bool folder = (carried.front().mask & IN_ISDIR) != 0;
+            Post(folder ? SHCNE_RMDIR : SHCNE_DELETE, win32::FromUtf8(carried.front().path));
             return;
-        struct Item {
-            uint32_t mask;
-            uint32_t cookie;
-            std::string path;
-        };
-        std::vector<Item> items;
+        }
+        std::vector<Item> items = std::move(carried);
+        carried.clear();
         {
             std::lock_guard guard(m_lock);
             for (char* at = buffer; at < buffer + length;) {
@@ -236,6 +251,8 @@ void CZPFileMonitor::ReadInotify()
                 if (i + 1 < items.size() && (items[i + 1].mask & IN_MOVED_TO) && items[i + 1].cookie == item.cookie) {
                     Post(folder ? SHCNE_RENAMEFOLDER : SHCNE_RENAMEITEM, path, win32::FromUtf8(items[i + 1].path));
                     ++i;
+                } else if (i + 1 == items.size()) {
+                    carried.push_back(item);
                 } else {
                     Post(folder ? SHCNE_RMDIR : SHCNE_DELETE, path);
                 }

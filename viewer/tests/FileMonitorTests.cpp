@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -130,6 +131,24 @@ TEST_F(FileMonitorTest, ChangesInTheShownFolderRaiseTheirEventsByPath)
         }
         EXPECT_EQ(events, c.events);
     }
+}
+
+// The reader can wake between the two halves of a rename; a rename must never come out as a
+// delete (the viewer would drop the photo it shows).
+TEST_F(FileMonitorTest, RenamesStayRenamesHoweverTheReaderWakes)
+{
+    glimmora::test::WriteFile(m_folder / "0.jpg", "a");
+    ASSERT_EQ(Events(2).size(), 2u);
+    constexpr int kRenames = 200;
+    for (int i = 0; i < kRenames; ++i) {
+        fs::rename(m_folder / (std::to_string(i) + ".jpg"), m_folder / (std::to_string(i + 1) + ".jpg"));
+        // Lets the reader go back to waiting, so that the next rename wakes it.
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    const auto events = Events(kRenames);
+    ASSERT_EQ(events.size(), static_cast<size_t>(kRenames));
+    for (int i = 0; i < kRenames; ++i)
+        EXPECT_EQ(events[i], "FileRename " + std::to_string(i + 1) + ".jpg " + std::to_string(i) + ".jpg");
 }
 
 TEST_F(FileMonitorTest, RegistrationRules)
