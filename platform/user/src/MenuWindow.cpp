@@ -712,74 +712,96 @@ bool PreTranslate(Tracker& tr, MSG& msg)
     }
 }
 
+// The menu travels in the creation parameters and lives in the window's extra bytes.
+void KeepCreationMenu(HWND hwnd, LPARAM create)
+{
+    auto* cs = reinterpret_cast<LPCREATESTRUCTW>(create);
+    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+}
+
+// Sizes the window to its items plus the frame; answers the new size.
+LRESULT SizeToItems(HWND hwnd)
+{
+    SIZE client = Layout(hwnd, MenuOfWindow(hwnd), OwnerFor(hwnd));
+    int w = client.cx + 2 * kFrame, h = client.cy + 2 * kFrame;
+    SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return MAKELONG(w, h);
+}
+
+void OnNcPaint(HWND hwnd)
+{
+    HDC hdc = GetWindowDC(hwnd);
+    PaintFrame(hwnd, hdc);
+    ReleaseDC(hwnd, hdc);
+}
+
+void OnPaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    PaintClient(hwnd, hdc);
+    EndPaint(hwnd, &ps);
+}
+
+void OnPrint(HWND hwnd, HDC hdc, LPARAM flags)
+{
+    if ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd))
+        return;
+    if (flags & PRF_NONCLIENT)
+        PaintFrame(hwnd, hdc);
+    if (flags & (PRF_CLIENT | PRF_ERASEBKGND)) {
+        POINT old;
+        OffsetViewportOrgEx(hdc, kFrame, kFrame, &old);
+        PaintClient(hwnd, hdc);
+        SetViewportOrgEx(hdc, old.x, old.y, nullptr);
+    }
+}
+
+// The hover delay ran out: open the submenu of the item under the pointer.
+void OnOpenTimer(HWND hwnd)
+{
+    KillTimer(hwnd, kOpenTimer);
+    Tracker* tr = t_tracker;
+    if (!tr)
+        return;
+    for (size_t l = 0; l < tr->levels.size(); ++l)
+        if (tr->levels[l].window == hwnd) {
+            OpenSubmenu(*tr, l, false);
+            return;
+        }
+}
+
+// Capture taken by a window that is not one of the menu's ends the menu.
+void OnCaptureChanged(HWND hwnd, HWND gaining)
+{
+    Tracker* tr = t_tracker;
+    if (!tr)
+        return;
+    bool ours
+        = std::any_of(tr->levels.begin(), tr->levels.end(), [&](const Level& l) { return l.window == gaining; });
+    if (!ours && !tr->levels.empty() && tr->levels.front().window == hwnd)
+        tr->done = true;
+}
+
 LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<LPCREATESTRUCTW>(lParam);
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    case WM_NCCREATE: KeepCreationMenu(hwnd, lParam); break;
     case MN_SETHMENU: SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wParam)); return 0;
     case MN_GETHMENU: return GetWindowLongPtrW(hwnd, 0);
-    case MN_SIZEWINDOW: {
-        SIZE client = Layout(hwnd, MenuOfWindow(hwnd), OwnerFor(hwnd));
-        int w = client.cx + 2 * kFrame, h = client.cy + 2 * kFrame;
-        SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return MAKELONG(w, h);
-    }
+    case MN_SIZEWINDOW: return SizeToItems(hwnd);
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_NCPAINT: {
-        HDC hdc = GetWindowDC(hwnd);
-        PaintFrame(hwnd, hdc);
-        ReleaseDC(hwnd, hdc);
-        return 0;
-    }
+    case WM_NCPAINT: OnNcPaint(hwnd); return 0;
     case WM_ERASEBKGND: return 1; // WM_PAINT fills everything
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        PaintClient(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: OnPaint(hwnd); return 0;
     case WM_PRINTCLIENT: PaintClient(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
-    case WM_PRINT: {
-        HDC hdc = reinterpret_cast<HDC>(wParam);
-        if ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd))
-            return 0;
-        if (lParam & PRF_NONCLIENT)
-            PaintFrame(hwnd, hdc);
-        if (lParam & (PRF_CLIENT | PRF_ERASEBKGND)) {
-            POINT old;
-            OffsetViewportOrgEx(hdc, kFrame, kFrame, &old);
-            PaintClient(hwnd, hdc);
-            SetViewportOrgEx(hdc, old.x, old.y, nullptr);
-        }
-        return 0;
-    }
+    case WM_PRINT: OnPrint(hwnd, reinterpret_cast<HDC>(wParam), lParam); return 0;
     case WM_TIMER:
-        if (wParam == kOpenTimer) {
-            KillTimer(hwnd, kOpenTimer);
-            if (Tracker* tr = t_tracker)
-                for (size_t l = 0; l < tr->levels.size(); ++l)
-                    if (tr->levels[l].window == hwnd) {
-                        OpenSubmenu(*tr, l, false);
-                        break;
-                    }
-            return 0;
-        }
-        break;
-    case WM_CAPTURECHANGED:
-        // Capture taken by a window that is not one of the menu's ends the menu.
-        if (Tracker* tr = t_tracker) {
-            HWND gaining = reinterpret_cast<HWND>(lParam);
-            bool ours = std::any_of(
-                tr->levels.begin(), tr->levels.end(), [&](const Level& l) { return l.window == gaining; });
-            if (!ours && !tr->levels.empty() && tr->levels.front().window == hwnd)
-                tr->done = true;
-        }
+        if (wParam != kOpenTimer)
+            break;
+        OnOpenTimer(hwnd);
         return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(hwnd, reinterpret_cast<HWND>(lParam)); return 0;
     default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
