@@ -213,7 +213,9 @@ INT_PTR FolderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     case BFFM_SETSELECTIONW: SelectPath(dialog, *d, PathArgument(wParam, lParam)); return TRUE;
     case BFFM_SETEXPANDED: ExpandPath(dialog, *d, PathArgument(wParam, lParam)); return TRUE;
     case BFFM_ENABLEOK: EnableWindow(GetDlgItem(dialog, IDOK), lParam != 0); return TRUE;
-    case BFFM_SETSTATUSTEXTW: SetDlgItemTextW(dialog, IDC_BROWSE_STATUS, reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
+    case BFFM_SETSTATUSTEXTW:
+        SetDlgItemTextW(dialog, IDC_BROWSE_STATUS, reinterpret_cast<LPCWSTR>(lParam));
+        return TRUE;
     case BFFM_SETOKTEXT: SetDlgItemTextW(dialog, IDOK, reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
     case WM_COMMAND: OnCommand(dialog, *d, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     default: return FALSE;

@@ -777,8 +777,7 @@ void OnCaptureChanged(HWND hwnd, HWND gaining)
     Tracker* tr = t_tracker;
     if (!tr)
         return;
-    bool ours
-        = std::any_of(tr->levels.begin(), tr->levels.end(), [&](const Level& l) { return l.window == gaining; });
+    bool ours = std::any_of(tr->levels.begin(), tr->levels.end(), [&](const Level& l) { return l.window == gaining; });
     if (!ours && !tr->levels.empty() && tr->levels.front().window == hwnd)
         tr->done = true;
 }
