@@ -436,11 +436,7 @@ void OnRepeat(HWND hwnd, ControlState& s, UINT_PTR timer)
 {
     if (timer != kRepeatTimer || s.tracking.part == kPartNone)
         return;
-    SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
-    POINT pt;
-    GetCursorPos(&pt);
-    ScreenToClient(hwnd, &pt);
-    Repeat(ControlAccess(hwnd, s), s.tracking, pt);
+    Repeat(ControlAccess(hwnd, s), s.tracking, RearmRepeat(hwnd, kRepeatTimer, kRepeatMs));
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
