@@ -561,6 +561,49 @@ bool IsMouseMessage(UINT message)
         || (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
 }
 
+// The pointer selects what it is over and, after the hover delay, opens its submenu.
+void OnHover(Tracker& tr, size_t level, int index)
+{
+    if (auto item = ItemAt(tr.levels[level].menu, index); item && !Selectable(*item))
+        index = -1;
+    // Between items (frame, separators) an open submenu stays open.
+    if (index < 0 && tr.levels.size() > level + 1)
+        return;
+    if (index >= 0 && SelectedIndex(tr.levels[level].menu) == index && tr.levels.size() > level + 1) {
+        // Back on the item whose submenu is open: close what opened below that submenu.
+        CloseLevelsAfter(tr, level + 2);
+        return;
+    }
+    Select(tr, level, index, true);
+    if (auto item = ItemAt(tr.levels[level].menu, index); item && item->subMenu && !Disabled(*item)) {
+        UINT delay = 400;
+        SystemParametersInfoW(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
+        SetTimer(tr.levels[level].window, kOpenTimer, delay, nullptr);
+    }
+}
+
+void OnPress(Tracker& tr, bool inside, size_t level, int index)
+{
+    if (!inside) {
+        tr.done = true; // a click elsewhere cancels, and is not passed on
+        return;
+    }
+    if (index >= 0) {
+        Select(tr, level, index, true);
+        OpenSubmenu(tr, level, false);
+    }
+}
+
+// Releasing on an item chooses it; the right button only with TPM_RIGHTBUTTON.
+void OnRelease(Tracker& tr, bool right, size_t level, int index)
+{
+    if (index < 0 || (right && !(tr.flags & TPM_RIGHTBUTTON)))
+        return;
+    auto item = ItemAt(tr.levels[level].menu, index);
+    if (item && !item->subMenu)
+        Choose(tr, level, index);
+}
+
 void OnMouse(Tracker& tr, const MSG& msg)
 {
     size_t level = 0;
@@ -569,24 +612,8 @@ void OnMouse(Tracker& tr, const MSG& msg)
     switch (msg.message) {
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
-        if (!inside)
-            return;
-        if (auto item = ItemAt(tr.levels[level].menu, index); item && !Selectable(*item))
-            index = -1;
-        // Between items (frame, separators) an open submenu stays open.
-        if (index < 0 && tr.levels.size() > level + 1)
-            return;
-        if (index >= 0 && SelectedIndex(tr.levels[level].menu) == index && tr.levels.size() > level + 1) {
-            // Back on the item whose submenu is open: close what opened below that submenu.
-            CloseLevelsAfter(tr, level + 2);
-            return;
-        }
-        Select(tr, level, index, true);
-        if (auto item = ItemAt(tr.levels[level].menu, index); item && item->subMenu && !Disabled(*item)) {
-            UINT delay = 400;
-            SystemParametersInfoW(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
-            SetTimer(tr.levels[level].window, kOpenTimer, delay, nullptr);
-        }
+        if (inside)
+            OnHover(tr, level, index);
         return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -595,28 +622,17 @@ void OnMouse(Tracker& tr, const MSG& msg)
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-        if (!inside) {
-            tr.done = true; // a click elsewhere cancels, and is not passed on
-            return;
-        }
-        if (index >= 0) {
-            Select(tr, level, index, true);
-            OpenSubmenu(tr, level, false);
-        }
-        return;
+    case WM_RBUTTONDBLCLK: OnPress(tr, inside, level, index); return;
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
     case WM_NCLBUTTONUP:
-    case WM_NCRBUTTONUP: {
-        bool right = msg.message == WM_RBUTTONUP || msg.message == WM_NCRBUTTONUP;
-        if (!inside || index < 0 || (right && !(tr.flags & TPM_RIGHTBUTTON)))
-            return;
-        auto item = ItemAt(tr.levels[level].menu, index);
-        if (item && !item->subMenu)
-            Choose(tr, level, index);
+        if (inside)
+            OnRelease(tr, false, level, index);
         return;
-    }
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP:
+        if (inside)
+            OnRelease(tr, true, level, index);
+        return;
     default: return;
     }
 }
