@@ -110,6 +110,54 @@ std::u16string LastFolder(const CZPRegData& settings)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : std::u16string();
 }
 
+// Another suite program's main window is still open besides `self`.
+bool OtherSuiteWindowOpen(HWND self)
+{
+    std::pair<HWND, bool> search { self, false };
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* found = reinterpret_cast<std::pair<HWND, bool>*>(param);
+            if (window != found->first && IsSuiteMainWindow(window))
+                found->second = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.second;
+}
+
+// The last suite program to go ends the shared login.
+void EndSharedLoginIfLast(HWND self)
+{
+    ILoginManager& login = GetLoginManager();
+    const bool others = OtherSuiteWindowOpen(self);
+    if (login.IsSignedIn() && !others)
+        login.Logout(0);
+}
+
+void BringEditorForward()
+{
+    HWND editor = FindWindowW(u"VeloraBrushwell", nullptr);
+    if (!editor)
+        return;
+    if (::IsIconic(editor))
+        ::ShowWindow(editor, SW_RESTORE);
+    else
+        ::SetForegroundWindow(editor);
+}
+
+// With a photo open in the editor the user may keep it (the editor comes forward), log out
+// anyway, or cancel; true to go on with the logout.
+bool ConfirmLogoutWhileEditing(HWND owner)
+{
+    const int answer = MessageBoxW(owner,
+        u"편집 중인 Stovia 사진이 있습니다.\n로그아웃 하시면 편집 중인 사진이 저장되지 않습니다.\n편집기에서 "
+        u"사진을 저장하시고 로그아웃 하시겠습니까?",
+        u"Velora 로그아웃", MB_ICONQUESTION | MB_YESNOCANCEL);
+    if (answer == IDYES)
+        BringEditorForward();
+    return answer == IDNO;
+}
+
 } // namespace
 
 HRGN MakeRegionFromImage(const ATL::CImage* picture)
@@ -176,6 +224,60 @@ CViewerWndBase* CMainFrame::CurrentChild() const
     return m_current;
 }
 
+void CMainFrame::LoadFramePictures()
+{
+    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
+    for (size_t i = 0; i < std::size(kCaptionPictures); ++i)
+        m_caption[i] = package->GetCImage(kCaptionPictures[i]);
+    for (size_t i = 0; i < std::size(kCornerPictures); ++i)
+        m_cornerPictures[i] = package->GetCImage(kCornerPictures[i]);
+}
+
+void CMainFrame::MakeCornerRegions()
+{
+    for (size_t i = 0; i < std::size(m_corners); ++i)
+        m_corners[i] = MakeRegionFromImage(m_cornerPictures[i]);
+}
+
+void CMainFrame::ReleaseCornerRegions()
+{
+    for (HRGN& corner : m_corners) {
+        if (corner)
+            DeleteObject(corner);
+        corner = nullptr;
+    }
+}
+
+void CMainFrame::JoinMessageLoop()
+{
+    if (CMessageLoop* loop = GetViewerModule().GetMessageLoop()) {
+        loop->AddMessageFilter(this);
+        loop->AddIdleHandler(this);
+        m_inLoop = true;
+    }
+}
+
+void CMainFrame::LeaveMessageLoop()
+{
+    if (!m_inLoop)
+        return;
+    if (CMessageLoop* loop = GetViewerModule().GetMessageLoop()) {
+        loop->RemoveMessageFilter(this);
+        loop->RemoveIdleHandler(this);
+    }
+    m_inLoop = false;
+}
+
+void CMainFrame::ReleaseProgramIcon()
+{
+    if (!m_icon)
+        return;
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, 0);
+    ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, 0);
+    DestroyIcon(m_icon);
+    m_icon = nullptr;
+}
+
 LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_login = std::make_unique<LoginShareHandlers>(m_hWnd, [this](const std::u16string& id) { SetUserText(id); });
@@ -183,23 +285,14 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     // Command-line paths were resolved against the folder the program was started in; the
     // frame works from the program's folder from here on.
     SetCurrentDirectoryW(GetAppFolder().c_str());
-    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
-    for (size_t i = 0; i < std::size(kCaptionPictures); ++i)
-        m_caption[i] = package->GetCImage(kCaptionPictures[i]);
-    for (size_t i = 0; i < std::size(kCornerPictures); ++i)
-        m_cornerPictures[i] = package->GetCImage(kCornerPictures[i]);
+    LoadFramePictures();
     SetProgramIcon();
     CreateButtons();
     SendStartCommand();
-    for (size_t i = 0; i < std::size(m_corners); ++i)
-        m_corners[i] = MakeRegionFromImage(m_cornerPictures[i]);
+    MakeCornerRegions();
     CenterWindow();
     HookEvents();
-    if (CMessageLoop* loop = GetViewerModule().GetMessageLoop()) {
-        loop->AddMessageFilter(this);
-        loop->AddIdleHandler(this);
-        m_inLoop = true;
-    }
+    JoinMessageLoop();
     if (!GetLoginManager().IsSignedIn())
         ProgramBroadcaster::GetInstance().RequestLoginFromOthers(m_hWnd, 0);
     SetTimer(kShadowTimer, 100);
@@ -302,39 +395,12 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     KillTimer(kShadowTimer);
     m_captionFont.Release();
-    if (m_icon) {
-        ::SendMessageW(m_hWnd, WM_SETICON, ICON_BIG, 0);
-        ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, 0);
-        DestroyIcon(m_icon);
-        m_icon = nullptr;
-    }
+    ReleaseProgramIcon();
     SavePlacement();
-    for (HRGN& corner : m_corners) {
-        if (corner)
-            DeleteObject(corner);
-        corner = nullptr;
-    }
+    ReleaseCornerRegions();
     UnhookEvents();
-    // The last suite program to go ends the shared login.
-    ILoginManager& login = GetLoginManager();
-    std::pair<HWND, bool> search { m_hWnd, false };
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* found = reinterpret_cast<std::pair<HWND, bool>*>(param);
-            if (window != found->first && IsSuiteMainWindow(window))
-                found->second = true;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (login.IsSignedIn() && !search.second)
-        login.Logout(0);
-    if (m_inLoop) {
-        if (CMessageLoop* loop = GetViewerModule().GetMessageLoop()) {
-            loop->RemoveMessageFilter(this);
-            loop->RemoveIdleHandler(this);
-        }
-        m_inLoop = false;
-    }
+    EndSharedLoginIfLast(m_hWnd);
+    LeaveMessageLoop();
     return 0;
 }
 
@@ -414,29 +480,36 @@ LRESULT CMainFrame::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         RedrawWindow(nullptr, nullptr, RDW_FRAME | RDW_ERASE | RDW_INVALIDATE);
     }
     PAINTSTRUCT ps {};
-    HDC dc = BeginPaint(&ps);
+    PaintThroughCanvas(BeginPaint(&ps));
+    EndPaint(&ps);
+    if (m_placementRestored)
+        InvalidateVisibleButtons();
+    return 0;
+}
+
+// Draws the frame off screen, hands the buttons the caption under them and reshapes the window.
+void CMainFrame::PaintThroughCanvas(HDC dc)
+{
     RECT client {};
     GetClientRect(&client);
-    {
-        WTL::CMemoryDC canvas(dc, client);
-        SetBkMode(canvas, TRANSPARENT);
-        FillBackground(canvas, client);
-        PaintFrame(canvas, client);
-        // The buttons draw over a copy of the caption under them.
-        for (CImageButton& button : m_buttons) {
-            if (button.m_hWnd && button.IsWindowVisible())
-                button.CreateBackgroundDC(canvas);
-        }
-        UpdateWindowRegion(Width(client), Height(client));
+    WTL::CMemoryDC canvas(dc, client);
+    SetBkMode(canvas, TRANSPARENT);
+    FillBackground(canvas, client);
+    PaintFrame(canvas, client);
+    // The buttons draw over a copy of the caption under them.
+    for (CImageButton& button : m_buttons) {
+        if (button.m_hWnd && button.IsWindowVisible())
+            button.CreateBackgroundDC(canvas);
     }
-    EndPaint(&ps);
-    if (m_placementRestored) {
-        for (CImageButton& button : m_buttons) {
-            if (button.m_hWnd && button.IsWindowVisible())
-                button.Invalidate(FALSE);
-        }
+    UpdateWindowRegion(Width(client), Height(client));
+}
+
+void CMainFrame::InvalidateVisibleButtons()
+{
+    for (CImageButton& button : m_buttons) {
+        if (button.m_hWnd && button.IsWindowVisible())
+            button.Invalidate(FALSE);
     }
-    return 0;
 }
 
 LRESULT CMainFrame::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&)
@@ -546,16 +619,24 @@ LRESULT CMainFrame::OnNcActivate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CMainFrame::OnNcRButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
-    if (wParam != HTCAPTION)
-        return 0;
     POINT point { static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)) };
-    POINT local = point;
-    ScreenToClient(&local);
+    if (wParam == HTCAPTION && InCaptionStrip(point))
+        RunSystemCommand(TrackSystemMenu(point));
+    return 0;
+}
+
+bool CMainFrame::InCaptionStrip(POINT screen)
+{
+    ScreenToClient(&screen);
     RECT strip {};
     GetClientRect(&strip);
     strip.bottom = kCaptionHeight;
-    if (!PtInRect(&strip, local))
-        return 0;
+    return PtInRect(&strip, screen);
+}
+
+// The system menu with sizing and moving greyed; answers the command chosen, 0 for none.
+UINT CMainFrame::TrackSystemMenu(POINT screen)
+{
     ::GetSystemMenu(m_hWnd, TRUE);
     HMENU menu = ::GetSystemMenu(m_hWnd, FALSE);
     if (!menu)
@@ -564,14 +645,17 @@ LRESULT CMainFrame::OnNcRButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     EnableMenuItem(menu, SC_MOVE, MF_BYCOMMAND | MF_GRAYED);
     EnableMenuItem(menu, SC_MAXIMIZE, MF_BYCOMMAND | (m_maximised ? MF_GRAYED : MF_ENABLED));
     EnableMenuItem(menu, SC_RESTORE, MF_BYCOMMAND | (m_maximised ? MF_ENABLED : MF_GRAYED));
-    const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, point.x, point.y, 0, m_hWnd, nullptr));
-    if (chosen == SC_MINIMIZE)
+    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD, screen.x, screen.y, 0, m_hWnd, nullptr));
+}
+
+void CMainFrame::RunSystemCommand(UINT command)
+{
+    if (command == SC_MINIMIZE)
         ShowWindow(SW_MINIMIZE);
-    else if (chosen == SC_MAXIMIZE || chosen == SC_RESTORE)
+    else if (command == SC_MAXIMIZE || command == SC_RESTORE)
         ToggleMaximize(true);
-    else if (chosen == SC_CLOSE)
+    else if (command == SC_CLOSE)
         ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0);
-    return 0;
 }
 
 LRESULT CMainFrame::OnSysCommand(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
@@ -639,24 +723,9 @@ LRESULT CMainFrame::OnLoginState(UINT, WPARAM wParam, LPARAM, BOOL&)
 
 LRESULT CMainFrame::OnLogoutRequest(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
+    if (wParam == 1 && !ConfirmLogoutWhileEditing(m_hWnd))
+        return 0;
     ILoginManager& login = GetLoginManager();
-    if (wParam == 1) {
-        const int answer = MessageBoxW(m_hWnd,
-            u"편집 중인 Stovia 사진이 있습니다.\n로그아웃 하시면 편집 중인 사진이 저장되지 않습니다.\n편집기에서 "
-            u"사진을 저장하시고 로그아웃 하시겠습니까?",
-            u"Velora 로그아웃", MB_ICONQUESTION | MB_YESNOCANCEL);
-        if (answer == IDYES) {
-            if (HWND editor = FindWindowW(u"VeloraBrushwell", nullptr)) {
-                if (::IsIconic(editor))
-                    ::ShowWindow(editor, SW_RESTORE);
-                else
-                    ::SetForegroundWindow(editor);
-            }
-            return 0;
-        }
-        if (answer != IDNO)
-            return 0;
-    }
     if (login.IsSignedIn())
         login.Logout(1);
     return 0;
@@ -687,31 +756,40 @@ LRESULT CMainFrame::OnAutoLogin(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CMainFrame::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     const int id = LOWORD(wParam);
-    const int code = HIWORD(wParam);
-    if (code == 0) {
-        switch (id) {
-        case kButtonMainMenu: OnMenuButton(); return 0;
-        case kButtonMinimise: ShowWindow(SW_MINIMIZE); return 0;
-        case kButtonMaximise:
-        case kButtonRestore: ToggleMaximize(true); return 0;
-        case kButtonClose: ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0); return 0;
-        default: break;
-        }
-    }
+    if (HIWORD(wParam) == 0 && OnCaptionButton(id))
+        return 0;
     // Menu and accelerator commands go to the menus; without them they are not handled here.
     IViewerMenus* menus = GetViewerMenus();
     if (id < 32774 || id > 33000 || !menus || !menus->DispatchMenuCommand(id)) {
         handled = FALSE;
         return 0;
     }
-    // The main menu's click statistics (window kind 0).
+    CountMainMenuClick(id);
+    return 0;
+}
+
+// The caption's buttons; false for any other command.
+bool CMainFrame::OnCaptionButton(int id)
+{
+    switch (id) {
+    case kButtonMainMenu: OnMenuButton(); return true;
+    case kButtonMinimise: ShowWindow(SW_MINIMIZE); return true;
+    case kButtonMaximise:
+    case kButtonRestore: ToggleMaximize(true); return true;
+    case kButtonClose: ::SendMessageW(m_hWnd, WM_CLOSE, 0, 0); return true;
+    default: return false;
+    }
+}
+
+// The main menu's click statistics (window kind 0).
+void CMainFrame::CountMainMenuClick(int id)
+{
     static constexpr std::pair<int, int> kClicks[]
         = { { 32775, 0 }, { 32780, 1 }, { 32967, 2 }, { 32781, 3 }, { 32816, 4 }, { 32813, 5 } };
     for (const auto& [menuId, entry] : kClicks) {
         if (menuId == id)
             SendClickCode(0, entry);
     }
-    return 0;
 }
 
 void CMainFrame::SetProgramIcon()

@@ -65,6 +65,18 @@ std::u16string PanelBackground(FrameworkElement* parent)
     return {};
 }
 
+// The state a click moves a check box to; `state` itself when the click changes nothing.
+LRESULT NextCheckState(LRESULT state, bool threeState)
+{
+    if (threeState)
+        return state == BST_UNCHECKED ? BST_CHECKED : state == BST_INDETERMINATE ? BST_UNCHECKED : BST_INDETERMINATE;
+    if (state == BST_UNCHECKED)
+        return BST_CHECKED;
+    if (state == BST_CHECKED)
+        return BST_UNCHECKED;
+    return state;
+}
+
 } // namespace
 
 // ---- Button ----
@@ -248,21 +260,10 @@ LRESULT CheckBox::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     if (!IsClickFrom(m_button.m_hWnd, wParam, lParam, BN_CLICKED) || GetIsEnabled() != 1)
         return 0;
     LRESULT state = ::SendMessageW(m_button.m_hWnd, BM_GETCHECK, 0, 0);
-    auto set = [&](WPARAM check, int isChecked) {
-        ::SendMessageW(m_button.m_hWnd, BM_SETCHECK, check, 0);
-        m_isChecked.value = isChecked;
-    };
-    if (GetIsThreeState() == 1) {
-        if (state == BST_UNCHECKED)
-            set(BST_CHECKED, 1);
-        else if (state == BST_INDETERMINATE)
-            set(BST_UNCHECKED, 0);
-        else
-            set(BST_INDETERMINATE, 1);
-    } else if (state == BST_UNCHECKED) {
-        set(BST_CHECKED, 1);
-    } else if (state == BST_CHECKED) {
-        set(BST_UNCHECKED, 0);
+    LRESULT next = NextCheckState(state, GetIsThreeState() == 1);
+    if (next != state) {
+        ::SendMessageW(m_button.m_hWnd, BM_SETCHECK, static_cast<WPARAM>(next), 0);
+        m_isChecked.value = next == BST_UNCHECKED ? 0 : 1;
     }
     RaiseOwn(Click);
     return 0;

@@ -608,27 +608,32 @@ LRESULT FrameworkElement::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     PAINTSTRUCT ps;
     HDC screen = ::BeginPaint(m_hWnd, &ps);
     RECT r = ClientRect();
-    int w = r.right - r.left, h = r.bottom - r.top;
-    if (screen && w > 0 && h > 0) {
-        HDC memory = ::CreateCompatibleDC(screen);
-        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
-        HGDIOBJ old = ::SelectObject(memory, bitmap);
-        ::SetViewportOrgEx(memory, -r.left, -r.top, nullptr);
-        // Magenta shows where nothing painted: a root without a background of its own.
-        COLORREF oldBk = ::SetBkColor(memory, RGB(255, 0, 255));
-        ::ExtTextOutW(memory, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-        ::SetBkColor(memory, oldBk);
-        DrawBackground(memory);
-        if (m_contentPresenter)
-            m_contentPresenter->Draw(memory, r);
-        ::SetViewportOrgEx(memory, 0, 0, nullptr);
-        ::BitBlt(screen, r.left, r.top, w, h, memory, 0, 0, SRCCOPY);
-        ::SelectObject(memory, old);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(memory);
-    }
+    if (screen && r.right > r.left && r.bottom > r.top)
+        PaintBuffered(screen, r);
     ::EndPaint(m_hWnd, &ps);
     return 0;
+}
+
+// Draws into an off-screen bitmap first so the screen never shows a half-drawn element.
+void FrameworkElement::PaintBuffered(HDC screen, const RECT& r)
+{
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::SetViewportOrgEx(memory, -r.left, -r.top, nullptr);
+    // Magenta shows where nothing painted: a root without a background of its own.
+    COLORREF oldBk = ::SetBkColor(memory, RGB(255, 0, 255));
+    ::ExtTextOutW(memory, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    ::SetBkColor(memory, oldBk);
+    DrawBackground(memory);
+    if (m_contentPresenter)
+        m_contentPresenter->Draw(memory, r);
+    ::SetViewportOrgEx(memory, 0, 0, nullptr);
+    ::BitBlt(screen, r.left, r.top, w, h, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
 }
 
 // ---- Input and events ----

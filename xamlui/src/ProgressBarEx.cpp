@@ -21,6 +21,17 @@ std::u16string PartAttribute(int part, std::u16string_view layer)
     return u"Image_" + std::u16string(1, char16_t(u'0' + part)) + u"_" + std::u16string(layer);
 }
 
+// The segment of the bar at `phase`, both as fractions of its width, cut at the right end.
+RECT SegmentAt(double phase, double width, const RECT& r)
+{
+    int w = r.right - r.left;
+    double left = phase * w;
+    int x0 = static_cast<int>(left < 0 ? 0 : left);
+    double right = width * w + x0;
+    int x1 = right <= w ? static_cast<int>(right) : w;
+    return RECT { x0, r.top, x1, r.bottom };
+}
+
 } // namespace
 
 ProgressBarEx::~ProgressBarEx()
@@ -181,9 +192,16 @@ LRESULT ProgressBarEx::OnTimer(UINT, WPARAM, LPARAM, BOOL&)
     if (GetIsIndeterminate() != 1)
         return 0;
     RECT r = ClientRect();
-    int w = r.right - r.left;
-    double step = GetIndeterminate_Step();
     double width = GetIndeterminate_Width();
+    AdvancePhase(GetIndeterminate_Step(), width);
+    m_segment = SegmentAt(m_phase, width, r);
+    Invalidate(FALSE);
+    return 0;
+}
+
+// The indeterminate segment runs to the end, turns, and runs back to the start.
+void ProgressBarEx::AdvancePhase(double step, double width)
+{
     double p = m_phase;
     if (p < 0.001)
         m_forward = true;
@@ -193,13 +211,6 @@ LRESULT ProgressBarEx::OnTimer(UINT, WPARAM, LPARAM, BOOL&)
     } else {
         m_phase = m_forward ? p + step : p - step;
     }
-    double left = m_phase * w;
-    int x0 = static_cast<int>(left < 0 ? 0 : left);
-    double right = width * w + x0;
-    int x1 = right <= w ? static_cast<int>(right) : w;
-    m_segment = RECT { x0, r.top, x1, r.bottom };
-    Invalidate(FALSE);
-    return 0;
 }
 
 RECT ProgressBarEx::FillRect()

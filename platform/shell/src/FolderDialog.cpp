@@ -100,31 +100,100 @@ std::u16string PathArgument(WPARAM isPath, LPARAM lParam)
     return win32::FromUtf8(shell::PathOfIdList(reinterpret_cast<LPCITEMIDLIST>(lParam)));
 }
 
+// A typed name that is no folder: the caller's validator decides whether the dialog closes,
+// or without one the user is told.
+void RejectTyped(HWND dialog, FolderDialog& d, const std::u16string& typed)
+{
+    if (!(d.info->ulFlags & BIF_VALIDATE)) {
+        MessageBoxW(dialog, (typed + u"\n폴더를 찾을 수 없습니다.").c_str(), WindowText(dialog).c_str(),
+            MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (d.info->lpfn
+        && d.info->lpfn(dialog, BFFM_VALIDATEFAILEDW, reinterpret_cast<LPARAM>(typed.c_str()), d.info->lParam) == 0)
+        EndDialog(dialog, IDCANCEL);
+}
+
+// A name typed in the edit box wins over the selection when it names a folder.
 void OnOk(HWND dialog, FolderDialog& d)
 {
-    std::u16string chosen = d.chosen;
-    if (d.editBox) {
-        std::u16string typed = WindowText(GetDlgItem(dialog, IDC_BROWSE_EDIT));
-        if (!typed.empty() && typed != NameOf(d.chosen)) {
-            std::u16string full = ResolvePath(d.place, typed);
-            if (!IsFolder(full)) {
-                if (d.info->ulFlags & BIF_VALIDATE) {
-                    if (d.info->lpfn
-                        && d.info->lpfn(
-                               dialog, BFFM_VALIDATEFAILEDW, reinterpret_cast<LPARAM>(typed.c_str()), d.info->lParam)
-                            == 0)
-                        EndDialog(dialog, IDCANCEL);
-                    return;
-                }
-                MessageBoxW(dialog, (typed + u"\n폴더를 찾을 수 없습니다.").c_str(), WindowText(dialog).c_str(),
-                    MB_OK | MB_ICONWARNING);
-                return;
-            }
-            chosen = full;
+    std::u16string typed = d.editBox ? WindowText(GetDlgItem(dialog, IDC_BROWSE_EDIT)) : std::u16string();
+    if (!typed.empty() && typed != NameOf(d.chosen)) {
+        std::u16string full = ResolvePath(d.place, typed);
+        if (!IsFolder(full)) {
+            RejectTyped(dialog, d, typed);
+            return;
         }
+        d.chosen = full;
     }
-    d.chosen = chosen;
     EndDialog(dialog, IDOK);
+}
+
+void OnInitDialog(HWND dialog, FolderDialog& d)
+{
+    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&d));
+    ShowPlace(dialog, d, d.root, {});
+    SetFocus(GetDlgItem(dialog, IDC_BROWSE_LIST));
+    Callback(dialog, d, BFFM_INITIALIZED, 0);
+}
+
+INT_PTR DrawItem(const FolderDialog& d, WPARAM id, LPARAM item)
+{
+    if (id != IDC_BROWSE_LIST)
+        return FALSE;
+    DrawFileListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(item), d.place);
+    return TRUE;
+}
+
+bool Reachable(const FolderDialog& d, const std::u16string& path)
+{
+    return !path.empty() && IsFolder(path) && Within(path, d.root);
+}
+
+// Shows the folder's parent with the folder selected (the root has no parent to show).
+void SelectPath(HWND dialog, FolderDialog& d, const std::u16string& path)
+{
+    if (!Reachable(d, path))
+        return;
+    if (path == d.root)
+        ShowPlace(dialog, d, path, {});
+    else
+        ShowPlace(dialog, d, ParentPath(path), NameOf(path));
+}
+
+void ExpandPath(HWND dialog, FolderDialog& d, const std::u16string& path)
+{
+    if (Reachable(d, path))
+        ShowPlace(dialog, d, path, {});
+}
+
+// A click picks the row; a double click on a folder or ".." opens it.
+void OnListPick(HWND dialog, FolderDialog& d, WORD code)
+{
+    HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
+    LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    if (at < 0) {
+        SetChosen(dialog, d, d.place);
+        return;
+    }
+    LPARAM kind = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
+    std::u16string target = kind == kParentItem ? ParentPath(d.place) : JoinPath(d.place, ItemText(list, at));
+    if (code == LBN_DBLCLK && kind != 0)
+        ShowPlace(dialog, d, target, {});
+    else if (kind == kParentItem)
+        SetChosen(dialog, d, d.place);
+    else
+        SetChosen(dialog, d, target);
+}
+
+void OnCommand(HWND dialog, FolderDialog& d, int id, WORD code)
+{
+    if (id == IDOK)
+        OnOk(dialog, d);
+    else if (id == IDCANCEL)
+        EndDialog(dialog, IDCANCEL);
+    else if (id == IDC_BROWSE_LIST && (code == LBN_SELCHANGE || code == LBN_DBLCLK))
+        OnListPick(dialog, d, code);
 }
 
 INT_PTR FolderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -138,64 +207,17 @@ INT_PTR FolderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
     if (!d)
         return FALSE;
     switch (message) {
-    case WM_INITDIALOG:
-        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        ShowPlace(dialog, *d, d->root, {});
-        SetFocus(GetDlgItem(dialog, IDC_BROWSE_LIST));
-        Callback(dialog, *d, BFFM_INITIALIZED, 0);
-        return FALSE;
+    case WM_INITDIALOG: OnInitDialog(dialog, *d); return FALSE;
     case WM_ENTERIDLE: RelayIdle(dialog, wParam, lParam); return TRUE;
-    case WM_DRAWITEM:
-        if (wParam != IDC_BROWSE_LIST)
-            return FALSE;
-        DrawFileListItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), d->place);
-        return TRUE;
-    case BFFM_SETSELECTIONW: {
-        std::u16string path = PathArgument(wParam, lParam);
-        if (!path.empty() && IsFolder(path) && Within(path, d->root)) {
-            if (path == d->root)
-                ShowPlace(dialog, *d, path, {});
-            else
-                ShowPlace(dialog, *d, ParentPath(path), NameOf(path));
-        }
-        return TRUE;
-    }
-    case BFFM_SETEXPANDED: {
-        std::u16string path = PathArgument(wParam, lParam);
-        if (!path.empty() && IsFolder(path) && Within(path, d->root))
-            ShowPlace(dialog, *d, path, {});
-        return TRUE;
-    }
+    case WM_DRAWITEM: return DrawItem(*d, wParam, lParam);
+    case BFFM_SETSELECTIONW: SelectPath(dialog, *d, PathArgument(wParam, lParam)); return TRUE;
+    case BFFM_SETEXPANDED: ExpandPath(dialog, *d, PathArgument(wParam, lParam)); return TRUE;
     case BFFM_ENABLEOK: EnableWindow(GetDlgItem(dialog, IDOK), lParam != 0); return TRUE;
     case BFFM_SETSTATUSTEXTW:
         SetDlgItemTextW(dialog, IDC_BROWSE_STATUS, reinterpret_cast<LPCWSTR>(lParam));
         return TRUE;
     case BFFM_SETOKTEXT: SetDlgItemTextW(dialog, IDOK, reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        const WORD code = HIWORD(wParam);
-        HWND list = GetDlgItem(dialog, IDC_BROWSE_LIST);
-        if (id == IDOK) {
-            OnOk(dialog, *d);
-        } else if (id == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-        } else if (id == IDC_BROWSE_LIST && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
-            LRESULT at = SendMessageW(list, LB_GETCURSEL, 0, 0);
-            if (at < 0) {
-                SetChosen(dialog, *d, d->place);
-                return TRUE;
-            }
-            LPARAM kind = SendMessageW(list, LB_GETITEMDATA, static_cast<WPARAM>(at), 0);
-            std::u16string target = kind == kParentItem ? ParentPath(d->place) : JoinPath(d->place, ItemText(list, at));
-            if (code == LBN_DBLCLK && kind != 0)
-                ShowPlace(dialog, *d, target, {});
-            else if (kind == kParentItem)
-                SetChosen(dialog, *d, d->place);
-            else
-                SetChosen(dialog, *d, target);
-        }
-        return TRUE;
-    }
+    case WM_COMMAND: OnCommand(dialog, *d, LOWORD(wParam), HIWORD(wParam)); return TRUE;
     default: return FALSE;
     }
 }

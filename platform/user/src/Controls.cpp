@@ -73,6 +73,15 @@ RECT ClientRect(HWND hwnd)
     return r;
 }
 
+POINT RearmRepeat(HWND hwnd, UINT_PTR timer, UINT ms)
+{
+    SetTimer(hwnd, timer, ms, nullptr);
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(hwnd, &pt);
+    return pt;
+}
+
 std::u16string WindowText(HWND hwnd)
 {
     int n = GetWindowTextLengthW(hwnd);

@@ -47,6 +47,9 @@ HBRUSH DefaultControlColor(HDC hdc, UINT message);
 // The font a control draws with: the one given by WM_SETFONT, else the stock GUI font.
 HFONT DrawingFont(HFONT set);
 RECT ClientRect(HWND hwnd);
+// A held press repeats: sets the timer's next tick `ms` on and answers where the pointer is
+// now, in client coordinates.
+POINT RearmRepeat(HWND hwnd, UINT_PTR timer, UINT ms);
 std::u16string WindowText(HWND hwnd);
 int TextHeight(HDC hdc);
 

@@ -401,96 +401,123 @@ void RestoreFocus(HWND dialog)
         FocusControl(dialog, first);
 }
 
+LRESULT EraseBackground(HWND hwnd, HDC hdc)
+{
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(hwnd, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(hwnd)));
+    RECT r;
+    GetClientRect(hwnd, &r);
+    FillRect(hdc, &r, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
+    return 1;
+}
+
+// Window text on the given system background; answers that background's brush.
+LRESULT SystemColors(HDC hdc, int background)
+{
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(hdc, GetSysColor(background));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+}
+
+// Coming back restores the focus; going away remembers the control that had it.
+void OnActivate(HWND hwnd, WPARAM state)
+{
+    if (LOWORD(state) != WA_INACTIVE) {
+        RestoreFocus(hwnd);
+    } else if (HWND focus = GetFocus(); focus && IsChild(hwnd, focus)) {
+        WithState(hwnd, [&](DialogState& s) {
+            s.focus = focus;
+            return 0;
+        });
+    }
+}
+
+// Closing is the Cancel button's click, unless that button is disabled.
+void CloseByCancel(HWND hwnd)
+{
+    HWND cancel = GetDlgItem(hwnd, IDCANCEL);
+    if (!cancel || IsWindowEnabled(cancel))
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+}
+
+void SetFont(HWND hwnd, HFONT font)
+{
+    WithState(hwnd, [&](DialogState& s) {
+        s.font = font;
+        return 0;
+    });
+}
+
+// The id set by DM_SETDEFID, else the first default push button's.
+LRESULT DefaultId(HWND hwnd)
+{
+    WORD id = WithState(hwnd, [](DialogState& s) { return s.defId; });
+    if (!id) {
+        std::vector<HWND> list;
+        Collect(hwnd, list, 0);
+        for (HWND c : list)
+            if (DlgCode(c) & DLGC_DEFPUSHBUTTON) {
+                id = static_cast<WORD>(GetDlgCtrlID(c));
+                break;
+            }
+    }
+    return id ? MAKELRESULT(id, DC_HASDEFID) : 0;
+}
+
+void SetDefaultId(HWND hwnd, WORD id)
+{
+    WithState(hwnd, [&](DialogState& s) {
+        s.defId = id;
+        return 0;
+    });
+}
+
+// WM_NEXTDLGCTL names the control itself, or asks for the next or previous tab stop.
+void FocusNextControl(HWND hwnd, WPARAM control, LPARAM byHandle)
+{
+    HWND target
+        = LOWORD(byHandle) ? reinterpret_cast<HWND>(control) : GetNextDlgTabItem(hwnd, GetFocus(), control != 0);
+    if (target && IsChild(hwnd, target))
+        FocusControl(hwnd, target);
+}
+
+// Drops the dialog's state and the font it made for itself.
+void ForgetState(HWND hwnd)
+{
+    HFONT owned = nullptr;
+    {
+        std::lock_guard g(StateLock());
+        auto it = States().find(hwnd);
+        if (it != States().end()) {
+            if (it->second.ownsFont)
+                owned = it->second.font;
+            States().erase(it);
+        }
+    }
+    if (owned)
+        DeleteObject(owned);
+}
+
 LRESULT DefaultDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG: return TRUE;
-    case WM_ERASEBKGND: {
-        HDC hdc = reinterpret_cast<HDC>(wParam);
-        auto brush
-            = reinterpret_cast<HBRUSH>(SendMessageW(hwnd, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(hwnd)));
-        RECT r;
-        GetClientRect(hwnd, &r);
-        FillRect(hdc, &r, brush ? brush : GetSysColorBrush(COLOR_3DFACE));
-        return 1;
-    }
+    case WM_ERASEBKGND: return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-    case WM_CTLCOLORMSGBOX:
-        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_3DFACE));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_3DFACE));
+    case WM_CTLCOLORMSGBOX: return SystemColors(reinterpret_cast<HDC>(wParam), COLOR_3DFACE);
     case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-        SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            RestoreFocus(hwnd);
-        } else if (HWND focus = GetFocus(); focus && IsChild(hwnd, focus)) {
-            WithState(hwnd, [&](DialogState& s) {
-                s.focus = focus;
-                return 0;
-            });
-        }
-        return 0;
+    case WM_CTLCOLORLISTBOX: return SystemColors(reinterpret_cast<HDC>(wParam), COLOR_WINDOW);
+    case WM_ACTIVATE: OnActivate(hwnd, wParam); return 0;
     case WM_SETFOCUS: RestoreFocus(hwnd); return 0;
-    case WM_CLOSE: {
-        HWND cancel = GetDlgItem(hwnd, IDCANCEL);
-        if (!cancel || IsWindowEnabled(cancel))
-            PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
-        return 0;
-    }
-    case WM_SETFONT:
-        WithState(hwnd, [&](DialogState& s) {
-            s.font = reinterpret_cast<HFONT>(wParam);
-            return 0;
-        });
-        return 0;
+    case WM_CLOSE: CloseByCancel(hwnd); return 0;
+    case WM_SETFONT: SetFont(hwnd, reinterpret_cast<HFONT>(wParam)); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(WithState(hwnd, [](DialogState& s) { return s.font; }));
-    case DM_GETDEFID: {
-        WORD id = WithState(hwnd, [](DialogState& s) { return s.defId; });
-        if (!id) {
-            std::vector<HWND> list;
-            Collect(hwnd, list, 0);
-            for (HWND c : list)
-                if (DlgCode(c) & DLGC_DEFPUSHBUTTON) {
-                    id = static_cast<WORD>(GetDlgCtrlID(c));
-                    break;
-                }
-        }
-        return id ? MAKELRESULT(id, DC_HASDEFID) : 0;
-    }
-    case DM_SETDEFID:
-        WithState(hwnd, [&](DialogState& s) {
-            s.defId = static_cast<WORD>(wParam);
-            return 0;
-        });
-        return TRUE;
-    case WM_NEXTDLGCTL: {
-        HWND target
-            = LOWORD(lParam) ? reinterpret_cast<HWND>(wParam) : GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
-        if (target && IsChild(hwnd, target))
-            FocusControl(hwnd, target);
-        return 0;
-    }
-    case WM_NCDESTROY: {
-        HFONT owned = nullptr;
-        {
-            std::lock_guard g(StateLock());
-            auto it = States().find(hwnd);
-            if (it != States().end()) {
-                if (it->second.ownsFont)
-                    owned = it->second.font;
-                States().erase(it);
-            }
-        }
-        if (owned)
-            DeleteObject(owned);
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    case DM_GETDEFID: return DefaultId(hwnd);
+    case DM_SETDEFID: SetDefaultId(hwnd, static_cast<WORD>(wParam)); return TRUE;
+    case WM_NEXTDLGCTL: FocusNextControl(hwnd, wParam, lParam); return 0;
+    case WM_NCDESTROY: ForgetState(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -561,6 +561,49 @@ bool IsMouseMessage(UINT message)
         || (message >= WM_NCMOUSEMOVE && message <= WM_NCXBUTTONDBLCLK);
 }
 
+// The pointer selects what it is over and, after the hover delay, opens its submenu.
+void OnHover(Tracker& tr, size_t level, int index)
+{
+    if (auto item = ItemAt(tr.levels[level].menu, index); item && !Selectable(*item))
+        index = -1;
+    // Between items (frame, separators) an open submenu stays open.
+    if (index < 0 && tr.levels.size() > level + 1)
+        return;
+    if (index >= 0 && SelectedIndex(tr.levels[level].menu) == index && tr.levels.size() > level + 1) {
+        // Back on the item whose submenu is open: close what opened below that submenu.
+        CloseLevelsAfter(tr, level + 2);
+        return;
+    }
+    Select(tr, level, index, true);
+    if (auto item = ItemAt(tr.levels[level].menu, index); item && item->subMenu && !Disabled(*item)) {
+        UINT delay = 400;
+        SystemParametersInfoW(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
+        SetTimer(tr.levels[level].window, kOpenTimer, delay, nullptr);
+    }
+}
+
+void OnPress(Tracker& tr, bool inside, size_t level, int index)
+{
+    if (!inside) {
+        tr.done = true; // a click elsewhere cancels, and is not passed on
+        return;
+    }
+    if (index >= 0) {
+        Select(tr, level, index, true);
+        OpenSubmenu(tr, level, false);
+    }
+}
+
+// Releasing on an item chooses it; the right button only with TPM_RIGHTBUTTON.
+void OnRelease(Tracker& tr, bool right, size_t level, int index)
+{
+    if (index < 0 || (right && !(tr.flags & TPM_RIGHTBUTTON)))
+        return;
+    auto item = ItemAt(tr.levels[level].menu, index);
+    if (item && !item->subMenu)
+        Choose(tr, level, index);
+}
+
 void OnMouse(Tracker& tr, const MSG& msg)
 {
     size_t level = 0;
@@ -569,24 +612,8 @@ void OnMouse(Tracker& tr, const MSG& msg)
     switch (msg.message) {
     case WM_MOUSEMOVE:
     case WM_NCMOUSEMOVE:
-        if (!inside)
-            return;
-        if (auto item = ItemAt(tr.levels[level].menu, index); item && !Selectable(*item))
-            index = -1;
-        // Between items (frame, separators) an open submenu stays open.
-        if (index < 0 && tr.levels.size() > level + 1)
-            return;
-        if (index >= 0 && SelectedIndex(tr.levels[level].menu) == index && tr.levels.size() > level + 1) {
-            // Back on the item whose submenu is open: close what opened below that submenu.
-            CloseLevelsAfter(tr, level + 2);
-            return;
-        }
-        Select(tr, level, index, true);
-        if (auto item = ItemAt(tr.levels[level].menu, index); item && item->subMenu && !Disabled(*item)) {
-            UINT delay = 400;
-            SystemParametersInfoW(SPI_GETMENUSHOWDELAY, 0, &delay, 0);
-            SetTimer(tr.levels[level].window, kOpenTimer, delay, nullptr);
-        }
+        if (inside)
+            OnHover(tr, level, index);
         return;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -595,28 +622,17 @@ void OnMouse(Tracker& tr, const MSG& msg)
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-        if (!inside) {
-            tr.done = true; // a click elsewhere cancels, and is not passed on
-            return;
-        }
-        if (index >= 0) {
-            Select(tr, level, index, true);
-            OpenSubmenu(tr, level, false);
-        }
-        return;
+    case WM_RBUTTONDBLCLK: OnPress(tr, inside, level, index); return;
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
     case WM_NCLBUTTONUP:
-    case WM_NCRBUTTONUP: {
-        bool right = msg.message == WM_RBUTTONUP || msg.message == WM_NCRBUTTONUP;
-        if (!inside || index < 0 || (right && !(tr.flags & TPM_RIGHTBUTTON)))
-            return;
-        auto item = ItemAt(tr.levels[level].menu, index);
-        if (item && !item->subMenu)
-            Choose(tr, level, index);
+        if (inside)
+            OnRelease(tr, false, level, index);
         return;
-    }
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP:
+        if (inside)
+            OnRelease(tr, true, level, index);
+        return;
     default: return;
     }
 }
@@ -712,74 +728,95 @@ bool PreTranslate(Tracker& tr, MSG& msg)
     }
 }
 
+// The menu travels in the creation parameters and lives in the window's extra bytes.
+void KeepCreationMenu(HWND hwnd, LPARAM create)
+{
+    auto* cs = reinterpret_cast<LPCREATESTRUCTW>(create);
+    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+}
+
+// Sizes the window to its items plus the frame; answers the new size.
+LRESULT SizeToItems(HWND hwnd)
+{
+    SIZE client = Layout(hwnd, MenuOfWindow(hwnd), OwnerFor(hwnd));
+    int w = client.cx + 2 * kFrame, h = client.cy + 2 * kFrame;
+    SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return MAKELONG(w, h);
+}
+
+void OnNcPaint(HWND hwnd)
+{
+    HDC hdc = GetWindowDC(hwnd);
+    PaintFrame(hwnd, hdc);
+    ReleaseDC(hwnd, hdc);
+}
+
+void OnPaint(HWND hwnd)
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(hwnd, &ps);
+    PaintClient(hwnd, hdc);
+    EndPaint(hwnd, &ps);
+}
+
+void OnPrint(HWND hwnd, HDC hdc, LPARAM flags)
+{
+    if ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd))
+        return;
+    if (flags & PRF_NONCLIENT)
+        PaintFrame(hwnd, hdc);
+    if (flags & (PRF_CLIENT | PRF_ERASEBKGND)) {
+        POINT old;
+        OffsetViewportOrgEx(hdc, kFrame, kFrame, &old);
+        PaintClient(hwnd, hdc);
+        SetViewportOrgEx(hdc, old.x, old.y, nullptr);
+    }
+}
+
+// The hover delay ran out: open the submenu of the item under the pointer.
+void OnOpenTimer(HWND hwnd)
+{
+    KillTimer(hwnd, kOpenTimer);
+    Tracker* tr = t_tracker;
+    if (!tr)
+        return;
+    for (size_t l = 0; l < tr->levels.size(); ++l)
+        if (tr->levels[l].window == hwnd) {
+            OpenSubmenu(*tr, l, false);
+            return;
+        }
+}
+
+// Capture taken by a window that is not one of the menu's ends the menu.
+void OnCaptureChanged(HWND hwnd, HWND gaining)
+{
+    Tracker* tr = t_tracker;
+    if (!tr)
+        return;
+    bool ours = std::any_of(tr->levels.begin(), tr->levels.end(), [&](const Level& l) { return l.window == gaining; });
+    if (!ours && !tr->levels.empty() && tr->levels.front().window == hwnd)
+        tr->done = true;
+}
+
 LRESULT MenuWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_NCCREATE: {
-        auto* cs = reinterpret_cast<LPCREATESTRUCTW>(lParam);
-        SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
+    case WM_NCCREATE: KeepCreationMenu(hwnd, lParam); break;
     case MN_SETHMENU: SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wParam)); return 0;
     case MN_GETHMENU: return GetWindowLongPtrW(hwnd, 0);
-    case MN_SIZEWINDOW: {
-        SIZE client = Layout(hwnd, MenuOfWindow(hwnd), OwnerFor(hwnd));
-        int w = client.cx + 2 * kFrame, h = client.cy + 2 * kFrame;
-        SetWindowPos(hwnd, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return MAKELONG(w, h);
-    }
+    case MN_SIZEWINDOW: return SizeToItems(hwnd);
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-    case WM_NCPAINT: {
-        HDC hdc = GetWindowDC(hwnd);
-        PaintFrame(hwnd, hdc);
-        ReleaseDC(hwnd, hdc);
-        return 0;
-    }
+    case WM_NCPAINT: OnNcPaint(hwnd); return 0;
     case WM_ERASEBKGND: return 1; // WM_PAINT fills everything
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd, &ps);
-        PaintClient(hwnd, hdc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
+    case WM_PAINT: OnPaint(hwnd); return 0;
     case WM_PRINTCLIENT: PaintClient(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
-    case WM_PRINT: {
-        HDC hdc = reinterpret_cast<HDC>(wParam);
-        if ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd))
-            return 0;
-        if (lParam & PRF_NONCLIENT)
-            PaintFrame(hwnd, hdc);
-        if (lParam & (PRF_CLIENT | PRF_ERASEBKGND)) {
-            POINT old;
-            OffsetViewportOrgEx(hdc, kFrame, kFrame, &old);
-            PaintClient(hwnd, hdc);
-            SetViewportOrgEx(hdc, old.x, old.y, nullptr);
-        }
-        return 0;
-    }
+    case WM_PRINT: OnPrint(hwnd, reinterpret_cast<HDC>(wParam), lParam); return 0;
     case WM_TIMER:
-        if (wParam == kOpenTimer) {
-            KillTimer(hwnd, kOpenTimer);
-            if (Tracker* tr = t_tracker)
-                for (size_t l = 0; l < tr->levels.size(); ++l)
-                    if (tr->levels[l].window == hwnd) {
-                        OpenSubmenu(*tr, l, false);
-                        break;
-                    }
-            return 0;
-        }
-        break;
-    case WM_CAPTURECHANGED:
-        // Capture taken by a window that is not one of the menu's ends the menu.
-        if (Tracker* tr = t_tracker) {
-            HWND gaining = reinterpret_cast<HWND>(lParam);
-            bool ours = std::any_of(
-                tr->levels.begin(), tr->levels.end(), [&](const Level& l) { return l.window == gaining; });
-            if (!ours && !tr->levels.empty() && tr->levels.front().window == hwnd)
-                tr->done = true;
-        }
+        if (wParam != kOpenTimer)
+            break;
+        OnOpenTimer(hwnd);
         return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(hwnd, reinterpret_cast<HWND>(lParam)); return 0;
     default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -59,6 +59,55 @@ void Paint(HWND hwnd, HDC hdc, const ProgressState& s)
     DeleteObject(fill);
 }
 
+// Sets the range from PBM_SETRANGE's packed words or PBM_SETRANGE32's pair; returns the old
+// range packed.
+LRESULT SetRange(HWND hwnd, ProgressState& s, int low, int high)
+{
+    LRESULT old = MAKELRESULT(static_cast<WORD>(s.low), static_cast<WORD>(s.high));
+    s.low = low;
+    s.high = high;
+    s.pos = Clamp(s, s.pos);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return old;
+}
+
+LRESULT GetRange(const ProgressState& s, bool wantLow, LPARAM range)
+{
+    if (auto* r = reinterpret_cast<PPBRANGE>(range))
+        *r = { s.low, s.high };
+    return wantLow ? s.low : s.high;
+}
+
+// Past the end the bar starts again from the bottom of the range; returns the old position.
+LRESULT StepIt(HWND hwnd, ProgressState& s)
+{
+    int next = s.pos + s.step;
+    if (next > std::max(s.low, s.high))
+        next = std::min(s.low, s.high) + (next - std::max(s.low, s.high));
+    if (next < std::min(s.low, s.high))
+        next = std::max(s.low, s.high);
+    int old = s.pos;
+    s.pos = Clamp(s, next);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return old;
+}
+
+LRESULT SetStep(ProgressState& s, int step)
+{
+    int old = s.step;
+    s.step = step;
+    return old;
+}
+
+// Sets the bar or background colour; returns the old one.
+LRESULT SetColor(HWND hwnd, COLORREF& slot, LPARAM color)
+{
+    COLORREF old = slot;
+    slot = static_cast<COLORREF>(color);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return old;
+}
+
 LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -73,56 +122,16 @@ LRESULT CALLBACK ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
-    case PBM_SETRANGE:
-    case PBM_SETRANGE32: {
-        LRESULT old = MAKELRESULT(static_cast<WORD>(s->low), static_cast<WORD>(s->high));
-        if (message == PBM_SETRANGE) {
-            s->low = LOWORD(lParam);
-            s->high = HIWORD(lParam);
-        } else {
-            s->low = static_cast<int>(wParam);
-            s->high = static_cast<int>(lParam);
-        }
-        s->pos = Clamp(*s, s->pos);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return old;
-    }
-    case PBM_GETRANGE:
-        if (auto* r = reinterpret_cast<PPBRANGE>(lParam))
-            *r = { s->low, s->high };
-        return wParam ? s->low : s->high;
+    case PBM_SETRANGE: return SetRange(hwnd, *s, LOWORD(lParam), HIWORD(lParam));
+    case PBM_SETRANGE32: return SetRange(hwnd, *s, static_cast<int>(wParam), static_cast<int>(lParam));
+    case PBM_GETRANGE: return GetRange(*s, wParam != 0, lParam);
     case PBM_SETPOS: return Move(hwnd, *s, static_cast<int>(wParam));
     case PBM_DELTAPOS: return Move(hwnd, *s, s->pos + static_cast<int>(wParam));
     case PBM_GETPOS: return s->pos;
-    case PBM_SETSTEP: {
-        int old = s->step;
-        s->step = static_cast<int>(wParam);
-        return old;
-    }
-    case PBM_STEPIT: {
-        // Past the end the bar starts again from the bottom of the range.
-        int next = s->pos + s->step;
-        if (next > std::max(s->low, s->high))
-            next = std::min(s->low, s->high) + (next - std::max(s->low, s->high));
-        if (next < std::min(s->low, s->high))
-            next = std::max(s->low, s->high);
-        int old = s->pos;
-        s->pos = Clamp(*s, next);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return old;
-    }
-    case PBM_SETBARCOLOR: {
-        COLORREF old = s->bar;
-        s->bar = static_cast<COLORREF>(lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return old;
-    }
-    case PBM_SETBKCOLOR: {
-        COLORREF old = s->bk;
-        s->bk = static_cast<COLORREF>(lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return old;
-    }
+    case PBM_SETSTEP: return SetStep(*s, static_cast<int>(wParam));
+    case PBM_STEPIT: return StepIt(hwnd, *s);
+    case PBM_SETBARCOLOR: return SetColor(hwnd, s->bar, lParam);
+    case PBM_SETBKCOLOR: return SetColor(hwnd, s->bk, lParam);
     case PBM_SETMARQUEE: return TRUE;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }

@@ -412,6 +412,122 @@ int SetControlInfo(HWND hwnd, ControlState& s, const SCROLLINFO& si, bool redraw
     return pos;
 }
 
+// A press takes the focus of a tab-stop bar, then tracks what it hit until the button comes up.
+void OnButtonDown(HWND hwnd, ControlState& s, POINT pt)
+{
+    if (StyleOf(hwnd) & WS_TABSTOP)
+        SetFocus(hwnd);
+    if (!Press(ControlAccess(hwnd, s), s.tracking, pt))
+        return;
+    s.tracking.hwnd = hwnd;
+    SetCapture(hwnd);
+    if (s.tracking.part != kPartThumb)
+        SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void OnMouseMove(HWND hwnd, ControlState& s, POINT pt)
+{
+    if (s.tracking.part != kPartNone && Move(ControlAccess(hwnd, s), s.tracking, pt))
+        InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void OnRepeat(HWND hwnd, ControlState& s, UINT_PTR timer)
+{
+    if (timer != kRepeatTimer || s.tracking.part == kPartNone)
+        return;
+    Repeat(ControlAccess(hwnd, s), s.tracking, RearmRepeat(hwnd, kRepeatTimer, kRepeatMs));
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Ends a press on button-up, or when something else took the capture.
+void EndTrack(HWND hwnd, ControlState& s, bool buttonUp)
+{
+    if (s.tracking.part == kPartNone)
+        return;
+    KillTimer(hwnd, kRepeatTimer);
+    BarTracking t = s.tracking;
+    s.tracking.part = kPartNone;
+    if (buttonUp && GetCapture() == hwnd)
+        ReleaseCapture();
+    Release(ControlAccess(hwnd, s), t);
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void OnKey(HWND hwnd, const ControlState& s, WPARAM key)
+{
+    static constexpr struct {
+        int vk;
+        WORD code;
+    } kKeys[] = {
+        { VK_UP, SB_LINEUP },
+        { VK_LEFT, SB_LINEUP },
+        { VK_DOWN, SB_LINEDOWN },
+        { VK_RIGHT, SB_LINEDOWN },
+        { VK_PRIOR, SB_PAGEUP },
+        { VK_NEXT, SB_PAGEDOWN },
+        { VK_HOME, SB_TOP },
+        { VK_END, SB_BOTTOM },
+    };
+    for (auto& k : kKeys) {
+        if (static_cast<int>(key) == k.vk) {
+            BarAccess a = ControlAccess(hwnd, s);
+            SendScroll(a.target, a.vertical, k.code, 0, hwnd);
+            SendScroll(a.target, a.vertical, SB_ENDSCROLL, 0, hwnd);
+        }
+    }
+}
+
+// SBM_SETPOS and SBM_SETRANGE answer the old position, not the new one.
+LRESULT SetKeepingOld(HWND hwnd, ControlState& s, const SCROLLINFO& si, bool redraw)
+{
+    int old = s.data.pos;
+    SetControlInfo(hwnd, s, si, redraw);
+    return old;
+}
+
+LRESULT SetPos(HWND hwnd, ControlState& s, int pos, bool redraw)
+{
+    return SetKeepingOld(hwnd, s, SCROLLINFO { sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, pos, 0 }, redraw);
+}
+
+LRESULT SetRange(HWND hwnd, ControlState& s, int min, int max, bool redraw)
+{
+    return SetKeepingOld(hwnd, s, SCROLLINFO { sizeof(SCROLLINFO), SIF_RANGE, min, max, 0, 0, 0 }, redraw);
+}
+
+LRESULT GetRange(const ControlState& s, WPARAM min, LPARAM max)
+{
+    if (min)
+        *reinterpret_cast<LPINT>(min) = s.data.min;
+    if (max)
+        *reinterpret_cast<LPINT>(max) = s.data.max;
+    return 0;
+}
+
+LRESULT EnableArrows(HWND hwnd, ControlState& s, UINT flags)
+{
+    s.data.disabled = flags & ESB_DISABLE_BOTH;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return TRUE;
+}
+
+LRESULT SetInfo(HWND hwnd, ControlState& s, LPARAM info, bool redraw)
+{
+    auto* si = reinterpret_cast<LPCSCROLLINFO>(info);
+    return si ? SetControlInfo(hwnd, s, *si, redraw) : s.data.pos;
+}
+
+// While the thumb is dragged the shown position is the tracked one.
+LRESULT GetInfo(const ControlState& s, LPARAM info)
+{
+    auto* si = reinterpret_cast<LPSCROLLINFO>(info);
+    if (!si)
+        return FALSE;
+    Fill(s.data, *si, s.tracking.part == kPartThumb ? s.tracking.trackPos : s.data.pos);
+    return TRUE;
+}
+
 LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -421,116 +537,30 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     ControlState* s = StateOf<ControlState>(hwnd);
     if (!s)
         return DefWindowProcW(hwnd, message, wParam, lParam);
+    const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     switch (message) {
     case WM_NCDESTROY: DestroyState<ControlState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { PaintControl(hwnd, hdc, *s); });
     case WM_LBUTTONDBLCLK:
-    case WM_LBUTTONDOWN: {
-        POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        if (StyleOf(hwnd) & WS_TABSTOP)
-            SetFocus(hwnd);
-        if (Press(ControlAccess(hwnd, *s), s->tracking, pt)) {
-            s->tracking.hwnd = hwnd;
-            SetCapture(hwnd);
-            if (s->tracking.part != kPartThumb)
-                SetTimer(hwnd, kRepeatTimer, kFirstRepeatMs, nullptr);
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (s->tracking.part != kPartNone) {
-            POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-            if (Move(ControlAccess(hwnd, *s), s->tracking, pt))
-                InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 0;
-    case WM_TIMER:
-        if (wParam == kRepeatTimer && s->tracking.part != kPartNone) {
-            SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
-            POINT pt;
-            GetCursorPos(&pt);
-            ScreenToClient(hwnd, &pt);
-            Repeat(ControlAccess(hwnd, *s), s->tracking, pt);
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(hwnd, *s, at); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(hwnd, *s, at); return 0;
+    case WM_TIMER: OnRepeat(hwnd, *s, wParam); return 0;
     case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        if (s->tracking.part != kPartNone) {
-            KillTimer(hwnd, kRepeatTimer);
-            BarTracking t = s->tracking;
-            s->tracking.part = kPartNone;
-            if (message == WM_LBUTTONUP && GetCapture() == hwnd)
-                ReleaseCapture();
-            Release(ControlAccess(hwnd, *s), t);
-            InvalidateRect(hwnd, nullptr, FALSE);
-        }
-        return 0;
-    case WM_KEYDOWN: {
-        static constexpr struct {
-            int vk;
-            WORD code;
-        } kKeys[] = {
-            { VK_UP, SB_LINEUP },
-            { VK_LEFT, SB_LINEUP },
-            { VK_DOWN, SB_LINEDOWN },
-            { VK_RIGHT, SB_LINEDOWN },
-            { VK_PRIOR, SB_PAGEUP },
-            { VK_NEXT, SB_PAGEDOWN },
-            { VK_HOME, SB_TOP },
-            { VK_END, SB_BOTTOM },
-        };
-        for (auto& k : kKeys) {
-            if (static_cast<int>(wParam) == k.vk) {
-                BarAccess a = ControlAccess(hwnd, *s);
-                SendScroll(a.target, a.vertical, k.code, 0, hwnd);
-                SendScroll(a.target, a.vertical, SB_ENDSCROLL, 0, hwnd);
-            }
-        }
-        return 0;
-    }
+    case WM_CAPTURECHANGED: EndTrack(hwnd, *s, message == WM_LBUTTONUP); return 0;
+    case WM_KEYDOWN: OnKey(hwnd, *s, wParam); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case SBM_SETPOS: {
-        int old = s->data.pos;
-        SCROLLINFO si { sizeof si, SIF_POS, 0, 0, 0, static_cast<int>(wParam), 0 };
-        SetControlInfo(hwnd, *s, si, lParam != 0);
-        return old;
-    }
+    case SBM_SETPOS: return SetPos(hwnd, *s, static_cast<int>(wParam), lParam != 0);
     case SBM_GETPOS: return s->data.pos;
     case SBM_SETRANGE:
-    case SBM_SETRANGEREDRAW: {
-        int old = s->data.pos;
-        SCROLLINFO si { sizeof si, SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0, 0 };
-        SetControlInfo(hwnd, *s, si, message == SBM_SETRANGEREDRAW);
-        return old;
-    }
-    case SBM_GETRANGE:
-        if (wParam)
-            *reinterpret_cast<LPINT>(wParam) = s->data.min;
-        if (lParam)
-            *reinterpret_cast<LPINT>(lParam) = s->data.max;
-        return 0;
-    case SBM_ENABLE_ARROWS:
-        s->data.disabled = static_cast<UINT>(wParam) & ESB_DISABLE_BOTH;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return TRUE;
-    case SBM_SETSCROLLINFO: {
-        auto* si = reinterpret_cast<LPCSCROLLINFO>(lParam);
-        if (!si)
-            return s->data.pos;
-        return SetControlInfo(hwnd, *s, *si, wParam != 0);
-    }
-    case SBM_GETSCROLLINFO: {
-        auto* si = reinterpret_cast<LPSCROLLINFO>(lParam);
-        if (!si)
-            return FALSE;
-        Fill(s->data, *si, s->tracking.part == kPartThumb ? s->tracking.trackPos : s->data.pos);
-        return TRUE;
-    }
+    case SBM_SETRANGEREDRAW:
+        return SetRange(hwnd, *s, static_cast<int>(wParam), static_cast<int>(lParam), message == SBM_SETRANGEREDRAW);
+    case SBM_GETRANGE: return GetRange(*s, wParam, lParam);
+    case SBM_ENABLE_ARROWS: return EnableArrows(hwnd, *s, static_cast<UINT>(wParam));
+    case SBM_SETSCROLLINFO: return SetInfo(hwnd, *s, lParam, wParam != 0);
+    case SBM_GETSCROLLINFO: return GetInfo(*s, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

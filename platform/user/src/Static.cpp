@@ -129,6 +129,79 @@ void FitToIcon(HWND hwnd, HICON icon)
     SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void SetFont(HWND hwnd, StaticState& s, HFONT font, bool redraw)
+{
+    s.font = font;
+    if (redraw)
+        InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+LRESULT SetText(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = DefWindowProcW(hwnd, WM_SETTEXT, wParam, lParam);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return r;
+}
+
+// Statics tell the parent about clicks and enabling only with SS_NOTIFY.
+void NotifyIfAsked(HWND hwnd, WORD code)
+{
+    if (StyleOf(hwnd) & SS_NOTIFY)
+        NotifyCommand(hwnd, code);
+}
+
+void OnEnable(HWND hwnd, bool enabled)
+{
+    InvalidateRect(hwnd, nullptr, TRUE);
+    NotifyIfAsked(hwnd, enabled ? STN_ENABLE : STN_DISABLE);
+}
+
+// Statics let clicks through to the parent unless they notify.
+LRESULT HitTest(HWND hwnd)
+{
+    return (StyleOf(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+}
+
+LRESULT GetImage(const StaticState& s, WPARAM type)
+{
+    if (type == IMAGE_BITMAP)
+        return reinterpret_cast<LRESULT>(s.bitmap);
+    if (type == IMAGE_ICON)
+        return reinterpret_cast<LRESULT>(s.icon);
+    return 0;
+}
+
+LRESULT SetBitmap(HWND hwnd, StaticState& s, HBITMAP bitmap)
+{
+    LRESULT old = reinterpret_cast<LRESULT>(s.bitmap);
+    s.bitmap = bitmap;
+    if (TypeOf(StyleOf(hwnd)) == SS_BITMAP)
+        FitToBitmap(hwnd, s.bitmap);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return old;
+}
+
+LRESULT SetIcon(HWND hwnd, StaticState& s, HICON icon)
+{
+    LRESULT old = reinterpret_cast<LRESULT>(s.icon);
+    s.icon = icon;
+    if (TypeOf(StyleOf(hwnd)) == SS_ICON)
+        FitToIcon(hwnd, s.icon);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return old;
+}
+
+// Bitmaps, icons and cursors are kept; other image types only redraw.
+LRESULT SetImage(HWND hwnd, StaticState& s, WPARAM type, LPARAM image)
+{
+    if (type == IMAGE_BITMAP)
+        return SetBitmap(hwnd, s, reinterpret_cast<HBITMAP>(image));
+    if (type == IMAGE_ICON || type == IMAGE_CURSOR)
+        return SetIcon(hwnd, s, reinterpret_cast<HICON>(image));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
 LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -138,62 +211,23 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     StaticState* s = StateOf<StaticState>(hwnd);
     if (!s)
         return DefWindowProcW(hwnd, message, wParam, lParam);
-    const DWORD style = StyleOf(hwnd);
     switch (message) {
     case WM_NCDESTROY: DestroyState<StaticState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
-    case WM_NCHITTEST:
-        // Statics let clicks through to the parent unless they notify.
-        return (style & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_NCHITTEST: return HitTest(hwnd);
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { Paint(hwnd, hdc, *s); });
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
+    case WM_SETFONT: SetFont(hwnd, *s, reinterpret_cast<HFONT>(wParam), LOWORD(lParam)); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return r;
-    }
-    case WM_ENABLE:
-        InvalidateRect(hwnd, nullptr, TRUE);
-        if (style & SS_NOTIFY)
-            NotifyCommand(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
-        return 0;
-    case WM_LBUTTONDOWN:
-        if (style & SS_NOTIFY)
-            NotifyCommand(hwnd, STN_CLICKED);
-        return 0;
-    case WM_LBUTTONDBLCLK:
-        if (style & SS_NOTIFY)
-            NotifyCommand(hwnd, STN_DBLCLK);
-        return 0;
-    case STM_GETIMAGE:
-        return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(s->bitmap)
-            : wParam == IMAGE_ICON    ? reinterpret_cast<LRESULT>(s->icon)
-                                      : 0;
+    case WM_SETTEXT: return SetText(hwnd, wParam, lParam);
+    case WM_ENABLE: OnEnable(hwnd, wParam != 0); return 0;
+    case WM_LBUTTONDOWN: NotifyIfAsked(hwnd, STN_CLICKED); return 0;
+    case WM_LBUTTONDBLCLK: NotifyIfAsked(hwnd, STN_DBLCLK); return 0;
+    case STM_GETIMAGE: return GetImage(*s, wParam);
     case STM_GETICON: return reinterpret_cast<LRESULT>(s->icon);
-    case STM_SETICON:
-    case STM_SETIMAGE: {
-        LRESULT old = 0;
-        if (message == STM_SETIMAGE && wParam == IMAGE_BITMAP) {
-            old = reinterpret_cast<LRESULT>(s->bitmap);
-            s->bitmap = reinterpret_cast<HBITMAP>(lParam);
-            if (TypeOf(style) == SS_BITMAP)
-                FitToBitmap(hwnd, s->bitmap);
-        } else if (message == STM_SETICON || wParam == IMAGE_ICON || wParam == IMAGE_CURSOR) {
-            old = reinterpret_cast<LRESULT>(s->icon);
-            s->icon = reinterpret_cast<HICON>(message == STM_SETICON ? wParam : static_cast<WPARAM>(lParam));
-            if (TypeOf(style) == SS_ICON)
-                FitToIcon(hwnd, s->icon);
-        }
-        InvalidateRect(hwnd, nullptr, TRUE);
-        return old;
-    }
+    case STM_SETICON: return SetIcon(hwnd, *s, reinterpret_cast<HICON>(wParam));
+    case STM_SETIMAGE: return SetImage(hwnd, *s, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -173,11 +173,7 @@ void OnRepeat(HWND hwnd, TrackState& s, WPARAM timer)
 {
     if (timer != kRepeatTimer || s.held == kNotHeld)
         return;
-    SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
-    POINT pt;
-    GetCursorPos(&pt);
-    ScreenToClient(hwnd, &pt);
-    PageStep(hwnd, s, pt);
+    PageStep(hwnd, s, RearmRepeat(hwnd, kRepeatTimer, kRepeatMs));
 }
 
 void EndTrack(HWND hwnd, TrackState& s, bool buttonUp)

@@ -222,11 +222,7 @@ void OnRepeat(HWND hwnd, UpDownState& s, WPARAM timer)
 {
     if (timer != kRepeatTimer || s.pressed == kNone)
         return;
-    SetTimer(hwnd, kRepeatTimer, kRepeatMs, nullptr);
-    POINT pt;
-    GetCursorPos(&pt);
-    ScreenToClient(hwnd, &pt);
-    if (PartAt(hwnd, pt) == s.pressed)
+    if (PartAt(hwnd, RearmRepeat(hwnd, kRepeatTimer, kRepeatMs)) == s.pressed)
         Step(hwnd, s, s.pressed);
 }
 

@@ -183,6 +183,7 @@ protected:
 
 private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    void PaintBuffered(HDC screen, const RECT& area);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);

@@ -59,6 +59,7 @@ private:
     void StartTimer();
     void StopTimer();
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+    void AdvancePhase(double step, double width);
 
     Image9Presenter m_fill;
     Image9Presenter m_track;
