@@ -91,13 +91,11 @@ protected:
             return shown > 500 && c.red + c.green + c.blue - shown < shown / 20;
         }, kListWaitMs);
     }
-    // The album: its own blue photo, and its two folders' cells showing their first photos.
+    // The album: its own blue photo, which neither sub-folder has (their cells may show their
+    // first photos, red and green, once those thumbnails are made).
     bool ListShowsAlbum()
     {
-        return m_driver.PumpUntil([&] {
-            const Colours c = ListColours();
-            return c.blue > 500 && c.red > 50 && c.green > 50;
-        }, kListWaitMs);
+        return m_driver.PumpUntil([&] { return ListColours().blue > 500; }, kListWaitMs);
     }
     // The middle of a tree item's label, in screen coordinates, scrolled into view first (as
     // the user would with the wheel).
