@@ -58,7 +58,7 @@ std::u16string FileNameOf(const std::u16string& path)
 }
 
 // The records of deleted photos go with them.
-void RemovePhotoRecords(const std::vector<std::u16string>& paths)
+void DropRecordsOf(const std::vector<std::u16string>& paths)
 {
     IPhotoRecordStore* store = GetPhotoRecordStore();
     if (!store)
@@ -175,7 +175,7 @@ void CViewerControl::DeleteContent()
         content->SetCurrentSource(0);
         if (!operation.Execute())
             return;
-        RemovePhotoRecords({ path });
+        DropRecordsOf({ path });
         CZPFolder* folder = content->GetFirstFolder();
         if (!folder)
             return;
@@ -208,7 +208,7 @@ void CViewerControl::DeleteContent()
         return;
     if (!operation.Execute())
         return;
-    RemovePhotoRecords(operation.Sources());
+    DropRecordsOf(operation.Sources());
     if (auto folder = list->GetCurrentFolder()) {
         int32_t remove = 1;
         int32_t resort = 0;

@@ -11,7 +11,6 @@
 #include "IImageViewContent.h"
 #include "PhotoRecordStore.h"
 #include "common/windows/SuiteWindows.h"
-#include "content/folders/CSupportFileFormat.h"
 #include "content/folders/IZPContentBase.h"
 #include "ViewerWindowTypes.h"
 #include "UiTextTable.h"
@@ -38,11 +37,7 @@ std::u16string ProgramFolder()
 // The editor opens neither multi-page nor layered files, nor photos inside archives.
 bool IsEditablePhoto(IZPContentBase* content)
 {
-    if (content->GetKind() != kKindPhoto)
-        return false;
-    const std::u16string extension = CSupportFileFormat::GetExtension(ContentFullPath(content).c_str());
-    return lstrcmpiW(extension.c_str(), u"psd") && lstrcmpiW(extension.c_str(), u"tiff")
-        && lstrcmpiW(extension.c_str(), u"tif");
+    return content->GetKind() == kKindPhoto && IsEditablePhotoPath(ContentFullPath(content));
 }
 
 } // namespace

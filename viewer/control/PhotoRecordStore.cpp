@@ -1,5 +1,8 @@
 #include "PhotoRecordStore.h"
 
+#include "content/folders/CSupportFileFormat.h"
+#include "winstring.h"
+
 namespace {
 
 std::shared_ptr<IPhotoRecordStore>& Installed()
@@ -9,6 +12,15 @@ std::shared_ptr<IPhotoRecordStore>& Installed()
 }
 
 } // namespace
+
+bool IsEditablePhotoPath(const std::u16string& path)
+{
+    const std::u16string extension = CSupportFileFormat::GetExtension(path.c_str());
+    for (const char16_t* layered : { u"psd", u"tiff", u"tif" })
+        if (!lstrcmpiW(extension.c_str(), layered))
+            return false;
+    return true;
+}
 
 IPhotoRecordStore* GetPhotoRecordStore()
 {

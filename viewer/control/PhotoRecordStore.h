@@ -24,6 +24,10 @@ public:
     virtual int AddToBasket(const std::u16string& path) = 0;
 };
 
+// Whether the editor opens the file, and so whether the basket takes it: not multi-page TIFFs,
+// not layered PSDs.
+bool IsEditablePhotoPath(const std::u16string& path);
+
 IPhotoRecordStore* GetPhotoRecordStore();
 // Null uninstalls.
 void SetPhotoRecordStore(std::shared_ptr<IPhotoRecordStore> store);

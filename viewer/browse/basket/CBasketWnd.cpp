@@ -4,6 +4,7 @@
 #include "browse/panes/DropRecord.h"
 #include "atlimage.h"
 
+#include "PhotoRecordStore.h"
 #include "SkinPaint.h"
 #include "ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
@@ -183,9 +184,7 @@ int CBasketWnd::AddDroppedFiles(const std::vector<std::u16string>& paths)
     for (const std::u16string& path : paths) {
         if (!IsSupportedImage(path))
             continue;
-        const std::u16string extension = CSupportFileFormat::GetExtension(path.c_str());
-        if (!lstrcmpiW(extension.c_str(), u"psd") || !lstrcmpiW(extension.c_str(), u"tiff")
-            || !lstrcmpiW(extension.c_str(), u"tif")) {
+        if (!IsEditablePhotoPath(path)) {
             const std::u16string text = u"TIFF, PSD 파일은 편집할 수 없습니다.\r\n다른 사진을 선택해주세요.";
             if (m_notice)
                 m_notice(text, u"사진 추가하기");
