@@ -384,6 +384,12 @@ void CZPCacheManager::SetArchivePassword(LPCWSTR password)
     m_password = password ? password : u"";
 }
 
+std::u16string CZPCacheManager::GetArchivePassword()
+{
+    std::lock_guard guard(m_requestLock);
+    return m_password;
+}
+
 bool CZPCacheManager::HasBitmap(int index)
 {
     CZPLock lock(&m_lock);

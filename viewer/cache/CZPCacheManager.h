@@ -109,6 +109,7 @@ public:
     void SetCellSize(int width, int height);
     void SetListShown(int shown);
     void SetArchivePassword(LPCWSTR password);
+    std::u16string GetArchivePassword();
     void SetArchiveEffect(int flag) { m_archiveEffect = flag; }
     int GetArchiveEffect() const { return m_archiveEffect; }
     bool HasBitmap(int index);

@@ -538,10 +538,12 @@ bool CZPVImagePageView::UnlockArchive(const std::u16string& path)
         if (!m_passwordPrompt(path, retry, &password))
             return false;
         archive->SetPassword(password.c_str());
-        if (CZPCacheManager* loader = m_loaders[0])
-            loader->SetArchivePassword(password.c_str());
-        if (archive->HasPassword())
+        if (archive->HasPassword()) {
+            // Only the accepted password reaches the loader; a wrong one is forgotten.
+            if (CZPCacheManager* loader = m_loaders[0])
+                loader->SetArchivePassword(password.c_str());
             return true;
+        }
         retry = true;
     }
     // No way to ask: as if the user cancelled.

@@ -3,6 +3,7 @@
 // checked pixel by pixel.
 
 #include "BitmapFiles.h"
+#include "ZipWriter.h"
 #include "content/bitmap/IZPBitmap.h"
 #include "content/folders/CZPFolder.h"
 #include "userdropfiles.h"
@@ -1029,6 +1030,54 @@ TEST_F(ImageViewWindowTest, FullScreenBarSlidesInWithItsToolsAndInformationPane)
         full->OnBarTimer(CFullScreenImageViewWnd::kSlideOutTimer);
     EXPECT_EQ(full->GetBarHeight(), 0);
     EXPECT_EQ(rectOf(fullPage.m_hWnd).bottom, h);
+}
+
+} // namespace
+
+namespace {
+
+// A locked archive opened in the page: the loader learns the password only once the archive
+// accepts it, and never a wrong one, even when the user gives up after it.
+TEST_F(ImageViewWindowTest, OnlyTheAcceptedArchivePasswordReachesTheLoader)
+{
+    const auto zip = tempDir() / "photos" / "locked.zip";
+    ziptest::WriteZip(zip, { { "a.jpg", "plain" }, { "b.jpg", "locked", false, 0, 0x3C8F'6000, "right" } });
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    CZPCacheManager& loader = m_app->GetViewerModel()->GetCacheManager();
+
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> answers; // the prompt gives up when they run out
+        bool opened;
+        std::u16string kept;
+    } const cases[] = {
+        { "wrong, then cancelled", { u"wrong" }, false, u"" },
+        { "wrong, then right", { u"wrong", u"right" }, true, u"right" },
+        { "cancelled at once", {}, false, u"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loader.SetArchivePassword(u"");
+        std::vector<std::u16string> answers = c.answers;
+        std::vector<bool> retries;
+        page.SetPasswordPrompt([&](const std::u16string&, bool retry, std::u16string* password) {
+            retries.push_back(retry);
+            if (answers.empty())
+                return false;
+            *password = answers.front();
+            answers.erase(answers.begin());
+            return true;
+        });
+        EXPECT_EQ(page.OpenPath(W(zip)), c.opened);
+        EXPECT_EQ(loader.GetArchivePassword(), c.kept);
+        EXPECT_EQ(retries.size(), c.opened ? c.answers.size() : c.answers.size() + 1);
+        if (!retries.empty()) {
+            EXPECT_FALSE(retries.front()) << "the first ask is not a retry";
+        }
+        Flush();
+    }
 }
 
 } // namespace
