@@ -59,6 +59,8 @@ public:
     void OnThumbNailUpdated();
 
     int ScrollOffset() const { return m_offset; }
+    // The slider thumb's left edge inside the track.
+    int ThumbLeft() const { return m_thumb.left; }
     int ViewWidth() const { return m_viewWidth; }
     int LeftArrowState() const { return m_leftArrow; }
     int RightArrowState() const { return m_rightArrow; }
