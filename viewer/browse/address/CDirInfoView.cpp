@@ -12,6 +12,7 @@
 #include "ViewerCommandIds.h"
 #include "ViewerInputHandlers.h"
 #include "atlimage.h"
+#include "menu/CSkinMenu.h"
 #include "gdiplus.h"
 #include "common/controls/CZPControlBase.h"
 #include "content/folders/CZPFolder.h"
@@ -214,6 +215,8 @@ LRESULT CDirInfoView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         ::SendMessageW(m_toolTip, TTM_ACTIVATE, 1, 0);
     }
     m_bar.Create(m_hWnd, none, this);
+    // The menus the header opens (history, sort) are drawn by the skin.
+    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     SetSortCommand(m_sortCommand);
     LayoutControls();
     return 0;
@@ -252,6 +255,7 @@ std::u16string CDirInfoView::ToolTipText(int id) const
 LRESULT CDirInfoView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     KillTimer(kHoldTimer);
+    CSkinMenu_DetachWindow(m_hWnd);
     if (m_toolTip)
         ::DestroyWindow(m_toolTip);
     m_toolTip = nullptr;
