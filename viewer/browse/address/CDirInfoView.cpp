@@ -4,6 +4,8 @@
 #include "commctrl.h"
 #include "browse/panes/PaneHelpers.h"
 
+#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/StoviaCache.h"
 #include "browse/history/NavHistory.h"
 
 #include "IBrowserWnd.h"
@@ -332,6 +334,13 @@ void CDirInfoView::RememberListSelection()
 
 void CDirInfoView::UpdateForFolder(const std::u16string& path, LPCITEMIDLIST list, bool record, bool plain)
 {
+    // A folder of the cloud drive's mirror has the drive's sort menu, with its own current item.
+    IStoviaDrive* drive = GetStoviaDrive();
+    const bool cloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path);
+    if (cloud != m_cloud) {
+        m_cloud = cloud;
+        SetSortCommand(GetSortCommand());
+    }
     if (!m_history)
         return;
     m_history->RememberItemIdList(path, list);
@@ -448,7 +457,7 @@ int CDirInfoView::SortCommandOfKind(int kind)
 
 void CDirInfoView::SetSortCommand(int command)
 {
-    m_sortCommand = command;
+    (m_cloud ? m_cloudSortCommand : m_sortCommand) = command;
     const std::u16string caption = SortCaptionFor(command);
     if (!caption.empty() && m_sortButton.m_hWnd) {
         m_sortButton.SetWindowText(caption.c_str());
@@ -482,14 +491,17 @@ bool ListSort(int& kind, int& ascending)
     return true;
 }
 
-// The list's sort key of a key item of the local sort menu, -1 for other items.
-int LocalKindOfCommand(int command)
+// The list's sort key of a key item of the local or the cloud drive's sort menu, -1 for other
+// items (and for keys the menu does not hold).
+int KindOfCommand(int command, bool cloud)
 {
     switch (command) {
     case kSortName: return 0;
-    case kSortType: return 1;
-    case kSortSize: return 2;
-    case kSortDate: return 3;
+    case kSortType: return cloud ? -1 : 1;
+    case kSortSize: return cloud ? -1 : 2;
+    case kSortDate: return cloud ? -1 : 3;
+    case kSortShotDate: return cloud ? 6 : -1;
+    case kSortUpload: return cloud ? 7 : -1;
     default: return -1;
     }
 }
@@ -508,13 +520,13 @@ void CDirInfoView::OnSortButton()
     if (listed)
         SetSortCommand(SortCommandOfKind(kind));
     for (const SortItem& item : kSortItems) {
-        if (item.command == kSortShotDate || item.command == kSortUpload)
-            continue; // the cloud drive's keys
+        const bool direction = item.command == kSortAscending || item.command == kSortDescending;
+        if (!direction && KindOfCommand(item.command, m_cloud) < 0)
+            continue; // a key of the other menu
         if (item.command == kSortAscending)
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        bool checked = item.command == m_sortCommand;
-        if (item.command == kSortAscending || item.command == kSortDescending)
-            checked = listed && (item.command == kSortAscending) == (ascending != 0);
+        const bool checked = direction ? listed && (item.command == kSortAscending) == (ascending != 0)
+                                       : item.command == GetSortCommand();
         const std::u16string text = item.text[0]
             ? std::u16string(item.text)
             : std::u16string(item.command == kSortAscending ? u"오름차순" : u"내림차순");
@@ -540,7 +552,7 @@ void CDirInfoView::OnMenuCommand(int id)
     if (!m_control || !folder)
         return;
     // A key keeps the list's direction; a direction keeps its key.
-    int kind = LocalKindOfCommand(id);
+    int kind = KindOfCommand(id, m_cloud);
     int ascending = folder->IsSortAscending() ? 1 : 0;
     if (id == kSortAscending || id == kSortDescending) {
         kind = std::max(0, static_cast<int>(folder->GetSortKey()));

@@ -97,7 +97,9 @@ public:
     void SetSortCommand(int command);
     // The list's sort key (the content model's) becomes the sort button's current item.
     void SetSortType(int kind);
-    int GetSortCommand() const { return m_sortCommand; }
+    // The sort menu's current item: the cloud drive's while a folder of its mirror is shown.
+    int GetSortCommand() const { return m_cloud ? m_cloudSortCommand : m_sortCommand; }
+    bool IsCloudMode() const { return m_cloud; }
     // The sort menu's command of a sort key: 0 name, 1 type, 2 size, 3 date, 6 shot date,
     // 7 upload; any other key is the name.
     static int SortCommandOfKind(int kind);
@@ -159,6 +161,8 @@ private:
     std::u16string m_selectedPath;
     int m_listStyle { kListStyleLocal };
     int m_sortCommand { 32830 };
+    int m_cloudSortCommand { 32834 };
+    bool m_cloud { false };
     int m_showNames { 0 };
     bool m_ownCommand { false };
     bool m_pressed { false };

@@ -1,4 +1,5 @@
 #include "browse/address/CDirInfoView.h"
+#include "browse/cloud/IStoviaDrive.h"
 #include "browse/panes/CBrowsePanes.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
@@ -476,6 +477,65 @@ TEST_F(DirInfoViewTest, DrawsTheHeaderFromThePackage)
     ::GetWindowRect(m_view.ButtonWindow(CDirInfoView::kIdHistory), &history);
     EXPECT_EQ(bar.left, history.right + 5);
     EXPECT_EQ(bar.right, sort.left - 5);
+}
+
+// A signed-in drive whose mirror is one folder of the test's pictures.
+struct MirrorDrive : IStoviaDrive {
+    explicit MirrorDrive(std::u16string mirror)
+        : root(std::move(mirror))
+    {
+    }
+    int GetStoviaState() override { return kOpen; }
+    bool IsSignedIn() override { return true; }
+    void Login(HWND) override { }
+    void Logout() override { }
+    std::u16string GetDriveRootPath() override { return root; }
+    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>&) override { return false; }
+    void OpenDrivePage() override { }
+    std::u16string root;
+};
+
+TEST_F(DirInfoViewTest, MirrorFoldersHaveTheDrivesSortMenuWithItsOwnItem)
+{
+    SetStoviaDrive(std::make_unique<MirrorDrive>(U16(m_pictures / "여행")));
+    std::vector<UINT> items;
+    UINT next = 0;
+    m_view.SetSortMenuTracker([&](HMENU menu, POINT, HWND) {
+        items.clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (const UINT id = GetMenuItemID(menu, i); id != 0 && id != UINT(-1))
+                items.push_back(id);
+        return next;
+    });
+    auto open = [&](UINT choice) {
+        next = choice;
+        ::SendMessageW(m_view, WM_COMMAND, MAKEWPARAM(CDirInfoView::kIdSort, BN_CLICKED), 0);
+    };
+    const std::vector<UINT> local { 32830, 32831, 32832, 32835, 32955, 32956 };
+    const std::vector<UINT> cloud { 32830, 32833, 32834, 32955, 32956 };
+    struct Step {
+        const char* folder;
+        UINT choice;
+        bool cloud;
+        std::vector<UINT> items;
+        const char16_t* caption;
+    };
+    const Step steps[] = {
+        { "가족", 0, false, local, u"이름순" },
+        { "여행", 0, true, cloud, u"업로드순" }, // the drive's menu starts on the upload order
+        { "여행", 32833, true, cloud, u"촬영일순" },
+        { "가족", 32832, false, local, u"날짜순" }, // the local item is the local menu's own
+        { "여행", 0, true, cloud, u"촬영일순" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.folder);
+        Visit(step.folder);
+        open(step.choice);
+        EXPECT_EQ(m_view.IsCloudMode(), step.cloud);
+        EXPECT_EQ(items, step.items);
+        EXPECT_EQ(m_view.SortCaption(), step.caption);
+    }
+    SetStoviaDrive(nullptr);
 }
 
 } // namespace
