@@ -654,6 +654,244 @@ void PaintScrollPiece(Canvas& c, const std::string& stem, int frames, bool light
     }
 }
 
+// ---- the browser header: its band, its buttons, the address bar and the navigator strip ----
+
+// The header's colours: the band, the input field sunk into it, the lit and dim texts.
+constexpr Rgba kHeaderBand { 0x36, 0x38, 0x3E, 0xFF };
+constexpr Rgba kHeaderEdge { 0x24, 0x26, 0x2A, 0xFF };
+constexpr Rgba kFieldFill { 0x2C, 0x2E, 0x34, 0xFF };
+constexpr Rgba kFieldEdge { 0x1E, 0x1F, 0x23, 0xFF };
+constexpr Rgba kCrumbHover { 0x4E, 0x51, 0x59, 0xFF };
+constexpr Rgba kCrumbPressed { 0x20, 0x22, 0x26, 0xFF };
+constexpr Rgba kCrumbArrowHover { 0x44, 0x47, 0x4F, 0xFF };
+constexpr Rgba kTextDim { 0x9A, 0x9B, 0x9F, 0xFF };
+
+// The frame index of a file name's piece: "_l_" left end, "_r_" right end, else the middle.
+int PieceSide(const std::string& stem)
+{
+    if (stem.find("_l_") != std::string::npos)
+        return -1;
+    if (stem.find("_r_") != std::string::npos)
+        return 1;
+    return 0;
+}
+
+// A piece of a rounded bar cut into left end, middle and right end: the end pieces carry the
+// rounded corners on their outer side, the middle is plain.
+void PaintBarPiece(Canvas& c, int x0, int w, int side, double radius, Rgba fill, Rgba border)
+{
+    const double h = c.height;
+    Canvas piece(w, c.height);
+    if (side < 0)
+        piece.Box(0, 0, w + radius + 2, h, radius, fill, border);
+    else if (side > 0)
+        piece.Box(-radius - 2, 0, w, h, radius, fill, border);
+    else
+        piece.Box(-4, 0, w + 4, h, 0, fill, border);
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgba& p = piece.pixels[static_cast<size_t>(y * w + x)];
+            c.Blend(x0 + x, y, p, 1.0);
+        }
+}
+
+// Thin strokes of `ink` (the header buttons' signs).
+void StrokePath(Canvas& c, std::initializer_list<std::pair<double, double>> points, double radius, Rgba ink)
+{
+    const std::pair<double, double>* last = nullptr;
+    for (const auto& p : points) {
+        if (last)
+            StrokeLine(c, last->first, last->second, p.first, p.second, radius, ink);
+        last = &p;
+    }
+}
+
+// A solid triangle pointing `dir` (left, right, down) centred on (cx, cy), `r` from its centre.
+void SolidTriangle(Canvas& c, double cx, double cy, double r, const std::string& dir, Rgba ink)
+{
+    for (double t = 0; t <= 1.0; t += 0.04) {
+        const double half = r * (1 - t);
+        for (double u = -half; u <= half; u += 0.25) {
+            if (dir == "down")
+                c.Circle(cx + u, cy - r * 0.5 + r * t, 0.5, ink);
+            else if (dir == "left")
+                c.Circle(cx + r * 0.5 - r * t, cy + u, 0.5, ink);
+            else
+                c.Circle(cx - r * 0.5 + r * t, cy + u, 0.5, ink);
+        }
+    }
+}
+
+// The header's band: the dark face and a darker line at its foot, stretched sideways.
+void PaintHeaderBand(Canvas& c)
+{
+    c.RoundRect(0, 0, c.width, c.height, 0, kHeaderBand);
+    c.RoundRect(0, c.height - 1, c.width, c.height, 0, kHeaderEdge);
+}
+
+// The four frames (normal, over, pressed or checked, disabled) of a header button on the dark
+// band, each with its sign: left, right (back, next), down (history), sort (a caption at the
+// left and a small down mark at the right), names (a photo with its name line under it).
+void PaintHeaderButton(Canvas& c, const std::string& glyph)
+{
+    struct DarkLook {
+        Rgba fill, border, ink;
+    };
+    const DarkLook looks[4] = {
+        { { 0x42, 0x45, 0x4C, 0xFF }, { 0x50, 0x53, 0x5B, 0xFF }, { 0xD2, 0xD4, 0xD8, 0xFF } },
+        { { 0x54, 0x58, 0x61, 0xFF }, { 0x68, 0x6C, 0x76, 0xFF }, kWhite },
+        { kAccent, kAccent, kWhite },
+        { { 0x3C, 0x3E, 0x44, 0xFF }, { 0x42, 0x44, 0x4A, 0xFF }, { 0x6E, 0x70, 0x76, 0xFF } },
+    };
+    const int fw = c.width / 4;
+    const double h = c.height;
+    for (int i = 0; i < 4; ++i) {
+        const DarkLook& look = looks[i];
+        const double x0 = i * fw;
+        c.Box(x0 + 0.5, 0.5, x0 + fw - 0.5, h - 0.5, 3, look.fill, look.border);
+        const double cx = x0 + fw / 2.0, cy = h / 2.0, r = std::min<double>(fw, h) * 0.22;
+        if (glyph == "left" || glyph == "right") {
+            const double tip = glyph == "left" ? cx - r * 0.7 : cx + r * 0.7;
+            const double back = glyph == "left" ? cx + r * 0.5 : cx - r * 0.5;
+            StrokePath(c, { { back, cy - r }, { tip, cy }, { back, cy + r } }, 0.9, look.ink);
+        } else if (glyph == "down") {
+            SolidTriangle(c, cx, cy + 0.5, r * 0.9, "down", look.ink);
+        } else if (glyph == "sort") {
+            SolidTriangle(c, x0 + fw - 10, cy + 0.5, 3.5, "down", look.ink);
+        } else if (glyph == "names") {
+            // A photo with a hill, and a name line under it.
+            const double l = cx - r * 1.1, rr = cx + r * 1.1, t = cy - r * 1.1, b = cy + r * 0.4;
+            StrokePath(c, { { l, t }, { rr, t }, { rr, b }, { l, b }, { l, t } }, 0.6, look.ink);
+            StrokePath(c, { { l + 1, b - 1 }, { cx - r * 0.2, t + r * 0.6 }, { rr - 1, b - 1 } }, 0.5, look.ink);
+            StrokeLine(c, l, cy + r * 1.1, rr, cy + r * 1.1, 0.7, look.ink);
+        }
+    }
+}
+
+// The address bar's field (img_Top_input_l/m/r): sunk into the header band, rounded at its ends.
+void PaintInputField(Canvas& c, const std::string& stem)
+{
+    PaintBarPiece(c, 0, c.width, PieceSide(stem), 3, kFieldFill, kFieldEdge);
+}
+
+// The caps of an address item's lit face (btn_Top_input_name_l/m/r), four cells: none (the
+// item at rest shows no face), over, pressed or open, over its arrow part.
+void PaintCrumbCap(Canvas& c, const std::string& stem)
+{
+    const int fw = c.width / 4;
+    const int side = PieceSide(stem);
+    const Rgba faces[4] = { kClear, kCrumbHover, kCrumbPressed, kCrumbArrowHover };
+    for (int i = 1; i < 4; ++i)
+        PaintBarPiece(c, i * fw, fw, side, 2, faces[i], faces[i]);
+}
+
+// An address item's arrow part (btn_Top_input_arrow_02/03), four cells: the current folder's
+// (lit), over, open (pointing down on the pressed face), the other folders' (dim).
+void PaintCrumbArrow(Canvas& c)
+{
+    const int fw = c.width / 4;
+    const double cy = c.height / 2.0;
+    for (int i = 0; i < 4; ++i) {
+        const double x0 = i * fw;
+        if (i == 1)
+            PaintBarPiece(c, i * fw, fw, 1, 2, kCrumbHover, kCrumbHover);
+        if (i == 2)
+            PaintBarPiece(c, i * fw, fw, 1, 2, kCrumbPressed, kCrumbPressed);
+        SolidTriangle(c, x0 + fw / 2.0, cy, 3.2, i == 2 ? "down" : "right", i == 3 ? kTextDim : kWhite);
+    }
+}
+
+// The chevron's folder (btn_Top_folder_01), four cells: at rest (dim), over, pressed, dim: a
+// small folder and two marks pointing left to the folders that did not fit.
+void PaintCrumbFolder(Canvas& c)
+{
+    const int fw = c.width / 4;
+    const double h = c.height;
+    for (int i = 0; i < 4; ++i) {
+        const double x0 = i * fw + 3;
+        const Rgba ink = i == 1 || i == 2 ? kWhite : kTextDim;
+        const double top = h / 2.0 - 5;
+        c.RoundRect(x0, top, x0 + 6, top + 2, 0.5, ink);
+        c.Box(x0, top + 1.5, x0 + 14, top + 11, 1, Rgba { ink.r, ink.g, ink.b, 0x50 }, ink);
+        for (int k = 0; k < 2; ++k) {
+            const double x = x0 + 18 + k * 4;
+            StrokePath(c, { { x + 2.5, h / 2.0 - 3 }, { x, h / 2.0 }, { x + 2.5, h / 2.0 + 3 } }, 0.6, ink);
+        }
+    }
+}
+
+// The address bar's drop-down arrow (btn_Top_input_arrow_01), four cells: at rest, over,
+// pressed, dim.
+void PaintCrumbDropdown(Canvas& c)
+{
+    const int fw = c.width / 4;
+    const double h = c.height;
+    const Rgba faces[4] = { kClear, kCrumbHover, kCrumbPressed, kClear };
+    for (int i = 0; i < 4; ++i) {
+        if (faces[i].a)
+            PaintBarPiece(c, i * fw, fw, 1, 2, faces[i], faces[i]);
+        SolidTriangle(c, i * fw + fw / 2.0, h / 2.0, 3.5, "down", i == 1 || i == 2 ? kWhite : kTextDim);
+    }
+}
+
+// The navigator's slider track (bg_sliderbar_l/m/r): a dark groove with rounded ends.
+void PaintNaviTrack(Canvas& c, const std::string& stem)
+{
+    const Rgba groove { 0x46, 0x48, 0x4E, 0xFF };
+    PaintBarPiece(c, 0, c.width, PieceSide(stem), c.height / 2.0, groove, groove);
+}
+
+// The navigator's grip: its caps (img_btm_sliderbar_l/r_05_normal/over/pressed) in the state
+// of the file name, its middle (img_btm_sliderbar_m_05) as four cells: normal, over, pressed,
+// hidden slider.
+void PaintNaviGrip(Canvas& c, const std::string& stem)
+{
+    const Rgba faces[4] = { { 0x96, 0x98, 0x9E, 0xFF }, { 0xC8, 0xCA, 0xD0, 0xFF }, kAccent, { 0x96, 0x98, 0x9E, 0xFF } };
+    const int side = PieceSide(stem);
+    if (side == 0) {
+        const int fw = c.width / 4;
+        for (int i = 0; i < 4; ++i)
+            c.RoundRect(i * fw, 0, (i + 1) * fw, c.height, 0, faces[i]);
+        return;
+    }
+    const int state = stem.find("over") != std::string::npos ? 1 : stem.find("pressed") != std::string::npos ? 2 : 0;
+    PaintBarPiece(c, 0, c.width, side, c.height / 2.0, faces[state], faces[state]);
+}
+
+// The navigator's page arrows (btn_btm_image_l/r_01), four cells: normal, over, pressed,
+// disabled: a chevron on the dark band, lit under the pointer.
+void PaintNaviArrow(Canvas& c, const std::string& glyph)
+{
+    const int fw = c.width / 4;
+    const double h = c.height;
+    const Rgba inks[4] = { { 0xA0, 0xA0, 0xA0, 0xFF }, kWhite, kWhite, { 0x5A, 0x5C, 0x62, 0xFF } };
+    for (int i = 0; i < 4; ++i) {
+        const double cx = i * fw + fw / 2.0, cy = h / 2.0, r = 5;
+        if (i == 2)
+            c.RoundRect(i * fw + 1, 2, (i + 1) * fw - 1, h - 2, 3, Rgba { 0xFF, 0xFF, 0xFF, 0x28 });
+        const double tip = glyph == "left" ? cx - r * 0.5 : cx + r * 0.5;
+        const double back = glyph == "left" ? cx + r * 0.5 : cx - r * 0.5;
+        StrokePath(c, { { back, cy - r }, { tip, cy }, { back, cy + r } }, 1.0, inks[i]);
+    }
+}
+
+// A navigator cell without its thumbnail yet (img_btm_noimage_01): a grey face with a faint photo.
+void PaintNaviNoImage(Canvas& c)
+{
+    const double w = c.width, h = c.height;
+    c.RoundRect(0, 0, w, h, 0, Rgba { 0x5A, 0x5C, 0x62, 0xFF });
+    const Rgba ink { 0x80, 0x83, 0x8A, 0xFF };
+    StrokePath(c, { { w * 0.3, h * 0.3 }, { w * 0.7, h * 0.3 }, { w * 0.7, h * 0.7 }, { w * 0.3, h * 0.7 }, { w * 0.3, h * 0.3 } },
+        0.6, ink);
+    StrokePath(c, { { w * 0.32, h * 0.66 }, { w * 0.45, h * 0.45 }, { w * 0.55, h * 0.58 }, { w * 0.68, h * 0.48 } }, 0.6, ink);
+}
+
+// The file name of a plan's entry without its extension, in lower case.
+std::string Stem(const ImagePlan& s)
+{
+    return Lower(std::filesystem::path(s.key).stem().string());
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
@@ -746,6 +984,28 @@ Canvas Paint(const ImagePlan& s)
         PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, s.style == "lightscroll");
     } else if (s.style == "tiffbox") {
         PaintTiffBoxPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
+    } else if (s.style == "headerband") {
+        PaintHeaderBand(c);
+    } else if (s.style == "headerbutton") {
+        PaintHeaderButton(c, s.glyph);
+    } else if (s.style == "inputfield") {
+        PaintInputField(c, Stem(s));
+    } else if (s.style == "crumbcap") {
+        PaintCrumbCap(c, Stem(s));
+    } else if (s.style == "crumbarrow") {
+        PaintCrumbArrow(c);
+    } else if (s.style == "crumbfolder") {
+        PaintCrumbFolder(c);
+    } else if (s.style == "crumbdropdown") {
+        PaintCrumbDropdown(c);
+    } else if (s.style == "navitrack") {
+        PaintNaviTrack(c, Stem(s));
+    } else if (s.style == "navigrip") {
+        PaintNaviGrip(c, Stem(s));
+    } else if (s.style == "naviarrow") {
+        PaintNaviArrow(c, s.glyph);
+    } else if (s.style == "noimage") {
+        PaintNaviNoImage(c);
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {

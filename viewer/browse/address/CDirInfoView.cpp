@@ -4,11 +4,18 @@
 #include "commctrl.h"
 #include "browse/panes/PaneHelpers.h"
 
+#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/StoviaCache.h"
 #include "browse/history/NavHistory.h"
 
+#include "IBrowserWnd.h"
 #include "SkinPaint.h"
 #include "UiTextTable.h"
 #include "ViewerCommandIds.h"
+#include "ViewerInputHandlers.h"
+#include "atlimage.h"
+#include "menu/CSkinMenu.h"
+#include "gdiplus.h"
 #include "common/controls/CZPControlBase.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
@@ -21,20 +28,67 @@
 namespace {
 
 constexpr COLORREF kBack = RGB(54, 56, 62);
+// Sizes of the buttons drawn without the package (those with pictures take their size).
 constexpr int kButtonWidth = 26;
 constexpr int kHistoryWidth = 20;
 constexpr int kSortWidth = 72;
 constexpr int kButtonHeight = 24;
+
+// The header's buttons: picture (a strip of four states), the sign written on the plain
+// button drawn without the package, and whether the button starts disabled.
+struct ButtonRow {
+    int id;
+    const char16_t* picture;
+    const char16_t* plainText;
+    bool disabled;
+    SIZE plainSize;
+};
+constexpr ButtonRow kButtonRows[] = {
+    { CDirInfoView::kIdBack, u"/Assets/Images/Main/Button/btn_Top_back_01.png", u"◀", true,
+        { kButtonWidth, kButtonHeight } },
+    { CDirInfoView::kIdNext, u"/Assets/Images/Main/Button/btn_Top_forward_01.png", u"▶", true,
+        { kButtonWidth, kButtonHeight } },
+    { CDirInfoView::kIdHistory, u"/Assets/Images/Main/Button/btn_Top_history_01.png", u"▾", true,
+        { kHistoryWidth, kButtonHeight - 2 } },
+    { CDirInfoView::kIdSort, u"/Assets/Images/Main/Button/btn_Top_array_01.png", nullptr, false,
+        { kSortWidth, kButtonHeight } },
+    { CDirInfoView::kIdShowNames, u"/Assets/Images/Main/Button/btn_Top_view_04.png", u"Aa", false,
+        { kButtonWidth, kButtonHeight } },
+};
+
+// A plain strip of the four states (normal, over, pressed or checked, disabled) for a button
+// the package has no picture of; the button writes its sign over it.
+std::unique_ptr<CImage> PlainStrip(SIZE size)
+{
+    constexpr COLORREF kStates[4] = { RGB(66, 69, 76), RGB(84, 88, 97), RGB(47, 128, 237), RGB(60, 62, 68) };
+    auto strip = std::make_unique<CImage>();
+    if (!strip->Create(size.cx * 4, size.cy, 32))
+        return nullptr;
+    for (int f = 0; f < 4; ++f)
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                strip->SetPixel(f * size.cx + x, y, kStates[f]);
+    return strip;
+}
 
 // The sort menu's items and the sort keys of the list they stand for.
 struct SortItem {
     int command;
     const char16_t* text;
 };
+// The sort menu's commands.
+constexpr int kSortName = 32830;
+constexpr int kSortType = 32831;
+constexpr int kSortDate = 32832;
+constexpr int kSortShotDate = 32833;
+constexpr int kSortUpload = 32834;
+constexpr int kSortSize = 32835;
+constexpr int kSortAscending = 32955;
+constexpr int kSortDescending = 32956;
 constexpr SortItem kSortItems[] = {
-    { 32830, u"이름" }, { 32831, u"형식" }, { 32832, u"날짜" }, { 32835, u"크기" }, { 32833, u"촬영일" },
-    { 32834, u"업로드" }, { 32955, u"" }, // ascending: the caption stays
-    { 32956, u"" }, // descending
+    { kSortName, u"이름" }, { kSortType, u"형식" }, { kSortDate, u"날짜" }, { kSortSize, u"크기" },
+    { kSortShotDate, u"촬영일" }, { kSortUpload, u"업로드" }, { kSortAscending, u"" }, // ascending: the caption stays
+    { kSortDescending, u"" }, // descending
 };
 constexpr int kFirstMenuId = 0x8006;
 constexpr int kLastMenuId = 0x80E8;
@@ -71,10 +125,10 @@ std::u16string CDirInfoView::SortCaptionFor(int command)
 
 std::u16string CDirInfoView::SortCaption() const
 {
-    if (!m_sortButton)
+    if (!m_sortButton.m_hWnd)
         return {};
     char16_t text[64] {};
-    ::GetWindowTextW(m_sortButton, text, 64);
+    ::GetWindowTextW(m_sortButton.m_hWnd, text, 64);
     return text;
 }
 
@@ -83,9 +137,9 @@ HWND CDirInfoView::ButtonWindow(int id) const
     switch (id) {
     case kIdBack: return m_back.m_hWnd;
     case kIdNext: return m_next.m_hWnd;
-    case kIdHistory: return m_historyButton;
-    case kIdSort: return m_sortButton;
-    case kIdShowNames: return m_toggle;
+    case kIdHistory: return m_historyButton.m_hWnd;
+    case kIdSort: return m_sortButton.m_hWnd;
+    case kIdShowNames: return m_toggle.m_hWnd;
     default: return nullptr;
     }
 }
@@ -100,24 +154,44 @@ std::u16string ToggleTip(int showNames)
 
 } // namespace
 
+void CDirInfoView::CreateButtons()
+{
+    CHeaderButton* buttons[] = { &m_back, &m_next, &m_historyButton, &m_sortButton, &m_toggle };
+    for (size_t i = 0; i < std::size(kButtonRows); ++i) {
+        const ButtonRow& row = kButtonRows[i];
+        CHeaderButton& button = *buttons[i];
+        RECT none {};
+        const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (row.disabled ? WS_DISABLED : 0);
+        if (!button.Create(m_hWnd, none, u"", style, 0, static_cast<UINT>(row.id)))
+            continue;
+        if (m_font.Get())
+            button.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
+        button.SetTextColor(RGB(255, 255, 255));
+        ATL::CImage* strip = PanePicture(row.picture);
+        if (!strip) {
+            m_plainStrips[i] = PlainStrip(row.plainSize);
+            strip = m_plainStrips[i].get();
+            if (row.plainText)
+                button.SetWindowText(row.plainText);
+        }
+        if (strip)
+            button.SetImage(strip, Gdiplus::ImageFormatPNG, 4);
+    }
+    m_back.SetMouseHook([this](CHeaderButton& b, UINT message) { return OnHistoryButtonMouse(b, message); });
+    m_next.SetMouseHook([this](CHeaderButton& b, UINT message) { return OnHistoryButtonMouse(b, message); });
+    // The caption is the current sort order, at the left of the button.
+    m_sortButton.SetTextFormat(DT_VCENTER | DT_SINGLELINE);
+    m_sortButton.SetOffset(7, 0);
+    m_sortButton.SetWindowText(PaneText(u"DIRINFOVIEW_ORDER_TEXT", u"정렬").c_str());
+}
+
 LRESULT CDirInfoView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     if (!m_notify)
         m_notify = GetParent();
     m_font.Acquire(8, FW_NORMAL, 0);
     RECT none {};
-    m_back.Create(m_hWnd, none, u"◀", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON, 0, kIdBack);
-    m_next.Create(m_hWnd, none, u"▶", WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_PUSHBUTTON, 0, kIdNext);
-    auto make = [this](const char16_t* text, int id, DWORD style) {
-        return CreateWindowExW(0, u"BUTTON", text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, m_hWnd,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    };
-    m_historyButton = make(u"▾", kIdHistory, WS_DISABLED | BS_PUSHBUTTON);
-    m_sortButton = make(PaneText(u"DIRINFOVIEW_ORDER_TEXT", u"정렬").c_str(), kIdSort, BS_PUSHBUTTON);
-    m_toggle = make(u"Aa", kIdShowNames, BS_PUSHBUTTON);
-    for (HWND button : { m_back.m_hWnd, m_next.m_hWnd, m_historyButton, m_sortButton, m_toggle })
-        if (button && m_font.Get())
-            ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
+    CreateButtons();
     m_backTip = PaneText(u"DIRINFOVIEW_PREV_FOLDER", u"이전 폴더로 이동");
     m_nextTip = PaneText(u"DIRINFOVIEW_NEXT_FOLDER", u"다음 폴더로 이동");
     m_toolTip = CreateWindowExW(
@@ -143,6 +217,8 @@ LRESULT CDirInfoView::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         ::SendMessageW(m_toolTip, TTM_ACTIVATE, 1, 0);
     }
     m_bar.Create(m_hWnd, none, this);
+    // The menus the header opens (history, sort) are drawn by the skin.
+    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
     SetSortCommand(m_sortCommand);
     LayoutControls();
     return 0;
@@ -181,6 +257,7 @@ std::u16string CDirInfoView::ToolTipText(int id) const
 LRESULT CDirInfoView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     KillTimer(kHoldTimer);
+    CSkinMenu_DetachWindow(m_hWnd);
     if (m_toolTip)
         ::DestroyWindow(m_toolTip);
     m_toolTip = nullptr;
@@ -189,23 +266,40 @@ LRESULT CDirInfoView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     return 0;
 }
 
+namespace {
+
+// A button's size: one state of its picture, or the plain size without the package.
+SIZE ButtonSize(const CImageButton& button, int plainWidth, int plainHeight)
+{
+    if (button.GetStateWidth() > 0 && button.GetImageHeight() > 0)
+        return { button.GetStateWidth(), button.GetImageHeight() };
+    return { plainWidth, plainHeight };
+}
+
+} // namespace
+
 void CDirInfoView::LayoutControls()
 {
     RECT client {};
     GetClientRect(&client);
-    const int historyRight = 8 + 2 * kButtonWidth + kHistoryWidth;
-    ::MoveWindow(m_back.m_hWnd, 8, 5, kButtonWidth, kButtonHeight, TRUE);
-    ::MoveWindow(m_next.m_hWnd, 8 + kButtonWidth, 5, kButtonWidth, kButtonHeight, TRUE);
-    ::MoveWindow(m_historyButton, 8 + 2 * kButtonWidth, 6, kHistoryWidth, kButtonHeight - 2, TRUE);
+    const SIZE back = ButtonSize(m_back, kButtonWidth, kButtonHeight);
+    const SIZE next = ButtonSize(m_next, kButtonWidth, kButtonHeight);
+    const SIZE history = ButtonSize(m_historyButton, kHistoryWidth, kButtonHeight - 2);
+    const SIZE toggle = ButtonSize(m_toggle, kButtonWidth, kButtonHeight);
+    const SIZE sort = ButtonSize(m_sortButton, kSortWidth, kButtonHeight);
+    ::MoveWindow(m_back.m_hWnd, 8, 5, back.cx, back.cy, TRUE);
+    ::MoveWindow(m_next.m_hWnd, 8 + back.cx, 5, next.cx, next.cy, TRUE);
+    ::MoveWindow(m_historyButton.m_hWnd, 8 + back.cx + next.cx, 6, history.cx, history.cy, TRUE);
+    const int historyRight = 8 + back.cx + next.cx + history.cx;
     int x = client.right - 9;
-    if (m_toggle) {
-        ::MoveWindow(m_toggle, x - kButtonWidth, 5, kButtonWidth, kButtonHeight, TRUE);
-        x -= kButtonWidth;
+    if (m_toggle.m_hWnd) {
+        ::MoveWindow(m_toggle.m_hWnd, x - toggle.cx, 5, toggle.cx, toggle.cy, TRUE);
+        x -= toggle.cx;
     }
     x -= 5;
-    if (m_sortButton) {
-        ::MoveWindow(m_sortButton, x - kSortWidth, 5, kSortWidth, kButtonHeight, TRUE);
-        x -= kSortWidth;
+    if (m_sortButton.m_hWnd) {
+        ::MoveWindow(m_sortButton.m_hWnd, x - sort.cx, 5, sort.cx, sort.cy, TRUE);
+        x -= sort.cx;
     }
     if (m_bar.m_hWnd)
         m_bar.MoveWindow(historyRight + 5, client.top + 5, std::max(0, x - 5 - (historyRight + 5)), 25);
@@ -221,9 +315,12 @@ LRESULT CDirInfoView::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CDirInfoView::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd);
-    HBRUSH brush = CreateSolidBrush(kBack);
-    FillRect(paint.dc(), &paint.client(), brush);
-    DeleteObject(brush);
+    if (!DrawPicture(paint.dc(), kBackground, paint.client()))
+        FillSolid(paint.dc(), paint.client(), kBack);
+    // The buttons' round corners show the band under them.
+    for (CHeaderButton* button : { &m_back, &m_next, &m_historyButton, &m_sortButton, &m_toggle })
+        if (button->IsWindow())
+            button->CreateBackgroundDC(paint.dc());
     return 0;
 }
 
@@ -237,6 +334,13 @@ void CDirInfoView::RememberListSelection()
 
 void CDirInfoView::UpdateForFolder(const std::u16string& path, LPCITEMIDLIST list, bool record, bool plain)
 {
+    // A folder of the cloud drive's mirror has the drive's sort menu, with its own current item.
+    IStoviaDrive* drive = GetStoviaDrive();
+    const bool cloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path);
+    if (cloud != m_cloud) {
+        m_cloud = cloud;
+        SetSortCommand(GetSortCommand());
+    }
     if (!m_history)
         return;
     m_history->RememberItemIdList(path, list);
@@ -246,7 +350,7 @@ void CDirInfoView::UpdateForFolder(const std::u16string& path, LPCITEMIDLIST lis
     m_history->SetCurrent(path);
 
     const bool any = m_history->GetBackCount() + m_history->GetForwardCount() != 0;
-    ::EnableWindow(m_historyButton, any);
+    m_historyButton.EnableWindow(any);
     const bool forward = m_history->GetForwardCount() != 0;
     ::EnableWindow(m_next.m_hWnd, forward);
     m_nextTip
@@ -311,6 +415,7 @@ void CDirInfoView::Step(bool back)
     UiTextTable* texts = UiTextTable::GetInstance();
     if (name != texts->GetText(u"DIRINFOVIEW_RECENT_TEXT") && name != texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT"))
         ReturnToFolderList();
+    SendClickCode(kClickKind, back ? kClickBack : kClickNext);
 }
 
 void CDirInfoView::ShowHistoryMenuAt(HWND button)
@@ -325,6 +430,7 @@ void CDirInfoView::ShowHistoryMenuAt(HWND button)
     if (m_control)
         ControlBaseBroadcast(m_control, kPrevAddresMenu, m_hWnd, static_cast<int>(p.x), static_cast<int>(p.y));
     m_ownCommand = false;
+    SendClickCode(kClickKind, kClickHistory);
 }
 
 void CDirInfoView::ReturnToFolderList()
@@ -337,39 +443,124 @@ void CDirInfoView::ReturnToFolderList()
     m_ownCommand = false;
 }
 
+int CDirInfoView::SortCommandOfKind(int kind)
+{
+    switch (kind) {
+    case 1: return kSortType;
+    case 2: return kSortSize;
+    case 3: return kSortDate;
+    case 6: return kSortShotDate;
+    case 7: return kSortUpload;
+    default: return kSortName;
+    }
+}
+
 void CDirInfoView::SetSortCommand(int command)
 {
-    m_sortCommand = command;
+    (m_cloud ? m_cloudSortCommand : m_sortCommand) = command;
     const std::u16string caption = SortCaptionFor(command);
-    if (!caption.empty() && m_sortButton)
-        ::SetWindowTextW(m_sortButton, caption.c_str());
+    if (!caption.empty() && m_sortButton.m_hWnd) {
+        m_sortButton.SetWindowText(caption.c_str());
+        m_sortButton.Invalidate(FALSE);
+    }
+}
+
+void CDirInfoView::SetSortType(int kind)
+{
+    SetSortCommand(SortCommandOfKind(kind));
 }
 
 void CDirInfoView::SetShowNameToggle(int state)
 {
     m_showNames = state == 1 ? 1 : 0;
-    if (m_toggle)
-        ::SetWindowTextW(m_toggle, m_showNames ? u"Aa" : u"··");
+    m_toggle.SetCheckState(m_showNames);
     SetToolTipText(kIdShowNames, ToggleTip(m_showNames));
 }
+
+namespace {
+
+// The sort key and direction of the folder the browser's list shows; false without one.
+bool ListSort(int& kind, int& ascending)
+{
+    IBaseList* list = GetBrowserList();
+    ContentRefPtr<CZPFolder> folder = list ? list->GetCurrentFolder() : ContentRefPtr<CZPFolder>();
+    if (!folder)
+        return false;
+    kind = std::max(0, static_cast<int>(folder->GetSortKey()));
+    ascending = folder->IsSortAscending() ? 1 : 0;
+    return true;
+}
+
+// The list's sort key of a key item of the local or the cloud drive's sort menu, -1 for other
+// items (and for keys the menu does not hold).
+int KindOfCommand(int command, bool cloud)
+{
+    switch (command) {
+    case kSortName: return 0;
+    case kSortType: return cloud ? -1 : 1;
+    case kSortSize: return cloud ? -1 : 2;
+    case kSortDate: return cloud ? -1 : 3;
+    case kSortShotDate: return cloud ? 6 : -1;
+    case kSortUpload: return cloud ? 7 : -1;
+    default: return -1;
+    }
+}
+
+} // namespace
 
 void CDirInfoView::OnSortButton()
 {
     HMENU menu = CreatePopupMenu();
     if (!menu)
         return;
+    // The checks follow the list: its key, and its direction (none without a folder).
+    int kind = 0;
+    int ascending = 1;
+    const bool listed = ListSort(kind, ascending);
+    if (listed)
+        SetSortCommand(SortCommandOfKind(kind));
     for (const SortItem& item : kSortItems) {
-        if (item.command == 32833 || item.command == 32834)
-            continue; // the cloud drive's keys
-        const bool current = item.command == m_sortCommand;
-        const std::u16string text = item.text[0] ? std::u16string(item.text)
-                                                 : std::u16string(item.command == 32955 ? u"오름차순" : u"내림차순");
-        AppendMenuW(menu, MF_STRING | (current ? MF_CHECKED : 0), static_cast<UINT_PTR>(item.command), text.c_str());
+        const bool direction = item.command == kSortAscending || item.command == kSortDescending;
+        if (!direction && KindOfCommand(item.command, m_cloud) < 0)
+            continue; // a key of the other menu
+        if (item.command == kSortAscending)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        const bool checked = direction ? listed && (item.command == kSortAscending) == (ascending != 0)
+                                       : item.command == GetSortCommand();
+        const std::u16string text = item.text[0]
+            ? std::u16string(item.text)
+            : std::u16string(item.command == kSortAscending ? u"오름차순" : u"내림차순");
+        AppendMenuW(menu, MF_STRING | (checked ? MF_CHECKED : 0), static_cast<UINT_PTR>(item.command), text.c_str());
     }
     RECT r {};
-    ::GetWindowRect(m_sortButton, &r);
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON, r.left, r.bottom, 0, m_hWnd, nullptr);
+    m_sortButton.GetWindowRect(&r);
+    const POINT at { r.left, r.bottom };
+    SendClickCode(kClickKind, kClickSort);
+    const UINT chosen = m_sortTracker
+        ? m_sortTracker(menu, at, m_hWnd)
+        : static_cast<UINT>(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr));
     DestroyMenu(menu);
+    if (chosen)
+        OnMenuCommand(static_cast<int>(chosen));
+}
+
+void CDirInfoView::OnMenuCommand(int id)
+{
+    SetSortCommand(id);
+    IBaseList* list = GetBrowserList();
+    ContentRefPtr<CZPFolder> folder = list ? list->GetCurrentFolder() : ContentRefPtr<CZPFolder>();
+    if (!m_control || !folder)
+        return;
+    // A key keeps the list's direction; a direction keeps its key.
+    int kind = KindOfCommand(id, m_cloud);
+    int ascending = folder->IsSortAscending() ? 1 : 0;
+    if (id == kSortAscending || id == kSortDescending) {
+        kind = std::max(0, static_cast<int>(folder->GetSortKey()));
+        ascending = id == kSortAscending ? 1 : 0;
+    }
+    if (kind < 0)
+        return;
+    ControlBaseBroadcast(m_control, kSortExplorerList, kind, ascending);
 }
 
 LRESULT CDirInfoView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
@@ -377,7 +568,7 @@ LRESULT CDirInfoView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
     if (id >= kFirstMenuId && id <= kLastMenuId) {
-        SetSortCommand(id);
+        OnMenuCommand(id);
         return 0;
     }
     if (code != BN_CLICKED) {
@@ -387,13 +578,14 @@ LRESULT CDirInfoView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     switch (id) {
     case kIdBack:
     case kIdNext: Step(id == kIdBack); break;
-    case kIdHistory: ShowHistoryMenuAt(m_historyButton); break;
+    case kIdHistory: ShowHistoryMenuAt(m_historyButton.m_hWnd); break;
     case kIdSort: OnSortButton(); break;
     case kIdShowNames:
         if (m_control) {
             const int state = m_showNames;
             ControlBaseBroadcast(m_control, kShowName, state ? 0 : 1);
             SetShowNameToggle(state ? 0 : 1);
+            SendClickCode(kClickKind, kClickShowNames);
         }
         break;
     default: handled = FALSE; break;
@@ -401,29 +593,23 @@ LRESULT CDirInfoView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     return 0;
 }
 
-LRESULT CDirInfoView::OnHistoryButtonDown(UINT, WPARAM, LPARAM, BOOL& handled)
+bool CDirInfoView::OnHistoryButtonMouse(CHeaderButton& button, UINT message)
 {
-    const MSG* msg = m_back.m_pCurrentMsg ? m_back.m_pCurrentMsg : m_next.m_pCurrentMsg;
-    m_pressOnBack = msg ? msg->hwnd == m_back.m_hWnd : true;
-    m_pressed = true;
-    m_menuShown = false;
-    SetTimer(kHoldTimer, kHoldMs);
-    handled = FALSE;
-    return 0;
-}
-
-LRESULT CDirInfoView::OnHistoryButtonUp(UINT, WPARAM, LPARAM, BOOL& handled)
-{
+    if (message == WM_LBUTTONDOWN) {
+        m_pressOnBack = &button == &m_back;
+        m_pressed = true;
+        m_menuShown = false;
+        SetTimer(kHoldTimer, kHoldMs);
+        return false;
+    }
     KillTimer(kHoldTimer);
     m_pressed = false;
-    if (m_menuShown) {
-        // The menu took this press: the release does not go back or forward too.
-        m_menuShown = false;
-        ::ReleaseCapture();
-        return 0;
-    }
-    handled = FALSE;
-    return 0;
+    if (!m_menuShown)
+        return false;
+    // The menu took this press: the release does not go back or forward too.
+    m_menuShown = false;
+    ::ReleaseCapture();
+    return true;
 }
 
 LRESULT CDirInfoView::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)

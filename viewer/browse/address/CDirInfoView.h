@@ -9,13 +9,39 @@
 
 #include "SkinFont.h"
 #include "atlwin.h"
+#include "buttons/CImageButton.h"
 #include "shlobj.h"
 
 #include <functional>
+#include <memory>
 
 class CZPFolder;
 class IZPControlBase;
 class NavHistory;
+
+// A button of the header: the skin's image button that tells the header of presses and
+// releases before it handles them itself (the history buttons open their menu on a hold).
+class CHeaderButton : public CImageButton {
+public:
+    // Answers true when the header took the message (the button then does nothing with it).
+    using MouseHook = std::function<bool(CHeaderButton& button, UINT message)>;
+
+    BEGIN_MSG_MAP(CHeaderButton)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnMouse)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnMouse)
+    CHAIN_MSG_MAP(CImageButton)
+    END_MSG_MAP()
+
+    void SetMouseHook(MouseHook hook) { m_hook = std::move(hook); }
+
+private:
+    LRESULT OnMouse(UINT message, WPARAM, LPARAM, BOOL& handled)
+    {
+        handled = m_hook && m_hook(*this, message);
+        return 0;
+    }
+    MouseHook m_hook;
+};
 
 class CDirInfoView : public CWindowImpl<CDirInfoView>, public IVBreadCrumbBarListener {
 public:
@@ -34,6 +60,17 @@ public:
     static constexpr int kListStyleRecent = 32937;
     static constexpr int kListStyleImportant = 32938;
 
+    // The click statistics of the header (window kind 1), by entry.
+    static constexpr int kClickKind = 1;
+    enum ClickEntry : int { kClickBack = 0, kClickNext = 1, kClickHistory = 2, kClickShowNames = 3, kClickSort = 4 };
+
+    // The header's pictures in the asset package.
+    static constexpr const char16_t* kBackground = u"/Assets/Images/Main/Background/bg_Top_01.png";
+
+    // Shows the sort menu at a screen point for the header and answers the chosen id (0 when
+    // dismissed). The default tracks the menu; tests put a chooser of their own.
+    using MenuTracker = std::function<UINT(HMENU menu, POINT screen, HWND owner)>;
+
     BEGIN_MSG_MAP(CDirInfoView)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -42,9 +79,6 @@ public:
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
-    ALT_MSG_MAP(1)
-    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnHistoryButtonDown)
-    MESSAGE_HANDLER(WM_LBUTTONUP, OnHistoryButtonUp)
     END_MSG_MAP()
 
     CDirInfoView();
@@ -61,6 +95,17 @@ public:
     void RememberListSelection();
     void SetListStyle(int style, const std::u16string& path);
     void SetSortCommand(int command);
+    // The list's sort key (the content model's) becomes the sort button's current item.
+    void SetSortType(int kind);
+    // The sort menu's current item: the cloud drive's while a folder of its mirror is shown.
+    int GetSortCommand() const { return m_cloud ? m_cloudSortCommand : m_sortCommand; }
+    bool IsCloudMode() const { return m_cloud; }
+    // The sort menu's command of a sort key: 0 name, 1 type, 2 size, 3 date, 6 shot date,
+    // 7 upload; any other key is the name.
+    static int SortCommandOfKind(int kind);
+    void SetSortMenuTracker(MenuTracker tracker) { m_sortTracker = std::move(tracker); }
+    // Carries out a choice of the header's menus (the sort menu's items).
+    void OnMenuCommand(int id);
     void SetShowNameToggle(int state);
     bool IsAddressEditing() const { return m_bar.IsEditMode(); }
     const std::u16string& GetSelectedPath() const { return m_selectedPath; }
@@ -87,8 +132,8 @@ private:
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnHistoryButtonDown(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnHistoryButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    bool OnHistoryButtonMouse(CHeaderButton& button, UINT message);
+    void CreateButtons();
 
     void LayoutControls();
     // One step back or forward through the history.
@@ -102,17 +147,22 @@ private:
     IZPControlBase* m_control { nullptr };
     HWND m_notify { nullptr };
     VBreadCrumbBar m_bar;
-    CContainedWindow m_back { u"BUTTON", this, 1 };
-    CContainedWindow m_next { u"BUTTON", this, 1 };
-    HWND m_historyButton { nullptr };
-    HWND m_sortButton { nullptr };
-    HWND m_toggle { nullptr };
+    CHeaderButton m_back;
+    CHeaderButton m_next;
+    CHeaderButton m_historyButton;
+    CHeaderButton m_sortButton;
+    CHeaderButton m_toggle;
+    MenuTracker m_sortTracker;
+    // The buttons' plain state strips while the package has no pictures.
+    std::unique_ptr<CImage> m_plainStrips[5];
     HWND m_toolTip { nullptr };
     std::u16string m_backTip;
     std::u16string m_nextTip;
     std::u16string m_selectedPath;
     int m_listStyle { kListStyleLocal };
     int m_sortCommand { 32830 };
+    int m_cloudSortCommand { 32834 };
+    bool m_cloud { false };
     int m_showNames { 0 };
     bool m_ownCommand { false };
     bool m_pressed { false };

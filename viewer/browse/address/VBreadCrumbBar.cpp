@@ -2,6 +2,7 @@
 #include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
+#include "atlimage.h"
 #include "shlobj.h"
 #include "shlwapi.h"
 #include "winmem.h"
@@ -26,6 +27,57 @@ constexpr COLORREF kHoverBack = RGB(78, 81, 89);
 constexpr COLORREF kPressedBack = RGB(32, 34, 38);
 constexpr int kDropdownArrowWidth = 20;
 constexpr UINT kEditLimit = 260;
+
+// The bar's pictures in the asset package: the field under the items, and the items' strips of
+// four cells each.
+constexpr const char16_t* kFieldLeft = u"/Assets/Images/Main/BreadCrumb/img_Top_input_l_01.png";
+constexpr const char16_t* kFieldMiddle = u"/Assets/Images/Main/BreadCrumb/img_Top_input_m_01.png";
+constexpr const char16_t* kFieldRight = u"/Assets/Images/Main/BreadCrumb/img_Top_input_r_01.png";
+constexpr const char16_t* kCapLeft = u"/Assets/Images/Main/BreadCrumb/btn_Top_input_name_l_01.png";
+constexpr const char16_t* kCapMiddle = u"/Assets/Images/Main/BreadCrumb/btn_Top_input_name_m_01.png";
+constexpr const char16_t* kCapRight = u"/Assets/Images/Main/BreadCrumb/btn_Top_input_name_r_01.png";
+constexpr const char16_t* kItemArrow = u"/Assets/Images/Main/BreadCrumb/btn_Top_input_arrow_02.png";
+constexpr const char16_t* kChevronFolder = u"/Assets/Images/Main/BreadCrumb/btn_Top_folder_01.png";
+constexpr const char16_t* kDropdownPicture = u"/Assets/Images/Main/BreadCrumb/btn_Top_input_arrow_01.png";
+
+// The width of one of a strip's four cells; 0 without the picture.
+int CellWidth(const char16_t* entry)
+{
+    ATL::CImage* picture = PanePicture(entry);
+    return picture ? picture->GetWidth() / 4 : 0;
+}
+
+// Cell `cell` of the strip at its own size with its top-left corner at `at`.
+bool DrawCell(HDC dc, const char16_t* entry, int cell, POINT at)
+{
+    ATL::CImage* picture = PanePicture(entry);
+    if (!picture)
+        return false;
+    const int width = picture->GetWidth() / 4;
+    return DrawPictureFrame(dc, entry, cell, 4, { at.x, at.y, at.x + width, at.y + picture->GetHeight() });
+}
+
+// The lit face of an item over `r`: the caps' middle cell stretched, the two ends at their
+// own width. False without the pictures.
+bool DrawCaps(HDC dc, int cell, const RECT& r)
+{
+    const int left = CellWidth(kCapLeft);
+    const int right = CellWidth(kCapRight);
+    if (left <= 0 || right <= 0 || !PanePicture(kCapMiddle))
+        return false;
+    if (r.right - right > r.left + left)
+        DrawPictureFrame(dc, kCapMiddle, cell, 4, { r.left + left, r.top, r.right - right, r.bottom });
+    DrawPictureFrame(dc, kCapLeft, cell, 4, { r.left, r.top, r.left + left, r.bottom });
+    DrawPictureFrame(dc, kCapRight, cell, 4, { r.right - right, r.top, r.right, r.bottom });
+    return true;
+}
+
+// The pictures an item needs are all in the package.
+bool HasItemPictures()
+{
+    return CellWidth(kCapLeft) > 0 && CellWidth(kCapRight) > 0 && PanePicture(kCapMiddle) && PanePicture(kItemArrow)
+        && PanePicture(kChevronFolder) && PanePicture(kDropdownPicture);
+}
 
 std::u16string FirstComponentName(const Component& c)
 {
@@ -141,7 +193,9 @@ void VBreadCrumbBar::RecalcLayout()
     for (Item& item : m_items) {
         switch (item.kind) {
         case kChevron: item.width = kChevronWidth; break;
-        case kDropdownArrow: item.width = kDropdownArrowWidth; break;
+        case kDropdownArrow:
+            item.width = CellWidth(kDropdownPicture) > 0 ? CellWidth(kDropdownPicture) : kDropdownArrowWidth;
+            break;
         default: {
             RECT r { 0, 0, std::min(width, kMaxItemWidth), kBarHeight };
             DrawTextW(dc, item.name.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
@@ -187,8 +241,23 @@ LRESULT VBreadCrumbBar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+void VBreadCrumbBar::SplitPathItem(const Item& item, RECT& name, RECT& arrow) const
+{
+    // The arrow part is the item's right end; a plain item has none.
+    name = item.rect;
+    arrow = {};
+    if (item.hasArrow && !m_plain) {
+        name.right -= kArrowWidth;
+        arrow = { name.right, item.rect.top, item.rect.right, item.rect.bottom };
+    }
+}
+
 void VBreadCrumbBar::DrawItem(HDC dc, const Item& item, int index) const
 {
+    if (HasItemPictures()) {
+        DrawItemPictures(dc, item, index);
+        return;
+    }
     const bool hover = index == m_hover;
     const bool open = index == m_openItem;
     const bool pressed = open || (hover && (GetKeyState(VK_LBUTTON) & 0x8000));
@@ -208,12 +277,9 @@ void VBreadCrumbBar::DrawItem(HDC dc, const Item& item, int index) const
         DrawTriangle(dc, item.rect, hover ? kTextLit : kTextDim, true);
         break;
     default: {
-        RECT name = item.rect;
+        RECT name {};
         RECT arrow {};
-        if (item.hasArrow && !m_plain) {
-            name.right -= kArrowWidth;
-            arrow = { name.right, item.rect.top, item.rect.right, item.rect.bottom };
-        }
+        SplitPathItem(item, name, arrow);
         if (!m_plain && (hover || open))
             FillSolid(dc, item.rect, pressed ? kPressedBack : kHoverBack);
         RECT text = name;
@@ -228,11 +294,61 @@ void VBreadCrumbBar::DrawItem(HDC dc, const Item& item, int index) const
     }
 }
 
+void VBreadCrumbBar::DrawItemPictures(HDC dc, const Item& item, int index) const
+{
+    const bool hover = index == m_hover;
+    const bool open = index == m_openItem;
+    const bool buttonDown = (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
+    const POINT corner { item.rect.left, item.rect.top };
+    switch (item.kind) {
+    case kChevron: {
+        int cell = 0;
+        if (open || hover) {
+            cell = open || buttonDown ? 2 : 1;
+            DrawCaps(dc, cell, item.rect);
+        }
+        DrawCell(dc, kChevronFolder, cell, { item.rect.left + 3, item.rect.top });
+        break;
+    }
+    case kDropdownArrow: DrawCell(dc, kDropdownPicture, hover ? (buttonDown ? 2 : 1) : 0, corner); break;
+    default: {
+        RECT name {};
+        RECT arrow {};
+        SplitPathItem(item, name, arrow);
+        RECT text = name;
+        InflateRect(&text, -kTextPadding, 0);
+        // Open or pressed, lit under the pointer (its arrow part apart), or at rest.
+        int caps = -1;
+        int arrowCell = item.current ? 0 : 3;
+        const bool pressed = open || (hover && buttonDown);
+        if (!m_plain && pressed) {
+            caps = 2;
+            arrowCell = 2;
+            OffsetRect(&text, 1, 1);
+        } else if (!m_plain && hover) {
+            POINT cursor {};
+            ::GetCursorPos(&cursor);
+            ::ScreenToClient(m_hWnd, &cursor);
+            caps = HitTest(kPathItem, item.rect, cursor) == kHitArrow ? 3 : 1;
+            arrowCell = 1;
+        }
+        if (caps >= 0)
+            DrawCaps(dc, caps, name);
+        if (arrow.right > arrow.left)
+            DrawPictureFrame(dc, kItemArrow, arrowCell, 4, arrow);
+        SetTextColor(dc, item.current || hover || open ? kTextLit : kTextDim);
+        DrawTextW(dc, item.name.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
+    }
+    }
+}
+
 LRESULT VBreadCrumbBar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd);
     HDC dc = paint.dc();
+    // The field: its middle stretched over the bar, the two ends at their own width.
     FillSolid(dc, paint.client(), kBarBack);
+    DrawThreePart(dc, kFieldLeft, kFieldMiddle, kFieldRight, paint.client());
     SetBkMode(dc, TRANSPARENT);
     HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
     for (size_t i = 0; i < m_items.size(); ++i) {

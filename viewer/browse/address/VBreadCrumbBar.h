@@ -103,6 +103,10 @@ private:
     void ClearItems();
     void PlaceItems();
     void DrawItem(HDC dc, const Item& item, int index) const;
+    // A path item's name part and arrow part (empty without an arrow).
+    void SplitPathItem(const Item& item, RECT& name, RECT& arrow) const;
+    // The item drawn from the package's pictures.
+    void DrawItemPictures(HDC dc, const Item& item, int index) const;
     int ItemAt(POINT p) const;
     void ToggleItemDropdown(int index);
     void CloseDropdown();

@@ -1,5 +1,6 @@
 #include "browse/basket/CBasketWnd.h"
 #include "browse/panes/PaneHelpers.h"
+#include "ViewerInputHandlers.h"
 
 #include "browse/panes/DropRecord.h"
 #include "atlimage.h"
@@ -220,6 +221,8 @@ LRESULT CBasketWnd::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CBasketWnd::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&)
 {
+    // The pane draws no add button, so every click counts as the basket's.
+    SendClickCode(0, 15);
     // Anywhere in the pane hands the basket to the editor.
     if (m_control)
         ControlBaseBroadcast(m_control, kOpenEditor, 1, 1);

@@ -4,6 +4,7 @@
 #include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
+#include "ViewerInputHandlers.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -139,7 +140,11 @@ LRESULT CStoviaLoginWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     }
     IStoviaDrive* drive = GetStoviaDrive();
     const int state = CurrentStoviaState();
-    if (!drive || state == IStoviaDrive::kOpen)
+    if (state == IStoviaDrive::kOpen)
+        return 0;
+    // The click statistics of the invitation (window kind 23): signed out 0, not used 1, refused 2.
+    SendClickCode(23, state == IStoviaDrive::kLoggedOut ? 0 : state == IStoviaDrive::kNotUsed ? 1 : 2);
+    if (!drive)
         return 0;
     if (state == IStoviaDrive::kNotUsed) {
         if (drive->IsSignedIn())

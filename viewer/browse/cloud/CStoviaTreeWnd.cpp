@@ -38,6 +38,11 @@ void CStoviaTreeWnd::CreateTree()
     RECT none {};
     m_tree.SetListStyle(kListStyleStovia);
     m_tree.Create(m_hWnd, none, u"StoviaTreeCtrl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    // The drive changes its folders itself: the tree takes no drops and has no menu or command
+    // keys (a folder dragged out of it still goes).
+    m_tree.SetDragDropEnabled(false);
+    m_tree.SetMenuEnabled(false);
+    m_tree.SetCountsClicks(false);
     m_tree.Init(m_manager);
     m_tree.InsertSingleRoot(u"Stovia", u"");
     CPaneHub::GetInstance().SetStoviaTree(&m_tree);

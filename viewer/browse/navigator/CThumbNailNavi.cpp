@@ -2,6 +2,8 @@
 #include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
+#include "ViewerInputHandlers.h"
+#include "atlimage.h"
 #include "content/folders/IZPContentBase.h"
 #include "wingdi.h"
 #include "winuser.h"
@@ -19,6 +21,56 @@ constexpr COLORREF kTrack = RGB(70, 72, 78);
 constexpr COLORREF kGrip = RGB(150, 152, 158);
 constexpr int kTrackTop = 47;
 constexpr int kTrackBottom = 55;
+
+// The strip's pictures in the asset package.
+constexpr const char16_t* kTrackLeft = u"/Assets/Images/Main/NaviView/bg_sliderbar_l_01.png";
+constexpr const char16_t* kTrackMiddle = u"/Assets/Images/Main/NaviView/bg_sliderbar_m_01.png";
+constexpr const char16_t* kTrackRight = u"/Assets/Images/Main/NaviView/bg_sliderbar_r_01.png";
+constexpr const char16_t* kGripLeft[3] = {
+    u"/Assets/Images/Main/NaviView/img_btm_sliderbar_l_05_normal.png",
+    u"/Assets/Images/Main/NaviView/img_btm_sliderbar_l_05_over.png",
+    u"/Assets/Images/Main/NaviView/img_btm_sliderbar_l_05_pressed.png",
+};
+constexpr const char16_t* kGripRight[3] = {
+    u"/Assets/Images/Main/NaviView/img_btm_sliderbar_r_05_normal.png",
+    u"/Assets/Images/Main/NaviView/img_btm_sliderbar_r_05_over.png",
+    u"/Assets/Images/Main/NaviView/img_btm_sliderbar_r_05_pressed.png",
+};
+constexpr const char16_t* kGripMiddle = u"/Assets/Images/Main/NaviView/img_btm_sliderbar_m_05.png";
+constexpr const char16_t* kArrowLeft = u"/Assets/Images/Main/NaviView/btn_btm_image_l_01.png";
+constexpr const char16_t* kArrowRight = u"/Assets/Images/Main/NaviView/btn_btm_image_r_01.png";
+constexpr const char16_t* kNoImagePicture = u"/Assets/Images/Main/NaviView/img_btm_noimage_01.png";
+
+// The grip over `r` in state `state` (0 normal, 1 over, 2 pressed): its caps at their own
+// width, its middle stretched between them. False without the pictures.
+bool DrawGrip(HDC dc, const RECT& r, int state)
+{
+    ATL::CImage* left = PanePicture(kGripLeft[state]);
+    ATL::CImage* right = PanePicture(kGripRight[state]);
+    if (!left || !right || !PanePicture(kGripMiddle))
+        return false;
+    const int lw = left->GetWidth();
+    const int rw = right->GetWidth();
+    if (r.right - rw > r.left + lw)
+        DrawPictureFrame(dc, kGripMiddle, state, 4, { r.left + lw, r.top, r.right - rw, r.bottom });
+    left->Draw(dc, RECT { r.left, r.top, r.left + lw, r.bottom });
+    right->Draw(dc, RECT { r.right - rw, r.top, r.right, r.bottom });
+    return true;
+}
+
+// The click statistics' entries of the strip by window kind: image view (5), full screen (7).
+struct ClickEntries {
+    int kind, previous, next, select;
+};
+constexpr ClickEntries kClickEntries[] = { { 5, 13, 14, 6 }, { 7, 12, 13, 6 } };
+
+const ClickEntries* EntriesOf(int kind)
+{
+    for (const ClickEntries& entries : kClickEntries)
+        if (entries.kind == kind)
+            return &entries;
+    return nullptr;
+}
 
 void Frame(HDC dc, const RECT& r, COLORREF colour)
 {
@@ -46,6 +98,14 @@ int CThumbNailNavi::PositionOfIndex(int index) const
         if (m_items[i].index == index)
             return static_cast<int>(i);
     return -1;
+}
+
+RECT CThumbNailNavi::GripRect() const
+{
+    const RECT track = TrackRect();
+    const int width = std::max(m_thumb.width, kMinGripWidth);
+    const int left = std::min<int>(track.left + m_thumb.left, track.right - width);
+    return { left, track.top, left + width, track.bottom - 1 };
 }
 
 RECT CThumbNailNavi::TrackRect() const
@@ -136,6 +196,8 @@ void CThumbNailNavi::UpdateArrows()
 
 void CThumbNailNavi::PagePrev()
 {
+    if (const ClickEntries* entries = EntriesOf(m_clickKind))
+        SendClickCode(entries->kind, entries->previous);
     const Page page = navi::PagePrev(m_offset, m_viewWidth, m_thumb.left, m_thumb.width);
     m_offset = page.offset;
     m_thumb.left = page.thumbLeft;
@@ -145,6 +207,8 @@ void CThumbNailNavi::PagePrev()
 
 void CThumbNailNavi::PageNext()
 {
+    if (const ClickEntries* entries = EntriesOf(m_clickKind))
+        SendClickCode(entries->kind, entries->next);
     const RECT track = TrackRect();
     const Page page = navi::PageNext(
         m_offset, m_viewWidth, TotalWidth(GetCount()), m_thumb.left, m_thumb.width, track.right - track.left);
@@ -159,6 +223,8 @@ void CThumbNailNavi::SelectAt(int x)
     const int p = ItemAt(m_offset, x, GetCount());
     if (p < 0 || !m_pageView)
         return;
+    if (const ClickEntries* entries = EntriesOf(m_clickKind))
+        SendClickCode(entries->kind, entries->select);
     const int index = m_items[static_cast<size_t>(p)].index;
     if (index == m_current)
         return;
@@ -198,6 +264,27 @@ LRESULT CThumbNailNavi::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
         Invalidate();
         return 0;
     }
+    // The arrows and the grip light under the pointer.
+    RECT client {};
+    GetClientRect(&client);
+    bool changed = false;
+    auto light = [&changed](int& state, bool over) {
+        const int next = state == kDisabled || state == kPressed ? state : (over ? kHover : kNormal);
+        changed |= next != state;
+        state = next;
+    };
+    light(m_leftArrow, p.x < kSideWidth && p.y >= 9 && p.y < 41);
+    light(m_rightArrow, p.x >= client.right - kSideWidth && p.y >= 9 && p.y < 41);
+    const RECT grip = GripRect();
+    const bool overGrip = m_thumb.sliderShown && PtInRect(&grip, p);
+    changed |= overGrip != m_gripHover;
+    m_gripHover = overGrip;
+    if (changed)
+        Invalidate();
+    if (changed && m_mouseState == 0) {
+        TRACKMOUSEEVENT track { sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0 };
+        TrackMouseEvent(&track);
+    }
     const int item = ItemAt(m_offset, p.x, GetCount());
     const int hovered = item >= 0 && p.y >= CellTop() && p.y < CellTop() + kCellHeight
         ? m_items[static_cast<size_t>(item)].index
@@ -206,6 +293,17 @@ LRESULT CThumbNailNavi::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
         m_hovered = hovered;
         Invalidate();
     }
+    return 0;
+}
+
+LRESULT CThumbNailNavi::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_press = {};
+    for (int* state : { &m_leftArrow, &m_rightArrow })
+        if (*state != kDisabled)
+            *state = kNormal;
+    m_gripHover = false;
+    Invalidate();
     return 0;
 }
 
@@ -290,7 +388,7 @@ LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
                 int32_t large = 0, quality = 1, centre = 1;
                 item.content->DrawThumbnailFit(
                     out, dc, cell.left, cell.top, kCellWidth, kCellHeight, large, quality, centre);
-            } else {
+            } else if (!DrawPicture(dc, kNoImagePicture, cell)) {
                 FillSolid(dc, cell, kNoImage);
             }
             Frame(dc, cell, RGB(255, 255, 255));
@@ -312,15 +410,18 @@ LRESULT CThumbNailNavi::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     }
     if (m_thumb.sliderShown) {
         const RECT track = TrackRect();
-        FillSolid(dc, track, kTrack);
-        const int width = std::max(m_thumb.width, kMinGripWidth);
-        const int left = std::min<int>(track.left + m_thumb.left, track.right - width);
-        FillSolid(dc, { left, track.top, left + width, track.bottom - 1 }, kGrip);
+        if (!DrawThreePart(dc, kTrackLeft, kTrackMiddle, kTrackRight, track))
+            FillSolid(dc, track, kTrack);
+        const RECT grip = GripRect();
+        const int state = m_mouseState == 4 ? 2 : (m_gripHover ? 1 : 0);
+        if (!DrawGrip(dc, grip, state))
+            FillSolid(dc, grip, kGrip);
     }
-    if (m_leftArrow != kDisabled)
-        Arrow(dc, { 0, 9, kSideWidth, 41 }, true, m_leftArrow == kNormal ? RGB(160, 160, 160) : RGB(255, 255, 255));
-    if (m_rightArrow != kDisabled)
-        Arrow(dc, { client.right - kSideWidth, 9, client.right, 41 }, false,
-            m_rightArrow == kNormal ? RGB(160, 160, 160) : RGB(255, 255, 255));
+    const RECT leftArrow { 0, 9, kSideWidth, 41 };
+    const RECT rightArrow { client.right - kSideWidth, 9, client.right, 41 };
+    if (m_leftArrow != kDisabled && !DrawPictureFrame(dc, kArrowLeft, m_leftArrow, 4, leftArrow))
+        Arrow(dc, leftArrow, true, m_leftArrow == kNormal ? RGB(160, 160, 160) : RGB(255, 255, 255));
+    if (m_rightArrow != kDisabled && !DrawPictureFrame(dc, kArrowRight, m_rightArrow, 4, rightArrow))
+        Arrow(dc, rightArrow, false, m_rightArrow == kNormal ? RGB(160, 160, 160) : RGB(255, 255, 255));
     return 0;
 }

@@ -40,6 +40,7 @@ public:
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
     MESSAGE_HANDLER(kMsgPhotoChanged, OnPhotoChanged)
     END_MSG_MAP()
 
@@ -49,12 +50,17 @@ public:
     }
 
     void Refresh(bool requestThumbnails);
+    // The click statistics' window kind of the host: 5 the image view, 7 full screen; any
+    // other kind counts nothing.
+    void SetClickKind(int kind) { m_clickKind = kind; }
     int GetCount() const { return static_cast<int>(m_items.size()); }
     void SetItemsValid(bool valid) { m_itemsValid = valid; }
     void OnFolderChanged(CZPFolder* folder);
     void OnThumbNailUpdated();
 
     int ScrollOffset() const { return m_offset; }
+    // The slider thumb's left edge inside the track.
+    int ThumbLeft() const { return m_thumb.left; }
     int ViewWidth() const { return m_viewWidth; }
     int LeftArrowState() const { return m_leftArrow; }
     int RightArrowState() const { return m_rightArrow; }
@@ -68,6 +74,7 @@ private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPhotoChanged(UINT, WPARAM, LPARAM, BOOL&);
@@ -81,6 +88,8 @@ private:
     void UpdateArrows();
     int PositionOfIndex(int index) const;
     RECT TrackRect() const;
+    // The grip: the thumb widened to the least grip width, kept inside the track.
+    RECT GripRect() const;
     void SelectAt(int x);
 
     INaviPageView* m_pageView;
@@ -100,6 +109,8 @@ private:
     navi::Thumb m_thumb;
     int m_leftArrow { kDisabled };
     int m_rightArrow { kDisabled };
+    bool m_gripHover { false };
+    int m_clickKind { 0 };
     int m_mouseState { 0 }; // 0 idle, 1 pressed on the strip, 2 pressed and moved, 4 dragging the grip
     POINT m_press {};
 };

@@ -1,5 +1,6 @@
 #include "browse/panes/CMyPCWnd.h"
 #include "browse/panes/PaneHelpers.h"
+#include "ViewerInputHandlers.h"
 
 #include "browse/cloud/IStoviaDrive.h"
 #include "browse/panes/CPaneHub.h"
@@ -259,6 +260,7 @@ LRESULT CMyPCWnd::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
         Layout();
         return 0;
     case kCmdFoldStovia:
+        SendClickCode(23, 3);
         m_stovia.ShowWindow(m_foldStovia.GetFolded() ? SW_HIDE : SW_SHOW);
         Layout();
         return 0;
@@ -302,6 +304,7 @@ LRESULT CMyPCWnd::OnDeleteAllRecent(UINT, WPARAM, LPARAM, BOOL&)
         = m_ask ? m_ask(text, caption, MB_YESNO) : MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), MB_YESNO);
     if (answer == IDYES)
         ControlBaseBroadcast(m_control, kDeleteAllRecentThumb);
+    SendClickCode(0, 11);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "browse/panes/CTreeButtonsWnd.h"
 #include "browse/panes/PaneHelpers.h"
+#include "ViewerInputHandlers.h"
 
 #include "SkinPaint.h"
 #include "wingdi.h"
@@ -157,9 +158,12 @@ LRESULT CTreeButtonsWnd::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CTreeButtonsWnd::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    for (const Item& item : m_items)
-        if (Inside(item.rect, p)) {
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (Inside(m_items[i].rect, p)) {
             m_press = p;
+            // The click statistics count the first two entries (the recent and important photos).
+            if (i < 2)
+                SendClickCode(0, 6 + static_cast<int>(i));
             break;
         }
     SetFocus();

@@ -1,6 +1,7 @@
 #include "browse/address/BreadCrumbRules.h"
 #include "browse/address/VBreadCrumbBar.h"
 #include "BrowseFixture.h"
+#include "usertest_paint.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,62 @@ TEST_F(BreadCrumbBarTest, DrawsKoreanComponents)
             lit = GetRValue(GetPixel(dc, x, y)) > 200;
     ::ReleaseDC(m_bar, dc);
     EXPECT_TRUE(lit);
+}
+
+TEST_F(BreadCrumbBarTest, DrawsItsFieldAndItemsFromThePackage)
+{
+    UsePackage();
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진" / "2024 여름"), false));
+    m_bar.Invalidate();
+    Pump();
+    KeepPicture("address-bar-package");
+    auto pixel = [this](int x, int y) { return user::test::SurfacePixel(m_bar, x, y) & 0xFFFFFF; };
+    const auto& items = m_bar.Items();
+    ASSERT_GE(items.size(), 3u);
+    const auto& arrow = items.back();
+    EXPECT_EQ(arrow.width, 20) << "a quarter of the drop-down arrow's strip";
+    EXPECT_EQ(arrow.rect.right, 460);
+    // The field's middle lies under the free space; its ends round off at the bar's ends.
+    const auto& current = items[items.size() - 2];
+    ASSERT_LT(current.rect.right + 5, arrow.rect.left);
+    EXPECT_EQ(pixel(current.rect.right + 3, 12), 0x2C2E34u);
+    EXPECT_EQ(pixel(current.rect.right + 3, 0), 0x1E1F23u) << "the field's edge";
+    EXPECT_NE(pixel(0, 0), 0x1E1F23u) << "a rounded corner";
+
+    // Under the pointer a folder's name gets the lit caps; its arrow part is lit too.
+    const auto& photos = items[items.size() - 3];
+    ASSERT_EQ(photos.kind, kPathItem);
+    POINT at { (photos.rect.left + photos.rect.right) / 2 - 6, 3 };
+    ::ClientToScreen(m_bar, &at);
+    user::test::MouseMove(at.x, at.y);
+    Pump();
+    KeepPicture("address-bar-hover");
+    EXPECT_EQ(pixel(photos.rect.left + 5, 3), 0x4E5159u);
+    EXPECT_EQ(pixel(photos.rect.right - 2, 3), 0x4E5159u);
+    EXPECT_EQ(pixel(current.rect.left + 5, 3), 0x2C2E34u) << "the other items stay unlit";
+}
+
+TEST_F(BreadCrumbBarTest, NarrowBarShowsTheChevronsFolderFromThePackage)
+{
+    UsePackage();
+    m_bar.MoveWindow(10, 10, 150, 25);
+    ASSERT_TRUE(m_bar.SetPath(U16(Root() / "사진" / "2024 여름" / "바다"), false));
+    m_bar.Invalidate();
+    Pump();
+    KeepPicture("address-bar-narrow");
+    const auto& chevron = m_bar.Items().front();
+    ASSERT_EQ(chevron.kind, kChevron);
+    EXPECT_EQ(chevron.width, kChevronWidth);
+    // The folder sits 3 pixels in, in the dim ink of the cell at rest.
+    int dim = 0;
+    for (int x = chevron.rect.left + 3; x < chevron.rect.left + 17; ++x)
+        dim += (user::test::SurfacePixel(m_bar, x, 12) & 0xFFFFFF) == 0x9A9B9Fu;
+    EXPECT_GT(dim, 0);
+    for (const auto& item : m_bar.Items()) {
+        if (item.visible && item.kind == kPathItem) {
+            EXPECT_LE(item.rect.right, m_bar.Items().back().rect.left) << "no item runs under the arrow";
+        }
+    }
 }
 
 } // namespace

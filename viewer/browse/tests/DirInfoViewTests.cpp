@@ -1,4 +1,5 @@
 #include "browse/address/CDirInfoView.h"
+#include "browse/cloud/IStoviaDrive.h"
 #include "browse/panes/CBrowsePanes.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
@@ -8,8 +9,10 @@
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
 #include "commctrl.h"
+#include "usertest_paint.h"
 
 #include "ViewerCommandIds.h"
+#include "ViewerInputHandlers.h"
 #include "ViewerStartup.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/controls/CommandArgs.h"
@@ -26,9 +29,12 @@ namespace {
 // panes, every command is remembered.
 struct RecordingHandler : ICommandHandler {
     std::vector<int> commands;
+    std::function<void(int, const CommandArgs&)> also;
     BOOL Handle(int id, const CommandArgs& args) override
     {
         commands.push_back(id);
+        if (also)
+            also(id, args);
         CBrowsePanes& panes = CBrowsePanes::GetInstance();
         switch (id) {
         case kPrevAddresPath: panes.PrevAddresPath(); break;
@@ -200,7 +206,11 @@ struct FakeList : IBaseList {
     }
     void Refresh(int, int) override { }
     int IndexOfName(LPCWSTR) override { return -1; }
-    void Sort(int, int) override { }
+    void Sort(int key, int ascending) override
+    {
+        if (ContentRefPtr<CZPFolder> folder = GetCurrentFolder())
+            folder->Sort(key, ascending);
+    }
     void SetThumbSize(int, int) override { }
     void ApplyThumbSize() override { }
     void SetHideNames(int) override { }
@@ -308,6 +318,224 @@ TEST_F(DirInfoViewTest, DrawsTheHeader)
     Pump();
     KeepPicture("dir-info-view");
     EXPECT_EQ(m_view.SortCaption(), u"이름순");
+}
+
+// The names of the folder the list shows, in the list's order.
+std::vector<std::u16string> NamesInOrder(FakeList& list)
+{
+    std::vector<std::u16string> names;
+    ContentRefPtr<CZPFolder> folder = list.GetCurrentFolder();
+    for (int i = 0; folder && i < folder->GetCount(); ++i)
+        if (ContentRefPtr<IZPContentBase> content = folder->GetAt(i))
+            names.push_back(content->GetName());
+    return names;
+}
+
+TEST_F(DirInfoViewTest, SortMenuChecksTheListsOrderAndChoosingSortsTheList)
+{
+    LoadFormatSettings();
+    // Names and sizes in different orders: b is the smallest, a the largest.
+    MakeFile(m_pictures / "가족" / "a.jpg", std::string(300, 'x'));
+    MakeFile(m_pictures / "가족" / "b.jpg", std::string(100, 'x'));
+    MakeFile(m_pictures / "가족" / "c.jpg", std::string(200, 'x'));
+    FakeList list(m_manager);
+    SetBrowserListSource([&list]() -> IBaseList* { return &list; });
+    m_handler.also = [&list](int id, const CommandArgs& args) {
+        if (id == kSortExplorerList)
+            list.Sort(args.Get<int>(0), args.Get<int>(1));
+    };
+    Visit("가족");
+    list.Sort(0, 1);
+
+    struct Case {
+        UINT choice;
+        std::vector<std::u16string> order;
+        const char16_t* caption;
+        std::vector<UINT> checkedAfter; // what the next menu shows checked
+    };
+    const Case cases[] = {
+        { 32835, { u"b.jpg", u"c.jpg", u"a.jpg" }, u"크기순", { 32835, 32955 } },
+        { 32956, { u"a.jpg", u"c.jpg", u"b.jpg" }, u"크기순", { 32835, 32956 } }, // the key stays
+        { 32830, { u"c.jpg", u"b.jpg", u"a.jpg" }, u"이름순", { 32830, 32956 } }, // the direction stays
+        { 32955, { u"a.jpg", u"b.jpg", u"c.jpg" }, u"이름순", { 32830, 32955 } },
+        { 0, { u"a.jpg", u"b.jpg", u"c.jpg" }, u"이름순", { 32830, 32955 } }, // dismissed: nothing changes
+    };
+    std::vector<UINT> checked;
+    UINT next = 0;
+    m_view.SetSortMenuTracker([&](HMENU menu, POINT, HWND owner) {
+        EXPECT_EQ(owner, m_view.m_hWnd);
+        checked.clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            const UINT id = GetMenuItemID(menu, i);
+            if (id != 0 && id != UINT(-1) && (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED))
+                checked.push_back(id);
+            EXPECT_NE(id, 32833u) << "no cloud-drive keys for a local folder";
+        }
+        return next;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        next = c.choice;
+        ::SendMessageW(m_view, WM_COMMAND, MAKEWPARAM(CDirInfoView::kIdSort, BN_CLICKED), 0);
+        EXPECT_EQ(NamesInOrder(list), c.order);
+        EXPECT_EQ(m_view.SortCaption(), c.caption);
+        next = 0;
+        ::SendMessageW(m_view, WM_COMMAND, MAKEWPARAM(CDirInfoView::kIdSort, BN_CLICKED), 0);
+        EXPECT_EQ(checked, c.checkedAfter);
+    }
+    SetBrowserListSource(nullptr);
+}
+
+TEST_F(DirInfoViewTest, SortChoiceWithoutAListOnlySetsTheCaption)
+{
+    m_view.SetSortMenuTracker([](HMENU, POINT, HWND) { return UINT(32832); });
+    ::SendMessageW(m_view, WM_COMMAND, MAKEWPARAM(CDirInfoView::kIdSort, BN_CLICKED), 0);
+    EXPECT_EQ(m_view.SortCaption(), u"날짜순");
+    EXPECT_EQ(m_handler.Count(kSortExplorerList), 0);
+}
+
+TEST(DirInfoSort, CommandOfTheListsSortKey)
+{
+    const std::pair<int, int> cases[] = { { 0, 32830 }, { 1, 32831 }, { 2, 32835 }, { 3, 32832 }, { 4, 32830 },
+        { 5, 32830 }, { 6, 32833 }, { 7, 32834 }, { 8, 32830 }, { -1, 32830 } };
+    for (const auto& [kind, command] : cases) {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(CDirInfoView::SortCommandOfKind(kind), command);
+    }
+}
+
+TEST_F(DirInfoViewTest, ButtonClicksAreCountedOnlyThroughTheStatisticsSender)
+{
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
+    m_view.SetSortMenuTracker([](HMENU, POINT, HWND) { return UINT(0); });
+    History().SetMenuTracker([](HMENU, POINT, HWND) { return UINT(0); });
+    Visit("가족");
+    Visit("여행");
+    PressButton(CDirInfoView::kIdBack, 100);
+    PressButton(CDirInfoView::kIdNext, 100);
+    PressButton(CDirInfoView::kIdHistory, 100);
+    PressButton(CDirInfoView::kIdShowNames, 100);
+    PressButton(CDirInfoView::kIdSort, 100);
+    const std::vector<std::pair<int, int>> expected { { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 }, { 1, 4 } };
+    EXPECT_EQ(clicks, expected);
+    // Without a sender the same clicks do their work and count nowhere.
+    SetClickCodeSender(nullptr);
+    clicks.clear();
+    PressButton(CDirInfoView::kIdBack, 100);
+    EXPECT_EQ(m_handler.Count(kPrevAddresPath), 2);
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(DirInfoViewTest, DrawsTheHeaderFromThePackage)
+{
+    UsePackage();
+    // A header made after the package opened takes its pictures.
+    m_view.DestroyWindow();
+    RECT area { 0, 0, 480, CDirInfoView::kHeight };
+    ASSERT_TRUE(m_view.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+    m_tree.AddFolderChangedForDirInfoView(
+        [this](CZPFolder* f, int flag, void* value) { m_view.OnFolderChanged(f, flag, value); });
+    Visit("가족");
+    Visit("여행");
+    m_view.SetShowNameToggle(1);
+    m_view.Invalidate();
+    Pump();
+    KeepPicture("dir-info-view-package");
+    auto pixel = [](HWND window, int x, int y) { return user::test::SurfacePixel(window, x, y) & 0xFFFFFF; };
+    // Each button is one state of its strip; the band shows between them.
+    struct Case {
+        int id;
+        int width, height;
+        uint32_t face; // the fill of the state shown (normal, pressed or checked, disabled)
+    };
+    const Case cases[] = {
+        { CDirInfoView::kIdBack, 26, 24, 0x42454Cu },
+        { CDirInfoView::kIdNext, 26, 24, 0x3C3E44u }, // disabled: nothing ahead
+        { CDirInfoView::kIdHistory, 20, 22, 0x42454Cu },
+        { CDirInfoView::kIdSort, 72, 24, 0x42454Cu },
+        { CDirInfoView::kIdShowNames, 26, 24, 0x2F80EDu }, // checked
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        HWND button = m_view.ButtonWindow(c.id);
+        RECT r {};
+        ::GetClientRect(button, &r);
+        EXPECT_EQ(r.right, c.width);
+        EXPECT_EQ(r.bottom, c.height);
+        EXPECT_EQ(pixel(button, 3, c.height / 2), c.face);
+    }
+    EXPECT_EQ(pixel(m_view, 3, 3), 0x36383Eu) << "the band";
+    EXPECT_EQ(pixel(m_view, 3, CDirInfoView::kHeight - 1), 0x24262Au) << "its foot line";
+    EXPECT_EQ(m_view.SortCaption(), u"이름순");
+    // The address bar sits between the history and sort buttons, all of it on the header.
+    RECT bar {};
+    ::GetWindowRect(m_view.Bar(), &bar);
+    RECT sort {};
+    ::GetWindowRect(m_view.ButtonWindow(CDirInfoView::kIdSort), &sort);
+    RECT history {};
+    ::GetWindowRect(m_view.ButtonWindow(CDirInfoView::kIdHistory), &history);
+    EXPECT_EQ(bar.left, history.right + 5);
+    EXPECT_EQ(bar.right, sort.left - 5);
+}
+
+// A signed-in drive whose mirror is one folder of the test's pictures.
+struct MirrorDrive : IStoviaDrive {
+    explicit MirrorDrive(std::u16string mirror)
+        : root(std::move(mirror))
+    {
+    }
+    int GetStoviaState() override { return kOpen; }
+    bool IsSignedIn() override { return true; }
+    void Login(HWND) override { }
+    void Logout() override { }
+    std::u16string GetDriveRootPath() override { return root; }
+    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>&) override { return false; }
+    void OpenDrivePage() override { }
+    std::u16string root;
+};
+
+TEST_F(DirInfoViewTest, MirrorFoldersHaveTheDrivesSortMenuWithItsOwnItem)
+{
+    SetStoviaDrive(std::make_unique<MirrorDrive>(U16(m_pictures / "여행")));
+    std::vector<UINT> items;
+    UINT next = 0;
+    m_view.SetSortMenuTracker([&](HMENU menu, POINT, HWND) {
+        items.clear();
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            if (const UINT id = GetMenuItemID(menu, i); id != 0 && id != UINT(-1))
+                items.push_back(id);
+        return next;
+    });
+    auto open = [&](UINT choice) {
+        next = choice;
+        ::SendMessageW(m_view, WM_COMMAND, MAKEWPARAM(CDirInfoView::kIdSort, BN_CLICKED), 0);
+    };
+    const std::vector<UINT> local { 32830, 32831, 32832, 32835, 32955, 32956 };
+    const std::vector<UINT> cloud { 32830, 32833, 32834, 32955, 32956 };
+    struct Step {
+        const char* folder;
+        UINT choice;
+        bool cloud;
+        std::vector<UINT> items;
+        const char16_t* caption;
+    };
+    const Step steps[] = {
+        { "가족", 0, false, local, u"이름순" },
+        { "여행", 0, true, cloud, u"업로드순" }, // the drive's menu starts on the upload order
+        { "여행", 32833, true, cloud, u"촬영일순" },
+        { "가족", 32832, false, local, u"날짜순" }, // the local item is the local menu's own
+        { "여행", 0, true, cloud, u"촬영일순" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.folder);
+        Visit(step.folder);
+        open(step.choice);
+        EXPECT_EQ(m_view.IsCloudMode(), step.cloud);
+        EXPECT_EQ(items, step.items);
+        EXPECT_EQ(m_view.SortCaption(), step.caption);
+    }
+    SetStoviaDrive(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "BrowseFixture.h"
 
 #include "ViewerCommandIds.h"
+#include "ViewerInputHandlers.h"
 #include "common/controls/CZPControlBase.h"
 #include "common/controls/ICommandHandler.h"
 #include "common/settings/CZPRegData.h"
@@ -227,6 +228,40 @@ TEST_F(MyPCTest, DrawsThePackagePictures)
         for (int y = 5; y < 28 && !accent; ++y)
             accent = (user::test::SurfacePixel(buttons, x, y) & 0xFFFFFF) == 0x2F80EDu;
     EXPECT_TRUE(accent);
+}
+
+TEST_F(MyPCTest, ClicksAreCountedThroughTheStatisticsSenderOnly)
+{
+    ::MoveWindow(m_host, 100, 100, 480, 760, TRUE); // the whole pane on screen
+    Create(nullptr);
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
+    // The tool buttons count their first two entries (recent and important photos) only.
+    CTreeButtonsWnd& buttons = m_pane.TreeButtons();
+    ASSERT_GE(buttons.GetItemCount(), 2);
+    for (int i = 0; i < buttons.GetItemCount(); ++i) {
+        const RECT r = buttons.Items()[static_cast<size_t>(i)].rect;
+        ClickAt(buttons, r.left + 4, (r.top + r.bottom) / 2);
+    }
+    ::SendMessageW(m_pane, WM_COMMAND, CMyPCWnd::kCmdFoldStovia, 0);
+    ::SendMessageW(m_pane, CTreeButtonsWnd::kMsgCellButton, CMyPCWnd::kCmdDeleteRecent, 0); // answered no
+    RECT basket {};
+    ::GetClientRect(m_pane.Basket(), &basket);
+    ClickAt(m_pane.Basket(), basket.right / 2, basket.bottom / 2);
+    CFolderTreeCtrl& tree = m_pane.FolderTree().Tree();
+    tree.SelectPathText(U16(m_env->home() / "Pictures" / "여행"), 1);
+    Pump();
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    const RECT label = tree.GetItemTextRect(tree.GetSelectedItem());
+    ClickAt(tree, (label.left + label.right) / 2, (label.top + label.bottom) / 2);
+    const std::vector<std::pair<int, int>> expected { { 0, 6 }, { 0, 7 }, { 23, 3 }, { 0, 11 }, { 0, 15 }, { 0, 10 } };
+    EXPECT_EQ(clicks, expected);
+    // Without a sender the same clicks work and nothing is kept anywhere.
+    SetClickCodeSender(nullptr);
+    m_answer = IDYES;
+    ::SendMessageW(m_pane, CTreeButtonsWnd::kMsgCellButton, CMyPCWnd::kCmdDeleteRecent, 0);
+    EXPECT_EQ(m_log.commands.back().first, int(kDeleteAllRecentThumb));
+    EXPECT_EQ(clicks, expected);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "browse/navigator/CThumbNailNavi.h"
 #include "BrowseFixture.h"
 
+#include "ViewerInputHandlers.h"
 #include "ViewerStartup.h"
+#include "usertest_paint.h"
 #include "content/folders/IZPContentBase.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +110,78 @@ TEST_F(NavigatorTest, ClickShowsAnotherPhotoAndTheCurrentOneChangesNothing)
     EXPECT_EQ(m_page.shown[0], IndexOf(2));
     Pump();
     EXPECT_EQ(m_navi.ScrollOffset(), 0) << "a cell in view is not scrolled to the middle";
+}
+
+TEST_F(NavigatorTest, DrawsTheSliderArrowsAndEmptyCellsFromThePackage)
+{
+    UsePackage();
+    Open(100, 440 + 2 * navi::kSideWidth);
+    ::SendMessageW(m_navi, CThumbNailNavi::kMsgPhotoChanged, IndexOf(50), 0);
+    m_navi.Invalidate();
+    Pump();
+    KeepPicture("navigator-package");
+    auto pixel = [this](int x, int y) { return user::test::SurfacePixel(m_navi, x, y) & 0xFFFFFF; };
+    ASSERT_TRUE(m_navi.SliderShown());
+    // The track's middle between its rounded ends; the grip at the thumb's place.
+    EXPECT_EQ(pixel(navi::kSideWidth + 2, 51), 0x46484Eu);
+    EXPECT_NE(pixel(navi::kSideWidth, 47), 0x46484Eu) << "the rounded left end";
+    const int gripX = navi::kSideWidth + m_navi.ThumbLeft() + 6;
+    EXPECT_EQ(pixel(gripX, 50), 0x96989Eu);
+    // Cells without thumbnails show the empty picture (its face), framed in white; the
+    // current photo's is not dimmed, the others are.
+    const int current = navi::kSideWidth + 4 + 50 * navi::kPitch - m_navi.ScrollOffset();
+    EXPECT_EQ(pixel(current + 3, m_navi.CellTop() + 3), 0x5A5C62u);
+    EXPECT_EQ(pixel(current, m_navi.CellTop() + 3), 0xFFFFFFu);
+    EXPECT_EQ(pixel(current - navi::kPitch + 3, m_navi.CellTop() + 3), 0x484A4Eu);
+
+    // Under the pointer the grip and an arrow light up.
+    struct Case {
+        int x, y;
+        uint32_t gripFace;
+        int leftArrow;
+    };
+    const Case cases[] = {
+        { gripX, 50, 0xC8CAD0u, CThumbNailNavi::kNormal },
+        { 8, 25, 0x96989Eu, CThumbNailNavi::kHover },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        POINT at { c.x, c.y };
+        ::ClientToScreen(m_navi, &at);
+        user::test::MouseMove(at.x, at.y);
+        Pump();
+        EXPECT_EQ(pixel(gripX, 50), c.gripFace);
+        EXPECT_EQ(m_navi.LeftArrowState(), c.leftArrow);
+    }
+    KeepPicture("navigator-package-hover");
+}
+
+TEST_F(NavigatorTest, ClicksAreCountedForTheHostsWindowKind)
+{
+    Open(100, 440 + 2 * navi::kSideWidth);
+    ::SendMessageW(m_navi, CThumbNailNavi::kMsgPhotoChanged, IndexOf(50), 0);
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
+    struct Case {
+        int kind;
+        std::vector<std::pair<int, int>> counted;
+    };
+    const Case cases[] = {
+        { 5, { { 5, 14 }, { 5, 13 }, { 5, 6 } } },
+        { 7, { { 7, 13 }, { 7, 12 }, { 7, 6 } } },
+        { 0, {} }, // a host that names no window kind counts nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        clicks.clear();
+        m_navi.SetClickKind(c.kind);
+        m_navi.PageNext();
+        m_navi.PagePrev();
+        const int cellX = navi::kSideWidth + 4 - (m_navi.ScrollOffset() % navi::kPitch) + 20;
+        ClickAt(m_navi, cellX, m_navi.CellTop() + 10);
+        EXPECT_EQ(clicks, c.counted);
+    }
+    SetClickCodeSender(nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "browse/cloud/CStoviaTreeWnd.h"
 #include "browse/cloud/IStoviaDrive.h"
 #include "BrowseFixture.h"
+#include "ViewerInputHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,82 @@ TEST_F(StoviaPaneTest, OpenDriveShowsTheMirrorAsATree)
     ASSERT_EQ(root->children.size(), 1u);
     EXPECT_EQ(root->children[0]->text, u"여행");
     EXPECT_EQ(m_pane.Tree().GetListStyle(), CStoviaTreeWnd::kListStyleStovia);
+}
+
+TEST_F(StoviaPaneTest, DriveTreeHasNoMenuNoCommandKeysAndTakesNoDrops)
+{
+    FakeDrive& drive = Install();
+    drive.state = IStoviaDrive::kOpen;
+    drive.root = (m_env->dataHome() / "Thumb" / "Stovia").u16string();
+    drive.listing = { { u"여행", true } };
+    RECT area { 0, 0, 240, 300 };
+    m_pane.SetContext(&m_manager, true);
+    ASSERT_TRUE(m_pane.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+    m_pane.ShowLoginPane(false);
+    m_pane.OnLoginEvent(1);
+    Pump();
+    CFolderTreeCtrl& tree = m_pane.Tree();
+    EXPECT_FALSE(tree.IsDragDropEnabled());
+    EXPECT_FALSE(tree.IsMenuEnabled());
+    // The program joins its menu and keys to every tree; this one never calls them.
+    int menus = 0;
+    std::vector<int> commands;
+    std::vector<WPARAM> keys;
+    tree.SetContextMenu([&](HWND, int, int) { ++menus; });
+    tree.SetCommandSink([&](int id) {
+        commands.push_back(id);
+        return true;
+    });
+    tree.SetKeySink([&](UINT, WPARAM key, LPARAM) {
+        keys.push_back(key);
+        return true;
+    });
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
+
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    const RECT label = tree.GetItemTextRect(tree.GetSelectedItem());
+    POINT at { (label.left + label.right) / 2, (label.top + label.bottom) / 2 };
+    ::ClientToScreen(tree, &at);
+    user::test::MouseMove(at.x, at.y);
+    Pump();
+    user::test::Click(VK_RBUTTON);
+    Pump();
+    user::test::Click();
+    Pump();
+    ::SetFocus(tree);
+    for (int vk : { VK_APPS, VK_DELETE, VK_F2, VK_F5 })
+        ::SendMessageW(tree, WM_KEYDOWN, static_cast<WPARAM>(vk), 0);
+    for (int id : { CFolderTreeCtrl::kCmdNewFolder, CFolderTreeCtrl::kCmdRename, 32779 })
+        ::SendMessageW(tree, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    Pump();
+    EXPECT_EQ(menus, 0);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(clicks.empty()) << "a click on the drive's tree is not counted";
+    EXPECT_FALSE(tree.IsRenaming());
+    // Nothing was made in the mirror: its only folder is the drive's.
+    EXPECT_EQ(std::distance(fs::directory_iterator(drive.root), fs::directory_iterator()), 1);
+    // The keys that move through the tree still work.
+    ::SendMessageW(tree, WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_NE(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(tree.GetSelectedItem()->text, u"여행");
+    SetClickCodeSender(nullptr);
+}
+
+TEST_F(StoviaPaneTest, InvitationClicksAreCountedByState)
+{
+    FakeDrive& drive = Install();
+    CreateLogin(200);
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
+    for (int state : { IStoviaDrive::kLoggedOut, IStoviaDrive::kNotUsed, IStoviaDrive::kRefused }) {
+        drive.state = state;
+        ::SendMessageW(m_login, WM_COMMAND, MAKEWPARAM(CStoviaLoginWnd::kButtonId, BN_CLICKED), 0);
+    }
+    const std::vector<std::pair<int, int>> expected { { 23, 0 }, { 23, 1 }, { 23, 2 } };
+    EXPECT_EQ(clicks, expected);
+    SetClickCodeSender(nullptr);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "browse/panes/PaneHelpers.h"
+#include "ViewerInputHandlers.h"
 
 #include "browse/address/BreadCrumbRules.h"
 #include "browse/tree/ArchivePath.h"
@@ -898,6 +899,8 @@ LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     FolderTreeItem* item = HitTest(p, &depth);
     if (!item)
         return 0;
+    if (m_countsClicks)
+        SendClickCode(0, 10);
     const int x = kLeftMargin + depth * kIndent;
     if (p.x >= x && p.x < x + kExpanderWidth && item->hasChildren) {
         if (item->expanded)
@@ -1102,6 +1105,10 @@ void CFolderTreeCtrl::BeginRename(FolderTreeItem* item)
 {
     if (!item || item != m_selected || !item->parent || item->parent->computer || !m_edit.m_hWnd || m_editItem)
         return;
+    // A tree without its menu mirrors folders kept elsewhere: a name changed here would not be
+    // changed there.
+    if (!m_menuEnabled)
+        return;
     // Renaming needs the right to change the holding folder.
     if (access(win32::NativePath(item->parent->path).c_str(), W_OK | X_OK) != 0)
         return;
@@ -1230,7 +1237,7 @@ bool CFolderTreeCtrl::RunCommand(int id)
 
 LRESULT CFolderTreeCtrl::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
-    if (HIWORD(wParam) != 0 || !RunCommand(LOWORD(wParam)))
+    if (!m_menuEnabled || HIWORD(wParam) != 0 || !RunCommand(LOWORD(wParam)))
         handled = FALSE;
     return 0;
 }
@@ -1261,7 +1268,7 @@ LRESULT CFolderTreeCtrl::OnContextMenu(UINT, WPARAM, LPARAM lParam, BOOL&)
 
 void CFolderTreeCtrl::ShowContextMenu(int x, int y)
 {
-    if (!m_selected || m_selected->computer)
+    if (!m_menuEnabled || !m_selected || m_selected->computer)
         return;
     if (m_contextMenu) {
         m_contextMenu(m_hWnd, x, y);
@@ -1280,6 +1287,24 @@ LRESULT CFolderTreeCtrl::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, B
 {
     const bool ctrl = GetKeyState(VK_CONTROL) & 0x8000;
     const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
+    if (!m_menuEnabled) {
+        // Without the menu only the keys that move through the tree work.
+        switch (wParam) {
+        case VK_RIGHT:
+        case VK_LEFT:
+        case VK_UP:
+        case VK_DOWN:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_HOME:
+        case VK_END:
+        case VK_BACK:
+            if (message == WM_KEYDOWN)
+                break;
+            [[fallthrough]];
+        default: handled = FALSE; return 0;
+        }
+    }
     if (message == WM_SYSKEYDOWN) {
         if (!m_keySink || !m_keySink(message, wParam, lParam))
             handled = FALSE;

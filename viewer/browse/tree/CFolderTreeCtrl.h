@@ -198,6 +198,14 @@ public:
     FolderTreeItem* GetCutItem() const { return m_cutItem; }
     // Drops are taken (the cloud drive's tree takes none).
     void SetDragDropEnabled(bool enabled);
+    bool IsDragDropEnabled() const { return m_dropEnabled; }
+    // Off: the tree has no context menu, takes no menu commands, runs none of its command
+    // keys (F2, F5, Ctrl+N, the menu key and the keys it hands to the viewer) and renames
+    // nothing: the cloud drive's tree, whose folders only the drive changes.
+    void SetMenuEnabled(bool enabled) { m_menuEnabled = enabled; }
+    bool IsMenuEnabled() const { return m_menuEnabled; }
+    // Whether a click on a folder counts in the click statistics (the cloud drive's does not).
+    void SetCountsClicks(bool counts) { m_countsClicks = counts; }
     bool IsDropTargetRegistered() const { return m_dropTarget.IsRegistered(); }
     // The path of the folder being dragged in or out.
     const std::u16string& GetDraggedPath() const { return m_draggedPath; }
@@ -277,6 +285,8 @@ private:
     bool m_active { true };
     int m_listStyle { kListStyleLocal };
     bool m_dropEnabled { true };
+    bool m_menuEnabled { true };
+    bool m_countsClicks { true };
     FolderTreeItem* m_dropItem { nullptr };
     FolderTreeItem* m_cutItem { nullptr };
     std::u16string m_draggedPath;
