@@ -6,6 +6,7 @@
 #include "IImageViewContent.h"
 #include "browse/navigator/CThumbNailNavi.h"
 #include "browse/tree/CFolderTreeCtrl.h"
+#include "imageview/page/CZPVFullScreenImagePageView.h"
 #include "content/folders/CZPContentObserver.h"
 #include "content/folders/CZPFolder.h"
 #include "winuser.h"
@@ -18,6 +19,10 @@
 namespace {
 
 class CNaviThumbStrip;
+
+// The click-statistics kinds of the two photo windows.
+constexpr int kPhotoViewClicks = 5;
+constexpr int kFullScreenClicks = 7;
 
 std::vector<CNaviThumbStrip*>& LiveStrips()
 {
@@ -48,7 +53,12 @@ public:
         if (m_navi.IsWindow())
             m_navi.DestroyWindow();
     }
-    void SetPageView(IImageViewContent* pageView) override { m_content = pageView; }
+    // Clicks are counted under the window the strip serves: the docked photo view or the full screen.
+    void SetPageView(IImageViewContent* pageView) override
+    {
+        m_content = pageView;
+        m_navi.SetClickKind(dynamic_cast<CZPVFullScreenImagePageView*>(pageView) ? kFullScreenClicks : kPhotoViewClicks);
+    }
     // The navigator paints its own dark band.
     void SetBackgroundImage(LPCWSTR) override { }
     void Refresh(int) override

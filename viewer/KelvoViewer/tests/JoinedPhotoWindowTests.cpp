@@ -19,6 +19,8 @@
 #include "usertest_paint.h"
 #include "winreg.h"
 
+#include "ViewerInputHandlers.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,6 +155,20 @@ TEST_F(JoinedPhotoWindowTest, TheStripFollowsTheShownPhotoAndTheRecentListRecord
     ASSERT_EQ(paths.size(), 3u);
     EXPECT_EQ(paths.front(), win32::FromUtf8((folder / "3 blue.png").string()));
     EXPECT_EQ(paths.back(), win32::FromUtf8((folder / "1 red.jpg").string()));
+
+    // A click on a cell is counted under the docked photo window's kind (the full screen's
+    // strip counts under its own).
+    std::vector<std::pair<int, int>> clicks;
+    SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
+    for (int y : { 19, 26 }) { // the cells' top without and with the slider
+        ::SendMessageW(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(19 + 30, y));
+        ::SendMessageW(strip, WM_LBUTTONUP, 0, MAKELPARAM(19 + 30, y));
+    }
+    m_driver.PumpUntilIdle();
+    SetClickCodeSender(nullptr);
+    ASSERT_FALSE(clicks.empty());
+    for (const auto& click : clicks)
+        EXPECT_EQ(click.first, 5);
 }
 
 TEST_F(JoinedPhotoWindowTest, TheHeaderLearnsTheListsFolderAndSelectedName)
