@@ -401,9 +401,13 @@ void CViewerControl::AddConvertedFilesToList(IBaseList& list, const std::vector<
     if (!folder || !folder->GetPath())
         return;
     int32_t removeMissing = 1;
-    int32_t resort = 1;
+    int32_t resort = 0;
     folder->Refresh(removeMissing, resort);
-    list.Refresh(1, 1);
+    // Sorting again makes the list's cells of the new files at once, in the list's order
+    // (which the list gave its folder).
+    const int32_t key = folder->GetSortKey();
+    list.Sort(CZPFolder::IsSortKey(key) ? key : CZPFolder::kSortByName,
+        CZPFolder::IsSortKey(key) ? folder->IsSortAscending() : 1);
     list.ClearSelection(0);
     const std::u16string folderPath = ComparablePath(folder->GetPath());
     int first = -1;
