@@ -5,6 +5,7 @@
 // view and the folder, cache and settings through the model.
 
 #include "CViewerCommandHandler.h"
+#include "SaveAsFormat.h"
 #include "common/controls/CZPControlBase.h"
 #include "wintypes.h"
 
@@ -65,10 +66,16 @@ public:
     void ReadOnlyFile();
     void DeleteAllRecentThumb();
     void SaveAs();
-    void SaveAsImage(int sizeMode, int value);
+    void SaveAsImage(int whole, int fullSize);
     void ChangeAllFormat();
     void ChangeAll();
     void ChangeAllSize();
+    // What a batch change wrote, shown in the browser (in front): the shown folder, or the
+    // folder below it that received them, is read again with the written files selected; a
+    // folder elsewhere is opened first.
+    void ShowConvertedFiles(const std::vector<std::u16string>& files);
+    // Reads the list's folder again and selects the files of it among `files`.
+    static void AddConvertedFilesToList(IBaseList& list, const std::vector<std::u16string>& files);
     void RefreshView();
 
     // Sending, dialogs and hand-over.
@@ -91,6 +98,12 @@ public:
     static void SetDialogHandler(DialogCommand command, DialogHandler handler);
     static bool HasDialog(DialogCommand command);
     void RunDialog(DialogCommand command);
+    // The save-as dialog, told which part of the photo to write and at which size (the whole
+    // photo at full size from the browser). It is the handler of DialogCommand::SaveAs; a
+    // handler set with SetDialogHandler writes the whole photo.
+    using SaveAsHandler = std::function<void(CViewerView& view, const SaveAsArea& area)>;
+    static void SetSaveAsHandler(SaveAsHandler handler);
+    void RunSaveAsDialog(const SaveAsArea& area);
     // What the print command does with the window in front (its type, the browser's list when
     // the browser is in front, the shown photo's path in the image view); installed by the
     // viewer's dialogs. Without one the command does nothing.
@@ -162,6 +175,8 @@ private:
     IBrowserWnd* BrowserInFront(IBaseList** list = nullptr) const;
     CZPRegData* Settings() const;
     void DeactivateCurrentWnd();
+    // The browser's list, when it shows a stored collection, reads its rows again.
+    void ReloadCollectionList();
     void EnterThumbMaximize();
     void LeaveThumbMaximize();
 

@@ -10,7 +10,9 @@
 #include "CViewerWndBase.h"
 #include "CZPClipboardUtil.h"
 #include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
 #include "ContentPath.h"
+#include "IBrowsePanes.h"
 #include "IBrowserWnd.h"
 #include "IImageViewContent.h"
 #include "NewFolderName.h"
@@ -24,6 +26,8 @@
 #include "winuserdlg.h"
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +70,33 @@ void DropRecordsOf(const std::vector<std::u16string>& paths)
     for (const auto& path : paths)
         if (IsRecordedPhoto(path))
             store->RemoveRecords(path);
+}
+
+// Paths as the viewer compares folders: '/' for either separator, no trailing separator.
+std::u16string ComparablePath(std::u16string path)
+{
+    for (char16_t& c : path)
+        if (c == u'\\')
+            c = u'/';
+    while (path.size() > 1 && path.back() == u'/')
+        path.pop_back();
+    return path;
+}
+
+// `path` is `folder` or lies below it (a longer name beside it, "photos2" beside "photos",
+// does not count).
+bool IsSameOrBelow(const std::u16string& path, const std::u16string& folder)
+{
+    const std::u16string p = ComparablePath(path), f = ComparablePath(folder);
+    if (f.empty() || p.compare(0, f.size(), f) != 0)
+        return false;
+    return p.size() == f.size() || p[f.size()] == u'/' || f == u"/";
+}
+
+bool IsFolderPath(const std::u16string& path)
+{
+    struct stat st;
+    return stat(win32::NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -218,12 +249,24 @@ void CViewerControl::DeleteContent()
 }
 
 // Renaming the shown photo asks for the new name in the rename dialog, which belongs to the
-// viewer's dialogs; the browser's in-place rename belongs to its list.
+// viewer's dialogs. In the browser the list renames its focused item in place; a folder tree
+// with the focus edits its own item's name.
 void CViewerControl::Rename()
 {
     const int front = FrontType();
-    if (front == kWndImageView || front == kWndFullScreen)
+    if (front == kWndImageView || front == kWndFullScreen) {
         RunDialog(DialogCommand::Rename);
+        return;
+    }
+    IBaseList* list = nullptr;
+    if (!BrowserInFront(&list))
+        return;
+    if (IBrowsePanes* panes = GetBrowsePanes()) {
+        HWND tree = panes->GetCurrentTreeWindow();
+        if (tree && GetFocus() == tree)
+            return;
+    }
+    list->BeginRename();
 }
 
 void CViewerControl::MakeNewFolder()
@@ -310,6 +353,8 @@ void CViewerControl::SetImportant(int important)
         store->SetImportant(ContentFullPath(photo.Get()), important);
         if (CViewerWndBase* window = Window(front, 0))
             InvalidateRect(window->m_hWnd, nullptr, FALSE);
+        // The important photos listed behind the photo window follow the mark.
+        ReloadCollectionList();
         return;
     }
     IBaseList* list = nullptr;
@@ -318,7 +363,72 @@ void CViewerControl::SetImportant(int important)
     for (const auto& content : list->GetSelectedContents())
         if (content->GetKind() == kKindPhoto)
             store->SetImportant(ContentFullPath(content.Get()), important);
+    list->ReloadCollection();
     list->Refresh(0, 0);
+}
+
+// After a batch change in the browser: a folder of the shown one (or the shown folder itself)
+// is read again with the new files selected; another folder is opened in the browser first.
+void CViewerControl::ShowConvertedFiles(const std::vector<std::u16string>& files)
+{
+    IBaseList* list = nullptr;
+    IBrowserWnd* browser = BrowserInFront(&list);
+    CViewerModel* model = GetViewerModel();
+    if (!browser || !model || files.empty())
+        return;
+    std::u16string received = ComparablePath(files.front());
+    if (!IsFolderPath(received)) {
+        const size_t slash = received.find_last_of(u'/');
+        received = slash == std::u16string::npos ? std::u16string() : received.substr(0, slash ? slash : 1);
+    }
+    ContentManager::FolderHolder shown = model->GetContentManager().GetCurrentFolder();
+    if (received.empty() || !shown || !shown->GetPath())
+        return;
+    if (!IsSameOrBelow(received, shown->GetPath())) {
+        browser->RequestFolder(received, 0, -1);
+        // The browser may have answered the request with another list.
+        if (!(list = browser->GetListObject()))
+            return;
+    }
+    AddConvertedFilesToList(*list, files);
+}
+
+// The list's folder is read again; the files found in it by name are selected, the first of
+// them shown.
+void CViewerControl::AddConvertedFilesToList(IBaseList& list, const std::vector<std::u16string>& files)
+{
+    auto folder = list.GetCurrentFolder();
+    if (!folder || !folder->GetPath())
+        return;
+    int32_t removeMissing = 1;
+    int32_t resort = 0;
+    folder->Refresh(removeMissing, resort);
+    // Sorting again makes the list's cells of the new files at once, in the list's order
+    // (which the list gave its folder).
+    const int32_t key = folder->GetSortKey();
+    list.Sort(CZPFolder::IsSortKey(key) ? key : CZPFolder::kSortByName,
+        CZPFolder::IsSortKey(key) ? folder->IsSortAscending() : 1);
+    list.ClearSelection(0);
+    const std::u16string folderPath = ComparablePath(folder->GetPath());
+    int first = -1;
+    for (const auto& file : files) {
+        const std::u16string path = ComparablePath(file);
+        const size_t slash = path.find_last_of(u'/');
+        if (slash == std::u16string::npos || path.substr(0, slash ? slash : 1) != folderPath)
+            continue;
+        const std::u16string name = path.substr(slash + 1);
+        for (int32_t i = 0; i < folder->GetCount(); ++i) {
+            auto item = folder->GetAt(i);
+            if (item && item->GetName() && name == item->GetName()) {
+                list.SelectIndexInFolder(folder.Get(), i, 0);
+                first = first < 0 ? i : std::min(first, static_cast<int>(i));
+                break;
+            }
+        }
+    }
+    if (first >= 0)
+        list.SelectIndexInFolder(folder.Get(), first, 1);
+    list.Refresh(0, 1);
 }
 
 void CViewerControl::ReadOnlyFile()
@@ -331,9 +441,20 @@ void CViewerControl::DeleteAllRecentThumb()
     IPhotoRecordStore* store = GetPhotoRecordStore();
     if (!store || store->ClearRecent() == 0)
         return;
-    IBaseList* list = nullptr;
-    if (BrowserInFront(&list))
-        list->Refresh(0, 0);
+    ReloadCollectionList();
+}
+
+// The browser's list reads its collection again when it shows one, whether or not the browser
+// is in front; the browser is not made for it.
+void CViewerControl::ReloadCollectionList()
+{
+    CViewerWndBase* window = Window(kWndBrowser, 0);
+    IBrowserWnd* browser = window ? window->AsBrowser() : nullptr;
+    IBaseList* list = browser ? browser->GetListObject() : nullptr;
+    if (!list)
+        return;
+    list->ReloadCollection();
+    list->Refresh(0, 0);
 }
 
 void CViewerControl::SaveAs()
@@ -342,12 +463,23 @@ void CViewerControl::SaveAs()
 }
 
 // Saving asks for the new name and format in the save-as dialog of the viewer's dialogs; the
-// written file's format follows the chosen name. The dialog writes the whole photo at its full
-// size: saving the page view's selection or its zoomed size belongs to the page views.
-void CViewerControl::SaveAsImage(int, int)
+// written file's format follows the chosen name. In the photo windows `whole` 0 writes the
+// selection of the photo (all of it without one) and `fullSize` 0 the size it is shown at; the
+// browser writes whole photos at full size.
+void CViewerControl::SaveAsImage(int whole, int fullSize)
 {
-    if (FrontType() != kWndSlideShow)
-        RunDialog(DialogCommand::SaveAs);
+    const int front = FrontType();
+    if (front == kWndSlideShow)
+        return;
+    SaveAsArea area;
+    if (IImageViewContent* content = ContentInFront()) {
+        if (!whole)
+            area.selection = content->GetPhotoSelection();
+        const double shown = content->GetShownScale();
+        if (!fullSize && shown > 0)
+            area.scale = shown;
+    }
+    RunSaveAsDialog(area);
 }
 
 // The single-task conversions open the batch wizard on their own page.

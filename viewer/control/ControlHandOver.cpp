@@ -91,23 +91,55 @@ std::array<CViewerControl::DialogHandler, kDialogCommands>& DialogHandlers()
     return handlers;
 }
 
+CViewerControl::SaveAsHandler& SaveAsDialog()
+{
+    static CViewerControl::SaveAsHandler handler;
+    return handler;
+}
+
 } // namespace
 
 void CViewerControl::SetDialogHandler(DialogCommand command, DialogHandler handler)
 {
+    if (command == DialogCommand::SaveAs) {
+        SetSaveAsHandler(handler ? [handler](CViewerView& view, const SaveAsArea&) { handler(view); }
+                                 : SaveAsHandler());
+        return;
+    }
     DialogHandlers()[static_cast<size_t>(command)] = std::move(handler);
+}
+
+void CViewerControl::SetSaveAsHandler(SaveAsHandler handler)
+{
+    SaveAsDialog() = std::move(handler);
+}
+
+void CViewerControl::RunSaveAsDialog(const SaveAsArea& area)
+{
+    const SaveAsHandler handler = SaveAsDialog();
+    if (CViewerView* view = GetViewerView(); view && handler)
+        handler(*view, area);
 }
 
 bool CViewerControl::HasDialog(DialogCommand command)
 {
+    if (command == DialogCommand::SaveAs)
+        return static_cast<bool>(SaveAsDialog());
     return static_cast<bool>(DialogHandlers()[static_cast<size_t>(command)]);
 }
 
 void CViewerControl::RunDialog(DialogCommand command)
 {
+    CViewerView* view = GetViewerView();
+    if (!view)
+        return;
+    if (command == DialogCommand::SaveAs) {
+        RunSaveAsDialog(SaveAsArea {});
+        return;
+    }
     // A copy: the dialog's message loop may run code that installs handlers.
     const DialogHandler handler = DialogHandlers()[static_cast<size_t>(command)];
-    if (CViewerView* view = GetViewerView(); view && handler)
+    if (handler)
         handler(*view);
 }
 

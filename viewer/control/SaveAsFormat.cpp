@@ -1,6 +1,11 @@
 #include "SaveAsFormat.h"
 
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/processing/CLTImageProcessor.h"
+#include "ltkrn.h"
+
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -27,6 +32,9 @@ constexpr ExtensionRow kExtensions[] = {
 
 constexpr int kLossyFormats[] = { 10, 21, 23, 98, 101 };
 
+// No written picture larger than the zoom's 400 % of a big photo needs.
+constexpr double kMaxSavePixels = 400.0 * 1000 * 1000;
+
 } // namespace
 
 int SaveFormatFromName(const std::u16string& path)
@@ -51,4 +59,47 @@ int SaveFormatFromName(const std::u16string& path)
 int SaveQualityForFormat(int format)
 {
     return std::find(std::begin(kLossyFormats), std::end(kLossyFormats), format) != std::end(kLossyFormats) ? 2 : 0;
+}
+
+bool ResolveSaveArea(const SaveAsArea& area, int width, int height, RECT* part, SIZE* size)
+{
+    if (width < 1 || height < 1 || !(area.scale > 0) || !std::isfinite(area.scale))
+        return false;
+    const RECT& s = area.selection;
+    RECT cut { 0, 0, width, height };
+    if (s.right > s.left && s.bottom > s.top) {
+        cut = { std::max<LONG>(s.left, 0), std::max<LONG>(s.top, 0), std::min<LONG>(s.right, width),
+            std::min<LONG>(s.bottom, height) };
+        if (cut.right <= cut.left || cut.bottom <= cut.top)
+            return false;
+    }
+    const double w = std::max(1.0, std::round((cut.right - cut.left) * area.scale));
+    const double h = std::max(1.0, std::round((cut.bottom - cut.top) * area.scale));
+    if (w * h > kMaxSavePixels)
+        return false;
+    *part = cut;
+    *size = { static_cast<LONG>(w), static_cast<LONG>(h) };
+    return true;
+}
+
+std::shared_ptr<CZPLeadBitmap> LoadSaveArea(const std::u16string& path, const SaveAsArea& area)
+{
+    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    if (path.empty() || !bitmap->LoadFile(path.c_str(), 1))
+        return nullptr;
+    RECT part {};
+    SIZE size {};
+    if (!ResolveSaveArea(area, bitmap->GetWidth(), bitmap->GetHeight(), &part, &size))
+        return nullptr;
+    CLTImageProcessor* processor = bitmap->GetProcessor();
+    if (!processor)
+        return nullptr;
+    const bool whole = part.left == 0 && part.top == 0 && part.right == bitmap->GetWidth()
+        && part.bottom == bitmap->GetHeight();
+    if (!whole && !processor->Crop(part))
+        return nullptr;
+    if ((size.cx != part.right - part.left || size.cy != part.bottom - part.top)
+        && !processor->Resize(size.cx, size.cy, SIZE_RESAMPLE))
+        return nullptr;
+    return bitmap;
 }

@@ -5,11 +5,14 @@
 #include "FakeWindows.h"
 #include "NewFolderName.h"
 #include "PhotoRecordStore.h"
+#include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 #include "SaveAsFormat.h"
 #include "ViewerCommandIds.h"
+#include "ltfil.h"
+#include "ltkrn.h"
 
 #include <gtest/gtest.h>
 
@@ -377,4 +380,162 @@ TEST_F(ControlRecordsTest, DialogCommandsRunTheirInstalledDialogOrNothing)
     for (Command command : kCommands)
         CViewerControl::SetDialogHandler(command, {});
     Content(kWndImageView).current = nullptr;
+}
+
+TEST(SaveAsArea, ThePartAndSizeWrittenFollowTheSelectionAndScale)
+{
+    struct Case {
+        const char* name;
+        RECT selection;
+        double scale;
+        bool ok;
+        RECT part;
+        SIZE size;
+    };
+    // A 400 x 300 photo.
+    const Case cases[] = {
+        { "whole at full size", {}, 1.0, true, { 0, 0, 400, 300 }, { 400, 300 } },
+        { "whole at half size", {}, 0.5, true, { 0, 0, 400, 300 }, { 200, 150 } },
+        { "selection at full size", { 100, 50, 300, 250 }, 1.0, true, { 100, 50, 300, 250 }, { 200, 200 } },
+        { "selection at 150 %", { 100, 50, 300, 250 }, 1.5, true, { 100, 50, 300, 250 }, { 300, 300 } },
+        { "rounded, not cut", { 0, 0, 3, 3 }, 0.5, true, { 0, 0, 3, 3 }, { 2, 2 } },
+        { "never below one pixel", { 0, 0, 10, 10 }, 0.01, true, { 0, 0, 10, 10 }, { 1, 1 } },
+        { "clipped to the photo", { -20, -10, 450, 310 }, 1.0, true, { 0, 0, 400, 300 }, { 400, 300 } },
+        { "up to the last column", { 399, 299, 400, 300 }, 1.0, true, { 399, 299, 400, 300 }, { 1, 1 } },
+        { "right of the photo", { 400, 0, 420, 10 }, 1.0, false, {}, {} },
+        { "below the photo", { 0, 300, 10, 310 }, 1.0, false, {}, {} },
+        { "an empty selection is the whole photo", { 50, 50, 50, 80 }, 1.0, true, { 0, 0, 400, 300 }, { 400, 300 } },
+        { "no scale", {}, 0.0, false, {}, {} },
+        { "a negative scale", {}, -1.0, false, {}, {} },
+        { "far too large", {}, 1000.0, false, {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RECT part {};
+        SIZE size {};
+        ASSERT_EQ(ResolveSaveArea({ c.selection, c.scale }, 400, 300, &part, &size), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_TRUE(EqualRect(&part, &c.part)) << part.left << "," << part.top << "," << part.right << "," << part.bottom;
+        EXPECT_EQ(size.cx, c.size.cx);
+        EXPECT_EQ(size.cy, c.size.cy);
+    }
+    RECT part {};
+    SIZE size {};
+    EXPECT_FALSE(ResolveSaveArea({}, 0, 300, &part, &size)) << "no photo";
+}
+
+namespace {
+
+// A PNG whose left half is red and right half blue.
+bool WriteHalves(const std::filesystem::path& path, int width, int height)
+{
+    std::filesystem::create_directories(path.parent_path());
+    LTBITMAP bitmap;
+    if (LtCreateBitmap(&bitmap, TYPE_CONV, width, height, 24, ORDER_BGR, nullptr, TOP_LEFT) != LT_SUCCESS)
+        return false;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.Data + static_cast<size_t>(y) * bitmap.BytesPerLine;
+        for (int x = 0; x < width; ++x) {
+            const bool left = x < width / 2;
+            row[x * 3 + 0] = left ? 0 : 255;
+            row[x * 3 + 2] = left ? 255 : 0;
+            row[x * 3 + 1] = 0;
+        }
+    }
+    const int result = LtSaveFile(win32::FromUtf8(path.string()).c_str(), &bitmap, FILE_PNG, 24, 6, nullptr);
+    LtFreeBitmap(&bitmap);
+    return result == LT_SUCCESS;
+}
+
+COLORREF PixelOf(CZPLeadBitmap& bitmap, int x, int y)
+{
+    COLORREF colour = 0;
+    EXPECT_TRUE(bitmap.GetDisplayPixel(x, y, &colour));
+    return colour;
+}
+
+} // namespace
+
+TEST_F(ControlTest, TheSavedAreaHoldsTheSelectedPixelsAtTheAskedSize)
+{
+    const auto photo = tempDir() / "halves.png";
+    ASSERT_TRUE(WriteHalves(photo, 80, 40));
+    const std::u16string path = W(photo);
+
+    auto whole = LoadSaveArea(path, {});
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->GetWidth(), 80);
+    EXPECT_EQ(whole->GetHeight(), 40);
+
+    // The right half only, shown at 25 %.
+    auto right = LoadSaveArea(path, { { 40, 0, 80, 40 }, 0.25 });
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->GetWidth(), 10);
+    EXPECT_EQ(right->GetHeight(), 10);
+    for (int x : { 0, 9 })
+        EXPECT_EQ(PixelOf(*right, x, 5), RGB(0, 0, 255)) << "no red of the left half at " << x;
+
+    // Across the middle at full size: red, then blue.
+    auto middle = LoadSaveArea(path, { { 30, 10, 50, 20 }, 1.0 });
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->GetWidth(), 20);
+    EXPECT_EQ(middle->GetHeight(), 10);
+    EXPECT_EQ(PixelOf(*middle, 9, 0), RGB(255, 0, 0));
+    EXPECT_EQ(PixelOf(*middle, 10, 0), RGB(0, 0, 255));
+
+    EXPECT_FALSE(LoadSaveArea(path, { { 90, 0, 100, 10 }, 1.0 })) << "off the photo";
+    EXPECT_FALSE(LoadSaveArea(W(tempDir() / "missing.png"), {}));
+}
+
+// Save as hands its dialog the shown photo's selection and scale as the command asks: the
+// main menu's save (1, 1) the whole photo, the selection bar's "original size" (0, 1) and
+// "current size" (0, 0) the selection at full or shown size.
+TEST_F(ControlTest, SaveAsHandsTheDialogTheSelectionAndSizeOfThePhotoInFront)
+{
+    std::vector<SaveAsArea> asked;
+    CViewerControl::SetSaveAsHandler([&asked](CViewerView&, const SaveAsArea& area) { asked.push_back(area); });
+    ASSERT_TRUE(CViewerControl::HasDialog(CViewerControl::DialogCommand::SaveAs));
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    FakeContent& content = Content(kWndImageView);
+    content.selection = { 10, 20, 110, 70 };
+    content.scale = 0.5;
+
+    struct Case {
+        const char* name;
+        int whole, fullSize;
+        RECT selection;
+        double scale;
+        double shownScale;
+    };
+    const Case cases[] = {
+        { "main menu: whole photo, full size", 1, 1, {}, 1.0, 0.5 },
+        { "selection at original size", 0, 1, { 10, 20, 110, 70 }, 1.0, 0.5 },
+        { "selection at current size", 0, 0, { 10, 20, 110, 70 }, 0.5, 0.5 },
+        { "whole photo at current size", 1, 0, {}, 0.5, 0.5 },
+        { "no shown scale: full size", 0, 0, { 10, 20, 110, 70 }, 1.0, 0.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        content.scale = c.shownScale;
+        ControlBaseBroadcast(m_control, kSaveAsImage, c.whole, c.fullSize);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(EqualRect(&asked[0].selection, &c.selection));
+        EXPECT_EQ(asked[0].scale, c.scale);
+    }
+
+    // The browser saves whole photos at full size; the slideshow saves nothing.
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    asked.clear();
+    ControlBaseBroadcast(m_control, kSaveAsImage, 0, 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].IsWholeAtFullSize());
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndSlideShow, 1, 0), 1);
+    asked.clear();
+    ControlBaseBroadcast(m_control, kSaveAsImage, 0, 0);
+    EXPECT_TRUE(asked.empty());
+
+    CViewerControl::SetSaveAsHandler({});
+    EXPECT_FALSE(CViewerControl::HasDialog(CViewerControl::DialogCommand::SaveAs));
 }

@@ -95,6 +95,8 @@ public:
         return current;
     }
     std::u16string GetCurrentFilePath() override { return filePath; }
+    RECT GetPhotoSelection() override { return selection; }
+    double GetShownScale() override { return scale; }
     void ScrollBy(int dx, int dy) override
     {
         calls.push_back("scroll " + std::to_string(dx) + " " + std::to_string(dy));
@@ -112,6 +114,8 @@ public:
     int larger { 0 };
     void* layer { nullptr };
     std::u16string filePath;
+    RECT selection {};
+    double scale { 0 };
     IZPContentBase* current { nullptr };
 };
 

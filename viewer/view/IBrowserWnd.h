@@ -36,6 +36,11 @@ public:
     virtual void MarkCut(IZPContentBase* content) = 0;
     // Rounded thumbnail corners on or off; the list repaints. Lists without them ignore it.
     virtual void SetThumbRound(int /*round*/) { }
+    // Starts renaming the focused item in place; lists that rename nothing ignore it.
+    virtual void BeginRename() { }
+    // Lists of a stored collection (important, recent photos) read their rows again and keep
+    // the selected rows that are still there; folder lists ignore it.
+    virtual void ReloadCollection() { }
 };
 
 class IBrowserWnd {

@@ -42,6 +42,11 @@ public:
     virtual IZPContentBase* GetCurrentContent() = 0;
     // The selected layer's file path, empty without one.
     virtual std::u16string GetCurrentFilePath() = 0;
+    // The selected layer's selection in the photo's pixels (upright, full size), empty
+    // without one.
+    virtual RECT GetPhotoSelection() = 0;
+    // The scale the selected layer shows its photo at (1 is full size), 0 without a photo.
+    virtual double GetShownScale() = 0;
     // Scrolls a photo larger than the view by the distance in pixels.
     virtual void ScrollBy(int dx, int dy) = 0;
     // One zoom step in (direction 1) or out (-1) of the page view; `fine` steps by 2 points.

@@ -10,6 +10,7 @@
 #include "IBrowserWnd.h"
 #include "IMainFrame.h"
 #include "LoginSharing.h"
+#include "PhotoRecordStore.h"
 #include "ViewerCommandIds.h"
 #include "ViewerInputHandlers.h"
 #include "ViewerWindowTypes.h"
@@ -33,10 +34,10 @@ namespace {
 using namespace MenuId;
 
 // Their actions belong to parts this build does not have (account dialogs,
-// sending, importing, slideshow, favourites, the
-// basket's database, help pages), or are the panes' refresh. Printing, settings, wallpaper,
-// save-as and the batch changes are there once the program installed them; rename too, for the
-// photo windows (the browser's list renames in place, the tree by itself).
+// sending, importing, slideshow, the basket's database, help pages), or are the panes'
+// refresh. Printing, settings, wallpaper, save-as and the batch changes are there once the
+// program installed them, the important marks once it joined the photo records; rename is the
+// list's own in the browser and the dialog's in the photo windows.
 constexpr int kUnavailable[] = {
     MoveTarget,
     Login,
@@ -51,8 +52,6 @@ constexpr int kUnavailable[] = {
     EmptyFullScreen,
     EmptySlideShow,
     PhotoSlideShow,
-    MarkImportant,
-    UnmarkImportant,
     ImportPhotos,
     AddToBasket,
 };
@@ -142,9 +141,14 @@ bool CProgramMenus::IsAvailable(int menuId)
     if (menuId == Rename) {
         CViewerView* view = View();
         const int type = view ? view->GetCurrentWndType() : -1;
-        return (type == kWndImageView || type == kWndFullScreen)
-            && CViewerControl::HasDialog(CViewerControl::DialogCommand::Rename);
+        // The browser's list renames in place; the photo windows ask in the dialog.
+        return type == kWndBrowser
+            || ((type == kWndImageView || type == kWndFullScreen)
+                && CViewerControl::HasDialog(CViewerControl::DialogCommand::Rename));
     }
+    // The marks live in the photo records the program joins.
+    if (menuId == MarkImportant || menuId == UnmarkImportant)
+        return GetPhotoRecordStore() != nullptr;
     if (menuId == SaveAs)
         return CViewerControl::HasDialog(CViewerControl::DialogCommand::SaveAs);
     if (menuId == ChangeAllFormat)
@@ -171,7 +175,8 @@ std::vector<int> CProgramMenus::UnavailableIds()
 std::vector<int> CProgramMenus::MissingIds()
 {
     std::vector<int> ids(std::begin(kUnavailable), std::end(kUnavailable));
-    for (int id : { AddBookmark, Print, ChangeAll, Settings, Wallpaper, Rename, SaveAs, ChangeAllFormat, ChangeAllSize })
+    for (int id : { AddBookmark, Print, ChangeAll, Settings, Wallpaper, Rename, SaveAs, ChangeAllFormat, ChangeAllSize,
+             MarkImportant, UnmarkImportant })
         if (!IsAvailable(id))
             ids.push_back(id);
     return ids;

@@ -936,14 +936,13 @@ TEST_F(KelvoViewerMenuTest, AcceleratorKeysRunTheirCommandAndLeaveOtherKeysToThe
     EXPECT_EQ(Folders(folder), (std::vector<std::string> { "새 폴더", "새 폴더 (2)" }));
 
     // Keys no table maps, and keys whose action this build does not have (settings F8,
-    // printing Ctrl+P, rename F2 of the list's own editing), are left to the windows.
+    // printing Ctrl+P), are left to the windows.
     CMainFrame* frame = m_driver.Frame();
     struct Case {
         const char* name;
         int vk;
     };
-    const Case cases[] = { { "arrow", VK_RIGHT }, { "settings", VK_F8 }, { "rename", VK_F2 }, { "refresh", VK_F5 },
-        { "letter", 'Q' } };
+    const Case cases[] = { { "arrow", VK_RIGHT }, { "settings", VK_F8 }, { "refresh", VK_F5 }, { "letter", 'Q' } };
     const int windows = TopLevelWindows();
     for (const Case& c : cases) {
         MSG message { list, WM_KEYDOWN, static_cast<WPARAM>(c.vk), 0, 0, {} };
@@ -952,6 +951,19 @@ TEST_F(KelvoViewerMenuTest, AcceleratorKeysRunTheirCommandAndLeaveOtherKeysToThe
     }
     EXPECT_EQ(TopLevelWindows(), windows) << "no dialog stands in for a missing one";
     EXPECT_EQ(Folders(folder).size(), 2u);
+
+    // F2 is the rename command, which opens the list's own name edit on the selected item, no
+    // dialog.
+    SetFocus(list);
+    m_driver.SendKey(VK_HOME);
+    MSG f2 { list, WM_KEYDOWN, VK_F2, 0, 0, {} };
+    EXPECT_TRUE(frame->PreTranslateMessage(&f2));
+    m_driver.PumpUntilIdle();
+    HWND edit = FindWindowExW(list, nullptr, u"Glimmora_ListRenameEdit", nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(IsWindowVisible(edit));
+    EXPECT_EQ(TopLevelWindows(), windows);
+    m_driver.SendKey(VK_ESCAPE);
 }
 
 TEST_F(KelvoViewerMenuTest, AGrayedItemDoesNothingFromItsKeyOrItsCommand)
@@ -1006,7 +1018,7 @@ TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
     ASSERT_TRUE(shown);
     ASSERT_EQ(states.size(), 4u);
     EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "view the photo";
-    EXPECT_NE(states[1] & MF_GRAYED, 0u) << "rename (the list renames in place)";
+    EXPECT_EQ(states[1] & MF_GRAYED, 0u) << "rename (the list renames in place)";
     EXPECT_NE(states[2] & MF_GRAYED, 0u) << "slideshow is not in this build";
     EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "copy";
     // "개별사진 보기(&I)" opened the photo.

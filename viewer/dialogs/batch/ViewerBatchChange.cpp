@@ -113,8 +113,9 @@ int RunViewerBatchChange(CViewerView& view, int startTask)
     if (type == kBrowserWnd) {
         std::vector<std::u16string> written;
         dialog.GetResults(written);
-        if (!written.empty())
-            model->GetContentManager().OpenFolder(changeall::FolderOf(written.front()).c_str(), 0, 1);
+        CViewerControl* control = view.GetViewerControl();
+        if (!written.empty() && control)
+            control->ShowConvertedFiles(written);
     } else if (IImageViewContent* page = PageViewOf(view, type)) {
         page->DropSelectedBitmap();
         page->ShowContent(page->GetSelectedIndex(), 1, 0);

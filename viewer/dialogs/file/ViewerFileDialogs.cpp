@@ -5,11 +5,14 @@
 #include "rename/CDlgRename.h"
 #include "saveas/CDlgSaveAs.h"
 
+#include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentRefPtr.h"
 #include "content/folders/IZPContentBase.h"
 
 #include "CShellFileOp.h"
+#include "CViewerModel.h"
+#include "CZPRegDataChangeFormatDlg.h"
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
 #include "ContentPath.h"
@@ -26,25 +29,6 @@ std::u16string FolderOf(const std::u16string& path)
 {
     const size_t slash = path.find_last_of(u"/\\");
     return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
-}
-
-std::u16string FileNameOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u"/\\");
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
-// Same folder, whichever separator either path was written with.
-bool SameFolder(std::u16string a, std::u16string b)
-{
-    for (auto* path : { &a, &b }) {
-        for (char16_t& c : *path)
-            if (c == u'\\')
-                c = u'/';
-        while (path->size() > 1 && path->back() == u'/')
-            path->pop_back();
-    }
-    return a == b;
 }
 
 IImageViewContent* PageInFront(CViewerView& view, int* type = nullptr)
@@ -78,29 +62,58 @@ void RefreshFolder(CZPFolder& folder)
     folder.Refresh(removeMissing, resort);
 }
 
-// The list shows its folder again with the written files of that folder selected.
-void SelectWrittenFiles(IBaseList& list, const std::vector<std::u16string>& written)
+// The dialog's remembered choices are the viewer's change-format store, loaded on first use.
+CDlgSaveAs::SettingsStore StoreOver(CZPRegDataChangeFormatDlg& store)
 {
-    auto folder = list.GetCurrentFolder();
-    if (!folder || !folder->GetPath())
-        return;
-    RefreshFolder(*folder);
-    list.ClearSelection(0);
-    bool first = true;
-    for (const auto& path : written) {
-        if (!SameFolder(FolderOf(path), folder->GetPath()))
-            continue;
-        const std::u16string name = FileNameOf(path);
-        for (int32_t i = 0; i < folder->GetCount(); ++i) {
-            auto item = folder->GetAt(i);
-            if (item && item->GetName() && name == item->GetName()) {
-                list.SelectIndexInFolder(folder.Get(), i, first ? 1 : 0);
-                first = false;
-                break;
-            }
-        }
+    CDlgSaveAs::SettingsStore over;
+    over.load = [&store](saveasdlg::Choices& c) {
+        if (!store.IsLoaded())
+            store.Load();
+        c.savePathRadioSelect = store.GetSavePathRadioSelect();
+        c.saveSubFolder = store.GetSaveSubFolder();
+        c.savePathList = store.GetSavePathList();
+        c.checkAddName = store.GetCheckAddName();
+        c.addName = store.GetAddName();
+        c.imageOverlap = store.GetImageOverlap();
+        return true;
+    };
+    over.save = [&store](const saveasdlg::Choices& c) {
+        store.SetSavePathRadioSelect(c.savePathRadioSelect);
+        store.SetSaveSubFolder(c.saveSubFolder);
+        store.SetSavePathList(c.savePathList);
+        store.SetCheckAddName(c.checkAddName);
+        store.SetAddName(c.addName);
+        store.SetImageOverlap(c.imageOverlap);
+        store.Save(0);
+    };
+    return over;
+}
+
+// The dialog's store for one run; the dialog shows defaults again afterwards.
+class ScopedSaveAsStore {
+public:
+    explicit ScopedSaveAsStore(CZPRegDataChangeFormatDlg* store)
+        : m_set(store != nullptr)
+    {
+        if (m_set)
+            CDlgSaveAs::SetSettingsStore(StoreOver(*store));
     }
-    list.Refresh(0, 1);
+    ~ScopedSaveAsStore()
+    {
+        if (m_set)
+            CDlgSaveAs::SetSettingsStore({});
+    }
+    ScopedSaveAsStore(const ScopedSaveAsStore&) = delete;
+    ScopedSaveAsStore& operator=(const ScopedSaveAsStore&) = delete;
+
+private:
+    bool m_set;
+};
+
+CZPRegDataChangeFormatDlg* SaveAsStoreOf(CViewerView& view)
+{
+    CViewerModel* model = view.GetViewerModel();
+    return model ? &model->GetRegDataSet().ChangeFormatSettings() : nullptr;
 }
 
 } // namespace
@@ -147,18 +160,32 @@ void RunViewerRename(CViewerView& view)
     RenamePhotoThroughDialog(WindowOf(view, front), *folder, *shown);
 }
 
-std::vector<std::u16string> SavePhotoThroughDialog(HWND owner, const std::u16string& path)
+std::vector<std::u16string> SavePhotoThroughDialog(
+    HWND owner, const std::u16string& path, const SaveAsArea& area, CZPRegDataChangeFormatDlg* store)
 {
     if (path.empty())
         return {};
+    ScopedSaveAsStore remembered(store);
     CDlgSaveAs dialog;
     dialog.AddPhoto(path);
+    if (!area.IsWholeAtFullSize()) {
+        // The writer takes the area's pixels in place of the photo file's; an area it cannot
+        // make fails the photo rather than writing the whole of it.
+        saveas::Services services;
+        services.editedImage = [path, area](const std::u16string& source) -> std::shared_ptr<CZPLeadBitmap> {
+            if (source != path)
+                return nullptr;
+            auto picture = LoadSaveArea(source, area);
+            return picture ? picture : std::make_shared<CZPLeadBitmap>();
+        };
+        dialog.SetWriterServices(std::move(services));
+    }
     if (dialog.DoModal(owner ? owner : ::GetActiveWindow()) != IDOK)
         return {};
     return dialog.LastResult().written;
 }
 
-void RunViewerSaveAs(CViewerView& view)
+void RunViewerSaveAs(CViewerView& view, const SaveAsArea& area)
 {
     int front = -1;
     if (IImageViewContent* page = PageInFront(view, &front)) {
@@ -168,7 +195,7 @@ void RunViewerSaveAs(CViewerView& view)
             if (shown && shown->GetKind() == kKindPhoto)
                 path = ContentFullPath(shown.Get());
         }
-        if (SavePhotoThroughDialog(WindowOf(view, front), path).empty())
+        if (SavePhotoThroughDialog(WindowOf(view, front), path, area, SaveAsStoreOf(view)).empty())
             return;
         if (CZPFolder* folder = page->GetFirstFolder())
             RefreshFolder(*folder);
@@ -185,13 +212,14 @@ void RunViewerSaveAs(CViewerView& view)
             path = ContentFullPath(item.Get());
             break;
         }
-    const std::vector<std::u16string> written = SavePhotoThroughDialog(WindowOf(view, kWndBrowser), path);
+    const std::vector<std::u16string> written
+        = SavePhotoThroughDialog(WindowOf(view, kWndBrowser), path, SaveAsArea {}, SaveAsStoreOf(view));
     if (!written.empty())
-        SelectWrittenFiles(*list, written);
+        CViewerControl::AddConvertedFilesToList(*list, written);
 }
 
 void InstallViewerFileDialogs()
 {
     CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Rename, RunViewerRename);
-    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::SaveAs, RunViewerSaveAs);
+    CViewerControl::SetSaveAsHandler(RunViewerSaveAs);
 }

@@ -4,6 +4,7 @@
 // rename dialog for the photo shown in the image view or full screen, and the save-as dialog
 // for the photo in front, after which the viewer shows what was written.
 
+#include "SaveAsFormat.h"
 #include "wintypes.h"
 
 #include <string>
@@ -11,6 +12,7 @@
 
 class CViewerView;
 class CZPFolder;
+class CZPRegDataChangeFormatDlg;
 class IZPContentBase;
 
 
@@ -22,13 +24,17 @@ bool RenamePhotoThroughDialog(HWND owner, CZPFolder& folder, IZPContentBase& pho
 // The rename command: the photo shown in the image view or full screen.
 void RunViewerRename(CViewerView& view);
 
-// Runs the save-as dialog for `path`: the files it wrote, empty when it wrote none.
-std::vector<std::u16string> SavePhotoThroughDialog(HWND owner, const std::u16string& path);
+// Runs the save-as dialog for `path`: the files it wrote, empty when it wrote none. The
+// written pictures are the area of the photo (its selection, at the size asked for). With a
+// store the dialog shows the choices remembered there and keeps the new ones in it.
+std::vector<std::u16string> SavePhotoThroughDialog(HWND owner, const std::u16string& path,
+    const SaveAsArea& area = {}, CZPRegDataChangeFormatDlg* store = nullptr);
 
-// The save-as command: the shown photo of the image view or full screen, or the browser's
-// focused photo. Afterwards the photo's folder is read again; the browser selects the files
-// written into the folder it shows.
-void RunViewerSaveAs(CViewerView& view);
+// The save-as command: the area of the shown photo of the image view or full screen, or the
+// browser's focused photo whole. The dialog remembers its choices in the viewer's
+// change-format store. Afterwards the photo's folder is read again; the browser selects the
+// files written into the folder it shows.
+void RunViewerSaveAs(CViewerView& view, const SaveAsArea& area);
 
 // Makes the viewer's rename and save-as commands run the functions above.
 void InstallViewerFileDialogs();

@@ -12,6 +12,7 @@
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
 
+#include "CZPRegDataChangeFormatDlg.h"
 #include "ViewerStartup.h"
 #include "common/files/AppFolders.h"
 #include "winreg.h"
@@ -182,6 +183,97 @@ TEST_F(ViewerFileDialogs, SaveAsWritesThePhotoInTheChosenFormatUnderItsName)
     steps.push_back([](HWND hwnd) { Press(hwnd, IDCANCEL); });
     EXPECT_TRUE(SavePhotoThroughDialog(owner, source).empty());
     EXPECT_TRUE(SavePhotoThroughDialog(owner, u"").empty());
+}
+
+// The selection bar's saves: the written picture is the selected part, at full or shown size.
+TEST_F(ViewerFileDialogs, SaveAsWritesTheAreaOfThePhotoAtTheAskedSize)
+{
+    Photo(folderPath / "a.jpg", 60, 40);
+    const std::u16string source = (folderPath / "a.jpg").u16string();
+    struct Case {
+        const char* name;
+        SaveAsArea area;
+        int width, height;
+    };
+    const Case cases[] = {
+        { "selection at full size", { { 10, 5, 40, 25 }, 1.0 }, 30, 20 },
+        { "selection at 200 %", { { 10, 5, 40, 25 }, 2.0 }, 60, 40 },
+        { "whole photo at 50 %", { {}, 0.5 }, 30, 20 },
+    };
+    const fs::path png = folderPath / "a.png";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        steps.push_back([](HWND hwnd) {
+            HWND combo = GetDlgItem(hwnd, saveasdlg::kFormat);
+            SendMessageW(combo, CB_SETCURSEL, 1, 0); // PNG
+            SendMessageW(
+                hwnd, WM_COMMAND, MAKEWPARAM(saveasdlg::kFormat, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+            SendDlgItemMessageW(hwnd, saveasdlg::kDuplicates, CB_SETCURSEL, 1, 0); // overwrite
+            Press(hwnd, IDOK);
+        });
+        ASSERT_EQ(SavePhotoThroughDialog(owner, source, c.area), std::vector<std::u16string> { png.u16string() });
+        CZPLeadBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadFile(png.u16string().c_str(), 1));
+        EXPECT_EQ(bitmap.GetWidth(), c.width);
+        EXPECT_EQ(bitmap.GetHeight(), c.height);
+    }
+
+    // An area off the photo writes nothing rather than the whole photo.
+    fs::remove(png);
+    boxes.clear();
+    steps.push_back([](HWND hwnd) {
+        HWND combo = GetDlgItem(hwnd, saveasdlg::kFormat);
+        SendMessageW(combo, CB_SETCURSEL, 1, 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(saveasdlg::kFormat, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        Press(hwnd, IDOK);
+    });
+    EXPECT_TRUE(SavePhotoThroughDialog(owner, source, { { 100, 100, 120, 120 }, 1.0 }).empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folderPath), {}), 1) << "only the source";
+    EXPECT_FALSE(boxes.empty()) << "the failure is told";
+}
+
+// The dialog's choices live in the viewer's change-format store: a later dialog, with a store
+// read afresh from the registry, shows them.
+TEST_F(ViewerFileDialogs, SaveAsRemembersItsChoicesInTheViewersStore)
+{
+    Photo(folderPath / "a.jpg", 30, 20);
+    const std::u16string source = (folderPath / "a.jpg").u16string();
+    CZPRegDataChangeFormatDlg store;
+    steps.push_back([](HWND hwnd) {
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, saveasdlg::kOwnFolder), BST_CHECKED) << "nothing stored yet";
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, saveasdlg::kAddPrefix), BST_CHECKED);
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(hwnd, saveasdlg::kPrefix)), u"new_");
+        Press(hwnd, saveasdlg::kSubFolderRadio);
+        SetDlgItemTextW(hwnd, saveasdlg::kSubFolder, u"작게");
+        Press(hwnd, saveasdlg::kAddPrefix);
+        SendDlgItemMessageW(hwnd, saveasdlg::kDuplicates, CB_SETCURSEL, 2, 0);
+        Press(hwnd, IDOK);
+    });
+    EXPECT_EQ(SavePhotoThroughDialog(owner, source, {}, &store),
+        std::vector<std::u16string> { (folderPath / "작게" / "a.jpg").u16string() });
+
+    CZPRegDataChangeFormatDlg fresh;
+    steps.push_back([](HWND hwnd) {
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, saveasdlg::kSubFolderRadio), BST_CHECKED);
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, saveasdlg::kOwnFolder), BST_UNCHECKED);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hwnd, saveasdlg::kSubFolder)));
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(hwnd, saveasdlg::kSubFolder)), u"작게");
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, saveasdlg::kAddPrefix), BST_UNCHECKED);
+        EXPECT_EQ(SendDlgItemMessageW(hwnd, saveasdlg::kDuplicates, CB_GETCURSEL, 0, 0), 2);
+        Press(hwnd, IDCANCEL);
+    });
+    EXPECT_TRUE(SavePhotoThroughDialog(owner, source, {}, &fresh).empty());
+    EXPECT_EQ(fresh.GetSavePathRadioSelect(), 1);
+    EXPECT_EQ(fresh.GetSaveSubFolder(), u"작게");
+    EXPECT_EQ(fresh.GetCheckAddName(), 0);
+    EXPECT_EQ(fresh.GetImageOverlap(), 2);
+
+    // Without a store the dialog shows its defaults and keeps nothing.
+    steps.push_back([](HWND hwnd) {
+        EXPECT_EQ(IsDlgButtonChecked(hwnd, saveasdlg::kOwnFolder), BST_CHECKED);
+        Press(hwnd, IDCANCEL);
+    });
+    EXPECT_TRUE(SavePhotoThroughDialog(owner, source).empty());
 }
 
 TEST_F(ViewerFileDialogs, ChangeFormatOpensOnTheFormatPageAndWritesBothSelectedPhotos)

@@ -151,6 +151,8 @@ public:
     void SetSelectionMode(int) override { }
     IZPContentBase* GetCurrentContent() override;
     std::u16string GetCurrentFilePath() override;
+    RECT GetPhotoSelection() override;
+    double GetShownScale() override;
     void ScrollBy(int dx, int dy) override;
     void ZoomStep(int direction, int fine) override;
     void RaiseZoomChanged() override;

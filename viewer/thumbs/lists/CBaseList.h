@@ -43,7 +43,7 @@ public:
     virtual void OpenFolder(CZPFolder* folder) = 0;
     virtual void OpenSelectedItem() { }
     virtual void Relayout() { }
-    virtual void BeginRename() { }
+    void BeginRename() override { }
     virtual int IsRenaming() { return 0; }
     virtual int EndRename() { return 1; }
     virtual void SetThumbnailSize(int cellWidth, int pictureHeight) = 0;

@@ -1,5 +1,7 @@
 #include "thumbs/lists/CLocalSearchThumbList.h"
 
+#include "ContentPath.h"
+
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPContentBase.h"
 #include "content/folders/ContentManager.h"
@@ -9,6 +11,7 @@
 #include "thumbs/lists/ListPaths.h"
 #include "thumbs/views/CFolderView.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -138,4 +141,26 @@ void CLocalSearchThumbList::OpenFolder(CZPFolder* folder)
     UpdateLayout();
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CLocalSearchThumbList::ReloadCollection()
+{
+    // A list never opened has no rows to read again; it reads them when it is shown.
+    if (!m_folder)
+        return;
+    // The rows are made anew, so the selection is kept by path.
+    std::vector<std::u16string> selected;
+    for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i))
+        if (ContentRef content = GetContentAt(i))
+            selected.push_back(ContentFullPath(content.Get()));
+    const int offset = m_offset;
+    OpenFolder(nullptr);
+    for (int i = 0; i < m_view->GetItemCount(); ++i) {
+        CBaseLocalView* item = m_view->GetItem(i);
+        IZPContentBase* content = item ? item->GetContent() : nullptr;
+        if (content && std::find(selected.begin(), selected.end(), ContentFullPath(content)) != selected.end())
+            item->SetSelected(1);
+    }
+    SetScrollOffset(offset);
+    PostSelectionChanged();
 }

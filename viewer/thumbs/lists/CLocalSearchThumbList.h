@@ -31,6 +31,9 @@ public:
     FolderRef GetShownFolder() override { return m_folder; }
     // Rebuilds the collection; a folder given becomes the current folder.
     void OpenFolder(CZPFolder* folder) override;
+    // Reads the collection's rows again: the photos still selected stay selected, the scroll
+    // position stays where the rows allow.
+    void ReloadCollection() override;
 
 protected:
     virtual std::vector<std::u16string> CollectPaths();
