@@ -34,6 +34,8 @@
 #include "ltfil.h"
 #include "thumbs/lists/CTifThumbList.h"
 #include "thumbs/strip/CTifThumbWnd.h"
+#include "thumbs/cells/CThumbImageCache.h"
+#include "thumbs/cells/CThumbShadowDrawer.h"
 #include "usertest_paint.h"
 #include "view/CViewerView.h"
 #include "view/IMainFrame.h"
@@ -143,6 +145,9 @@ protected:
     {
         m_app->Terminate();
         CViewerApplication::DestroyInstance();
+        // The strip's cells keep the package's pictures; the package closes here.
+        CThumbShadowDrawer::GetInstance().Unload();
+        CThumbImageCache::GetInstance().Unload();
         XamlUi::ZipManager::ReleaseInstance();
         SetMainFrameFactory(nullptr);
         SetViewerWndFactory(nullptr);
@@ -1029,6 +1034,122 @@ TEST_F(ImageViewWindowTest, FullScreenBarSlidesInWithItsToolsAndInformationPane)
         full->OnBarTimer(CFullScreenImageViewWnd::kSlideOutTimer);
     EXPECT_EQ(full->GetBarHeight(), 0);
     EXPECT_EQ(rectOf(fullPage.m_hWnd).bottom, h);
+}
+
+} // namespace
+
+namespace {
+
+// The full screen shows the strip of a multi-page TIFF whatever the case of its extension; a
+// page chosen in it is shown, a photo of another kind takes the strip away, and the strip
+// outlives the full-screen window.
+TEST_F(ImageViewWindowTest, FullScreenShowsTheTiffStripAndItsPages)
+{
+    const auto scans = tempDir() / "scans";
+    std::filesystem::create_directories(scans);
+    const char* const tiffs[] = { "a_scan.TIF", "b_scan.Tiff", "c_scan.tif" };
+    for (const char* name : tiffs)
+        ASSERT_TRUE(WriteTiffPages(scans / name, { kRed, kGreen, kBlue }));
+    std::filesystem::copy_file(tempDir() / "photos" / "b_small.png", scans / "d_small.png");
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(scans / "d_small.png")));
+    ASSERT_TRUE(WaitForPhoto(page, 3));
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CTifThumbWnd& strip = CTifThumbWnd::GetInstance();
+    full->SetTiffStrip(&strip);
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 0));
+    Flush();
+    RECT client {};
+    full->GetClientRect(&client);
+    auto rectOf = [&](HWND child) {
+        RECT r {};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, full->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // The strip stands at the left, 107 pixels wide, the page beside it.
+    ASSERT_TRUE(full->IsTiffStripShown());
+    ASSERT_EQ(GetParent(strip.m_hWnd), full->m_hWnd);
+    EXPECT_TRUE(IsWindowVisible(strip.m_hWnd));
+    EXPECT_TRUE(Same(rectOf(strip.m_hWnd), { 0, 0, 107, client.bottom }));
+    EXPECT_TRUE(Same(rectOf(fullPage.m_hWnd), { 107, 0, client.right, client.bottom }));
+    RECT pageClient {};
+    GetClientRect(fullPage.m_hWnd, &pageClient);
+    const int cx = pageClient.right / 2;
+    // The notice plate covers the middle of the small page until it fades: look above it.
+    const int y = fullPage.MainLayer()->GetImageRect().top + 6;
+    EXPECT_TRUE(Near(PagePixel(fullPage, cx, y), kRed));
+
+    // A click on the third page shows the blue page from the strip's loader.
+    const RECT third = strip.GetList().ClientItemRect(2);
+    POINT point { (third.left + third.right) / 2, (third.top + third.bottom) / 2 };
+    ClientToScreen(strip.GetList().m_hWnd, &point);
+    user::test::MouseMove(point.x, point.y);
+    user::test::Click();
+    bool shown = false;
+    for (int round = 0; round < 100 && !shown; ++round) {
+        strip.GetLoader().WaitUntilIdle(10000);
+        Flush();
+        CZPVImageObj* image = fullPage.MainLayer()->GetImageObject();
+        shown = fullPage.GetCurrentSource() == 1 && image->GetIndex() == 2 && image->HasPhoto();
+    }
+    ASSERT_TRUE(shown);
+    Flush();
+    Screenshot(full->m_hWnd, "fullscreen-tiff-page3.png");
+    EXPECT_TRUE(Near(PagePixel(fullPage, cx, y), kBlue));
+    EXPECT_TRUE(full->IsTiffStripShown());
+    // Next and previous start from the TIFF file, not from the page's index.
+    EXPECT_EQ(full->GetStripIndex(), 0);
+
+    // The next photos: two more TIFFs (the strip stays, on their first page), then a PNG (the
+    // strip goes and the page takes the whole width).
+    struct Step {
+        int index;
+        bool strip;
+    } const steps[] = { { 1, true }, { 2, true }, { 3, false } };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.index);
+        SendMessageW(full->m_hWnd, WM_COMMAND, MAKEWPARAM(CImageViewWnd::kNextButton, 0), 0);
+        ASSERT_TRUE(WaitForPhoto(fullPage, step.index));
+        Flush();
+        EXPECT_EQ(fullPage.GetCurrentSource(), 0);
+        EXPECT_EQ(full->IsTiffStripShown(), step.strip);
+        EXPECT_EQ(IsWindowVisible(strip.m_hWnd) != FALSE, step.strip);
+        EXPECT_EQ(rectOf(fullPage.m_hWnd).left, step.strip ? 107 : 0);
+    }
+    Screenshot(full->m_hWnd, "fullscreen-after-tiff.png");
+
+    // Back on a TIFF, then the full screen closes: the strip's window stays alive, hidden.
+    SendMessageW(full->m_hWnd, WM_COMMAND, MAKEWPARAM(CImageViewWnd::kPrevButton, 0), 0);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 2));
+    Flush();
+    EXPECT_TRUE(full->IsTiffStripShown());
+    EXPECT_EQ(GetParent(strip.m_hWnd), full->m_hWnd);
+    full->DestroyWindow();
+    Flush();
+    EXPECT_TRUE(IsWindow(strip.m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(strip.m_hWnd));
+
+    // Full screen again (its window made anew): the strip comes back for the TIFF.
+    m_view->ShowViewerWnd(kWndImageView, 1, 0);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    ASSERT_TRUE(full->m_hWnd);
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(1, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 1));
+    Flush();
+    EXPECT_TRUE(full->IsTiffStripShown());
+    EXPECT_EQ(GetParent(strip.m_hWnd), full->m_hWnd);
+    EXPECT_TRUE(IsWindowVisible(strip.m_hWnd));
+    EXPECT_TRUE(Near(PagePixel(fullPage, cx, fullPage.MainLayer()->GetImageRect().top + 6), kRed));
 }
 
 } // namespace
