@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,15 +157,42 @@ struct Page {
     }
 };
 
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The mean time of a full djpeg decode in this run: the rows below print their ratio to it.
+double& DjpegMs()
+{
+    static double ms = 0;
+    return ms;
+}
+
+void ReportRatio(benchmark::State& state, double totalMs, int runs)
+{
+    if (runs > 0 && DjpegMs() > 0)
+        state.counters["ratio_to_djpeg"] = totalMs / runs / DjpegMs();
+}
+
 void BM_DjpegFullDecode(benchmark::State& state)
 {
     const std::string command = "djpeg -outfile /dev/null '" + Env().First().string() + "'";
+    double total = 0;
+    int runs = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("djpeg not found");
             break;
         }
+        total += Ms(Clock::now() - start);
+        ++runs;
     }
+    if (runs > 0)
+        DjpegMs() = total / runs;
 }
 
 void BM_KitFullDecode(benchmark::State& state)
@@ -176,22 +204,43 @@ void BM_KitFullDecode(benchmark::State& state)
     }
 }
 
+// The decode the fitted open makes, alone: DCT-scaled, then resampled to the fitted size.
+void BM_KitFittedDecode(benchmark::State& state)
+{
+    const std::u16string path = W(Env().First());
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        CZPLeadBitmap bitmap;
+        benchmark::DoNotOptimize(bitmap.LoadFileFitted(path.c_str(), 1, 1000, 729, SIZE_RESAMPLE));
+        total += Ms(Clock::now() - start);
+        ++runs;
+    }
+    ReportRatio(state, total, runs);
+}
+
 // From asking a fresh page to open the photo to the photo painted in it.
 void BM_OpenFitted1000x729(benchmark::State& state)
 {
     Environment& env = Env();
     const std::u16string path = W(env.First());
     double growth = 0;
+    double total = 0;
+    int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double before = ResidentMB();
         auto page = std::make_unique<Page>();
         state.ResumeTiming();
+        const auto start = Clock::now();
         page->page->OpenPath(path);
         if (!page->WaitShown(0)) {
             state.SkipWithError("photo not shown");
             break;
         }
+        total += Ms(Clock::now() - start);
+        ++runs;
         state.PauseTiming();
         page->cache.WaitUntilIdle(600000);
         growth = ResidentMB() - before;
@@ -200,6 +249,7 @@ void BM_OpenFitted1000x729(benchmark::State& state)
     }
     state.counters["rss_growth_MB"] = growth;
     state.counters["bitmap32_MB"] = double(env.width) * env.height * 4 / (1024.0 * 1024.0);
+    ReportRatio(state, total, runs);
 }
 
 // The resident cost of one photo shown at 100 % (full resolution decoded).
@@ -236,24 +286,31 @@ void BM_StepNextWithPrefetch(benchmark::State& state)
     }
     page.page->OnFirstLoadDone();
     page.cache.WaitUntilIdle(600000);
+    double total = 0;
+    int runs = 0;
     for (auto _ : state) {
+        const auto start = Clock::now();
         const int next = page.page->NextShowable(page.page->GetLeftIndex());
         page.page->ShowNext(1);
         if (!page.WaitShown(next)) {
             state.SkipWithError("next photo not shown");
             break;
         }
+        total += Ms(Clock::now() - start);
+        ++runs;
         state.PauseTiming();
         page.cache.WaitUntilIdle(600000);
         state.ResumeTiming();
     }
     state.counters["photos"] = env.count;
+    ReportRatio(state, total, runs);
 }
 
 } // namespace
 
 BENCHMARK(BM_DjpegFullDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_KitFullDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_OpenFitted1000x729)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_KitFittedDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_OpenFitted1000x729)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_StepNextWithPrefetch)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_OpenAtFullSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -18,6 +18,7 @@
 #include "browse/panes/CBrowserPaneSet.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "imageview/ImageViewModule.h"
+#include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 #include "thumbs/ThumbsModule.h"
 #include "thumbs/strip/CTifThumbWnd.h"
@@ -37,7 +38,13 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
         }
         return window;
     }
-    case kWndFullScreen: return CreateJoinedFullScreenWindow(view);
+    case kWndFullScreen: {
+        // The same strip moves into the full screen while it shows a multi-page TIFF.
+        std::unique_ptr<CViewerWndBase> window = CreateJoinedFullScreenWindow(view);
+        if (auto* fullScreen = dynamic_cast<CFullScreenImageViewWnd*>(window.get()))
+            fullScreen->SetTiffStrip(&CTifThumbWnd::GetInstance());
+        return window;
+    }
     default: return nullptr;
     }
 }

@@ -30,6 +30,9 @@ std::unique_ptr<CVirtualViewLayer> CZPVFullScreenImagePageView::MakeLayer(IVirtu
 
 void CZPVFullScreenImagePageView::CreateLayers()
 {
+    if (m_alert)
+        RemoveLayer(m_alert.get());
+    m_alert.reset();
     CZPVImagePageView::CreateLayers();
     m_alert = std::make_unique<CFullScreenAlertLayer>(nullptr, m_hWnd);
     m_alert->SetHostWindow(m_hWnd);

@@ -110,6 +110,13 @@ std::unique_ptr<CVirtualViewLayer> CZPVImagePageView::MakeLayer(IVirtualBaseLaye
 
 void CZPVImagePageView::CreateLayers()
 {
+    // The minimap and the select toolbar hang on the layers the base replaces: they go first.
+    for (IVirtualBaseLayer* old : { static_cast<IVirtualBaseLayer*>(m_selectToolbar.get()),
+             static_cast<IVirtualBaseLayer*>(m_minimap.get()) })
+        if (old)
+            RemoveLayer(old);
+    m_selectToolbar.reset();
+    m_minimap.reset();
     CZPVPageView::CreateLayers();
     // The minimap waits outside any window until the first layout anchors it.
     m_minimap = std::make_unique<CZPBitmapMiniMap>(m_second.get(), this);

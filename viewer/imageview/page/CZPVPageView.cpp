@@ -83,6 +83,13 @@ std::unique_ptr<CVirtualViewLayer> CZPVPageView::MakeLayer(IVirtualBaseLayer* pa
 
 void CZPVPageView::CreateLayers()
 {
+    // A page whose window is made again (full screen entered a second time) drops the layers
+    // of the first window from its frame before they are replaced.
+    for (CVirtualViewLayer* old : { m_second.get(), m_main.get() })
+        if (old)
+            RemoveLayer(old);
+    m_selected = nullptr;
+    m_second.reset();
     m_main = MakeLayer(nullptr);
     m_main->Init(this);
     m_main->SetAnimationTimer(CZPVImageObj::kAnimationTimerBase);

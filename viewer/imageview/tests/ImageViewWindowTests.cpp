@@ -35,6 +35,8 @@
 #include "ltfil.h"
 #include "thumbs/lists/CTifThumbList.h"
 #include "thumbs/strip/CTifThumbWnd.h"
+#include "thumbs/cells/CThumbImageCache.h"
+#include "thumbs/cells/CThumbShadowDrawer.h"
 #include "usertest_paint.h"
 #include "view/CViewerView.h"
 #include "view/IMainFrame.h"
@@ -144,6 +146,9 @@ protected:
     {
         m_app->Terminate();
         CViewerApplication::DestroyInstance();
+        // The strip's cells keep the package's pictures; the package closes here.
+        CThumbShadowDrawer::GetInstance().Unload();
+        CThumbImageCache::GetInstance().Unload();
         XamlUi::ZipManager::ReleaseInstance();
         SetMainFrameFactory(nullptr);
         SetViewerWndFactory(nullptr);
@@ -1077,6 +1082,234 @@ TEST_F(ImageViewWindowTest, OnlyTheAcceptedArchivePasswordReachesTheLoader)
             EXPECT_FALSE(retries.front()) << "the first ask is not a retry";
         }
         Flush();
+    }
+}
+
+// The full screen shows the strip of a multi-page TIFF whatever the case of its extension; a
+// page chosen in it is shown, a photo of another kind takes the strip away, and the strip
+// outlives the full-screen window.
+TEST_F(ImageViewWindowTest, FullScreenShowsTheTiffStripAndItsPages)
+{
+    const auto scans = tempDir() / "scans";
+    std::filesystem::create_directories(scans);
+    const char* const tiffs[] = { "a_scan.TIF", "b_scan.Tiff", "c_scan.tif" };
+    for (const char* name : tiffs)
+        ASSERT_TRUE(WriteTiffPages(scans / name, { kRed, kGreen, kBlue }));
+    std::filesystem::copy_file(tempDir() / "photos" / "b_small.png", scans / "d_small.png");
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(W(scans / "d_small.png")));
+    ASSERT_TRUE(WaitForPhoto(page, 3));
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CTifThumbWnd& strip = CTifThumbWnd::GetInstance();
+    full->SetTiffStrip(&strip);
+    CZPVFullScreenImagePageView& fullPage = *full->GetPageView();
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 0));
+    Flush();
+    RECT client {};
+    full->GetClientRect(&client);
+    auto rectOf = [&](HWND child) {
+        RECT r {};
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, full->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    // The strip stands at the left, 107 pixels wide, the page beside it.
+    ASSERT_TRUE(full->IsTiffStripShown());
+    ASSERT_EQ(GetParent(strip.m_hWnd), full->m_hWnd);
+    EXPECT_TRUE(IsWindowVisible(strip.m_hWnd));
+    EXPECT_TRUE(Same(rectOf(strip.m_hWnd), { 0, 0, 107, client.bottom }));
+    EXPECT_TRUE(Same(rectOf(fullPage.m_hWnd), { 107, 0, client.right, client.bottom }));
+    RECT pageClient {};
+    GetClientRect(fullPage.m_hWnd, &pageClient);
+    const int cx = pageClient.right / 2;
+    // The notice plate covers the middle of the small page until it fades: look above it.
+    const int y = fullPage.MainLayer()->GetImageRect().top + 6;
+    EXPECT_TRUE(Near(PagePixel(fullPage, cx, y), kRed));
+
+    // A click on the third page shows the blue page from the strip's loader.
+    const RECT third = strip.GetList().ClientItemRect(2);
+    POINT point { (third.left + third.right) / 2, (third.top + third.bottom) / 2 };
+    ClientToScreen(strip.GetList().m_hWnd, &point);
+    user::test::MouseMove(point.x, point.y);
+    user::test::Click();
+    bool shown = false;
+    for (int round = 0; round < 100 && !shown; ++round) {
+        strip.GetLoader().WaitUntilIdle(10000);
+        Flush();
+        CZPVImageObj* image = fullPage.MainLayer()->GetImageObject();
+        shown = fullPage.GetCurrentSource() == 1 && image->GetIndex() == 2 && image->HasPhoto();
+    }
+    ASSERT_TRUE(shown);
+    Flush();
+    Screenshot(full->m_hWnd, "fullscreen-tiff-page3.png");
+    EXPECT_TRUE(Near(PagePixel(fullPage, cx, y), kBlue));
+    EXPECT_TRUE(full->IsTiffStripShown());
+    // Next and previous start from the TIFF file, not from the page's index.
+    EXPECT_EQ(full->GetStripIndex(), 0);
+
+    // The next photos: two more TIFFs (the strip stays, on their first page), then a PNG (the
+    // strip goes and the page takes the whole width).
+    struct Step {
+        int index;
+        bool strip;
+    } const steps[] = { { 1, true }, { 2, true }, { 3, false } };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.index);
+        SendMessageW(full->m_hWnd, WM_COMMAND, MAKEWPARAM(CImageViewWnd::kNextButton, 0), 0);
+        ASSERT_TRUE(WaitForPhoto(fullPage, step.index));
+        Flush();
+        EXPECT_EQ(fullPage.GetCurrentSource(), 0);
+        EXPECT_EQ(full->IsTiffStripShown(), step.strip);
+        EXPECT_EQ(IsWindowVisible(strip.m_hWnd) != FALSE, step.strip);
+        EXPECT_EQ(rectOf(fullPage.m_hWnd).left, step.strip ? 107 : 0);
+    }
+    Screenshot(full->m_hWnd, "fullscreen-after-tiff.png");
+
+    // Back on a TIFF, then the full screen closes: the strip's window stays alive, hidden.
+    SendMessageW(full->m_hWnd, WM_COMMAND, MAKEWPARAM(CImageViewWnd::kPrevButton, 0), 0);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 2));
+    Flush();
+    EXPECT_TRUE(full->IsTiffStripShown());
+    EXPECT_EQ(GetParent(strip.m_hWnd), full->m_hWnd);
+    full->DestroyWindow();
+    Flush();
+    EXPECT_TRUE(IsWindow(strip.m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(strip.m_hWnd));
+
+    // Full screen again (its window made anew): the strip comes back for the TIFF.
+    m_view->ShowViewerWnd(kWndImageView, 1, 0);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    ASSERT_TRUE(full->m_hWnd);
+    fullPage.SetFolder(page.GetFirstFolder(), 0);
+    fullPage.ShowContent(1, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(fullPage, 1));
+    Flush();
+    EXPECT_TRUE(full->IsTiffStripShown());
+    EXPECT_EQ(GetParent(strip.m_hWnd), full->m_hWnd);
+    EXPECT_TRUE(IsWindowVisible(strip.m_hWnd));
+    EXPECT_TRUE(Near(PagePixel(fullPage, cx, fullPage.MainLayer()->GetImageRect().top + 6), kRed));
+}
+
+} // namespace
+
+namespace {
+
+// Stored 2400 × 1600: the left half red, the right half black and white stripes two pixels
+// wide across x, which only the full resolution can show.
+LTBITMAP RedAndStripes()
+{
+    LTBITMAP b;
+    LtCreateBitmap(&b, TYPE_CONV, 2400, 1600, 24, ORDER_BGR, nullptr, TOP_LEFT);
+    for (int32_t y = 0; y < 1600; ++y)
+        for (int32_t x = 0; x < 2400; ++x) {
+            uint8_t* p = b.Data + size_t(b.BytesPerLine) * y + size_t(x) * 3;
+            const COLORREF c = x < 1200 ? kRed : (x / 2) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    return b;
+}
+
+int Luma(COLORREF c)
+{
+    return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+}
+
+// A camera-sized photo opens from a scaled decode at exactly the fitted size, and zooming to
+// 100 % brings the full resolution with its finest detail; the EXIF orientation holds in both.
+TEST_F(ImageViewWindowTest, FittedPhotoIsDecodedSmallAndZoomBringsFullDetail)
+{
+    struct Case {
+        const char* name;
+        int orientation;
+        int shownW, shownH;
+        RECT fitted; // in the 998 × 608 page
+        // Fractions of the shown photo: a point of the red half and one of the stripes, and
+        // the direction the stripes alternate in as shown.
+        double redX, redY, stripeX, stripeY;
+        bool stripesAlongX;
+    } const cases[] = {
+        { "as stored", 1, 2400, 1600, { 43, 0, 955, 608 }, 0.25, 0.5, 0.75, 0.5, true },
+        { "turned by orientation 6", 6, 1600, 2400, { 296, 0, 702, 608 }, 0.5, 0.25, 0.5, 0.75, false },
+    };
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = tempDir() / (std::string("fine-") + std::to_string(c.orientation));
+        std::filesystem::create_directories(folder);
+        const auto path = folder / "fine.jpg";
+        LTBITMAP photo = RedAndStripes();
+        ASSERT_TRUE(Write(path, photo, FILE_JPEG, 24));
+        LtFreeBitmap(&photo);
+        if (c.orientation != 1) {
+            ASSERT_EQ(LtWriteFileOrientation(U16(path).c_str(), c.orientation), LT_SUCCESS);
+        }
+
+        ASSERT_TRUE(page.OpenPath(W(path)));
+        ASSERT_TRUE(WaitForPhoto(page, 0));
+        CZPVImageObj* image = page.MainLayer()->GetImageObject();
+        EXPECT_EQ(image->PhotoWidth(), c.shownW);
+        EXPECT_EQ(image->PhotoHeight(), c.shownH);
+        const RECT fitted = page.MainLayer()->GetImageRect();
+        EXPECT_TRUE(Same(fitted, c.fitted))
+            << fitted.left << "," << fitted.top << "," << fitted.right << "," << fitted.bottom;
+        // Decoded at the fitted size itself: one bitmap pixel per screen pixel. (The decode
+        // truncates where the fit rule rounds, so a side may be one pixel short.)
+        ASSERT_TRUE(image->IsReduced());
+        EXPECT_NEAR(image->GetBitmap()->GetWidth(), c.fitted.right - c.fitted.left, 1);
+        EXPECT_NEAR(image->GetBitmap()->GetHeight(), c.fitted.bottom - c.fitted.top, 1);
+        auto at = [](const RECT& r, double fx, double fy) {
+            return POINT { r.left + static_cast<int>((r.right - r.left) * fx),
+                r.top + static_cast<int>((r.bottom - r.top) * fy) };
+        };
+        const POINT red = at(fitted, c.redX, c.redY);
+        EXPECT_TRUE(Near(PagePixel(page, red.x, red.y), kRed));
+        // Fitted, the stripes blend into grey.
+        const POINT grey = at(fitted, c.stripeX, c.stripeY);
+        const int blended = Luma(PagePixel(page, grey.x, grey.y));
+        EXPECT_GT(blended, 70);
+        EXPECT_LT(blended, 190);
+        Screenshot(window->GetParent(), (std::string("imageview-fine-fitted-") + std::to_string(c.orientation) + ".png").c_str());
+
+        // 100 %: the full resolution is decoded and every stripe shows.
+        EXPECT_EQ(page.SetZoomPercent(100), 100);
+        Flush();
+        EXPECT_FALSE(image->IsReduced());
+        EXPECT_EQ(image->GetBitmap()->GetWidth(), c.shownW);
+        EXPECT_EQ(image->GetBitmap()->GetHeight(), c.shownH);
+        const RECT full = page.MainLayer()->GetImageRect();
+        EXPECT_EQ(full.right - full.left, c.shownW);
+        EXPECT_EQ(full.bottom - full.top, c.shownH);
+        Screenshot(window->GetParent(), (std::string("imageview-fine-100-") + std::to_string(c.orientation) + ".png").c_str());
+        // Near the middle of the page, inside the stripes: neighbours two pixels apart are a
+        // black and a white stripe.
+        const POINT middle { 499 + (c.stripesAlongX ? 150 : 0), 304 + (c.stripesAlongX ? 0 : 150) };
+        int sharpPairs = 0;
+        for (int step = 0; step < 8; ++step) {
+            const int x = middle.x + (c.stripesAlongX ? step : 0);
+            const int y = middle.y + (c.stripesAlongX ? 0 : step);
+            const COLORREF a = PagePixel(page, x, y);
+            const COLORREF b = PagePixel(page, x + (c.stripesAlongX ? 2 : 0), y + (c.stripesAlongX ? 0 : 2));
+            sharpPairs += std::abs(Luma(a) - Luma(b)) > 150 ? 1 : 0;
+        }
+        EXPECT_GE(sharpPairs, 6);
+        // The red half is still where the orientation puts it.
+        const POINT redFull = at(full, c.redX, c.redY);
+        if (redFull.x >= 0 && redFull.x < 998 && redFull.y >= 0 && redFull.y < 608) {
+            EXPECT_TRUE(Near(PagePixel(page, redFull.x, redFull.y), kRed));
+        } else {
+            EXPECT_TRUE(Near(PagePixel(page, c.stripesAlongX ? 100 : 499, c.stripesAlongX ? 304 : 100), kRed));
+        }
     }
 }
 

@@ -162,6 +162,33 @@ TEST(ImageViewLayout, PageRectLeavesRoomForTheBars)
     EXPECT_TRUE(Same(imageviewlayout::ToolbarRect(1000, 703), { 1, 642, 999, 703 }));
 }
 
+TEST(ImageViewLayout, FullScreenPartsMakeRoomForStripPaneAndBar)
+{
+    struct Case {
+        const char* name;
+        int width, height, shown;
+        bool strip, info;
+        RECT page, pane, strip_;
+    } const cases[] = {
+        { "page alone", 1920, 1080, 0, false, false, { 0, 0, 1920, 1080 }, { 1920, 0, 1920, 1080 }, { 0, 0, 107, 1080 } },
+        { "strip at the left", 1920, 1080, 0, true, false, { 107, 0, 1920, 1080 }, { 1920, 0, 1920, 1080 },
+            { 0, 0, 107, 1080 } },
+        { "strip, pane and the bar in", 1920, 1080, 95, true, true, { 107, 0, 1670, 985 }, { 1670, 0, 1920, 985 },
+            { 0, 0, 107, 985 } },
+        { "too narrow for both: the page keeps no width", 300, 200, 0, true, true, { 107, 0, 107, 200 },
+            { 107, 0, 300, 200 }, { 0, 0, 107, 200 } },
+        { "narrower than the strip", 80, 200, 0, true, false, { 80, 0, 80, 200 }, { 80, 0, 80, 200 }, { 0, 0, 80, 200 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Same(fullscreenbar::PageRect(c.width, c.height, c.shown, c.info, c.strip), c.page));
+        if (c.info) {
+            EXPECT_TRUE(Same(fullscreenbar::InfoRect(c.width, c.height, c.shown, c.strip), c.pane));
+        }
+        EXPECT_TRUE(Same(fullscreenbar::StripRect(c.width, c.height, c.shown), c.strip_));
+    }
+}
+
 TEST(ImageViewLayout, BarsDragWithinTheMinimumsOfBothPanes)
 {
     using namespace imageviewlayout;

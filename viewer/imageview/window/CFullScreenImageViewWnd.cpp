@@ -77,6 +77,7 @@ LRESULT CFullScreenImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     if (!m_page->CreatePage(m_hWnd, client))
         return -1;
     m_page->CreateLayers();
+    m_page->SetPageSink(this);
     m_page->ShowWindow(SW_SHOW);
     m_page->SetFocus();
     m_page->SetBackgroundColour(CZPVPageView::kImageViewBackground, 0);
@@ -101,7 +102,7 @@ LRESULT CFullScreenImageViewWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_toolWnd->SetSliderRange(0, 100);
     m_toolWnd->SetSliderPos(0);
     m_info = std::make_unique<CItemInfoView>();
-    RECT pane = fullscreenbar::InfoRect(client.right, client.bottom, 0);
+    RECT pane = fullscreenbar::InfoRect(client.right, client.bottom, 0, m_stripShown);
     m_info->Create(m_hWnd, &pane, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL);
     m_info->SetOwner(m_hWnd);
     m_info->SetBottomOutline(0);
@@ -127,6 +128,13 @@ LRESULT CFullScreenImageViewWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
         if (set.GetMenuStatus() == this)
             set.SetMenuStatus(nullptr);
     }
+    // The strip outlives this window (it is destroyed when full screen closes).
+    if (m_strip && GetView())
+    {
+        CViewerWndBase* docked = GetView()->GetViewerWnd(kWndImageView, 0);
+        ReleaseStrip(*m_strip, m_hWnd, docked && docked->m_hWnd ? docked->m_hWnd : GetView()->GetMainFrameHwnd());
+    }
+    m_stripShown = false;
     if (m_sliding) {
         KillTimer(kSlideInTimer);
         KillTimer(kSlideOutTimer);
@@ -263,9 +271,11 @@ void CFullScreenImageViewWnd::PlaceChildren()
     const int w = client.right;
     const int h = client.bottom;
     if (m_page)
-        Place(*m_page, fullscreenbar::PageRect(w, h, m_barHeight, m_infoShown));
+        Place(*m_page, fullscreenbar::PageRect(w, h, m_barHeight, m_infoShown, m_stripShown));
     if (m_info && m_infoShown)
-        Place(*m_info, fullscreenbar::InfoRect(w, h, m_barHeight));
+        Place(*m_info, fullscreenbar::InfoRect(w, h, m_barHeight, m_stripShown));
+    if (m_strip && m_stripShown && StripHost(*m_strip) == m_hWnd)
+        m_strip->Place(fullscreenbar::StripRect(w, h, m_barHeight));
     if (m_toolWnd)
         Place(*m_toolWnd, fullscreenbar::ToolWndRect(w, h, m_barHeight));
     if (m_toolbar)
@@ -437,5 +447,32 @@ UINT CFullScreenImageViewWnd::GetMenuItemState(int id)
 
 int CFullScreenImageViewWnd::GetStripIndex()
 {
+    if (m_page && m_page->GetCurrentSource() == 1)
+        return m_tiffFileIndex;
     return m_page ? m_page->GetSelectedIndex() : 0;
+}
+
+void CFullScreenImageViewWnd::ShowTiffPage(int page)
+{
+    if (m_strip && m_page)
+        ShowStripPage(*m_strip, *m_page, page, m_tiffFileIndex);
+}
+
+void CFullScreenImageViewWnd::OnPageShown(int pageCount, const char16_t* path, IZPContentBase*)
+{
+    const std::u16string text = path ? path : u"";
+    const bool show = imageviewlayout::ShowsTiffStrip(pageCount, text);
+    if (pageCount >= 2 && !show)
+        return; // another multi-page format: the strip stays as it is
+    if (!show && !m_stripShown)
+        return;
+    // The one strip of the program may stand in the docked window: it is moved here when shown.
+    m_stripShown = show && m_strip;
+    RECT client {};
+    GetClientRect(&client);
+    if (m_strip)
+        PutStrip(*m_strip, m_hWnd, fullscreenbar::StripRect(client.right, client.bottom, m_barHeight), show, text, pageCount);
+    if (m_toolWnd && m_toolWnd->m_hWnd)
+        m_toolWnd->SetContentKind(m_stripShown ? 1 : 0);
+    PlaceChildren();
 }

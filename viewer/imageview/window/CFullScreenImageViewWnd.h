@@ -2,9 +2,11 @@
 
 // The full-screen image view (viewer window type 3): a borderless popup over the monitor of
 // the main frame showing the current photo, with a bottom bar (tool window and toolbar) that
-// slides in when the mouse touches the bottom edge and out when it leaves, and an information
-// pane at the right.
+// slides in when the mouse touches the bottom edge and out when it leaves, an information pane
+// at the right and, for multi-page TIFF files, the page strip at the left.
 
+#include "imageview/window/IPageView.h"
+#include "imageview/window/ITiffPageStrip.h"
 #include "imageview/window/PhotoWindowCommands.h"
 #include "model/IMenuStatus.h"
 #include "view/CViewerWndBase.h"
@@ -21,7 +23,7 @@ class CZPVFullScreenImagePageView;
 class CZPFileChangeImageEvent;
 class CZPRegData;
 
-class CFullScreenImageViewWnd : public CViewerWndBase, public IMenuStatus {
+class CFullScreenImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
 public:
     static constexpr UINT_PTR kSlideInTimer = 5230;
     static constexpr UINT_PTR kSlideOutTimer = 5231;
@@ -29,6 +31,7 @@ public:
     static constexpr UINT kSliderReleasedMessage = 4025;
     static constexpr UINT kToggleInfoMessage = 7819;
     static constexpr UINT kShellNotifyMessage = 0x81F4;
+    static constexpr UINT kTiffPageChosenMessage = 7125;
     static constexpr int kInfoButton = 346;
     static constexpr int kEscapeButton = 349;
     // Menu item states.
@@ -44,7 +47,8 @@ public:
     void OnShowChanged(int* shown, int* created) override;
     int TranslateInput(MSG* message) override;
     IImageViewContent* GetImageViewContent() override;
-    // No strip here: the next/previous steps start from the page's photo.
+    // The photo the next/previous steps start from: the TIFF file while one of its pages is
+    // shown, else the page's photo.
     int GetStripIndex() override;
 
     CZPVFullScreenImagePageView* GetPageView() const { return m_page.get(); }
@@ -62,6 +66,13 @@ public:
     void ToggleInfoPane();
     // A settings change (the store's change code) carried to the page and the bar.
     void OnRegDataChanged(int code);
+    void SetTiffStrip(ITiffPageStrip* strip) { m_strip = strip; }
+    bool IsTiffStripShown() const { return m_stripShown; }
+    // Shows a page of the TIFF in the strip, as the docked window does.
+    void ShowTiffPage(int page);
+
+    // IPageView: a multi-page TIFF brings the strip, anything else takes it away.
+    void OnPageShown(int pageCount, const char16_t* path, IZPContentBase* content) override;
 
     // IMenuStatus
     UINT GetMenuItemState(int id) override;
@@ -77,6 +88,7 @@ public:
     MESSAGE_HANDLER(kSliderMovingMessage, OnSlider)
     MESSAGE_HANDLER(kSliderReleasedMessage, OnSlider)
     MESSAGE_HANDLER(kToggleInfoMessage, OnToggleInfo)
+    MESSAGE_HANDLER(kTiffPageChosenMessage, OnTiffPageChosen)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
@@ -93,6 +105,11 @@ private:
     LRESULT OnToggleInfo(UINT, WPARAM, LPARAM, BOOL&)
     {
         ToggleInfoPane();
+        return 0;
+    }
+    LRESULT OnTiffPageChosen(UINT, WPARAM wParam, LPARAM, BOOL&)
+    {
+        ShowTiffPage(static_cast<int>(wParam));
         return 0;
     }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
@@ -112,6 +129,10 @@ private:
     std::unique_ptr<CItemInfoView> m_info;
     CZPRegData* m_settings { nullptr };
     std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
+    ITiffPageStrip* m_strip { nullptr };
+    // The folder index of the TIFF whose page is shown (source 1).
+    int m_tiffFileIndex { 0 };
+    bool m_stripShown { false };
     int m_barHeight { 0 };
     int m_step { 0 };
     bool m_sliding { false };

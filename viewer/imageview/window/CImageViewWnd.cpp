@@ -240,7 +240,7 @@ void CImageViewWnd::PlaceChildren()
         const RECT r = InfoRect(client.right, client.bottom, m_stripShown, m_panes);
         m_info->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
-    if (m_strip && m_stripShown)
+    if (m_strip && m_stripShown && StripHost(*m_strip) == m_hWnd)
         m_strip->Place(StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes)));
     Invalidate(FALSE);
 }
@@ -445,17 +445,8 @@ void CImageViewWnd::ShowInfoView(bool show)
 
 void CImageViewWnd::ShowTiffPage(int page)
 {
-    if (!m_strip || !m_page || page < 0)
-        return;
-    CZPFolder* pages = m_strip->GetPageFolder();
-    CZPCacheManager* loader = m_strip->GetPageLoader();
-    if (!pages || !loader)
-        return;
-    if (m_page->GetCurrentSource() == 0)
-        m_tiffFileIndex = m_page->GetSelectedIndex();
-    m_page->SetFolder(pages, 1);
-    m_page->SetLoader(loader, 1);
-    m_page->ShowContent(page, 1, 1);
+    if (m_strip && m_page)
+        ShowStripPage(*m_strip, *m_page, page, m_tiffFileIndex);
 }
 
 void CImageViewWnd::RefreshInfoFavorite()
@@ -596,7 +587,7 @@ void CImageViewWnd::OnPageShown(int pageCount, const char16_t* path, IZPContentB
     RECT client {};
     GetClientRect(&client);
     if (m_strip)
-        m_strip->Show(m_hWnd, StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes)),
+        PutStrip(*m_strip, m_hWnd, StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes)),
             show, text, pageCount);
     PlaceChildren();
 }

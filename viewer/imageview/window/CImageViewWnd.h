@@ -7,6 +7,7 @@
 // slider in step with the page's zoom.
 
 #include "imageview/window/IPageView.h"
+#include "imageview/window/ITiffPageStrip.h"
 #include "imageview/window/ImageViewLayout.h"
 #include "imageview/window/PhotoWindowCommands.h"
 #include "model/IMenuStatus.h"
@@ -25,19 +26,6 @@ class CZPFileChangeImageEvent;
 class CZPRegData;
 class CZPCacheManager;
 class CZPFolder;
-
-// The page strip of a multi-page TIFF, made by the thumbnail lists; without one no strip shows.
-class ITiffPageStrip {
-public:
-    virtual ~ITiffPageStrip() = default;
-    virtual void Show(HWND parent, const RECT& rect, bool show, const std::u16string& path, int pageCount) = 0;
-    // The shown file's pages as a folder, and the loader that decodes them (the strip's own);
-    // no folder before a file was shown.
-    virtual CZPFolder* GetPageFolder() = 0;
-    virtual CZPCacheManager* GetPageLoader() = 0;
-    // Moves the shown strip (its bar was dragged, or the window resized).
-    virtual void Place(const RECT& rect) = 0;
-};
 
 class CImageViewWnd : public CViewerWndBase, public IPageView, public IMenuStatus {
 public:

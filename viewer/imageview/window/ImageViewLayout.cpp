@@ -149,18 +149,25 @@ bool StartsSlideOut(int shown, int mouseY, int clientBottom, bool infoShown)
     return shown == kHeight && mouseY < clientBottom - kLeaveDistance && !infoShown;
 }
 
-RECT PageRect(int width, int height, int shown, bool infoShown)
+RECT PageRect(int width, int height, int shown, bool infoShown, bool stripShown)
 {
     RECT r { 0, 0, width, std::max(height - shown, 0) };
+    if (stripShown)
+        r.left = std::min(imageviewlayout::kStripWidth, width);
     if (infoShown)
-        r.right = std::max(width - imageviewlayout::kInfoWidth, 0);
+        r.right = std::max(width - imageviewlayout::kInfoWidth, static_cast<int>(r.left));
     return r;
 }
 
-RECT InfoRect(int width, int height, int shown)
+RECT InfoRect(int width, int height, int shown, bool stripShown)
 {
-    const RECT page = PageRect(width, height, shown, true);
+    const RECT page = PageRect(width, height, shown, true, stripShown);
     return { page.right, 0, width, page.bottom };
+}
+
+RECT StripRect(int width, int height, int shown)
+{
+    return { 0, 0, std::min(imageviewlayout::kStripWidth, width), std::max(height - shown, 0) };
 }
 
 RECT ToolWndRect(int width, int height, int shown)

@@ -63,9 +63,11 @@ bool StartsSlideOut(int shown, int mouseY, int clientBottom, bool infoShown);
 
 // The parts of a full-screen window of w × h with the bar `shown` pixels high: the tool window
 // takes the bar's first 34 pixels (all of it while it is lower), the toolbar the rest; the
-// information pane is 250 pixels at the right of the photo area.
-RECT PageRect(int width, int height, int shown, bool infoShown);
-RECT InfoRect(int width, int height, int shown);
+// information pane is 250 pixels at the right of the photo area, the TIFF strip 107 pixels at
+// its left.
+RECT PageRect(int width, int height, int shown, bool infoShown, bool stripShown = false);
+RECT InfoRect(int width, int height, int shown, bool stripShown = false);
+RECT StripRect(int width, int height, int shown);
 RECT ToolWndRect(int width, int height, int shown);
 RECT ToolbarRect(int width, int height, int shown);
 } // namespace fullscreenbar

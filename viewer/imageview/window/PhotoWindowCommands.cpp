@@ -14,6 +14,7 @@
 #include "imageview/tools/CZPVToolManager.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/window/CImageViewWnd.h"
+#include "imageview/window/ITiffPageStrip.h"
 #include "imageview/window/PhotoMenuHost.h"
 #include "model/IMenuStatus.h"
 
@@ -377,6 +378,53 @@ void Hooks::Unhook()
     m_page = nullptr;
     m_settings = nullptr;
     m_zoomToken = m_layerToken = m_settingsCookie = 0;
+}
+
+bool ShowStripPage(ITiffPageStrip& strip, CZPVImagePageView& page, int pageIndex, int& tiffFileIndex)
+{
+    CZPFolder* pages = strip.GetPageFolder();
+    CZPCacheManager* loader = strip.GetPageLoader();
+    if (pageIndex < 0 || !pages || !loader)
+        return false;
+    if (page.GetCurrentSource() == 0)
+        tiffFileIndex = page.GetSelectedIndex();
+    page.SetFolder(pages, 1);
+    page.SetLoader(loader, 1);
+    page.ShowContent(pageIndex, 1, 1);
+    return true;
+}
+
+namespace {
+
+struct StripPlace {
+    const ITiffPageStrip* strip { nullptr };
+    HWND host { nullptr };
+};
+
+StripPlace& LastStripPlace()
+{
+    static StripPlace place;
+    return place;
+}
+
+} // namespace
+
+void PutStrip(ITiffPageStrip& strip, HWND host, const RECT& rect, bool show, const std::u16string& path, int pages)
+{
+    strip.Show(host, rect, show, path, pages);
+    LastStripPlace() = { &strip, host };
+}
+
+HWND StripHost(const ITiffPageStrip& strip)
+{
+    return LastStripPlace().strip == &strip ? LastStripPlace().host : nullptr;
+}
+
+void ReleaseStrip(ITiffPageStrip& strip, HWND host, HWND parking)
+{
+    if (!host || StripHost(strip) != host || !parking)
+        return;
+    PutStrip(strip, parking, RECT {}, false, u"", 0);
 }
 
 } // namespace photowindow

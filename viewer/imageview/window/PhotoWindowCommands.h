@@ -10,6 +10,7 @@
 #include "wintypes.h"
 
 #include <functional>
+#include <string>
 
 class CItemInfoView;
 class IMenuStatus;
@@ -22,6 +23,7 @@ class CZPFolder;
 class CZPRegData;
 class CZPVImagePageView;
 class CZPVPageView;
+class ITiffPageStrip;
 
 namespace photowindow {
 
@@ -84,6 +86,17 @@ void RunWindowMenuCommand(int id, const Target& target, IMenuStatus& status, con
 bool RouteCommand(WPARAM wParam, const Target& target, IMenuStatus& status, const std::function<void()>& toggleInfo,
     const std::function<bool(int)>& ownButton);
 
+// Shows page `pageIndex` of the TIFF in the strip: the page view takes the strip's pages and
+// loader as its second source. `tiffFileIndex` keeps the folder index of the TIFF (the photo the
+// next/previous steps start from). False when the strip has no pages yet.
+bool ShowStripPage(ITiffPageStrip& strip, CZPVImagePageView& page, int pageIndex, int& tiffFileIndex);
+// Puts the strip into `host` (shown with the TIFF's pages, or hidden there). The one strip moves
+// between the docked and the full-screen window; the window it was put into last is its host.
+void PutStrip(ITiffPageStrip& strip, HWND host, const RECT& rect, bool show, const std::u16string& path, int pages);
+HWND StripHost(const ITiffPageStrip& strip);
+// A window about to be destroyed hands the strip it hosts to `parking`, hidden, so the strip's
+// window is not destroyed with it.
+void ReleaseStrip(ITiffPageStrip& strip, HWND host, HWND parking);
 // What a shown window follows: the page's zoom and shown photo, and the settings store.
 class Hooks {
 public:
