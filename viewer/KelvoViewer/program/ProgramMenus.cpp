@@ -57,6 +57,29 @@ constexpr int kUnavailable[] = {
     AddToBasket,
 };
 
+// The cloud list's items that act on the drive: nothing to act on while signed out. Its view
+// and sort items stay, they are the list's own.
+constexpr int kCloudSignInIds[] = {
+    NewFolder,
+    ImageView,
+    FullScreen,
+    SlideShow,
+    Information,
+    Rename,
+    Delete,
+    Cut,
+    Copy,
+    Paste,
+    CopyTarget,
+    SaveAs,
+    Wallpaper,
+    AddToBasket,
+    RotateRight,
+    RotateLeft,
+    ChangeAll,
+    Refresh,
+};
+
 // What the program menu carries out itself; its table's other keys (select all, cut, copy,
 // paste) belong to the list's own table.
 constexpr int kProgramMenuIds[] = { NewFolder, Wallpaper, Print, Settings, MaximizeOn, MaximizeOff, SaveAs,
@@ -104,6 +127,7 @@ CProgramMenus* g_installed = nullptr;
 CProgramMenus::CProgramMenus()
     : m_set(this)
     , m_listMenu(this)
+    , m_cloudListMenu(this)
     , m_treeMenu(this)
     , m_photoHost(GetAppPhotoMenuHost())
 {
@@ -162,6 +186,9 @@ bool CProgramMenus::IsCommandAvailable(int command)
 std::vector<int> CProgramMenus::UnavailableIds()
 {
     std::vector<int> ids = MissingIds();
+    // Signed out, the cloud list is empty and nothing on the drive can be made or changed.
+    if (IsCloudListShown() && !IsLoggedIn())
+        ids.insert(ids.end(), std::begin(kCloudSignInIds), std::end(kCloudSignInIds));
     // The tree renames and reads its folders again by itself.
     if (m_tree)
         std::erase_if(ids, IsTreeOwnItem);
@@ -209,8 +236,9 @@ void CProgramMenus::PopupListMenu(HWND, int x, int y)
     HWND frame = FrameWindow();
     if (!frame || !List())
         return;
-    m_shown = &m_listMenu;
-    m_listMenu.Popup(frame, x, y);
+    CImageListMenu& menu = IsCloudListShown() ? m_cloudListMenu : m_listMenu;
+    m_shown = &menu;
+    menu.Popup(frame, x, y);
 }
 
 bool CProgramMenus::Translate(CBaseAccelerator& accelerator, UINT message, int key, LPARAM keyData, bool programMenu)
@@ -279,6 +307,12 @@ IBrowserWnd* CProgramMenus::Browser() const
     CViewerView* view = View();
     CViewerWndBase* window = view ? view->GetViewerWnd(kWndBrowser, 0) : nullptr;
     return window ? window->AsBrowser() : nullptr;
+}
+
+bool CProgramMenus::IsCloudListShown() const
+{
+    IBrowserWnd* browser = Browser();
+    return browser && browser->GetViewStyle() == StyleCloudThumbs;
 }
 
 IBaseList* CProgramMenus::List() const

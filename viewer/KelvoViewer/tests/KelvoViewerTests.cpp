@@ -1013,6 +1013,63 @@ TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
     EXPECT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndImageView; }));
 }
 
+// Signed out, the cloud-drive list is empty; its own menu offers its view and sort items and
+// grays what would act on the drive, and a command of a grayed item does nothing.
+TEST_F(KelvoViewerMenuTest, TheCloudListsMenuGraysTheDriveItemsWhileSignedOut)
+{
+    ASSERT_TRUE(m_driver.StartOn(Photos()));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    IBrowserWnd* browser = view->GetViewerWnd(kWndBrowser, 0)->AsBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->SetViewStyle(32939);
+    m_driver.PumpUntilIdle();
+    ASSERT_EQ(browser->GetViewStyle(), 32939);
+    IBaseList* list = browser->GetListObject();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    POINT at { 100, 80 };
+    ClientToScreen(list->GetHwnd(), &at);
+    struct Case {
+        UINT id;
+        bool grayed;
+    };
+    const Case cases[] = {
+        { 32775, true }, // new folder
+        { 32798, true }, // refresh
+        { 32789, true }, // paste
+        { 32936, false }, // thumbnails and names
+        { 32935, false }, // thumbnails only
+        { 32830, false }, // by name
+        { 32834, false }, // by upload
+    };
+    std::vector<UINT> states;
+    const bool shown = RunMenu(
+        [&] {
+            user::test::MouseMove(at.x, at.y);
+            user::test::MouseButton(VK_RBUTTON, true);
+            user::test::MouseButton(VK_RBUTTON, false);
+        },
+        [&](HWND popup, HMENU menu) {
+            for (const Case& c : cases)
+                states.push_back(GetMenuState(menu, c.id, MF_BYCOMMAND));
+            if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+                user::WriteWindowPng(popup, (fs::path(keep) / "cloud-list-menu.png").string());
+        },
+        0);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(states.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_NE(states[i], static_cast<UINT>(-1)) << cases[i].id << " is in the menu";
+        EXPECT_EQ((states[i] & MF_GRAYED) != 0, cases[i].grayed) << cases[i].id;
+    }
+    // New folder sent as if chosen: nothing is made anywhere.
+    const auto before = std::distance(fs::directory_iterator(Photos()), fs::directory_iterator());
+    PostMessageW(m_driver.FrameHwnd(), WM_COMMAND, MAKEWPARAM(32775, 0), 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(std::distance(fs::directory_iterator(Photos()), fs::directory_iterator()), before);
+    EXPECT_EQ(list->GetItemCount(), 0);
+}
+
 // The main-menu button shows the program menu under itself; a mnemonic chooses an item, which
 // runs its command through the viewer's control.
 TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs)

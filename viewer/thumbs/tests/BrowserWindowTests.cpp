@@ -371,6 +371,49 @@ TEST_F(BrowserWindowTest, FilesDroppedOnTheListMoveIntoTheShownFolder)
     EXPECT_GE(IndexOf(u"outside.jpg"), 0);
 }
 
+// A folder cell counts and shows the photos dropped into it at once, whether it held photos
+// before or was empty.
+TEST_F(BrowserWindowTest, AFolderCellCountsThePhotosDroppedIntoIt)
+{
+    ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "여행" / "바다.jpg", 320, 240, 30, 120, 200));
+    m_model->GetContentManager().OpenFolder(W(m_folder).c_str(), 0, 1);
+    LoadThumbnails();
+    struct Case {
+        const char16_t* folder;
+        const char* dropped;
+        int before;
+    };
+    const Case cases[] = {
+        { u"여행", "first.jpg", 1 },
+        { u"zz_sub", "second.jpg", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        const auto outside = tempDir() / c.dropped;
+        ASSERT_TRUE(thumbstest::WritePhoto(outside, 40, 30, 200, 200, 10));
+        const int index = IndexOf(c.folder);
+        ASSERT_GE(index, 0);
+        const auto cellFolder = [&] {
+            auto* content = m_list->GetContentAt(IndexOf(c.folder)).Get();
+            return content && content->GetKind() == kKindFolder ? static_cast<CZPFolder*>(content) : nullptr;
+        };
+        ASSERT_NE(cellFolder(), nullptr);
+        EXPECT_EQ(cellFolder()->GetCount(), c.before);
+        POINT at = ScreenCentre(index);
+        ScreenToClient(m_list->m_hWnd, &at);
+        EXPECT_EQ(m_list->DropFiles(at, { W(outside) }, 0), DROPEFFECT_MOVE);
+        EXPECT_TRUE(std::filesystem::exists(m_folder / c.folder / c.dropped));
+        ASSERT_NE(cellFolder(), nullptr);
+        EXPECT_EQ(cellFolder()->GetCount(), c.before + 1);
+        LoadThumbnails();
+        // The photos were read again: the one the cell shows gets its thumbnail again.
+        ContentRef first = cellFolder()->GetAt(0);
+        ASSERT_TRUE(first);
+        int32_t small = 0;
+        EXPECT_TRUE(first->HasThumbnail(small));
+    }
+}
+
 TEST_F(BrowserWindowTest, FilesMadeOutsideAppearWhileTheBrowserIsInFront)
 {
     LoadThumbnails();
