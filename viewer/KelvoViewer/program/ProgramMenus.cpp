@@ -341,7 +341,8 @@ ProgramMenuState CProgramMenus::GetProgramMenuState()
 
 int CProgramMenus::GetSelectionClass(bool cloud)
 {
-    IBaseList* list = cloud ? nullptr : List();
+    // The cloud menu asks about the cloud list only.
+    IBaseList* list = !cloud || IsCloudListShown() ? List() : nullptr;
     if (!list)
         return SelectionClass::NoList;
     std::vector<int> kinds;
@@ -355,7 +356,7 @@ int CProgramMenus::GetSelectionClass(bool cloud)
 ListMenuState CProgramMenus::GetListMenuState(bool cloud)
 {
     ListMenuState state;
-    IBrowserWnd* browser = cloud ? nullptr : Browser();
+    IBrowserWnd* browser = !cloud || IsCloudListShown() ? Browser() : nullptr;
     IBaseList* list = browser ? browser->GetListObject() : nullptr;
     if (!list)
         return state;

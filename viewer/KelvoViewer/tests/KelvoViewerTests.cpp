@@ -1,4 +1,5 @@
 #include "ViewerAppDriver.h"
+#include "CZPClipboardUtil.h"
 
 #include "CMainFrame.h"
 #include "CViewerProgram.h"
@@ -912,6 +913,12 @@ protected:
     {
         return m_driver.RunMenu(m_driver.FrameHwnd(), open, look, key);
     }
+    static void RightClick(POINT screen)
+    {
+        user::test::MouseMove(screen.x, screen.y);
+        user::test::MouseButton(VK_RBUTTON, true);
+        user::test::MouseButton(VK_RBUTTON, false);
+    }
     HWND ListWindow()
     {
         CViewerWndBase* window = CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0);
@@ -990,12 +997,7 @@ TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
     POINT at { 100, 80 };
     ClientToScreen(list, &at);
     std::vector<UINT> states;
-    const bool shown = RunMenu(
-        [&] {
-            user::test::MouseMove(at.x, at.y);
-            user::test::MouseButton(VK_RBUTTON, true);
-            user::test::MouseButton(VK_RBUTTON, false);
-        },
+    const bool shown = RunMenu([&] { RightClick(at); },
         [&](HWND popup, HMENU menu) {
             for (UINT id : { 32776u, 32777u, 32819u, 32788u })
                 states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
@@ -1027,6 +1029,11 @@ TEST_F(KelvoViewerMenuTest, TheCloudListsMenuGraysTheDriveItemsWhileSignedOut)
     IBaseList* list = browser->GetListObject();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetItemCount(), 0);
+    // A file waits on the clipboard: paste is grayed for the drive, not for want of files.
+    const fs::path waiting = tempDir() / "waiting.jpg";
+    ASSERT_TRUE(thumbstest::WritePhoto(waiting, 40, 30, 10, 10, 10));
+    CZPClipboardUtil::SetFiles({ waiting.u16string() }, false);
+    ASSERT_GT(CZPClipboardUtil::GetFileCount(list->GetHwnd()), 0);
     POINT at { 100, 80 };
     ClientToScreen(list->GetHwnd(), &at);
     struct Case {
@@ -1043,12 +1050,7 @@ TEST_F(KelvoViewerMenuTest, TheCloudListsMenuGraysTheDriveItemsWhileSignedOut)
         { 32834, false }, // by upload
     };
     std::vector<UINT> states;
-    const bool shown = RunMenu(
-        [&] {
-            user::test::MouseMove(at.x, at.y);
-            user::test::MouseButton(VK_RBUTTON, true);
-            user::test::MouseButton(VK_RBUTTON, false);
-        },
+    const bool shown = RunMenu([&] { RightClick(at); },
         [&](HWND popup, HMENU menu) {
             for (const Case& c : cases)
                 states.push_back(GetMenuState(menu, c.id, MF_BYCOMMAND));
@@ -1062,12 +1064,16 @@ TEST_F(KelvoViewerMenuTest, TheCloudListsMenuGraysTheDriveItemsWhileSignedOut)
         ASSERT_NE(states[i], static_cast<UINT>(-1)) << cases[i].id << " is in the menu";
         EXPECT_EQ((states[i] & MF_GRAYED) != 0, cases[i].grayed) << cases[i].id;
     }
-    // New folder sent as if chosen: nothing is made anywhere.
-    const auto before = std::distance(fs::directory_iterator(Photos()), fs::directory_iterator());
-    PostMessageW(m_driver.FrameHwnd(), WM_COMMAND, MAKEWPARAM(32775, 0), 0);
-    m_driver.PumpUntilIdle();
-    EXPECT_EQ(std::distance(fs::directory_iterator(Photos()), fs::directory_iterator()), before);
+    // New folder and paste sent as if chosen: nothing is made or copied anywhere.
+    const fs::path folder = tempDir() / "메뉴 사진";
+    const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    for (UINT id : { 32775u, 32789u }) {
+        PostMessageW(m_driver.FrameHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        m_driver.PumpUntilIdle();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
     EXPECT_EQ(list->GetItemCount(), 0);
+    CZPClipboardUtil::Clear(list->GetHwnd());
 }
 
 // The main-menu button shows the program menu under itself; a mnemonic chooses an item, which

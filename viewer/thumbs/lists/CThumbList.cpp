@@ -859,6 +859,8 @@ LRESULT CThumbList::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
     // Elsewhere the list refuses its own files (FolderPathForDrop).
     MarkDropFolderAt(client);
     *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    if (m_dropTarget)
+        m_dropTarget->SetDropFolder(FolderPathForDrop(client));
     return 0;
 }
 
@@ -871,6 +873,8 @@ LRESULT CThumbList::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
     ScreenToClient(&client);
     MarkDropFolderAt(client);
     *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    if (m_dropTarget)
+        m_dropTarget->SetDropFolder(FolderPathForDrop(client));
     return 0;
 }
 
