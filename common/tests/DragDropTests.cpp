@@ -117,13 +117,7 @@ protected:
         ASSERT_EQ(RegisterDragDrop(target, dropTarget), S_OK);
         dropTarget->AddFormat(FORMATETC { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL });
         dropTarget->Release();
-        data = new CIDataObject(nullptr);
-        data->AddRef();
-        FORMATETC f { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
-        STGMEDIUM m {};
-        m.tymed = TYMED_HGLOBAL;
-        m.hGlobal = user::MakeDropFiles({ u"/photos/a.jpg" });
-        data->SetData(&f, &m, TRUE);
+        Drags({ u"/photos/a.jpg" });
         g_seen.clear();
         g_dropWrites = -1;
     }
@@ -177,7 +171,8 @@ protected:
     // The dragged data becomes these files.
     void Drags(const std::vector<std::u16string>& files)
     {
-        data->Release();
+        if (data)
+            data->Release();
         data = new CIDataObject(nullptr);
         data->AddRef();
         FORMATETC f { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
