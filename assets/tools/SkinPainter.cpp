@@ -597,6 +597,140 @@ void PaintDigit(Canvas& c, int digit, Rgba ink, bool outlined)
     cells(0, ink);
 }
 
+// Signs of the photo tools of the bottom tool window, in a frame of a state strip: turning left
+// or right (an open circle with an arrow head), changing many at once (stacked sheets), the
+// basket and deleting (a bin); the thumbnail sizes (a small and a large photo). `face` is the
+// frame's fill. False for a sign it does not know.
+bool PaintPhotoToolGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph, Rgba ink, Rgba face)
+{
+    const double cx = x0 + w / 2.0, cy = h / 2.0, r = std::min(w, h) * 0.28;
+    auto line = [&](double xa, double ya, double xb, double yb) {
+        const int steps = static_cast<int>(std::hypot(xb - xa, yb - ya) * 4) + 1;
+        for (int i = 0; i <= steps; ++i)
+            c.Circle(xa + (xb - xa) * i / steps, ya + (yb - ya) * i / steps, 0.65, ink);
+    };
+    if (glyph == "turnleft" || glyph == "turnright") {
+        // Three quarters of a circle, open at the top, the head at the end the turn goes to.
+        const double pi = std::acos(-1.0);
+        const double side = glyph == "turnleft" ? -1.0 : 1.0;
+        const double from = -pi / 2 + side * 0.35, to = from + side * 1.5 * pi;
+        const int steps = 60;
+        for (int i = 0; i <= steps; ++i) {
+            const double a = from + (to - from) * i / steps;
+            c.Circle(cx + r * std::cos(a) * -side, cy + r * std::sin(a), 0.7, ink);
+        }
+        const double ex = cx + r * std::cos(from) * -side, ey = cy + r * std::sin(from);
+        line(ex, ey, ex - side * r * 0.6, ey - r * 0.45);
+        line(ex, ey, ex - side * r * 0.65, ey + r * 0.35);
+        return true;
+    }
+    if (glyph == "smallphoto" || glyph == "largephoto") {
+        // A photo drawn on whole pixels, so it stays sharp at 10 to 16 pixels: a frame with a
+        // hill and a sun, smaller for the smaller thumbnails.
+        const int side = glyph == "smallphoto" ? std::max(6, std::min(w, h) - 6) : std::max(8, std::min(w, h) - 4);
+        const int fw = side, fh = side * 3 / 4 + 1;
+        const int l = x0 + (w - fw) / 2, t = (h - fh) / 2, rr = l + fw, b = t + fh;
+        c.RoundRect(l, t, rr, t + 1, 0, ink);
+        c.RoundRect(l, b - 1, rr, b, 0, ink);
+        c.RoundRect(l, t, l + 1, b, 0, ink);
+        c.RoundRect(rr - 1, t, rr, b, 0, ink);
+        const int hill = std::max(2, (fh - 2) / 2), mid = l + fw / 3 + 1;
+        for (int k = 0; k < hill; ++k) {
+            // Rows from the bottom edge up, narrower as they rise.
+            const int half = hill - k;
+            c.RoundRect(std::max(l + 1, mid - half), b - 2 - k, std::min(rr - 1, mid + half), b - 1 - k, 0, ink);
+        }
+        c.Circle(rr - 2.5 - fw / 8.0, t + 2.5 + fh / 10.0, std::max(0.8, fw / 10.0), ink);
+        return true;
+    }
+    if (glyph == "sheets") {
+        for (int i = 2; i >= 0; --i) {
+            const double l = cx - r + i * r * 0.3, t = cy - r + (2 - i) * r * 0.3, s = r * 1.35;
+            c.RoundRect(l, t, l + s, t + s, 1, ink);
+            if (i > 0)
+                c.RoundRect(l + 1.2, t + 1.2, l + s - 1.2, t + s - 1.2, 0.5, face);
+        }
+        return true;
+    }
+    if (glyph == "basket") {
+        line(cx - r, cy - r * 0.1, cx + r, cy - r * 0.1);
+        line(cx - r, cy - r * 0.1, cx - r * 0.7, cy + r);
+        line(cx + r, cy - r * 0.1, cx + r * 0.7, cy + r);
+        line(cx - r * 0.7, cy + r, cx + r * 0.7, cy + r);
+        for (double x : { -0.35, 0.0, 0.35 })
+            line(cx + r * x, cy + r * 0.15, cx + r * x * 0.85, cy + r * 0.8);
+        line(cx - r * 0.6, cy - r * 0.1, cx - r * 0.2, cy - r * 0.8);
+        line(cx + r * 0.6, cy - r * 0.1, cx + r * 0.2, cy - r * 0.8);
+        return true;
+    }
+    if (glyph == "bin") {
+        line(cx - r, cy - r * 0.65, cx + r, cy - r * 0.65);
+        line(cx - r * 0.3, cy - r, cx + r * 0.3, cy - r);
+        line(cx - r * 0.75, cy - r * 0.5, cx - r * 0.6, cy + r);
+        line(cx + r * 0.75, cy - r * 0.5, cx + r * 0.6, cy + r);
+        line(cx - r * 0.6, cy + r, cx + r * 0.6, cy + r);
+        for (double x : { -0.25, 0.25 })
+            line(cx + r * x, cy - r * 0.3, cx + r * x, cy + r * 0.7);
+        return true;
+    }
+    return false;
+}
+
+// A piece of a thumbnail-size slider, told apart by the file name: the track, empty
+// ("progress_back", grey) or filled ("progress", the accent), its left and right ends rounded;
+// the knob ("btn": four frames, normal, over, pressed, disabled); the ground behind it ("bg",
+// the colour of the bar). The track is a thin band across the middle of the piece; dark for the dark band of
+// the tool window.
+void PaintSliderPiece(Canvas& c, const std::string& stem, int frames, bool dark)
+{
+    const double w = c.width, h = c.height;
+    if (stem.find("btn") != std::string::npos) {
+        const int n = std::max(1, frames);
+        const double fw = w / n, radius = std::min(fw, h) / 2.0 - 0.5;
+        constexpr Rgba kRims[4] = { { 0x8A, 0x93, 0x9E, 0xFF }, kAccent, kAccent, kDisabledInk };
+        constexpr Rgba kFaces[4] = { kWhite, kAccentTint, kAccent, kDisabledFill };
+        for (int i = 0; i < n; ++i) {
+            const double x = i * fw + fw / 2.0;
+            c.Circle(x, h / 2.0, radius, kRims[std::min(i, 3)]);
+            c.Circle(x, h / 2.0, radius - 1.2, kFaces[std::min(i, 3)]);
+        }
+        return;
+    }
+    if (stem.find("bg") != std::string::npos) {
+        // The ground of the bar the slider stands on.
+        c.RoundRect(0, 0, w, h, 0, dark ? Rgba { 0x22, 0x22, 0x22, 0xFF } : kPaper);
+        return;
+    }
+    const bool filled = stem.find("back") == std::string::npos;
+    const Rgba empty = dark ? Rgba { 0x55, 0x5A, 0x66, 0xFF } : Rgba { 0xC4, 0xCA, 0xD3, 0xFF };
+    const Rgba colour = filled ? kAccent : empty;
+    const double band = std::max(3.0, std::round(h / 4.0)), top = std::floor((h - band) / 2.0);
+    if (stem.find("left") != std::string::npos)
+        c.RoundRect(0, top, w + band, top + band, band / 2.0, colour);
+    else if (stem.find("right") != std::string::npos)
+        c.RoundRect(-band, top, w, top + band, band / 2.0, colour);
+    else
+        c.RoundRect(0, top, w, top + band, 0, colour);
+}
+
+// The separator between groups of the bottom toolbar (a groove: a line and its light edge) and
+// the size grip of its corner (dots along the diagonal).
+void PaintToolbarMark(Canvas& c, bool grip)
+{
+    const double w = c.width, h = c.height;
+    if (!grip) {
+        c.RoundRect(0, 0, std::ceil(w / 2), h, 0, kLine);
+        c.RoundRect(std::ceil(w / 2), 0, w, h, 0, kWhite);
+        return;
+    }
+    for (int row = 0; row < 3; ++row)
+        for (int col = 2 - row; col < 3; ++col) {
+            const double x = w - 2 - (2 - col) * 4, y = h - 2 - (2 - row) * 4;
+            c.Circle(x + 0.8, y + 0.8, 0.9, kWhite);
+            c.Circle(x, y, 0.9, kInk);
+        }
+}
+
 // A piece of the TIFF page-count box, told apart by the file name (left, center, right): a dark
 // translucent box rounded at its ends.
 void PaintTiffBoxPiece(Canvas& c, const std::string& stem)
@@ -906,7 +1040,9 @@ Canvas Paint(const ImagePlan& s)
                 // A button with a text beside its sign: the sign in a square at the frame's left.
                 PaintCaptionGlyph(c, i * frame + 4, s.height, s.height, s.glyph.substr(0, s.glyph.size() - 5),
                     kLooks[std::min(i, 3)].glyph);
-            else if (!s.glyph.empty())
+            else if (!s.glyph.empty()
+                && !PaintPhotoToolGlyph(c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph,
+                    kLooks[std::min(i, 3)].fill))
                 PaintCaptionGlyph(c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph);
         }
     } else if (s.style == "panel") {
@@ -982,6 +1118,10 @@ Canvas Paint(const ImagePlan& s)
         PaintDigit(c, digit, kWhite, s.style == "digit");
     } else if (s.style == "darkscroll" || s.style == "lightscroll") {
         PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, s.style == "lightscroll");
+    } else if (s.style == "separator" || s.style == "grip") {
+        PaintToolbarMark(c, s.style == "grip");
+    } else if (s.style == "slider" || s.style == "darkslider") {
+        PaintSliderPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, s.style == "darkslider");
     } else if (s.style == "tiffbox") {
         PaintTiffBoxPiece(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "headerband") {

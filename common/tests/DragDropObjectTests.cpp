@@ -302,7 +302,7 @@ TEST_F(DropTargetTest, EffectFollowsTheModifierKeysAndWhatTheSourceAllows)
         g_seen.clear();
         effect = c.allowed;
         ASSERT_EQ(target->Drop(files.object, c.keys & ~DWORD(MK_LBUTTON), POINTL { 6, 6 }, &effect), S_OK);
-        EXPECT_EQ(effect, DROPEFFECT_NONE); // the source never sees a move
+        EXPECT_EQ(effect, c.effect); // the source hears what the drop did
         const bool dropped = !g_seen.empty() && g_seen.back().message == WM_DROPTARGET_DROP;
         EXPECT_EQ(dropped, c.effect != DROPEFFECT_NONE) << c.allowed << " " << c.keys;
         if (dropped) {

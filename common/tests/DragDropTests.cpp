@@ -4,11 +4,18 @@
 #include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
 
+#include "TempEnv.h"
 #include "shellapi.h"
 #include "usertest.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,12 +68,17 @@ struct Seen {
     DWORD effect;
 };
 std::vector<Seen> g_seen;
+// What the target window writes into the effect when a drop comes (the effect it performed);
+// negative: it leaves the effect as it got it.
+int g_dropWrites = -1;
 
 LRESULT CALLBACK TargetProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message >= WM_DROPTARGET_DRAGENTER && message <= WM_DROPTARGET_DROP) {
         auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
         g_seen.push_back({ message, event ? *event->pdwEffect : 0 });
+        if (message == WM_DROPTARGET_DROP && event && g_dropWrites >= 0)
+            *event->pdwEffect = static_cast<DWORD>(g_dropWrites);
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -100,19 +112,14 @@ protected:
         source = Make(0, nullptr, { 0, 0, 200, 200 });
         target = Make(0, nullptr, { 300, 0, 500, 200 });
         child = Make(WS_CHILD, target, { 10, 10, 100, 100 });
-        auto* dropTarget = new CIDropTarget(target);
+        dropTarget = new CIDropTarget(target);
         dropTarget->AddRef();
         ASSERT_EQ(RegisterDragDrop(target, dropTarget), S_OK);
         dropTarget->AddFormat(FORMATETC { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL });
         dropTarget->Release();
-        data = new CIDataObject(nullptr);
-        data->AddRef();
-        FORMATETC f { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
-        STGMEDIUM m {};
-        m.tymed = TYMED_HGLOBAL;
-        m.hGlobal = user::MakeDropFiles({ u"/photos/a.jpg" });
-        data->SetData(&f, &m, TRUE);
+        Drags({ u"/photos/a.jpg" });
         g_seen.clear();
+        g_dropWrites = -1;
     }
     void TearDown() override
     {
@@ -161,10 +168,25 @@ protected:
         return out;
     }
 
+    // The dragged data becomes these files.
+    void Drags(const std::vector<std::u16string>& files)
+    {
+        if (data)
+            data->Release();
+        data = new CIDataObject(nullptr);
+        data->AddRef();
+        FORMATETC f { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        STGMEDIUM m {};
+        m.tymed = TYMED_HGLOBAL;
+        m.hGlobal = user::MakeDropFiles(files);
+        data->SetData(&f, &m, TRUE);
+    }
+
     HWND source {};
     HWND target {};
     HWND child {};
     CIDataObject* data {};
+    CIDropTarget* dropTarget {}; // kept alive by its registration
 };
 
 TEST_F(DragBetweenWindows, DropsWithTheEffectTheModifierKeysChoose)
@@ -188,7 +210,7 @@ TEST_F(DragBetweenWindows, DropsWithTheEffectTheModifierKeysChoose)
         ScriptedSource script({ MoveTo(350, 50), MoveTo(480, 150), Release() });
         DWORD effect = 0xFF;
         const HRESULT hr = Drag(script, c.allowed, effect, c.held);
-        EXPECT_EQ(effect, DROPEFFECT_NONE) << c.what; // the target never reports a move back
+        EXPECT_EQ(effect, c.effect) << c.what; // the source learns what the drop did
         ASSERT_FALSE(script.feedback.empty()) << c.what;
         EXPECT_EQ(script.feedback.front(), DROPEFFECT_NONE) << c.what; // over the source window
         EXPECT_EQ(script.feedback.back(), c.effect) << c.what;
@@ -248,6 +270,76 @@ TEST_F(DragBetweenWindows, LeavingTellsTheTargetAndEscapeCancels)
         // The drag let the capture go.
         EXPECT_EQ(GetCapture(), nullptr) << c.what;
     }
+}
+
+// Without a modifier the drop folder's file system decides between moving and copying; the
+// keys override it, and the source hears the effect the window performed.
+TEST_F(DragBetweenWindows, TheVolumeChoosesMoveOrCopyAndTheSourceHearsWhatWasDone)
+{
+    glimmora::test::ScopedTempEnv env;
+    namespace fs = std::filesystem;
+    const fs::path here = env.tempDir() / "here";
+    fs::create_directories(here);
+    const fs::path photo = env.tempDir() / "photo.jpg";
+    std::ofstream(photo) << "x";
+    // /dev/shm is a file system of its own on most machines; without it only one side is tried.
+    struct stat mine { };
+    struct stat shm { };
+    fs::path other;
+    if (stat(env.tempDir().c_str(), &mine) == 0 && stat("/dev/shm", &shm) == 0 && mine.st_dev != shm.st_dev
+        && access("/dev/shm", W_OK) == 0) {
+        char pattern[] = "/dev/shm/dragdrop-XXXXXX";
+        if (mkdtemp(pattern))
+            other = pattern;
+    }
+    Drags({ win32::FromUtf8(photo.string()) });
+    struct Case {
+        const char* what;
+        bool otherVolume;
+        std::vector<int> held;
+        DWORD allowed;
+        int windowWrites; // at the drop; -1 leaves the chosen effect
+        DWORD feedback; // over the target
+        DWORD reported; // to the source
+    };
+    const DWORD both = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    const Case cases[] = {
+        { "same volume moves", false, {}, both, -1, DROPEFFECT_MOVE, DROPEFFECT_MOVE },
+        { "other volume copies", true, {}, both, -1, DROPEFFECT_COPY, DROPEFFECT_COPY },
+        { "Ctrl copies on the same volume", false, { VK_CONTROL }, both, -1, DROPEFFECT_COPY, DROPEFFECT_COPY },
+        { "Ctrl copies across", true, { VK_CONTROL }, both, -1, DROPEFFECT_COPY, DROPEFFECT_COPY },
+        { "Shift moves on the same volume", false, { VK_SHIFT }, both, -1, DROPEFFECT_MOVE, DROPEFFECT_MOVE },
+        { "Shift moves across", true, { VK_SHIFT }, both, -1, DROPEFFECT_MOVE, DROPEFFECT_MOVE },
+        { "a copy-only source copies on the same volume", false, {}, DROPEFFECT_COPY, -1, DROPEFFECT_COPY,
+            DROPEFFECT_COPY },
+        { "a move-only source moves across", true, {}, DROPEFFECT_MOVE, -1, DROPEFFECT_MOVE, DROPEFFECT_MOVE },
+        { "a failed drop reports nothing", false, {}, both, DROPEFFECT_NONE, DROPEFFECT_MOVE, DROPEFFECT_NONE },
+        { "a window that copied instead says so", false, {}, both, DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_COPY },
+    };
+    for (const Case& c : cases) {
+        if (c.otherVolume && other.empty())
+            continue;
+        SCOPED_TRACE(c.what);
+        dropTarget->SetDropFolder(win32::FromUtf8((c.otherVolume ? other : here).string()));
+        g_dropWrites = c.windowWrites;
+        ScriptedSource script({ MoveTo(350, 50), MoveTo(480, 150), Release() });
+        DWORD effect = 0xFF;
+        EXPECT_EQ(Drag(script, c.allowed, effect, c.held), DRAGDROP_S_DROP);
+        ASSERT_FALSE(script.feedback.empty());
+        EXPECT_EQ(script.feedback.back(), c.feedback);
+        EXPECT_EQ(g_seen.back().message, static_cast<UINT>(WM_DROPTARGET_DROP));
+        EXPECT_EQ(g_seen.back().effect, c.feedback); // the window is asked for the effect shown
+        EXPECT_EQ(effect, c.reported);
+    }
+    // Without a known drop folder nothing is moved on a guess.
+    dropTarget->SetDropFolder({});
+    g_dropWrites = -1;
+    ScriptedSource script({ MoveTo(350, 50), Release() });
+    DWORD effect = 0;
+    EXPECT_EQ(Drag(script, both, effect), DRAGDROP_S_DROP);
+    EXPECT_EQ(effect, DROPEFFECT_COPY);
+    if (!other.empty())
+        fs::remove_all(other);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "common/dragdrop/CIDropTarget.h"
 
+#include "common/dragdrop/DropVolume.h"
+
 #include "shellapi.h"
 
 #include <new>
@@ -82,6 +84,9 @@ bool CIDropTarget::ChooseEffect(DWORD keyState, DWORD* effect) const
             chosen = control && shift ? DROPEFFECT_LINK : control ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
             if (!(offered & chosen))
                 chosen = DROPEFFECT_NONE;
+        } else if ((offered & DROPEFFECT_COPY) && (offered & DROPEFFECT_MOVE)) {
+            const std::u16string dragged(m_dragFileName.GetString(), m_dragFileName.GetLength());
+            chosen = CompareVolumes(m_dropFolder, dragged) == VolumeMatch::Same ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
         } else {
             for (DWORD e : { DROPEFFECT_COPY, DROPEFFECT_MOVE, DROPEFFECT_LINK })
                 if (offered & e) {
@@ -165,15 +170,19 @@ HRESULT CIDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL pt, DWORD* 
     POINT at { pt.x, pt.y };
     if (m_helper)
         m_helper->Drop(data, &at, *effect);
+    DWORD performed = DROPEFFECT_NONE;
     if (ChooseEffect(keyState, effect) && m_allowed && m_matched) {
-        DropTargetEvent event { data, keyState, pt, effect };
+        DWORD chosen = *effect;
+        DropTargetEvent event { data, keyState, pt, &chosen };
         if (m_notify)
             m_notify->OnDrop(&event);
         SendMessageW(m_target, WM_DROPTARGET_DROP, reinterpret_cast<WPARAM>(&event), 0);
+        // The window writes what it did (none when it failed); the source learns exactly that.
+        if (chosen == DROPEFFECT_COPY || chosen == DROPEFFECT_MOVE || chosen == DROPEFFECT_LINK)
+            performed = chosen;
     }
-    // The source never sees a move, so it never deletes what it gave.
     m_allowed = false;
     m_matched = nullptr;
-    *effect = DROPEFFECT_NONE;
+    *effect = performed;
     return S_OK;
 }

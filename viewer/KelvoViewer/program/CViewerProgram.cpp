@@ -1,6 +1,7 @@
 #include "CViewerProgram.h"
 
 #include "ArchivePasswordPrompt.h"
+#include "BrowserListDialogs.h"
 #include "CMainFrame.h"
 #include "CViewerApplication.h"
 #include "CViewerModel.h"
@@ -336,6 +337,7 @@ int RunKelvoViewer(const std::u16string& commandLine, int show)
 {
     TerminationWatcher watcher;
     InstallProgramServices();
+    InstallBrowserListDialogs();
     CViewerProgram program;
     InstallBrowserPanes();
     if (program.Start(commandLine, show, {})) {
@@ -345,6 +347,7 @@ int RunKelvoViewer(const std::u16string& commandLine, int show)
         watcher.SetFrame(nullptr);
     }
     program.Shutdown();
+    RemoveBrowserListDialogs();
     RemoveProgramServices();
     return program.ExitCode();
 }

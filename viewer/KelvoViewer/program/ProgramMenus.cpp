@@ -56,6 +56,29 @@ constexpr int kUnavailable[] = {
     AddToBasket,
 };
 
+// The cloud list's items that act on the drive: nothing to act on while signed out. Its view
+// and sort items stay, they are the list's own.
+constexpr int kCloudSignInIds[] = {
+    NewFolder,
+    ImageView,
+    FullScreen,
+    SlideShow,
+    Information,
+    Rename,
+    Delete,
+    Cut,
+    Copy,
+    Paste,
+    CopyTarget,
+    SaveAs,
+    Wallpaper,
+    AddToBasket,
+    RotateRight,
+    RotateLeft,
+    ChangeAll,
+    Refresh,
+};
+
 // What the program menu carries out itself; its table's other keys (select all, cut, copy,
 // paste) belong to the list's own table.
 constexpr int kProgramMenuIds[] = { NewFolder, Wallpaper, Print, Settings, MaximizeOn, MaximizeOff, SaveAs,
@@ -103,6 +126,7 @@ CProgramMenus* g_installed = nullptr;
 CProgramMenus::CProgramMenus()
     : m_set(this)
     , m_listMenu(this)
+    , m_cloudListMenu(this)
     , m_treeMenu(this)
     , m_photoHost(GetAppPhotoMenuHost())
 {
@@ -166,6 +190,9 @@ bool CProgramMenus::IsCommandAvailable(int command)
 std::vector<int> CProgramMenus::UnavailableIds()
 {
     std::vector<int> ids = MissingIds();
+    // Signed out, the cloud list is empty and nothing on the drive can be made or changed.
+    if (IsCloudListShown() && !IsLoggedIn())
+        ids.insert(ids.end(), std::begin(kCloudSignInIds), std::end(kCloudSignInIds));
     // The tree renames and reads its folders again by itself.
     if (m_tree)
         std::erase_if(ids, IsTreeOwnItem);
@@ -214,8 +241,9 @@ void CProgramMenus::PopupListMenu(HWND, int x, int y)
     HWND frame = FrameWindow();
     if (!frame || !List())
         return;
-    m_shown = &m_listMenu;
-    m_listMenu.Popup(frame, x, y);
+    CImageListMenu& menu = IsCloudListShown() ? m_cloudListMenu : m_listMenu;
+    m_shown = &menu;
+    menu.Popup(frame, x, y);
 }
 
 bool CProgramMenus::Translate(CBaseAccelerator& accelerator, UINT message, int key, LPARAM keyData, bool programMenu)
@@ -286,6 +314,12 @@ IBrowserWnd* CProgramMenus::Browser() const
     return window ? window->AsBrowser() : nullptr;
 }
 
+bool CProgramMenus::IsCloudListShown() const
+{
+    IBrowserWnd* browser = Browser();
+    return browser && browser->GetViewStyle() == StyleCloudThumbs;
+}
+
 IBaseList* CProgramMenus::List() const
 {
     IBrowserWnd* browser = Browser();
@@ -312,7 +346,8 @@ ProgramMenuState CProgramMenus::GetProgramMenuState()
 
 int CProgramMenus::GetSelectionClass(bool cloud)
 {
-    IBaseList* list = cloud ? nullptr : List();
+    // The cloud menu asks about the cloud list only.
+    IBaseList* list = !cloud || IsCloudListShown() ? List() : nullptr;
     if (!list)
         return SelectionClass::NoList;
     std::vector<int> kinds;
@@ -326,7 +361,7 @@ int CProgramMenus::GetSelectionClass(bool cloud)
 ListMenuState CProgramMenus::GetListMenuState(bool cloud)
 {
     ListMenuState state;
-    IBrowserWnd* browser = cloud ? nullptr : Browser();
+    IBrowserWnd* browser = !cloud || IsCloudListShown() ? Browser() : nullptr;
     IBaseList* list = browser ? browser->GetListObject() : nullptr;
     if (!list)
         return state;

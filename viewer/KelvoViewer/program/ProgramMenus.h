@@ -65,6 +65,8 @@ public:
 private:
     IBrowserWnd* Browser() const;
     IBaseList* List() const;
+    // The browser shows the cloud-drive list.
+    bool IsCloudListShown() const;
     // The key to an accelerator when its row maps it to something this build does.
     bool Translate(CBaseAccelerator& accelerator, UINT message, int key, LPARAM keyData, bool programMenu);
 
@@ -80,6 +82,7 @@ private:
 
     CExplorerMenuSet m_set;
     CImageListMenu m_listMenu;
+    CStoviaImageListMenu m_cloudListMenu;
     CImageListAccelerator m_listAccelerator;
     CFolderTreeMenu m_treeMenu;
     CFolderTreeAccelerator m_treeAccelerator;

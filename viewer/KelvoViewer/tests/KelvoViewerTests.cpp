@@ -1,4 +1,5 @@
 #include "ViewerAppDriver.h"
+#include "CZPClipboardUtil.h"
 
 #include "CMainFrame.h"
 #include "CViewerProgram.h"
@@ -912,6 +913,12 @@ protected:
     {
         return m_driver.RunMenu(m_driver.FrameHwnd(), open, look, key);
     }
+    static void RightClick(POINT screen)
+    {
+        user::test::MouseMove(screen.x, screen.y);
+        user::test::MouseButton(VK_RBUTTON, true);
+        user::test::MouseButton(VK_RBUTTON, false);
+    }
     HWND ListWindow()
     {
         CViewerWndBase* window = CViewerApplication::GetInstance()->GetViewerView()->GetViewerWnd(kWndBrowser, 0);
@@ -1002,12 +1009,7 @@ TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
     POINT at { 100, 80 };
     ClientToScreen(list, &at);
     std::vector<UINT> states;
-    const bool shown = RunMenu(
-        [&] {
-            user::test::MouseMove(at.x, at.y);
-            user::test::MouseButton(VK_RBUTTON, true);
-            user::test::MouseButton(VK_RBUTTON, false);
-        },
+    const bool shown = RunMenu([&] { RightClick(at); },
         [&](HWND popup, HMENU menu) {
             for (UINT id : { 32776u, 32777u, 32819u, 32788u })
                 states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
@@ -1023,6 +1025,67 @@ TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
     EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "copy";
     // "개별사진 보기(&I)" opened the photo.
     EXPECT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndImageView; }));
+}
+
+// Signed out, the cloud-drive list is empty; its own menu offers its view and sort items and
+// grays what would act on the drive, and a command of a grayed item does nothing.
+TEST_F(KelvoViewerMenuTest, TheCloudListsMenuGraysTheDriveItemsWhileSignedOut)
+{
+    ASSERT_TRUE(m_driver.StartOn(Photos()));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    IBrowserWnd* browser = view->GetViewerWnd(kWndBrowser, 0)->AsBrowser();
+    ASSERT_NE(browser, nullptr);
+    browser->SetViewStyle(32939);
+    m_driver.PumpUntilIdle();
+    ASSERT_EQ(browser->GetViewStyle(), 32939);
+    IBaseList* list = browser->GetListObject();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    // A file waits on the clipboard: paste is grayed for the drive, not for want of files.
+    const fs::path waiting = tempDir() / "waiting.jpg";
+    ASSERT_TRUE(thumbstest::WritePhoto(waiting, 40, 30, 10, 10, 10));
+    CZPClipboardUtil::SetFiles({ waiting.u16string() }, false);
+    ASSERT_GT(CZPClipboardUtil::GetFileCount(list->GetHwnd()), 0);
+    POINT at { 100, 80 };
+    ClientToScreen(list->GetHwnd(), &at);
+    struct Case {
+        UINT id;
+        bool grayed;
+    };
+    const Case cases[] = {
+        { 32775, true }, // new folder
+        { 32798, true }, // refresh
+        { 32789, true }, // paste
+        { 32936, false }, // thumbnails and names
+        { 32935, false }, // thumbnails only
+        { 32830, false }, // by name
+        { 32834, false }, // by upload
+    };
+    std::vector<UINT> states;
+    const bool shown = RunMenu([&] { RightClick(at); },
+        [&](HWND popup, HMENU menu) {
+            for (const Case& c : cases)
+                states.push_back(GetMenuState(menu, c.id, MF_BYCOMMAND));
+            if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+                user::WriteWindowPng(popup, (fs::path(keep) / "cloud-list-menu.png").string());
+        },
+        0);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(states.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ASSERT_NE(states[i], static_cast<UINT>(-1)) << cases[i].id << " is in the menu";
+        EXPECT_EQ((states[i] & MF_GRAYED) != 0, cases[i].grayed) << cases[i].id;
+    }
+    // New folder and paste sent as if chosen: nothing is made or copied anywhere.
+    const fs::path folder = tempDir() / "메뉴 사진";
+    const auto before = std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    for (UINT id : { 32775u, 32789u }) {
+        PostMessageW(m_driver.FrameHwnd(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        m_driver.PumpUntilIdle();
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    CZPClipboardUtil::Clear(list->GetHwnd());
 }
 
 // The main-menu button shows the program menu under itself; a mnemonic chooses an item, which

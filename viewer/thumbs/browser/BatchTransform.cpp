@@ -1,6 +1,7 @@
 #include "thumbs/browser/BatchTransform.h"
 
 #include "UiTextTable.h"
+#include "common/settings/CZPRegData.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/IZPContentBase.h"
 #include "content/processing/CLTImageProcessor.h"
@@ -44,7 +45,45 @@ std::string Extension(const std::string& path)
     return path.substr(dot);
 }
 
+// A JPEG is turned losslessly only when all its blocks are whole and the transform can take
+// it; any other JPEG is decoded and encoded again.
+bool LosesQuality(const std::u16string& path)
+{
+    LTFILEINFO info;
+    if (LtFileInfo(path.c_str(), &info, 0, nullptr) != LT_SUCCESS || !LtIsJpegFormat(info.Format))
+        return false;
+    int32_t blockWidth = 0;
+    int32_t blockHeight = 0;
+    if ((info.Flags & FILEINFO_NOT_TRANSFORMABLE) || !LtJpegBlockSize(info.Format, &blockWidth, &blockHeight)
+        || blockWidth <= 0 || blockHeight <= 0)
+        return true;
+    return info.Width % blockWidth != 0 || info.Height % blockHeight != 0;
+}
+
+BatchTransform::LossConfirm& InstalledLossConfirm()
+{
+    static BatchTransform::LossConfirm confirm;
+    return confirm;
+}
+
 } // namespace
+
+void BatchTransform::SetLossConfirm(LossConfirm confirm)
+{
+    InstalledLossConfirm() = std::move(confirm);
+}
+
+bool BatchTransform::ConfirmLoss()
+{
+    const LossConfirm& confirm = InstalledLossConfirm();
+    if (!m_settings || m_settings->GetSaveAlertAfterEdit() != 1 || !confirm)
+        return true;
+    int dontShowAgain = 0;
+    const int answer = confirm(m_owner, dontShowAgain);
+    // Stored whatever the answer: the box asks not to be asked again.
+    m_settings->SetSaveAlertAfterEdit(0, dontShowAgain ? 0 : 1);
+    return answer == 1;
+}
 
 BatchTransform::BatchTransform(CBaseList& list, HWND owner)
     : m_list(list)
@@ -85,6 +124,7 @@ int BatchTransform::Run(int degrees, int flipMode)
     std::vector<Item> items;
     std::vector<std::u16string> readOnly;
     std::vector<std::u16string> unreadable;
+    bool lossy = false;
     int selected = 0;
     CZPLeadBitmap probe;
     int cursor = -1;
@@ -101,6 +141,8 @@ int BatchTransform::Run(int degrees, int flipMode)
             readOnly.push_back(name);
         else if (!probe.IsLoadableFile(win32::FromUtf8(path).c_str()))
             unreadable.push_back(name);
+        else if (!lossy && LosesQuality(win32::FromUtf8(path)))
+            lossy = true;
         items.push_back({ content, path });
     }
     // Nothing changes while one photo of the selection cannot be written or read.
@@ -112,6 +154,8 @@ int BatchTransform::Run(int degrees, int flipMode)
         Report(u"FILEROTATE_BPP_MESSAGE", unreadable);
         return 0;
     }
+    if (lossy && !ConfirmLoss())
+        return 0;
     int changed = 0;
     int done = 0;
     std::vector<std::u16string> psd;

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CBaseList;
+class CZPRegData;
 
 class BatchTransform {
 public:
@@ -24,6 +25,14 @@ public:
     void SetProgress(std::function<void(int)> progress) { m_progress = std::move(progress); }
     // Replaces the message box (tests).
     void SetReporter(Reporter reporter) { m_reporter = std::move(reporter); }
+    // The store whose "SaveAlertAfterEdit" decides whether a lossy change is asked about.
+    void SetSettings(CZPRegData* settings) { m_settings = settings; }
+
+    // Asks whether photos that cannot be turned without loss are to be changed: 1 yes, 2 no;
+    // `dontShowAgain` is the state of the dialog's check box. The program installs the warning
+    // dialog here; without one the change runs without asking.
+    using LossConfirm = std::function<int(HWND owner, int& dontShowAgain)>;
+    static void SetLossConfirm(LossConfirm confirm);
 
     // Left: 270 degrees, else 90 (clockwise). Answers the number of files changed.
     int Rotate(bool left);
@@ -36,9 +45,12 @@ private:
     // -5 when the file is locked or cannot be replaced, another value on failure.
     int ChangeOne(const std::string& path, int degrees, int flipMode);
     void Report(const std::u16string& key, const std::vector<std::u16string>& names);
+    // False when the user declined a lossy change.
+    bool ConfirmLoss();
 
     CBaseList& m_list;
     HWND m_owner;
     std::function<void(int)> m_progress;
     Reporter m_reporter;
+    CZPRegData* m_settings { nullptr };
 };

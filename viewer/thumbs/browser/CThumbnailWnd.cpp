@@ -691,6 +691,8 @@ void CThumbnailWnd::RotateSelection(int direction)
         return;
     BatchTransform batch(*m_list, m_hWnd);
     batch.SetProgress([this](int percent) { OnBatchProgress.Raise(percent); });
+    if (CViewerView* view = GetView(); view && view->GetViewerModel())
+        batch.SetSettings(&view->GetViewerModel()->GetSettings());
     batch.Rotate(direction != 0);
     m_list->Relayout();
     m_list->FireSelectContentChanged();
@@ -702,6 +704,8 @@ void CThumbnailWnd::FlipSelection(int direction)
         return;
     BatchTransform batch(*m_list, m_hWnd);
     batch.SetProgress([this](int percent) { OnBatchProgress.Raise(percent); });
+    if (CViewerView* view = GetView(); view && view->GetViewerModel())
+        batch.SetSettings(&view->GetViewerModel()->GetSettings());
     batch.Flip(direction);
     m_list->FireSelectContentChanged();
 }

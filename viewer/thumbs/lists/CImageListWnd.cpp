@@ -1,5 +1,6 @@
 #include "thumbs/lists/CImageListWnd.h"
 
+#include "browse/panes/CPaneHub.h"
 #include "thumbs/cells/CThumbImageCache.h"
 #include "thumbs/cells/CThumbShadowDrawer.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
@@ -75,8 +76,26 @@ LRESULT CImageListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         list->ShowWindow(SW_HIDE);
         ScrollOf(mode)->Attach(list->m_hWnd, images);
     }
+    // The registry keeps the first list of a mode: another host's lists stay where they are.
+    for (int mode : kModes)
+        CPaneHub::GetInstance().RegisterList(mode, GetList(mode));
     ShowList(kListLocal);
     CThumbShadowDrawer::GetInstance().LoadImages();
+    return 0;
+}
+
+LRESULT CImageListWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    // The registry cannot forget one list; while it holds these it is emptied, as the panes
+    // around the lists go with the same browser.
+    CPaneHub& hub = CPaneHub::GetInstance();
+    for (int mode : kModes) {
+        if (hub.GetList(mode) == GetList(mode)) {
+            hub.Reset();
+            break;
+        }
+    }
     return 0;
 }
 

@@ -2,7 +2,7 @@
 
 // The browser's host of its thumbnail lists: makes the local folder list and the important and
 // recent collections with the browser's shared objects, and shows exactly one of them over its
-// whole client area. The cloud-drive list shows folders of the signed-in drive only (empty while
+// whole client area; the pane registry finds the lists by their modes while the host lives. The cloud-drive list shows folders of the signed-in drive only (empty while
 // no drive is signed in). Each list stands in the skin library's scroll wrapper.
 
 #include "atlwin.h"
@@ -37,6 +37,7 @@ public:
 
     BEGIN_MSG_MAP(CImageListWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
@@ -44,6 +45,7 @@ public:
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);

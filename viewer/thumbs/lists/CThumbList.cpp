@@ -32,6 +32,12 @@
 
 namespace {
 
+CThumbList::RenameDialog& InstalledRenameDialog()
+{
+    static CThumbList::RenameDialog dialog;
+    return dialog;
+}
+
 void Fill(HDC dc, const RECT& rect, COLORREF colour)
 {
     HBRUSH brush = CreateSolidBrush(colour);
@@ -853,6 +859,8 @@ LRESULT CThumbList::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
     // Elsewhere the list refuses its own files (FolderPathForDrop).
     MarkDropFolderAt(client);
     *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    if (m_dropTarget)
+        m_dropTarget->SetDropFolder(FolderPathForDrop(client));
     return 0;
 }
 
@@ -865,6 +873,8 @@ LRESULT CThumbList::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
     ScreenToClient(&client);
     MarkDropFolderAt(client);
     *event->pdwEffect = DropEffectAt(client, m_dragFiles, event->grfKeyState);
+    if (m_dropTarget)
+        m_dropTarget->SetDropFolder(FolderPathForDrop(client));
     return 0;
 }
 
@@ -969,6 +979,33 @@ void CThumbList::OpenSelectedItem()
     }
 }
 
+void CThumbList::SetRenameDialog(RenameDialog dialog)
+{
+    InstalledRenameDialog() = std::move(dialog);
+}
+
+void CThumbList::RenameWithDialog(const ContentRef& content)
+{
+    const std::u16string oldName = content->GetName();
+    const int id = content->GetId();
+    std::u16string typed;
+    // Copied: the dialog may be replaced while it runs.
+    const RenameDialog dialog = InstalledRenameDialog();
+    if (!dialog(m_hWnd, oldName, typed))
+        return;
+    // The dialog's text is checked as one name like the inline edit's.
+    const RenameCheck check = CheckRenameComponent(typed);
+    if (check.verdict != RenameVerdict::Ok) {
+        MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    if (check.name == oldName)
+        return;
+    ContentRef target = m_folder ? m_folder->FindById(id) : ContentRef {};
+    if (!target || !RenameContent(target.Get(), check.name))
+        MessageBeep(MB_ICONWARNING);
+}
+
 void CThumbList::BeginRename()
 {
     const int index = m_view->GetFirstSelected();
@@ -980,9 +1017,12 @@ void CThumbList::BeginRename()
     if (!edit)
         return;
     EnsureVisible(index);
+    if (!m_showName && InstalledRenameDialog()) {
+        RenameWithDialog(content);
+        return;
+    }
     const RECT label = item->GetNameRect();
-    // With names hidden the edit opens over the bottom of the cell (the dialog of the
-    // dialogs module would ask otherwise).
+    // With names hidden and no dialog the edit opens over the bottom of the cell.
     const RECT rect = m_showName ? RECT { label.left, label.top, label.right, label.top + kNameHeight }
                                  : RECT { item->GetRect().left, item->GetRect().bottom - kNameHeight,
                                        item->GetRect().right, item->GetRect().bottom };
@@ -1051,6 +1091,9 @@ DWORD CThumbList::DropFiles(POINT client, const std::vector<std::u16string>& fil
     m_pressState = 0;
     if (effect == DROPEFFECT_NONE)
         return effect;
+    // The folder item the files go into, if any (not the way up, which stands for the parent).
+    CBaseLocalView* item = DropFolderItemAt(client);
+    ContentRef into = item && item->GetViewType() != kViewUpFolder ? ContentRef(item->GetContent()) : ContentRef {};
     CShellFileOp operation;
     operation.Setup(
         effect == DROPEFFECT_COPY ? FO_COPY : FO_MOVE, m_hWnd, true, false, false, true, true, false, false);
@@ -1060,17 +1103,23 @@ DWORD CThumbList::DropFiles(POINT client, const std::vector<std::u16string>& fil
     if (operation.Execute() != 1)
         return DROPEFFECT_NONE;
     if (m_folder) {
-        // The shown folder lost or gained files; a folder item the files went into is read
-        // again when it is opened.
+        // The shown folder lost or gained files. A folder item the files went into reads its
+        // photos again at once, so its cell counts and shows them; their thumbnails follow.
         int32_t removeMissing = 1;
         int32_t resort = 1;
         m_folder->Refresh(removeMissing, resort);
-        if (ContentRef into = m_folder->FindByNameRef(
-                win32::FromUtf8(NativePathUtf8(target).substr(NativePathUtf8(target).rfind('/') + 1)).c_str());
-            into && into->GetKind() == kKindFolder)
-            static_cast<CZPFolder*>(into.Get())->SetLoaded(0);
+        if (into && into->GetKind() == kKindFolder) {
+            auto* folder = static_cast<CZPFolder*>(into.Get());
+            folder->SetLoaded(0);
+            folder->LoadKind(kKindPhoto, 0);
+        }
         RebuildItems();
         UpdateLayout();
+        // The loader's queues went over these cells already: they run again for the new photos.
+        if (into && m_loader && m_hWnd && ::IsWindowVisible(m_hWnd)) {
+            m_loader->ClearDoneFlags();
+            m_view->RequestThumbnails(1);
+        }
         Invalidate(TRUE);
     }
     return effect;

@@ -7,7 +7,9 @@
 #include "atlwin.h"
 #include "thumbs/lists/CBaseList.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CZPCacheManager;
@@ -84,6 +86,11 @@ public:
     void RestartThumbnailLoading() override { RequestThumbnails(); }
     void BeginRename() override;
     int IsRenaming() override { return m_renameEdit && ::IsWindowVisible(m_renameEdit) ? 1 : 0; }
+    // The rename dialog, asked while names are hidden: shows `oldName` and answers true with
+    // the new name when confirmed. The program installs it; without one the inline edit opens
+    // over the bottom of the cell.
+    using RenameDialog = std::function<bool(HWND owner, const std::u16string& oldName, std::u16string& newName)>;
+    static void SetRenameDialog(RenameDialog dialog);
     int EndRename() override;
     void OpenSelectedItem() override;
 
@@ -160,6 +167,7 @@ protected:
     std::u16string FolderPathForDrop(POINT client);
     void BeginDrag();
     bool CommitRename(const std::u16string& typed);
+    void RenameWithDialog(const ContentRef& content);
     // The first selected item and its content, for opening; null without one or without a control.
     CBaseLocalView* ItemToOpen(ContentRef& content);
 

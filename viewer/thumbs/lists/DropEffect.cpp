@@ -1,10 +1,10 @@
 #include "thumbs/lists/DropEffect.h"
 
+#include "common/dragdrop/DropVolume.h"
+
 #include "oleidl.h"
 #include "winuser.h"
 #include "winutf.h"
-
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -25,20 +25,6 @@ std::vector<std::string> Components(const std::u16string& path)
         parts.push_back(name);
     }
     return parts;
-}
-
-bool DeviceOf(const std::u16string& path, dev_t& device)
-{
-    struct stat info { };
-    std::string text = win32::ToUtf8(path);
-    for (char& ch : text) {
-        if (ch == '\\')
-            ch = '/';
-    }
-    if (lstat(text.c_str(), &info) != 0)
-        return false;
-    device = info.st_dev;
-    return true;
 }
 
 } // namespace
@@ -70,11 +56,10 @@ DWORD ComputeDropEffect(const std::u16string& targetFolder, const std::vector<st
         if (parent == target)
             return DROPEFFECT_NONE;
     }
-    dev_t targetDevice {};
-    dev_t itemDevice {};
-    if (!DeviceOf(targetFolder, targetDevice) || !DeviceOf(dropped.front(), itemDevice))
+    const VolumeMatch volumes = CompareVolumes(targetFolder, dropped.front());
+    if (volumes == VolumeMatch::Unknown)
         return DROPEFFECT_NONE;
-    if (targetDevice == itemDevice)
+    if (volumes == VolumeMatch::Same)
         return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
     return (keyState & MK_SHIFT) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
 }

@@ -17,6 +17,7 @@
 #include "thumbs/cells/CThumbView.h"
 #include "thumbs/views/CFolderView.h"
 #include "thumbs/widgets/CThumbViewToolWnd.h"
+#include "thumbs/widgets/CThumbViewToolbar.h"
 #include "browse/cloud/IStoviaDrive.h"
 #include "ZipWriter.h"
 
@@ -369,6 +370,90 @@ TEST_F(BrowserWindowTest, FilesDroppedOnTheListMoveIntoTheShownFolder)
     EXPECT_TRUE(std::filesystem::exists(m_folder / "outside.jpg"));
     EXPECT_EQ(m_list->GetItemCount(), 6);
     EXPECT_GE(IndexOf(u"outside.jpg"), 0);
+}
+
+// A folder cell counts and shows the photos dropped into it at once, whether it held photos
+// before or was empty.
+TEST_F(BrowserWindowTest, AFolderCellCountsThePhotosDroppedIntoIt)
+{
+    ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "여행" / "바다.jpg", 320, 240, 30, 120, 200));
+    m_model->GetContentManager().OpenFolder(W(m_folder).c_str(), 0, 1);
+    LoadThumbnails();
+    struct Case {
+        const char16_t* folder;
+        const char* dropped;
+        int before;
+    };
+    const Case cases[] = {
+        { u"여행", "first.jpg", 1 },
+        { u"zz_sub", "second.jpg", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dropped);
+        const auto outside = tempDir() / c.dropped;
+        ASSERT_TRUE(thumbstest::WritePhoto(outside, 40, 30, 200, 200, 10));
+        const int index = IndexOf(c.folder);
+        ASSERT_GE(index, 0);
+        const auto cellFolder = [&] {
+            auto* content = m_list->GetContentAt(IndexOf(c.folder)).Get();
+            return content && content->GetKind() == kKindFolder ? static_cast<CZPFolder*>(content) : nullptr;
+        };
+        ASSERT_NE(cellFolder(), nullptr);
+        EXPECT_EQ(cellFolder()->GetCount(), c.before);
+        POINT at = ScreenCentre(index);
+        ScreenToClient(m_list->m_hWnd, &at);
+        EXPECT_EQ(m_list->DropFiles(at, { W(outside) }, 0), DROPEFFECT_MOVE);
+        EXPECT_TRUE(std::filesystem::exists(m_folder / c.folder / c.dropped));
+        ASSERT_NE(cellFolder(), nullptr);
+        EXPECT_EQ(cellFolder()->GetCount(), c.before + 1);
+        LoadThumbnails();
+        // The photos were read again: the one the cell shows gets its thumbnail again.
+        ContentRef first = cellFolder()->GetAt(0);
+        ASSERT_TRUE(first);
+        int32_t small = 0;
+        EXPECT_TRUE(first->HasThumbnail(small));
+    }
+}
+
+// The size sliders of the toolbar and of the tool window (full-list mode) are drawn from the
+// package's pictures: the filled track in the accent colour left of the knob, the empty track in
+// grey right of it, the bar's own colour around them (no placeholder marks).
+TEST_F(BrowserWindowTest, TheSizeSlidersShowTheirTrackAndKnob)
+{
+    CThumbViewToolWnd* tool = m_browser->GetToolWnd();
+    ASSERT_NE(tool, nullptr);
+    tool->SetFullListMode(1);
+    Pump();
+    struct Case {
+        const char* name;
+        HWND bar;
+        uint32_t ground;
+        uint32_t empty;
+    };
+    const Case cases[] = {
+        { "toolbar", m_browser->GetToolbar()->m_hWnd, 0xF4F6F8, 0xC4CAD3 },
+        { "tool window", tool->m_hWnd, 0x222222, 0x555A66 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND slider = FindWindowExW(c.bar, nullptr, u"SkinSlider", nullptr);
+        ASSERT_NE(slider, nullptr);
+        ASSERT_TRUE(IsWindowVisible(slider));
+        const int value = 150;
+        SendMessageW(m_browser->m_hWnd, 4024, value, reinterpret_cast<LPARAM>(slider));
+        Pump();
+        RECT client {};
+        GetClientRect(slider, &client);
+        InvalidateRect(slider, nullptr, TRUE);
+        Pump();
+        const int middle = client.bottom / 2;
+        // Two pixels in from each end: past the rounded caps, clear of the knob.
+        EXPECT_EQ(user::test::SurfacePixel(slider, 2, middle) & 0xFFFFFF, 0x2F80EDu);
+        EXPECT_EQ(user::test::SurfacePixel(slider, client.right - 3, middle) & 0xFFFFFF, c.empty);
+        EXPECT_EQ(user::test::SurfacePixel(slider, client.right - 3, 0) & 0xFFFFFF, c.ground);
+    }
+    if (const char* dir = std::getenv("THUMBS_SCREENSHOT_DIR"))
+        user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/full-list-tools.png");
 }
 
 TEST_F(BrowserWindowTest, FilesMadeOutsideAppearWhileTheBrowserIsInFront)

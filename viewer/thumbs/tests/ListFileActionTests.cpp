@@ -1,5 +1,6 @@
 #include "ThumbsTestSupport.h"
 #include "ViewerTestSupport.h"
+#include "common/settings/CZPRegData.h"
 #include "content/folders/ContentManager.h"
 #include "oleidl.h"
 #include "thumbs/browser/BatchTransform.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -135,6 +139,137 @@ TEST_F(ListFileActionTest, RotateStopsForAReadOnlyPhotoAndOtherwiseTurnsEveryFil
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 3);
+}
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), {} };
+}
+
+// The warning before a change that loses quality: asked only for a JPEG whose blocks are not
+// whole and only while "SaveAlertAfterEdit" is 1; No leaves every file as it was.
+TEST_F(ListFileActionTest, ALossyTurnAsksFirstAndNoLeavesTheFilesAlone)
+{
+    LoadFormatSettings();
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int alert; // "SaveAlertAfterEdit" before
+        int answer; // 1 yes, 2 no
+        int tick; // the dialog's check box
+        bool flip;
+        int asked;
+        bool changed;
+        int alertAfter;
+    };
+    const Case cases[] = {
+        { "partial blocks, No", 60, 36, 1, 2, 0, false, 1, false, 1 },
+        { "partial blocks, No with the box ticked", 60, 36, 1, 2, 1, false, 1, false, 0 },
+        { "partial blocks, Yes", 60, 36, 1, 1, 0, false, 1, true, 1 },
+        { "partial blocks, Yes with the box ticked", 60, 36, 1, 1, 1, false, 1, true, 0 },
+        { "partial blocks, flip, No", 60, 36, 1, 2, 0, true, 1, false, 1 },
+        { "one pixel short of whole blocks", 63, 32, 1, 2, 0, false, 1, false, 1 },
+        { "whole blocks are never asked about", 64, 32, 1, 2, 0, false, 0, true, 1 },
+        { "warning turned off", 60, 36, 0, 2, 0, false, 0, true, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = tempDir() / "lossy";
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(thumbstest::WritePhoto(folder / "photo.jpg", c.width, c.height, 200, 30, 30));
+        const std::string before = FileBytes(folder / "photo.jpg");
+        ContentManager manager;
+        auto shown = manager.OpenFolder(W(folder).c_str(), 0, 0);
+        ASSERT_TRUE(shown);
+        CThumbList list;
+        list.OpenFolder(shown.Get());
+        list.SelectAll();
+        CZPRegData settings;
+        settings.SetSaveAlertAfterEdit(0, c.alert);
+        int asked = 0;
+        BatchTransform::SetLossConfirm([&](HWND, int& dontShowAgain) {
+            ++asked;
+            dontShowAgain = c.tick;
+            return c.answer;
+        });
+        {
+            BatchTransform batch(list, nullptr);
+            batch.SetSettings(&settings);
+            batch.SetReporter([](const std::u16string& key, const std::vector<std::u16string>&) {
+                ADD_FAILURE() << "unexpected message " << win32::ToUtf8(key);
+            });
+            EXPECT_EQ(c.flip ? batch.Flip(1) : batch.Rotate(false), c.changed ? 1 : 0);
+        }
+        BatchTransform::SetLossConfirm(nullptr);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(FileBytes(folder / "photo.jpg") == before, !c.changed);
+        EXPECT_EQ(settings.GetSaveAlertAfterEdit(), c.alertAfter);
+        LTFILEINFO info;
+        ASSERT_EQ(LtFileInfo(W(folder / "photo.jpg").c_str(), &info, 0, nullptr), LT_SUCCESS);
+        const bool turned = c.changed && !c.flip;
+        EXPECT_EQ(info.Width, turned ? c.height : c.width);
+    }
+}
+
+// While names are hidden the rename dialog asks; its answer is checked as one name like the
+// inline edit's, and the file keeps its name on cancel or a refused name.
+TEST_F(ListFileActionTest, RenameWithNamesHiddenGoesThroughTheDialog)
+{
+    LoadFormatSettings();
+    struct Case {
+        const char* name;
+        bool confirm;
+        std::u16string typed;
+        const char* expected; // the file's name afterwards
+    };
+    const Case cases[] = {
+        { "confirmed", true, u"renamed.jpg", "renamed.jpg" },
+        { "outer blanks trimmed", true, u"  spaced.jpg ", "spaced.jpg" },
+        { "cancelled", false, u"renamed.jpg", "photo.jpg" },
+        { "a path is refused", true, u"../escaped.jpg", "photo.jpg" },
+        { "a dot name is refused", true, u"..", "photo.jpg" },
+        { "an existing name is never replaced", true, u"other.jpg", "photo.jpg" },
+    };
+    const HWND host = MakeTestWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto folder = tempDir() / "named";
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(thumbstest::WritePhoto(folder / "photo.jpg", 64, 32, 200, 30, 30));
+        ASSERT_TRUE(thumbstest::WritePhoto(folder / "other.jpg", 64, 32, 30, 200, 30));
+        const std::string otherBytes = FileBytes(folder / "other.jpg");
+        ContentManager manager;
+        auto shown = manager.OpenFolder(W(folder).c_str(), 0, 0);
+        ASSERT_TRUE(shown);
+        CThumbList list;
+        ASSERT_TRUE(list.CreateList(host, RECT { 0, 0, 600, 400 }));
+        list.SetShowName(0);
+        list.OpenFolder(shown.Get());
+        list.SelectContentIndex(shown.Get(), list.FindItemByPath(u"photo.jpg"), 1);
+        std::u16string offered;
+        CThumbList::SetRenameDialog([&](HWND owner, const std::u16string& oldName, std::u16string& newName) {
+            EXPECT_EQ(owner, list.m_hWnd);
+            offered = oldName;
+            newName = c.typed;
+            return c.confirm;
+        });
+        list.BeginRename();
+        CThumbList::SetRenameDialog(nullptr);
+        EXPECT_EQ(offered, u"photo.jpg");
+        EXPECT_FALSE(list.IsRenaming()); // no inline edit beside the dialog
+        EXPECT_TRUE(std::filesystem::exists(folder / c.expected));
+        EXPECT_EQ(FileBytes(folder / "other.jpg"), otherBytes);
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 2);
+        if (std::string(c.expected) != "photo.jpg")
+            EXPECT_NE(list.FindItemByPath(win32::FromUtf8(c.expected).c_str()), -1);
+        list.DestroyWindow();
+    }
+    DestroyWindow(host);
 }
 
 } // namespace

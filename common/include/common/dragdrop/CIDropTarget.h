@@ -1,14 +1,19 @@
 #pragma once
 
-// The drop target of the programs' windows. It does not take drops itself: it chooses the
-// drop effect from the accepted formats and the modifier keys, and hands each drag event to
-// its window (messages below, sent) and to an optional notify object.
+// The drop target of the programs' windows. It does not take drops itself: it hands each drag
+// event to its window (messages below, sent) and to an optional notify object, then narrows
+// the effect the window wrote by the modifier keys: Ctrl copies, Shift moves, both link.
+// Without a modifier, when the window allows both copy and move, the drop folder's file system
+// decides: move within one, copy across (copy when either is unknown). After a drop the source
+// is told the effect the window performed; the window has already moved the files then, so a
+// source never deletes what it gave.
 
 #include "common/dragdrop/IDropTargetNotify.h"
 #include "atlstr.h"
 #include "ole2.h"
 #include "shobjidl.h"
 
+#include <string>
 #include <vector>
 
 // wParam: DropTargetEvent* (data object null for drag-over; none for drag-left).
@@ -42,6 +47,9 @@ public:
     int AddFormat(const FORMATETC& format);
     CIDropTarget* SetNotify(IDropTargetNotify* notify);
     CString GetDragFileName() const { return m_dragFileName; }
+    // The folder a drop would go into now: the window sets it when it knows (at registration,
+    // or while it handles enter and over); empty when unknown.
+    void SetDropFolder(std::u16string folder) { m_dropFolder = std::move(folder); }
 
 private:
     // Writes the effect for the key state and the effects the source allows.
@@ -55,5 +63,6 @@ private:
     std::vector<FORMATETC> m_formats;
     const FORMATETC* m_matched { nullptr };
     CString m_dragFileName;
+    std::u16string m_dropFolder;
     HWND m_target;
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+// Whether two paths lie on one file system, the way drops choose between moving and copying.
+
+#include <string>
+
+enum class VolumeMatch {
+    Same,
+    Different,
+    Unknown, // one of the paths is gone or unreadable
+};
+
+// Compares the device ids of the two paths (either separator; links are not followed, a
+// dragged link is moved or copied as itself).
+VolumeMatch CompareVolumes(const std::u16string& first, const std::u16string& second);
