@@ -265,8 +265,9 @@ TEST_F(ListFileActionTest, RenameWithNamesHiddenGoesThroughTheDialog)
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             files += entry.is_regular_file() ? 1 : 0;
         EXPECT_EQ(files, 2);
-        if (std::string(c.expected) != "photo.jpg")
+        if (std::string(c.expected) != "photo.jpg") {
             EXPECT_NE(list.FindItemByPath(win32::FromUtf8(c.expected).c_str()), -1);
+        }
         list.DestroyWindow();
     }
     DestroyWindow(host);
