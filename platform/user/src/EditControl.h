@@ -99,7 +99,57 @@ private:
     void ScrollPixels(int dx);
     void SyncScrollBars();
 
-    // Messages.
+    // Message handlers.
+    void OnCreate();
+    void Refit();
+    void OnSize();
+    void OnStyleChanged();
+    void OnSetText(LPCWSTR text);
+    LRESULT GetText(size_t capacity, LPWSTR buffer) const;
+    void OnSetFont(HFONT font, bool redraw);
+    int FontMargin();
+    void OnSetFocus();
+    void OnKillFocus();
+    void OnPaint();
+    void OnPrintClient(HDC hdc);
+    void OnStartComposition();
+    void DropComposition();
+    void OnEndComposition();
+    void OnButtonDown(WPARAM keys, POINT pt);
+    void OnMouseMove(POINT pt);
+    void OnButtonUp();
+    void OnWheel(int delta);
+    int BarDelta(bool vertical, int code, int thumb);
+    void OnScroll(bool vertical, int code, int thumb);
+    void Cut();
+    void Clear();
+    HMENU CreateContextMenu() const;
+    POINT ContextMenuPoint(LPARAM lParam) const;
+    void OnContextMenu(LPARAM lParam);
+    LRESULT OnUndo();
+    LRESULT GetSel(DWORD* start, DWORD* end) const;
+    void SetSelFromProgram(int anchor, int caret);
+    void GetSelRange(CHARRANGE* range) const;
+    LRESULT SetSelRange(const CHARRANGE* range);
+    void SetLimit(WPARAM limit);
+    void SetRichLimit(LPARAM limit);
+    void SetReadOnly(bool readOnly);
+    void SetPasswordChar(WCHAR password);
+    void GetFormatRect(RECT* rect) const;
+    void SetFormatRect(const RECT* rect, bool relative, bool redraw);
+    void SetMargins(WPARAM which, LPARAM margins);
+    LRESULT LineCount();
+    LRESULT LineIndex(int line);
+    LRESULT LineLength(int pos);
+    LRESULT LineFromChar(int pos);
+    LRESULT FirstVisibleLine();
+    LRESULT LineScroll(int columns, int lines);
+    LRESULT ScrollByRequest(int code);
+    LRESULT PosFromChar(int pos);
+    LRESULT CharFromPos(POINT pt);
+    LRESULT SetBackground(bool system, COLORREF color);
+
+    // Input, painting and queries.
     void OnKeyDown(int vk);
     void OnChar(WCHAR ch);
     void OnComposition(LPARAM flags);
