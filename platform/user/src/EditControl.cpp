@@ -565,6 +565,51 @@ std::vector<int> EditControl::Advances(int start, int count)
     return out;
 }
 
+// Where a line that starts `start` characters into the paragraph at `pos` ends: the most that
+// fits `width`. Spaces hang past the edge; otherwise the break comes after a space or between
+// characters that break anywhere; a word longer than the line breaks anywhere.
+int EditControl::WrapCut(int pos, int start, int count, const std::vector<int>& adv, int width)
+{
+    const std::u16string& shown = Shown();
+    int fit = start + 1;
+    while (fit < count && adv[static_cast<size_t>(fit + 1)] - adv[static_cast<size_t>(start)] <= width)
+        ++fit;
+    int cut = fit;
+    if (IsSpace(shown[pos + fit])) {
+        while (cut < count && IsSpace(shown[pos + cut]))
+            ++cut;
+    } else {
+        int k = fit;
+        while (k > start && !IsSpace(shown[pos + k - 1])
+            && !(BreaksAnywhere(shown[pos + k - 1]) || BreaksAnywhere(shown[pos + k])))
+            --k;
+        if (k > start)
+            cut = k;
+    }
+    if (cut > start + 1 && cut < count && IsLow(shown[pos + cut]))
+        --cut;
+    return cut;
+}
+
+// The lines of one paragraph of `count` characters at `pos`, wrapped to the format rectangle;
+// the last one carries the paragraph's line break of `breakLength` characters.
+void EditControl::AddWrappedLines(int pos, int count, int breakLength)
+{
+    const int width = m_rect.right - m_rect.left;
+    auto adv = Advances(pos, count);
+    int start = 0; // relative to pos
+    while (adv[static_cast<size_t>(count)] - adv[static_cast<size_t>(start)] > width) {
+        int cut = WrapCut(pos, start, count, adv, width);
+        if (cut >= count)
+            break;
+        m_lines.push_back(
+            { pos + start, cut - start, 0, adv[static_cast<size_t>(cut)] - adv[static_cast<size_t>(start)] });
+        start = cut;
+    }
+    m_lines.push_back(
+        { pos + start, count - start, breakLength, adv[static_cast<size_t>(count)] - adv[static_cast<size_t>(start)] });
+}
+
 void EditControl::EnsureLayout()
 {
     if (!m_layoutDirty)
@@ -582,8 +627,7 @@ void EditControl::EnsureLayout()
         m_lines.push_back({ 0, len, 0, Advances(0, len).back() });
         return;
     }
-    bool wrap = Wraps();
-    int width = m_rect.right - m_rect.left;
+    const bool wrap = Wraps();
     int pos = 0;
     while (true) {
         int end = pos;
@@ -592,39 +636,10 @@ void EditControl::EnsureLayout()
         int brk = 0;
         if (end < len)
             brk = (shown[end] == u'\r' && end + 1 < len && shown[end + 1] == u'\n') ? 2 : 1;
-        if (wrap && end > pos) {
-            auto adv = Advances(pos, end - pos);
-            int s = 0; // relative to pos
-            int n = end - pos;
-            while (adv[static_cast<size_t>(n)] - adv[static_cast<size_t>(s)] > width) {
-                int fit = s + 1;
-                while (fit < n && adv[static_cast<size_t>(fit + 1)] - adv[static_cast<size_t>(s)] <= width)
-                    ++fit;
-                int cut = fit;
-                // Spaces hang past the edge; otherwise break after a space or between
-                // characters that break anywhere; a word longer than the line breaks anywhere.
-                if (IsSpace(shown[pos + fit])) {
-                    while (cut < n && IsSpace(shown[pos + cut]))
-                        ++cut;
-                } else {
-                    int k = fit;
-                    while (k > s && !IsSpace(shown[pos + k - 1])
-                        && !(BreaksAnywhere(shown[pos + k - 1]) || BreaksAnywhere(shown[pos + k])))
-                        --k;
-                    if (k > s)
-                        cut = k;
-                }
-                if (cut > s + 1 && cut < n && IsLow(shown[pos + cut]))
-                    --cut;
-                if (cut >= n)
-                    break;
-                m_lines.push_back({ pos + s, cut - s, 0, adv[static_cast<size_t>(cut)] - adv[static_cast<size_t>(s)] });
-                s = cut;
-            }
-            m_lines.push_back({ pos + s, n - s, brk, adv[static_cast<size_t>(n)] - adv[static_cast<size_t>(s)] });
-        } else {
+        if (wrap && end > pos)
+            AddWrappedLines(pos, end - pos, brk);
+        else
             m_lines.push_back({ pos, end - pos, brk, Advances(pos, end - pos).back() });
-        }
         if (end >= len)
             break;
         pos = end + brk;
@@ -950,109 +965,122 @@ void EditControl::Notify(WORD code)
 
 // ---- Painting -----------------------------------------------------------------------------
 
+// Sets the DC's colours and fills the client area: the rich edit with its own background, the
+// others with the brush the parent answers to WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC. False when
+// the parent destroyed the control meanwhile.
+bool EditControl::PaintBackground(HDC hdc, const RECT& client, bool staticLook)
+{
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(hdc, GetSysColor(staticLook ? COLOR_3DFACE : COLOR_WINDOW));
+    SetBkMode(hdc, OPAQUE);
+    if (m_rich) {
+        COLORREF bk = m_systemBackground ? GetSysColor(COLOR_WINDOW) : m_background;
+        SetBkColor(hdc, bk);
+        HBRUSH brush = CreateSolidBrush(bk);
+        FillRect(hdc, &client, brush);
+        DeleteObject(brush);
+        return true;
+    }
+    // The parent picks the colours through the DC and answers the background brush.
+    HBRUSH brush = nullptr;
+    if (HWND parent = GetParent(m_hwnd))
+        brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, staticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+            reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hwnd)));
+    if (!m_hwnd)
+        return false;
+    if (!brush)
+        brush = GetSysColorBrush(staticLook ? COLOR_3DFACE : COLOR_WINDOW);
+    FillRect(hdc, &client, brush);
+    return true;
+}
+
+// The shown ranges drawn apart: the selection (when shown) and the composition, which hides it.
+EditControl::ShownMarks EditControl::Marks() const
+{
+    ShownMarks marks;
+    if (m_composing && !m_composition.empty()) {
+        marks.compositionStart = SelMin();
+        marks.compositionEnd = SelMin() + static_cast<int>(m_composition.size());
+    } else if (m_anchor != m_caret && (m_focused || (Style() & ES_NOHIDESEL))) {
+        marks.selectionStart = ToShown(SelMin());
+        marks.selectionEnd = ToShown(SelMax());
+    }
+    return marks;
+}
+
+// One line in runs of characters that share their format, selection and composition.
+void EditControl::PaintLine(HDC hdc, const Line& line, int y, const LineInk& ink, const ShownMarks& marks)
+{
+    const std::u16string& shown = Shown();
+    const int x0 = m_rect.left + AlignOffset(line) - m_xOffset;
+    auto adv = Advances(line.start, line.length);
+    auto selected = [&](int p) { return p >= marks.selectionStart && p < marks.selectionEnd; };
+    auto composed = [&](int p) { return p >= marks.compositionStart && p < marks.compositionEnd; };
+    int i = 0;
+    while (i < line.length) {
+        int p = line.start + i;
+        CharFormat f = ShownFormat(p);
+        int j = i + 1;
+        while (j < line.length) {
+            int q = line.start + j;
+            if (selected(q) != selected(p) || composed(q) != composed(p) || !(ShownFormat(q) == f))
+                break;
+            ++j;
+        }
+        RECT cell { x0 + adv[static_cast<size_t>(i)], y, x0 + adv[static_cast<size_t>(j)], y + m_lineHeight };
+        COLORREF colour = ink.text;
+        if (selected(p)) {
+            FillRect(hdc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+            colour = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        } else {
+            if (ink.opaque && !m_rich) {
+                HBRUSH cellBrush = CreateSolidBrush(ink.back);
+                FillRect(hdc, &cell, cellBrush);
+                DeleteObject(cellBrush);
+            }
+            if (m_rich && ink.enabled && !(f.effects & CFE_AUTOCOLOR))
+                colour = f.color;
+        }
+        HGDIOBJ oldFont = SelectObject(hdc, FontFor(f.effects));
+        SetTextColor(hdc, colour);
+        ExtTextOutW(hdc, cell.left, y, 0, nullptr, shown.data() + p, static_cast<UINT>(j - i), nullptr);
+        SelectObject(hdc, oldFont);
+        if (composed(p)) {
+            // The syllable being composed is underlined in place.
+            RECT under { cell.left, cell.bottom - 1, cell.right, cell.bottom };
+            HBRUSH inkBrush = CreateSolidBrush(colour);
+            FillRect(hdc, &under, inkBrush);
+            DeleteObject(inkBrush);
+        }
+        i = j;
+    }
+}
+
 void EditControl::Paint(HDC hdc)
 {
     EnsureLayout();
     RECT client;
     GetClientRect(m_hwnd, &client);
-    bool enabled = IsWindowEnabled(m_hwnd);
-    bool staticLook = !enabled || ReadOnly();
-    int saved = SaveDC(hdc);
-    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(hdc, GetSysColor(staticLook ? COLOR_3DFACE : COLOR_WINDOW));
-    SetBkMode(hdc, OPAQUE);
-    HBRUSH brush = nullptr;
-    if (m_rich) {
-        COLORREF bk = m_systemBackground ? GetSysColor(COLOR_WINDOW) : m_background;
-        SetBkColor(hdc, bk);
-        brush = CreateSolidBrush(bk);
-        FillRect(hdc, &client, brush);
-        DeleteObject(brush);
-        brush = nullptr;
-    } else {
-        // The parent picks the colours through the DC and answers the background brush.
-        HWND parent = GetParent(m_hwnd);
-        if (parent)
-            brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, staticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hwnd)));
-        if (!m_hwnd) {
-            RestoreDC(hdc, saved);
-            return;
-        }
-        if (!brush)
-            brush = GetSysColorBrush(staticLook ? COLOR_3DFACE : COLOR_WINDOW);
-        FillRect(hdc, &client, brush);
+    const bool enabled = IsWindowEnabled(m_hwnd);
+    const int saved = SaveDC(hdc);
+    if (!PaintBackground(hdc, client, !enabled || ReadOnly())) {
+        RestoreDC(hdc, saved);
+        return;
     }
-    COLORREF textColor = enabled ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
-    COLORREF bkColor = GetBkColor(hdc);
-    bool opaque = GetBkMode(hdc) == OPAQUE;
+    const LineInk ink { enabled ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT), GetBkColor(hdc),
+        GetBkMode(hdc) == OPAQUE, enabled };
     SetBkMode(hdc, TRANSPARENT);
-
     RECT clip = m_rect;
     if (!m_multi) {
         clip.top = client.top;
         clip.bottom = client.bottom;
     }
     IntersectClipRect(hdc, clip.left, clip.top, clip.right, clip.bottom);
-
-    const std::u16string& shown = Shown();
-    bool showSelection = m_anchor != m_caret && (m_focused || (Style() & ES_NOHIDESEL));
-    int selA = showSelection ? ToShown(SelMin()) : -1;
-    int selB = showSelection ? ToShown(SelMax()) : -1;
-    bool composing = m_composing && !m_composition.empty();
-    int compA = composing ? SelMin() : -1;
-    int compB = composing ? SelMin() + static_cast<int>(m_composition.size()) : -1;
-    if (composing)
-        selA = selB = -1;
-    HBRUSH highlight = GetSysColorBrush(COLOR_HIGHLIGHT);
-    int first = m_multi ? m_firstLine : 0;
-    int last = m_multi ? std::min(static_cast<int>(m_lines.size()), first + VisibleLines() + 1) : 1;
-    for (int index = first; index < last; ++index) {
-        const Line& line = m_lines[static_cast<size_t>(index)];
-        int y = m_rect.top + (index - first) * m_lineHeight;
-        int x0 = m_rect.left + AlignOffset(line) - m_xOffset;
-        auto adv = Advances(line.start, line.length);
-        int i = 0;
-        while (i < line.length) {
-            int p = line.start + i;
-            bool selected = p >= selA && p < selB;
-            bool comp = p >= compA && p < compB;
-            CharFormat f = ShownFormat(p);
-            int j = i + 1;
-            while (j < line.length) {
-                int q = line.start + j;
-                if ((q >= selA && q < selB) != selected || (q >= compA && q < compB) != comp || !(ShownFormat(q) == f))
-                    break;
-                ++j;
-            }
-            RECT cell { x0 + adv[static_cast<size_t>(i)], y, x0 + adv[static_cast<size_t>(j)], y + m_lineHeight };
-            COLORREF ink = textColor;
-            if (selected) {
-                FillRect(hdc, &cell, highlight);
-                ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
-            } else {
-                if (opaque && !m_rich) {
-                    HBRUSH cellBrush = CreateSolidBrush(bkColor);
-                    FillRect(hdc, &cell, cellBrush);
-                    DeleteObject(cellBrush);
-                }
-                if (m_rich && enabled && !(f.effects & CFE_AUTOCOLOR))
-                    ink = f.color;
-            }
-            HGDIOBJ oldFont = SelectObject(hdc, FontFor(f.effects));
-            SetTextColor(hdc, ink);
-            ExtTextOutW(hdc, cell.left, y, 0, nullptr, shown.data() + p, static_cast<UINT>(j - i), nullptr);
-            SelectObject(hdc, oldFont);
-            if (comp) {
-                // The syllable being composed is underlined in place.
-                RECT under { cell.left, cell.bottom - 1, cell.right, cell.bottom };
-                HBRUSH inkBrush = CreateSolidBrush(ink);
-                FillRect(hdc, &under, inkBrush);
-                DeleteObject(inkBrush);
-            }
-            i = j;
-        }
-    }
+    const ShownMarks marks = Marks();
+    const int first = m_multi ? m_firstLine : 0;
+    const int last = m_multi ? std::min(static_cast<int>(m_lines.size()), first + VisibleLines() + 1) : 1;
+    for (int index = first; index < last; ++index)
+        PaintLine(hdc, m_lines[static_cast<size_t>(index)], m_rect.top + (index - first) * m_lineHeight, ink, marks);
     RestoreDC(hdc, saved);
 }
 

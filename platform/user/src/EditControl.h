@@ -45,6 +45,20 @@ private:
         bool typing { false };
     };
     enum class Source { Program, User, Typing };
+    // What a line is painted with, read from the DC once the background is done.
+    struct LineInk {
+        COLORREF text { 0 };
+        COLORREF back { 0 };
+        bool opaque { false }; // the parent asked for an opaque background behind the text
+        bool enabled { true };
+    };
+    // Shown ranges painted apart; empty when start == end.
+    struct ShownMarks {
+        int selectionStart { -1 };
+        int selectionEnd { -1 };
+        int compositionStart { -1 };
+        int compositionEnd { -1 };
+    };
 
     DWORD Style() const;
     bool Multi() const { return m_multi; }
@@ -83,6 +97,8 @@ private:
     void Invalidate();
     void Relayout() { m_layoutDirty = true; }
     void EnsureLayout();
+    void AddWrappedLines(int pos, int count, int breakLength);
+    int WrapCut(int pos, int start, int count, const std::vector<int>& adv, int width);
     void ResetFormatRect();
     HDC MeasureDC();
     HFONT FontFor(DWORD effects);
@@ -156,6 +172,9 @@ private:
     void Copy();
     void Paste();
     void Paint(HDC hdc);
+    bool PaintBackground(HDC hdc, const RECT& client, bool staticLook);
+    ShownMarks Marks() const;
+    void PaintLine(HDC hdc, const Line& line, int y, const LineInk& ink, const ShownMarks& marks);
     void Notify(WORD code);
     LRESULT DialogCode(const MSG* msg) const;
     LRESULT GetLine(int line, LPWSTR buffer) const;
