@@ -36,8 +36,7 @@ struct Journal {
     }
     DisplayLossActions Actions()
     {
-        return { [this] { Add("report"); }, [this] { Add("exit"); }, [this] { Add("wait"); },
-            [this] { Add("end"); } };
+        return { [this] { Add("report"); }, [this] { Add("exit"); }, [this] { Add("wait"); }, [this] { Add("end"); } };
     }
 };
 
