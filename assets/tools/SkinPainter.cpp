@@ -321,77 +321,6 @@ void PaintSizeLabel(Canvas& c, int x0, int w, int h, const std::string& label, R
     }
 }
 
-// A piece of a skin scroll bar, told apart by the file name: arrows (Up/Down/Left/Right_Btn),
-// the track (back), the thumb's two caps and middle (Thumb_Top/Bottom/Middle) and its grip
-// (Thumb_Line). Every piece but the track is four frames (normal, over, pressed, disabled)
-// along its long side: side by side for a vertical bar, stacked for a horizontal one.
-void PaintScrollPart(Canvas& c, const std::string& stem)
-{
-    constexpr Rgba kTrack { 0xF5, 0xF6, 0xF7, 0xFF };
-    constexpr Rgba kThumbs[4] = { { 0xC2, 0xC7, 0xCE, 0xFF }, { 0x9F, 0xA8, 0xB4, 0xFF }, kAccent,
-        { 0xDD, 0xE0, 0xE4, 0xFF } };
-    if (stem == "back") {
-        c.RoundRect(0, 0, c.width, c.height, 0, kTrack);
-        return;
-    }
-    const bool across = c.width > c.height; // frames side by side: a vertical bar's piece
-    const int frames = 4;
-    const double fw = across ? c.width / double(frames) : c.width;
-    const double fh = across ? c.height : c.height / double(frames);
-    for (int i = 0; i < frames; ++i) {
-        const double x0 = across ? i * fw : 0, y0 = across ? 0 : i * fh;
-        const double x1 = x0 + fw, y1 = y0 + fh;
-        const Rgba thumb = kThumbs[i];
-        const double inset = std::max(2.0, std::min(fw, fh) * 0.2);
-        if (stem.find("btn") != std::string::npos) {
-            c.RoundRect(x0, y0, x1, y1, 0, i == 0 || i == 3 ? kTrack : kLooks[i].fill);
-            const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, r = std::min(fw, fh) * 0.22;
-            const Rgba ink = i == 2 ? kWhite : (i == 3 ? kDisabledInk : Rgba { 0x6E, 0x76, 0x80, 0xFF });
-            // A small solid triangle pointing out of the bar.
-            for (double t = 0; t <= 1.0; t += 0.1) {
-                const double half = r * t;
-                for (double u = -half; u <= half; u += 0.5) {
-                    double x = cx, y = cy;
-                    if (stem.rfind("up", 0) == 0)
-                        x += u, y += -r * 0.6 + r * 1.2 * t;
-                    else if (stem.rfind("down", 0) == 0)
-                        x += u, y += r * 0.6 - r * 1.2 * t;
-                    else if (stem.rfind("left", 0) == 0)
-                        x += -r * 0.6 + r * 1.2 * t, y += u;
-                    else
-                        x += r * 0.6 - r * 1.2 * t, y += u;
-                    c.Circle(x, y, 0.6, ink);
-                }
-            }
-        } else if (stem == "thumb_line") {
-            // Three short grip lines across the thumb.
-            const Rgba ink = i == 2 ? kWhite : Rgba { 0xF5, 0xF6, 0xF7, 0xFF };
-            for (int k = -1; k <= 1; ++k) {
-                if (across)
-                    c.RoundRect(x0 + inset, (y0 + y1) / 2 + k * 2 - 0.5, x1 - inset, (y0 + y1) / 2 + k * 2 + 0.5, 0, ink);
-                else
-                    c.RoundRect((x0 + x1) / 2 + k * 2 - 0.5, y0 + inset, (x0 + x1) / 2 + k * 2 + 0.5, y1 - inset, 0, ink);
-            }
-        } else {
-            // The thumb is narrower than the bar; its caps are rounded on their outer end.
-            const double r = 3;
-            double l = across ? x0 + inset : x0, t = across ? y0 : y0 + inset;
-            double rr = across ? x1 - inset : x1, b = across ? y1 : y1 - inset;
-            if (stem == "thumb_top")
-                across ? b += r : rr += r;
-            else if (stem == "thumb_bottom")
-                across ? t -= r : l -= r;
-            const double radius = stem == "thumb_middle" ? 0 : r;
-            // Paint only inside the frame: the rounded shape overhangs on the inner end.
-            Canvas piece(c.width, c.height);
-            piece.RoundRect(l, t, rr, b, radius, thumb);
-            for (int y = static_cast<int>(y0); y < static_cast<int>(y1); ++y)
-                for (int x = static_cast<int>(x0); x < static_cast<int>(x1); ++x)
-                    c.pixels[static_cast<size_t>(y * c.width + x)] = piece.pixels[static_cast<size_t>(y * c.width + x)];
-        }
-    }
-}
-
 // A small pane pictogram in the accent colour: a clock (the recent photos), a star (the
 // important ones), a framed photo (the basket) or three dots (more photos than shown).
 void PaintPictogram(Canvas& c, const std::string& glyph)
@@ -745,45 +674,215 @@ void PaintTiffBoxPiece(Canvas& c, const std::string& stem)
         c.RoundRect(0, 0, w, h, 0, box);
 }
 
-// A piece of a vertical scroll bar, told apart by the file name: arrows ("arrow" or "btn"; up
-// when the name ends in 01 or says up), the track (bg_, back), the thumb's top, middle and
-// bottom, its grip line. Strips hold the four states side by side; a "dim" piece is the disabled
-// look alone. Dark for the TIFF page strip, light for the thumbnail lists.
-void PaintScrollPiece(Canvas& c, const std::string& stem, int frames, bool light)
+// The pieces of a skin scroll bar. A piece is told apart by its file name; the families name
+// theirs differently, so each look carries its own naming table.
+enum class ScrollPiece { Arrow, Track, Grip, ThumbTop, ThumbBottom, ThumbMiddle };
+
+struct ScrollPieceName {
+    const char* part; // found anywhere in the lower-case file name; the first match wins
+    ScrollPiece piece;
+};
+
+// Arrow signs: a triangle of dots, or one of stacked one-pixel rows.
+enum class ArrowSign { Dotted, Stacked };
+
+// How far a thumb or its grip stays off the bar's long edges: the largest of a minimum, a share
+// of the frame's shorter side and a share of the bar's width.
+struct ScrollInset {
+    double minimum;
+    double shareOfShorter;
+    double shareOfWidth;
+};
+
+// One family of scroll-bar pieces. State pieces are four frames (normal, over, pressed,
+// disabled) along the piece's long side: side by side for a vertical bar, stacked for a
+// horizontal one; a single-frame piece named "dim" is the disabled look alone.
+struct ScrollLook {
+    const char* style; // the key's style=
+    int frames; // frames of every state piece; 0: as the key says
+    bool downOnly; // the family's bars run down only: frames side by side whatever the piece's shape
+    std::vector<ScrollPieceName> names; // a name matching none is the thumb's middle
+    Rgba track;
+    Rgba arrowFace[4];
+    Rgba arrowInk[4];
+    ArrowSign sign;
+    Rgba thumb[4];
+    Rgba grip[4];
+    ScrollInset thumbInset;
+    ScrollInset gripInset;
+};
+
+constexpr Rgba kScrollTrack { 0xF5, 0xF6, 0xF7, 0xFF };
+constexpr Rgba kScrollArrowInk { 0x6E, 0x76, 0x80, 0xFF };
+constexpr Rgba kLightFace { 0xDD, 0xE0, 0xE6, 0xFF };
+constexpr Rgba kDarkFace { 0x3A, 0x3E, 0x49, 0xFF };
+constexpr Rgba kDarkTrack { 0x2E, 0x31, 0x3A, 0xFF };
+
+// "scroll": the tree's bars (Up/Down/Left/Right_Btn, back, Thumb_Top/Bottom/Middle/Line);
+// "darkscroll": the TIFF page strip; "lightscroll": the thumbnail lists.
+const ScrollLook kScrollLooks[] = {
+    { "scroll", 4, false,
+        { { "back", ScrollPiece::Track }, { "btn", ScrollPiece::Arrow }, { "line", ScrollPiece::Grip },
+            { "top", ScrollPiece::ThumbTop }, { "bottom", ScrollPiece::ThumbBottom } },
+        kScrollTrack, { kScrollTrack, kAccentTint, kAccent, kScrollTrack },
+        { kScrollArrowInk, kScrollArrowInk, kWhite, kDisabledInk }, ArrowSign::Dotted,
+        { { 0xC2, 0xC7, 0xCE, 0xFF }, { 0x9F, 0xA8, 0xB4, 0xFF }, kAccent, { 0xDD, 0xE0, 0xE4, 0xFF } },
+        { kScrollTrack, kScrollTrack, kWhite, kScrollTrack }, { 2, 0.2, 0 }, { 2, 0.2, 0 } },
+    { "darkscroll", 0, true,
+        { { "arrow", ScrollPiece::Arrow }, { "btn", ScrollPiece::Arrow }, { "bg", ScrollPiece::Track },
+            { "back", ScrollPiece::Track }, { "line", ScrollPiece::Grip }, { "top", ScrollPiece::ThumbTop },
+            { "btm", ScrollPiece::ThumbBottom } },
+        kDarkTrack, { kDarkFace, kDarkFace, kDarkFace, kDarkFace },
+        { { 0xA8, 0xAF, 0xBD, 0xFF }, kWhite, kAccent, { 0x5A, 0x60, 0x6C, 0xFF } }, ArrowSign::Stacked,
+        { { 0x6B, 0x72, 0x80, 0xFF }, { 0x8A, 0x92, 0xA0, 0xFF }, kAccent, { 0x4A, 0x4F, 0x5A, 0xFF } },
+        { kDarkTrack, kDarkTrack, kDarkTrack, kDarkTrack }, { 1, 0, 0 }, { 0, 0, 0.25 } },
+    { "lightscroll", 0, true,
+        { { "arrow", ScrollPiece::Arrow }, { "btn", ScrollPiece::Arrow }, { "bg", ScrollPiece::Track },
+            { "back", ScrollPiece::Track }, { "line", ScrollPiece::Grip }, { "top", ScrollPiece::ThumbTop },
+            { "btm", ScrollPiece::ThumbBottom } },
+        kLightFace, { kLightFace, kLightFace, kLightFace, kLightFace }, { kInk, kAccent, kAccent, kDisabledInk },
+        ArrowSign::Stacked, { { 0xAE, 0xB4, 0xBE, 0xFF }, { 0x92, 0x99, 0xA5, 0xFF }, kAccent, kDisabledFill },
+        { kWhite, kWhite, kWhite, kWhite }, { 1, 0, 0 }, { 0, 0, 0.25 } },
+};
+
+const ScrollLook* ScrollLookOf(const std::string& style)
 {
-    const Rgba face = light ? Rgba { 0xDD, 0xE0, 0xE6, 0xFF } : Rgba { 0x3A, 0x3E, 0x49, 0xFF };
-    const Rgba track = light ? Rgba { 0xDD, 0xE0, 0xE6, 0xFF } : Rgba { 0x2E, 0x31, 0x3A, 0xFF };
-    const Rgba inks[4] = { light ? kInk : Rgba { 0xA8, 0xAF, 0xBD, 0xFF }, light ? kAccent : kWhite, kAccent,
-        light ? kDisabledInk : Rgba { 0x5A, 0x60, 0x6C, 0xFF } };
-    const Rgba thumbs[4] = { light ? Rgba { 0xAE, 0xB4, 0xBE, 0xFF } : Rgba { 0x6B, 0x72, 0x80, 0xFF },
-        light ? Rgba { 0x92, 0x99, 0xA5, 0xFF } : Rgba { 0x8A, 0x92, 0xA0, 0xFF }, kAccent,
-        light ? kDisabledFill : Rgba { 0x4A, 0x4F, 0x5A, 0xFF } };
+    for (const ScrollLook& look : kScrollLooks)
+        if (style == look.style)
+            return &look;
+    return nullptr;
+}
+
+ScrollPiece ScrollPieceOf(const ScrollLook& look, const std::string& stem)
+{
+    for (const ScrollPieceName& name : look.names)
+        if (stem.find(name.part) != std::string::npos)
+            return name.piece;
+    return ScrollPiece::ThumbMiddle;
+}
+
+enum class ArrowWay { Up, Down, Left, Right };
+
+// From the name's first word; otherwise up when the name says up or ends in 01.
+ArrowWay ArrowWayOf(const std::string& stem)
+{
+    if (stem.rfind("up", 0) == 0)
+        return ArrowWay::Up;
+    if (stem.rfind("down", 0) == 0)
+        return ArrowWay::Down;
+    if (stem.rfind("left", 0) == 0)
+        return ArrowWay::Left;
+    if (stem.rfind("right", 0) == 0)
+        return ArrowWay::Right;
+    const bool up
+        = stem.find("up") != std::string::npos || (stem.size() >= 2 && stem.compare(stem.size() - 2, 2, "01") == 0);
+    return up ? ArrowWay::Up : ArrowWay::Down;
+}
+
+// One frame of a piece: its box and whether the bar runs down (frames side by side).
+struct ScrollFrame {
+    double x0, y0, x1, y1;
+    bool across;
+    double Width() const { return x1 - x0; }
+    double Height() const { return y1 - y0; }
+    double BarWidth() const { return across ? Width() : Height(); }
+};
+
+double InsetOf(const ScrollInset& inset, const ScrollFrame& f)
+{
+    return std::max(
+        { inset.minimum, std::min(f.Width(), f.Height()) * inset.shareOfShorter, f.BarWidth() * inset.shareOfWidth });
+}
+
+// A small solid triangle of dots pointing out of the bar.
+void PaintDottedArrow(Canvas& c, const ScrollFrame& f, ArrowWay way, Rgba ink)
+{
+    const double cx = (f.x0 + f.x1) / 2, cy = (f.y0 + f.y1) / 2, r = std::min(f.Width(), f.Height()) * 0.22;
+    for (double t = 0; t <= 1.0; t += 0.1) {
+        const double half = r * t;
+        for (double u = -half; u <= half; u += 0.5) {
+            double x = cx, y = cy;
+            if (way == ArrowWay::Up)
+                x += u, y += -r * 0.6 + r * 1.2 * t;
+            else if (way == ArrowWay::Down)
+                x += u, y += r * 0.6 - r * 1.2 * t;
+            else if (way == ArrowWay::Left)
+                x += -r * 0.6 + r * 1.2 * t, y += u;
+            else
+                x += r * 0.6 - r * 1.2 * t, y += u;
+            c.Circle(x, y, 0.6, ink);
+        }
+    }
+}
+
+// A triangle of one-pixel rows; its families' bars run down only, so left and right draw as down.
+void PaintStackedArrow(Canvas& c, const ScrollFrame& f, ArrowWay way, Rgba ink)
+{
+    const bool up = way == ArrowWay::Up;
+    const double cx = (f.x0 + f.x1) / 2, cy = (f.y0 + f.y1) / 2, half = f.Width() * 0.3, rise = f.Height() * 0.2;
+    for (double t = 0; t <= 1.0; t += 0.05) {
+        const double y = cy + (up ? 1 : -1) * rise * (1 - 2 * t);
+        c.RoundRect(cx - half * (up ? t : 1 - t), y, cx + half * (up ? t : 1 - t), y + 1, 0, ink);
+    }
+}
+
+// Three short grip lines across the thumb.
+void PaintGrip(Canvas& c, const ScrollFrame& f, double inset, Rgba ink)
+{
+    const double midX = (f.x0 + f.x1) / 2, midY = (f.y0 + f.y1) / 2;
+    for (int k = -1; k <= 1; ++k) {
+        if (f.across)
+            c.RoundRect(f.x0 + inset, midY + k * 2 - 0.5, f.x1 - inset, midY + k * 2 + 0.5, 0, ink);
+        else
+            c.RoundRect(midX + k * 2 - 0.5, f.y0 + inset, midX + k * 2 + 0.5, f.y1 - inset, 0, ink);
+    }
+}
+
+// The thumb is narrower than the bar; its caps are rounded on their outer end.
+void PaintThumb(Canvas& c, const ScrollFrame& f, ScrollPiece piece, double inset, Rgba fill)
+{
+    const double r = 3;
+    double l = f.across ? f.x0 + inset : f.x0, t = f.across ? f.y0 : f.y0 + inset;
+    double rr = f.across ? f.x1 - inset : f.x1, b = f.across ? f.y1 : f.y1 - inset;
+    if (piece == ScrollPiece::ThumbTop)
+        f.across ? b += r : rr += r;
+    else if (piece == ScrollPiece::ThumbBottom)
+        f.across ? t -= r : l -= r;
+    const double radius = piece == ScrollPiece::ThumbMiddle ? 0 : r;
+    // Paint only inside the frame: the rounded shape overhangs on the inner end.
+    Canvas shape(c.width, c.height);
+    shape.RoundRect(l, t, rr, b, radius, fill);
+    for (int y = static_cast<int>(f.y0); y < static_cast<int>(f.y1); ++y)
+        for (int x = static_cast<int>(f.x0); x < static_cast<int>(f.x1); ++x)
+            c.pixels[static_cast<size_t>(y * c.width + x)] = shape.pixels[static_cast<size_t>(y * c.width + x)];
+}
+
+void PaintScrollPiece(Canvas& c, const std::string& stem, int keyFrames, const ScrollLook& look)
+{
+    const ScrollPiece piece = ScrollPieceOf(look, stem);
+    if (piece == ScrollPiece::Track) {
+        c.RoundRect(0, 0, c.width, c.height, 0, look.track);
+        return;
+    }
+    const int frames = std::max(1, look.frames ? look.frames : keyFrames);
     const bool dim = stem.find("dim") != std::string::npos;
-    const int w = c.width / std::max(1, frames), h = c.height;
-    for (int i = 0; i < std::max(1, frames); ++i) {
-        const int look = frames > 1 ? std::min(i, 3) : (dim ? 3 : 0);
-        const double x0 = i * w, cx = x0 + w / 2.0;
-        auto has = [&](const char* part) { return stem.find(part) != std::string::npos; };
-        if (has("arrow") || has("btn")) {
-            const bool up = has("up") || (stem.size() >= 2 && stem.compare(stem.size() - 2, 2, "01") == 0);
-            c.RoundRect(x0, 0, x0 + w, h, 0, face);
-            const double half = w * 0.3, rise = h * 0.2;
-            for (double t = 0; t <= 1.0; t += 0.05) {
-                const double y = h / 2.0 + (up ? 1 : -1) * rise * (1 - 2 * t);
-                c.RoundRect(cx - half * (up ? t : 1 - t), y, cx + half * (up ? t : 1 - t), y + 1, 0, inks[look]);
-            }
-        } else if (has("bg") || has("back")) {
-            c.RoundRect(x0, 0, x0 + w, h, 0, track);
-        } else if (has("line")) {
-            for (int k = -1; k <= 1; ++k)
-                c.RoundRect(x0 + w * 0.25, h / 2.0 + k * 2 - 0.5, x0 + w * 0.75, h / 2.0 + k * 2 + 0.5, 0,
-                    light ? kWhite : track);
-        } else if (has("top")) {
-            c.RoundRect(x0 + 1, 0, x0 + w - 1, h + 3, 3, thumbs[look]);
-        } else if (has("btm")) {
-            c.RoundRect(x0 + 1, -3, x0 + w - 1, h, 3, thumbs[look]);
-        } else {
-            c.RoundRect(x0 + 1, 0, x0 + w - 1, h, 0, thumbs[look]);
+    const bool across = look.downOnly || c.width > c.height;
+    const double fw = across ? c.width / frames : c.width;
+    const double fh = across ? c.height : c.height / frames;
+    for (int i = 0; i < frames; ++i) {
+        const int state = frames > 1 ? std::min(i, 3) : (dim ? 3 : 0);
+        const double x0 = across ? i * fw : 0, y0 = across ? 0 : i * fh;
+        const ScrollFrame f { x0, y0, x0 + fw, y0 + fh, across };
+        switch (piece) {
+        case ScrollPiece::Arrow:
+            c.RoundRect(f.x0, f.y0, f.x1, f.y1, 0, look.arrowFace[state]);
+            if (look.sign == ArrowSign::Dotted)
+                PaintDottedArrow(c, f, ArrowWayOf(stem), look.arrowInk[state]);
+            else
+                PaintStackedArrow(c, f, ArrowWayOf(stem), look.arrowInk[state]);
+            break;
+        case ScrollPiece::Grip: PaintGrip(c, f, InsetOf(look.gripInset, f), look.grip[state]); break;
+        default: PaintThumb(c, f, piece, InsetOf(look.thumbInset, f), look.thumb[state]); break;
         }
     }
 }
@@ -1101,8 +1200,8 @@ Canvas Paint(const ImagePlan& s)
         PaintArrowStrip(c, s.glyph);
     } else if (s.style == "pictogram") {
         PaintPictogram(c, s.glyph);
-    } else if (s.style == "scroll") {
-        PaintScrollPart(c, Lower(std::filesystem::path(s.key).stem().string()));
+    } else if (const ScrollLook* scroll = ScrollLookOf(s.style)) {
+        PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, *scroll);
     } else if (s.style == "notice") {
         PaintNotice(c);
     } else if (s.style == "thumbfolder" || s.style == "thumbfolderfront") {
@@ -1116,8 +1215,6 @@ Canvas Paint(const ImagePlan& s)
     } else if (s.style == "digit" || s.style == "pagedigit") {
         const int digit = std::clamp(std::atoi(std::filesystem::path(s.key).stem().string().c_str()), 0, 9);
         PaintDigit(c, digit, kWhite, s.style == "digit");
-    } else if (s.style == "darkscroll" || s.style == "lightscroll") {
-        PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, s.style == "lightscroll");
     } else if (s.style == "separator" || s.style == "grip") {
         PaintToolbarMark(c, s.style == "grip");
     } else if (s.style == "slider" || s.style == "darkslider") {

@@ -2,7 +2,9 @@
 
 #include "fileapi.h"
 #include "shell/IconTheme.h"
+#include "shell/ItemIdList.h"
 #include "shlobj.h"
+#include "win32/ComPtr.h"
 #include "winutf.h"
 
 #include <algorithm>
@@ -12,15 +14,6 @@
 namespace shell::detail {
 
 namespace {
-
-template <typename T> struct Releaser {
-    T* p { nullptr };
-    ~Releaser()
-    {
-        if (p)
-            p->Release();
-    }
-};
 
 char16_t Lower(char16_t c)
 {
@@ -54,37 +47,35 @@ bool Match(const char16_t* name, const char16_t* nameEnd, const char16_t* pat, c
 bool ListFolder(const std::u16string& path, bool hidden, bool files, std::vector<FolderEntry>& out)
 {
     out.clear();
-    LPITEMIDLIST list = nullptr;
-    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, &list, 0, nullptr)) || !list)
+    ItemIdListPtr list;
+    if (FAILED(SHParseDisplayName(path.c_str(), nullptr, list.Put(), 0, nullptr)) || !list)
         return false;
-    Releaser<IShellFolder> desktop;
-    Releaser<IShellFolder> folder;
-    HRESULT hr = SHGetDesktopFolder(&desktop.p);
+    ComPtr<IShellFolder> desktop;
+    ComPtr<IShellFolder> folder;
+    HRESULT hr = SHGetDesktopFolder(desktop.Put());
     if (SUCCEEDED(hr))
-        hr = ILGetSize(list) <= sizeof(USHORT)
-            ? (folder.p = desktop.p, desktop.p->AddRef(), S_OK)
-            : desktop.p->BindToObject(list, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&folder.p));
-    ILFree(list);
-    if (FAILED(hr) || !folder.p)
+        hr = ILGetSize(list.Get()) <= sizeof(USHORT)
+            ? (folder = desktop, S_OK)
+            : desktop->BindToObject(list.Get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(folder.Put()));
+    if (FAILED(hr) || !folder)
         return false;
-    Releaser<IEnumIDList> items;
+    ComPtr<IEnumIDList> items;
     SHCONTF flags = SHCONTF_FOLDERS | (files ? SHCONTF_NONFOLDERS : 0) | (hidden ? SHCONTF_INCLUDEHIDDEN : 0);
-    if (FAILED(folder.p->EnumObjects(nullptr, flags, &items.p)) || !items.p)
+    if (FAILED(folder->EnumObjects(nullptr, flags, items.Put())) || !items)
         return false;
-    std::vector<LPITEMIDLIST> children;
+    std::vector<ItemIdListPtr> children;
     LPITEMIDLIST child = nullptr;
     ULONG fetched = 0;
-    while (items.p->Next(1, &child, &fetched) == S_OK && fetched == 1)
-        children.push_back(child);
-    std::sort(children.begin(), children.end(), [&](LPITEMIDLIST a, LPITEMIDLIST b) {
-        return static_cast<short>(HRESULT_CODE(folder.p->CompareIDs(0, a, b))) < 0;
+    while (items->Next(1, &child, &fetched) == S_OK && fetched == 1)
+        children.emplace_back(child);
+    std::sort(children.begin(), children.end(), [&](const ItemIdListPtr& a, const ItemIdListPtr& b) {
+        return static_cast<short>(HRESULT_CODE(folder->CompareIDs(0, a.Get(), b.Get()))) < 0;
     });
-    for (LPITEMIDLIST c : children) {
+    for (const ItemIdListPtr& c : children) {
         SFGAOF attributes = SFGAO_FOLDER;
-        LPCITEMIDLIST one = c;
-        folder.p->GetAttributesOf(1, &one, &attributes);
-        out.push_back({ shell::ItemIdName(c), (attributes & SFGAO_FOLDER) != 0 });
-        ILFree(c);
+        LPCITEMIDLIST one = c.Get();
+        folder->GetAttributesOf(1, &one, &attributes);
+        out.push_back({ shell::ItemIdName(c.Get()), (attributes & SFGAO_FOLDER) != 0 });
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // or the place itself while nothing is selected.
 
 #include "CommonDialogs.h"
+#include "shell/ItemIdList.h"
 
 #include "winutf.h"
 
@@ -52,9 +53,8 @@ void SetChosen(HWND dialog, FolderDialog& d, const std::u16string& path)
         SetDlgItemTextW(dialog, IDC_BROWSE_EDIT, NameOf(path).c_str());
     if (!changed)
         return;
-    LPITEMIDLIST list = ILCreateFromPathW(path.c_str());
-    Callback(dialog, d, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(list));
-    ILFree(list);
+    ItemIdListPtr list(ILCreateFromPathW(path.c_str()));
+    Callback(dialog, d, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(list.Get()));
 }
 
 // Shows the folders of `place`, selecting `select` among them when given.

@@ -317,6 +317,160 @@ bool SendsDoubleClicks(DWORD style)
     return (style & BS_NOTIFY) || IsRadio(type) || type == BS_OWNERDRAW || type == BS_USERBUTTON;
 }
 
+// A hidden button paints only when asked to print itself.
+void PaintShown(HWND hwnd, HDC hdc, const ButtonState& s, bool printing)
+{
+    if (IsWindowVisible(hwnd) || printing)
+        Paint(hwnd, hdc, s);
+}
+
+void OnSetFont(HWND hwnd, ButtonState& s, HFONT font, bool redraw)
+{
+    s.font = font;
+    if (redraw)
+        Redraw(hwnd);
+}
+
+LRESULT OnSetText(HWND hwnd, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT r = DefWindowProcW(hwnd, WM_SETTEXT, wParam, lParam);
+    Redraw(hwnd);
+    return r;
+}
+
+void OnButtonDown(HWND hwnd, ButtonState& s, DWORD style)
+{
+    if (TypeOf(style) == BS_GROUPBOX)
+        return;
+    SetFocus(hwnd);
+    SetCapture(hwnd);
+    s.mouseDown = true;
+    SetPushed(hwnd, s, true);
+}
+
+// Buttons that report double clicks say so; the others take the second click as a press.
+void OnDoubleClick(HWND hwnd, ButtonState& s, DWORD style)
+{
+    if (SendsDoubleClicks(style))
+        NotifyCommand(hwnd, BN_DOUBLECLICKED);
+    else
+        OnButtonDown(hwnd, s, style);
+}
+
+bool InClient(HWND hwnd, POINT pt)
+{
+    RECT r = ClientRect(hwnd);
+    return PtInRect(&r, pt) != FALSE;
+}
+
+void OnMouseMove(HWND hwnd, ButtonState& s, POINT pt)
+{
+    if (s.mouseDown && GetCapture() == hwnd)
+        SetPushed(hwnd, s, InClient(hwnd, pt));
+}
+
+void OnButtonUp(HWND hwnd, ButtonState& s, POINT pt)
+{
+    if (!s.mouseDown)
+        return;
+    s.mouseDown = false;
+    bool inside = InClient(hwnd, pt);
+    SetPushed(hwnd, s, false);
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    if (inside)
+        Click(hwnd, s);
+}
+
+void OnCaptureChanged(HWND hwnd, ButtonState& s)
+{
+    if (!s.mouseDown)
+        return;
+    s.mouseDown = false;
+    SetPushed(hwnd, s, false);
+}
+
+void OnKeyDown(HWND hwnd, ButtonState& s, DWORD style, WPARAM vk)
+{
+    if (vk != VK_SPACE || s.spaceDown || TypeOf(style) == BS_GROUPBOX)
+        return;
+    s.spaceDown = true;
+    SetPushed(hwnd, s, true);
+}
+
+void OnKeyUp(HWND hwnd, ButtonState& s, WPARAM vk)
+{
+    if (vk != VK_SPACE || !s.spaceDown)
+        return;
+    s.spaceDown = false;
+    bool wasPushed = s.pushed;
+    SetPushed(hwnd, s, false);
+    if (wasPushed)
+        Click(hwnd, s);
+}
+
+// Focus going away ends a press by key or mouse without a click.
+void CancelPress(HWND hwnd, ButtonState& s)
+{
+    if (!s.spaceDown && !s.mouseDown)
+        return;
+    s.spaceDown = false;
+    SetPushed(hwnd, s, false);
+    if (s.mouseDown && GetCapture() == hwnd)
+        ReleaseCapture();
+}
+
+void OnFocus(HWND hwnd, ButtonState& s, DWORD style, bool gained)
+{
+    s.focus = gained;
+    if (!gained)
+        CancelPress(hwnd, s);
+    if (TypeOf(style) == BS_OWNERDRAW)
+        DrawOwnerAction(hwnd, s, ODA_FOCUS);
+    else
+        Redraw(hwnd);
+    if (style & BS_NOTIFY)
+        NotifyCommand(hwnd, gained ? BN_SETFOCUS : BN_KILLFOCUS);
+}
+
+LRESULT GetState(const ButtonState& s)
+{
+    return static_cast<LRESULT>(s.check | (s.pushed ? BST_PUSHED : 0) | (s.focus ? BST_FOCUS : 0));
+}
+
+// BM_SETSTYLE replaces the low word of the style: the button's type and options.
+void SetStyle(HWND hwnd, DWORD style, WPARAM buttonStyle, bool redraw)
+{
+    DWORD next = (style & ~static_cast<DWORD>(0xFFFF)) | (static_cast<DWORD>(buttonStyle) & 0xFFFF);
+    SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(next));
+    if (redraw)
+        Redraw(hwnd);
+}
+
+// BM_CLICK presses and releases the button as the mouse would.
+void ClickAsMouse(HWND hwnd)
+{
+    if (!IsWindowEnabled(hwnd))
+        return;
+    SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    SendMessageW(hwnd, WM_LBUTTONUP, 0, 0);
+}
+
+// Answers the image the button had of that type.
+LRESULT SetImage(HWND hwnd, ButtonState& s, WPARAM type, LPARAM image)
+{
+    LRESULT old = 0;
+    if (type == IMAGE_BITMAP) {
+        old = reinterpret_cast<LRESULT>(s.bitmap);
+        s.bitmap = reinterpret_cast<HBITMAP>(image);
+    } else if (type == IMAGE_ICON) {
+        old = reinterpret_cast<LRESULT>(s.icon);
+        s.icon = reinterpret_cast<HICON>(image);
+    }
+    Redraw(hwnd);
+    return old;
+}
+
 LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {
@@ -327,141 +481,34 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (!s)
         return DefWindowProcW(hwnd, message, wParam, lParam);
     const DWORD style = StyleOf(hwnd);
+    const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     switch (message) {
     case WM_NCDESTROY: DestroyState<ButtonState>(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_GETDLGCODE: return DlgCode(style);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
-    case WM_PRINTCLIENT:
-        return PaintClient(hwnd, wParam, [&](HDC hdc) {
-            if (IsWindowVisible(hwnd) || wParam)
-                Paint(hwnd, hdc, *s);
-        });
-    case WM_SETFONT:
-        s->font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(lParam))
-            Redraw(hwnd);
-        return 0;
+    case WM_PRINTCLIENT: return PaintClient(hwnd, wParam, [&](HDC hdc) { PaintShown(hwnd, hdc, *s, wParam != 0); });
+    case WM_SETFONT: OnSetFont(hwnd, *s, reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
-        Redraw(hwnd);
-        return r;
-    }
+    case WM_SETTEXT: return OnSetText(hwnd, wParam, lParam);
     case WM_ENABLE: Redraw(hwnd); return 0;
-    case WM_LBUTTONDBLCLK:
-        if (SendsDoubleClicks(style)) {
-            NotifyCommand(hwnd, BN_DOUBLECLICKED);
-            return 0;
-        }
-        [[fallthrough]];
-    case WM_LBUTTONDOWN:
-        if (TypeOf(style) == BS_GROUPBOX)
-            return 0;
-        SetFocus(hwnd);
-        SetCapture(hwnd);
-        s->mouseDown = true;
-        SetPushed(hwnd, *s, true);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (s->mouseDown && GetCapture() == hwnd) {
-            POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-            RECT r = ClientRect(hwnd);
-            SetPushed(hwnd, *s, PtInRect(&r, pt) != FALSE);
-        }
-        return 0;
-    case WM_LBUTTONUP: {
-        if (!s->mouseDown)
-            return 0;
-        s->mouseDown = false;
-        POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-        RECT r = ClientRect(hwnd);
-        bool inside = PtInRect(&r, pt) != FALSE;
-        SetPushed(hwnd, *s, false);
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        if (inside)
-            Click(hwnd, *s);
-        return 0;
-    }
-    case WM_CAPTURECHANGED:
-        if (s->mouseDown) {
-            s->mouseDown = false;
-            SetPushed(hwnd, *s, false);
-        }
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE && !s->spaceDown && TypeOf(style) != BS_GROUPBOX) {
-            s->spaceDown = true;
-            SetPushed(hwnd, *s, true);
-        }
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && s->spaceDown) {
-            s->spaceDown = false;
-            bool wasPushed = s->pushed;
-            SetPushed(hwnd, *s, false);
-            if (wasPushed)
-                Click(hwnd, *s);
-        }
-        return 0;
+    case WM_LBUTTONDBLCLK: OnDoubleClick(hwnd, *s, style); return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(hwnd, *s, style); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(hwnd, *s, at); return 0;
+    case WM_LBUTTONUP: OnButtonUp(hwnd, *s, at); return 0;
+    case WM_CAPTURECHANGED: OnCaptureChanged(hwnd, *s); return 0;
+    case WM_KEYDOWN: OnKeyDown(hwnd, *s, style, wParam); return 0;
+    case WM_KEYUP: OnKeyUp(hwnd, *s, wParam); return 0;
     case WM_SETFOCUS:
-        s->focus = true;
-        if (TypeOf(style) == BS_OWNERDRAW)
-            DrawOwnerAction(hwnd, *s, ODA_FOCUS);
-        else
-            Redraw(hwnd);
-        if (style & BS_NOTIFY)
-            NotifyCommand(hwnd, BN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        s->focus = false;
-        if (s->spaceDown || s->mouseDown) {
-            s->spaceDown = false;
-            SetPushed(hwnd, *s, false);
-            if (s->mouseDown && GetCapture() == hwnd)
-                ReleaseCapture();
-        }
-        if (TypeOf(style) == BS_OWNERDRAW)
-            DrawOwnerAction(hwnd, *s, ODA_FOCUS);
-        else
-            Redraw(hwnd);
-        if (style & BS_NOTIFY)
-            NotifyCommand(hwnd, BN_KILLFOCUS);
-        return 0;
+    case WM_KILLFOCUS: OnFocus(hwnd, *s, style, message == WM_SETFOCUS); return 0;
     case BM_GETCHECK: return static_cast<LRESULT>(s->check);
     case BM_SETCHECK: SetCheck(hwnd, *s, wParam); return 0;
-    case BM_GETSTATE: return static_cast<LRESULT>(s->check | (s->pushed ? BST_PUSHED : 0) | (s->focus ? BST_FOCUS : 0));
+    case BM_GETSTATE: return GetState(*s);
     case BM_SETSTATE: SetPushed(hwnd, *s, wParam != 0); return 0;
-    case BM_SETSTYLE: {
-        DWORD next = (style & ~static_cast<DWORD>(0xFFFF)) | (static_cast<DWORD>(wParam) & 0xFFFF);
-        SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(next));
-        if (lParam)
-            Redraw(hwnd);
-        return 0;
-    }
-    case BM_CLICK:
-        if (!IsWindowEnabled(hwnd))
-            return 0;
-        SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-        SendMessageW(hwnd, WM_LBUTTONUP, 0, 0);
-        return 0;
-    case BM_GETIMAGE:
-        return wParam == IMAGE_BITMAP ? reinterpret_cast<LRESULT>(s->bitmap)
-            : wParam == IMAGE_ICON    ? reinterpret_cast<LRESULT>(s->icon)
-                                      : 0;
-    case BM_SETIMAGE: {
-        LRESULT old = 0;
-        if (wParam == IMAGE_BITMAP) {
-            old = reinterpret_cast<LRESULT>(s->bitmap);
-            s->bitmap = reinterpret_cast<HBITMAP>(lParam);
-        } else if (wParam == IMAGE_ICON) {
-            old = reinterpret_cast<LRESULT>(s->icon);
-            s->icon = reinterpret_cast<HICON>(lParam);
-        }
-        Redraw(hwnd);
-        return old;
-    }
+    case BM_SETSTYLE: SetStyle(hwnd, style, wParam, lParam != 0); return 0;
+    case BM_CLICK: ClickAsMouse(hwnd); return 0;
+    case BM_GETIMAGE: return ImageOfType(*s, wParam);
+    case BM_SETIMAGE: return SetImage(hwnd, *s, wParam, lParam);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }

@@ -72,6 +72,16 @@ template <class PaintFn> LRESULT PaintClient(HWND hwnd, WPARAM wParam, PaintFn p
     return 0;
 }
 
+// BM_GETIMAGE and STM_GETIMAGE: the bitmap or icon a control's state keeps, by image type.
+template <class State> LRESULT ImageOfType(const State& s, WPARAM type)
+{
+    if (type == IMAGE_BITMAP)
+        return reinterpret_cast<LRESULT>(s.bitmap);
+    if (type == IMAGE_ICON)
+        return reinterpret_cast<LRESULT>(s.icon);
+    return 0;
+}
+
 // Draws a bitmap centred in `area` (nothing for a null or unknown handle).
 void DrawBitmapCentred(HDC hdc, HBITMAP bitmap, const RECT& area);
 

@@ -1,11 +1,13 @@
 #include "EditControl.h"
 
+#include "Controls.h"
 #include "imm.h"
 #include "winmem.h"
 #include "winstring.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace user::edit {
 
@@ -45,6 +47,12 @@ bool IsHigh(WCHAR c)
 bool IsLow(WCHAR c)
 {
     return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The step of a line or page request; 0 for the other codes.
+int StepDelta(int code, int line, int page)
+{
+    return code == kLineUp ? -line : code == kLineDown ? line : code == kPageUp ? -page : code == kPageDown ? page : 0;
 }
 
 // Ideographs, kana and Hangul break anywhere, as GDI does for double-byte text.
@@ -557,6 +565,51 @@ std::vector<int> EditControl::Advances(int start, int count)
     return out;
 }
 
+// Where a line that starts `start` characters into the paragraph at `pos` ends: the most that
+// fits `width`. Spaces hang past the edge; otherwise the break comes after a space or between
+// characters that break anywhere; a word longer than the line breaks anywhere.
+int EditControl::WrapCut(int pos, int start, int count, const std::vector<int>& adv, int width)
+{
+    const std::u16string& shown = Shown();
+    int fit = start + 1;
+    while (fit < count && adv[static_cast<size_t>(fit + 1)] - adv[static_cast<size_t>(start)] <= width)
+        ++fit;
+    int cut = fit;
+    if (IsSpace(shown[pos + fit])) {
+        while (cut < count && IsSpace(shown[pos + cut]))
+            ++cut;
+    } else {
+        int k = fit;
+        while (k > start && !IsSpace(shown[pos + k - 1])
+            && !(BreaksAnywhere(shown[pos + k - 1]) || BreaksAnywhere(shown[pos + k])))
+            --k;
+        if (k > start)
+            cut = k;
+    }
+    if (cut > start + 1 && cut < count && IsLow(shown[pos + cut]))
+        --cut;
+    return cut;
+}
+
+// The lines of one paragraph of `count` characters at `pos`, wrapped to the format rectangle;
+// the last one carries the paragraph's line break of `breakLength` characters.
+void EditControl::AddWrappedLines(int pos, int count, int breakLength)
+{
+    const int width = m_rect.right - m_rect.left;
+    auto adv = Advances(pos, count);
+    int start = 0; // relative to pos
+    while (adv[static_cast<size_t>(count)] - adv[static_cast<size_t>(start)] > width) {
+        int cut = WrapCut(pos, start, count, adv, width);
+        if (cut >= count)
+            break;
+        m_lines.push_back(
+            { pos + start, cut - start, 0, adv[static_cast<size_t>(cut)] - adv[static_cast<size_t>(start)] });
+        start = cut;
+    }
+    m_lines.push_back(
+        { pos + start, count - start, breakLength, adv[static_cast<size_t>(count)] - adv[static_cast<size_t>(start)] });
+}
+
 void EditControl::EnsureLayout()
 {
     if (!m_layoutDirty)
@@ -574,8 +627,7 @@ void EditControl::EnsureLayout()
         m_lines.push_back({ 0, len, 0, Advances(0, len).back() });
         return;
     }
-    bool wrap = Wraps();
-    int width = m_rect.right - m_rect.left;
+    const bool wrap = Wraps();
     int pos = 0;
     while (true) {
         int end = pos;
@@ -584,39 +636,10 @@ void EditControl::EnsureLayout()
         int brk = 0;
         if (end < len)
             brk = (shown[end] == u'\r' && end + 1 < len && shown[end + 1] == u'\n') ? 2 : 1;
-        if (wrap && end > pos) {
-            auto adv = Advances(pos, end - pos);
-            int s = 0; // relative to pos
-            int n = end - pos;
-            while (adv[static_cast<size_t>(n)] - adv[static_cast<size_t>(s)] > width) {
-                int fit = s + 1;
-                while (fit < n && adv[static_cast<size_t>(fit + 1)] - adv[static_cast<size_t>(s)] <= width)
-                    ++fit;
-                int cut = fit;
-                // Spaces hang past the edge; otherwise break after a space or between
-                // characters that break anywhere; a word longer than the line breaks anywhere.
-                if (IsSpace(shown[pos + fit])) {
-                    while (cut < n && IsSpace(shown[pos + cut]))
-                        ++cut;
-                } else {
-                    int k = fit;
-                    while (k > s && !IsSpace(shown[pos + k - 1])
-                        && !(BreaksAnywhere(shown[pos + k - 1]) || BreaksAnywhere(shown[pos + k])))
-                        --k;
-                    if (k > s)
-                        cut = k;
-                }
-                if (cut > s + 1 && cut < n && IsLow(shown[pos + cut]))
-                    --cut;
-                if (cut >= n)
-                    break;
-                m_lines.push_back({ pos + s, cut - s, 0, adv[static_cast<size_t>(cut)] - adv[static_cast<size_t>(s)] });
-                s = cut;
-            }
-            m_lines.push_back({ pos + s, n - s, brk, adv[static_cast<size_t>(n)] - adv[static_cast<size_t>(s)] });
-        } else {
+        if (wrap && end > pos)
+            AddWrappedLines(pos, end - pos, brk);
+        else
             m_lines.push_back({ pos, end - pos, brk, Advances(pos, end - pos).back() });
-        }
         if (end >= len)
             break;
         pos = end + brk;
@@ -937,117 +960,127 @@ void EditControl::Notify(WORD code)
             || ((code == EN_HSCROLL || code == EN_VSCROLL) && !(m_eventMask & ENM_SCROLL)))
             return;
     }
-    HWND parent = GetParent(m_hwnd);
-    if (!parent)
-        return;
-    SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_hwnd), code), reinterpret_cast<LPARAM>(m_hwnd));
+    ctl::NotifyCommand(m_hwnd, code);
 }
 
 // ---- Painting -----------------------------------------------------------------------------
+
+// Sets the DC's colours and fills the client area: the rich edit with its own background, the
+// others with the brush the parent answers to WM_CTLCOLOREDIT / WM_CTLCOLORSTATIC. False when
+// the parent destroyed the control meanwhile.
+bool EditControl::PaintBackground(HDC hdc, const RECT& client, bool staticLook)
+{
+    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(hdc, GetSysColor(staticLook ? COLOR_3DFACE : COLOR_WINDOW));
+    SetBkMode(hdc, OPAQUE);
+    if (m_rich) {
+        COLORREF bk = m_systemBackground ? GetSysColor(COLOR_WINDOW) : m_background;
+        SetBkColor(hdc, bk);
+        HBRUSH brush = CreateSolidBrush(bk);
+        FillRect(hdc, &client, brush);
+        DeleteObject(brush);
+        return true;
+    }
+    // The parent picks the colours through the DC and answers the background brush.
+    HBRUSH brush = nullptr;
+    if (HWND parent = GetParent(m_hwnd))
+        brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, staticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
+            reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hwnd)));
+    if (!m_hwnd)
+        return false;
+    if (!brush)
+        brush = GetSysColorBrush(staticLook ? COLOR_3DFACE : COLOR_WINDOW);
+    FillRect(hdc, &client, brush);
+    return true;
+}
+
+// The shown ranges drawn apart: the selection (when shown) and the composition, which hides it.
+EditControl::ShownMarks EditControl::Marks() const
+{
+    ShownMarks marks;
+    if (m_composing && !m_composition.empty()) {
+        marks.compositionStart = SelMin();
+        marks.compositionEnd = SelMin() + static_cast<int>(m_composition.size());
+    } else if (m_anchor != m_caret && (m_focused || (Style() & ES_NOHIDESEL))) {
+        marks.selectionStart = ToShown(SelMin());
+        marks.selectionEnd = ToShown(SelMax());
+    }
+    return marks;
+}
+
+// One line in runs of characters that share their format, selection and composition.
+void EditControl::PaintLine(HDC hdc, const Line& line, int y, const LineInk& ink, const ShownMarks& marks)
+{
+    const std::u16string& shown = Shown();
+    const int x0 = m_rect.left + AlignOffset(line) - m_xOffset;
+    auto adv = Advances(line.start, line.length);
+    auto selected = [&](int p) { return p >= marks.selectionStart && p < marks.selectionEnd; };
+    auto composed = [&](int p) { return p >= marks.compositionStart && p < marks.compositionEnd; };
+    int i = 0;
+    while (i < line.length) {
+        int p = line.start + i;
+        CharFormat f = ShownFormat(p);
+        int j = i + 1;
+        while (j < line.length) {
+            int q = line.start + j;
+            if (selected(q) != selected(p) || composed(q) != composed(p) || !(ShownFormat(q) == f))
+                break;
+            ++j;
+        }
+        RECT cell { x0 + adv[static_cast<size_t>(i)], y, x0 + adv[static_cast<size_t>(j)], y + m_lineHeight };
+        COLORREF colour = ink.text;
+        if (selected(p)) {
+            FillRect(hdc, &cell, GetSysColorBrush(COLOR_HIGHLIGHT));
+            colour = GetSysColor(COLOR_HIGHLIGHTTEXT);
+        } else {
+            if (ink.opaque && !m_rich) {
+                HBRUSH cellBrush = CreateSolidBrush(ink.back);
+                FillRect(hdc, &cell, cellBrush);
+                DeleteObject(cellBrush);
+            }
+            if (m_rich && ink.enabled && !(f.effects & CFE_AUTOCOLOR))
+                colour = f.color;
+        }
+        HGDIOBJ oldFont = SelectObject(hdc, FontFor(f.effects));
+        SetTextColor(hdc, colour);
+        ExtTextOutW(hdc, cell.left, y, 0, nullptr, shown.data() + p, static_cast<UINT>(j - i), nullptr);
+        SelectObject(hdc, oldFont);
+        if (composed(p)) {
+            // The syllable being composed is underlined in place.
+            RECT under { cell.left, cell.bottom - 1, cell.right, cell.bottom };
+            HBRUSH inkBrush = CreateSolidBrush(colour);
+            FillRect(hdc, &under, inkBrush);
+            DeleteObject(inkBrush);
+        }
+        i = j;
+    }
+}
 
 void EditControl::Paint(HDC hdc)
 {
     EnsureLayout();
     RECT client;
     GetClientRect(m_hwnd, &client);
-    bool enabled = IsWindowEnabled(m_hwnd);
-    bool staticLook = !enabled || ReadOnly();
-    int saved = SaveDC(hdc);
-    SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(hdc, GetSysColor(staticLook ? COLOR_3DFACE : COLOR_WINDOW));
-    SetBkMode(hdc, OPAQUE);
-    HBRUSH brush = nullptr;
-    if (m_rich) {
-        COLORREF bk = m_systemBackground ? GetSysColor(COLOR_WINDOW) : m_background;
-        SetBkColor(hdc, bk);
-        brush = CreateSolidBrush(bk);
-        FillRect(hdc, &client, brush);
-        DeleteObject(brush);
-        brush = nullptr;
-    } else {
-        // The parent picks the colours through the DC and answers the background brush.
-        HWND parent = GetParent(m_hwnd);
-        if (parent)
-            brush = reinterpret_cast<HBRUSH>(SendMessageW(parent, staticLook ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT,
-                reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(m_hwnd)));
-        if (!m_hwnd) {
-            RestoreDC(hdc, saved);
-            return;
-        }
-        if (!brush)
-            brush = GetSysColorBrush(staticLook ? COLOR_3DFACE : COLOR_WINDOW);
-        FillRect(hdc, &client, brush);
+    const bool enabled = IsWindowEnabled(m_hwnd);
+    const int saved = SaveDC(hdc);
+    if (!PaintBackground(hdc, client, !enabled || ReadOnly())) {
+        RestoreDC(hdc, saved);
+        return;
     }
-    COLORREF textColor = enabled ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
-    COLORREF bkColor = GetBkColor(hdc);
-    bool opaque = GetBkMode(hdc) == OPAQUE;
+    const LineInk ink { enabled ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT), GetBkColor(hdc),
+        GetBkMode(hdc) == OPAQUE, enabled };
     SetBkMode(hdc, TRANSPARENT);
-
     RECT clip = m_rect;
     if (!m_multi) {
         clip.top = client.top;
         clip.bottom = client.bottom;
     }
     IntersectClipRect(hdc, clip.left, clip.top, clip.right, clip.bottom);
-
-    const std::u16string& shown = Shown();
-    bool showSelection = m_anchor != m_caret && (m_focused || (Style() & ES_NOHIDESEL));
-    int selA = showSelection ? ToShown(SelMin()) : -1;
-    int selB = showSelection ? ToShown(SelMax()) : -1;
-    bool composing = m_composing && !m_composition.empty();
-    int compA = composing ? SelMin() : -1;
-    int compB = composing ? SelMin() + static_cast<int>(m_composition.size()) : -1;
-    if (composing)
-        selA = selB = -1;
-    HBRUSH highlight = GetSysColorBrush(COLOR_HIGHLIGHT);
-    int first = m_multi ? m_firstLine : 0;
-    int last = m_multi ? std::min(static_cast<int>(m_lines.size()), first + VisibleLines() + 1) : 1;
-    for (int index = first; index < last; ++index) {
-        const Line& line = m_lines[static_cast<size_t>(index)];
-        int y = m_rect.top + (index - first) * m_lineHeight;
-        int x0 = m_rect.left + AlignOffset(line) - m_xOffset;
-        auto adv = Advances(line.start, line.length);
-        int i = 0;
-        while (i < line.length) {
-            int p = line.start + i;
-            bool selected = p >= selA && p < selB;
-            bool comp = p >= compA && p < compB;
-            CharFormat f = ShownFormat(p);
-            int j = i + 1;
-            while (j < line.length) {
-                int q = line.start + j;
-                if ((q >= selA && q < selB) != selected || (q >= compA && q < compB) != comp || !(ShownFormat(q) == f))
-                    break;
-                ++j;
-            }
-            RECT cell { x0 + adv[static_cast<size_t>(i)], y, x0 + adv[static_cast<size_t>(j)], y + m_lineHeight };
-            COLORREF ink = textColor;
-            if (selected) {
-                FillRect(hdc, &cell, highlight);
-                ink = GetSysColor(COLOR_HIGHLIGHTTEXT);
-            } else {
-                if (opaque && !m_rich) {
-                    HBRUSH cellBrush = CreateSolidBrush(bkColor);
-                    FillRect(hdc, &cell, cellBrush);
-                    DeleteObject(cellBrush);
-                }
-                if (m_rich && enabled && !(f.effects & CFE_AUTOCOLOR))
-                    ink = f.color;
-            }
-            HGDIOBJ oldFont = SelectObject(hdc, FontFor(f.effects));
-            SetTextColor(hdc, ink);
-            ExtTextOutW(hdc, cell.left, y, 0, nullptr, shown.data() + p, static_cast<UINT>(j - i), nullptr);
-            SelectObject(hdc, oldFont);
-            if (comp) {
-                // The syllable being composed is underlined in place.
-                RECT under { cell.left, cell.bottom - 1, cell.right, cell.bottom };
-                HBRUSH inkBrush = CreateSolidBrush(ink);
-                FillRect(hdc, &under, inkBrush);
-                DeleteObject(inkBrush);
-            }
-            i = j;
-        }
-    }
+    const ShownMarks marks = Marks();
+    const int first = m_multi ? m_firstLine : 0;
+    const int last = m_multi ? std::min(static_cast<int>(m_lines.size()), first + VisibleLines() + 1) : 1;
+    for (int index = first; index < last; ++index)
+        PaintLine(hdc, m_lines[static_cast<size_t>(index)], m_rect.top + (index - first) * m_lineHeight, ink, marks);
     RestoreDC(hdc, saved);
 }
 
@@ -1142,449 +1175,573 @@ LRESULT EditControl::CharFormatMessage(bool set, WPARAM target, CHARFORMATW* for
     return consistent;
 }
 
+// ---- Message handlers -----------------------------------------------------------------------
+
+void EditControl::OnCreate()
+{
+    ResetFormatRect();
+    SyncWindowText();
+}
+
+// The format rectangle, the caret and the bars follow a change of size, style or margins.
+void EditControl::Refit()
+{
+    ScrollCaret();
+    Invalidate();
+    UpdateCaret();
+}
+
+void EditControl::OnSize()
+{
+    ResetFormatRect();
+    Refit();
+}
+
+void EditControl::OnStyleChanged()
+{
+    m_shownDirty = true;
+    Relayout();
+    Refit();
+}
+
+void EditControl::OnSetText(LPCWSTR text)
+{
+    SetText(text ? text : u"");
+    ScrollCaret();
+    Invalidate();
+    // Multi-line edits stay quiet when a program sets their text.
+    if (!m_multi || m_rich) {
+        Notify(EN_UPDATE);
+        Notify(EN_CHANGE);
+    }
+}
+
+LRESULT EditControl::GetText(size_t capacity, LPWSTR buffer) const
+{
+    if (!buffer || capacity == 0)
+        return 0;
+    size_t n = std::min(m_text.size(), capacity - 1);
+    std::copy_n(m_text.data(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<LRESULT>(n);
+}
+
+void EditControl::OnSetFont(HFONT font, bool redraw)
+{
+    DropFonts();
+    m_font = font;
+    if (m_measure)
+        SelectObject(m_measure, FontFor(0));
+    m_leftMargin = m_rightMargin = FontMargin();
+    ResetFormatRect();
+    if (m_focused) {
+        EnsureLayout();
+        CreateCaret(m_hwnd, nullptr, 1, m_lineHeight);
+        ShowCaret(m_hwnd);
+    }
+    ScrollCaret();
+    UpdateCaret();
+    if (redraw)
+        Invalidate();
+}
+
+// Half the font's average character width, at least a pixel: the margins EC_USEFONTINFO asks for.
+int EditControl::FontMargin()
+{
+    TEXTMETRICW tm {};
+    GetTextMetricsW(MeasureDC(), &tm);
+    return std::max<int>(1, tm.tmAveCharWidth / 2);
+}
+
+void EditControl::OnSetFocus()
+{
+    m_focused = true;
+    EnsureLayout();
+    CreateCaret(m_hwnd, nullptr, 1, m_lineHeight);
+    UpdateCaret();
+    ShowCaret(m_hwnd);
+    Invalidate();
+    Notify(EN_SETFOCUS);
+}
+
+void EditControl::OnKillFocus()
+{
+    m_focused = false;
+    m_tracking = false;
+    if (m_composing)
+        DropComposition();
+    DestroyCaret();
+    Invalidate();
+    Notify(EN_KILLFOCUS);
+}
+
+void EditControl::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC hdc = BeginPaint(m_hwnd, &ps);
+    if (hdc)
+        Paint(hdc);
+    // The parent may destroy the control while it picks the colours.
+    if (m_hwnd)
+        EndPaint(m_hwnd, &ps);
+}
+
+void EditControl::OnPrintClient(HDC hdc)
+{
+    if (hdc)
+        Paint(hdc);
+}
+
+void EditControl::OnStartComposition()
+{
+    m_composing = true;
+    m_composition.clear();
+}
+
+// The composition ends: the shown text is the text again.
+void EditControl::DropComposition()
+{
+    m_composing = false;
+    m_composition.clear();
+    m_shownDirty = true;
+    Relayout();
+}
+
+void EditControl::OnEndComposition()
+{
+    DropComposition();
+    Invalidate();
+    UpdateCaret();
+}
+
+void EditControl::OnButtonDown(WPARAM keys, POINT pt)
+{
+    if (GetFocus() != m_hwnd)
+        SetFocus(m_hwnd);
+    if (!m_hwnd)
+        return;
+    int pos = FromShown(ShownFromPoint(pt));
+    m_undo.typing = false;
+    SetSel((keys & MK_SHIFT) ? m_anchor : pos, pos);
+    SetCapture(m_hwnd);
+    m_tracking = true;
+}
+
+void EditControl::OnMouseMove(POINT pt)
+{
+    if (!m_tracking)
+        return;
+    // Dragging past the edges scrolls.
+    if (m_multi && pt.y < m_rect.top)
+        ScrollLines(-1);
+    else if (m_multi && pt.y >= m_rect.bottom)
+        ScrollLines(1);
+    SetSel(m_anchor, FromShown(ShownFromPoint(pt)));
+}
+
+void EditControl::OnButtonUp()
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    ReleaseCapture();
+}
+
+void EditControl::OnWheel(int delta)
+{
+    if (!m_multi)
+        return;
+    Notify(EN_VSCROLL);
+    if (m_hwnd)
+        ScrollLines(-delta * kWheelLines / WHEEL_DELTA);
+}
+
+// How far a request from the window's own bar moves the text: lines down, pixels across.
+int EditControl::BarDelta(bool vertical, int code, int thumb)
+{
+    const int current = vertical ? m_firstLine : m_xOffset;
+    if (code == kThumbPosition || code == kThumbTrack)
+        return thumb - current;
+    if (code == kTop)
+        return -current;
+    if (code == kBottom)
+        return vertical ? static_cast<int>(m_lines.size()) - VisibleLines() - current
+                        : std::max(0, WidestLine() - (m_rect.right - m_rect.left)) - current;
+    const int page = vertical ? VisibleLines() : (m_rect.right - m_rect.left);
+    const int line = vertical ? 1 : std::max(1, m_lineHeight / 2);
+    return StepDelta(code, line, page);
+}
+
+void EditControl::OnScroll(bool vertical, int code, int thumb)
+{
+    Notify(vertical ? EN_VSCROLL : EN_HSCROLL);
+    if (!m_hwnd)
+        return;
+    const int delta = BarDelta(vertical, code, thumb);
+    if (vertical && m_multi)
+        ScrollLines(delta);
+    else if (!vertical)
+        ScrollPixels(delta);
+}
+
+void EditControl::Cut()
+{
+    if (ReadOnly() || m_password || m_anchor == m_caret)
+        return;
+    Copy();
+    Replace(u"", Source::User, true);
+}
+
+void EditControl::Clear()
+{
+    if (!ReadOnly() && m_anchor != m_caret)
+        Replace(u"", Source::User, true);
+}
+
+// The system control's own menu; the commands are the messages they send.
+HMENU EditControl::CreateContextMenu() const
+{
+    const bool readOnly = ReadOnly();
+    const bool selection = m_anchor != m_caret;
+    const int length = static_cast<int>(m_text.size());
+    auto state = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, state(m_undo.valid && !readOnly), WM_UNDO, u"실행 취소(&U)");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, state(selection && !m_password && !readOnly), WM_CUT, u"잘라내기(&T)");
+    AppendMenuW(menu, state(selection && !m_password), WM_COPY, u"복사(&C)");
+    AppendMenuW(menu, state(!readOnly && IsClipboardFormatAvailable(CF_UNICODETEXT)), WM_PASTE, u"붙여넣기(&P)");
+    AppendMenuW(menu, state(selection && !readOnly), WM_CLEAR, u"삭제(&D)");
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, state(length > 0 && (SelMin() > 0 || SelMax() < length)), EM_SETSEL, u"모두 선택(&A)");
+    return menu;
+}
+
+// Where the menu opens: at the pointer, or from the keyboard (-1) at the middle of the control.
+POINT EditControl::ContextMenuPoint(LPARAM lParam) const
+{
+    POINT pt { static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)) };
+    if (lParam == -1) {
+        RECT r {};
+        GetClientRect(m_hwnd, &r);
+        pt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        ClientToScreen(m_hwnd, &pt);
+    }
+    return pt;
+}
+
+void EditControl::OnContextMenu(LPARAM lParam)
+{
+    if (GetFocus() != m_hwnd)
+        SetFocus(m_hwnd);
+    HMENU menu = CreateContextMenu();
+    const POINT pt = ContextMenuPoint(lParam);
+    HWND self = m_hwnd;
+    const UINT command = static_cast<UINT>(TrackPopupMenu(menu,
+        TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, pt.x, pt.y, 0, self, nullptr));
+    DestroyMenu(menu);
+    if (command == EM_SETSEL)
+        SendMessageW(self, EM_SETSEL, 0, -1);
+    else if (command)
+        SendMessageW(self, command, 0, 0);
+}
+
+LRESULT EditControl::OnUndo()
+{
+    if (!m_undo.valid)
+        return m_multi ? FALSE : TRUE;
+    DoUndo();
+    return TRUE;
+}
+
+LRESULT EditControl::GetSel(DWORD* start, DWORD* end) const
+{
+    if (start)
+        *start = static_cast<DWORD>(SelMin());
+    if (end)
+        *end = static_cast<DWORD>(SelMax());
+    return MAKELRESULT(std::min(SelMin(), 0xFFFF), std::min(SelMax(), 0xFFFF));
+}
+
+void EditControl::SetSelFromProgram(int anchor, int caret)
+{
+    m_undo.typing = false;
+    SetSel(anchor, caret, false);
+}
+
+void EditControl::GetSelRange(CHARRANGE* range) const
+{
+    if (!range)
+        return;
+    range->cpMin = SelMin();
+    range->cpMax = SelMax();
+}
+
+LRESULT EditControl::SetSelRange(const CHARRANGE* range)
+{
+    if (range) {
+        m_undo.typing = false;
+        int len = static_cast<int>(m_text.size());
+        int cpMax = range->cpMax < 0 ? len : range->cpMax;
+        if (range->cpMin == 0 && range->cpMax == -1)
+            SetSel(0, len);
+        else if (range->cpMin < 0)
+            SetSel(cpMax, cpMax); // no selection: the caret goes to cpMax
+        else
+            SetSel(range->cpMin, cpMax);
+    }
+    return SelMax();
+}
+
+void EditControl::SetLimit(WPARAM limit)
+{
+    m_limit = limit == 0 || limit > static_cast<WPARAM>(kMaxLimit) ? kMaxLimit : static_cast<int>(limit);
+}
+
+void EditControl::SetRichLimit(LPARAM limit)
+{
+    m_limit = limit <= 0 || limit > kMaxLimit ? (limit == 0 ? kRichDefaultLimit : kMaxLimit) : static_cast<int>(limit);
+}
+
+void EditControl::SetReadOnly(bool readOnly)
+{
+    DWORD style = Style();
+    SetWindowLongW(m_hwnd, GWL_STYLE, static_cast<LONG>(readOnly ? (style | ES_READONLY) : (style & ~ES_READONLY)));
+    Invalidate();
+}
+
+void EditControl::SetPasswordChar(WCHAR password)
+{
+    if (m_multi)
+        return;
+    m_password = password;
+    DWORD style = Style();
+    SetWindowLongW(m_hwnd, GWL_STYLE, static_cast<LONG>(m_password ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
+    m_shownDirty = true;
+    Relayout();
+    Refit();
+}
+
+void EditControl::GetFormatRect(RECT* rect) const
+{
+    if (rect)
+        *rect = m_rect;
+}
+
+// EM_SETRECT and EM_SETRECTNP: a rectangle, or offsets to the current one; null resets it.
+void EditControl::SetFormatRect(const RECT* rect, bool relative, bool redraw)
+{
+    // The plain single-line control keeps its own rectangle, as on Windows.
+    if (!m_multi && !m_rich)
+        return;
+    if (!rect) {
+        ResetFormatRect();
+    } else if (relative) {
+        m_rect.left += rect->left;
+        m_rect.top += rect->top;
+        m_rect.right += rect->right;
+        m_rect.bottom += rect->bottom;
+    } else {
+        m_rect = *rect;
+    }
+    Relayout();
+    ScrollCaret();
+    UpdateCaret();
+    if (redraw)
+        Invalidate();
+}
+
+void EditControl::SetMargins(WPARAM which, LPARAM margins)
+{
+    if (which == EC_USEFONTINFO) {
+        m_leftMargin = m_rightMargin = FontMargin();
+    } else {
+        if (which & EC_LEFTMARGIN)
+            m_leftMargin = LOWORD(margins);
+        if (which & EC_RIGHTMARGIN)
+            m_rightMargin = HIWORD(margins);
+    }
+    ResetFormatRect();
+    Refit();
+}
+
+LRESULT EditControl::LineCount()
+{
+    EnsureLayout();
+    return m_multi ? static_cast<LRESULT>(m_lines.size()) : 1;
+}
+
+LRESULT EditControl::LineIndex(int line)
+{
+    EnsureLayout();
+    if (line == -1)
+        line = LineOfShown(ToShown(m_caret));
+    if (!m_multi)
+        return line == 0 ? 0 : -1;
+    if (line < 0 || line >= static_cast<int>(m_lines.size()))
+        return -1;
+    return FromShown(m_lines[static_cast<size_t>(line)].start);
+}
+
+LRESULT EditControl::LineLength(int pos)
+{
+    EnsureLayout();
+    auto lineAt = [&](int p) -> const Line& { return m_lines[static_cast<size_t>(LineOfShown(ToShown(Clamp(p))))]; };
+    if (pos == -1) {
+        // Characters on the selected lines that are not selected.
+        const Line& a = lineAt(SelMin());
+        const Line& b = lineAt(SelMax());
+        return (SelMin() - FromShown(a.start)) + (FromShown(b.start + b.length) - SelMax());
+    }
+    if (pos < 0 || pos > static_cast<int>(m_text.size()))
+        return 0;
+    const Line& l = lineAt(pos);
+    return FromShown(l.start + l.length) - FromShown(l.start);
+}
+
+LRESULT EditControl::LineFromChar(int pos)
+{
+    if (!m_multi)
+        return 0;
+    if (pos == -1)
+        pos = m_anchor != m_caret ? SelMin() : m_caret;
+    return LineOfShown(ToShown(Clamp(pos)));
+}
+
+// A single-line edit answers the first visible character.
+LRESULT EditControl::FirstVisibleLine()
+{
+    if (m_multi)
+        return m_firstLine;
+    auto adv = Advances(0, static_cast<int>(Shown().size()));
+    int i = 0;
+    while (i + 1 < static_cast<int>(adv.size()) && adv[static_cast<size_t>(i + 1)] <= m_xOffset)
+        ++i;
+    return i;
+}
+
+LRESULT EditControl::LineScroll(int columns, int lines)
+{
+    if (!m_multi)
+        return FALSE;
+    ScrollLines(lines);
+    if (!Wraps())
+        ScrollPixels(columns * std::max(1, m_lineHeight / 2));
+    return TRUE;
+}
+
+LRESULT EditControl::ScrollByRequest(int code)
+{
+    if (!m_multi)
+        return FALSE;
+    int before = m_firstLine;
+    ScrollLines(StepDelta(code, 1, VisibleLines()));
+    return MAKELRESULT(static_cast<WORD>(m_firstLine - before), TRUE);
+}
+
+LRESULT EditControl::PosFromChar(int pos)
+{
+    if (pos < 0 || pos >= static_cast<int>(m_text.size()))
+        return -1;
+    POINT pt = PointOfShown(ToShown(pos));
+    return MAKELRESULT(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
+}
+
+LRESULT EditControl::CharFromPos(POINT pt)
+{
+    int line = 0;
+    int pos = FromShown(ShownFromPoint(pt, &line));
+    return MAKELRESULT(static_cast<WORD>(pos), static_cast<WORD>(line));
+}
+
+LRESULT EditControl::SetBackground(bool system, COLORREF color)
+{
+    COLORREF old = m_systemBackground ? GetSysColor(COLOR_WINDOW) : m_background;
+    m_systemBackground = system;
+    m_background = color;
+    Invalidate();
+    return old;
+}
+
 // ---- Messages -----------------------------------------------------------------------------
 
 LRESULT EditControl::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const POINT at { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     switch (message) {
-    case WM_CREATE:
-        ResetFormatRect();
-        SyncWindowText();
-        return 0;
-    case WM_SIZE:
-        ResetFormatRect();
-        ScrollCaret();
-        Invalidate();
-        UpdateCaret();
-        return 0;
-    case WM_STYLECHANGED:
-        m_shownDirty = true;
-        Relayout();
-        ScrollCaret();
-        Invalidate();
-        UpdateCaret();
-        return 0;
+    case WM_CREATE: OnCreate(); return 0;
+    case WM_SIZE: OnSize(); return 0;
+    case WM_STYLECHANGED: OnStyleChanged(); return 0;
     case WM_ENABLE: Invalidate(); return 0;
-    case WM_SETTEXT:
-        SetText(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"");
-        ScrollCaret();
-        Invalidate();
-        // Multi-line edits stay quiet when a program sets their text.
-        if (!m_multi || m_rich) {
-            Notify(EN_UPDATE);
-            Notify(EN_CHANGE);
-        }
-        return TRUE;
-    case WM_GETTEXT: {
-        auto* buffer = reinterpret_cast<LPWSTR>(lParam);
-        if (!buffer || wParam == 0)
-            return 0;
-        size_t n = std::min(m_text.size(), static_cast<size_t>(wParam) - 1);
-        std::copy_n(m_text.data(), n, buffer);
-        buffer[n] = 0;
-        return static_cast<LRESULT>(n);
-    }
+    case WM_SETTEXT: OnSetText(reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
+    case WM_GETTEXT: return GetText(static_cast<size_t>(wParam), reinterpret_cast<LPWSTR>(lParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(m_text.size());
-    case WM_SETFONT: {
-        DropFonts();
-        m_font = reinterpret_cast<HFONT>(wParam);
-        if (m_measure)
-            SelectObject(m_measure, FontFor(0));
-        TEXTMETRICW tm {};
-        GetTextMetricsW(MeasureDC(), &tm);
-        m_leftMargin = m_rightMargin = std::max<int>(1, tm.tmAveCharWidth / 2);
-        ResetFormatRect();
-        if (m_focused) {
-            EnsureLayout();
-            CreateCaret(m_hwnd, nullptr, 1, m_lineHeight);
-            ShowCaret(m_hwnd);
-        }
-        ScrollCaret();
-        UpdateCaret();
-        if (LOWORD(lParam))
-            Invalidate();
-        return 0;
-    }
+    case WM_SETFONT: OnSetFont(reinterpret_cast<HFONT>(wParam), LOWORD(lParam) != 0); return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(m_font);
     case WM_GETDLGCODE: return DialogCode(reinterpret_cast<const MSG*>(lParam));
-    case WM_SETFOCUS:
-        m_focused = true;
-        EnsureLayout();
-        CreateCaret(m_hwnd, nullptr, 1, m_lineHeight);
-        UpdateCaret();
-        ShowCaret(m_hwnd);
-        Invalidate();
-        Notify(EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        m_focused = false;
-        m_tracking = false;
-        if (m_composing) {
-            m_composing = false;
-            m_composition.clear();
-            m_shownDirty = true;
-            Relayout();
-        }
-        DestroyCaret();
-        Invalidate();
-        Notify(EN_KILLFOCUS);
-        return 0;
+    case WM_SETFOCUS: OnSetFocus(); return 0;
+    case WM_KILLFOCUS: OnKillFocus(); return 0;
     case WM_ERASEBKGND: return 1; // WM_PAINT fills the whole client area
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(m_hwnd, &ps);
-        if (hdc)
-            Paint(hdc);
-        if (m_hwnd)
-            EndPaint(m_hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        if (wParam)
-            Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
+    case WM_PAINT: OnPaint(); return 0;
+    case WM_PRINTCLIENT: OnPrintClient(reinterpret_cast<HDC>(wParam)); return 0;
     case WM_KEYDOWN: OnKeyDown(static_cast<int>(wParam)); return 0;
     case WM_CHAR: OnChar(static_cast<WCHAR>(wParam)); return 0;
-    case WM_IME_STARTCOMPOSITION:
-        m_composing = true;
-        m_composition.clear();
-        return 0;
+    case WM_IME_STARTCOMPOSITION: OnStartComposition(); return 0;
     case WM_IME_COMPOSITION: OnComposition(lParam); return 0;
-    case WM_IME_ENDCOMPOSITION:
-        m_composing = false;
-        m_composition.clear();
-        m_shownDirty = true;
-        Relayout();
-        Invalidate();
-        UpdateCaret();
-        return 0;
-    case WM_LBUTTONDOWN: {
-        if (GetFocus() != m_hwnd)
-            SetFocus(m_hwnd);
-        if (!m_hwnd)
-            return 0;
-        int pos = FromShown(ShownFromPoint({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }));
-        m_undo.typing = false;
-        SetSel((wParam & MK_SHIFT) ? m_anchor : pos, pos);
-        SetCapture(m_hwnd);
-        m_tracking = true;
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (m_tracking) {
-            POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-            // Dragging past the edges scrolls.
-            if (m_multi && pt.y < m_rect.top)
-                ScrollLines(-1);
-            else if (m_multi && pt.y >= m_rect.bottom)
-                ScrollLines(1);
-            SetSel(m_anchor, FromShown(ShownFromPoint(pt)));
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (m_tracking) {
-            m_tracking = false;
-            ReleaseCapture();
-        }
-        return 0;
+    case WM_IME_ENDCOMPOSITION: OnEndComposition(); return 0;
+    case WM_LBUTTONDOWN: OnButtonDown(wParam, at); return 0;
+    case WM_MOUSEMOVE: OnMouseMove(at); return 0;
+    case WM_LBUTTONUP: OnButtonUp(); return 0;
     case WM_CAPTURECHANGED: m_tracking = false; return 0;
-    case WM_LBUTTONDBLCLK:
-        SelectWordAt(FromShown(ShownFromPoint({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) })));
-        return 0;
-    case WM_MOUSEWHEEL:
-        if (!m_multi)
-            return 0;
-        Notify(EN_VSCROLL);
-        if (m_hwnd)
-            ScrollLines(-GET_WHEEL_DELTA_WPARAM(wParam) * kWheelLines / WHEEL_DELTA);
-        return 0;
+    case WM_LBUTTONDBLCLK: SelectWordAt(FromShown(ShownFromPoint(at))); return 0;
+    case WM_MOUSEWHEEL: OnWheel(GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
     case WM_VSCROLL:
-    case WM_HSCROLL: {
-        Notify(message == WM_VSCROLL ? EN_VSCROLL : EN_HSCROLL);
-        if (!m_hwnd)
-            return 0;
-        int code = LOWORD(wParam);
-        int page = message == WM_VSCROLL ? VisibleLines() : (m_rect.right - m_rect.left);
-        int line = message == WM_VSCROLL ? 1 : std::max(1, m_lineHeight / 2);
-        int delta = code == kLineUp ? -line
-            : code == kLineDown     ? line
-            : code == kPageUp       ? -page
-            : code == kPageDown     ? page
-                                    : 0;
-        const int current = message == WM_VSCROLL ? m_firstLine : m_xOffset;
-        if (code == kThumbPosition || code == kThumbTrack)
-            delta = static_cast<SHORT>(HIWORD(wParam)) - current;
-        else if (code == kTop)
-            delta = -current;
-        else if (code == kBottom)
-            delta = message == WM_VSCROLL ? static_cast<int>(m_lines.size()) - VisibleLines() - current
-                                          : std::max(0, WidestLine() - (m_rect.right - m_rect.left)) - current;
-        if (message == WM_VSCROLL && m_multi)
-            ScrollLines(delta);
-        else if (message == WM_HSCROLL)
-            ScrollPixels(delta);
-        return 0;
-    }
-    case WM_CUT:
-        if (ReadOnly() || m_password || m_anchor == m_caret)
-            return 0;
-        Copy();
-        Replace(u"", Source::User, true);
-        return 0;
+    case WM_HSCROLL: OnScroll(message == WM_VSCROLL, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam))); return 0;
+    case WM_CUT: Cut(); return 0;
     case WM_COPY: Copy(); return 0;
     case WM_PASTE: Paste(); return 0;
-    case WM_CLEAR:
-        if (!ReadOnly() && m_anchor != m_caret)
-            Replace(u"", Source::User, true);
-        return 0;
-    case WM_CONTEXTMENU: {
-        // The system control's own menu; the commands are the messages they send.
-        if (GetFocus() != m_hwnd)
-            SetFocus(m_hwnd);
-        const bool readOnly = ReadOnly();
-        const bool selection = m_anchor != m_caret;
-        const int length = static_cast<int>(m_text.size());
-        auto state = [](bool on) { return MF_STRING | (on ? MF_ENABLED : MF_GRAYED); };
-        HMENU menu = CreatePopupMenu();
-        AppendMenuW(menu, state(m_undo.valid && !readOnly), WM_UNDO, u"실행 취소(&U)");
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, state(selection && !m_password && !readOnly), WM_CUT, u"잘라내기(&T)");
-        AppendMenuW(menu, state(selection && !m_password), WM_COPY, u"복사(&C)");
-        AppendMenuW(menu, state(!readOnly && IsClipboardFormatAvailable(CF_UNICODETEXT)), WM_PASTE, u"붙여넣기(&P)");
-        AppendMenuW(menu, state(selection && !readOnly), WM_CLEAR, u"삭제(&D)");
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, state(length > 0 && (SelMin() > 0 || SelMax() < length)), EM_SETSEL, u"모두 선택(&A)");
-        POINT pt { static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)) };
-        if (lParam == -1) { // from the keyboard: the middle of the control
-            RECT r {};
-            GetClientRect(m_hwnd, &r);
-            pt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-            ClientToScreen(m_hwnd, &pt);
-        }
-        HWND self = m_hwnd;
-        const UINT command = static_cast<UINT>(
-            TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, pt.x,
-                pt.y, 0, self, nullptr));
-        DestroyMenu(menu);
-        if (command == EM_SETSEL)
-            SendMessageW(self, EM_SETSEL, 0, -1);
-        else if (command)
-            SendMessageW(self, command, 0, 0);
-        return 0;
-    }
+    case WM_CLEAR: Clear(); return 0;
+    case WM_CONTEXTMENU: OnContextMenu(lParam); return 0;
     case WM_UNDO:
-    case EM_UNDO:
-        if (!m_undo.valid)
-            return m_multi ? FALSE : TRUE;
-        DoUndo();
-        return TRUE;
+    case EM_UNDO: return OnUndo();
     case EM_CANUNDO: return m_undo.valid ? TRUE : FALSE;
     case EM_EMPTYUNDOBUFFER: m_undo = Undo {}; return 0;
-    case EM_GETSEL: {
-        if (wParam)
-            *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(SelMin());
-        if (lParam)
-            *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(SelMax());
-        return MAKELRESULT(std::min(SelMin(), 0xFFFF), std::min(SelMax(), 0xFFFF));
-    }
-    case EM_SETSEL:
-        m_undo.typing = false;
-        SetSel(static_cast<int>(wParam), static_cast<int>(lParam), false);
-        return 0;
-    case EM_EXGETSEL:
-        if (auto* r = reinterpret_cast<CHARRANGE*>(lParam)) {
-            r->cpMin = SelMin();
-            r->cpMax = SelMax();
-        }
-        return 0;
-    case EM_EXSETSEL:
-        if (auto* r = reinterpret_cast<const CHARRANGE*>(lParam)) {
-            m_undo.typing = false;
-            int len = static_cast<int>(m_text.size());
-            int cpMax = r->cpMax < 0 ? len : r->cpMax;
-            if (r->cpMin == 0 && r->cpMax == -1)
-                SetSel(0, len);
-            else if (r->cpMin < 0)
-                SetSel(cpMax, cpMax); // no selection: the caret goes to cpMax
-            else
-                SetSel(r->cpMin, cpMax);
-        }
-        return SelMax();
+    case EM_GETSEL: return GetSel(reinterpret_cast<DWORD*>(wParam), reinterpret_cast<DWORD*>(lParam));
+    case EM_SETSEL: SetSelFromProgram(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    case EM_EXGETSEL: GetSelRange(reinterpret_cast<CHARRANGE*>(lParam)); return 0;
+    case EM_EXSETSEL: return SetSelRange(reinterpret_cast<const CHARRANGE*>(lParam));
     case EM_REPLACESEL:
         Replace(lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"", Source::Program, wParam != 0);
         return 0;
-    case EM_LIMITTEXT:
-        m_limit = wParam == 0 || wParam > static_cast<WPARAM>(kMaxLimit) ? kMaxLimit : static_cast<int>(wParam);
-        return 0;
-    case EM_EXLIMITTEXT:
-        m_limit = lParam <= 0 || lParam > kMaxLimit ? (lParam == 0 ? kRichDefaultLimit : kMaxLimit)
-                                                    : static_cast<int>(lParam);
-        return 0;
+    case EM_LIMITTEXT: SetLimit(wParam); return 0;
+    case EM_EXLIMITTEXT: SetRichLimit(lParam); return 0;
     case EM_GETLIMITTEXT: return m_limit;
     case EM_GETMODIFY: return m_modified ? TRUE : FALSE;
     case EM_SETMODIFY: m_modified = wParam != 0; return 0;
-    case EM_SETREADONLY: {
-        DWORD style = Style();
-        SetWindowLongW(m_hwnd, GWL_STYLE, static_cast<LONG>(wParam ? (style | ES_READONLY) : (style & ~ES_READONLY)));
-        Invalidate();
-        return TRUE;
-    }
-    case EM_SETPASSWORDCHAR: {
-        if (m_multi)
-            return 0;
-        m_password = static_cast<WCHAR>(wParam);
-        DWORD style = Style();
-        SetWindowLongW(
-            m_hwnd, GWL_STYLE, static_cast<LONG>(m_password ? (style | ES_PASSWORD) : (style & ~ES_PASSWORD)));
-        m_shownDirty = true;
-        Relayout();
-        ScrollCaret();
-        Invalidate();
-        UpdateCaret();
-        return 0;
-    }
+    case EM_SETREADONLY: SetReadOnly(wParam != 0); return TRUE;
+    case EM_SETPASSWORDCHAR: SetPasswordChar(static_cast<WCHAR>(wParam)); return 0;
     case EM_GETPASSWORDCHAR: return m_password;
-    case EM_GETRECT:
-        if (auto* r = reinterpret_cast<RECT*>(lParam))
-            *r = m_rect;
-        return 0;
+    case EM_GETRECT: GetFormatRect(reinterpret_cast<RECT*>(lParam)); return 0;
     case EM_SETRECT:
-    case EM_SETRECTNP: {
-        // The plain single-line control keeps its own rectangle, as on Windows.
-        if (!m_multi && !m_rich)
-            return 0;
-        auto* r = reinterpret_cast<const RECT*>(lParam);
-        if (!r) {
-            ResetFormatRect();
-        } else if (wParam == 1) {
-            m_rect.left += r->left;
-            m_rect.top += r->top;
-            m_rect.right += r->right;
-            m_rect.bottom += r->bottom;
-        } else {
-            m_rect = *r;
-        }
-        Relayout();
-        ScrollCaret();
-        UpdateCaret();
-        if (message == EM_SETRECT)
-            Invalidate();
+    case EM_SETRECTNP:
+        SetFormatRect(reinterpret_cast<const RECT*>(lParam), wParam == 1, message == EM_SETRECT);
         return 0;
-    }
-    case EM_SETMARGINS: {
-        if (wParam == EC_USEFONTINFO) {
-            TEXTMETRICW tm {};
-            GetTextMetricsW(MeasureDC(), &tm);
-            m_leftMargin = m_rightMargin = std::max<int>(1, tm.tmAveCharWidth / 2);
-        } else {
-            if (wParam & EC_LEFTMARGIN)
-                m_leftMargin = LOWORD(lParam);
-            if (wParam & EC_RIGHTMARGIN)
-                m_rightMargin = HIWORD(lParam);
-        }
-        ResetFormatRect();
-        ScrollCaret();
-        Invalidate();
-        UpdateCaret();
-        return 0;
-    }
+    case EM_SETMARGINS: SetMargins(wParam, lParam); return 0;
     case EM_GETMARGINS: return MAKELRESULT(m_leftMargin, m_rightMargin);
-    case EM_GETLINECOUNT: EnsureLayout(); return m_multi ? static_cast<LRESULT>(m_lines.size()) : 1;
-    case EM_LINEINDEX: {
-        EnsureLayout();
-        int line = static_cast<int>(wParam);
-        if (line == -1)
-            line = LineOfShown(ToShown(m_caret));
-        if (!m_multi)
-            return line == 0 ? 0 : -1;
-        if (line < 0 || line >= static_cast<int>(m_lines.size()))
-            return -1;
-        return FromShown(m_lines[static_cast<size_t>(line)].start);
-    }
-    case EM_LINELENGTH: {
-        EnsureLayout();
-        int pos = static_cast<int>(wParam);
-        auto lineAt
-            = [&](int p) -> const Line& { return m_lines[static_cast<size_t>(LineOfShown(ToShown(Clamp(p))))]; };
-        if (pos == -1) {
-            // Characters on the selected lines that are not selected.
-            const Line& a = lineAt(SelMin());
-            const Line& b = lineAt(SelMax());
-            return (SelMin() - FromShown(a.start)) + (FromShown(b.start + b.length) - SelMax());
-        }
-        if (pos < 0 || pos > static_cast<int>(m_text.size()))
-            return 0;
-        const Line& l = lineAt(pos);
-        return FromShown(l.start + l.length) - FromShown(l.start);
-    }
+    case EM_GETLINECOUNT: return LineCount();
+    case EM_LINEINDEX: return LineIndex(static_cast<int>(wParam));
+    case EM_LINELENGTH: return LineLength(static_cast<int>(wParam));
     case EM_GETLINE: return GetLine(static_cast<int>(wParam), reinterpret_cast<LPWSTR>(lParam));
-    case EM_LINEFROMCHAR: {
-        if (!m_multi)
-            return 0;
-        int pos = static_cast<int>(wParam);
-        if (pos == -1)
-            pos = m_anchor != m_caret ? SelMin() : m_caret;
-        return LineOfShown(ToShown(Clamp(pos)));
-    }
-    case EM_GETFIRSTVISIBLELINE: {
-        if (m_multi)
-            return m_firstLine;
-        auto adv = Advances(0, static_cast<int>(Shown().size()));
-        int i = 0;
-        while (i + 1 < static_cast<int>(adv.size()) && adv[static_cast<size_t>(i + 1)] <= m_xOffset)
-            ++i;
-        return i;
-    }
-    case EM_LINESCROLL:
-        if (!m_multi)
-            return FALSE;
-        ScrollLines(static_cast<int>(lParam));
-        if (!Wraps())
-            ScrollPixels(static_cast<int>(static_cast<INT_PTR>(wParam)) * std::max(1, m_lineHeight / 2));
-        return TRUE;
-    case EM_SCROLL: {
-        if (!m_multi)
-            return FALSE;
-        int before = m_firstLine;
-        int code = static_cast<int>(wParam);
-        int delta = code == kLineUp ? -1
-            : code == kLineDown     ? 1
-            : code == kPageUp       ? -VisibleLines()
-            : code == kPageDown     ? VisibleLines()
-                                    : 0;
-        ScrollLines(delta);
-        return MAKELRESULT(static_cast<WORD>(m_firstLine - before), TRUE);
-    }
-    case EM_SCROLLCARET:
-        ScrollCaret();
-        Invalidate();
-        UpdateCaret();
-        return TRUE;
-    case EM_POSFROMCHAR: {
-        int pos = static_cast<int>(wParam);
-        if (pos < 0 || pos >= static_cast<int>(m_text.size()))
-            return -1;
-        POINT pt = PointOfShown(ToShown(pos));
-        return MAKELRESULT(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y));
-    }
-    case EM_CHARFROMPOS: {
-        int line = 0;
-        int pos = FromShown(ShownFromPoint({ GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) }, &line));
-        return MAKELRESULT(static_cast<WORD>(pos), static_cast<WORD>(line));
-    }
-    case EM_SETEVENTMASK: {
-        LPARAM old = m_eventMask;
-        m_eventMask = lParam;
-        return old;
-    }
+    case EM_LINEFROMCHAR: return LineFromChar(static_cast<int>(wParam));
+    case EM_GETFIRSTVISIBLELINE: return FirstVisibleLine();
+    case EM_LINESCROLL: return LineScroll(static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
+    case EM_SCROLL: return ScrollByRequest(static_cast<int>(wParam));
+    case EM_SCROLLCARET: Refit(); return TRUE;
+    case EM_POSFROMCHAR: return PosFromChar(static_cast<int>(wParam));
+    case EM_CHARFROMPOS: return CharFromPos(at);
+    case EM_SETEVENTMASK: return std::exchange(m_eventMask, lParam);
     case EM_GETEVENTMASK: return m_eventMask;
-    case EM_SETBKGNDCOLOR: {
-        COLORREF old = m_systemBackground ? GetSysColor(COLOR_WINDOW) : m_background;
-        m_systemBackground = wParam != 0;
-        m_background = static_cast<COLORREF>(lParam);
-        Invalidate();
-        return old;
-    }
+    case EM_SETBKGNDCOLOR: return SetBackground(wParam != 0, static_cast<COLORREF>(lParam));
     case EM_SETCHARFORMAT: return m_rich ? CharFormatMessage(true, wParam, reinterpret_cast<CHARFORMATW*>(lParam)) : 0;
     case EM_GETCHARFORMAT: return m_rich ? CharFormatMessage(false, wParam, reinterpret_cast<CHARFORMATW*>(lParam)) : 0;
     default: return DefWindowProcW(m_hwnd, message, wParam, lParam);

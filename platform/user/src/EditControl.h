@@ -45,6 +45,20 @@ private:
         bool typing { false };
     };
     enum class Source { Program, User, Typing };
+    // What a line is painted with, read from the DC once the background is done.
+    struct LineInk {
+        COLORREF text { 0 };
+        COLORREF back { 0 };
+        bool opaque { false }; // the parent asked for an opaque background behind the text
+        bool enabled { true };
+    };
+    // Shown ranges painted apart; empty when start == end.
+    struct ShownMarks {
+        int selectionStart { -1 };
+        int selectionEnd { -1 };
+        int compositionStart { -1 };
+        int compositionEnd { -1 };
+    };
 
     DWORD Style() const;
     bool Multi() const { return m_multi; }
@@ -83,6 +97,8 @@ private:
     void Invalidate();
     void Relayout() { m_layoutDirty = true; }
     void EnsureLayout();
+    void AddWrappedLines(int pos, int count, int breakLength);
+    int WrapCut(int pos, int start, int count, const std::vector<int>& adv, int width);
     void ResetFormatRect();
     HDC MeasureDC();
     HFONT FontFor(DWORD effects);
@@ -99,13 +115,66 @@ private:
     void ScrollPixels(int dx);
     void SyncScrollBars();
 
-    // Messages.
+    // Message handlers.
+    void OnCreate();
+    void Refit();
+    void OnSize();
+    void OnStyleChanged();
+    void OnSetText(LPCWSTR text);
+    LRESULT GetText(size_t capacity, LPWSTR buffer) const;
+    void OnSetFont(HFONT font, bool redraw);
+    int FontMargin();
+    void OnSetFocus();
+    void OnKillFocus();
+    void OnPaint();
+    void OnPrintClient(HDC hdc);
+    void OnStartComposition();
+    void DropComposition();
+    void OnEndComposition();
+    void OnButtonDown(WPARAM keys, POINT pt);
+    void OnMouseMove(POINT pt);
+    void OnButtonUp();
+    void OnWheel(int delta);
+    int BarDelta(bool vertical, int code, int thumb);
+    void OnScroll(bool vertical, int code, int thumb);
+    void Cut();
+    void Clear();
+    HMENU CreateContextMenu() const;
+    POINT ContextMenuPoint(LPARAM lParam) const;
+    void OnContextMenu(LPARAM lParam);
+    LRESULT OnUndo();
+    LRESULT GetSel(DWORD* start, DWORD* end) const;
+    void SetSelFromProgram(int anchor, int caret);
+    void GetSelRange(CHARRANGE* range) const;
+    LRESULT SetSelRange(const CHARRANGE* range);
+    void SetLimit(WPARAM limit);
+    void SetRichLimit(LPARAM limit);
+    void SetReadOnly(bool readOnly);
+    void SetPasswordChar(WCHAR password);
+    void GetFormatRect(RECT* rect) const;
+    void SetFormatRect(const RECT* rect, bool relative, bool redraw);
+    void SetMargins(WPARAM which, LPARAM margins);
+    LRESULT LineCount();
+    LRESULT LineIndex(int line);
+    LRESULT LineLength(int pos);
+    LRESULT LineFromChar(int pos);
+    LRESULT FirstVisibleLine();
+    LRESULT LineScroll(int columns, int lines);
+    LRESULT ScrollByRequest(int code);
+    LRESULT PosFromChar(int pos);
+    LRESULT CharFromPos(POINT pt);
+    LRESULT SetBackground(bool system, COLORREF color);
+
+    // Input, painting and queries.
     void OnKeyDown(int vk);
     void OnChar(WCHAR ch);
     void OnComposition(LPARAM flags);
     void Copy();
     void Paste();
     void Paint(HDC hdc);
+    bool PaintBackground(HDC hdc, const RECT& client, bool staticLook);
+    ShownMarks Marks() const;
+    void PaintLine(HDC hdc, const Line& line, int y, const LineInk& ink, const ShownMarks& marks);
     void Notify(WORD code);
     LRESULT DialogCode(const MSG* msg) const;
     LRESULT GetLine(int line, LPWSTR buffer) const;

@@ -1,3 +1,4 @@
+#include "DisplayLoss.h"
 #include "WindowSurface.h"
 #include "userdropfiles.h"
 #include "usertest.h"
@@ -319,6 +320,7 @@ private:
     void Run(std::promise<bool>& started)
     {
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        HandleDisplayLoss();
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "glimmora: SDL: %s\n", SDL_GetError());
             started.set_value(false);

@@ -162,15 +162,6 @@ LRESULT HitTest(HWND hwnd)
     return (StyleOf(hwnd) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
 }
 
-LRESULT GetImage(const StaticState& s, WPARAM type)
-{
-    if (type == IMAGE_BITMAP)
-        return reinterpret_cast<LRESULT>(s.bitmap);
-    if (type == IMAGE_ICON)
-        return reinterpret_cast<LRESULT>(s.icon);
-    return 0;
-}
-
 LRESULT SetBitmap(HWND hwnd, StaticState& s, HBITMAP bitmap)
 {
     LRESULT old = reinterpret_cast<LRESULT>(s.bitmap);
@@ -224,7 +215,7 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     case WM_ENABLE: OnEnable(hwnd, wParam != 0); return 0;
     case WM_LBUTTONDOWN: NotifyIfAsked(hwnd, STN_CLICKED); return 0;
     case WM_LBUTTONDBLCLK: NotifyIfAsked(hwnd, STN_DBLCLK); return 0;
-    case STM_GETIMAGE: return GetImage(*s, wParam);
+    case STM_GETIMAGE: return ImageOfType(*s, wParam);
     case STM_GETICON: return reinterpret_cast<LRESULT>(s->icon);
     case STM_SETICON: return SetIcon(hwnd, *s, reinterpret_cast<HICON>(wParam));
     case STM_SETIMAGE: return SetImage(hwnd, *s, wParam, lParam);

@@ -1,6 +1,7 @@
 #include "X11Clipboard.h"
 
 #include "DibPng.h"
+#include "DisplayLoss.h"
 #include "userdropfiles.h"
 #include "winmem.h"
 #include "winutf.h"
@@ -106,6 +107,8 @@ public:
 
     bool OpenX()
     {
+        // Set after the display library's start, so a handler of its own does not replace ours.
+        HandleDisplayLoss();
         m_dpy = XOpenDisplay(nullptr);
         if (!m_dpy)
             return false;

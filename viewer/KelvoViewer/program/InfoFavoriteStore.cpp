@@ -6,7 +6,7 @@
 
 namespace {
 
-class InfoFavoriteStore : public IFavoriteStore {
+class InfoFavoriteStore : public FavoriteMarkStore {
 public:
     explicit InfoFavoriteStore(std::shared_ptr<PhotoRecords> records)
         : m_records(std::move(records))

@@ -28,9 +28,9 @@ constexpr char16_t kCloseImage[] = u"/Assets/Images/Main/NaviLayer/btn_Left_clos
 constexpr char16_t kStarOffImage[] = u"/Assets/Images/Main/NaviLayer/btn_inforight_star_01.png";
 constexpr char16_t kStarOnImage[] = u"/Assets/Images/Main/NaviLayer/btn_inforight_star_02.png";
 
-IFavoriteStore*& FavoriteStore()
+FavoriteMarkStore*& FavoriteStore()
 {
-    static IFavoriteStore* store = nullptr;
+    static FavoriteMarkStore* store = nullptr;
     return store;
 }
 
@@ -95,7 +95,7 @@ bool IsZeroTime(const FILETIME& time)
 
 } // namespace
 
-void SetFavoriteStore(IFavoriteStore* store)
+void SetFavoriteStore(FavoriteMarkStore* store)
 {
     FavoriteStore() = store;
 }
@@ -195,7 +195,7 @@ void CItemInfoView::SetFileTime(const FILETIME& time)
 
 void CItemInfoView::UpdateFavoriteStar()
 {
-    IFavoriteStore* store = FavoriteStore();
+    FavoriteMarkStore* store = FavoriteStore();
     m_favorite = store && !m_path.empty() && store->GetImportant(m_path) > 0 ? 1 : 0;
     m_starHover = m_favorite;
 }
@@ -550,7 +550,7 @@ LRESULT CItemInfoView::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
     if (!m_starPressed)
         return 0;
     m_starPressed = 0;
-    IFavoriteStore* store = FavoriteStore();
+    FavoriteMarkStore* store = FavoriteStore();
     // Without the favourites records nothing could be kept: the star stays as it is.
     if (!store || !PtInRect(&m_starRect, p) || m_path.empty())
         return 0;

@@ -29,14 +29,14 @@ struct InfoShownPhoto {
 };
 
 // The favourites records (the import and records part keeps them).
-class IFavoriteStore {
+class FavoriteMarkStore {
 public:
-    virtual ~IFavoriteStore() = default;
+    virtual ~FavoriteMarkStore() = default;
     // The important value of the path's row; 0 without a row.
     virtual int GetImportant(const std::u16string& path) = 0;
     virtual void SetImportant(const std::u16string& path, int important) = 0;
 };
-void SetFavoriteStore(IFavoriteStore* store);
+void SetFavoriteStore(FavoriteMarkStore* store);
 
 // The cloud drive's cache folder (the cloud part installs it): whether a path lies in it, and
 // how such a path is shown.

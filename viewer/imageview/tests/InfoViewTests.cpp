@@ -16,7 +16,7 @@ using glimmora::test::WriteExif;
 
 namespace {
 
-class Favorites : public IFavoriteStore {
+class Favorites : public FavoriteMarkStore {
 public:
     int GetImportant(const std::u16string& path) override { return rows.count(path) ? rows[path] : 0; }
     void SetImportant(const std::u16string& path, int important) override { rows[path] = important; }

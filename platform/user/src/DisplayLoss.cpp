@@ -1,0 +1,50 @@
+#include "DisplayLoss.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+namespace user::detail {
+
+namespace {
+
+// Long enough for exit handlers to close logs; short enough that a stuck exit still ends.
+constexpr auto kExitGrace = std::chrono::seconds(5);
+
+int OnConnectionLost(Display*)
+{
+    // Never destroyed: it is in use while the process exits.
+    static auto* loss = new DisplayLoss;
+    static const auto* actions = new DisplayLossActions {
+        [] { std::fputs("glimmora: the connection to the X display was lost; the program ends\n", stderr); },
+        [] { std::exit(1); },
+        [] { std::this_thread::sleep_for(kExitGrace); },
+        [] { _exit(1); },
+    };
+    loss->Lost(*actions);
+    return 0; // not reached: Lost ends the process
+}
+
+} // namespace
+
+void DisplayLoss::Lost(const DisplayLossActions& actions)
+{
+    if (!m_leaving.exchange(true)) {
+        actions.report();
+        actions.exitProcess();
+    } else {
+        actions.awaitExit();
+    }
+    actions.endAtOnce();
+}
+
+void HandleDisplayLoss()
+{
+    XSetIOErrorHandler(OnConnectionLost);
+}
+
+} // namespace user::detail
