@@ -729,7 +729,7 @@ const ScrollLook kScrollLooks[] = {
         { { 0xC2, 0xC7, 0xCE, 0xFF }, { 0x9F, 0xA8, 0xB4, 0xFF }, kAccent, { 0xDD, 0xE0, 0xE4, 0xFF } },
         { kScrollTrack, kScrollTrack, kWhite, kScrollTrack }, { 2, 0.2, 0 }, { 2, 0.2, 0 } },
     { "darkscroll", 0, true,
-        { { "arrow", ScrollPiece::Arrow }, { "btn", ScrollPiece::Arrow }, { "bg", ScrollPiece::Track },
+        { { "arrow", ScrollPiece::Arrow }, { "bg", ScrollPiece::Track },
             { "back", ScrollPiece::Track }, { "line", ScrollPiece::Grip }, { "top", ScrollPiece::ThumbTop },
             { "btm", ScrollPiece::ThumbBottom } },
         kDarkTrack, { kDarkFace, kDarkFace, kDarkFace, kDarkFace },
@@ -739,7 +739,7 @@ const ScrollLook kScrollLooks[] = {
     { "lightscroll", 0, true,
         { { "arrow", ScrollPiece::Arrow }, { "btn", ScrollPiece::Arrow }, { "bg", ScrollPiece::Track },
             { "back", ScrollPiece::Track }, { "line", ScrollPiece::Grip }, { "top", ScrollPiece::ThumbTop },
-            { "btm", ScrollPiece::ThumbBottom } },
+            { "btm", ScrollPiece::ThumbBottom }, { "bottom", ScrollPiece::ThumbBottom } },
         kLightFace, { kLightFace, kLightFace, kLightFace, kLightFace }, { kInk, kAccent, kAccent, kDisabledInk },
         ArrowSign::Stacked, { { 0xAE, 0xB4, 0xBE, 0xFF }, { 0x92, 0x99, 0xA5, 0xFF }, kAccent, kDisabledFill },
         { kWhite, kWhite, kWhite, kWhite }, { 1, 0, 0 }, { 0, 0, 0.25 } },
@@ -820,9 +820,10 @@ void PaintStackedArrow(Canvas& c, const ScrollFrame& f, ArrowWay way, Rgba ink)
 {
     const bool up = way == ArrowWay::Up;
     const double cx = (f.x0 + f.x1) / 2, cy = (f.y0 + f.y1) / 2, half = f.Width() * 0.3, rise = f.Height() * 0.2;
+    // From the wide base to the tip: the tip is on top for an up arrow.
     for (double t = 0; t <= 1.0; t += 0.05) {
         const double y = cy + (up ? 1 : -1) * rise * (1 - 2 * t);
-        c.RoundRect(cx - half * (up ? t : 1 - t), y, cx + half * (up ? t : 1 - t), y + 1, 0, ink);
+        c.RoundRect(cx - half * (1 - t), y, cx + half * (1 - t), y + 1, 0, ink);
     }
 }
 
