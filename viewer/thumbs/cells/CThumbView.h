@@ -193,8 +193,8 @@ public:
     void DrawArchiveIcon(HDC dc);
 
 protected:
-    // Shadows reach 2 pixels past the cell, selection strokes lie inside it.
-    static constexpr int kPaintMargin = 8;
+    // Shadows reach 2 pixels past the cell's sides, selection strokes lie inside it.
+    static constexpr int kPaintMargin = 3;
     bool SelectedOrHovered() const { return m_selected || m_hover; }
     // The picture at its natural size centred in the picture area (it becomes the picture
     // rectangle); false without a picture.
