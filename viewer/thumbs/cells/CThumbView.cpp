@@ -608,14 +608,24 @@ bool CLocalThumbView::GetDrawKey(CellDrawKey& key) const
     const bool mouseNear = PtInRect(&bounds, m_mouse) != FALSE;
     const int mouseX = mouseNear ? m_mouse.x - m_rect.left : -1;
     const int mouseY = mouseNear ? m_mouse.y - m_rect.top : -1;
-    // The star's tracking sets a normal or hover state from the mouse alone.
-    const int starState = m_star.GetState() == CThumbCellButton::kHover ? CThumbCellButton::kNormal : m_star.GetState();
+    // A drawn star's tracking sets a normal or hover state from the mouse alone.
+    const bool starTracked = GetViewType() != kViewArchivePhoto && (m_hover || !m_notFavorite);
+    const int starState
+        = starTracked && m_star.GetState() == CThumbCellButton::kHover ? CThumbCellButton::kNormal : m_star.GetState();
     key.content = m_content.Get();
     key.name = m_content->GetName() ? m_content->GetName() : u"";
     key.values = { GetViewType(), m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_selected, m_hover,
         m_dimmed, m_showName, m_nameHeight, m_drawShadow, m_useSmall, m_highQuality, m_content->GetId(), choice, w,
         h, source.cx, source.cy, m_notFavorite, starState, m_star.IsChecked(), mouseNear ? 1 : 0, mouseX,
-        mouseY, m_content->GetThumbnailState() };
+        mouseY, m_content->GetThumbnailState(), 0, 0, 0, 0 };
+    if (!starTracked) {
+        // An undrawn star keeps its place: a copy must leave it where a drawing would.
+        const RECT star = m_star.GetRect();
+        key.values[24] = star.left - m_rect.left;
+        key.values[25] = star.top - m_rect.top;
+        key.values[26] = star.right - m_rect.left;
+        key.values[27] = star.bottom - m_rect.top;
+    }
     return true;
 }
 

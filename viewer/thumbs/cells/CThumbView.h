@@ -132,7 +132,7 @@ protected:
 struct CellDrawKey {
     const void* content { nullptr };
     std::u16string name;
-    std::array<int, 24> values {};
+    std::array<int, 28> values {};
     bool operator==(const CellDrawKey&) const = default;
 };
 
