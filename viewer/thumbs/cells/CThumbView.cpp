@@ -39,6 +39,12 @@ int Height(const RECT& r)
     return r.bottom - r.top;
 }
 
+// A cell button's rectangle before its first drawing.
+bool IsUnplaced(const RECT& r)
+{
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
+
 RECT SizeCentredIn(const RECT& outer, int width, int height)
 {
     const int left = outer.left + (Width(outer) - width) / 2;
@@ -320,8 +326,10 @@ void CBaseLocalThumbView::Translate(int dx, int dy)
 CellDrawnParts CBaseLocalThumbView::GetDrawnParts() const
 {
     CellDrawnParts parts = CBaseLocalView::GetDrawnParts();
+    // A star never placed stays unplaced wherever the cell goes.
     parts.star = m_star.GetRect();
-    OffsetRect(&parts.star, -m_rect.left, -m_rect.top);
+    if (!IsUnplaced(parts.star))
+        OffsetRect(&parts.star, -m_rect.left, -m_rect.top);
     parts.starState = m_star.GetState();
     return parts;
 }
@@ -330,7 +338,8 @@ void CBaseLocalThumbView::SetDrawnParts(const CellDrawnParts& parts)
 {
     CBaseLocalView::SetDrawnParts(parts);
     RECT star = parts.star;
-    OffsetRect(&star, m_rect.left, m_rect.top);
+    if (!IsUnplaced(star))
+        OffsetRect(&star, m_rect.left, m_rect.top);
     m_star.SetRect(star);
     m_star.SetState(parts.starState);
 }
@@ -618,9 +627,9 @@ bool CLocalThumbView::GetDrawKey(CellDrawKey& key) const
         m_dimmed, m_showName, m_nameHeight, m_drawShadow, m_useSmall, m_highQuality, m_content->GetId(), choice, w,
         h, source.cx, source.cy, m_notFavorite, starState, m_star.IsChecked(), mouseNear ? 1 : 0, mouseX,
         mouseY, m_content->GetThumbnailState(), 0, 0, 0, 0 };
-    if (!starTracked) {
+    const RECT star = m_star.GetRect();
+    if (!starTracked && !IsUnplaced(star)) {
         // An undrawn star keeps its place: a copy must leave it where a drawing would.
-        const RECT star = m_star.GetRect();
         key.values[24] = star.left - m_rect.left;
         key.values[25] = star.top - m_rect.top;
         key.values[26] = star.right - m_rect.left;

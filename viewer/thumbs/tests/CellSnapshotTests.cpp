@@ -132,6 +132,8 @@ struct CellState {
     const char* name;
     std::function<void(CLocalThumbView&)> set;
     bool striped { false };
+    // Moved by a scroll, the cells are still copies (not when the mouse or stripes stay behind).
+    bool copiedWhenMoved { true };
 };
 
 const std::vector<CellState>& States()
@@ -144,10 +146,11 @@ const std::vector<CellState>& States()
                 c.SetHover(1);
                 const RECT p = c.GetPictureRect();
                 c.SetMousePos({ p.right - 10, p.top + 10 });
-            } },
+            },
+            false, false },
         { "dimmed", [](CLocalThumbView& c) { c.SetDimmed(1); } },
         { "without shadow", [](CLocalThumbView& c) { c.SetDrawShadow(0); } },
-        { "over stripes", [](CLocalThumbView&) {}, true },
+        { "over stripes", [](CLocalThumbView&) {}, true, false },
     };
     return states;
 }
@@ -167,7 +170,11 @@ TEST_F(CellSnapshot, ACopiedCellEqualsAFreshDrawingWhereverItStands)
         for (int offset : { 0, 37, 120, 0 }) {
             SCOPED_TRACE(offset);
             Scroll(offset);
+            const int movedHits = Snapshots().Hits();
             PaintView(first, state.striped);
+            if (offset != 0 && state.copiedWhenMoved) {
+                EXPECT_GE(Snapshots().Hits() - movedHits, 3) << "cells moved by the scroll are copies";
+            }
             const int hits = Snapshots().Hits();
             PaintView(copied, state.striped);
             const int cells = m_view.GetLastVisible() - m_view.GetFirstVisible();
