@@ -1,11 +1,15 @@
 // Painting the thumbnail list while scrolling a folder whose thumbnails are all cached: one
 // 1600 × 1000 screenful of 154-pixel cells (picture, rounded corners, shadow frame, label) per
-// iteration, the screenful moving down the folder. The rows report the median and the 95th
-// percentile of one paint. THUMBS_BENCH_PHOTOS (default 5000) sets the folder's size.
+// iteration, the screenful moving down the folder by one wheel notch of the list (100 pixels)
+// or by three rows at once (a fling). The rows report the median and the 95th percentile of
+// one paint, in wall time and in the painting thread's CPU time (the machine may be loaded).
+// THUMBS_BENCH_PHOTOS (default 5000) sets the folder's size.
 // The sort rows list a folder of THUMBS_BENCH_FILES (default 20000) files and sort it by name
 // (the shell's order), by date and by size, against `ls -l | sort` over the same folder.
+#include "thumbs/cells/CCellSnapshotCache.h"
 #include "thumbs/cells/CThumbCellLayout.h"
 #include "thumbs/cells/CThumbImageCache.h"
+#include "thumbs/lists/ListScroll.h"
 #include "thumbs/views/CFolderView.h"
 
 #include "content/bitmap/BitmapThumbnailOps.h"
@@ -23,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -132,8 +137,22 @@ struct Screen {
     }
 };
 
+double ThreadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double Percentile(std::vector<double> values, int percent)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100)];
+}
+
 void BM_PaintScreenful(benchmark::State& state)
 {
+    const int step = static_cast<int>(state.range(0));
     Environment& env = Env();
     CLocalFolderView view;
     view.SetItemSize(154, 154);
@@ -148,31 +167,43 @@ void BM_PaintScreenful(benchmark::State& state)
     Screen screen;
     HBRUSH background = CreateSolidBrush(RGB(44, 46, 52));
     const RECT all { 0, 0, kScreenWidth, kScreenHeight };
-    std::vector<double> paints;
+    std::vector<double> paints, cpu;
     int scroll = 0;
+    // The first screenful, as the list shows it when the folder opens.
+    view.SetViewRect({ 0, 0, kScreenWidth, total });
+    view.Layout();
+    FillRect(screen.dc, &all, background);
+    view.Draw(screen.dc, all);
+    const int hitsBefore = view.GetSnapshots().Hits(), missesBefore = view.GetSnapshots().Misses();
     for (auto _ : state) {
+        // One step down, back to the top at the end.
+        scroll += step;
+        if (scroll > total - kScreenHeight)
+            scroll = 0;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
         view.SetViewRect({ 0, -scroll, kScreenWidth, total - scroll });
         view.Layout();
         FillRect(screen.dc, &all, background);
         view.Draw(screen.dc, all);
         GdiFlush();
+        cpu.push_back(ThreadCpuMs() - cpuStart);
         paints.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        // A wheel step of three rows, back to the top at the end.
-        scroll += 3 * 183;
-        if (scroll > total - kScreenHeight)
-            scroll = 0;
     }
     DeleteObject(background);
-    std::sort(paints.begin(), paints.end());
     if (!paints.empty()) {
-        state.counters["median_ms"] = paints[paints.size() / 2];
-        state.counters["p95_ms"] = paints[std::min(paints.size() - 1, paints.size() * 95 / 100)];
+        state.counters["median_ms"] = Percentile(paints, 50);
+        state.counters["p95_ms"] = Percentile(paints, 95);
+        state.counters["cpu_median_ms"] = Percentile(cpu, 50);
+        state.counters["cpu_p95_ms"] = Percentile(cpu, 95);
         state.counters["cells"] = view.GetLastVisible() - view.GetFirstVisible();
+        state.counters["copied_cells"] = view.GetSnapshots().Hits() - hitsBefore;
+        state.counters["drawn_cells"] = view.GetSnapshots().Misses() - missesBefore;
     }
     state.counters["photos"] = env.count;
 }
-BENCHMARK(BM_PaintScreenful)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PaintScreenful)->ArgName("step_px")->Arg(ListScroll::kWheelStep)->Arg(3 * 183)
+    ->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // A folder of files with varied names (numbers inside, Korean and Latin), sizes and dates.
 const fs::path& ListFolder()

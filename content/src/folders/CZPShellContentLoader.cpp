@@ -42,6 +42,28 @@ IZPContentBase* CZPShellContentLoader::MakeFile(
     return nullptr;
 }
 
+bool CZPShellContentLoader::ReadAttributes(LPCITEMIDLIST item, LPCWSTR name, WIN32_FILE_ATTRIBUTE_DATA& data) const
+{
+    // A name holding the model's separator cannot be addressed by a path of the model.
+    if (std::u16string_view(name).find(u'\\') != std::u16string_view::npos)
+        return false;
+    WIN32_FIND_DATAW found {};
+    if (SUCCEEDED(SHGetDataFromIDListW(m_shell.Get(), item, SHGDFIL_FINDDATA, &found, sizeof found))) {
+        data.dwFileAttributes = found.dwFileAttributes;
+        data.ftCreationTime = found.ftCreationTime;
+        data.ftLastAccessTime = found.ftLastAccessTime;
+        data.ftLastWriteTime = found.ftLastWriteTime;
+        data.nFileSizeHigh = found.nFileSizeHigh;
+        data.nFileSizeLow = found.nFileSizeLow;
+        return true;
+    }
+    std::u16string path = m_folder->GetPath();
+    if (!path.empty() && path.back() != u'/' && path.back() != u'\\')
+        path += u'\\';
+    path += name;
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != FALSE;
+}
+
 IZPContentBase* CZPShellContentLoader::Next(int32_t skipFolders)
 {
     if (!m_enum)
@@ -51,15 +73,10 @@ IZPContentBase* CZPShellContentLoader::Next(int32_t skipFolders)
         WCHAR name[MAX_PATH];
         IZPContentBase* content = nullptr;
         if (PidlGetDisplayName(m_shell.Get(), SHGDN_FORPARSING | SHGDN_INFOLDER, item, name, MAX_PATH)) {
-            std::u16string path = m_folder->GetPath();
-            if (!path.empty() && path.back() != u'/' && path.back() != u'\\')
-                path += u'\\';
-            path += name;
-            // One look at the disk per entry: the photo takes its times and size from it.
+            // One look at the disk per entry, in the folder the shell holds open: the photo takes
+            // its times and size from it.
             WIN32_FILE_ATTRIBUTE_DATA data {};
-            const DWORD attributes = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)
-                ? data.dwFileAttributes
-                : INVALID_FILE_ATTRIBUTES;
+            const DWORD attributes = ReadAttributes(item, name, data) ? data.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
             if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
                 if (!skipFolders) {
                     LPITEMIDLIST absolute = ILCombine(m_folder->GetAbsolutePidl(), item);

@@ -123,6 +123,12 @@ HRESULT SHParseDisplayName(LPCWSTR name, void* bindContext, LPITEMIDLIST* list, 
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
 HRESULT StrRetToBufW(STRRET* name, LPCITEMIDLIST item, LPWSTR buffer, UINT capacity);
 
+// The find data (attributes, times, size, name) of an item of a folder; only SHGDFIL_FINDDATA.
+// Items of a file-system folder are looked up in the folder's open directory: a listing asks
+// once per entry without walking the folder's path again.
+constexpr int SHGDFIL_FINDDATA = 1;
+HRESULT SHGetDataFromIDListW(IShellFolder* folder, LPCITEMIDLIST item, int format, void* data, int size);
+
 // Special folders. Those without a Linux counterpart (control panel, printers...) have no
 // item id list and no path: E_FAIL.
 constexpr int CSIDL_DESKTOP = 0x0000;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -57,6 +58,19 @@ bool IsDirectory(const std::string& path)
 {
     struct stat st { };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Whether a listed entry is a folder: the listing's own type when it tells, else a lookup in
+// the open folder (links are followed, as stat does). A folder of many files costs no lookup
+// per file: the caller that needs times and sizes asks once itself.
+bool IsDirectoryEntry(DIR* dir, const dirent& entry)
+{
+    if (entry.d_type == DT_DIR)
+        return true;
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK)
+        return false;
+    struct stat st { };
+    return ::fstatat(::dirfd(dir), entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& path)
@@ -206,6 +220,39 @@ public:
     {
     }
 
+    ~ShellFolder() override
+    {
+        const int fd = m_fd.load();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    // The find data of one item: a child by its name in the open folder, a deeper item or an
+    // item of the desktop by its path.
+    HRESULT FindData(LPCITEMIDLIST item, WIN32_FIND_DATAW& out)
+    {
+        const std::string path = PathOf(item);
+        if (path.empty())
+            return E_INVALIDARG;
+        WIN32_FILE_ATTRIBUTE_DATA data {};
+        const auto names = NamesOf(item);
+        const int fd = names.size() == 1 && !IsDesktop() ? FolderFd() : -1;
+        const std::string leaf = fd >= 0 ? win32::ToUtf8(names.front()) : path;
+        if (!win32::GetFileAttributesAt(fd >= 0 ? fd : AT_FDCWD, leaf.c_str(), &data))
+            return HRESULT_FROM_WIN32(GetLastError());
+        out = {};
+        out.dwFileAttributes = data.dwFileAttributes;
+        out.ftCreationTime = data.ftCreationTime;
+        out.ftLastAccessTime = data.ftLastAccessTime;
+        out.ftLastWriteTime = data.ftLastWriteTime;
+        out.nFileSizeHigh = data.nFileSizeHigh;
+        out.nFileSizeLow = data.nFileSizeLow;
+        const std::u16string name = names.empty() ? std::u16string() : names.back();
+        const size_t n = std::min<size_t>(name.size(), MAX_PATH - 1);
+        std::copy_n(name.begin(), n, out.cFileName);
+        return S_OK;
+    }
+
     HRESULT ParseDisplayName(HWND, void*, LPWSTR name, ULONG* eaten, LPITEMIDLIST* item, ULONG* attributes) override
     {
         if (!item)
@@ -263,7 +310,7 @@ public:
                     continue;
                 if (name.front() == '.' && !(flags & SHCONTF_INCLUDEHIDDEN))
                     continue;
-                const bool folder = IsDirectory(Join(m_path, name));
+                const bool folder = IsDirectoryEntry(dir, *entry);
                 if ((folder && !(flags & SHCONTF_FOLDERS)) || (!folder && !(flags & SHCONTF_NONFOLDERS)))
                     continue;
                 names.push_back(win32::FromUtf8(name));
@@ -402,7 +449,7 @@ private:
         bool found = false;
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name != "." && name != ".." && IsDirectory(Join(path, name))) {
+            if (name != "." && name != ".." && IsDirectoryEntry(dir, *entry)) {
                 found = true;
                 break;
             }
@@ -411,7 +458,26 @@ private:
         return found;
     }
 
+    // The folder, opened on the first item looked up in it; -1 when it cannot be opened.
+    int FolderFd()
+    {
+        int fd = m_fd.load();
+        if (fd != kNotOpened)
+            return fd;
+        int opened = ::open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (opened < 0)
+            opened = -1;
+        if (!m_fd.compare_exchange_strong(fd, opened)) {
+            if (opened >= 0)
+                ::close(opened);
+            return fd;
+        }
+        return opened;
+    }
+
+    static constexpr int kNotOpened = -2;
     std::string m_path;
+    std::atomic<int> m_fd { kNotOpened };
 };
 
 } // namespace
@@ -422,6 +488,16 @@ HRESULT SHGetDesktopFolder(IShellFolder** folder)
         return E_INVALIDARG;
     *folder = new ShellFolder(std::string());
     return S_OK;
+}
+
+HRESULT SHGetDataFromIDListW(IShellFolder* folder, LPCITEMIDLIST item, int format, void* data, int size)
+{
+    if (!folder || !item || !data || format != SHGDFIL_FINDDATA || size < static_cast<int>(sizeof(WIN32_FIND_DATAW)))
+        return E_INVALIDARG;
+    auto* ours = dynamic_cast<ShellFolder*>(folder);
+    if (!ours)
+        return E_NOTIMPL;
+    return ours->FindData(item, *static_cast<WIN32_FIND_DATAW*>(data));
 }
 
 HRESULT SHParseDisplayName(LPCWSTR name, void*, LPITEMIDLIST* list, SFGAOF query, SFGAOF* attributes)

@@ -406,3 +406,101 @@ TEST_F(ShellNamespace, SortingByCompareIDsGivesTheShellOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A folder's listing tells folders from files by the entries' own types, following links as a
+// lookup of the path does; the find data of each item are those a lookup of its path gives.
+TEST_F(ShellNamespace, ListingsTypeEntriesAndHandOverTheirFindData)
+{
+    const fs::path p = Dir() / "listing";
+    fs::create_directories(p / "폴더");
+    WriteFile(p / "사진.jpg", std::string(1234, 'x'));
+    WriteFile(p / ".숨김", "h");
+    fs::create_directory_symlink(p / "폴더", p / "folder link");
+    fs::create_symlink(p / "사진.jpg", p / "file link");
+    fs::create_symlink(p / "nowhere", p / "dangling");
+    fs::permissions(p / "사진.jpg", fs::perms::owner_write, fs::perm_options::remove);
+
+    List list(ILCreateFromPathW(W(p).c_str()));
+    ASSERT_TRUE(list);
+    auto desktop = Desktop();
+    IShellFolder* raw = nullptr;
+    ASSERT_EQ(desktop->BindToObject(list.get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(&raw)), S_OK);
+    Ptr<IShellFolder> folder(raw);
+    EXPECT_EQ(Enumerate(folder.get(), SHCONTF_FOLDERS), (std::vector<std::u16string> { u"folder link", u"폴더" }));
+    EXPECT_EQ(Enumerate(folder.get(), SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN),
+        (std::vector<std::u16string> { u".숨김", u"dangling", u"file link", u"사진.jpg" }));
+
+    IEnumIDList* rawItems = nullptr;
+    ASSERT_EQ(folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, &rawItems),
+        S_OK);
+    Ptr<IEnumIDList> items(rawItems);
+    LPITEMIDLIST item = nullptr;
+    int seen = 0;
+    while (items->Next(1, &item, nullptr) == S_OK) {
+        List owned(item);
+        const std::u16string name = shell::ItemIdName(item);
+        SCOPED_TRACE(win32::ToUtf8(name));
+        WIN32_FIND_DATAW found {};
+        ASSERT_EQ(SHGetDataFromIDListW(folder.get(), item, SHGDFIL_FINDDATA, &found, sizeof found), S_OK);
+        WIN32_FILE_ATTRIBUTE_DATA expected {};
+        ASSERT_TRUE(GetFileAttributesExW(W(p / win32::ToUtf8(name)).c_str(), GetFileExInfoStandard, &expected));
+        EXPECT_EQ(found.dwFileAttributes, expected.dwFileAttributes);
+        EXPECT_EQ(found.nFileSizeLow, expected.nFileSizeLow);
+        EXPECT_EQ(found.nFileSizeHigh, expected.nFileSizeHigh);
+        EXPECT_EQ(std::memcmp(&found.ftLastWriteTime, &expected.ftLastWriteTime, sizeof(FILETIME)), 0);
+        EXPECT_EQ(std::memcmp(&found.ftCreationTime, &expected.ftCreationTime, sizeof(FILETIME)), 0);
+        EXPECT_EQ(std::u16string(found.cFileName), name);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 6);
+
+    // The photo read-only, with its size; a link to a folder is a folder.
+    struct Case {
+        const char16_t* name;
+        DWORD set;
+        DWORD clear;
+        DWORD size;
+    };
+    for (const Case& c : std::vector<Case> {
+             { u"사진.jpg", FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_DIRECTORY, 1234 },
+             { u"folder link", FILE_ATTRIBUTE_DIRECTORY, 0, 0 },
+             { u"file link", FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_DIRECTORY, 1234 },
+             // The link itself: its size is its target's length.
+             { u"dangling", FILE_ATTRIBUTE_REPARSE_POINT, FILE_ATTRIBUTE_DIRECTORY,
+                 static_cast<DWORD>((p / "nowhere").string().size()) },
+         }) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        std::u16string text = c.name;
+        LPITEMIDLIST parsed = nullptr;
+        ASSERT_EQ(folder->ParseDisplayName(nullptr, nullptr, text.data(), nullptr, &parsed, nullptr), S_OK);
+        List owned(parsed);
+        WIN32_FIND_DATAW found {};
+        ASSERT_EQ(SHGetDataFromIDListW(folder.get(), parsed, SHGDFIL_FINDDATA, &found, sizeof found), S_OK);
+        EXPECT_EQ(found.dwFileAttributes & c.set, c.set);
+        EXPECT_EQ(found.dwFileAttributes & c.clear, 0u);
+        EXPECT_EQ(found.nFileSizeLow, c.size);
+    }
+
+    // The desktop's items are paths; bad requests and vanished items fail.
+    List absolute(ILCreateFromPathW(W(p / "사진.jpg").c_str()));
+    WIN32_FIND_DATAW found {};
+    ASSERT_EQ(SHGetDataFromIDListW(desktop.get(), absolute.get(), SHGDFIL_FINDDATA, &found, sizeof found), S_OK);
+    EXPECT_EQ(found.nFileSizeLow, 1234u);
+    EXPECT_EQ(std::u16string(found.cFileName), u"사진.jpg");
+    EXPECT_EQ(SHGetDataFromIDListW(desktop.get(), absolute.get(), 2, &found, sizeof found), E_INVALIDARG);
+    EXPECT_EQ(SHGetDataFromIDListW(desktop.get(), absolute.get(), SHGDFIL_FINDDATA, &found, sizeof found - 1),
+        E_INVALIDARG);
+    EXPECT_EQ(SHGetDataFromIDListW(nullptr, absolute.get(), SHGDFIL_FINDDATA, &found, sizeof found), E_INVALIDARG);
+    std::u16string text = u"사진.jpg";
+    LPITEMIDLIST parsed = nullptr;
+    ASSERT_EQ(folder->ParseDisplayName(nullptr, nullptr, text.data(), nullptr, &parsed, nullptr), S_OK);
+    List photo(parsed);
+    fs::permissions(p / "사진.jpg", fs::perms::owner_write, fs::perm_options::add);
+    fs::remove(p / "사진.jpg");
+    EXPECT_EQ(SHGetDataFromIDListW(folder.get(), photo.get(), SHGDFIL_FINDDATA, &found, sizeof found),
+        HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+} // namespace

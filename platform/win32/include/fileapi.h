@@ -231,6 +231,10 @@ namespace win32 {
 std::string NativePath(std::u16string_view path);
 std::string NativePath(LPCWSTR path);
 
+// GetFileAttributesExW of the entry `name` (native bytes) of the folder open as `folderFd`: a
+// listing that already holds its folder open asks for each entry without walking the path again.
+BOOL GetFileAttributesAt(int folderFd, const char* name, WIN32_FILE_ATTRIBUTE_DATA* data);
+
 // Reads a whole regular file (by its native path) of at most `limit` bytes into `out`; false,
 // with `out` empty, for a missing file, a folder or device, a larger file or a short read.
 bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit);

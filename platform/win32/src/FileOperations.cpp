@@ -65,6 +65,16 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return rename(from.c_str(), to.c_str());
 }
 
+void FillAttributeData(const NodeInfo& info, WIN32_FILE_ATTRIBUTE_DATA& data)
+{
+    data.dwFileAttributes = info.attributes;
+    data.ftCreationTime = info.creation;
+    data.ftLastAccessTime = info.lastAccess;
+    data.ftLastWriteTime = info.lastWrite;
+    data.nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
+    data.nFileSizeLow = static_cast<DWORD>(info.size);
+}
+
 } // namespace
 
 DWORD GetFileAttributesW(LPCWSTR fileName)
@@ -86,13 +96,18 @@ BOOL GetFileAttributesExW(LPCWSTR fileName, GET_FILEEX_INFO_LEVELS infoLevel, LP
     NodeInfo info;
     if (!QueryNode(path, info))
         return FailWith(path.empty() ? ERROR_PATH_NOT_FOUND : ErrorForPath(errno, path));
-    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation);
-    data->dwFileAttributes = info.attributes;
-    data->ftCreationTime = info.creation;
-    data->ftLastAccessTime = info.lastAccess;
-    data->ftLastWriteTime = info.lastWrite;
-    data->nFileSizeHigh = static_cast<DWORD>(info.size >> 32);
-    data->nFileSizeLow = static_cast<DWORD>(info.size);
+    FillAttributeData(info, *static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(fileInformation));
+    return TRUE;
+}
+
+BOOL win32::GetFileAttributesAt(int folderFd, const char* name, WIN32_FILE_ATTRIBUTE_DATA* data)
+{
+    if (!name || !*name || !data)
+        return FailWith(ERROR_INVALID_PARAMETER);
+    NodeInfo info;
+    if (!QueryNodeAt(folderFd, name, info))
+        return FailWith(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno));
+    FillAttributeData(info, *data);
     return TRUE;
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -229,6 +231,42 @@ TEST_F(FileFind, EntriesAddedWhileListingDoNotBreakIt)
     EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
     EXPECT_GE(count, 9);
     FindClose(h);
+}
+
+} // namespace
+
+namespace {
+
+// An entry looked up in its open folder answers as its path does.
+TEST_F(FileFind, EntriesOfAnOpenFolderAnswerAsTheirPaths)
+{
+    std::filesystem::create_symlink(Path("photos/nowhere"), Path("photos/dangling"));
+    const int folder = ::open(Path("photos").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    for (const char* name : { "a.jpg", "사진.jpg", ".hidden", "sub", "dangling" }) {
+        SCOPED_TRACE(name);
+        WIN32_FILE_ATTRIBUTE_DATA at {}, direct {};
+        ASSERT_TRUE(win32::GetFileAttributesAt(folder, name, &at));
+        ASSERT_TRUE(GetFileAttributesExW(WPath(std::string("photos/") + name).c_str(), GetFileExInfoStandard, &direct));
+        EXPECT_EQ(at.dwFileAttributes, direct.dwFileAttributes);
+        EXPECT_EQ(at.nFileSizeLow, direct.nFileSizeLow);
+        EXPECT_EQ(CompareFileTime(&at.ftLastWriteTime, &direct.ftLastWriteTime), 0);
+        EXPECT_EQ(CompareFileTime(&at.ftCreationTime, &direct.ftCreationTime), 0);
+    }
+    struct Failure {
+        const char* name;
+        DWORD error;
+    };
+    for (const Failure& f : std::vector<Failure> { { "gone.jpg", ERROR_FILE_NOT_FOUND }, { "", ERROR_INVALID_PARAMETER } }) {
+        WIN32_FILE_ATTRIBUTE_DATA data {};
+        EXPECT_FALSE(win32::GetFileAttributesAt(folder, f.name, &data)) << f.name;
+        EXPECT_EQ(GetLastError(), f.error) << f.name;
+    }
+    // A path from the working folder, as an `at` call takes it.
+    WIN32_FILE_ATTRIBUTE_DATA data {};
+    EXPECT_TRUE(win32::GetFileAttributesAt(AT_FDCWD, Path("photos/a.jpg").c_str(), &data));
+    EXPECT_EQ(data.nFileSizeLow, 5u);
+    ::close(folder);
 }
 
 } // namespace

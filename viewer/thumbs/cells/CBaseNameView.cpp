@@ -10,6 +10,20 @@ CBaseNameView::CBaseNameView()
     m_font.Acquire(8, FW_NORMAL, 0);
 }
 
+int CBaseNameView::GetLineHeight() const
+{
+    if (m_lineHeight < 0) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        const HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+        TEXTMETRICW metrics {};
+        m_lineHeight = GetTextMetricsW(dc, &metrics) ? metrics.tmHeight : 0;
+        if (old)
+            SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    return m_lineHeight;
+}
+
 void CBaseNameView::DrawCentredText(HDC dc, RECT rect, LPCWSTR text, int selected)
 {
     if (!text)

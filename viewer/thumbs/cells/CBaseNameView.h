@@ -23,6 +23,8 @@ public:
     void SetSelectedColor(COLORREF colour) { m_selectedColor = colour; }
     COLORREF GetColor(int selected) const { return selected == 1 ? m_selectedColor : m_color; }
     HFONT GetFont() const { return m_font.Get(); }
+    // The height of a line of the labels' font.
+    int GetLineHeight() const;
 
 protected:
     // The centred single line shared by the labels.
@@ -32,6 +34,7 @@ private:
     CSkinFont m_font;
     COLORREF m_color { RGB(255, 255, 255) };
     COLORREF m_selectedColor { RGB(255, 255, 255) };
+    mutable int m_lineHeight { -1 };
 };
 
 class CPhotoNameView : public CBaseNameView {

@@ -39,6 +39,12 @@ int Height(const RECT& r)
     return r.bottom - r.top;
 }
 
+// A cell button's rectangle before its first drawing.
+bool IsUnplaced(const RECT& r)
+{
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
+
 RECT SizeCentredIn(const RECT& outer, int width, int height)
 {
     const int left = outer.left + (Width(outer) - width) / 2;
@@ -241,6 +247,41 @@ void CBaseLocalView::DrawName(HDC dc)
     m_nameView->Draw(dc, r.left, r.top, r.right, r.bottom, name.c_str(), m_selected);
 }
 
+RECT CBaseLocalView::GetPaintBounds() const
+{
+    RECT bounds = m_rect;
+    InflateRect(&bounds, kPaintMargin, kPaintMargin);
+    if (m_showName && m_nameView) {
+        // The picture ends above the label's row; the row reaches one font line below its
+        // offset, which may be more than the row's height.
+        const int below = CBaseNameView::kTopOffset + m_nameView->GetLineHeight() - m_nameHeight;
+        bounds.bottom = std::max<LONG>(bounds.bottom, m_rect.bottom + below + 1);
+    }
+    return bounds;
+}
+
+void CBaseLocalView::Translate(int dx, int dy)
+{
+    OffsetRect(&m_rect, dx, dy);
+    OffsetRect(&m_picture, dx, dy);
+    m_mouse.x += dx;
+    m_mouse.y += dy;
+}
+
+CellDrawnParts CBaseLocalView::GetDrawnParts() const
+{
+    CellDrawnParts parts;
+    parts.picture = m_picture;
+    OffsetRect(&parts.picture, -m_rect.left, -m_rect.top);
+    return parts;
+}
+
+void CBaseLocalView::SetDrawnParts(const CellDrawnParts& parts)
+{
+    m_picture = parts.picture;
+    OffsetRect(&m_picture, m_rect.left, m_rect.top);
+}
+
 bool CBaseLocalView::DrawCentredPicture(HDC dc, Gdiplus::Image* image)
 {
     if (!image)
@@ -272,6 +313,35 @@ void CBaseLocalThumbView::RefreshState()
         const RECT area = GetPictureArea();
         InvalidateRect(m_window, &area, FALSE);
     }
+}
+
+void CBaseLocalThumbView::Translate(int dx, int dy)
+{
+    CBaseLocalView::Translate(dx, dy);
+    RECT star = m_star.GetRect();
+    OffsetRect(&star, dx, dy);
+    m_star.SetRect(star);
+}
+
+CellDrawnParts CBaseLocalThumbView::GetDrawnParts() const
+{
+    CellDrawnParts parts = CBaseLocalView::GetDrawnParts();
+    // A star never placed stays unplaced wherever the cell goes.
+    parts.star = m_star.GetRect();
+    if (!IsUnplaced(parts.star))
+        OffsetRect(&parts.star, -m_rect.left, -m_rect.top);
+    parts.starState = m_star.GetState();
+    return parts;
+}
+
+void CBaseLocalThumbView::SetDrawnParts(const CellDrawnParts& parts)
+{
+    CBaseLocalView::SetDrawnParts(parts);
+    RECT star = parts.star;
+    if (!IsUnplaced(star))
+        OffsetRect(&star, m_rect.left, m_rect.top);
+    m_star.SetRect(star);
+    m_star.SetState(parts.starState);
 }
 
 int CBaseLocalThumbView::ChooseThumbnail() const
@@ -413,15 +483,20 @@ bool CBaseLocalThumbView::DrawScaledThumbnail(HDC dc, POINT at, SIZE size, int32
     return true;
 }
 
+void CBaseLocalThumbView::UpdateFavorite()
+{
+    if (!m_refreshFavorite)
+        return;
+    IFavoriteStore* store = GetThumbFavoriteStore();
+    const std::u16string path = GetPath();
+    if (store && store->Contains(path))
+        m_notFavorite = store->Get(path).important <= 0 ? 1 : 0;
+    m_refreshFavorite = 0;
+}
+
 void CBaseLocalThumbView::DrawFavoriteButton(HDC dc)
 {
-    IFavoriteStore* store = GetThumbFavoriteStore();
-    if (m_refreshFavorite) {
-        const std::u16string path = GetPath();
-        if (store && store->Contains(path))
-            m_notFavorite = store->Get(path).important <= 0 ? 1 : 0;
-        m_refreshFavorite = 0;
-    }
+    UpdateFavorite();
     if (!m_hover && m_notFavorite)
         return;
     Gdiplus::Image* image = CThumbImageCache::GetInstance().GetImage(
@@ -522,6 +597,52 @@ bool CLocalThumbView::IsMultiPageTif() const
         if (c >= u'A' && c <= u'Z')
             c = static_cast<char16_t>(c - u'A' + u'a');
     return extension == u"tif" || extension == u"tiff";
+}
+
+bool CLocalThumbView::GetDrawKey(CellDrawKey& key) const
+{
+    // A favourite still to be looked up, or a page badge (which sets the shared layout's width),
+    // needs the drawing itself.
+    if (!m_content || (m_refreshFavorite && GetViewType() != kViewArchivePhoto) || IsMultiPageTif())
+        return false;
+    const int choice = ChooseThumbnail();
+    int32_t large = choice, w = 0, h = 0;
+    if (choice < 0 || !m_content->GetThumbnailSize(large, w, h) || w < 1 || h < 1)
+        return false;
+    const SIZE source = SourceSize();
+    if (source.cx < 0 || source.cy < 0)
+        return false;
+    // The mouse matters where the star may stand; elsewhere only that it is not there.
+    const RECT bounds = GetPaintBounds();
+    const bool mouseNear = PtInRect(&bounds, m_mouse) != FALSE;
+    const int mouseX = mouseNear ? m_mouse.x - m_rect.left : -1;
+    const int mouseY = mouseNear ? m_mouse.y - m_rect.top : -1;
+    // A drawn star's tracking sets a normal or hover state from the mouse alone.
+    const bool starTracked = GetViewType() != kViewArchivePhoto && (m_hover || !m_notFavorite);
+    const int starState
+        = starTracked && m_star.GetState() == CThumbCellButton::kHover ? CThumbCellButton::kNormal : m_star.GetState();
+    key.content = m_content.Get();
+    key.name = m_content->GetName() ? m_content->GetName() : u"";
+    key.values = { GetViewType(), m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_selected, m_hover,
+        m_dimmed, m_showName, m_nameHeight, m_drawShadow, m_useSmall, m_highQuality, m_content->GetId(), choice, w,
+        h, source.cx, source.cy, m_notFavorite, starState, m_star.IsChecked(), mouseNear ? 1 : 0, mouseX,
+        mouseY, m_content->GetThumbnailState(), 0, 0, 0, 0 };
+    const RECT star = m_star.GetRect();
+    if (!starTracked && !IsUnplaced(star)) {
+        // An undrawn star keeps its place: a copy must leave it where a drawing would.
+        key.values[24] = star.left - m_rect.left;
+        key.values[25] = star.top - m_rect.top;
+        key.values[26] = star.right - m_rect.left;
+        key.values[27] = star.bottom - m_rect.top;
+    }
+    return true;
+}
+
+void CLocalThumbView::PrepareDraw()
+{
+    // The star's state: the photo's drawing looks it up when it shows the star.
+    if (m_content && GetViewType() != kViewArchivePhoto && ChooseThumbnail() >= 0)
+        UpdateFavorite();
 }
 
 void CLocalThumbView::Draw(HDC dc)

@@ -8,6 +8,7 @@
 #include "content/folders/IZPContentBase.h"
 #include "wingdi.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -126,6 +127,22 @@ protected:
     int m_isLast { 0 };
 };
 
+// What a cell's drawing depends on besides the pixels under it and its place: two cells with
+// equal keys draw the same pixels at the same places relative to their top left corners.
+struct CellDrawKey {
+    const void* content { nullptr };
+    std::u16string name;
+    std::array<int, 28> values {};
+    bool operator==(const CellDrawKey&) const = default;
+};
+
+// What a drawing leaves on a cell for its hit tests, relative to the cell's top left corner.
+struct CellDrawnParts {
+    RECT picture {};
+    RECT star {};
+    int starState { 0 };
+};
+
 // A cell bound to a content of the content model.
 class CScaledThumbCache;
 
@@ -157,6 +174,18 @@ public:
     RECT GetNameRect() const;
     void DrawName(HDC dc);
 
+    // Drawing through a snapshot (CCellSnapshotCache). The key of the cell's next drawing;
+    // false when the cell is drawn afresh every time.
+    virtual bool GetDrawKey(CellDrawKey&) const { return false; }
+    // Looks up what the next drawing would look up itself (before its key is taken).
+    virtual void PrepareDraw() { }
+    // Every pixel a drawing of the cell may touch: the cell, its shadow and its label's row.
+    RECT GetPaintBounds() const;
+    // Moves the cell and what its drawing left on it (to draw it elsewhere and back).
+    virtual void Translate(int dx, int dy);
+    virtual CellDrawnParts GetDrawnParts() const;
+    virtual void SetDrawnParts(const CellDrawnParts& parts);
+
     // Folder pictures (shared by the folder-like cells).
     void DrawFolderPicture(HDC dc, const RECT& area, int drag);
     Gdiplus::Image* GetFolderImage() const;
@@ -164,6 +193,8 @@ public:
     void DrawArchiveIcon(HDC dc);
 
 protected:
+    // Shadows reach 2 pixels past the cell's sides, selection strokes lie inside it.
+    static constexpr int kPaintMargin = 3;
     bool SelectedOrHovered() const { return m_selected || m_hover; }
     // The picture at its natural size centred in the picture area (it becomes the picture
     // rectangle); false without a picture.
@@ -195,6 +226,9 @@ public:
 
     CThumbCellButton& GetStar() { return m_star; }
     int IsFavorite() const { return m_notFavorite ? 0 : 1; }
+    void Translate(int dx, int dy) override;
+    CellDrawnParts GetDrawnParts() const override;
+    void SetDrawnParts(const CellDrawnParts& parts) override;
 
     // Size choice: 1 for the large thumbnail, 0 for the small one, -1 when there is none.
     int ChooseThumbnail() const;
@@ -205,6 +239,8 @@ public:
     static bool LayoutPicture(SIZE shown, SIZE source, const RECT& area, RECT& box, RECT& image);
 
 protected:
+    // The favourite state from the store, once after each refresh.
+    void UpdateFavorite();
     void DrawFavoriteButton(HDC dc);
     void DrawDimVeil(HDC dc);
     void DrawPageBadge(HDC dc, const std::u16string& text);
@@ -228,6 +264,9 @@ public:
     int GetFrameStyle() const override { return m_drawShadow ? 0 : 1; }
     // More than one page and a TIFF extension, in any case.
     bool IsMultiPageTif() const;
+    // Photos with a thumbnail and a known size; the page badge's cells are drawn afresh.
+    bool GetDrawKey(CellDrawKey& key) const override;
+    void PrepareDraw() override;
 };
 
 class CLocalZipThumbView : public CLocalThumbView {
@@ -238,6 +277,7 @@ public:
 class CStoviaThumbView : public CLocalThumbView {
 public:
     void Draw(HDC dc) override;
+    bool GetDrawKey(CellDrawKey&) const override { return false; }
     int GetViewType() const override { return kViewCloudPhoto; }
 };
 

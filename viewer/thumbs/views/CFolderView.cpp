@@ -1,5 +1,6 @@
 #include "thumbs/views/CFolderView.h"
 
+#include "thumbs/cells/CCellSnapshotCache.h"
 #include "thumbs/cells/CScaledThumbCache.h"
 #include "thumbs/cells/ThumbCellServices.h"
 
@@ -54,6 +55,7 @@ int CeilDiv(int a, int b)
 
 CFolderView::CFolderView()
     : m_scaled(std::make_unique<CScaledThumbCache>())
+    , m_snapshots(std::make_unique<CCellSnapshotCache>())
 {
 }
 
@@ -204,7 +206,8 @@ void CFolderView::Draw(HDC dc, const RECT& update)
         item->SetShowName(m_showName);
         item->SetDrawShadow(m_drawShadow);
         item->SetIsLast(count == i + 1 ? 1 : 0);
-        item->Draw(dc);
+        if (!m_snapshots->Draw(dc, *item))
+            item->Draw(dc);
     }
     if (m_emptyImage && !anyItem) {
         const int w = static_cast<int>(m_emptyImage->GetWidth());
@@ -546,6 +549,7 @@ void CFolderView::AddItem(std::unique_ptr<CBaseLocalView> item)
 void CFolderView::ForgetScaledThumbnail(int contentId)
 {
     m_scaled->Forget(contentId);
+    m_snapshots->Forget(contentId);
 }
 
 void CFolderView::RemoveAllItems()
@@ -553,6 +557,7 @@ void CFolderView::RemoveAllItems()
     m_firstVisible = 0;
     m_endVisible = 0;
     CZPLock lock(&m_lock);
+    m_snapshots->Clear();
     m_items.clear();
     m_scaled->Clear();
 }

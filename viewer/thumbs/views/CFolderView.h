@@ -21,6 +21,7 @@ class Image;
 }
 
 class CScaledThumbCache;
+class CCellSnapshotCache;
 
 class CFolderView {
 public:
@@ -111,6 +112,7 @@ public:
     void AddItem(std::unique_ptr<CBaseLocalView> item);
     // A new thumbnail of the content arrived: its cell scales it again at the next draw.
     void ForgetScaledThumbnail(int contentId);
+    const CCellSnapshotCache& GetSnapshots() const { return *m_snapshots; }
     void RemoveAllItems();
     // Cloud-drive order: key 0 name, 6 date taken, 7 upload date.
     void SortItems(int key, int ascending);
@@ -136,6 +138,8 @@ protected:
     std::vector<std::unique_ptr<CBaseLocalView>> m_items;
     // The cells' thumbnails scaled to their drawn size (set in every layout).
     std::unique_ptr<CScaledThumbCache> m_scaled;
+    // The cells' last drawings, copied while what they show and what lies under them stay.
+    std::unique_ptr<CCellSnapshotCache> m_snapshots;
     int m_firstVisible { 0 };
     int m_endVisible { 0 };
     DragState m_drag;

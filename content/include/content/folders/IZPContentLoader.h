@@ -36,6 +36,8 @@ public:
 
 private:
     IZPContentBase* MakeFile(LPCITEMIDLIST item, LPCWSTR name, const WIN32_FILE_ATTRIBUTE_DATA* known = nullptr);
+    // Attributes, times and size of a listed item; false when it cannot be read.
+    bool ReadAttributes(LPCITEMIDLIST item, LPCWSTR name, WIN32_FILE_ATTRIBUTE_DATA& data) const;
 
     CZPFolder* m_folder { nullptr };
     ComPtr<IShellFolder> m_shell;

@@ -1,0 +1,232 @@
+#include "thumbs/cells/CCellSnapshotCache.h"
+
+#include "thumbs/cells/CThumbView.h"
+
+#include "gdi/DibInfo.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+int Width(const RECT& r)
+{
+    return r.right - r.left;
+}
+int Height(const RECT& r)
+{
+    return r.bottom - r.top;
+}
+bool Contains(const RECT& outer, const RECT& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right
+        && inner.bottom <= outer.bottom;
+}
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
+struct CCellSnapshotCache::Entry {
+    CellDrawKey key;
+    // The cell's paint bounds, relative to its top left.
+    RECT bounds {};
+    // The part of the bounds whose pixels under the cell are known (relative to the bounds).
+    RECT known {};
+    // One colour under the whole cell, or the pixels under it row by row.
+    bool uniform { false };
+    uint32_t under { 0 };
+    std::vector<uint32_t> pixels;
+    Surface drawn;
+    CellDrawnParts parts;
+    int contentId { 0 };
+    std::list<const CBaseLocalView*>::iterator use;
+};
+
+bool CCellSnapshotCache::Surface::Make(SIZE wanted)
+{
+    if (dc && size.cx == wanted.cx && size.cy == wanted.cy)
+        return true;
+    Free();
+    const BITMAPINFO info = gdi::TopDownDibInfo(wanted.cx, wanted.cy);
+    void* pixels = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    if (!bitmap)
+        return false;
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, bitmap);
+    bits = static_cast<uint32_t*>(pixels);
+    size = wanted;
+    return true;
+}
+
+void CCellSnapshotCache::Surface::Free()
+{
+    if (dc) {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    *this = {};
+}
+
+CCellSnapshotCache::CCellSnapshotCache(size_t capacity)
+    : m_capacity(capacity)
+{
+}
+
+CCellSnapshotCache::~CCellSnapshotCache()
+{
+    Clear();
+    m_under.Free();
+}
+
+void CCellSnapshotCache::Drop(const CBaseLocalView* cell)
+{
+    const auto found = m_entries.find(cell);
+    if (found == m_entries.end())
+        return;
+    Entry* entry = found->second;
+    entry->drawn.Free();
+    m_uses.erase(entry->use);
+    m_entries.erase(found);
+    delete entry;
+}
+
+CCellSnapshotCache::Entry& CCellSnapshotCache::Take(const CBaseLocalView* cell)
+{
+    const auto found = m_entries.find(cell);
+    if (found != m_entries.end()) {
+        m_uses.splice(m_uses.begin(), m_uses, found->second->use);
+        return *found->second;
+    }
+    while (m_entries.size() >= m_capacity && !m_uses.empty())
+        Drop(m_uses.back());
+    m_uses.push_front(cell);
+    auto* entry = new Entry;
+    entry->use = m_uses.begin();
+    m_entries[cell] = entry;
+    return *entry;
+}
+
+void CCellSnapshotCache::Forget(int contentId)
+{
+    std::vector<const CBaseLocalView*> cells;
+    for (const auto& [cell, entry] : m_entries)
+        if (entry->contentId == contentId)
+            cells.push_back(cell);
+    for (const CBaseLocalView* cell : cells)
+        Drop(cell);
+}
+
+void CCellSnapshotCache::Clear()
+{
+    while (!m_uses.empty())
+        Drop(m_uses.back());
+}
+
+bool CCellSnapshotCache::Draw(HDC dc, CBaseLocalView& cell)
+{
+    if (m_capacity == 0)
+        return false;
+    cell.PrepareDraw();
+    CellDrawKey key;
+    if (!cell.GetDrawKey(key))
+        return false;
+    // Only a plain memory surface can be read back as it is drawn.
+    BITMAP target {};
+    const auto* selected = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
+    POINT viewport {}, window {};
+    if (!selected || !GetObjectW(const_cast<HBITMAP>(selected), sizeof target, &target) || !GetViewportOrgEx(dc, &viewport)
+        || !GetWindowOrgEx(dc, &window) || viewport.x || viewport.y || window.x || window.y)
+        return false;
+    const RECT cellRect = cell.GetRect();
+    const RECT bounds = cell.GetPaintBounds();
+    const RECT surface { 0, 0, target.bmWidth, target.bmHeight };
+    RECT visible {};
+    if (!IntersectRect(&visible, &bounds, &surface))
+        return false;
+    const SIZE size { Width(bounds), Height(bounds) };
+    // The visible part and the bounds relative to the cell, in the snapshot's coordinates.
+    RECT seen = visible;
+    OffsetRect(&seen, -bounds.left, -bounds.top);
+    RECT relative = bounds;
+    OffsetRect(&relative, -cellRect.left, -cellRect.top);
+
+    if (m_under.size.cx < size.cx || m_under.size.cy < size.cy) {
+        if (!m_under.Make({ std::max(size.cx, m_under.size.cx), std::max(size.cy, m_under.size.cy) }))
+            return false;
+    }
+    BitBlt(m_under.dc, seen.left, seen.top, Width(seen), Height(seen), dc, visible.left, visible.top, SRCCOPY);
+    GdiFlush();
+    const int underStride = m_under.size.cx;
+    const uint32_t* under = m_under.bits;
+
+    const auto found = m_entries.find(&cell);
+    if (found != m_entries.end()) {
+        Entry& entry = *found->second;
+        bool valid = entry.key == key && SameRect(entry.bounds, relative) && Contains(entry.known, seen);
+        for (int y = seen.top; valid && y < seen.bottom; ++y) {
+            const uint32_t* row = under + static_cast<size_t>(y) * underStride + seen.left;
+            if (entry.uniform)
+                valid = std::all_of(row, row + Width(seen), [&](uint32_t p) { return p == entry.under; });
+            else
+                valid = std::memcmp(row, entry.pixels.data() + static_cast<size_t>(y) * size.cx + seen.left,
+                            static_cast<size_t>(Width(seen)) * 4)
+                    == 0;
+        }
+        if (valid) {
+            BitBlt(dc, visible.left, visible.top, Width(seen), Height(seen), entry.drawn.dc, seen.left, seen.top, SRCCOPY);
+            cell.SetDrawnParts(entry.parts);
+            m_uses.splice(m_uses.begin(), m_uses, entry.use);
+            ++m_hits;
+            return true;
+        }
+    }
+
+    ++m_misses;
+    Entry& entry = Take(&cell);
+    if (!entry.drawn.Make(size)) {
+        Drop(&cell);
+        return false;
+    }
+    entry.key = std::move(key);
+    entry.bounds = relative;
+    entry.contentId = cell.GetContent() ? cell.GetContent()->GetId() : 0;
+    uint32_t* drawn = entry.drawn.bits;
+    // One colour under all that is seen stands for the whole cell: a later check compares every
+    // pixel with it, so the parts not seen now are known too.
+    const uint32_t first = under[static_cast<size_t>(seen.top) * underStride + seen.left];
+    bool uniform = true;
+    for (int y = seen.top; uniform && y < seen.bottom; ++y) {
+        const uint32_t* row = under + static_cast<size_t>(y) * underStride + seen.left;
+        uniform = std::all_of(row, row + Width(seen), [&](uint32_t p) { return p == first; });
+    }
+    entry.uniform = uniform;
+    if (uniform) {
+        entry.under = first;
+        entry.known = { 0, 0, size.cx, size.cy };
+        entry.pixels.clear();
+        std::fill_n(drawn, static_cast<size_t>(size.cx) * size.cy, first);
+    } else {
+        entry.known = seen;
+        entry.pixels.assign(static_cast<size_t>(size.cx) * size.cy, 0);
+        std::fill_n(drawn, static_cast<size_t>(size.cx) * size.cy, 0u);
+        for (int y = seen.top; y < seen.bottom; ++y) {
+            const uint32_t* row = under + static_cast<size_t>(y) * underStride + seen.left;
+            std::copy_n(row, Width(seen), entry.pixels.data() + static_cast<size_t>(y) * size.cx + seen.left);
+            std::copy_n(row, Width(seen), drawn + static_cast<size_t>(y) * size.cx + seen.left);
+        }
+    }
+    // The cell draws into the snapshot at its place relative to its bounds.
+    cell.Translate(-bounds.left, -bounds.top);
+    cell.Draw(entry.drawn.dc);
+    cell.Translate(bounds.left, bounds.top);
+    GdiFlush();
+    entry.parts = cell.GetDrawnParts();
+    BitBlt(dc, visible.left, visible.top, Width(seen), Height(seen), entry.drawn.dc, seen.left, seen.top, SRCCOPY);
+    return true;
+}
