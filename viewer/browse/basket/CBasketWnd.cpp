@@ -13,10 +13,12 @@
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/ContentId.h"
+#include "gdiplus.h"
 #include "shlobj.h"
 #include "wingdi.h"
 #include "winstring.h"
 #include "winuser.h"
+#include "xamlui/ZipManager.h"
 
 #include <algorithm>
 
@@ -32,6 +34,14 @@ constexpr COLORREF kEmptyCell = RGB(210, 209, 209);
 constexpr int kIconSize = 16;
 constexpr char16_t kPhotoPicture[] = u"/Assets/Images/Main/Tree/btn_left_photo_01.png";
 constexpr char16_t kMorePicture[] = u"/Assets/Images/Main/Tree/img_right_dot_01.png";
+// Four states side by side while the pane is hovered; one idle picture otherwise.
+constexpr char16_t kAddPicture[] = u"/Assets/Images/Main/Tree/btn_left_new_01.png";
+constexpr char16_t kAddIdlePicture[] = u"/Assets/Images/Main/Tree/btn_left_new_02.png";
+constexpr int kAddRightGap = 5;
+constexpr int kAddTop = 7;
+// Click statistics of the basket: the add button, or anywhere else in the pane.
+constexpr int kClickAddButton = 16;
+constexpr int kClickPane = 15;
 constexpr int kCellStepX = 48;
 constexpr int kCellStepY = 35;
 
@@ -40,6 +50,12 @@ SIZE Measure(HDC dc, const std::u16string& text)
     RECT r { 0, 0, 1000, 0 };
     DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     return { r.right - r.left, r.bottom - r.top };
+}
+
+Gdiplus::Image* PackageImage(const char16_t* entry)
+{
+    XamlUi::ZipManager* zip = XamlUi::ZipManager::GetInstance();
+    return zip ? zip->GetImage(entry) : nullptr;
 }
 
 } // namespace
@@ -92,6 +108,9 @@ LRESULT CBasketWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_font.Acquire(8, FW_NORMAL, 0);
     m_bold.Acquire(8, FW_BOLD, 0);
+    m_addButton.SetImage(PackageImage(kAddPicture));
+    m_addButton.SetWindow(m_hWnd);
+    m_addButton.SetCommandId(0);
     if (std::shared_ptr<IBasketStore> store = ShareBasketStore())
         m_loader = std::jthread([this, store](std::stop_token stop) { LoaderPass(stop, store); });
     // Without a drop target the pane still works; it only takes no drops.
@@ -201,15 +220,25 @@ int CBasketWnd::AddDroppedFiles(const std::vector<std::u16string>& paths)
     return added;
 }
 
-LRESULT CBasketWnd::OnMouseMove(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CBasketWnd::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
-    if (!m_hovered) {
-        m_hovered = true;
-        TRACKMOUSEEVENT track { sizeof(track), TME_LEAVE, m_hWnd, 0 };
-        TrackMouseEvent(&track);
-        Invalidate();
-    }
+    TRACKMOUSEEVENT track { sizeof(track), TME_LEAVE, m_hWnd, 0 };
+    TrackMouseEvent(&track);
+    m_hovered = true;
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    m_addButton.Track(point);
+    m_mouse = point;
+    Invalidate();
     return 0;
+}
+
+void CBasketWnd::PlaceAddButton(const RECT& client)
+{
+    const int width = m_addButton.GetWidth();
+    const int height = m_addButton.GetHeight();
+    const int left = client.right - width - kAddRightGap;
+    const int top = client.top + kAddTop;
+    m_addButton.SetRect({ left, top, left + width, top + height });
 }
 
 LRESULT CBasketWnd::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
@@ -219,10 +248,16 @@ LRESULT CBasketWnd::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CBasketWnd::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CBasketWnd::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
-    // The pane draws no add button, so every click counts as the basket's.
-    SendClickCode(0, 15);
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    // Placed from the client area now, so a click right after a resize hits where it is drawn.
+    RECT client {};
+    GetClientRect(&client);
+    PlaceAddButton(client);
+    const bool onButton = m_addButton.HitTest(point);
+    m_addButton.Click(point);
+    SendClickCode(0, onButton ? kClickAddButton : kClickPane);
     // Anywhere in the pane hands the basket to the editor.
     if (m_control)
         ControlBaseBroadcast(m_control, kOpenEditor, 1, 1);
@@ -301,6 +336,16 @@ LRESULT CBasketWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     SetTextColor(dc, m_hovered ? RGB(255, 255, 255) : RGB(0, 0, 0));
     DrawTextW(dc, title.c_str(), -1, &titleRect, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
     const int count = GetCount();
+    PlaceAddButton(client);
+    if (m_hovered) {
+        m_addButton.Draw(dc);
+    } else if (Gdiplus::Image* idle = PackageImage(kAddIdlePicture)) {
+        const int width = static_cast<int>(idle->GetWidth());
+        const int height = static_cast<int>(idle->GetHeight());
+        Gdiplus::Graphics graphics(dc);
+        graphics.SetPageUnit(Gdiplus::UnitPixel);
+        graphics.DrawImage(idle, client.right - width - kAddRightGap, top + kAddTop, width, height);
+    }
     if (count > 0) {
         if (m_bold.Get())
             SelectObject(dc, m_bold.Get());

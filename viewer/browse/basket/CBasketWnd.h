@@ -7,6 +7,8 @@
 #include "browse/basket/BasketStore.h"
 #include "browse/panes/FolderDrag.h"
 
+#include "thumbs/cells/CThumbView.h"
+
 #include "SkinFont.h"
 #include "atlwin.h"
 #include "content/bitmap/BitmapPtr.h"
@@ -38,6 +40,7 @@ public:
     MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(kMsgPhotosLoaded, OnPhotosLoaded)
+    MESSAGE_HANDLER(CThumbCellButton::kClickMessage, OnAddButtonClick)
     MESSAGE_HANDLER(1055, OnDragEnter)
     MESSAGE_HANDLER(1056, OnDragOver)
     MESSAGE_HANDLER(1057, OnDragLeave)
@@ -61,6 +64,7 @@ public:
     int AddDroppedFiles(const std::vector<std::u16string>& paths);
     bool IsDropTargetRegistered() const { return m_dropTarget.IsRegistered(); }
     bool IsDropHighlighted() const { return m_dropHighlight; }
+    bool IsHovered() const { return m_hovered; }
     // Asks the loader to stop before its next photo, without waiting.
     void RequestLoaderStop() { m_loader.request_stop(); }
     // Stops the loader and waits for it to end (the pane going away).
@@ -73,6 +77,7 @@ public:
     }
 
     int GetCount() const { return static_cast<int>(m_photos.size()); }
+    const CThumbCellButton& GetAddButton() const { return m_addButton; }
     std::vector<std::u16string> ShownPaths() const;
 
 private:
@@ -84,6 +89,10 @@ private:
     LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPhotosLoaded(UINT, WPARAM, LPARAM, BOOL&);
+    // The add button's own click notice: the click itself already hands the basket over.
+    LRESULT OnAddButtonClick(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    // The add button at the title row's right end of `client`.
+    void PlaceAddButton(const RECT& client);
     LRESULT OnDragEnter(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDragOver(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDragLeave(UINT, WPARAM, LPARAM, BOOL&);
@@ -110,6 +119,8 @@ private:
     Notice m_notice;
     std::vector<Photo> m_photos;
     bool m_hovered { false };
+    POINT m_mouse { -1, -1 };
+    CThumbCellButton m_addButton;
     bool m_dropHighlight { false };
     // Files dragged from other windows and programs arrive as 1055–1058.
     PaneDropTarget m_dropTarget;

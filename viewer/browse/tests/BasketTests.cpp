@@ -4,6 +4,7 @@
 #include "BrowseFixture.h"
 #include "FileDropObject.h"
 
+#include "ViewerInputHandlers.h"
 #include "ViewerStartup.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 
@@ -242,6 +243,103 @@ TEST_F(BasketTest, DrawsThePhotoIconAndTheMoreMark)
         for (int y = 10; y < 26 && !accent; ++y)
             accent = (user::test::SurfacePixel(m_basket, x, y) & 0xFFFFFF) == 0x2F80EDu;
     EXPECT_TRUE(accent);
+}
+
+// The add button at the title row's right end: 24 by 24 frames, 5 pixels from the right edge
+// of the 220-pixel pane, 7 below its top.
+constexpr RECT kAddButton { 220 - 24 - 5, 7, 220 - 5, 7 + 24 };
+constexpr uint32_t kPaneBack = 0xEAE9E9;
+constexpr uint32_t kHoverBand = 0x4495E6;
+constexpr uint32_t kFrameNormal = 0xFFFFFF;
+constexpr uint32_t kFrameOver = 0xE3EEFD;
+
+TEST_F(BasketTest, AddButtonStandsAtTheTitleRowEndInItsState)
+{
+    UsePackage();
+    Create();
+    m_basket.StopLoader();
+    struct Case {
+        const char* name;
+        bool hovered;
+        POINT mouse;
+        uint32_t face; // a pixel of the frame's face, inside its border
+        uint32_t around; // the pane just outside the button
+    };
+    const Case cases[] = {
+        { "idle picture when the pane is not hovered", false, {}, kFrameNormal, kPaneBack },
+        { "normal state when hovered elsewhere", true, { 40, 70 }, kFrameNormal, kHoverBand },
+        { "over state when the mouse is on it", true, { kAddButton.left + 2, kAddButton.top + 2 }, kFrameOver,
+            kHoverBand },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pointer itself moves, so the pane's leave tracking sees where it is; below the
+        // pane is the host.
+        POINT at = c.hovered ? c.mouse : POINT { 40, CBasketWnd::kPreferredHeight + 30 };
+        ClientToScreen(m_basket, &at);
+        user::test::MouseMove(at.x, at.y);
+        Pump();
+        ASSERT_EQ(m_basket.IsHovered(), c.hovered);
+        KeepPicture(std::string("basket-add-") + (c.hovered ? "hovered" : "idle"));
+        const auto pixel = [&](int x, int y) { return user::test::SurfacePixel(m_basket, x, y) & 0xFFFFFF; };
+        const int midX = (kAddButton.left + kAddButton.right) / 2;
+        const int midY = (kAddButton.top + kAddButton.bottom) / 2;
+        EXPECT_EQ(pixel(midX, kAddButton.top + 3), c.face);
+        // Its edges are the frame's border; the pixels beyond them are the pane's.
+        EXPECT_NE(pixel(kAddButton.left, midY), c.around);
+        EXPECT_NE(pixel(kAddButton.right - 1, midY), c.around);
+        EXPECT_NE(pixel(midX, kAddButton.top), c.around);
+        EXPECT_EQ(pixel(kAddButton.left - 1, midY), c.around);
+        EXPECT_EQ(pixel(kAddButton.right, midY), c.around);
+        EXPECT_EQ(pixel(midX, kAddButton.top - 1), c.around);
+        if (c.hovered) {
+            const RECT placed = m_basket.GetAddButton().GetRect();
+            EXPECT_TRUE(EqualRect(&placed, &kAddButton));
+        }
+    }
+}
+
+TEST_F(BasketTest, ClickCountsTheAddButtonOnlyInsideItsRectangle)
+{
+    UsePackage();
+    Create();
+    m_basket.StopLoader();
+    std::vector<std::pair<int, int>> sent;
+    SetClickCodeSender([&sent](int kind, int entry) { sent.emplace_back(kind, entry); });
+    struct Case {
+        POINT point;
+        int entry;
+    };
+    const Case cases[] = {
+        { { kAddButton.left, kAddButton.top }, 16 },
+        { { kAddButton.right - 1, kAddButton.bottom - 1 }, 16 },
+        { { kAddButton.left + 10, kAddButton.top + 10 }, 16 },
+        { { kAddButton.left - 1, kAddButton.top + 10 }, 15 },
+        { { kAddButton.right, kAddButton.top + 10 }, 15 },
+        { { kAddButton.left + 10, kAddButton.top - 1 }, 15 },
+        { { kAddButton.left + 10, kAddButton.bottom }, 15 },
+        { { 30, 80 }, 15 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y);
+        sent.clear();
+        const LPARAM at = MAKELPARAM(c.point.x, c.point.y);
+        ::SendMessageW(m_basket, WM_MOUSEMOVE, 0, at);
+        ::SendMessageW(m_basket, WM_LBUTTONUP, 0, at);
+        EXPECT_EQ(sent, (std::vector<std::pair<int, int>> { { 0, c.entry } }));
+        // The button tells the pane of its own click; the pane takes the notice and does nothing more.
+        MSG notice {};
+        const bool posted = PeekMessageW(&notice, m_basket, CThumbCellButton::kClickMessage,
+                                CThumbCellButton::kClickMessage, PM_REMOVE)
+            != FALSE;
+        EXPECT_EQ(posted, c.entry == 16);
+        if (posted) {
+            EXPECT_EQ(notice.wParam, 0u);
+            EXPECT_EQ(::SendMessageW(m_basket, notice.message, notice.wParam, notice.lParam), 0);
+        }
+        Pump();
+    }
+    SetClickCodeSender(nullptr);
 }
 
 TEST_F(BasketTest, WithoutTheEditorDatabaseTheBasketIsEmpty)
