@@ -131,59 +131,6 @@ void DrawImageAt(HDC dc, Gdiplus::Image* image, int x, int y)
 
 } // namespace
 
-// ---- CThumbCellButton ----
-
-int CThumbCellButton::GetWidth() const
-{
-    const int width = ImageWidth(m_image);
-    return width < 1 ? 0 : width / 4;
-}
-
-int CThumbCellButton::GetHeight() const
-{
-    return ImageHeight(m_image);
-}
-
-void CThumbCellButton::Track(POINT point)
-{
-    if (m_state == kDisabled || (m_checked && m_state == kPressed))
-        return;
-    if (HitTest(point)) {
-        if (m_state != kPressed)
-            m_state = kHover;
-    } else {
-        m_state = kNormal;
-    }
-}
-
-void CThumbCellButton::Click(POINT point)
-{
-    if (m_state == kDisabled || !HitTest(point))
-        return;
-    m_state = m_state == kPressed ? kNormal : kPressed;
-    if (m_window)
-        PostMessageW(m_window, kClickMessage, m_commandId, m_state);
-}
-
-void CThumbCellButton::SetChecked(int value)
-{
-    if (m_state == kDisabled)
-        return;
-    m_checked = value;
-    m_state = value == 1 ? kPressed : kNormal;
-}
-
-void CThumbCellButton::Draw(HDC dc) const
-{
-    if (!m_image || m_state < 0 || m_state > kDisabled)
-        return;
-    const int frame = GetWidth();
-    Gdiplus::Graphics graphics(dc);
-    graphics.SetPageUnit(Gdiplus::UnitPixel);
-    graphics.DrawImage(m_image, Gdiplus::Rect(m_rect.left, m_rect.top, frame, GetHeight()), frame * m_state, 0, frame,
-        GetHeight(), Gdiplus::UnitPixel);
-}
-
 // ---- CThumbView ----
 
 CThumbView::~CThumbView() = default;
