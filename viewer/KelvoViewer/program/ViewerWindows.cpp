@@ -74,6 +74,11 @@ public:
     // The folder tree of the browser's panes, when they are made.
     static CFolderTreeCtrl* CurrentTree() { return Live() && Live()->m_panes ? &Live()->m_panes->Tree() : nullptr; }
     bool OpenFolder(CZPFolder* folder) override { return m_panes && m_panes->OpenFolder(folder); }
+    void ShowSortKey(int key) override
+    {
+        if (m_panes)
+            m_panes->Header().SetSortType(key);
+    }
 
 private:
     CBrowserPaneSet& Panes()

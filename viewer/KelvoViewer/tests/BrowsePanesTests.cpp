@@ -3,6 +3,7 @@
 
 #include "ViewerAppDriver.h"
 
+#include "CViewerControl.h"
 #include "CViewerView.h"
 #include "MainFrameRules.h"
 #include "TempEnv.h"
@@ -186,6 +187,34 @@ TEST_F(BrowsePanesTest, TheTreeLeadsTheListAndTheAddressBarFollows)
     m_driver.SendKey(VK_BACK);
     EXPECT_TRUE(ListShowsAlbum());
     EXPECT_EQ(Tree()->GetSelectedItem()->path, U16(m_album));
+}
+
+// The header names the list's sort key when a command sorts the list, and again at the next
+// start, which restores the stored order.
+TEST_F(BrowsePanesTest, TheHeaderNamesTheListsSortKeyAfterASortAndAtTheNextStart)
+{
+    ASSERT_TRUE(m_driver.StartOn(m_album));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(Header(), nullptr);
+    EXPECT_EQ(Header()->SortCaption(), u"이름순");
+    struct Case {
+        int key;
+        int ascending;
+        const char16_t* caption;
+    } const cases[] = { { 3, 1, u"날짜순" }, { 2, 0, u"크기순" }, { 1, 1, u"형식순" }, { 0, 1, u"이름순" }, { 3, 0, u"날짜순" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        view->GetViewerControl()->SortExplorerList(c.key, c.ascending);
+        EXPECT_EQ(Header()->SortCaption(), c.caption);
+    }
+    m_driver.Stop();
+
+    ViewerAppDriver again;
+    ASSERT_TRUE(again.StartOn(m_album));
+    ASSERT_NE(Header(), nullptr);
+    EXPECT_EQ(Header()->SortCaption(), u"날짜순");
+    again.Stop();
 }
 
 } // namespace

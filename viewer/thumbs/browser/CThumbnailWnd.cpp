@@ -545,6 +545,8 @@ void CThumbnailWnd::RestoreSettings()
         m_list->SetSortOrder(0, 1);
     else
         m_list->SetSortOrder(key, settings.GetHowToSortAscend() == 1 ? 1 : 0);
+    if (m_panes)
+        m_panes->ShowSortKey(std::max(key, 0));
 }
 
 void CThumbnailWnd::SaveSettings()
@@ -612,6 +614,8 @@ void CThumbnailWnd::SortList(int key, int order)
 {
     if (m_list)
         m_list->Sort(key, order);
+    if (m_panes)
+        m_panes->ShowSortKey(key);
     CViewerView* view = GetView();
     CViewerModel* model = view ? view->GetViewerModel() : nullptr;
     if (model && m_listStyle != kListCloud) {

@@ -38,6 +38,8 @@ public:
     virtual void Destroy() = 0;
     // A folder item of the list was opened: answers true when the tree took it over.
     virtual bool OpenFolder(CZPFolder* folder) = 0;
+    // The list's sort key changed (or was restored): the header names it.
+    virtual void ShowSortKey(int /*key*/) { }
 };
 using BrowserPanesFactory = std::function<std::unique_ptr<IBrowserPanes>()>;
 void SetBrowserPanesFactory(BrowserPanesFactory factory);
