@@ -202,8 +202,12 @@ void BM_PaintScreenful(benchmark::State& state)
     }
     state.counters["photos"] = env.count;
 }
-BENCHMARK(BM_PaintScreenful)->ArgName("step_px")->Arg(ListScroll::kWheelStep)->Arg(3 * 183)
-    ->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PaintScreenful)
+    ->ArgName("step_px")
+    ->Arg(ListScroll::kWheelStep)
+    ->Arg(3 * 183)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 // A folder of files with varied names (numbers inside, Korean and Latin), sizes and dates.
 const fs::path& ListFolder()
@@ -213,7 +217,10 @@ const fs::path& ListFolder()
         fs::create_directories(path);
         const int count = EnvInt("THUMBS_BENCH_FILES", 20000);
         for (int i = 0; i < count; ++i) {
-            const std::string name = (i % 3 == 0 ? "사진 " : i % 3 == 1 ? "IMG_" : "scan(") + std::to_string((i * 7919) % count) + ".jpg";
+            const std::string name = (i % 3 == 0          ? "사진 "
+                                             : i % 3 == 1 ? "IMG_"
+                                                          : "scan(")
+                + std::to_string((i * 7919) % count) + ".jpg";
             std::ofstream(path / name) << std::string(static_cast<size_t>((i * 37) % 2000), 'x');
             const auto when = fs::file_time_type::clock::now() - std::chrono::hours((i * 13) % 5000);
             fs::last_write_time(path / name, when);
@@ -269,7 +276,12 @@ void BM_ListAndSort(benchmark::State& state)
     state.counters["ratio"] = shell > 0 ? median / shell : 0;
     state.counters["files"] = count;
 }
-BENCHMARK(BM_ListAndSort)->ArgName("key")->Arg(CZPFolder::kSortByName)->Arg(CZPFolder::kSortByModified)->Arg(CZPFolder::kSortBySize)
-    ->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ListAndSort)
+    ->ArgName("key")
+    ->Arg(CZPFolder::kSortByName)
+    ->Arg(CZPFolder::kSortByModified)
+    ->Arg(CZPFolder::kSortBySize)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace

@@ -53,7 +53,10 @@ void WriteNoisyBmp(const fs::path& path, int width, int height)
     const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
     const uint32_t imageBytes = stride * static_cast<uint32_t>(height);
     std::vector<uint8_t> file(54 + imageBytes);
-    auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) file[at + i] = static_cast<uint8_t>(v >> (8 * i)); };
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
     file[0] = 'B';
     file[1] = 'M';
     put32(2, static_cast<uint32_t>(file.size()));
@@ -75,7 +78,8 @@ void WriteNoisyBmp(const fs::path& path, int width, int height)
                 row[x * 3 + c] = static_cast<uint8_t>(std::clamp(base[c] + noise, 0, 255));
         }
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 struct Environment {

@@ -134,8 +134,8 @@ struct PlainFileServer {
         if (pid == 0) {
             if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
                 _exit(1);
-            execlp("python3", "python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1",
-                "--directory", folderText.c_str(), static_cast<char*>(nullptr));
+            execlp("python3", "python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1", "--directory",
+                folderText.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         for (int i = 0; i < 200 && !Accepts(port); ++i)
@@ -157,7 +157,8 @@ PlainFileServer& PlainServer()
 
 double CurlSeconds()
 {
-    std::string command = "curl -s -f -o /dev/null 'http://127.0.0.1:" + std::to_string(PlainServer().port) + "/file.bin'";
+    std::string command
+        = "curl -s -f -o /dev/null 'http://127.0.0.1:" + std::to_string(PlainServer().port) + "/file.bin'";
     auto start = std::chrono::steady_clock::now();
     int rc = std::system(command.c_str());
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

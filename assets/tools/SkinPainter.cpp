@@ -288,9 +288,9 @@ void PaintProgressPiece(Canvas& c, const std::string& stem)
 // Digits, "x" and "." in a 3 x 5 grid (rows top to bottom, bit 2 the left column).
 uint8_t TinyGlyphRow(char ch, int row)
 {
-    static const uint8_t digits[10][5] = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 7, 1, 7 },
-        { 5, 5, 7, 1, 1 }, { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 1, 1 }, { 7, 5, 7, 5, 7 },
-        { 7, 5, 7, 1, 7 } };
+    static const uint8_t digits[10][5]
+        = { { 7, 5, 5, 5, 7 }, { 2, 6, 2, 2, 7 }, { 7, 1, 7, 4, 7 }, { 7, 1, 7, 1, 7 }, { 5, 5, 7, 1, 1 },
+              { 7, 4, 7, 1, 7 }, { 7, 4, 7, 5, 7 }, { 7, 1, 1, 1, 1 }, { 7, 5, 7, 5, 7 }, { 7, 5, 7, 1, 7 } };
     static const uint8_t times[5] = { 0, 5, 2, 5, 0 };
     static const uint8_t dot[5] = { 0, 0, 0, 0, 2 };
     if (ch >= '0' && ch <= '9')
@@ -375,8 +375,8 @@ void PaintTitleBand(Canvas& c)
 void PaintArrowStrip(Canvas& c, const std::string& glyph)
 {
     const double fw = c.width / 4.0, h = c.height;
-    const Rgba inks[4] = { { 0x5A, 0x5C, 0x62, 0xFF }, { 0x2F, 0x80, 0xED, 0xFF }, { 0x1E, 0x5F, 0xB8, 0xFF },
-        kDisabledInk };
+    const Rgba inks[4]
+        = { { 0x5A, 0x5C, 0x62, 0xFF }, { 0x2F, 0x80, 0xED, 0xFF }, { 0x1E, 0x5F, 0xB8, 0xFF }, kDisabledInk };
     for (int i = 0; i < 4; ++i) {
         const double cx = i * fw + fw / 2, cy = h / 2, r = std::min(fw, h) * 0.3;
         for (double t = 0; t <= 1.0; t += 0.05) {
@@ -395,7 +395,8 @@ void PaintArrowStrip(Canvas& c, const std::string& glyph)
 // The full-screen notice's plate: a dark translucent rounded box; the viewer writes its text.
 void PaintNotice(Canvas& c)
 {
-    c.Box(0.5, 0.5, c.width - 0.5, c.height - 0.5, 10, Rgba { 0x14, 0x16, 0x1B, 0xE0 }, Rgba { 0x5A, 0x60, 0x6E, 0xFF });
+    c.Box(
+        0.5, 0.5, c.width - 0.5, c.height - 0.5, 10, Rgba { 0x14, 0x16, 0x1B, 0xE0 }, Rgba { 0x5A, 0x60, 0x6E, 0xFF });
 }
 
 void PaintFolder(Canvas& c)
@@ -729,9 +730,8 @@ const ScrollLook kScrollLooks[] = {
         { { 0xC2, 0xC7, 0xCE, 0xFF }, { 0x9F, 0xA8, 0xB4, 0xFF }, kAccent, { 0xDD, 0xE0, 0xE4, 0xFF } },
         { kScrollTrack, kScrollTrack, kWhite, kScrollTrack }, { 2, 0.2, 0 }, { 2, 0.2, 0 } },
     { "darkscroll", 0, true,
-        { { "arrow", ScrollPiece::Arrow }, { "bg", ScrollPiece::Track },
-            { "back", ScrollPiece::Track }, { "line", ScrollPiece::Grip }, { "top", ScrollPiece::ThumbTop },
-            { "btm", ScrollPiece::ThumbBottom } },
+        { { "arrow", ScrollPiece::Arrow }, { "bg", ScrollPiece::Track }, { "back", ScrollPiece::Track },
+            { "line", ScrollPiece::Grip }, { "top", ScrollPiece::ThumbTop }, { "btm", ScrollPiece::ThumbBottom } },
         kDarkTrack, { kDarkFace, kDarkFace, kDarkFace, kDarkFace },
         { { 0xA8, 0xAF, 0xBD, 0xFF }, kWhite, kAccent, { 0x5A, 0x60, 0x6C, 0xFF } }, ArrowSign::Stacked,
         { { 0x6B, 0x72, 0x80, 0xFF }, { 0x8A, 0x92, 0xA0, 0xFF }, kAccent, { 0x4A, 0x4F, 0x5A, 0xFF } },
@@ -1080,7 +1080,8 @@ void PaintNaviTrack(Canvas& c, const std::string& stem)
 // hidden slider.
 void PaintNaviGrip(Canvas& c, const std::string& stem)
 {
-    const Rgba faces[4] = { { 0x96, 0x98, 0x9E, 0xFF }, { 0xC8, 0xCA, 0xD0, 0xFF }, kAccent, { 0x96, 0x98, 0x9E, 0xFF } };
+    const Rgba faces[4]
+        = { { 0x96, 0x98, 0x9E, 0xFF }, { 0xC8, 0xCA, 0xD0, 0xFF }, kAccent, { 0x96, 0x98, 0x9E, 0xFF } };
     const int side = PieceSide(stem);
     if (side == 0) {
         const int fw = c.width / 4;
@@ -1115,9 +1116,12 @@ void PaintNaviNoImage(Canvas& c)
     const double w = c.width, h = c.height;
     c.RoundRect(0, 0, w, h, 0, Rgba { 0x5A, 0x5C, 0x62, 0xFF });
     const Rgba ink { 0x80, 0x83, 0x8A, 0xFF };
-    StrokePath(c, { { w * 0.3, h * 0.3 }, { w * 0.7, h * 0.3 }, { w * 0.7, h * 0.7 }, { w * 0.3, h * 0.7 }, { w * 0.3, h * 0.3 } },
+    StrokePath(c,
+        { { w * 0.3, h * 0.3 }, { w * 0.7, h * 0.3 }, { w * 0.7, h * 0.7 }, { w * 0.3, h * 0.7 },
+            { w * 0.3, h * 0.3 } },
         0.6, ink);
-    StrokePath(c, { { w * 0.32, h * 0.66 }, { w * 0.45, h * 0.45 }, { w * 0.55, h * 0.58 }, { w * 0.68, h * 0.48 } }, 0.6, ink);
+    StrokePath(c, { { w * 0.32, h * 0.66 }, { w * 0.45, h * 0.45 }, { w * 0.55, h * 0.58 }, { w * 0.68, h * 0.48 } },
+        0.6, ink);
 }
 
 // The file name of a plan's entry without its extension, in lower case.
@@ -1141,8 +1145,8 @@ Canvas Paint(const ImagePlan& s)
                 PaintCaptionGlyph(c, i * frame + 4, s.height, s.height, s.glyph.substr(0, s.glyph.size() - 5),
                     kLooks[std::min(i, 3)].glyph);
             else if (!s.glyph.empty()
-                && !PaintPhotoToolGlyph(c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph,
-                    kLooks[std::min(i, 3)].fill))
+                && !PaintPhotoToolGlyph(
+                    c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph, kLooks[std::min(i, 3)].fill))
                 PaintCaptionGlyph(c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph);
         }
     } else if (s.style == "panel") {

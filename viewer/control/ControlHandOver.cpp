@@ -102,8 +102,8 @@ CViewerControl::SaveAsHandler& SaveAsDialog()
 void CViewerControl::SetDialogHandler(DialogCommand command, DialogHandler handler)
 {
     if (command == DialogCommand::SaveAs) {
-        SetSaveAsHandler(handler ? [handler](CViewerView& view, const SaveAsArea&) { handler(view); }
-                                 : SaveAsHandler());
+        SetSaveAsHandler(
+            handler ? [handler](CViewerView& view, const SaveAsArea&) { handler(view); } : SaveAsHandler());
         return;
     }
     DialogHandlers()[static_cast<size_t>(command)] = std::move(handler);
@@ -245,9 +245,10 @@ void CViewerControl::AddBasket(HWND answer)
             ContentRefPtr<IZPContentBase> photo = ContentRefPtr<IZPContentBase>::Adopt(shown);
             if (!IsEditablePhoto(photo.Get())) {
                 MessageBoxW(frame,
-                    front == kWndImageView
-                        ? u"TIFF, PSD, 압축된 사진 파일은 편집할 수 없습니다.\r\n편집 가능한 사진만 사진 바구니에 담아주세요."
-                        : u"TIFF, PSD, 압축된 사진 파일은 편집할 수 없습니다.\r\n편집 가능한 사진만 사진 바구니에 담깁니다.",
+                    front == kWndImageView ? u"TIFF, PSD, 압축된 사진 파일은 편집할 수 없습니다.\r\n편집 가능한 사진만 "
+                                             u"사진 바구니에 담아주세요."
+                                           : u"TIFF, PSD, 압축된 사진 파일은 편집할 수 없습니다.\r\n편집 가능한 사진만 "
+                                             u"사진 바구니에 담깁니다.",
                     kCaption, MB_OK);
                 answerValue = 0;
             } else if (store && store->AddToBasket(ContentFullPath(photo.Get())) > 0) {

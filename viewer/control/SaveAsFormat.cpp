@@ -94,8 +94,8 @@ std::shared_ptr<CZPLeadBitmap> LoadSaveArea(const std::u16string& path, const Sa
     CLTImageProcessor* processor = bitmap->GetProcessor();
     if (!processor)
         return nullptr;
-    const bool whole = part.left == 0 && part.top == 0 && part.right == bitmap->GetWidth()
-        && part.bottom == bitmap->GetHeight();
+    const bool whole
+        = part.left == 0 && part.top == 0 && part.right == bitmap->GetWidth() && part.bottom == bitmap->GetHeight();
     if (!whole && !processor->Crop(part))
         return nullptr;
     if ((size.cx != part.right - part.left || size.cy != part.bottom - part.top)

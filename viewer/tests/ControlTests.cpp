@@ -323,8 +323,8 @@ TEST_F(ControlRecordsTest, ADeletedPhotoTakesItsRecordsAlong)
 
 TEST_F(ControlRecordsTest, CarriedRecordsAreOfPhotosOnlyAndMovesDropTheOldOnes)
 {
-    m_control->CarryPhotoRecords({ W(tempDir() / "photos" / "a.jpg"), W(tempDir() / "photos" / "notes.txt"),
-                                     W(tempDir() / "photos" / "sub") },
+    m_control->CarryPhotoRecords(
+        { W(tempDir() / "photos" / "a.jpg"), W(tempDir() / "photos" / "notes.txt"), W(tempDir() / "photos" / "sub") },
         W(tempDir() / "target"), 1);
     m_control->CarryPhotoRecords({ W(tempDir() / "photos" / "a.jpg") }, W(tempDir() / "target") + u"/", 2);
     const std::string target = (tempDir() / "target" / "a.jpg").string();
@@ -338,8 +338,8 @@ TEST_F(ControlRecordsTest, CarriedRecordsAreOfPhotosOnlyAndMovesDropTheOldOnes)
 TEST_F(ControlRecordsTest, DialogCommandsRunTheirInstalledDialogOrNothing)
 {
     using Command = CViewerControl::DialogCommand;
-    constexpr Command kCommands[] = { Command::Rename, Command::SaveAs, Command::ChangeAllFormat,
-        Command::ChangeAllSize };
+    constexpr Command kCommands[]
+        = { Command::Rename, Command::SaveAs, Command::ChangeAllFormat, Command::ChangeAllSize };
     const auto runAll = [this] {
         m_control->Rename();
         m_control->SaveAsImage(0, 1);
@@ -416,7 +416,8 @@ TEST(SaveAsArea, ThePartAndSizeWrittenFollowTheSelectionAndScale)
         ASSERT_EQ(ResolveSaveArea({ c.selection, c.scale }, 400, 300, &part, &size), c.ok);
         if (!c.ok)
             continue;
-        EXPECT_TRUE(EqualRect(&part, &c.part)) << part.left << "," << part.top << "," << part.right << "," << part.bottom;
+        EXPECT_TRUE(EqualRect(&part, &c.part))
+            << part.left << "," << part.top << "," << part.right << "," << part.bottom;
         EXPECT_EQ(size.cx, c.size.cx);
         EXPECT_EQ(size.cy, c.size.cy);
     }

@@ -61,8 +61,8 @@ bool WebDavDrive::IsConnected()
 bool WebDavDrive::Connect(const std::u16string& address, uint16_t port)
 {
     const uint16_t ports[1] = { port };
-    return m_controller.ConnectServer(Utf16ToUtf8(address), ports, 1, 1, 1, kDnsQueryStandard,
-               ServerWantsTls(port) ? 1 : 0)
+    return m_controller.ConnectServer(
+               Utf16ToUtf8(address), ports, 1, 1, 1, kDnsQueryStandard, ServerWantsTls(port) ? 1 : 0)
         == 1;
 }
 

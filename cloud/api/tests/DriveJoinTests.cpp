@@ -209,8 +209,8 @@ TEST_F(DriveJoinTest, HostileNamesFromTheDriveStayOutOfTheMirror)
     files.RequestList(folder, false);
     EXPECT_TRUE(fs::is_directory(Native(folder + u"/trip")));
     const fs::path userRoot = Native(files.GetUserRoot());
-    for (const fs::path& outside :
-        { userRoot / "escaped", userRoot / "Thumb" / "escaped", fs::path(tempDir()) / "escaped", userRoot / "Thumb" / "b" })
+    for (const fs::path& outside : { userRoot / "escaped", userRoot / "Thumb" / "escaped",
+             fs::path(tempDir()) / "escaped", userRoot / "Thumb" / "b" })
         EXPECT_FALSE(fs::exists(outside)) << outside;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(Native(folder)))

@@ -129,7 +129,7 @@ TEST(DnsQuery, AddressTextsAnswerThemselvesAndNamesGoToTheResolver)
 // A query without an answer still reaches the host through the system's resolver.
 TEST(DnsQuery, TheSocketFallsBackWhenTheQueryHasNoAnswer)
 {
-    LoopbackServer server([](const ReceivedRequest&, LoopbackConnection&) { });
+    LoopbackServer server([](const ReceivedRequest&, LoopbackConnection&) {});
     for (int32_t useDns : { 0, 1 }) {
         SCOPED_TRACE(useDns);
         CWebDAVSocket socket;

@@ -49,7 +49,7 @@ int32_t QuerySystem(const std::string& host, std::vector<uint32_t>& addresses)
 
 int32_t QueryWire(const std::string& host, uint32_t options, std::vector<uint32_t>& addresses)
 {
-    struct __res_state state {};
+    struct __res_state state { };
     if (res_ninit(&state) != 0)
         return kDnsServerFailure;
     state.options = CDnsQuery::ResolverOptions(state.options, options);

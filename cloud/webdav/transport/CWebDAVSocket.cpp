@@ -63,8 +63,7 @@ int32_t CWebDAVSocket::InitSocket(CSocketCallback* callback, int32_t clientMode)
     return 1;
 }
 
-int32_t CWebDAVSocket::Connect(
-    const std::string& host, uint16_t port, int32_t useDns, uint32_t dnsOptions, int32_t ssl)
+int32_t CWebDAVSocket::Connect(const std::string& host, uint16_t port, int32_t useDns, uint32_t dnsOptions, int32_t ssl)
 {
     m_lastError = kSocketConnecting;
     if (host.empty())

@@ -29,9 +29,15 @@ namespace {
 IPrintBackend* g_backend = nullptr;
 std::u16string g_lastFileOutput;
 
-IPrintBackend& Backend() { return g_backend ? *g_backend : CupsPrintBackend(); }
+IPrintBackend& Backend()
+{
+    return g_backend ? *g_backend : CupsPrintBackend();
+}
 
-bool IsFileDestination(const std::u16string& name) { return name == kFileDestination; }
+bool IsFileDestination(const std::u16string& name)
+{
+    return name == kFileDestination;
+}
 
 struct Job {
     std::u16string printer;
@@ -115,7 +121,10 @@ fs::path FreeFileName(const fs::path& folder, const std::string& stem)
 
 } // namespace
 
-void SetPrintBackend(IPrintBackend* backend) { g_backend = backend; }
+void SetPrintBackend(IPrintBackend* backend)
+{
+    g_backend = backend;
+}
 
 std::vector<PrinterInfo> EnumeratePrinters()
 {
@@ -201,7 +210,10 @@ PageMetrics GetPrinterMetrics(HDC hdc)
     return { job->width, job->height, job->widthMm, job->heightMm };
 }
 
-std::u16string LastFileOutput() { return g_lastFileOutput; }
+std::u16string LastFileOutput()
+{
+    return g_lastFileOutput;
+}
 
 } // namespace print
 

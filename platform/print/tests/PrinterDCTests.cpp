@@ -48,7 +48,10 @@ std::string ReadFile(const fs::path& p)
 using glimmora::test::RenderPdfPage;
 using glimmora::test::RunCommand;
 
-uint32_t Rgb(COLORREF c) { return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c); }
+uint32_t Rgb(COLORREF c)
+{
+    return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+}
 
 class PrinterDCTest : public glimmora::test::TempEnvTest {
 protected:

@@ -192,15 +192,18 @@ std::string IconOfRow(LPARAM kind, const std::u16string& path)
     if (kind != kFileItem)
         return "folder";
     SHFILEINFOW info {};
-    if (!SHGetFileInfoW(path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info,
-            SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES))
+    if (!SHGetFileInfoW(
+            path.c_str(), FILE_ATTRIBUTE_NORMAL, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_USEFILEATTRIBUTES))
         return "text-x-generic";
     return shell::IconNameOfIndex(info.iIcon);
 }
 
 } // namespace
 
-void MeasureFileListItem(MEASUREITEMSTRUCT& measure) { measure.itemHeight = kListRow; }
+void MeasureFileListItem(MEASUREITEMSTRUCT& measure)
+{
+    measure.itemHeight = kListRow;
+}
 
 void DrawFileListItem(const DRAWITEMSTRUCT& draw, const std::u16string& folder)
 {

@@ -10,7 +10,6 @@ namespace {
 
 using namespace shell::detail;
 
-
 struct FolderDialog {
     LPBROWSEINFOW info;
     std::u16string root; // the list never goes above it
@@ -244,8 +243,9 @@ LPITEMIDLIST SHBrowseForFolderW(LPBROWSEINFOW info)
     if (status)
         b.Item(u"Static", u"", IDC_BROWSE_STATUS, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 7, 27, 216, 9);
     b.Item(u"ListBox", u"", IDC_BROWSE_LIST,
-        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | kFileListStyle, 7, 38, 216,
-        d.editBox ? 128 : 150);
+        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT
+            | kFileListStyle,
+        7, 38, 216, d.editBox ? 128 : 150);
     if (d.editBox) {
         b.Item(u"Static", u"폴더(&F):", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 7, 174, 40, 9);
         b.Item(u"Edit", u"", IDC_BROWSE_EDIT, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 172,

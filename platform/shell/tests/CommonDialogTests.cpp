@@ -684,11 +684,10 @@ TEST_F(FileListIcons, RowsShowTheirTypesIconBesideThePlainName)
         Press(VK_ESCAPE);
     });
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
-    ASSERT_EQ(names,
-        (std::vector<std::u16string> { u"..", u"other", u"sub", u"a.jpg", u"b.JPG", u"c.png", u"notes.txt" }));
+    ASSERT_EQ(
+        names, (std::vector<std::u16string> { u"..", u"other", u"sub", u"a.jpg", u"b.JPG", u"c.png", u"notes.txt" }));
     const uint32_t folder = 0xFF0000C8u, image = 0xFF00A000u, text = 0xFFC80000u;
-    EXPECT_EQ(iconPixels,
-        (std::vector<uint32_t> { folder, folder, folder, image, image, image, text }));
+    EXPECT_EQ(iconPixels, (std::vector<uint32_t> { folder, folder, folder, image, image, image, text }));
     for (size_t i = 0; i < textPixels.size(); ++i)
         EXPECT_NE(textPixels[i], 0u) << "no name drawn beside row " << i;
 }

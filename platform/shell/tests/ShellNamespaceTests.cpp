@@ -433,8 +433,8 @@ TEST_F(ShellNamespace, ListingsTypeEntriesAndHandOverTheirFindData)
         (std::vector<std::u16string> { u".숨김", u"dangling", u"file link", u"사진.jpg" }));
 
     IEnumIDList* rawItems = nullptr;
-    ASSERT_EQ(folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, &rawItems),
-        S_OK);
+    ASSERT_EQ(
+        folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN, &rawItems), S_OK);
     Ptr<IEnumIDList> items(rawItems);
     LPITEMIDLIST item = nullptr;
     int seen = 0;
@@ -490,8 +490,8 @@ TEST_F(ShellNamespace, ListingsTypeEntriesAndHandOverTheirFindData)
     EXPECT_EQ(found.nFileSizeLow, 1234u);
     EXPECT_EQ(std::u16string(found.cFileName), u"사진.jpg");
     EXPECT_EQ(SHGetDataFromIDListW(desktop.get(), absolute.get(), 2, &found, sizeof found), E_INVALIDARG);
-    EXPECT_EQ(SHGetDataFromIDListW(desktop.get(), absolute.get(), SHGDFIL_FINDDATA, &found, sizeof found - 1),
-        E_INVALIDARG);
+    EXPECT_EQ(
+        SHGetDataFromIDListW(desktop.get(), absolute.get(), SHGDFIL_FINDDATA, &found, sizeof found - 1), E_INVALIDARG);
     EXPECT_EQ(SHGetDataFromIDListW(nullptr, absolute.get(), SHGDFIL_FINDDATA, &found, sizeof found), E_INVALIDARG);
     std::u16string text = u"사진.jpg";
     LPITEMIDLIST parsed = nullptr;

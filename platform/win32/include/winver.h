@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-
 constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BD;
 constexpr DWORD VS_FFI_STRUCVERSION = 0x00010000;
 

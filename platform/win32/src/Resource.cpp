@@ -99,4 +99,7 @@ DWORD SizeofResource(HMODULE, HRSRC resource)
     return static_cast<DWORD>(reinterpret_cast<const Record*>(resource)->bytes->size());
 }
 
-BOOL FreeResource(HGLOBAL) { return FALSE; }
+BOOL FreeResource(HGLOBAL)
+{
+    return FALSE;
+}

@@ -80,8 +80,8 @@ COLORREF ColorHLSToRGB(WORD hue, WORD luminance, WORD saturation)
         const BYTE grey = ToChannel(l);
         return RGB(grey, grey, grey);
     }
-    const int m2 = l <= kHlsMax / 2 ? (l * (kHlsMax + s) + kHlsMax / 2) / kHlsMax
-                                    : l + s - (l * s + kHlsMax / 2) / kHlsMax;
+    const int m2
+        = l <= kHlsMax / 2 ? (l * (kHlsMax + s) + kHlsMax / 2) / kHlsMax : l + s - (l * s + kHlsMax / 2) / kHlsMax;
     const int m1 = 2 * l - m2;
     return RGB(ToChannel(HueToLevel(m1, m2, h + kHlsMax / 3)), ToChannel(HueToLevel(m1, m2, h)),
         ToChannel(HueToLevel(m1, m2, h - kHlsMax / 3)));

@@ -257,7 +257,8 @@ TEST_F(FileFind, EntriesOfAnOpenFolderAnswerAsTheirPaths)
         const char* name;
         DWORD error;
     };
-    for (const Failure& f : std::vector<Failure> { { "gone.jpg", ERROR_FILE_NOT_FOUND }, { "", ERROR_INVALID_PARAMETER } }) {
+    for (const Failure& f :
+        std::vector<Failure> { { "gone.jpg", ERROR_FILE_NOT_FOUND }, { "", ERROR_INVALID_PARAMETER } }) {
         WIN32_FILE_ATTRIBUTE_DATA data {};
         EXPECT_FALSE(win32::GetFileAttributesAt(folder, f.name, &data)) << f.name;
         EXPECT_EQ(GetLastError(), f.error) << f.name;

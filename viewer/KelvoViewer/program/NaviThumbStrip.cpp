@@ -57,7 +57,8 @@ public:
     void SetPageView(IImageViewContent* pageView) override
     {
         m_content = pageView;
-        m_navi.SetClickKind(dynamic_cast<CZPVFullScreenImagePageView*>(pageView) ? kFullScreenClicks : kPhotoViewClicks);
+        m_navi.SetClickKind(
+            dynamic_cast<CZPVFullScreenImagePageView*>(pageView) ? kFullScreenClicks : kPhotoViewClicks);
     }
     // The navigator paints its own dark band.
     void SetBackgroundImage(LPCWSTR) override { }

@@ -262,8 +262,8 @@ bool CProgramMenus::TranslateKey(HWND target, UINT message, WPARAM key, LPARAM k
 {
     const int vk = static_cast<int>(key);
     // The tree's keys reach the tables through the tree, which keeps its own first.
-    if (CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetFolderTree(); tree && tree->m_hWnd && target
-        && (target == tree->m_hWnd || IsChild(tree->m_hWnd, target)))
+    if (CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetFolderTree();
+        tree && tree->m_hWnd && target && (target == tree->m_hWnd || IsChild(tree->m_hWnd, target)))
         return false;
     if (m_set.GetMode() == 0) {
         HWND list = GetListWindow();

@@ -86,11 +86,13 @@ protected:
     // Waits until the list shows only the colour that `pick` chooses.
     bool ListShows(int Colours::*colour)
     {
-        return m_driver.PumpUntil([&] {
-            const Colours c = ListColours();
-            const int shown = c.*colour;
-            return shown > 500 && c.red + c.green + c.blue - shown < shown / 20;
-        }, kListWaitMs);
+        return m_driver.PumpUntil(
+            [&] {
+                const Colours c = ListColours();
+                const int shown = c.*colour;
+                return shown > 500 && c.red + c.green + c.blue - shown < shown / 20;
+            },
+            kListWaitMs);
     }
     // The album: its own blue photo, which neither sub-folder has (their cells may show their
     // first photos, red and green, once those thumbnails are made).
@@ -202,7 +204,8 @@ TEST_F(BrowsePanesTest, TheHeaderNamesTheListsSortKeyAfterASortAndAtTheNextStart
         int key;
         int ascending;
         const char16_t* caption;
-    } const cases[] = { { 3, 1, u"날짜순" }, { 2, 0, u"크기순" }, { 1, 1, u"형식순" }, { 0, 1, u"이름순" }, { 3, 0, u"날짜순" } };
+    } const cases[]
+        = { { 3, 1, u"날짜순" }, { 2, 0, u"크기순" }, { 1, 1, u"형식순" }, { 0, 1, u"이름순" }, { 3, 0, u"날짜순" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         view->GetViewerControl()->SortExplorerList(c.key, c.ascending);

@@ -205,8 +205,8 @@ TEST_F(ControlActionsTest, ConvertedFilesAreShownSelectedWhereTheyWereWritten)
     ASSERT_TRUE(m_driver.StartOn(m_folder));
     ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "가 red.png", 20, 20, 220, 40, 40, FILE_PNG));
     ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "나 green.png", 20, 20, 40, 200, 40, FILE_PNG));
-    Control()->ShowConvertedFiles({ win32::FromUtf8((m_folder / "가 red.png").string()),
-        win32::FromUtf8((m_folder / "나 green.png").string()) });
+    Control()->ShowConvertedFiles(
+        { win32::FromUtf8((m_folder / "가 red.png").string()), win32::FromUtf8((m_folder / "나 green.png").string()) });
     m_driver.PumpUntilIdle();
     std::vector<std::u16string> selected = Rows(true);
     std::sort(selected.begin(), selected.end());

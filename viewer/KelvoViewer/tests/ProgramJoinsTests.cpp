@@ -94,8 +94,8 @@ protected:
         JoinedDialogTest::SetUp();
         m_folder = tempDir() / "사진";
         fs::create_directories(m_folder);
-        ziptest::WriteZip(m_folder / "trip.zip",
-            { { "a.jpg", "plain" }, { "b.jpg", "locked", false, 0, 0x3C8F'6000, "right" } });
+        ziptest::WriteZip(
+            m_folder / "trip.zip", { { "a.jpg", "plain" }, { "b.jpg", "locked", false, 0, 0x3C8F'6000, "right" } });
         RECT area { 0, 0, 300, 340 };
         ASSERT_TRUE(m_tree.Create(owner, area, nullptr, WS_CHILD | WS_VISIBLE));
         m_tree.Init(&m_manager);
@@ -331,7 +331,8 @@ TEST_F(PhotoRecordsTest, RecordsFollowMovedAndCopiedPhotosAndGoWithDeletedOnes)
     EXPECT_EQ(records->ImportantPaths(), (std::vector<std::u16string> { moved }));
     const std::vector<std::u16string> recent = records->RecentPaths();
     EXPECT_NE(std::find(recent.begin(), recent.end(), copied), recent.end()) << "copies enter the recent list";
-    EXPECT_NE(std::find(recent.begin(), recent.end(), Photo("산.jpg")), recent.end()) << "a copy keeps the original's row";
+    EXPECT_NE(std::find(recent.begin(), recent.end(), Photo("산.jpg")), recent.end())
+        << "a copy keeps the original's row";
 
     GetPhotoRecordStore()->RemoveRecords(moved);
     EXPECT_FALSE(records->HasFavorite(moved));

@@ -163,7 +163,10 @@ TEST_F(ProgramMenusTest, ARightClickOnThePhotoShowsItsMenuAndRotateTurnsThePhoto
     EXPECT_EQ(MiddleRow(page->m_hWnd, tempDir() / "before.png", 220, 40, 40).second, 0);
     std::vector<UINT> states;
     const bool shown = RunMenu(
-        page->m_hWnd, [&] { RightClickAt(page->m_hWnd, { client.right / 2, client.bottom / 2 }); },
+        page->m_hWnd,
+        [&] {
+            RightClickAt(page->m_hWnd, { client.right / 2, client.bottom / 2 });
+        },
         [&](HMENU menu) {
             for (UINT id : { 32792u, 32791u, 32777u, 32787u, 32871u, 32873u })
                 states.push_back(GetMenuState(menu, id, MF_BYCOMMAND));
@@ -189,7 +192,8 @@ TEST_F(ProgramMenusTest, ARightClickOnThePhotoShowsItsMenuAndRotateTurnsThePhoto
     EXPECT_LE(stripe, 25);
     EXPECT_TRUE(Clicked(6, 11));
     if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
-        fs::copy_file(tempDir() / "turned.png", fs::path(keep) / "photo-turned.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(
+            tempDir() / "turned.png", fs::path(keep) / "photo-turned.png", fs::copy_options::overwrite_existing);
 }
 
 TEST_F(ProgramMenusTest, AGrayedPhotoMenuItemDoesNothingAndAChosenOneActs)
@@ -229,11 +233,21 @@ TEST_F(ProgramMenusTest, AGrayedPhotoMenuItemDoesNothingAndAChosenOneActs)
     settings.SetHowToFitShowingPhoto(0, 1);
     RECT client {};
     ::GetClientRect(page, &client);
-    ASSERT_TRUE(RunMenu(page, [&] { RightClickAt(page, { client.right / 3, client.bottom / 3 }); }, [](HMENU) {}, 'H'));
+    ASSERT_TRUE(RunMenu(
+        page,
+        [&] {
+            RightClickAt(page, { client.right / 3, client.bottom / 3 });
+        },
+        [](HMENU) {}, 'H'));
     EXPECT_EQ(settings.GetHowToFitShowingPhoto(), 3);
     // Escape closes the menu and nothing runs.
     m_clicks.clear();
-    ASSERT_TRUE(RunMenu(page, [&] { RightClickAt(page, { client.right / 3, client.bottom / 3 }); }, [](HMENU) {}, 0));
+    ASSERT_TRUE(RunMenu(
+        page,
+        [&] {
+            RightClickAt(page, { client.right / 3, client.bottom / 3 });
+        },
+        [](HMENU) {}, 0));
     EXPECT_TRUE(m_clicks.empty());
     EXPECT_EQ(ShownSize(window).cx, 240);
 }

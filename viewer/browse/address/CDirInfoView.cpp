@@ -161,7 +161,8 @@ void CDirInfoView::CreateButtons()
         const ButtonRow& row = kButtonRows[i];
         CHeaderButton& button = *buttons[i];
         RECT none {};
-        const DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (row.disabled ? WS_DISABLED : 0);
+        const DWORD style
+            = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | (row.disabled ? WS_DISABLED : 0);
         if (!button.Create(m_hWnd, none, u"", style, 0, static_cast<UINT>(row.id)))
             continue;
         if (m_font.Get())

@@ -452,8 +452,7 @@ TEST_F(DirInfoViewTest, DrawsTheHeaderFromThePackage)
     const Case cases[] = {
         { CDirInfoView::kIdBack, 26, 24, 0x42454Cu },
         { CDirInfoView::kIdNext, 26, 24, 0x3C3E44u }, // disabled: nothing ahead
-        { CDirInfoView::kIdHistory, 20, 22, 0x42454Cu },
-        { CDirInfoView::kIdSort, 72, 24, 0x42454Cu },
+        { CDirInfoView::kIdHistory, 20, 22, 0x42454Cu }, { CDirInfoView::kIdSort, 72, 24, 0x42454Cu },
         { CDirInfoView::kIdShowNames, 26, 24, 0x2F80EDu }, // checked
     };
     for (const Case& c : cases) {

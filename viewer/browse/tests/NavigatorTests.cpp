@@ -167,8 +167,7 @@ TEST_F(NavigatorTest, ClicksAreCountedForTheHostsWindowKind)
         std::vector<std::pair<int, int>> counted;
     };
     const Case cases[] = {
-        { 5, { { 5, 14 }, { 5, 13 }, { 5, 6 } } },
-        { 7, { { 7, 13 }, { 7, 12 }, { 7, 6 } } },
+        { 5, { { 5, 14 }, { 5, 13 }, { 5, 6 } } }, { 7, { { 7, 13 }, { 7, 12 }, { 7, 6 } } },
         { 0, {} }, // a host that names no window kind counts nothing
     };
     for (const Case& c : cases) {

@@ -90,8 +90,8 @@ TEST_F(StoviaPaneTest, SignedOutInvitationDrawsItsPictureButton)
     // The picture's frame line at the button's left edge, white paper around it.
     const uint32_t edge = user::test::SurfacePixel(m_login, button.left, (button.top + button.bottom) / 2) & 0xFFFFFF;
     EXPECT_NE(edge, 0xFFFFFFu);
-    EXPECT_EQ(user::test::SurfacePixel(m_login, button.left - 2, (button.top + button.bottom) / 2) & 0xFFFFFF,
-        0xFFFFFFu);
+    EXPECT_EQ(
+        user::test::SurfacePixel(m_login, button.left - 2, (button.top + button.bottom) / 2) & 0xFFFFFF, 0xFFFFFFu);
     KeepPicture("stovia-login-picture");
 
     // The text block and the button fit exactly: the text goes to the top all the same.

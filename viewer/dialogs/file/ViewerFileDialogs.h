@@ -15,7 +15,6 @@ class CZPFolder;
 class CZPRegDataChangeFormatDlg;
 class IZPContentBase;
 
-
 // Asks for a new name of `photo` (a file listed in `folder`) and renames the file and its
 // entry: true when the file now has the new name. A cancelled dialog, an unchanged name or a
 // name that is taken renames nothing.
@@ -27,8 +26,8 @@ void RunViewerRename(CViewerView& view);
 // Runs the save-as dialog for `path`: the files it wrote, empty when it wrote none. The
 // written pictures are the area of the photo (its selection, at the size asked for). With a
 // store the dialog shows the choices remembered there and keeps the new ones in it.
-std::vector<std::u16string> SavePhotoThroughDialog(HWND owner, const std::u16string& path,
-    const SaveAsArea& area = {}, CZPRegDataChangeFormatDlg* store = nullptr);
+std::vector<std::u16string> SavePhotoThroughDialog(
+    HWND owner, const std::u16string& path, const SaveAsArea& area = {}, CZPRegDataChangeFormatDlg* store = nullptr);
 
 // The save-as command: the area of the shown photo of the image view or full screen, or the
 // browser's focused photo whole. The dialog remembers its choices in the viewer's

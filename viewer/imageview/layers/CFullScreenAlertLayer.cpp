@@ -10,7 +10,7 @@ namespace {
 constexpr char16_t kNoticeImage[] = u"/Assets/Images/Main/Background/bg_full_notice_01.png";
 constexpr char16_t kNoticeFont[] = u"돋움";
 constexpr float kNoticeFontPoints = 11.0f;
-}
+} // namespace
 
 CFullScreenAlertLayer::CFullScreenAlertLayer(IVirtualBaseLayer* owner, HWND page)
     : CVirtualBaseLayer(owner)

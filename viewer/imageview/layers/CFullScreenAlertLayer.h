@@ -11,7 +11,7 @@
 namespace Gdiplus {
 class Bitmap;
 class Image;
-}
+} // namespace Gdiplus
 
 class CFullScreenAlertLayer : public CVirtualBaseLayer {
 public:

@@ -111,8 +111,8 @@ std::unique_ptr<CVirtualViewLayer> CZPVImagePageView::MakeLayer(IVirtualBaseLaye
 void CZPVImagePageView::CreateLayers()
 {
     // The minimap and the select toolbar hang on the layers the base replaces: they go first.
-    for (IVirtualBaseLayer* old : { static_cast<IVirtualBaseLayer*>(m_selectToolbar.get()),
-             static_cast<IVirtualBaseLayer*>(m_minimap.get()) })
+    for (IVirtualBaseLayer* old :
+        { static_cast<IVirtualBaseLayer*>(m_selectToolbar.get()), static_cast<IVirtualBaseLayer*>(m_minimap.get()) })
         if (old)
             RemoveLayer(old);
     m_selectToolbar.reset();

@@ -1012,16 +1012,13 @@ TEST_F(ImageViewWindowTest, FullScreenBarSlidesInWithItsToolsAndInformationPane)
         UINT state;
     } const items[] = {
         { 32855, CFullScreenImageViewWnd::kGreyed }, // the pane opens from its button only
-        { 32785, CFullScreenImageViewWnd::kGreyed },
-        { 32846, CFullScreenImageViewWnd::kEnabled },
-        { 32777, CFullScreenImageViewWnd::kEnabled },
-        { 32890, 32873 },
-        { 19, MF_BYPOSITION },
+        { 32785, CFullScreenImageViewWnd::kGreyed }, { 32846, CFullScreenImageViewWnd::kEnabled },
+        { 32777, CFullScreenImageViewWnd::kEnabled }, { 32890, 32873 }, { 19, MF_BYPOSITION },
         { 32799, CFullScreenImageViewWnd::kGreyed }, // no editor in this program
     };
     // Rename counts once its dialog is installed.
     EXPECT_EQ(full->GetMenuItemState(32777), CFullScreenImageViewWnd::kGreyed);
-    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Rename, [](CViewerView&) { });
+    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Rename, [](CViewerView&) {});
     for (const Item& item : items)
         EXPECT_EQ(full->GetMenuItemState(item.id), item.state) << item.id;
     CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::Rename, {});
@@ -1279,7 +1276,8 @@ TEST_F(ImageViewWindowTest, FittedPhotoIsDecodedSmallAndZoomBringsFullDetail)
         const int blended = Luma(PagePixel(page, grey.x, grey.y));
         EXPECT_GT(blended, 70);
         EXPECT_LT(blended, 190);
-        Screenshot(window->GetParent(), (std::string("imageview-fine-fitted-") + std::to_string(c.orientation) + ".png").c_str());
+        Screenshot(window->GetParent(),
+            (std::string("imageview-fine-fitted-") + std::to_string(c.orientation) + ".png").c_str());
 
         // 100 %: the full resolution is decoded and every stripe shows.
         EXPECT_EQ(page.SetZoomPercent(100), 100);
@@ -1290,7 +1288,8 @@ TEST_F(ImageViewWindowTest, FittedPhotoIsDecodedSmallAndZoomBringsFullDetail)
         const RECT full = page.MainLayer()->GetImageRect();
         EXPECT_EQ(full.right - full.left, c.shownW);
         EXPECT_EQ(full.bottom - full.top, c.shownH);
-        Screenshot(window->GetParent(), (std::string("imageview-fine-100-") + std::to_string(c.orientation) + ".png").c_str());
+        Screenshot(
+            window->GetParent(), (std::string("imageview-fine-100-") + std::to_string(c.orientation) + ".png").c_str());
         // Near the middle of the page, inside the stripes: neighbours two pixels apart are a
         // black and a white stripe.
         const POINT middle { 499 + (c.stripesAlongX ? 150 : 0), 304 + (c.stripesAlongX ? 0 : 150) };

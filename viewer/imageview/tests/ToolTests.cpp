@@ -170,14 +170,16 @@ TEST(ImageViewLayout, FullScreenPartsMakeRoomForStripPaneAndBar)
         bool strip, info;
         RECT page, pane, strip_;
     } const cases[] = {
-        { "page alone", 1920, 1080, 0, false, false, { 0, 0, 1920, 1080 }, { 1920, 0, 1920, 1080 }, { 0, 0, 107, 1080 } },
+        { "page alone", 1920, 1080, 0, false, false, { 0, 0, 1920, 1080 }, { 1920, 0, 1920, 1080 },
+            { 0, 0, 107, 1080 } },
         { "strip at the left", 1920, 1080, 0, true, false, { 107, 0, 1920, 1080 }, { 1920, 0, 1920, 1080 },
             { 0, 0, 107, 1080 } },
         { "strip, pane and the bar in", 1920, 1080, 95, true, true, { 107, 0, 1670, 985 }, { 1670, 0, 1920, 985 },
             { 0, 0, 107, 985 } },
         { "too narrow for both: the page keeps no width", 300, 200, 0, true, true, { 107, 0, 107, 200 },
             { 107, 0, 300, 200 }, { 0, 0, 107, 200 } },
-        { "narrower than the strip", 80, 200, 0, true, false, { 80, 0, 80, 200 }, { 80, 0, 80, 200 }, { 0, 0, 80, 200 } },
+        { "narrower than the strip", 80, 200, 0, true, false, { 80, 0, 80, 200 }, { 80, 0, 80, 200 },
+            { 0, 0, 80, 200 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,15 +246,11 @@ TEST(ImageViewLayout, BarsAreHitOnTheirOwnPixelsOnly)
         SplitBar want;
     } const cases[] = {
         { 107, 10, SplitBar::None }, // the strip's last column
-        { 108, 10, SplitBar::Strip },
-        { 111, 10, SplitBar::Strip },
+        { 108, 10, SplitBar::Strip }, { 111, 10, SplitBar::Strip },
         { 112, 10, SplitBar::None }, // the page's first column
-        { 744, 10, SplitBar::None },
-        { 745, 10, SplitBar::Info },
-        { 748, 10, SplitBar::Info },
+        { 744, 10, SplitBar::None }, { 745, 10, SplitBar::Info }, { 748, 10, SplitBar::Info },
         { 749, 10, SplitBar::None }, // the information view
-        { 110, 607, SplitBar::Strip },
-        { 110, 608, SplitBar::None }, // the tool window below
+        { 110, 607, SplitBar::Strip }, { 110, 608, SplitBar::None }, // the tool window below
     };
     for (const Case& c : cases)
         EXPECT_EQ(HitBar(1000, 703, true, true, panes, { c.x, c.y }), c.want) << c.x << "," << c.y;

@@ -129,8 +129,7 @@ LRESULT CFullScreenImageViewWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
             set.SetMenuStatus(nullptr);
     }
     // The strip outlives this window (it is destroyed when full screen closes).
-    if (m_strip && GetView())
-    {
+    if (m_strip && GetView()) {
         CViewerWndBase* docked = GetView()->GetViewerWnd(kWndImageView, 0);
         ReleaseStrip(*m_strip, m_hWnd, docked && docked->m_hWnd ? docked->m_hWnd : GetView()->GetMainFrameHwnd());
     }
@@ -471,7 +470,8 @@ void CFullScreenImageViewWnd::OnPageShown(int pageCount, const char16_t* path, I
     RECT client {};
     GetClientRect(&client);
     if (m_strip)
-        PutStrip(*m_strip, m_hWnd, fullscreenbar::StripRect(client.right, client.bottom, m_barHeight), show, text, pageCount);
+        PutStrip(*m_strip, m_hWnd, fullscreenbar::StripRect(client.right, client.bottom, m_barHeight), show, text,
+            pageCount);
     if (m_toolWnd && m_toolWnd->m_hWnd)
         m_toolWnd->SetContentKind(m_stripShown ? 1 : 0);
     PlaceChildren();

@@ -587,7 +587,8 @@ void CImageViewWnd::OnPageShown(int pageCount, const char16_t* path, IZPContentB
     RECT client {};
     GetClientRect(&client);
     if (m_strip)
-        PutStrip(*m_strip, m_hWnd, StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes)),
-            show, text, pageCount);
+        PutStrip(*m_strip, m_hWnd,
+            StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes)), show, text,
+            pageCount);
     PlaceChildren();
 }

@@ -29,8 +29,8 @@ public:
     {
         XamlUi::EventHandlerList::Connection connection
             = m_list.Add([receiver, handler](XamlUi::FrameworkElement*, XamlUi::EventArgs* args) {
-                  std::apply([&](auto&... values) { (receiver->*handler)(values...); },
-                      static_cast<Arguments*>(args)->values);
+                  std::apply(
+                      [&](auto&... values) { (receiver->*handler)(values...); }, static_cast<Arguments*>(args)->values);
               });
         m_nodes.insert(m_nodes.begin(), Node { receiver, KeyOf(handler), std::move(connection) });
         return 0;
@@ -41,8 +41,7 @@ public:
     {
         const std::string key = KeyOf(handler);
         for (auto it = m_nodes.begin(); it != m_nodes.end(); ++it) {
-            if (it->receiver != static_cast<const void*>(receiver) || it->handler != key
-                || !it->connection.Connected())
+            if (it->receiver != static_cast<const void*>(receiver) || it->handler != key || !it->connection.Connected())
                 continue;
             it->connection.Disconnect();
             // The raise walks the skin list's own copy, never this bookkeeping.

@@ -140,8 +140,9 @@ bool CCellSnapshotCache::Draw(HDC dc, CBaseLocalView& cell)
     BITMAP target {};
     const auto* selected = static_cast<HBITMAP>(GetCurrentObject(dc, OBJ_BITMAP));
     POINT viewport {}, window {};
-    if (!selected || !GetObjectW(const_cast<HBITMAP>(selected), sizeof target, &target) || !GetViewportOrgEx(dc, &viewport)
-        || !GetWindowOrgEx(dc, &window) || viewport.x || viewport.y || window.x || window.y)
+    if (!selected || !GetObjectW(const_cast<HBITMAP>(selected), sizeof target, &target)
+        || !GetViewportOrgEx(dc, &viewport) || !GetWindowOrgEx(dc, &window) || viewport.x || viewport.y || window.x
+        || window.y)
         return false;
     const RECT cellRect = cell.GetRect();
     const RECT bounds = cell.GetPaintBounds();
@@ -179,7 +180,8 @@ bool CCellSnapshotCache::Draw(HDC dc, CBaseLocalView& cell)
                     == 0;
         }
         if (valid) {
-            BitBlt(dc, visible.left, visible.top, Width(seen), Height(seen), entry.drawn.dc, seen.left, seen.top, SRCCOPY);
+            BitBlt(
+                dc, visible.left, visible.top, Width(seen), Height(seen), entry.drawn.dc, seen.left, seen.top, SRCCOPY);
             cell.SetDrawnParts(entry.parts);
             m_uses.splice(m_uses.begin(), m_uses, entry.use);
             ++m_hits;

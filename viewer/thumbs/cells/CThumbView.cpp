@@ -570,10 +570,10 @@ bool CLocalThumbView::GetDrawKey(CellDrawKey& key) const
         = starTracked && m_star.GetState() == CThumbCellButton::kHover ? CThumbCellButton::kNormal : m_star.GetState();
     key.content = m_content.Get();
     key.name = m_content->GetName() ? m_content->GetName() : u"";
-    key.values = { GetViewType(), m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_selected, m_hover,
-        m_dimmed, m_showName, m_nameHeight, m_drawShadow, m_useSmall, m_highQuality, m_content->GetId(), choice, w,
-        h, source.cx, source.cy, m_notFavorite, starState, m_star.IsChecked(), mouseNear ? 1 : 0, mouseX,
-        mouseY, m_content->GetThumbnailState(), 0, 0, 0, 0 };
+    key.values = { GetViewType(), m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_selected, m_hover, m_dimmed,
+        m_showName, m_nameHeight, m_drawShadow, m_useSmall, m_highQuality, m_content->GetId(), choice, w, h, source.cx,
+        source.cy, m_notFavorite, starState, m_star.IsChecked(), mouseNear ? 1 : 0, mouseX, mouseY,
+        m_content->GetThumbnailState(), 0, 0, 0, 0 };
     const RECT star = m_star.GetRect();
     if (!starTracked && !IsUnplaced(star)) {
         // An undrawn star keeps its place: a copy must leave it where a drawing would.

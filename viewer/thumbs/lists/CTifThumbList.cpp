@@ -39,8 +39,7 @@ void CTifThumbList::DrawDisabledScrollBar(HDC dc, const RECT& client)
 {
     XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
     Gdiplus::Image* up = package->GetImage(u"/Assets/Images/Main/Tif/DisableScroll/btn_tiff_scroll_arrow_dim_01.png");
-    Gdiplus::Image* down
-        = package->GetImage(u"/Assets/Images/Main/Tif/DisableScroll/btn_tiff_scroll_arrow_dim_02.png");
+    Gdiplus::Image* down = package->GetImage(u"/Assets/Images/Main/Tif/DisableScroll/btn_tiff_scroll_arrow_dim_02.png");
     Gdiplus::Image* track = package->GetImage(u"/Assets/Images/Main/Tif/DisableScroll/bg_right_scroll_01.png");
     if (!up || !down || !track)
         return;
@@ -50,8 +49,7 @@ void CTifThumbList::DrawDisabledScrollBar(HDC dc, const RECT& client)
     Gdiplus::Graphics graphics(dc);
     graphics.DrawImage(up, x0, client.top, client.right - x0, upHeight - client.top);
     graphics.DrawImage(down, x0, client.bottom - downHeight, downWidth, downHeight);
-    graphics.DrawImage(
-        track, x0, upHeight, static_cast<int>(track->GetWidth()), client.bottom - downHeight - upHeight);
+    graphics.DrawImage(track, x0, upHeight, static_cast<int>(track->GetWidth()), client.bottom - downHeight - upHeight);
 }
 
 LRESULT CTifThumbList::OnPagePress(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)

@@ -231,9 +231,11 @@ TEST_F(BrowserWindowTest, ShowsTheFolderAsThumbnailsAndNames)
         SCOPED_TRACE(win32::ToUtf8(name));
         const RECT cell = m_list->ClientItemRect(IndexOf(name));
         const int x = (cell.left + cell.right) / 2;
-        const uint32_t front = user::test::SurfacePixel(m_list->m_hWnd, x, cell.top + m_list->GetPictureHeight() * 3 / 4);
+        const uint32_t front
+            = user::test::SurfacePixel(m_list->m_hWnd, x, cell.top + m_list->GetPictureHeight() * 3 / 4);
         EXPECT_TRUE(Blue(front) > 200 && Red(front) < 120) << std::hex << front;
-        const uint32_t sheet = user::test::SurfacePixel(m_list->m_hWnd, x, cell.top + m_list->GetPictureHeight() / 2 - 8);
+        const uint32_t sheet
+            = user::test::SurfacePixel(m_list->m_hWnd, x, cell.top + m_list->GetPictureHeight() / 2 - 8);
         EXPECT_EQ(sheet & 0xFFFFFF, 0xFFFFFFu);
     }
     // The list's background between the cells.
@@ -560,8 +562,7 @@ TEST_F(BrowserWindowTest, TheToolWindowDescribesTheListShown)
         tool->GetClientRect(&client);
         int white = 0;
         for (int y = client.top; y < client.bottom; ++y)
-            for (int x = client.left; x < tool->GetGroupLeft(); ++x)
-            {
+            for (int x = client.left; x < tool->GetGroupLeft(); ++x) {
                 const uint32_t pixel = user::test::SurfacePixel(tool->m_hWnd, x, y);
                 white += std::min({ Red(pixel), Green(pixel), Blue(pixel) }) >= 0xC0;
             }
@@ -689,7 +690,6 @@ TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
     }
 }
 
-
 // A drive client standing in for the account service: signed in or not, with a mirror folder.
 class FakeDrive : public IStoviaDrive {
 public:
@@ -719,10 +719,10 @@ TEST(CloudListTest, TheDriveMirrorHoldsWholeComponentsOfASignedInDrive)
         const char16_t* path;
         bool inside;
     };
-    for (const Case& c : { Case { u"/home/u/Drive", true }, Case { u"/home/u/Drive/", true },
-             Case { u"/home/u/Drive/사진/2024", true }, Case { u"/home/u/Drive2", false },
-             Case { u"/home/u/Driv", false }, Case { u"/home/u", false }, Case { u"/home/u/Drive/../Other", false },
-             Case { u"", false } }) {
+    for (const Case& c :
+        { Case { u"/home/u/Drive", true }, Case { u"/home/u/Drive/", true }, Case { u"/home/u/Drive/사진/2024", true },
+            Case { u"/home/u/Drive2", false }, Case { u"/home/u/Driv", false }, Case { u"/home/u", false },
+            Case { u"/home/u/Drive/../Other", false }, Case { u"", false } }) {
         SCOPED_TRACE(win32::ToUtf8(c.path));
         EXPECT_EQ(CStoviaThumbList::IsInDriveMirror(c.path), c.inside);
     }

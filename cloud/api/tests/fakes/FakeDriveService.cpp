@@ -139,12 +139,14 @@ void FakeDriveService::Handle(const DriveRequest& r, DriveConnection& c)
     const std::string target = r.target.substr(0, r.target.find('?'));
     const std::string path = webdav::test::PercentDecode(target);
     if (target == "/Login.stovia") {
-        answer(0, "<response><setidc>9</setidc><useridx>7</useridx><userid>" + r.Field("userid") + "</userid></response>");
+        answer(
+            0, "<response><setidc>9</setidc><useridx>7</useridx><userid>" + r.Field("userid") + "</userid></response>");
     } else if (target == "/GetRegisterUserInfo.stovia") {
         answer(0, "<response><userid>kim</userid><useridx>7</useridx></response>");
     } else if (target == "/GetDiskSpace.stovia") {
-        answer(0, "<response><totalspace>5368709120</totalspace><usedspace>1024</usedspace>"
-                  "<unusedspace>5368708096</unusedspace></response>");
+        answer(0,
+            "<response><totalspace>5368709120</totalspace><usedspace>1024</usedspace>"
+            "<unusedspace>5368708096</unusedspace></response>");
     } else if (target == "/CheckUpload.stovia") {
         c.Send(FakeDriveServer::Reply(200, "<result><resultcode>0</resultcode><offset>0</offset></result>"));
     } else if (r.method == "PUT") {
@@ -166,9 +168,11 @@ void FakeDriveService::Handle(const DriveRequest& r, DriveConnection& c)
         const bool list = r.body.find("<allprop/>") != std::string::npos;
         if (m_folders.count(Folder(path))) {
             const std::string self = Entry(Folder(path), true, 0);
-            c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", list ? Listing(Folder(path)) : self)));
+            c.Send(
+                FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", list ? Listing(Folder(path)) : self)));
         } else if (auto it = m_files.find(path); it != m_files.end() && !list) {
-            c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", Entry(path, false, it->second.size()))));
+            c.Send(FakeDriveServer::Reply(
+                200, FakeDriveServer::ResultXml(0, "ok", Entry(path, false, it->second.size()))));
         } else {
             c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(kNoSuchItem, "no such item")));
         }
