@@ -593,6 +593,37 @@ bool PaintPhotoToolGlyph(Canvas& c, int x0, int w, int h, const std::string& gly
         line(cx + r * 0.6, cy - r * 0.1, cx + r * 0.2, cy - r * 0.8);
         return true;
     }
+    if (glyph == "original") {
+        // "1:1": two ones with a colon between them.
+        for (double side : { -1.0, 1.0 }) {
+            const double x = cx + side * r * 0.75;
+            line(x, cy - r * 0.75, x, cy + r * 0.75);
+            line(x, cy - r * 0.75, x - r * 0.3, cy - r * 0.45);
+        }
+        c.Circle(cx, cy - r * 0.3, 0.9, ink);
+        c.Circle(cx, cy + r * 0.4, 0.9, ink);
+        return true;
+    }
+    if (glyph == "fit") {
+        // The four corners of a frame the photo is fitted into.
+        const double a = r * 0.95, arm = r * 0.55;
+        for (double sx : { -1.0, 1.0 })
+            for (double sy : { -1.0, 1.0 }) {
+                line(cx + sx * a, cy + sy * a, cx + sx * (a - arm), cy + sy * a);
+                line(cx + sx * a, cy + sy * a, cx + sx * a, cy + sy * (a - arm));
+            }
+        return true;
+    }
+    if (glyph == "sizelock") {
+        // A padlock: the kept size.
+        c.RoundRect(cx - r * 0.7, cy - r * 0.05, cx + r * 0.7, cy + r * 0.85, 1, ink);
+        const double pi = std::acos(-1.0);
+        for (int i = 0; i <= 24; ++i) {
+            const double t = pi + pi * i / 24;
+            c.Circle(cx + r * 0.45 * std::cos(t), cy - r * 0.05 + r * 0.6 * std::sin(t), 0.6, ink);
+        }
+        return true;
+    }
     if (glyph == "bin") {
         line(cx - r, cy - r * 0.65, cx + r, cy - r * 0.65);
         line(cx - r * 0.3, cy - r, cx + r * 0.3, cy - r);
