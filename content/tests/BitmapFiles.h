@@ -45,6 +45,23 @@ inline LTBITMAP Marked(int32_t w, int32_t h, int32_t bits = 24)
     return b;
 }
 
+// Stored left half `left`, right half `right` (red and green unless told): turned by
+// orientation 6 the left half is on top.
+inline LTBITMAP Halves(int32_t w, int32_t h, COLORREF left = kRed, COLORREF right = kGreen)
+{
+    LTBITMAP b;
+    LtCreateBitmap(&b, TYPE_CONV, w, h, 24, ORDER_BGR, nullptr, TOP_LEFT);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = b.Data + size_t(b.BytesPerLine) * y + size_t(x) * 3;
+            const COLORREF c = x < w / 2 ? left : right;
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+        }
+    return b;
+}
+
 inline bool Write(const std::filesystem::path& path, const LTBITMAP& b, int format, int32_t bits, int32_t quality = 2)
 {
     return LtSaveFile(U16(path).c_str(), &b, format, bits, quality, nullptr) == LT_SUCCESS;

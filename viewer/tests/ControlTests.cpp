@@ -14,6 +14,8 @@
 #include "ltfil.h"
 #include "ltkrn.h"
 
+#include "BitmapFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -432,18 +434,7 @@ namespace {
 bool WriteHalves(const std::filesystem::path& path, int width, int height)
 {
     std::filesystem::create_directories(path.parent_path());
-    LTBITMAP bitmap;
-    if (LtCreateBitmap(&bitmap, TYPE_CONV, width, height, 24, ORDER_BGR, nullptr, TOP_LEFT) != LT_SUCCESS)
-        return false;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = bitmap.Data + static_cast<size_t>(y) * bitmap.BytesPerLine;
-        for (int x = 0; x < width; ++x) {
-            const bool left = x < width / 2;
-            row[x * 3 + 0] = left ? 0 : 255;
-            row[x * 3 + 2] = left ? 255 : 0;
-            row[x * 3 + 1] = 0;
-        }
-    }
+    LTBITMAP bitmap = bitmap_test::Halves(width, height, RGB(255, 0, 0), RGB(0, 0, 255));
     const int result = LtSaveFile(win32::FromUtf8(path.string()).c_str(), &bitmap, FILE_PNG, 24, 6, nullptr);
     LtFreeBitmap(&bitmap);
     return result == LT_SUCCESS;

@@ -85,22 +85,6 @@ private:
     HWND m_hwnd { nullptr };
 };
 
-// Stored left half red, right half green: turned by orientation 6 the red half is on top.
-LTBITMAP Halves(int32_t w, int32_t h)
-{
-    LTBITMAP b;
-    LtCreateBitmap(&b, TYPE_CONV, w, h, 24, ORDER_BGR, nullptr, TOP_LEFT);
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x) {
-            uint8_t* p = b.Data + size_t(b.BytesPerLine) * y + size_t(x) * 3;
-            const COLORREF c = x < w / 2 ? kRed : kGreen;
-            p[0] = GetBValue(c);
-            p[1] = GetGValue(c);
-            p[2] = GetRValue(c);
-        }
-    return b;
-}
-
 bool Same(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
