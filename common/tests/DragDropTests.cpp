@@ -3,6 +3,7 @@
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
+#include "common/dragdrop/DropVolume.h"
 
 #include "TempEnv.h"
 #include "shellapi.h"
@@ -340,6 +341,43 @@ TEST_F(DragBetweenWindows, TheVolumeChoosesMoveOrCopyAndTheSourceHearsWhatWasDon
     EXPECT_EQ(effect, DROPEFFECT_COPY);
     if (!other.empty())
         fs::remove_all(other);
+}
+
+// The folder a drop lands in counts where its link leads; a dragged link counts where it lies.
+TEST(DropVolumes, TheTargetsLinkIsFollowedAndTheDraggedLinkIsNot)
+{
+    glimmora::test::ScopedTempEnv env;
+    namespace fs = std::filesystem;
+    struct stat mine { };
+    struct stat shm { };
+    if (stat(env.tempDir().c_str(), &mine) != 0 || stat("/dev/shm", &shm) != 0 || mine.st_dev == shm.st_dev
+        || access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second file system to drop across";
+    char pattern[] = "/dev/shm/dropvolume-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path other = pattern;
+    const fs::path here = env.tempDir() / "here";
+    fs::create_directories(here);
+    std::ofstream(other / "there.jpg") << "x";
+    std::ofstream(here / "near.jpg") << "x";
+    fs::create_directory_symlink(other, env.tempDir() / "to-other");
+    fs::create_symlink(other / "there.jpg", here / "link.jpg");
+    auto u = [](const fs::path& p) { return win32::FromUtf8(p.string()); };
+    struct Case {
+        const char* what;
+        fs::path target;
+        fs::path dragged;
+        VolumeMatch expected;
+    } const cases[] = {
+        { "same file system", here, here / "near.jpg", VolumeMatch::Same },
+        { "other file system", here, other / "there.jpg", VolumeMatch::Different },
+        { "a target folder's link leads across", env.tempDir() / "to-other", other / "there.jpg", VolumeMatch::Same },
+        { "a dragged link lies here", here, here / "link.jpg", VolumeMatch::Same },
+        { "a gone item", here, here / "gone.jpg", VolumeMatch::Unknown },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareVolumes(u(c.target), u(c.dragged)), c.expected) << c.what;
+    fs::remove_all(other);
 }
 
 } // namespace

@@ -6,7 +6,9 @@
 
 namespace {
 
-bool DeviceOf(const std::u16string& path, dev_t& device)
+// The device of a path; `follow`: of what a link points to (a folder files are dropped into),
+// else of the link itself (a dragged link is moved or copied as itself).
+bool DeviceOf(const std::u16string& path, bool follow, dev_t& device)
 {
     if (path.empty())
         return false;
@@ -16,7 +18,7 @@ bool DeviceOf(const std::u16string& path, dev_t& device)
             ch = '/';
     }
     struct stat info { };
-    if (lstat(text.c_str(), &info) != 0)
+    if ((follow ? stat(text.c_str(), &info) : lstat(text.c_str(), &info)) != 0)
         return false;
     device = info.st_dev;
     return true;
@@ -24,11 +26,11 @@ bool DeviceOf(const std::u16string& path, dev_t& device)
 
 } // namespace
 
-VolumeMatch CompareVolumes(const std::u16string& first, const std::u16string& second)
+VolumeMatch CompareVolumes(const std::u16string& targetFolder, const std::u16string& dragged)
 {
     dev_t a {};
     dev_t b {};
-    if (!DeviceOf(first, a) || !DeviceOf(second, b))
+    if (!DeviceOf(targetFolder, true, a) || !DeviceOf(dragged, false, b))
         return VolumeMatch::Unknown;
     return a == b ? VolumeMatch::Same : VolumeMatch::Different;
 }

@@ -5,6 +5,7 @@
 #include "browse/address/BreadCrumbRules.h"
 #include "browse/tree/ArchivePath.h"
 #include "browse/tree/TreeDrop.h"
+#include "common/dragdrop/DropVolume.h"
 #include "browse/cloud/IStoviaDrive.h"
 #include "browse/cloud/StoviaCache.h"
 #include "browse/panes/DropRecord.h"
@@ -1393,7 +1394,7 @@ DWORD CFolderTreeCtrl::DropEffectFor(const FolderTreeItem* item, DWORD keyState)
         return DROPEFFECT_NONE;
     IStoviaDrive* drive = GetStoviaDrive();
     const bool fromCloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), m_draggedPath);
-    return TreeDropEffect(item->path, m_draggedPath, keyState, OnSameVolume(item->path, m_draggedPath), fromCloud);
+    return TreeDropEffect(item->path, m_draggedPath, keyState, CompareVolumes(item->path, m_draggedPath) == VolumeMatch::Same, fromCloud);
 }
 
 LRESULT CFolderTreeCtrl::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)

@@ -5,8 +5,6 @@
 #include "oleidl.h"
 #include "winuser.h"
 
-#include <sys/stat.h>
-
 DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& draggedPath, DWORD keyState,
     bool sameVolume, bool draggedFromCloud)
 {
@@ -21,11 +19,3 @@ DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& dra
     return (keyState & MK_SHIFT) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
 }
 
-bool OnSameVolume(const std::u16string& a, const std::u16string& b)
-{
-    struct stat sa {
-    }, sb {};
-    if (stat(win32::NativePath(a).c_str(), &sa) != 0 || stat(win32::NativePath(b).c_str(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev;
-}

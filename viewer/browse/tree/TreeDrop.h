@@ -11,5 +11,3 @@
 // `sameVolume`: the dragged item and the target lie on one file system.
 DWORD TreeDropEffect(const std::u16string& target, const std::u16string& dragged, DWORD keyState, bool sameVolume,
     bool draggedFromCloud);
-// Whether two paths lie on one file system.
-bool OnSameVolume(const std::u16string& a, const std::u16string& b);

@@ -10,6 +10,6 @@ enum class VolumeMatch {
     Unknown, // one of the paths is gone or unreadable
 };
 
-// Compares the device ids of the two paths (either separator; links are not followed, a
-// dragged link is moved or copied as itself).
-VolumeMatch CompareVolumes(const std::u16string& first, const std::u16string& second);
+// Compares the device ids of the folder a drop lands in and of a dragged item (either
+// separator). The folder's link is followed; a dragged link is moved or copied as itself.
+VolumeMatch CompareVolumes(const std::u16string& targetFolder, const std::u16string& dragged);
