@@ -1394,7 +1394,8 @@ DWORD CFolderTreeCtrl::DropEffectFor(const FolderTreeItem* item, DWORD keyState)
         return DROPEFFECT_NONE;
     IStoviaDrive* drive = GetStoviaDrive();
     const bool fromCloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), m_draggedPath);
-    return TreeDropEffect(item->path, m_draggedPath, keyState, CompareVolumes(item->path, m_draggedPath) == VolumeMatch::Same, fromCloud);
+    return TreeDropEffect(
+        item->path, m_draggedPath, keyState, CompareVolumes(item->path, m_draggedPath) == VolumeMatch::Same, fromCloud);
 }
 
 LRESULT CFolderTreeCtrl::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)

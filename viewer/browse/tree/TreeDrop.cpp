@@ -18,4 +18,3 @@ DWORD TreeDropEffect(const std::u16string& targetPath, const std::u16string& dra
         return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
     return (keyState & MK_SHIFT) ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
 }
-
