@@ -1176,6 +1176,28 @@ TEST_F(ImageViewWindowTest, FullScreenShowsTheTiffStripAndItsPages)
     EXPECT_EQ(GetParent(strip.m_hWnd), full->m_hWnd);
     EXPECT_TRUE(IsWindowVisible(strip.m_hWnd));
     EXPECT_TRUE(Near(PagePixel(fullPage, cx, fullPage.MainLayer()->GetImageRect().top + 6), kRed));
+
+    // A page chosen in this second session is found and shown too: the second page, green.
+    const RECT second = strip.GetList().ClientItemRect(1);
+    ASSERT_GT(second.bottom, second.top);
+    point = { (second.left + second.right) / 2, (second.top + second.bottom) / 2 };
+    ClientToScreen(strip.GetList().m_hWnd, &point);
+    user::test::MouseMove(point.x, point.y);
+    user::test::Click();
+    shown = false;
+    for (int round = 0; round < 100 && !shown; ++round) {
+        strip.GetLoader().WaitUntilIdle(10000);
+        Flush();
+        CZPVImageObj* image = fullPage.MainLayer()->GetImageObject();
+        shown = fullPage.GetCurrentSource() == 1 && image->GetIndex() == 1 && image->HasPhoto();
+    }
+    ASSERT_TRUE(shown);
+    Flush();
+    Screenshot(full->m_hWnd, "fullscreen-again-tiff-page2.png");
+    EXPECT_TRUE(Near(PagePixel(fullPage, cx, fullPage.MainLayer()->GetImageRect().top + 6), kGreen));
+    EXPECT_EQ(strip.GetSelectedPage(), 1);
+    // The next and previous steps still start from the TIFF, the second photo of the folder.
+    EXPECT_EQ(full->GetStripIndex(), 1);
 }
 
 } // namespace

@@ -56,8 +56,13 @@ void CTifThumbWnd::Show(HWND parent, const RECT& rect, bool show, const std::u16
     }
     m_target = parent;
     ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    // Visible before the pages are laid out: a hidden list asks for no thumbnails, and the
+    // strip comes back hidden from the window it stood in before.
+    if (show)
+        ShowWindow(SW_SHOW);
     ShowTif(show ? 1 : 0, path, pageCount);
-    ShowWindow(show ? SW_SHOW : SW_HIDE);
+    if (!show)
+        ShowWindow(SW_HIDE);
 }
 
 void CTifThumbWnd::Place(const RECT& rect)
