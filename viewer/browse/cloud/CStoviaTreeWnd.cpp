@@ -49,6 +49,17 @@ void CStoviaTreeWnd::CreateTree()
     WrapInSkinScroll(m_scroll, m_tree.m_hWnd, TreeScrollImages());
 }
 
+LRESULT CStoviaTreeWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    CPaneHub& hub = CPaneHub::GetInstance();
+    if (hub.GetStoviaTree() == &m_tree)
+        hub.SetStoviaTree(nullptr);
+    if (hub.GetCurrentTree() == &m_tree)
+        hub.SetCurrentTree(nullptr);
+    handled = FALSE;
+    return 0;
+}
+
 LRESULT CStoviaTreeWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 {
     CSkinPaint paint(m_hWnd);

@@ -16,6 +16,7 @@ public:
     static constexpr int kListStyleStovia = 32939;
 
     BEGIN_MSG_MAP(CStoviaTreeWnd)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
@@ -35,6 +36,8 @@ public:
     CSkinScrollWnd& ScrollWnd() { return m_scroll; }
 
 private:
+    // The registry forgets the tree when it was this window's.
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);

@@ -18,6 +18,16 @@ CBaseListEvent* CPaneHub::GetListEvent(int style) const
     return it == m_listEvents.end() ? nullptr : it->second;
 }
 
+void CPaneHub::UnregisterList(const CBaseList* list)
+{
+    std::erase_if(m_lists, [list](const auto& entry) { return entry.second == list; });
+}
+
+void CPaneHub::UnregisterListEvent(const CBaseListEvent* listener)
+{
+    std::erase_if(m_listEvents, [listener](const auto& entry) { return entry.second == listener; });
+}
+
 CZPFolderTreeCtrlEvent* CPaneHub::GetCurrentTreeCompanion() const
 {
     if (m_currentTree && m_currentTree == m_stoviaTree)

@@ -26,6 +26,10 @@ public:
     CBaseList* GetList(int style) const;
     void RegisterListEvent(int style, CBaseListEvent* listener) { m_listEvents.emplace(style, listener); }
     CBaseListEvent* GetListEvent(int style) const;
+    // A list (or listener) that goes away leaves every style it holds; a style held by another
+    // one (of another host, registered first) stays as it is.
+    void UnregisterList(const CBaseList* list);
+    void UnregisterListEvent(const CBaseListEvent* listener);
 
     void SetFolderTree(CFolderTreeCtrl* tree) { m_folderTree = tree; }
     CFolderTreeCtrl* GetFolderTree() const { return m_folderTree; }

@@ -77,25 +77,11 @@ LRESULT CImageListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         ScrollOf(mode)->Attach(list->m_hWnd, images);
     }
     // The registry keeps the first list of a mode: another host's lists stay where they are.
+    // Each list leaves it as its window goes.
     for (int mode : kModes)
         CPaneHub::GetInstance().RegisterList(mode, GetList(mode));
     ShowList(kListLocal);
     CThumbShadowDrawer::GetInstance().LoadImages();
-    return 0;
-}
-
-LRESULT CImageListWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
-{
-    handled = FALSE;
-    // The registry cannot forget one list; while it holds these it is emptied, as the panes
-    // around the lists go with the same browser.
-    CPaneHub& hub = CPaneHub::GetInstance();
-    for (int mode : kModes) {
-        if (hub.GetList(mode) == GetList(mode)) {
-            hub.Reset();
-            break;
-        }
-    }
     return 0;
 }
 

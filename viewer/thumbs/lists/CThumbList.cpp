@@ -4,6 +4,7 @@
 #include "CViewerControl.h"
 #include "CZPCacheManager.h"
 #include "ViewerCommandIds.h"
+#include "browse/panes/CPaneHub.h"
 #include "common/controls/CZPControlBase.h"
 #include "content/folders/CZPContentObserver.h"
 #include "content/folders/CZPFolder.h"
@@ -521,6 +522,8 @@ LRESULT CThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
+    // First of all, so nothing raised while the list goes finds it in the registry.
+    CPaneHub::GetInstance().UnregisterList(this);
     if (m_dropTarget) {
         RevokeDragDrop(m_hWnd);
         m_dropTarget->Release();

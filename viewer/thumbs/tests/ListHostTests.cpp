@@ -3,12 +3,15 @@
 
 #include "ViewerTestSupport.h"
 #include "browse/panes/CPaneHub.h"
+#include "browse/tree/CFolderTreeCtrl.h"
 #include "thumbs/lists/CImageListWnd.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
 #include "thumbs/lists/CStoviaThumbList.h"
 #include "thumbs/lists/CThumbList.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -67,6 +70,72 @@ TEST_F(ListHostTest, TheRegistryFindsTheListsOfTheLivingHostOnly)
         EXPECT_EQ(hub.GetList(mode), nullptr) << mode;
     auto third = MakeHost();
     EXPECT_EQ(hub.GetList(32935), static_cast<CBaseList*>(third->GetList(32935)));
+}
+
+// Watches one list's folder event: the first handler takes the list's window away in the
+// middle of the raise, the second reads the registry after it.
+struct RemovalDuringRaise {
+    CThumbList* dying { nullptr };
+    std::vector<CBaseList*> seen;
+    void Remove(CZPFolder*, int)
+    {
+        if (dying->m_hWnd)
+            dying->DestroyWindow();
+    }
+    void Read(CZPFolder*, int)
+    {
+        seen.clear();
+        for (int mode : { 32935, 32937, 32938, 32939 })
+            seen.push_back(CPaneHub::GetInstance().GetList(mode));
+    }
+};
+
+TEST_F(ListHostTest, AListThatGoesLeavesTheRegistryAndTheOthersStay)
+{
+    CPaneHub& hub = CPaneHub::GetInstance();
+    auto host = MakeHost();
+    auto other = MakeHost(); // registered nowhere: the first host's lists hold every mode
+    ASSERT_TRUE(host->m_hWnd && other->m_hWnd);
+    auto listOf = [&](int mode) { return static_cast<CBaseList*>(host->GetList(mode)); };
+    // The panes around the lists are registered too, and have nothing to do with a list.
+    CFolderTreeCtrl tree;
+    hub.SetFolderTree(&tree);
+    hub.SetCurrentTree(&tree);
+
+    // A list of the unregistered host goes: no mode changes hands.
+    other->GetList(32939)->DestroyWindow();
+    for (int mode : { 32935, 32937, 32938, 32939 })
+        EXPECT_EQ(hub.GetList(mode), listOf(mode)) << mode;
+
+    // The cloud list goes inside a raise of its own event: the handler run after the removal
+    // finds no list of that mode and every other list in place; nothing else is forgotten.
+    RemovalDuringRaise watch;
+    watch.dying = host->GetList(32939);
+    watch.dying->OnCurrentFolderChanged.Hook(&watch, &RemovalDuringRaise::Read);
+    watch.dying->OnCurrentFolderChanged.Hook(&watch, &RemovalDuringRaise::Remove);
+    watch.dying->OnCurrentFolderChanged.Raise(nullptr, 0);
+    EXPECT_EQ(watch.dying->m_hWnd, nullptr);
+    const std::vector<CBaseList*> expected { listOf(32935), listOf(32937), listOf(32938), nullptr };
+    EXPECT_EQ(watch.seen, expected);
+    EXPECT_EQ(hub.GetFolderTree(), &tree);
+    EXPECT_EQ(hub.GetCurrentTree(), &tree);
+    // Raised again with the list gone, and whatever was posted to it handled: still safe.
+    watch.dying->OnCurrentFolderChanged.Raise(nullptr, 0);
+    EXPECT_EQ(watch.seen, expected);
+    MSG message {};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+
+    // The mode is free for the next list that registers; the rest go with their host.
+    hub.RegisterList(32939, other->GetList(32935));
+    EXPECT_EQ(hub.GetList(32939), static_cast<CBaseList*>(other->GetList(32935)));
+    host->DestroyWindow();
+    for (int mode : { 32935, 32937, 32938 })
+        EXPECT_EQ(hub.GetList(mode), nullptr) << mode;
+    EXPECT_EQ(hub.GetList(32939), static_cast<CBaseList*>(other->GetList(32935)));
+    EXPECT_EQ(hub.GetFolderTree(), &tree);
+    hub.SetFolderTree(nullptr);
+    hub.SetCurrentTree(nullptr);
 }
 
 } // namespace
