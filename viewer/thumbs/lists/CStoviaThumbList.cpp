@@ -48,6 +48,35 @@ bool CStoviaThumbList::IsInDriveMirror(const std::u16string& path)
     return true;
 }
 
+namespace {
+
+struct CloudKey {
+    int key;
+    bool control;
+    CThumbList::ListKey signedIn;
+    CThumbList::ListKey signedOut;
+};
+
+using Key = CThumbList::ListKey;
+constexpr CloudKey kCloudKeys[] = {
+    { VK_RETURN, false, Key::Open, Key::Refused },
+    { VK_BACK, false, Key::UpFolder, Key::Refused },
+    { 'A', true, Key::SelectAll, Key::SelectAll },
+    { VK_F2, false, Key::Refused, Key::Refused },
+};
+
+} // namespace
+
+CThumbList::ListKey CStoviaThumbList::KeyFor(int key, bool control) const
+{
+    IStoviaDrive* drive = GetStoviaDrive();
+    const bool signedIn = drive && drive->IsSignedIn();
+    for (const CloudKey& row : kCloudKeys)
+        if (row.key == key && (!row.control || control))
+            return signedIn ? row.signedIn : row.signedOut;
+    return ListKey::Navigate;
+}
+
 void CStoviaThumbList::OpenFolder(CZPFolder* folder)
 {
     if (folder && !IsInDriveMirror(win32::FromUtf8(ContentPathUtf8(folder))))

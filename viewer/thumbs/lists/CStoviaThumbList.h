@@ -24,4 +24,7 @@ public:
     // so the cells keep the order of the rebuild.
     void Sort(int key, int order) override;
     void OpenSelectedItem() override;
+    // The drive's own keys: its names are never edited here, and while no drive is signed in
+    // nothing is opened or gone up to; selecting and moving stay.
+    ListKey KeyFor(int key, bool control) const override;
 };

@@ -572,21 +572,29 @@ LRESULT CThumbList::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+CThumbList::ListKey CThumbList::KeyFor(int key, bool control) const
+{
+    switch (key) {
+    case VK_RETURN: return ListKey::Open;
+    case VK_F2: return ListKey::Rename;
+    case VK_BACK: return ListKey::UpFolder;
+    case 'A': return control ? ListKey::SelectAll : ListKey::Navigate;
+    default: return ListKey::Navigate;
+    }
+}
+
 LRESULT CThumbList::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
-    const bool control = GetKeyState(VK_CONTROL) < 0;
-    switch (wParam) {
-    case VK_RETURN: OpenSelectedItem(); return 0;
-    case VK_F2: BeginRename(); return 0;
-    case VK_BACK:
+    switch (KeyFor(static_cast<int>(wParam), GetKeyState(VK_CONTROL) < 0)) {
+    case ListKey::Open: OpenSelectedItem(); return 0;
+    case ListKey::Rename: BeginRename(); return 0;
+    case ListKey::UpFolder:
         if (m_control)
             ControlBaseBroadcast(m_control, kMoveUpDir);
         return 0;
-    default: break;
-    }
-    if (wParam == 'A' && control) {
-        SelectAll();
-        return 0;
+    case ListKey::SelectAll: SelectAll(); return 0;
+    case ListKey::Refused: return 0;
+    case ListKey::Navigate: break;
     }
     m_view->OnKeyDown(static_cast<UINT>(wParam), m_offset);
     UpdateLayout();

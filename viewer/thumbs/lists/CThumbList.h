@@ -66,6 +66,11 @@ public:
     // The control hands over the value it keeps as "HideFilenameInListview": the show flag.
     void SetHideNames(int show) override { SetShowName(show ? 1 : 0); }
     void OpenFocusedItem() override { OpenSelectedItem(); }
+
+    // What the list does itself with a key (Ctrl down or not); Navigate leaves the key to the
+    // folder view's moves. Each kind of list answers from its own table.
+    enum class ListKey { Navigate, Open, Rename, UpFolder, SelectAll, Refused };
+    virtual ListKey KeyFor(int key, bool control) const;
     void ClearCutMarks() override;
     void MarkCut(IZPContentBase* content) override;
 

@@ -763,6 +763,63 @@ TEST_F(BrowserWindowTest, TheCloudListShowsOnlyTheSignedInDrivesMirror)
     SetStoviaDrive(nullptr);
 }
 
+// The cloud list keys by its own table, not the local list's: the drive's names are not edited
+// in place, and signed out nothing is opened or gone up to; selecting and moving stay.
+TEST_F(BrowserWindowTest, TheCloudListAnswersItsOwnKeys)
+{
+    using Key = CThumbList::ListKey;
+    bool signedIn = true;
+    SetStoviaDrive(std::make_unique<FakeDrive>(&signedIn, W(m_folder)));
+    m_browser->SetViewStyle(kListCloud);
+    Pump();
+    CThumbList* cloud = m_browser->GetList();
+    ASSERT_EQ(cloud->GetListId(), kListCloud);
+    struct Case {
+        int key;
+        bool control;
+        Key local; // the local list, either way
+        Key in; // the cloud list, signed in
+        Key out; // and signed out
+    } const cases[] = {
+        { VK_RETURN, false, Key::Open, Key::Open, Key::Refused },
+        { VK_BACK, false, Key::UpFolder, Key::UpFolder, Key::Refused },
+        { 'A', true, Key::SelectAll, Key::SelectAll, Key::SelectAll },
+        { 'A', false, Key::Navigate, Key::Navigate, Key::Navigate },
+        { VK_F2, false, Key::Rename, Key::Refused, Key::Refused },
+        { VK_DOWN, false, Key::Navigate, Key::Navigate, Key::Navigate },
+        { VK_HOME, false, Key::Navigate, Key::Navigate, Key::Navigate },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << (c.control ? " with Ctrl" : ""));
+        signedIn = true;
+        EXPECT_EQ(m_list->KeyFor(c.key, c.control), c.local);
+        EXPECT_EQ(cloud->KeyFor(c.key, c.control), c.in);
+        signedIn = false;
+        EXPECT_EQ(m_list->KeyFor(c.key, c.control), c.local);
+        EXPECT_EQ(cloud->KeyFor(c.key, c.control), c.out);
+    }
+
+    // Through the window: F2 on a selected cloud photo opens no edit, Ctrl+A selects every cell.
+    signedIn = true;
+    ASSERT_EQ(cloud->GetItemCount(), 5);
+    cloud->SetFocus();
+    cloud->SelectContentIndex(cloud->GetCurrentFolder().Get(), cloud->FindItemByPath(u"a_red.jpg"), 1);
+    Pump();
+    ASSERT_EQ(cloud->GetSelectedCount(), 1);
+    user::test::Key(VK_F2, true);
+    user::test::Key(VK_F2, false);
+    Pump();
+    EXPECT_EQ(cloud->IsRenaming(), 0);
+    user::test::Key(VK_CONTROL, true);
+    user::test::Key('A', true);
+    user::test::Key('A', false);
+    user::test::Key(VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(cloud->GetSelectedCount(), 5);
+    m_browser->SetViewStyle(kListLocal);
+    SetStoviaDrive(nullptr);
+}
+
 } // namespace
 
 // The whole way through: a folder with subfolders, an archive and photos; the selection made
