@@ -256,6 +256,15 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
             line(x - r * 0.3, cy - r * 0.6, x + r * 0.2, cy);
             line(x + r * 0.2, cy, x - r * 0.3, cy + r * 0.6);
         }
+    } else if (glyph == "fullscreen") {
+        // Four arrows out of the middle to the corners: the photo takes the whole screen.
+        const double a = r * 1.1, head = r * 0.55;
+        for (double sx : { -1.0, 1.0 })
+            for (double sy : { -1.0, 1.0 }) {
+                line(cx + sx * r * 0.25, cy + sy * r * 0.25, cx + sx * a, cy + sy * a);
+                line(cx + sx * a, cy + sy * a, cx + sx * (a - head), cy + sy * a);
+                line(cx + sx * a, cy + sy * a, cx + sx * a, cy + sy * (a - head));
+            }
     }
 }
 
@@ -1253,6 +1262,10 @@ Canvas Paint(const ImagePlan& s)
         PaintDigit(c, digit, kWhite, s.style == "digit");
     } else if (s.style == "separator" || s.style == "grip") {
         PaintToolbarMark(c, s.style == "grip");
+    } else if (s.style == "bandseparator") {
+        // A groove in the dark band of the photo tool window: a dark line beside a faint light one.
+        c.RoundRect(0, 0, std::ceil(s.width / 2.0), s.height, 0, Rgba { 0x12, 0x12, 0x14, 0xFF });
+        c.RoundRect(std::ceil(s.width / 2.0), 0, s.width, s.height, 0, Rgba { 0x4A, 0x4C, 0x52, 0xFF });
     } else if (s.style == "slider" || s.style == "darkslider") {
         PaintSliderPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, s.style == "darkslider");
     } else if (s.style == "tiffbox") {

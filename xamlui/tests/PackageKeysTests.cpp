@@ -155,3 +155,34 @@ TEST_F(BuiltPackage, MessageLayersHoldTheElementsTheDialogsLookUp)
         EXPECT_EQ(loader.FindElementByPath(u"LayoutRoot"), loader.GetRoot());
     }
 }
+
+// The photo windows' buttons without a painted sign would show only the placeholder dot in the
+// middle of each frame: their frames carry ink away from the middle and none in it. The tool
+// window's groove is a thin line of two shades, not a round button.
+TEST_F(BuiltPackage, PhotoWindowButtonsCarryTheirSigns)
+{
+    auto* zm = ZipManager::GetInstance();
+    const COLORREF ink = RGB(0x2F, 0x80, 0xED);
+    for (const char* name : { "btn_Btm_fullscreen_02.png", "btn_Btm_photolist_01.png", "btn_Btm_photolist_02.png" }) {
+        SCOPED_TRACE(name);
+        CImage* image = zm->GetCImage(u"/Assets/Images/Main/Button/" + win32::FromUtf8(name));
+        ASSERT_NE(image, nullptr);
+        const int frame = image->GetWidth() / 4, height = image->GetHeight();
+        EXPECT_NE(image->GetPixel(frame / 2, height / 2), ink) << "the placeholder dot";
+        int inked = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < frame; ++x)
+                inked += image->GetPixel(x, y) == ink;
+        EXPECT_GE(inked, 12) << "a sign of a few strokes";
+    }
+
+    CImage* groove = zm->GetCImage(u"/Assets/Images/Main/Background/img_Layer_line_01.png");
+    ASSERT_NE(groove, nullptr);
+    EXPECT_EQ(groove->GetWidth(), 2);
+    EXPECT_EQ(groove->GetHeight(), 20);
+    const COLORREF dark = groove->GetPixel(0, 10), light = groove->GetPixel(1, 10);
+    EXPECT_LT(GetGValue(dark) + 16, GetGValue(light));
+    EXPECT_LT(GetGValue(light), 0x80) << "a faint line on the dark band";
+    EXPECT_EQ(groove->GetPixel(0, 0), dark);
+    EXPECT_EQ(groove->GetPixel(1, 19), light);
+}
