@@ -161,6 +161,14 @@ protected:
         Pump();
     }
     int IndexOf(const char16_t* name) { return m_list->FindItemByPath(name); }
+    // The browser on the cloud list, with `drive` as the installed drive client.
+    CThumbList* ShowCloudList(std::unique_ptr<IStoviaDrive> drive)
+    {
+        SetStoviaDrive(std::move(drive));
+        m_browser->SetViewStyle(kListCloud);
+        Pump();
+        return m_browser->GetList();
+    }
     POINT ScreenCentre(int index)
     {
         const RECT cell = m_list->ClientItemRect(index);
@@ -735,10 +743,7 @@ TEST(CloudListTest, TheDriveMirrorHoldsWholeComponentsOfASignedInDrive)
 TEST_F(BrowserWindowTest, TheCloudListShowsOnlyTheSignedInDrivesMirror)
 {
     bool signedIn = true;
-    SetStoviaDrive(std::make_unique<FakeDrive>(&signedIn, W(m_folder)));
-    m_browser->SetViewStyle(kListCloud);
-    Pump();
-    CThumbList* cloud = m_browser->GetList();
+    CThumbList* cloud = ShowCloudList(std::make_unique<FakeDrive>(&signedIn, W(m_folder)));
     ASSERT_EQ(cloud->GetListId(), kListCloud);
     // Two folders and three photos of the mirror, as cloud cells.
     ASSERT_EQ(cloud->GetItemCount(), 5);
@@ -769,10 +774,7 @@ TEST_F(BrowserWindowTest, TheCloudListAnswersItsOwnKeys)
 {
     using Key = CThumbList::ListKey;
     bool signedIn = true;
-    SetStoviaDrive(std::make_unique<FakeDrive>(&signedIn, W(m_folder)));
-    m_browser->SetViewStyle(kListCloud);
-    Pump();
-    CThumbList* cloud = m_browser->GetList();
+    CThumbList* cloud = ShowCloudList(std::make_unique<FakeDrive>(&signedIn, W(m_folder)));
     ASSERT_EQ(cloud->GetListId(), kListCloud);
     struct Case {
         int key;
