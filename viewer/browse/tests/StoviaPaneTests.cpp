@@ -1,6 +1,7 @@
 #include "browse/cloud/CStoviaLoginWnd.h"
 #include "browse/cloud/CStoviaTreeWnd.h"
 #include "browse/cloud/IStoviaDrive.h"
+#include "browse/panes/CPaneHub.h"
 #include "BrowseFixture.h"
 #include "ViewerInputHandlers.h"
 
@@ -160,6 +161,19 @@ TEST_F(StoviaPaneTest, OpenDriveShowsTheMirrorAsATree)
     ASSERT_EQ(root->children.size(), 1u);
     EXPECT_EQ(root->children[0]->text, u"여행");
     EXPECT_EQ(m_pane.Tree().GetListStyle(), CStoviaTreeWnd::kListStyleStovia);
+
+    // The registry finds the drive's tree while the pane lives, and forgets it (and only it)
+    // when the pane goes.
+    CPaneHub& hub = CPaneHub::GetInstance();
+    CFolderTreeCtrl local;
+    hub.SetFolderTree(&local);
+    EXPECT_EQ(hub.GetStoviaTree(), &m_pane.Tree());
+    EXPECT_EQ(hub.GetCurrentTree(), &m_pane.Tree());
+    m_pane.DestroyWindow();
+    EXPECT_EQ(hub.GetStoviaTree(), nullptr);
+    EXPECT_EQ(hub.GetCurrentTree(), nullptr);
+    EXPECT_EQ(hub.GetFolderTree(), &local);
+    hub.SetFolderTree(nullptr);
 }
 
 TEST_F(StoviaPaneTest, DriveTreeHasNoMenuNoCommandKeysAndTakesNoDrops)
