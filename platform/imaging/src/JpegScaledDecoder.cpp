@@ -7,8 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <omp.h>
 #include <vector>
 
@@ -29,6 +30,12 @@ constexpr int kLookBits = 9;
 constexpr size_t kPadding = 4096;
 // Pieces smaller than this are not worth a thread.
 constexpr size_t kMinChunkBytes = size_t(128) << 10;
+// Split over fewer free cores than this, the two passes cost more than libjpeg's one: the
+// caller decodes with libjpeg instead.
+constexpr int kMinFreeCores = 4;
+// Pieces per core: threads that finish early take more, so one thread the system holds back
+// does not hold up the picture.
+constexpr int kChunksPerCore = 4;
 
 constexpr uint8_t kNatural[64] = { 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52,
@@ -113,14 +120,23 @@ struct BitReader {
             Consume(hit >> 8);
             return hit & 0xFF;
         }
+        int length = 0;
+        const int value = LongSymbol(table, buffer, &length);
+        Consume(length);
+        return value;
+    }
+    // Codes longer than the lookup; out of line so that the reader stays in registers.
+    [[gnu::noinline]] static int LongSymbol(const HuffTable& table, uint64_t buffer, int* used)
+    {
         const uint32_t peek = uint32_t(buffer >> 48);
         for (int length = kLookBits + 1; length <= 16; ++length) {
             const int32_t code = int32_t(peek >> (16 - length));
             if (code <= table.maxcode[length]) {
-                Consume(length);
+                *used = length;
                 return table.values[(code + table.valoffset[length]) & 0xFF];
             }
         }
+        *used = 0;
         return -1;
     }
     int32_t Receive(int size)
@@ -157,16 +173,18 @@ struct Layout {
     int64_t Mcus() const { return mcusX * mcusY; }
 };
 
-// One block: the DC predictor is updated; coefficients go to coef (natural order) when asked.
-bool DecodeBlock(BitReader& bits, const Component& c, int32_t& pred, int16_t* coef)
+// One block: the DC predictor is updated; coefficients go to coef (natural order) when
+// kStore. The reader is worked on as a local so that it lives in registers.
+template <bool kStore> bool DecodeBlock(BitReader& reader, const Component& c, int32_t& pred, int16_t* coef)
 {
+    BitReader bits = reader;
     bits.Refill();
     const int s = bits.Symbol(c.dc);
     if (s < 0 || s > 15)
         return false;
     if (s)
         pred += bits.Receive(s);
-    if (coef)
+    if constexpr (kStore)
         coef[0] = int16_t(pred);
     for (int k = 1; k < 64; ++k) {
         bits.Refill();
@@ -176,7 +194,7 @@ bool DecodeBlock(BitReader& bits, const Component& c, int32_t& pred, int16_t* co
             k += (fast >> 4) & 15;
             if (k > 63)
                 return false;
-            if (coef)
+            if constexpr (kStore)
                 coef[kNatural[k]] = int16_t(fast >> 8);
             continue;
         }
@@ -188,7 +206,7 @@ bool DecodeBlock(BitReader& bits, const Component& c, int32_t& pred, int16_t* co
             k += run;
             if (k > 63)
                 return false;
-            if (coef)
+            if constexpr (kStore)
                 coef[kNatural[k]] = int16_t(bits.Receive(size));
             else
                 bits.Consume(size);
@@ -198,6 +216,7 @@ bool DecodeBlock(BitReader& bits, const Component& c, int32_t& pred, int16_t* co
             k += 15;
         }
     }
+    reader = bits;
     return true;
 }
 
@@ -205,7 +224,7 @@ bool SkipMcu(const Layout& l, BitReader& bits, int32_t* pred)
 {
     for (int b = 0; b < l.blocks; ++b) {
         const int ci = l.blockComp[b];
-        if (!DecodeBlock(bits, l.comp[ci], pred[ci], nullptr))
+        if (!DecodeBlock<false>(bits, l.comp[ci], pred[ci], nullptr))
             return false;
     }
     return true;
@@ -231,6 +250,11 @@ void Idct2x2(const int16_t* coef, const int32_t* quant, uint8_t* out, int stride
     int32_t work[16];
     for (int col : { 0, 1, 3, 5, 7 }) {
         auto in = [&](int row) { return int64_t(coef[row * 8 + col]) * quant[row * 8 + col]; };
+        if (!coef[8 + col] && !coef[24 + col] && !coef[40 + col] && !coef[56 + col]) {
+            // No odd terms: both rows are the DC term (what the general case gives as well).
+            work[col] = work[8 + col] = int32_t(in(0) << kPass1Bits);
+            continue;
+        }
         const int64_t tmp10 = in(0) << (kConstBits + 2);
         const int64_t tmp0 = in(7) * -k0720 + in(5) * k0850 + in(3) * -k1272 + in(1) * k3624;
         work[col] = Descale(tmp10 + tmp0, kConstBits - kPass1Bits + 2);
@@ -328,7 +352,7 @@ bool DecodeMcu(const Layout& l, BitReader& bits, int32_t* pred, int64_t mcu, con
         const int ci = l.blockComp[b];
         const Component& c = l.comp[ci];
         std::memset(coef, 0, sizeof coef);
-        if (!DecodeBlock(bits, c, pred[ci], coef))
+        if (!DecodeBlock<true>(bits, c, pred[ci], coef))
             return false;
         uint8_t* at = &samples[c.index][l.blockY[b] * c.scale * 4 + l.blockX[b] * c.scale];
         if (c.scale == 4)
@@ -374,6 +398,16 @@ bool DecodeMcu(const Layout& l, BitReader& bits, int32_t* pred, int64_t mcu, con
         }
     }
     return true;
+}
+
+// Cores the system is not already busy on (the last minute's load average).
+int FreeCores()
+{
+    const int cores = std::max(omp_get_num_procs(), 1);
+    double load = 0;
+    if (getloadavg(&load, 1) != 1)
+        return cores;
+    return std::clamp(int(double(cores) - load + 0.5), 0, cores);
 }
 
 bool BuildLayout(const jpeg_decompress_struct& c, unsigned denom, Layout* l)
@@ -450,35 +484,89 @@ struct CleanScan {
     std::vector<size_t> segments; // starts of the restart intervals
 };
 
-void Unstuff(const uint8_t* data, size_t size, bool restarts, CleanScan* scan)
+// A piece of the scan's data, unstuffed on a thread of its own.
+struct UnstuffPiece {
+    size_t begin { 0 };
+    size_t end { 0 };
+    size_t kept { 0 }; // bytes written
+    size_t stop { SIZE_MAX }; // where a marker other than a restart ends the scan
+    std::vector<size_t> restarts; // offsets in the piece's output
+};
+
+// One piece of the data: counts (out null) or copies what is kept. Each rule looks at a byte
+// and its neighbours only, so pieces are independent: a pair 0xFF xx that straddles two
+// pieces belongs to the first.
+void UnstuffWalk(const uint8_t* data, size_t size, bool restarts, UnstuffPiece* piece, uint8_t* out)
 {
-    scan->bytes.resize(size + kPadding);
-    uint8_t* out = scan->bytes.data();
-    size_t i = 0, o = 0;
-    scan->segments.assign(1, 0);
-    while (i < size) {
-        const auto* ff = static_cast<const uint8_t*>(std::memchr(data + i, 0xFF, size - i));
-        const size_t run = ff ? size_t(ff - (data + i)) : size - i;
-        std::memcpy(out + o, data + i, run);
+    size_t i = piece->begin, o = 0;
+    if (i > 0 && i < piece->end && data[i - 1] == 0xFF && data[i] != 0xFF)
+        ++i;
+    while (i < piece->end) {
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(data + i, 0xFF, piece->end - i));
+        const size_t run = ff ? size_t(ff - (data + i)) : piece->end - i;
+        if (out)
+            std::memcpy(out + o, data + i, run);
         o += run;
         i += run;
-        if (!ff || i + 1 >= size)
+        if (!ff)
             break;
+        if (i + 1 >= size) {
+            piece->stop = i;
+            break;
+        }
         const uint8_t next = data[i + 1];
         if (next == 0) {
-            out[o++] = 0xFF;
+            if (out)
+                out[o] = 0xFF;
+            ++o;
             i += 2;
         } else if (next == 0xFF) {
             ++i; // fill byte before a marker
         } else if (restarts && next >= JPEG_RST0 && next <= JPEG_RST0 + 7) {
-            scan->segments.push_back(o);
+            if (!out)
+                piece->restarts.push_back(o);
             i += 2;
         } else {
+            piece->stop = i;
             break;
         }
     }
-    std::memset(out + o, 0, kPadding);
-    scan->length = o;
+    piece->kept = o;
+}
+
+void Unstuff(const uint8_t* data, size_t size, bool restarts, int pieces, int threads, CleanScan* scan)
+{
+    pieces = int(std::clamp<size_t>(size_t(std::max(pieces, 1)), 1, std::max<size_t>(size, 1)));
+    std::vector<UnstuffPiece> p(static_cast<size_t>(pieces));
+    for (int k = 0; k < pieces; ++k) {
+        p[size_t(k)].begin = size * size_t(k) / size_t(pieces);
+        p[size_t(k)].end = size * size_t(k + 1) / size_t(pieces);
+    }
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (pieces > 1)
+    for (int k = 0; k < pieces; ++k)
+        UnstuffWalk(data, size, restarts, &p[size_t(k)], nullptr);
+    // The scan ends in the first piece that meets a marker; later pieces are not the scan's.
+    size_t used = 0, length = 0;
+    std::vector<size_t> offsets;
+    scan->segments.assign(1, 0);
+    while (used < p.size()) {
+        const UnstuffPiece& piece = p[used++];
+        offsets.push_back(length);
+        for (size_t r : piece.restarts)
+            scan->segments.push_back(length + r);
+        length += piece.kept;
+        if (piece.stop != SIZE_MAX)
+            break;
+    }
+    scan->bytes.resize(length + kPadding);
+    uint8_t* out = scan->bytes.data();
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (used > 1)
+    for (size_t k = 0; k < used; ++k) {
+        UnstuffPiece piece = p[k];
+        UnstuffWalk(data, size, restarts, &piece, out + offsets[k]);
+    }
+    std::memset(out + length, 0, kPadding);
+    scan->length = length;
 }
 
 struct Mark {
@@ -510,14 +598,14 @@ void Speculate(const Layout& l, const uint8_t* data, uint64_t begin, uint64_t st
 
 // Where pieces decoded side by side start: the true state at the first MCU start of each piece
 // that the true decoder shares with the speculative one.
-bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, std::vector<Start>* starts)
+bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, int threads, std::vector<Start>* starts)
 {
     const uint8_t* data = scan.bytes.data();
     const uint64_t end = uint64_t(scan.length) * 8;
     const int64_t total = l.Mcus();
     std::vector<std::vector<Mark>> marks(static_cast<size_t>(chunks));
     auto boundary = [&](int i) { return uint64_t(scan.length) * uint64_t(i) / uint64_t(chunks) * 8; };
-#pragma omp parallel for schedule(dynamic, 1) num_threads(chunks)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
     for (int i = 1; i < chunks; ++i)
         Speculate(l, data, boundary(i), boundary(i + 1), end, &marks[size_t(i)]);
     Start t { 0, 0, { 0, 0, 0 } };
@@ -570,8 +658,16 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
     if (out->Width != outW || out->Height != outH || (channels != 3 && channels != 4 && !(channels == 1 && l.count == 1)))
         return LTERR_NOT_SUPPORTED;
     const Output target { out, channels, out->Order == ORDER_RGB };
+    // Pieces of the data worked on side by side: a few per free core for a large scan.
+    int threads = std::max(omp_get_max_threads(), 1);
+    if (chunks <= 0) {
+        threads = std::min(threads, FreeCores());
+        if (threads < kMinFreeCores || size / kMinChunkBytes < size_t(kMinFreeCores))
+            return LTERR_NOT_SUPPORTED;
+        chunks = int(std::min<size_t>(size / kMinChunkBytes, size_t(threads) * kChunksPerCore));
+    }
     CleanScan scan;
-    Unstuff(entropy, size, l.restartInterval > 0, &scan);
+    Unstuff(entropy, size, l.restartInterval > 0, chunks, threads, &scan);
     const int64_t total = l.Mcus();
     const uint64_t endBits = uint64_t(scan.length) * 8;
     // Pieces decoded side by side: the restart intervals, or pieces found by speculation.
@@ -586,17 +682,14 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
             limits.push_back(k + 1 < intervals ? uint64_t(scan.segments[size_t(k + 1)]) * 8 : endBits);
         }
     } else {
-        const int cores = omp_get_max_threads();
-        if (chunks <= 0)
-            chunks = int(std::clamp<size_t>(scan.length / kMinChunkBytes, 1, size_t(std::max(cores, 1))));
-        if (!FindStarts(l, scan, chunks, &starts))
+        if (!FindStarts(l, scan, chunks, threads, &starts))
             return LTERR_BAD_DATA;
         for (size_t u = 0; u < starts.size(); ++u)
             limits.push_back(u + 1 < starts.size() ? starts[u + 1].bit : endBits);
     }
     const uint8_t* data = scan.bytes.data();
     std::atomic<bool> failed { false };
-#pragma omp parallel for schedule(dynamic, 1) if (starts.size() > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (starts.size() > 1)
     for (size_t u = 0; u < starts.size(); ++u) {
         const Start& s = starts[u];
         const int64_t last = u + 1 < starts.size() ? starts[u + 1].mcu : total;

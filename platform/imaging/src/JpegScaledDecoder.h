@@ -18,7 +18,8 @@ namespace imaging {
 // Decodes the scan whose entropy-coded data starts at `entropy` (up to `size` bytes: the rest
 // of the file) into `out`, which the caller has allocated at the scaled size (rounded up) with
 // 8 (grey pictures), 24 or 32 bits. `header` is a decompressor that has read the header.
-// `chunks` is the number of pieces the data is split into (0: one per core for a large scan).
+// `chunks` is the number of pieces the data is split into (0: a few per free core; a scan
+// under 512 KB, or fewer than four cores free, is left to libjpeg, which is faster alone).
 // LTERR_NOT_SUPPORTED for what it does not decode (progressive, arithmetic, 12-bit, CMYK,
 // other scales or samplings) and LTERR_BAD_DATA for damaged data: the caller then decodes
 // with libjpeg, which has read nothing past the header.

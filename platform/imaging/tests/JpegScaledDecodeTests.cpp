@@ -207,6 +207,15 @@ TEST(JpegScaledDecode, RestartMarkersGiveTheSamePixels)
             EXPECT_EQ(Scaled(file, 4, 8), plain);
         }
     }
+    // A marker every MCU, the data cut into many pieces: some cut a marker or a stuffed byte.
+    EncodeOptions often;
+    often.restartMcus = 1;
+    const std::vector<uint8_t> file = Encode(picture, often);
+    const std::vector<uint8_t> plain = Scaled(Encode(picture, {}), 8, 1);
+    for (int chunks = 2; chunks <= 97; chunks += 5) {
+        SCOPED_TRACE("pieces " + std::to_string(chunks));
+        EXPECT_EQ(Scaled(file, 8, chunks), plain);
+    }
 }
 
 TEST(JpegScaledDecode, ThirtyTwoBitsHaveOpaqueAlpha)
