@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <omp.h>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // wintypes.h has INT32 already; keep libjpeg from declaring its own.
@@ -400,10 +401,38 @@ bool DecodeMcu(const Layout& l, BitReader& bits, int32_t* pred, int64_t mcu, con
     return true;
 }
 
+// Runs work(i) for every i below count on up to `threads` threads (this one included), each
+// taking the next index. Waiting threads block rather than spin, which matters on a busy
+// machine; a thread that cannot be had leaves its share to the others.
+template <typename Work> void ForEachOnThreads(int64_t count, int threads, const Work& work)
+{
+    std::atomic<int64_t> next { 0 };
+    auto run = [&] {
+        for (int64_t i; (i = next.fetch_add(1)) < count;)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (int64_t t = 1; t < std::min<int64_t>(threads, count); ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    run();
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+int Cores()
+{
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // Cores the system is not already busy on (the last minute's load average).
 int FreeCores()
 {
-    const int cores = std::max(omp_get_num_procs(), 1);
+    const int cores = Cores();
     double load = 0;
     if (getloadavg(&load, 1) != 1)
         return cores;
@@ -542,9 +571,7 @@ void Unstuff(const uint8_t* data, size_t size, bool restarts, int pieces, int th
         p[size_t(k)].begin = size * size_t(k) / size_t(pieces);
         p[size_t(k)].end = size * size_t(k + 1) / size_t(pieces);
     }
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (pieces > 1)
-    for (int k = 0; k < pieces; ++k)
-        UnstuffWalk(data, size, restarts, &p[size_t(k)], nullptr);
+    ForEachOnThreads(pieces, threads, [&](int64_t k) { UnstuffWalk(data, size, restarts, &p[size_t(k)], nullptr); });
     // The scan ends in the first piece that meets a marker; later pieces are not the scan's.
     size_t used = 0, length = 0;
     std::vector<size_t> offsets;
@@ -560,11 +587,10 @@ void Unstuff(const uint8_t* data, size_t size, bool restarts, int pieces, int th
     }
     scan->bytes.resize(length + kPadding);
     uint8_t* out = scan->bytes.data();
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (used > 1)
-    for (size_t k = 0; k < used; ++k) {
-        UnstuffPiece piece = p[k];
-        UnstuffWalk(data, size, restarts, &piece, out + offsets[k]);
-    }
+    ForEachOnThreads(int64_t(used), threads, [&](int64_t k) {
+        UnstuffPiece piece = p[size_t(k)];
+        UnstuffWalk(data, size, restarts, &piece, out + offsets[size_t(k)]);
+    });
     std::memset(out + length, 0, kPadding);
     scan->length = length;
 }
@@ -605,9 +631,10 @@ bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, int threads,
     const int64_t total = l.Mcus();
     std::vector<std::vector<Mark>> marks(static_cast<size_t>(chunks));
     auto boundary = [&](int i) { return uint64_t(scan.length) * uint64_t(i) / uint64_t(chunks) * 8; };
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
-    for (int i = 1; i < chunks; ++i)
+    ForEachOnThreads(chunks - 1, threads, [&](int64_t k) {
+        const int i = int(k) + 1;
         Speculate(l, data, boundary(i), boundary(i + 1), end, &marks[size_t(i)]);
+    });
     Start t { 0, 0, { 0, 0, 0 } };
     starts->assign(1, t);
     for (int i = 1; i < chunks; ++i) {
@@ -659,7 +686,7 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
         return LTERR_NOT_SUPPORTED;
     const Output target { out, channels, out->Order == ORDER_RGB };
     // Pieces of the data worked on side by side: a few per free core for a large scan.
-    int threads = std::max(omp_get_max_threads(), 1);
+    int threads = Cores();
     if (chunks <= 0) {
         threads = std::min(threads, FreeCores());
         if (threads < kMinFreeCores || size / kMinChunkBytes < size_t(kMinFreeCores))
@@ -689,8 +716,8 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
     }
     const uint8_t* data = scan.bytes.data();
     std::atomic<bool> failed { false };
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (starts.size() > 1)
-    for (size_t u = 0; u < starts.size(); ++u) {
+    ForEachOnThreads(int64_t(starts.size()), threads, [&](int64_t k) {
+        const size_t u = size_t(k);
         const Start& s = starts[u];
         const int64_t last = u + 1 < starts.size() ? starts[u + 1].mcu : total;
         BitReader bits(data, s.bit);
@@ -701,7 +728,7 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
         // A speculative piece must end exactly where the next one was found to start.
         if (!ok || (l.restartInterval == 0 && u + 1 < starts.size() && bits.Pos() != limits[u]))
             failed = true;
-    }
+    });
     return failed ? LTERR_BAD_DATA : LT_SUCCESS;
 }
 
