@@ -328,13 +328,17 @@ struct JpegReader::State {
             return false;
         if (memory) {
             const size_t offset = size_t(c.src->next_input_byte - memory);
-            return offset <= memorySize
+            return offset <= memorySize && (chunks > 0 || WantsThreadedDecode(c, memorySize - offset, c.scale_denom))
                 && DecodeJpegScaled(c, memory + offset, memorySize - offset, c.scale_denom, chunks, out) == LT_SUCCESS;
         }
         const off_t read = ::lseek(file.fd, 0, SEEK_CUR);
-        if (read < 0 || size_t(read) < c.src->bytes_in_buffer)
+        struct stat st;
+        if (read < 0 || size_t(read) < c.src->bytes_in_buffer || fstat(file.fd, &st) != 0)
             return false;
         const size_t offset = size_t(read) - c.src->bytes_in_buffer;
+        if (size_t(st.st_size) < offset
+            || (chunks <= 0 && !WantsThreadedDecode(c, size_t(st.st_size) - offset, c.scale_denom)))
+            return false;
         FileMapping map(file.fd);
         return map.data() && offset <= map.size
             && DecodeJpegScaled(c, map.data() + offset, map.size - offset, c.scale_denom, chunks, out) == LT_SUCCESS;

@@ -1,7 +1,7 @@
 // Reduced-size decoding of baseline JPEGs over threads. The transforms and the colour
-// conversion are libjpeg's own arithmetic (jidctred's 2x2 and 1x1, jdcolor's tables), so a
-// 4:4:4 picture comes out as libjpeg decodes it; chroma of subsampled pictures is repeated
-// rather than decoded at a larger size.
+// conversion are libjpeg's own arithmetic (jidctred's 1x1, 2x2 and 4x4, jdcolor's tables), so
+// 4:4:4, 4:2:0 and grey pictures come out as libjpeg decodes them; chroma halved one way only
+// is repeated where libjpeg interpolates.
 
 #include "JpegScaledDecoder.h"
 
@@ -17,9 +17,6 @@
 // wintypes.h has INT32 already; keep libjpeg from declaring its own.
 #define XMD_H
 #include <jpeglib.h>
-
-#include "Codec.h"
-#include "Raster.h"
 
 namespace imaging {
 
@@ -672,6 +669,13 @@ bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, int threads,
 }
 
 } // namespace
+
+bool WantsThreadedDecode(const jpeg_decompress_struct& header, size_t size, unsigned denom)
+{
+    Layout l;
+    return size / kMinChunkBytes >= size_t(kMinFreeCores) && std::min(Cores(), FreeCores()) >= kMinFreeCores
+        && BuildLayout(header, denom, &l);
+}
 
 int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entropy, size_t size, unsigned denom,
     int chunks, LTBITMAP* out)

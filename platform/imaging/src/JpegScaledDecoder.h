@@ -26,6 +26,10 @@ namespace imaging {
 int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entropy, size_t size, unsigned denom,
     int chunks, LTBITMAP* out);
 
+// Whether DecodeJpegScaled with chunks 0 takes a scan of about `size` bytes (what it decodes,
+// the size, the free cores): asked before the file is mapped for it.
+bool WantsThreadedDecode(const jpeg_decompress_struct& header, size_t size, unsigned denom);
+
 // The same from a whole JPEG in memory at the scale given, split into `chunks` pieces (tests
 // choose them; JpegCodec.cpp).
 int DecodeJpegScaledMemory(
