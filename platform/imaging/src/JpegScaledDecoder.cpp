@@ -185,7 +185,9 @@ template <bool kStore> bool DecodeBlock(BitReader& reader, const Component& c, i
     if constexpr (kStore)
         coef[0] = int16_t(pred);
     for (int k = 1; k < 64; ++k) {
-        bits.Refill();
+        // A coefficient takes at most 31 bits (a 16-bit code and 15 value bits).
+        if (bits.count < 31)
+            bits.Refill();
         const int32_t fast = c.ac.fastAc[bits.buffer >> (64 - kLookBits)];
         if (fast) {
             bits.Consume(fast & 15);
