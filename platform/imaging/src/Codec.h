@@ -142,9 +142,11 @@ public:
     bool EmbeddedThumbnail(const uint8_t** data, size_t* size) const;
     // One decode at 24 or 32 bits (8 for grey pictures), at the smallest DCT scale not below
     // minWidth x minHeight (0: full size), rows handed to the callback in groups of 16.
-    // LTERR_NOT_SUPPORTED (nothing read yet) when the general path must be taken.
+    // LTERR_NOT_SUPPORTED (nothing read yet) when the general path must be taken. Without a
+    // callback, 1/4 and 1/8 decodes of baseline files are split over threads (`chunks`
+    // pieces, 0: by size and cores; see JpegScaledDecoder.h).
     int Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
-        LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap);
+        LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap, int chunks = 0);
 
 private:
     int ReadHeader(LTFILEINFO* info, bool totalPages);

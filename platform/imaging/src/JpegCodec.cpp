@@ -6,6 +6,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // wintypes.h has INT32 already; keep libjpeg from declaring its own.
@@ -16,6 +18,7 @@
 
 #include "Codec.h"
 #include "ExifBlock.h"
+#include "JpegScaledDecoder.h"
 
 namespace imaging {
 
@@ -280,6 +283,28 @@ void TermSource(j_decompress_ptr)
 
 constexpr int kApp1 = JPEG_APP0 + 1;
 
+// The file mapped read-only for the scaled decoder, which reads the scan as a whole.
+struct FileMapping {
+    void* base { MAP_FAILED };
+    size_t size { 0 };
+    explicit FileMapping(int fd)
+    {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && st.st_size > 0) {
+            size = size_t(st.st_size);
+            base = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        }
+    }
+    ~FileMapping()
+    {
+        if (base != MAP_FAILED)
+            munmap(base, size);
+    }
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+    const uint8_t* data() const { return base == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(base); }
+};
+
 } // namespace
 
 struct JpegReader::State {
@@ -291,6 +316,33 @@ struct JpegReader::State {
     size_t exifSize { 0 };
     ExifSummary summary;
     bool summaryRead { false };
+    const uint8_t* memory { nullptr }; // the whole file when opened from memory
+    size_t memorySize { 0 };
+
+    // A 1/4 or 1/8 decode over threads straight from the scan's bytes; false (libjpeg having
+    // read nothing past the header) when it cannot be taken or the data is damaged.
+    bool DecodeScaled(LTBITMAP* out, int chunks)
+    {
+        jpeg_decompress_struct& c = d.cinfo;
+        if (c.scale_denom != 4 && c.scale_denom != 8)
+            return false;
+        if (memory) {
+            const size_t offset = size_t(c.src->next_input_byte - memory);
+            return offset <= memorySize && (chunks > 0 || WantsThreadedDecode(c, memorySize - offset, c.scale_denom))
+                && DecodeJpegScaled(c, memory + offset, memorySize - offset, c.scale_denom, chunks, out) == LT_SUCCESS;
+        }
+        const off_t read = ::lseek(file.fd, 0, SEEK_CUR);
+        struct stat st;
+        if (read < 0 || size_t(read) < c.src->bytes_in_buffer || fstat(file.fd, &st) != 0)
+            return false;
+        const size_t offset = size_t(read) - c.src->bytes_in_buffer;
+        if (size_t(st.st_size) < offset
+            || (chunks <= 0 && !WantsThreadedDecode(c, size_t(st.st_size) - offset, c.scale_denom)))
+            return false;
+        FileMapping map(file.fd);
+        return map.data() && offset <= map.size
+            && DecodeJpegScaled(c, map.data() + offset, map.size - offset, c.scale_denom, chunks, out) == LT_SUCCESS;
+    }
 };
 
 JpegReader::JpegReader()
@@ -319,6 +371,8 @@ int JpegReader::OpenMemory(const uint8_t* data, size_t size, LTFILEINFO* info, b
     State& s = *m_state;
     if (setjmp(s.d.err.jump))
         return LTERR_BAD_DATA;
+    s.memory = data;
+    s.memorySize = size;
     jpeg_mem_src(&s.d.cinfo, data, static_cast<unsigned long>(size));
     return ReadHeader(info, totalPages);
 }
@@ -383,7 +437,7 @@ bool JpegReader::EmbeddedThumbnail(const uint8_t** data, size_t* size) const
 }
 
 int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
-    LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap)
+    LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap, int chunks)
 {
     State& s = *m_state;
     jpeg_decompress_struct& c = s.d.cinfo;
@@ -425,6 +479,11 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
         &out, int32_t(c.output_width), int32_t(c.output_height), bits, rgb ? ORDER_RGB : ORDER_BGR, vp);
     if (r != LT_SUCCESS)
         return r;
+    if (!callback && s.DecodeScaled(&out, chunks)) {
+        jpeg_abort_decompress(&c);
+        *bitmap = std::move(out);
+        return LT_SUCCESS;
+    }
     jpeg_start_decompress(&c);
     constexpr int32_t kGroup = 16;
     int32_t groupStart = 0;
@@ -472,6 +531,27 @@ int DecodeJpegInto(const uint8_t* data, size_t size, int32_t bits, int order, LT
         return r;
     const int vp = info ? info->ViewPerspective : TOP_LEFT;
     return reader.Decode(bits, order, 0, 0, vp, callback, user, info, bitmap);
+}
+
+int DecodeJpegScaledMemory(
+    const uint8_t* data, size_t size, unsigned denom, int32_t bits, int order, int chunks, LTBITMAP* out)
+{
+    Decompressor d;
+    if (setjmp(d.err.jump))
+        return LTERR_BAD_DATA;
+    jpeg_mem_src(&d.cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&d.cinfo, TRUE) != JPEG_HEADER_OK || denom == 0)
+        return LTERR_BAD_DATA;
+    LTBITMAP bitmap;
+    int r = AllocateBitmapUncleared(&bitmap, int32_t((d.cinfo.image_width + denom - 1) / denom),
+        int32_t((d.cinfo.image_height + denom - 1) / denom), bits, order, TOP_LEFT);
+    if (r != LT_SUCCESS)
+        return r;
+    const size_t offset = size_t(d.cinfo.src->next_input_byte - data);
+    r = DecodeJpegScaled(d.cinfo, data + offset, size - offset, denom, chunks, &bitmap);
+    if (r == LT_SUCCESS)
+        *out = std::move(bitmap);
+    return r;
 }
 
 } // namespace imaging

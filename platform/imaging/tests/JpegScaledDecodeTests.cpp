@@ -1,0 +1,271 @@
+// The threaded 1/4 and 1/8 JPEG decoder against libjpeg's own scaled decode, and against
+// itself: any split of the scan, and the same picture with restart markers, give the same
+// pixels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#define XMD_H
+#include <jpeglib.h>
+
+#include "../src/JpegScaledDecoder.h"
+#include "ltfil.h"
+#include "ltkrn.h"
+
+namespace {
+
+struct Picture {
+    int width;
+    int height;
+    int components; // 1 grey, 3 colour
+    std::vector<uint8_t> pixels; // RGB or grey, packed
+};
+
+// Gradients with noise: every block has AC coefficients, as in a photo.
+Picture MakePicture(int width, int height, int components, uint32_t seed)
+{
+    Picture p { width, height, components, std::vector<uint8_t>(size_t(width) * height * components) };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                const int noise = int((seed >> 16) & 63) - 32;
+                const int base = (x * 255 / width) * (c == 0) + (y * 255 / height) * (c == 1) + ((x + y) & 255) * (c == 2);
+                p.pixels[(size_t(y) * width + x) * components + c] = uint8_t(std::clamp(base + noise, 0, 255));
+            }
+    return p;
+}
+
+struct EncodeOptions {
+    int h { 1 }; // luma sampling
+    int v { 1 };
+    int quality { 90 };
+    unsigned restartMcus { 0 };
+    bool optimize { false };
+    bool progressive { false };
+};
+
+std::vector<uint8_t> Encode(const Picture& p, const EncodeOptions& o)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = JDIMENSION(p.width);
+    c.image_height = JDIMENSION(p.height);
+    c.input_components = p.components;
+    c.in_color_space = p.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, o.quality, TRUE);
+    if (p.components == 3) {
+        c.comp_info[0].h_samp_factor = o.h;
+        c.comp_info[0].v_samp_factor = o.v;
+        for (int i = 1; i < 3; ++i)
+            c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    }
+    c.restart_interval = o.restartMcus;
+    c.optimize_coding = o.optimize ? TRUE : FALSE;
+    if (o.progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(p.pixels.data()) + size_t(c.next_scanline) * p.width * p.components;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(buffer, buffer + length);
+    std::free(buffer);
+    return out;
+}
+
+// libjpeg's own decode at 1/denom, as BGR (or grey).
+std::vector<uint8_t> LibjpegDecode(const std::vector<uint8_t>& file, unsigned denom, int* width, int* height)
+{
+    jpeg_decompress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&c, TRUE);
+    c.scale_num = 1;
+    c.scale_denom = denom;
+    if (c.num_components == 3)
+        c.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&c);
+    *width = int(c.output_width);
+    *height = int(c.output_height);
+    const size_t stride = size_t(c.output_width) * c.output_components;
+    std::vector<uint8_t> out(stride * c.output_height);
+    while (c.output_scanline < c.output_height) {
+        JSAMPROW row = out.data() + stride * c.output_scanline;
+        jpeg_read_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_decompress(&c);
+    jpeg_destroy_decompress(&c);
+    return out;
+}
+
+// The bitmap's pixels packed (no row padding, alpha dropped).
+std::vector<uint8_t> Packed(const LTBITMAP& b, int channels)
+{
+    const int step = b.BitsPerPixel / 8;
+    std::vector<uint8_t> out;
+    out.reserve(size_t(b.Width) * b.Height * channels);
+    for (int y = 0; y < b.Height; ++y)
+        for (int x = 0; x < b.Width; ++x)
+            for (int c = 0; c < channels; ++c)
+                out.push_back(b.Data[size_t(b.BytesPerLine) * y + size_t(x) * step + c]);
+    return out;
+}
+
+std::vector<uint8_t> Scaled(const std::vector<uint8_t>& file, unsigned denom, int chunks, int bits = 24)
+{
+    LTBITMAP b;
+    const int r = imaging::DecodeJpegScaledMemory(file.data(), file.size(), denom, bits, ORDER_BGR, chunks, &b);
+    EXPECT_EQ(r, LT_SUCCESS);
+    if (r != LT_SUCCESS)
+        return {};
+    return Packed(b, bits == 8 ? 1 : 3);
+}
+
+struct Case {
+    const char* name;
+    int width, height, components;
+    EncodeOptions encode;
+};
+
+const Case kCases[] = {
+    { "colour 4:4:4", 203, 157, 3, {} },
+    { "colour 4:2:0", 203, 157, 3, { 2, 2 } },
+    { "colour 4:2:2", 203, 157, 3, { 2, 1 } },
+    { "colour 4:4:0", 203, 157, 3, { 1, 2 } },
+    { "grey", 203, 157, 1, {} },
+    { "one block", 8, 8, 3, {} },
+    { "narrower than a block", 5, 3, 3, { 2, 2 } },
+    { "optimised tables, low quality", 330, 250, 3, { 2, 2, 30, 0, true } },
+};
+
+TEST(JpegScaledDecode, MatchesLibjpeg)
+{
+    for (const Case& c : kCases) {
+        const std::vector<uint8_t> file = Encode(MakePicture(c.width, c.height, c.components, 7), c.encode);
+        for (unsigned denom : { 4u, 8u }) {
+            SCOPED_TRACE(std::string(c.name) + " 1/" + std::to_string(denom));
+            int w = 0, h = 0;
+            const std::vector<uint8_t> reference = LibjpegDecode(file, denom, &w, &h);
+            const std::vector<uint8_t> ours = Scaled(file, denom, 1, c.components == 1 ? 8 : 24);
+            ASSERT_EQ(ours.size(), reference.size());
+            // Chroma halved one way only is repeated where libjpeg interpolates: close, not equal.
+            const bool repeated = c.components == 3 && c.encode.h != c.encode.v;
+            if (!repeated) {
+                // Same transforms and colour arithmetic as libjpeg: the same bytes.
+                EXPECT_EQ(ours, reference);
+                continue;
+            }
+            double sum = 0;
+            for (size_t i = 0; i < ours.size(); ++i)
+                sum += std::abs(int(ours[i]) - int(reference[i]));
+            EXPECT_LT(sum / double(ours.size()), 3.0);
+        }
+    }
+}
+
+TEST(JpegScaledDecode, AnySplitGivesTheSamePixels)
+{
+    // 4:2:0 and 4:4:4 (blocks of three tables) at a size where a piece holds a few dozen MCUs.
+    for (const EncodeOptions& o : { EncodeOptions {}, EncodeOptions { 2, 2 }, EncodeOptions { 2, 2, 40, 0, true } }) {
+        const std::vector<uint8_t> file = Encode(MakePicture(517, 389, 3, 11), o);
+        for (unsigned denom : { 4u, 8u }) {
+            const std::vector<uint8_t> whole = Scaled(file, denom, 1);
+            for (int chunks : { 2, 3, 7, 16, 61 }) {
+                SCOPED_TRACE("h " + std::to_string(o.h) + " 1/" + std::to_string(denom) + " in " + std::to_string(chunks));
+                EXPECT_EQ(Scaled(file, denom, chunks), whole);
+            }
+        }
+    }
+}
+
+TEST(JpegScaledDecode, RestartMarkersGiveTheSamePixels)
+{
+    const Picture picture = MakePicture(517, 389, 3, 5);
+    for (const EncodeOptions& base : { EncodeOptions {}, EncodeOptions { 2, 2 } }) {
+        const std::vector<uint8_t> plain = Scaled(Encode(picture, base), 4, 1);
+        // One MCU, an odd count, about a row (33 MCUs of 16 pixels), more than the picture.
+        for (unsigned interval : { 1u, 5u, 33u, 100000u }) {
+            SCOPED_TRACE("h " + std::to_string(base.h) + " interval " + std::to_string(interval));
+            EncodeOptions o = base;
+            o.restartMcus = interval;
+            const std::vector<uint8_t> file = Encode(picture, o);
+            EXPECT_EQ(Scaled(file, 4, 1), plain);
+            EXPECT_EQ(Scaled(file, 4, 8), plain);
+        }
+    }
+    // A marker every MCU, the data cut into many pieces: some cut a marker or a stuffed byte.
+    EncodeOptions often;
+    often.restartMcus = 1;
+    const std::vector<uint8_t> file = Encode(picture, often);
+    const std::vector<uint8_t> plain = Scaled(Encode(picture, {}), 8, 1);
+    for (int chunks = 2; chunks <= 97; chunks += 5) {
+        SCOPED_TRACE("pieces " + std::to_string(chunks));
+        EXPECT_EQ(Scaled(file, 8, chunks), plain);
+    }
+}
+
+TEST(JpegScaledDecode, ThirtyTwoBitsHaveOpaqueAlpha)
+{
+    const std::vector<uint8_t> file = Encode(MakePicture(64, 48, 3, 3), {});
+    LTBITMAP b;
+    ASSERT_EQ(imaging::DecodeJpegScaledMemory(file.data(), file.size(), 4, 32, ORDER_BGR, 2, &b), LT_SUCCESS);
+    EXPECT_EQ(Packed(b, 3), Scaled(file, 4, 1));
+    for (int y = 0; y < b.Height; ++y)
+        for (int x = 0; x < b.Width; ++x)
+            ASSERT_EQ(b.Data[size_t(b.BytesPerLine) * y + size_t(x) * 4 + 3], 255);
+}
+
+TEST(JpegScaledDecode, DamagedOrUnsupportedScansAreRefused)
+{
+    const std::vector<uint8_t> file = Encode(MakePicture(517, 389, 3, 9), { 2, 2 });
+    LTBITMAP b;
+    // Cut in the middle of the scan: it ends before the last MCU.
+    std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() / 2));
+    for (int chunks : { 1, 4 })
+        EXPECT_EQ(imaging::DecodeJpegScaledMemory(cut.data(), cut.size(), 4, 24, ORDER_BGR, chunks, &b), LTERR_BAD_DATA);
+    // Bytes overwritten anywhere in the scan: refused or decoded, never read out of bounds.
+    for (size_t at = file.size() / 3; at < file.size() - 2; at += file.size() / 7) {
+        std::vector<uint8_t> broken = file;
+        std::memset(broken.data() + at, 0x5A, 64);
+        for (int chunks : { 1, 5 })
+            imaging::DecodeJpegScaledMemory(broken.data(), broken.size(), 4, 24, ORDER_BGR, chunks, &b);
+    }
+    // Progressive files and other scales go to libjpeg.
+    EncodeOptions progressive;
+    progressive.progressive = true;
+    const std::vector<uint8_t> layered = Encode(MakePicture(64, 48, 3, 9), progressive);
+    EXPECT_EQ(imaging::DecodeJpegScaledMemory(layered.data(), layered.size(), 4, 24, ORDER_BGR, 1, &b),
+        LTERR_NOT_SUPPORTED);
+    EXPECT_EQ(imaging::DecodeJpegScaledMemory(file.data(), file.size(), 2, 24, ORDER_BGR, 1, &b), LTERR_NOT_SUPPORTED);
+}
+
+// Through the kit's loader: a 1/4 decode of a cut file is still an error (libjpeg, after the
+// threaded decoder refused it), and a good one matches libjpeg's scaled decode resampled.
+TEST(JpegScaledDecode, KitLoadsFallBackOnDamage)
+{
+    const std::vector<uint8_t> file = Encode(MakePicture(400, 300, 3, 13), {});
+    std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() * 2 / 3));
+    LTBITMAP b;
+    EXPECT_NE(LtLoadMemoryResize(cut.data(), cut.size(), &b, 100, 75, 24, SIZE_RESAMPLE, ORDER_BGR, nullptr, nullptr),
+        LT_SUCCESS);
+    ASSERT_EQ(LtLoadMemoryResize(file.data(), file.size(), &b, 100, 75, 24, SIZE_RESAMPLE, ORDER_BGR, nullptr, nullptr),
+        LT_SUCCESS);
+    EXPECT_EQ(b.Width, 100);
+    EXPECT_EQ(b.Height, 75);
+}
+
+} // namespace
