@@ -2,6 +2,7 @@
 // subsampling the format id names, and TurboJPEG's lossless transforms.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -283,6 +284,19 @@ void TermSource(j_decompress_ptr)
 
 constexpr int kApp1 = JPEG_APP0 + 1;
 
+// Decodes running in the process. The threaded scaled decode spends about twice the
+// entropy work to finish sooner, which pays only for a decode running alone: a folder of
+// thumbnails decoded side by side already has the cores busy.
+std::atomic<int> g_decodesRunning { 0 };
+
+struct RunningDecode {
+    RunningDecode() { g_decodesRunning.fetch_add(1, std::memory_order_relaxed); }
+    ~RunningDecode() { g_decodesRunning.fetch_sub(1, std::memory_order_relaxed); }
+    RunningDecode(const RunningDecode&) = delete;
+    RunningDecode& operator=(const RunningDecode&) = delete;
+    static bool Alone() { return g_decodesRunning.load(std::memory_order_relaxed) == 1; }
+};
+
 // The file mapped read-only for the scaled decoder, which reads the scan as a whole.
 struct FileMapping {
     void* base { MAP_FAILED };
@@ -325,6 +339,8 @@ struct JpegReader::State {
     {
         jpeg_decompress_struct& c = d.cinfo;
         if (c.scale_denom != 4 && c.scale_denom != 8)
+            return false;
+        if (chunks <= 0 && !RunningDecode::Alone())
             return false;
         if (memory) {
             const size_t offset = size_t(c.src->next_input_byte - memory);
@@ -439,6 +455,7 @@ bool JpegReader::EmbeddedThumbnail(const uint8_t** data, size_t* size) const
 int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
     LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap, int chunks)
 {
+    const RunningDecode running;
     State& s = *m_state;
     jpeg_decompress_struct& c = s.d.cinfo;
     if (!s.headerRead || s.decoded)
