@@ -492,7 +492,7 @@ void CMainFrame::PaintThroughCanvas(HDC dc)
 {
     RECT client {};
     GetClientRect(&client);
-    WTL::CMemoryDC canvas(dc, client);
+    WTL::CMemoryDC canvas(dc, CanvasRect(dc, client));
     SetBkMode(canvas, TRANSPARENT);
     FillBackground(canvas, client);
     PaintFrame(canvas, client);
@@ -502,6 +502,30 @@ void CMainFrame::PaintThroughCanvas(HDC dc)
             button.CreateBackgroundDC(canvas);
     }
     UpdateWindowRegion(Width(client), Height(client));
+}
+
+// The part of the client a paint can change: what the DC shows (children clip it away) and the
+// buttons, which copy the caption under them. A full-client canvas would be cleared and copied
+// for every paint although the current window covers all but the caption.
+RECT CMainFrame::CanvasRect(HDC dc, const RECT& client) const
+{
+    RECT area {};
+    if (GetClipBox(dc, &area) == ERROR)
+        return client;
+    for (const CImageButton& button : m_buttons) {
+        if (!button.m_hWnd || !button.IsWindowVisible())
+            continue;
+        RECT place {};
+        button.GetWindowRect(&place);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
+        UnionRect(&area, &area, &place);
+    }
+    RECT canvas {};
+    IntersectRect(&canvas, &area, &client);
+    // An empty canvas still needs a bitmap to draw on.
+    if (IsRectEmpty(&canvas))
+        canvas = { client.left, client.top, client.left + 1, client.top + 1 };
+    return canvas;
 }
 
 void CMainFrame::InvalidateVisibleButtons()
@@ -518,7 +542,7 @@ LRESULT CMainFrame::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&)
     RECT client {};
     GetClientRect(&client);
     {
-        WTL::CMemoryDC canvas(dc, client);
+        WTL::CMemoryDC canvas(dc, CanvasRect(dc, client));
         FillBackground(canvas, client);
         PaintFrame(canvas, client);
     }

@@ -176,6 +176,7 @@ private:
     void JoinMessageLoop();
     void LeaveMessageLoop();
     void PaintThroughCanvas(HDC dc);
+    RECT CanvasRect(HDC dc, const RECT& client) const;
     void InvalidateVisibleButtons();
     bool InCaptionStrip(POINT screen);
     UINT TrackSystemMenu(POINT screen);

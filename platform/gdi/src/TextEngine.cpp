@@ -143,15 +143,17 @@ int AddPrivateFont(const std::string& path, bool enumerate)
     auto guard = Lock();
     Engine& e = engine();
     EnsureCreated(e);
-    int faces = 0;
-    FcFontSet* set = FcFontSetCreate();
-    // Count what the file holds first: fontconfig accepts files that are no fonts at all.
-    if (FcFileScan(set, nullptr, nullptr, nullptr, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue))
-        faces = set->nfont;
-    FcFontSetDestroy(set);
-    if (faces <= 0)
-        return 0;
+    // fontconfig accepts files that are no fonts at all: the faces it added tell. Counting them
+    // in the application set spares a second parse of the file (a large face takes milliseconds).
+    auto applicationFaces = [&e] {
+        const FcFontSet* set = FcConfigGetFonts(e.config, FcSetApplication);
+        return set ? set->nfont : 0;
+    };
+    const int before = applicationFaces();
     if (!FcConfigAppFontAddFile(e.config, reinterpret_cast<const FcChar8*>(path.c_str())))
+        return 0;
+    const int faces = applicationFaces() - before;
+    if (faces <= 0)
         return 0;
     e.privateFonts.insert(path);
     if (!enumerate)

@@ -314,7 +314,16 @@ TEST_F(GdiPrivateFont, RegistersFontFilesAndRefusesOthers)
     fs::path copy = dir / "MiruvoGothic.ttf";
     fs::copy_file(source, copy);
     std::u16string path = copy.u16string();
-    EXPECT_GE(AddFontResourceExW(path.c_str(), FR_PRIVATE | FR_NOT_ENUM, nullptr), 1);
+    EXPECT_EQ(AddFontResourceExW(path.c_str(), FR_PRIVATE | FR_NOT_ENUM, nullptr), 1);
+    // Each file answers with its own faces, not with all the program's fonts so far; a file
+    // that is no font still adds nothing after a real one.
+    fs::path second = dir / "MiruvoGothicBold.ttf";
+    fs::copy_file(source, second);
+    EXPECT_EQ(AddFontResourceExW(reinterpret_cast<LPCWSTR>(second.u16string().c_str()), FR_PRIVATE, nullptr), 1);
+    EXPECT_EQ(
+        AddFontResourceExW(reinterpret_cast<LPCWSTR>(notAFont.u16string().c_str()), FR_PRIVATE | FR_NOT_ENUM, nullptr),
+        0);
+    EXPECT_TRUE(RemoveFontResourceExW(reinterpret_cast<LPCWSTR>(second.u16string().c_str()), FR_PRIVATE, nullptr));
     EXPECT_TRUE(RemoveFontResourceExW(path.c_str(), FR_PRIVATE | FR_NOT_ENUM, nullptr));
     EXPECT_FALSE(RemoveFontResourceExW(path.c_str(), FR_PRIVATE | FR_NOT_ENUM, nullptr));
 }

@@ -328,6 +328,59 @@ TEST_F(KelvoViewerBrowserTest, TheBrowserFillsTheFrameBelowTheCaptionAndGetsTheS
     EXPECT_EQ(ChildRect(hwnd, m_driver.Frame()->Button(kButtonClose).m_hWnd).right, 1200 - 6);
 }
 
+// The frame paints only around the window in front: its caption must still be whole after a
+// new title and after growing, and its own background must never cover the browser.
+TEST_F(KelvoViewerBrowserTest, TheCaptionRepaintsAroundTheBrowserWithoutCoveringIt)
+{
+    PhotoFolder();
+    ASSERT_TRUE(m_driver.StartOn("사진", tempDir()));
+    ASSERT_NE(browser, nullptr);
+    CMainFrame* frame = m_driver.Frame();
+    const HWND hwnd = m_driver.FrameHwnd();
+    const uint32_t fill = (GetRValue(RecordingBrowser::kFill) << 16) | (GetGValue(RecordingBrowser::kFill) << 8)
+        | GetBValue(RecordingBrowser::kFill);
+    auto darkInCaption = [&](int middle) {
+        int dark = 0;
+        for (int y = 7; y < kCaptionHeight; ++y)
+            for (int x = middle - 80; x < middle + 80; ++x)
+                dark += IsDark(m_driver.Pixel(x, y)) ? 1 : 0;
+        return dark;
+    };
+    auto expectBrowserShows = [&](int width, int height) {
+        for (const POINT at : { POINT { 1, kCaptionHeight }, POINT { width / 2, kCaptionHeight + 40 },
+                 POINT { width - 1, height - 1 } }) {
+            SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+            EXPECT_EQ(Rgb(m_driver.Pixel(at.x, at.y)), fill);
+        }
+    };
+    RECT client {};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(darkInCaption(client.right / 2), 0);
+    frame->SetTitle(u"가을 풍경.jpg", nullptr);
+    m_driver.PumpUntilIdle();
+    EXPECT_GT(darkInCaption(client.right / 2), 40);
+    expectBrowserShows(client.right, client.bottom);
+
+    // Growing uncovers caption the last paint never drew: it is drawn, the name centred anew.
+    SetWindowPos(hwnd, nullptr, 0, 0, 1400, 900, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_driver.PumpUntilIdle();
+    const RECT close = ChildRect(hwnd, frame->Button(kButtonClose).m_hWnd);
+    EXPECT_EQ(Rgb(m_driver.Pixel(close.left - 200, 3)), 0xF4F6F8u);
+    EXPECT_EQ(Rgb(m_driver.Pixel(1100, 12)), 0xF4F6F8u);
+    EXPECT_GT(darkInCaption(700), 40);
+    EXPECT_EQ(Rgb(m_driver.Pixel(close.left + 3, (close.top + close.bottom) / 2)), 0xFFFFFFu);
+    expectBrowserShows(1400, 900);
+
+    // A paint of the close button alone still gives it the caption under it: its picture's
+    // corner is clear, so the caption shows there.
+    EXPECT_EQ(Rgb(m_driver.Pixel(close.left, close.top)), 0xF4F6F8u);
+    RedrawWindow(hwnd, &close, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(Rgb(m_driver.Pixel(close.left + 3, (close.top + close.bottom) / 2)), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(m_driver.Pixel(close.left, close.top)), 0xF4F6F8u);
+    EXPECT_EQ(Rgb(m_driver.Pixel(close.left - 200, 3)), 0xF4F6F8u);
+}
+
 TEST_F(KelvoViewerBrowserTest, TheThumbnailLayoutCoversTheMonitorWithoutCaptionButtons)
 {
     ASSERT_TRUE(m_driver.StartOn(PhotoFolder()));
