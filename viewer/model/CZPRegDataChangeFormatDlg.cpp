@@ -78,6 +78,9 @@ void CZPRegDataChangeFormatDlg::Load()
     m_checkAddName = readNumber(u"CheckAddName", 1);
     m_imageOverlap = readNumber(u"ImageOverlap", 0);
     m_originalDel = readNumber(u"OriginalDel", 0);
+    m_format = readNumber(u"Format", kDefaultFormat);
+    m_quality = readNumber(u"Quality", kDefaultQuality);
+    m_bitsPerPixel = readNumber(u"BitsPerPixel", 0);
     m_loaded = 1;
 }
 
@@ -92,6 +95,9 @@ void CZPRegDataChangeFormatDlg::Save(int notify)
     registry.WriteString(key, u"AddName", m_addName.c_str());
     registry.WriteDword(key, u"ImageOverlap", static_cast<DWORD>(m_imageOverlap));
     registry.WriteDword(key, u"OriginalDel", static_cast<DWORD>(m_originalDel));
+    registry.WriteDword(key, u"Format", static_cast<DWORD>(m_format));
+    registry.WriteDword(key, u"Quality", static_cast<DWORD>(m_quality));
+    registry.WriteDword(key, u"BitsPerPixel", static_cast<DWORD>(m_bitsPerPixel));
     if (notify == 1)
         OnRegDataChanged.Raise(kRegEventSaved);
 }

@@ -12,6 +12,9 @@
 
 class CZPRegDataChangeFormatDlg : public CZPRegDataBase {
 public:
+    static constexpr int kDefaultFormat = 10; // JPEG
+    static constexpr int kDefaultQuality = 90;
+
     CZPRegDataChangeFormatDlg();
     ~CZPRegDataChangeFormatDlg() override;
 
@@ -35,6 +38,14 @@ public:
     void SetAddName(const std::u16string& value) { m_addName = value; }
     std::vector<std::u16string>& GetSavePathList() { return m_savePathList; }
     void SetSavePathList(const std::vector<std::u16string>& list) { m_savePathList = list; }
+    // The save-as dialog's format (the imaging kit's format id), JPEG quality and bits per
+    // pixel (0: the format's usual depth). Kept as stored; the dialog judges what it can show.
+    int GetFormat() const { return m_format; }
+    void SetFormat(int value) { m_format = value; }
+    int GetQuality() const { return m_quality; }
+    void SetQuality(int value) { m_quality = value; }
+    int GetBitsPerPixel() const { return m_bitsPerPixel; }
+    void SetBitsPerPixel(int value) { m_bitsPerPixel = value; }
 
     RegDataChangedEvent OnRegDataChanged;
 
@@ -55,6 +66,9 @@ private:
     std::u16string m_addName;
     int m_imageOverlap { 0 };
     int m_originalDel { 0 };
+    int m_format { kDefaultFormat };
+    int m_quality { kDefaultQuality };
+    int m_bitsPerPixel { 0 };
 };
 
 class CZPRegDataChangeSizeDlg : public CZPRegDataChangeFormatDlg {

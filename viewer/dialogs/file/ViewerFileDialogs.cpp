@@ -75,6 +75,9 @@ CDlgSaveAs::SettingsStore StoreOver(CZPRegDataChangeFormatDlg& store)
         c.checkAddName = store.GetCheckAddName();
         c.addName = store.GetAddName();
         c.imageOverlap = store.GetImageOverlap();
+        c.formatId = store.GetFormat();
+        c.quality = store.GetQuality();
+        c.bits = store.GetBitsPerPixel();
         return true;
     };
     over.save = [&store](const saveasdlg::Choices& c) {
@@ -84,6 +87,9 @@ CDlgSaveAs::SettingsStore StoreOver(CZPRegDataChangeFormatDlg& store)
         store.SetCheckAddName(c.checkAddName);
         store.SetAddName(c.addName);
         store.SetImageOverlap(c.imageOverlap);
+        store.SetFormat(c.formatId);
+        store.SetQuality(c.quality);
+        store.SetBitsPerPixel(c.bits);
         store.Save(0);
     };
     return over;
