@@ -55,13 +55,6 @@ HWND WindowOf(CViewerView& view, int type)
     return window ? window->m_hWnd : nullptr;
 }
 
-void RefreshFolder(CZPFolder& folder)
-{
-    int32_t removeMissing = 1;
-    int32_t resort = 0;
-    folder.Refresh(removeMissing, resort);
-}
-
 // The dialog's remembered choices are the viewer's change-format store, loaded on first use.
 CDlgSaveAs::SettingsStore StoreOver(CZPRegDataChangeFormatDlg& store)
 {
@@ -203,8 +196,8 @@ void RunViewerSaveAs(CViewerView& view, const SaveAsArea& area)
         }
         if (SavePhotoThroughDialog(WindowOf(view, front), path, area, SaveAsStoreOf(view)).empty())
             return;
-        if (CZPFolder* folder = page->GetFirstFolder())
-            RefreshFolder(*folder);
+        if (CViewerControl* control = view.GetViewerControl())
+            control->RefreshPhotoWindowFolder();
         return;
     }
     if (front != kWndBrowser)
