@@ -77,10 +77,12 @@ private:
     void SaveSettings();
     int FormatIndex() const;
     std::vector<std::u16string> FolderEntries() const;
+    void ShowRememberedQuality();
 
     CChangeAllWorker::ItemList* m_items;
     ChangeFormatOptions* m_options;
     IChangeFormatStore* m_store { nullptr };
+    ChangeFormatChoices m_remembered;
     std::u16string m_browseFolder;
     bool m_lastSpinUp { false };
     int m_apply { 0 };

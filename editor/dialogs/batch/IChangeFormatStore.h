@@ -13,6 +13,12 @@ struct ChangeFormatChoices {
     std::vector<std::u16string> folders; // most recent first
     int duplicateMode { 0 };
     int deleteSource { 0 };
+    // The output format (the imaging kit's id), its JPEG quality and bits per pixel, shared
+    // with the save-as dialog. A format the page does not offer (0, unknown) leaves its
+    // default; a page that keeps the photos' own formats leaves the stored format as it was.
+    int formatId { 0 };
+    int quality { -1 };
+    int bits { 0 };
 };
 
 class IChangeFormatStore {

@@ -23,6 +23,8 @@ using changeall::SetChangeAllMessageBoxHook;
 
 namespace {
 
+using dialogtest::SelectedText;
+
 constexpr char16_t kFormatKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Dialog\\ChangeFormat";
 
 void Photo(const fs::path& path, int width = 16, int height = 12)
@@ -71,6 +73,20 @@ protected:
         return {};
     }
 
+    // "사진/a.jpg" of the temporary folder, as the viewer lists it.
+    ContentRefPtr<IZPContentBase> ListedPhoto()
+    {
+        const fs::path root = tempDir() / "사진";
+        Photo(root / "a.jpg", 30, 20);
+        m_listed = m_manager.OpenFolder(root.u16string().c_str(), 0, 0);
+        int32_t hidden = 0;
+        if (!m_listed || !m_listed->Load(hidden))
+            return {};
+        return Find(*m_listed, u"a.jpg");
+    }
+
+    ContentManager m_manager;
+    ContentRefPtr<CZPFolder> m_listed;
     std::vector<std::u16string> boxes;
 };
 
@@ -163,4 +179,127 @@ TEST_F(ViewerBatchChange, FormatPageUsesTheViewersStoreAndFavouritesFollow)
     std::vector<std::u16string> results;
     dialog.GetResults(results);
     EXPECT_EQ(results, std::vector<std::u16string> { written.u16string() });
+}
+
+// The format page starts on the format, quality and depth chosen last (with save as or an
+// earlier run); what it does not offer shows its default. Without the format task it keeps the
+// photos' own formats whatever was stored.
+TEST_F(ViewerBatchChange, FormatPageShowsTheRememberedFormatQualityAndDepth)
+{
+    auto photo = ListedPhoto();
+    ASSERT_TRUE(photo);
+    struct Case {
+        const char* name;
+        DWORD format, bits, quality;
+        CDlgChangeAll::Task task;
+        const char16_t* shownFormat;
+        const char16_t* shownBits; // empty while JPG hides the depth list
+        const char16_t* shownQuality;
+    };
+    const Case cases[] = {
+        { "PNG at 8 bits", 75, 8, 60, CDlgChangeAll::kFormat, u"PNG", u"8", u"60" },
+        { "PCX, offered here", 1, 8, 90, CDlgChangeAll::kFormat, u"PCX", u"8", u"90" },
+        { "GIF has no 24 bits", 2, 24, 0, CDlgChangeAll::kFormat, u"GIF", u"8", u"0" },
+        { "unknown format and quality", 999, 24, 101, CDlgChangeAll::kFormat, u"JPG", u"", u"90" },
+        { "quality 1 is never kept", 10, 24, 1, CDlgChangeAll::kFormat, u"JPG", u"", u"90" },
+        { "size task only keeps the formats", 75, 8, 60, CDlgChangeAll::kSize, nullptr, u"", u"60" },
+    };
+    CRegistry registry(HKEY_CURRENT_USER);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.WriteDword(kFormatKey, u"Format", c.format);
+        registry.WriteDword(kFormatKey, u"BitsPerPixel", c.bits);
+        registry.WriteDword(kFormatKey, u"Quality", c.quality);
+        CZPRegDataChangeFormatDlg settings;
+        ViewerChangeFormatStore store(settings);
+        CDlgChangeAll dialog;
+        dialog.SetFormatStore(&store);
+        dialog.SetItems({ photo.Get() });
+        dialog.SetStartTask(c.task);
+        steps.push_back([&](HWND) {
+            if (c.task == CDlgChangeAll::kSize)
+                dialog.GoNext();
+            ASSERT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep);
+            HWND page = dialog.FormatPage().m_hWnd;
+            HWND bits = GetDlgItem(page, CDlgChangeAllFormat::kBits);
+            if (c.shownFormat) {
+                EXPECT_EQ(SelectedText(GetDlgItem(page, CDlgChangeAllFormat::kFormat)), c.shownFormat);
+                EXPECT_EQ(IsWindowVisible(bits) ? SelectedText(bits) : std::u16string(), c.shownBits);
+            } else {
+                EXPECT_EQ(SendDlgItemMessageW(page, CDlgChangeAllFormat::kFormat, CB_GETCURSEL, 0, 0), 0)
+                    << "the photos' own formats";
+            }
+            EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(page, CDlgChangeAllFormat::kQualityEdit)), c.shownQuality);
+            dialog.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    }
+}
+
+TEST_F(ViewerBatchChange, FormatPageKeepsTheFormatOnSaveOnly)
+{
+    auto photo = ListedPhoto();
+    ASSERT_TRUE(photo);
+    CRegistry registry(HKEY_CURRENT_USER);
+    auto stored = [&registry](const char16_t* name) {
+        DWORD value = 12345;
+        registry.ReadDword(kFormatKey, name, value);
+        return value;
+    };
+    CZPRegDataChangeFormatDlg settings;
+    ViewerChangeFormatStore store(settings);
+    auto run = [&](std::function<void(CDlgChangeAll&, HWND)> act, CDlgChangeAll::Task task) {
+        CDlgChangeAll dialog;
+        dialog.SetFormatStore(&store);
+        dialog.SetItems({ photo.Get() });
+        dialog.SetStartTask(task);
+        steps.push_back([&](HWND) {
+            if (task == CDlgChangeAll::kSize)
+                dialog.GoNext();
+            act(dialog, dialog.FormatPage().m_hWnd);
+        });
+        return dialog.DoModal(owner);
+    };
+    auto choose = [](HWND page, int format, int bits, const char16_t* quality) {
+        SetDlgItemTextW(page, CDlgChangeAllFormat::kQualityEdit, quality);
+        SendDlgItemMessageW(page, CDlgChangeAllFormat::kFormat, CB_SETCURSEL, WPARAM(format), 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(CDlgChangeAllFormat::kFormat, CBN_SELCHANGE), 0);
+        SendDlgItemMessageW(page, CDlgChangeAllFormat::kBits, CB_SETCURSEL, WPARAM(bits), 0);
+    };
+
+    // BMP at 16 bits, quality 45: kept when the run starts.
+    EXPECT_EQ(run(
+                  [&](CDlgChangeAll&, HWND page) {
+                      choose(page, 3, 1, u"45");
+                      SendMessageW(GetDlgItem(page, IDOK), BM_CLICK, 0, 0);
+                      Pump();
+                  },
+                  CDlgChangeAll::kFormat),
+        0);
+    EXPECT_EQ(stored(u"Format"), 6u);
+    EXPECT_EQ(stored(u"BitsPerPixel"), 16u);
+    EXPECT_EQ(stored(u"Quality"), 45u);
+
+    // Changed and cancelled: nothing kept.
+    EXPECT_EQ(run(
+                  [&](CDlgChangeAll& dialog, HWND page) {
+                      EXPECT_EQ(SelectedText(GetDlgItem(page, CDlgChangeAllFormat::kFormat)), u"BMP");
+                      choose(page, 2, 0, u"70");
+                      dialog.EndDialog(IDCANCEL);
+                  },
+                  CDlgChangeAll::kFormat),
+        IDCANCEL);
+    EXPECT_EQ(stored(u"Format"), 6u);
+    EXPECT_EQ(stored(u"Quality"), 45u);
+
+    // A run that keeps the photos' formats (size only) leaves the format chosen last.
+    EXPECT_EQ(run(
+                  [&](CDlgChangeAll&, HWND page) {
+                      SendMessageW(GetDlgItem(page, IDOK), BM_CLICK, 0, 0);
+                      Pump();
+                  },
+                  CDlgChangeAll::kSize),
+        0);
+    EXPECT_EQ(stored(u"Format"), 6u);
+    EXPECT_EQ(stored(u"BitsPerPixel"), 16u);
 }

@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using dialogtest::SelectedText;
+
 void Photo(const fs::path& path, int width = 16, int height = 12)
 {
     fs::create_directories(path.parent_path());
@@ -46,17 +48,6 @@ std::string Head(const fs::path& path, size_t count)
 }
 
 constexpr char16_t kFormatKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Dialog\\ChangeFormat";
-
-std::u16string SelectedText(HWND combo)
-{
-    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-    if (index == CB_ERR)
-        return {};
-    std::u16string text(size_t(SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(index), 0)) + 1, u'\0');
-    SendMessageW(combo, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(text.size() - 1);
-    return text;
-}
 
 void Press(HWND dialog, int id)
 {
