@@ -14,6 +14,7 @@ class CZPRegDataChangeFormatDlg : public CZPRegDataBase {
 public:
     static constexpr int kDefaultFormat = 10; // JPEG
     static constexpr int kDefaultQuality = 90;
+    static constexpr int kDefaultResizePercent = 100;
 
     CZPRegDataChangeFormatDlg();
     ~CZPRegDataChangeFormatDlg() override;
@@ -46,6 +47,18 @@ public:
     void SetQuality(int value) { m_quality = value; }
     int GetBitsPerPixel() const { return m_bitsPerPixel; }
     void SetBitsPerPixel(int value) { m_bitsPerPixel = value; }
+    // The batch size page's choices: by size (0) or percentage (1), the size rule (0 width,
+    // 1 height, 2 both), the width and height (0: the first photo's) and the percentage.
+    int GetResizeMode() const { return m_resizeMode; }
+    void SetResizeMode(int value) { m_resizeMode = value; }
+    int GetResizeRule() const { return m_resizeRule; }
+    void SetResizeRule(int value) { m_resizeRule = value; }
+    int GetResizeWidth() const { return m_resizeWidth; }
+    void SetResizeWidth(int value) { m_resizeWidth = value; }
+    int GetResizeHeight() const { return m_resizeHeight; }
+    void SetResizeHeight(int value) { m_resizeHeight = value; }
+    int GetResizePercent() const { return m_resizePercent; }
+    void SetResizePercent(int value) { m_resizePercent = value; }
 
     RegDataChangedEvent OnRegDataChanged;
 
@@ -69,6 +82,11 @@ private:
     int m_format { kDefaultFormat };
     int m_quality { kDefaultQuality };
     int m_bitsPerPixel { 0 };
+    int m_resizeMode { 0 };
+    int m_resizeRule { 0 };
+    int m_resizeWidth { 0 };
+    int m_resizeHeight { 0 };
+    int m_resizePercent { kDefaultResizePercent };
 };
 
 class CZPRegDataChangeSizeDlg : public CZPRegDataChangeFormatDlg {

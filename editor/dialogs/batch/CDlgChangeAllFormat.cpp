@@ -1,5 +1,7 @@
 #include "batch/CDlgChangeAllFormat.h"
 
+#include "batch/CDlgChangeAllSize.h"
+
 #include "batch/ChangeAllRules.h"
 
 #include "common/files/CZPFileUtil.h"
@@ -361,6 +363,8 @@ void CDlgChangeAllFormat::SaveSettings()
             choices.bits = BitsPerPixelChoices(FormatIndex())[static_cast<size_t>(selected)];
     }
     m_store->SetChoices(choices);
+    if (m_sizePage && m_sizePage->GetApply())
+        m_sizePage->KeepChoices();
     m_store->Save();
 }
 

@@ -21,6 +21,17 @@ struct ChangeFormatChoices {
     int bits { 0 };
 };
 
+// The size page's choices, kept beside the format page's: by size (0) or by percentage (1),
+// the size rule (0 width, 1 height, 2 both), the width and height (0: the first photo's) and
+// the percentage. What the page does not offer leaves its defaults.
+struct ChangeSizeChoices {
+    int mode { 0 };
+    int rule { 0 };
+    int width { 0 };
+    int height { 0 };
+    int percent { 100 };
+};
+
 class IChangeFormatStore {
 public:
     virtual ~IChangeFormatStore() = default;
@@ -30,4 +41,7 @@ public:
     virtual void SetChoices(const ChangeFormatChoices& choices) = 0;
     // Writes without a change notice.
     virtual void Save() = 0;
+    // Stores that keep no size choices answer the defaults and ignore new ones.
+    virtual ChangeSizeChoices GetSizeChoices() { return {}; }
+    virtual void SetSizeChoices(const ChangeSizeChoices&) { }
 };

@@ -46,3 +46,23 @@ void ViewerChangeFormatStore::Save()
 {
     m_store.Save(0);
 }
+
+ChangeSizeChoices ViewerChangeFormatStore::GetSizeChoices()
+{
+    ChangeSizeChoices choices;
+    choices.mode = m_store.GetResizeMode();
+    choices.rule = m_store.GetResizeRule();
+    choices.width = m_store.GetResizeWidth();
+    choices.height = m_store.GetResizeHeight();
+    choices.percent = m_store.GetResizePercent();
+    return choices;
+}
+
+void ViewerChangeFormatStore::SetSizeChoices(const ChangeSizeChoices& choices)
+{
+    m_store.SetResizeMode(choices.mode);
+    m_store.SetResizeRule(choices.rule);
+    m_store.SetResizeWidth(choices.width);
+    m_store.SetResizeHeight(choices.height);
+    m_store.SetResizePercent(choices.percent);
+}

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace fs = std::filesystem;
 using changeall::SetChangeAllMessageBoxHook;
 
@@ -83,6 +85,25 @@ protected:
         if (!m_listed || !m_listed->Load(hidden))
             return {};
         return Find(*m_listed, u"a.jpg");
+    }
+
+    // A value of the batch store as the registry holds it; 12345 when it was never written.
+    static DWORD Stored(const char16_t* name)
+    {
+        DWORD value = 12345;
+        CRegistry(HKEY_CURRENT_USER).ReadDword(kFormatKey, name, value);
+        return value;
+    }
+    // The wizard over `photo`, opened on `task`, with the viewer's store; `act` runs in it.
+    INT_PTR RunWizard(IChangeFormatStore& store, IZPContentBase* photo, CDlgChangeAll::Task task,
+        std::function<void(CDlgChangeAll&)> act)
+    {
+        CDlgChangeAll dialog;
+        dialog.SetFormatStore(&store);
+        dialog.SetItems({ photo });
+        dialog.SetStartTask(task);
+        steps.push_back([&](HWND) { act(dialog); });
+        return dialog.DoModal(owner);
     }
 
     ContentManager m_manager;
@@ -212,11 +233,7 @@ TEST_F(ViewerBatchChange, FormatPageShowsTheRememberedFormatQualityAndDepth)
         registry.WriteDword(kFormatKey, u"Quality", c.quality);
         CZPRegDataChangeFormatDlg settings;
         ViewerChangeFormatStore store(settings);
-        CDlgChangeAll dialog;
-        dialog.SetFormatStore(&store);
-        dialog.SetItems({ photo.Get() });
-        dialog.SetStartTask(c.task);
-        steps.push_back([&](HWND) {
+        const INT_PTR result = RunWizard(store, photo.Get(), c.task, [&c](CDlgChangeAll& dialog) {
             if (c.task == CDlgChangeAll::kSize)
                 dialog.GoNext();
             ASSERT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep);
@@ -232,7 +249,7 @@ TEST_F(ViewerBatchChange, FormatPageShowsTheRememberedFormatQualityAndDepth)
             EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(page, CDlgChangeAllFormat::kQualityEdit)), c.shownQuality);
             dialog.EndDialog(IDCANCEL);
         });
-        EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+        EXPECT_EQ(result, IDCANCEL);
     }
 }
 
@@ -240,25 +257,14 @@ TEST_F(ViewerBatchChange, FormatPageKeepsTheFormatOnSaveOnly)
 {
     auto photo = ListedPhoto();
     ASSERT_TRUE(photo);
-    CRegistry registry(HKEY_CURRENT_USER);
-    auto stored = [&registry](const char16_t* name) {
-        DWORD value = 12345;
-        registry.ReadDword(kFormatKey, name, value);
-        return value;
-    };
     CZPRegDataChangeFormatDlg settings;
     ViewerChangeFormatStore store(settings);
     auto run = [&](std::function<void(CDlgChangeAll&, HWND)> act, CDlgChangeAll::Task task) {
-        CDlgChangeAll dialog;
-        dialog.SetFormatStore(&store);
-        dialog.SetItems({ photo.Get() });
-        dialog.SetStartTask(task);
-        steps.push_back([&](HWND) {
+        return RunWizard(store, photo.Get(), task, [&](CDlgChangeAll& dialog) {
             if (task == CDlgChangeAll::kSize)
                 dialog.GoNext();
             act(dialog, dialog.FormatPage().m_hWnd);
         });
-        return dialog.DoModal(owner);
     };
     auto choose = [](HWND page, int format, int bits, const char16_t* quality) {
         SetDlgItemTextW(page, CDlgChangeAllFormat::kQualityEdit, quality);
@@ -276,9 +282,9 @@ TEST_F(ViewerBatchChange, FormatPageKeepsTheFormatOnSaveOnly)
                   },
                   CDlgChangeAll::kFormat),
         0);
-    EXPECT_EQ(stored(u"Format"), 6u);
-    EXPECT_EQ(stored(u"BitsPerPixel"), 16u);
-    EXPECT_EQ(stored(u"Quality"), 45u);
+    EXPECT_EQ(Stored(u"Format"), 6u);
+    EXPECT_EQ(Stored(u"BitsPerPixel"), 16u);
+    EXPECT_EQ(Stored(u"Quality"), 45u);
 
     // Changed and cancelled: nothing kept.
     EXPECT_EQ(run(
@@ -289,8 +295,8 @@ TEST_F(ViewerBatchChange, FormatPageKeepsTheFormatOnSaveOnly)
                   },
                   CDlgChangeAll::kFormat),
         IDCANCEL);
-    EXPECT_EQ(stored(u"Format"), 6u);
-    EXPECT_EQ(stored(u"Quality"), 45u);
+    EXPECT_EQ(Stored(u"Format"), 6u);
+    EXPECT_EQ(Stored(u"Quality"), 45u);
 
     // A run that keeps the photos' formats (size only) leaves the format chosen last.
     EXPECT_EQ(run(
@@ -300,6 +306,106 @@ TEST_F(ViewerBatchChange, FormatPageKeepsTheFormatOnSaveOnly)
                   },
                   CDlgChangeAll::kSize),
         0);
-    EXPECT_EQ(stored(u"Format"), 6u);
-    EXPECT_EQ(stored(u"BitsPerPixel"), 16u);
+    EXPECT_EQ(Stored(u"Format"), 6u);
+    EXPECT_EQ(Stored(u"BitsPerPixel"), 16u);
+}
+
+// The size page opens on the rule, sizes and percentage of the last run that resized; what it
+// does not offer shows its default (width rule, the first photo's size, 100 %).
+TEST_F(ViewerBatchChange, SizePageShowsTheRememberedRuleAndSizes)
+{
+    auto photo = ListedPhoto(); // 30 x 20
+    ASSERT_TRUE(photo);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char16_t*, DWORD>> stored;
+        bool byPercent;
+        int rule;
+        const char16_t* width;
+        const char16_t* height;
+        const char16_t* percent; // null while by size
+    };
+    const Case cases[] = {
+        { "nothing stored", {}, false, 0, u"30", u"20", nullptr },
+        { "width rule", { { u"ResizeRule", 0 }, { u"ResizeWidth", 800 } }, false, 0, u"800", u"20", nullptr },
+        { "height rule", { { u"ResizeRule", 1 }, { u"ResizeHeight", 480 } }, false, 1, u"30", u"480", nullptr },
+        { "both, at the largest", { { u"ResizeRule", 2 }, { u"ResizeWidth", 9999 }, { u"ResizeHeight", 1 } }, false,
+            2, u"9999", u"1", nullptr },
+        { "by percentage", { { u"ResizeMode", 1 }, { u"ResizePercent", 1000 } }, true, 0, u"30", u"20", u"1000" },
+        { "rule 3 is none", { { u"ResizeRule", 3 }, { u"ResizeWidth", 10000 }, { u"ResizeHeight", 0 } }, false, 0,
+            u"30", u"20", nullptr },
+        { "percentage out of range", { { u"ResizeMode", 1 }, { u"ResizePercent", 0 } }, true, 0, u"30", u"20",
+            u"100" },
+        { "mode 5 is by size", { { u"ResizeMode", 5 }, { u"ResizePercent", 50 } }, false, 0, u"30", u"20", nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRegistry registry(HKEY_CURRENT_USER);
+        for (const char16_t* name :
+            { u"ResizeMode", u"ResizeRule", u"ResizeWidth", u"ResizeHeight", u"ResizePercent" })
+            registry.Delete(kFormatKey, name);
+        for (const auto& [name, value] : c.stored)
+            registry.WriteDword(kFormatKey, name, value);
+        CZPRegDataChangeFormatDlg settings;
+        ViewerChangeFormatStore store(settings);
+        const INT_PTR result = RunWizard(store, photo.Get(), CDlgChangeAll::kSize, [&c](CDlgChangeAll& dialog) {
+            HWND page = dialog.SizePage().m_hWnd;
+            EXPECT_EQ(IsDlgButtonChecked(page, CDlgChangeAllSize::kByPercentRadio) == BST_CHECKED, c.byPercent);
+            EXPECT_EQ(SendDlgItemMessageW(page, CDlgChangeAllSize::kRule, CB_GETCURSEL, 0, 0), c.rule);
+            EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(page, CDlgChangeAllSize::kWidthEdit)), c.width);
+            EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(page, CDlgChangeAllSize::kHeightEdit)), c.height);
+            if (c.percent) {
+                EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(page, CDlgChangeAllSize::kPercentEdit)), c.percent);
+            }
+            dialog.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+    }
+}
+
+TEST_F(ViewerBatchChange, SizePageKeepsItsChoicesOnlyWhenTheRunResizes)
+{
+    auto photo = ListedPhoto();
+    ASSERT_TRUE(photo);
+    CZPRegDataChangeFormatDlg settings;
+    ViewerChangeFormatStore store(settings);
+    auto run = [&](CDlgChangeAll::Task task, std::function<void(CDlgChangeAll&)> act) {
+        return RunWizard(store, photo.Get(), task, act);
+    };
+    auto heightRule = [](HWND page, const char16_t* height) {
+        SendDlgItemMessageW(page, CDlgChangeAllSize::kRule, CB_SETCURSEL, 1, 0);
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(CDlgChangeAllSize::kRule, CBN_SELCHANGE), 0);
+        SetDlgItemTextW(page, CDlgChangeAllSize::kHeightEdit, height);
+    };
+    auto save = [this](CDlgChangeAll& dialog) {
+        SendMessageW(GetDlgItem(dialog.SizePage().m_hWnd, kPageNext), BM_CLICK, 0, 0);
+        Pump();
+        ASSERT_EQ(dialog.GetStep(), CDlgChangeAll::kFormatStep);
+        SendMessageW(GetDlgItem(dialog.FormatPage().m_hWnd, IDOK), BM_CLICK, 0, 0);
+        Pump();
+    };
+
+    // Changed and cancelled: nothing kept.
+    run(CDlgChangeAll::kSize, [&](CDlgChangeAll& dialog) {
+        heightRule(dialog.SizePage().m_hWnd, u"240");
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(Stored(u"ResizeRule"), 12345u) << "never written";
+
+    // The run resizes: kept.
+    run(CDlgChangeAll::kSize, [&](CDlgChangeAll& dialog) {
+        heightRule(dialog.SizePage().m_hWnd, u"240");
+        save(dialog);
+    });
+    EXPECT_EQ(Stored(u"ResizeMode"), 0u);
+    EXPECT_EQ(Stored(u"ResizeRule"), 1u);
+    EXPECT_EQ(Stored(u"ResizeHeight"), 240u);
+
+    // A run of the format task alone leaves them.
+    run(CDlgChangeAll::kFormat, [&](CDlgChangeAll& dialog) {
+        SendMessageW(GetDlgItem(dialog.FormatPage().m_hWnd, IDOK), BM_CLICK, 0, 0);
+        Pump();
+    });
+    EXPECT_EQ(Stored(u"ResizeRule"), 1u);
+    EXPECT_EQ(Stored(u"ResizeHeight"), 240u);
 }
