@@ -290,6 +290,7 @@ TEST_F(ViewerBatchChange, FormatPageKeepsTheFormatOnSaveOnly)
     EXPECT_EQ(run(
                   [&](CDlgChangeAll& dialog, HWND page) {
                       EXPECT_EQ(SelectedText(GetDlgItem(page, CDlgChangeAllFormat::kFormat)), u"BMP");
+                      Shot(dialog.m_hWnd, "Viewer_ChangeFormatRemembered");
                       choose(page, 2, 0, u"70");
                       dialog.EndDialog(IDCANCEL);
                   },
@@ -392,10 +393,19 @@ TEST_F(ViewerBatchChange, SizePageKeepsItsChoicesOnlyWhenTheRunResizes)
     });
     EXPECT_EQ(Stored(u"ResizeRule"), 12345u) << "never written";
 
-    // The run resizes: kept.
+    // The run resizes: kept, and the next wizard opens on them.
     run(CDlgChangeAll::kSize, [&](CDlgChangeAll& dialog) {
         heightRule(dialog.SizePage().m_hWnd, u"240");
         save(dialog);
+    });
+    CZPRegDataChangeFormatDlg fresh;
+    ViewerChangeFormatStore again(fresh);
+    RunWizard(again, photo.Get(), CDlgChangeAll::kSize, [this](CDlgChangeAll& dialog) {
+        HWND page = dialog.SizePage().m_hWnd;
+        EXPECT_EQ(SendDlgItemMessageW(page, CDlgChangeAllSize::kRule, CB_GETCURSEL, 0, 0), 1);
+        EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(page, CDlgChangeAllSize::kHeightEdit)), u"240");
+        Shot(dialog.m_hWnd, "Viewer_ChangeSizeRemembered");
+        dialog.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(Stored(u"ResizeMode"), 0u);
     EXPECT_EQ(Stored(u"ResizeRule"), 1u);

@@ -430,9 +430,10 @@ TEST_F(ViewerFileDialogs, SaveAsKeepsTheFormatOnOkOnly)
 
     // A cancelled dialog keeps nothing of what was changed in it.
     CZPRegDataChangeFormatDlg again;
-    steps.push_back([&choose](HWND hwnd) {
+    steps.push_back([this, &choose](HWND hwnd) {
         EXPECT_EQ(SelectedText(GetDlgItem(hwnd, saveasdlg::kFormat)), u"PNG");
         EXPECT_EQ(SelectedText(GetDlgItem(hwnd, saveasdlg::kBits)), u"8");
+        Shot(hwnd, "Viewer_SaveAsRemembered");
         SetDlgItemTextW(hwnd, saveasdlg::kQuality, u"20");
         choose(hwnd, 3, 0); // GIF
         Press(hwnd, IDCANCEL);
