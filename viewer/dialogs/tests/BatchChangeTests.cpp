@@ -10,6 +10,9 @@
 #include "content/folders/ContentManager.h"
 #include "db/FavoriteDb.h"
 
+#include "../../tests/FakeWindows.h"
+
+#include "CViewerApplication.h"
 #include "CZPRegDataChangeFormatDlg.h"
 #include "ViewerStartup.h"
 #include "common/files/AppFolders.h"
@@ -418,4 +421,48 @@ TEST_F(ViewerBatchChange, SizePageKeepsItsChoicesOnlyWhenTheRunResizes)
     });
     EXPECT_EQ(Stored(u"ResizeRule"), 1u);
     EXPECT_EQ(Stored(u"ResizeHeight"), 240u);
+}
+
+// A batch from the image view: the folder shown is read again, so the written photo is there
+// to step to, and the page view asks for the photos around the shown one again; the shown
+// photo is not reloaded.
+TEST_F(ViewerBatchChange, ImageViewReadsItsFolderAgainAfterARun)
+{
+    auto photo = ListedPhoto();
+    ASSERT_TRUE(photo);
+    MemorySecretStore secrets;
+    secret::SetDefaultStoreForTests(&secrets);
+    viewertest::FakeFactories factories;
+    CViewerApplication* app = CViewerApplication::GetInstance();
+    ASSERT_EQ(app->Initialize(), 1);
+    CViewerView* view = app->GetViewerView();
+    ASSERT_EQ(view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    viewertest::FakeContent& content = factories.windows[kWndImageView]->content;
+    content.current = photo.Get();
+    content.firstFolder = m_listed.Get();
+
+    steps.push_back([this](HWND hwnd) {
+        // The wizard is made inside the run: its format page is the child with the page's
+        // delete-source box.
+        HWND format = nullptr;
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetDlgItem(child, CDlgChangeAllFormat::kDeleteSource))
+                format = child;
+        ASSERT_NE(format, nullptr);
+        SendDlgItemMessageW(format, CDlgChangeAllFormat::kFormat, CB_SETCURSEL, 2, 0); // PNG
+        SendMessageW(format, WM_COMMAND, MAKEWPARAM(CDlgChangeAllFormat::kFormat, CBN_SELCHANGE), 0);
+        SendMessageW(GetDlgItem(format, IDOK), BM_CLICK, 0, 0);
+        Pump();
+    });
+    EXPECT_EQ(RunViewerBatchChange(*view, CDlgChangeAll::kFormat), 0);
+    EXPECT_TRUE(fs::exists(tempDir() / "사진" / "a.png"));
+    EXPECT_TRUE(m_listed->FindByNameRef(u"a.png")) << "the written photo is listed";
+    EXPECT_TRUE(m_listed->FindByNameRef(u"a.jpg"));
+    EXPECT_EQ(content.calls, std::vector<std::string> { "prefetch -1" });
+
+    content.current = nullptr;
+    content.firstFolder = nullptr;
+    app->Terminate();
+    CViewerApplication::DestroyInstance();
+    secret::SetDefaultStoreForTests(nullptr);
 }
