@@ -76,6 +76,11 @@ public:
     void ShowConvertedFiles(const std::vector<std::u16string>& files);
     // Reads the list's folder again and selects the files of it among `files`.
     static void AddConvertedFilesToList(IBaseList& list, const std::vector<std::u16string>& files);
+    // After a save or batch change from the image view or full screen: the shown folder is
+    // read again (new files added at its end, missing ones removed, no re-sort) and the page
+    // view asks for the photos around the shown one again. A shown photo that went away is
+    // followed by the page view's own content listener (it moves on to the next photo).
+    void RefreshPhotoWindowFolder();
     void RefreshView();
 
     // Sending, dialogs and hand-over.

@@ -249,8 +249,9 @@ void CViewerControl::DeleteContent()
 }
 
 // Renaming the shown photo asks for the new name in the rename dialog, which belongs to the
-// viewer's dialogs. In the browser the list renames its focused item in place; a folder tree
-// with the focus edits its own item's name.
+// viewer's dialogs. In the browser the list renames its focused item in place; with the focus
+// on the folder tree the tree edits its caret folder's name (the tree refuses what it cannot
+// rename).
 void CViewerControl::Rename()
 {
     const int front = FrontType();
@@ -263,8 +264,10 @@ void CViewerControl::Rename()
         return;
     if (IBrowsePanes* panes = GetBrowsePanes()) {
         HWND tree = panes->GetCurrentTreeWindow();
-        if (tree && GetFocus() == tree)
+        if (tree && GetFocus() == tree) {
+            panes->RenameCurrentTreeItem();
             return;
+        }
     }
     list->BeginRename();
 }
@@ -429,6 +432,18 @@ void CViewerControl::AddConvertedFilesToList(IBaseList& list, const std::vector<
     if (first >= 0)
         list.SelectIndexInFolder(folder.Get(), first, 1);
     list.Refresh(0, 1);
+}
+
+void CViewerControl::RefreshPhotoWindowFolder()
+{
+    IImageViewContent* content = ContentInFront();
+    CZPFolder* folder = content ? content->GetFirstFolder() : nullptr;
+    if (!folder)
+        return;
+    int32_t removeMissing = 1;
+    int32_t resort = 0;
+    folder->Refresh(removeMissing, resort);
+    content->Prefetch(-1);
 }
 
 void CViewerControl::ReadOnlyFile()

@@ -78,6 +78,14 @@ void CZPRegDataChangeFormatDlg::Load()
     m_checkAddName = readNumber(u"CheckAddName", 1);
     m_imageOverlap = readNumber(u"ImageOverlap", 0);
     m_originalDel = readNumber(u"OriginalDel", 0);
+    m_format = readNumber(u"Format", kDefaultFormat);
+    m_quality = readNumber(u"Quality", kDefaultQuality);
+    m_bitsPerPixel = readNumber(u"BitsPerPixel", 0);
+    m_resizeMode = readNumber(u"ResizeMode", 0);
+    m_resizeRule = readNumber(u"ResizeRule", 0);
+    m_resizeWidth = readNumber(u"ResizeWidth", 0);
+    m_resizeHeight = readNumber(u"ResizeHeight", 0);
+    m_resizePercent = readNumber(u"ResizePercent", kDefaultResizePercent);
     m_loaded = 1;
 }
 
@@ -92,6 +100,14 @@ void CZPRegDataChangeFormatDlg::Save(int notify)
     registry.WriteString(key, u"AddName", m_addName.c_str());
     registry.WriteDword(key, u"ImageOverlap", static_cast<DWORD>(m_imageOverlap));
     registry.WriteDword(key, u"OriginalDel", static_cast<DWORD>(m_originalDel));
+    registry.WriteDword(key, u"Format", static_cast<DWORD>(m_format));
+    registry.WriteDword(key, u"Quality", static_cast<DWORD>(m_quality));
+    registry.WriteDword(key, u"BitsPerPixel", static_cast<DWORD>(m_bitsPerPixel));
+    registry.WriteDword(key, u"ResizeMode", static_cast<DWORD>(m_resizeMode));
+    registry.WriteDword(key, u"ResizeRule", static_cast<DWORD>(m_resizeRule));
+    registry.WriteDword(key, u"ResizeWidth", static_cast<DWORD>(m_resizeWidth));
+    registry.WriteDword(key, u"ResizeHeight", static_cast<DWORD>(m_resizeHeight));
+    registry.WriteDword(key, u"ResizePercent", static_cast<DWORD>(m_resizePercent));
     if (notify == 1)
         OnRegDataChanged.Raise(kRegEventSaved);
 }

@@ -12,6 +12,10 @@
 
 class CZPRegDataChangeFormatDlg : public CZPRegDataBase {
 public:
+    static constexpr int kDefaultFormat = 10; // JPEG
+    static constexpr int kDefaultQuality = 90;
+    static constexpr int kDefaultResizePercent = 100;
+
     CZPRegDataChangeFormatDlg();
     ~CZPRegDataChangeFormatDlg() override;
 
@@ -35,6 +39,26 @@ public:
     void SetAddName(const std::u16string& value) { m_addName = value; }
     std::vector<std::u16string>& GetSavePathList() { return m_savePathList; }
     void SetSavePathList(const std::vector<std::u16string>& list) { m_savePathList = list; }
+    // The save-as dialog's format (the imaging kit's format id), JPEG quality and bits per
+    // pixel (0: the format's usual depth). Kept as stored; the dialog judges what it can show.
+    int GetFormat() const { return m_format; }
+    void SetFormat(int value) { m_format = value; }
+    int GetQuality() const { return m_quality; }
+    void SetQuality(int value) { m_quality = value; }
+    int GetBitsPerPixel() const { return m_bitsPerPixel; }
+    void SetBitsPerPixel(int value) { m_bitsPerPixel = value; }
+    // The batch size page's choices: by size (0) or percentage (1), the size rule (0 width,
+    // 1 height, 2 both), the width and height (0: the first photo's) and the percentage.
+    int GetResizeMode() const { return m_resizeMode; }
+    void SetResizeMode(int value) { m_resizeMode = value; }
+    int GetResizeRule() const { return m_resizeRule; }
+    void SetResizeRule(int value) { m_resizeRule = value; }
+    int GetResizeWidth() const { return m_resizeWidth; }
+    void SetResizeWidth(int value) { m_resizeWidth = value; }
+    int GetResizeHeight() const { return m_resizeHeight; }
+    void SetResizeHeight(int value) { m_resizeHeight = value; }
+    int GetResizePercent() const { return m_resizePercent; }
+    void SetResizePercent(int value) { m_resizePercent = value; }
 
     RegDataChangedEvent OnRegDataChanged;
 
@@ -55,6 +79,14 @@ private:
     std::u16string m_addName;
     int m_imageOverlap { 0 };
     int m_originalDel { 0 };
+    int m_format { kDefaultFormat };
+    int m_quality { kDefaultQuality };
+    int m_bitsPerPixel { 0 };
+    int m_resizeMode { 0 };
+    int m_resizeRule { 0 };
+    int m_resizeWidth { 0 };
+    int m_resizeHeight { 0 };
+    int m_resizePercent { kDefaultResizePercent };
 };
 
 class CZPRegDataChangeSizeDlg : public CZPRegDataChangeFormatDlg {

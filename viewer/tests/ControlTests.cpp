@@ -3,6 +3,7 @@
 #include "CViewerModel.h"
 #include "CommandPath.h"
 #include "FakeWindows.h"
+#include "IBrowsePanes.h"
 #include "NewFolderName.h"
 #include "PhotoRecordStore.h"
 #include "content/bitmap/CZPLeadBitmap.h"
@@ -530,4 +531,98 @@ TEST_F(ControlTest, SaveAsHandsTheDialogTheSelectionAndSizeOfThePhotoInFront)
 
     CViewerControl::SetSaveAsHandler({});
     EXPECT_FALSE(CViewerControl::HasDialog(CViewerControl::DialogCommand::SaveAs));
+}
+
+// A save or batch change from a photo window: the folder shown is read again, so the written
+// files are there to step to and a removed source is gone; the page view asks for the photos
+// around the shown one again. The browser's folder is its own business.
+TEST_F(ControlRecordsTest, PhotoWindowsReadTheirFolderAgainAfterABatch)
+{
+    for (int type : { kWndImageView, kWndFullScreen }) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(m_view->ShowViewerWnd(type, 1, 0), 1);
+        FakeContent& content = Content(type);
+        content.firstFolder = m_folder.Get();
+        content.calls.clear();
+        Make("photos/a.png");
+        Make("photos/작게/ignored.jpg");
+        m_control->RefreshPhotoWindowFolder();
+        EXPECT_TRUE(m_folder->FindByNameRef(u"a.png")) << "the written file is listed";
+        EXPECT_TRUE(m_folder->FindByNameRef(u"a.jpg")) << "the source stays";
+        EXPECT_EQ(content.calls, std::vector<std::string> { "prefetch -1" });
+
+        std::filesystem::remove(tempDir() / "photos" / "a.png");
+        m_control->RefreshPhotoWindowFolder();
+        EXPECT_FALSE(m_folder->FindByNameRef(u"a.png")) << "a file gone from disk leaves the folder";
+        content.firstFolder = nullptr;
+    }
+
+    // Without a folder, or with the browser in front, nothing is read.
+    Content(kWndImageView).calls.clear();
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    Make("photos/b.png");
+    m_control->RefreshPhotoWindowFolder();
+    EXPECT_TRUE(Content(kWndImageView).calls.empty());
+    Content(kWndImageView).firstFolder = m_folder.Get();
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    m_control->RefreshPhotoWindowFolder();
+    EXPECT_FALSE(m_folder->FindByNameRef(u"b.png"));
+    EXPECT_TRUE(Content(kWndImageView).calls.empty());
+    Content(kWndImageView).firstFolder = nullptr;
+}
+
+namespace {
+
+// The panes' current tree as the rename command asks for it.
+class TreePanes : public IBrowsePanes {
+public:
+    void PrevAddresPath() override { }
+    void NextAddresPath() override { }
+    void PrevAddresMenu(HWND, int, int) override { }
+    void NextAddresMenu(HWND, int, int) override { }
+    void BookmarkAdd() override { }
+    HWND GetCurrentTreeWindow() const override { return tree; }
+    bool RenameCurrentTreeItem() override
+    {
+        ++renames;
+        return true;
+    }
+
+    HWND tree { nullptr };
+    int renames { 0 };
+};
+
+} // namespace
+
+// The rename command (F2, the menu) edits the tree's folder while the tree has the focus, the
+// list's item otherwise.
+TEST_F(ControlTest, RenameGoesToTheFolderTreeWhileItHasTheFocus)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    FakeBrowser browser;
+    browser.list.hwnd = MakeTestWindow();
+    m_factories.windows[kWndBrowser]->browser = &browser;
+    TreePanes panes;
+    panes.tree = MakeTestWindow();
+    SetBrowsePanes(&panes);
+
+    SetFocus(panes.tree);
+    ControlBaseBroadcast(m_control, kRename);
+    EXPECT_EQ(panes.renames, 1);
+    EXPECT_TRUE(browser.list.calls.empty());
+
+    SetFocus(browser.list.hwnd);
+    ControlBaseBroadcast(m_control, kRename);
+    EXPECT_EQ(panes.renames, 1);
+    EXPECT_EQ(browser.list.calls, std::vector<std::string> { "rename" });
+
+    // Without panes the list renames.
+    SetBrowsePanes(nullptr);
+    SetFocus(panes.tree);
+    ControlBaseBroadcast(m_control, kRename);
+    EXPECT_EQ(browser.list.calls, (std::vector<std::string> { "rename", "rename" }));
+
+    m_factories.windows[kWndBrowser]->browser = nullptr;
+    DestroyWindow(panes.tree);
+    DestroyWindow(browser.list.hwnd);
 }

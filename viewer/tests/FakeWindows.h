@@ -5,9 +5,11 @@
 
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
+#include "IBrowserWnd.h"
 #include "IImageViewContent.h"
 #include "IMainFrame.h"
 #include "ViewerTestSupport.h"
+#include "content/folders/CZPFolder.h"
 
 #include <string>
 #include <vector>
@@ -51,7 +53,7 @@ private:
 // Records the calls of the control as short texts ("zoom -6 2 0").
 class FakeContent : public IImageViewContent {
 public:
-    CZPFolder* GetFirstFolder() override { return nullptr; }
+    CZPFolder* GetFirstFolder() override { return firstFolder; }
     void SetFolder(CZPFolder*, int) override { calls.push_back("folder"); }
     void SetCurrentSource(int source) override { calls.push_back("source " + std::to_string(source)); }
     void ShowContent(int index, int, int) override { calls.push_back("show " + std::to_string(index)); }
@@ -105,6 +107,7 @@ public:
     {
         calls.push_back("zoom step " + std::to_string(direction) + " " + std::to_string(fine));
     }
+    void Prefetch(int index) override { calls.push_back("prefetch " + std::to_string(index)); }
     void RaiseZoomChanged() override { }
     void RaiseLayerChanged() override { }
 
@@ -117,6 +120,55 @@ public:
     RECT selection {};
     double scale { 0 };
     IZPContentBase* current { nullptr };
+    CZPFolder* firstFolder { nullptr };
+};
+
+// A browser list over a real folder (or none) that records the control's calls.
+class FakeList : public IBaseList {
+public:
+    HWND GetHwnd() override { return hwnd; }
+    int GetItemCount() override { return folder ? folder->GetCount() : 0; }
+    int GetSelectedCount() override { return 0; }
+    std::vector<ContentRefPtr<IZPContentBase>> GetSelectedContents() override { return {}; }
+    int GetFocusIndex() override { return -1; }
+    void SetFocusIndex(int) override { }
+    ContentRefPtr<CZPFolder> GetCurrentFolder() override { return folder; }
+    void SelectAll() override { }
+    void ClearSelection(int) override { }
+    void SelectIndexInFolder(CZPFolder*, int, int) override { }
+    void Refresh(int, int) override { }
+    int IndexOfName(LPCWSTR) override { return -1; }
+    void Sort(int, int) override { }
+    void SetThumbSize(int, int) override { }
+    void ApplyThumbSize() override { }
+    void SetHideNames(int) override { }
+    void OpenFocusedItem() override { }
+    void ClearCutMarks() override { }
+    void MarkCut(IZPContentBase*) override { }
+    void BeginRename() override { calls.push_back("rename"); }
+
+    HWND hwnd { nullptr };
+    ContentRefPtr<CZPFolder> folder;
+    std::vector<std::string> calls;
+};
+
+class FakeBrowser : public IBrowserWnd {
+public:
+    bool CanLeave() override { return true; }
+    bool IsBusy() override { return false; }
+    int GetViewStyle() override { return 32935; }
+    IBaseList* GetListObject() override { return &list; }
+    void SetThumbMaximize(int) override { }
+    void SetViewStyle(int) override { }
+    void SortList(int, int) override { }
+    void MoveUpDir() override { }
+    void ToggleItemInfoView() override { }
+    void RotateSelection(int) override { }
+    void FlipSelection(int) override { }
+    void GrowThumbnails() override { }
+    void ShrinkThumbnails() override { }
+
+    FakeList list;
 };
 
 class FakeViewerWnd : public CViewerWndBase {
@@ -142,8 +194,11 @@ public:
     int TranslateInput(MSG*) override { return 0; }
     IImageViewContent* GetImageViewContent() override { return GetType() == kWndBrowser ? nullptr : &content; }
     int GetStripIndex() override { return strip; }
+    IBrowserWnd* AsBrowser() override { return browser; }
 
     FakeContent content;
+    // Set by tests that need a browser with a list; the others have none.
+    IBrowserWnd* browser { nullptr };
     std::vector<std::pair<int, int>> showChanges;
     bool failCreate { false };
     int strip { 0 };

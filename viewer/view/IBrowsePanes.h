@@ -28,6 +28,10 @@ public:
     // Backspace with the focus on the tree: its parent folder is selected and opened; false
     // without a tree or on a root.
     virtual bool CurrentTreeToParent() { return false; }
+    // Rename with the focus on the tree: its caret folder's name goes into editing, refused as
+    // the tree's own F2 refuses it (roots, drives, the cloud drive's mirror, a holding folder
+    // without write rights); true when the edit started.
+    virtual bool RenameCurrentTreeItem() { return false; }
 };
 
 IBrowsePanes* GetBrowsePanes();

@@ -51,6 +51,9 @@ public:
     virtual void ScrollBy(int dx, int dy) = 0;
     // One zoom step in (direction 1) or out (-1) of the page view; `fine` steps by 2 points.
     virtual void ZoomStep(int direction, int fine) = 0;
+    // Asks the cache manager again for the photos around the one shown (-1), or for every
+    // photo of the folder at once (another index). Contents that load nothing ignore it.
+    virtual void Prefetch(int /*index*/) { }
     virtual void RaiseZoomChanged() = 0;
     virtual void RaiseLayerChanged() = 0;
 };

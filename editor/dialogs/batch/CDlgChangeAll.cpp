@@ -104,9 +104,11 @@ BOOL CDlgChangeAll::OnInitDialog(HWND, LPARAM)
         ::SetWindowPos(check, nullptr, left, kCheckTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         ::ShowWindow(check, SW_SHOW);
     }
+    m_sizePage.SetStore(m_formatStore);
     m_sizePage.Create(m_hWnd);
     m_namePage.Create(m_hWnd);
     m_formatPage.SetStore(m_formatStore);
+    m_formatPage.SetSizePage(&m_sizePage);
     m_formatPage.Create(m_hWnd);
     m_step = kIntro;
     if (m_startTask >= kName && m_startTask <= kFormat) {

@@ -1,5 +1,7 @@
 #include "batch/CDlgChangeAllFormat.h"
 
+#include "batch/CDlgChangeAllSize.h"
+
 #include "batch/ChangeAllRules.h"
 
 #include "common/files/CZPFileUtil.h"
@@ -7,6 +9,7 @@
 #include "commctrl.h"
 #include "winuserdlg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -144,7 +147,20 @@ BOOL CDlgChangeAllFormat::OnInitDialog(HWND, LPARAM)
     ::SendMessageW(duplicate, CB_SETCURSEL,
         choices.duplicateMode >= 0 && choices.duplicateMode <= 2 ? choices.duplicateMode : 0, 0);
     CheckDlgButton(m_hWnd, kDeleteSource, choices.deleteSource > 0 ? BST_CHECKED : BST_UNCHECKED);
+    m_remembered = choices;
+    ShowRememberedQuality();
     return TRUE;
+}
+
+void CDlgChangeAllFormat::ShowRememberedQuality()
+{
+    // 1 is never kept by the quality box, so a stored 1 did not come from it.
+    const int quality = m_remembered.quality;
+    if (quality < 0 || quality > kQualityMax || quality == 1)
+        return;
+    const std::string text = std::to_string(quality);
+    SetDlgItemTextW(m_hWnd, kQualityEdit, std::u16string(text.begin(), text.end()).c_str());
+    ::SendMessageW(m_track, TBM_SETPOS, TRUE, quality);
 }
 
 int CDlgChangeAllFormat::FormatIndex() const
@@ -153,10 +169,23 @@ int CDlgChangeAllFormat::FormatIndex() const
     return index >= 0 && index < static_cast<int>(kFormats.size()) ? index : kFormatKeep;
 }
 
+// With the format task the page starts on the format chosen last (JPEG when none), else on
+// keeping each photo's format.
 void CDlgChangeAllFormat::SetFormatDefault(bool jpeg)
 {
-    ::SendMessageW(GetDlgItem(kFormat), CB_SETCURSEL, jpeg ? kFormatJpeg : kFormatKeep, 0);
+    int index = jpeg ? kFormatJpeg : kFormatKeep;
+    if (jpeg)
+        for (size_t i = kFormatJpeg; i < kFormats.size(); ++i)
+            if (kFormats[i].formatId == m_remembered.formatId)
+                index = static_cast<int>(i);
+    ::SendMessageW(GetDlgItem(kFormat), CB_SETCURSEL, index, 0);
     UpdateFormatControls();
+    if (!jpeg)
+        return;
+    const std::span<const int> depths = BitsPerPixelChoices(index);
+    for (size_t i = 0; i < depths.size(); ++i)
+        if (depths[i] == m_remembered.bits)
+            ::SendMessageW(GetDlgItem(kBits), CB_SETCURSEL, i, 0);
 }
 
 void CDlgChangeAllFormat::UpdateFormatControls()
@@ -326,7 +355,16 @@ void CDlgChangeAllFormat::SaveSettings()
             choices.folders.push_back(folder);
     choices.duplicateMode = static_cast<int>(::SendMessageW(GetDlgItem(kDuplicate), CB_GETCURSEL, 0, 0));
     choices.deleteSource = IsDlgButtonChecked(m_hWnd, kDeleteSource) == BST_CHECKED ? 1 : 0;
+    choices.quality = std::clamp(Number(ControlText(GetDlgItem(kQualityEdit))), 0, kQualityMax);
+    if (FormatIndex() != kFormatKeep) {
+        choices.formatId = kFormats[static_cast<size_t>(FormatIndex())].formatId;
+        const int selected = static_cast<int>(::SendMessageW(GetDlgItem(kBits), CB_GETCURSEL, 0, 0));
+        if (selected >= 0)
+            choices.bits = BitsPerPixelChoices(FormatIndex())[static_cast<size_t>(selected)];
+    }
     m_store->SetChoices(choices);
+    if (m_sizePage && m_sizePage->GetApply())
+        m_sizePage->KeepChoices();
     m_store->Save();
 }
 

@@ -13,6 +13,8 @@
 #include "atldialog.h"
 #include "atlwin.h"
 
+class CDlgChangeAllSize;
+
 class CDlgChangeAllFormat : public CDialogImpl<CDlgChangeAllFormat> {
 public:
     enum { IDD = EditorTemplate(124) };
@@ -36,6 +38,9 @@ public:
     CDlgChangeAllFormat(CChangeAllWorker::ItemList* items, ChangeFormatOptions* options);
     HWND Create(HWND parent);
     void SetStore(IChangeFormatStore* store) { m_store = store; }
+    // The size page of the same run: its choices are saved with this page's when the run
+    // resizes.
+    void SetSizePage(CDlgChangeAllSize* page) { m_sizePage = page; }
 
     void SetFormatDefault(bool jpeg);
     // Checks and writes the options: false when refused (nothing saved or run).
@@ -77,10 +82,13 @@ private:
     void SaveSettings();
     int FormatIndex() const;
     std::vector<std::u16string> FolderEntries() const;
+    void ShowRememberedQuality();
 
     CChangeAllWorker::ItemList* m_items;
     ChangeFormatOptions* m_options;
     IChangeFormatStore* m_store { nullptr };
+    CDlgChangeAllSize* m_sizePage { nullptr };
+    ChangeFormatChoices m_remembered;
     std::u16string m_browseFolder;
     bool m_lastSpinUp { false };
     int m_apply { 0 };

@@ -14,6 +14,7 @@ namespace {
 constexpr int kEditDigits = 4;
 constexpr int kSpinMin = 1;
 constexpr int kSpinMax = 1000;
+constexpr int kSizeMax = 9999; // four digits in the edits
 constexpr int kLabelGap = 4;
 constexpr int kPairGap = 16;
 
@@ -91,9 +92,58 @@ BOOL CDlgChangeAllSize::OnInitDialog(HWND, LPARAM)
         ::SendDlgItemMessageW(m_hWnd, id, EM_LIMITTEXT, kEditDigits, 0);
     UpdateLayout(false, false);
     FillList();
+    ShowRememberedChoices();
     m_crumbs.Create(m_hWnd, PageBreadcrumbs::kSize);
     m_ready = true;
     return TRUE;
+}
+
+// The remembered rule, sizes and percentage; a value the page does not offer keeps its
+// default (width rule, the first photo's size, 100 %).
+void CDlgChangeAllSize::ShowRememberedChoices()
+{
+    if (!m_store)
+        return;
+    if (!m_store->IsLoaded())
+        m_store->Load();
+    const ChangeSizeChoices c = m_store->GetSizeChoices();
+    if (c.rule >= kRuleWidth && c.rule <= kRuleWidthHeight) {
+        ::SendMessageW(GetDlgItem(kRule), CB_SETCURSEL, c.rule, 0);
+        UpdateLayout(false, false);
+    }
+    auto offered = [](int value, int most) { return value >= 1 && value <= most; };
+    // Targets are only set from a remembered size: without one the photos keep theirs until
+    // the user types one, as on a first run.
+    if (offered(c.width, kSizeMax) || offered(c.height, kSizeMax)) {
+        if (offered(c.width, kSizeMax))
+            SetEditNumber(kWidthEdit, c.width);
+        if (offered(c.height, kSizeMax))
+            SetEditNumber(kHeightEdit, c.height);
+        if (Rule() == kRuleHeight)
+            RecomputeByHeight();
+        else
+            RecomputeByWidth();
+    }
+    if (c.mode != 1)
+        return;
+    CheckRadioButton(m_hWnd, kBySizeRadio, kByPercentRadio, kByPercentRadio);
+    UpdateLayout(true, true);
+    if (offered(c.percent, kSpinMax))
+        SetEditNumber(kPercentEdit, c.percent);
+    RecomputeByPercent();
+}
+
+void CDlgChangeAllSize::KeepChoices()
+{
+    if (!m_store)
+        return;
+    ChangeSizeChoices c;
+    c.mode = IsDlgButtonChecked(m_hWnd, kByPercentRadio) == BST_CHECKED ? 1 : 0;
+    c.rule = Rule();
+    c.width = EditNumber(kWidthEdit);
+    c.height = EditNumber(kHeightEdit);
+    c.percent = EditNumber(kPercentEdit);
+    m_store->SetSizeChoices(c);
 }
 
 void CDlgChangeAllSize::FillList()

@@ -7,6 +7,7 @@
 #include "batch/CChangeAllWorker.h"
 #include "batch/ChangeAllRules.h"
 #include "batch/ChangeAllUi.h"
+#include "batch/IChangeFormatStore.h"
 
 #include "atlcrack.h"
 #include "atldialog.h"
@@ -28,6 +29,10 @@ public:
 
     explicit CDlgChangeAllSize(CChangeAllWorker::ItemList* items);
     HWND Create(HWND parent);
+    // Where the page's choices are remembered; it opens on them and KeepChoices hands the
+    // current ones over (the format page saves the store when the run starts).
+    void SetStore(IChangeFormatStore* store) { m_store = store; }
+    void KeepChoices();
 
     void RecomputeByWidth();
     void RecomputeByHeight();
@@ -78,8 +83,10 @@ private:
     RECT ChildRect(int id) const;
     void Place(int id, int left, const RECT& like);
     void SetEditNumber(int id, int value);
+    void ShowRememberedChoices();
 
     CChangeAllWorker::ItemList* m_items;
+    IChangeFormatStore* m_store { nullptr };
     std::vector<Row> m_rows;
     changeall::PixelSize m_remembered;
     std::u16string m_widthText;

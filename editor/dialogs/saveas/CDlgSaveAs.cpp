@@ -211,6 +211,27 @@ void CDlgSaveAs::LoadSettings()
     ::SetDlgItemTextW(m_hWnd, kPrefix, c.addName.c_str());
     ::SendDlgItemMessageW(
         m_hWnd, kDuplicates, CB_SETCURSEL, c.imageOverlap >= 0 && c.imageOverlap <= 2 ? c.imageOverlap : 0, 0);
+    ShowRememberedFormat(c);
+}
+
+void CDlgSaveAs::ShowRememberedFormat(const Choices& c)
+{
+    const auto format = std::find_if(std::begin(kSaveAsFormats), std::end(kSaveAsFormats),
+        [&c](const SaveAsFormat& f) { return f.formatId == c.formatId; });
+    if (format != std::end(kSaveAsFormats)) {
+        ::SendDlgItemMessageW(m_hWnd, kFormat, CB_SETCURSEL, WPARAM(format - std::begin(kSaveAsFormats)), 0);
+        OnFormatChange();
+        const std::u16string bits = win32::FromUtf8(std::to_string(c.bits));
+        for (int i = 0; i < 3 && format->bits[i]; ++i)
+            if (bits == format->bits[i])
+                ::SendDlgItemMessageW(m_hWnd, kBits, CB_SETCURSEL, WPARAM(i), 0);
+    }
+    // 1 is never kept by the quality box, so a stored 1 did not come from it.
+    if (c.quality >= 0 && c.quality <= 100 && c.quality != 1) {
+        m_quality = c.quality;
+        ::SetDlgItemTextW(m_hWnd, kQuality, win32::FromUtf8(std::to_string(c.quality)).c_str());
+        ::SendMessageW(m_trackBar, TBM_SETPOS, TRUE, c.quality);
+    }
 }
 
 void CDlgSaveAs::SaveSettings()
@@ -230,6 +251,10 @@ void CDlgSaveAs::SaveSettings()
     c.checkAddName = ::IsDlgButtonChecked(m_hWnd, kAddPrefix) ? 1 : 0;
     c.addName = ItemText(kPrefix);
     c.imageOverlap = int(::SendDlgItemMessageW(m_hWnd, kDuplicates, CB_GETCURSEL, 0, 0));
+    const saveas::Request request = CurrentRequest();
+    c.formatId = kSaveAsFormats[request.formatIndex].formatId;
+    c.quality = request.quality;
+    c.bits = request.bits;
     if (Store().save)
         Store().save(c);
 }

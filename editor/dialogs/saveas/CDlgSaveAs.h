@@ -26,7 +26,9 @@ constexpr int kTrackBar = 1200;
 constexpr int kMaxRecentFolders = 10;
 
 // The remembered choices ("SavePathRadioSelect", "SaveSubFolder", "SavePathList",
-// "CheckAddName", "AddName", "ImageOverlap").
+// "CheckAddName", "AddName", "ImageOverlap"), and the format (the imaging kit's format id)
+// with its JPEG quality and bits per pixel. A format, quality or depth the dialog does not
+// offer shows its default instead (JPG, 90, the format's usual depth).
 struct Choices {
     int savePathRadioSelect { 0 };
     std::u16string saveSubFolder;
@@ -34,6 +36,9 @@ struct Choices {
     int checkAddName { 0 };
     std::u16string addName;
     int imageOverlap { 0 };
+    int formatId { 0 };
+    int quality { -1 };
+    int bits { 0 };
 };
 
 } // namespace saveasdlg
@@ -85,6 +90,7 @@ private:
     void SaveSettings();
     void RefreshList();
     void OnFormatChange();
+    void ShowRememberedFormat(const saveasdlg::Choices& c);
     void OnQualityChange();
     void OnRadio(int id);
     void PruneFolders();

@@ -126,3 +126,12 @@ bool CBrowsePanes::CurrentTreeToParent()
     tree->MoveToParent();
     return true;
 }
+
+bool CBrowsePanes::RenameCurrentTreeItem()
+{
+    CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
+    if (!tree || !tree->IsWindow())
+        return false;
+    tree->BeginRename(tree->GetSelectedItem());
+    return tree->IsRenaming();
+}

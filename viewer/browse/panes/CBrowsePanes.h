@@ -34,6 +34,7 @@ public:
     bool TakesViewerKey(HWND target) const override;
     void ClearCurrentTreeCutMark() override;
     bool CurrentTreeToParent() override;
+    bool RenameCurrentTreeItem() override;
 
 private:
     // Shows a location taken from the history; `move` is the history's move flag.

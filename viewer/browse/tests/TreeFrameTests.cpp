@@ -223,4 +223,39 @@ TEST_F(TreeFrameTest, FrameKeysGoToTheCurrentTreeOnlyWhenItCanTakeThem)
     EXPECT_FALSE(panes.TakesViewerKey(m_host));
 }
 
+// The viewer's rename command with the focus on the tree: the caret folder's name goes into
+// editing, refused where the tree's own F2 refuses (a root, the cloud drive's mirror).
+TEST_F(TreeFrameTest, RenameCommandEditsTheCaretFolderUnlessTheTreeRefusesIt)
+{
+    CBrowsePanes& panes = CBrowsePanes::GetInstance();
+    EXPECT_FALSE(panes.RenameCurrentTreeItem()) << "no tree yet";
+    Create();
+    struct Case {
+        const char* name;
+        fs::path folder;
+        bool mirror;
+        bool edits;
+    };
+    const Case cases[] = {
+        { "a folder", m_pictures / "가족", false, true },
+        { "a folder deeper down", m_pictures / "여행" / "폴더 101", false, true },
+        { "a root", m_pictures, false, false },
+        { "the cloud drive's mirror", m_pictures / "가족", true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Tree().SelectPathText(U16(c.folder), 1), 1);
+        ASSERT_EQ(Tree().GetSelectedItem()->path, U16(c.folder));
+        Tree().SetMenuEnabled(!c.mirror);
+        EXPECT_EQ(panes.RenameCurrentTreeItem(), c.edits);
+        EXPECT_EQ(Tree().IsRenaming(), c.edits);
+        if (c.edits) {
+            EXPECT_EQ(::GetFocus(), Tree().EditWindow());
+            Tree().EndLabelEdit(nullptr);
+        }
+        Tree().SetMenuEnabled(true);
+    }
+    EXPECT_TRUE(fs::exists(m_pictures / "가족")) << "a cancelled edit renames nothing";
+}
+
 } // namespace

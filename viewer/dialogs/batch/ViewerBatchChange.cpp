@@ -110,15 +110,16 @@ int RunViewerBatchChange(CViewerView& view, int startTask)
         dialog.SetStartTask(static_cast<CDlgChangeAll::Task>(startTask));
     const INT_PTR result = dialog.DoModal(::GetActiveWindow());
 
+    CViewerControl* control = view.GetViewerControl();
+    if (!control)
+        return static_cast<int>(result);
     if (type == kBrowserWnd) {
         std::vector<std::u16string> written;
         dialog.GetResults(written);
-        CViewerControl* control = view.GetViewerControl();
-        if (!written.empty() && control)
+        if (!written.empty())
             control->ShowConvertedFiles(written);
-    } else if (IImageViewContent* page = PageViewOf(view, type)) {
-        page->DropSelectedBitmap();
-        page->ShowContent(page->GetSelectedIndex(), 1, 0);
+    } else {
+        control->RefreshPhotoWindowFolder();
     }
     return static_cast<int>(result);
 }

@@ -22,8 +22,9 @@ ContentList CollectBatchPhotos(CViewerView& view);
 
 // Runs the change-all dialog over the photos of the window in front: -1 when there was
 // nothing to work on (no dialog shown), else the dialog's result. Afterwards the browser shows
-// the written photos (CViewerControl::ShowConvertedFiles), or the image view reloads its photo. `startTask`
-// (a CDlgChangeAll::Task) opens the dialog on that task's page; -1 on the task choice.
+// the written photos (CViewerControl::ShowConvertedFiles), or the photo window reads its folder
+// again (CViewerControl::RefreshPhotoWindowFolder). `startTask` (a CDlgChangeAll::Task) opens
+// the dialog on that task's page; -1 on the task choice.
 int RunViewerBatchChange(CViewerView& view, int startTask = -1);
 
 // Makes the viewer's change-all, change-format and change-size commands run

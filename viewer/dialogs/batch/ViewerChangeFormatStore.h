@@ -17,6 +17,8 @@ public:
     ChangeFormatChoices GetChoices() override;
     void SetChoices(const ChangeFormatChoices& choices) override;
     void Save() override;
+    ChangeSizeChoices GetSizeChoices() override;
+    void SetSizeChoices(const ChangeSizeChoices& choices) override;
 
 private:
     CZPRegDataChangeFormatDlg& m_store;

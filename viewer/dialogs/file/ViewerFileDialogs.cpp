@@ -55,13 +55,6 @@ HWND WindowOf(CViewerView& view, int type)
     return window ? window->m_hWnd : nullptr;
 }
 
-void RefreshFolder(CZPFolder& folder)
-{
-    int32_t removeMissing = 1;
-    int32_t resort = 0;
-    folder.Refresh(removeMissing, resort);
-}
-
 // The dialog's remembered choices are the viewer's change-format store, loaded on first use.
 CDlgSaveAs::SettingsStore StoreOver(CZPRegDataChangeFormatDlg& store)
 {
@@ -75,6 +68,9 @@ CDlgSaveAs::SettingsStore StoreOver(CZPRegDataChangeFormatDlg& store)
         c.checkAddName = store.GetCheckAddName();
         c.addName = store.GetAddName();
         c.imageOverlap = store.GetImageOverlap();
+        c.formatId = store.GetFormat();
+        c.quality = store.GetQuality();
+        c.bits = store.GetBitsPerPixel();
         return true;
     };
     over.save = [&store](const saveasdlg::Choices& c) {
@@ -84,6 +80,9 @@ CDlgSaveAs::SettingsStore StoreOver(CZPRegDataChangeFormatDlg& store)
         store.SetCheckAddName(c.checkAddName);
         store.SetAddName(c.addName);
         store.SetImageOverlap(c.imageOverlap);
+        store.SetFormat(c.formatId);
+        store.SetQuality(c.quality);
+        store.SetBitsPerPixel(c.bits);
         store.Save(0);
     };
     return over;
@@ -197,8 +196,8 @@ void RunViewerSaveAs(CViewerView& view, const SaveAsArea& area)
         }
         if (SavePhotoThroughDialog(WindowOf(view, front), path, area, SaveAsStoreOf(view)).empty())
             return;
-        if (CZPFolder* folder = page->GetFirstFolder())
-            RefreshFolder(*folder);
+        if (CViewerControl* control = view.GetViewerControl())
+            control->RefreshPhotoWindowFolder();
         return;
     }
     if (front != kWndBrowser)

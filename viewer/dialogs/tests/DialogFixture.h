@@ -11,6 +11,7 @@
 #include "winuser.h"
 
 #include <cstdint>
+#include <string>
 
 namespace dialogtest {
 
@@ -27,5 +28,17 @@ protected:
         ClickWindow(element->GetHwnd());
     }
 };
+
+// The text of a combo box's selected entry, empty without one.
+inline std::u16string SelectedText(HWND combo)
+{
+    const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR)
+        return {};
+    std::u16string text(size_t(SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(index), 0)) + 1, u'\0');
+    SendMessageW(combo, CB_GETLBTEXT, WPARAM(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(text.size() - 1);
+    return text;
+}
 
 } // namespace dialogtest

@@ -8,6 +8,9 @@
 #include "saveas/CDlgSaveAs.h"
 #include "texts/DialogTexts.h"
 
+#include "commctrl.h"
+#include "winutf.h"
+
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
@@ -15,6 +18,7 @@
 #include "CZPRegDataChangeFormatDlg.h"
 #include "ViewerStartup.h"
 #include "common/files/AppFolders.h"
+#include "common/registry/CRegistry.h"
 #include "winreg.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using dialogtest::SelectedText;
 
 void Photo(const fs::path& path, int width = 16, int height = 12)
 {
@@ -40,6 +46,8 @@ std::string Head(const fs::path& path, size_t count)
     in.read(bytes.data(), static_cast<std::streamsize>(count));
     return bytes.substr(0, static_cast<size_t>(in.gcount()));
 }
+
+constexpr char16_t kFormatKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Dialog\\ChangeFormat";
 
 void Press(HWND dialog, int id)
 {
@@ -332,4 +340,106 @@ TEST_F(ViewerFileDialogs, ChangeSizeOpensOnTheSizePageAndGoesOnToTheFormatPage)
         dialog.EndDialog(IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+}
+
+// The format, its quality and depth come back as they were left; what the dialog does not
+// offer (or a value of the wrong type) shows the dialog's default instead.
+TEST_F(ViewerFileDialogs, SaveAsShowsTheRememberedFormatQualityAndDepth)
+{
+    Photo(folderPath / "a.jpg", 30, 20);
+    const std::u16string source = (folderPath / "a.jpg").u16string();
+    struct Stored {
+        const char16_t* name;
+        DWORD value;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stored> stored;
+        const char16_t* textFormat; // stored as text: the wrong type
+        const char16_t* format;
+        const char16_t* bits; // empty for JPG, whose depth list is hidden
+        int quality;
+    };
+    const Case cases[] = {
+        { "nothing stored", {}, nullptr, u"JPG", u"", 90 },
+        { "PNG at 32 bits", { { u"Format", 75 }, { u"BitsPerPixel", 32 }, { u"Quality", 70 } }, nullptr, u"PNG",
+            u"32", 70 },
+        { "GIF has no 24 bits", { { u"Format", 2 }, { u"BitsPerPixel", 24 } }, nullptr, u"GIF", u"8", 90 },
+        { "TIF at 8 bits, best quality", { { u"Format", 3 }, { u"BitsPerPixel", 8 }, { u"Quality", 100 } }, nullptr,
+            u"TIF", u"8", 100 },
+        { "BMP without a depth", { { u"Format", 6 }, { u"BitsPerPixel", 0 } }, nullptr, u"BMP", u"24", 90 },
+        { "quality 0 is kept", { { u"Quality", 0 } }, nullptr, u"JPG", u"", 0 },
+        { "PCX is not offered, 101 is too high", { { u"Format", 1 }, { u"Quality", 101 } }, nullptr, u"JPG", u"", 90 },
+        { "unknown format, quality 1 never kept", { { u"Format", 999 }, { u"Quality", 1 } }, nullptr, u"JPG", u"", 90 },
+        { "negative quality", { { u"Format", 75 }, { u"Quality", DWORD(-3) } }, nullptr, u"PNG", u"24", 90 },
+        { "format as text", { { u"Quality", 40 } }, u"PNG", u"JPG", u"", 40 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRegistry registry(HKEY_CURRENT_USER);
+        for (const char16_t* name : { u"Format", u"Quality", u"BitsPerPixel" })
+            registry.Delete(kFormatKey, name);
+        for (const Stored& v : c.stored) {
+            ASSERT_TRUE(registry.WriteDword(kFormatKey, v.name, v.value));
+        }
+        if (c.textFormat) {
+            ASSERT_TRUE(registry.WriteString(kFormatKey, u"Format", c.textFormat));
+        }
+        CZPRegDataChangeFormatDlg store;
+        steps.push_back([&c](HWND hwnd) {
+            EXPECT_EQ(SelectedText(GetDlgItem(hwnd, saveasdlg::kFormat)), c.format);
+            HWND bits = GetDlgItem(hwnd, saveasdlg::kBits);
+            EXPECT_EQ(IsWindowVisible(bits) ? SelectedText(bits) : std::u16string(), c.bits);
+            EXPECT_EQ(glimmora::test::WindowText(GetDlgItem(hwnd, saveasdlg::kQuality)),
+                win32::FromUtf8(std::to_string(c.quality)));
+            EXPECT_EQ(SendMessageW(GetDlgItem(hwnd, saveasdlg::kTrackBar), TBM_GETPOS, 0, 0), c.quality);
+            Press(hwnd, IDCANCEL);
+        });
+        EXPECT_TRUE(SavePhotoThroughDialog(owner, source, {}, &store).empty());
+    }
+}
+
+TEST_F(ViewerFileDialogs, SaveAsKeepsTheFormatOnOkOnly)
+{
+    Photo(folderPath / "a.jpg", 30, 20);
+    const std::u16string source = (folderPath / "a.jpg").u16string();
+    CRegistry registry(HKEY_CURRENT_USER);
+    auto stored = [&registry](const char16_t* name) {
+        DWORD value = 12345;
+        registry.ReadDword(kFormatKey, name, value);
+        return value;
+    };
+    auto choose = [](HWND hwnd, int format, int bits) {
+        HWND combo = GetDlgItem(hwnd, saveasdlg::kFormat);
+        SendMessageW(combo, CB_SETCURSEL, WPARAM(format), 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(saveasdlg::kFormat, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        SendDlgItemMessageW(hwnd, saveasdlg::kBits, CB_SETCURSEL, WPARAM(bits), 0);
+    };
+
+    CZPRegDataChangeFormatDlg store;
+    steps.push_back([&choose](HWND hwnd) {
+        SetDlgItemTextW(hwnd, saveasdlg::kQuality, u"55");
+        choose(hwnd, 1, 2); // PNG, 8 bits
+        Press(hwnd, IDOK);
+    });
+    ASSERT_EQ(SavePhotoThroughDialog(owner, source, {}, &store),
+        std::vector<std::u16string> { (folderPath / "new_a.png").u16string() });
+    EXPECT_EQ(stored(u"Format"), 75u);
+    EXPECT_EQ(stored(u"BitsPerPixel"), 8u);
+    EXPECT_EQ(stored(u"Quality"), 55u);
+
+    // A cancelled dialog keeps nothing of what was changed in it.
+    CZPRegDataChangeFormatDlg again;
+    steps.push_back([this, &choose](HWND hwnd) {
+        EXPECT_EQ(SelectedText(GetDlgItem(hwnd, saveasdlg::kFormat)), u"PNG");
+        EXPECT_EQ(SelectedText(GetDlgItem(hwnd, saveasdlg::kBits)), u"8");
+        Shot(hwnd, "Viewer_SaveAsRemembered");
+        SetDlgItemTextW(hwnd, saveasdlg::kQuality, u"20");
+        choose(hwnd, 3, 0); // GIF
+        Press(hwnd, IDCANCEL);
+    });
+    EXPECT_TRUE(SavePhotoThroughDialog(owner, source, {}, &again).empty());
+    EXPECT_EQ(stored(u"Format"), 75u);
+    EXPECT_EQ(stored(u"BitsPerPixel"), 8u);
+    EXPECT_EQ(stored(u"Quality"), 55u);
 }
