@@ -82,6 +82,7 @@ CCellSnapshotCache::~CCellSnapshotCache()
 {
     Clear();
     m_under.Free();
+    m_spare.Free();
 }
 
 void CCellSnapshotCache::Drop(const CBaseLocalView* cell)
@@ -103,8 +104,14 @@ CCellSnapshotCache::Entry& CCellSnapshotCache::Take(const CBaseLocalView* cell)
         m_uses.splice(m_uses.begin(), m_uses, found->second->use);
         return *found->second;
     }
-    while (m_entries.size() >= m_capacity && !m_uses.empty())
+    while (m_entries.size() >= m_capacity && !m_uses.empty()) {
+        // The surface of the cell going out serves the cell coming in (cells are mostly alike).
+        Entry* oldest = m_entries[m_uses.back()];
+        m_spare.Free();
+        m_spare = oldest->drawn;
+        oldest->drawn = {};
         Drop(m_uses.back());
+    }
     m_uses.push_front(cell);
     auto* entry = new Entry;
     entry->use = m_uses.begin();
@@ -248,6 +255,8 @@ bool CCellSnapshotCache::Draw(HDC dc, CBaseLocalView& cell)
 
     ++m_misses;
     Entry& entry = Take(&cell);
+    if (!entry.drawn.dc && m_spare.size.cx == size.cx && m_spare.size.cy == size.cy)
+        std::swap(entry.drawn, m_spare);
     if (!entry.drawn.Make(size)) {
         Drop(&cell);
         return false;

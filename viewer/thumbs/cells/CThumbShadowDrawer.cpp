@@ -140,10 +140,14 @@ const CornerAlphaTable& CThumbShadowDrawer::CornerTable(int style)
     return kCornerTables[style == 1 ? 1 : 0];
 }
 
-CThumbShadowDrawer::CThumbShadowDrawer() = default;
+CThumbShadowDrawer::CThumbShadowDrawer()
+    : m_packageListener(XamlUi::ZipManager::AddPackageClosedListener([this] { Unload(); }))
+{
+}
 
 CThumbShadowDrawer::~CThumbShadowDrawer()
 {
+    XamlUi::ZipManager::RemovePackageClosedListener(m_packageListener);
     Unload();
     for (Buffer& buffer : m_buffers)
         buffer.Free();

@@ -53,6 +53,7 @@ public:
 
     void LoadImages();
     // Forgets the pictures (they belong to the asset package); the next LoadImages reads again.
+    // Called when the package closes.
     void Unload();
 
     void DrawShadowFrame(HDC dc, const RECT& rect, int style);
@@ -85,4 +86,5 @@ private:
     std::array<Gdiplus::Image*, 4> m_strokeCorners {};
     bool m_loaded { false };
     int m_buffersMade { 0 };
+    int m_packageListener { 0 };
 };

@@ -1,6 +1,7 @@
 #include "CellTestSupport.h"
 
 using namespace celltest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,6 +90,39 @@ TEST_F(Shadows, RoundingBuffersAreReusedForEqualSizes)
     EXPECT_EQ(drawer.BuffersMade(), 3);
     drawer.DrawRounded(s.dc, source.bitmap, { 0, 0 }, { 40, 40 }, { 40, 40 }, { 0, 0 }, 2);
     EXPECT_EQ(drawer.BuffersMade(), 3) << "style 2 draws nothing";
+}
+
+// The process's drawer and picture cache keep pictures of the package: another package, or
+// none, shows at the next drawing (and nothing freed with the old one is touched).
+TEST_F(Shadows, AClosedPackagesPicturesAreLetGo)
+{
+    const RECT r { 50, 50, 150, 150 };
+    auto leftShadow = [&] {
+        Surface s(200, 200);
+        CThumbShadowDrawer::GetInstance().DrawShadowFrame(s.dc, r, 0);
+        return s.At(47, 100);
+    };
+    auto star = [] { return CThumbImageCache::GetInstance().GetImage(CThumbImageCache::kStarOff); };
+    CThumbImageCache::GetInstance().Load();
+    const COLORREF black = leftShadow();
+    EXPECT_LT(GetRValue(black), 255);
+    EXPECT_EQ(GetRValue(black), GetGValue(black));
+    ASSERT_NE(star(), nullptr);
+    const int generation = CThumbImageCache::GetInstance().GetSkinGeneration();
+
+    const fs::path other = tempDir() / "other";
+    fs::create_directories(other);
+    OpenCellPackage(other, RGB(255, 0, 0));
+    const COLORREF red = leftShadow();
+    EXPECT_GT(GetRValue(red), GetGValue(red)) << "the new package's red ink";
+    EXPECT_EQ(GetGValue(red), GetGValue(black)) << "as much ink as before";
+    EXPECT_EQ(star(), XamlUi::ZipManager::GetInstance()->GetImage(CThumbImageCache::PathOf(CThumbImageCache::kStarOff)))
+        << "read again from the new package";
+    EXPECT_GT(CThumbImageCache::GetInstance().GetSkinGeneration(), generation);
+
+    XamlUi::ZipManager::ReleaseInstance();
+    EXPECT_EQ(leftShadow(), RGB(255, 255, 255)) << "no package, no frame";
+    EXPECT_EQ(star(), nullptr);
 }
 
 } // namespace

@@ -248,6 +248,21 @@ TEST_F(CellSnapshot, AChangedCellIsDrawnAgain)
     }
 }
 
+TEST_F(CellSnapshot, AnotherSkinDrawsTheCellsAgain)
+{
+    Surface painted(kWidth, kHeight), fresh(kWidth, kHeight);
+    PaintView(painted);
+    PaintView(painted);
+    const fs::path other = tempDir() / "other";
+    fs::create_directories(other);
+    OpenCellPackage(other, RGB(255, 0, 0));
+    const int misses = Snapshots().Misses();
+    PaintView(painted);
+    EXPECT_EQ(Snapshots().Misses() - misses, m_view.GetLastVisible() - m_view.GetFirstVisible());
+    PaintFresh(fresh);
+    EXPECT_EQ(DifferentPixels(painted, fresh), 0);
+}
+
 TEST_F(CellSnapshot, ACellDrawsOnlyInsideItsPaintBounds)
 {
     constexpr COLORREF kSentinel = RGB(1, 2, 3);
