@@ -235,14 +235,13 @@ bool CCellSnapshotCache::Draw(HDC dc, CBaseLocalView& cell)
     if (found != m_entries.end()) {
         Entry& entry = *found->second;
         bool valid = entry.key == key && SameRect(entry.bounds, relative) && Contains(entry.known, seen);
+        if (valid && entry.uniform)
+            m_row.assign(static_cast<size_t>(Width(seen)), entry.under);
         for (int y = seen.top; valid && y < seen.bottom; ++y) {
             const uint32_t* row = underRow(y);
-            if (entry.uniform)
-                valid = std::all_of(row, row + Width(seen), [&](uint32_t p) { return p == entry.under; });
-            else
-                valid = std::memcmp(row, entry.pixels.data() + static_cast<size_t>(y) * size.cx + seen.left,
-                            static_cast<size_t>(Width(seen)) * 4)
-                    == 0;
+            const uint32_t* before
+                = entry.uniform ? m_row.data() : entry.pixels.data() + static_cast<size_t>(y) * size.cx + seen.left;
+            valid = std::memcmp(row, before, static_cast<size_t>(Width(seen)) * 4) == 0;
         }
         if (valid) {
             put(entry.drawn);
@@ -268,11 +267,10 @@ bool CCellSnapshotCache::Draw(HDC dc, CBaseLocalView& cell)
     // One colour under all that is seen stands for the whole cell: a later check compares every
     // pixel with it, so the parts not seen now are known too.
     const uint32_t first = *underRow(seen.top);
+    m_row.assign(static_cast<size_t>(Width(seen)), first);
     bool uniform = true;
-    for (int y = seen.top; uniform && y < seen.bottom; ++y) {
-        const uint32_t* row = underRow(y);
-        uniform = std::all_of(row, row + Width(seen), [&](uint32_t p) { return p == first; });
-    }
+    for (int y = seen.top; uniform && y < seen.bottom; ++y)
+        uniform = std::memcmp(underRow(y), m_row.data(), static_cast<size_t>(Width(seen)) * 4) == 0;
     entry.uniform = uniform;
     if (uniform) {
         entry.under = first;
