@@ -10,6 +10,8 @@
 #include "libloaderapi.h"
 #include "stringapiset.h"
 
+#include <map>
+
 namespace XamlUi {
 
 namespace {
@@ -19,6 +21,36 @@ constexpr DWORD kReadChunk = 1u << 24;
 
 std::mutex g_instanceLock;
 ZipManager* g_zipManager = nullptr;
+
+// Listeners of package closes; never destroyed, so a listener may leave at any time of exit.
+struct ClosedListeners {
+    std::mutex lock;
+    int next { 1 };
+    std::map<int, std::function<void()>> listeners;
+};
+ClosedListeners& Listeners()
+{
+    static auto* listeners = new ClosedListeners;
+    return *listeners;
+}
+
+// Tells the listeners when it goes out of scope, after the locks taken after it are let go.
+struct ClosedNotice {
+    bool armed { false };
+    ~ClosedNotice()
+    {
+        if (!armed)
+            return;
+        std::vector<std::function<void()>> calls;
+        {
+            std::lock_guard guard(Listeners().lock);
+            for (const auto& [id, listener] : Listeners().listeners)
+                calls.push_back(listener);
+        }
+        for (const auto& call : calls)
+            call();
+    }
+};
 
 std::u16string CacheKey(std::u16string path)
 {
@@ -79,11 +111,27 @@ ZipManager* ZipManager::GetInstance()
 
 void ZipManager::ReleaseInstance()
 {
+    ClosedNotice notice;
     std::lock_guard guard(g_instanceLock);
     if (g_zipManager)
         win32::SetResourceSource({});
+    notice.armed = g_zipManager != nullptr;
     delete g_zipManager;
     g_zipManager = nullptr;
+}
+
+int ZipManager::AddPackageClosedListener(std::function<void()> listener)
+{
+    std::lock_guard guard(Listeners().lock);
+    const int id = Listeners().next++;
+    Listeners().listeners[id] = std::move(listener);
+    return id;
+}
+
+void ZipManager::RemovePackageClosedListener(int id)
+{
+    std::lock_guard guard(Listeners().lock);
+    Listeners().listeners.erase(id);
 }
 
 ZipManager::ZipManager()
@@ -115,10 +163,12 @@ void ZipManager::RetireCachesLocked()
 
 BOOL ZipManager::OpenPackage(const std::u16string& path)
 {
+    ClosedNotice notice;
     std::lock_guard guard(m_lock);
     if (!m_packagePath.empty() && path == m_packagePath)
         return m_opened ? TRUE : FALSE;
     RetireCachesLocked();
+    notice.armed = true;
     m_packagePath = path;
     m_opened = false;
     m_reader->Close();
@@ -131,8 +181,10 @@ BOOL ZipManager::OpenPackage(const std::u16string& path)
 
 BOOL ZipManager::OpenPackageFromMemory(const void* data, int size)
 {
+    ClosedNotice notice;
     std::lock_guard guard(m_lock);
     RetireCachesLocked();
+    notice.armed = true;
     m_packagePath.clear();
     m_opened = false;
     m_reader->Close();

@@ -171,6 +171,36 @@ TEST_F(ZipManagerTest, AnotherPackageKeepsEarlierObjectsAlive)
     EXPECT_EQ(first->GetWidth(), 64u); // still valid
 }
 
+TEST_F(ZipManagerTest, ListenersHearOfEveryPackageClose)
+{
+    int heard = 0;
+    bool probe = true, lockFree = false;
+    const int id = ZipManager::AddPackageClosedListener([&] {
+        ++heard;
+        // Called outside the manager's locks: asking the manager again does not wait forever.
+        if (probe)
+            lockFree = ZipManager::GetInstance()->GetPackagePath().size() < 1000;
+    });
+    auto* zm = ZipManager::GetInstance();
+    const std::u16string path = WritePackage(ziptest::Build({ { "a", "1", false } }));
+    ASSERT_TRUE(zm->OpenPackage(path));
+    EXPECT_EQ(heard, 1) << "whatever was handed out before is let go";
+    EXPECT_TRUE(lockFree);
+    probe = false;
+    EXPECT_TRUE(zm->OpenPackage(path));
+    EXPECT_EQ(heard, 1) << "the same package again closes nothing";
+    const std::string archive = ziptest::Build({ { "b", "2", false } });
+    ASSERT_TRUE(zm->OpenPackageFromMemory(archive.data(), static_cast<int>(archive.size())));
+    EXPECT_EQ(heard, 2);
+    ZipManager::ReleaseInstance();
+    EXPECT_EQ(heard, 3);
+    ZipManager::ReleaseInstance();
+    EXPECT_EQ(heard, 3) << "no manager, nothing closed";
+    ZipManager::RemovePackageClosedListener(id);
+    ZipManager::GetInstance()->OpenPackageFromMemory(archive.data(), static_cast<int>(archive.size()));
+    EXPECT_EQ(heard, 3) << "a removed listener hears nothing";
+}
+
 TEST_F(ZipManagerTest, LanguageTableReadsIdAndValueElements)
 {
     auto* zm = Open({ { "Xamls/language.xaml",

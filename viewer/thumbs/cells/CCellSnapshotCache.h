@@ -61,6 +61,10 @@ private:
     std::list<const CBaseLocalView*> m_uses;
     // What lies under a cell now, read from the target.
     Surface m_under;
+    // The surface of the last cell that lost its snapshot, for the next one made.
+    Surface m_spare;
+    // A row of one colour, compared with the rows under a cell.
+    std::vector<uint32_t> m_row;
     int m_hits { 0 };
     int m_misses { 0 };
 };

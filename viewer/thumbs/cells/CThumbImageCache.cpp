@@ -50,7 +50,24 @@ constexpr LPCWSTR kPaths[CThumbImageCache::kImageCount] = {
 CThumbImageCache& CThumbImageCache::GetInstance()
 {
     static CThumbImageCache instance;
+    // Pictures dropped by a package close are read again from the package open now.
+    if (instance.m_reload)
+        instance.Load();
     return instance;
+}
+
+CThumbImageCache::CThumbImageCache()
+    : m_packageListener(XamlUi::ZipManager::AddPackageClosedListener([this] {
+        const bool wasLoaded = m_loaded;
+        Unload();
+        m_reload = wasLoaded;
+    }))
+{
+}
+
+CThumbImageCache::~CThumbImageCache()
+{
+    XamlUi::ZipManager::RemovePackageClosedListener(m_packageListener);
 }
 
 LPCWSTR CThumbImageCache::PathOf(int index)
@@ -68,6 +85,7 @@ void CThumbImageCache::Load()
     for (int i = 0; i < kImageCount; ++i)
         m_cimages[i] = package->GetCImage(kPaths[i]);
     m_loaded = true;
+    m_reload = false;
 }
 
 void CThumbImageCache::Unload()
@@ -75,6 +93,8 @@ void CThumbImageCache::Unload()
     m_images.clear();
     m_cimages.clear();
     m_loaded = false;
+    m_reload = false;
+    ++m_skinGeneration;
 }
 
 Gdiplus::Image* CThumbImageCache::GetImage(int index) const

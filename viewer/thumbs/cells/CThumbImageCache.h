@@ -37,6 +37,13 @@ public:
         explicit operator bool() const { return size > 0 && draw != nullptr; }
     };
 
+    CThumbImageCache();
+    ~CThumbImageCache();
+    CThumbImageCache(const CThumbImageCache&) = delete;
+    CThumbImageCache& operator=(const CThumbImageCache&) = delete;
+
+    // The cache of the process; a cache that was loaded reads its pictures again after the
+    // package closed.
     static CThumbImageCache& GetInstance();
     // The asset path of an index; null outside 0..37.
     static LPCWSTR PathOf(int index);
@@ -44,8 +51,11 @@ public:
     // Loads every picture once; later calls return at once.
     void Load();
     // Forgets the pictures (they belong to the asset package); the next Load reads again.
+    // Called when the package closes.
     void Unload();
     bool IsLoaded() const { return m_loaded; }
+    // Counts the times the pictures were let go: a drawing kept from before another skin differs.
+    int GetSkinGeneration() const { return m_skinGeneration; }
     Gdiplus::Image* GetImage(int index) const;
     ATL::CImage* GetCImage(int index) const;
     // 1: the small system list; any other value: the large one.
@@ -56,6 +66,9 @@ public:
 
 private:
     bool m_loaded { false };
+    bool m_reload { false };
+    int m_skinGeneration { 0 };
+    int m_packageListener { 0 };
     std::map<int, Gdiplus::Image*> m_images;
     std::map<int, ATL::CImage*> m_cimages;
     IconList m_small;

@@ -4,7 +4,9 @@
 #include "gdiplus.h"
 #include "xamlui/ZipManager.h"
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -140,10 +142,14 @@ const CornerAlphaTable& CThumbShadowDrawer::CornerTable(int style)
     return kCornerTables[style == 1 ? 1 : 0];
 }
 
-CThumbShadowDrawer::CThumbShadowDrawer() = default;
+CThumbShadowDrawer::CThumbShadowDrawer()
+    : m_packageListener(XamlUi::ZipManager::AddPackageClosedListener([this] { Unload(); }))
+{
+}
 
 CThumbShadowDrawer::~CThumbShadowDrawer()
 {
+    XamlUi::ZipManager::RemovePackageClosedListener(m_packageListener);
     Unload();
     for (Buffer& buffer : m_buffers)
         buffer.Free();
@@ -176,6 +182,7 @@ void CThumbShadowDrawer::LoadImages()
 
 void CThumbShadowDrawer::Unload()
 {
+    ForgetCapturedFrames();
     m_frames.clear();
     m_openFrames.clear();
     m_strokeCorners = {};
@@ -187,7 +194,31 @@ void CThumbShadowDrawer::DrawShadowFrame(HDC dc, const RECT& rect, int style)
     const auto found = m_frames.find(style);
     if (found == m_frames.end())
         return;
-    const auto& p = found->second.pieces;
+    const SIZE size { rect.right - rect.left, rect.bottom - rect.top };
+    const CapturedFrame* captured = CapturedFrameFor(style, found->second, size);
+    if (!captured) {
+        DrawShadowFrameOneByOne(dc, rect, style);
+        return;
+    }
+    const BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };
+    for (int i = 0; i < captured->bandCount; ++i) {
+        const RECT& band = captured->bands[i];
+        AlphaBlend(dc, rect.left + band.left, rect.top + band.top, band.right - band.left, band.bottom - band.top,
+            captured->pixels.dc, band.left - captured->origin.x, band.top - captured->origin.y,
+            band.right - band.left, band.bottom - band.top, blend);
+    }
+}
+
+std::vector<CThumbShadowDrawer::FramePiece> CThumbShadowDrawer::PlaceFrame(
+    const ShadowFrameImages& set, const RECT& rect)
+{
+    std::vector<FramePiece> pieces;
+    auto place = [&](const ATL::CImage* image, int x, int y, int width, int height) {
+        if (image && width > 0 && height > 0)
+            pieces.push_back({ image, { x, y, x + width, y + height } });
+    };
+    auto natural = [&](const ATL::CImage* image, int x, int y) { place(image, x, y, WidthOf(image), HeightOf(image)); };
+    const auto& p = set.pieces;
     const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
     const int t = p[kTop] ? HeightOf(p[kTop]) : 3;
     const int s = p[kLeft] ? WidthOf(p[kLeft]) : 6;
@@ -195,26 +226,118 @@ void CThumbShadowDrawer::DrawShadowFrame(HDC dc, const RECT& rect, int style)
 
     int x1 = L, y1 = T, x2 = R;
     if (p[kTopLeft]) {
-        DrawNatural(dc, p[kTopLeft], L - s, T - t);
+        natural(p[kTopLeft], L - s, T - t);
         x1 = L - s + WidthOf(p[kTopLeft]);
         y1 = T - t + HeightOf(p[kTopLeft]);
     }
     if (p[kTopRight]) {
         x2 = R + s - WidthOf(p[kTopRight]);
-        DrawNatural(dc, p[kTopRight], x2, T - t);
+        natural(p[kTopRight], x2, T - t);
     }
     if (x1 < x2)
-        DrawPiece(dc, p[kTop], x1, T - t, x2 - x1, t);
+        place(p[kTop], x1, T - t, x2 - x1, t);
     const int yb = p[kBottomLeft] ? B + b - HeightOf(p[kBottomLeft]) - 1 : B;
-    DrawNatural(dc, p[kBottomLeft], L - s, yb);
+    natural(p[kBottomLeft], L - s, yb);
     if (p[kBottomRight])
-        DrawNatural(dc, p[kBottomRight], R + s - WidthOf(p[kBottomRight]), yb);
+        natural(p[kBottomRight], R + s - WidthOf(p[kBottomRight]), yb);
     if (x1 < x2)
-        DrawPiece(dc, p[kBottom], x1, B - 1, x2 - x1, b);
+        place(p[kBottom], x1, B - 1, x2 - x1, b);
     if (y1 < yb) {
-        DrawPiece(dc, p[kLeft], L - s, y1, s, yb - y1);
-        DrawPiece(dc, p[kRight], R, y1, s, yb - y1);
+        place(p[kLeft], L - s, y1, s, yb - y1);
+        place(p[kRight], R, y1, s, yb - y1);
     }
+    return pieces;
+}
+
+const CThumbShadowDrawer::CapturedFrame* CThumbShadowDrawer::CapturedFrameFor(
+    int style, const ShadowFrameImages& set, SIZE size)
+{
+    const auto key = std::make_tuple(style, size.cx, size.cy);
+    if (const auto found = m_capturedFrames.find(key); found != m_capturedFrames.end())
+        return found->second.bandCount > 0 ? &found->second : nullptr;
+    if (m_capturedFrames.size() >= kMaxCapturedFrames)
+        ForgetCapturedFrames();
+    CapturedFrame& frame = m_capturedFrames[key];
+    // The pieces around a box at (0, 0). Each pixel of a frame is blended once, so the pieces
+    // drawn once onto transparent pixels keep their own values and blend later as they would
+    // have; pieces that overlap are drawn one by one.
+    const std::vector<FramePiece> pieces = PlaceFrame(set, { 0, 0, size.cx, size.cy });
+    if (pieces.empty())
+        return nullptr;
+    RECT all = pieces.front().at;
+    for (const FramePiece& piece : pieces)
+        UnionRect(&all, &all, &piece.at);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            RECT both {};
+            if (IntersectRect(&both, &pieces[i].at, &pieces[j].at))
+                return nullptr;
+        }
+    // Bands round the box: the rows of the pieces along the top and the bottom, the columns of
+    // the sides between them.
+    int topEnd = all.top, bottomStart = all.bottom;
+    for (const FramePiece& piece : pieces) {
+        if (piece.at.top == all.top)
+            topEnd = std::max<int>(topEnd, piece.at.bottom);
+        if (piece.at.bottom == all.bottom)
+            bottomStart = std::min<int>(bottomStart, piece.at.top);
+    }
+    const RECT bands[4] = {
+        { all.left, all.top, all.right, topEnd },
+        { all.left, bottomStart, all.right, all.bottom },
+        { all.left, topEnd, 0, bottomStart },
+        { size.cx, topEnd, all.right, bottomStart },
+    };
+    for (const FramePiece& piece : pieces) {
+        bool inBand = false;
+        for (const RECT& band : bands) {
+            RECT inside {};
+            inBand = inBand || (IntersectRect(&inside, &band, &piece.at) && EqualRect(&inside, &piece.at));
+        }
+        if (!inBand)
+            return nullptr;
+    }
+    const SIZE area { all.right - all.left, all.bottom - all.top };
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = area.cx;
+    info.bmiHeader.biHeight = -area.cy;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    frame.pixels.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!frame.pixels.bitmap)
+        return nullptr;
+    frame.pixels.dc = CreateCompatibleDC(nullptr);
+    frame.pixels.old = SelectObject(frame.pixels.dc, frame.pixels.bitmap);
+    frame.pixels.bits = static_cast<BYTE*>(bits);
+    frame.pixels.size = area;
+    frame.origin = { all.left, all.top };
+    for (const FramePiece& piece : pieces)
+        DrawPiece(frame.pixels.dc, piece.image, piece.at.left - all.left, piece.at.top - all.top,
+            piece.at.right - piece.at.left, piece.at.bottom - piece.at.top);
+    GdiFlush();
+    for (const RECT& band : bands)
+        if (band.right > band.left && band.bottom > band.top)
+            frame.bands[frame.bandCount++] = band;
+    return &frame;
+}
+
+void CThumbShadowDrawer::ForgetCapturedFrames()
+{
+    for (auto& [key, frame] : m_capturedFrames)
+        frame.pixels.Free();
+    m_capturedFrames.clear();
+}
+
+void CThumbShadowDrawer::DrawShadowFrameOneByOne(HDC dc, const RECT& rect, int style)
+{
+    const auto found = m_frames.find(style);
+    if (found == m_frames.end())
+        return;
+    for (const FramePiece& piece : PlaceFrame(found->second, rect))
+        DrawPiece(dc, piece.image, piece.at.left, piece.at.top, piece.at.right - piece.at.left,
+            piece.at.bottom - piece.at.top);
 }
 
 void CThumbShadowDrawer::DrawOpenShadowFrame(HDC dc, const RECT& rect, int style)
@@ -369,9 +492,11 @@ void CThumbShadowDrawer::DrawRounded(
         SelectObject(source, old);
         DeleteDC(source);
         GdiFlush();
-        for (int y = top; y < bottom; ++y)
+        for (int y = top; y < bottom; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(buffer->bits + y * pitch);
             for (int x = left; x < right; ++x)
-                buffer->bits[y * pitch + x * 4 + 3] = 255;
+                row[x] |= 0xFF000000u;
+        }
         RoundCorners(buffer->bits + top * pitch + left * 4, pitch, right - left, bottom - top, style);
     }
     BLENDFUNCTION blend { AC_SRC_OVER, 0, 255, AC_SRC_ALPHA };

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <map>
+#include <tuple>
+#include <vector>
 
 namespace Gdiplus {
 class Image;
@@ -53,9 +55,17 @@ public:
 
     void LoadImages();
     // Forgets the pictures (they belong to the asset package); the next LoadImages reads again.
+    // Called when the package closes.
     void Unload();
 
+    // The frame's pieces round `rect`; drawn from the frame kept for the style and size (the
+    // same pixels, a few blends instead of one per piece).
     void DrawShadowFrame(HDC dc, const RECT& rect, int style);
+    // The same frame, each piece drawn by itself.
+    void DrawShadowFrameOneByOne(HDC dc, const RECT& rect, int style);
+    // How many kept frames there are (one per style and box size drawn, at most kMaxCapturedFrames).
+    size_t CapturedFrames() const { return m_capturedFrames.size(); }
+    static constexpr size_t kMaxCapturedFrames = 64;
     void DrawOpenShadowFrame(HDC dc, const RECT& rect, int style);
     void DrawStrokeFrame(HDC dc, const RECT& rect, bool withCorners);
     // Copies `sourceSize` of `bitmap` to `offset` inside a transparent buffer of `bufferSize`,
@@ -78,11 +88,30 @@ private:
     };
     Buffer* BufferFor(int style, SIZE size);
 
+    struct FramePiece {
+        const ATL::CImage* image;
+        RECT at;
+    };
+    // A frame's pieces drawn once onto transparent pixels, and the bands that hold them
+    // (relative to the box's top left).
+    struct CapturedFrame {
+        Buffer pixels;
+        POINT origin {};
+        RECT bands[4] {};
+        int bandCount { 0 };
+    };
+    static std::vector<FramePiece> PlaceFrame(const ShadowFrameImages& set, const RECT& rect);
+    // Null when the pieces cannot be drawn as one (they overlap, or there are none).
+    const CapturedFrame* CapturedFrameFor(int style, const ShadowFrameImages& set, SIZE size);
+    void ForgetCapturedFrames();
+
     std::array<Buffer, 2> m_buffers {};
     HPEN m_strokePen { nullptr };
     std::map<int, ShadowFrameImages> m_frames;
+    std::map<std::tuple<int, int, int>, CapturedFrame> m_capturedFrames;
     std::map<int, OpenShadowImages> m_openFrames;
     std::array<Gdiplus::Image*, 4> m_strokeCorners {};
     bool m_loaded { false };
     int m_buffersMade { 0 };
+    int m_packageListener { 0 };
 };

@@ -376,6 +376,27 @@ void CBaseLocalThumbView::Draw(HDC dc)
         DrawTypeIcon(dc, inner);
         return;
     }
+    if (m_scaledCache && EqualRect(&image, &box)) {
+        // The thumbnail covers its box: its scaled copy is the box, nothing under it shows.
+        HBITMAP scaled = ScaledThumbnail(dc, { Width(image), Height(image) }, large, { w, h });
+        if (!scaled)
+            return;
+        m_picture = box;
+        if (m_selected || !m_drawShadow) {
+            HDC memory = CreateCompatibleDC(dc);
+            const HGDIOBJ old = SelectObject(memory, scaled);
+            BitBlt(dc, box.left, box.top, Width(box), Height(box), memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+            if (m_selected)
+                return;
+        } else {
+            CThumbShadowDrawer::GetInstance().DrawRounded(dc, scaled, { box.left, box.top },
+                { Width(box), Height(box) }, { Width(box), Height(box) }, { 0, 0 }, GetShadowStyle());
+        }
+        CThumbShadowDrawer::GetInstance().DrawShadowFrame(dc, box, GetFrameStyle());
+        return;
+    }
     BoxBuffer buffer(dc, box);
     if (!DrawScaledThumbnail(buffer.dc(), { image.left - box.left, image.top - box.top },
             { Width(image), Height(image) }, large, { w, h }))
@@ -396,33 +417,44 @@ void CBaseLocalThumbView::Draw(HDC dc)
     CThumbShadowDrawer::GetInstance().DrawShadowFrame(dc, box, GetFrameStyle());
 }
 
-bool CBaseLocalThumbView::DrawScaledThumbnail(HDC dc, POINT at, SIZE size, int32_t large, SIZE thumbnail)
+HBITMAP CBaseLocalThumbView::ScaledThumbnail(HDC dc, SIZE size, int32_t large, SIZE thumbnail)
 {
+    const CScaledThumbCache::Key key { large, thumbnail, size, m_highQuality };
+    const int id = m_content->GetId();
+    if (HBITMAP scaled = m_scaledCache->Find(id, key))
+        return scaled;
     int32_t highQuality = m_highQuality;
     int32_t noCentring = 0;
     RECT drawn {};
-    if (!m_scaledCache)
+    // Thumbnails are opaque: the copy needs no background under it.
+    HBITMAP scaled = CreateCompatibleBitmap(dc, std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
+    HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(memory, scaled);
+    const bool ok
+        = m_content->DrawThumbnailFit(drawn, memory, 0, 0, size.cx, size.cy, large, highQuality, noCentring) != FALSE;
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    if (!ok) {
+        DeleteObject(scaled);
+        return nullptr;
+    }
+    m_scaledCache->Put(id, key, scaled);
+    return scaled;
+}
+
+bool CBaseLocalThumbView::DrawScaledThumbnail(HDC dc, POINT at, SIZE size, int32_t large, SIZE thumbnail)
+{
+    if (!m_scaledCache) {
+        int32_t highQuality = m_highQuality;
+        int32_t noCentring = 0;
+        RECT drawn {};
         return m_content->DrawThumbnailFit(drawn, dc, at.x, at.y, size.cx, size.cy, large, highQuality, noCentring)
             != FALSE;
-    const CScaledThumbCache::Key key { large, thumbnail, size, m_highQuality };
-    const int id = m_content->GetId();
-    HBITMAP scaled = m_scaledCache->Find(id, key);
-    HDC memory = CreateCompatibleDC(dc);
-    if (!scaled) {
-        // Thumbnails are opaque: the copy needs no background under it.
-        scaled = CreateCompatibleBitmap(dc, std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
-        const HGDIOBJ old = SelectObject(memory, scaled);
-        const bool ok
-            = m_content->DrawThumbnailFit(drawn, memory, 0, 0, size.cx, size.cy, large, highQuality, noCentring)
-            != FALSE;
-        SelectObject(memory, old);
-        if (!ok) {
-            DeleteObject(scaled);
-            DeleteDC(memory);
-            return false;
-        }
-        m_scaledCache->Put(id, key, scaled);
     }
+    HBITMAP scaled = ScaledThumbnail(dc, size, large, thumbnail);
+    if (!scaled)
+        return false;
+    HDC memory = CreateCompatibleDC(dc);
     const HGDIOBJ old = SelectObject(memory, scaled);
     BitBlt(dc, at.x, at.y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
@@ -573,7 +605,7 @@ bool CLocalThumbView::GetDrawKey(CellDrawKey& key) const
     key.values = { GetViewType(), m_rect.right - m_rect.left, m_rect.bottom - m_rect.top, m_selected, m_hover, m_dimmed,
         m_showName, m_nameHeight, m_drawShadow, m_useSmall, m_highQuality, m_content->GetId(), choice, w, h, source.cx,
         source.cy, m_notFavorite, starState, m_star.IsChecked(), mouseNear ? 1 : 0, mouseX, mouseY,
-        m_content->GetThumbnailState(), 0, 0, 0, 0 };
+        m_content->GetThumbnailState(), 0, 0, 0, 0, CThumbImageCache::GetInstance().GetSkinGeneration() };
     const RECT star = m_star.GetRect();
     if (!starTracked && !IsUnplaced(star)) {
         // An undrawn star keeps its place: a copy must leave it where a drawing would.

@@ -101,7 +101,7 @@ protected:
 struct CellDrawKey {
     const void* content { nullptr };
     std::u16string name;
-    std::array<int, 28> values {};
+    std::array<int, 29> values {};
     bool operator==(const CellDrawKey&) const = default;
 };
 
@@ -218,6 +218,9 @@ protected:
     // Draws the chosen thumbnail scaled to `size` at `at` in `dc`, from the scaled copy when the
     // cache has one for this size; false when the content could not draw it.
     bool DrawScaledThumbnail(HDC dc, POINT at, SIZE size, int32_t large, SIZE thumbnail);
+    // The thumbnail scaled to `size`, from the view's cache or made and kept there; null when it
+    // cannot be drawn. Needs the cache.
+    HBITMAP ScaledThumbnail(HDC dc, SIZE size, int32_t large, SIZE thumbnail);
 
     CThumbCellButton m_star;
     int m_refreshFavorite { 1 };

@@ -1,6 +1,9 @@
 #include "CellTestSupport.h"
 
+#include <cstring>
+
 using namespace celltest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,6 +92,87 @@ TEST_F(Shadows, RoundingBuffersAreReusedForEqualSizes)
     EXPECT_EQ(drawer.BuffersMade(), 3);
     drawer.DrawRounded(s.dc, source.bitmap, { 0, 0 }, { 40, 40 }, { 40, 40 }, { 0, 0 }, 2);
     EXPECT_EQ(drawer.BuffersMade(), 3) << "style 2 draws nothing";
+}
+
+// A frame drawn from the one kept for its size equals its pieces drawn one by one, over any
+// background, at the surface's edges and through a clip; kept frames are bounded.
+TEST_F(Shadows, AKeptFrameEqualsItsPiecesDrawnOneByOne)
+{
+    struct Case {
+        const char* name;
+        RECT box;
+        int style;
+        bool clipped;
+    };
+    const Case cases[] {
+        { "middle", { 50, 50, 150, 130 }, 0, false },
+        { "other style", { 50, 50, 150, 130 }, 1, false },
+        { "editing style", { 40, 60, 120, 190 }, 3, false },
+        { "cut by the top left edge", { 2, 1, 90, 80 }, 0, false },
+        { "cut by the bottom right edge", { 120, 140, 200, 200 }, 0, false },
+        { "narrow", { 60, 60, 64, 64 }, 0, false },
+        { "clipped", { 50, 50, 150, 130 }, 0, true },
+    };
+    CThumbShadowDrawer drawer;
+    drawer.LoadImages();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface kept(200, 200), pieces(200, 200);
+        for (Surface* s : { &kept, &pieces }) {
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 200; ++x)
+                    SetPixel(s->dc, x, y, RGB((x * 7) & 255, (y * 5) & 255, (x + y) & 255));
+            if (c.clipped)
+                IntersectClipRect(s->dc, 70, 0, 120, 200);
+        }
+        // Twice: made, then taken from the kept ones.
+        drawer.DrawShadowFrame(kept.dc, c.box, c.style);
+        drawer.DrawShadowFrameOneByOne(pieces.dc, c.box, c.style);
+        EXPECT_EQ(std::memcmp(kept.bits, pieces.bits, 200 * 200 * 4), 0);
+        drawer.DrawShadowFrame(kept.dc, c.box, c.style);
+        drawer.DrawShadowFrameOneByOne(pieces.dc, c.box, c.style);
+        EXPECT_EQ(std::memcmp(kept.bits, pieces.bits, 200 * 200 * 4), 0);
+    }
+    for (int w = 10; w < 10 + static_cast<int>(CThumbShadowDrawer::kMaxCapturedFrames) + 5; ++w) {
+        Surface s(200, 200);
+        drawer.DrawShadowFrame(s.dc, { 20, 20, 20 + w, 60 }, 0);
+    }
+    EXPECT_LE(drawer.CapturedFrames(), CThumbShadowDrawer::kMaxCapturedFrames);
+    drawer.Unload();
+    EXPECT_EQ(drawer.CapturedFrames(), 0u) << "the package's pieces are let go";
+}
+
+// The process's drawer and picture cache keep pictures of the package: another package, or
+// none, shows at the next drawing (and nothing freed with the old one is touched).
+TEST_F(Shadows, AClosedPackagesPicturesAreLetGo)
+{
+    const RECT r { 50, 50, 150, 150 };
+    auto leftShadow = [&] {
+        Surface s(200, 200);
+        CThumbShadowDrawer::GetInstance().DrawShadowFrame(s.dc, r, 0);
+        return s.At(47, 100);
+    };
+    auto star = [] { return CThumbImageCache::GetInstance().GetImage(CThumbImageCache::kStarOff); };
+    CThumbImageCache::GetInstance().Load();
+    const COLORREF black = leftShadow();
+    EXPECT_LT(GetRValue(black), 255);
+    EXPECT_EQ(GetRValue(black), GetGValue(black));
+    ASSERT_NE(star(), nullptr);
+    const int generation = CThumbImageCache::GetInstance().GetSkinGeneration();
+
+    const fs::path other = tempDir() / "other";
+    fs::create_directories(other);
+    OpenCellPackage(other, RGB(255, 0, 0));
+    const COLORREF red = leftShadow();
+    EXPECT_GT(GetRValue(red), GetGValue(red)) << "the new package's red ink";
+    EXPECT_EQ(GetGValue(red), GetGValue(black)) << "as much ink as before";
+    EXPECT_EQ(star(), XamlUi::ZipManager::GetInstance()->GetImage(CThumbImageCache::PathOf(CThumbImageCache::kStarOff)))
+        << "read again from the new package";
+    EXPECT_GT(CThumbImageCache::GetInstance().GetSkinGeneration(), generation);
+
+    XamlUi::ZipManager::ReleaseInstance();
+    EXPECT_EQ(leftShadow(), RGB(255, 255, 255)) << "no package, no frame";
+    EXPECT_EQ(star(), nullptr);
 }
 
 } // namespace

@@ -248,6 +248,21 @@ TEST_F(CellSnapshot, AChangedCellIsDrawnAgain)
     }
 }
 
+TEST_F(CellSnapshot, AnotherSkinDrawsTheCellsAgain)
+{
+    Surface painted(kWidth, kHeight), fresh(kWidth, kHeight);
+    PaintView(painted);
+    PaintView(painted);
+    const fs::path other = tempDir() / "other";
+    fs::create_directories(other);
+    OpenCellPackage(other, RGB(255, 0, 0));
+    const int misses = Snapshots().Misses();
+    PaintView(painted);
+    EXPECT_EQ(Snapshots().Misses() - misses, m_view.GetLastVisible() - m_view.GetFirstVisible());
+    PaintFresh(fresh);
+    EXPECT_EQ(DifferentPixels(painted, fresh), 0);
+}
+
 TEST_F(CellSnapshot, ACellDrawsOnlyInsideItsPaintBounds)
 {
     constexpr COLORREF kSentinel = RGB(1, 2, 3);
@@ -286,6 +301,116 @@ TEST_F(CellSnapshot, ASurfaceThatCannotBeReadBackIsDrawnDirectly)
     m_view.Draw(s.dc, all);
     EXPECT_EQ(Snapshots().Size(), 0u);
     EXPECT_EQ(Snapshots().Hits() + Snapshots().Misses(), 0);
+}
+
+// Copies are written straight into 32-bit DIB sections (either row order) inside the DC's clip
+// rectangle, and through BitBlt on other surfaces or clips; all give what fresh drawings give.
+TEST_F(CellSnapshot, CopiesHonourTheSurfaceKindAndTheClip)
+{
+    struct Kind {
+        const char* name;
+        bool dib;
+        bool bottomUp;
+        // A clip: none, a rectangle, or two rectangles.
+        int clips;
+    };
+    const Kind kinds[] {
+        { "top-down DIB", true, false, 0 },
+        { "bottom-up DIB", true, true, 0 },
+        { "device-compatible bitmap", false, false, 0 },
+        { "top-down DIB clipped to a rectangle", true, false, 1 },
+        { "bottom-up DIB clipped to a rectangle", true, true, 1 },
+        { "top-down DIB clipped to two rectangles", true, false, 2 },
+    };
+    struct Target {
+        HDC dc {};
+        HBITMAP bitmap {};
+        HGDIOBJ old {};
+        Target(const Kind& kind)
+        {
+            dc = CreateCompatibleDC(nullptr);
+            if (kind.dib) {
+                BITMAPINFO info {};
+                info.bmiHeader.biSize = sizeof info.bmiHeader;
+                info.bmiHeader.biWidth = kWidth;
+                info.bmiHeader.biHeight = kind.bottomUp ? kHeight : -kHeight;
+                info.bmiHeader.biPlanes = 1;
+                info.bmiHeader.biBitCount = 32;
+                void* bits = nullptr;
+                bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            } else {
+                bitmap = CreateCompatibleBitmap(dc, kWidth, kHeight);
+            }
+            old = SelectObject(dc, bitmap);
+            if (kind.clips > 0) {
+                HRGN clip = CreateRectRgn(30, 40, 400, 300);
+                if (kind.clips > 1) {
+                    HRGN second = CreateRectRgn(420, 10, 600, 380);
+                    CombineRgn(clip, clip, second, RGN_OR);
+                    DeleteObject(second);
+                }
+                SelectClipRgn(dc, clip);
+                DeleteObject(clip);
+            }
+        }
+        ~Target()
+        {
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            DeleteObject(bitmap);
+        }
+        // The target read into a plain surface.
+        void CopyTo(Surface& s) const
+        {
+            BitBlt(s.dc, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
+            GdiFlush();
+        }
+    };
+    const RECT all { 0, 0, kWidth, kHeight };
+    auto fill = [&](HDC dc) {
+        // A clip keeps the list's background out of the clipped-away parts too.
+        HBRUSH brush = CreateSolidBrush(kListBackground);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        m_view.RemoveAllItems();
+        m_view.Rebuild();
+        for (int offset : { 0, 37, 120 }) {
+            SCOPED_TRACE(offset);
+            Scroll(offset);
+            Target viewed(kind), fresh(kind);
+            // What lies outside the clip stays as the surface had it.
+            for (HDC dc : { viewed.dc, fresh.dc }) {
+                HBRUSH brush = CreateSolidBrush(RGB(7, 8, 9));
+                SaveDC(dc);
+                SelectClipRgn(dc, nullptr);
+                FillRect(dc, &all, brush);
+                RestoreDC(dc, -1);
+                DeleteObject(brush);
+            }
+            fill(viewed.dc);
+            m_view.Draw(viewed.dc, all);
+            const int hits = Snapshots().Hits();
+            fill(viewed.dc);
+            m_view.Draw(viewed.dc, all);
+            if (kind.dib && kind.clips < 2) {
+                EXPECT_EQ(Snapshots().Hits() - hits, m_view.GetLastVisible() - m_view.GetFirstVisible());
+            }
+            fill(fresh.dc);
+            for (int i = m_view.GetFirstVisible(); i < m_view.GetLastVisible(); ++i)
+                m_view.GetItem(i)->Draw(fresh.dc);
+            Surface a(kWidth, kHeight), b(kWidth, kHeight);
+            viewed.CopyTo(a);
+            fresh.CopyTo(b);
+            EXPECT_EQ(DifferentPixels(a, b), 0);
+            if (kind.clips > 0) {
+                EXPECT_EQ(a.At(5, 5), RGB(7, 8, 9)) << "nothing is written outside the clip";
+                EXPECT_NE(a.At(100, 100), RGB(7, 8, 9));
+            }
+        }
+    }
 }
 
 TEST(CellSnapshotCache, KeepsAtMostItsCapacityAndForgetsByContent)

@@ -89,8 +89,9 @@ inline std::string FramePng(const std::filesystem::path& dir, int w, int h, int 
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The pictures the cells draw at widths 154 to 160, opened as the asset package.
-inline void OpenCellPackage(const std::filesystem::path& dir)
+// The pictures the cells draw at widths 154 to 160, opened as the asset package; `shadowInk`
+// colours the shadow frame pieces.
+inline void OpenCellPackage(const std::filesystem::path& dir, COLORREF shadowInk = RGB(0, 0, 0))
 {
     const std::string base = "Assets/Images/Main/ThumnailList/Folder/";
     std::vector<ziptest::Entry> entries {
@@ -118,7 +119,7 @@ inline void OpenCellPackage(const std::filesystem::path& dir)
         const int h = std::string(piece).rfind("mid", 0) == 0 ? 1 : (std::string(piece).rfind("top", 0) == 0 ? 3 : 9);
         (void)corner;
         entries.push_back({ std::string("Assets/Images/Main/Shadow/img_body_shadow_") + piece + "_01.png",
-            Png(dir, w, h, RGB(0, 0, 0), 60) });
+            Png(dir, w, h, shadowInk, 60) });
     }
     for (int d = 0; d <= 9; ++d) {
         entries.push_back(
@@ -130,11 +131,9 @@ inline void OpenCellPackage(const std::filesystem::path& dir)
     ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(zip.data(), static_cast<int>(zip.size())));
 }
 
-// Resets the process-wide caches that keep pictures of an earlier package.
+// Closes the asset package (the cells' caches let its pictures go themselves).
 inline void ForgetPackage()
 {
-    CThumbShadowDrawer::GetInstance().Unload();
-    CThumbImageCache::GetInstance().Unload();
     XamlUi::ZipManager::ReleaseInstance();
 }
 

@@ -11,6 +11,7 @@
 #include "wintypes.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,6 +38,11 @@ public:
 
     static ZipManager* GetInstance();
     static void ReleaseInstance();
+    // Called after the pictures and texts handed out were let go: another package was opened
+    // or the manager released. Whoever keeps them drops them then. Called on the thread that
+    // closed the package, outside the manager's locks; the id removes the listener.
+    static int AddPackageClosedListener(std::function<void()> listener);
+    static void RemovePackageClosedListener(int id);
 
     std::u16string GetTypeName() const override { return u"XamlUi::ZipManager"; }
     std::u16string ToString() const override { return u"XamlUi::ZipManager"; }
