@@ -137,8 +137,11 @@ double MsSince(Clock::time_point start)
 // A thumbnail list's first screenful: 1600 × 1000 of 154-pixel cells, ten by six.
 constexpr int kScreenful = 60;
 
-// The warm reopen's time, for the program row's ratio (rows run in registration order).
+// The warm reopen's time (whole process), for the program row's ratio, and the floor's and the
+// cold run's, for the ratios of the rows after them (rows run in registration order).
 double g_warmReopenMs = 0;
+double g_floorMs = 0;
+double g_coldMs = 0;
 
 // One pass of the cache manager over the folder: large thumbnails of every photo, the first
 // screenful visible as a list shows it. Returns when that screenful was complete and when the
@@ -171,19 +174,58 @@ void BM_ColdThumbnails(benchmark::State& state)
 {
     Environment& env = Env();
     ContentManager contents;
-    std::vector<double> firstScreens;
+    std::vector<double> firstScreens, wholes;
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(env.root / "XDG_DATA_HOME" / "Velora");
-        firstScreens.push_back(OnePass(env, contents, &state).first);
+        const auto [firstScreen, whole] = OnePass(env, contents, &state);
+        firstScreens.push_back(firstScreen);
+        wholes.push_back(whole);
         state.ResumeTiming();
     }
     std::sort(firstScreens.begin(), firstScreens.end());
-    if (!firstScreens.empty())
+    std::sort(wholes.begin(), wholes.end());
+    if (!firstScreens.empty()) {
         state.counters["first_screen_ms"] = firstScreens[firstScreens.size() / 2];
+        g_coldMs = wholes[wholes.size() / 2];
+        if (g_floorMs > 0)
+            state.counters["ratio_to_floor"] = g_coldMs / g_floorMs;
+    }
     state.counters["photos"] = env.count;
 }
 
+// Starts `program <folder>` with the given file actions: the child's id, or 0 when it did not
+// start.
+pid_t SpawnOnFolder(const char* program, const fs::path& folder, const posix_spawn_file_actions_t* actions)
+{
+    const std::string target = folder.string();
+    char* argv[] = { const_cast<char*>(program), const_cast<char*>(target.c_str()), nullptr };
+    pid_t child = 0;
+    return posix_spawn(&child, program, actions, nullptr, argv, environ) == 0 ? child : 0;
+}
+
+// A process that opens the folder with a warm cache and ends (viewer_warm_open); its time from
+// spawn to exit (ms), or -1 when it failed or found a thumbnail missing from the cache.
+double RunWarmOpenProcess(const fs::path& folder)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    const pid_t child = SpawnOnFolder(VIEWER_WARM_OPEN_PROGRAM, folder, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (child == 0)
+        return -1;
+    int status = 0;
+    waitpid(child, &status, 0);
+    const double whole = MsSince(start);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? whole : -1;
+}
+
+// The warm reopen as the goal counts it: a whole process (start, cache opened, every photo's
+// thumbnail loaded as a list loads them, exit). The same pass inside this process is kept as
+// `in_process_ms`.
 void BM_WarmReopen(benchmark::State& state)
 {
     Environment& env = Env();
@@ -192,12 +234,22 @@ void BM_WarmReopen(benchmark::State& state)
     OnePass(env, contents, nullptr);
     std::vector<double> runs;
     for (auto _ : state) {
-        state.PauseTiming();
-        runs.push_back(OnePass(env, contents, &state).second);
-        state.ResumeTiming();
+        const double whole = RunWarmOpenProcess(env.photos);
+        if (whole < 0) {
+            state.SkipWithError("the warm open process failed");
+            return;
+        }
+        runs.push_back(whole);
     }
+    std::vector<double> inProcess;
+    for (int i = 0; i < 3; ++i)
+        inProcess.push_back(OnePass(env, contents, nullptr).second);
     std::sort(runs.begin(), runs.end());
+    std::sort(inProcess.begin(), inProcess.end());
     g_warmReopenMs = runs.empty() ? 0 : runs[runs.size() / 2];
+    state.counters["in_process_ms"] = inProcess[inProcess.size() / 2];
+    if (g_coldMs > 0)
+        state.counters["ratio_to_cold"] = g_warmReopenMs / g_coldMs;
     state.counters["photos"] = env.count;
 }
 
@@ -215,16 +267,12 @@ std::pair<double, double> RunProgramToFirstFrame(const fs::path& folder)
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const std::string program = KELVOVIEWER_PROGRAM;
-    const std::string target = folder.string();
-    char* argv[] = { const_cast<char*>(program.c_str()), const_cast<char*>(target.c_str()), nullptr };
     const auto start = Clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    const pid_t child = SpawnOnFolder(KELVOVIEWER_PROGRAM, folder, &actions);
     posix_spawn_file_actions_destroy(&actions);
     unsetenv("GLIMMORA_FIRST_FRAME");
     close(out[1]);
-    if (spawned != 0) {
+    if (child == 0) {
         close(out[0]);
         return { -1, -1 };
     }
@@ -285,14 +333,19 @@ void BM_DecodeFloor(benchmark::State& state)
     std::vector<std::u16string> paths;
     for (const auto& entry : fs::directory_iterator(env.photos))
         paths.push_back(W(entry.path()));
+    std::vector<double> runs;
     for (auto _ : state) {
+        const auto start = Clock::now();
 #pragma omp parallel for schedule(static)
         for (int i = 0; i < static_cast<int>(paths.size()); ++i) {
             CZPLeadBitmap bitmap;
             int stamp = 0;
             bitmap.LoadFileAsThumbnail(paths[static_cast<size_t>(i)].c_str(), &stamp, 0, 340, 340, 0xFFFFFF, 1, 0, 1);
         }
+        runs.push_back(MsSince(start));
     }
+    std::sort(runs.begin(), runs.end());
+    g_floorMs = runs.empty() ? 0 : runs[runs.size() / 2];
     state.counters["photos"] = env.count;
 }
 

@@ -209,3 +209,132 @@ TEST_F(BitmapThumbnails, CachedThumbnailsComeBackThroughTheBitmaps)
 }
 
 } // namespace
+
+namespace {
+
+class CacheThumbnail : public glimmora::test::TempEnvTest {
+protected:
+    // A decoded thumbnail as the cache manager gets it: a 120 × 80 JPEG, stored left half red and
+    // right half green, read into the 340 box (so at its own size) as a file of the given
+    // orientation is read, the orientation kept for the view when it is applied.
+    BitmapPtr Decoded(int orientation, int apply)
+    {
+        const fs::path path = tempDir() / "halves.jpg";
+        LTBITMAP halves = Halves(120, 80);
+        EXPECT_TRUE(Write(path, halves, FILE_JPEG, 24, 10));
+        auto bitmap = std::make_shared<CZPLeadBitmap>();
+        int stamp = 0;
+        EXPECT_TRUE(bitmap->LoadFileAsThumbnail(W(path).c_str(), &stamp, 0, 340, 340, 0xFFFFFF, 1, 0, 1));
+        bitmap->SetOrientation(orientation);
+        bitmap->GetBitmap()->ViewPerspective = apply ? orientation : TOP_LEFT;
+        return bitmap;
+    }
+
+    // The picture the stored bytes show.
+    static std::unique_ptr<CZPLeadBitmap> Stored(const std::vector<BYTE>& bytes)
+    {
+        auto shown = std::make_unique<CZPLeadBitmap>();
+        EXPECT_TRUE(shown->LoadFromMemory(bytes.data(), static_cast<int>(bytes.size()), 0, 0));
+        return shown;
+    }
+
+    static COLORREF At(CZPLeadBitmap& bitmap, int x, int y)
+    {
+        const LTBITMAP* b = bitmap.GetBitmap();
+        const uint8_t* p = b->Data + size_t(b->BytesPerLine) * size_t(y) + size_t(x) * size_t(b->BitsPerPixel / 8);
+        return RGB(p[2], p[1], p[0]);
+    }
+};
+
+constexpr int kMaxBytes = 340 * 340 * 3;
+
+} // namespace
+
+// A decoded picture that has the thumbnail size already is the cache's thumbnail itself,
+// compressed from its own rows: it shows, and its bytes store, what MakeThumbnail makes of a
+// copy, turned or not as asked.
+TEST_F(CacheThumbnail, APictureOfThumbnailSizeIsStoredWithoutACopyAsMakeThumbnailStoresIt)
+{
+    struct Case {
+        const char* name;
+        int orientation;
+        int apply;
+    };
+    const Case cases[] = {
+        { "upright", TOP_LEFT, 1 },
+        { "turned, applied", RIGHT_TOP, 1 },
+        { "turned, not applied", RIGHT_TOP, 0 },
+        { "mirrored, applied", TOP_RIGHT, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapPtr copied = Decoded(c.orientation, c.apply);
+        const int width = copied->GetWidth();
+        const int height = copied->GetHeight();
+        std::vector<BYTE> oldBytes(kMaxBytes);
+        int oldSize = kMaxBytes;
+        BitmapPtr oldThumb = copied->MakeThumbnail(width, height, oldBytes.data(), &oldSize, 2, c.apply);
+        ASSERT_TRUE(oldThumb);
+        oldBytes.resize(static_cast<size_t>(oldSize));
+
+        BitmapPtr source = Decoded(c.orientation, c.apply);
+        std::vector<BYTE> bytes;
+        BitmapPtr thumb = MakeCacheThumbnail(source, width, height, 2, c.apply, kMaxBytes, true, bytes);
+        ASSERT_TRUE(thumb);
+        EXPECT_EQ(thumb.get(), source.get()) << "taken over, not copied";
+        EXPECT_EQ(thumb->GetWidth(), oldThumb->GetWidth());
+        EXPECT_EQ(thumb->GetHeight(), oldThumb->GetHeight());
+
+        auto before = Stored(oldBytes);
+        auto now = Stored(bytes);
+        ASSERT_EQ(now->GetWidth(), before->GetWidth());
+        ASSERT_EQ(now->GetHeight(), before->GetHeight());
+        const int w = now->GetWidth(), h = now->GetHeight();
+        // The middle of each quarter, clear of the colour edge that chroma subsampling blurs.
+        for (const POINT p : { POINT { w / 4, h / 4 }, POINT { 3 * w / 4, h / 4 }, POINT { w / 4, 3 * h / 4 },
+                 POINT { 3 * w / 4, 3 * h / 4 } })
+            EXPECT_TRUE(Near(At(*now, p.x, p.y), At(*before, p.x, p.y), 24)) << p.x << "," << p.y;
+    }
+}
+
+// Another size, or a source that must stay as it is, goes through MakeThumbnail unchanged.
+TEST_F(CacheThumbnail, AnotherSizeOrAKeptSourceIsMadeByMakeThumbnail)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        bool takeSource;
+    };
+    const Case cases[] = {
+        { "smaller", 60, 40, true },
+        { "same size, source kept", 120, 80, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BitmapPtr copied = Decoded(TOP_LEFT, 1);
+        std::vector<BYTE> oldBytes(kMaxBytes);
+        int oldSize = kMaxBytes;
+        ASSERT_TRUE(copied->MakeThumbnail(c.width, c.height, oldBytes.data(), &oldSize, 2, 1));
+        oldBytes.resize(static_cast<size_t>(oldSize));
+
+        BitmapPtr source = Decoded(TOP_LEFT, 1);
+        std::vector<BYTE> bytes;
+        BitmapPtr thumb = MakeCacheThumbnail(source, c.width, c.height, 2, 1, kMaxBytes, c.takeSource, bytes);
+        ASSERT_TRUE(thumb);
+        EXPECT_NE(thumb.get(), source.get());
+        EXPECT_EQ(thumb->GetWidth(), c.width);
+        EXPECT_EQ(bytes, oldBytes);
+        EXPECT_EQ(source->GetWidth(), 120) << "the source is left as it was";
+    }
+}
+
+// Bytes that would not fit the record's limit give no thumbnail at all.
+TEST_F(CacheThumbnail, BytesAboveTheLimitGiveNoThumbnail)
+{
+    for (const bool take : { true, false }) {
+        BitmapPtr source = Decoded(TOP_LEFT, 1);
+        std::vector<BYTE> bytes;
+        EXPECT_FALSE(MakeCacheThumbnail(source, 120, 80, 2, 1, 16, take, bytes)) << take;
+        EXPECT_TRUE(bytes.empty());
+    }
+}

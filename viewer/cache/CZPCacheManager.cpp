@@ -7,6 +7,7 @@
 #include "ContentPath.h"
 #include "content/archive/CZPZipFolder.h"
 #include "content/folders/CZPFolder.h"
+#include "content/bitmap/BitmapThumbnailOps.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "common/sync/CZPLock.h"
 #include "content/bitmap/IZPBitmap.h"
@@ -156,14 +157,106 @@ bool CZPCacheManager::SetCacheFolder(LPCWSTR name)
     return true;
 }
 
+// One thumbnail list shared by the worker and the helpers: each takes the next item when it is
+// free (no fixed shares, so a slow photo holds up nobody), and two items of one folder index
+// never run at once (a small thumbnail's second round waits for its first).
+struct CZPCacheManager::HandOut {
+    struct Work {
+        int index;
+        int stamp;
+        int extra;
+        int visible;
+    };
+    std::vector<Work> work;
+    std::atomic<size_t> next { 0 };
+    std::unique_ptr<std::atomic<uint8_t>[]> busy;
+    int queue { 0 };
+    int pass { 0 };
+    ThumbCacheFolder* record { nullptr };
+    CZPFolder* folder { nullptr };
+};
+
 void CZPCacheManager::StartThread()
 {
     if (m_stop != 1 || m_shutDown)
         return;
     m_stop = 0;
+    StartHelpers();
     m_thread = std::thread([this] { WorkerThread(); });
 }
 
+void CZPCacheManager::StartHelpers()
+{
+    // OMP_NUM_THREADS (or omp_set_num_threads) still sets how many cores thumbnails use.
+    const int threads = std::max(1, omp_get_max_threads());
+    std::lock_guard guard(m_handOutLock);
+    m_helpersStop = false;
+    for (int i = 1; i < threads; ++i)
+        m_helpers.emplace_back([this] { HelperThread(); });
+}
+
+void CZPCacheManager::StopHelpers()
+{
+    {
+        std::lock_guard guard(m_handOutLock);
+        m_helpersStop = true;
+    }
+    m_handOutSignal.notify_all();
+    for (std::thread& helper : m_helpers)
+        helper.join();
+    m_helpers.clear();
+}
+
+void CZPCacheManager::HelperThread()
+{
+    uint64_t seen = 0;
+    std::unique_lock guard(m_handOutLock);
+    for (;;) {
+        m_handOutSignal.wait(guard, [&] { return m_helpersStop || (m_handOut && m_handOutSerial != seen); });
+        if (m_helpersStop)
+            return;
+        seen = m_handOutSerial;
+        HandOut* job = m_handOut;
+        ++m_handOutBusy;
+        guard.unlock();
+        RunHandOut(*job);
+        guard.lock();
+        if (--m_handOutBusy == 0)
+            m_handOutDone.notify_all();
+    }
+}
+
+void CZPCacheManager::RunHandOut(HandOut& job)
+{
+    for (;;) {
+        const size_t at = job.next.fetch_add(1);
+        if (at >= job.work.size() || Interrupted(job.queue))
+            return;
+        const HandOut::Work& item = job.work[at];
+        std::atomic<uint8_t>& busy = job.busy[static_cast<size_t>(item.index)];
+        while (busy.exchange(1, std::memory_order_acquire))
+            busy.wait(1, std::memory_order_relaxed);
+        LoadItem(job.pass, job.record, job.folder, item.index, job.queue, item.stamp, item.extra, item.visible);
+        busy.store(0, std::memory_order_release);
+        busy.notify_all();
+    }
+}
+
+// The worker takes items like the helpers and returns once every item taken has finished, so
+// nothing of the list is used after it is gone.
+void CZPCacheManager::RunHandOutTogether(HandOut& job)
+{
+    {
+        std::lock_guard guard(m_handOutLock);
+        m_handOut = &job;
+        ++m_handOutSerial;
+    }
+    m_handOutSignal.notify_all();
+    RunHandOut(job);
+    std::unique_lock guard(m_handOutLock);
+    m_handOut = nullptr;
+    m_handOutDone.wait(guard, [this] { return m_handOutBusy == 0; });
+}
 void CZPCacheManager::StopThread()
 {
     if (m_stop == 1)
@@ -174,6 +267,7 @@ void CZPCacheManager::StopThread()
     // wait is short; it is never abandoned, since the worker uses this object.
     if (m_thread.joinable())
         m_thread.join();
+    StopHelpers();
 }
 
 void CZPCacheManager::Shutdown()
@@ -691,48 +785,42 @@ int CZPCacheManager::RunQueueParallel(int queue, int pass)
         done[0] = 1;
         return 1;
     }
-    struct Work {
-        int index;
-        int stamp;
-        int extra;
-        int visible;
-    };
     auto wrap = [count](int index) { return ((index % count) + count) % count; };
+    // The small-thumbnail queue's two rounds (embedded thumbnails first, then decoded ones) are
+    // one list: the second round starts on free threads while the first one ends.
+    HandOut job;
+    job.queue = queue;
+    job.pass = pass;
+    job.record = m_record;
+    job.folder = folder.Get();
+    job.busy = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(count));
     const int rounds = queue == kQueueSmallThumbs ? 2 : 1;
     for (int round = 0; round < rounds; ++round) {
         const int stamp = queue == kQueueSmallThumbs && round == 0 ? 1 : 0;
-        std::vector<Work> work;
         if (pass == 0) {
             int length = range.visibleLast - range.visibleFirst + 1;
             if (length < 0)
                 length += count;
             for (int step = 0; step < length; ++step) {
                 const int index = wrap(range.visibleFirst + step);
-                work.push_back({ index, stamp, range.extra, IsVisible(queue, index) ? 1 : 0 });
+                job.work.push_back({ index, stamp, range.extra, IsVisible(queue, index) ? 1 : 0 });
             }
         } else {
             int forward = range.last - range.visibleFirst;
             if (forward < 0)
                 forward += count;
             for (int step = 1; step <= forward; ++step)
-                work.push_back({ wrap(range.visibleFirst + step), stamp, 0, 0 });
+                job.work.push_back({ wrap(range.visibleFirst + step), stamp, 0, 0 });
             int backward = range.visibleFirst - range.first;
             if (backward < 0)
                 backward += count;
             for (int step = 1; step <= backward; ++step)
-                work.push_back({ wrap(range.visibleFirst - step), stamp, 0, 0 });
+                job.work.push_back({ wrap(range.visibleFirst - step), stamp, 0, 0 });
         }
-        ThumbCacheFolder* record = m_record;
-        CZPFolder* target = folder.Get();
-        const int total = static_cast<int>(work.size());
-#pragma omp parallel for schedule(static)
-        for (int i = 0; i < total; ++i)
-            LoadItem(pass, record, target, work[static_cast<size_t>(i)].index, queue,
-                work[static_cast<size_t>(i)].stamp, work[static_cast<size_t>(i)].extra,
-                work[static_cast<size_t>(i)].visible);
-        if (pass == 0 && Interrupted(queue))
-            return 0;
     }
+    RunHandOutTogether(job);
+    if (pass == 0 && Interrupted(queue))
+        return 0;
     if (pass == 0)
         done[0] = 1;
     return 1;
@@ -899,44 +987,47 @@ int CZPCacheManager::SetFromCache(ThumbCacheFolder* record, IZPContentBase* item
 void CZPCacheManager::MakeAndStoreThumbnails(
     ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, int visible)
 {
-    std::vector<BYTE> buffer(kEncodeBufferBytes);
-    int size = kEncodeBufferBytes;
-    const SIZE large = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), kCellSize, kCellSize);
-    BitmapPtr largeThumb
-        = bitmap->MakeThumbnail(large.cx, large.cy, buffer.data(), &size, kResizeThumbnail, m_autoRotate);
-    if (!largeThumb)
-        return;
+    // Read before the decoded bitmap may become the large thumbnail itself.
     const FILETIME time = item->GetLastWriteTime();
     const int orientation = bitmap->GetOrientation() == 1 ? 0 : (m_autoRotate ? 1 : 2);
-    auto makeRecord = [&](const BYTE* bytes, int count) {
-        auto data = std::make_unique<CThumbnailDataObj>(item->GetName(), bytes, count);
-        data->SetSourceBits(bitmap->GetFileBits());
-        data->SetInfo1(bitmap->GetFileWidth());
-        data->SetInfo2(bitmap->GetFileHeight());
+    const int fileWidth = bitmap->GetFileWidth();
+    const int fileHeight = bitmap->GetFileHeight();
+    const int fileBits = bitmap->GetFileBits();
+    const int userValue = bitmap->GetUserValue();
+    std::vector<BYTE> largeBytes;
+    const SIZE large = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), kCellSize, kCellSize);
+    BitmapPtr largeThumb
+        = MakeCacheThumbnail(
+        bitmap, large.cx, large.cy, kResizeThumbnail, m_autoRotate, kEncodeBufferBytes, true, largeBytes);
+    if (!largeThumb)
+        return;
+    auto makeRecord = [&](const std::vector<BYTE>& bytes) {
+        auto data = std::make_unique<CThumbnailDataObj>(item->GetName(), bytes.data(), static_cast<int>(bytes.size()));
+        data->SetSourceBits(fileBits);
+        data->SetInfo1(fileWidth);
+        data->SetInfo2(fileHeight);
         data->SetSourceTime(time.dwLowDateTime, time.dwHighDateTime);
         data->SetOrientationFlag(orientation);
-        data->SetUserValue(bitmap->GetUserValue());
+        data->SetUserValue(userValue);
         return data;
     };
     std::unique_ptr<CThumbnailDataObj> largeRecord;
     if (!FindValidRecord(record, item, false))
-        largeRecord = makeRecord(buffer.data(), size);
+        largeRecord = makeRecord(largeBytes);
 
-    std::vector<BYTE> smallBuffer(kEncodeBufferBytes);
-    int smallSize = kEncodeBufferBytes;
+    std::vector<BYTE> smallBytes;
     const SIZE smallFit = FitThumbnail(largeThumb->GetWidth(), largeThumb->GetHeight(), kSmallBox, kSmallBox);
-    BitmapPtr smallThumb
-        = largeThumb->MakeThumbnail(smallFit.cx, smallFit.cy, smallBuffer.data(), &smallSize, kResizeThumbnail, 0);
+    BitmapPtr smallThumb = MakeCacheThumbnail(
+        largeThumb, smallFit.cx, smallFit.cy, kResizeThumbnail, 0, kEncodeBufferBytes, false, smallBytes);
     if (smallThumb) {
         CZPLock lock(&m_lock);
         SetThumbnailOn(item, smallThumb, 0, 1);
     }
     if (visible == 1)
-        SetLargeThumbnail(
-            largeThumb, item, bitmap->GetFileWidth(), bitmap->GetFileHeight(), bitmap->GetFileBits(), 1, 1);
+        SetLargeThumbnail(largeThumb, item, fileWidth, fileHeight, fileBits, 1, 1);
     std::unique_ptr<CThumbnailDataObj> smallRecord;
     if (smallThumb && !FindValidRecord(record, item, true))
-        smallRecord = makeRecord(smallBuffer.data(), smallSize);
+        smallRecord = makeRecord(smallBytes);
     if (!record)
         return;
     CZPLock lock(&m_lock);
@@ -962,7 +1053,8 @@ void CZPCacheManager::MakeThumbnailDirect(IZPContentBase* item, const BitmapPtr&
 void CZPCacheManager::SetLargeThumbnail(
     const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size, int state)
 {
-    CZPLock lock(&m_lock);
+    // The bitmap is still the caller's alone: it is fitted to the cell before the lock is
+    // taken, so threads setting other thumbnails do not wait for this resize.
     if (m_listShown == 1) {
         const int cellWidth = m_cellWidth;
         const int cellHeight = m_cellHeight;
@@ -1020,6 +1112,7 @@ void CZPCacheManager::SetLargeThumbnail(
             }
         }
     }
+    CZPLock lock(&m_lock);
     const int kind = item->GetKind();
     if (kind == kKindPhoto || kind == kKindArchivePhoto || kind == kKindTifPage)
         RecordImageInfo(item, width, height, bits, bitmap->GetUserValue());

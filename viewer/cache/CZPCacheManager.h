@@ -21,12 +21,14 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CZPFolder;
 class IZPContentBase;
@@ -147,7 +149,13 @@ private:
     using FolderRef = ContentRefPtr<CZPFolder>;
     using ContentRef = ContentRefPtr<IZPContentBase>;
 
+    struct HandOut;
     void WorkerThread();
+    void HelperThread();
+    void StartHelpers();
+    void StopHelpers();
+    void RunHandOut(HandOut& job);
+    void RunHandOutTogether(HandOut& job);
     void SwitchFolder();
     bool Interrupted(int queue);
     int RunQueueInOrder(int queue, int pass);
@@ -204,6 +212,16 @@ private:
     std::array<Range, kQueueCount> m_currentRange {};
 
     std::thread m_thread;
+    // Threads that take thumbnails off a hand-out list together with the worker: one per core
+    // beside it. They sleep while there is no list.
+    std::vector<std::thread> m_helpers;
+    std::mutex m_handOutLock;
+    std::condition_variable m_handOutSignal;
+    std::condition_variable m_handOutDone;
+    HandOut* m_handOut { nullptr };
+    uint64_t m_handOutSerial { 0 };
+    int m_handOutBusy { 0 };
+    bool m_helpersStop { false };
     std::atomic<int> m_stop { 1 };
     std::atomic<int> m_abort { 0 };
     std::atomic<int> m_archiveEffect { 0 };

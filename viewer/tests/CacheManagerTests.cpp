@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <omp.h>
 #include <sys/stat.h>
@@ -25,9 +27,13 @@ namespace fs = std::filesystem;
 // What the fake loader was asked to decode, in order.
 struct LoadLog {
     std::mutex lock;
+    std::condition_variable changed;
     std::vector<std::string> full;
     std::vector<std::string> thumbs;
     int orientation { 1 };
+    // The thumbnail load of `held` waits until `release` says so (checked under the lock).
+    std::string held;
+    std::function<bool()> release;
 };
 
 // Decodes nothing: makes blank pictures of a fixed size and records the request.
@@ -41,8 +47,12 @@ public:
         int, int, int) override
     {
         {
-            std::lock_guard guard(m_log.lock);
-            m_log.thumbs.push_back(win32::ToUtf8(content->GetName()));
+            std::unique_lock guard(m_log.lock);
+            const std::string name = win32::ToUtf8(content->GetName());
+            m_log.thumbs.push_back(name);
+            m_log.changed.notify_all();
+            if (name == m_log.held && m_log.release)
+                m_log.changed.wait(guard, m_log.release);
         }
         if (useEmbedded)
             *useEmbedded = 0;
@@ -265,6 +275,70 @@ TEST_F(CacheManagerTest, ShutdownWhileBusyStopsTheWorkerBeforeReturning)
     manager->StartThread();
     EXPECT_TRUE(manager->WaitUntilIdle(1000));
     EXPECT_TRUE(TakeFull().empty());
+}
+
+// Thumbnails are handed out one at a time to all threads: every photo is made exactly once.
+// The first photo's load is held until all others are made, so the small-thumbnail queue's
+// second round reaches it while its first round is still running: it must wait for it rather
+// than make it a second time.
+TEST_F(CacheManagerTest, ThreadsSharingTheListMakeEveryThumbnailOnce)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 10; ++i)
+        names.push_back("p" + std::to_string(i) + ".jpg");
+    for (int queue : { CZPCacheManager::kQueueSmallThumbs, CZPCacheManager::kQueueLargeThumbs }) {
+        SCOPED_TRACE(queue);
+        {
+            std::lock_guard guard(m_log.lock);
+            m_log.held = "p0.jpg";
+            m_log.release = [this] { return m_log.thumbs.size() >= 10; };
+        }
+        omp_set_num_threads(4);
+        auto folder = OpenPhotos();
+        auto manager = MakeManager();
+        // All visible: one list, so the held load cannot keep another list from starting.
+        Request(*manager, folder.Get(), 0, 9, 0, 9, queue);
+        EXPECT_EQ(TakeThumbs(), names);
+        for (int i = 0; i < 10; ++i) {
+            int32_t small = 0;
+            EXPECT_TRUE(folder->GetAt(i)->HasThumbnail(small)) << i;
+        }
+        const fs::path index = fs::path(win32::ToUtf8(manager->GetIndexPath()));
+        manager->Shutdown();
+        fs::remove_all(index.parent_path());
+    }
+}
+
+// Shut-down while threads are inside loads of a shared list: it returns once they are out,
+// nothing is made twice, and nothing runs afterwards.
+TEST_F(CacheManagerTest, ShutdownDuringASharedListStopsEveryThread)
+{
+    bool open = false;
+    {
+        std::lock_guard guard(m_log.lock);
+        m_log.held = "p0.jpg";
+        m_log.release = [&open] { return open; };
+    }
+    omp_set_num_threads(4);
+    auto folder = OpenPhotos();
+    auto manager = MakeManager();
+    manager->RequestContent(folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueLargeThumbs, 1, 1);
+    {
+        std::unique_lock guard(m_log.lock);
+        ASSERT_TRUE(m_log.changed.wait_for(guard, std::chrono::seconds(30), [this] {
+            return std::find(m_log.thumbs.begin(), m_log.thumbs.end(), "p0.jpg") != m_log.thumbs.end();
+        }));
+        open = true;
+        m_log.changed.notify_all();
+    }
+    manager->Shutdown();
+    const std::vector<std::string> made = TakeThumbs();
+    EXPECT_LE(made.size(), 10u);
+    EXPECT_EQ(std::adjacent_find(made.begin(), made.end()), made.end()) << "made twice";
+    manager->RequestContent(folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueLargeThumbs, 1, 1);
+    manager->StartThread();
+    EXPECT_TRUE(manager->WaitUntilIdle(1000));
+    EXPECT_TRUE(TakeThumbs().empty());
 }
 
 // Archive entries are not photos of a folder: their size goes into their own record, read and

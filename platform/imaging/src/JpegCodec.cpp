@@ -156,64 +156,88 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
     return LT_SUCCESS;
 }
 
+// What jpeg_mem_dest writes into; freed however the compression ends.
+struct MemoryDestination {
+    unsigned char* buffer { nullptr };
+    unsigned long length { 0 };
+    ~MemoryDestination() { std::free(buffer); }
+};
+
+void WriteJpeg(jpeg_compress_struct& cinfo, const Raster& raster, bool grey, int format, int32_t quality,
+    const LTSAVEOPTIONS* options)
+{
+    cinfo.image_width = JDIMENSION(raster.width);
+    cinfo.image_height = JDIMENSION(raster.height);
+    cinfo.input_components = grey ? 1 : raster.channels;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : raster.channels == 4 ? JCS_EXT_BGRA : JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, LtJpegQualityFromFactor(quality), TRUE);
+    if (!grey) {
+        int h = 1, v = 1;
+        if (format == FILE_JPEG_411 || format == FILE_EXIF_JPEG_411)
+            h = v = 2;
+        else if (format == FILE_JPEG_422 || format == FILE_EXIF_JPEG_422)
+            h = 2;
+        cinfo.comp_info[0].h_samp_factor = h;
+        cinfo.comp_info[0].v_samp_factor = v;
+        for (int i = 1; i < 3; ++i)
+            cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
+    }
+    if (options && (options->Flags & ESO_INTERLACED))
+        jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(raster.Row(int32_t(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+}
+
+// Nothing but the result is used after a jump back from the library, so no local is clobbered.
+bool CompressInto(Compressor& c, MemoryDestination& memory, const Raster& raster, bool grey, int format,
+    int32_t quality, const LTSAVEOPTIONS* options)
+{
+    if (setjmp(c.err.jump))
+        return false;
+    jpeg_mem_dest(&c.cinfo, &memory.buffer, &memory.length);
+    WriteJpeg(c.cinfo, raster, grey, format, quality, options);
+    return true;
+}
+
 int Encode(const Raster& input, int format, int32_t bits, int32_t quality, const LTSAVEOPTIONS* options,
     std::vector<uint8_t>* out)
 {
-    Raster raster = input;
-    const bool grey = bits == 8 || (raster.channels == 1 && !raster.paletted);
+    const bool grey = bits == 8 || (input.channels == 1 && !input.paletted);
+    // Rows are read from the caller's raster; a copy is made only when the pixels must change.
+    const Raster* source = &input;
+    Raster converted;
     if (grey) {
-        if (raster.channels != 1 || raster.paletted) {
-            ExpandRaster(&raster, false);
+        if (input.channels != 1 || input.paletted) {
+            converted = input;
+            ExpandRaster(&converted, false);
             Raster g;
-            if (!g.Allocate(raster.width, raster.height, 1))
+            if (!g.Allocate(converted.width, converted.height, 1))
                 return LTERR_NO_MEMORY;
-            const size_t n = size_t(raster.width) * raster.height;
+            const size_t n = size_t(converted.width) * converted.height;
             for (size_t i = 0; i < n; ++i) {
-                const uint8_t* p = raster.pixels.data() + i * raster.channels;
+                const uint8_t* p = converted.pixels.data() + i * converted.channels;
                 g.pixels[i] = uint8_t((p[2] * 299 + p[1] * 587 + p[0] * 114 + 500) / 1000);
             }
-            raster = std::move(g);
+            converted = std::move(g);
+            source = &converted;
         }
-    } else {
-        ExpandRaster(&raster, false);
+    } else if (input.channels == 1) {
+        converted = input;
+        ExpandRaster(&converted, false);
+        source = &converted;
     }
-    unsigned char* buffer = nullptr;
-    unsigned long length = 0;
+    MemoryDestination memory;
     {
         Compressor c;
-        if (setjmp(c.err.jump)) {
-            std::free(buffer);
+        if (!CompressInto(c, memory, *source, grey, format, quality, options))
             return LTERR_FILE_WRITE;
-        }
-        jpeg_mem_dest(&c.cinfo, &buffer, &length);
-        c.cinfo.image_width = JDIMENSION(raster.width);
-        c.cinfo.image_height = JDIMENSION(raster.height);
-        c.cinfo.input_components = grey ? 1 : raster.channels;
-        c.cinfo.in_color_space = grey ? JCS_GRAYSCALE : raster.channels == 4 ? JCS_EXT_BGRA : JCS_EXT_BGR;
-        jpeg_set_defaults(&c.cinfo);
-        jpeg_set_quality(&c.cinfo, LtJpegQualityFromFactor(quality), TRUE);
-        if (!grey) {
-            int h = 1, v = 1;
-            if (format == FILE_JPEG_411 || format == FILE_EXIF_JPEG_411)
-                h = v = 2;
-            else if (format == FILE_JPEG_422 || format == FILE_EXIF_JPEG_422)
-                h = 2;
-            c.cinfo.comp_info[0].h_samp_factor = h;
-            c.cinfo.comp_info[0].v_samp_factor = v;
-            for (int i = 1; i < 3; ++i)
-                c.cinfo.comp_info[i].h_samp_factor = c.cinfo.comp_info[i].v_samp_factor = 1;
-        }
-        if (options && (options->Flags & ESO_INTERLACED))
-            jpeg_simple_progression(&c.cinfo);
-        jpeg_start_compress(&c.cinfo, TRUE);
-        while (c.cinfo.next_scanline < c.cinfo.image_height) {
-            JSAMPROW row = const_cast<uint8_t*>(raster.Row(int32_t(c.cinfo.next_scanline)));
-            jpeg_write_scanlines(&c.cinfo, &row, 1);
-        }
-        jpeg_finish_compress(&c.cinfo);
     }
-    out->assign(buffer, buffer + length);
-    std::free(buffer);
+    out->assign(memory.buffer, memory.buffer + memory.length);
     return LT_SUCCESS;
 }
 

@@ -1,0 +1,54 @@
+// A whole process that opens a folder as a thumbnail list does with a warm cache: starts, opens
+// the cache, has every photo's large thumbnail loaded (the first screenful visible) and ends.
+// viewer_bench times it from spawn to exit; it takes the folder as its argument and the data
+// folders (XDG_DATA_HOME) from the environment it is given.
+#include "CZPCacheManager.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+
+#include "winutf.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// A thumbnail list's first screenful, as in viewer_bench.
+constexpr int kScreenful = 60;
+constexpr int kIdleTimeoutMs = 600000;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: viewer_warm_open <folder>\n");
+        return 2;
+    }
+    for (const DefaultFormat& format : kDefaultFormats)
+        GetSupportFileFormat().AddFormat(format.extension, format.value);
+    ContentManager contents;
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(argv[1]).c_str()));
+    int32_t hidden = 0;
+    if (!folder || !folder->Load(hidden) || folder->GetCount() <= 0)
+        return 1;
+    CZPCacheManager manager;
+    if (!manager.SetCacheFolder(u"Thumbnail"))
+        return 1;
+    manager.StartThread();
+    const int last = folder->GetCount() - 1;
+    manager.RequestContent(
+        folder.Get(), 0, last, 0, std::min(last, kScreenful - 1), CZPCacheManager::kQueueLargeThumbs, 1, 1);
+    if (!manager.WaitUntilIdle(kIdleTimeoutMs))
+        return 1;
+    // Every photo must have come from the cache: a miss would make this a cold run.
+    for (int i = 0; i <= last; ++i) {
+        int32_t large = 1;
+        ContentRefPtr<IZPContentBase> item = folder->GetAt(i);
+        if (!item || !item->HasThumbnail(large))
+            return 3;
+    }
+    manager.Shutdown();
+    return 0;
+}
