@@ -9,7 +9,7 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class IZPContentLoader;
@@ -94,8 +94,9 @@ protected:
     // Each content's first reference is the folder's.
     std::vector<Holder> m_contents;
     // The size each content added, so that a removal after its size changed takes back
-    // exactly that and the total cannot drift.
-    std::unordered_map<const IZPContentBase*, int64_t> m_addedSizes;
+    // exactly that and the total cannot drift. A list: a removal already walks the contents,
+    // and a load of many files adds without a node per file.
+    std::vector<std::pair<const IZPContentBase*, int64_t>> m_addedSizes;
     int32_t m_sortKey { kSortNone };
     int32_t m_sortAscending { 1 };
     std::array<int32_t, kKindCount> m_kindCounts {};
