@@ -165,11 +165,11 @@ TEST_F(FolderListing, LargeFolderListsEveryItemOnceWithItsOwnAttributes)
 TEST_F(FolderListing, SortGivesTheOrderOfThePairwiseComparison)
 {
     const std::vector<std::string> tricky = { "IMG_7.jpg", "IMG_07.jpg", "IMG_007.jpg", "IMG_0007.jpg", "IMG_70.jpg",
-        "IMG_8.jpg", "img_7.jpg", "a12345678901234567890123456789.jpg", "a12345678901234567890123456788.jpg",
-        "a9.jpg", "a10.jpg", "사진A.jpg", "사진a.jpg", "a사진.jpg", "A사진.jpg", "사진 10.jpg", "사진 9.jpg",
-        "Photo.JPG", "photo.jpg", "PHOTO.jpg", "pHoTo.jpg", "Ä.jpg", "ä.jpg", "ß.jpg", "ẞ.jpg", "İ.jpg", "i.jpg",
-        "I.jpg", "K.jpg", "k.jpg", "Ω.jpg", "ω.jpg", "😀.jpg", "\xEF\xBD\x81.jpg", "_x.jpg", "-x.jpg", "x.jpg",
-        "X.jpg", "x .jpg", "x..jpg", "1.jpg", "01.jpg", "001.jpg" };
+        "IMG_8.jpg", "img_7.jpg", "a12345678901234567890123456789.jpg", "a12345678901234567890123456788.jpg", "a9.jpg",
+        "a10.jpg", "사진A.jpg", "사진a.jpg", "a사진.jpg", "A사진.jpg", "사진 10.jpg", "사진 9.jpg", "Photo.JPG",
+        "photo.jpg", "PHOTO.jpg", "pHoTo.jpg", "Ä.jpg", "ä.jpg", "ß.jpg", "ẞ.jpg", "İ.jpg", "i.jpg", "I.jpg", "K.jpg",
+        "k.jpg", "Ω.jpg", "ω.jpg", "😀.jpg", "\xEF\xBD\x81.jpg", "_x.jpg", "-x.jpg", "x.jpg", "X.jpg", "x .jpg",
+        "x..jpg", "1.jpg", "01.jpg", "001.jpg" };
     int i = 0;
     for (const std::string& name : tricky) {
         Make(name, static_cast<size_t>(i % 4), i % 3); // many equal sizes and times
@@ -220,8 +220,8 @@ TEST_F(FolderListing, SortGivesTheOrderOfThePairwiseComparison)
         const std::vector<CZPFolder::Holder> sorted = Contents(*folder);
         ASSERT_EQ(sorted.size(), expected.size());
         for (size_t k = 0; k < sorted.size(); ++k)
-            ASSERT_EQ(sorted[k].Get(), expected[k].Get()) << "at " << k << ": " << Name(sorted[k]) << " instead of "
-                                                          << Name(expected[k]);
+            ASSERT_EQ(sorted[k].Get(), expected[k].Get())
+                << "at " << k << ": " << Name(sorted[k]) << " instead of " << Name(expected[k]);
     }
 }
 

@@ -455,8 +455,7 @@ void CZPFolder::Sort(int32_t key, int32_t ascending)
         }
         auto compare = [&](const SortEntry& a, const SortEntry& b) {
             switch (key) {
-            case kSortBySize:
-                return Order(static_cast<int64_t>(a.value), static_cast<int64_t>(b.value));
+            case kSortBySize: return Order(static_cast<int64_t>(a.value), static_cast<int64_t>(b.value));
             case kSortByModified:
             case kSortByCreated: return Order(a.value, b.value);
             case kSortByName:
@@ -465,7 +464,8 @@ void CZPFolder::Sort(int32_t key, int32_t ascending)
                     return order ? order : Order(a.name, b.name);
                 }
                 [[fallthrough]];
-            default: return CompareContents(m_contents[a.position].Get(), m_contents[b.position].Get(), key, shell.Get());
+            default:
+                return CompareContents(m_contents[a.position].Get(), m_contents[b.position].Get(), key, shell.Get());
             }
         };
         std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
