@@ -44,6 +44,47 @@ int FileNameOrder(LPCWSTR a, LPCWSTR b)
     return Order(std::u16string_view(a), std::u16string_view(b));
 }
 
+uint64_t FileTimeValue(const FILETIME& time)
+{
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// What a sort compares of one content, read once rather than at each of the n log n
+// comparisons. The comparisons give what CompareContents gives for the same two contents,
+// so the sort makes the very same moves.
+struct SortEntry {
+    int32_t kind { 0 };
+    bool byFileName { false }; // the name order of a folder on disk decides between two such
+    uint32_t position { 0 }; // in the list before the sort
+    uint64_t value { 0 }; // size (as its bits) or time, by the key
+    std::u16string_view folded; // the name as _wcsicmp sees it (each unit lowered)
+    std::u16string_view name;
+};
+
+// Names and their case-folded text for the name key. `onDisk`: the folder is one on disk and
+// its shell folder is bound, so that CompareContents orders one-item ids by FileNameOrder.
+void FoldNames(const std::vector<CZPFolder::Holder>& contents, bool onDisk, std::vector<SortEntry>& entries,
+    std::u16string& folded)
+{
+    size_t total = 0;
+    for (const CZPFolder::Holder& content : contents)
+        total += std::char_traits<char16_t>::length(content->GetName());
+    folded.reserve(total);
+    for (size_t i = 0; i < contents.size(); ++i) {
+        IZPContentBase* content = contents[i].Get();
+        entries[i].name = content->GetName();
+        entries[i].byFileName = onDisk && content->GetPidl() && IsOneItem(content->GetPidl());
+        for (char16_t unit : entries[i].name)
+            folded += win32::ToLowerChar(unit);
+    }
+    // Views only once the text is complete.
+    size_t start = 0;
+    for (SortEntry& entry : entries) {
+        entry.folded = std::u16string_view(folded).substr(start, entry.name.size());
+        start += entry.name.size();
+    }
+}
+
 } // namespace
 
 CZPFolder::CZPFolder(int32_t& id, LPCITEMIDLIST absolute, LPCITEMIDLIST last, LPCWSTR parentPath, LPCWSTR name)
@@ -219,7 +260,7 @@ IZPContentBase* CZPFolder::AddContent(IZPContentBase* content, int32_t& notify)
     if (kind >= 0 && kind < kKindCount)
         ++m_kindCounts[static_cast<size_t>(kind)];
     if (!IsFolderKind(kind)) {
-        m_addedSizes[content] = content->GetFileSize();
+        m_addedSizes.emplace_back(content, content->GetFileSize());
         m_size += content->GetFileSize();
     }
     if (notify == 1)
@@ -239,9 +280,12 @@ BOOL CZPFolder::Remove(size_t position, int32_t& deleteFile)
     const int32_t kind = content->GetKind();
     if (kind >= 0 && kind < kKindCount)
         --m_kindCounts[static_cast<size_t>(kind)];
-    if (const auto added = m_addedSizes.find(content.Get()); added != m_addedSizes.end()) {
+    const auto added = std::find_if(m_addedSizes.begin(), m_addedSizes.end(),
+        [&](const std::pair<const IZPContentBase*, int64_t>& entry) { return entry.first == content.Get(); });
+    if (added != m_addedSizes.end()) {
         m_size -= added->second;
-        m_addedSizes.erase(added);
+        *added = m_addedSizes.back();
+        m_addedSizes.pop_back();
     }
     CZPContentObserver::Instance().RaiseContentRemoved(this, content.Get());
     return TRUE;
@@ -393,11 +437,47 @@ void CZPFolder::Sort(int32_t key, int32_t ascending)
         ComPtr<IShellFolder> shell;
         if ((key == kSortByName || key == kSortByType || key == kSortByDimensions) && m_absolutePidl)
             BindFolder(m_absolutePidl, shell.Put());
-        std::sort(m_contents.begin(), m_contents.end(), [&](const Holder& a, const Holder& b) {
-            const int kinds = Order(a->GetKind(), b->GetKind());
-            const int order = kinds ? kinds : CompareContents(a.Get(), b.Get(), key, shell.Get());
+        std::vector<SortEntry> entries(m_contents.size());
+        std::u16string folded;
+        if (key == kSortByName)
+            FoldNames(m_contents, shell && m_absolutePidl && m_absolutePidl->mkid.cb != 0, entries, folded);
+        for (size_t i = 0; i < m_contents.size(); ++i) {
+            IZPContentBase* content = m_contents[i].Get();
+            SortEntry& entry = entries[i];
+            entry.kind = content->GetKind();
+            entry.position = static_cast<uint32_t>(i);
+            if (key == kSortBySize)
+                entry.value = static_cast<uint64_t>(content->GetFileSize());
+            else if (key == kSortByModified)
+                entry.value = FileTimeValue(content->GetLastWriteTime());
+            else if (key == kSortByCreated)
+                entry.value = FileTimeValue(content->GetCreationTime());
+        }
+        auto compare = [&](const SortEntry& a, const SortEntry& b) {
+            switch (key) {
+            case kSortBySize: return Order(static_cast<int64_t>(a.value), static_cast<int64_t>(b.value));
+            case kSortByModified:
+            case kSortByCreated: return Order(a.value, b.value);
+            case kSortByName:
+                if (a.byFileName && b.byFileName) {
+                    const int order = Order(a.folded, b.folded);
+                    return order ? order : Order(a.name, b.name);
+                }
+                [[fallthrough]];
+            default:
+                return CompareContents(m_contents[a.position].Get(), m_contents[b.position].Get(), key, shell.Get());
+            }
+        };
+        std::sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) {
+            const int kinds = Order(a.kind, b.kind);
+            const int order = kinds ? kinds : compare(a, b);
             return ascending == 1 ? order < 0 : order > 0;
         });
+        std::vector<Holder> sorted;
+        sorted.reserve(m_contents.size());
+        for (const SortEntry& entry : entries)
+            sorted.push_back(std::move(m_contents[entry.position]));
+        m_contents.swap(sorted);
     }
     m_sortKey = key;
     m_sortAscending = ascending;

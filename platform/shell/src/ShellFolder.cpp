@@ -43,6 +43,23 @@ LPITEMIDLIST ListFromNames(const std::vector<std::u16string>& names)
     return reinterpret_cast<LPITEMIDLIST>(bytes);
 }
 
+// The list of one item: what ListFromNames makes of one name, without the copies, since a
+// listing makes one per entry.
+LPITEMIDLIST ListFromName(std::u16string_view name)
+{
+    const size_t bytes = sizeof(USHORT) + name.size() * sizeof(char16_t);
+    if (bytes > 0xFFFF)
+        return nullptr;
+    auto* list = static_cast<BYTE*>(CoTaskMemAlloc(bytes + sizeof(USHORT)));
+    if (!list)
+        return nullptr;
+    const auto cb = static_cast<USHORT>(bytes);
+    std::memcpy(list, &cb, sizeof cb);
+    std::memcpy(list + sizeof cb, name.data(), name.size() * sizeof(char16_t));
+    std::memset(list + bytes, 0, sizeof(USHORT));
+    return reinterpret_cast<LPITEMIDLIST>(list);
+}
+
 std::vector<std::u16string> NamesOf(LPCITEMIDLIST list)
 {
     std::vector<std::u16string> names;
@@ -177,7 +194,7 @@ public:
             return E_INVALIDARG;
         ULONG done = 0;
         while (done < count && m_next < m_names.size()) {
-            LPITEMIDLIST item = ListFromNames({ m_names[m_next++] });
+            LPITEMIDLIST item = ListFromName(m_names[m_next++]);
             if (!item)
                 continue;
             items[done++] = item;

@@ -128,16 +128,33 @@ std::string CurrentDirectory()
     return buffer;
 }
 
+// The user and groups the process acts as. The programs never change them, and asking the
+// kernel again for every file of a listing costs a system call per file (three for a file
+// of another owner).
+struct Identity {
+    uid_t user;
+    gid_t group;
+    std::vector<gid_t> groups;
+};
+
+const Identity& ProcessIdentity()
+{
+    static const Identity identity = [] {
+        Identity self { geteuid(), getegid(), {} };
+        const int count = getgroups(0, nullptr);
+        if (count > 0) {
+            self.groups.resize(static_cast<size_t>(count));
+            self.groups.resize(static_cast<size_t>(std::max(getgroups(count, self.groups.data()), 0)));
+        }
+        return self;
+    }();
+    return identity;
+}
+
 bool IsInGroup(gid_t gid)
 {
-    if (getegid() == gid)
-        return true;
-    int count = getgroups(0, nullptr);
-    if (count <= 0)
-        return false;
-    std::vector<gid_t> groups(static_cast<size_t>(count));
-    count = getgroups(count, groups.data());
-    return count > 0 && std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
+    const Identity& self = ProcessIdentity();
+    return self.group == gid || std::find(self.groups.begin(), self.groups.end(), gid) != self.groups.end();
 }
 
 std::u16string TempPath()
@@ -255,7 +272,7 @@ DWORD ErrorForPath(int err, const std::string& path)
 
 bool IsReadOnlyMode(mode_t mode, uid_t uid, gid_t gid)
 {
-    const uid_t self = geteuid();
+    const uid_t self = ProcessIdentity().user;
     if (self == uid || self == 0)
         return !(mode & S_IWUSR);
     if (IsInGroup(gid))

@@ -9,7 +9,7 @@
 
 #include <array>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class IZPContentLoader;
@@ -82,6 +82,8 @@ protected:
     CZPFolder(NoShell, int32_t& id, LPCITEMIDLIST relative, CZPFolder* parent, LPCWSTR name);
     virtual int32_t PhotoKind() const { return kKindPhoto; }
     virtual bool IsFolderKind(int32_t kind) const { return kind == kKindFolder; }
+    // The order of two contents of one kind. Sort gives the order this gives, but reads the name,
+    // size and time keys once per content: a subclass ordering those otherwise overrides Sort.
     virtual int CompareContents(IZPContentBase* a, IZPContentBase* b, int32_t key, IShellFolder* shell);
     // The part both shell constructors share, once the base knows the content.
     void AttachShellItem(LPCITEMIDLIST absolute);
@@ -94,8 +96,9 @@ protected:
     // Each content's first reference is the folder's.
     std::vector<Holder> m_contents;
     // The size each content added, so that a removal after its size changed takes back
-    // exactly that and the total cannot drift.
-    std::unordered_map<const IZPContentBase*, int64_t> m_addedSizes;
+    // exactly that and the total cannot drift. A list: a removal already walks the contents,
+    // and a load of many files adds without a node per file.
+    std::vector<std::pair<const IZPContentBase*, int64_t>> m_addedSizes;
     int32_t m_sortKey { kSortNone };
     int32_t m_sortAscending { 1 };
     std::array<int32_t, kKindCount> m_kindCounts {};
