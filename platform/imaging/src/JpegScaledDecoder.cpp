@@ -28,16 +28,16 @@ constexpr int kLookBits = 9;
 constexpr size_t kPadding = 4096;
 // Pieces smaller than this are not worth a thread.
 constexpr size_t kMinChunkBytes = size_t(128) << 10;
-// Split over fewer free cores than this, the two passes cost more than libjpeg's one: the
+// Split over fewer cores than this, the two passes cost more than libjpeg's one: the
 // caller decodes with libjpeg instead.
-constexpr int kMinFreeCores = 4;
+constexpr int kMinCores = 4;
 // Pieces per core: threads that finish early take more, so one thread the system holds back
 // does not hold up the picture.
 constexpr int kChunksPerCore = 4;
 
-constexpr uint8_t kNatural[64] = { 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52,
-    45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63 };
+constexpr uint8_t kNatural[64] = { 0, 1, 8, 16, 9, 2, 3, 10, 17, 24, 32, 25, 18, 11, 4, 5, 12, 19, 26, 33, 40, 48, 41,
+    34, 27, 20, 13, 6, 7, 14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51, 58, 59, 52, 45,
+    38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63 };
 
 struct HuffTable {
     uint16_t lookup[1 << kLookBits] {}; // length << 8 | value; 0 for longer codes
@@ -274,8 +274,8 @@ void Idct2x2(const int16_t* coef, const int32_t* quant, uint8_t* out, int stride
 void Idct4x4(const int16_t* coef, const int32_t* quant, uint8_t* out, int stride)
 {
     constexpr int kConstBits = 13, kPass1Bits = 2;
-    constexpr int64_t k0211 = 1730, k0509 = 4176, k0601 = 4926, k0765 = 6270, k0899 = 7373, k1061 = 8697,
-                      k1451 = 11893, k1847 = 15137, k2172 = 17799, k2562 = 20995;
+    constexpr int64_t k0211 = 1730, k0509 = 4176, k0601 = 4926, k0765 = 6270, k0899 = 7373, k1061 = 8697, k1451 = 11893,
+                      k1847 = 15137, k2172 = 17799, k2562 = 20995;
     int32_t work[32];
     for (int col : { 0, 1, 2, 3, 5, 6, 7 }) {
         auto in = [&](int row) { return int64_t(coef[row * 8 + col]) * quant[row * 8 + col]; };
@@ -428,16 +428,6 @@ int Cores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// Cores the system is not already busy on (the last minute's load average).
-int FreeCores()
-{
-    const int cores = Cores();
-    double load = 0;
-    if (getloadavg(&load, 1) != 1)
-        return cores;
-    return std::clamp(int(double(cores) - load + 0.5), 0, cores);
-}
-
 bool BuildLayout(const jpeg_decompress_struct& c, unsigned denom, Layout* l)
 {
     if (c.progressive_mode || c.arith_code || c.data_precision != 8 || (denom != 4 && denom != 8))
@@ -457,10 +447,10 @@ bool BuildLayout(const jpeg_decompress_struct& c, unsigned denom, Layout* l)
             return false;
         comp.h = grey ? 1 : info->h_samp_factor;
         comp.v = grey ? 1 : info->v_samp_factor;
-        const JHUFF_TBL* dc = info->dc_tbl_no >= 0 && info->dc_tbl_no < NUM_HUFF_TBLS ? c.dc_huff_tbl_ptrs[info->dc_tbl_no]
-                                                                                       : nullptr;
-        const JHUFF_TBL* ac = info->ac_tbl_no >= 0 && info->ac_tbl_no < NUM_HUFF_TBLS ? c.ac_huff_tbl_ptrs[info->ac_tbl_no]
-                                                                                       : nullptr;
+        const JHUFF_TBL* dc
+            = info->dc_tbl_no >= 0 && info->dc_tbl_no < NUM_HUFF_TBLS ? c.dc_huff_tbl_ptrs[info->dc_tbl_no] : nullptr;
+        const JHUFF_TBL* ac
+            = info->ac_tbl_no >= 0 && info->ac_tbl_no < NUM_HUFF_TBLS ? c.ac_huff_tbl_ptrs[info->ac_tbl_no] : nullptr;
         const JQUANT_TBL* q = info->quant_tbl_no >= 0 && info->quant_tbl_no < NUM_QUANT_TBLS
             ? c.quant_tbl_ptrs[info->quant_tbl_no]
             : nullptr;
@@ -489,9 +479,9 @@ bool BuildLayout(const jpeg_decompress_struct& c, unsigned denom, Layout* l)
     l->blocks = 0;
     for (int i = 0; i < l->count; ++i) {
         const jpeg_component_info* info = c.cur_comp_info[i];
-        const int ci = int(std::find_if(l->comp, l->comp + l->count,
-                               [&](const Component& x) { return x.index == info->component_index; })
-            - l->comp);
+        const int ci = int(std::find_if(l->comp, l->comp + l->count, [&](const Component& x) {
+            return x.index == info->component_index;
+        }) - l->comp);
         const Component& comp = l->comp[ci];
         for (int by = 0; by < comp.v; ++by)
             for (int bx = 0; bx < comp.h; ++bx) {
@@ -607,7 +597,8 @@ struct Start {
 
 // A decoder started at an arbitrary bit of the piece, noting where each MCU it believes in
 // begins; it stops at the first MCU starting at or after `stop`.
-void Speculate(const Layout& l, const uint8_t* data, uint64_t begin, uint64_t stop, uint64_t end, std::vector<Mark>* marks)
+void Speculate(
+    const Layout& l, const uint8_t* data, uint64_t begin, uint64_t stop, uint64_t end, std::vector<Mark>* marks)
 {
     BitReader bits(data, begin);
     int32_t pred[3] = { 0, 0, 0 };
@@ -675,8 +666,7 @@ bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, int threads,
 bool WantsThreadedDecode(const jpeg_decompress_struct& header, size_t size, unsigned denom)
 {
     Layout l;
-    return size / kMinChunkBytes >= size_t(kMinFreeCores) && std::min(Cores(), FreeCores()) >= kMinFreeCores
-        && BuildLayout(header, denom, &l);
+    return size / kMinChunkBytes >= size_t(kMinCores) && Cores() >= kMinCores && BuildLayout(header, denom, &l);
 }
 
 int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entropy, size_t size, unsigned denom,
@@ -688,14 +678,14 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
     const int64_t outW = (int64_t(header.image_width) + denom - 1) / denom;
     const int64_t outH = (int64_t(header.image_height) + denom - 1) / denom;
     const int channels = out->BitsPerPixel / 8;
-    if (out->Width != outW || out->Height != outH || (channels != 3 && channels != 4 && !(channels == 1 && l.count == 1)))
+    if (out->Width != outW || out->Height != outH
+        || (channels != 3 && channels != 4 && !(channels == 1 && l.count == 1)))
         return LTERR_NOT_SUPPORTED;
     const Output target { out, channels, out->Order == ORDER_RGB };
     // Pieces of the data worked on side by side: a few per free core for a large scan.
     int threads = Cores();
     if (chunks <= 0) {
-        threads = std::min(threads, FreeCores());
-        if (threads < kMinFreeCores || size / kMinChunkBytes < size_t(kMinFreeCores))
+        if (threads < kMinCores || size / kMinChunkBytes < size_t(kMinCores))
             return LTERR_NOT_SUPPORTED;
         chunks = int(std::min<size_t>(size / kMinChunkBytes, size_t(threads) * kChunksPerCore));
     }
@@ -739,4 +729,3 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
 }
 
 } // namespace imaging
-

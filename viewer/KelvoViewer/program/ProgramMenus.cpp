@@ -132,6 +132,7 @@ CProgramMenus::CProgramMenus()
 {
     m_set.SetMode(0);
     m_listAccelerator.SetTarget(&m_listMenu);
+    m_cloudListAccelerator.SetTarget(&m_cloudListMenu);
     m_treeAccelerator.SetTarget(&m_treeMenu);
     SetPhotoMenuHost(&m_photoHost);
     g_installed = this;
@@ -267,8 +268,10 @@ bool CProgramMenus::TranslateKey(HWND target, UINT message, WPARAM key, LPARAM k
         return false;
     if (m_set.GetMode() == 0) {
         HWND list = GetListWindow();
-        if (list && target && (target == list || IsChild(list, target))
-            && Translate(m_listAccelerator, message, vk, keyData, false))
+        // The cloud drive's list has keys of its own: no deleting or pasting there.
+        CBaseAccelerator& keys
+            = IsCloudListShown() ? static_cast<CBaseAccelerator&>(m_cloudListAccelerator) : m_listAccelerator;
+        if (list && target && (target == list || IsChild(list, target)) && Translate(keys, message, vk, keyData, false))
             return true;
     }
     CBaseAccelerator* accelerator = m_set.GetAccelerator();

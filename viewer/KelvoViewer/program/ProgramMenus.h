@@ -84,6 +84,7 @@ private:
     CImageListMenu m_listMenu;
     CStoviaImageListMenu m_cloudListMenu;
     CImageListAccelerator m_listAccelerator;
+    CStoviaListAccelerator m_cloudListAccelerator;
     CFolderTreeMenu m_treeMenu;
     CFolderTreeAccelerator m_treeAccelerator;
     // The tree whose menu item or key runs now; its file items act on it.

@@ -1137,6 +1137,13 @@ TEST_F(KelvoViewerMenuTest, TheCloudListsMenuGraysTheDriveItemsWhileSignedOut)
         m_driver.PumpUntilIdle();
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
+    // The keys of the drive's list are its own: Ctrl+V and Ctrl+N do not reach the local
+    // folder behind it.
+    SetFocus(list->GetHwnd());
+    CtrlKey('V');
+    CtrlKey('N');
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), before);
     EXPECT_EQ(list->GetItemCount(), 0);
     CZPClipboardUtil::Clear(list->GetHwnd());
 }
