@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -66,6 +67,30 @@ struct Sampler {
         }
         const uint32_t a = bpp == 4 ? p[3] : 255;
         return a << 24 | uint32_t(p[ro]) << 16 | uint32_t(p[go]) << 8 | p[bo];
+    }
+};
+
+// The common case of Sampler: an upright picture of 3 or 4 bytes a pixel, read without the
+// per-pixel turn of the general one.
+struct UprightSampler {
+    const LTBITMAP* b;
+    int ro, bo, bpp;
+
+    explicit UprightSampler(const Sampler& general)
+        : b(general.b)
+        , ro(general.ro)
+        , bo(general.bo)
+        , bpp(general.bpp)
+    {
+    }
+
+    static bool Fits(const Sampler& general) { return general.view == TOP_LEFT && general.bpp >= 3; }
+
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        const uint8_t* p = b->Data + size_t(b->BytesPerLine) * y + size_t(x) * bpp;
+        const uint32_t a = bpp == 4 ? p[3] : 255;
+        return a << 24 | uint32_t(p[ro]) << 16 | uint32_t(p[1]) << 8 | p[bo];
     }
 };
 
@@ -137,6 +162,51 @@ void OutputRange(
     *last = std::min(outSize, int32_t(std::ceil((hi - srcStart) / scale - 0.5)));
 }
 
+// Fills ow x oh output pixels from the taps; one body for every kind of sampler, so the
+// arithmetic is the same whichever reads the source.
+template <class S>
+void Resample(const S& sampler, const std::vector<Taps>& cols, const std::vector<Taps>& rows, bool blend, int32_t ow,
+    int32_t oh, uint32_t* pixels)
+{
+#pragma omp parallel for schedule(static) if (int64_t(ow) * oh > (1 << 16))
+    for (int32_t y = 0; y < oh; ++y) {
+        const Taps& ry = rows[size_t(y)];
+        uint32_t* line = pixels + size_t(y) * ow;
+        for (int32_t x = 0; x < ow; ++x) {
+            const Taps& cx = cols[size_t(x)];
+            uint32_t p;
+            if (ry.weights.size() == 1 && cx.weights.size() == 1) {
+                p = sampler.At(cx.first, ry.first);
+            } else {
+                float acc[4] = { 0, 0, 0, 0 };
+                for (size_t j = 0; j < ry.weights.size(); ++j)
+                    for (size_t i = 0; i < cx.weights.size(); ++i) {
+                        const uint32_t q = sampler.At(cx.first + int32_t(i), ry.first + int32_t(j));
+                        const float w = ry.weights[j] * cx.weights[i];
+                        // Weigh colours by alpha so transparent pixels do not bleed their colour.
+                        const float a = float(q >> 24) * w;
+                        acc[0] += float(q & 0xFF) * a;
+                        acc[1] += float((q >> 8) & 0xFF) * a;
+                        acc[2] += float((q >> 16) & 0xFF) * a;
+                        acc[3] += a;
+                    }
+                const float a = acc[3];
+                auto ch = [a](float v) { return a > 0 ? uint32_t(std::clamp(v / a + 0.5f, 0.0f, 255.0f)) : 0u; };
+                p = uint32_t(std::clamp(a + 0.5f, 0.0f, 255.0f)) << 24 | ch(acc[2]) << 16 | ch(acc[1]) << 8
+                    | ch(acc[0]);
+            }
+            if (blend) {
+                const uint32_t a = p >> 24;
+                auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+                p = a << 24 | pm((p >> 16) & 0xFF) << 16 | pm((p >> 8) & 0xFF) << 8 | pm(p & 0xFF);
+            } else {
+                p |= 0xFF000000u;
+            }
+            line[x] = p;
+        }
+    }
+}
+
 } // namespace
 
 uint32_t LtGetPaintMode()
@@ -195,7 +265,7 @@ int LtPaintBitmap(HDC hdc, const LTBITMAP* bitmap, const RECT* src, const RECT* 
 
     BITMAPINFO info = gdi::TopDownDibInfo(ow, oh);
 
-    std::vector<uint32_t> own;
+    std::unique_ptr<uint32_t[]> own;
     uint32_t* pixels = nullptr;
     HDC memDC = nullptr;
     HBITMAP section = nullptr;
@@ -212,48 +282,16 @@ int LtPaintBitmap(HDC hdc, const LTBITMAP* bitmap, const RECT* src, const RECT* 
         old = SelectObject(memDC, section);
         pixels = static_cast<uint32_t*>(bits);
     } else {
-        own.resize(size_t(ow) * oh);
-        pixels = own.data();
+        // Every pixel is written below: no need to clear them first.
+        own.reset(new uint32_t[size_t(ow) * size_t(oh)]);
+        pixels = own.get();
     }
 
     const Sampler sampler(bitmap);
-#pragma omp parallel for schedule(static) if (int64_t(ow) * oh > (1 << 16))
-    for (int32_t y = 0; y < oh; ++y) {
-        const Taps& ry = rows[size_t(y)];
-        uint32_t* line = pixels + size_t(y) * ow;
-        for (int32_t x = 0; x < ow; ++x) {
-            const Taps& cx = cols[size_t(x)];
-            uint32_t p;
-            if (ry.weights.size() == 1 && cx.weights.size() == 1) {
-                p = sampler.At(cx.first, ry.first);
-            } else {
-                float acc[4] = { 0, 0, 0, 0 };
-                for (size_t j = 0; j < ry.weights.size(); ++j)
-                    for (size_t i = 0; i < cx.weights.size(); ++i) {
-                        const uint32_t q = sampler.At(cx.first + int32_t(i), ry.first + int32_t(j));
-                        const float w = ry.weights[j] * cx.weights[i];
-                        // Weigh colours by alpha so transparent pixels do not bleed their colour.
-                        const float a = float(q >> 24) * w;
-                        acc[0] += float(q & 0xFF) * a;
-                        acc[1] += float((q >> 8) & 0xFF) * a;
-                        acc[2] += float((q >> 16) & 0xFF) * a;
-                        acc[3] += a;
-                    }
-                const float a = acc[3];
-                auto ch = [a](float v) { return a > 0 ? uint32_t(std::clamp(v / a + 0.5f, 0.0f, 255.0f)) : 0u; };
-                p = uint32_t(std::clamp(a + 0.5f, 0.0f, 255.0f)) << 24 | ch(acc[2]) << 16 | ch(acc[1]) << 8
-                    | ch(acc[0]);
-            }
-            if (blend) {
-                const uint32_t a = p >> 24;
-                auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
-                p = a << 24 | pm((p >> 16) & 0xFF) << 16 | pm((p >> 8) & 0xFF) << 8 | pm(p & 0xFF);
-            } else {
-                p |= 0xFF000000u;
-            }
-            line[x] = p;
-        }
-    }
+    if (UprightSampler::Fits(sampler))
+        Resample(UprightSampler(sampler), cols, rows, blend, ow, oh, pixels);
+    else
+        Resample(sampler, cols, rows, blend, ow, oh, pixels);
 
     int result = LT_SUCCESS;
     if (blend) {
