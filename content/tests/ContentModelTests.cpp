@@ -201,7 +201,8 @@ TEST_F(ContentModel, SortOrdersByKindThenKey)
 }
 
 // By name the contents follow the shell's order of their names (folders first, then without
-// case, then with): names where an ordinal or a case-only rule would give another order.
+// case with digit runs as numbers, then with case): names where an ordinal or a case-only rule
+// would give another order.
 TEST_F(ContentModel, SortByNameFollowsTheShellOrder)
 {
     for (const char* name : { "b.jpg", "B.jpg", "a_.jpg", "aZ.jpg", "a.jpg", "A.jpg", "9.jpg", "10.jpg", "é.jpg",
@@ -212,7 +213,7 @@ TEST_F(ContentModel, SortByNameFollowsTheShellOrder)
     auto folder = OpenFolder();
     int32_t hidden = 0;
     ASSERT_TRUE(folder->Load(hidden));
-    const std::vector<std::string> ascending = { "_x", "Sub", "sub", "가", "10.jpg", "9.jpg", "A.jpg", "a.jpg",
+    const std::vector<std::string> ascending = { "_x", "Sub", "sub", "가", "9.jpg", "10.jpg", "A.jpg", "a.jpg",
         "a_.jpg", "aZ.jpg", "B.jpg", "b.jpg", "f.jpg", "É.jpg", "é.jpg", "Ω.png", "ω.png", "사진.jpg" };
     folder->Sort(CZPFolder::kSortByName, 1);
     EXPECT_EQ(Names(*folder), ascending);

@@ -169,7 +169,10 @@ TEST_F(FolderListing, SortGivesTheOrderOfThePairwiseComparison)
         "a10.jpg", "사진A.jpg", "사진a.jpg", "a사진.jpg", "A사진.jpg", "사진 10.jpg", "사진 9.jpg", "Photo.JPG",
         "photo.jpg", "PHOTO.jpg", "pHoTo.jpg", "Ä.jpg", "ä.jpg", "ß.jpg", "ẞ.jpg", "İ.jpg", "i.jpg", "I.jpg", "K.jpg",
         "k.jpg", "Ω.jpg", "ω.jpg", "😀.jpg", "\xEF\xBD\x81.jpg", "_x.jpg", "-x.jpg", "x.jpg", "X.jpg", "x .jpg",
-        "x..jpg", "1.jpg", "01.jpg", "001.jpg" };
+        "x..jpg", "1.jpg", "01.jpg", "001.jpg", "IMG_9.jpg", "IMG_10.jpg", "IMG_010.jpg", "img_10.jpg", "a1b2.jpg",
+        "a1b10.jpg", "a1B10.jpg", "a01b10.jpg", "a999999999999999999999999999999.jpg",
+        "a0999999999999999999999999999999.jpg", "a1000000000000000000000000000000.jpg", "사진 2.jpg", "사진 02.jpg",
+        "사진2.jpg", "0.jpg", "00.jpg", "9x.jpg", "10x.jpg" };
     int i = 0;
     for (const std::string& name : tricky) {
         Make(name, static_cast<size_t>(i % 4), i % 3); // many equal sizes and times
@@ -177,7 +180,7 @@ TEST_F(FolderListing, SortGivesTheOrderOfThePairwiseComparison)
     }
     for (; i < 300; ++i)
         Make("n" + std::to_string(i * 7919 % 300) + ".png", static_cast<size_t>(i % 5), i % 4);
-    for (const char* name : { "Sub", "sub", "가", "_x", "10", "9" })
+    for (const char* name : { "Sub", "sub", "가", "_x", "10", "9", "010", "2 폴더" })
         fs::create_directories(m_dir / name);
 
     auto folder = OpenFolder();
@@ -223,6 +226,31 @@ TEST_F(FolderListing, SortGivesTheOrderOfThePairwiseComparison)
             ASSERT_EQ(sorted[k].Get(), expected[k].Get())
                 << "at " << k << ": " << Name(sorted[k]) << " instead of " << Name(expected[k]);
     }
+}
+
+// Names sort as the file manager lists them: folders first, digit runs as numbers, and names
+// equal but for leading zeros or case in one fixed order.
+TEST_F(FolderListing, NameSortReadsDigitRunsAsNumbers)
+{
+    const std::vector<std::string> files = { "IMG_9.jpg", "IMG_10.jpg", "img_10.jpg", "IMG_010.jpg", "IMG_11.jpg",
+        "a1b2.jpg", "a1b10.jpg", "x999999999999999999999999999998.jpg", "x999999999999999999999999999999.jpg",
+        "x1000000000000000000000000000000.jpg", "사진 2.jpg", "사진 10.jpg" };
+    for (const std::string& name : files)
+        Make(name, 1, 0);
+    for (const char* name : { "10", "9", "010" })
+        fs::create_directories(m_dir / name);
+    auto folder = OpenFolder();
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder->Load(hidden));
+
+    const std::vector<std::string> ascending = { "9", "10", "010", "a1b2.jpg", "a1b10.jpg", "IMG_9.jpg",
+        "IMG_10.jpg", "img_10.jpg", "IMG_010.jpg", "IMG_11.jpg", "x999999999999999999999999999998.jpg",
+        "x999999999999999999999999999999.jpg", "x1000000000000000000000000000000.jpg", "사진 2.jpg", "사진 10.jpg" };
+    folder->Sort(CZPFolder::kSortByName, 1);
+    std::vector<std::string> names;
+    for (const auto& content : Contents(*folder))
+        names.push_back(Name(content));
+    EXPECT_EQ(names, ascending);
 }
 
 // The name order compares each name's lowered text; that equals _wcsicmp only because no

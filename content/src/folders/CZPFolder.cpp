@@ -7,6 +7,7 @@
 #include "content/folders/PidlUtil.h"
 
 #include "shell/ItemIdList.h"
+#include "shlwapi.h"
 #include "win32/ComPtr.h"
 #include "winstring.h"
 #include "wintime.h"
@@ -33,15 +34,13 @@ bool IsOneItem(LPCITEMIDLIST item)
     return item && item->mkid.cb != 0 && ILFindLastID(item) == item;
 }
 
-// The shell's order of two entries of one kind in a folder on disk, by their names: without
-// case, then with. One kind is all folders or all files, so the shell's folders-first rule
-// never parts them; asking the shell instead costs paths and a disk lookup per comparison.
+// The shell's order of two entries of one kind in a folder on disk, by their names (without
+// case, digit runs as numbers). One kind is all folders or all files, so the shell's
+// folders-first rule never parts them; asking the shell instead costs paths and a disk lookup
+// per comparison.
 int FileNameOrder(LPCWSTR a, LPCWSTR b)
 {
-    const int folded = _wcsicmp(a, b);
-    if (folded != 0)
-        return folded < 0 ? -1 : 1;
-    return Order(std::u16string_view(a), std::u16string_view(b));
+    return StrCmpLogicalW(a, b);
 }
 
 uint64_t FileTimeValue(const FILETIME& time)
@@ -57,7 +56,7 @@ struct SortEntry {
     bool byFileName { false }; // the name order of a folder on disk decides between two such
     uint32_t position { 0 }; // in the list before the sort
     uint64_t value { 0 }; // size (as its bits) or time, by the key
-    std::u16string_view folded; // the name as _wcsicmp sees it (each unit lowered)
+    std::u16string_view folded; // the name with each unit lowered, as FileNameOrder sees it
     std::u16string_view name;
 };
 
@@ -460,7 +459,7 @@ void CZPFolder::Sort(int32_t key, int32_t ascending)
             case kSortByCreated: return Order(a.value, b.value);
             case kSortByName:
                 if (a.byFileName && b.byFileName) {
-                    const int order = Order(a.folded, b.folded);
+                    const int order = win32::CompareLogicalFolded(a.folded, b.folded);
                     return order ? order : Order(a.name, b.name);
                 }
                 [[fallthrough]];

@@ -4,6 +4,7 @@
 #include "UnknownImpl.h"
 #include "fileapi.h"
 #include "shlobj.h"
+#include "shlwapi.h"
 #include "winstring.h"
 #include "winutf.h"
 
@@ -161,7 +162,8 @@ bool IsDirectoryForSort(const std::string& path)
     return directory;
 }
 
-// Shell order of two names in one folder: folders first, then without case, then with.
+// Shell order of two names in one folder: folders first, then the file manager's name order
+// (without case, digit runs as numbers).
 int CompareNames(const std::string& folder, const std::u16string& a, const std::u16string& b)
 {
     if (a == b)
@@ -170,10 +172,7 @@ int CompareNames(const std::string& folder, const std::u16string& a, const std::
     const bool bDir = IsDirectoryForSort(Join(folder, win32::ToUtf8(b)));
     if (aDir != bDir)
         return aDir ? -1 : 1;
-    int order = _wcsicmp(a.c_str(), b.c_str());
-    if (order == 0)
-        order = a < b ? -1 : 1;
-    return order < 0 ? -1 : 1;
+    return StrCmpLogicalW(a.c_str(), b.c_str());
 }
 
 HRESULT CompareResult(int order)

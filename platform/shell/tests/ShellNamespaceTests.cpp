@@ -361,16 +361,20 @@ TEST_F(ShellNamespace, TypeNamesAndIconsFromTheMimeDatabase)
 namespace {
 
 // Sorting a folder the way a view does: folders (links to folders too) first, then names
-// without case, then with case; items of different folders by the first place they differ.
+// without case and with digit runs as numbers, then with case; items of different folders by
+// the first place they differ.
 TEST_F(ShellNamespace, SortingByCompareIDsGivesTheShellOrder)
 {
     const fs::path p = Dir() / "sort";
-    for (const char* dir : { "Zeta", "alpha dir", "Zeta/inner" })
+    for (const char* dir : { "Zeta", "alpha dir", "Zeta/inner", "10", "9" })
         fs::create_directories(p / dir);
-    for (const char* file : { "b.txt", "B.txt", "a.jpg", "c", "Zeta/inner/deep.jpg", "Zeta/x.jpg" })
+    for (const char* file :
+        { "b.txt", "B.txt", "a.jpg", "c", "Zeta/inner/deep.jpg", "Zeta/x.jpg", "img10.jpg", "IMG010.jpg", "img9.jpg" })
         WriteFile(p / file, "x");
     fs::create_directory_symlink(p / "alpha dir", p / "link");
     const std::vector<std::string> expected = {
+        "9",
+        "10",
         "alpha dir",
         "link",
         "Zeta",
@@ -380,6 +384,9 @@ TEST_F(ShellNamespace, SortingByCompareIDsGivesTheShellOrder)
         "B.txt",
         "b.txt",
         "c",
+        "img9.jpg",
+        "img10.jpg",
+        "IMG010.jpg",
     };
     auto desktop = Desktop();
     std::vector<List> items;

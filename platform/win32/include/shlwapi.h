@@ -6,6 +6,8 @@
 
 #include "wintypes.h"
 
+#include <string_view>
+
 // TRUE when a file or folder exists at the path.
 BOOL PathFileExistsW(LPCWSTR path);
 // FILE_ATTRIBUTE_DIRECTORY when the path names a folder, else FALSE.
@@ -30,3 +32,18 @@ LPWSTR PathAddBackslashW(LPWSTR path);
 void ColorRGBToHLS(COLORREF rgb, WORD* hue, WORD* luminance, WORD* saturation);
 // The colour of a hue, luminance and saturation on the 0..240 scale (hue wraps around).
 COLORREF ColorHLSToRGB(WORD hue, WORD luminance, WORD saturation);
+
+// The file manager's name order: without case (units lowered as _wcsicmp lowers them), and
+// where both names have a run of digits (0-9) at the same place, the runs compared as numbers
+// of any length, so "IMG_9" comes before "IMG_10". Names that are equal so but differ come in
+// a fixed order: fewer leading zeros first (at the first run where they differ), then by code
+// unit with case. -1, 0 or 1; 0 only for equal names. A null name is an empty one.
+int StrCmpLogicalW(LPCWSTR a, LPCWSTR b);
+
+namespace win32 {
+
+// StrCmpLogicalW's order of two names already lowered by ToLowerChar, without its last step:
+// 0 for names equal but for case, which the caller then orders by their own units.
+int CompareLogicalFolded(std::u16string_view a, std::u16string_view b);
+
+} // namespace win32

@@ -1,6 +1,7 @@
 #include "shlwapi.h"
 
 #include "TempEnv.h"
+#include "winstring.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
@@ -148,4 +149,88 @@ TEST(ShellColours, HlsToRgbAndBack)
         ColorRGBToHLS(rgb, &h, &l, &s);
         EXPECT_EQ(ColorHLSToRGB(h, l, s), rgb) << std::hex << rgb;
     }
+}
+
+std::u16string Lowered(std::u16string_view text)
+{
+    std::u16string lowered;
+    for (char16_t unit : text)
+        lowered += win32::ToLowerChar(unit);
+    return lowered;
+}
+
+TEST(ShellNames, LogicalOrderReadsDigitRunsAsNumbers)
+{
+    struct Case {
+        const char* name;
+        const char16_t* a;
+        const char16_t* b;
+        int sign; // of StrCmpLogicalW(a, b)
+    };
+    const Case cases[] = {
+        { "both empty", u"", u"", 0 },
+        { "empty first", u"", u"0", -1 },
+        { "empty before a letter", u"", u"a", -1 },
+        { "same name", u"IMG_10.jpg", u"IMG_10.jpg", 0 },
+        { "one digit before two", u"IMG_9.jpg", u"IMG_10.jpg", -1 },
+        { "digits at the start", u"9 a", u"10 a", -1 },
+        { "digits at the end", u"a10", u"a9", 1 },
+        { "prefix ends inside a run", u"IMG_19", u"IMG_1000", -1 },
+        { "shared digits then longer", u"a12", u"a123", -1 },
+        { "same length digit by digit", u"a129", u"a130", -1 },
+        { "leading zeros do not count", u"IMG_010", u"IMG_9", 1 },
+        { "equal numbers go on", u"a01b", u"a1c", -1 },
+        { "equal numbers: fewer zeros first", u"a01", u"a1", 1 },
+        { "zeros break ties only after the rest", u"a01b", u"a1a", 1 },
+        { "first differing zeros decide", u"a1b002", u"a01b2", -1 },
+        { "all zeros equal zero", u"a000", u"a0", 1 },
+        { "zero before one", u"a000", u"a1", -1 },
+        { "case only: upper first by unit", u"A", u"a", -1 },
+        { "without case first", u"a", u"B", -1 },
+        { "without case before zeros", u"IMG_10", u"img_010", -1 },
+        { "case decides last", u"img_10", u"IMG_10", 1 },
+        { "digit before letter", u"a1", u"aa", -1 },
+        { "digit after punctuation", u"a1", u"a-", 1 },
+        { "number against a letter at the start", u"10", u"a", -1 },
+        { "runs inside words", u"a1b2", u"a1b10", -1 },
+        { "run after a run", u"a2b1", u"a1b10", 1 },
+        { "30-digit runs", u"x123456789012345678901234567890", u"x123456789012345678901234567891", -1 },
+        { "30 digits beyond 64 bits over 19", u"x999999999999999999", u"x100000000000000000000000000000", -1 },
+        { "30 digits with zeros in front", u"x000000000000000000000000000001", u"x2", -1 },
+        { "Korean then number", u"사진 2", u"사진 10", -1 },
+        { "Korean after Latin", u"사진", u"photo", 1 },
+        { "non-ASCII digits are not numbers", u"a\u0669", u"a\u0661\u0660", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StrCmpLogicalW(c.a, c.b), c.sign);
+        EXPECT_EQ(StrCmpLogicalW(c.b, c.a), -c.sign);
+        // The lowered form agrees, leaving case-only differences to the caller.
+        const int folded = win32::CompareLogicalFolded(Lowered(c.a), Lowered(c.b));
+        if (folded != 0)
+            EXPECT_EQ(folded, c.sign);
+        else
+            EXPECT_EQ(Lowered(c.a), Lowered(c.b));
+    }
+    EXPECT_EQ(StrCmpLogicalW(nullptr, u""), 0);
+    EXPECT_EQ(StrCmpLogicalW(nullptr, u"a"), -1);
+}
+
+// A sort needs a total order: every pair answers consistently and no three names go round.
+TEST(ShellNames, LogicalOrderIsATotalOrder)
+{
+    const std::u16string names[] = { u"", u"0", u"00", u"1", u"01", u"a", u"A", u"a0", u"a00", u"a1", u"a01", u"A01",
+        u"a1b", u"a01a", u"a1a", u"a10", u"a9", u"a-", u"b", u"10a", u"9z", u"사진 2", u"사진 010" };
+    for (const auto& a : names)
+        for (const auto& b : names) {
+            const int ab = StrCmpLogicalW(a.c_str(), b.c_str());
+            EXPECT_EQ(ab, -StrCmpLogicalW(b.c_str(), a.c_str()));
+            EXPECT_EQ(ab == 0, a == b);
+            for (const auto& c : names) {
+                if (ab < 0 && StrCmpLogicalW(b.c_str(), c.c_str()) < 0) {
+                    EXPECT_LT(StrCmpLogicalW(a.c_str(), c.c_str()), 0)
+                        << win32::ToUtf8(a) << " " << win32::ToUtf8(b) << " " << win32::ToUtf8(c);
+                }
+            }
+        }
 }
