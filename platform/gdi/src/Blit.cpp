@@ -194,6 +194,13 @@ void Draw(DC& dc, int x, int y, const Image& img, const Compose& c)
                     static_cast<size_t>(r.right - r.left) * 4);
                 continue;
             }
+            if (c.mode == Mode::Alpha && img.valid.empty()) {
+                // The blend of every cell's rounding and shadow: one row without per-pixel tests.
+                const uint32_t* source = &img.pixels[static_cast<size_t>(iy) * img.width + (r.left - x)];
+                for (int tx = r.left; tx < r.right; ++tx)
+                    row[tx] = BlendPixel(*source++, row[tx], c.blend);
+                continue;
+            }
             for (int tx = r.left; tx < r.right; ++tx) {
                 int ix = tx - x;
                 if (!img.Valid(ix, iy))
@@ -264,10 +271,11 @@ bool Normalize(int& x, int& w)
 } // namespace
 
 // Used by the DIB paths, CImage and GDI+: draws top-down premultiplied pixels through a DC.
-void DrawPixels(DC& dc, int x, int y, int w, int h, const std::vector<uint32_t>& pixels, int pw, int ph, int sx, int sy,
+// Takes the pixels over: a whole picture drawn as it is is not copied again.
+void DrawPixels(DC& dc, int x, int y, int w, int h, std::vector<uint32_t> pixels, int pw, int ph, int sx, int sy,
     int sw, int sh, DWORD rop, bool smooth)
 {
-    Image whole = FromPixels(pixels, pw, ph);
+    Image whole = FromPixels(std::move(pixels), pw, ph);
     Image part = (sx == 0 && sy == 0 && sw == pw && sh == ph) ? std::move(whole) : Crop(whole, sx, sy, sw, sh);
     bool flipX = w < 0;
     bool flipY = h < 0;
@@ -437,7 +445,7 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
         return 0;
     // DIB source coordinates start at the lower-left corner for bottom-up DIBs.
     int top = info->bmiHeader.biHeight > 0 ? h - ySrc - srcHeight : ySrc;
-    DrawPixels(*dc, xDest, yDest, destWidth, destHeight, pixels, w, h, xSrc, top, srcWidth, srcHeight, rop,
+    DrawPixels(*dc, xDest, yDest, destWidth, destHeight, std::move(pixels), w, h, xSrc, top, srcWidth, srcHeight, rop,
         dc->state.stretchMode == HALFTONE);
     return std::abs(srcHeight);
 }
@@ -458,7 +466,7 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     if (!DecodeDIB(info, bits, pixels, w, h))
         return 0;
     int top = info->bmiHeader.biHeight > 0 ? h - ySrc - static_cast<int>(height) : ySrc;
-    DrawPixels(*dc, xDest, yDest, static_cast<int>(width), static_cast<int>(height), pixels, w, h, xSrc, top,
+    DrawPixels(*dc, xDest, yDest, static_cast<int>(width), static_cast<int>(height), std::move(pixels), w, h, xSrc, top,
         static_cast<int>(width), static_cast<int>(height), SRCCOPY, false);
     return static_cast<int>(lines);
 }
