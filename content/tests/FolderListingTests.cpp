@@ -243,8 +243,8 @@ TEST_F(FolderListing, NameSortReadsDigitRunsAsNumbers)
     int32_t hidden = 0;
     ASSERT_TRUE(folder->Load(hidden));
 
-    const std::vector<std::string> ascending = { "9", "10", "010", "a1b2.jpg", "a1b10.jpg", "IMG_9.jpg",
-        "IMG_10.jpg", "img_10.jpg", "IMG_010.jpg", "IMG_11.jpg", "x999999999999999999999999999998.jpg",
+    const std::vector<std::string> ascending = { "9", "10", "010", "a1b2.jpg", "a1b10.jpg", "IMG_9.jpg", "IMG_10.jpg",
+        "img_10.jpg", "IMG_010.jpg", "IMG_11.jpg", "x999999999999999999999999999998.jpg",
         "x999999999999999999999999999999.jpg", "x1000000000000000000000000000000.jpg", "사진 2.jpg", "사진 10.jpg" };
     folder->Sort(CZPFolder::kSortByName, 1);
     std::vector<std::string> names;

@@ -996,8 +996,7 @@ void CZPCacheManager::MakeAndStoreThumbnails(
     const int userValue = bitmap->GetUserValue();
     std::vector<BYTE> largeBytes;
     const SIZE large = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), kCellSize, kCellSize);
-    BitmapPtr largeThumb
-        = MakeCacheThumbnail(
+    BitmapPtr largeThumb = MakeCacheThumbnail(
         bitmap, large.cx, large.cy, kResizeThumbnail, m_autoRotate, kEncodeBufferBytes, true, largeBytes);
     if (!largeThumb)
         return;

@@ -325,9 +325,8 @@ TEST_F(CacheManagerTest, ShutdownDuringASharedListStopsEveryThread)
     manager->RequestContent(folder.Get(), 0, 9, 0, 9, CZPCacheManager::kQueueLargeThumbs, 1, 1);
     {
         std::unique_lock guard(m_log.lock);
-        ASSERT_TRUE(m_log.changed.wait_for(guard, std::chrono::seconds(30), [this] {
-            return std::find(m_log.thumbs.begin(), m_log.thumbs.end(), "p0.jpg") != m_log.thumbs.end();
-        }));
+        ASSERT_TRUE(m_log.changed.wait_for(guard, std::chrono::seconds(30),
+            [this] { return std::find(m_log.thumbs.begin(), m_log.thumbs.end(), "p0.jpg") != m_log.thumbs.end(); }));
         open = true;
         m_log.changed.notify_all();
     }

@@ -73,8 +73,9 @@ BitmapPtr MakeCacheThumbnail(const BitmapPtr& source, int width, int height, UIN
     const int fileView = lead ? lead->GetOrientation() : TOP_LEFT;
     const int view = applyOrientation && fileView >= TOP_LEFT && fileView <= LEFT_BOTTOM ? fileView : TOP_LEFT;
     const bool turned = IsTransposingView(view);
-    const bool fast = takeSource && pixels && LtIsAllocated(pixels) && pixels->BitsPerPixel == 24 && lead->GetFileBits() <= 24
-        && pixels->Width == (turned ? height : width) && pixels->Height == (turned ? width : height);
+    const bool fast = takeSource && pixels && LtIsAllocated(pixels) && pixels->BitsPerPixel == 24
+        && lead->GetFileBits() <= 24 && pixels->Width == (turned ? height : width)
+        && pixels->Height == (turned ? width : height);
     if (!fast) {
         // Left unfilled: only the bytes MakeThumbnail reports are read.
         std::unique_ptr<BYTE[]> buffer(new BYTE[static_cast<size_t>(maxBytes)]);

@@ -33,7 +33,8 @@ Picture MakePicture(int width, int height, int components, uint32_t seed)
             for (int c = 0; c < components; ++c) {
                 seed = seed * 1103515245u + 12345u;
                 const int noise = int((seed >> 16) & 63) - 32;
-                const int base = (x * 255 / width) * (c == 0) + (y * 255 / height) * (c == 1) + ((x + y) & 255) * (c == 2);
+                const int base
+                    = (x * 255 / width) * (c == 0) + (y * 255 / height) * (c == 1) + ((x + y) & 255) * (c == 2);
                 p.pixels[(size_t(y) * width + x) * components + c] = uint8_t(std::clamp(base + noise, 0, 255));
             }
     return p;
@@ -185,7 +186,8 @@ TEST(JpegScaledDecode, AnySplitGivesTheSamePixels)
         for (unsigned denom : { 4u, 8u }) {
             const std::vector<uint8_t> whole = Scaled(file, denom, 1);
             for (int chunks : { 2, 3, 7, 16, 61 }) {
-                SCOPED_TRACE("h " + std::to_string(o.h) + " 1/" + std::to_string(denom) + " in " + std::to_string(chunks));
+                SCOPED_TRACE(
+                    "h " + std::to_string(o.h) + " 1/" + std::to_string(denom) + " in " + std::to_string(chunks));
                 EXPECT_EQ(Scaled(file, denom, chunks), whole);
             }
         }
@@ -236,7 +238,8 @@ TEST(JpegScaledDecode, DamagedOrUnsupportedScansAreRefused)
     // Cut in the middle of the scan: it ends before the last MCU.
     std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() / 2));
     for (int chunks : { 1, 4 })
-        EXPECT_EQ(imaging::DecodeJpegScaledMemory(cut.data(), cut.size(), 4, 24, ORDER_BGR, chunks, &b), LTERR_BAD_DATA);
+        EXPECT_EQ(
+            imaging::DecodeJpegScaledMemory(cut.data(), cut.size(), 4, 24, ORDER_BGR, chunks, &b), LTERR_BAD_DATA);
     // Bytes overwritten anywhere in the scan: refused or decoded, never read out of bounds.
     for (size_t at = file.size() / 3; at < file.size() - 2; at += file.size() / 7) {
         std::vector<uint8_t> broken = file;
@@ -248,8 +251,8 @@ TEST(JpegScaledDecode, DamagedOrUnsupportedScansAreRefused)
     EncodeOptions progressive;
     progressive.progressive = true;
     const std::vector<uint8_t> layered = Encode(MakePicture(64, 48, 3, 9), progressive);
-    EXPECT_EQ(imaging::DecodeJpegScaledMemory(layered.data(), layered.size(), 4, 24, ORDER_BGR, 1, &b),
-        LTERR_NOT_SUPPORTED);
+    EXPECT_EQ(
+        imaging::DecodeJpegScaledMemory(layered.data(), layered.size(), 4, 24, ORDER_BGR, 1, &b), LTERR_NOT_SUPPORTED);
     EXPECT_EQ(imaging::DecodeJpegScaledMemory(file.data(), file.size(), 2, 24, ORDER_BGR, 1, &b), LTERR_NOT_SUPPORTED);
 }
 

@@ -333,20 +333,18 @@ TEST_F(ViewerBatchChange, SizePageShowsTheRememberedRuleAndSizes)
         { "nothing stored", {}, false, 0, u"30", u"20", nullptr },
         { "width rule", { { u"ResizeRule", 0 }, { u"ResizeWidth", 800 } }, false, 0, u"800", u"20", nullptr },
         { "height rule", { { u"ResizeRule", 1 }, { u"ResizeHeight", 480 } }, false, 1, u"30", u"480", nullptr },
-        { "both, at the largest", { { u"ResizeRule", 2 }, { u"ResizeWidth", 9999 }, { u"ResizeHeight", 1 } }, false,
-            2, u"9999", u"1", nullptr },
+        { "both, at the largest", { { u"ResizeRule", 2 }, { u"ResizeWidth", 9999 }, { u"ResizeHeight", 1 } }, false, 2,
+            u"9999", u"1", nullptr },
         { "by percentage", { { u"ResizeMode", 1 }, { u"ResizePercent", 1000 } }, true, 0, u"30", u"20", u"1000" },
         { "rule 3 is none", { { u"ResizeRule", 3 }, { u"ResizeWidth", 10000 }, { u"ResizeHeight", 0 } }, false, 0,
             u"30", u"20", nullptr },
-        { "percentage out of range", { { u"ResizeMode", 1 }, { u"ResizePercent", 0 } }, true, 0, u"30", u"20",
-            u"100" },
+        { "percentage out of range", { { u"ResizeMode", 1 }, { u"ResizePercent", 0 } }, true, 0, u"30", u"20", u"100" },
         { "mode 5 is by size", { { u"ResizeMode", 5 }, { u"ResizePercent", 50 } }, false, 0, u"30", u"20", nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CRegistry registry(HKEY_CURRENT_USER);
-        for (const char16_t* name :
-            { u"ResizeMode", u"ResizeRule", u"ResizeWidth", u"ResizeHeight", u"ResizePercent" })
+        for (const char16_t* name : { u"ResizeMode", u"ResizeRule", u"ResizeWidth", u"ResizeHeight", u"ResizePercent" })
             registry.Delete(kFormatKey, name);
         for (const auto& [name, value] : c.stored)
             registry.WriteDword(kFormatKey, name, value);

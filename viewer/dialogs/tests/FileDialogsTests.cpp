@@ -362,8 +362,8 @@ TEST_F(ViewerFileDialogs, SaveAsShowsTheRememberedFormatQualityAndDepth)
     };
     const Case cases[] = {
         { "nothing stored", {}, nullptr, u"JPG", u"", 90 },
-        { "PNG at 32 bits", { { u"Format", 75 }, { u"BitsPerPixel", 32 }, { u"Quality", 70 } }, nullptr, u"PNG",
-            u"32", 70 },
+        { "PNG at 32 bits", { { u"Format", 75 }, { u"BitsPerPixel", 32 }, { u"Quality", 70 } }, nullptr, u"PNG", u"32",
+            70 },
         { "GIF has no 24 bits", { { u"Format", 2 }, { u"BitsPerPixel", 24 } }, nullptr, u"GIF", u"8", 90 },
         { "TIF at 8 bits, best quality", { { u"Format", 3 }, { u"BitsPerPixel", 8 }, { u"Quality", 100 } }, nullptr,
             u"TIF", u"8", 100 },

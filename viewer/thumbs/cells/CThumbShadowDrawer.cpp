@@ -204,8 +204,8 @@ void CThumbShadowDrawer::DrawShadowFrame(HDC dc, const RECT& rect, int style)
     for (int i = 0; i < captured->bandCount; ++i) {
         const RECT& band = captured->bands[i];
         AlphaBlend(dc, rect.left + band.left, rect.top + band.top, band.right - band.left, band.bottom - band.top,
-            captured->pixels.dc, band.left - captured->origin.x, band.top - captured->origin.y,
-            band.right - band.left, band.bottom - band.top, blend);
+            captured->pixels.dc, band.left - captured->origin.x, band.top - captured->origin.y, band.right - band.left,
+            band.bottom - band.top, blend);
     }
 }
 
