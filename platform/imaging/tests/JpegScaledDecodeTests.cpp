@@ -256,6 +256,42 @@ TEST(JpegScaledDecode, DamagedOrUnsupportedScansAreRefused)
     EXPECT_EQ(imaging::DecodeJpegScaledMemory(file.data(), file.size(), 2, 24, ORDER_BGR, 1, &b), LTERR_NOT_SUPPORTED);
 }
 
+// Random damage in the scan, with and without restart markers, split or not: each decode is
+// refused or finishes, and never reads or writes outside its buffers (the sanitizer build).
+TEST(JpegScaledDecode, RandomDamageStaysInBounds)
+{
+    EncodeOptions plain { 2, 2 };
+    EncodeOptions restarts { 2, 1 };
+    restarts.restartMcus = 7;
+    uint32_t seed = 20261214;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (const EncodeOptions& options : { plain, restarts }) {
+        const std::vector<uint8_t> file = Encode(MakePicture(333, 251, 3, 5), options);
+        for (int round = 0; round < 150; ++round) {
+            std::vector<uint8_t> broken = file;
+            // Past the headers: the last two thirds of the file, end marker included.
+            const size_t from = file.size() / 3;
+            const int flips = 1 + int(next() % 8);
+            for (int i = 0; i < flips; ++i) {
+                const size_t at = from + next() % (file.size() - from);
+                broken[at] = next() % 4 == 0 ? 0xFF : uint8_t(next());
+            }
+            if (next() % 5 == 0)
+                broken.resize(from + next() % (file.size() - from));
+            for (int chunks : { 1, 3, 6 }) {
+                LTBITMAP b;
+                const int result
+                    = imaging::DecodeJpegScaledMemory(broken.data(), broken.size(), 4, 24, ORDER_BGR, chunks, &b);
+                EXPECT_TRUE(result == LT_SUCCESS || result == LTERR_BAD_DATA || result == LTERR_NOT_SUPPORTED)
+                    << "round " << round << " in " << chunks << ": " << result;
+            }
+        }
+    }
+}
+
 // Through the kit's loader: a 1/4 decode of a cut file is still an error (libjpeg, after the
 // threaded decoder refused it), and a good one matches libjpeg's scaled decode resampled.
 TEST(JpegScaledDecode, KitLoadsFallBackOnDamage)
