@@ -6,7 +6,7 @@
 #include "content/folders/ContentId.h"
 #include "content/folders/IZPFileOperator.h"
 #include "content/folders/PidlUtil.h"
-#include "folders/ReadHelpers.h"
+#include "content/folders/HelperThreads.h"
 #include "TempEnv.h"
 
 #include "winstring.h"
@@ -261,7 +261,7 @@ TEST(FolderSortKeys, NoCharacterLowersToTheTerminator)
         ASSERT_NE(win32::ToLowerChar(static_cast<char16_t>(c)), u'\0') << std::hex << uint32_t(c);
 }
 
-TEST(ReadHelpersTest, EveryIndexOnceInEveryRound)
+TEST(HelperThreadsTest, EveryIndexOnceInEveryRound)
 {
     struct Case {
         const char* name;
@@ -275,7 +275,7 @@ TEST(ReadHelpersTest, EveryIndexOnceInEveryRound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ReadHelpers helpers(c.helpers);
+        HelperThreads helpers(c.helpers);
         EXPECT_LE(helpers.Count(), c.helpers);
         for (size_t count : c.rounds) {
             std::vector<std::atomic<int>> calls(count);

@@ -7,6 +7,7 @@
 #include "ContentPath.h"
 #include "content/archive/CZPZipFolder.h"
 #include "content/folders/CZPFolder.h"
+#include "content/folders/HelperThreads.h"
 #include "content/bitmap/BitmapThumbnailOps.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "common/sync/CZPLock.h"
@@ -168,7 +169,6 @@ struct CZPCacheManager::HandOut {
         int visible;
     };
     std::vector<Work> work;
-    std::atomic<size_t> next { 0 };
     std::unique_ptr<std::atomic<uint8_t>[]> busy;
     int queue { 0 };
     int pass { 0 };
@@ -189,48 +189,20 @@ void CZPCacheManager::StartHelpers()
 {
     // OMP_NUM_THREADS (or omp_set_num_threads) still sets how many cores thumbnails use.
     const int threads = std::max(1, omp_get_max_threads());
-    std::lock_guard guard(m_handOutLock);
-    m_helpersStop = false;
-    for (int i = 1; i < threads; ++i)
-        m_helpers.emplace_back([this] { HelperThread(); });
+    m_helpers = std::make_unique<HelperThreads>(static_cast<unsigned>(threads - 1));
 }
 
 void CZPCacheManager::StopHelpers()
 {
-    {
-        std::lock_guard guard(m_handOutLock);
-        m_helpersStop = true;
-    }
-    m_handOutSignal.notify_all();
-    for (std::thread& helper : m_helpers)
-        helper.join();
-    m_helpers.clear();
+    m_helpers.reset();
 }
 
-void CZPCacheManager::HelperThread()
+// The worker and the helpers take the list's items one at a time; it returns once every item
+// taken has finished, so nothing of the list is used after it is gone.
+void CZPCacheManager::RunHandOutTogether(HandOut& job)
 {
-    uint64_t seen = 0;
-    std::unique_lock guard(m_handOutLock);
-    for (;;) {
-        m_handOutSignal.wait(guard, [&] { return m_helpersStop || (m_handOut && m_handOutSerial != seen); });
-        if (m_helpersStop)
-            return;
-        seen = m_handOutSerial;
-        HandOut* job = m_handOut;
-        ++m_handOutBusy;
-        guard.unlock();
-        RunHandOut(*job);
-        guard.lock();
-        if (--m_handOutBusy == 0)
-            m_handOutDone.notify_all();
-    }
-}
-
-void CZPCacheManager::RunHandOut(HandOut& job)
-{
-    for (;;) {
-        const size_t at = job.next.fetch_add(1);
-        if (at >= job.work.size() || Interrupted(job.queue))
+    const auto run = [this, &job](size_t at) {
+        if (Interrupted(job.queue))
             return;
         const HandOut::Work& item = job.work[at];
         std::atomic<uint8_t>& busy = job.busy[static_cast<size_t>(item.index)];
@@ -239,24 +211,15 @@ void CZPCacheManager::RunHandOut(HandOut& job)
         LoadItem(job.pass, job.record, job.folder, item.index, job.queue, item.stamp, item.extra, item.visible);
         busy.store(0, std::memory_order_release);
         busy.notify_all();
+    };
+    if (m_helpers) {
+        m_helpers->ForEach(job.work.size(), run, 1);
+        return;
     }
+    for (size_t at = 0; at < job.work.size(); ++at)
+        run(at);
 }
 
-// The worker takes items like the helpers and returns once every item taken has finished, so
-// nothing of the list is used after it is gone.
-void CZPCacheManager::RunHandOutTogether(HandOut& job)
-{
-    {
-        std::lock_guard guard(m_handOutLock);
-        m_handOut = &job;
-        ++m_handOutSerial;
-    }
-    m_handOutSignal.notify_all();
-    RunHandOut(job);
-    std::unique_lock guard(m_handOutLock);
-    m_handOut = nullptr;
-    m_handOutDone.wait(guard, [this] { return m_handOutBusy == 0; });
-}
 void CZPCacheManager::StopThread()
 {
     if (m_stop == 1)

@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+class HelperThreads;
 class CZPFolder;
 class IZPContentBase;
 class ILoadBitmap;
@@ -151,10 +152,8 @@ private:
 
     struct HandOut;
     void WorkerThread();
-    void HelperThread();
     void StartHelpers();
     void StopHelpers();
-    void RunHandOut(HandOut& job);
     void RunHandOutTogether(HandOut& job);
     void SwitchFolder();
     bool Interrupted(int queue);
@@ -213,15 +212,8 @@ private:
 
     std::thread m_thread;
     // Threads that take thumbnails off a hand-out list together with the worker: one per core
-    // beside it. They sleep while there is no list.
-    std::vector<std::thread> m_helpers;
-    std::mutex m_handOutLock;
-    std::condition_variable m_handOutSignal;
-    std::condition_variable m_handOutDone;
-    HandOut* m_handOut { nullptr };
-    uint64_t m_handOutSerial { 0 };
-    int m_handOutBusy { 0 };
-    bool m_helpersStop { false };
+    // beside it, from the worker's start to its stop.
+    std::unique_ptr<HelperThreads> m_helpers;
     std::atomic<int> m_stop { 1 };
     std::atomic<int> m_abort { 0 };
     std::atomic<int> m_archiveEffect { 0 };

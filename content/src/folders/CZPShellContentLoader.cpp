@@ -6,7 +6,7 @@
 #include "content/folders/ContentId.h"
 #include "content/folders/PidlUtil.h"
 
-#include "folders/ReadHelpers.h"
+#include "content/folders/HelperThreads.h"
 
 #include "fileapi.h"
 
@@ -129,7 +129,7 @@ bool CZPShellContentLoader::FillBatch()
         return false;
     const auto read = [this](size_t i) { ReadListed(m_batch[i]); };
     if (m_batch.size() >= kParallelFrom && !m_helpers)
-        m_helpers = std::make_unique<ReadHelpers>(HelperCount());
+        m_helpers = std::make_unique<HelperThreads>(HelperCount());
     if (m_batch.size() >= kParallelFrom && m_helpers->Count() > 0) {
         m_helpers->ForEach(m_batch.size(), read);
     } else {

@@ -17,7 +17,7 @@ class CZPFolder;
 class IZPContentBase;
 class IShellFolder;
 class IEnumIDList;
-class ReadHelpers;
+class HelperThreads;
 
 class IZPContentLoader {
 public:
@@ -68,5 +68,5 @@ private:
     std::vector<Listed> m_batch;
     size_t m_taken { 0 };
     size_t m_batchSize { 0 };
-    std::unique_ptr<ReadHelpers> m_helpers; // for large batches, until the listing ends
+    std::unique_ptr<HelperThreads> m_helpers; // for large batches, until the listing ends
 };

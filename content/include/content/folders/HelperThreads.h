@@ -1,7 +1,8 @@
 #pragma once
 
 // Threads that share an indexed piece of work with the thread that asks for it, kept for a run
-// of such pieces (the batches of one folder listing) so that each piece costs no thread start.
+// of such pieces (the batches of a folder listing, the thumbnail lists of the cache manager) so
+// that each piece costs no thread start. They sleep between pieces.
 
 #include <atomic>
 #include <condition_variable>
@@ -11,17 +12,18 @@
 #include <thread>
 #include <vector>
 
-class ReadHelpers {
+class HelperThreads {
 public:
     // Starts up to `count` threads (fewer when the system gives fewer).
-    explicit ReadHelpers(unsigned count);
-    ~ReadHelpers();
-    ReadHelpers(const ReadHelpers&) = delete;
-    ReadHelpers& operator=(const ReadHelpers&) = delete;
+    explicit HelperThreads(unsigned count);
+    ~HelperThreads();
+    HelperThreads(const HelperThreads&) = delete;
+    HelperThreads& operator=(const HelperThreads&) = delete;
 
     // Calls work(i) once for every i below count, on the helpers and the calling thread, and
-    // returns when all calls are done. Each i is given to one thread only.
-    void ForEach(size_t count, const std::function<void(size_t)>& work);
+    // returns when all calls are done. Each i is given to one thread only; a thread takes
+    // `perTake` indices at a time (one for long items, so the threads end together).
+    void ForEach(size_t count, const std::function<void(size_t)>& work, size_t perTake = 4);
     unsigned Count() const { return m_helpers; }
 
 private:
@@ -37,6 +39,7 @@ private:
     // left alone until every helper has finished it.
     const std::function<void(size_t)>* m_work { nullptr };
     size_t m_count { 0 };
+    size_t m_perTake { 1 };
     std::atomic<size_t> m_next { 0 };
     unsigned long m_round { 0 };
     // A helper that wakes after the caller closed the round skips it, so the caller never

@@ -1,17 +1,9 @@
-#include "folders/ReadHelpers.h"
+#include "content/folders/HelperThreads.h"
 
 #include <algorithm>
 #include <system_error>
 
-namespace {
-
-// Items a thread takes at once: enough that the shared counter is no bottleneck, few enough
-// that the threads end a batch together.
-constexpr size_t kItemsPerTake = 4;
-
-} // namespace
-
-ReadHelpers::ReadHelpers(unsigned count)
+HelperThreads::HelperThreads(unsigned count)
 {
     m_threads.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
@@ -24,7 +16,7 @@ ReadHelpers::ReadHelpers(unsigned count)
     }
 }
 
-ReadHelpers::~ReadHelpers()
+HelperThreads::~HelperThreads()
 {
     {
         std::lock_guard lock(m_lock);
@@ -35,12 +27,13 @@ ReadHelpers::~ReadHelpers()
         thread.join();
 }
 
-void ReadHelpers::ForEach(size_t count, const std::function<void(size_t)>& work)
+void HelperThreads::ForEach(size_t count, const std::function<void(size_t)>& work, size_t perTake)
 {
     {
         std::lock_guard lock(m_lock);
         m_work = &work;
         m_count = count;
+        m_perTake = std::max<size_t>(1, perTake);
         m_next = 0;
         m_open = true;
         ++m_round;
@@ -53,7 +46,7 @@ void ReadHelpers::ForEach(size_t count, const std::function<void(size_t)>& work)
     m_work = nullptr;
 }
 
-void ReadHelpers::Serve()
+void HelperThreads::Serve()
 {
     unsigned long seen = 0;
     std::unique_lock lock(m_lock);
@@ -73,12 +66,13 @@ void ReadHelpers::Serve()
     }
 }
 
-void ReadHelpers::Take()
+void HelperThreads::Take()
 {
     const std::function<void(size_t)>& work = *m_work;
     const size_t count = m_count;
-    for (size_t start = m_next.fetch_add(kItemsPerTake); start < count; start = m_next.fetch_add(kItemsPerTake)) {
-        for (size_t i = start; i < std::min(count, start + kItemsPerTake); ++i)
+    const size_t perTake = m_perTake;
+    for (size_t start = m_next.fetch_add(perTake); start < count; start = m_next.fetch_add(perTake)) {
+        for (size_t i = start; i < std::min(count, start + perTake); ++i)
             work(i);
     }
 }
