@@ -7,6 +7,7 @@
 // cache.
 #include "content/folders/CSupportFileFormat.h"
 #include "CZPCacheManager.h"
+#include "ThumbListSetup.h"
 #include "content/folders/CZPFolder.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/ContentManager.h"
@@ -153,6 +154,7 @@ std::pair<double, double> OnePass(Environment& env, ContentManager& contents, be
     folder->Load(hidden);
     CZPCacheManager manager;
     manager.SetCacheFolder(u"Thumbnail");
+    SetUpAsThumbnailList(manager);
     manager.StartThread();
     if (timed)
         timed->ResumeTiming();

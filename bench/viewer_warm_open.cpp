@@ -1,8 +1,10 @@
 // A whole process that opens a folder as a thumbnail list does with a warm cache: starts, opens
-// the cache, has every photo's large thumbnail loaded (the first screenful visible) and ends.
+// the cache, has every photo's large thumbnail loaded and cut to the list's cells (the first
+// screenful visible) and ends.
 // viewer_bench times it from spawn to exit; it takes the folder as its argument and the data
 // folders (XDG_DATA_HOME) from the environment it is given.
 #include "CZPCacheManager.h"
+#include "ThumbListSetup.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/ContentManager.h"
@@ -36,6 +38,7 @@ int main(int argc, char** argv)
     CZPCacheManager manager;
     if (!manager.SetCacheFolder(u"Thumbnail"))
         return 1;
+    SetUpAsThumbnailList(manager);
     manager.StartThread();
     const int last = folder->GetCount() - 1;
     manager.RequestContent(

@@ -64,8 +64,9 @@ constexpr uint32_t SIZE_RESAMPLE = 0x2; // bilinear / box average when shrinking
 constexpr uint32_t SIZE_BICUBIC = 0x4; // bicubic
 
 namespace imaging {
-// Pixel memory. Large blocks are mapped on 2 MB boundaries and marked for huge pages: a
-// 24 MP bitmap then costs a few dozen page faults instead of tens of thousands.
+// Pixel memory, in huge pages where it pays: large blocks are mappings of their own on 2 MB
+// boundaries (a 24 MP bitmap then costs a few dozen page faults instead of tens of thousands),
+// mid-size ones such as thumbnails share large chunks, small ones come from the heap.
 void* AllocatePixels(size_t bytes);
 void FreePixels(void* block, size_t bytes) noexcept;
 // Whether a new block of that size comes zeroed (freshly mapped memory does).

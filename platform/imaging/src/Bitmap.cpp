@@ -10,6 +10,10 @@
 
 #include <gif_lib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Raster.h"
 
 LTBITMAP::LTBITMAP(LTBITMAP&& other) noexcept
@@ -617,6 +621,47 @@ inline uint8_t ClampByte(int32_t v)
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+#if defined(__SSE2__)
+// One output sample of a three- or four-channel row: two source pixels a step, their channels
+// interleaved (b0 b1 g0 g1 ...) as 16-bit values, so one multiply-add takes both taps of every
+// channel. Exactly the scalar sums: 32-bit accumulators, an arithmetic shift, and two packs that
+// clamp to 0..255 as ClampByte does.
+template <int kBpp> inline void FilterSample(const uint8_t* p, uint8_t* d, const int16_t* w, int32_t n)
+{
+    constexpr int32_t kHalf = 1 << (kWeightBits - 1);
+    const __m128i zero = _mm_setzero_si128();
+    // Read within the pixel (the last of a row may end the bitmap), put together in a register:
+    // through memory the narrow stores would stall the wide load.
+    auto pixel = [](const uint8_t* at) {
+        uint32_t v;
+        if constexpr (kBpp == 4) {
+            std::memcpy(&v, at, 4);
+        } else {
+            uint16_t low;
+            std::memcpy(&low, at, 2);
+            v = uint32_t(low) | (uint32_t(at[2]) << 16);
+        }
+        return _mm_cvtsi32_si128(int32_t(v));
+    };
+    __m128i a = _mm_set1_epi32(kHalf);
+    int32_t k = 0;
+    for (; k + 1 < n; k += 2, p += 2 * kBpp) {
+        const __m128i pair = _mm_unpacklo_epi8(pixel(p), pixel(p + kBpp));
+        const __m128i taps = _mm_set1_epi32(int32_t(uint32_t(uint16_t(w[k])) | (uint32_t(uint16_t(w[k + 1])) << 16)));
+        a = _mm_add_epi32(a, _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), taps));
+    }
+    if (k < n) {
+        // The last tap, paired with a zero pixel of weight zero.
+        const __m128i pair = _mm_unpacklo_epi8(pixel(p), zero);
+        const __m128i taps = _mm_set1_epi32(int32_t(uint32_t(uint16_t(w[k]))));
+        a = _mm_add_epi32(a, _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), taps));
+    }
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(a, kWeightBits), zero), zero);
+    const int32_t packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(d, &packed, kBpp);
+}
+#endif
+
 // One source row filtered across into ow samples of bpp bytes.
 void FilterRow(const uint8_t* in, uint8_t* out, int32_t ow, int bpp, const Taps& cols)
 {
@@ -634,6 +679,10 @@ void FilterRow(const uint8_t* in, uint8_t* out, int32_t ow, int bpp, const Taps&
             d[0] = ClampByte(a >> kWeightBits);
             break;
         }
+#if defined(__SSE2__)
+        case 3: FilterSample<3>(p, d, w, n); break;
+        default: FilterSample<4>(p, d, w, n); break;
+#else
         case 3: {
             int32_t a0 = kHalf, a1 = kHalf, a2 = kHalf;
             for (int32_t k = 0; k < n; ++k, p += 3) {
@@ -660,6 +709,7 @@ void FilterRow(const uint8_t* in, uint8_t* out, int32_t ow, int bpp, const Taps&
             d[3] = ClampByte(a3 >> kWeightBits);
             break;
         }
+#endif
         }
     }
 }
@@ -721,7 +771,8 @@ int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
                 d[i] = ClampByte(acc[i] >> kWeightBits);
         }
     };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // Asked once: the system answers by reading a file, which a thumbnail's resize would notice.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int threads = int64_t(ow) * oh > (1 << 18) ? int(std::min<int64_t>(cores, oh)) : 1;
     std::vector<std::thread> helpers;
     for (int t = 1; t < threads; ++t) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include <omp.h>
 
@@ -144,6 +145,59 @@ TEST(Kernel, ResizeIsTheSameWhateverTheThreadCount)
     ASSERT_EQ(LtSizeBitmap(&b, 333, 250, SIZE_BICUBIC), LT_SUCCESS);
     ASSERT_EQ(a.Size, b.Size);
     EXPECT_EQ(std::memcmp(a.Data, b.Data, a.Size), 0);
+}
+
+// Three- and four-channel rows are filtered on a path of their own; every channel must come out
+// exactly as the one-channel path filters it alone. Noise with full black and white makes the
+// cubic kernel overshoot, so the clamping is tried too.
+TEST(Kernel, ColourResizeFiltersEachChannelAsGreyDoes)
+{
+    struct Case {
+        int32_t width, height, toWidth, toHeight;
+        uint32_t flags;
+    };
+    const Case cases[]
+        = { { 340, 255, 138, 100, SIZE_BICUBIC }, { 340, 227, 141, 97, SIZE_RESAMPLE }, { 17, 9, 40, 31, SIZE_BICUBIC },
+              { 61, 47, 60, 46, SIZE_BICUBIC }, { 5, 5, 1, 1, SIZE_RESAMPLE }, { 64, 4, 7, 3, SIZE_BICUBIC } };
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t v = (seed >> 16) & 0xFF;
+        return uint8_t(v < 40 ? 0 : v > 215 ? 255 : v);
+    };
+    for (const Case& c : cases) {
+        for (const int bits : { 24, 32 }) {
+            SCOPED_TRACE(testing::Message()
+                << bits << " bits, " << c.width << "x" << c.height << " to " << c.toWidth << "x" << c.toHeight);
+            const int channels = bits / 8;
+            LTBITMAP colour;
+            ASSERT_EQ(
+                LtCreateBitmap(&colour, TYPE_CONV, c.width, c.height, bits, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+            std::vector<LTBITMAP> grey(static_cast<size_t>(channels));
+            for (LTBITMAP& g : grey) {
+                ASSERT_EQ(
+                    LtCreateBitmap(&g, TYPE_CONV, c.width, c.height, 8, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+                g.Palette.clear(); // plain grey levels, filtered like any channel
+            }
+            for (int32_t y = 0; y < c.height; ++y)
+                for (int32_t x = 0; x < c.width; ++x)
+                    for (int i = 0; i < channels; ++i) {
+                        const uint8_t v = next();
+                        colour.Data[size_t(colour.BytesPerLine) * y + size_t(x) * channels + i] = v;
+                        grey[size_t(i)].Data[size_t(grey[size_t(i)].BytesPerLine) * y + x] = v;
+                    }
+            ASSERT_EQ(LtSizeBitmap(&colour, c.toWidth, c.toHeight, c.flags), LT_SUCCESS);
+            for (LTBITMAP& g : grey)
+                ASSERT_EQ(LtSizeBitmap(&g, c.toWidth, c.toHeight, c.flags), LT_SUCCESS);
+            int differ = 0;
+            for (int32_t y = 0; y < c.toHeight; ++y)
+                for (int32_t x = 0; x < c.toWidth; ++x)
+                    for (int i = 0; i < channels; ++i)
+                        differ += colour.Data[size_t(colour.BytesPerLine) * y + size_t(x) * channels + i]
+                            != grey[size_t(i)].Data[size_t(grey[size_t(i)].BytesPerLine) * y + x];
+            EXPECT_EQ(differ, 0);
+        }
+    }
 }
 
 TEST(Kernel, CopyRectClipsAndRefusesEmpty)

@@ -1,0 +1,56 @@
+#pragma once
+
+// Mid-size pixel blocks (a thumbnail is a few hundred KB) carved out of large chunks that are
+// marked for huge pages. A thumbnail list holds hundreds of them at once: as separate mappings
+// each would cost dozens of page faults to fill and an unmap to free.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace imaging {
+
+// Maps `bytes` (whole pages) starting on a 2 MB boundary and marks it for huge pages; nullptr
+// when the system refuses.
+void* MapHugeAligned(size_t bytes) noexcept;
+
+class PixelPool {
+public:
+    // Chunks are `chunkBytes` large (a multiple of 2 MB), or larger for a block that needs it.
+    explicit PixelPool(size_t chunkBytes);
+    // Unmaps every chunk, so every block must have been freed.
+    ~PixelPool();
+    PixelPool(const PixelPool&) = delete;
+    PixelPool& operator=(const PixelPool&) = delete;
+
+    // A page-aligned block of at least `bytes`; nullptr when no chunk could be mapped.
+    void* Allocate(size_t bytes) noexcept;
+    // `bytes` is the size the block was allocated with.
+    void Free(void* block, size_t bytes) noexcept;
+
+    // Chunks mapped now; one that has emptied stays mapped as a spare until another empties.
+    size_t ChunkCount() const;
+
+private:
+    struct Chunk {
+        size_t size;
+        size_t used;
+    };
+
+    void AddSpan(uintptr_t start, size_t size);
+    void RemoveSpan(uintptr_t start, size_t size);
+    std::map<uintptr_t, Chunk>::iterator ChunkOf(uintptr_t address);
+    void UnmapChunk(std::map<uintptr_t, Chunk>::iterator chunk);
+
+    const size_t m_chunkBytes;
+    mutable std::mutex m_lock;
+    std::map<uintptr_t, Chunk> m_chunks; // by start
+    std::map<uintptr_t, size_t> m_freeByStart; // free spans, never across two chunks
+    std::set<std::pair<size_t, uintptr_t>> m_freeBySize; // the same spans, smallest first
+    uintptr_t m_spare { 0 }; // an empty chunk kept for the next block, or 0
+};
+
+} // namespace imaging

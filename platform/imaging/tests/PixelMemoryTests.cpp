@@ -1,0 +1,187 @@
+// Pixel memory: the shared chunks of mid-size blocks, and which way each size goes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "../src/PixelPool.h"
+#include "ltkrn.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+
+constexpr size_t kMB = size_t(1) << 20;
+constexpr size_t kPage = 4096;
+
+struct Block {
+    uint8_t* data;
+    size_t size;
+    uint8_t tag;
+};
+
+bool Holds(const Block& block)
+{
+    return std::all_of(block.data, block.data + block.size, [&](uint8_t b) { return b == block.tag; });
+}
+
+Block Take(imaging::PixelPool& pool, size_t size, uint8_t tag)
+{
+    auto* data = static_cast<uint8_t*>(pool.Allocate(size));
+    EXPECT_NE(data, nullptr);
+    if (data)
+        std::memset(data, tag, size);
+    return { data, size, tag };
+}
+
+TEST(PixelPoolTest, BlocksAreAlignedApartAndKeepTheirBytes)
+{
+    imaging::PixelPool pool(4 * kMB);
+    // Around a page, around the chunk, and larger than a chunk.
+    const size_t sizes[] = { 1, kPage - 1, kPage, kPage + 1, 300 * 1024, 4 * kMB - kPage, 4 * kMB, 4 * kMB + 1, 5 * kMB,
+        347 * 1024, 2 * kMB };
+    std::vector<Block> blocks;
+    uint8_t tag = 1;
+    for (size_t size : sizes)
+        blocks.push_back(Take(pool, size, tag++));
+    for (const Block& block : blocks) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block.data) % kPage, 0u);
+        EXPECT_TRUE(Holds(block)) << "block of " << block.size << " bytes was overwritten";
+    }
+    // Free every other one, fill the holes again, and nothing else moves.
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        pool.Free(blocks[i].data, blocks[i].size);
+    for (size_t i = 0; i < blocks.size(); i += 2)
+        blocks[i] = Take(pool, blocks[i].size, static_cast<uint8_t>(100 + i));
+    for (const Block& block : blocks)
+        EXPECT_TRUE(Holds(block)) << "block of " << block.size << " bytes was overwritten";
+    for (const Block& block : blocks)
+        pool.Free(block.data, block.size);
+}
+
+TEST(PixelPoolTest, FreedNeighboursJoinIntoOneSpan)
+{
+    // Four 1 MB blocks fill one 4 MB chunk exactly. Whichever order the middle two are freed
+    // in, together they must take a 2 MB block without a new chunk; all four, a 4 MB one.
+    for (const bool leftFirst : { true, false }) {
+        imaging::PixelPool pool(4 * kMB);
+        std::vector<Block> quarter;
+        for (uint8_t i = 0; i < 4; ++i)
+            quarter.push_back(Take(pool, kMB, i + 1));
+        ASSERT_EQ(pool.ChunkCount(), 1u);
+        pool.Free(quarter[leftFirst ? 1 : 2].data, kMB);
+        pool.Free(quarter[leftFirst ? 2 : 1].data, kMB);
+        Block middle = Take(pool, 2 * kMB, 9);
+        EXPECT_EQ(middle.data, quarter[1].data);
+        EXPECT_EQ(pool.ChunkCount(), 1u);
+        EXPECT_TRUE(Holds(quarter[0]));
+        EXPECT_TRUE(Holds(quarter[3]));
+        pool.Free(middle.data, middle.size);
+        pool.Free(quarter[0].data, kMB);
+        pool.Free(quarter[3].data, kMB);
+        Block whole = Take(pool, 4 * kMB, 7);
+        EXPECT_EQ(whole.data, quarter[0].data);
+        EXPECT_EQ(pool.ChunkCount(), 1u);
+        pool.Free(whole.data, whole.size);
+    }
+}
+
+TEST(PixelPoolTest, OnlyOneEmptyChunkStaysMapped)
+{
+    imaging::PixelPool pool(2 * kMB);
+    std::vector<Block> blocks;
+    for (uint8_t i = 0; i < 3; ++i)
+        blocks.push_back(Take(pool, 2 * kMB, i + 1));
+    EXPECT_EQ(pool.ChunkCount(), 3u);
+    for (const Block& block : blocks)
+        pool.Free(block.data, block.size);
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+    // The spare serves the next block; a block larger than a chunk gets one of its own size.
+    Block again = Take(pool, kMB, 5);
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+    Block large = Take(pool, 3 * kMB, 6);
+    EXPECT_EQ(pool.ChunkCount(), 2u);
+    // What the large block's chunk has left over serves a small one.
+    Block rest = Take(pool, kMB, 8);
+    EXPECT_EQ(pool.ChunkCount(), 2u);
+    for (const Block& block : { again, large, rest }) {
+        EXPECT_TRUE(Holds(block));
+        pool.Free(block.data, block.size);
+    }
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+}
+
+TEST(PixelPoolTest, ThreadsShareThePoolWithoutTouchingEachOthersBlocks)
+{
+    imaging::PixelPool pool(8 * kMB);
+    std::vector<std::thread> threads;
+    std::vector<int> damaged(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            std::mt19937 random(t);
+            std::vector<Block> held;
+            for (int step = 0; step < 400; ++step) {
+                if (held.size() < 6 && random() % 3 != 0) {
+                    held.push_back(
+                        Take(pool, 64 * 1024 + random() % (900 * 1024), static_cast<uint8_t>(t * 16 + step % 16)));
+                } else if (!held.empty()) {
+                    const size_t pick = random() % held.size();
+                    if (!Holds(held[pick]))
+                        ++damaged[t];
+                    pool.Free(held[pick].data, held[pick].size);
+                    held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
+                }
+            }
+            for (const Block& block : held) {
+                if (!Holds(block))
+                    ++damaged[t];
+                pool.Free(block.data, block.size);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(damaged, std::vector<int>(8, 0));
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+}
+
+TEST(PixelMemoryTest, EachSizeGoesItsWay)
+{
+    struct Case {
+        size_t bytes;
+        bool cleared;
+    };
+    // The heap below 16 KB, the shared chunks up to 4 MB, a mapping of its own from 4 MB on.
+    const Case cases[] = { { 16 * 1024 - 1, false }, { 16 * 1024, false }, { 4 * kMB - 1, false }, { 4 * kMB, true } };
+    for (const Case& c : cases) {
+        EXPECT_EQ(imaging::PixelsComeCleared(c.bytes), c.cleared) << c.bytes;
+        auto* block = static_cast<uint8_t*>(imaging::AllocatePixels(c.bytes));
+        ASSERT_NE(block, nullptr);
+        if (c.cleared) {
+            EXPECT_TRUE(std::all_of(block, block + c.bytes, [](uint8_t b) { return b == 0; }));
+        }
+        block[0] = 1;
+        block[c.bytes - 1] = 2;
+        imaging::FreePixels(block, c.bytes);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(PixelPoolTest, FreedBlocksAreOutOfBoundsForTheSanitizer)
+{
+    imaging::PixelPool pool(4 * kMB);
+    Block block = Take(pool, 300 * 1024, 3);
+    EXPECT_FALSE(__asan_region_is_poisoned(block.data, block.size));
+    pool.Free(block.data, block.size);
+    EXPECT_TRUE(__asan_address_is_poisoned(block.data));
+    EXPECT_TRUE(__asan_address_is_poisoned(block.data + block.size - 1));
+}
+#endif
+
+} // namespace
