@@ -18,7 +18,7 @@ packages=(
   adwaita-icon-theme hicolor-icon-theme
   # codecs and imaging
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs libpng-dev libtiff-dev
-  libgif-dev libjxr-dev libjxr-tools libgraphicsmagick++1-dev graphicsmagick
+  libgif-dev libjxr-dev libjxr-tools libgraphicsmagick1-dev graphicsmagick
   libexiv2-dev libvips-tools libgomp1
   # display, GL, media, printing
   libsdl2-dev libx11-dev libxfixes-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri

@@ -1,11 +1,15 @@
 // The rest of the format table through GraphicsMagick: PCX, TGA, ICO, CUR, CALS, FAX, MacPaint,
 // PBM/PGM/PPM, Photo CD, PICT, Sun raster, WMF.
+//
+// The library, with the dozens of codec libraries it pulls in, is loaded the first time one of
+// these formats is met: linked in, it cost every start of every program tens of milliseconds.
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
+#include <type_traits>
 
-#include <Magick++.h>
+#include <dlfcn.h>
+#include <magick/api.h>
 
 #include "Codec.h"
 
@@ -13,10 +17,95 @@ namespace imaging {
 
 namespace {
 
-void Initialise()
+// The library's calls, looked up once; `loaded` is false when it could not be had.
+struct MagickApi {
+    bool loaded { false };
+    decltype(&::GetExceptionInfo) GetExceptionInfo {};
+    decltype(&::DestroyExceptionInfo) DestroyExceptionInfo {};
+    decltype(&::CloneImageInfo) CloneImageInfo {};
+    decltype(&::DestroyImageInfo) DestroyImageInfo {};
+    decltype(&::BlobToImage) BlobToImage {};
+    decltype(&::PingBlob) PingBlob {};
+    decltype(&::DestroyImage) DestroyImage {};
+    decltype(&::DispatchImage) DispatchImage {};
+    decltype(&::ConstituteImage) ConstituteImage {};
+    decltype(&::GetQuantizeInfo) GetQuantizeInfo {};
+    decltype(&::QuantizeImage) QuantizeImage {};
+    decltype(&::SetImageType) SetImageType {};
+    decltype(&::ImageToBlob) ImageToBlob {};
+    decltype(&::MagickFree) MagickFree {};
+};
+
+const MagickApi& Api()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
+    static const MagickApi api = [] {
+        MagickApi a;
+        void* library = dlopen(GLIMMORA_MAGICK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return a;
+        bool found = true;
+        auto bind = [&](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+            found = found && call;
+        };
+        bind(a.GetExceptionInfo, "GetExceptionInfo");
+        bind(a.DestroyExceptionInfo, "DestroyExceptionInfo");
+        bind(a.CloneImageInfo, "CloneImageInfo");
+        bind(a.DestroyImageInfo, "DestroyImageInfo");
+        bind(a.BlobToImage, "BlobToImage");
+        bind(a.PingBlob, "PingBlob");
+        bind(a.DestroyImage, "DestroyImage");
+        bind(a.DispatchImage, "DispatchImage");
+        bind(a.ConstituteImage, "ConstituteImage");
+        bind(a.GetQuantizeInfo, "GetQuantizeInfo");
+        bind(a.QuantizeImage, "QuantizeImage");
+        bind(a.SetImageType, "SetImageType");
+        bind(a.ImageToBlob, "ImageToBlob");
+        bind(a.MagickFree, "MagickFree");
+        auto initialise = reinterpret_cast<decltype(&::InitializeMagick)>(dlsym(library, "InitializeMagick"));
+        if (!found || !initialise)
+            return a; // the library stays loaded: unloading what a half-bound call table names is worse
+        initialise(nullptr);
+        a.loaded = true;
+        return a;
+    }();
+    return api;
+}
+
+// What one call into the library owns, released in any case.
+struct Session {
+    const MagickApi& api { Api() };
+    ExceptionInfo exception {};
+    ImageInfo* info { nullptr };
+    Image* image { nullptr };
+
+    Session()
+    {
+        if (api.loaded) {
+            api.GetExceptionInfo(&exception);
+            info = api.CloneImageInfo(nullptr);
+        }
+    }
+    ~Session()
+    {
+        if (!api.loaded)
+            return;
+        if (image)
+            api.DestroyImage(image);
+        if (info)
+            api.DestroyImageInfo(info);
+        api.DestroyExceptionInfo(&exception);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool Ready() const { return api.loaded && info; }
+    bool Failed() const { return exception.severity >= ErrorException; }
+};
+
+void SetName(char (&field)[MaxTextExtent], const char* name)
+{
+    std::snprintf(field, sizeof field, "%s", name);
 }
 
 int FormatOf(const uint8_t* data, size_t size)
@@ -27,45 +116,38 @@ int FormatOf(const uint8_t* data, size_t size)
 }
 
 // Reads with the format named, so types without a signature are read as what the name said.
-bool ReadImage(const uint8_t* data, size_t size, int format, int32_t page, bool pingOnly, Magick::Image* image)
+bool ReadImage(Session& s, const uint8_t* data, size_t size, int format, int32_t page, bool pingOnly)
 {
-    Initialise();
     const char* name = MagickNameForFormat(format);
-    if (!name)
+    if (!name || !s.Ready())
         return false;
-    try {
-        Magick::Blob blob(data, size);
-        image->magick(name);
-        if (page > 1)
-            image->subRange(1), image->subImage(unsigned(page - 1));
-        if (pingOnly)
-            image->ping(blob);
-        else
-            image->read(blob);
-    } catch (const Magick::WarningCorruptImage&) {
-        return false; // a cut or damaged file, read as far as it went
-    } catch (const Magick::Warning&) {
-        // Warnings still leave a picture; it is judged by its size below.
-    } catch (const std::exception&) {
-        return false;
+    SetName(s.info->magick, name);
+    if (page > 1) {
+        s.info->subimage = unsigned(page - 1);
+        s.info->subrange = 1;
     }
-    try {
-        return image->columns() > 0 && image->rows() > 0;
-    } catch (const std::exception&) {
+    s.image = pingOnly ? s.api.PingBlob(s.info, data, size, &s.exception)
+                       : s.api.BlobToImage(s.info, data, size, &s.exception);
+    if (!s.image || s.Failed())
         return false;
-    }
+    // A cut or damaged file, read as far as it went. Other warnings still leave a picture; it is
+    // judged by its size.
+    if (s.exception.severity == CorruptImageWarning || s.image->exception.severity == CorruptImageWarning
+        || s.image->exception.severity >= ErrorException)
+        return false;
+    return s.image->columns > 0 && s.image->rows > 0;
 }
 
 int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, int32_t page)
 {
-    Initialise();
     const int format = info->Format ? info->Format : FormatOf(data, size);
-    Magick::Image image;
-    if (!ReadImage(data, size, format, page, format != FILE_WMF && format != FILE_FAX && format != FILE_PCD, &image))
+    Session s;
+    if (!ReadImage(s, data, size, format, page, format != FILE_WMF && format != FILE_FAX && format != FILE_PCD))
         return LTERR_BAD_DATA;
-    info->Width = int32_t(image.columns());
-    info->Height = int32_t(image.rows());
-    const unsigned depth = std::min(image.depth(), 8u);
+    const Image& image = *s.image;
+    info->Width = int32_t(image.columns);
+    info->Height = int32_t(image.rows);
+    const unsigned depth = std::min(unsigned(image.depth), 8u);
     int bits = 24;
     switch (format) {
     case FILE_PBM:
@@ -74,13 +156,13 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
     case FILE_CALS: bits = 1; break;
     case FILE_PGM: bits = int(depth); break;
     default:
-        if (image.classType() == Magick::PseudoClass && image.colorMapSize() > 0)
-            bits = image.colorMapSize() <= 2 ? 1 : image.colorMapSize() <= 16 ? 4 : 8;
-        if (image.matte())
+        if (image.storage_class == PseudoClass && image.colors > 0)
+            bits = image.colors <= 2 ? 1 : image.colors <= 16 ? 4 : 8;
+        if (image.matte)
             bits = 32;
     }
     info->BitsPerPixel = bits;
-    if (image.matte())
+    if (image.matte)
         info->Flags |= FILEINFO_HAS_ALPHA;
     std::snprintf(info->Compression, sizeof info->Compression, "%s", MagickNameForFormat(format));
     if (totalPages)
@@ -90,21 +172,19 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
 
 int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raster* out)
 {
-    Initialise();
     const int format = options.format ? options.format : FormatOf(data, size);
-    Magick::Image image;
-    if (!ReadImage(data, size, format, options.page, false, &image))
+    Session s;
+    if (!ReadImage(s, data, size, format, options.page, false))
         return LTERR_BAD_DATA;
     Raster raster;
-    const bool alpha = image.matte();
-    if (!raster.Allocate(int32_t(image.columns()), int32_t(image.rows()), alpha ? 4 : 3))
+    const bool alpha = s.image->matte;
+    if (!raster.Allocate(int32_t(s.image->columns), int32_t(s.image->rows), alpha ? 4 : 3))
         return LTERR_NO_MEMORY;
-    try {
-        image.write(
-            0, 0, image.columns(), image.rows(), alpha ? "BGRA" : "BGR", Magick::CharPixel, raster.pixels.data());
-    } catch (const std::exception&) {
+    if (s.api.DispatchImage(s.image, 0, 0, s.image->columns, s.image->rows, alpha ? "BGRA" : "BGR", CharPixel,
+            raster.pixels.data(), &s.exception)
+            != MagickPass
+        || s.Failed())
         return LTERR_BAD_DATA;
-    }
     raster.hasAlpha = alpha;
     *out = std::move(raster);
     return LT_SUCCESS;
@@ -112,35 +192,46 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
 
 int Encode(const Raster& input, int format, int32_t bits, int32_t, const LTSAVEOPTIONS*, std::vector<uint8_t>* out)
 {
-    Initialise();
     const char* name = MagickNameForFormat(format);
     if (!name)
         return LTERR_FILE_FORMAT;
     if (format == FILE_ICO || format == FILE_CUR || format == FILE_WMF || format == FILE_MAC)
         return LTERR_NOT_SUPPORTED; // GraphicsMagick reads these only
+    Session s;
+    if (!s.Ready())
+        return LTERR_NOT_SUPPORTED;
     Raster raster = input;
     ExpandRaster(&raster, false);
-    try {
-        Magick::Image image(unsigned(raster.width), unsigned(raster.height), raster.channels == 4 ? "BGRA" : "BGR",
-            Magick::CharPixel, raster.pixels.data());
-        image.magick(name);
-        if (bits <= 8 && format != FILE_PBM && format != FILE_PGM && format != FILE_PPM) {
-            image.quantizeColors(bits <= 1 ? 2 : bits <= 4 ? 16 : 256);
-            image.quantize();
-        }
-        if (format == FILE_PBM || format == FILE_FAX || format == FILE_CALS)
-            image.type(Magick::BilevelType);
-        else if (format == FILE_PGM)
-            image.type(Magick::GrayscaleType);
-        Magick::Blob blob;
-        image.write(&blob);
-        if (blob.length() == 0)
-            return LTERR_FILE_WRITE;
-        const auto* p = static_cast<const uint8_t*>(blob.data());
-        out->assign(p, p + blob.length());
-    } catch (const std::exception&) {
+    s.image = s.api.ConstituteImage(raster.width, raster.height, raster.channels == 4 ? "BGRA" : "BGR", CharPixel,
+        raster.pixels.data(), &s.exception);
+    if (!s.image || s.Failed())
+        return LTERR_NOT_SUPPORTED;
+    SetName(s.image->magick, name);
+    SetName(s.info->magick, name);
+    if (bits <= 8 && format != FILE_PBM && format != FILE_PGM && format != FILE_PPM) {
+        QuantizeInfo quantize;
+        s.api.GetQuantizeInfo(&quantize);
+        quantize.number_colors = bits <= 1 ? 2 : bits <= 4 ? 16 : 256;
+        if (s.api.QuantizeImage(&quantize, s.image) != MagickPass)
+            return LTERR_NOT_SUPPORTED;
+    }
+    if (format == FILE_PBM || format == FILE_FAX || format == FILE_CALS)
+        s.api.SetImageType(s.image, BilevelType);
+    else if (format == FILE_PGM)
+        s.api.SetImageType(s.image, GrayscaleType);
+    size_t length = 0;
+    void* blob = s.api.ImageToBlob(s.info, s.image, &length, &s.exception);
+    if (s.Failed()) {
+        s.api.MagickFree(blob);
         return LTERR_NOT_SUPPORTED;
     }
+    if (!blob || length == 0) {
+        s.api.MagickFree(blob);
+        return LTERR_FILE_WRITE;
+    }
+    const auto* p = static_cast<const uint8_t*>(blob);
+    out->assign(p, p + length);
+    s.api.MagickFree(blob);
     return LT_SUCCESS;
 }
 
