@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +27,34 @@ using glimmora::test::WriteFile;
 std::u16string W(const fs::path& path)
 {
     return win32::FromUtf8(path.string());
+}
+
+// The process's resident memory, heap or mapped.
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+std::vector<uint8_t> ImageOf(const CThumbnailDataObj& record)
+{
+    return std::vector<uint8_t>(record.GetImageBytes(), record.GetImageBytes() + record.GetImageByteCount());
+}
+
+// A data file's records, in order of their bytes: the order of a save is not kept.
+std::vector<std::string> RecordsOf(const std::string& file)
+{
+    std::vector<std::string> records;
+    for (size_t at = 0; at + 548 <= file.size();) {
+        int32_t length = 0;
+        std::memcpy(&length, file.data() + at + 24, sizeof length);
+        records.push_back(file.substr(at, 548 + static_cast<size_t>(length)));
+        at += 548 + static_cast<size_t>(length);
+    }
+    std::sort(records.begin(), records.end());
+    return records;
 }
 
 std::unique_ptr<CThumbnailDataObj> Thumb(const std::u16string& name, size_t bytes, uint8_t seed = 1)
@@ -337,7 +367,11 @@ TEST_F(ThumbCache, DamagedFilesCostBoundedMemoryAndHealAtTheNextSave)
             heap_peak::Scope heap;
             ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
             folder = ThumbCacheIndexFindFolder(index, u"/p");
-            ASSERT_TRUE(folder && folder->Load());
+            ASSERT_TRUE(folder);
+            // Data files may be loaded into mapped memory, which the heap count misses.
+            const size_t resident = ResidentBytes();
+            ASSERT_TRUE(folder->Load());
+            EXPECT_LT(ResidentBytes(), resident + (32u << 20));
             EXPECT_LT(heap.Peak(), 1u << 20);
         }
         EXPECT_EQ(folder->LargeMap().size(), c.records);
@@ -356,6 +390,199 @@ TEST_F(ThumbCache, DamagedFilesCostBoundedMemoryAndHealAtTheNextSave)
         EXPECT_FALSE(reloaded->IsLargeDirty());
         EXPECT_EQ(reloaded->LargeMap().size(), c.records + 1);
     }
+}
+
+TEST_F(ThumbCache, LoadedThumbnailsMatchWhatWasSavedAndAreWrittenBackUnchanged)
+{
+    struct Stored {
+        const char16_t* name;
+        size_t bytes;
+        uint8_t seed;
+        bool small;
+    };
+    const std::vector<Stored> stored {
+        { u"a.jpg", 1, 1, false },
+        { u"b.jpg", 100, 2, false },
+        { u"c.jpg", 70000, 3, false },
+        { u"d.jpg", 4097, 4, false },
+        { u"a.jpg", 300, 5, true },
+        { u"e.jpg", 9, 6, true },
+    };
+    SaveFolder(u"/p", [&](ThumbCacheFolder& folder) {
+        for (const Stored& s : stored) {
+            auto record = Thumb(s.name, s.bytes, s.seed);
+            record->SetSourceTime(s.seed, 0);
+            EXPECT_TRUE(s.small ? folder.AddSmall(record) : folder.AddLarge(record));
+        }
+    });
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
+    ASSERT_TRUE(folder);
+    const fs::path large = win32::ToUtf8(folder->Record().GetLargeFile());
+    const fs::path small = win32::ToUtf8(folder->Record().GetSmallFile());
+    const std::string largeBefore = ReadFile(large);
+    const std::string smallBefore = ReadFile(small);
+
+    ASSERT_TRUE(folder->Load());
+    EXPECT_FALSE(folder->IsLargeDirty());
+    EXPECT_FALSE(folder->IsSmallDirty());
+    for (const Stored& s : stored) {
+        SCOPED_TRACE(win32::ToUtf8(s.name) + (s.small ? " small" : " large"));
+        const CThumbnailDataObj* record = s.small ? folder->FindSmall(s.name) : folder->FindLarge(s.name);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(ImageOf(*record), Pattern(s.bytes, s.seed));
+        EXPECT_EQ(record->GetSourceTime().dwLowDateTime, s.seed);
+    }
+
+    // Both sides written again from the loaded records.
+    auto extra = Thumb(u"extra.jpg", 10);
+    ASSERT_TRUE(folder->AddLarge(extra));
+    ASSERT_TRUE(folder->RemoveLarge(u"extra.jpg"));
+    extra = Thumb(u"extra.jpg", 10);
+    ASSERT_TRUE(folder->AddSmall(extra));
+    ASSERT_TRUE(folder->RemoveSmall(u"extra.jpg"));
+    ASSERT_TRUE(folder->Save());
+    const std::string largeAfter = ReadFile(large);
+    const std::string smallAfter = ReadFile(small);
+    EXPECT_EQ(largeAfter.size(), largeBefore.size());
+    EXPECT_EQ(RecordsOf(largeAfter), RecordsOf(largeBefore));
+    EXPECT_EQ(smallAfter.size(), smallBefore.size());
+    EXPECT_EQ(RecordsOf(smallAfter), RecordsOf(smallBefore));
+}
+
+// Data files written by hand, record by record, then listed by the index as they stand.
+TEST_F(ThumbCache, DataFilesLoadAsTheirRecordsSay)
+{
+    // The large count and byte total of the first folder record in the index.
+    constexpr std::streamoff kIndexLargeCount = 564 + 548 + 4;
+    constexpr std::streamoff kIndexLargeBytes = 564 + 548 + 8;
+    struct Stored {
+        const char16_t* name;
+        uint32_t kind;
+        size_t bytes;
+        uint8_t seed;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Stored> file;
+        std::vector<Stored> loaded;
+        bool dirty;
+    };
+    const size_t most = static_cast<size_t>(kThumbImageMaxBytes);
+    const std::vector<Case> cases {
+        { "records of several sizes", { { u"a.jpg", 7, 1, 1 }, { u"b.jpg", 7, 100, 2 }, { u"c.jpg", 7, 5000, 3 } },
+            { { u"a.jpg", 7, 1, 1 }, { u"b.jpg", 7, 100, 2 }, { u"c.jpg", 7, 5000, 3 } }, false },
+        { "older kinds are upgraded", { { u"a.jpg", 1, 50, 1 }, { u"b.jpg", 2, 70, 2 }, { u"c.jpg", 7, 10, 3 } },
+            { { u"a.jpg", 7, 50, 1 }, { u"b.jpg", 7, 70, 2 }, { u"c.jpg", 7, 10, 3 } }, true },
+        { "a later record of the same name replaces",
+            { { u"a.jpg", 7, 10, 1 }, { u"b.jpg", 7, 5, 2 }, { u"a.jpg", 7, 20, 3 } },
+            { { u"b.jpg", 7, 5, 2 }, { u"a.jpg", 7, 20, 3 } }, true },
+        { "the largest image", { { u"big.jpg", 7, most, 4 }, { u"b.jpg", 7, 100, 2 } },
+            { { u"big.jpg", 7, most, 4 }, { u"b.jpg", 7, 100, 2 } }, false },
+        { "one byte over the largest image", { { u"big.jpg", 7, most + 1, 4 }, { u"b.jpg", 7, 100, 2 } },
+            { { u"b.jpg", 7, 100, 2 } }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        SaveFolder(u"/p", [](ThumbCacheFolder& folder) {
+            auto record = Thumb(u"placeholder.jpg", 10);
+            folder.AddLarge(record);
+        });
+        fs::path large;
+        {
+            ThumbCacheIndex index;
+            ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+            large = Large(index, u"/p");
+        }
+        Bytes file;
+        for (const Stored& s : c.file) {
+            Header h;
+            h.path = s.name;
+            h.kind = s.kind;
+            if (s.kind == 7) {
+                file.Append(ThumbnailBytes(h, {}, Pattern(s.bytes, s.seed)));
+            } else {
+                h.payloadLength = static_cast<int32_t>(s.bytes);
+                file.Append(HeaderBytes(h)).Raw(Pattern(s.bytes, s.seed));
+            }
+        }
+        WriteFile(large, file.String());
+        Patch<int32_t>(m_indexFile, kIndexLargeCount, static_cast<int32_t>(c.file.size()));
+        Patch<int64_t>(m_indexFile, kIndexLargeBytes, static_cast<int64_t>(file.data.size()));
+
+        // Loaded, then saved and loaded again: the same thumbnails both times.
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round ? "after a save" : "as written");
+            ThumbCacheIndex index;
+            ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+            ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
+            ASSERT_TRUE(folder && folder->Load());
+            EXPECT_EQ(folder->IsLargeDirty(), round == 0 && c.dirty);
+            EXPECT_EQ(folder->LargeMap().size(), c.loaded.size());
+            int64_t total = 0;
+            for (const Stored& s : c.loaded) {
+                const CThumbnailDataObj* record = folder->FindLarge(s.name);
+                ASSERT_TRUE(record) << win32::ToUtf8(s.name);
+                EXPECT_EQ(record->GetKind(), s.kind);
+                EXPECT_EQ(ImageOf(*record), Pattern(s.bytes, s.seed)) << win32::ToUtf8(s.name);
+                total += 548 + 20 + static_cast<int64_t>(s.bytes);
+            }
+            EXPECT_EQ(folder->Record().GetLargeBytes(), total);
+            ASSERT_TRUE(folder->Save());
+            ASSERT_TRUE(ThumbCacheIndexSave(index));
+        }
+    }
+}
+
+// Loaded thumbnails share the bytes of their data file: dropping some, or the one that came
+// first, leaves the others whole.
+TEST_F(ThumbCache, LoadedThumbnailsOutliveTheirNeighbours)
+{
+    const std::vector<const char16_t*> names { u"a.jpg", u"b.jpg", u"c.jpg", u"d.jpg" };
+    SaveFolder(u"/p", [&](ThumbCacheFolder& folder) {
+        uint8_t seed = 1;
+        for (const char16_t* name : names) {
+            auto record = Thumb(name, 1000 + seed, seed);
+            folder.AddLarge(record);
+            ++seed;
+        }
+    });
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
+    ASSERT_TRUE(folder && folder->Load());
+    ASSERT_EQ(folder->LargeMap().size(), names.size());
+    for (size_t removed = 0; removed + 1 < names.size(); ++removed) {
+        ASSERT_TRUE(folder->RemoveLarge(names[removed]));
+        for (size_t left = removed + 1; left < names.size(); ++left) {
+            const CThumbnailDataObj* record = folder->FindLarge(names[left]);
+            ASSERT_TRUE(record);
+            const auto seed = static_cast<uint8_t>(left + 1);
+            EXPECT_EQ(ImageOf(*record), Pattern(1000 + seed, seed)) << removed << " " << left;
+        }
+    }
+    ASSERT_TRUE(folder->RenameEntry(u"d.jpg", u"e.jpg"));
+    ASSERT_TRUE(folder->FindLarge(u"e.jpg"));
+    EXPECT_EQ(ImageOf(*folder->FindLarge(u"e.jpg")), Pattern(1004, 4));
+}
+
+// A record viewing bytes it was handed keeps them alive after their loader let them go.
+TEST_F(ThumbCache, SharedRecordOutlivesItsLoader)
+{
+    Header h;
+    h.path = u"a.jpg";
+    auto block = std::make_shared<std::vector<uint8_t>>(ThumbnailBytes(h, {}, Pattern(64, 9)).data);
+    const size_t size = block->size();
+    CThumbnailDataObj record;
+    ASSERT_EQ(record.ReadShared(block->data(), size, block), static_cast<int64_t>(size));
+    block.reset();
+    EXPECT_EQ(ImageOf(record), Pattern(64, 9));
+    std::vector<uint8_t> written(size);
+    ASSERT_EQ(record.Write(written.data()), static_cast<int64_t>(size));
+    EXPECT_EQ(written, ThumbnailBytes(h, {}, Pattern(64, 9)).data);
 }
 
 // A folder sits where a data file should be written: the save fails once, the folder takes

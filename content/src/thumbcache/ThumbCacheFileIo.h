@@ -11,8 +11,8 @@
 
 class ThumbCacheFileHandle;
 
-// Reads a cache file piece by piece, as its records are parsed, so that what is held never
-// depends on how large the file claims or happens to be.
+// Reads a cache file from its start, whole or piece by piece as its records are parsed; the
+// caller decides how much to read, never the size the file claims or happens to be.
 class ThumbCacheFileReader {
 public:
     explicit ThumbCacheFileReader(const std::u16string& path);
@@ -24,6 +24,8 @@ public:
     bool Opened() const;
     // The size when opened; -1 when it could not be told.
     int64_t Size() const { return m_size; }
+    // Bytes read or skipped so far.
+    int64_t Position() const { return m_position; }
     // Exactly `size` bytes from the current place; false when fewer arrive.
     bool Read(BYTE* buffer, size_t size);
     // Moves on by `bytes` without reading them; false past the end of the file.

@@ -4,12 +4,14 @@
 #include "thumbcache/ThumbCacheFileIo.h"
 
 #include "fileapi.h"
+#include "ltkrn.h"
 #include "synchapi.h"
 #include "sysinfoapi.h"
 #include "wformat.h"
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <new>
 
 namespace {
@@ -17,6 +19,11 @@ namespace {
 constexpr char16_t kDataFilePrefix[] = u"zp_cache_";
 constexpr char16_t kLargeSuffix[] = u"_L.dat";
 constexpr char16_t kSmallSuffix[] = u"_S.dat";
+// The most bytes one thumbnail record may take in a data file.
+constexpr int64_t kMostRecordBytes = kThumbRecordHeaderSize + kThumbInfoSize + kThumbImageMaxBytes;
+
+// A data file as loaded: one block (large ones on huge pages), viewed by its records.
+using LoadedBytes = std::vector<BYTE, imaging::PixelAllocator<BYTE>>;
 
 std::u16string DataFileName(const std::u16string& cacheDir, int64_t counter, const char16_t* suffix)
 {
@@ -177,39 +184,55 @@ void ThumbCacheFolder::LoadSide(Side& side)
     }
     const int64_t listed = BytesOf(side);
     bool clean = file.Size() > 0 && file.Size() == listed;
-    // Only the bytes the folder record lists are read, one record at a time: anything beyond
-    // them is damage, and the file is written anew at the next save.
-    int64_t left = std::clamp<int64_t>(std::min(file.Size(), listed), 0, INT32_MAX);
-    std::vector<BYTE> buffer;
+    // Only the bytes the folder record lists are read: anything beyond them is damage, and the
+    // file is written anew at the next save.
+    const int64_t end = std::clamp<int64_t>(std::min(file.Size(), listed), 0, INT32_MAX);
+    // Bytes the listed records could fill are read at once; more than that is damage, read
+    // record by record so that an oversized one is stepped over without costing memory.
+    const int32_t count = side.large ? m_record->GetLargeCount() : m_record->GetSmallCount();
+    const bool atOnce = end <= std::max(count, 0) * kMostRecordBytes;
+    std::shared_ptr<LoadedBytes> loaded;
+    try {
+        loaded = std::make_shared<LoadedBytes>(static_cast<size_t>(end));
+    } catch (const std::bad_alloc&) {
+        side.dirty = true;
+        SetTotals(side, 0, 0);
+        return;
+    }
+    BYTE* const bytes = loaded->data();
+    // Whether the file's first `upTo` bytes are in `bytes` (its offsets are the file's).
+    auto have = [&](int64_t upTo) {
+        if (upTo > file.Position())
+            file.Read(bytes + file.Position(), static_cast<size_t>((atOnce ? end : upTo) - file.Position()));
+        return upTo <= file.Position();
+    };
     int64_t total = 0;
-    while (left > 0) {
-        buffer.resize(kThumbRecordHeaderSize);
-        if (left < kThumbRecordHeaderSize || !file.Read(buffer.data(), buffer.size())) {
+    for (int64_t at = 0; at < end;) {
+        if (end - at < kThumbRecordHeaderSize || !have(at + kThumbRecordHeaderSize)) {
             clean = false;
             break;
         }
-        left -= kThumbRecordHeaderSize;
         // A length running past the listed bytes cannot be trusted to step over.
-        const int64_t extent = StoredRecordExtent(buffer.data(), static_cast<size_t>(kThumbRecordHeaderSize + left));
+        const int64_t extent = StoredRecordExtent(bytes + at, static_cast<size_t>(end - at));
         if (extent <= 0) {
             clean = false;
             break;
         }
-        const int64_t length = extent - kThumbRecordHeaderSize;
-        left -= length;
-        if (length > kThumbInfoSize + kThumbImageMaxBytes) {
+        const BYTE* const start = bytes + at;
+        at += extent;
+        if (extent > kMostRecordBytes) {
             clean = false;
-            if (!file.Skip(length))
+            if (at > file.Position() && !file.Skip(at - file.Position()))
                 break;
             continue;
         }
-        buffer.resize(static_cast<size_t>(extent));
-        if (!file.Read(buffer.data() + kThumbRecordHeaderSize, static_cast<size_t>(length))) {
+        if (!have(at)) {
             clean = false;
             break;
         }
+        // The record views its image bytes in the loaded block, which it keeps alive.
         auto record = std::make_unique<CThumbnailDataObj>();
-        const int64_t used = record->Read(buffer.data(), buffer.size());
+        const int64_t used = record->ReadShared(start, static_cast<size_t>(extent), loaded);
         const std::u16string name = record->GetPath();
         const int64_t size = record->RecordTotalSize();
         if (used <= 0 || name.empty() || total + size > INT32_MAX) {

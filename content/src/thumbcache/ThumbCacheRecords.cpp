@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 static_assert(std::endian::native == std::endian::little, "the cache records are stored little-endian");
 
@@ -204,6 +205,11 @@ CThumbnailDataObj::CThumbnailDataObj(std::u16string_view name, const BYTE* image
 
 int64_t CThumbnailDataObj::Read(const BYTE* buffer, size_t available)
 {
+    return ReadShared(buffer, available, nullptr);
+}
+
+int64_t CThumbnailDataObj::ReadShared(const BYTE* buffer, size_t available, std::shared_ptr<const void> keepAlive)
+{
     if (!ReadHeader(buffer, available))
         return 0;
     m_read = 1;
@@ -219,7 +225,7 @@ int64_t CThumbnailDataObj::Read(const BYTE* buffer, size_t available)
             return 0;
         for (size_t i = 0; i < m_info.size(); ++i)
             m_info[i] = Get<int32_t>(payload + i * sizeof(int32_t));
-        m_image.assign(payload + kThumbInfoSize, payload + length);
+        SetImage(payload + kThumbInfoSize, static_cast<size_t>(length - kThumbInfoSize), std::move(keepAlive));
         break;
     case kLegacyKind1:
     case kLegacyKind2:
@@ -230,7 +236,7 @@ int64_t CThumbnailDataObj::Read(const BYTE* buffer, size_t available)
         SetKind(kThumbRecordKind);
         SetFileName(GetPath());
         m_info = { 0, 0, 0, 0, 1 };
-        m_image.assign(payload, payload + length);
+        SetImage(payload, static_cast<size_t>(length), std::move(keepAlive));
         SetPayloadLength(static_cast<int32_t>(length) + kThumbInfoSize);
         break;
     default: return 0;
@@ -247,14 +253,30 @@ int64_t CThumbnailDataObj::Write(BYTE* buffer)
     BYTE* payload = buffer + kThumbRecordHeaderSize;
     for (size_t i = 0; i < m_info.size(); ++i)
         Put(payload + i * sizeof(int32_t), m_info[i]);
-    if (!m_image.empty())
-        std::memcpy(payload + kThumbInfoSize, m_image.data(), m_image.size());
+    if (GetImageByteCount() > 0)
+        std::memcpy(payload + kThumbInfoSize, GetImageBytes(), static_cast<size_t>(GetImageByteCount()));
     return RecordTotalSize();
 }
 
 int32_t CThumbnailDataObj::GetImageByteCount() const
 {
-    return static_cast<int32_t>(m_image.size());
+    return m_view ? m_viewCount : static_cast<int32_t>(m_image.size());
+}
+
+void CThumbnailDataObj::SetImage(const BYTE* image, size_t length, std::shared_ptr<const void> keepAlive)
+{
+    if (keepAlive) {
+        m_image.clear();
+        m_image.shrink_to_fit();
+        m_view = image;
+        m_viewCount = static_cast<int32_t>(length);
+        m_keepAlive = std::move(keepAlive);
+        return;
+    }
+    m_image.assign(image, image + length);
+    m_view = nullptr;
+    m_viewCount = 0;
+    m_keepAlive.reset();
 }
 
 // --- CFolderDataObj ---

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,13 @@ public:
     CThumbnailDataObj(std::u16string_view name, const BYTE* image, int32_t length);
 
     int64_t Read(const BYTE* buffer, size_t available) override;
+    // As Read, but the image bytes stay in `buffer`, which `keepAlive` keeps alive for as long
+    // as this record: loading a data file then costs no copy per thumbnail. Without a
+    // keep-alive the bytes are copied, as by Read.
+    int64_t ReadShared(const BYTE* buffer, size_t available, std::shared_ptr<const void> keepAlive);
     int64_t Write(BYTE* buffer) override;
 
-    const BYTE* GetImageBytes() const { return m_image.data(); }
+    const BYTE* GetImageBytes() const { return m_view ? m_view : m_image.data(); }
     int32_t GetImageByteCount() const;
     int32_t GetSourceBits() const { return m_info[0]; }
     void SetSourceBits(int32_t value) { m_info[0] = value; }
@@ -99,9 +104,15 @@ public:
     int32_t IsRead() const { return m_read; }
 
 private:
+    void SetImage(const BYTE* image, size_t length, std::shared_ptr<const void> keepAlive);
+
     // Source bits, width, height, orientation flag, user value.
     std::array<int32_t, 5> m_info { 0, 0, 0, 0, 1 };
+    // The image bytes: owned, or a view into a loaded data file that m_keepAlive holds.
     std::vector<BYTE> m_image;
+    const BYTE* m_view { nullptr };
+    int32_t m_viewCount { 0 };
+    std::shared_ptr<const void> m_keepAlive;
     int32_t m_read { 0 };
 };
 
