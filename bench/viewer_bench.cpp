@@ -172,6 +172,24 @@ std::pair<double, double> OnePass(Environment& env, ContentManager& contents, be
     return { firstScreen, whole };
 }
 
+// The warm reopen inside this process: what the list asks for when it opens the folder with
+// its first screenful visible, in ms.
+double ListReopenPass(Environment& env, ContentManager& contents)
+{
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(W(env.photos).c_str()));
+    int32_t hidden = 0;
+    folder->Load(hidden);
+    CZPCacheManager manager;
+    manager.SetCacheFolder(u"Thumbnail");
+    SetUpAsThumbnailList(manager);
+    manager.StartThread();
+    const auto start = Clock::now();
+    RequestAsThumbnailList(manager, folder.Get(), kScreenful);
+    manager.WaitUntilIdle(600000);
+    manager.Shutdown();
+    return HasListThumbnails(folder.Get(), kScreenful) ? MsSince(start) : -1;
+}
+
 void BM_ColdThumbnails(benchmark::State& state)
 {
     Environment& env = Env();
@@ -196,26 +214,28 @@ void BM_ColdThumbnails(benchmark::State& state)
     state.counters["photos"] = env.count;
 }
 
-// Starts `program <folder>` with the given file actions: the child's id, or 0 when it did not
-// start.
-pid_t SpawnOnFolder(const char* program, const fs::path& folder, const posix_spawn_file_actions_t* actions)
+// Starts `program <folder> [option]` with the given file actions: the child's id, or 0 when it
+// did not start.
+pid_t SpawnOnFolder(const char* program, const fs::path& folder, const posix_spawn_file_actions_t* actions,
+    const char* option = nullptr)
 {
     const std::string target = folder.string();
-    char* argv[] = { const_cast<char*>(program), const_cast<char*>(target.c_str()), nullptr };
+    char* argv[]
+        = { const_cast<char*>(program), const_cast<char*>(target.c_str()), const_cast<char*>(option), nullptr };
     pid_t child = 0;
     return posix_spawn(&child, program, actions, nullptr, argv, environ) == 0 ? child : 0;
 }
 
-// A process that opens the folder with a warm cache and ends (viewer_warm_open); its time from
-// spawn to exit (ms), or -1 when it failed or found a thumbnail missing from the cache.
-double RunWarmOpenProcess(const fs::path& folder)
+// A process that opens the folder with a warm cache and ends (viewer_warm_open, with the option
+// given); its time from spawn to exit (ms), or -1 when it failed or found a thumbnail missing.
+double RunWarmOpenProcess(const fs::path& folder, const char* option = nullptr)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
-    const pid_t child = SpawnOnFolder(VIEWER_WARM_OPEN_PROGRAM, folder, &actions);
+    const pid_t child = SpawnOnFolder(VIEWER_WARM_OPEN_PROGRAM, folder, &actions, option);
     posix_spawn_file_actions_destroy(&actions);
     if (child == 0)
         return -1;
@@ -225,9 +245,10 @@ double RunWarmOpenProcess(const fs::path& folder)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? whole : -1;
 }
 
-// The warm reopen as the goal counts it: a whole process (start, cache opened, every photo's
-// thumbnail loaded as a list loads them, exit). The same pass inside this process is kept as
-// `in_process_ms`.
+// The warm reopen as the goal counts it: a whole process (start, cache opened, what the list asks
+// for when it opens the folder loaded, exit). The same pass inside this process is kept as
+// `in_process_ms`, and the whole process loading every photo's large thumbnail instead (more
+// than the list asks for) as `every_large_ms`.
 void BM_WarmReopen(benchmark::State& state)
 {
     Environment& env = Env();
@@ -243,11 +264,15 @@ void BM_WarmReopen(benchmark::State& state)
         }
         runs.push_back(whole);
     }
-    std::vector<double> inProcess;
-    for (int i = 0; i < 3; ++i)
-        inProcess.push_back(OnePass(env, contents, nullptr).second);
+    std::vector<double> inProcess, everyLarge;
+    for (int i = 0; i < 3; ++i) {
+        inProcess.push_back(ListReopenPass(env, contents));
+        everyLarge.push_back(RunWarmOpenProcess(env.photos, "--every-large"));
+    }
     std::sort(runs.begin(), runs.end());
     std::sort(inProcess.begin(), inProcess.end());
+    std::sort(everyLarge.begin(), everyLarge.end());
+    state.counters["every_large_ms"] = everyLarge[everyLarge.size() / 2];
     g_warmReopenMs = runs.empty() ? 0 : runs[runs.size() / 2];
     state.counters["in_process_ms"] = inProcess[inProcess.size() / 2];
     if (g_coldMs > 0)

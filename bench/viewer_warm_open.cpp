@@ -1,6 +1,8 @@
-// A whole process that opens a folder as a thumbnail list does with a warm cache: starts, opens
-// the cache, has every photo's large thumbnail loaded and cut to the list's cells (the first
-// screenful visible) and ends.
+// A whole process that opens a folder as the thumbnail list does with a warm cache: starts, opens
+// the cache, has what the list asks for with its first screenful visible loaded (small
+// thumbnails of the whole folder, large ones cut to the list's cells around the screenful) and
+// ends. With "--every-large" it has every photo's large thumbnail loaded instead, the first
+// screenful visible.
 // viewer_bench times it from spawn to exit; it takes the folder as its argument and the data
 // folders (XDG_DATA_HOME) from the environment it is given.
 #include "CZPCacheManager.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -24,8 +27,9 @@ constexpr int kIdleTimeoutMs = 600000;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: viewer_warm_open <folder>\n");
+    const bool everyLarge = argc == 3 && std::string_view(argv[2]) == "--every-large";
+    if (argc != 2 && !everyLarge) {
+        std::fprintf(stderr, "usage: viewer_warm_open <folder> [--every-large]\n");
         return 2;
     }
     for (const DefaultFormat& format : kDefaultFormats)
@@ -41,17 +45,22 @@ int main(int argc, char** argv)
     SetUpAsThumbnailList(manager);
     manager.StartThread();
     const int last = folder->GetCount() - 1;
-    manager.RequestContent(
-        folder.Get(), 0, last, 0, std::min(last, kScreenful - 1), CZPCacheManager::kQueueLargeThumbs, 1, 1);
+    if (everyLarge)
+        manager.RequestContent(
+            folder.Get(), 0, last, 0, std::min(last, kScreenful - 1), CZPCacheManager::kQueueLargeThumbs, 1, 1);
+    else
+        RequestAsThumbnailList(manager, folder.Get(), kScreenful);
     if (!manager.WaitUntilIdle(kIdleTimeoutMs))
         return 1;
-    // Every photo must have come from the cache: a miss would make this a cold run.
-    for (int i = 0; i <= last; ++i) {
+    // The bench filled the cache for every photo before: all that was asked for must be there.
+    for (int i = 0; everyLarge && i <= last; ++i) {
         int32_t large = 1;
         ContentRefPtr<IZPContentBase> item = folder->GetAt(i);
         if (!item || !item->HasThumbnail(large))
             return 3;
     }
+    if (!everyLarge && !HasListThumbnails(folder.Get(), kScreenful))
+        return 3;
     manager.Shutdown();
     return 0;
 }

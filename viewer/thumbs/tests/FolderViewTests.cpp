@@ -393,3 +393,30 @@ TEST_F(FolderViewTest, CloudOrderPutsTheUpFolderThenFoldersThenPhotos)
 }
 
 } // namespace
+
+namespace {
+
+// Large thumbnails are asked for the visible items and twice as many on each side, at least
+// 20, within the folder.
+TEST(LargeThumbnailSpanTest, CoversTwiceTheVisibleItemsOnEachSide)
+{
+    struct Case {
+        int first, end, count, from, to;
+    };
+    const Case cases[] = {
+        { 0, 59, 500, 0, 177 }, // a first screenful of 60 at the top
+        { 200, 259, 500, 82, 377 },
+        { 440, 499, 500, 322, 499 }, // the last screenful
+        { 30, 35, 500, 10, 55 }, // few visible: 20 on each side
+        { 30, 40, 500, 10, 60 }, // exactly 20
+        { 30, 41, 500, 8, 63 }, // 22
+        { 0, 3, 4, 0, 3 },
+    };
+    for (const Case& c : cases) {
+        const ThumbnailSpan span = LargeThumbnailSpan(c.first, c.end, c.count);
+        EXPECT_EQ(span.from, c.from) << c.first << ".." << c.end;
+        EXPECT_EQ(span.to, c.to) << c.first << ".." << c.end;
+    }
+}
+
+} // namespace

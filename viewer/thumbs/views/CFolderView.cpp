@@ -751,18 +751,24 @@ void CLocalFolderView::RequestThumbnails(int wake)
         --first;
         --end;
     }
-    first = std::max(first, 0);
-    end = std::max(end, 0);
-    const int count = m_folder->GetCount();
+    RequestLocalListThumbnails(m_requester, m_folder.Get(), std::max(first, 0), std::max(end, 0), wake);
+}
+
+ThumbnailSpan LargeThumbnailSpan(int first, int end, int count)
+{
     const int span = std::max(2 * (end - first), 20);
-    const int from = std::max(first - span, 0);
-    const int to = std::min(end + span, count - 1);
-    CZPFolder* folder = m_folder.Get();
-    m_requester(folder, 0, count - 1, first, end, CZPCacheManager::kQueueSmallThumbs, wake, 1);
-    m_requester(folder, from, to, first, end, CZPCacheManager::kQueueLargeThumbs, wake, 1);
-    m_requester(folder, -1, -1, -1, -1, CZPCacheManager::kQueueBitmaps, wake, 0);
-    m_requester(folder, 0, count - 1, first, end, CZPCacheManager::kQueueSmallPreviews, wake, 1);
-    m_requester(folder, from, to, first, end, CZPCacheManager::kQueueLargePreviews, wake, 1);
+    return { std::max(first - span, 0), std::min(end + span, count - 1) };
+}
+
+void RequestLocalListThumbnails(const ThumbnailRequester& requester, CZPFolder* folder, int first, int end, int wake)
+{
+    const int count = folder->GetCount();
+    const auto [from, to] = LargeThumbnailSpan(first, end, count);
+    requester(folder, 0, count - 1, first, end, CZPCacheManager::kQueueSmallThumbs, wake, 1);
+    requester(folder, from, to, first, end, CZPCacheManager::kQueueLargeThumbs, wake, 1);
+    requester(folder, -1, -1, -1, -1, CZPCacheManager::kQueueBitmaps, wake, 0);
+    requester(folder, 0, count - 1, first, end, CZPCacheManager::kQueueSmallPreviews, wake, 1);
+    requester(folder, from, to, first, end, CZPCacheManager::kQueueLargePreviews, wake, 1);
 }
 
 // ---- TIFF page strip ----
@@ -813,9 +819,7 @@ void CTifFolderView::RequestThumbnails(int wake)
     const int first = std::max(m_firstVisible, 0);
     const int end = std::max(m_endVisible, 0);
     const int count = m_folder->GetCount();
-    const int span = std::max(2 * (end - first), 20);
-    const int from = std::max(first - span, 0);
-    const int to = std::min(end + span, count - 1);
+    const auto [from, to] = LargeThumbnailSpan(first, end, count);
     m_requester(m_folder.Get(), 0, count - 1, first, end, CZPCacheManager::kQueueSmallThumbs, wake, 1);
     m_requester(m_folder.Get(), from, to, first, end, CZPCacheManager::kQueueLargeThumbs, wake, 1);
 }
