@@ -1,62 +1,115 @@
 // Printers and job submission through libcups.
+//
+// The library (and the network and security libraries it pulls in) is opened the first time a
+// printer is asked for: linked in, it cost every start of the programs about 10 ms.
 
 #include "PrintInternal.h"
 
 #include "winutf.h"
 
+#include <type_traits>
+
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 namespace print {
 
 namespace {
+
+// The library's calls, looked up once; `loaded` is false when it could not be had, and then
+// there are no printers but the file destination.
+struct CupsApi {
+    bool loaded { false };
+    decltype(&::cupsGetDests2) GetDests2 {};
+    decltype(&::cupsFreeDests) FreeDests {};
+    decltype(&::cupsGetDest) GetDest {};
+    decltype(&::cupsGetOption) GetOption {};
+    decltype(&::cupsAddOption) AddOption {};
+    decltype(&::cupsFreeOptions) FreeOptions {};
+    decltype(&::cupsPrintFile2) PrintFile2 {};
+};
+
+const CupsApi& Api()
+{
+    static const CupsApi api = [] {
+        CupsApi a;
+        void* library = dlopen(GLIMMORA_CUPS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return a;
+        bool found = true;
+        auto bind = [&](auto& call, const char* name) {
+            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+            found = found && call;
+        };
+        bind(a.GetDests2, "cupsGetDests2");
+        bind(a.FreeDests, "cupsFreeDests");
+        bind(a.GetDest, "cupsGetDest");
+        bind(a.GetOption, "cupsGetOption");
+        bind(a.AddOption, "cupsAddOption");
+        bind(a.FreeOptions, "cupsFreeOptions");
+        bind(a.PrintFile2, "cupsPrintFile2");
+        a.loaded = found;
+        return a;
+    }();
+    return api;
+}
 
 class CupsBackend final : public IPrintBackend {
 public:
     std::vector<PrinterInfo> ListPrinters() override
     {
         std::vector<PrinterInfo> printers;
+        const CupsApi& cups = Api();
+        if (!cups.loaded)
+            return printers;
         cups_dest_t* dests = nullptr;
-        int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        int count = cups.GetDests2(CUPS_HTTP_DEFAULT, &dests);
         for (int i = 0; i < count; ++i) {
             const cups_dest_t& d = dests[i];
             if (d.instance) // instances are option sets of a printer, not printers
                 continue;
             PrinterInfo info;
             info.name = win32::FromUtf8(d.name ? d.name : "");
-            if (const char* loc = cupsGetOption("printer-location", d.num_options, d.options))
+            if (const char* loc = cups.GetOption("printer-location", d.num_options, d.options))
                 info.location = win32::FromUtf8(loc);
-            if (const char* uri = cupsGetOption("device-uri", d.num_options, d.options))
+            if (const char* uri = cups.GetOption("device-uri", d.num_options, d.options))
                 info.port = win32::FromUtf8(uri);
             printers.push_back(std::move(info));
         }
-        cupsFreeDests(count, dests);
+        cups.FreeDests(count, dests);
         return printers;
     }
 
     std::u16string DefaultPrinter() override
     {
+        const CupsApi& cups = Api();
+        if (!cups.loaded)
+            return {};
         cups_dest_t* dests = nullptr;
-        int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+        int count = cups.GetDests2(CUPS_HTTP_DEFAULT, &dests);
         std::u16string name;
-        if (cups_dest_t* d = cupsGetDest(nullptr, nullptr, count, dests))
+        if (cups_dest_t* d = cups.GetDest(nullptr, nullptr, count, dests))
             name = win32::FromUtf8(d->name ? d->name : "");
-        cupsFreeDests(count, dests);
+        cups.FreeDests(count, dests);
         return name;
     }
 
     bool Submit(const Submission& job) override
     {
+        const CupsApi& cups = Api();
+        if (!cups.loaded)
+            return false;
         cups_option_t* options = nullptr;
         int n = 0;
         std::string copies = std::to_string(job.copies < 1 ? 1 : job.copies);
-        n = cupsAddOption("copies", copies.c_str(), n, &options);
-        n = cupsAddOption("print-color-mode", job.monochrome ? "monochrome" : "color", n, &options);
+        n = cups.AddOption("copies", copies.c_str(), n, &options);
+        n = cups.AddOption("print-color-mode", job.monochrome ? "monochrome" : "color", n, &options);
         // The pages are already laid out in the sheet's orientation.
-        n = cupsAddOption("fit-to-page", "false", n, &options);
+        n = cups.AddOption("fit-to-page", "false", n, &options);
         std::string printer = win32::ToUtf8(job.printer);
         std::string title = win32::ToUtf8(job.title);
-        int id = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), job.pdfPath.c_str(), title.c_str(), n, options);
-        cupsFreeOptions(n, options);
+        int id = cups.PrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), job.pdfPath.c_str(), title.c_str(), n, options);
+        cups.FreeOptions(n, options);
         return id > 0;
     }
 };

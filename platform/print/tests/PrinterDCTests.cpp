@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -264,6 +267,20 @@ TEST_F(PrinterDCTest, FailuresAreReportedAndLeaveNoFiles)
     EXPECT_FALSE(fs::exists(out.string() + ".part"));
     for (auto& e : fs::directory_iterator(m_env.tempDir()))
         ADD_FAILURE() << "left in the temporary folder: " << e.path();
+}
+
+} // namespace
+
+namespace {
+
+// The printing library is opened the first time a printer is asked for, not when a program
+// starts.
+TEST(CupsLibraryTest, IsNotOpenedAtStart)
+{
+    // A fresh process: other tests of this one may have asked for printers already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        std::exit(dlopen(GLIMMORA_CUPS_LIBRARY, RTLD_LAZY | RTLD_NOLOAD) ? 1 : 0), testing::ExitedWithCode(0), "");
 }
 
 } // namespace
