@@ -14,11 +14,17 @@
 // The settings' default for "DrawThumbnailSize".
 constexpr int kListCellSize = 150;
 
-inline void SetUpAsThumbnailList(CZPCacheManager& manager)
+// Opens the cache ("Thumbnail"), sets the manager up as the list does and starts it; false
+// when the cache folder cannot be had.
+inline bool StartAsThumbnailList(CZPCacheManager& manager)
 {
+    if (!manager.SetCacheFolder(u"Thumbnail"))
+        return false;
     InstallThumbCellLayout(manager);
     manager.SetCellSize(kListCellSize, kListCellSize);
     manager.SetListShown(1);
+    manager.StartThread();
+    return true;
 }
 
 // What the list asks for with its first `screenful` items visible.

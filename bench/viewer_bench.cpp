@@ -147,15 +147,20 @@ double g_coldMs = 0;
 // One pass of the cache manager over the folder: large thumbnails of every photo, the first
 // screenful visible as a list shows it. Returns when that screenful was complete and when the
 // whole folder was (ms from the request).
-std::pair<double, double> OnePass(Environment& env, ContentManager& contents, benchmark::State* timed)
+// The photo folder, listed.
+ContentRefPtr<CZPFolder> ListedFolder(Environment& env, ContentManager& contents)
 {
     auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(W(env.photos).c_str()));
     int32_t hidden = 0;
     folder->Load(hidden);
+    return folder;
+}
+
+std::pair<double, double> OnePass(Environment& env, ContentManager& contents, benchmark::State* timed)
+{
+    auto folder = ListedFolder(env, contents);
     CZPCacheManager manager;
-    manager.SetCacheFolder(u"Thumbnail");
-    SetUpAsThumbnailList(manager);
-    manager.StartThread();
+    StartAsThumbnailList(manager);
     if (timed)
         timed->ResumeTiming();
     const auto start = Clock::now();
@@ -176,13 +181,9 @@ std::pair<double, double> OnePass(Environment& env, ContentManager& contents, be
 // its first screenful visible, in ms.
 double ListReopenPass(Environment& env, ContentManager& contents)
 {
-    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(W(env.photos).c_str()));
-    int32_t hidden = 0;
-    folder->Load(hidden);
+    auto folder = ListedFolder(env, contents);
     CZPCacheManager manager;
-    manager.SetCacheFolder(u"Thumbnail");
-    SetUpAsThumbnailList(manager);
-    manager.StartThread();
+    StartAsThumbnailList(manager);
     const auto start = Clock::now();
     RequestAsThumbnailList(manager, folder.Get(), kScreenful);
     manager.WaitUntilIdle(600000);

@@ -40,10 +40,8 @@ int main(int argc, char** argv)
     if (!folder || !folder->Load(hidden) || folder->GetCount() <= 0)
         return 1;
     CZPCacheManager manager;
-    if (!manager.SetCacheFolder(u"Thumbnail"))
+    if (!StartAsThumbnailList(manager))
         return 1;
-    SetUpAsThumbnailList(manager);
-    manager.StartThread();
     const int last = folder->GetCount() - 1;
     if (everyLarge)
         manager.RequestContent(

@@ -6,12 +6,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
 
-#include <dlfcn.h>
 #include <magick/api.h>
 
 #include "Codec.h"
+#include "win32/SystemLibrary.h"
 
 namespace imaging {
 
@@ -40,31 +39,19 @@ const MagickApi& Api()
 {
     static const MagickApi api = [] {
         MagickApi a;
-        void* library = dlopen(GLIMMORA_MAGICK_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library)
+        static const win32::SystemLibrary library(GLIMMORA_MAGICK_LIBRARY);
+        decltype(&::InitializeMagick) initialise {};
+        const bool found = library.Bind(a.GetExceptionInfo, "GetExceptionInfo")
+            && library.Bind(a.DestroyExceptionInfo, "DestroyExceptionInfo")
+            && library.Bind(a.CloneImageInfo, "CloneImageInfo") && library.Bind(a.DestroyImageInfo, "DestroyImageInfo")
+            && library.Bind(a.BlobToImage, "BlobToImage") && library.Bind(a.PingBlob, "PingBlob")
+            && library.Bind(a.DestroyImage, "DestroyImage") && library.Bind(a.DispatchImage, "DispatchImage")
+            && library.Bind(a.ConstituteImage, "ConstituteImage") && library.Bind(a.GetQuantizeInfo, "GetQuantizeInfo")
+            && library.Bind(a.QuantizeImage, "QuantizeImage") && library.Bind(a.SetImageType, "SetImageType")
+            && library.Bind(a.ImageToBlob, "ImageToBlob") && library.Bind(a.MagickFree, "MagickFree")
+            && library.Bind(initialise, "InitializeMagick");
+        if (!found)
             return a;
-        bool found = true;
-        auto bind = [&](auto& call, const char* name) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
-            found = found && call;
-        };
-        bind(a.GetExceptionInfo, "GetExceptionInfo");
-        bind(a.DestroyExceptionInfo, "DestroyExceptionInfo");
-        bind(a.CloneImageInfo, "CloneImageInfo");
-        bind(a.DestroyImageInfo, "DestroyImageInfo");
-        bind(a.BlobToImage, "BlobToImage");
-        bind(a.PingBlob, "PingBlob");
-        bind(a.DestroyImage, "DestroyImage");
-        bind(a.DispatchImage, "DispatchImage");
-        bind(a.ConstituteImage, "ConstituteImage");
-        bind(a.GetQuantizeInfo, "GetQuantizeInfo");
-        bind(a.QuantizeImage, "QuantizeImage");
-        bind(a.SetImageType, "SetImageType");
-        bind(a.ImageToBlob, "ImageToBlob");
-        bind(a.MagickFree, "MagickFree");
-        auto initialise = reinterpret_cast<decltype(&::InitializeMagick)>(dlsym(library, "InitializeMagick"));
-        if (!found || !initialise)
-            return a; // the library stays loaded: unloading what a half-bound call table names is worse
         initialise(nullptr);
         a.loaded = true;
         return a;

@@ -5,12 +5,10 @@
 
 #include "PrintInternal.h"
 
+#include "win32/SystemLibrary.h"
 #include "winutf.h"
 
-#include <type_traits>
-
 #include <cups/cups.h>
-#include <dlfcn.h>
 
 namespace print {
 
@@ -33,22 +31,11 @@ const CupsApi& Api()
 {
     static const CupsApi api = [] {
         CupsApi a;
-        void* library = dlopen(GLIMMORA_CUPS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return a;
-        bool found = true;
-        auto bind = [&](auto& call, const char* name) {
-            call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
-            found = found && call;
-        };
-        bind(a.GetDests2, "cupsGetDests2");
-        bind(a.FreeDests, "cupsFreeDests");
-        bind(a.GetDest, "cupsGetDest");
-        bind(a.GetOption, "cupsGetOption");
-        bind(a.AddOption, "cupsAddOption");
-        bind(a.FreeOptions, "cupsFreeOptions");
-        bind(a.PrintFile2, "cupsPrintFile2");
-        a.loaded = found;
+        static const win32::SystemLibrary library(GLIMMORA_CUPS_LIBRARY);
+        a.loaded = library.Bind(a.GetDests2, "cupsGetDests2") && library.Bind(a.FreeDests, "cupsFreeDests")
+            && library.Bind(a.GetDest, "cupsGetDest") && library.Bind(a.GetOption, "cupsGetOption")
+            && library.Bind(a.AddOption, "cupsAddOption") && library.Bind(a.FreeOptions, "cupsFreeOptions")
+            && library.Bind(a.PrintFile2, "cupsPrintFile2");
         return a;
     }();
     return api;

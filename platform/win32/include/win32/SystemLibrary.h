@@ -1,0 +1,35 @@
+#pragma once
+
+// A system library opened on first use and its calls looked up by name: keeps libraries that
+// only some actions need (printing, rare image formats) out of every program's start.
+
+#include <dlfcn.h>
+
+namespace win32 {
+
+class SystemLibrary {
+public:
+    // `path` is the library's file, as found when the program was built.
+    explicit SystemLibrary(const char* path)
+        : m_handle(dlopen(path, RTLD_NOW | RTLD_LOCAL))
+    {
+    }
+    // Never closed: the calls looked up stay in use until the process ends.
+    SystemLibrary(const SystemLibrary&) = delete;
+    SystemLibrary& operator=(const SystemLibrary&) = delete;
+
+    bool Opened() const { return m_handle != nullptr; }
+
+    // Looks `name` up into `call` (a pointer of the call's own type); false, and `call` null,
+    // when the library or the name is missing.
+    template <typename Call> bool Bind(Call& call, const char* name) const
+    {
+        call = m_handle ? reinterpret_cast<Call>(dlsym(m_handle, name)) : nullptr;
+        return call != nullptr;
+    }
+
+private:
+    void* m_handle;
+};
+
+} // namespace win32
