@@ -17,6 +17,8 @@ namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kPage = 4096;
+// Free stretches of at least this much inside a chunk in use are given back to the system.
+constexpr size_t kReleaseBytes = size_t(8) << 20;
 
 size_t WholePages(size_t bytes)
 {
@@ -163,8 +165,16 @@ void PixelPool::Free(void* block, size_t bytes) noexcept
         }
     }
     AddSpan(start, merged);
-    if (chunk->second.used != 0)
+    if (chunk->second.used != 0) {
+        // A large hole in a chunk that some block keeps: its whole huge pages go back to the
+        // system, so a folder's thumbnails do not stay resident after the list lets them go.
+        // Small holes stay: they are refilled at once while a list loads.
+        const uintptr_t from = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+        const uintptr_t to = (start + merged) & ~uintptr_t(kHugePage - 1);
+        if (to > from && to - from >= kReleaseBytes)
+            madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
         return;
+    }
     // Keep one empty chunk for the next blocks, so that a list that empties and fills again
     // does not map and fault its memory anew each time.
     if (m_spare != 0 && m_spare != chunkStart) {

@@ -28,7 +28,8 @@ public:
 
     // A page-aligned block of at least `bytes`; nullptr when no chunk could be mapped.
     void* Allocate(size_t bytes) noexcept;
-    // `bytes` is the size the block was allocated with.
+    // `bytes` is the size the block was allocated with. The whole huge pages of a free stretch
+    // of 8 MB or more in a chunk still in use go back to the system.
     void Free(void* block, size_t bytes) noexcept;
 
     // Chunks mapped now; one that has emptied stays mapped as a spare until another empties.

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "../src/PixelPool.h"
 #include "ltkrn.h"
@@ -116,6 +119,50 @@ TEST(PixelPoolTest, OnlyOneEmptyChunkStaysMapped)
         pool.Free(block.data, block.size);
     }
     EXPECT_EQ(pool.ChunkCount(), 1u);
+}
+
+// Pages of [from, from + bytes) that are in memory.
+size_t ResidentPages(const uint8_t* from, size_t bytes)
+{
+    std::vector<unsigned char> pages((bytes + kPage - 1) / kPage);
+    if (mincore(const_cast<uint8_t*>(from), bytes, pages.data()) != 0)
+        return SIZE_MAX;
+    return static_cast<size_t>(std::count_if(pages.begin(), pages.end(), [](unsigned char p) { return p & 1; }));
+}
+
+TEST(PixelPoolTest, LargeHolesInAChunkInUseGoBackToTheSystem)
+{
+    // A chunk of 1 MB blocks, all written; the first stays in use and blocks 1 to n are freed,
+    // leaving the stretch [1 MB, n + 1 MB), whose whole huge pages start at 2 MB. They go back
+    // from 8 MB of them on.
+    struct Case {
+        int freed;
+        bool released;
+    };
+    for (const Case c : { Case { 8, false }, Case { 9, true }, Case { 14, true } }) {
+        SCOPED_TRACE(c.freed);
+        imaging::PixelPool pool(32 * kMB);
+        std::vector<Block> blocks;
+        for (uint8_t i = 0; i < 32; ++i)
+            blocks.push_back(Take(pool, kMB, i + 1));
+        ASSERT_EQ(pool.ChunkCount(), 1u);
+        for (int i = 1; i <= c.freed; ++i)
+            pool.Free(blocks[size_t(i)].data, kMB);
+        // The whole huge pages of the stretch: from 2 MB to its end rounded down to 2 MB.
+        const uint8_t* hugePages = blocks[2].data;
+        const size_t bytes = (size_t(c.freed + 1) / 2 * 2 - 2) * kMB;
+        EXPECT_EQ(ResidentPages(hugePages, bytes), c.released ? 0 : bytes / kPage);
+        EXPECT_TRUE(Holds(blocks[0]));
+        EXPECT_TRUE(Holds(blocks[size_t(c.freed) + 1]));
+        // What went back serves new blocks as any free memory does.
+        Block again = Take(pool, 4 * kMB, 77);
+        EXPECT_TRUE(Holds(again));
+        EXPECT_EQ(pool.ChunkCount(), 1u);
+        pool.Free(again.data, again.size);
+        for (size_t i = size_t(c.freed) + 1; i < blocks.size(); ++i)
+            pool.Free(blocks[i].data, kMB);
+        pool.Free(blocks[0].data, kMB);
+    }
 }
 
 TEST(PixelPoolTest, ThreadsShareThePoolWithoutTouchingEachOthersBlocks)
