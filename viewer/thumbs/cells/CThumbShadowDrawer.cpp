@@ -1,6 +1,7 @@
 #include "thumbs/cells/CThumbShadowDrawer.h"
 
 #include "atlimage.h"
+#include "gdi/DibInfo.h"
 #include "gdiplus.h"
 #include "xamlui/ZipManager.h"
 
@@ -298,12 +299,7 @@ const CThumbShadowDrawer::CapturedFrame* CThumbShadowDrawer::CapturedFrameFor(
             return nullptr;
     }
     const SIZE area { all.right - all.left, all.bottom - all.top };
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = area.cx;
-    info.bmiHeader.biHeight = -area.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
+    BITMAPINFO info = gdi::TopDownDibInfo(area.cx, area.cy);
     void* bits = nullptr;
     frame.pixels.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!frame.pixels.bitmap)
@@ -432,13 +428,7 @@ CThumbShadowDrawer::Buffer* CThumbShadowDrawer::BufferFor(int style, SIZE size)
     if (buffer.dc && buffer.size.cx == size.cx && buffer.size.cy == size.cy)
         return &buffer;
     buffer.Free();
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = size.cx;
-    info.bmiHeader.biHeight = -size.cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = gdi::TopDownDibInfo(size.cx, size.cy);
     void* bits = nullptr;
     buffer.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!buffer.bitmap)
