@@ -163,6 +163,44 @@ TEST_F(LeadBitmapTest, AllEightOrientationsShowUpright)
     }
 }
 
+// A reduced memory load decodes a JPEG at the strongest DCT reduction that still keeps the
+// asked side (rounding up, as the decoder does) and tells the size as stored; other types
+// come whole.
+TEST_F(LeadBitmapTest, ReducedMemoryLoadsKeepTheAskedSide)
+{
+    struct Case {
+        int format;
+        int minSide;
+        int width, height;
+    };
+    // 340 x 255 as 1/2, 1/4 and 1/8: 170 x 128, 85 x 64, 43 x 32.
+    const Case cases[] = {
+        { FILE_JPEG, 32, 43, 32 },
+        { FILE_JPEG, 33, 85, 64 },
+        { FILE_JPEG, 64, 85, 64 },
+        { FILE_JPEG, 65, 170, 128 },
+        { FILE_JPEG, 128, 170, 128 },
+        { FILE_JPEG, 129, 340, 255 },
+        { FILE_JPEG, 1000, 340, 255 },
+        { FILE_PNG, 32, 340, 255 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " at " + std::to_string(c.minSide));
+        const fs::path path = Dir() / (c.format == FILE_PNG ? "r.png" : "r.jpg");
+        ASSERT_TRUE(Write(path, Marked(340, 255), c.format, 24, c.format == FILE_PNG ? 6 : 2));
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        CZPLeadBitmap b;
+        SIZE stored {};
+        ASSERT_TRUE(b.LoadFromMemoryAtLeast(bytes.data(), int(bytes.size()), c.minSide, &stored));
+        EXPECT_EQ(b.GetWidth(), c.width);
+        EXPECT_EQ(b.GetHeight(), c.height);
+        EXPECT_EQ(stored.cx, 340);
+        EXPECT_EQ(stored.cy, 255);
+        EXPECT_TRUE(Near(Corner(&b, 1, 1), kGrey, 20));
+    }
+}
+
 TEST_F(LeadBitmapTest, BmpThumbnailsAreNeverTurned)
 {
     const fs::path path = Dir() / "a.bmp";

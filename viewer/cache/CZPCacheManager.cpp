@@ -939,10 +939,18 @@ int CZPCacheManager::SetFromCache(ThumbCacheFolder* record, IZPContentBase* item
         bits = found->GetSourceBits();
         value = found->GetUserValue();
     }
-    BitmapPtr bitmap = NewBitmap();
-    if (bitmap->LoadFromMemory(bytes.data(), static_cast<int>(bytes.size()), 0, 0)) {
+    // A large thumbnail the list shows smaller decodes reduced: fewer pixels to decode and to
+    // resample for the cell.
+    auto lead = std::make_shared<CZPLeadBitmap>();
+    const int count = static_cast<int>(bytes.size());
+    const int minSide = small ? 0 : CellFitMinSide(item, width, height);
+    SIZE stored {};
+    const BOOL loaded = minSide > 0 ? lead->LoadFromMemoryAtLeast(bytes.data(), count, minSide, &stored)
+                                    : lead->LoadFromMemory(bytes.data(), count, 0, 0);
+    if (loaded) {
+        BitmapPtr bitmap = lead;
         bitmap->SetUserValue(value);
-        SetLargeThumbnail(bitmap, item, width, height, bits, queue == kQueueLargeThumbs ? 1 : 0, state);
+        SetLargeThumbnail(bitmap, item, width, height, bits, queue == kQueueLargeThumbs ? 1 : 0, state, stored);
     }
     return 1;
 }
@@ -1012,27 +1020,56 @@ void CZPCacheManager::MakeThumbnailDirect(IZPContentBase* item, const BitmapPtr&
     SetThumbnailOn(item, thumb, queue == kQueueLargeThumbs ? 1 : 0, 1);
 }
 
+CZPCacheManager::CellArea CZPCacheManager::CellAreaFor(IZPContentBase* item)
+{
+    CellArea area;
+    CZPFolder* parent = item->GetParentFolder();
+    FolderRef current = CurrentFolder();
+    const bool inCurrent = parent && current && parent->GetPath() && current->GetPath()
+        && std::u16string_view(parent->GetPath()) == std::u16string_view(current->GetPath());
+    if (!inCurrent || !m_cellLayout)
+        return area;
+    const int cellHeight = m_cellHeight;
+    const CellLayout layout = m_cellLayout(m_cellWidth);
+    const int boxTop = cellHeight / 2 - layout.boxHeight / 2;
+    area.inCells = true;
+    area.width = layout.boxWidth - 2 * layout.insetX;
+    area.height = cellHeight - cellHeight / 4 - (boxTop + layout.insetY);
+    return area;
+}
+
+int CZPCacheManager::CellFitMinSide(IZPContentBase* item, int width, int height)
+{
+    if (m_listShown != 1)
+        return 0;
+    const CellArea area = CellAreaFor(item);
+    if (!area.inCells)
+        return std::max({ m_cellWidth - 8, m_cellHeight - 8, 1 });
+    // Only a thumbnail cut and resampled to the cell's picture area may come smaller.
+    const bool resampled = area.width < width && area.height < height && area.width > 0 && area.height > 0;
+    return resampled ? std::max(area.width, area.height) : 0;
+}
+
 void CZPCacheManager::SetLargeThumbnail(
-    const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size, int state)
+    const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size, int state, SIZE stored)
 {
     // The bitmap is still the caller's alone: it is fitted to the cell before the lock is
     // taken, so threads setting other thumbnails do not wait for this resize.
     if (m_listShown == 1) {
         const int cellWidth = m_cellWidth;
         const int cellHeight = m_cellHeight;
-        const SIZE fitted = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), cellWidth, cellHeight);
+        // Whether the thumbnail is smaller than the cell is a question about it as stored, even
+        // when it was decoded reduced.
+        if (stored.cx < 1 || stored.cy < 1)
+            stored = { bitmap->GetWidth(), bitmap->GetHeight() };
+        const SIZE fitted = FitThumbnail(stored.cx, stored.cy, cellWidth, cellHeight);
         CLTImageProcessor* processor = bitmap->GetProcessor();
-        const bool smaller = bitmap->GetWidth() < fitted.cx && bitmap->GetHeight() < fitted.cy;
+        const bool smaller = stored.cx < fitted.cx && stored.cy < fitted.cy;
         if (processor && !smaller) {
-            CZPFolder* parent = item->GetParentFolder();
-            FolderRef current = CurrentFolder();
-            const bool inCurrent = parent && current && parent->GetPath() && current->GetPath()
-                && std::u16string_view(parent->GetPath()) == std::u16string_view(current->GetPath());
-            if (inCurrent && m_cellLayout) {
-                const CellLayout layout = m_cellLayout(cellWidth);
-                const int boxTop = cellHeight / 2 - layout.boxHeight / 2;
-                const int areaWidth = layout.boxWidth - 2 * layout.insetX;
-                const int areaHeight = cellHeight - cellHeight / 4 - (boxTop + layout.insetY);
+            const CellArea area = CellAreaFor(item);
+            if (area.inCells) {
+                const int areaWidth = area.width;
+                const int areaHeight = area.height;
                 const bool narrower = areaWidth < width;
                 const bool lower = areaHeight < height;
                 if (narrower && lower && areaWidth > 0 && areaHeight > 0) {
@@ -1064,13 +1101,14 @@ void CZPCacheManager::SetLargeThumbnail(
                     processor->Crop(crop);
                 }
             } else {
+                const SIZE plain = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), cellWidth, cellHeight);
                 const int innerWidth = std::max(cellWidth - 8, 1);
                 const int innerHeight = std::max(cellHeight - 8, 1);
-                const double byHeight = static_cast<double>(innerHeight) / fitted.cy;
-                const double byWidth = static_cast<double>(innerWidth) / fitted.cx;
+                const double byHeight = static_cast<double>(innerHeight) / plain.cy;
+                const double byWidth = static_cast<double>(innerWidth) / plain.cx;
                 const double scale = std::min(byHeight, byWidth);
-                processor->Resize(std::max(1, static_cast<int>(fitted.cx * scale)),
-                    std::max(1, static_cast<int>(fitted.cy * scale)), kResizeCell);
+                processor->Resize(std::max(1, static_cast<int>(plain.cx * scale)),
+                    std::max(1, static_cast<int>(plain.cy * scale)), kResizeCell);
             }
         }
     }

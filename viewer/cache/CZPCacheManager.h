@@ -168,8 +168,19 @@ private:
     CThumbnailDataObj* FindValidRecord(ThumbCacheFolder* record, IZPContentBase* item, bool small);
     void MakeAndStoreThumbnails(ThumbCacheFolder* record, IZPContentBase* item, const BitmapPtr& bitmap, int visible);
     void MakeThumbnailDirect(IZPContentBase* item, const BitmapPtr& bitmap, int queue);
-    void SetLargeThumbnail(
-        const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size, int state);
+    // `stored`: the thumbnail's size as stored when it was decoded reduced (else empty).
+    void SetLargeThumbnail(const BitmapPtr& bitmap, IZPContentBase* item, int width, int height, int bits, int size,
+        int state, SIZE stored = {});
+    // The picture area of the item's cell when it is in the folder the list shows.
+    struct CellArea {
+        bool inCells { false };
+        int width { 0 };
+        int height { 0 };
+    };
+    CellArea CellAreaFor(IZPContentBase* item);
+    // The fewest pixels on each side a large thumbnail of a `width` x `height` file needs to be
+    // fitted to the list's cells; 0 when it is kept as large as it is.
+    int CellFitMinSide(IZPContentBase* item, int width, int height);
     void LoadFolderPreview(int queue, int pass, int extra, CZPFolder* folder, int index);
     void ReleaseOutsideRanges();
     void ReleaseIndex(int queue, int index);

@@ -7,7 +7,11 @@
 #include "ViewerTestSupport.h"
 #include "ZipWriter.h"
 #include "content/archive/CZPZipFolder.h"
+#include "content/bitmap/BitmapThumbnailOps.h"
 #include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/CZPContentBase.h"
+#include "ltfil.h"
+#include "ltkrn.h"
 
 #include <gtest/gtest.h>
 
@@ -376,6 +380,81 @@ TEST_F(CacheManagerTest, PhotosInsideAnArchiveRecordTheirSizeOnTheirEntry)
         EXPECT_TRUE(manager->HasBitmap(i)) << i;
     }
     manager->Shutdown();
+}
+
+// A large thumbnail the list shows in its cells comes from the cache decoded reduced: it must
+// come out at the cells' picture size and look as the one fitted from the whole thumbnail did.
+TEST_F(CacheManagerTest, ThumbnailsFittedToTheCellsFromTheCacheLookAsWhenMade)
+{
+    // 100-pixel squares: about 7 pixels in the cell, so a picture decoded smaller than the cell
+    // needs would come out blurred.
+    const fs::path folderPath = tempDir() / "cells";
+    fs::create_directories(folderPath);
+    LTBITMAP photo;
+    ASSERT_EQ(LtCreateBitmap(&photo, TYPE_CONV, 1600, 1200, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    for (int y = 0; y < 1200; ++y)
+        for (int x = 0; x < 1600; ++x) {
+            uint8_t* p = photo.Data + size_t(photo.BytesPerLine) * y + size_t(x) * 3;
+            const bool dark = ((x / 100) + (y / 100)) % 2 == 1;
+            p[0] = dark ? 200 : 40;
+            p[1] = dark ? 90 : 60;
+            p[2] = dark ? 40 : 220;
+        }
+    ASSERT_EQ(LtSaveFile(W(folderPath / "checks.jpg").c_str(), &photo, FILE_JPEG, 24, 2, nullptr), LT_SUCCESS);
+    LtFreeBitmap(&photo);
+    InstallBitmapThumbnailOps();
+
+    struct Drawn {
+        int width { 0 };
+        int height { 0 };
+        std::vector<uint8_t> bgra;
+    };
+    auto fitAndDraw = [&] {
+        auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(folderPath).c_str()));
+        int32_t hidden = 0;
+        EXPECT_TRUE(folder && folder->Load(hidden));
+        CZPCacheManager manager;
+        EXPECT_TRUE(manager.SetCacheFolder(u"Thumbnail"));
+        // The thumbnail list's layout at 150-pixel cells: a 109 x 76 picture area.
+        manager.SetCellLayoutSource([](int) { return CZPCacheManager::CellLayout { 10, 14, 129, 105 }; });
+        manager.SetCellSize(150, 150);
+        manager.SetListShown(1);
+        manager.StartThread();
+        Request(manager, folder.Get(), 0, 0, 0, 0, CZPCacheManager::kQueueLargeThumbs);
+        Drawn drawn;
+        IZPContentBase* item = folder->GetAt(0).Get();
+        int32_t large = 1, width = 0, height = 0, quality = 1;
+        if (item && item->GetThumbnailSize(large, width, height) && width > 0 && height > 0) {
+            BITMAPINFO info {};
+            info.bmiHeader = { sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+            void* bits = nullptr;
+            HDC dc = CreateCompatibleDC(nullptr);
+            HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            HGDIOBJ old = SelectObject(dc, dib);
+            EXPECT_TRUE(item->DrawThumbnailAt({ 0, 0, width, height }, dc, large, quality));
+            drawn = { width, height,
+                std::vector<uint8_t>(
+                    static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + size_t(width) * height * 4) };
+            SelectObject(dc, old);
+            DeleteObject(dib);
+            DeleteDC(dc);
+        }
+        manager.Shutdown();
+        return drawn;
+    };
+    const Drawn made = fitAndDraw();
+    const Drawn cached = fitAndDraw();
+    SetThumbnailBitmapOps({});
+    EXPECT_EQ(made.width, 109);
+    EXPECT_EQ(made.height, 76);
+    ASSERT_EQ(cached.width, made.width);
+    ASSERT_EQ(cached.height, made.height);
+    double difference = 0;
+    for (size_t i = 0; i < made.bgra.size(); ++i)
+        if (i % 4 != 3)
+            difference += std::abs(int(made.bgra[i]) - int(cached.bgra[i]));
+    difference /= double(made.bgra.size()) * 3 / 4;
+    EXPECT_LT(difference, 10.0);
 }
 
 TEST(CacheManagerFit, SmallerPicturesKeepTheirSize)

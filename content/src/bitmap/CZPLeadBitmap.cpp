@@ -287,6 +287,17 @@ BOOL CZPLeadBitmap::LoadFileFitted(
 
 BOOL CZPLeadBitmap::LoadFromMemory(const BYTE* buffer, int size, int applyOrientation, int readExifTexts)
 {
+    return LoadMemory(buffer, size, applyOrientation, readExifTexts, 0);
+}
+
+BOOL CZPLeadBitmap::LoadFromMemoryAtLeast(const BYTE* buffer, int size, int minSide, SIZE* stored)
+{
+    return LoadMemory(buffer, size, 0, 0, std::max(minSide, 1), stored);
+}
+
+BOOL CZPLeadBitmap::LoadMemory(
+    const BYTE* buffer, int size, int applyOrientation, int readExifTexts, int minSide, SIZE* stored)
+{
     if (!buffer || size <= 0)
         return 0;
     LTLOADOPTIONS options = LoadOptions(1, applyOrientation);
@@ -295,12 +306,16 @@ BOOL CZPLeadBitmap::LoadFromMemory(const BYTE* buffer, int size, int applyOrient
         return 0;
     const int fileOrientation = info.ViewPerspective;
     const int animated = info.Format == FILE_GIF && info.TotalPages > 1 ? 1 : 0;
+    if (stored)
+        *stored = { info.Width, info.Height };
     ResetBitmap();
     m_orientationApplied = 0;
     LTBITMAP decoded;
     LTFILEINFO read;
-    const int r
-        = LtLoadMemory(buffer, &decoded, LoadBits(info), ORDER_BGR, 0, nullptr, nullptr, size_t(size), &options, &read);
+    const int r = minSide > 0
+        ? LtLoadMemoryAtLeast(
+            buffer, size_t(size), &decoded, minSide, minSide, LoadBits(info), ORDER_BGR, &options, &read)
+        : LtLoadMemory(buffer, &decoded, LoadBits(info), ORDER_BGR, 0, nullptr, nullptr, size_t(size), &options, &read);
     if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
         return 0;
     read.TotalPages = info.TotalPages;

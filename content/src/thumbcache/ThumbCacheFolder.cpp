@@ -4,7 +4,7 @@
 #include "thumbcache/ThumbCacheFileIo.h"
 
 #include "fileapi.h"
-#include "ltkrn.h"
+#include "win32/PixelMemory.h"
 #include "synchapi.h"
 #include "sysinfoapi.h"
 #include "wformat.h"
@@ -23,7 +23,7 @@ constexpr char16_t kSmallSuffix[] = u"_S.dat";
 constexpr int64_t kMostRecordBytes = kThumbRecordHeaderSize + kThumbInfoSize + kThumbImageMaxBytes;
 
 // A data file as loaded: one block (large ones on huge pages), viewed by its records.
-using LoadedBytes = std::vector<BYTE, imaging::PixelAllocator<BYTE>>;
+using LoadedBytes = std::vector<BYTE, win32::PixelAllocator<BYTE>>;
 
 std::u16string DataFileName(const std::u16string& cacheDir, int64_t counter, const char16_t* suffix)
 {

@@ -8,13 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 
 namespace gdi {
-
-Font::~Font()
-{
-    delete realized;
-}
 
 FontData::~FontData()
 {
@@ -58,26 +55,31 @@ int TextWidth(FontData& data, const char* utf8)
     return logical.width;
 }
 
-} // namespace
+// Fonts of the same face, weight, slant and height share one realisation: windows make their
+// own copies of a few fonts, and realising one lays text out several times.
+struct FontKey {
+    std::string face;
+    int weight;
+    bool italic;
+    int height;
+    auto operator<=>(const FontKey&) const = default;
+};
 
-FontData& Realize(Font& font)
+std::map<FontKey, std::shared_ptr<FontData>>& Realized()
 {
-    auto guard = text::Lock();
-    unsigned generation = text::Generation();
-    if (font.realized && font.realized->generation == generation)
-        return *font.realized;
-    delete font.realized;
-    font.realized = nullptr;
-    auto data = std::make_unique<FontData>();
+    static auto* realized = new std::map<FontKey, std::shared_ptr<FontData>>;
+    return *realized;
+}
+
+std::shared_ptr<FontData> MakeFontData(const FontKey& key, unsigned generation)
+{
+    const int height = key.height;
+    auto data = std::make_shared<FontData>();
     data->generation = generation;
-    const LOGFONTW& lf = font.logfont;
     PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, FaceOf(lf).c_str());
-    int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
-    pango_font_description_set_weight(d, static_cast<PangoWeight>(weight));
-    pango_font_description_set_style(d, lf.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    // Negative heights give the character (em) height, positive ones the cell height.
-    int height = lf.lfHeight == 0 ? -12 : lf.lfHeight;
+    pango_font_description_set_family(d, key.face.c_str());
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(key.weight));
+    pango_font_description_set_style(d, key.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     double em = std::abs(height);
     pango_font_description_set_absolute_size(d, em * PANGO_SCALE);
     double ascent = 0;
@@ -99,8 +101,27 @@ FontData& Realize(Font& font)
     data->internalLeading = std::max(0, data->height - static_cast<int>(std::lround(em)));
     data->aveCharWidth = std::max(1, TextWidth(*data, "x"));
     data->maxCharWidth = std::max({ TextWidth(*data, "W"), TextWidth(*data, "가"), data->aveCharWidth });
-    data->weight = weight;
-    font.realized = data.release();
+    data->weight = key.weight;
+    return data;
+}
+
+} // namespace
+
+FontData& Realize(Font& font)
+{
+    auto guard = text::Lock();
+    const unsigned generation = text::Generation();
+    if (font.realized && font.realized->generation == generation)
+        return *font.realized;
+    const LOGFONTW& lf = font.logfont;
+    const int weight = lf.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<int>(lf.lfWeight, 100, 1000);
+    // Negative heights give the character (em) height, positive ones the cell height.
+    const int height = lf.lfHeight == 0 ? -12 : lf.lfHeight;
+    FontKey key { FaceOf(lf), weight, lf.lfItalic != 0, height };
+    std::shared_ptr<FontData>& shared = Realized()[key];
+    if (!shared || shared->generation != generation)
+        shared = MakeFontData(key, generation);
+    font.realized = shared;
     return *font.realized;
 }
 

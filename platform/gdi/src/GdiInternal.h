@@ -3,6 +3,7 @@
 // The GDI object table and the objects behind the handles.
 
 #include "gdi/Surface.h"
+#include "win32/PixelMemory.h"
 #include "wingdi.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ struct Bitmap : Object {
     bool dib { false };
     bool topDown { true };
     bool external { false }; // a window surface owned by someone else
-    std::vector<uint8_t> owned; // 32-bit pixels when the memory is ours
+    std::vector<uint8_t, win32::PixelAllocator<uint8_t>> owned; // 32-bit pixels when the memory is ours
     uint8_t* userBits { nullptr }; // what CreateDIBSection handed out
     int userStride { 0 };
     std::vector<uint8_t> shadow; // 32-bit copy of an 8-, 16- or 24-bit DIB
@@ -82,9 +83,8 @@ struct Font : Object {
         : Object(Kind::Font)
     {
     }
-    ~Font() override;
     LOGFONTW logfont {};
-    FontData* realized { nullptr }; // owned; made on first use by the text engine
+    std::shared_ptr<FontData> realized; // made on first use by the text engine, shared by equal fonts
 };
 
 // Banded list of rectangles: sorted by top then left, no overlaps, bands coalesced.

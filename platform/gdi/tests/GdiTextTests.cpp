@@ -71,6 +71,45 @@ TEST(GdiText, KoreanFaceNamesResolveToKoreanFonts)
     EXPECT_TRUE(fallback.find("Nanum") != std::string::npos || fallback.find("CJK") != std::string::npos) << fallback;
 }
 
+// Fonts made alike share their realisation; each still answers with its own weight, slant and
+// underline, and one deleted leaves the others whole.
+TEST(GdiText, FontsMadeAlikeShareMetricsButKeepTheirOwnStyle)
+{
+    Canvas c(10, 10);
+    auto metrics = [&](HFONT font) {
+        TEXTMETRICW tm {};
+        HGDIOBJ old = SelectObject(c.dc(), font);
+        EXPECT_TRUE(GetTextMetricsW(c.dc(), &tm));
+        SelectObject(c.dc(), old);
+        return tm;
+    };
+    auto make = [](int height, int weight, BYTE italic, BYTE underline) {
+        return CreateFontW(
+            height, 0, 0, 0, weight, italic, underline, 0, DEFAULT_CHARSET, 0, 0, CLEARTYPE_QUALITY, 0, u"돋움");
+    };
+    HFONT first = make(-15, FW_NORMAL, 0, 0);
+    const TEXTMETRICW plain = metrics(first);
+    HFONT same = make(-15, FW_NORMAL, 0, 0);
+    HFONT underlined = make(-15, FW_NORMAL, 0, 1);
+    HFONT bold = make(-15, FW_BOLD, 0, 0);
+    HFONT italic = make(-15, FW_NORMAL, 1, 0);
+    HFONT taller = make(-20, FW_NORMAL, 0, 0);
+    DeleteObject(first);
+
+    const TEXTMETRICW again = metrics(same);
+    EXPECT_EQ(again.tmHeight, plain.tmHeight);
+    EXPECT_EQ(again.tmAveCharWidth, plain.tmAveCharWidth);
+    const TEXTMETRICW line = metrics(underlined);
+    EXPECT_EQ(line.tmUnderlined, 1);
+    EXPECT_EQ(line.tmHeight, plain.tmHeight);
+    EXPECT_EQ(metrics(bold).tmWeight, FW_BOLD);
+    EXPECT_EQ(metrics(italic).tmItalic, 1);
+    EXPECT_EQ(metrics(italic).tmWeight, FW_NORMAL);
+    EXPECT_GT(metrics(taller).tmHeight, plain.tmHeight);
+    for (HFONT f : { same, underlined, bold, italic, taller })
+        DeleteObject(f);
+}
+
 TEST(GdiText, HeightSignSelectsCellOrCharacterHeight)
 {
     Canvas c(10, 10);

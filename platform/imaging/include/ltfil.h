@@ -130,6 +130,10 @@ int LtLoadFileCallback(const char16_t* path, LTBITMAP* bitmap, int32_t bits, int
     LTROWCALLBACK callback, void* user, const LTLOADOPTIONS* options, LTFILEINFO* info);
 int LtLoadMemory(const uint8_t* buffer, LTBITMAP* bitmap, int32_t bits, int order, uint32_t flags,
     LTROWCALLBACK callback, void* user, size_t size, const LTLOADOPTIONS* options, LTFILEINFO* info);
+// Decodes at the strongest reduction the format decodes at directly (JPEG: 1/2, 1/4 or 1/8 through
+// DCT scaling) that keeps at least minWidth x minHeight of the stored rows; other types whole.
+int LtLoadMemoryAtLeast(const uint8_t* buffer, size_t size, LTBITMAP* bitmap, int32_t minWidth, int32_t minHeight,
+    int32_t bits, int order, const LTLOADOPTIONS* options, LTFILEINFO* info);
 // Decodes straight at a reduced size (JPEG through DCT scaling, then resampled).
 int LtLoadFileResize(const char16_t* path, LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits,
     uint32_t sizeFlags, int order, const LTLOADOPTIONS* options, LTFILEINFO* info);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "win32/PixelMemory.h"
 #include "wintypes.h"
 
 // Results.
@@ -63,32 +64,6 @@ constexpr uint32_t SIZE_FAVORBLACK = 0x1; // nearest pixel
 constexpr uint32_t SIZE_RESAMPLE = 0x2; // bilinear / box average when shrinking
 constexpr uint32_t SIZE_BICUBIC = 0x4; // bicubic
 
-namespace imaging {
-// Pixel memory, in huge pages where it pays: large blocks are mappings of their own on 2 MB
-// boundaries (a 24 MP bitmap then costs a few dozen page faults instead of tens of thousands),
-// mid-size ones such as thumbnails share large chunks, small ones come from the heap.
-void* AllocatePixels(size_t bytes);
-void FreePixels(void* block, size_t bytes) noexcept;
-// Whether a new block of that size comes zeroed (freshly mapped memory does).
-bool PixelsComeCleared(size_t bytes) noexcept;
-
-template <typename T> struct PixelAllocator {
-    using value_type = T;
-    PixelAllocator() = default;
-    template <typename U> PixelAllocator(const PixelAllocator<U>&) noexcept { }
-    T* allocate(size_t n) { return static_cast<T*>(AllocatePixels(n * sizeof(T))); }
-    // Growing leaves pixels as they come: a decoder overwrites them whole, and a blank bitmap
-    // is cleared by whoever makes it (see LtAllocateBitmap).
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(static_cast<Args&&>(args)...);
-    }
-    void deallocate(T* p, size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
-    template <typename U> bool operator==(const PixelAllocator<U>&) const noexcept { return true; }
-};
-} // namespace imaging
-
 struct LTRGBQUAD {
     uint8_t rgbBlue { 0 };
     uint8_t rgbGreen { 0 };
@@ -118,7 +93,7 @@ struct LTBITMAP {
     int32_t DelayMs { 0 };
     int32_t Disposal { 0 }; // 0 none, 1 keep, 2 background, 3 previous
     int32_t Transparency { -1 }; // palette index shown as transparent, or -1
-    std::vector<uint8_t, imaging::PixelAllocator<uint8_t>> Storage; // the kit's own memory (TYPE_CONV)
+    std::vector<uint8_t, win32::PixelAllocator<uint8_t>> Storage; // the kit's own memory (TYPE_CONV)
 
     LTBITMAP() = default;
     LTBITMAP(const LTBITMAP&) = delete;

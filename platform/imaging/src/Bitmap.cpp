@@ -211,7 +211,7 @@ int LtAllocateBitmap(LTBITMAP* bitmap, int memoryType)
     }
     bitmap->Data = bitmap->Storage.data();
     // A new bitmap is blank; freshly mapped memory is so already.
-    if (!imaging::PixelsComeCleared(bitmap->Size))
+    if (!win32::PixelsComeCleared(bitmap->Size))
         std::memset(bitmap->Data, 0, bitmap->Size);
     bitmap->MemoryType = memoryType == TYPE_USER ? TYPE_CONV : memoryType;
     bitmap->Flags |= BITMAP_ALLOCATED;
@@ -270,7 +270,7 @@ int AllocateBitmapUncleared(
     made.Flags |= BITMAP_ALLOCATED;
     // The bytes that pad each row are never written by a decoder; keep them defined.
     const size_t used = size_t(width) * size_t(bits / 8);
-    if (size_t(made.BytesPerLine) > used && !PixelsComeCleared(made.Size))
+    if (size_t(made.BytesPerLine) > used && !win32::PixelsComeCleared(made.Size))
         for (int32_t y = 0; y < height; ++y)
             std::memset(made.Data + size_t(made.BytesPerLine) * y + used, 0, size_t(made.BytesPerLine) - used);
     *bitmap = std::move(made);

@@ -546,6 +546,15 @@ int LtLoadMemory(const uint8_t* buffer, LTBITMAP* bitmap, int32_t bits, int orde
     return DecodeBytes(buffer, size, nullptr, bitmap, bits, order, callback, user, options, info, 0, 0);
 }
 
+int LtLoadMemoryAtLeast(const uint8_t* buffer, size_t size, LTBITMAP* bitmap, int32_t minWidth, int32_t minHeight,
+    int32_t bits, int order, const LTLOADOPTIONS* options, LTFILEINFO* info)
+{
+    if (!buffer || size == 0 || minWidth <= 0 || minHeight <= 0)
+        return LTERR_INV_PARAMETER;
+    return DecodeBytes(
+        buffer, size, nullptr, bitmap, bits, order, nullptr, nullptr, options, info, minWidth, minHeight);
+}
+
 int LtLoadMemoryResize(const uint8_t* buffer, size_t size, LTBITMAP* bitmap, int32_t width, int32_t height,
     int32_t bits, uint32_t sizeFlags, int order, const LTLOADOPTIONS* options, LTFILEINFO* info)
 {

@@ -497,7 +497,7 @@ bool BuildLayout(const jpeg_decompress_struct& c, unsigned denom, Layout* l)
 // The scan's data without stuffed zeros, cut at restart markers, ending at the first other
 // marker; followed by kPadding zero bytes.
 struct CleanScan {
-    std::vector<uint8_t, PixelAllocator<uint8_t>> bytes; // huge pages: few page faults
+    std::vector<uint8_t, win32::PixelAllocator<uint8_t>> bytes; // huge pages: few page faults
     size_t length { 0 };
     std::vector<size_t> segments; // starts of the restart intervals
 };

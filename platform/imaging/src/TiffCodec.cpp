@@ -11,10 +11,53 @@
 #include <tiffio.h>
 
 #include "Codec.h"
+#include "win32/SystemLibrary.h"
 
 namespace imaging {
 
 namespace {
+
+// libtiff is opened on the first TIFF: it and the codecs it pulls in stay out of every
+// program's start.
+#define GLIMMORA_TIFF_CALLS(X)                                                                                         \
+    X(TIFFClientOpenExt)                                                                                               \
+    X(TIFFClose)                                                                                                       \
+    X(TIFFDefaultStripSize)                                                                                            \
+    X(TIFFFindCODEC)                                                                                                   \
+    X(TIFFGetField)                                                                                                    \
+    X(TIFFGetFieldDefaulted)                                                                                           \
+    X(TIFFGetStrileByteCountWithErr)                                                                                   \
+    X(TIFFGetStrileOffsetWithErr)                                                                                      \
+    X(TIFFIsTiled)                                                                                                     \
+    X(TIFFNumberOfStrips)                                                                                              \
+    X(TIFFNumberOfTiles)                                                                                               \
+    X(TIFFOpenOptionsAlloc)                                                                                            \
+    X(TIFFOpenOptionsFree)                                                                                             \
+    X(TIFFOpenOptionsSetErrorHandlerExtR)                                                                              \
+    X(TIFFOpenOptionsSetWarningHandlerExtR)                                                                            \
+    X(TIFFReadDirectory)                                                                                               \
+    X(TIFFReadRGBAImageOriented)                                                                                       \
+    X(TIFFScanlineSize64)                                                                                              \
+    X(TIFFSetDirectory)                                                                                                \
+    X(TIFFSetField)                                                                                                    \
+    X(TIFFTileSize64)                                                                                                  \
+    X(TIFFVStripSize64)                                                                                                \
+    X(TIFFWriteDirectory)                                                                                              \
+    X(TIFFWriteScanline)
+
+struct TiffApi {
+    GLIMMORA_TIFF_CALLS(GLIMMORA_LIBRARY_CALL)
+    bool loaded { false };
+};
+
+const TiffApi& Tiff()
+{
+    return win32::LibraryCalls<TiffApi>(GLIMMORA_TIFF_LIBRARY, [](const win32::SystemLibrary& library, TiffApi& table) {
+        bool found = true;
+        GLIMMORA_TIFF_CALLS(GLIMMORA_LIBRARY_BIND)
+        return found;
+    });
+}
 
 struct Stream {
     const uint8_t* data { nullptr }; // reading
@@ -78,7 +121,7 @@ void UnmapProc(thandle_t, void*, toff_t)
 }
 
 struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
+    void operator()(TIFF* t) const { Tiff().TIFFClose(t); }
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
@@ -91,14 +134,16 @@ int Quiet(TIFF*, void*, const char*, const char*, va_list)
 
 TIFF* Open(Stream* s, const char* mode)
 {
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!Tiff().loaded)
+        return nullptr;
+    TIFFOpenOptions* options = Tiff().TIFFOpenOptionsAlloc();
     if (!options)
         return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-    TIFF* tif = TIFFClientOpenExt(
+    Tiff().TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+    Tiff().TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+    TIFF* tif = Tiff().TIFFClientOpenExt(
         "memory", mode, s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc, options);
-    TIFFOpenOptionsFree(options);
+    Tiff().TIFFOpenOptionsFree(options);
     return tif;
 }
 
@@ -127,29 +172,29 @@ uint64_t MaxExpansion(uint16_t compression)
 // pointing past the end, or far too small for the size claimed is damage.
 bool StripsCanHoldPicture(TIFF* tif, size_t fileSize, uint32_t height)
 {
-    const bool tiled = TIFFIsTiled(tif);
-    const uint32_t count = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const bool tiled = Tiff().TIFFIsTiled(tif);
+    const uint32_t count = tiled ? Tiff().TIFFNumberOfTiles(tif) : Tiff().TIFFNumberOfStrips(tif);
     if (count == 0)
         return false;
     uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, spp = 1;
     uint32_t rowsPerStrip = height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    Tiff().TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, height);
     const uint32_t stripsPerPlane = (height + rowsPerStrip - 1) / rowsPerStrip;
     uint64_t stored = 0;
     for (uint32_t i = 0; i < count; ++i) {
         int error = 0;
-        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
-        const uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &error);
+        const uint64_t offset = Tiff().TIFFGetStrileOffsetWithErr(tif, i, &error);
+        const uint64_t bytes = Tiff().TIFFGetStrileByteCountWithErr(tif, i, &error);
         if (error || bytes == 0 || offset > fileSize || bytes > fileSize - offset)
             return false;
         if (compression == COMPRESSION_NONE) {
             const uint32_t first = (i % stripsPerPlane) * rowsPerStrip;
-            const uint64_t needed
-                = tiled ? TIFFTileSize64(tif) : TIFFVStripSize64(tif, std::min(rowsPerStrip, height - first));
+            const uint64_t needed = tiled ? Tiff().TIFFTileSize64(tif)
+                                          : Tiff().TIFFVStripSize64(tif, std::min(rowsPerStrip, height - first));
             if (bytes < needed)
                 return false;
         }
@@ -158,8 +203,9 @@ bool StripsCanHoldPicture(TIFF* tif, size_t fileSize, uint32_t height)
     const uint64_t ratio = MaxExpansion(compression);
     if (ratio == 0)
         return true;
-    const uint64_t decoded = tiled ? TIFFTileSize64(tif) * count
-                                   : TIFFScanlineSize64(tif) * height * (planar == PLANARCONFIG_SEPARATE ? spp : 1);
+    const uint64_t decoded = tiled
+        ? Tiff().TIFFTileSize64(tif) * count
+        : Tiff().TIFFScanlineSize64(tif) * height * (planar == PLANARCONFIG_SEPARATE ? spp : 1);
     return decoded <= stored * ratio;
 }
 
@@ -173,25 +219,27 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
     if (totalPages || page > 1) {
         do
             ++pages;
-        while (TIFFReadDirectory(tif.get()) && pages < 65535);
+        while (Tiff().TIFFReadDirectory(tif.get()) && pages < 65535);
         if (page > pages)
             return LTERR_PAGE_NOT_FOUND;
     }
-    if (!TIFFSetDirectory(tif.get(), tdir_t(page - 1)))
+    if (!Tiff().TIFFSetDirectory(tif.get(), tdir_t(page - 1)))
         return LTERR_PAGE_NOT_FOUND;
     uint32_t w = 0, h = 0;
     uint16_t bps = 1, spp = 1, orientation = ORIENTATION_TOPLEFT, compression = COMPRESSION_NONE, extra = 0;
     uint16_t* extraTypes = nullptr;
-    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
+    if (!Tiff().TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w)
+        || !Tiff().TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h))
         return LTERR_BAD_DATA;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
-    if (TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0)
+    Tiff().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
+    Tiff().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+    Tiff().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    Tiff().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    if (Tiff().TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0)
         info->Flags |= FILEINFO_HAS_ALPHA;
     float xr = 0, yr = 0;
-    if (TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xr) && TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yr)) {
+    if (Tiff().TIFFGetField(tif.get(), TIFFTAG_XRESOLUTION, &xr)
+        && Tiff().TIFFGetField(tif.get(), TIFFTAG_YRESOLUTION, &yr)) {
         info->XResolution = int32_t(xr);
         info->YResolution = int32_t(yr);
     }
@@ -201,7 +249,7 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
     info->Height = int32_t(h);
     info->BitsPerPixel = int32_t(bps) * spp;
     info->ViewPerspective = orientation >= 1 && orientation <= 8 ? orientation : TOP_LEFT;
-    const TIFFCodec* codec = TIFFFindCODEC(compression);
+    const TIFFCodec* codec = Tiff().TIFFFindCODEC(compression);
     std::snprintf(info->Compression, sizeof info->Compression, "%s", codec ? codec->name : "unknown");
     if (totalPages)
         info->TotalPages = pages;
@@ -214,17 +262,17 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
     TiffPtr tif = OpenRead(&s);
     if (!tif)
         return LTERR_BAD_DATA;
-    if (options.page < 1 || !TIFFSetDirectory(tif.get(), tdir_t(options.page - 1)))
+    if (options.page < 1 || !Tiff().TIFFSetDirectory(tif.get(), tdir_t(options.page - 1)))
         return LTERR_PAGE_NOT_FOUND;
     uint32_t w = 0, h = 0;
     uint16_t orientation = ORIENTATION_TOPLEFT, extra = 0, bps = 1, spp = 1;
     uint16_t* extraTypes = nullptr;
-    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
-    const bool alpha = TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0;
+    Tiff().TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w);
+    Tiff().TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h);
+    Tiff().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+    Tiff().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bps);
+    Tiff().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &spp);
+    const bool alpha = Tiff().TIFFGetField(tif.get(), TIFFTAG_EXTRASAMPLES, &extra, &extraTypes) && extra > 0;
     if (w == 0 || h == 0)
         return LTERR_BAD_DATA;
     if (TooManyPixels(w, h))
@@ -248,12 +296,12 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
     default: break;
     }
     // Stop at the first strip that cannot be read: a picture with missing parts is no picture.
-    if (!TIFFReadRGBAImageOriented(tif.get(), w, h, rgba.get(), request, 1))
+    if (!Tiff().TIFFReadRGBAImageOriented(tif.get(), w, h, rgba.get(), request, 1))
         return LTERR_BAD_DATA;
     // Rows for bottom-origin requests come bottom first.
     const bool bottomFirst = request == ORIENTATION_BOTLEFT || request == ORIENTATION_BOTRIGHT;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
-    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    Tiff().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
     bool grey = spp == 1 && !alpha;
     // A palette image stays one byte a pixel only when all its colours are grey.
     if (grey && photometric == PHOTOMETRIC_PALETTE) {
@@ -307,21 +355,21 @@ int WritePage(TIFF* tif, const Raster& input, int32_t bits, int pageNumber, int 
         raster = std::move(bgr);
     }
     const int ch = raster.channels;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(raster.width));
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(raster.height));
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(ch));
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+    Tiff().TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(raster.width));
+    Tiff().TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(raster.height));
+    Tiff().TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    Tiff().TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, uint16_t(ch));
+    Tiff().TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    Tiff().TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    Tiff().TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    Tiff().TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, Tiff().TIFFDefaultStripSize(tif, 0));
     if (pageCount > 1) {
-        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-        TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(pageNumber), uint16_t(pageCount));
+        Tiff().TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        Tiff().TIFFSetField(tif, TIFFTAG_PAGENUMBER, uint16_t(pageNumber), uint16_t(pageCount));
     }
     std::vector<uint16_t> r, g, b;
     if (ch == 1 && raster.paletted) {
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+        Tiff().TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
         r.resize(256);
         g.resize(256);
         b.resize(256);
@@ -331,14 +379,14 @@ int WritePage(TIFF* tif, const Raster& input, int32_t bits, int pageNumber, int 
             g[i] = uint16_t(q.rgbGreen * 257);
             b[i] = uint16_t(q.rgbBlue * 257);
         }
-        TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+        Tiff().TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
     } else if (ch == 1) {
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        Tiff().TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
     } else {
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        Tiff().TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         if (ch == 4) {
             const uint16_t kind = EXTRASAMPLE_UNASSALPHA;
-            TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
+            Tiff().TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, uint16_t(1), &kind);
         }
     }
     std::vector<uint8_t> row(raster.Stride());
@@ -347,10 +395,10 @@ int WritePage(TIFF* tif, const Raster& input, int32_t bits, int pageNumber, int 
         if (ch >= 3)
             for (int32_t x = 0; x < raster.width; ++x)
                 std::swap(row[size_t(x) * ch], row[size_t(x) * ch + 2]);
-        if (TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0)
+        if (Tiff().TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) < 0)
             return LTERR_FILE_WRITE;
     }
-    return TIFFWriteDirectory(tif) ? LT_SUCCESS : LTERR_FILE_WRITE;
+    return Tiff().TIFFWriteDirectory(tif) ? LT_SUCCESS : LTERR_FILE_WRITE;
 }
 
 int EncodeRasters(const std::vector<Raster>& pages, int32_t bits, std::vector<uint8_t>* out)

@@ -14,9 +14,73 @@
 #include <map>
 #include <thread>
 
+#include "win32/SystemLibrary.h"
 #include "winutf.h"
 
 namespace user::detail {
+
+namespace {
+
+// SDL is opened when a display is first asked for: a headless run, and the tools that never
+// show a window, do not load it and the many libraries it pulls in.
+#define GLIMMORA_SDL_CALLS(X)                                                                                          \
+    X(SDL_CreateRGBSurfaceWithFormatFrom)                                                                              \
+    X(SDL_CreateWindow)                                                                                                \
+    X(SDL_DestroyWindow)                                                                                               \
+    X(SDL_EventState)                                                                                                  \
+    X(SDL_FreeSurface)                                                                                                 \
+    X(SDL_GetClipboardText)                                                                                            \
+    X(SDL_GetDisplayBounds)                                                                                            \
+    X(SDL_GetDisplayName)                                                                                              \
+    X(SDL_GetDisplayUsableBounds)                                                                                      \
+    X(SDL_GetError)                                                                                                    \
+    X(SDL_GetGlobalMouseState)                                                                                         \
+    X(SDL_GetNumVideoDisplays)                                                                                         \
+    X(SDL_GetRGB)                                                                                                      \
+    X(SDL_GetWindowFlags)                                                                                              \
+    X(SDL_GetWindowFromID)                                                                                             \
+    X(SDL_GetWindowID)                                                                                                 \
+    X(SDL_GetWindowPosition)                                                                                           \
+    X(SDL_GetWindowSize)                                                                                               \
+    X(SDL_GetWindowSurface)                                                                                            \
+    X(SDL_HideWindow)                                                                                                  \
+    X(SDL_Init)                                                                                                        \
+    X(SDL_LockSurface)                                                                                                 \
+    X(SDL_PumpEvents)                                                                                                  \
+    X(SDL_PushEvent)                                                                                                   \
+    X(SDL_RaiseWindow)                                                                                                 \
+    X(SDL_RegisterEvents)                                                                                              \
+    X(SDL_SetClipboardText)                                                                                            \
+    X(SDL_SetHint)                                                                                                     \
+    X(SDL_SetSurfaceBlendMode)                                                                                         \
+    X(SDL_SetWindowHitTest)                                                                                            \
+    X(SDL_SetWindowIcon)                                                                                               \
+    X(SDL_SetWindowPosition)                                                                                           \
+    X(SDL_SetWindowSize)                                                                                               \
+    X(SDL_SetWindowTitle)                                                                                              \
+    X(SDL_ShowWindow)                                                                                                  \
+    X(SDL_StartTextInput)                                                                                              \
+    X(SDL_UnlockSurface)                                                                                               \
+    X(SDL_UpdateWindowSurfaceRects)                                                                                    \
+    X(SDL_UpperBlit)                                                                                                   \
+    X(SDL_WaitEvent)                                                                                                   \
+    X(SDL_free)
+
+struct SdlApi {
+    GLIMMORA_SDL_CALLS(GLIMMORA_LIBRARY_CALL)
+    bool loaded { false };
+};
+
+const SdlApi& Sdl()
+{
+    return win32::LibraryCalls<SdlApi>(GLIMMORA_SDL_LIBRARY, [](const win32::SystemLibrary& library, SdlApi& table) {
+        bool found = true;
+        GLIMMORA_SDL_CALLS(GLIMMORA_LIBRARY_BIND)
+        return found;
+    });
+}
+
+} // namespace
 
 int VirtualKeyFromScancode(int scancode)
 {
@@ -114,6 +178,10 @@ class SdlBackend final : public DisplayBackend {
 public:
     bool Start()
     {
+        if (!Sdl().loaded) {
+            std::fprintf(stderr, "glimmora: %s cannot be loaded\n", GLIMMORA_SDL_LIBRARY);
+            return false;
+        }
         std::promise<bool> started;
         auto ready = started.get_future();
         m_thread = std::thread([this, &started] { Run(started); });
@@ -145,22 +213,22 @@ public:
         }
         std::string utf8 = win32::ToUtf8(std::u16string(title));
         Post([this, hwnd, rect, utf8, flags] {
-            SDL_Window* win = SDL_CreateWindow(utf8.c_str(), rect.left, rect.top,
+            SDL_Window* win = Sdl().SDL_CreateWindow(utf8.c_str(), rect.left, rect.top,
                 std::max<int>(1, rect.right - rect.left), std::max<int>(1, rect.bottom - rect.top), flags);
             if (!win)
                 return;
-            SDL_SetWindowHitTest(win, HitTest, hwnd);
+            Sdl().SDL_SetWindowHitTest(win, HitTest, hwnd);
             m_windows[hwnd] = win;
-            m_byId[SDL_GetWindowID(win)] = hwnd;
+            m_byId[Sdl().SDL_GetWindowID(win)] = hwnd;
         });
     }
     void DestroyNative(HWND hwnd) override
     {
         Post([this, hwnd] {
             if (SDL_Window* win = Native(hwnd)) {
-                m_byId.erase(SDL_GetWindowID(win));
+                m_byId.erase(Sdl().SDL_GetWindowID(win));
                 m_windows.erase(hwnd);
-                SDL_DestroyWindow(win);
+                Sdl().SDL_DestroyWindow(win);
             }
         });
     }
@@ -169,12 +237,12 @@ public:
         Post([this, hwnd, rect] {
             if (SDL_Window* win = Native(hwnd)) {
                 int x, y, w, h;
-                SDL_GetWindowPosition(win, &x, &y);
-                SDL_GetWindowSize(win, &w, &h);
+                Sdl().SDL_GetWindowPosition(win, &x, &y);
+                Sdl().SDL_GetWindowSize(win, &w, &h);
                 if (x != rect.left || y != rect.top)
-                    SDL_SetWindowPosition(win, rect.left, rect.top);
+                    Sdl().SDL_SetWindowPosition(win, rect.left, rect.top);
                 if (w != rect.right - rect.left || h != rect.bottom - rect.top)
-                    SDL_SetWindowSize(
+                    Sdl().SDL_SetWindowSize(
                         win, std::max<int>(1, rect.right - rect.left), std::max<int>(1, rect.bottom - rect.top));
             }
         });
@@ -183,7 +251,7 @@ public:
     {
         Post([this, hwnd, visible] {
             if (SDL_Window* win = Native(hwnd))
-                visible ? SDL_ShowWindow(win) : SDL_HideWindow(win);
+                visible ? Sdl().SDL_ShowWindow(win) : Sdl().SDL_HideWindow(win);
         });
     }
     void SetZOrder(HWND hwnd, HWND below) override
@@ -191,8 +259,8 @@ public:
         if (below)
             return; // the window manager keeps the order; only the front window is raised
         Post([this, hwnd] {
-            if (SDL_Window* win = Native(hwnd); win && (SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN))
-                SDL_RaiseWindow(win);
+            if (SDL_Window* win = Native(hwnd); win && (Sdl().SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN))
+                Sdl().SDL_RaiseWindow(win);
         });
     }
     void SetTitle(HWND hwnd, std::u16string_view title) override
@@ -200,7 +268,7 @@ public:
         std::string utf8 = win32::ToUtf8(std::u16string(title));
         Post([this, hwnd, utf8] {
             if (SDL_Window* win = Native(hwnd))
-                SDL_SetWindowTitle(win, utf8.c_str());
+                Sdl().SDL_SetWindowTitle(win, utf8.c_str());
         });
     }
     void SetIcon(HWND hwnd, int width, int height, const std::vector<uint32_t>& bgra) override
@@ -210,12 +278,12 @@ public:
         Post([this, hwnd, width, height, pixels = bgra]() mutable {
             SDL_Window* win = Native(hwnd);
             // BGRA bytes in memory are ARGB8888 words on a little-endian machine.
-            SDL_Surface* surface = win ? SDL_CreateRGBSurfaceWithFormatFrom(
+            SDL_Surface* surface = win ? Sdl().SDL_CreateRGBSurfaceWithFormatFrom(
                                        pixels.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888)
                                        : nullptr;
             if (surface) {
-                SDL_SetWindowIcon(win, surface);
-                SDL_FreeSurface(surface);
+                Sdl().SDL_SetWindowIcon(win, surface);
+                Sdl().SDL_FreeSurface(surface);
             }
         });
     }
@@ -230,23 +298,23 @@ public:
             return;
         Post([this, hwnd, frame, width, height, dirty] {
             SDL_Window* win = Native(hwnd);
-            SDL_Surface* target = win ? SDL_GetWindowSurface(win) : nullptr;
+            SDL_Surface* target = win ? Sdl().SDL_GetWindowSurface(win) : nullptr;
             if (!target)
                 return;
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            SDL_Surface* source = Sdl().SDL_CreateRGBSurfaceWithFormatFrom(
                 frame->data(), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
             if (!source)
                 return;
-            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            Sdl().SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
             std::vector<SDL_Rect> rects;
             for (const RECT& r : dirty) {
                 SDL_Rect sr { r.left, r.top, r.right - r.left, r.bottom - r.top };
                 SDL_Rect dr = sr;
-                SDL_BlitSurface(source, &sr, target, &dr);
+                Sdl().SDL_BlitSurface(source, &sr, target, &dr);
                 rects.push_back(sr);
             }
-            SDL_FreeSurface(source);
-            SDL_UpdateWindowSurfaceRects(win, rects.data(), static_cast<int>(rects.size()));
+            Sdl().SDL_FreeSurface(source);
+            Sdl().SDL_UpdateWindowSurfaceRects(win, rects.data(), static_cast<int>(rects.size()));
         });
     }
 
@@ -257,16 +325,16 @@ public:
         auto result = done.get_future();
         Post([this, hwnd, x, y, &out, &done] {
             SDL_Window* win = Native(hwnd);
-            SDL_Surface* s = win ? SDL_GetWindowSurface(win) : nullptr;
+            SDL_Surface* s = win ? Sdl().SDL_GetWindowSurface(win) : nullptr;
             if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) {
                 done.set_value(false);
                 return;
             }
-            SDL_LockSurface(s);
+            Sdl().SDL_LockSurface(s);
             Uint32 raw = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4);
-            SDL_UnlockSurface(s);
+            Sdl().SDL_UnlockSurface(s);
             Uint8 r, g, b;
-            SDL_GetRGB(raw, s->format, &r, &g, &b);
+            Sdl().SDL_GetRGB(raw, s->format, &r, &g, &b);
             out = 0xFF000000u | (Uint32(r) << 16) | (Uint32(g) << 8) | b;
             done.set_value(true);
         });
@@ -282,7 +350,7 @@ private:
         }
         SDL_Event wake {};
         wake.type = m_wakeEvent;
-        SDL_PushEvent(&wake);
+        Sdl().SDL_PushEvent(&wake);
     }
     // SDL's clipboard belongs to the display thread.
     void OnDisplayThread(const std::function<void()>& fn)
@@ -312,51 +380,51 @@ private:
     POINT ScreenPoint(Uint32 windowId, int x, int y)
     {
         int wx = 0, wy = 0;
-        if (SDL_Window* win = SDL_GetWindowFromID(windowId))
-            SDL_GetWindowPosition(win, &wx, &wy);
+        if (SDL_Window* win = Sdl().SDL_GetWindowFromID(windowId))
+            Sdl().SDL_GetWindowPosition(win, &wx, &wy);
         return { wx + x, wy + y };
     }
 
     void Run(std::promise<bool>& started)
     {
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        Sdl().SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         HandleDisplayLoss();
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "glimmora: SDL: %s\n", SDL_GetError());
+        if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "glimmora: SDL: %s\n", Sdl().SDL_GetError());
             started.set_value(false);
             return;
         }
-        m_wakeEvent = SDL_RegisterEvents(1);
+        m_wakeEvent = Sdl().SDL_RegisterEvents(1);
         {
             std::lock_guard g(m_lock);
-            for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            for (int i = 0; i < Sdl().SDL_GetNumVideoDisplays(); ++i) {
                 SDL_Rect b, u;
-                SDL_GetDisplayBounds(i, &b);
-                if (SDL_GetDisplayUsableBounds(i, &u) != 0)
+                Sdl().SDL_GetDisplayBounds(i, &b);
+                if (Sdl().SDL_GetDisplayUsableBounds(i, &u) != 0)
                     u = b;
-                const char* name = SDL_GetDisplayName(i);
+                const char* name = Sdl().SDL_GetDisplayName(i);
                 m_monitors.push_back({ { b.x, b.y, b.x + b.w, b.y + b.h }, { u.x, u.y, u.x + u.w, u.y + u.h }, i == 0,
                     u"\\\\.\\DISPLAY" + win32::FromUtf8(std::to_string(i + 1)) + (name ? u"" : u"") });
             }
         }
-        SDL_StartTextInput();
+        Sdl().SDL_StartTextInput();
         m_displayThread = std::this_thread::get_id();
-        SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
-        SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
-        SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+        Sdl().SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+        Sdl().SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+        Sdl().SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
         SetClipboardProvider(CreateDesktopClipboard(ClipboardTextChannel {
             [this](const std::string& text) {
                 OnDisplayThread([&] {
-                    SDL_SetClipboardText(text.c_str());
-                    SDL_PumpEvents(); // sends the ownership to the server now, not at the next event
+                    Sdl().SDL_SetClipboardText(text.c_str());
+                    Sdl().SDL_PumpEvents(); // sends the ownership to the server now, not at the next event
                 });
             },
             [this] {
                 std::optional<std::string> text;
                 OnDisplayThread([&] {
-                    if (char* t = SDL_GetClipboardText()) {
+                    if (char* t = Sdl().SDL_GetClipboardText()) {
                         text = std::string(t);
-                        SDL_free(t);
+                        Sdl().SDL_free(t);
                     }
                 });
                 return text;
@@ -364,7 +432,7 @@ private:
         started.set_value(true);
         for (;;) {
             SDL_Event ev;
-            if (!SDL_WaitEvent(&ev))
+            if (!Sdl().SDL_WaitEvent(&ev))
                 continue;
             Handle(ev);
             std::deque<std::function<void()>> commands;
@@ -440,10 +508,10 @@ private:
         case SDL_DROPFILE:
             if (ev.drop.file) {
                 m_dropped[ev.drop.windowID].push_back(win32::FromUtf8(ev.drop.file));
-                SDL_free(ev.drop.file);
+                Sdl().SDL_free(ev.drop.file);
             }
             break;
-        case SDL_DROPTEXT: SDL_free(ev.drop.file); break;
+        case SDL_DROPTEXT: Sdl().SDL_free(ev.drop.file); break;
         case SDL_DROPCOMPLETE: {
             std::vector<std::u16string> paths = std::move(m_dropped[ev.drop.windowID]);
             m_dropped.erase(ev.drop.windowID);
@@ -454,7 +522,7 @@ private:
             // The pointer is where the files were let go; a drop that reports no place
             // lands in the middle of the window.
             int x = 0, y = 0;
-            SDL_GetGlobalMouseState(&x, &y);
+            Sdl().SDL_GetGlobalMouseState(&x, &y);
             POINT pt { x, y };
             if (!PtInRect(&r, pt))
                 pt = { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };

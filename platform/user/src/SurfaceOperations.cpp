@@ -433,7 +433,7 @@ int ScrollWindowEx(
             IntersectRect(&dest, &dest, &bounds);
             int width = dest.right - dest.left;
             if (width > 0) {
-                std::vector<uint32_t> copy(surface->pixels);
+                std::vector<uint32_t> copy(surface->pixels.begin(), surface->pixels.end());
                 for (int y = dest.top; y < dest.bottom; ++y) {
                     int sy = y - dy, sx = dest.left - dx;
                     if (sy < 0 || sy >= surface->height)

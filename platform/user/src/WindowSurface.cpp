@@ -209,7 +209,7 @@ bool ComposeTop(HWND root, std::vector<uint32_t>& out, int& width, int& height)
     std::shared_ptr<Surface> s = it != Surfaces().end() ? it->second : SurfaceOf(w);
     width = s->width;
     height = s->height;
-    out = s->pixels;
+    out.assign(s->pixels.begin(), s->pixels.end());
 
     bool layered = (w->exStyle & WS_EX_LAYERED) != 0;
     bool keepAlpha = layered && !w->layeredSet && w->perPixel && (w->layeredFlags & ULW_ALPHA);

@@ -4,6 +4,7 @@
 
 #include "WindowManager.h"
 
+#include "win32/PixelMemory.h"
 #include "wingdi.h"
 
 #include <memory>
@@ -16,7 +17,7 @@ namespace user::detail {
 struct Surface {
     int width { 0 };
     int height { 0 };
-    std::vector<uint32_t> pixels;
+    std::vector<uint32_t, win32::PixelAllocator<uint32_t>> pixels;
     Region dirty; // surface coordinates, not yet presented
     bool shotPending { false };
 };

@@ -5,6 +5,7 @@
 #include "fileapi.h"
 #include "libloaderapi.h"
 #include "stringapiset.h"
+#include "win32/SystemLibrary.h"
 #include "winutf.h"
 
 #include <archive.h>
@@ -23,6 +24,61 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// libarchive is opened on the first archive: it and the libraries it pulls in stay out of every
+// program's start.
+#define GLIMMORA_ARCHIVE_CALLS(X)                                                                                      \
+    X(archive_entry_clone)                                                                                             \
+    X(archive_entry_filetype)                                                                                          \
+    X(archive_entry_free)                                                                                              \
+    X(archive_entry_hardlink)                                                                                          \
+    X(archive_entry_is_encrypted)                                                                                      \
+    X(archive_entry_mtime)                                                                                             \
+    X(archive_entry_mtime_is_set)                                                                                      \
+    X(archive_entry_pathname)                                                                                          \
+    X(archive_entry_pathname_utf8)                                                                                     \
+    X(archive_entry_perm)                                                                                              \
+    X(archive_entry_set_pathname)                                                                                      \
+    X(archive_entry_set_perm)                                                                                          \
+    X(archive_entry_size)                                                                                              \
+    X(archive_entry_size_is_set)                                                                                       \
+    X(archive_entry_symlink)                                                                                           \
+    X(archive_error_string)                                                                                            \
+    X(archive_filter_code)                                                                                             \
+    X(archive_format)                                                                                                  \
+    X(archive_read_add_passphrase)                                                                                     \
+    X(archive_read_data)                                                                                               \
+    X(archive_read_free)                                                                                               \
+    X(archive_read_has_encrypted_entries)                                                                              \
+    X(archive_read_new)                                                                                                \
+    X(archive_read_next_header)                                                                                        \
+    X(archive_read_open_filename)                                                                                      \
+    X(archive_read_set_format_option)                                                                                  \
+    X(archive_read_support_filter_all)                                                                                 \
+    X(archive_read_support_format_all)                                                                                 \
+    X(archive_read_support_format_raw)                                                                                 \
+    X(archive_write_close)                                                                                             \
+    X(archive_write_data)                                                                                              \
+    X(archive_write_disk_new)                                                                                          \
+    X(archive_write_disk_set_options)                                                                                  \
+    X(archive_write_finish_entry)                                                                                      \
+    X(archive_write_free)                                                                                              \
+    X(archive_write_header)
+
+struct ArchiveApi {
+    GLIMMORA_ARCHIVE_CALLS(GLIMMORA_LIBRARY_CALL)
+    bool loaded { false };
+};
+
+const ArchiveApi& Archive()
+{
+    return win32::LibraryCalls<ArchiveApi>(
+        GLIMMORA_ARCHIVE_LIBRARY, [](const win32::SystemLibrary& library, ArchiveApi& table) {
+            bool found = true;
+            GLIMMORA_ARCHIVE_CALLS(GLIMMORA_LIBRARY_BIND)
+            return found;
+        });
+}
 
 // Bounds on what an archive's headers may claim; beyond them Open refuses the archive rather
 // than growing without limit.
@@ -53,17 +109,17 @@ private:
 };
 
 struct ReadDeleter {
-    void operator()(archive* a) const { archive_read_free(a); }
+    void operator()(archive* a) const { Archive().archive_read_free(a); }
 };
 struct WriteDeleter {
-    void operator()(archive* a) const { archive_write_free(a); }
+    void operator()(archive* a) const { Archive().archive_write_free(a); }
 };
 using Reader = std::unique_ptr<archive, ReadDeleter>;
 using DiskWriter = std::unique_ptr<archive, WriteDeleter>;
 
 bool MentionsPassphrase(archive* a)
 {
-    const char* message = archive_error_string(a);
+    const char* message = Archive().archive_error_string(a);
     return message && std::string_view(message).find("assphrase") != std::string_view::npos;
 }
 
@@ -306,20 +362,22 @@ private:
 
     Reader NewReader(const std::string& native, bool raw) const
     {
-        Reader a(archive_read_new());
+        if (!Archive().loaded)
+            return {};
+        Reader a(Archive().archive_read_new());
         if (!a)
             return {};
-        archive_read_support_filter_all(a.get());
+        Archive().archive_read_support_filter_all(a.get());
         if (raw) {
-            archive_read_support_format_raw(a.get());
+            Archive().archive_read_support_format_raw(a.get());
         } else {
-            archive_read_support_format_all(a.get());
+            Archive().archive_read_support_format_all(a.get());
             // Zip names without the UTF-8 flag are in the Korean code page.
-            archive_read_set_format_option(a.get(), "zip", "hdrcharset", "CP949");
+            Archive().archive_read_set_format_option(a.get(), "zip", "hdrcharset", "CP949");
         }
         for (const auto& p : m_passwords)
-            archive_read_add_passphrase(a.get(), p.c_str());
-        if (archive_read_open_filename(a.get(), native.c_str(), kBlockSize) != ARCHIVE_OK)
+            Archive().archive_read_add_passphrase(a.get(), p.c_str());
+        if (Archive().archive_read_open_filename(a.get(), native.c_str(), kBlockSize) != ARCHIVE_OK)
             return {};
         return a;
     }
@@ -330,19 +388,19 @@ private:
         raw = false;
         archive_entry* entry = nullptr;
         if (Reader a = NewReader(native, false)) {
-            int r = archive_read_next_header(a.get(), &entry);
+            int r = Archive().archive_read_next_header(a.get(), &entry);
             if (r == ARCHIVE_OK || r == ARCHIVE_WARN || r == ARCHIVE_EOF
-                || (r == ARCHIVE_FAILED && archive_format(a.get()) != 0)) {
-                int format = FormatNumber(archive_format(a.get()));
+                || (r == ARCHIVE_FAILED && Archive().archive_format(a.get()) != 0)) {
+                int format = FormatNumber(Archive().archive_format(a.get()));
                 if (format < kArkFormatUnknown)
                     return format;
             }
         }
         // Not an archive format: perhaps one compressed file.
         Reader a = NewReader(native, true);
-        if (!a || archive_read_next_header(a.get(), &entry) != ARCHIVE_OK)
+        if (!a || Archive().archive_read_next_header(a.get(), &entry) != ARCHIVE_OK)
             return kArkFormatUnknown;
-        if (archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE)
+        if (Archive().archive_filter_code(a.get(), 0) == ARCHIVE_FILTER_NONE)
             return kArkFormatUnknown;
         raw = true;
         return kArkFormatCompressedFile;
@@ -355,16 +413,16 @@ private:
             return Fail(kArkErrCantOpenFile);
         for (;;) {
             archive_entry* entry = nullptr;
-            int r = archive_read_next_header(a.get(), &entry);
+            int r = Archive().archive_read_next_header(a.get(), &entry);
             if (r == ARCHIVE_EOF)
                 break;
             if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
                 return Fail(MentionsPassphrase(a.get()) ? kArkErrPassword : kArkErrCorrupted);
             if (m_items.size() >= kMaxItems)
                 return Fail(kArkErrTooLarge);
-            const char* name = m_raw ? nullptr : archive_entry_pathname(entry);
+            const char* name = m_raw ? nullptr : Archive().archive_entry_pathname(entry);
             if (!name)
-                name = archive_entry_pathname_utf8(entry);
+                name = Archive().archive_entry_pathname_utf8(entry);
             std::string rawName = m_raw ? RawItemName(m_native) : std::string(name ? name : "");
             if (rawName.size() > kMaxNameBytes)
                 return Fail(kArkErrTooLarge);
@@ -378,26 +436,26 @@ private:
             while (item.name.size() > 1 && item.name.back() == u'\\')
                 item.name.pop_back(); // folder entries end with a separator
             auto& rec = item.record;
-            rec.time = archive_entry_mtime_is_set(entry) ? archive_entry_mtime(entry) : 0;
-            INT64 size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : 0;
+            rec.time = Archive().archive_entry_mtime_is_set(entry) ? Archive().archive_entry_mtime(entry) : 0;
+            INT64 size = Archive().archive_entry_size_is_set(entry) ? Archive().archive_entry_size(entry) : 0;
             rec.uncompressedSize = size < 0 ? 0 : size;
             // libarchive does not tell an entry's stored size.
             rec.compressedSize = rec.uncompressedSize;
-            mode_t type = archive_entry_filetype(entry);
+            mode_t type = Archive().archive_entry_filetype(entry);
             if (type == AE_IFDIR)
                 rec.attributes = kArkAttrFolder;
-            else if (type == AE_IFLNK || archive_entry_hardlink(entry))
+            else if (type == AE_IFLNK || Archive().archive_entry_hardlink(entry))
                 rec.attributes = kArkAttrLink;
             else
                 rec.attributes = kArkAttrFile;
-            if (!(archive_entry_perm(entry) & 0200) && archive_entry_perm(entry) != 0)
+            if (!(Archive().archive_entry_perm(entry) & 0200) && Archive().archive_entry_perm(entry) != 0)
                 rec.attributes |= kArkAttrReadOnly;
-            rec.encrypted = archive_entry_is_encrypted(entry) ? TRUE : FALSE;
+            rec.encrypted = Archive().archive_entry_is_encrypted(entry) ? TRUE : FALSE;
             if (rec.encrypted)
                 m_encrypted = true;
             m_items.push_back(std::move(item));
         }
-        if (archive_read_has_encrypted_entries(a.get()) > 0)
+        if (Archive().archive_read_has_encrypted_entries(a.get()) > 0)
             m_encrypted = true;
         for (auto& item : m_items)
             item.record.path = item.name.c_str();
@@ -415,7 +473,7 @@ private:
         if (!reader)
             return Fail(kArkErrCantOpenFile);
         for (int i = 0; i <= index; ++i) {
-            int r = archive_read_next_header(reader.get(), &entry);
+            int r = Archive().archive_read_next_header(reader.get(), &entry);
             if (r == ARCHIVE_EOF)
                 return Fail(kArkErrCorrupted); // changed on disk since Open
             if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
@@ -435,7 +493,7 @@ private:
     {
         if (item.record.IsFolder())
             return stream.CreateFolder(item.name.c_str()) ? TRUE : Fail(kArkErrStream);
-        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry))
+        if (Archive().archive_entry_filetype(entry) != AE_IFREG || Archive().archive_entry_hardlink(entry))
             return Fail(kArkErrUnsupported);
         if (!stream.Open(item.name.c_str()))
             return Fail(kArkErrStream);
@@ -444,7 +502,7 @@ private:
             error = kArkErrStream;
         std::vector<char> block(kBlockSize);
         while (error == kArkOk) {
-            la_ssize_t n = archive_read_data(a, block.data(), block.size());
+            la_ssize_t n = Archive().archive_read_data(a, block.data(), block.size());
             if (n == 0)
                 break;
             if (n < 0) {
@@ -468,8 +526,8 @@ private:
         std::vector<std::string> parts;
         if (!SafeRelativeParts(item.rawName, parts))
             return Fail(kArkErrUnsafePath);
-        const mode_t type = archive_entry_filetype(entry);
-        if (archive_entry_hardlink(entry))
+        const mode_t type = Archive().archive_entry_filetype(entry);
+        if (Archive().archive_entry_hardlink(entry))
             return Fail(kArkErrUnsupported);
         if (type != AE_IFLNK && type != AE_IFREG && type != AE_IFDIR)
             return Fail(kArkErrUnsupported); // devices, pipes, sockets
@@ -485,7 +543,7 @@ private:
         for (const auto& p : parts)
             target /= p;
         if (type == AE_IFLNK) {
-            const char* linkTarget = archive_entry_symlink(entry);
+            const char* linkTarget = Archive().archive_entry_symlink(entry);
             if (!linkTarget || !LinkStaysInside(base, parts, linkTarget))
                 return Fail(kArkErrUnsafePath);
             // Replacing what is there by a link would change where links checked earlier lead;
@@ -496,41 +554,42 @@ private:
                 return Fail(kArkErrUnsafePath);
         }
 
-        DiskWriter disk(archive_write_disk_new());
+        DiskWriter disk(Archive().archive_write_disk_new());
         if (!disk)
             return Fail(kArkErrCantWrite);
-        archive_write_disk_set_options(disk.get(),
+        Archive().archive_write_disk_set_options(disk.get(),
             ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_UNLINK | ARCHIVE_EXTRACT_SECURE_NODOTDOT
                 | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-        archive_entry* out = archive_entry_clone(entry);
+        archive_entry* out = Archive().archive_entry_clone(entry);
         if (!out)
             return Fail(kArkErrCantWrite);
-        std::unique_ptr<archive_entry, void (*)(archive_entry*)> outOwner(out, archive_entry_free);
-        archive_entry_set_pathname(out, target.c_str());
-        archive_entry_set_perm(out, (type == AE_IFDIR ? 0755 : 0644) | (archive_entry_perm(entry) & 0111));
+        std::unique_ptr<archive_entry, void (*)(archive_entry*)> outOwner(out, Archive().archive_entry_free);
+        Archive().archive_entry_set_pathname(out, target.c_str());
+        Archive().archive_entry_set_perm(
+            out, (type == AE_IFDIR ? 0755 : 0644) | (Archive().archive_entry_perm(entry) & 0111));
 
-        if (archive_write_header(disk.get(), out) != ARCHIVE_OK)
+        if (Archive().archive_write_header(disk.get(), out) != ARCHIVE_OK)
             return Fail(kArkErrCantWrite);
         int error = kArkOk;
         if (type == AE_IFREG) {
             std::vector<char> block(kBlockSize);
             for (;;) {
-                la_ssize_t n = archive_read_data(a, block.data(), block.size());
+                la_ssize_t n = Archive().archive_read_data(a, block.data(), block.size());
                 if (n == 0)
                     break;
                 if (n < 0) {
                     error = ReadError(a, item);
                     break;
                 }
-                if (archive_write_data(disk.get(), block.data(), static_cast<size_t>(n)) != n) {
+                if (Archive().archive_write_data(disk.get(), block.data(), static_cast<size_t>(n)) != n) {
                     error = kArkErrCantWrite;
                     break;
                 }
             }
         }
-        if (archive_write_finish_entry(disk.get()) != ARCHIVE_OK && error == kArkOk)
+        if (Archive().archive_write_finish_entry(disk.get()) != ARCHIVE_OK && error == kArkOk)
             error = kArkErrCantWrite;
-        archive_write_close(disk.get());
+        Archive().archive_write_close(disk.get());
         if (error != kArkOk) {
             // A half-written file would pass for the real one.
             if (type == AE_IFREG)

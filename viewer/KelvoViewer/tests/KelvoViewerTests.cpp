@@ -34,6 +34,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <functional>
 #include <spawn.h>
@@ -1203,6 +1204,19 @@ TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs
 
     // "새 폴더 만들기(&N)" ran: the folder is on disk.
     EXPECT_EQ(Folders(folder), std::vector<std::string> { "새 폴더" });
+}
+
+// The window system and the libraries of rare work (TIFF, archives, other formats, printing)
+// are opened when first needed: a start that maps them all spends tens of milliseconds on it.
+TEST(KelvoViewerLibraries, RareWorkIsNotLoadedAtStart)
+{
+    // A fresh process: other tests of this one may have needed them already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* library :
+        { "libSDL2-2.0.so.0", "libtiff.so.6", "libarchive.so.13", "libGraphicsMagick-Q16.so.3", "libcups.so.2" }) {
+        SCOPED_TRACE(library);
+        EXPECT_EXIT(std::exit(dlopen(library, RTLD_LAZY | RTLD_NOLOAD) ? 1 : 0), testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

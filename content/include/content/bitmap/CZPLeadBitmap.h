@@ -38,6 +38,10 @@ public:
     BOOL LoadFromHBITMAP(HBITMAP bitmap) override;
     BOOL LoadFromStorage(IStorage* storage, const WCHAR* streamName) override;
     BOOL LoadFromMemory(const BYTE* buffer, int size, int applyOrientation, int readExifTexts) override;
+    // As LoadFromMemory (orientation not applied, no EXIF texts), at the strongest reduction the
+    // format decodes at directly that keeps at least minSide pixels on each side: a thumbnail
+    // shown smaller needs no more. `stored` gets the picture's size before the reduction.
+    BOOL LoadFromMemoryAtLeast(const BYTE* buffer, int size, int minSide, SIZE* stored);
     BOOL LoadFile(const WCHAR* path, int applyOrientation) override;
     BOOL LoadFileWithCallback(
         const WCHAR* path, ZPLoadCallback callback, void* user, int applyOrientation, int page) override;
@@ -111,6 +115,8 @@ public:
 
 private:
     void ResetBitmap();
+    BOOL LoadMemory(
+        const BYTE* buffer, int size, int applyOrientation, int readExifTexts, int minSide, SIZE* stored = nullptr);
     void NoteAlpha();
     BOOL LoadDecoded(LTBITMAP&& bitmap, const LTFILEINFO& info, int fileOrientation, int applyOrientation);
     int SaveAdjusted(const LTBITMAP& bitmap, const WCHAR* path, int format, int bitsPerPixel, int quality,

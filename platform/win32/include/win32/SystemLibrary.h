@@ -32,4 +32,23 @@ private:
     void* m_handle;
 };
 
+// A library's table of calls, loaded on first use: `bindAll(library, table)` binds each call
+// (see GLIMMORA_LIBRARY_BIND) and answers whether all were found, which becomes `table.loaded`.
+template <typename Table, typename BindAll> const Table& LibraryCalls(const char* path, BindAll bindAll)
+{
+    static const Table calls = [&] {
+        static const SystemLibrary library(path);
+        Table table;
+        table.loaded = bindAll(library, table);
+        return table;
+    }();
+    return calls;
+}
+
 } // namespace win32
+
+// Tables of a library's calls. With a list macro that applies its argument to each call's name:
+// GLIMMORA_LIBRARY_CALL declares a member of the call's own type named as the call, and
+// GLIMMORA_LIBRARY_BIND looks it up from `library` into `table`, clearing `found` when missing.
+#define GLIMMORA_LIBRARY_CALL(name) decltype(&::name) name {};
+#define GLIMMORA_LIBRARY_BIND(name) found = library.Bind(table.name, #name) && found;

@@ -27,7 +27,7 @@ size_t WholePages(size_t bytes)
 
 } // namespace
 
-namespace imaging {
+namespace win32 {
 
 void* MapHugeAligned(size_t bytes) noexcept
 {
@@ -185,4 +185,4 @@ void PixelPool::Free(void* block, size_t bytes) noexcept
     m_spare = chunkStart;
 }
 
-} // namespace imaging
+} // namespace win32

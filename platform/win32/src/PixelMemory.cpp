@@ -1,5 +1,5 @@
 #include "PixelPool.h"
-#include "ltkrn.h"
+#include "win32/PixelMemory.h"
 
 #include <new>
 
@@ -14,16 +14,16 @@ constexpr size_t kMapThreshold = size_t(4) << 20;
 
 constexpr size_t kPage = 4096;
 
-imaging::PixelPool& Pool()
+win32::PixelPool& Pool()
 {
     // Never destroyed: blocks may still be freed by other objects' destructors at exit.
-    static auto* pool = new imaging::PixelPool(size_t(32) << 20);
+    static auto* pool = new win32::PixelPool(size_t(32) << 20);
     return *pool;
 }
 
 } // namespace
 
-namespace imaging {
+namespace win32 {
 
 void* AllocatePixels(size_t bytes)
 {
@@ -56,4 +56,4 @@ void FreePixels(void* block, size_t bytes) noexcept
         munmap(block, (bytes + kPage - 1) & ~(kPage - 1));
 }
 
-} // namespace imaging
+} // namespace win32

@@ -11,7 +11,7 @@
 #include <set>
 #include <utility>
 
-namespace imaging {
+namespace win32 {
 
 // Maps `bytes` (whole pages) starting on a 2 MB boundary and marks it for huge pages; nullptr
 // when the system refuses.
@@ -54,4 +54,4 @@ private:
     uintptr_t m_spare { 0 }; // an empty chunk kept for the next block, or 0
 };
 
-} // namespace imaging
+} // namespace win32

@@ -13,7 +13,7 @@
 #include <sys/mman.h>
 
 #include "../src/PixelPool.h"
-#include "ltkrn.h"
+#include "win32/PixelMemory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -35,7 +35,7 @@ bool Holds(const Block& block)
     return std::all_of(block.data, block.data + block.size, [&](uint8_t b) { return b == block.tag; });
 }
 
-Block Take(imaging::PixelPool& pool, size_t size, uint8_t tag)
+Block Take(win32::PixelPool& pool, size_t size, uint8_t tag)
 {
     auto* data = static_cast<uint8_t*>(pool.Allocate(size));
     EXPECT_NE(data, nullptr);
@@ -46,7 +46,7 @@ Block Take(imaging::PixelPool& pool, size_t size, uint8_t tag)
 
 TEST(PixelPoolTest, BlocksAreAlignedApartAndKeepTheirBytes)
 {
-    imaging::PixelPool pool(4 * kMB);
+    win32::PixelPool pool(4 * kMB);
     // Around a page, around the chunk, and larger than a chunk.
     const size_t sizes[] = { 1, kPage - 1, kPage, kPage + 1, 300 * 1024, 4 * kMB - kPage, 4 * kMB, 4 * kMB + 1, 5 * kMB,
         347 * 1024, 2 * kMB };
@@ -74,7 +74,7 @@ TEST(PixelPoolTest, FreedNeighboursJoinIntoOneSpan)
     // Four 1 MB blocks fill one 4 MB chunk exactly. Whichever order the middle two are freed
     // in, together they must take a 2 MB block without a new chunk; all four, a 4 MB one.
     for (const bool leftFirst : { true, false }) {
-        imaging::PixelPool pool(4 * kMB);
+        win32::PixelPool pool(4 * kMB);
         std::vector<Block> quarter;
         for (uint8_t i = 0; i < 4; ++i)
             quarter.push_back(Take(pool, kMB, i + 1));
@@ -98,7 +98,7 @@ TEST(PixelPoolTest, FreedNeighboursJoinIntoOneSpan)
 
 TEST(PixelPoolTest, OnlyOneEmptyChunkStaysMapped)
 {
-    imaging::PixelPool pool(2 * kMB);
+    win32::PixelPool pool(2 * kMB);
     std::vector<Block> blocks;
     for (uint8_t i = 0; i < 3; ++i)
         blocks.push_back(Take(pool, 2 * kMB, i + 1));
@@ -141,7 +141,7 @@ TEST(PixelPoolTest, LargeHolesInAChunkInUseGoBackToTheSystem)
     };
     for (const Case c : { Case { 8, false }, Case { 9, true }, Case { 14, true } }) {
         SCOPED_TRACE(c.freed);
-        imaging::PixelPool pool(32 * kMB);
+        win32::PixelPool pool(32 * kMB);
         std::vector<Block> blocks;
         for (uint8_t i = 0; i < 32; ++i)
             blocks.push_back(Take(pool, kMB, i + 1));
@@ -167,7 +167,7 @@ TEST(PixelPoolTest, LargeHolesInAChunkInUseGoBackToTheSystem)
 
 TEST(PixelPoolTest, ThreadsShareThePoolWithoutTouchingEachOthersBlocks)
 {
-    imaging::PixelPool pool(8 * kMB);
+    win32::PixelPool pool(8 * kMB);
     std::vector<std::thread> threads;
     std::vector<int> damaged(8, 0);
     for (int t = 0; t < 8; ++t)
@@ -207,22 +207,22 @@ TEST(PixelMemoryTest, EachSizeGoesItsWay)
     // The heap below 16 KB, the shared chunks up to 4 MB, a mapping of its own from 4 MB on.
     const Case cases[] = { { 16 * 1024 - 1, false }, { 16 * 1024, false }, { 4 * kMB - 1, false }, { 4 * kMB, true } };
     for (const Case& c : cases) {
-        EXPECT_EQ(imaging::PixelsComeCleared(c.bytes), c.cleared) << c.bytes;
-        auto* block = static_cast<uint8_t*>(imaging::AllocatePixels(c.bytes));
+        EXPECT_EQ(win32::PixelsComeCleared(c.bytes), c.cleared) << c.bytes;
+        auto* block = static_cast<uint8_t*>(win32::AllocatePixels(c.bytes));
         ASSERT_NE(block, nullptr);
         if (c.cleared) {
             EXPECT_TRUE(std::all_of(block, block + c.bytes, [](uint8_t b) { return b == 0; }));
         }
         block[0] = 1;
         block[c.bytes - 1] = 2;
-        imaging::FreePixels(block, c.bytes);
+        win32::FreePixels(block, c.bytes);
     }
 }
 
 #if defined(__SANITIZE_ADDRESS__)
 TEST(PixelPoolTest, FreedBlocksAreOutOfBoundsForTheSanitizer)
 {
-    imaging::PixelPool pool(4 * kMB);
+    win32::PixelPool pool(4 * kMB);
     Block block = Take(pool, 300 * 1024, 3);
     EXPECT_FALSE(__asan_region_is_poisoned(block.data, block.size));
     pool.Free(block.data, block.size);
