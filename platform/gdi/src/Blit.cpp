@@ -155,6 +155,14 @@ bool UsesPattern(uint8_t rop)
 
 uint32_t BlendPixel(uint32_t s, uint32_t d, const BLENDFUNCTION& bf)
 {
+    // At full strength an opaque source pixel comes through as it is and an empty one leaves the
+    // destination: most of a skin picture, and the arithmetic below gives exactly that.
+    if (bf.SourceConstantAlpha == 255 && (bf.AlphaFormat & AC_SRC_ALPHA)) {
+        if ((s >> 24) == 255)
+            return s;
+        if (s == 0)
+            return d;
+    }
     uint32_t sca = bf.SourceConstantAlpha;
     uint32_t sa = (bf.AlphaFormat & AC_SRC_ALPHA) ? (s >> 24) : 255u;
     // Source channels scaled by the constant alpha; destination kept by 1 - effective alpha.
