@@ -17,46 +17,29 @@ namespace imaging {
 namespace {
 
 // The library's calls, looked up once; `loaded` is false when it could not be had.
+#define GLIMMORA_MAGICK_CALLS(X)                                                                                       \
+    X(GetExceptionInfo)                                                                                                \
+    X(DestroyExceptionInfo) X(CloneImageInfo) X(DestroyImageInfo) X(BlobToImage) X(PingBlob) X(DestroyImage)           \
+        X(DispatchImage) X(ConstituteImage) X(GetQuantizeInfo) X(QuantizeImage) X(SetImageType) X(ImageToBlob)         \
+            X(MagickFree)
+
 struct MagickApi {
+    GLIMMORA_MAGICK_CALLS(GLIMMORA_LIBRARY_CALL)
     bool loaded { false };
-    decltype(&::GetExceptionInfo) GetExceptionInfo {};
-    decltype(&::DestroyExceptionInfo) DestroyExceptionInfo {};
-    decltype(&::CloneImageInfo) CloneImageInfo {};
-    decltype(&::DestroyImageInfo) DestroyImageInfo {};
-    decltype(&::BlobToImage) BlobToImage {};
-    decltype(&::PingBlob) PingBlob {};
-    decltype(&::DestroyImage) DestroyImage {};
-    decltype(&::DispatchImage) DispatchImage {};
-    decltype(&::ConstituteImage) ConstituteImage {};
-    decltype(&::GetQuantizeInfo) GetQuantizeInfo {};
-    decltype(&::QuantizeImage) QuantizeImage {};
-    decltype(&::SetImageType) SetImageType {};
-    decltype(&::ImageToBlob) ImageToBlob {};
-    decltype(&::MagickFree) MagickFree {};
 };
 
 const MagickApi& Api()
 {
-    static const MagickApi api = [] {
-        MagickApi a;
-        static const win32::SystemLibrary library(GLIMMORA_MAGICK_LIBRARY);
-        decltype(&::InitializeMagick) initialise {};
-        const bool found = library.Bind(a.GetExceptionInfo, "GetExceptionInfo")
-            && library.Bind(a.DestroyExceptionInfo, "DestroyExceptionInfo")
-            && library.Bind(a.CloneImageInfo, "CloneImageInfo") && library.Bind(a.DestroyImageInfo, "DestroyImageInfo")
-            && library.Bind(a.BlobToImage, "BlobToImage") && library.Bind(a.PingBlob, "PingBlob")
-            && library.Bind(a.DestroyImage, "DestroyImage") && library.Bind(a.DispatchImage, "DispatchImage")
-            && library.Bind(a.ConstituteImage, "ConstituteImage") && library.Bind(a.GetQuantizeInfo, "GetQuantizeInfo")
-            && library.Bind(a.QuantizeImage, "QuantizeImage") && library.Bind(a.SetImageType, "SetImageType")
-            && library.Bind(a.ImageToBlob, "ImageToBlob") && library.Bind(a.MagickFree, "MagickFree")
-            && library.Bind(initialise, "InitializeMagick");
-        if (!found)
-            return a;
-        initialise(nullptr);
-        a.loaded = true;
-        return a;
-    }();
-    return api;
+    return win32::LibraryCalls<MagickApi>(
+        GLIMMORA_MAGICK_LIBRARY, [](const win32::SystemLibrary& library, MagickApi& table) {
+            bool found = true;
+            GLIMMORA_MAGICK_CALLS(GLIMMORA_LIBRARY_BIND)
+            decltype(&::InitializeMagick) initialise {};
+            if (!found || !library.Bind(initialise, "InitializeMagick"))
+                return false;
+            initialise(nullptr);
+            return true;
+        });
 }
 
 // What one call into the library owns, released in any case.

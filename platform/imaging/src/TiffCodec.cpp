@@ -45,19 +45,7 @@ namespace {
     X(TIFFWriteDirectory)                                                                                              \
     X(TIFFWriteScanline)
 
-struct TiffApi {
-    GLIMMORA_TIFF_CALLS(GLIMMORA_LIBRARY_CALL)
-    bool loaded { false };
-};
-
-const TiffApi& Tiff()
-{
-    return win32::LibraryCalls<TiffApi>(GLIMMORA_TIFF_LIBRARY, [](const win32::SystemLibrary& library, TiffApi& table) {
-        bool found = true;
-        GLIMMORA_TIFF_CALLS(GLIMMORA_LIBRARY_BIND)
-        return found;
-    });
-}
+GLIMMORA_LIBRARY_TABLE(TiffApi, Tiff, GLIMMORA_TIFF_CALLS, GLIMMORA_TIFF_LIBRARY)
 
 struct Stream {
     const uint8_t* data { nullptr }; // reading

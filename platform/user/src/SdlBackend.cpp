@@ -66,19 +66,7 @@ namespace {
     X(SDL_WaitEvent)                                                                                                   \
     X(SDL_free)
 
-struct SdlApi {
-    GLIMMORA_SDL_CALLS(GLIMMORA_LIBRARY_CALL)
-    bool loaded { false };
-};
-
-const SdlApi& Sdl()
-{
-    return win32::LibraryCalls<SdlApi>(GLIMMORA_SDL_LIBRARY, [](const win32::SystemLibrary& library, SdlApi& table) {
-        bool found = true;
-        GLIMMORA_SDL_CALLS(GLIMMORA_LIBRARY_BIND)
-        return found;
-    });
-}
+GLIMMORA_LIBRARY_TABLE(SdlApi, Sdl, GLIMMORA_SDL_CALLS, GLIMMORA_SDL_LIBRARY)
 
 } // namespace
 

@@ -65,20 +65,7 @@ namespace {
     X(archive_write_free)                                                                                              \
     X(archive_write_header)
 
-struct ArchiveApi {
-    GLIMMORA_ARCHIVE_CALLS(GLIMMORA_LIBRARY_CALL)
-    bool loaded { false };
-};
-
-const ArchiveApi& Archive()
-{
-    return win32::LibraryCalls<ArchiveApi>(
-        GLIMMORA_ARCHIVE_LIBRARY, [](const win32::SystemLibrary& library, ArchiveApi& table) {
-            bool found = true;
-            GLIMMORA_ARCHIVE_CALLS(GLIMMORA_LIBRARY_BIND)
-            return found;
-        });
-}
+GLIMMORA_LIBRARY_TABLE(ArchiveApi, Archive, GLIMMORA_ARCHIVE_CALLS, GLIMMORA_ARCHIVE_LIBRARY)
 
 // Bounds on what an archive's headers may claim; beyond them Open refuses the archive rather
 // than growing without limit.

@@ -52,3 +52,18 @@ template <typename Table, typename BindAll> const Table& LibraryCalls(const char
 // GLIMMORA_LIBRARY_BIND looks it up from `library` into `table`, clearing `found` when missing.
 #define GLIMMORA_LIBRARY_CALL(name) decltype(&::name) name {};
 #define GLIMMORA_LIBRARY_BIND(name) found = library.Bind(table.name, #name) && found;
+// Defines `struct Table` with the calls LIST names and a `loaded` flag, and `Accessor()` giving
+// it, loaded from the library file `path` on first use.
+#define GLIMMORA_LIBRARY_TABLE(Table, Accessor, LIST, path)                                                            \
+    struct Table {                                                                                                     \
+        LIST(GLIMMORA_LIBRARY_CALL)                                                                                    \
+        bool loaded { false };                                                                                         \
+    };                                                                                                                 \
+    const Table& Accessor()                                                                                            \
+    {                                                                                                                  \
+        return win32::LibraryCalls<Table>(path, [](const win32::SystemLibrary& library, Table& table) {                \
+            bool found = true;                                                                                         \
+            LIST(GLIMMORA_LIBRARY_BIND)                                                                                \
+            return found;                                                                                              \
+        });                                                                                                            \
+    }
