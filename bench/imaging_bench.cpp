@@ -76,6 +76,22 @@ void BM_Resample24To1000x729(benchmark::State& state)
         Check(state, Resample(src, 1000, 729));
 }
 
+// Bicubic resize of a picture already in memory: thumbnail-list cells from a camera preview or a
+// small decode, and a photo brought to screen size on several threads.
+void BM_ResizeBicubic(benchmark::State& state)
+{
+    const int32_t iw = int32_t(state.range(0)), ih = int32_t(state.range(1));
+    const int32_t ow = int32_t(state.range(2)), oh = int32_t(state.range(3)), bits = int32_t(state.range(4));
+    LTBITMAP src = MakePicture(iw, ih);
+    if (bits != 24)
+        LtColorResBitmap(&src, bits, ORDER_BGR);
+    LTBITMAP dst;
+    LtCreateBitmap(&dst, TYPE_CONV, ow, oh, bits, ORDER_BGR, nullptr, TOP_LEFT);
+    for (auto _ : state)
+        Check(state, LtResizeBitmap(&src, &dst, SIZE_BICUBIC));
+    state.SetItemsProcessed(state.iterations() * int64_t(ow) * oh);
+}
+
 template <int (*Effect)(LTBITMAP&)> void BM_Effect24(benchmark::State& state)
 {
     LTBITMAP work;
@@ -98,6 +114,14 @@ BENCHMARK(BM_ThumbScaled)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullDecode)->Arg(12)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Resample24To1000x729)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeBicubic)
+    ->ArgNames({ "iw", "ih", "ow", "oh", "bits" })
+    ->Args({ 100, 69, 109, 76, 24 })
+    ->Args({ 170, 118, 109, 76, 24 })
+    ->Args({ 4000, 3000, 1600, 1200, 24 })
+    ->Args({ 4000, 3000, 1600, 1200, 32 })
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Effect24<Blur>)->Name("BM_Blur24")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Effect24<Sharpen>)->Name("BM_Sharpen24")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Effect24<Saturate>)->Name("BM_Saturation24")->Unit(benchmark::kMillisecond);

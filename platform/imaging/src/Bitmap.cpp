@@ -528,9 +528,43 @@ int LtRotateBitmap(LTBITMAP* bitmap, int32_t angleHundredths, uint32_t flags, CO
 
 namespace {
 
-struct Contribution {
-    int32_t first { 0 };
-    std::vector<float> weights;
+// Filter weights in fixed point: 14 fractional bits, each sample's weights summing to exactly
+// 1 << 14, so a flat colour stays exactly that colour.
+constexpr int kWeightBits = 14;
+constexpr int32_t kHalf = 1 << (kWeightBits - 1);
+
+#if defined(__SSE2__)
+// A vector as an element of std::vector, which would drop the attributes of the bare type.
+struct Vec128 {
+    __m128i v;
+};
+#endif
+
+// Tap table of one axis: for each output sample its first source pixel, its number of taps and
+// its weights. Each sample's weights take `stride` entries, zero past its taps, so the vector
+// paths may run the whole stride.
+struct Taps {
+    std::vector<int32_t> first;
+    std::vector<int32_t> count;
+    std::vector<int16_t> weights;
+    int32_t maxTaps { 1 };
+    int32_t stride { 1 };
+    // What the table was worked out for: a thumbnail list asks for the same one again and again.
+    int32_t in { 0 }, out { 0 }, align { 0 }, samples { 0 };
+    bool cubic { false };
+#if defined(__SSE2__)
+    // Each two weights repeated across a vector, the other operand of a multiply-add taking two
+    // taps; stride / 2 of them per sample.
+    std::vector<Vec128> pairs;
+    const Vec128* Pairs(int32_t i) const
+    {
+        return pairs.data() + size_t(i) * (stride / 2);
+    }
+#endif
+    const int16_t* Weights(int32_t i) const
+    {
+        return weights.data() + size_t(i) * stride;
+    }
 };
 
 double CubicKernel(double x)
@@ -544,13 +578,31 @@ double CubicKernel(double x)
     return 0;
 }
 
-// Weights of each output sample; the support widens when shrinking so every source pixel counts.
-std::vector<Contribution> Contributions(int32_t in, int32_t out, uint32_t flags)
+// std::lround of a float, without the library call: in double the half is added exactly.
+inline int32_t RoundHalfAway(float f)
 {
-    std::vector<Contribution> list(out);
-    const double scale = double(out) / in;
+    const double d = f;
+    return int32_t(d < 0 ? d - 0.5 : d + 0.5);
+}
+
+// The support widens when shrinking so every source pixel counts. The weights are worked out in
+// double, normalised as floats and rounded to fixed point, the largest taking the rounding
+// error. `align` rounds the stride up, `samples` the number of samples (the extra ones have no
+// taps), for the vector paths.
+void ComputeTaps(
+    int32_t in, int32_t out, uint32_t flags, int32_t align, int32_t samples, Taps& t, std::vector<float>& unrounded)
+{
     const bool cubic = flags & SIZE_BICUBIC;
+    if (t.in == in && t.out == out && t.align == align && t.samples == samples && t.cubic == cubic)
+        return;
+    t.in = t.out = 0; // matches nothing until it is whole
+    const double scale = double(out) / in;
     const double support = (cubic ? 2.0 : 1.0) * (scale < 1 ? 1 / scale : 1);
+    const size_t padded = (size_t(out) + samples - 1) / samples * samples;
+    t.first.assign(padded, 0);
+    t.count.assign(padded, 0);
+    // The extent of every sample first, so one table of the widest stride holds them all.
+    t.maxTaps = 1;
     for (int32_t i = 0; i < out; ++i) {
         const double centre = (i + 0.5) / scale - 0.5;
         int32_t lo = int32_t(std::floor(centre - support)) + 1, hi = int32_t(std::ceil(centre + support)) - 1;
@@ -558,62 +610,60 @@ std::vector<Contribution> Contributions(int32_t in, int32_t out, uint32_t flags)
         hi = std::min(hi, in - 1);
         if (hi < lo)
             hi = lo = std::clamp(int32_t(std::lround(centre)), 0, in - 1);
-        Contribution& c = list[i];
-        c.first = lo;
+        t.first[size_t(i)] = lo;
+        t.count[size_t(i)] = hi - lo + 1;
+        t.maxTaps = std::max(t.maxTaps, hi - lo + 1);
+    }
+    t.stride = (t.maxTaps + align - 1) / align * align;
+    t.weights.assign(padded * size_t(t.stride), 0);
+    unrounded.resize(size_t(t.maxTaps));
+    for (int32_t i = 0; i < out; ++i) {
+        const double centre = (i + 0.5) / scale - 0.5;
+        int32_t& first = t.first[size_t(i)];
+        int32_t& n = t.count[size_t(i)];
         double sum = 0;
-        for (int32_t j = lo; j <= hi; ++j) {
-            double d = (j - centre) * (scale < 1 ? scale : 1);
+        for (int32_t k = 0; k < n; ++k) {
+            double d = (first + k - centre) * (scale < 1 ? scale : 1);
             double wgt = cubic ? CubicKernel(d) : std::max(0.0, 1 - std::abs(d));
-            c.weights.push_back(float(wgt));
+            unrounded[size_t(k)] = float(wgt);
             sum += wgt;
         }
         if (sum == 0) {
-            c.weights.assign(1, 1.0f);
-            c.first = std::clamp(int32_t(std::lround(centre)), 0, in - 1);
+            unrounded[0] = 1.0f;
+            first = std::clamp(int32_t(std::lround(centre)), 0, in - 1);
+            n = 1;
             sum = 1;
         }
-        for (float& f : c.weights)
-            f = float(f / sum);
-    }
-    return list;
-}
-
-// The same weights in fixed point: 14 fractional bits, each sample's weights summing to
-// exactly 1 << 14, so a flat colour stays exactly that colour.
-constexpr int kWeightBits = 14;
-
-struct Taps {
-    std::vector<int32_t> first;
-    std::vector<int32_t> count;
-    std::vector<int16_t> weights; // maxTaps per sample
-    int32_t maxTaps { 1 };
-    const int16_t* Weights(int32_t i) const { return weights.data() + size_t(i) * maxTaps; }
-};
-
-Taps FixedTaps(const std::vector<Contribution>& list)
-{
-    Taps t;
-    for (const Contribution& c : list)
-        t.maxTaps = std::max<int32_t>(t.maxTaps, int32_t(c.weights.size()));
-    t.first.resize(list.size());
-    t.count.resize(list.size());
-    t.weights.assign(list.size() * size_t(t.maxTaps), 0);
-    for (size_t i = 0; i < list.size(); ++i) {
-        const Contribution& c = list[i];
-        t.first[i] = c.first;
-        t.count[i] = int32_t(c.weights.size());
-        int16_t* w = t.weights.data() + i * size_t(t.maxTaps);
-        int32_t sum = 0;
-        size_t largest = 0;
-        for (size_t k = 0; k < c.weights.size(); ++k) {
-            w[k] = int16_t(std::lround(c.weights[k] * (1 << kWeightBits)));
-            sum += w[k];
-            if (std::abs(c.weights[k]) > std::abs(c.weights[largest]))
+        for (int32_t k = 0; k < n; ++k)
+            unrounded[size_t(k)] = float(unrounded[size_t(k)] / sum);
+        int16_t* w = t.weights.data() + size_t(i) * t.stride;
+        int32_t total = 0;
+        int32_t largest = 0;
+        float most = std::abs(unrounded[0]);
+        for (int32_t k = 0; k < n; ++k) {
+            const float f = unrounded[size_t(k)];
+            w[k] = int16_t(RoundHalfAway(f * (1 << kWeightBits)));
+            total += w[k];
+            if (std::abs(f) > most) {
                 largest = k;
+                most = std::abs(f);
+            }
         }
-        w[largest] = int16_t(w[largest] + ((1 << kWeightBits) - sum));
+        w[largest] = int16_t(w[largest] + ((1 << kWeightBits) - total));
     }
-    return t;
+#if defined(__SSE2__)
+    t.pairs.resize(t.weights.size() / 2);
+    for (size_t k = 0; k < t.pairs.size(); ++k) {
+        int32_t two;
+        std::memcpy(&two, t.weights.data() + 2 * k, 4);
+        t.pairs[k].v = _mm_set1_epi32(two);
+    }
+#endif
+    t.in = in;
+    t.out = out;
+    t.align = align;
+    t.samples = samples;
+    t.cubic = cubic;
 }
 
 inline uint8_t ClampByte(int32_t v)
@@ -621,98 +671,300 @@ inline uint8_t ClampByte(int32_t v)
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// Buffers of one thread's resizes, kept for its next one: a thumbnail list resizes hundreds of
+// small pictures in a row, and fresh allocations would cost as much as the filtering. The
+// calling thread's tables are read by every band; each band has its own rows.
+struct TapScratch {
+    Taps cols, rows;
+    std::vector<float> unrounded;
+    size_t Bytes() const
+    {
+        size_t bytes = (cols.weights.capacity() + rows.weights.capacity()) * sizeof(int16_t);
 #if defined(__SSE2__)
-// One output sample of a three- or four-channel row: two source pixels a step, their channels
-// interleaved (b0 b1 g0 g1 ...) as 16-bit values, so one multiply-add takes both taps of every
-// channel. Exactly the scalar sums: 32-bit accumulators, an arithmetic shift, and two packs that
-// clamp to 0..255 as ClampByte does.
-template <int kBpp> inline void FilterSample(const uint8_t* p, uint8_t* d, const int16_t* w, int32_t n)
+        bytes += (cols.pairs.capacity() + rows.pairs.capacity()) * sizeof(Vec128);
+#endif
+        return bytes;
+    }
+};
+
+struct BandScratch {
+    std::vector<uint8_t> ring;
+    std::vector<const uint8_t*> lines;
+#if defined(__SSE2__)
+    std::vector<Vec128> pairs;
+    std::vector<int16_t> grey;
+    size_t Bytes() const
+    {
+        return ring.capacity() + pairs.capacity() * sizeof(Vec128) + grey.capacity() * 2;
+    }
+#else
+    std::vector<int32_t> acc;
+    size_t Bytes() const
+    {
+        return ring.capacity() + acc.capacity() * sizeof(int32_t);
+    }
+#endif
+};
+
+// A huge picture's buffers are not worth keeping.
+constexpr size_t kKeptScratchBytes = size_t(1) << 20;
+
+template <typename Scratch> void Trim(Scratch& s)
 {
-    constexpr int32_t kHalf = 1 << (kWeightBits - 1);
-    const __m128i zero = _mm_setzero_si128();
-    // Read within the pixel (the last of a row may end the bitmap), put together in a register:
-    // through memory the narrow stores would stall the wide load.
-    auto pixel = [](const uint8_t* at) {
-        uint32_t v;
-        if constexpr (kBpp == 4) {
-            std::memcpy(&v, at, 4);
-        } else {
-            uint16_t low;
-            std::memcpy(&low, at, 2);
-            v = uint32_t(low) | (uint32_t(at[2]) << 16);
-        }
-        return _mm_cvtsi32_si128(int32_t(v));
-    };
-    __m128i a = _mm_set1_epi32(kHalf);
-    int32_t k = 0;
-    for (; k + 1 < n; k += 2, p += 2 * kBpp) {
-        const __m128i pair = _mm_unpacklo_epi8(pixel(p), pixel(p + kBpp));
-        const __m128i taps = _mm_set1_epi32(int32_t(uint32_t(uint16_t(w[k])) | (uint32_t(uint16_t(w[k + 1])) << 16)));
-        a = _mm_add_epi32(a, _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), taps));
-    }
-    if (k < n) {
-        // The last tap, paired with a zero pixel of weight zero.
-        const __m128i pair = _mm_unpacklo_epi8(pixel(p), zero);
-        const __m128i taps = _mm_set1_epi32(int32_t(uint32_t(uint16_t(w[k]))));
-        a = _mm_add_epi32(a, _mm_madd_epi16(_mm_unpacklo_epi8(pair, zero), taps));
-    }
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(a, kWeightBits), zero), zero);
-    const int32_t packed = _mm_cvtsi128_si32(bytes);
-    std::memcpy(d, &packed, kBpp);
+    if (s.Bytes() > kKeptScratchBytes)
+        s = Scratch();
+}
+
+// Column taps are rounded up for the vector paths: pairs of taps for colour, eight taps and
+// four samples at a time for grey.
+#if defined(__SSE2__)
+constexpr int32_t ColumnAlign(int bpp)
+{
+    return bpp == 1 ? 8 : 2;
+}
+constexpr int32_t ColumnSamples(int bpp)
+{
+    return bpp == 1 ? 4 : 1;
+}
+#else
+constexpr int32_t ColumnAlign(int)
+{
+    return 1;
+}
+constexpr int32_t ColumnSamples(int)
+{
+    return 1;
 }
 #endif
 
+#if defined(__SSE2__)
+// All the sums below are exactly the scalar ones: 16-bit products added in 32 bits, an
+// arithmetic shift, and two packs that clamp to 0..255 as ClampByte does.
+
+// One pixel read within its bytes (the last of a row may end the bitmap).
+template <int kBpp> inline __m128i LoadPixel(const uint8_t* at)
+{
+    uint32_t v;
+    if constexpr (kBpp == 4) {
+        std::memcpy(&v, at, 4);
+    } else {
+        uint16_t low;
+        std::memcpy(&low, at, 2);
+        v = uint32_t(low) | (uint32_t(at[2]) << 16);
+    }
+    return _mm_cvtsi32_si128(int32_t(v));
+}
+
+// A colour row widened once, so each tap pair is one load: entry j holds pixels j and j + 1
+// interleaved channel by channel as 16-bit values (c0 c0' c1 c1' c2 c2' c3 c3'), for one
+// multiply-add per two taps of every channel. The last pixel is paired with zero; a three-byte
+// row's fourth channel is left over from the neighbours and never stored.
+template <int kBpp> void WidenColourRow(const uint8_t* in, int32_t iw, Vec128* wide)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t j = 0;
+    if constexpr (kBpp == 4) {
+        for (; j + 5 <= iw; j += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(j) * 4));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(j) * 4 + 4));
+            const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+            wide[j].v = _mm_unpacklo_epi8(lo, zero);
+            wide[j + 1].v = _mm_unpackhi_epi8(lo, zero);
+            wide[j + 2].v = _mm_unpacklo_epi8(hi, zero);
+            wide[j + 3].v = _mm_unpackhi_epi8(hi, zero);
+        }
+    } else {
+        for (; j + 6 <= iw; j += 4) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + size_t(j) * 3));
+            const __m128i b = _mm_srli_si128(a, 3), c = _mm_srli_si128(a, 6), d = _mm_srli_si128(a, 9);
+            wide[j].v = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
+            wide[j + 1].v = _mm_unpacklo_epi8(_mm_unpacklo_epi8(b, c), zero);
+            wide[j + 2].v = _mm_unpacklo_epi8(_mm_unpacklo_epi8(c, d), zero);
+            wide[j + 3].v = _mm_unpacklo_epi8(_mm_unpacklo_epi8(d, _mm_srli_si128(a, 12)), zero);
+        }
+    }
+    for (; j < iw; ++j) {
+        const __m128i a = LoadPixel<kBpp>(in + size_t(j) * kBpp);
+        const __m128i b = j + 1 < iw ? LoadPixel<kBpp>(in + size_t(j + 1) * kBpp) : zero;
+        wide[j].v = _mm_unpacklo_epi8(_mm_unpacklo_epi8(a, b), zero);
+    }
+}
+
+// One widened colour row filtered across. Each sample is stored as four bytes; for three-byte
+// pixels the next sample overwrites the fourth, and the row's buffer has room for the last one.
+// The common tap counts are unrolled (kPairs), any other runs the stride.
+template <int kBpp, int kPairs> void FilterColourRow(const Vec128* wide, uint8_t* out, int32_t ow, const Taps& cols)
+{
+    const __m128i half = _mm_set1_epi32(kHalf);
+    const int32_t pairs = kPairs ? kPairs : cols.stride / 2;
+    const int32_t* first = cols.first.data();
+    const Vec128* t = cols.pairs.data();
+    for (int32_t x = 0; x < ow; ++x, t += pairs) {
+        const Vec128* p = wide + first[x];
+        __m128i a = half;
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < pairs; ++k)
+            a = _mm_add_epi32(a, _mm_madd_epi16(p[2 * k].v, t[k].v));
+        a = _mm_srai_epi32(a, kWeightBits);
+        const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(a, a), a));
+        std::memcpy(out + size_t(x) * kBpp, &packed, 4);
+    }
+}
+
+template <int kBpp> void FilterColourRow(const Vec128* wide, uint8_t* out, int32_t ow, const Taps& cols)
+{
+    switch (cols.stride / 2) {
+    case 1: FilterColourRow<kBpp, 1>(wide, out, ow, cols); break;
+    case 2: FilterColourRow<kBpp, 2>(wide, out, ow, cols); break;
+    case 3: FilterColourRow<kBpp, 3>(wide, out, ow, cols); break;
+    case 4: FilterColourRow<kBpp, 4>(wide, out, ow, cols); break;
+    default: FilterColourRow<kBpp, 0>(wide, out, ow, cols); break;
+    }
+}
+
+// A grey row widened to 16-bit values, eight taps of a sample to a multiply-add.
+void WidenGreyRow(const uint8_t* in, int32_t iw, int16_t* wide)
+{
+    const __m128i zero = _mm_setzero_si128();
+    int32_t j = 0;
+    for (; j + 16 <= iw; j += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + j), _mm_unpacklo_epi8(a, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(wide + j + 8), _mm_unpackhi_epi8(a, zero));
+    }
+    for (; j < iw; ++j)
+        wide[j] = in[j];
+}
+
+// Four samples at a time, the four vectors of products summed across together; the row's buffer
+// has room for the samples past its end. Up to sixteen taps are unrolled (kChunks).
+template <int kChunks> void FilterGreyRow(const int16_t* wide, uint8_t* out, int32_t ow, const Taps& cols)
+{
+    const int32_t stride = cols.stride, chunks = kChunks ? kChunks : stride / 8;
+    const int32_t* first = cols.first.data();
+    const int16_t* weights = cols.weights.data();
+    auto sum = [&](int32_t x) {
+        const int16_t* p = wide + first[x];
+        const int16_t* w = weights + size_t(x) * stride;
+        __m128i a = _mm_setzero_si128();
+#pragma GCC unroll 2
+        for (int32_t k = 0; k < chunks; ++k)
+            a = _mm_add_epi32(a,
+                _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8 * k)),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 8 * k))));
+        return a;
+    };
+    const __m128i half = _mm_set1_epi32(kHalf);
+    for (int32_t x = 0; x < ow; x += 4) {
+        const __m128i m0 = sum(x), m1 = sum(x + 1), m2 = sum(x + 2), m3 = sum(x + 3);
+        const __m128i t0 = _mm_add_epi32(_mm_unpacklo_epi32(m0, m1), _mm_unpackhi_epi32(m0, m1));
+        const __m128i t1 = _mm_add_epi32(_mm_unpacklo_epi32(m2, m3), _mm_unpackhi_epi32(m2, m3));
+        __m128i a = _mm_add_epi32(half, _mm_add_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1)));
+        a = _mm_srai_epi32(a, kWeightBits);
+        const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(a, a), a));
+        std::memcpy(out + x, &packed, 4);
+    }
+}
+
+void FilterGreyRow(const int16_t* wide, uint8_t* out, int32_t ow, const Taps& cols)
+{
+    switch (cols.stride / 8) {
+    case 1: FilterGreyRow<1>(wide, out, ow, cols); break;
+    case 2: FilterGreyRow<2>(wide, out, ow, cols); break;
+    default: FilterGreyRow<0>(wide, out, ow, cols); break;
+    }
+}
+
+// Filtered rows down into one output row, sixteen bytes at a time: the bytes of two rows
+// interleaved, for one multiply-add per two taps. Every output row takes the same number of
+// rows (stride), the ones past its taps at weight zero; the common numbers are unrolled.
+template <int kPairs>
+void FilterColumns(const uint8_t* const* lines, const Vec128* pairs, int32_t stride, uint8_t* out, size_t bytes)
+{
+    constexpr int32_t kMost = kPairs ? kPairs : 1;
+    const int32_t n = kPairs ? kPairs : stride / 2;
+    // Kept in locals, which the stores cannot touch, so they stay in registers.
+    const uint8_t* line[2 * kMost];
+    __m128i weight[kMost];
+    if constexpr (kPairs != 0) {
+        for (int32_t k = 0; k < 2 * kPairs; ++k)
+            line[k] = lines[k];
+        for (int32_t k = 0; k < kPairs; ++k)
+            weight[k] = pairs[k].v;
+    }
+    auto chunk = [&](size_t i) {
+        const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(kHalf);
+        __m128i a0 = half, a1 = half, a2 = half, a3 = half;
+#pragma GCC unroll 4
+        for (int32_t k = 0; k < n; ++k) {
+            const uint8_t* top = kPairs ? line[2 * k] : lines[2 * k];
+            const uint8_t* bottom = kPairs ? line[2 * k + 1] : lines[2 * k + 1];
+            const __m128i t = kPairs ? weight[k] : pairs[k].v;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+            const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+            a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), t));
+            a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), t));
+            a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), t));
+            a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), t));
+        }
+        return _mm_packus_epi16(_mm_packs_epi32(_mm_srai_epi32(a0, kWeightBits), _mm_srai_epi32(a1, kWeightBits)),
+            _mm_packs_epi32(_mm_srai_epi32(a2, kWeightBits), _mm_srai_epi32(a3, kWeightBits)));
+    };
+    // Nothing is stored past the row: a short row goes through a buffer, a longer one ends with
+    // a vector overlapping the one before.
+    if (bytes < 16) {
+        alignas(16) uint8_t last[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(last), chunk(0));
+        std::memcpy(out, last, bytes);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 16 <= bytes; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), chunk(i));
+    if (i < bytes)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + bytes - 16), chunk(bytes - 16));
+}
+
+void FilterColumns(const uint8_t* const* lines, const Vec128* pairs, int32_t stride, uint8_t* out, size_t bytes)
+{
+    switch (stride / 2) {
+    case 1: FilterColumns<1>(lines, pairs, stride, out, bytes); break;
+    case 2: FilterColumns<2>(lines, pairs, stride, out, bytes); break;
+    case 3: FilterColumns<3>(lines, pairs, stride, out, bytes); break;
+    case 4: FilterColumns<4>(lines, pairs, stride, out, bytes); break;
+    default: FilterColumns<0>(lines, pairs, stride, out, bytes); break;
+    }
+}
+#else
 // One source row filtered across into ow samples of bpp bytes.
 void FilterRow(const uint8_t* in, uint8_t* out, int32_t ow, int bpp, const Taps& cols)
 {
-    constexpr int32_t kHalf = 1 << (kWeightBits - 1);
     for (int32_t x = 0; x < ow; ++x) {
         const int16_t* w = cols.Weights(x);
         const int32_t n = cols.count[size_t(x)];
         const uint8_t* p = in + size_t(cols.first[size_t(x)]) * bpp;
         uint8_t* d = out + size_t(x) * bpp;
-        switch (bpp) {
-        case 1: {
+        for (int c = 0; c < bpp; ++c) {
             int32_t a = kHalf;
             for (int32_t k = 0; k < n; ++k)
-                a += w[k] * p[k];
-            d[0] = ClampByte(a >> kWeightBits);
-            break;
-        }
-#if defined(__SSE2__)
-        case 3: FilterSample<3>(p, d, w, n); break;
-        default: FilterSample<4>(p, d, w, n); break;
-#else
-        case 3: {
-            int32_t a0 = kHalf, a1 = kHalf, a2 = kHalf;
-            for (int32_t k = 0; k < n; ++k, p += 3) {
-                a0 += w[k] * p[0];
-                a1 += w[k] * p[1];
-                a2 += w[k] * p[2];
-            }
-            d[0] = ClampByte(a0 >> kWeightBits);
-            d[1] = ClampByte(a1 >> kWeightBits);
-            d[2] = ClampByte(a2 >> kWeightBits);
-            break;
-        }
-        default: {
-            int32_t a0 = kHalf, a1 = kHalf, a2 = kHalf, a3 = kHalf;
-            for (int32_t k = 0; k < n; ++k, p += 4) {
-                a0 += w[k] * p[0];
-                a1 += w[k] * p[1];
-                a2 += w[k] * p[2];
-                a3 += w[k] * p[3];
-            }
-            d[0] = ClampByte(a0 >> kWeightBits);
-            d[1] = ClampByte(a1 >> kWeightBits);
-            d[2] = ClampByte(a2 >> kWeightBits);
-            d[3] = ClampByte(a3 >> kWeightBits);
-            break;
-        }
-#endif
+                a += w[k] * p[size_t(k) * bpp + c];
+            d[c] = ClampByte(a >> kWeightBits);
         }
     }
 }
+
+void FilterColumns(
+    const uint8_t* const* lines, const int16_t* w, int32_t count, uint8_t* out, size_t bytes, int32_t* acc)
+{
+    std::fill(acc, acc + bytes, kHalf);
+    for (int32_t k = 0; k < count; ++k)
+        for (size_t i = 0; i < bytes; ++i)
+            acc[i] += w[k] * lines[k][i];
+    for (size_t i = 0; i < bytes; ++i)
+        out[i] = ClampByte(acc[i] >> kWeightBits);
+}
+#endif
 
 } // namespace
 
@@ -737,39 +989,62 @@ int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
         dst->Palette = src->Palette;
         return LT_SUCCESS;
     }
-    const auto cols = FixedTaps(Contributions(iw, ow, flags));
-    const auto rows = FixedTaps(Contributions(ih, oh, flags));
+    thread_local TapScratch taps;
+    ComputeTaps(iw, ow, flags, ColumnAlign(bpp), ColumnSamples(bpp), taps.cols, taps.unrounded);
+    ComputeTaps(ih, oh, flags, 2, 1, taps.rows, taps.unrounded);
+    const Taps& cols = taps.cols;
+    const Taps& rows = taps.rows;
     // Bands of output rows, one per thread. Each band filters the source rows it needs across
     // into a ring of a few rows (never a picture-sized buffer), then down into the output.
+    // A ring row has room for the vector stores past its end.
     const size_t rowBytes = size_t(ow) * bpp;
+    const size_t ringStride = (rowBytes + 31) / 16 * 16;
     const int32_t ring = rows.maxTaps;
     // Plain threads, one band each: they block rather than spin, so a busy machine loses no
     // time to threads waiting for a late one.
     auto band = [&](int me, int threads) {
         const int32_t y0 = int32_t(int64_t(oh) * me / threads), y1 = int32_t(int64_t(oh) * (me + 1) / threads);
-        std::vector<uint8_t> across(size_t(ring) * rowBytes);
-        std::vector<int32_t> acc(rowBytes);
+        thread_local BandScratch mine;
+        mine.ring.resize(size_t(ring) * ringStride);
+        mine.lines.resize(size_t(rows.stride));
+#if defined(__SSE2__)
+        // Zero past the row, where the padded taps read.
+        if (bpp == 1)
+            mine.grey.assign(size_t(iw) + cols.stride, 0);
+        else
+            mine.pairs.assign(size_t(iw) + cols.stride, Vec128 { _mm_setzero_si128() });
+        auto across = [&](const uint8_t* in, uint8_t* out) {
+            if (bpp == 1) {
+                WidenGreyRow(in, iw, mine.grey.data());
+                FilterGreyRow(mine.grey.data(), out, ow, cols);
+            } else if (bpp == 3) {
+                WidenColourRow<3>(in, iw, mine.pairs.data());
+                FilterColourRow<3>(mine.pairs.data(), out, ow, cols);
+            } else {
+                WidenColourRow<4>(in, iw, mine.pairs.data());
+                FilterColourRow<4>(mine.pairs.data(), out, ow, cols);
+            }
+        };
+#else
+        mine.acc.resize(rowBytes);
+        auto across = [&](const uint8_t* in, uint8_t* out) { FilterRow(in, out, ow, bpp, cols); };
+#endif
+        std::vector<const uint8_t*>& lines = mine.lines;
         int32_t next = y0 < y1 ? rows.first[size_t(y0)] : 0; // first source row not yet in the ring
         for (int32_t y = y0; y < y1; ++y) {
             const int32_t first = rows.first[size_t(y)], count = rows.count[size_t(y)];
             next = std::max(next, first);
             for (; next < first + count; ++next)
-                FilterRow(RowPtr(src, next), across.data() + size_t(next % ring) * rowBytes, ow, bpp, cols);
-            const int16_t* w = rows.Weights(y);
-            std::fill(acc.begin(), acc.end(), 1 << (kWeightBits - 1));
-            for (int32_t k = 0; k < count; ++k) {
-                const uint8_t* line = across.data() + size_t((first + k) % ring) * rowBytes;
-                const int32_t wk = w[k];
-                int32_t* a = acc.data();
-#pragma omp simd
-                for (size_t i = 0; i < rowBytes; ++i)
-                    a[i] += wk * line[i];
-            }
-            uint8_t* d = RowPtr(dst, y);
-#pragma omp simd
-            for (size_t i = 0; i < rowBytes; ++i)
-                d[i] = ClampByte(acc[i] >> kWeightBits);
+                across(RowPtr(src, next), mine.ring.data() + size_t(next % ring) * ringStride);
+            for (int32_t k = 0; k < rows.stride; ++k)
+                lines[size_t(k)] = mine.ring.data() + size_t((first + std::min(k, count - 1)) % ring) * ringStride;
+#if defined(__SSE2__)
+            FilterColumns(lines.data(), rows.Pairs(y), rows.stride, RowPtr(dst, y), rowBytes);
+#else
+            FilterColumns(lines.data(), rows.Weights(y), count, RowPtr(dst, y), rowBytes, mine.acc.data());
+#endif
         }
+        Trim(mine);
     };
     // Asked once: the system answers by reading a file, which a thumbnail's resize would notice.
     static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -785,6 +1060,7 @@ int LtResizeBitmap(const LTBITMAP* src, LTBITMAP* dst, uint32_t flags)
     band(0, threads);
     for (std::thread& t : helpers)
         t.join();
+    Trim(taps);
     dst->Palette = src->Palette;
     return LT_SUCCESS;
 }
