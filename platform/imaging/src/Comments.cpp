@@ -1,52 +1,54 @@
-// Comments and EXIF tags through exiv2; the pending comments carried into the next save; the
-// embedded (EXIF) thumbnail.
+// Comments and EXIF tags through our exiv2 module (exif/ExifLibrary.h); the pending comments
+// carried into the next save; the embedded (EXIF) thumbnail.
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
-
-// exiv2 0.27 hands images out as std::auto_ptr.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
+#include <new>
 
 #include "Codec.h"
 #include "ExifBlock.h"
+#include "exif/ExifLibrary.h"
 
 namespace imaging {
 
 namespace {
 
-struct CommentKey {
+constexpr uint16_t kAsciiType = 2;
+constexpr uint16_t kShortType = 3;
+constexpr uint16_t kOrientationTag = 0x0112;
+
+struct CommentTag {
     int id;
-    const char* key;
+    const char* group;
+    uint16_t tag;
 };
 
 // The kit's numbered comments and the EXIF tags they stand for.
-constexpr CommentKey kComments[] = {
-    { CMNT_DATETIME, "Exif.Image.DateTime" },
-    { CMNT_SZDESC, "Exif.Image.ImageDescription" },
-    { CMNT_SZMAKE, "Exif.Image.Make" },
-    { CMNT_SZMODEL, "Exif.Image.Model" },
-    { CMNT_SZSOFTWARE, "Exif.Image.Software" },
-    { CMNT_SZARTIST, "Exif.Image.Artist" },
-    { CMNT_SZCOPYRIGHT, "Exif.Image.Copyright" },
-    { CMNT_SZDATETIMEORIGINAL, "Exif.Photo.DateTimeOriginal" },
-    { CMNT_SZDATETIMEDIGITIZED, "Exif.Photo.DateTimeDigitized" },
-    { CMNT_EXPOSUREBIAS, "Exif.Photo.ExposureBiasValue" },
-    { CMNT_FLASH, "Exif.Photo.Flash" },
-    { CMNT_FOCALLENGTH, "Exif.Photo.FocalLength" },
-    { CMNT_EXPOSURETIME, "Exif.Photo.ExposureTime" },
-    { CMNT_FNUMBER, "Exif.Photo.FNumber" },
-    { CMNT_ISOSPEED, "Exif.Photo.ISOSpeedRatings" },
+constexpr CommentTag kComments[] = {
+    { CMNT_DATETIME, "Image", 0x0132 }, // DateTime
+    { CMNT_SZDESC, "Image", 0x010E }, // ImageDescription
+    { CMNT_SZMAKE, "Image", 0x010F }, // Make
+    { CMNT_SZMODEL, "Image", 0x0110 }, // Model
+    { CMNT_SZSOFTWARE, "Image", 0x0131 }, // Software
+    { CMNT_SZARTIST, "Image", 0x013B }, // Artist
+    { CMNT_SZCOPYRIGHT, "Image", 0x8298 }, // Copyright
+    { CMNT_SZDATETIMEORIGINAL, "Photo", 0x9003 }, // DateTimeOriginal
+    { CMNT_SZDATETIMEDIGITIZED, "Photo", 0x9004 }, // DateTimeDigitized
+    { CMNT_EXPOSUREBIAS, "Photo", 0x9204 }, // ExposureBiasValue
+    { CMNT_FLASH, "Photo", 0x9209 }, // Flash
+    { CMNT_FOCALLENGTH, "Photo", 0x920A }, // FocalLength
+    { CMNT_EXPOSURETIME, "Photo", 0x829A }, // ExposureTime
+    { CMNT_FNUMBER, "Photo", 0x829D }, // FNumber
+    { CMNT_ISOSPEED, "Photo", 0x8827 }, // ISOSpeedRatings
 };
 
-const char* KeyOf(int id)
+const CommentTag* TagOf(int id)
 {
-    for (const CommentKey& c : kComments)
+    for (const CommentTag& c : kComments)
         if (c.id == id)
-            return c.key;
+            return &c;
     return nullptr;
 }
 
@@ -58,69 +60,67 @@ bool CanCarryMetadata(int format)
 std::mutex g_pendingLock;
 std::map<int, std::vector<uint8_t>> g_pending;
 
-void SilenceExiv2()
+const exif::Calls& Exif()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+    return exif::Module();
 }
 
-Exiv2::Image::AutoPtr OpenMemory(const uint8_t* data, size_t size)
+// A buffer call (GlimmoraExifBuffer) filling a vector. Calls handed to the module never throw.
+uint8_t* IntoVector(void* context, size_t size)
 {
-    SilenceExiv2();
-    if (!data || size == 0 || size > size_t(0x7FFFFFFF))
-        return Exiv2::Image::AutoPtr();
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
-        if (image.get())
-            image->readMetadata();
-        return image;
-    } catch (const std::exception&) {
-        return Exiv2::Image::AutoPtr();
+        out->resize(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
+    return out->data();
 }
 
-std::vector<uint8_t> ValueBytes(const Exiv2::Value& value)
+// A tag's value as the kit hands it out: texts end with a zero.
+std::vector<uint8_t> ValueBytes(uint16_t type, const uint8_t* value, size_t size)
 {
-    std::vector<uint8_t> bytes(size_t(std::max(value.size(), 0L)));
-    if (!bytes.empty())
-        value.copy(bytes.data(), Exiv2::littleEndian);
-    if (value.typeId() == Exiv2::asciiString && (bytes.empty() || bytes.back() != 0))
+    std::vector<uint8_t> bytes(value, value + size);
+    if (type == kAsciiType && (bytes.empty() || bytes.back() != 0))
         bytes.push_back(0);
     return bytes;
 }
 
 // The comment's bytes in the metadata of an encoded file.
-bool CommentOf(Exiv2::Image& image, int id, std::vector<uint8_t>* out)
+bool CommentOf(GlimmoraExifImage* image, int id, std::vector<uint8_t>* out)
 {
-    try {
-        if (id == CMNT_JPEG_COMMENT) {
-            const std::string text = image.comment();
-            if (text.empty())
-                return false;
-            out->assign(text.begin(), text.end());
-            out->push_back(0);
-            return true;
-        }
-        Exiv2::ExifData& exif = image.exifData();
-        if (id == CMNT_EXIF_BLOCK) {
-            if (exif.empty())
-                return false;
-            Exiv2::Blob blob;
-            Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
-            out->assign(blob.begin(), blob.end());
-            return !out->empty();
-        }
-        const char* key = KeyOf(id);
-        if (!key)
+    if (id == CMNT_JPEG_COMMENT) {
+        if (Exif().GlimmoraExifComment(image, IntoVector, out) != GLIMMORA_EXIF_OK)
             return false;
-        auto it = exif.findKey(Exiv2::ExifKey(key));
-        if (it == exif.end())
-            return false;
-        *out = ValueBytes(it->value());
-        return !out->empty();
-    } catch (const std::exception&) {
-        return false;
+        out->push_back(0);
+        return true;
     }
+    if (id == CMNT_EXIF_BLOCK)
+        return Exif().GlimmoraExifBlock(image, IntoVector, out) == GLIMMORA_EXIF_OK && !out->empty();
+    const CommentTag* wanted = TagOf(id);
+    if (!wanted)
+        return false;
+    struct Search {
+        const CommentTag* wanted;
+        std::vector<uint8_t>* out;
+        bool found { false };
+    } search { wanted, out };
+    // First of the list, as a look-up by key finds it; a failure further on does not matter.
+    Exif().GlimmoraExifTags(
+        image,
+        [](void* context, const char* group, uint16_t tag, uint16_t type, const uint8_t* value, size_t size) {
+            auto* s = static_cast<Search*>(context);
+            if (s->found || tag != s->wanted->tag || std::strcmp(group, s->wanted->group) != 0)
+                return;
+            s->found = true;
+            try {
+                *s->out = ValueBytes(type, value, size);
+            } catch (const std::bad_alloc&) {
+                s->out->clear();
+            }
+        },
+        &search);
+    return search.found && !out->empty();
 }
 
 int CopyComment(const std::vector<uint8_t>& bytes, uint8_t* buffer, uint32_t size)
@@ -132,35 +132,14 @@ int CopyComment(const std::vector<uint8_t>& bytes, uint8_t* buffer, uint32_t siz
     return int(n);
 }
 
-bool SetValue(Exiv2::ExifData& exif, const Exiv2::ExifKey& key, uint16_t type, const std::vector<uint8_t>& bytes)
+// The encoded file rewritten with its metadata as it now stands.
+bool Rewrite(GlimmoraExifImage* image, std::vector<uint8_t>* encoded)
 {
-    Exiv2::Value::AutoPtr value = Exiv2::Value::create(Exiv2::TypeId(type));
-    if (!value.get() || value->read(bytes.data(), long(bytes.size()), Exiv2::littleEndian) != 0)
+    std::vector<uint8_t> bytes;
+    if (Exif().GlimmoraExifWrite(image, IntoVector, &bytes) != GLIMMORA_EXIF_OK)
         return false;
-    exif[key.key()] = *value;
+    *encoded = std::move(bytes);
     return true;
-}
-
-// Rewrites the metadata of an encoded file in memory.
-bool Rewrite(Exiv2::Image& image, std::vector<uint8_t>* encoded)
-{
-    try {
-        image.writeMetadata();
-        Exiv2::BasicIo& io = image.io();
-        if (io.open() != 0)
-            return false;
-        const long size = io.size();
-        std::vector<uint8_t> bytes(size_t(std::max(size, 0L)));
-        io.seek(0, Exiv2::BasicIo::beg);
-        const long read = bytes.empty() ? 0 : io.read(bytes.data(), size);
-        io.close();
-        if (read != size)
-            return false;
-        *encoded = std::move(bytes);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 const char* GroupName(int group)
@@ -173,17 +152,38 @@ const char* GroupName(int group)
     }
 }
 
-int GroupOf(const std::string& name)
+int GroupOf(const char* name)
 {
-    if (name == "Image")
-        return EXIF_GROUP_IMAGE;
-    if (name == "Photo")
-        return EXIF_GROUP_PHOTO;
-    if (name == "GPSInfo")
-        return EXIF_GROUP_GPS;
-    if (name == "Thumbnail")
-        return EXIF_GROUP_THUMBNAIL;
+    for (int group : { EXIF_GROUP_IMAGE, EXIF_GROUP_PHOTO, EXIF_GROUP_GPS, EXIF_GROUP_THUMBNAIL })
+        if (std::strcmp(name, GroupName(group)) == 0)
+            return group;
     return -1;
+}
+
+// Adds the pending comments to an opened encoded file; false when the file cannot hold them.
+bool AddComments(GlimmoraExifImage* image, const std::map<int, std::vector<uint8_t>>& pending)
+{
+    const exif::Calls& calls = Exif();
+    // The whole block first, then the single tags over it.
+    auto block = pending.find(CMNT_EXIF_BLOCK);
+    if (block != pending.end() && !block->second.empty()
+        && calls.GlimmoraExifSetBlock(image, block->second.data(), block->second.size()) == GLIMMORA_EXIF_FAILED)
+        return false;
+    for (const auto& [id, bytes] : pending) {
+        if (id == CMNT_JPEG_COMMENT) {
+            const char* text = reinterpret_cast<const char*>(bytes.data());
+            if (calls.GlimmoraExifSetComment(image, text, strnlen(text, bytes.size())) != GLIMMORA_EXIF_OK)
+                return false;
+            continue;
+        }
+        const CommentTag* c = TagOf(id);
+        if (c
+            && calls.GlimmoraExifSetTag(image, c->group, c->tag, -1, bytes.data(), bytes.size())
+                == GLIMMORA_EXIF_FAILED)
+            return false;
+    }
+    // The pixels are written upright, and the old thumbnail shows the old picture.
+    return calls.GlimmoraExifMakeUpright(image) != GLIMMORA_EXIF_FAILED;
 }
 
 } // namespace
@@ -197,38 +197,14 @@ void WritePendingComments(int format, std::vector<uint8_t>* encoded)
     }
     if (pending.empty() || !CanCarryMetadata(format))
         return;
-    Exiv2::Image::AutoPtr image = OpenMemory(encoded->data(), encoded->size());
-    if (!image.get())
-        return;
-    try {
-        Exiv2::ExifData& exif = image->exifData();
-        // The whole block first, then the single tags over it.
-        auto block = pending.find(CMNT_EXIF_BLOCK);
-        if (block != pending.end() && !block->second.empty())
-            Exiv2::ExifParser::decode(exif, block->second.data(), uint32_t(block->second.size()));
-        for (const auto& [id, bytes] : pending) {
-            if (id == CMNT_JPEG_COMMENT) {
-                image->setComment(std::string(reinterpret_cast<const char*>(bytes.data()),
-                    strnlen(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
-                continue;
-            }
-            const char* key = KeyOf(id);
-            if (!key)
-                continue;
-            Exiv2::ExifKey k(key);
-            SetValue(exif, k, uint16_t(k.defaultTypeId()), bytes);
-        }
-        if (!exif.empty()) {
-            // The pixels are written upright, and the old thumbnail shows the old picture.
-            exif["Exif.Image.Orientation"] = uint16_t(1);
-            Exiv2::ExifThumb(exif).erase();
-        }
-        std::vector<uint8_t> rewritten;
-        if (Rewrite(*image, &rewritten))
-            *encoded = std::move(rewritten);
-    } catch (const std::exception&) {
-        // The picture itself is saved; the metadata could not be added.
+    std::vector<uint8_t> rewritten;
+    {
+        exif::Image image = exif::Open(encoded->data(), encoded->size());
+        // Otherwise the picture itself is saved; the metadata could not be added.
+        if (!image || !AddComments(image.get(), pending) || !Rewrite(image.get(), &rewritten))
+            return;
     }
+    *encoded = std::move(rewritten);
 }
 
 } // namespace imaging
@@ -239,11 +215,11 @@ int LtReadMemoryComment(const uint8_t* data, int id, uint8_t* buffer, uint32_t s
 {
     if (!data || dataSize == 0 || id < 0 || id >= CMNT_LAST)
         return LTERR_INV_PARAMETER;
-    Exiv2::Image::AutoPtr image = OpenMemory(data, dataSize);
-    if (!image.get())
+    const exif::Image image = exif::Open(data, dataSize);
+    if (!image)
         return 0;
     std::vector<uint8_t> bytes;
-    if (!CommentOf(*image, id, &bytes))
+    if (!CommentOf(image.get(), id, &bytes))
         return 0;
     return CopyComment(bytes, buffer, size);
 }
@@ -282,26 +258,33 @@ int LtReadExifTags(const char16_t* path, std::vector<LTEXIFTAG>& tags)
     int r = ReadFileBytes(path, &bytes);
     if (r != LT_SUCCESS)
         return r;
-    Exiv2::Image::AutoPtr image = OpenMemory(bytes.data(), bytes.size());
-    if (!image.get())
+    const exif::Image image = exif::Open(bytes.data(), bytes.size());
+    if (!image)
         return LTERR_FILE_FORMAT;
     tags.clear();
-    try {
-        for (const Exiv2::Exifdatum& d : image->exifData()) {
-            const int group = GroupOf(d.groupName());
-            if (group < 0)
-                continue;
+    struct List {
+        std::vector<LTEXIFTAG>* tags;
+        bool failed { false };
+    } list { &tags };
+    r = Exif().GlimmoraExifTags(
+        image.get(),
+        [](void* context, const char* group, uint16_t id, uint16_t type, const uint8_t* value, size_t size) {
+            auto* l = static_cast<List*>(context);
             LTEXIFTAG tag;
-            tag.Id = d.tag();
-            tag.Group = group;
-            tag.Type = uint16_t(d.typeId());
-            tag.Value = ValueBytes(d.value());
-            tags.push_back(std::move(tag));
-        }
-    } catch (const std::exception&) {
-        return LTERR_BAD_DATA;
-    }
-    return LT_SUCCESS;
+            tag.Group = GroupOf(group);
+            if (tag.Group < 0 || l->failed)
+                return;
+            tag.Id = id;
+            tag.Type = type;
+            try {
+                tag.Value = ValueBytes(type, value, size);
+                l->tags->push_back(std::move(tag));
+            } catch (const std::bad_alloc&) {
+                l->failed = true;
+            }
+        },
+        &list);
+    return r == GLIMMORA_EXIF_OK && !list.failed ? LT_SUCCESS : LTERR_BAD_DATA;
 }
 
 int LtWriteExifTags(const char16_t* path, const std::vector<LTEXIFTAG>& tags)
@@ -313,20 +296,20 @@ int LtWriteExifTags(const char16_t* path, const std::vector<LTEXIFTAG>& tags)
     int format = 0;
     if (!CodecForData(bytes.data(), bytes.size(), path, &format) || !CanCarryMetadata(format))
         return LTERR_NOT_SUPPORTED;
-    Exiv2::Image::AutoPtr image = OpenMemory(bytes.data(), bytes.size());
-    if (!image.get())
-        return LTERR_FILE_FORMAT;
-    try {
-        Exiv2::ExifData& exif = image->exifData();
+    std::vector<uint8_t> rewritten;
+    {
+        const exif::Image image = exif::Open(bytes.data(), bytes.size());
+        if (!image)
+            return LTERR_FILE_FORMAT;
         for (const LTEXIFTAG& tag : tags)
-            if (!SetValue(exif, Exiv2::ExifKey(tag.Id, GroupName(tag.Group)), tag.Type, tag.Value))
+            if (Exif().GlimmoraExifSetTag(
+                    image.get(), GroupName(tag.Group), tag.Id, tag.Type, tag.Value.data(), tag.Value.size())
+                != GLIMMORA_EXIF_OK)
                 return LTERR_INV_PARAMETER;
-    } catch (const std::exception&) {
-        return LTERR_INV_PARAMETER;
+        if (!Rewrite(image.get(), &rewritten))
+            return LTERR_FILE_WRITE;
     }
-    if (!Rewrite(*image, &bytes))
-        return LTERR_FILE_WRITE;
-    return WriteFileBytes(path, bytes);
+    return WriteFileBytes(path, rewritten);
 }
 
 int LtReadFileOrientation(const char16_t* path)
@@ -340,11 +323,9 @@ int LtWriteFileOrientation(const char16_t* path, int orientation)
     if (orientation < 1 || orientation > 8)
         return LTERR_INV_PARAMETER;
     LTEXIFTAG tag;
-    tag.Id = 0x0112;
+    tag.Id = kOrientationTag;
     tag.Group = EXIF_GROUP_IMAGE;
-    tag.Type = 3;
+    tag.Type = kShortType;
     tag.Value = { uint8_t(orientation), 0 };
     return LtWriteExifTags(path, { tag });
 }
-
-#pragma GCC diagnostic pop

@@ -1,7 +1,7 @@
 #pragma once
 
 // A bounds-checked look into an EXIF (TIFF-structured) block: orientation, resolution and
-// the embedded JPEG thumbnail. Editing the metadata goes through exiv2 (Exif.cpp).
+// the embedded JPEG thumbnail. Editing the metadata goes through the exif module (Comments.cpp).
 
 #include <cstddef>
 #include <cstdint>
