@@ -67,18 +67,6 @@ bool ThumbCacheFileReader::Read(BYTE* buffer, size_t size)
     return done == size;
 }
 
-bool ThumbCacheFileReader::Skip(int64_t bytes)
-{
-    if (!Opened() || bytes < 0 || m_size < 0 || bytes > m_size - m_position)
-        return false;
-    LARGE_INTEGER distance {};
-    distance.QuadPart = bytes;
-    if (!SetFilePointerEx(m_file->Get(), distance, nullptr, FILE_CURRENT))
-        return false;
-    m_position += bytes;
-    return true;
-}
-
 BOOL ReplaceThumbCacheFile(const std::u16string& path, const BYTE* data, size_t size)
 {
     if (path.empty() || (size && !data))

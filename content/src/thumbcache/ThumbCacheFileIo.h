@@ -28,8 +28,6 @@ public:
     int64_t Position() const { return m_position; }
     // Exactly `size` bytes from the current place; false when fewer arrive.
     bool Read(BYTE* buffer, size_t size);
-    // Moves on by `bytes` without reading them; false past the end of the file.
-    bool Skip(int64_t bytes);
 
 private:
     std::unique_ptr<ThumbCacheFileHandle> m_file;

@@ -4,7 +4,6 @@
 #include "thumbcache/ThumbCacheFileIo.h"
 
 #include "fileapi.h"
-#include "win32/PixelMemory.h"
 #include "synchapi.h"
 #include "sysinfoapi.h"
 #include "wformat.h"
@@ -13,6 +12,8 @@
 #include <climits>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -21,9 +22,6 @@ constexpr char16_t kLargeSuffix[] = u"_L.dat";
 constexpr char16_t kSmallSuffix[] = u"_S.dat";
 // The most bytes one thumbnail record may take in a data file.
 constexpr int64_t kMostRecordBytes = kThumbRecordHeaderSize + kThumbInfoSize + kThumbImageMaxBytes;
-
-// A data file as loaded: one block (large ones on huge pages), viewed by its records.
-using LoadedBytes = std::vector<BYTE, win32::PixelAllocator<BYTE>>;
 
 std::u16string DataFileName(const std::u16string& cacheDir, int64_t counter, const char16_t* suffix)
 {
@@ -165,8 +163,19 @@ BOOL ThumbCacheFolder::Load()
         NewDataFiles();
     if (m_record->GetSmallFile().empty())
         return FALSE;
+    // The sides are files of their own, each parsed into its own map (and its own totals in
+    // the folder record): the large one on a thread beside the small one, since nothing of the
+    // folder is shown before both are in.
+    std::thread large;
+    try {
+        large = std::thread([this] { LoadSide(m_large); });
+    } catch (const std::system_error&) {
+    }
     LoadSide(m_small);
-    LoadSide(m_large);
+    if (large.joinable())
+        large.join();
+    else
+        LoadSide(m_large);
     if (m_record->GetKind() != kThumbRecordKind) {
         m_record->SetKind(kThumbRecordKind);
         m_small.dirty = m_large.dirty = true;
@@ -177,41 +186,28 @@ BOOL ThumbCacheFolder::Load()
 void ThumbCacheFolder::LoadSide(Side& side)
 {
     side.map.clear();
-    ThumbCacheFileReader file(FileOf(side));
-    if (!file.Opened()) {
-        SetTotals(side, 0, 0);
-        return;
-    }
+    // Mapped, not read: the records view their image bytes in the system's file cache, so a
+    // reopen costs neither a copy nor fresh memory. The suite replaces data files by renaming
+    // over them (ReplaceThumbCacheFile), which leaves a mapped file's bytes as they were.
+    // Only the bytes the folder record lists are mapped: anything beyond them is damage, and
+    // the file is written anew at the next save.
     const int64_t listed = BytesOf(side);
-    bool clean = file.Size() > 0 && file.Size() == listed;
-    // Only the bytes the folder record lists are read: anything beyond them is damage, and the
-    // file is written anew at the next save.
-    const int64_t end = std::clamp<int64_t>(std::min(file.Size(), listed), 0, INT32_MAX);
-    // Bytes the listed records could fill are read at once; more than that is damage, read
-    // record by record so that an oversized one is stepped over without costing memory.
-    const int32_t count = side.large ? m_record->GetLargeCount() : m_record->GetSmallCount();
-    const bool atOnce = end <= std::max(count, 0) * kMostRecordBytes;
-    std::shared_ptr<LoadedBytes> loaded;
-    try {
-        loaded = std::make_shared<LoadedBytes>(static_cast<size_t>(end));
-    } catch (const std::bad_alloc&) {
-        side.dirty = true;
+    const std::shared_ptr<const win32::MappedFile> loaded
+        = win32::MapRegularFile(FileOf(side).c_str(), static_cast<uint64_t>(std::clamp<int64_t>(listed, 0, INT32_MAX)));
+    if (!loaded) {
         SetTotals(side, 0, 0);
         return;
     }
-    BYTE* const bytes = loaded->data();
-    // Whether the file's first `upTo` bytes are in `bytes` (its offsets are the file's).
-    auto have = [&](int64_t upTo) {
-        if (upTo > file.Position())
-            file.Read(bytes + file.Position(), static_cast<size_t>((atOnce ? end : upTo) - file.Position()));
-        return upTo <= file.Position();
-    };
+    bool clean = loaded->fileSize() > 0 && loaded->fileSize() == static_cast<uint64_t>(std::max<int64_t>(listed, 0));
+    const int64_t end = static_cast<int64_t>(loaded->size());
+    // Bytes the listed records could fill are all read, so they are mapped at once. More than
+    // that is damage: only the records' headers are read, stepping over the rest.
+    const int32_t count = side.large ? m_record->GetLargeCount() : m_record->GetSmallCount();
+    if (end <= std::max(count, 0) * kMostRecordBytes)
+        loaded->Populate();
+    const BYTE* const bytes = loaded->data();
     int64_t total = 0;
     for (int64_t at = 0; at < end;) {
-        if (end - at < kThumbRecordHeaderSize || !have(at + kThumbRecordHeaderSize)) {
-            clean = false;
-            break;
-        }
         // A length running past the listed bytes cannot be trusted to step over.
         const int64_t extent = StoredRecordExtent(bytes + at, static_cast<size_t>(end - at));
         if (extent <= 0) {
@@ -222,25 +218,19 @@ void ThumbCacheFolder::LoadSide(Side& side)
         at += extent;
         if (extent > kMostRecordBytes) {
             clean = false;
-            if (at > file.Position() && !file.Skip(at - file.Position()))
-                break;
             continue;
         }
-        if (!have(at)) {
-            clean = false;
-            break;
-        }
-        // The record views its image bytes in the loaded block, which it keeps alive.
+        // The record views its image bytes in the mapping, which it keeps alive.
         auto record = std::make_unique<CThumbnailDataObj>();
         const int64_t used = record->ReadShared(start, static_cast<size_t>(extent), loaded);
         const std::u16string name = record->GetPath();
-        const int64_t size = record->RecordTotalSize();
-        if (used <= 0 || name.empty() || total + size > INT32_MAX) {
+        const int64_t recordSize = record->RecordTotalSize();
+        if (used <= 0 || name.empty() || total + recordSize > INT32_MAX) {
             clean = false;
             continue;
         }
         // An upgraded record is larger in memory than on disk: the file needs writing again.
-        if (size != used)
+        if (recordSize != used)
             clean = false;
         auto found = side.map.find(name);
         if (found != side.map.end()) {
@@ -250,7 +240,7 @@ void ThumbCacheFolder::LoadSide(Side& side)
         } else {
             side.map.emplace(name, std::move(record));
         }
-        total += size;
+        total += recordSize;
     }
     if (!clean)
         side.dirty = true;

@@ -13,7 +13,9 @@
 #include "wintime.h"
 #include "wintypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -238,6 +240,40 @@ BOOL GetFileAttributesAt(int folderFd, const char* name, WIN32_FILE_ATTRIBUTE_DA
 // Reads a whole regular file (by its native path) of at most `limit` bytes into `out`; false,
 // with `out` empty, for a missing file, a folder or device, a larger file or a short read.
 bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit);
+
+// A regular file's first bytes mapped read-only: they come straight from the system's file
+// cache, with no copy and no fresh memory, each page only once it is read. Files the suite
+// replaces by renaming a new file over them keep their old bytes while mapped; one cut short in
+// place by another program would fault.
+class MappedFile {
+public:
+    MappedFile(const void* base, size_t size, uint64_t fileSize) noexcept
+        : m_base(base)
+        , m_size(size)
+        , m_fileSize(fileSize)
+    {
+    }
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    // Null when nothing is mapped.
+    const uint8_t* data() const noexcept { return static_cast<const uint8_t*>(m_base); }
+    // The bytes mapped.
+    size_t size() const noexcept { return m_size; }
+    // The whole file's size when it was mapped.
+    uint64_t fileSize() const noexcept { return m_fileSize; }
+    // Maps every page now, in one call, for bytes that will all be read: a fault for every few
+    // pages read costs more. False when the system could not (the pages then come as read).
+    bool Populate() const noexcept;
+
+private:
+    const void* m_base;
+    size_t m_size;
+    uint64_t m_fileSize;
+};
+// Maps the first `most` bytes of a regular file (by its native path), all of it when shorter;
+// null for a missing file, a folder or device.
+std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most);
 
 // A new, empty folder below `parent` named `prefix` plus six random characters, readable only by
 // the user (0700); its native path, or empty when it cannot be made. One per operation, so that

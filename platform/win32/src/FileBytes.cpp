@@ -1,14 +1,17 @@
-// Whole-file reads for loaders that take a path (opened by the native path, regular files
-// only, bounded by the size the file had when opened), and private folders for one operation.
+// Whole-file reads and mappings for loaders that take a path (opened by the native path, regular
+// files only, bounded by the size the file had when opened), and private folders for one
+// operation.
 
 #include "fileapi.h"
 #include "winutf.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +50,46 @@ bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit)
         return false;
     }
     return true;
+}
+
+MappedFile::~MappedFile()
+{
+    if (m_base)
+        ::munmap(const_cast<void*>(m_base), m_size);
+}
+
+bool MappedFile::Populate() const noexcept
+{
+    return m_base && ::madvise(const_cast<void*>(m_base), m_size, MADV_POPULATE_READ) == 0;
+}
+
+std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most)
+{
+    if (!path || !*path)
+        return nullptr;
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    struct stat st { };
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+    const uint64_t fileSize = regular ? uint64_t(st.st_size) : 0;
+    const size_t size = size_t(std::min<uint64_t>({ fileSize, most, SIZE_MAX }));
+    void* base = nullptr;
+    if (regular && size > 0) {
+        base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (base == MAP_FAILED)
+            base = nullptr;
+    }
+    ::close(fd);
+    if (!regular || (size > 0 && !base))
+        return nullptr;
+    try {
+        return std::make_shared<const MappedFile>(base, base ? size : 0, fileSize);
+    } catch (const std::bad_alloc&) {
+        if (base)
+            ::munmap(base, size);
+        return nullptr;
+    }
 }
 
 std::u16string CreatePrivateFolder(LPCWSTR parent, LPCWSTR prefix)

@@ -21,6 +21,39 @@ win32::PixelPool& Pool()
     return *pool;
 }
 
+// Each thread's cache, made on its first block and given back to the pool when the thread
+// ends. Blocks freed after that (by destructors that run later at exit) go to the pool itself.
+thread_local win32::PixelBlockCache* t_cache = nullptr;
+thread_local bool t_cacheEnded = false;
+
+struct ThreadCacheOwner {
+    bool made { false };
+    ~ThreadCacheOwner()
+    {
+        delete t_cache;
+        t_cache = nullptr;
+        t_cacheEnded = true;
+    }
+};
+thread_local ThreadCacheOwner t_cacheOwner;
+
+void* TakeBlock(size_t bytes) noexcept
+{
+    if (!t_cache && !t_cacheEnded) {
+        t_cache = new (std::nothrow) win32::PixelBlockCache(Pool());
+        t_cacheOwner.made = t_cache != nullptr;
+    }
+    return t_cache ? t_cache->Allocate(bytes) : Pool().Allocate(bytes);
+}
+
+void GiveBlock(void* block, size_t bytes) noexcept
+{
+    if (t_cache)
+        t_cache->Free(block, bytes);
+    else
+        Pool().Free(block, bytes);
+}
+
 } // namespace
 
 namespace win32 {
@@ -31,7 +64,7 @@ void* AllocatePixels(size_t bytes)
     if (bytes < kPoolThreshold)
         return ::operator new(bytes);
     if (bytes < kMapThreshold)
-        block = Pool().Allocate(bytes);
+        block = TakeBlock(bytes);
     else
         block = MapHugeAligned(bytes);
     if (!block)
@@ -51,7 +84,7 @@ void FreePixels(void* block, size_t bytes) noexcept
     if (bytes < kPoolThreshold)
         ::operator delete(block);
     else if (bytes < kMapThreshold)
-        Pool().Free(block, bytes);
+        GiveBlock(block, bytes);
     else
         munmap(block, (bytes + kPage - 1) & ~(kPage - 1));
 }

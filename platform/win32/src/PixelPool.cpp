@@ -4,15 +4,6 @@
 
 #include <sys/mman.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define POOL_POISON(p, n) ((void)(p), (void)(n))
-#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
-
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
@@ -183,6 +174,49 @@ void PixelPool::Free(void* block, size_t bytes) noexcept
             UnmapChunk(spare);
     }
     m_spare = chunkStart;
+}
+
+PixelBlockCache::~PixelBlockCache()
+{
+    for (int i = 0; i < m_count; ++i)
+        m_pool.Free(m_kept[i].block, m_kept[i].size);
+}
+
+void* PixelBlockCache::Allocate(size_t bytes) noexcept
+{
+    const size_t size = WholePages(bytes == 0 ? 1 : bytes);
+    // The newest first: its pages are the likeliest to be in the processor's caches.
+    for (int i = m_count - 1; i >= 0; --i) {
+        if (m_kept[i].size != size)
+            continue;
+        void* block = m_kept[i].block;
+        std::copy(m_kept + i + 1, m_kept + m_count, m_kept + i);
+        --m_count;
+        m_keptBytes -= size;
+        POOL_UNPOISON(block, size);
+        return block;
+    }
+    return m_pool.Allocate(size);
+}
+
+void PixelBlockCache::Free(void* block, size_t bytes) noexcept
+{
+    if (!block)
+        return;
+    const size_t size = WholePages(bytes == 0 ? 1 : bytes);
+    if (size > kMostBlockBytes) {
+        m_pool.Free(block, size);
+        return;
+    }
+    while (m_count > 0 && (m_count == kMostBlocks || m_keptBytes + size > kMostBytes)) {
+        m_pool.Free(m_kept[0].block, m_kept[0].size);
+        m_keptBytes -= m_kept[0].size;
+        std::copy(m_kept + 1, m_kept + m_count, m_kept);
+        --m_count;
+    }
+    POOL_POISON(block, size);
+    m_kept[m_count++] = { block, size };
+    m_keptBytes += size;
 }
 
 } // namespace win32

@@ -228,6 +228,45 @@ TEST_F(FilePath, ReadRegularFileReadsOnlyWholeRegularFiles)
     EXPECT_FALSE(win32::ReadRegularFile(nullptr, bytes, 1));
 }
 
+TEST_F(FilePath, MapRegularFileMapsTheFirstBytesOfRegularFiles)
+{
+    Make("pics/a.bin", "twelve bytes");
+    Make("pics/empty.bin", "");
+    std::filesystem::create_directories(Path("pics/folder.bin"));
+    ASSERT_EQ(mkfifo(Path("pics/pipe.bin").c_str(), 0600), 0);
+    struct Case {
+        const char* path;
+        uint64_t most;
+        const char* bytes;
+    };
+    const Case cases[] = { { "pics\\a.bin", 12, "twelve bytes" }, { "pics/a.bin", 13, "twelve bytes" },
+        { "pics/a.bin", 11, "twelve byte" }, { "pics/a.bin", 0, "" }, { "pics/empty.bin", 12, "" } };
+    for (const Case& c : cases) {
+        auto mapped = win32::MapRegularFile(WPath(c.path).c_str(), c.most);
+        ASSERT_TRUE(mapped) << c.path << " " << c.most;
+        EXPECT_EQ(mapped->Populate(), mapped->size() > 0) << c.path << " " << c.most;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->data()), mapped->size()), c.bytes)
+            << c.path << " " << c.most;
+        EXPECT_EQ(mapped->fileSize(), std::string(c.path).find("empty") == std::string::npos ? 12u : 0u) << c.path;
+    }
+    for (const char* refused : { "pics/folder.bin", "pics/pipe.bin", "pics/missing.bin" })
+        EXPECT_FALSE(win32::MapRegularFile(WPath(refused).c_str(), 1 << 20)) << refused;
+    EXPECT_FALSE(win32::MapRegularFile(nullptr, 1));
+}
+
+TEST_F(FilePath, MappedFileKeepsItsBytesWhenReplacedOrDeleted)
+{
+    // How the suite rewrites its files: a new file renamed over the old one.
+    Make("data.bin", "old bytes");
+    auto mapped = win32::MapRegularFile(WPath("data.bin").c_str(), 1 << 20);
+    ASSERT_TRUE(mapped);
+    Make("data.new", "new bytes, longer");
+    std::filesystem::rename(Path("data.new"), Path("data.bin"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->data()), mapped->size()), "old bytes");
+    std::filesystem::remove(Path("data.bin"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->data()), mapped->size()), "old bytes");
+}
+
 TEST_F(FilePath, CurrentDirectory)
 {
     ScopedWorkingFolder restore(std::filesystem::current_path());

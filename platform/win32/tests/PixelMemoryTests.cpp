@@ -198,6 +198,125 @@ TEST(PixelPoolTest, ThreadsShareThePoolWithoutTouchingEachOthersBlocks)
     EXPECT_EQ(pool.ChunkCount(), 1u);
 }
 
+TEST(PixelBlockCacheTest, KeepsSmallBlocksOfASizeAndGivesThemAllBackWhenItEnds)
+{
+    using Cache = win32::PixelBlockCache;
+    win32::PixelPool pool(4 * kMB);
+    {
+        Cache cache(pool);
+        void* block = cache.Allocate(100 * 1024);
+        cache.Free(block, 100 * 1024);
+        EXPECT_EQ(cache.KeptBytes(), 100 * 1024u);
+        void* other = cache.Allocate(104 * 1024);
+        EXPECT_NE(other, block) << "another size comes from the pool";
+        cache.Free(other, 104 * 1024);
+        EXPECT_EQ(cache.Allocate(100 * 1024 - 1), block) << "the same whole pages come back";
+        EXPECT_EQ(cache.KeptBytes(), 104 * 1024u);
+        // Blocks up to the largest kept one are kept; one page more goes back at once.
+        void* largest = cache.Allocate(Cache::kMostBlockBytes);
+        void* larger = cache.Allocate(Cache::kMostBlockBytes + 1);
+        cache.Free(larger, Cache::kMostBlockBytes + 1);
+        EXPECT_EQ(cache.KeptBytes(), 104 * 1024u);
+        cache.Free(largest, Cache::kMostBlockBytes);
+        EXPECT_EQ(cache.KeptBytes(), 104 * 1024 + Cache::kMostBlockBytes);
+        cache.Free(block, 100 * 1024);
+    }
+    // Everything went back: the chunk is empty, so a block of the whole chunk fits in it.
+    void* whole = pool.Allocate(4 * kMB);
+    EXPECT_EQ(pool.ChunkCount(), 1u);
+    pool.Free(whole, 4 * kMB);
+}
+
+TEST(PixelBlockCacheTest, TheOldestBlocksGoBackWhenItIsFull)
+{
+    using Cache = win32::PixelBlockCache;
+    struct Case {
+        size_t blockBytes;
+        int freed;
+        size_t kept; // bytes
+        int firstKept; // index of the oldest block still kept
+    };
+    const Case cases[] = {
+        { 24 * 1024, Cache::kMostBlocks, Cache::kMostBlocks * 24 * 1024u, 0 },
+        { 24 * 1024, Cache::kMostBlocks + 1, Cache::kMostBlocks * 24 * 1024u, 1 },
+        { Cache::kMostBlockBytes, int(Cache::kMostBytes / Cache::kMostBlockBytes), Cache::kMostBytes, 0 },
+        { Cache::kMostBlockBytes, int(Cache::kMostBytes / Cache::kMostBlockBytes) + 1, Cache::kMostBytes, 1 },
+    };
+    for (const Case& c : cases) {
+        win32::PixelPool pool(32 * kMB);
+        Cache cache(pool);
+        std::vector<void*> blocks;
+        for (int i = 0; i < c.freed; ++i)
+            blocks.push_back(cache.Allocate(c.blockBytes));
+        for (void* block : blocks)
+            cache.Free(block, c.blockBytes);
+        EXPECT_EQ(cache.KeptBytes(), c.kept) << c.blockBytes << " x " << c.freed;
+        // The newest comes back first; the ones that went back to the pool never do.
+        std::vector<void*> again;
+        for (size_t taken = 0; taken < c.kept; taken += c.blockBytes)
+            again.push_back(cache.Allocate(c.blockBytes));
+        ASSERT_EQ(again.size(), blocks.size() - size_t(c.firstKept));
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), blocks.rbegin())) << c.blockBytes << " x " << c.freed;
+        for (void* block : again)
+            cache.Free(block, c.blockBytes);
+    }
+}
+
+TEST(PixelMemoryTest, ThreadsPassingBlocksAroundNeverShareOne)
+{
+    // Blocks are taken on one thread and freed on another, as a decoded thumbnail is: each
+    // thread's kept blocks must still never be handed out twice.
+    constexpr int kThreads = 8;
+    std::vector<std::vector<Block>> handedOver(kThreads), next(kThreads);
+    std::vector<int> damaged(kThreads, 0);
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                std::mt19937 random(t * 7 + round);
+                // Free what the previous thread of the last round made.
+                for (const Block& block : handedOver[size_t((t + 1) % kThreads)]) {
+                    if (!Holds(block))
+                        ++damaged[size_t(t)];
+                    win32::FreePixels(block.data, block.size);
+                }
+                std::vector<Block> held;
+                for (int step = 0; step < 300; ++step) {
+                    if (held.size() < 10 && random() % 3 != 0) {
+                        const size_t sizes[] = { 20 * 1024, 60 * 1024, 240 * 1024, 700 * 1024 };
+                        const size_t size = sizes[random() % 4];
+                        auto* data = static_cast<uint8_t*>(win32::AllocatePixels(size));
+                        const auto tag = static_cast<uint8_t>(t * 16 + step % 16 + 1);
+                        std::memset(data, tag, size);
+                        held.push_back({ data, size, tag });
+                    } else if (!held.empty()) {
+                        const size_t pick = random() % held.size();
+                        if (!Holds(held[pick]))
+                            ++damaged[size_t(t)];
+                        win32::FreePixels(held[pick].data, held[pick].size);
+                        held.erase(held.begin() + static_cast<std::ptrdiff_t>(pick));
+                    }
+                }
+                for (const Block& block : held)
+                    if (!Holds(block))
+                        ++damaged[size_t(t)];
+                // Kept for the next round's neighbour to check and free.
+                next[size_t(t)].swap(held);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        handedOver.swap(next);
+        for (std::vector<Block>& blocks : next)
+            blocks.clear();
+    }
+    for (std::vector<Block>& blocks : handedOver)
+        for (const Block& block : blocks) {
+            EXPECT_TRUE(Holds(block));
+            win32::FreePixels(block.data, block.size);
+        }
+    EXPECT_EQ(damaged, std::vector<int>(kThreads, 0));
+}
+
 TEST(PixelMemoryTest, EachSizeGoesItsWay)
 {
     struct Case {
@@ -228,6 +347,19 @@ TEST(PixelPoolTest, FreedBlocksAreOutOfBoundsForTheSanitizer)
     pool.Free(block.data, block.size);
     EXPECT_TRUE(__asan_address_is_poisoned(block.data));
     EXPECT_TRUE(__asan_address_is_poisoned(block.data + block.size - 1));
+}
+
+TEST(PixelBlockCacheTest, KeptBlocksAreOutOfBoundsForTheSanitizer)
+{
+    win32::PixelPool pool(4 * kMB);
+    win32::PixelBlockCache cache(pool);
+    auto* block = static_cast<uint8_t*>(cache.Allocate(60 * 1024));
+    cache.Free(block, 60 * 1024);
+    EXPECT_TRUE(__asan_address_is_poisoned(block));
+    EXPECT_TRUE(__asan_address_is_poisoned(block + 60 * 1024 - 1));
+    EXPECT_EQ(cache.Allocate(60 * 1024), block);
+    EXPECT_FALSE(__asan_region_is_poisoned(block, 60 * 1024));
+    cache.Free(block, 60 * 1024);
 }
 #endif
 
