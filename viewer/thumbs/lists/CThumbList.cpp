@@ -30,8 +30,43 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
+
+// Thumbnails that arrived for each list window and that it has not seen yet. A folder's
+// thumbnails arrive by the hundred from the loader's threads: one notice per window carries them
+// all, so the list's paint (which waits for every posted message) is not held back until the
+// last thumbnail of the folder is made.
+struct ArrivedThumbnails {
+    std::mutex lock;
+    std::unordered_map<HWND, std::vector<int>> ids;
+
+    static ArrivedThumbnails& Get()
+    {
+        static auto* arrived = new ArrivedThumbnails;
+        return *arrived;
+    }
+    // Whether the window must be told: only the first id since it last took them.
+    bool Add(HWND list, int id)
+    {
+        std::lock_guard guard(lock);
+        std::vector<int>& waiting = ids[list];
+        waiting.push_back(id);
+        return waiting.size() == 1;
+    }
+    std::vector<int> Take(HWND list)
+    {
+        std::lock_guard guard(lock);
+        auto found = ids.find(list);
+        if (found == ids.end())
+            return {};
+        std::vector<int> taken = std::move(found->second);
+        ids.erase(found);
+        return taken;
+    }
+};
 
 CThumbList::RenameDialog& InstalledRenameDialog()
 {
@@ -419,8 +454,9 @@ std::vector<int> CThumbList::FollowContentEvents(HWND list, bool modifiedToo)
     std::vector<int> cookies;
     auto& observer = CZPContentObserver::Instance();
     cookies.push_back(observer.HookThumbNailUpdated([list](const FolderRef&, const ContentRef& content, int32_t) {
-        if (content)
-            ::PostMessageW(list, kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
+        if (content && ArrivedThumbnails::Get().Add(list, content->GetId())
+            && !::PostMessageW(list, kThumbnailReadyMessage, 0, 0))
+            ArrivedThumbnails::Get().Take(list);
     }));
     const auto changed
         = [list](const FolderRef&, const ContentRef&) { ::PostMessageW(list, kContentsChangedMessage, 0, 0); };
@@ -524,6 +560,7 @@ LRESULT CThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     // First of all, so nothing raised while the list goes finds it in the registry.
     CPaneHub::GetInstance().UnregisterList(this);
+    ArrivedThumbnails::Get().Take(m_hWnd);
     if (m_dropTarget) {
         RevokeDragDrop(m_hWnd);
         m_dropTarget->Release();
@@ -835,9 +872,10 @@ LRESULT CThumbList::OnSelectionChanged(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CThumbList::OnThumbnailReadyMessage(UINT, WPARAM wParam, LPARAM, BOOL&)
+LRESULT CThumbList::OnThumbnailReadyMessage(UINT, WPARAM, LPARAM, BOOL&)
 {
-    OnThumbnailReady(static_cast<int>(wParam));
+    for (int id : ArrivedThumbnails::Get().Take(m_hWnd))
+        OnThumbnailReady(id);
     return 0;
 }
 

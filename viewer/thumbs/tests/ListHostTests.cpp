@@ -2,6 +2,10 @@
 // host lives, and never keeps a list of a host that is gone.
 
 #include "ViewerTestSupport.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPContentObserver.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "thumbs/lists/CImageListWnd.h"
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -70,6 +75,53 @@ TEST_F(ListHostTest, TheRegistryFindsTheListsOfTheLivingHostOnly)
         EXPECT_EQ(hub.GetList(mode), nullptr) << mode;
     auto third = MakeHost();
     EXPECT_EQ(hub.GetList(32935), static_cast<CBaseList*>(third->GetList(32935)));
+}
+
+// Pending messages of one kind for a window, taken off its queue.
+int TakeMessages(HWND window, UINT message)
+{
+    int count = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, window, message, message, PM_REMOVE))
+        ++count;
+    return count;
+}
+
+TEST_F(ListHostTest, ArrivingThumbnailsComeToTheListAsOneNoticeAtATime)
+{
+    for (const DefaultFormat& format : kDefaultFormats)
+        GetSupportFileFormat().AddFormat(format.extension, format.value);
+    for (int i = 0; i < 40; ++i)
+        Make("photos/" + std::to_string(100 + i) + ".jpg");
+    ContentManager contents;
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(W(tempDir() / "photos").c_str()));
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder && folder->Load(hidden));
+    ASSERT_EQ(folder->GetCount(), 40);
+    auto host = MakeHost();
+    CThumbList* list = host->GetList(32935);
+    ASSERT_TRUE(list && list->m_hWnd);
+    TakeMessages(list->m_hWnd, CThumbList::kThumbnailReadyMessage);
+    std::vector<int> cookies = CThumbList::FollowContentEvents(list->m_hWnd, false);
+    auto raise = [&](int from, int to) {
+        // From a loader's thread, as the cache manager raises them.
+        std::thread([&] {
+            for (int i = from; i < to; ++i)
+                CZPContentObserver::Instance().RaiseThumbNailUpdated(folder.Get(), folder->GetAt(i).Get(), 1);
+        }).join();
+    };
+    raise(0, 30);
+    EXPECT_EQ(TakeMessages(list->m_hWnd, CThumbList::kThumbnailReadyMessage), 1);
+    // Until the list takes what came, later thumbnails ride on the notice already sent.
+    raise(30, 35);
+    EXPECT_EQ(TakeMessages(list->m_hWnd, CThumbList::kThumbnailReadyMessage), 0);
+    // Once it took them, the next thumbnail is told again.
+    list->SendMessage(CThumbList::kThumbnailReadyMessage, 0, 0);
+    raise(35, 36);
+    EXPECT_EQ(TakeMessages(list->m_hWnd, CThumbList::kThumbnailReadyMessage), 1);
+    CThumbList::StopFollowing(cookies);
+    raise(36, 40);
+    EXPECT_EQ(TakeMessages(list->m_hWnd, CThumbList::kThumbnailReadyMessage), 0);
 }
 
 // Watches one list's folder event: the first handler takes the list's window away in the
