@@ -20,10 +20,20 @@
 #include "Codec.h"
 #include "ExifBlock.h"
 #include "JpegScaledDecoder.h"
+#include "win32/SystemLibrary.h"
 
 namespace imaging {
 
 namespace {
+
+// TurboJPEG's lossless transforms turn and flip files; opened the first time one is asked for.
+#define GLIMMORA_TURBOJPEG_CALLS(X)                                                                                    \
+    X(tjInitTransform)                                                                                                 \
+    X(tjTransform)                                                                                                     \
+    X(tjDestroy)                                                                                                       \
+    X(tjFree)
+
+GLIMMORA_LIBRARY_TABLE(TurboJpegApi, TurboJpeg, GLIMMORA_TURBOJPEG_CALLS, GLIMMORA_TURBOJPEG_LIBRARY)
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -616,7 +626,10 @@ int LtTransformJpeg(const char16_t* source, const char16_t* destination, uint32_
     case FILE_TRANSFORM_ROTATE270: op = TJXOP_ROT270; break;
     default: return LTERR_INV_PARAMETER;
     }
-    tjhandle handle = tjInitTransform();
+    const TurboJpegApi& tj = TurboJpeg();
+    if (!tj.loaded)
+        return LTERR_TRANSFORM;
+    tjhandle handle = tj.tjInitTransform();
     if (!handle)
         return LTERR_NO_MEMORY;
     tjtransform xform {};
@@ -624,15 +637,15 @@ int LtTransformJpeg(const char16_t* source, const char16_t* destination, uint32_
     xform.options = TJXOPT_PERFECT; // refuse rather than drop partial blocks
     unsigned char* outBuf = nullptr;
     unsigned long outSize = 0;
-    const int rc
-        = tjTransform(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), 1, &outBuf, &outSize, &xform, 0);
-    tjDestroy(handle);
+    const int rc = tj.tjTransform(
+        handle, bytes.data(), static_cast<unsigned long>(bytes.size()), 1, &outBuf, &outSize, &xform, 0);
+    tj.tjDestroy(handle);
     if (rc != 0) {
-        tjFree(outBuf);
+        tj.tjFree(outBuf);
         return LTERR_TRANSFORM;
     }
     std::vector<uint8_t> result(outBuf, outBuf + outSize);
-    tjFree(outBuf);
+    tj.tjFree(outBuf);
     // The pixels are turned now; the tag must say so or viewers would turn them again.
     ResetJpegOrientation(&result);
     return WriteFileBytes(destination, result);

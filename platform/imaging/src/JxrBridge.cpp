@@ -15,9 +15,25 @@
 #undef min
 #undef max
 
+#include "win32/SystemLibrary.h"
+
 namespace imaging::jxr {
 
 namespace {
+
+// jxrlib (and the codec library under it) is opened on the first HD Photo: the format is rare,
+// and every program's start would map both otherwise.
+#define GLIMMORA_JXR_CALLS(X)                                                                                          \
+    X(CreateWS_Memory)                                                                                                 \
+    X(CloseWS_Memory)                                                                                                  \
+    X(PKImageDecode_Create_WMP)                                                                                        \
+    X(PKCodecFactory_CreateFormatConverter)                                                                            \
+    X(PixelFormatLookup)                                                                                               \
+    X(GUID_PKPixelFormat32bppBGRA)                                                                                     \
+    X(GUID_PKPixelFormat24bppBGR)                                                                                      \
+    X(GUID_PKPixelFormat24bppRGB)
+
+GLIMMORA_LIBRARY_TABLE(JxrApi, Jxr, GLIMMORA_JXR_CALLS, GLIMMORA_JXR_LIBRARY)
 
 // Holds the decoder and its memory stream for one call.
 struct Decoder {
@@ -31,16 +47,19 @@ struct Decoder {
         if (decode)
             decode->Release(&decode);
         if (stream)
-            CloseWS_Memory(&stream);
+            Jxr().CloseWS_Memory(&stream);
     }
 
     int Open(const uint8_t* data, size_t size)
     {
         if (size < 32 || data[0] != 'I' || data[1] != 'I' || data[2] != 0xBC)
             return kBadData;
-        if (CreateWS_Memory(&stream, const_cast<uint8_t*>(data), size) != WMP_errSuccess)
+        // Without jxrlib on the system the format cannot be read.
+        if (!Jxr().loaded)
+            return kNotSupported;
+        if (Jxr().CreateWS_Memory(&stream, const_cast<uint8_t*>(data), size) != WMP_errSuccess)
             return kNoMemory;
-        if (PKImageDecode_Create_WMP(&decode) != WMP_errSuccess)
+        if (Jxr().PKImageDecode_Create_WMP(&decode) != WMP_errSuccess)
             return kNoMemory;
         if (decode->Initialize(decode, stream) != WMP_errSuccess)
             return kBadData;
@@ -52,7 +71,7 @@ struct Decoder {
             return kBadData;
         PKPixelInfo pixel {};
         pixel.pGUIDPixFmt = &format;
-        if (PixelFormatLookup(&pixel, LOOKUP_FORWARD) != WMP_errSuccess)
+        if (Jxr().PixelFormatLookup(&pixel, LOOKUP_FORWARD) != WMP_errSuccess)
             return kNotSupported;
         info.width = w;
         info.height = h;
@@ -89,15 +108,15 @@ int DecodeHere(const uint8_t* data, size_t size, int64_t maxPixels, Picture* pic
         bool rgb;
     };
     const Target targets[] = {
-        { &GUID_PKPixelFormat32bppBGRA, 4, false },
-        { &GUID_PKPixelFormat24bppBGR, 3, false },
-        { &GUID_PKPixelFormat24bppRGB, 3, true },
+        { Jxr().GUID_PKPixelFormat32bppBGRA, 4, false },
+        { Jxr().GUID_PKPixelFormat24bppBGR, 3, false },
+        { Jxr().GUID_PKPixelFormat24bppRGB, 3, true },
     };
     for (const Target& t : targets) {
         if (t.channels == 4 && !d.info.alpha)
             continue;
         PKFormatConverter* converter = nullptr;
-        if (PKCodecFactory_CreateFormatConverter(&converter) != WMP_errSuccess)
+        if (Jxr().PKCodecFactory_CreateFormatConverter(&converter) != WMP_errSuccess)
             return kNoMemory;
         if (converter->Initialize(converter, d.decode, nullptr, *t.guid) != WMP_errSuccess) {
             converter->Release(&converter);

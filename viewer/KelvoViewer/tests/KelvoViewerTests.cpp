@@ -1212,8 +1212,8 @@ TEST(KelvoViewerLibraries, RareWorkIsNotLoadedAtStart)
 {
     // A fresh process: other tests of this one may have needed them already.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const char* library :
-        { "libSDL2-2.0.so.0", "libtiff.so.6", "libarchive.so.13", "libGraphicsMagick-Q16.so.3", "libcups.so.2" }) {
+    for (const char* library : { "libSDL2-2.0.so.0", "libtiff.so.6", "libarchive.so.13", "libGraphicsMagick-Q16.so.3",
+             "libcups.so.2", "libturbojpeg.so.0", "libjxrglue.so.0", "libjpegxr.so.0" }) {
         SCOPED_TRACE(library);
         EXPECT_EXIT(std::exit(dlopen(library, RTLD_LAZY | RTLD_NOLOAD) ? 1 : 0), testing::ExitedWithCode(0), "");
     }
