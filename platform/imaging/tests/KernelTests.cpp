@@ -159,12 +159,7 @@ TEST(Kernel, ColourResizeFiltersEachChannelAsGreyDoes)
     const Case cases[]
         = { { 340, 255, 138, 100, SIZE_BICUBIC }, { 340, 227, 141, 97, SIZE_RESAMPLE }, { 17, 9, 40, 31, SIZE_BICUBIC },
               { 61, 47, 60, 46, SIZE_BICUBIC }, { 5, 5, 1, 1, SIZE_RESAMPLE }, { 64, 4, 7, 3, SIZE_BICUBIC } };
-    uint32_t seed = 12345;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        const uint32_t v = (seed >> 16) & 0xFF;
-        return uint8_t(v < 40 ? 0 : v > 215 ? 255 : v);
-    };
+    imaging_test::ClampingNoise next(12345, 40, 215);
     for (const Case& c : cases) {
         for (const int bits : { 24, 32 }) {
             SCOPED_TRACE(testing::Message()

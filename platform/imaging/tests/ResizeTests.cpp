@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
+#include "TestImages.h"
 #include "ltkrn.h"
 
 namespace {
@@ -134,19 +136,14 @@ TEST(Resize, FilteredResizeIsThePlainFixedPointSum)
         { "several threads", 700, 500, 600, 450 },
         { "one pixel enlarged again", 1, 1, 4, 3 },
     };
-    uint32_t seed = 2024;
-    auto noise = [&] {
-        seed = seed * 1103515245u + 12345u;
-        const uint32_t v = (seed >> 16) & 0xFF;
-        return uint8_t(v < 80 ? 0 : v > 175 ? 255 : v);
-    };
+    imaging_test::ClampingNoise noise(2024, 80, 175);
     for (const Case& c : cases) {
         for (const uint32_t flags : { SIZE_RESAMPLE, SIZE_BICUBIC }) {
             for (const int32_t bits : { 24, 8, 32 }) {
                 SCOPED_TRACE(testing::Message() << c.name << ", " << bits << " bits, flags " << flags);
                 const size_t inSize = size_t(LtBytesPerLine(c.width, bits)) * c.height;
                 std::vector<uint8_t> in(inSize);
-                std::generate(in.begin(), in.end(), noise);
+                std::generate(in.begin(), in.end(), std::ref(noise));
                 LTBITMAP src;
                 ASSERT_EQ(LtCreateBitmap(&src, TYPE_USER, c.width, c.height, bits, ORDER_BGR, nullptr, TOP_LEFT,
                               in.data(), in.size()),

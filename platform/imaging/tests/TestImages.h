@@ -16,6 +16,29 @@ inline std::u16string U16(const std::filesystem::path& p)
     return std::u16string(s.begin(), s.end());
 }
 
+// Repeatable noise bytes, those below `low` and above `high` pushed to 0 and 255 so that
+// filters meet the clamping often.
+class ClampingNoise {
+public:
+    ClampingNoise(uint32_t seed, uint32_t low, uint32_t high)
+        : m_seed(seed)
+        , m_low(low)
+        , m_high(high)
+    {
+    }
+    uint8_t operator()()
+    {
+        m_seed = m_seed * 1103515245u + 12345u;
+        const uint32_t v = (m_seed >> 16) & 0xFF;
+        return uint8_t(v < m_low ? 0 : v > m_high ? 255 : v);
+    }
+
+private:
+    uint32_t m_seed;
+    uint32_t m_low;
+    uint32_t m_high;
+};
+
 // A smooth picture whose every pixel says where it is: blue by x, green by y, red by both.
 inline LTBITMAP Gradient(int32_t w, int32_t h, int32_t bits = 24)
 {

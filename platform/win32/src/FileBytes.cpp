@@ -17,17 +17,34 @@
 
 namespace win32 {
 
+namespace {
+
+// The file open for reading and `st` filled in, or -1 for a missing file, a folder or a device.
+// Not blocking: a pipe or device under a picture's name must not hang the caller.
+int OpenRegularFile(LPCWSTR path, struct stat& st)
+{
+    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit)
 {
     out.clear();
     if (!path || !*path)
         return false;
-    // Not blocking: a pipe or device under a picture's name must not hang the caller.
-    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st { };
+    const int fd = OpenRegularFile(path, st);
     if (fd < 0)
         return false;
-    struct stat st { };
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= limit;
+    bool ok = uint64_t(st.st_size) <= limit;
     if (ok) {
         try {
             out.resize(size_t(st.st_size));
@@ -67,21 +84,20 @@ std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most)
 {
     if (!path || !*path)
         return nullptr;
-    const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st { };
+    const int fd = OpenRegularFile(path, st);
     if (fd < 0)
         return nullptr;
-    struct stat st { };
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
-    const uint64_t fileSize = regular ? uint64_t(st.st_size) : 0;
+    const uint64_t fileSize = uint64_t(st.st_size);
     const size_t size = size_t(std::min<uint64_t>({ fileSize, most, SIZE_MAX }));
     void* base = nullptr;
-    if (regular && size > 0) {
+    if (size > 0) {
         base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (base == MAP_FAILED)
             base = nullptr;
     }
     ::close(fd);
-    if (!regular || (size > 0 && !base))
+    if (size > 0 && !base)
         return nullptr;
     try {
         return std::make_shared<const MappedFile>(base, base ? size : 0, fileSize);

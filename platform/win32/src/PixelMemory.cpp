@@ -27,6 +27,7 @@ thread_local win32::PixelBlockCache* t_cache = nullptr;
 thread_local bool t_cacheEnded = false;
 
 struct ThreadCacheOwner {
+    // Set on a thread's first block: that use is what has the thread run the destructor.
     bool made { false };
     ~ThreadCacheOwner()
     {
