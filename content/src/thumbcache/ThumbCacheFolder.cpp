@@ -186,25 +186,25 @@ BOOL ThumbCacheFolder::Load()
 void ThumbCacheFolder::LoadSide(Side& side)
 {
     side.map.clear();
-    // Mapped, not read: the records view their image bytes in the system's file cache, so a
-    // reopen costs neither a copy nor fresh memory. The suite replaces data files by renaming
-    // over them (ReplaceThumbCacheFile), which leaves a mapped file's bytes as they were.
-    // Only the bytes the folder record lists are mapped: anything beyond them is damage, and
-    // the file is written anew at the next save.
+    // The records view their image bytes where the file is held (mapped from the system's file
+    // cache, or read into huge pages) rather than each copying its own. The suite replaces data files by renaming over them (ReplaceThumbCacheFile), which leaves
+    // a held file's bytes as they were. Only the bytes the folder record lists are held: anything
+    // beyond them is damage, and the file is written anew at the next save.
     const int64_t listed = BytesOf(side);
-    const std::shared_ptr<const win32::MappedFile> loaded
-        = win32::MapRegularFile(FileOf(side).c_str(), static_cast<uint64_t>(std::clamp<int64_t>(listed, 0, INT32_MAX)));
+    // Bytes the listed records could fill are all read. More than that is damage: only the
+    // records' headers are read, stepping over the rest.
+    const int32_t count = side.large ? m_record->GetLargeCount() : m_record->GetSmallCount();
+    const win32::FileReading reading = listed <= int64_t(std::max(count, 0)) * kMostRecordBytes
+        ? win32::FileReading::kWhole
+        : win32::FileReading::kSparse;
+    const std::shared_ptr<const win32::MappedFile> loaded = win32::MapRegularFile(
+        FileOf(side).c_str(), static_cast<uint64_t>(std::clamp<int64_t>(listed, 0, INT32_MAX)), reading);
     if (!loaded) {
         SetTotals(side, 0, 0);
         return;
     }
     bool clean = loaded->fileSize() > 0 && loaded->fileSize() == static_cast<uint64_t>(std::max<int64_t>(listed, 0));
     const int64_t end = static_cast<int64_t>(loaded->size());
-    // Bytes the listed records could fill are all read, so they are mapped at once. More than
-    // that is damage: only the records' headers are read, stepping over the rest.
-    const int32_t count = side.large ? m_record->GetLargeCount() : m_record->GetSmallCount();
-    if (end <= std::max(count, 0) * kMostRecordBytes)
-        loaded->Populate();
     const BYTE* const bytes = loaded->data();
     int64_t total = 0;
     for (int64_t at = 0; at < end;) {

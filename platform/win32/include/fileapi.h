@@ -13,6 +13,7 @@
 #include "wintime.h"
 #include "wintypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -241,39 +242,43 @@ BOOL GetFileAttributesAt(int folderFd, const char* name, WIN32_FILE_ATTRIBUTE_DA
 // with `out` empty, for a missing file, a folder or device, a larger file or a short read.
 bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit);
 
-// A regular file's first bytes mapped read-only: they come straight from the system's file
-// cache, with no copy and no fresh memory, each page only once it is read. Files the suite
-// replaces by renaming a new file over them keep their old bytes while mapped; one cut short in
-// place by another program would fault.
+// A regular file's first bytes, held read-only. Read sparsely, they are mapped straight from the
+// system's file cache, each page only once it is read. Read whole, they are read at once into
+// memory of their own when they fill huge pages (on this kind of machine a fresh page costs more
+// than copying it, and a huge page costs little more than one), else mapped with every page
+// mapped at once. Files the suite replaces by renaming a new file over them keep their old bytes
+// while held; one cut short in place by another program would fault when mapped.
 class MappedFile {
 public:
-    MappedFile(const void* base, size_t size, uint64_t fileSize) noexcept
+    // `held` is the length of the mapping at `base`, when more than `size`.
+    MappedFile(const void* base, size_t size, uint64_t fileSize, size_t held = 0) noexcept
         : m_base(base)
         , m_size(size)
+        , m_held(std::max(size, held))
         , m_fileSize(fileSize)
     {
     }
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
-    // Null when nothing is mapped.
+    // Null when nothing is held.
     const uint8_t* data() const noexcept { return static_cast<const uint8_t*>(m_base); }
-    // The bytes mapped.
+    // The bytes held.
     size_t size() const noexcept { return m_size; }
-    // The whole file's size when it was mapped.
+    // The whole file's size when it was opened.
     uint64_t fileSize() const noexcept { return m_fileSize; }
-    // Maps every page now, in one call, for bytes that will all be read: a fault for every few
-    // pages read costs more. False when the system could not (the pages then come as read).
-    bool Populate() const noexcept;
 
 private:
     const void* m_base;
     size_t m_size;
+    size_t m_held;
     uint64_t m_fileSize;
 };
-// Maps the first `most` bytes of a regular file (by its native path), all of it when shorter;
-// null for a missing file, a folder or device.
-std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most);
+enum class FileReading { kSparse, kWhole };
+// The first `most` bytes of a regular file (by its native path), all of it when shorter, held as
+// `reading` says they will be read; null for a missing file, a folder or device, or a failed read.
+std::shared_ptr<const MappedFile> MapRegularFile(
+    LPCWSTR path, uint64_t most, FileReading reading = FileReading::kSparse);
 
 // A new, empty folder below `parent` named `prefix` plus six random characters, readable only by
 // the user (0700); its native path, or empty when it cannot be made. One per operation, so that

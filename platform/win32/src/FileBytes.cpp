@@ -5,10 +5,13 @@
 #include "fileapi.h"
 #include "winutf.h"
 
+#include "PixelPool.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -72,15 +75,62 @@ bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit)
 MappedFile::~MappedFile()
 {
     if (m_base)
-        ::munmap(const_cast<void*>(m_base), m_size);
+        ::munmap(const_cast<void*>(m_base), m_held);
 }
 
-bool MappedFile::Populate() const noexcept
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+bool HugePagesOffered()
 {
-    return m_base && ::madvise(const_cast<void*>(m_base), m_size, MADV_POPULATE_READ) == 0;
+    static const bool offered = [] {
+        char text[64] = {};
+        const int fd = ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        return n > 0 && std::string_view(text, size_t(n)).find("[never]") == std::string_view::npos;
+    }();
+    return offered;
 }
 
-std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most)
+// `size` bytes of the file read into huge-page memory; null when it cannot be had or read. A
+// file cut short since it was opened gives the bytes it still has.
+std::shared_ptr<const MappedFile> ReadIntoHugePages(int fd, size_t size, uint64_t fileSize)
+{
+    void* block = MapHugeAligned(size);
+    if (!block)
+        return nullptr;
+    uint8_t* const bytes = static_cast<uint8_t*>(block);
+    size_t done = 0;
+    bool failed = false;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes + done, size - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (failed || ::mprotect(block, size, PROT_READ) != 0) {
+        ::munmap(block, size);
+        return nullptr;
+    }
+    try {
+        return std::make_shared<const MappedFile>(block, done, fileSize, size);
+    } catch (const std::bad_alloc&) {
+        ::munmap(block, size);
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most, FileReading reading)
 {
     if (!path || !*path)
         return nullptr;
@@ -90,6 +140,11 @@ std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most)
         return nullptr;
     const uint64_t fileSize = uint64_t(st.st_size);
     const size_t size = size_t(std::min<uint64_t>({ fileSize, most, SIZE_MAX }));
+    if (reading == FileReading::kWhole && size >= kHugePage && HugePagesOffered()) {
+        std::shared_ptr<const MappedFile> read = ReadIntoHugePages(fd, size, fileSize);
+        ::close(fd);
+        return read;
+    }
     void* base = nullptr;
     if (size > 0) {
         base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -99,6 +154,9 @@ std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most)
     ::close(fd);
     if (size > 0 && !base)
         return nullptr;
+    // Bytes that will all be read are mapped at once: a fault for every few pages costs more.
+    if (base && reading == FileReading::kWhole)
+        ::madvise(base, size, MADV_POPULATE_READ);
     try {
         return std::make_shared<const MappedFile>(base, base ? size : 0, fileSize);
     } catch (const std::bad_alloc&) {

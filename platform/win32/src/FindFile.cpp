@@ -142,6 +142,11 @@ public:
                 name = entry->d_name;
                 if (name == "." || name == "..")
                     continue;
+                // A folder of photos asked only for its folders would otherwise be looked up
+                // file by file; links and entries of unknown type are looked up as they are.
+                if (m_directoriesOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK
+                    && entry->d_type != DT_UNKNOWN)
+                    continue;
             }
             const std::u16string wide = WideFromNative(name);
             if (!MatchesPattern(m_pattern, wide, m_caseSensitive))

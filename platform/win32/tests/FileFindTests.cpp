@@ -152,6 +152,13 @@ TEST_F(FileFind, ExtendedOptions)
     EXPECT_EQ(Names(WPath("photos/*"), nullptr, FindExSearchLimitToDirectories), (Names_ { ".", "..", "sub" }));
     EXPECT_EQ(Names(WPath("photos/*.jpg"), nullptr, FindExSearchNameMatch, FIND_FIRST_EX_CASE_SENSITIVE),
         (Names_ { "a.jpg", "사진.jpg" }));
+    // Entries that are not folders by their type are passed over unread; links are followed,
+    // so a link to a folder is one and a link to a file or to nothing is not.
+    std::filesystem::create_directory_symlink(Path("photos/sub"), Path("photos/to-sub"));
+    std::filesystem::create_symlink(Path("photos/a.jpg"), Path("photos/to-file"));
+    std::filesystem::create_symlink(Path("photos/gone"), Path("photos/to-nothing"));
+    EXPECT_EQ(
+        Names(WPath("photos/*"), nullptr, FindExSearchLimitToDirectories), (Names_ { ".", "..", "sub", "to-sub" }));
     WIN32_FIND_DATAW data;
     EXPECT_EQ(
         FindFirstFileExW(WPath("photos/*").c_str(), FindExInfoStandard, &data, FindExSearchLimitToDevices, nullptr, 0),

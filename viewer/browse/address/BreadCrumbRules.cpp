@@ -27,7 +27,8 @@ template <class F> void ForEachVisibleSubfolder(const std::u16string& folder, F 
 {
     const std::u16string base = WithSeparator(folder);
     WIN32_FIND_DATAW data {};
-    HANDLE find = FindFirstFileW((base + u"*").c_str(), &data);
+    HANDLE find
+        = FindFirstFileExW((base + u"*").c_str(), FindExInfoBasic, &data, FindExSearchLimitToDirectories, nullptr, 0);
     if (find == INVALID_HANDLE_VALUE)
         return;
     do {
