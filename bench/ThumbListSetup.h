@@ -7,7 +7,7 @@
 #include "CZPCacheManager.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/cells/CThumbCellLayout.h"
-#include "thumbs/views/CFolderView.h"
+#include "thumbs/views/ListRequests.h"
 
 #include <algorithm>
 

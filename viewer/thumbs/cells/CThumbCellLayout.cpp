@@ -1,7 +1,6 @@
 #include "thumbs/cells/CThumbCellLayout.h"
 
 #include "cache/CZPCacheManager.h"
-#include "xamlui/ZipManager.h"
 
 #include <string_view>
 
@@ -59,13 +58,6 @@ std::u16string Number(int value)
 {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
-}
-
-Gdiplus::Image* PackageImage(const std::u16string& path)
-{
-    if (path.empty())
-        return nullptr;
-    return XamlUi::ZipManager::GetInstance()->GetImage(path);
 }
 
 } // namespace
@@ -143,21 +135,6 @@ std::u16string CThumbCellLayout::GetArchiveIconPath(const std::u16string& extens
         return {};
     const std::u16string set = Number(m_current.iconSet);
     return m_paths[kSlotArchiveIcons] + extension + u"/" + set + u"/" + set + u".png";
-}
-
-Gdiplus::Image* CThumbCellLayout::GetImage(unsigned slot) const
-{
-    return PackageImage(GetPath(slot));
-}
-
-Gdiplus::Image* CThumbCellLayout::GetDigitImage(int digit, unsigned slot) const
-{
-    return PackageImage(GetDigitPath(digit, slot));
-}
-
-Gdiplus::Image* CThumbCellLayout::GetArchiveIcon(const std::u16string& extension) const
-{
-    return PackageImage(GetArchiveIconPath(extension));
 }
 
 void InstallThumbCellLayout(CZPCacheManager& loader)
