@@ -34,13 +34,18 @@ int main(int argc, char** argv)
     }
     for (const DefaultFormat& format : kDefaultFormats)
         GetSupportFileFormat().AddFormat(format.extension, format.value);
-    ContentManager contents;
-    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(argv[1]).c_str()));
-    int32_t hidden = 0;
-    if (!folder || !folder->Load(hidden) || folder->GetCount() <= 0)
-        return 1;
+    // In the program's order: the cache manager runs before the list opens the folder, and the
+    // folder's records are read while it is listed.
     CZPCacheManager manager;
     if (!StartAsThumbnailList(manager))
+        return 1;
+    ContentManager contents;
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(argv[1]).c_str()));
+    if (!folder)
+        return 1;
+    manager.PrepareFolder(folder->GetPath());
+    int32_t hidden = 0;
+    if (!folder->Load(hidden) || folder->GetCount() <= 0)
         return 1;
     const int last = folder->GetCount() - 1;
     if (everyLarge)

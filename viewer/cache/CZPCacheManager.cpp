@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include <omp.h>
@@ -362,6 +363,31 @@ void CZPCacheManager::RequestContent(
     }
 }
 
+void CZPCacheManager::PrepareFolder(LPCWSTR path)
+{
+    if (!path || !*path || m_shutDown)
+        return;
+    std::lock_guard guard(m_requestLock);
+    if (m_current || m_hasNext)
+        return;
+    m_preparePath = path;
+    m_wake = true;
+    m_idle = false;
+    m_wakeSignal.notify_all();
+}
+
+void CZPCacheManager::PrepareRecord(const std::u16string& path)
+{
+    CZPLock lock(&m_lock);
+    // Only while nothing is in use: the records of a folder in view stay where they are.
+    if (m_indexOpen || m_record || m_indexPath.empty() || !ThumbCacheIndexOpen(m_index, m_indexPath.c_str()))
+        return;
+    m_indexOpen = true;
+    m_record = ThumbCacheIndexGetFolder(m_index, path.c_str());
+    m_recordLoaded = m_record && m_record->Load();
+    m_preparedPath = path;
+}
+
 void CZPCacheManager::ReleasePictureThumbnails(bool small, bool large)
 {
     FolderRef folder = CurrentFolder();
@@ -579,6 +605,10 @@ void CZPCacheManager::SwitchFolder()
         m_hasNext = false;
     }
     CZPLock lock(&m_lock);
+    FolderRef current = CurrentFolder();
+    const std::u16string prepared = std::exchange(m_preparedPath, std::u16string());
+    if (!prepared.empty() && current && current->GetPath() && prepared == current->GetPath())
+        return; // its records were loaded while it was listed
     if (m_recordLoaded && m_record) {
         FILETIME now {};
         GetSystemTimeAsFileTime(&now);
@@ -591,7 +621,6 @@ void CZPCacheManager::SwitchFolder()
         ThumbCacheIndexSave(m_index);
         m_indexOpen = false;
     }
-    FolderRef current = CurrentFolder();
     if (m_indexPath.empty() || !ThumbCacheIndexOpen(m_index, m_indexPath.c_str()))
         return;
     m_indexOpen = true;
@@ -605,11 +634,15 @@ void CZPCacheManager::WorkerThread()
 {
     while (m_stop == 0) {
         bool switching = false;
+        std::u16string prepare;
         {
             std::lock_guard guard(m_requestLock);
             m_wake = false;
             switching = m_hasNext;
+            prepare.swap(m_preparePath);
         }
+        if (!prepare.empty() && !switching)
+            PrepareRecord(prepare);
         if (switching)
             SwitchFolder();
         FolderRef current = CurrentFolder();

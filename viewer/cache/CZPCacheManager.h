@@ -94,6 +94,11 @@ public:
     // Stops the worker, stamps and saves the cache, trims it, frees everything. Repeatable.
     void Shutdown();
 
+    // Has the worker load the thumbnail records of the folder at `path` while the caller lists
+    // it, ahead of the folder's first request. Only for the first folder, when no other is in
+    // view; otherwise (and before the worker runs) the records are loaded at the request.
+    void PrepareFolder(LPCWSTR path);
+
     // The one request call: the folder in view and the range of one queue. The manager holds
     // a reference of its own to the folder; the caller keeps its own. `force` wakes the worker
     // even when nothing changed.
@@ -156,6 +161,7 @@ private:
     void StopHelpers();
     void RunHandOutTogether(HandOut& job);
     void SwitchFolder();
+    void PrepareRecord(const std::u16string& path);
     bool Interrupted(int queue);
     int RunQueueInOrder(int queue, int pass);
     int RunQueueParallel(int queue, int pass);
@@ -202,6 +208,8 @@ private:
     bool m_indexOpen { false };
     ThumbCacheFolder* m_record { nullptr };
     bool m_recordLoaded { false };
+    // The path whose records were loaded ahead of its folder's first request.
+    std::u16string m_preparedPath;
 
     // Guards what the user-interface thread hands the worker.
     std::mutex m_requestLock;
@@ -212,6 +220,7 @@ private:
     std::array<Range, kQueueCount> m_requested {};
     FolderRef m_next;
     bool m_hasNext { false };
+    std::u16string m_preparePath;
     FolderRef m_current;
     std::array<HWND, kNotifyWindowCount> m_notify {};
     std::map<LPARAM, BitmapPtr> m_posted;

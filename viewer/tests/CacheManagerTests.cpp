@@ -266,6 +266,71 @@ TEST_F(CacheManagerTest, CachedThumbnailsAreReusedUntilTheFileOrTheOrientationCh
     }
 }
 
+// A folder's records read ahead while it is listed serve its first request; records read ahead
+// for one folder never serve another, and a folder in view keeps its own records.
+TEST_F(CacheManagerTest, RecordsReadAheadServeOnlyTheirFolder)
+{
+    for (int i = 0; i < 4; ++i)
+        Make("other/o" + std::to_string(i) + ".jpg");
+    auto make = [this](const char* name) {
+        return ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(tempDir() / name).c_str()));
+    };
+    auto list = [](CZPFolder* folder) {
+        int32_t hidden = 0;
+        EXPECT_TRUE(folder->Load(hidden));
+        folder->Sort(0, 1);
+    };
+    auto open = [&](const char* name) {
+        auto folder = make(name);
+        list(folder.Get());
+        return folder;
+    };
+    auto allHaveLarge = [](CZPFolder* folder) {
+        for (int i = 0; i < folder->GetCount(); ++i) {
+            int32_t large = 1;
+            if (!folder->GetAt(i)->HasThumbnail(large))
+                return false;
+        }
+        return true;
+    };
+    {
+        // Both folders' thumbnails made once.
+        auto manager = MakeManager();
+        for (const char* name : { "photos", "other" }) {
+            auto folder = open(name);
+            Request(*manager, folder.Get(), 0, folder->GetCount() - 1, 0, 0, CZPCacheManager::kQueueLargeThumbs);
+        }
+        manager->Shutdown();
+        EXPECT_EQ(TakeThumbs().size(), 14u);
+    }
+    struct Case {
+        const char* prepared;
+        const char* requested;
+    };
+    for (const Case& c : { Case { "photos", "photos" }, Case { "photos", "other" }, Case { "other", "photos" } }) {
+        SCOPED_TRACE(std::string(c.prepared) + " then " + c.requested);
+        auto manager = MakeManager();
+        // As a list opens a folder: its records are asked for before it is listed.
+        auto prepared = make(c.prepared);
+        manager->PrepareFolder(prepared->GetPath());
+        ASSERT_TRUE(manager->WaitUntilIdle(30000));
+        auto folder = std::string(c.prepared) == c.requested ? prepared : make(c.requested);
+        list(folder.Get());
+        Request(*manager, folder.Get(), 0, folder->GetCount() - 1, 0, 0, CZPCacheManager::kQueueLargeThumbs);
+        EXPECT_TRUE(TakeThumbs().empty()) << "every thumbnail from the cache";
+        EXPECT_TRUE(allHaveLarge(folder.Get()));
+
+        // With a folder in view, reading ahead another one leaves the view's records alone.
+        manager->PrepareFolder(prepared->GetPath());
+        int32_t large = 1;
+        folder->GetAt(0)->ReleaseThumbnail(large);
+        Request(*manager, folder.Get(), 0, folder->GetCount() - 1, 1, 1, CZPCacheManager::kQueueLargeThumbs);
+        EXPECT_TRUE(TakeThumbs().empty()) << "still from the view's own records";
+        EXPECT_TRUE(allHaveLarge(folder.Get()));
+        manager->Shutdown();
+    }
+}
+
 TEST_F(CacheManagerTest, ShutdownWhileBusyStopsTheWorkerBeforeReturning)
 {
     auto folder = OpenPhotos();

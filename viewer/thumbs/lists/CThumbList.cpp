@@ -285,6 +285,9 @@ void CThumbList::OpenFolder(CZPFolder* folder)
     EndRename();
     m_folder = FolderRef(folder);
     if (m_folder && !m_folder->IsLoaded()) {
+        // The cache's records of the folder are read while it is listed.
+        if (m_loader)
+            m_loader->PrepareFolder(m_folder->GetPath());
         int32_t hidden = 0;
         m_folder->Load(hidden);
     }
