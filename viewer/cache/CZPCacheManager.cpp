@@ -959,14 +959,27 @@ CThumbnailDataObj* CZPCacheManager::FindValidRecord(ThumbCacheFolder* record, IZ
 int CZPCacheManager::SetFromCache(ThumbCacheFolder* record, IZPContentBase* item, int queue, int state)
 {
     const bool small = queue == kQueueSmallThumbs;
-    std::vector<BYTE> bytes;
+    // Bytes viewed in a loaded data file are decoded where they are, kept alive by their
+    // keeper after the lock is let go; a record's own bytes are copied, as the record may go.
+    std::shared_ptr<const void> keeper;
+    std::vector<BYTE> owned;
+    const BYTE* image = nullptr;
+    int count = 0;
     int width = 0, height = 0, bits = 0, value = 0;
     {
         CZPLock lock(&m_lock);
         CThumbnailDataObj* found = FindValidRecord(record, item, small);
         if (!found)
             return 0;
-        bytes.assign(found->GetImageBytes(), found->GetImageBytes() + found->GetImageByteCount());
+        keeper = found->GetImageKeeper();
+        if (keeper) {
+            image = found->GetImageBytes();
+            count = found->GetImageByteCount();
+        } else {
+            owned.assign(found->GetImageBytes(), found->GetImageBytes() + found->GetImageByteCount());
+            image = owned.data();
+            count = static_cast<int>(owned.size());
+        }
         width = found->GetInfo1();
         height = found->GetInfo2();
         bits = found->GetSourceBits();
@@ -975,11 +988,10 @@ int CZPCacheManager::SetFromCache(ThumbCacheFolder* record, IZPContentBase* item
     // A large thumbnail the list shows smaller decodes reduced: fewer pixels to decode and to
     // resample for the cell.
     auto lead = std::make_shared<CZPLeadBitmap>();
-    const int count = static_cast<int>(bytes.size());
     const int minSide = small ? 0 : CellFitMinSide(item, width, height);
     SIZE stored {};
-    const BOOL loaded = minSide > 0 ? lead->LoadFromMemoryAtLeast(bytes.data(), count, minSide, &stored)
-                                    : lead->LoadFromMemory(bytes.data(), count, 0, 0);
+    const BOOL loaded = minSide > 0 ? lead->LoadFromMemoryAtLeast(image, count, minSide, &stored)
+                                    : lead->LoadFromMemory(image, count, 0, 0);
     if (loaded) {
         BitmapPtr bitmap = lead;
         bitmap->SetUserValue(value);

@@ -91,6 +91,9 @@ public:
 
     const BYTE* GetImageBytes() const { return m_view ? m_view : m_image.data(); }
     int32_t GetImageByteCount() const;
+    // What keeps the image bytes alive when they are a view into a loaded data file (they then
+    // never change and outlive this record while it is held); null when the record owns them.
+    std::shared_ptr<const void> GetImageKeeper() const { return m_view ? m_keepAlive : nullptr; }
     int32_t GetSourceBits() const { return m_info[0]; }
     void SetSourceBits(int32_t value) { m_info[0] = value; }
     int32_t GetInfo1() const { return m_info[1]; }
