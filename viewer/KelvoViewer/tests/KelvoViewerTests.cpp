@@ -1206,14 +1206,16 @@ TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs
     EXPECT_EQ(Folders(folder), std::vector<std::string> { "새 폴더" });
 }
 
-// The window system and the libraries of rare work (TIFF, archives, other formats, printing)
-// are opened when first needed: a start that maps them all spends tens of milliseconds on it.
+// The window system and the libraries of rare work (TIFF, archives, other formats, printing,
+// the network) are opened when first needed: a start that maps them all spends tens of
+// milliseconds on it.
 TEST(KelvoViewerLibraries, RareWorkIsNotLoadedAtStart)
 {
     // A fresh process: other tests of this one may have needed them already.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char* library : { "libSDL2-2.0.so.0", "libtiff.so.6", "libarchive.so.13", "libGraphicsMagick-Q16.so.3",
-             "libcups.so.2", "libturbojpeg.so.0", "libjxrglue.so.0", "libjpegxr.so.0" }) {
+             "libcups.so.2", "libturbojpeg.so.0", "libjxrglue.so.0", "libjpegxr.so.0", "libPocoFoundation.so.80",
+             "libPocoNet.so.80", "libPocoNetSSL.so.80", "libssl.so.3", "libcrypto.so.3" }) {
         SCOPED_TRACE(library);
         EXPECT_EXIT(std::exit(dlopen(library, RTLD_LAZY | RTLD_NOLOAD) ? 1 : 0), testing::ExitedWithCode(0), "");
     }

@@ -1,30 +1,18 @@
 #include "exif/ExifLibrary.h"
 
-#include <filesystem>
 #include <string>
 
 namespace exif {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string g_moduleFileForTests;
 
-// An installed program finds the module beside itself; tests and programs run from the build
-// tree find it where it was built.
 std::string ModuleFile()
 {
     if (!g_moduleFileForTests.empty())
         return g_moduleFileForTests;
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path beside = program.parent_path() / GLIMMORA_EXIF_MODULE_NAME;
-        if (fs::exists(beside, error))
-            return beside.string();
-    }
-    return GLIMMORA_EXIF_MODULE;
+    return win32::OwnModuleFile(GLIMMORA_EXIF_MODULE_NAME, GLIMMORA_EXIF_MODULE);
 }
 
 } // namespace

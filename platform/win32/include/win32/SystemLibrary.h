@@ -5,7 +5,14 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
 namespace win32 {
+
+// The file of one of our own modules (`fileName`): beside the running program when it is there
+// (an installed program), else `builtPath`, where the build put it (tests and programs run from
+// the build tree).
+std::string OwnModuleFile(const char* fileName, const char* builtPath);
 
 class SystemLibrary {
 public:

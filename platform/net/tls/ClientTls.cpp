@@ -1,6 +1,4 @@
-#include "NetTls.h"
-
-#include "net/NetTesting.h"
+#include "net/ClientTls.h"
 
 #include <Poco/Net/NetSSL.h>
 #include <Poco/Net/X509Certificate.h>
@@ -28,7 +26,7 @@ Poco::Net::Context::Ptr ClientTlsContext()
     return g_context;
 }
 
-void TrustCertificateAuthorityForTests(const std::string& pemFile)
+void TrustInClientTlsContextForTests(const std::string& pemFile)
 {
     ClientTlsContext()->addCertificateAuthority(Poco::Net::X509Certificate(pemFile));
 }
