@@ -186,13 +186,14 @@ BOOL ThumbCacheFolder::Load()
 void ThumbCacheFolder::LoadSide(Side& side)
 {
     side.map.clear();
-    // The records view their image bytes where the file is held (mapped from the system's file
-    // cache, or read into huge pages) rather than each copying its own. The suite replaces data files by renaming over them (ReplaceThumbCacheFile), which leaves
-    // a held file's bytes as they were. Only the bytes the folder record lists are held: anything
-    // beyond them is damage, and the file is written anew at the next save.
+    // Mapped, not read: the records view their image bytes in the system's file cache, so a
+    // reopen costs neither a copy nor fresh memory. The suite replaces data files by renaming
+    // over them (ReplaceThumbCacheFile), which leaves a mapped file's bytes as they were.
+    // Only the bytes the folder record lists are mapped: anything beyond them is damage, and
+    // the file is written anew at the next save.
     const int64_t listed = BytesOf(side);
-    // Bytes the listed records could fill are all read. More than that is damage: only the
-    // records' headers are read, stepping over the rest.
+    // Bytes the listed records could fill are all read, so they are mapped at once. More than
+    // that is damage: only the records' headers are read, stepping over the rest.
     const int32_t count = side.large ? m_record->GetLargeCount() : m_record->GetSmallCount();
     const win32::FileReading reading = listed <= int64_t(std::max(count, 0)) * kMostRecordBytes
         ? win32::FileReading::kWhole

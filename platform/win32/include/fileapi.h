@@ -13,7 +13,6 @@
 #include "wintime.h"
 #include "wintypes.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -242,41 +241,37 @@ BOOL GetFileAttributesAt(int folderFd, const char* name, WIN32_FILE_ATTRIBUTE_DA
 // with `out` empty, for a missing file, a folder or device, a larger file or a short read.
 bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit);
 
-// A regular file's first bytes, held read-only. Read sparsely, they are mapped straight from the
-// system's file cache, each page only once it is read. Read whole, they are read at once into
-// memory of their own when they fill huge pages (on this kind of machine a fresh page costs more
-// than copying it, and a huge page costs little more than one), else mapped with every page
-// mapped at once. Files the suite replaces by renaming a new file over them keep their old bytes
-// while held; one cut short in place by another program would fault when mapped.
+// A regular file's first bytes mapped read-only: they come straight from the system's file
+// cache, with no copy and no fresh memory. Bytes read sparsely are mapped page by page as they
+// are read; bytes read whole are mapped at once (a fault for every few pages costs more). Files
+// the suite replaces by renaming a new file over them keep their old bytes while mapped; one cut
+// short in place by another program would fault.
 class MappedFile {
 public:
-    // `held` is the length of the mapping at `base`, when more than `size`.
-    MappedFile(const void* base, size_t size, uint64_t fileSize, size_t held = 0) noexcept
+    MappedFile(const void* base, size_t size, uint64_t fileSize) noexcept
         : m_base(base)
         , m_size(size)
-        , m_held(std::max(size, held))
         , m_fileSize(fileSize)
     {
     }
     ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
-    // Null when nothing is held.
+    // Null when nothing is mapped.
     const uint8_t* data() const noexcept { return static_cast<const uint8_t*>(m_base); }
-    // The bytes held.
+    // The bytes mapped.
     size_t size() const noexcept { return m_size; }
-    // The whole file's size when it was opened.
+    // The whole file's size when it was mapped.
     uint64_t fileSize() const noexcept { return m_fileSize; }
 
 private:
     const void* m_base;
     size_t m_size;
-    size_t m_held;
     uint64_t m_fileSize;
 };
 enum class FileReading { kSparse, kWhole };
-// The first `most` bytes of a regular file (by its native path), all of it when shorter, held as
-// `reading` says they will be read; null for a missing file, a folder or device, or a failed read.
+// Maps the first `most` bytes of a regular file (by its native path), all of it when shorter, as
+// `reading` says they will be read; null for a missing file, a folder or device.
 std::shared_ptr<const MappedFile> MapRegularFile(
     LPCWSTR path, uint64_t most, FileReading reading = FileReading::kSparse);
 

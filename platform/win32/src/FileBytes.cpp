@@ -5,13 +5,10 @@
 #include "fileapi.h"
 #include "winutf.h"
 
-#include "PixelPool.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
-#include <string_view>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -75,60 +72,8 @@ bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit)
 MappedFile::~MappedFile()
 {
     if (m_base)
-        ::munmap(const_cast<void*>(m_base), m_held);
+        ::munmap(const_cast<void*>(m_base), m_size);
 }
-
-namespace {
-
-constexpr size_t kHugePage = size_t(2) << 20;
-
-bool HugePagesOffered()
-{
-    static const bool offered = [] {
-        char text[64] = {};
-        const int fd = ::open("/sys/kernel/mm/transparent_hugepage/enabled", O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const ssize_t n = ::read(fd, text, sizeof text - 1);
-        ::close(fd);
-        return n > 0 && std::string_view(text, size_t(n)).find("[never]") == std::string_view::npos;
-    }();
-    return offered;
-}
-
-// `size` bytes of the file read into huge-page memory; null when it cannot be had or read. A
-// file cut short since it was opened gives the bytes it still has.
-std::shared_ptr<const MappedFile> ReadIntoHugePages(int fd, size_t size, uint64_t fileSize)
-{
-    void* block = MapHugeAligned(size);
-    if (!block)
-        return nullptr;
-    uint8_t* const bytes = static_cast<uint8_t*>(block);
-    size_t done = 0;
-    bool failed = false;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes + done, size - done, off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failed = n < 0;
-            break;
-        }
-        done += size_t(n);
-    }
-    if (failed || ::mprotect(block, size, PROT_READ) != 0) {
-        ::munmap(block, size);
-        return nullptr;
-    }
-    try {
-        return std::make_shared<const MappedFile>(block, done, fileSize, size);
-    } catch (const std::bad_alloc&) {
-        ::munmap(block, size);
-        return nullptr;
-    }
-}
-
-} // namespace
 
 std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most, FileReading reading)
 {
@@ -140,11 +85,6 @@ std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most, Fi
         return nullptr;
     const uint64_t fileSize = uint64_t(st.st_size);
     const size_t size = size_t(std::min<uint64_t>({ fileSize, most, SIZE_MAX }));
-    if (reading == FileReading::kWhole && size >= kHugePage && HugePagesOffered()) {
-        std::shared_ptr<const MappedFile> read = ReadIntoHugePages(fd, size, fileSize);
-        ::close(fd);
-        return read;
-    }
     void* base = nullptr;
     if (size > 0) {
         base = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 #include <sys/stat.h>
@@ -243,37 +242,17 @@ TEST_F(FilePath, MapRegularFileMapsTheFirstBytesOfRegularFiles)
     const Case cases[] = { { "pics\\a.bin", 12, "twelve bytes" }, { "pics/a.bin", 13, "twelve bytes" },
         { "pics/a.bin", 11, "twelve byte" }, { "pics/a.bin", 0, "" }, { "pics/empty.bin", 12, "" } };
     for (const Case& c : cases) {
-        auto mapped = win32::MapRegularFile(WPath(c.path).c_str(), c.most);
-        ASSERT_TRUE(mapped) << c.path << " " << c.most;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->data()), mapped->size()), c.bytes)
-            << c.path << " " << c.most;
-        EXPECT_EQ(mapped->fileSize(), std::string(c.path).find("empty") == std::string::npos ? 12u : 0u) << c.path;
+        for (const auto reading : { win32::FileReading::kSparse, win32::FileReading::kWhole }) {
+            auto mapped = win32::MapRegularFile(WPath(c.path).c_str(), c.most, reading);
+            ASSERT_TRUE(mapped) << c.path << " " << c.most;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->data()), mapped->size()), c.bytes)
+                << c.path << " " << c.most;
+            EXPECT_EQ(mapped->fileSize(), std::string(c.path).find("empty") == std::string::npos ? 12u : 0u) << c.path;
+        }
     }
     for (const char* refused : { "pics/folder.bin", "pics/pipe.bin", "pics/missing.bin" })
         EXPECT_FALSE(win32::MapRegularFile(WPath(refused).c_str(), 1 << 20)) << refused;
     EXPECT_FALSE(win32::MapRegularFile(nullptr, 1));
-}
-
-TEST_F(FilePath, FilesReadWholeHoldTheSameBytesAsMapped)
-{
-    // Around the size from which bytes read whole are read into huge pages rather than mapped.
-    constexpr size_t kHuge = size_t(2) << 20;
-    for (const size_t length : { kHuge - 1, kHuge, kHuge + 5 }) {
-        std::string content(length, '\0');
-        for (size_t i = 0; i < length; ++i)
-            content[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
-        Make("big.bin", content);
-        for (const uint64_t most : { uint64_t(1) << 30, uint64_t(kHuge - 3), uint64_t(kHuge) }) {
-            const std::string expected = content.substr(0, std::min<uint64_t>(most, length));
-            for (const auto reading : { win32::FileReading::kSparse, win32::FileReading::kWhole }) {
-                auto held = win32::MapRegularFile(WPath("big.bin").c_str(), most, reading);
-                ASSERT_TRUE(held) << length << " " << most;
-                EXPECT_EQ(held->fileSize(), length);
-                ASSERT_EQ(held->size(), expected.size()) << length << " " << most;
-                EXPECT_TRUE(std::memcmp(held->data(), expected.data(), expected.size()) == 0) << length << " " << most;
-            }
-        }
-    }
 }
 
 TEST_F(FilePath, MappedFileKeepsItsBytesWhenReplacedOrDeleted)
@@ -287,16 +266,6 @@ TEST_F(FilePath, MappedFileKeepsItsBytesWhenReplacedOrDeleted)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->data()), mapped->size()), "old bytes");
     std::filesystem::remove(Path("data.bin"));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(mapped->data()), mapped->size()), "old bytes");
-
-    // The same for a large file read whole.
-    const std::string old(size_t(3) << 20, 'o');
-    Make("large.bin", old);
-    auto read = win32::MapRegularFile(WPath("large.bin").c_str(), 1 << 30, win32::FileReading::kWhole);
-    ASSERT_TRUE(read);
-    Make("large.new", std::string(size_t(1) << 20, 'n'));
-    std::filesystem::rename(Path("large.new"), Path("large.bin"));
-    std::filesystem::remove(Path("large.bin"));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read->data()), read->size()), old);
 }
 
 TEST_F(FilePath, CurrentDirectory)
