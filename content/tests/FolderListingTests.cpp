@@ -286,20 +286,4 @@ TEST(HelperThreadsTest, EveryIndexOnceInEveryRound)
     }
 }
 
-// Helpers start one another: a set ended while they are still starting, or given a round
-// before any of them runs, ends every thread it started and still does every index once.
-TEST(HelperThreadsTest, EndedOrUsedWhileStillStarting)
-{
-    for (int i = 0; i < 50; ++i) {
-        HelperThreads ended(8);
-    }
-    for (int i = 0; i < 20; ++i) {
-        HelperThreads helpers(8);
-        std::vector<std::atomic<int>> calls(64);
-        helpers.ForEach(calls.size(), [&](size_t at) { calls[at].fetch_add(1); }, 1);
-        for (size_t at = 0; at < calls.size(); ++at)
-            ASSERT_EQ(calls[at].load(), 1) << at;
-    }
-}
-
 } // namespace

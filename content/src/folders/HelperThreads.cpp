@@ -4,11 +4,16 @@
 #include <system_error>
 
 HelperThreads::HelperThreads(unsigned count)
-    : m_threads(count)
 {
-    std::lock_guard lock(m_lock);
-    if (count > 0)
-        StartLocked(0);
+    m_threads.reserve(count);
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            m_threads.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+            break; // the threads started and the caller share the work
+        }
+        ++m_helpers;
+    }
 }
 
 HelperThreads::~HelperThreads()
@@ -18,36 +23,8 @@ HelperThreads::~HelperThreads()
         m_stop = true;
     }
     m_wake.notify_all();
-    // A slot is final once the helper before it has ended: no helper starts another after the
-    // stop.
-    for (std::thread& slot : m_threads) {
-        std::thread thread;
-        {
-            std::lock_guard lock(m_lock);
-            thread = std::move(slot);
-        }
-        if (thread.joinable())
-            thread.join();
-    }
-}
-
-void HelperThreads::StartLocked(size_t slot)
-{
-    try {
-        m_threads[slot] = std::thread([this, slot] { Run(slot); });
-    } catch (const std::system_error&) {
-        // the threads started and the caller share the work
-    }
-}
-
-void HelperThreads::Run(size_t slot)
-{
-    {
-        std::lock_guard lock(m_lock);
-        if (!m_stop && slot + 1 < m_threads.size())
-            StartLocked(slot + 1);
-    }
-    Serve();
+    for (std::thread& thread : m_threads)
+        thread.join();
 }
 
 void HelperThreads::ForEach(size_t count, const std::function<void(size_t)>& work, size_t perTake)

@@ -14,9 +14,7 @@
 
 class HelperThreads {
 public:
-    // Starts up to `count` threads (fewer when the system gives fewer). They start one after
-    // another, each started by the one before it, so the caller waits for one thread start only
-    // (on a virtual machine a start takes about a quarter of a millisecond).
+    // Starts up to `count` threads (fewer when the system gives fewer).
     explicit HelperThreads(unsigned count);
     ~HelperThreads();
     HelperThreads(const HelperThreads&) = delete;
@@ -26,20 +24,17 @@ public:
     // returns when all calls are done. Each i is given to one thread only; a thread takes
     // `perTake` indices at a time (one for long items, so the threads end together).
     void ForEach(size_t count, const std::function<void(size_t)>& work, size_t perTake = 4);
-    // The helpers asked for, whether or not they run yet.
-    unsigned Count() const { return static_cast<unsigned>(m_threads.size()); }
+    unsigned Count() const { return m_helpers; }
 
 private:
-    void StartLocked(size_t slot);
-    void Run(size_t slot);
     void Serve();
     void Take();
 
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::condition_variable m_done;
-    // Slot i is filled by helper i - 1 (the first by the constructor), under the lock.
     std::vector<std::thread> m_threads;
+    unsigned m_helpers { 0 }; // threads started
     // The piece of the current round; written under the lock before the round starts and
     // left alone until every helper has finished it.
     const std::function<void(size_t)>* m_work { nullptr };
