@@ -84,18 +84,24 @@ TEST_F(FolderTreeTest, RootsAndLazyChildren)
     FolderTreeItem* pictures = Pictures();
     ASSERT_NE(pictures, nullptr);
     EXPECT_TRUE(m_tree.IsRootItem(pictures));
-    EXPECT_TRUE(pictures->hasChildren);
+    EXPECT_TRUE(pictures->HasChildren());
     EXPECT_EQ(pictures->data.enumerated, 0);
     EXPECT_TRUE(pictures->children.empty()) << "nothing is read before the first expansion";
     ASSERT_TRUE(m_tree.Expand(pictures));
     // Folders only, hidden ones left out, sorted without case; archives are files and stay out.
     EXPECT_EQ(Texts(*pictures), (std::vector<std::u16string> { u"Alpha", u"hidden-only", u"가족", u"여행" }));
+    // A child is looked into for sub-folders when first asked, not when it is listed: one
+    // made in "가족" since shows its expand button.
+    fs::create_directory(m_pictures / "가족" / "later");
+    FolderTreeItem* family = m_tree.FindItemByPath(U16(m_pictures / "가족"));
+    ASSERT_NE(family, nullptr);
+    EXPECT_TRUE(family->HasChildren());
     FolderTreeItem* hiddenOnly = m_tree.FindItemByPath(U16(m_pictures / "hidden-only"));
     ASSERT_NE(hiddenOnly, nullptr);
-    EXPECT_FALSE(hiddenOnly->hasChildren) << "only hidden sub-folders: no expand button";
+    EXPECT_FALSE(hiddenOnly->HasChildren()) << "only hidden sub-folders: no expand button";
     FolderTreeItem* trip = m_tree.FindItemByPath(U16(m_pictures / "여행"));
     ASSERT_NE(trip, nullptr);
-    EXPECT_TRUE(trip->hasChildren);
+    EXPECT_TRUE(trip->HasChildren());
     EXPECT_TRUE(trip->children.empty());
     ASSERT_TRUE(m_tree.Expand(trip));
     EXPECT_EQ(Texts(*trip), (std::vector<std::u16string> { u"바다" }));

@@ -120,13 +120,20 @@ void CFolderTreeCtrl::Init(ContentManager* manager)
     }
 }
 
+bool FolderTreeItem::HasChildren() const
+{
+    if (childrenKnown == Known::kUnknown)
+        childrenKnown = breadcrumb::HasVisibleSubfolder(path) ? Known::kYes : Known::kNo;
+    return childrenKnown == Known::kYes;
+}
+
 FolderTreeItem* CFolderTreeCtrl::AddRoot(const std::u16string& text, const std::u16string& path, bool computer)
 {
     auto item = std::make_unique<FolderTreeItem>();
     item->text = text;
     item->path = path;
     item->computer = computer;
-    item->hasChildren = true;
+    item->SetHasChildren(true);
     if (!computer)
         SetItemIds(*item);
     m_roots.push_back(std::move(item));
@@ -176,10 +183,10 @@ FolderTreeItem* CFolderTreeCtrl::InsertChild(
     item->text = name;
     item->path = path;
     item->parent = parent;
-    item->hasChildren = breadcrumb::HasVisibleSubfolder(path);
+    item->ForgetHasChildren();
     SetItemIds(*item);
     parent->children.push_back(std::move(item));
-    parent->hasChildren = true;
+    parent->SetHasChildren(true);
     return parent->children.back().get();
 }
 
@@ -219,7 +226,7 @@ int CFolderTreeCtrl::PopulateChildren(FolderTreeItem* item, int skipExisting)
         }
     }
     if (!skipExisting && inserted == 0)
-        item->hasChildren = false;
+        item->SetHasChildren(false);
     item->data.enumerated = 1;
     if (inserted)
         SortChildren(item);
@@ -231,7 +238,7 @@ void CFolderTreeCtrl::RefreshItem(FolderTreeItem* item)
     if (!item)
         return;
     PopulateChildren(item, 1);
-    item->hasChildren = !item->children.empty();
+    item->SetHasChildren(!item->children.empty());
     Layout();
 }
 
@@ -284,7 +291,7 @@ void CFolderTreeCtrl::RemoveChild(FolderTreeItem* parent, const std::u16string& 
         break;
     }
     if (children.empty())
-        parent->hasChildren = false;
+        parent->SetHasChildren(false);
 }
 
 void CFolderTreeCtrl::RebuildChildren(FolderTreeItem* item, int reopen)
@@ -303,7 +310,7 @@ void CFolderTreeCtrl::RebuildChildren(FolderTreeItem* item, int reopen)
     item->children.clear();
     item->data.enumerated = 0;
     PopulateChildren(item, 1);
-    item->hasChildren = !item->children.empty();
+    item->SetHasChildren(!item->children.empty());
     Layout();
     if (reopen)
         OnItemSelected(item, 0);
@@ -554,7 +561,7 @@ FolderTreeItem* CFolderTreeCtrl::CreateNewFolder(FolderTreeItem* parent)
         Expand(parent);
         return item;
     }
-    parent->hasChildren = true;
+    parent->SetHasChildren(true);
     Expand(parent);
     return FindItemByPath(path);
 }
@@ -819,7 +826,7 @@ void CFolderTreeCtrl::DrawItem(HDC dc, const FolderTreeItem& item, int depth) co
     const int x = kLeftMargin + depth * kIndent;
     const RECT row { client.left, item.row.top, client.right, item.row.bottom };
     const int mid = (row.top + row.bottom) / 2;
-    if (item.hasChildren)
+    if (item.HasChildren())
         DrawTriangle(dc, { x, row.top, x + kExpanderWidth, row.bottom }, kExpander, item.expanded);
     const int iconX = x + kExpanderWidth;
     DrawFolderMark(dc, iconX + 1, mid - 5);
@@ -903,7 +910,7 @@ LRESULT CFolderTreeCtrl::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
     if (m_countsClicks)
         SendClickCode(0, 10);
     const int x = kLeftMargin + depth * kIndent;
-    if (p.x >= x && p.x < x + kExpanderWidth && item->hasChildren) {
+    if (p.x >= x && p.x < x + kExpanderWidth && item->HasChildren()) {
         if (item->expanded)
             Collapse(item);
         else
@@ -941,7 +948,7 @@ LRESULT CFolderTreeCtrl::OnLButtonDblClk(UINT, WPARAM, LPARAM lParam, BOOL&)
     KillTimer(kEditTimer);
     m_slowClickItem = nullptr;
     const POINT p { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
-    if (FolderTreeItem* item = HitTest(p); item && item->hasChildren) {
+    if (FolderTreeItem* item = HitTest(p); item && item->HasChildren()) {
         if (item->expanded)
             Collapse(item);
         else

@@ -32,10 +32,19 @@ struct FolderTreeItem {
     FolderTreeItemData data;
     FolderTreeItem* parent { nullptr };
     std::vector<std::unique_ptr<FolderTreeItem>> children;
-    bool hasChildren { false };
+    // Whether the item has an expand button. A folder inserted unexpanded is looked into only
+    // when this is first asked (its row drawn or clicked): a folder beside hundreds of others
+    // would otherwise have every one of them opened at once.
+    bool HasChildren() const;
+    void SetHasChildren(bool has) { childrenKnown = has ? Known::kYes : Known::kNo; }
+    void ForgetHasChildren() { childrenKnown = Known::kUnknown; }
     bool expanded { false };
     bool computer { false };
     RECT row {};
+
+private:
+    enum class Known : unsigned char { kUnknown, kNo, kYes };
+    mutable Known childrenKnown { Known::kNo };
 };
 
 class CFolderTreeCtrl : public CWindowImpl<CFolderTreeCtrl> {
