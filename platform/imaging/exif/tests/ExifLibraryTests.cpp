@@ -2,6 +2,8 @@
 // This test program does not link exiv2, so what a fresh process of it maps is what a program
 // of the suite maps.
 
+#include "MappedLibraries.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,14 +35,7 @@ constexpr Gdiplus::PROPID kMakeTag = 0x010F;
 constexpr const char* kExiv2 = "/libexiv2.so";
 constexpr const char* kModule = "/libglimmora_exif.so";
 
-bool Mapped(const char* library)
-{
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find(library) != std::string::npos)
-            return true;
-    return false;
-}
+using glimmora::test::IsMapped;
 
 Bytes Encoded(int format)
 {
@@ -164,17 +159,17 @@ int Fail(const char* what)
 
 int ReadsThroughTheModule()
 {
-    if (Mapped(kExiv2) || Mapped(kModule))
+    if (IsMapped(kExiv2) || IsMapped(kModule))
         return Fail("mapped at start");
     // As the skin's images are at start.
     for (int format : { FILE_PNG, FILE_JPEG })
-        if (!Property(Encoded(format), kMakeTag).empty() || Mapped(kModule))
+        if (!Property(Encoded(format), kMakeTag).empty() || IsMapped(kModule))
             return Fail("mapped for a picture without EXIF");
     const Bytes jpeg = TaggedJpeg();
     for (const Read& r : kReads)
         if (r.read(jpeg) != r.withModule)
             return Fail(r.name);
-    if (!Mapped(kExiv2) || !Mapped(kModule))
+    if (!IsMapped(kExiv2) || !IsMapped(kModule))
         return Fail("not mapped after reading");
     return 0;
 }
@@ -205,7 +200,7 @@ int WithoutTheModule(const fs::path& folder)
     LtClearComments();
     if (saved.empty() || saved != Encoded(FILE_JPEG))
         return Fail("save");
-    if (Mapped(kExiv2))
+    if (IsMapped(kExiv2))
         return Fail("exiv2 mapped");
     return 0;
 }

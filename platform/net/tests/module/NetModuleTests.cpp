@@ -4,6 +4,7 @@
 // the module, and clean failures when it is missing.
 
 #include "LoopbackServer.h"
+#include "MappedLibraries.h"
 #include "TempEnv.h"
 #include "WinInetTestUtil.h"
 #include "net/NetTesting.h"
@@ -28,14 +29,7 @@ namespace fs = std::filesystem;
 constexpr const char* kModule = "/libglimmora_net.so";
 constexpr DWORD kCallersError = 0xC0FFEE;
 
-bool Mapped(const char* library)
-{
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find(library) != std::string::npos)
-            return true;
-    return false;
-}
+using glimmora::test::IsMapped;
 
 // Death-test bodies run in a fresh process of this program; they report by exit code and say
 // what went wrong on stderr.
@@ -53,12 +47,12 @@ void ReplyPage(const ReceivedRequest&, LoopbackConnection& connection)
 int FetchesThroughTheModule()
 {
     LoopbackServer server(ReplyPage);
-    if (Mapped(kModule))
+    if (IsMapped(kModule))
         return Fail("mapped at start");
     InternetHandle session(InternetOpenW(u"module-test", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session)
         return Fail("no session: " + std::to_string(GetLastError()));
-    if (!Mapped(kModule))
+    if (!IsMapped(kModule))
         return Fail("not mapped after the first call");
     const std::u16string url = Wide(server.Url("/page"));
     InternetHandle request(InternetOpenUrlW(session.get(), url.c_str(), nullptr, 0, 0, 0));
@@ -245,7 +239,7 @@ int WithoutTheModule(const fs::path& moduleFile)
             return Fail(std::string(call.name) + ": error " + std::to_string(GetLastError()));
     }
     net::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile());
-    if (Mapped(kModule))
+    if (IsMapped(kModule))
         return Fail("a module mapped");
     return 0;
 }
