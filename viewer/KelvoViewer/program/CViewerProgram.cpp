@@ -9,6 +9,7 @@
 #include "CommandPath.h"
 #include "ProgramMenus.h"
 #include "ProgramServices.h"
+#include "TerminationWatcher.h"
 #include "UiTextTable.h"
 #include "ViewerWindows.h"
 #include "common/files/AppFolders.h"
@@ -29,11 +30,7 @@
 #include "xamlui/XamlUi.h"
 #include "xamlui/ZipManager.h"
 
-#include <atomic>
 #include <clocale>
-#include <csignal>
-#include <pthread.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -278,60 +275,6 @@ void CViewerProgram::Shutdown()
         m_comStarted = false;
     }
 }
-
-namespace {
-
-// SIGINT, SIGTERM and SIGHUP close the main frame, so that a run ended from outside (Ctrl+C,
-// `timeout`, the session ending) still saves its placement and settings. The signals are
-// taken by a thread of ours with sigwait; the rest of the program never sees them.
-class TerminationWatcher {
-public:
-    TerminationWatcher()
-    {
-        sigemptyset(&m_signals);
-        sigaddset(&m_signals, SIGINT);
-        sigaddset(&m_signals, SIGTERM);
-        sigaddset(&m_signals, SIGHUP);
-        pthread_sigmask(SIG_BLOCK, &m_signals, nullptr);
-        m_thread = std::thread([this] { Watch(); });
-    }
-    ~TerminationWatcher()
-    {
-        m_done = true;
-        pthread_kill(m_thread.native_handle(), SIGTERM);
-        m_thread.join();
-    }
-    TerminationWatcher(const TerminationWatcher&) = delete;
-    TerminationWatcher& operator=(const TerminationWatcher&) = delete;
-
-    void SetFrame(HWND frame)
-    {
-        m_frame = frame;
-        if (m_pending)
-            PostMessageW(frame, WM_CLOSE, 0, 0);
-    }
-
-private:
-    void Watch()
-    {
-        for (;;) {
-            int signal = 0;
-            if (sigwait(&m_signals, &signal) != 0 || m_done)
-                return;
-            m_pending = true;
-            if (HWND frame = m_frame)
-                PostMessageW(frame, WM_CLOSE, 0, 0);
-        }
-    }
-
-    sigset_t m_signals {};
-    std::atomic<HWND> m_frame { nullptr };
-    std::atomic<bool> m_pending { false };
-    std::atomic<bool> m_done { false };
-    std::thread m_thread;
-};
-
-} // namespace
 
 int RunKelvoViewer(const std::u16string& commandLine, int show)
 {

@@ -17,6 +17,7 @@
 #include "thumbs/tests/ThumbsTestSupport.h"
 #include "ZipWriter.h"
 #include "ProgramServices.h"
+#include "TerminationWatcher.h"
 #include "common/settings/CZPRegData.h"
 #include "dialogs/formats/CImageFormat.h"
 #include "dialogs/formats/CImageFormatList.h"
@@ -31,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -707,6 +709,57 @@ TEST_F(KelvoViewerTest, TheProgramRunsHeadlessAndEndsCleanlyOnSigterm)
     WINDOWPLACEMENT saved {};
     ASSERT_TRUE(ReadPlacement(saved));
     EXPECT_EQ(saved.rcNormalPosition.right - saved.rcNormalPosition.left, 1000);
+}
+
+// Which of the two windows below got WM_CLOSE.
+std::atomic<int> g_closed { 0 };
+
+LRESULT CALLBACK RecordClose(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) {
+        g_closed |= static_cast<int>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A signal while the start still asks a question (before the frame exists) closes the question
+// as if cancelled, and the frame once it is there: the run never waits for an answer.
+TEST(TerminationWatcherTest, ASignalBeforeTheFrameClosesTheStartQuestionThenTheFrame)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TerminationWatcher watcher;
+            WNDCLASSW windowClass {};
+            windowClass.lpfnWndProc = RecordClose;
+            windowClass.lpszClassName = u"TerminationTestWindow";
+            RegisterClassW(&windowClass);
+            auto make = [](int bit) {
+                HWND window = CreateWindowExW(0, u"TerminationTestWindow", u"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                    200, 100, nullptr, nullptr, nullptr, nullptr);
+                SetWindowLongPtrW(window, GWLP_USERDATA, bit);
+                return window;
+            };
+            auto pumpUntil = [](int bits) {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                MSG message;
+                while ((g_closed & bits) != bits && std::chrono::steady_clock::now() < deadline) {
+                    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                        DispatchMessageW(&message);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                return (g_closed & bits) == bits;
+            };
+            make(1); // the question
+            kill(getpid(), SIGTERM);
+            if (!pumpUntil(1))
+                std::exit(1);
+            HWND frame = make(2);
+            watcher.SetFrame(frame);
+            std::exit(pumpUntil(2) ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(CrashMonitorTest, AFatalSignalWritesALocalReport)
