@@ -19,10 +19,12 @@ namespace win32 {
 
 namespace {
 
-// The file open for reading and `st` filled in, or -1 for a missing file, a folder or a device.
-// Not blocking: a pipe or device under a picture's name must not hang the caller.
+// The file open for reading and `st` filled in, or -1 for no path, a missing file, a folder or
+// a device. Not blocking: a pipe or device under a picture's name must not hang the caller.
 int OpenRegularFile(LPCWSTR path, struct stat& st)
 {
+    if (!path || !*path)
+        return -1;
     const int fd = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return -1;
@@ -38,8 +40,6 @@ int OpenRegularFile(LPCWSTR path, struct stat& st)
 bool ReadRegularFile(LPCWSTR path, std::vector<uint8_t>& out, uint64_t limit)
 {
     out.clear();
-    if (!path || !*path)
-        return false;
     struct stat st { };
     const int fd = OpenRegularFile(path, st);
     if (fd < 0)
@@ -77,8 +77,6 @@ MappedFile::~MappedFile()
 
 std::shared_ptr<const MappedFile> MapRegularFile(LPCWSTR path, uint64_t most, FileReading reading)
 {
-    if (!path || !*path)
-        return nullptr;
     struct stat st { };
     const int fd = OpenRegularFile(path, st);
     if (fd < 0)
