@@ -115,6 +115,8 @@ protected:
     HWND Open()
     {
         HWND hwnd = dialog.Create(nullptr);
+        // The tests drive the updates themselves.
+        KillTimer(hwnd, kTimerId);
         PumpAndPaint();
         return hwnd;
     }

@@ -22,6 +22,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -122,6 +123,7 @@ TEST_F(OnScreen, ReadsTheColoursOfOurWindowUnderThePointer)
     CHuepickerDlg dialog(*screen, nullptr);
     HWND hwnd = dialog.Create(nullptr);
     ASSERT_TRUE(hwnd);
+    KillTimer(hwnd, kTimerId);
     PumpAndPaint();
     ASSERT_TRUE(dialog.UpdateMagnifier());
     EXPECT_EQ(FieldText(hwnd, kRedField), u"255");
@@ -154,9 +156,20 @@ TEST_F(OnScreen, ReadsTheColoursOfOurWindowUnderThePointer)
 #ifdef HUEPICKER_PROGRAM
 pid_t Start()
 {
+    // The program's libraries (fontconfig through the display) keep memory to the end: the
+    // leak check is for the tests' own code.
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) != 0)
+            variables.push_back(*e);
+    variables.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> envp;
+    for (auto& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
     char* argv[] = { const_cast<char*>(HUEPICKER_PROGRAM), nullptr };
-    return posix_spawn(&pid, HUEPICKER_PROGRAM, nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+    return posix_spawn(&pid, HUEPICKER_PROGRAM, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
 }
 
 int AwaitExit(pid_t pid)
@@ -197,6 +210,8 @@ int CountPickers()
 
 TEST_F(OnScreen, ASecondStartRaisesTheFirstPickerAndEnds)
 {
+    // The channel of this test's own runtime folder (an earlier window joined another's).
+    user::LeaveChannel();
     ASSERT_TRUE(user::JoinChannel());
     const pid_t first = Start();
     ASSERT_GT(first, 0);

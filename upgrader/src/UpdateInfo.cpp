@@ -2,13 +2,10 @@
 
 #include "upgrader/UpgraderLog.h"
 
-#include <crypto++/filters.h>
-#include <crypto++/files.h>
-#include <crypto++/hex.h>
-#include <crypto++/sha.h>
+#include "common/crypto/Md5.h"
+#include "common/crypto/Sha2.h"
+
 #include <crypto++/xed25519.h>
-#define CRYPTOPP_ENABLE_NAMESPACE_WEAK 1
-#include <crypto++/md5.h>
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
@@ -59,24 +56,14 @@ std::optional<int> WholeNumber(const std::string& text)
     return std::stoi(rest);
 }
 
-template <class Hash> std::optional<std::string> DigestOfFile(const std::string& path)
+std::string Hex(const uint8_t* bytes, size_t length)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    Hash hash;
-    char buffer[65536];
-    while (in) {
-        in.read(buffer, sizeof buffer);
-        if (in.gcount() > 0)
-            hash.Update(reinterpret_cast<const CryptoPP::byte*>(buffer), size_t(in.gcount()));
-    }
-    if (in.bad())
-        return std::nullopt;
-    std::string digest(hash.DigestSize(), '\0');
-    hash.Final(reinterpret_cast<CryptoPP::byte*>(digest.data()));
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
-    CryptoPP::StringSource(digest, true, new CryptoPP::HexEncoder(new CryptoPP::StringSink(hex), false));
+    for (size_t i = 0; i < length; ++i) {
+        hex += kDigits[bytes[i] >> 4];
+        hex += kDigits[bytes[i] & 0xF];
+    }
     return hex;
 }
 
@@ -201,12 +188,30 @@ bool CheckModules(const UpdateInfo& info, const std::string& installDir)
 
 std::optional<std::string> Md5OfFile(const std::string& path)
 {
-    return DigestOfFile<CryptoPP::Weak::MD5>(path);
+    uint8_t digest[16];
+    if (FileMd5(path.c_str(), digest) != 0)
+        return std::nullopt;
+    return Hex(digest, sizeof digest);
 }
 
 std::optional<std::string> Sha256OfFile(const std::string& path)
 {
-    return DigestOfFile<CryptoPP::SHA256>(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    Sha256Context context;
+    Sha256Begin(context);
+    char buffer[65536];
+    while (in) {
+        in.read(buffer, sizeof buffer);
+        if (in.gcount() > 0)
+            Sha256Update(reinterpret_cast<const uint8_t*>(buffer), size_t(in.gcount()), context);
+    }
+    if (in.bad())
+        return std::nullopt;
+    uint8_t digest[32];
+    Sha256End(digest, context);
+    return Hex(digest, sizeof digest);
 }
 
 std::string SignedUpdateText(const std::string& version, const std::string& sha256Hex)

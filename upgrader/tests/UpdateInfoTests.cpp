@@ -1,4 +1,5 @@
 #include "upgrader/ArchiveInstall.h"
+#include "upgrader/LinuxInstallation.h"
 #include "upgrader/MainController.h"
 #include "upgrader/UpdateInfo.h"
 #include "upgrader/UpgraderLog.h"
@@ -269,6 +270,37 @@ TEST(Gauge, FillWidth)
         SCOPED_TRACE(c.percentage);
         EXPECT_EQ(GaugeFill(c.percentage, c.width), c.fill);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Files, TheProgramFolderMustBeWritableByItsOwnerOnly)
+{
+    struct Case {
+        const char* name;
+        fs::perms perms;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "owner only", fs::perms::owner_all, false },
+        { "readable by all", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read
+                | fs::perms::group_exec | fs::perms::others_exec,
+            false },
+        { "group writable", fs::perms::owner_all | fs::perms::group_write, true },
+        { "world writable", fs::perms::owner_all | fs::perms::others_write, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = tempDir() / c.name;
+        fs::create_directories(folder);
+        fs::permissions(folder, c.perms, fs::perm_options::replace);
+        EXPECT_EQ(WritableByOthers(folder.string()), c.refused);
+    }
+    EXPECT_TRUE(WritableByOthers((tempDir() / "missing").string()));
+    // /tmp is world-writable even with its sticky bit.
+    EXPECT_TRUE(WritableByOthers("/tmp"));
 }
 
 } // namespace
