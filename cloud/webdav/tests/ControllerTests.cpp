@@ -276,6 +276,16 @@ TEST_F(ControllerTest, TlsToATrustedServer)
     EXPECT_EQ(controller.loginUser().userId, "kim");
 }
 
+TEST_F(ControllerTest, TlsToAHostTheCertificateDoesNotNameIsRefused)
+{
+    net::TrustCertificateAuthorityForTests(glimmora::test::LoopbackServer::TestAuthorityFile());
+    Start(Standard, glimmora::test::LoopbackServer::TrustedTlsContext());
+    uint16_t port = static_cast<uint16_t>(server->port());
+    // The same loopback server by a name its certificate does not give.
+    EXPECT_EQ(controller.ConnectServer("127.1", &port, 1, 0, 0, 0, 1), 0);
+    EXPECT_TRUE(server->Requests().empty());
+}
+
 TEST_F(ControllerTest, TlsToAnUntrustedServerIsRefused)
 {
     Start(Standard, glimmora::test::LoopbackServer::UntrustedTlsContext());
