@@ -78,6 +78,17 @@ bool AwaitDesktop(int x, int y, COLORREF colour)
     return false;
 }
 
+bool AwaitScreenNot(int x, int y, COLORREF colour)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+        if (DesktopAt(x, y) != colour)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 void WarpPointer(int x, int y)
 {
     Display* d = XOpenDisplay(nullptr);
@@ -217,6 +228,10 @@ TEST_F(OnScreen, ASecondStartRaisesTheFirstPickerAndEnds)
     ASSERT_GT(first, 0);
     HWND picker = AwaitPicker();
     ASSERT_TRUE(picker);
+    // The dialog (centred on the screen) has been drawn on the screen: its display is fully
+    // started. A program that ends while its display thread still sets up drawing can crash
+    // in the graphics library as the process exits.
+    ASSERT_TRUE(AwaitScreenNot(640, 630, RGB(0, 0, 0)));
 
     const pid_t second = Start();
     ASSERT_GT(second, 0);

@@ -2,6 +2,7 @@
 
 #include "shellext/ContextMenuRules.h"
 
+#include "common/shell/DesktopEntry.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "winutf.h"
 
@@ -120,26 +121,6 @@ bool WriteWhole(const fs::path& path, const std::string& text, bool executable)
 }
 
 } // namespace
-
-std::string QuoteExecArgument(const std::string& argument)
-{
-    // In double quotes with ", `, $ and \ escaped; then each backslash doubled as the
-    // string type of the format asks.
-    std::string quoted = "\"";
-    for (char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    std::string escaped;
-    for (char c : quoted) {
-        escaped += c;
-        if (c == '\\')
-            escaped += '\\';
-    }
-    return escaped;
-}
 
 std::vector<MenuFile> ContextMenuFiles(const std::string& program, const CSupportFileFormat& table)
 {

@@ -221,6 +221,11 @@ TEST_F(MenuFilesTest, InstallWritesUnderTheDataFolderAndUninstallRemoves)
     ASSERT_TRUE(InstallContextMenu("/opt/g/OrbixShellExt", table, false));
     EXPECT_FALSE(fs::exists(action));
     EXPECT_FALSE(fs::exists(service));
+
+    // A data folder that cannot hold the files: the install says so.
+    fs::remove_all(m_env.dataHome() / "kio");
+    glimmora::test::WriteFile(m_env.dataHome() / "kio", "a file where a folder should be");
+    EXPECT_FALSE(InstallContextMenu("/opt/g/OrbixShellExt", table, true));
 }
 
 } // namespace

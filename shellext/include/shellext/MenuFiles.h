@@ -28,7 +28,4 @@ std::vector<MenuFile> ContextMenuFiles(const std::string& program, const CSuppor
 // Writes (on) or removes (off) the files under $XDG_DATA_HOME; false when one could not be.
 bool InstallContextMenu(const std::string& program, const CSupportFileFormat& table, bool on);
 
-// Quoting of the desktop entry format for one Exec argument.
-std::string QuoteExecArgument(const std::string& argument);
-
 } // namespace shellext
