@@ -316,8 +316,7 @@ int32_t CWebDAVParser::ReadListReply(WebDAVListResult* record)
             return 0;
         if (!*p)
             break;
-        if (*p != '<')
-            return 0;
+        // Text between elements fails here too: an element must start with '<'.
         TiXmlElement element("");
         p = element.Parse(p, nullptr, TIXML_ENCODING_UTF8);
         if (!p)

@@ -296,8 +296,8 @@ TEST_F(TransferTest, AnUploadAnsweredWithAnErrorStatusFailsWhateverItsCode)
         int status;
         int32_t expected;
     };
-    for (const Case& c : { Case { 200, kTransferDone }, Case { 201, kTransferDone }, Case { 500, kTransferUnexpected },
-             Case { 302, kTransferUnexpected } }) {
+    for (const Case& c : { Case { 200, kTransferDone }, Case { 201, kTransferDone }, Case { 299, kTransferDone },
+             Case { 300, kTransferUnexpected }, Case { 500, kTransferUnexpected } }) {
         SCOPED_TRACE(c.status);
         drive.uploadStatus = c.status;
         auto item = UploadItem("u.bin", Pattern(1000));
