@@ -92,6 +92,12 @@ std::unique_ptr<CSurface> CApplyEffectGdiPlus::RunChain(
     return image;
 }
 
+std::unique_ptr<CSurface> CApplyEffectOnCanvas::RunChain(
+    std::unique_ptr<CSurface> image, const std::vector<CStateEffectFunction*>&, EffectJobState*)
+{
+    return image;
+}
+
 HistoryPtr CApplyEffectPartLeadTools::ApplyToWorkspace(CWorkspace* workspace, bool record, const bool* refresh)
 {
     if (!workspace)
@@ -124,12 +130,6 @@ HistoryPtr CApplyEffectPartLeadTools::ApplyToWorkspace(CWorkspace* workspace, bo
     return Commit(workspace, index, std::move(result), record, refresh);
 }
 
-std::unique_ptr<CSurface> CApplyEffectPartLeadTools::RunChain(
-    std::unique_ptr<CSurface> image, const std::vector<CStateEffectFunction*>&, EffectJobState*)
-{
-    return image;
-}
-
 HistoryPtr CApplyEffectFromLayer::ApplyToWorkspace(CWorkspace* workspace, bool record, const bool*)
 {
     if (!workspace)
@@ -145,12 +145,6 @@ HistoryPtr CApplyEffectFromLayer::ApplyToWorkspace(CWorkspace* workspace, bool r
     memento->AddProperty(Effect()->GetPropertyPtr());
     workspace->DiscardWorkingLayer();
     return memento;
-}
-
-std::unique_ptr<CSurface> CApplyEffectFromLayer::RunChain(
-    std::unique_ptr<CSurface> image, const std::vector<CStateEffectFunction*>&, EffectJobState*)
-{
-    return image;
 }
 
 } // namespace editor

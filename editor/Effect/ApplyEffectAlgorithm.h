@@ -63,25 +63,28 @@ public:
         const std::vector<CStateEffectFunction*>& chain, EffectJobState* job) override;
 };
 
-// The rectangle of the canvas's current tool; the working copy keeps what earlier unrecorded
-// applications did.
-class CApplyEffectPartLeadTools : public IApplyEffectAlgorithm {
+// Strategies that work on the canvas itself: they have no chain of their own to run elsewhere.
+class CApplyEffectOnCanvas : public IApplyEffectAlgorithm {
 public:
     using IApplyEffectAlgorithm::IApplyEffectAlgorithm;
-    HistoryPtr ApplyToWorkspace(CWorkspace* workspace, bool record, const bool* refresh) override;
     std::unique_ptr<CSurface> RunChain(std::unique_ptr<CSurface> image,
         const std::vector<CStateEffectFunction*>& chain, EffectJobState* job) override;
     bool CanRunDetached() const override { return false; }
 };
 
-// No processing: records the working layer as it is.
-class CApplyEffectFromLayer : public IApplyEffectAlgorithm {
+// The rectangle of the canvas's current tool; the working copy keeps what earlier unrecorded
+// applications did.
+class CApplyEffectPartLeadTools : public CApplyEffectOnCanvas {
 public:
-    using IApplyEffectAlgorithm::IApplyEffectAlgorithm;
+    using CApplyEffectOnCanvas::CApplyEffectOnCanvas;
     HistoryPtr ApplyToWorkspace(CWorkspace* workspace, bool record, const bool* refresh) override;
-    std::unique_ptr<CSurface> RunChain(std::unique_ptr<CSurface> image,
-        const std::vector<CStateEffectFunction*>& chain, EffectJobState* job) override;
-    bool CanRunDetached() const override { return false; }
+};
+
+// No processing: records the working layer as it is.
+class CApplyEffectFromLayer : public CApplyEffectOnCanvas {
+public:
+    using CApplyEffectOnCanvas::CApplyEffectOnCanvas;
+    HistoryPtr ApplyToWorkspace(CWorkspace* workspace, bool record, const bool* refresh) override;
 };
 
 } // namespace editor

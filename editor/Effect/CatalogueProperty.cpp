@@ -4,12 +4,28 @@
 
 #include <json/json.h>
 
+#include <cstdio>
+#include <cstring>
+
 namespace editor {
 
 void LogRangeRejected(int64_t low, int64_t high, int64_t value)
 {
     ZP_LOG() << u"값 설정 범위 초과. 범위 : " << (long long)low << u" ~ " << (long long)high << u" 설정된 값 : "
              << (long long)value;
+}
+
+std::u16string DecimalText(long long value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string RealText(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return std::u16string(buffer, buffer + std::strlen(buffer));
 }
 
 void AppendTyped(Json::Value& array, const char* key, const Json::Value& value)
@@ -71,8 +87,7 @@ int CRangeProperty::WriteValue(Json::Value& array) const
 
 std::u16string CRangeProperty::ToText() const
 {
-    const std::string text = std::to_string(m_value);
-    return std::u16string(text.begin(), text.end());
+    return DecimalText(m_value);
 }
 
 std::u16string CPropertyEffect::GetName() const

@@ -56,6 +56,11 @@ protected:
     template <typename T> T* Property() const { return dynamic_cast<T*>(GetProperty()); }
 };
 
+// A number as the history list shows it: plain decimal; a double with six significant digits
+// and no trailing zeros.
+std::u16string DecimalText(long long value);
+std::u16string RealText(double value);
+
 // Appends {"key": value} to a JSON array.
 void AppendTyped(Json::Value& array, const char* key, const Json::Value& value);
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,14 +35,30 @@ struct ProcessFolder {
     std::mutex lock;
     std::string dataFolder; // the data folder the folder was made under
     std::string path;
+    std::vector<std::string> made; // every folder made, for the end of the process
     ~ProcessFolder()
     {
-        if (!path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
+        std::error_code ec;
+        for (const std::string& folder : made)
+            std::filesystem::remove_all(folder, ec);
     }
 };
+
+// Folders "<pid>.XXXXXX" of processes that no longer run (a crash leaves them behind).
+void RemoveAbandonedFolders(const std::filesystem::path& parent)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ec)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dot = name.find('.');
+        if (dot == 0 || dot == std::string::npos || name.size() != dot + 7
+            || name.find_first_not_of("0123456789") != dot)
+            continue;
+        const long pid = std::strtol(name.c_str(), nullptr, 10);
+        if (pid > 0 && pid != long(getpid()) && kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), ec);
+    }
+}
 
 ProcessFolder& Folder()
 {
@@ -96,13 +113,13 @@ std::u16string CHistoryImageFile::PrepareFolder()
     std::filesystem::create_directories(parent, ec);
     if (!std::filesystem::is_directory(parent))
         return {};
+    RemoveAbandonedFolders(parent);
     std::string pattern = (parent / (std::to_string(getpid()) + ".XXXXXX")).string();
     if (!mkdtemp(pattern.data()))
         return {};
-    if (!folder.path.empty())
-        std::filesystem::remove_all(folder.path, ec);
     folder.dataFolder = dataUtf8;
     folder.path = pattern;
+    folder.made.push_back(pattern);
     return win32::FromUtf8(folder.path);
 }
 

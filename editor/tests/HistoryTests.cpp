@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace editor::test {
 namespace {
@@ -292,6 +293,27 @@ TEST_F(EditorCoreTest, WorkspaceListFindsByPath)
     EXPECT_TRUE(list.RemoveAt(0));
     EXPECT_FALSE(list.Contains(a.get()));
     EXPECT_EQ(list.Count(), 1);
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST_F(EditorCoreTest, FoldersLeftByEndedProcessesAreRemoved)
+{
+    const fs::path parent = m_env.dataHome() / "Velora" / "Glimmora" / "HistoryImageFile";
+    const fs::path ended = parent / "999999999.abcdef";
+    const fs::path running = parent / (std::to_string(getppid()) + ".abcdef");
+    const fs::path other = parent / "keep.me";
+    for (const fs::path& p : { ended, running, other })
+        glimmora::test::WriteFile(p / "1", "x");
+    CHistoryMemento memento;
+    ASSERT_TRUE(memento.SetImage(*MakeFilled(2, 2, 0xFF000000)));
+    EXPECT_FALSE(fs::exists(ended));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(other));
 }
 
 } // namespace

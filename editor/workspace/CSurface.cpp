@@ -4,6 +4,7 @@
 #include "ltfil.h"
 #include "ltkrn.h"
 #include "wingdi.h"
+#include "winrect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,21 +18,19 @@ namespace {
 constexpr uint32_t kCheckerLight = 0xFFFFFFFFu;
 constexpr uint32_t kCheckerDark = 0xFFBFBFBFu;
 
-RECT Intersect(const RECT& a, const RECT& b)
-{
-    RECT r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-        std::min(a.bottom, b.bottom) };
-    if (r.right <= r.left || r.bottom <= r.top)
-        return {};
-    return r;
-}
-
 bool IsEmptyRect(const RECT& r)
 {
-    return r.right <= r.left || r.bottom <= r.top;
+    return IsRectEmpty(&r);
 }
 
 } // namespace
+
+RECT Intersection(const RECT& a, const RECT& b)
+{
+    RECT r {};
+    IntersectRect(&r, &a, &b);
+    return r;
+}
 
 CSurface::CSurface(int width, int height)
 {
@@ -153,7 +152,7 @@ void CSurface::DrawCheckerboard(const RECT& rect)
 {
     if (!m_bits)
         return;
-    const RECT r = Intersect(rect, GetRect());
+    const RECT r = Intersection(rect, GetRect());
     for (int y = r.top; y < r.bottom; ++y) {
         uint32_t* row = GetRow(y);
         for (int x = r.left; x < r.right; ++x)
@@ -227,7 +226,7 @@ void CSurface::StretchBlendBilinear(const CSurface& source, const RECT& rect)
 {
     if (!m_bits || !source.m_bits)
         return;
-    const RECT r = Intersect(rect, GetRect());
+    const RECT r = Intersection(rect, GetRect());
     // A destination one pixel wide (or high) samples the source's first column (row).
     const double sx = m_width > 1 ? double(source.m_width - 1) / (m_width - 1) : 0.0;
     const double sy = m_height > 1 ? double(source.m_height - 1) / (m_height - 1) : 0.0;
@@ -242,7 +241,7 @@ void CSurface::StretchBlendNearest(const CSurface& source, const RECT& rect)
 {
     if (!m_bits || !source.m_bits)
         return;
-    const RECT r = Intersect(rect, GetRect());
+    const RECT r = Intersection(rect, GetRect());
     for (int i = r.top; i < r.bottom; ++i) {
         uint32_t* row = GetRow(i);
         const uint32_t* src = source.GetRow(int(int64_t(i) * source.m_height / m_height));
@@ -261,10 +260,10 @@ void CSurface::StretchBlend(const CSurface& source, const RECT& rect)
 
 void CSurface::StretchBlendRegion(const CSurface& source, const RECT& sourceRect, const RECT& destinationRect)
 {
-    const RECT s = Intersect(sourceRect, source.GetRect());
+    const RECT s = Intersection(sourceRect, source.GetRect());
     if (IsEmptyRect(s))
         return;
-    const RECT d = Intersect(destinationRect, GetRect());
+    const RECT d = Intersection(destinationRect, GetRect());
     if (IsEmptyRect(d))
         return;
     std::unique_ptr<CSurface> target = SubView(d);
@@ -326,7 +325,7 @@ void CSurface::CopyRectFrom(const CSurface& source, const RECT& rect)
 {
     if (!m_bits || !source.m_bits || rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0)
         return;
-    const RECT r = Intersect(rect, source.GetRect());
+    const RECT r = Intersection(rect, source.GetRect());
     if (IsEmptyRect(r))
         return;
     // Only what fits in this surface is copied.
@@ -347,7 +346,7 @@ void CSurface::PasteAt(const CSurface& source, POINT point)
 
 std::unique_ptr<CSurface> CSurface::SubView(const RECT& rect) const
 {
-    if (!m_bits || rect.bottom - rect.top == 0 || IsEmptyRect(Intersect(rect, GetRect())))
+    if (!m_bits || rect.bottom - rect.top == 0 || IsEmptyRect(Intersection(rect, GetRect())))
         return nullptr;
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     return std::make_unique<CSurface>(w, h, m_stride, (h - 1) * m_stride + w * 4,

@@ -15,6 +15,9 @@ struct LTBITMAP;
 
 namespace editor {
 
+// The overlap of two rectangles; empty (all zero) when they do not overlap.
+RECT Intersection(const RECT& a, const RECT& b);
+
 class CSurface {
 public:
     using Storage = std::vector<uint8_t, win32::PixelAllocator<uint8_t>>;

@@ -18,15 +18,6 @@ constexpr int kLineStep = 20;
 constexpr uint32_t kBackground = 0xFFBABABAu;
 constexpr uint32_t kFrame = 0xFF000000u;
 
-RECT Intersect(const RECT& a, const RECT& b)
-{
-    RECT r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-        std::min(a.bottom, b.bottom) };
-    if (r.right <= r.left || r.bottom <= r.top)
-        return {};
-    return r;
-}
-
 int OriginFor(int client, int scaled, int scroll)
 {
     return std::max((client - scaled) / 2, 0) - scroll;
@@ -217,7 +208,7 @@ RECT CWorkspace::GetVisibleImageRect()
         return {};
     const POINT origin = GetImageOrigin();
     const SIZE scaled = GetScaledImageSize();
-    RECT v = Intersect({ origin.x, origin.y, origin.x + scaled.cx, origin.y + scaled.cy },
+    RECT v = Intersection({ origin.x, origin.y, origin.x + scaled.cx, origin.y + scaled.cy },
         { 0, 0, m_client.cx, m_client.cy });
     if (v.right <= v.left)
         return {};
@@ -266,7 +257,7 @@ void CWorkspace::RenderLayers(CSurface& backBuffer)
     m_scaled = scaled;
     const RECT image { m_origin.x, m_origin.y, m_origin.x + scaled.cx, m_origin.y + scaled.cy };
     backBuffer.DrawCheckerboard(image);
-    const RECT destination = Intersect(image, backBuffer.GetRect());
+    const RECT destination = Intersection(image, backBuffer.GetRect());
     const POINT sourceTopLeft = ScreenToImagePoint({ std::max<LONG>(m_scroll.x, 0), std::max<LONG>(m_scroll.y, 0) });
     const SIZE sourceSize
         = ScreenToImageSize({ destination.right - destination.left, destination.bottom - destination.top });

@@ -3,7 +3,6 @@
 #include "Effect/ApplyEffectAlgorithm.h"
 #include "common/log/CLogEntry.h"
 #include "ltkrn.h"
-#include "winutf.h"
 #include "workspace/CSurface.h"
 
 #include <json/json.h>
@@ -16,24 +15,6 @@
 namespace editor {
 
 namespace {
-
-std::u16string Text(const std::string& text)
-{
-    return win32::FromUtf8(text);
-}
-
-std::u16string Decimal(long long value)
-{
-    return Text(std::to_string(value));
-}
-
-// Six significant digits, no trailing zeros, as a wide string stream writes a double.
-std::u16string Real(double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%g", value);
-    return Text(buffer);
-}
 
 std::unique_ptr<CSurface> Finish(imaging::PixelImage image, int result, const CStateEffectFunction& effect)
 {
@@ -122,10 +103,10 @@ int CResizeProperty::WriteValue(Json::Value& array) const
 std::u16string CResizeProperty::ToText() const
 {
     if (m_mode == kByPercent)
-        return Real(m_percent) + u" %";
+        return RealText(m_percent) + u" %";
     if (m_mode == kToFileSize)
-        return Decimal(m_fileSize) + u" byte";
-    return Decimal(m_size.cx) + u" x " + Decimal(m_size.cy);
+        return DecimalText(m_fileSize) + u" byte";
+    return DecimalText(m_size.cx) + u" x " + DecimalText(m_size.cy);
 }
 
 void CCutProperty::SetRect(const RECT& rect)
@@ -171,8 +152,8 @@ int CCutProperty::WriteValue(Json::Value& array) const
 
 std::u16string CCutProperty::ToText() const
 {
-    return u"시작 X : " + Decimal(m_rect.left) + u", 시작 Y : " + Decimal(m_rect.top) + u", 넓이 : "
-        + Decimal(m_rect.right - m_rect.left) + u", 높이 : " + Decimal(m_rect.bottom - m_rect.top);
+    return u"시작 X : " + DecimalText(m_rect.left) + u", 시작 Y : " + DecimalText(m_rect.top) + u", 넓이 : "
+        + DecimalText(m_rect.right - m_rect.left) + u", 높이 : " + DecimalText(m_rect.bottom - m_rect.top);
 }
 
 void CRotationProperty::SetValue(uint16_t kind)
@@ -215,7 +196,7 @@ void CTinyRotationProperty::SetValue(double angle, COLORREF background, bool kee
 {
     if (!(angle >= -360.0 && angle <= 360.0)) {
         ZP_LOG() << u"값 설정 범위 초과. 범위 : " << -360 << u" ~ " << 360 << u" 설정된 값 : " << u" 회전 각도 : "
-                 << Real(angle);
+                 << RealText(angle);
         return;
     }
     m_angle = angle;
@@ -248,9 +229,9 @@ int CTinyRotationProperty::WriteValue(Json::Value& array) const
 
 std::u16string CTinyRotationProperty::ToText() const
 {
-    return u"각도" + std::u16string(m_angle > 0 ? u" +" : u" ") + Real(m_angle) + u"도, 사진크기유지"
-        + (m_keepSize ? u" On" : u" Off") + u", 배경색 Red : " + Decimal(GetRValue(m_background)) + u" Green : "
-        + Decimal(GetGValue(m_background)) + u" Blue : " + Decimal(GetBValue(m_background));
+    return u"각도" + std::u16string(m_angle > 0 ? u" +" : u" ") + RealText(m_angle) + u"도, 사진크기유지"
+        + (m_keepSize ? u" On" : u" Off") + u", 배경색 Red : " + DecimalText(GetRValue(m_background)) + u" Green : "
+        + DecimalText(GetGValue(m_background)) + u" Blue : " + DecimalText(GetBValue(m_background));
 }
 
 RECT GetRotatedBounds(int width, int height, double degrees)

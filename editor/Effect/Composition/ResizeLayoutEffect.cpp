@@ -5,8 +5,6 @@
 #include <json/json.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
 namespace editor {
 
@@ -17,11 +15,6 @@ constexpr int kFirstRatioPreset = 801;
 constexpr struct {
     int width, height;
 } kRatios[] = { { 0, 0 }, { 1, 1 }, { 3, 2 }, { 4, 3 }, { 16, 9 }, { 16, 10 } };
-
-std::u16string Ascii(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
 
 } // namespace
 
@@ -138,10 +131,8 @@ int CResizeLayoutProperty::WriteValue(Json::Value& array) const
 
 std::u16string CResizeLayoutProperty::ToText() const
 {
-    char ratio[64];
-    std::snprintf(ratio, sizeof ratio, "%g", m_ratio);
-    return Ascii(std::to_string(m_preset) + std::to_string(m_canvas.cx) + " x " + std::to_string(m_canvas.cy) + ratio
-        + " %" + (m_horizontal ? "1" : "0"));
+    return DecimalText(m_preset) + DecimalText(m_canvas.cx) + u" x " + DecimalText(m_canvas.cy) + RealText(m_ratio)
+        + u" %" + (m_horizontal ? u"1" : u"0");
 }
 
 HistoryPtr CResizeLayoutEffect::Execute(CWorkspace* workspace, const bool*, const bool*)

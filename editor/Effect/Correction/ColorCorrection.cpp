@@ -17,12 +17,6 @@ constexpr COLORREF kRedEyeColour = 0;
 constexpr uint32_t kRedEyeThreshold = 150;
 constexpr int32_t kRedEyeLightness = 100;
 
-std::u16string Decimal(long long value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
-
 template <typename P> int ValueOf(const CEffectItem* property, int32_t* out)
 {
     const auto* p = dynamic_cast<const P*>(property);
@@ -59,7 +53,7 @@ int CColorTemperatureProperty::WriteValue(Json::Value& array) const
 
 std::u16string CColorTemperatureProperty::ToText() const
 {
-    return Decimal(m_kelvin);
+    return DecimalText(m_kelvin);
 }
 
 std::u16string CSharpenProperty::ToText() const

@@ -17,12 +17,6 @@ constexpr int32_t kEmphasisRadius = 8;
 constexpr int32_t kEmphasisGain = 20;
 constexpr float kGreyWeights[3] = { 0.299f, 0.587f, 0.11f };
 
-std::u16string Decimal(long long value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
-
 // One step of several within a call's progress.
 imaging::Progress Part(const imaging::Progress& whole, int32_t from, int32_t to)
 {
@@ -65,7 +59,7 @@ int CNoiseProperty::WriteValue(Json::Value& array) const
 
 std::u16string CNoiseProperty::ToText() const
 {
-    return Decimal(m_amount);
+    return DecimalText(m_amount);
 }
 
 void CZoomBlurProperty::SetValue(uint32_t size)
@@ -99,7 +93,7 @@ int CZoomBlurProperty::WriteValue(Json::Value& array) const
 
 std::u16string CZoomBlurProperty::ToText() const
 {
-    return Decimal(m_size);
+    return DecimalText(m_size);
 }
 
 std::array<int32_t, 3> GreyFactors(int32_t tone)
