@@ -1152,7 +1152,83 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message)
     }
     if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) && TranslateMenuKey(*message))
         return TRUE;
+    if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) && TranslateMenuOpenKey(*message))
+        return TRUE;
+    if (message->message == WM_KEYDOWN && TranslateTabKey(*message))
+        return TRUE;
     return message->message == WM_KEYDOWN && TranslateViewerKey(*message);
+}
+
+namespace {
+
+bool IsEditWindow(HWND window)
+{
+    WCHAR name[33] {};
+    ::GetClassNameW(window, name, 33);
+    return lstrcmpiW(name, u"Edit") == 0 || lstrcmpiW(name, u"ATL:EDIT") == 0;
+}
+
+bool IsWithin(HWND window, HWND container)
+{
+    return container && window && (window == container || ::IsChild(container, window));
+}
+
+} // namespace
+
+bool CMainFrame::TranslateMenuOpenKey(const MSG& message)
+{
+    const int key = static_cast<int>(message.wParam);
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    const bool f10 = message.message == WM_SYSKEYDOWN && key == VK_F10;
+    if ((!f10 && key != VK_APPS) || !IsWithin(message.hwnd, m_hWnd))
+        return false;
+    if (f10 && !shift) {
+        OnMenuButton();
+        return true;
+    }
+    // The tree and edit fields open their own menus.
+    IBrowsePanes* panes = GetBrowsePanes();
+    if ((panes && IsWithin(message.hwnd, panes->GetCurrentTreeWindow())) || IsEditWindow(message.hwnd))
+        return false;
+    CViewerWndBase* current = CurrentChild();
+    return current && current->PopupContextMenu();
+}
+
+bool CMainFrame::TranslateTabKey(const MSG& message)
+{
+    if (message.wParam != VK_TAB || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0
+        || m_view.GetCurrentWndType() != kWndBrowser || !IsWithin(message.hwnd, m_hWnd))
+        return false;
+    IBrowsePanes* panes = GetBrowsePanes();
+    CViewerWndBase* browserWnd = m_view.GetViewerWnd(kWndBrowser, 0);
+    IBrowserWnd* browser = browserWnd ? browserWnd->AsBrowser() : nullptr;
+    IBaseList* list = browser ? browser->GetListObject() : nullptr;
+    const HWND tree = panes ? panes->GetCurrentTreeWindow() : nullptr;
+    const HWND listWindow = list ? list->GetHwnd() : nullptr;
+    const HWND address = panes ? panes->GetAddressBarWindow() : nullptr;
+    // The ring in order; a pane the browser does not have is left out.
+    const HWND ring[] = { tree, listWindow, address };
+    int at = -1;
+    for (int i = 0; i < 3; ++i)
+        if (IsWithin(message.hwnd, ring[i]))
+            at = i;
+    // A name being edited in the list or the tree keeps its Tab.
+    if (at < 0 || (at != 2 && IsEditWindow(message.hwnd)))
+        return false;
+    const int step = ::GetKeyState(VK_SHIFT) < 0 ? 2 : 1;
+    for (int n = 1; n < 3; ++n) {
+        const int next = (at + step * n) % 3;
+        if (!ring[next] || !::IsWindowVisible(ring[next]))
+            continue;
+        if (at == 2)
+            panes->LeaveAddressBar();
+        if (next == 2)
+            panes->EnterAddressBar();
+        else
+            ::SetFocus(ring[next]);
+        return true;
+    }
+    return false;
 }
 
 bool CMainFrame::TranslateViewerKey(const MSG& message)

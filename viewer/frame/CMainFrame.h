@@ -167,6 +167,10 @@ private:
     bool TranslateMenuKey(const MSG& message);
     // Backspace and Escape for the browsing panes' current tree.
     bool TranslateViewerKey(const MSG& message);
+    // F10 opens the main menu; Shift+F10 and the menu key the menu of what has the focus.
+    bool TranslateMenuOpenKey(const MSG& message);
+    // Tab and Shift+Tab move the focus round the folder tree, the list and the address bar.
+    bool TranslateTabKey(const MSG& message);
     void OnMenuButton();
     void SetProgramIcon();
     void ReleaseProgramIcon();

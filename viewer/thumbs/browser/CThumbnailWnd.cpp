@@ -3,6 +3,7 @@
 #include "CViewerControl.h"
 #include "CViewerModel.h"
 #include "CViewerView.h"
+#include "ViewerCommandIds.h"
 #include "ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
 #include "common/controls/CZPControlBase.h"
@@ -237,6 +238,7 @@ void CThumbnailWnd::ShowFolder(CZPFolder* folder)
     if (!m_list || !folder)
         return;
     m_list->OpenFolder(folder);
+    FocusPendingIndex();
     if (CViewerView* view = GetView(); view && view->GetMainFrame()) {
         // The folder's own name (the shell's display name would need a fixed-size buffer).
         const std::u16string name = folder->GetName() && *folder->GetName() ? folder->GetName() : folder->GetPath();
@@ -269,6 +271,86 @@ void CThumbnailWnd::RequestFolder(const std::u16string& path, int, int)
     const size_t slash = path.find_last_of(u"/\\");
     if (slash != std::u16string::npos && slash > 0)
         contents.OpenFolder(path.substr(0, slash).c_str(), 0, 1);
+}
+
+void CThumbnailWnd::RequestFolderAt(const BrowserFolderRequest& request, bool post)
+{
+    if (!request.folder)
+        return;
+    if (post && m_hWnd) {
+        auto owned = std::make_unique<BrowserFolderRequest>(request);
+        if (PostMessage(kFolderRequestMessage, 0, reinterpret_cast<LPARAM>(owned.get())))
+            owned.release();
+        return;
+    }
+    ApplyFolderRequest(request);
+}
+
+LRESULT CThumbnailWnd::OnFolderRequest(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    std::unique_ptr<BrowserFolderRequest> request(reinterpret_cast<BrowserFolderRequest*>(lParam));
+    if (request)
+        ApplyFolderRequest(*request);
+    return 0;
+}
+
+void CThumbnailWnd::ApplyFolderRequest(const BrowserFolderRequest& request)
+{
+    const std::u16string path = request.folder->GetPath();
+    m_pendingPath = path;
+    m_pendingIndex = request.index;
+    auto shown = m_list ? m_list->GetCurrentFolder() : FolderRef();
+    if (shown && std::u16string_view(shown->GetPath()) == path) {
+        FocusPendingIndex();
+        return;
+    }
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (model)
+        model->GetContentManager().OpenFolder(path.c_str(), 0, 1);
+    else
+        ShowFolder(request.folder.Get());
+    FocusPendingIndex();
+}
+
+void CThumbnailWnd::FocusPendingIndex()
+{
+    auto shown = m_list ? m_list->GetCurrentFolder() : FolderRef();
+    if (m_pendingPath.empty() || !shown || std::u16string_view(shown->GetPath()) != m_pendingPath)
+        return;
+    const int index = m_pendingIndex;
+    m_pendingPath.clear();
+    m_pendingIndex = -1;
+    if (index < 0)
+        return;
+    m_list->ClearSelection(0);
+    m_list->SelectIndexInFolder(shown.Get(), index, 1);
+    m_list->Invalidate(FALSE);
+}
+
+bool CThumbnailWnd::PopupContextMenu()
+{
+    CViewerView* view = GetView();
+    CViewerControl* control = view ? view->GetViewerControl() : nullptr;
+    if (!m_list || !m_list->m_hWnd || !control)
+        return false;
+    const int focus = m_list->GetFocusIndex();
+    const RECT item = focus >= 0 ? m_list->ClientItemRect(focus) : RECT {};
+    POINT at { item.left + (item.right - item.left) / 2, item.top + (item.bottom - item.top) / 2 };
+    if (IsRectEmpty(&item))
+        at = { 8, 8 };
+    m_list->ClientToScreen(&at);
+    ControlBaseBroadcast(control, kPopupMenuListView, m_list->m_hWnd, static_cast<int>(at.x), static_cast<int>(at.y));
+    return true;
+}
+
+void CThumbnailWnd::SetSplitterPos(int position)
+{
+    if (position <= 0)
+        return;
+    m_leftPaneWidth = position;
+    if (m_side && m_side->m_hWnd && m_side->GetSinglePaneMode() < 0)
+        m_side->SetPosition(position, true);
 }
 
 void CThumbnailWnd::OnListFolderOpened(CZPFolder* folder, int)

@@ -50,6 +50,8 @@ public:
     static constexpr COLORREF kBackground = RGB(97, 97, 97);
     static constexpr UINT kShellNotifyMessage = 33268;
     static constexpr UINT kSliderMovingMessage = 4024;
+    // A posted folder request of the control (lParam: a BrowserFolderRequest made with new).
+    static constexpr UINT kFolderRequestMessage = 33068;
     // Fixed pane sizes of the browser's splitters.
     static constexpr int kToolbarHeight = 61;
     static constexpr int kHeaderHeight = 34;
@@ -68,6 +70,8 @@ public:
     void OnShowChanged(int* shown, int* created) override;
     int TranslateInput(MSG* message) override;
     IBrowserWnd* AsBrowser() override { return this; }
+    // The list's menu at its focused item (its top-left corner without one).
+    bool PopupContextMenu() override;
 
     // IBrowserWnd.
     bool CanLeave() override { return true; }
@@ -79,6 +83,9 @@ public:
     void SortList(int key, int order) override;
     void MoveUpDir() override;
     void RequestFolder(const std::u16string& path, int treeMode, int index) override;
+    void RequestFolderAt(const BrowserFolderRequest& request, bool post) override;
+    int GetSplitterPos() override { return m_hWnd ? m_leftPaneWidth : 0; }
+    void SetSplitterPos(int position) override;
     void ToggleItemInfoView() override { }
     void RotateSelection(int direction) override;
     void FlipSelection(int direction) override;
@@ -133,6 +140,7 @@ public:
     MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(kSliderMovingMessage, OnSliderMoving)
+    MESSAGE_HANDLER(kFolderRequestMessage, OnFolderRequest)
     MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
     CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
@@ -148,6 +156,11 @@ private:
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnSliderMoving(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnFolderRequest(UINT, WPARAM, LPARAM lParam, BOOL&);
+    // Shows the request's folder and focuses its photo, now when the list shows the folder,
+    // else when it comes to show it.
+    void ApplyFolderRequest(const BrowserFolderRequest& request);
+    void FocusPendingIndex();
 
     // The five splitters with the panes, the toolbar, the tool window and the list host.
     void CreatePaneTree();
@@ -186,6 +199,9 @@ private:
     int m_thumbSize { 150 };
     bool m_listHooked { false };
     std::vector<int> m_contentCookies;
+    // The folder index to focus once the list shows the folder of that path.
+    std::u16string m_pendingPath;
+    int m_pendingIndex { -1 };
     // Shared with the content manager's listener, which outlives no window: cleared at destroy.
     std::shared_ptr<CThumbnailWnd*> m_alive;
 };

@@ -167,6 +167,11 @@ public:
     {
         return 0;
     }
+    // Opening a damaged file for display: once allowed, LoadFileWithCallback and LoadFileFitted
+    // keep what a JPEG that ends early decoded (the rest filled) instead of failing, and
+    // IsPartial answers 1 for such a picture until the next load.
+    virtual void SetAllowPartial(int /*allow*/) { }
+    virtual int IsPartial() { return 0; }
 
 protected:
     IZPBitmap() = default;
