@@ -96,17 +96,28 @@ BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM param)
     return TRUE;
 }
 
-// The folder shown when the viewer last ended, when it is still there.
+// The folder shown when the viewer last ended, when it is still there: a folder inside an
+// archive by its path text, any other by its item id list, or by the path text when the list
+// names no path (longer than a list's path).
 std::u16string LastFolder(const CZPRegData& settings)
 {
+    std::u16string folder;
+    const bool archive = settings.GetLastPathType() == 1;
+    const auto* list = reinterpret_cast<LPCITEMIDLIST>(settings.GetLastDirID());
+    WCHAR fromList[MAX_PATH] {};
+    if (!archive && list && SHGetPathFromIDListW(list, fromList))
+        folder = fromList;
     const auto* text = reinterpret_cast<const char16_t*>(settings.GetLastDir());
-    if (!text)
-        return {};
-    size_t length = 0;
-    while (length < CZPRegData::kLastDirBytes / sizeof(char16_t) && text[length])
-        ++length;
-    std::u16string folder(text, length);
-    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+    if (folder.empty() && text) {
+        size_t length = 0;
+        while (length < CZPRegData::kLastDirBytes / sizeof(char16_t) && text[length])
+            ++length;
+        folder.assign(text, length);
+    }
+    // A folder inside an archive is no directory; the folder request falls back to what exists.
+    if (folder.empty() || archive)
+        return folder;
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : std::u16string();
 }
 
