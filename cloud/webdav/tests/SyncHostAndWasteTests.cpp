@@ -19,8 +19,7 @@ using test::DriveConnection;
 using test::DriveRequest;
 using test::FakeDriveServer;
 
-const std::string kLoginReply = FakeDriveServer::ResultXml(
-    0, "ok", "<response><setidc>9</setidc><useridx>7</useridx><userid>kim</userid></response>");
+const std::string kLoginReply = FakeDriveServer::LoginReplyXml();
 
 class NoOwner : public IWebDAVCallback {
 public:
