@@ -119,3 +119,16 @@ function(glimmora_module name)
     endif()
   endif()
 endfunction()
+
+# Stamps a program with the suite's version: the version block (as a Windows program carries it)
+# in the ELF section ".glimmora.version", which GetFileVersionInfoW reads. The upgrader compares
+# the installed viewer's stamp with the offered update, and the about box shows it.
+function(glimmora_stamp_version target)
+  set(block ${CMAKE_CURRENT_BINARY_DIR}/${target}.version)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND glimmora-version ${block} ${PROJECT_VERSION} Glimmora
+    COMMAND ${CMAKE_OBJCOPY} --remove-section=.glimmora.version
+            --add-section .glimmora.version=${block} $<TARGET_FILE:${target}>
+    VERBATIM)
+  add_dependencies(${target} glimmora-version)
+endfunction()

@@ -36,7 +36,12 @@ std::string LinuxInstallation::Folder()
 
 std::string LinuxInstallation::InstalledVersion()
 {
-    const std::u16string path = win32::FromUtf8(Folder()) + u"/" + kViewer;
+    return ProgramVersion(Folder() + "/" + win32::ToUtf8(kViewer));
+}
+
+std::string ProgramVersion(const std::string& file)
+{
+    const std::u16string path = win32::FromUtf8(file);
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
     if (!size)

@@ -303,4 +303,15 @@ TEST_F(Files, TheProgramFolderMustBeWritableByItsOwnerOnly)
     EXPECT_TRUE(WritableByOthers("/tmp"));
 }
 
+// Every program of the suite carries the version it was built as; other files carry none.
+TEST_F(Files, ProgramsCarryTheVersionTheyWereBuiltAs)
+{
+    EXPECT_EQ(ProgramVersion(KELVO_VIEWER), GLIMMORA_VERSION);
+    EXPECT_EQ(ProgramVersion(KELVO_UPGRADER), GLIMMORA_VERSION);
+    EXPECT_EQ(ProgramVersion("/bin/true"), "");
+    EXPECT_EQ(ProgramVersion((tempDir() / "missing").string()), "");
+    glimmora::test::WriteFile(tempDir() / "empty", "");
+    EXPECT_EQ(ProgramVersion((tempDir() / "empty").string()), "");
+}
+
 } // namespace
