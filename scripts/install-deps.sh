@@ -12,7 +12,7 @@ packages=(
   # data, compression, crypto, network, parsers
   sqlite3 libsqlite3-dev zlib1g-dev libminizip-dev libcrypto++-dev libpoco-dev libssl-dev
   libjsoncpp-dev libtinyxml-dev librapidxml-dev libmp3lame-dev
-  libsecret-1-dev libarchive-dev uuid-dev
+  libsecret-1-dev libarchive-dev uuid-dev libglib2.0-dev
   # drawing and text
   libcairo2-dev libpango1.0-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev
   fonts-nanum fonts-noto-cjk fonts-dejavu-core
@@ -27,6 +27,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libcups2-dev
   # tools the programs and tests call
   xvfb xauth librsvg2-bin zip unzip xdg-utils iproute2 file
+  # a private session bus for the desktop-portal tests
+  dbus-daemon
   # the real-display tests: a plain window manager, X input and screen reads
   openbox xdotool libxtst-dev
   # printed PDF pages read back by the tests

@@ -1,6 +1,7 @@
 #include "pixelpicker/HuepickerProgram.h"
 
 #include "pixelpicker/CHuepickerDlg.h"
+#include "pixelpicker/PortalPick.h"
 #include "pixelpicker/ScreenSource.h"
 
 #include "synchapi.h"
@@ -17,6 +18,8 @@ namespace {
 // Named between the user's processes: the first picker holds it for its whole run.
 constexpr char16_t kInstanceMutex[] = u"Huepicker.SingleInstance";
 constexpr unsigned kRaiseWaitMs = 5000;
+// How long the portal's pick may wait for the user.
+constexpr std::chrono::minutes kPortalWait { 5 };
 constexpr char16_t kNoScreenText[]
     = u"이 화면에서는 픽셀을 읽을 수 없습니다.\nX 디스플레이에서 실행해 주세요.";
 
@@ -49,12 +52,20 @@ int RunHuepicker(int showCommand)
         CloseHandle(instance);
         return 0;
     }
-    if (!user::DesktopReadable()) {
-        MessageBoxW(nullptr, kNoScreenText, kPickerCaption, MB_OK | MB_ICONWARNING);
-        CloseHandle(instance);
-        return 1;
+    std::unique_ptr<ScreenSource> screen;
+    if (user::DesktopReadable()) {
+        screen = DesktopScreen();
+    } else {
+        // No readable screen (Wayland): one pick through the desktop portal, shown still.
+        const PortalPick pick = PickColourThroughPortal(kPortalWait);
+        if (pick.outcome != PortalPick::Outcome::Picked) {
+            if (pick.outcome == PortalPick::Outcome::Unavailable)
+                MessageBoxW(nullptr, kNoScreenText, kPickerCaption, MB_OK | MB_ICONWARNING);
+            CloseHandle(instance);
+            return pick.outcome == PortalPick::Outcome::Cancelled ? 0 : 1;
+        }
+        screen = PickedColourScreen(pick.colour);
     }
-    std::unique_ptr<ScreenSource> screen = DesktopScreen();
     int code = 0;
     {
         CMessageLoop loop;

@@ -1,0 +1,328 @@
+#include "pixelpicker/PortalPick.h"
+#include "pixelpicker/ScreenSource.h"
+
+#include "TempEnv.h"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+using namespace pixelpicker;
+
+namespace {
+
+TEST(PortalChannel, ScaledRoundedAndClamped)
+{
+    struct Case {
+        double value;
+        unsigned channel;
+    };
+    const Case cases[] = {
+        { 0.0, 0 },
+        { 1.0, 255 },
+        { 0.2, 51 },
+        { 0.5, 128 },
+        { 1.5 / 255, 2 },
+        { 1.49 / 255, 1 },
+        { 0.49 / 255, 0 },
+        { -0.1, 0 },
+        { 1.7, 255 },
+        { std::nan(""), 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(PortalChannel(c.value), c.channel);
+    }
+}
+
+TEST(PickedColourScreen, EveryPixelIsThePick)
+{
+    auto screen = PickedColourScreen(RGB(12, 34, 56));
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(screen->Read(RECT { 91, 43, 109, 58 }, pixels));
+    ASSERT_EQ(pixels.size(), 18u * 15u);
+    for (uint32_t p : pixels)
+        EXPECT_EQ(p, RGB(12, 34, 56));
+    EXPECT_FALSE(screen->Read(RECT { 5, 5, 5, 9 }, pixels));
+}
+
+// A session bus of our own (dbus-daemon) and, on a thread, a portal that answers PickColor the
+// way a test case says.
+class PortalBus : public glimmora::test::TempEnvTest {
+protected:
+    struct Answer {
+        bool own { true };              // the portal's name is taken at all
+        bool reply { true };            // PickColor returns a request handle
+        bool samePath { true };         // ... the one the caller expects
+        bool respond { true };          // the request's Response signal follows
+        guint32 response { 0 };
+        GVariant* results { nullptr };  // floating; taken by the signal
+        bool strangerFirst { false };   // a Response from another connection comes first
+        bool otherRequestFirst { false }; // the portal answers another request first
+    };
+
+    void SetUp() override
+    {
+        TempEnvTest::SetUp();
+        FILE* out = popen("dbus-daemon --session --fork --print-address=1 --print-pid=1", "r");
+        ASSERT_NE(out, nullptr);
+        char line[512] {};
+        ASSERT_TRUE(fgets(line, sizeof line, out)) << "dbus-daemon did not start";
+        m_address = line;
+        m_address.erase(m_address.find_last_not_of("\n") + 1);
+        ASSERT_TRUE(fgets(line, sizeof line, out));
+        m_daemon = std::atoi(line);
+        pclose(out);
+        setenv("DBUS_SESSION_BUS_ADDRESS", m_address.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        StopPortal();
+        if (m_daemon > 0)
+            kill(m_daemon, SIGTERM);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        TempEnvTest::TearDown();
+    }
+
+    void StartPortal(Answer answer)
+    {
+        m_answer = answer;
+        m_context = g_main_context_new();
+        m_loop = g_main_loop_new(m_context, FALSE);
+        m_ready = false;
+        m_thread = std::thread([this] { Serve(); });
+        // Serve() sets m_ready once the name is owned (or refused).
+        while (!m_ready.load())
+            std::this_thread::yield();
+    }
+
+    void StopPortal()
+    {
+        if (!m_thread.joinable())
+            return;
+        g_main_context_invoke(m_context, [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+        }, m_loop);
+        m_thread.join();
+        g_main_loop_unref(m_loop);
+        g_main_context_unref(m_context);
+    }
+
+    GDBusConnection* Connect()
+    {
+        return g_dbus_connection_new_for_address_sync(m_address.c_str(),
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, nullptr);
+    }
+
+private:
+    static void OnCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*, const gchar* method,
+        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data)
+    {
+        auto* self = static_cast<PortalBus*>(data);
+        const Answer& a = self->m_answer;
+        if (std::string(method) != "PickColor" || !a.reply) {
+            g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.portal.Error.Failed", "no");
+            return;
+        }
+        const gchar* token = "";
+        GVariant* options = g_variant_get_child_value(parameters, 1);
+        g_variant_lookup(options, "handle_token", "&s", &token);
+        std::string name = sender + 1;
+        for (char& c : name)
+            if (c == '.')
+                c = '_';
+        const std::string path = a.samePath ? "/org/freedesktop/portal/desktop/request/" + name + "/" + token
+                                            : std::string("/org/freedesktop/portal/desktop/request/other/1");
+        g_variant_unref(options);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", path.c_str()));
+        if (a.strangerFirst) {
+            // Someone else on the bus sends a Response on the request's path: not the portal.
+            GDBusConnection* stranger = self->Connect();
+            GVariantBuilder colour;
+            g_variant_builder_init(&colour, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&colour, "{sv}", "color", g_variant_new("(ddd)", 1.0, 0.0, 0.0));
+            g_dbus_connection_emit_signal(stranger, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
+                g_variant_new("(ua{sv})", 0u, &colour), nullptr);
+            g_dbus_connection_flush_sync(stranger, nullptr, nullptr);
+            g_object_unref(stranger);
+        }
+        if (a.otherRequestFirst) {
+            GVariantBuilder colour;
+            g_variant_builder_init(&colour, G_VARIANT_TYPE_VARDICT);
+            g_variant_builder_add(&colour, "{sv}", "color", g_variant_new("(ddd)", 1.0, 0.0, 0.0));
+            g_dbus_connection_emit_signal(bus, sender, (path + "0").c_str(), "org.freedesktop.portal.Request",
+                "Response", g_variant_new("(ua{sv})", 0u, &colour), nullptr);
+        }
+        if (a.respond) {
+            GVariant* results = a.results;
+            if (!results) {
+                GVariantBuilder empty;
+                g_variant_builder_init(&empty, G_VARIANT_TYPE_VARDICT);
+                results = g_variant_builder_end(&empty);
+            }
+            g_dbus_connection_emit_signal(bus, sender, path.c_str(), "org.freedesktop.portal.Request", "Response",
+                g_variant_new("(u@a{sv})", a.response, results), nullptr);
+        }
+    }
+
+    void Serve()
+    {
+        g_main_context_push_thread_default(m_context);
+        GDBusConnection* bus = Connect();
+        static const char kXml[] = "<node><interface name='org.freedesktop.portal.Screenshot'>"
+                                   "<method name='PickColor'><arg type='s' direction='in'/>"
+                                   "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
+                                   "</interface></node>";
+        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
+        static const GDBusInterfaceVTable kTable = { OnCall, nullptr, nullptr, {} };
+        guint object = g_dbus_connection_register_object(
+            bus, "/org/freedesktop/portal/desktop", info->interfaces[0], &kTable, this, nullptr, nullptr);
+        if (m_answer.own) {
+            GVariant* owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u),
+                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+            if (owned)
+                g_variant_unref(owned);
+        }
+        m_ready = true;
+        g_main_loop_run(m_loop);
+        g_dbus_connection_unregister_object(bus, object);
+        g_dbus_node_info_unref(info);
+        g_dbus_connection_close_sync(bus, nullptr, nullptr);
+        g_object_unref(bus);
+        while (g_main_context_iteration(m_context, FALSE)) { }
+        g_main_context_pop_thread_default(m_context);
+    }
+
+    std::string m_address;
+    pid_t m_daemon { 0 };
+    Answer m_answer;
+    GMainContext* m_context { nullptr };
+    GMainLoop* m_loop { nullptr };
+    std::thread m_thread;
+    std::atomic<bool> m_ready { false };
+};
+
+GVariant* ColourResults(double r, double g, double b)
+{
+    GVariantBuilder results;
+    g_variant_builder_init(&results, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&results, "{sv}", "color", g_variant_new("(ddd)", r, g, b));
+    return g_variant_builder_end(&results);
+}
+
+TEST_F(PortalBus, TheUsersPickIsTheColour)
+{
+    Answer answer;
+    answer.results = ColourResults(0.2, 0.4, 0.6);
+    StartPortal(answer);
+    const PortalPick pick = PickColourThroughPortal(std::chrono::seconds(20));
+    EXPECT_EQ(pick.outcome, PortalPick::Outcome::Picked);
+    EXPECT_EQ(pick.colour, RGB(51, 102, 153));
+}
+
+TEST_F(PortalBus, AnAnswerOnThePortalsOwnPathCounts)
+{
+    Answer answer;
+    answer.samePath = false;
+    answer.results = ColourResults(1.0, 0.0, 1.0);
+    StartPortal(answer);
+    const PortalPick pick = PickColourThroughPortal(std::chrono::seconds(20));
+    EXPECT_EQ(pick.outcome, PortalPick::Outcome::Picked);
+    EXPECT_EQ(pick.colour, RGB(255, 0, 255));
+}
+
+TEST_F(PortalBus, OnlyThePortalsAnswerToOurRequestIsHeard)
+{
+    for (const bool stranger : { true, false }) {
+        SCOPED_TRACE(stranger ? "a stranger answers first" : "the portal answers another request first");
+        Answer answer;
+        answer.strangerFirst = stranger;
+        answer.otherRequestFirst = !stranger;
+        answer.results = ColourResults(0.0, 0.0, 1.0);
+        StartPortal(answer);
+        const PortalPick pick = PickColourThroughPortal(std::chrono::seconds(20));
+        EXPECT_EQ(pick.outcome, PortalPick::Outcome::Picked);
+        EXPECT_EQ(pick.colour, RGB(0, 0, 255)) << "the first answer's red must not count";
+        StopPortal();
+    }
+}
+
+TEST_F(PortalBus, AnythingButAColourIsNoPick)
+{
+    struct Case {
+        const char* name;
+        guint32 response;
+        GVariant* (*results)();
+        PortalPick::Outcome outcome;
+    };
+    const Case cases[] = {
+        { "cancelled by the user", 1, [] { return ColourResults(0.1, 0.1, 0.1); }, PortalPick::Outcome::Cancelled },
+        { "failed", 2, [] { return ColourResults(0.1, 0.1, 0.1); }, PortalPick::Outcome::Unavailable },
+        { "no colour", 0, []() -> GVariant* { return nullptr; }, PortalPick::Outcome::Unavailable },
+        { "colour of the wrong type",
+            0,
+            [] {
+                GVariantBuilder b;
+                g_variant_builder_init(&b, G_VARIANT_TYPE_VARDICT);
+                g_variant_builder_add(&b, "{sv}", "color", g_variant_new("(iii)", 1, 2, 3));
+                return g_variant_builder_end(&b);
+            },
+            PortalPick::Outcome::Unavailable },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer answer;
+        answer.response = c.response;
+        answer.results = c.results();
+        StartPortal(answer);
+        EXPECT_EQ(PickColourThroughPortal(std::chrono::seconds(20)).outcome, c.outcome);
+        StopPortal();
+    }
+}
+
+TEST_F(PortalBus, NoPortalNoAnswerNoBus)
+{
+    {
+        SCOPED_TRACE("nobody owns the portal's name");
+        Answer answer;
+        answer.own = false;
+        StartPortal(answer);
+        EXPECT_EQ(PickColourThroughPortal(std::chrono::seconds(20)).outcome, PortalPick::Outcome::Unavailable);
+        StopPortal();
+    }
+    {
+        SCOPED_TRACE("the call is refused");
+        Answer answer;
+        answer.reply = false;
+        StartPortal(answer);
+        EXPECT_EQ(PickColourThroughPortal(std::chrono::seconds(20)).outcome, PortalPick::Outcome::Unavailable);
+        StopPortal();
+    }
+    {
+        SCOPED_TRACE("the user never answers: the wait ends at its limit");
+        Answer answer;
+        answer.respond = false;
+        StartPortal(answer);
+        EXPECT_EQ(PickColourThroughPortal(std::chrono::milliseconds(200)).outcome, PortalPick::Outcome::Unavailable);
+        StopPortal();
+    }
+    {
+        SCOPED_TRACE("no session bus");
+        setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+        EXPECT_EQ(PickColourThroughPortal(std::chrono::seconds(20)).outcome, PortalPick::Outcome::Unavailable);
+    }
+}
+
+} // namespace
