@@ -25,6 +25,30 @@ constexpr char16_t kNoScreenText[]
 
 } // namespace
 
+ScreenChoice ChooseScreen(bool desktopReadable, const std::function<PortalPick()>& pickThroughPortal)
+{
+    ScreenChoice choice;
+    if (desktopReadable) {
+        choice.screen = DesktopScreen();
+        return choice;
+    }
+    // No readable screen (Wayland): one pick through the desktop portal, shown still.
+    const PortalPick pick = pickThroughPortal();
+    switch (pick.outcome) {
+    case PortalPick::Outcome::Picked:
+        choice.screen = PickedColourScreen(pick.colour);
+        break;
+    case PortalPick::Outcome::Cancelled:
+        choice.exitCode = 0;
+        break;
+    case PortalPick::Outcome::Unavailable:
+        choice.exitCode = 1;
+        choice.tellNoScreen = true;
+        break;
+    }
+    return choice;
+}
+
 bool RaiseRunningPicker(unsigned waitMs)
 {
     user::JoinChannel();
@@ -52,20 +76,14 @@ int RunHuepicker(int showCommand)
         CloseHandle(instance);
         return 0;
     }
-    std::unique_ptr<ScreenSource> screen;
-    if (user::DesktopReadable()) {
-        screen = DesktopScreen();
-    } else {
-        // No readable screen (Wayland): one pick through the desktop portal, shown still.
-        const PortalPick pick = PickColourThroughPortal(kPortalWait);
-        if (pick.outcome != PortalPick::Outcome::Picked) {
-            if (pick.outcome == PortalPick::Outcome::Unavailable)
-                MessageBoxW(nullptr, kNoScreenText, kPickerCaption, MB_OK | MB_ICONWARNING);
-            CloseHandle(instance);
-            return pick.outcome == PortalPick::Outcome::Cancelled ? 0 : 1;
-        }
-        screen = PickedColourScreen(pick.colour);
+    ScreenChoice choice = ChooseScreen(user::DesktopReadable(), [] { return PickColourThroughPortal(kPortalWait); });
+    if (!choice.screen) {
+        if (choice.tellNoScreen)
+            MessageBoxW(nullptr, kNoScreenText, kPickerCaption, MB_OK | MB_ICONWARNING);
+        CloseHandle(instance);
+        return choice.exitCode.value_or(1);
     }
+    std::unique_ptr<ScreenSource> screen = std::move(choice.screen);
     int code = 0;
     {
         CMessageLoop loop;

@@ -41,7 +41,7 @@ using Text = GPtr<gchar, FreeString>;
 
 struct Wait {
     std::string portal; // the unique name that owns the portal's name
-    std::string path;   // the request the portal answers on
+    std::string path;   // the request the portal answers on (its reply to PickColor)
     bool answered { false };
     bool timedOut { false };
     PortalPick pick;
@@ -80,17 +80,6 @@ gboolean OnTimeout(gpointer data)
 {
     static_cast<Wait*>(data)->timedOut = true;
     return G_SOURCE_REMOVE;
-}
-
-// The request object the portal will answer on: the caller's unique name without ':' and with
-// '.' as '_', and the token we chose.
-std::string RequestPath(const char* uniqueName, const std::string& token)
-{
-    std::string sender = uniqueName[0] == ':' ? uniqueName + 1 : uniqueName;
-    for (char& c : sender)
-        if (c == '.')
-            c = '_';
-    return std::string(kPortalPath) + "/request/" + sender + "/" + token;
 }
 
 class PickedColour final : public ScreenSource {
@@ -149,9 +138,9 @@ PortalPick PickColourThroughPortal(std::chrono::milliseconds limit)
             wait.portal = unique;
             static std::atomic<unsigned> serial { 0 };
             const std::string token = "huepicker" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-            wait.path = RequestPath(g_dbus_connection_get_unique_name(bus.p), token);
-            // Subscribed before the call, so an answer sent at once is queued for the wait below.
-            // The sender is checked in OnResponse against the name's owner.
+            // Subscribed before the call, so an answer sent at once is queued for the wait below;
+            // it is dispatched only once the reply told the request's path. The sender is
+            // checked in OnResponse against the name's owner.
             const guint subscription = g_dbus_connection_signal_subscribe(bus.p, nullptr, kRequest,
                 "Response", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, &wait, nullptr);
             GVariantBuilder options;
@@ -161,7 +150,6 @@ PortalPick PickColourThroughPortal(std::chrono::milliseconds limit)
                 g_variant_new("(sa{sv})", "", &options), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE,
                 kCallTimeoutMs, nullptr, nullptr));
             if (reply.p) {
-                // An older portal answers on a path of its own choosing.
                 const gchar* handle = nullptr;
                 g_variant_get(reply.p, "(&o)", &handle);
                 wait.path = handle;

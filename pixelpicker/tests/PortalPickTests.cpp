@@ -1,3 +1,4 @@
+#include "pixelpicker/HuepickerProgram.h"
 #include "pixelpicker/PortalPick.h"
 #include "pixelpicker/ScreenSource.h"
 
@@ -50,7 +51,46 @@ TEST(PickedColourScreen, EveryPixelIsThePick)
     ASSERT_EQ(pixels.size(), 18u * 15u);
     for (uint32_t p : pixels)
         EXPECT_EQ(p, RGB(12, 34, 56));
-    EXPECT_FALSE(screen->Read(RECT { 5, 5, 5, 9 }, pixels));
+    EXPECT_FALSE(screen->Read(RECT { 5, 5, 5, 9 }, pixels)) << "no width";
+    EXPECT_FALSE(screen->Read(RECT { 5, 5, 9, 5 }, pixels)) << "no height";
+    ASSERT_TRUE(screen->Read(RECT { 5, 5, 6, 6 }, pixels)) << "one pixel";
+    EXPECT_EQ(pixels.size(), 1u);
+}
+
+TEST(ChooseScreen, TheDesktopWhenReadableElseOnePortalPick)
+{
+    struct Case {
+        const char* name;
+        bool readable;
+        PortalPick pick;
+        bool screen;
+        std::optional<int> exitCode;
+        bool tell;
+        bool asked;
+    };
+    const Case cases[] = {
+        { "a readable desktop", true, { PortalPick::Outcome::Picked, RGB(1, 2, 3) }, true, std::nullopt, false, false },
+        { "picked", false, { PortalPick::Outcome::Picked, RGB(1, 2, 3) }, true, std::nullopt, false, true },
+        { "cancelled", false, { PortalPick::Outcome::Cancelled, 0 }, false, 0, false, true },
+        { "no portal", false, { PortalPick::Outcome::Unavailable, 0 }, false, 1, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool asked = false;
+        ScreenChoice choice = ChooseScreen(c.readable, [&] {
+            asked = true;
+            return c.pick;
+        });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(choice.screen != nullptr, c.screen);
+        EXPECT_EQ(choice.exitCode, c.exitCode);
+        EXPECT_EQ(choice.tellNoScreen, c.tell);
+        if (c.screen && !c.readable) {
+            std::vector<uint32_t> pixels;
+            ASSERT_TRUE(choice.screen->Read(RECT { 0, 0, 2, 2 }, pixels));
+            EXPECT_EQ(pixels, std::vector<uint32_t>(4, RGB(1, 2, 3)));
+        }
+    }
 }
 
 // A session bus of our own (dbus-daemon) and, on a thread, a portal that answers PickColor the

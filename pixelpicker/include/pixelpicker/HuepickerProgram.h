@@ -3,7 +3,25 @@
 // The Huepicker program: one picker per user. A second start raises the running picker's
 // window and ends.
 
+#include "pixelpicker/PortalPick.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
 namespace pixelpicker {
+
+class ScreenSource;
+
+// Where the picker's pixels come from: the desktop when it can be read, else one pick through
+// the portal. Without a screen, `exitCode` says how the program ends and `tellNoScreen` whether
+// the user is told first (not after a pick they cancelled).
+struct ScreenChoice {
+    std::unique_ptr<ScreenSource> screen;
+    std::optional<int> exitCode;
+    bool tellNoScreen { false };
+};
+ScreenChoice ChooseScreen(bool desktopReadable, const std::function<PortalPick()>& pickThroughPortal);
 
 // Runs the picker until it is closed; the exit code is the closing command's id (2), or 0
 // when another picker was raised instead or the dialog could not be made.
