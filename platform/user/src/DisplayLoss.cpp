@@ -21,7 +21,15 @@ int OnConnectionLost(Display*)
     static auto* loss = new DisplayLoss;
     static const auto* actions = new DisplayLossActions {
         [] { std::fputs("glimmora: the connection to the X display was lost; the program ends\n", stderr); },
-        [] { std::exit(1); },
+        [] {
+            // exit() runs the static destructors on this thread while the main thread still
+            // uses those objects; only the main thread may take that path. Elsewhere the
+            // buffered output is written and the process ends without destructors.
+            if (getpid() == gettid())
+                std::exit(1);
+            std::fflush(nullptr);
+            std::_Exit(1);
+        },
         [] { std::this_thread::sleep_for(kExitGrace); },
         [] { _exit(1); },
     };

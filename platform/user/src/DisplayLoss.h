@@ -13,7 +13,7 @@ namespace user::detail {
 // What a thread that lost the display does; tests give functions of their own.
 struct DisplayLossActions {
     std::function<void()> report; // one line on stderr
-    std::function<void()> exitProcess; // the exit path: exit(1), never returns
+    std::function<void()> exitProcess; // the exit path, status 1; never returns
     std::function<void()> awaitExit; // waits a while for the first thread's exit path
     std::function<void()> endAtOnce; // _exit(1)
 };

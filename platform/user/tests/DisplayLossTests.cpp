@@ -91,10 +91,13 @@ TEST(DisplayLoss, ALaterThreadWaitsForTheExitPathInsteadOfRunningIt)
     EXPECT_EQ(journal.steps, expected);
 }
 
-// Both connections of a process break, as when the server goes away: one line, status 1.
+// Both connections of a process break, as when the server goes away: one line, status 1, and
+// no exit handlers or static destructors run on the display threads while the main thread is
+// still using what they would destroy.
 void BreakTwoConnections()
 {
     user::detail::HandleDisplayLoss();
+    std::atexit([] { std::fputs("exit handlers ran\n", stderr); });
     Display* a = XOpenDisplay(nullptr);
     Display* b = XOpenDisplay(nullptr);
     if (!a || !b)
