@@ -113,6 +113,12 @@ protected:
         EXPECT_TRUE(IsWindowVisible(strip));
     }
 
+    std::u16string FrameTitle()
+    {
+        CMainFrame* frame = m_driver.Frame();
+        return frame ? frame->WindowTitle() : std::u16string();
+    }
+
     viewertest::ViewerAppDriver m_driver;
     MemorySecretStore m_secrets;
     int m_asked { 0 };
@@ -175,4 +181,17 @@ TEST_F(PhotoStartTest, ANameWithABackslashOpens)
     EXPECT_EQ(win32::NativePath(commandLine), path) << "the command line keeps the name";
     ASSERT_TRUE(m_driver.StartOn(folder / "2-gr\\een.jpg"));
     ExpectShown(u"2");
+}
+
+// Started on a photo, the frame's title names the photo shown, not the folder the browser opens
+// beside it, and the next one after moving on.
+TEST_F(PhotoStartTest, TheTitleNamesThePhotoShownFromTheStart)
+{
+    const fs::path folder = Photos();
+    ASSERT_TRUE(m_driver.StartOn(folder / "1-red.jpg"));
+    ExpectShown(u"1");
+    EXPECT_EQ(FrameTitle().rfind(u"1-red.jpg - ", 0), 0u) << "title: " << win32::ToUtf8(FrameTitle());
+    m_driver.SendKey(VK_RIGHT);
+    ExpectShown(u"2");
+    EXPECT_EQ(FrameTitle().rfind(u"2-green.jpg - ", 0), 0u) << "title: " << win32::ToUtf8(FrameTitle());
 }
