@@ -27,6 +27,8 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libcups2-dev
   # tools the programs and tests call
   xvfb xauth librsvg2-bin zip unzip xdg-utils iproute2 file
+  # the real-display tests: a plain window manager, X input and screen reads
+  openbox xdotool libxtst-dev
   # printed PDF pages read back by the tests
   poppler-utils
 )

@@ -63,6 +63,7 @@ TEST(TextPropertyTest, DefaultsAndSetters)
     text.SetFaceName(longName.c_str());
     EXPECT_EQ(std::u16string(text.GetLogFont().lfFaceName), longName.substr(0, 31));
     text.SetItalic(true);
+    EXPECT_EQ(text.GetLogFont().lfItalic, 1);
     text.Reset();
     EXPECT_EQ(text.GetLogFont().lfItalic, 0);
 }

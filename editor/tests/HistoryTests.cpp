@@ -235,6 +235,19 @@ TEST_F(HistoryTest, AStepWhoseImageCannotBeWrittenIsNoStep)
     EXPECT_FALSE(History().CanUndo());
 }
 
+TEST_F(HistoryTest, UndoPutsBackTheStatesTheFunctionCaptured)
+{
+    auto* first = dynamic_cast<CHistoryMemento*>(History().GetRecordHistory().GetFirst().get());
+    ASSERT_TRUE(first);
+    Apply(1); // captures record 0 with no property
+    first->AddProperty(std::make_shared<CEffectItem>());
+    const bool record = true, redraw = true;
+    CHistoryUndoAction undo;
+    m_canvas->RunAction(undo, &record, &redraw);
+    EXPECT_TRUE(first->GetProperties().empty());
+    EXPECT_FALSE(CHistoryImageFile::WriteBmp((m_env.tempDir() / "empty.bmp").string(), CSurface()));
+}
+
 TEST(HistoryStateTest, SnapshotsCarryImageAndPropertiesButNotTheName)
 {
     CBitmapHistory plain;

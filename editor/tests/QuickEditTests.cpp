@@ -86,7 +86,7 @@ TEST_F(QuickEditTest, TypedValuesAreReadByTheirFirstKey)
 
 TEST_F(QuickEditTest, GroupsWithNullValuesLoadTheirChildren)
 {
-    Write(R"([{"name":"g","data":[{"id":101,"value":null,"child":[{"id":103,"value":[{"int":12}]}]}]},
+    Write(R"([{"name":"g","data":[5, {"id":101,"value":null,"child":[{"id":103,"value":[{"int":12}]}]}]},
               {"name":"","data":[{"id":212,"value":[]}]},
               {"name":"nodata"},
               {"name":"g","data":[{"id":212,"value":[]}]}])");

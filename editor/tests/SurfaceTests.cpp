@@ -153,6 +153,7 @@ TEST(BitmapLayerTest, LayersOwnTheirSurfaces)
     EXPECT_EQ(empty.GetSurface(), nullptr);
     EXPECT_EQ(empty.GetWidth(), 0);
 
+    EXPECT_EQ(CSurface(3, 2).GetByteLength(), 24);
     std::unique_ptr<CBitmapLayer> layer = CreateBitmapLayer(3, 2);
     ASSERT_TRUE(layer);
     EXPECT_EQ(layer->GetName(), u"BitmapLayer");
@@ -180,6 +181,7 @@ TEST(SurfaceTest, KitBitmapsComeBackWithoutAnotherCopy)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetBits(), data);
     EXPECT_TRUE(SamePixels(*image, *back));
+    EXPECT_EQ(back->GetWidth(), 5);
     LTBITMAP unallocated;
     EXPECT_EQ(CreateSurfaceFromLeadBitmap(&unallocated), nullptr);
 }

@@ -223,6 +223,9 @@ TEST_F(EditorCoreTest, FitHeightIsLimitedByTheLargestRatio)
     canvas->SetFitMode(CWorkspace::kFitHeight);
     EXPECT_EQ(canvas->GetScale().Numerator() * 1000 / canvas->GetScale().Denominator(), 40958);
     EXPECT_EQ(canvas->GetMaxScale().GetRatio(), 40.958);
+    // Fit width: (800 - 20 - 1) / 20.
+    canvas->SetFitMode(CWorkspace::kFitWidth);
+    EXPECT_EQ(canvas->GetZoomPercent(), 3895);
 }
 
 TEST_F(EditorCoreTest, ZoomStaysWithinItsLimitsAndEmptySizesNeverDivide)
@@ -276,6 +279,7 @@ TEST_F(EditorCoreTest, KeysWheelAndDoubleClickZoomByStepsAndScroll)
     EXPECT_EQ(canvas->GetScrollPosition().x, 120);
     canvas->OnKeyDown(VK_HOME);
     EXPECT_EQ(canvas->GetScrollPosition().x, 0);
+    EXPECT_TRUE(canvas->OnKeyDown(VK_RIGHT));
     EXPECT_FALSE(canvas->OnKeyDown('A'));
 }
 

@@ -99,7 +99,7 @@ int NetUpdateServer::Download(const std::string& url, const std::string& target,
             break;
         }
         if (read == 0)
-            {}
+            break;
         if (write(fd, buffer.get(), read) != ssize_t(read)) {
             failed = true;
             break;

@@ -295,15 +295,6 @@ void CViewerControl::MakeNewFolder()
     int32_t resort = 0;
     folder->Refresh(remove, resort);
     list->Refresh(1, 1);
-    // The new folder is selected with its name open for typing, as a file manager does.
-    const size_t slash = path.find_last_of(u"\\/");
-    const std::u16string leaf = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    const int index = list->IndexOfName(leaf.c_str());
-    if (index < 0)
-        return;
-    list->ClearSelection(0);
-    list->SetFocusIndex(index);
-    list->BeginRename();
 }
 
 void CViewerControl::CopyTarget()

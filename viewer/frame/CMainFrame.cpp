@@ -96,17 +96,28 @@ BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM param)
     return TRUE;
 }
 
-// The folder shown when the viewer last ended, when it is still there.
+// The folder shown when the viewer last ended, when it is still there: a folder inside an
+// archive by its path text, any other by its item id list, or by the path text when the list
+// names no path (longer than a list's path).
 std::u16string LastFolder(const CZPRegData& settings)
 {
+    std::u16string folder;
+    const bool archive = settings.GetLastPathType() == 1;
+    const auto* list = reinterpret_cast<LPCITEMIDLIST>(settings.GetLastDirID());
+    WCHAR fromList[MAX_PATH] {};
+    if (!archive && list && SHGetPathFromIDListW(list, fromList))
+        folder = fromList;
     const auto* text = reinterpret_cast<const char16_t*>(settings.GetLastDir());
-    if (!text)
-        return {};
-    size_t length = 0;
-    while (length < CZPRegData::kLastDirBytes / sizeof(char16_t) && text[length])
-        ++length;
-    std::u16string folder(text, length);
-    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+    if (folder.empty() && text) {
+        size_t length = 0;
+        while (length < CZPRegData::kLastDirBytes / sizeof(char16_t) && text[length])
+            ++length;
+        folder.assign(text, length);
+    }
+    // A folder inside an archive is no directory; the folder request falls back to what exists.
+    if (folder.empty() || archive)
+        return folder;
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : std::u16string();
 }
 
@@ -1154,8 +1165,6 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message)
         return TRUE;
     if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) && TranslateMenuOpenKey(*message))
         return TRUE;
-    if (message->message == WM_KEYDOWN && TranslateTabKey(*message))
-        return TRUE;
     return message->message == WM_KEYDOWN && TranslateViewerKey(*message);
 }
 
@@ -1192,43 +1201,6 @@ bool CMainFrame::TranslateMenuOpenKey(const MSG& message)
         return false;
     CViewerWndBase* current = CurrentChild();
     return current && current->PopupContextMenu();
-}
-
-bool CMainFrame::TranslateTabKey(const MSG& message)
-{
-    if (message.wParam != VK_TAB || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0
-        || m_view.GetCurrentWndType() != kWndBrowser || !IsWithin(message.hwnd, m_hWnd))
-        return false;
-    IBrowsePanes* panes = GetBrowsePanes();
-    CViewerWndBase* browserWnd = m_view.GetViewerWnd(kWndBrowser, 0);
-    IBrowserWnd* browser = browserWnd ? browserWnd->AsBrowser() : nullptr;
-    IBaseList* list = browser ? browser->GetListObject() : nullptr;
-    const HWND tree = panes ? panes->GetCurrentTreeWindow() : nullptr;
-    const HWND listWindow = list ? list->GetHwnd() : nullptr;
-    const HWND address = panes ? panes->GetAddressBarWindow() : nullptr;
-    // The ring in order; a pane the browser does not have is left out.
-    const HWND ring[] = { tree, listWindow, address };
-    int at = -1;
-    for (int i = 0; i < 3; ++i)
-        if (IsWithin(message.hwnd, ring[i]))
-            at = i;
-    // A name being edited in the list or the tree keeps its Tab.
-    if (at < 0 || (at != 2 && IsEditWindow(message.hwnd)))
-        return false;
-    const int step = ::GetKeyState(VK_SHIFT) < 0 ? 2 : 1;
-    for (int n = 1; n < 3; ++n) {
-        const int next = (at + step * n) % 3;
-        if (!ring[next] || !::IsWindowVisible(ring[next]))
-            continue;
-        if (at == 2)
-            panes->LeaveAddressBar();
-        if (next == 2)
-            panes->EnterAddressBar();
-        else
-            ::SetFocus(ring[next]);
-        return true;
-    }
-    return false;
 }
 
 bool CMainFrame::TranslateViewerKey(const MSG& message)

@@ -169,8 +169,6 @@ private:
     bool TranslateViewerKey(const MSG& message);
     // F10 opens the main menu; Shift+F10 and the menu key the menu of what has the focus.
     bool TranslateMenuOpenKey(const MSG& message);
-    // Tab and Shift+Tab move the focus round the folder tree, the list and the address bar.
-    bool TranslateTabKey(const MSG& message);
     void OnMenuButton();
     void SetProgramIcon();
     void ReleaseProgramIcon();

@@ -32,11 +32,6 @@ public:
     // the tree's own F2 refuses it (roots, drives, the cloud drive's mirror, a holding folder
     // without write rights); true when the edit started.
     virtual bool RenameCurrentTreeItem() { return false; }
-    // The address bar as a stop of the keyboard focus: its window (null without one); entering
-    // it opens its text for typing and takes the focus there, leaving it closes the text.
-    virtual HWND GetAddressBarWindow() const { return nullptr; }
-    virtual void EnterAddressBar() { }
-    virtual void LeaveAddressBar() { }
 };
 
 IBrowsePanes* GetBrowsePanes();

@@ -24,8 +24,7 @@ using test::DriveConnection;
 using test::DriveRequest;
 using test::FakeDriveServer;
 
-const std::string kLoginReply = FakeDriveServer::ResultXml(
-    0, "ok", "<response><setidc>9</setidc><useridx>7</useridx><userid>kim</userid></response>");
+const std::string kLoginReply = FakeDriveServer::LoginReplyXml();
 const std::string kListReply = FakeDriveServer::ResultXml(0, "ok",
     "<response><href>/photos/a.jpg</href><propstat><prop><getcontentlength>10</getcontentlength></prop></propstat>"
     "</response>");

@@ -154,6 +154,7 @@ TEST_F(LookupTest, ARedirectIsNotFollowedAndTheCookieStaysHome)
             c.Send(LoopbackServer::Reply(302, "", { { "Location", location } }));
         });
         CloudDriveSettings settings = CloudDriveSettings::Load();
+        settings.lookupHost = u"127.0.0.1";
         settings.lookupPort = static_cast<int>(server->port());
         settings.allowedDomains = u"tessaly.com;127.0.0.1;127.1";
         settings.Save();

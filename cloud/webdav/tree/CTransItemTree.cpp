@@ -186,7 +186,10 @@ int32_t CTransItemTree::AddLocalFile(std::u16string_view localPath, std::u16stri
     if (!IsExtensionAccepted(localPath))
         return kAddFilteredOut;
     auto item = std::make_unique<CTransItem>(false, parent);
-    item->sourcePath = std::u16string(localPath.substr(0, std::min(localPath.size(), kPathFieldChars)));
+    item->sourcePath = std::u16string(localPath);
+    // A cut path would name another file (or none): a path that does not fit is refused.
+    if (localPath.size() > kPathFieldChars)
+        return Fail(std::move(item), kAddPathTooLong);
     int64_t size = 0;
     if (!GetLocalFileTimeAndSize(localPath, size, item->lastWrite))
         return kAddNotFound;
@@ -222,7 +225,9 @@ int32_t CTransItemTree::AddLocalFolderItem(
     if (!parent)
         parent = m_root.get();
     auto item = std::make_unique<CTransItem>(true, parent);
-    item->sourcePath = std::u16string(localPath.substr(0, std::min(localPath.size(), kPathFieldChars)));
+    item->sourcePath = std::u16string(localPath);
+    if (localPath.size() > kPathFieldChars)
+        return Fail(std::move(item), kAddPathTooLong);
     if (!IsNameLengthValid(localPath))
         return Fail(std::move(item), kAddNameTooLong);
     if (!BuildTransferPath(destinationFolder, localPath, item->destinationPath))
@@ -241,8 +246,6 @@ int32_t CTransItemTree::AddLocalFolder(
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::u16string name = Utf8ToUtf16(it->path().filename().string());
         std::u16string entry = std::u16string(folderPath) + u"/" + name;
-        if (entry.size() > kPathFieldChars)
-            entry.resize(kPathFieldChars);
         std::error_code typeError;
         if (it->is_directory(typeError)) {
             if (!name.empty() && name[0] == u'.')

@@ -121,6 +121,9 @@ TEST(PixelOpsTest, ColourFormulas)
     p = 0xFFC83232u; // a red eye
     RemoveRedEye(PixelBuffer { &p, 1, 1, 4 }, { 0, 0, 1, 1 }, 0, 150, 100, Progress());
     EXPECT_EQ(p, 0xFF323232u);
+    p = 0xFFC85A32u; // red 200 is above twice green 90
+    RemoveRedEye(PixelBuffer { &p, 1, 1, 4 }, { 0, 0, 1, 1 }, 0, 150, 100, Progress());
+    EXPECT_EQ(p, 0xFF464646u);
     p = 0xFF963232u; // red 150 is not above the threshold
     RemoveRedEye(PixelBuffer { &p, 1, 1, 4 }, { 0, 0, 1, 1 }, 0, 150, 100, Progress());
     EXPECT_EQ(p, 0xFF963232u);
@@ -232,6 +235,11 @@ TEST(PixelOpsTest, GeometrySizes)
 
     PixelImage still = RotateScaled(image.buffer, 0, 1, 1, 0, Progress(), &result);
     EXPECT_EQ(std::vector<uint32_t>(still.pixels.get(), still.pixels.get() + 1200), image.pixels);
+    Image square(20, 20);
+    PixelImage quarter = RotateScaled(square.buffer, 90, 1, 1, 0, Progress(), &result);
+    PixelImage byTurn = Turn(square.buffer, QuarterTurn::Clockwise90, Progress(), &result);
+    EXPECT_EQ(std::vector<uint32_t>(quarter.pixels.get(), quarter.pixels.get() + 400),
+        std::vector<uint32_t>(byTurn.pixels.get(), byTurn.pixels.get() + 400));
     PixelImage half = RotateScaled(uniform, 30, 0.5, 0.5, 0xFFFFFFFFu, Progress(), &result);
     EXPECT_EQ(half.View().Row(0)[0], 0xFFFFFFFFu); // the corner shows the fill
     EXPECT_EQ(half.View().Row(15)[20], 0xFF336699u);

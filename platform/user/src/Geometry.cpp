@@ -696,6 +696,13 @@ Window* Deepest(Window* w, POINT screen)
 
 } // namespace
 
+HWND user::detail::DeepestWindowAt(HWND top, POINT screen)
+{
+    Guard g(Lock());
+    Window* w = Find(top);
+    return w ? Deepest(w, screen)->handle : nullptr;
+}
+
 HWND WindowFromPoint(POINT pt)
 {
     Guard g(Lock());

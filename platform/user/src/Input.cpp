@@ -1,4 +1,5 @@
 #include "WindowManager.h"
+#include "NativeHitTest.h"
 #include "RemoteWindows.h"
 
 #include "usertest.h"
@@ -167,9 +168,11 @@ void MouseWheel(int delta)
         pt = S().cursor;
         flags = KeyFlags(S().asyncKeys);
     }
-    HWND target = KeyTarget();
+    // The wheel scrolls what is under the pointer, as on the Linux desktops (and Windows 10);
+    // only where the pointer is over none of our windows does the focus take it.
+    HWND target = MouseTarget(pt);
     if (!target)
-        target = MouseTarget(pt);
+        target = KeyTarget();
     if (!target)
         return;
     Enqueue(target,
@@ -352,6 +355,30 @@ bool user::detail::BuildInputMessage(ThreadQueue& q, const InputEvent& ev, MSG& 
         && std::abs(ev.pt.y - last.pt.y) <= cy)
         out.message = client ? b->dblclk : b->ncDblclk;
     return true;
+}
+
+bool user::detail::NativeHitTest(HWND top, POINT screen, UINT timeoutMs, LRESULT& hit)
+{
+    HWND target = DeepestWindowAt(top, screen);
+    if (!target)
+        return false;
+    for (;;) {
+        DWORD_PTR answer = HTCLIENT;
+        if (!SendMessageTimeoutW(
+                target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y), SMTO_ABORTIFHUNG, timeoutMs, &answer))
+            return false;
+        hit = static_cast<LRESULT>(answer);
+        if (target == top)
+            return true;
+        // A transparent spot belongs to the window underneath (here: the parent).
+        if (hit != HTTRANSPARENT) {
+            hit = HTCLIENT;
+            return true;
+        }
+        target = GetAncestor(target, GA_PARENT);
+        if (!target || target == GetDesktopWindow())
+            return false;
+    }
 }
 
 bool user::detail::ApplyInput(ThreadQueue& q, const InputEvent& ev, MSG& msg, LRESULT hit)
@@ -771,6 +798,10 @@ void user::detail::Activate(HWND hwnd, WORD how, bool foreground)
         oldForeground = S().foreground;
         if (Window* f = Find(oldForeground))
             oldThread = f->thread;
+        // Activation inside the thread that has the foreground (a modal loop giving its owner
+        // the activation back) moves the foreground too, as on Windows.
+        if (!foreground && oldForeground && oldThread == w->thread)
+            foreground = true;
         if (prev == hwnd) {
             if (foreground)
                 S().foreground = hwnd;
@@ -821,6 +852,8 @@ void user::detail::Activate(HWND hwnd, WORD how, bool foreground)
     }
     SendMessageW(hwnd, WM_NCACTIVATE, TRUE, 0);
     SendMessageW(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(prev));
+    if (foreground && IsWindow(hwnd))
+        user::Backend().Activate(hwnd);
     // Focus left in the window that lost activation goes.
     HWND focus;
     {

@@ -1,10 +1,14 @@
 #include "DisplayLoss.h"
+#include "NativeHitTest.h"
 #include "WindowSurface.h"
 #include "userdropfiles.h"
 #include "usertest.h"
 #include "X11Clipboard.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -43,6 +47,7 @@ namespace {
     X(SDL_GetWindowPosition)                                                                                           \
     X(SDL_GetWindowSize)                                                                                               \
     X(SDL_GetWindowSurface)                                                                                            \
+    X(SDL_GetWindowWMInfo)                                                                                             \
     X(SDL_HideWindow)                                                                                                  \
     X(SDL_Init)                                                                                                        \
     X(SDL_LockSurface)                                                                                                 \
@@ -55,6 +60,8 @@ namespace {
     X(SDL_SetSurfaceBlendMode)                                                                                         \
     X(SDL_SetWindowHitTest)                                                                                            \
     X(SDL_SetWindowIcon)                                                                                               \
+    X(SDL_SetWindowInputFocus)                                                                                         \
+    X(SDL_SetWindowModalFor)                                                                                           \
     X(SDL_SetWindowPosition)                                                                                           \
     X(SDL_SetWindowSize)                                                                                               \
     X(SDL_SetWindowTitle)                                                                                              \
@@ -150,12 +157,11 @@ SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data)
     RECT r;
     if (!GetWindowRect(hwnd, &r))
         return SDL_HITTEST_NORMAL;
-    DWORD_PTR hit = HTCLIENT;
-    LPARAM pt = MAKELPARAM(r.left + area->x, r.top + area->y);
+    LRESULT hit = HTCLIENT;
     // A busy window thread must not stall the display thread.
-    if (!SendMessageTimeoutW(hwnd, WM_NCHITTEST, 0, pt, SMTO_ABORTIFHUNG, 100, &hit))
+    if (!NativeHitTest(hwnd, POINT { r.left + area->x, r.top + area->y }, 100, hit))
         return SDL_HITTEST_NORMAL;
-    switch (static_cast<LRESULT>(hit)) {
+    switch (hit) {
     case HTCAPTION: return SDL_HITTEST_DRAGGABLE;
     case HTLEFT: return SDL_HITTEST_RESIZE_LEFT;
     case HTRIGHT: return SDL_HITTEST_RESIZE_RIGHT;
@@ -194,9 +200,11 @@ public:
     void CreateNative(HWND hwnd, const RECT& rect, std::u16string_view title) override
     {
         Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+        HWND owner = nullptr;
         {
             Guard g(Lock());
             if (Window* w = Find(hwnd)) {
+                owner = w->owner;
                 bool popup = (w->style & WS_POPUP) && !(w->style & WS_CAPTION);
                 if (popup && (w->exStyle & WS_EX_TOOLWINDOW))
                     flags |= (w->exStyle & WS_EX_TOPMOST) ? SDL_WINDOW_TOOLTIP : SDL_WINDOW_POPUP_MENU;
@@ -207,12 +215,16 @@ public:
             }
         }
         std::string utf8 = win32::ToUtf8(std::u16string(title));
-        Post([this, hwnd, rect, utf8, flags] {
+        Post([this, hwnd, rect, utf8, flags, owner] {
             SDL_Window* win = Sdl().SDL_CreateWindow(utf8.c_str(), rect.left, rect.top,
                 std::max<int>(1, rect.right - rect.left), std::max<int>(1, rect.bottom - rect.top), flags);
             if (!win)
                 return;
             Sdl().SDL_SetWindowHitTest(win, HitTest, hwnd);
+            // A window manager keeps a transient window above the one it belongs to, as owned
+            // windows stay above their owner here: dialogs never open behind their owner.
+            if (SDL_Window* ownerWin = owner ? Native(owner) : nullptr)
+                Sdl().SDL_SetWindowModalFor(win, ownerWin);
             m_windows[hwnd] = win;
             m_byId[Sdl().SDL_GetWindowID(win)] = hwnd;
         });
@@ -244,6 +256,10 @@ public:
     }
     void ShowNative(HWND hwnd, bool visible) override
     {
+        // These windows are opaque: a layered click-through window (a drop shadow, a glow)
+        // would be a box over what it is meant to let through, so it is never mapped.
+        if (visible && CannotBeShown(hwnd))
+            visible = false;
         Post([this, hwnd, visible] {
             if (SDL_Window* win = Native(hwnd))
                 visible ? Sdl().SDL_ShowWindow(win) : Sdl().SDL_HideWindow(win);
@@ -313,6 +329,41 @@ public:
         });
     }
 
+    void Activate(HWND hwnd) override
+    {
+        // The window, then the visible windows it owns (at any depth) in their order, bottom
+        // to top: raised in that order they end above it.
+        std::vector<HWND> stack { hwnd };
+        {
+            Guard g(Lock());
+            std::vector<Window*> tops = TopLevels();
+            for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+                Window* t = *it;
+                if (!(t->style & WS_VISIBLE) || !t->native || t->handle == hwnd)
+                    continue;
+                for (Window* o = Find(t->owner); o; o = Find(o->owner))
+                    if (o->handle == hwnd) {
+                        stack.push_back(t->handle);
+                        break;
+                    }
+            }
+        }
+        Post([this, stack] {
+            SDL_Window* front = Native(stack.front());
+            if (!front || !(Sdl().SDL_GetWindowFlags(front) & SDL_WINDOW_SHOWN))
+                return;
+            // With a window manager this asks it to activate the window, which then gives it
+            // the keyboard; without one, the focus is ours to give.
+            Sdl().SDL_RaiseWindow(front);
+            const bool managed = WindowManagerRunning(front);
+            if (!managed)
+                Sdl().SDL_SetWindowInputFocus(front);
+            for (size_t i = 1; i < stack.size(); ++i)
+                if (SDL_Window* win = Native(stack[i]); win && (Sdl().SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN))
+                    RaiseOnly(win);
+        });
+    }
+
     // What the native window shows at a point (0xAARRGGBB), read on the display thread.
     bool ReadBack(HWND hwnd, int x, int y, uint32_t& out)
     {
@@ -361,6 +412,53 @@ private:
             done.set_value();
         });
         finished.wait();
+    }
+    static bool CannotBeShown(HWND hwnd)
+    {
+        Guard g(Lock());
+        Window* w = Find(hwnd);
+        return w && (w->exStyle & WS_EX_LAYERED) && (w->exStyle & WS_EX_TRANSPARENT);
+    }
+    static bool X11Of(SDL_Window* win, ::Display*& display, ::Window& window)
+    {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!Sdl().SDL_GetWindowWMInfo(win, &info) || info.subsystem != SDL_SYSWM_X11)
+            return false;
+        display = info.info.x11.display;
+        window = info.info.x11.window;
+        return true;
+    }
+    // A running window manager names its check window on the root (EWMH).
+    static bool WindowManagerRunning(SDL_Window* win)
+    {
+        ::Display* display = nullptr;
+        ::Window window = 0;
+        if (!X11Of(win, display, window))
+            return true; // not X: the compositor manages every window
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data)
+                == Success
+            && count == 1;
+        if (data)
+            XFree(data);
+        return found;
+    }
+    // Brings a window to the front without activating it (SDL_RaiseWindow also asks for the
+    // focus, which must stay with the window activated).
+    static void RaiseOnly(SDL_Window* win)
+    {
+        ::Display* display = nullptr;
+        ::Window window = 0;
+        if (X11Of(win, display, window)) {
+            XRaiseWindow(display, window);
+            XFlush(display);
+        }
     }
     SDL_Window* Native(HWND hwnd)
     {
@@ -530,10 +628,14 @@ private:
                 break;
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_CLOSE: PostMessageW(hwnd, WM_CLOSE, 0, 0); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                if (GetForegroundWindow() != hwnd)
-                    SetForegroundWindow(hwnd);
+            case SDL_WINDOWEVENT_FOCUS_GAINED: {
+                // A window disabled by its modal dialog hands the activation to the dialog, as
+                // a click on it does on Windows.
+                HWND target = IsWindowEnabled(hwnd) ? hwnd : GetLastActivePopup(hwnd);
+                if (target && IsWindowEnabled(target) && GetForegroundWindow() != target)
+                    SetForegroundWindow(target);
                 break;
+            }
             case SDL_WINDOWEVENT_MOVED:
                 SetWindowPos(
                     hwnd, nullptr, ev.window.data1, ev.window.data2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

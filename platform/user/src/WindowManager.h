@@ -316,6 +316,10 @@ LRESULT Deliver(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool from
 // Mouse tracking on injected movement.
 void MouseMovedForTracking(HWND target, POINT screen);
 
+// The deepest visible, enabled window of the top-level window `top` under the screen point
+// (`top` itself where no child is); no locks held by the caller.
+HWND DeepestWindowAt(HWND top, POINT screen);
+
 struct NullBackendAccess {
     static std::optional<NullNativeWindow> Native(HWND hwnd);
     static void SetMonitors(std::vector<DisplayMonitor> monitors);

@@ -355,19 +355,39 @@ TEST_F(Input, NonClientClicksCarryTheHitCode)
     EXPECT_EQ(GET_X_LPARAM(down[0].lParam), 700);
 }
 
-TEST_F(Input, WheelGoesToTheFocusAndUpToParents)
+// The wheel goes to the window under the pointer (as Linux desktops and Windows 10 do), the
+// focus only taking it where the pointer is over none of our windows; DefWindowProc hands it up.
+TEST_F(Input, WheelGoesToTheWindowUnderThePointerAndUpToParents)
 {
-    SetFocus(child);
-    MouseMove(120, 120); // the pointer is over the parent; the wheel follows the focus
-    user::test::MouseWheel(-WHEEL_DELTA);
-    rec.Clear();
-    Pump();
-    auto wheel = rec.Of(WM_MOUSEWHEEL);
-    ASSERT_EQ(wheel.size(), 2u);
-    EXPECT_EQ(wheel[0].hwnd, child);
-    EXPECT_EQ(wheel[1].hwnd, top); // DefWindowProc hands it on
-    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
-    EXPECT_EQ(GET_X_LPARAM(wheel[0].lParam), 120); // screen coordinates
+    HWND other = Child(top, { 120, 120, 180, 180 }, 2, WS_CHILD | WS_VISIBLE, u"Rec");
+    struct Case {
+        const char* name;
+        POINT pointer;
+        HWND focus;
+        std::vector<HWND> expected;
+    };
+    const Case cases[] = {
+        { "over a child, the focus in another", { 170, 170 }, other, { child, top } },
+        { "over the parent, the focus in a child", { 120, 120 }, child, { top } },
+        { "over the last pixel of a child", { 199, 199 }, child, { child, top } },
+        { "one pixel past the child", { 200, 200 }, child, { top } },
+        { "over no window: the focus", { 900, 900 }, other, { other, top } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFocus(c.focus);
+        MouseMove(c.pointer.x, c.pointer.y);
+        Pump();
+        rec.Clear();
+        user::test::MouseWheel(-WHEEL_DELTA);
+        Pump();
+        auto wheel = rec.Of(WM_MOUSEWHEEL);
+        ASSERT_EQ(wheel.size(), c.expected.size());
+        for (size_t i = 0; i < wheel.size(); ++i)
+            EXPECT_EQ(wheel[i].hwnd, c.expected[i]);
+        EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheel[0].wParam), -WHEEL_DELTA);
+        EXPECT_EQ(GET_X_LPARAM(wheel[0].lParam), c.pointer.x); // screen coordinates
+    }
 }
 
 TEST_F(Input, CursorComesFromTheClassUnderThePointer)

@@ -1,6 +1,5 @@
 #include "browse/panes/CBrowsePanes.h"
 
-#include "browse/address/CDirInfoView.h"
 #include "browse/bookmarks/CBookMarkView.h"
 #include "browse/panes/BrowserList.h"
 #include "browse/panes/CPaneHub.h"
@@ -98,24 +97,6 @@ HWND CBrowsePanes::GetCurrentTreeWindow() const
 {
     CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
     return tree && tree->IsWindow() ? tree->m_hWnd : nullptr;
-}
-
-HWND CBrowsePanes::GetAddressBarWindow() const
-{
-    CDirInfoView* header = CPaneHub::GetInstance().GetDirInfoView();
-    return header && header->Bar().m_hWnd && header->IsWindow() ? header->Bar().m_hWnd : nullptr;
-}
-
-void CBrowsePanes::EnterAddressBar()
-{
-    if (CDirInfoView* header = CPaneHub::GetInstance().GetDirInfoView(); header && header->Bar().m_hWnd)
-        header->Bar().SetEditMode(true);
-}
-
-void CBrowsePanes::LeaveAddressBar()
-{
-    if (CDirInfoView* header = CPaneHub::GetInstance().GetDirInfoView(); header && header->Bar().m_hWnd)
-        header->Bar().SetEditMode(false);
 }
 
 bool CBrowsePanes::TakesViewerKey(HWND target) const

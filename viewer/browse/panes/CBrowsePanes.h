@@ -35,9 +35,6 @@ public:
     void ClearCurrentTreeCutMark() override;
     bool CurrentTreeToParent() override;
     bool RenameCurrentTreeItem() override;
-    HWND GetAddressBarWindow() const override;
-    void EnterAddressBar() override;
-    void LeaveAddressBar() override;
 
 private:
     // Shows a location taken from the history; `move` is the history's move flag.

@@ -595,6 +595,7 @@ UINT CImageViewWnd::GetMenuItemState(int id)
     case 19: return archive ? MF_BYPOSITION | MF_GRAYED | MF_DISABLED : MF_BYPOSITION;
     case 32777:
     case 32779:
+    case 32781:
     case 32790: return archive || noPhoto ? kGreyed : kEnabled;
     case 32775:
     case 32776:

@@ -359,6 +359,13 @@ void CThumbList::SetShowName(int show)
         Invalidate(FALSE);
 }
 
+void CThumbList::SetItemShadow(int shadow)
+{
+    m_view->SetDrawShadow(shadow ? 1 : 0);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
 int CThumbList::FindItemByPath(LPCWSTR name)
 {
     if (!name)

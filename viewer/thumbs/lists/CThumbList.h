@@ -90,6 +90,9 @@ public:
     void SetThumbnailSize(int cellWidth, int pictureHeight) override;
     void SetShowName(int show) override;
     int IsNameShown() override { return m_showName; }
+    // Rounded, shadowed cells ("ThumbRound") or plain ones; repaints.
+    void SetItemShadow(int shadow) override;
+    void SetThumbRound(int round) override { SetItemShadow(round); }
     int FindItemByPath(LPCWSTR name) override;
     void RestartThumbnailLoading() override { RequestThumbnails(); }
     void BeginRename() override;

@@ -44,6 +44,10 @@ public:
     virtual void SetIcon(HWND /*hwnd*/, int /*width*/, int /*height*/, const std::vector<uint32_t>& /*bgra*/) { }
     // Shows the window's surface. Nothing to show until the drawing layer is joined.
     virtual void Present(HWND hwnd) = 0;
+    // The window became the foreground window: the window system brings it to the front with
+    // the windows it owns above it, and gives it the keyboard. Backends without a window
+    // system ignore it.
+    virtual void Activate(HWND /*hwnd*/) { }
 };
 
 // The process's backend, chosen on first use.
