@@ -12,6 +12,11 @@
 #include "browse/panes/BrowserList.h"
 #include "common/files/AppFolders.h"
 #include "fileapi.h"
+#include "CViewerControl.h"
+#include "CZPCacheManager.h"
+#include "imageview/layers/CVirtualViewLayer.h"
+#include "imageview/page/CZPVImageObj.h"
+#include "imageview/page/CZPVImagePageView.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 #include "secret/MemorySecretStore.h"
@@ -165,6 +170,15 @@ protected:
             if (!StripCellHolds(p, shown))
                 return false;
         return true;
+    }
+
+    // The photo window's page view has the photo at `index` decoded.
+    bool Loaded(int index)
+    {
+        CImageViewWnd* window = PhotoWindow();
+        CZPVImagePageView* page = window ? window->GetPageView() : nullptr;
+        CZPVImageObj* image = page && page->MainLayer() ? page->MainLayer()->GetImageObject() : nullptr;
+        return image && image->HasPhoto() && image->GetIndex() == index;
     }
 
     std::u16string FrameTitle()
@@ -322,4 +336,27 @@ TEST_F(PhotoStartTest, TheStripShowsThePhotosThumbnails)
         m_driver.Stop();
         win32::ResetRegistryForTests();
     }
+}
+
+// The photo window's first photo loads before the frame is on the screen (as when a question
+// at start-up runs messages and timers first): once shown, the frame names the photo, the
+// counter gives its position and the strip holds every photo of the folder.
+TEST_F(PhotoStartTest, APhotoLoadedBeforeTheFrameIsShownHasItsTitlePositionAndStrip)
+{
+    const fs::path folder = Photos();
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    const HWND frame = m_driver.FrameHwnd();
+    ShowWindow(frame, SW_HIDE);
+    CViewerApplication::GetInstance()->GetViewerControl()->ImageView(win32::FromUtf8((folder / "1-red.jpg").string()));
+    // Its first load done: the neighbours are decoded only after it.
+    CZPCacheManager& cache = m_driver.Model()->GetCacheManager();
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return Loaded(0) && cache.HasBitmap(1) && cache.HasBitmap(2); }));
+    ASSERT_FALSE(IsWindowVisible(frame));
+    ShowWindow(frame, SW_SHOWNORMAL);
+    m_driver.PumpUntil([&] { return StripHoldsThePhotos(0); });
+    EXPECT_TRUE(m_driver.KeptScreenshot(tempDir() / "shown-after-load.png"));
+    ExpectShown(u"1");
+    EXPECT_EQ(FrameTitle().rfind(u"1-red.jpg - ", 0), 0u) << "title: " << win32::ToUtf8(FrameTitle());
+    for (int p = 0; p < 3; ++p)
+        EXPECT_TRUE(StripCellHolds(p, 0));
 }
