@@ -1,6 +1,7 @@
 #include "CViewerModel.h"
 #include "common/files/AppFolders.h"
 #include "common/log/CLogEntry.h"
+#include "content/bitmap/BitmapThumbnailOps.h"
 
 #include "UiTextTable.h"
 #include "winuser.h"
@@ -75,6 +76,9 @@ CViewerModel::~CViewerModel()
 
 int CViewerModel::Init()
 {
+    // Every window that shows the thumbnails the cache manager makes (the list, the strip under
+    // a photo, the basket) measures and draws them through these, whichever window comes first.
+    InstallBitmapThumbnailOps();
     // A data folder that cannot be written costs the cache, not the viewer.
     if (!m_cacheManager.SetCacheFolder(u"Thumbnail")) {
         ZP_LOG() << u"thumbnail cache: no cache folder can be made in " << GetUserDataFolder()

@@ -65,6 +65,8 @@ void SplitFolderAndName(std::u16string_view path, std::u16string& folder, std::u
 
 void SetThumbnailBitmapOps(ThumbnailBitmapOps ops)
 {
+    // Windows install them again while the cache manager's threads set thumbnails.
+    CZPLock lock(&ThumbnailLock());
     BitmapOps() = std::move(ops);
 }
 

@@ -44,10 +44,7 @@ protected:
 
     void Shot(const char* name)
     {
-        const fs::path png = tempDir() / name;
-        ASSERT_TRUE(m_driver.Screenshot(png));
-        if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
-            fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(m_driver.KeptScreenshot(tempDir() / name));
     }
 
     // The image view's page holds the photo of the index, decoded.

@@ -19,6 +19,7 @@
 #include "winutf.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <filesystem>
 #include <thread>
@@ -51,6 +52,7 @@ public:
         if (commandLine.find(u' ') != std::u16string::npos)
             commandLine = u"\"" + commandLine + u"\"";
         m_started = true;
+        m_quit = false;
         if (!m_program.Start(commandLine, SW_SHOWNORMAL, options))
             return false;
         PumpUntilIdle();
@@ -149,6 +151,18 @@ public:
     {
         CMainFrame* frame = Frame();
         return frame && user::WriteWindowPng(frame->GetHwnd(), png.string());
+    }
+
+    // The frame written to `png`; with GLIMMORA_SHOT_KEEP naming a folder, a copy of the same
+    // name is kept there for people to look at.
+    bool KeptScreenshot(const std::filesystem::path& png) const
+    {
+        if (!Screenshot(png))
+            return false;
+        if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+            std::filesystem::copy_file(
+                png, std::filesystem::path(keep) / png.filename(), std::filesystem::copy_options::overwrite_existing);
+        return true;
     }
 
     // The frame's pixel as drawn (0xAARRGGBB), client coordinates.

@@ -499,7 +499,9 @@ void CImageViewWnd::OnZoomChanged(int percent)
 void CImageViewWnd::OnLayerChanged(CVirtualViewLayer* layer)
 {
     CZPVImageObj* image = layer ? layer->GetImageObject() : nullptr;
-    if (!IsWindowVisible() || !image || !m_page)
+    // The window in front of the frame speaks for the photo even before the frame is shown (a
+    // question at start-up runs the first photo's load first); one behind the list does not.
+    if (!(GetStyle() & WS_VISIBLE) || !image || !m_page)
         return;
     if (m_infoShown && m_info)
         ShowInInfoPane(*m_info, *image);
