@@ -251,7 +251,7 @@ std::u16string CLayoutApplyAction::GetSaveFolder()
     if (folder.empty()) {
         // No shell-folder record on this system: the user's picture folder.
         WCHAR path[MAX_PATH] {};
-        if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, 0, path)))
+        if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, path)))
             folder = path;
     }
     if (!folder.empty() && !IsSeparator(folder.back()))

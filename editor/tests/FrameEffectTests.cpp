@@ -3,8 +3,6 @@
 #include "Action/EditActions.h"
 #include "Effect/Composition/FrameEffect.h"
 #include "Effect/EffectItemFactory.h"
-#include "content/bitmap/CZPGdiplusBitmap.h"
-#include "gdiplus.h"
 #include "winutf.h"
 #include "xamlui/ZipManager.h"
 
@@ -245,14 +243,6 @@ TEST(FrameEffectTest, SpansShorterThanAPieceDrawOneCutPiece)
         EXPECT_NE(*narrow->GetPixel(x, 0), kPieceColour[4]) << x;
 }
 
-std::string PngOf(const CSurface& surface)
-{
-    CLSID png {};
-    EXPECT_TRUE(CZPGdiplusBitmap::EncoderFor(75, &png));
-    std::vector<uint8_t> bytes;
-    ToGdiplusBitmap(surface)->SaveToMemory(bytes, &png);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 class FrameActionTest : public EditorCoreTest {
 protected:
@@ -266,7 +256,7 @@ TEST_F(FrameActionTest, TheFrameActionDrawsThePackagePiecesAsOneStep)
     std::vector<ziptest::Entry> entries;
     for (int i = 0; i < 8; ++i)
         entries.push_back({ "Assets/Images/editor/sidebar/frame/frame_05/" + win32::ToUtf8(std::u16string(CFrameEffect::kNormalNames[i])),
-            PngOf(*MakeFilled(4, 4, kPieceColour[i])), true });
+            PngBytes(*MakeFilled(4, 4, kPieceColour[i])), true });
     const std::string package = ziptest::Build(entries);
     ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(package.data(), int(package.size())));
 
