@@ -262,10 +262,19 @@ TEST_F(FrameActionTest, TheFrameActionDrawsThePackagePiecesAsOneStep)
 
     auto canvas = OpenCanvas(MakeFilled(20, 16, kPhoto));
     ASSERT_TRUE(canvas);
-    const bool record = true, redraw = true;
+    struct Shape : IToolShape {
+        RECT GetRect() const override { return {}; }
+    };
+    canvas->AddToolShape(std::make_unique<Shape>());
+    const bool record = true, preview = false, redraw = true;
     CFrameApplyAction action;
     action.SetFrame(405, u"/Assets/Images/editor/sidebar/frame/frame_05", 0);
+    // A preview leaves the canvas's shapes; applying drops them.
+    canvas->RunAction(action, &preview, &redraw);
+    EXPECT_EQ(canvas->GetToolCount(), 1);
+    EXPECT_EQ(PixelOf(*canvas, 0, 0), kPieceColour[0]);
     canvas->RunAction(action, &record, &redraw);
+    EXPECT_EQ(canvas->GetToolCount(), 0);
     EXPECT_EQ(PixelOf(*canvas, 0, 0), kPieceColour[0]);
     EXPECT_EQ(PixelOf(*canvas, 19, 15), kPieceColour[3]);
     EXPECT_EQ(PixelOf(*canvas, 8, 0), kPieceColour[4]);

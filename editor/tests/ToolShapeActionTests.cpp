@@ -202,6 +202,24 @@ TEST_F(ToolActionTest, FigureAddPutsTheToolOnTheCanvasOnly)
     EXPECT_FALSE(lone.HasTool());
 }
 
+TEST_F(ToolActionTest, OnlyAShapeTheCanvasHoldsBecomesCurrent)
+{
+    CFigureAddAction first(1, canvas.get(), nullptr, nullptr), second(2, canvas.get(), nullptr, nullptr);
+    Run(first);
+    IToolShape* held = canvas->GetCurrentTool();
+    Run(second);
+    IToolShape* last = canvas->GetCurrentTool();
+    EXPECT_NE(held, last);
+    canvas->SetCurrentTool(held);
+    EXPECT_EQ(canvas->GetCurrentTool(), held);
+    FakeFigure stranger(factory.log, *FindFigureKind(1));
+    canvas->SetCurrentTool(&stranger);
+    EXPECT_EQ(canvas->GetCurrentTool(), held);
+    canvas->SetCurrentTool(nullptr);
+    EXPECT_EQ(canvas->GetCurrentTool(), nullptr);
+    EXPECT_EQ(canvas->GetToolCount(), 2);
+}
+
 TEST_F(ToolActionTest, FigureEditCallsOneSettingOfTheCurrentTool)
 {
     struct Case {
@@ -228,6 +246,14 @@ TEST_F(ToolActionTest, FigureEditCallsOneSettingOfTheCurrentTool)
         { "opacity cut", CFigureEditAction(13, 37.9f), "opacity 37" },
         { "unknown kind", CFigureEditAction(14, 1), nullptr },
     };
+    // Without a figure tool current, nothing is called.
+    CFigureEditAction early(13, 50.0f);
+    Run(early);
+    CCutAction crop;
+    Run(crop);
+    factory.log.clear();
+    Run(early);
+    EXPECT_TRUE(factory.log.empty());
     CFigureAddAction add(2, canvas.get(), nullptr, nullptr);
     Run(add);
     for (Case& c : cases) {
@@ -246,6 +272,11 @@ TEST_F(ToolActionTest, CutModesSizeTheFrameAndCropToIt)
 {
     canvas->SetClientSize(200, 200);
     CCutAction action;
+    // No tool layer: no crop frame.
+    canvas->SetToolFactory(nullptr);
+    Run(action);
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+    canvas->SetToolFactory(&factory);
     // Without a crop frame, modes 1 to 4 do nothing.
     for (int mode : { 1, 2, 3, 4 }) {
         action.SetMode(mode);
