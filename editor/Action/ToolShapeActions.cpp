@@ -39,6 +39,17 @@ void PushBurnIn(CWorkspace& workspace, const std::shared_ptr<CToolShapeEffect>& 
     workspace.PushHistory(effect, record, redraw);
 }
 
+// Burns the canvas's shapes in as one step named after the effect id, then drops them; nothing
+// without shapes.
+template <typename Effect> void ApplyShapes(CWorkspace* workspace, int id, const bool* record, const bool* redraw)
+{
+    if (!workspace || workspace->GetToolCount() == 0)
+        return;
+    PushBurnIn(*workspace, std::make_shared<Effect>(workspace), EffectItemFactory::GetInstance().GetEffectName(id),
+        record, redraw);
+    workspace->ClearToolShapes();
+}
+
 // Save-dialog filters: text, patterns, format code; the extensions that choose them.
 struct SaveFilter {
     const char16_t* text;
@@ -205,20 +216,12 @@ void CFigureEditAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const 
 
 void CFigureApplyAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool* record, const bool* redraw)
 {
-    if (!workspace || workspace->GetToolCount() == 0)
-        return;
-    PushBurnIn(*workspace, std::make_shared<CFigureEffect>(workspace),
-        EffectItemFactory::GetInstance().GetEffectName(kShapeId), record, redraw);
-    workspace->ClearToolShapes();
+    ApplyShapes<CFigureEffect>(workspace, kShapeId, record, redraw);
 }
 
 void CStickerApplyAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool* record, const bool* redraw)
 {
-    if (!workspace || workspace->GetToolCount() == 0)
-        return;
-    PushBurnIn(*workspace, std::make_shared<CStickerEffect>(workspace),
-        EffectItemFactory::GetInstance().GetEffectName(kStickerId), record, redraw);
-    workspace->ClearToolShapes();
+    ApplyShapes<CStickerEffect>(workspace, kStickerId, record, redraw);
 }
 
 void CStickerAddAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool*, const bool*)
