@@ -80,7 +80,7 @@ TEST(FramePropertyTest, TableRestoreTextAndValue)
         EXPECT_EQ(property.GetFolderPath(), c.folderAfterRestore);
         EXPECT_EQ(property.ToText(), c.text);
         Json::Value array(Json::arrayValue);
-        property.WriteValue(array);
+        EXPECT_EQ(property.WriteValue(array), 1);
         ASSERT_EQ(array.size(), 1u);
         EXPECT_EQ(array[0]["uint"].asUInt(), c.id);
     }

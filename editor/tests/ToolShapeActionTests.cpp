@@ -51,7 +51,7 @@ struct FakeFigure : IFigureTool {
     {
     }
     RECT GetRect() const override { return {}; }
-    void Render(CSurface& surface) override { *surface.GetPixel(0, 0) = 0xFF00FF00; }
+    void Render(CSurface& surface) override { *surface.GetPixel(0, 0) = colour; }
     void SetAttributes(std::shared_ptr<TextProperty>, std::shared_ptr<ShapeProperty>) override { log.push_back("attributes"); }
     void SetFontFace(const std::u16string& f) override { log.push_back("face " + win32::ToUtf8(f)); }
     void SetFontSize(int v) override { log.push_back("font size " + std::to_string(v)); }
@@ -73,6 +73,7 @@ struct FakeFigure : IFigureTool {
     void SetOpacity(int v) override { log.push_back("opacity " + std::to_string(v)); }
     Log& log;
     FigureKind kind;
+    uint32_t colour { 0xFF00FF00 };
 };
 
 struct FakeSticker : IImageShapeTool {
@@ -215,9 +216,45 @@ TEST_F(ToolActionTest, OnlyAShapeTheCanvasHoldsBecomesCurrent)
     FakeFigure stranger(factory.log, *FindFigureKind(1));
     canvas->SetCurrentTool(&stranger);
     EXPECT_EQ(canvas->GetCurrentTool(), held);
+    // The flattened canvas draws the current shape last.
+    static_cast<FakeFigure*>(held)->colour = 0xFF0000AA;
+    static_cast<FakeFigure*>(last)->colour = 0xFF0000BB;
+    EXPECT_EQ(*canvas->CreateCanvasSurface()->GetPixel(0, 0), 0xFF0000AAu);
+    canvas->SetCurrentTool(last);
+    EXPECT_EQ(*canvas->CreateCanvasSurface()->GetPixel(0, 0), 0xFF0000BBu);
     canvas->SetCurrentTool(nullptr);
     EXPECT_EQ(canvas->GetCurrentTool(), nullptr);
     EXPECT_EQ(canvas->GetToolCount(), 2);
+    // Dropping the shapes repaints once; with none left there is nothing to repaint.
+    int repaints = 0;
+    canvas->SetInvalidateHandler([&] { ++repaints; });
+    canvas->ClearToolShapes();
+    canvas->ClearToolShapes();
+    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+}
+
+TEST_F(ToolActionTest, ActionsWithoutACanvasDoNothing)
+{
+    CFigureAddAction add(1, canvas.get(), nullptr, nullptr);
+    CCutAction cut;
+    CFigureEditAction edit(13, 50.0f);
+    CFigureApplyAction figures;
+    CStickerAddAction sticker;
+    sticker.SetSticker(u"/Assets/Images/editor/none.png", true);
+    CStickerApplyAction stickers;
+    CLayoutApplyAction layout;
+    CFrameApplyAction frame;
+    IWorkspaceAction* actions[] = { &add, &cut, &edit, &figures, &sticker, &stickers, &layout, &frame };
+    const bool record = true, redraw = true;
+    for (IWorkspaceAction* action : actions) {
+        HistoryPtr result;
+        action->PerformAction(result, nullptr, &record, &redraw);
+        EXPECT_EQ(result, nullptr);
+    }
+    EXPECT_TRUE(add.HasTool()); // still the action's: no canvas took it
+    EXPECT_FALSE(layout.WasSaved());
+    EXPECT_TRUE(factory.log.empty());
 }
 
 TEST_F(ToolActionTest, FigureEditCallsOneSettingOfTheCurrentTool)
@@ -509,6 +546,8 @@ TEST_F(EditorCoreTest, TheSaveFolderFallsBackToThePictureFolder)
     WCHAR pictures[MAX_PATH] {};
     ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_MYPICTURES | CSIDL_FLAG_CREATE, nullptr, 0, pictures)));
     EXPECT_EQ(CLayoutApplyAction::GetSaveFolder(), std::u16string(pictures) + u"/");
+    registry.WriteString(CLayoutApplyAction::kShellFoldersKey, CLayoutApplyAction::kMyPictures, u"/pics/");
+    EXPECT_EQ(CLayoutApplyAction::GetSaveFolder(), u"/pics/");
     registry.WriteString(CLayoutApplyAction::kShellFoldersKey, CLayoutApplyAction::kMyPictures, u"/pics");
     EXPECT_EQ(CLayoutApplyAction::GetSaveFolder(), u"/pics/");
     registry.WriteString(CLayoutApplyAction::kLayoutKey, CLayoutApplyAction::kLastSavePath, u"");
