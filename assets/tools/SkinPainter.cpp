@@ -1170,6 +1170,63 @@ std::string Stem(const ImagePlan& s)
     return Lower(std::filesystem::path(s.key).stem().string());
 }
 
+// One piece of a decorative photo frame ("frame_NN/01_top_left.png", "bg_top.png" ...): a band
+// whose shade follows the distance from the outer edge (dark rim, body, light bead, soft inner
+// shadow); corners mitre the two bands. The frame number picks the colour and the pattern, so
+// that the frames of the frame panel differ.
+void PaintFramePiece(Canvas& c, const std::string& key)
+{
+    static constexpr Rgba kWoods[] = { { 0x8B, 0x5A, 0x2B, 0xFF }, { 0x3A, 0x3F, 0x47, 0xFF },
+        { 0xC9, 0xA2, 0x4D, 0xFF }, { 0xF2, 0xEE, 0xE6, 0xFF }, { 0x5E, 0x7D, 0x4F, 0xFF },
+        { 0x2F, 0x80, 0xED, 0xFF }, { 0xB0, 0x3A, 0x2E, 0xFF }, { 0x6B, 0x4E, 0x8C, 0xFF } };
+    const std::string folder = std::filesystem::path(key).parent_path().filename().string();
+    const int number = folder.size() > 6 ? std::atoi(folder.c_str() + 6) : 2;
+    const Rgba base = kWoods[number % 8];
+    const int pattern = (number / 8) % 3;
+    const std::string stem = Lower(std::filesystem::path(key).stem().string());
+    const bool top = stem.find("top") != std::string::npos, bottom = stem.find("bottom") != std::string::npos;
+    const bool left = stem.find("left") != std::string::npos, right = stem.find("right") != std::string::npos;
+    const bool corner = stem[0] == '0';
+    auto shade = [](Rgba colour, double f) {
+        auto ch = [&](uint8_t v) {
+            return static_cast<uint8_t>(std::clamp(f >= 0 ? v + (255 - v) * f : v * (1 + f), 0.0, 255.0));
+        };
+        return Rgba { ch(colour.r), ch(colour.g), ch(colour.b), colour.a };
+    };
+    const int thickness = corner ? c.width : (top || bottom) ? c.height : c.width;
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            // Distance from the outer edge(s) of the piece, and the position along the band.
+            int d = thickness;
+            if (top)
+                d = std::min(d, y);
+            if (bottom)
+                d = std::min(d, c.height - 1 - y);
+            if (left && (corner || !(top || bottom)))
+                d = std::min(d, x);
+            if (right && (corner || !(top || bottom)))
+                d = std::min(d, c.width - 1 - x);
+            const int along = (top || bottom) && !corner ? x : y;
+            Rgba colour;
+            if (d < 2)
+                colour = shade(base, -0.55);
+            else if (d >= thickness - 2)
+                colour = Rgba { 0, 0, 0, static_cast<uint8_t>(d == thickness - 1 ? 0x30 : 0x60) };
+            else if (d == thickness - 4)
+                colour = shade(base, 0.45);
+            else
+                colour = shade(base, 0.25 - 0.5 * d / thickness);
+            if (pattern == 1 && !corner && d >= 4 && d < thickness - 5 && along % 12 < 2)
+                colour = shade(base, -0.3);
+            if (pattern == 2 && !corner && d == thickness / 2 && along % 6 < 3)
+                colour = shade(base, 0.6);
+            c.Blend(x, y, colour, 1.0);
+        }
+    }
+    if (corner && number % 2 == 0)
+        c.Circle(c.width / 2.0, c.height / 2.0, c.width / 5.0, shade(base, 0.55));
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
@@ -1247,6 +1304,8 @@ Canvas Paint(const ImagePlan& s)
         PaintPictogram(c, s.glyph);
     } else if (const ScrollLook* scroll = ScrollLookOf(s.style)) {
         PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, *scroll);
+    } else if (s.style == "framepiece") {
+        PaintFramePiece(c, s.key);
     } else if (s.style == "notice") {
         PaintNotice(c);
     } else if (s.style == "thumbfolder" || s.style == "thumbfolderfront") {

@@ -2,6 +2,7 @@
 
 #include "Effect/ApplyEffectAlgorithm.h"
 #include "Effect/CMacroCommandFunction.h"
+#include "Effect/Composition/FrameEffect.h"
 #include "Effect/Composition/GeometryEffects.h"
 #include "Effect/Composition/ResizeLayoutEffect.h"
 #include "Effect/Correction/ColorCorrection.h"
@@ -222,6 +223,28 @@ void CRemoveRedEyeAction::PerformAction(HistoryPtr&, CWorkspace* workspace, cons
     if (!property)
         return;
     workspace->PushHistory(std::make_shared<CRemoveRedeyeEffect>(workspace, property, record && *record), record, redraw);
+}
+
+CFrameApplyAction::CFrameApplyAction()
+    : m_property(MakeProperty<CFrameProperty>(400))
+{
+}
+
+CFrameApplyAction::~CFrameApplyAction() = default;
+
+void CFrameApplyAction::SetFrame(uint32_t frameId, const std::u16string& folderPath, int kind)
+{
+    m_property->SetValue(frameId, folderPath, kind);
+}
+
+void CFrameApplyAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool* record, const bool* redraw)
+{
+    if (!workspace || !m_property)
+        return;
+    if (record && *record)
+        workspace->ClearToolShapes();
+    auto copy = std::make_shared<CFrameProperty>(*m_property);
+    workspace->PushHistory(std::make_shared<CFrameEffect>(workspace, copy), record, redraw);
 }
 
 } // namespace editor

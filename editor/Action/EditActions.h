@@ -8,6 +8,7 @@
 #include "wintypes.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace editor {
@@ -110,6 +111,20 @@ private:
 class CRemoveRedEyeAction : public IWorkspaceAction {
 public:
     void PerformAction(HistoryPtr& result, CWorkspace* workspace, const bool* record, const bool* redraw) override;
+};
+
+class CFrameProperty;
+
+// The frame chosen in the frame panel.
+class CFrameApplyAction : public IWorkspaceAction {
+public:
+    CFrameApplyAction();
+    ~CFrameApplyAction() override;
+    void SetFrame(uint32_t frameId, const std::u16string& folderPath, int kind);
+    void PerformAction(HistoryPtr& result, CWorkspace* workspace, const bool* record, const bool* redraw) override;
+
+private:
+    std::shared_ptr<CFrameProperty> m_property;
 };
 
 } // namespace editor

@@ -147,4 +147,12 @@ HistoryPtr CApplyEffectFromLayer::ApplyToWorkspace(CWorkspace* workspace, bool r
     return memento;
 }
 
+HistoryPtr CApplyEffectCanvasSurface::ApplyToWorkspace(CWorkspace* workspace, bool record, const bool* refresh)
+{
+    std::unique_ptr<CSurface> flat = workspace ? workspace->CreateCanvasSurface() : nullptr;
+    if (!flat)
+        return nullptr;
+    return Commit(workspace, 0, std::move(flat), record, refresh);
+}
+
 } // namespace editor

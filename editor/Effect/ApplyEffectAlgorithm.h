@@ -87,4 +87,12 @@ public:
     HistoryPtr ApplyToWorkspace(CWorkspace* workspace, bool record, const bool* refresh) override;
 };
 
+// No effect of its own: the flattened canvas (visible layers, then the tool shapes) becomes
+// layer 0; the shapes burnt in.
+class CApplyEffectCanvasSurface : public CApplyEffectOnCanvas {
+public:
+    using CApplyEffectOnCanvas::CApplyEffectOnCanvas;
+    HistoryPtr ApplyToWorkspace(CWorkspace* workspace, bool record, const bool* refresh) override;
+};
+
 } // namespace editor

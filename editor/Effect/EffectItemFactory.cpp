@@ -1,6 +1,7 @@
 #include "Effect/EffectItemFactory.h"
 
 #include "Action/EditActions.h"
+#include "Effect/Composition/FrameEffect.h"
 #include "Effect/Composition/GeometryEffects.h"
 #include "Effect/Correction/ColorCorrection.h"
 #include "Effect/Filter/FilterEffects.h"
@@ -65,7 +66,7 @@ constexpr EffectEntry kEffects[] = {
     { 211, u"세피아", &Make<CSepiaProperty>, &Run<CSepiaEffect> },
     { 212, u"반전", &Make<CInvertProperty>, &Run<CInvertEffect> },
     { 301, u"스티커", nullptr, nullptr },
-    { 400, u"액자", nullptr, nullptr },
+    { 400, u"액자", &Make<CFrameProperty>, &Run<CFrameEffect> },
     { 500, u"도형", nullptr, nullptr },
     { 600, u"서명", nullptr, nullptr },
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/files/AppFolders.h"
+#include "content/bitmap/CZPGdiplusBitmap.h"
+#include "gdiplus.h"
 #include "TempEnv.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
@@ -8,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace editor::test {
 
@@ -54,6 +58,16 @@ inline std::unique_ptr<CWorkspace> OpenCanvas(std::unique_ptr<CSurface> image, c
     if (!canvas->OpenImage(path, std::move(image)))
         return nullptr;
     return canvas;
+}
+
+// The surface as the bytes of a PNG file.
+inline std::string PngBytes(const CSurface& surface)
+{
+    CLSID png {};
+    std::vector<uint8_t> bytes;
+    if (CZPGdiplusBitmap::EncoderFor(75, &png))
+        ToGdiplusBitmap(surface)->SaveToMemory(bytes, &png);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 inline uint32_t PixelOf(const CWorkspace& canvas, int x, int y)

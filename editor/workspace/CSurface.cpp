@@ -1,14 +1,17 @@
 #include "workspace/CSurface.h"
 
 #include "gdi/Surface.h"
+#include "gdiplus.h"
 #include "ltfil.h"
 #include "ltkrn.h"
 #include "wingdi.h"
 #include "winrect.h"
+#include "xamlui/ZipManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace editor {
@@ -411,6 +414,47 @@ std::unique_ptr<CSurface> CreateSurfaceFromFile(const std::u16string& path)
 std::unique_ptr<CSurface> CreateSurfaceFromImage(imaging::PixelImage image)
 {
     return CSurface::Adopt(std::move(image));
+}
+
+std::unique_ptr<Gdiplus::Bitmap> ToGdiplusBitmap(const CSurface& surface)
+{
+    if (surface.IsEmpty())
+        return nullptr;
+    auto bitmap = std::make_unique<Gdiplus::Bitmap>(surface.GetWidth(), surface.GetHeight(), Gdiplus::PixelFormat32bppARGB);
+    if (bitmap->GetLastStatus() != Gdiplus::Ok)
+        return nullptr;
+    Gdiplus::BitmapData data {};
+    data.Scan0 = surface.GetBits();
+    data.Stride = surface.GetStride();
+    const Gdiplus::Rect all(0, 0, surface.GetWidth(), surface.GetHeight());
+    if (bitmap->LockBits(&all, Gdiplus::ImageLockModeWrite | Gdiplus::ImageLockModeUserInputBuf,
+            Gdiplus::PixelFormat32bppARGB, &data)
+        != Gdiplus::Ok)
+        return nullptr;
+    return bitmap->UnlockBits(&data) == Gdiplus::Ok ? std::move(bitmap) : nullptr;
+}
+
+std::unique_ptr<CSurface> CreateSurfaceFromPackageImage(const std::u16string& path)
+{
+    // The package's images are shared: one reader of their pixels at a time.
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(XamlUi::ZipManager::GetInstance()->GetImage(path));
+    if (!bitmap || bitmap->GetWidth() == 0 || bitmap->GetHeight() == 0)
+        return nullptr;
+    auto surface = std::make_unique<CSurface>(int(bitmap->GetWidth()), int(bitmap->GetHeight()));
+    if (surface->IsEmpty())
+        return nullptr;
+    Gdiplus::BitmapData data {};
+    data.Scan0 = surface->GetBits();
+    data.Stride = surface->GetStride();
+    const Gdiplus::Rect all(0, 0, surface->GetWidth(), surface->GetHeight());
+    if (bitmap->LockBits(
+            &all, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf, Gdiplus::PixelFormat32bppARGB, &data)
+        != Gdiplus::Ok)
+        return nullptr;
+    bitmap->UnlockBits(&data);
+    return surface;
 }
 
 } // namespace editor

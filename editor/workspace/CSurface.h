@@ -9,9 +9,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct LTBITMAP;
+namespace Gdiplus {
+class Bitmap;
+}
 
 namespace editor {
 
@@ -105,5 +109,10 @@ std::unique_ptr<CSurface> CreateSurfaceFromLeadBitmap(LTBITMAP* bitmap);
 std::unique_ptr<CSurface> CreateSurfaceFromFile(const std::u16string& path);
 // A surface that takes over an image's pixels; null for an empty image.
 std::unique_ptr<CSurface> CreateSurfaceFromImage(imaging::PixelImage image);
+// A 32-bit ARGB GDI+ bitmap with a copy of the pixels; null when it cannot be made.
+std::unique_ptr<Gdiplus::Bitmap> ToGdiplusBitmap(const CSurface& surface);
+// The pixels of an image of the asset package (non-premultiplied), or null when the entry is
+// missing or no picture.
+std::unique_ptr<CSurface> CreateSurfaceFromPackageImage(const std::u16string& path);
 
 } // namespace editor

@@ -241,7 +241,38 @@ std::unique_ptr<CSurface> CWorkspace::CreateCanvasSurface() const
     for (const auto& layer : m_layers)
         if (layer && layer->IsVisible())
             layer->BlendOnto(*flat);
+    for (const auto& tool : m_tools)
+        if (tool.get() != m_tool)
+            tool->Render(*flat);
+    if (m_tool)
+        m_tool->Render(*flat);
     return flat;
+}
+
+void CWorkspace::AddToolShape(std::unique_ptr<IToolShape> tool)
+{
+    if (!tool)
+        return;
+    m_tool = tool.get();
+    m_tools.push_back(std::move(tool));
+    SetModified(false);
+}
+
+void CWorkspace::SetCurrentTool(IToolShape* tool)
+{
+    const bool held = std::any_of(m_tools.begin(), m_tools.end(), [&](const auto& t) { return t.get() == tool; });
+    if (tool && !held)
+        return;
+    m_tool = tool;
+}
+
+void CWorkspace::ClearToolShapes()
+{
+    m_tool = nullptr;
+    if (m_tools.empty())
+        return;
+    m_tools.clear();
+    SetModified(false);
 }
 
 void CWorkspace::SetModified(bool recompose)

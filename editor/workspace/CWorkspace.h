@@ -13,6 +13,7 @@
 #include "workspace/CHistoryStore.h"
 #include "workspace/CScaleFactor.h"
 #include "workspace/IWorkspaceListener.h"
+#include "workspace/ToolShapes.h"
 
 #include <atomic>
 #include <functional>
@@ -81,16 +82,23 @@ public:
     // Puts a record's image in place of every layer. False, with nothing changed and the
     // listeners told, when the image cannot be read; true for records without an image.
     bool RestoreFromRecord(const HistoryPtr& record);
-    // The visible layers blended onto a zero-filled surface; null when it cannot be made.
+    // The visible layers blended onto a zero-filled surface, then the tool shapes drawn on it
+    // (the current one last); null when it cannot be made.
     std::unique_ptr<CSurface> CreateCanvasSurface() const;
     void SetModified(bool recompose);
     void FreezePainting() { m_frozen = true; }
     void ThawPainting() { m_frozen = false; }
 
-    // Tools: the program's tool manager tells the canvas its current shape.
-    void SetCurrentTool(IToolShape* tool) { m_tool = tool; }
+    // Tool shapes: the canvas owns those on it; the last added is current. Without a tool
+    // factory from the program no shape is made.
+    void SetToolFactory(IToolFactory* factory) { m_toolFactory = factory; }
+    IToolFactory* GetToolFactory() const { return m_toolFactory; }
+    void AddToolShape(std::unique_ptr<IToolShape> tool);
+    // Makes a held shape current (null: none); a shape the canvas does not hold is ignored.
+    void SetCurrentTool(IToolShape* tool);
     IToolShape* GetCurrentTool() const { return m_tool; }
-    void ClearToolShapes() { m_tool = nullptr; }
+    int GetToolCount() const { return int(m_tools.size()); }
+    void ClearToolShapes();
 
     // History and actions.
     void RunAction(IWorkspaceAction& action, const bool* recordHistory, const bool* redraw);
@@ -108,6 +116,7 @@ public:
     void AddListener(IWorkspaceListener* listener);
     void RemoveListener(IWorkspaceListener* listener);
     void SetServices(IWorkspaceServices* services) { m_services = services; }
+    IWorkspaceServices* GetServices() const { return m_services; }
     // The photo list's edited mark for this canvas's photo (through the services, when any).
     void MarkEdited(int state);
     void SetCancelEffect(bool value);
@@ -212,7 +221,9 @@ private:
     int m_workingIndex { 0 };
     std::unique_ptr<CBitmapLayer> m_working;
     uint64_t m_workingGeneration { 0 };
+    std::vector<std::unique_ptr<IToolShape>> m_tools;
     IToolShape* m_tool { nullptr };
+    IToolFactory* m_toolFactory { nullptr };
     IWorkspaceServices* m_services { nullptr };
     std::vector<IWorkspaceListener*> m_listeners;
     bool m_recompose { true };

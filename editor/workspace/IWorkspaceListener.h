@@ -5,6 +5,7 @@
 #include "wintypes.h"
 
 #include <string>
+#include <vector>
 
 namespace editor {
 
@@ -27,14 +28,17 @@ public:
     virtual void SetEditState(const std::u16string& path, int state) = 0;
     virtual bool IsInCacheFolder(const std::u16string& path) = 0;
     virtual std::u16string ThumbPathToOrgPath(const std::u16string& path) = 0;
-};
-
-// The canvas's current tool shape, as far as the canvas needs it: its rectangle in client
-// coordinates.
-class IToolShape {
-public:
-    virtual ~IToolShape() = default;
-    virtual RECT GetRect() const = 0;
+    // The collage save dialog (save form, centred over the canvas window) opened on the
+    // proposed path with the filter (text and pattern pairs, double-zero-terminated) and the
+    // filter index given; false when cancelled or there is no window. On true, the chosen path
+    // and the filter index the dialog ended with.
+    virtual bool ShowCollageSaveDialog(const std::u16string& /*proposed*/, const std::u16string& /*filter*/,
+        int& /*filterIndex*/, std::u16string& /*chosen*/)
+    {
+        return false;
+    }
+    // New files for the edit set (shown in the photo lists).
+    virtual void AddEditFiles(const std::vector<std::u16string>& /*paths*/) { }
 };
 
 } // namespace editor

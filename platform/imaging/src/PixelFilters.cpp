@@ -2,9 +2,11 @@
 // vignette and pencil sketch. Filters that read neighbours work from a copy of the source.
 
 #include "PixelBands.h"
+#include "win32/PixelMemory.h"
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -14,28 +16,65 @@ using namespace detail;
 
 namespace {
 
-constexpr int32_t kColumnChunk = 64;
+constexpr int32_t kBandRows = 32;
 
-// Box blur of the three colour channels of `src` into `dst` (both image-sized, may be the same
-// buffer for the vertical pass only through the temporary): horizontal then vertical.
-bool BoxBlurInto(const PixelBuffer& src, const PixelBuffer& dst, int32_t radius, const Progress& progress,
-    int32_t from, int32_t to)
+// Exact division of a window sum (at most 255 × window) by the window: a multiplication while
+// the rounding of the reciprocal cannot show (255 × window² below 2^32), a division beyond.
+class WindowDivider {
+public:
+    explicit WindowDivider(int32_t window)
+        : m_window(uint32_t(window))
+        , m_factor((uint64_t(1) << 32) / m_window + 1)
+        , m_multiply(uint64_t(255) * m_window * m_window < (uint64_t(1) << 32))
+    {
+    }
+    uint32_t operator()(int32_t sum) const
+    {
+        return m_multiply ? uint32_t((uint64_t(uint32_t(sum)) * m_factor) >> 32) : uint32_t(sum) / m_window;
+    }
+
+private:
+    uint32_t m_window;
+    uint64_t m_factor;
+    bool m_multiply;
+};
+
+// A pixel buffer of the image's size whose pixels the caller writes before reading them; pixel
+// memory, so that a large one costs few page faults.
+struct ScratchDeleter {
+    size_t bytes;
+    void operator()(uint32_t* p) const noexcept { win32::FreePixels(p, bytes); }
+};
+using ScratchPixels = std::unique_ptr<uint32_t[], ScratchDeleter>;
+
+ScratchPixels Scratch(const PixelBuffer& image)
+{
+    const size_t bytes = size_t(image.width) * size_t(image.height) * 4;
+    return ScratchPixels(static_cast<uint32_t*>(win32::AllocatePixels(bytes)), ScratchDeleter { bytes });
+}
+
+// Box blur of the three colour channels of `src`: horizontal into a scratch buffer, then
+// vertical in bands of rows, each band keeping running column sums. `emit(y, row)` receives each
+// blurred row (alpha taken from `src`) once every row it depends on is read; it may write `src`'s
+// row y, which the vertical pass no longer reads.
+template <typename Emit>
+bool BoxBlurRows(const PixelBuffer& src, int32_t radius, const Progress& progress, int32_t from, int32_t to, Emit emit)
 {
     const int32_t w = src.width, h = src.height;
     const int32_t window = 2 * radius + 1;
-    std::vector<uint32_t> temp(size_t(w) * size_t(h));
+    const WindowDivider divide(window);
+    const ScratchPixels temp = Scratch(src);
     const int32_t mid = (from + to) / 2;
     bool go = ForEachIndex(h, w, progress, from, mid, [&](int32_t y) {
         const uint32_t* in = src.Row(y);
-        uint32_t* out = temp.data() + size_t(y) * w;
+        uint32_t* out = temp.get() + size_t(y) * w;
         int32_t r = 0, g = 0, b = 0;
         for (int32_t i = -radius; i <= radius; ++i) {
             const uint32_t p = in[std::clamp(i, 0, w - 1)];
             r += Red(p), g += Green(p), b += Blue(p);
         }
         for (int32_t x = 0; x < w; ++x) {
-            out[x] = (in[x] & 0xFF000000u) | (uint32_t(r / window) << 16) | (uint32_t(g / window) << 8)
-                | uint32_t(b / window);
+            out[x] = (divide(r) << 16) | (divide(g) << 8) | divide(b);
             const uint32_t add = in[std::min(x + radius + 1, w - 1)];
             const uint32_t sub = in[std::max(x - radius, 0)];
             r += Red(add) - Red(sub), g += Green(add) - Green(sub), b += Blue(add) - Blue(sub);
@@ -43,30 +82,32 @@ bool BoxBlurInto(const PixelBuffer& src, const PixelBuffer& dst, int32_t radius,
     });
     if (!go)
         return false;
-    const int32_t chunks = (w + kColumnChunk - 1) / kColumnChunk;
-    go = ForEachIndex(chunks, int64_t(h) * kColumnChunk, progress, mid, to, [&](int32_t chunk) {
-        const int32_t x0 = chunk * kColumnChunk, x1 = std::min(w, x0 + kColumnChunk);
-        int32_t sums[kColumnChunk][3] {};
-        for (int32_t i = -radius; i <= radius; ++i) {
-            const uint32_t* row = temp.data() + size_t(std::clamp(i, 0, h - 1)) * w;
-            for (int32_t x = x0; x < x1; ++x) {
-                sums[x - x0][0] += Red(row[x]), sums[x - x0][1] += Green(row[x]), sums[x - x0][2] += Blue(row[x]);
+    const int32_t bands = (h + kBandRows - 1) / kBandRows;
+    return ForEachIndex(bands, int64_t(w) * kBandRows, progress, mid, to, [&](int32_t band) {
+        const int32_t y0 = band * kBandRows, y1 = std::min(h, y0 + kBandRows);
+        std::vector<int32_t> sums(size_t(w) * 3, 0);
+        std::vector<uint32_t> line(static_cast<size_t>(w));
+        auto row = [&](int32_t y) { return temp.get() + size_t(std::clamp(y, 0, h - 1)) * w; };
+        for (int32_t i = y0 - radius; i <= y0 + radius; ++i) {
+            const uint32_t* t = row(i);
+            for (int32_t x = 0; x < w; ++x) {
+                int32_t* s = &sums[size_t(x) * 3];
+                s[0] += Red(t[x]), s[1] += Green(t[x]), s[2] += Blue(t[x]);
             }
         }
-        for (int32_t y = 0; y < h; ++y) {
-            uint32_t* out = dst.Row(y);
-            const uint32_t* add = temp.data() + size_t(std::min(y + radius + 1, h - 1)) * w;
-            const uint32_t* sub = temp.data() + size_t(std::max(y - radius, 0)) * w;
-            for (int32_t x = x0; x < x1; ++x) {
-                int32_t* s = sums[x - x0];
-                out[x] = (src.Row(y)[x] & 0xFF000000u) | (uint32_t(s[0] / window) << 16)
-                    | (uint32_t(s[1] / window) << 8) | uint32_t(s[2] / window);
+        for (int32_t y = y0; y < y1; ++y) {
+            const uint32_t* alpha = src.Row(y);
+            const uint32_t* add = row(y + radius + 1);
+            const uint32_t* sub = row(y - radius);
+            for (int32_t x = 0; x < w; ++x) {
+                int32_t* s = &sums[size_t(x) * 3];
+                line[size_t(x)] = (alpha[x] & 0xFF000000u) | (divide(s[0]) << 16) | (divide(s[1]) << 8) | divide(s[2]);
                 s[0] += Red(add[x]) - Red(sub[x]), s[1] += Green(add[x]) - Green(sub[x]);
                 s[2] += Blue(add[x]) - Blue(sub[x]);
             }
+            emit(y, line.data());
         }
     });
-    return go;
 }
 
 int Finish(bool go, const Progress& progress)
@@ -105,7 +146,10 @@ int BoxBlur(const PixelBuffer& image, int32_t radius, const Progress& progress)
     if (radius == 0)
         return progress.Report(100) ? LT_SUCCESS : LTERR_USER_ABORT;
     try {
-        return Finish(BoxBlurInto(image, image, radius, progress, 0, 100), progress);
+        const size_t rowBytes = size_t(image.width) * 4;
+        return Finish(BoxBlurRows(image, radius, progress, 0, 100,
+                          [&](int32_t y, const uint32_t* blurred) { std::memcpy(image.Row(y), blurred, rowBytes); }),
+            progress);
     } catch (const std::bad_alloc&) {
         return LTERR_NO_MEMORY;
     }
@@ -118,13 +162,9 @@ int Sharpen(const PixelBuffer& image, int32_t amount, int32_t radius, const Prog
     if (amount == 0)
         return progress.Report(100) ? LT_SUCCESS : LTERR_USER_ABORT;
     try {
-        std::vector<uint32_t> blurred(size_t(image.width) * size_t(image.height));
-        const PixelBuffer blur { blurred.data(), image.width, image.height, image.width * 4 };
-        if (!BoxBlurInto(image, blur, radius, progress, 0, 60))
-            return LTERR_USER_ABORT;
-        const bool go = ForEachIndex(image.height, image.width, progress, 60, 100, [&](int32_t y) {
+        // The sharpened row is written as soon as its blurred row is known: no second buffer.
+        const bool go = BoxBlurRows(image, radius, progress, 0, 100, [&](int32_t y, const uint32_t* soft) {
             uint32_t* row = image.Row(y);
-            const uint32_t* soft = blur.Row(y);
             for (int32_t x = 0; x < image.width; ++x) {
                 const uint32_t p = row[x], q = soft[x];
                 row[x] = Pack(p, Red(p) + (Red(p) - Red(q)) * amount / 1000,

@@ -270,6 +270,29 @@ TEST(PixelOpsTest, AStopRequestEndsTheOperationEarly)
     }
 }
 
+TEST(PixelOpsTest, ProgressComesOncePerBandOfRows)
+{
+    // A band is 1/16 of the rows; an image of fewer rows has a band a row.
+    struct Case {
+        int height;
+        std::vector<int> reports;
+    } cases[] = {
+        { 4, { 0, 25, 50, 75, 100 } },
+        { 32, { 0, 6, 12, 18, 25, 31, 37, 43, 50, 56, 62, 68, 75, 81, 87, 93, 100 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        Image image(10, c.height);
+        std::vector<int> seen;
+        const Progress progress([&](int32_t percent) {
+            seen.push_back(percent);
+            return true;
+        });
+        EXPECT_EQ(Invert(image.buffer, progress), LT_SUCCESS);
+        EXPECT_EQ(seen, c.reports);
+    }
+}
+
 TEST(PixelOpsTest, EachCallHasItsOwnProgress)
 {
     // Two calls at once on two threads: each sink hears only its own call, on its own thread.
