@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #define XMD_H
 #include <jpeglib.h>
 
 #include "../src/JpegScaledDecoder.h"
+#include "../src/Raster.h"
 #include "ltfil.h"
 #include "ltkrn.h"
 
@@ -305,6 +307,55 @@ TEST(JpegScaledDecode, KitLoadsFallBackOnDamage)
         LT_SUCCESS);
     EXPECT_EQ(b.Width, 100);
     EXPECT_EQ(b.Height, 75);
+}
+
+// A file cut inside its scan, shown as far as it goes (ELO_ALLOW_PARTIAL): the kit stops
+// decoding soon after the break and fills the rest, and the picture is libjpeg's own, which
+// decodes on to the bottom with blocks of zero.
+TEST(JpegScaledDecode, ACutScanIsFilledAsLibjpegFillsIt)
+{
+    struct Sampling {
+        const char* name;
+        int components, h, v;
+        unsigned restartMcus;
+    } samplings[] = {
+        { "4:2:0", 3, 2, 2, 0 },
+        { "4:4:4", 3, 1, 1, 0 },
+        { "4:2:2", 3, 2, 1, 0 },
+        { "grey", 1, 1, 1, 0 },
+        { "4:2:0 with restart markers", 3, 2, 2, 7 },
+    };
+    LTLOADOPTIONS options;
+    LtGetDefaultLoadOptions(&options);
+    options.Flags |= ELO_ALLOW_PARTIAL;
+    for (const Sampling& s : samplings) {
+        EncodeOptions o;
+        o.h = s.h;
+        o.v = s.v;
+        o.restartMcus = s.restartMcus;
+        const std::vector<uint8_t> file = Encode(MakePicture(320, 480, s.components, 5), o);
+        for (int percent : { 30, 55, 80 }) {
+            const std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() * size_t(percent) / 100));
+            for (unsigned denom : { 1u, 2u, 8u }) {
+                SCOPED_TRACE(std::string(s.name) + ", cut at " + std::to_string(percent) + " %, 1/"
+                    + std::to_string(denom));
+                int w = 0, h = 0;
+                const std::vector<uint8_t> expected = LibjpegDecode(cut, denom, &w, &h);
+                const int bits = s.components == 1 ? 8 : 24;
+                LTBITMAP b;
+                const imaging::DecodeWork before = imaging::DecodeWorkDone();
+                ASSERT_EQ(LtLoadMemoryAtLeast(cut.data(), cut.size(), &b, w, h, bits, ORDER_BGR, &options, nullptr),
+                    LT_SUCCESS);
+                const uint64_t rows = imaging::DecodeWorkDone().rows - before.rows;
+                EXPECT_TRUE(b.Flags & BITMAP_PARTIAL);
+                ASSERT_EQ(b.Width, w);
+                ASSERT_EQ(b.Height, h);
+                EXPECT_TRUE(Packed(b, s.components) == expected);
+                // Decoding stopped within a few rows of MCUs after the break.
+                EXPECT_LE(rows, uint64_t(h) * uint64_t(percent + 10) / 100);
+            }
+        }
+    }
 }
 
 } // namespace
