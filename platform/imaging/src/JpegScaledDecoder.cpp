@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -428,6 +429,19 @@ int Cores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// The cores no other thread wants now, from the system's count of runnable threads.
+int FreeCores()
+{
+    char text[128] = {};
+    FILE* f = std::fopen("/proc/loadavg", "re");
+    if (!f)
+        return Cores();
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    return FreeCoresFrom(text, Cores());
+}
+
 bool BuildLayout(const jpeg_decompress_struct& c, unsigned denom, Layout* l)
 {
     if (c.progressive_mode || c.arith_code || c.data_precision != 8 || (denom != 4 && denom != 8))
@@ -663,10 +677,21 @@ bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, int threads,
 
 } // namespace
 
+int FreeCoresFrom(const char* loadavg, int cores)
+{
+    // "0.52 0.58 0.59 3/467 12345": the fourth field counts the runnable threads, this one too.
+    double averages[3];
+    int runnable = 0, total = 0;
+    if (!loadavg || std::sscanf(loadavg, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &runnable, &total) != 5
+        || runnable < 1)
+        return cores;
+    return std::max(0, cores - (runnable - 1));
+}
+
 bool WantsThreadedDecode(const jpeg_decompress_struct& header, size_t size, unsigned denom)
 {
     Layout l;
-    return size / kMinChunkBytes >= size_t(kMinCores) && Cores() >= kMinCores && BuildLayout(header, denom, &l);
+    return size / kMinChunkBytes >= size_t(kMinCores) && FreeCores() >= kMinCores && BuildLayout(header, denom, &l);
 }
 
 int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entropy, size_t size, unsigned denom,
@@ -682,9 +707,11 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
         || (channels != 3 && channels != 4 && !(channels == 1 && l.count == 1)))
         return LTERR_NOT_SUPPORTED;
     const Output target { out, channels, out->Order == ORDER_RGB };
-    // Pieces of the data worked on side by side: a few per free core for a large scan.
+    // Pieces of the data worked on side by side: a few per free core for a large scan. Threads
+    // that must wait for cores others hold make the decode later than libjpeg alone.
     int threads = Cores();
     if (chunks <= 0) {
+        threads = FreeCores();
         if (threads < kMinCores || size / kMinChunkBytes < size_t(kMinCores))
             return LTERR_NOT_SUPPORTED;
         chunks = int(std::min<size_t>(size / kMinChunkBytes, size_t(threads) * kChunksPerCore));

@@ -309,6 +309,28 @@ TEST(JpegScaledDecode, KitLoadsFallBackOnDamage)
     EXPECT_EQ(b.Height, 75);
 }
 
+// The threads a decode may take are the cores not taken by the threads runnable besides it.
+TEST(JpegScaledDecode, TakesOnlyTheCoresOthersLeaveFree)
+{
+    struct Case {
+        const char* loadavg;
+        int cores;
+        int free;
+    } cases[] = {
+        { "0.52 0.58 0.59 1/467 12345\n", 8, 8 }, // the caller alone
+        { "2.10 2.00 1.90 3/467 12345\n", 8, 6 },
+        { "8.00 8.00 8.00 8/467 12345\n", 8, 1 },
+        { "9.00 9.00 9.00 9/467 12345\n", 8, 0 },
+        { "30.0 30.0 30.0 31/467 12345\n", 8, 0 },
+        { "0.00 0.00 0.00 0/467 12345\n", 8, 8 }, // no count: all
+        { "garbage", 4, 4 },
+        { "", 4, 4 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(imaging::FreeCoresFrom(c.loadavg, c.cores), c.free) << c.loadavg;
+    EXPECT_EQ(imaging::FreeCoresFrom(nullptr, 3), 3);
+}
+
 // A file cut inside its scan, shown as far as it goes (ELO_ALLOW_PARTIAL): the kit stops
 // decoding soon after the break and fills the rest, and the picture is libjpeg's own, which
 // decodes on to the bottom with blocks of zero.
