@@ -7,7 +7,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -375,28 +374,6 @@ struct RunningDecode {
     static bool Alone() { return g_decodesRunning.load(std::memory_order_relaxed) == 1; }
 };
 
-// The file mapped read-only for the scaled decoder, which reads the scan as a whole.
-struct FileMapping {
-    void* base { MAP_FAILED };
-    size_t size { 0 };
-    explicit FileMapping(int fd)
-    {
-        struct stat st;
-        if (fstat(fd, &st) == 0 && st.st_size > 0) {
-            size = size_t(st.st_size);
-            base = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        }
-    }
-    ~FileMapping()
-    {
-        if (base != MAP_FAILED)
-            munmap(base, size);
-    }
-    FileMapping(const FileMapping&) = delete;
-    FileMapping& operator=(const FileMapping&) = delete;
-    const uint8_t* data() const { return base == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(base); }
-};
-
 } // namespace
 
 struct JpegReader::State {
@@ -447,9 +424,8 @@ struct JpegReader::State {
         if (size_t(st.st_size) < offset
             || (chunks <= 0 && !WantsThreadedDecode(c, size_t(st.st_size) - offset, c.scale_denom)))
             return false;
-        FileMapping map(file.fd);
-        return map.data() && offset <= map.size
-            && DecodeJpegScaled(c, map.data() + offset, map.size - offset, c.scale_denom, chunks, out) == LT_SUCCESS;
+        return DecodeJpegScaledFile(c, file.fd, offset, size_t(st.st_size) - offset, c.scale_denom, chunks, out)
+            == LT_SUCCESS;
     }
 };
 

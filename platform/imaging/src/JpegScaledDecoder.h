@@ -31,6 +31,12 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
 // besides the caller, by /proc/loadavg's text (all of them when it cannot be read).
 int FreeCoresFrom(const char* loadavg, int cores);
 
+// The same from a file: the `size` bytes from `offset` are read into the buffer the decode
+// works in (unstuffed there), so that the scan is held once, neither mapped nor copied.
+// LTERR_FILE_READ when they cannot be read.
+int DecodeJpegScaledFile(const jpeg_decompress_struct& header, int fd, uint64_t offset, size_t size, unsigned denom,
+    int chunks, LTBITMAP* out);
+
 // Whether DecodeJpegScaled with chunks 0 takes a scan of about `size` bytes (what it decodes,
 // the size, the free cores): asked before the file is mapped for it.
 bool WantsThreadedDecode(const jpeg_decompress_struct& header, size_t size, unsigned denom);

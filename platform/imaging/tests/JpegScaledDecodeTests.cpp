@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -138,6 +139,34 @@ std::vector<uint8_t> Scaled(const std::vector<uint8_t>& file, unsigned denom, in
     return Packed(b, bits == 8 ? 1 : 3);
 }
 
+// The same from a file, read into the decoder's own buffer and unstuffed there.
+std::vector<uint8_t> ScaledFromFile(const std::vector<uint8_t>& file, unsigned denom, int chunks)
+{
+    std::FILE* f = std::tmpfile();
+    if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fflush(f) != 0) {
+        ADD_FAILURE() << "no temporary file";
+        if (f)
+            std::fclose(f);
+        return {};
+    }
+    jpeg_decompress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&c, TRUE);
+    const size_t offset = size_t(c.src->next_input_byte - file.data());
+    LTBITMAP b;
+    LtInitBitmap(&b, int32_t((c.image_width + denom - 1) / denom), int32_t((c.image_height + denom - 1) / denom), 24);
+    int r = LtAllocateBitmap(&b, TYPE_CONV);
+    EXPECT_EQ(r, LT_SUCCESS);
+    r = imaging::DecodeJpegScaledFile(c, fileno(f), offset, file.size() - offset, denom, chunks, &b);
+    jpeg_destroy_decompress(&c);
+    std::fclose(f);
+    EXPECT_EQ(r, LT_SUCCESS);
+    return r == LT_SUCCESS ? Packed(b, 3) : std::vector<uint8_t> {};
+}
+
 struct Case {
     const char* name;
     int width, height, components;
@@ -191,8 +220,16 @@ TEST(JpegScaledDecode, AnySplitGivesTheSamePixels)
                 SCOPED_TRACE(
                     "h " + std::to_string(o.h) + " 1/" + std::to_string(denom) + " in " + std::to_string(chunks));
                 EXPECT_EQ(Scaled(file, denom, chunks), whole);
+                EXPECT_EQ(ScaledFromFile(file, denom, chunks), whole);
             }
         }
+    }
+    // Pieces of thousands of MCUs: the speculative decoders keep the first starts they find.
+    const std::vector<uint8_t> large = Encode(MakePicture(1600, 1200, 3, 3), {});
+    const std::vector<uint8_t> whole = Scaled(large, 8, 1);
+    for (int chunks : { 2, 5 }) {
+        EXPECT_EQ(Scaled(large, 8, chunks), whole) << chunks;
+        EXPECT_EQ(ScaledFromFile(large, 8, chunks), whole) << chunks;
     }
 }
 
@@ -219,6 +256,7 @@ TEST(JpegScaledDecode, RestartMarkersGiveTheSamePixels)
     for (int chunks = 2; chunks <= 97; chunks += 5) {
         SCOPED_TRACE("pieces " + std::to_string(chunks));
         EXPECT_EQ(Scaled(file, 8, chunks), plain);
+        EXPECT_EQ(ScaledFromFile(file, 8, chunks), plain);
     }
 }
 
