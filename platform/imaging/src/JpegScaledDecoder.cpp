@@ -5,9 +5,10 @@
 
 #include "JpegScaledDecoder.h"
 
+#include "Codec.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 // wintypes.h has INT32 already; keep libjpeg from declaring its own.
 #define XMD_H
@@ -808,14 +807,8 @@ int DecodeJpegScaledFile(const jpeg_decompress_struct& header, int fd, uint64_t 
             return false;
         }
         uint8_t* data = scan->bytes.data();
-        for (size_t done = 0; done < size;) {
-            const ssize_t n = ::pread(fd, data + done, size - done, off_t(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            done += size_t(n);
-        }
+        if (ReadAt(fd, data, size, offset) != LT_SUCCESS)
+            return false;
         Unstuff(data, size, restarts, pieces, threads, scan);
         return true;
     });

@@ -160,6 +160,9 @@ std::vector<uint8_t> ScaledFromFile(const std::vector<uint8_t>& file, unsigned d
     LtInitBitmap(&b, int32_t((c.image_width + denom - 1) / denom), int32_t((c.image_height + denom - 1) / denom), 24);
     int r = LtAllocateBitmap(&b, TYPE_CONV);
     EXPECT_EQ(r, LT_SUCCESS);
+    // A file shorter than the scan said is a read error, not a picture.
+    EXPECT_EQ(imaging::DecodeJpegScaledFile(c, fileno(f), offset, file.size() - offset + 100, denom, chunks, &b),
+        LTERR_FILE_READ);
     r = imaging::DecodeJpegScaledFile(c, fileno(f), offset, file.size() - offset, denom, chunks, &b);
     jpeg_destroy_decompress(&c);
     std::fclose(f);
@@ -369,6 +372,121 @@ TEST(JpegScaledDecode, TakesOnlyTheCoresOthersLeaveFree)
     EXPECT_EQ(imaging::FreeCoresFrom(nullptr, 3), 3);
 }
 
+// CMYK files go the general way (libjpeg into a raster, then to BGR): a whole one decodes every
+// row once, a cut one stops where its data does, one declaring more than its scan holds is
+// refused before its memory is taken. An arithmetic-coded file, which can take less than a bit
+// per block, is not held to the Huffman bound.
+std::vector<uint8_t> EncodeCmyk(int width, int height)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 4);
+    uint32_t seed = 9;
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint8_t noise = uint8_t(seed >> 28);
+            row[size_t(x) * 4 + 0] = uint8_t(40 + noise); // C
+            row[size_t(x) * 4 + 1] = uint8_t(200 + noise); // M
+            row[size_t(x) * 4 + 2] = uint8_t(120 + noise); // Y
+            row[size_t(x) * 4 + 3] = 255; // K (inverted: none)
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(buffer, buffer + length);
+    std::free(buffer);
+    return out;
+}
+
+TEST(JpegGeneralDecode, CmykWorkFollowsTheData)
+{
+    const std::vector<uint8_t> file = EncodeCmyk(160, 480);
+    LTBITMAP b;
+    imaging::DecodeWork before = imaging::DecodeWorkDone();
+    ASSERT_EQ(LtLoadMemory(file.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, file.size(), nullptr, nullptr),
+        LT_SUCCESS);
+    EXPECT_EQ(imaging::DecodeWorkDone().rows - before.rows, 480u);
+    ASSERT_EQ(b.Height, 480);
+    // Adobe's inverted CMYK as written: C 40 M 200 Y 120 K 255 gives about R 40, G 200, B 120.
+    for (int32_t y : { 0, 479 }) {
+        const uint8_t* p = b.Data + size_t(b.BytesPerLine) * size_t(y) + 3 * 80;
+        EXPECT_NEAR(p[2], 47, 12) << y;
+        EXPECT_NEAR(p[1], 207, 12) << y;
+        EXPECT_NEAR(p[0], 127, 12) << y;
+    }
+
+    const std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() / 2));
+    before = imaging::DecodeWorkDone();
+    EXPECT_EQ(
+        LtLoadMemory(cut.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, cut.size(), nullptr, nullptr), LTERR_BAD_DATA);
+    EXPECT_LE(imaging::DecodeWorkDone().rows - before.rows, 480u * 60 / 100);
+
+    // 64 x 48 declaring 16384 x 16384.
+    std::vector<uint8_t> huge = EncodeCmyk(64, 48);
+    for (size_t i = 2; i + 9 < huge.size(); ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+            huge[i + 5] = 0x40;
+            huge[i + 6] = 0;
+            huge[i + 7] = 0x40;
+            huge[i + 8] = 0;
+            break;
+        }
+    before = imaging::DecodeWorkDone();
+    EXPECT_EQ(LtLoadMemory(huge.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, huge.size(), nullptr, nullptr),
+        LTERR_BAD_DATA);
+    EXPECT_EQ(imaging::DecodeWorkDone().pixelBytes, before.pixelBytes);
+}
+
+TEST(JpegGeneralDecode, ArithmeticCodingIsNotHeldToTheHuffmanBound)
+{
+    // A flat picture arithmetic-coded takes far less than two bits a block.
+    Picture flat { 1024, 1024, 3, std::vector<uint8_t>(size_t(1024) * 1024 * 3, 90) };
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = 1024;
+    c.image_height = 1024;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.arith_code = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = flat.pixels.data() + size_t(c.next_scanline) * 1024 * 3;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    const std::vector<uint8_t> file(buffer, buffer + length);
+    std::free(buffer);
+    // 4:2:0: 16384 luma and 8192 chroma blocks would take 6 KB at two bits each.
+    ASSERT_LT(file.size(), size_t(6144));
+    LTBITMAP b;
+    ASSERT_EQ(LtLoadMemory(file.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, file.size(), nullptr, nullptr),
+        LT_SUCCESS);
+    EXPECT_EQ(b.Width, 1024);
+    EXPECT_EQ(b.Height, 1024);
+}
+
 // A file cut inside its scan, shown as far as it goes (ELO_ALLOW_PARTIAL): the kit stops
 // decoding soon after the break and fills the rest, and the picture is libjpeg's own, which
 // decodes on to the bottom with blocks of zero.
@@ -411,6 +529,19 @@ TEST(JpegScaledDecode, ACutScanIsFilledAsLibjpegFillsIt)
                 ASSERT_EQ(b.Width, w);
                 ASSERT_EQ(b.Height, h);
                 EXPECT_TRUE(Packed(b, s.components) == expected);
+                if (s.components == 3 && denom == 1) {
+                    // At 32 bits the filled rows are opaque as the decoded ones.
+                    LTBITMAP b32;
+                    ASSERT_EQ(LtLoadMemory(cut.data(), &b32, 32, ORDER_BGR, 0, nullptr, nullptr, cut.size(), &options,
+                                  nullptr),
+                        LT_SUCCESS);
+                    EXPECT_TRUE(Packed(b32, 3) == expected);
+                    bool opaque = true;
+                    for (int32_t y = 0; y < b32.Height; ++y)
+                        for (int32_t x = 0; x < b32.Width; ++x)
+                            opaque = opaque && b32.Data[size_t(b32.BytesPerLine) * size_t(y) + size_t(x) * 4 + 3] == 255;
+                    EXPECT_TRUE(opaque);
+                }
                 // Decoding stopped within a few rows of MCUs after the break.
                 EXPECT_LE(rows, uint64_t(h) * uint64_t(percent + 10) / 100);
             }
