@@ -94,9 +94,13 @@ for f in p24 w24; do
   set -- $("$tool" open "$dir/$f.jpg" 1000 729 "$runs")
   theirs=$(tj "$dir/$f.jpg" 1/4)
   row "open $f fitted 1000x729 / tjbench 1/4" "$1" "$2" "$theirs" "<= 1.1"
-  set -- $("$tool" open-peak "$dir/$f.jpg" 1000 729)
-  printf '%-46s %9s %9.1f %9.1f %6.2f   %s\n' "peak MB of that open / fitted + scaled $4" "" \
-    "$(echo "$1 / 1048576" | bc -l)" "$(echo "($2 + $3) / 1048576" | bc -l)" "$(echo "$1 / ($2 + $3)" | bc -l)" "<= 1.2"
+  for mode in warm cold; do
+    set -- $("$tool" open-peak "$dir/$f.jpg" 1000 729 $mode)
+    [ $mode = warm ] && name="peak MB of that open / fitted + scaled $4" goal="<= 1.2" \
+      || name="  the same, first open in the process" goal="-"
+    printf '%-46s %9s %9.1f %9.1f %6.2f   %s\n' "$name" "" \
+      "$(echo "$1 / 1048576" | bc -l)" "$(echo "($2 + $3) / 1048576" | bc -l)" "$(echo "$1 / ($2 + $3)" | bc -l)" "$goal"
+  done
 done
 
 # Single files.

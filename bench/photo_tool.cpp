@@ -11,9 +11,10 @@
 //       what djpeg -scale 1/N does: decode at 1/N and write a PPM
 //   photo_tool open <file.jpg> <box width> <box height> [runs]
 //       open for display fitted into the box; prints first and best seconds, the DCT-scaled size
-//   photo_tool open-peak <file.jpg> <box width> <box height>
-//       one such open in a fresh process: peak memory it added, the fitted bitmap's bytes and
-//       the decoder's scaled output bytes
+//   photo_tool open-peak <file.jpg> <box width> <box height> [cold]
+//       one such open in a fresh process (after a small photo's open has paged the code in,
+//       unless cold): peak memory it added, the fitted bitmap's bytes and the decoder's scaled
+//       output bytes
 //   photo_tool decode|thumb340|thumb-embedded <file.jpg> [runs]
 //       in process; prints first and best seconds
 //   photo_tool noop
@@ -33,6 +34,7 @@
 #include "winutf.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -186,11 +188,23 @@ bool WritePpm(const fs::path& out, const LTBITMAP& b)
     return bool(f);
 }
 
+// The kernel's high-water mark of the resident size, reset by ResetPeak; the process's whole
+// peak where /proc cannot say.
 long PeakKilobytes()
 {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+void ResetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 long CurrentKilobytes()
@@ -263,6 +277,19 @@ int main(int argc, char** argv)
     if (op == "open" || op == "open-peak") {
         const int boxW = arg(3, 1000), boxH = arg(4, 729);
         if (op == "open-peak") {
+            // The program's code that an open runs is paged in by the first open in a process,
+            // which is the program's memory rather than the open's: unless asked for the cold
+            // figure, a small photo is opened first (its pixels stay below the pixel pool).
+            if (!(argc > 5 && std::strcmp(argv[5], "cold") == 0)) {
+                const fs::path warm = fs::temp_directory_path() / ("photo_tool_warm_" + std::to_string(getpid()) + ".jpg");
+                const bool made = imaging_bench::WriteCameraJpeg(warm.string(), 64, 48, false, 1, 1);
+                CZPLeadBitmap small;
+                const bool opened = made && small.LoadFileFitted(W(warm).c_str(), 1, 32, 24, SIZE_RESAMPLE);
+                fs::remove(warm);
+                if (!opened)
+                    return 1;
+            }
+            ResetPeak();
             const long before = CurrentKilobytes();
             CZPLeadBitmap b;
             if (!b.LoadFileFitted(path.c_str(), 1, boxW, boxH, SIZE_RESAMPLE))

@@ -202,6 +202,7 @@ int LtAllocateBitmap(LTBITMAP* bitmap, int memoryType)
         return LTERR_IMAGE_TOO_LARGE;
     bitmap->BytesPerLine = LtBytesPerLine(bitmap->Width, bitmap->BitsPerPixel);
     bitmap->Size = size_t(bitmap->BytesPerLine) * size_t(bitmap->Height);
+    imaging::CountPixelBytes(bitmap->Size);
     try {
         decltype(bitmap->Storage) fresh;
         fresh.resize(bitmap->Size);
@@ -260,6 +261,7 @@ int AllocateBitmapUncleared(
         return r;
     made.Order = order;
     made.ViewPerspective = viewPerspective;
+    CountPixelBytes(made.Size);
     try {
         made.Storage.resize(made.Size);
     } catch (const std::bad_alloc&) {

@@ -118,6 +118,8 @@ struct ByteReader {
 };
 
 int ReadFileBytes(const char16_t* path, std::vector<uint8_t>* bytes);
+// Exactly `bytes` from the file at `offset`; LTERR_FILE_READ when it ends sooner.
+int ReadAt(int fd, uint8_t* out, size_t bytes, uint64_t offset);
 void SetNameOf(LTFILEINFO* info, const char16_t* path);
 // Whole file through a temporary file in the same folder, renamed over the target.
 int WriteFileBytes(const char16_t* path, const std::vector<uint8_t>& bytes);

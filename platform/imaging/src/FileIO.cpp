@@ -292,11 +292,15 @@ void GiveBack(ReadBlock&& block)
         t_spareBlock = std::move(block);
 }
 
-int ReadAt(int fd, uint8_t* out, size_t bytes, off_t offset)
+} // namespace
+
+namespace imaging {
+
+int ReadAt(int fd, uint8_t* out, size_t bytes, uint64_t offset)
 {
     size_t done = 0;
     while (done < bytes) {
-        const ssize_t n = ::pread(fd, out + done, bytes - done, offset + off_t(done));
+        const ssize_t n = ::pread(fd, out + done, bytes - done, off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -306,7 +310,7 @@ int ReadAt(int fd, uint8_t* out, size_t bytes, off_t offset)
     return LT_SUCCESS;
 }
 
-} // namespace
+} // namespace imaging
 
 // A picture file open for one decode (see ltfil.h).
 struct LTFILEREADER {

@@ -7,7 +7,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +78,30 @@ struct Compressor {
     ~Compressor() { jpeg_destroy_compress(&cinfo); }
 };
 
+// Rows of the picture (at full size) that `bytes` of entropy-coded data can fill at most: every
+// block of a Huffman-coded scan takes at least two bits (a DC code and an end of block), and
+// the first scan of a progressive file, which gives every block its DC term, one. Arithmetic
+// coding can take less: it is not bounded here. A header that declares a picture its data
+// cannot hold is found before any pixel memory is taken.
+int64_t RowsTheDataCanHold(const jpeg_decompress_struct& c, uint64_t bytes)
+{
+    if (c.arith_code)
+        return INT64_MAX;
+    uint64_t blocks = 0; // per row of MCUs
+    for (int i = 0; i < c.num_components; ++i)
+        blocks += uint64_t(c.comp_info[i].width_in_blocks) * uint64_t(c.comp_info[i].v_samp_factor);
+    const uint64_t bitsPerMcuRow = blocks * (c.progressive_mode ? 1 : 2);
+    if (bitsPerMcuRow == 0)
+        return INT64_MAX;
+    return int64_t(bytes * 8 / bitsPerMcuRow) * 8 * c.max_v_samp_factor;
+}
+
+// Whether the picture's rows all fit in the data.
+bool DataCanHold(const jpeg_decompress_struct& c, uint64_t bytes)
+{
+    return RowsTheDataCanHold(c, bytes) >= int64_t(c.image_height);
+}
+
 int FormatOfSampling(const jpeg_decompress_struct& c, bool exif)
 {
     if (c.num_components < 3)
@@ -135,15 +158,18 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
         d.cinfo.out_color_space = JCS_EXT_BGR;
     }
     jpeg_calc_output_dimensions(&d.cinfo);
+    if (!DataCanHold(d.cinfo, size - size_t(d.cinfo.src->next_input_byte - data)))
+        return LTERR_BAD_DATA;
     if (!raster.Allocate(int32_t(d.cinfo.output_width), int32_t(d.cinfo.output_height), channels))
         return LTERR_NO_MEMORY;
     jpeg_start_decompress(&d.cinfo);
-    while (d.cinfo.output_scanline < d.cinfo.output_height) {
+    // A truncated stream is padded by libjpeg with a warning; count it as damage, and stop there.
+    while (d.cinfo.output_scanline < d.cinfo.output_height && d.err.pub.num_warnings == 0) {
         JSAMPROW row = raster.Row(int32_t(d.cinfo.output_scanline));
         if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1)
             return LTERR_BAD_DATA;
+        CountDecodedRows(1);
     }
-    // A truncated stream is padded by libjpeg with a warning; count it as damage.
     if (d.err.pub.num_warnings > 0)
         return LTERR_BAD_DATA;
     jpeg_finish_decompress(&d.cinfo);
@@ -318,6 +344,23 @@ void TermSource(j_decompress_ptr)
 
 constexpr int kApp1 = JPEG_APP0 + 1;
 
+// What libjpeg gives for blocks past a break in the data (all coefficients zero): mid grey,
+// opaque.
+constexpr uint8_t kFiller = 128;
+
+void FillRows(LTBITMAP* bitmap, int32_t first, int32_t count)
+{
+    const int channels = bitmap->BitsPerPixel / 8;
+    const size_t used = size_t(bitmap->Width) * size_t(channels);
+    for (int32_t y = first; y < first + count; ++y) {
+        uint8_t* row = bitmap->Data + size_t(bitmap->BytesPerLine) * size_t(y);
+        std::memset(row, kFiller, used);
+        if (channels == 4)
+            for (size_t x = 3; x < used; x += 4)
+                row[x] = 255;
+    }
+}
+
 // Decodes running in the process. The threaded scaled decode spends about twice the
 // entropy work to finish sooner, which pays only for a decode running alone: a folder of
 // thumbnails decoded side by side already has the cores busy.
@@ -329,28 +372,6 @@ struct RunningDecode {
     RunningDecode(const RunningDecode&) = delete;
     RunningDecode& operator=(const RunningDecode&) = delete;
     static bool Alone() { return g_decodesRunning.load(std::memory_order_relaxed) == 1; }
-};
-
-// The file mapped read-only for the scaled decoder, which reads the scan as a whole.
-struct FileMapping {
-    void* base { MAP_FAILED };
-    size_t size { 0 };
-    explicit FileMapping(int fd)
-    {
-        struct stat st;
-        if (fstat(fd, &st) == 0 && st.st_size > 0) {
-            size = size_t(st.st_size);
-            base = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        }
-    }
-    ~FileMapping()
-    {
-        if (base != MAP_FAILED)
-            munmap(base, size);
-    }
-    FileMapping(const FileMapping&) = delete;
-    FileMapping& operator=(const FileMapping&) = delete;
-    const uint8_t* data() const { return base == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(base); }
 };
 
 } // namespace
@@ -367,6 +388,19 @@ struct JpegReader::State {
     const uint8_t* memory { nullptr }; // the whole file when opened from memory
     size_t memorySize { 0 };
     bool allowPartial { false };
+
+    // Bytes from where libjpeg stands (after the header) to the end of the data.
+    uint64_t DataLeft() const
+    {
+        const jpeg_decompress_struct& c = d.cinfo;
+        if (memory)
+            return memorySize - size_t(c.src->next_input_byte - memory);
+        const off_t read = ::lseek(file.fd, 0, SEEK_CUR);
+        struct stat st;
+        if (read < 0 || fstat(file.fd, &st) != 0 || st.st_size < read)
+            return 0;
+        return uint64_t(st.st_size - read) + c.src->bytes_in_buffer;
+    }
 
     // A 1/4 or 1/8 decode over threads straight from the scan's bytes; false (libjpeg having
     // read nothing past the header) when it cannot be taken or the data is damaged.
@@ -390,9 +424,8 @@ struct JpegReader::State {
         if (size_t(st.st_size) < offset
             || (chunks <= 0 && !WantsThreadedDecode(c, size_t(st.st_size) - offset, c.scale_denom)))
             return false;
-        FileMapping map(file.fd);
-        return map.data() && offset <= map.size
-            && DecodeJpegScaled(c, map.data() + offset, map.size - offset, c.scale_denom, chunks, out) == LT_SUCCESS;
+        return DecodeJpegScaledFile(c, file.fd, offset, size_t(st.st_size) - offset, c.scale_denom, chunks, out)
+            == LT_SUCCESS;
     }
 };
 
@@ -530,6 +563,15 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
     else
         c.out_color_space = rgb ? JCS_EXT_RGB : JCS_EXT_BGR;
     jpeg_calc_output_dimensions(&c);
+    constexpr int32_t kGroup = 16;
+    // A picture its data cannot hold is refused before its memory is taken; a partial one is
+    // decoded only when the data holds at least the first group of rows.
+    const int64_t held = RowsTheDataCanHold(c, s.DataLeft());
+    if (held < int64_t(c.image_height)) {
+        const int64_t heldOut = held * int64_t(c.output_height) / int64_t(c.image_height);
+        if (!s.allowPartial || heldOut < std::min<int64_t>(kGroup, c.output_height))
+            return LTERR_BAD_DATA;
+    }
     const int vp = viewPerspective >= TOP_LEFT && viewPerspective <= LEFT_BOTTOM ? viewPerspective : TOP_LEFT;
     // Every row is written by the decoder: the pixels are not cleared first.
     int r = AllocateBitmapUncleared(
@@ -547,23 +589,38 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
     bool partial = s.d.err.pub.num_warnings > 0;
     if (partial && !s.allowPartial)
         return LTERR_BAD_DATA;
-    constexpr int32_t kGroup = 16;
+    // Where a single-scan file's data broke off, libjpeg goes on with blocks of zero: grey rows
+    // (kFiller), once the rows that mix decoded data in (the MCU row of the break and the one
+    // after it, through upsampling) are past. Those are written here instead of decoded.
+    const int32_t mcuRows = std::max(1, int(8 * c.max_v_samp_factor * c.scale_num / c.scale_denom));
+    const bool streamed = !jpeg_has_multiple_scans(&c);
+    int32_t fillFrom = INT32_MAX;
     int32_t groupStart = 0;
-    while (c.output_scanline < c.output_height) {
+    for (int32_t done = 0; done < out.Height;) {
         JSAMPROW rows[kGroup];
-        const int32_t first = int32_t(c.output_scanline);
-        const int32_t want = std::min<int32_t>(kGroup - (first - groupStart), int32_t(c.output_height) - first);
-        for (int32_t i = 0; i < want; ++i)
-            rows[i] = out.Data + size_t(out.BytesPerLine) * size_t(first + i);
-        if (jpeg_read_scanlines(&c, rows, JDIMENSION(want)) == 0)
-            return LTERR_BAD_DATA;
-        if (s.d.err.pub.num_warnings > 0 && !partial) {
-            // Nothing before this group is known good when the break came in the first one.
-            if (!s.allowPartial || first == 0)
+        const int32_t first = done;
+        const int32_t want = std::min<int32_t>(kGroup - (first - groupStart), out.Height - first);
+        if (first >= fillFrom) {
+            FillRows(&out, first, want);
+        } else {
+            for (int32_t i = 0; i < want; ++i)
+                rows[i] = out.Data + size_t(out.BytesPerLine) * size_t(first + i);
+            const JDIMENSION got = jpeg_read_scanlines(&c, rows, JDIMENSION(want));
+            if (got == 0)
                 return LTERR_BAD_DATA;
-            partial = true;
+            CountDecodedRows(int64_t(got));
+            if (s.d.err.pub.num_warnings > 0 && !partial) {
+                // Nothing before this group is known good when the break came in the first one.
+                if (!s.allowPartial || first == 0)
+                    return LTERR_BAD_DATA;
+                partial = true;
+                // libjpeg has read at most one MCU row past the rows it gave.
+                const int32_t gave = int32_t(c.output_scanline);
+                if (streamed)
+                    fillFrom = ((gave - 1) / mcuRows + 3) * mcuRows;
+            }
         }
-        const int32_t done = int32_t(c.output_scanline);
+        done = first >= fillFrom ? first + want : int32_t(c.output_scanline);
         const bool last = done == out.Height;
         if (callback && (done - groupStart == kGroup || last)) {
             // Rows reach the caller while the rest is still being decoded.
@@ -583,7 +640,7 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
     }
     if (s.d.err.pub.num_warnings > 0 && !partial)
         return LTERR_BAD_DATA;
-    // The rest of the stream (after the last scan) need not be read.
+    // The rest of the stream (after the last scan, or past a break) need not be read.
     jpeg_abort_decompress(&c);
     if (partial)
         out.Flags |= BITMAP_PARTIAL;

@@ -5,9 +5,12 @@
 
 #include "JpegScaledDecoder.h"
 
+#include "Codec.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -428,6 +431,19 @@ int Cores()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// The cores no other thread wants now, from the system's count of runnable threads.
+int FreeCores()
+{
+    char text[128] = {};
+    FILE* f = std::fopen("/proc/loadavg", "re");
+    if (!f)
+        return Cores();
+    const size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = 0;
+    return FreeCoresFrom(text, Cores());
+}
+
 bool BuildLayout(const jpeg_decompress_struct& c, unsigned denom, Layout* l)
 {
     if (c.progressive_mode || c.arith_code || c.data_precision != 8 || (denom != 4 && denom != 8))
@@ -523,7 +539,7 @@ void UnstuffWalk(const uint8_t* data, size_t size, bool restarts, UnstuffPiece* 
         const auto* ff = static_cast<const uint8_t*>(std::memchr(data + i, 0xFF, piece->end - i));
         const size_t run = ff ? size_t(ff - (data + i)) : piece->end - i;
         if (out)
-            std::memcpy(out + o, data + i, run);
+            std::memmove(out + o, data + i, run); // in place, out + o is at or before data + i
         o += run;
         i += run;
         if (!ff)
@@ -552,8 +568,12 @@ void UnstuffWalk(const uint8_t* data, size_t size, bool restarts, UnstuffPiece* 
     piece->kept = o;
 }
 
+// Unstuffs `data` into scan->bytes; with data being scan->bytes itself (read there from the
+// file), in place: the pieces are then copied in order, each to where its output starts,
+// which is never past what it reads.
 void Unstuff(const uint8_t* data, size_t size, bool restarts, int pieces, int threads, CleanScan* scan)
 {
+    const bool inPlace = !scan->bytes.empty() && data == scan->bytes.data();
     pieces = int(std::clamp<size_t>(size_t(std::max(pieces, 1)), 1, std::max<size_t>(size, 1)));
     std::vector<UnstuffPiece> p(static_cast<size_t>(pieces));
     for (int k = 0; k < pieces; ++k) {
@@ -574,9 +594,10 @@ void Unstuff(const uint8_t* data, size_t size, bool restarts, int pieces, int th
         if (piece.stop != SIZE_MAX)
             break;
     }
-    scan->bytes.resize(length + kPadding);
+    if (!inPlace)
+        scan->bytes.resize(length + kPadding);
     uint8_t* out = scan->bytes.data();
-    ForEachOnThreads(int64_t(used), threads, [&](int64_t k) {
+    ForEachOnThreads(int64_t(used), inPlace ? 1 : threads, [&](int64_t k) {
         UnstuffPiece piece = p[size_t(k)];
         UnstuffWalk(data, size, restarts, &piece, out + offsets[size_t(k)]);
     });
@@ -589,6 +610,15 @@ struct Mark {
     int32_t dc[3];
 };
 
+// What a speculative decoder noted in its piece: the first MCU starts (where the true decoder
+// falls into step, within a few MCUs as a rule) and the last, not every one.
+struct Marks {
+    std::vector<Mark> first;
+    Mark last { 0, { 0, 0, 0 } };
+    int64_t count { 0 };
+};
+constexpr size_t kKeptMarks = 256;
+
 struct Start {
     uint64_t bit;
     int64_t mcu;
@@ -597,14 +627,16 @@ struct Start {
 
 // A decoder started at an arbitrary bit of the piece, noting where each MCU it believes in
 // begins; it stops at the first MCU starting at or after `stop`.
-void Speculate(
-    const Layout& l, const uint8_t* data, uint64_t begin, uint64_t stop, uint64_t end, std::vector<Mark>* marks)
+void Speculate(const Layout& l, const uint8_t* data, uint64_t begin, uint64_t stop, uint64_t end, Marks* marks)
 {
     BitReader bits(data, begin);
     int32_t pred[3] = { 0, 0, 0 };
     while (true) {
         const uint64_t at = bits.Pos();
-        marks->push_back({ at, { pred[0], pred[1], pred[2] } });
+        marks->last = { at, { pred[0], pred[1], pred[2] } };
+        if (marks->first.size() < kKeptMarks)
+            marks->first.push_back(marks->last);
+        ++marks->count;
         if (at >= stop || at >= end)
             return;
         if (!SkipMcu(l, bits, pred) || bits.Pos() > end)
@@ -619,7 +651,7 @@ bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, int threads,
     const uint8_t* data = scan.bytes.data();
     const uint64_t end = uint64_t(scan.length) * 8;
     const int64_t total = l.Mcus();
-    std::vector<std::vector<Mark>> marks(static_cast<size_t>(chunks));
+    std::vector<Marks> marks(static_cast<size_t>(chunks));
     auto boundary = [&](int i) { return uint64_t(scan.length) * uint64_t(i) / uint64_t(chunks) * 8; };
     ForEachOnThreads(chunks - 1, threads, [&](int64_t k) {
         const int i = int(k) + 1;
@@ -628,18 +660,26 @@ bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, int threads,
     Start t { 0, 0, { 0, 0, 0 } };
     starts->assign(1, t);
     for (int i = 1; i < chunks; ++i) {
-        const std::vector<Mark>& m = marks[size_t(i)];
-        if (m.empty())
+        const Marks& m = marks[size_t(i)];
+        if (m.count == 0)
             continue;
         bool found = false;
-        size_t at = 0;
-        while (t.mcu < total && t.bit <= m.back().bit) {
-            if (t.bit >= m.front().bit) {
+        int64_t at = 0; // index of the MCU start where the two met
+        Mark met {};
+        while (t.mcu < total && t.bit <= m.last.bit) {
+            if (t.bit >= m.first.front().bit) {
                 const auto it = std::lower_bound(
-                    m.begin(), m.end(), t.bit, [](const Mark& x, uint64_t bit) { return x.bit < bit; });
-                if (it != m.end() && it->bit == t.bit) {
+                    m.first.begin(), m.first.end(), t.bit, [](const Mark& x, uint64_t bit) { return x.bit < bit; });
+                if (it != m.first.end() && it->bit == t.bit) {
                     found = true;
-                    at = size_t(it - m.begin());
+                    at = int64_t(it - m.first.begin());
+                    met = *it;
+                    break;
+                }
+                if (t.bit == m.last.bit) {
+                    found = true;
+                    at = m.count - 1;
+                    met = m.last;
                     break;
                 }
             }
@@ -652,25 +692,40 @@ bool FindStarts(const Layout& l, const CleanScan& scan, int chunks, int threads,
         if (!found)
             continue;
         starts->push_back(t);
-        const Mark& last = m.back();
-        t.mcu += int64_t(m.size() - 1 - at);
-        t.bit = last.bit;
+        t.mcu += m.count - 1 - at;
+        t.bit = m.last.bit;
         for (int c = 0; c < 3; ++c)
-            t.dc[c] += last.dc[c] - m[at].dc[c];
+            t.dc[c] += m.last.dc[c] - met.dc[c];
     }
     return true;
 }
 
 } // namespace
 
+int FreeCoresFrom(const char* loadavg, int cores)
+{
+    // "0.52 0.58 0.59 3/467 12345": the fourth field counts the runnable threads, this one too.
+    double averages[3];
+    int runnable = 0, total = 0;
+    if (!loadavg || std::sscanf(loadavg, "%lf %lf %lf %d/%d", &averages[0], &averages[1], &averages[2], &runnable, &total) != 5
+        || runnable < 1)
+        return cores;
+    return std::max(0, cores - (runnable - 1));
+}
+
 bool WantsThreadedDecode(const jpeg_decompress_struct& header, size_t size, unsigned denom)
 {
     Layout l;
-    return size / kMinChunkBytes >= size_t(kMinCores) && Cores() >= kMinCores && BuildLayout(header, denom, &l);
+    return size / kMinChunkBytes >= size_t(kMinCores) && FreeCores() >= kMinCores && BuildLayout(header, denom, &l);
 }
 
-int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entropy, size_t size, unsigned denom,
-    int chunks, LTBITMAP* out)
+namespace {
+
+// The decode, with `unstuff` making the scan's clean bytes (of `size` bytes of data) in the
+// pieces and on the threads given.
+template <typename MakeScan>
+int DecodeScan(const jpeg_decompress_struct& header, size_t size, unsigned denom, int chunks, LTBITMAP* out,
+    const MakeScan& unstuff)
 {
     Layout l;
     if (!out || !out->Data || !BuildLayout(header, denom, &l))
@@ -682,15 +737,18 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
         || (channels != 3 && channels != 4 && !(channels == 1 && l.count == 1)))
         return LTERR_NOT_SUPPORTED;
     const Output target { out, channels, out->Order == ORDER_RGB };
-    // Pieces of the data worked on side by side: a few per free core for a large scan.
+    // Pieces of the data worked on side by side: a few per free core for a large scan. Threads
+    // that must wait for cores others hold make the decode later than libjpeg alone.
     int threads = Cores();
     if (chunks <= 0) {
+        threads = FreeCores();
         if (threads < kMinCores || size / kMinChunkBytes < size_t(kMinCores))
             return LTERR_NOT_SUPPORTED;
         chunks = int(std::min<size_t>(size / kMinChunkBytes, size_t(threads) * kChunksPerCore));
     }
     CleanScan scan;
-    Unstuff(entropy, size, l.restartInterval > 0, chunks, threads, &scan);
+    if (!unstuff(l.restartInterval > 0, chunks, threads, &scan))
+        return LTERR_FILE_READ;
     const int64_t total = l.Mcus();
     const uint64_t endBits = uint64_t(scan.length) * 8;
     // Pieces decoded side by side: the restart intervals, or pieces found by speculation.
@@ -726,6 +784,34 @@ int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entrop
             failed = true;
     });
     return failed ? LTERR_BAD_DATA : LT_SUCCESS;
+}
+
+} // namespace
+
+int DecodeJpegScaled(const jpeg_decompress_struct& header, const uint8_t* entropy, size_t size, unsigned denom,
+    int chunks, LTBITMAP* out)
+{
+    return DecodeScan(header, size, denom, chunks, out, [&](bool restarts, int pieces, int threads, CleanScan* scan) {
+        Unstuff(entropy, size, restarts, pieces, threads, scan);
+        return true;
+    });
+}
+
+int DecodeJpegScaledFile(const jpeg_decompress_struct& header, int fd, uint64_t offset, size_t size, unsigned denom,
+    int chunks, LTBITMAP* out)
+{
+    return DecodeScan(header, size, denom, chunks, out, [&](bool restarts, int pieces, int threads, CleanScan* scan) {
+        try {
+            scan->bytes.resize(size + kPadding);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        uint8_t* data = scan->bytes.data();
+        if (ReadAt(fd, data, size, offset) != LT_SUCCESS)
+            return false;
+        Unstuff(data, size, restarts, pieces, threads, scan);
+        return true;
+    });
 }
 
 } // namespace imaging

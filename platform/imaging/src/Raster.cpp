@@ -1,6 +1,7 @@
 #include "Raster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <unordered_map>
 
@@ -8,10 +9,33 @@
 
 namespace imaging {
 
+namespace {
+
+std::atomic<uint64_t> g_pixelBytes { 0 };
+std::atomic<uint64_t> g_decodedRows { 0 };
+
+} // namespace
+
+DecodeWork DecodeWorkDone()
+{
+    return { g_pixelBytes.load(std::memory_order_relaxed), g_decodedRows.load(std::memory_order_relaxed) };
+}
+
+void CountPixelBytes(size_t bytes)
+{
+    g_pixelBytes.fetch_add(bytes, std::memory_order_relaxed);
+}
+
+void CountDecodedRows(int64_t rows)
+{
+    g_decodedRows.fetch_add(uint64_t(rows), std::memory_order_relaxed);
+}
+
 bool Raster::Allocate(int32_t w, int32_t h, int ch)
 {
     if (w <= 0 || h <= 0 || TooManyPixels(w, h))
         return false;
+    CountPixelBytes(size_t(w) * size_t(h) * size_t(ch));
     width = w;
     height = h;
     channels = ch;

@@ -33,6 +33,17 @@ inline bool TooManyPixels(int64_t width, int64_t height)
     return width * height > LtGetMaxPixels();
 }
 
+// What decodes have cost in this process: the pixel bytes taken for pictures (bitmaps and
+// rasters) and the rows the streaming decoders produced. Tests read it to know that a decode
+// whose data runs out stopped there, by work done rather than by time.
+struct DecodeWork {
+    uint64_t pixelBytes { 0 };
+    uint64_t rows { 0 };
+};
+DecodeWork DecodeWorkDone();
+void CountPixelBytes(size_t bytes);
+void CountDecodedRows(int64_t rows);
+
 // A bitmap whose pixels the caller overwrites whole: they are not cleared first.
 int AllocateBitmapUncleared(
     LTBITMAP* bitmap, int32_t width, int32_t height, int32_t bits, int order, int viewPerspective);

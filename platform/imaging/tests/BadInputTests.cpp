@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <sys/stat.h>
 
+#include "../src/Raster.h"
 #include "BadImages.h"
 #include "PeakMemory.h"
 #include "TempEnv.h"
@@ -25,6 +27,9 @@ namespace {
 constexpr uint32_t kHuge = 16384;
 // Loading a small lying file may cost a few buffers of its own size, never the picture.
 constexpr int64_t kMaxPeakGrowth = int64_t(48) << 20;
+// Nor the work of the picture: pixel memory taken and rows decoded before it is refused.
+constexpr uint64_t kMaxPixelBytes = uint64_t(1) << 20;
+constexpr uint64_t kMaxDecodedRows = 64;
 
 // One way a program loads a picture: the answer is the kit's code (1 success, < 0 error).
 struct LoadPath {
@@ -59,6 +64,36 @@ const std::vector<LoadPath>& LoadPaths()
             [](const Bytes& m, const fs::path&) {
                 LTBITMAP b;
                 return LtLoadMemory(m.data(), &b, 0, ORDER_BGR, 0, nullptr, nullptr, m.size(), nullptr, nullptr);
+            } },
+        { "LtLoadFile, partial pictures allowed",
+            [](const Bytes&, const fs::path& f) {
+                LTLOADOPTIONS options;
+                LtGetDefaultLoadOptions(&options);
+                options.Flags |= ELO_ALLOW_PARTIAL;
+                LTBITMAP b;
+                return LtLoadFile(U16(f).c_str(), &b, 24, ORDER_BGR, &options, nullptr);
+            } },
+        { "LtLoadMemoryAtLeast",
+            [](const Bytes& m, const fs::path&) {
+                LTBITMAP b;
+                return LtLoadMemoryAtLeast(m.data(), m.size(), &b, 160, 120, 24, ORDER_BGR, nullptr, nullptr);
+            } },
+        { "thumbnail: one open, the embedded preview, else a resized decode",
+            [](const Bytes&, const fs::path& f) {
+                LTFILEREADER* reader = nullptr;
+                LTFILEINFO info;
+                int r = LtOpenFileReader(U16(f).c_str(), &reader, &info, FILEINFO_TOTALPAGES, nullptr);
+                if (r != LT_SUCCESS)
+                    return r;
+                LTTHUMBOPTIONS thumb;
+                thumb.Width = 160;
+                thumb.Height = 120;
+                LTBITMAP b;
+                r = LtReaderLoadThumbnail(reader, &b, &thumb, nullptr, nullptr);
+                if (r == LTERR_NO_THUMBNAIL)
+                    r = LtReaderLoadResize(reader, &b, 160, 120, 24, SIZE_RESAMPLE, ORDER_BGR, nullptr, nullptr);
+                LtCloseFileReader(reader);
+                return r;
             } },
         { "LtLoadFileResize",
             [](const Bytes&, const fs::path& f) {
@@ -105,12 +140,16 @@ protected:
         for (const LoadPath& path : LoadPaths()) {
             SCOPED_TRACE(path.name);
             int result = 0;
+            const imaging::DecodeWork before = imaging::DecodeWorkDone();
             const int64_t growth = glimmora::test::PeakGrowth([&] { result = path.load(c.bytes, file); });
+            const imaging::DecodeWork after = imaging::DecodeWorkDone();
             EXPECT_LT(result, 0);
             if (std::string(path.name) != "Gdiplus::Bitmap") {
                 EXPECT_EQ(result, c.error);
             }
             EXPECT_LT(growth, kMaxPeakGrowth);
+            EXPECT_LE(after.pixelBytes - before.pixelBytes, kMaxPixelBytes);
+            EXPECT_LE(after.rows - before.rows, kMaxDecodedRows);
         }
     }
 };
@@ -218,6 +257,93 @@ TEST_F(BadInputTest, HeadersClaimingMoreThanTheDataHoldsFail)
     };
     for (const Case& c : cases)
         ExpectRefusedEverywhere(c);
+}
+
+// A JPEG of 64 x 48 whose frame header declares another size: the scan holds 64 x 48 only.
+Bytes JpegDeclaring(Bytes jpeg, uint16_t w, uint16_t h)
+{
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            jpeg[i + 5] = uint8_t(h >> 8);
+            jpeg[i + 6] = uint8_t(h);
+            jpeg[i + 7] = uint8_t(w >> 8);
+            jpeg[i + 8] = uint8_t(w);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+Bytes ProgressiveJpeg(int32_t w, int32_t h)
+{
+    LTBITMAP b = Gradient(w, h);
+    LTSAVEOPTIONS options;
+    LtGetDefaultSaveOptions(&options);
+    options.Flags = (options.Flags & ~ESO_WRITE_COMMENTS) | ESO_INTERLACED;
+    Bytes out;
+    LtSaveMemory(&b, out, FILE_JPEG, 24, 0, &options);
+    return out;
+}
+
+TEST_F(BadInputTest, JpegsDeclaringMoreThanTheirScanHoldsStopAtOnce)
+{
+    const uint16_t huge = uint16_t(kHuge);
+    Bytes grey = Encoded(FILE_JPEG, 64, 48, 8);
+    Case cases[] = {
+        { "4:2:0 of 64 x 48 declaring 16384 x 16384", JpegDeclaring(Encoded(FILE_JPEG_411, 64, 48), huge, huge), "jpg",
+            LTERR_BAD_DATA },
+        { "4:4:4 of 64 x 48 declaring 16384 x 16384", JpegDeclaring(Encoded(FILE_JPEG, 64, 48), huge, huge), "jpg",
+            LTERR_BAD_DATA },
+        { "grey of 64 x 48 declaring 16384 x 16384", JpegDeclaring(grey, huge, huge), "jpg", LTERR_BAD_DATA },
+        { "progressive of 64 x 48 declaring 16384 x 16384", JpegDeclaring(ProgressiveJpeg(64, 48), huge, huge), "jpg",
+            LTERR_BAD_DATA },
+        { "4:2:0 of 64 x 48 declaring 16384 x 48", JpegDeclaring(Encoded(FILE_JPEG_411, 64, 48), huge, 48), "jpg",
+            LTERR_BAD_DATA },
+    };
+    for (const Case& c : cases) {
+        ExpectRefusedEverywhere(c);
+        // The information is the header's, read without decoding.
+        const imaging::DecodeWork before = imaging::DecodeWorkDone();
+        LTFILEINFO info;
+        ASSERT_EQ(LtFileInfoMemory(c.bytes.data(), &info, c.bytes.size(), 0, nullptr), LT_SUCCESS) << c.name;
+        EXPECT_GE(std::max(info.Width, info.Height), int32_t(kHuge)) << c.name;
+        EXPECT_EQ(imaging::DecodeWorkDone().pixelBytes, before.pixelBytes);
+    }
+}
+
+TEST_F(BadInputTest, AJpegTallerThanItsScanGivesItsRowsOnlyToThoseWhoShowPartialPictures)
+{
+    const Bytes small = Encoded(FILE_JPEG_411, 64, 48);
+    const Bytes tall = JpegDeclaring(small, 64, uint16_t(kHuge));
+    LTBITMAP original;
+    ASSERT_EQ(LtLoadMemory(small.data(), &original, 24, ORDER_BGR, 0, nullptr, nullptr, small.size(), nullptr, nullptr),
+        LT_SUCCESS);
+    LTLOADOPTIONS options;
+    LtGetDefaultLoadOptions(&options);
+    LTBITMAP b;
+    imaging::DecodeWork before = imaging::DecodeWorkDone();
+    EXPECT_EQ(LtLoadMemory(tall.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, tall.size(), &options, nullptr),
+        LTERR_BAD_DATA);
+    EXPECT_EQ(imaging::DecodeWorkDone().pixelBytes, before.pixelBytes);
+
+    options.Flags |= ELO_ALLOW_PARTIAL;
+    before = imaging::DecodeWorkDone();
+    ASSERT_EQ(LtLoadMemory(tall.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, tall.size(), &options, nullptr),
+        LT_SUCCESS);
+    // The three rows of MCUs decoded, the break's and the one after it; the rest is filled.
+    EXPECT_LE(imaging::DecodeWorkDone().rows - before.rows, 48u + 2 * 16);
+    EXPECT_TRUE(b.Flags & BITMAP_PARTIAL);
+    ASSERT_EQ(b.Width, 64);
+    ASSERT_EQ(b.Height, int32_t(kHuge));
+    for (int32_t y = 0; y < 40; ++y)
+        EXPECT_EQ(std::memcmp(b.Data + size_t(b.BytesPerLine) * y, original.Data + size_t(original.BytesPerLine) * y,
+                      64 * 3),
+            0)
+            << "row " << y;
+    const std::vector<uint8_t> grey(64 * 3, 128);
+    for (int32_t y : { 80, 81, 5000, int32_t(kHuge) - 1 })
+        EXPECT_EQ(std::memcmp(b.Data + size_t(b.BytesPerLine) * y, grey.data(), grey.size()), 0) << "row " << y;
 }
 
 TEST_F(BadInputTest, FoldersAndPipesAreNoPictures)

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #define XMD_H
 #include <jpeglib.h>
 
 #include "../src/JpegScaledDecoder.h"
+#include "../src/Raster.h"
 #include "ltfil.h"
 #include "ltkrn.h"
 
@@ -136,6 +139,37 @@ std::vector<uint8_t> Scaled(const std::vector<uint8_t>& file, unsigned denom, in
     return Packed(b, bits == 8 ? 1 : 3);
 }
 
+// The same from a file, read into the decoder's own buffer and unstuffed there.
+std::vector<uint8_t> ScaledFromFile(const std::vector<uint8_t>& file, unsigned denom, int chunks)
+{
+    std::FILE* f = std::tmpfile();
+    if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fflush(f) != 0) {
+        ADD_FAILURE() << "no temporary file";
+        if (f)
+            std::fclose(f);
+        return {};
+    }
+    jpeg_decompress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&c);
+    jpeg_mem_src(&c, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&c, TRUE);
+    const size_t offset = size_t(c.src->next_input_byte - file.data());
+    LTBITMAP b;
+    LtInitBitmap(&b, int32_t((c.image_width + denom - 1) / denom), int32_t((c.image_height + denom - 1) / denom), 24);
+    int r = LtAllocateBitmap(&b, TYPE_CONV);
+    EXPECT_EQ(r, LT_SUCCESS);
+    // A file shorter than the scan said is a read error, not a picture.
+    EXPECT_EQ(imaging::DecodeJpegScaledFile(c, fileno(f), offset, file.size() - offset + 100, denom, chunks, &b),
+        LTERR_FILE_READ);
+    r = imaging::DecodeJpegScaledFile(c, fileno(f), offset, file.size() - offset, denom, chunks, &b);
+    jpeg_destroy_decompress(&c);
+    std::fclose(f);
+    EXPECT_EQ(r, LT_SUCCESS);
+    return r == LT_SUCCESS ? Packed(b, 3) : std::vector<uint8_t> {};
+}
+
 struct Case {
     const char* name;
     int width, height, components;
@@ -189,8 +223,16 @@ TEST(JpegScaledDecode, AnySplitGivesTheSamePixels)
                 SCOPED_TRACE(
                     "h " + std::to_string(o.h) + " 1/" + std::to_string(denom) + " in " + std::to_string(chunks));
                 EXPECT_EQ(Scaled(file, denom, chunks), whole);
+                EXPECT_EQ(ScaledFromFile(file, denom, chunks), whole);
             }
         }
+    }
+    // Pieces of thousands of MCUs: the speculative decoders keep the first starts they find.
+    const std::vector<uint8_t> large = Encode(MakePicture(1600, 1200, 3, 3), {});
+    const std::vector<uint8_t> whole = Scaled(large, 8, 1);
+    for (int chunks : { 2, 5 }) {
+        EXPECT_EQ(Scaled(large, 8, chunks), whole) << chunks;
+        EXPECT_EQ(ScaledFromFile(large, 8, chunks), whole) << chunks;
     }
 }
 
@@ -217,6 +259,7 @@ TEST(JpegScaledDecode, RestartMarkersGiveTheSamePixels)
     for (int chunks = 2; chunks <= 97; chunks += 5) {
         SCOPED_TRACE("pieces " + std::to_string(chunks));
         EXPECT_EQ(Scaled(file, 8, chunks), plain);
+        EXPECT_EQ(ScaledFromFile(file, 8, chunks), plain);
     }
 }
 
@@ -305,6 +348,205 @@ TEST(JpegScaledDecode, KitLoadsFallBackOnDamage)
         LT_SUCCESS);
     EXPECT_EQ(b.Width, 100);
     EXPECT_EQ(b.Height, 75);
+}
+
+// The threads a decode may take are the cores not taken by the threads runnable besides it.
+TEST(JpegScaledDecode, TakesOnlyTheCoresOthersLeaveFree)
+{
+    struct Case {
+        const char* loadavg;
+        int cores;
+        int free;
+    } cases[] = {
+        { "0.52 0.58 0.59 1/467 12345\n", 8, 8 }, // the caller alone
+        { "2.10 2.00 1.90 3/467 12345\n", 8, 6 },
+        { "8.00 8.00 8.00 8/467 12345\n", 8, 1 },
+        { "9.00 9.00 9.00 9/467 12345\n", 8, 0 },
+        { "30.0 30.0 30.0 31/467 12345\n", 8, 0 },
+        { "0.00 0.00 0.00 0/467 12345\n", 8, 8 }, // no count: all
+        { "garbage", 4, 4 },
+        { "", 4, 4 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(imaging::FreeCoresFrom(c.loadavg, c.cores), c.free) << c.loadavg;
+    EXPECT_EQ(imaging::FreeCoresFrom(nullptr, 3), 3);
+}
+
+// CMYK files go the general way (libjpeg into a raster, then to BGR): a whole one decodes every
+// row once, a cut one stops where its data does, one declaring more than its scan holds is
+// refused before its memory is taken. An arithmetic-coded file, which can take less than a bit
+// per block, is not held to the Huffman bound.
+std::vector<uint8_t> EncodeCmyk(int width, int height)
+{
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 90, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 4);
+    uint32_t seed = 9;
+    while (c.next_scanline < c.image_height) {
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const uint8_t noise = uint8_t(seed >> 28);
+            row[size_t(x) * 4 + 0] = uint8_t(40 + noise); // C
+            row[size_t(x) * 4 + 1] = uint8_t(200 + noise); // M
+            row[size_t(x) * 4 + 2] = uint8_t(120 + noise); // Y
+            row[size_t(x) * 4 + 3] = 255; // K (inverted: none)
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&c, &r, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<uint8_t> out(buffer, buffer + length);
+    std::free(buffer);
+    return out;
+}
+
+TEST(JpegGeneralDecode, CmykWorkFollowsTheData)
+{
+    const std::vector<uint8_t> file = EncodeCmyk(160, 480);
+    LTBITMAP b;
+    imaging::DecodeWork before = imaging::DecodeWorkDone();
+    ASSERT_EQ(LtLoadMemory(file.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, file.size(), nullptr, nullptr),
+        LT_SUCCESS);
+    EXPECT_EQ(imaging::DecodeWorkDone().rows - before.rows, 480u);
+    ASSERT_EQ(b.Height, 480);
+    // Adobe's inverted CMYK as written: C 40 M 200 Y 120 K 255 gives about R 40, G 200, B 120.
+    for (int32_t y : { 0, 479 }) {
+        const uint8_t* p = b.Data + size_t(b.BytesPerLine) * size_t(y) + 3 * 80;
+        EXPECT_NEAR(p[2], 47, 12) << y;
+        EXPECT_NEAR(p[1], 207, 12) << y;
+        EXPECT_NEAR(p[0], 127, 12) << y;
+    }
+
+    const std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() / 2));
+    before = imaging::DecodeWorkDone();
+    EXPECT_EQ(
+        LtLoadMemory(cut.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, cut.size(), nullptr, nullptr), LTERR_BAD_DATA);
+    EXPECT_LE(imaging::DecodeWorkDone().rows - before.rows, 480u * 60 / 100);
+
+    // 64 x 48 declaring 16384 x 16384.
+    std::vector<uint8_t> huge = EncodeCmyk(64, 48);
+    for (size_t i = 2; i + 9 < huge.size(); ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0) {
+            huge[i + 5] = 0x40;
+            huge[i + 6] = 0;
+            huge[i + 7] = 0x40;
+            huge[i + 8] = 0;
+            break;
+        }
+    before = imaging::DecodeWorkDone();
+    EXPECT_EQ(LtLoadMemory(huge.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, huge.size(), nullptr, nullptr),
+        LTERR_BAD_DATA);
+    EXPECT_EQ(imaging::DecodeWorkDone().pixelBytes, before.pixelBytes);
+}
+
+TEST(JpegGeneralDecode, ArithmeticCodingIsNotHeldToTheHuffmanBound)
+{
+    // A flat picture arithmetic-coded takes far less than two bits a block.
+    Picture flat { 1024, 1024, 3, std::vector<uint8_t>(size_t(1024) * 1024 * 3, 90) };
+    jpeg_compress_struct c {};
+    jpeg_error_mgr err {};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&c, &buffer, &length);
+    c.image_width = 1024;
+    c.image_height = 1024;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    c.arith_code = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = flat.pixels.data() + size_t(c.next_scanline) * 1024 * 3;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    const std::vector<uint8_t> file(buffer, buffer + length);
+    std::free(buffer);
+    // 4:2:0: 16384 luma and 8192 chroma blocks would take 6 KB at two bits each.
+    ASSERT_LT(file.size(), size_t(6144));
+    LTBITMAP b;
+    ASSERT_EQ(LtLoadMemory(file.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, file.size(), nullptr, nullptr),
+        LT_SUCCESS);
+    EXPECT_EQ(b.Width, 1024);
+    EXPECT_EQ(b.Height, 1024);
+}
+
+// A file cut inside its scan, shown as far as it goes (ELO_ALLOW_PARTIAL): the kit stops
+// decoding soon after the break and fills the rest, and the picture is libjpeg's own, which
+// decodes on to the bottom with blocks of zero.
+TEST(JpegScaledDecode, ACutScanIsFilledAsLibjpegFillsIt)
+{
+    struct Sampling {
+        const char* name;
+        int components, h, v;
+        unsigned restartMcus;
+    } samplings[] = {
+        { "4:2:0", 3, 2, 2, 0 },
+        { "4:4:4", 3, 1, 1, 0 },
+        { "4:2:2", 3, 2, 1, 0 },
+        { "grey", 1, 1, 1, 0 },
+        { "4:2:0 with restart markers", 3, 2, 2, 7 },
+    };
+    LTLOADOPTIONS options;
+    LtGetDefaultLoadOptions(&options);
+    options.Flags |= ELO_ALLOW_PARTIAL;
+    for (const Sampling& s : samplings) {
+        EncodeOptions o;
+        o.h = s.h;
+        o.v = s.v;
+        o.restartMcus = s.restartMcus;
+        const std::vector<uint8_t> file = Encode(MakePicture(320, 480, s.components, 5), o);
+        for (int percent : { 30, 55, 80 }) {
+            const std::vector<uint8_t> cut(file.begin(), file.begin() + long(file.size() * size_t(percent) / 100));
+            for (unsigned denom : { 1u, 2u, 8u }) {
+                SCOPED_TRACE(std::string(s.name) + ", cut at " + std::to_string(percent) + " %, 1/"
+                    + std::to_string(denom));
+                int w = 0, h = 0;
+                const std::vector<uint8_t> expected = LibjpegDecode(cut, denom, &w, &h);
+                const int bits = s.components == 1 ? 8 : 24;
+                LTBITMAP b;
+                const imaging::DecodeWork before = imaging::DecodeWorkDone();
+                ASSERT_EQ(LtLoadMemoryAtLeast(cut.data(), cut.size(), &b, w, h, bits, ORDER_BGR, &options, nullptr),
+                    LT_SUCCESS);
+                const uint64_t rows = imaging::DecodeWorkDone().rows - before.rows;
+                EXPECT_TRUE(b.Flags & BITMAP_PARTIAL);
+                ASSERT_EQ(b.Width, w);
+                ASSERT_EQ(b.Height, h);
+                EXPECT_TRUE(Packed(b, s.components) == expected);
+                if (s.components == 3 && denom == 1) {
+                    // At 32 bits the filled rows are opaque as the decoded ones.
+                    LTBITMAP b32;
+                    ASSERT_EQ(LtLoadMemory(cut.data(), &b32, 32, ORDER_BGR, 0, nullptr, nullptr, cut.size(), &options,
+                                  nullptr),
+                        LT_SUCCESS);
+                    EXPECT_TRUE(Packed(b32, 3) == expected);
+                    bool opaque = true;
+                    for (int32_t y = 0; y < b32.Height; ++y)
+                        for (int32_t x = 0; x < b32.Width; ++x)
+                            opaque = opaque && b32.Data[size_t(b32.BytesPerLine) * size_t(y) + size_t(x) * 4 + 3] == 255;
+                    EXPECT_TRUE(opaque);
+                }
+                // Decoding stopped within a few rows of MCUs after the break.
+                EXPECT_LE(rows, uint64_t(h) * uint64_t(percent + 10) / 100);
+            }
+        }
+    }
 }
 
 } // namespace
