@@ -112,7 +112,9 @@ bool SimpleHttp::Exchange(const std::string& method, const std::string& url, con
         const std::string scheme = AsciiLower(uri.getScheme());
         const bool tls = scheme == "https";
         if ((!tls && (scheme != "http" || !m_allowPlainHttp)) || uri.getHost().empty() || !uri.getUserInfo().empty()
-            || HasLineBreak(m_cookie) || HasLineBreak(m_userAgent)) {
+            || HasLineBreak(m_cookie) || HasLineBreak(m_userAgent)
+            || std::any_of(m_extraHeaders.begin(), m_extraHeaders.end(),
+                [](const auto& header) { return HasLineBreak(header.first) || HasLineBreak(header.second); })) {
             m_status = kRefused;
             return false;
         }
@@ -138,6 +140,8 @@ bool SimpleHttp::Exchange(const std::string& method, const std::string& url, con
         request.set("Accept", "*/*");
         if (!m_cookie.empty())
             request.set("Cookie", m_cookie);
+        for (const auto& [name, value] : m_extraHeaders)
+            request.set(name, value);
         if (form) {
             request.setContentType("application/x-www-form-urlencoded");
             request.setContentLength(std::streamsize(form->size()));

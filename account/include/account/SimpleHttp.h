@@ -38,6 +38,8 @@ public:
 
     // Sent as the "Cookie" header; text with line breaks is never sent (the request fails).
     void SetCookie(std::string cookieText) { m_cookie = std::move(cookieText); }
+    // One more request header (set again: replaced); with a line break the request fails.
+    void SetHeader(const std::string& name, std::string value) { m_extraHeaders[name] = std::move(value); }
     void AllowPlainHttp(bool allow) { m_allowPlainHttp = allow; }
     void SetMaxBody(size_t bytes) { m_maxBody = bytes; }
     void SetTimeoutSeconds(int seconds) { m_timeoutSeconds = seconds; }
@@ -60,6 +62,7 @@ private:
 
     std::string m_userAgent;
     std::string m_cookie;
+    std::map<std::string, std::string> m_extraHeaders;
     bool m_allowPlainHttp { false };
     size_t m_maxBody { kDefaultMaxBody };
     int m_timeoutSeconds { kDefaultTimeoutSeconds };
