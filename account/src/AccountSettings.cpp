@@ -1,10 +1,7 @@
 #include "account/AccountSettings.h"
 
 #include "AsciiText.h"
-#include "common/registry/CRegistry.h"
-
-#include "winreg.h"
-#include "winutf.h"
+#include "api/config/CloudSettings.h"
 
 #include <Poco/Exception.h>
 #include <Poco/URI.h>
@@ -20,14 +17,7 @@ constexpr unsigned short kHttpsPort = 443;
 
 std::string ReadSetting(const char16_t* name, const char* fallback)
 {
-    CRegistry registry(HKEY_CURRENT_USER);
-    std::u16string text;
-    if (!registry.ReadString(kSettingsKey, name, text) || text.empty())
-        return fallback;
-    std::string value = win32::ToUtf8(text);
-    while (!value.empty() && value.back() == '/')
-        value.pop_back();
-    return value;
+    return CloudSettings::ReadAddressSetting(kSettingsKey, name, fallback);
 }
 
 
@@ -54,16 +44,6 @@ Origin OriginOf(std::string_view url)
 bool SameOrigin(const Origin& a, const Origin& b)
 {
     return a.valid && b.valid && a.scheme == b.scheme && a.host == b.host && a.port == b.port;
-}
-
-bool InDomain(const std::string& host, const std::string& domain)
-{
-    if (domain.empty() || host.size() < domain.size())
-        return false;
-    if (host == domain)
-        return true;
-    return host.size() > domain.size() && host.compare(host.size() - domain.size(), domain.size(), domain) == 0
-        && host[host.size() - domain.size() - 1] == '.';
 }
 
 } // namespace
@@ -106,7 +86,7 @@ bool IsPortalUrl(std::string_view url)
         return false;
     if (SameOrigin(origin, OriginOf(IdServiceBase())) || SameOrigin(origin, OriginOf(IdStaticBase())))
         return true;
-    return origin.port == kHttpsPort && InDomain(origin.host, PortalDomain());
+    return origin.port == kHttpsPort && CloudSettings::HostInDomain(origin.host, PortalDomain());
 }
 
 } // namespace account::settings

@@ -202,7 +202,18 @@ int CLoginProtocol::SubmitLoginForm(
     };
     const std::string url = settings::IdServiceBase() + kLoginPath;
     SimpleHttp http(kUserAgent);
-    if (!http.Post(url, form)) {
+    const int code = TakeReply(http, http.Post(url, form), url);
+    if (code != kRequestFailed && code != kSignedIn) {
+        // The captcha picture comes only from the ID service itself.
+        const std::string captchaUrl = Resolve(url, http.GetHeader("Captcha"));
+        m_captchaUrl = settings::IsIdServiceUrl(captchaUrl) ? captchaUrl : std::string();
+    }
+    return code;
+}
+
+int CLoginProtocol::TakeReply(const SimpleHttp& http, bool ok, const std::string& url)
+{
+    if (!ok) {
         SetRequestError(http.GetStatus(), http.GetBody());
         return kRequestFailed;
     }
@@ -211,9 +222,6 @@ int CLoginProtocol::SubmitLoginForm(
     if (code == kSignedIn) {
         FollowLoginRedirects(http.GetHeader("Location"), url);
     } else {
-        // The captcha picture comes only from the ID service itself.
-        const std::string captchaUrl = Resolve(url, http.GetHeader("Captcha"));
-        m_captchaUrl = settings::IsIdServiceUrl(captchaUrl) ? captchaUrl : std::string();
         const std::string next = Resolve(url, http.GetHeader("Redirect_url"));
         m_redirectUrl = settings::IsPortalUrl(next) ? next : std::string();
     }
@@ -246,20 +254,9 @@ int CLoginProtocol::ContinueLogin(const std::string& text, bool keep)
     if (keep)
         url += "&auto=init";
     SimpleHttp http(kUserAgent);
-    if (!http.Request(url)) {
-        SetRequestError(http.GetStatus(), http.GetBody());
-        return kRequestFailed;
-    }
-    const int code = LeadingNumber(http.GetBody());
-    m_cookie = http.GetCookies();
-    if (code == kSignedIn) {
-        FollowLoginRedirects(http.GetHeader("Location"), url);
-        if (keep)
-            m_autoToken = http.GetHeader("Auto");
-    } else {
-        const std::string next = Resolve(url, http.GetHeader("Redirect_url"));
-        m_redirectUrl = settings::IsPortalUrl(next) ? next : std::string();
-    }
+    const int code = TakeReply(http, http.Request(url), url);
+    if (code == kSignedIn && keep)
+        m_autoToken = http.GetHeader("Auto");
     return code;
 }
 

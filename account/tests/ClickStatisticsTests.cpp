@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace glimmora::test;
 using account::CTallyoManager;
@@ -19,6 +21,40 @@ using account::CTallyoManager;
 namespace {
 
 constexpr const char* kPath = "/cc";
+
+// A statistics server that holds every request until released.
+struct HangingServer {
+    std::mutex lock;
+    std::condition_variable arrivedSignal;
+    int arrived { 0 };
+    std::atomic<bool> released { false };
+    LoopbackServer server { [this](const ReceivedRequest&, LoopbackConnection& connection) {
+        {
+            std::lock_guard guard(lock);
+            ++arrived;
+        }
+        arrivedSignal.notify_all();
+        connection.StallUntil([this] { return released.load(); });
+        connection.Send(LoopbackServer::Reply(200, ""));
+    } };
+
+    std::string Base() const
+    {
+        std::string base = server.Url("/");
+        base.pop_back();
+        return base;
+    }
+    void WaitForFirst()
+    {
+        std::unique_lock guard(lock);
+        arrivedSignal.wait(guard, [this] { return arrived > 0; });
+    }
+    void Release()
+    {
+        released = true;
+        server.Wake();
+    }
+};
 
 std::vector<std::string> Queries(const FakeAlbumServer& server)
 {
@@ -123,27 +159,19 @@ TEST(ClickStatistics, NothingLeavesWithoutAnAddress)
 
 TEST(ClickStatistics, QueueIsBoundedWhileTheServerHangs)
 {
-    std::atomic<bool> released { false };
-    std::atomic<int> arrived { 0 };
-    LoopbackServer server([&](const ReceivedRequest&, LoopbackConnection& connection) {
-        ++arrived;
-        connection.StallUntil([&] { return released.load(); });
-        connection.Send(LoopbackServer::Reply(200, ""));
-    });
-    std::string base = server.Url("/");
-    base.pop_back();
+    HangingServer hanging;
+    LoopbackServer& server = hanging.server;
+    const std::string base = hanging.Base();
     {
         CTallyoManager manager([&] { return base; });
         ASSERT_TRUE(manager.SendClick("first"));
         // The first click is in flight once the server has it; the queue then fills.
-        while (arrived.load() == 0)
-            std::this_thread::yield();
+        hanging.WaitForFirst();
         size_t accepted = 0;
         for (size_t i = 0; i < CTallyoManager::kMaxQueued + 5; ++i)
             accepted += manager.SendClick("more");
         EXPECT_EQ(accepted, CTallyoManager::kMaxQueued);
-        released = true;
-        server.Wake();
+        hanging.Release();
         manager.WaitUntilIdle();
         EXPECT_EQ(server.Requests().size(), 1 + CTallyoManager::kMaxQueued);
     }
@@ -151,22 +179,14 @@ TEST(ClickStatistics, QueueIsBoundedWhileTheServerHangs)
 
 TEST(ClickStatistics, ShutdownJoinsTheSenderAndDropsTheRest)
 {
-    std::atomic<bool> released { false };
-    std::atomic<int> arrived { 0 };
-    LoopbackServer server([&](const ReceivedRequest&, LoopbackConnection& connection) {
-        ++arrived;
-        connection.StallUntil([&] { return released.load(); });
-        connection.Send(LoopbackServer::Reply(200, ""));
-    });
-    std::string base = server.Url("/");
-    base.pop_back();
+    HangingServer hanging;
+    LoopbackServer& server = hanging.server;
+    const std::string base = hanging.Base();
     auto manager = std::make_unique<CTallyoManager>([&] { return base; });
     ASSERT_TRUE(manager->SendClick("first"));
     ASSERT_TRUE(manager->SendClick("second"));
-    while (arrived.load() == 0)
-        std::this_thread::yield();
-    released = true;
-    server.Wake();
+    hanging.WaitForFirst();
+    hanging.Release();
     manager.reset();
     EXPECT_LE(server.Requests().size(), 2u);
 }

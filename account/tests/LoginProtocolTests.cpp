@@ -350,6 +350,34 @@ TEST_F(LoginProtocolTest, CaptchaComesOnlyFromTheIdServiceAndIsCapped)
     EXPECT_TRUE(m_static->Requests().empty());
 }
 
+TEST_F(LoginProtocolTest, PortalAddressesAreExactOriginsOrTheDomain)
+{
+    WriteSetting(account::settings::kPortalDomainValue, "Portal.Invalid");
+    struct Case {
+        std::string url;
+        bool portal, idService;
+    };
+    const Case cases[] = {
+        { m_id->Base() + "/x", true, true },
+        { m_static->Base() + "/x", true, false },
+        { "https://nid.portal.invalid/x", true, false },
+        { "https://portal.invalid/", true, false },
+        { "https://NID.PORTAL.INVALID/", true, false },
+        { "https://evilportal.invalid/", false, false },
+        { "https://portal.invalid.evil.example/", false, false },
+        { "http://nid.portal.invalid/", false, false },
+        { "https://nid.portal.invalid:8443/", false, false },
+        { "https://user@nid.portal.invalid/", false, false },
+        { "https://127.0.0.1:1/", false, false },
+        { "not an address", false, false },
+        { "", false, false },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(account::settings::IsPortalUrl(c.url), c.portal) << c.url;
+        EXPECT_EQ(account::settings::IsIdServiceUrl(c.url), c.idService) << c.url;
+    }
+}
+
 TEST(SimpleHttpText, QueryUrlAndNumbers)
 {
     struct UrlCase {

@@ -11,6 +11,8 @@
 
 namespace account {
 
+class SimpleHttp;
+
 class CLoginProtocol {
 public:
     static constexpr int kEmptyCredentials = -1;
@@ -69,6 +71,9 @@ private:
         std::string& encrypted);
     int SubmitLoginForm(const std::string& encrypted, const std::string& keyName, const std::string& captcha,
         const std::string& autoToken);
+    // The outcome of a form or second-step reply: the code, the cookies, and the sign-on
+    // chain (11) or the next second-step address.
+    int TakeReply(const SimpleHttp& http, bool ok, const std::string& url);
     void FollowLoginRedirects(std::string url, const std::string& from);
     void SetRequestError(int status, const std::string& body);
 
