@@ -121,7 +121,7 @@ protected:
 
 TEST_F(LoginManagerTest, SilentLoginWithTheSavedLogin)
 {
-    SaveLogin(kSaveId | kSavePassword | kAutoLogin);
+    SaveLogin(7);
     SavedLogin::SaveOtpChoice(m_settings, true, "approval");
     auto manager = Make();
     RecordingListener listener;
@@ -132,7 +132,7 @@ TEST_F(LoginManagerTest, SilentLoginWithTheSavedLogin)
     EXPECT_TRUE(manager->IsLoggedIn());
     EXPECT_EQ(manager->GetCookie(), "qid_a=1");
     EXPECT_EQ(manager->GetUserId(), u"kim");
-    EXPECT_EQ(manager->GetStoviaState(), kDriveOpen);
+    EXPECT_EQ(manager->GetStoviaState(), 0);
     EXPECT_EQ(listener.events, std::vector<int> { 1 });
     ASSERT_EQ(m_log->broadcasts.size(), 1u);
     EXPECT_EQ(m_log->broadcasts[0], std::make_pair(true, std::string("qid_a=1")));
@@ -152,9 +152,9 @@ TEST_F(LoginManagerTest, RefusedSilentLoginOpensTheDialogWithItsCode)
         std::u16string presetId;
     };
     const Case cases[] = {
-        { "refused with 14", kSaveId | kSavePassword | kAutoLogin, true, 1, 14, u"kim" },
-        { "no saved password", kSaveId | kSavePassword | kAutoLogin, false, 0, 0, u"kim" },
-        { "automatic login off", kSaveId | kSavePassword, true, 0, 0, u"kim" },
+        { "refused with 14", 7, true, 1, 14, u"kim" },
+        { "no saved password", 7, false, 0, 0, u"kim" },
+        { "automatic login off", 3, true, 0, 0, u"kim" },
         { "id not kept", 0, true, 0, 0, u"" },
     };
     AnswerForm(FakeReply { 200, "14", {}, {} });
@@ -177,7 +177,7 @@ TEST_F(LoginManagerTest, RefusedSilentLoginOpensTheDialogWithItsCode)
         EXPECT_EQ(m_log->pendingCode, c.pending);
         EXPECT_EQ(m_log->dialogId, c.presetId);
         EXPECT_FALSE(manager->IsLoggedIn());
-        EXPECT_EQ(manager->GetStoviaState(), kDriveSignedOut);
+        EXPECT_EQ(manager->GetStoviaState(), 3);
         EXPECT_TRUE(listener.events.empty());
         EXPECT_TRUE(m_log->broadcasts.empty());
     }
@@ -193,10 +193,10 @@ TEST_F(LoginManagerTest, DialogLoginAndTheDrivesAnswer)
         size_t broadcasts;
     };
     const Case cases[] = {
-        { "drive open", { true, 0 }, 1, kDriveOpen, 1 },
-        { "drive not in use", { false, 5 }, 0, kDriveNotUsed, 0 },
-        { "id may not use the drive", { false, 1 }, 0, kDriveRefused, 0 },
-        { "other refusal", { false, 7 }, 0, kDriveSignedOut, 0 },
+        { "drive open", { true, 0 }, 1, 0, 1 },
+        { "drive not in use", { false, 5 }, 0, 2, 0 },
+        { "id may not use the drive", { false, 1 }, 0, 1, 0 },
+        { "other refusal", { false, 7 }, 0, 3, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,7 +318,7 @@ TEST_F(LoginManagerTest, LogoutWipesTheLoginWhateverTheServiceSays)
         EXPECT_FALSE(manager->IsLoggedIn());
         EXPECT_EQ(manager->GetCookie(), "");
         EXPECT_EQ(manager->GetUserId(), u"");
-        EXPECT_EQ(manager->GetStoviaState(), kDriveSignedOut);
+        EXPECT_EQ(manager->GetStoviaState(), 3);
         EXPECT_EQ(listener.events, std::vector<int> { 0 });
         EXPECT_EQ(m_log->driveLogouts, 1);
         ASSERT_EQ(m_log->broadcasts.size(), 2u);
@@ -354,11 +354,19 @@ TEST_F(LoginManagerTest, ListenersAreCalledOutsideTheirLock)
     EXPECT_EQ(twice.events.size(), 2u) << "one removal takes both entries";
     EXPECT_EQ(added.events, std::vector<int> { 0 });
     EXPECT_EQ(selfRemoving.events.size(), 1u);
+
+    // A listener removed by an earlier one during the round is not called.
+    RecordingListener later;
+    added.onEvent = [&] { manager->RemoveLoginListener(&later); };
+    manager->AddLoginListener(&later);
+    manager->Logout();
+    EXPECT_EQ(added.events.size(), 2u);
+    EXPECT_TRUE(later.events.empty());
 }
 
 TEST_F(LoginManagerTest, LoginIdFallsBackToTheSavedId)
 {
-    SaveLogin(kSaveId);
+    SaveLogin(1);
     auto manager = Make(LoginManagerOptions::Editor(), { true, 0 }, TypedDialog("kim", "pw"));
     EXPECT_EQ(manager->GetLoginId(), u"kim");
     m_toolbar->Answer(kUserIdPath, FakeReply { 200, "lee", {}, {} });

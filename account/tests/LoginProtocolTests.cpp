@@ -38,8 +38,8 @@ protected:
 TEST_F(LoginProtocolTest, EmptyIdOrPasswordSendsNothing)
 {
     CLoginProtocol protocol;
-    EXPECT_EQ(protocol.Login("kim", "", "", ""), CLoginProtocol::kEmptyCredentials);
-    EXPECT_EQ(protocol.Login("", "pw", "", ""), CLoginProtocol::kEmptyCredentials);
+    EXPECT_EQ(protocol.Login("kim", "", "", ""), -1);
+    EXPECT_EQ(protocol.Login("", "pw", "", ""), -1);
     EXPECT_TRUE(m_id->Requests().empty());
     EXPECT_EQ(protocol.GetLastErrorText(), "");
 }
@@ -63,12 +63,12 @@ TEST_F(LoginProtocolTest, KeysPageMustHoldFourFields)
         size_t formRequests;
     };
     const Case cases[] = {
-        { "three fields", { 200, parts[0] + "," + parts[1] + "," + parts[2], {}, {} }, CLoginProtocol::kKeysFailed, "b", 0 },
-        { "five fields", { 200, good + ",x", {}, {} }, CLoginProtocol::kKeysFailed, "b", 0 },
-        { "page missing", { 404, good, {}, {} }, CLoginProtocol::kKeysFailed, "a", 0 },
+        { "three fields", { 200, parts[0] + "," + parts[1] + "," + parts[2], {}, {} }, -2, "b", 0 },
+        { "five fields", { 200, good + ",x", {}, {} }, -2, "b", 0 },
+        { "page missing", { 404, good, {}, {} }, -2, "a", 0 },
         { "empty piece skipped", { 200, parts[0] + ",," + parts[1] + "," + parts[2] + "," + parts[3], {}, {} }, 11, "", 1 },
         { "modulus not hexadecimal", { 200, parts[0] + "," + parts[1] + ",xyz," + parts[3], {}, {} },
-            CLoginProtocol::kEncryptFailed, "d", 0 },
+            -3, "d", 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +90,7 @@ TEST_F(LoginProtocolTest, FormGoesAsAnEncodedPostBodyWithTheCredentialsEncrypted
         { { "Captcha", m_id->Base() + "/captcha/img?k=1" }, { "Redirect_url", m_id->Base() + "/second?key=K1&x=" } }, {} });
     CLoginProtocol protocol;
     const std::string password = "p&w=d %\xED\x95\x9C"; // '&', '=', blank, '%' and a Korean letter
-    EXPECT_EQ(protocol.Login("kim", password, "a&b", "tok/1"), CLoginProtocol::kCaptchaNeeded);
+    EXPECT_EQ(protocol.Login("kim", password, "a&b", "tok/1"), 14);
 
     const auto requests = m_id->Requests();
     ASSERT_EQ(requests.size(), 2u);
@@ -143,7 +143,7 @@ TEST_F(LoginProtocolTest, SignedInFollowsTheChainToTheFinalizePageAndKeepsTheFor
     m_static->Answer("/sso/step1", FakeReply { 302, "", { { "Location", "/login/sso/finalize.tessaly?r=1" } }, {} });
     m_static->Answer("/login/sso/finalize.tessaly", FakeReply { 302, "", { { "Location", "/after" } }, {} });
     CLoginProtocol protocol;
-    EXPECT_EQ(protocol.Login("kim", "pw", "", ""), CLoginProtocol::kSignedIn);
+    EXPECT_EQ(protocol.Login("kim", "pw", "", ""), 11);
     EXPECT_EQ(protocol.GetCookie(), "qid_a=1; QIDb=3");
     EXPECT_EQ(Targets(*m_static), "GET /sso/step1\nGET /login/sso/finalize.tessaly?r=1\n");
     for (const auto& r : m_static->Requests())
@@ -160,7 +160,7 @@ TEST_F(LoginProtocolTest, RedirectChainIsBoundedAndStaysOnThePortal)
         size_t staticRequests;
     };
     const Case cases[] = {
-        { "a loop ends after the limit", m_static->Base() + "/loop", size_t(CLoginProtocol::kMaxRedirects) },
+        { "a loop ends after the limit", m_static->Base() + "/loop", size_t(10) },
         { "another host is not asked", elsewhere.Base() + "/sso", 0 },
         { "plain http is not asked", plain.Base() + "/sso", 0 },
         { "another port of the static host", "https://127.0.0.1:1/sso", 0 },
@@ -177,7 +177,7 @@ TEST_F(LoginProtocolTest, RedirectChainIsBoundedAndStaysOnThePortal)
         AnswerKeys();
         AnswerForm(FakeReply { 200, "11", { { "Location", location } }, {} });
         CLoginProtocol protocol;
-        EXPECT_EQ(protocol.Login("kim", "pw", "", ""), CLoginProtocol::kSignedIn);
+        EXPECT_EQ(protocol.Login("kim", "pw", "", ""), 11);
         EXPECT_EQ(m_static->Requests().size(), c.staticRequests);
     }
     EXPECT_TRUE(elsewhere.Requests().empty());
@@ -201,7 +201,7 @@ TEST_F(LoginProtocolTest, FailedFormRequestsGiveZeroAndStatusText)
         AnswerKeys();
         AnswerForm(c.reply);
         CLoginProtocol protocol;
-        EXPECT_EQ(protocol.Login("kim", "pw", "", ""), CLoginProtocol::kRequestFailed);
+        EXPECT_EQ(protocol.Login("kim", "pw", "", ""), 0);
         EXPECT_EQ(protocol.GetLastErrorText(), c.error);
     }
 }
@@ -223,7 +223,7 @@ TEST_F(LoginProtocolTest, OnlyVerifiedTlsIsSpokenTo)
         server.Answer(CLoginProtocol::kKeysPath, FakeReply { 200, KeysPage(), {}, {} });
         WriteSetting(account::settings::kIdServiceValue, server.Base());
         CLoginProtocol protocol;
-        EXPECT_EQ(protocol.Login("kim", "pw", "", ""), CLoginProtocol::kKeysFailed);
+        EXPECT_EQ(protocol.Login("kim", "pw", "", ""), -2);
         EXPECT_EQ(protocol.GetLastErrorText(), "a");
         if (!c.https) {
             EXPECT_TRUE(server.Requests().empty()) << "nothing goes out in the clear";
@@ -234,17 +234,17 @@ TEST_F(LoginProtocolTest, OnlyVerifiedTlsIsSpokenTo)
 TEST_F(LoginProtocolTest, OneTimePasswordStepKeepsTheApproval)
 {
     CLoginProtocol protocol;
-    EXPECT_EQ(protocol.ContinueLogin("123456", false), CLoginProtocol::kNoSecondStep);
+    EXPECT_EQ(protocol.ContinueLogin("123456", false), -4);
 
     AnswerKeys();
     AnswerForm(FakeReply { 200, "35", { { "Redirect_url", "/second?key=K%2B1&otp=" } }, {} });
     m_id->Answer("/second", FakeReply { 200, "11", { { "Auto", "keep-me" }, { "Set-Cookie", "qid_s=9" } }, {} });
-    EXPECT_EQ(protocol.Login("kim", "pw", "", ""), CLoginProtocol::kOtpNeeded);
+    EXPECT_EQ(protocol.Login("kim", "pw", "", ""), 35);
     EXPECT_EQ(protocol.ExtractKeyParam(), "K%2B1");
     EXPECT_EQ(protocol.OtherAuthenticationUrl(), m_id->Base() + "/login/ext/extsecondAuth.tessaly?key=K%252B1");
-    EXPECT_EQ(protocol.ContinueLogin("", true), CLoginProtocol::kNoSecondStep);
+    EXPECT_EQ(protocol.ContinueLogin("", true), -4);
 
-    EXPECT_EQ(protocol.ContinueLogin("12 &34", true), CLoginProtocol::kSignedIn);
+    EXPECT_EQ(protocol.ContinueLogin("12 &34", true), 11);
     const auto requests = m_id->Requests();
     EXPECT_EQ(FakeAlbumServer::WireBytes(requests.back()),
         "GET /second?key=K%2B1&otp=12%20%2634&auto=init HTTP/1.1\r\nUser-Agent: VeloraGlimmora\r\nAccept: */*\r\n"
@@ -260,9 +260,9 @@ TEST_F(LoginProtocolTest, SecondStepAndCaptchaAddressesMustBeTheServices)
     AnswerForm(FakeReply { 200, "35",
         { { "Redirect_url", "https://evil.invalid/second?otp=" }, { "Captcha", m_static->Base() + "/c.png" } }, {} });
     CLoginProtocol protocol;
-    EXPECT_EQ(protocol.Login("kim", "pw", "", ""), CLoginProtocol::kOtpNeeded);
+    EXPECT_EQ(protocol.Login("kim", "pw", "", ""), 35);
     EXPECT_EQ(protocol.GetCaptchaUrl(), "") << "a captcha only from the ID service";
-    EXPECT_EQ(protocol.ContinueLogin("123456", false), CLoginProtocol::kNoSecondStep);
+    EXPECT_EQ(protocol.ContinueLogin("123456", false), -4);
     EXPECT_EQ(protocol.ExtractKeyParam(), "");
 }
 
@@ -271,7 +271,7 @@ TEST_F(LoginProtocolTest, KeyParameterIsTheWholeName)
     AnswerKeys();
     AnswerForm(FakeReply { 200, "35", { { "Redirect_url", "/second?otpkey=A&key=B&c=1" } }, {} });
     CLoginProtocol protocol;
-    ASSERT_EQ(protocol.Login("kim", "pw", "", ""), CLoginProtocol::kOtpNeeded);
+    ASSERT_EQ(protocol.Login("kim", "pw", "", ""), 35);
     EXPECT_EQ(protocol.ExtractKeyParam(), "B");
 }
 
