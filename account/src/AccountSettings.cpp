@@ -68,6 +68,11 @@ std::string StatisticsBase()
     return ReadSetting(kStatisticsValue, "");
 }
 
+std::string EventBase()
+{
+    return ReadSetting(kEventValue, kDefaultEvent);
+}
+
 std::string PortalDomain()
 {
     return AsciiLower(ReadSetting(kPortalDomainValue, kDefaultPortalDomain));

@@ -16,11 +16,13 @@ constexpr const char16_t* kIdStaticValue = u"IdStaticBase";
 constexpr const char16_t* kToolbarValue = u"ToolbarBase";
 constexpr const char16_t* kPortalDomainValue = u"PortalDomain";
 constexpr const char16_t* kStatisticsValue = u"StatisticsBase";
+constexpr const char16_t* kEventValue = u"EventBase";
 
 constexpr const char* kDefaultIdService = "https://nid.tessaly.com";
 constexpr const char* kDefaultIdStatic = "https://static.nid.tessaly.com";
 constexpr const char* kDefaultToolbar = "https://toolbar.tessaly.com";
 constexpr const char* kDefaultPortalDomain = "tessaly.com";
+constexpr const char* kDefaultEvent = "https://static.tessaly.com";
 
 // Scheme, host and port, without a trailing slash.
 std::string IdServiceBase();
@@ -29,6 +31,8 @@ std::string ToolbarBase();
 // "" unless configured: then no click leaves the machine.
 std::string StatisticsBase();
 std::string PortalDomain();
+// The content server of the event notice.
+std::string EventBase();
 
 // An https address the login may go to: on the ID service's or its static host (host and port
 // as configured), or on the portal domain or one of its sub-domains at the standard port.
