@@ -69,6 +69,8 @@ TEST_F(LoginProtocolTest, KeysPageMustHoldFourFields)
         { "empty piece skipped", { 200, parts[0] + ",," + parts[1] + "," + parts[2] + "," + parts[3], {}, {} }, 11, "", 1 },
         { "modulus not hexadecimal", { 200, parts[0] + "," + parts[1] + ",xyz," + parts[3], {}, {} },
             -3, "d", 0 },
+        { "modulus with a stray letter", { 200, parts[0] + "," + parts[1] + "," + parts[2] + "g," + parts[3], {}, {} },
+            -3, "d", 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
