@@ -232,14 +232,18 @@ ArchiveCheck CheckArchive(const UpdateInfo& info, const std::string& archivePath
         WriteLog("\t***ERROR - mismatch hash...");
         return ArchiveCheck::WrongDigest;
     }
-    const std::vector<uint8_t> signature = FromHex(info.updateSignature);
+    return VerifySignature(SignedUpdateText(info.version, *sha), info.updateSignature, key) ? ArchiveCheck::Valid
+                                                                                           : ArchiveCheck::BadSignature;
+}
+
+bool VerifySignature(const std::string& message, const std::string& signatureHex, const PublicKey& key)
+{
+    const std::vector<uint8_t> signature = FromHex(signatureHex);
     if (signature.size() != CryptoPP::ed25519Verifier::SIGNATURE_LENGTH)
-        return ArchiveCheck::BadSignature;
-    const std::string text = SignedUpdateText(info.version, *sha);
+        return false;
     CryptoPP::ed25519Verifier verifier(key.data());
-    const bool valid = verifier.VerifyMessage(reinterpret_cast<const CryptoPP::byte*>(text.data()), text.size(),
+    return verifier.VerifyMessage(reinterpret_cast<const CryptoPP::byte*>(message.data()), message.size(),
         signature.data(), signature.size());
-    return valid ? ArchiveCheck::Valid : ArchiveCheck::BadSignature;
 }
 
 } // namespace upgrader

@@ -21,17 +21,20 @@ namespace upgrader {
 const char kDefaultUpdateServer[] = "https://update.tessaly.example";
 
 namespace {
-
 constexpr char16_t kSettingsKey[] = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Upgrader";
-constexpr char16_t kInstanceMutex[] = u"KelvoUpgrader.SingleInstance";
+} // namespace
 
-std::string ServerSetting()
+std::string UpdateServerBase()
 {
     std::u16string value;
     if (CRegistry(HKEY_CURRENT_USER).ReadString(kSettingsKey, u"Server", value) && !value.empty())
         return win32::ToUtf8(value);
     return kDefaultUpdateServer;
 }
+
+namespace {
+
+constexpr char16_t kInstanceMutex[] = u"KelvoUpgrader.SingleInstance";
 
 std::string ProgramFolder()
 {
@@ -61,7 +64,7 @@ int RunUpgrader(int argc, char** argv)
     LinuxInstallation installation;
     UpgraderWindows windows;
     ControllerOptions options;
-    options.server = ServerSetting();
+    options.server = UpdateServerBase();
     int code = 0;
     {
         MainController controller(server, installation, windows, options);

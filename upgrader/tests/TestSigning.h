@@ -29,7 +29,11 @@ public:
     // Hexadecimal signature of the text the upgrader checks for this archive and version.
     std::string SignArchive(const std::string& version, const std::string& archive) const
     {
-        const std::string text = upgrader::SignedUpdateText(version, *upgrader::Sha256OfFile(archive));
+        return SignText(upgrader::SignedUpdateText(version, *upgrader::Sha256OfFile(archive)));
+    }
+    // Hexadecimal signature of the bytes of `text`.
+    std::string SignText(const std::string& text) const
+    {
         std::string signature(CryptoPP::ed25519Signer::SIGNATURE_LENGTH, '\0');
         m_signer.SignMessage(CryptoPP::NullRNG(), reinterpret_cast<const CryptoPP::byte*>(text.data()), text.size(),
             reinterpret_cast<CryptoPP::byte*>(signature.data()));

@@ -22,14 +22,7 @@ std::string g_configFile;
 
 std::string ReadSetting(const char16_t* name, const char* fallback)
 {
-    CRegistry registry(HKEY_CURRENT_USER);
-    std::u16string text;
-    if (!registry.ReadString(kSettingsKey, name, text) || text.empty())
-        return fallback;
-    std::string value = win32::ToUtf8(text);
-    while (!value.empty() && value.back() == '/')
-        value.pop_back();
-    return value;
+    return ReadAddressSetting(kSettingsKey, name, fallback);
 }
 
 std::string Lower(std::string_view text)
@@ -72,7 +65,23 @@ std::string ServiceDomain()
 
 bool IsServiceHost(std::string_view host)
 {
-    const std::string domain = ServiceDomain();
+    return HostInDomain(host, ServiceDomain());
+}
+
+std::string ReadAddressSetting(const char16_t* key, const char16_t* name, const char* fallback)
+{
+    CRegistry registry(HKEY_CURRENT_USER);
+    std::u16string text;
+    if (!registry.ReadString(key, name, text) || text.empty())
+        return fallback;
+    std::string value = win32::ToUtf8(text);
+    while (!value.empty() && value.back() == '/')
+        value.pop_back();
+    return value;
+}
+
+bool HostInDomain(std::string_view host, std::string_view domain)
+{
     const std::string name = Lower(host);
     if (domain.empty() || name.empty())
         return false;

@@ -30,6 +30,12 @@ std::string ApiGatewayBase();
 std::string ServiceDomain();
 bool IsServiceHost(std::string_view host);
 
+// Shared with the account settings: an address value of HKCU `key` (trailing '/' dropped),
+// or `fallback` when it is missing or empty; and the dot-boundary domain test (lower-case
+// `domain`; `host` in any case).
+std::string ReadAddressSetting(const char16_t* key, const char16_t* name, const char* fallback);
+bool HostInDomain(std::string_view host, std::string_view domain);
+
 // The key from the configuration file (the program folder's, unless a test named another);
 // empty when the file or a well-formed key is missing.
 std::string SigningKey();

@@ -62,6 +62,9 @@ extern const PublicKey kUpdatePublicKey;
 // an older signed archive cannot be passed off as a newer one.
 std::string SignedUpdateText(const std::string& version, const std::string& sha256Hex);
 
+// A hexadecimal Ed25519 signature of `message` by the key.
+bool VerifySignature(const std::string& message, const std::string& signatureHex, const PublicKey& key);
+
 // The archive matches the description's MD5 and carries a valid signature (hexadecimal, of
 // SignedUpdateText) by the key.
 enum class ArchiveCheck { Valid, Unreadable, WrongDigest, BadSignature };

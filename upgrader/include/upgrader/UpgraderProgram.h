@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace upgrader {
 
 // KelvoUpgrader [-silent | -downview | -updateinfo | -install]
@@ -8,5 +10,6 @@ int RunUpgrader(int argc, char** argv);
 // The update server's base address: HKCU "SOFTWARE\Tessaly Corporation\Glimmora\Upgrader"
 // "Server", else the built-in default.
 extern const char kDefaultUpdateServer[];
+std::string UpdateServerBase();
 
 } // namespace upgrader

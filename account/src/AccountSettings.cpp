@@ -1,0 +1,97 @@
+#include "account/AccountSettings.h"
+
+#include "AsciiText.h"
+#include "api/config/CloudSettings.h"
+
+#include <Poco/Exception.h>
+#include <Poco/URI.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace account::settings {
+
+namespace {
+
+constexpr unsigned short kHttpsPort = 443;
+
+std::string ReadSetting(const char16_t* name, const char* fallback)
+{
+    return CloudSettings::ReadAddressSetting(kSettingsKey, name, fallback);
+}
+
+
+struct Origin {
+    std::string scheme, host;
+    unsigned short port { 0 };
+    bool valid { false };
+};
+
+Origin OriginOf(std::string_view url)
+{
+    Origin origin;
+    try {
+        const Poco::URI uri { std::string(url) };
+        origin.scheme = AsciiLower(uri.getScheme());
+        origin.host = AsciiLower(uri.getHost());
+        origin.port = uri.getPort();
+        origin.valid = !origin.host.empty() && uri.getUserInfo().empty();
+    } catch (const Poco::Exception&) {
+    }
+    return origin;
+}
+
+bool SameOrigin(const Origin& a, const Origin& b)
+{
+    return a.valid && b.valid && a.scheme == b.scheme && a.host == b.host && a.port == b.port;
+}
+
+} // namespace
+
+std::string IdServiceBase()
+{
+    return ReadSetting(kIdServiceValue, kDefaultIdService);
+}
+
+std::string IdStaticBase()
+{
+    return ReadSetting(kIdStaticValue, kDefaultIdStatic);
+}
+
+std::string ToolbarBase()
+{
+    return ReadSetting(kToolbarValue, kDefaultToolbar);
+}
+
+std::string StatisticsBase()
+{
+    return ReadSetting(kStatisticsValue, "");
+}
+
+std::string EventBase()
+{
+    return ReadSetting(kEventValue, kDefaultEvent);
+}
+
+std::string PortalDomain()
+{
+    return AsciiLower(ReadSetting(kPortalDomainValue, kDefaultPortalDomain));
+}
+
+bool IsIdServiceUrl(std::string_view url)
+{
+    const Origin origin = OriginOf(url);
+    return origin.scheme == "https" && SameOrigin(origin, OriginOf(IdServiceBase()));
+}
+
+bool IsPortalUrl(std::string_view url)
+{
+    const Origin origin = OriginOf(url);
+    if (!origin.valid || origin.scheme != "https")
+        return false;
+    if (SameOrigin(origin, OriginOf(IdServiceBase())) || SameOrigin(origin, OriginOf(IdStaticBase())))
+        return true;
+    return origin.port == kHttpsPort && CloudSettings::HostInDomain(origin.host, PortalDomain());
+}
+
+} // namespace account::settings

@@ -1,0 +1,105 @@
+#include "account/EventNotice.h"
+
+#include "account/AccountSettings.h"
+#include "account/SimpleHttp.h"
+
+#include "AsciiText.h"
+#include "processthreadsapi.h"
+#include "upgrader/UpdateInfo.h"
+#include "winuser.h"
+#include "winutf.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace account {
+
+namespace {
+
+std::u16string Text(const rapidxml::xml_node<>* node)
+{
+    return node ? win32::FromUtf8(std::string_view(node->value(), node->value_size())) : std::u16string();
+}
+
+int Number(const rapidxml::xml_node<>* node)
+{
+    if (!node)
+        return 0;
+    const std::string text(node->value(), node->value_size());
+    return int(std::strtol(text.c_str(), nullptr, 10));
+}
+
+bool Named(const rapidxml::xml_node<>* node, std::string_view name)
+{
+    return std::string_view(node->name(), node->name_size()) == name;
+}
+
+} // namespace
+
+bool EventNotice::ParseXml(const std::string& text, EventNoticeInfo& info)
+{
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    rapidxml::xml_document<> document;
+    try {
+        document.parse<0>(buffer.data());
+    } catch (const rapidxml::parse_error&) {
+        return false;
+    }
+    const rapidxml::xml_node<>* root = document.first_node();
+    if (!root || !Named(root, "event"))
+        return false;
+    for (const auto* child = root->first_node(); child; child = child->next_sibling()) {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        if (Named(child, "description")) {
+            info.description = Text(child);
+        } else if (Named(child, "active")) {
+            info.active = AsciiLower(std::string_view(child->value(), child->value_size())) == "true" ? 1 : 0;
+        } else if (Named(child, "date")) {
+            info.startDate = Text(child->first_node("startdate"));
+            info.endDate = Text(child->first_node("end"));
+        } else if (Named(child, "url")) {
+            info.url = Text(child);
+        } else if (Named(child, "dialog")) {
+            info.height = Number(child->first_node("height"));
+            info.width = Number(child->first_node("width"));
+        }
+    }
+    return true;
+}
+
+void EventNotice::Load(bool force)
+{
+    if (m_loaded && !force)
+        return;
+    SimpleHttp http;
+    http.SetMaxBody(kMaxXmlBytes);
+    if (!http.Request(settings::EventBase() + kEventPath))
+        return;
+    EventNoticeInfo info;
+    if (!ParseXml(upgrader::TrimToMarkup(http.GetBody()), info))
+        return;
+    m_info = info;
+    m_loaded = !m_info.url.empty();
+}
+
+bool EventNotice::IsAllowedEventUrl(std::string_view url)
+{
+    return settings::IsPortalUrl(url);
+}
+
+bool EventNotice::OpenPage() const
+{
+    if (m_info.active != 1 || !IsAllowedEventUrl(win32::ToUtf8(m_info.url)))
+        return false;
+    // Handed to xdg-open as one argument; the page opens signed out.
+    constexpr intptr_t kShellSuccessAbove = 32;
+    return reinterpret_cast<intptr_t>(ShellExecuteW(nullptr, u"open", m_info.url.c_str(), nullptr, nullptr, SW_SHOW))
+        > kShellSuccessAbove;
+}
+
+} // namespace account

@@ -1,0 +1,38 @@
+#pragma once
+
+// A temporary home with the portal's addresses pointed at loopback fakes over HTTPS with the
+// test authority: the ID service, its static host and the toolbar id service, each a
+// FakeAlbumServer answering from tables. The portal domain is one no loopback host is in, so
+// only the fakes' own origins count as the portal.
+
+#include "FakeAlbumServer.h"
+#include "TempEnv.h"
+
+#include <crypto++/rsa.h>
+
+#include <memory>
+#include <string>
+
+namespace glimmora::test {
+
+class PortalTest : public TempEnvTest {
+protected:
+    void SetUp() override;
+
+    static void WriteSetting(const char16_t* name, const std::string& value);
+    // "<host>:<port>" of a fake, as the Host header names it.
+    static std::string HostOf(const FakeAlbumServer& server) { return server.Host(); }
+    // The test's RSA key (made once per run) and a keys page for it.
+    static const CryptoPP::RSA::PrivateKey& PrivateKey();
+    static std::string KeysPage(const std::string& oneTimeKey = "otk1", const std::string& keyName = "kn7");
+    // The plain text of an encpw value, decrypted with the test key; "" when it does not decrypt.
+    static std::string Decrypt(const std::string& hex);
+    // The value of a field of an urlencoded form or query ("" when absent), as sent.
+    static std::string Field(const std::string& form, const std::string& name);
+
+    std::unique_ptr<FakeAlbumServer> m_id;
+    std::unique_ptr<FakeAlbumServer> m_static;
+    std::unique_ptr<FakeAlbumServer> m_toolbar;
+};
+
+} // namespace glimmora::test
