@@ -1,6 +1,7 @@
 #include "workspace/CWorkspaceCompare.h"
 
 #include "workspace/CScaleFactor.h"
+#include "workspace/CanvasColours.h"
 
 namespace editor {
 
@@ -10,9 +11,7 @@ constexpr int kMargin = 11;
 constexpr int kTop = 33;
 constexpr int kGapLeft = 10;
 constexpr int kGapRight = 12;
-constexpr uint32_t kBackground = 0xFFBABABAu;
 constexpr uint32_t kDivider = 0xFF707070u;
-constexpr uint32_t kFrame = 0xFF000000u;
 
 RECT Fit(const RECT& half, const CSurface* image)
 {
@@ -32,7 +31,7 @@ void FrameAround(CSurface& s, const RECT& r)
     auto put = [&](LONG x, LONG y) {
         if (y >= 0 && y < s.GetHeight())
             if (uint32_t* p = s.GetPixelChecked(x, y))
-                *p = kFrame;
+                *p = kImageFrame;
     };
     for (LONG x = r.left - 1; x <= r.right; ++x) {
         put(x, r.top - 1);
@@ -74,7 +73,7 @@ CSurface* CWorkspaceCompare::Compose()
     if (!m_backBuffer || m_backBuffer->IsEmpty())
         return nullptr;
     CSurface& s = *m_backBuffer;
-    s.Fill(kBackground);
+    s.Fill(kCanvasBackground);
     if (m_original)
         s.StretchBlendRegion(*m_original, m_original->GetRect(), m_left);
     if (m_edited)

@@ -2,6 +2,7 @@
 // the layers into the back buffer, and what mouse and keyboard input do to them.
 
 #include "workspace/CWorkspace.h"
+#include "workspace/CanvasColours.h"
 
 #include "winuser.h"
 
@@ -15,8 +16,6 @@ namespace {
 constexpr int kFitMargin = 10;
 constexpr int kMaxCoordinate = 32767;
 constexpr int kLineStep = 20;
-constexpr uint32_t kBackground = 0xFFBABABAu;
-constexpr uint32_t kFrame = 0xFF000000u;
 
 int OriginFor(int client, int scaled, int scroll)
 {
@@ -272,7 +271,7 @@ void CWorkspace::DrawFrameLines(CSurface& backBuffer)
 {
     auto put = [&](LONG x, LONG y) {
         if (uint32_t* p = (y >= 0 && y < backBuffer.GetHeight()) ? backBuffer.GetPixelChecked(x, y) : nullptr)
-            *p = kFrame;
+            *p = kImageFrame;
     };
     if (m_scroll.x == 0 && m_origin.x > 0)
         for (LONG y = m_origin.y - 1; y <= m_origin.y + m_scaled.cy; ++y) {
@@ -292,7 +291,7 @@ CSurface* CWorkspace::Compose()
     if (!m_backBuffer || m_backBuffer->IsEmpty())
         return nullptr;
     if (m_progress == -1 && m_recompose) {
-        m_backBuffer->Fill(kBackground);
+        m_backBuffer->Fill(kCanvasBackground);
         RenderLayers(*m_backBuffer);
         DrawFrameLines(*m_backBuffer);
     }
