@@ -1,12 +1,76 @@
+# Unity builds: each module's library and test program compile their sources a group at a time,
+# merged into one translation unit, so the big platform, sanitizer and GoogleTest headers are
+# parsed once per group instead of once per file. On in the test tree (what CI builds cold); the
+# other trees compile file by file, which keeps every file's own includes checked.
+# A file's group comes from a hash of its path, so adding a file moves no other file. Where two
+# files of a group define the same file-local name, the group still builds, file by file, and
+# the build prints "unity-compile: ... compiles file by file"; make the name distinct or list
+# the file in its module's NO_UNITY to keep the group merged.
+if(DEFINED GLIMMORA_SANITIZE AND GLIMMORA_SANITIZE)
+  set(glimmora_unity_default ON)
+else()
+  set(glimmora_unity_default OFF)
+endif()
+option(GLIMMORA_UNITY_BUILD "Compile each module's sources in merged groups" ${glimmora_unity_default})
+set(GLIMMORA_UNITY_BATCH 16 CACHE STRING "Most sources merged into one translation unit, on average")
+
+# glimmora_unity(target [file ...]): turns unity builds on for the target (when enabled), the
+# given files compiled on their own. Sources added to the target later compile on their own too.
+function(glimmora_unity target)
+  if(NOT GLIMMORA_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(all)
+  foreach(s ${sources})
+    get_filename_component(s ${s} ABSOLUTE BASE_DIR ${source_dir})
+    if(s MATCHES "\\.(cpp|c)$")
+      list(APPEND all ${s})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES all)
+  set(merged ${all})
+  if(ARGN)
+    list(REMOVE_ITEM merged ${ARGN})
+  endif()
+  # Counted with the files left out, so that leaving one out moves no other.
+  list(LENGTH all count)
+  # A power of two, so the groups change only when a module doubles.
+  set(groups 1)
+  math(EXPR room "${GLIMMORA_UNITY_BATCH}")
+  while(room LESS count)
+    math(EXPR groups "${groups} * 2")
+    math(EXPR room "${room} * 2")
+  endwhile()
+  foreach(s ${merged})
+    file(RELATIVE_PATH key ${CMAKE_SOURCE_DIR} ${s})
+    string(MD5 hash ${key})
+    string(SUBSTRING ${hash} 0 6 hash)
+    math(EXPR group "0x${hash} % ${groups}")
+    set_source_files_properties(${s} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${target}_${group})
+  endforeach()
+  # GCC takes the merged files for headers and would warn of every test fixture in an anonymous
+  # namespace, which is where a fixture of one file belongs.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # A group that does not compile as one is compiled file by file (unity-compile.sh).
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
+    C_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/unity-compile.sh;${CMAKE_C_COMPILER_LAUNCHER}"
+    CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/unity-compile.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+endfunction()
+
 # glimmora_module(NAME
 #   [SOURCES_DIR dir ...]        folders whose *.cpp make the library (default: the module folder and its src/)
 #   [PUBLIC_INCLUDE dir ...]     include folders exported to users (default: the module folder and its include/)
 #   [LINK lib ...]               libraries the module links publicly
-#   [TEST_LINK lib ...])         extra libraries for the module's tests
+#   [TEST_LINK lib ...]          extra libraries for the module's tests
+#   [NO_UNITY file ...])         sources and tests (relative to the module folder) compiled on their own
 # Builds library NAME from the module's sources, and when <module>/tests/*.cpp exist,
 # one GoogleTest executable NAME_tests registered with gtest_discover_tests.
 function(glimmora_module name)
-  cmake_parse_arguments(M "" "" "SOURCES_DIR;PUBLIC_INCLUDE;LINK;TEST_LINK" ${ARGN})
+  cmake_parse_arguments(M "" "" "SOURCES_DIR;PUBLIC_INCLUDE;LINK;TEST_LINK;NO_UNITY" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT M_SOURCES_DIR)
     set(M_SOURCES_DIR ${dir} ${dir}/src)
@@ -23,8 +87,18 @@ function(glimmora_module name)
       list(APPEND M_PUBLIC_INCLUDE ${dir}/include)
     endif()
   endif()
+  set(no_unity)
+  foreach(f ${M_NO_UNITY})
+    get_filename_component(f ${f} ABSOLUTE BASE_DIR ${dir})
+    if(EXISTS ${f})
+      list(APPEND no_unity ${f})
+    else()
+      message(WARNING "glimmora_module(${name}): NO_UNITY names ${f}, which is gone; drop it from the list")
+    endif()
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
+    glimmora_unity(${name} ${no_unity})
     target_include_directories(${name} PUBLIC ${M_PUBLIC_INCLUDE})
     target_link_libraries(${name} PUBLIC ${M_LINK})
   else()
@@ -37,6 +111,7 @@ function(glimmora_module name)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
     if(tests)
       add_executable(${name}_tests ${tests} ${CMAKE_SOURCE_DIR}/testsupport/LeakSuppressions.cpp)
+      glimmora_unity(${name}_tests ${no_unity})
       target_link_libraries(${name}_tests PRIVATE ${name} testsupport ${M_TEST_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE GLIMMORA_TEST_DATA="${dir}/tests/data")
       set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and test frameworks
   g++ cmake ninja-build ccache pkg-config git
+  # a fast linker: the sanitizer test programs are large, and linking them is much of a cold build
+  mold
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # data, compression, crypto, network, parsers
   sqlite3 libsqlite3-dev zlib1g-dev libminizip-dev libcrypto++-dev libpoco-dev libssl-dev

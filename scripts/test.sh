@@ -14,7 +14,5 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export GLIMMORA_DISPLAY=null
 cd build-test
-# A test that fails is run once more before it counts: a few window tests click through the
-# null display on a machine that every test loads at once, and a lost click is not a fault of
-# the program. A real fault fails both times.
-ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+# Every test runs once: a test that fails only sometimes has a fault to mend, not to repeat.
+ctest --output-on-failure -j "$(nproc)" "$@"

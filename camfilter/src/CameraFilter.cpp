@@ -2,6 +2,7 @@
 
 #include "Dispatch.h"
 #include "PixelOps.h"
+#include "Progress.h"
 
 #include <cstring>
 #include <memory>
@@ -93,6 +94,13 @@ int32_t RunCameraFilterPacked(const CameraFilterParams* params)
     } catch (const std::bad_alloc&) {
         return kCameraFilterBadArguments;
     }
+}
+
+int32_t RunCameraFilterPacked(
+    const CameraFilterParams* params, CameraFilterProgressCallback callback, void* user)
+{
+    ScopedCallProgress scope(callback, user);
+    return RunCameraFilterPacked(params);
 }
 
 int32_t RunCameraFilterEx(const CameraFilterParamsEx* params)

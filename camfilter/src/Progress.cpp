@@ -12,6 +12,14 @@ namespace {
 std::atomic<CameraFilterProgressCallback> g_callback { nullptr };
 std::atomic<void*> g_user { nullptr };
 
+// The progress of the run on this thread, when the run brought its own.
+struct CallProgress {
+    CameraFilterProgressCallback callback { nullptr };
+    void* user { nullptr };
+    bool active { false };
+};
+thread_local CallProgress t_call;
+
 } // namespace
 
 void SetCameraFilterProgress(CameraFilterProgressCallback callback, void* user)
@@ -20,13 +28,27 @@ void SetCameraFilterProgress(CameraFilterProgressCallback callback, void* user)
     g_callback.store(callback);
 }
 
+ScopedCallProgress::ScopedCallProgress(CameraFilterProgressCallback callback, void* user)
+{
+    t_call = { callback, user, true };
+}
+
+ScopedCallProgress::~ScopedCallProgress()
+{
+    t_call = {};
+}
+
 bool ProgressEnabled()
 {
+    if (t_call.active)
+        return t_call.callback != nullptr;
     return g_callback.load() != nullptr;
 }
 
 int32_t ReportProgress(int32_t percent)
 {
+    if (t_call.active)
+        return t_call.callback ? t_call.callback(std::clamp(percent, 0, 100), t_call.user) : 0;
     CameraFilterProgressCallback callback = g_callback.load();
     if (!callback)
         return 0;

@@ -1,10 +1,21 @@
 #pragma once
 
+#include "camfilter/CameraFilter.h"
+
 #include <cstdint>
 
 namespace camfilter {
 
 constexpr int32_t kProgressStop = 3;
+
+// Makes the callback the progress of the runs on this thread while it lives.
+class ScopedCallProgress {
+public:
+    ScopedCallProgress(CameraFilterProgressCallback callback, void* user);
+    ~ScopedCallProgress();
+    ScopedCallProgress(const ScopedCallProgress&) = delete;
+    ScopedCallProgress& operator=(const ScopedCallProgress&) = delete;
+};
 
 bool ProgressEnabled();
 // Calls the installed callback with the stored user pointer; 0 when none is set.

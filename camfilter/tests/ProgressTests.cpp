@@ -116,6 +116,37 @@ TEST(Progress, ReportsCarryTheInstalledUserPointerAndStopWhenRemoved)
     EXPECT_EQ(second.reports, Tenths());
 }
 
+TEST(Progress, ARunWithItsOwnCallbackReportsOnlyToIt)
+{
+    // The process-wide callback hears nothing of a run that brought its own, and a stop asked by
+    // the run's callback leaves the surface as it was.
+    ProgressLog global, own, stopper;
+    stopper.stopAt = 30;
+    SetCameraFilterProgress(&ProgressLog::Callback, &global);
+    std::vector<uint8_t> surface(4 * 2 * 50, 33);
+    const auto before = surface;
+    CameraFilterParams params;
+    params.index = kInvert;
+    params.source = params.destination = surface.data();
+    params.width = 2;
+    params.height = 50;
+    params.sourceStride = params.destinationStride = 8;
+    EXPECT_EQ(RunCameraFilterPacked(&params, &ProgressLog::Callback, &stopper), kCameraFilterStopped);
+    EXPECT_EQ(surface, before);
+    EXPECT_EQ(RunCameraFilterPacked(&params, &ProgressLog::Callback, &own), kCameraFilterDone);
+    EXPECT_NE(surface, before);
+    EXPECT_EQ(own.reports, Tenths());
+    EXPECT_EQ(stopper.reports, (std::vector<int32_t> { 10, 20, 30 }));
+    EXPECT_TRUE(global.reports.empty());
+    // Without a callback of its own the run reports nowhere, not to the process-wide one.
+    EXPECT_EQ(RunCameraFilterPacked(&params, nullptr, nullptr), kCameraFilterDone);
+    EXPECT_TRUE(global.reports.empty());
+    // The process-wide one still works for runs without their own.
+    RunCameraFilterPacked(&params);
+    EXPECT_EQ(global.reports, Tenths());
+    SetCameraFilterProgress(nullptr, nullptr);
+}
+
 uint32_t ClockA()
 {
     return 1000;

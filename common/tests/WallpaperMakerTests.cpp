@@ -280,6 +280,46 @@ TEST_F(WallpaperTest, ArgumentVectorsPerDesktop)
     EXPECT_EQ(maker.SetWallpaperFromFile(U16(photo).c_str(), kWallpaperTile, 0), -1);
 }
 
+TEST_F(WallpaperTest, ClearingTakesThePictureOffPerDesktop)
+{
+    using Commands = std::vector<std::vector<std::string>>;
+    const std::string xfceList = "/backdrop/screen0/monitor0/workspace0/image-style\n"
+                                 "/backdrop/screen0/monitor0/workspace0/last-image\n"
+                                 "/backdrop/screen0/monitor1/workspace0/image-style\n";
+    const struct {
+        DesktopKind desktop;
+        std::map<std::string, std::string> outputs;
+        BOOL result;
+        Commands expected;
+    } cases[] = {
+        { DesktopKind::Gnome, {}, TRUE,
+            { { "gsettings", "set", "org.gnome.desktop.background", "picture-options", "none" } } },
+        { DesktopKind::Cinnamon, {}, TRUE,
+            { { "gsettings", "set", "org.cinnamon.desktop.background", "picture-options", "none" } } },
+        { DesktopKind::Mate, {}, TRUE, { { "gsettings", "set", "org.mate.background", "picture-options", "none" } } },
+        { DesktopKind::Kde, {}, FALSE, {} },
+        { DesktopKind::Xfce, { { "xfconf-query -c xfce4-desktop -l", xfceList } }, TRUE,
+            { { "xfconf-query", "-c", "xfce4-desktop", "-l" },
+                { "xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor0/workspace0/image-style",
+                    "-s", "0" },
+                { "xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor1/workspace0/image-style",
+                    "-s", "0" } } },
+        { DesktopKind::Xfce, {}, FALSE, { { "xfconf-query", "-c", "xfce4-desktop", "-l" } } },
+        { DesktopKind::None, {}, TRUE, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.desktop));
+        FakeDesktop desktop;
+        desktop.outputs = c.outputs;
+        CWallpaperMaker maker(desktop.Runner());
+        EXPECT_EQ(maker.ClearWallpaper(c.desktop), c.result);
+        EXPECT_EQ(desktop.commands, c.expected);
+    }
+    FakeDesktop refusing;
+    refusing.failOn = "gsettings";
+    EXPECT_FALSE(CWallpaperMaker(refusing.Runner()).ClearWallpaper(DesktopKind::Gnome));
+}
+
 TEST(DesktopCommand, RunsTheArgumentVectorWithoutAShell)
 {
     std::string output;

@@ -137,6 +137,25 @@ TEST_F(ArchiveFolders, AnArchiveInsideAnArchiveIsExtractedAndHandedOn)
     EXPECT_EQ(glimmora::test::ReadFile(tempDir() / "kelvo" / "inner.zip"), "stale");
 }
 
+// The folders an inner archive was extracted to live as long as their manager (the program):
+// nothing is left in the temporary folder after it.
+TEST_F(ArchiveFolders, ExtractedArchivesAreRemovedWithTheirManager)
+{
+    std::vector<fs::path> handed;
+    {
+        ContentManager manager;
+        manager.SetOpenExtracted([&](LPCWSTR file) { handed.push_back(win32::ToUtf8(file)); });
+        for (int i = 0; i < 2; ++i)
+            EXPECT_FALSE(manager.OpenFolder(W(m_dir / "outer.zip" / "inner.zip").c_str(), 0, 1));
+        ASSERT_EQ(handed.size(), 2u);
+        for (const fs::path& file : handed)
+            EXPECT_TRUE(fs::is_regular_file(file)) << "there while the program runs";
+    }
+    for (const fs::path& file : handed)
+        EXPECT_FALSE(fs::exists(file.parent_path())) << "left behind: " << file.parent_path();
+    EXPECT_TRUE(fs::exists(m_dir / "outer.zip"));
+}
+
 TEST_F(ArchiveFolders, ADamagedInnerArchiveIsNotHandedOn)
 {
     ziptest::WriteZip(tempDir() / "big-src.zip", { { "p.jpg", std::string(20000, 'p') } });

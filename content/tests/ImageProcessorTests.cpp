@@ -438,7 +438,7 @@ TEST_F(ProcessorFileTest, OverlongPathsTouchNothing)
 {
     const fs::path src = Dir() / "a.jpg";
     ASSERT_TRUE(Write(src, Marked(32, 16), FILE_JPEG, 24, 30));
-    const std::u16string longName = U16(Dir()) + u"/" + std::u16string(300, u'x') + u".jpg";
+    const std::u16string longName = U16(Dir()) + u"/" + std::u16string(4100, u'x') + u".jpg";
     CZPLeadBitmap b;
     EXPECT_EQ(b.GetProcessor()->RotateFile(U16(src).c_str(), longName.c_str(), 90), -1);
     EXPECT_EQ(b.GetProcessor()->FlipFile(longName.c_str(), U16(src).c_str(), 1), -1);

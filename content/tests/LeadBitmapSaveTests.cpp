@@ -174,7 +174,7 @@ TEST_F(LeadBitmapSaveTest, TransparencySurvivesAPngSave)
 TEST_F(LeadBitmapSaveTest, BadPathsAndEmptyBitmapsAreRefused)
 {
     BitmapPtr b = Loaded();
-    const std::u16string longPath = U16(Dir()) + u"/" + std::u16string(300, u'a') + u".png";
+    const std::u16string longPath = U16(Dir()) + u"/" + std::u16string(4100, u'a') + u".png";
     EXPECT_EQ(b->SaveFileWithResult(longPath.c_str(), FILE_PNG, 24, 6), -1);
     EXPECT_FALSE(b->SaveFile(longPath.c_str(), FILE_PNG, 24, 6));
     EXPECT_FALSE(b->SaveFileWithProgress(nullptr, longPath.c_str(), FILE_PNG, 24, 6));

@@ -292,21 +292,35 @@ TEST_F(LeadBitmapTest, FailuresAreNeverReportedAsSuccess)
     std::ofstream(junk) << "not a picture at all";
     const fs::path missing = Dir() / "missing.jpg";
 
-    // A file that exists but whose path is over 260 characters: refused before any access.
+    // Paths are limited by the system (4095 characters and the terminator), not by 260: one
+    // past that is refused before any access, though its folder exists.
     fs::path longDir = Dir();
-    while (longDir.string().size() < 250)
-        longDir /= "dddddddddd";
+    while (longDir.string().size() < 3900)
+        longDir /= std::string(150, 'd');
     fs::create_directories(longDir);
-    std::string name(261 - longDir.string().size() - 1, 'n');
+    std::string name(4096 - longDir.string().size() - 1, 'n');
     const fs::path tooLong = longDir / name;
-    ASSERT_EQ(tooLong.string().size(), 261u);
-    fs::copy_file(good, tooLong);
+    ASSERT_EQ(tooLong.string().size(), 4096u);
     const fs::path justFits = longDir / name.substr(1);
-    ASSERT_EQ(justFits.string().size(), 260u);
+    ASSERT_EQ(justFits.string().size(), 4095u);
     fs::copy_file(good, justFits);
+    fs::path overWindows = Dir();
+    while (overWindows.string().size() < 300)
+        overWindows /= "dddddddddd";
+    fs::create_directories(overWindows);
+    fs::copy_file(good, overWindows / "p.jpg");
 
-    BitmapPtr ok = CreateBitmapObject(1);
-    EXPECT_TRUE(ok->LoadFile(U16(justFits).c_str(), 1));
+    for (const fs::path& fits : { overWindows / "p.jpg", justFits }) {
+        SCOPED_TRACE(fits.string().size());
+        BitmapPtr ok = CreateBitmapObject(1);
+        EXPECT_TRUE(ok->LoadFile(U16(fits).c_str(), 1));
+        int embedded = 1;
+        BitmapPtr thumb = CreateBitmapObject(1);
+        EXPECT_TRUE(thumb->LoadFileAsThumbnail(U16(fits).c_str(), &embedded, 1, 32, 32, 0, 1, 0, 1));
+        int bits = 0, w = 0, h = 0, pages = 0;
+        EXPECT_TRUE(ok->GetFileInfo(U16(fits).c_str(), &bits, &w, &h, &pages));
+        EXPECT_EQ(w, 64);
+    }
 
     for (const auto& path : { cut, cutPng, junk, missing, tooLong }) {
         SCOPED_TRACE(path.filename().string());

@@ -585,9 +585,9 @@ TEST_F(ThumbCache, SharedRecordOutlivesItsLoader)
     EXPECT_EQ(written, ThumbnailBytes(h, {}, Pattern(64, 9)).data);
 }
 
-// A folder sits where a data file should be written: the save fails once, the folder takes
-// new data-file names, and from the next save on that side is cached again.
-TEST_F(ThumbCache, FolderInPlaceOfADataFileHealsAtTheNextSave)
+// A folder sits where a data file should be written: the save that meets it gives the folder
+// new data-file names and writes both sides there at once, so nothing made is lost.
+TEST_F(ThumbCache, FolderInPlaceOfADataFileHealsAtTheSaveThatMeetsIt)
 {
     SaveFolder(u"/p", [](ThumbCacheFolder& folder) {
         auto large = Thumb(u"a.jpg", 100);
@@ -610,33 +610,56 @@ TEST_F(ThumbCache, FolderInPlaceOfADataFileHealsAtTheNextSave)
         static std::vector<std::u16string> logged;
         SetLogMessageBoxHandler([](const std::u16string& text) { logged.push_back(text); });
         SetLogMask(kLogToMessageBox);
-        EXPECT_FALSE(folder->Save());
+        EXPECT_TRUE(folder->Save()) << "written under the new names";
         glimmora::detail::ResetLogForTests();
         SetLogMessageBoxHandler(nullptr);
         EXPECT_NE(win32::ToUtf8(folder->Record().GetLargeFile()), blocked.string()) << "new names";
         ASSERT_EQ(logged.size(), 1u) << "the new names are logged";
         EXPECT_NE(logged[0].find(folder->Record().GetLargeFile()), std::u16string::npos) << win32::ToUtf8(logged[0]);
-        ASSERT_TRUE(ThumbCacheIndexSave(index));
-    }
-    {
-        ThumbCacheIndex index;
-        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
-        ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
-        ASSERT_TRUE(folder && folder->Load());
-        EXPECT_TRUE(folder->FindSmall(u"a.jpg")) << "the side that was written moved along";
-        auto record = Thumb(u"b.jpg", 100);
-        ASSERT_TRUE(folder->AddLarge(record));
-        EXPECT_TRUE(folder->Save());
+        EXPECT_TRUE(folder->LargeMap().empty()) << "a save empties the maps";
         ASSERT_TRUE(ThumbCacheIndexSave(index));
     }
     ThumbCacheIndex index;
     ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
     ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/p");
     ASSERT_TRUE(folder && folder->Load());
-    EXPECT_TRUE(folder->FindLarge(u"b.jpg"));
-    EXPECT_TRUE(folder->FindSmall(u"a.jpg"));
+    EXPECT_TRUE(folder->FindLarge(u"b.jpg")) << "the side that failed was written at once";
+    EXPECT_TRUE(folder->FindSmall(u"a.jpg")) << "the side that was written moved along";
+    EXPECT_EQ(folder->Record().GetLargeCount(), 1);
     EXPECT_FALSE(folder->IsLargeDirty());
     EXPECT_TRUE(fs::is_directory(blocked)) << "what took the place is left alone";
+}
+
+// A folder where the index belongs goes to the trash (whatever it holds kept there) and the
+// index starts empty; the next save writes it where it belongs.
+TEST_F(ThumbCache, FolderInPlaceOfTheIndexGoesToTheTrashAndTheIndexStartsAgain)
+{
+    SaveFolder(u"/p", [](ThumbCacheFolder& folder) {
+        auto record = Thumb(u"a.jpg", 100);
+        folder.AddLarge(record);
+    });
+    fs::remove(m_indexFile);
+    fs::create_directories(m_indexFile);
+    WriteFile(m_indexFile / "kept.txt", "something of the user's");
+    {
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        EXPECT_EQ(ThumbCacheIndexGetFolderCount(index), 0);
+        ThumbCacheFolder* folder = ThumbCacheIndexGetFolder(index, u"/q");
+        ASSERT_TRUE(folder->Load());
+        auto record = Thumb(u"b.jpg", 100);
+        ASSERT_TRUE(folder->AddLarge(record));
+        ASSERT_TRUE(folder->Save());
+        ASSERT_TRUE(ThumbCacheIndexSave(index));
+    }
+    EXPECT_TRUE(fs::is_regular_file(m_indexFile));
+    const fs::path trashed = m_env.dataHome() / "Trash" / "files" / "zp_cache.idx" / "kept.txt";
+    EXPECT_EQ(ReadFile(trashed), "something of the user's");
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    ThumbCacheFolder* folder = ThumbCacheIndexFindFolder(index, u"/q");
+    ASSERT_TRUE(folder && folder->Load());
+    EXPECT_TRUE(folder->FindLarge(u"b.jpg"));
 }
 
 TEST_F(ThumbCache, MissingDataFileLoadsNothing)
@@ -864,3 +887,35 @@ TEST_F(ThumbCache, UnusablePathsAreNotCached)
 }
 
 } // namespace
+
+// A folder reached by two spellings of its path (mixed, doubled or trailing separators) is one
+// folder of the cache, whichever spelling finds, renames or removes it.
+TEST_F(ThumbCache, OneFolderUnderEverySpellingOfItsPath)
+{
+    const std::u16string spellings[] = { u"/photos/2024", u"/photos\\2024", u"\\photos//2024\\", u"/photos/2024/" };
+    {
+        ThumbCacheIndex index;
+        ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+        ThumbCacheFolder* first = ThumbCacheIndexGetFolder(index, spellings[1].c_str());
+        for (const std::u16string& spelling : spellings) {
+            SCOPED_TRACE(win32::ToUtf8(spelling));
+            EXPECT_EQ(ThumbCacheIndexGetFolder(index, spelling.c_str()), first);
+            EXPECT_EQ(ThumbCacheIndexFindFolder(index, spelling.c_str()), first);
+        }
+        EXPECT_EQ(ThumbCacheIndexGetFolderCount(index), 1);
+        EXPECT_EQ(first->GetPath(), u"/photos/2024");
+        ASSERT_TRUE(first->Load());
+        auto record = Thumb(u"a.jpg", 100);
+        ASSERT_TRUE(first->AddLarge(record));
+        ASSERT_TRUE(first->Save());
+        ASSERT_TRUE(ThumbCacheIndexSave(index));
+    }
+    ThumbCacheIndex index;
+    ASSERT_TRUE(ThumbCacheIndexOpen(index, m_indexPath.c_str()));
+    EXPECT_EQ(ThumbCacheIndexGetFolderCount(index), 1);
+    EXPECT_TRUE(ThumbCacheIndexRenameFolder(index, u"/photos\\2024\\", u"/photos\\2025"));
+    EXPECT_TRUE(ThumbCacheIndexFindFolder(index, u"/photos/2025/"));
+    EXPECT_FALSE(ThumbCacheIndexFindFolder(index, u"/photos/2024"));
+    ThumbCacheIndexRemoveFolder(index, u"\\photos\\2025");
+    EXPECT_EQ(ThumbCacheIndexGetFolderCount(index), 0);
+}

@@ -23,7 +23,10 @@ void CSimpleStringItem::Draw(HDC dc, int)
 void CSkinComboPanel::Create(CSkinComboBox* combo)
 {
     m_combo = combo;
-    CWindowImpl<CSkinComboPanel>::Create(combo->m_hWnd, nullptr, nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    // A tool window on top: on a desktop the list is a drop-down the window manager leaves
+    // where it is put, not a window it places and frames.
+    CWindowImpl<CSkinComboPanel>::Create(combo->m_hWnd, nullptr, nullptr, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
+        WS_EX_TOOLWINDOW | WS_EX_TOPMOST);
 }
 
 void CSkinComboPanel::AddItem(CSkinComboItem* item)
@@ -42,6 +45,12 @@ void CSkinComboPanel::SetMaxHeight(int height)
     UpdateSize();
 }
 
+HWND CSkinComboPanel::Outer() const
+{
+    const HWND host = m_combo ? m_combo->ScrollHost().m_hWnd : nullptr;
+    return host && ::IsWindow(host) ? host : m_hWnd;
+}
+
 void CSkinComboPanel::UpdateSize()
 {
     if (!m_hWnd)
@@ -51,9 +60,11 @@ void CSkinComboPanel::UpdateSize()
     ::GetClientRect(m_hWnd, &r);
     if (r.bottom - r.top == wanted)
         return;
+    // The outer window is a popup: its screen rectangle is its place.
+    const HWND outer = Outer();
     RECT window {};
-    ::GetWindowRect(m_hWnd, &window);
-    ::MoveWindow(m_hWnd, window.left, window.top, window.right - window.left, wanted, TRUE);
+    ::GetWindowRect(outer, &window);
+    ::MoveWindow(outer, window.left, window.top, window.right - window.left, wanted, TRUE);
 }
 
 void CSkinComboPanel::UpdateScroll()
@@ -82,14 +93,14 @@ void CSkinComboPanel::ShowDropDown(bool show)
 {
     if (!show) {
         m_shown = 0;
-        ::ShowWindow(m_hWnd, SW_HIDE);
+        ::ShowWindow(Outer(), SW_HIDE);
         return;
     }
     if (m_shown)
         return;
     RECT combo {};
     ::GetWindowRect(m_combo->m_hWnd, &combo);
-    ::SetWindowPos(m_hWnd, HWND_TOPMOST, combo.left, combo.bottom, combo.right - combo.left,
+    ::SetWindowPos(Outer(), HWND_TOPMOST, combo.left, combo.bottom, combo.right - combo.left,
         std::min(m_maxHeight, m_totalHeight), SWP_SHOWWINDOW | SWP_NOACTIVATE);
     m_shown = 1;
     UpdateSize();
@@ -198,7 +209,7 @@ LRESULT CSkinComboBox::OnPaint(UINT, WPARAM wParam, LPARAM, BOOL&)
 
 LRESULT CSkinComboBox::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&)
 {
-    m_panel.ShowDropDown(!::IsWindowVisible(m_panel.m_hWnd));
+    m_panel.ShowDropDown(!m_panel.IsShown());
     return 0;
 }
 

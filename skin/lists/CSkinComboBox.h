@@ -57,6 +57,9 @@ public:
     int Offset() const { return m_offset; }
 
 private:
+    // The window on screen: the scroll host once it wraps the list, else the list itself.
+    HWND Outer() const;
+
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);

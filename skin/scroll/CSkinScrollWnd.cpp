@@ -53,12 +53,19 @@ bool CSkinScrollWnd::Attach(HWND wnd, const SkinScrollImages& images)
     if (!wnd || !::IsWindow(wnd))
         return false;
     SetImages(images);
-    HWND parent = ::GetParent(wnd);
-    RECT place = RectInParent(wnd);
-    SIZE size { place.right - place.left, place.bottom - place.top };
-    DWORD style = WS_CHILD | kHostStyleBit | (::IsWindowVisible(wnd) ? WS_VISIBLE : 0);
-    DWORD exStyle = 0;
     const LONG_PTR wndStyle = ::GetWindowLongPtrW(wnd, GWL_STYLE);
+    // A popup stays a popup on screen: its host takes its place and owner, and it becomes the
+    // host's child, so hiding or moving the host hides or moves the whole list.
+    m_wrappedPopup = (wndStyle & WS_POPUP) != 0;
+    HWND parent = m_wrappedPopup ? ::GetWindow(wnd, GW_OWNER) : ::GetParent(wnd);
+    RECT place {};
+    if (m_wrappedPopup)
+        ::GetWindowRect(wnd, &place);
+    else
+        place = RectInParent(wnd);
+    SIZE size { place.right - place.left, place.bottom - place.top };
+    DWORD style = (m_wrappedPopup ? WS_POPUP : WS_CHILD) | kHostStyleBit | (::IsWindowVisible(wnd) ? WS_VISIBLE : 0);
+    DWORD exStyle = 0;
     if (wndStyle & WS_BORDER) {
         ::SetWindowLongPtrW(wnd, GWL_STYLE, wndStyle & ~WS_BORDER);
         size.cx -= 2 * GetSystemMetrics(SM_CXBORDER);
@@ -66,6 +73,9 @@ bool CSkinScrollWnd::Attach(HWND wnd, const SkinScrollImages& images)
         style |= WS_BORDER;
     }
     const LONG_PTR wndExStyle = ::GetWindowLongPtrW(wnd, GWL_EXSTYLE);
+    // A drop-down's host is a drop-down too: a window manager neither places nor frames it.
+    if (m_wrappedPopup)
+        exStyle |= static_cast<DWORD>(wndExStyle & (WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
     if (wndExStyle & WS_EX_CLIENTEDGE) {
         ::SetWindowLongPtrW(wnd, GWL_EXSTYLE, wndExStyle & ~WS_EX_CLIENTEDGE);
         size.cx -= 2 * GetSystemMetrics(SM_CXEDGE);
@@ -78,6 +88,8 @@ bool CSkinScrollWnd::Attach(HWND wnd, const SkinScrollImages& images)
     m_horizontal.Create(m_hWnd, &empty, u"", WS_CHILD);
     m_vertical.Create(m_hWnd, &empty, u"", WS_CHILD | SBS_VERT);
 
+    if (m_wrappedPopup)
+        ::SetWindowLongPtrW(wnd, GWL_STYLE, (::GetWindowLongPtrW(wnd, GWL_STYLE) & ~WS_POPUP) | WS_CHILD | WS_VISIBLE);
     ::SetParent(wnd, m_mid.m_hWnd);
     SetPropW(wnd, kHostProp, this);
     m_previous = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(wnd, GWLP_WNDPROC));
@@ -105,9 +117,17 @@ bool CSkinScrollWnd::Detach()
 {
     HWND wnd = m_wrapped;
     if (wnd && ::IsWindow(wnd)) {
-        ::SetParent(wnd, m_hWnd ? ::GetParent(m_hWnd) : nullptr);
+        if (m_wrappedPopup) {
+            const LONG_PTR style = ::GetWindowLongPtrW(wnd, GWL_STYLE);
+            const bool shown = m_hWnd && ::IsWindowVisible(m_hWnd);
+            ::SetWindowLongPtrW(wnd, GWL_STYLE, (style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | (shown ? WS_VISIBLE : 0));
+            ::SetParent(wnd, nullptr);
+        } else {
+            ::SetParent(wnd, m_hWnd ? ::GetParent(m_hWnd) : nullptr);
+        }
         Unsubclass();
     }
+    m_wrappedPopup = false;
     m_wrapped = nullptr;
     for (HWND w : { m_mid.m_hWnd, m_vertical.m_hWnd, m_horizontal.m_hWnd, m_hWnd })
         if (w && ::IsWindow(w))

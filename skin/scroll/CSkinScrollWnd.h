@@ -55,7 +55,8 @@ public:
     // False when `wnd` is not a window.
     bool Attach(HWND wnd, const SkinScrollImages& images);
     bool SetImages(const SkinScrollImages& images);
-    // Gives the wrapped window back to the host's parent and destroys the host's windows.
+    // Gives the wrapped window back to the host's parent (a popup back to the screen) and
+    // destroys the host's windows.
     bool Detach();
 
     HWND Wrapped() const { return m_wrapped; }
@@ -93,6 +94,8 @@ private:
     CSkinScrollBar m_vertical;
     CMidWnd m_mid;
     HWND m_wrapped { nullptr };
+    // A wrapped popup (a drop-down list): the host is the popup on screen, owned as it was.
+    bool m_wrappedPopup { false };
     // Per orientation, so a vertical drag never hides a horizontal position; reset at each
     // drag's start and end.
     int m_lastTrack[2] { -1, -1 };

@@ -34,6 +34,8 @@ struct StartupPrompts {
     int (*askUpdate)(const std::u16string& text, const std::u16string& caption) = nullptr;
     // Tells that an update that was to start could not be started.
     void (*tellUpdateFailed)(int code) = nullptr;
+    // Tells, over the shown main window, that thumbnails cannot be kept this run.
+    void (*tellNoThumbnailCache)(HWND owner) = nullptr;
 };
 
 // 1 when the viewer must end now because an upgrade was started or handed to the common

@@ -646,7 +646,9 @@ void CZPCacheManager::WorkerThread()
         if (switching)
             SwitchFolder();
         FolderRef current = CurrentFolder();
-        if (current && m_recordLoaded) {
+        // A folder whose records could not be had (no cache folder, an index that cannot be
+        // read, names too long for a record) still gets its pictures, made afresh each time.
+        if (current) {
             bool interrupted = false;
             for (int pass = 0; pass < 2 && m_stop == 0; ++pass) {
                 for (int queue = 0; queue < kQueueCount; ++queue) {
@@ -723,7 +725,7 @@ int CZPCacheManager::RunQueueInOrder(int queue, int pass)
             if (Interrupted(queue))
                 return 0;
             const int index = wrap(range.visibleFirst + step);
-            LoadItem(pass, m_record, folder.Get(), index, queue, 0, range.extra, IsVisible(queue, index));
+            LoadItem(pass, LoadedRecord(), folder.Get(), index, queue, 0, range.extra, IsVisible(queue, index));
         }
     } else {
         int forward = range.last - range.visibleFirst;
@@ -732,7 +734,7 @@ int CZPCacheManager::RunQueueInOrder(int queue, int pass)
         for (int step = 1; step <= forward; ++step) {
             if (Interrupted(queue))
                 return 0;
-            LoadItem(pass, m_record, folder.Get(), wrap(range.visibleFirst + step), queue, 0, 0, 0);
+            LoadItem(pass, LoadedRecord(), folder.Get(), wrap(range.visibleFirst + step), queue, 0, 0, 0);
         }
         int backward = range.visibleFirst - range.first;
         if (backward < 0)
@@ -740,7 +742,7 @@ int CZPCacheManager::RunQueueInOrder(int queue, int pass)
         for (int step = 1; step <= backward; ++step) {
             if (Interrupted(queue))
                 return 0;
-            LoadItem(pass, m_record, folder.Get(), wrap(range.visibleFirst - step), queue, 0, 0, 0);
+            LoadItem(pass, LoadedRecord(), folder.Get(), wrap(range.visibleFirst - step), queue, 0, 0, 0);
         }
     }
     auto allHaveBitmaps = [&](int from, int to) {
@@ -787,7 +789,7 @@ int CZPCacheManager::RunQueueParallel(int queue, int pass)
     HandOut job;
     job.queue = queue;
     job.pass = pass;
-    job.record = m_record;
+    job.record = LoadedRecord();
     job.folder = folder.Get();
     job.busy = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(count));
     const int rounds = queue == kQueueSmallThumbs ? 2 : 1;

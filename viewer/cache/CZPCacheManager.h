@@ -161,6 +161,8 @@ private:
     void StopHelpers();
     void RunHandOutTogether(HandOut& job);
     void SwitchFolder();
+    // The current folder's records when they loaded; the worker's own view of them.
+    ThumbCacheFolder* LoadedRecord() const { return m_recordLoaded ? m_record : nullptr; }
     void PrepareRecord(const std::u16string& path);
     bool Interrupted(int queue);
     int RunQueueInOrder(int queue, int pass);

@@ -16,6 +16,7 @@
 class CViewerModel;
 class CViewerView;
 class CViewerWndBase;
+class CZPFolder;
 class CZPRegData;
 class IBaseList;
 class IBrowserWnd;
@@ -48,6 +49,16 @@ public:
     void CloseFullScreenShowListView();
     void SlideShow();
     void SlideClose();
+    // Shows an archive named by `path` in the image view; 1 when it took the path.
+    int OpenArchiveInImageView(const std::u16string& path);
+    // What the browser would open (browser window): the focused list index, -2 when a folder or
+    // archive is focused; without focus the list index of the folder's first photo. -1 when
+    // there is nothing to open (no window, no list, no photo).
+    int GetPhotoIndexToOpen(CViewerWndBase* browser) const;
+    // The browser's focused list index; without one 0 when its folder has items, else -1.
+    int GetFocusedIndexOrFirst(CViewerWndBase* browser) const;
+    // The thumbnail strip's index of the image view or full screen in front; 0 otherwise.
+    int GetStripIndex() const;
 
     // File actions.
     void CopyFiles(int cut);
@@ -184,6 +195,15 @@ private:
     void ReloadCollectionList();
     void EnterThumbMaximize();
     void LeaveThumbMaximize();
+    // The folder index GetPhotoIndexToOpen points at in the browser's folder; -1 for none.
+    int PhotoFolderIndexToOpen(CViewerWndBase* browser) const;
+    // Shows the photo of `path` in the image view: its folder is opened (and loaded, with
+    // hidden files when `hiddenAware` and the file is hidden) and the photo shown; a path that
+    // names no photo of its folder leads to the browser.
+    void OpenPathInImageView(CViewerWndBase& imageView, IImageViewContent& content, const std::u16string& path,
+        bool hiddenAware, bool photosOnly);
+    // The browser (made when missing) shown folder request for what a photo window showed.
+    void RequestBrowserFolder(CZPFolder* folder, int index, bool post);
 
     CViewerCommandHandler m_handler { this };
 };

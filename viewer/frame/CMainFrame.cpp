@@ -96,17 +96,28 @@ BOOL CALLBACK CollectWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM param)
     return TRUE;
 }
 
-// The folder shown when the viewer last ended, when it is still there.
+// The folder shown when the viewer last ended, when it is still there: a folder inside an
+// archive by its path text, any other by its item id list, or by the path text when the list
+// names no path (longer than a list's path).
 std::u16string LastFolder(const CZPRegData& settings)
 {
+    std::u16string folder;
+    const bool archive = settings.GetLastPathType() == 1;
+    const auto* list = reinterpret_cast<LPCITEMIDLIST>(settings.GetLastDirID());
+    WCHAR fromList[MAX_PATH] {};
+    if (!archive && list && SHGetPathFromIDListW(list, fromList))
+        folder = fromList;
     const auto* text = reinterpret_cast<const char16_t*>(settings.GetLastDir());
-    if (!text)
-        return {};
-    size_t length = 0;
-    while (length < CZPRegData::kLastDirBytes / sizeof(char16_t) && text[length])
-        ++length;
-    std::u16string folder(text, length);
-    const DWORD attributes = folder.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(folder.c_str());
+    if (folder.empty() && text) {
+        size_t length = 0;
+        while (length < CZPRegData::kLastDirBytes / sizeof(char16_t) && text[length])
+            ++length;
+        folder.assign(text, length);
+    }
+    // A folder inside an archive is no directory; the folder request falls back to what exists.
+    if (folder.empty() || archive)
+        return folder;
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? folder : std::u16string();
 }
 
@@ -1152,7 +1163,44 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message)
     }
     if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) && TranslateMenuKey(*message))
         return TRUE;
+    if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) && TranslateMenuOpenKey(*message))
+        return TRUE;
     return message->message == WM_KEYDOWN && TranslateViewerKey(*message);
+}
+
+namespace {
+
+bool IsEditWindow(HWND window)
+{
+    WCHAR name[33] {};
+    ::GetClassNameW(window, name, 33);
+    return lstrcmpiW(name, u"Edit") == 0 || lstrcmpiW(name, u"ATL:EDIT") == 0;
+}
+
+bool IsWithin(HWND window, HWND container)
+{
+    return container && window && (window == container || ::IsChild(container, window));
+}
+
+} // namespace
+
+bool CMainFrame::TranslateMenuOpenKey(const MSG& message)
+{
+    const int key = static_cast<int>(message.wParam);
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    const bool f10 = message.message == WM_SYSKEYDOWN && key == VK_F10;
+    if ((!f10 && key != VK_APPS) || !IsWithin(message.hwnd, m_hWnd))
+        return false;
+    if (f10 && !shift) {
+        OnMenuButton();
+        return true;
+    }
+    // The tree and edit fields open their own menus.
+    IBrowsePanes* panes = GetBrowsePanes();
+    if ((panes && IsWithin(message.hwnd, panes->GetCurrentTreeWindow())) || IsEditWindow(message.hwnd))
+        return false;
+    CViewerWndBase* current = CurrentChild();
+    return current && current->PopupContextMenu();
 }
 
 bool CMainFrame::TranslateViewerKey(const MSG& message)

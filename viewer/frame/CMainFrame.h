@@ -167,6 +167,8 @@ private:
     bool TranslateMenuKey(const MSG& message);
     // Backspace and Escape for the browsing panes' current tree.
     bool TranslateViewerKey(const MSG& message);
+    // F10 opens the main menu; Shift+F10 and the menu key the menu of what has the focus.
+    bool TranslateMenuOpenKey(const MSG& message);
     void OnMenuButton();
     void SetProgramIcon();
     void ReleaseProgramIcon();

@@ -30,6 +30,17 @@ bool Down(int key)
     return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
+// Ctrl, or Shift on the numeric pad, asks for the fine zoom step. On the main row "+" is
+// typed with Shift, so there Shift alone keeps the whole step.
+bool FineZoomStep(int key)
+{
+    constexpr int kMainRowPlus = 0xBB;
+    constexpr int kMainRowMinus = 0xBD;
+    if (Down(VK_CONTROL))
+        return true;
+    return Down(VK_SHIFT) && key != kMainRowPlus && key != kMainRowMinus;
+}
+
 CommandArgs ArgsOf(const KeyRow& row)
 {
     switch (row.argCount) {
@@ -153,7 +164,7 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
     case KeySpecial::ZoomOut:
         if (!content)
             return 0;
-        content->ZoomStep(row.special == KeySpecial::ZoomIn ? 1 : -1, Down(VK_SHIFT) || Down(VK_CONTROL) ? 1 : 0);
+        content->ZoomStep(row.special == KeySpecial::ZoomIn ? 1 : -1, FineZoomStep(row.key) ? 1 : 0);
         return 1;
     case KeySpecial::SlideShowFromPhoto: {
         SendClick(row.clickCode);
@@ -168,6 +179,19 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
         if (layer)
             send(row.command, CommandArgs::Of(path));
         return layer ? 1 : 0;
+    }
+    case KeySpecial::ToggleInfoPane: {
+        // The photo windows toggle their pane on this message, as from its button.
+        constexpr UINT kToggleInfoMessage = 7819;
+        CViewerWndBase* window = m_view->GetViewerWnd(m_type, 0);
+        if (!window || !window->m_hWnd)
+            return 0;
+        ::SendMessageW(window->m_hWnd, kToggleInfoMessage, 0, 0);
+        return 1;
+    }
+    case KeySpecial::ContextMenu: {
+        CViewerWndBase* window = m_view->GetViewerWnd(m_type, 0);
+        return window && window->PopupContextMenu() ? 1 : 0;
     }
     case KeySpecial::NotBusy:
     case KeySpecial::FocusBackAfter:

@@ -5,7 +5,7 @@ namespace {
 constexpr int VK_BACK = 0x08, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_ESCAPE = 0x1B,
               VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24, VK_LEFT = 0x25,
               VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_DELETE = 0x2E, VK_F1 = 0x70, VK_F2 = 0x71, VK_F4 = 0x73,
-              VK_F8 = 0x77, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DIVIDE = 0x6F, VK_OEM_PLUS = 0xBB,
+              VK_F8 = 0x77, VK_F10 = 0x79, VK_F11 = 0x7A, VK_APPS = 0x5D, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D, VK_DIVIDE = 0x6F, VK_OEM_PLUS = 0xBB,
               VK_OEM_MINUS = 0xBD, VK_OEM_2 = 0xBF;
 
 using enum KeyMod;
@@ -27,6 +27,7 @@ constexpr KeyRow kImageViewKeys[] = {
     { 'C', Ctrl, -1, kCopyImage, { 0 }, 1, Plain, 0 },
     { 'C', Alt, -1, kCopyTarget, {}, 0, Plain, 0 },
     { 'E', Ctrl, -1, 0, {}, 0, ToggleDetailedInfo, 0 },
+    { 'I', Ctrl, -1, 0, {}, 0, ToggleInfoPane, 0 },
     { 'G', Ctrl, -1, kAppCreateWPaper, {}, 0, Plain, 0 },
     { 'I', Alt, 7, kAppPixelPicker, {}, 0, Plain, 0 },
     { 'L', Ctrl, 12, kRotateImage, { 1 }, 1, Plain, 0 },
@@ -50,6 +51,8 @@ constexpr KeyRow kImageViewKeys[] = {
     // Enter.
     { VK_RETURN, Ctrl, -1, 0, {}, 0, Swallow, 0 },
     { VK_RETURN, Alt, 9, kShowFullScreenImageView, {}, 0, EnterFullScreen, 0 },
+    // F11, the desktop's full-screen key, as Alt+Enter.
+    { VK_F11, Any, 9, kShowFullScreenImageView, {}, 0, EnterFullScreen, 0 },
     { VK_RETURN, Any, 4, kListView, {}, 0, Plain, 0 },
     // Number keys.
     ZOOM_ROW('1', 1, 0),
@@ -88,11 +91,15 @@ constexpr KeyRow kFullScreenKeys[] = {
     { VK_RETURN, Alt, -1, kCloseFullScreenImageView, {}, 0, Plain, 0 },
     { VK_RETURN, Any, 4, kCloseFullScreenShowListView, {}, 0, Plain, 0 },
     { VK_ESCAPE, Any, -1, kCloseFullScreenImageView, {}, 0, Plain, 0 },
+    { VK_F11, Any, -1, kCloseFullScreenImageView, {}, 0, Plain, 0 },
+    { VK_APPS, Any, -1, 0, {}, 0, ContextMenu, 0 },
+    { VK_F10, Shift, -1, 0, {}, 0, ContextMenu, 0 },
     { VK_DELETE, Any, -1, kDeleteContent, {}, 0, NotBusy, 0 },
     { 'C', Ctrl, -1, kCopyImage, {}, 0, Plain, 0 },
     { 'C', Alt, -1, kCopyTarget, {}, 0, Plain, 0 },
     { 'G', Ctrl, -1, kAppCreateWPaper, {}, 0, Plain, 0 },
     { 'I', Alt, 7, kAppPixelPicker, {}, 0, Plain, 0 },
+    { 'I', Ctrl, -1, 0, {}, 0, ToggleInfoPane, 0 },
     { 'L', Ctrl, 12, kRotateImage, { 1 }, 1, Plain, 0 },
     { 'R', Ctrl, 11, kRotateImage, { 0 }, 1, Plain, 0 },
     { 'S', Ctrl, -1, kAppSaveAs, {}, 0, Plain, 0 },

@@ -28,6 +28,8 @@ enum class KeySpecial : uint8_t {
     SlideShowFromPhoto, // Ctrl+4: slideshow of the current layer's file
     FocusBackAfter, // F8: the focus returns to the page window afterwards
     SlidePath, // the command carries the slideshow's current file path
+    ContextMenu, // Shift+F10, the menu key: the window's menu as a right click shows it
+    ToggleInfoPane, // Ctrl+I: the information pane, as its button
 };
 
 struct KeyRow {

@@ -89,6 +89,8 @@ int CLoadBitmapFile::LoadFull(
     if (!content || !bitmap || content->GetKind() != kKindPhoto)
         return 0;
     const std::u16string path = ContentFullPath(content);
+    // Shown to the user: a damaged photo shows what it holds rather than nothing.
+    bitmap->SetAllowPartial(1);
     if (progress)
         return bitmap->LoadFileWithCallback(path.c_str(), progress, user, autoRotate, 1) ? 1 : 0;
     return bitmap->LoadFile(path.c_str(), 1) ? 1 : 0;
@@ -100,6 +102,7 @@ int CLoadBitmapFile::LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap
     if (!content || !bitmap || content->GetKind() != kKindPhoto)
         return 0;
     const std::u16string path = ContentFullPath(content);
+    bitmap->SetAllowPartial(1);
     // The DCT-scaled decode is fast enough that it needs no stop test; a failed one (a format
     // without a fitted path) falls back to the full decode.
     if (boxWidth > 0 && boxHeight > 0

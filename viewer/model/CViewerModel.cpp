@@ -1,4 +1,6 @@
 #include "CViewerModel.h"
+#include "common/files/AppFolders.h"
+#include "common/log/CLogEntry.h"
 
 #include "UiTextTable.h"
 #include "winuser.h"
@@ -73,15 +75,14 @@ CViewerModel::~CViewerModel()
 
 int CViewerModel::Init()
 {
-    if (m_cacheManager.SetCacheFolder(u"Thumbnail")) {
-        m_cacheManager.StartThread();
-        return 1;
+    // A data folder that cannot be written costs the cache, not the viewer.
+    if (!m_cacheManager.SetCacheFolder(u"Thumbnail")) {
+        ZP_LOG() << u"thumbnail cache: no cache folder can be made in " << GetUserDataFolder()
+                 << u"; thumbnails are made without one";
+        m_noCacheNotice = true;
     }
-    const UiTextTable* texts = UiTextTable::GetInstance();
-    const std::u16string text = texts->GetText(u"FAIL_MAKE_CACHE_FOLDER");
-    const std::u16string title = texts->GetTitle();
-    MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK);
-    return 0;
+    m_cacheManager.StartThread();
+    return 1;
 }
 
 int CViewerModel::Exit()

@@ -11,6 +11,8 @@
 #include "content/folders/ContentManager.h"
 #include "MvcBases.h"
 
+#include <utility>
+
 class CViewerModel;
 class IMenuStatus;
 
@@ -55,9 +57,12 @@ public:
     CViewerModel& operator=(const CViewerModel&) = delete;
 
     const CRTTI* GetClass() const override { return &s_class; }
-    // Prepares the "Thumbnail" cache folder and starts the cache manager's worker: 1, or 0
-    // (after telling the user) when the folder cannot be made.
+    // Prepares the "Thumbnail" cache folder and starts the cache manager's worker. Returns 1:
+    // without a cache folder the worker makes thumbnails afresh, and the log says so.
     int Init() override;
+    // True once, when Init found no cache folder: the program tells the user after its window
+    // is shown.
+    bool TakeNoCacheNotice() { return std::exchange(m_noCacheNotice, false); }
     // Stops the worker. Returns 1.
     int Exit() override;
 
@@ -73,4 +78,5 @@ private:
     CZPCacheManager m_cacheManager;
     ContentManager m_contentManager;
     CZPFileMonitor m_fileMonitor;
+    bool m_noCacheNotice { false };
 };

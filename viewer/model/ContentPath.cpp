@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr int kPathChars = 520;
+// The system's path limit with its terminator: a cut path would name another file.
+constexpr int kPathChars = 4096;
 
 } // namespace
 

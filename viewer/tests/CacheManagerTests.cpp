@@ -10,6 +10,7 @@
 #include "content/bitmap/BitmapThumbnailOps.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/CZPContentBase.h"
+#include "common/files/AppFolders.h"
 #include "ltfil.h"
 #include "ltkrn.h"
 
@@ -329,6 +330,91 @@ TEST_F(CacheManagerTest, RecordsReadAheadServeOnlyTheirFolder)
         EXPECT_TRUE(allHaveLarge(folder.Get()));
         manager->Shutdown();
     }
+}
+
+// Thumbnails never wait for the cache: whatever keeps it from being used (a folder where its
+// index or data files belong, cache file names or a folder path too long for its records), every
+// photo gets its thumbnail, and the cache is whole again from the next run on where it can be.
+TEST_F(CacheManagerTest, ThumbnailsAreMadeWhenTheCacheCannotBeUsedAndTheCacheHeals)
+{
+    const fs::path longFolder = [] {
+        fs::path relative = "long";
+        while (relative.string().size() < 300)
+            relative /= "dddddddddd";
+        return relative;
+    }();
+    for (int i = 0; i < 3; ++i)
+        Make((longFolder / ("q" + std::to_string(i) + ".jpg")).string());
+    const fs::path plainData = m_env.dataHome();
+    // Cache file names of "<data>/Velora/Glimmora/Thumbnail/cache/zp_cache_<counter>_L.dat" pass
+    // 259 characters.
+    const fs::path longData = [&] {
+        fs::path data = m_env.root() / "data-long";
+        while (data.string().size() < 240)
+            data /= "eeeeeeeeee";
+        return data;
+    }();
+    auto dataFolder = [] { return fs::path(win32::ToUtf8(GetUserDataFolder())); };
+    auto replaceByFolders = [](const fs::path& folder) {
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            fs::remove(entry.path());
+            fs::create_directories(entry.path());
+        }
+    };
+    struct Case {
+        const char* name;
+        const fs::path* data;
+        const char* photos;
+        // Before the run that meets the damage; the cache of a first run is there.
+        std::function<void(const fs::path& thumbnails)> damage;
+        bool cachedNextRun;
+    };
+    const Case cases[] = {
+        { "index replaced by a folder", &plainData, "photos",
+            [](const fs::path& thumbnails) {
+                fs::remove(thumbnails / "zp_cache.idx");
+                fs::create_directories(thumbnails / "zp_cache.idx" / "inside");
+            },
+            true },
+        { "data files replaced by folders", &plainData, "photos",
+            [&](const fs::path& thumbnails) { replaceByFolders(thumbnails / "cache"); }, true },
+        { "cache file names too long", &longData, "photos", nullptr, false },
+        { "folder path of 300 characters", &plainData, longFolder.c_str(), nullptr, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setenv("XDG_DATA_HOME", c.data->c_str(), 1);
+        glimmora::detail::ResetUserDataFolderForTests();
+        const fs::path thumbnails = dataFolder() / "Thumbnail";
+        fs::remove_all(thumbnails);
+        auto run = [&] {
+            auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(tempDir() / c.photos).c_str()));
+            int32_t hidden = 0;
+            EXPECT_TRUE(folder && folder->Load(hidden));
+            folder->Sort(0, 1);
+            const int count = folder->GetCount();
+            auto manager = MakeManager();
+            Request(*manager, folder.Get(), 0, count - 1, 0, count - 1, CZPCacheManager::kQueueLargeThumbs);
+            Request(*manager, folder.Get(), 0, count - 1, 0, count - 1, CZPCacheManager::kQueueSmallThumbs);
+            for (int i = 0; i < count; ++i)
+                for (int32_t size : { 0, 1 })
+                    EXPECT_TRUE(folder->GetAt(i)->HasThumbnail(size)) << i << " size " << size;
+            manager->Shutdown();
+            return count;
+        };
+        const int count = run();
+        ASSERT_GT(count, 0);
+        TakeThumbs();
+        if (c.damage) {
+            c.damage(thumbnails);
+            run();
+            EXPECT_EQ(TakeThumbs().size(), static_cast<size_t>(count)) << "made again";
+        }
+        run();
+        EXPECT_EQ(TakeThumbs().size(), c.cachedNextRun ? 0u : static_cast<size_t>(count)) << "the run after";
+    }
+    setenv("XDG_DATA_HOME", plainData.c_str(), 1);
+    glimmora::detail::ResetUserDataFolderForTests();
 }
 
 TEST_F(CacheManagerTest, ShutdownWhileBusyStopsTheWorkerBeforeReturning)

@@ -36,7 +36,7 @@ public:
     void SetThumbMaximize(int on) override { thumbMaximize.push_back(on); }
     void EnterThumbMaximizeLayout() override { }
     void LeaveThumbMaximizeLayout() override { }
-    void PostAutoLogin() override { }
+    void PostAutoLogin() override { ++autoLogins; }
     void ApplySettingsAndOpenStartContent() override { }
     void RestorePlacement() override { }
     void OpenImportedFolder(const std::u16string&) override { }
@@ -45,6 +45,7 @@ public:
     CViewerWndBase* current { nullptr };
     std::vector<std::u16string> titles;
     std::vector<int> thumbMaximize;
+    int autoLogins { 0 };
 
 private:
     HWND m_hwnd { nullptr };
@@ -54,15 +55,23 @@ private:
 class FakeContent : public IImageViewContent {
 public:
     CZPFolder* GetFirstFolder() override { return firstFolder; }
-    void SetFolder(CZPFolder*, int) override { calls.push_back("folder"); }
+    void SetFolder(CZPFolder* folder, int) override
+    {
+        shownFolder = folder;
+        calls.push_back("folder");
+    }
     void SetCurrentSource(int source) override { calls.push_back("source " + std::to_string(source)); }
-    void ShowContent(int index, int, int) override { calls.push_back("show " + std::to_string(index)); }
+    void ShowContent(int index, int, int notify) override
+    {
+        lastNotify = notify;
+        calls.push_back("show " + std::to_string(index));
+    }
     void ShowNext(int) override { calls.push_back("next"); }
     void ShowPrev(int) override { calls.push_back("prev"); }
     void ShowFirst() override { calls.push_back("first"); }
     void ShowLast() override { calls.push_back("last"); }
     int GetSelectedIndex() override { return selected; }
-    int GetLeftIndex() override { return selected; }
+    int GetLeftIndex() override { return left == -100 ? selected : left; }
     int GetMode() override { return mode; }
     void SetMode(int value) override
     {
@@ -108,11 +117,29 @@ public:
         calls.push_back("zoom step " + std::to_string(direction) + " " + std::to_string(fine));
     }
     void Prefetch(int index) override { calls.push_back("prefetch " + std::to_string(index)); }
+    bool GetLayerViewState(int layer, LayerViewState& state) override
+    {
+        if (layer < 0 || size_t(layer) >= layers.size())
+            return false;
+        state = layers[size_t(layer)];
+        return true;
+    }
+    void SetLayerViewState(int layer, const LayerViewState& state) override
+    {
+        calls.push_back("layer " + std::to_string(layer) + " fit " + std::to_string(state.fitKind) + " zoom "
+            + std::to_string(static_cast<int>(state.zoom * 100)) + " at " + std::to_string(state.scroll[0][3]) + ","
+            + std::to_string(state.scroll[1][3]));
+    }
     void RaiseZoomChanged() override { }
     void RaiseLayerChanged() override { }
 
     std::vector<std::string> calls;
     int selected { 0 };
+    // The left index; -100 answers the selected one.
+    int left { -100 };
+    int lastNotify { -1 };
+    CZPFolder* shownFolder { nullptr };
+    std::vector<LayerViewState> layers;
     int mode { 0 };
     int larger { 0 };
     void* layer { nullptr };
@@ -130,12 +157,16 @@ public:
     int GetItemCount() override { return folder ? folder->GetCount() : 0; }
     int GetSelectedCount() override { return 0; }
     std::vector<ContentRefPtr<IZPContentBase>> GetSelectedContents() override { return {}; }
-    int GetFocusIndex() override { return -1; }
-    void SetFocusIndex(int) override { }
+    int GetFocusIndex() override { return focus; }
+    void SetFocusIndex(int index) override { calls.push_back("focus " + std::to_string(index)); }
     ContentRefPtr<CZPFolder> GetCurrentFolder() override { return folder; }
     void SelectAll() override { }
     void ClearSelection(int) override { }
-    void SelectIndexInFolder(CZPFolder*, int, int) override { }
+    void SelectIndexInFolder(CZPFolder*, int index, int) override { calls.push_back("select " + std::to_string(index)); }
+    ContentRefPtr<IZPContentBase> GetContentAt(int index) override
+    {
+        return folder ? folder->GetAt(index) : ContentRefPtr<IZPContentBase>();
+    }
     void Refresh(int, int) override { }
     int IndexOfName(LPCWSTR) override { return -1; }
     void Sort(int, int) override { }
@@ -149,6 +180,7 @@ public:
 
     HWND hwnd { nullptr };
     ContentRefPtr<CZPFolder> folder;
+    int focus { -1 };
     std::vector<std::string> calls;
 };
 
@@ -156,7 +188,6 @@ class FakeBrowser : public IBrowserWnd {
 public:
     bool CanLeave() override { return true; }
     bool IsBusy() override { return false; }
-    int GetViewStyle() override { return 32935; }
     IBaseList* GetListObject() override { return &list; }
     void SetThumbMaximize(int) override { }
     void SetViewStyle(int) override { }
@@ -167,8 +198,23 @@ public:
     void FlipSelection(int) override { }
     void GrowThumbnails() override { }
     void ShrinkThumbnails() override { }
+    void RequestFolderAt(const BrowserFolderRequest& request, bool post) override
+    {
+        requests.push_back(win32::ToUtf8(request.folder ? request.folder->GetName() : u"") + " tree "
+            + std::to_string(request.treeMode) + " index " + std::to_string(request.index)
+            + (post ? " posted" : " sent"));
+    }
+    int GetSplitterPos() override { return splitter; }
+    void SetSplitterPos(int position) override { splitterSet.push_back(position); }
+    ContentRefPtr<CZPFolder> GetFocusedTreeFolder() override { return treeFolder; }
+    int GetViewStyle() override { return style; }
 
     FakeList list;
+    std::vector<std::string> requests;
+    int splitter { 0 };
+    std::vector<int> splitterSet;
+    ContentRefPtr<CZPFolder> treeFolder;
+    int style { 32935 };
 };
 
 class FakeViewerWnd : public CViewerWndBase {
@@ -194,6 +240,8 @@ public:
     int TranslateInput(MSG*) override { return 0; }
     IImageViewContent* GetImageViewContent() override { return GetType() == kWndBrowser ? nullptr : &content; }
     int GetStripIndex() override { return strip; }
+    int GetTiffStripPage() override { return tiffPage; }
+    void AttachTiffStrip(int page) override { attachedPage = page; }
     IBrowserWnd* AsBrowser() override { return browser; }
 
     FakeContent content;
@@ -202,6 +250,8 @@ public:
     std::vector<std::pair<int, int>> showChanges;
     bool failCreate { false };
     int strip { 0 };
+    int tiffPage { -1 };
+    int attachedPage { -1 };
 };
 
 // Installs factories that make fake frames and windows (and counts what they made).

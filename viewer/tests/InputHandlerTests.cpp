@@ -118,6 +118,9 @@ TEST_F(InputHandlerTest, ImageViewKeys)
             { "Enter returns to the list", 0x0D, 0, 1, { "19" }, { 1104 } },
             { "Ctrl+Enter is swallowed", 0x0D, kCtrl, 1, {}, {} },
             { "Alt+Enter goes full screen with the file", 0x0D, kAlt, 1, { "39(/p/a.jpg)" }, { 1109 } },
+            { "F11 goes full screen with the file", 0x7A, 0, 1, { "39(/p/a.jpg)" }, { 1109 } },
+            { "Ctrl+I shows the information pane", 'I', kCtrl, 1, {}, {} },
+            { "the menu key: a window without a menu", 0x5D, 0, 0, {}, {} },
             { "1 shows the real size", '1', 0, 1, { "75(1,0,0)" }, {} },
             { "2 zooms to 200 %", '2', 0, 1, { "75(-6,2,0)" }, {} },
             { "Ctrl+2 is the list", '2', kCtrl, 1, { "19" }, {} },
@@ -162,16 +165,19 @@ TEST_F(InputHandlerTest, ArrowsScrollAPannablePhotoWhenTheMinimapCursorIsOn)
 TEST_F(InputHandlerTest, FullScreenKeys)
 {
     ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
-    m_view->GetViewerWnd(kWndFullScreen, 1);
+    ASSERT_EQ(m_view->GetViewerWnd(kWndFullScreen, 1)->CreateWnd(m_view->GetMainFrameHwnd(), 0), 1);
     ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 0, 0), 1);
     m_factories.windows[kWndFullScreen]->content.layer = &m_log;
     m_factories.windows[kWndFullScreen]->content.filePath = u"/p/b.jpg";
     CFullScreenInputHandler handler(m_view);
     Run(handler,
         {
+            { "Ctrl+I shows the information pane", 'I', kCtrl, 1, {}, {} },
+            { "Shift+F10: a window without a menu", 0x79, kShift, 0, {}, {} },
             { "Enter goes straight to the list", 0x0D, 0, 1, { "44" }, { 1104 } },
             { "Alt+Enter leaves full screen", 0x0D, kAlt, 1, { "40" }, {} },
             { "Esc leaves full screen", 0x1B, 0, 1, { "40" }, {} },
+            { "F11 leaves full screen", 0x7A, 0, 1, { "40" }, {} },
             { "Ctrl+C copies", 'C', kCtrl, 1, { "89" }, {} },
             { "Ctrl+E is no key here", 'E', kCtrl, 0, {}, {} },
             { "Alt+F4 leaves full screen", 0x73, kAlt, 1, { "40" }, {} },
@@ -198,6 +204,47 @@ TEST_F(InputHandlerTest, SlideShowKeys)
             { "Alt+N is swallowed", 'N', kAlt, 1, {}, {} },
             { "Space is not ours", 0x20, 0, 0, {}, {} },
         });
+}
+
+// "+" on the main row is typed with Shift: that Shift is no fine step there, only Ctrl is; on
+// the numeric pad Shift and Ctrl both ask for it.
+TEST_F(InputHandlerTest, ZoomKeysStepWholeUnlessAskedForTheFineStep)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    struct ZoomCase {
+        const char* name;
+        int key;
+        int mods;
+        std::string call;
+    };
+    const ZoomCase cases[] = {
+        { "= key", 0xBB, 0, "zoom step 1 0" },
+        { "+ typed with Shift", 0xBB, kShift, "zoom step 1 0" },
+        { "Ctrl and +", 0xBB, kCtrl | kShift, "zoom step 1 1" },
+        { "- key", 0xBD, 0, "zoom step -1 0" },
+        { "Shift and -", 0xBD, kShift, "zoom step -1 0" },
+        { "pad +", 0x6B, 0, "zoom step 1 0" },
+        { "Shift and pad +", 0x6B, kShift, "zoom step 1 1" },
+        { "Ctrl and pad -", 0x6D, kCtrl, "zoom step -1 1" },
+    };
+    for (int type : { kWndImageView, kWndFullScreen }) {
+        if (type == kWndFullScreen) {
+            m_view->GetViewerWnd(kWndFullScreen, 1);
+            ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 0, 0), 1);
+        }
+        CPhotoInputHandler handler(m_view, type);
+        FakeContent& content = m_factories.windows[type]->content;
+        for (const ZoomCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (type == kWndFullScreen ? " (full screen)" : ""));
+            content.calls.clear();
+            user::test::Key(VK_CONTROL, c.mods & kCtrl);
+            user::test::Key(VK_SHIFT, c.mods & kShift);
+            EXPECT_EQ(handler.OnKeyDown(c.key), 1);
+            EXPECT_EQ(content.calls, std::vector<std::string> { c.call });
+        }
+    }
+    user::test::Key(VK_CONTROL, false);
+    user::test::Key(VK_SHIFT, false);
 }
 
 TEST_F(InputHandlerTest, WheelAndMiddleButton)

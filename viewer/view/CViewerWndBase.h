@@ -42,6 +42,13 @@ public:
     virtual IBrowserWnd* AsBrowser() { return nullptr; }
     // The thumbnail strip's index (image view, full-screen tool window), 0 without a strip.
     virtual int GetStripIndex() { return 0; }
+    // The page of a multi-page TIFF the window's page strip shows, -1 while no strip is active.
+    virtual int GetTiffStripPage() { return -1; }
+    // Takes the TIFF page strip into this window and shows `page` in it.
+    virtual void AttachTiffStrip(int /*page*/) { }
+    // The menu a right click would show for what has the keyboard focus, at that item (Shift+F10
+    // and the menu key); false for a window without one.
+    virtual bool PopupContextMenu() { return false; }
     // The main frame is being sized by the user (the image view draws fast meanwhile).
     virtual void BeginSizing() { }
     virtual void EndSizing() { }

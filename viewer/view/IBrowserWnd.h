@@ -2,6 +2,7 @@
 
 // The browser window (folder panes, thumbnail list) as the control drives it.
 
+#include "content/folders/CZPFolder.h"
 #include "content/folders/ContentRefPtr.h"
 #include "wintypes.h"
 
@@ -41,6 +42,21 @@ public:
     // Lists of a stored collection (important, recent photos) read their rows again and keep
     // the selected rows that are still there; folder lists ignore it.
     virtual void ReloadCollection() { }
+    // The content of a list item; null for none and for the cell that leads up a folder.
+    virtual ContentRefPtr<IZPContentBase> GetContentAt(int /*index*/) { return nullptr; }
+    // A list index as the index of its content in the list's folder, and back; -1 for none.
+    // Lists whose items are their folder's contents in order answer the index itself.
+    virtual int ListToFolderIndex(int index) { return index; }
+    virtual int FolderToListIndex(int index) { return index; }
+};
+
+// What the control asks the browser to show when the user comes back to it: a folder, with the
+// photo at a folder index focused (-1 none). The tree selects the folder by path when the tree
+// mode is 1 (an archive), else by its item id list.
+struct BrowserFolderRequest {
+    ContentRefPtr<CZPFolder> folder;
+    int treeMode { 0 };
+    int index { -1 };
 };
 
 class IBrowserWnd {
@@ -69,4 +85,13 @@ public:
         (void)treeMode;
         (void)index;
     }
+    // The control's folder request. A posted one acts after the caller returns (the browser was
+    // just made and lays out first); otherwise at once. A browser that takes none ignores it.
+    virtual void RequestFolderAt(const BrowserFolderRequest& /*request*/, bool /*post*/) { }
+    // The left pane's splitter position (0 without panes), and putting it back.
+    virtual int GetSplitterPos() { return 0; }
+    virtual void SetSplitterPos(int /*position*/) { }
+    // The folder of the tree item in focus while the current folder tree has the keyboard
+    // focus; null otherwise.
+    virtual ContentRefPtr<CZPFolder> GetFocusedTreeFolder() { return nullptr; }
 };

@@ -10,6 +10,14 @@
 class CZPFolder;
 class IZPContentBase;
 
+// A page layer's view state, carried between the image view and full screen: its fit kind and
+// zoom, and its two scroll records (minimum, maximum, page, position), horizontal first.
+struct LayerViewState {
+    int fitKind { 0 };
+    double zoom { 0 };
+    int scroll[2][4] {};
+};
+
 class IImageViewContent {
 public:
     virtual ~IImageViewContent() = default;
@@ -54,6 +62,11 @@ public:
     // Asks the cache manager again for the photos around the one shown (-1), or for every
     // photo of the folder at once (another index). Contents that load nothing ignore it.
     virtual void Prefetch(int /*index*/) { }
+    // The view state of the main layer (0) or the second layer (1); false without that layer or
+    // its photo. Setting it puts the fit kind and zoom back and, for the kept zoom (-6), the
+    // scroll position (clamped to the layer's range).
+    virtual bool GetLayerViewState(int /*layer*/, LayerViewState& /*state*/) { return false; }
+    virtual void SetLayerViewState(int /*layer*/, const LayerViewState& /*state*/) { }
     virtual void RaiseZoomChanged() = 0;
     virtual void RaiseLayerChanged() = 0;
 };

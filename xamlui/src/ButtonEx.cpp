@@ -255,13 +255,15 @@ LRESULT ButtonEx::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
         ApplyOverredState();
     else
         ApplyNormalState();
+    // Only a press that began on the button clicks it: a drag that ends here is not a click.
+    const bool pressedHere = m_pressed;
     m_pressed = false;
     if (::GetCapture() == m_hWnd)
         ::ReleaseCapture();
     Invalidate(FALSE);
     RECT r = ClientRect();
     POINT pt = PointOf(lParam);
-    if (::PtInRect(&r, pt))
+    if (pressedHere && ::PtInRect(&r, pt))
         RaiseOwn(Click);
     return 0;
 }

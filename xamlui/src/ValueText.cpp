@@ -86,6 +86,21 @@ RECT ParseThickness(std::u16string_view text)
     }
 }
 
+namespace {
+
+// The digits after the point are a fraction of a second: "5" is 500 ms, "05" 50 ms, "2505" 250 ms.
+uint32_t FractionMilliseconds(const std::u16string& digits)
+{
+    uint32_t ms = 0;
+    for (size_t i = 0; i < 3; ++i) {
+        const char16_t c = i < digits.size() ? digits[i] : u'0';
+        ms = ms * 10u + (c >= u'0' && c <= u'9' ? static_cast<uint32_t>(c - u'0') : 0u);
+    }
+    return ms;
+}
+
+} // namespace
+
 uint32_t ParseKeyTime(std::u16string_view text)
 {
     auto tokens = Tokens(text, u":.");
@@ -95,7 +110,7 @@ uint32_t ParseKeyTime(std::u16string_view text)
     switch (v.size()) {
     case 1: return v[0] * 1000u;
     case 3: return ((v[0] * 60u + v[1]) * 60u + v[2]) * 1000u;
-    case 4: return ((v[0] * 60u + v[1]) * 60u + v[2]) * 1000u + v[3];
+    case 4: return ((v[0] * 60u + v[1]) * 60u + v[2]) * 1000u + FractionMilliseconds(tokens[3]);
     default: return 0;
     }
 }

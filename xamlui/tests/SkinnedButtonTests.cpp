@@ -23,18 +23,20 @@ protected:
     int clicks { 0 };
 };
 
-TEST_F(SkinnedButton, ReleaseInsideClicksWhereverThePressBegan)
+TEST_F(SkinnedButton, OnlyAPressAndReleaseOnTheButtonClickIt)
 {
     ButtonEx* b = Make();
     ClickAt(b->GetHwnd(), 5, 5);
     EXPECT_EQ(clicks, 1);
 
-    // Press outside, release over the button.
+    // Press outside, release over the button: a drag ending here, not a click.
     user::test::AdvanceClock(1000);
     MouseTo(host, 300, 200);
     Press(true);
     MouseTo(b->GetHwnd(), 5, 5);
     Press(false);
+    EXPECT_EQ(clicks, 1);
+    ClickAt(b->GetHwnd(), 5, 5);
     EXPECT_EQ(clicks, 2);
 
     // Press on it, leave, release outside: the capture brings the release, outside.

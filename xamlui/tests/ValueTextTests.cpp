@@ -85,7 +85,9 @@ TEST(ValueText, KeyTimes)
         { u"0:0:1", 1000 },
         { u"0:1:30", 90000 },
         { u"0:0:1.250", 1250 },
-        { u"0:0:0.5", 5 }, // the part after the point counts milliseconds
+        { u"0:0:0.5", 500 }, // the part after the point is a fraction of a second
+        { u"0:0:0.05", 50 },
+        { u"0:0:2.0625", 2062 },
         { u"2", 2000 },
         { u"1:30", 0 },
         { u"", 0 },

@@ -96,6 +96,11 @@ int32_t RunCameraFilter(const CameraFilterParams* params);
 // fourth byte of the destination is left as it was.
 int32_t RunCameraFilterPacked(const CameraFilterParams* params);
 int32_t RunCameraFilterEx(const CameraFilterParamsEx* params);
+// The same run with its own progress callback: the filter reports to it alone, never to the
+// process-wide one, so runs on several threads do not see each other's progress or stop
+// requests. A run the callback stopped answers kCameraFilterStopped and leaves the pixels.
+int32_t RunCameraFilterPacked(
+    const CameraFilterParams* params, CameraFilterProgressCallback callback, void* user);
 void SetCameraFilterProgress(CameraFilterProgressCallback callback, void* user);
 
 struct CameraPreset {

@@ -9,6 +9,7 @@
 #include "api/util/CloudStrings.h"
 
 #include "common/files/AppFolders.h"
+#include "webdav/tree/DriveMirror.h"
 #include "common/windows/WindowUtil.h"
 #include "winutf.h"
 
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 namespace fs = std::filesystem;
@@ -112,10 +112,14 @@ bool IsDirectory(const std::u16string& path)
     return fs::is_directory(Native(path), ignored);
 }
 
+webdav::DriveMirror MirrorFor(const std::u16string& path)
+{
+    return webdav::DriveMirror(Native(CStoviaFileMgr::WriteRootFor(path)));
+}
+
 void MakeFolders(const std::u16string& path)
 {
-    std::error_code ignored;
-    fs::create_directories(Native(path), ignored);
+    MirrorFor(path).MakeFolders(Native(path));
 }
 
 bool ContainsFiles(const std::u16string& folder)
@@ -149,8 +153,23 @@ void CStoviaFileMgr::SetLoginQuery(std::function<bool()> isLoggedIn)
 }
 
 CStoviaFileMgr::CStoviaFileMgr()
-    : m_cacheRoot(Lexical(GetUserDataFolder() + u"Stovia"))
+    : m_cacheRoot(CacheRootFolder())
 {
+}
+
+std::u16string CStoviaFileMgr::CacheRootFolder()
+{
+    return Lexical(GetUserDataFolder() + u"Stovia");
+}
+
+std::u16string CStoviaFileMgr::WriteRootFor(const std::u16string& path)
+{
+    const std::u16string root = CacheRootFolder();
+    std::u16string rest;
+    if (RelativeTo(path, root, rest) && !rest.empty())
+        return root;
+    const std::u16string parent = ParentOf(Lexical(path));
+    return parent.empty() ? u"/" : parent;
 }
 
 std::u16string CStoviaFileMgr::GetUserRoot() const
@@ -531,10 +550,8 @@ bool CStoviaFileMgr::SetFileTimeFromText(const std::u16string& path, const std::
     const uint64_t fileTime = FileTimeFromText(text);
     if (fileTime == 0)
         return false;
-    timespec times[2] {};
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = static_cast<time_t>((fileTime - kUnixEpochTicks) / kTicksPerSecond);
-    return utimensat(AT_FDCWD, win32::ToUtf8(path).c_str(), times, 0) == 0;
+    return MirrorFor(path).SetModifiedTime(
+        Native(path), static_cast<time_t>((fileTime - kUnixEpochTicks) / kTicksPerSecond));
 }
 
 int64_t CStoviaFileMgr::GetLocalFileSize(const std::u16string& path)
@@ -547,9 +564,7 @@ int64_t CStoviaFileMgr::GetLocalFileSize(const std::u16string& path)
 
 void CStoviaFileMgr::CreateEmptyFile(const std::u16string& path)
 {
-    if (Exists(path))
-        return;
-    std::ofstream file(Native(path));
+    MirrorFor(path).OpenForWriting(Native(path), webdav::DriveMirror::Write::KeepContent, false);
 }
 
 void CStoviaFileMgr::OnThumbnailDownloaded(bool ok, ThumbnailDownloadItem* item)

@@ -79,9 +79,16 @@ public:
     void AddImageCacheListener();
     void RemoveImageCacheListener();
 
+    // "<data folder>/Stovia": the folder every mirror of every user lies in.
+    static std::u16string CacheRootFolder();
+    // Below what a file is written without following links: the cache root for a path inside
+    // it, else the file's own folder (the file itself is never a link that is followed).
+    static std::u16string WriteRootFor(const std::u16string& path);
+
     static std::u16string GetLocalFileTimeText(const std::u16string& path);
     static bool SetFileTimeFromText(const std::u16string& path, const std::u16string& text);
     static int64_t GetLocalFileSize(const std::u16string& path);
+    // Makes the file when missing; a link in its place is replaced, never followed.
     static void CreateEmptyFile(const std::u16string& path);
     // Removes a file or folder tree, but only strictly below one of the drive roots.
     bool DeleteLocalPath(const std::u16string& path) const;

@@ -3,6 +3,7 @@
 #include "api/config/CloudSettings.h"
 
 #include "net/ClientTls.h"
+#include "webdav/tree/DriveMirror.h"
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
@@ -10,9 +11,9 @@
 #include <Poco/Net/HTTPCookie.h>
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPSClientSession.h>
-#include <Poco/Path.h>
 #include <Poco/URI.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -78,8 +79,8 @@ std::string CPocoHttp::PrepareSession(const std::string& url)
     std::lock_guard lock(m_lock);
     if (!m_session || scheme != m_sessionScheme || uri.getHost() != m_sessionHost || uri.getPort() != m_sessionPort) {
         if (scheme == "https")
-            m_session = std::make_unique<Poco::Net::HTTPSClientSession>(
-                uri.getHost(), uri.getPort(), net::ClientTlsContext());
+            m_session
+                = std::make_unique<net::HttpsClientSession>(uri.getHost(), uri.getPort(), net::ClientTlsContext());
         else
             m_session = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
         m_sessionScheme = scheme;
@@ -124,12 +125,9 @@ bool CPocoHttp::Request(const std::string& url, const std::string& body, std::st
         std::istream& reply = m_session->receiveResponse(*m_response);
         if (m_cancelled)
             return false;
+        if (!filePath.empty() && !WriteFile(reply, filePath, true))
+            return false;
         char chunk[kChunkBytes];
-        if (!filePath.empty()) {
-            std::ofstream file(filePath, std::ios::binary | std::ios::trunc);
-            while (file && reply.read(chunk, sizeof chunk).gcount() > 0)
-                file.write(chunk, reply.gcount());
-        }
         std::string received;
         while (reply.read(chunk, sizeof chunk).gcount() > 0) {
             if (received.size() + static_cast<size_t>(reply.gcount()) > kMaxResponseBytes)
@@ -165,33 +163,17 @@ bool CPocoHttp::Download(const std::string& url, std::string filePath, const Poc
         if (m_cancelled)
             return false;
         if (!filePath.empty()) {
-            const Poco::Path path(filePath);
-            Poco::File folder(path.parent());
-            if (!path.parent().toString().empty() && !folder.exists())
-                folder.createDirectories();
-            std::ofstream file(filePath, std::ios::binary | std::ios::trunc);
-            if (file) {
-                char chunk[kChunkBytes];
-                if (reply.read(chunk, sizeof chunk).gcount() <= 0) {
-                    file.close();
-                    m_status = m_response->getStatus();
-                    Poco::File(filePath).remove();
-                    return false;
-                }
-                do {
-                    file.write(chunk, reply.gcount());
-                } while (file && !m_cancelled && reply.read(chunk, sizeof chunk).gcount() > 0);
-                file.close();
-                // An error page, a cut or a cancelled transfer must not leave a file that passes
-                // for the thumbnail on the next request.
-                if (m_cancelled || !file || !IsSuccess(m_response->getStatus())
-                    || (m_response->hasContentLength()
-                        && Poco::File(filePath).getSize()
-                            != static_cast<Poco::File::FileSize>(m_response->getContentLength64()))) {
-                    m_status = m_cancelled ? 500 : m_response->getStatus();
-                    Poco::File(filePath).remove();
-                    return false;
-                }
+            // An error page, an empty body, a cut or a cancelled transfer must not leave a file
+            // that passes for the thumbnail on the next request.
+            const bool written = IsSuccess(m_response->getStatus()) && WriteFile(reply, filePath, false);
+            if (!written || m_cancelled
+                || (m_response->hasContentLength()
+                    && Poco::File(filePath).getSize()
+                        != static_cast<Poco::File::FileSize>(m_response->getContentLength64()))) {
+                m_status = m_cancelled ? 500 : m_response->getStatus();
+                std::error_code ignored;
+                std::filesystem::remove(std::filesystem::path(filePath), ignored);
+                return false;
             }
         }
         m_status = m_response->getStatus();
@@ -200,6 +182,29 @@ bool CPocoHttp::Download(const std::string& url, std::string filePath, const Poc
     } catch (const std::exception&) {
     }
     return IsSuccess(m_status);
+}
+
+bool CPocoHttp::WriteFile(std::istream& reply, const std::string& filePath, bool keepEmpty)
+{
+    const std::filesystem::path path(filePath);
+    const webdav::DriveMirror mirror(m_fileRoot.empty() ? path.parent_path() : std::filesystem::path(m_fileRoot));
+    webdav::MirrorFile file = mirror.OpenForWriting(path, webdav::DriveMirror::Write::Truncate, true);
+    if (!file)
+        return false;
+    char chunk[kChunkBytes];
+    bool ok = true;
+    bool any = false;
+    while (ok && !m_cancelled && reply.read(chunk, sizeof chunk).gcount() > 0) {
+        any = true;
+        const size_t count = static_cast<size_t>(reply.gcount());
+        ok = std::fwrite(chunk, 1, count, file.get()) == count;
+    }
+    ok = std::fclose(file.release()) == 0 && ok && (any || keepEmpty);
+    if (!ok) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    return ok;
 }
 
 bool CPocoHttp::UploadFile(const std::string& url, std::string filePath, const Poco::Net::NameValueCollection* cookies)

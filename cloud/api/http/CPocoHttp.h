@@ -5,7 +5,8 @@
 // 200 and 201 succeed; everything else (network failure included) is false with `GetStatus`
 // kept for inspection (500 unless a complete reply said otherwise).
 //
-// https URLs go over TLS with the peer's certificate and host name verified. A URL on another
+// https URLs go over TLS with the peer's certificate and host name verified (net::HttpsClientSession,
+// loopback hosts included). A URL on another
 // scheme, host or port than the session's gets a new session. The cookies and the "userid"
 // header go only to hosts of the service domain (CloudSettings::IsServiceHost).
 
@@ -14,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,8 +48,11 @@ public:
     bool Post(const std::string& url, const std::string& body, const Poco::Net::NameValueCollection* cookies);
     bool Request(const std::string& url, const std::string& body, std::string method,
         const Poco::Net::NameValueCollection* cookies, std::string filePath);
+    // Files are written below this folder without following any link on the way (see
+    // webdav::DriveMirror); without one, below the file's own folder.
+    void SetFileRoot(std::string root) { m_fileRoot = std::move(root); }
     // GET streamed into the file (UTF-8 path; missing folders are made). An empty body deletes
-    // the file and fails.
+    // the file and fails, and so does a file that cannot be made.
     bool Download(const std::string& url, std::string filePath, const Poco::Net::NameValueCollection* cookies);
     bool UploadFile(const std::string& url, std::string filePath, const Poco::Net::NameValueCollection* cookies);
 
@@ -61,6 +66,9 @@ public:
     void Disconnect();
 
 private:
+    // Streams the rest of `reply` into the file; false (and no file left) when it cannot be
+    // made or written.
+    bool WriteFile(std::istream& reply, const std::string& filePath, bool keepEmpty);
     // Makes (or keeps) the session for the URL and answers the request target.
     std::string PrepareSession(const std::string& url);
     void AddFields(Poco::Net::HTTPRequest& request, const Poco::Net::NameValueCollection* cookies) const;
@@ -69,6 +77,7 @@ private:
     std::string m_responseBody;
     int m_status { 500 };
     std::map<std::string, std::string> m_headers;
+    std::string m_fileRoot;
     int m_timeoutSeconds { kDefaultTimeoutSeconds };
     std::unique_ptr<Poco::Net::HTTPClientSession> m_session;
     std::string m_sessionScheme;

@@ -216,6 +216,51 @@ TEST_F(FileMgrTest, UploadsComeOnlyFromTheMirror)
     EXPECT_FALSE(m_mgr->UploadLocalFile(m_mgr->GetDriveRoot(CStoviaFileMgr::kOrg) + u"/../../x.jpg", nullptr));
 }
 
+TEST_F(FileMgrTest, SynchronisingNeverWritesThroughALinkOutOfTheMirror)
+{
+    const fs::path outside = tempDir() / "outside";
+    fs::create_directories(outside);
+    fs::create_symlink(outside / "made.jpg", Native(m_root) / "keep.jpg");
+    fs::create_symlink(outside, Native(m_root) / "album");
+    DriveItemProperty album = File(u"/album");
+    album.resourceType = u"collection";
+    album.subfolderCount = 1;
+    m_drive->items = { File(u"/keep.jpg"), album };
+    m_server.Answer("/api/stoviaFolder/getList",
+        FakeReply { 200,
+            R"({"resultcode":"000","resultvalue":{"folderPath":"/","totalCount":2,"list":[)"
+            R"({"catalogType":"folder","folderPath":"/album","coverId":"c1","folderCount":1},)"
+            R"({"catalogType":"file","fileId":"key-keep.jpg","fileName":"keep.jpg"}]}})",
+            {}, {} });
+
+    m_mgr->RequestList(m_root, false);
+    EXPECT_FALSE(fs::exists(outside / "made.jpg"));
+    EXPECT_FALSE(fs::exists(outside / "c1.jpg"));
+    EXPECT_FALSE(fs::exists(outside / CStoviaFileMgr::kChildMarker));
+    EXPECT_TRUE(fs::is_empty(outside));
+    // The link in the file's place became the file.
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Native(m_root) / "keep.jpg")));
+}
+
+TEST_F(FileMgrTest, ReTimingNeverFollowsALink)
+{
+    const fs::path outside = tempDir() / "outside.jpg";
+    WriteFile(outside, "x");
+    struct stat before { };
+    ASSERT_EQ(stat(outside.c_str(), &before), 0);
+    fs::create_symlink(outside, Native(m_root) / "a.jpg");
+    fs::create_symlink(tempDir(), Native(m_root) / "linked");
+    for (const std::u16string& path : { m_root + u"/a.jpg", m_root + u"/linked/outside.jpg" }) {
+        SCOPED_TRACE(win32::ToUtf8(path));
+        EXPECT_FALSE(CStoviaFileMgr::SetFileTimeFromText(path, u"20120131235959"));
+    }
+    struct stat after { };
+    ASSERT_EQ(stat(outside.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    WriteFile(Native(m_root) / "b.jpg", "x");
+    EXPECT_TRUE(CStoviaFileMgr::SetFileTimeFromText(m_root + u"/b.jpg", u"20120131235959"));
+}
+
 TEST_F(FileMgrTest, DeletionStaysBelowTheDriveRoots)
 {
     fs::create_directories(Native(m_root) / "d");

@@ -81,6 +81,67 @@ TEST_F(PocoHttpTest, DownloadsMakeTheirFoldersAndKeepOnlyGoodFiles)
     EXPECT_EQ(ReadFile(tempDir() / "a/b/good.jpg"), "DATA");
 }
 
+TEST_F(PocoHttpTest, AnHttpsHostMustBeNamedByItsCertificateOnLoopbackToo)
+{
+    FakeAlbumServer server(LoopbackServer::TrustedTlsContext());
+    server.Answer("/x", FakeReply { 200, "secret", {}, {} });
+    const std::string port = server.Host().substr(server.Host().find(':') + 1);
+    struct Case {
+        std::string host;
+        bool ok;
+    };
+    for (const Case& c : { Case { "127.0.0.1", true }, Case { "127.1", false } }) {
+        SCOPED_TRACE(c.host);
+        CPocoHttp http;
+        EXPECT_EQ(http.Get("https://" + c.host + ":" + port + "/x", nullptr), c.ok);
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(PocoHttpTest, DownloadsNeverWriteThroughALink)
+{
+    namespace fs = std::filesystem;
+    FakeAlbumServer server;
+    server.Answer("/good", FakeReply { 200, "DATA", {}, {} });
+    const fs::path root = tempDir() / "mirror";
+    const fs::path outside = tempDir() / "outside";
+    fs::create_directories(root);
+    fs::create_directories(outside);
+    WriteFile(outside / "precious.jpg", "precious");
+    fs::create_symlink(outside / "precious.jpg", root / "to-file.jpg");
+    fs::create_symlink(outside / "made.jpg", root / "dangling.jpg");
+    fs::create_symlink(outside, root / "linked");
+    struct Case {
+        const char* name;
+        fs::path file;
+        bool withRoot;
+        bool ok;
+    };
+    const Case cases[] = {
+        { "link to a file", root / "to-file.jpg", true, true },
+        { "dangling link", root / "dangling.jpg", true, true },
+        { "linked folder", root / "linked" / "x.jpg", true, false },
+        { "a folder to make in a linked folder", root / "linked" / "new" / "x.jpg", true, false },
+        { "a file that is a link, without a root", root / "again.jpg", false, true },
+    };
+    fs::create_symlink(outside / "precious.jpg", root / "again.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPocoHttp http;
+        if (c.withRoot)
+            http.SetFileRoot(root.string());
+        EXPECT_EQ(http.Download(server.Base() + "/good", c.file.string(), nullptr), c.ok);
+        if (c.ok) {
+            EXPECT_FALSE(fs::is_symlink(c.file));
+            EXPECT_EQ(ReadFile(c.file), "DATA");
+        }
+    }
+    EXPECT_EQ(ReadFile(outside / "precious.jpg"), "precious");
+    EXPECT_FALSE(fs::exists(outside / "made.jpg"));
+    EXPECT_FALSE(fs::exists(outside / "x.jpg"));
+    EXPECT_FALSE(fs::exists(outside / "new"));
+}
+
 TEST_F(PocoHttpTest, ExtraHeadersGoOutInNameOrderAndKeepTheirFirstValue)
 {
     FakeAlbumServer server;

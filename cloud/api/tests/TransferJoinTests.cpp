@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 
 using namespace glimmora::test;
@@ -203,6 +204,42 @@ TEST_F(TransferJoinTest, NothingLandsOrLeavesOutsideTheMirror)
     EXPECT_FALSE(m_ends.uploads[0].ok);
     EXPECT_EQ(m_ends.uploads[0].result.detail, 1);
     EXPECT_FALSE(m_drive.HasFile("/photos/up.bin"));
+}
+
+TEST_F(TransferJoinTest, ADownloadWithoutAGoodSizeOrWithAnErrorPageFailsAndLeavesNoFile)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> sizeElement;
+        int rangeStatus;
+    };
+    const Case cases[] = {
+        { "negative size", "<getcontentlength>-1</getcontentlength>", 206 },
+        { "no size", "", 206 },
+        { "size beyond 2^62", "<getcontentlength>9223372036854775807</getcontentlength>", 206 },
+        { "error page", std::nullopt, 500 },
+        { "missing page", std::nullopt, 404 },
+    };
+    m_drive.PutFile("/photos/a.bin", "DATA");
+    const std::u16string local = m_org + u"/photos/a.bin";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_drive.SetSizeElement(c.sizeElement);
+        m_drive.rangeStatus = c.rangeStatus;
+        m_ends.downloads.clear();
+        Download("/photos/a.bin", local);
+        EXPECT_FALSE(m_ends.downloads[0].ok);
+        EXPECT_FALSE(fs::exists(Native(local)));
+    }
+}
+
+TEST_F(TransferJoinTest, AnUploadAnsweredWithAnErrorStatusFails)
+{
+    m_drive.uploadStatus = 500;
+    const std::u16string local = m_org + u"/photos/up.bin";
+    std::ofstream(Native(local), std::ios::binary) << "LOCAL";
+    Upload(local);
+    EXPECT_FALSE(m_ends.uploads[0].ok);
 }
 
 TEST_F(TransferJoinTest, ACancelledDownloadIsAnnouncedAndLeavesNoFile)

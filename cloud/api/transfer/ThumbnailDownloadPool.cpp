@@ -2,6 +2,7 @@
 
 #include "api/framework/Communicator.h"
 #include "api/framework/TransferRegistry.h"
+#include "api/filemgr/CStoviaFileMgr.h"
 #include "api/http/CPocoHttp.h"
 #include "api/transfer/FileTransferMgr.h"
 #include "api/transfer/TransferItems.h"
@@ -59,6 +60,8 @@ void HttpThumbnailDownloaderThread::run()
                     communicator->AddCookies(cookies);
             }
             CPocoHttp http;
+            // Inside the drive's mirror no link on the way is followed.
+            http.SetFileRoot(win32::ToUtf8(CStoviaFileMgr::WriteRootFor(win32::FromUtf8(localPath))));
             if (http.Download(url, localPath, &cookies)) {
                 Poco::ScopedWriteRWLock write(m_lock);
                 // Looked up again: the item may have gone while the file came in.

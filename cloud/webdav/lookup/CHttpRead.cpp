@@ -176,7 +176,8 @@ int32_t CHttpRead::SendRequest(int mode, const std::string& filePath, bool secur
 {
     if (!m_connection || !m_internet)
         return 0;
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES;
+    DWORD flags
+        = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_AUTO_REDIRECT;
     if (secure)
         flags |= INTERNET_FLAG_SECURE;
     std::u16string method = AnsiToUtf16(m_method);
@@ -201,18 +202,18 @@ int32_t CHttpRead::SendRequest(int mode, const std::string& filePath, bool secur
     m_queryHeader2 = QueryCustom(h, m_queryName2);
     CollectCookies(h);
 
+    // Only a 200 reply is an answer (a redirect included: it is not followed).
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!HttpQueryInfoW(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) || status != 200)
+        return 0;
     DWORD length = 0;
-    DWORD size = sizeof length;
+    size = sizeof length;
     bool hasLength = HttpQueryInfoW(h, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &length, &size, nullptr);
-    if (hasLength) {
-        DWORD status = 0;
-        size = sizeof status;
-        if (!HttpQueryInfoW(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)
-            || status != 200)
-            return 0;
-    } else {
+    if (!hasLength)
         length = 0;
-    }
+    if (mode == kModeMemory && length > kMaxReplyBytes)
+        return 0;
     if (m_notifyWindow)
         PostMessageW(m_notifyWindow, kReplyLengthMessage, 0, static_cast<LPARAM>(length));
     FILE* file = nullptr;
@@ -238,6 +239,11 @@ int32_t CHttpRead::SendRequest(int mode, const std::string& filePath, bool secur
             break;
         if (mode == kModeMemory) {
             DWORD take = hasLength ? std::min(read, length - total) : read;
+            if (m_reply.size() + take > kMaxReplyBytes) {
+                WipeReply();
+                std::fill(buffer.begin(), buffer.end(), '\0');
+                return 0;
+            }
             m_reply.append(buffer.data(), take);
         } else if (mode == kModeFile) {
             std::fwrite(buffer.data(), 1, read, file);

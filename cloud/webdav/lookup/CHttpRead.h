@@ -3,6 +3,8 @@
 // One plain HTTP request at a time through the WinINet layer, its reply body kept in memory or
 // written to a file. Used by the drive's server lookup. The reply buffer is wiped before it is
 // released. A caller that passes a window hears of a failed open and of the reply's length.
+// Only a 200 reply is read; redirects are not followed (the request carries the login cookie),
+// and a reply kept in memory may not exceed kMaxReplyBytes.
 
 #include "wininet.h"
 
@@ -15,6 +17,8 @@ class CHttpRead {
 public:
     static constexpr int kModeMemory = 2;
     static constexpr int kModeFile = 4;
+    // A look-up answer is a few hundred bytes of XML; anything near this is not one.
+    static constexpr size_t kMaxReplyBytes = 256 * 1024;
 
     CHttpRead();
     ~CHttpRead();

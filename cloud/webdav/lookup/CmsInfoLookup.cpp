@@ -77,6 +77,9 @@ int32_t SVAPI_GetCmsInfoFromEms(int32_t clientType, const std::u16string& cookie
     TiXmlBase::SetCondenseWhiteSpace(false);
     TiXmlDocument document;
     document.Parse(text->c_str(), nullptr, TIXML_ENCODING_UTF8);
+    // A cut or damaged reply is no answer: nothing of it is used.
+    if (document.Error())
+        return kLookupRefused;
     const TiXmlElement* result = document.FirstChildElement("result");
     const TiXmlElement* value = Child(result, "resultvalue");
     if (!result || !value)

@@ -47,6 +47,9 @@ public:
     // Larger bodies are refused rather than allocated: no reply of the drive comes near it
     // (downloads travel in 320 KiB ranges), and a damaged Content-Length must not take memory.
     static constexpr int64_t kMaxBodyBytes = 64LL * 1024 * 1024;
+    // Entries of one listing; a listing with more is refused (its items would take many times
+    // the reply's memory).
+    static constexpr size_t kMaxListItems = 100000;
 
     CWebDAVParser();
     virtual ~CWebDAVParser();

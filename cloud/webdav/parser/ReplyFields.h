@@ -6,6 +6,7 @@
 #include "webdav/parser/CWebDAVParser.h"
 #include "webdav/parser/WebDAVDate.h"
 #include "webdav/parser/XmlText.h"
+#include "webdav/records/FileSize.h"
 
 #include <tinyxml.h>
 
@@ -56,6 +57,12 @@ template <typename Record, int32_t Record::*Member, int32_t (*Code)(const char*)
 void AddFlag(Record& record, const TiXmlElement*, const char* raw)
 {
     record.*Member |= Code(raw);
+}
+
+// A size: out of range or not a number reads as kUnknownSize.
+template <typename Record, int64_t Record::*Member> void SetSize(Record& record, const TiXmlElement*, const char* raw)
+{
+    record.*Member = ParseSize(raw);
 }
 
 // The children with text of `parent` that a row names; the first row of a name wins.

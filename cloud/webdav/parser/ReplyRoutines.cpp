@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <string_view>
 
 namespace webdav {
 
@@ -42,7 +43,7 @@ const ReplyField<Item> kItemFields[] = {
     { "virusstatus", &AddFlag<Item, &Item::flags, VirusCode> },
     { "shareno", &Item::shareNo },
     { "subfoldercnt", &Item::subfolderCount },
-    { "getcontentlength", &Item::contentLength },
+    { "getcontentlength", &SetSize<Item, &Item::contentLength> },
     { "creationdate", &Item::created },
     { "lastaccessed", &Item::lastAccessed },
     { "getlastmodified", &Item::lastModified },
@@ -104,7 +105,7 @@ const ReplyField<WebDAVCountResult> kRootLengthFields[] = {
 };
 
 const ReplyField<WebDAVWasteInfoResult> kWasteInfoFields[] = {
-    { "getcontentlength", &WebDAVWasteInfoResult::size },
+    { "getcontentlength", &SetSize<WebDAVWasteInfoResult, &WebDAVWasteInfoResult::size> },
     { "cycle", &WebDAVWasteInfoResult::cycle },
 };
 
@@ -115,7 +116,7 @@ const ReplyField<FolderProperty> kFolderPropertyFields[] = {
     { "resourceno", &FolderProperty::resourceNo },
     { "totalfilecnt", &FolderProperty::fileCount },
     { "totalfoldercnt", &FolderProperty::folderCount },
-    { "getcontentlength", &FolderProperty::contentLength },
+    { "getcontentlength", &SetSize<FolderProperty, &FolderProperty::contentLength> },
     { "creationdate", &FolderProperty::created },
     { "lastaccessed", &FolderProperty::lastAccessed },
     { "getlastmodified", &FolderProperty::lastModified },
@@ -132,6 +133,9 @@ bool ParseResourceItem(const TiXmlElement* response, const char* statName, WebDA
         return false;
     item.href = Text(href, kPathCapacity);
     ReadFields(prop, item, kItemFields);
+    // A file without a size has an unknown one, not an empty one.
+    if (item.resourceType != u"collection" && !HasText(prop->FirstChildElement("getcontentlength")))
+        item.contentLength = kUnknownSize;
     return true;
 }
 
@@ -269,17 +273,68 @@ int32_t CWebDAVParser::InterpretResponseGetFolderProperty(WebDAVFolderPropertyRe
     return 1;
 }
 
+namespace {
+
+// Past white space, processing instructions, comments and declarations between top-level elements.
+const char* NextTopLevelElement(const char* p)
+{
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
+            ++p;
+        if (p[0] != '<' || (p[1] != '?' && p[1] != '!'))
+            return p;
+        const char* end = p[1] == '!' && std::strncmp(p, "<!--", 4) == 0 ? std::strstr(p, "-->") : std::strchr(p, '>');
+        if (!end)
+            return nullptr;
+        p = end + (*end == '-' ? 3 : 1);
+    }
+}
+
+size_t CountResponses(std::string_view body)
+{
+    size_t count = 0;
+    for (size_t at = body.find("<response"); at != std::string_view::npos; at = body.find("<response", at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
 int32_t CWebDAVParser::ReadListReply(WebDAVListResult* record)
 {
-    TiXmlElement* result = record ? ParseResultElementAndCopyResponse(&record->header) : nullptr;
-    if (!result)
+    if (!record || m_body.empty())
         return 0;
-    for (TiXmlElement* response = NextResponse(result); response; response = response->NextSiblingElement("response")) {
+    // A listing is read one top-level element at a time, so it never stands in memory as one
+    // whole document; one with more entries than kMaxListItems is refused before any is read.
+    const size_t responses = CountResponses(std::string_view(m_body.data()));
+    if (responses > kMaxListItems)
+        return 0;
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    bool haveResult = false;
+    for (const char* p = NextTopLevelElement(m_body.data());; p = NextTopLevelElement(p)) {
+        if (!p)
+            return 0;
+        if (!*p)
+            break;
+        // Text between elements fails here too: an element must start with '<'.
+        TiXmlElement element("");
+        p = element.Parse(p, nullptr, TIXML_ENCODING_UTF8);
+        if (!p)
+            return 0;
+        if (!haveResult) {
+            if (Named(&element, "result")) {
+                ReadResultChildren(&element);
+                record->header = m_result;
+                record->items.reserve(responses);
+                haveResult = true;
+            }
+            continue;
+        }
         WebDAVItem item;
-        if (ParseResourceItem(response, "propstat", item))
+        if (Named(&element, "response") && ParseResourceItem(&element, "propstat", item))
             record->items.push_back(std::move(item));
     }
-    return 1;
+    return haveResult ? 1 : 0;
 }
 
 int32_t CWebDAVParser::InterpretResponseGetList(WebDAVListResult* record)

@@ -3,6 +3,7 @@
 #include "webdav/parser/CWebDAVParser.h"
 
 #include "webdav/parser/ReplyFields.h"
+#include "webdav/records/FileSize.h"
 #include "webdav/parser/WebDAVDate.h"
 #include "webdav/parser/XmlText.h"
 
@@ -242,7 +243,7 @@ int32_t CWebDAVParser::InterpretResponseGetSyncUpdateList(WebDAVSyncUpdateListRe
             else if (name == "copyright")
                 item.flags |= CopyrightCode(raw);
             else if (name == "getcontentlength")
-                item.contentLength = ToInt64(raw);
+                item.contentLength = ParseSize(raw);
             else if (name == "resourceno")
                 item.resourceNo = ToInt64(raw);
             else if (name == "getlastmodified")

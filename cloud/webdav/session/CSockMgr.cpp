@@ -1,6 +1,7 @@
 #include "webdav/session/CSockMgr.h"
 
 #include "webdav/lookup/CmsInfoLookup.h"
+#include "webdav/records/FileSize.h"
 #include "webdav/transport/CDnsQuery.h"
 #include "webdav/tree/CTransItemTree.h"
 #include "webdav/util/TextRoutines.h"
@@ -290,9 +291,13 @@ int32_t CSockMgr::RequestProperty(TransPropertyQuery& query)
 {
     WebDAVPropertyParam param { kAllPropertyFlags, 0, query.path };
     WebDAVPropertyResult reply;
+    reply.item.contentLength = kUnknownSize;
     WebDAVHttpStatus status;
     int32_t r = m_controller.RequestProperty(&param, &reply, &status, kRequestTimeoutMs);
     if (LogRequestError(r, "RequestProperty", status.statusCode, reply.header.resultCode, false) != kClassOk)
+        return 0;
+    // An unknown size is a failed query, not an empty file.
+    if (!IsKnownSize(reply.item.contentLength))
         return 0;
     query.size = reply.item.contentLength;
     FILETIME local {};

@@ -114,6 +114,8 @@ public:
     void SetMirror(const std::filesystem::path& root);
     // False when a mirror is set and the local path lies outside it.
     bool InMirror(const std::u16string& localPath) const;
+    // The download's local file, created anew without following links (DriveMirror).
+    MirrorFile OpenForDownload(const std::filesystem::path& localPath) const;
     CWebDAVController& controller() { return m_controller; }
     const std::u16string& userId() const { return m_userId; }
 

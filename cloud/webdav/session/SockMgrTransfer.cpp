@@ -4,7 +4,9 @@
 
 #include "webdav/session/CSockMgr.h"
 
+#include "webdav/records/FileSize.h"
 #include "webdav/tree/CTransItem.h"
+#include "webdav/tree/DriveMirror.h"
 #include "webdav/util/TextRoutines.h"
 
 #include <chrono>
@@ -52,6 +54,17 @@ constexpr int32_t kClassController = 2;
 constexpr int32_t kClassHttp = 3;
 constexpr int32_t kClassServer = 4;
 constexpr int32_t kDiskFullCode = 3;
+constexpr int32_t kStatusPartialContent = 206;
+
+bool IsSuccessStatus(int32_t status)
+{
+    return status >= 200 && status <= 299;
+}
+
+std::filesystem::path LocalPath(const std::u16string& path)
+{
+    return std::filesystem::path(Utf16ToUtf8(ReplaceAll(path, u"\\", u"/")));
+}
 
 } // namespace
 
@@ -119,9 +132,13 @@ int32_t CSockMgr::UploadFile(CTransItem* item, int32_t overwrite, int32_t& serve
         request.ullRangeEnd = 0;
         request.ullTotalFileSize = first ? static_cast<uint64_t>(size) : 0;
         bool last = sent + static_cast<int64_t>(read) == size;
-        int32_t r = m_controller.RequestUpload(&request, &reply, nullptr, last ? 1 : 0, kRequestTimeoutMs);
-        result = MapClass(LogRequestError(r, "UploadFile", 0, reply.header.resultCode, true), reply.header.resultCode,
-            serverCode, true);
+        WebDAVHttpStatus status;
+        int32_t r = m_controller.RequestUpload(&request, &reply, &status, last ? 1 : 0, kRequestTimeoutMs);
+        int32_t resultClass = LogRequestError(r, "UploadFile", 0, reply.header.resultCode, true);
+        // The server's last answer is a success only with a success status, whatever its code says.
+        if (resultClass == kClassOk && last && !IsSuccessStatus(status.statusCode))
+            resultClass = kClassHttp;
+        result = MapClass(resultClass, reply.header.resultCode, serverCode, true);
         if (result != kTransferDone)
             break;
         sent += static_cast<int64_t>(read);
@@ -201,9 +218,12 @@ int32_t CSockMgr::UploadShareFile(CTransItem* item, int32_t overwrite, int32_t& 
         request.makeHeader = sent == 0 ? 1 : 0;
         request.bEndOfFile = sent + static_cast<int64_t>(read) == size ? 1 : 0;
         if (resultClass == kClassOk) {
-            r = m_controller.RequestShareTakerUpload(&request, &reply, nullptr, kRequestTimeoutMs);
+            WebDAVHttpStatus status;
+            r = m_controller.RequestShareTakerUpload(&request, &reply, &status, kRequestTimeoutMs);
             resultClass = LogRequestError(r, "UploadShareFile", 0, reply.header.resultCode, true);
             replyCode = reply.header.resultCode;
+            if (resultClass == kClassOk && request.bEndOfFile && !IsSuccessStatus(status.statusCode))
+                resultClass = kClassHttp;
         }
         result = MapClass(resultClass, replyCode, serverCode, true);
         if (result != kTransferDone)
@@ -236,6 +256,8 @@ int32_t CSockMgr::DownloadFile(CTransItem* item, int32_t, int32_t& serverCode)
     WebDAVPropertyParam property { kAllPropertyFlags, 0, item->sourcePath };
     WebDAVPropertyResult propertyReply;
     WebDAVHttpStatus propertyStatus;
+    // A reply without the item leaves its size unknown, not 0.
+    propertyReply.item.contentLength = kUnknownSize;
     int32_t r = m_controller.RequestProperty(&property, &propertyReply, &propertyStatus, kRequestTimeoutMs);
     int32_t result = MapClass(
         LogRequestError(r, "DownloadFile", propertyStatus.statusCode, propertyReply.header.resultCode, false),
@@ -243,14 +265,17 @@ int32_t CSockMgr::DownloadFile(CTransItem* item, int32_t, int32_t& serverCode)
     if (result != kTransferDone)
         return result;
     const int64_t size = propertyReply.item.contentLength;
+    // An unknown or impossible size fails the download instead of making an empty file.
+    if (!IsKnownSize(size))
+        return kTransferUnexpected;
     // Ancestors that already counted this item grow only by the difference.
-    int64_t difference = size - item->size;
+    int64_t difference = SubtractSizes(size, item->size);
     item->size = size;
     for (CTransItem* p = item->parent(); p; p = p->parent())
-        p->size += difference;
+        p->size = AddSizes(p->size, difference);
 
-    std::filesystem::path localPath(Utf16ToUtf8(ReplaceAll(item->destinationPath, u"\\", u"/")));
-    File file = OpenFile(item->destinationPath, "wb");
+    const std::filesystem::path localPath = LocalPath(item->destinationPath);
+    MirrorFile file = OpenForDownload(localPath);
     if (!file)
         return kTransferLocalOpen;
     WebDAVFileParam request;
@@ -276,7 +301,9 @@ int32_t CSockMgr::DownloadFile(CTransItem* item, int32_t, int32_t& serverCode)
         WebDAVHttpStatus status;
         r = m_controller.RequestDownload(&request, &reply, &status, kRequestTimeoutMs);
         int32_t resultClass = LogRequestError(r, "DownloadFile", status.statusCode, reply.header.resultCode, false);
-        if (resultClass == kClassOk || resultClass == kClassHttp) {
+        // Data comes with 200 (class 0) or as a range (206); an error page with an attachment is none.
+        bool data = resultClass == kClassOk || (resultClass == kClassHttp && status.statusCode == kStatusPartialContent);
+        if (data) {
             int64_t length = std::min<int64_t>(reply.dataLength, size - received);
             if (length <= 0 || !reply.dataBuffer) {
                 result = kTransferUnexpected;
@@ -308,6 +335,19 @@ int32_t CSockMgr::DownloadFile(CTransItem* item, int32_t, int32_t& serverCode)
         std::filesystem::remove(localPath, error);
     }
     return result;
+}
+
+MirrorFile CSockMgr::OpenForDownload(const std::filesystem::path& localPath) const
+{
+    std::optional<DriveMirror> mirror;
+    {
+        std::lock_guard lock(m_mirrorLock);
+        mirror = m_mirror;
+    }
+    // Without a mirror the file's own folder is the limit: the file itself is still never a link.
+    if (!mirror)
+        mirror.emplace(localPath.parent_path());
+    return mirror->OpenForWriting(localPath, DriveMirror::Write::Truncate, false);
 }
 
 } // namespace webdav

@@ -24,8 +24,7 @@ using test::DriveConnection;
 using test::DriveRequest;
 using test::FakeDriveServer;
 
-const std::string kLoginReply = FakeDriveServer::ResultXml(
-    0, "ok", "<response><setidc>9</setidc><useridx>7</useridx><userid>kim</userid></response>");
+const std::string kLoginReply = FakeDriveServer::LoginReplyXml();
 const std::string kListReply = FakeDriveServer::ResultXml(0, "ok",
     "<response><href>/photos/a.jpg</href><propstat><prop><getcontentlength>10</getcontentlength></prop></propstat>"
     "</response>");
@@ -274,6 +273,16 @@ TEST_F(ControllerTest, TlsToATrustedServer)
     ASSERT_EQ(Connect(1), 1);
     EXPECT_EQ(Login(), 0);
     EXPECT_EQ(controller.loginUser().userId, "kim");
+}
+
+TEST_F(ControllerTest, TlsToAHostTheCertificateDoesNotNameIsRefused)
+{
+    net::TrustCertificateAuthorityForTests(glimmora::test::LoopbackServer::TestAuthorityFile());
+    Start(Standard, glimmora::test::LoopbackServer::TrustedTlsContext());
+    uint16_t port = static_cast<uint16_t>(server->port());
+    // The same loopback server by a name its certificate does not give.
+    EXPECT_EQ(controller.ConnectServer("127.1", &port, 1, 0, 0, 0, 1), 0);
+    EXPECT_TRUE(server->Requests().empty());
 }
 
 TEST_F(ControllerTest, TlsToAnUntrustedServerIsRefused)

@@ -4,6 +4,7 @@
 
 #include "TempEnv.h"
 
+#include "webdav/lookup/CHttpRead.h"
 #include "webdav/lookup/CloudDriveSettings.h"
 #include "webdav/lookup/CmsInfoLookup.h"
 #include "webdav/session/CSockMgr.h"
@@ -103,6 +104,64 @@ TEST_F(LookupTest, FailedAndEmptyReplies)
     EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupNoText);
     Serve("<result><resultcode>0</resultcode></result>");
     EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupRefused);
+}
+
+TEST_F(LookupTest, ACutOrOversizedReplyIsNoAnswer)
+{
+    const std::string whole = CmsReply(0, "10.drive.tessaly.com");
+    struct Case {
+        const char* name;
+        std::string body;
+        int32_t result;
+    };
+    const Case cases[] = {
+        { "whole", whole, kLookupOk },
+        { "cut after the address", whole.substr(0, whole.find("</serverip>")), kLookupRefused },
+        { "cut before the end", whole.substr(0, whole.size() - 3), kLookupRefused },
+        // Padding keeps it a good document: only its size refuses it.
+        { "at the limit",
+            whole + std::string(CHttpRead::kMaxReplyBytes - whole.size(), ' '), kLookupOk },
+        { "one byte over", whole + std::string(CHttpRead::kMaxReplyBytes - whole.size() + 1, ' '),
+            kLookupRequestFailed },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Serve(c.body);
+        EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"qid=abc", &info), c.result);
+        EXPECT_EQ(info.serverIp, c.result == kLookupOk ? u"10.drive.tessaly.com" : u"");
+    }
+    // Without a length the body is counted as it comes.
+    server = std::make_unique<LoopbackServer>([&](const ReceivedRequest&, LoopbackConnection& c) {
+        c.Send("HTTP/1.0 200 OK\r\n\r\n" + whole + std::string(CHttpRead::kMaxReplyBytes, ' '));
+        c.Close();
+    });
+    CloudDriveSettings settings = CloudDriveSettings::Load();
+    settings.lookupPort = static_cast<int>(server->port());
+    settings.Save();
+    EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupRequestFailed);
+}
+
+TEST_F(LookupTest, ARedirectIsNotFollowedAndTheCookieStaysHome)
+{
+    LoopbackServer elsewhere([](const ReceivedRequest&, LoopbackConnection& c) {
+        c.Send(LoopbackServer::Reply(200, CmsReply(0, "10.drive.tessaly.com")));
+    });
+    for (const std::string& location :
+        { "http://127.1:" + std::to_string(elsewhere.port()) + "/xapi/general/getCmsInfo.tessaly",
+            std::string("/xapi/general/other") }) {
+        SCOPED_TRACE(location);
+        server = std::make_unique<LoopbackServer>([location](const ReceivedRequest&, LoopbackConnection& c) {
+            c.Send(LoopbackServer::Reply(302, "", { { "Location", location } }));
+        });
+        CloudDriveSettings settings = CloudDriveSettings::Load();
+        settings.lookupHost = u"127.0.0.1";
+        settings.lookupPort = static_cast<int>(server->port());
+        settings.allowedDomains = u"tessaly.com;127.0.0.1;127.1";
+        settings.Save();
+        EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"qid=abc", &info), kLookupRequestFailed);
+        EXPECT_EQ(server->Requests().size(), 1u);
+    }
+    EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 TEST(AllowedDomain, DotBoundariesAndCase)

@@ -4,6 +4,7 @@
 
 #include "TempEnv.h"
 
+#include "webdav/records/FileSize.h"
 #include "webdav/session/CSockMgr.h"
 #include "webdav/tree/CTransItemTree.h"
 #include "webdav/tree/DriveMirror.h"
@@ -11,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace webdav {
 namespace {
@@ -130,6 +135,225 @@ TEST_F(MirrorTest, ListingWithHostileNamesPlacesOnlySafeItems)
     for (auto& failed : tree.failedItems())
         EXPECT_EQ(failed->errorCode, kAddUnsafeName);
     EXPECT_EQ(photos->size, 6);
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+time_t ModifiedTime(const fs::path& path)
+{
+    struct stat info { };
+    return stat(path.c_str(), &info) == 0 ? info.st_mtim.tv_sec : -1;
+}
+
+TEST_F(MirrorTest, WritesInsideNeverFollowALinkOut)
+{
+    const fs::path outsideFolder = tempDir() / "elsewhere";
+    fs::create_directories(outsideFolder);
+    const time_t outsideTime = ModifiedTime(tempDir() / "outside.txt");
+    fs::create_symlink(tempDir() / "outside.txt", root / "photos" / "to-file.jpg");
+    fs::create_symlink(tempDir() / "made-outside.jpg", root / "photos" / "dangling.jpg");
+    fs::create_symlink(outsideFolder, root / "linked");
+    fs::create_hard_link(tempDir() / "outside.txt", root / "photos" / "hard.jpg");
+    DriveMirror mirror(root);
+
+    struct Case {
+        const char* name;
+        fs::path path;
+        bool opened;
+    };
+    const Case cases[] = {
+        { "plain", root / "photos" / "new.jpg", true },
+        { "link to a file", root / "photos" / "to-file.jpg", true },
+        { "dangling link", root / "photos" / "dangling.jpg", true },
+        { "hard link", root / "photos" / "hard.jpg", true },
+        { "linked folder", root / "linked" / "x.jpg", false },
+        { "through a linked folder to be made", root / "linked" / "deeper" / "x.jpg", false },
+        { "outside", root / ".." / "outside.txt", false },
+        { "the root", root, false },
+        { "a folder", root / "photos", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MirrorFile file = mirror.OpenForWriting(c.path, DriveMirror::Write::Truncate, true);
+        ASSERT_EQ(file != nullptr, c.opened);
+        if (!file)
+            continue;
+        std::fputs("new", file.get());
+        file.reset();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.path)));
+        EXPECT_EQ(Read(c.path), "new");
+    }
+    EXPECT_FALSE(mirror.MakeFolders(root / "linked" / "sub"));
+    EXPECT_FALSE(mirror.SetModifiedTime(root / "linked", 1000));
+    fs::create_symlink(tempDir() / "outside.txt", root / "photos" / "again.jpg");
+    EXPECT_FALSE(mirror.SetModifiedTime(root / "photos" / "again.jpg", 1000));
+
+    EXPECT_EQ(Read(tempDir() / "outside.txt"), "keep");
+    EXPECT_EQ(ModifiedTime(tempDir() / "outside.txt"), outsideTime);
+    EXPECT_FALSE(fs::exists(tempDir() / "made-outside.jpg"));
+    EXPECT_TRUE(fs::is_empty(outsideFolder));
+}
+
+TEST_F(MirrorTest, FoldersAreMadeAndFilesKeptOrEmptiedAsAsked)
+{
+    DriveMirror mirror(root);
+    const fs::path deep = root / "a" / "b" / "c.jpg";
+    EXPECT_EQ(mirror.OpenForWriting(deep, DriveMirror::Write::Truncate, false), nullptr);
+    MirrorFile file = mirror.OpenForWriting(deep, DriveMirror::Write::Truncate, true);
+    ASSERT_NE(file, nullptr);
+    std::fputs("content", file.get());
+    file.reset();
+    EXPECT_NE(mirror.OpenForWriting(deep, DriveMirror::Write::KeepContent, false), nullptr);
+    EXPECT_EQ(Read(deep), "content");
+    EXPECT_NE(mirror.OpenForWriting(deep, DriveMirror::Write::Truncate, false), nullptr);
+    EXPECT_EQ(Read(deep), "");
+
+    EXPECT_TRUE(mirror.MakeFolders(root / "x" / "y"));
+    EXPECT_TRUE(fs::is_directory(root / "x" / "y"));
+    EXPECT_TRUE(mirror.SetModifiedTime(deep, 1000000000));
+    EXPECT_EQ(ModifiedTime(deep), 1000000000);
+    EXPECT_TRUE(mirror.SetModifiedTime(root / "x", 1000000000));
+    EXPECT_FALSE(mirror.SetModifiedTime(root / "missing.jpg", 1000000000));
+    // A root reached through a link of its own is still the root.
+    fs::create_symlink(root, tempDir() / "alias");
+    const DriveMirror alias(tempDir() / "alias");
+    EXPECT_NE(alias.OpenForWriting(tempDir() / "alias" / "n.jpg", DriveMirror::Write::Truncate, false), nullptr);
+    EXPECT_NE(alias.OpenForWriting(root / "m.jpg", DriveMirror::Write::Truncate, false), nullptr);
+    EXPECT_TRUE(fs::exists(root / "n.jpg"));
+}
+
+TEST(FileSizes, OnlyPlainNumbersUpToTwoToTheSixtySecond)
+{
+    struct Case {
+        const char* text;
+        int64_t size;
+    };
+    const Case cases[] = {
+        { "0", 0 },
+        { "12", 12 },
+        { " 12\r\n", 12 },
+        { "4611686018427387904", kMaxFileBytes },
+        { "4611686018427387905", kUnknownSize },
+        { "9223372036854775807", kUnknownSize },
+        { "99999999999999999999999", kUnknownSize },
+        { "-1", kUnknownSize },
+        { "+5", kUnknownSize },
+        { "", kUnknownSize },
+        { "1e3", kUnknownSize },
+        { "12 3", kUnknownSize },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseSize(c.text), c.size);
+    }
+    EXPECT_EQ(ParseSize(nullptr), kUnknownSize);
+    EXPECT_TRUE(IsKnownSize(0));
+    EXPECT_TRUE(IsKnownSize(kMaxFileBytes));
+    EXPECT_FALSE(IsKnownSize(kMaxFileBytes + 1));
+    EXPECT_FALSE(IsKnownSize(-1));
+}
+
+TEST(FileSizes, SumsHoldAtTheLimitsInsteadOfOverflowing)
+{
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    CTransItem root(true);
+    CTransItem folder(true, &root);
+    CTransItem a(false, &folder);
+    CTransItem b(false, &folder);
+    a.SetFileSize(kMax - 1);
+    b.SetFileSize(kMax - 1);
+    EXPECT_EQ(folder.size, kMax);
+    EXPECT_EQ(root.size, kMax);
+    a.SetBytesDone(kMax);
+    b.SetBytesDone(kMax);
+    EXPECT_EQ(root.bytesDone, kMax);
+    a.SetBytesDone(5);
+    EXPECT_EQ(a.bytesDone, 5);
+    a.SetBytesTotal(kMax);
+    b.SetBytesTotal(kMax);
+    EXPECT_EQ(root.countedTotal, kMax);
+    folder.AddSizeToAncestors(kMax);
+    EXPECT_EQ(root.size, kMax);
+    folder.AddToParentTotals();
+    EXPECT_EQ(root.countedTotal, kMax);
+    EXPECT_EQ(AddSizes(kMin, -1), kMin);
+    EXPECT_EQ(AddSizes(2, 3), 5);
+    EXPECT_EQ(SubtractSizes(kMin, 1), kMin);
+    EXPECT_EQ(SubtractSizes(kMax, -1), kMax);
+    EXPECT_EQ(SubtractSizes(5, 3), 2);
+}
+
+std::string Entry(const std::string& href, bool folder, const std::string& size = "3")
+{
+    return "<response><href>" + href + "</href><propstat><prop><resourcetype>" + (folder ? "collection" : "file")
+        + "</resourcetype>" + (folder ? "" : "<getcontentlength>" + size + "</getcontentlength>")
+        + "</prop></propstat></response>";
+}
+
+class DriveWalkTest : public MirrorTest {
+protected:
+    void SetUp() override
+    {
+        MirrorTest::SetUp();
+        manager.Init(kSockFile);
+        ASSERT_EQ(manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"q"), 0);
+    }
+    test::FakeDrive drive;
+    CSockMgr manager;
+};
+
+TEST_F(DriveWalkTest, ListingsThatPointBackUpEndTheWalk)
+{
+    // Every folder lists itself, its parent, the root, another branch, a grandchild, and one child.
+    drive.SetListings([](const std::string& folder) {
+        return test::FakeDriveServer::ResultXml(0, "ok",
+            Entry(folder, true) + Entry("/", true) + Entry("/a/", true) + Entry("/other/", true)
+                + Entry(folder + "b/c/", true) + Entry(folder + "b/", true) + Entry(folder + "f.jpg", false));
+    });
+    drive.listingLimit = 3 * CTransItemTree::kMaxWalkDepth;
+    CTransItemTree tree(&manager);
+    EXPECT_EQ(tree.AddDownPath(nullptr, u"/a/", U(root) + u"/", false, 0), kAddNoListing);
+    EXPECT_TRUE(tree.WalkStopped());
+    // Each level has one child folder and one file; the walk stops at its depth limit.
+    EXPECT_EQ(drive.listingsServed, CTransItemTree::kMaxWalkDepth);
+    CTransItem* a = tree.root()->folders.at(0).get();
+    ASSERT_EQ(a->folders.size(), 1u);
+    EXPECT_EQ(a->folders[0]->sourcePath, u"/a/b/");
+    ASSERT_EQ(a->files.size(), 1u);
+    EXPECT_EQ(a->files[0]->sourcePath, u"/a/f.jpg");
+    for (auto& failed : tree.failedItems())
+        EXPECT_EQ(failed->errorCode, kAddUnsafeName);
+}
+
+TEST_F(DriveWalkTest, AFolderWithChildrenOnlyIsWalkedOnceEach)
+{
+    drive.SetListings([](const std::string& folder) {
+        std::string body = Entry(folder, true) + Entry("/", true) + Entry("/a/", true);
+        if (folder == "/a/")
+            body += Entry("/a/b/", true) + Entry("/a/b", true) + Entry("/a/x.jpg", false, "-1")
+                + Entry("/a/big.jpg", false, "4611686018427387905") + Entry("/a/ok.jpg", false, "5");
+        return test::FakeDriveServer::ResultXml(0, "ok", body);
+    });
+    drive.listingLimit = 50;
+    drive.SetSizeElement("");
+    CTransItemTree tree(&manager);
+    EXPECT_EQ(tree.AddDownPath(nullptr, u"/a/", U(root) + u"/", false, 0), kAddOk);
+    EXPECT_FALSE(tree.WalkStopped());
+    EXPECT_EQ(drive.listingsServed, 2);
+    CTransItem* a = tree.root()->folders.at(0).get();
+    ASSERT_EQ(a->files.size(), 1u);
+    EXPECT_EQ(a->files[0]->sourcePath, u"/a/ok.jpg");
+    EXPECT_EQ(a->size, 5);
+    // The two files of unknown size had theirs asked, and the answer was no size either.
+    size_t unknown = 0;
+    for (auto& failed : tree.failedItems())
+        unknown += failed->errorCode == kAddNoListing ? 1 : 0;
+    EXPECT_EQ(unknown, 2u);
 }
 
 class TreeTest : public glimmora::test::TempEnvTest {

@@ -3,6 +3,8 @@
 #include "TestRecords.h"
 
 #include "webdav/parser/CWebDAVParser.h"
+
+#include "HeapPeak.h"
 #include "webdav/parser/WebDAVDate.h"
 #include "webdav/protocol/CWebDAVProtocol.h"
 
@@ -139,6 +141,88 @@ TEST(ReplyRecords, ListSkipsResponsesWithoutTheirParts)
     EXPECT_EQ(list.items[0].flags, 0x40000 | 0x10000);
     EXPECT_EQ(list.items[1].resourceType, u"collection");
     EXPECT_EQ(list.header.message, u"ok");
+}
+
+std::string ListingBody(size_t entries, const std::string& entry)
+{
+    std::string body = kOk;
+    body.reserve(kOk.size() + entries * (entry.size() + 16));
+    const size_t mark = entry.find('#');
+    for (size_t i = 0; i < entries; ++i) {
+        if (mark == std::string::npos) {
+            body += entry;
+            continue;
+        }
+        body.append(entry, 0, mark).append(std::to_string(i)).append(entry, mark + 1);
+    }
+    return body;
+}
+
+TEST(ReplyRecords, AHugeListingCostsAFewTimesItsSize)
+{
+    const std::string entry = "<response><href>/photos/2012/summer/IMG_#.jpg</href><propstat><prop>"
+                              "<getcontentlength>1234567</getcontentlength><resourcetype></resourcetype>"
+                              "<getlastmodified>2012-03-01T09:30:00+09:00</getlastmodified></prop></propstat>"
+                              "</response>";
+    const std::string body = ListingBody(10000, entry);
+    Fed fed(Reply(body));
+    ASSERT_EQ(fed.result, kParseReplyComplete);
+    WebDAVListResult list;
+    size_t peak = 0;
+    {
+        heap_peak::Scope heap;
+        ASSERT_EQ(fed.parser().InterpretResponseGetList(&list), 1);
+        peak = heap.Peak();
+    }
+    ASSERT_EQ(list.items.size(), 10000u);
+    EXPECT_EQ(list.items[9999].href, u"/photos/2012/summer/IMG_9999.jpg");
+    EXPECT_EQ(list.items[0].contentLength, 1234567);
+    // The items themselves take about twice the reply; a whole document took thirty times.
+    EXPECT_LT(peak, 4 * body.size()) << peak << " bytes for a reply of " << body.size();
+}
+
+TEST(ReplyRecords, AListingWithMoreEntriesThanTheLimitIsRefused)
+{
+    // Entries without their parts: counted, read, but no items.
+    struct Case {
+        size_t entries;
+        int32_t result;
+    };
+    for (const Case& c : { Case { CWebDAVParser::kMaxListItems, 1 }, Case { CWebDAVParser::kMaxListItems + 1, 0 } }) {
+        SCOPED_TRACE(c.entries);
+        Fed fed(Reply(ListingBody(c.entries, "<response/>")));
+        WebDAVListResult list;
+        EXPECT_EQ(fed.parser().InterpretResponseGetList(&list), c.result);
+        EXPECT_EQ(list.header.message, c.result ? u"ok" : u"");
+    }
+}
+
+TEST(ReplyRecords, ListingsReadPastDeclarationsAndCommentsButNotPastDamage)
+{
+    const std::string item = "<response><href>/a.jpg</href><propstat><prop><getcontentlength>1</getcontentlength>"
+                             "</prop></propstat></response>";
+    struct Case {
+        const char* name;
+        std::string body;
+        int32_t result;
+        size_t items;
+    };
+    const Case cases[] = {
+        { "declaration and comments", "<?xml version=\"1.0\"?>\r\n<!-- a > b -->" + kOk + "<!--x-->" + item, 1, 1 },
+        { "doctype", "<!DOCTYPE x>" + kOk + item + item, 1, 2 },
+        { "responses before the result are not items", item + kOk, 1, 0 },
+        { "no result", item, 0, 0 },
+        { "text between elements", kOk + "stray" + item, 0, 0 },
+        { "cut inside an item", kOk + item.substr(0, 40), 0, 0 },
+        { "unclosed comment", kOk + "<!-- never closed", 0, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fed fed(Reply(c.body));
+        WebDAVListResult list;
+        EXPECT_EQ(fed.parser().InterpretResponseGetList(&list), c.result);
+        EXPECT_EQ(list.items.size(), c.items);
+    }
 }
 
 TEST(ReplyRecords, DamagedXmlIsAParseFailure)

@@ -208,6 +208,104 @@ TEST_F(TransferTest, NothingLeavesOrEntersFromOutsideTheMirror)
     EXPECT_TRUE(drive.File("/up/secret.txt").empty());
 }
 
+TEST_F(TransferTest, ADownloadReplacesALinkInItsPlaceAndNeverWritesThroughIt)
+{
+    const fs::path outsideFile = tempDir() / "precious.txt";
+    std::ofstream(outsideFile) << "precious";
+    const fs::path neverMade = tempDir() / "escaped.bin";
+    // A link out of the mirror is refused where it is seen, and replaced where it is not (a
+    // dangling one looks like a file still to be made): never followed.
+    struct Case {
+        const char* name;
+        fs::path target;
+        int32_t expected;
+    };
+    for (const Case& c :
+        { Case { "dangling", neverMade, kTransferDone }, Case { "to a file", outsideFile, kTransferLocalOpen } }) {
+        SCOPED_TRACE(c.name);
+        fs::remove(mirror / "down.bin");
+        fs::create_symlink(c.target, mirror / "down.bin");
+        auto item = DownloadItem("/photos/a.bin", "fresh data");
+        EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), c.expected);
+        if (c.expected != kTransferDone)
+            continue;
+        EXPECT_FALSE(fs::is_symlink(mirror / "down.bin"));
+        std::ifstream in(mirror / "down.bin", std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "fresh data");
+    }
+    EXPECT_FALSE(fs::exists(neverMade));
+    std::ifstream kept(outsideFile);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "precious");
+
+    // A linked folder on the way is refused.
+    const fs::path outsideFolder = tempDir() / "elsewhere";
+    fs::create_directories(outsideFolder);
+    fs::create_symlink(outsideFolder, mirror / "linked");
+    auto item = DownloadItem("/photos/b.bin", "data");
+    item->destinationPath = Utf8ToUtf16((mirror / "linked" / "b.bin").string());
+    EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferLocalOpen);
+    EXPECT_TRUE(fs::is_empty(outsideFolder));
+}
+
+TEST_F(TransferTest, SizesTheServerCannotMeanFailTheDownloadAndLeaveNothing)
+{
+    struct Case {
+        const char* name;
+        std::string element;
+    };
+    const Case cases[] = {
+        { "negative", "<getcontentlength>-5</getcontentlength>" },
+        { "missing", "" },
+        { "empty", "<getcontentlength></getcontentlength>" },
+        { "largest int64", "<getcontentlength>9223372036854775807</getcontentlength>" },
+        { "beyond int64", "<getcontentlength>99999999999999999999</getcontentlength>" },
+        { "one past 2^62", "<getcontentlength>4611686018427387905</getcontentlength>" },
+        { "not a number", "<getcontentlength>12abc</getcontentlength>" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.SetSizeElement(c.element);
+        auto item = DownloadItem("/photos/a.bin", "abc");
+        item->size = 0;
+        EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), kTransferUnexpected);
+        EXPECT_FALSE(fs::exists(mirror / "down.bin"));
+        EXPECT_EQ(drive.rangesServed, 0);
+    }
+}
+
+TEST_F(TransferTest, OnlyARangeReplyOrAPlainOneIsData)
+{
+    struct Case {
+        int status;
+        int32_t expected;
+    };
+    for (const Case& c : { Case { 206, kTransferDone }, Case { 200, kTransferDone }, Case { 500, kTransferUnexpected },
+             Case { 404, kTransferUnexpected }, Case { 416, kTransferUnexpected } }) {
+        SCOPED_TRACE(c.status);
+        drive.rangeStatus = c.status;
+        auto item = DownloadItem("/photos/a.bin", "attachment");
+        EXPECT_EQ(manager.DownloadFile(item.get(), 0, serverCode), c.expected);
+        EXPECT_EQ(fs::exists(mirror / "down.bin"), c.expected == kTransferDone);
+        fs::remove(mirror / "down.bin");
+    }
+}
+
+TEST_F(TransferTest, AnUploadAnsweredWithAnErrorStatusFailsWhateverItsCode)
+{
+    struct Case {
+        int status;
+        int32_t expected;
+    };
+    for (const Case& c : { Case { 200, kTransferDone }, Case { 201, kTransferDone }, Case { 299, kTransferDone },
+             Case { 300, kTransferUnexpected }, Case { 500, kTransferUnexpected } }) {
+        SCOPED_TRACE(c.status);
+        drive.uploadStatus = c.status;
+        auto item = UploadItem("u.bin", Pattern(1000));
+        EXPECT_EQ(manager.UploadFile(item.get(), 0, serverCode), c.expected);
+        manager.LoginToServer("127.0.0.1", static_cast<uint16_t>(drive.server().port()), u"kim", u"qid=1");
+    }
+}
+
 TEST_F(TransferTest, EmptyAndFlaggedItemsAreNotSent)
 {
     auto empty = UploadItem("e.bin", "");

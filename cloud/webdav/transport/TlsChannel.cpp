@@ -38,15 +38,9 @@ std::unique_ptr<TlsChannel> TlsChannel::Handshake(int fd, const std::string& pee
     std::unique_ptr<TlsChannel> channel(new TlsChannel(ssl));
     SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     SSL_set_verify(ssl, SSL_VERIFY_PEER, nullptr);
-    X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
     in_addr address {};
-    if (inet_pton(AF_INET, peerName.c_str(), &address) == 1) {
-        X509_VERIFY_PARAM_set1_ip_asc(param, peerName.c_str());
-    } else {
-        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        X509_VERIFY_PARAM_set1_host(param, peerName.c_str(), 0);
+    if (inet_pton(AF_INET, peerName.c_str(), &address) != 1)
         SSL_set_tlsext_host_name(ssl, peerName.c_str());
-    }
     SSL_set_fd(ssl, fd);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -68,7 +62,9 @@ std::unique_ptr<TlsChannel> TlsChannel::Handshake(int fd, const std::string& pee
         pollfd p { fd, static_cast<short>(code == kWantRead ? POLLIN : POLLOUT), 0 };
         poll(&p, 1, static_cast<int>(left.count()));
     }
-    if (SSL_get_verify_result(ssl) != X509_V_OK || !SSL_get0_peer_certificate(ssl)) {
+    // The peer's name is checked as every channel of the suite checks it.
+    if (SSL_get_verify_result(ssl) != X509_V_OK
+        || !net::PeerNameMatches(SSL_get0_peer_certificate(ssl), peerName)) {
         why = "certificate refused";
         return nullptr;
     }

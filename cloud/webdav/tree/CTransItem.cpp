@@ -1,6 +1,7 @@
 #include "webdav/tree/CTransItem.h"
 
 #include "webdav/parser/WebDAVDate.h"
+#include "webdav/records/FileSize.h"
 #include "webdav/util/TextRoutines.h"
 
 #include <filesystem>
@@ -10,31 +11,32 @@ namespace webdav {
 
 namespace fs = std::filesystem;
 
+// Sums of sizes are held at the limits: a hostile size must not overflow a folder's total.
 void CTransItem::SetFileSize(int64_t value)
 {
     size = value;
     for (CTransItem* p = m_parent; p; p = p->m_parent)
-        p->size += value;
+        p->size = AddSizes(p->size, value);
 }
 
 void CTransItem::AddSizeToAncestors(int64_t value)
 {
     for (CTransItem* p = this; p; p = p->m_parent)
-        p->size += value;
+        p->size = AddSizes(p->size, value);
 }
 
 void CTransItem::SetBytesDone(int64_t value)
 {
-    int64_t difference = value - bytesDone;
+    int64_t difference = SubtractSizes(value, bytesDone);
     for (CTransItem* p = this; p; p = p->m_parent)
-        p->bytesDone += difference;
+        p->bytesDone = AddSizes(p->bytesDone, difference);
 }
 
 void CTransItem::SetBytesTotal(int64_t value)
 {
-    int64_t difference = value - countedTotal;
+    int64_t difference = SubtractSizes(value, countedTotal);
     for (CTransItem* p = this; p; p = p->m_parent)
-        p->countedTotal += difference;
+        p->countedTotal = AddSizes(p->countedTotal, difference);
 }
 
 void CTransItem::IncrementFileCount()
@@ -50,7 +52,7 @@ void CTransItem::AddToParentTotals()
         countedTotal = size;
         for (CTransItem* p = m_parent; p; p = p->m_parent) {
             p->itemCount += fileCount;
-            p->countedTotal += size;
+            p->countedTotal = AddSizes(p->countedTotal, size);
         }
         return;
     }

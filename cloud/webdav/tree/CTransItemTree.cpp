@@ -1,5 +1,6 @@
 #include "webdav/tree/CTransItemTree.h"
 
+#include "webdav/records/FileSize.h"
 #include "webdav/session/CSockMgr.h"
 #include "webdav/util/TextRoutines.h"
 
@@ -185,7 +186,10 @@ int32_t CTransItemTree::AddLocalFile(std::u16string_view localPath, std::u16stri
     if (!IsExtensionAccepted(localPath))
         return kAddFilteredOut;
     auto item = std::make_unique<CTransItem>(false, parent);
-    item->sourcePath = std::u16string(localPath.substr(0, std::min(localPath.size(), kPathFieldChars)));
+    item->sourcePath = std::u16string(localPath);
+    // A cut path would name another file (or none): a path that does not fit is refused.
+    if (localPath.size() > kPathFieldChars)
+        return Fail(std::move(item), kAddPathTooLong);
     int64_t size = 0;
     if (!GetLocalFileTimeAndSize(localPath, size, item->lastWrite))
         return kAddNotFound;
@@ -221,7 +225,9 @@ int32_t CTransItemTree::AddLocalFolderItem(
     if (!parent)
         parent = m_root.get();
     auto item = std::make_unique<CTransItem>(true, parent);
-    item->sourcePath = std::u16string(localPath.substr(0, std::min(localPath.size(), kPathFieldChars)));
+    item->sourcePath = std::u16string(localPath);
+    if (localPath.size() > kPathFieldChars)
+        return Fail(std::move(item), kAddPathTooLong);
     if (!IsNameLengthValid(localPath))
         return Fail(std::move(item), kAddNameTooLong);
     if (!BuildTransferPath(destinationFolder, localPath, item->destinationPath))
@@ -240,8 +246,6 @@ int32_t CTransItemTree::AddLocalFolder(
     for (; !error && it != fs::directory_iterator(); it.increment(error)) {
         std::u16string name = Utf8ToUtf16(it->path().filename().string());
         std::u16string entry = std::u16string(folderPath) + u"/" + name;
-        if (entry.size() > kPathFieldChars)
-            entry.resize(kPathFieldChars);
         std::error_code typeError;
         if (it->is_directory(typeError)) {
             if (!name.empty() && name[0] == u'.')
@@ -318,24 +322,63 @@ int32_t CTransItemTree::AddDownFolder(std::u16string_view drivePath, CTransItem*
     InsertItemWithSort(false, std::move(item));
     if (list)
         InsertDownSubDirItem(raw);
-    return kAddOk;
+    // A walk cut short by its limits is no complete folder.
+    return m_walkStopped ? kAddNoListing : kAddOk;
 }
 
 int32_t CTransItemTree::InsertDownSubDirItem(CTransItem* folder)
 {
+    return WalkDownFolder(folder, 0);
+}
+
+int32_t CTransItemTree::WalkDownFolder(CTransItem* folder, int depth)
+{
     if (!m_manager)
         return kAddNoListing;
+    // A folder listed twice (named twice by its parent) is listed once.
+    if (!m_walkedFolders.insert(EnsureTrailingChar(folder->sourcePath, u'/')).second)
+        return kAddOk;
+    if (depth >= kMaxWalkDepth || m_walkedFolders.size() > kMaxWalkFolders || m_walkStopped) {
+        m_walkStopped = true;
+        return kAddNoListing;
+    }
     if (!m_manager->GetFileList(folder, *this))
         return kAddNoListing;
-    for (auto& child : folder->folders)
-        InsertDownSubDirItem(child.get());
+    for (auto& child : folder->folders) {
+        WalkDownFolder(child.get(), depth + 1);
+        if (m_walkStopped)
+            return kAddNoListing;
+    }
     return kAddOk;
 }
 
 int32_t CTransItemTree::AddDownItemFromList(std::u16string_view href, int64_t size, bool file, CTransItem* parent)
 {
+    if (!parent)
+        return kAddNoParent;
+    if (++m_listedItems > kMaxWalkItems) {
+        m_walkStopped = true;
+        return kAddNoListing;
+    }
+    // A listing names the listed folder's own children: "<folder>/<name>", a folder with or
+    // without its trailing "/". Anything else (the parent, the root, another branch) is refused.
+    const std::u16string folder = EnsureTrailingChar(parent->sourcePath, u'/');
+    std::u16string_view name = href;
+    if (name.size() <= folder.size() || name.substr(0, folder.size()) != folder) {
+        auto item = std::make_unique<CTransItem>(!file, parent);
+        item->sourcePath = std::u16string(href);
+        return Fail(std::move(item), kAddUnsafeName);
+    }
+    name.remove_prefix(folder.size());
+    if (!file && name.back() == u'/')
+        name.remove_suffix(1);
+    if (name.empty() || name.find(u'/') != std::u16string_view::npos) {
+        auto item = std::make_unique<CTransItem>(!file, parent);
+        item->sourcePath = std::u16string(href);
+        return Fail(std::move(item), kAddUnsafeName);
+    }
     if (file)
-        AddDownFile(href, parent, false, size);
+        AddDownFile(href, parent, !IsKnownSize(size), size);
     else
         AddDownFolder(href, parent, false);
     return kAddOk;

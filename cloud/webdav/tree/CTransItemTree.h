@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ class CTransItemTree {
 public:
     static constexpr int64_t kDefaultQuotaTotal = 5368709120LL;
     static constexpr int64_t kDefaultLargestFile = 209715200LL;
+    // A drive walk ends (code 8) past these: listings that lead ever deeper or grow without end
+    // must not keep it going.
+    static constexpr int kMaxWalkDepth = 64;
+    static constexpr size_t kMaxWalkFolders = 20000;
+    static constexpr size_t kMaxWalkItems = 200000;
 
     explicit CTransItemTree(CSockMgr* manager);
     ~CTransItemTree();
@@ -76,7 +82,11 @@ public:
     int32_t AddDownFile(std::u16string_view drivePath, CTransItem* parent, bool querySize, int64_t size);
     int32_t AddDownFolder(std::u16string_view drivePath, CTransItem* parent, bool list);
     int32_t InsertDownSubDirItem(CTransItem* folder);
+    // Only direct children of the listed folder are taken; any other entry goes to the failed
+    // list (error 12). A file of unknown size has its size asked.
     int32_t AddDownItemFromList(std::u16string_view href, int64_t size, bool file, CTransItem* parent);
+    // True once a walk ran into its limits.
+    bool WalkStopped() const { return m_walkStopped; }
 
     int64_t quotaTotal { kDefaultQuotaTotal };
     int64_t quotaUsed { 0 };
@@ -87,6 +97,7 @@ public:
 
 private:
     int32_t Fail(std::unique_ptr<CTransItem> item, int32_t error);
+    int32_t WalkDownFolder(CTransItem* folder, int depth);
     // The local destination of a drive item under a local folder, checked against the mirror.
     bool DownDestination(
         std::u16string_view parentFolder, std::u16string_view drivePath, bool folder, std::u16string& out) const;
@@ -106,6 +117,9 @@ private:
     std::vector<std::unique_ptr<CTransItem>> m_failed;
     std::map<std::u16string, int32_t> m_extensions;
     std::optional<DriveMirror> m_mirror;
+    std::set<std::u16string> m_walkedFolders;
+    size_t m_listedItems { 0 };
+    bool m_walkStopped { false };
 };
 
 } // namespace webdav

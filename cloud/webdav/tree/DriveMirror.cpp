@@ -2,7 +2,13 @@
 
 #include "webdav/util/TextRoutines.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace webdav {
 
@@ -28,11 +34,43 @@ bool IsUnder(const fs::path& root, const fs::path& path)
     return true;
 }
 
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
 } // namespace
 
 DriveMirror::DriveMirror(const fs::path& root)
 {
     std::error_code error;
+    m_givenRoot = fs::absolute(root, error).lexically_normal();
+    if (m_givenRoot.has_filename() == false && m_givenRoot != m_givenRoot.root_path())
+        m_givenRoot = m_givenRoot.parent_path();
     m_root = fs::weakly_canonical(fs::absolute(root, error), error).lexically_normal();
     if (m_root.has_filename() == false && m_root != m_root.root_path())
         m_root = m_root.parent_path();
@@ -135,6 +173,131 @@ bool DriveMirror::RemoveStaleCopy(std::u16string_view localPath, ServerAnswer an
         return false;
     std::error_code error;
     return fs::remove(p, error) && !error;
+}
+
+bool DriveMirror::Below(const fs::path& localPath, std::vector<std::string>& names) const
+{
+    std::string text = localPath.string();
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+    if (text.empty())
+        return false;
+    std::error_code error;
+    const fs::path path = fs::absolute(fs::path(text), error).lexically_normal();
+    if (error)
+        return false;
+    for (const fs::path* root : { &m_root, &m_givenRoot }) {
+        const fs::path relative = path.lexically_relative(*root);
+        if (relative.empty() || *relative.begin() == "..")
+            continue;
+        names.clear();
+        for (const fs::path& part : relative) {
+            if (part.empty() || part == ".")
+                continue;
+            if (part == "..")
+                return false;
+            names.push_back(part.string());
+        }
+        return !names.empty();
+    }
+    return false;
+}
+
+int DriveMirror::OpenFolders(const std::vector<std::string>& names, size_t count, bool make) const
+{
+    // The root itself is the user's own folder: links in it were resolved when it was given.
+    Descriptor folder(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0 && make) {
+        std::error_code error;
+        fs::create_directories(m_root, error);
+        folder.reset(::open(m_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    for (size_t i = 0; i < count && folder.get() >= 0; ++i) {
+        int next = ::openat(folder.get(), names[i].c_str(), kFolderFlags);
+        if (next < 0 && errno == ENOENT && make) {
+            if (::mkdirat(folder.get(), names[i].c_str(), 0777) != 0 && errno != EEXIST)
+                return -1;
+            next = ::openat(folder.get(), names[i].c_str(), kFolderFlags);
+        }
+        // A link (ELOOP) or a file (ENOTDIR) where a folder should be: refused, never followed.
+        if (next < 0)
+            return -1;
+        folder.reset(next);
+    }
+    return folder.release();
+}
+
+int DriveMirror::OpenParent(const fs::path& localPath, bool make, std::string& name) const
+{
+    std::vector<std::string> names;
+    if (!Below(localPath, names))
+        return -1;
+    name = names.back();
+    return OpenFolders(names, names.size() - 1, make);
+}
+
+MirrorFile DriveMirror::OpenForWriting(const fs::path& localPath, Write mode, bool makeFolders) const
+{
+    std::string last;
+    Descriptor folder(OpenParent(localPath, makeFolders, last));
+    if (folder.get() < 0)
+        return nullptr;
+    const char* name = last.c_str();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (attempt ? O_EXCL : 0);
+        Descriptor file(::openat(folder.get(), name, flags, 0666));
+        if (file.get() < 0) {
+            // A link in place of the file goes, and the file is made in its place.
+            if (errno == ELOOP && attempt == 0 && ::unlinkat(folder.get(), name, 0) == 0)
+                continue;
+            return nullptr;
+        }
+        struct stat info { };
+        if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+            return nullptr;
+        if (info.st_nlink > 1) {
+            // A hard link shares its content with a name elsewhere: made anew instead.
+            if (attempt == 0 && ::unlinkat(folder.get(), name, 0) == 0)
+                continue;
+            return nullptr;
+        }
+        if (mode == Write::Truncate && ::ftruncate(file.get(), 0) != 0)
+            return nullptr;
+        ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+        std::FILE* stream = ::fdopen(file.get(), "wb");
+        if (!stream)
+            return nullptr;
+        file.release();
+        return MirrorFile(stream);
+    }
+    return nullptr;
+}
+
+bool DriveMirror::MakeFolders(const fs::path& localPath) const
+{
+    std::vector<std::string> names;
+    if (!Below(localPath, names))
+        return false;
+    Descriptor folder(OpenFolders(names, names.size(), true));
+    return folder.get() >= 0;
+}
+
+bool DriveMirror::SetModifiedTime(const fs::path& localPath, time_t seconds) const
+{
+    std::string last;
+    Descriptor folder(OpenParent(localPath, false, last));
+    if (folder.get() < 0)
+        return false;
+    const char* name = last.c_str();
+    struct stat info { };
+    if (::fstatat(folder.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0
+        || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
+        return false;
+    timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = seconds;
+    return ::utimensat(folder.get(), name, times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace webdav

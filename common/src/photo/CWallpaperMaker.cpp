@@ -366,6 +366,36 @@ BOOL CWallpaperMaker::HandToDesktop(DesktopKind desktop, const std::u16string& f
     return ok ? TRUE : FALSE;
 }
 
+BOOL CWallpaperMaker::ClearWallpaper(DesktopKind desktop)
+{
+    if (!m_run)
+        return desktop == DesktopKind::None;
+    auto run = [this](const std::vector<std::string>& argv) { return m_run(argv, nullptr) == 0; };
+    switch (desktop) {
+    case DesktopKind::None: return TRUE;
+    case DesktopKind::Gnome: return run({ "gsettings", "set", "org.gnome.desktop.background", "picture-options", "none" });
+    case DesktopKind::Cinnamon:
+        return run({ "gsettings", "set", "org.cinnamon.desktop.background", "picture-options", "none" });
+    case DesktopKind::Mate: return run({ "gsettings", "set", "org.mate.background", "picture-options", "none" });
+    case DesktopKind::Kde: return FALSE;
+    case DesktopKind::Xfce: {
+        std::string listed;
+        if (m_run({ "xfconf-query", "-c", "xfce4-desktop", "-l" }, &listed) != 0)
+            return FALSE;
+        bool ok = true;
+        int styles = 0;
+        for (const std::string& property : Lines(listed)) {
+            if (!EndsWith(property, "/image-style"))
+                continue;
+            ++styles;
+            ok = ok && run({ "xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", "0" });
+        }
+        return ok && styles > 0;
+    }
+    }
+    return FALSE;
+}
+
 SIZE CWallpaperMaker::FitWallpaperSize(int photoWidth, int photoHeight, int screenWidth, int screenHeight, int style)
 {
     SIZE size { photoWidth, photoHeight };

@@ -109,6 +109,7 @@ void CZPLeadBitmap::ResetBitmap()
     m_bitmap = LTBITMAP();
     LtInitBitmap(&m_bitmap, 0, 0, 0);
     m_ownBuffer.clear();
+    m_partial = 0;
 }
 
 CLTImageProcessor* CZPLeadBitmap::GetProcessor()
@@ -225,6 +226,8 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(
     // Decoding runs outside the imaging lock: the lock guards the caller's callback (see
     // RowProgress), not the pixel work, so loads on several threads run side by side.
     LTLOADOPTIONS options = LoadOptions(page, applyOrientation);
+    if (m_allowPartial)
+        options.Flags |= ELO_ALLOW_PARTIAL;
     LTFILEINFO info;
     FileReader reader;
     // A file whose information cannot be read leaves the current image in place.
@@ -245,7 +248,9 @@ BOOL CZPLeadBitmap::LoadFileWithCallback(
     if (state.sharpen && LtSharpenBitmap(&decoded, 900) != LT_SUCCESS)
         return 0;
     read.TotalPages = info.TotalPages;
+    const int partial = (decoded.Flags & BITMAP_PARTIAL) ? 1 : 0;
     LoadDecoded(std::move(decoded), read, fileOrientation, applyOrientation);
+    m_partial = partial;
     m_animated = animated;
     m_encoded.clear();
     m_path = path;
@@ -258,6 +263,8 @@ BOOL CZPLeadBitmap::LoadFileFitted(
     if (!IsUsableBitmapPath(path) || boxWidth <= 0 || boxHeight <= 0)
         return 0;
     LTLOADOPTIONS options = LoadOptions(1, applyOrientation);
+    if (m_allowPartial)
+        options.Flags |= ELO_ALLOW_PARTIAL;
     LTFILEINFO info;
     FileReader reader;
     if (!reader.Open(path, &info, FILEINFO_TOTALPAGES, &options))
@@ -278,7 +285,9 @@ BOOL CZPLeadBitmap::LoadFileFitted(
     if (r != LT_SUCCESS || !LtIsAllocated(&decoded))
         return 0;
     read.TotalPages = info.TotalPages;
+    const int partial = (decoded.Flags & BITMAP_PARTIAL) ? 1 : 0;
     LoadDecoded(std::move(decoded), read, fileOrientation, applyOrientation);
+    m_partial = partial;
     m_animated = info.Format == FILE_GIF && info.TotalPages > 1 ? 1 : 0;
     m_encoded.clear();
     m_path = path;

@@ -44,6 +44,10 @@ ContentManager::ContentManager()
 
 ContentManager::~ContentManager()
 {
+    for (const std::u16string& folder : m_extracted) {
+        std::error_code ignored;
+        std::filesystem::remove_all(win32::NativePath(folder), ignored);
+    }
     m_current.Release();
     if (GetGlobalOperatorBuilder() == m_builder.get())
         SetGlobalOperatorBuilder(nullptr);
@@ -128,6 +132,7 @@ std::u16string ContentManager::ExtractNestedArchive(const CZPZIPBaseItem& entry)
         std::filesystem::remove_all(win32::NativePath(folder), ignored);
         return {};
     }
+    m_extracted.push_back(folder);
     return file;
 }
 

@@ -111,9 +111,9 @@ HRESULT PidlFromPath(LPCWSTR path, LPITEMIDLIST* list, IShellFolder* folder)
     const ComPtr<IShellFolder> used = FolderOrDesktop(folder);
     if (!used)
         return E_FAIL;
-    WCHAR buffer[MAX_PATH];
-    wcsncpy_s(buffer, MAX_PATH, path, _TRUNCATE);
-    return used->ParseDisplayName(nullptr, nullptr, buffer, nullptr, list, nullptr);
+    // Whole: a path cut at 260 characters would name another file or folder.
+    std::u16string buffer(path);
+    return used->ParseDisplayName(nullptr, nullptr, buffer.data(), nullptr, list, nullptr);
 }
 
 BOOL PidlParseInFolder(IShellFolder* folder, LPCWSTR name, LPITEMIDLIST* list)

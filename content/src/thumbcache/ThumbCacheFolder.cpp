@@ -255,10 +255,10 @@ BOOL ThumbCacheFolder::Save()
     const BOOL small = SaveSide(m_small);
     const BOOL large = SaveSide(m_large);
     if (small && large)
-        return TRUE;
+        return ClearSides(TRUE);
     // A data file that cannot be written (its place taken by a folder, say) would fail the
-    // same way at every save: the folder takes new names, as a new folder would, and the side
-    // that was written moves along under its new name.
+    // same way at every save: the folder takes new names, as a new folder would, the side
+    // that was written moves along under its new name and the other is written there now.
     NewDataFiles();
     const std::u16string newSmall = m_record->GetSmallFile();
     const std::u16string newLarge = m_record->GetLargeFile();
@@ -270,11 +270,20 @@ BOOL ThumbCacheFolder::Save()
         const std::u16string& from;
         const std::u16string& to;
     };
+    BOOL healed = TRUE;
     for (const Moved& m :
         { Moved { m_small, small, oldSmall, newSmall }, Moved { m_large, large, oldLarge, newLarge } }) {
-        if (m.from == m.to)
+        if (m.from == m.to) {
+            healed = healed && m.saved;
             continue;
-        const bool kept = m.saved && BytesOf(m.side) > 0 && !m.to.empty()
+        }
+        if (!m.saved) {
+            if (!m.from.empty())
+                DeleteFileW(m.from.c_str());
+            healed = healed && SaveSide(m.side);
+            continue;
+        }
+        const bool kept = BytesOf(m.side) > 0 && !m.to.empty()
             && MoveFileExW(m.from.c_str(), m.to.c_str(), MOVEFILE_REPLACE_EXISTING);
         if (!kept) {
             if (!m.from.empty())
@@ -282,46 +291,50 @@ BOOL ThumbCacheFolder::Save()
             SetTotals(m.side, 0, 0);
         }
     }
-    return FALSE;
+    return ClearSides(healed);
 }
 
+BOOL ThumbCacheFolder::ClearSides(BOOL result)
+{
+    for (Side* side : { &m_small, &m_large }) {
+        side->map.clear();
+        side->dirty = false;
+    }
+    return result;
+}
+
+// On failure the side keeps its records, for Save to write them under new names.
 BOOL ThumbCacheFolder::SaveSide(Side& side)
 {
-    BOOL saved = TRUE;
-    if (side.dirty) {
-        const std::u16string file = FileOf(side);
-        int64_t total = 0;
-        for (const auto& [name, record] : side.map)
-            total += WrittenSize(*record);
-        if (side.map.empty() || file.empty()) {
-            if (!file.empty())
-                DeleteFileW(file.c_str());
-            SetTotals(side, 0, 0);
-            saved = file.empty() && !side.map.empty() ? FALSE : TRUE;
-        } else {
-            std::vector<BYTE> buffer;
-            try {
-                buffer.resize(static_cast<size_t>(total));
-            } catch (const std::bad_alloc&) {
-                buffer.clear();
-            }
-            int64_t written = 0;
-            if (!buffer.empty())
-                for (const auto& [name, record] : side.map)
-                    written += record->Write(buffer.data() + written);
-            if (written > 0 && written == total
-                && ReplaceThumbCacheFile(file, buffer.data(), static_cast<size_t>(written))) {
-                SetTotals(side, static_cast<int32_t>(side.map.size()), static_cast<int32_t>(written));
-            } else {
-                // The old file stays; with totals of 0 the next load sees that it disagrees.
-                SetTotals(side, 0, 0);
-                saved = FALSE;
-            }
-        }
+    if (!side.dirty)
+        return TRUE;
+    const std::u16string file = FileOf(side);
+    int64_t total = 0;
+    for (const auto& [name, record] : side.map)
+        total += WrittenSize(*record);
+    if (side.map.empty() || file.empty()) {
+        if (!file.empty())
+            DeleteFileW(file.c_str());
+        SetTotals(side, 0, 0);
+        return file.empty() && !side.map.empty() ? FALSE : TRUE;
     }
-    side.map.clear();
-    side.dirty = false;
-    return saved;
+    std::vector<BYTE> buffer;
+    try {
+        buffer.resize(static_cast<size_t>(total));
+    } catch (const std::bad_alloc&) {
+        buffer.clear();
+    }
+    int64_t written = 0;
+    if (!buffer.empty())
+        for (const auto& [name, record] : side.map)
+            written += record->Write(buffer.data() + written);
+    if (written > 0 && written == total && ReplaceThumbCacheFile(file, buffer.data(), static_cast<size_t>(written))) {
+        SetTotals(side, static_cast<int32_t>(side.map.size()), static_cast<int32_t>(written));
+        return TRUE;
+    }
+    // The old file stays; with totals of 0 the next load sees that it disagrees.
+    SetTotals(side, 0, 0);
+    return FALSE;
 }
 
 BOOL ThumbCacheFolder::AddLarge(std::unique_ptr<CThumbnailDataObj>& record)

@@ -1,6 +1,7 @@
 #include "content/thumbcache/ThumbCacheIndex.h"
 
 #include "common/files/AppFolders.h"
+#include "common/log/CLogEntry.h"
 #include "thumbcache/ThumbCacheFileIo.h"
 
 #include "fileapi.h"
@@ -39,6 +40,23 @@ void NewAppendix(ThumbCacheIndex& index)
     index.appendix->SetPath(index.indexPath);
 }
 
+// One spelling per folder: "/a\\b/" and "/a/b" are the same folder, so separators are one
+// '/', never doubled or trailing.
+std::u16string KeyOf(std::u16string_view path)
+{
+    std::u16string key;
+    key.reserve(path.size());
+    for (char16_t c : path) {
+        const bool separator = c == u'\\' || c == u'/';
+        if (separator && !key.empty() && key.back() == u'/')
+            continue;
+        key.push_back(separator ? u'/' : c);
+    }
+    if (key.size() > 1 && key.back() == u'/')
+        key.pop_back();
+    return key;
+}
+
 // Folder records read in one go.
 constexpr int64_t kFolderRecordsPerRead = 64;
 
@@ -69,12 +87,19 @@ bool ReadIndex(ThumbCacheIndex& index, ThumbCacheFileReader& file)
             auto record = std::make_unique<CFolderDataObj>();
             if (record->Read(buffer.data() + offset, buffer.size() - offset) != kFolderRecordSize)
                 return false;
-            const std::u16string path = record->GetPath();
+            const std::u16string path = KeyOf(record->GetPath());
             if (path.empty())
                 continue;
             auto folder = std::make_unique<ThumbCacheFolder>(std::move(record));
             folder->SetCacheDir(index.cacheDir);
-            index.folders[path] = std::move(folder);
+            auto& slot = index.folders[path];
+            // A second spelling of a folder read before: its files are reachable from nowhere.
+            if (slot) {
+                folder->DeleteFiles();
+                continue;
+            }
+            folder->Record().SetPath(path);
+            slot = std::move(folder);
         }
     }
     return true;
@@ -84,7 +109,7 @@ ThumbCacheFolder* Lookup(const ThumbCacheIndex& index, LPCWSTR folderPath)
 {
     if (!folderPath)
         return nullptr;
-    auto found = index.folders.find(folderPath);
+    auto found = index.folders.find(KeyOf(folderPath));
     return found == index.folders.end() ? nullptr : found->second.get();
 }
 
@@ -133,10 +158,19 @@ BOOL ThumbCacheIndexOpen(ThumbCacheIndex& index, LPCWSTR indexPath)
     if (!cacheDir.empty())
         index.cacheDir = cacheDir;
 
-    const DWORD attributes = GetFileAttributesW(index.indexPath.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    DWORD attributes = GetFileAttributesW(index.indexPath.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // A folder in the index's place would refuse every save: it goes to the trash, where
+        // whatever it holds can still be found, and the index starts again.
+        ZP_LOG() << u"thumbnail cache: a folder stands where the index belongs, moved to the trash: "
+                 << index.indexPath;
+        if (!DeleteWithShell(index.indexPath))
             return FALSE;
+        attributes = GetFileAttributesW(index.indexPath.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return FALSE;
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
         ThumbCacheFileReader file(index.indexPath);
         if (!file.Opened())
             return FALSE;
@@ -194,10 +228,11 @@ ThumbCacheFolder* ThumbCacheIndexGetFolder(ThumbCacheIndex& index, LPCWSTR folde
 {
     if (!folderPath)
         return nullptr;
-    auto& slot = index.folders[folderPath];
+    const std::u16string key = KeyOf(folderPath);
+    auto& slot = index.folders[key];
     if (!slot) {
         slot = std::make_unique<ThumbCacheFolder>();
-        slot->SetPath(folderPath);
+        slot->SetPath(key);
     }
     slot->SetCacheDir(index.cacheDir);
     return slot.get();
@@ -215,12 +250,12 @@ BOOL ThumbCacheIndexRenameFolder(ThumbCacheIndex& index, LPCWSTR oldPath, LPCWST
 {
     if (!oldPath || !newPath)
         return FALSE;
-    auto found = index.folders.find(oldPath);
+    auto found = index.folders.find(KeyOf(oldPath));
     if (found == index.folders.end())
         return FALSE;
     std::unique_ptr<ThumbCacheFolder> folder = std::move(found->second);
     index.folders.erase(found);
-    const std::u16string target = newPath;
+    const std::u16string target = KeyOf(newPath);
     if (target.size() >= static_cast<size_t>(kThumbRecordPathChars)) {
         // The record could not name the folder: its thumbnails are of no further use.
         folder->DeleteFiles();
@@ -238,7 +273,7 @@ BOOL ThumbCacheIndexRemoveFolder(ThumbCacheIndex& index, LPCWSTR folderPath)
 {
     if (!folderPath)
         return TRUE;
-    auto found = index.folders.find(folderPath);
+    auto found = index.folders.find(KeyOf(folderPath));
     if (found != index.folders.end()) {
         found->second->DeleteFiles();
         index.folders.erase(found);

@@ -79,6 +79,10 @@ struct LTFILEINFO {
 
 // LTLOADOPTIONS::Flags
 constexpr uint32_t ELO_IGNORE_ORIENTATION = 0x1; // hand back the pixels as stored
+// For callers that show pictures: a JPEG whose data runs out after some rows is answered with
+// what was decoded, marked BITMAP_PARTIAL, instead of LTERR_BAD_DATA. One that decodes no
+// row still fails.
+constexpr uint32_t ELO_ALLOW_PARTIAL = 0x2;
 
 struct LTLOADOPTIONS {
     uint32_t StructSize { sizeof(LTLOADOPTIONS) };

@@ -53,6 +53,9 @@ constexpr int TYPE_USER = 2; // the caller's buffer
 
 // Flags word of the bitmap record.
 constexpr uint32_t BITMAP_ALLOCATED = 0x1;
+// The file ended (or broke off) before the picture did: the rows after what could be decoded
+// are the decoder's filler. Only decodes asked with ELO_ALLOW_PARTIAL give such a bitmap.
+constexpr uint32_t BITMAP_PARTIAL = 0x2;
 
 // Rotation flags.
 constexpr uint32_t ROTATE_RESIZE = 0x1; // enlarge the canvas to hold the turned image

@@ -147,6 +147,9 @@ public:
     // pieces, 0: by size and cores; see JpegScaledDecoder.h).
     int Decode(int32_t bits, int order, int32_t minWidth, int32_t minHeight, int viewPerspective,
         LTROWCALLBACK callback, void* user, LTFILEINFO* info, LTBITMAP* bitmap, int chunks = 0);
+    // A stream that ends early after some rows gives those rows (BITMAP_PARTIAL) instead of
+    // failing the decode.
+    void AllowPartial(bool allow);
 
 private:
     int ReadHeader(LTFILEINFO* info, bool totalPages);

@@ -175,6 +175,7 @@ int DecodeJpeg(JpegReader& jpeg, const LTFILEINFO& read, LTBITMAP* bitmap, int32
     if (bits == 0)
         bits = read.BitsPerPixel <= 8 ? 8 : 24;
     LTBITMAP direct;
+    jpeg.AllowPartial(options && (options->Flags & ELO_ALLOW_PARTIAL));
     const int r
         = jpeg.Decode(bits, order, minWidth, minHeight, delivered.ViewPerspective, callback, user, &delivered, &direct);
     if (r != LT_SUCCESS)
@@ -411,8 +412,11 @@ int ReaderDecode(LTFILEREADER* reader, LTBITMAP* bitmap, int32_t bits, int order
             r = DecodeBytes(reader->block.data.get(), reader->size, reader->path.c_str(), &out, bits, order, callback,
                 user, options, info, storedW, storedH);
     }
-    if (r == LT_SUCCESS && storedW > 0)
+    if (r == LT_SUCCESS && storedW > 0) {
+        const uint32_t partial = out.Flags & BITMAP_PARTIAL;
         r = LtSizeBitmap(&out, storedW, storedH, sizeFlags);
+        out.Flags |= partial;
+    }
     if (r != LT_SUCCESS) {
         LtFreeBitmap(bitmap);
         return r;

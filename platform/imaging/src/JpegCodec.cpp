@@ -366,6 +366,7 @@ struct JpegReader::State {
     bool summaryRead { false };
     const uint8_t* memory { nullptr }; // the whole file when opened from memory
     size_t memorySize { 0 };
+    bool allowPartial { false };
 
     // A 1/4 or 1/8 decode over threads straight from the scan's bytes; false (libjpeg having
     // read nothing past the header) when it cannot be taken or the data is damaged.
@@ -400,6 +401,11 @@ JpegReader::JpegReader()
 {
 }
 JpegReader::~JpegReader() = default;
+
+void JpegReader::AllowPartial(bool allow)
+{
+    m_state->allowPartial = allow;
+}
 
 int JpegReader::OpenFile(int fd, uint8_t* buffer, size_t capacity, LTFILEINFO* info, bool totalPages)
 {
@@ -536,6 +542,11 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
         return LT_SUCCESS;
     }
     jpeg_start_decompress(&c);
+    // A progressive file whose data ran out while its scans were read gives the whole picture at
+    // the scans it has; a sequential one the rows before the break.
+    bool partial = s.d.err.pub.num_warnings > 0;
+    if (partial && !s.allowPartial)
+        return LTERR_BAD_DATA;
     constexpr int32_t kGroup = 16;
     int32_t groupStart = 0;
     while (c.output_scanline < c.output_height) {
@@ -544,8 +555,14 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
         const int32_t want = std::min<int32_t>(kGroup - (first - groupStart), int32_t(c.output_height) - first);
         for (int32_t i = 0; i < want; ++i)
             rows[i] = out.Data + size_t(out.BytesPerLine) * size_t(first + i);
-        if (jpeg_read_scanlines(&c, rows, JDIMENSION(want)) == 0 || s.d.err.pub.num_warnings > 0)
+        if (jpeg_read_scanlines(&c, rows, JDIMENSION(want)) == 0)
             return LTERR_BAD_DATA;
+        if (s.d.err.pub.num_warnings > 0 && !partial) {
+            // Nothing before this group is known good when the break came in the first one.
+            if (!s.allowPartial || first == 0)
+                return LTERR_BAD_DATA;
+            partial = true;
+        }
         const int32_t done = int32_t(c.output_scanline);
         const bool last = done == out.Height;
         if (callback && (done - groupStart == kGroup || last)) {
@@ -564,10 +581,12 @@ int JpegReader::Decode(int32_t bits, int order, int32_t minWidth, int32_t minHei
             groupStart = done;
         }
     }
-    if (s.d.err.pub.num_warnings > 0)
+    if (s.d.err.pub.num_warnings > 0 && !partial)
         return LTERR_BAD_DATA;
     // The rest of the stream (after the last scan) need not be read.
     jpeg_abort_decompress(&c);
+    if (partial)
+        out.Flags |= BITMAP_PARTIAL;
     *bitmap = std::move(out);
     return LT_SUCCESS;
 }

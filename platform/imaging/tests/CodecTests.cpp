@@ -397,3 +397,79 @@ TEST_F(CodecTest, JpegRowsArriveWhileDecoding)
     EXPECT_NEAR(b.Data[size_t(b.BytesPerLine) * (b.Height - 1)], 200, 3);
     EXPECT_EQ(seen.lastFlags, 11u);
 }
+
+// A JPEG cut short: callers that show pictures (ELO_ALLOW_PARTIAL) get the rows before the
+// break, marked partial; everyone else an error; where no row decodes, an error for all.
+TEST_F(CodecTest, AJpegCutShortGivesTheRowsItHasOnlyToThoseWhoAskForThem)
+{
+    // Red rows over blue rows, with noise so that the data runs evenly down the picture.
+    LTBITMAP source;
+    ASSERT_EQ(LtCreateBitmap(&source, TYPE_CONV, 256, 512, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    uint32_t seed = 7;
+    for (int32_t y = 0; y < source.Height; ++y) {
+        uint8_t* row = source.Data + size_t(source.BytesPerLine) * size_t(y);
+        for (int32_t x = 0; x < source.Width; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = int(seed >> 28);
+            row[x * 3 + 0] = uint8_t(y < 256 ? 30 + noise : 210 + noise);
+            row[x * 3 + 1] = uint8_t(30 + noise);
+            row[x * 3 + 2] = uint8_t(y < 256 ? 210 + noise : 30 + noise);
+        }
+    }
+    std::vector<uint8_t> whole;
+    ASSERT_EQ(LtSaveMemory(&source, whole, FILE_JPEG, 24, 2, nullptr), LT_SUCCESS);
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < whole.size() && !scan; ++i)
+        if (whole[i] == 0xFF && whole[i + 1] == 0xDA)
+            scan = i;
+    ASSERT_GT(scan, 0u);
+
+    struct Case {
+        const char* name;
+        size_t keep;
+        bool allow;
+        int result;
+        bool partial;
+    };
+    const Case cases[] = {
+        { "whole file, asked", whole.size(), true, LT_SUCCESS, false },
+        { "cut at 40 %, not asked", whole.size() * 2 / 5, false, LTERR_BAD_DATA, false },
+        { "cut at 40 %, asked", whole.size() * 2 / 5, true, LT_SUCCESS, true },
+        { "cut inside the first rows, asked", scan + 40, true, LTERR_BAD_DATA, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = tempDir() / "cut.jpg";
+        glimmora::test::WriteFile(file, std::string(whole.begin(), whole.begin() + long(c.keep)));
+        LTLOADOPTIONS options;
+        LtGetDefaultLoadOptions(&options);
+        if (c.allow)
+            options.Flags |= ELO_ALLOW_PARTIAL;
+        for (const char* way : { "memory", "file", "file at half size" }) {
+            SCOPED_TRACE(way);
+            LTBITMAP b;
+            int r;
+            const std::string w = way;
+            if (w == "memory")
+                r = LtLoadMemory(whole.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, c.keep, &options, nullptr);
+            else if (w == "file")
+                r = LtLoadFile(U16(file).c_str(), &b, 24, ORDER_BGR, &options, nullptr);
+            else
+                r = LtLoadFileResize(U16(file).c_str(), &b, 128, 256, 24, SIZE_RESAMPLE, ORDER_BGR, &options, nullptr);
+            ASSERT_EQ(r, c.result);
+            if (r != LT_SUCCESS) {
+                EXPECT_FALSE(LtIsAllocated(&b));
+                continue;
+            }
+            ASSERT_TRUE(LtIsAllocated(&b));
+            EXPECT_EQ((b.Flags & BITMAP_PARTIAL) != 0, c.partial);
+            const int32_t bottom = b.Height - 2;
+            const COLORREF top = LtGetPixelColor(&b, 4, 8);
+            const COLORREF low = LtGetPixelColor(&b, bottom, 8);
+            EXPECT_GT(GetRValue(top), 180);
+            EXPECT_LT(GetBValue(top), 80);
+            // The bottom is blue only when the file reached it.
+            EXPECT_EQ(GetBValue(low) > 180 && GetRValue(low) < 80, !c.partial);
+        }
+    }
+}

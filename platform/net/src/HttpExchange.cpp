@@ -42,6 +42,17 @@ bool IsRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// Headers that speak for the user: they go to the host the caller asked for and never follow a
+// redirect to another one.
+bool IsCredentialHeader(const std::string& name)
+{
+    static constexpr const char* kCredentials[] = { "Cookie", "Cookie2", "Authorization" };
+    for (const char* credential : kCredentials)
+        if (Poco::icompare(name, credential) == 0)
+            return true;
+    return false;
+}
+
 void StoreCookies(const Poco::Net::HTTPResponse& response, const UrlParts& url)
 {
     int64_t now = UnixNow();
@@ -133,13 +144,14 @@ DWORD SendHttpRequest(InternetRequest& request, const HeaderList& extraHeaders, 
     std::string body = initialBody;
     bool useCookies = !(request.flags & INTERNET_FLAG_NO_COOKIES);
     bool followRedirects = !(request.flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
+    const std::string askedHost = url.host;
 
     for (int hop = 0;; ++hop) {
         try {
             std::unique_ptr<Poco::Net::HTTPClientSession> http;
             RawBodySource* raw = nullptr;
             if (url.secure()) {
-                auto secure = std::make_unique<FramedSession<Poco::Net::HTTPSClientSession>>(
+                auto secure = std::make_unique<FramedSession<HttpsClientSession>>(
                     url.host, static_cast<Poco::UInt16>(url.port), ClientTlsContext());
                 raw = secure.get();
                 http = std::move(secure);
@@ -160,10 +172,15 @@ DWORD SendHttpRequest(InternetRequest& request, const HeaderList& extraHeaders, 
             head.set("Host", url.hostForHeader());
             if (!session.agent.empty())
                 head.set("User-Agent", session.agent);
+            // The caller's cookies and credentials go to the host it asked for only; the store's
+            // cookies follow their own domain rules.
+            const bool askedHostOnly = url.host == askedHost;
             for (const auto& [name, value] : request.headers)
-                head.add(name, value);
+                if (askedHostOnly || !IsCredentialHeader(name))
+                    head.add(name, value);
             for (const auto& [name, value] : extraHeaders)
-                SetHeader(head, name, value);
+                if (askedHostOnly || !IsCredentialHeader(name))
+                    SetHeader(head, name, value);
             if (useCookies) {
                 if (std::string jar = CookieJar::HeaderFor(url, UnixNow()); !jar.empty())
                     SetHeader(head, "Cookie", jar);

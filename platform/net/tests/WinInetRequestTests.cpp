@@ -283,6 +283,43 @@ TEST_F(WinInetRequest, RedirectsStayOnTheWeb)
     }
 }
 
+TEST_F(WinInetRequest, CredentialsNeverFollowARedirectToAnotherHost)
+{
+    LoopbackServer other([](const ReceivedRequest&, LoopbackConnection& connection) {
+        connection.Send(LoopbackServer::Reply(200, "other"));
+    });
+    struct Case {
+        const char* name;
+        std::string location;
+        bool credentials; // reach the final request
+    };
+    const Case cases[] = {
+        { "same host", "/final", true },
+        { "another host", "http://127.1:" + std::to_string(other.port()) + "/final", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server([&](const ReceivedRequest& request, LoopbackConnection& connection) {
+            if (request.target == "/final")
+                connection.Send(LoopbackServer::Reply(200, "done"));
+            else
+                connection.Send(LoopbackServer::Reply(302, "", { { "Location", c.location } }));
+        });
+        InternetHandle request(Open(server.Url("/start"), INTERNET_FLAG_NO_CACHE_WRITE,
+            u"Cookie: sid=secret\r\nAuthorization: Basic c2VjcmV0\r\nX-Trace: 7\r\n"));
+        ASSERT_TRUE(request) << GetLastError();
+        EXPECT_EQ(Status(request.get()), 200u);
+        std::vector<ReceivedRequest> seen = server.Requests();
+        for (const ReceivedRequest& r : other.Requests())
+            seen.push_back(r);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].Header("Cookie"), "sid=secret");
+        EXPECT_EQ(seen[1].HasHeader("Cookie"), c.credentials);
+        EXPECT_EQ(seen[1].HasHeader("Authorization"), c.credentials);
+        EXPECT_EQ(seen[1].Header("X-Trace"), "7");
+    }
+}
+
 TEST_F(WinInetRequest, HandlesAndAddressesAreChecked)
 {
     EXPECT_FALSE(Open("ftp://127.0.0.1/x"));

@@ -1,7 +1,10 @@
 #include "LoopbackServer.h"
+#include "net/ClientTls.h"
 #include "net/NetTesting.h"
 #include "TempEnv.h"
 #include "WinInetTestUtil.h"
+
+#include <Poco/Net/X509Certificate.h>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +70,52 @@ TEST_F(WinInetTls, SecurityFlagsDoNotSwitchVerificationOff)
     ASSERT_TRUE(InternetSetOptionW(request.get(), INTERNET_OPTION_SECURITY_FLAGS, &ignore, sizeof ignore));
     EXPECT_FALSE(HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0));
     EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(WinInetTls, AHostTheCertificateDoesNotNameIsRefusedOnLoopbackToo)
+{
+    LoopbackServer server(ReplyOk, LoopbackServer::TrustedTlsContext());
+    // "127.1" reaches the same server, but the certificate names 127.0.0.1 and localhost only.
+    const std::string port = std::to_string(server.port());
+    struct Case {
+        std::string url;
+        bool served;
+    };
+    for (const Case& c : { Case { "https://127.0.0.1:" + port + "/", true }, Case { "https://127.1:" + port + "/", false } }) {
+        SCOPED_TRACE(c.url);
+        InternetHandle request(Open(c.url));
+        EXPECT_EQ(static_cast<bool>(request), c.served);
+        if (!c.served) {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_SEC_INVALID_CERT));
+        }
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(PeerNames, TheCertificateMustNameTheHostWhateverItIs)
+{
+    const Poco::Net::X509Certificate certificate(std::string(GLIMMORA_NET_TEST_DATA) + "/server.pem");
+    X509* x509 = const_cast<X509*>(certificate.certificate());
+    struct Case {
+        const char* host;
+        bool matches;
+    };
+    const Case cases[] = {
+        { "127.0.0.1", true },
+        { "localhost", true },
+        { "LocalHost", true },
+        { "drive.tessaly.com", false },
+        { "localhost.tessaly.com", false },
+        { "127.0.0.2", false },
+        { "127.1", false },
+        { "::1", false },
+        { "", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(net::PeerNameMatches(x509, c.host), c.matches);
+    }
+    EXPECT_FALSE(net::PeerNameMatches(nullptr, "localhost"));
 }
 
 } // namespace

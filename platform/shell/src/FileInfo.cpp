@@ -327,7 +327,7 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, 
     std::memset(info, 0, sizeof *info);
     info->iIcon = icon;
     if (flags & SHGFI_DISPLAYNAME)
-        CopyText(info->szDisplayName, MAX_PATH, win32::FromUtf8(native == "/" ? native : name));
+        CopyText(info->szDisplayName, MAX_PATH, win32::WidePath(native == "/" ? native : name));
     if (flags & SHGFI_TYPENAME) {
         std::u16string typeName = type.empty() ? std::u16string() : shell::MimeTypeDescription(type);
         if (typeName.empty())

@@ -1,5 +1,6 @@
 #include "shlobj.h"
 
+#include "fileapi.h"
 #include "winutf.h"
 
 #include <cstring>
@@ -113,11 +114,11 @@ std::string PathOfIdList(LPCITEMIDLIST list)
 {
     if (!list || list->mkid.cb == 0)
         return {};
-    std::string path = win32::ToUtf8(ItemIdName(list));
+    std::string path = win32::NativePath(ItemIdName(list));
     if (path.empty() || path.front() != '/')
         return {};
     for (const SHITEMID* item = NextItem(&list->mkid); item->cb; item = NextItem(item)) {
-        const std::string name = win32::ToUtf8(ItemIdName(reinterpret_cast<LPCITEMIDLIST>(item)));
+        const std::string name = win32::NativePath(ItemIdName(reinterpret_cast<LPCITEMIDLIST>(item)));
         if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
             return {};
         if (path.back() != '/')

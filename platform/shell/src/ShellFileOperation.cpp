@@ -193,6 +193,22 @@ DWORD Transfer(const std::string& source, const std::string& target, bool move)
 }
 
 // The first of "stem (2).ext", "stem (3).ext"… that does not exist; the name itself when free.
+// A name component holds at most this many bytes (NAME_MAX).
+constexpr size_t kMaxNameBytes = 255;
+
+// `stem` cut to at most `bytes` bytes, never inside a UTF-8 sequence.
+std::string CutUtf8(const std::string& stem, size_t bytes)
+{
+    if (stem.size() <= bytes)
+        return stem;
+    size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(stem[end]) & 0xC0) == 0x80)
+        --end;
+    return stem.substr(0, end);
+}
+
+// The first free "stem (n).ext" beside `target`; the stem gives way so that the name stays a
+// valid component. The target itself when it is free, or when no numbered name can fit.
 std::string FreeName(const std::string& target)
 {
     struct stat st;
@@ -202,8 +218,11 @@ std::string FreeName(const std::string& target)
     const std::string stem = path.stem().string();
     const std::string extension = path.extension().string();
     for (int n = 2; n < 10000; ++n) {
-        const std::string candidate
-            = (path.parent_path() / (stem + " (" + std::to_string(n) + ")" + extension)).string();
+        const std::string number = " (" + std::to_string(n) + ")";
+        if (number.size() + extension.size() >= kMaxNameBytes)
+            break;
+        const std::string name = CutUtf8(stem, kMaxNameBytes - number.size() - extension.size()) + number + extension;
+        const std::string candidate = (path.parent_path() / name).string();
         if (lstat(candidate.c_str(), &st) != 0)
             return candidate;
     }

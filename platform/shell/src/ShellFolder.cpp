@@ -168,8 +168,8 @@ int CompareNames(const std::string& folder, const std::u16string& a, const std::
 {
     if (a == b)
         return 0;
-    const bool aDir = IsDirectoryForSort(Join(folder, win32::ToUtf8(a)));
-    const bool bDir = IsDirectoryForSort(Join(folder, win32::ToUtf8(b)));
+    const bool aDir = IsDirectoryForSort(Join(folder, win32::NativePath(a)));
+    const bool bDir = IsDirectoryForSort(Join(folder, win32::NativePath(b)));
     if (aDir != bDir)
         return aDir ? -1 : 1;
     return StrCmpLogicalW(a.c_str(), b.c_str());
@@ -253,7 +253,7 @@ public:
         WIN32_FILE_ATTRIBUTE_DATA data {};
         const auto names = NamesOf(item);
         const int fd = names.size() == 1 && !IsDesktop() ? FolderFd() : -1;
-        const std::string leaf = fd >= 0 ? win32::ToUtf8(names.front()) : path;
+        const std::string leaf = fd >= 0 ? win32::NativePath(names.front()) : path;
         if (!win32::GetFileAttributesAt(fd >= 0 ? fd : AT_FDCWD, leaf.c_str(), &data))
             return HRESULT_FROM_WIN32(GetLastError());
         out = {};
@@ -288,7 +288,7 @@ public:
         for (const auto& part : Components(text)) {
             if (part == "..")
                 return E_INVALIDARG;
-            names.push_back(win32::FromUtf8(part));
+            names.push_back(win32::WidePath(part));
             full = Join(full, part);
         }
         if (names.empty() || !Exists(full))
@@ -314,7 +314,7 @@ public:
         if (IsDesktop()) {
             if (flags & SHCONTF_FOLDERS) {
                 for (const auto& place : shell::DesktopPlaces())
-                    names.push_back(win32::FromUtf8(place.path));
+                    names.push_back(win32::WidePath(place.path));
             }
         } else {
             DIR* dir = ::opendir(m_path.c_str());
@@ -329,7 +329,7 @@ public:
                 const bool folder = IsDirectoryEntry(dir, *entry);
                 if ((folder && !(flags & SHCONTF_FOLDERS)) || (!folder && !(flags & SHCONTF_NONFOLDERS)))
                     continue;
-                names.push_back(win32::FromUtf8(name));
+                names.push_back(win32::WidePath(name));
             }
             ::closedir(dir);
             std::sort(names.begin(), names.end());
@@ -372,7 +372,7 @@ public:
         std::string folder = "/";
         for (size_t i = 0; i < std::min(pa.size(), pb.size()); ++i) {
             if (pa[i] != pb[i])
-                return CompareResult(CompareNames(folder, win32::FromUtf8(pa[i]), win32::FromUtf8(pb[i])));
+                return CompareResult(CompareNames(folder, win32::WidePath(pa[i]), win32::WidePath(pb[i])));
             folder = Join(folder, pa[i]);
         }
         return CompareResult(pa.size() < pb.size() ? -1 : 1);
@@ -421,12 +421,12 @@ public:
         if (path.empty())
             return E_INVALIDARG;
         if ((flags & SHGDN_FORPARSING) && !(flags & SHGDN_INFOLDER))
-            return ReturnName(win32::FromUtf8(path), name);
+            return ReturnName(win32::WidePath(path), name);
         if (IsDesktop() && item->mkid.cb
             && reinterpret_cast<const SHITEMID*>(reinterpret_cast<const BYTE*>(item) + item->mkid.cb)->cb == 0) {
             // A desktop child shows its label; parsing in the desktop needs its path.
             if (flags & SHGDN_FORPARSING)
-                return ReturnName(win32::FromUtf8(path), name);
+                return ReturnName(win32::WidePath(path), name);
             for (const auto& place : shell::DesktopPlaces()) {
                 if (place.path == path)
                     return ReturnName(win32::FromUtf8(place.label), name);
@@ -434,7 +434,7 @@ public:
         }
         const size_t slash = path.find_last_of('/');
         const std::string base = path == "/" ? "/" : path.substr(slash + 1);
-        return ReturnName(win32::FromUtf8(base), name);
+        return ReturnName(win32::WidePath(base), name);
     }
 
 private:
@@ -449,7 +449,7 @@ private:
             return shell::PathOfIdList(item);
         std::string path = m_path;
         for (const auto& name : NamesOf(item)) {
-            const std::string part = win32::ToUtf8(name);
+            const std::string part = win32::NativePath(name);
             if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
                 return {};
             path = Join(path, part);
@@ -547,7 +547,7 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path)
         return FALSE;
     path[0] = 0;
     const std::string native = shell::PathOfIdList(list);
-    const std::u16string wide = win32::FromUtf8(native);
+    const std::u16string wide = win32::WidePath(native);
     if (native.empty() || wide.size() >= MAX_PATH)
         return FALSE;
     std::memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(char16_t));

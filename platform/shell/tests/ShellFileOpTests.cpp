@@ -157,4 +157,38 @@ TEST_F(ShellFileOp, RenameOnCollisionTakesTheFirstFreeNumberedName)
     EXPECT_EQ(Read("r/a.jpg"), "a");
 }
 
+TEST_F(ShellFileOp, ACopyBesideALongNameStaysAValidName)
+{
+    struct Case {
+        const char* name;
+        std::string stem; // the original's name is stem + ".jpg", 255 bytes or less
+        std::string copy;
+    };
+    std::string hangul;
+    for (int i = 0; i < 83; ++i)
+        hangul += "가"; // 3 bytes each: 249 bytes, 253 with ".jpg"
+    const Case cases[] = {
+        { "ASCII at the limit", std::string(251, 'a'), std::string(247, 'a') + " (2).jpg" },
+        { "short enough", std::string(100, 'b'), std::string(100, 'b') + " (2).jpg" },
+        // 255 - 4 - 4 = 247 bytes for the stem: 82 whole syllables (246 bytes), none cut apart.
+        { "Korean is cut between syllables", hangul, hangul.substr(0, 246) + " (2).jpg" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = std::string("long/") + c.name;
+        std::filesystem::create_directories(Path(folder));
+        Make(folder + "/" + c.stem + ".jpg", "photo");
+        const std::u16string from = List({ WPath(folder + "/" + c.stem + ".jpg") });
+        const std::u16string to = List({ WPath(folder) });
+        SHFILEOPSTRUCTW op {};
+        op.wFunc = FO_COPY;
+        op.pFrom = from.c_str();
+        op.pTo = to.c_str();
+        op.fFlags = FOF_RENAMEONCOLLISION;
+        EXPECT_EQ(SHFileOperationW(&op), 0);
+        EXPECT_EQ(Read(folder + "/" + c.copy), "photo");
+        EXPECT_LE(c.copy.size(), 255u);
+    }
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "TempEnv.h"
+#include "fileapi.h"
 #include "shlobj.h"
 #include "winutf.h"
 
@@ -129,6 +130,33 @@ TEST_F(ShellNamespace, PathsRoundTripThroughLists)
     EXPECT_EQ(ILCreateFromPathW(W(Dir() / "missing.jpg").c_str()), nullptr);
     EXPECT_EQ(ILCreateFromPathW(u"relative/name"), nullptr);
     EXPECT_EQ(ILGetSize(nullptr), 0u);
+}
+
+// A backslash in a native name is part of the name everywhere the namespace hands names and
+// paths out, so what it lists opens; one written by a caller still separates.
+TEST_F(ShellNamespace, ABackslashOfANameIsKeptThroughListingsAndPaths)
+{
+    WriteFile(Dir() / "in\\side" / "a\\b.jpg", "x");
+    const std::u16string folderPath = win32::WidePath((Dir() / "in\\side").string());
+    LPITEMIDLIST parsed = nullptr;
+    ASSERT_EQ(Desktop()->ParseDisplayName(nullptr, nullptr, const_cast<LPWSTR>(folderPath.c_str()), nullptr, &parsed,
+                  nullptr),
+        S_OK);
+    List folderList(parsed);
+    IShellFolder* raw = nullptr;
+    ASSERT_EQ(Desktop()->BindToObject(folderList.get(), nullptr, IID_IShellFolder, reinterpret_cast<void**>(&raw)),
+        S_OK);
+    Ptr<IShellFolder> folder(raw);
+    const std::u16string name = std::u16string(u"a") + win32::kNameBackslash + u"b.jpg";
+    EXPECT_EQ(Enumerate(folder.get(), SHCONTF_NONFOLDERS), std::vector<std::u16string> { name });
+
+    List item(ILCreateFromPathW((folderPath + u"\\" + name).c_str()));
+    ASSERT_TRUE(item) << "a listed name with the written separator before it";
+    WCHAR path[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListW(item.get(), path));
+    EXPECT_EQ(win32::NativePath(path), (Dir() / "in\\side" / "a\\b.jpg").string());
+    EXPECT_NE(GetFileAttributesW(path), INVALID_FILE_ATTRIBUTES) << "the path handed out opens";
+    EXPECT_EQ(shell::ItemIdName(ILFindLastID(item.get())), name);
 }
 
 TEST_F(ShellNamespace, DesktopListsHomeRootAndMountedVolumes)

@@ -33,6 +33,13 @@ TEST(SdlKeys, ScancodesMapToVirtualKeys)
         { SDL_SCANCODE_LANG1, VK_HANGUL },
         { SDL_SCANCODE_APOSTROPHE, VK_OEM_7 },
         { SDL_SCANCODE_RSHIFT, VK_SHIFT },
+        { SDL_SCANCODE_KP_PLUS, VK_ADD },
+        { SDL_SCANCODE_KP_MINUS, VK_SUBTRACT },
+        { SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY },
+        { SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE },
+        { SDL_SCANCODE_KP_PERIOD, VK_DECIMAL },
+        { SDL_SCANCODE_APPLICATION, VK_APPS },
+        { SDL_SCANCODE_RGUI, VK_RWIN },
         { SDL_SCANCODE_UNKNOWN, 0 },
     };
     for (const auto& c : cases)

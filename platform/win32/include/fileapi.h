@@ -232,6 +232,11 @@ namespace win32 {
 // The one conversion of a Windows-style path to the native one used by every call above.
 std::string NativePath(std::u16string_view path);
 std::string NativePath(LPCWSTR path);
+// The inverse, for a path or name from the system (a listing, the command line): a `\` that
+// is part of a name becomes kNameBackslash, so that it stays one when the path comes back,
+// and bytes that are not UTF-8 become U+DC80..U+DCFF.
+std::u16string WidePath(std::string_view native);
+constexpr char16_t kNameBackslash = 0xDC5C;
 
 // GetFileAttributesExW of the entry `name` (native bytes) of the folder open as `folderFd`: a
 // listing that already holds its folder open asks for each entry without walking the path again.

@@ -20,8 +20,9 @@ struct NodeInfo {
     bool isDirectory { false };
 };
 
-// A native name as UTF-16. Bytes that are not UTF-8 (Linux allows any) become U+DC80..U+DCFF,
-// which NativePath turns back into the same bytes, so a listed name can always be opened.
+// A native name as UTF-16. Bytes that are not UTF-8 (Linux allows any) become U+DC80..U+DCFF
+// and a `\` of the name U+DC5C, which NativePath turns back into the same bytes, so a listed
+// name can always be opened (a plain `\` is a separator to NativePath).
 std::u16string WideFromNative(std::string_view native);
 
 // The Win32 code for a failed call on a path: a missing name is ERROR_FILE_NOT_FOUND when its

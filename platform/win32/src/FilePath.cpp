@@ -105,8 +105,8 @@ std::string NativeFromWide(std::u16string_view text)
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
-            out += static_cast<char>(c - 0xDC00); // a byte that was not UTF-8
+        } else if ((c >= 0xDC80 && c <= 0xDCFF) || c == kNameBackslash) {
+            out += static_cast<char>(c - 0xDC00); // a byte that was not UTF-8, or a `\` of a name
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             AppendUtf8(out, 0xFFFD);
         } else {
@@ -213,6 +213,11 @@ std::string NativePath(LPCWSTR path)
     return path ? NativePath(std::u16string_view(path, WideLength(path))) : std::string();
 }
 
+std::u16string WidePath(std::string_view native)
+{
+    return file::WideFromNative(native);
+}
+
 } // namespace win32
 
 namespace win32::file {
@@ -238,7 +243,7 @@ std::u16string WideFromNative(std::string_view native)
         }
         static constexpr char32_t kSmallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
         valid = valid && cp >= kSmallest[length] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        if (!valid) {
+        if (!valid || lead == '\\') {
             out += static_cast<char16_t>(0xDC00 + lead);
             ++i;
             continue;

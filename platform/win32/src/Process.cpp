@@ -221,6 +221,8 @@ int detail::Spawn(const SpawnRequest& request, pid_t& pid)
     posix_spawnattr_setflags(&attributes, flags);
     if (!request.folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, request.folder.c_str());
+    if (request.closeDescriptors)
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
 
     std::vector<char*> argv;
     for (const auto& a : request.arguments)

@@ -51,6 +51,7 @@ struct SpawnRequest {
     std::vector<std::string> environment; // used when `ownEnvironment`
     bool ownEnvironment { false };
     bool newSession { false };
+    bool closeDescriptors { false }; // everything above standard error is closed in the child
 };
 // Returns 0 and the child's pid, or the errno of the failure.
 int Spawn(const SpawnRequest& request, pid_t& pid);

@@ -7,14 +7,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <new>
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +85,93 @@ void MakeFolders(const std::string& path)
             mkdir(path.substr(0, pos).c_str(), 0700);
     }
 }
+
+FileIdentity IdentityOf(const std::string& path)
+{
+    struct stat st { };
+    if (stat(path.c_str(), &st) != 0)
+        return {};
+    return { st.st_dev, st.st_ino };
+}
+
+bool IsDamage(int code)
+{
+    const int primary = code & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A free name beside the database for the damaged file: "registry.db.damaged-<time>[-n]".
+std::string BackupNameFor(const std::string& path)
+{
+    char stamp[32] {};
+    const time_t now = time(nullptr);
+    tm local {};
+    localtime_r(&now, &local);
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = path + ".damaged-" + stamp;
+    struct stat st { };
+    for (int n = 2; lstat(name.c_str(), &st) == 0; ++n)
+        name = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    return name;
+}
+
+// The biggest size a damaged file's header may make its salvage copy (sparse, so it costs no disk).
+constexpr uint64_t kMostSalvageBytes = 1ull << 30;
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
+}
+
+// Copies the damaged file (and its log) for reading. A file cut short reads as damaged from its
+// first page on; grown back (with holes) to the size its header gives, every page before the
+// cut reads again.
+bool CopyForSalvage(const std::string& backup, const std::string& copy)
+{
+    if (!CopyFile(backup, copy))
+        return false;
+    struct stat log { };
+    if (stat((backup + "-wal").c_str(), &log) == 0 && !CopyFile(backup + "-wal", copy + "-wal"))
+        return false;
+    unsigned char header[100] {};
+    struct stat st { };
+    const int fd = open(copy.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool grown = true;
+    if (fstat(fd, &st) == 0 && pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header)) {
+        const uint32_t pageSize = header[16] << 8 | header[17];
+        const uint64_t pages = uint64_t(header[28]) << 24 | header[29] << 16 | header[30] << 8 | header[31];
+        const uint64_t size = (pageSize == 1 ? 65536 : pageSize) * pages;
+        if (size > static_cast<uint64_t>(st.st_size) && size <= kMostSalvageBytes)
+            grown = ftruncate(fd, static_cast<off_t>(size)) == 0;
+    }
+    close(fd);
+    return grown;
+}
+
+// Holds an exclusive lock on a file beside the database: one process at a time looks at and
+// replaces a damaged database.
+class RepairLock {
+public:
+    explicit RepairLock(const std::string& path)
+        : m_fd(open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        if (m_fd >= 0)
+            while (flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~RepairLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    RepairLock(const RepairLock&) = delete;
+    RepairLock& operator=(const RepairLock&) = delete;
+
+private:
+    int m_fd;
+};
 
 size_t Utf16Length(const unsigned char* utf8, int bytes)
 {
@@ -237,6 +327,10 @@ void Store::EnsureOpen()
 {
     if (m_db && m_pid != getpid())
         Close();
+    // Another process may have put a damaged database aside and started a fresh one: this
+    // connection would go on reading and writing the one put aside.
+    if (m_db && IdentityOf(m_path) != m_file)
+        Close();
     if (m_db)
         return;
 
@@ -253,6 +347,7 @@ void Store::EnsureOpen()
     m_db = db;
     m_pid = getpid();
     m_path = path;
+    m_file = IdentityOf(path);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     chmod(path.c_str(), 0600);
@@ -385,6 +480,7 @@ sqlite3_stmt* Store::Prepare(const char* sql)
 template <class Body> DWORD Store::Run(bool write, Body&& body)
 {
     std::lock_guard lock(m_mutex);
+    bool repaired = false;
     for (int attempt = 0;; ++attempt) {
         bool begun = false;
         try {
@@ -402,6 +498,11 @@ template <class Body> DWORD Store::Run(bool write, Body&& body)
             int primary = e.code & 0xFF;
             if ((primary == SQLITE_BUSY || primary == SQLITE_LOCKED) && attempt < kBusyRetries)
                 continue;
+            if (IsDamage(e.code) && !repaired) {
+                repaired = true;
+                if (ReplaceDamaged())
+                    continue;
+            }
             return ErrorFromSqlite(e.code);
         } catch (const std::bad_alloc&) {
             if (begun && m_db)
@@ -409,6 +510,129 @@ template <class Body> DWORD Store::Run(bool write, Body&& body)
             return ERROR_NOT_ENOUGH_MEMORY;
         }
     }
+}
+
+bool Store::ReplaceDamaged()
+{
+    const FileIdentity damaged = m_file;
+    Close();
+    const std::string path = ConfigHome() + "/glimmora/registry.db";
+    RepairLock lock(path);
+    // Another process may have done it already: then the name holds a fresh database.
+    if (IdentityOf(path) != damaged)
+        return true;
+    if (!StillDamaged(path))
+        return false;
+    const std::string backup = BackupNameFor(path);
+    if (rename(path.c_str(), backup.c_str()) != 0)
+        return false;
+    // The log and its index belong to the damaged file and go along with it.
+    for (const char* suffix : { "-wal", "-shm" })
+        rename((path + suffix).c_str(), (backup + suffix).c_str());
+    Salvaged salvaged;
+    try {
+        EnsureOpen();
+        salvaged = Salvage(backup);
+    } catch (const SqlError&) {
+        Close();
+    }
+    std::fprintf(stderr,
+        "glimmora: the registry database %s was damaged; it is kept as %s and a fresh one was started with the %zu "
+        "keys and %zu values that could still be read from it%s\n",
+        path.c_str(), backup.c_str(), salvaged.keys, salvaged.values,
+        salvaged.complete ? "" : " (the rest could not be read)");
+    return true;
+}
+
+bool Store::StillDamaged(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    bool damaged = rc != SQLITE_OK;
+    if (!damaged) {
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(stmt);
+        const auto* answer = rc == SQLITE_ROW ? sqlite3_column_text(stmt, 0) : nullptr;
+        damaged = !answer || std::strcmp(reinterpret_cast<const char*>(answer), "ok") != 0;
+        if (rc != SQLITE_ROW)
+            damaged = IsDamage(sqlite3_extended_errcode(db));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return damaged;
+}
+
+// Copies every key and value the damaged file still yields, in the order they were made, up
+// to the first one it cannot read. Names are folded again by this build's mapping.
+Store::Salvaged Store::Salvage(const std::string& backup)
+{
+    Salvaged salvaged;
+    // Read from a copy, so the backup stays as it was found.
+    const std::string readable = backup + ".salvage";
+    struct Removed {
+        const std::string& path;
+        ~Removed()
+        {
+            for (const char* suffix : { "", "-wal", "-shm" })
+                unlink((path + suffix).c_str());
+        }
+    } removed { readable };
+    sqlite3* old = nullptr;
+    if (!CopyForSalvage(backup, readable)
+        || sqlite3_open_v2(readable.c_str(), &old, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        sqlite3_close(old);
+        salvaged.complete = false;
+        return salvaged;
+    }
+    auto copy = [&](const char* select, auto&& insert) {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(old, select, -1, &stmt, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            insert(stmt);
+            rc = SQLITE_OK;
+        }
+        if (rc != SQLITE_DONE)
+            salvaged.complete = false;
+        sqlite3_finalize(stmt);
+    };
+    auto text = [](sqlite3_stmt* stmt, int column) {
+        const auto* bytes = sqlite3_column_text(stmt, column);
+        return bytes ? FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes),
+                           static_cast<size_t>(sqlite3_column_bytes(stmt, column))))
+                     : std::u16string();
+    };
+    Exec("BEGIN IMMEDIATE");
+    try {
+        copy("SELECT id, parent, name, written FROM keys WHERE parent IS NOT NULL ORDER BY id", [&](sqlite3_stmt* row) {
+            const std::u16string name = text(row, 2);
+            Query q(m_db,
+                Prepare("INSERT OR IGNORE INTO keys (id, parent, name, fold, written)"
+                        " SELECT ?1, ?2, ?3, ?4, ?5 WHERE EXISTS (SELECT 1 FROM keys WHERE id = ?2)"));
+            q.Bind(1, sqlite3_column_int64(row, 0)).Bind(2, sqlite3_column_int64(row, 1)).Bind(3, name);
+            q.Bind(4, FoldName(name)).Bind(5, sqlite3_column_int64(row, 3)).Run();
+            salvaged.keys += sqlite3_changes(m_db) > 0 ? 1 : 0;
+        });
+        copy("SELECT key, name, type, data FROM vals ORDER BY rowid", [&](sqlite3_stmt* row) {
+            const std::u16string name = text(row, 1);
+            const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(row, 3));
+            Query q(m_db,
+                Prepare("INSERT OR IGNORE INTO vals (key, name, fold, type, data)"
+                        " SELECT ?1, ?2, ?3, ?4, ?5 WHERE EXISTS (SELECT 1 FROM keys WHERE id = ?1)"));
+            q.Bind(1, sqlite3_column_int64(row, 0)).Bind(2, name).Bind(3, FoldName(name));
+            q.Bind(4, sqlite3_column_int64(row, 2));
+            q.BindBlob(5, data, static_cast<size_t>(sqlite3_column_bytes(row, 3))).Run();
+            salvaged.values += sqlite3_changes(m_db) > 0 ? 1 : 0;
+        });
+        Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(old);
+        throw;
+    }
+    sqlite3_close(old);
+    return salvaged;
 }
 
 bool Store::KeyExists(KeyId key)

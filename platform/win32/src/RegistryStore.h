@@ -20,6 +20,13 @@ namespace win32::reg {
 
 using KeyId = int64_t;
 
+// Which file a connection was opened on: a file put in its place has another identity.
+struct FileIdentity {
+    dev_t device { 0 };
+    ino_t inode { 0 };
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // The roots exist in every database with these ids; they can be neither created nor deleted.
 constexpr KeyId kClassesRoot = 1;
 constexpr KeyId kCurrentUser = 2;
@@ -97,6 +104,17 @@ private:
     void Close();
     void CreateSchema();
     void RefoldIfNeeded();
+    // A database SQLite finds damaged is renamed aside as a backup and a fresh one started
+    // with what could still be read from it; several processes may meet the damage at once,
+    // and one of them does the work. True when the call should be tried again.
+    bool ReplaceDamaged();
+    static bool StillDamaged(const std::string& path);
+    struct Salvaged {
+        size_t keys { 0 };
+        size_t values { 0 };
+        bool complete { true };
+    };
+    Salvaged Salvage(const std::string& backup);
     void Exec(const char* sql);
     sqlite3_stmt* Prepare(const char* sql);
 
@@ -111,6 +129,7 @@ private:
     sqlite3* m_db { nullptr };
     pid_t m_pid { 0 };
     std::string m_path;
+    FileIdentity m_file;
     std::map<const char*, sqlite3_stmt*> m_statements;
 };
 

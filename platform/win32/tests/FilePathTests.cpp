@@ -37,6 +37,7 @@ TEST(NativePath, TakesOffPrefixesAndTurnsSeparators)
             "a\xEF\xBF\xBD"
             "b" }, // a lone surrogate
         { u"📷", "📷" },
+        { std::u16string(u"/a") + win32::kNameBackslash + u"b.jpg", "/a\\b.jpg" }, // a `\` of a name
     };
     for (const auto& c : cases)
         EXPECT_EQ(win32::NativePath(c.wide), c.native) << c.native;
@@ -44,6 +45,35 @@ TEST(NativePath, TakesOffPrefixesAndTurnsSeparators)
 }
 
 class FilePath : public FileTest { };
+
+// A `\` in a native name is a name character (listed, opened, given on the command line),
+// while a `\` the code writes is a separator, also after a name that holds one.
+TEST_F(FilePath, ABackslashOfANameStaysInTheNameWhileWrittenOnesSeparate)
+{
+    Make("in\\side/a\\b.jpg", "photo");
+    Make("in\\side/Velora/Glimmora/settings.ini", "kept");
+    const std::u16string folder = win32::WidePath(Path("in\\side").string());
+    EXPECT_EQ(folder, WPath("") + u"in" + win32::kNameBackslash + u"side");
+
+    WIN32_FIND_DATAW found {};
+    HANDLE find = FindFirstFileW((folder + u"\\a*").c_str(), &found);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    FindClose(find);
+    const std::u16string name = found.cFileName;
+    EXPECT_EQ(name, std::u16string(u"a") + win32::kNameBackslash + u"b.jpg");
+
+    Handle h(CreateFileW((folder + u"\\" + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+        nullptr));
+    ASSERT_TRUE(h.valid()) << "the listed name opens";
+    char bytes[8] {};
+    DWORD got = 0;
+    ASSERT_TRUE(ReadFile(h.get(), bytes, sizeof bytes, &got, nullptr));
+    EXPECT_EQ(std::string(bytes, got), "photo");
+    EXPECT_NE(GetFileAttributesW((folder + u"\\Velora\\Glimmora\\settings.ini").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "a written suffix still lands in the folder";
+    EXPECT_EQ(GetFileAttributesW((WPath("") + u"in\\side").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "a plain backslash separates: in/side";
+}
 
 TEST_F(FilePath, LongPrefixedPathsReachTheFile)
 {

@@ -49,6 +49,17 @@ bool IsSwitch(const std::u16string& commandLine, LPCWSTR name)
     return lstrcmpiW(commandLine.c_str(), name) == 0;
 }
 
+// A command line that opens nothing: none, or a switch ("/Init"). Here a file's absolute path
+// starts with '/' too; a switch is one word without a further '/' or a '.' naming nothing.
+bool OpensNothing(const std::u16string& commandLine)
+{
+    if (commandLine.empty())
+        return true;
+    const std::u16string word = commandLine.substr(0, commandLine.find_first_of(u" \t"));
+    return !word.empty() && word.front() == u'/' && word.find_first_of(u"/.", 1) == std::u16string::npos
+        && GetFileAttributesW(word.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 std::u16string Quoted(const std::u16string& path)
 {
     return path.find_first_of(u" \t") == std::u16string::npos ? path : u"\"" + path + u"\"";
@@ -87,6 +98,13 @@ void TellUpdateFailedByMessageBox(int code)
         + win32::FromUtf8(std::to_string(code)) + u")\n프로그램을 그대로 시작합니다.";
     MessageBoxW(
         nullptr, text.c_str(), UiTextTable::GetInstance()->GetText(u"DLG_TITLE").c_str(), MB_OK | MB_ICONWARNING);
+}
+
+void TellNoThumbnailCacheByMessageBox(HWND owner)
+{
+    const UiTextTable* texts = UiTextTable::GetInstance();
+    MessageBoxW(owner, texts->GetText(u"FAIL_MAKE_CACHE_FOLDER").c_str(), texts->GetTitle().c_str(),
+        MB_OK | MB_ICONWARNING);
 }
 
 // Start-up's probe of a multisample format for the slideshow: it never stops the start.
@@ -206,7 +224,7 @@ bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show, cons
     if (frame && !frame->GetHwnd())
         frame = nullptr;
 
-    if (commandLine.empty() || commandLine.front() == u'/') {
+    if (OpensNothing(commandLine)) {
         CViewerModel* model = app->GetViewerModel();
         CZPRegData* settings = model ? &model->GetSettings() : nullptr;
         const ViewerProgramHooks& hooks = Hooks();
@@ -225,6 +243,11 @@ bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show, cons
     frame->RestorePlacement();
     if (imported == 1)
         frame->OpenImportedFolder(importTarget);
+    if (CViewerModel* model = app->GetViewerModel(); model && model->TakeNoCacheNotice()) {
+        const auto tell = options.prompts.tellNoThumbnailCache ? options.prompts.tellNoThumbnailCache
+                                                               : TellNoThumbnailCacheByMessageBox;
+        tell(frame->GetHwnd());
+    }
     return true;
 }
 
@@ -301,7 +324,7 @@ std::u16string ViewerCommandLine(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (!line.empty())
             line += u' ';
-        line += Quoted(win32::FromUtf8(argv[i]));
+        line += Quoted(win32::WidePath(argv[i]));
     }
     return line;
 }

@@ -79,6 +79,11 @@ public:
         if (m_panes)
             m_panes->Header().SetSortType(key);
     }
+    void ShowNameToggle(int shown) override
+    {
+        if (m_panes)
+            m_panes->Header().SetShowNameToggle(shown);
+    }
 
 private:
     CBrowserPaneSet& Panes()

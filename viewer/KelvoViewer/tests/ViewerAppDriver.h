@@ -10,6 +10,7 @@
 #include "CViewerModel.h"
 #include "CViewerProgram.h"
 #include "atlapp.h"
+#include "fileapi.h"
 #include "userscreen.h"
 #include "usertest.h"
 #include "usertest_paint.h"
@@ -39,11 +40,14 @@ public:
     {
         CViewerProgram::Options options;
         options.programFolder = win32::FromUtf8(GLIMMORA_PACKAGE_DIR);
-        options.startFolder = win32::FromUtf8(startFolder.string());
+        options.startFolder = win32::WidePath(startFolder.string());
         options.prompts.askUpdate = [](const std::u16string&, const std::u16string&) { return IDCANCEL; };
         options.prompts.tellUpdateFailed = [](int) {};
+        NoCacheNotices() = 0;
+        options.prompts.tellNoThumbnailCache = [](HWND) { ++NoCacheNotices(); };
         options.windows = m_windows;
-        std::u16string commandLine = win32::FromUtf8(target.string());
+        // As the program's main makes it: names keep a backslash they hold.
+        std::u16string commandLine = win32::WidePath(target.string());
         if (commandLine.find(u' ') != std::u16string::npos)
             commandLine = u"\"" + commandLine + u"\"";
         m_started = true;
@@ -169,6 +173,13 @@ public:
 
     // The viewer windows the program makes; its own when not set. Set before StartOn.
     void SetWindowFactory(ViewerWndFactory windows) { m_windows = std::move(windows); }
+
+    // How often the last start told that thumbnails cannot be kept.
+    static int& NoCacheNotices()
+    {
+        static int count = 0;
+        return count;
+    }
 
     CMainFrame* Frame() const { return m_program.Frame(); }
     HWND FrameHwnd() const { return Frame() ? Frame()->GetHwnd() : nullptr; }

@@ -50,9 +50,37 @@ int CTreeButtonsWnd::InsertItem(const Item& item, int index, bool layout)
     } else {
         m_items.insert(m_items.begin() + index, item);
     }
-    if (layout)
+    if (layout) {
         Layout(true);
+        EnsureVisible(at);
+    }
     return at;
+}
+
+void CTreeButtonsWnd::EnsureVisible(int index)
+{
+    if (!m_hWnd || index < 0 || static_cast<size_t>(index) >= m_items.size())
+        return;
+    const RECT r = m_items[static_cast<size_t>(index)].rect;
+    RECT client {};
+    GetClientRect(&client);
+    const POINT topLeft { r.left, r.top };
+    const POINT belowTopLeft { r.left, r.top + m_rowHeight };
+    const POINT bottomRight { r.right, r.bottom };
+    const POINT aboveBottomRight { r.right, r.bottom - m_rowHeight };
+    bool layout = false;
+    if (!::PtInRect(&client, topLeft) && ::PtInRect(&client, belowTopLeft))
+        SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    else
+        layout = true;
+    if (!::PtInRect(&client, bottomRight) && !::PtInRect(&client, aboveBottomRight)) {
+        Layout(false);
+        return;
+    }
+    if (!::PtInRect(&client, bottomRight))
+        SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    if (layout)
+        Layout(false);
 }
 
 int CTreeButtonsWnd::GetWantedHeight() const
@@ -103,11 +131,12 @@ void CTreeButtonsWnd::MarkCommand(int command)
 
 bool CTreeButtonsWnd::SelectAt(POINT p)
 {
-    bool found = false;
-    for (Item& item : m_items) {
+    int found = -1;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        Item& item = m_items[i];
         if (Inside(item.rect, p)) {
             item.state |= kSelected;
-            found = true;
+            found = static_cast<int>(i);
         } else {
             item.state &= ~kSelected;
             item.state |= kNormal;
@@ -115,7 +144,9 @@ bool CTreeButtonsWnd::SelectAt(POINT p)
     }
     if (m_hWnd)
         Invalidate();
-    return found;
+    if (found >= 0)
+        EnsureVisible(found);
+    return found >= 0;
 }
 
 void CTreeButtonsWnd::NotifySelected()
@@ -183,6 +214,7 @@ LRESULT CTreeButtonsWnd::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
             return 0;
         }
         if (Inside(item.rect, p) && Inside(item.rect, m_press)) {
+            EnsureVisible(static_cast<int>(i));
             for (Item& other : m_items)
                 other.state = kNormal;
             m_items[i].state = kSelected | kHovered;

@@ -57,6 +57,9 @@ public:
     const std::vector<Item>& Items() const { return m_items; }
     void MarkCommand(int command);
     bool SelectAt(POINT p);
+    // Asks the window to scroll an entry partly outside into view (WM_VSCROLL line steps; the
+    // window's owner may scroll it) and lays the entries out again.
+    void EnsureVisible(int index);
     RECT MarkRect(int index) const;
 
 private:

@@ -102,7 +102,7 @@ TEST_F(TreeFrameTest, SkinBarShowsOnlyWhenTheTreeOverflowsAndMirrorsIt)
     Pump();
     user::test::MouseButton(VK_LBUTTON, false);
     Pump();
-    EXPECT_EQ(Tree().GetScrollOffset(), std::min(before + CFolderTreeCtrl::kRowHeight, own.nMax + 1 - Client()));
+    EXPECT_EQ(Tree().GetScrollOffset(), std::min(before + Tree().GetRowHeight(), own.nMax + 1 - Client()));
     EXPECT_EQ(bar.State().position, Tree().GetScrollOffset());
 
     // Folded again, everything fits: the bar goes and the tree takes the whole width.
@@ -122,8 +122,8 @@ TEST_F(TreeFrameTest, ScrollRequestsStayWithinTheTree)
     ::GetScrollInfo(Tree().m_hWnd, SB_VERT, &info);
     const int height = Client();
     const int last = info.nMax + 1 - height;
-    ASSERT_GT(last, 3 * CFolderTreeCtrl::kRowHeight);
-    constexpr int row = CFolderTreeCtrl::kRowHeight;
+    ASSERT_GT(last, 3 * Tree().GetRowHeight());
+    const int row = Tree().GetRowHeight();
     struct Case {
         const char* name;
         int from;
@@ -256,6 +256,37 @@ TEST_F(TreeFrameTest, RenameCommandEditsTheCaretFolderUnlessTheTreeRefusesIt)
         Tree().SetMenuEnabled(true);
     }
     EXPECT_TRUE(fs::exists(m_pictures / "가족")) << "a cancelled edit renames nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TreeFrameTest, TheFrameGivesTheTreeItsEightPointFaceAndTwentyFivePixelRows)
+{
+    Create();
+    EXPECT_EQ(Tree().GetRowHeight(), 25);
+    EXPECT_EQ(Tree().SendMessage(kTreeGetItemHeight, 0, 0), 25);
+    OpenLongFolder();
+    const FolderTreeItem* first = Tree().FindItemByPath(U16(m_pictures / "여행" / "폴더 100"));
+    const FolderTreeItem* second = Tree().FindItemByPath(U16(m_pictures / "여행" / "폴더 101"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->row.top - first->row.top, 25);
+    EXPECT_EQ(first->row.bottom - first->row.top, 25);
+
+    // The face is the frame's 8-point one.
+    const auto font = reinterpret_cast<HFONT>(Tree().SendMessage(WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    LOGFONTW face {};
+    ASSERT_GT(GetObjectW(font, sizeof face, &face), 0);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(face.lfHeight, -MulDiv(8, dpi, 72));
+
+    // A height below 1 is the tree's own default again.
+    EXPECT_EQ(Tree().SendMessage(kTreeSetItemHeight, 0, 0), 25);
+    EXPECT_EQ(Tree().GetRowHeight(), CFolderTreeCtrl::kRowHeight);
 }
 
 } // namespace

@@ -355,8 +355,8 @@ void CFolderTreeCtrl::EnsureVisible(const FolderTreeItem* item)
     int scroll = m_scroll;
     if (top < scroll)
         scroll = top;
-    else if (top + kRowHeight > scroll + height)
-        scroll = top + kRowHeight - height;
+    else if (top + m_rowHeight > scroll + height)
+        scroll = top + m_rowHeight - height;
     scroll = std::clamp(scroll, 0, std::max(0, m_contentHeight - height));
     if (scroll != m_scroll) {
         m_scroll = scroll;
@@ -697,11 +697,32 @@ LRESULT CFolderTreeCtrl::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_font.Acquire(9, FW_NORMAL, 0);
     RECT none {};
     m_edit.Create(m_hWnd, none, nullptr, WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0);
-    if (m_edit.m_hWnd && m_font.Get())
-        ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), 0);
+    if (m_edit.m_hWnd && Font())
+        ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), 0);
     if (m_dropEnabled)
         m_dropTarget.Register(m_hWnd);
     return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnSetFont(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    m_givenFont = reinterpret_cast<HFONT>(wParam);
+    if (m_edit.m_hWnd && Font())
+        ::SendMessageW(m_edit.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), 0);
+    if (lParam && m_hWnd)
+        Invalidate();
+    return 0;
+}
+
+// Answers the previous height; a height below 1 goes back to the default.
+LRESULT CFolderTreeCtrl::OnSetItemHeight(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    const int previous = m_rowHeight;
+    const int height = static_cast<int>(static_cast<short>(LOWORD(wParam)));
+    m_rowHeight = height < 1 ? kRowHeight : height;
+    if (m_rowHeight != previous && m_hWnd)
+        Layout();
+    return previous;
 }
 
 void CFolderTreeCtrl::SetDragDropEnabled(bool enabled)
@@ -789,8 +810,8 @@ LRESULT CFolderTreeCtrl::OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     const int last = std::max(0, m_contentHeight - height);
     int scroll = m_scroll;
     switch (LOWORD(wParam)) {
-    case SB_LINEUP: scroll -= kRowHeight; break;
-    case SB_LINEDOWN: scroll += kRowHeight; break;
+    case SB_LINEUP: scroll -= m_rowHeight; break;
+    case SB_LINEDOWN: scroll += m_rowHeight; break;
     case SB_PAGEUP: scroll -= std::max(1, height); break;
     case SB_PAGEDOWN: scroll += std::max(1, height); break;
     case SB_THUMBPOSITION: scroll = HIWORD(wParam); break;
@@ -810,8 +831,8 @@ LRESULT CFolderTreeCtrl::OnVScroll(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 
 void CFolderTreeCtrl::LayoutItem(FolderTreeItem* item, int depth, int& y)
 {
-    item->row = { 0, y, 0, y + kRowHeight };
-    y += kRowHeight;
+    item->row = { 0, y, 0, y + m_rowHeight };
+    y += m_rowHeight;
     (void)depth;
     if (!item->expanded)
         return;
@@ -858,7 +879,7 @@ LRESULT CFolderTreeCtrl::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     HDC dc = paint.dc();
     FillSolid(dc, paint.client(), kBack);
     SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+    HGDIOBJ old = Font() ? SelectObject(dc, Font()) : nullptr;
     std::function<void(const FolderTreeItem&, int)> draw = [&](const FolderTreeItem& item, int depth) {
         if (item.row.bottom > 0 && item.row.top < paint.client().bottom)
             DrawItem(dc, item, depth);
@@ -997,7 +1018,7 @@ RECT CFolderTreeCtrl::GetItemTextRect(const FolderTreeItem* item) const
         const int left = kLeftMargin + DepthOf(item) * kIndent + kExpanderWidth + kIconWidth;
         SIZE extent {};
         HDC dc = ::GetDC(m_hWnd);
-        HGDIOBJ old = m_font.Get() ? SelectObject(dc, m_font.Get()) : nullptr;
+        HGDIOBJ old = Font() ? SelectObject(dc, Font()) : nullptr;
         GetTextExtentPoint32W(dc, item->text.c_str(), static_cast<int>(item->text.size()), &extent);
         if (old)
             SelectObject(dc, old);
@@ -1016,7 +1037,7 @@ HBITMAP CFolderTreeCtrl::CreateDragImage(const FolderTreeItem* item, RECT& rect)
     const RECT box { std::max<LONG>(rect.left - 26, 0), rect.top + 1, rect.right + 2, rect.bottom - 2 };
     RECT text = rect;
     text.left += 2;
-    return MakeFolderDragImage(m_font.Get(), box, text, item->text);
+    return MakeFolderDragImage(Font(), box, text, item->text);
 }
 
 std::vector<FolderTreeItem*> CFolderTreeCtrl::VisibleItems() const
@@ -1339,7 +1360,7 @@ LRESULT CFolderTreeCtrl::OnKeyDown(UINT message, WPARAM wParam, LPARAM lParam, B
     case VK_NEXT: {
         RECT client {};
         GetClientRect(&client);
-        const int page = std::max<int>(1, (client.bottom - client.top) / kRowHeight - 1);
+        const int page = std::max<int>(1, (client.bottom - client.top) / m_rowHeight - 1);
         SelectVisible(wParam == VK_PRIOR ? -page : page);
         break;
     }
@@ -1386,7 +1407,7 @@ LRESULT CFolderTreeCtrl::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     RECT client {};
     GetClientRect(&client);
-    const int delta = GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -3 * kRowHeight : 3 * kRowHeight;
+    const int delta = GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? -3 * m_rowHeight : 3 * m_rowHeight;
     const int maxScroll = std::max(0, m_contentHeight - static_cast<int>(client.bottom));
     m_scroll = std::clamp(m_scroll + delta, 0, maxScroll);
     Layout();

@@ -47,11 +47,16 @@ private:
     mutable Known childrenKnown { Known::kNo };
 };
 
+// The tree view messages the tree answers: its frame sets the row height through them.
+constexpr UINT kTreeSetItemHeight = 0x1100 + 27; // TVM_SETITEMHEIGHT
+constexpr UINT kTreeGetItemHeight = 0x1100 + 28; // TVM_GETITEMHEIGHT
+
 class CFolderTreeCtrl : public CWindowImpl<CFolderTreeCtrl> {
 public:
     DECLARE_WND_CLASS_EX(u"GlimmoraFolderTree", CS_DBLCLKS, COLOR_WINDOW)
 
     static constexpr int kListStyleLocal = 32935;
+    // The row height until the frame sets one.
     static constexpr int kRowHeight = 22;
     static constexpr int kIndent = 16;
     static constexpr int kMaxNewFolderSuffix = 1000;
@@ -101,6 +106,10 @@ public:
     MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
     MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
+    MESSAGE_HANDLER(WM_SETFONT, OnSetFont)
+    MESSAGE_HANDLER(WM_GETFONT, OnGetFont)
+    MESSAGE_HANDLER(kTreeSetItemHeight, OnSetItemHeight)
+    MESSAGE_HANDLER(kTreeGetItemHeight, OnGetItemHeight)
     MESSAGE_HANDLER(1055, OnDragEnter)
     MESSAGE_HANDLER(1056, OnDragOver)
     MESSAGE_HANDLER(1057, OnDragLeave)
@@ -177,6 +186,7 @@ public:
     bool IsRootItem(const FolderTreeItem* item) const { return item && !item->parent; }
     std::u16string GetItemPath(const FolderTreeItem* item) const { return item ? item->path : std::u16string(); }
     int GetScrollOffset() const { return m_scroll; }
+    int GetRowHeight() const { return m_rowHeight; }
     bool IsActive() const { return m_active; }
     void SetActive(bool active);
 
@@ -254,6 +264,11 @@ private:
     LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSetFont(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnGetFont(UINT, WPARAM, LPARAM, BOOL&) { return reinterpret_cast<LRESULT>(Font()); }
+    LRESULT OnSetItemHeight(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnGetItemHeight(UINT, WPARAM, LPARAM, BOOL&) { return m_rowHeight; }
+    HFONT Font() const { return m_givenFont ? m_givenFont : m_font.Get(); }
     // The window's own vertical bar follows the scroll in pixels (a skin host draws it).
     void UpdateScrollBar();
     LRESULT OnDragEnter(UINT, WPARAM, LPARAM, BOOL&);
@@ -316,4 +331,7 @@ private:
     int m_contentHeight { 0 };
     bool m_updatingBar { false };
     CSkinFont m_font;
+    // The frame's font (not owned), drawn with instead of the tree's own.
+    HFONT m_givenFont { nullptr };
+    int m_rowHeight { kRowHeight };
 };

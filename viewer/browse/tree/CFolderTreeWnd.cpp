@@ -17,6 +17,9 @@ LRESULT CFolderTreeWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_tree.Create(
         m_hWnd, area, u"FolderTreeCtrl", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, kTreeId);
     m_tree.Init(m_manager);
+    if (m_uiFont.Acquire(kFontPoints, FW_NORMAL, 0))
+        m_tree.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_uiFont.Get()), TRUE);
+    m_tree.SendMessage(kTreeSetItemHeight, kTreeRowHeight, 0);
     m_companion = std::make_unique<CZPFolderTreeCtrlEvent>(&m_tree);
     if (m_manager)
         m_companion->Hook(*m_manager);

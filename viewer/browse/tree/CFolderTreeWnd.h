@@ -3,6 +3,7 @@
 // The frame of the local folder tree in the My PC pane: it makes the tree and its companion,
 // records both in the pane registry and asks before adding the selected folder as a bookmark.
 
+#include "SkinFont.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "browse/tree/CZPFolderTreeCtrlEvent.h"
 
@@ -30,6 +31,8 @@ public:
     ~CFolderTreeWnd() override;
     void SetContext(ContentManager* manager) { m_manager = manager; }
     CFolderTreeCtrl& Tree() { return m_tree; }
+    static constexpr int kTreeRowHeight = 25;
+    static constexpr int kFontPoints = 8;
     CZPFolderTreeCtrlEvent* Companion() { return m_companion.get(); }
     CSkinScrollWnd& ScrollWnd() { return m_scroll; }
     // Asks (Yes/No) and adds the selected folder to the bookmarks.
@@ -49,5 +52,7 @@ private:
     CFolderTreeCtrl m_tree;
     std::unique_ptr<CZPFolderTreeCtrlEvent> m_companion;
     CSkinScrollWnd m_scroll;
+    // The pane's 8-point face, given to the tree.
+    CSkinFont m_uiFont;
     Ask m_ask;
 };

@@ -3,6 +3,7 @@
 #include "common/files/AppFolders.h"
 #include "common/registry/CRegistry.h"
 #include "common/settings/CZPRegData.h"
+#include "common/shell/DesktopEntry.h"
 
 #include "winreg.h"
 #include "winutf.h"
@@ -28,27 +29,6 @@ std::string XdgDir(const char* variable, const char* fallbackBelowHome)
         return value;
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "") + "/" + fallbackBelowHome;
-}
-
-// Quoting of the desktop entry format: an argument in double quotes with the quote, the
-// backquote, the dollar and the backslash escaped, then every backslash of the value doubled
-// as the string type asks.
-std::string QuoteExecArgument(const std::string& argument)
-{
-    std::string quoted = "\"";
-    for (char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\')
-            quoted += '\\';
-        quoted += c;
-    }
-    quoted += '"';
-    std::string escaped;
-    for (char c : quoted) {
-        escaped += c;
-        if (c == '\\')
-            escaped += '\\';
-    }
-    return escaped;
 }
 
 bool WriteWhole(const std::string& path, const std::string& text)

@@ -21,6 +21,7 @@ constexpr int kF2 = 0x71;
 constexpr int kF4 = 0x73;
 constexpr int kF5 = 0x74;
 constexpr int kF8 = 0x77;
+constexpr int kF11 = 0x7A;
 
 constexpr AcceleratorRow Menu(UINT message, int key, bool ctrl, int id, int result = 1, int area = -1, int code = 0)
 {
@@ -59,6 +60,7 @@ constexpr AcceleratorRow kFolderTreeRows[] = {
     Menu(kDown, 'C', true, Copy),
     Menu(kDown, 'V', true, Paste),
     Menu(kSysDown, kEnter, false, FullScreen),
+    Menu(kDown, kF11, false, FullScreen),
 };
 
 constexpr AcceleratorRow kImageListRows[] = {
@@ -79,6 +81,8 @@ constexpr AcceleratorRow kImageListRows[] = {
     Menu(kDown, 'G', true, Wallpaper, 1, 10, 1),
     Menu(kDown, 'I', true, Information, 1, 10, 4),
     Menu(kSysDown, kEnter, false, FullScreen, 1, 10, 13),
+    // F11, the desktop's full-screen key, as Alt+Enter.
+    Menu(kDown, kF11, false, FullScreen, 1, 10, 13),
     Menu(kSysDown, 'C', false, CopyTarget, 1, 10, 8),
 };
 
@@ -92,6 +96,7 @@ constexpr AcceleratorRow kCloudListRows[] = {
     Menu(kDown, 'A', true, SelectAll),
     Menu(kDown, 'I', true, Information),
     Menu(kSysDown, kEnter, false, FullScreen),
+    Menu(kDown, kF11, false, FullScreen),
 };
 
 bool CtrlDown()

@@ -132,3 +132,30 @@ TEST_F(AcceleratorTest, CloudListKeysSendNoClicks)
 }
 
 } // namespace
+
+namespace {
+
+// F11, the desktop's full-screen key, does in the list and the tree what Alt+Enter does.
+TEST_F(AcceleratorTest, F11IsFullScreenAsAltEnter)
+{
+    m_host.list.hasFirstSelected = true;
+    CImageListMenu list(&m_host);
+    CImageListAccelerator listKeys;
+    SetOwnerMember(listKeys, &list);
+    CFolderTreeMenu tree(&m_host);
+    CFolderTreeAccelerator treeKeys;
+    SetOwnerMember(treeKeys, &tree);
+    CStoviaListAccelerator cloudKeys;
+    SetOwnerMember(cloudKeys, &list);
+    for (CBaseAccelerator* keys : { static_cast<CBaseAccelerator*>(&listKeys), static_cast<CBaseAccelerator*>(&treeKeys),
+             static_cast<CBaseAccelerator*>(&cloudKeys) }) {
+        m_host.log.clear();
+        EXPECT_EQ(keys->TranslateKey(WM_SYSKEYDOWN, VK_RETURN, 0), 1);
+        const Log altEnter = m_host.log;
+        m_host.log.clear();
+        EXPECT_EQ(keys->TranslateKey(WM_KEYDOWN, VK_F11, 0), 1);
+        EXPECT_EQ(m_host.log, altEnter);
+    }
+}
+
+} // namespace

@@ -13,8 +13,9 @@ namespace {
 
 class OfferedUpdate : public IUpdateCheck {
 public:
-    explicit OfferedUpdate(int* started)
+    explicit OfferedUpdate(int* started, int result = 0)
         : m_started(started)
+        , m_result(result)
     {
     }
     int IsCheckDue() override { return 1; }
@@ -27,11 +28,12 @@ public:
     int StartUpgrade(int mode) override
     {
         *m_started = mode;
-        return 0;
+        return m_result;
     }
 
 private:
     int* m_started;
+    int m_result;
 };
 
 int g_closes = 0;
@@ -163,3 +165,39 @@ TEST_F(About, AnOfferedUpdateShowsThePairAndStartsTheUpgrader)
     EXPECT_EQ(started, 3);
     EXPECT_EQ(g_closes, 1);
 }
+
+namespace {
+
+TEST_F(About, UpdateNowClosesTheViewerOnlyWhenTheUpgraderStarted)
+{
+    struct Case {
+        const char* name;
+        int result; // what the upgrader's start answers
+        int closes;
+        int told;
+    };
+    const Case cases[] = {
+        { "started", 0, 1, -1 },
+        { "could not start", 1006, 0, 1006 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int started = -1;
+        SetUpdateCheck(std::make_unique<OfferedUpdate>(&started, c.result));
+        g_closes = 0;
+        g_ownerProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingOwner)));
+        CDlgAbout dialog;
+        int told = -1;
+        dialog.SetUpgradeFailedPrompt([&](HWND, int code) { told = code; });
+        dialog.SetRemoteVersion(u"1.2.5.7");
+        steps = { [&](HWND hwnd) { SendMessageW(GetDlgItem(hwnd, kUpdateNowButton), BM_CLICK, 0, 0); } };
+        EXPECT_EQ(dialog.DoModal(owner), kUpdateNowButton);
+        SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_ownerProc));
+        EXPECT_EQ(started, 3);
+        EXPECT_EQ(g_closes, c.closes);
+        EXPECT_EQ(told, c.told);
+    }
+}
+
+} // namespace

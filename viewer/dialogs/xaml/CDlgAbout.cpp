@@ -225,7 +225,21 @@ void CDlgAbout::OnPaint(HDC)
 
 void CDlgAbout::OnUpdateNow(UINT, int, HWND)
 {
-    GetUpdateCheck().StartUpgrade(m_updateKind);
+    // The viewer makes way for the upgrader only when the upgrader runs; otherwise it stays and
+    // says so.
+    const int result = GetUpdateCheck().StartUpgrade(m_updateKind);
+    if (result != 0) {
+        if (m_upgradeFailed) {
+            m_upgradeFailed(m_hWnd, result);
+        } else {
+            const std::u16string text = u"업데이트 프로그램을 시작하지 못했습니다. (오류 "
+                + win32::FromUtf8(std::to_string(result)) + u")";
+            ::MessageBoxW(m_hWnd, text.c_str(), UiTextTable::GetInstance()->GetText(u"DLG_TITLE").c_str(),
+                MB_OK | MB_ICONWARNING);
+        }
+        EndDialog(kUpdateNowButton);
+        return;
+    }
     EndDialog(kUpdateNowButton);
     if (HWND owner = GetWindow(GW_OWNER))
         ::SendMessageW(owner, WM_CLOSE, 0, 0);

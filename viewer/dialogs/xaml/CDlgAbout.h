@@ -9,6 +9,7 @@
 
 #include "statics/CStaticImage.h"
 
+#include <functional>
 #include <string>
 
 inline constexpr WORD kAboutTemplate = 100;
@@ -35,6 +36,8 @@ public:
     // The version text of the update the service offers, "a.b.c.d" (empty when unknown).
     void SetRemoteVersion(std::u16string version) { m_remoteVersion = std::move(version); }
     int IsUpdateAvailable() const { return m_updateAvailable; }
+    // Tells the user that the upgrader did not start (its error code); a message box when unset.
+    void SetUpgradeFailedPrompt(std::function<void(HWND, int)> prompt) { m_upgradeFailed = std::move(prompt); }
     const std::u16string& GetLine(int piece) const { return m_pieces[piece]; }
 
     BEGIN_MSG_MAP_EX(CDlgAbout)
@@ -58,6 +61,7 @@ private:
     void OnCancel(UINT, int, HWND) { EndDialog(IDCANCEL); }
     void OnUpdateNow(UINT, int, HWND);
     void LayOutButtons();
+    std::function<void(HWND, int)> m_upgradeFailed;
     void BuildTexts();
 
     // Line 1 lead, middle, tail; line 2 lead, middle, tail; line 3.

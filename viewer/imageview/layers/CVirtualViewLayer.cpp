@@ -1,6 +1,7 @@
 #include "imageview/layers/CVirtualViewLayer.h"
 
 #include "common/settings/CZPRegData.h"
+#include "content/bitmap/IZPBitmap.h"
 #include "imageview/fit/CZPVPhotoCalcRect.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVPageView.h"
@@ -9,6 +10,50 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+namespace {
+
+constexpr char16_t kUnreadablePhoto[] = u"사진을 읽을 수 없습니다. 파일이 손상되었거나 지원하지 않는 형식입니다.";
+constexpr char16_t kPartialPhoto[] = u"손상된 파일입니다. 읽을 수 있는 부분만 보여 줍니다";
+constexpr COLORREF kNoticeText = RGB(255, 255, 255);
+constexpr COLORREF kNoticeBand = RGB(40, 40, 40);
+constexpr int kNoticeHeight = 28;
+
+// One line of notice text on a dark band: centred in the layer, or along its bottom edge.
+void DrawNotice(HDC dc, const RECT& client, const std::u16string& text, bool bottom)
+{
+    RECT band = client;
+    if (bottom)
+        band.top = std::max<LONG>(client.top, client.bottom - kNoticeHeight);
+    else {
+        band.top = (client.top + client.bottom - kNoticeHeight) / 2;
+        band.bottom = band.top + kNoticeHeight;
+    }
+    HBRUSH brush = CreateSolidBrush(kNoticeBand);
+    FillRect(dc, &band, brush);
+    DeleteObject(brush);
+    HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = SetTextColor(dc, kNoticeText);
+    DrawTextW(dc, text.c_str(), -1, &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    SetTextColor(dc, oldColour);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+}
+
+std::u16string Digits(int value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+std::u16string SizeText(int width, int height)
+{
+    return u" (" + Digits(width) + u"\u00D7" + Digits(height) + u")";
+}
+
+} // namespace
 
 CVirtualViewLayer::CVirtualViewLayer(IVirtualBaseLayer* parent)
 {
@@ -29,6 +74,7 @@ void CVirtualViewLayer::SetContent(int index, IZPContentBase* content, int fitKi
     SetDirty(this, 1, 1);
     m_kindChanged = 1;
     m_newPicture = 1;
+    m_loadFailed = false;
     if (!m_image)
         m_image = std::make_unique<CZPVImageObj>(this, m_pageView->GetLoader());
     m_image->Reset();
@@ -50,10 +96,43 @@ void CVirtualViewLayer::SetBitmap(int index, const BitmapPtr& bitmap)
     if (!m_image || !bitmap)
         return;
     m_image->SetBitmap(index, bitmap);
+    m_loadFailed = false;
     m_newPicture = 1;
     SetFitKind(m_image->GetFitKind());
     Relayout(0, 0);
+    if (m_pendingScroll.x != -1 || m_pendingScroll.y != -1) {
+        RefreshLayout(0);
+        ScrollTo(m_pendingScroll.x, m_pendingScroll.y);
+        m_pendingScroll = { -1, -1 };
+    }
     MarkDirty();
+}
+
+void CVirtualViewLayer::SetLoadFailed(int index)
+{
+    if (!m_image || m_image->GetIndex() != index || m_image->HasPhoto())
+        return;
+    m_loadFailed = true;
+    MarkDirty();
+    if (m_pageView)
+        m_pageView->Repaint(nullptr, 0);
+}
+
+void CVirtualViewLayer::SetViewState(int fitKind, double scale, int x, int y)
+{
+    if (!m_image)
+        return;
+    m_pendingScroll = { -1, -1 };
+    if (m_image->PhotoWidth() <= 0 || m_image->PhotoHeight() <= 0) {
+        // No pixels yet: the photo's first layout takes the state.
+        m_image->SetScale(scale);
+        m_image->SetFitKind(fitKind);
+        m_pendingScroll = { x, y };
+        return;
+    }
+    SetScale(fitKind, scale);
+    ScrollTo(x, y);
+    RefreshLayout(1);
 }
 
 int CVirtualViewLayer::AcceptsContent(int index) const
@@ -276,6 +355,10 @@ void CVirtualViewLayer::OnDraw(HDC dc)
         if (IntersectRect(&clip, &client, &m_photo))
             m_image->Draw(dc, m_photo, clip, 1);
     }
+    if (m_image && m_image->HasPhoto() && m_image->GetBitmap()->IsPartial())
+        DrawNotice(dc, client, kPartialPhoto + SizeText(m_image->PhotoWidth(), m_image->PhotoHeight()), true);
+    else if (m_image && !m_image->HasPhoto() && m_loadFailed)
+        DrawNotice(dc, client, kUnreadablePhoto, false);
     DrawOverlay(dc);
     m_fullRedraw = 0;
 }

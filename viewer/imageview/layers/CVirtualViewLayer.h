@@ -26,6 +26,9 @@ public:
     virtual void SetContent(int index, IZPContentBase* content, int fitKind, double scale);
     // A decoded bitmap for the index (message 9024).
     void SetBitmap(int index, const BitmapPtr& bitmap);
+    // The decode of the photo at `index` failed: the layer says so instead of staying blank.
+    void SetLoadFailed(int index);
+    bool IsLoadFailed() const { return m_loadFailed; }
     virtual void RefreshLayout(int keep);
     void MarkDirty() { m_fullRedraw = 1; }
     // 0 when the layer shows another content than the index.
@@ -34,6 +37,9 @@ public:
     virtual void ScrollBy(int dx, int dy);
     virtual void UpdateScrollRanges(int keep, int width, int height, int notify);
     void ScrollTo(int x, int y);
+    // Puts a view state carried from the other photo window back: fit kind and zoom, and with
+    // the kept zoom the scroll position (-1 keeps an axis), also when the photo comes later.
+    void SetViewState(int fitKind, double scale, int x, int y);
     void SetFitKind(int kind);
     void Relayout(int width, int height);
     void SetScale(int kind, double scale);
@@ -87,4 +93,7 @@ protected:
     int m_selectMode { 0 };
     int m_fullRedraw { 1 };
     UINT_PTR m_animationTimer { 0 };
+    // A carried scroll position waiting for the photo's pixels.
+    POINT m_pendingScroll { -1, -1 };
+    bool m_loadFailed { false };
 };

@@ -28,6 +28,23 @@ void CZPVImageObj::Reset()
     m_path.clear();
     m_photoWidth = m_photoHeight = 0;
     m_busy = 0;
+    m_selecting = 0;
+    m_paused = 0;
+    m_background = kDefaultBackground;
+}
+
+void CZPVImageObj::SetBackgroundColour(COLORREF colour)
+{
+    m_background = colour;
+    FlattenTransparency();
+}
+
+void CZPVImageObj::FlattenTransparency()
+{
+    // The bitmap takes its colour as 0xRRGGBB: red and blue change places.
+    if (m_bitmap && !m_animation)
+        m_bitmap->SetMatteColour(static_cast<DWORD>(GetRValue(m_background)) << 16
+            | static_cast<DWORD>(GetGValue(m_background)) << 8 | GetBValue(m_background));
 }
 
 int CZPVImageObj::SetContent(int index, IZPContentBase* content, int fitKind, double scale)
@@ -63,6 +80,7 @@ void CZPVImageObj::TakeBitmap(int index, const BitmapPtr& bitmap)
 {
     StopAnimation();
     m_animation.reset();
+    m_paused = 0;
     m_index = index;
     m_bitmap = bitmap;
     const std::u16string path = bitmap->GetFilePath();
@@ -77,6 +95,7 @@ void CZPVImageObj::TakeBitmap(int index, const BitmapPtr& bitmap)
             m_animation = std::move(animation);
         }
     }
+    FlattenTransparency();
     m_busy = 0;
 }
 
@@ -188,7 +207,9 @@ void CZPVImageObj::StartAnimation(HWND host, UINT_PTR timerId)
         return;
     m_animationHost = host;
     m_animationTimer = timerId;
-    SetTimer(host, timerId, CZPVAnimation::kFrameSpacingMs, nullptr);
+    // Paused for a selection: the timer starts when the selection ends.
+    if (!m_paused)
+        SetTimer(host, timerId, CZPVAnimation::kFrameSpacingMs, nullptr);
 }
 
 void CZPVImageObj::StopAnimation()
@@ -199,9 +220,28 @@ void CZPVImageObj::StopAnimation()
     m_animationTimer = 0;
 }
 
+void CZPVImageObj::SetSelecting(int on, int mayPause)
+{
+    if (!m_bitmap || (!on && !m_selecting))
+        return;
+    m_selecting = on ? 1 : 0;
+    if (!m_animation || !mayPause)
+        return;
+    if (on && !m_paused) {
+        // The timer stops; the host and id stay for the resume.
+        if (m_animationHost && m_animationTimer)
+            KillTimer(m_animationHost, m_animationTimer);
+        m_paused = 1;
+    } else if (!on && m_paused) {
+        m_paused = 0;
+        if (m_animationHost && m_animationTimer && !m_animation->HasEnded())
+            SetTimer(m_animationHost, m_animationTimer, CZPVAnimation::kFrameSpacingMs, nullptr);
+    }
+}
+
 bool CZPVImageObj::OnAnimationTimer()
 {
-    if (!m_animation)
+    if (!m_animation || m_paused)
         return false;
     const bool changed = m_animation->Tick();
     if (m_animation->HasEnded())

@@ -83,8 +83,17 @@ public:
     // A timer tick of the animation; true when a new frame is to be shown.
     bool OnAnimationTimer();
     const CZPVAnimation* GetAnimation() const { return m_animation.get(); }
+    // A selection is being drawn (on) or ended (off). With `mayPause` an animation stops at
+    // its frame while the selection is drawn, and goes on when it ends with `mayPause`; ended
+    // without it (a selection was made), the frame stays.
+    void SetSelecting(int on, int mayPause);
+    int IsSelecting() const { return m_selecting; }
+    int IsPausedForSelection() const { return m_paused; }
 
-    void SetBackgroundColour(COLORREF colour) { m_background = colour; }
+    // The colour transparent parts of a still photo are flattened onto (0xB1B1B1 until set).
+    void SetBackgroundColour(COLORREF colour);
+    COLORREF GetBackgroundColour() const { return m_background; }
+    static constexpr COLORREF kDefaultBackground = 0xB1B1B1;
     void SetAutoRotate(int value) { m_autoRotate = value; }
     void SetPanning(int on) { m_panning = on; }
     int IsPanning() const { return m_panning; }
@@ -95,6 +104,8 @@ private:
     void TakeBitmap(int index, const BitmapPtr& bitmap);
     int TransformFile(const std::function<int(CLTImageProcessor&)>& transform);
     void MeasurePhoto();
+    // Has the bitmap keep an opaque copy over the background colour (transparent photos only).
+    void FlattenTransparency();
 
     CVirtualViewLayer* m_layer;
     CZPCacheManager* m_loader;
@@ -109,9 +120,11 @@ private:
     int m_rotated { 0 };
     int m_busy { 0 };
     int m_panning { 0 };
+    int m_selecting { 0 };
+    int m_paused { 0 };
     int m_resizing { 0 };
     int m_autoRotate { 1 };
-    COLORREF m_background { 0 };
+    COLORREF m_background { kDefaultBackground };
     std::unique_ptr<CZPVAnimation> m_animation;
     HWND m_animationHost { nullptr };
     UINT_PTR m_animationTimer { 0 };

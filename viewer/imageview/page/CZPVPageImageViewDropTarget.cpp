@@ -72,11 +72,20 @@ std::vector<std::u16string> CZPVPageImageViewDropTarget::DroppedPaths(IDataObjec
     return paths;
 }
 
-std::u16string CZPVPageImageViewDropTarget::FirstOpenable(const std::vector<std::u16string>& paths)
+namespace {
+
+bool IsOpenable(const std::u16string& path)
 {
     CSupportFileFormat& formats = GetSupportFileFormat();
+    return formats.IsSupportedImage(path.c_str()) || formats.IsArchiveFile(path.c_str(), FALSE);
+}
+
+} // namespace
+
+std::u16string CZPVPageImageViewDropTarget::FirstOpenable(const std::vector<std::u16string>& paths)
+{
     for (const auto& path : paths) {
-        if (formats.IsSupportedImage(path.c_str()) || formats.IsArchiveFile(path.c_str(), FALSE))
+        if (IsOpenable(path))
             return path;
     }
     return {};
@@ -101,8 +110,15 @@ HRESULT CZPVPageImageViewDropTarget::DragOver(DWORD, POINTL, DWORD* effect)
 HRESULT CZPVPageImageViewDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect)
 {
     bool read = false;
-    const std::u16string path = FirstOpenable(DroppedPaths(data, &read));
-    const bool opened = !path.empty() && m_page && m_page->OpenPath(path);
+    // The dropped paths in order until one opens: a damaged photo or a wrong archive password
+    // leaves the next one its turn.
+    bool opened = false;
+    for (const auto& path : DroppedPaths(data, &read)) {
+        if (!m_page || opened)
+            break;
+        if (IsOpenable(path))
+            opened = m_page->OpenPath(path);
+    }
     if (effect)
         *effect = opened ? DROPEFFECT_LINK : DROPEFFECT_NONE;
     return read && opened ? S_OK : E_INVALIDARG;

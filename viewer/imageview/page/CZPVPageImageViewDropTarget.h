@@ -2,7 +2,7 @@
 
 // Files dropped on the image page (from our windows or, through the platform's drag and drop,
 // from other programs): the drag is taken when a dropped path is a supported photo or
-// archive, and the drop opens the first such path in the page.
+// archive, and the drop opens the first such path in the page that opens.
 
 #include "oleidl.h"
 

@@ -328,6 +328,13 @@ LRESULT CZPVPageView::OnContentLoadedMessage(UINT, WPARAM wParam, LPARAM lParam,
         if (!m_selected && (m_mode == 0 || mainImage->TakeRotated()))
             m_selected = m_main.get();
     }
+    // A failed decode of a photo a layer waits for is told there, not left as a blank page.
+    if (!bitmap) {
+        if (m_main)
+            m_main->SetLoadFailed(index);
+        if (m_second && m_mode == 1)
+            m_second->SetLoadFailed(index);
+    }
     OnContentLoaded(index, bitmap);
     CZPVImageObj* secondImage = m_second ? m_second->GetImageObject() : nullptr;
     if (m_mode == 1 && secondImage && secondImage->GetIndex() == index && bitmap) {
@@ -589,6 +596,34 @@ void CZPVPageView::ShowContent(int index, int flag, int prefetch)
         Prefetch(-1);
     if (!m_selected)
         m_selected = m_main.get();
+}
+
+bool CZPVPageView::GetLayerViewState(int layer, LayerViewState& state)
+{
+    CVirtualViewLayer* view = layer == 0 ? m_main.get() : layer == 1 ? m_second.get() : nullptr;
+    CZPVImageObj* image = view ? view->GetImageObject() : nullptr;
+    if (!image)
+        return false;
+    state.fitKind = image->GetFitKind();
+    state.zoom = image->GetScale();
+    for (int axis = 0; axis < 2; ++axis) {
+        const ScrollAxis record = view->GetScrollInfo(axis);
+        state.scroll[axis][0] = record.min;
+        state.scroll[axis][1] = record.max;
+        state.scroll[axis][2] = static_cast<int>(record.page);
+        state.scroll[axis][3] = record.pos;
+    }
+    return true;
+}
+
+void CZPVPageView::SetLayerViewState(int layer, const LayerViewState& state)
+{
+    CVirtualViewLayer* view = layer == 0 ? m_main.get() : layer == 1 ? m_second.get() : nullptr;
+    if (!view)
+        return;
+    // Only the kept zoom carries its scroll position; other fits place the photo themselves.
+    const bool kept = state.fitKind == fitkind::kZoom;
+    view->SetViewState(state.fitKind, state.zoom, kept ? state.scroll[0][3] : -1, kept ? state.scroll[1][3] : -1);
 }
 
 bool CZPVPageView::CanStep()

@@ -155,6 +155,8 @@ public:
     double GetShownScale() override;
     void ScrollBy(int dx, int dy) override;
     void ZoomStep(int direction, int fine) override;
+    bool GetLayerViewState(int layer, LayerViewState& state) override;
+    void SetLayerViewState(int layer, const LayerViewState& state) override;
     void RaiseZoomChanged() override;
     void RaiseLayerChanged() override;
     int IsShown() const { return m_shown; }

@@ -1319,3 +1319,26 @@ TEST_F(ImageViewWindowTest, FittedPhotoIsDecodedSmallAndZoomBringsFullDetail)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImageViewWindowTest, ADroppedPhotoThatDoesNotOpenLeavesTheNextOneItsTurn)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    // A photo that is gone by the time it is dropped, then one that is there.
+    const auto gone = tempDir() / "elsewhere" / "gone.jpg";
+    const auto photo = tempDir() / "photos" / "b_small.png";
+    POINT screen { 500, 300 };
+    ClientToScreen(page.m_hWnd, &screen);
+    ASSERT_TRUE(user::DeliverDroppedFiles(m_view->GetMainFrameHwnd(), screen, { W(gone), W(photo) }));
+    Flush();
+    CZPFolder* folder = page.GetFirstFolder();
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(page.GetSelectedIndex(), folder->IndexOfName(u"b_small.png"));
+}
+
+} // namespace

@@ -233,8 +233,11 @@ void CZPVSelectTool::ZoomToSelection(CVirtualImageViewLayer* layer)
 
 void CZPVSelectTool::CancelDrag(CVirtualImageViewLayer* layer)
 {
-    if (IsDragging())
-        EndDrag(layer);
+    if (!IsDragging())
+        return;
+    EndDrag(layer);
+    if (CZPVImageObj* image = layer->GetImageObject())
+        image->SetSelecting(0, 1);
 }
 
 int CZPVSelectTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT photo, POINT view)
@@ -246,10 +249,12 @@ int CZPVSelectTool::OnLButtonDown(CVirtualImageViewLayer* layer, UINT, POINT pho
         ZoomToSelection(layer);
         return 1;
     }
-    // A new rubber band from the clicked photo point.
+    // A new rubber band from the clicked photo point; an animation holds its frame meanwhile.
     m_manager->SetSelection({});
     m_mode = dragmode::kRubberBand;
     m_anchor = photo;
+    if (CZPVImageObj* image = layer->GetImageObject())
+        image->SetSelecting(1, 1);
     layer->CaptureMouse(true);
     layer->Repaint();
     return 1;
@@ -271,6 +276,9 @@ int CZPVSelectTool::OnLButtonUp(CVirtualImageViewLayer* layer, UINT, POINT)
     if (!IsDragging())
         return 0;
     EndDrag(layer);
+    // A click without a selection lets the animation go on; a selection keeps its frame.
+    if (CZPVImageObj* image = layer->GetImageObject())
+        image->SetSelecting(0, m_manager->HasSelection() ? 0 : 1);
     layer->Repaint();
     return 1;
 }

@@ -14,12 +14,15 @@
 #include "imageview/toolbars/CImageViewToolbar.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/window/ImageViewLayout.h"
+#include "imageview/window/PhotoMenuHost.h"
 #include "input/ViewerInputHandlers.h"
 #include "model/CViewerModel.h"
 #include "view/CViewerView.h"
 #include "view/ViewerWindowTypes.h"
 #include "wingdi.h"
 #include "winuser.h"
+
+#include <algorithm>
 
 using namespace photowindow;
 
@@ -449,6 +452,40 @@ int CFullScreenImageViewWnd::GetStripIndex()
     if (m_page && m_page->GetCurrentSource() == 1)
         return m_tiffFileIndex;
     return m_page ? m_page->GetSelectedIndex() : 0;
+}
+
+bool CFullScreenImageViewWnd::PopupContextMenu()
+{
+    if (!m_page || !m_page->m_hWnd || !m_page->IsWindowVisible())
+        return false;
+    RECT client {};
+    m_page->GetClientRect(&client);
+    POINT at { (client.left + client.right) / 2, (client.top + client.bottom) / 2 };
+    m_page->ClientToScreen(&at);
+    PopupPhotoMenu(m_page->m_hWnd, at.x, at.y);
+    return true;
+}
+
+int CFullScreenImageViewWnd::GetTiffStripPage()
+{
+    if (!m_stripShown || !m_page)
+        return -1;
+    return m_page->GetCurrentSource() == 1 ? std::max(m_page->GetSelectedIndex(), 0) : 0;
+}
+
+void CFullScreenImageViewWnd::AttachTiffStrip(int page)
+{
+    if (!m_strip || !m_page)
+        return;
+    RECT client {};
+    GetClientRect(&client);
+    if (!AttachStripAt(*m_strip, *m_page, m_hWnd, fullscreenbar::StripRect(client.right, client.bottom, m_barHeight),
+            page, m_tiffFileIndex))
+        return;
+    m_stripShown = true;
+    if (m_toolWnd && m_toolWnd->m_hWnd)
+        m_toolWnd->SetContentKind(1);
+    PlaceChildren();
 }
 
 void CFullScreenImageViewWnd::ShowTiffPage(int page)

@@ -50,6 +50,10 @@ public:
     // The photo the next/previous steps start from: the TIFF file while one of its pages is
     // shown, else the page's photo.
     int GetStripIndex() override;
+    int GetTiffStripPage() override;
+    void AttachTiffStrip(int page) override;
+    // The photo menu at the middle of the page.
+    bool PopupContextMenu() override;
 
     CZPVFullScreenImagePageView* GetPageView() const { return m_page.get(); }
     CFullScreenToolbar* GetToolbar() const { return m_toolbar.get(); }

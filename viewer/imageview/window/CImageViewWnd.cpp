@@ -28,6 +28,7 @@
 #include "wingdi.h"
 #include "winuser.h"
 
+#include <algorithm>
 #include <memory>
 
 using namespace imageviewlayout;
@@ -206,6 +207,38 @@ int CImageViewWnd::GetStripIndex()
     if (m_page && m_page->GetCurrentSource() == 1)
         return m_tiffFileIndex;
     return m_page ? m_page->GetSelectedIndex() : 0;
+}
+
+bool CImageViewWnd::PopupContextMenu()
+{
+    if (!m_page || !m_page->m_hWnd || !m_page->IsWindowVisible())
+        return false;
+    RECT client {};
+    m_page->GetClientRect(&client);
+    POINT at { (client.left + client.right) / 2, (client.top + client.bottom) / 2 };
+    m_page->ClientToScreen(&at);
+    PopupPhotoMenu(m_page->m_hWnd, at.x, at.y);
+    return true;
+}
+
+int CImageViewWnd::GetTiffStripPage()
+{
+    if (!m_stripShown || !m_page)
+        return -1;
+    return m_page->GetCurrentSource() == 1 ? std::max(m_page->GetSelectedIndex(), 0) : 0;
+}
+
+void CImageViewWnd::AttachTiffStrip(int page)
+{
+    if (!m_strip || !m_page)
+        return;
+    RECT client {};
+    GetClientRect(&client);
+    const RECT rect = StripRect(client.right, client.bottom, ClampPanes(client.right, true, m_infoShown, m_panes));
+    if (!AttachStripAt(*m_strip, *m_page, m_hWnd, rect, page, m_tiffFileIndex))
+        return;
+    m_stripShown = true;
+    PlaceChildren();
 }
 
 void CImageViewWnd::BeginSizing()
@@ -562,6 +595,7 @@ UINT CImageViewWnd::GetMenuItemState(int id)
     case 19: return archive ? MF_BYPOSITION | MF_GRAYED | MF_DISABLED : MF_BYPOSITION;
     case 32777:
     case 32779:
+    case 32781:
     case 32790: return archive || noPhoto ? kGreyed : kEnabled;
     case 32775:
     case 32776:

@@ -80,6 +80,10 @@ public:
     IImageViewContent* GetImageViewContent() override;
     // The photo the next/previous steps start from: the strip's, else the page's.
     int GetStripIndex() override;
+    int GetTiffStripPage() override;
+    void AttachTiffStrip(int page) override;
+    // The photo menu at the middle of the page.
+    bool PopupContextMenu() override;
 
     CZPVImagePageView* GetPageView() const { return m_page.get(); }
     CImageViewToolbar* GetToolbar() const { return m_toolbar.get(); }

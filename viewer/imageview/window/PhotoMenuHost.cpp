@@ -148,4 +148,8 @@ void PopupPhotoMenu(HWND owner, int x, int y)
 {
     CImageViewPopupMenuSet menus(GetPhotoMenuHost());
     menus.Popup(owner, x, y);
+    // Without a window manager nobody hands the focus back once the menu is gone, and the
+    // window's keys (Escape out of full screen) would reach no one.
+    if (IsWindow(owner) && IsWindowVisible(owner))
+        SetFocus(owner);
 }

@@ -18,6 +18,8 @@
 #include "imageview/window/PhotoMenuHost.h"
 #include "model/IMenuStatus.h"
 
+#include <iterator>
+
 namespace photowindow {
 
 namespace {
@@ -418,6 +420,21 @@ void PutStrip(ITiffPageStrip& strip, HWND host, const RECT& rect, bool show, con
 HWND StripHost(const ITiffPageStrip& strip)
 {
     return LastStripPlace().strip == &strip ? LastStripPlace().host : nullptr;
+}
+
+bool AttachStripAt(ITiffPageStrip& strip, CZPVImagePageView& page, HWND host, const RECT& rect, int pageIndex,
+    int& tiffFileIndex)
+{
+    CZPFolder* pages = strip.GetPageFolder();
+    CZPFolder* folder = page.GetFirstFolder();
+    auto file = folder ? folder->GetAt(page.GetSelectedIndex()) : ContentRefPtr<IZPContentBase>();
+    if (!pages || !file)
+        return false;
+    WCHAR buffer[MAX_PATH * 4] {};
+    int32_t capacity = int32_t(std::size(buffer));
+    const LPCWSTR path = file->GetFullPath(buffer, capacity);
+    PutStrip(strip, host, rect, true, path ? path : u"", pages->GetCount());
+    return ShowStripPage(strip, page, pageIndex < 0 ? 0 : pageIndex, tiffFileIndex);
 }
 
 void ReleaseStrip(ITiffPageStrip& strip, HWND host, HWND parking)

@@ -94,6 +94,11 @@ bool ShowStripPage(ITiffPageStrip& strip, CZPVImagePageView& page, int pageIndex
 // between the docked and the full-screen window; the window it was put into last is its host.
 void PutStrip(ITiffPageStrip& strip, HWND host, const RECT& rect, bool show, const std::u16string& path, int pages);
 HWND StripHost(const ITiffPageStrip& strip);
+// Moves the strip of the TIFF the page shows (its folder's photo, source 0) into `host` at
+// `rect` and shows page `pageIndex` there: how the other photo window hands over its strip.
+// False when the strip has no pages or the page shows no file.
+bool AttachStripAt(ITiffPageStrip& strip, CZPVImagePageView& page, HWND host, const RECT& rect, int pageIndex,
+    int& tiffFileIndex);
 // A window about to be destroyed hands the strip it hosts to `parking`, hidden, so the strip's
 // window is not destroyed with it.
 void ReleaseStrip(ITiffPageStrip& strip, HWND host, HWND parking);

@@ -3,6 +3,7 @@
 #include "CViewerControl.h"
 #include "CViewerModel.h"
 #include "CViewerView.h"
+#include "ViewerCommandIds.h"
 #include "ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
 #include "common/controls/CZPControlBase.h"
@@ -13,10 +14,15 @@
 #include "thumbs/lists/CThumbList.h"
 #include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "thumbs/widgets/CThumbViewToolbar.h"
+#include "thumbs/widgets/SkinScrollSets.h"
+#include "imageview/info/CItemInfoView.h"
+#include "fileapi.h"
+#include "shlobj.h"
 #include "wingdi.h"
 #include "winuser.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -103,6 +109,7 @@ LRESULT CThumbnailWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
             ShowFolder(current.Get());
     }
     LayoutPaneTree();
+    SetThumbListMaximized(0);
     if (!g_mouseHookOwner) {
         g_mouseHookOwner = this;
         m_mouseHook = SetWindowsHookExW(WH_MOUSE, &CThumbnailWnd::MouseHookProc, nullptr, GetCurrentThreadId());
@@ -237,6 +244,12 @@ void CThumbnailWnd::ShowFolder(CZPFolder* folder)
     if (!m_list || !folder)
         return;
     m_list->OpenFolder(folder);
+    FocusPendingIndex();
+    // The strip describes the folder now shown, not an item of the one before.
+    if (m_toolEvent)
+        m_toolEvent->OnFolderChanged(folder);
+    if (m_infoView && m_infoView->m_hWnd && m_infoView->GetEvent())
+        m_infoView->GetEvent()->OnFolderChanged(folder);
     if (CViewerView* view = GetView(); view && view->GetMainFrame()) {
         // The folder's own name (the shell's display name would need a fixed-size buffer).
         const std::u16string name = folder->GetName() && *folder->GetName() ? folder->GetName() : folder->GetPath();
@@ -252,6 +265,9 @@ void CThumbnailWnd::OnSelectContentChanged(
             folder, first, index, count, items, static_cast<uint64_t>(std::max<int64_t>(bytes, 0)));
     if (m_toolWnd && m_toolWnd->m_hWnd)
         m_toolWnd->Invalidate(FALSE);
+    if (m_infoView && m_infoView->m_hWnd && m_infoView->GetEvent())
+        m_infoView->GetEvent()->OnSelectContentChanged(
+            folder, first, index, count, 0, items, static_cast<ULONGLONG>(std::max<int64_t>(bytes, 0)));
 }
 
 // The frame's start request: a folder or an archive opens as it is; a photo's request shows
@@ -269,6 +285,86 @@ void CThumbnailWnd::RequestFolder(const std::u16string& path, int, int)
     const size_t slash = path.find_last_of(u"/\\");
     if (slash != std::u16string::npos && slash > 0)
         contents.OpenFolder(path.substr(0, slash).c_str(), 0, 1);
+}
+
+void CThumbnailWnd::RequestFolderAt(const BrowserFolderRequest& request, bool post)
+{
+    if (!request.folder)
+        return;
+    if (post && m_hWnd) {
+        auto owned = std::make_unique<BrowserFolderRequest>(request);
+        if (PostMessage(kFolderRequestMessage, 0, reinterpret_cast<LPARAM>(owned.get())))
+            owned.release();
+        return;
+    }
+    ApplyFolderRequest(request);
+}
+
+LRESULT CThumbnailWnd::OnFolderRequest(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    std::unique_ptr<BrowserFolderRequest> request(reinterpret_cast<BrowserFolderRequest*>(lParam));
+    if (request)
+        ApplyFolderRequest(*request);
+    return 0;
+}
+
+void CThumbnailWnd::ApplyFolderRequest(const BrowserFolderRequest& request)
+{
+    const std::u16string path = request.folder->GetPath();
+    m_pendingPath = path;
+    m_pendingIndex = request.index;
+    auto shown = m_list ? m_list->GetCurrentFolder() : FolderRef();
+    if (shown && std::u16string_view(shown->GetPath()) == path) {
+        FocusPendingIndex();
+        return;
+    }
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    if (model)
+        model->GetContentManager().OpenFolder(path.c_str(), 0, 1);
+    else
+        ShowFolder(request.folder.Get());
+    FocusPendingIndex();
+}
+
+void CThumbnailWnd::FocusPendingIndex()
+{
+    auto shown = m_list ? m_list->GetCurrentFolder() : FolderRef();
+    if (m_pendingPath.empty() || !shown || std::u16string_view(shown->GetPath()) != m_pendingPath)
+        return;
+    const int index = m_pendingIndex;
+    m_pendingPath.clear();
+    m_pendingIndex = -1;
+    if (index < 0)
+        return;
+    m_list->ClearSelection(0);
+    m_list->SelectIndexInFolder(shown.Get(), index, 1);
+    m_list->Invalidate(FALSE);
+}
+
+bool CThumbnailWnd::PopupContextMenu()
+{
+    CViewerView* view = GetView();
+    CViewerControl* control = view ? view->GetViewerControl() : nullptr;
+    if (!m_list || !m_list->m_hWnd || !control)
+        return false;
+    const int focus = m_list->GetFocusIndex();
+    const RECT item = focus >= 0 ? m_list->ClientItemRect(focus) : RECT {};
+    POINT at { item.left + (item.right - item.left) / 2, item.top + (item.bottom - item.top) / 2 };
+    if (IsRectEmpty(&item))
+        at = { 8, 8 };
+    m_list->ClientToScreen(&at);
+    ControlBaseBroadcast(control, kPopupMenuListView, m_list->m_hWnd, static_cast<int>(at.x), static_cast<int>(at.y));
+    return true;
+}
+
+void CThumbnailWnd::SetSplitterPos(int position)
+{
+    if (position <= 0)
+        return;
+    m_leftPaneWidth = position;
+    if (m_side && m_side->m_hWnd && m_side->GetSinglePaneMode() < 0)
+        m_side->SetPosition(position, true);
 }
 
 void CThumbnailWnd::OnListFolderOpened(CZPFolder* folder, int)
@@ -341,14 +437,45 @@ bool CThumbnailWnd::TrackPaneSplitter(POINT point)
 {
     if (!m_side || m_side->GetSinglePaneMode() >= 0)
         return false;
-    if (!m_paneDrag) {
+    if (m_paneDrag) {
+        // The splitter keeps both panes at least at their minimum width.
+        m_side->SetPosition(point.x, true);
         m_leftPaneWidth = m_side->GetPosition();
-        return false;
+        UpdateWindow();
+        return true;
     }
-    // The splitter keeps both panes at least at their minimum width.
-    m_side->SetPosition(point.x, true);
     m_leftPaneWidth = m_side->GetPosition();
-    UpdateWindow();
+    RECT side {};
+    ::GetClientRect(m_side->m_hWnd, &side);
+    const bool inBand = point.x >= m_leftPaneWidth - kPaneEdgeBand && point.x <= m_leftPaneWidth + kPaneEdgeBand
+        && point.y >= 0 && point.y < side.bottom;
+    // An open popup menu under the pointer keeps its own cursor.
+    POINT screen = point;
+    ClientToScreen(&screen);
+    const HWND under = ::WindowFromPoint(screen);
+    WCHAR className[513] {};
+    const bool overMenu = under && ::GetClassNameW(under, className, 512) > 0 && std::u16string_view(className) == u"#32768";
+    if (overMenu && m_savedCursor) {
+        ReleaseCapture();
+        ::SetCursor(m_savedCursor);
+        m_savedCursor = nullptr;
+        return true;
+    }
+    if (inBand) {
+        if (m_savedCursor || overMenu || (::GetKeyState(VK_LBUTTON) & 0x8000))
+            return false;
+        // The west-east cursor over the edge; the capture brings the move that leaves it.
+        SetCapture();
+        m_savedCursor = ::GetCursor();
+        ::SetCursor(::LoadCursorW(nullptr, IDC_SIZEWE));
+        return true;
+    }
+    if (!m_savedCursor)
+        return false;
+    const HCURSOR saved = m_savedCursor;
+    m_savedCursor = nullptr;
+    ReleaseCapture();
+    ::SetCursor(saved);
     return true;
 }
 
@@ -478,9 +605,16 @@ LRESULT CThumbnailWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     HDC dc = BeginPaint(&paint);
     RECT client {};
     GetClientRect(&client);
-    HBRUSH brush = CreateSolidBrush(m_maximized ? RGB(34, 34, 34) : kBackground);
+    HBRUSH brush = CreateSolidBrush(m_maximized ? kMaximizedBackground : kBackground);
     FillRect(dc, &client, brush);
     DeleteObject(brush);
+    if (!m_maximized) {
+        // The dark line down the right edge, beside the list, above the toolbar.
+        const RECT edge { client.right - 1, 0, client.right, client.bottom - kToolbarHeight };
+        HBRUSH dark = CreateSolidBrush(kMaximizedBackground);
+        FillRect(dc, &edge, dark);
+        DeleteObject(dark);
+    }
     EndPaint(&paint);
     return 0;
 }
@@ -538,8 +672,10 @@ void CThumbnailWnd::RestoreSettings()
         SetViewStyle(shown);
     // The value keeps the show flag whatever its name says (1 by default: names shown); the
     // show-name command stores its state there as it is.
-    m_list->SetShowName(settings.GetHideFilenameInListview() ? 1 : 0);
+    const int showName = settings.GetHideFilenameInListview() ? 1 : 0;
+    m_list->SetShowName(showName);
     ApplyThumbSize(settings.GetDrawThumbnailSize());
+    m_list->SetItemShadow(settings.GetThumbRound() ? 1 : 0);
     const int key = settings.GetHowToSortList();
     if (key < 0)
         m_list->SetSortOrder(0, 1);
@@ -547,6 +683,10 @@ void CThumbnailWnd::RestoreSettings()
         m_list->SetSortOrder(key, settings.GetHowToSortAscend() == 1 ? 1 : 0);
     if (m_panes)
         m_panes->ShowSortKey(std::max(key, 0));
+    model->GetCacheManager().SetAutoRotate(settings.GetAutoRotate());
+    // The collections and the drive's list show no names toggle of their own: the local list's.
+    if (m_panes)
+        m_panes->ShowNameToggle(showName);
 }
 
 void CThumbnailWnd::SaveSettings()
@@ -557,7 +697,42 @@ void CThumbnailWnd::SaveSettings()
         return;
     CZPRegData& settings = model->GetSettings();
     settings.SetHowToShowList(0, m_listStyle < kListRecent ? m_listStyle : kListLocal);
+    SaveLastFolder();
     settings.SetDrawThumbnailSize(0, m_thumbSize);
+}
+
+void CThumbnailWnd::SaveLastFolder()
+{
+    CViewerView* view = GetView();
+    CViewerModel* model = view ? view->GetViewerModel() : nullptr;
+    // The cloud list's folders lie in the drive's mirror: the place to come back to is local.
+    if (!model || m_listStyle == kListCloud)
+        return;
+    ContentManager::FolderHolder folder = model->GetContentManager().GetCurrentFolder();
+    const char16_t* path = folder ? folder->GetPath() : nullptr;
+    if (!path || !*path)
+        return;
+    const std::u16string text = path;
+    const bool archive = folder->GetKind() == kKindArchive;
+    // A folder inside an archive has no item of its own: the archive file's item, with the
+    // folder's path beside it, stands for it.
+    std::u16string itemPath = text;
+    if (archive) {
+        while (!itemPath.empty() && GetFileAttributesW(itemPath.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            const size_t slash = itemPath.find_last_of(u"/\\");
+            itemPath.resize(slash == std::u16string::npos ? 0 : slash);
+        }
+    }
+    LPITEMIDLIST list = itemPath.empty() ? nullptr : ILCreateFromPathW(itemPath.c_str());
+    if (!list)
+        return;
+    // The path text goes beside the list for a plain folder too: a list names at most a
+    // 259-character path, the text holds 519.
+    std::array<char16_t, CZPRegData::kLastDirBytes / sizeof(char16_t)> buffer {};
+    std::copy_n(text.begin(), std::min(text.size(), buffer.size() - 1), buffer.begin());
+    model->GetSettings().SetLastLocation(0, reinterpret_cast<const BYTE*>(list), ILGetSize(list),
+        reinterpret_cast<const BYTE*>(buffer.data()), CZPRegData::kLastDirBytes, archive ? 1 : 0);
+    ILFree(list);
 }
 
 void CThumbnailWnd::SetViewStyle(int style)
@@ -565,6 +740,8 @@ void CThumbnailWnd::SetViewStyle(int style)
     CViewerView* view = GetView();
     if (!view || !view->GetViewerModel() || !m_host)
         return;
+    if (m_panes && m_list)
+        m_panes->ShowNameToggle(m_list->IsNameShown());
     if (style == m_listStyle)
         return;
     CThumbList* next = m_host->GetList(style);
@@ -712,4 +889,115 @@ void CThumbnailWnd::FlipSelection(int direction)
         batch.SetSettings(&view->GetViewerModel()->GetSettings());
     batch.Flip(direction);
     m_list->FireSelectContentChanged();
+}
+
+void CThumbnailWnd::SetThumbListMaximized(int flag)
+{
+    m_maximized = flag ? 1 : 0;
+    if (!m_root || !m_root->m_hWnd)
+        return;
+    m_strip->SetSinglePaneMode(-1);
+    if (m_infoView && m_infoView->m_hWnd)
+        m_infoView->SetBottomOutline(0);
+    // The left pane and the toolbar go; without a left pane the side splitter always shows the
+    // list area alone.
+    m_side->SetSinglePaneMode(m_maximized || !m_leftPane ? 1 : -1);
+    m_root->SetSinglePaneMode(m_maximized ? 0 : -1);
+    m_root->UpdateLayout();
+    if (m_toolWnd && m_toolWnd->m_hWnd)
+        m_toolWnd->SetFullListMode(m_maximized);
+    Invalidate(FALSE);
+}
+
+bool CThumbnailWnd::IsItemInfoViewShown() const
+{
+    if (!m_infoView || !m_infoView->m_hWnd || !::IsWindowVisible(m_infoView->m_hWnd))
+        return false;
+    RECT r {};
+    ::GetWindowRect(m_infoView->m_hWnd, &r);
+    return r.right - r.left > 0;
+}
+
+void CThumbnailWnd::ToggleItemInfoView()
+{
+    if (IsItemInfoViewShown()) {
+        ShowItemInfoView(0);
+        return;
+    }
+    CreateItemInfoView();
+    ShowItemInfoView(1);
+}
+
+void CThumbnailWnd::CreateItemInfoView()
+{
+    if (m_infoView && m_infoView->m_hWnd)
+        return;
+    if (!m_info || !m_info->m_hWnd)
+        return;
+    m_infoView = std::make_unique<CItemInfoView>();
+    RECT none {};
+    m_infoView->Create(m_info->m_hWnd, &none, u"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL,
+        0, 1U);
+    if (!m_infoView->m_hWnd)
+        return;
+    m_infoView->SetOwner(m_hWnd);
+    CViewerView* view = GetView();
+    if (CViewerModel* model = view ? view->GetViewerModel() : nullptr)
+        m_infoView->SetModel(&model->GetContentManager());
+    m_infoView->SetBottomOutline(m_toolWnd && m_toolWnd->IsFullListMode() ? 0 : 1);
+    m_infoScroll.Attach(m_infoView->m_hWnd, LoadSkinScrollSet(u"info", kInfoScrollBackground, false));
+    const HWND pane = m_infoScroll.m_hWnd ? m_infoScroll.m_hWnd : m_infoView->m_hWnd;
+    if (m_infoScroll.m_hWnd) {
+        ::SendMessageW(pane, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(pane));
+        ::SendMessageW(pane, WM_VSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(pane));
+    }
+    m_info->SetPanes(m_host->m_hWnd, pane, false);
+    m_info->SetBarWidth(0);
+    m_info->SetMinPaneSize(kInfoViewWidth);
+    m_info->SetExtendedStyle(CSplitterCore::kRightAligned);
+    // The pane keeps its 250 pixels at the right of the list area (the splitter holds a right
+    // pane's size when it is resized).
+    RECT area {};
+    ::GetClientRect(m_info->m_hWnd, &area);
+    m_info->SetPosition(area.right - area.left - kInfoViewWidth, true);
+}
+
+void CThumbnailWnd::ShowItemInfoView(int show)
+{
+    if (!m_info || !m_info->m_hWnd)
+        return;
+    const bool on = show && m_infoView && m_infoView->m_hWnd;
+    m_info->SetSinglePaneMode(on ? -1 : 0);
+    if (m_toolbar && m_toolbar->m_hWnd)
+        m_toolbar->SetInfoViewChecked(on ? 1 : 0);
+    if (m_toolWnd && m_toolWnd->m_hWnd)
+        m_toolWnd->SetInfoViewChecked(on ? 1 : 0);
+    CViewerView* view = GetView();
+    const HWND frame = view ? view->GetMainFrameHwnd() : nullptr;
+    if (on && frame && !::IsZoomed(frame)) {
+        RECT r {};
+        ::GetWindowRect(frame, &r);
+        if (r.right - r.left <= kMinWidthWithInfo)
+            ::SetWindowPos(frame, nullptr, 0, 0, kMinWidthWithInfo, r.bottom - r.top,
+                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RevealSelection(1);
+    if (m_list && m_list->m_hWnd) {
+        m_list->Relayout();
+        if (const int first = m_list->GetFirstSelected(); first >= 0)
+            m_list->EnsureVisible(first);
+    }
+}
+
+void CThumbnailWnd::RevealSelection(int fire)
+{
+    if (!m_list || !m_list->m_hWnd)
+        return;
+    if (fire)
+        m_list->FireSelectContentChanged();
+    const int first = m_list->GetFirstSelected();
+    if (first < 0)
+        m_list->Relayout();
+    else
+        m_list->EnsureVisible(first);
 }

@@ -9,11 +9,13 @@
 #include "content/folders/CZPContentObserver.h"
 #include "thumbs/browser/EventHandlerList.h"
 #include "thumbs/widgets/CNCSplitterWindow.h"
+#include "scroll/CSkinScrollWnd.h"
 
 #include <memory>
 #include <vector>
 
 class CThumbList;
+class CItemInfoView;
 class CImageListWnd;
 class CThumbViewToolbar;
 class CThumbViewToolWnd;
@@ -40,6 +42,8 @@ public:
     virtual bool OpenFolder(CZPFolder* folder) = 0;
     // The list's sort key changed (or was restored): the header names it.
     virtual void ShowSortKey(int /*key*/) { }
+    // The header's show-names toggle: 1 checked (names shown under the cells).
+    virtual void ShowNameToggle(int /*shown*/) { }
 };
 using BrowserPanesFactory = std::function<std::unique_ptr<IBrowserPanes>()>;
 void SetBrowserPanesFactory(BrowserPanesFactory factory);
@@ -50,11 +54,19 @@ public:
     static constexpr COLORREF kBackground = RGB(97, 97, 97);
     static constexpr UINT kShellNotifyMessage = 33268;
     static constexpr UINT kSliderMovingMessage = 4024;
+    // A posted folder request of the control (lParam: a BrowserFolderRequest made with new).
+    static constexpr UINT kFolderRequestMessage = 33068;
+    static constexpr UINT kSliderMovedMessage = 4025;
     // Fixed pane sizes of the browser's splitters.
     static constexpr int kToolbarHeight = 61;
     static constexpr int kHeaderHeight = 34;
     static constexpr int kToolWndHeight = 34;
     static constexpr int kInfoViewWidth = 250;
+    // The frame is widened to this while the item information view is shown.
+    static constexpr int kMinWidthWithInfo = 990;
+    static constexpr UINT kInfoViewCloseMessage = 7819;
+    static constexpr COLORREF kMaximizedBackground = RGB(34, 34, 34);
+    static constexpr COLORREF kInfoScrollBackground = RGB(30, 31, 38);
     static constexpr int kMinLeftPane = 222;
     // Half the width of the band around the left pane's edge that drags it.
     static constexpr int kPaneEdgeBand = 5;
@@ -68,22 +80,36 @@ public:
     void OnShowChanged(int* shown, int* created) override;
     int TranslateInput(MSG* message) override;
     IBrowserWnd* AsBrowser() override { return this; }
+    // The list's menu at its focused item (its top-left corner without one).
+    bool PopupContextMenu() override;
+    int GetMinTrackWidth() override { return IsItemInfoViewShown() ? kMinWidthWithInfo : kMinTrackWidth; }
 
     // IBrowserWnd.
     bool CanLeave() override { return true; }
     bool IsBusy() override { return false; }
     int GetViewStyle() override { return m_listStyle; }
     IBaseList* GetListObject() override;
-    void SetThumbMaximize(int on) override { m_maximized = on; }
+    void SetThumbMaximize(int on) override { SetThumbListMaximized(on); }
     void SetViewStyle(int style) override;
     void SortList(int key, int order) override;
     void MoveUpDir() override;
     void RequestFolder(const std::u16string& path, int treeMode, int index) override;
-    void ToggleItemInfoView() override { }
+    void RequestFolderAt(const BrowserFolderRequest& request, bool post) override;
+    int GetSplitterPos() override { return m_hWnd ? m_leftPaneWidth : 0; }
+    void SetSplitterPos(int position) override;
+    void ToggleItemInfoView() override;
     void RotateSelection(int direction) override;
     void FlipSelection(int direction) override;
     void GrowThumbnails() override { ThumbSizeUp(); }
     void ShrinkThumbnails() override { ThumbSizeDown(); }
+
+    // The list area maximized: the left pane and the toolbar hidden, the dark background.
+    void SetThumbListMaximized(int flag);
+    int IsThumbListMaximized() const { return m_maximized; }
+    // The item information view at the right of the list: made on first use.
+    bool IsItemInfoViewShown() const;
+    void ShowItemInfoView(int show);
+    CItemInfoView* GetItemInfoView() const { return m_infoView.get(); }
 
     // The list shown (one of the host's lists).
     CThumbList* GetList() const { return m_list; }
@@ -133,7 +159,11 @@ public:
     MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(kSliderMovingMessage, OnSliderMoving)
+    MESSAGE_HANDLER(kFolderRequestMessage, OnFolderRequest)
+    MESSAGE_HANDLER(kSliderMovedMessage, OnSliderMoving)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
     MESSAGE_HANDLER(WM_CAPTURECHANGED, OnCaptureChanged)
+    MESSAGE_HANDLER(kInfoViewCloseMessage, OnInfoViewClose)
     CHAIN_MSG_MAP(CViewerWndBase)
     END_MSG_MAP()
 
@@ -148,6 +178,21 @@ private:
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnSliderMoving(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnCaptureChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnFolderRequest(UINT, WPARAM, LPARAM lParam, BOOL&);
+    // Shows the request's folder and focuses its photo, now when the list shows the folder,
+    // else when it comes to show it.
+    void ApplyFolderRequest(const BrowserFolderRequest& request);
+    void FocusPendingIndex();
+    // The browser's own pixels (its edge columns) let the mouse through to the frame below.
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&) { return HTTRANSPARENT; }
+    LRESULT OnInfoViewClose(UINT, WPARAM, LPARAM, BOOL&)
+    {
+        ToggleItemInfoView();
+        return 0;
+    }
+    void CreateItemInfoView();
+    // Announces the selection again and brings the first selected item into view.
+    void RevealSelection(int fire);
 
     // The five splitters with the panes, the toolbar, the tool window and the list host.
     void CreatePaneTree();
@@ -161,6 +206,8 @@ private:
     void SwitchList(CThumbList* list);
     void RestoreSettings();
     void SaveSettings();
+    // The folder the list shows, kept as the place the next start without a path opens.
+    void SaveLastFolder();
 
     std::unique_ptr<CNCHorizontalSplitter> m_root;
     std::unique_ptr<CMySplitterWindow> m_side;
@@ -179,6 +226,8 @@ private:
     CThumbList* m_list { nullptr };
     std::unique_ptr<IBrowserPanes> m_panes;
     std::unique_ptr<CZPFileChangeThumbEvent> m_fileChange;
+    std::unique_ptr<CItemInfoView> m_infoView;
+    CSkinScrollWnd m_infoScroll;
     int m_listStyle { 32934 };
     int m_settingsRestored { 0 };
     int m_maximized { 0 };
@@ -186,6 +235,9 @@ private:
     int m_thumbSize { 150 };
     bool m_listHooked { false };
     std::vector<int> m_contentCookies;
+    // The folder index to focus once the list shows the folder of that path.
+    std::u16string m_pendingPath;
+    int m_pendingIndex { -1 };
     // Shared with the content manager's listener, which outlives no window: cleared at destroy.
     std::shared_ptr<CThumbnailWnd*> m_alive;
 };

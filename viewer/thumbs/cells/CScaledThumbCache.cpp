@@ -48,3 +48,11 @@ void CScaledThumbCache::Clear()
     m_entries.clear();
     m_uses.clear();
 }
+
+void CScaledThumbCache::SetGround(COLORREF ground)
+{
+    if (ground == m_ground)
+        return;
+    m_ground = ground;
+    Clear();
+}

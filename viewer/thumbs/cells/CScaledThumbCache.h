@@ -43,6 +43,12 @@ public:
     void Forget(int contentId);
     void Clear();
     size_t Size() const { return m_entries.size(); }
+    // The ground the pictures are made on (what lies under the cells): transparent parts of a
+    // thumbnail show it. Changing it drops the pictures made on the old one.
+    void SetGround(COLORREF ground);
+    COLORREF Ground() const { return m_ground; }
+    // The thumbnail lists' ground.
+    static constexpr COLORREF kDefaultGround = RGB(221, 224, 230);
 
 private:
     struct Entry {
@@ -51,6 +57,7 @@ private:
         std::list<int>::iterator use;
     };
     size_t m_capacity;
+    COLORREF m_ground { kDefaultGround };
     std::unordered_map<int, Entry> m_entries;
     // Content ids, the most recently drawn first.
     std::list<int> m_uses;

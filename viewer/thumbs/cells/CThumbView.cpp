@@ -426,10 +426,15 @@ HBITMAP CBaseLocalThumbView::ScaledThumbnail(HDC dc, SIZE size, int32_t large, S
     int32_t highQuality = m_highQuality;
     int32_t noCentring = 0;
     RECT drawn {};
-    // Thumbnails are opaque: the copy needs no background under it.
+    // A thumbnail with transparent parts (a PNG, a GIF) is blended: the list's ground lies under
+    // the copy, as it lies under the cell.
     HBITMAP scaled = CreateCompatibleBitmap(dc, std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
     HDC memory = CreateCompatibleDC(dc);
     const HGDIOBJ old = SelectObject(memory, scaled);
+    const RECT whole { 0, 0, size.cx, size.cy };
+    HBRUSH ground = CreateSolidBrush(m_scaledCache->Ground());
+    FillRect(memory, &whole, ground);
+    DeleteObject(ground);
     const bool ok
         = m_content->DrawThumbnailFit(drawn, memory, 0, 0, size.cx, size.cy, large, highQuality, noCentring) != FALSE;
     SelectObject(memory, old);

@@ -7,27 +7,12 @@
 #include "thumbs/lists/CStoviaThumbList.h"
 #include "thumbs/lists/CThumbList.h"
 #include "wingdi.h"
+#include "thumbs/widgets/SkinScrollSets.h"
 #include "xamlui/ZipManager.h"
 
 namespace {
 
 constexpr int kModes[] = { kListLocal, kListImportant, kListRecent, kListCloud };
-
-SkinScrollImages ListScrollImages()
-{
-    SkinScrollImages images;
-    XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
-    const std::u16string base = u"/Assets/Images/Main/SkinScroll/thumbview/";
-    const char16_t* names[] = { u"Up_Btn.png", u"Down_Btn.png", u"back.png", u"Thumb_Top.png", u"Thumb_Middle.png",
-        u"Thumb_Bottom.png", u"Thumb_Line.png" };
-    for (int i = 0; i < 7; ++i) {
-        images.images[SkinScrollImages::VUp + i] = package->GetCImage(base + u"Vertical/" + names[i]);
-        const std::u16string horizontal = i == 0 ? u"Left_Btn.png" : i == 1 ? u"Right_Btn.png" : names[i];
-        images.images[SkinScrollImages::HLeft + i] = package->GetCImage(base + u"Horizontal/" + horizontal);
-    }
-    images.background = CThumbList::kBackground;
-    return images;
-}
 
 } // namespace
 
@@ -65,7 +50,7 @@ LRESULT CImageListWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     CThumbShadowDrawer::GetInstance().Unload();
     RECT client {};
     GetClientRect(&client);
-    const SkinScrollImages images = ListScrollImages();
+    const SkinScrollImages images = LoadSkinScrollSet(u"thumbview", CThumbList::kBackground, true);
     for (int mode : kModes) {
         CThumbList* list = GetList(mode);
         if (mode == kListImportant || mode == kListRecent)

@@ -235,6 +235,28 @@ ContentRef CThumbList::GetContentAt(int index)
     return m_view->GetContentAt(index);
 }
 
+int CThumbList::ListToFolderIndex(int index)
+{
+    ContentRef content = GetContentAt(index);
+    if (!content || !m_folder)
+        return -1;
+    const int count = m_folder->GetCount();
+    for (int i = 0; i < count; ++i) {
+        auto item = m_folder->GetAt(i);
+        if (item && (item.Get() == content.Get() || item->GetId() == content->GetId()))
+            return i;
+    }
+    return -1;
+}
+
+int CThumbList::FolderToListIndex(int index)
+{
+    if (!m_folder || index < 0)
+        return -1;
+    auto item = m_folder->GetAt(index);
+    return item ? m_view->IndexOfContent(item.Get()) : -1;
+}
+
 int64_t CThumbList::GetSelectedBytes()
 {
     int64_t bytes = 0;
@@ -333,6 +355,13 @@ void CThumbList::SetShowName(int show)
     m_showName = show ? 1 : 0;
     m_view->SetShowName(m_showName);
     UpdateLayout();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CThumbList::SetItemShadow(int shadow)
+{
+    m_view->SetDrawShadow(shadow ? 1 : 0);
     if (m_hWnd)
         Invalidate(FALSE);
 }

@@ -66,6 +66,9 @@ public:
     // The control hands over the value it keeps as "HideFilenameInListview": the show flag.
     void SetHideNames(int show) override { SetShowName(show ? 1 : 0); }
     void OpenFocusedItem() override { OpenSelectedItem(); }
+    // The list's items leave out files that are not shown: indexes are mapped by content.
+    int ListToFolderIndex(int index) override;
+    int FolderToListIndex(int index) override;
 
     // What the list does itself with a key (Ctrl down or not); Navigate leaves the key to the
     // folder view's moves. Each kind of list answers from its own table.
@@ -87,6 +90,9 @@ public:
     void SetThumbnailSize(int cellWidth, int pictureHeight) override;
     void SetShowName(int show) override;
     int IsNameShown() override { return m_showName; }
+    // Rounded, shadowed cells ("ThumbRound") or plain ones; repaints.
+    void SetItemShadow(int shadow) override;
+    void SetThumbRound(int round) override { SetItemShadow(round); }
     int FindItemByPath(LPCWSTR name) override;
     void RestartThumbnailLoading() override { RequestThumbnails(); }
     void BeginRename() override;

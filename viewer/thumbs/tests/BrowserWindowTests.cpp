@@ -12,6 +12,8 @@
 #include "thumbs/ThumbsModule.h"
 #include "xamlui/ZipManager.h"
 #include "thumbs/browser/CThumbnailWnd.h"
+#include "imageview/info/CItemInfoView.h"
+#include "shlobj.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
 #include "thumbs/lists/CStoviaThumbList.h"
 #include "thumbs/cells/CThumbView.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -126,6 +129,7 @@ protected:
         m_app->GetViewerModel()->GetSettings().SetHideFilenameInListview(0, 1);
         m_model = m_view->GetViewerModel();
         m_model->GetContentManager().OpenFolder(W(m_folder).c_str(), 0, 1);
+        BeforeBrowserShown();
         ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
         m_browser = static_cast<CThumbnailWnd*>(m_view->GetViewerWnd(kWndBrowser, 0));
         ASSERT_NE(m_browser, nullptr);
@@ -141,6 +145,8 @@ protected:
         // The package stays open for the process: the cells' picture caches keep its images.
         ViewerTest::TearDown();
     }
+    // Settings and seams the browser takes when it first comes to the front.
+    virtual void BeforeBrowserShown() { }
     void Pump()
     {
         MSG message;
@@ -907,4 +913,313 @@ TEST_F(BrowserWindowTest, EndToEndSelectRenameAndDragIntoASubfolder)
     EXPECT_EQ(m_list->GetItemCount(), 5);
     if (dir)
         user::WriteWindowPng(m_frame->GetHwnd(), std::string(dir) + "/e2e-end.png");
+}
+
+TEST_F(BrowserWindowTest, TheItemInformationViewOpensAtTheRightAndFollowsTheSelection)
+{
+    LoadThumbnails();
+    EXPECT_EQ(m_browser->GetMinTrackWidth(), 740);
+    EXPECT_FALSE(m_browser->IsItemInfoViewShown());
+    RECT frame {};
+    GetWindowRect(m_frame->GetHwnd(), &frame);
+    ASSERT_EQ(frame.right - frame.left, 900);
+    RECT listBefore {};
+    GetWindowRect(m_list->m_hWnd, &listBefore);
+
+    // The toolbar's information button.
+    SendMessageW(m_browser->m_hWnd, WM_COMMAND, MAKEWPARAM(346, 0), 0);
+    Pump();
+    ASSERT_TRUE(m_browser->IsItemInfoViewShown());
+    CItemInfoView* info = m_browser->GetItemInfoView();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(m_browser->GetMinTrackWidth(), 990);
+    // A frame narrower than that is widened; the pane takes 250 pixels at the right.
+    GetWindowRect(m_frame->GetHwnd(), &frame);
+    EXPECT_EQ(frame.right - frame.left, 990);
+    RECT pane {}, browser {};
+    GetWindowRect(GetParent(GetParent(info->m_hWnd)), &pane);
+    GetWindowRect(m_browser->m_hWnd, &browser);
+    EXPECT_EQ(pane.right - pane.left, 250);
+    EXPECT_EQ(pane.right, browser.right - 1);
+    RECT listAfter {};
+    GetWindowRect(m_list->m_hWnd, &listAfter);
+    EXPECT_LE(listAfter.right, pane.left);
+
+    // A selected photo is described.
+    const int red = IndexOf(u"a_red.jpg");
+    m_list->SelectContentIndex(m_list->GetCurrentFolder().Get(), red, 1);
+    m_list->FireSelectContentChanged();
+    Pump();
+    EXPECT_EQ(info->GetMode(), CItemInfoView::kModePhoto);
+    EXPECT_EQ(info->Title(), u"a_red.jpg");
+    // The pane is dark, not the list's light grey.
+    const uint32_t inside = user::test::SurfacePixel(info->m_hWnd, 100, 300);
+    EXPECT_LT(Red(inside) + Green(inside) + Blue(inside), 3 * 80) << std::hex << inside;
+
+    // Its close button asks the browser (7819): the pane goes and the list has the width again.
+    SendMessageW(m_browser->m_hWnd, CThumbnailWnd::kInfoViewCloseMessage, 0, 0);
+    Pump();
+    EXPECT_FALSE(m_browser->IsItemInfoViewShown());
+    EXPECT_EQ(m_browser->GetMinTrackWidth(), 740);
+    RECT listAgain {};
+    GetWindowRect(m_list->m_hWnd, &listAgain);
+    EXPECT_GT(listAgain.right, pane.left);
+    // And the button brings it back, the same window.
+    SendMessageW(m_browser->m_hWnd, WM_COMMAND, MAKEWPARAM(346, 0), 0);
+    Pump();
+    EXPECT_TRUE(m_browser->IsItemInfoViewShown());
+    EXPECT_EQ(m_browser->GetItemInfoView(), info);
+}
+
+TEST_F(BrowserWindowTest, TheMaximizedListHidesTheLeftPaneAndToolbarOnADarkGround)
+{
+    Pump();
+    RECT client {};
+    GetClientRect(m_browser->m_hWnd, &client);
+    const HWND toolbar = m_browser->GetToolbar()->m_hWnd;
+    ASSERT_TRUE(IsWindowVisible(toolbar));
+    // The browser's own ground shows in the column left of the root splitter and in the dark
+    // column at the right edge, above the toolbar's height.
+    EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, 0, 10) & 0xFFFFFF, 0x616161u);
+    EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, client.right - 1, 10) & 0xFFFFFF, 0x222222u);
+    EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, client.right - 1, client.bottom - 30) & 0xFFFFFF, 0x616161u);
+    RECT list {};
+    GetWindowRect(m_list->m_hWnd, &list);
+
+    m_browser->SetThumbMaximize(1);
+    Pump();
+    EXPECT_EQ(m_browser->IsThumbListMaximized(), 1);
+    EXPECT_FALSE(IsWindowVisible(toolbar));
+    EXPECT_TRUE(m_browser->GetToolWnd()->IsFullListMode());
+    EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, 0, 10) & 0xFFFFFF, 0x222222u);
+    RECT maximized {};
+    GetWindowRect(m_list->m_hWnd, &maximized);
+    // The toolbar's 61 pixels go to the list.
+    EXPECT_EQ(maximized.bottom - list.bottom, 61);
+
+    m_browser->SetThumbMaximize(0);
+    Pump();
+    EXPECT_TRUE(IsWindowVisible(toolbar));
+    EXPECT_FALSE(m_browser->GetToolWnd()->IsFullListMode());
+    EXPECT_EQ(user::test::SurfacePixel(m_browser->m_hWnd, 0, 10) & 0xFFFFFF, 0x616161u);
+}
+
+TEST_F(BrowserWindowTest, TheShownFolderIsKeptAsTheLastLocation)
+{
+    Pump();
+    m_browser->DestroyWindow();
+    CZPRegData& settings = m_model->GetSettings();
+    settings.Save(0);
+    CZPRegData read;
+    read.Load();
+    const auto* list = reinterpret_cast<LPCITEMIDLIST>(read.GetLastDirID());
+    ASSERT_NE(list, nullptr);
+    // Either separator names the folder.
+    auto slashed = [](std::u16string p) {
+        std::replace(p.begin(), p.end(), u'\\', u'/');
+        return p;
+    };
+    WCHAR path[MAX_PATH] {};
+    ASSERT_TRUE(SHGetPathFromIDListW(list, path));
+    EXPECT_EQ(slashed(path), W(m_folder));
+    EXPECT_EQ(read.GetLastPathType(), 0);
+    const auto* text = reinterpret_cast<const char16_t*>(read.GetLastDir());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(slashed(text), W(m_folder));
+}
+
+// Stands in for the panes: records what the header is told.
+class RecordingPanes : public IBrowserPanes {
+public:
+    explicit RecordingPanes(std::vector<int>* toggles, bool leftPane = false)
+        : m_toggles(toggles)
+        , m_leftPane(leftPane)
+    {
+    }
+    HWND CreateLeftPane(HWND parent, HWND) override
+    {
+        return m_leftPane ? CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 222, 400, parent, nullptr,
+                                nullptr, nullptr)
+                          : nullptr;
+    }
+    HWND CreateHeader(HWND, HWND) override { return nullptr; }
+    void Destroy() override { }
+    bool OpenFolder(CZPFolder*) override { return false; }
+    void ShowNameToggle(int shown) override { m_toggles->push_back(shown); }
+
+private:
+    std::vector<int>* m_toggles;
+    bool m_leftPane;
+};
+
+class BrowserRestoreTest : public BrowserWindowTest {
+protected:
+    void BeforeBrowserShown() override
+    {
+        CZPRegData& settings = m_model->GetSettings();
+        settings.SetThumbRound(0, 0);
+        settings.SetAutoRotate(0, 0);
+        settings.SetHideFilenameInListview(0, 0);
+        SetBrowserPanesFactory([this] { return std::make_unique<RecordingPanes>(&m_toggles); });
+    }
+    void TearDown() override
+    {
+        SetBrowserPanesFactory(nullptr);
+        BrowserWindowTest::TearDown();
+    }
+    std::vector<int> m_toggles;
+};
+
+TEST_F(BrowserRestoreTest, RoundCellsAutoRotationAndTheNamesToggleComeFromTheSettings)
+{
+    Pump();
+    EXPECT_EQ(m_list->GetFolderView()->GetDrawShadow(), 0);
+    EXPECT_EQ(m_model->GetCacheManager().GetAutoRotate(), 0);
+    EXPECT_EQ(m_list->IsNameShown(), 0);
+    ASSERT_FALSE(m_toggles.empty());
+    EXPECT_EQ(m_toggles.back(), 0);
+    // The settings page's rounding reaches the cells.
+    m_list->SetThumbRound(1);
+    EXPECT_EQ(m_list->GetFolderView()->GetDrawShadow(), 1);
+    // A list style switch to the one shown sets the toggle again.
+    m_list->SetShowName(1);
+    m_browser->SetViewStyle(kListLocal);
+    EXPECT_EQ(m_toggles.back(), 1);
+}
+
+TEST_F(BrowserWindowTest, TheStripDescribesTheFolderShownAndSaysWhenItCannotBeRead)
+{
+    LoadThumbnails();
+    const int red = IndexOf(u"a_red.jpg");
+    m_list->SelectContentIndex(m_list->GetCurrentFolder().Get(), red, 1);
+    m_list->FireSelectContentChanged();
+    Pump();
+    ASSERT_EQ(m_browser->GetToolWnd()->Description().name, u"a_red.jpg");
+
+    // Another folder, even an empty one that raises no selection, replaces the photo's line.
+    m_model->GetContentManager().OpenFolder(W(m_folder / "zz_sub").c_str(), 0, 1);
+    Pump();
+    const ToolWndDescription& d = m_browser->GetToolWnd()->Description();
+    EXPECT_EQ(d.name, u"zz_sub");
+    EXPECT_EQ(d.kind, 3);
+    EXPECT_EQ(d.itemCount, 0);
+    EXPECT_FALSE(d.unreadable);
+
+    struct Case {
+        const char* name;
+        std::filesystem::path folder;
+        bool removed;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        { "a folder with photos", m_folder, false, false },
+        { "an empty folder", m_folder / "여행", false, false },
+        { "a folder gone since it was opened", m_folder / "gone", true, true },
+    };
+    std::filesystem::create_directories(m_folder / "gone");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentRefPtr<CZPFolder> folder = ContentRefPtr<CZPFolder>::Adopt(
+            m_model->GetContentManager().CreateFolderForPath(W(c.folder).c_str()));
+        ASSERT_TRUE(folder);
+        if (c.removed)
+            std::filesystem::remove_all(c.folder);
+        EXPECT_EQ(IsFolderUnreadable(folder.Get()), c.unreadable);
+    }
+}
+
+TEST_F(BrowserWindowTest, AStillUnmeasuredPhotoShowsNoDimensionsOfTheOneBefore)
+{
+    LoadThumbnails();
+    CThumbViewToolWnd* strip = m_browser->GetToolWnd();
+    ToolWndDescription& d = strip->Description();
+    d.width = 4000;
+    d.height = 3000;
+    d.bitsPerPixel = 24;
+    // A photo whose header the list has not read: no dimensions of its own.
+    ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "d_new.jpg", 64, 48, 10, 10, 10));
+    ContentRefPtr<CZPFolder> folder = ContentRefPtr<CZPFolder>::Adopt(
+        m_model->GetContentManager().CreateFolderForPath(W(m_folder).c_str()));
+    int32_t hidden = 0;
+    folder->Load(hidden);
+    ContentRefPtr<IZPContentBase> fresh = folder->GetAt(folder->IndexOfName(u"d_new.jpg"));
+    ASSERT_TRUE(fresh);
+    m_browser->OnSelectContentChanged(folder.Get(), fresh.Get(), 0, 1, 0, 1, 1000);
+    EXPECT_EQ(d.name, u"d_new.jpg");
+    EXPECT_EQ(d.width, 0);
+    EXPECT_EQ(ComposeToolWndTexts(d).second.find(u"4000"), std::u16string::npos);
+}
+
+class BrowserPaneEdgeTest : public BrowserWindowTest {
+protected:
+    void BeforeBrowserShown() override
+    {
+        SetBrowserPanesFactory([this] { return std::make_unique<RecordingPanes>(&m_toggles, true); });
+    }
+    void TearDown() override
+    {
+        SetBrowserPanesFactory(nullptr);
+        BrowserWindowTest::TearDown();
+    }
+    POINT Screen(int x, int y) const
+    {
+        POINT p { x, y };
+        ClientToScreen(m_browser->m_hWnd, &p);
+        return p;
+    }
+    void MoveTo(int x, int y)
+    {
+        const POINT p = Screen(x, y);
+        user::test::MouseMove(p.x, p.y);
+        Pump();
+    }
+    std::vector<int> m_toggles;
+};
+
+TEST_F(BrowserPaneEdgeTest, TheLeftPaneEdgeShowsTheSizeCursorAndDragsThePane)
+{
+    Pump();
+    const int edge = m_browser->GetLeftPaneWidth();
+    ASSERT_EQ(edge, 222);
+    const HCURSOR sizeWE = LoadCursorW(nullptr, IDC_SIZEWE);
+    MoveTo(edge + 40, 100);
+    const HCURSOR before = GetCursor();
+    ASSERT_NE(before, sizeWE);
+
+    // Within five pixels of the edge: the west-east cursor, and the browser holds the mouse.
+    MoveTo(edge + 5, 100);
+    EXPECT_EQ(GetCursor(), sizeWE);
+    EXPECT_EQ(GetCapture(), m_browser->m_hWnd);
+    // Six pixels off: the cursor comes back and the mouse is free.
+    MoveTo(edge + 6, 100);
+    EXPECT_NE(GetCursor(), sizeWE);
+    EXPECT_NE(GetCapture(), m_browser->m_hWnd);
+
+    // Pressed at the edge and dragged 60 pixels right: the pane follows.
+    MoveTo(edge - 5, 100);
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    MoveTo(edge + 60, 100);
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(m_browser->GetLeftPaneWidth(), edge + 60);
+    // Never narrower than 222.
+    MoveTo(edge + 60, 100);
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    MoveTo(100, 100);
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(m_browser->GetLeftPaneWidth(), 222);
+}
+
+TEST_F(BrowserWindowTest, TheSliderReleaseAndTheHitTestOfTheBrowser)
+{
+    Pump();
+    // The slider's release (4025) sets the size as its moves (4024) do.
+    SendMessageW(m_browser->m_hWnd, CThumbnailWnd::kSliderMovedMessage, 200, 0);
+    EXPECT_EQ(m_browser->GetThumbSize(), 200);
+    EXPECT_EQ(m_list->GetCellWidth(), 200);
+    // The browser's own pixels let the mouse through to the frame.
+    EXPECT_EQ(SendMessageW(m_browser->m_hWnd, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
 }

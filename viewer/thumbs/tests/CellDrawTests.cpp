@@ -1,4 +1,6 @@
 #include "CellTestSupport.h"
+#include "ltfil.h"
+#include "ltkrn.h"
 
 #include "thumbs/cells/CBaseNameView.h"
 #include "thumbs/cells/CFolderThumbViews.h"
@@ -264,3 +266,54 @@ TEST_F(CellDraw, ATiffPageCellShowsItsPageInAWhiteBoxWithItsNumber)
 }
 
 } // namespace
+
+namespace {
+
+// A thumbnail whose left half is fully transparent, the right half `colour`.
+void GiveHalfTransparentThumbnail(IZPContentBase* content, const fs::path& dir, COLORREF colour)
+{
+    LTBITMAP half;
+    ASSERT_EQ(LtCreateBitmap(&half, TYPE_CONV, 200, 150, 32, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    for (int y = 0; y < 150; ++y) {
+        uint8_t* row = half.Data + size_t(half.BytesPerLine) * y;
+        for (int x = 0; x < 200; ++x) {
+            const bool right = x >= 100;
+            row[x * 4 + 0] = right ? GetBValue(colour) : 0;
+            row[x * 4 + 1] = right ? GetGValue(colour) : 0;
+            row[x * 4 + 2] = right ? GetRValue(colour) : 0;
+            row[x * 4 + 3] = right ? 255 : 0;
+        }
+    }
+    const fs::path png = dir / "half.png";
+    ASSERT_EQ(LtSaveFile(win32::FromUtf8(png.string()).c_str(), &half, FILE_PNG, 32, 6, nullptr), LT_SUCCESS);
+    LtFreeBitmap(&half);
+    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    ASSERT_TRUE(bitmap->LoadFile(win32::FromUtf8(png.string()).c_str(), 0));
+    int32_t size = 0, ignored = 0, state = 1;
+    // A thumbnail of the same size would not replace the one the cell has.
+    content->ReleaseThumbnail(size);
+    content->SetThumbnail(bitmap, size, ignored, state);
+    if (auto* photo = dynamic_cast<CZPPhotoContent*>(content)) {
+        int32_t sw = 2000, sh = 1500, bits = 32, pages = 1;
+        photo->SetImageInfo(sw, sh, bits, pages);
+    }
+}
+
+} // namespace
+
+TEST_F(CellDraw, TransparentPartsOfAThumbnailShowTheGroundUnderTheCell)
+{
+    m_view.SetGround(kListBackground);
+    CBaseLocalView* cell = Cell("풍경.jpg");
+    ASSERT_NE(cell, nullptr);
+    GiveHalfTransparentThumbnail(cell->GetContent(), tempDir(), kLandscape);
+    m_view.ForgetScaledThumbnail(cell->GetContent()->GetId());
+    m_window->Paint();
+    Screenshot("cells-transparent.png");
+    const RECT picture = cell->GetPictureRect();
+    ASSERT_FALSE(IsRectEmpty(&picture));
+    const int y = (picture.top + picture.bottom) / 2;
+    const int quarter = (picture.right - picture.left) / 4;
+    EXPECT_TRUE(Near(At({ picture.left + quarter, y }), kListBackground)) << std::hex << At({ picture.left + quarter, y });
+    EXPECT_TRUE(Near(At({ picture.right - quarter, y }), kLandscape)) << std::hex << At({ picture.right - quarter, y });
+}

@@ -552,6 +552,12 @@ void CFolderView::ForgetScaledThumbnail(int contentId)
     m_snapshots->Forget(contentId);
 }
 
+void CFolderView::SetGround(COLORREF ground)
+{
+    m_scaled->SetGround(ground);
+    m_snapshots->Clear();
+}
+
 void CFolderView::RemoveAllItems()
 {
     m_firstVisible = 0;

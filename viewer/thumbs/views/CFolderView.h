@@ -74,6 +74,7 @@ public:
     void SetHasUpItem(int value) { m_hasUpItem = value; }
     int HasUpItem() const { return m_hasUpItem; }
     void SetDrawShadow(int value) { m_drawShadow = value; }
+    int GetDrawShadow() const { return m_drawShadow; }
     void SetMultiSelect(int value) { m_drag.multiSelect = value; }
 
     SIZE GetItemSize() const { return { m_cellWidth, m_pictureHeight + m_nameHeight }; }
@@ -113,6 +114,8 @@ public:
     void AddItem(std::unique_ptr<CBaseLocalView> item);
     // A new thumbnail of the content arrived: its cell scales it again at the next draw.
     void ForgetScaledThumbnail(int contentId);
+    // The ground under the cells, which transparent parts of thumbnails show.
+    void SetGround(COLORREF ground);
     const CCellSnapshotCache& GetSnapshots() const { return *m_snapshots; }
     void RemoveAllItems();
     // Cloud-drive order: key 0 name, 6 date taken, 7 upload date.

@@ -8,6 +8,7 @@
 #include "common/text/AppText.h"
 #include "content/archive/CZPZipFolder.h"
 #include "content/folders/CZPFolder.h"
+#include "fileapi.h"
 #include "menu/CSkinMenu.h"
 #include "xamlui/ZipManager.h"
 
@@ -100,9 +101,32 @@ bool IsInCloudCacheFolder(const std::u16string& path)
     return CloudTest() && CloudTest()(path);
 }
 
+bool IsFolderUnreadable(CZPFolder* folder)
+{
+    if (!folder || folder->GetKind() != kKindFolder || !folder->GetPath() || !*folder->GetPath())
+        return false;
+    std::u16string pattern = folder->GetPath();
+    if (pattern.back() != u'/' && pattern.back() != u'\\')
+        pattern += u'/';
+    pattern += u'*';
+    WIN32_FIND_DATAW found {};
+    const HANDLE find = FindFirstFileW(pattern.c_str(), &found);
+    if (find != INVALID_HANDLE_VALUE) {
+        FindClose(find);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES;
+}
+
 ToolWndTexts ComposeToolWndTexts(const ToolWndDescription& d)
 {
     ToolWndTexts texts;
+    if (d.unreadable) {
+        texts.first = d.name;
+        texts.second = kUnreadableFolderText;
+        return texts;
+    }
     const std::u16string size = FormatFileSizeText(d.bytes, 1);
     if (d.itemCount > 1)
         texts.first = Number(d.itemCount) + u" 개의 항목";
@@ -112,7 +136,8 @@ ToolWndTexts ComposeToolWndTexts(const ToolWndDescription& d)
         texts.first = d.name + u" (" + size + u")";
     if (d.onCloudDrive)
         return texts;
-    if (d.itemCount != 1 || d.kind == 3)
+    // A photo whose header was not read yet has no dimensions to tell: its size instead.
+    if (d.itemCount != 1 || d.kind == 3 || d.width <= 0)
         texts.second = u"용량 " + size;
     else
         texts.second = Number(d.width) + u" x " + Number(d.height) + u" x " + Number(d.bitsPerPixel) + u"b";
@@ -445,6 +470,7 @@ void CThumbViewToolWndEvent::DescribeFolder(CZPFolder* folder, int index)
     d.bytes = static_cast<uint64_t>(std::max<int64_t>(folder->GetFileSize(), 0));
     d.name = folder->GetName() ? folder->GetName() : u"";
     d.onCloudDrive = IsInCloudCacheFolder(folder->GetPath() ? folder->GetPath() : u"");
+    d.unreadable = IsFolderUnreadable(folder);
     m_window.SetPath(folder->GetParentPath());
     m_window.SetIndex(index);
     m_window.SetFolder(folder);
@@ -457,6 +483,7 @@ void CThumbViewToolWndEvent::OnSelectContentChanged(
         return;
     ToolWndDescription& d = m_window.Description();
     d.onCloudDrive = false;
+    d.unreadable = false;
     m_itemCount = itemCount;
     uint64_t bytes = selectedBytes;
     int count = selectedCount;
@@ -467,6 +494,10 @@ void CThumbViewToolWndEvent::OnSelectContentChanged(
         m_window.SetFolder(folder);
         d.kind = 1;
         d.name = first->GetName() ? first->GetName() : u"";
+        // Dimensions belong to the photo described; one not measured yet has none.
+        d.width = 0;
+        d.height = 0;
+        d.bitsPerPixel = 0;
         m_window.SetPath(path);
         switch (first->GetKind()) {
         case kKindPhoto:

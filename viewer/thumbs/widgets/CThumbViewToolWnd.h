@@ -32,7 +32,15 @@ struct ToolWndDescription {
     int height { 0 };
     int bitsPerPixel { 0 };
     bool onCloudDrive { false };
+    // A folder whose entries cannot be listed (no permission, gone): it shows as empty, and
+    // the strip says why.
+    bool unreadable { false };
 };
+
+// The strip's text for a folder that cannot be listed.
+inline constexpr char16_t kUnreadableFolderText[] = u"폴더를 읽을 수 없습니다";
+// Whether a plain folder's entries cannot be listed; archives and the cloud list answer false.
+bool IsFolderUnreadable(CZPFolder* folder);
 
 struct ToolWndTexts {
     std::u16string first;

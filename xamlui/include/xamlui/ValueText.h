@@ -30,8 +30,8 @@ COLORREF ToColorRef(Color color);
 // give left, top, right, bottom; two give (a, b, a, b); one gives all sides; any other count 0s.
 RECT ParseThickness(std::u16string_view text);
 
-// Split at ":" and ".", empty tokens dropped: "s" → s s; "h:m:s" and "h:m:s.f" (f counted in
-// milliseconds); any other count → 0.
+// Split at ":" and ".", empty tokens dropped: "s" → s s; "h:m:s" and "h:m:s.f" (f a decimal
+// fraction of a second, read to the millisecond); any other count → 0.
 uint32_t ParseKeyTime(std::u16string_view text);
 
 // `_wtoi` / `_wtof` of a text (leading blanks and a sign allowed, reading stops at the first

@@ -107,6 +107,12 @@ size_t FakeDriveService::CountRequests(const std::string& method) const
     return n;
 }
 
+void FakeDriveService::SetSizeElement(std::optional<std::string> element)
+{
+    std::lock_guard lock(m_lock);
+    m_sizeElement = std::move(element);
+}
+
 std::string FakeDriveService::Entry(const std::string& href, bool folder, size_t size) const
 {
     return "<response><href>" + href + "</href><propstat><prop>"
@@ -151,7 +157,7 @@ void FakeDriveService::Handle(const DriveRequest& r, DriveConnection& c)
         c.Send(FakeDriveServer::Reply(200, "<result><resultcode>0</resultcode><offset>0</offset></result>"));
     } else if (r.method == "PUT") {
         PutFile(path, r.body);
-        answer(0);
+        c.Send(FakeDriveServer::Reply(uploadStatus, FakeDriveServer::ResultXml(0, "ok")));
     } else if (r.method == "MKCOL") {
         if (const int code = refuseFolderCode) {
             answer(code);
@@ -171,8 +177,13 @@ void FakeDriveService::Handle(const DriveRequest& r, DriveConnection& c)
             c.Send(
                 FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", list ? Listing(Folder(path)) : self)));
         } else if (auto it = m_files.find(path); it != m_files.end() && !list) {
-            c.Send(FakeDriveServer::Reply(
-                200, FakeDriveServer::ResultXml(0, "ok", Entry(path, false, it->second.size()))));
+            std::string entry = Entry(path, false, it->second.size());
+            if (m_sizeElement) {
+                const size_t from = entry.find("<getcontentlength>");
+                const size_t to = entry.find("</getcontentlength>") + std::string("</getcontentlength>").size();
+                entry.replace(from, to - from, *m_sizeElement);
+            }
+            c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(0, "ok", entry)));
         } else {
             c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(kNoSuchItem, "no such item")));
         }
@@ -195,7 +206,7 @@ void FakeDriveService::Handle(const DriveRequest& r, DriveConnection& c)
             if (it != m_files.end() && start < it->second.size())
                 slice = it->second.substr(start, end - start + 1);
         }
-        c.Send(FakeDriveServer::Attachment(slice));
+        c.Send(FakeDriveServer::Attachment(slice, rangeStatus));
     } else {
         answer(0);
     }

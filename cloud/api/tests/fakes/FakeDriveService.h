@@ -13,6 +13,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ public:
     std::atomic<int> rangesServed { 0 };
     // Hold the n-th range request until drive().Release() (0: never).
     std::atomic<int> holdOnRange { 0 };
+    // The status of range replies and of the reply to an upload's body.
+    std::atomic<int> rangeStatus { 206 };
+    std::atomic<int> uploadStatus { 200 };
+    // The size element of a file's property reply, verbatim ("" leaves it out); nullopt: the real size.
+    void SetSizeElement(std::optional<std::string> element);
 
     static constexpr const char* kModified = "2012-03-01T09:30:00+09:00";
 
@@ -62,6 +68,7 @@ private:
     std::set<std::string> m_folders { "/" };
     std::map<std::string, std::string> m_files;
     std::multimap<std::string, std::string> m_rawEntries;
+    std::optional<std::string> m_sizeElement;
     std::unique_ptr<webdav::test::FakeDriveServer> m_drive;
     std::unique_ptr<LoopbackServer> m_lookup;
 };

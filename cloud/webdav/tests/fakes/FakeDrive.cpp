@@ -40,6 +40,18 @@ void FakeDrive::SetListing(const std::string& body)
     m_listing = body;
 }
 
+void FakeDrive::SetListings(std::function<std::string(const std::string& folder)> make)
+{
+    std::lock_guard lock(m_mutex);
+    m_listings = std::move(make);
+}
+
+void FakeDrive::SetSizeElement(std::optional<std::string> element)
+{
+    std::lock_guard lock(m_mutex);
+    m_sizeElement = std::move(element);
+}
+
 void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
 {
     auto ok = [&](const std::string& rest = "") {
@@ -56,20 +68,26 @@ void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
             return;
         }
         PutFile(PercentDecode(target), r.body);
-        ok();
+        c.Send(FakeDriveServer::Reply(uploadStatus, FakeDriveServer::ResultXml(0, "ok")));
     } else if (r.method == "PROPFIND" && r.body.find("<allprop/>") != std::string::npos) {
+        if (++listingsServed > listingLimit) {
+            c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(11, "no")));
+            return;
+        }
         std::lock_guard lock(m_mutex);
-        c.Send(FakeDriveServer::Reply(200, m_listing));
+        c.Send(FakeDriveServer::Reply(200, m_listings ? m_listings(PercentDecode(target)) : m_listing));
     } else if (r.method == "PROPFIND") {
         std::string path = PercentDecode(target);
-        size_t size = 0;
+        std::string sizeElement;
         {
             std::lock_guard lock(m_mutex);
             auto it = m_files.find(path);
-            size = it == m_files.end() ? 0 : it->second.size();
+            sizeElement = m_sizeElement ? *m_sizeElement
+                                        : "<getcontentlength>"
+                    + std::to_string(it == m_files.end() ? 0 : it->second.size()) + "</getcontentlength>";
         }
-        ok("<response><href>" + path + "</href><propstat><prop><getcontentlength>" + std::to_string(size)
-            + "</getcontentlength></prop></propstat></response>");
+        ok("<response><href>" + path + "</href><propstat><prop><resourcetype></resourcetype>" + sizeElement
+            + "</prop></propstat></response>");
     } else if (r.method == "GET" && r.HasHeader("Range")) {
         int n = ++rangesServed;
         if (closeOnRange && n >= closeOnRange) {
@@ -92,7 +110,7 @@ void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
             if (it != m_files.end() && start < it->second.size())
                 slice = it->second.substr(start, end - start + 1);
         }
-        c.Send(FakeDriveServer::Attachment(slice));
+        c.Send(FakeDriveServer::Attachment(slice, rangeStatus));
     } else {
         ok();
     }

@@ -6,8 +6,10 @@
 #include "FakeDriveServer.h"
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace webdav::test {
@@ -22,12 +24,22 @@ public:
     void PutFile(const std::string& path, std::string data);
     // A listing reply for a folder, as the drive would give it.
     void SetListing(const std::string& body);
+    // Listings made per folder (the decoded path asked for); they win over SetListing.
+    void SetListings(std::function<std::string(const std::string& folder)> make);
+    // The size element of property replies, verbatim ("" leaves it out); nullopt: the real size.
+    void SetSizeElement(std::optional<std::string> element);
 
     std::atomic<int> refuseUploadCode { 0 };
     std::atomic<int> refuseDownloadCode { 0 };
     // Close the connection instead of answering the n-th range request (0: never).
     std::atomic<int> closeOnRange { 0 };
     std::atomic<int> rangesServed { 0 };
+    std::atomic<int> listingsServed { 0 };
+    // After this many listings every further one is refused (a safety net for endless walks).
+    std::atomic<int> listingLimit { 1000 };
+    // The status of range replies and of the reply to an upload's body.
+    std::atomic<int> rangeStatus { 206 };
+    std::atomic<int> uploadStatus { 200 };
 
 private:
     void Handle(const DriveRequest& request, DriveConnection& connection);
@@ -35,6 +47,8 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_files;
     std::string m_listing;
+    std::function<std::string(const std::string&)> m_listings;
+    std::optional<std::string> m_sizeElement;
     std::unique_ptr<FakeDriveServer> m_server;
 };
 

@@ -148,6 +148,11 @@ std::string FakeDriveServer::Reply(
     return reply;
 }
 
+std::string FakeDriveServer::LoginReplyXml()
+{
+    return ResultXml(0, "ok", "<response><setidc>9</setidc><useridx>7</useridx><userid>kim</userid></response>");
+}
+
 std::string FakeDriveServer::ResultXml(int code, std::string_view message, std::string_view rest)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?><result><resultcode>" + std::to_string(code)

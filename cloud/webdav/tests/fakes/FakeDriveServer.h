@@ -82,6 +82,8 @@ public:
     static std::string Reply(int status, std::string_view body,
         const std::vector<std::pair<std::string, std::string>>& headers = {}, bool close = false);
     static std::string ResultXml(int code, std::string_view message, std::string_view rest = "");
+    // A successful login of user "kim" (index 7, data centre 9).
+    static std::string LoginReplyXml();
     static std::string Notify(std::string_view path, std::string_view bodyXml);
     static std::string Attachment(std::string_view data, int status = 206);
 

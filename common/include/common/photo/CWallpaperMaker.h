@@ -68,6 +68,10 @@ public:
     // Hands the written file to the desktop; TRUE when every command needed succeeded (and when
     // the desktop is not known: the file is written, there is nothing more to do).
     BOOL HandToDesktop(DesktopKind desktop, const std::u16string& file, int style);
+    // Takes the picture off the desktop, which then shows its plain colour: picture-options
+    // "none" (GNOME, Cinnamon, MATE), image-style 0 on every backdrop (Xfce). KDE Plasma has no
+    // command for it: FALSE there. TRUE on an unknown desktop (nothing to tell).
+    BOOL ClearWallpaper(DesktopKind desktop);
 
 private:
     DesktopCommandRunner m_run;

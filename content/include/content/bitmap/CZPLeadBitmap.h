@@ -98,6 +98,8 @@ public:
     void LoadFileComments(const WCHAR* path, int firstId, int endId) override;
     BOOL LoadFileFitted(
         const WCHAR* path, int applyOrientation, int boxWidth, int boxHeight, UINT resizeFlags) override;
+    void SetAllowPartial(int allow) override { m_allowPartial = allow ? 1 : 0; }
+    int IsPartial() override { return m_partial; }
 
     // For the processor, the frame objects and the thumbnail cache.
     LTBITMAP* GetBitmap() { return &m_bitmap; }
@@ -136,6 +138,8 @@ private:
     int m_hasAlpha { 0 };
     std::u16string m_path;
     int m_animated { 0 };
+    int m_allowPartial { 0 };
+    int m_partial { 0 };
     int m_orientationApplied { 0 };
     HANDLE m_thread { nullptr };
     std::vector<uint8_t> m_encoded; // whole encoded buffer of an animated GIF loaded from memory

@@ -40,8 +40,9 @@ constexpr bool IsJpegFamily(int format)
 } // namespace zpformat
 
 // Paths handed to a bitmap hold at most this many characters; longer ones are refused
-// before any file access.
-constexpr size_t kZPMaxBitmapPath = 260;
+// before any file access. The system's own limit (PATH_MAX less its terminator): every UTF-16
+// unit is at least one byte of the native path, so no path the system takes is refused here.
+constexpr size_t kZPMaxBitmapPath = 4095;
 
 // Only these bits of Draw's quality mode count.
 constexpr int kZPDrawQualityMask = 0x600;
@@ -166,6 +167,11 @@ public:
     {
         return 0;
     }
+    // Opening a damaged file for display: once allowed, LoadFileWithCallback and LoadFileFitted
+    // keep what a JPEG that ends early decoded (the rest filled) instead of failing, and
+    // IsPartial answers 1 for such a picture until the next load.
+    virtual void SetAllowPartial(int /*allow*/) { }
+    virtual int IsPartial() { return 0; }
 
 protected:
     IZPBitmap() = default;

@@ -49,4 +49,6 @@ private:
     std::unique_ptr<CZPShellOperatorBuilder> m_builder;
     std::unique_ptr<IZPUnzipper> m_unzipper;
     std::function<void(LPCWSTR)> m_openExtracted;
+    // Folders ExtractNestedArchive made; removed with the manager, when the program ends.
+    std::vector<std::u16string> m_extracted;
 };

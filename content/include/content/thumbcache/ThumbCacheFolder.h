@@ -78,6 +78,8 @@ private:
     BOOL Remove(Side& side, std::u16string_view name);
     void LoadSide(Side& side);
     BOOL SaveSide(Side& side);
+    // Empties both maps after a save; answers `result`.
+    BOOL ClearSides(BOOL result);
     std::u16string FileOf(const Side& side) const;
     int64_t BytesOf(const Side& side) const;
     void SetTotals(const Side& side, int32_t count, int32_t bytes);

@@ -24,7 +24,7 @@ struct ThumbCacheIndex {
     std::u16string indexPath;
     std::u16string cacheDir; // ends with a separator
     std::unique_ptr<CAppendixDataObj> appendix; // present between open and save
-    FolderMap folders; // by full folder path, exact case
+    FolderMap folders; // by full folder path, one '/' between names and none at the end, exact case
 };
 
 // "zp_cache.idx" in the user data folder; empty while that folder cannot be had.

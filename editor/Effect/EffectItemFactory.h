@@ -1,0 +1,44 @@
+#pragma once
+
+// Effect properties by id: making them, their display names, their quick-edit JSON form, the
+// text describing a step, and replaying a stored step on a canvas.
+
+#include "Effect/CEffectItem.h"
+
+#include <memory>
+#include <string>
+
+namespace editor {
+
+class CStateEffectFunction;
+class CWorkspace;
+
+class EffectItemFactory {
+public:
+    static constexpr int kRotationGroup = 20;
+    static constexpr int kColourGroup = 101;
+
+    static EffectItemFactory& GetInstance();
+
+    // The property of an id with its defaults, id and display name; null for an id without one.
+    std::unique_ptr<CEffectItem> Create(int id) const;
+    std::u16string GetEffectName(int id) const;
+    // The effect function of an id for a canvas, sharing the property; null when the id has none.
+    std::shared_ptr<CStateEffectFunction> CreateEffect(
+        int id, CWorkspace* workspace, std::shared_ptr<CEffectItem> property) const;
+
+    int WriteItem(const CEffectItem& item, Json::Value& value, Json::Value& itemObject) const;
+    int WriteChildren(const CEffectItem& item, Json::Value& array) const;
+    std::u16string ItemToText(const CEffectItem& item) const;
+    int ApplyById(const CEffectItem& item, CWorkspace* workspace, int id, const bool* refresh) const;
+
+    static bool IsGroup(int id) { return id == kRotationGroup || id == kColourGroup; }
+
+private:
+    int ApplyRotationGroup(const CEffectItem& item, CWorkspace* workspace, const bool* refresh) const;
+    int ApplyColourGroup(const CEffectItem& item, CWorkspace* workspace, const bool* refresh) const;
+    // A property made for the item's id and filled from its slots; null without one.
+    std::unique_ptr<CEffectItem> Restored(const CEffectItem& item) const;
+};
+
+} // namespace editor

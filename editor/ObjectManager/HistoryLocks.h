@@ -1,0 +1,13 @@
+#pragma once
+
+// The two process-wide locks of the histories: every function history shares one, every record
+// history the other. The order is always function history first.
+
+class CZPCriticalSection;
+
+namespace editor::ObjectManager {
+
+CZPCriticalSection& FunctionHistoryLock();
+CZPCriticalSection& RecordHistoryLock();
+
+} // namespace editor::ObjectManager

@@ -1,0 +1,356 @@
+#include "EditorCoreFixture.h"
+
+#include "Action/EditActions.h"
+#include "Effect/CBaseEffectFunction.h"
+#include "Effect/CMacroCommandFunction.h"
+#include "Effect/Correction/ColorCorrection.h"
+#include "Effect/EffectItemFactory.h"
+#include "Effect/Filter/FilterEffects.h"
+#include "ltkrn.h"
+#include "winuser.h"
+#include "workspace/CWorkspaceCompare.h"
+
+namespace editor::test {
+namespace {
+
+class Watch : public IWorkspaceListener {
+public:
+    void OnCanvasChanged() override { ++canvasChanges; }
+    void OnZoomChanged(int percent, int mode) override
+    {
+        zoom = percent;
+        fitMode = mode;
+    }
+    int canvasChanges { 0 };
+    int zoom { -1 };
+    int fitMode { -1 };
+};
+
+std::shared_ptr<CEffectItem> Brightness(int value)
+{
+    std::shared_ptr<CEffectItem> item = EffectItemFactory::GetInstance().Create(103);
+    static_cast<CBrightnessProperty&>(*item).SetValue(value);
+    return item;
+}
+
+TEST_F(EditorCoreTest, OpeningAPhotoMakesOneLayerAndOneRecord)
+{
+    auto canvas = OpenCanvas(MakeGradient(8, 6));
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(canvas->GetLayers().size(), 1u);
+    EXPECT_EQ(canvas->GetRecordHistory()->GetUndoCount(), 1);
+    EXPECT_EQ(canvas->GetImageSize().cx, 8);
+    // The same file in other letters is the photo already shown: nothing changes.
+    EXPECT_FALSE(canvas->OpenImage(u"/PHOTOS/A.JPG", MakeGradient(3, 3)));
+    EXPECT_EQ(canvas->GetImageSize().cx, 8);
+    EXPECT_EQ(canvas->GetRecordHistory()->GetUndoCount(), 1);
+    // A picture that cannot be had leaves the canvas reset and empty.
+    EXPECT_FALSE(canvas->OpenImage(u"/photos/b.jpg", nullptr));
+    EXPECT_TRUE(canvas->GetLayers().empty());
+}
+
+TEST_F(EditorCoreTest, PreviewsStartFromThePictureBeforeTheFirstPreview)
+{
+    auto canvas = OpenCanvas(MakeFilled(4, 4, 0xFF404040));
+    ASSERT_TRUE(canvas);
+    const bool preview = false, record = true, redraw = true;
+    canvas->PushHistory(std::make_shared<CBrightnessEffect>(canvas.get(), Brightness(20)), &preview, &redraw);
+    const uint32_t once = PixelOf(*canvas, 0, 0);
+    EXPECT_GT(once & 0xFF, 0x40u);
+    canvas->PushHistory(std::make_shared<CBrightnessEffect>(canvas.get(), Brightness(20)), &preview, &redraw);
+    EXPECT_EQ(PixelOf(*canvas, 0, 0), once);
+    EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 0);
+
+    // Apply records the previewed step once; applying again does nothing.
+    CEffectApplyAction apply;
+    canvas->RunAction(apply, &preview, &redraw);
+    EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 1);
+    EXPECT_EQ(PixelOf(*canvas, 0, 0), once);
+    canvas->RunAction(apply, &preview, &redraw);
+    EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 1);
+
+    // The next effect starts from the recorded result.
+    canvas->PushHistory(std::make_shared<CBrightnessEffect>(canvas.get(), Brightness(20)), &record, &redraw);
+    EXPECT_GT(PixelOf(*canvas, 0, 0) & 0xFF, once & 0xFF);
+}
+
+TEST_F(EditorCoreTest, ResetAfterAFirstPreviewBringsThePhotoBackAndMarksItUnedited)
+{
+    struct Marks : IWorkspaceServices {
+        void SetEditState(const std::u16string& path, int state) override { last = { path, state }; }
+        bool IsInCacheFolder(const std::u16string&) override { return false; }
+        std::u16string ThumbPathToOrgPath(const std::u16string&) override { return {}; }
+        std::pair<std::u16string, int> last { u"", -1 };
+    } marks;
+    auto canvas = OpenCanvas(MakeFilled(4, 4, 0xFF404040));
+    canvas->SetServices(&marks);
+    const bool preview = false, redraw = true;
+    canvas->PushHistory(std::make_shared<CInvertEffect>(canvas.get(), EffectItemFactory::GetInstance().Create(212)),
+        &preview, &redraw);
+    EXPECT_EQ(PixelOf(*canvas, 1, 1), 0xFFBFBFBFu);
+    EXPECT_EQ(marks.last.second, 1);
+    CEffectResetAction reset;
+    canvas->RunAction(reset, &preview, &redraw);
+    EXPECT_EQ(PixelOf(*canvas, 1, 1), 0xFF404040u);
+    EXPECT_EQ(marks.last, std::make_pair(std::u16string(u"/photos/a.jpg"), 0));
+    EXPECT_EQ(canvas->GetFunctionHistory()->GetCurrent(), nullptr);
+}
+
+TEST_F(EditorCoreTest, HueActionKeepsOneEffectPerCorrectionAndSkipsRefusedValues)
+{
+    auto canvas = OpenCanvas(MakeFilled(2, 2, 0xFF808080));
+    CImageHueAction hue;
+    hue.SetSteps({ { 150, HueStep::kBrightness }, { 20, HueStep::kContrast }, { 10, HueStep::kSaturation },
+        { 30, HueStep::kSaturation } });
+    const bool record = true, redraw = true;
+    canvas->RunAction(hue, &record, &redraw);
+    // Always a preview: nothing recorded, the macro is the last previewed function.
+    EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 0);
+    auto macro = std::dynamic_pointer_cast<CMacroCommandFunction>(canvas->GetFunctionHistory()->GetCurrent());
+    ASSERT_TRUE(macro);
+    ASSERT_EQ(macro->GetEffectCount(), 2);
+    EXPECT_EQ(macro->GetEffect(0)->GetName(), u"대비");
+    EXPECT_EQ(macro->GetText(), u"대비 20, 채도 30");
+    EXPECT_EQ(macro->GetName(), u"색상 및 노출");
+    EXPECT_EQ(macro->GetGroupItem().GetId(), 101);
+    // Run again: the steps were used up.
+    canvas->RunAction(hue, &record, &redraw);
+    EXPECT_EQ(canvas->GetFunctionHistory()->GetCurrent(), macro);
+}
+
+TEST_F(EditorCoreTest, RotateActionTurnsAndFlipsAsOneStep)
+{
+    std::unique_ptr<CSurface> image = MakeGradient(6, 4);
+    const uint32_t topLeft = *image->GetPixel(0, 0), bottomLeft = *image->GetPixel(0, 3);
+    auto canvas = OpenCanvas(std::move(image));
+    CRotateAction rotate;
+    // Step kind 1 is the clockwise quarter turn, kind 3 the mirror.
+    rotate.SetSteps({ { 0.0, 0xFFFFFF, false, 1 }, { 0.0, 0xFFFFFF, false, 3 } });
+    const bool record = false, redraw = true;
+    canvas->RunAction(rotate, &record, &redraw);
+    EXPECT_EQ(canvas->GetImageSize().cx, 4);
+    EXPECT_EQ(canvas->GetImageSize().cy, 6);
+    // Clockwise: the bottom-left corner goes to the top-left; the mirror then moves it right.
+    EXPECT_EQ(PixelOf(*canvas, 3, 0), bottomLeft);
+    EXPECT_EQ(PixelOf(*canvas, 0, 0), topLeft);
+    auto macro = std::dynamic_pointer_cast<CMacroCommandFunction>(canvas->GetFunctionHistory()->GetCurrent());
+    ASSERT_TRUE(macro);
+    EXPECT_EQ(macro->GetEffect(0)->GetName(), u"+90도 회전");
+    EXPECT_EQ(macro->GetEffect(1)->GetName(), u"좌우반전");
+}
+
+TEST_F(EditorCoreTest, ProgressRepaintsAtMostEveryTwoHundredMilliseconds)
+{
+    auto canvas = OpenCanvas(MakeFilled(2, 2, 0xFF000000));
+    uint32_t now = 1000;
+    int repaints = 0;
+    canvas->SetTickSource([&] { return now; });
+    canvas->SetInvalidateHandler([&] { ++repaints; });
+    canvas->SetProgress(100); // forget the tick taken when the canvas was made
+    now = 2000;
+    struct Case {
+        uint32_t at;
+        int percent;
+        int repaints;
+        int progress;
+    } cases[] = {
+        { 2000, 10, 1, 10 }, { 2200, 20, 1, 20 }, { 2201, 30, 2, 30 }, { 2202, 99, 3, 99 }, { 2203, 100, 3, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        now = c.at;
+        canvas->SetProgress(c.percent);
+        EXPECT_EQ(repaints, c.repaints);
+        EXPECT_EQ(canvas->GetProgress(), c.progress);
+    }
+}
+
+TEST_F(EditorCoreTest, TheCancelFlagAnswersTheProgressOfARunningEffect)
+{
+    auto canvas = OpenCanvas(MakeGradient(64, 64));
+    canvas->SetCancelEffect(true);
+    const bool record = true, redraw = true;
+    auto effect = std::make_shared<CInvertEffect>(canvas.get(), EffectItemFactory::GetInstance().Create(212));
+    const uint32_t before = PixelOf(*canvas, 5, 5);
+    canvas->PushHistory(effect, &record, &redraw);
+    EXPECT_TRUE(effect->IsCancelled());
+    EXPECT_EQ(PixelOf(*canvas, 5, 5), before);
+    EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), 0);
+    // Cancelled stays cancelled: a second run answers cancel whatever the canvas says.
+    canvas->SetCancelEffect(false);
+    canvas->PushHistory(effect, &record, &redraw);
+    EXPECT_EQ(PixelOf(*canvas, 5, 5), before);
+}
+
+TEST_F(EditorCoreTest, FlattenedCanvasBlendsVisibleLayers)
+{
+    auto canvas = OpenCanvas(MakeFilled(3, 3, 0x80000000));
+    std::unique_ptr<CSurface> flat = canvas->CreateCanvasSurface();
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(*flat->GetPixel(1, 1), 0u);
+}
+
+TEST_F(EditorCoreTest, CollageTemplateDependsOnThePhotoCount)
+{
+    struct Case {
+        int photos;
+        const char16_t* expected;
+    } cases[] = { { 0, u"3\\layout_0.json" }, { 1, u"3\\layout_0.json" }, { 2, u"2\\layout_0.json" },
+        { 7, u"7\\layout_0.json" }, { 9, u"7\\layout_0.json" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photos);
+        CWorkspace collage(std::make_unique<CHistoryStore>(), std::vector<std::u16string>(size_t(c.photos), u"x"), 4, 4);
+        EXPECT_TRUE(collage.IsLayoutMode());
+        EXPECT_EQ(collage.GetLayoutTemplatePath(), c.expected);
+        EXPECT_EQ(collage.GetRecordHistory()->GetUndoCount(), 0);
+    }
+}
+
+// The view: placement, zoom and scrolling.
+TEST_F(EditorCoreTest, FitToWindowNeverEnlarges)
+{
+    auto canvas = OpenCanvas(MakeFilled(100, 100, 0xFF000000));
+    canvas->SetClientSize(1000, 800);
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
+    EXPECT_EQ(canvas->GetImageOrigin().x, 450);
+    EXPECT_EQ(canvas->GetImageOrigin().y, 350);
+}
+
+TEST_F(EditorCoreTest, FitHeightIsLimitedByTheLargestRatio)
+{
+    auto canvas = OpenCanvas(MakeFilled(20, 10, 0xFF000000));
+    canvas->SetClientSize(800, 600);
+    canvas->SetFitMode(CWorkspace::kFitHeight);
+    EXPECT_EQ(canvas->GetScale().Numerator() * 1000 / canvas->GetScale().Denominator(), 40958);
+    EXPECT_EQ(canvas->GetMaxScale().GetRatio(), 40.958);
+    // Fit width: (800 - 20 - 1) / 20.
+    canvas->SetFitMode(CWorkspace::kFitWidth);
+    EXPECT_EQ(canvas->GetZoomPercent(), 3895);
+}
+
+TEST_F(EditorCoreTest, ZoomStaysWithinItsLimitsAndEmptySizesNeverDivide)
+{
+    auto canvas = OpenCanvas(MakeFilled(4000, 3000, 0xFF000000));
+    canvas->SetClientSize(100, 100);
+    // A fit below the smallest step stops at 10 %.
+    EXPECT_EQ(canvas->GetZoomPercent(), 10);
+    canvas->ZoomOut();
+    EXPECT_EQ(canvas->GetZoomPercent(), 10);
+    canvas->SetZoom(0.01);
+    EXPECT_EQ(canvas->GetZoomPercent(), 10);
+
+    CWorkspace empty;
+    empty.SetClientSize(0, 0);
+    empty.SetClientSize(200, 100);
+    empty.FitToWindow();
+    empty.ZoomIn();
+    EXPECT_EQ(empty.GetImageSize().cx, 0);
+    EXPECT_EQ(empty.GetVisibleImageRect().right, 0);
+}
+
+TEST_F(EditorCoreTest, KeysWheelAndDoubleClickZoomByStepsAndScroll)
+{
+    auto canvas = OpenCanvas(MakeFilled(400, 300, 0xFF000000));
+    Watch watch;
+    canvas->AddListener(&watch);
+    canvas->SetClientSize(200, 200);
+    EXPECT_TRUE(canvas->OnKeyDown(VK_DIVIDE));
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
+    EXPECT_EQ(canvas->GetFitMode(), CWorkspace::kActualSize);
+    canvas->OnMouseWheel(120, true);
+    EXPECT_EQ(canvas->GetZoomPercent(), 200);
+    EXPECT_EQ(watch.zoom, 200);
+    EXPECT_EQ(watch.fitMode, CWorkspace::kFreeZoom);
+    canvas->OnLButtonDblClk(true);
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
+    // Numpad * refits but keeps the fit mode.
+    canvas->OnKeyDown(VK_MULTIPLY);
+    EXPECT_EQ(canvas->GetFitMode(), CWorkspace::kFreeZoom);
+    EXPECT_EQ(canvas->GetZoomPercent(), 44); // (180 - 1) / 400 → 447/1000
+    canvas->OnKeyDown(VK_DIVIDE);
+    // Scrolling: the wheel pages down, a line is 20 pixels, Home goes back across first.
+    // At 1:1 the view centre stays: scrolled to (100, 50), pages of 201 pixels.
+    EXPECT_EQ(canvas->GetScrollPosition().x, 100);
+    EXPECT_EQ(canvas->GetScrollPosition().y, 50);
+    EXPECT_EQ(canvas->GetScrollBar(true).nPage, 201);
+    canvas->OnMouseWheel(-120, false);
+    EXPECT_EQ(canvas->GetScrollPosition().y, 100); // the page stops at the bottom
+    canvas->OnKeyDown(VK_RIGHT);
+    EXPECT_EQ(canvas->GetScrollPosition().x, 120);
+    canvas->OnKeyDown(VK_HOME);
+    EXPECT_EQ(canvas->GetScrollPosition().x, 0);
+    EXPECT_TRUE(canvas->OnKeyDown(VK_RIGHT));
+    EXPECT_FALSE(canvas->OnKeyDown('A'));
+}
+
+TEST_F(EditorCoreTest, ThumbTrackMovesBothAxesAndPanningFollowsTheMouse)
+{
+    auto canvas = OpenCanvas(MakeFilled(400, 300, 0xFF000000));
+    canvas->SetClientSize(100, 100);
+    canvas->OnKeyDown(VK_DIVIDE);
+    canvas->OnScroll(false, SB_THUMBTRACK, 37);
+    canvas->OnScroll(true, SB_THUMBTRACK, 55);
+    EXPECT_EQ(canvas->GetScrollPosition().x, 37);
+    EXPECT_EQ(canvas->GetScrollPosition().y, 55);
+    canvas->OnLButtonDown({ 50, 50 });
+    canvas->OnMouseMove({ 40, 45 }, true);
+    EXPECT_EQ(canvas->GetScrollPosition().x, 47);
+    EXPECT_EQ(canvas->GetScrollPosition().y, 60);
+    canvas->OnMouseMove({ 0, 0 }, false);
+    canvas->OnMouseMove({ 10, 10 }, true);
+    EXPECT_EQ(canvas->GetScrollPosition().x, 47);
+    // Scrolling to the left end keeps the image's left edge at the client's left edge.
+    canvas->OnScroll(false, SB_TOP, 0);
+    EXPECT_EQ(canvas->GetImageOrigin().x, 0);
+}
+
+TEST_F(EditorCoreTest, ComposedViewShowsFrameCheckerboardAndPixels)
+{
+    auto canvas = OpenCanvas(MakeFilled(20, 10, 0x00000000));
+    *canvas->GetFirstLayerSurface()->GetPixel(0, 0) = 0xFFFF0000;
+    canvas->SetClientSize(60, 50);
+    canvas->OnKeyDown(VK_DIVIDE);
+    CSurface* view = canvas->Compose();
+    ASSERT_TRUE(view);
+    const POINT o = canvas->GetImageOrigin();
+    EXPECT_EQ(o.x, 20);
+    EXPECT_EQ(o.y, 20);
+    EXPECT_EQ(*view->GetPixel(0, 0), 0xFFBABABAu); // background
+    EXPECT_EQ(*view->GetPixel(o.x - 1, o.y + 3), 0xFF000000u); // frame
+    EXPECT_EQ(*view->GetPixel(o.x + 20, o.y + 3), 0xFF000000u);
+    EXPECT_EQ(*view->GetPixel(o.x, o.y), 0xFFFF0000u); // the opaque pixel
+    EXPECT_EQ(*view->GetPixel(o.x + 1, o.y) & 0x00FFFFFF, 0xBFBFBFu); // transparent: checkerboard
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST(WorkspaceCompareTest, BothHalvesAreFittedAndFramed)
+{
+    CWorkspaceCompare compare;
+    std::unique_ptr<CSurface> original = MakeFilled(100, 50, 0xFF0000FF);
+    compare.SetImages(MakeFilled(1000, 1000, 0xFF00FF00), original.get());
+    compare.Relayout({ 400, 300 });
+    // Left half (11, 33, 190, 289): a smaller image stays 1:1, centred.
+    const RECT l = compare.GetLeftRect();
+    EXPECT_EQ(l.left, 11 + (179 - 100) / 2);
+    EXPECT_EQ(l.right - l.left, 100);
+    EXPECT_EQ(l.bottom - l.top, 50);
+    // Right half (212, 33, 389, 289): a larger image is shrunk to (176 / 1000).
+    const RECT r = compare.GetRightRect();
+    EXPECT_EQ(r.right - r.left, 176);
+    EXPECT_EQ(r.bottom - r.top, 176);
+    CSurface* view = compare.Compose();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(*view->GetPixel(l.left, l.top), 0xFF0000FFu);
+    EXPECT_EQ(*view->GetPixel(r.left + 5, r.top + 5), 0xFF00FF00u);
+    EXPECT_EQ(*view->GetPixel(200, 10), 0xFF707070u);
+    EXPECT_EQ(*view->GetPixel(l.left - 1, l.top), 0xFF000000u);
+    EXPECT_EQ(*view->GetPixel(5, 5), 0xFFBABABAu);
+}
+
+} // namespace
+} // namespace editor::test

@@ -1,0 +1,8 @@
+#include "pixelpicker/HuepickerProgram.h"
+
+#include "winuser.h"
+
+int main()
+{
+    return pixelpicker::RunHuepicker(SW_SHOWNORMAL);
+}

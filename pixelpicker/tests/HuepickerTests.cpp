@@ -1,0 +1,245 @@
+#include "pixelpicker/CHuepickerDlg.h"
+#include "pixelpicker/ColourText.h"
+#include "pixelpicker/ScreenSource.h"
+
+#include "TempEnv.h"
+#include "WindowPump.h"
+#include "winmem.h"
+#include "winuser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace pixelpicker;
+using glimmora::test::PumpAndPaint;
+using glimmora::test::ShownColour;
+
+namespace {
+
+TEST(ColourText, ChannelsAsTheFieldsShowThem)
+{
+    struct Case {
+        unsigned value;
+        bool hex;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        { 255, false, u"255" },
+        { 255, true, u"0xFF" },
+        { 0, false, u"0" },
+        { 0, true, u"0x0" },
+        { 10, true, u"0xA" },
+        { 16, true, u"0x10" },
+        { 12, false, u"12" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(ChannelText(c.value, c.hex), c.text);
+    }
+}
+
+TEST(ColourText, ChannelsOfAColourRefAndTheClipboardLine)
+{
+    const COLORREF colour = RGB(12, 34, 56);
+    EXPECT_EQ(RedOf(colour), 12u);
+    EXPECT_EQ(GreenOf(colour), 34u);
+    EXPECT_EQ(BlueOf(colour), 56u);
+    EXPECT_EQ(ClipboardText(u"12", u"34", u"56"), u"Red:12, Green:34, Blue:56\r\n");
+}
+
+TEST(ColourText, TheSourceIsCentredOnColumnNineRowSeven)
+{
+    const RECT source = SourceRect(POINT { 100, 50 });
+    EXPECT_EQ(source.left, 91);
+    EXPECT_EQ(source.top, 43);
+    EXPECT_EQ(source.right, 109);
+    EXPECT_EQ(source.bottom, 58);
+    const RECT block = CursorBlockRect();
+    EXPECT_EQ(block.left, 120);
+    EXPECT_EQ(block.top, 95);
+    EXPECT_EQ(block.right, 130);
+    EXPECT_EQ(block.bottom, 105);
+}
+
+// A screen whose pixel (x, y) has red x, green y and blue 7; a failing read when asked.
+class PatternScreen final : public ScreenSource {
+public:
+    POINT pointer { 100, 50 };
+    bool readable { true };
+    int reads { 0 };
+    bool Pointer(POINT& pt) override
+    {
+        pt = pointer;
+        return true;
+    }
+    bool Read(const RECT& r, std::vector<uint32_t>& pixels) override
+    {
+        ++reads;
+        if (!readable)
+            return false;
+        pixels.clear();
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                pixels.push_back(RGB(x & 0xFF, y & 0xFF, 7));
+        return true;
+    }
+};
+
+std::u16string FieldText(HWND dialog, int id)
+{
+    WCHAR text[64] {};
+    GetDlgItemTextW(dialog, id, text, 64);
+    return text;
+}
+
+std::u16string ClipboardNow()
+{
+    std::u16string text;
+    if (OpenClipboard(nullptr)) {
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            if (auto* p = static_cast<const char16_t*>(GlobalLock(data))) {
+                text = p;
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+    }
+    return text;
+}
+
+class Picker : public glimmora::test::TempEnvTest {
+protected:
+    PatternScreen screen;
+    CHuepickerDlg dialog { screen, nullptr };
+    HWND Open()
+    {
+        HWND hwnd = dialog.Create(nullptr);
+        // The tests drive the updates themselves.
+        KillTimer(hwnd, kTimerId);
+        PumpAndPaint();
+        return hwnd;
+    }
+    // The centre of the magnifier's block for a source column and row.
+    static POINT Block(int column, int row)
+    {
+        return POINT { kImageLeft + column * kZoom + kZoom / 2, kImageTop + row * kZoom + kZoom / 2 };
+    }
+};
+
+TEST_F(Picker, IsTheDialogTheViewerLooksFor)
+{
+    HWND hwnd = Open();
+    ASSERT_TRUE(hwnd);
+    EXPECT_EQ(FindWindowW(u"#32770", u"픽셀정보 보기"), hwnd);
+    EXPECT_TRUE(GetDlgItem(hwnd, kRedField));
+    EXPECT_TRUE(GetDlgItem(hwnd, kCopyButton));
+    EXPECT_TRUE(GetDlgItem(hwnd, kHexCheck));
+}
+
+TEST_F(Picker, EnlargesTheEighteenByFifteenPixelsAroundTheCursor)
+{
+    HWND hwnd = Open();
+    ASSERT_TRUE(dialog.UpdateMagnifier());
+    PumpAndPaint();
+    struct Case {
+        int column, row;
+        uint32_t rgb;
+    };
+    // Source (91, 43) to (108, 57); blue 7 everywhere.
+    const Case cases[] = {
+        { 0, 0, 0x5B2B07 }, { 17, 0, 0x6C2B07 }, { 0, 14, 0x5B3907 }, { 17, 14, 0x6C3907 }, { 9, 7, 0x643207 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << "," << c.row);
+        const POINT p = Block(c.column, c.row);
+        EXPECT_EQ(ShownColour(hwnd, p.x, p.y), c.rgb);
+    }
+    // Frames: black around the picture, blue around the cursor's block, white around that.
+    EXPECT_EQ(ShownColour(hwnd, 29, 24), 0x000000u);
+    EXPECT_EQ(ShownColour(hwnd, 210, 175), 0x000000u);
+    EXPECT_EQ(ShownColour(hwnd, 120, 95), 0x0000FFu);
+    EXPECT_EQ(ShownColour(hwnd, 129, 104), 0x0000FFu);
+    EXPECT_EQ(ShownColour(hwnd, 119, 94), 0xFFFFFFu);
+    EXPECT_EQ(ShownColour(hwnd, 130, 105), 0xFFFFFFu);
+    EXPECT_EQ(ShownColour(hwnd, 121, 96), 0x643207u);
+    // The cursor's pixel in the fields: 100, 50, 7.
+    EXPECT_EQ(FieldText(hwnd, kRedField), u"100");
+    EXPECT_EQ(FieldText(hwnd, kGreenField), u"50");
+    EXPECT_EQ(FieldText(hwnd, kBlueField), u"7");
+}
+
+TEST_F(Picker, AStillCursorIsNotRedrawnUntilTheHexBoxIsToggled)
+{
+    HWND hwnd = Open();
+    ASSERT_TRUE(dialog.UpdateMagnifier());
+    const int reads = screen.reads;
+    EXPECT_FALSE(dialog.UpdateMagnifier());
+    EXPECT_EQ(screen.reads, reads);
+    SendMessageW(GetDlgItem(hwnd, kHexCheck), BM_CLICK, 0, 0);
+    EXPECT_TRUE(dialog.UpdateMagnifier());
+    EXPECT_FALSE(dialog.UpdateMagnifier());
+    EXPECT_EQ(FieldText(hwnd, kRedField), u"0x64");
+    EXPECT_EQ(FieldText(hwnd, kGreenField), u"0x32");
+    EXPECT_EQ(FieldText(hwnd, kBlueField), u"0x7");
+    screen.pointer.x += 1;
+    EXPECT_TRUE(dialog.UpdateMagnifier());
+    EXPECT_EQ(FieldText(hwnd, kRedField), u"0x65");
+}
+
+TEST_F(Picker, AWindowRepaintShowsTheMagnifierAgain)
+{
+    HWND hwnd = Open();
+    ASSERT_TRUE(dialog.UpdateMagnifier());
+    InvalidateRect(hwnd, nullptr, TRUE);
+    PumpAndPaint();
+    const POINT p = Block(0, 0);
+    EXPECT_EQ(ShownColour(hwnd, p.x, p.y), 0x5B2B07u);
+}
+
+TEST_F(Picker, AScreenThatCannotBeReadShowsTwoHundredFiftyFive)
+{
+    screen.readable = false;
+    HWND hwnd = Open();
+    ASSERT_TRUE(dialog.UpdateMagnifier());
+    EXPECT_EQ(FieldText(hwnd, kRedField), u"255");
+    EXPECT_EQ(FieldText(hwnd, kGreenField), u"255");
+    EXPECT_EQ(FieldText(hwnd, kBlueField), u"255");
+}
+
+TEST_F(Picker, CopyPutsTheFieldsOnTheClipboardAlsoByCtrlCOnTheCheckBox)
+{
+    screen.pointer = POINT { 12, 34 };
+    HWND hwnd = Open();
+    ASSERT_TRUE(dialog.UpdateMagnifier());
+    SendMessageW(hwnd, WM_COMMAND, kCopyButton, 0);
+    EXPECT_EQ(ClipboardNow(), u"Red:12, Green:34, Blue:7\r\n");
+
+    screen.pointer = POINT { 56, 78 };
+    ASSERT_TRUE(dialog.UpdateMagnifier());
+    SetFocus(GetDlgItem(hwnd, kHexCheck));
+    // Ctrl+C as the loop sees it: the filter translates it before the check box gets it.
+    MSG down { GetDlgItem(hwnd, kHexCheck), WM_KEYDOWN, 'C', 0, 0, {} };
+    user::test::Key(VK_CONTROL, true);
+    PumpAndPaint();
+    EXPECT_TRUE(dialog.PreTranslateMessage(&down));
+    user::test::Key(VK_CONTROL, false);
+    EXPECT_EQ(ClipboardNow(), u"Red:56, Green:78, Blue:7\r\n");
+}
+
+TEST_F(Picker, CloseDestroysTheDialogAndEndsTheLoopWithTwo)
+{
+    HWND hwnd = Open();
+    SendMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(IsWindow(hwnd));
+    MSG msg {};
+    bool quit = false;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message == WM_QUIT) {
+            quit = true;
+            EXPECT_EQ(msg.wParam, 2u);
+        }
+    EXPECT_TRUE(quit);
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "imaging/PixelOps.h"
+#include "ltkrn.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace imaging;
+
+// An image owned by the test: red grows along x, green along y, blue fixed, alpha 0x80.
+struct Image {
+    Image(int w, int h)
+        : pixels(size_t(w) * size_t(h))
+        , buffer { pixels.data(), w, h, w * 4 }
+    {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[size_t(y) * w + x] = 0x80000000u | uint32_t(x * 255 / std::max(1, w - 1)) << 16
+                    | uint32_t(y * 255 / std::max(1, h - 1)) << 8 | 0x40u;
+    }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * buffer.width + x]; }
+    std::vector<uint32_t> pixels;
+    PixelBuffer buffer;
+};
+
+int Red(uint32_t p) { return int((p >> 16) & 0xFF); }
+int Green(uint32_t p) { return int((p >> 8) & 0xFF); }
+int Blue(uint32_t p) { return int(p & 0xFF); }
+
+using Op = std::function<int(const PixelBuffer&, const Progress&)>;
+
+TEST(PixelOpsTest, NeutralArgumentsLeaveThePicture)
+{
+    struct Case {
+        const char* name;
+        Op op;
+    } cases[] = {
+        { "brightness 0", [](auto& b, auto& p) { return ChangeBrightness(b, 0, p); } },
+        { "contrast 0", [](auto& b, auto& p) { return ChangeContrast(b, 0, p); } },
+        { "saturation 0", [](auto& b, auto& p) { return ChangeSaturation(b, 0, p); } },
+        { "gamma 100", [](auto& b, auto& p) { return ApplyGamma(b, 100, p); } },
+        { "temperature 0", [](auto& b, auto& p) { return ChangeColorTemperature(b, 0, 0, p); } },
+        { "mix identity", [](auto& b, auto& p) { return MixChannels(b, { 100, 0, 0, 0 }, { 0, 100, 0, 0 }, { 0, 0, 100, 0 }, p); } },
+        { "blur 0", [](auto& b, auto& p) { return BoxBlur(b, 0, p); } },
+        { "sharpen 0", [](auto& b, auto& p) { return Sharpen(b, 0, 1, p); } },
+        { "mosaic 1", [](auto& b, auto& p) { return Mosaic(b, 1, p); } },
+        { "noise 0", [](auto& b, auto& p) { return AddNoise(b, 0, 0, p); } },
+        { "vignette 0", [](auto& b, auto& p) { return Vignette(b, 0, { 10, 10 }, p); } },
+        { "posterize 256", [](auto& b, auto& p) { return Posterize(b, 256, p); } },
+        { "red eye outside", [](auto& b, auto& p) { return RemoveRedEye(b, { 50, 50, 60, 60 }, 0, 150, 100, p); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image(23, 17);
+        const std::vector<uint32_t> before = image.pixels;
+        EXPECT_EQ(c.op(image.buffer, Progress()), LT_SUCCESS);
+        EXPECT_EQ(image.pixels, before);
+    }
+}
+
+TEST(PixelOpsTest, SlidersAreMonotonic)
+{
+    // A mid-grey pixel moves the way the slider moves, and alpha stays.
+    struct Case {
+        const char* name;
+        std::function<int(const PixelBuffer&, int32_t)> op;
+        int channel; // 0 red, 2 blue
+        bool rising;
+    } cases[] = {
+        { "brightness", [](auto& b, int32_t v) { return ChangeBrightness(b, v, Progress()); }, 0, true },
+        { "temperature red", [](auto& b, int32_t v) { return ChangeColorTemperature(b, v, 0, Progress()); }, 0, true },
+        { "gamma", [](auto& b, int32_t v) { return ApplyGamma(b, 100 + v / 10, Progress()); }, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int previous = -1;
+        for (int32_t v = -900; v <= 900; v += 300) {
+            uint32_t pixel = 0x7F808080u;
+            c.op(PixelBuffer { &pixel, 1, 1, 4 }, v);
+            const int value = c.channel == 0 ? Red(pixel) : Blue(pixel);
+            EXPECT_EQ(pixel >> 24, 0x7Fu);
+            if (previous >= 0) {
+                EXPECT_GE(value, previous) << v;
+            }
+            previous = value;
+        }
+    }
+    // Contrast spreads values away from the middle.
+    uint32_t dark = 0xFF404040u, light = 0xFFC0C0C0u;
+    ChangeContrast(PixelBuffer { &dark, 1, 1, 4 }, 500, Progress());
+    ChangeContrast(PixelBuffer { &light, 1, 1, 4 }, 500, Progress());
+    EXPECT_LT(Red(dark), 0x40);
+    EXPECT_GT(Red(light), 0xC0);
+    // Saturation -1000 gives grey.
+    uint32_t colour = 0xFFC04020u;
+    ChangeSaturation(PixelBuffer { &colour, 1, 1, 4 }, -1000, Progress());
+    EXPECT_EQ(Red(colour), Green(colour));
+    EXPECT_EQ(Green(colour), Blue(colour));
+}
+
+TEST(PixelOpsTest, ColourFormulas)
+{
+    uint32_t p = 0xFF646464u; // 100
+    ChangeBrightness(PixelBuffer { &p, 1, 1, 4 }, 100, Progress());
+    EXPECT_EQ(Red(p), 100 + 26); // 255 × 100 / 1000 rounded
+    p = 0xFF00FF00u;
+    WeightedGrey(PixelBuffer { &p, 1, 1, 4 }, 2, 5, 1, Progress());
+    EXPECT_EQ(Red(p), 255 * 5 / 8);
+    p = 0xFF00FF00u;
+    WeightedGrey(PixelBuffer { &p, 1, 1, 4 }, 0, 0, 0, Progress());
+    EXPECT_EQ(Red(p), 255 * 587 / 1000);
+    p = 0xFF646464u;
+    TintedGrey(PixelBuffer { &p, 1, 1, 4 }, 500, 300, 200, 350, 100, -100, Progress());
+    EXPECT_EQ(p, 0xFF876E5Au); // 100 × 1.35, × 1.1, × 0.9
+    p = 0xFFC83232u; // a red eye
+    RemoveRedEye(PixelBuffer { &p, 1, 1, 4 }, { 0, 0, 1, 1 }, 0, 150, 100, Progress());
+    EXPECT_EQ(p, 0xFF323232u);
+    p = 0xFFC85A32u; // red 200 is above twice green 90
+    RemoveRedEye(PixelBuffer { &p, 1, 1, 4 }, { 0, 0, 1, 1 }, 0, 150, 100, Progress());
+    EXPECT_EQ(p, 0xFF464646u);
+    p = 0xFF963232u; // red 150 is not above the threshold
+    RemoveRedEye(PixelBuffer { &p, 1, 1, 4 }, { 0, 0, 1, 1 }, 0, 150, 100, Progress());
+    EXPECT_EQ(p, 0xFF963232u);
+}
+
+TEST(PixelOpsTest, PosterizeKeepsItsLevelCountAndInvertTwiceIsIdentity)
+{
+    for (int levels : { 2, 3, 15 }) {
+        SCOPED_TRACE(levels);
+        Image image(256, 1);
+        Posterize(image.buffer, levels, Progress());
+        std::set<int> reds;
+        for (int x = 0; x < 256; ++x)
+            reds.insert(Red(image.At(x, 0)));
+        EXPECT_EQ(int(reds.size()), levels);
+        EXPECT_EQ(*reds.begin(), 0);
+        EXPECT_EQ(*reds.rbegin(), 255);
+    }
+    Image image(19, 7);
+    const std::vector<uint32_t> before = image.pixels;
+    Invert(image.buffer, Progress());
+    EXPECT_EQ(image.At(0, 0), 0x80FFFFBFu);
+    Invert(image.buffer, Progress());
+    EXPECT_EQ(image.pixels, before);
+}
+
+TEST(PixelOpsTest, FiltersKeepUniformAreasAndAlpha)
+{
+    for (int radius : { 1, 3, 40 }) {
+        SCOPED_TRACE(radius);
+        std::vector<uint32_t> flat(31 * 9, 0x40102030u);
+        PixelBuffer b { flat.data(), 31, 9, 31 * 4 };
+        EXPECT_EQ(BoxBlur(b, radius, Progress()), LT_SUCCESS);
+        EXPECT_EQ(Sharpen(b, 1000, radius, Progress()), LT_SUCCESS);
+        for (uint32_t p : flat)
+            EXPECT_EQ(p, 0x40102030u);
+    }
+    // A blur softens an edge; sharpening steepens it.
+    std::vector<uint32_t> edge(8, 0xFF000000u);
+    std::fill(edge.begin() + 4, edge.end(), 0xFFFFFFFFu);
+    std::vector<uint32_t> soft = edge;
+    BoxBlur(PixelBuffer { soft.data(), 8, 1, 32 }, 1, Progress());
+    EXPECT_EQ(Red(soft[3]), 85);
+    EXPECT_EQ(Red(soft[4]), 170);
+    std::vector<uint32_t> ramp { 0xFF404040u, 0xFF404040u, 0xFF808080u, 0xFFC0C0C0u, 0xFFC0C0C0u };
+    Sharpen(PixelBuffer { ramp.data(), 5, 1, 20 }, 1000, 1, Progress());
+    EXPECT_LT(Red(ramp[1]), 0x40);
+    EXPECT_GT(Red(ramp[3]), 0xC0);
+}
+
+TEST(PixelOpsTest, MosaicAndNoise)
+{
+    Image image(10, 7);
+    Mosaic(image.buffer, 4, Progress());
+    EXPECT_EQ(image.At(0, 0), image.At(3, 3));
+    EXPECT_NE(image.At(3, 3), image.At(4, 3));
+    EXPECT_EQ(image.At(8, 4), image.At(9, 6)); // the cut tiles at the edges
+    Image a(16, 16), b(16, 16);
+    AddNoise(a.buffer, 500, 2, Progress());
+    AddNoise(b.buffer, 500, 2, Progress());
+    EXPECT_EQ(a.pixels, b.pixels);
+    Image plain(16, 16);
+    EXPECT_NE(a.pixels, plain.pixels);
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        EXPECT_EQ(Red(a.pixels[i]), Red(plain.pixels[i])); // channel 2 is green only
+        EXPECT_EQ(Blue(a.pixels[i]), Blue(plain.pixels[i]));
+    }
+    EXPECT_EQ(AddNoise(a.buffer, 1001, 0, Progress()), LTERR_INV_PARAMETER);
+}
+
+TEST(PixelOpsTest, GeometrySizes)
+{
+    Image image(40, 30);
+    int result = 0;
+    PixelImage crop = Crop(image.buffer, { 5, 6, 25, 16 }, Progress(), &result);
+    EXPECT_EQ(result, LT_SUCCESS);
+    EXPECT_EQ(crop.width, 20);
+    EXPECT_EQ(crop.height, 10);
+    EXPECT_EQ(crop.View().Row(0)[0], image.At(5, 6));
+    EXPECT_EQ(crop.View().Row(9)[19], image.At(24, 15));
+    PixelImage clipped = Crop(image.buffer, { 30, 20, 80, 80 }, Progress(), &result);
+    EXPECT_EQ(clipped.width, 10);
+    EXPECT_EQ(clipped.height, 10);
+    EXPECT_FALSE(Crop(image.buffer, { 50, 50, 60, 60 }, Progress(), &result).pixels);
+    EXPECT_EQ(result, LTERR_INV_PARAMETER);
+
+    std::vector<uint32_t> flat(40 * 30, 0xFF336699u);
+    const PixelBuffer uniform { flat.data(), 40, 30, 160 };
+    for (auto [w, h] : { std::pair { 13, 7 }, std::pair { 97, 61 }, std::pair { 40, 30 }, std::pair { 1, 1 } }) {
+        SCOPED_TRACE(w);
+        PixelImage sized = Resize(uniform, w, h, Progress(), &result);
+        ASSERT_EQ(result, LT_SUCCESS);
+        EXPECT_EQ(sized.width, w);
+        EXPECT_EQ(sized.height, h);
+        EXPECT_EQ(sized.View().Row(h - 1)[w - 1], 0xFF336699u);
+    }
+    PixelImage same = Resize(image.buffer, 40, 30, Progress(), &result);
+    EXPECT_EQ(std::vector<uint32_t>(same.pixels.get(), same.pixels.get() + 1200), image.pixels);
+
+    PixelImage turned = Turn(image.buffer, QuarterTurn::Clockwise90, Progress(), &result);
+    EXPECT_EQ(turned.width, 30);
+    EXPECT_EQ(turned.height, 40);
+    EXPECT_EQ(turned.View().Row(0)[0], image.At(0, 29));
+    EXPECT_EQ(turned.View().Row(0)[29], image.At(0, 0));
+    PixelImage back = Turn(turned.View(), QuarterTurn::Clockwise270, Progress(), &result);
+    EXPECT_EQ(std::vector<uint32_t>(back.pixels.get(), back.pixels.get() + 1200), image.pixels);
+    PixelImage mirrored = Turn(image.buffer, QuarterTurn::FlipHorizontal, Progress(), &result);
+    EXPECT_EQ(mirrored.View().Row(3)[0], image.At(39, 3));
+
+    PixelImage still = RotateScaled(image.buffer, 0, 1, 1, 0, Progress(), &result);
+    EXPECT_EQ(std::vector<uint32_t>(still.pixels.get(), still.pixels.get() + 1200), image.pixels);
+    Image square(20, 20);
+    PixelImage quarter = RotateScaled(square.buffer, 90, 1, 1, 0, Progress(), &result);
+    PixelImage byTurn = Turn(square.buffer, QuarterTurn::Clockwise90, Progress(), &result);
+    EXPECT_EQ(std::vector<uint32_t>(quarter.pixels.get(), quarter.pixels.get() + 400),
+        std::vector<uint32_t>(byTurn.pixels.get(), byTurn.pixels.get() + 400));
+    PixelImage half = RotateScaled(uniform, 30, 0.5, 0.5, 0xFFFFFFFFu, Progress(), &result);
+    EXPECT_EQ(half.View().Row(0)[0], 0xFFFFFFFFu); // the corner shows the fill
+    EXPECT_EQ(half.View().Row(15)[20], 0xFF336699u);
+}
+
+TEST(PixelOpsTest, AStopRequestEndsTheOperationEarly)
+{
+    struct Case {
+        const char* name;
+        Op op;
+    } cases[] = {
+        { "brightness", [](auto& b, auto& p) { return ChangeBrightness(b, 300, p); } },
+        { "blur", [](auto& b, auto& p) { return BoxBlur(b, 2, p); } },
+        { "sharpen", [](auto& b, auto& p) { return Sharpen(b, 500, 1, p); } },
+        { "zoom blur", [](auto& b, auto& p) { return ZoomBlur(b, 50, 3, { 50, 50 }, p); } },
+        { "mosaic", [](auto& b, auto& p) { return Mosaic(b, 3, p); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image(100, 400);
+        const std::vector<uint32_t> before = image.pixels;
+        int reports = 0;
+        const Progress progress([&](int32_t) { return ++reports < 3; });
+        EXPECT_EQ(c.op(image.buffer, progress), LTERR_USER_ABORT);
+        EXPECT_EQ(reports, 3);
+        EXPECT_TRUE(progress.Stopped());
+        EXPECT_EQ(image.At(0, 399), before[size_t(399) * 100]); // the last rows untouched
+    }
+}
+
+TEST(PixelOpsTest, EachCallHasItsOwnProgress)
+{
+    // Two calls at once on two threads: each sink hears only its own call, on its own thread.
+    std::atomic<bool> mixed { false };
+    auto run = [&](int32_t amount, std::vector<int>& seen) {
+        Image image(64, 256);
+        const std::thread::id me = std::this_thread::get_id();
+        const Progress progress([&](int32_t percent) {
+            if (std::this_thread::get_id() != me)
+                mixed = true;
+            seen.push_back(percent);
+            return true;
+        });
+        ChangeBrightness(image.buffer, amount, progress);
+    };
+    std::vector<int> a, b;
+    std::thread t1([&] { run(100, a); }), t2([&] { run(-100, b); });
+    t1.join();
+    t2.join();
+    EXPECT_FALSE(mixed);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a.front(), 0);
+    EXPECT_EQ(a.back(), 100);
+    EXPECT_EQ(a, b);
+}
+
+} // namespace

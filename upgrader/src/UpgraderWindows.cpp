@@ -1,0 +1,240 @@
+#include "upgrader/UpgraderWindows.h"
+
+#include "upgrader/MainController.h"
+#include "upgrader/UpgraderTexts.h"
+
+#include "winuser.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace upgrader {
+namespace {
+
+constexpr COLORREF kBackground = RGB(246, 246, 247);
+constexpr COLORREF kMessageText = RGB(115, 124, 136);
+constexpr COLORREF kPercentText = RGB(56, 183, 13);
+constexpr COLORREF kFrame = RGB(185, 190, 198);
+constexpr COLORREF kGaugeBack = RGB(222, 225, 230);
+constexpr int kTitleHeight = 38;
+constexpr char16_t kDownloadClass[] = u"KelvoUpgraderDownloadWnd";
+constexpr char16_t kInformClass[] = u"KelvoUpgraderInformWnd";
+
+struct Box {
+    int left, top, right, bottom;
+};
+constexpr Box kDownloadGauge { 43, 111, 195, 119 };
+constexpr Box kInformGauge { 122, 262, 304, 270 };
+
+void Fill(HDC dc, const RECT& r, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+void Label(HDC dc, const std::u16string& text, RECT r, COLORREF colour, UINT format)
+{
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    DrawTextW(dc, text.c_str(), -1, &r, format);
+}
+
+void Gauge(HDC dc, const Box& b, int percentage)
+{
+    Fill(dc, RECT { b.left, b.top, b.right, b.bottom }, kGaugeBack);
+    const int fill = GaugeFill(percentage, b.right - b.left);
+    if (fill > 0)
+        Fill(dc, RECT { b.left, b.top, b.left + fill + 6, b.bottom }, kPercentText);
+}
+
+UpgraderWindows* Owner(HWND hwnd)
+{
+    return reinterpret_cast<UpgraderWindows*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_NCCREATE)
+        SetWindowLongPtrW(
+            hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    UpgraderWindows* windows = Owner(hwnd);
+    switch (msg) {
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        if (windows)
+            windows->Paint(hwnd, dc);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_NCHITTEST: {
+        // The title strip drags the window like a caption.
+        POINT pt { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+        ScreenToClient(hwnd, &pt);
+        return pt.y < kTitleHeight ? HTCAPTION : HTCLIENT;
+    }
+    case WM_COMMAND:
+        if (windows)
+            windows->Command(hwnd, LOWORD(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE && windows)
+            windows->Command(hwnd, kCancelButtonId);
+        return 0;
+    default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+void Register(const char16_t* name)
+{
+    WNDCLASSW wc {};
+    wc.lpfnWndProc = WindowProc;
+    wc.lpszClassName = name;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassW(&wc);
+}
+
+HWND MakeWindow(const char16_t* cls, int width, int height, HWND owner, UpgraderWindows* self)
+{
+    Register(cls);
+    RECT work { 0, 0, 1920, 1080 };
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const int x = work.left + (work.right - work.left - width) / 2;
+    const int y = work.top + (work.bottom - work.top - height) / 2;
+    return CreateWindowExW(0, cls, Text("app.title").c_str(), WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, x, y,
+        width, height, owner, nullptr, nullptr, self);
+}
+
+void Button(HWND parent, int id, const std::u16string& text, int x, int y, int w, int h)
+{
+    CreateWindowExW(0, u"Button", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, x, y, w, h, parent,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+void Show(HWND hwnd)
+{
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    SetForegroundWindow(hwnd);
+}
+
+} // namespace
+
+int GaugeFill(int percentage, int width)
+{
+    if (percentage <= 0)
+        return 0;
+    return percentage < 100 ? percentage * (width - 6) / 100 : width - 6;
+}
+
+bool UpgraderWindows::OpenDownloadWindow()
+{
+    m_download = MakeWindow(kDownloadClass, kDownloadWidth, kDownloadHeight, m_owner, this);
+    if (!m_download)
+        return false;
+    Button(m_download, kCloseButtonId, u"×", kDownloadWidth - 22, 3, 19, 19);
+    Show(m_download);
+    return true;
+}
+
+bool UpgraderWindows::OpenInformWindow(const std::u16string& notes, const std::string& version)
+{
+    (void)version;
+    m_inform = MakeWindow(kInformClass, kInformWidth, kInformHeight, m_owner, this);
+    if (!m_inform)
+        return false;
+    // Notes as plain text in a read-only box; line ends as the edit control wants them.
+    std::u16string text;
+    for (char16_t c : notes) {
+        if (c == u'\n' && (text.empty() || text.back() != u'\r'))
+            text += u'\r';
+        text += c;
+    }
+    CreateWindowExW(0, u"Edit", text.c_str(),
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 20, 113, 310, 127, m_inform,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kNotesId)), nullptr, nullptr);
+    Button(m_inform, kUpdateButtonId, Text("button.update"), 98, 301, 102, 31);
+    Button(m_inform, kCancelButtonId, Text("button.cancel"), 204, 301, 48, 31);
+    Show(m_inform);
+    return true;
+}
+
+void UpgraderWindows::SetProgress(int percentage)
+{
+    percentage = std::clamp(percentage, 0, 100);
+    if (percentage >= 90) {
+        // No stop once the installation is under way.
+        if (HWND close = m_download ? GetDlgItem(m_download, kCloseButtonId) : nullptr)
+            EnableWindow(close, FALSE);
+        if (HWND cancel = m_inform ? GetDlgItem(m_inform, kCancelButtonId) : nullptr)
+            EnableWindow(cancel, FALSE);
+    }
+    if (percentage == m_percentage)
+        return;
+    m_percentage = percentage;
+    for (HWND hwnd : { m_download, m_inform })
+        if (hwnd)
+            InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+void UpgraderWindows::ShowMessage(const std::u16string& text, const std::u16string& caption)
+{
+    MessageBoxW(m_owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void UpgraderWindows::CloseWindows()
+{
+    for (HWND* hwnd : { &m_download, &m_inform }) {
+        if (*hwnd && IsWindow(*hwnd))
+            DestroyWindow(*hwnd);
+        *hwnd = nullptr;
+    }
+}
+
+void UpgraderWindows::Paint(HWND hwnd, HDC dc)
+{
+    RECT client {};
+    GetClientRect(hwnd, &client);
+    Fill(dc, client, kBackground);
+    Fill(dc, RECT { 0, 0, client.right, kTitleHeight }, kFrame);
+    Label(dc, Text("app.title"), RECT { 12, 11, client.right - 24, 27 }, RGB(0, 0, 0),
+        DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    char16_t percent[8];
+    const std::string digits = std::to_string(m_percentage) + "%";
+    std::copy(digits.begin(), digits.end() + 1, percent);
+    if (hwnd == m_download) {
+        Label(dc, Text("dialog.download.message"), RECT { 30, 55, 230, 77 }, kMessageText,
+            DT_CENTER | DT_SINGLELINE);
+        Label(dc, Text("dialog.download.messagesub"), RECT { 30, 79, 230, 97 }, kMessageText,
+            DT_CENTER | DT_SINGLELINE);
+        Gauge(dc, kDownloadGauge, m_percentage);
+        Label(dc, percent, RECT { 197, 106, 245, 124 }, kPercentText, DT_RIGHT | DT_SINGLELINE);
+    } else {
+        Label(dc, Text("dialog.download.message"), RECT { 20, 60, 330, 100 }, kMessageText,
+            DT_CENTER | DT_SINGLELINE);
+        Fill(dc, RECT { 19, 112, 331, 241 }, kFrame);
+        Gauge(dc, kInformGauge, m_percentage);
+        Label(dc, percent, RECT { 306, 257, 346, 273 }, kPercentText, DT_RIGHT | DT_SINGLELINE);
+    }
+}
+
+void UpgraderWindows::Command(HWND hwnd, int id)
+{
+    if (!m_controller)
+        return;
+    switch (id) {
+    case kCloseButtonId: m_controller->OnViewEvent(2); break;
+    case kUpdateButtonId:
+        EnableWindow(GetDlgItem(hwnd, kUpdateButtonId), FALSE);
+        m_controller->StartDownload();
+        break;
+    case kCancelButtonId:
+        if (hwnd == m_inform && m_percentage < 90)
+            m_controller->OnViewEvent(2);
+        break;
+    }
+}
+
+} // namespace upgrader

@@ -1,0 +1,124 @@
+// The page image object: transparent parts of a still photo lie on its background colour.
+
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "imageview/page/CZPVAnimation.h"
+#include "imageview/page/CZPVImageObj.h"
+#include "ltfil.h"
+#include "ltkrn.h"
+#include "TempEnv.h"
+#include "wingdi.h"
+#include "winuser.h"
+#include "winutf.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class PageImageObj : public glimmora::test::TempEnvTest {
+protected:
+    // A 40 × 20 PNG: the left half fully transparent, the right half opaque red.
+    std::shared_ptr<CZPLeadBitmap> HalfTransparent()
+    {
+        LTBITMAP half;
+        EXPECT_EQ(LtCreateBitmap(&half, TYPE_CONV, 40, 20, 32, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+        for (int y = 0; y < 20; ++y) {
+            uint8_t* row = half.Data + size_t(half.BytesPerLine) * y;
+            for (int x = 0; x < 40; ++x) {
+                const bool right = x >= 20;
+                row[x * 4 + 0] = 0;
+                row[x * 4 + 1] = 0;
+                row[x * 4 + 2] = right ? 230 : 0;
+                row[x * 4 + 3] = right ? 255 : 0;
+            }
+        }
+        const std::u16string png = win32::FromUtf8((tempDir() / "half.png").string());
+        EXPECT_EQ(LtSaveFile(png.c_str(), &half, FILE_PNG, 32, 6, nullptr), LT_SUCCESS);
+        LtFreeBitmap(&half);
+        auto bitmap = std::make_shared<CZPLeadBitmap>();
+        EXPECT_TRUE(bitmap->LoadFile(png.c_str(), 0));
+        return bitmap;
+    }
+
+};
+
+TEST_F(PageImageObj, TransparentPartsAreFlattenedOntoTheBackgroundColour)
+{
+    CZPVImageObj image(nullptr, nullptr);
+    EXPECT_EQ(image.GetBackgroundColour(), 0xB1B1B1u);
+    auto bitmap = HalfTransparent();
+    image.SetBitmap(0, bitmap);
+    // The bitmap keeps an opaque copy over the colour, which its drawing uses.
+    EXPECT_TRUE(bitmap->HasMatteCopy());
+    image.SetBackgroundColour(RGB(10, 200, 40));
+    EXPECT_EQ(image.GetBackgroundColour(), RGB(10, 200, 40));
+    EXPECT_TRUE(bitmap->HasMatteCopy());
+
+    image.Reset();
+    EXPECT_EQ(image.GetBackgroundColour(), 0xB1B1B1u);
+}
+
+} // namespace
+
+namespace {
+
+int64_t FakeNow(void* user)
+{
+    return *static_cast<int64_t*>(user);
+}
+
+} // namespace
+
+TEST_F(PageImageObj, ASelectionHoldsAnAnimationUntilAClickWithoutOne)
+{
+    int64_t now = 1000;
+    CZPVAnimation::SetClockForTests(FakeNow, &now);
+    // Two 8 × 6 frames of 100 ms each.
+    LTPAGELIST list;
+    list.Width = 8;
+    list.Height = 6;
+    list.Loop = 0;
+    for (COLORREF c : { RGB(255, 0, 0), RGB(0, 255, 0) }) {
+        LTBITMAP frame;
+        ASSERT_EQ(LtCreateBitmap(&frame, TYPE_CONV, 8, 6, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+        LtFillBitmap(&frame, c);
+        frame.DelayMs = 100;
+        list.Pages.push_back(std::move(frame));
+    }
+    const std::u16string gif = win32::FromUtf8((tempDir() / "anim.gif").string());
+    ASSERT_EQ(LtSaveFilePages(gif.c_str(), &list, FILE_GIF, 8, 0, nullptr), LT_SUCCESS);
+    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    ASSERT_TRUE(bitmap->LoadFile(gif.c_str(), 0));
+    CZPVImageObj image(nullptr, nullptr);
+    image.SetBitmap(0, bitmap);
+    ASSERT_TRUE(image.IsAnimated());
+    HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    image.StartAnimation(host, 3369);
+
+    struct Step {
+        const char* name;
+        int on, mayPause; // -1: no selection change
+        bool paused;
+        bool advances; // the next tick after a frame's delay shows a new frame
+    };
+    const Step steps[] = {
+        { "playing", -1, 0, false, true },
+        { "a rubber band starts", 1, 1, true, false },
+        { "a selection was made", 0, 0, true, false },
+        { "a new band while held", 1, 1, true, false },
+        { "a click without a selection", 0, 1, false, true },
+        { "ending again changes nothing", 0, 1, false, true },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.on >= 0)
+            image.SetSelecting(s.on, s.mayPause);
+        EXPECT_EQ(image.IsPausedForSelection() != 0, s.paused);
+        now += 100;
+        EXPECT_EQ(image.OnAnimationTimer(), s.advances);
+    }
+    image.Reset();
+    DestroyWindow(host);
+    CZPVAnimation::SetClockForTests(nullptr, nullptr);
+}
