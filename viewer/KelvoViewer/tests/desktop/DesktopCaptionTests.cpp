@@ -88,6 +88,6 @@ TEST(DesktopCaptionMoveTest, TheEmptyCaptionMovesTheWindow)
     EXPECT_EQ(desk.EndViewer(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, DesktopCaptionTest, testing::Values(Wm::None, Wm::Openbox), viewertest::DesktopWmName);
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopCaptionTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace

@@ -79,6 +79,6 @@ TEST_P(DesktopDialogTest, TheSettingsTakeAClickAndGiveTheKeyboardBack)
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, DesktopDialogTest, testing::Values(Wm::None, Wm::Openbox), viewertest::DesktopWmName);
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopDialogTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -112,12 +112,20 @@ std::string Utf8Title(Display* display, Window window)
     return title;
 }
 
+// The program's windows come and go while they are read: a window gone between two requests is
+// not an error of the test.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 DesktopSession::DesktopSession(Wm wm)
     : m_wm(wm)
 {
     fs::create_directories(Photos());
+    XSetErrorHandler(IgnoreXError);
     if (!StartServer())
         return;
     if (wm == Wm::Openbox && !StartOpenbox()) {
@@ -142,8 +150,8 @@ void DesktopSession::Fail(const std::string& why)
         m_failure = why;
 }
 
-pid_t DesktopSession::Spawn(
-    const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log)
+pid_t DesktopSession::Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+    const std::string& log, int keepFd)
 {
     std::vector<std::string> args = argv, vars = env;
     std::vector<char*> a, e;
@@ -153,15 +161,29 @@ pid_t DesktopSession::Spawn(
     for (auto& s : vars)
         e.push_back(s.data());
     e.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     const std::string logPath = (m_env.root() / log).string();
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, a[0], &actions, nullptr, a.data(), e.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : 0;
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // A test process that dies takes its server, window manager and program with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        const int in = open("/dev/null", O_RDONLY);
+        if (in >= 0)
+            dup2(in, 0);
+        for (int fd = 3; fd < 1024; ++fd)
+            if (fd != keepFd)
+                close(fd);
+        execvpe(a[0], a.data(), e.data());
+        _exit(127);
+    }
+    return pid > 0 ? pid : 0;
 }
 
 std::vector<std::string> DesktopSession::ChildEnvironment() const
@@ -187,23 +209,16 @@ bool DesktopSession::StartServer()
         Fail("no pipe");
         return false;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string logPath = (m_env.root() / "xvfb.log").string();
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-    std::vector<std::string> args { "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset" };
-    std::vector<char*> argv;
-    for (auto& s : args)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const int error = posix_spawnp(&m_server, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    m_server = Spawn({ "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset" }, env,
+        "xvfb.log", fds[1]);
     close(fds[1]);
-    if (error != 0) {
-        m_server = 0;
+    // exec failing shows as the pipe closing without a number.
+    if (m_server == 0) {
         close(fds[0]);
         Fail("Xvfb cannot be started (scripts/install-deps.sh installs it)");
         return false;
@@ -222,7 +237,7 @@ bool DesktopSession::StartServer()
     }
     close(fds[0]);
     if (number.find('\n') == std::string::npos) {
-        Fail("Xvfb did not tell its display number");
+        Fail("Xvfb did not tell its display number (scripts/install-deps.sh installs it)");
         return false;
     }
     m_displayNumber = std::atoi(number.c_str());
@@ -295,7 +310,14 @@ std::optional<DesktopWindow> DesktopSession::StartOnOnePhoto()
     AddPhoto("red.png", 400, 300, kPhotoRed);
     MarkViewerAsDefault();
     StartViewer({ Photos().string() });
-    return WaitForWindow(MainFrame());
+    // The frame is ready once its title names the folder: the window seen before may still be
+    // replaced by the one that stays.
+    const std::string title = Photos().filename().string() + " - ";
+    auto frame = WaitForWindow([&](const DesktopWindow& w) { return MainFrame()(w) && w.title.rfind(title, 0) == 0; });
+    // and the start has run its course once the list shows the photo's thumbnail.
+    if (frame && !FindColour(*frame, kPhotoRed))
+        return std::nullopt;
+    return frame;
 }
 
 bool DesktopSession::ViewerRunning()
@@ -458,6 +480,28 @@ std::vector<uint32_t> DesktopSession::Grab(int x, int y, int width, int height)
             pixels.push_back(uint32_t(XGetPixel(image, column, row)) & 0xFFFFFFu);
     XDestroyImage(image);
     return pixels;
+}
+
+std::optional<std::pair<int, int>> DesktopSession::FindColour(
+    const DesktopWindow& area, uint32_t rgb, std::chrono::milliseconds timeout)
+{
+    std::optional<std::pair<int, int>> found;
+    WaitUntil(
+        [&] {
+            const auto pixels = Grab(area.x, area.y, area.width, area.height);
+            if (pixels.size() != size_t(area.width) * area.height)
+                return false;
+            // A coarse grid is enough for a patch of colour.
+            for (int y = 0; y < area.height; y += 4)
+                for (int x = 0; x < area.width; x += 4)
+                    if (pixels[size_t(y) * area.width + x] == rgb) {
+                        found = std::make_pair(area.x + x, area.y + y);
+                        return true;
+                    }
+            return false;
+        },
+        timeout);
+    return found;
 }
 
 uint32_t DesktopSession::Pixel(int x, int y)

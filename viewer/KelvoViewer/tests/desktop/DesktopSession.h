@@ -22,6 +22,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 #include <vector>
 
@@ -46,7 +47,7 @@ struct DesktopWindow {
 
 class DesktopSession {
 public:
-    enum class Wm { None, Openbox };
+    enum class Wm { Bare, Openbox };
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kWait { 60000 };
     static constexpr int kScreenWidth = 1600, kScreenHeight = 1000;
@@ -96,6 +97,9 @@ public:
     // The screen as shown (0xRRGGBB), read from the root window.
     uint32_t Pixel(int x, int y);
     std::vector<uint32_t> Grab(int x, int y, int width, int height);
+    // Waits for a pixel of this colour in the window's area; where it was first seen.
+    std::optional<std::pair<int, int>> FindColour(
+        const DesktopWindow& area, uint32_t rgb, std::chrono::milliseconds timeout = kWait);
     // Writes the whole screen as a PNG, for looking at a failure.
     void SaveScreen(const std::filesystem::path& path);
 
@@ -116,7 +120,9 @@ private:
     bool StartServer();
     bool StartOpenbox();
     void Sync();
-    pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log);
+    // Starts a child with its output in the log; keepFd stays open in it.
+    pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log,
+        int keepFd = -1);
     std::vector<std::string> ChildEnvironment() const;
 
     glimmora::test::ScopedTempEnv m_env;

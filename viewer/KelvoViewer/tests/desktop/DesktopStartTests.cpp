@@ -32,7 +32,7 @@ TEST_P(DesktopStartTest, TheMainWindowIsSeenAtStart)
             && frame->y < w.y + w.height;
         EXPECT_FALSE(overlaps && w.stackIndex >= frame->stackIndex)
             << "a " << w.width << "x" << w.height << " window \"" << w.title << "\" at " << w.x << "," << w.y
-            << " covers the frame";
+            << " covers the frame; id " << w.id << " frame " << frame->id << " stack " << w.stackIndex << "/" << frame->stackIndex;
     }
     // The caption strip: the menu button and the close button differ from the strip between.
     const uint32_t strip = m_desk.Pixel(frame->x + frame->width / 2, frame->y + 3);
@@ -48,18 +48,9 @@ TEST_P(DesktopStartTest, APhotoOpensFromItsThumbnail)
     const auto frame = m_desk.StartOnOnePhoto();
     ASSERT_TRUE(frame);
     // The thumbnail is where the photo's red shows in the list.
-    int thumbX = -1, thumbY = -1;
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] {
-        const auto pixels = m_desk.Grab(frame->x, frame->y, frame->width, frame->height);
-        for (int y = 0; y < frame->height && thumbX < 0; y += 4)
-            for (int x = 0; x < frame->width; x += 4)
-                if (pixels[size_t(y) * frame->width + x] == kPhotoRed) {
-                    thumbX = frame->x + x + 8;
-                    thumbY = frame->y + y + 8;
-                    break;
-                }
-        return thumbX >= 0;
-    })) << "no thumbnail";
+    const auto thumb = m_desk.FindColour(*frame, kPhotoRed);
+    ASSERT_TRUE(thumb) << "no thumbnail";
+    const int thumbX = thumb->first + 8, thumbY = thumb->second + 8;
     m_desk.DoubleClick(thumbX, thumbY);
     EXPECT_TRUE(DesktopSession::WaitUntil(
         [&] { return m_desk.Pixel(frame->x + frame->width / 2, frame->y + frame->height / 2) == kPhotoRed; }))
@@ -67,6 +58,6 @@ TEST_P(DesktopStartTest, APhotoOpensFromItsThumbnail)
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStartTest, testing::Values(Wm::None, Wm::Openbox), viewertest::DesktopWmName);
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStartTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace
