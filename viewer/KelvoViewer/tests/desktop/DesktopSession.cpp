@@ -341,6 +341,7 @@ std::optional<int> DesktopSession::WaitViewerExit(std::chrono::milliseconds time
 
 std::optional<int> DesktopSession::EndViewer()
 {
+    SaveFailureScreen();
     if (m_viewer > 0)
         kill(m_viewer, SIGTERM);
     auto status = WaitViewerExit();
@@ -586,20 +587,46 @@ bool DesktopSession::WaitUntil(const std::function<bool()>& condition, std::chro
     }
 }
 
+void DesktopSession::SaveFailureScreen()
+{
+    if (m_failureShot || !m_display || !testing::Test::HasFailure())
+        return;
+    m_failureShot = true;
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    for (char& c : name)
+        if (c == '/')
+            c = '-';
+    const fs::path shot = fs::current_path() / ("desktop-" + name + ".png");
+    SaveScreen(shot);
+    std::ifstream log(m_env.root() / "viewer.log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    ADD_FAILURE() << "screen: " << shot.string() << "\nprogram output:\n" << text.substr(0, 4000);
+}
+
+bool DesktopSession::WaitDrawnAt(int x, int y, std::chrono::milliseconds timeout)
+{
+    return WaitUntil([&] { return Pixel(x, y) != 0; }, timeout);
+}
+
+bool DesktopSession::WaitPointerGrabbed(std::chrono::milliseconds timeout)
+{
+    return WaitUntil(
+        [&] {
+            const int answer = XGrabPointer(m_display, DefaultRootWindow(m_display), False, 0, GrabModeAsync,
+                GrabModeAsync, None, None, CurrentTime);
+            if (answer == GrabSuccess)
+                XUngrabPointer(m_display, CurrentTime);
+            Sync();
+            return answer == AlreadyGrabbed;
+        },
+        timeout);
+}
+
 void DesktopTest::TearDown()
 {
-    if (HasFailure() && m_desk.Ready()) {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '-';
-        const fs::path shot = fs::current_path() / ("desktop-" + name + ".png");
-        m_desk.SaveScreen(shot);
-        std::ifstream log(m_desk.Home().parent_path() / "viewer.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-        ADD_FAILURE() << "screen: " << shot.string() << "\nprogram output:\n" << text.substr(0, 4000);
-    }
+    if (m_desk.Ready())
+        m_desk.SaveFailureScreen();
 }
 
 std::string DesktopWmName(const testing::TestParamInfo<DesktopSession::Wm>& info)

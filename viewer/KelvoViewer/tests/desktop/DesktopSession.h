@@ -100,8 +100,16 @@ public:
     // Waits for a pixel of this colour in the window's area; where it was first seen.
     std::optional<std::pair<int, int>> FindColour(
         const DesktopWindow& area, uint32_t rgb, std::chrono::milliseconds timeout = kWait);
+    // Waits until the program has drawn at the point: a window's area the program has not yet
+    // painted shows black.
+    bool WaitDrawnAt(int x, int y, std::chrono::milliseconds timeout = kWait);
+    // Waits until some client (a window manager moving a window) holds the pointer grabbed.
+    bool WaitPointerGrabbed(std::chrono::milliseconds timeout = kWait);
     // Writes the whole screen as a PNG, for looking at a failure.
     void SaveScreen(const std::filesystem::path& path);
+    // Once a test has failed, the screen as it was then: "desktop-<suite>-<test>.png" in the
+    // working folder (taken once, before the program is ended).
+    void SaveFailureScreen();
 
     // Real input through XTest.
     void MoveTo(int x, int y);
@@ -134,6 +142,7 @@ private:
     pid_t m_openbox { 0 };
     pid_t m_viewer { 0 };
     std::optional<int> m_viewerStatus;
+    bool m_failureShot { false };
 };
 
 // Fails the test at once when the session could not be set up (scripts/install-deps.sh installs

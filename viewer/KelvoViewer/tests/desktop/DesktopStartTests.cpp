@@ -58,6 +58,25 @@ TEST_P(DesktopStartTest, APhotoOpensFromItsThumbnail)
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 
+// A photo named on the command line opens in the photo view: the frame's title names it, and
+// its colour fills the middle of the frame (the list is not what shows).
+TEST_P(DesktopStartTest, APhotoOnTheCommandLineOpensWithItsTitle)
+{
+    ASSERT_DESKTOP_READY(m_desk);
+    constexpr uint32_t kBlue = 0x2020D0;
+    m_desk.AddPhoto("blue.png", 300, 400, kBlue);
+    const auto photo = m_desk.AddPhoto("red.png", 400, 300, kPhotoRed);
+    m_desk.MarkViewerAsDefault();
+    m_desk.StartViewer({ photo.string() });
+    const auto frame = m_desk.WaitForWindow(
+        [](const DesktopWindow& w) { return DesktopSession::MainFrame()(w) && w.title.rfind("red.png - ", 0) == 0; });
+    ASSERT_TRUE(frame) << "no frame named after the photo";
+    EXPECT_TRUE(DesktopSession::WaitUntil(
+        [&] { return m_desk.Pixel(frame->x + frame->width / 2, frame->y + frame->height / 2) == kPhotoRed; }))
+        << "the photo is not shown";
+    EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStartTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
 
 } // namespace
