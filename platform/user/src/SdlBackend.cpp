@@ -474,13 +474,30 @@ private:
     {
         int wx = 0, wy = 0;
         if (SDL_Window* win = Sdl().SDL_GetWindowFromID(windowId))
-            Sdl().SDL_GetWindowPosition(win, &wx, &wy);
+            RootPosition(win, wx, wy);
         return { wx + x, wy + y };
+    }
+    // Where the window is on the screen, from the server: SDL's own figure goes wrong when a
+    // window manager reparents the window while a configure event is on its way (SDL then
+    // adds the frame's place to a place already on the screen).
+    static void RootPosition(SDL_Window* win, int& x, int& y)
+    {
+        ::Display* display = nullptr;
+        ::Window window = 0;
+        ::Window child = 0;
+        if (X11Of(win, display, window)
+            && XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            return;
+        Sdl().SDL_GetWindowPosition(win, &x, &y);
     }
 
     void Run(std::promise<bool>& started)
     {
         Sdl().SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // Frames are composed here and copied in; a GL-backed window surface would make SDL
+        // destroy and re-create each X window at its first paint, at a position taken twice
+        // from a window manager's frame, so dialogs under one land at double their place.
+        Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         HandleDisplayLoss();
         if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "glimmora: SDL: %s\n", Sdl().SDL_GetError());
@@ -636,10 +653,13 @@ private:
                     SetForegroundWindow(target);
                 break;
             }
-            case SDL_WINDOWEVENT_MOVED:
-                SetWindowPos(
-                    hwnd, nullptr, ev.window.data1, ev.window.data2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            case SDL_WINDOWEVENT_MOVED: {
+                int x = ev.window.data1, y = ev.window.data2;
+                if (SDL_Window* win = Sdl().SDL_GetWindowFromID(ev.window.windowID))
+                    RootPosition(win, x, y);
+                SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                 break;
+            }
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 RECT r;
                 GetWindowRect(hwnd, &r);

@@ -1,0 +1,82 @@
+// The real-display tier: what a new user sees at start, with openbox and without a window manager.
+
+#include "DesktopSession.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using viewertest::DesktopSession;
+using viewertest::DesktopWindow;
+using Wm = DesktopSession::Wm;
+
+constexpr uint32_t kPhotoRed = DesktopSession::kPhotoRed;
+
+using DesktopStartTest = viewertest::DesktopTest;
+
+// Nothing of the program's own lies over its frame: no window of it that is not a menu stacks
+// above the frame and overlaps it, and the frame's caption shows its own pictures (a box over it
+// shows one flat colour across the whole caption).
+TEST_P(DesktopStartTest, TheMainWindowIsSeenAtStart)
+{
+    ASSERT_DESKTOP_READY(m_desk);
+    const auto frame = m_desk.StartOnOnePhoto();
+    ASSERT_TRUE(frame) << "no main window";
+    // Give a window meant to go over it the time to come: the frame's menu button drawn means
+    // the start has painted.
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.Pixel(frame->x + 17, frame->y + 12) != m_desk.Pixel(frame->x + 300, frame->y + 12); }));
+    for (const DesktopWindow& w : m_desk.ViewerWindows()) {
+        if (w.id == frame->id || w.overrideRedirect)
+            continue;
+        const bool overlaps = w.x < frame->x + frame->width && frame->x < w.x + w.width && w.y < frame->y + frame->height
+            && frame->y < w.y + w.height;
+        EXPECT_FALSE(overlaps && w.stackIndex >= frame->stackIndex)
+            << "a " << w.width << "x" << w.height << " window \"" << w.title << "\" at " << w.x << "," << w.y
+            << " covers the frame; id " << w.id << " frame " << frame->id << " stack " << w.stackIndex << "/" << frame->stackIndex;
+    }
+    // The caption strip: the menu button and the close button differ from the strip between.
+    const uint32_t strip = m_desk.Pixel(frame->x + frame->width / 2, frame->y + 3);
+    EXPECT_NE(m_desk.Pixel(frame->x + 17, frame->y + 12), strip);
+    EXPECT_NE(m_desk.Pixel(frame->x + frame->width - 15, frame->y + 14), strip);
+    EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
+// A double click on the photo's thumbnail opens it: its colour fills the middle of the frame.
+TEST_P(DesktopStartTest, APhotoOpensFromItsThumbnail)
+{
+    ASSERT_DESKTOP_READY(m_desk);
+    const auto frame = m_desk.StartOnOnePhoto();
+    ASSERT_TRUE(frame);
+    // The thumbnail is where the photo's red shows in the list.
+    const auto thumb = m_desk.FindColour(*frame, kPhotoRed);
+    ASSERT_TRUE(thumb) << "no thumbnail";
+    const int thumbX = thumb->first + 8, thumbY = thumb->second + 8;
+    m_desk.DoubleClick(thumbX, thumbY);
+    EXPECT_TRUE(DesktopSession::WaitUntil(
+        [&] { return m_desk.Pixel(frame->x + frame->width / 2, frame->y + frame->height / 2) == kPhotoRed; }))
+        << "the photo did not open";
+    EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
+// A photo named on the command line opens in the photo view: the frame's title names it, and
+// its colour fills the middle of the frame (the list is not what shows).
+TEST_P(DesktopStartTest, APhotoOnTheCommandLineOpensWithItsTitle)
+{
+    ASSERT_DESKTOP_READY(m_desk);
+    constexpr uint32_t kBlue = 0x2020D0;
+    m_desk.AddPhoto("blue.png", 300, 400, kBlue);
+    const auto photo = m_desk.AddPhoto("red.png", 400, 300, kPhotoRed);
+    m_desk.MarkViewerAsDefault();
+    m_desk.StartViewer({ photo.string() });
+    const auto frame = m_desk.WaitForWindow(
+        [](const DesktopWindow& w) { return DesktopSession::MainFrame()(w) && w.title.rfind("red.png - ", 0) == 0; });
+    ASSERT_TRUE(frame) << "no frame named after the photo";
+    EXPECT_TRUE(DesktopSession::WaitUntil(
+        [&] { return m_desk.Pixel(frame->x + frame->width / 2, frame->y + frame->height / 2) == kPhotoRed; }))
+        << "the photo is not shown";
+    EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktop, DesktopStartTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);
+
+} // namespace
