@@ -15,7 +15,7 @@ namespace editor {
 class IUrlProtocolParameter : public IParameter {
 public:
     using IParameter::IParameter;
-    virtual bool IsUrl() const { return false; }
+    virtual bool IsUrl() const = 0;
     // Empty for an unknown key id or a key the address does not hold.
     virtual std::u16string GetValue(int keyId) const = 0;
     // The value percent-encoded, as it goes into a request.

@@ -81,12 +81,12 @@ TEST(MainAcceleratorTest, ShortcutsBecomeMenuCommands)
         UINT command;
     };
     const Case cases[] = {
-        { "Ctrl+S", WM_KEYDOWN, 'S', { true, false }, kCommandSave },
-        { "Ctrl+Shift+S", WM_KEYDOWN, 'S', { true, true }, kCommandSaveAs },
-        { "Ctrl+P", WM_KEYDOWN, 'P', { true, false }, kCommandPrint },
+        { "Ctrl+S", WM_KEYDOWN, 'S', { true, false }, 32820 },
+        { "Ctrl+Shift+S", WM_KEYDOWN, 'S', { true, true }, 32787 },
+        { "Ctrl+P", WM_KEYDOWN, 'P', { true, false }, 32802 },
         { "Ctrl+Shift+P", WM_KEYDOWN, 'P', { true, true }, 0 },
-        { "F1", WM_KEYDOWN, VK_F1, { false, false }, kCommandHelp },
-        { "Shift+F1", WM_KEYDOWN, VK_F1, { false, true }, kCommandHelp },
+        { "F1", WM_KEYDOWN, VK_F1, { false, false }, 32803 },
+        { "Shift+F1", WM_KEYDOWN, VK_F1, { false, true }, 32803 },
         { "Ctrl+F1", WM_KEYDOWN, VK_F1, { true, false }, 0 },
         { "S alone", WM_KEYDOWN, 'S', { false, false }, 0 },
         { "key up", WM_KEYUP, 'S', { true, false }, 0 },

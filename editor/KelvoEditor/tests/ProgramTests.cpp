@@ -232,6 +232,63 @@ TEST_F(EditorProgramTest, ThePhotoEditWindowsPartsTakeTheirPlaces)
     EXPECT_EQ(canvas.bottom - canvas.top, 626);
 }
 
+TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
+{
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    HWND window = main->m_hWnd;
+    SetWindowPos(window, nullptr, 100, 50, 1000, 781, SWP_NOZORDER);
+    struct Case {
+        const char* name;
+        UINT command;
+        RECT rect;
+    };
+    const Case cases[] = {
+        { "close", kCommandClose, { 964, 3, 994, 23 } },
+        { "maximize", kCommandMaximize, { 934, 3, 964, 23 } },
+        { "restore", kCommandRestore, { 934, 3, 964, 23 } },
+        { "minimize", kCommandMinimize, { 904, 3, 934, 23 } },
+        { "no such button", 371, { 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT r = main->ButtonRect(c.command);
+        EXPECT_EQ(r.left, c.rect.left);
+        EXPECT_EQ(r.top, c.rect.top);
+        EXPECT_EQ(r.right, c.rect.right);
+        EXPECT_EQ(r.bottom, c.rect.bottom);
+    }
+    glimmora::test::PumpAndPaint();
+    // The close glyph is a cross, the minimize glyph a bar under the centre.
+    const uint32_t strip = glimmora::test::ShownColour(window, 500, 12);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 13), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 17), strip);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 17), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 13), strip);
+
+    // A click on maximize fills the work area; on restore, at the right of the wide strip, the
+    // window is back.
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(949, 13));
+    glimmora::test::PumpAndPaint();
+    RECT r {};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 1920);
+    EXPECT_EQ(r.bottom - r.top, 1040);
+    EXPECT_EQ(main->ButtonRect(kCommandRestore).left, 1920 - 6 - 60);
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(1869, 13));
+    glimmora::test::PumpAndPaint();
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right - r.left, 1000);
+    // Outside the buttons a click does nothing; on close the window goes.
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(900, 13));
+    glimmora::test::PumpAndPaint();
+    EXPECT_TRUE(IsWindow(window));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(979, 13));
+    glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(EditorProgramTest, StartWithoutAPhotoShowsTheEmptyEditWindow)
 {
     ASSERT_TRUE(Start({}));

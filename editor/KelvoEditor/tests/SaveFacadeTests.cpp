@@ -148,6 +148,21 @@ TEST_F(SaveFacadeTest, WithoutABackupNothingIsWritten)
     EXPECT_EQ(m_asked[1], kBackupFailedText);
 }
 
+TEST_F(SaveFacadeTest, APhotoThatIsNoLongerAPictureIsNotWrittenOver)
+{
+    Invert();
+    glimmora::test::WriteFile(m_photo, "not a picture any more");
+    int encoded = 0;
+    m_services.encode = [&](const CSurface&, int, int, int, std::vector<uint8_t>&) { return ++encoded, true; };
+    EXPECT_EQ(Facade().Save(), SaveResult::NoFileInfo);
+    EXPECT_EQ(encoded, 0);
+    EXPECT_EQ(glimmora::test::ReadFile(m_photo), "not a picture any more");
+    EXPECT_EQ(Names(m_folder), std::set<std::string> { "turned.jpg" });
+    ASSERT_EQ(m_asked.size(), 2u);
+    EXPECT_EQ(m_asked[1], kSaveFailedText);
+    EXPECT_TRUE(m_window.IsModified());
+}
+
 TEST_F(SaveFacadeTest, NothingHappensUnlessThereIsAnEditAndTheUserAgrees)
 {
     EXPECT_EQ(Facade().Save(), SaveResult::NothingToSave);
