@@ -367,6 +367,39 @@ TEST_F(ControlRecordsTest, TheHandOverReachesTheRunningEditorWithTheShownPhoto)
     CloseHandle(mutex);
 }
 
+// Answers the first message box shown with OK, from inside its own loop.
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (HWND box = FindWindowW(u"#32770", nullptr)) {
+        KillTimer(nullptr, timer);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+}
+
+TEST_F(ControlRecordsTest, AShownPhotoTheEditorCannotOpenIsNotHandedOver)
+{
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global_GlimmoraEditMutex");
+    ASSERT_NE(mutex, nullptr);
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FakeEditorProc;
+    wc.lpszClassName = u"VeloraBrushwell";
+    RegisterClassExW(&wc);
+    HWND editor = CreateWindowExW(0, u"VeloraBrushwell", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    g_editorMessages.clear();
+    Make("photos/layers.psd");
+    int32_t hidden = 0;
+    ASSERT_TRUE(m_folder->Load(hidden));
+    Show(u"layers.psd");
+    SetTimer(nullptr, 0, 1, CloseMessageBox);
+    m_control->OpenEditor(1, 1, 0);
+    EXPECT_EQ(m_store->calls, (std::vector<std::string> { "hand-over cleared" }));
+    EXPECT_TRUE(g_editorMessages.empty());
+    Content(kWndImageView).current = nullptr;
+    DestroyWindow(editor);
+    CloseHandle(mutex);
+}
+
 TEST(EditorStartSwitchTest, TheSwitchFollowsTheCollageAndTheBasket)
 {
     struct Case {
