@@ -39,6 +39,11 @@ public:
 
     // The process id of the colour picker this run started, 0 when none.
     static DWORD StartedPixelPickerProcess();
+    // The process id of the editor the last hand-over started, 0 when none.
+    static DWORD StartedEditorProcess();
+    // What a started editor is told: "-layout" for a collage, "-editing" when photos were
+    // collected and the basket holds one, else nothing.
+    static std::u16string EditorStartSwitch(int collage, int collect, bool basketHasPhotos);
 
     // Window switching.
     void ListView();

@@ -15,6 +15,7 @@
 #include "ViewerWindowTypes.h"
 #include "UiTextTable.h"
 #include "processthreadsapi.h"
+#include "synchapi.h"
 #include "libloaderapi.h"
 #include "winuser.h"
 
@@ -24,6 +25,11 @@
 namespace {
 
 std::atomic<DWORD> g_startedPicker { 0 };
+std::atomic<DWORD> g_startedEditor { 0 };
+
+constexpr LPCWSTR kEditorMutex = u"Global_GlimmoraEditMutex";
+constexpr UINT kCollageHandOver = 37772;
+constexpr UINT kEditingHandOver = 37773;
 
 std::u16string ProgramFolder()
 {
@@ -260,8 +266,95 @@ void CViewerControl::AddBasket(HWND answer)
         SendMessageW(answer, kBasketAnswer, static_cast<WPARAM>(answerValue), 0);
 }
 
-// The hand-over writes the photos into the editor database of the records part first; without
-// it there is nothing to hand over and the editor is not started.
-void CViewerControl::OpenEditor(int, int, int)
+DWORD CViewerControl::StartedEditorProcess()
 {
+    return g_startedEditor;
+}
+
+std::u16string CViewerControl::EditorStartSwitch(int collage, int collect, bool basketHasPhotos)
+{
+    if (collage == 1)
+        return u"-layout";
+    return collect != 0 && basketHasPhotos ? u"-editing" : u"";
+}
+
+// The photos go to the editor through the editor database (the basket and the list of this
+// hand-over); the editor is started when none runs, else raised and told to take them.
+void CViewerControl::OpenEditor(int collect, int useShown, int collage)
+{
+    constexpr const char16_t* kCaption = u"사진 편집하기";
+    IPhotoRecordStore* store = GetPhotoRecordStore();
+    if (store)
+        store->ClearHandOver();
+    CViewerView* view = GetViewerView();
+    const HWND frame = view ? view->GetMainFrameHwnd() : nullptr;
+    bool added = false;
+    const int front = FrontType();
+    if (collect != 0 && front == kWndBrowser && useShown == 0) {
+        CViewerWndBase* window = Window(kWndBrowser, 1);
+        if (IBrowserWnd* browser = window ? window->AsBrowser() : nullptr) {
+            IBaseList* list = browser->GetListObject();
+            if (!list)
+                return;
+            bool refused = false;
+            for (const auto& content : list->GetSelectedContents()) {
+                if (!IsEditablePhoto(content.Get())) {
+                    refused = true;
+                    continue;
+                }
+                const std::u16string path = ContentFullPath(content.Get());
+                if (!path.empty() && store && store->AddToHandOver(path))
+                    added = true;
+            }
+            if (refused)
+                MessageBoxW(frame,
+                    u"TIFF, PSD, 압축된 사진, 폴더는 편집할 수 없습니다.\r\n편집 가능한 사진만 사진 바구니에 담고 "
+                    u"편집합니다.",
+                    kCaption, MB_OK);
+        }
+    } else if (collect != 0 && (front == kWndImageView || front == kWndFullScreen)) {
+        CViewerWndBase* window = Window(front, 1);
+        IImageViewContent* content = window ? window->GetImageViewContent() : nullptr;
+        IZPContentBase* shown = content ? content->GetCurrentContent() : nullptr;
+        if (!shown)
+            return;
+        ContentRefPtr<IZPContentBase> photo = ContentRefPtr<IZPContentBase>::Adopt(shown);
+        if (!IsEditablePhoto(photo.Get())) {
+            MessageBoxW(frame, u"TIFF, PSD, 압축된 사진은 편집할 수 없습니다.", kCaption, MB_OK);
+            return;
+        }
+        const std::u16string path = ContentFullPath(photo.Get());
+        if (!path.empty() && store && store->AddToHandOver(path))
+            added = true;
+    }
+    if (added)
+        BroadcastToSuiteWindows(0, SuiteTargetBoth, frame, 1);
+
+    if (HANDLE running = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kEditorMutex)) {
+        CloseHandle(running);
+    } else {
+        // A new editor opens the basket's newest photo (or the collage) by its start switch.
+        const std::u16string program = ProgramFolder() + u"/KelvoEditor";
+        const std::u16string parameters = EditorStartSwitch(collage, collect, store && store->BasketHasPhotos());
+        SHELLEXECUTEINFOW info {};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.lpVerb = u"open";
+        info.lpFile = program.c_str();
+        info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+        info.nShow = SW_SHOW;
+        if (ShellExecuteExW(&info) && info.hProcess) {
+            g_startedEditor = GetProcessId(info.hProcess);
+            CloseHandle(info.hProcess);
+        }
+        return;
+    }
+    const HWND editor = FindWindowW(kEditorWindowClass, nullptr);
+    if (!editor)
+        return;
+    if (IsIconic(editor))
+        ShowWindow(editor, SW_RESTORE);
+    else
+        SetForegroundWindow(editor);
+    SendMessageW(editor, collage == 1 ? kCollageHandOver : kEditingHandOver, 0, 0);
 }

@@ -22,6 +22,13 @@ public:
     virtual int ClearRecent() = 0;
     // 1 when added to the basket, 0 when it was there already or not written.
     virtual int AddToBasket(const std::u16string& path) = 0;
+    // The photos handed to the editor: the list of the latest hand-over is started anew.
+    virtual void ClearHandOver() = 0;
+    // Puts the photo into the basket (when not there) and the hand-over list; false when it is
+    // not in both.
+    virtual bool AddToHandOver(const std::u16string& path) = 0;
+    // Whether the basket lists a photo whose file is there.
+    virtual bool BasketHasPhotos() = 0;
 };
 
 // Whether the editor opens the file, and so whether the basket takes it: not multi-page TIFFs,

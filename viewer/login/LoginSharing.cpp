@@ -1,6 +1,7 @@
 #include "LoginSharing.h"
 
 #include "common/settings/CZPRegData.h"
+#include "common/windows/SuiteWindows.h"
 #include "libloaderapi.h"
 #include "processthreadsapi.h"
 #include "winusermsg.h"
@@ -14,22 +15,7 @@ namespace {
 
 constexpr LPCWSTR kViewerClass = u"VeloraGlimmora";
 constexpr LPCWSTR kEditorClass = u"VeloraBrushwell";
-constexpr const char* kSuitePrograms[] = { "KelvoViewer", "KelvoEditor" };
 constexpr UINT kSendTimeoutMs = 5000;
-
-std::string ProgramPathOfProcess(DWORD pid)
-{
-    char buffer[4096];
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer - 1);
-    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 std::vector<HWND> SuiteWindows(bool editorOnly)
 {
@@ -98,22 +84,7 @@ bool IsSuiteMainWindow(HWND window, bool editorOnly)
 
 bool IsVerifiedSuitePeer(HWND window, bool editorOnly)
 {
-    if (!IsSuiteMainWindow(window, editorOnly))
-        return false;
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid == 0)
-        return false;
-    const std::string program = ProgramPathOfProcess(pid);
-    const std::string own = ProgramPathOfProcess(GetCurrentProcessId());
-    if (program.empty() || FolderOf(program) != FolderOf(own))
-        return false;
-    const std::string name = program.substr(program.find_last_of('/') + 1);
-    for (const char* suite : kSuitePrograms) {
-        if (name == suite)
-            return true;
-    }
-    return false;
+    return IsVerifiedSuiteWindow(window, editorOnly);
 }
 
 bool IsCookieText(std::u16string_view text)

@@ -14,6 +14,8 @@
 #include "ViewerCommandIds.h"
 #include "ltfil.h"
 #include "ltkrn.h"
+#include "synchapi.h"
+#include "winuser.h"
 
 #include "BitmapFiles.h"
 
@@ -245,7 +247,15 @@ public:
         calls.push_back("basket " + Native(path));
         return 0;
     }
+    void ClearHandOver() override { calls.push_back("hand-over cleared"); }
+    bool AddToHandOver(const std::u16string& path) override
+    {
+        calls.push_back("hand-over " + Native(path));
+        return true;
+    }
+    bool BasketHasPhotos() override { return basketHasPhotos; }
     std::vector<std::string> calls;
+    bool basketHasPhotos { false };
 };
 
 class ControlRecordsTest : public ControlTest {
@@ -313,6 +323,95 @@ TEST_F(ControlRecordsTest, WithoutAPhotoShownOrAStoreNothingIsRecorded)
     m_control->DeleteAllRecentThumb();
     EXPECT_TRUE(m_store->calls.empty());
     Content(kWndImageView).current = nullptr;
+}
+
+namespace {
+
+std::vector<UINT> g_editorMessages;
+
+LRESULT CALLBACK FakeEditorProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= 37768 && message <= 37774)
+        g_editorMessages.push_back(message);
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace
+
+TEST_F(ControlRecordsTest, TheHandOverReachesTheRunningEditorWithTheShownPhoto)
+{
+    // A running editor: its mutex and its main window.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global_GlimmoraEditMutex");
+    ASSERT_NE(mutex, nullptr);
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FakeEditorProc;
+    wc.lpszClassName = u"VeloraBrushwell";
+    RegisterClassExW(&wc);
+    HWND editor = CreateWindowExW(0, u"VeloraBrushwell", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(editor, nullptr);
+    g_editorMessages.clear();
+
+    Show(u"a.jpg");
+    m_control->OpenEditor(1, 1, 0);
+    EXPECT_EQ(m_store->calls, (std::vector<std::string> { "hand-over cleared", "hand-over " + PathOf("a.jpg") }));
+    m_control->OpenEditor(0, 0, 1);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    // The basket's broadcast is posted; the hand-overs are sent.
+    EXPECT_EQ(g_editorMessages, (std::vector<UINT> { 37773, 37772, 37768 }));
+    EXPECT_EQ(CViewerControl::StartedEditorProcess(), 0u);
+    Content(kWndImageView).current = nullptr;
+    DestroyWindow(editor);
+    CloseHandle(mutex);
+}
+
+// Answers the first message box shown with OK, from inside its own loop.
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (HWND box = FindWindowW(u"#32770", nullptr)) {
+        KillTimer(nullptr, timer);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+}
+
+TEST_F(ControlRecordsTest, AShownPhotoTheEditorCannotOpenIsNotHandedOver)
+{
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, u"Global_GlimmoraEditMutex");
+    ASSERT_NE(mutex, nullptr);
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = FakeEditorProc;
+    wc.lpszClassName = u"VeloraBrushwell";
+    RegisterClassExW(&wc);
+    HWND editor = CreateWindowExW(0, u"VeloraBrushwell", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    g_editorMessages.clear();
+    Make("photos/layers.psd");
+    int32_t hidden = 0;
+    ASSERT_TRUE(m_folder->Load(hidden));
+    Show(u"layers.psd");
+    SetTimer(nullptr, 0, 1, CloseMessageBox);
+    m_control->OpenEditor(1, 1, 0);
+    EXPECT_EQ(m_store->calls, (std::vector<std::string> { "hand-over cleared" }));
+    EXPECT_TRUE(g_editorMessages.empty());
+    Content(kWndImageView).current = nullptr;
+    DestroyWindow(editor);
+    CloseHandle(mutex);
+}
+
+TEST(EditorStartSwitchTest, TheSwitchFollowsTheCollageAndTheBasket)
+{
+    struct Case {
+        int collage;
+        int collect;
+        bool basket;
+        const char16_t* expected;
+    };
+    const Case cases[] = { { 1, 0, false, u"-layout" }, { 1, 1, true, u"-layout" }, { 0, 1, true, u"-editing" },
+        { 0, 1, false, u"" }, { 0, 0, true, u"" } };
+    for (const Case& c : cases)
+        EXPECT_EQ(CViewerControl::EditorStartSwitch(c.collage, c.collect, c.basket), c.expected);
 }
 
 TEST_F(ControlRecordsTest, ADeletedPhotoTakesItsRecordsAlong)

@@ -360,6 +360,20 @@ const ExifTagItem* ExifSummary::FindTag(uint32_t tagId) const
     return nullptr;
 }
 
+bool ExifSummary::WriteNormalOrientation(const WCHAR* path)
+{
+    constexpr uint32_t kOrientationTag = 274;
+    constexpr uint16_t kShortType = 3;
+    const ExifTagItem* held = FindTag(kOrientationTag);
+    if (!held)
+        return false;
+    ExifTagItem upright = *held;
+    upright.type = kShortType;
+    upright.length = 2;
+    upright.value = { 1, 0 };
+    return WriteTag(kOrientationTag, &upright, path);
+}
+
 bool ExifSummary::WriteTag(uint32_t tagId, const ExifTagItem* item, const WCHAR* path)
 {
     ExifTagGroup group {};

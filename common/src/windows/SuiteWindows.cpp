@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +50,52 @@ template <typename Visit> BOOL ForEachTopLevel(Visit visit)
         reinterpret_cast<LPARAM>(&visit));
 }
 
+constexpr const char* kSuitePrograms[] = { "KelvoViewer", "KelvoEditor" };
+
+std::string ProgramPathOfProcess(DWORD pid)
+{
+    char buffer[4096];
+    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer - 1);
+    return length > 0 ? std::string(buffer, static_cast<size_t>(length)) : std::string();
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 } // namespace
+
+bool IsVerifiedSuiteWindow(HWND window, bool editorOnly, const std::string& suiteFolder)
+{
+    const Kind kind = window ? KindOf(window) : Kind::Other;
+    if (kind == Kind::Other || (editorOnly && kind != Kind::Editor))
+        return false;
+    return IsSuiteProgramWindow(window, suiteFolder);
+}
+
+bool IsSuiteProgramWindow(HWND window, const std::string& suiteFolder)
+{
+    if (!window)
+        return false;
+    // The window channel only reaches processes of the same user; the program is checked here.
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == 0)
+        return false;
+    const std::string program = ProgramPathOfProcess(pid);
+    const std::string folder = suiteFolder.empty() ? FolderOf(ProgramPathOfProcess(GetCurrentProcessId())) : suiteFolder;
+    if (program.empty() || FolderOf(program) != folder)
+        return false;
+    const std::string name = program.substr(program.find_last_of('/') + 1);
+    for (const char* suite : kSuitePrograms) {
+        if (name == suite)
+            return true;
+    }
+    return false;
+}
 
 BOOL BroadcastToSuiteWindows(int, int target, HWND own, int includeSelf)
 {

@@ -18,7 +18,6 @@ namespace saveas {
 
 namespace {
 
-constexpr uint32_t kOrientationTag = 274;
 constexpr int kOriginTempSlots = 100;
 
 fs::path Native(const std::u16string& path)
@@ -295,15 +294,8 @@ Writer::Outcome Writer::SaveOne(const Request& request, const std::u16string& so
     if (hadExif) {
         exif.WriteTags(target.c_str());
         // The pixels were written upright.
-        if (orientation != 1) {
-            if (const ExifTagItem* held = exif.FindTag(kOrientationTag)) {
-                ExifTagItem upright = *held;
-                upright.type = 3;
-                upright.length = 2;
-                upright.value = { 1, 0 };
-                exif.WriteTag(kOrientationTag, &upright, target.c_str());
-            }
-        }
+        if (orientation != 1)
+            exif.WriteNormalOrientation(target.c_str());
     }
     return Outcome::Saved;
 }

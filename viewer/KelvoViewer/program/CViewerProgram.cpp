@@ -9,7 +9,7 @@
 #include "CommandPath.h"
 #include "ProgramMenus.h"
 #include "ProgramServices.h"
-#include "TerminationWatcher.h"
+#include "common/windows/TerminationWatcher.h"
 #include "UiTextTable.h"
 #include "ViewerWindows.h"
 #include "common/files/AppFolders.h"

@@ -130,6 +130,21 @@ int PhotoRecords::AddToBasket(const std::u16string& path)
     return m_editor.AddEditable(RecordPath(path));
 }
 
+void PhotoRecords::ClearHandOver()
+{
+    std::lock_guard guard(m_lock);
+    m_editor.ClearSendCheck();
+}
+
+bool PhotoRecords::AddToHandOver(const std::u16string& path)
+{
+    std::lock_guard guard(m_lock);
+    const std::u16string recorded = RecordPath(path);
+    m_editor.AddEditable(recorded);
+    m_editor.AddSendCheck(recorded);
+    return m_editor.HasEditable(recorded) && m_editor.HasSendCheck(recorded);
+}
+
 std::vector<std::u16string> PhotoRecords::BasketPaths()
 {
     std::lock_guard guard(m_lock);

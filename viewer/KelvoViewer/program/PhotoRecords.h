@@ -43,6 +43,9 @@ public:
     int AddToBasket(const std::u16string& path) override;
     // Newest first, files that are there.
     std::vector<std::u16string> BasketPaths();
+    void ClearHandOver() override;
+    bool AddToHandOver(const std::u16string& path) override;
+    bool BasketHasPhotos() override { return !BasketPaths().empty(); }
 
     // Writes what is queued and closes the files; they open again on next use.
     void Close();

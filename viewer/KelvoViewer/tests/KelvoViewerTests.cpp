@@ -17,7 +17,7 @@
 #include "thumbs/tests/ThumbsTestSupport.h"
 #include "ZipWriter.h"
 #include "ProgramServices.h"
-#include "TerminationWatcher.h"
+#include "common/windows/TerminationWatcher.h"
 #include "common/settings/CZPRegData.h"
 #include "dialogs/formats/CImageFormat.h"
 #include "dialogs/formats/CImageFormatList.h"

@@ -121,6 +121,9 @@ public:
     // Writes one tag into the file. FALSE without an item, for a tag outside the table, or when
     // the file was left unchanged.
     bool WriteTag(uint32_t tagId, const ExifTagItem* item, const WCHAR* path);
+    // Writes the stored orientation tag (274) as 1, normal, into the file: for pixels that were
+    // written upright. FALSE when no orientation was stored or the file was left unchanged.
+    bool WriteNormalOrientation(const WCHAR* path);
     // The stored items by table position.
     const std::map<uint32_t, ExifTagItem>& Items() const { return m_items; }
     void Clear() { m_items.clear(); }

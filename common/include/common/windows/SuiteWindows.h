@@ -6,6 +6,8 @@
 
 #include "winuser.h"
 
+#include <string>
+
 constexpr LPCWSTR kViewerWindowClass = u"VeloraGlimmora";
 constexpr LPCWSTR kEditorWindowClass = u"VeloraBrushwell";
 
@@ -38,3 +40,11 @@ void RequestLoginFromSuite(HWND own, int mode);
 // TRUE when more than one main window of the suite is open, the caller's own included.
 BOOL HasOtherSuiteWindows();
 BOOL IsEditorWindowPresent();
+
+// A main window of either class (or of the editor's only) whose process belongs to this user
+// and runs KelvoViewer or KelvoEditor from `suiteFolder` (this program's folder when empty).
+// Messages that carry commands or logins are taken only from such a window.
+bool IsVerifiedSuiteWindow(HWND window, bool editorOnly = false, const std::string& suiteFolder = {});
+// Any top-level window whose process runs KelvoViewer or KelvoEditor from `suiteFolder` (this
+// program's folder when empty); a second start that hands over its command line sends from one.
+bool IsSuiteProgramWindow(HWND window, const std::string& suiteFolder = {});

@@ -1,6 +1,6 @@
 #pragma once
 
-// SIGINT, SIGTERM and SIGHUP close the main frame, so that a run ended from outside (Ctrl+C,
+// SIGINT, SIGTERM and SIGHUP close a program's main frame, so that a run ended from outside (Ctrl+C,
 // `timeout`, the session ending) still saves its placement and settings. The signals are
 // taken by a thread of ours with sigwait; the rest of the program never sees them. A signal
 // before the frame exists closes the windows the start shows on its thread (a question asked

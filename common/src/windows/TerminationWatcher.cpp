@@ -1,4 +1,4 @@
-#include "TerminationWatcher.h"
+#include "common/windows/TerminationWatcher.h"
 
 #include "processthreadsapi.h"
 

@@ -1,0 +1,117 @@
+#include "CMainAccelerator.h"
+#include "EditorFrameRules.h"
+#include "EditorInstance.h"
+#include "winuser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace editor::test {
+namespace {
+
+TEST(EditorFrameTest, HitTestBandsOfTheFramelessWindow)
+{
+    constexpr int W = 1000, H = 781;
+    struct Case {
+        const char* name;
+        POINT point;
+        bool maximized;
+        int hit;
+    };
+    const Case cases[] = {
+        { "left edge", { 4, 400 }, false, HTLEFT },
+        { "inside the left edge", { 5, 400 }, false, HTNOWHERE },
+        { "left edge at the top corner", { 4, 4 }, false, HTTOPLEFT },
+        { "left edge at the bottom", { 4, H - 5 }, false, HTBOTTOMLEFT },
+        { "right edge", { W - 5, 400 }, false, HTRIGHT },
+        { "right edge above the grip", { W - 5, H - 16 }, false, HTRIGHT },
+        { "right edge in the grip", { W - 5, H - 15 }, false, HTBOTTOMRIGHT },
+        { "top", { 500, 4 }, false, HTTOP },
+        { "top right", { W - 1, 0 }, false, HTTOPRIGHT },
+        { "grip", { W - 15, H - 15 }, false, HTBOTTOMRIGHT },
+        { "left of the grip", { W - 16, H - 15 }, false, HTCAPTION },
+        { "bottom", { 500, H - 5 }, false, HTBOTTOM },
+        { "caption", { 500, 25 }, false, HTCAPTION },
+        { "below the caption", { 500, 26 }, false, HTNOWHERE },
+        { "bottom band", { 500, H - 61 }, false, HTCAPTION },
+        { "above the bottom band", { 500, H - 62 }, false, HTNOWHERE },
+        { "maximized caption", { 2, 25 }, true, HTCAPTION },
+        { "maximized edge", { 2, 400 }, true, HTNOWHERE },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EditorFrameHitTest(c.point, W, H, c.maximized), c.hit);
+    }
+}
+
+TEST(EditorFrameTest, SavedPlacementLandsOnTheWorkArea)
+{
+    const RECT work { 0, 0, 1920, 1040 };
+    struct Case {
+        const char* name;
+        RECT saved;
+        RECT shown;
+    };
+    const Case cases[] = {
+        { "inside stays", { 100, 50, 1100, 831 }, { 100, 50, 1100, 831 } },
+        { "off to the right", { 3000, 50, 4000, 831 }, { 920, 50, 1920, 831 } },
+        { "above the top", { 100, -500, 1100, 281 }, { 100, 0, 1100, 781 } },
+        { "larger than the work area", { -10, -10, 2500, 1500 }, { 0, 0, 1920, 1040 } },
+        { "smaller than the minimum", { 10, 10, 110, 110 }, { 10, 10, 910, 713 } },
+        { "touching the bottom right", { 1020, 259, 1920, 1040 }, { 1020, 259, 1920, 1040 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT r = ClampToWorkArea(c.saved, work);
+        EXPECT_EQ(r.left, c.shown.left);
+        EXPECT_EQ(r.top, c.shown.top);
+        EXPECT_EQ(r.right, c.shown.right);
+        EXPECT_EQ(r.bottom, c.shown.bottom);
+    }
+}
+
+TEST(MainAcceleratorTest, ShortcutsBecomeMenuCommands)
+{
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM key;
+        KeyState state;
+        UINT command;
+    };
+    const Case cases[] = {
+        { "Ctrl+S", WM_KEYDOWN, 'S', { true, false }, 32820 },
+        { "Ctrl+Shift+S", WM_KEYDOWN, 'S', { true, true }, 32787 },
+        { "Ctrl+P", WM_KEYDOWN, 'P', { true, false }, 32802 },
+        { "Ctrl+Shift+P", WM_KEYDOWN, 'P', { true, true }, 0 },
+        { "F1", WM_KEYDOWN, VK_F1, { false, false }, 32803 },
+        { "Shift+F1", WM_KEYDOWN, VK_F1, { false, true }, 32803 },
+        { "Ctrl+F1", WM_KEYDOWN, VK_F1, { true, false }, 0 },
+        { "S alone", WM_KEYDOWN, 'S', { false, false }, 0 },
+        { "key up", WM_KEYUP, 'S', { true, false }, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MainAcceleratorCommand(c.message, c.key, c.state), c.command);
+    }
+}
+
+TEST(ForwardedCommandLineTest, TheRecordHoldsAtMost2047UnitsAndAlwaysItsEnd)
+{
+    struct Case {
+        size_t length;
+        size_t kept;
+    };
+    for (const Case& c : { Case { 0, 0 }, Case { 2046, 2046 }, Case { 2047, 2047 }, Case { 2048, 2047 }, Case { 5000, 2047 } }) {
+        SCOPED_TRACE(c.length);
+        const std::u16string line(c.length, u'x');
+        const std::vector<char16_t> record = BuildForwardedCommandLine(line);
+        ASSERT_EQ(record.size(), 2048u);
+        EXPECT_EQ(std::u16string(record.data()).size(), c.kept);
+        EXPECT_EQ(record.back(), u'\0');
+    }
+}
+
+} // namespace
+} // namespace editor::test

@@ -1,0 +1,374 @@
+#include "CAppMain.h"
+#include "EditorProgram.h"
+#include "EditorTestSupport.h"
+#include "MVC/Control/Facade/EditActionFacade.h"
+#include "PhotoFixtures.h"
+#include "StartParameters.h"
+#include "CUrlProtocolMgr.h"
+#include "WindowPump.h"
+#include "processthreadsapi.h"
+#include "synchapi.h"
+#include "userchannel.h"
+#include "userscreen.h"
+#include "workspace/CWorkspace.h"
+#include "CMainAccelerator.h"
+#include "Effect/EffectItemFactory.h"
+#include "Effect/Filter/FilterEffects.h"
+#include "ObjectManager/CHistoryAllManager.h"
+
+#include <filesystem>
+
+namespace editor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = KELVOEDITOR_PROGRAM;
+
+class EditorProgramTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        m_options.programFolder = fs::path(GLIMMORA_PACKAGE_DIR).u16string();
+        m_options.suiteFolder = fs::path(kProgram).parent_path().string();
+        m_options.ask = [this](HWND, const std::u16string& text, const std::u16string&, UINT) {
+            m_asked.push_back(text);
+            return m_answer;
+        };
+    }
+    void TearDown() override
+    {
+        m_program.Shutdown();
+        glimmora::test::PumpAndPaint();
+        EditorTest::TearDown();
+    }
+
+    bool Start(std::vector<std::u16string> arguments)
+    {
+        arguments.insert(arguments.begin(), u"KelvoEditor");
+        return m_program.Start(arguments, u"", SW_SHOWNORMAL, m_options);
+    }
+
+    EditorProgramOptions m_options;
+    CEditorProgram m_program;
+    std::vector<std::u16string> m_asked;
+    int m_answer { IDYES };
+};
+
+TEST_F(EditorProgramTest, AddStartShowsTheRotatedPhotoUprightInTheCanvasArea)
+{
+    const fs::path photo = tempDir() / "photos" / "turned.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 64, 32, 6);
+    ASSERT_TRUE(Start({ u"-add", photo.u16string() }));
+    EXPECT_EQ(m_program.StartKind(), kStartAdd);
+    CAppMain* main = m_program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    WCHAR name[64] {};
+    GetClassNameW(main->m_hWnd, name, 64);
+    EXPECT_EQ(std::u16string(name), u"VeloraBrushwell");
+    CWorkspace* canvas = main->EditWindow().GetWorkspace();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->GetImageSize().cx, 32);
+    EXPECT_EQ(canvas->GetImageSize().cy, 64);
+    glimmora::test::PumpAndPaint();
+    EXPECT_TRUE(user::WriteWindowPng(main->m_hWnd, (tempDir() / "editor.png").string()));
+
+    // Upright, the stored left column runs along the top: the top-left shows the stored
+    // bottom-left (green high, red low), the top-right the stored top-left (both low).
+    HWND box = main->EditWindow().Canvas().m_hWnd;
+    RECT client {};
+    GetClientRect(box, &client);
+    const SIZE scaled = canvas->GetScaledImageSize();
+    const POINT origin = canvas->GetImageOrigin();
+    ASSERT_GT(scaled.cx, 8);
+    const uint32_t topLeft = glimmora::test::ShownColour(box, origin.x + 2, origin.y + 2);
+    const uint32_t topRight = glimmora::test::ShownColour(box, origin.x + scaled.cx - 3, origin.y + 2);
+    EXPECT_GT((topLeft >> 8) & 0xFF, 0xC0u);
+    EXPECT_LT((topRight >> 8) & 0xFF, 0x40u);
+    EXPECT_LT((topRight >> 16) & 0xFF, 0x40u);
+}
+
+TEST_F(EditorProgramTest, EditUndoRedoAndSaveOverTheRotatedPhoto)
+{
+    const fs::path photo = tempDir() / "photos" / "turned.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 64, 32, 6);
+    ASSERT_TRUE(Start({ u"-add", photo.u16string() }));
+    CAppMain* main = m_program.MainWindow();
+    CImageEditWnd& edit = main->EditWindow();
+    CWorkspace* canvas = edit.GetWorkspace();
+    ASSERT_NE(canvas, nullptr);
+    const uint32_t before = *canvas->GetFirstLayerSurface()->GetPixel(0, 0);
+
+    const bool record = true, redraw = true;
+    canvas->PushHistory(std::make_shared<CInvertEffect>(canvas, EffectItemFactory::GetInstance().Create(212)), &record,
+        &redraw);
+    const uint32_t inverted = *canvas->GetFirstLayerSurface()->GetPixel(0, 0);
+    EXPECT_EQ(inverted & 0xFFFFFF, ~before & 0xFFFFFF);
+    EXPECT_TRUE(edit.IsModified());
+    EXPECT_TRUE(edit.Undo());
+    EXPECT_EQ(*canvas->GetFirstLayerSurface()->GetPixel(0, 0), before);
+    EXPECT_FALSE(edit.IsModified());
+    EXPECT_TRUE(edit.Redo());
+    EXPECT_EQ(*canvas->GetFirstLayerSurface()->GetPixel(0, 0), inverted);
+    glimmora::test::PumpAndPaint();
+    EXPECT_TRUE(user::WriteWindowPng(main->m_hWnd, (tempDir() / "inverted.png").string()));
+
+    EXPECT_TRUE(main->RunCommand(kCommandSave));
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_FALSE(edit.IsModified());
+    std::unique_ptr<CSurface> saved = CreateSurfaceFromFile(photo.u16string());
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->GetWidth(), 32);
+    ASSERT_EQ(saved->GetHeight(), 64);
+    const CSurface* shown = canvas->GetFirstLayerSurface();
+    for (POINT p : { POINT { 0, 0 }, POINT { 31, 0 }, POINT { 0, 63 }, POINT { 31, 63 } })
+        EXPECT_TRUE(Near(*saved->GetPixel(p.x, p.y), *shown->GetPixel(p.x, p.y))) << p.x << "," << p.y;
+    EXPECT_EQ(glimmora::test::ReadExif(photo, "Exif.Image.Orientation"), "1");
+    EXPECT_EQ(glimmora::test::ReadExif(photo, "Exif.Image.Make"), "Kelvo");
+    // Closing now asks nothing: the edit is saved.
+    SendMessageW(main->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_EQ(m_asked.size(), 1u);
+    EXPECT_FALSE(IsWindow(main->m_hWnd));
+}
+
+TEST_F(EditorProgramTest, ClosingWithAnUnsavedEditAsksAndCancelKeepsTheEditorOpen)
+{
+    const fs::path photo = tempDir() / "photos" / "a.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 30, 1);
+    const std::string original = glimmora::test::ReadFile(photo);
+    ASSERT_TRUE(Start({ u"-add", photo.u16string() }));
+    CAppMain* main = m_program.MainWindow();
+    CWorkspace* canvas = main->EditWindow().GetWorkspace();
+    ASSERT_NE(canvas, nullptr);
+    const bool record = true, redraw = true;
+    canvas->PushHistory(std::make_shared<CInvertEffect>(canvas, EffectItemFactory::GetInstance().Create(212)), &record,
+        &redraw);
+    m_answer = IDCANCEL;
+    SendMessageW(main->m_hWnd, WM_CLOSE, 0, 0);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(IsWindow(main->m_hWnd));
+    EXPECT_TRUE(main->EditWindow().IsModified());
+    m_answer = IDNO;
+    SendMessageW(main->m_hWnd, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main->m_hWnd));
+    EXPECT_EQ(glimmora::test::ReadFile(photo), original);
+}
+
+TEST_F(EditorProgramTest, PhotosNamedWithoutASwitchOpenAndTheFirstIsShown)
+{
+    const fs::path folder = tempDir() / "photos";
+    fs::create_directories(folder);
+    WriteJpeg(folder / "one.jpg", 40, 20, 1);
+    WriteJpeg(folder / "two.jpg", 24, 30, 1);
+    int updateChecks = 0;
+    m_options.promptRequiredUpdate = [&](const std::u16string&) { return ++updateChecks, 0; };
+    m_options.startFolder = folder.u16string();
+    ASSERT_TRUE(Start({ u"one.jpg", (folder / "two.jpg").u16string() }));
+    EXPECT_EQ(updateChecks, 0);
+    CImageEditWnd& edit = m_program.MainWindow()->EditWindow();
+    ASSERT_NE(edit.GetWorkspace(), nullptr);
+    EXPECT_EQ(edit.GetWorkspace()->GetImageSize().cx, 40);
+    EXPECT_NE(edit.FindWorkspace((folder / "two.jpg").u16string()), nullptr);
+}
+
+TEST_F(EditorProgramTest, AnUnknownFirstArgumentAsksForUpdatesAndAnAcceptedOneLeaves)
+{
+    std::vector<std::u16string> checked;
+    int answer = 0;
+    m_options.promptRequiredUpdate = [&](const std::u16string& argument) {
+        checked.push_back(argument);
+        return answer;
+    };
+    ASSERT_TRUE(Start({ u"-Unknown" }));
+    m_program.Shutdown();
+    answer = 1;
+    EXPECT_FALSE(Start({ u"/nowhere/a.jpg" }));
+    EXPECT_EQ(m_program.MainWindow(), nullptr);
+    EXPECT_EQ(checked, (std::vector<std::u16string> { u"-Unknown", u"/nowhere/a.jpg" }));
+}
+
+TEST_F(EditorProgramTest, ThePhotoEditWindowsPartsTakeTheirPlaces)
+{
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    SetWindowPos(main->m_hWnd, nullptr, 0, 0, 1000, 781, SWP_NOZORDER);
+    CImageEditWnd& edit = main->EditWindow();
+    RECT client {};
+    GetClientRect(edit.m_hWnd, &client);
+    ASSERT_EQ(client.right, 998); // one pixel of frame line on each side
+    ASSERT_EQ(client.bottom, 781 - 26);
+    const CImageEditWnd::Places p = edit.Layout();
+    struct Case {
+        const char* name;
+        RECT place;
+        RECT expected;
+    };
+    const Case cases[] = {
+        { "top toolbar", p.topToolbar, { 0, 1, 748, 34 } },
+        { "image box", p.imageBox, { 0, 34, 106, 660 } },
+        { "canvas", p.canvas, { 106, 34, 748, 660 } },
+        { "bottom strip", p.bottomStrip, { 0, 660, 748, 694 } },
+        { "side bar", p.sideBar, { 748, 1, 998, 694 } },
+        { "edit title toolbar", p.titleToolbar, { 0, 694, 998, 755 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.place.left, c.expected.left);
+        EXPECT_EQ(c.place.top, c.expected.top);
+        EXPECT_EQ(c.place.right, c.expected.right);
+        EXPECT_EQ(c.place.bottom, c.expected.bottom);
+    }
+    glimmora::test::PumpAndPaint();
+    HWND box = edit.ImageBox().m_hWnd;
+    EXPECT_EQ(glimmora::test::ShownColour(box, 50, 300), 0xEDEDEDu);
+    EXPECT_EQ(glimmora::test::ShownColour(box, 105, 300), 0x2A2A2Au);
+    RECT canvas {};
+    GetWindowRect(edit.Canvas().m_hWnd, &canvas);
+    EXPECT_EQ(canvas.right - canvas.left, 642);
+    EXPECT_EQ(canvas.bottom - canvas.top, 626);
+}
+
+TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
+{
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    HWND window = main->m_hWnd;
+    SetWindowPos(window, nullptr, 100, 50, 1000, 781, SWP_NOZORDER);
+    struct Case {
+        const char* name;
+        UINT command;
+        RECT rect;
+    };
+    const Case cases[] = {
+        { "close", kCommandClose, { 964, 3, 994, 23 } },
+        { "maximize", kCommandMaximize, { 934, 3, 964, 23 } },
+        { "restore", kCommandRestore, { 934, 3, 964, 23 } },
+        { "minimize", kCommandMinimize, { 904, 3, 934, 23 } },
+        { "no such button", 371, { 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RECT r = main->ButtonRect(c.command);
+        EXPECT_EQ(r.left, c.rect.left);
+        EXPECT_EQ(r.top, c.rect.top);
+        EXPECT_EQ(r.right, c.rect.right);
+        EXPECT_EQ(r.bottom, c.rect.bottom);
+    }
+    glimmora::test::PumpAndPaint();
+    // The close glyph is a cross, the minimize glyph a bar under the centre.
+    const uint32_t strip = glimmora::test::ShownColour(window, 500, 12);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 13), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 979, 17), strip);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 17), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 919, 13), strip);
+
+    // A click on maximize fills the work area; on restore, at the right of the wide strip, the
+    // window is back.
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(949, 13));
+    glimmora::test::PumpAndPaint();
+    RECT r {};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 1920);
+    EXPECT_EQ(r.bottom - r.top, 1040);
+    EXPECT_EQ(main->ButtonRect(kCommandRestore).left, 1920 - 6 - 60);
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(1869, 13));
+    glimmora::test::PumpAndPaint();
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right - r.left, 1000);
+    // Outside the buttons a click does nothing; on close the window goes.
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(900, 13));
+    glimmora::test::PumpAndPaint();
+    EXPECT_TRUE(IsWindow(window));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(979, 13));
+    glimmora::test::PumpAndPaint();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(EditorProgramTest, StartWithoutAPhotoShowsTheEmptyEditWindow)
+{
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(m_program.StartKind(), kStartNone);
+    ASSERT_NE(m_program.MainWindow(), nullptr);
+    EXPECT_EQ(m_program.MainWindow()->EditWindow().GetWorkspace(), nullptr);
+}
+
+TEST_F(EditorProgramTest, InitWritesTheSchemeHandlerAndLeaves)
+{
+    EXPECT_FALSE(Start({ u"/Init" }));
+    EXPECT_EQ(m_program.ExitCode(), 0);
+    EXPECT_EQ(m_program.MainWindow(), nullptr);
+    const std::string entry = glimmora::test::ReadFile(m_env.dataHome() / "applications" / "kelvoeditor.desktop");
+    EXPECT_NE(entry.find("MimeType=x-scheme-handler/diz;\n"), std::string::npos);
+    EXPECT_NE(entry.find(" %u\n"), std::string::npos);
+    const std::string defaults = glimmora::test::ReadFile(m_env.configHome() / "mimeapps.list");
+    EXPECT_NE(defaults.find("[Default Applications]\nx-scheme-handler/diz=kelvoeditor.desktop\n"), std::string::npos);
+}
+
+TEST_F(EditorProgramTest, ASecondStartHandsItsAddressToTheRunningEditor)
+{
+    ASSERT_TRUE(user::JoinChannel());
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    std::u16string line = u"\"" + fs::path(kProgram).u16string() + u"\" diz://type=medit&id=7&editid=9";
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process {};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    // The running editor answers while the second start waits for it.
+    for (;;) {
+        const DWORD woke = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 60000, QS_ALLINPUT);
+        ASSERT_NE(woke, WAIT_TIMEOUT);
+        if (woke == WAIT_OBJECT_0)
+            break;
+        glimmora::test::PumpAndPaint();
+    }
+    glimmora::test::PumpAndPaint();
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(main->ForwardedCommandLines(), 1);
+    auto url = ParameterFactory::GetInstance().GetUrlProtocolParameter();
+    ASSERT_NE(url, nullptr);
+    EXPECT_EQ(url->GetValue(CUrlProtocolMgr::kKeyEditId), u"9");
+    user::LeaveChannel();
+}
+
+TEST_F(EditorProgramTest, CommandLinesFromOtherProgramsAreIgnored)
+{
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    ASSERT_NE(main, nullptr);
+    // This test program is no suite program, and a window of its own is the sender.
+    std::vector<char16_t> record(2048, u'\0');
+    const std::u16string line = u"KelvoEditor diz://type=edit&imageid=1";
+    std::copy(line.begin(), line.end(), record.begin());
+    struct Case {
+        const char* name;
+        ULONG_PTR kind;
+        HWND sender;
+    };
+    const Case cases[] = {
+        { "command line from a test window", 6025, main->EditWindow().m_hWnd },
+        { "no sender", 6025, nullptr },
+        { "login text", 0, main->EditWindow().m_hWnd },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        COPYDATASTRUCT data { c.kind, DWORD(record.size() * 2), record.data() };
+        SendMessageW(main->m_hWnd, WM_COPYDATA, reinterpret_cast<WPARAM>(c.sender), reinterpret_cast<LPARAM>(&data));
+        glimmora::test::PumpAndPaint();
+        EXPECT_EQ(main->ForwardedCommandLines(), 0);
+        EXPECT_FALSE(ParameterFactory::GetInstance().ShouldForwardToRunningInstance());
+    }
+}
+
+} // namespace
+} // namespace editor::test

@@ -1,0 +1,398 @@
+#include "EditActionFacade.h"
+
+#include "common/files/CZPFileUtil.h"
+#include "common/photo/ExifSummary.h"
+#include "common/shell/AppShell.h"
+#include "commdlg.h"
+#include "fileapi.h"
+#include "ltfil.h"
+#include "shell/IImageEditWindow.h"
+#include "shell/PathText.h"
+#include "winuser.h"
+#include "winutf.h"
+#include "workspace/CSurface.h"
+#include "workspace/CWorkspace.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace editor {
+namespace {
+
+constexpr int kBackupCounters = 100;
+
+// Save As formats by extension, as the save dialog's filter lists them.
+struct NamedFormat {
+    std::u16string_view extension;
+    int format;
+};
+constexpr std::array<NamedFormat, 11> kNamedFormats { { { u".jpg", FILE_JPEG }, { u".jpeg", FILE_JPEG },
+    { u".jpe", FILE_JPEG }, { u".jfif", FILE_JPEG }, { u".png", FILE_PNG }, { u".bmp", FILE_BMP }, { u".dib", FILE_BMP },
+    { u".rle", FILE_BMP }, { u".gif", FILE_GIF }, { u".tif", FILE_TIF }, { u".tiff", FILE_TIF } } };
+
+// The save dialog's filter: entry n (from 1) shows text, matches patterns, saves as format.
+struct SaveFilter {
+    std::u16string_view text;
+    std::u16string_view patterns;
+    int format;
+};
+constexpr std::array<SaveFilter, 5> kSaveFilters { {
+    { u"JPEG (*.jpg;*.jpeg;*.jpe;*.jfif)", u"*.jpg;*.jpeg;*.jpe;*.jfif", FILE_JPEG },
+    { u"PNG (*.png)", u"*.png", FILE_PNG },
+    { u"BMP (*.bmp;*.dib;*.rle)", u"*.bmp;*.dib;*.rle", FILE_BMP },
+    { u"GIF (*.gif)", u"*.gif", FILE_GIF },
+    { u"TIF (*.tif;*.tiff)", u"*.tif;*.tiff", FILE_TIF },
+} };
+constexpr DWORD kSaveDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+constexpr size_t kDialogPathUnits = 4096;
+
+// A file descriptor closed on every path out.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : m_fd(fd) { }
+    ~FileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int Get() const { return m_fd; }
+    bool Close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool CopyInto(const std::string& source, int target)
+{
+    FileHandle in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0)
+        return false;
+    std::array<uint8_t, 1 << 16> buffer;
+    for (;;) {
+        const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (!WriteAll(target, buffer.data(), static_cast<size_t>(got)))
+            return false;
+    }
+}
+
+bool SyncPath(const std::string& path, int flags)
+{
+    FileHandle file(::open(path.c_str(), flags | O_CLOEXEC));
+    return file.Get() >= 0 && ::fsync(file.Get()) == 0;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// A copy of the photo under the first free backup name, made with O_EXCL so that it never
+// replaces a file; the copy is on disk before the save goes on. Empty when none could be made.
+std::u16string MakeBackup(const std::u16string& path)
+{
+    const std::string source = win32::NativePath(path);
+    for (int counter = 0; counter < kBackupCounters; ++counter) {
+        const std::u16string name = CEditActionFacade::BackupName(path, counter);
+        const std::string native = win32::NativePath(name);
+        FileHandle out(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (out.Get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        if (CopyInto(source, out.Get()) && ::fsync(out.Get()) == 0 && out.Close())
+            return name;
+        ::unlink(native.c_str());
+        return {};
+    }
+    return {};
+}
+
+bool KitEncode(const CSurface& picture, int format, int bits, int quality, std::vector<uint8_t>& bytes)
+{
+    LTBITMAP bitmap;
+    if (!picture.CopyToLeadBitmap(&bitmap))
+        return false;
+    return LtSaveMemory(&bitmap, bytes, format, bits, quality, nullptr) == LT_SUCCESS && !bytes.empty();
+}
+
+// The bits a format is written at, from the bits of the file it replaces.
+int BitsFor(int format, int fileBits)
+{
+    if (format == FILE_GIF)
+        return 8;
+    if (format == FILE_PNG || format == FILE_TIF)
+        return fileBits == 32 ? 32 : 24;
+    return 24;
+}
+
+bool IsTurned(int viewPerspective)
+{
+    return viewPerspective != TOP_LEFT;
+}
+
+// The new file's bytes in a temporary file beside `target`, with the tags of `exif` and the
+// mode of the file it replaces, flushed; then renamed over `target` and the folder flushed.
+bool ReplaceAtomically(const std::string& target, const std::vector<uint8_t>& bytes, ExifSummary* exif, bool turned,
+    mode_t mode)
+{
+    const std::string folder = FolderOf(target);
+    const std::string name = target.substr(target.find_last_of('/') + 1);
+    const size_t dot = name.find_last_of('.');
+    const std::string suffix = dot == std::string::npos ? std::string() : name.substr(dot);
+    std::string temporary = folder + "/." + name + ".kelvo-XXXXXX" + suffix;
+    FileHandle out(::mkstemps(temporary.data(), static_cast<int>(suffix.size())));
+    if (out.Get() < 0)
+        return false;
+    bool ok = WriteAll(out.Get(), bytes.data(), bytes.size()) && ::fchmod(out.Get(), mode) == 0 && out.Close();
+    if (ok && exif) {
+        const std::u16string wide = win32::WidePath(temporary);
+        exif->WriteTags(wide.c_str());
+        if (turned)
+            exif->WriteNormalOrientation(wide.c_str());
+    }
+    // The tag writer may have replaced the file: flush what is under the name now.
+    ok = ok && SyncPath(temporary, O_RDONLY) && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncPath(folder, O_RDONLY | O_DIRECTORY);
+    return true;
+}
+
+} // namespace
+
+CEditActionFacade::CEditActionFacade(IImageEditWindow* window, HWND owner, SaveServices services)
+    : m_window(window)
+    , m_owner(owner)
+    , m_services(std::move(services))
+{
+    if (!m_services.encode)
+        m_services.encode = KitEncode;
+    if (!m_services.chooseTarget)
+        m_services.chooseTarget = ChooseSaveAsTarget;
+    if (!m_services.toTrash)
+        m_services.toTrash = [](const std::u16string& path) { return CZPFileUtil::DeleteToRecycleBin(path.c_str()) != 0; };
+}
+
+std::u16string CEditActionFacade::BackupName(const std::u16string& path, int counter)
+{
+    std::u16string extension = ExtensionOf(path);
+    if (extension.empty())
+        extension = u".jpg";
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02d", counter);
+    return path + u"_origin_temp" + win32::FromUtf8(digits) + extension;
+}
+
+int CEditActionFacade::GetSaveQuality(int format)
+{
+    return LtIsJpegFormat(format) ? 2 : 0;
+}
+
+int CEditActionFacade::FormatOfName(const std::u16string& path)
+{
+    const std::u16string extension = AsciiLower(ExtensionOf(path));
+    for (const NamedFormat& named : kNamedFormats)
+        if (extension == named.extension)
+            return named.format;
+    return 0;
+}
+
+int CEditActionFacade::FilterIndexOfExtension(const std::u16string& extension)
+{
+    const int format = FormatOfName(u"x" + extension);
+    for (size_t i = 0; i < kSaveFilters.size(); ++i)
+        if (kSaveFilters[i].format == format)
+            return static_cast<int>(i) + 1;
+    return 1;
+}
+
+int CEditActionFacade::FormatOfFilterIndex(int index)
+{
+    return index >= 1 && index <= static_cast<int>(kSaveFilters.size()) ? kSaveFilters[size_t(index) - 1].format
+                                                                         : FILE_JPEG;
+}
+
+bool CEditActionFacade::ChooseSaveAsTarget(const std::u16string& source, std::u16string& target, int& format, HWND owner)
+{
+    std::u16string filter;
+    for (const SaveFilter& entry : kSaveFilters) {
+        filter.append(entry.text);
+        filter += u'\0';
+        filter.append(entry.patterns);
+        filter += u'\0';
+    }
+    filter += u'\0';
+    const std::u16string extension = ExtensionOf(source);
+    std::u16string name = source;
+    MakeUniqueFileName(name);
+    std::vector<char16_t> file(kDialogPathUnits, u'\0');
+    std::copy_n(name.begin(), std::min(name.size(), file.size() - 1), file.begin());
+    const std::u16string defaultExtension = extension.empty() ? std::u16string() : extension.substr(1);
+    OPENFILENAMEW dialog {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = owner ? owner : GetActiveWindow();
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = static_cast<DWORD>(FilterIndexOfExtension(AsciiLower(extension)));
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
+    dialog.Flags = kSaveDialogFlags;
+    if (!GetSaveFileNameW(&dialog))
+        return false;
+    target = file.data();
+    format = FormatOfFilterIndex(static_cast<int>(dialog.nFilterIndex));
+    return !target.empty();
+}
+
+int CEditActionFacade::Ask(const std::u16string& text, UINT style)
+{
+    if (m_services.ask)
+        return m_services.ask(m_owner, text, kSaveCaption, style);
+    return MessageBoxW(m_owner, text.c_str(), kSaveCaption, style);
+}
+
+void CEditActionFacade::Tell(SaveResult result)
+{
+    switch (result) {
+    case SaveResult::BackupFailed: Ask(kBackupFailedText, MB_OK | MB_ICONWARNING); break;
+    case SaveResult::NoFileInfo:
+    case SaveResult::EncodeFailed:
+    case SaveResult::WriteFailed: Ask(kSaveFailedText, MB_OK | MB_ICONWARNING); break;
+    default: break;
+    }
+}
+
+SaveResult CEditActionFacade::Save()
+{
+    if (m_saving)
+        return SaveResult::Busy;
+    CWorkspace* workspace = m_window ? m_window->GetWorkspace() : nullptr;
+    if (!workspace || !m_window->IsModified())
+        return SaveResult::NothingToSave;
+    if (Ask(kSaveQuestion, MB_YESNO) != IDYES)
+        return SaveResult::Declined;
+    m_saving = true;
+    SaveResult result = SaveResult::EncodeFailed;
+    if (std::unique_ptr<CSurface> picture = workspace->CreateCanvasSurface())
+        result = WriteOver(*picture, workspace->GetSourcePath());
+    m_saving = false;
+    if (result == SaveResult::Saved)
+        m_window->MarkSaved();
+    Tell(result);
+    return result;
+}
+
+SaveResult CEditActionFacade::WriteOver(const CSurface& picture, const std::u16string& path)
+{
+    LTFILEINFO info;
+    if (LtFileInfo(path.c_str(), &info, 0, nullptr) != LT_SUCCESS)
+        return SaveResult::NoFileInfo;
+    const std::string native = win32::NativePath(path);
+    struct stat status {};
+    if (::stat(native.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return SaveResult::NoFileInfo;
+    ExifSummary exif;
+    const bool hadExif = exif.Read(path.c_str());
+
+    const std::u16string backup = MakeBackup(path);
+    if (backup.empty())
+        return SaveResult::BackupFailed;
+    std::vector<uint8_t> bytes;
+    if (!m_services.encode(picture, info.Format, BitsFor(info.Format, info.BitsPerPixel), GetSaveQuality(info.Format), bytes))
+        return SaveResult::EncodeFailed;
+    if (!ReplaceAtomically(native, bytes, hadExif ? &exif : nullptr, IsTurned(info.ViewPerspective), status.st_mode & 07777))
+        return SaveResult::WriteFailed;
+    // The photo as it was goes to the trash only now that the new one is in place.
+    m_services.toTrash(backup);
+    return SaveResult::Saved;
+}
+
+SaveResult CEditActionFacade::SaveAs()
+{
+    CWorkspace* workspace = m_window ? m_window->GetWorkspace() : nullptr;
+    if (m_saving)
+        return SaveResult::Busy;
+    if (!workspace || !m_services.chooseTarget)
+        return SaveResult::NothingToSave;
+    std::u16string target;
+    int format = 0;
+    if (!m_services.chooseTarget(workspace->GetSourcePath(), target, format, m_owner))
+        return SaveResult::Declined;
+    return SaveAsTo(target, format);
+}
+
+SaveResult CEditActionFacade::SaveAsTo(const std::u16string& target, int format)
+{
+    CWorkspace* workspace = m_window ? m_window->GetWorkspace() : nullptr;
+    if (m_saving)
+        return SaveResult::Busy;
+    if (!workspace || target.empty() || format == 0)
+        return SaveResult::NothingToSave;
+    m_saving = true;
+    SaveResult result = SaveResult::EncodeFailed;
+    if (std::unique_ptr<CSurface> picture = workspace->CreateCanvasSurface())
+        result = WriteTo(*picture, workspace->GetSourcePath(), target, format);
+    m_saving = false;
+    if (result == SaveResult::Saved && target == workspace->GetSourcePath())
+        m_window->MarkSaved();
+    Tell(result);
+    return result;
+}
+
+SaveResult CEditActionFacade::WriteTo(
+    const CSurface& picture, const std::u16string& source, const std::u16string& target, int format)
+{
+    LTFILEINFO info;
+    const bool known = LtFileInfo(source.c_str(), &info, 0, nullptr) == LT_SUCCESS;
+    ExifSummary exif;
+    const bool hadExif = exif.Read(source.c_str());
+    std::vector<uint8_t> bytes;
+    // Always encoded in the chosen format, so a name never holds another format's data.
+    if (!m_services.encode(picture, format, BitsFor(format, known ? info.BitsPerPixel : 24), GetSaveQuality(format), bytes))
+        return SaveResult::EncodeFailed;
+    struct stat status {};
+    const mode_t mode = ::stat(win32::NativePath(source).c_str(), &status) == 0 ? status.st_mode & 07777 : 0644;
+    if (!ReplaceAtomically(win32::NativePath(target), bytes, hadExif ? &exif : nullptr,
+            known && IsTurned(info.ViewPerspective), mode))
+        return SaveResult::WriteFailed;
+    return SaveResult::Saved;
+}
+
+} // namespace editor

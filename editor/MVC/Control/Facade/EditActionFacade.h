@@ -1,0 +1,82 @@
+#pragma once
+
+// Putting edited photos on disk. Saving over a photo never leaves a half-written file under
+// its name: the new picture is written to a temporary file in the photo's folder, flushed,
+// given the photo's EXIF tags (orientation made normal, since the canvas holds the picture
+// upright) and renamed over the photo. Before that, a copy of the photo is made under a new
+// unique backup name; it goes to the trash only once the rename is done, and a save whose
+// backup cannot be made writes nothing. A failed save leaves the photo as it was and says so.
+// Everything runs on the UI thread without a nested message loop; a save asked for while
+// one runs is refused.
+
+#include "wintypes.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace editor {
+
+class CSurface;
+class IImageEditWindow;
+
+enum class SaveResult { Saved, NothingToSave, Declined, Busy, NoFileInfo, EncodeFailed, BackupFailed, WriteFailed };
+
+struct SaveServices {
+    // The picture in the format's file form; the imaging kit's encoder when empty.
+    std::function<bool(const CSurface& picture, int format, int bits, int quality, std::vector<uint8_t>& bytes)> encode;
+    // MessageBoxW's contract; message boxes when empty.
+    std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style)> ask;
+    // Moves a file to the trash; the desktop trash when empty.
+    std::function<bool(const std::u16string& path)> toTrash;
+    // The save dialog: the target and its format id; the centred save dialog when empty.
+    std::function<bool(const std::u16string& source, std::u16string& target, int& format, HWND owner)> chooseTarget;
+};
+
+// Texts the user sees.
+constexpr const char16_t* kSaveCaption = u"사진 저장하기";
+constexpr const char16_t* kSaveQuestion = u"편집 내용이 원본 사진에 저장됩니다.\r\n저장하시겠습니까? ";
+constexpr const char16_t* kSaveFailedText = u"사진을 저장하지 못했습니다.\r\n원본 사진은 바뀌지 않았습니다.";
+constexpr const char16_t* kBackupFailedText
+    = u"원본 사진의 백업을 만들지 못해 저장하지 않았습니다.\r\n원본 사진은 바뀌지 않았습니다.";
+
+class CEditActionFacade {
+public:
+    CEditActionFacade(IImageEditWindow* window, HWND owner, SaveServices services = {});
+
+    // Edit command 9: the shown canvas over its photo, after the user agreed.
+    SaveResult Save();
+    // Edit command 10: the shown canvas under a path and format chosen in the save dialog.
+    SaveResult SaveAs();
+    // Save As without the dialog: converts to `format` (a kit format id).
+    SaveResult SaveAsTo(const std::u16string& target, int format);
+
+    bool IsSaving() const { return m_saving; }
+
+    // "<path>_origin_tempNN<ext>" (".jpg" when the path has none), NN from 00.
+    static std::u16string BackupName(const std::u16string& path, int counter);
+    // The kit's quality factor for a format: best for the JPEG family, none for the others.
+    static int GetSaveQuality(int format);
+    // The format id of a file name's extension for Save As (0 when it names no writable format).
+    static int FormatOfName(const std::u16string& path);
+    // The save dialog's filter entry (1 JPEG … 5 TIFF) preselected for a source's extension, 1
+    // for any other; and the format id an entry saves in.
+    static int FilterIndexOfExtension(const std::u16string& extension);
+    static int FormatOfFilterIndex(int index);
+    // The save dialog over `owner`, starting at a free name beside the source.
+    static bool ChooseSaveAsTarget(const std::u16string& source, std::u16string& target, int& format, HWND owner);
+
+private:
+    SaveResult WriteOver(const CSurface& picture, const std::u16string& path);
+    SaveResult WriteTo(const CSurface& picture, const std::u16string& source, const std::u16string& target, int format);
+    int Ask(const std::u16string& text, UINT style);
+    void Tell(SaveResult result);
+
+    IImageEditWindow* m_window;
+    HWND m_owner;
+    SaveServices m_services;
+    bool m_saving { false };
+};
+
+} // namespace editor

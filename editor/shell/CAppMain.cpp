@@ -1,0 +1,387 @@
+#include "CAppMain.h"
+
+#include "CMainAccelerator.h"
+#include "EditorFrameRules.h"
+#include "EditorInstance.h"
+#include "MVC/Control/Facade/EditActionFacade.h"
+#include "PaintHelpers.h"
+#include "StartParameters.h"
+#include "common/registry/CRegistry.h"
+#include "common/windows/SuiteWindows.h"
+#include "db/EditorDb.h"
+#include "processthreadsapi.h"
+#include "wingdi.h"
+#include "winmem.h"
+#include "winreg.h"
+#include "workspace/CWorkspace.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace editor {
+namespace {
+
+constexpr LPCWSTR kPlacementKey = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Environ";
+constexpr LPCWSTR kPlacementValue = u"SaveEditWindowPos";
+constexpr LPCWSTR kCloseCaption = u"Glimmora 편집기 닫기";
+constexpr LPCWSTR kCloseQuestion = u"편집 중인 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?";
+
+constexpr COLORREF kCaptionColour = RGB(0x3A, 0x3F, 0x4A);
+constexpr COLORREF kGlyphColour = RGB(0xE8, 0xE8, 0xE8);
+constexpr COLORREF kEdgeColour = RGB(97, 97, 97);
+constexpr int kButtonWidth = 30;
+constexpr int kButtonHeight = 20;
+constexpr int kButtonTop = 3;
+constexpr int kButtonMargin = 6;
+
+// Caption buttons from the right edge.
+constexpr std::array<UINT, 3> kRightButtons { kCommandClose, kCommandMaximize, kCommandMinimize };
+
+void DrawGlyph(HDC dc, UINT command, const RECT& r)
+{
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    HPEN pen = CreatePen(PS_SOLID, 1, kGlyphColour);
+    HGDIOBJ old = SelectObject(dc, pen);
+    switch (command) {
+    case kCommandClose:
+        MoveToEx(dc, cx - 5, cy - 5, nullptr);
+        LineTo(dc, cx + 6, cy + 6);
+        MoveToEx(dc, cx + 5, cy - 5, nullptr);
+        LineTo(dc, cx - 6, cy + 6);
+        break;
+    case kCommandMinimize:
+        MoveToEx(dc, cx - 5, cy + 4, nullptr);
+        LineTo(dc, cx + 6, cy + 4);
+        break;
+    default: {
+        const int half = command == kCommandRestore ? 3 : 5;
+        MoveToEx(dc, cx - half, cy - half, nullptr);
+        LineTo(dc, cx + half, cy - half);
+        LineTo(dc, cx + half, cy + half);
+        LineTo(dc, cx - half, cy + half);
+        LineTo(dc, cx - half, cy - half);
+        break;
+    }
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+std::vector<std::u16string> SplitCommandLine(const std::u16string& line)
+{
+    std::vector<std::u16string> arguments;
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(line.c_str(), &count);
+    if (!argv)
+        return arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.emplace_back(argv[i]);
+    LocalFree(argv);
+    return arguments;
+}
+
+} // namespace
+
+CAppMain::CAppMain(Options options) : m_options(std::move(options)) { }
+
+CAppMain::~CAppMain() = default;
+
+HWND CAppMain::CreateMain(const std::u16string& title)
+{
+    RECT rect { 0, 0, kDefaultWidth, kDefaultHeight };
+    return Create(nullptr, rect, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0);
+}
+
+int CAppMain::Ask(const std::u16string& text, const std::u16string& caption, UINT style)
+{
+    if (m_options.ask)
+        return m_options.ask(m_hWnd, text, caption, style);
+    return MessageBoxW(m_hWnd, text.c_str(), caption.c_str(), style);
+}
+
+LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+{
+    SaveServices services;
+    services.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT style) {
+        return Ask(text, caption, style);
+    };
+    m_facade = std::make_unique<CEditActionFacade>(&m_edit, m_hWnd, std::move(services));
+    RECT area {};
+    GetClientRect(&area);
+    area.top = kCaptionHeight;
+    area.left += 1;
+    area.right -= 1;
+    m_edit.Create(m_hWnd, area, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+    for (auto photo = m_options.photos.rbegin(); photo != m_options.photos.rend(); ++photo)
+        m_edit.LoadPhoto(*photo);
+    if (m_options.photos.empty() && m_options.openStart)
+        OpenNewestEditable();
+    return 0;
+}
+
+void CAppMain::OpenNewestEditable()
+{
+    EditorDb db;
+    if (!db.Open())
+        return;
+    const std::vector<StoredPath> paths = db.GetEditablePaths();
+    db.Close();
+    for (const StoredPath& stored : paths) {
+        if (!stored.missing && IsEditableFile(stored.path)) {
+            m_edit.LoadPhoto(stored.path);
+            return;
+        }
+    }
+}
+
+bool CAppMain::MayLeaveCurrentWork()
+{
+    if (!m_edit.IsModified())
+        return true;
+    switch (Ask(kCloseQuestion, kCloseCaption, MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    case IDNO: return true;
+    case IDYES: return m_facade->Save() == SaveResult::Saved;
+    default: return false;
+    }
+}
+
+LRESULT CAppMain::OnClose(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (!MayLeaveCurrentWork())
+        return 0;
+    ShowWindow(SW_HIDE);
+    DestroyWindow();
+    return 0;
+}
+
+LRESULT CAppMain::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
+{
+    SavePlacement();
+    PostQuitMessage(0);
+    return 0;
+}
+
+bool CAppMain::IsMaximized() const
+{
+    return m_maximized;
+}
+
+RECT CAppMain::ButtonRect(UINT command) const
+{
+    RECT client {};
+    ::GetClientRect(m_hWnd, &client);
+    int right = client.right - kButtonMargin;
+    for (UINT button : kRightButtons) {
+        const bool same = button == command || (button == kCommandMaximize && command == kCommandRestore);
+        if (same)
+            return { right - kButtonWidth, kButtonTop, right, kButtonTop + kButtonHeight };
+        right -= kButtonWidth;
+    }
+    return {};
+}
+
+void CAppMain::Layout()
+{
+    if (!m_edit.m_hWnd)
+        return;
+    RECT area {};
+    GetClientRect(&area);
+    m_edit.SetWindowPos(nullptr, 1, kCaptionHeight, std::max<LONG>(0, area.right - 2),
+        std::max<LONG>(0, area.bottom - kCaptionHeight), SWP_SHOWWINDOW | SWP_NOZORDER);
+    Invalidate(FALSE);
+}
+
+LRESULT CAppMain::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    Layout();
+    return 0;
+}
+
+LRESULT CAppMain::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint {};
+    HDC dc = BeginPaint(&paint);
+    RECT client {};
+    GetClientRect(&client);
+    FillSolid(dc, client, RGB(255, 255, 255));
+    FillSolid(dc, { 0, 0, client.right, kCaptionHeight }, kCaptionColour);
+    FillSolid(dc, { 0, 0, 1, client.bottom }, kEdgeColour);
+    FillSolid(dc, { client.right - 1, 0, client.right, client.bottom }, kEdgeColour);
+    for (UINT command : kRightButtons) {
+        const UINT shown = command == kCommandMaximize && IsMaximized() ? kCommandRestore : command;
+        DrawGlyph(dc, shown, ButtonRect(command));
+    }
+    EndPaint(&paint);
+    return 0;
+}
+
+LRESULT CAppMain::OnNcHitTest(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    POINT point { static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)) };
+    ScreenToClient(&point);
+    RECT client {};
+    GetClientRect(&client);
+    for (UINT command : kRightButtons) {
+        const RECT button = ButtonRect(command);
+        if (PtInRect(&button, point))
+            return HTCLIENT;
+    }
+    const int hit = EditorFrameHitTest(point, client.right, client.bottom, IsMaximized());
+    return hit != HTNOWHERE ? hit : DefWindowProc(message, wParam, lParam);
+}
+
+LRESULT CAppMain::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+    info->ptMinTrackSize = { kMinTrackWidth, kMinTrackHeight };
+    return 0;
+}
+
+LRESULT CAppMain::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const POINT point { static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)) };
+    for (UINT command : kRightButtons) {
+        const RECT button = ButtonRect(command);
+        if (PtInRect(&button, point)) {
+            const UINT sent = command == kCommandMaximize && IsMaximized() ? kCommandRestore : command;
+            PostMessage(WM_COMMAND, MAKEWPARAM(sent, 0), 0);
+            break;
+        }
+    }
+    return 0;
+}
+
+LRESULT CAppMain::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    const UINT command = LOWORD(wParam);
+    switch (command) {
+    case kCommandMinimize: ShowWindow(SW_MINIMIZE); return 0;
+    case kCommandMaximize:
+    case kCommandRestore: ToggleMaximize(); return 0;
+    case kCommandClose: SendMessage(WM_CLOSE); return 0;
+    default: RunCommand(command); return 0;
+    }
+}
+
+bool CAppMain::RunCommand(UINT command)
+{
+    switch (command) {
+    case kCommandSave: return m_facade->Save() == SaveResult::Saved;
+    case kCommandSaveAs: return m_facade->SaveAs() == SaveResult::Saved;
+    default: return false; // printing and help belong to later parts of the editor
+    }
+}
+
+BOOL CAppMain::PreTranslateMessage(MSG* message)
+{
+    if (message->message == WM_KEYDOWN) {
+        const KeyState state { GetAsyncKeyState(VK_CONTROL) < 0, GetAsyncKeyState(VK_SHIFT) < 0 };
+        if (const UINT command = MainAcceleratorCommand(message->message, message->wParam, state)) {
+            RunCommand(command);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+LRESULT CAppMain::OnCopyData(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    // Only a second editor start's command line is taken, and only from a suite program: a
+    // login text needs the account part, which asks for it first, and nothing else comes here.
+    const HWND sender = reinterpret_cast<HWND>(wParam);
+    if (!data || data->dwData != kForwardedCommandLineKind || !data->lpData
+        || !IsSuiteProgramWindow(sender, m_options.suiteFolder))
+        return 0;
+    const auto* text = static_cast<const char16_t*>(data->lpData);
+    const size_t units = std::min<size_t>(data->cbData / sizeof(char16_t), kCopyDataUnits - 1);
+    m_copyText.assign(text, std::find(text, text + units, u'\0'));
+    m_copyKind = data->dwData;
+    PostMessage(WM_EDITOR_COPYDATA_DEFERRED, wParam, 0);
+    return 0;
+}
+
+LRESULT CAppMain::OnCopyDataDeferred(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_copyKind != kForwardedCommandLineKind)
+        return 0;
+    m_copyKind = 0;
+    ++m_forwarded;
+    ParameterFactory::GetInstance().Parse(SplitCommandLine(m_copyText));
+    // The album download that takes a "DIZ://" start belongs to the account part; without it
+    // the address is kept as the current parameter and nothing is downloaded.
+    return 0;
+}
+
+LRESULT CAppMain::OnHasItems(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const HWND asker = reinterpret_cast<HWND>(lParam);
+    if (IsVerifiedSuiteWindow(asker, false, m_options.suiteFolder))
+        ::PostMessageW(asker, WM_EDITOR_HAS_ITEMS, m_edit.GetWorkspace() ? 1 : 0, 0);
+    return 0;
+}
+
+LRESULT CAppMain::OnHandOver(UINT, WPARAM, LPARAM, BOOL&)
+{
+    // The viewer put the photos into table editable first; the newest is opened.
+    if (MayLeaveCurrentWork())
+        OpenNewestEditable();
+    return 0;
+}
+
+void CAppMain::SavePlacement()
+{
+    WINDOWPLACEMENT placement {};
+    placement.length = sizeof(WINDOWPLACEMENT);
+    if (!GetWindowPlacement(&placement))
+        return;
+    if (m_maximized)
+        placement.rcNormalPosition = m_normal;
+    placement.showCmd = m_maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    CRegistry(HKEY_CURRENT_USER)
+        .WriteBinary(kPlacementKey, kPlacementValue, reinterpret_cast<const BYTE*>(&placement), sizeof placement);
+}
+
+void CAppMain::RestorePlacement(int show)
+{
+    WINDOWPLACEMENT placement {};
+    placement.length = sizeof(WINDOWPLACEMENT);
+    const bool saved = CRegistry(HKEY_CURRENT_USER)
+                           .ReadBinary(kPlacementKey, kPlacementValue, reinterpret_cast<BYTE*>(&placement), sizeof placement)
+        && placement.length == sizeof(WINDOWPLACEMENT);
+    RECT normal { 0, 0, kDefaultWidth, kDefaultHeight };
+    if (saved)
+        normal = placement.rcNormalPosition;
+    // A placement saved on a monitor that is gone (or a damaged value) lands on one that is there.
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof(MONITORINFO);
+    GetMonitorInfoW(MonitorFromRect(&normal, MONITOR_DEFAULTTONEAREST), &monitor);
+    normal = ClampToWorkArea(normal, monitor.rcWork);
+    SetWindowPos(nullptr, normal.left, normal.top, normal.right - normal.left, normal.bottom - normal.top,
+        SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(show);
+    if (saved && placement.showCmd == SW_SHOWMAXIMIZED)
+        ToggleMaximize();
+}
+
+void CAppMain::ToggleMaximize()
+{
+    if (m_maximized) {
+        m_maximized = false;
+        SetWindowPos(nullptr, m_normal.left, m_normal.top, m_normal.right - m_normal.left,
+            m_normal.bottom - m_normal.top, SWP_NOZORDER | SWP_SHOWWINDOW);
+    } else {
+        GetWindowRect(&m_normal);
+        m_maximized = true;
+        MONITORINFO monitor {};
+        monitor.cbSize = sizeof(MONITORINFO);
+        GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& work = monitor.rcWork;
+        SetWindowPos(nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+            SWP_NOZORDER | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    }
+    Invalidate(FALSE);
+}
+
+} // namespace editor

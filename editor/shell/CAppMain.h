@@ -1,0 +1,136 @@
+#pragma once
+
+// The editor's main window (class "VeloraBrushwell"): a frameless window with its own caption
+// strip and buttons, hosting the photo-edit window, and the end point of the messages the
+// viewer and a second editor start send. Messages that carry commands are taken only from
+// verified suite programs.
+
+#include "CImageEditWnd.h"
+#include "atlapp.h"
+#include "atlwin.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace editor {
+
+class CEditActionFacade;
+
+// Messages of the suite to the editor's main window.
+constexpr UINT WM_EDITOR_ALBUM_DOWNLOAD = 2025;
+constexpr UINT WM_EDITOR_LIST_CHANGED = 37768;
+constexpr UINT WM_EDITOR_HAS_ITEMS = 37770;
+constexpr UINT WM_EDITOR_LOGIN_REQUEST = 37771;
+constexpr UINT WM_EDITOR_COLLAGE_HANDOVER = 37772;
+constexpr UINT WM_EDITOR_EDIT_HANDOVER = 37773;
+constexpr UINT WM_EDITOR_COPYDATA_DEFERRED = 37774;
+
+// Caption buttons' commands.
+constexpr UINT kCommandMinimize = 376;
+constexpr UINT kCommandMaximize = 377;
+constexpr UINT kCommandRestore = 378;
+constexpr UINT kCommandClose = 354;
+
+constexpr size_t kCopyDataUnits = 4096;
+
+class CAppMain : public CWindowImpl<CAppMain>, public CMessageFilter {
+public:
+    DECLARE_WND_CLASS_EX(u"VeloraBrushwell", CS_DBLCLKS, COLOR_WINDOW)
+
+    // How the window asks the user (MessageBoxW's contract); message boxes when empty.
+    using AskUser = std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style)>;
+
+    struct Options {
+        // The folder the suite's programs run from; this program's when empty.
+        std::string suiteFolder;
+        AskUser ask;
+        bool openStart { false };
+        bool layoutStart { false };
+        // Photos named on the command line, opened in this order; the first is shown.
+        std::vector<std::u16string> photos;
+    };
+
+    BEGIN_MSG_MAP(CAppMain)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_CLOSE, OnClose)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_NCCALCSIZE, OnNcCalcSize)
+    MESSAGE_HANDLER(WM_NCHITTEST, OnNcHitTest)
+    MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
+    MESSAGE_HANDLER(WM_EDITOR_COPYDATA_DEFERRED, OnCopyDataDeferred)
+    MESSAGE_HANDLER(WM_EDITOR_HAS_ITEMS, OnHasItems)
+    MESSAGE_HANDLER(WM_EDITOR_COLLAGE_HANDOVER, OnHandOver)
+    MESSAGE_HANDLER(WM_EDITOR_EDIT_HANDOVER, OnHandOver)
+    MESSAGE_HANDLER(WM_EDITOR_LIST_CHANGED, OnIgnored)
+    MESSAGE_HANDLER(WM_EDITOR_LOGIN_REQUEST, OnIgnored)
+    MESSAGE_HANDLER(WM_EDITOR_ALBUM_DOWNLOAD, OnIgnored)
+    END_MSG_MAP()
+
+    explicit CAppMain(Options options);
+    ~CAppMain() override;
+
+    // Creates the window at its default rectangle; null on failure.
+    HWND CreateMain(const std::u16string& title);
+    BOOL PreTranslateMessage(MSG* message) override;
+
+    // The saved placement, clamped onto a monitor, applied (and shown with `show`).
+    void RestorePlacement(int show);
+    void SavePlacement();
+    void ToggleMaximize();
+
+    CImageEditWnd& EditWindow() { return m_edit; }
+    CEditActionFacade& Facade() { return *m_facade; }
+    // Runs a menu or accelerator command; false when it is not available.
+    bool RunCommand(UINT command);
+    // The buttons' rectangles in client coordinates, by command.
+    RECT ButtonRect(UINT command) const;
+    // The number of command lines handed over by a second start.
+    int ForwardedCommandLines() const { return m_forwarded; }
+
+    static constexpr int kDefaultWidth = 1000;
+    static constexpr int kDefaultHeight = 781;
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnNcHitTest(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCopyData(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCopyDataDeferred(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnHasItems(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnHandOver(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnIgnored(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+    void Layout();
+    bool IsMaximized() const;
+    // Asks to save modified photos; false when the user cancelled.
+    bool MayLeaveCurrentWork();
+    void OpenNewestEditable();
+    int Ask(const std::u16string& text, const std::u16string& caption, UINT style);
+
+    Options m_options;
+    CImageEditWnd m_edit;
+    std::unique_ptr<CEditActionFacade> m_facade;
+    std::u16string m_copyText;
+    ULONG_PTR m_copyKind { 0 };
+    bool m_copyTrusted { false };
+    int m_forwarded { 0 };
+    RECT m_normal {};
+    bool m_maximized { false };
+};
+
+} // namespace editor

@@ -1,0 +1,44 @@
+#pragma once
+
+// The window of the current canvas, in the photo-edit window's canvas area. It hands its size
+// and the user's wheel, keys and drags to the canvas and paints what the canvas composes.
+
+#include "atlwin.h"
+
+namespace editor {
+
+class CWorkspace;
+
+class CanvasWindow : public CWindowImpl<CanvasWindow> {
+public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorCanvas", CS_DBLCLKS, COLOR_WINDOW)
+
+    BEGIN_MSG_MAP(CanvasWindow)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    END_MSG_MAP()
+
+    // The canvas shown; null shows the empty box. The box does not own it.
+    void SetWorkspace(CWorkspace* workspace);
+    CWorkspace* GetWorkspace() const { return m_workspace; }
+
+private:
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+
+    CWorkspace* m_workspace { nullptr };
+};
+
+} // namespace editor

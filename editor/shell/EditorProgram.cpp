@@ -1,0 +1,203 @@
+#include "EditorProgram.h"
+
+#include "EditorDesktopEntry.h"
+#include "StartParameters.h"
+#include "common/files/AppFolders.h"
+#include "common/log/DebugLog.h"
+#include "common/registry/CRegistry.h"
+#include "common/windows/SuiteWindows.h"
+#include "common/windows/TerminationWatcher.h"
+#include "commctrl.h"
+#include "fileapi.h"
+#include "gdiplus.h"
+#include "libloaderapi.h"
+#include "menu/CSkinMenu.h"
+#include "popup/CWndShadow.h"
+#include "processthreadsapi.h"
+#include "unknwn.h"
+#include "userchannel.h"
+#include "winreg.h"
+#include "winutf.h"
+#include "xamlui/XamlUi.h"
+#include "xamlui/ZipManager.h"
+
+namespace editor {
+namespace {
+
+constexpr LPCWSTR kProductKey = u"Software\\Tessaly Corporation\\Glimmora\\";
+constexpr LPCWSTR kLogSwitch = u"BrushwellLog";
+constexpr LPCWSTR kTitleFallback = u"Glimmora 편집기";
+
+CAppModule& EditorModule()
+{
+    static CAppModule module;
+    return module;
+}
+
+std::u16string ProgramFolder(const EditorProgramOptions& options)
+{
+    std::u16string folder = options.programFolder.empty() ? GetAppFolder() : options.programFolder;
+    while (folder.size() > 1 && (folder.back() == u'/' || folder.back() == u'\\'))
+        folder.pop_back();
+    return folder;
+}
+
+std::u16string WorkingFolder()
+{
+    WCHAR folder[4096] {};
+    return GetCurrentDirectoryW(4096, folder) ? std::u16string(folder) : std::u16string();
+}
+
+bool IsSetupSwitch(const std::vector<std::u16string>& arguments)
+{
+    return arguments.size() > 1 && lstrcmpiW(arguments[1].c_str(), u"/Init") == 0;
+}
+
+} // namespace
+
+void ReadEditorLogFlag()
+{
+    DWORD mask = 0;
+    if (CRegistry(HKEY_CURRENT_USER).ReadDword(kProductKey, kLogSwitch, mask) && mask != 0)
+        EnableDebugLog(mask);
+}
+
+CEditorProgram::CEditorProgram() = default;
+
+CEditorProgram::~CEditorProgram()
+{
+    Shutdown();
+}
+
+bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const std::u16string& commandLine, int show,
+    const EditorProgramOptions& options)
+{
+    m_exitCode = 0;
+    ReadEditorLogFlag();
+    if (IsSetupSwitch(arguments)) {
+        WCHAR program[4096] {};
+        GetModuleFileNameW(nullptr, program, 4096);
+        m_exitCode = RegisterProtocol(win32::NativePath(program)) ? 0 : 1;
+        return false;
+    }
+    m_kind = DispatchArguments(arguments);
+    // Photos named without a switch are handed over as the viewer hands them: through table
+    // editable. Only a first argument that is neither a switch nor a photo asks for updates.
+    std::vector<std::u16string> photos;
+    if (m_kind == kStartNone)
+        photos = PhotoArguments(arguments, options.startFolder.empty() ? WorkingFolder() : options.startFolder);
+    if (!photos.empty() && AddEditablePhotos(photos) > 0)
+        m_kind = kStartAdd;
+    else if (m_kind == kStartNone && arguments.size() > 1 && !arguments[1].empty() && options.promptRequiredUpdate
+        && options.promptRequiredUpdate(arguments[1]) == 1)
+        m_kind = kStartLeave;
+    if (m_kind == kStartLeave)
+        return false;
+
+    m_lock = std::make_unique<EditorInstanceLock>();
+    if (!m_lock->Valid())
+        return false;
+    if (!m_lock->IsFirst()) {
+        const HWND running = HandOverToRunningEditor(
+            m_kind, commandLine, ParameterFactory::GetInstance().ShouldForwardToRunningInstance());
+        if (running && !photos.empty())
+            PostMessageW(running, WM_EDITOR_EDIT_HANDOVER, 0, 0);
+        m_lock.reset();
+        return false;
+    }
+    if (m_kind == kStartAdd || m_kind == kStartToolbar)
+        BroadcastToSuiteWindows(0, SuiteTargetViewer, nullptr, 1);
+
+    m_comStarted = SUCCEEDED(CoInitialize(nullptr));
+    const INITCOMMONCONTROLSEX controls { sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES };
+    InitCommonControlsEx(&controls);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    CWndShadow::Initialize(instance);
+    EditorModule().Init(nullptr, instance);
+    // The fonts and the asset package: without them the editor still starts, without their texts.
+    const std::u16string folder = ProgramFolder(options);
+    const XamlUi::FontList fonts = XamlUi::ProgramFontList(folder);
+    InitXamlUiEx(&fonts, folder + u"/" + XamlUi::ZipManager::kPackageFileName);
+    m_framework = true;
+    Gdiplus::GdiplusStartupInput gdiplus {};
+    m_gdiplus = Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr) == Gdiplus::Ok;
+    m_menuHook = CSkinMenu_InstallHook();
+
+    m_loopAdded = EditorModule().AddMessageLoop(&m_loop);
+    std::u16string title = XamlUi::ZipManager::GetInstance()->GetString(u"DLG_TITLE");
+    if (title.empty())
+        title = kTitleFallback;
+    CAppMain::Options main;
+    main.suiteFolder = options.suiteFolder;
+    main.ask = options.ask;
+    if (const std::shared_ptr<IParameter> current = ParameterFactory::GetInstance().GetCurrentParameter()) {
+        main.openStart = current->OpenStart();
+        main.layoutStart = current->LayoutStart();
+    }
+    main.photos = std::move(photos);
+    m_main = std::make_unique<CAppMain>(std::move(main));
+    if (!m_main->CreateMain(title)) {
+        m_main.reset();
+        return false;
+    }
+    m_loop.AddMessageFilter(m_main.get());
+    m_main->RestorePlacement(show);
+    return true;
+}
+
+int CEditorProgram::RunMessageLoop()
+{
+    m_exitCode = m_loop.Run();
+    return m_exitCode;
+}
+
+void CEditorProgram::Shutdown()
+{
+    if (m_main) {
+        m_loop.RemoveMessageFilter(m_main.get());
+        if (m_main->m_hWnd && IsWindow(m_main->m_hWnd))
+            m_main->DestroyWindow();
+        m_main.reset();
+    }
+    ParameterFactory::DestroyInstance();
+    m_lock.reset();
+    if (m_loopAdded) {
+        EditorModule().RemoveMessageLoop();
+        m_loopAdded = false;
+    }
+    if (m_menuHook) {
+        CSkinMenu_RemoveHook();
+        m_menuHook = false;
+    }
+    if (m_gdiplus) {
+        Gdiplus::GdiplusShutdown(m_gdiplusToken);
+        m_gdiplus = false;
+    }
+    if (m_framework) {
+        UninitXamlUiEx();
+        m_framework = false;
+        EditorModule().Term();
+    }
+    if (m_comStarted) {
+        CoUninitialize();
+        m_comStarted = false;
+    }
+}
+
+int RunKelvoEditor(const std::vector<std::u16string>& arguments, int show)
+{
+    // Before any thread starts, so that none of them takes the signals.
+    TerminationWatcher watcher;
+    // A second start must find the running editor through the window channel, on any display.
+    user::JoinChannel();
+    CEditorProgram program;
+    if (program.Start(arguments, GetCommandLineW(), show, {})) {
+        watcher.SetFrame(program.MainWindow()->m_hWnd);
+        program.RunMessageLoop();
+        watcher.SetFrame(nullptr);
+    }
+    program.Shutdown();
+    return program.ExitCode();
+}
+
+} // namespace editor
