@@ -308,6 +308,7 @@ TEST_F(Files, ProgramsCarryTheVersionTheyWereBuiltAs)
 {
     EXPECT_EQ(ProgramVersion(KELVO_VIEWER), GLIMMORA_VERSION);
     EXPECT_EQ(ProgramVersion(KELVO_UPGRADER), GLIMMORA_VERSION);
+    EXPECT_EQ(ProgramVersion(KELVO_EDITOR), GLIMMORA_VERSION);
     EXPECT_EQ(ProgramVersion("/bin/true"), "");
     EXPECT_EQ(ProgramVersion((tempDir() / "missing").string()), "");
     glimmora::test::WriteFile(tempDir() / "empty", "");
