@@ -14,6 +14,36 @@ endif()
 option(GLIMMORA_UNITY_BUILD "Compile each module's sources in merged groups" ${glimmora_unity_default})
 set(GLIMMORA_UNITY_BATCH 16 CACHE STRING "Most sources merged into one translation unit, on average")
 
+# The test tree runs each test program as a few ctest entries (shards of GoogleTest's own
+# sharding) rather than one entry per case: every case still runs once and a failure names its
+# case in the output, but a sanitizer program starts a few times instead of once per case, and
+# its start-up (loading and relocating some 80 libraries, mapping the sanitizer's memory, the
+# leak check at exit) cost as much as the cases themselves. `ctest -R <module>_tests` runs one
+# program; one case runs with `tests/<module>_tests --gtest_filter=Suite.Case`.
+option(GLIMMORA_TEST_SHARDS "Register each test program as shards instead of one ctest entry per case"
+  ${glimmora_unity_default})
+set(GLIMMORA_CASES_PER_SHARD 30 CACHE STRING "Cases per ctest entry when GLIMMORA_TEST_SHARDS is on")
+
+# glimmora_add_tests(target): registers the cases of a GoogleTest program with ctest.
+function(glimmora_add_tests target)
+  if(NOT GLIMMORA_TEST_SHARDS)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    return()
+  endif()
+  set(shards ${CMAKE_CURRENT_BINARY_DIR}/${target}_shards.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${target}> -DNAME=${target} -DOUT=${shards}
+      -DPER_SHARD=${GLIMMORA_CASES_PER_SHARD} -DTIMEOUT=1500 -DLIST_TIMEOUT=60
+      -P ${CMAKE_SOURCE_DIR}/cmake/test-shards.cmake
+    BYPRODUCTS ${shards}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${shards}]==])\n  include([==[${shards}]==])\n"
+    "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
+endfunction()
+
 # glimmora_unity(target [file ...]): turns unity builds on for the target (when enabled), the
 # given files compiled on their own. Sources added to the target later compile on their own too.
 function(glimmora_unity target)
@@ -68,7 +98,7 @@ endfunction()
 #   [TEST_LINK lib ...]          extra libraries for the module's tests
 #   [NO_UNITY file ...])         sources and tests (relative to the module folder) compiled on their own
 # Builds library NAME from the module's sources, and when <module>/tests/*.cpp exist,
-# one GoogleTest executable NAME_tests registered with gtest_discover_tests.
+# one GoogleTest executable NAME_tests registered with ctest (glimmora_add_tests).
 function(glimmora_module name)
   cmake_parse_arguments(M "" "" "SOURCES_DIR;PUBLIC_INCLUDE;LINK;TEST_LINK;NO_UNITY" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -115,7 +145,7 @@ function(glimmora_module name)
       target_link_libraries(${name}_tests PRIVATE ${name} testsupport ${M_TEST_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
       target_compile_definitions(${name}_tests PRIVATE GLIMMORA_TEST_DATA="${dir}/tests/data")
       set_target_properties(${name}_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-      gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+      glimmora_add_tests(${name}_tests)
     endif()
   endif()
 endfunction()

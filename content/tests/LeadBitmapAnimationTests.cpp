@@ -33,19 +33,15 @@ constexpr UINT kFrameMessage = WM_APP + 7;
 // a thread still ending after its test can never reach a dead clock.
 class ManualClock final : public ZPAnimationClock {
 public:
-    uint64_t Now() override
-    {
-        ++calls;
-        return now.load();
-    }
+    uint64_t Now() override { return now.load(); }
     void Sleep(DWORD milliseconds) override
     {
-        ++calls;
         now += milliseconds;
         std::this_thread::yield();
     }
+    void ThreadEnded() override { ++ended; }
     std::atomic<uint64_t> now { 5000 };
-    std::atomic<uint64_t> calls { 0 };
+    std::atomic<int> ended { 0 };
 };
 
 ManualClock& Clock()
@@ -118,6 +114,7 @@ protected:
     {
         fs::create_directories(Dir());
         m_previous = SetAnimationClock(&Clock());
+        m_endedBefore = Clock().ended.load();
         g_frames.clear();
         g_answer = nullptr;
         m_window = CreateWindowExW(
@@ -144,17 +141,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    // Pumps until the animation clock has not been used for a while: the thread has ended.
-    void PumpUntilQuiet()
+    // Pumps until `threads` animation threads started by this test have ended, then delivers
+    // what is still queued.
+    void PumpUntilEnded(int threads = 1)
     {
-        uint64_t last = Clock().calls.load();
-        int quiet = 0;
-        PumpUntil([&] {
-            const uint64_t now = Clock().calls.load();
-            quiet = now == last ? quiet + 1 : 0;
-            last = now;
-            return quiet > 200;
-        });
+        PumpUntil([&] { return Clock().ended.load() - m_endedBefore >= threads; });
+        EXPECT_EQ(Clock().ended.load() - m_endedBefore, threads);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
     }
 
     // Three 8-bit frames on a 6 x 4 screen: red full frame (300 ms), a green 2 x 2 at (1, 1)
@@ -194,6 +189,7 @@ protected:
 
     HWND m_window { nullptr };
     ZPAnimationClock* m_previous { nullptr };
+    int m_endedBefore { 0 };
 };
 
 TEST_F(LeadBitmapAnimationTest, FramesComeInOrderWithTheirDelays)
@@ -207,7 +203,7 @@ TEST_F(LeadBitmapAnimationTest, FramesComeInOrderWithTheirDelays)
     EXPECT_TRUE(b->IsAnimationRunning());
     EXPECT_EQ(b->StartAnimation(m_window, kFrameMessage, 42, 1), -1);
     PumpUntil([] { return g_frames.size() >= 5; });
-    PumpUntilQuiet();
+    PumpUntilEnded();
     ASSERT_EQ(g_frames.size(), 5u); // the fifth answer 0 ended it
     const int order[] = { 0, 1, 2, 0, 1 };
     const int first[] = { 1, 0, 0, 1, 0 };
@@ -260,7 +256,7 @@ TEST_F(LeadBitmapAnimationTest, AZeroAnswerEndsAfterOneFrame)
     g_answer = [](const Frame&) { return 0; };
     ASSERT_EQ(b->StartAnimation(m_window, kFrameMessage, 42, 1), 1);
     PumpUntil([] { return !g_frames.empty(); });
-    PumpUntilQuiet();
+    PumpUntilEnded();
     EXPECT_EQ(g_frames.size(), 1u);
     b->StopAnimation(1);
 }
@@ -287,9 +283,9 @@ TEST_F(LeadBitmapAnimationTest, StopWhileRunningEndsTheFrames)
     ASSERT_GE(g_frames.size(), 2u);
     b->StopAnimation(1);
     EXPECT_FALSE(b->IsAnimationRunning());
-    PumpUntilQuiet();
+    PumpUntilEnded();
     const size_t seen = g_frames.size();
-    PumpUntilQuiet();
+    PumpUntilEnded();
     EXPECT_EQ(g_frames.size(), seen);
     EXPECT_LE(seen, 3u); // at most the frame that was on its way
 }
@@ -314,7 +310,7 @@ TEST_F(LeadBitmapAnimationTest, OwnerDestroyedWhilePlaying)
         ASSERT_GE(g_frames.size(), 2u);
         const size_t before = g_frames.size();
         b.reset(); // the thread holds nothing of the object
-        PumpUntilQuiet();
+        PumpUntilEnded(fromMemory ? 2 : 1);
         EXPECT_LE(g_frames.size(), before + 1);
     }
 }
@@ -327,7 +323,7 @@ TEST_F(LeadBitmapAnimationTest, DamagedFileEndsTheThreadWithoutFrames)
     // The file is cut after it was loaded; the thread reads it again and gives up.
     Truncate(path, 0.6);
     ASSERT_EQ(b->StartAnimation(m_window, kFrameMessage, 42, 1), 1);
-    PumpUntilQuiet();
+    PumpUntilEnded();
     EXPECT_TRUE(g_frames.empty());
     b->StopAnimation(1);
 }

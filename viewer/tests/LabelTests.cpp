@@ -35,10 +35,12 @@ protected:
         RegisterClassExW(&wc);
         m_parent
             = CreateWindowExW(0, u"LabelParent", u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
-        // An xdg-open that records what it was asked to open.
+        // An xdg-open that records what it was asked to open; the log appears whole (renamed into
+        // place), so a test that sees the file reads all of it.
         const auto bin = tempDir() / "bin";
-        glimmora::test::WriteFile(
-            bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> \"" + (tempDir() / "opened.log").string() + "\"\n");
+        const std::string log = (tempDir() / "opened.log").string();
+        glimmora::test::WriteFile(bin / "xdg-open",
+            "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + log + ".part\"\nmv \"" + log + ".part\" \"" + log + "\"\n");
         chmod((bin / "xdg-open").c_str(), 0755);
         m_path = getenv("PATH") ? getenv("PATH") : "";
         setenv("PATH", (bin.string() + ":" + m_path).c_str(), 1);

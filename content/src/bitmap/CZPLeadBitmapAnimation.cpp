@@ -164,6 +164,7 @@ DWORD AnimationThread(LPVOID parameter)
     }
     // Tells a waiting StopAnimation that the thread has left its loop.
     --*start->stop;
+    start->clock->ThreadEnded();
     return 0;
 }
 

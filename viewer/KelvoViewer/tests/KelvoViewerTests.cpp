@@ -35,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
@@ -1264,14 +1265,24 @@ TEST_F(KelvoViewerMenuTest, TheMainMenuButtonShowsTheProgramMenuAndItsChoiceActs
 // milliseconds on it.
 TEST(KelvoViewerLibraries, RareWorkIsNotLoadedAtStart)
 {
-    // A fresh process: other tests of this one may have needed them already.
+    // A fresh process: other tests of this one may have needed them already. One process
+    // looks for all of them and names each it finds.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const char* library : { "libSDL2-2.0.so.0", "libtiff.so.6", "libarchive.so.13", "libGraphicsMagick-Q16.so.3",
-             "libcups.so.2", "libturbojpeg.so.0", "libjxrglue.so.0", "libjpegxr.so.0", "libPocoFoundation.so.80",
-             "libPocoNet.so.80", "libPocoNetSSL.so.80", "libssl.so.3", "libcrypto.so.3" }) {
-        SCOPED_TRACE(library);
-        EXPECT_EXIT(std::exit(dlopen(library, RTLD_LAZY | RTLD_NOLOAD) ? 1 : 0), testing::ExitedWithCode(0), "");
-    }
+    EXPECT_EXIT(
+        {
+            int loaded = 0;
+            for (const char* library : { "libSDL2-2.0.so.0", "libtiff.so.6", "libarchive.so.13",
+                     "libGraphicsMagick-Q16.so.3", "libcups.so.2", "libturbojpeg.so.0", "libjxrglue.so.0",
+                     "libjpegxr.so.0", "libPocoFoundation.so.80", "libPocoNet.so.80", "libPocoNetSSL.so.80",
+                     "libssl.so.3", "libcrypto.so.3" }) {
+                if (dlopen(library, RTLD_LAZY | RTLD_NOLOAD)) {
+                    std::fprintf(stderr, "%s is loaded at start\n", library);
+                    ++loaded;
+                }
+            }
+            std::exit(loaded);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -102,6 +102,8 @@ public:
     virtual ~ZPAnimationClock() = default;
     virtual uint64_t Now() = 0;
     virtual void Sleep(DWORD milliseconds) = 0;
+    // Called by each animation thread that used this clock as the last thing it does.
+    virtual void ThreadEnded() { }
 };
 // Installs a clock for threads started from now on (null: the system clock); answers the
 // previous one.
