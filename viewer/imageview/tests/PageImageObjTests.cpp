@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -70,26 +71,36 @@ int64_t FakeNow(void* user)
 
 } // namespace
 
-TEST_F(PageImageObj, ASelectionHoldsAnAnimationUntilAClickWithoutOne)
+namespace {
+
+// Two 8 × 6 frames of 100 ms each, looping.
+std::shared_ptr<CZPLeadBitmap> TwoFrameGif(const std::filesystem::path& dir)
 {
-    int64_t now = 1000;
-    CZPVAnimation::SetClockForTests(FakeNow, &now);
-    // Two 8 × 6 frames of 100 ms each.
     LTPAGELIST list;
     list.Width = 8;
     list.Height = 6;
     list.Loop = 0;
     for (COLORREF c : { RGB(255, 0, 0), RGB(0, 255, 0) }) {
         LTBITMAP frame;
-        ASSERT_EQ(LtCreateBitmap(&frame, TYPE_CONV, 8, 6, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+        EXPECT_EQ(LtCreateBitmap(&frame, TYPE_CONV, 8, 6, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
         LtFillBitmap(&frame, c);
         frame.DelayMs = 100;
         list.Pages.push_back(std::move(frame));
     }
-    const std::u16string gif = win32::FromUtf8((tempDir() / "anim.gif").string());
-    ASSERT_EQ(LtSaveFilePages(gif.c_str(), &list, FILE_GIF, 8, 0, nullptr), LT_SUCCESS);
+    const std::u16string gif = win32::FromUtf8((dir / "anim.gif").string());
+    EXPECT_EQ(LtSaveFilePages(gif.c_str(), &list, FILE_GIF, 8, 0, nullptr), LT_SUCCESS);
     auto bitmap = std::make_shared<CZPLeadBitmap>();
-    ASSERT_TRUE(bitmap->LoadFile(gif.c_str(), 0));
+    EXPECT_TRUE(bitmap->LoadFile(gif.c_str(), 0));
+    return bitmap;
+}
+
+} // namespace
+
+TEST_F(PageImageObj, ASelectionHoldsAnAnimationUntilAClickWithoutOne)
+{
+    int64_t now = 1000;
+    CZPVAnimation::SetClockForTests(FakeNow, &now);
+    auto bitmap = TwoFrameGif(tempDir());
     CZPVImageObj image(nullptr, nullptr);
     image.SetBitmap(0, bitmap);
     ASSERT_TRUE(image.IsAnimated());
@@ -119,6 +130,63 @@ TEST_F(PageImageObj, ASelectionHoldsAnAnimationUntilAClickWithoutOne)
         EXPECT_EQ(image.OnAnimationTimer(), s.advances);
     }
     image.Reset();
+    DestroyWindow(host);
+    CZPVAnimation::SetClockForTests(nullptr, nullptr);
+}
+
+TEST_F(PageImageObj, PanningResizingAndAZoomHoldAnAnimationForTheirTime)
+{
+    int64_t now = 1000;
+    CZPVAnimation::SetClockForTests(FakeNow, &now);
+    auto bitmap = TwoFrameGif(tempDir());
+    CZPVImageObj image(nullptr, nullptr);
+    // Without a photo the states are not taken.
+    image.SetPanning(1);
+    EXPECT_EQ(image.IsPanning(), 0);
+    image.SetBitmap(0, bitmap);
+    ASSERT_TRUE(image.IsAnimated());
+    HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    image.StartAnimation(host, 3369);
+
+    struct Step {
+        const char* name;
+        void (CZPVImageObj::*set)(int);
+        int on;
+        bool advances; // the next tick after a frame's delay shows a new frame
+    };
+    const Step steps[] = {
+        { "playing", nullptr, 0, true },
+        { "the photo is grabbed", &CZPVImageObj::SetPanning, 1, false },
+        { "still panned", nullptr, 0, false },
+        { "the button is released", &CZPVImageObj::SetPanning, 0, true },
+        { "the window is resized", &CZPVImageObj::SetResizing, 1, false },
+        { "the resize ends", &CZPVImageObj::SetResizing, 0, true },
+        { "a zoom skips the frame due", &CZPVImageObj::SetZoomLayout, 1, false },
+        { "then plays on", nullptr, 0, true },
+        { "another zoom", &CZPVImageObj::SetZoomLayout, 1, false },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.set)
+            (image.*s.set)(s.on);
+        now += 100;
+        EXPECT_EQ(image.OnAnimationTimer(), s.advances);
+    }
+    // Zooming to a selection ends the zoom layout before a tick comes.
+    image.SetZoomLayout(1);
+    EXPECT_EQ(image.IsZoomLayout(), 1);
+    image.SetZoomLayout(0);
+    now += 100;
+    EXPECT_TRUE(image.OnAnimationTimer());
+
+    // A new content starts with no state set.
+    image.SetPanning(1);
+    image.SetResizing(1);
+    image.SetZoomLayout(1);
+    image.Reset();
+    EXPECT_EQ(image.IsPanning(), 0);
+    EXPECT_EQ(image.IsResizing(), 0);
+    EXPECT_EQ(image.IsZoomLayout(), 0);
     DestroyWindow(host);
     CZPVAnimation::SetClockForTests(nullptr, nullptr);
 }
