@@ -509,6 +509,36 @@ TEST_F(BrowserWindowTest, FilesMadeOutsideAppearWhileTheBrowserIsInFront)
     EXPECT_EQ(m_list->GetItemCount(), 5);
 }
 
+TEST_F(BrowserWindowTest, RenamesOutsideKeepTheCellsOfPhotosOnly)
+{
+    LoadThumbnails();
+    m_model->GetFileMonitor().Shutdown();
+    auto& observer = CZPFileMonitorObserver::Instance();
+    const int before = m_list->GetItemCount();
+
+    // Onto a name the folder holds: no change.
+    observer.Raise(FileEvent::FileRename, W(m_folder / "b_green.jpg"), W(m_folder / "a_red.jpg"));
+    Pump();
+    EXPECT_GE(IndexOf(u"a_red.jpg"), 0);
+    EXPECT_GE(IndexOf(u"b_green.jpg"), 0);
+    EXPECT_EQ(m_list->GetItemCount(), before);
+
+    // A photo renamed to a name that is no photo's loses its cell.
+    std::filesystem::rename(m_folder / "c_blue.png", m_folder / "c_blue.txt");
+    observer.Raise(FileEvent::FileRename, W(m_folder / "c_blue.txt"), W(m_folder / "c_blue.png"));
+    Pump();
+    EXPECT_EQ(IndexOf(u"c_blue.png"), -1);
+    EXPECT_EQ(IndexOf(u"c_blue.txt"), -1);
+    EXPECT_EQ(m_list->GetItemCount(), before - 1);
+
+    // And back: the cell returns.
+    std::filesystem::rename(m_folder / "c_blue.txt", m_folder / "c_blue.png");
+    observer.Raise(FileEvent::FileRename, W(m_folder / "c_blue.png"), W(m_folder / "c_blue.txt"));
+    Pump();
+    EXPECT_GE(IndexOf(u"c_blue.png"), 0);
+    EXPECT_EQ(m_list->GetItemCount(), before);
+}
+
 TEST_F(BrowserWindowTest, ListStylesSwitchBetweenTheFolderAndTheCollections)
 {
     LoadThumbnails();
