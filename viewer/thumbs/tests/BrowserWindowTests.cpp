@@ -1309,3 +1309,38 @@ TEST_F(BrowserWindowTest, SlideshowAndSelectionButtonsFollowTheFolderAndTheSelec
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BrowserWindowTest, ACollectionRebuiltWithTheSamePhotosKeepsItsCells)
+{
+    LoadThumbnails();
+    std::vector<std::u16string> rows { W(m_folder / "c_blue.png"), W(m_folder / "a_red.jpg") };
+    SetCollectionSource(kListImportant, [&rows] { return rows; });
+    m_browser->SetViewStyle(kListImportant);
+    Pump();
+    CThumbList* important = m_browser->GetList();
+    ASSERT_EQ(important->GetListId(), kListImportant);
+    ASSERT_EQ(important->GetItemCount(), 2);
+    const FolderRef shown = important->GetShownFolder();
+    ASSERT_TRUE(shown);
+
+    // The tree announces another folder: the same rows keep the collection and its cells.
+    auto other = m_model->GetContentManager().CreateFolderForPath(W(m_folder / "여행").c_str());
+    ASSERT_NE(other, nullptr);
+    important->OpenFolder(other);
+    EXPECT_EQ(important->GetShownFolder().Get(), shown.Get());
+    EXPECT_EQ(important->GetItemCount(), 2);
+    EXPECT_EQ(important->GetCurrentFolder().Get(), other);
+    other->Release();
+
+    // One row fewer: the collection is made again.
+    rows.pop_back();
+    important->OpenFolder(nullptr);
+    EXPECT_NE(important->GetShownFolder().Get(), shown.Get());
+    EXPECT_EQ(important->GetItemCount(), 1);
+    EXPECT_GE(important->FindItemByPath(u"c_blue.png"), 0);
+    SetCollectionSource(kListImportant, nullptr);
+}
+
+} // namespace
