@@ -96,16 +96,35 @@ std::shared_ptr<CZPLeadBitmap> TwoFrameGif(const std::filesystem::path& dir)
 
 } // namespace
 
+namespace {
+
+// The page image object playing a two-frame animation on a host window, on the test's clock.
+struct PlayingAnimation {
+    explicit PlayingAnimation(const std::filesystem::path& dir)
+    {
+        CZPVAnimation::SetClockForTests(FakeNow, &now);
+        image.SetBitmap(0, TwoFrameGif(dir));
+        image.StartAnimation(host, 3369);
+    }
+    ~PlayingAnimation()
+    {
+        image.Reset();
+        DestroyWindow(host);
+        CZPVAnimation::SetClockForTests(nullptr, nullptr);
+    }
+    int64_t now { 1000 };
+    CZPVImageObj image { nullptr, nullptr };
+    HWND host { CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr) };
+};
+
+} // namespace
+
 TEST_F(PageImageObj, ASelectionHoldsAnAnimationUntilAClickWithoutOne)
 {
-    int64_t now = 1000;
-    CZPVAnimation::SetClockForTests(FakeNow, &now);
-    auto bitmap = TwoFrameGif(tempDir());
-    CZPVImageObj image(nullptr, nullptr);
-    image.SetBitmap(0, bitmap);
+    PlayingAnimation playing(tempDir());
+    CZPVImageObj& image = playing.image;
+    int64_t& now = playing.now;
     ASSERT_TRUE(image.IsAnimated());
-    HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    image.StartAnimation(host, 3369);
 
     struct Step {
         const char* name;
@@ -129,24 +148,19 @@ TEST_F(PageImageObj, ASelectionHoldsAnAnimationUntilAClickWithoutOne)
         now += 100;
         EXPECT_EQ(image.OnAnimationTimer(), s.advances);
     }
-    image.Reset();
-    DestroyWindow(host);
-    CZPVAnimation::SetClockForTests(nullptr, nullptr);
 }
 
 TEST_F(PageImageObj, PanningResizingAndAZoomHoldAnAnimationForTheirTime)
 {
-    int64_t now = 1000;
-    CZPVAnimation::SetClockForTests(FakeNow, &now);
-    auto bitmap = TwoFrameGif(tempDir());
-    CZPVImageObj image(nullptr, nullptr);
     // Without a photo the states are not taken.
-    image.SetPanning(1);
-    EXPECT_EQ(image.IsPanning(), 0);
-    image.SetBitmap(0, bitmap);
+    CZPVImageObj empty(nullptr, nullptr);
+    empty.SetPanning(1);
+    EXPECT_EQ(empty.IsPanning(), 0);
+
+    PlayingAnimation playing(tempDir());
+    CZPVImageObj& image = playing.image;
+    int64_t& now = playing.now;
     ASSERT_TRUE(image.IsAnimated());
-    HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    image.StartAnimation(host, 3369);
 
     struct Step {
         const char* name;
@@ -187,6 +201,4 @@ TEST_F(PageImageObj, PanningResizingAndAZoomHoldAnAnimationForTheirTime)
     EXPECT_EQ(image.IsPanning(), 0);
     EXPECT_EQ(image.IsResizing(), 0);
     EXPECT_EQ(image.IsZoomLayout(), 0);
-    DestroyWindow(host);
-    CZPVAnimation::SetClockForTests(nullptr, nullptr);
 }
