@@ -289,7 +289,7 @@ void CZPVImageObj::SetResizing(int on)
 {
     m_resizing = on ? 1 : 0;
     // A selection holds the animation on (ResumeAnimation does not run it while paused).
-    if (!on && m_animation && m_restart)
+    if (!on && m_restart)
         ResumeAnimation();
 }
 
@@ -301,7 +301,7 @@ void CZPVImageObj::SetZoomLayout(int on)
             m_layer->UpdateScrollRanges(0, m_photoWidth, m_photoHeight, 0);
             m_layer->MarkDirty();
         }
-    } else if (m_animation && m_restart) {
+    } else if (m_restart) {
         ResumeAnimation();
     }
 }

@@ -8,6 +8,7 @@
 #include "TempEnv.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "usertest.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
@@ -162,30 +163,49 @@ TEST_F(PageImageObj, PanningResizingAndAZoomHoldAnAnimationForTheirTime)
     int64_t& now = playing.now;
     ASSERT_TRUE(image.IsAnimated());
 
+    // The host's timer, on the window manager's clock: whether a tick is due a frame later.
+    user::test::UseManualClock();
+    image.StartAnimation(playing.host, 3369);
+    const auto timerRuns = [&] {
+        user::test::AdvanceClock(CZPVAnimation::kFrameSpacingMs);
+        MSG message;
+        bool ticked = false;
+        while (PeekMessageW(&message, playing.host, WM_TIMER, WM_TIMER, PM_REMOVE))
+            ticked = true;
+        return ticked;
+    };
+
     struct Step {
         const char* name;
         void (CZPVImageObj::*set)(int);
         int on;
+        bool runs; // the timer runs after the change
         bool advances; // the next tick after a frame's delay shows a new frame
     };
     const Step steps[] = {
-        { "playing", nullptr, 0, true },
-        { "the photo is grabbed", &CZPVImageObj::SetPanning, 1, false },
-        { "still panned", nullptr, 0, false },
-        { "the button is released", &CZPVImageObj::SetPanning, 0, true },
-        { "the window is resized", &CZPVImageObj::SetResizing, 1, false },
-        { "the resize ends", &CZPVImageObj::SetResizing, 0, true },
-        { "a zoom skips the frame due", &CZPVImageObj::SetZoomLayout, 1, false },
-        { "then plays on", nullptr, 0, true },
-        { "another zoom", &CZPVImageObj::SetZoomLayout, 1, false },
+        { "playing", nullptr, 0, true, true },
+        { "the photo is grabbed: the first tick stops", &CZPVImageObj::SetPanning, 1, true, false },
+        { "still panned", nullptr, 0, false, false },
+        { "the window is resized meanwhile", &CZPVImageObj::SetResizing, 1, false, false },
+        { "the button is released while resizing", &CZPVImageObj::SetPanning, 0, true, false },
+        { "the resize ends", &CZPVImageObj::SetResizing, 0, true, true },
+        { "a zoom skips the frame due", &CZPVImageObj::SetZoomLayout, 1, true, false },
+        { "then plays on", nullptr, 0, true, true },
+        { "another zoom", &CZPVImageObj::SetZoomLayout, 1, true, false },
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        if (s.set)
+        if (s.set) {
             (image.*s.set)(s.on);
+            if (s.set == &CZPVImageObj::SetResizing) {
+                EXPECT_EQ(image.IsResizing(), s.on);
+            }
+        }
+        EXPECT_EQ(timerRuns(), s.runs);
         now += 100;
         EXPECT_EQ(image.OnAnimationTimer(), s.advances);
     }
+    user::test::UseSystemClock();
     // Zooming to a selection ends the zoom layout before a tick comes.
     image.SetZoomLayout(1);
     EXPECT_EQ(image.IsZoomLayout(), 1);

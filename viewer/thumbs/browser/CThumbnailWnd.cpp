@@ -273,7 +273,7 @@ void CThumbnailWnd::OnSelectContentChanged(
     if (m_infoView && m_infoView->m_hWnd && m_infoView->GetEvent())
         m_infoView->GetEvent()->OnSelectContentChanged(
             folder, first, index, count, 0, items, static_cast<ULONGLONG>(std::max<int64_t>(bytes, 0)));
-    UpdateButtonStates(folder, count > 0 && first);
+    UpdateButtonStates(folder, true);
 }
 
 void CThumbnailWnd::UpdateButtonStates(CZPFolder* folder, bool selection)
