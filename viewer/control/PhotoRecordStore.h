@@ -16,6 +16,9 @@ public:
     // A photo copied or moved to `to`: its favourite record is saved under the new path and the
     // new path goes into the recent list; a move also drops the rows of `from`.
     virtual void CarryRecords(const std::u16string& from, const std::u16string& to, bool move) = 0;
+    // A photo renamed in place: its favourite record and its recent-list row take the new path
+    // (the row keeps its place); a path without records adds none.
+    virtual void RenameRecords(const std::u16string& from, const std::u16string& to) = 0;
     // A deleted photo: its favourite record and its recent-list row go.
     virtual void RemoveRecords(const std::u16string& path) = 0;
     // Empties the recent list; the number of rows removed.

@@ -236,6 +236,10 @@ public:
     {
         calls.push_back("carry " + Native(from) + " " + Native(to) + (move ? " move" : " copy"));
     }
+    void RenameRecords(const std::u16string& from, const std::u16string& to) override
+    {
+        calls.push_back("rename " + Native(from) + " " + Native(to));
+    }
     void RemoveRecords(const std::u16string& path) override { calls.push_back("remove " + Native(path)); }
     int ClearRecent() override
     {

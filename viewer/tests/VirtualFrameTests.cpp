@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 using namespace viewertest;
@@ -168,6 +172,75 @@ TEST_F(VirtualFrameTest, PaintingComposesOldestFirstAtTheClientSize)
     m_frame.PaintIfVisible(dc, nullptr);
     ReleaseDC(m_window, dc);
     EXPECT_NE(m_frame.Surface().Width(), 30);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DibSurface, MakesTopDownSurfacesOfAnySignedSizeAndDepth)
+{
+    struct Case {
+        int width, height, bits;
+        bool made;
+        int rowBytes;
+    };
+    const Case cases[] = {
+        { 3, 2, 32, true, 12 },
+        { -3, -2, 32, true, 12 },
+        { 3, -2, 24, true, 12 }, // 9 bytes of pixels, rounded up to whole 4-byte units
+        { 4, 2, 24, true, 12 },
+        { 5, 1, 16, true, 12 },
+        { 5, 1, 8, false, 0 },
+        { 0, 2, 32, false, 0 },
+        { 3, 2, 12, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.bits));
+        DibSurface surface;
+        EXPECT_EQ(surface.Create(nullptr, c.width, c.height, c.bits), c.made);
+        EXPECT_EQ(surface.IsValid(), c.made);
+        EXPECT_EQ(surface.RowBytes(), c.rowBytes);
+        if (!c.made) {
+            EXPECT_EQ(surface.Bits(), nullptr);
+            EXPECT_FALSE(surface.Release());
+            continue;
+        }
+        EXPECT_EQ(surface.Width(), std::abs(c.width));
+        EXPECT_EQ(surface.Height(), std::abs(c.height));
+        EXPECT_EQ(surface.BitsPerPixel(), c.bits);
+        EXPECT_EQ(surface.ByteLength(), size_t(c.rowBytes) * std::abs(c.height));
+        const auto* bytes = static_cast<const uint8_t*>(surface.Bits());
+        EXPECT_TRUE(std::all_of(bytes, bytes + surface.ByteLength(), [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(surface.Release());
+        EXPECT_FALSE(surface.Release());
+    }
+}
+
+TEST(DibSurface, ClearsAndCopiesFromItsOriginToATarget)
+{
+    DibSurface source;
+    DibSurface target;
+    ASSERT_TRUE(source.Create(nullptr, -4, -3));
+    ASSERT_TRUE(target.Create(nullptr, 10, 10));
+    // Rows run top down: the first row in memory is the top one.
+    SetPixel(source.GetDC(), 0, 0, RGB(255, 0, 0));
+    EXPECT_EQ(source.Pixels()[0] & 0xFFFFFF, 0xFF0000u);
+    SetPixel(source.GetDC(), 3, 2, RGB(0, 0, 255));
+    EXPECT_EQ(source.Pixels()[2 * 4 + 3] & 0xFFFFFF, 0x0000FFu);
+
+    EXPECT_TRUE(source.BlitTo(target.GetDC(), 5, 6, 4, 3));
+    EXPECT_EQ(GetPixel(target.GetDC(), 5, 6), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(target.GetDC(), 8, 8), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(target.GetDC(), 4, 6), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(target.GetDC(), 9, 9), RGB(0, 0, 0));
+    EXPECT_FALSE(source.BlitTo(nullptr, 0, 0, 4, 3));
+
+    source.Clear();
+    EXPECT_EQ(source.Pixels()[0], 0u);
+    EXPECT_EQ(source.Pixels()[11], 0u);
+    source.Release();
+    EXPECT_FALSE(source.BlitTo(target.GetDC(), 0, 0, 4, 3));
 }
 
 } // namespace

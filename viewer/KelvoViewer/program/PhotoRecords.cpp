@@ -86,6 +86,13 @@ void PhotoRecords::CarryRecords(const std::u16string& from, const std::u16string
     m_recent.Enqueue(RecordPath(to));
 }
 
+void PhotoRecords::RenameRecords(const std::u16string& from, const std::u16string& to)
+{
+    std::lock_guard guard(m_lock);
+    m_favorites.Rename(RecordPath(from), RecordPath(to));
+    m_recent.Rename(RecordPath(from), RecordPath(to));
+}
+
 void PhotoRecords::RemoveRecords(const std::u16string& path)
 {
     std::lock_guard guard(m_lock);

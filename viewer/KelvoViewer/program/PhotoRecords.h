@@ -29,6 +29,7 @@ public:
     // could not be written.
     bool SetImportant(const std::u16string& path, int important) override;
     void CarryRecords(const std::u16string& from, const std::u16string& to, bool move) override;
+    void RenameRecords(const std::u16string& from, const std::u16string& to) override;
     void RemoveRecords(const std::u16string& path) override;
     int ClearRecent() override;
     // Photos marked important whose files are there, in table order.

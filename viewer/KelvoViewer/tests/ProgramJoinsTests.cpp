@@ -341,6 +341,31 @@ TEST_F(PhotoRecordsTest, RecordsFollowMovedAndCopiedPhotosAndGoWithDeletedOnes)
     EXPECT_EQ(GetPhotoRecordStore()->ClearRecent(), 0);
 }
 
+TEST_F(PhotoRecordsTest, ARenamedPhotoKeepsItsRecordsAndItsPlaceInTheRecentList)
+{
+    FavoriteDb other;
+    ASSERT_TRUE(other.Save({ Photo("바다.jpg"), 1, u"여름", u"해변에서", false }));
+    other.Close();
+    auto records = SharePhotoRecords();
+    records->AddRecent(Photo("바다.jpg"));
+    records->AddRecent(Photo("산.jpg"));
+    fs::rename(m_photos / "바다.jpg", m_photos / "파도.jpg");
+    fs::rename(m_photos / "gone.jpg", m_photos / "new.jpg");
+
+    GetPhotoRecordStore()->RenameRecords(Photo("바다.jpg"), Photo("파도.jpg"));
+    GetPhotoRecordStore()->RenameRecords(Photo("gone.jpg"), Photo("new.jpg"));
+    Restart();
+    records = SharePhotoRecords();
+    EXPECT_FALSE(records->HasFavorite(Photo("바다.jpg")));
+    const FavoriteRecord renamed = records->GetFavorite(Photo("파도.jpg"));
+    EXPECT_EQ(renamed.important, 1);
+    EXPECT_EQ(renamed.tag, u"여름");
+    EXPECT_EQ(renamed.memo, u"해변에서");
+    EXPECT_FALSE(records->HasFavorite(Photo("new.jpg"))) << "a photo without records gets none";
+    EXPECT_EQ(records->RecentPaths(), (std::vector<std::u16string> { Photo("산.jpg"), Photo("파도.jpg") }))
+        << "the renamed photo keeps its place";
+}
+
 namespace {
 
 class DefaultViewerTest : public JoinedDialogTest { };

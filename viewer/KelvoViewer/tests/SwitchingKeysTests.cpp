@@ -171,6 +171,34 @@ TEST_F(ViewerKeysTest, FullScreenFromTheListShowsTheFocusedPhotoAndEscapeComesBa
     }
 }
 
+// Opening a photo of the list (Enter, double click) shows it in the photo window, or full screen
+// while the list is maximised.
+TEST_F(ViewerKeysTest, OpeningAPhotoOfAMaximisedListShowsItFullScreen)
+{
+    ASSERT_TRUE(m_driver.StartOn(Photos()));
+    struct Case {
+        int maximised;
+        int window;
+    };
+    for (const Case& c : { Case { 0, kWndImageView }, Case { 1, kWndFullScreen } }) {
+        SCOPED_TRACE(c.maximised);
+        View()->GetViewerModel()->GetSettings().SetThumbListMaximize(0, c.maximised);
+        FocusListItem(1);
+        List()->SelectIndexInFolder(List()->GetCurrentFolder().Get(), 1, 1);
+        m_driver.PumpUntilIdle();
+        Press(VK_RETURN);
+        ASSERT_EQ(View()->GetCurrentWndType(), c.window);
+        HWND shown = Window(c.window)->m_hWnd;
+        int green = 0;
+        m_driver.PumpUntil([&] { return (green = CountColour(shown, 1)) > 200; });
+        EXPECT_GT(green, 200) << "the opened photo";
+        SetFocus(shown);
+        Press(VK_ESCAPE);
+        m_driver.PumpUntil([&] { return View()->GetCurrentWndType() == kWndBrowser; });
+        ASSERT_EQ(View()->GetCurrentWndType(), kWndBrowser);
+    }
+}
+
 // From the image view, full screen shows the same photo; Escape goes back to the image view.
 TEST_F(ViewerKeysTest, FullScreenFromThePhotoAndBack)
 {

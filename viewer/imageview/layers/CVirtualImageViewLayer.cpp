@@ -63,6 +63,7 @@ void CVirtualImageViewLayer::ZoomToPhotoRect(const RECT& photo)
     const double sy = double(ClientHeight()) / (photo.bottom - photo.top);
     const double scale = std::clamp(std::min(sx, sy), 0.1, 4.0);
     m_pageView->SetZoom(fitkind::kZoom, scale, 0);
+    m_image->SetZoomLayout(0);
     // Put the selection's centre in the middle of the layer.
     const int cx = static_cast<int>((photo.left + photo.right) / 2.0 * scale);
     const int cy = static_cast<int>((photo.top + photo.bottom) / 2.0 * scale);

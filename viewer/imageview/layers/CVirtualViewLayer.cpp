@@ -189,6 +189,7 @@ void CVirtualViewLayer::SetScale(int kind, double scale)
     m_image->SetScale(scale);
     SetFitKind(kind);
     Relayout(0, 0);
+    m_image->SetZoomLayout(1);
     RefreshLayout(0);
     MarkDirty();
 }

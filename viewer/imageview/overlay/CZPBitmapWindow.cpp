@@ -323,7 +323,7 @@ void CZPBitmapWindow::RedrawNow()
         surface, 0, 0, { page.Pixels(), page.Width(), page.Height(), page.Width() }, at.left, at.top, w, h);
     Draw(this, m_surface.GetDC(), at.left, at.top, at.right, at.bottom, 1);
     if (HDC windowDC = ::GetDC(window)) {
-        BitBlt(windowDC, at.left, at.top, w, h, m_surface.GetDC(), 0, 0, SRCCOPY);
+        m_surface.BlitTo(windowDC, at.left, at.top, w, h);
         ::ReleaseDC(window, windowDC);
     }
 }

@@ -4,6 +4,8 @@
 #include "content/bitmap/IZPBitmap.h"
 #include "content/folders/IZPContentBase.h"
 #include "content/processing/CLTImageProcessor.h"
+#include "imageview/layers/CVirtualViewLayer.h"
+#include "imageview/page/CZPVPageView.h"
 #include "model/ContentPath.h"
 #include "winuser.h"
 
@@ -30,6 +32,9 @@ void CZPVImageObj::Reset()
     m_busy = 0;
     m_selecting = 0;
     m_paused = 0;
+    m_panning = m_resizing = m_zoomLayout = 0;
+    m_restart = 1;
+    m_pageCount = 0;
     m_background = kDefaultBackground;
 }
 
@@ -47,6 +52,18 @@ void CZPVImageObj::FlattenTransparency()
             | static_cast<DWORD>(GetGValue(m_background)) << 8 | GetBValue(m_background));
 }
 
+void CZPVImageObj::ReadPageCount()
+{
+    m_pageCount = 0;
+    // Pages of a file: its TIFF pages and archive entries are shown one by one.
+    if (!m_content || m_content->GetKind() != kKindPhoto || m_path.empty())
+        return;
+    int bits = 0, width = 0, height = 0, pages = 0;
+    if (BitmapPtr probe = CreateBitmapObject(kZPBitmapLead))
+        if (probe->GetFileInfo(m_path.c_str(), &bits, &width, &height, &pages))
+            m_pageCount = pages;
+}
+
 int CZPVImageObj::SetContent(int index, IZPContentBase* content, int fitKind, double scale)
 {
     StopAnimation();
@@ -60,6 +77,7 @@ int CZPVImageObj::SetContent(int index, IZPContentBase* content, int fitKind, do
     m_bitmap.reset();
     m_path = content ? ContentFullPath(content) : std::u16string();
     m_photoWidth = m_photoHeight = 0;
+    ReadPageCount();
     if (m_loader && index >= 0 && m_loader->HasBitmap(index)) {
         if (BitmapPtr held = m_loader->GetBitmap(index)) {
             TakeBitmap(index, held);
@@ -183,6 +201,7 @@ int CZPVImageObj::TransformFile(const std::function<int(CLTImageProcessor&)>& tr
     // The page reloads the rewritten file.
     m_animation.reset();
     m_bitmap.reset();
+    m_pageCount = 0;
     return 1;
 }
 
@@ -228,14 +247,62 @@ void CZPVImageObj::SetSelecting(int on, int mayPause)
     if (!m_animation || !mayPause)
         return;
     if (on && !m_paused) {
-        // The timer stops; the host and id stay for the resume.
-        if (m_animationHost && m_animationTimer)
-            KillTimer(m_animationHost, m_animationTimer);
+        HaltAnimation();
         m_paused = 1;
     } else if (!on && m_paused) {
         m_paused = 0;
-        if (m_animationHost && m_animationTimer && !m_animation->HasEnded())
-            SetTimer(m_animationHost, m_animationTimer, CZPVAnimation::kFrameSpacingMs, nullptr);
+        ResumeAnimation();
+    }
+}
+
+void CZPVImageObj::HaltAnimation()
+{
+    // The host and id stay for the resume.
+    if (m_animationHost && m_animationTimer)
+        KillTimer(m_animationHost, m_animationTimer);
+}
+
+void CZPVImageObj::ResumeAnimation()
+{
+    if (m_animation && !m_paused && m_animationHost && m_animationTimer && !m_animation->HasEnded())
+        SetTimer(m_animationHost, m_animationTimer, CZPVAnimation::kFrameSpacingMs, nullptr);
+}
+
+void CZPVImageObj::SetPanning(int on)
+{
+    if (!m_bitmap || (!on && !m_panning))
+        return;
+    m_panning = on ? 1 : 0;
+    if (!on) {
+        if (m_animation) {
+            if (m_restart)
+                ResumeAnimation();
+        } else if (m_layer && m_layer->GetPageView()) {
+            m_layer->GetPageView()->Repaint(nullptr, 0);
+        }
+    }
+    if (m_layer)
+        m_layer->MarkDirty();
+}
+
+void CZPVImageObj::SetResizing(int on)
+{
+    m_resizing = on ? 1 : 0;
+    // A selection holds the animation on (ResumeAnimation does not run it while paused).
+    if (!on && m_restart)
+        ResumeAnimation();
+}
+
+void CZPVImageObj::SetZoomLayout(int on)
+{
+    m_zoomLayout = on ? 1 : 0;
+    if (on) {
+        if (m_layer) {
+            m_layer->UpdateScrollRanges(0, m_photoWidth, m_photoHeight, 0);
+            m_layer->MarkDirty();
+        }
+    } else if (m_restart) {
+        ResumeAnimation();
     }
 }
 
@@ -243,6 +310,17 @@ bool CZPVImageObj::OnAnimationTimer()
 {
     if (!m_animation || m_paused)
         return false;
+    if (m_resizing || m_panning) {
+        HaltAnimation();
+        m_restart = 1;
+        return false;
+    }
+    if (m_zoomLayout) {
+        m_zoomLayout = 0;
+        m_restart = 1;
+        ResumeAnimation();
+        return false;
+    }
     const bool changed = m_animation->Tick();
     if (m_animation->HasEnded())
         StopAnimation();

@@ -95,10 +95,22 @@ public:
     COLORREF GetBackgroundColour() const { return m_background; }
     static constexpr COLORREF kDefaultBackground = 0xB1B1B1;
     void SetAutoRotate(int value) { m_autoRotate = value; }
-    void SetPanning(int on) { m_panning = on; }
+    // While the photo is panned or its window resized an animation waits at its frame (the
+    // first tick stops it) and goes on when that ends; a still photo is then drawn again in
+    // full quality. Nothing happens without a bitmap.
+    void SetPanning(int on);
     int IsPanning() const { return m_panning; }
-    void SetResizing(int on) { m_resizing = on; }
+    void SetResizing(int on);
+    int IsResizing() const { return m_resizing; }
+    // A zoom laid the photo out anew: the layer's scroll ranges follow the photo's size at once,
+    // and an animation skips the frame that was due for the old size. Zooming to a selection
+    // ends it.
+    void SetZoomLayout(int on);
+    int IsZoomLayout() const { return m_zoomLayout; }
     int IsBusy() const { return m_busy; }
+    // Pages of the shown file (a multi-page TIFF has several, a plain photo 1); 0 for a page
+    // of such a file, an archive entry, or before a content is shown.
+    int GetPageCount() const { return m_pageCount; }
 
 private:
     void TakeBitmap(int index, const BitmapPtr& bitmap);
@@ -106,6 +118,10 @@ private:
     void MeasurePhoto();
     // Has the bitmap keep an opaque copy over the background colour (transparent photos only).
     void FlattenTransparency();
+    void ReadPageCount();
+    // The animation's timer stops or runs again (not while paused for a selection).
+    void HaltAnimation();
+    void ResumeAnimation();
 
     CVirtualViewLayer* m_layer;
     CZPCacheManager* m_loader;
@@ -123,6 +139,10 @@ private:
     int m_selecting { 0 };
     int m_paused { 0 };
     int m_resizing { 0 };
+    int m_zoomLayout { 0 };
+    // The animation was stopped for a state and waits for it to end.
+    int m_restart { 1 };
+    int m_pageCount { 0 };
     int m_autoRotate { 1 };
     COLORREF m_background { kDefaultBackground };
     std::unique_ptr<CZPVAnimation> m_animation;

@@ -304,24 +304,17 @@ void CZPVImagePageView::ShowInLayer(int main, int index, int)
     if (!m_selected)
         m_selected = m_main.get();
     m_zoomPercent = static_cast<int>(SelectedOrMain()->GetScale() * 100);
-    ReportPageCount(item.Get());
+    ReportPageCount(item.Get(), layer->GetImageObject() ? layer->GetImageObject()->GetPageCount() : 0);
 }
 
-void CZPVImagePageView::ReportPageCount(IZPContentBase* content)
+void CZPVImagePageView::ReportPageCount(IZPContentBase* content, int pages)
 {
     if (!m_pageSink || !content)
         return;
     // A page of a multi-page TIFF belongs to the file whose strip is shown: the strip stays.
     if (content->GetKind() == kKindTifPage)
         return;
-    const std::u16string path = ContentFullPath(content);
-    int pages = 0;
-    if (content->GetKind() == kKindPhoto) {
-        int bits = 0, width = 0, height = 0;
-        if (BitmapPtr probe = CreateBitmapObject(kZPBitmapLead))
-            probe->GetFileInfo(path.c_str(), &bits, &width, &height, &pages);
-    }
-    m_pageSink->OnPageShown(pages, path.c_str(), content);
+    m_pageSink->OnPageShown(pages, ContentFullPath(content).c_str(), content);
 }
 
 void CZPVImagePageView::Prefetch(int index)

@@ -108,7 +108,7 @@ protected:
     void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
     void OnTimerId(UINT_PTR id) override;
     std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
-    void ReportPageCount(IZPContentBase* content);
+    void ReportPageCount(IZPContentBase* content, int pages);
     void FinishCreateLayers();
     // Keeps the minimap 10 pixels in from the right and bottom edges, unless the user moved it.
     void AnchorMinimap(int x, int y, int width, int height);

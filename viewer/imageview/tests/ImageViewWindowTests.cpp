@@ -872,6 +872,7 @@ TEST_F(ImageViewWindowTest, ChosenTiffPageIsShownUntilTheNextPhoto)
     ASSERT_TRUE(page.OpenPath(W(tiff)));
     ASSERT_TRUE(WaitForPhoto(page, 0));
     ASSERT_TRUE(window->IsTiffStripShown());
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetPageCount(), 3);
     RECT client {};
     GetClientRect(page.m_hWnd, &client);
     const int cx = client.right / 2;
@@ -902,6 +903,7 @@ TEST_F(ImageViewWindowTest, ChosenTiffPageIsShownUntilTheNextPhoto)
     EXPECT_TRUE(Near(PagePixel(page, cx, cy), kBlue));
     EXPECT_EQ(page.GetFolder(), strip.GetPageFolder());
     EXPECT_TRUE(window->IsTiffStripShown());
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetPageCount(), 0);
     // Next and previous start from the TIFF file, not from the page's index.
     EXPECT_EQ(window->GetStripIndex(), 0);
 
@@ -911,6 +913,7 @@ TEST_F(ImageViewWindowTest, ChosenTiffPageIsShownUntilTheNextPhoto)
     EXPECT_EQ(page.GetCurrentSource(), 0);
     EXPECT_EQ(page.GetFolder(), page.GetFirstFolder());
     EXPECT_FALSE(window->IsTiffStripShown());
+    EXPECT_EQ(page.MainLayer()->GetImageObject()->GetPageCount(), 1);
     const RECT small = page.MainLayer()->GetImageRect();
     EXPECT_TRUE(Near(PagePixel(page, small.left + 10, small.top + 45), kRed));
     EXPECT_TRUE(Near(PagePixel(page, small.left + 100, small.top + 45), kGreen));

@@ -8,10 +8,12 @@
 #include "TempEnv.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "usertest.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -70,31 +72,60 @@ int64_t FakeNow(void* user)
 
 } // namespace
 
-TEST_F(PageImageObj, ASelectionHoldsAnAnimationUntilAClickWithoutOne)
+namespace {
+
+// Two 8 × 6 frames of 100 ms each, looping.
+std::shared_ptr<CZPLeadBitmap> TwoFrameGif(const std::filesystem::path& dir)
 {
-    int64_t now = 1000;
-    CZPVAnimation::SetClockForTests(FakeNow, &now);
-    // Two 8 × 6 frames of 100 ms each.
     LTPAGELIST list;
     list.Width = 8;
     list.Height = 6;
     list.Loop = 0;
     for (COLORREF c : { RGB(255, 0, 0), RGB(0, 255, 0) }) {
         LTBITMAP frame;
-        ASSERT_EQ(LtCreateBitmap(&frame, TYPE_CONV, 8, 6, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+        EXPECT_EQ(LtCreateBitmap(&frame, TYPE_CONV, 8, 6, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
         LtFillBitmap(&frame, c);
         frame.DelayMs = 100;
         list.Pages.push_back(std::move(frame));
     }
-    const std::u16string gif = win32::FromUtf8((tempDir() / "anim.gif").string());
-    ASSERT_EQ(LtSaveFilePages(gif.c_str(), &list, FILE_GIF, 8, 0, nullptr), LT_SUCCESS);
+    const std::u16string gif = win32::FromUtf8((dir / "anim.gif").string());
+    EXPECT_EQ(LtSaveFilePages(gif.c_str(), &list, FILE_GIF, 8, 0, nullptr), LT_SUCCESS);
     auto bitmap = std::make_shared<CZPLeadBitmap>();
-    ASSERT_TRUE(bitmap->LoadFile(gif.c_str(), 0));
-    CZPVImageObj image(nullptr, nullptr);
-    image.SetBitmap(0, bitmap);
+    EXPECT_TRUE(bitmap->LoadFile(gif.c_str(), 0));
+    return bitmap;
+}
+
+} // namespace
+
+namespace {
+
+// The page image object playing a two-frame animation on a host window, on the test's clock.
+struct PlayingAnimation {
+    explicit PlayingAnimation(const std::filesystem::path& dir)
+    {
+        CZPVAnimation::SetClockForTests(FakeNow, &now);
+        image.SetBitmap(0, TwoFrameGif(dir));
+        image.StartAnimation(host, 3369);
+    }
+    ~PlayingAnimation()
+    {
+        image.Reset();
+        DestroyWindow(host);
+        CZPVAnimation::SetClockForTests(nullptr, nullptr);
+    }
+    int64_t now { 1000 };
+    CZPVImageObj image { nullptr, nullptr };
+    HWND host { CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr) };
+};
+
+} // namespace
+
+TEST_F(PageImageObj, ASelectionHoldsAnAnimationUntilAClickWithoutOne)
+{
+    PlayingAnimation playing(tempDir());
+    CZPVImageObj& image = playing.image;
+    int64_t& now = playing.now;
     ASSERT_TRUE(image.IsAnimated());
-    HWND host = CreateWindowExW(0, u"Static", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    image.StartAnimation(host, 3369);
 
     struct Step {
         const char* name;
@@ -118,7 +149,76 @@ TEST_F(PageImageObj, ASelectionHoldsAnAnimationUntilAClickWithoutOne)
         now += 100;
         EXPECT_EQ(image.OnAnimationTimer(), s.advances);
     }
+}
+
+TEST_F(PageImageObj, PanningResizingAndAZoomHoldAnAnimationForTheirTime)
+{
+    // Without a photo the states are not taken.
+    CZPVImageObj empty(nullptr, nullptr);
+    empty.SetPanning(1);
+    EXPECT_EQ(empty.IsPanning(), 0);
+
+    PlayingAnimation playing(tempDir());
+    CZPVImageObj& image = playing.image;
+    int64_t& now = playing.now;
+    ASSERT_TRUE(image.IsAnimated());
+
+    // The host's timer, on the window manager's clock: whether a tick is due a frame later.
+    user::test::UseManualClock();
+    image.StartAnimation(playing.host, 3369);
+    const auto timerRuns = [&] {
+        user::test::AdvanceClock(CZPVAnimation::kFrameSpacingMs);
+        MSG message;
+        bool ticked = false;
+        while (PeekMessageW(&message, playing.host, WM_TIMER, WM_TIMER, PM_REMOVE))
+            ticked = true;
+        return ticked;
+    };
+
+    struct Step {
+        const char* name;
+        void (CZPVImageObj::*set)(int);
+        int on;
+        bool runs; // the timer runs after the change
+        bool advances; // the next tick after a frame's delay shows a new frame
+    };
+    const Step steps[] = {
+        { "playing", nullptr, 0, true, true },
+        { "the photo is grabbed: the first tick stops", &CZPVImageObj::SetPanning, 1, true, false },
+        { "still panned", nullptr, 0, false, false },
+        { "the window is resized meanwhile", &CZPVImageObj::SetResizing, 1, false, false },
+        { "the button is released while resizing", &CZPVImageObj::SetPanning, 0, true, false },
+        { "the resize ends", &CZPVImageObj::SetResizing, 0, true, true },
+        { "a zoom skips the frame due", &CZPVImageObj::SetZoomLayout, 1, true, false },
+        { "then plays on", nullptr, 0, true, true },
+        { "another zoom", &CZPVImageObj::SetZoomLayout, 1, true, false },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.set) {
+            (image.*s.set)(s.on);
+            if (s.set == &CZPVImageObj::SetResizing) {
+                EXPECT_EQ(image.IsResizing(), s.on);
+            }
+        }
+        EXPECT_EQ(timerRuns(), s.runs);
+        now += 100;
+        EXPECT_EQ(image.OnAnimationTimer(), s.advances);
+    }
+    user::test::UseSystemClock();
+    // Zooming to a selection ends the zoom layout before a tick comes.
+    image.SetZoomLayout(1);
+    EXPECT_EQ(image.IsZoomLayout(), 1);
+    image.SetZoomLayout(0);
+    now += 100;
+    EXPECT_TRUE(image.OnAnimationTimer());
+
+    // A new content starts with no state set.
+    image.SetPanning(1);
+    image.SetResizing(1);
+    image.SetZoomLayout(1);
     image.Reset();
-    DestroyWindow(host);
-    CZPVAnimation::SetClockForTests(nullptr, nullptr);
+    EXPECT_EQ(image.IsPanning(), 0);
+    EXPECT_EQ(image.IsResizing(), 0);
+    EXPECT_EQ(image.IsZoomLayout(), 0);
 }

@@ -7,11 +7,14 @@
 #include "ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
 #include "common/controls/CZPControlBase.h"
+#include "SelectionClass.h"
+#include "browse/cloud/StoviaCache.h"
 #include "thumbs/browser/BatchTransform.h"
 #include "thumbs/browser/BrowserCommands.h"
 #include "thumbs/browser/CZPFileChangeThumbEvent.h"
 #include "thumbs/lists/CImageListWnd.h"
 #include "thumbs/lists/CThumbList.h"
+#include "thumbs/lists/ListPaths.h"
 #include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "thumbs/widgets/CThumbViewToolbar.h"
 #include "thumbs/widgets/SkinScrollSets.h"
@@ -20,6 +23,7 @@
 #include "shlobj.h"
 #include "wingdi.h"
 #include "winuser.h"
+#include "winutf.h"
 
 #include <algorithm>
 #include <array>
@@ -250,6 +254,7 @@ void CThumbnailWnd::ShowFolder(CZPFolder* folder)
         m_toolEvent->OnFolderChanged(folder);
     if (m_infoView && m_infoView->m_hWnd && m_infoView->GetEvent())
         m_infoView->GetEvent()->OnFolderChanged(folder);
+    UpdateButtonStates(folder, false);
     if (CViewerView* view = GetView(); view && view->GetMainFrame()) {
         // The folder's own name (the shell's display name would need a fixed-size buffer).
         const std::u16string name = folder->GetName() && *folder->GetName() ? folder->GetName() : folder->GetPath();
@@ -268,6 +273,42 @@ void CThumbnailWnd::OnSelectContentChanged(
     if (m_infoView && m_infoView->m_hWnd && m_infoView->GetEvent())
         m_infoView->GetEvent()->OnSelectContentChanged(
             folder, first, index, count, 0, items, static_cast<ULONGLONG>(std::max<int64_t>(bytes, 0)));
+    UpdateButtonStates(folder, true);
+}
+
+void CThumbnailWnd::UpdateButtonStates(CZPFolder* folder, bool selection)
+{
+    if (!folder)
+        return;
+    bool hasPhotos = folder->GetCountOfKind(kKindPhoto) != 0;
+    IStoviaDrive* drive = GetStoviaDrive();
+    const bool cloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), win32::FromUtf8(NativePathUtf8(folder->GetPath())));
+    int toolbarSelection = 0;
+    int toolSelection = 0;
+    if (selection && m_list) {
+        std::vector<int> kinds;
+        ContentRef firstFolder;
+        int cursor = -1;
+        while (ContentRef content = m_list->GetNextSelectedContent(&cursor)) {
+            kinds.push_back(content->GetKind());
+            if (!firstFolder && content->GetKind() == kKindFolder)
+                firstFolder = content;
+        }
+        const int kind = ClassifySelection(CountSelection(kinds));
+        toolbarSelection = kinds.empty() ? 0 : 1;
+        if (kind == SelectionClass::OneFolder) {
+            // The slideshow plays the selected folder: it needs a photo there. A folder not
+            // read yet is given the benefit of the doubt.
+            auto* sub = dynamic_cast<CZPFolder*>(firstFolder.Get());
+            hasPhotos = !sub || !sub->IsLoaded() || sub->GetCountOfKind(kKindPhoto) != 0;
+        } else if (kind != SelectionClass::Folders && !kinds.empty()) {
+            toolSelection = 1;
+        }
+    }
+    if (m_toolbar && m_toolbar->m_hWnd)
+        m_toolbar->EnableSlideShow(toolbarSelection, hasPhotos ? 1 : 0, cloud ? 1 : 0);
+    if (m_toolWnd && m_toolWnd->m_hWnd)
+        m_toolWnd->UpdateCommandStates(toolSelection, hasPhotos ? 1 : 0, cloud ? 1 : 0);
 }
 
 // The frame's start request: a folder or an archive opens as it is; a photo's request shows

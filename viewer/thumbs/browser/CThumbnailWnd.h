@@ -191,6 +191,9 @@ private:
         return 0;
     }
     void CreateItemInfoView();
+    // The slideshow button and the tool window's selection buttons follow the folder shown
+    // (a photo in it, on the cloud drive or not) and what is selected in it.
+    void UpdateButtonStates(CZPFolder* folder, bool selection);
     // Announces the selection again and brings the first selected item into view.
     void RevealSelection(int fire);
 

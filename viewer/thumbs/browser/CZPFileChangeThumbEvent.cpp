@@ -162,8 +162,9 @@ void CZPFileChangeThumbEvent::OnFileRename(const std::u16string& newPath, const 
     // A file renamed to a photo name appears, a photo renamed to another name goes; a photo
     // renamed in place keeps its cell.
     ContentRef content = folder->FindByNameRef(oldName.c_str());
-    if (!content) {
-        if (IsSupportedName(newName))
+    if (!content || !IsSupportedName(newName)) {
+        // Only a photo name has a cell: the refresh adds the new one or drops the old one.
+        if (IsSupportedName(newName) || content)
             RefreshFolder();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
+#include "PhotoRecordStore.h"
 #include "thumbs/lists/ListPaths.h"
 #include "thumbs/lists/RenameName.h"
 
@@ -51,6 +52,9 @@ int CBaseList::RenameContent(IZPContentBase* content, const std::u16string& newN
     // Never over another file: the name must be free.
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0)
         return 0;
+    // The important mark, tag, memo and recent-list row belong to the photo, not its old name.
+    if (IPhotoRecordStore* store = GetPhotoRecordStore())
+        store->RenameRecords(win32::FromUtf8(from), win32::FromUtf8(to));
     int32_t useOperator = 0;
     if (shown->RenameContent(content->GetId(), check.name.c_str(), useOperator) != TRUE)
         return 0;

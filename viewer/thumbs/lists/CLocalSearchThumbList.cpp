@@ -131,16 +131,32 @@ void CLocalSearchThumbList::OpenFolder(CZPFolder* folder)
     }
     collection->SetLoaded(1);
     collection->Sort(m_sortKey, m_sortAscending);
-    m_folder = collection;
-    RebuildItems();
     if (given) {
         given->Sort(m_sortKey, m_sortAscending);
         m_announced = given;
     }
+    // The same photos in the same order keep their cells: no flicker, no thumbnail reloaded.
+    if (SameContents(m_folder.Get(), collection.Get()))
+        return;
+    m_folder = collection;
+    RebuildItems();
     m_offset = 0;
     UpdateLayout();
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+bool CLocalSearchThumbList::SameContents(CZPFolder* shown, CZPFolder* built)
+{
+    if (!shown || !built || shown->GetCount() != built->GetCount())
+        return false;
+    for (int i = 0; i < built->GetCount(); ++i) {
+        ContentRef a = shown->GetAt(i);
+        ContentRef b = built->GetAt(i);
+        if (!a || !b || ContentFullPath(a.Get()) != ContentFullPath(b.Get()))
+            return false;
+    }
+    return true;
 }
 
 void CLocalSearchThumbList::ReloadCollection()

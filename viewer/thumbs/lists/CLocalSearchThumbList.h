@@ -39,6 +39,9 @@ protected:
     virtual std::vector<std::u16string> CollectPaths();
 
 private:
+    // Both folders hold contents of the same paths in the same order.
+    static bool SameContents(CZPFolder* shown, CZPFolder* built);
+
     std::u16string m_name;
     int m_emptyImage;
     ContentManager* m_contents { nullptr };

@@ -109,14 +109,7 @@ void CStoviaThumbList::OpenSelectedItem()
         if (content)
             OnCurrentFolderChanged.Raise(static_cast<CZPFolder*>(content.Get()), 0);
         break;
-    case kViewCloudPhoto: {
-        CViewerModel* model = m_control->GetViewerModel();
-        if (model && model->GetSettings().GetThumbListMaximize() == 1)
-            ControlBaseBroadcast(m_control, kShowFullScreenImageView);
-        else
-            ControlBaseBroadcast(m_control, kImageView, std::u16string());
-        break;
-    }
+    case kViewCloudPhoto: OpenPhoto(std::u16string()); break;
     default: break;
     }
 }

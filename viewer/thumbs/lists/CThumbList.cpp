@@ -2,6 +2,7 @@
 
 #include "CShellFileOp.h"
 #include "CViewerControl.h"
+#include "CViewerModel.h"
 #include "CZPCacheManager.h"
 #include "ViewerCommandIds.h"
 #include "browse/panes/CPaneHub.h"
@@ -1050,7 +1051,7 @@ void CThumbList::OpenSelectedItem()
         break;
     case kViewLocalPhoto:
         if (content)
-            ControlBaseBroadcast(m_control, kImageView, win32::FromUtf8(ContentPathUtf8(content.Get())));
+            OpenPhoto(win32::FromUtf8(ContentPathUtf8(content.Get())));
         break;
     case kViewArchivePhoto:
         if (content)
@@ -1058,6 +1059,15 @@ void CThumbList::OpenSelectedItem()
         break;
     default: break;
     }
+}
+
+void CThumbList::OpenPhoto(const std::u16string& path)
+{
+    CViewerModel* model = m_control->GetViewerModel();
+    if (model && model->GetSettings().GetThumbListMaximize() == 1)
+        ControlBaseBroadcast(m_control, kShowFullScreenImageView);
+    else
+        ControlBaseBroadcast(m_control, kImageView, path);
 }
 
 void CThumbList::SetRenameDialog(RenameDialog dialog)

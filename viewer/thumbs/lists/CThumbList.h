@@ -181,6 +181,9 @@ protected:
     void RenameWithDialog(const ContentRef& content);
     // The first selected item and its content, for opening; null without one or without a control.
     CBaseLocalView* ItemToOpen(ContentRef& content);
+    // Opens a photo of the list: full screen while the list is maximised, else the photo window
+    // on `path` (empty: the browser's focused photo).
+    void OpenPhoto(const std::u16string& path);
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);

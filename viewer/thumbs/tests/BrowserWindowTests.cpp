@@ -509,6 +509,36 @@ TEST_F(BrowserWindowTest, FilesMadeOutsideAppearWhileTheBrowserIsInFront)
     EXPECT_EQ(m_list->GetItemCount(), 5);
 }
 
+TEST_F(BrowserWindowTest, RenamesOutsideKeepTheCellsOfPhotosOnly)
+{
+    LoadThumbnails();
+    m_model->GetFileMonitor().Shutdown();
+    auto& observer = CZPFileMonitorObserver::Instance();
+    const int before = m_list->GetItemCount();
+
+    // Onto a name the folder holds: no change.
+    observer.Raise(FileEvent::FileRename, W(m_folder / "b_green.jpg"), W(m_folder / "a_red.jpg"));
+    Pump();
+    EXPECT_GE(IndexOf(u"a_red.jpg"), 0);
+    EXPECT_GE(IndexOf(u"b_green.jpg"), 0);
+    EXPECT_EQ(m_list->GetItemCount(), before);
+
+    // A photo renamed to a name that is no photo's loses its cell.
+    std::filesystem::rename(m_folder / "c_blue.png", m_folder / "c_blue.txt");
+    observer.Raise(FileEvent::FileRename, W(m_folder / "c_blue.txt"), W(m_folder / "c_blue.png"));
+    Pump();
+    EXPECT_EQ(IndexOf(u"c_blue.png"), -1);
+    EXPECT_EQ(IndexOf(u"c_blue.txt"), -1);
+    EXPECT_EQ(m_list->GetItemCount(), before - 1);
+
+    // And back: the cell returns.
+    std::filesystem::rename(m_folder / "c_blue.txt", m_folder / "c_blue.png");
+    observer.Raise(FileEvent::FileRename, W(m_folder / "c_blue.png"), W(m_folder / "c_blue.txt"));
+    Pump();
+    EXPECT_GE(IndexOf(u"c_blue.png"), 0);
+    EXPECT_EQ(m_list->GetItemCount(), before);
+}
+
 TEST_F(BrowserWindowTest, ListStylesSwitchBetweenTheFolderAndTheCollections)
 {
     LoadThumbnails();
@@ -1223,3 +1253,94 @@ TEST_F(BrowserWindowTest, TheSliderReleaseAndTheHitTestOfTheBrowser)
     // The browser's own pixels let the mouse through to the frame.
     EXPECT_EQ(SendMessageW(m_browser->m_hWnd, WM_NCHITTEST, 0, 0), HTTRANSPARENT);
 }
+
+namespace {
+
+TEST_F(BrowserWindowTest, SlideshowAndSelectionButtonsFollowTheFolderAndTheSelection)
+{
+    ASSERT_TRUE(thumbstest::WritePhoto(m_folder / "zz_sub" / "inside.jpg", 40, 30, 10, 10, 10));
+    LoadThumbnails();
+    auto folder = m_list->GetCurrentFolder();
+    ASSERT_TRUE(folder);
+    // "여행" stays empty and is read, so it is known to hold no photo.
+    auto travel = folder->FindByNameRef(u"여행");
+    ASSERT_TRUE(travel);
+    auto* travelFolder = dynamic_cast<CZPFolder*>(travel.Get());
+    ASSERT_NE(travelFolder, nullptr);
+    int32_t hidden = 0;
+    travelFolder->Load(hidden);
+
+    CThumbViewToolbar& toolbar = *m_browser->GetToolbar();
+    CThumbViewToolWnd& tool = *m_browser->GetToolWnd();
+    struct Case {
+        const char* name;
+        std::vector<const char16_t*> selected;
+        bool slides; // toolbar and tool window
+        bool rotate; // the tool window's selection buttons
+    };
+    const Case cases[] = {
+        { "nothing selected", {}, true, false },
+        { "one photo", { u"a_red.jpg" }, true, true },
+        { "two photos", { u"a_red.jpg", u"c_blue.png" }, true, true },
+        { "one folder without photos", { u"여행" }, false, false },
+        { "one folder with a photo", { u"zz_sub" }, true, false },
+        { "two folders", { u"여행", u"zz_sub" }, true, false },
+        { "a folder and a photo", { u"여행", u"b_green.jpg" }, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_list->UnselectAll(0);
+        for (const char16_t* name : c.selected)
+            m_list->SelectContentIndex(folder.Get(), folder->IndexOfName(name), 1);
+        m_list->FireSelectContentChanged();
+        Pump();
+        EXPECT_EQ(toolbar.Button(CThumbViewToolbar::kSlideShow).IsWindowEnabled() != FALSE, c.slides);
+        EXPECT_EQ(tool.Button(CThumbViewToolWnd::kSlideShow).IsWindowEnabled() != FALSE, c.slides);
+        EXPECT_EQ(tool.Button(CThumbViewToolWnd::kRotateLeft).IsWindowEnabled() != FALSE, c.rotate);
+        EXPECT_EQ(tool.Button(CThumbViewToolWnd::kDelete).IsWindowEnabled() != FALSE, c.rotate);
+    }
+
+    // A folder without photos: no slideshow, whatever is selected.
+    m_model->GetContentManager().OpenFolder(W(m_folder / "여행").c_str(), 0, 1);
+    Pump();
+    EXPECT_FALSE(toolbar.Button(CThumbViewToolbar::kSlideShow).IsWindowEnabled());
+    EXPECT_FALSE(tool.Button(CThumbViewToolWnd::kSlideShow).IsWindowEnabled());
+    EXPECT_FALSE(tool.Button(CThumbViewToolWnd::kRotateLeft).IsWindowEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowserWindowTest, ACollectionRebuiltWithTheSamePhotosKeepsItsCells)
+{
+    LoadThumbnails();
+    std::vector<std::u16string> rows { W(m_folder / "c_blue.png"), W(m_folder / "a_red.jpg") };
+    SetCollectionSource(kListImportant, [&rows] { return rows; });
+    m_browser->SetViewStyle(kListImportant);
+    Pump();
+    CThumbList* important = m_browser->GetList();
+    ASSERT_EQ(important->GetListId(), kListImportant);
+    ASSERT_EQ(important->GetItemCount(), 2);
+    const FolderRef shown = important->GetShownFolder();
+    ASSERT_TRUE(shown);
+
+    // The tree announces another folder: the same rows keep the collection and its cells.
+    auto other = m_model->GetContentManager().CreateFolderForPath(W(m_folder / "여행").c_str());
+    ASSERT_NE(other, nullptr);
+    important->OpenFolder(other);
+    EXPECT_EQ(important->GetShownFolder().Get(), shown.Get());
+    EXPECT_EQ(important->GetItemCount(), 2);
+    EXPECT_EQ(important->GetCurrentFolder().Get(), other);
+    other->Release();
+
+    // One row fewer: the collection is made again.
+    rows.pop_back();
+    important->OpenFolder(nullptr);
+    EXPECT_NE(important->GetShownFolder().Get(), shown.Get());
+    EXPECT_EQ(important->GetItemCount(), 1);
+    EXPECT_GE(important->FindItemByPath(u"c_blue.png"), 0);
+    SetCollectionSource(kListImportant, nullptr);
+}
+
+} // namespace

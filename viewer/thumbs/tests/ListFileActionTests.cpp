@@ -3,6 +3,7 @@
 #include "common/settings/CZPRegData.h"
 #include "content/folders/ContentManager.h"
 #include "oleidl.h"
+#include "PhotoRecordStore.h"
 #include "thumbs/browser/BatchTransform.h"
 #include "thumbs/lists/CThumbList.h"
 #include "thumbs/lists/DropEffect.h"
@@ -21,6 +22,24 @@ namespace {
 using namespace viewertest;
 
 class ListFileActionTest : public ViewerTest { };
+
+// Keeps the renames of records the list asks for, as file names.
+class RenamedRecords : public IPhotoRecordStore {
+public:
+    bool SetImportant(const std::u16string&, int) override { return true; }
+    void CarryRecords(const std::u16string&, const std::u16string&, bool) override { }
+    void RenameRecords(const std::u16string& from, const std::u16string& to) override
+    {
+        renames.push_back(std::filesystem::path(win32::ToUtf8(from)).filename().string() + " > "
+            + std::filesystem::path(win32::ToUtf8(to)).filename().string());
+        folders.push_back(std::filesystem::path(win32::ToUtf8(to)).parent_path());
+    }
+    void RemoveRecords(const std::u16string&) override { }
+    int ClearRecent() override { return 0; }
+    int AddToBasket(const std::u16string&) override { return 0; }
+    std::vector<std::string> renames;
+    std::vector<std::filesystem::path> folders;
+};
 
 TEST_F(ListFileActionTest, DropEffectsFollowVolumesAndAncestry)
 {
@@ -223,18 +242,21 @@ TEST_F(ListFileActionTest, RenameWithNamesHiddenGoesThroughTheDialog)
         bool confirm;
         std::u16string typed;
         const char* expected; // the file's name afterwards
+        const char* records; // the records' rename, when they follow the file
     };
     const Case cases[] = {
-        { "confirmed", true, u"renamed.jpg", "renamed.jpg" },
-        { "outer blanks trimmed", true, u"  spaced.jpg ", "spaced.jpg" },
-        { "cancelled", false, u"renamed.jpg", "photo.jpg" },
-        { "a path is refused", true, u"../escaped.jpg", "photo.jpg" },
-        { "a dot name is refused", true, u"..", "photo.jpg" },
-        { "an existing name is never replaced", true, u"other.jpg", "photo.jpg" },
+        { "confirmed", true, u"renamed.jpg", "renamed.jpg", "photo.jpg > renamed.jpg" },
+        { "outer blanks trimmed", true, u"  spaced.jpg ", "spaced.jpg", "photo.jpg > spaced.jpg" },
+        { "cancelled", false, u"renamed.jpg", "photo.jpg", nullptr },
+        { "a path is refused", true, u"../escaped.jpg", "photo.jpg", nullptr },
+        { "a dot name is refused", true, u"..", "photo.jpg", nullptr },
+        { "an existing name is never replaced", true, u"other.jpg", "photo.jpg", nullptr },
     };
     const HWND host = MakeTestWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        auto records = std::make_shared<RenamedRecords>();
+        SetPhotoRecordStore(records);
         const auto folder = tempDir() / "named";
         std::filesystem::remove_all(folder);
         ASSERT_TRUE(thumbstest::WritePhoto(folder / "photo.jpg", 64, 32, 200, 30, 30));
@@ -268,6 +290,11 @@ TEST_F(ListFileActionTest, RenameWithNamesHiddenGoesThroughTheDialog)
         if (std::string(c.expected) != "photo.jpg") {
             EXPECT_NE(list.FindItemByPath(win32::FromUtf8(c.expected).c_str()), -1);
         }
+        // The star, tag, memo and recent-list row go with the file under its new name.
+        EXPECT_EQ(records->renames, c.records ? std::vector<std::string> { c.records } : std::vector<std::string> {});
+        for (const auto& parent : records->folders)
+            EXPECT_TRUE(std::filesystem::equivalent(parent, folder));
+        SetPhotoRecordStore(nullptr);
         list.DestroyWindow();
     }
     DestroyWindow(host);
