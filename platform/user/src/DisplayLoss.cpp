@@ -37,6 +37,18 @@ int OnConnectionLost(Display*)
     return 0; // not reached: Lost ends the process
 }
 
+// A request about a window that is already gone (a selection requestor that quit, a window
+// destroyed while an event to it was on its way) is routine between X clients. Xlib's default
+// handler would end the whole program for it, from whichever thread made the request; the
+// error is told and the request dropped.
+int OnProtocolError(Display* display, XErrorEvent* error)
+{
+    char text[128] {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "glimmora: X request %d failed (%s); ignored\n", error->request_code, text);
+    return 0;
+}
+
 } // namespace
 
 void DisplayLoss::Lost(const DisplayLossActions& actions)
@@ -53,6 +65,7 @@ void DisplayLoss::Lost(const DisplayLossActions& actions)
 void HandleDisplayLoss()
 {
     XSetIOErrorHandler(OnConnectionLost);
+    XSetErrorHandler(OnProtocolError);
 }
 
 } // namespace user::detail

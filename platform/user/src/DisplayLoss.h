@@ -28,7 +28,8 @@ private:
     std::atomic<bool> m_leaving { false };
 };
 
-// Makes the process's Xlib I/O error handler the one above. Call before opening a connection;
+// Makes the process's Xlib I/O error handler the one above, and its protocol error handler one
+// that tells the error and carries on. Call before opening a connection;
 // calling again is harmless.
 void HandleDisplayLoss();
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -122,6 +123,35 @@ TEST(SdlDisplayLoss, TwoBrokenConnectionsEndTheProgramOnce)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BreakTwoConnections(), testing::ExitedWithCode(1),
         "^glimmora: the connection to the X display was lost; the program ends\n$");
+}
+
+// A request about a window that no longer exists is told on stderr; the program goes on.
+void SendToAVanishedWindow()
+{
+    user::detail::HandleDisplayLoss();
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        std::_Exit(2);
+    const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(d, gone);
+    XEvent e {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = gone;
+    e.xclient.format = 32;
+    XSendEvent(d, gone, False, NoEventMask, &e);
+    XSync(d, False);
+    std::fputs("still running\n", stderr);
+    std::_Exit(0);
+}
+
+TEST(SdlDisplayLoss, ARequestAboutAVanishedWindowIsToldNotFatal)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SendToAVanishedWindow(), testing::ExitedWithCode(0),
+        "^glimmora: X request 25 failed \\(BadWindow[^\n]*\\); ignored\nstill running\n$");
 }
 
 } // namespace
