@@ -299,6 +299,7 @@ TEST_F(FolderTreeTest, FoldersChangingAboveTheViewLeaveTheRowsInViewInPlace)
         { "m00a", "m03", "m20", 0 },
         { "m21a", nullptr, "m20", 0 }, // in view, below the first row: only rows under it move
         { "m21a", nullptr, "m22", 1 },
+        { nullptr, "m20", "m22", -1 }, // the first row in view itself
     };
     const int count = static_cast<int>(std::size(cases));
     for (int k = 0; k < count; ++k)
