@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <cstdio>
+#include <iterator>
+#include <string>
 
 namespace fs = std::filesystem;
 using browsetest::U16;
@@ -279,6 +282,66 @@ TEST_F(FolderTreeTest, FoldersMadeAndRemovedBehindItsBack)
     fs::remove_all(m_pictures / "가족");
     m_tree.ProcessChanges(2000);
     EXPECT_EQ(Texts(*pictures), (std::vector<std::u16string> { u"Alpha", u"hidden-only", u"새로 생김", u"여행" }));
+}
+
+// Another program makes or removes a folder while the user aims at a row: rows in view stay
+// where they are unless the change is among them.
+TEST_F(FolderTreeTest, FoldersChangingAboveTheViewLeaveTheRowsInViewInPlace)
+{
+    struct Case {
+        const char* made;
+        const char* removed;
+        const char* watched; // a row in view
+        int movedBy; // in rows
+    } const cases[] = {
+        { "m19a", nullptr, "m22", 0 }, // just above the first row in view
+        { nullptr, "m05", "m22", 0 },
+        { "m00a", "m03", "m20", 0 },
+        { "m21a", nullptr, "m20", 0 }, // in view, below the first row: only rows under it move
+        { "m21a", nullptr, "m22", 1 },
+        { nullptr, "m20", "m22", -1 }, // the first row in view itself
+    };
+    const int count = static_cast<int>(std::size(cases));
+    for (int k = 0; k < count; ++k)
+        for (int i = 0; i < 40; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "m%02d", i);
+            fs::create_directories(m_pictures / ("many" + std::to_string(k)) / name);
+        }
+    m_tree.Expand(Pictures());
+    for (int k = 0; k < count; ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(k);
+        const fs::path many = m_pictures / ("many" + std::to_string(k));
+        FolderTreeItem* folder = m_tree.FindItemByPath(U16(many));
+        ASSERT_NE(folder, nullptr);
+        m_tree.Expand(folder);
+        m_tree.ProcessChanges(0);
+        // "m20" first in view, "m19" just out of it.
+        const FolderTreeItem* first = m_tree.FindItemByPath(U16(many / "m20"));
+        ASSERT_NE(first, nullptr);
+        m_tree.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+        m_tree.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, first->row.top), 0);
+        ASSERT_EQ(first->row.top, 0);
+        const int rowHeight = first->row.bottom - first->row.top;
+        const FolderTreeItem* watched = m_tree.FindItemByPath(U16(many / c.watched));
+        ASSERT_NE(watched, nullptr);
+        const LONG top = watched->row.top;
+
+        if (c.made)
+            fs::create_directories(many / c.made);
+        if (c.removed)
+            fs::remove_all(many / c.removed);
+        const auto seen = [&] {
+            return (!c.made || m_tree.FindItemByPath(U16(many / c.made)))
+                && (!c.removed || !m_tree.FindItemByPath(U16(many / c.removed)));
+        };
+        for (int i = 0; i < 10 && !seen(); ++i)
+            m_tree.ProcessChanges(2000);
+        ASSERT_TRUE(seen());
+        EXPECT_EQ(watched->row.top, top + c.movedBy * rowHeight);
+        m_tree.Collapse(folder);
+    }
 }
 
 TEST(FolderTreeChars, NineForbiddenCharactersAreSwallowed)

@@ -671,8 +671,18 @@ void CFolderTreeCtrl::FolderRenamed(
     }
 }
 
+// Folders that appear or vanish above the view leave the rows in view where they stand: a
+// click aimed at a folder while another program changes a folder above it still lands there.
 void CFolderTreeCtrl::ProcessChanges(int timeoutMs)
 {
+    const std::vector<FolderTreeItem*> before = VisibleItems();
+    const auto firstInView = std::find_if(before.begin(), before.end(), [](const FolderTreeItem* item) {
+        return item->row.bottom > 0;
+    });
+    // The pointer is only compared: the folder it named may be gone.
+    const FolderTreeItem* anchor = firstInView != before.end() ? *firstInView : nullptr;
+    const std::u16string anchorPath = anchor ? anchor->path : std::u16string();
+    const LONG anchorTop = anchor ? anchor->row.top : 0;
     for (const FolderWatch::Change& change : m_watch.Read(timeoutMs)) {
         if (change.added)
             FolderAppeared(change.folder, change.name);
@@ -681,6 +691,19 @@ void CFolderTreeCtrl::ProcessChanges(int timeoutMs)
     }
     RefreshDriveRoots();
     Layout();
+    const std::vector<FolderTreeItem*> after = VisibleItems();
+    const auto kept = std::find(after.begin(), after.end(), anchor);
+    if (!anchor || kept == after.end() || (*kept)->path != anchorPath || (*kept)->row.top == anchorTop)
+        return;
+    RECT client {};
+    if (m_hWnd)
+        GetClientRect(&client);
+    const int last = std::max(0, m_contentHeight - static_cast<int>(client.bottom - client.top));
+    const int scroll = std::clamp(m_scroll + static_cast<int>((*kept)->row.top - anchorTop), 0, last);
+    if (scroll != m_scroll) {
+        m_scroll = scroll;
+        Layout();
+    }
 }
 
 void CFolderTreeCtrl::SetActive(bool active)
