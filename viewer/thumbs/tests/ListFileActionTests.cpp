@@ -37,6 +37,9 @@ public:
     void RemoveRecords(const std::u16string&) override { }
     int ClearRecent() override { return 0; }
     int AddToBasket(const std::u16string&) override { return 0; }
+    void ClearHandOver() override { }
+    bool AddToHandOver(const std::u16string&) override { return false; }
+    bool BasketHasPhotos() override { return false; }
     std::vector<std::string> renames;
     std::vector<std::filesystem::path> folders;
 };
