@@ -2,13 +2,12 @@
 
 #include "upgrader/ArchiveInstall.h"
 
+#include "common/files/FileVersion.h"
 #include "common/system/InstallInfo.h"
 #include "handleapi.h"
 #include "win32/ProgramStart.h"
-#include "winver.h"
 #include "winutf.h"
 
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -36,31 +35,10 @@ std::string LinuxInstallation::Folder()
 
 std::string LinuxInstallation::InstalledVersion()
 {
-    return ProgramVersion(Folder() + "/" + win32::ToUtf8(kViewer));
-}
-
-std::string ProgramVersion(const std::string& file)
-{
-    const std::u16string path = win32::FromUtf8(file);
-    DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-    if (!size)
+    std::u16string version;
+    if (!GetViewerProductVersion(win32::FromUtf8(Folder()), version))
         return {};
-    std::vector<BYTE> block(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data()))
-        return {};
-    WORD* translation = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", reinterpret_cast<LPVOID*>(&translation), &length)
-        || length < 4)
-        return {};
-    char key[64];
-    std::snprintf(key, sizeof key, "\\StringFileInfo\\%04x%04x\\ProductVersion", translation[0], translation[1]);
-    const std::u16string wideKey = win32::FromUtf8(key);
-    WCHAR* text = nullptr;
-    if (!VerQueryValueW(block.data(), wideKey.c_str(), reinterpret_cast<LPVOID*>(&text), &length) || !text)
-        return {};
-    return win32::ToUtf8(text);
+    return win32::ToUtf8(version);
 }
 
 bool LinuxInstallation::FromPackageManager()

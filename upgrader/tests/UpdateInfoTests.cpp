@@ -6,6 +6,8 @@
 #include "upgrader/UpgraderWindows.h"
 
 #include "TempEnv.h"
+#include "common/files/FileVersion.h"
+#include "winutf.h"
 #include "TestSigning.h"
 #include "ZipWriter.h"
 
@@ -306,13 +308,25 @@ TEST_F(Files, TheProgramFolderMustBeWritableByItsOwnerOnly)
 // Every program of the suite carries the version it was built as; other files carry none.
 TEST_F(Files, ProgramsCarryTheVersionTheyWereBuiltAs)
 {
-    EXPECT_EQ(ProgramVersion(KELVO_VIEWER), GLIMMORA_VERSION);
-    EXPECT_EQ(ProgramVersion(KELVO_UPGRADER), GLIMMORA_VERSION);
-    EXPECT_EQ(ProgramVersion(KELVO_EDITOR), GLIMMORA_VERSION);
-    EXPECT_EQ(ProgramVersion("/bin/true"), "");
-    EXPECT_EQ(ProgramVersion((tempDir() / "missing").string()), "");
+    auto numbers = [](const char* path) {
+        FileVersion v {};
+        if (!GetFileVersionW(win32::FromUtf8(path).c_str(), &v))
+            return std::string();
+        return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.build) + "."
+            + std::to_string(v.revision);
+    };
+    EXPECT_EQ(numbers(KELVO_VIEWER), GLIMMORA_VERSION);
+    EXPECT_EQ(numbers(KELVO_UPGRADER), GLIMMORA_VERSION);
+    EXPECT_EQ(numbers(KELVO_EDITOR), GLIMMORA_VERSION);
+    EXPECT_EQ(numbers("/bin/true"), "");
+    EXPECT_EQ(numbers((tempDir() / "missing").string().c_str()), "");
     glimmora::test::WriteFile(tempDir() / "empty", "");
-    EXPECT_EQ(ProgramVersion((tempDir() / "empty").string()), "");
+    EXPECT_EQ(numbers((tempDir() / "empty").string().c_str()), "");
+    // The text the upgrader compares: the viewer's product version, found by its folder.
+    std::u16string text;
+    ASSERT_TRUE(GetViewerProductVersion(win32::FromUtf8(fs::path(KELVO_VIEWER).parent_path().string()), text));
+    EXPECT_EQ(win32::ToUtf8(text), GLIMMORA_VERSION);
+    EXPECT_FALSE(GetViewerProductVersion(win32::FromUtf8(tempDir().string()), text)) << "no viewer there";
 }
 
 } // namespace

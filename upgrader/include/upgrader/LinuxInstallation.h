@@ -21,10 +21,6 @@ private:
     CloseBounds m_bounds;
 };
 
-// The product version a program of the suite was stamped with at build time; empty when the
-// file is missing or carries no stamp.
-std::string ProgramVersion(const std::string& path);
-
 // A folder someone else could write into (group or world writable, or owned by another user
 // than this one or root): the upgrader does not run from there.
 bool WritableByOthers(const std::string& folder);
