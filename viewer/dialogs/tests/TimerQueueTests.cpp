@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -131,3 +134,39 @@ TEST(TimerQueueTest, ACallbackCanStopItsOwnTimer)
 }
 
 } // namespace
+
+// A callback that stopped its own timer is still running when the owner destroys the timer: the
+// destructor waits for it, so the callback's last touch of the timer is not of freed memory.
+TEST(TimerQueueDestroy, TheDestructorWaitsForACallbackThatStoppedItsTimer)
+{
+    struct Listener : IZPTimerHandler {
+        CQueueTimer* timer { nullptr };
+        std::promise<void> entered;
+        std::shared_future<void> release;
+        void OnTimer(int) override
+        {
+            timer->Stop();
+            entered.set_value();
+            release.wait();
+        }
+    };
+    std::promise<void> release;
+    Listener listener;
+    listener.release = release.get_future().share();
+    auto timer = std::make_unique<CQueueTimer>();
+    listener.timer = timer.get();
+    std::future<void> entered = listener.entered.get_future();
+    ASSERT_EQ(timer->Start(0, 0, 1, &listener), 1);
+    entered.wait();
+    std::atomic<bool> destroyed { false };
+    std::thread owner([&] {
+        timer.reset();
+        destroyed = true;
+    });
+    // Give the owner time to reach the destructor before the callback may end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(destroyed.load()) << "destroyed while its callback still ran";
+    release.set_value();
+    owner.join();
+    EXPECT_TRUE(destroyed.load());
+}

@@ -47,6 +47,9 @@ HANDLE CTimerQueue::GetQueue()
 CQueueTimer::~CQueueTimer()
 {
     Stop();
+    std::unique_lock guard(m_lock);
+    if (m_callbackThread.load() != std::this_thread::get_id())
+        m_callbacksDone.wait(guard, [this] { return m_callbacksRunning == 0; });
 }
 
 bool CQueueTimer::IsRunning() const
@@ -104,10 +107,14 @@ void CALLBACK CQueueTimer::OnQueueTimer(PVOID parameter, BOOLEAN)
         std::lock_guard guard(self->m_lock);
         listener = self->m_listener;
         timerId = self->m_timerId;
+        if (!listener)
+            return;
+        ++self->m_callbacksRunning;
+        self->m_callbackThread = std::this_thread::get_id();
     }
-    if (!listener)
-        return;
-    self->m_callbackThread = std::this_thread::get_id();
     listener->OnTimer(timerId);
+    std::lock_guard guard(self->m_lock);
     self->m_callbackThread = std::thread::id();
+    --self->m_callbacksRunning;
+    self->m_callbacksDone.notify_all();
 }

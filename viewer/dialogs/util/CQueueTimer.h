@@ -8,6 +8,7 @@
 #include "wintypes.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -54,4 +55,8 @@ private:
     std::atomic<IZPTimerHandler*> m_listener { nullptr };
     // The queue thread while it is inside this timer's callback.
     std::atomic<std::thread::id> m_callbackThread {};
+    // Callbacks between their listener call and their last touch of this object: the
+    // destructor waits for them even when the timer was already stopped from inside one.
+    int m_callbacksRunning { 0 };
+    std::condition_variable m_callbacksDone;
 };
