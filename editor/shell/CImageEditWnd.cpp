@@ -429,10 +429,6 @@ bool CImageEditWnd::OnEditKeyDown(UINT key, bool ctrl, bool shift)
         if (GetWorkspace())
             CopyToClipboard();
         return true;
-    case 'S':
-        if (GetWorkspace())
-            UIInterfaceMgr::SendEditCommand(shift ? kCmdSaveAs : kCmdSave);
-        return true;
     default: return false;
     }
 }

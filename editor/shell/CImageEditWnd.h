@@ -109,6 +109,7 @@ public:
     void MarkSaved() override;
 
     // The Ctrl keys of the edit window (the main window hands WM_KEYDOWN here); true when taken.
+    // Ctrl+S and Ctrl+Shift+S are the main window's accelerator's.
     bool OnEditKeyDown(UINT key, bool ctrl, bool shift);
 
     // An edit on the shown canvas with the flags (record, redraw true); false without a canvas.

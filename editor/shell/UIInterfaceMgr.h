@@ -134,6 +134,11 @@ public:
         if (State().commands)
             State().commands(id, argument);
     }
+    // The commands on the photo lists' selection (remove, show for editing, copy to a folder or
+    // the clipboard, show the list, filter the list) are the photo lists' own: they register
+    // their handler here, and the edit control hands those ids to it.
+    static void SetListCommandHandler(EditCommandHandler handler) { State().listCommands = std::move(handler); }
+    static const EditCommandHandler& GetListCommandHandler() { return State().listCommands; }
 
 private:
     struct Hub {
@@ -148,6 +153,7 @@ private:
         ImageBoxListFactory lists;
         BasketWindowFactory basketFactory;
         EditCommandHandler commands;
+        EditCommandHandler listCommands;
     };
     static Hub& State()
     {
