@@ -17,8 +17,6 @@ LRESULT CImageBoxWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         if (list && list->Create(m_hWnd, client, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP))
             m_lists[kind] = std::move(list);
     }
-    UIInterfaceMgr::EditParts().editToolList = GetEditToolList();
-    UIInterfaceMgr::EditParts().layoutList = GetLayoutList();
     ShowList(0);
     return 0;
 }

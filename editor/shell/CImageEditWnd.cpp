@@ -87,7 +87,13 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_imageBox.Create(m_hWnd, box, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RECT canvas = places.canvas;
     m_canvas.Create(m_hWnd, canvas, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+    // The side bar registers itself as a listener: the parts must be there first.
     UIInterfaceMgr::SetEditWindowParts(Parts());
+    UIInterfaceMgr::EditParts().editToolList = m_imageBox.GetEditToolList();
+    UIInterfaceMgr::EditParts().layoutList = m_imageBox.GetLayoutList();
+    RECT side = places.sideBar;
+    m_tools.Create(m_hWnd, side, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    RefreshHistoryButtons();
     return 0;
 }
 
@@ -129,6 +135,8 @@ void CImageEditWnd::MoveChildren()
         m_imageBox.MoveWindow(&places.imageBox, TRUE);
     if (m_canvas.m_hWnd)
         m_canvas.MoveWindow(&places.canvas, TRUE);
+    if (m_tools.m_hWnd)
+        m_tools.MoveWindow(&places.sideBar, TRUE);
     Invalidate(FALSE);
 }
 
@@ -233,6 +241,7 @@ void CImageEditWnd::Show(size_t index)
     m_signingTool = nullptr;
     m_current = index;
     m_canvas.SetWorkspace(Current() ? Current()->workspace.get() : nullptr);
+    RefreshHistoryButtons();
     RepaintBars();
 }
 
@@ -241,7 +250,21 @@ void CImageEditWnd::ShowNothing()
     m_current = SIZE_MAX;
     m_signingTool = nullptr;
     m_canvas.SetWorkspace(nullptr);
+    RefreshHistoryButtons();
     RepaintBars();
+}
+
+void CImageEditWnd::RefreshHistoryButtons()
+{
+    CEditToolWnd* side = SideBar();
+    if (!side)
+        return;
+    ObjectManager::CHistoryAllManager* history = GetHistoryManager();
+    if (!history) {
+        side->OnHistoryChanged(0, false, false);
+        return;
+    }
+    side->OnHistoryChanged(history->GetPosition(), history->CanUndo(), history->CanRedo());
 }
 
 void CImageEditWnd::ClosePhotos(const std::vector<std::u16string>& paths)
@@ -523,8 +546,10 @@ void CImageEditWnd::OnCanvasChanged()
     RepaintBars();
 }
 
-void CImageEditWnd::OnHistoryChanged(int, bool, bool)
+void CImageEditWnd::OnHistoryChanged(int count, bool canUndo, bool canRedo)
 {
+    if (CEditToolWnd* side = SideBar())
+        side->OnHistoryChanged(count, canUndo, canRedo);
     RepaintBars();
 }
 

@@ -5,6 +5,7 @@
 // strip with the zoom and the edit title toolbar below. Panels, tools and lists reach it only
 // through its interfaces (UIInterfaceMgr); previews run on its effect queue.
 
+#include "CEditToolWnd.h"
 #include "CImageBoxWnd.h"
 #include "CanvasWindow.h"
 #include "CollageInterfaces.h"
@@ -26,7 +27,6 @@ namespace editor {
 class CBaseEffectFunction;
 class CStateEffectFunction;
 class IWorkspaceAction;
-class CEditToolWndMgr;
 class CImageEditToolbar;
 class CImageEditTopToolbar;
 class CImageEditBottomToolbar;
@@ -241,6 +241,9 @@ public:
 
     CanvasWindow& Canvas() { return m_canvas; }
     CImageBoxWnd& ImageBox() { return m_imageBox; }
+    CEditToolWndMgr& ToolColumn() { return m_tools; }
+    // The side bar (null until made).
+    CEditToolWnd* SideBar() { return m_tools.GetEditToolWnd(); }
     CCutUiToWorkspaceControler& CutController() { return m_cutUi; }
     CWorkspaceToCutUiControler& CutFeedback() { return m_cutFeedback; }
     // The parts registered with UIInterfaceMgr.
@@ -279,6 +282,7 @@ private:
     void Show(size_t index);
     void ShowNothing();
     void RepaintBars();
+    void RefreshHistoryButtons();
     OpenPhoto* Current();
     const OpenPhoto* Current() const;
     // The canvas the zoom operations act on: the original view in view mode 1.
@@ -297,6 +301,7 @@ private:
 
     CanvasWindow m_canvas;
     CImageBoxWnd m_imageBox;
+    CEditToolWndMgr m_tools;
     std::vector<OpenPhoto> m_photos;
     size_t m_current { SIZE_MAX };
     std::unique_ptr<CWorkspace> m_original;

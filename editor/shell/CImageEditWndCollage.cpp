@@ -47,6 +47,8 @@ void CImageEditWnd::SetCollageMode(int on)
     } else {
         m_toolMode = kEditMode;
     }
+    if (m_tools.m_hWnd)
+        m_tools.ShowWindowById(m_toolMode);
     m_imageBox.ShowList(m_toolMode);
     MoveChildren();
 }
@@ -54,6 +56,8 @@ void CImageEditWnd::SetCollageMode(int on)
 void CImageEditWnd::OpenCollage(const std::vector<std::u16string>& paths)
 {
     m_toolMode = kCollageMode;
+    if (m_tools.m_hWnd)
+        m_tools.ShowWindowById(m_toolMode);
     CreateLayoutCanvas(paths);
     m_imageBox.ShowList(m_toolMode);
     MoveChildren();
