@@ -258,10 +258,14 @@ void CWorkspace::AddToolShape(std::unique_ptr<IToolShape> tool)
     SetModified(false);
 }
 
+bool CWorkspace::HasToolShape(const IToolShape* tool) const
+{
+    return std::any_of(m_tools.begin(), m_tools.end(), [&](const auto& t) { return t.get() == tool; });
+}
+
 void CWorkspace::SetCurrentTool(IToolShape* tool)
 {
-    const bool held = std::any_of(m_tools.begin(), m_tools.end(), [&](const auto& t) { return t.get() == tool; });
-    if (tool && !held)
+    if (tool && !HasToolShape(tool))
         return;
     m_tool = tool;
 }

@@ -97,6 +97,8 @@ public:
     // Makes a held shape current (null: none); a shape the canvas does not hold is ignored.
     void SetCurrentTool(IToolShape* tool);
     IToolShape* GetCurrentTool() const { return m_tool; }
+    // Whether the canvas still holds that shape (it may have dropped it).
+    bool HasToolShape(const IToolShape* tool) const;
     int GetToolCount() const { return int(m_tools.size()); }
     void ClearToolShapes();
 
