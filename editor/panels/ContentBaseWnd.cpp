@@ -291,6 +291,23 @@ bool ContentBaseWnd::IsLive() const
     return m_hWnd && ::IsWindow(m_hWnd) && ::IsWindowVisible(m_hWnd) && m_editable == 1;
 }
 
+void ContentBaseWnd::TrackMenu(HWND anchor, const std::vector<MenuEntry>& entries)
+{
+    HMENU menu = CreatePopupMenu();
+    for (const MenuEntry& e : entries)
+        if (e.id == 0)
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuW(menu, MF_STRING, static_cast<UINT_PTR>(e.id), e.label.c_str());
+    RECT r {};
+    ::GetClientRect(anchor, &r);
+    POINT corner { r.left, r.bottom };
+    ::ClientToScreen(anchor, &corner);
+    TrackPopupMenu(menu, TPM_LEFTBUTTON, corner.x, corner.y, 0, m_hWnd, nullptr);
+    PostMessage(WM_NULL);
+    DestroyMenu(menu);
+}
+
 void ContentBaseWnd::SendStatistic(int kind, int index, bool send) const
 {
     if (send)

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace editor::panels {
 
@@ -115,6 +116,14 @@ protected:
     static void DrawZipImage(HDC dc, const std::u16string& asset, int x, int y, int width = -1, int height = -1);
 
     void SendStatistic(int kind, int index, bool send = true) const;
+
+    // A preset menu under `anchor`'s bottom-left corner; the choice arrives as WM_COMMAND.
+    // An entry with id 0 is a separator.
+    struct MenuEntry {
+        int id;
+        std::u16string label;
+    };
+    void TrackMenu(HWND anchor, const std::vector<MenuEntry>& entries);
 
 private:
     LRESULT OnCreateMessage(UINT, WPARAM, LPARAM, BOOL&);

@@ -168,4 +168,35 @@ protected:
     HWND m_host { nullptr };
 };
 
+// A panel of type P on the host, 230 wide, shown; the calls of its creation forgotten.
+template <typename P>
+class PanelOf : public PanelTest {
+protected:
+    void Open(int editable = 1)
+    {
+        m_panel.SetEditable(editable);
+        ASSERT_TRUE(m_panel.Create(Host(), 230));
+        m_panel.ShowWindow(SW_SHOW);
+        Pump();
+        m_window.calls.clear();
+        m_stats.sent.clear();
+    }
+    void TearDown() override
+    {
+        if (m_panel.m_hWnd)
+            m_panel.DestroyWindow();
+        PanelTest::TearDown();
+    }
+    HWND Panel() const { return m_panel.m_hWnd; }
+    void Activate(bool opened, bool byUser)
+    {
+        m_panel.SendMessage(WM_PANEL_ACTIVATE, opened ? 1 : 0, byUser ? 1 : 0);
+    }
+
+    P m_panel;
+};
+
+using Calls = std::vector<std::string>;
+using Stats = std::vector<Stat>;
+
 } // namespace editor::panels::test
