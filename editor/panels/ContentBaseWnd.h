@@ -12,6 +12,7 @@
 #include "atlwin.h"
 #include "buttons/CImageButton.h"
 #include "popup/CBalloonCtrl.h"
+#include "scroll/CSkinScrollWnd.h"
 #include "slider/CSkinSlider.h"
 
 #include <map>
@@ -124,6 +125,9 @@ protected:
         std::u16string label;
     };
     void TrackMenu(HWND anchor, const std::vector<MenuEntry>& entries);
+
+    // Wraps an image grid in the skinned scroll bars of the editor's thumbnail lists.
+    static void AttachGridScroll(CSkinScrollWnd& frame, HWND grid);
 
 private:
     LRESULT OnCreateMessage(UINT, WPARAM, LPARAM, BOOL&);
