@@ -271,6 +271,14 @@ int ContentBaseWnd::StepRow(SliderRow& row, int delta)
     return position;
 }
 
+void ContentBaseWnd::StepAsRelease(SliderRow& row, int delta)
+{
+    const int value = StepPosition(row.slider, delta);
+    SendMessage(WM_SKINSLIDER_CHANGED, static_cast<WPARAM>(value), reinterpret_cast<LPARAM>(row.slider.m_hWnd));
+    row.slider.SetPos(value);
+    row.slider.ShowBalloon(2000);
+}
+
 void ContentBaseWnd::ShowMappedControl(int key)
 {
     for (const auto& [k, window] : m_controlMap)

@@ -109,8 +109,12 @@ protected:
 
     // One step of a row's minus or plus: the new position kept within the slider's range.
     static int StepPosition(const CSkinSlider& slider, int delta);
+
     // Moves a row's slider by `delta` and shows its balloon; answers the new position.
     int StepRow(SliderRow& row, int delta);
+    // A step that acts as if the slider had been released at the new value: the panel is sent
+    // 4025 first, then the slider moves and shows its balloon.
+    void StepAsRelease(SliderRow& row, int delta);
 
     void DrawButtonSeparator(HDC dc) const;
     void DrawBottomSeparator(HDC dc, int y) const;

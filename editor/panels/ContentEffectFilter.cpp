@@ -178,11 +178,7 @@ LRESULT ContentEffectFilter::OnStep(WORD, WORD id, HWND, BOOL&)
         const int minus = kRows[i].minusId;
         if (id != minus && id != minus + 1)
             continue;
-        SliderRow& row = m_rows[i];
-        const int value = StepPosition(row.slider, id == minus ? -1 : 1);
-        SendMessage(WM_SKINSLIDER_CHANGED, static_cast<WPARAM>(value), reinterpret_cast<LPARAM>(row.slider.m_hWnd));
-        row.slider.SetPos(value);
-        row.slider.ShowBalloon(2000);
+        StepAsRelease(m_rows[i], id == minus ? -1 : 1);
         break;
     }
     return 0;

@@ -165,10 +165,7 @@ LRESULT ContentReviseHue::OnStep(WORD, WORD id, HWND, BOOL&)
         SendStatistic(kStatRevise, r.stat);
         return 0;
     }
-    const int value = StepPosition(s.slider, minus ? -r.step : r.step);
-    SendMessage(WM_SKINSLIDER_CHANGED, static_cast<WPARAM>(value), reinterpret_cast<LPARAM>(s.slider.m_hWnd));
-    s.slider.SetPos(value);
-    s.slider.ShowBalloon(2000);
+    StepAsRelease(s, minus ? -r.step : r.step);
     return 0;
 }
 
