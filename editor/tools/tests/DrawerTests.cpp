@@ -21,9 +21,6 @@
 namespace editor::tools::test {
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kBlue = 0xFF0000FF;
 
 // A white 120 × 100 surface a drawer paints on.
 struct Canvas {

@@ -17,6 +17,11 @@
 
 namespace editor::tools::test {
 
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kGrey = 0xFF808080;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlue = 0xFF0000FF;
+
 struct FakeToolbar : IWorkspaceToolInfo, IWorkspaceToCutUiInterface, IRemoveRedEye {
     void SetSelectionSize(int w, int h) override { sizes.push_back({ w, h }); }
     void NotifyCutSize(int w, int h) override { cutSizes.push_back({ w, h }); }
