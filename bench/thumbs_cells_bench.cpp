@@ -9,7 +9,7 @@
 #include "thumbs/cells/CCellSnapshotCache.h"
 #include "thumbs/cells/CThumbCellLayout.h"
 #include "thumbs/cells/CThumbImageCache.h"
-#include "thumbs/lists/ListScroll.h"
+#include "scroll/ListScroll.h"
 #include "thumbs/views/CFolderView.h"
 
 #include "content/bitmap/BitmapThumbnailOps.h"
