@@ -40,9 +40,14 @@ const CSupportFileFormat& FormatTable()
 
 } // namespace
 
+bool IsSupportedPhoto(const std::u16string& path)
+{
+    return FormatTable().IsSupportedImage(path.c_str()) != FALSE;
+}
+
 bool IsUneditableFile(const std::u16string& path)
 {
-    return !FormatTable().IsSupportedImage(path.c_str()) || IsLayeredImagePath(path);
+    return !IsSupportedPhoto(path) || IsLayeredImagePath(path);
 }
 
 CThumbListSyncMgr::CThumbListSyncMgr()

@@ -32,7 +32,9 @@ struct EditEntry {
     int state { kStateNormal };
 };
 
-// Photos the editor can edit: a supported image that is not PSD, TIFF or TIF.
+// A supported image by the suite's format table (read on first use).
+bool IsSupportedPhoto(const std::u16string& path);
+// Not a photo the editor can edit: not a supported image, or PSD, TIFF or TIF.
 bool IsUneditableFile(const std::u16string& path);
 
 class CThumbListSyncMgr {
