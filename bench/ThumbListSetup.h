@@ -6,7 +6,8 @@
 
 #include "CZPCacheManager.h"
 #include "content/folders/CZPFolder.h"
-#include "thumbs/cells/CThumbCellLayout.h"
+#include "cells/CThumbCellLayout.h"
+#include "thumbs/ThumbsModule.h"
 #include "thumbs/views/ListRequests.h"
 
 #include <algorithm>

@@ -7,9 +7,9 @@
 // The sort rows list a folder of THUMBS_BENCH_FILES (default 20000) files and sort it by name
 // (the shell's order), by date and by size, against `ls -l | sort` over the same folder.
 #include "thumbs/cells/CCellSnapshotCache.h"
-#include "thumbs/cells/CThumbCellLayout.h"
+#include "cells/CThumbCellLayout.h"
 #include "thumbs/cells/CThumbImageCache.h"
-#include "thumbs/lists/ListScroll.h"
+#include "scroll/ListScroll.h"
 #include "thumbs/views/CFolderView.h"
 
 #include "content/bitmap/BitmapThumbnailOps.h"

@@ -1,7 +1,6 @@
 #include "PhotoRecordStore.h"
 
 #include "content/folders/CSupportFileFormat.h"
-#include "winstring.h"
 
 namespace {
 
@@ -15,11 +14,7 @@ std::shared_ptr<IPhotoRecordStore>& Installed()
 
 bool IsEditablePhotoPath(const std::u16string& path)
 {
-    const std::u16string extension = CSupportFileFormat::GetExtension(path.c_str());
-    for (const char16_t* layered : { u"psd", u"tiff", u"tif" })
-        if (!lstrcmpiW(extension.c_str(), layered))
-            return false;
-    return true;
+    return !IsLayeredImagePath(path);
 }
 
 IPhotoRecordStore* GetPhotoRecordStore()

@@ -3,9 +3,10 @@
 #include "content/bitmap/BitmapThumbnailOps.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "thumbs/browser/ShellIconLists.h"
-#include "thumbs/cells/CThumbCellLayout.h"
+#include "cells/CThumbCellLayout.h"
 
 #include "CViewerModel.h"
+#include "CZPCacheManager.h"
 #include "CViewerView.h"
 
 std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view)
@@ -19,4 +20,14 @@ std::unique_ptr<CViewerWndBase> CreateThumbBrowserWindow(CViewerView& view)
     if (CViewerModel* model = view.GetViewerModel())
         InstallThumbCellLayout(model->GetCacheManager());
     return std::make_unique<CThumbnailWnd>(view);
+}
+
+void InstallThumbCellLayout(CZPCacheManager& loader)
+{
+    loader.SetCellLayoutSource([](int cellWidth) {
+        static const CThumbCellLayout table;
+        const ThumbCellMetrics row = table.FindMetrics(cellWidth);
+        return CZPCacheManager::CellLayout { row.innerSideInset, row.innerTopInset, row.pictureWidth,
+            row.pictureHeight };
+    });
 }

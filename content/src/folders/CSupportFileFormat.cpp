@@ -4,6 +4,7 @@
 #include "archive/ArkLoader.h"
 #include "fileapi.h"
 #include "handleapi.h"
+#include "winstring.h"
 
 #include <cstring>
 
@@ -190,6 +191,15 @@ CSupportFileFormat& GetSupportFileFormat()
 {
     static CSupportFileFormat table;
     return table;
+}
+
+bool IsLayeredImagePath(const std::u16string& path)
+{
+    const std::u16string extension = CSupportFileFormat::GetExtension(path.c_str());
+    for (const char16_t* layered : { u"psd", u"tiff", u"tif" })
+        if (!lstrcmpiW(extension.c_str(), layered))
+            return true;
+    return false;
 }
 
 void SupportFormatIter::Begin(const CSupportFileFormat& table)

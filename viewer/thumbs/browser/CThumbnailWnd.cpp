@@ -866,21 +866,12 @@ void CThumbnailWnd::MoveUpDir()
 
 int CThumbnailWnd::StepUp(int size)
 {
-    for (int step : kThumbSizeSteps) {
-        if (step > size)
-            return step;
-    }
-    return kThumbSizeSteps[std::size(kThumbSizeSteps) - 1];
+    return ThumbSizeSteps::Up(size);
 }
 
 int CThumbnailWnd::StepDown(int size)
 {
-    int chosen = kThumbSizeSteps[0];
-    for (int step : kThumbSizeSteps) {
-        if (step < size - 5)
-            chosen = step;
-    }
-    return chosen;
+    return ThumbSizeSteps::Down(size);
 }
 
 void CThumbnailWnd::ThumbSizeUp()

@@ -9,6 +9,7 @@
 #include "content/folders/CZPContentObserver.h"
 #include "thumbs/browser/EventHandlerList.h"
 #include "thumbs/widgets/CNCSplitterWindow.h"
+#include "cells/ThumbSizeSteps.h"
 #include "scroll/CSkinScrollWnd.h"
 
 #include <memory>
@@ -50,7 +51,7 @@ void SetBrowserPanesFactory(BrowserPanesFactory factory);
 
 class CThumbnailWnd : public CViewerWndBase, public IBrowserWnd {
 public:
-    static constexpr int kThumbSizeSteps[] = { 103, 130, 150, 170, 200, 220, 240, 265 };
+    static constexpr auto& kThumbSizeSteps = ThumbSizeSteps::kSteps;
     static constexpr COLORREF kBackground = RGB(97, 97, 97);
     static constexpr UINT kShellNotifyMessage = 33268;
     static constexpr UINT kSliderMovingMessage = 4024;

@@ -1,7 +1,7 @@
 #include "thumbs/cells/CFolderThumbViews.h"
 
 #include "thumbs/cells/CBaseNameView.h"
-#include "thumbs/cells/CThumbCellLayout.h"
+#include "cells/CThumbCellLayout.h"
 #include "thumbs/cells/CThumbImageCache.h"
 
 #include "common/windows/WindowGeometry.h"

@@ -4,7 +4,7 @@
 
 #include "thumbs/cells/CBaseNameView.h"
 #include "thumbs/cells/CFolderThumbViews.h"
-#include "thumbs/cells/CThumbCellLayout.h"
+#include "cells/CThumbCellLayout.h"
 #include "thumbs/cells/CThumbImageCache.h"
 #include "thumbs/cells/CThumbShadowDrawer.h"
 #include "thumbs/cells/ThumbCellServices.h"

@@ -18,7 +18,7 @@
 #include "thumbs/lists/CListRenameEdit.h"
 #include "thumbs/lists/DropEffect.h"
 #include "thumbs/lists/ListPaths.h"
-#include "thumbs/lists/ListScroll.h"
+#include "scroll/ListScroll.h"
 #include "thumbs/lists/RenameName.h"
 #include "thumbs/views/CFolderView.h"
 #include "userdropfiles.h"

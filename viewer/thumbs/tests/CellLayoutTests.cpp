@@ -5,6 +5,7 @@
 #include "thumbs/cells/ThumbCellServices.h"
 
 #include "cache/CZPCacheManager.h"
+#include "thumbs/ThumbsModule.h"
 
 using namespace celltest;
 

@@ -6,7 +6,7 @@
 
 #include "../../../xamlui/tests/ZipFixture.h"
 
-#include "thumbs/cells/CThumbCellLayout.h"
+#include "cells/CThumbCellLayout.h"
 #include "thumbs/cells/CThumbImageCache.h"
 #include "thumbs/cells/CThumbShadowDrawer.h"
 #include "thumbs/views/CFolderView.h"

@@ -1,6 +1,6 @@
 #include "thumbs/browser/EventHandlerList.h"
 #include <memory>
-#include "thumbs/lists/ListScroll.h"
+#include "scroll/ListScroll.h"
 #include "thumbs/lists/RenameName.h"
 #include "winuser.h"
 #include "winutf.h"

@@ -126,6 +126,9 @@ private:
 // The process-wide table, made empty on first use.
 CSupportFileFormat& GetSupportFileFormat();
 
+// PSD, TIFF and TIF (any case): layered or multi-page files the editor does not open.
+bool IsLayeredImagePath(const std::u16string& path);
+
 // Iteration in map order.
 class SupportFormatIter {
 public:

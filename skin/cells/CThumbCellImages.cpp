@@ -1,6 +1,6 @@
 // The cell layout's images, which come from the asset package; apart from the metrics, which the
 // thumbnail loader reads without the package.
-#include "thumbs/cells/CThumbCellLayout.h"
+#include "cells/CThumbCellLayout.h"
 
 #include "xamlui/ZipManager.h"
 

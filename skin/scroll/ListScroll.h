@@ -1,7 +1,8 @@
 #pragma once
 
-// The scroll arithmetic of a thumbnail list: scroll-bar requests, the wheel, the rubber band's
-// auto-scroll and the clamp every layout applies. Offsets are content pixels at the client top.
+// The scroll arithmetic of the thumbnail lists of both programs: scroll-bar requests, the
+// wheel, the rubber band's auto-scroll and the clamp every layout applies. Offsets are content
+// pixels at the client top.
 
 namespace ListScroll {
 

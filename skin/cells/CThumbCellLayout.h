@@ -1,6 +1,6 @@
 #pragma once
 
-// The cell layout table of the thumbnail lists: per cell width, where a photo sits inside the
+// The cell layout table of the thumbnail lists of both programs: per cell width, where a photo sits inside the
 // folder picture, where badges sit, and the twelve asset folders whose pictures are drawn at
 // that width. Folder, archive and up-folder pictures grow in steps with the cell width.
 
@@ -14,7 +14,6 @@
 namespace Gdiplus {
 class Image;
 }
-class CZPCacheManager;
 
 struct ThumbCellMetrics {
     int32_t keyWidth { 0 };
@@ -85,8 +84,3 @@ private:
     ThumbCellMetrics m_current {};
     int m_width { 0 };
 };
-
-// Makes the loader crop large thumbnails as the list's folder pictures show them: the loader
-// asks for the photo window of a cell width from its worker thread, so the rows are read from
-// the constant table, never from the views' shared instance.
-void InstallThumbCellLayout(CZPCacheManager& loader);

@@ -1,4 +1,4 @@
-#include "thumbs/lists/ListScroll.h"
+#include "scroll/ListScroll.h"
 
 #include "winuser.h"
 

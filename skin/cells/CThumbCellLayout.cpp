@@ -1,6 +1,4 @@
-#include "thumbs/cells/CThumbCellLayout.h"
-
-#include "cache/CZPCacheManager.h"
+#include "cells/CThumbCellLayout.h"
 
 #include <string_view>
 
@@ -135,14 +133,4 @@ std::u16string CThumbCellLayout::GetArchiveIconPath(const std::u16string& extens
         return {};
     const std::u16string set = Number(m_current.iconSet);
     return m_paths[kSlotArchiveIcons] + extension + u"/" + set + u"/" + set + u".png";
-}
-
-void InstallThumbCellLayout(CZPCacheManager& loader)
-{
-    loader.SetCellLayoutSource([](int cellWidth) {
-        static const CThumbCellLayout table;
-        const ThumbCellMetrics row = table.FindMetrics(cellWidth);
-        return CZPCacheManager::CellLayout { row.innerSideInset, row.innerTopInset, row.pictureWidth,
-            row.pictureHeight };
-    });
 }
