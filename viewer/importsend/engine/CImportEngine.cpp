@@ -17,6 +17,7 @@ namespace importsend {
 namespace {
 
 constexpr size_t kPathUnits = 520;
+constexpr int kMaxPartNames = 100;
 constexpr UINT kAskBackupOverwriteMessage = WM_APP + 0x151;
 constexpr char16_t kRelayClass[] = u"GlimmoraImportRelay";
 
@@ -43,12 +44,47 @@ int ImportFileCopier::CopyOne(
     ReportOnly(source, i, count);
     if (skip && Exists(target))
         return kImportSkipped;
+    const DWORD error = ShellCopy(source, target);
+    SetLastError(error);
+    return error == ERROR_SUCCESS ? kImportDone : kImportFailed;
+}
+
+DWORD ImportFileCopier::ShellCopyTo(const std::u16string& source, const std::u16string& target)
+{
     CShellFileOp op;
     op.Setup(FO_COPY, nullptr, true, false, false, true, true, false, false);
     op.AddSource(source);
     op.AddTarget(target);
-    SetLastError(0);
-    return op.Execute() == 1 ? kImportDone : kImportFailed;
+    SetLastError(ERROR_SUCCESS);
+    int shellResult = 0;
+    if (op.Execute(nullptr, &shellResult) == 1)
+        return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : shellResult != 0 ? DWORD(shellResult) : DWORD(ERROR_GEN_FAILURE);
+}
+
+DWORD ImportFileCopier::ShellCopy(const std::u16string& source, const std::u16string& target)
+{
+    if (!Exists(target))
+        return ShellCopyTo(source, target);
+    // The shell never replaces a file: the photo is copied beside it and then takes its place,
+    // so a copy that fails leaves the old file as it was.
+    std::u16string part;
+    for (int n = 0; part.empty() || Exists(part); ++n) {
+        if (n == kMaxPartNames)
+            return ERROR_FILE_EXISTS;
+        const std::string number = std::to_string(n);
+        part = target + u".import-" + std::u16string(number.begin(), number.end()) + u".part";
+    }
+    const DWORD error = ShellCopyTo(source, part);
+    if (error != ERROR_SUCCESS)
+        return error;
+    if (!MoveFileExW(part.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD moveError = GetLastError();
+        DeleteFileW(part.c_str());
+        return moveError != ERROR_SUCCESS ? moveError : DWORD(ERROR_GEN_FAILURE);
+    }
+    return ERROR_SUCCESS;
 }
 
 void ImportFileCopier::ReportOnly(const std::u16string& source, int i, int count)

@@ -36,6 +36,10 @@ public:
     void ReportOnly(const std::u16string& source, int i, int count);
 
 private:
+    // The copy of one file, replacing a file at the target: ERROR_SUCCESS or the error.
+    static DWORD ShellCopy(const std::u16string& source, const std::u16string& target);
+    static DWORD ShellCopyTo(const std::u16string& source, const std::u16string& target);
+
     IShowProgressLocal* m_listener { nullptr };
 };
 

@@ -7,6 +7,7 @@
 #include "OwnedDialogTest.h"
 
 #include "UiTextTable.h"
+#include "content/folders/CSupportFileFormat.h"
 #include "common/photo/ExifSummary.h"
 #include "gdiplus.h"
 #include "imaging/GdiplusCodecs.h"
@@ -33,6 +34,13 @@ inline void WritePhoto(const fs::path& path, const std::string& exifDate = {})
     if (!exifDate.empty())
         tags.push_back({ "Exif.Photo.DateTimeOriginal", exifDate });
     glimmora::test::WriteExif(path, tags);
+}
+
+// The program's format table, as a first start makes it.
+inline void InstallFormats()
+{
+    for (const DefaultFormat& format : kDefaultFormats)
+        GetSupportFileFormat().AddFormat(format.extension, format.value);
 }
 
 // The language texts the import uses, as the package has them.
