@@ -6,7 +6,7 @@ namespace importsend {
 
 namespace {
 
-void RegisterTemplate()
+void RegisterExistFileTemplate()
 {
     static const bool registered = [] {
         user::DialogTemplateBuilder t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT, 0, 0, 206, 97);
@@ -31,7 +31,7 @@ void RegisterTemplate()
 
 INT_PTR CImportExistFileDlg::DoModal(HWND owner, LPARAM init)
 {
-    RegisterTemplate();
+    RegisterExistFileTemplate();
     return CDialogImpl<CImportExistFileDlg>::DoModal(owner, init);
 }
 
