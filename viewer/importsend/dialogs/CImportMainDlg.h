@@ -44,6 +44,7 @@ public:
 
     BEGIN_MSG_MAP_EX(CImportMainDlg)
     MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(WM_ENTERIDLE, OnEnterIdle)
     MSG_WM_DESTROY(OnDestroy)
     COMMAND_ID_HANDLER_EX(kBrowseSource, OnBrowse)
     COMMAND_ID_HANDLER_EX(kBrowseTarget, OnBrowse)
@@ -55,6 +56,7 @@ public:
     END_MSG_MAP()
 
 private:
+    LRESULT OnEnterIdle(UINT, WPARAM wParam, LPARAM lParam) { return ForwardEnterIdle(m_hWnd, wParam, lParam); }
     BOOL OnInitDialog(HWND focus, LPARAM param);
     void OnDestroy();
     void OnBrowse(UINT, int id, HWND);

@@ -59,6 +59,13 @@ void SetKeyText(HWND dialog, int id, std::u16string_view key)
     SetDlgItemTextW(dialog, id, ImportText(key).c_str());
 }
 
+LRESULT ForwardEnterIdle(HWND dialog, WPARAM wParam, LPARAM lParam)
+{
+    if (HWND owner = GetWindow(dialog, GW_OWNER))
+        SendMessageW(owner, WM_ENTERIDLE, wParam, lParam);
+    return 0;
+}
+
 void CentreOverOwner(HWND dialog)
 {
     HWND owner = GetWindow(dialog, GW_OWNER);

@@ -41,6 +41,9 @@ std::u16string CountText(int number, int total);
 
 // Sets the window text of the control to the key's text.
 void SetKeyText(HWND dialog, int id, std::u16string_view key);
+// Hands a WM_ENTERIDLE of a dialog this one owns on to this one's owner, so whoever waits on
+// the import (the program's frame, a test) hears of every question of the chain.
+LRESULT ForwardEnterIdle(HWND dialog, WPARAM wParam, LPARAM lParam);
 // Centres the dialog over its owner, kept on the work area.
 void CentreOverOwner(HWND dialog);
 

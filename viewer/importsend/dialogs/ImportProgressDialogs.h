@@ -36,11 +36,13 @@ public:
 
     BEGIN_MSG_MAP_EX(CImportSearchDlg)
     MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(WM_ENTERIDLE, OnEnterIdle)
     MESSAGE_HANDLER_EX(kStartWorkMessage, OnStart)
     COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:
+    LRESULT OnEnterIdle(UINT, WPARAM wParam, LPARAM lParam) { return ForwardEnterIdle(m_hWnd, wParam, lParam); }
     BOOL OnInitDialog(HWND focus, LPARAM param);
     LRESULT OnStart(UINT, WPARAM, LPARAM);
     void OnCancel(UINT, int, HWND);
@@ -67,11 +69,13 @@ public:
 
     BEGIN_MSG_MAP_EX(CImportProgressDlg)
     MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(WM_ENTERIDLE, OnEnterIdle)
     MESSAGE_HANDLER_EX(kStartWorkMessage, OnStart)
     COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:
+    LRESULT OnEnterIdle(UINT, WPARAM wParam, LPARAM lParam) { return ForwardEnterIdle(m_hWnd, wParam, lParam); }
     BOOL OnInitDialog(HWND focus, LPARAM param);
     LRESULT OnStart(UINT, WPARAM, LPARAM);
     void OnCancel(UINT, int, HWND);
@@ -106,12 +110,14 @@ public:
 
     BEGIN_MSG_MAP_EX(CImportProgressBackupDlg)
     MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(WM_ENTERIDLE, OnEnterIdle)
     MESSAGE_HANDLER_EX(kStartWorkMessage, OnStart)
     MESSAGE_HANDLER_EX(kBackupReportMessage, OnBackupReport)
     COMMAND_ID_HANDLER_EX(IDCANCEL, OnCancel)
     END_MSG_MAP()
 
 private:
+    LRESULT OnEnterIdle(UINT, WPARAM wParam, LPARAM lParam) { return ForwardEnterIdle(m_hWnd, wParam, lParam); }
     BOOL OnInitDialog(HWND focus, LPARAM param);
     LRESULT OnStart(UINT, WPARAM, LPARAM);
     LRESULT OnBackupReport(UINT, WPARAM, LPARAM);

@@ -103,6 +103,7 @@ public:
 
     BEGIN_MSG_MAP_EX(CImportComplete)
     MSG_WM_INITDIALOG(OnInitDialog)
+    MESSAGE_HANDLER_EX(WM_ENTERIDLE, OnEnterIdle)
     MESSAGE_HANDLER_EX(kStartReportMessage, OnBuild)
     COMMAND_ID_HANDLER_EX(kShowInViewer, OnShow)
     COMMAND_ID_HANDLER_EX(kShowAlbum, OnAlbum)
@@ -112,6 +113,7 @@ public:
     END_MSG_MAP()
 
 private:
+    LRESULT OnEnterIdle(UINT, WPARAM wParam, LPARAM lParam) { return ForwardEnterIdle(m_hWnd, wParam, lParam); }
     BOOL OnInitDialog(HWND, LPARAM);
     LRESULT OnBuild(UINT, WPARAM, LPARAM);
     void OnShow(UINT, int, HWND);
