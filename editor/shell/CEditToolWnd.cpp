@@ -113,7 +113,10 @@ LRESULT CEditToolWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     SelectTab(kFirstTab + first, nullptr);
     if (IImageEditWindow* window = UIInterfaceMgr::GetImageEditWindow())
         window->AddListener(this);
-    OnHistoryChanged(0, false, false);
+    // Until the first history notice.
+    for (CImageButton* button : { &m_undo, &m_redo, &m_revert })
+        if (button->m_hWnd)
+            button->EnableWindow(FALSE);
     LayoutControls();
     return 0;
 }
