@@ -54,6 +54,9 @@ void CreateButton(CImageButton& button, HWND parent, const ButtonRow& row)
     if (!button.m_hWnd)
         return;
     button.SetCommandId(row.id);
+    // The button draws the text it is told through WM_SETTEXT.
+    if (row.text && *row.text)
+        button.SetWindowText(reinterpret_cast<LPCWSTR>(row.text));
     if (ATL::CImage* strip = XamlUi::ZipManager::GetInstance()->GetCImage(row.image))
         button.SetImage(strip, Gdiplus::ImageFormatPNG, 4);
     if (row.tip)

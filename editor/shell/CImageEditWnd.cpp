@@ -5,6 +5,7 @@
 #include "Effect/CEffectJob.h"
 #include "ObjectManager/CHistoryAllManager.h"
 #include "PaintHelpers.h"
+#include "StartParameters.h"
 #include "ZoomSlider.h"
 #include "gdiplus.h"
 #include "wingdi.h"
@@ -91,6 +92,17 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     UIInterfaceMgr::SetEditWindowParts(Parts());
     UIInterfaceMgr::EditParts().editToolList = m_imageBox.GetEditToolList();
     UIInterfaceMgr::EditParts().layoutList = m_imageBox.GetLayoutList();
+    RECT bottom = places.bottomStrip;
+    m_bottom.Create(m_hWnd, bottom, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_bottom.SetNotifyWnd(m_hWnd);
+    m_bottom.SetPhotoAdder([this](const std::vector<std::u16string>& photos) {
+        std::vector<std::u16string> editable;
+        for (const std::u16string& photo : photos)
+            if (IsEditableFile(photo))
+                editable.push_back(photo);
+        if (!editable.empty() && AddEditablePhotos(editable) >= 0)
+            LoadPhoto(editable.front());
+    });
     RECT side = places.sideBar;
     m_tools.Create(m_hWnd, side, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RefreshHistoryButtons();
@@ -137,6 +149,8 @@ void CImageEditWnd::MoveChildren()
         m_canvas.MoveWindow(&places.canvas, TRUE);
     if (m_tools.m_hWnd)
         m_tools.MoveWindow(&places.sideBar, TRUE);
+    if (m_bottom.m_hWnd)
+        m_bottom.MoveWindow(&places.bottomStrip, TRUE);
     Invalidate(FALSE);
 }
 
@@ -166,10 +180,6 @@ LRESULT CImageEditWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         RECT text = p.topToolbar;
         text.left += 12;
         DrawLabel(dc, info, text, DT_LEFT | DT_VCENTER, kTextColour, kTextHeight);
-        text = p.bottomStrip;
-        text.right -= 12;
-        DrawLabel(dc, Number(photo->workspace->GetZoomPercent()) + u"%", text, DT_RIGHT | DT_VCENTER, kTextColour,
-            kTextHeight);
     }
     EndPaint(&paint);
     return 0;
@@ -242,6 +252,7 @@ void CImageEditWnd::Show(size_t index)
     m_current = index;
     m_canvas.SetWorkspace(Current() ? Current()->workspace.get() : nullptr);
     RefreshHistoryButtons();
+    UpdateZoomDisplay();
     RepaintBars();
 }
 
@@ -251,6 +262,7 @@ void CImageEditWnd::ShowNothing()
     m_signingTool = nullptr;
     m_canvas.SetWorkspace(nullptr);
     RefreshHistoryButtons();
+    UpdateZoomDisplay();
     RepaintBars();
 }
 
@@ -431,6 +443,7 @@ void CImageEditWnd::SetViewMode(int mode)
     else
         m_canvas.SetWorkspace(current);
     MoveChildren();
+    UpdateZoomDisplay();
     Tell([mode](IImageEditWindowListener& l) { l.OnViewModeChanged(mode); });
 }
 
@@ -534,9 +547,32 @@ void CImageEditWnd::RepaintBars()
         m_canvas.Invalidate(FALSE);
 }
 
-void CImageEditWnd::OnZoomChanged(int, int)
+void CImageEditWnd::OnZoomChanged(int zoomPercent, int fitMode)
 {
+    int state = 3;
+    if (fitMode == CWorkspace::kFitWindow)
+        state = 2;
+    else if (fitMode == CWorkspace::kActualSize)
+        state = 1;
+    else if (fitMode == CWorkspace::kFreeZoom)
+        state = 0;
+    m_bottom.SetZoom(zoomPercent);
+    m_bottom.SetZoomButtons(state);
     RepaintBars();
+}
+
+void CImageEditWnd::UpdateZoomDisplay()
+{
+    CWorkspace* target = ZoomTarget();
+    // The side-by-side view has no zoom of its own.
+    if (!target || m_viewMode == kViewBoth) {
+        m_bottom.SetZoom(0);
+        m_bottom.SetZoomButtons(3);
+        m_bottom.EnableZoomControls(false);
+        return;
+    }
+    m_bottom.EnableZoomControls(true);
+    OnZoomChanged(target->GetZoomPercent(), target->GetFitMode());
 }
 
 void CImageEditWnd::OnCanvasChanged()
