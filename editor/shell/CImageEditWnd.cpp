@@ -4,6 +4,7 @@
 #include "Action/IWorkspaceAction.h"
 #include "Effect/CEffectJob.h"
 #include "ObjectManager/CHistoryAllManager.h"
+#include "EditorMenus.h"
 #include "PaintHelpers.h"
 #include "StartParameters.h"
 #include "ZoomSlider.h"
@@ -30,6 +31,18 @@ constexpr int kTextHeight = 13;
 std::u16string Number(long value)
 {
     return win32::FromUtf8(std::to_string(value));
+}
+
+// Fits again even when the canvas is in that fit mode already (its size may have changed).
+void Fit(CWorkspace& workspace, int mode)
+{
+    if (workspace.GetFitMode() != mode) {
+        workspace.SetFitMode(mode);
+    } else if (mode == CWorkspace::kFitWindow) {
+        workspace.FitToWindow();
+    } else {
+        workspace.FitWidthOrHeight(mode);
+    }
 }
 
 int HistoryPosition(CWorkspace& workspace)
@@ -88,6 +101,16 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_imageBox.Create(m_hWnd, box, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RECT canvas = places.canvas;
     m_canvas.Create(m_hWnd, canvas, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+    m_canvas.SetContextMenuHandler([this](POINT screen) {
+        MenuState state;
+        state.cloudPhoto = IsInCacheFolder(GetPhotoPath());
+        std::set<UINT> greyed = WorkspaceMenuGreyed(state);
+        // Removing from the basket is the photo lists' work.
+        if (!UIInterfaceMgr::GetToolThumbList())
+            greyed.insert(kMenuWorkspaceRemove);
+        if (const UINT chosen = ShowEditorMenu(m_hWnd, WorkspaceMenuItems(), greyed, screen, TPM_RIGHTBUTTON))
+            OnWorkspaceMenuCommand(chosen);
+    });
     // The side bar registers itself as a listener: the parts must be there first.
     UIInterfaceMgr::SetEditWindowParts(Parts());
     UIInterfaceMgr::EditParts().editToolList = m_imageBox.GetEditToolList();
@@ -106,6 +129,7 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     RECT side = places.sideBar;
     m_tools.Create(m_hWnd, side, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RefreshHistoryButtons();
+    UpdateZoomDisplay();
     return 0;
 }
 
@@ -359,25 +383,25 @@ void CImageEditWnd::ZoomActualSize()
 void CImageEditWnd::ZoomFitWindow()
 {
     if (CWorkspace* target = ZoomTarget())
-        target->FitToWindow();
+        Fit(*target, CWorkspace::kFitWindow);
 }
 
 void CImageEditWnd::ZoomFitWidth()
 {
     if (CWorkspace* workspace = GetWorkspace())
-        workspace->FitWidthOrHeight(CWorkspace::kFitWidth);
+        Fit(*workspace, CWorkspace::kFitWidth);
 }
 
 void CImageEditWnd::ZoomFitHeight()
 {
     if (CWorkspace* workspace = GetWorkspace())
-        workspace->FitWidthOrHeight(CWorkspace::kFitHeight);
+        Fit(*workspace, CWorkspace::kFitHeight);
 }
 
 void CImageEditWnd::RefitImage()
 {
     if (CWorkspace* workspace = GetWorkspace(); workspace && m_viewMode == kViewEdited)
-        workspace->FitToWindow();
+        Fit(*workspace, CWorkspace::kFitWindow);
 }
 
 void CImageEditWnd::ZoomIn()
@@ -445,6 +469,19 @@ void CImageEditWnd::SetViewMode(int mode)
     MoveChildren();
     UpdateZoomDisplay();
     Tell([mode](IImageEditWindowListener& l) { l.OnViewModeChanged(mode); });
+}
+
+void CImageEditWnd::OnWorkspaceMenuCommand(UINT command)
+{
+    switch (command) {
+    case kMenuWorkspaceActualSize: ZoomActualSize(); break;
+    case kMenuWorkspaceFit: ZoomFitWindow(); break;
+    case kMenuWorkspaceCopy: CopyToClipboard(); break;
+    default:
+        if (const int edit = EditCommandOfMenu(command))
+            UIInterfaceMgr::SendEditCommand(edit);
+        break;
+    }
 }
 
 bool CImageEditWnd::OnEditKeyDown(UINT key, bool ctrl, bool shift)

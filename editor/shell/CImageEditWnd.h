@@ -121,6 +121,8 @@ public:
     void QueueAction(std::unique_ptr<IWorkspaceAction> action);
     void QueueEffect(std::shared_ptr<CStateEffectFunction> effect);
     EffectQueue& Queue() { return m_queue; }
+    // The canvas menu's command: zoom and copy here, the rest as edit commands.
+    void OnWorkspaceMenuCommand(UINT command);
     // Commits a preview that finished (the queue's message does this too).
     void CommitFinishedPreviews();
 

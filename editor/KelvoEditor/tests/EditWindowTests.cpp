@@ -1,4 +1,5 @@
 #include "CImageEditWnd.h"
+#include "EditorMenus.h"
 #include "EditorTestSupport.h"
 #include "Effect/Composition/GeometryEffects.h"
 #include "ObjectManager/CHistoryAllManager.h"
@@ -490,6 +491,82 @@ TEST_F(EditWindowToolTest, ACollageIsModifiedOnlyOnceACellHoldsAPhoto)
     EXPECT_FALSE(m_edit.IsLayoutModified());
     m_edit.SetCollageMode(0);
     EXPECT_EQ(m_edit.GetToolMode(), IEditToolWnd::kEditMode);
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST_F(EditWindowTest, TheBottomBarShowsTheZoomAndItsControlsFollowTheViewMode)
+{
+    CImageEditBottomToolbar& bar = m_edit.BottomBar();
+    ASSERT_NE(bar.m_hWnd, nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd)) << "no photo";
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("z.jpg", 800, 600)));
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    EXPECT_EQ(bar.GetZoom(), canvas->GetZoomPercent());
+    EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kFit).GetCheckState(), 1);
+    EXPECT_TRUE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd));
+
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kActualSize, 0), 0);
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
+    EXPECT_EQ(bar.GetZoom(), 100);
+    EXPECT_EQ(bar.Slider().GetPos(), 49);
+    EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kActualSize).GetCheckState(), 1);
+    EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kFit).GetCheckState(), 0);
+
+    // The slider's position is a zoom: 50 is 100 %, 0 is 10 %.
+    m_edit.SendMessage(WM_SKINSLIDER_CHANGED, 0, 0);
+    EXPECT_EQ(canvas->GetZoomPercent(), 10);
+    m_edit.SendMessage(CImageEditWnd::kZoomSliderReleased, 50, 0);
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
+
+    m_edit.SetViewMode(IImageEditWindow::kViewBoth);
+    EXPECT_FALSE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd));
+    EXPECT_EQ(bar.GetZoom(), 0);
+    m_edit.SetViewMode(IImageEditWindow::kViewEdited);
+    EXPECT_TRUE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd));
+}
+
+TEST(BottomBarTest, TheAddDialogsFilterListsTheReadableTypesButPsdAndTiff)
+{
+    const std::u16string filter = CImageEditBottomToolbar::OpenFilter();
+    std::vector<std::u16string> parts;
+    for (size_t at = 0; at < filter.size() && filter[at];) {
+        const size_t end = filter.find(u'\0', at);
+        parts.push_back(filter.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(parts.size(), 8u);
+    EXPECT_EQ(parts[0], u"지원하는 모든 이미지 파일");
+    EXPECT_EQ(parts[1].substr(0, 18), u"*.ani;*.bmp;*.cal;");
+    EXPECT_EQ(parts[1].find(u"psd"), std::u16string::npos);
+    EXPECT_EQ(parts[1].find(u"tif"), std::u16string::npos);
+    EXPECT_NE(parts[1].find(u";*.wmf"), std::u16string::npos);
+    EXPECT_EQ(parts[3], u"*.bmp");
+    EXPECT_EQ(parts[7], u"*.png");
+    EXPECT_EQ(filter.substr(filter.size() - 2), std::u16string(2, u'\0'));
+}
+
+TEST_F(EditWindowTest, TheCanvasMenuZoomsAndCopiesHereAndSendsTheRestAsEditCommands)
+{
+    std::vector<int> sent;
+    UIInterfaceMgr::SetEditCommandHandler([&sent](int id, int) {
+        sent.push_back(id);
+        return 1;
+    });
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("m.jpg", 800, 600)));
+    m_edit.OnWorkspaceMenuCommand(kMenuWorkspaceActualSize);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetZoomPercent(), 100);
+    m_edit.OnWorkspaceMenuCommand(kMenuWorkspaceFit);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetFitMode(), CWorkspace::kFitWindow);
+    for (UINT command : { kMenuSave, kMenuWorkspaceSaveAs, kMenuSaveCopy, kMenuWorkspaceWallpaper,
+             kMenuWorkspaceExplorer, kMenuWorkspaceRemove, kMenuWorkspaceCopy })
+        m_edit.OnWorkspaceMenuCommand(command);
+    EXPECT_EQ(sent, (std::vector<int> { kCmdSave, kCmdSaveAs, kCmdCopyAndSaveImage, kCmdCreateWallPaper, kCmdOpenExplorer }));
+    UIInterfaceMgr::SetEditCommandHandler({});
 }
 
 } // namespace
