@@ -62,6 +62,15 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return *m_edit.GetWorkspace()->GetFirstLayerSurface()->GetPixel(x, y); }
     int Position() { return m_edit.GetHistoryManager()->GetPosition(); }
+    // Opens a photo and inverts it as one recorded step; the pixel at (1, 1) before and after.
+    std::pair<uint32_t, uint32_t> OpenInverted(const std::string& name)
+    {
+        EXPECT_TRUE(m_edit.LoadPhoto(Photo(name, 32, 24)));
+        const uint32_t original = Pixel(1, 1);
+        m_edit.PreviewInvert();
+        m_edit.ApplyFilter();
+        return { original, Pixel(1, 1) };
+    }
 
     CImageEditWnd m_edit;
     RecordingListener m_listener;
@@ -233,11 +242,7 @@ TEST_F(EditWindowTest, OfABurstOfPreviewsTheLastIsWhatApplyRecords)
 
 TEST_F(EditWindowTest, HistoryButtonsTellTheListenersAfterTheirActionRan)
 {
-    ASSERT_TRUE(m_edit.LoadPhoto(Photo("h.jpg", 32, 24)));
-    const uint32_t original = Pixel(1, 1);
-    m_edit.PreviewInvert();
-    m_edit.ApplyFilter();
-    const uint32_t inverted = Pixel(1, 1);
+    const auto [original, inverted] = OpenInverted("h.jpg");
     m_listener.events.clear();
 
     struct Seen : IImageEditWindowListener {
@@ -279,11 +284,7 @@ TEST_F(EditWindowTest, AFrameWithoutPiecesCancelsThePreview)
 
 TEST_F(EditWindowTest, KeysGoToTheHistoryAndOtherKeysAreLeft)
 {
-    ASSERT_TRUE(m_edit.LoadPhoto(Photo("k.jpg", 32, 24)));
-    const uint32_t original = Pixel(1, 1);
-    m_edit.PreviewInvert();
-    m_edit.ApplyFilter();
-    const uint32_t inverted = Pixel(1, 1);
+    const auto [original, inverted] = OpenInverted("k.jpg");
     EXPECT_TRUE(m_edit.OnEditKeyDown('Z', true, false));
     EXPECT_EQ(Pixel(1, 1), original);
     EXPECT_TRUE(m_edit.OnEditKeyDown('Y', true, false));
