@@ -5,6 +5,8 @@
 #include "PhotoFixtures.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
+#include "workspace/CSurface.h"
+#include "workspace/CWorkspace.h"
 
 #include <filesystem>
 
