@@ -521,6 +521,8 @@ TEST_F(EditWindowTest, TheBottomBarShowsTheZoomAndItsControlsFollowTheViewMode)
     // The slider's position is a zoom: 50 is 100 %, 0 is 10 %.
     m_edit.SendMessage(WM_SKINSLIDER_CHANGED, 0, 0);
     EXPECT_EQ(canvas->GetZoomPercent(), 10);
+    EXPECT_EQ(bar.Slider().GetPos(), 0);
+    EXPECT_EQ(bar.Slider().GetRangeMax(), 100);
     m_edit.SendMessage(CImageEditWnd::kZoomSliderReleased, 50, 0);
     EXPECT_EQ(canvas->GetZoomPercent(), 100);
 

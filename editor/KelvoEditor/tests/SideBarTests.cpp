@@ -20,7 +20,7 @@ class RecordingPanel : public CWindowImpl<RecordingPanel> {
 public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorTestPanel", 0, COLOR_WINDOW)
     BEGIN_MSG_MAP(RecordingPanel)
-    MESSAGE_HANDLER(kPanelShownMessage, OnShown)
+    MESSAGE_HANDLER(6274, OnShown) // the panels' shown/hidden notice
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     END_MSG_MAP()
     LRESULT OnShown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
