@@ -328,6 +328,11 @@ TEST_F(EditWindowTest, ViewModesShowTheOriginalAndTellTheListeners)
     m_edit.SetViewMode(IImageEditWindow::kViewEdited);
     EXPECT_EQ(m_edit.Canvas().GetWorkspace(), m_edit.GetWorkspace());
     EXPECT_EQ(m_listener.events, (std::vector<std::string> { "view 1", "view 2", "view 0" }));
+    // An edit in view mode 0 keeps the edited canvas shown.
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    EXPECT_FALSE(m_edit.Canvas().IsComparing());
+    EXPECT_EQ(m_edit.Canvas().GetWorkspace(), m_edit.GetWorkspace());
 }
 
 // The tool layer as far as the window drives it.
@@ -570,6 +575,43 @@ TEST_F(EditWindowTest, TheCanvasMenuZoomsAndCopiesHereAndSendsTheRestAsEditComma
         m_edit.OnWorkspaceMenuCommand(command);
     EXPECT_EQ(sent, (std::vector<int> { kCmdSave, kCmdSaveAs, kCmdCopyAndSaveImage, kCmdCreateWallPaper, kCmdOpenExplorer }));
     UIInterfaceMgr::SetEditCommandHandler({});
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+// An image-box list that only answers which list it is.
+class NamedList : public IImageBoxList {
+public:
+    explicit NamedList(int tag) : m_tag(tag) { }
+    HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+    HWND GetHwnd() const override { return nullptr; }
+    void Relayout() override { }
+    std::vector<std::u16string> GetPaths() const override { return {}; }
+    IBaseThumbList* GetBaseThumbList() override { return reinterpret_cast<IBaseThumbList*>(&m_tag); }
+    IToolThumbList* GetToolThumbList() override { return reinterpret_cast<IToolThumbList*>(&m_tag); }
+
+private:
+    int m_tag;
+};
+
+TEST_F(EditWindowTest, TheCurrentListIsTheImageBoxsListOfTheSideBarMode)
+{
+    NamedList edit(0), layout(1);
+    UIInterfaceMgr::EditParts().editToolList = &edit;
+    UIInterfaceMgr::EditParts().layoutList = &layout;
+    EXPECT_EQ(UIInterfaceMgr::GetBaseThumbList(), edit.GetBaseThumbList());
+    EXPECT_EQ(UIInterfaceMgr::GetToolThumbList(), edit.GetToolThumbList());
+    m_edit.OpenCollage({});
+    EXPECT_EQ(UIInterfaceMgr::GetBaseThumbList(), layout.GetBaseThumbList());
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kBasketWindowId);
+    EXPECT_EQ(UIInterfaceMgr::GetBaseThumbList(), nullptr) << "no basket window";
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+    UIInterfaceMgr::EditParts().editToolList = nullptr;
+    UIInterfaceMgr::EditParts().layoutList = nullptr;
 }
 
 } // namespace
