@@ -112,6 +112,10 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     commands.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT style) {
         return Ask(text, caption, style);
     };
+    commands.commitPanel = [this] {
+        if (CEditToolWnd* side = m_edit.SideBar())
+            side->CommitCurrentPanel();
+    };
     m_control = std::make_unique<CEditControl>(*m_facade, &m_edit, m_hWnd, m_options.suiteFolder, std::move(commands));
     UIInterfaceMgr::SetEditCommandHandler([this](int id, int argument) { return m_control->Handle(id, argument); });
     RECT area {};
@@ -275,8 +279,11 @@ LRESULT CAppMain::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
 bool CAppMain::RunCommand(UINT command)
 {
     switch (command) {
-    case kCommandSave: return m_facade->Save() == SaveResult::Saved;
-    case kCommandSaveAs: return m_facade->SaveAs() == SaveResult::Saved;
+    case kCommandSave:
+    case kCommandSaveAs:
+        if (CEditToolWnd* side = m_edit.SideBar())
+            side->CommitCurrentPanel();
+        return (command == kCommandSave ? m_facade->Save() : m_facade->SaveAs()) == SaveResult::Saved;
     default: return false; // printing and help belong to later parts of the editor
     }
 }

@@ -54,6 +54,9 @@ void CreateButton(CImageButton& button, HWND parent, const ButtonRow& row)
     if (!button.m_hWnd)
         return;
     button.SetCommandId(row.id);
+    // The button draws the text it is told through WM_SETTEXT.
+    if (row.text && *row.text)
+        button.SetWindowText(reinterpret_cast<LPCWSTR>(row.text));
     if (ATL::CImage* strip = XamlUi::ZipManager::GetInstance()->GetCImage(row.image))
         button.SetImage(strip, Gdiplus::ImageFormatPNG, 4);
     if (row.tip)
@@ -113,7 +116,10 @@ LRESULT CEditToolWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     SelectTab(kFirstTab + first, nullptr);
     if (IImageEditWindow* window = UIInterfaceMgr::GetImageEditWindow())
         window->AddListener(this);
-    OnHistoryChanged(0, false, false);
+    // Until the first history notice.
+    for (CImageButton* button : { &m_undo, &m_redo, &m_revert })
+        if (button->m_hWnd)
+            button->EnableWindow(FALSE);
     LayoutControls();
     return 0;
 }

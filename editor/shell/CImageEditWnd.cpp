@@ -4,7 +4,9 @@
 #include "Action/IWorkspaceAction.h"
 #include "Effect/CEffectJob.h"
 #include "ObjectManager/CHistoryAllManager.h"
+#include "EditorMenus.h"
 #include "PaintHelpers.h"
+#include "StartParameters.h"
 #include "ZoomSlider.h"
 #include "gdiplus.h"
 #include "wingdi.h"
@@ -29,6 +31,18 @@ constexpr int kTextHeight = 13;
 std::u16string Number(long value)
 {
     return win32::FromUtf8(std::to_string(value));
+}
+
+// Fits again even when the canvas is in that fit mode already (its size may have changed).
+void Fit(CWorkspace& workspace, int mode)
+{
+    if (workspace.GetFitMode() != mode) {
+        workspace.SetFitMode(mode);
+    } else if (mode == CWorkspace::kFitWindow) {
+        workspace.FitToWindow();
+    } else {
+        workspace.FitWidthOrHeight(mode);
+    }
 }
 
 int HistoryPosition(CWorkspace& workspace)
@@ -87,13 +101,35 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_imageBox.Create(m_hWnd, box, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RECT canvas = places.canvas;
     m_canvas.Create(m_hWnd, canvas, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+    m_canvas.SetContextMenuHandler([this](POINT screen) {
+        MenuState state;
+        state.cloudPhoto = IsInCacheFolder(GetPhotoPath());
+        std::set<UINT> greyed = WorkspaceMenuGreyed(state);
+        // Removing from the basket is the photo lists' work.
+        if (!UIInterfaceMgr::GetToolThumbList())
+            greyed.insert(kMenuWorkspaceRemove);
+        if (const UINT chosen = ShowEditorMenu(m_hWnd, WorkspaceMenuItems(), greyed, screen, TPM_RIGHTBUTTON))
+            OnWorkspaceMenuCommand(chosen);
+    });
     // The side bar registers itself as a listener: the parts must be there first.
     UIInterfaceMgr::SetEditWindowParts(Parts());
     UIInterfaceMgr::EditParts().editToolList = m_imageBox.GetEditToolList();
     UIInterfaceMgr::EditParts().layoutList = m_imageBox.GetLayoutList();
+    RECT bottom = places.bottomStrip;
+    m_bottom.Create(m_hWnd, bottom, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_bottom.SetNotifyWnd(m_hWnd);
+    m_bottom.SetPhotoAdder([this](const std::vector<std::u16string>& photos) {
+        std::vector<std::u16string> editable;
+        for (const std::u16string& photo : photos)
+            if (IsEditableFile(photo))
+                editable.push_back(photo);
+        if (!editable.empty() && AddEditablePhotos(editable) >= 0)
+            LoadPhoto(editable.front());
+    });
     RECT side = places.sideBar;
     m_tools.Create(m_hWnd, side, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RefreshHistoryButtons();
+    UpdateZoomDisplay();
     return 0;
 }
 
@@ -137,6 +173,8 @@ void CImageEditWnd::MoveChildren()
         m_canvas.MoveWindow(&places.canvas, TRUE);
     if (m_tools.m_hWnd)
         m_tools.MoveWindow(&places.sideBar, TRUE);
+    if (m_bottom.m_hWnd)
+        m_bottom.MoveWindow(&places.bottomStrip, TRUE);
     Invalidate(FALSE);
 }
 
@@ -166,10 +204,6 @@ LRESULT CImageEditWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         RECT text = p.topToolbar;
         text.left += 12;
         DrawLabel(dc, info, text, DT_LEFT | DT_VCENTER, kTextColour, kTextHeight);
-        text = p.bottomStrip;
-        text.right -= 12;
-        DrawLabel(dc, Number(photo->workspace->GetZoomPercent()) + u"%", text, DT_RIGHT | DT_VCENTER, kTextColour,
-            kTextHeight);
     }
     EndPaint(&paint);
     return 0;
@@ -242,6 +276,7 @@ void CImageEditWnd::Show(size_t index)
     m_current = index;
     m_canvas.SetWorkspace(Current() ? Current()->workspace.get() : nullptr);
     RefreshHistoryButtons();
+    UpdateZoomDisplay();
     RepaintBars();
 }
 
@@ -251,6 +286,7 @@ void CImageEditWnd::ShowNothing()
     m_signingTool = nullptr;
     m_canvas.SetWorkspace(nullptr);
     RefreshHistoryButtons();
+    UpdateZoomDisplay();
     RepaintBars();
 }
 
@@ -347,25 +383,25 @@ void CImageEditWnd::ZoomActualSize()
 void CImageEditWnd::ZoomFitWindow()
 {
     if (CWorkspace* target = ZoomTarget())
-        target->FitToWindow();
+        Fit(*target, CWorkspace::kFitWindow);
 }
 
 void CImageEditWnd::ZoomFitWidth()
 {
     if (CWorkspace* workspace = GetWorkspace())
-        workspace->FitWidthOrHeight(CWorkspace::kFitWidth);
+        Fit(*workspace, CWorkspace::kFitWidth);
 }
 
 void CImageEditWnd::ZoomFitHeight()
 {
     if (CWorkspace* workspace = GetWorkspace())
-        workspace->FitWidthOrHeight(CWorkspace::kFitHeight);
+        Fit(*workspace, CWorkspace::kFitHeight);
 }
 
 void CImageEditWnd::RefitImage()
 {
     if (CWorkspace* workspace = GetWorkspace(); workspace && m_viewMode == kViewEdited)
-        workspace->FitToWindow();
+        Fit(*workspace, CWorkspace::kFitWindow);
 }
 
 void CImageEditWnd::ZoomIn()
@@ -431,7 +467,21 @@ void CImageEditWnd::SetViewMode(int mode)
     else
         m_canvas.SetWorkspace(current);
     MoveChildren();
+    UpdateZoomDisplay();
     Tell([mode](IImageEditWindowListener& l) { l.OnViewModeChanged(mode); });
+}
+
+void CImageEditWnd::OnWorkspaceMenuCommand(UINT command)
+{
+    switch (command) {
+    case kMenuWorkspaceActualSize: ZoomActualSize(); break;
+    case kMenuWorkspaceFit: ZoomFitWindow(); break;
+    case kMenuWorkspaceCopy: CopyToClipboard(); break;
+    default:
+        if (const int edit = EditCommandOfMenu(command))
+            UIInterfaceMgr::SendEditCommand(edit);
+        break;
+    }
 }
 
 bool CImageEditWnd::OnEditKeyDown(UINT key, bool ctrl, bool shift)
@@ -534,9 +584,32 @@ void CImageEditWnd::RepaintBars()
         m_canvas.Invalidate(FALSE);
 }
 
-void CImageEditWnd::OnZoomChanged(int, int)
+void CImageEditWnd::OnZoomChanged(int zoomPercent, int fitMode)
 {
+    int state = 3;
+    if (fitMode == CWorkspace::kFitWindow)
+        state = 2;
+    else if (fitMode == CWorkspace::kActualSize)
+        state = 1;
+    else if (fitMode == CWorkspace::kFreeZoom)
+        state = 0;
+    m_bottom.SetZoom(zoomPercent);
+    m_bottom.SetZoomButtons(state);
     RepaintBars();
+}
+
+void CImageEditWnd::UpdateZoomDisplay()
+{
+    CWorkspace* target = ZoomTarget();
+    // The side-by-side view has no zoom of its own.
+    if (!target || m_viewMode == kViewBoth) {
+        m_bottom.SetZoom(0);
+        m_bottom.SetZoomButtons(3);
+        m_bottom.EnableZoomControls(false);
+        return;
+    }
+    m_bottom.EnableZoomControls(true);
+    OnZoomChanged(target->GetZoomPercent(), target->GetFitMode());
 }
 
 void CImageEditWnd::OnCanvasChanged()

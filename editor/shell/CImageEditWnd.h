@@ -7,6 +7,7 @@
 
 #include "CEditToolWnd.h"
 #include "CImageBoxWnd.h"
+#include "CImageEditBottomToolbar.h"
 #include "CanvasWindow.h"
 #include "CollageInterfaces.h"
 #include "CutPanelControllers.h"
@@ -74,6 +75,8 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(kZoomSliderMoving, OnZoomSlider)
     MESSAGE_HANDLER(kZoomSliderReleased, OnZoomSlider)
+    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGING, OnZoomSlider)
+    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGED, OnZoomSlider)
     MESSAGE_HANDLER(kPreviewDone, OnPreviewDone)
     END_MSG_MAP()
 
@@ -118,6 +121,8 @@ public:
     void QueueAction(std::unique_ptr<IWorkspaceAction> action);
     void QueueEffect(std::shared_ptr<CStateEffectFunction> effect);
     EffectQueue& Queue() { return m_queue; }
+    // The canvas menu's command: zoom and copy here, the rest as edit commands.
+    void OnWorkspaceMenuCommand(UINT command);
     // Commits a preview that finished (the queue's message does this too).
     void CommitFinishedPreviews();
 
@@ -242,6 +247,7 @@ public:
     CanvasWindow& Canvas() { return m_canvas; }
     CImageBoxWnd& ImageBox() { return m_imageBox; }
     CEditToolWndMgr& ToolColumn() { return m_tools; }
+    CImageEditBottomToolbar& BottomBar() { return m_bottom; }
     // The side bar (null until made).
     CEditToolWnd* SideBar() { return m_tools.GetEditToolWnd(); }
     CCutUiToWorkspaceControler& CutController() { return m_cutUi; }
@@ -283,6 +289,7 @@ private:
     void ShowNothing();
     void RepaintBars();
     void RefreshHistoryButtons();
+    void UpdateZoomDisplay();
     OpenPhoto* Current();
     const OpenPhoto* Current() const;
     // The canvas the zoom operations act on: the original view in view mode 1.
@@ -302,6 +309,7 @@ private:
     CanvasWindow m_canvas;
     CImageBoxWnd m_imageBox;
     CEditToolWndMgr m_tools;
+    CImageEditBottomToolbar m_bottom;
     std::vector<OpenPhoto> m_photos;
     size_t m_current { SIZE_MAX };
     std::unique_ptr<CWorkspace> m_original;

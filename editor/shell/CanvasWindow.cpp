@@ -121,4 +121,13 @@ LRESULT CanvasWindow::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&)
     return 0;
 }
 
+LRESULT CanvasWindow::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    POINT point = PointOf(lParam);
+    ClientToScreen(&point);
+    if (m_contextMenu && m_workspace && !m_compare)
+        m_contextMenu(point);
+    return 0;
+}
+
 } // namespace editor

@@ -6,6 +6,7 @@
 #include "atlwin.h"
 #include "workspace/CWorkspaceCompare.h"
 
+#include <functional>
 #include <memory>
 
 namespace editor {
@@ -25,7 +26,11 @@ public:
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    MESSAGE_HANDLER(WM_RBUTTONUP, OnRButtonUp)
     END_MSG_MAP()
+
+    // The canvas's context menu, at a screen point.
+    void SetContextMenuHandler(std::function<void(POINT screen)> handler) { m_contextMenu = std::move(handler); }
 
     // The canvas shown; null shows the empty box. The box does not own it.
     void SetWorkspace(CWorkspace* workspace);
@@ -43,10 +48,12 @@ private:
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRButtonUp(UINT, WPARAM, LPARAM, BOOL&);
 
     CWorkspace* m_workspace { nullptr };
     CWorkspace* m_original { nullptr };
     std::unique_ptr<CWorkspaceCompare> m_compare;
+    std::function<void(POINT)> m_contextMenu;
 };
 
 } // namespace editor

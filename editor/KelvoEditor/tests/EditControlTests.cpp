@@ -151,3 +151,26 @@ TEST_F(EditControlTest, TheViewerStartsFromTheSuiteFolderWithTheShownPhotoAsOneA
 
 } // namespace
 } // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST_F(EditControlTest, ASaveCommitsTheOpenPanelFirst)
+{
+    std::vector<std::string> order;
+    m_services.commitPanel = [&order] { order.push_back("commit"); };
+    m_services.ask = [&order](HWND, const std::u16string&, const std::u16string&, UINT) {
+        order.push_back("ask");
+        return IDNO;
+    };
+    OpenPhoto();
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    CEditActionFacade facade(&m_edit, nullptr, SaveServices { {}, m_services.ask, {}, {} });
+    CEditControl control(facade, &m_edit, nullptr, "", m_services);
+    control.Handle(kCmdSave, 0);
+    EXPECT_EQ(order, (std::vector<std::string> { "commit", "ask" }));
+}
+
+} // namespace
+} // namespace editor::test

@@ -1,4 +1,5 @@
 #include "CImageEditWnd.h"
+#include "EditorMenus.h"
 #include "EditorTestSupport.h"
 #include "Effect/Composition/GeometryEffects.h"
 #include "ObjectManager/CHistoryAllManager.h"
@@ -61,6 +62,15 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return *m_edit.GetWorkspace()->GetFirstLayerSurface()->GetPixel(x, y); }
     int Position() { return m_edit.GetHistoryManager()->GetPosition(); }
+    // Opens a photo and inverts it as one recorded step; the pixel at (1, 1) before and after.
+    std::pair<uint32_t, uint32_t> OpenInverted(const std::string& name)
+    {
+        EXPECT_TRUE(m_edit.LoadPhoto(Photo(name, 32, 24)));
+        const uint32_t original = Pixel(1, 1);
+        m_edit.PreviewInvert();
+        m_edit.ApplyFilter();
+        return { original, Pixel(1, 1) };
+    }
 
     CImageEditWnd m_edit;
     RecordingListener m_listener;
@@ -232,11 +242,7 @@ TEST_F(EditWindowTest, OfABurstOfPreviewsTheLastIsWhatApplyRecords)
 
 TEST_F(EditWindowTest, HistoryButtonsTellTheListenersAfterTheirActionRan)
 {
-    ASSERT_TRUE(m_edit.LoadPhoto(Photo("h.jpg", 32, 24)));
-    const uint32_t original = Pixel(1, 1);
-    m_edit.PreviewInvert();
-    m_edit.ApplyFilter();
-    const uint32_t inverted = Pixel(1, 1);
+    const auto [original, inverted] = OpenInverted("h.jpg");
     m_listener.events.clear();
 
     struct Seen : IImageEditWindowListener {
@@ -278,11 +284,7 @@ TEST_F(EditWindowTest, AFrameWithoutPiecesCancelsThePreview)
 
 TEST_F(EditWindowTest, KeysGoToTheHistoryAndOtherKeysAreLeft)
 {
-    ASSERT_TRUE(m_edit.LoadPhoto(Photo("k.jpg", 32, 24)));
-    const uint32_t original = Pixel(1, 1);
-    m_edit.PreviewInvert();
-    m_edit.ApplyFilter();
-    const uint32_t inverted = Pixel(1, 1);
+    const auto [original, inverted] = OpenInverted("k.jpg");
     EXPECT_TRUE(m_edit.OnEditKeyDown('Z', true, false));
     EXPECT_EQ(Pixel(1, 1), original);
     EXPECT_TRUE(m_edit.OnEditKeyDown('Y', true, false));
@@ -326,6 +328,11 @@ TEST_F(EditWindowTest, ViewModesShowTheOriginalAndTellTheListeners)
     m_edit.SetViewMode(IImageEditWindow::kViewEdited);
     EXPECT_EQ(m_edit.Canvas().GetWorkspace(), m_edit.GetWorkspace());
     EXPECT_EQ(m_listener.events, (std::vector<std::string> { "view 1", "view 2", "view 0" }));
+    // An edit in view mode 0 keeps the edited canvas shown.
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    EXPECT_FALSE(m_edit.Canvas().IsComparing());
+    EXPECT_EQ(m_edit.Canvas().GetWorkspace(), m_edit.GetWorkspace());
 }
 
 // The tool layer as far as the window drives it.
@@ -490,6 +497,121 @@ TEST_F(EditWindowToolTest, ACollageIsModifiedOnlyOnceACellHoldsAPhoto)
     EXPECT_FALSE(m_edit.IsLayoutModified());
     m_edit.SetCollageMode(0);
     EXPECT_EQ(m_edit.GetToolMode(), IEditToolWnd::kEditMode);
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST_F(EditWindowTest, TheBottomBarShowsTheZoomAndItsControlsFollowTheViewMode)
+{
+    CImageEditBottomToolbar& bar = m_edit.BottomBar();
+    ASSERT_NE(bar.m_hWnd, nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd)) << "no photo";
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("z.jpg", 800, 600)));
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    EXPECT_EQ(bar.GetZoom(), canvas->GetZoomPercent());
+    EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kFit).GetCheckState(), 1);
+    EXPECT_TRUE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd));
+
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kActualSize, 0), 0);
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
+    EXPECT_EQ(bar.GetZoom(), 100);
+    EXPECT_EQ(bar.Slider().GetPos(), 49);
+    EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kActualSize).GetCheckState(), 1);
+    EXPECT_EQ(bar.Button(CImageEditBottomToolbar::kFit).GetCheckState(), 0);
+
+    // The slider's position is a zoom: 50 is 100 %, 0 is 10 %.
+    m_edit.SendMessage(WM_SKINSLIDER_CHANGED, 0, 0);
+    EXPECT_EQ(canvas->GetZoomPercent(), 10);
+    EXPECT_EQ(bar.Slider().GetPos(), 0);
+    EXPECT_EQ(bar.Slider().GetRangeMax(), 100);
+    m_edit.SendMessage(CImageEditWnd::kZoomSliderReleased, 50, 0);
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
+
+    m_edit.SetViewMode(IImageEditWindow::kViewBoth);
+    EXPECT_FALSE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd));
+    EXPECT_EQ(bar.GetZoom(), 0);
+    m_edit.SetViewMode(IImageEditWindow::kViewEdited);
+    EXPECT_TRUE(::IsWindowEnabled(bar.Button(CImageEditBottomToolbar::kZoomIn).m_hWnd));
+}
+
+TEST(BottomBarTest, TheAddDialogsFilterListsTheReadableTypesButPsdAndTiff)
+{
+    const std::u16string filter = CImageEditBottomToolbar::OpenFilter();
+    std::vector<std::u16string> parts;
+    for (size_t at = 0; at < filter.size() && filter[at];) {
+        const size_t end = filter.find(u'\0', at);
+        parts.push_back(filter.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(parts.size(), 8u);
+    EXPECT_EQ(parts[0], u"지원하는 모든 이미지 파일");
+    EXPECT_EQ(parts[1].substr(0, 18), u"*.ani;*.bmp;*.cal;");
+    EXPECT_EQ(parts[1].find(u"psd"), std::u16string::npos);
+    EXPECT_EQ(parts[1].find(u"tif"), std::u16string::npos);
+    EXPECT_NE(parts[1].find(u";*.wmf"), std::u16string::npos);
+    EXPECT_EQ(parts[3], u"*.bmp");
+    EXPECT_EQ(parts[7], u"*.png");
+    EXPECT_EQ(filter.substr(filter.size() - 2), std::u16string(2, u'\0'));
+}
+
+TEST_F(EditWindowTest, TheCanvasMenuZoomsAndCopiesHereAndSendsTheRestAsEditCommands)
+{
+    std::vector<int> sent;
+    UIInterfaceMgr::SetEditCommandHandler([&sent](int id, int) {
+        sent.push_back(id);
+        return 1;
+    });
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("m.jpg", 800, 600)));
+    m_edit.OnWorkspaceMenuCommand(kMenuWorkspaceActualSize);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetZoomPercent(), 100);
+    m_edit.OnWorkspaceMenuCommand(kMenuWorkspaceFit);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetFitMode(), CWorkspace::kFitWindow);
+    for (UINT command : { kMenuSave, kMenuWorkspaceSaveAs, kMenuSaveCopy, kMenuWorkspaceWallpaper,
+             kMenuWorkspaceExplorer, kMenuWorkspaceRemove, kMenuWorkspaceCopy })
+        m_edit.OnWorkspaceMenuCommand(command);
+    EXPECT_EQ(sent, (std::vector<int> { kCmdSave, kCmdSaveAs, kCmdCopyAndSaveImage, kCmdCreateWallPaper, kCmdOpenExplorer }));
+    UIInterfaceMgr::SetEditCommandHandler({});
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+// An image-box list that only answers which list it is.
+class NamedList : public IImageBoxList {
+public:
+    explicit NamedList(int tag) : m_tag(tag) { }
+    HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+    HWND GetHwnd() const override { return nullptr; }
+    void Relayout() override { }
+    std::vector<std::u16string> GetPaths() const override { return {}; }
+    IBaseThumbList* GetBaseThumbList() override { return reinterpret_cast<IBaseThumbList*>(&m_tag); }
+    IToolThumbList* GetToolThumbList() override { return reinterpret_cast<IToolThumbList*>(&m_tag); }
+
+private:
+    int m_tag;
+};
+
+TEST_F(EditWindowTest, TheCurrentListIsTheImageBoxsListOfTheSideBarMode)
+{
+    NamedList edit(0), layout(1);
+    UIInterfaceMgr::EditParts().editToolList = &edit;
+    UIInterfaceMgr::EditParts().layoutList = &layout;
+    EXPECT_EQ(UIInterfaceMgr::GetBaseThumbList(), edit.GetBaseThumbList());
+    EXPECT_EQ(UIInterfaceMgr::GetToolThumbList(), edit.GetToolThumbList());
+    m_edit.OpenCollage({});
+    EXPECT_EQ(UIInterfaceMgr::GetBaseThumbList(), layout.GetBaseThumbList());
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kBasketWindowId);
+    EXPECT_EQ(UIInterfaceMgr::GetBaseThumbList(), nullptr) << "no basket window";
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+    UIInterfaceMgr::EditParts().editToolList = nullptr;
+    UIInterfaceMgr::EditParts().layoutList = nullptr;
 }
 
 } // namespace

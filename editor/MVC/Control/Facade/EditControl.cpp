@@ -84,8 +84,16 @@ int CEditControl::Handle(int id, int argument)
             dialog.DoModal(::GetActiveWindow());
         }
         break;
-    case kCmdSave: m_facade.Save(); break;
-    case kCmdSaveAs: m_facade.SaveAs(); break;
+    case kCmdSave:
+        if (m_services.commitPanel)
+            m_services.commitPanel();
+        m_facade.Save();
+        break;
+    case kCmdSaveAs:
+        if (m_services.commitPanel)
+            m_services.commitPanel();
+        m_facade.SaveAs();
+        break;
     default: break; // 11: nothing to do
     }
     return 1;

@@ -22,6 +22,8 @@ struct EditControlServices {
     std::function<void(HWND owner)> saveAsDialog;
     // Starts a program with an argument vector; the platform's start when empty.
     std::function<bool(const std::u16string& program, const std::vector<std::u16string>& arguments)> start;
+    // Commits the side bar's open panel (its OK) before a save, so that the save holds it.
+    std::function<void()> commitPanel;
     // MessageBoxW's contract; message boxes when empty.
     std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style)> ask;
 };

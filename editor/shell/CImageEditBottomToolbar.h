@@ -1,0 +1,73 @@
+#pragma once
+
+// The bar below the canvas while single photos are edited: add photos, actual size and fit,
+// zoom out, the zoom slider, zoom in, and the batch change at the right. Its buttons act on the
+// photo-edit window through UIInterfaceMgr; the window tells it the zoom.
+
+#include "atlwin.h"
+#include "buttons/CImageButton.h"
+#include "slider/CSkinSlider.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace editor {
+
+class CImageEditBottomToolbar : public CWindowImpl<CImageEditBottomToolbar> {
+public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorBottomBar", 0, COLOR_WINDOW)
+
+    static constexpr int kAddPhotos = 356;
+    static constexpr int kBatch = 358;
+    static constexpr int kActualSize = 359;
+    static constexpr int kFit = 360;
+    static constexpr int kZoomOut = 342;
+    static constexpr int kZoomIn = 343;
+    static constexpr int kSlider = 1;
+
+    BEGIN_MSG_MAP(CImageEditBottomToolbar)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    END_MSG_MAP()
+
+    // The slider's messages go to this window.
+    void SetNotifyWnd(HWND window);
+    void SetZoom(int percent);
+    int GetZoom() const { return m_zoom; }
+    // 1 presses actual size, 2 fit, anything else neither.
+    void SetZoomButtons(int state);
+    void EnableZoomControls(bool enable);
+    void FitToWindow();
+    void ShowActualSize();
+    // How the add button asks for photos (the centred open dialog by default) and what it does
+    // with them (the program opens them).
+    void SetPhotoChooser(std::function<std::vector<std::u16string>(HWND owner)> choose) { m_choose = std::move(choose); }
+    void SetPhotoAdder(std::function<void(const std::vector<std::u16string>&)> add) { m_add = std::move(add); }
+    void SetClickSender(std::function<void(int kind, int index)> send) { m_sendClick = std::move(send); }
+    CImageButton& Button(int id);
+    CSkinSlider& Slider() { return m_slider; }
+    // The add dialog's filter: every readable type but PSD and TIFF, then BMP, JPEG and PNG.
+    static std::u16string OpenFilter();
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    void SendClick(int index);
+    void AddPhotos();
+
+    CImageButton m_addPhotos, m_batch, m_actual, m_fit, m_zoomOut, m_zoomIn;
+    CSkinSlider m_slider;
+    int m_zoom { 0 };
+    std::function<std::vector<std::u16string>(HWND)> m_choose;
+    std::function<void(const std::vector<std::u16string>&)> m_add;
+    std::function<void(int, int)> m_sendClick;
+};
+
+} // namespace editor
