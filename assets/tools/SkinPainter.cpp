@@ -1257,6 +1257,14 @@ void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph,
         }
         return;
     }
+    if (glyph == "sticker") {
+        // A round badge with a ring and a dot, on a clear ground.
+        const double r = std::min(c.width, c.height) / 2.0 - 1;
+        c.Circle(c.width / 2.0, c.height / 2.0, r, tint);
+        c.Circle(c.width / 2.0, c.height / 2.0, r * 0.7, kWhite);
+        c.Circle(c.width / 2.0, c.height / 2.0, r * 0.3, tint);
+        return;
+    }
     const double inset = glyph == "frame" ? c.width / 6.0 : 0;
     if (glyph == "frame")
         c.RoundRect(0, 0, c.width, c.height, 0, tint);

@@ -22,6 +22,7 @@ public:
     static IImageFrame* GetImageFrame();
     static ISticker* GetSticker();
     static IRemoveRedEye* GetRemoveRedEye();
+    static ISigning* GetSigning();
     static IToolLayerController* GetToolLayerController();
     static ICutUiToWorkspaceInterface* GetCutUiToWorkspace();
     static IWorkspaceToCutUiInterface* GetWorkspaceToCutUi();

@@ -19,8 +19,10 @@ void TabComposition::CreateItems()
 
 void TabDecorate::CreateItems()
 {
-    // The sticker, text and shape, and signature items join when their panels are in.
-    AddPanel(501, Title(u"btn_right_frame_title_01.png"), frame, true);
+    // The text and shape item joins when its panel is in.
+    AddPanel(500, Title(u"btn_right_sticker_title_01.png"), sticker, true);
+    AddPanel(501, Title(u"btn_right_frame_title_01.png"), frame, false);
+    AddPanel(503, u"/Assets/Images/editor/sidebar/signing/btn_right_signature_title_01.png", signing, false);
 }
 
 void TabEffect::CreateItems() { AddPanel(0, Title(u"btn_right_filter_title_01.png"), filter, true); }

@@ -8,9 +8,11 @@
 #include "ContentCompoRotate.h"
 #include "ContentCompoSize.h"
 #include "ContentDecoFrame.h"
+#include "ContentDecoSticker.h"
 #include "ContentEffectFilter.h"
 #include "ContentReviseHue.h"
 #include "ContentReviseSharpness.h"
+#include "ContentSigning.h"
 #include "PanelGroupCtrl.h"
 
 namespace editor::panels {
@@ -31,7 +33,9 @@ class TabDecorate : public PanelGroupCtrl {
 public:
     ~TabDecorate() override { DestroyGroupWindow(); }
 
+    ContentDecoSticker sticker;
     ContentDecoFrame frame;
+    ContentSigning signing;
 
 protected:
     void CreateItems() override;

@@ -40,6 +40,7 @@ class FakeEditWindow : public IPanelHost,
                        public ISticker,
                        public IRemoveRedEye,
                        public IToolLayerController,
+                       public ISigning,
                        public ICutUiToWorkspaceInterface,
                        public IWorkspaceToCutUiInterface {
 public:
@@ -53,6 +54,7 @@ public:
     ISticker* GetSticker() override { return this; }
     IRemoveRedEye* GetRemoveRedEye() override { return this; }
     IToolLayerController* GetToolLayerController() override { return this; }
+    ISigning* GetSigning() override { return this; }
     ICutUiToWorkspaceInterface* GetCutUiToWorkspace() override { return this; }
     IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() override { return this; }
 
@@ -119,6 +121,25 @@ public:
 
     void ClearToolLayer() override { Log("ClearToolLayer"); }
 
+    void AddSigning(int kind, const SigningDescription& d) override
+    {
+        signings.push_back(d);
+        Log("AddSigning " + std::to_string(kind));
+    }
+    void ApplySigning(int kind, int anchor) override
+    {
+        Log("ApplySigning " + std::to_string(kind) + " " + std::to_string(anchor));
+    }
+    void CancelSigning() override { Log("CancelSigning"); }
+    void SetSigningFontName(const std::u16string&) override { Log("SetSigningFontName"); }
+    void SetSigningFontSize(int size) override { Log("SetSigningFontSize " + std::to_string(size)); }
+    void SetSigningBold(bool on) override { Log("SetSigningBold " + std::to_string(on)); }
+    void SetSigningUnderline(bool on) override { Log("SetSigningUnderline " + std::to_string(on)); }
+    void SetSigningItalic(bool on) override { Log("SetSigningItalic " + std::to_string(on)); }
+    void SetSigningStrikeout(bool on) override { Log("SetSigningStrikeout " + std::to_string(on)); }
+    void SetSigningTextColor(COLORREF c) override { Log("SetSigningTextColor " + std::to_string(c)); }
+    void SetSigningPosition(int anchor) override { Log("SetSigningPosition " + std::to_string(anchor)); }
+
     void StartCut(int p) override { Log("StartCut " + std::to_string(p)); }
     void SetCutRatio(int id) override { Log("SetCutRatio " + std::to_string(id)); }
     void SetCutSize(int w, int h) override { Log("SetCutSize " + Size({ w, h })); }
@@ -139,6 +160,7 @@ public:
     std::vector<std::string> calls;
     std::vector<std::vector<RotateStep>> rotations;
     std::vector<std::vector<HueAdjustment>> hues;
+    std::vector<SigningDescription> signings;
     std::vector<IImageEditWindowListener*> listeners;
     IWorkspaceToCutUi* cutUi { nullptr };
 };

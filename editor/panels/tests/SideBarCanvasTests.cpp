@@ -149,6 +149,9 @@ TEST_F(SideBarCanvasTest, DecorateTabPutsAFrameAroundThePhoto)
 {
     TabDecorate tab;
     Show(tab);
+    tab.ExpandItem(1);
+    Pump();
+    m_before = Pixels();
     tab.frame.OnImageSelected(*tab.frame.Grid().GetItemAt(4));
     Pump();
     Shot("decorate-tab");
