@@ -23,6 +23,7 @@ public:
     static ISticker* GetSticker();
     static IRemoveRedEye* GetRemoveRedEye();
     static ISigning* GetSigning();
+    static IFigure* GetFigure();
     static IToolLayerController* GetToolLayerController();
     static ICutUiToWorkspaceInterface* GetCutUiToWorkspace();
     static IWorkspaceToCutUiInterface* GetWorkspaceToCutUi();

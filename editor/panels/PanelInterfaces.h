@@ -5,6 +5,8 @@
 
 #include "wingdi.h"
 
+#include "Effect/DrawingProperties.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -179,6 +181,30 @@ public:
     virtual void SetSigningPosition(int anchor) = 0;
 };
 
+// The figures of the text and shape panel (kinds 0 … 17 of its grid).
+class IFigure {
+public:
+    virtual ~IFigure() = default;
+    virtual void AddFigure(int kind, const ShapeProperty& shape, const TextProperty& text) = 0;
+    // The canvas's current tool is a figure, speech bubble or text box.
+    virtual bool IsFigureSelected() = 0;
+    virtual void SetBold(bool on) = 0;
+    virtual void SetUnderline(bool on) = 0;
+    virtual void SetItalic(bool on) = 0;
+    virtual void SetStrikeout(bool on) = 0;
+    virtual void SetTextColor(COLORREF colour) = 0;
+    virtual void SetFontSize(int size) = 0;
+    virtual void SetFontName(const std::u16string& face) = 0;
+    virtual void SetLineEnabled(bool on) = 0;
+    virtual void SetFillEnabled(bool on) = 0;
+    virtual void SetFillColor(COLORREF colour) = 0;
+    virtual void SetLineColor(COLORREF colour) = 0;
+    virtual void SetLineWidth(float width) = 0;
+    virtual void SetTransparency(int percent) = 0;
+    virtual void ApplyFigures() = 0;
+    virtual void CancelFigures() = 0;
+};
+
 class IToolLayerController {
 public:
     virtual ~IToolLayerController() = default;
@@ -223,6 +249,7 @@ public:
     virtual ISticker* GetSticker() { return nullptr; }
     virtual IRemoveRedEye* GetRemoveRedEye() { return nullptr; }
     virtual ISigning* GetSigning() { return nullptr; }
+    virtual IFigure* GetFigure() { return nullptr; }
     virtual IToolLayerController* GetToolLayerController() { return nullptr; }
     virtual ICutUiToWorkspaceInterface* GetCutUiToWorkspace() { return nullptr; }
     virtual IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() { return nullptr; }

@@ -19,9 +19,9 @@ void TabComposition::CreateItems()
 
 void TabDecorate::CreateItems()
 {
-    // The text and shape item joins when its panel is in.
     AddPanel(500, Title(u"btn_right_sticker_title_01.png"), sticker, true);
     AddPanel(501, Title(u"btn_right_frame_title_01.png"), frame, false);
+    AddPanel(502, u"/Assets/Images/editor/sidebar/figure/img_right_text_title_01.png", textAndShape, false);
     AddPanel(503, u"/Assets/Images/editor/sidebar/signing/btn_right_signature_title_01.png", signing, false);
 }
 

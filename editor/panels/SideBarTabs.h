@@ -13,6 +13,7 @@
 #include "ContentReviseHue.h"
 #include "ContentReviseSharpness.h"
 #include "ContentSigning.h"
+#include "ContentTextAndShape.h"
 #include "PanelGroupCtrl.h"
 
 namespace editor::panels {
@@ -35,6 +36,7 @@ public:
 
     ContentDecoSticker sticker;
     ContentDecoFrame frame;
+    ContentTextAndShape textAndShape;
     ContentSigning signing;
 
 protected:

@@ -41,6 +41,7 @@ class FakeEditWindow : public IPanelHost,
                        public IRemoveRedEye,
                        public IToolLayerController,
                        public ISigning,
+                       public IFigure,
                        public ICutUiToWorkspaceInterface,
                        public IWorkspaceToCutUiInterface {
 public:
@@ -55,6 +56,7 @@ public:
     IRemoveRedEye* GetRemoveRedEye() override { return this; }
     IToolLayerController* GetToolLayerController() override { return this; }
     ISigning* GetSigning() override { return this; }
+    IFigure* GetFigure() override { return this; }
     ICutUiToWorkspaceInterface* GetCutUiToWorkspace() override { return this; }
     IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() override { return this; }
 
@@ -140,6 +142,29 @@ public:
     void SetSigningTextColor(COLORREF c) override { Log("SetSigningTextColor " + std::to_string(c)); }
     void SetSigningPosition(int anchor) override { Log("SetSigningPosition " + std::to_string(anchor)); }
 
+    void AddFigure(int kind, const ShapeProperty& shape, const TextProperty& text) override
+    {
+        figureAlpha = shape.GetAlpha();
+        figureHeight = text.GetLogFont().lfHeight;
+        Log("AddFigure " + std::to_string(kind));
+    }
+    bool IsFigureSelected() override { return figureSelected; }
+    void SetBold(bool on) override { Log("SetBold " + std::to_string(on)); }
+    void SetUnderline(bool on) override { Log("SetUnderline " + std::to_string(on)); }
+    void SetItalic(bool on) override { Log("SetItalic " + std::to_string(on)); }
+    void SetStrikeout(bool on) override { Log("SetStrikeout " + std::to_string(on)); }
+    void SetTextColor(COLORREF c) override { Log("SetTextColor " + std::to_string(c)); }
+    void SetFontSize(int size) override { Log("SetFontSize " + std::to_string(size)); }
+    void SetFontName(const std::u16string&) override { Log("SetFontName"); }
+    void SetLineEnabled(bool on) override { Log("SetLineEnabled " + std::to_string(on)); }
+    void SetFillEnabled(bool on) override { Log("SetFillEnabled " + std::to_string(on)); }
+    void SetFillColor(COLORREF c) override { Log("SetFillColor " + std::to_string(c)); }
+    void SetLineColor(COLORREF c) override { Log("SetLineColor " + std::to_string(c)); }
+    void SetLineWidth(float w) override { Log("SetLineWidth " + std::to_string(static_cast<int>(w))); }
+    void SetTransparency(int percent) override { Log("SetTransparency " + std::to_string(percent)); }
+    void ApplyFigures() override { Log("ApplyFigures"); }
+    void CancelFigures() override { Log("CancelFigures"); }
+
     void StartCut(int p) override { Log("StartCut " + std::to_string(p)); }
     void SetCutRatio(int id) override { Log("SetCutRatio " + std::to_string(id)); }
     void SetCutSize(int w, int h) override { Log("SetCutSize " + Size({ w, h })); }
@@ -161,6 +186,9 @@ public:
     std::vector<std::vector<RotateStep>> rotations;
     std::vector<std::vector<HueAdjustment>> hues;
     std::vector<SigningDescription> signings;
+    bool figureSelected { false };
+    int figureAlpha { -1 };
+    int figureHeight { -1 };
     std::vector<IImageEditWindowListener*> listeners;
     IWorkspaceToCutUi* cutUi { nullptr };
 };
