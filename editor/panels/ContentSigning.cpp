@@ -2,6 +2,7 @@
 
 #include "PanelAssets.h"
 #include "PanelFiles.h"
+#include "FontSizes.h"
 #include "PanelHub.h"
 #include "gdiplus.h"
 
@@ -35,8 +36,6 @@ constexpr Position kPositions[] {
     { u"하단 오른쪽", u"icon_btm_right.png" },
 };
 
-constexpr const char16_t* kSizes[] { u"8", u"9", u"10", u"11", u"12", u"14", u"16", u"18", u"20", u"22", u"24", u"28",
-    u"32", u"36", u"40", u"44" };
 
 std::u16string Signing(const char16_t* name) { return std::u16string(kSigningFolder) + name; }
 
@@ -56,7 +55,7 @@ std::u16string ContentSigning::PositionName(int id)
     return id >= kFirstPosition && id <= kLastPosition ? kPositions[id - kFirstPosition].name : u"";
 }
 
-std::u16string ContentSigning::SizeLabel(int id) { return id >= kFirstSize && id <= kLastSize ? kSizes[id - kFirstSize] : u""; }
+std::u16string ContentSigning::SizeLabel(int id) { return FontSizeLabel(id); }
 
 void ContentSigning::BuildControls()
 {

@@ -1,6 +1,7 @@
 #include "ContentTextAndShape.h"
 
 #include "PanelAssets.h"
+#include "FontSizes.h"
 #include "PanelHub.h"
 #include "PostFixEdit.h"
 
@@ -19,8 +20,6 @@ enum FigureStat { kFigStatOpened = 18, kFigStatSelect = 19, kFigStatFont = 21, k
     kFigStatTextColour = 23, kFigStatBold = 24, kFigStatLineColour = 28, kFigStatWidth = 29, kFigStatFillColour = 30,
     kFigStatOk = 31, kFigStatReset = 32 };
 
-constexpr const char16_t* kSizes[] { u"8", u"9", u"10", u"11", u"12", u"14", u"16", u"18", u"20", u"22", u"24", u"28",
-    u"32", u"36", u"40", u"44" };
 constexpr float kWidths[] { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f };
 constexpr const char16_t* kWidthLabels[] { u"1pt", u"2pt", u"3pt", u"4pt", u"5pt", u"6pt", u"7pt", u"8pt", u"9pt" };
 
@@ -40,10 +39,7 @@ ImageItemInfo ContentTextAndShape::FigureInfo(int index)
     return { kItemFigure, 0, index, kFigureFolder + (u"img_right_figure_" + TwoDigits(number) + u".png"), u"", u"" };
 }
 
-std::u16string ContentTextAndShape::SizeLabel(int id)
-{
-    return id >= kFirstSize && id <= kLastSize ? kSizes[id - kFirstSize] : u"";
-}
+std::u16string ContentTextAndShape::SizeLabel(int id) { return FontSizeLabel(id); }
 
 std::u16string ContentTextAndShape::WidthLabel(int id)
 {

@@ -100,6 +100,21 @@ TEST_F(SideBarCanvasTest, EffectTabAppliesAFilterAtTheSlidersLevel)
     ExpectAppliedOneStep();
 }
 
+TEST_F(SideBarCanvasTest, EveryLevelledFilterRecordsItsOwnStep)
+{
+    TabEffect tab;
+    Show(tab);
+    struct Case {
+        int index;
+        const char16_t* step;
+    } cases[] { { 21, u"모자이크" }, { 23, u"필름입자" }, { 2, u"따뜻하게" }, { 24, u"포스터" }, { 25, u"흑백" } };
+    for (const Case& c : cases) {
+        tab.filter.OnImageSelected(*tab.filter.Grid().GetItemAt(c.index));
+        Command(tab.filter.m_hWnd, kIdOk);
+        EXPECT_EQ(m_canvas.GetHistoryManager()->GetFunctionSnapshot().back()->GetName(), c.step);
+    }
+}
+
 TEST_F(SideBarCanvasTest, ACancelledFilterLeavesThePhotoAsItWas)
 {
     TabEffect tab;

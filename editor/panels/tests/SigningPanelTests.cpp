@@ -82,6 +82,11 @@ TEST_F(SigningPanelTest, TextChangesGoToTheRecordAndTheCanvas)
     EXPECT_EQ(m_panel.PositionText(), u"중앙 왼쪽");
     EXPECT_EQ(m_window.calls,
         (Calls { "AddSigning 100", "SetSigningFontSize 32", "SetSigningBold 1", "SetSigningPosition 703" }));
+    m_window.calls.clear();
+    for (int id = 305; id <= 307; ++id)
+        Command(Panel(), id);
+    EXPECT_EQ(m_window.calls, (Calls { "SetSigningUnderline 1", "SetSigningItalic 1", "SetSigningStrikeout 1" }));
+    EXPECT_TRUE(m_panel.Record().underline && m_panel.Record().italic && m_panel.Record().strikeOut);
 }
 
 TEST_F(SigningPanelTest, AResetPutsEveryControlAndTheColourButtonBack)
