@@ -671,13 +671,19 @@ void PaintSliderPiece(Canvas& c, const std::string& stem, int frames, bool dark)
         c.RoundRect(0, 0, w, h, 0, dark ? Rgba { 0x22, 0x22, 0x22, 0xFF } : kPaper);
         return;
     }
-    const bool filled = stem.find("back") == std::string::npos;
+    // The side bar's bars: "bar_off" empty, "bar_on" and "colorbar" filled; piece 01 (or "_l")
+    // the left end, 04 (or "_r") the right end.
+    const bool sideBar = stem.find("bar_o") != std::string::npos || stem.find("colorbar") != std::string::npos;
+    const bool filled = sideBar ? stem.find("bar_off") == std::string::npos : stem.find("back") == std::string::npos;
     const Rgba empty = dark ? Rgba { 0x55, 0x5A, 0x66, 0xFF } : Rgba { 0xC4, 0xCA, 0xD3, 0xFF };
     const Rgba colour = filled ? kAccent : empty;
     const double band = std::max(3.0, std::round(h / 4.0)), top = std::floor((h - band) / 2.0);
-    if (stem.find("left") != std::string::npos)
+    const bool leftEnd = stem.find("left") != std::string::npos
+        || (sideBar && (stem.ends_with("_01") || stem.ends_with("_l")));
+    const bool rightEnd = stem.find("right") != std::string::npos && !sideBar;
+    if (leftEnd)
         c.RoundRect(0, top, w + band, top + band, band / 2.0, colour);
-    else if (stem.find("right") != std::string::npos)
+    else if (rightEnd || (sideBar && (stem.ends_with("_04") || stem.ends_with("_r"))))
         c.RoundRect(-band, top, w, top + band, band / 2.0, colour);
     else
         c.RoundRect(0, top, w, top + band, 0, colour);
@@ -1230,7 +1236,7 @@ void PaintFramePiece(Canvas& c, const std::string& key)
 // A tile of a side-bar panel's grid: a small landscape (sky, hill, sun) in a look that varies
 // with the number in its name, so neighbouring tiles differ. "frame" puts it in a band of the
 // matching frame's colour, "filter" tints it, "label" is a title strip of a name's length.
-void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph)
+void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph, int frames)
 {
     static constexpr Rgba kTints[] = { { 0x2F, 0x80, 0xED, 0xFF }, { 0xE0, 0x8A, 0x2E, 0xFF },
         { 0x4C, 0xA3, 0x5A, 0xFF }, { 0xB0, 0x3A, 0x2E, 0xFF }, { 0x6B, 0x4E, 0x8C, 0xFF },
@@ -1242,8 +1248,21 @@ void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph)
             number = number * 10 + (ch - '0');
     const Rgba tint = kTints[number % 8];
     if (glyph == "label") {
-        const double w = c.width * (0.45 + 0.08 * (number % 7));
-        c.RoundRect((c.width - w) / 2, 1, (c.width + w) / 2, c.height - 1, 2, Rgba { 0x55, 0x55, 0x55, 0xFF });
+        // One label per state frame; the disabled one is lighter.
+        const int n = std::max(1, frames);
+        const double fw = static_cast<double>(c.width) / n, w = fw * (0.45 + 0.08 * (number % 7));
+        for (int i = 0; i < n; ++i) {
+            const Rgba ink = i == 3 ? Rgba { 0xAA, 0xAA, 0xAA, 0xFF } : Rgba { 0x55, 0x55, 0x55, 0xFF };
+            c.RoundRect(i * fw + (fw - w) / 2, 1, i * fw + (fw + w) / 2, c.height - 1, 2, ink);
+        }
+        return;
+    }
+    if (glyph == "sticker") {
+        // A round badge with a ring and a dot, on a clear ground.
+        const double r = std::min(c.width, c.height) / 2.0 - 1;
+        c.Circle(c.width / 2.0, c.height / 2.0, r, tint);
+        c.Circle(c.width / 2.0, c.height / 2.0, r * 0.7, kWhite);
+        c.Circle(c.width / 2.0, c.height / 2.0, r * 0.3, tint);
         return;
     }
     const double inset = glyph == "frame" ? c.width / 6.0 : 0;
@@ -1344,7 +1363,7 @@ Canvas Paint(const ImagePlan& s)
     } else if (const ScrollLook* scroll = ScrollLookOf(s.style)) {
         PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, *scroll);
     } else if (s.style == "paneltile") {
-        PaintPanelTile(c, s.key, s.glyph);
+        PaintPanelTile(c, s.key, s.glyph, s.frames);
     } else if (s.style == "framepiece") {
         PaintFramePiece(c, s.key);
     } else if (s.style == "notice") {

@@ -80,6 +80,10 @@ void ContentBaseWnd::Unregister()
 LRESULT ContentBaseWnd::OnDestroyMessage(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     CSkinMenu_DetachWindow(m_hWnd);
+    for (CBalloonCtrl* balloon : m_balloons)
+        if (balloon->m_hWnd && ::IsWindow(balloon->m_hWnd))
+            balloon->DestroyWindow();
+    m_balloons.clear();
     Unregister();
     m_font.Release();
     handled = FALSE;
@@ -241,6 +245,7 @@ void ContentBaseWnd::CreateRatioBalloon(CTextBalloonCtrl& balloon, CSkinSliderEx
     if (balloon.m_hWnd)
         return;
     balloon.CreateBalloonFont(slider.m_hWnd);
+    m_balloons.push_back(&balloon);
     XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
     balloon.SetImages(package->GetImage(wide ? kBalloonBodyWide : kBalloonBody), package->GetImage(kBalloonArrow));
     if (m_font.Get() && balloon.m_hWnd)

@@ -154,6 +154,8 @@ private:
     int m_editable { 0 };
     std::multimap<int, HWND> m_controlMap;
     int m_buttonsShown { 1 };
+    // Value balloons are pop-ups owned by their sliders: the panel takes them down with itself.
+    std::vector<CBalloonCtrl*> m_balloons;
 };
 
 } // namespace editor::panels

@@ -214,9 +214,14 @@ void PanelItem::Draw(HDC dc, const RECT& r, bool hovered, bool buttonDown)
 
 PanelGroupCtrl::~PanelGroupCtrl()
 {
+    DestroyGroupWindow();
+    m_items.Clear();
+}
+
+void PanelGroupCtrl::DestroyGroupWindow()
+{
     if (m_hWnd && ::IsWindow(m_hWnd))
         DestroyWindow();
-    m_items.Clear();
 }
 
 HWND PanelGroupCtrl::Create(HWND parent)

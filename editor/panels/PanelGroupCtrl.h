@@ -114,6 +114,8 @@ public:
 protected:
     // The tabs add their items here (the window exists, the font is made).
     virtual void CreateItems() { }
+    // For tabs whose panels are members: their windows must go while the panels still exist.
+    void DestroyGroupWindow();
     // One item of a tab: the panel takes the group's editable flag and width; a group that is
     // not editable disables the item, an editable one opens it when `open` is set.
     void AddPanel(int id, const std::u16string& title, ContentBaseWnd& panel, bool open);

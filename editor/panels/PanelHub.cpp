@@ -27,6 +27,8 @@ IImageEffectFilter* PanelHub::GetImageEffectFilter() { return Ask(&IPanelHost::G
 IImageFrame* PanelHub::GetImageFrame() { return Ask(&IPanelHost::GetImageFrame); }
 ISticker* PanelHub::GetSticker() { return Ask(&IPanelHost::GetSticker); }
 IRemoveRedEye* PanelHub::GetRemoveRedEye() { return Ask(&IPanelHost::GetRemoveRedEye); }
+ISigning* PanelHub::GetSigning() { return Ask(&IPanelHost::GetSigning); }
+IFigure* PanelHub::GetFigure() { return Ask(&IPanelHost::GetFigure); }
 IToolLayerController* PanelHub::GetToolLayerController() { return Ask(&IPanelHost::GetToolLayerController); }
 ICutUiToWorkspaceInterface* PanelHub::GetCutUiToWorkspace() { return Ask(&IPanelHost::GetCutUiToWorkspace); }
 IWorkspaceToCutUiInterface* PanelHub::GetWorkspaceToCutUi() { return Ask(&IPanelHost::GetWorkspaceToCutUi); }

@@ -22,6 +22,8 @@ public:
     static IImageFrame* GetImageFrame();
     static ISticker* GetSticker();
     static IRemoveRedEye* GetRemoveRedEye();
+    static ISigning* GetSigning();
+    static IFigure* GetFigure();
     static IToolLayerController* GetToolLayerController();
     static ICutUiToWorkspaceInterface* GetCutUiToWorkspace();
     static IWorkspaceToCutUiInterface* GetWorkspaceToCutUi();

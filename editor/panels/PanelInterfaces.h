@@ -5,6 +5,8 @@
 
 #include "wingdi.h"
 
+#include "Effect/DrawingProperties.h"
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -147,6 +149,62 @@ public:
     virtual void CancelRedEye() = 0;
 };
 
+// The signature as the panel describes it: the text record, the image file and the anchor
+// (700 … 708).
+struct SigningDescription {
+    std::u16string face { u"굴림체" };
+    int height { 20 };
+    int weight { 400 };
+    bool italic { false };
+    bool underline { false };
+    bool strikeOut { false };
+    COLORREF colour { 0 };
+    std::u16string imagePath;
+    int anchor { 708 };
+    bool operator==(const SigningDescription&) const = default;
+};
+
+class ISigning {
+public:
+    virtual ~ISigning() = default;
+    // kind 100 a text signature, 101 an image signature
+    virtual void AddSigning(int kind, const SigningDescription& description) = 0;
+    virtual void ApplySigning(int kind, int anchor) = 0;
+    virtual void CancelSigning() = 0;
+    virtual void SetSigningFontName(const std::u16string& face) = 0;
+    virtual void SetSigningFontSize(int size) = 0;
+    virtual void SetSigningBold(bool on) = 0;
+    virtual void SetSigningUnderline(bool on) = 0;
+    virtual void SetSigningItalic(bool on) = 0;
+    virtual void SetSigningStrikeout(bool on) = 0;
+    virtual void SetSigningTextColor(COLORREF colour) = 0;
+    virtual void SetSigningPosition(int anchor) = 0;
+};
+
+// The figures of the text and shape panel (kinds 0 … 17 of its grid).
+class IFigure {
+public:
+    virtual ~IFigure() = default;
+    virtual void AddFigure(int kind, const ShapeProperty& shape, const TextProperty& text) = 0;
+    // The canvas's current tool is a figure, speech bubble or text box.
+    virtual bool IsFigureSelected() = 0;
+    virtual void SetBold(bool on) = 0;
+    virtual void SetUnderline(bool on) = 0;
+    virtual void SetItalic(bool on) = 0;
+    virtual void SetStrikeout(bool on) = 0;
+    virtual void SetTextColor(COLORREF colour) = 0;
+    virtual void SetFontSize(int size) = 0;
+    virtual void SetFontName(const std::u16string& face) = 0;
+    virtual void SetLineEnabled(bool on) = 0;
+    virtual void SetFillEnabled(bool on) = 0;
+    virtual void SetFillColor(COLORREF colour) = 0;
+    virtual void SetLineColor(COLORREF colour) = 0;
+    virtual void SetLineWidth(float width) = 0;
+    virtual void SetTransparency(int percent) = 0;
+    virtual void ApplyFigures() = 0;
+    virtual void CancelFigures() = 0;
+};
+
 class IToolLayerController {
 public:
     virtual ~IToolLayerController() = default;
@@ -190,6 +248,8 @@ public:
     virtual IImageFrame* GetImageFrame() { return nullptr; }
     virtual ISticker* GetSticker() { return nullptr; }
     virtual IRemoveRedEye* GetRemoveRedEye() { return nullptr; }
+    virtual ISigning* GetSigning() { return nullptr; }
+    virtual IFigure* GetFigure() { return nullptr; }
     virtual IToolLayerController* GetToolLayerController() { return nullptr; }
     virtual ICutUiToWorkspaceInterface* GetCutUiToWorkspace() { return nullptr; }
     virtual IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() { return nullptr; }

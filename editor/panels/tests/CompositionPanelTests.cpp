@@ -267,6 +267,25 @@ TEST_F(CropPanelTest, APresetSetsTheRatioAndTheButtonText)
     EXPECT_EQ(m_panel.RatioText(), u"16 : 9 HDTV");
 }
 
+TEST_F(CropPanelTest, OnlyThePresetCommandsSetARatio)
+{
+    Open();
+    m_panel.SendMessage(WM_COMMAND, 601, 0);
+    m_panel.SendMessage(WM_COMMAND, 611, 0);
+    m_panel.SendMessage(WM_COMMAND, 612, 0);
+    m_panel.SendMessage(WM_COMMAND, 599, 0);
+    EXPECT_EQ(m_window.calls, (Calls { "SetCutRatio 601", "SetCutRatio 611" }));
+    EXPECT_EQ(m_panel.RatioText(), u"");
+}
+
+TEST_F(CropPanelTest, TheMultiplicationSignIsDrawnAtItsOwnSize)
+{
+    Open();
+    // The 9 × 9 sign at (110, 42): its mark runs down to its seventh row.
+    EXPECT_EQ(Pixel(Panel(), 114, 48) & 0xFFFFFF, 0x555555u);
+    EXPECT_EQ(Pixel(Panel(), 114, 52) & 0xFFFFFF, 0xE0E0E0u);
+}
+
 TEST_F(CropPanelTest, TypedSizesGoToTheFrameButTheFramesOwnSizesDoNot)
 {
     Open();

@@ -40,6 +40,8 @@ class FakeEditWindow : public IPanelHost,
                        public ISticker,
                        public IRemoveRedEye,
                        public IToolLayerController,
+                       public ISigning,
+                       public IFigure,
                        public ICutUiToWorkspaceInterface,
                        public IWorkspaceToCutUiInterface {
 public:
@@ -53,6 +55,8 @@ public:
     ISticker* GetSticker() override { return this; }
     IRemoveRedEye* GetRemoveRedEye() override { return this; }
     IToolLayerController* GetToolLayerController() override { return this; }
+    ISigning* GetSigning() override { return this; }
+    IFigure* GetFigure() override { return this; }
     ICutUiToWorkspaceInterface* GetCutUiToWorkspace() override { return this; }
     IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() override { return this; }
 
@@ -119,6 +123,48 @@ public:
 
     void ClearToolLayer() override { Log("ClearToolLayer"); }
 
+    void AddSigning(int kind, const SigningDescription& d) override
+    {
+        signings.push_back(d);
+        Log("AddSigning " + std::to_string(kind));
+    }
+    void ApplySigning(int kind, int anchor) override
+    {
+        Log("ApplySigning " + std::to_string(kind) + " " + std::to_string(anchor));
+    }
+    void CancelSigning() override { Log("CancelSigning"); }
+    void SetSigningFontName(const std::u16string&) override { Log("SetSigningFontName"); }
+    void SetSigningFontSize(int size) override { Log("SetSigningFontSize " + std::to_string(size)); }
+    void SetSigningBold(bool on) override { Log("SetSigningBold " + std::to_string(on)); }
+    void SetSigningUnderline(bool on) override { Log("SetSigningUnderline " + std::to_string(on)); }
+    void SetSigningItalic(bool on) override { Log("SetSigningItalic " + std::to_string(on)); }
+    void SetSigningStrikeout(bool on) override { Log("SetSigningStrikeout " + std::to_string(on)); }
+    void SetSigningTextColor(COLORREF c) override { Log("SetSigningTextColor " + std::to_string(c)); }
+    void SetSigningPosition(int anchor) override { Log("SetSigningPosition " + std::to_string(anchor)); }
+
+    void AddFigure(int kind, const ShapeProperty& shape, const TextProperty& text) override
+    {
+        figureAlpha = shape.GetAlpha();
+        figureHeight = text.GetLogFont().lfHeight;
+        Log("AddFigure " + std::to_string(kind));
+    }
+    bool IsFigureSelected() override { return figureSelected; }
+    void SetBold(bool on) override { Log("SetBold " + std::to_string(on)); }
+    void SetUnderline(bool on) override { Log("SetUnderline " + std::to_string(on)); }
+    void SetItalic(bool on) override { Log("SetItalic " + std::to_string(on)); }
+    void SetStrikeout(bool on) override { Log("SetStrikeout " + std::to_string(on)); }
+    void SetTextColor(COLORREF c) override { Log("SetTextColor " + std::to_string(c)); }
+    void SetFontSize(int size) override { Log("SetFontSize " + std::to_string(size)); }
+    void SetFontName(const std::u16string&) override { Log("SetFontName"); }
+    void SetLineEnabled(bool on) override { Log("SetLineEnabled " + std::to_string(on)); }
+    void SetFillEnabled(bool on) override { Log("SetFillEnabled " + std::to_string(on)); }
+    void SetFillColor(COLORREF c) override { Log("SetFillColor " + std::to_string(c)); }
+    void SetLineColor(COLORREF c) override { Log("SetLineColor " + std::to_string(c)); }
+    void SetLineWidth(float w) override { Log("SetLineWidth " + std::to_string(static_cast<int>(w))); }
+    void SetTransparency(int percent) override { Log("SetTransparency " + std::to_string(percent)); }
+    void ApplyFigures() override { Log("ApplyFigures"); }
+    void CancelFigures() override { Log("CancelFigures"); }
+
     void StartCut(int p) override { Log("StartCut " + std::to_string(p)); }
     void SetCutRatio(int id) override { Log("SetCutRatio " + std::to_string(id)); }
     void SetCutSize(int w, int h) override { Log("SetCutSize " + Size({ w, h })); }
@@ -139,6 +185,10 @@ public:
     std::vector<std::string> calls;
     std::vector<std::vector<RotateStep>> rotations;
     std::vector<std::vector<HueAdjustment>> hues;
+    std::vector<SigningDescription> signings;
+    bool figureSelected { false };
+    int figureAlpha { -1 };
+    int figureHeight { -1 };
     std::vector<IImageEditWindowListener*> listeners;
     IWorkspaceToCutUi* cutUi { nullptr };
 };

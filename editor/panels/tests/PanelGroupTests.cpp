@@ -112,6 +112,15 @@ TEST_F(PanelGroupTest, ItemsStackFromTheMarginWithTheOpenOneAtItsPanelHeight)
     EXPECT_EQ(panel.right - panel.left, 210);
 }
 
+TEST_F(PanelGroupTest, TitlesShowTheirPictures)
+{
+    Build(1);
+    m_group.Invalidate();
+    Pump();
+    // The title picture at (9 + 15, 9 + 7), its mark in the middle of its 60 × 14 frame.
+    EXPECT_EQ(Pixel(m_group.m_hWnd, 9 + 15 + 30, 9 + 7 + 7) & 0xFFFFFF, 0x555555u);
+}
+
 TEST_F(PanelGroupTest, OpeningAnotherItemAnimatesThenTellsTheOldPanelFirst)
 {
     Build(1);

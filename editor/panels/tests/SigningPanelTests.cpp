@@ -1,0 +1,127 @@
+#include "ContentSigning.h"
+#include "PanelFiles.h"
+#include "PanelFixture.h"
+#include "winreg.h"
+
+namespace editor::panels::test {
+
+namespace {
+
+constexpr char16_t kKey[] = u"Software\\Tessaly Corporation\\Glimmora\\Signing";
+
+void WriteRaw(DWORD type, const void* data, DWORD bytes)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    RegSetValueExW(key, u"signingImagePath", 0, type, static_cast<const BYTE*>(data), bytes);
+    RegCloseKey(key);
+}
+
+} // namespace
+
+using SigningStoreTest = PanelTest;
+
+TEST_F(SigningStoreTest, ThePathIsReadAtItsExactSizeAndAFailedReadIsAbsent)
+{
+    EXPECT_TRUE(ReadSigningImagePath().empty());
+    // Longer than any fixed buffer the value could have been read into.
+    const std::u16string longPath = u"/photos/" + std::u16string(3000, u'a') + u".png";
+    ASSERT_TRUE(WriteSigningImagePath(longPath));
+    EXPECT_EQ(ReadSigningImagePath(), longPath);
+    // Not a text value: absent.
+    const DWORD number = 7;
+    WriteRaw(REG_DWORD, &number, sizeof number);
+    EXPECT_TRUE(ReadSigningImagePath().empty());
+    // A text stored without its terminating NUL ends where its bytes end.
+    const char16_t bare[] { u'a', u'b', u'c' };
+    WriteRaw(REG_SZ, bare, sizeof bare);
+    EXPECT_EQ(ReadSigningImagePath(), u"abc");
+}
+
+using SigningPanelTest = PanelOf<ContentSigning>;
+
+TEST_F(SigningPanelTest, TheImagePathOfOneRunIsShownAtTheNext)
+{
+    Open();
+    m_panel.ChooseImage(u"/photos/sign.png");
+    m_panel.DestroyWindow();
+    EXPECT_EQ(ReadSigningImagePath(), u"/photos/sign.png");
+    ContentSigning next;
+    next.SetEditable(1);
+    ASSERT_TRUE(next.Create(Host(), 230));
+    EXPECT_EQ(next.ImagePath(), u"/photos/sign.png");
+    next.DestroyWindow();
+}
+
+TEST_F(SigningPanelTest, SwitchingKindsRemovesTheOldSignatureFirst)
+{
+    Open();
+    EXPECT_FALSE(m_panel.TextControlsEnabled());
+    Command(Panel(), ContentSigning::kTextKind);
+    Command(Panel(), ContentSigning::kTextKind);
+    Command(Panel(), ContentSigning::kImageKind);
+    EXPECT_EQ(m_window.calls, (Calls { "AddSigning 100", "AddSigning 100", "CancelSigning", "AddSigning 101" }));
+    EXPECT_EQ(m_stats.sent, (Stats { { 19, 34 }, { 19, 34 }, { 19, 35 } }));
+    ASSERT_FALSE(m_window.signings.empty());
+    EXPECT_EQ(m_window.signings[0].face, u"굴림체");
+    EXPECT_EQ(m_window.signings[0].anchor, 708);
+}
+
+TEST_F(SigningPanelTest, TextChangesGoToTheRecordAndTheCanvas)
+{
+    Open();
+    Command(Panel(), ContentSigning::kTextKind);
+    m_panel.SendMessage(WM_COMMAND, 612, 0);
+    Command(Panel(), ContentSigning::kBold);
+    m_panel.SendMessage(WM_COMMAND, 703, 0);
+    EXPECT_EQ(m_panel.SizeText(), u"32");
+    EXPECT_EQ(m_panel.Record().height, 32);
+    EXPECT_EQ(m_panel.Record().weight, 700);
+    EXPECT_EQ(m_panel.Position(), 703);
+    EXPECT_EQ(m_panel.PositionText(), u"중앙 왼쪽");
+    EXPECT_EQ(m_window.calls,
+        (Calls { "AddSigning 100", "SetSigningFontSize 32", "SetSigningBold 1", "SetSigningPosition 703" }));
+    m_window.calls.clear();
+    for (int id = 305; id <= 307; ++id)
+        Command(Panel(), id);
+    EXPECT_EQ(m_window.calls, (Calls { "SetSigningUnderline 1", "SetSigningItalic 1", "SetSigningStrikeout 1" }));
+    EXPECT_TRUE(m_panel.Record().underline && m_panel.Record().italic && m_panel.Record().strikeOut);
+}
+
+TEST_F(SigningPanelTest, AResetPutsEveryControlAndTheColourButtonBack)
+{
+    Open();
+    Command(Panel(), ContentSigning::kTextKind);
+    m_panel.ColourButton().SetColor(RGB(200, 10, 10));
+    NMHDR chosen { GetDlgItem(Panel(), ContentSigning::kColourButton), ContentSigning::kColourButton, CLRBN_SELENDOK };
+    m_panel.SendMessage(WM_NOTIFY, ContentSigning::kColourButton, reinterpret_cast<LPARAM>(&chosen));
+    EXPECT_EQ(m_panel.Record().colour, RGB(200, 10, 10));
+    m_panel.SendMessage(WM_COMMAND, 604, 0);
+    Command(Panel(), kIdCancel);
+    EXPECT_EQ(m_panel.Record().colour, 0u);
+    EXPECT_EQ(m_panel.ColourButton().GetColor(), 0u);
+    EXPECT_EQ(m_panel.FontText(), u"굴림");
+    EXPECT_EQ(m_panel.Record().face, u"굴림");
+    EXPECT_EQ(m_panel.SizeText(), u"20");
+    EXPECT_EQ(m_panel.Record().height, 20);
+    EXPECT_EQ(m_panel.Position(), 708);
+    EXPECT_FALSE(m_panel.TextControlsEnabled());
+    EXPECT_EQ(m_stats.sent.back(), (Stat { 19, 38 }));
+}
+
+TEST_F(SigningPanelTest, AnImageSignatureWithoutAPictureIsNotStamped)
+{
+    Open();
+    Command(Panel(), ContentSigning::kImageKind);
+    m_panel.ChooseImage(u"/nowhere/missing.png");
+    m_window.calls.clear();
+    Command(Panel(), kIdOk);
+    EXPECT_TRUE(m_window.calls.empty());
+    Command(Panel(), ContentSigning::kTextKind);
+    m_window.calls.clear();
+    Command(Panel(), kIdOk);
+    EXPECT_EQ(m_window.calls, (Calls { "ApplySigning 100 708" }));
+}
+
+} // namespace editor::panels::test
