@@ -24,12 +24,7 @@ CSpeechBubbleTool::CSpeechBubbleTool(CWorkspace* workspace, std::shared_ptr<IDra
     , m_drawer(std::move(drawer))
 {
     SIZE size = kInitialSize;
-    bool fitted = false;
-    if (m_workspace)
-        size = FitSizeToImage(*m_workspace, size, fitted);
-    if (fitted)
-        SetSizeKeepCenter(size);
-    else
+    if (!ResizeFitted(size))
         InitCentered(size);
     PlaceTail({ m_rect.left + (m_rect.right - m_rect.left) / 3, m_rect.bottom + kTailDrop });
 }

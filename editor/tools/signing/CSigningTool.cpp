@@ -65,12 +65,7 @@ CSigningImageTool::CSigningImageTool(CWorkspace* workspace, std::shared_ptr<Sign
         && !LoadImage(SigningStore::LoadImagePath()))
         return;
     SIZE size = GetImageSize();
-    bool fitted = false;
-    if (m_workspace)
-        size = FitSizeToImage(*m_workspace, size, fitted);
-    if (fitted)
-        SetSizeKeepCenter(size);
-    else
+    if (!ResizeFitted(size))
         PlaceAtAnchor(size, m_property->anchor);
 }
 

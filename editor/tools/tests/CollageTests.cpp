@@ -230,6 +230,36 @@ TEST_F(CollageTest, TheViewFillsTheCellAndZoomsWithinItsRange)
     EXPECT_EQ(tiny.GetProperty().zoomMin, 3000);
 }
 
+TEST_F(CollageTest, TheCurrentCellPansItsPhotoByMouseAndKeys)
+{
+    auto canvas = Collage(400, 300);
+    CLayoutCellProperty::Default().spacing = 0;
+    CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { Photo("wide.png", 400, 100, kRed) });
+    ToolManager manager(*canvas, nullptr);
+    manager.AddTool(tool);
+    CLayoutCell& cell = *tool->GetCells()[0];
+    // 200 × 300 cell, 400 × 100 photo: the source is 66 × 100, centred.
+    ASSERT_EQ(RectText(cell.GetSource()), "167,0,233,100");
+    EXPECT_TRUE(cell.OnSetCursor({ 300, 300 }));
+    EXPECT_FALSE(cell.OnSetCursor({ 500, 300 }));
+    EXPECT_TRUE(manager.OnLButtonDown(MK_LBUTTON, { 300, 300 }));
+    EXPECT_TRUE(manager.OnMouseMove(MK_LBUTTON, { 290, 300 }));
+    EXPECT_TRUE(manager.OnLButtonUp(0, { 280, 300 }));
+    EXPECT_EQ(RectText(cell.GetSource()), "187,0,253,100");
+    // The drag has ended: a move pans no more.
+    EXPECT_FALSE(manager.OnMouseMove(0, { 200, 300 }));
+    EXPECT_EQ(RectText(cell.GetSource()), "187,0,253,100");
+    EXPECT_TRUE(manager.OnKeyDown(VK_LEFT, 1, 0));
+    EXPECT_EQ(cell.GetSource().left, 179);
+    EXPECT_TRUE(manager.OnKeyDown(VK_RIGHT, 1, 0));
+    EXPECT_TRUE(manager.OnKeyDown(VK_RIGHT, 1, 0));
+    EXPECT_EQ(cell.GetSource().left, 195);
+    EXPECT_FALSE(manager.OnKeyDown(VK_F1, 1, 0));
+    cell.RemovePhoto(false);
+    EXPECT_FALSE(cell.OnKeyDown(VK_LEFT, 1, 0));
+    EXPECT_TRUE(cell.OnLButtonDown(MK_LBUTTON, { 300, 300 }));
+}
+
 TEST_F(CollageTest, RotatingTurnsTheShownPhoto)
 {
     auto canvas = Collage(600, 400);

@@ -293,7 +293,7 @@ TEST(SpeechBubbleTest, TheTailLeavesFromTheNearestEdgeHalf)
         POINT tail;
         int side;
     } cases[] = {
-        { { 50, 30 }, IDrawSpeechBubble::kNoTail },
+        { { 50, 30 }, 8 },
         { { 20, -40 }, 0 },
         { { 80, -40 }, 1 },
         { { 160, 20 }, 4 },
@@ -324,6 +324,11 @@ TEST(SpeechBubbleTest, RectangleBubbleOutlineWithItsTail)
             { 110, 10 } }));
     EXPECT_EQ(canvas.At(35, 70), kRed);
     EXPECT_EQ(canvas.At(80, 70), kWhite);
+    // Side 0: the base lies between 40 and 60 % of the top edge, counted from the right.
+    tail = { 20, -30 };
+    bubble.Draw(nullptr, &r, &tail, false);
+    EXPECT_EQ(Points(bubble.GetPath()),
+        (PointList { { 110, 10 }, { 50, 10 }, { 20, -30 }, { 30, 10 }, { 10, 10 }, { 10, 60 }, { 110, 60 }, { 110, 10 } }));
     // A tail point inside: no tail.
     tail = { 50, 30 };
     bubble.Draw(nullptr, &r, &tail, false);

@@ -38,6 +38,10 @@ TEST(RichTextTest, InsertDeleteAndStylesAcrossRuns)
     // Typing takes the style of the character before the caret.
     text.Insert(5, u"!!");
     EXPECT_EQ(RunsText(text), "[hel i 10][lo!! b i 10][ wo b 10][rld 10]");
+    // At the start, typing takes the first character's style.
+    text.Insert(0, u"<");
+    EXPECT_EQ(RunsText(text), "[<hel i 10][lo!! b i 10][ wo b 10][rld 10]");
+    text.Delete(0, 1);
     text.Insert(0, u">", CharStyle { u"Gulim", 20 });
     EXPECT_EQ(text.GetText(), u">hello!! world");
     text.Delete(2, 12);
@@ -139,6 +143,7 @@ TEST(RichTextRtfTest, ReaderSkipsWhatIsNotTextAndKeepsToItsBounds)
         { "escaped symbols", "{\\rtf1 \\{\\}\\\\}", u"{}\\", true },
         { "tab and line", "{\\rtf1 a\\tab b\\line c}", u"a\tb\nc", true },
         { "unbalanced end", "{\\rtf1 abc", u"abc", true },
+        { "nothing after the last brace", "{\\rtf1 a}b{c}", u"a", true },
         { "not rtf", "hello", u"", false },
         { "too deep", "{\\rtf1 " + std::string(70, '{') + "x" + std::string(70, '}') + "}", u"", false },
         { "too large", "{\\rtf1 " + std::string(kMaxRtfBytes, 'a') + "}", u"", false },

@@ -131,7 +131,10 @@ TEST_F(SigningTest, TheStoreKeepsTheLastTextSignature)
         Put(SigningStore::kWidth, c.width);
         Put(SigningStore::kHeight, c.height);
         Put(SigningStore::kText, c.stored);
-        EXPECT_EQ(SigningStore::Load().size.cx, c.expectWidth);
+        const SavedSignature loaded = SigningStore::Load();
+        EXPECT_EQ(loaded.size.cx, c.expectWidth);
+        // Without a size the text is not even read.
+        EXPECT_EQ(loaded.text.has_value(), c.expectWidth != 0);
     }
     EXPECT_EQ(SigningStore::ParseSize(u"99999999999"), 0);
 }

@@ -91,11 +91,12 @@ public:
                 FlushBytes(state);
                 if (state.mode == State::Mode::FontTable)
                     EndFont();
-                if (stack.empty())
-                    break;
                 state = stack.back();
                 stack.pop_back();
                 groupStart = false;
+                // The document's own group is closed: what follows is not part of it.
+                if (stack.empty())
+                    break;
                 continue;
             }
             const bool first = groupStart;
