@@ -1,6 +1,9 @@
 #include "ToolFixture.h"
 
+#include "Action/ToolShapeActions.h"
 #include "content/bitmap/CZPGdiplusBitmap.h"
+#include "tools/canvas/CImageShapeTool.h"
+#include "tools/canvas/ToolFactory.h"
 #include "tools/canvas/ToolManager.h"
 #include "tools/collage/CLayoutCell.h"
 #include "tools/collage/CLayoutProperty.h"
@@ -426,6 +429,43 @@ TEST_F(CollageTest, RenderingTheCollageDrawsBackgroundAndCells)
     tool->SetBackgroundColor(RGB(0, 255, 0));
     flat = canvas->CreateCanvasSurface();
     EXPECT_EQ(*flat->GetPixel(100, 50), 0xFF00FF00u);
+}
+
+// The whole path on the null display: a collage canvas of two photos, a sticker on top, the
+// picture written as the collage save writes it, and the file read back.
+TEST_F(CollageTest, ATwoPhotoCollageWithAStickerIsSavedAsItShows)
+{
+    const std::u16string a = Photo("A.png", 300, 200, kRed), b = Photo("B.png", 300, 200, kBlue);
+    CLayoutCellProperty::Default().spacing = 10;
+    CWorkspace canvas(std::make_unique<CHistoryStore>(), { a, b }, 400, 200);
+    canvas.SetClientSize(800, 600);
+    ToolFactory factory;
+    canvas.SetToolFactory(&factory);
+    ToolManager manager(canvas, nullptr);
+    manager.AddTool(new CLayoutTool(&canvas, canvas.GetCollagePhotoPaths()));
+    auto* sticker = new CImageShapeTool(&canvas);
+    sticker->SetImage(*MakeFilled(40, 40, 0xFF00FF00));
+    manager.AddTool(sticker);
+    const fs::path file = root() / "collage.png";
+    ASSERT_TRUE(CLayoutApplyAction::SaveImage(win32::FromUtf8(file.string()), canvas, 75));
+    auto saved = CreateSurfaceFromFile(win32::FromUtf8(file.string()));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->GetWidth(), 400);
+    ASSERT_EQ(saved->GetHeight(), 200);
+    struct Case {
+        POINT p;
+        uint32_t colour;
+    } cases[] = {
+        { { 5, 100 }, kWhite }, // the gap at the border
+        { { 50, 100 }, kRed }, // the first photo
+        { { 200, 20 }, kWhite }, // between the cells
+        { { 350, 100 }, kBlue }, // the second photo
+        { { 200, 100 }, 0xFF00FF00 }, // the sticker in the middle, over both
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.p.x) + "," + std::to_string(c.p.y));
+        EXPECT_EQ(*saved->GetPixel(c.p.x, c.p.y), c.colour);
+    }
 }
 
 } // namespace
