@@ -448,11 +448,10 @@ void CLayoutCell::PanTo(POINT point)
 
 bool CLayoutCell::OnMouseMove(UINT, POINT point)
 {
-    if (m_panning) {
-        PanTo(point);
-        return true;
-    }
-    return false;
+    if (!m_panning)
+        return false;
+    PanTo(point);
+    return true;
 }
 
 bool CLayoutCell::OnLButtonUp(UINT, POINT point)

@@ -183,6 +183,13 @@ TEST_F(CanvasToolTest, TheCropFrameShadesOutsideAndRedrawsFromAnOutsideClick)
     EXPECT_EQ(RectText(crop->GetRect()), "220,170,320,230");
     EXPECT_EQ(edit.toolbar.cutSizes.back().cx, 100);
     EXPECT_EQ(edit.toolbar.cutSizes.back().cy, 60);
+    // Its own corner keeps a ratio set on it.
+    crop->ApplyAspectRatio(1.0);
+    ASSERT_EQ(RectText(crop->GetRect()), "220,170,280,230");
+    EXPECT_TRUE(manager.OnLButtonDown(MK_LBUTTON, { 279, 229 }));
+    EXPECT_TRUE(manager.OnMouseMove(MK_LBUTTON, { 380, 300 }));
+    manager.OnLButtonUp(0, { 380, 300 });
+    EXPECT_EQ(RectText(crop->GetRect()), "220,170,350,300");
     // Drawn past the image, the new frame keeps its size and is pushed back inside.
     manager.OnLButtonDown(MK_LBUTTON, { 550, 400 });
     manager.OnMouseMove(MK_LBUTTON, { 700, 500 });

@@ -94,6 +94,7 @@ TEST(LayoutTemplateTest, EntriesAreValidatedOrTheTemplateIsRefused)
         { "two halves", R"([{"left":0,"top":0,"right":50,"bottom":100},{"left":50,"top":0,"right":100,"bottom":100}])", 2 },
         { "comments allowed", "// two\n[{\"left\":0,\"top\":0,\"right\":100,\"bottom\":100}]", 1 },
         { "missing right is 0: empty", R"([{"left":0,"top":0,"bottom":100}])", 0 },
+        { "missing left and top are 0", R"([{"right":50,"bottom":100}])", 1 },
         { "left equals right", R"([{"left":50,"top":0,"right":50,"bottom":100}])", 0 },
         { "past 100", R"([{"left":0,"top":0,"right":101,"bottom":100}])", 0 },
         { "negative", R"([{"left":-1,"top":0,"right":50,"bottom":100}])", 0 },

@@ -147,6 +147,9 @@ TEST(ShapeDrawerTest, RoundedRectangleRadiusFollowsItsOption)
         Canvas canvas;
         canvas.Paint([&](Gdiplus::Graphics* g) { drawer.Draw(g, r, c.radius, -1, false); });
         EXPECT_EQ(canvas.At(13, 13), c.corner);
+        EXPECT_EQ(canvas.At(106, 66), c.corner);
+        EXPECT_EQ(canvas.At(13, 66), c.corner);
+        EXPECT_EQ(canvas.At(106, 13), c.corner);
         EXPECT_EQ(canvas.At(60, 40), kRed);
     }
 }
@@ -346,6 +349,11 @@ TEST(SpeechBubbleTest, RoundedAndEllipseBubbles)
     EXPECT_EQ(canvas.At(60, 40), kRed);
     EXPECT_EQ(canvas.At(93, 85), kRed);
     EXPECT_EQ(canvas.At(99, 85), kWhite);
+
+    // The corner arcs have a diameter of twice a sixth of the short side.
+    const PointList corners = Points(rounded.GetPath());
+    EXPECT_NE(std::find(corners.begin(), corners.end(), std::pair<int, int> { 10, 20 }), corners.end());
+    EXPECT_NE(std::find(corners.begin(), corners.end(), std::pair<int, int> { 100, 70 }), corners.end());
 
     CElipseSpeechBubble ellipse(nullptr, RedFillBlueLine());
     Canvas outside;

@@ -146,8 +146,13 @@ TEST(RichTextRtfTest, ReaderSkipsWhatIsNotTextAndKeepsToItsBounds)
         { "nothing after the last brace", "{\\rtf1 a}b{c}", u"a", true },
         { "not rtf", "hello", u"", false },
         { "too deep", "{\\rtf1 " + std::string(70, '{') + "x" + std::string(70, '}') + "}", u"", false },
-        { "too large", "{\\rtf1 " + std::string(kMaxRtfBytes, 'a') + "}", u"", false },
+        { "too large", "{\\rtf1 " + std::string(1048576 - 7, 'a') + "}", u"", false },
     };
+    // 1 MiB exactly is still read.
+    const std::string largest = "{\\rtf1 " + std::string(1048576 - 8, 'a') + "}";
+    ASSERT_EQ(largest.size(), 1048576u);
+    ASSERT_TRUE(ReadRtf(largest));
+    EXPECT_EQ(ReadRtf(largest)->GetLength(), 1048576u - 8);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto text = ReadRtf(c.rtf);

@@ -102,20 +102,15 @@ public:
             const bool first = groupStart;
             groupStart = false;
             if (c == '\\') {
-                if (!ControlWord(state, first))
-                    return std::nullopt;
+                ControlWord(state, first);
                 continue;
             }
             if (c == '\r' || c == '\n')
                 continue;
             FlushBytes(state);
             Put(state, char16_t(uint8_t(c)));
-            if (m_tooLong)
-                return std::nullopt;
         }
         FlushBytes(state);
-        if (m_tooLong)
-            return std::nullopt;
         m_alignments.push_back(state.alignment);
         // The story's own final paragraph mark is not part of the text.
         if (!m_pieces.empty() && m_pieces.back().first.back() == RichText::kParagraph) {
@@ -138,31 +133,31 @@ public:
     }
 
 private:
-    bool ControlWord(State& state, bool groupStart)
+    void ControlWord(State& state, bool groupStart)
     {
         if (m_pos >= m_in.size())
-            return true;
+            return;
         const char c = m_in[m_pos];
         if (!std::isalpha(uint8_t(c))) {
             ++m_pos;
             if (c == '\'') {
                 if (m_pos + 2 > m_in.size())
-                    return true;
+                    return;
                 const std::string hex(m_in.substr(m_pos, 2));
                 m_pos += 2;
                 if (state.mode == State::Mode::Text && !SkipFallback())
                     m_bytes.push_back(char(std::strtol(hex.c_str(), nullptr, 16)));
-                return true;
+                return;
             }
             if (c == '*' && groupStart) {
                 state.mode = State::Mode::Skip;
-                return true;
+                return;
             }
             if (c == '\\' || c == '{' || c == '}') {
                 FlushBytes(state);
                 Put(state, char16_t(c));
             }
-            return true;
+            return;
         }
         size_t start = m_pos;
         while (m_pos < m_in.size() && std::isalpha(uint8_t(m_in[m_pos])) && m_pos - start < 32)
@@ -183,7 +178,6 @@ private:
         if (word != "u")
             FlushBytes(state);
         Apply(state, word, hasParam, param, groupStart);
-        return !m_tooLong;
     }
 
     void Apply(State& s, std::string_view word, bool hasParam, long param, bool groupStart)
@@ -309,10 +303,6 @@ private:
             }
             return;
         }
-        if (++m_length > kMaxRtfText) {
-            m_tooLong = true;
-            return;
-        }
         CharStyle style = m_defaults;
         const auto font = m_fonts.find(s.font);
         if (font != m_fonts.end())
@@ -342,8 +332,6 @@ private:
     UINT m_codePage { 0 };
     std::string m_bytes;
     int m_skip { 0 };
-    size_t m_length { 0 };
-    bool m_tooLong { false };
     std::vector<std::pair<std::u16string, CharStyle>> m_pieces;
     std::vector<Alignment> m_alignments;
 };

@@ -16,7 +16,6 @@ namespace editor::tools {
 
 constexpr size_t kMaxRtfBytes = 1 << 20;
 constexpr int kMaxRtfDepth = 64;
-constexpr size_t kMaxRtfText = 1 << 20;
 
 std::string WriteRtf(const RichText& text);
 // Nothing when the input is not RTF or breaks a bound.
