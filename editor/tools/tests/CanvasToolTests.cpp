@@ -63,6 +63,22 @@ TEST_F(CanvasToolTest, ANewFigureIsCentredAndRenderedInsideItsFrame)
     EXPECT_EQ(canvas->GetToolCount(), 1);
 }
 
+TEST_F(CanvasToolTest, TheFactoryMakesTheToolOfEachFigureKind)
+{
+    for (int kind = 0; kind <= 17; ++kind) {
+        SCOPED_TRACE(kind);
+        auto tool = factory.MakeFigureTool(*canvas, *FindFigureKind(kind), nullptr, std::make_shared<ShapeProperty>());
+        if (kind == 0)
+            EXPECT_EQ(tool, nullptr);
+        else if (kind <= 14)
+            EXPECT_NE(dynamic_cast<CFigureTool*>(tool.get()), nullptr);
+        else
+            EXPECT_NE(dynamic_cast<CSpeechBubbleTool*>(tool.get()), nullptr);
+    }
+    EXPECT_NE(dynamic_cast<CCropShapeTool*>(factory.MakeCropTool(*canvas, { 10, 10 }).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CImageShapeTool*>(factory.MakeImageShapeTool(*canvas).get()), nullptr);
+}
+
 TEST_F(CanvasToolTest, AFigureOnASmallPhotoIsFittedIntoIt)
 {
     auto small = std::make_unique<CWorkspace>();
