@@ -17,12 +17,7 @@ CFigureTool::CFigureTool(CWorkspace* workspace, std::shared_ptr<IDrawShape> draw
 void CFigureTool::Init()
 {
     SIZE size = kInitialSize;
-    bool fitted = false;
-    if (m_workspace)
-        size = FitSizeToImage(*m_workspace, size, fitted);
-    if (fitted)
-        SetSizeKeepCenter(size);
-    else
+    if (!ResizeFitted(size))
         InitCentered(size);
     if (m_drawer) {
         m_option0 = m_drawer->CreateOption(0, m_rect);

@@ -506,28 +506,38 @@ void CShapeTool::SetSizeWithRatio(SIZE size, double ratio, bool keepWidth)
         size.cy = Trunc(size.cx / ratio);
     else
         size.cx = Trunc(size.cy / ratio);
+    ApplyImageSize(size, true);
+}
+
+void CShapeTool::SetSize(SIZE size)
+{
+    ApplyImageSize(size, false);
+}
+
+void CShapeTool::ApplyImageSize(SIZE size, bool clamp)
+{
     const SIZE scaled = m_workspace ? m_workspace->ImageToScreenSize(size) : size;
     RECT r { m_rect.left, m_rect.top, m_rect.left + scaled.cx, m_rect.top + scaled.cy };
-    ClampToImage(r);
+    if (clamp)
+        ClampToImage(r);
     SetRectAndHandles(r.left, r.top, r.right, r.bottom);
     OnRectChanged(m_rect);
     m_offset = { m_rect.left - m_origin.x, m_rect.top - m_origin.y };
     const SIZE topLeft = m_workspace ? m_workspace->ScreenToImageSize(m_offset) : m_offset;
+    // The image rectangle takes the size asked for, not the screen size converted back.
     m_imageRect = { topLeft.cx, topLeft.cy, topLeft.cx + size.cx, topLeft.cy + size.cy };
     NotifySize(size);
     RequestRepaint();
 }
 
-void CShapeTool::SetSize(SIZE size)
+bool CShapeTool::ResizeFitted(SIZE& size)
 {
-    const SIZE scaled = m_workspace ? m_workspace->ImageToScreenSize(size) : size;
-    SetRectAndHandles(m_rect.left, m_rect.top, m_rect.left + scaled.cx, m_rect.top + scaled.cy);
-    OnRectChanged(m_rect);
-    m_offset = { m_rect.left - m_origin.x, m_rect.top - m_origin.y };
-    const SIZE topLeft = m_workspace ? m_workspace->ScreenToImageSize(m_offset) : m_offset;
-    m_imageRect = { topLeft.cx, topLeft.cy, topLeft.cx + size.cx, topLeft.cy + size.cy };
-    NotifySize(size);
-    RequestRepaint();
+    bool fitted = false;
+    if (m_workspace)
+        size = FitSizeToImage(*m_workspace, size, fitted);
+    if (fitted)
+        SetSizeKeepCenter(size);
+    return fitted;
 }
 
 void CShapeTool::SetOrigin(POINT origin)

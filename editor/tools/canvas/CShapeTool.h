@@ -111,6 +111,9 @@ public:
     void SetAspectRatio(double ratio, bool keepWidth);
     // Keeps the rectangle inside the image area; false when nothing of it is left.
     bool ClampToImage(RECT& rect) const;
+    // A new tool's size fitted into the image and taken around the current centre; false (and
+    // nothing changed) when the size fits as it is.
+    bool ResizeFitted(SIZE& size);
 
 protected:
     friend class CEnableMouseMoveSize;
@@ -131,6 +134,8 @@ protected:
     void ApplyRatioWhileDragging(RECT& r, int dx, int dy) const;
     // Moves the rectangle (client pixels) and repaints.
     void ApplyRect(const RECT& rect);
+    // Keeps the top-left corner and takes a size in image pixels.
+    void ApplyImageSize(SIZE size, bool clamp);
 
     bool m_dragging { false };
     bool m_resizable { true };

@@ -3,7 +3,9 @@
 #include "tools/canvas/CCropShapeTool.h"
 #include "tools/canvas/CFigureTool.h"
 #include "tools/canvas/CImageShapeTool.h"
+#include "tools/canvas/CSpeechBubbleTool.h"
 #include "tools/draw/ShapeDrawers.h"
+#include "tools/draw/SpeechBubbleDrawers.h"
 
 namespace editor::tools {
 
@@ -15,6 +17,10 @@ std::unique_ptr<ICropShapeTool> ToolFactory::MakeCropTool(CWorkspace& canvas, SI
 std::unique_ptr<IFigureTool> ToolFactory::MakeFigureTool(CWorkspace& canvas, const FigureKind& kind,
     std::shared_ptr<TextProperty> text, std::shared_ptr<ShapeProperty> shape)
 {
+    if (kind.tool == FigureKind::Tool::SpeechBubble) {
+        std::shared_ptr<IDrawSpeechBubble> bubble = MakeSpeechBubbleDrawer(kind, std::move(text), std::move(shape));
+        return bubble ? std::make_unique<CSpeechBubbleTool>(&canvas, std::move(bubble)) : nullptr;
+    }
     if (kind.tool != FigureKind::Tool::Figure)
         return nullptr;
     std::shared_ptr<IDrawShape> drawer = MakeShapeDrawer(kind, std::move(text), std::move(shape));

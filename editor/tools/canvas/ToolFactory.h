@@ -1,7 +1,7 @@
 #pragma once
 
-// The canvas tools the edit actions ask for: crop frames, figures and stickers. Text boxes and
-// speech bubbles are not made (no tool of those kinds yet): the action then adds nothing.
+// The canvas tools the edit actions ask for: crop frames, figures, speech bubbles and stickers.
+// Text boxes are not made (no text tool yet): the action then adds nothing.
 
 #include "workspace/ToolShapes.h"
 

@@ -3,6 +3,8 @@
 // The interfaces of the editor program's windows that the canvas tools call. The windows
 // implement them; the tools reach them only through UIInterfaceMgr, at the moment of use.
 
+#include <string>
+
 namespace editor::tools {
 
 // The edit window's top toolbar: the size read-out of the current tool.
@@ -31,6 +33,17 @@ public:
     // An unrecorded red-eye pass inside the current red-eye circle.
     virtual void PreviewRedEye() = 0;
     virtual void CancelRedEye() = 0;
+};
+
+} // namespace editor::tools
+
+namespace editor::tools {
+
+// The collage's photo list: which photos a collage cell shows.
+class ILayoutThumbList {
+public:
+    virtual ~ILayoutThumbList() = default;
+    virtual void SetPhotoUsed(const std::u16string& path, bool used) = 0;
 };
 
 } // namespace editor::tools

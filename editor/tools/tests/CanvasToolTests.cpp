@@ -6,6 +6,7 @@
 #include "tools/canvas/CFigureTool.h"
 #include "tools/canvas/CImageShapeTool.h"
 #include "tools/canvas/COutfocusShapeTool.h"
+#include "tools/canvas/CSpeechBubbleTool.h"
 #include "tools/canvas/ToolFactory.h"
 #include "tools/canvas/ToolManager.h"
 
@@ -57,9 +58,25 @@ TEST_F(CanvasToolTest, ANewFigureIsCentredAndRenderedInsideItsFrame)
         SCOPED_TRACE(std::to_string(c.p.x) + "," + std::to_string(c.p.y));
         EXPECT_EQ(*flat->GetPixel(c.p.x, c.p.y), c.colour);
     }
-    // Text and bubble kinds make no tool here.
+    // Text boxes are not made yet.
     EXPECT_EQ(AddFigure(0), figure);
     EXPECT_EQ(canvas->GetToolCount(), 1);
+}
+
+TEST_F(CanvasToolTest, TheFactoryMakesTheToolOfEachFigureKind)
+{
+    for (int kind = 0; kind <= 17; ++kind) {
+        SCOPED_TRACE(kind);
+        auto tool = factory.MakeFigureTool(*canvas, *FindFigureKind(kind), nullptr, std::make_shared<ShapeProperty>());
+        if (kind == 0)
+            EXPECT_EQ(tool, nullptr);
+        else if (kind <= 14)
+            EXPECT_NE(dynamic_cast<CFigureTool*>(tool.get()), nullptr);
+        else
+            EXPECT_NE(dynamic_cast<CSpeechBubbleTool*>(tool.get()), nullptr);
+    }
+    EXPECT_NE(dynamic_cast<CCropShapeTool*>(factory.MakeCropTool(*canvas, { 10, 10 }).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CImageShapeTool*>(factory.MakeImageShapeTool(*canvas).get()), nullptr);
 }
 
 TEST_F(CanvasToolTest, AFigureOnASmallPhotoIsFittedIntoIt)
@@ -182,6 +199,13 @@ TEST_F(CanvasToolTest, TheCropFrameShadesOutsideAndRedrawsFromAnOutsideClick)
     EXPECT_EQ(RectText(crop->GetRect()), "220,170,320,230");
     EXPECT_EQ(edit.toolbar.cutSizes.back().cx, 100);
     EXPECT_EQ(edit.toolbar.cutSizes.back().cy, 60);
+    // Its own corner keeps a ratio set on it.
+    crop->ApplyAspectRatio(1.0);
+    ASSERT_EQ(RectText(crop->GetRect()), "220,170,280,230");
+    EXPECT_TRUE(manager.OnLButtonDown(MK_LBUTTON, { 279, 229 }));
+    EXPECT_TRUE(manager.OnMouseMove(MK_LBUTTON, { 380, 300 }));
+    manager.OnLButtonUp(0, { 380, 300 });
+    EXPECT_EQ(RectText(crop->GetRect()), "220,170,350,300");
     // Drawn past the image, the new frame keeps its size and is pushed back inside.
     manager.OnLButtonDown(MK_LBUTTON, { 550, 400 });
     manager.OnMouseMove(MK_LBUTTON, { 700, 500 });
@@ -221,6 +245,56 @@ TEST_F(CanvasToolTest, TheRedEyeCircleFollowsTheMouseInsideTheImage)
     EXPECT_EQ(edit.toolbar.previews, 1);
     auto flat = canvas->CreateCanvasSurface();
     EXPECT_EQ(*flat->GetPixel(10, 10), kGrey);
+}
+
+TEST_F(CanvasToolTest, ASpeechBubbleTailStaysOnTheImageAndFollowsTheBubble)
+{
+    auto shape = std::make_shared<ShapeProperty>();
+    shape->SetFillColor(RGB(255, 0, 0));
+    shape->SetLineEnabled(false);
+    CFigureAddAction add(15, canvas.get(), std::make_shared<TextProperty>(), shape);
+    canvas->RunAction(add, nullptr, nullptr);
+    auto* bubble = dynamic_cast<CSpeechBubbleTool*>(canvas->GetCurrentTool());
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(RectText(bubble->GetRect()), "300,200,500,400");
+    EXPECT_EQ(RectText(bubble->GetTailHandle()), "363,417,370,424");
+    EXPECT_EQ(bubble->GetTailImagePoint().x, 166);
+    EXPECT_EQ(bubble->GetTailImagePoint().y, 270);
+    // The tail is painted into the photo below the bubble.
+    auto flat = canvas->CreateCanvasSurface();
+    EXPECT_EQ(*flat->GetPixel(160, 255), kRed);
+    EXPECT_EQ(*flat->GetPixel(120, 260), kGrey);
+    EXPECT_EQ(*flat->GetPixel(200, 150), kRed);
+
+    struct Case {
+        const char* name;
+        POINT from;
+        POINT to;
+        const char* box;
+        const char* tail;
+    } cases[] = {
+        { "resizing keeps the tail's relative place", { 499, 399 }, { 549, 449 }, "300,200,549,449", "382,473,389,480" },
+        { "moving moves the tail", { 400, 300 }, { 420, 290 }, "320,190,569,439", "402,463,409,470" },
+        { "the tail stops at the image border", { 405, 466 }, { 700, 10 }, "320,190,569,439", "597,147,604,154" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(manager.OnLButtonDown(MK_LBUTTON, c.from));
+        EXPECT_TRUE(manager.OnMouseMove(MK_LBUTTON, c.to));
+        manager.OnLButtonUp(0, c.to);
+        EXPECT_EQ(RectText(bubble->GetRect()), c.box);
+        EXPECT_EQ(RectText(bubble->GetTailHandle()), c.tail);
+    }
+    EXPECT_EQ(bubble->GetTailImagePoint().x, 400);
+    EXPECT_EQ(bubble->GetTailImagePoint().y, 0);
+    // Zoomed in, the tail keeps its place on the photo.
+    canvas->SetZoom(2.0);
+    manager.OnMouseMove(0, { 0, 0 });
+    const POINT origin = canvas->GetImageOrigin();
+    EXPECT_EQ(bubble->GetTailPoint().x - origin.x, 800);
+    EXPECT_EQ(bubble->GetTailPoint().y - origin.y, 0);
+    bubble->SetOpacity(100);
+    EXPECT_EQ(shape->GetAlpha(), 0);
 }
 
 } // namespace

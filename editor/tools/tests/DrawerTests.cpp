@@ -147,6 +147,9 @@ TEST(ShapeDrawerTest, RoundedRectangleRadiusFollowsItsOption)
         Canvas canvas;
         canvas.Paint([&](Gdiplus::Graphics* g) { drawer.Draw(g, r, c.radius, -1, false); });
         EXPECT_EQ(canvas.At(13, 13), c.corner);
+        EXPECT_EQ(canvas.At(106, 66), c.corner);
+        EXPECT_EQ(canvas.At(13, 66), c.corner);
+        EXPECT_EQ(canvas.At(106, 13), c.corner);
         EXPECT_EQ(canvas.At(60, 40), kRed);
     }
 }
@@ -293,7 +296,7 @@ TEST(SpeechBubbleTest, TheTailLeavesFromTheNearestEdgeHalf)
         POINT tail;
         int side;
     } cases[] = {
-        { { 50, 30 }, IDrawSpeechBubble::kNoTail },
+        { { 50, 30 }, 8 },
         { { 20, -40 }, 0 },
         { { 80, -40 }, 1 },
         { { 160, 20 }, 4 },
@@ -324,6 +327,11 @@ TEST(SpeechBubbleTest, RectangleBubbleOutlineWithItsTail)
             { 110, 10 } }));
     EXPECT_EQ(canvas.At(35, 70), kRed);
     EXPECT_EQ(canvas.At(80, 70), kWhite);
+    // Side 0: the base lies between 40 and 60 % of the top edge, counted from the right.
+    tail = { 20, -30 };
+    bubble.Draw(nullptr, &r, &tail, false);
+    EXPECT_EQ(Points(bubble.GetPath()),
+        (PointList { { 110, 10 }, { 50, 10 }, { 20, -30 }, { 30, 10 }, { 10, 10 }, { 10, 60 }, { 110, 60 }, { 110, 10 } }));
     // A tail point inside: no tail.
     tail = { 50, 30 };
     bubble.Draw(nullptr, &r, &tail, false);
@@ -341,6 +349,11 @@ TEST(SpeechBubbleTest, RoundedAndEllipseBubbles)
     EXPECT_EQ(canvas.At(60, 40), kRed);
     EXPECT_EQ(canvas.At(93, 85), kRed);
     EXPECT_EQ(canvas.At(99, 85), kWhite);
+
+    // The corner arcs have a diameter of twice a sixth of the short side.
+    const PointList corners = Points(rounded.GetPath());
+    EXPECT_NE(std::find(corners.begin(), corners.end(), std::pair<int, int> { 10, 20 }), corners.end());
+    EXPECT_NE(std::find(corners.begin(), corners.end(), std::pair<int, int> { 100, 70 }), corners.end());
 
     CElipseSpeechBubble ellipse(nullptr, RedFillBlueLine());
     Canvas outside;

@@ -111,6 +111,8 @@ TEST_F(ShapeToolTest, DragsKeepingARatio)
         // 75 × 100 (3:4): the right edge cannot change the size of a rectangle turned against the ratio.
         { "side handle against the ratio", { 60, 100 }, { 444, 300 }, { 460, 300 }, "370,250,445,350", "370,250,445,350" },
         { "top-left corner", { 100, 80 }, { 350, 260 }, { 330, 250 }, "350,260,450,335", "330,245,450,335" },
+        // Dragged left past the anchor and down: the right side stays, the width follows the height.
+        { "corner left and down", { 100, 80 }, { 449, 334 }, { 320, 400 }, "350,260,450,335", "245,260,350,400" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,108 @@
+#pragma once
+
+// The collage on its canvas: one tool that covers the whole canvas, owns the cells a template
+// gives, takes photos put or dropped on it, draws the background and the cells and renders the
+// finished collage into the canvas image.
+//
+// Drops: files from other programs arrive through OnFilesDropped (the window system's drop);
+// a photo dragged from one cell to another is the tool's own in-process drag (the cell's move
+// button, then the mouse). The two never mix: an outside drop without a usable file does
+// nothing.
+
+#include "tools/canvas/CShapeTool.h"
+#include "tools/collage/CLayoutCell.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace editor::tools {
+
+// The canvas's cell property bar (zoom slider and rotate buttons of the current cell).
+class ICellPropertyBar {
+public:
+    virtual ~ICellPropertyBar() = default;
+    virtual void ShowCellBar(int zoomMin, int zoomMax, int zoomValue) = 0;
+    virtual void HideCellBar() = 0;
+};
+
+class CLayoutTool : public CShapeTool, public ILyaoutManager {
+public:
+    // Starts with the first template for that many photos and puts them in.
+    CLayoutTool(CWorkspace* workspace, const std::vector<std::u16string>& photos);
+    CLayoutTool(CWorkspace* workspace, const std::u16string& relativeTemplate, const std::vector<std::u16string>& photos);
+    ~CLayoutTool() override;
+
+    void SetCellBar(ICellPropertyBar* bar) { m_bar = bar; }
+    const std::u16string& GetTemplateName() const { return m_template; }
+    const std::vector<std::shared_ptr<CLayoutCell>>& GetCells() const { return m_cells; }
+    CLayoutCell* GetCurrentCell() const { return m_current; }
+
+    // False (nothing changed) when the template cannot be read.
+    bool ApplyTemplate(const std::u16string& relative);
+    void SetCellSpacing(int spacing);
+    void SetBorderNone(bool none);
+    void SetBorderWidth(float width);
+    void SetBorderColor(COLORREF colour);
+    void SetBackgroundColor(COLORREF colour);
+    void SetBackgroundSkin(const std::u16string& name);
+    void PutPhoto(const std::u16string& path);
+    void FillEmptyCells(const std::vector<std::u16string>& paths);
+    void RemoveAllPhotos();
+    void RemovePhotoByPath(const std::u16string& path);
+    void RemovePhotoAt(POINT point);
+    void ReturnCurrentPhoto();
+    void RotateCurrent(int degrees);
+    void SetCurrentZoom(int percent);
+    int GetCurrentZoom() const;
+    bool IsCurrentEmpty() const;
+    int CountFilledCells() const;
+    void SelectCellAt(POINT point);
+    CLayoutCell* CellAtPoint(POINT point) const;
+    void ResizeCanvas(int width, int height);
+
+    // Files dropped from another program at a client point; only the first one counts.
+    void OnFilesDropped(const std::vector<std::u16string>& files, POINT point);
+    // The in-process drag of a cell's photo (started by its move button).
+    bool IsMovingCell() const { return m_moving != nullptr; }
+
+    // ILyaoutManager.
+    int CountCellsShowing(const std::u16string& path) const override;
+    void BeginCellMove(CLayoutCell& cell) override;
+
+    // The canvas tool's slots.
+    bool HitTest(const POINT&) override { return true; }
+    bool TakesEveryClick() const override { return true; }
+    bool OnLButtonDown(UINT flags, POINT point) override;
+    bool OnMouseMove(UINT flags, POINT point) override;
+    bool OnLButtonUp(UINT flags, POINT point) override;
+    bool OnSetCursor(POINT point) override;
+    bool OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void PaintSelection(HDC dc, bool toImage) override;
+    void Render(CSurface& surface) override;
+    void SetSize(SIZE size) override;
+    void OnScaleChanged() override;
+
+protected:
+    void DrawShape(Gdiplus::Graphics* graphics, bool toImage, const RECT& rect) override;
+
+private:
+    bool LoadTemplate(const std::u16string& relative, const std::vector<std::u16string>* photos);
+    void SetCell(size_t index, const RECT& rect, const std::u16string& path);
+    void MakeCurrent(CLayoutCell* cell);
+    void UpdateCellBar();
+    void HideCellBar();
+    void UpdateDropHover(POINT point);
+    void Invalidate();
+    void CoverCanvas();
+
+    std::u16string m_template;
+    std::vector<std::shared_ptr<CLayoutCell>> m_cells;
+    std::vector<std::shared_ptr<CLayoutCell>> m_removed;
+    CLayoutCell* m_current { nullptr };
+    CLayoutCell* m_dropHover { nullptr };
+    CLayoutCell* m_moving { nullptr };
+    ICellPropertyBar* m_bar { nullptr };
+};
+
+} // namespace editor::tools

@@ -1,0 +1,473 @@
+#include "ToolFixture.h"
+
+#include "Action/ToolShapeActions.h"
+#include "content/bitmap/CZPGdiplusBitmap.h"
+#include "tools/canvas/CImageShapeTool.h"
+#include "tools/canvas/ToolFactory.h"
+#include "tools/canvas/ToolManager.h"
+#include "tools/collage/CLayoutCell.h"
+#include "tools/collage/CLayoutProperty.h"
+#include "tools/collage/CLayoutTool.h"
+#include "tools/collage/LayoutTemplate.h"
+#include "winutf.h"
+
+#include "gdiplus.h"
+#include "wingdi.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace editor::tools::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FakeLayoutList : ILayoutThumbList {
+    void SetPhotoUsed(const std::u16string& path, bool used) override { marks[win32::ToUtf8(path)] = used; }
+    std::map<std::string, bool> marks;
+};
+
+struct FakeCellBar : ICellPropertyBar {
+    void ShowCellBar(int mn, int mx, int value) override
+    {
+        shown = true;
+        range = { mn, mx, value };
+    }
+    void HideCellBar() override { shown = false; }
+    bool shown { false };
+    std::vector<int> range;
+};
+
+struct CollageWindow : FakeEditWindow {
+    ILayoutThumbList* GetLayoutThumbList() override { return &list; }
+    FakeLayoutList list;
+};
+
+class CollageTest : public ToolTest {
+protected:
+    CollageTest()
+    {
+        SetLayoutTemplateFolder(win32::FromUtf8(GLIMMORA_LAYOUT_TEMPLATES));
+        windows.edit = &collage;
+        CLayoutCellProperty::Default() = CLayoutCellProperty {};
+        CLayoutProperty::GetInstance().SetBackgroundColor(RGB(255, 255, 255));
+    }
+    ~CollageTest() override { SetLayoutTemplateFolder(u""); }
+
+    // A PNG photo of one colour in the test's folder.
+    std::u16string Photo(const char* name, int width, int height, uint32_t colour)
+    {
+        const fs::path path = root() / name;
+        auto surface = MakeFilled(width, height, colour);
+        CLSID png {};
+        EXPECT_TRUE(CZPGdiplusBitmap::EncoderFor(75, &png));
+        const std::u16string wide = win32::FromUtf8(path.string());
+        ToGdiplusBitmap(*surface)->Save(wide.c_str(), &png);
+        return wide;
+    }
+    // A collage canvas of that size shown at 100 % in an 800 × 600 client area.
+    std::unique_ptr<CWorkspace> Collage(int width, int height)
+    {
+        auto canvas = std::make_unique<CWorkspace>();
+        canvas->OpenImage(u"/photos/collage.png", MakeFilled(width, height, 0));
+        canvas->SetClientSize(800, 600);
+        return canvas;
+    }
+    static std::vector<std::string> Paths(const CLayoutTool& tool)
+    {
+        std::vector<std::string> out;
+        for (const auto& cell : tool.GetCells())
+            out.push_back(fs::path(win32::ToUtf8(cell->GetPhotoPath())).filename().string());
+        return out;
+    }
+    CollageWindow collage;
+};
+
+TEST(LayoutTemplateTest, EntriesAreValidatedOrTheTemplateIsRefused)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        size_t cells;
+    } cases[] = {
+        { "two halves", R"([{"left":0,"top":0,"right":50,"bottom":100},{"left":50,"top":0,"right":100,"bottom":100}])", 2 },
+        { "comments allowed", "// two\n[{\"left\":0,\"top\":0,\"right\":100,\"bottom\":100}]", 1 },
+        { "missing right is 0: empty", R"([{"left":0,"top":0,"bottom":100}])", 0 },
+        { "missing left and top are 0", R"([{"right":50,"bottom":100}])", 1 },
+        { "left equals right", R"([{"left":50,"top":0,"right":50,"bottom":100}])", 0 },
+        { "past 100", R"([{"left":0,"top":0,"right":101,"bottom":100}])", 0 },
+        { "negative", R"([{"left":-1,"top":0,"right":50,"bottom":100}])", 0 },
+        { "inverted rows", R"([{"left":0,"top":60,"right":50,"bottom":40}])", 0 },
+        { "text numbers", R"([{"left":"0","top":0,"right":50,"bottom":100}])", 0 },
+        { "not an array", R"({"left":0,"top":0,"right":50,"bottom":100})", 0 },
+        { "an element not an object", R"([1])", 0 },
+        { "empty array", "[]", 0 },
+        { "broken", "[{", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto entries = ParseLayoutTemplate(c.text);
+        EXPECT_EQ(entries ? entries->size() : 0u, c.cells);
+    }
+    std::string many = "[";
+    for (int i = 0; i < 17; ++i)
+        many += std::string(i ? "," : "") + R"({"left":0,"top":0,"right":1,"bottom":1})";
+    EXPECT_FALSE(ParseLayoutTemplate(many + "]"));
+}
+
+TEST(LayoutTemplateTest, NamesAndPercentages)
+{
+    const RECT r = PercentToCanvas({ 0, 0, 50, 100 }, { 601, 400 });
+    EXPECT_EQ(RectText(r), "0,0,300,400");
+    EXPECT_EQ(RectText(PercentToCanvas({ 33, 25, 67, 75 }, { 100, 10 })), "33,2,67,7");
+    struct Case {
+        int photos;
+        const char16_t* name;
+    } cases[] = { { 0, u"3\\layout_0.json" }, { 1, u"3\\layout_0.json" }, { 2, u"2\\layout_0.json" },
+        { 7, u"7\\layout_0.json" }, { 9, u"7\\layout_0.json" } };
+    for (const Case& c : cases)
+        EXPECT_EQ(DefaultTemplateFor(c.photos), c.name);
+    int photos = 0, index = 0;
+    EXPECT_TRUE(ParseTemplateName(u"5\\layout_12.json", photos, index));
+    EXPECT_EQ(photos, 5);
+    EXPECT_EQ(index, 12);
+    EXPECT_FALSE(ParseTemplateName(u"layout_1.json", photos, index));
+    EXPECT_FALSE(ParseTemplateName(u"x\\layout_1.json", photos, index));
+}
+
+TEST(LayoutTemplateTest, EveryShippedTemplateIsValidAndEachTypeOffersAChoice)
+{
+    for (int photos = kMinLayoutPhotos; photos <= kMaxLayoutPhotos; ++photos) {
+        SCOPED_TRACE(photos);
+        int count = 0;
+        while (fs::exists(fs::path(GLIMMORA_LAYOUT_TEMPLATES) / win32::ToUtf8(TemplateName(photos, count)).replace(1, 1, "/")))
+            ++count;
+        EXPECT_GE(count, 6);
+        for (int index = 0; index < count; ++index) {
+            const fs::path file = fs::path(GLIMMORA_LAYOUT_TEMPLATES) / std::to_string(photos)
+                / ("layout_" + std::to_string(index) + ".json");
+            const auto entries = LoadLayoutTemplate(win32::FromUtf8(file.string()));
+            ASSERT_TRUE(entries) << file;
+            EXPECT_EQ(int(entries->size()), photos) << file;
+            int area = 0;
+            for (const LayoutEntry& e : *entries)
+                area += (e.right - e.left) * (e.bottom - e.top);
+            // The cells tile the canvas.
+            EXPECT_EQ(area, 100 * 100) << file;
+        }
+    }
+}
+
+TEST_F(CollageTest, TemplatesLoadFromUtf8Paths)
+{
+    const fs::path folder = root() / "콜라주" / "2";
+    fs::create_directories(folder);
+    std::ofstream(folder / "layout_0.json") << R"([{"left":0,"top":0,"right":100,"bottom":100},{"left":0,"top":0,"right":10,"bottom":10}])";
+    SetLayoutTemplateFolder(win32::FromUtf8((root() / "콜라주").string()));
+    auto canvas = Collage(400, 300);
+    CLayoutTool tool(canvas.get(), {});
+    EXPECT_TRUE(tool.ApplyTemplate(u"2\\layout_0.json"));
+    EXPECT_EQ(tool.GetCells().size(), 2u);
+    EXPECT_FALSE(tool.ApplyTemplate(u"2\\layout_9.json"));
+    EXPECT_EQ(tool.GetTemplateName(), u"2\\layout_0.json");
+}
+
+TEST_F(CollageTest, InnerRectanglesLeaveTheSpacingBetweenCells)
+{
+    auto canvas = Collage(600, 400);
+    struct Case {
+        int spacing;
+        RECT canvasRect;
+        const char* inner;
+    } cases[] = {
+        { 8, { 0, 0, 300, 400 }, "8,8,296,392" },
+        { 8, { 300, 0, 600, 400 }, "304,8,592,392" },
+        { 7, { 300, 0, 450, 200 }, "304,7,447,197" },
+        { 0, { 300, 0, 450, 200 }, "300,0,450,200" },
+        // A gap larger than the cell leaves nothing, and nothing divides by it.
+        { 100, { 300, 100, 350, 150 }, "350,150,300,100" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inner);
+        CLayoutCellProperty::Default().spacing = c.spacing;
+        CLayoutCell cell(canvas.get(), nullptr, c.canvasRect, Photo("p.png", 40, 30, kRed));
+        EXPECT_EQ(RectText(cell.GetInnerCanvasRect()), c.inner);
+    }
+}
+
+TEST_F(CollageTest, LargePhotosAreShownFromAReducedCopy)
+{
+    auto canvas = Collage(600, 400);
+    struct Case {
+        int w, h;
+        SIZE shown;
+    } cases[] = {
+        { 1000, 750, { 860, 645 } },
+        { 600, 1200, { 430, 860 } },
+        { 859, 859, { 859, 859 } },
+    };
+    for (const Case& c : cases) {
+        CLayoutCell cell(canvas.get(), nullptr, { 0, 0, 300, 400 }, Photo("big.png", c.w, c.h, kBlue));
+        EXPECT_EQ(cell.GetShownSize().cx, c.shown.cx);
+        EXPECT_EQ(cell.GetShownSize().cy, c.shown.cy);
+    }
+}
+
+TEST_F(CollageTest, TheViewFillsTheCellAndZoomsWithinItsRange)
+{
+    auto canvas = Collage(600, 400);
+    CLayoutCellProperty::Default().spacing = 0;
+    CLayoutCell cell(canvas.get(), nullptr, { 0, 0, 300, 200 }, Photo("wide.png", 860, 645, kBlue));
+    EXPECT_EQ(RectText(cell.GetSource()), "0,36,860,609");
+    EXPECT_EQ(cell.GetProperty().zoomMin, 34);
+    EXPECT_EQ(cell.GetProperty().zoomValue, 34);
+    cell.SetZoom(68);
+    EXPECT_EQ(RectText(cell.GetSource()), "210,175,651,469");
+    cell.SetZoom(1000);
+    EXPECT_EQ(cell.GetProperty().zoomValue, 400);
+    cell.SetZoom(0);
+    EXPECT_EQ(cell.GetProperty().zoomValue, 34);
+    // A photo that would need more than 400 % to fill has no zoom range.
+    CLayoutCell tiny(canvas.get(), nullptr, { 0, 0, 300, 200 }, Photo("tiny.png", 10, 10, kBlue));
+    EXPECT_FALSE(tiny.GetProperty().IsZoomRangeValid());
+    EXPECT_EQ(tiny.GetProperty().zoomMin, 3000);
+}
+
+TEST_F(CollageTest, TheCurrentCellPansItsPhotoByMouseAndKeys)
+{
+    auto canvas = Collage(400, 300);
+    CLayoutCellProperty::Default().spacing = 0;
+    CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { Photo("wide.png", 400, 100, kRed) });
+    ToolManager manager(*canvas, nullptr);
+    manager.AddTool(tool);
+    CLayoutCell& cell = *tool->GetCells()[0];
+    // 200 × 300 cell, 400 × 100 photo: the source is 66 × 100, centred.
+    ASSERT_EQ(RectText(cell.GetSource()), "167,0,233,100");
+    EXPECT_TRUE(cell.OnSetCursor({ 300, 300 }));
+    EXPECT_FALSE(cell.OnSetCursor({ 500, 300 }));
+    EXPECT_TRUE(manager.OnLButtonDown(MK_LBUTTON, { 300, 300 }));
+    EXPECT_TRUE(manager.OnMouseMove(MK_LBUTTON, { 290, 300 }));
+    EXPECT_TRUE(manager.OnLButtonUp(0, { 280, 300 }));
+    EXPECT_EQ(RectText(cell.GetSource()), "187,0,253,100");
+    // The drag has ended: a move pans no more.
+    EXPECT_FALSE(manager.OnMouseMove(0, { 200, 300 }));
+    EXPECT_EQ(RectText(cell.GetSource()), "187,0,253,100");
+    EXPECT_TRUE(manager.OnKeyDown(VK_LEFT, 1, 0));
+    EXPECT_EQ(cell.GetSource().left, 179);
+    EXPECT_TRUE(manager.OnKeyDown(VK_RIGHT, 1, 0));
+    EXPECT_TRUE(manager.OnKeyDown(VK_RIGHT, 1, 0));
+    EXPECT_EQ(cell.GetSource().left, 195);
+    EXPECT_FALSE(manager.OnKeyDown(VK_F1, 1, 0));
+    cell.RemovePhoto(false);
+    EXPECT_FALSE(cell.OnKeyDown(VK_LEFT, 1, 0));
+    EXPECT_TRUE(cell.OnLButtonDown(MK_LBUTTON, { 300, 300 }));
+}
+
+TEST_F(CollageTest, RotatingTurnsTheShownPhoto)
+{
+    auto canvas = Collage(600, 400);
+    auto surface = MakeFilled(40, 20, kBlue);
+    *surface->GetPixel(0, 0) = kRed;
+    CLSID png {};
+    CZPGdiplusBitmap::EncoderFor(75, &png);
+    const std::u16string path = win32::FromUtf8((root() / "marked.png").string());
+    ToGdiplusBitmap(*surface)->Save(path.c_str(), &png);
+    CLayoutCell cell(canvas.get(), nullptr, { 0, 0, 300, 400 }, path);
+    cell.Rotate(90);
+    cell.Rotate(90);
+    cell.Rotate(-90);
+    cell.Rotate(45);
+    EXPECT_EQ(cell.GetShownSize().cx, 20);
+    EXPECT_EQ(cell.GetShownSize().cy, 40);
+    auto turned = RotateQuarter(*surface, true);
+    EXPECT_EQ(*turned->GetPixel(19, 0), kRed);
+    auto back = RotateQuarter(*turned, false);
+    EXPECT_EQ(*back->GetPixel(0, 0), kRed);
+}
+
+TEST_F(CollageTest, StartingPhotosPickTheFirstTemplateOfTheirCount)
+{
+    auto canvas = Collage(600, 400);
+    std::vector<std::u16string> nine;
+    for (int i = 0; i < 9; ++i)
+        nine.push_back(Photo(("p" + std::to_string(i) + ".png").c_str(), 30, 20, kBlue));
+    struct Case {
+        size_t photos;
+        const char16_t* name;
+        size_t cells;
+        int filled;
+    } cases[] = {
+        { 0, u"3\\layout_0.json", 3, 0 },
+        { 1, u"3\\layout_0.json", 3, 1 },
+        { 2, u"2\\layout_0.json", 2, 2 },
+        { 9, u"7\\layout_0.json", 7, 7 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.photos);
+        CLayoutTool tool(canvas.get(), std::vector<std::u16string>(nine.begin(), nine.begin() + long(c.photos)));
+        EXPECT_EQ(tool.GetTemplateName(), c.name);
+        EXPECT_EQ(tool.GetCells().size(), c.cells);
+        EXPECT_EQ(tool.CountFilledCells(), c.filled);
+    }
+}
+
+TEST_F(CollageTest, AFewerCellTemplateKeepsTheFirstPhotosAndUnmarksTheRest)
+{
+    auto canvas = Collage(600, 400);
+    std::vector<std::u16string> photos { Photo("A.png", 30, 20, kRed), Photo("B.png", 30, 20, kBlue),
+        Photo("C.png", 30, 20, kRed), Photo("D.png", 30, 20, kBlue) };
+    CLayoutTool tool(canvas.get(), photos);
+    ASSERT_EQ(Paths(tool), (std::vector<std::string> { "A.png", "B.png", "C.png", "D.png" }));
+    EXPECT_TRUE(collage.list.marks["" + win32::ToUtf8(photos[2])]);
+    EXPECT_TRUE(tool.ApplyTemplate(u"2\\layout_1.json"));
+    EXPECT_EQ(Paths(tool), (std::vector<std::string> { "A.png", "B.png" }));
+    EXPECT_FALSE(collage.list.marks[win32::ToUtf8(photos[2])]);
+    EXPECT_FALSE(collage.list.marks[win32::ToUtf8(photos[3])]);
+    EXPECT_TRUE(collage.list.marks[win32::ToUtf8(photos[0])]);
+    // Reloaded for a new canvas size, photos move up; a cell without an entry keeps its photo.
+    EXPECT_TRUE(tool.ApplyTemplate(u"3\\layout_0.json"));
+    tool.GetCells()[0]->RemovePhoto(true);
+    ASSERT_EQ(Paths(tool), (std::vector<std::string> { "", "B.png", "" }));
+    tool.FillEmptyCells({ photos[2], photos[3], photos[0] });
+    EXPECT_EQ(Paths(tool), (std::vector<std::string> { "C.png", "B.png", "D.png" }));
+    tool.GetCells()[1]->RemovePhoto(true);
+    tool.ResizeCanvas(600, 400);
+    EXPECT_EQ(Paths(tool), (std::vector<std::string> { "C.png", "D.png", "D.png" }));
+    // Taking one of two cells showing D out keeps D marked.
+    tool.GetCells()[2]->RemovePhoto(true);
+    EXPECT_TRUE(collage.list.marks[win32::ToUtf8(photos[3])]);
+}
+
+TEST_F(CollageTest, ClicksSelectCellsAndDeleteEmptiesTheCurrentOne)
+{
+    auto canvas = Collage(400, 300);
+    FakeCellBar bar;
+    CLayoutTool* tool = new CLayoutTool(canvas.get(), { Photo("A.png", 30, 20, kRed), Photo("B.png", 30, 20, kBlue) });
+    tool->SetCellBar(&bar);
+    ToolManager manager(*canvas, nullptr);
+    manager.AddTool(tool);
+    // 2\layout_0: two columns over (200, 150) - (600, 450).
+    EXPECT_TRUE(manager.OnLButtonDown(MK_LBUTTON, { 300, 300 }));
+    manager.OnLButtonUp(0, { 300, 300 });
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[0].get());
+    EXPECT_TRUE(bar.shown);
+    // The gap between the cells selects nothing.
+    EXPECT_FALSE(manager.OnLButtonDown(MK_LBUTTON, { 400, 300 }));
+    EXPECT_EQ(tool->GetCurrentCell(), nullptr);
+    EXPECT_FALSE(bar.shown);
+    tool->SelectCellAt({ 500, 300 });
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[1].get());
+    EXPECT_TRUE(manager.OnKeyDown(VK_DELETE, 1, 0));
+    EXPECT_TRUE(tool->IsCurrentEmpty());
+    EXPECT_EQ(tool->CountFilledCells(), 1);
+    EXPECT_FALSE(bar.shown);
+    EXPECT_TRUE(manager.OnKeyDown(VK_DELETE, 1, 0));
+    EXPECT_EQ(tool->CountFilledCells(), 1);
+    EXPECT_EQ(canvas->GetToolCount(), 1);
+}
+
+TEST_F(CollageTest, DropsFromOutsideNeedAnExistingFileAndMovesSwapCells)
+{
+    auto canvas = Collage(400, 300);
+    const std::u16string a = Photo("A.png", 30, 20, kRed), b = Photo("B.png", 30, 20, kBlue);
+    CLayoutTool* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { a });
+    ToolManager manager(*canvas, nullptr);
+    manager.AddTool(tool);
+    tool->SelectCellAt({ 300, 300 });
+    // Nothing usable from outside is no drop (never a move between cells).
+    for (const auto& files : { std::vector<std::u16string> {}, std::vector<std::u16string> { u"" },
+             std::vector<std::u16string> { u"/no/such/photo.png" } }) {
+        tool->OnFilesDropped(files, { 500, 300 });
+        EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "A.png", "" }));
+        EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[0].get());
+    }
+    tool->OnFilesDropped({ b }, { 400, 300 });
+    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "A.png", "" }));
+    tool->OnFilesDropped({ b }, { 500, 300 });
+    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "A.png", "B.png" }));
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[1].get());
+    // The move button of the current cell drags its photo onto the other cell.
+    const RECT move = tool->GetCells()[1]->GetMoveButtonRect();
+    const POINT grip { move.left + 5, move.top + 5 };
+    manager.OnLButtonDown(MK_LBUTTON, grip);
+    EXPECT_TRUE(tool->IsMovingCell());
+    manager.OnMouseMove(MK_LBUTTON, { 300, 300 });
+    EXPECT_TRUE(tool->GetCells()[0]->HasDropHighlight());
+    manager.OnLButtonUp(0, { 300, 300 });
+    EXPECT_FALSE(tool->GetCells()[0]->HasDropHighlight());
+    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
+    EXPECT_EQ(tool->GetCurrentCell(), tool->GetCells()[0].get());
+    // Dropped outside every cell: nothing changes.
+    const RECT move0 = tool->GetCells()[0]->GetMoveButtonRect();
+    manager.OnLButtonDown(MK_LBUTTON, { move0.left + 5, move0.top + 5 });
+    manager.OnLButtonUp(0, { 10, 10 });
+    EXPECT_EQ(Paths(*tool), (std::vector<std::string> { "B.png", "A.png" }));
+}
+
+TEST_F(CollageTest, RenderingTheCollageDrawsBackgroundAndCells)
+{
+    auto canvas = Collage(200, 100);
+    CLayoutTool* tool = new CLayoutTool(
+        canvas.get(), u"2\\layout_0.json", { Photo("A.png", 30, 20, kRed), Photo("B.png", 30, 20, kBlue) });
+    canvas->AddToolShape(std::unique_ptr<IToolShape>(tool));
+    auto flat = canvas->CreateCanvasSurface();
+    ASSERT_TRUE(flat);
+    struct Case {
+        POINT p;
+        uint32_t colour;
+    } cases[] = {
+        { { 2, 50 }, kWhite },
+        { { 50, 50 }, kRed },
+        { { 100, 50 }, kWhite },
+        { { 150, 50 }, kBlue },
+        { { 198, 50 }, kWhite },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.p.x);
+        EXPECT_EQ(*flat->GetPixel(c.p.x, c.p.y), c.colour);
+    }
+    tool->SetBackgroundColor(RGB(0, 255, 0));
+    flat = canvas->CreateCanvasSurface();
+    EXPECT_EQ(*flat->GetPixel(100, 50), 0xFF00FF00u);
+}
+
+// The whole path on the null display: a collage canvas of two photos, a sticker on top, the
+// picture written as the collage save writes it, and the file read back.
+TEST_F(CollageTest, ATwoPhotoCollageWithAStickerIsSavedAsItShows)
+{
+    const std::u16string a = Photo("A.png", 300, 200, kRed), b = Photo("B.png", 300, 200, kBlue);
+    CLayoutCellProperty::Default().spacing = 10;
+    CWorkspace canvas(std::make_unique<CHistoryStore>(), { a, b }, 400, 200);
+    canvas.SetClientSize(800, 600);
+    ToolFactory factory;
+    canvas.SetToolFactory(&factory);
+    ToolManager manager(canvas, nullptr);
+    manager.AddTool(new CLayoutTool(&canvas, canvas.GetCollagePhotoPaths()));
+    auto* sticker = new CImageShapeTool(&canvas);
+    sticker->SetImage(*MakeFilled(40, 40, 0xFF00FF00));
+    manager.AddTool(sticker);
+    const fs::path file = root() / "collage.png";
+    ASSERT_TRUE(CLayoutApplyAction::SaveImage(win32::FromUtf8(file.string()), canvas, 75));
+    auto saved = CreateSurfaceFromFile(win32::FromUtf8(file.string()));
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->GetWidth(), 400);
+    ASSERT_EQ(saved->GetHeight(), 200);
+    struct Case {
+        POINT p;
+        uint32_t colour;
+    } cases[] = {
+        { { 5, 100 }, kWhite }, // the gap at the border
+        { { 50, 100 }, kRed }, // the first photo
+        { { 200, 20 }, kWhite }, // between the cells
+        { { 350, 100 }, kBlue }, // the second photo
+        { { 200, 100 }, 0xFF00FF00 }, // the sticker in the middle, over both
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.p.x) + "," + std::to_string(c.p.y));
+        EXPECT_EQ(*saved->GetPixel(c.p.x, c.p.y), c.colour);
+    }
+}
+
+} // namespace
+} // namespace editor::tools::test
