@@ -33,7 +33,7 @@ const CSupportFileFormat& FormatTable()
     static std::once_flag loaded;
     std::call_once(loaded, [] {
         if (GetSupportFileFormat().Formats().empty())
-            LoadFormatTable(HKEY_CURRENT_USER, (std::u16string(kProductKey) + u"\\" + kFormatSubkey).c_str(), TRUE);
+            LoadFormatTable(HKEY_CURRENT_USER, FormatTableKey().c_str(), TRUE);
     });
     return GetSupportFileFormat();
 }
@@ -47,7 +47,7 @@ bool IsSupportedPhoto(const std::u16string& path)
 
 bool IsUneditableFile(const std::u16string& path)
 {
-    return !IsSupportedPhoto(path) || IsLayeredImagePath(path);
+    return IsUneditableImage(FormatTable(), path.c_str()) != FALSE;
 }
 
 CThumbListSyncMgr::CThumbListSyncMgr()
