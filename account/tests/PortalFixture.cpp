@@ -16,17 +16,23 @@
 
 namespace glimmora::test {
 
-void PortalTest::SetUp()
+void StartPortalFakes(std::unique_ptr<FakeAlbumServer>& id, std::unique_ptr<FakeAlbumServer>& staticHost,
+    std::unique_ptr<FakeAlbumServer>& toolbar)
 {
     static std::once_flag trusted;
     std::call_once(trusted, [] { net::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile()); });
-    m_id = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
-    m_static = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
-    m_toolbar = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
-    WriteSetting(account::settings::kIdServiceValue, m_id->Base());
-    WriteSetting(account::settings::kIdStaticValue, m_static->Base());
-    WriteSetting(account::settings::kToolbarValue, m_toolbar->Base());
-    WriteSetting(account::settings::kPortalDomainValue, "portal.invalid");
+    id = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
+    staticHost = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
+    toolbar = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
+    PortalTest::WriteSetting(account::settings::kIdServiceValue, id->Base());
+    PortalTest::WriteSetting(account::settings::kIdStaticValue, staticHost->Base());
+    PortalTest::WriteSetting(account::settings::kToolbarValue, toolbar->Base());
+    PortalTest::WriteSetting(account::settings::kPortalDomainValue, "portal.invalid");
+}
+
+void PortalTest::SetUp()
+{
+    StartPortalFakes(m_id, m_static, m_toolbar);
 }
 
 void PortalTest::WriteSetting(const char16_t* name, const std::string& value)

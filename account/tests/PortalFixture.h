@@ -15,10 +15,15 @@
 
 namespace glimmora::test {
 
+// The three fakes, started and named in the settings.
+void StartPortalFakes(std::unique_ptr<FakeAlbumServer>& id, std::unique_ptr<FakeAlbumServer>& staticHost,
+    std::unique_ptr<FakeAlbumServer>& toolbar);
+
 class PortalTest : public TempEnvTest {
 protected:
     void SetUp() override;
 
+public:
     static void WriteSetting(const char16_t* name, const std::string& value);
     // "<host>:<port>" of a fake, as the Host header names it.
     static std::string HostOf(const FakeAlbumServer& server) { return server.Host(); }
@@ -30,6 +35,7 @@ protected:
     // The value of a field of an urlencoded form or query ("" when absent), as sent.
     static std::string Field(const std::string& form, const std::string& name);
 
+protected:
     std::unique_ptr<FakeAlbumServer> m_id;
     std::unique_ptr<FakeAlbumServer> m_static;
     std::unique_ptr<FakeAlbumServer> m_toolbar;

@@ -1227,6 +1227,45 @@ void PaintFramePiece(Canvas& c, const std::string& key)
         c.Circle(c.width / 2.0, c.height / 2.0, c.width / 5.0, shade(base, 0.55));
 }
 
+// A tile of a side-bar panel's grid: a small landscape (sky, hill, sun) in a look that varies
+// with the number in its name, so neighbouring tiles differ. "frame" puts it in a band of the
+// matching frame's colour, "filter" tints it, "label" is a title strip of a name's length.
+void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph)
+{
+    static constexpr Rgba kTints[] = { { 0x2F, 0x80, 0xED, 0xFF }, { 0xE0, 0x8A, 0x2E, 0xFF },
+        { 0x4C, 0xA3, 0x5A, 0xFF }, { 0xB0, 0x3A, 0x2E, 0xFF }, { 0x6B, 0x4E, 0x8C, 0xFF },
+        { 0x8B, 0x5A, 0x2B, 0xFF }, { 0x3A, 0x3F, 0x47, 0xFF }, { 0xC9, 0xA2, 0x4D, 0xFF } };
+    const std::string stem = Lower(std::filesystem::path(key).stem().string());
+    int number = 0;
+    for (char ch : stem)
+        if (ch >= '0' && ch <= '9')
+            number = number * 10 + (ch - '0');
+    const Rgba tint = kTints[number % 8];
+    if (glyph == "label") {
+        const double w = c.width * (0.45 + 0.08 * (number % 7));
+        c.RoundRect((c.width - w) / 2, 1, (c.width + w) / 2, c.height - 1, 2, Rgba { 0x55, 0x55, 0x55, 0xFF });
+        return;
+    }
+    const double inset = glyph == "frame" ? c.width / 6.0 : 0;
+    if (glyph == "frame")
+        c.RoundRect(0, 0, c.width, c.height, 0, tint);
+    const double l = inset, t = inset, r = c.width - inset, b = c.height - inset;
+    const Rgba sky = glyph == "filter" ? Rgba { static_cast<uint8_t>((0xBF + tint.r) / 2),
+                                             static_cast<uint8_t>((0xDF + tint.g) / 2),
+                                             static_cast<uint8_t>((0xF7 + tint.b) / 2), 0xFF }
+                                       : Rgba { 0xBF, 0xDF, 0xF7, 0xFF };
+    c.RoundRect(l, t, r, b, 0, sky);
+    c.Circle(l + (r - l) * 0.72, t + (b - t) * 0.3, (r - l) * 0.1, Rgba { 0xFF, 0xD2, 0x4A, 0xFF });
+    const Rgba hill = glyph == "filter" ? tint : Rgba { 0x4C, 0xA3, 0x5A, 0xFF };
+    c.Circle(l + (r - l) * 0.3, b + (b - t) * 0.25, (r - l) * 0.55, hill);
+    if (number == 1 && glyph == "frame") {
+        // The first frame tile stands for no frame: a plain photo crossed out.
+        c.RoundRect(0, 0, c.width, c.height, 0, Rgba { 0xF2, 0xF2, 0xF2, 0xFF });
+        for (int i = 2; i < c.width - 2; ++i)
+            c.Blend(i, i * c.height / c.width, Rgba { 0xB0, 0x3A, 0x2E, 0xFF }, 1.0);
+    }
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
@@ -1304,6 +1343,8 @@ Canvas Paint(const ImagePlan& s)
         PaintPictogram(c, s.glyph);
     } else if (const ScrollLook* scroll = ScrollLookOf(s.style)) {
         PaintScrollPiece(c, Lower(std::filesystem::path(s.key).stem().string()), s.frames, *scroll);
+    } else if (s.style == "paneltile") {
+        PaintPanelTile(c, s.key, s.glyph);
     } else if (s.style == "framepiece") {
         PaintFramePiece(c, s.key);
     } else if (s.style == "notice") {

@@ -101,8 +101,17 @@ void COriginalRecoveryAction::PerformAction(HistoryPtr&, CWorkspace* workspace, 
 
 void CImageHueAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool*, const bool* redraw)
 {
-    if (!workspace || m_steps.empty())
+    auto function = MakeFunction(workspace);
+    if (!function)
         return;
+    const bool preview = false;
+    workspace->PushHistory(function, &preview, redraw);
+}
+
+std::shared_ptr<CStateEffectFunction> CImageHueAction::MakeFunction(CWorkspace* workspace)
+{
+    if (!workspace || m_steps.empty())
+        return nullptr;
     auto macro = std::make_shared<CMacroCommandFunction>(workspace);
     for (const HueStep& step : m_steps) {
         std::shared_ptr<CStateEffectFunction> effect;
@@ -138,15 +147,25 @@ void CImageHueAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bo
     }
     m_steps.clear();
     if (macro->GetEffectCount() == 0)
-        return;
-    const bool preview = false;
-    workspace->PushHistory(macro, &preview, redraw);
+        return nullptr;
+    return macro;
 }
 
 void CRotateAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool*, const bool* redraw)
 {
-    if (!workspace || m_steps.empty())
+    auto function = MakeFunction(workspace);
+    if (!function)
         return;
+    const bool preview = false;
+    workspace->PushHistory(function, &preview, redraw);
+    if (redraw && *redraw && workspace->GetFitMode() == CWorkspace::kFitWindow)
+        workspace->FitToWindow();
+}
+
+std::shared_ptr<CStateEffectFunction> CRotateAction::MakeFunction(CWorkspace* workspace)
+{
+    if (!workspace || m_steps.empty())
+        return nullptr;
     auto macro = std::make_shared<CMacroCommandFunction>(workspace);
     for (const RotationStep& step : m_steps) {
         if (step.kind == RotationStep::kTiny) {
@@ -168,12 +187,9 @@ void CRotateAction::PerformAction(HistoryPtr&, CWorkspace* workspace, const bool
     }
     m_steps.clear();
     if (macro->GetEffectCount() == 0)
-        return;
+        return nullptr;
     macro->SetApplyEffectAlgorithm(std::make_unique<CApplyEffectGdiPlus>(macro.get()));
-    const bool preview = false;
-    workspace->PushHistory(macro, &preview, redraw);
-    if (redraw && *redraw && workspace->GetFitMode() == CWorkspace::kFitWindow)
-        workspace->FitToWindow();
+    return macro;
 }
 
 CResizeAction::CResizeAction()

@@ -14,6 +14,7 @@
 namespace editor {
 
 class CResizeProperty;
+class CStateEffectFunction;
 
 struct HueStep {
     static constexpr int kBrightness = 1;
@@ -64,6 +65,8 @@ public:
 class CImageHueAction : public IWorkspaceAction {
 public:
     void SetSteps(const std::vector<HueStep>& steps) { m_steps = steps; }
+    // The steps as one function for the canvas (null when none is valid); the steps are used up.
+    std::shared_ptr<CStateEffectFunction> MakeFunction(CWorkspace* workspace);
     void PerformAction(HistoryPtr& result, CWorkspace* workspace, const bool* record, const bool* redraw) override;
 
 private:
@@ -74,6 +77,8 @@ private:
 class CRotateAction : public IWorkspaceAction {
 public:
     void SetSteps(const std::vector<RotationStep>& steps) { m_steps = steps; }
+    // The steps as one function for the canvas (null when none is valid); the steps are used up.
+    std::shared_ptr<CStateEffectFunction> MakeFunction(CWorkspace* workspace);
     void PerformAction(HistoryPtr& result, CWorkspace* workspace, const bool* record, const bool* redraw) override;
 
 private:

@@ -4,6 +4,7 @@
 #include "EditorFrameRules.h"
 #include "EditorInstance.h"
 #include "MVC/Control/Facade/EditActionFacade.h"
+#include "MVC/Control/Facade/EditControl.h"
 #include "PaintHelpers.h"
 #include "StartParameters.h"
 #include "common/registry/CRegistry.h"
@@ -107,6 +108,12 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         return Ask(text, caption, style);
     };
     m_facade = std::make_unique<CEditActionFacade>(&m_edit, m_hWnd, std::move(services));
+    EditControlServices commands;
+    commands.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT style) {
+        return Ask(text, caption, style);
+    };
+    m_control = std::make_unique<CEditControl>(*m_facade, &m_edit, m_hWnd, m_options.suiteFolder, std::move(commands));
+    UIInterfaceMgr::SetEditCommandHandler([this](int id, int argument) { return m_control->Handle(id, argument); });
     RECT area {};
     GetClientRect(&area);
     area.top = kCaptionHeight;
@@ -157,6 +164,7 @@ LRESULT CAppMain::OnClose(UINT, WPARAM, LPARAM, BOOL&)
 
 LRESULT CAppMain::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
+    UIInterfaceMgr::SetEditCommandHandler({});
     SavePlacement();
     PostQuitMessage(0);
     return 0;
@@ -277,6 +285,8 @@ BOOL CAppMain::PreTranslateMessage(MSG* message)
 {
     if (message->message == WM_KEYDOWN) {
         const KeyState state { GetAsyncKeyState(VK_CONTROL) < 0, GetAsyncKeyState(VK_SHIFT) < 0 };
+        if (m_edit.m_hWnd && m_edit.OnEditKeyDown(UINT(message->wParam), state.control, state.shift))
+            return TRUE;
         if (const UINT command = MainAcceleratorCommand(message->message, message->wParam, state)) {
             RunCommand(command);
             return TRUE;

@@ -16,6 +16,7 @@
 namespace editor {
 
 class CEditActionFacade;
+class CEditControl;
 
 // Messages of the suite to the editor's main window.
 constexpr UINT WM_EDITOR_ALBUM_DOWNLOAD = 2025;
@@ -87,6 +88,7 @@ public:
 
     CImageEditWnd& EditWindow() { return m_edit; }
     CEditActionFacade& Facade() { return *m_facade; }
+    CEditControl& Control() { return *m_control; }
     // Runs a menu or accelerator command; false when it is not available.
     bool RunCommand(UINT command);
     // The buttons' rectangles in client coordinates, by command.
@@ -125,6 +127,7 @@ private:
     Options m_options;
     CImageEditWnd m_edit;
     std::unique_ptr<CEditActionFacade> m_facade;
+    std::unique_ptr<CEditControl> m_control;
     std::u16string m_copyText;
     ULONG_PTR m_copyKind { 0 };
     bool m_copyTrusted { false };

@@ -2,10 +2,16 @@
 
 #include "Action/EditActions.h"
 #include "Action/IWorkspaceAction.h"
+#include "Effect/CEffectJob.h"
 #include "ObjectManager/CHistoryAllManager.h"
 #include "PaintHelpers.h"
+#include "ZoomSlider.h"
+#include "gdiplus.h"
 #include "wingdi.h"
+#include "winuser.h"
+#include "winuserclip.h"
 #include "winutf.h"
+#include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 
 #include <algorithm>
@@ -25,12 +31,6 @@ std::u16string Number(long value)
     return win32::FromUtf8(std::to_string(value));
 }
 
-std::u16string FileNameOf(const std::u16string& path)
-{
-    const size_t slash = path.find_last_of(u"/\\");
-    return slash == std::u16string::npos ? path : path.substr(slash + 1);
-}
-
 int HistoryPosition(CWorkspace& workspace)
 {
     ObjectManager::CHistoryAllManager* history = workspace.GetHistoryManager();
@@ -39,22 +39,72 @@ int HistoryPosition(CWorkspace& workspace)
 
 } // namespace
 
-CImageEditWnd::CImageEditWnd() = default;
+CImageEditWnd::CImageEditWnd()
+{
+    m_cutUi.SetTarget(this);
+}
 
 CImageEditWnd::~CImageEditWnd()
 {
+    m_queue.Stop();
     m_canvas.SetWorkspace(nullptr);
     for (OpenPhoto& photo : m_photos)
         photo.workspace->RemoveListener(this);
+    if (UIInterfaceMgr::GetImageEditWindow() == this)
+        UIInterfaceMgr::ClearEditWindowParts();
+}
+
+UIInterfaceMgr::EditWindowParts CImageEditWnd::Parts()
+{
+    UIInterfaceMgr::EditWindowParts parts;
+    parts.window = this;
+    parts.rotate = this;
+    parts.hue = this;
+    parts.sharpness = this;
+    parts.history = this;
+    parts.effectFilter = this;
+    parts.frame = this;
+    parts.sticker = this;
+    parts.resize = this;
+    parts.redEye = this;
+    parts.toolLayer = this;
+    parts.figure = this;
+    parts.signing = this;
+    parts.layout = this;
+    parts.editToolWnd = this;
+    parts.layoutResize = this;
+    parts.cutUiToWorkspace = &m_cutUi;
+    parts.workspaceToCutUi = &m_cutFeedback;
+    return parts;
 }
 
 LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
+    const HWND self = m_hWnd;
+    m_queue.SetFinishedCallback([self] { ::PostMessageW(self, kPreviewDone, 0, 0); });
     const Places places = Layout();
     RECT box = places.imageBox;
     m_imageBox.Create(m_hWnd, box, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RECT canvas = places.canvas;
     m_canvas.Create(m_hWnd, canvas, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+    // The side bar registers itself as a listener: the parts must be there first.
+    UIInterfaceMgr::SetEditWindowParts(Parts());
+    UIInterfaceMgr::EditParts().editToolList = m_imageBox.GetEditToolList();
+    UIInterfaceMgr::EditParts().layoutList = m_imageBox.GetLayoutList();
+    RECT side = places.sideBar;
+    m_tools.Create(m_hWnd, side, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    RefreshHistoryButtons();
+    return 0;
+}
+
+LRESULT CImageEditWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    m_queue.Stop();
+    m_queue.CancelAll();
+    m_queue.SetFinishedCallback({});
+    if (UIInterfaceMgr::GetImageEditWindow() == this)
+        UIInterfaceMgr::ClearEditWindowParts();
+    handled = FALSE;
     return 0;
 }
 
@@ -85,6 +135,8 @@ void CImageEditWnd::MoveChildren()
         m_imageBox.MoveWindow(&places.imageBox, TRUE);
     if (m_canvas.m_hWnd)
         m_canvas.MoveWindow(&places.canvas, TRUE);
+    if (m_tools.m_hWnd)
+        m_tools.MoveWindow(&places.sideBar, TRUE);
     Invalidate(FALSE);
 }
 
@@ -108,8 +160,9 @@ LRESULT CImageEditWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     FillSolid(dc, { p.titleToolbar.left, p.titleToolbar.top, p.titleToolbar.right, p.titleToolbar.top + 1 }, kLineColour);
     if (const OpenPhoto* photo = Current()) {
         const SIZE size = photo->workspace->GetImageSize();
-        const std::u16string info = FileNameOf(photo->workspace->GetFilePath()) + u"  " + Number(size.cx) + u" × "
-            + Number(size.cy);
+        ImageFileInfo name;
+        name.path = photo->workspace->GetFilePath();
+        const std::u16string info = name.FileName() + u"  " + Number(size.cx) + u" × " + Number(size.cy);
         RECT text = p.topToolbar;
         text.left += 12;
         DrawLabel(dc, info, text, DT_LEFT | DT_VCENTER, kTextColour, kTextHeight);
@@ -132,30 +185,116 @@ const CImageEditWnd::OpenPhoto* CImageEditWnd::Current() const
     return m_current < m_photos.size() ? &m_photos[m_current] : nullptr;
 }
 
+void CImageEditWnd::AddListener(IImageEditWindowListener* listener)
+{
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void CImageEditWnd::RemoveListener(IImageEditWindowListener* listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
+void CImageEditWnd::Tell(const std::function<void(IImageEditWindowListener&)>& notify)
+{
+    // A listener may unregister itself while it is told.
+    const std::vector<IImageEditWindowListener*> listeners = m_listeners;
+    for (IImageEditWindowListener* listener : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end())
+            notify(*listener);
+}
+
 bool CImageEditWnd::LoadPhoto(const std::u16string& path)
 {
-    for (size_t i = 0; i < m_photos.size(); ++i) {
+    ImageFileInfo info;
+    if (!info.Read(path))
+        return false;
+    Tell([](IImageEditWindowListener& l) { l.OnImageChanging(); });
+    m_queue.CancelAll();
+    bool shown = false;
+    for (size_t i = 0; i < m_photos.size() && !shown; ++i) {
         if (m_photos[i].workspace->IsSameFile(path)) {
             Show(i);
-            return true;
+            shown = true;
         }
     }
-    auto workspace = std::make_unique<CWorkspace>();
-    workspace->SetServices(this);
-    if (!workspace->LoadFile(path))
-        return false;
-    workspace->AddListener(this);
-    m_photos.push_back({ std::move(workspace), 0 });
-    m_photos.back().savedPosition = HistoryPosition(*m_photos.back().workspace);
-    Show(m_photos.size() - 1);
+    if (!shown) {
+        auto workspace = std::make_shared<CWorkspace>();
+        workspace->SetServices(this);
+        workspace->SetToolFactory(UIInterfaceMgr::GetToolFactory());
+        if (!workspace->LoadFile(path))
+            return false;
+        workspace->AddListener(this);
+        m_photos.push_back({ std::move(workspace), 0 });
+        m_photos.back().savedPosition = HistoryPosition(*m_photos.back().workspace);
+        Show(m_photos.size() - 1);
+    }
+    if (m_viewMode != kViewEdited)
+        SetViewMode(m_viewMode);
+    Tell([&info](IImageEditWindowListener& l) { l.OnImageLoaded(info); });
     return true;
 }
 
 void CImageEditWnd::Show(size_t index)
 {
+    m_signingTool = nullptr;
     m_current = index;
     m_canvas.SetWorkspace(Current() ? Current()->workspace.get() : nullptr);
+    RefreshHistoryButtons();
     RepaintBars();
+}
+
+void CImageEditWnd::ShowNothing()
+{
+    m_current = SIZE_MAX;
+    m_signingTool = nullptr;
+    m_canvas.SetWorkspace(nullptr);
+    RefreshHistoryButtons();
+    RepaintBars();
+}
+
+void CImageEditWnd::RefreshHistoryButtons()
+{
+    CEditToolWnd* side = SideBar();
+    if (!side)
+        return;
+    ObjectManager::CHistoryAllManager* history = GetHistoryManager();
+    if (!history) {
+        side->OnHistoryChanged(0, false, false);
+        return;
+    }
+    side->OnHistoryChanged(history->GetPosition(), history->CanUndo(), history->CanRedo());
+}
+
+void CImageEditWnd::ClosePhotos(const std::vector<std::u16string>& paths)
+{
+    for (const std::u16string& path : paths) {
+        auto found = std::find_if(m_photos.begin(), m_photos.end(),
+            [&path](const OpenPhoto& photo) { return photo.workspace->IsSameFile(path); });
+        if (found == m_photos.end())
+            continue;
+        const size_t index = size_t(found - m_photos.begin());
+        const bool current = index == m_current;
+        if (current) {
+            m_queue.CancelAll();
+            ShowNothing();
+        }
+        found->workspace->RemoveListener(this);
+        m_photos.erase(found);
+        if (!current && m_current != SIZE_MAX && index < m_current)
+            --m_current;
+    }
+    if (!Current() && m_original) {
+        m_canvas.SetWorkspace(nullptr);
+        m_original.reset();
+    }
+}
+
+std::u16string CImageEditWnd::GetPhotoPath()
+{
+    CWorkspace* workspace = GetWorkspace();
+    return workspace ? workspace->GetSourcePath() : std::u16string();
 }
 
 CWorkspace* CImageEditWnd::GetWorkspace()
@@ -172,6 +311,12 @@ CWorkspace* CImageEditWnd::FindWorkspace(const std::u16string& path)
     return nullptr;
 }
 
+ObjectManager::CHistoryAllManager* CImageEditWnd::GetHistoryManager()
+{
+    CWorkspace* workspace = GetWorkspace();
+    return workspace ? workspace->GetHistoryManager() : nullptr;
+}
+
 bool CImageEditWnd::IsModified() const
 {
     for (const OpenPhoto& photo : m_photos)
@@ -186,28 +331,199 @@ void CImageEditWnd::MarkSaved()
         photo->savedPosition = HistoryPosition(*photo->workspace);
 }
 
-bool CImageEditWnd::RunAction(IWorkspaceAction& action)
+CWorkspace* CImageEditWnd::ZoomTarget()
+{
+    if (!GetWorkspace())
+        return nullptr;
+    return m_viewMode == kViewOriginal && m_original ? m_original.get() : GetWorkspace();
+}
+
+void CImageEditWnd::ZoomActualSize()
+{
+    if (CWorkspace* target = ZoomTarget())
+        target->ZoomActualSize();
+}
+
+void CImageEditWnd::ZoomFitWindow()
+{
+    if (CWorkspace* target = ZoomTarget())
+        target->FitToWindow();
+}
+
+void CImageEditWnd::ZoomFitWidth()
+{
+    if (CWorkspace* workspace = GetWorkspace())
+        workspace->FitWidthOrHeight(CWorkspace::kFitWidth);
+}
+
+void CImageEditWnd::ZoomFitHeight()
+{
+    if (CWorkspace* workspace = GetWorkspace())
+        workspace->FitWidthOrHeight(CWorkspace::kFitHeight);
+}
+
+void CImageEditWnd::RefitImage()
+{
+    if (CWorkspace* workspace = GetWorkspace(); workspace && m_viewMode == kViewEdited)
+        workspace->FitToWindow();
+}
+
+void CImageEditWnd::ZoomIn()
+{
+    if (CWorkspace* target = ZoomTarget())
+        target->ZoomIn();
+}
+
+void CImageEditWnd::ZoomOut()
+{
+    if (CWorkspace* target = ZoomTarget())
+        target->ZoomOut();
+}
+
+void CImageEditWnd::SetZoom(int percent)
+{
+    if (CWorkspace* target = ZoomTarget())
+        target->SetZoomPercent(percent);
+}
+
+void CImageEditWnd::CopyToClipboard()
+{
+    CWorkspace* workspace = GetWorkspace();
+    if (!workspace)
+        return;
+    std::unique_ptr<CSurface> flat = workspace->CreateCanvasSurface();
+    if (!flat)
+        return;
+    std::unique_ptr<Gdiplus::Bitmap> picture = ToGdiplusBitmap(*flat);
+    HBITMAP bitmap = nullptr;
+    if (!picture || picture->GetHBITMAP(Gdiplus::Color(255, 255, 255, 255), &bitmap) != Gdiplus::Ok || !bitmap)
+        return;
+    if (!::OpenClipboard(m_hWnd)) {
+        ::DeleteObject(bitmap);
+        return;
+    }
+    ::EmptyClipboard();
+    if (!::SetClipboardData(CF_BITMAP, bitmap))
+        ::DeleteObject(bitmap);
+    ::CloseClipboard();
+}
+
+void CImageEditWnd::SetViewMode(int mode)
+{
+    if (mode < kViewEdited || mode > kViewBoth)
+        return;
+    m_viewMode = mode;
+    CWorkspace* current = GetWorkspace();
+    if (current && mode != kViewEdited) {
+        const std::u16string path = current->GetSourcePath();
+        if (!m_original || !m_original->IsSameFile(path)) {
+            auto original = std::make_unique<CWorkspace>();
+            if (original->LoadFile(path))
+                m_original = std::move(original);
+            else
+                m_original.reset();
+        }
+    }
+    if (current && mode == kViewOriginal && m_original)
+        m_canvas.SetWorkspace(m_original.get());
+    else if (current && mode == kViewBoth && m_original)
+        m_canvas.SetComparison(current, m_original.get());
+    else
+        m_canvas.SetWorkspace(current);
+    MoveChildren();
+    Tell([mode](IImageEditWindowListener& l) { l.OnViewModeChanged(mode); });
+}
+
+bool CImageEditWnd::OnEditKeyDown(UINT key, bool ctrl, bool shift)
+{
+    if (!ctrl)
+        return false;
+    switch (key) {
+    case 'Z':
+        if (shift)
+            Redo();
+        else
+            Undo();
+        return true;
+    case 'Y':
+        Redo();
+        return true;
+    case 'C':
+        if (GetWorkspace())
+            CopyToClipboard();
+        return true;
+    default: return false;
+    }
+}
+
+bool CImageEditWnd::RunAction(IWorkspaceAction& action, bool record)
 {
     CWorkspace* workspace = GetWorkspace();
     if (!workspace)
         return false;
     const int before = HistoryPosition(*workspace);
-    const bool record = true, redraw = true;
+    const bool redraw = true;
     workspace->RunAction(action, &record, &redraw);
     RepaintBars();
     return HistoryPosition(*workspace) != before;
 }
 
-bool CImageEditWnd::Undo()
+void CImageEditWnd::QueuePreview(std::shared_ptr<CStateEffectFunction> effect)
 {
-    CHistoryUndoAction undo;
-    return RunAction(undo);
+    OpenPhoto* photo = Current();
+    if (!photo || !effect)
+        return;
+    m_queue.CancelAll();
+    std::shared_ptr<CEffectJob> job = CEffectJob::Prepare(photo->workspace, effect);
+    if (!job || !m_queue.IsRunning()) {
+        // Strategies that need the canvas run on this thread.
+        const bool record = false, redraw = true;
+        photo->workspace->PushHistory(effect, &record, &redraw);
+        return;
+    }
+    m_queue.Queue(std::move(job));
 }
 
-bool CImageEditWnd::Redo()
+void CImageEditWnd::QueueEffect(std::shared_ptr<CStateEffectFunction> effect)
 {
-    CHistoryRedoAction redo;
-    return RunAction(redo);
+    QueuePreview(std::move(effect));
+}
+
+void CImageEditWnd::QueueAction(std::unique_ptr<IWorkspaceAction> action)
+{
+    if (!action)
+        return;
+    if (auto* hue = dynamic_cast<CImageHueAction*>(action.get()))
+        QueuePreview(hue->MakeFunction(GetWorkspace()));
+    else if (auto* rotate = dynamic_cast<CRotateAction*>(action.get()))
+        QueuePreview(rotate->MakeFunction(GetWorkspace()));
+    else
+        RunAction(*action, false);
+}
+
+void CImageEditWnd::CommitFinishedPreviews()
+{
+    std::shared_ptr<CEffectJob> job = m_queue.TakeFinished();
+    if (!job)
+        return;
+    CWorkspace* workspace = GetWorkspace();
+    const bool redraw = true;
+    if (job->Commit(workspace, &redraw) && workspace->GetFitMode() == CWorkspace::kFitWindow)
+        workspace->FitToWindow();
+    RepaintBars();
+}
+
+LRESULT CImageEditWnd::OnPreviewDone(UINT, WPARAM, LPARAM, BOOL&)
+{
+    CommitFinishedPreviews();
+    return 0;
+}
+
+LRESULT CImageEditWnd::OnZoomSlider(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    if (CWorkspace* target = ZoomTarget())
+        target->SetZoomPercent(SliderPosToZoom(int(wParam)));
+    return 0;
 }
 
 void CImageEditWnd::RepaintBars()
@@ -225,11 +541,15 @@ void CImageEditWnd::OnZoomChanged(int, int)
 
 void CImageEditWnd::OnCanvasChanged()
 {
+    if (m_viewMode == kViewBoth && m_original)
+        m_canvas.SetComparison(GetWorkspace(), m_original.get());
     RepaintBars();
 }
 
-void CImageEditWnd::OnHistoryChanged(int, bool, bool)
+void CImageEditWnd::OnHistoryChanged(int count, bool canUndo, bool canRedo)
 {
+    if (CEditToolWnd* side = SideBar())
+        side->OnHistoryChanged(count, canUndo, canRedo);
     RepaintBars();
 }
 

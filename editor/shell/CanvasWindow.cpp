@@ -17,8 +17,22 @@ POINT PointOf(LPARAM lParam)
 
 } // namespace
 
+void CanvasWindow::SetComparison(CWorkspace* edited, CWorkspace* original)
+{
+    SetWorkspace(nullptr);
+    if (!edited || !original)
+        return;
+    m_compare = std::make_unique<CWorkspaceCompare>();
+    m_compare->SetImages(edited->CreateCanvasSurface(), original->GetFirstLayerSurface());
+    m_original = original;
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
 void CanvasWindow::SetWorkspace(CWorkspace* workspace)
 {
+    m_compare.reset();
+    m_original = nullptr;
     if (m_workspace)
         m_workspace->SetInvalidateHandler(nullptr);
     m_workspace = workspace;
@@ -39,7 +53,13 @@ LRESULT CanvasWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     HDC dc = BeginPaint(&paint);
     RECT client {};
     GetClientRect(&client);
-    CSurface* frame = m_workspace ? m_workspace->Compose() : nullptr;
+    CSurface* frame = nullptr;
+    if (m_compare) {
+        m_compare->Relayout({ client.right, client.bottom });
+        frame = m_compare->Compose();
+    } else if (m_workspace) {
+        frame = m_workspace->Compose();
+    }
     if (frame) {
         frame->Draw(dc, client);
     } else {

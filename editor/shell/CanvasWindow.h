@@ -4,6 +4,9 @@
 // and the user's wheel, keys and drags to the canvas and paints what the canvas composes.
 
 #include "atlwin.h"
+#include "workspace/CWorkspaceCompare.h"
+
+#include <memory>
 
 namespace editor {
 
@@ -26,6 +29,9 @@ public:
 
     // The canvas shown; null shows the empty box. The box does not own it.
     void SetWorkspace(CWorkspace* workspace);
+    // The edited canvas beside the original photo (view mode 2); input is not handed on.
+    void SetComparison(CWorkspace* edited, CWorkspace* original);
+    bool IsComparing() const { return m_compare != nullptr; }
     CWorkspace* GetWorkspace() const { return m_workspace; }
 
 private:
@@ -39,6 +45,8 @@ private:
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
 
     CWorkspace* m_workspace { nullptr };
+    CWorkspace* m_original { nullptr };
+    std::unique_ptr<CWorkspaceCompare> m_compare;
 };
 
 } // namespace editor

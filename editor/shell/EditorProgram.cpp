@@ -1,5 +1,7 @@
 #include "EditorProgram.h"
 
+#include "imaging/GdiplusCodecs.h"
+
 #include "EditorDesktopEntry.h"
 #include "StartParameters.h"
 #include "common/files/AppFolders.h"
@@ -121,6 +123,8 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     m_framework = true;
     Gdiplus::GdiplusStartupInput gdiplus {};
     m_gdiplus = Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr) == Gdiplus::Ok;
+    // Collages, print and wallpaper pictures are written through GDI+'s encoders.
+    imaging::RegisterGdiplusCodecs();
     m_menuHook = CSkinMenu_InstallHook();
 
     m_loopAdded = EditorModule().AddMessageLoop(&m_loop);

@@ -217,8 +217,8 @@ TEST_F(ToolActionTest, OnlyAShapeTheCanvasHoldsBecomesCurrent)
     canvas->SetCurrentTool(&stranger);
     EXPECT_EQ(canvas->GetCurrentTool(), held);
     // The flattened canvas draws the current shape last.
-    static_cast<FakeFigure*>(held)->colour = 0xFF0000AA;
-    static_cast<FakeFigure*>(last)->colour = 0xFF0000BB;
+    dynamic_cast<FakeFigure*>(held)->colour = 0xFF0000AA;
+    dynamic_cast<FakeFigure*>(last)->colour = 0xFF0000BB;
     EXPECT_EQ(*canvas->CreateCanvasSurface()->GetPixel(0, 0), 0xFF0000AAu);
     canvas->SetCurrentTool(last);
     EXPECT_EQ(*canvas->CreateCanvasSurface()->GetPixel(0, 0), 0xFF0000BBu);

@@ -253,21 +253,53 @@ void CWorkspace::AddToolShape(std::unique_ptr<IToolShape> tool)
 {
     if (!tool)
         return;
+    if (m_tool)
+        m_tool->Deactivate();
     m_tool = tool.get();
     m_tools.push_back(std::move(tool));
+    m_tool->Activate();
     SetModified(false);
+}
+
+bool CWorkspace::HasToolShape(const IToolShape* tool) const
+{
+    return tool && std::any_of(m_tools.begin(), m_tools.end(), [&](const auto& t) { return t.get() == tool; });
 }
 
 void CWorkspace::SetCurrentTool(IToolShape* tool)
 {
-    const bool held = std::any_of(m_tools.begin(), m_tools.end(), [&](const auto& t) { return t.get() == tool; });
-    if (tool && !held)
+    if ((tool && !HasToolShape(tool)) || tool == m_tool)
         return;
+    if (m_tool)
+        m_tool->Deactivate();
     m_tool = tool;
+    if (m_tool)
+        m_tool->Activate();
+}
+
+void CWorkspace::RemoveToolShape(IToolShape* tool)
+{
+    const auto found = std::find_if(m_tools.begin(), m_tools.end(), [&](const auto& t) { return t.get() == tool; });
+    if (!tool || found == m_tools.end())
+        return;
+    const bool wasCurrent = tool == m_tool;
+    IToolShape* below = found == m_tools.begin() ? nullptr : std::prev(found)->get();
+    if (wasCurrent) {
+        // Lets it take down what it shows outside its rectangle (a sticker's close button).
+        tool->Deactivate();
+        m_tool = nullptr;
+    }
+    m_tools.erase(found);
+    if (wasCurrent && below) {
+        m_tool = below;
+        m_tool->Activate();
+    }
 }
 
 void CWorkspace::ClearToolShapes()
 {
+    if (m_tool)
+        m_tool->Deactivate();
     m_tool = nullptr;
     if (m_tools.empty())
         return;

@@ -93,12 +93,25 @@ public:
     // factory from the program no shape is made.
     void SetToolFactory(IToolFactory* factory) { m_toolFactory = factory; }
     IToolFactory* GetToolFactory() const { return m_toolFactory; }
+    // The list is the z-order (first at the bottom). Adding puts a shape on top and makes it
+    // current; the current shape is the selected (activated) one.
     void AddToolShape(std::unique_ptr<IToolShape> tool);
     // Makes a held shape current (null: none); a shape the canvas does not hold is ignored.
     void SetCurrentTool(IToolShape* tool);
     IToolShape* GetCurrentTool() const { return m_tool; }
+    // Whether the canvas still holds that shape (it may have dropped it).
+    bool HasToolShape(const IToolShape* tool) const;
     int GetToolCount() const { return int(m_tools.size()); }
+    const std::vector<std::unique_ptr<IToolShape>>& GetToolShapes() const { return m_tools; }
+    bool HasToolShape(const IToolShape* tool) const;
+    // Deletes a held shape; when it was current, the one below it becomes current.
+    void RemoveToolShape(IToolShape* tool);
     void ClearToolShapes();
+    // The canvas window's close button of the current sticker (client coordinates).
+    void ShowCloseButton(bool shown) { m_closeShown = shown; }
+    void MoveCloseButton(const RECT& rect) { m_closeRect = rect; }
+    bool IsCloseButtonShown() const { return m_closeShown; }
+    RECT GetCloseButtonRect() const { return m_closeRect; }
 
     // History and actions.
     void RunAction(IWorkspaceAction& action, const bool* recordHistory, const bool* redraw);
@@ -224,6 +237,8 @@ private:
     std::vector<std::unique_ptr<IToolShape>> m_tools;
     IToolShape* m_tool { nullptr };
     IToolFactory* m_toolFactory { nullptr };
+    bool m_closeShown { false };
+    RECT m_closeRect {};
     IWorkspaceServices* m_services { nullptr };
     std::vector<IWorkspaceListener*> m_listeners;
     bool m_recompose { true };

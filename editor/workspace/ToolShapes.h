@@ -24,10 +24,13 @@ public:
     virtual RECT GetRect() const = 0;
     // Draws the shape onto a surface of the image's size (the shapes burnt in).
     virtual void Render(CSurface& /*surface*/) { }
+    // The canvas selects the current shape (shows its frame) and deselects the one before.
+    virtual void Activate() { }
+    virtual void Deactivate() { }
 };
 
 // A shape whose rectangle the panels size.
-class IShapeTool : public IToolShape {
+class IShapeTool : public virtual IToolShape {
 public:
     // Places a shape of that image size on the canvas (converted to the screen scale).
     virtual void SetInitialSize(SIZE size) = 0;
@@ -42,17 +45,17 @@ public:
 };
 
 // The crop frame.
-class ICropShapeTool : public IShapeTool { };
+class ICropShapeTool : public virtual IShapeTool { };
 
 // A sticker: keeps its own copy of the image; the first image gives the shape its size.
-class IImageShapeTool : public IShapeTool {
+class IImageShapeTool : public virtual IShapeTool {
 public:
     virtual void SetImage(const CSurface& image) = 0;
 };
 
 // Figures, speech bubbles and text boxes. Each tool acts on the settings it has (the text tool
 // on the font and text colour, the others on fill, outline and opacity); the rest do nothing.
-class IFigureTool : public IToolShape {
+class IFigureTool : public virtual IToolShape {
 public:
     virtual void SetAttributes(std::shared_ptr<TextProperty>, std::shared_ptr<ShapeProperty>) { }
     virtual void SetFontFace(const std::u16string&) { }

@@ -5,7 +5,10 @@ void CImageButton::AfterImage(int frames)
     if (m_tip)
         ::SetWindowLongPtrW(m_tip, GWL_STYLE, ::GetWindowLongPtrW(m_tip, GWL_STYLE) | TTS_ALWAYSTIP);
     m_frames = frames;
-    SetImages(0, 2, 1, 3);
+    if (m_loginStyle)
+        SetImages(0, 1, 2, 3);
+    else
+        SetImages(0, 2, 1, 3);
     m_dwExtendedStyle |= BMPBTN_HOVER;
 }
 
@@ -119,6 +122,10 @@ void CImageButton::DoPaint(HDC target)
     HDC dc = buffer.m_hDC;
     SetBkMode(dc, TRANSPARENT);
     m_background.Draw(dc, client.right, client.bottom);
+    if (m_loginStyle && !m_images.HasImages()) {
+        DrawCaptionBox(dc, client);
+        return;
+    }
     DrawGdiplusImage(dc, m_images[CurrentFrame()], 0, 0, 0);
     if (!m_text.empty()) {
         RECT t = client;
@@ -132,6 +139,21 @@ void CImageButton::DoPaint(HDC target)
         ::SetTextColor(dc, oldColour);
         SelectObject(dc, oldFont);
     }
+}
+
+void CImageButton::DrawCaptionBox(HDC dc, const RECT& client)
+{
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    FillRect(dc, &client, white);
+    HBRUSH frame = CreateSolidBrush(RGB(170, 187, 204));
+    FrameRect(dc, &client, frame);
+    DeleteObject(frame);
+    WCHAR caption[256] {};
+    ::GetWindowTextW(m_hWnd, caption, 256);
+    RECT t = client;
+    HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(::GetParent(m_hWnd), WM_GETFONT, 0, 0)));
+    DrawTextW(dc, caption, -1, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
 }
 
 LRESULT CImageButton::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)

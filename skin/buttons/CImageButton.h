@@ -33,6 +33,10 @@ public:
     void SetImage(LPCWSTR path, int width, int frames);
     void SetImage(UINT resourceId, int frames, LPCWSTR resourceType, HINSTANCE module);
     void SetImage(UINT resourceId, int width, int frames, LPCWSTR resourceType, HINSTANCE module);
+    // The login windows' strips hold normal, pressed, over, disabled (the others: normal, over,
+    // pressed, disabled), and a login button without a strip shows its caption in a framed
+    // white box. Set before the image.
+    void SetLoginStyle(bool on) { m_loginStyle = on; }
     int GetStateWidth() const { return m_frames > 0 ? m_stripWidth / m_frames : 0; }
     int GetImageHeight() const { return m_stripHeight; }
     void SetCheckState(int state);
@@ -64,6 +68,7 @@ private:
     LRESULT OnMouseHover(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSetText(UINT, WPARAM, LPARAM, BOOL&);
     void AfterImage(int frames);
+    void DrawCaptionBox(HDC dc, const RECT& client);
     void ShowTipAtCorner();
 
     int m_stripWidth { 0 };
@@ -76,6 +81,7 @@ private:
     POINT m_offset {};
     UINT m_format { DT_CENTER | DT_VCENTER | DT_SINGLELINE };
     int m_checked { 0 };
+    bool m_loginStyle { false };
     CGDIPImageList m_images;
     CBackgroundCopy m_background;
     int m_tipShown { 0 };

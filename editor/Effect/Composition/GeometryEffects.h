@@ -42,6 +42,11 @@ public:
     void SetRatioPreset(int value) { m_ratioPreset = value; }
     void SetImageWidth(int value) { m_imageWidth = value; }
     void SetImageHeight(int value) { m_imageHeight = value; }
+    int GetCropWidth() const { return m_cropWidth; }
+    int GetCropHeight() const { return m_cropHeight; }
+    int GetRatioPreset() const { return m_ratioPreset; }
+    int GetImageWidth() const { return m_imageWidth; }
+    int GetImageHeight() const { return m_imageHeight; }
     void SetRect(const RECT& rect);
     const RECT& GetRect() const { return m_rect; }
     double GetRatio() const;

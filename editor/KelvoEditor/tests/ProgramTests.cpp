@@ -108,10 +108,10 @@ TEST_F(EditorProgramTest, EditUndoRedoAndSaveOverTheRotatedPhoto)
     const uint32_t inverted = *canvas->GetFirstLayerSurface()->GetPixel(0, 0);
     EXPECT_EQ(inverted & 0xFFFFFF, ~before & 0xFFFFFF);
     EXPECT_TRUE(edit.IsModified());
-    EXPECT_TRUE(edit.Undo());
+    edit.Undo();
     EXPECT_EQ(*canvas->GetFirstLayerSurface()->GetPixel(0, 0), before);
     EXPECT_FALSE(edit.IsModified());
-    EXPECT_TRUE(edit.Redo());
+    edit.Redo();
     EXPECT_EQ(*canvas->GetFirstLayerSurface()->GetPixel(0, 0), inverted);
     glimmora::test::PumpAndPaint();
     EXPECT_TRUE(user::WriteWindowPng(main->m_hWnd, (tempDir() / "inverted.png").string()));

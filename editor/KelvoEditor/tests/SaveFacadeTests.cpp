@@ -18,9 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The photo-edit window as the facade sees it: one canvas.
-class OneCanvasWindow : public IImageEditWindow {
+class OneCanvasWindow : public IEditedPhotos {
 public:
-    bool LoadPhoto(const std::u16string& path) override { return m_canvas.LoadFile(path); }
+    bool LoadPhoto(const std::u16string& path) { return m_canvas.LoadFile(path); }
     CWorkspace* GetWorkspace() override { return m_canvas.GetFirstLayerSurface() ? &m_canvas : nullptr; }
     CWorkspace* FindWorkspace(const std::u16string& path) override
     {

@@ -37,14 +37,14 @@ BOOL CDlgRename::OnInitDialog(HWND, LPARAM)
 void CDlgRename::OnOk(UINT, int, HWND)
 {
     HWND edit = GetDlgItem(kRenameEdit);
-    std::u16string name = TrimRenameText(changeall::ControlText(edit));
-    m_verdict = JudgeNewName(name);
+    std::u16string name = renamedlg::TrimRenameText(changeall::ControlText(edit));
+    m_verdict = renamedlg::JudgeNewName(name);
     switch (m_verdict) {
-    case RenameVerdict::Accepted:
+    case renamedlg::RenameVerdict::Accepted:
         m_name = std::move(name);
         EndDialog(IDOK);
         return;
-    case RenameVerdict::Empty: EndDialog(IDCANCEL); return;
+    case renamedlg::RenameVerdict::Empty: EndDialog(IDCANCEL); return;
     default:
         // A name that would leave the folder or be cut short: let the user correct it.
         MessageBeep(MB_ICONWARNING);

@@ -28,7 +28,7 @@ public:
     void SetName(std::u16string name) { m_name = std::move(name); }
     const std::u16string& GetName() const { return m_name; }
     // Why the last OK was refused (Accepted after a successful OK).
-    RenameVerdict GetLastVerdict() const { return m_verdict; }
+    renamedlg::RenameVerdict GetLastVerdict() const { return m_verdict; }
 
     BEGIN_MSG_MAP_EX(CDlgRename)
     MSG_WM_INITDIALOG(OnInitDialog)
@@ -42,5 +42,5 @@ private:
     void OnCancel(UINT code, int id, HWND control);
 
     std::u16string m_name;
-    RenameVerdict m_verdict { RenameVerdict::Accepted };
+    renamedlg::RenameVerdict m_verdict { renamedlg::RenameVerdict::Accepted };
 };

@@ -9,6 +9,8 @@ bool IsBlank(char16_t c)
 
 } // namespace
 
+namespace renamedlg {
+
 std::u16string TrimRenameText(std::u16string_view text)
 {
     size_t first = 0;
@@ -35,3 +37,5 @@ RenameVerdict JudgeNewName(std::u16string_view name)
         return RenameVerdict::Empty;
     return RenameVerdict::Accepted;
 }
+
+} // namespace renamedlg

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace renamedlg {
+
 enum class RenameVerdict {
     Accepted,
     Empty, // nothing left after trimming, or only an extension (".jpg")
@@ -17,3 +19,5 @@ enum class RenameVerdict {
 std::u16string TrimRenameText(std::u16string_view text);
 // The verdict on an already trimmed name.
 RenameVerdict JudgeNewName(std::u16string_view name);
+
+} // namespace renamedlg

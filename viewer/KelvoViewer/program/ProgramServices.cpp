@@ -1,5 +1,6 @@
 #include "ProgramServices.h"
 
+#include "AccountServices.h"
 #include "CViewerProgram.h"
 #include "CViewerControl.h"
 #include "DefaultViewerQuestion.h"
@@ -29,10 +30,12 @@ void InstallProgramServices()
     InstallViewerBatchChange();
     InstallViewerDialogCommands();
     InstallPhotoRecords();
+    InstallAccountServices();
 }
 
 void RemoveProgramServices()
 {
+    RemoveAccountServices();
     RemovePhotoRecords();
     CViewerControl::SetPhotoPrintHandler({});
     using Command = CViewerControl::DialogCommand;

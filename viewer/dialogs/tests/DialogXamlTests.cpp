@@ -219,34 +219,34 @@ TEST(RenameRules, NamesTheDialogAcceptsOrRefuses)
     struct Case {
         const char16_t* typed;
         const char16_t* trimmed;
-        RenameVerdict verdict;
+        renamedlg::RenameVerdict verdict;
     };
     const Case cases[] = {
-        { u"holiday.jpg", u"holiday.jpg", RenameVerdict::Accepted },
-        { u"  holiday.jpg \t", u"holiday.jpg", RenameVerdict::Accepted },
-        { u"여름 바다.png", u"여름 바다.png", RenameVerdict::Accepted },
-        { u"no extension", u"no extension", RenameVerdict::Accepted },
-        { u"a..b.jpg", u"a..b.jpg", RenameVerdict::Accepted },
-        { u"x", u"x", RenameVerdict::Accepted },
-        { u"", u"", RenameVerdict::Empty },
-        { u"   ", u"", RenameVerdict::Empty },
-        { u".jpg", u".jpg", RenameVerdict::Empty },
-        { u" .jpg ", u".jpg", RenameVerdict::Empty },
-        { u".", u".", RenameVerdict::DotName },
-        { u"..", u"..", RenameVerdict::DotName },
-        { u"../up.jpg", u"../up.jpg", RenameVerdict::HasSeparator },
-        { u"sub/name.jpg", u"sub/name.jpg", RenameVerdict::HasSeparator },
-        { u"sub\\name.jpg", u"sub\\name.jpg", RenameVerdict::HasSeparator },
-        { u"/", u"/", RenameVerdict::HasSeparator },
+        { u"holiday.jpg", u"holiday.jpg", renamedlg::RenameVerdict::Accepted },
+        { u"  holiday.jpg \t", u"holiday.jpg", renamedlg::RenameVerdict::Accepted },
+        { u"여름 바다.png", u"여름 바다.png", renamedlg::RenameVerdict::Accepted },
+        { u"no extension", u"no extension", renamedlg::RenameVerdict::Accepted },
+        { u"a..b.jpg", u"a..b.jpg", renamedlg::RenameVerdict::Accepted },
+        { u"x", u"x", renamedlg::RenameVerdict::Accepted },
+        { u"", u"", renamedlg::RenameVerdict::Empty },
+        { u"   ", u"", renamedlg::RenameVerdict::Empty },
+        { u".jpg", u".jpg", renamedlg::RenameVerdict::Empty },
+        { u" .jpg ", u".jpg", renamedlg::RenameVerdict::Empty },
+        { u".", u".", renamedlg::RenameVerdict::DotName },
+        { u"..", u"..", renamedlg::RenameVerdict::DotName },
+        { u"../up.jpg", u"../up.jpg", renamedlg::RenameVerdict::HasSeparator },
+        { u"sub/name.jpg", u"sub/name.jpg", renamedlg::RenameVerdict::HasSeparator },
+        { u"sub\\name.jpg", u"sub\\name.jpg", renamedlg::RenameVerdict::HasSeparator },
+        { u"/", u"/", renamedlg::RenameVerdict::HasSeparator },
     };
     for (const auto& c : cases) {
         std::u16string typed = c.typed;
         SCOPED_TRACE(std::string(typed.begin(), typed.end()));
-        std::u16string trimmed = TrimRenameText(typed);
+        std::u16string trimmed = renamedlg::TrimRenameText(typed);
         EXPECT_EQ(trimmed, c.trimmed);
-        EXPECT_EQ(JudgeNewName(trimmed), c.verdict);
+        EXPECT_EQ(renamedlg::JudgeNewName(trimmed), c.verdict);
     }
-    EXPECT_EQ(JudgeNewName(std::u16string(u"cut\0.jpg", 8)), RenameVerdict::HasNul);
+    EXPECT_EQ(renamedlg::JudgeNewName(std::u16string(u"cut\0.jpg", 8)), renamedlg::RenameVerdict::HasNul);
 }
 
 TEST_F(XamlDialogs, RenameDialogReturnsTheTrimmedNameOrStaysOpenOnABadOne)

@@ -791,6 +791,57 @@ TEST_F(ImageViewWindowTest, FullScreenNoticeFadesOutInThirteenSteps)
     EXPECT_EQ(notice->GetAlpha(), 250);
 }
 
+// Only photos are shown: the search skips folders and wraps at either end of the folder.
+TEST_F(ImageViewWindowTest, ShowableIndexesSkipFoldersAndWrap)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ContentManager& contents = m_app->GetViewerModel()->GetContentManager();
+    auto open = [&](const std::filesystem::path& dir) {
+        auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(dir.string()).c_str()));
+        int32_t hidden = 0;
+        EXPECT_TRUE(folder && folder->Load(hidden));
+        folder->Sort(CZPFolder::kSortByName, 1);
+        return folder;
+    };
+    const std::filesystem::path mixed = tempDir() / "mixed";
+    std::filesystem::create_directories(mixed / "x1");
+    std::filesystem::create_directories(mixed / "x2");
+    std::filesystem::copy_file(m_turned, mixed / "p1.jpg");
+    std::filesystem::copy_file(m_turned, mixed / "p2.jpg");
+    auto folder = open(mixed);
+    ASSERT_EQ(folder->GetCount(), 4);
+    ASSERT_EQ(folder->GetAt(2)->GetKind(), kKindPhoto) << "folders first";
+    page.SetFolder(folder.Get(), 0);
+    struct Case {
+        const char* name;
+        int answer;
+        int expected;
+    };
+    const Case cases[] = {
+        { "a folder: the next photo", page.FindShowable(0, true), 2 },
+        { "a photo itself", page.FindShowable(3, true), 3 },
+        { "past the last item", page.FindShowable(4, true), -1 },
+        { "after the last photo: the first", page.NextShowable(3), 2 },
+        { "before the first photo: the last", page.PrevShowable(2), 3 },
+        { "back over the folders", page.FindShowable(1, false), 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.answer, c.expected);
+    }
+
+    const std::filesystem::path folders = tempDir() / "folders";
+    std::filesystem::create_directories(folders / "x1");
+    std::filesystem::create_directories(folders / "x2");
+    auto empty = open(folders);
+    page.SetFolder(empty.Get(), 0);
+    EXPECT_EQ(page.FindShowable(0, true), -1);
+    EXPECT_EQ(page.NextShowable(0), -1);
+    EXPECT_EQ(page.PrevShowable(1), -1);
+}
+
 TEST_F(ImageViewWindowTest, LoadingBarIsDrawnFromItsPieces)
 {
     ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);

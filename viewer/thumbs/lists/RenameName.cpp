@@ -1,5 +1,6 @@
 #include "thumbs/lists/RenameName.h"
 
+#include "edit/RenameRules.h"
 #include "winutf.h"
 
 namespace {
@@ -15,18 +16,7 @@ bool IsBlank(char16_t ch)
 
 bool IsRefusedRenameChar(char16_t ch)
 {
-    switch (ch) {
-    case u'\\':
-    case u'/':
-    case u':':
-    case u'*':
-    case u'?':
-    case u'"':
-    case u'<':
-    case u'>':
-    case u'|': return true;
-    default: return ch < 0x20 || ch == 0x7F;
-    }
+    return skin::IsForbiddenNameChar(ch);
 }
 
 RenameCheck CheckRenameComponent(const std::u16string& typed)

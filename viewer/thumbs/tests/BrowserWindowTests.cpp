@@ -1243,6 +1243,30 @@ TEST_F(BrowserPaneEdgeTest, TheLeftPaneEdgeShowsTheSizeCursorAndDragsThePane)
     EXPECT_EQ(m_browser->GetLeftPaneWidth(), 222);
 }
 
+TEST_F(BrowserPaneEdgeTest, ALeftPaneWidthBelowOneAtCreationBecomesTheDefault)
+{
+    struct Case {
+        const char* name;
+        LPARAM given;
+        int expected;
+    };
+    const Case cases[] = {
+        { "negative", -40, 222 },
+        { "zero", 0, 222 },
+        { "given", 300, 300 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CViewerWndBase> window = CreateThumbBrowserWindow(*m_view);
+        auto* browser = static_cast<CThumbnailWnd*>(window.get());
+        ASSERT_EQ(browser->CreateWnd(m_frame->GetHwnd(), c.given), 1);
+        Pump();
+        EXPECT_EQ(browser->GetLeftPaneWidth(), c.expected);
+        browser->DestroyWindow();
+        Pump();
+    }
+}
+
 TEST_F(BrowserWindowTest, TheSliderReleaseAndTheHitTestOfTheBrowser)
 {
     Pump();

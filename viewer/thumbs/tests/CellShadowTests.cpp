@@ -94,6 +94,65 @@ TEST_F(Shadows, RoundingBuffersAreReusedForEqualSizes)
     EXPECT_EQ(drawer.BuffersMade(), 3) << "style 2 draws nothing";
 }
 
+// The navigator's open frame starts at the rectangle's top; a wide stroke takes its corners from
+// the package and joins them with lines.
+TEST_F(Shadows, TheOpenFrameHasNoTopBandAndAWideStrokeHasCornerPictures)
+{
+    const fs::path dir = tempDir() / "navi";
+    fs::create_directories(dir);
+    const std::string navi = "Assets/Images/Main/NaviView/img_btm_shadow_";
+    const std::string stroke = "Assets/Images/Main/Shadow/img_body_stroke_";
+    const COLORREF ink = RGB(0, 0, 0);
+    const COLORREF corner = RGB(255, 0, 0);
+    const std::string zip = ziptest::Build({
+        { navi + "top_01.png", Png(dir, 4, 5, ink) },
+        { navi + "mid_01.png", Png(dir, 4, 1, ink) },
+        { navi + "btm_l_01.png", Png(dir, 4, 6, ink) },
+        { navi + "btm_m_01.png", Png(dir, 1, 3, ink) },
+        { navi + "btm_r_01.png", Png(dir, 4, 6, ink) },
+        { stroke + "top_l_01.png", Png(dir, 8, 8, corner) },
+        { stroke + "top_r_01.png", Png(dir, 8, 8, corner) },
+        { stroke + "btm_l_01.png", Png(dir, 8, 8, corner) },
+        { stroke + "btm_r_01.png", Png(dir, 8, 8, corner) },
+    });
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackageFromMemory(zip.data(), static_cast<int>(zip.size())));
+    CThumbShadowDrawer drawer;
+    drawer.LoadImages();
+    const RECT r { 50, 50, 150, 150 };
+
+    // Sides 4 wide from the top down; the bottom band of 3 from the last row.
+    Surface open(200, 200);
+    drawer.DrawOpenShadowFrame(open.dc, r, 2);
+    const struct {
+        int x, y;
+        bool shaded;
+    } points[] = {
+        { 48, 49, false }, { 48, 50, true }, { 100, 49, false }, { 46, 100, true }, { 45, 100, false },
+        { 153, 100, true }, { 154, 100, false }, { 100, 148, false }, { 100, 149, true }, { 100, 151, true },
+        { 100, 152, false }, { 46, 151, true }, { 153, 151, true }, { 100, 100, false },
+    };
+    for (const auto& p : points) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(open.At(p.x, p.y) != RGB(255, 255, 255), p.shaded);
+    }
+
+    Surface wide(200, 200);
+    drawer.DrawStrokeFrame(wide.dc, r, true);
+    EXPECT_TRUE(Near(wide.At(47, 47), corner)) << "top left picture at (L - 4, T - 4)";
+    EXPECT_TRUE(Near(wide.At(152, 47), corner)) << "top right";
+    EXPECT_TRUE(Near(wide.At(47, 152), corner)) << "bottom left";
+    EXPECT_TRUE(Near(wide.At(152, 152), corner)) << "bottom right";
+    EXPECT_TRUE(Near(wide.At(100, 48), CThumbShadowDrawer::kStrokeColour)) << "top line";
+    EXPECT_TRUE(Near(wide.At(100, 151), CThumbShadowDrawer::kStrokeColour)) << "bottom line";
+    EXPECT_TRUE(Near(wide.At(48, 100), CThumbShadowDrawer::kStrokeColour)) << "left line";
+    EXPECT_TRUE(Near(wide.At(152, 100), CThumbShadowDrawer::kStrokeColour)) << "right line";
+    EXPECT_TRUE(Near(wide.At(100, 100), RGB(255, 255, 255)));
+    // Without corners the lines meet in the corners.
+    Surface plain(200, 200);
+    drawer.DrawStrokeFrame(plain.dc, r, false);
+    EXPECT_TRUE(Near(plain.At(47, 47), CThumbShadowDrawer::kStrokeColour));
+}
+
 // A frame drawn from the one kept for its size equals its pieces drawn one by one, over any
 // background, at the surface's edges and through a clip; kept frames are bounded.
 TEST_F(Shadows, AKeptFrameEqualsItsPiecesDrawnOneByOne)

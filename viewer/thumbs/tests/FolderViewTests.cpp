@@ -1,12 +1,23 @@
 #include "thumbs/views/CFolderView.h"
 #include "thumbs/cells/ThumbCellServices.h"
 
+#include "CellTestSupport.h"
+#include "gdiplus.h"
+
+#include "cache/CZPCacheManager.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentId.h"
+#include "content/folders/PidlUtil.h"
+#include "winutf.h"
+
 #include "TempEnv.h"
 #include "usertest.h"
 #include "winuser.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -390,6 +401,235 @@ TEST_F(FolderViewTest, CloudOrderPutsTheUpFolderThenFoldersThenPhotos)
     EXPECT_EQ(order(), (std::vector<std::u16string> { u"up", u"a", u"d", u"c", u"b" }));
     view.SortItems(3, 1);
     EXPECT_EQ(order(), (std::vector<std::u16string> { u"up", u"a", u"d", u"c", u"b" })) << "other keys keep the order";
+}
+
+TEST_F(FolderViewTest, TheEmptyPictureIsCentredOnlyWhenNoCellIsShown)
+{
+    // A 40 × 20 red picture in a 300 × 200 view: its corner at (130, 90).
+    Gdiplus::Bitmap picture(40, 20, Gdiplus::PixelFormat32bppARGB);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            picture.SetPixel(x, y, Gdiplus::Color(255, 200, 0, 0));
+    const RECT all { 0, 0, 300, 200 };
+    CFolderView empty;
+    empty.SetEmptyImage(&picture);
+    empty.SetViewRect(all);
+    celltest::Surface s(300, 200);
+    empty.Draw(s.dc, all);
+    EXPECT_TRUE(celltest::Near(s.At(130, 90), RGB(200, 0, 0)));
+    EXPECT_TRUE(celltest::Near(s.At(169, 109), RGB(200, 0, 0)));
+    EXPECT_TRUE(celltest::Near(s.At(129, 90), RGB(255, 255, 255)));
+    EXPECT_TRUE(celltest::Near(s.At(170, 109), RGB(255, 255, 255)));
+    EXPECT_TRUE(celltest::Near(s.At(169, 110), RGB(255, 255, 255)));
+
+    // With cells, even ones the update misses, the picture is not drawn.
+    CFolderView full;
+    Fill(full, 1);
+    full.SetEmptyImage(&picture);
+    full.SetViewRect(all);
+    celltest::Surface t(300, 200);
+    full.Draw(t.dc, { 200, 150, 300, 200 });
+    EXPECT_TRUE(celltest::Near(t.At(150, 100), RGB(255, 255, 255)));
+}
+
+TEST_F(FolderViewTest, TheTiffStripMovesByRowsAndTellsThePageKey)
+{
+    // 10 pages, 3 columns, the focus on page 4.
+    struct Case {
+        const char* name;
+        UINT key;
+        int focus;
+    };
+    const Case cases[] = {
+        { "end", VK_END, 9 },
+        { "home", VK_HOME, 0 },
+        { "up", VK_UP, 1 },
+        { "down", VK_DOWN, 7 },
+        { "page up stays", VK_PRIOR, 4 },
+        { "page down stays", VK_NEXT, 4 },
+        { "left stays", VK_LEFT, 4 },
+        { "right stays", VK_RIGHT, 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTifFolderView view;
+        Fill(view, 10);
+        view.SelectIndex(4, 1);
+        view.GetItem(8)->SetSelected(1);
+        Posted(CFolderView::kSelectionChangedMessage);
+        int scroll = 0;
+        EXPECT_EQ(view.OnKeyDown(c.key, scroll), 0);
+        MSG msg {};
+        ASSERT_TRUE(PeekMessageW(&msg, m_owner, CFolderView::kTifPageKeyMessage, CFolderView::kTifPageKeyMessage,
+            PM_REMOVE));
+        EXPECT_EQ(msg.wParam, c.key);
+        EXPECT_EQ(msg.lParam, c.focus);
+        EXPECT_EQ(Selected(view), (std::vector<int> { c.focus }));
+        EXPECT_EQ(view.GetAnchor(), c.focus);
+        EXPECT_EQ(Posted(CFolderView::kSelectionChangedMessage), 1);
+    }
+    // Other keys do nothing.
+    CTifFolderView view;
+    Fill(view, 10);
+    int scroll = 0;
+    EXPECT_EQ(view.OnKeyDown(VK_SPACE, scroll), 0);
+    EXPECT_EQ(Posted(CFolderView::kTifPageKeyMessage), 0);
+
+    // A press beside the pages keeps the selection and starts the band.
+    view.SelectIndex(2, 1);
+    EXPECT_EQ(view.OnLButtonDown({ 5, 5 }, 0, { 0, 0, 500, 300 }), 1);
+    EXPECT_EQ(Selected(view), (std::vector<int> { 2 }));
+    EXPECT_TRUE(view.IsRubberBandActive());
+    EXPECT_EQ(view.OnLButtonDown({ 600, 5 }, 0, { 0, 0, 500, 300 }), 0);
+}
+
+// A folder view over a real folder: a subfolder, a folder the shell shows as a namespace item,
+// an archive file, 30 photos and a text file.
+class FolderBoundViewTest : public FolderViewTest {
+protected:
+    void SetUp() override
+    {
+        FolderViewTest::SetUp();
+        for (const auto* ext : { u"jpg", u"png" })
+            GetSupportFileFormat().AddFormat(ext, 0);
+        InitDesktopGlobals();
+        m_dir = std::filesystem::path(m_env->root()) / "photos";
+        std::filesystem::create_directories(m_dir / "a_sub");
+        std::filesystem::create_directories(m_dir / "b_places");
+        for (int i = 0; i < 30; ++i)
+            glimmora::test::WriteFile(m_dir / ("p" + std::to_string(100 + i) + ".jpg"), "x");
+        glimmora::test::WriteFile(m_dir / "c_box.zip", "x");
+        glimmora::test::WriteFile(m_dir / "notes.txt", "x");
+        LPITEMIDLIST absolute = nullptr;
+        ASSERT_TRUE(ParsePathFromDesktop(win32::FromUtf8(m_dir.string()).c_str(), &absolute));
+        int32_t id = NextContentId();
+        m_folder = ContentRefPtr<CZPFolder>::Adopt(new CZPFolder(id, absolute, PidlFindLast(absolute),
+            win32::FromUtf8(m_dir.parent_path().string()).c_str(), u"photos"));
+        PidlFree(absolute);
+        int32_t hidden = 0;
+        ASSERT_TRUE(m_folder->Load(hidden));
+        for (int i = 0; i < m_folder->GetCount(); ++i)
+            if (auto content = m_folder->GetAt(i); std::u16string(content->GetName()) == u"b_places")
+                static_cast<CZPFolder*>(content.Get())->SetVirtualFolder(1);
+    }
+    void TearDown() override
+    {
+        m_folder = nullptr;
+        ReleaseShellAllocator();
+        FreeDesktopGlobals();
+        FolderViewTest::TearDown();
+    }
+    void Bind(CBaseLocalFolderView& view, int up)
+    {
+        view.SetWindow(m_owner);
+        view.SetHasUpItem(up);
+        view.SetFolder(m_folder.Get());
+        view.Rebuild();
+    }
+    // Each cell's view type and index, and the name of its content ("" for none).
+    static std::vector<std::string> Cells(const CFolderView& view)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < view.GetItemCount(); ++i) {
+            CBaseLocalView* cell = view.GetItem(i);
+            IZPContentBase* content = cell->GetContent();
+            out.push_back(std::to_string(cell->GetViewType()) + "@" + std::to_string(cell->GetIndex()) + " "
+                + (content ? win32::ToUtf8(content->GetName()) : std::string()));
+        }
+        return out;
+    }
+
+    std::filesystem::path m_dir;
+    ContentRefPtr<CZPFolder> m_folder;
+};
+
+TEST_F(FolderBoundViewTest, CellsFollowTheContentKindsBehindTheUpFolderCell)
+{
+    m_folder->Sort(CZPFolder::kSortByName, 1);
+    ASSERT_EQ(m_folder->GetCount(), 33) << "the text file is no content";
+    CLocalFolderView local;
+    Bind(local, 1);
+    std::vector<std::string> cells = Cells(local);
+    ASSERT_EQ(cells.size(), 34u);
+    EXPECT_EQ(cells[0], "4@0 ");
+    EXPECT_EQ(cells[1], "1@1 a_sub");
+    EXPECT_EQ(cells[2], "5@2 b_places");
+    EXPECT_EQ(cells[3], "0@3 p100.jpg");
+    EXPECT_EQ(cells[33], "2@33 c_box.zip");
+    EXPECT_EQ(local.IndexOfContent(m_folder->GetAt(3).Get()), 4);
+
+    // The cloud list has no cell for an archive.
+    CStoviaFolderView cloud;
+    Bind(cloud, 1);
+    cells = Cells(cloud);
+    ASSERT_EQ(cells.size(), 33u);
+    EXPECT_EQ(cells[0], "4@0 ");
+    EXPECT_EQ(cells[1], "11@1 a_sub");
+    EXPECT_EQ(cells[2], "11@2 b_places");
+    EXPECT_EQ(cells[3], "10@3 p100.jpg");
+    EXPECT_EQ(cells[32], "10@32 p129.jpg");
+
+    // Without the up-folder cell every content keeps its own index; one view type for all.
+    CLocalFolderView plain;
+    plain.SetWindow(m_owner);
+    plain.SetFolder(m_folder.Get());
+    plain.RebuildAs(kViewTifPage);
+    cells = Cells(plain);
+    ASSERT_EQ(cells.size(), 33u);
+    EXPECT_EQ(cells[0], "9@0 a_sub");
+    EXPECT_EQ(cells[31], "9@31 p129.jpg");
+}
+
+TEST_F(FolderBoundViewTest, ThumbnailsAreAskedForInFiveQueuesAroundTheVisibleCells)
+{
+    struct Request {
+        int first, last, visibleFirst, visibleLast, queue, wake, enable;
+        bool operator==(const Request&) const = default;
+    };
+    std::vector<Request> requests;
+    auto record = [&](CZPFolder* folder, int first, int last, int vf, int vl, int queue, int wake, int enable) {
+        EXPECT_EQ(folder, m_folder.Get());
+        requests.push_back({ first, last, vf, vl, queue, wake, enable });
+    };
+    CLocalFolderView local;
+    Fill(local, 0);
+    Bind(local, 1);
+    local.SetRequester(record);
+    // Scrolled to rows 8 to 10 of three columns: cells 24 to 33, contents 23 to 32.
+    Relayout(local, 8 * 121);
+    ASSERT_EQ(local.GetFirstVisible(), 24);
+    ASSERT_EQ(local.GetLastVisible(), 33);
+    local.RequestThumbnails(1);
+    // Twice the nine visible is below 20: 20 on each side, within the folder's 33.
+    const std::vector<Request> five {
+        { 0, 32, 23, 32, CZPCacheManager::kQueueSmallThumbs, 1, 1 },
+        { 3, 32, 23, 32, CZPCacheManager::kQueueLargeThumbs, 1, 1 },
+        { -1, -1, -1, -1, CZPCacheManager::kQueueBitmaps, 1, 0 },
+        { 0, 32, 23, 32, CZPCacheManager::kQueueSmallPreviews, 1, 1 },
+        { 3, 32, 23, 32, CZPCacheManager::kQueueLargePreviews, 1, 1 },
+    };
+    EXPECT_EQ(requests, five);
+
+    requests.clear();
+    CTifFolderView pages;
+    Fill(pages, 0);
+    Bind(pages, 0);
+    pages.SetRequester(record);
+    Relayout(pages, 0);
+    pages.RequestThumbnails(0);
+    const std::vector<Request> two {
+        { 0, 32, 0, 9, CZPCacheManager::kQueueSmallThumbs, 0, 1 },
+        { 0, 29, 0, 9, CZPCacheManager::kQueueLargeThumbs, 0, 1 },
+    };
+    EXPECT_EQ(requests, two);
+
+    // An empty view asks for nothing.
+    requests.clear();
+    CLocalFolderView empty;
+    empty.SetFolder(m_folder.Get());
+    empty.SetRequester(record);
+    empty.RequestThumbnails(1);
+    EXPECT_TRUE(requests.empty());
 }
 
 } // namespace

@@ -197,7 +197,7 @@ bool ReplaceAtomically(const std::string& target, const std::vector<uint8_t>& by
 
 } // namespace
 
-CEditActionFacade::CEditActionFacade(IImageEditWindow* window, HWND owner, SaveServices services)
+CEditActionFacade::CEditActionFacade(IEditedPhotos* window, HWND owner, SaveServices services)
     : m_window(window)
     , m_owner(owner)
     , m_services(std::move(services))

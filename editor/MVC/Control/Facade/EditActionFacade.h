@@ -19,7 +19,7 @@
 namespace editor {
 
 class CSurface;
-class IImageEditWindow;
+class IEditedPhotos;
 
 enum class SaveResult { Saved, NothingToSave, Declined, Busy, NoFileInfo, EncodeFailed, BackupFailed, WriteFailed };
 
@@ -43,7 +43,7 @@ constexpr const char16_t* kBackupFailedText
 
 class CEditActionFacade {
 public:
-    CEditActionFacade(IImageEditWindow* window, HWND owner, SaveServices services = {});
+    CEditActionFacade(IEditedPhotos* window, HWND owner, SaveServices services = {});
 
     // Edit command 9: the shown canvas over its photo, after the user agreed.
     SaveResult Save();
@@ -73,7 +73,7 @@ private:
     int Ask(const std::u16string& text, UINT style);
     void Tell(SaveResult result);
 
-    IImageEditWindow* m_window;
+    IEditedPhotos* m_window;
     HWND m_owner;
     SaveServices m_services;
     bool m_saving { false };

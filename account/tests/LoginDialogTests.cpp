@@ -1,0 +1,530 @@
+#include "PortalFixture.h"
+
+#include "account/CLoginDlg.h"
+#include "account/LoginDialogRules.h"
+#include "account/SavedLogin.h"
+
+#include "MarkupDialogTest.h"
+#include "common/settings/CZPRegData.h"
+#include "common/text/CStringResourceMgr.h"
+#include "secret/MemorySecretStore.h"
+
+#include <gtest/gtest.h>
+
+using namespace account;
+using glimmora::test::FakeAlbumServer;
+using glimmora::test::FakeReply;
+using glimmora::test::PortalTest;
+
+namespace {
+
+// ---- the rules ------------------------------------------------------------------------------
+
+TEST(LoginDialogRules, CheckBoxesFollowEachOther)
+{
+    struct Case {
+        const char* name;
+        int clicked;
+        LoginChecks before; // with the clicked box already in its new state
+        LoginChecks after;
+    };
+    const Case cases[] = {
+        { "unticking save id clears the others", loginid::kSaveId, { false, true, true }, { false, false, false } },
+        { "ticking save id alone", loginid::kSaveId, { true, false, false }, { true, false, false } },
+        { "ticking save password ticks save id", loginid::kSavePassword, { false, true, false }, { true, true, false } },
+        { "unticking save password clears automatic login", loginid::kSavePassword, { true, false, true },
+            { true, false, false } },
+        { "ticking automatic login ticks all", loginid::kAutoLogin, { false, false, true }, { true, true, true } },
+        { "unticking automatic login alone", loginid::kAutoLogin, { true, true, false }, { true, true, false } },
+        { "another control changes nothing", loginid::kLogin, { false, true, true }, { false, true, true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ApplyCheckRule(c.clicked, c.before), c.after);
+    }
+    EXPECT_EQ(LoginClickEntry(loginid::kLogin), 0);
+    EXPECT_EQ(LoginClickEntry(loginid::kSaveId), 1);
+    EXPECT_EQ(LoginClickEntry(loginid::kSavePassword), 2);
+    EXPECT_EQ(LoginClickEntry(loginid::kAutoLogin), 3);
+    EXPECT_EQ(LoginClickEntry(loginid::kJoin), -1);
+}
+
+TEST(LoginDialogRules, EveryResultHasItsMessageAndFollowUp)
+{
+    struct Case {
+        int code;
+        bool captchaAddress;
+        const char16_t* key;
+        int panelAfterClose;
+        bool otp;
+        const char16_t* dormant;
+    };
+    const Case cases[] = {
+        { 1, false, u"LOGIN_ERROR_1", 0, false, u"" },
+        { 5, false, u"LOGIN_ERROR_5", 0, false, u"" },
+        { 6, false, u"LOGINDLG_MSG_WARNINGID", 0, false, u"" },
+        { 7, false, u"LOGIN_ERROR_0", 0, false, u"" },
+        { 9, false, u"LOGIN_ERROR_9", 0, false, u"" },
+        { 12, false, u"LOGIN_ERROR_12", 0, false, u"" },
+        { 28, false, u"LOGIN_ERROR_28", 0, false, u"" },
+        { 14, true, u"LOGINDLG_MSG_NEEDCAPTCHA", kPanelCaptcha, false, u"" },
+        { 14, false, u"LOGINDLG_MSG_NEEDCAPTCHA", kPanelLogin, false, u"" },
+        { 32, false, u"LOGIN_ERROR_0", 0, false, u"LOGIN_SLEEPID_6MONTH" },
+        { 33, false, u"LOGIN_ERROR_0", 0, false, u"LOGIN_SLEEPID_1YEAR" },
+        { 35, true, u"", 0, true, u"" },
+        { 36, false, u"LOGINDLG_MSG_WRONGOTP", 0, false, u"" },
+        { 37, false, u"LOGINDLG_MSG_WRONGOTP", kPanelLogin, false, u"" },
+        { 38, false, u"LOGINDLG_MSG_WRONG1MIN", 0, false, u"" },
+        { 99998, false, u"LOGIN_ERROR_FAIL_2000K", 0, false, u"" },
+        { 99999, false, u"LOGIN_ERROR_FAIL", 0, false, u"" },
+        { -2, false, u"LOGIN_ERROR_0", 0, false, u"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        const LoginMessage m = LoginMessageFor(c.code, c.captchaAddress);
+        EXPECT_EQ(m.key, c.key);
+        EXPECT_EQ(m.panelAfterClose, c.panelAfterClose);
+        EXPECT_EQ(m.openOtpPanel, c.otp);
+        EXPECT_EQ(m.dormantKey, c.dormant);
+        EXPECT_EQ(m.appendCaptchaHint, c.code == 14 && c.captchaAddress);
+    }
+}
+
+TEST(LoginDialogRules, MessageTextsCarryTheirDetails)
+{
+    const auto text = [](const std::u16string& key) {
+        if (key == u"LOGIN_ERROR_0")
+            return std::u16string(u"실패했습니다.\r\n다시 시도하세요.");
+        if (key == u"LOGINDLG_MSG_NEEDCAPTCHA")
+            return std::u16string(u"문자를 입력하세요.");
+        if (key == u"LOGINDLG_MSG_NEEDCAPTCHA1")
+            return std::u16string(u"\r\n보이는 대로");
+        return key;
+    };
+    EXPECT_EQ(LoginMessageText(LoginMessageFor(0, false), 0, u"connect", text),
+        u"실패했습니다.\n다시 시도하세요.\nErrorCode(0-connect)");
+    EXPECT_EQ(LoginMessageText(LoginMessageFor(-2, false), -2, u"ignored", text),
+        u"실패했습니다.\n다시 시도하세요.\nErrorCode(-2)");
+    EXPECT_EQ(LoginMessageText(LoginMessageFor(14, true), 14, u"", text), u"문자를 입력하세요.\n보이는 대로");
+    EXPECT_EQ(LoginMessageText(LoginMessageFor(14, false), 14, u"", text), u"문자를 입력하세요.");
+    EXPECT_EQ(LoginMessageText(LoginMessageFor(35, true), 35, u"", text), u"");
+}
+
+TEST(LoginDialogRules, AnchoredRectanglesResolveAgainstTheClient)
+{
+    const LayoutBox client { 0, 0, 279, 272 };
+    struct Case {
+        const char* name;
+        UILayoutRect rect;
+        LayoutBox expected;
+    };
+    const Case cases[] = {
+        { "no anchors: as given", { 5, 6, 10, 20, 0 }, { 5, 6, 15, 26 } },
+        { "the message panel", { 16, 45, 16, 18, anchor::kRight | anchor::kBottom }, { 16, 45, 263, 254 } },
+        { "from the right and bottom edges", { 30, 40, 10, 10, anchor::kRightX | anchor::kBottomY },
+            { 249, 232, 259, 242 } },
+        { "left and top anchored to the client", { 3, 4, 7, 8, anchor::kLeft | anchor::kTop }, { 3, 4, 10, 12 } },
+        { "right and bottom as offsets from the client's left and top",
+            { 3, 4, 100, 50, anchor::kLeftRight | anchor::kTopBottom }, { 3, 4, 100, 50 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ResolveLayoutRect(c.rect, client), c.expected);
+    }
+    const LayoutBox moved { 10, 20, 289, 292 };
+    EXPECT_EQ(ResolveLayoutRect({ 16, 45, 16, 18, anchor::kLeft | anchor::kTop | anchor::kRight | anchor::kBottom }, moved),
+        (LayoutBox { 26, 65, 273, 274 }));
+}
+
+TEST(LoginDialogRules, MessageLayoutMovesWithItsLines)
+{
+    struct Case {
+        int breaks;
+        int offset;
+        MessageLayout expected;
+    };
+    const Case cases[] = {
+        { 0, 0, { 102, 141, 169 } },
+        { 2, 0, { 86, 125, 185 } },
+        { 0, 45, { 147, 186, 214 } },
+    };
+    for (const Case& c : cases) {
+        const MessageLayout m = MessageLayoutFor(c.breaks, c.offset);
+        EXPECT_EQ(m.pictureY, c.expected.pictureY);
+        EXPECT_EQ(m.textY, c.expected.textY);
+        EXPECT_EQ(m.buttonY, c.expected.buttonY);
+    }
+}
+
+TEST(LoginDialogRules, SavedInfoAndPlaceholders)
+{
+    EXPECT_EQ(SavedLoginInfo({ true, true, true }, false, true), 7);
+    EXPECT_EQ(SavedLoginInfo({ true, true, false }, false, true), 3);
+    EXPECT_EQ(SavedLoginInfo({ true, true, true }, false, false), 1) << "a password that was not kept";
+    EXPECT_EQ(SavedLoginInfo({ true, false, false }, false, true), 1);
+    EXPECT_EQ(SavedLoginInfo({ true, true, true }, true, true), 0) << "no id to keep";
+    EXPECT_EQ(SavedLoginInfo({ false, true, true }, false, true), 0);
+
+    EXPECT_TRUE(IsPlaceholderText(u"아이디", u"아이디"));
+    EXPECT_FALSE(IsPlaceholderText(u"kim", u"아이디"));
+    EXPECT_FALSE(IsPlaceholderText(u"", u"아이디"));
+    // Only the first nine characters count.
+    EXPECT_TRUE(IsPlaceholderText(u"123456789abc", u"123456789xyz"));
+    EXPECT_FALSE(IsPlaceholderText(u"12345678", u"123456789"));
+}
+
+// ---- the dialog -----------------------------------------------------------------------------
+
+const std::u16string kDialogFolder = u"/opt/glimmora";
+
+// A 2x2 24-bit BMP, enough for the captcha picture.
+std::string TinyBmp()
+{
+    std::string b = "BM";
+    auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    put(54 + 16, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(2, 4);
+    put(2, 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(16, 4);
+    put(0, 4);
+    put(0, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int row = 0; row < 2; ++row) {
+        put(0x0000FF, 3);
+        put(0x0000FF, 3);
+        put(0, 2);
+    }
+    return b;
+}
+
+class LoginDialogTest : public glimmora::test::MarkupDialogTest {
+protected:
+    void SetUp() override
+    {
+        glimmora::test::MarkupDialogTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        glimmora::test::StartPortalFakes(m_id, m_static, m_toolbar);
+        m_settings.Load();
+        m_id->Answer(CLoginProtocol::kKeysPath, FakeReply { 200, PortalTest::KeysPage(), {}, {} });
+    }
+    void TearDown() override
+    {
+        SavedLogin(&m_store).RemovePassword(kDialogFolder);
+        glimmora::test::MarkupDialogTest::TearDown();
+    }
+
+    static std::u16string Text(const char16_t* key)
+    {
+        return CStringResourceLoader::GetInstance()->LoadLocalizedString(key);
+    }
+    static bool Checked(HWND dialog, int id)
+    {
+        return SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    static std::u16string Field(HWND window)
+    {
+        return glimmora::test::WindowText(window);
+    }
+    void AnswerForm(FakeReply reply) { m_id->Answer(CLoginProtocol::kLoginPath, std::move(reply)); }
+    size_t Requests(const std::string& path) const
+    {
+        size_t n = 0;
+        for (const auto& r : m_id->Requests())
+            n += r.target.substr(0, r.target.find('?')) == path;
+        return n;
+    }
+    void SaveLogin(int flags, const std::u16string& id, const std::u16string& password)
+    {
+        m_settings.SetOptLoginInfo(0, flags);
+        m_settings.SetOptLoginId(0, SavedLogin::EncodeId(id).c_str());
+        if (!password.empty()) {
+            ASSERT_TRUE(SavedLogin(&m_store).SavePassword(kDialogFolder, password));
+        }
+    }
+    // Types into a control of the dialog as the user would.
+    static void Type(HWND field, const std::u16string& text)
+    {
+        SetFocus(field);
+        Pump();
+        SendMessageW(field, EM_SETSEL, 0, -1);
+        for (char16_t c : text)
+            user::test::TypeChar(c);
+        Pump();
+    }
+    INT_PTR Run(CLoginDlg& dialog) { return dialog.DoModal(owner); }
+
+    std::unique_ptr<FakeAlbumServer> m_id;
+    std::unique_ptr<FakeAlbumServer> m_static;
+    std::unique_ptr<FakeAlbumServer> m_toolbar;
+    MemorySecretStore m_store;
+    CZPRegData m_settings { &m_store };
+    CLoginProtocol m_protocol;
+};
+
+TEST_F(LoginDialogTest, OpensWithTheSavedLogin)
+{
+    struct Case {
+        const char* name;
+        int flags;
+        bool saveId, savePassword, autoLogin;
+        const char16_t* idText; // null: the placeholder
+        int passwordLength; // -1: the placeholder's
+        char16_t passwordChar;
+        int focus;
+    };
+    const Case cases[] = {
+        { "everything kept", 7, true, true, true, u"kim", 6, u'*', loginid::kLogin },
+        { "id and password kept", 3, true, true, false, u"kim", 6, u'*', loginid::kLogin },
+        // The password field takes the focus, which clears its placeholder.
+        { "only the id", 1, true, false, false, u"kim", 0, u'*', loginid::kPassword },
+        { "nothing", 0, false, false, false, nullptr, -1, 0, loginid::kId },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveLogin(c.flags, u"kim", u"pw1234");
+        CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+        bool ran = false;
+        steps.push_back([&](HWND dlg) {
+            ran = true;
+            EXPECT_EQ(Checked(dlg, loginid::kSaveId), c.saveId);
+            EXPECT_EQ(Checked(dlg, loginid::kSavePassword), c.savePassword);
+            EXPECT_EQ(Checked(dlg, loginid::kAutoLogin), c.autoLogin);
+            HWND id = GetDlgItem(dlg, loginid::kId);
+            HWND pw = GetDlgItem(dlg, loginid::kPassword);
+            EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focus);
+            EXPECT_EQ(Field(id), c.idText ? c.idText : u"") << "an id field with the focus has no placeholder";
+            // The password field answers nobody's WM_GETTEXT; the length tells what it holds.
+            EXPECT_EQ(Field(pw), u"");
+            EXPECT_EQ(GetWindowTextLengthW(pw), c.passwordLength < 0 ? int(Text(u"LOGINDLG_PW").size()) : c.passwordLength);
+            EXPECT_EQ(SendMessageW(pw, EM_GETPASSWORDCHAR, 0, 0), c.passwordChar);
+            RECT r {};
+            GetWindowRect(dlg, &r);
+            EXPECT_EQ(r.right - r.left, 279);
+            EXPECT_EQ(r.bottom - r.top, 272);
+            glimmora::test::Press(VK_ESCAPE);
+        });
+        EXPECT_EQ(Run(dialog), 0);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(m_settings.GetOptLoginInfo(), c.flags) << "Esc keeps the saved login as it was";
+        EXPECT_EQ(Requests(CLoginProtocol::kLoginPath), 0u);
+    }
+}
+
+TEST_F(LoginDialogTest, ClickedBoxesPullTheOthersAlong)
+{
+    SaveLogin(0, u"", u"");
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        ClickWindow(GetDlgItem(dlg, loginid::kAutoLogin));
+        EXPECT_TRUE(Checked(dlg, loginid::kSaveId));
+        EXPECT_TRUE(Checked(dlg, loginid::kSavePassword));
+        EXPECT_TRUE(Checked(dlg, loginid::kAutoLogin));
+        ClickWindow(GetDlgItem(dlg, loginid::kSavePassword));
+        EXPECT_TRUE(Checked(dlg, loginid::kSaveId));
+        EXPECT_FALSE(Checked(dlg, loginid::kSavePassword));
+        EXPECT_FALSE(Checked(dlg, loginid::kAutoLogin));
+        ClickWindow(GetDlgItem(dlg, loginid::kSaveId));
+        EXPECT_FALSE(Checked(dlg, loginid::kSaveId));
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+}
+
+TEST_F(LoginDialogTest, MissingIdOrPasswordIsToldAndNothingIsSent)
+{
+    SaveLogin(0, u"", u"");
+    struct Case {
+        const char* name;
+        const char16_t* id;
+        const char16_t* password;
+        const char16_t* key;
+        int focus;
+    };
+    const Case cases[] = {
+        { "placeholder id", nullptr, u"secret", u"LOGIN_ENTER_ID", loginid::kId },
+        { "placeholder password", u"kim", nullptr, u"LOGIN_ENTER_PW", loginid::kPassword },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+        steps.push_back([&](HWND dlg) {
+            if (c.password)
+                Type(GetDlgItem(dlg, loginid::kPassword), c.password);
+            if (c.id)
+                Type(GetDlgItem(dlg, loginid::kId), c.id);
+            SetFocus(GetDlgItem(dlg, loginid::kSavePassword)); // the fields show their placeholders again
+            Pump();
+            ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+            Pump();
+            ASSERT_NE(dialog.MessageWindow(), nullptr);
+            EXPECT_EQ(dialog.MessageWindow()->Text(), Text(c.key));
+            // The message has the keyboard; once it is closed the field to mend has it.
+            glimmora::test::Press(VK_RETURN);
+            Pump();
+            EXPECT_FALSE(dialog.MessageWindow()->IsWindow());
+            EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focus);
+            glimmora::test::Press(VK_ESCAPE);
+        });
+        Run(dialog);
+        EXPECT_EQ(Requests(CLoginProtocol::kLoginPath), 0u);
+        EXPECT_EQ(Requests(CLoginProtocol::kKeysPath), 0u);
+    }
+}
+
+TEST_F(LoginDialogTest, ASuccessfulLoginEndsWithOkAndKeepsTheChoices)
+{
+    SaveLogin(0, u"", u"");
+    AnswerForm(FakeReply { 200, "11", { { "Set-Cookie", "qid_a=1; Path=/" } }, {} });
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        Type(GetDlgItem(dlg, loginid::kId), u"kim");
+        Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+        ClickWindow(GetDlgItem(dlg, loginid::kSavePassword));
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+    });
+    EXPECT_EQ(Run(dialog), IDOK);
+    EXPECT_EQ(m_protocol.GetCookie(), "qid_a=1");
+    EXPECT_EQ(PortalTest::Decrypt(PortalTest::Field(m_id->Requests().back().body, "encpw")),
+        std::string("\x04otk1\x03kim\x06pw1234", 16));
+    EXPECT_EQ(m_settings.GetOptLoginInfo(), 3);
+    EXPECT_EQ(SavedLogin::DecodeId(m_settings.GetOptLoginId()), u"kim");
+    EXPECT_EQ(SavedLogin(&m_store).LoadPassword(kDialogFolder), u"pw1234");
+}
+
+TEST_F(LoginDialogTest, CaptchaPanelAfterTheMessageAndBackToLogin)
+{
+    SaveLogin(1, u"kim", u"");
+    const std::string captcha = m_id->Base() + "/captcha/img?k=1";
+    AnswerForm(FakeReply { 200, "14", { { "Captcha", captcha } }, {} });
+    m_id->Answer("/captcha/img", FakeReply { 200, TinyBmp(), {}, {} });
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        HWND id = GetDlgItem(dlg, loginid::kId);
+        const RECT recorded = dialog.RecordedRect(id);
+        Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+        Pump();
+        ASSERT_NE(dialog.MessageWindow(), nullptr);
+        EXPECT_EQ(dialog.MessageWindow()->Text(),
+            LoginMessageText(LoginMessageFor(14, true), 14, u"", [](const std::u16string& k) { return Text(k.c_str()); }));
+        EXPECT_EQ(dialog.Panel(), 0) << "the panel changes when the message is closed";
+        ClickWindow(dialog.MessageWindow()->OkButton());
+        Pump();
+        EXPECT_EQ(dialog.Panel(), 1);
+        EXPECT_TRUE(IsWindowVisible(dialog.CaptchaEdit()));
+        EXPECT_TRUE(dialog.HasCaptchaPicture());
+        RECT r {};
+        GetWindowRect(id, &r);
+        MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.top, recorded.top + 127);
+        // A second switch does not move the fields again, but fetches a new picture.
+        PostMessageW(dlg, WM_USER, kPanelCaptcha, 0);
+        Pump();
+        GetWindowRect(id, &r);
+        MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.top, recorded.top + 127);
+        EXPECT_EQ(Requests("/captcha/img"), 2u);
+        // An empty captcha field is told, not sent.
+        const size_t sent = Requests(CLoginProtocol::kLoginPath);
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+        Pump();
+        EXPECT_EQ(Requests(CLoginProtocol::kLoginPath), sent);
+        ASSERT_NE(dialog.MessageWindow(), nullptr);
+        EXPECT_EQ(dialog.MessageWindow()->Text(), Text(u"LOGINDLG_MSG_EMPTYCAPTCHA"));
+        dialog.MessageWindow()->Close();
+        PostMessageW(dlg, WM_USER, kPanelLogin, 0);
+        Pump();
+        EXPECT_EQ(dialog.Panel(), 0);
+        EXPECT_FALSE(IsWindowVisible(dialog.CaptchaEdit()));
+        GetWindowRect(id, &r);
+        MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.top, recorded.top);
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+}
+
+TEST_F(LoginDialogTest, OneTimePasswordPanelAndItsApproval)
+{
+    SaveLogin(1, u"kim", u"");
+    AnswerForm(FakeReply { 200, "35", { { "Redirect_url", m_id->Base() + "/second?key=K1&otp=" } }, {} });
+    m_id->Answer("/second", FakeReply { 200, "11", { { "Set-Cookie", "qid_b=2" }, { "Auto", "tok9" } }, {} });
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        Type(GetDlgItem(dlg, loginid::kPassword), u"pw1234");
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+        Pump();
+        EXPECT_EQ(dialog.MessageWindow(), nullptr) << "the one-time password needs no message";
+        EXPECT_EQ(dialog.Panel(), 2);
+        EXPECT_TRUE(IsWindowVisible(dialog.OtpEdit()));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dlg, loginid::kId)));
+        HWND keep = GetDlgItem(dlg, loginid::kKeepOtp);
+        EXPECT_TRUE(IsWindowEnabled(keep));
+        EXPECT_FALSE(SendMessageW(keep, BM_GETCHECK, 0, 0));
+        // An empty field is told, not sent.
+        ClickWindow(GetDlgItem(dlg, loginid::kOtpConfirm));
+        Pump();
+        ASSERT_NE(dialog.MessageWindow(), nullptr);
+        EXPECT_EQ(dialog.MessageWindow()->Text(), Text(u"LOGINDLG_MSG_EMPTYOTP"));
+        dialog.MessageWindow()->Close();
+        Pump();
+        Type(dialog.OtpEdit(), u"12a34");
+        EXPECT_EQ(Field(dialog.OtpEdit()), u"1234") << "digits only";
+        ClickWindow(keep);
+        ClickWindow(GetDlgItem(dlg, loginid::kOtpConfirm));
+    });
+    EXPECT_EQ(Run(dialog), IDOK);
+    EXPECT_EQ(m_id->Requests().back().target, "/second?key=K1&otp=1234&auto=init");
+    EXPECT_EQ(m_settings.GetKeepOtp(), 1);
+    EXPECT_EQ(SavedLogin::OtpToken(m_settings), "tok9");
+}
+
+TEST_F(LoginDialogTest, AutomaticLoginForcesTheApprovalToBeKept)
+{
+    SaveLogin(7, u"kim", u"pw1234");
+    AnswerForm(FakeReply { 200, "35", { { "Redirect_url", m_id->Base() + "/second?key=K1&otp=" } }, {} });
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    steps.push_back([&](HWND dlg) {
+        ClickWindow(GetDlgItem(dlg, loginid::kLogin));
+        Pump();
+        ASSERT_EQ(dialog.Panel(), 2);
+        HWND keep = GetDlgItem(dlg, loginid::kKeepOtp);
+        EXPECT_FALSE(IsWindowEnabled(keep));
+        EXPECT_TRUE(SendMessageW(keep, BM_GETCHECK, 0, 0));
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    EXPECT_EQ(Run(dialog), 0);
+}
+
+TEST_F(LoginDialogTest, APendingResultIsShownWhenTheDialogOpens)
+{
+    SaveLogin(1, u"kim", u"");
+    CLoginDlg dialog(m_settings, kDialogFolder, m_protocol, &m_store);
+    dialog.SetPendingResult(5);
+    steps.push_back([&](HWND) {
+        ASSERT_NE(dialog.MessageWindow(), nullptr);
+        std::u16string expected = Text(u"LOGIN_ERROR_5");
+        ASSERT_NE(expected.find(u"\r\n"), std::u16string::npos) << "a two-line text";
+        expected.erase(expected.find(u"\r\n"), 1);
+        EXPECT_EQ(dialog.MessageWindow()->Text(), expected) << "line breaks are single";
+        // Closing a message without a panel code leaves the panel as it is.
+        glimmora::test::Press(VK_RETURN);
+        Pump();
+        EXPECT_EQ(dialog.Panel(), 0);
+        glimmora::test::Press(VK_ESCAPE);
+    });
+    Run(dialog);
+}
+
+} // namespace

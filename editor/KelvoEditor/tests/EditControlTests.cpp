@@ -1,0 +1,153 @@
+#include "CImageEditWnd.h"
+#include "EditorTestSupport.h"
+#include "MVC/Control/Facade/EditControl.h"
+#include "PhotoFixtures.h"
+#include "UIInterfaceMgr.h"
+#include "WindowPump.h"
+#include "imaging/GdiplusCodecs.h"
+#include "workspace/CSurface.h"
+#include "workspace/CWorkspace.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace editor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EditControlTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        RECT rect { 0, 0, 800, 600 };
+        ASSERT_NE(m_edit.Create(nullptr, rect, u"edit", WS_POPUP), nullptr);
+        m_services.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT) {
+            m_asked.push_back(text + u"|" + caption);
+            return IDOK;
+        };
+        m_services.print = [this](const std::vector<std::u16string>& photos, HWND) {
+            for (const auto& photo : photos)
+                m_handed.push_back(Describe(photo));
+        };
+        m_services.wallpaper = [this](const std::u16string& photo, HWND) { m_handed.push_back(Describe(photo)); };
+        m_services.start = [this](const std::u16string& program, const std::vector<std::u16string>& arguments) {
+            m_started.push_back(program);
+            m_started.insert(m_started.end(), arguments.begin(), arguments.end());
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        m_edit.DestroyWindow();
+        glimmora::test::PumpAndPaint();
+        UIInterfaceMgr::SetListCommandHandler({});
+        EditorTest::TearDown();
+    }
+    // What a dialog was handed: the file's name and the pixel at (1, 1) read back from it.
+    std::string Describe(const std::u16string& photo)
+    {
+        std::unique_ptr<CSurface> read = CreateSurfaceFromFile(photo);
+        const uint32_t pixel = read ? *read->GetPixel(1, 1) : 0;
+        m_pixels.push_back(pixel);
+        m_files.push_back(fs::path(photo));
+        return fs::path(photo).filename().string();
+    }
+    std::u16string OpenPhoto()
+    {
+        const fs::path path = tempDir() / "photos" / "shown.jpg";
+        fs::create_directories(path.parent_path());
+        WriteJpeg(path, 32, 24, 1);
+        EXPECT_TRUE(m_edit.LoadPhoto(path.u16string()));
+        return path.u16string();
+    }
+
+    CImageEditWnd m_edit;
+    CEditActionFacade m_facade { &m_edit, nullptr };
+    EditControlServices m_services;
+    std::vector<std::u16string> m_asked;
+    std::vector<std::string> m_handed;
+    std::vector<uint32_t> m_pixels;
+    std::vector<fs::path> m_files;
+    std::vector<std::u16string> m_started;
+};
+
+TEST_F(EditControlTest, OnlyTheFifteenIdsAreCommandsAndListCommandsGoToTheLists)
+{
+    CEditControl control(m_facade, &m_edit, nullptr, "", m_services);
+    EXPECT_EQ(control.Handle(0, 0), 0);
+    EXPECT_EQ(control.Handle(16, 0), 0);
+    EXPECT_EQ(control.Handle(-1, 0), 0);
+    EXPECT_EQ(control.Handle(kCmdRemoveSelectedImage, 0), 1);
+    EXPECT_EQ(control.Handle(kCmdShowEditedImage, 1), 1) << "no lists: recognised, nothing done";
+    std::vector<std::pair<int, int>> listed;
+    UIInterfaceMgr::SetListCommandHandler([&listed](int id, int argument) {
+        listed.push_back({ id, argument });
+        return 1;
+    });
+    for (int id : { 1, 2, 6, 7, 12, 13, 14, 15 })
+        EXPECT_EQ(control.Handle(id, id == 15 ? 1 : 0), 1);
+    control.Handle(kCmdRemoveSelectedImage, 0);
+    EXPECT_EQ(listed, (std::vector<std::pair<int, int>> {
+                          { 1, 0 }, { 2, 0 }, { 6, 0 }, { 7, 0 }, { 12, 0 }, { 13, 0 }, { 14, 0 }, { 15, 1 } }));
+    EXPECT_TRUE(m_asked.empty());
+    EXPECT_TRUE(m_started.empty());
+}
+
+TEST_F(EditControlTest, TemporaryPhotosGetTheFirstFreeNameInAPrivateFolderThatGoesWithTheControl)
+{
+    std::string kept;
+    {
+        CEditControl control(m_facade, &m_edit, nullptr, "", m_services);
+        const std::u16string first = control.MakeTempImagePath(u"jpeg");
+        ASSERT_FALSE(first.empty());
+        EXPECT_EQ(fs::path(first).filename(), "zpbl0000.jpeg");
+        kept = control.TempFolder();
+        struct stat folder {};
+        ASSERT_EQ(::stat(kept.c_str(), &folder), 0);
+        EXPECT_EQ(folder.st_mode & 0777, 0700u);
+        EXPECT_EQ(fs::path(control.MakeTempImagePath(u"jpeg")).filename(), "zpbl0001.jpeg");
+        fs::remove(first);
+        EXPECT_EQ(fs::path(control.MakeTempImagePath(u"png")).filename(), "zpbl0000.png");
+        EXPECT_EQ(fs::path(control.MakeTempImagePath(u"jpeg")).filename(), "zpbl0000.jpeg");
+    }
+    EXPECT_FALSE(fs::exists(kept));
+}
+
+TEST_F(EditControlTest, PrintAndWallpaperGetTheShownCanvasAsAJpegThatIsGoneAfterwards)
+{
+    imaging::RegisterGdiplusCodecs(); // as the program does at start-up
+    CEditControl control(m_facade, &m_edit, nullptr, "", m_services);
+    control.Handle(kCmdPrint, 0);
+    control.Handle(kCmdCreateWallPaper, 0);
+    ASSERT_EQ(m_asked.size(), 1u) << "no photo: print says so, the wallpaper says nothing";
+    EXPECT_EQ(m_asked[0].substr(0, 3), u"선택한");
+    EXPECT_TRUE(m_handed.empty());
+
+    OpenPhoto();
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    const uint32_t shown = *m_edit.GetWorkspace()->GetFirstLayerSurface()->GetPixel(1, 1);
+    control.Handle(kCmdPrint, 0);
+    control.Handle(kCmdCreateWallPaper, 0);
+    EXPECT_EQ(m_handed, (std::vector<std::string> { "zpbl0000.jpeg", "zpbl0000.jpeg" }));
+    ASSERT_EQ(m_pixels.size(), 2u);
+    for (uint32_t pixel : m_pixels)
+        EXPECT_TRUE(Near(pixel, shown)) << std::hex << pixel << " " << shown;
+    for (const fs::path& file : m_files)
+        EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(m_asked.size(), 1u);
+}
+
+TEST_F(EditControlTest, TheViewerStartsFromTheSuiteFolderWithTheShownPhotoAsOneArgument)
+{
+    CEditControl control(m_facade, &m_edit, nullptr, "/opt/suite", m_services);
+    control.Handle(kCmdShowViewer, 0);
+    const std::u16string photo = OpenPhoto();
+    control.Handle(kCmdShowViewer, 0);
+    EXPECT_EQ(m_started, (std::vector<std::u16string> { u"/opt/suite/KelvoViewer", u"/opt/suite/KelvoViewer", photo }));
+}
+
+} // namespace
+} // namespace editor::test

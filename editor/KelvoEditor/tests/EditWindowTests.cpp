@@ -1,0 +1,496 @@
+#include "CImageEditWnd.h"
+#include "EditorTestSupport.h"
+#include "Effect/Composition/GeometryEffects.h"
+#include "ObjectManager/CHistoryAllManager.h"
+#include "PhotoFixtures.h"
+#include "UIInterfaceMgr.h"
+#include "WindowPump.h"
+#include "ZoomSlider.h"
+#include "workspace/CSurface.h"
+#include "workspace/CWorkspace.h"
+
+#include <filesystem>
+
+namespace editor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingListener : public IImageEditWindowListener {
+public:
+    void OnImageChanging() override { events.push_back("changing"); }
+    void OnImageLoaded(const ImageFileInfo& info) override
+    {
+        events.push_back("loaded " + std::to_string(info.width) + "x" + std::to_string(info.height));
+    }
+    void OnViewModeChanged(int mode) override { events.push_back("view " + std::to_string(mode)); }
+    void OnUndo() override { events.push_back("undo"); }
+    void OnRedo() override { events.push_back("redo"); }
+    void OnOriginalRestored() override { events.push_back("restored"); }
+    std::vector<std::string> events;
+};
+
+class EditWindowTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        RECT rect { 0, 0, 900, 700 };
+        ASSERT_NE(m_edit.Create(nullptr, rect, u"edit", WS_POPUP | WS_VISIBLE), nullptr);
+        m_edit.SetAsk([this](HWND, const std::u16string& text, const std::u16string& caption, UINT) {
+            m_asked.push_back(text + u"|" + caption);
+            return m_answer;
+        });
+        m_edit.AddListener(&m_listener);
+    }
+    void TearDown() override
+    {
+        if (m_edit.m_hWnd)
+            m_edit.DestroyWindow();
+        glimmora::test::PumpAndPaint();
+        EditorTest::TearDown();
+    }
+
+    // A gradient photo of the size (no EXIF turn).
+    std::u16string Photo(const std::string& name, int width, int height)
+    {
+        const fs::path path = tempDir() / "photos" / name;
+        fs::create_directories(path.parent_path());
+        WriteJpeg(path, width, height, 1);
+        return path.u16string();
+    }
+    uint32_t Pixel(int x, int y) { return *m_edit.GetWorkspace()->GetFirstLayerSurface()->GetPixel(x, y); }
+    int Position() { return m_edit.GetHistoryManager()->GetPosition(); }
+
+    CImageEditWnd m_edit;
+    RecordingListener m_listener;
+    std::vector<std::u16string> m_asked;
+    int m_answer { IDYES };
+};
+
+TEST_F(EditWindowTest, TheWindowRegistersItsPartsWhileItExists)
+{
+    EXPECT_EQ(UIInterfaceMgr::GetImageEditWindow(), &m_edit);
+    EXPECT_EQ(UIInterfaceMgr::GetImageHistory(), static_cast<IImageHistory*>(&m_edit));
+    EXPECT_EQ(UIInterfaceMgr::GetCutUiToWorkspace(), &m_edit.CutController());
+    EXPECT_EQ(UIInterfaceMgr::GetCanvasSizeListener(), nullptr);
+    m_edit.DestroyWindow();
+    EXPECT_EQ(UIInterfaceMgr::GetImageEditWindow(), nullptr);
+    EXPECT_EQ(UIInterfaceMgr::GetLayout(), nullptr);
+}
+
+TEST_F(EditWindowTest, LoadingTellsTheListenersAroundTheSwitchAndAMissingFileTellsNothing)
+{
+    EXPECT_FALSE(m_edit.LoadPhoto((tempDir() / "none.jpg").u16string()));
+    EXPECT_TRUE(m_listener.events.empty());
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("a.jpg", 40, 30)));
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "changing", "loaded 40x30" }));
+    EXPECT_EQ(m_edit.GetPhotoPath(), (tempDir() / "photos" / "a.jpg").u16string());
+}
+
+TEST_F(EditWindowTest, KeepAspectUsesTheShownPhotosRatioAndTruncates)
+{
+    EXPECT_EQ(m_edit.KeepAspect(300, 7, false).cy, 7) << "no canvas: unchanged";
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("wide.jpg", 1024, 768)));
+    struct Case {
+        int width, height;
+        bool widthFromHeight;
+        LONG cx, cy;
+    } const cases[] = {
+        { 300, 0, false, 300, 225 },
+        { 0, 600, true, 800, 600 },
+        { 301, 0, false, 301, 225 }, // 225.75 truncated
+        { 0, 1, true, 1, 1 }, // 1.33 truncated
+        { 0, 0, false, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        const SIZE size = m_edit.KeepAspect(c.width, c.height, c.widthFromHeight);
+        EXPECT_EQ(size.cx, c.cx) << c.width << "," << c.height;
+        EXPECT_EQ(size.cy, c.cy) << c.width << "," << c.height;
+    }
+}
+
+TEST(CutControllerTest, ScaleCutSizeTruncatesAndStoresBothSizes)
+{
+    struct Case {
+        int width, height, percent;
+        LONG cx, cy;
+    } const cases[] = {
+        { 1000, 750, 70, 700, 525 },
+        { 333, 101, 70, 233, 70 },
+        { 1000, 601, 50, 500, 300 },
+        { 1000, 750, 100, 1000, 750 },
+    };
+    for (const Case& c : cases) {
+        CCutProperty property;
+        const SIZE size = CCutUiToWorkspaceControler::ScaleCutSize(property, c.width, c.height, c.percent);
+        EXPECT_EQ(size.cx, c.cx);
+        EXPECT_EQ(size.cy, c.cy);
+        EXPECT_EQ(property.GetCropWidth(), c.cx);
+        EXPECT_EQ(property.GetCropHeight(), c.cy);
+        EXPECT_EQ(property.GetImageWidth(), c.width);
+        EXPECT_EQ(property.GetImageHeight(), c.height);
+    }
+    CCutProperty untouched;
+    untouched.SetCropWidth(9);
+    const SIZE none = CCutUiToWorkspaceControler::ScaleCutSize(untouched, 0, 750, 70);
+    EXPECT_EQ(none.cx, 0);
+    EXPECT_EQ(none.cy, 0);
+    EXPECT_EQ(untouched.GetCropWidth(), 9);
+    EXPECT_EQ(untouched.GetImageHeight(), 0);
+}
+
+class RecordingCutEvents : public ICutUiToWorkspaceEvent {
+public:
+    void SetCropPercent(CCutProperty&, int percent) override { calls.push_back("percent " + std::to_string(percent)); }
+    void SetCropRatio(CCutProperty& p) override { calls.push_back("ratio " + std::to_string(p.GetRatioPreset())); }
+    void SetCropSize(CCutProperty&) override { calls.push_back("size"); }
+    void SetCropWidth(CCutProperty& p) override { calls.push_back("width " + std::to_string(p.GetCropWidth())); }
+    void SetCropHeight(CCutProperty& p) override { calls.push_back("height " + std::to_string(p.GetCropHeight())); }
+    void ApplyCrop(CCutProperty&) override { calls.push_back("apply"); }
+    std::vector<std::string> calls;
+};
+
+TEST(CutControllerTest, UnchangedSizesAndCanvasSizesDoNotReachTheWindow)
+{
+    CCutUiToWorkspaceControler controller;
+    controller.SetCropWidth(10); // no target yet: nothing stored
+    EXPECT_EQ(controller.Property().GetCropWidth(), 0);
+    RecordingCutEvents events;
+    controller.SetTarget(&events);
+    controller.SetCropSize(120, 80);
+    controller.SetCropWidth(120);
+    controller.SetCropHeight(80);
+    controller.SetCropWidth(121);
+    controller.SetCropHeight(79);
+    controller.SetCropRatio(605);
+    controller.SetCropPercent(70);
+    controller.ApplyCrop();
+    EXPECT_EQ(events.calls,
+        (std::vector<std::string> { "width 121", "height 79", "ratio 605", "percent 70", "apply" }));
+}
+
+TEST(CutControllerTest, TheCropFramesSizeReachesThePanelOnceItRegistered)
+{
+    struct Panel : IWorkspaceToCutUi {
+        void ShowCropSize(int w, int h) override { shown.push_back({ w, h }); }
+        std::vector<std::pair<int, int>> shown;
+    } panel;
+    CWorkspaceToCutUiControler controller;
+    controller.OnCropSizeChanged(5, 6);
+    controller.SetTarget(&panel);
+    controller.OnCropSizeChanged(7, 8);
+    EXPECT_EQ(panel.shown, (std::vector<std::pair<int, int>> { { 7, 8 } }));
+}
+
+TEST(ZoomSliderTest, PositionsAndZoomsMapBothWays)
+{
+    const std::pair<int, int> toPosition[] = { { 5, 0 }, { 10, 0 }, { 11, 0 }, { 12, 1 }, { 100, 49 }, { 101, 50 },
+        { 106, 50 }, { 107, 51 }, { 394, 98 }, { 395, 98 }, { 400, 100 }, { 900, 100 } };
+    for (auto [zoom, position] : toPosition)
+        EXPECT_EQ(ZoomToSliderPos(zoom), position) << zoom;
+    const std::pair<int, int> toZoom[] = { { -3, 10 }, { 0, 10 }, { 1, 11 }, { 49, 98 }, { 50, 100 }, { 51, 106 },
+        { 100, 400 }, { 101, 400 } };
+    for (auto [position, zoom] : toZoom)
+        EXPECT_EQ(SliderPosToZoom(position), zoom) << position;
+}
+
+TEST_F(EditWindowTest, PreviewsAreShownUnrecordedThenAppliedAsOneStepOrCancelled)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("p.jpg", 32, 24)));
+    const uint32_t original = Pixel(3, 4);
+    const int opened = Position();
+
+    m_edit.PreviewInvert();
+    m_edit.Queue().WaitIdle();
+    m_edit.CommitFinishedPreviews();
+    EXPECT_EQ(Pixel(3, 4) & 0xFFFFFF, ~original & 0xFFFFFF);
+    EXPECT_EQ(Position(), opened);
+    m_edit.CancelFilter();
+    EXPECT_EQ(Pixel(3, 4), original);
+    EXPECT_EQ(Position(), opened);
+
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    EXPECT_EQ(Pixel(3, 4) & 0xFFFFFF, ~original & 0xFFFFFF);
+    EXPECT_EQ(Position(), opened + 1);
+    EXPECT_TRUE(m_edit.IsModified());
+}
+
+TEST_F(EditWindowTest, OfABurstOfPreviewsTheLastIsWhatApplyRecords)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("burst.jpg", 64, 48)));
+    const uint32_t original = Pixel(10, 10);
+    for (int value = 1; value <= 9; ++value)
+        m_edit.PreviewSharpen(value * 10);
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    EXPECT_EQ(Pixel(10, 10) & 0xFFFFFF, ~original & 0xFFFFFF);
+    m_edit.Undo();
+    EXPECT_EQ(Pixel(10, 10), original);
+}
+
+TEST_F(EditWindowTest, HistoryButtonsTellTheListenersAfterTheirActionRan)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("h.jpg", 32, 24)));
+    const uint32_t original = Pixel(1, 1);
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    const uint32_t inverted = Pixel(1, 1);
+    m_listener.events.clear();
+
+    struct Seen : IImageEditWindowListener {
+        CImageEditWnd* edit;
+        std::vector<uint32_t> pixels;
+        void OnUndo() override { pixels.push_back(*edit->GetWorkspace()->GetFirstLayerSurface()->GetPixel(1, 1)); }
+        void OnRedo() override { pixels.push_back(*edit->GetWorkspace()->GetFirstLayerSurface()->GetPixel(1, 1)); }
+    } seen;
+    seen.edit = &m_edit;
+    m_edit.AddListener(&seen);
+    m_edit.Undo();
+    m_edit.Redo();
+    EXPECT_EQ(seen.pixels, (std::vector<uint32_t> { original, inverted }));
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "undo", "redo" }));
+    m_edit.RemoveListener(&seen);
+
+    m_answer = IDNO;
+    m_edit.RestoreOriginal();
+    EXPECT_EQ(Pixel(1, 1), inverted);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0], u"원본 복구 시 편집 내용이 모두 초기화됩니다.\n원본으로 복구하시겠습니까?|편집 끝내기");
+    m_answer = IDYES;
+    m_edit.RestoreOriginal();
+    EXPECT_EQ(Pixel(1, 1), original);
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "undo", "redo", "restored", "restored" }));
+}
+
+TEST_F(EditWindowTest, AFrameWithoutPiecesCancelsThePreview)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("f.jpg", 32, 24)));
+    const uint32_t original = Pixel(2, 2);
+    m_edit.PreviewInvert();
+    m_edit.Queue().WaitIdle();
+    m_edit.CommitFinishedPreviews();
+    ASSERT_NE(Pixel(2, 2), original);
+    m_edit.PreviewFrame({ 405, u"" });
+    EXPECT_EQ(Pixel(2, 2), original);
+}
+
+TEST_F(EditWindowTest, KeysGoToTheHistoryAndOtherKeysAreLeft)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("k.jpg", 32, 24)));
+    const uint32_t original = Pixel(1, 1);
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    const uint32_t inverted = Pixel(1, 1);
+    EXPECT_TRUE(m_edit.OnEditKeyDown('Z', true, false));
+    EXPECT_EQ(Pixel(1, 1), original);
+    EXPECT_TRUE(m_edit.OnEditKeyDown('Y', true, false));
+    EXPECT_EQ(Pixel(1, 1), inverted);
+    EXPECT_TRUE(m_edit.OnEditKeyDown('Z', true, false));
+    EXPECT_TRUE(m_edit.OnEditKeyDown('Z', true, true));
+    EXPECT_EQ(Pixel(1, 1), inverted);
+    EXPECT_FALSE(m_edit.OnEditKeyDown('Z', false, false));
+    EXPECT_FALSE(m_edit.OnEditKeyDown('Q', true, false));
+}
+
+TEST_F(EditWindowTest, ClosingTheShownPhotoLeavesNoCanvasAndZoomDoesNothing)
+{
+    const std::u16string a = Photo("a.jpg", 32, 24), b = Photo("b.jpg", 20, 10);
+    ASSERT_TRUE(m_edit.LoadPhoto(a));
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    ASSERT_TRUE(m_edit.LoadPhoto(b));
+    ASSERT_TRUE(m_edit.LoadPhoto(a));
+    EXPECT_EQ(Position(), 1) << "the edit of a survives switching";
+    m_edit.ClosePhotos({ a, (tempDir() / "never-open.jpg").u16string() });
+    EXPECT_EQ(m_edit.GetWorkspace(), nullptr);
+    EXPECT_EQ(m_edit.GetPhotoPath(), u"");
+    m_edit.ZoomIn();
+    m_edit.SetZoom(50);
+    EXPECT_EQ(m_edit.FindWorkspace(a), nullptr);
+    EXPECT_NE(m_edit.FindWorkspace(b), nullptr);
+}
+
+TEST_F(EditWindowTest, ViewModesShowTheOriginalAndTellTheListeners)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("v.jpg", 32, 24)));
+    m_edit.PreviewInvert();
+    m_edit.ApplyFilter();
+    m_listener.events.clear();
+    m_edit.SetViewMode(IImageEditWindow::kViewOriginal);
+    ASSERT_NE(m_edit.Canvas().GetWorkspace(), nullptr);
+    EXPECT_NE(m_edit.Canvas().GetWorkspace(), m_edit.GetWorkspace());
+    m_edit.SetViewMode(IImageEditWindow::kViewBoth);
+    EXPECT_TRUE(m_edit.Canvas().IsComparing());
+    m_edit.SetViewMode(IImageEditWindow::kViewEdited);
+    EXPECT_EQ(m_edit.Canvas().GetWorkspace(), m_edit.GetWorkspace());
+    EXPECT_EQ(m_listener.events, (std::vector<std::string> { "view 1", "view 2", "view 0" }));
+}
+
+// The tool layer as far as the window drives it.
+class FakeRedEye : public IRedEyeTool {
+public:
+    RECT GetRect() const override { return { 0, 0, size.cx, size.cy }; }
+    void SetInitialSize(SIZE s) override { size = s; }
+    void SetSize(SIZE s) override { size = s; }
+    void SetAspectRatio(double) override { }
+    void ClearAspectRatio() override { }
+    void SetSizeWithRatio(SIZE s, double, bool) override { size = s; }
+    SIZE size {};
+};
+
+class FakeSigning : public ISigningTool {
+public:
+    RECT GetRect() const override { return {}; }
+};
+
+class FakeLayout : public ILayoutTool {
+public:
+    RECT GetRect() const override { return {}; }
+    void SetCellLineValue(int) override { }
+    void SetCellLineWidth(float) override { }
+    void SetCellLineFlag(bool) override { }
+    void SetCellLineColor(COLORREF) override { }
+    void DrawBackgroundColor(COLORREF) override { }
+    void DrawBackgroundSkin(const std::u16string&) override { }
+    void ApplyTemplate(const std::u16string&) override { }
+    void ClearCells() override { filled = 0; }
+    void PutPhoto(const std::u16string&) override { ++filled; }
+    void FillCells(const std::vector<std::u16string>& paths) override { filled += int(paths.size()); }
+    void RotateSelectedCell(int) override { }
+    void SetSelectedCellValue(int) override { }
+    void ClearCellAt(POINT) override { }
+    void RemovePhoto(const std::u16string&) override { }
+    bool IsSelectedCellEmpty() const override { return true; }
+    int GetFilledCellCount() const override { return filled; }
+    void ExcludeSelectedPhoto() override { }
+    void Resize(SIZE) override { }
+    int filled { 0 };
+};
+
+class FakeKit : public IEditorToolKit {
+public:
+    class Action : public IWorkspaceAction {
+    public:
+        Action(FakeKit& kit, std::string name, std::unique_ptr<IToolShape> tool = {})
+            : m_kit(kit), m_name(std::move(name)), m_tool(std::move(tool)) { }
+        void PerformAction(HistoryPtr&, CWorkspace* workspace, const bool*, const bool*) override
+        {
+            m_kit.ran.push_back(m_name);
+            if (m_tool)
+                workspace->AddToolShape(std::move(m_tool));
+        }
+
+    private:
+        FakeKit& m_kit;
+        std::string m_name;
+        std::unique_ptr<IToolShape> m_tool;
+    };
+
+    std::unique_ptr<IRedEyeTool> MakeRedEyeTool(CWorkspace&, int radius) override
+    {
+        auto tool = std::make_unique<FakeRedEye>();
+        tool->size = { 2 * radius, 2 * radius };
+        return tool;
+    }
+    std::unique_ptr<ILayoutTool> MakeLayoutTool(
+        CWorkspace&, const std::vector<std::u16string>&, const std::u16string& templatePath) override
+    {
+        templates.push_back(templatePath);
+        return std::make_unique<FakeLayout>();
+    }
+    std::unique_ptr<IWorkspaceAction> MakeSigningAddAction(
+        int kind, std::shared_ptr<SignatureData>, ISigningTool** added) override
+    {
+        auto tool = std::make_unique<FakeSigning>();
+        *added = tool.get();
+        return std::make_unique<Action>(*this, "add " + std::to_string(kind), std::move(tool));
+    }
+    std::unique_ptr<IWorkspaceAction> MakeSigningEditAction(
+        int kind, int number, const std::u16string&, std::shared_ptr<SignatureData>) override
+    {
+        return std::make_unique<Action>(*this, "edit " + std::to_string(kind) + "=" + std::to_string(number));
+    }
+    std::unique_ptr<IWorkspaceAction> MakeSigningApplyAction(int kind, int placement) override
+    {
+        return std::make_unique<Action>(*this, "apply " + std::to_string(kind) + "@" + std::to_string(placement));
+    }
+    std::vector<std::string> ran;
+    std::vector<std::u16string> templates;
+};
+
+class EditWindowToolTest : public EditWindowTest {
+protected:
+    void SetUp() override
+    {
+        UIInterfaceMgr::SetToolKit(&m_kit);
+        EditWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        EditWindowTest::TearDown();
+        UIInterfaceMgr::SetToolKit(nullptr);
+    }
+    FakeKit m_kit;
+};
+
+TEST_F(EditWindowToolTest, TheRedEyeRadiusMakesTheToolOrSizesIt)
+{
+    m_edit.SetRedEyeRadius(7);
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("r.jpg", 32, 24)));
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    m_edit.SetRedEyeRadius(7);
+    auto* tool = dynamic_cast<FakeRedEye*>(canvas->GetCurrentTool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->size.cx, 14);
+    m_edit.StartRedEyeTool(3);
+    EXPECT_EQ(canvas->GetCurrentTool(), tool) << "a red-eye tool is there already";
+    m_edit.SetRedEyeRadius(9);
+    EXPECT_EQ(tool->size.cx, 18);
+    EXPECT_EQ(tool->size.cy, 18);
+    m_edit.StopRedEyeTool();
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+}
+
+TEST_F(EditWindowToolTest, ASecondSignatureChangesTheFirstUntilTheToolsAreCleared)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("s.jpg", 32, 24)));
+    m_edit.SetBold(true); // no stamp yet
+    m_edit.AddSignature(100, std::make_shared<SignatureData>());
+    m_edit.AddSignature(100, std::make_shared<SignatureData>());
+    m_edit.SetBold(true);
+    m_edit.SetPlacement(4);
+    m_edit.CancelSignature();
+    m_edit.SetItalic(true);
+    m_edit.AddSignature(7, std::make_shared<SignatureData>());
+    m_edit.ApplySignature(7, 2);
+    EXPECT_EQ(m_kit.ran,
+        (std::vector<std::string> { "add 100", "edit 0=0", "edit 3=1", "edit 8=4", "add 7", "apply 7@2" }));
+    EXPECT_EQ(m_edit.GetWorkspace()->GetToolCount(), 1);
+}
+
+TEST_F(EditWindowToolTest, ACollageIsModifiedOnlyOnceACellHoldsAPhoto)
+{
+    EXPECT_EQ(m_edit.GetDefaultLayoutSize().cx, 600);
+    EXPECT_EQ(m_edit.GetDefaultLayoutSize().cy, 600);
+    EXPECT_TRUE(m_edit.IsSelectedCellEmpty());
+    EXPECT_EQ(m_edit.GetFilledCellCount(), 0);
+    m_edit.OpenCollage({});
+    EXPECT_EQ(m_edit.GetToolMode(), IEditToolWnd::kCollageMode);
+    ASSERT_NE(m_edit.GetWorkspace(), nullptr);
+    EXPECT_EQ(m_edit.GetLayoutSize().cx, 600);
+    ASSERT_EQ(m_kit.templates.size(), 1u);
+    EXPECT_EQ(m_kit.templates[0], u"1\\layout_0.json");
+    EXPECT_FALSE(m_edit.IsLayoutModified());
+    m_edit.PutPhoto(Photo("c.jpg", 16, 16));
+    EXPECT_EQ(m_edit.GetFilledCellCount(), 1);
+    EXPECT_TRUE(m_edit.IsLayoutModified());
+    m_edit.ClearCells();
+    EXPECT_FALSE(m_edit.IsLayoutModified());
+    m_edit.SetCollageMode(0);
+    EXPECT_EQ(m_edit.GetToolMode(), IEditToolWnd::kEditMode);
+}
+
+} // namespace
+} // namespace editor::test

@@ -1,0 +1,202 @@
+#include "EditControl.h"
+
+#include "Action/ToolShapeActions.h"
+#include "fileapi.h"
+#include "handleapi.h"
+#include "print/CDlgPrint.h"
+#include "saveas/CDlgSaveAs.h"
+#include "shell/EditCommandIds.h"
+#include "shell/IImageEditWindow.h"
+#include "shell/UIInterfaceMgr.h"
+#include "texts/DialogTexts.h"
+#include "wallpaper/CDlgCreateWPaper.h"
+#include "win32/ProgramStart.h"
+#include "winuser.h"
+#include "winutf.h"
+#include "workspace/CWorkspace.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace editor {
+namespace {
+
+constexpr int kJpegCode = 10;
+constexpr int kTempNames = 9999;
+
+bool IsListCommand(int id)
+{
+    switch (id) {
+    case kCmdRemoveSelectedThumb:
+    case kCmdRemoveAllThumb:
+    case kCmdShowEdit:
+    case kCmdCopyTarget:
+    case kCmdOpenExplorer:
+    case kCmdShowEditList:
+    case kCmdCopyFiles:
+    case kCmdShowEditedImage: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+CEditControl::CEditControl(CEditActionFacade& facade, IImageEditWindow* window, HWND owner, std::string suiteFolder,
+    EditControlServices services)
+    : m_facade(facade)
+    , m_window(window)
+    , m_owner(owner)
+    , m_suiteFolder(std::move(suiteFolder))
+    , m_services(std::move(services))
+{
+}
+
+CEditControl::~CEditControl()
+{
+    if (!m_tempFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_tempFolder, ignored);
+    }
+}
+
+int CEditControl::Handle(int id, int argument)
+{
+    if (id < kCmdRemoveSelectedThumb || id > kCmdShowEditedImage)
+        return 0;
+    if (IsListCommand(id)) {
+        // Without the photo lists there is no selection to act on.
+        if (const auto& lists = UIInterfaceMgr::GetListCommandHandler())
+            lists(id, argument);
+        return 1;
+    }
+    switch (id) {
+    case kCmdCreateWallPaper: CreateWallPaper(); break;
+    case kCmdPrint: Print(); break;
+    case kCmdShowViewer: ShowViewer(); break;
+    case kCmdCopyAndSaveImage:
+        if (m_services.saveAsDialog) {
+            m_services.saveAsDialog(m_owner);
+        } else {
+            CDlgSaveAs dialog;
+            dialog.DoModal(::GetActiveWindow());
+        }
+        break;
+    case kCmdSave: m_facade.Save(); break;
+    case kCmdSaveAs: m_facade.SaveAs(); break;
+    default: break; // 11: nothing to do
+    }
+    return 1;
+}
+
+std::u16string CEditControl::MakeTempImagePath(const std::u16string& extension)
+{
+    if (m_tempFolder.empty()) {
+        // A folder of our own: nobody else can put a file or a link where we write.
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/Kelvo.XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return {};
+        m_tempFolder = pattern;
+    }
+    const std::string ext = win32::ToUtf8(extension);
+    for (int i = 0; i < kTempNames; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/zpbl%04d.", i);
+        const std::string path = m_tempFolder + name + ext;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return win32::WidePath(path);
+        }
+    }
+    return {};
+}
+
+std::u16string CEditControl::WriteCanvasJpeg()
+{
+    CWorkspace* workspace = m_window ? m_window->GetWorkspace() : nullptr;
+    if (!workspace)
+        return {};
+    const std::u16string path = MakeTempImagePath(u"jpeg");
+    if (path.empty())
+        return {};
+    if (!CLayoutApplyAction::SaveImage(path, *workspace, kJpegCode)) {
+        ::DeleteFileW(path.c_str());
+        return {};
+    }
+    return path;
+}
+
+void CEditControl::CreateWallPaper()
+{
+    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kEditWindowId)
+        return; // the photo basket's selection belongs to the photo lists
+    const std::u16string photo = WriteCanvasJpeg();
+    if (photo.empty())
+        return;
+    if (m_services.wallpaper) {
+        m_services.wallpaper(photo, m_owner);
+    } else {
+        CDlgCreateWPaper dialog;
+        dialog.SetPhotoPath(photo);
+        dialog.DoModal(::GetActiveWindow());
+    }
+    ::DeleteFileW(photo.c_str());
+}
+
+void CEditControl::Print()
+{
+    std::vector<std::u16string> photos;
+    if (UIInterfaceMgr::GetCurrentAreaId() == UIInterfaceMgr::kEditWindowId) {
+        const std::u16string photo = WriteCanvasJpeg();
+        if (!photo.empty())
+            photos.push_back(photo);
+    }
+    if (photos.empty()) {
+        const std::u16string text = dialogtexts::Text(u"NOT_EXIST_SELECTED_IMAGE", u"선택한 사진이 없습니다.");
+        const std::u16string caption = dialogtexts::Text(u"TITLE", u"글리모라");
+        if (m_services.ask)
+            m_services.ask(m_owner, text, caption, MB_OK | MB_ICONINFORMATION);
+        else
+            dialogtexts::ShowMessage(m_owner, text, caption, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (m_services.print) {
+        m_services.print(photos, m_owner);
+    } else {
+        CDlgPrint dialog;
+        for (const auto& photo : photos)
+            dialog.AddPhoto(photo);
+        dialog.DoModal(::GetActiveWindow());
+    }
+    for (const auto& photo : photos)
+        ::DeleteFileW(photo.c_str());
+}
+
+void CEditControl::ShowViewer()
+{
+    std::vector<std::u16string> arguments;
+    // The shown photo stands for the list's selection until the photo lists are in.
+    if (m_window && m_window->GetWorkspace())
+        arguments.push_back(m_window->GetPhotoPath());
+    std::error_code error;
+    const std::filesystem::path folder = m_suiteFolder.empty()
+        ? std::filesystem::read_symlink("/proc/self/exe", error).parent_path()
+        : std::filesystem::path(m_suiteFolder);
+    const std::u16string program = win32::WidePath((folder / "KelvoViewer").string());
+    if (m_services.start) {
+        m_services.start(program, arguments);
+        return;
+    }
+    win32::ProgramStart start;
+    start.program = program;
+    start.arguments = arguments;
+    start.detached = true;
+    if (HANDLE process = win32::StartProgram(start))
+        ::CloseHandle(process);
+}
+
+} // namespace editor

@@ -1,0 +1,456 @@
+#include "ContentCompoCut.h"
+#include "ContentCompoRotate.h"
+#include "ContentCompoSize.h"
+#include "PanelFixture.h"
+
+namespace editor::panels::test {
+
+// Resize
+
+class ResizePresetTest : public ::testing::Test {
+protected:
+    FakeEditWindow m_window;
+};
+
+TEST_F(ResizePresetTest, PresetSizesForPortraitLandscapeTinyAndHugePhotos)
+{
+    struct Case {
+        const char* name;
+        SIZE photo;
+        int id;
+        SIZE expected;
+    } cases[] {
+        { "free keeps a landscape photo's size", { 4000, 3000 }, 602, { 4000, 3000 } },
+        { "free keeps a portrait photo's size", { 3000, 4000 }, 602, { 3000, 4000 } },
+        { "free keeps a one-pixel photo", { 1, 1 }, 602, { 1, 1 } },
+        { "an unknown id is free", { 3000, 4000 }, 617, { 3000, 4000 } },
+        { "601 is free", { 3000, 4000 }, 601, { 3000, 4000 } },
+        { "desktop long side, landscape", { 4000, 3000 }, 603, { 1366, 1024 } },
+        { "desktop long side, portrait", { 3000, 4000 }, 603, { 1024, 1366 } },
+        { "800 long, landscape", { 4000, 3000 }, 604, { 800, 600 } },
+        { "1024 long, portrait", { 3000, 4000 }, 605, { 768, 1024 } },
+        { "2048 long, square", { 500, 500 }, 611, { 2048, 2048 } },
+        { "800 long from one pixel", { 1, 1 }, 604, { 800, 800 } },
+        { "800 long from a very wide photo", { 60000, 1 }, 604, { 800, 0 } },
+        { "1920 long from a very tall photo", { 2, 50000 }, 610, { 0, 1920 } },
+        { "width 500", { 4000, 3000 }, 612, { 500, 375 } },
+        { "width 550", { 4000, 3000 }, 613, { 550, 412 } },
+        { "width 740 of a portrait", { 3000, 4000 }, 614, { 740, 986 } },
+        { "width 1024 of a one-pixel photo", { 1, 1 }, 615, { 1024, 1024 } },
+        { "width 1280 of a portrait", { 3000, 4000 }, 616, { 1280, 1706 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window.imageSize = c.photo;
+        const ContentCompoSize::Preset p = ContentCompoSize::GetPresetLabel(c.id, &m_window, 1366);
+        EXPECT_EQ(p.size.cx, c.expected.cx);
+        EXPECT_EQ(p.size.cy, c.expected.cy);
+    }
+}
+
+TEST_F(ResizePresetTest, LabelsOfTheMenuAndNoneWithoutTheResizeInterface)
+{
+    m_window.imageSize = { 640, 480 };
+    EXPECT_EQ(ContentCompoSize::GetPresetLabel(602, &m_window, 1366).label, u"자유롭게 크기 조절");
+    EXPECT_EQ(ContentCompoSize::GetPresetLabel(603, &m_window, 1366).label, u"긴축을 내 PC 바탕화면 크기로 조절");
+    EXPECT_EQ(ContentCompoSize::GetPresetLabel(611, &m_window, 1366).label, u"긴축을 2048px로 조절");
+    EXPECT_EQ(ContentCompoSize::GetPresetLabel(613, &m_window, 1366).label, u"Velora 카페 사진 (가로 550)");
+    EXPECT_EQ(ContentCompoSize::GetPresetLabel(616, &m_window, 1366).label, u"가로 1280");
+    const ContentCompoSize::Preset none = ContentCompoSize::GetPresetLabel(605, nullptr, 1366);
+    EXPECT_TRUE(none.label.empty());
+    EXPECT_EQ(none.size.cx, 0);
+    EXPECT_EQ(none.size.cy, 0);
+}
+
+using ResizePanelTest = PanelOf<ContentCompoSize>;
+
+TEST_F(ResizePanelTest, TypingAWidthKeepsTheRatioAndFreesThePreset)
+{
+    m_window.imageSize = { 4000, 3000 };
+    Open();
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kFirstPresetCommand + 12, 0); // 613
+    EXPECT_EQ(m_panel.WidthField().Text(), u"550");
+    EXPECT_EQ(m_panel.HeightField().Text(), u"412");
+    EXPECT_EQ(m_panel.PresetText(), u"Velora 카페 사진 (가로 550)");
+    EXPECT_EQ(m_panel.GetPreset(), 613);
+    m_panel.WidthField().SetText(u"800");
+    m_panel.SendMessage(WM_KEYDOWN, '0', reinterpret_cast<LPARAM>(m_panel.WidthField().m_hWnd));
+    EXPECT_EQ(m_panel.HeightField().Text(), u"600");
+    EXPECT_EQ(m_panel.PresetText(), u"자유롭게 크기 조절");
+    EXPECT_EQ(m_panel.GetPreset(), 602);
+    // A key that changes nothing still frees the preset and is counted.
+    m_panel.SendMessage(WM_KEYDOWN, VK_LEFT, reinterpret_cast<LPARAM>(m_panel.WidthField().m_hWnd));
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 5 }, { 16, 5 } }));
+}
+
+TEST_F(ResizePanelTest, TurningKeepRatioBackOnRecomputesFromTheFieldEditedLast)
+{
+    m_window.imageSize = { 4000, 3000 };
+    Open();
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kFirstPresetCommand + 3, 0); // 604: 800 × 600
+    m_panel.HeightField().SetText(u"300");
+    m_panel.SendMessage(WM_KEYDOWN, '0', reinterpret_cast<LPARAM>(m_panel.HeightField().m_hWnd));
+    EXPECT_EQ(m_panel.WidthField().Text(), u"400");
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(170, 120));
+    EXPECT_FALSE(m_panel.KeepsRatio());
+    m_panel.WidthField().SetText(u"1000");
+    m_panel.SendMessage(WM_KEYDOWN, '0', reinterpret_cast<LPARAM>(m_panel.WidthField().m_hWnd));
+    EXPECT_EQ(m_panel.HeightField().Text(), u"300");
+    m_panel.HeightField().SetText(u"150");
+    m_panel.SendMessage(WM_KEYDOWN, '0', reinterpret_cast<LPARAM>(m_panel.HeightField().m_hWnd));
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(170, 120));
+    EXPECT_TRUE(m_panel.KeepsRatio());
+    // The width was typed last: the height follows it.
+    EXPECT_EQ(m_panel.WidthField().Text(), u"1000");
+    EXPECT_EQ(m_panel.HeightField().Text(), u"750");
+    EXPECT_EQ(m_stats.sent.back(), (Stat { 16, 2 }));
+}
+
+TEST_F(ResizePanelTest, TheRatioCheckAnswersOnlyInSizeMode)
+{
+    m_window.imageSize = { 400, 300 };
+    Open();
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kPercentMode, 0);
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(170, 120));
+    EXPECT_TRUE(m_panel.KeepsRatio());
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kSizeMode, 0);
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(157, 120));
+    EXPECT_TRUE(m_panel.KeepsRatio());
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(158, 116));
+    EXPECT_FALSE(m_panel.KeepsRatio());
+    EXPECT_TRUE(m_stats.sent == (Stats { { 16, 2 } }));
+}
+
+TEST_F(ResizePanelTest, OkResizesOnlyToAnotherSizeWithPixelsOnBothSides)
+{
+    m_window.imageSize = { 4000, 3000 };
+    Open();
+    struct Case {
+        const char16_t* width;
+        const char16_t* height;
+        Calls calls;
+    } cases[] {
+        { u"4000", u"3000", {} },
+        { u"0", u"600", {} },
+        { u"", u"600", {} },
+        { u"800", u"600", { "ResizeTo 800x600 602" } },
+        { u"4000", u"2999", { "ResizeTo 4000x2999 602" } },
+    };
+    for (const Case& c : cases) {
+        m_window.calls.clear();
+        m_panel.WidthField().SetText(c.width);
+        m_panel.HeightField().SetText(c.height);
+        Command(Panel(), kIdOk);
+        EXPECT_EQ(m_window.calls, c.calls);
+    }
+    EXPECT_EQ(m_stats.sent.back(), (Stat { 16, 9 }));
+}
+
+TEST_F(ResizePanelTest, APresetIsKeptByTheResizeStep)
+{
+    m_window.imageSize = { 4000, 3000 };
+    Open();
+    m_panel.SendMessage(WM_COMMAND, 604, 0);
+    Command(Panel(), kIdOk, false);
+    EXPECT_EQ(m_window.calls, (Calls { "ResizeTo 800x600 604" }));
+    EXPECT_EQ(m_panel.GetPreset(), 602);
+    EXPECT_TRUE(m_stats.sent.empty());
+}
+
+TEST_F(ResizePanelTest, PercentIsBroughtIntoItsRangeAndOneHundredChangesNothing)
+{
+    m_window.imageSize = { 400, 300 };
+    Open();
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kPercentMode, 0);
+    struct Case {
+        const char16_t* typed;
+        Calls calls;
+    } cases[] {
+        { u"5", { "ResizeByPercent 10" } },
+        { u"10", { "ResizeByPercent 10" } },
+        { u"100", {} },
+        { u"200", { "ResizeByPercent 200" } },
+        { u"999", { "ResizeByPercent 200" } },
+        { u"", { "ResizeByPercent 10" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)).size());
+        m_window.calls.clear();
+        m_panel.PercentField().SetText(c.typed);
+        Command(Panel(), kIdOk);
+        EXPECT_EQ(m_window.calls, c.calls);
+        EXPECT_EQ(m_panel.PercentField().Text(), u"100");
+        EXPECT_EQ(m_panel.PercentSlider().GetPos(), 100);
+    }
+}
+
+TEST_F(ResizePanelTest, PercentStepsStopAtTheEndsOfTheSlider)
+{
+    Open();
+    m_panel.PercentSlider().SetPos(10);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kPercentMinus, 0);
+    EXPECT_EQ(m_panel.PercentSlider().GetPos(), 10);
+    EXPECT_EQ(m_panel.PercentField().Text(), u"10");
+    m_panel.PercentSlider().SetPos(199);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kPercentPlus, 0);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoSize::kPercentPlus, 0);
+    EXPECT_EQ(m_panel.PercentSlider().GetPos(), 200);
+    EXPECT_EQ(m_panel.PercentField().Text(), u"200");
+    // The moving slider writes the field; nothing is resized.
+    m_panel.SendMessage(WM_SKINSLIDER_CHANGING, 57, reinterpret_cast<LPARAM>(m_panel.PercentSlider().m_hWnd));
+    EXPECT_EQ(m_panel.PercentField().Text(), u"57");
+    EXPECT_TRUE(m_window.calls.empty());
+}
+
+TEST_F(ResizePanelTest, OpeningFitsThePhotoAndCountsOnlyTheUsersClick)
+{
+    m_window.imageSize = { 640, 480 };
+    Open();
+    Activate(true, false);
+    EXPECT_EQ(m_window.calls, (Calls { "FitToWindow" }));
+    EXPECT_TRUE(m_stats.sent.empty());
+    EXPECT_EQ(m_panel.WidthField().Text(), u"640");
+    EXPECT_EQ(m_panel.HeightField().Text(), u"480");
+    Activate(true, true);
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 11 } }));
+    m_window.imageSize = { 320, 240 };
+    Activate(false, true);
+    EXPECT_EQ(m_stats.sent.size(), 1u);
+    EXPECT_EQ(m_panel.WidthField().Text(), u"320");
+}
+
+TEST_F(ResizePanelTest, ModesShowTheirOwnControls)
+{
+    Open();
+    EXPECT_EQ(m_panel.GetMode(), ContentCompoSize::kSizeMode);
+    EXPECT_TRUE(IsWindowVisible(m_panel.WidthField().m_hWnd));
+    EXPECT_FALSE(IsWindowVisible(m_panel.PercentField().m_hWnd));
+    Command(Panel(), ContentCompoSize::kPercentMode);
+    EXPECT_FALSE(IsWindowVisible(m_panel.WidthField().m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(m_panel.PercentField().m_hWnd));
+    EXPECT_TRUE(IsWindowVisible(m_panel.PercentSlider().m_hWnd));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(Panel(), ContentCompoSize::kFileSizeMode)));
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 3 } }));
+}
+
+// Crop
+
+TEST(CropPresetTest, LabelsOfTheRatioPresets)
+{
+    struct Case {
+        int id;
+        const char16_t* label;
+    } cases[] {
+        { 601, u"" },
+        { 602, u"자유롭게 자르기" },
+        { 603, u"원본 비율" },
+        { 604, u"1 : 1 정사각형" },
+        { 605, u"2 : 3 iPhone" },
+        { 606, u"4 : 3 표준화면 (800*600)" },
+        { 607, u"5 : 4 바탕화면 (1280*1024)" },
+        { 608, u"8 : 5 바탕화면 (1440*900)" },
+        { 609, u"16 : 9 HDTV" },
+        { 610, u"16 : 10 와이드 스크린 모니터" },
+        { 611, u"" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ContentCompoCut::PresetLabel(c.id), c.label) << c.id;
+}
+
+using CropPanelTest = PanelOf<ContentCompoCut>;
+
+TEST_F(CropPanelTest, APresetSetsTheRatioAndTheButtonText)
+{
+    Open();
+    m_panel.SendMessage(WM_COMMAND, 609, 0);
+    EXPECT_EQ(m_window.calls, (Calls { "SetCutRatio 609" }));
+    EXPECT_EQ(m_panel.RatioText(), u"16 : 9 HDTV");
+}
+
+TEST_F(CropPanelTest, TypedSizesGoToTheFrameButTheFramesOwnSizesDoNot)
+{
+    Open();
+    m_panel.WidthField().SetText(u"320");
+    m_panel.HeightField().SetText(u"abc");
+    EXPECT_EQ(m_window.calls, (Calls { "SetCutWidth 320", "SetCutHeight 0" }));
+    m_window.calls.clear();
+    m_panel.OnCutSizeChanged(500, 400);
+    EXPECT_EQ(m_panel.WidthField().Text(), u"500");
+    EXPECT_EQ(m_panel.HeightField().Text(), u"400");
+    EXPECT_EQ(m_window.calls, (Calls { "SetCutSize 500x400" }));
+    // The same numbers again leave the fields as they are.
+    m_panel.WidthField().SendMessage(EM_SETSEL, 0, 1);
+    m_window.calls.clear();
+    m_panel.OnCutSizeChanged(500, 400);
+    DWORD start = 0, end = 0;
+    m_panel.WidthField().SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 1u);
+    EXPECT_EQ(m_window.calls, (Calls { "SetCutSize 500x400" }));
+}
+
+TEST_F(CropPanelTest, OkCropsAndPlacesAWholeFrame)
+{
+    Open();
+    Command(Panel(), kIdOk);
+    EXPECT_EQ(m_window.calls, (Calls { "ApplyCut", "SetCutRatio 602", "StartCut 100" }));
+    EXPECT_EQ(m_panel.WidthField().Text(), u"0");
+    Command(Panel(), kIdOk, false);
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 15 } }));
+    m_window.calls.clear();
+    Command(Panel(), kIdCancel);
+    EXPECT_EQ(m_window.calls, (Calls { "FitToWindow", "SetCutRatio 602", "StartCut 70" }));
+    EXPECT_EQ(m_stats.sent.back(), (Stat { 16, 16 }));
+}
+
+TEST_F(CropPanelTest, ActivationPlacesAFrameAndClosingClearsIt)
+{
+    Open();
+    Activate(true, false);
+    EXPECT_EQ(m_window.calls, (Calls { "FitToWindow", "SetCutRatio 602", "StartCut 70" }));
+    EXPECT_TRUE(m_stats.sent.empty());
+    Activate(true, true);
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 12 } }));
+    m_window.calls.clear();
+    Activate(false, true);
+    EXPECT_EQ(m_window.calls, (Calls { "ClearToolLayer" }));
+}
+
+TEST_F(CropPanelTest, AfterUndoTheFieldsShowThePhotoAndASeventyPercentFrame)
+{
+    m_window.imageSize = { 1000, 800 };
+    Open();
+    for (IImageEditWindowListener* l : m_window.listeners)
+        l->OnUndo();
+    EXPECT_EQ(m_panel.WidthField().Text(), u"1000");
+    EXPECT_EQ(m_panel.HeightField().Text(), u"800");
+    EXPECT_EQ(m_window.calls, (Calls { "SetCutRatio 602", "StartCut 70" }));
+}
+
+TEST_F(CropPanelTest, TheCropControllerForgetsThePanelWithItsWindow)
+{
+    Open();
+    EXPECT_EQ(m_window.cutUi, static_cast<IWorkspaceToCutUi*>(&m_panel));
+    m_panel.DestroyWindow();
+    EXPECT_EQ(m_window.cutUi, nullptr);
+}
+
+TEST_F(CropPanelTest, APanelThatIsNotEditableDoesNotRegisterWithTheController)
+{
+    Open(0);
+    EXPECT_EQ(m_window.cutUi, nullptr);
+    Activate(true, true);
+    EXPECT_TRUE(m_window.calls.empty());
+}
+
+// Rotate
+
+TEST(RotateStepTest, PlainStepsAppendAndTheFineAngleStaysLastAndSingle)
+{
+    std::vector<RotateStep> steps;
+    ContentCompoRotate::AppendStep(steps, ContentCompoRotate::kTurnLeft);
+    ContentCompoRotate::AppendStep(steps, ContentCompoRotate::kTurnLeft);
+    EXPECT_EQ(steps, (std::vector<RotateStep> { { 0, RGB(255, 255, 255), 0, 2 }, { 0, RGB(255, 255, 255), 0, 2 } }));
+    steps.clear();
+    ContentCompoRotate::AppendStep(steps, ContentCompoRotate::kMirrorX);
+    ContentCompoRotate::SetFineAngle(steps, 31, 0, RGB(1, 2, 3));
+    EXPECT_EQ(steps, (std::vector<RotateStep> { { 0, RGB(255, 255, 255), 0, 3 }, { 15.5, RGB(1, 2, 3), 0, 5 } }));
+    ContentCompoRotate::SetFineAngle(steps, -20, 1, RGB(4, 5, 6));
+    EXPECT_EQ(steps, (std::vector<RotateStep> { { 0, RGB(255, 255, 255), 0, 3 }, { -10, RGB(4, 5, 6), 1, 5 } }));
+    ContentCompoRotate::AppendStep(steps, ContentCompoRotate::kTurnRight);
+    ContentCompoRotate::SetFineAngle(steps, -90, 0, RGB(4, 5, 6));
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[1].kind, 1);
+    EXPECT_EQ(steps[2].angle, -45.0);
+}
+
+using RotatePanelTest = PanelOf<ContentCompoRotate>;
+
+TEST_F(RotatePanelTest, EveryChangeHandsTheWholeListOver)
+{
+    Open();
+    Command(Panel(), ContentCompoRotate::kRotateLeft);
+    Command(Panel(), ContentCompoRotate::kRotateLeft);
+    ASSERT_EQ(m_window.rotations.size(), 2u);
+    EXPECT_EQ(m_window.rotations[1].size(), 2u);
+    m_panel.SendMessage(WM_SKINSLIDER_CHANGING, 31, reinterpret_cast<LPARAM>(m_panel.Slider().m_hWnd));
+    ASSERT_EQ(m_window.rotations.back().size(), 3u);
+    EXPECT_EQ(m_window.rotations.back()[2].angle, 15.5);
+    EXPECT_EQ(m_window.rotations.back()[2].colour, ContentCompoRotate::kDefaultFill);
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 17 }, { 16, 17 } }));
+}
+
+TEST_F(RotatePanelTest, TheMinusButtonStopsAtMinusNinety)
+{
+    Open();
+    m_panel.Slider().SetPos(-90);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoRotate::kMinus, 0);
+    EXPECT_EQ(m_panel.Slider().GetPos(), -90);
+    ASSERT_EQ(m_window.rotations.size(), 1u);
+    EXPECT_EQ(m_window.rotations[0].back().angle, -45.0);
+    m_panel.Slider().SetPos(89);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoRotate::kPlus, 0);
+    m_panel.SendMessage(WM_COMMAND, ContentCompoRotate::kPlus, 0);
+    EXPECT_EQ(m_panel.Slider().GetPos(), 90);
+    EXPECT_EQ(m_window.rotations.back().back().angle, 45.0);
+}
+
+TEST_F(RotatePanelTest, TheFillCheckTogglesFillAndTheColourButton)
+{
+    Open();
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(136, 60));
+    EXPECT_EQ(m_panel.Fill(), 1);
+    EXPECT_TRUE(IsWindowEnabled(m_panel.ColourWindow()));
+    ASSERT_EQ(m_window.rotations.size(), 1u);
+    EXPECT_EQ(m_window.rotations[0], (std::vector<RotateStep> { { 0, ContentCompoRotate::kDefaultFill, 1, 5 } }));
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 21 } }));
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(211, 72));
+    EXPECT_EQ(m_panel.Fill(), 1);
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(210, 71));
+    EXPECT_EQ(m_panel.Fill(), 0);
+    EXPECT_FALSE(IsWindowEnabled(m_panel.ColourWindow()));
+}
+
+TEST_F(RotatePanelTest, OkKeepsFillAndColourAndCancelResetsThem)
+{
+    Open();
+    m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(140, 65));
+    m_panel.ColourButton().SetColor(RGB(10, 20, 30));
+    m_panel.Slider().SetPos(12);
+    Command(Panel(), kIdOk);
+    EXPECT_EQ(m_window.calls, (Calls { "ApplyRotate" }));
+    EXPECT_EQ(m_panel.Fill(), 1);
+    EXPECT_EQ(m_panel.ColourButton().GetColor(), RGB(10, 20, 30));
+    EXPECT_EQ(m_panel.Slider().GetPos(), 0);
+    EXPECT_TRUE(m_panel.Steps().empty());
+    Command(Panel(), kIdCancel);
+    EXPECT_EQ(m_window.calls.back(), "CancelRotate");
+    EXPECT_EQ(m_panel.Fill(), 0);
+    EXPECT_EQ(m_panel.ColourButton().GetColor(), ContentCompoRotate::kDefaultFill);
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 21 }, { 16, 24 }, { 16, 25 } }));
+}
+
+TEST_F(RotatePanelTest, OpeningAndClosingDropThePreview)
+{
+    Open();
+    Activate(true, true);
+    EXPECT_EQ(m_window.calls, (Calls { "FitToWindow", "CancelRotate" }));
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 13 } }));
+    Activate(false, true);
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 13 }, { 16, 25 } }));
+    Activate(false, false);
+    EXPECT_EQ(m_stats.sent.size(), 2u);
+}
+
+TEST_F(RotatePanelTest, NotEditableOnlyCountsTheButtons)
+{
+    Open(0);
+    Command(Panel(), ContentCompoRotate::kRotateRight);
+    Command(Panel(), kIdOk);
+    Activate(true, true);
+    EXPECT_TRUE(m_window.rotations.empty());
+    EXPECT_TRUE(m_window.calls.empty());
+    EXPECT_EQ(m_stats.sent, (Stats { { 16, 18 } }));
+}
+
+} // namespace editor::panels::test

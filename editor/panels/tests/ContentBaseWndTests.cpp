@@ -1,0 +1,148 @@
+#include "ContentBaseWnd.h"
+#include "ItemStorage.h"
+#include "PanelFixture.h"
+
+namespace editor::panels::test {
+
+namespace {
+
+class PlainPanel : public ContentBaseWnd {
+public:
+    int PanelHeight() const override { return height; }
+    int height { kDefaultSize };
+};
+
+RECT ClientOf(HWND hwnd)
+{
+    RECT r {};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+} // namespace
+
+using ContentBaseWndTest = PanelTest;
+
+TEST_F(ContentBaseWndTest, WidthRuleAndHeightOfThePanelClass)
+{
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        SIZE expected;
+    } cases[] {
+        { "zero width", 0, 230, { 230, 230 } },
+        { "negative width", -5, 230, { 230, 230 } },
+        { "one pixel", 1, 230, { 1, 230 } },
+        { "given width", 214, 230, { 214, 230 } },
+        { "crop height", 214, 110, { 214, 110 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainPanel panel;
+        panel.height = c.height;
+        ASSERT_TRUE(panel.Create(Host(), c.width));
+        const RECT r = ClientOf(panel.m_hWnd);
+        EXPECT_EQ(r.right, c.expected.cx);
+        EXPECT_EQ(r.bottom, c.expected.cy);
+        EXPECT_FALSE(IsWindowVisible(panel.m_hWnd));
+        panel.DestroyWindow();
+    }
+}
+
+TEST_F(ContentBaseWndTest, ButtonsSitAtTheBottomAfterAResize)
+{
+    PlainPanel panel;
+    ASSERT_TRUE(panel.Create(Host(), 230));
+    panel.SetWindowPos(nullptr, 0, 0, 260, 230, SWP_NOZORDER);
+    EXPECT_EQ(panel.GetChildRectInClient(panel.OkButton().m_hWnd).left, 103);
+    EXPECT_EQ(panel.GetChildRectInClient(panel.OkButton().m_hWnd).top, 202);
+    EXPECT_EQ(panel.GetChildRectInClient(panel.CancelButton().m_hWnd).left, 201);
+    EXPECT_EQ(panel.GetChildRectInClient(panel.CancelButton().m_hWnd).top, 209);
+    panel.DestroyWindow();
+}
+
+TEST_F(ContentBaseWndTest, RegistersWithTheEditWindowWhileItsWindowLives)
+{
+    PlainPanel panel;
+    ASSERT_TRUE(panel.Create(Host(), 230));
+    ASSERT_EQ(m_window.listeners.size(), 1u);
+    EXPECT_EQ(m_window.listeners[0], static_cast<IImageEditWindowListener*>(&panel));
+    EXPECT_FALSE(panel.FontKey().empty());
+    panel.DestroyWindow();
+    EXPECT_TRUE(m_window.listeners.empty());
+    EXPECT_TRUE(panel.FontKey().empty());
+}
+
+TEST_F(ContentBaseWndTest, WithoutAnEditWindowNothingIsRegistered)
+{
+    PanelHub::SetHost(nullptr);
+    PlainPanel panel;
+    ASSERT_TRUE(panel.Create(Host(), 230));
+    panel.DestroyWindow();
+    EXPECT_TRUE(m_window.listeners.empty());
+}
+
+TEST_F(ContentBaseWndTest, SeparatorAboveTheButtonsOnlyWhenTheyAreShown)
+{
+    for (int shown : { 1, 0 }) {
+        SCOPED_TRACE(shown);
+        PlainPanel panel;
+        panel.SetButtonsVisible(shown);
+        ASSERT_TRUE(panel.Create(Host(), 230));
+        panel.ShowWindow(SW_SHOW);
+        Pump();
+        // 230 high: the line pair at 195 and 196.
+        EXPECT_EQ(Pixel(panel.m_hWnd, 5, 195) & 0xFFFFFF, shown ? 0xC5C5C5u : 0xE0E0E0u);
+        EXPECT_EQ(Pixel(panel.m_hWnd, 5, 196) & 0xFFFFFF, shown ? 0xE8E8E8u : 0xE0E0E0u);
+        EXPECT_EQ(Pixel(panel.m_hWnd, 5, 194) & 0xFFFFFF, 0xE0E0E0u);
+        EXPECT_EQ(IsWindowVisible(panel.OkButton().m_hWnd) != 0, shown == 1);
+        EXPECT_EQ(IsWindowVisible(panel.CancelButton().m_hWnd) != 0, shown == 1);
+        panel.DestroyWindow();
+    }
+}
+
+TEST_F(ContentBaseWndTest, ControlMapShowsOneKeyAndHidesEveryOtherWindow)
+{
+    PlainPanel panel;
+    ASSERT_TRUE(panel.Create(Host(), 230));
+    HWND w[4];
+    for (HWND& h : w)
+        h = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, panel.m_hWnd, nullptr, nullptr, nullptr);
+    panel.AddControlMapEntry(500, w[0]);
+    panel.AddControlMapEntry(501, w[1]);
+    panel.AddControlMapEntry(501, w[2]);
+    panel.AddControlMapEntry(501, w[3]);
+    panel.ShowWindow(SW_SHOW);
+    panel.ShowMappedControl(501);
+    EXPECT_FALSE(IsWindowVisible(w[0]));
+    EXPECT_TRUE(IsWindowVisible(w[1]) && IsWindowVisible(w[2]) && IsWindowVisible(w[3]));
+    panel.ShowMappedControl(777);
+    for (HWND h : w)
+        EXPECT_FALSE(IsWindowVisible(h));
+    panel.ShowMappedControl(500);
+    EXPECT_TRUE(IsWindowVisible(w[0]));
+    panel.DestroyWindow();
+}
+
+TEST(ItemStorageTest, RefusesNullAndTakenIdsAndKeepsInsertionOrder)
+{
+    ItemStorage<int> storage;
+    EXPECT_TRUE(storage.Add(7, std::make_unique<int>(70)));
+    EXPECT_TRUE(storage.Add(3, std::make_unique<int>(30)));
+    EXPECT_FALSE(storage.Add(7, std::make_unique<int>(99)));
+    EXPECT_FALSE(storage.Add(9, nullptr));
+    ASSERT_EQ(storage.Count(), 2);
+    EXPECT_EQ(*storage.GetAt(0), 70);
+    EXPECT_EQ(*storage.GetAt(1), 30);
+    EXPECT_EQ(storage.GetAt(-1), nullptr);
+    EXPECT_EQ(storage.GetAt(2), nullptr);
+    EXPECT_TRUE(storage.Contains(3));
+    EXPECT_FALSE(storage.Contains(9));
+    EXPECT_EQ(*storage.Find(7), 70);
+    storage.Clear();
+    EXPECT_EQ(storage.Count(), 0);
+    EXPECT_FALSE(storage.Contains(7));
+}
+
+} // namespace editor::panels::test

@@ -1,0 +1,161 @@
+// Collage mode of the photo-edit window: the collage canvas, its layout tool's commands and its
+// size.
+
+#include "Action/EditActions.h"
+#include "Action/ToolShapeActions.h"
+#include "CImageEditWnd.h"
+#include "db/EditorDb.h"
+#include "winutf.h"
+#include "workspace/CWorkspace.h"
+
+#include <algorithm>
+
+namespace editor {
+namespace {
+
+// The template of a collage: its folder is the number of cells it starts with.
+std::u16string FirstTemplateFor(size_t photos)
+{
+    const size_t cells = std::clamp<size_t>(photos, 1, 9);
+    return win32::FromUtf8(std::to_string(cells)) + u"\\layout_0.json";
+}
+
+} // namespace
+
+void CImageEditWnd::OpenCollageFromSendList()
+{
+    EditorDb db;
+    if (!db.Open())
+        return;
+    const std::vector<StoredPath> stored = db.GetSendCheckPaths();
+    db.Close();
+    std::vector<std::u16string> paths;
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it)
+        if (!it->missing)
+            paths.push_back(it->path);
+    OpenLayout(paths);
+}
+
+void CImageEditWnd::SetCollageMode(int on)
+{
+    if (on) {
+        IImageBoxList* list = UIInterfaceMgr::EditParts().editToolList;
+        if (!list)
+            return;
+        m_toolMode = kCollageMode;
+        CreateLayoutCanvas(list->GetPaths());
+    } else {
+        m_toolMode = kEditMode;
+    }
+    if (m_tools.m_hWnd)
+        m_tools.ShowWindowById(m_toolMode);
+    m_imageBox.ShowList(m_toolMode);
+    MoveChildren();
+}
+
+void CImageEditWnd::OpenCollage(const std::vector<std::u16string>& paths)
+{
+    m_toolMode = kCollageMode;
+    if (m_tools.m_hWnd)
+        m_tools.ShowWindowById(m_toolMode);
+    CreateLayoutCanvas(paths);
+    m_imageBox.ShowList(m_toolMode);
+    MoveChildren();
+}
+
+void CImageEditWnd::CreateLayoutCanvas(const std::vector<std::u16string>& paths)
+{
+    m_queue.CancelAll();
+    auto workspace = std::make_shared<CWorkspace>(
+        std::make_unique<CHistoryStore>(), paths, kDefaultLayoutSize, kDefaultLayoutSize);
+    workspace->SetServices(this);
+    workspace->SetToolFactory(UIInterfaceMgr::GetToolFactory());
+    if (IEditorToolKit* kit = UIInterfaceMgr::GetToolKit())
+        if (std::unique_ptr<ILayoutTool> tool = kit->MakeLayoutTool(*workspace, paths, FirstTemplateFor(paths.size())))
+            workspace->AddToolShape(std::move(tool));
+    workspace->AddListener(this);
+    m_photos.push_back({ std::move(workspace), 0 });
+    m_layoutChanged = true;
+    Show(m_photos.size() - 1);
+}
+
+ILayoutTool* CImageEditWnd::CurrentLayoutTool()
+{
+    CWorkspace* workspace = GetWorkspace();
+    return workspace ? dynamic_cast<ILayoutTool*>(workspace->GetCurrentTool()) : nullptr;
+}
+
+void CImageEditWnd::LayoutChanged()
+{
+    m_layoutChanged = true;
+    if (CWorkspace* workspace = GetWorkspace())
+        workspace->SetModified(true);
+    RepaintBars();
+}
+
+#define GLIMMORA_LAYOUT_COMMAND(call)                                                                                 \
+    if (ILayoutTool* tool = CurrentLayoutTool()) {                                                                    \
+        tool->call;                                                                                                   \
+        LayoutChanged();                                                                                              \
+    }
+
+void CImageEditWnd::SetCellLineValue(int value) { GLIMMORA_LAYOUT_COMMAND(SetCellLineValue(value)) }
+void CImageEditWnd::SetBackgroundColor(COLORREF colour) { GLIMMORA_LAYOUT_COMMAND(DrawBackgroundColor(colour)) }
+void CImageEditWnd::SetBackgroundSkin(const std::u16string& name) { GLIMMORA_LAYOUT_COMMAND(DrawBackgroundSkin(name)) }
+void CImageEditWnd::SetCellLineWidth(int width) { GLIMMORA_LAYOUT_COMMAND(SetCellLineWidth(float(width))) }
+void CImageEditWnd::SetCellLineFlag(bool on) { GLIMMORA_LAYOUT_COMMAND(SetCellLineFlag(on)) }
+void CImageEditWnd::SetCellLineColor(COLORREF colour) { GLIMMORA_LAYOUT_COMMAND(SetCellLineColor(colour)) }
+void CImageEditWnd::ApplyTemplate(const std::u16string& path) { GLIMMORA_LAYOUT_COMMAND(ApplyTemplate(path)) }
+void CImageEditWnd::ClearCells() { GLIMMORA_LAYOUT_COMMAND(ClearCells()) }
+void CImageEditWnd::PutPhoto(const std::u16string& path) { GLIMMORA_LAYOUT_COMMAND(PutPhoto(path)) }
+void CImageEditWnd::FillCells(const std::vector<std::u16string>& paths) { GLIMMORA_LAYOUT_COMMAND(FillCells(paths)) }
+void CImageEditWnd::RotateSelectedCell(int direction) { GLIMMORA_LAYOUT_COMMAND(RotateSelectedCell(direction)) }
+void CImageEditWnd::SetSelectedCellValue(int value) { GLIMMORA_LAYOUT_COMMAND(SetSelectedCellValue(value)) }
+void CImageEditWnd::ClearCellAt(POINT point) { GLIMMORA_LAYOUT_COMMAND(ClearCellAt(point)) }
+void CImageEditWnd::RemovePhoto(const std::u16string& path) { GLIMMORA_LAYOUT_COMMAND(RemovePhoto(path)) }
+
+#undef GLIMMORA_LAYOUT_COMMAND
+
+bool CImageEditWnd::IsSelectedCellEmpty()
+{
+    ILayoutTool* tool = CurrentLayoutTool();
+    return !tool || tool->IsSelectedCellEmpty();
+}
+
+int CImageEditWnd::GetFilledCellCount()
+{
+    ILayoutTool* tool = CurrentLayoutTool();
+    return tool ? tool->GetFilledCellCount() : 0;
+}
+
+void CImageEditWnd::ExcludeSelectedPhoto()
+{
+    if (ILayoutTool* tool = CurrentLayoutTool()) {
+        tool->ExcludeSelectedPhoto();
+        LayoutChanged();
+    }
+}
+
+void CImageEditWnd::ApplyLayout()
+{
+    CLayoutApplyAction action;
+    RunAction(action, true);
+    if (action.WasSaved())
+        m_layoutChanged = false;
+}
+
+bool CImageEditWnd::IsLayoutModified()
+{
+    ILayoutTool* tool = CurrentLayoutTool();
+    if (tool && tool->GetFilledCellCount() == 0)
+        return false;
+    return m_layoutChanged;
+}
+
+void CImageEditWnd::ResizeLayout(std::shared_ptr<CResizeLayoutProperty> property)
+{
+    CResizeLayoutAction action(std::move(property));
+    RunAction(action, false);
+}
+
+} // namespace editor

@@ -1,0 +1,113 @@
+#include "ToolFixture.h"
+
+#include "tools/collage/CLayoutProperty.h"
+
+#include "gdiplus.h"
+#include "wingdi.h"
+
+namespace editor::tools::test {
+namespace {
+
+// A 10 × 10 skin: the left half red, the right half blue.
+std::unique_ptr<Gdiplus::Bitmap> Skin()
+{
+    auto skin = MakeFilled(10, 10, kBlue);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 5; ++x)
+            *skin->GetPixel(x, y) = kRed;
+    return ToGdiplusBitmap(*skin);
+}
+
+bool Reddish(uint32_t pixel)
+{
+    return (pixel >> 16 & 0xFF) > (pixel & 0xFF) && (pixel >> 24) == 0xFF;
+}
+
+bool Bluish(uint32_t pixel)
+{
+    return (pixel & 0xFF) > (pixel >> 16 & 0xFF) && (pixel >> 24) == 0xFF;
+}
+
+class LayoutBackgroundTest : public ToolTest { };
+
+TEST_F(LayoutBackgroundTest, ColourChangesKeepTheObjectAndOtherKindsReplaceIt)
+{
+    CLayoutProperty holder;
+    auto* first = dynamic_cast<DrawBackgroundColor*>(holder.GetBackground());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetColor(), 0xFFFFFFu);
+    holder.SetBackgroundColor(RGB(1, 2, 3));
+    holder.SetBackgroundColor(RGB(4, 5, 6));
+    EXPECT_EQ(holder.GetBackground(), first);
+    EXPECT_EQ(first->GetColor(), RGB(4, 5, 6));
+    holder.SetBackgroundSkin(u"missing.png");
+    auto* skin = dynamic_cast<DrawBackgroundSkin*>(holder.GetBackground());
+    ASSERT_NE(skin, nullptr);
+    EXPECT_FALSE(skin->HasPicture());
+    // A missing skin draws nothing.
+    CSurface surface(20, 20);
+    surface.Fill(kGrey);
+    {
+        Gdiplus::Graphics graphics(surface.GetDC());
+        const RECT r { 0, 0, 20, 20 };
+        const bool final = true;
+        holder.DrawBackground(&graphics, &r, &final, canvas.get());
+    }
+    EXPECT_EQ(*surface.GetPixel(5, 5), kGrey);
+    holder.SetBackgroundImage(u"/no/such/file.png");
+    EXPECT_EQ(holder.GetBackground(), skin);
+    holder.SetBackgroundColor(RGB(255, 0, 0));
+    EXPECT_NE(dynamic_cast<DrawBackgroundColor*>(holder.GetBackground()), nullptr);
+    {
+        Gdiplus::Graphics graphics(surface.GetDC());
+        const RECT r { 2, 2, 12, 12 };
+        const bool final = false;
+        holder.DrawBackground(&graphics, &r, &final, canvas.get());
+    }
+    EXPECT_EQ(*surface.GetPixel(2, 2), kRed);
+    EXPECT_EQ(*surface.GetPixel(11, 11), kRed);
+    EXPECT_EQ(*surface.GetPixel(12, 12), kGrey);
+}
+
+TEST_F(LayoutBackgroundTest, SkinTilesFromTheTopLeftAndCutsTheLastColumn)
+{
+    struct Case {
+        const char* name;
+        int width;
+        double zoom;
+        bool final;
+        int tile;
+        int wholeTiles;
+        bool cutColumn;
+    } cases[] = {
+        { "three whole tiles", 30, 1.0, true, 10, 3, false },
+        { "one pixel more shows the first column", 31, 1.0, true, 10, 3, true },
+        { "on the canvas at 50 %: half-size tiles", 20, 0.5, false, 5, 4, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        canvas->SetZoom(c.zoom);
+        DrawBackgroundSkin skin(u"none.png");
+        skin.SetPicture(Skin());
+        CSurface surface(40, 10);
+        surface.Fill(kGrey);
+        {
+            Gdiplus::Graphics graphics(surface.GetDC());
+            const RECT r { 0, 0, c.width, 10 };
+            skin.Draw(&graphics, &r, &c.final, canvas.get());
+        }
+        for (int k = 0; k < c.wholeTiles; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_TRUE(Reddish(*surface.GetPixel(k * c.tile, 5)));
+            EXPECT_TRUE(Bluish(*surface.GetPixel(k * c.tile + c.tile - 1, 5)));
+        }
+        const int last = c.wholeTiles * c.tile;
+        if (c.cutColumn) {
+            EXPECT_TRUE(Reddish(*surface.GetPixel(last, 5)));
+        }
+        EXPECT_EQ(*surface.GetPixel(c.width, 5), kGrey);
+    }
+}
+
+} // namespace
+} // namespace editor::tools::test

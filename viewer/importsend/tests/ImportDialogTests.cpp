@@ -1,0 +1,181 @@
+#include "ImportTestSupport.h"
+
+#include "dialogs/xaml/DialogMessages.h"
+#include "importsend/dialogs/CImportMainDlg.h"
+#include "importsend/dialogs/ImportResultDialogs.h"
+#include "importsend/engine/CImportEngine.h"
+
+#include "account/CTallyoManager.h"
+#include "common/shell/AppShell.h"
+
+using namespace importsend;
+using namespace importtest;
+
+namespace {
+
+class ImportDialogTest : public glimmora::test::OwnedDialogTest {
+protected:
+    void SetUp() override
+    {
+        OwnedDialogTest::SetUp();
+        imaging::RegisterGdiplusCodecs();
+        InstallTexts({ { u"IMPORT_MAIN_MSG_CHECK_COPY_PATH", u"복사할 폴더를 확인하세요." },
+            { u"IMPORT_MAIN_MSG_SAME_PATH", u"원본 폴더와 같은 폴더로는 가져올 수 없습니다." },
+            { u"IMPORT_NOT_EXIST_FILE", u"가져올 사진이 없습니다." },
+            { u"IMPORT_FAIL_COUNT", u"사진 %d장을 가져오지 못했습니다." },
+            { u"IMPORT_SKIP_COUNT", u"%s건너뛴 사진 %d장" },
+            { u"IMPORT_BACKUP_CANCLE_COUNT", u"%s백업을 취소한 사진 %d장" } });
+        InstallFormats();
+        SetDialogQuestionSink([this](HWND, std::u16string_view text, std::u16string_view, UINT) {
+            messages.push_back(std::u16string(text));
+            return IDOK;
+        });
+        card = tempDir() / "card";
+        target = tempDir() / "photos";
+        fs::create_directories(target);
+        engine.SetClock([] { return kFixedNow; });
+    }
+    void TearDown() override
+    {
+        SetDialogQuestionSink(nullptr);
+        OwnedDialogTest::TearDown();
+    }
+
+    // The main dialog's first step: fills the folders and options, then presses OK.
+    void FillAndPressOk(const fs::path& source, const fs::path& to, bool backup = false)
+    {
+        steps.push_back([source, to, backup](HWND dialog) {
+            SetDlgItemTextW(dialog, CImportMainDlg::kSource, source.u16string().c_str());
+            SetDlgItemTextW(dialog, CImportMainDlg::kTarget, to.u16string().c_str());
+            CheckDlgButton(dialog, CImportMainDlg::kBackup, backup ? BST_CHECKED : BST_UNCHECKED);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    }
+    void Press(int id)
+    {
+        steps.push_back([id](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); });
+    }
+
+    fs::path card;
+    fs::path target;
+    std::vector<std::u16string> messages;
+    CImportEngine engine;
+};
+
+TEST_F(ImportDialogTest, AnImportRunsThroughItsDialogsAndAsksToShowThePhotos)
+{
+    WritePhoto(card / "DCIM" / "a.jpg");
+    WritePhoto(card / "DCIM" / "b.jpg");
+    FillAndPressOk(card, target);
+    Press(CImportComplateDlg::kShowInViewer); // the completion dialog
+    CImportMainDlg dialog(engine);
+    dialog.SetSourceFolder(U16(card));
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(dialog.GetResult(), 1);
+    EXPECT_EQ(dialog.GetTargetFolder(), U16(target));
+    EXPECT_TRUE(fs::exists(target / "a.jpg"));
+    EXPECT_TRUE(fs::exists(target / "b.jpg"));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ImportDialogTest, TheReportListsWhatWasNotImported)
+{
+    WritePhoto(card / "a.jpg");
+    glimmora::test::WriteFile(target / "a.jpg", "mine");
+    FillAndPressOk(card, target);
+    Press(IDCANCEL); // the question about target/a.jpg: keep it
+    std::u16string shown;
+    steps.push_back([&shown](HWND report) {
+        WCHAR text[1024] {};
+        GetDlgItemTextW(report, CImportComplete::kReport, text, 1024);
+        shown = text;
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(report, CImportComplete::kShowAlbum)));
+        SendMessageW(report, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    CImportMainDlg dialog(engine);
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(dialog.GetResult(), 0);
+    EXPECT_EQ(shown, u"건너뛴 사진 1장\n" + U16(card / "a.jpg") + u" - (0)");
+    EXPECT_EQ(glimmora::test::ReadFile(target / "a.jpg"), "mine");
+}
+
+TEST_F(ImportDialogTest, FoldersAreCheckedBeforeAnythingRuns)
+{
+    WritePhoto(card / "a.jpg");
+    fs::create_directory_symlink(card, tempDir() / "cardlink");
+    struct Case {
+        const char* name;
+        fs::path source;
+        fs::path target;
+        std::u16string message;
+    };
+    const Case cases[] {
+        { "source is a file", card / "a.jpg", target, u"복사할 폴더를 확인하세요." },
+        { "target missing", card, tempDir() / "none", u"복사할 폴더를 확인하세요." },
+        { "same folder through a link", card, tempDir() / "cardlink", u"원본 폴더와 같은 폴더로는 가져올 수 없습니다." },
+        { "target inside the source", card, card / "sorted", u"원본 폴더와 같은 폴더로는 가져올 수 없습니다." },
+    };
+    fs::create_directories(card / "sorted");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        FillAndPressOk(c.source, c.target);
+        Press(IDCANCEL); // the dialog stays open after the message
+        CImportMainDlg dialog(engine);
+        EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+        EXPECT_EQ(messages, std::vector<std::u16string> { c.message });
+        EXPECT_TRUE(fs::is_empty(target));
+        EXPECT_TRUE(fs::is_empty(card / "sorted"));
+    }
+}
+
+TEST_F(ImportDialogTest, ASearchWithoutPhotosStopsTheImportAndTheDialogStays)
+{
+    fs::create_directories(card);
+    FillAndPressOk(card, target);
+    Press(IDCANCEL);
+    CImportMainDlg dialog(engine);
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(messages, std::vector<std::u16string> { u"가져올 사진이 없습니다." });
+}
+
+TEST_F(ImportDialogTest, OneImportDialogAtATime)
+{
+    HANDLE held = nullptr;
+    ASSERT_FALSE(CreateNamedMutex(CImportMainDlg::kMutexName, held));
+    int waited = 0;
+    steps.push_back([&waited](HWND dialog) {
+        ++waited;
+        EndDialog(dialog, IDCANCEL);
+    });
+    CImportMainDlg dialog(engine);
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(waited, 0);
+    CloseHandle(held);
+    steps.clear();
+    // Once the first is gone, the next one opens.
+    Press(IDCANCEL);
+    CImportMainDlg next(engine);
+    EXPECT_EQ(next.DoModal(owner), IDCANCEL);
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST(ImportReport, SectionsInOrderWithTheirSeparators)
+{
+    const std::u16string format = u"%s%d|";
+    EXPECT_EQ(FillPlaceholders(format, { u"\n\n" }, { 3 }), u"\n\n3|");
+    EXPECT_EQ(FillPlaceholders(u"%d%s / %d%s", { u"장", u"장" }, { 2, 5 }), u"2장 / 5장");
+    EXPECT_EQ(FillPlaceholders(u"100%% %s %d %x", {}, {}), u"100%  0 %x");
+}
+
+TEST(ImportClicks, TheImportRowOfTheClickTable)
+{
+    const auto codes = account::TallyoCodes(kImportClickKind);
+    const char* expected[] { "imp.folder", "imp.skip", "imp.backup", "imp.ok", "imp.viewer", "imp.album", "imp.copy" };
+    ASSERT_EQ(codes.size(), std::size(expected));
+    const int indexes[] { kClickFolder, kClickSkip, kClickBackup, kClickOk, kClickViewer, kClickAlbum, kClickCopy };
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(codes[size_t(indexes[i])].code, expected[i]);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "slideshow/page/SlideShowRunner.h"
+
+#include "slideshow/photos/SlidePhotoList.h"
+#include "slideshow/themes/CZPESlideThemeRegistry.h"
+#include "slideshow/themes/GdiFrameSurface.h"
+#include "slideshow/themes/IZPESlideTheme.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace slideshow {
+
+int SlideShowRunner::ThemeIdForIndex(int index)
+{
+    static constexpr int kIds[] = { 10, 11, 12, 14, 13, 15, 8, 9, 7, 6, 2 };
+    return index >= 1 && index <= 10 ? kIds[index] : kDefaultThemeId;
+}
+
+SlideShowRunner::SlideShowRunner(std::function<void()> onFrame)
+    : m_onFrame(std::move(onFrame))
+{
+}
+
+SlideShowRunner::~SlideShowRunner()
+{
+    Stop();
+}
+
+bool SlideShowRunner::Start(StartInfo info)
+{
+    // A show already running is ended first: two threads never draw at once.
+    Stop();
+    if (info.width <= 0 || info.height <= 0)
+        return false;
+    bool anyPhoto = false;
+    for (const std::u16string& p : info.photos)
+        anyPhoto = anyPhoto || IsSlidePhotoFile(p);
+    if (!anyPhoto)
+        return false;
+    m_stop = false;
+    m_framesPerPhoto = info.framesPerPhoto;
+    m_thread = std::thread([this, info = std::move(info)]() mutable { Run(std::move(info)); });
+    return true;
+}
+
+void SlideShowRunner::Stop()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_wakeLock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void SlideShowRunner::SetPaused(bool paused)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_wakeLock);
+        m_paused = paused;
+    }
+    m_wake.notify_all();
+}
+
+bool SlideShowRunner::CopyFrame(std::vector<uint8_t>& pixels, int& width, int& height) const
+{
+    std::lock_guard<std::mutex> guard(m_frameLock);
+    if (m_frame.empty())
+        return false;
+    pixels = m_frame;
+    width = m_frameWidth;
+    height = m_frameHeight;
+    return true;
+}
+
+bool SlideShowRunner::WaitOrStop(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_wakeLock);
+    m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
+    return m_stop;
+}
+
+void SlideShowRunner::Run(StartInfo info)
+{
+    ClearSlidePhotos();
+    for (const std::u16string& p : info.photos)
+        AddSlidePhoto(p);
+    const int count = GetSlidePhotoCount();
+    SetSlidePhotoIndex(info.startIndex < 1 || info.startIndex > count ? 1 : info.startIndex);
+
+    CZPESlideThemeRegistry& registry = CZPESlideThemeRegistry::GetInstance();
+    IZPESlideTheme* theme = registry.CreateTheme(info.themeId);
+    if (!theme)
+        theme = registry.CreateTheme(kDefaultThemeId);
+    m_runningTheme = theme ? theme->GetThemeId() : 0;
+    if (!theme)
+        return;
+
+    CZPEPhotoResouce resource;
+    GdiFrameSurface output;
+    output.Create(info.width, info.height, false);
+    SlideThemeInit init;
+    init.width = info.width;
+    init.height = info.height;
+    init.hdc = output.DC();
+    init.resource = &resource;
+    theme->Init(init);
+    int appliedFrames = -1;
+    auto last = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMilliseconds);
+    while (!m_stop) {
+        if (m_paused) {
+            std::unique_lock<std::mutex> lock(m_wakeLock);
+            m_wake.wait(lock, [this] { return m_stop || !m_paused; });
+            continue;
+        }
+        const auto due = last + std::chrono::milliseconds(kFrameMilliseconds);
+        const auto now = std::chrono::steady_clock::now();
+        if (now < due
+            && WaitOrStop(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count())))
+            break;
+        last = std::chrono::steady_clock::now();
+        if (const int frames = m_framesPerPhoto; frames != appliedFrames) {
+            int32_t value = frames;
+            SlideThemeParam p { kParamFramesPerPhoto, sizeof value, &value };
+            theme->SetParam(&p);
+            appliedFrames = frames;
+        }
+        theme->RenderFrame();
+        {
+            std::lock_guard<std::mutex> guard(m_frameLock);
+            const size_t bytes = static_cast<size_t>(info.width) * info.height * 4;
+            m_frame.assign(output.Bits(), output.Bits() + bytes);
+            m_frameWidth = info.width;
+            m_frameHeight = info.height;
+        }
+        ++m_framesRendered;
+        if (m_onFrame)
+            m_onFrame();
+    }
+    theme->Release();
+    registry.DestroyTheme(theme);
+}
+
+} // namespace slideshow

@@ -1,0 +1,159 @@
+#include "slideshow/page/SlideShowRunner.h"
+#include "slideshow/photos/SlidePhotoList.h"
+
+#include "TempEnv.h"
+#include "gdiplus.h"
+#include "winutf.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+using namespace slideshow;
+namespace fs = std::filesystem;
+
+namespace {
+
+class RunnerTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        ClearSlidePhotos();
+        CLSID png {};
+        UINT count = 0, size = 0;
+        Gdiplus::GetImageEncodersSize(&count, &size);
+        std::vector<uint8_t> buffer(size);
+        auto* list = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+        Gdiplus::GetImageEncoders(count, size, list);
+        for (UINT i = 0; i < count; ++i)
+            if (std::u16string(list[i].MimeType) == u"image/png")
+                png = list[i].Clsid;
+        for (int i = 1; i <= 3; ++i) {
+            Gdiplus::Bitmap b(32, 24, Gdiplus::PixelFormat32bppARGB);
+            const std::u16string path = win32::FromUtf8((tempDir() / (std::to_string(i) + ".png")).string());
+            ASSERT_EQ(b.Save(path.c_str(), &png), Gdiplus::Ok);
+            photos.push_back(path);
+        }
+    }
+    void TearDown() override { ClearSlidePhotos(); }
+
+    SlideShowRunner::StartInfo Info(int themeId = 10, int start = 1)
+    {
+        SlideShowRunner::StartInfo info;
+        info.photos = photos;
+        info.themeId = themeId;
+        info.startIndex = start;
+        info.framesPerPhoto = 1;
+        info.width = 64;
+        info.height = 48;
+        return info;
+    }
+    // Waits (a safety time-out only) until the runner has drawn `n` more frames.
+    bool WaitFrames(int n)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        const int target = m_frames + n;
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_frames >= target; });
+    }
+    void OnFrame()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            ++m_frames;
+        }
+        m_changed.notify_all();
+    }
+
+    std::vector<std::u16string> photos;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_frames { 0 };
+};
+
+TEST(SlideShowRunnerTables, ThemeIndicesAndFramesPerPhoto)
+{
+    const int ids[] = { 10, 11, 12, 14, 13, 15, 8, 9, 7, 6, 2 };
+    for (int i = 0; i <= 10; ++i)
+        EXPECT_EQ(SlideShowRunner::ThemeIdForIndex(i), ids[i]) << i;
+    EXPECT_EQ(SlideShowRunner::ThemeIdForIndex(11), 10);
+    EXPECT_EQ(SlideShowRunner::ThemeIdForIndex(-1), 10);
+    struct Case {
+        int seconds, frames;
+    };
+    for (Case c : { Case { 1, 30 }, Case { 3, 90 }, Case { 5, 151 }, Case { 30, 909 } })
+        EXPECT_EQ(SlideShowRunner::FramesPerPhotoFor(c.seconds), c.frames) << c.seconds;
+}
+
+TEST_F(RunnerTest, AFolderWithoutPhotosStartsNoThread)
+{
+    SlideShowRunner runner(nullptr);
+    SlideShowRunner::StartInfo info = Info();
+    info.photos = { u"/p/a.txt", u"/p/b.raw" };
+    EXPECT_FALSE(runner.Start(info));
+    EXPECT_FALSE(runner.IsRunning());
+    info = Info();
+    info.width = 0;
+    EXPECT_FALSE(runner.Start(info));
+}
+
+TEST_F(RunnerTest, DrawsFramesThatTheUiThreadCopies)
+{
+    SlideShowRunner runner([this] { OnFrame(); });
+    ASSERT_TRUE(runner.Start(Info()));
+    ASSERT_TRUE(WaitFrames(3));
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(runner.CopyFrame(pixels, w, h));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_EQ(pixels.size(), 64u * 48 * 4);
+    EXPECT_EQ(runner.RunningThemeId(), 10);
+    runner.Stop();
+    EXPECT_FALSE(runner.IsRunning());
+    EXPECT_EQ(GetSlidePhotoCount(), 3);
+}
+
+TEST_F(RunnerTest, ARestartEndsTheRunningShowFirst)
+{
+    SlideShowRunner runner([this] { OnFrame(); });
+    ASSERT_TRUE(runner.Start(Info()));
+    ASSERT_TRUE(WaitFrames(1));
+    // The second start joins the first thread before its own begins: never two drawers.
+    ASSERT_TRUE(runner.Start(Info(13)));
+    ASSERT_TRUE(WaitFrames(2));
+    EXPECT_EQ(runner.RunningThemeId(), 13);
+}
+
+TEST_F(RunnerTest, APausedShowResumesAndStopsWhilePaused)
+{
+    SlideShowRunner runner([this] { OnFrame(); });
+    ASSERT_TRUE(runner.Start(Info()));
+    ASSERT_TRUE(WaitFrames(1));
+    runner.SetPaused(true);
+    EXPECT_TRUE(runner.IsPaused());
+    runner.SetPaused(false);
+    ASSERT_TRUE(WaitFrames(2));
+    runner.SetPaused(true);
+    runner.Stop(); // a paused thread wakes for the stop
+    EXPECT_FALSE(runner.IsRunning());
+}
+
+TEST_F(RunnerTest, TheStartIndexIsKeptInRangeAndGlThemesFallBackToDissolve)
+{
+    struct Case {
+        int start, position;
+    };
+    for (Case c : { Case { 2, 2 }, Case { 3, 3 }, Case { 4, 1 }, Case { 0, 1 }, Case { -5, 1 } }) {
+        SCOPED_TRACE(c.start);
+        SlideShowRunner runner([this] { OnFrame(); });
+        ASSERT_TRUE(runner.Start(Info(8, c.start)));
+        ASSERT_TRUE(WaitFrames(1));
+        runner.Stop();
+        EXPECT_EQ(GetSlidePhotoIndex(), c.position);
+        EXPECT_EQ(runner.RunningThemeId(), 10);
+    }
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#pragma once
+
+// Helpers of the slideshow tests: a photo resource over solid-colour pictures made in memory,
+// an export sink that counts frames, and pixel reads of a bottom-up 32-bit surface.
+
+#include "slideshow/export/IZPEDataCallBack.h"
+#include "slideshow/photos/IZPEPhotoResouce.h"
+#include "slideshow/themes/GdiFrameSurface.h"
+#include "slideshow/themes/ThemeRandom.h"
+
+#include "gdiplus.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace slidetest {
+
+struct Photo {
+    int width;
+    int height;
+    uint32_t argb; // 0: the photo cannot be decoded (an image of width 0)
+};
+
+// Walks its photos like the show's list (1-based, wrapping) and decodes each into a new
+// bitmap of its size and colour.
+class FakePhotoResource : public slideshow::IZPEPhotoResouce {
+public:
+    explicit FakePhotoResource(std::vector<Photo> photos)
+        : m_photos(std::move(photos))
+    {
+    }
+    slideshow::PhotoItem* GetCurrentPhoto() override { return Item(); }
+    slideshow::PhotoItem* GetNextPhoto() override
+    {
+        if (!m_photos.empty())
+            m_position = m_position % static_cast<int>(m_photos.size()) + 1;
+        return Item();
+    }
+    slideshow::PhotoItem* MovePhoto(int) override { return Item(); }
+    slideshow::PhotoItem* GetRandomPhoto() override { return Item(); }
+    int GetCurrentIndex() override { return m_position; }
+    int GetPhotoCount() override { return static_cast<int>(m_photos.size()); }
+    slideshow::PhotoItem* GetThemeArt(int, int) override { return nullptr; }
+    int GetArtMetric(int) override { return 0; }
+    void GetArtFrameSize(int, int*, int*) override { }
+    slideshow::PhotoItem* LoadCurrentPhoto() override { return Decode(GetCurrentPhoto()); }
+    slideshow::PhotoItem* LoadNextPhoto() override { return Decode(GetNextPhoto()); }
+    slideshow::PhotoItem* LoadMovedPhoto(int d) override { return Decode(MovePhoto(d)); }
+
+    int decodes { 0 };
+
+private:
+    slideshow::PhotoItem* Item()
+    {
+        m_item.kind = slideshow::PhotoItem::kPath;
+        m_item.image = nullptr;
+        return &m_item;
+    }
+    slideshow::PhotoItem* Decode(slideshow::PhotoItem* item)
+    {
+        item->kind = slideshow::PhotoItem::kImage;
+        item->image = nullptr;
+        if (m_photos.empty())
+            return item;
+        ++decodes;
+        const Photo& p = m_photos[m_position - 1];
+        if (p.argb == 0) {
+            item->image = new Gdiplus::Bitmap(u"");
+            return item;
+        }
+        auto* b = new Gdiplus::Bitmap(p.width, p.height, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(b);
+        Gdiplus::SolidBrush brush { Gdiplus::Color(p.argb) };
+        g.FillRectangle(&brush, 0, 0, p.width, p.height);
+        item->image = b;
+        return item;
+    }
+    std::vector<Photo> m_photos;
+    int m_position { 1 };
+    slideshow::PhotoItem m_item;
+};
+
+class CountingSink : public slideshow::IZPEDataCallBack {
+public:
+    int OnData(const void* data, int length, int type) override
+    {
+        if (data && type == kVideoFrame)
+            lengths.push_back(length);
+        return 1;
+    }
+    std::vector<int> lengths;
+};
+
+// The pixel at (x, y) from the top of a bottom-up surface, as 0xRRGGBB.
+inline uint32_t PixelAt(const slideshow::GdiFrameSurface& s, int x, int y)
+{
+    const uint8_t* p = s.Bits() + (static_cast<size_t>(s.Height() - 1 - y) * s.Width() + x) * 4;
+    return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
+inline int Red(uint32_t rgb)
+{
+    return int((rgb >> 16) & 0xFF);
+}
+inline int Green(uint32_t rgb)
+{
+    return int((rgb >> 8) & 0xFF);
+}
+inline int Blue(uint32_t rgb)
+{
+    return int(rgb & 0xFF);
+}
+
+// Fixes the clock and the seeded generator: the first value after seeding is `first`.
+class FixedRandom {
+public:
+    explicit FixedRandom(int first, int64_t now = 1000)
+    {
+        slideshow::RandomSource s;
+        s.nowSeconds = [now] { return now; };
+        s.firstAfterSeed = [first](uint32_t) { return first; };
+        slideshow::SetRandomSource(std::move(s));
+    }
+    ~FixedRandom() { slideshow::ResetRandomSource(); }
+};
+
+} // namespace slidetest

@@ -1,0 +1,102 @@
+#include "slideshow/themes/ThemeRandom.h"
+
+#include <chrono>
+#include <mutex>
+
+namespace slideshow {
+namespace {
+
+constexpr int kRandRange = 32768;
+
+// The C library's documented example generator: a fixed, portable sequence per seed, without
+// the process-wide state of srand that other threads would share.
+struct Lcg {
+    uint32_t state { 1 };
+    int Next()
+    {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state / 65536u) % kRandRange);
+    }
+};
+
+int64_t SystemSeconds()
+{
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+struct SourceState {
+    std::mutex lock;
+    RandomSource source;
+    std::mutex runningLock;
+    Lcg running;
+};
+
+SourceState& State()
+{
+    static SourceState state;
+    return state;
+}
+
+RandomSource Defaults()
+{
+    RandomSource s;
+    s.nowSeconds = SystemSeconds;
+    s.firstAfterSeed = [](uint32_t seed) {
+        Lcg g { seed };
+        return g.Next();
+    };
+    s.next = [] {
+        SourceState& st = State();
+        std::lock_guard<std::mutex> guard(st.runningLock);
+        return st.running.Next();
+    };
+    return s;
+}
+
+RandomSource Current()
+{
+    SourceState& st = State();
+    std::lock_guard<std::mutex> guard(st.lock);
+    if (!st.source.nowSeconds)
+        st.source = Defaults();
+    return st.source;
+}
+
+} // namespace
+
+int SeededRandom()
+{
+    RandomSource s = Current();
+    return s.firstAfterSeed(static_cast<uint32_t>(s.nowSeconds()));
+}
+
+int NextRandom()
+{
+    return Current().next();
+}
+
+void SetRandomSource(RandomSource source)
+{
+    RandomSource d = Defaults();
+    if (!source.nowSeconds)
+        source.nowSeconds = d.nowSeconds;
+    if (!source.firstAfterSeed)
+        source.firstAfterSeed = d.firstAfterSeed;
+    if (!source.next)
+        source.next = d.next;
+    SourceState& st = State();
+    std::lock_guard<std::mutex> guard(st.lock);
+    st.source = std::move(source);
+}
+
+void ResetRandomSource()
+{
+    SourceState& st = State();
+    std::lock_guard<std::mutex> guard(st.lock);
+    st.source = Defaults();
+    std::lock_guard<std::mutex> running(st.runningLock);
+    st.running = Lcg {};
+}
+
+} // namespace slideshow
