@@ -103,7 +103,6 @@ public:
     bool HasToolShape(const IToolShape* tool) const;
     int GetToolCount() const { return int(m_tools.size()); }
     const std::vector<std::unique_ptr<IToolShape>>& GetToolShapes() const { return m_tools; }
-    bool HasToolShape(const IToolShape* tool) const;
     // Deletes a held shape; when it was current, the one below it becomes current.
     void RemoveToolShape(IToolShape* tool);
     void ClearToolShapes();
