@@ -1,0 +1,19 @@
+#include "lists/ImageBoxLists.h"
+
+#include "lists/edit/CEditToolThumbList.h"
+
+#include "UIInterfaceMgr.h"
+
+namespace editorlists {
+
+void InstallImageBoxLists()
+{
+    CThumbListSyncMgr::GetInstance()->Reload();
+    editor::UIInterfaceMgr::SetImageBoxListFactory([](int kind) -> std::unique_ptr<editor::IImageBoxList> {
+        if (kind != editor::IImageBoxList::kEditToolList)
+            return nullptr;
+        return std::make_unique<CEditToolThumbList>(*CThumbListSyncMgr::GetInstance());
+    });
+}
+
+} // namespace editorlists
