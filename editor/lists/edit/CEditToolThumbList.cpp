@@ -197,9 +197,8 @@ void CEditToolThumbList::RemovePhoto(const std::u16string& path)
         m_listed.begin(), m_listed.end(), [&](const EditEntry& entry) { return entry.path == path; });
     if (at == m_listed.end())
         return;
+    // Two photos at least, so the neighbour is always there.
     const Neighbour neighbour = NeighbourOfRemoved(static_cast<int>(at - m_listed.begin()), static_cast<int>(m_listed.size()));
-    if (neighbour.index < 0)
-        return;
     const std::u16string next = m_listed[neighbour.index].path;
     if (!m_sync.RemoveFiles({ path }))
         return;

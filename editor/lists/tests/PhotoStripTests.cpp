@@ -161,6 +161,10 @@ TEST_F(PhotoStripTest, ShowsTheSetInOrderAndOpensAClickedPhoto)
     EXPECT_TRUE(Reddish(ShownColour(m_strip, 52, 52))) << std::hex << ShownColour(m_strip, 52, 52);
     EXPECT_TRUE(Bluish(ShownColour(m_strip, 52, 139))) << std::hex << ShownColour(m_strip, 52, 139);
     EXPECT_EQ(ShownColour(m_strip, 5, 52), 0xEDEDEDu); // the margin shows the ground
+    std::vector<std::u16string> selected;
+    m_strip.GetSelectedPaths(selected);
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(m_strip.GetSelectedCount(), 0);
 
     Click(52, 139);
     EXPECT_EQ(m_strip.GetSelectedIndex(), 1);
@@ -177,12 +181,61 @@ TEST_F(PhotoStripTest, ShowsTheSetInOrderAndOpensAClickedPhoto)
     EXPECT_EQ(m_strip.GetScrollOffset(), 0);
 }
 
+TEST_F(PhotoStripTest, KeysMoveTheSelectionAndOpenThePhoto)
+{
+    struct Case {
+        WPARAM key;
+        int selected;
+        size_t opened; // photos opened so far
+    };
+    const Case cases[] = {
+        { VK_DOWN, 0, 1 },
+        { VK_DOWN, 1, 2 },
+        { VK_END, 2, 3 },
+        { VK_DOWN, 2, 3 }, // at the end: stays, nothing opened again
+        { VK_UP, 1, 4 },
+        { VK_HOME, 0, 5 },
+        { VK_UP, 0, 5 },
+        { VK_LEFT, 0, 5 }, // not the strip's key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        m_strip.SendMessage(WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(m_strip.GetSelectedIndex(), c.selected);
+        EXPECT_EQ(m_editWindow.loaded.size(), c.opened);
+    }
+    EXPECT_EQ(m_editWindow.loaded.back(), u"red.jpg");
+}
+
+TEST_F(PhotoStripTest, AddedPhotosSelectTheFirstAndOpenTheFirstAdded)
+{
+    Click(52, 139);
+    const std::filesystem::path added = tempDir() / "added.jpg";
+    phototest::WritePhoto(added, 30, 30, phototest::kRed, phototest::kRed);
+    m_sync.AddFiles({ added.u16string() }, 1);
+    PumpAndPaint();
+    EXPECT_EQ(m_strip.GetPaths().front(), added.u16string());
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
+    EXPECT_EQ(m_editWindow.loaded.back(), u"added.jpg");
+    // Nothing added, nothing opened.
+    m_strip.OnFilesAdded({});
+    EXPECT_EQ(m_editWindow.loaded.size(), 2u);
+}
+
 TEST_F(PhotoStripTest, FollowsEditsModesAndRemovalsOfTheSet)
 {
     m_sync.SetState(m_paths[1], kStateModified);
     PumpAndPaint();
     EXPECT_EQ(ShownColour(m_strip, 93, 98), 0xFF8A00u); // the modified mark at the cell's corner
     EXPECT_EQ(ShownColour(m_strip, 93, 11), 0xFFFFFFu); // none on the unedited photo
+
+    // The selected photo is edited: edited-only keeps it selected and opens nothing more.
+    Click(52, 139);
+    m_sync.SetMode(kModeEditedOnly);
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
+    EXPECT_EQ(m_editWindow.loaded, std::vector<std::u16string> { u"blue.jpg" });
+    m_sync.SetMode(kModeAllPhotos);
+    m_editWindow.loaded.clear();
 
     Click(52, 52);
     m_sync.SetMode(kModeEditedOnly);
@@ -224,6 +277,24 @@ TEST_F(PhotoStripTest, RemovingAPhotoMovesToItsNeighbour)
     m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
     PumpAndPaint();
     EXPECT_TRUE(m_strip.GetPaths().empty());
+}
+
+TEST_F(PhotoStripTest, RemovingSeveralPhotosOpensTheFirstLeft)
+{
+    Click(52, 139);
+    m_editWindow.loaded.clear();
+    m_strip.RemovePhotos({ m_paths[0], m_paths[2] });
+    PumpAndPaint();
+    EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[1] });
+    EXPECT_EQ(m_editWindow.closed, (std::vector<std::u16string> { u"red.jpg", u"green.jpg" }));
+    EXPECT_EQ(m_editWindow.loaded, std::vector<std::u16string> { u"blue.jpg" });
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
+
+    // Without the edit window the strip removes nothing.
+    editor::UIInterfaceMgr::ClearEditWindowParts();
+    m_strip.RemovePhotos({ m_paths[1] });
+    m_strip.RemovePhoto(m_paths[1]);
+    EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[1] });
 }
 
 } // namespace
