@@ -341,6 +341,19 @@ TEST_F(SyncMgrTest, ListenersAddedOrRemovedDuringANotification)
     EXPECT_TRUE(late.events.empty());
 }
 
+TEST_F(SyncMgrTest, TheProcessWideInstanceIsMadeOnceAndReadsTheTable)
+{
+    m_sync->AddFiles({ Photo("a.jpg") }, 0);
+    CThumbListSyncMgr* instance = CThumbListSyncMgr::GetInstance();
+    EXPECT_EQ(CThumbListSyncMgr::GetInstance(), instance);
+    instance->Reload();
+    ASSERT_EQ(instance->GetEntries().size(), 1u);
+    CThumbListSyncMgr::DestroyInstance();
+    CThumbListSyncMgr::DestroyInstance(); // twice is harmless
+    EXPECT_TRUE(CThumbListSyncMgr::GetInstance()->GetEntries().empty()); // a new one, not read yet
+    CThumbListSyncMgr::DestroyInstance();
+}
+
 TEST_F(SyncMgrTest, CloudPhotosNeedAListToCount)
 {
     EXPECT_FALSE(m_sync->HasModifiedCloudPhotos());
