@@ -68,6 +68,14 @@ ILoginManager& GetLoginManager()
     return *Manager();
 }
 
+void LogoutShared(HWND frame)
+{
+    if (SuiteWindows(true).empty())
+        GetLoginManager().Logout(1);
+    else
+        ProgramBroadcaster::GetInstance().PostLogoutRequestToEditors(frame);
+}
+
 void SetLoginManager(std::unique_ptr<ILoginManager> manager)
 {
     Manager() = manager ? std::move(manager) : std::make_unique<SignedOutLoginManager>();

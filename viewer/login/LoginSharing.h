@@ -55,6 +55,9 @@ public:
     }
 };
 ILoginManager& GetLoginManager();
+// Signs out, or, while an editor window runs, asks the editors to (they sign out and broadcast
+// the end of the login, which signs the viewer out too).
+void LogoutShared(HWND frame);
 void SetLoginManager(std::unique_ptr<ILoginManager> manager);
 
 class ProgramBroadcaster {

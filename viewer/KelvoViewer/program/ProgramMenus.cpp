@@ -33,15 +33,13 @@ namespace {
 
 using namespace MenuId;
 
-// Their actions belong to parts this build does not have (account dialogs,
+// Their actions belong to parts this build does not have (the account part's other dialogs,
 // sending, importing, slideshow, the basket's database, help pages), or are the panes'
 // refresh. Printing, settings, wallpaper, save-as and the batch changes are there once the
 // program installed them, the important marks once it joined the photo records; rename is the
 // list's own in the browser and the dialog's in the photo windows.
 constexpr int kUnavailable[] = {
     MoveTarget,
-    Login,
-    Logout,
     Refresh,
     SendBlog,
     SendVeloraMail,
@@ -301,6 +299,16 @@ void CProgramMenus::SendClick(int area, int code)
 bool CProgramMenus::IsLoggedIn()
 {
     return GetLoginManager().IsSignedIn();
+}
+
+void CProgramMenus::Login()
+{
+    GetLoginManager().Login(FrameWindow());
+}
+
+void CProgramMenus::Logout()
+{
+    LogoutShared(FrameWindow());
 }
 
 void CProgramMenus::ShowAbout(HWND owner)

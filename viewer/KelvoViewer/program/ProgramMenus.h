@@ -49,8 +49,8 @@ public:
     void Raise(int commandId, const CommandArgs& args) override;
     void SendClick(int area, int code) override;
     bool IsLoggedIn() override;
-    void Login() override { }
-    void Logout() override { }
+    void Login() override;
+    void Logout() override;
     void OpenHelp() override { }
     void ShowAbout(HWND owner) override;
     ProgramMenuState GetProgramMenuState() override;

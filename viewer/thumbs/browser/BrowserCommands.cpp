@@ -9,7 +9,7 @@ namespace {
 constexpr MenuRow kMenuRows[] = {
     { 32775, Kind::Command, kMakeNewFolder, 0, 0, 0 }, { 32776, Kind::Command, kOpenSelectedContent, 0, 0, 0 },
     { 32777, Kind::Nothing, 0, 0, 0, 0 }, { 32778, Kind::Nothing, 0, 0, 0, 0 },
-    { 32779, Kind::Command, kDeleteContent, 0, 0, 0 }, { 32783, Kind::Seam, 0, 0, 0, 0 }, // log in
+    { 32779, Kind::Command, kDeleteContent, 0, 0, 0 }, { 32783, Kind::Account, 0, 0, 0, 0 }, // log in
     { 32785, Kind::Command, kSelectAll, 0, 0, 0 }, { 32786, Kind::Command, kSelectNone, 0, 0, 0 },
     { 32787, Kind::Command, kCopyFiles, 1, 1, 0 }, { 32788, Kind::Command, kCopyFiles, 1, 0, 0 },
     { 32789, Kind::Command, kPasteFiles, 0, 0, 0 }, { 32790, Kind::Command, kCopyTarget, 0, 0, 0 },
@@ -25,7 +25,7 @@ constexpr MenuRow kMenuRows[] = {
     { 32894, Kind::Command, kListView, 0, 0, 0 }, { 32935, Kind::Command, kSetViewStyle, 1, 32935, 0 },
     { 32940, Kind::Command, kSetViewStyle, 1, 32940, 0 }, { 32941, Kind::Command, kSetViewStyle, 1, 32941, 0 },
     { 32942, Kind::Command, kSetViewStyle, 1, 32942, 0 },
-    { 32954, Kind::Seam, 0, 0, 0, 0 }, // log out of the shared login
+    { 32954, Kind::Account, 0, 0, 0, 0 }, // log out of the shared login
     { 32960, Kind::Nothing, 0, 0, 0, 0 }, { 32977, Kind::Command, kAddBasket, -1, 0, 0 }, // the tool window's handle
 };
 

@@ -10,7 +10,7 @@ namespace BrowserCommands {
 enum class Kind {
     Command, // a viewer command with up to two int arguments (or the tool window's handle)
     Nothing, // handled, nothing done
-    Seam, // the login part's (not in this build): handled, nothing done
+    Account, // log in and out: the login manager's
 };
 
 struct MenuRow {

@@ -1,5 +1,7 @@
 #include "thumbs/browser/CThumbnailWnd.h"
 
+#include "login/LoginSharing.h"
+
 #include "CViewerControl.h"
 #include "CViewerModel.h"
 #include "CViewerView.h"
@@ -559,6 +561,14 @@ bool CThumbnailWnd::OnMenuCommand(int menuId)
     const MenuRow* row = FindMenuRow(menuId);
     if (!row)
         return false;
+    if (row->kind == Kind::Account) {
+        HWND frame = GetAncestor(m_hWnd, GA_ROOT);
+        if (menuId == 32783)
+            GetLoginManager().Login(frame);
+        else
+            LogoutShared(frame);
+        return true;
+    }
     CViewerView* view = GetView();
     CViewerControl* control = view ? view->GetViewerControl() : nullptr;
     if (row->kind != Kind::Command || !control)

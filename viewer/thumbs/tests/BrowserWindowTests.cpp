@@ -12,6 +12,7 @@
 #include "thumbs/ThumbsModule.h"
 #include "xamlui/ZipManager.h"
 #include "thumbs/browser/CThumbnailWnd.h"
+#include "login/LoginSharing.h"
 #include "imageview/info/CItemInfoView.h"
 #include "shlobj.h"
 #include "thumbs/lists/CLocalSearchThumbList.h"
@@ -708,6 +709,38 @@ TEST_F(BrowserWindowTest, MenuAndButtonIdsBecomeViewerCommands)
     // Menu ids reach the browser from the list too.
     SendMessageW(m_list->m_hWnd, WM_COMMAND, 32785, 0);
     EXPECT_EQ(m_list->GetSelectedCount(), 5);
+}
+
+// The list menu's log in and log out reach the login manager, with the browser's top window.
+class RecordingLoginManager : public ILoginManager {
+public:
+    bool IsSignedIn() override { return signedIn; }
+    std::u16string GetSharedLoginText() override { return {}; }
+    std::u16string GetUserId() override { return {}; }
+    int ApplySharedLogin(const std::u16string&) override { return 0; }
+    void NotifyListeners(int) override { }
+    void Logout(int notify) override { logouts.push_back(notify); }
+    int Login(HWND owner) override
+    {
+        logins.push_back(owner);
+        return 0;
+    }
+    bool signedIn { false };
+    std::vector<HWND> logins;
+    std::vector<int> logouts;
+};
+
+TEST_F(BrowserWindowTest, LogInAndOutGoToTheLoginManager)
+{
+    auto manager = std::make_unique<RecordingLoginManager>();
+    RecordingLoginManager* record = manager.get();
+    SetLoginManager(std::move(manager));
+    SendMessageW(m_browser->m_hWnd, WM_COMMAND, 32783, 0);
+    SendMessageW(m_browser->m_hWnd, WM_COMMAND, 32954, 0);
+    ASSERT_EQ(record->logins.size(), 1u);
+    EXPECT_EQ(record->logins[0], GetAncestor(m_browser->m_hWnd, GA_ROOT));
+    EXPECT_EQ(record->logouts, std::vector<int> { 1 }) << "no editor runs: the viewer signs out itself, telling its listeners";
+    SetLoginManager(nullptr);
 }
 
 TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
