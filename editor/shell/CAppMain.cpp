@@ -10,6 +10,7 @@
 #include "common/registry/CRegistry.h"
 #include "common/windows/SuiteWindows.h"
 #include "db/EditorDb.h"
+#include "lists/sync/CThumbListSyncMgr.h"
 #include "processthreadsapi.h"
 #include "wingdi.h"
 #include "winmem.h"
@@ -328,6 +329,12 @@ LRESULT CAppMain::OnCopyDataDeferred(UINT, WPARAM, LPARAM, BOOL&)
     ParameterFactory::GetInstance().Parse(SplitCommandLine(m_copyText));
     // The album download that takes a "DIZ://" start belongs to the account part; without it
     // the address is kept as the current parameter and nothing is downloaded.
+    return 0;
+}
+
+LRESULT CAppMain::OnListChanged(UINT, WPARAM, LPARAM, BOOL&)
+{
+    editorlists::CThumbListSyncMgr::GetInstance()->SyncWithDb(1);
     return 0;
 }
 

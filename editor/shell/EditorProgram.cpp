@@ -11,6 +11,7 @@
 #include "common/windows/TerminationWatcher.h"
 #include "commctrl.h"
 #include "fileapi.h"
+#include "lists/ImageBoxLists.h"
 #include "gdiplus.h"
 #include "libloaderapi.h"
 #include "menu/CSkinMenu.h"
@@ -126,6 +127,8 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     // Collages, print and wallpaper pictures are written through GDI+'s encoders.
     imaging::RegisterGdiplusCodecs();
     m_menuHook = CSkinMenu_InstallHook();
+    // The image box's photo strip, over the edit set read from its table.
+    editorlists::InstallImageBoxLists();
 
     m_loopAdded = EditorModule().AddMessageLoop(&m_loop);
     std::u16string title = XamlUi::ZipManager::GetInstance()->GetString(u"DLG_TITLE");

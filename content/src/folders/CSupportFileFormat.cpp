@@ -4,7 +4,6 @@
 #include "archive/ArkLoader.h"
 #include "fileapi.h"
 #include "handleapi.h"
-#include "winstring.h"
 
 #include <cstring>
 
@@ -193,15 +192,6 @@ CSupportFileFormat& GetSupportFileFormat()
     return table;
 }
 
-bool IsLayeredImagePath(const std::u16string& path)
-{
-    const std::u16string extension = CSupportFileFormat::GetExtension(path.c_str());
-    for (const char16_t* layered : { u"psd", u"tiff", u"tif" })
-        if (!lstrcmpiW(extension.c_str(), layered))
-            return true;
-    return false;
-}
-
 void SupportFormatIter::Begin(const CSupportFileFormat& table)
 {
     m_table = &table;
@@ -335,15 +325,20 @@ constexpr std::array<std::u16string_view, 3> kUneditableExtensions { u"psd", u"t
 
 } // namespace
 
+bool IsLayeredImagePath(const std::u16string& path)
+{
+    const std::u16string extension = LowerAscii(CSupportFileFormat::GetExtension(path.c_str()));
+    for (std::u16string_view uneditable : kUneditableExtensions)
+        if (extension == uneditable)
+            return true;
+    return false;
+}
+
 BOOL IsUneditableImage(const CSupportFileFormat& table, LPCWSTR path)
 {
     if (!path || !table.IsSupportedImage(path))
         return TRUE;
-    const std::u16string extension = LowerAscii(CSupportFileFormat::GetExtension(path));
-    for (std::u16string_view uneditable : kUneditableExtensions)
-        if (extension == uneditable)
-            return TRUE;
-    return FALSE;
+    return IsLayeredImagePath(path) ? TRUE : FALSE;
 }
 
 BOOL IsUneditableImage(LPCWSTR path)

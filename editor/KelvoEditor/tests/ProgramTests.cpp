@@ -15,6 +15,8 @@
 #include "Effect/EffectItemFactory.h"
 #include "Effect/Filter/FilterEffects.h"
 #include "ObjectManager/CHistoryAllManager.h"
+#include "db/EditorDb.h"
+#include "UIInterfaceMgr.h"
 
 #include <filesystem>
 
@@ -230,6 +232,30 @@ TEST_F(EditorProgramTest, ThePhotoEditWindowsPartsTakeTheirPlaces)
     GetWindowRect(edit.Canvas().m_hWnd, &canvas);
     EXPECT_EQ(canvas.right - canvas.left, 642);
     EXPECT_EQ(canvas.bottom - canvas.top, 626);
+}
+
+TEST_F(EditorProgramTest, PhotosTheViewerPutsInTheBasketAppearInTheImageBox)
+{
+    const fs::path folder = tempDir() / "basket";
+    fs::create_directories(folder);
+    WriteJpeg(folder / "first.jpg", 40, 20, 1);
+    WriteJpeg(folder / "second.jpg", 40, 20, 1);
+    EditorDb().AddEditable((folder / "first.jpg").u16string());
+    ASSERT_TRUE(Start({}));
+    glimmora::test::PumpAndPaint();
+    IImageBoxList* list = UIInterfaceMgr::EditParts().editToolList;
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(FindWindowExW(m_program.MainWindow()->EditWindow().ImageBox().m_hWnd, nullptr, u"KelvoEditorPhotoStrip",
+                  nullptr),
+        nullptr);
+    EXPECT_EQ(list->GetPaths(), std::vector<std::u16string> { (folder / "first.jpg").u16string() });
+
+    // The viewer's basket adds a photo to the shared table and tells the editor.
+    EditorDb().AddEditable((folder / "second.jpg").u16string());
+    PostMessageW(m_program.MainWindow()->m_hWnd, WM_EDITOR_LIST_CHANGED, 0, 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(list->GetPaths(),
+        (std::vector<std::u16string> { (folder / "second.jpg").u16string(), (folder / "first.jpg").u16string() }));
 }
 
 TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)

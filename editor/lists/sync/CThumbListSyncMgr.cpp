@@ -20,9 +20,10 @@ constexpr const char16_t* kRemoveOneEdited = u"편집 중인 사진입니다.\r\
 constexpr const char16_t* kRemoveSomeEdited = u"편집 중인 사진이 있습니다.\r\n\r\n지금까지 적용된 편집 내용이 저장되지 "
                                               u"않고\r\n사진 바구니에서 제외됩니다\r\n그래도 제외하시겠습니까?";
 
-CThumbListSyncMgr*& Instance()
+// Owned here so that a program that never calls DestroyInstance still frees it at exit.
+std::unique_ptr<CThumbListSyncMgr>& Instance()
 {
-    static CThumbListSyncMgr* instance = nullptr;
+    static std::unique_ptr<CThumbListSyncMgr> instance;
     return instance;
 }
 
@@ -33,7 +34,7 @@ const CSupportFileFormat& FormatTable()
     static std::once_flag loaded;
     std::call_once(loaded, [] {
         if (GetSupportFileFormat().Formats().empty())
-            LoadFormatTable(HKEY_CURRENT_USER, (std::u16string(kProductKey) + u"\\" + kFormatSubkey).c_str(), TRUE);
+            LoadFormatTable(HKEY_CURRENT_USER, FormatTableKey().c_str(), TRUE);
     });
     return GetSupportFileFormat();
 }
@@ -47,7 +48,7 @@ bool IsSupportedPhoto(const std::u16string& path)
 
 bool IsUneditableFile(const std::u16string& path)
 {
-    return !IsSupportedPhoto(path) || IsLayeredImagePath(path);
+    return IsUneditableImage(FormatTable(), path.c_str()) != FALSE;
 }
 
 CThumbListSyncMgr::CThumbListSyncMgr()
@@ -60,16 +61,15 @@ CThumbListSyncMgr::~CThumbListSyncMgr() = default;
 CThumbListSyncMgr* CThumbListSyncMgr::GetInstance()
 {
     if (!Instance())
-        Instance() = new CThumbListSyncMgr();
-    return Instance();
+        Instance() = std::make_unique<CThumbListSyncMgr>();
+    return Instance().get();
 }
 
 void CThumbListSyncMgr::DestroyInstance()
 {
-    if (CThumbListSyncMgr* instance = Instance()) {
-        instance->Clear();
-        delete instance;
-        Instance() = nullptr;
+    if (Instance()) {
+        Instance()->Clear();
+        Instance().reset();
     }
 }
 

@@ -25,12 +25,13 @@ TEST(BasketRulesTest, UploadReportsShowAPercentOnlyWhenOneCanBeFormed)
     };
     const Case cases[] = {
         { "nothing to send", 1, 0, 0, {} },
-        { "nothing to send, finished", kTransferFinished, 0, 10, {} },
+        { "nothing to send, finished", 2, 0, 10, {} },
         { "not started", 1, 300, 0, {} },
         { "a third", 1, 300, 100, { 33 } },
         { "just short of done", 1, 10000, 9999, { 99 } },
         { "all sent, not finished: cleared", 1, 300, 300, { 100 } },
-        { "finished", kTransferFinished, 300, 300, { 99, 100 } },
+        { "finished", 2, 300, 300, { 99, 100 } },
+        { "another state at 100 %", 3, 300, 300, { 100 } },
         { "beyond 4 GiB", 1, 8'000'000'000ull, 2'000'000'000ull, { 25 } },
     };
     for (const Case& c : cases) {
@@ -69,6 +70,8 @@ TEST(BasketRulesTest, ChosenFilesAndTheOpenFilter)
                                      u"JPEG 파일 (*.jpeg, *.jpg, *.jpe)\0*.jpg;*.jpeg;*.jpe\0"
                                      u"PNG 파일 (*.png)\0*.png\0\0";
     EXPECT_EQ(BuildOpenFilter({ u" jpg", u"png\t" }), std::u16string(kExpected, std::size(kExpected) - 1));
+    // The question says what it asks about (saving), not closing the editor.
+    EXPECT_EQ(std::u16string(kCollageSavePrompt.caption), u"편집 중인 사진 저장");
     EXPECT_EQ(kCollageSavePrompt.style, static_cast<UINT>(MB_YESNOCANCEL | MB_ICONQUESTION));
 }
 

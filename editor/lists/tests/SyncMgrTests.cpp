@@ -253,6 +253,8 @@ TEST_F(SyncMgrTest, EmptyingTheBasketAsksThenClearsTableEntriesAndOpenDocuments)
     m_sync->RemoveAll();
     ASSERT_EQ(m_questions.size(), 1u);
     EXPECT_EQ(m_questions[0].style, static_cast<UINT>(MB_YESNO));
+    // Without edited photos it asks the emptying question, not the warning about edits.
+    EXPECT_NE(m_questions[0].caption, u"사진 비우기");
     EXPECT_EQ(EntryNames().size(), 2u);
     EXPECT_EQ(m_notices, 0);
 
@@ -295,6 +297,12 @@ TEST_F(SyncMgrTest, StatesAndModes)
     std::vector<std::u16string> modified;
     m_sync->CollectModified({ a, b, b }, modified);
     EXPECT_EQ(Join(modified), "b.jpg,b.jpg");
+    modified.clear();
+    m_sync->GetModifiedPaths(modified);
+    EXPECT_EQ(Join(modified), "b.jpg");
+    std::vector<std::u16string> all;
+    m_sync->GetAllPaths(all);
+    EXPECT_EQ(Join(all), "a.jpg,b.jpg");
 
     m_listener.events.clear();
     EXPECT_EQ(m_sync->GetMode(), kModeAllPhotos);
@@ -331,6 +339,19 @@ TEST_F(SyncMgrTest, ListenersAddedOrRemovedDuringANotification)
     EXPECT_EQ(leaving.events, (Names { "all removed" }));
     EXPECT_EQ(m_listener.events, (Names { "all removed" }));
     EXPECT_TRUE(late.events.empty());
+}
+
+TEST_F(SyncMgrTest, TheProcessWideInstanceIsMadeOnceAndReadsTheTable)
+{
+    m_sync->AddFiles({ Photo("a.jpg") }, 0);
+    CThumbListSyncMgr* instance = CThumbListSyncMgr::GetInstance();
+    EXPECT_EQ(CThumbListSyncMgr::GetInstance(), instance);
+    instance->Reload();
+    ASSERT_EQ(instance->GetEntries().size(), 1u);
+    CThumbListSyncMgr::DestroyInstance();
+    CThumbListSyncMgr::DestroyInstance(); // twice is harmless
+    EXPECT_TRUE(CThumbListSyncMgr::GetInstance()->GetEntries().empty()); // a new one, not read yet
+    CThumbListSyncMgr::DestroyInstance();
 }
 
 TEST_F(SyncMgrTest, CloudPhotosNeedAListToCount)

@@ -126,9 +126,6 @@ private:
 // The process-wide table, made empty on first use.
 CSupportFileFormat& GetSupportFileFormat();
 
-// PSD, TIFF and TIF (any case): layered or multi-page files the editor does not open.
-bool IsLayeredImagePath(const std::u16string& path);
-
 // Iteration in map order.
 class SupportFormatIter {
 public:
@@ -158,6 +155,9 @@ BOOL SaveFormatTable(LPCWSTR subkey, BOOL force);
 // "SOFTWARE\Tessaly Corporation\Glimmora\Format", as the programs load it at start-up.
 std::u16string FormatTableKey();
 
+// PSD, TIFF and TIF (extension compared without case): layered or multi-page files the editor
+// does not open, whatever the format table says.
+bool IsLayeredImagePath(const std::u16string& path);
 // FALSE only for a supported image the editor can edit: every format but PSD and TIFF
 // (extension compared without case). TRUE for anything else, unsupported files included.
 BOOL IsUneditableImage(const CSupportFileFormat& table, LPCWSTR path);

@@ -1,0 +1,300 @@
+#include "lists/edit/CEditToolThumbList.h"
+
+#include "PhotoFiles.h"
+#include "TempEnv.h"
+#include "UIInterfaceMgr.h"
+#include "WindowPump.h"
+#include "common/files/AppFolders.h"
+#include "winuserdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace editorlists;
+using glimmora::test::PumpAndPaint;
+using glimmora::test::ShownColour;
+
+namespace {
+
+TEST(StripLayoutTest, OneColumnOfSquareCellsInsideTenPixelMargins)
+{
+    const StripLayout layout { 105 };
+    EXPECT_EQ(layout.ItemSize(), 85);
+    const RECT first = layout.CellRect(0);
+    const RECT second = layout.CellRect(1);
+    EXPECT_EQ(first.left, 10);
+    EXPECT_EQ(first.top, 10);
+    EXPECT_EQ(first.right, 95);
+    EXPECT_EQ(first.bottom, 95);
+    EXPECT_EQ(second.top, 97);
+    EXPECT_EQ(second.bottom, 182);
+    EXPECT_EQ(layout.ContentHeight(0), 0);
+    EXPECT_EQ(layout.ContentHeight(1), 105);
+    EXPECT_EQ(layout.ContentHeight(2), 192);
+    EXPECT_EQ(StripLayout { 15 }.ItemSize(), 1);
+
+    struct Case {
+        int x;
+        int y;
+        int index;
+    };
+    const Case cases[] = {
+        { 10, 10, 0 },
+        { 94, 94, 0 },
+        { 9, 50, -1 },
+        { 95, 50, -1 },
+        { 50, 9, -1 },
+        { 50, 95, -1 }, // the gap
+        { 50, 96, -1 },
+        { 50, 97, 1 },
+        { 50, 181, 1 },
+        { 50, 182, -1 },
+        { 50, 300, -1 }, // past the last cell
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(layout.HitTest(c.x, c.y, 2), c.index);
+    }
+}
+
+// The photo-edit window as the strip uses it: which photos it was asked to open and close.
+class FakeEditWindow : public editor::IImageEditWindow {
+public:
+    std::vector<std::u16string> loaded;
+    std::vector<std::u16string> closed;
+
+    editor::CWorkspace* GetWorkspace() override { return nullptr; }
+    editor::CWorkspace* FindWorkspace(const std::u16string&) override { return nullptr; }
+    bool IsModified() const override { return false; }
+    void MarkSaved() override { }
+    void AddListener(editor::IImageEditWindowListener*) override { }
+    void RemoveListener(editor::IImageEditWindowListener*) override { }
+    void OpenCollageFromSendList() override { }
+    bool LoadPhoto(const std::u16string& path) override
+    {
+        loaded.push_back(std::filesystem::path(path).filename().u16string());
+        return true;
+    }
+    void ZoomActualSize() override { }
+    void ZoomFitWindow() override { }
+    void ZoomFitWidth() override { }
+    void ZoomFitHeight() override { }
+    void RefitImage() override { }
+    void ZoomIn() override { }
+    void ZoomOut() override { }
+    void SetZoom(int) override { }
+    void CopyToClipboard() override { }
+    void ClosePhotos(const std::vector<std::u16string>& paths) override
+    {
+        for (const std::u16string& path : paths)
+            closed.push_back(std::filesystem::path(path).filename().u16string());
+    }
+    std::u16string GetPhotoPath() override { return {}; }
+    void SetViewMode(int) override { }
+    int GetViewMode() const override { return 0; }
+    editor::ObjectManager::CHistoryAllManager* GetHistoryManager() override { return nullptr; }
+};
+
+bool Reddish(uint32_t rgb)
+{
+    return ((rgb >> 16) & 0xFF) > 200 && ((rgb >> 8) & 0xFF) < 80 && (rgb & 0xFF) < 80;
+}
+
+bool Bluish(uint32_t rgb)
+{
+    return ((rgb >> 16) & 0xFF) < 80 && ((rgb >> 8) & 0xFF) < 80 && (rgb & 0xFF) > 200;
+}
+
+// Three photos (red, blue, green) in the edit set, shown by a strip 105 px wide and 200 high in a
+// top-level window of the null display.
+class PhotoStripTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        glimmora::detail::ResetUserDataFolderForTests();
+        m_sync.SetNotice([] { });
+        m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
+        for (const auto& [name, colour] : { std::pair { "red.jpg", phototest::kRed },
+                 std::pair { "blue.jpg", phototest::kBlue }, std::pair { "green.jpg", phototest::kGreen } }) {
+            const std::filesystem::path path = tempDir() / name;
+            phototest::WritePhoto(path, 60, 40, colour, colour);
+            m_paths.push_back(path.u16string());
+        }
+        m_sync.AddFiles(m_paths, 0);
+        editor::UIInterfaceMgr::EditWindowParts parts;
+        parts.window = &m_editWindow;
+        editor::UIInterfaceMgr::SetEditWindowParts(parts);
+
+        m_frame = CreateWindowExW(0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 105, 200, nullptr, nullptr,
+            nullptr, nullptr);
+        ASSERT_NE(m_strip.Create(m_frame, { 0, 0, 105, 200 }, WS_CHILD | WS_VISIBLE), nullptr);
+        PumpAndPaint();
+    }
+    void TearDown() override
+    {
+        m_strip.DestroyWindow();
+        DestroyWindow(m_frame);
+        PumpAndPaint();
+        editor::UIInterfaceMgr::ClearEditWindowParts();
+        glimmora::detail::ResetUserDataFolderForTests();
+    }
+
+    void Click(int x, int y)
+    {
+        m_strip.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        PumpAndPaint();
+    }
+
+    CThumbListSyncMgr m_sync;
+    std::vector<std::u16string> m_paths;
+    FakeEditWindow m_editWindow;
+    HWND m_frame { nullptr };
+    CEditToolThumbList m_strip { m_sync };
+};
+
+TEST_F(PhotoStripTest, ShowsTheSetInOrderAndOpensAClickedPhoto)
+{
+    EXPECT_EQ(m_strip.GetPaths(), m_paths);
+    EXPECT_TRUE(Reddish(ShownColour(m_strip, 52, 52))) << std::hex << ShownColour(m_strip, 52, 52);
+    EXPECT_TRUE(Bluish(ShownColour(m_strip, 52, 139))) << std::hex << ShownColour(m_strip, 52, 139);
+    EXPECT_EQ(ShownColour(m_strip, 5, 52), 0xEDEDEDu); // the margin shows the ground
+    std::vector<std::u16string> selected;
+    m_strip.GetSelectedPaths(selected);
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(m_strip.GetSelectedCount(), 0);
+
+    Click(52, 139);
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 1);
+    EXPECT_EQ(m_editWindow.loaded, std::vector<std::u16string> { u"blue.jpg" });
+    EXPECT_EQ(ShownColour(m_strip, 10, 100), 0x2684D6u); // the selection frame
+    Click(52, 96); // the gap between cells
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 1);
+    EXPECT_EQ(m_editWindow.loaded.size(), 1u);
+
+    // The wheel scrolls by 100 up to the last page (content 279 high, client 200).
+    m_strip.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(m_strip.GetScrollOffset(), 79);
+    m_strip.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(m_strip.GetScrollOffset(), 0);
+}
+
+TEST_F(PhotoStripTest, KeysMoveTheSelectionAndOpenThePhoto)
+{
+    struct Case {
+        WPARAM key;
+        int selected;
+        size_t opened; // photos opened so far
+    };
+    const Case cases[] = {
+        { VK_DOWN, 0, 1 },
+        { VK_DOWN, 1, 2 },
+        { VK_END, 2, 3 },
+        { VK_DOWN, 2, 3 }, // at the end: stays, nothing opened again
+        { VK_UP, 1, 4 },
+        { VK_HOME, 0, 5 },
+        { VK_UP, 0, 5 },
+        { VK_LEFT, 0, 5 }, // not the strip's key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        m_strip.SendMessage(WM_KEYDOWN, c.key, 0);
+        EXPECT_EQ(m_strip.GetSelectedIndex(), c.selected);
+        EXPECT_EQ(m_editWindow.loaded.size(), c.opened);
+    }
+    EXPECT_EQ(m_editWindow.loaded.back(), u"red.jpg");
+}
+
+TEST_F(PhotoStripTest, AddedPhotosSelectTheFirstAndOpenTheFirstAdded)
+{
+    Click(52, 139);
+    const std::filesystem::path added = tempDir() / "added.jpg";
+    phototest::WritePhoto(added, 30, 30, phototest::kRed, phototest::kRed);
+    m_sync.AddFiles({ added.u16string() }, 1);
+    PumpAndPaint();
+    EXPECT_EQ(m_strip.GetPaths().front(), added.u16string());
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
+    EXPECT_EQ(m_editWindow.loaded.back(), u"added.jpg");
+    // Nothing added, nothing opened.
+    m_strip.OnFilesAdded({});
+    EXPECT_EQ(m_editWindow.loaded.size(), 2u);
+}
+
+TEST_F(PhotoStripTest, FollowsEditsModesAndRemovalsOfTheSet)
+{
+    m_sync.SetState(m_paths[1], kStateModified);
+    PumpAndPaint();
+    EXPECT_EQ(ShownColour(m_strip, 93, 98), 0xFF8A00u); // the modified mark at the cell's corner
+    EXPECT_EQ(ShownColour(m_strip, 93, 11), 0xFFFFFFu); // none on the unedited photo
+
+    // The selected photo is edited: edited-only keeps it selected and opens nothing more.
+    Click(52, 139);
+    m_sync.SetMode(kModeEditedOnly);
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
+    EXPECT_EQ(m_editWindow.loaded, std::vector<std::u16string> { u"blue.jpg" });
+    m_sync.SetMode(kModeAllPhotos);
+    m_editWindow.loaded.clear();
+
+    Click(52, 52);
+    m_sync.SetMode(kModeEditedOnly);
+    PumpAndPaint();
+    EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[1] });
+    // The selected photo left the list, so the first one left is selected and opened.
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
+    EXPECT_EQ(m_editWindow.loaded, (std::vector<std::u16string> { u"red.jpg", u"blue.jpg" }));
+
+    m_sync.SetMode(kModeAllPhotos);
+    m_sync.RemoveFiles({ m_paths[0] });
+    PumpAndPaint();
+    EXPECT_EQ(m_strip.GetPaths(), (std::vector<std::u16string> { m_paths[1], m_paths[2] }));
+    EXPECT_TRUE(Bluish(ShownColour(m_strip, 52, 52)));
+}
+
+TEST_F(PhotoStripTest, RemovingAPhotoMovesToItsNeighbour)
+{
+    Click(52, 139);
+    m_editWindow.loaded.clear();
+    m_strip.RemovePhoto(m_paths[1]); // the middle one: the next takes its place
+    PumpAndPaint();
+    EXPECT_EQ(m_strip.GetPaths(), (std::vector<std::u16string> { m_paths[0], m_paths[2] }));
+    EXPECT_EQ(m_editWindow.loaded, std::vector<std::u16string> { u"green.jpg" });
+    EXPECT_EQ(m_editWindow.closed, std::vector<std::u16string> { u"blue.jpg" });
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 1);
+
+    m_strip.RemovePhoto(m_paths[2]); // the last one: the one before it
+    EXPECT_EQ(m_editWindow.loaded.back(), u"red.jpg");
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
+
+    // An edited photo the user keeps stays.
+    m_sync.SetState(m_paths[0], kStateModified);
+    m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDNO; });
+    m_strip.RemovePhoto(m_paths[0]);
+    EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[0] });
+
+    m_strip.RemoveSelectedLater();
+    m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
+    PumpAndPaint();
+    EXPECT_TRUE(m_strip.GetPaths().empty());
+}
+
+TEST_F(PhotoStripTest, RemovingSeveralPhotosOpensTheFirstLeft)
+{
+    Click(52, 139);
+    m_editWindow.loaded.clear();
+    m_strip.RemovePhotos({ m_paths[0], m_paths[2] });
+    PumpAndPaint();
+    EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[1] });
+    EXPECT_EQ(m_editWindow.closed, (std::vector<std::u16string> { u"red.jpg", u"green.jpg" }));
+    EXPECT_EQ(m_editWindow.loaded, std::vector<std::u16string> { u"blue.jpg" });
+    EXPECT_EQ(m_strip.GetSelectedIndex(), 0);
+
+    // Without the edit window the strip removes nothing.
+    editor::UIInterfaceMgr::ClearEditWindowParts();
+    m_strip.RemovePhotos({ m_paths[1] });
+    m_strip.RemovePhoto(m_paths[1]);
+    EXPECT_EQ(m_strip.GetPaths(), std::vector<std::u16string> { m_paths[1] });
+}
+
+} // namespace
