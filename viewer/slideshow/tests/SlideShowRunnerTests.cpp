@@ -30,8 +30,15 @@ protected:
         for (UINT i = 0; i < count; ++i)
             if (std::u16string(list[i].MimeType) == u"image/png")
                 png = list[i].Clsid;
+        const Gdiplus::Color colours[] = { Gdiplus::Color(255, 220, 40, 40), Gdiplus::Color(255, 40, 200, 60),
+            Gdiplus::Color(255, 40, 60, 220) };
         for (int i = 1; i <= 3; ++i) {
             Gdiplus::Bitmap b(32, 24, Gdiplus::PixelFormat32bppARGB);
+            {
+                Gdiplus::Graphics g(&b);
+                Gdiplus::SolidBrush brush(colours[i - 1]);
+                g.FillRectangle(&brush, 0, 0, 32, 24);
+            }
             const std::u16string path = win32::FromUtf8((tempDir() / (std::to_string(i) + ".png")).string());
             ASSERT_EQ(b.Save(path.c_str(), &png), Gdiplus::Ok);
             photos.push_back(path);
@@ -113,6 +120,21 @@ TEST_F(RunnerTest, DrawsFramesThatTheUiThreadCopies)
     runner.Stop();
     EXPECT_FALSE(runner.IsRunning());
     EXPECT_EQ(GetSlidePhotoCount(), 3);
+}
+
+TEST_F(RunnerTest, TheFramesPerPhotoHoldTheFirstPhoto)
+{
+    SlideShowRunner runner([this] { OnFrame(); });
+    SlideShowRunner::StartInfo info = Info();
+    info.framesPerPhoto = SlideShowRunner::FramesPerPhotoFor(30);
+    ASSERT_TRUE(runner.Start(info));
+    ASSERT_TRUE(WaitFrames(26));
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(runner.CopyFrame(pixels, w, h));
+    const uint8_t* centre = pixels.data() + (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+    EXPECT_EQ(centre[2], 220);
+    EXPECT_EQ(centre[1], 40);
 }
 
 TEST_F(RunnerTest, ARestartEndsTheRunningShowFirst)
