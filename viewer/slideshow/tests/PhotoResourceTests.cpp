@@ -1,3 +1,5 @@
+#include "SlideshowTestSupport.h"
+
 #include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/photos/SlidePhotoList.h"
 #include "slideshow/themes/ThemeRandom.h"
@@ -24,22 +26,7 @@ std::u16string U16(const fs::path& p)
     return std::u16string(s.begin(), s.end());
 }
 
-bool EncoderFor(const char16_t* mime, CLSID* clsid)
-{
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0)
-        return false;
-    std::vector<uint8_t> buffer(size);
-    auto* list = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, list) != Gdiplus::Ok)
-        return false;
-    for (UINT i = 0; i < count; ++i)
-        if (std::u16string(list[i].MimeType) == mime) {
-            *clsid = list[i].Clsid;
-            return true;
-        }
-    return false;
-}
+using slidetest::EncoderFor;
 
 class PhotoResourceTest : public glimmora::test::TempEnvTest {
 protected:

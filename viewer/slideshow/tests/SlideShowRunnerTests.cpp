@@ -1,3 +1,5 @@
+#include "SlideshowTestSupport.h"
+
 #include "slideshow/page/SlideShowRunner.h"
 #include "slideshow/photos/SlidePhotoList.h"
 
@@ -22,14 +24,7 @@ protected:
     {
         ClearSlidePhotos();
         CLSID png {};
-        UINT count = 0, size = 0;
-        Gdiplus::GetImageEncodersSize(&count, &size);
-        std::vector<uint8_t> buffer(size);
-        auto* list = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-        Gdiplus::GetImageEncoders(count, size, list);
-        for (UINT i = 0; i < count; ++i)
-            if (std::u16string(list[i].MimeType) == u"image/png")
-                png = list[i].Clsid;
+        ASSERT_TRUE(slidetest::EncoderFor(u"image/png", &png));
         const Gdiplus::Color colours[] = { Gdiplus::Color(255, 220, 40, 40), Gdiplus::Color(255, 40, 200, 60),
             Gdiplus::Color(255, 40, 60, 220) };
         for (int i = 1; i <= 3; ++i) {
