@@ -214,6 +214,26 @@ TEST_F(PhotoResourceTest, ATurnedPhotoComesOutUprightBeforeTheCap)
     EXPECT_GT(bottom.GetR(), 150);
 }
 
+TEST_F(PhotoResourceTest, EncodedBytesInMemoryAreTurnedUprightButNotCapped)
+{
+    const fs::path turned = Write("turned.jpg", 2400, 40, u"image/jpeg");
+    glimmora::test::WriteExif(turned, { { "Exif.Image.Orientation", "6" } });
+    const std::string bytes = glimmora::test::ReadFile(turned);
+    PhotoItem item;
+    item.kind = PhotoItem::kData;
+    item.data = reinterpret_cast<const uint8_t*>(bytes.data());
+    item.dataSize = static_cast<int>(bytes.size());
+    std::unique_ptr<Gdiplus::Image> image(CZPEPhotoResouce::DecodeItem(item));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 40u);
+    EXPECT_EQ(image->GetHeight(), 2400u);
+
+    item.dataSize = 0;
+    EXPECT_EQ(CZPEPhotoResouce::DecodeItem(item), nullptr);
+    item.kind = 4;
+    EXPECT_EQ(CZPEPhotoResouce::DecodeItem(item), nullptr);
+}
+
 TEST_F(PhotoResourceTest, ArtworkTablesAnswerKnownIdsOnly)
 {
     CZPEPhotoResouce r;
