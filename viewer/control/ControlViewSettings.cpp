@@ -10,6 +10,7 @@
 #include "IBrowserWnd.h"
 #include "IViewerMenus.h"
 #include "IImageViewContent.h"
+#include "ISlideShowWnd.h"
 #include "winuser.h"
 
 #include <algorithm>
@@ -309,15 +310,17 @@ void CViewerControl::AlwaysOnTop()
     settings->SetAlwaysOnTop(0, old != 1 ? 1 : 0);
 }
 
-// The slideshow window and its page belong to the slideshow engine; each action only makes
-// sure of the window, which is all that stands without it.
+// The slideshow's title flag and interval belong to its control bar, which this build does not
+// have: those actions only make sure of the window.
 void CViewerControl::SlideTitle(int)
 {
     Window(kWndSlideShow, 1);
 }
-void CViewerControl::StartSlideShowNow(int)
+// The window's playing flag takes the argument; the show's pause state flips with it.
+void CViewerControl::StartSlideShowNow(int playing)
 {
-    Window(kWndSlideShow, 1);
+    if (auto* show = dynamic_cast<ISlideShowWnd*>(Window(kWndSlideShow, 1)))
+        show->PauseShow(playing == 0);
 }
 void CViewerControl::SlideChangeInterval()
 {

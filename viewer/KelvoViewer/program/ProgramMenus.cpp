@@ -34,7 +34,7 @@ namespace {
 using namespace MenuId;
 
 // Their actions belong to parts this build does not have (the account part's other dialogs,
-// sending, importing, slideshow, the basket's database, help pages), or are the panes'
+// sending, importing, the photo windows' slideshow items, the basket's database, help pages), or are the panes'
 // refresh. Printing, settings, wallpaper, save-as and the batch changes are there once the
 // program installed them, the important marks once it joined the photo records; rename is the
 // list's own in the browser and the dialog's in the photo windows.
@@ -45,7 +45,6 @@ constexpr int kUnavailable[] = {
     SendVeloraMail,
     SendDefaultMail,
     Help,
-    SlideShow,
     EmptyImageView,
     EmptyFullScreen,
     EmptySlideShow,
@@ -426,6 +425,7 @@ void CProgramMenus::RunInPlace(int menuId, bool fromTree)
 {
     switch (menuId) {
     case ImageView: Raise(kOpenSelectedContent, {}); return;
+    case SlideShow: Raise(kSlideShow, {}); return;
     case FullScreen: Raise(kShowFullScreenImageView, {}); return;
     case ShowInExplorer:
         if (fromTree && m_tree) {
@@ -437,7 +437,7 @@ void CProgramMenus::RunInPlace(int menuId, bool fromTree)
         }
         return;
     default:
-        // Slideshow and the empty photo windows are not in this build (grayed).
+        // The empty photo windows are not in this build (grayed).
         return;
     }
 }

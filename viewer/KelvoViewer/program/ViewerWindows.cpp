@@ -22,13 +22,13 @@
 #include "imageview/window/CImageViewWnd.h"
 #include "thumbs/ThumbsModule.h"
 #include "thumbs/strip/CTifThumbWnd.h"
+#include "slideshow/window/CSlideShowWnd.h"
 
 std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& view)
 {
-    // The slideshow window belongs to the slideshow engine, which this build does not have: its
-    // type has no window, the view keeps a null entry and every action on it ends at its look-up.
     switch (type) {
     case kWndBrowser: return CreateThumbBrowserWindow(view);
+    case kWndSlideShow: return std::make_unique<slideshow::CSlideShowWnd>(&view);
     case kWndImageView: {
         // The TIFF page strip of the thumbnail lists stands beside the photo.
         std::unique_ptr<CViewerWndBase> window = CreateJoinedImageViewWindow(view);

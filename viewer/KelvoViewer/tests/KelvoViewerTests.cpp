@@ -1142,7 +1142,7 @@ TEST_F(KelvoViewerMenuTest, ARightClickOnAPhotoShowsTheListMenuAndItsChoiceActs)
     ASSERT_EQ(states.size(), 4u);
     EXPECT_EQ(states[0] & MF_GRAYED, 0u) << "view the photo";
     EXPECT_EQ(states[1] & MF_GRAYED, 0u) << "rename (the list renames in place)";
-    EXPECT_NE(states[2] & MF_GRAYED, 0u) << "slideshow is not in this build";
+    EXPECT_EQ(states[2] & MF_GRAYED, 0u) << "slideshow of the folder";
     EXPECT_EQ(states[3] & MF_GRAYED, 0u) << "copy";
     // "개별사진 보기(&I)" opened the photo.
     EXPECT_TRUE(m_driver.PumpUntil([&] { return view->GetCurrentWndType() == kWndImageView; }));

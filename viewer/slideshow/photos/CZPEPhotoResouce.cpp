@@ -5,6 +5,7 @@
 
 #include "fileapi.h"
 #include "gdiplus.h"
+#include "imaging/GdiplusCodecs.h"
 #include "ltfil.h"
 #include "xamlui/ZipManager.h"
 
@@ -96,6 +97,8 @@ bool FileExists(const std::u16string& path)
 
 CZPEPhotoResouce::CZPEPhotoResouce()
 {
+    // Photos are decoded through GDI+, which reads JPEG, GIF and TIFF with the kit's codecs.
+    imaging::RegisterGdiplusCodecs();
     for (const ArtName& a : kArtNames)
         m_artNames.emplace(a.id, a.name);
     for (const ArtMetric& m : kArtMetrics)

@@ -240,6 +240,16 @@ TEST(Carousel, TheNewPhotoSlidesInFromTheRight)
     EXPECT_EQ(show.At(60, 48), 0xFF0000u);
 }
 
+TEST(Carousel, TheIncomingPhotoGainsItsOpacityFrameByFrame)
+{
+    Show<CZPESlideCarousel> show(kThree);
+    // The second transition's frame 20: green has slid to 3 pixels right of its place at
+    // opacity 21/40, red has left the frame.
+    show.Render(40 + 40 + 21);
+    EXPECT_NEAR(slidetest::Green(show.At(60, 48)), 134, 2);
+    EXPECT_EQ(slidetest::Red(show.At(60, 48)), 0);
+}
+
 TEST(CarouselRandom, TheDirectionComesFromTheSecondsGenerator)
 {
     for (int first : { 0, 1, 2, 3, 6, 32767 }) {

@@ -243,6 +243,12 @@ TEST_F(MusicTest, FrameHeaderScanRules)
         { 0xFFFB9064, true, 44100 }, // MPEG-1 layer III 128 kbit/s
         { 0xFFF39064, true, 22050 }, // MPEG-2
         { 0xFFE39064, true, 11025 }, // MPEG-2.5
+        { 0xFFE39464, true, 12000 },
+        { 0xFFE39864, true, 8000 },
+        { 0xFFF39464, true, 24000 },
+        { 0xFFF39864, true, 16000 },
+        { 0xFFFB9464, true, 48000 },
+        { 0xFFFB9864, true, 32000 },
         { 0xFFEB9064, false, 0 }, // reserved version
         { 0xFFF99064, false, 44100 }, // layer 0
         { 0xFFFB0064, false, 44100 }, // free bitrate

@@ -1,3 +1,5 @@
+#include "SlideshowTestSupport.h"
+
 #include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/photos/SlidePhotoList.h"
 #include "slideshow/themes/ThemeRandom.h"
@@ -24,22 +26,7 @@ std::u16string U16(const fs::path& p)
     return std::u16string(s.begin(), s.end());
 }
 
-bool EncoderFor(const char16_t* mime, CLSID* clsid)
-{
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0)
-        return false;
-    std::vector<uint8_t> buffer(size);
-    auto* list = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, list) != Gdiplus::Ok)
-        return false;
-    for (UINT i = 0; i < count; ++i)
-        if (std::u16string(list[i].MimeType) == mime) {
-            *clsid = list[i].Clsid;
-            return true;
-        }
-    return false;
-}
+using slidetest::EncoderFor;
 
 class PhotoResourceTest : public glimmora::test::TempEnvTest {
 protected:
@@ -225,6 +212,26 @@ TEST_F(PhotoResourceTest, ATurnedPhotoComesOutUprightBeforeTheCap)
     bitmap->GetPixel(480, 1900, &bottom);
     EXPECT_GT(top.GetB(), 150);
     EXPECT_GT(bottom.GetR(), 150);
+}
+
+TEST_F(PhotoResourceTest, EncodedBytesInMemoryAreTurnedUprightButNotCapped)
+{
+    const fs::path turned = Write("turned.jpg", 2400, 40, u"image/jpeg");
+    glimmora::test::WriteExif(turned, { { "Exif.Image.Orientation", "6" } });
+    const std::string bytes = glimmora::test::ReadFile(turned);
+    PhotoItem item;
+    item.kind = PhotoItem::kData;
+    item.data = reinterpret_cast<const uint8_t*>(bytes.data());
+    item.dataSize = static_cast<int>(bytes.size());
+    std::unique_ptr<Gdiplus::Image> image(CZPEPhotoResouce::DecodeItem(item));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 40u);
+    EXPECT_EQ(image->GetHeight(), 2400u);
+
+    item.dataSize = 0;
+    EXPECT_EQ(CZPEPhotoResouce::DecodeItem(item), nullptr);
+    item.kind = 4;
+    EXPECT_EQ(CZPEPhotoResouce::DecodeItem(item), nullptr);
 }
 
 TEST_F(PhotoResourceTest, ArtworkTablesAnswerKnownIdsOnly)

@@ -1,3 +1,5 @@
+#include "SlideshowTestSupport.h"
+
 #include "slideshow/page/SlideShowRunner.h"
 #include "slideshow/photos/SlidePhotoList.h"
 
@@ -22,16 +24,16 @@ protected:
     {
         ClearSlidePhotos();
         CLSID png {};
-        UINT count = 0, size = 0;
-        Gdiplus::GetImageEncodersSize(&count, &size);
-        std::vector<uint8_t> buffer(size);
-        auto* list = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-        Gdiplus::GetImageEncoders(count, size, list);
-        for (UINT i = 0; i < count; ++i)
-            if (std::u16string(list[i].MimeType) == u"image/png")
-                png = list[i].Clsid;
+        ASSERT_TRUE(slidetest::EncoderFor(u"image/png", &png));
+        const Gdiplus::Color colours[] = { Gdiplus::Color(255, 220, 40, 40), Gdiplus::Color(255, 40, 200, 60),
+            Gdiplus::Color(255, 40, 60, 220) };
         for (int i = 1; i <= 3; ++i) {
             Gdiplus::Bitmap b(32, 24, Gdiplus::PixelFormat32bppARGB);
+            {
+                Gdiplus::Graphics g(&b);
+                Gdiplus::SolidBrush brush(colours[i - 1]);
+                g.FillRectangle(&brush, 0, 0, 32, 24);
+            }
             const std::u16string path = win32::FromUtf8((tempDir() / (std::to_string(i) + ".png")).string());
             ASSERT_EQ(b.Save(path.c_str(), &png), Gdiplus::Ok);
             photos.push_back(path);
@@ -113,6 +115,21 @@ TEST_F(RunnerTest, DrawsFramesThatTheUiThreadCopies)
     runner.Stop();
     EXPECT_FALSE(runner.IsRunning());
     EXPECT_EQ(GetSlidePhotoCount(), 3);
+}
+
+TEST_F(RunnerTest, TheFramesPerPhotoHoldTheFirstPhoto)
+{
+    SlideShowRunner runner([this] { OnFrame(); });
+    SlideShowRunner::StartInfo info = Info();
+    info.framesPerPhoto = SlideShowRunner::FramesPerPhotoFor(30);
+    ASSERT_TRUE(runner.Start(info));
+    ASSERT_TRUE(WaitFrames(26));
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(runner.CopyFrame(pixels, w, h));
+    const uint8_t* centre = pixels.data() + (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+    EXPECT_EQ(centre[2], 220);
+    EXPECT_EQ(centre[1], 40);
 }
 
 TEST_F(RunnerTest, ARestartEndsTheRunningShowFirst)

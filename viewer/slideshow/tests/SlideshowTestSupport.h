@@ -111,6 +111,24 @@ inline int Blue(uint32_t rgb)
     return int(rgb & 0xFF);
 }
 
+// The CLSID of the encoder for a MIME type ("image/png"); false when none is registered.
+inline bool EncoderFor(const char16_t* mime, CLSID* clsid)
+{
+    UINT count = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0)
+        return false;
+    std::vector<uint8_t> buffer(size);
+    auto* list = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, list) != Gdiplus::Ok)
+        return false;
+    for (UINT i = 0; i < count; ++i)
+        if (std::u16string(list[i].MimeType) == mime) {
+            *clsid = list[i].Clsid;
+            return true;
+        }
+    return false;
+}
+
 // Fixes the clock and the seeded generator: the first value after seeding is `first`.
 class FixedRandom {
 public:

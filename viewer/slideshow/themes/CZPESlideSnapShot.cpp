@@ -6,18 +6,10 @@
 namespace slideshow {
 namespace {
 
-Gdiplus::ColorMatrix Identity()
-{
-    Gdiplus::ColorMatrix m {};
-    for (int i = 0; i < 5; ++i)
-        m.m[i][i] = 1.0f;
-    return m;
-}
-
 // Adds c to red, green and blue: the entering card is washed out.
 Gdiplus::ColorMatrix Whitening(float c)
 {
-    Gdiplus::ColorMatrix m = Identity();
+    Gdiplus::ColorMatrix m = GdiSlideTheme::IdentityColorMatrix();
     m.m[4][0] = m.m[4][1] = m.m[4][2] = c;
     return m;
 }

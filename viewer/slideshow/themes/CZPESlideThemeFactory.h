@@ -52,12 +52,6 @@ public:
     int GetThemeId() override { return Id; }
     void GetName(std::u16string& name) override { name = Name; }
 
-    size_t LiveCount()
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_themes.size();
-    }
-
 private:
     std::mutex m_lock;
     std::vector<std::unique_ptr<Theme>> m_themes;

@@ -4,6 +4,8 @@
 
 namespace slideshow {
 
+GdiFrameSurface::GdiFrameSurface() = default;
+
 GdiFrameSurface::~GdiFrameSurface()
 {
     Free();

@@ -15,7 +15,7 @@ namespace slideshow {
 
 class GdiFrameSurface {
 public:
-    GdiFrameSurface() = default;
+    GdiFrameSurface();
     ~GdiFrameSurface();
     GdiFrameSurface(const GdiFrameSurface&) = delete;
     GdiFrameSurface& operator=(const GdiFrameSurface&) = delete;

@@ -88,9 +88,7 @@ void GdiSlideTheme::DrawWithOpacity(Gdiplus::Image* image, const Gdiplus::Rect& 
     Gdiplus::Graphics* g = m_frame.Graphics();
     if (!g || !IsDrawable(image))
         return;
-    Gdiplus::ColorMatrix matrix {};
-    for (int i = 0; i < 5; ++i)
-        matrix.m[i][i] = 1.0f;
+    Gdiplus::ColorMatrix matrix = IdentityColorMatrix();
     matrix.m[3][3] = static_cast<Gdiplus::REAL>(opacity);
     Gdiplus::ImageAttributes attributes;
     attributes.SetColorMatrix(&matrix, Gdiplus::ColorMatrixFlagsDefault, Gdiplus::ColorAdjustTypeBitmap);
@@ -121,6 +119,14 @@ std::unique_ptr<Gdiplus::Image> GdiSlideTheme::LoadNextImage()
     if (!m_init.resource)
         return nullptr;
     return std::unique_ptr<Gdiplus::Image>(LoadImageFromItem(m_init.resource->LoadNextPhoto()));
+}
+
+Gdiplus::ColorMatrix GdiSlideTheme::IdentityColorMatrix()
+{
+    Gdiplus::ColorMatrix m {};
+    for (int i = 0; i < 5; ++i)
+        m.m[i][i] = 1.0f;
+    return m;
 }
 
 bool GdiSlideTheme::IsDrawable(Gdiplus::Image* image)

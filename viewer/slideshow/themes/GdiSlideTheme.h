@@ -34,6 +34,7 @@ public:
     int HoldFrames() const { return m_holdFrames; }
     bool FirstPhoto() const { return m_firstPhoto != 0; }
     const GdiFrameSurface& Frame() const { return m_frame; }
+    static Gdiplus::ColorMatrix IdentityColorMatrix();
 
 protected:
     // The index of the transition's last frame (frames are 0..last).

@@ -1,0 +1,109 @@
+// The slideshow from the browser on the null display: it starts on the folder's photos, draws
+// frames of the theme, pauses and resumes by its commands, and Esc ends it.
+
+#include "ViewerAppDriver.h"
+
+#include "CViewerControl.h"
+#include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "TempEnv.h"
+#include "ViewerCommandIds.h"
+#include "ViewerWindowTypes.h"
+#include "common/controls/CZPControlBase.h"
+#include "slideshow/page/CSlidePageView.h"
+#include "slideshow/window/CSlideShowWnd.h"
+#include "thumbs/tests/ThumbsTestSupport.h"
+#include "winreg.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+using viewertest::ViewerAppDriver;
+
+namespace {
+
+class SlideShowViewerTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override { win32::ResetRegistryForTests(); }
+    void TearDown() override
+    {
+        m_driver.Stop();
+        win32::ResetRegistryForTests();
+    }
+    bool Shot(HWND window, const char* name)
+    {
+        const fs::path png = tempDir() / name;
+        if (!user::WriteWindowPng(window, png.string()))
+            return false;
+        if (const char* keep = std::getenv("GLIMMORA_SHOT_KEEP"))
+            fs::copy_file(png, fs::path(keep) / name, fs::copy_options::overwrite_existing);
+        return true;
+    }
+    ViewerAppDriver m_driver;
+};
+
+TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
+{
+    const fs::path folder = tempDir() / "슬라이드";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 320, 240, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 320, 240, 40, 200, 60));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetCurrentWndType(), kWndBrowser);
+
+    // Thirty seconds a photo.
+    CViewerApplication::GetInstance()->GetViewerView()->GetViewerModel()->GetSettings().SetSlideshowPeriod(0, 30);
+    m_driver.SendKey(VK_HOME);
+    ControlBaseBroadcast(view->GetViewerControl(), kSlideShow);
+    m_driver.PumpUntilIdle();
+    ASSERT_EQ(view->GetCurrentWndType(), kWndSlideShow);
+    auto* window = dynamic_cast<slideshow::CSlideShowWnd*>(view->GetViewerWnd(kWndSlideShow, 0));
+    ASSERT_NE(window, nullptr);
+    slideshow::CSlidePageView* page = window->GetPageWindow();
+    ASSERT_NE(page, nullptr);
+
+    // The current photo loads, the show starts and its frames reach the page.
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() >= 21; }, 30000));
+    EXPECT_EQ(page->Runner().RunningThemeId(), 10);
+    // CCmdSetSlideShow with 0 holds the show: the frame stays as it is.
+    ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 0);
+    EXPECT_TRUE(page->IsPaused());
+    EXPECT_EQ(window->IsPlaying(), 0);
+    m_driver.PumpUntilIdle();
+
+    // The frame the thread handed over shows one of the photos in the middle of the screen
+    // (on a busy machine the show may have moved on to the green one), and the page shows it.
+    page->Invalidate(FALSE);
+    m_driver.PumpUntilIdle();
+    std::vector<uint8_t> frame;
+    int w = 0, h = 0;
+    ASSERT_TRUE(page->Runner().CopyFrame(frame, w, h));
+    const uint8_t* middle = frame.data() + (static_cast<size_t>(h / 2) * w + w / 2) * 4;
+    EXPECT_GT(middle[2] + middle[1], 180);
+    EXPECT_LT(middle[0], 90);
+    EXPECT_EQ(frame[0] | frame[1] | frame[2], 0) << "black around the photo";
+    HDC dc = ::GetDC(page->m_hWnd);
+    const COLORREF centre = GetPixel(dc, w / 2, h - 1 - h / 2);
+    ::ReleaseDC(page->m_hWnd, dc);
+    EXPECT_NEAR(GetRValue(centre), middle[2], 2);
+    EXPECT_NEAR(GetGValue(centre), middle[1], 2);
+    ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-1-paused.png"));
+
+    // With 1 it runs again.
+    ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 1);
+    EXPECT_FALSE(page->IsPaused());
+    EXPECT_EQ(window->IsPlaying(), 1);
+    const int before = page->Runner().FramesRendered();
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() > before; }, 30000));
+
+    // Esc closes the show: back to the list, the thread ended.
+    m_driver.SendKey(VK_ESCAPE);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(view->GetCurrentWndType(), kWndBrowser);
+    EXPECT_FALSE(page->IsShowing());
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#pragma once
+
+// The slideshow window (viewer window type 2): a popup over the whole monitor of the main
+// frame, black, hosting the slideshow page. Keys go to the slideshow input handler, shell
+// change notices to the file monitor, and file changes of the current folder to the image
+// view's file-change receiver.
+
+#include "model/IMenuStatus.h"
+#include "view/CViewerWndBase.h"
+#include "view/ISlideShowWnd.h"
+
+#include <memory>
+
+class CSlideShowInputHandler;
+class CZPFileChangeImageEvent;
+
+namespace slideshow {
+
+class CSlidePageView;
+
+class CSlideShowWnd : public CViewerWndBase, public IMenuStatus, public ISlideShowWnd {
+public:
+    static constexpr UINT kShellNotifyMessage = 0x81F4;
+    // The radio-group question of the view-mode items and the slideshow item's command.
+    static constexpr int kViewModeQuery = 32890;
+    static constexpr int kSlideShowCommand = 32872;
+    // The content loader's notification slot of the slideshow page.
+    static constexpr int kLoaderSlot = 2;
+
+    explicit CSlideShowWnd(CViewerView* view);
+    ~CSlideShowWnd() override;
+
+    int CreateWnd(HWND parent, LPARAM argument) override;
+    int QueryState(int, int, int) override { return 0; }
+    void OnShowChanged(int* shown, int* created) override;
+    int TranslateInput(MSG* message) override;
+    IImageViewContent* GetImageViewContent() override;
+
+    UINT GetMenuItemState(int id) override { return id == kViewModeQuery ? kSlideShowCommand : 0; }
+    int IsPlaying() const override { return m_playing; }
+    void PauseShow(bool pause) override;
+
+    CSlidePageView* GetPageWindow() const { return m_page.get(); }
+
+    BEGIN_MSG_MAP(CSlideShowWnd)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnNothing)
+    MESSAGE_HANDLER(WM_TIMER, OnNothing)
+    MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
+    MESSAGE_HANDLER(kShellNotifyMessage, OnShellNotify)
+    CHAIN_MSG_MAP(CViewerWndBase)
+    END_MSG_MAP()
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnNothing(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnShowWindow(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnShellNotify(UINT, WPARAM, LPARAM, BOOL&);
+
+    std::unique_ptr<CSlideShowInputHandler> m_input;
+    std::unique_ptr<CSlidePageView> m_page;
+    std::unique_ptr<CZPFileChangeImageEvent> m_fileChanges;
+    int m_playing { 0 };
+    bool m_registered { false };
+};
+
+} // namespace slideshow

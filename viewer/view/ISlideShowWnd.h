@@ -1,0 +1,11 @@
+#pragma once
+
+// What the control asks of the slideshow window (viewer window type 2): hold or run the show.
+
+class ISlideShowWnd {
+public:
+    virtual ~ISlideShowWnd() = default;
+    virtual int IsPlaying() const = 0;
+    // Playing flag = !pause, then the page's pause toggle.
+    virtual void PauseShow(bool pause) = 0;
+};
