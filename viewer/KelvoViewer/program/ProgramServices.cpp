@@ -12,6 +12,7 @@
 #include "dialogs/print/CCmdPhotoPrint.h"
 #include "dialogs/util/UpdateCheck.h"
 #include "dialogs/xaml/ViewerDialogCommands.h"
+#include "importsend/dialogs/ViewerImport.h"
 
 #include <memory>
 
@@ -24,15 +25,18 @@ void InstallProgramServices()
     ViewerProgramHooks hooks;
     hooks.registerAssociations = [] { CImageFormatList::GetInstance().ApplyAll(); };
     JoinDefaultViewerQuestion(hooks);
+    hooks.runImport = importsend::RunImportDialog;
     SetViewerProgramHooks(std::move(hooks));
     InstallViewerPhotoPrint();
     InstallViewerBatchChange();
     InstallViewerDialogCommands();
     InstallPhotoRecords();
+    importsend::InstallImportCommand();
 }
 
 void RemoveProgramServices()
 {
+    importsend::RemoveImportCommand();
     RemovePhotoRecords();
     CViewerControl::SetPhotoPrintHandler({});
     using Command = CViewerControl::DialogCommand;

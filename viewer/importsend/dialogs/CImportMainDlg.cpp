@@ -116,6 +116,11 @@ BOOL CImportMainDlg::OnInitDialog(HWND, LPARAM)
     for (const char16_t* key : { u"IMPORT_MAIN_COMBO_EXIF_DATE", u"IMPORT_MAIN_COMBO_TODAY" })
         SendDlgItemMessageW(m_hWnd, kDateList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ImportText(key).c_str()));
     LoadSettings();
+    if (!m_engine.Backup().HasDrive()) {
+        // No cloud drive in this program: no backup to offer.
+        CheckDlgButton(m_hWnd, kBackup, BST_UNCHECKED);
+        ::EnableWindow(GetDlgItem(kBackup), FALSE);
+    }
     m_engine.SetOwnerWindow(m_hWnd);
     return TRUE;
 }
@@ -156,7 +161,9 @@ void CImportMainDlg::SaveSettings()
     settings->SetImportSubFolderIndex(0, static_cast<int>(SendDlgItemMessageW(m_hWnd, kDateList, CB_GETCURSEL, 0, 0)));
     settings->SetImportSubFolder(0, Checked(kSubFolder));
     settings->SetImportPass(0, Checked(kSkip));
-    settings->SetImportUploadToStovia(0, Checked(kBackup));
+    // An unavailable backup does not overwrite the user's choice.
+    if (::IsWindowEnabled(GetDlgItem(kBackup)))
+        settings->SetImportUploadToStovia(0, Checked(kBackup));
 }
 
 std::u16string CImportMainDlg::ItemText(int id) const
