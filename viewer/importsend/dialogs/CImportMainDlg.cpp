@@ -135,21 +135,21 @@ void CImportMainDlg::OnDestroy()
 
 void CImportMainDlg::LoadSettings()
 {
+    // Before the viewer's model exists (an import asked for on the command line) the stored
+    // choices are not at hand: the defaults stand in for them.
     CZPRegData* settings = Settings();
-    if (!settings)
-        return;
-    std::u16string target = settings->GetImportSavePath();
+    std::u16string target = settings ? settings->GetImportSavePath() : std::u16string();
     if (target.empty())
         target = PicturesFolder();
-    if (target.empty())
-        return;
     SetDlgItemTextW(m_hWnd, kTarget, target.c_str());
     SetDlgItemTextW(m_hWnd, kSource, m_source.c_str());
-    CheckDlgButton(m_hWnd, kSubFolder, settings->GetImportSubFolder() ? BST_CHECKED : BST_UNCHECKED);
-    SendDlgItemMessageW(m_hWnd, kDateList, CB_SETCURSEL, settings->GetImportSubFolderIndex(), 0);
-    ::EnableWindow(GetDlgItem(kDateList), settings->GetImportSubFolder() ? TRUE : FALSE);
-    CheckDlgButton(m_hWnd, kSkip, settings->GetImportPass() ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(m_hWnd, kBackup, settings->GetImportUploadToStovia() ? BST_CHECKED : BST_UNCHECKED);
+    const int subFolder = settings ? settings->GetImportSubFolder() : 0;
+    CheckDlgButton(m_hWnd, kSubFolder, subFolder ? BST_CHECKED : BST_UNCHECKED);
+    SendDlgItemMessageW(
+        m_hWnd, kDateList, CB_SETCURSEL, settings ? settings->GetImportSubFolderIndex() : CImportEngine::kDateExif, 0);
+    ::EnableWindow(GetDlgItem(kDateList), subFolder ? TRUE : FALSE);
+    CheckDlgButton(m_hWnd, kSkip, !settings || settings->GetImportPass() ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(m_hWnd, kBackup, !settings || settings->GetImportUploadToStovia() ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CImportMainDlg::SaveSettings()
