@@ -91,7 +91,7 @@ BOOL CImportMainDlg::OnInitDialog(HWND, LPARAM)
         return TRUE;
     }
     CentreOverOwner(m_hWnd);
-    ::SetWindowTextW(m_hWnd, ImportText(u"IMPORT_MAIN_TITLE").c_str());
+    SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     struct KeyedText {
         int id;
         const char16_t* key;
@@ -108,11 +108,8 @@ BOOL CImportMainDlg::OnInitDialog(HWND, LPARAM)
         { IDOK, u"OK" },
         { IDCANCEL, u"CANCEL" },
     };
-    for (const KeyedText& t : kTexts) {
-        const std::u16string text = ImportText(t.key);
-        if (!text.empty())
-            SetDlgItemTextW(m_hWnd, t.id, text.c_str());
-    }
+    for (const KeyedText& t : kTexts)
+        SetKeyText(m_hWnd, t.id, t.key);
     for (const char16_t* key : { u"IMPORT_MAIN_COMBO_EXIF_DATE", u"IMPORT_MAIN_COMBO_TODAY" })
         SendDlgItemMessageW(m_hWnd, kDateList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ImportText(key).c_str()));
     LoadSettings();

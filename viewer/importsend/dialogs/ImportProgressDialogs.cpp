@@ -87,7 +87,7 @@ INT_PTR CImportSearchDlg::DoModal(HWND owner, LPARAM init)
 
 BOOL CImportSearchDlg::OnInitDialog(HWND, LPARAM)
 {
-    ::SetWindowTextW(m_hWnd, ImportText(u"IMPORT_MAIN_TITLE").c_str());
+    SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, IDCANCEL, u"CANCEL");
     CentreOverOwner(m_hWnd);
     m_engine.SetSearchListener(this);
@@ -135,7 +135,7 @@ INT_PTR CImportProgressDlg::DoModal(HWND owner, LPARAM init)
 BOOL CImportProgressDlg::OnInitDialog(HWND, LPARAM)
 {
     m_engine.SetOwnerWindow(m_hWnd);
-    ::SetWindowTextW(m_hWnd, ImportText(u"IMPORT_MAIN_TITLE").c_str());
+    SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, kText1, u"IMPORT_PROGRESS_TEXT1");
     SetKeyText(m_hWnd, kFile, u"IMPORT_PROGRESS_TEXT2");
     SetKeyText(m_hWnd, IDCANCEL, u"CANCEL");
@@ -186,7 +186,7 @@ INT_PTR CImportProgressBackupDlg::DoModal(HWND owner, LPARAM init)
 BOOL CImportProgressBackupDlg::OnInitDialog(HWND, LPARAM)
 {
     m_engine.SetOwnerWindow(m_hWnd);
-    ::SetWindowTextW(m_hWnd, ImportText(u"IMPORT_MAIN_TITLE").c_str());
+    SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, kText1, u"IMPORT_PROGRESS_TEXT1");
     SetKeyText(m_hWnd, kCopyFile, u"IMPORT_PROGRESS_TEXT2");
     SetKeyText(m_hWnd, kBackupFile, u"IMPORT_PROGRESS_TEXT3");

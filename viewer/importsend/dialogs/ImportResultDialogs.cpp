@@ -72,7 +72,7 @@ void RegisterResultTemplates()
 void InitCommon(HWND dialog, std::u16string_view titleKey)
 {
     if (!titleKey.empty())
-        ::SetWindowTextW(dialog, ImportText(titleKey).c_str());
+        SetKeyCaption(dialog, titleKey);
     CentreOverOwner(dialog);
 }
 
