@@ -13,6 +13,7 @@
 #include "dialogs/util/UpdateCheck.h"
 #include "dialogs/xaml/ViewerDialogCommands.h"
 #include "importsend/dialogs/ViewerImport.h"
+#include "importsend/send/SendSelection.h"
 
 #include <memory>
 
@@ -32,10 +33,12 @@ void InstallProgramServices()
     InstallViewerDialogCommands();
     InstallPhotoRecords();
     importsend::InstallImportCommand();
+    importsend::InstallSendCommands();
 }
 
 void RemoveProgramServices()
 {
+    importsend::RemoveSendCommands();
     importsend::RemoveImportCommand();
     RemovePhotoRecords();
     CViewerControl::SetPhotoPrintHandler({});

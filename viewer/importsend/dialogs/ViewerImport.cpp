@@ -9,6 +9,7 @@
 #include "content/folders/ContentManager.h"
 #include "importsend/dialogs/CImportMainDlg.h"
 #include "importsend/engine/CImportEngine.h"
+#include "importsend/engine/ImportFolders.h"
 
 namespace importsend {
 
@@ -23,11 +24,7 @@ std::u16string ShownFolder()
     ContentManager::FolderHolder folder = model ? model->GetContentManager().GetCurrentFolder() : nullptr;
     if (!folder || !folder->GetPath())
         return {};
-    // The content model joins its paths with "\\".
-    std::u16string path = folder->GetPath();
-    for (char16_t& c : path)
-        if (c == u'\\')
-            c = u'/';
+    const std::u16string path = NativeSeparators(folder->GetPath());
     return path.size() > kMaxChars ? std::u16string() : path;
 }
 
