@@ -75,6 +75,14 @@ LRESULT ForwardEnterIdle(HWND dialog, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+void PostStartOnce(HWND dialog, bool& posted, UINT message)
+{
+    if (posted)
+        return;
+    posted = true;
+    PostMessageW(dialog, message, 0, 0);
+}
+
 void CentreOverOwner(HWND dialog)
 {
     HWND owner = GetWindow(dialog, GW_OWNER);

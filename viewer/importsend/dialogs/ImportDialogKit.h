@@ -46,6 +46,8 @@ void SetKeyCaption(HWND dialog, std::u16string_view key);
 // Hands a WM_ENTERIDLE of a dialog this one owns on to this one's owner, so whoever waits on
 // the import (the program's frame, a test) hears of every question of the chain.
 LRESULT ForwardEnterIdle(HWND dialog, WPARAM wParam, LPARAM lParam);
+// Posts the message that starts the dialog's work, the first time only.
+void PostStartOnce(HWND dialog, bool& posted, UINT message);
 // Centres the dialog over its owner, kept on the work area.
 void CentreOverOwner(HWND dialog);
 

@@ -200,10 +200,7 @@ BOOL CImportComplete::OnInitDialog(HWND, LPARAM)
         }
     }
     ::EnableWindow(GetDlgItem(kShowAlbum), CanOpenBackupAlbumPage() ? TRUE : FALSE);
-    if (!m_posted) {
-        m_posted = true;
-        PostMessageW(m_hWnd, kStartReportMessage, 0, 0);
-    }
+    PostStartOnce(m_hWnd, m_posted, kStartReportMessage);
     return TRUE;
 }
 

@@ -280,6 +280,8 @@ TEST_F(ImportBackupTest, TheBackupDoesNotStartWithoutLoginOrDrive)
         EXPECT_EQ(engine->StartBackup(owner), 0);
         EXPECT_EQ(messages, std::vector<std::u16string> { c.message });
         EXPECT_FALSE(engine->Backup().IsRunning());
+        // Nothing waits for a backup that did not start.
+        EXPECT_EQ(engine->HasBackupWork(), 0);
     }
     script.login = 0;
     m_login->signedIn = false;

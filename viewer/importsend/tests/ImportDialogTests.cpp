@@ -199,6 +199,28 @@ TEST_F(ImportDialogTest, OneImportDialogAtATime)
     EXPECT_TRUE(steps.empty());
 }
 
+TEST_F(ImportDialogTest, TheAlbumButtonOpensTheBackupFolderOnlyWithAnOpener)
+{
+    std::vector<std::u16string> opened;
+    for (bool installed : { false, true }) {
+        SCOPED_TRACE(installed);
+        if (installed)
+            SetAlbumPageOpener([&opened](const std::u16string& folder) { opened.push_back(folder); });
+        BOOL enabled = FALSE;
+        steps.push_back([&enabled](HWND dialog) {
+            enabled = IsWindowEnabled(GetDlgItem(dialog, CImportBackupComplateDlg::kShowAlbum));
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CImportBackupComplateDlg::kShowAlbum, BN_CLICKED), 0);
+        });
+        Press(IDOK);
+        CImportBackupComplateDlg done;
+        EXPECT_EQ(done.DoModal(owner), IDOK);
+        EXPECT_EQ(enabled, installed ? TRUE : FALSE);
+        EXPECT_EQ(done.GetResult(), 0);
+    }
+    SetAlbumPageOpener(nullptr);
+    EXPECT_EQ(opened, std::vector<std::u16string> { u"/백업 폴더/" });
+}
+
 TEST(ImportReport, SectionsInOrderWithTheirSeparators)
 {
     const std::u16string format = u"%s%d|";
