@@ -114,7 +114,20 @@ public:
     // belong to the viewer's dialogs, which install them at the program's start; without one
     // the command does nothing. Rename is asked only for the photo shown in the image view or
     // full screen.
-    enum class DialogCommand { Settings, Wallpaper, ChangeAll, Rename, SaveAs, ChangeAllFormat, ChangeAllSize };
+    // Import and the senders are installed by the import and sending part.
+    enum class DialogCommand {
+        Settings,
+        Wallpaper,
+        ChangeAll,
+        Rename,
+        SaveAs,
+        ChangeAllFormat,
+        ChangeAllSize,
+        ImportPhoto,
+        SendBlog,
+        SendVeloraMail,
+        SendDefaultMail,
+    };
     using DialogHandler = std::function<void(CViewerView& view)>;
     static void SetDialogHandler(DialogCommand command, DialogHandler handler);
     static bool HasDialog(DialogCommand command);

@@ -82,14 +82,15 @@ void CViewerControl::Login()
 void CViewerControl::Logout()
 {
 }
-// The import dialog belongs to the import part.
+// The import dialog belongs to the import part, which installs it.
 void CViewerControl::ImportPhoto()
 {
+    RunDialog(DialogCommand::ImportPhoto);
 }
 
 namespace {
 
-constexpr size_t kDialogCommands = static_cast<size_t>(CViewerControl::DialogCommand::ChangeAllSize) + 1;
+constexpr size_t kDialogCommands = static_cast<size_t>(CViewerControl::DialogCommand::SendDefaultMail) + 1;
 
 std::array<CViewerControl::DialogHandler, kDialogCommands>& DialogHandlers()
 {
@@ -192,15 +193,18 @@ void CViewerControl::PhotoPrint()
     PrintHandler()(front, list, shown);
 }
 
-// Sending needs the photo collector and the senders of the sending part.
+// The senders belong to the sending part, which installs them.
 void CViewerControl::SendBlog()
 {
+    RunDialog(DialogCommand::SendBlog);
 }
 void CViewerControl::SendVeloraMail()
 {
+    RunDialog(DialogCommand::SendVeloraMail);
 }
 void CViewerControl::SendDefaultMail()
 {
+    RunDialog(DialogCommand::SendDefaultMail);
 }
 
 // The photo basket is the editor database's table of photos to edit, shared with the editor;

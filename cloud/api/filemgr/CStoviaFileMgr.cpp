@@ -11,6 +11,7 @@
 #include "common/files/AppFolders.h"
 #include "webdav/tree/DriveMirror.h"
 #include "common/windows/WindowUtil.h"
+#include "shellfileop.h"
 #include "winutf.h"
 
 #include <fcntl.h>
@@ -281,6 +282,19 @@ bool CStoviaFileMgr::DeleteLocalPath(const std::u16string& path) const
     return !error;
 }
 
+bool CStoviaFileMgr::DiscardStrayPath(const std::u16string& path) const
+{
+    if (!IsBelowDriveRoot(path))
+        return false;
+    // Double-null terminated, as the shell operation reads its list.
+    const std::u16string from = Wide(Native(Lexical(path))) + u'\0';
+    SHFILEOPSTRUCTW operation {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_ALLOWUNDO | FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    return SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted;
+}
+
 int CStoviaFileMgr::RequestFolderList(const std::u16string& localFolder, SVListResponse* response)
 {
     if (!response || !IsLoggedIn())
@@ -385,7 +399,7 @@ void CStoviaFileMgr::RequestList(const std::u16string& localFolder, bool pump)
         if (entry.item.isAlbumFolder == 1) {
             switch (entry.state) {
             case StoviaSyncEntry::Exists: MakeFolders(entry.localPath); break;
-            case StoviaSyncEntry::Delete: DeleteLocalPath(entry.localPath); break;
+            case StoviaSyncEntry::Delete: DiscardStrayPath(entry.localPath); break;
             case StoviaSyncEntry::ChildMarker: MakeFolders(entry.localPath + u"/" + kChildMarker); break;
             case StoviaSyncEntry::CoverThumbnail:
                 CreateEmptyFile(entry.localPath);
@@ -403,7 +417,7 @@ void CStoviaFileMgr::RequestList(const std::u16string& localFolder, bool pump)
             loader.SetThumbnailType(kThumbnailTypeW400);
             loader.RequestThumbnail(entry.item, entry.localPath, true);
             break;
-        case StoviaSyncEntry::Delete: DeleteLocalPath(entry.localPath); break;
+        case StoviaSyncEntry::Delete: DiscardStrayPath(entry.localPath); break;
         case StoviaSyncEntry::RequestThumbnail:
             loader.SetThumbnailType(kThumbnailTypeW400);
             loader.RequestThumbnail(entry.item, entry.localPath, true);

@@ -92,6 +92,9 @@ public:
     static void CreateEmptyFile(const std::u16string& path);
     // Removes a file or folder tree, but only strictly below one of the drive roots.
     bool DeleteLocalPath(const std::u16string& path) const;
+    // A local entry the drive no longer lists goes to the desktop's trash, not away: it may hold
+    // something the user put there. Only strictly below a drive root.
+    bool DiscardStrayPath(const std::u16string& path) const;
 
     void OnThumbnailDownloaded(bool ok, ThumbnailDownloadItem* item) override;
     void OnStoviaDownloaded(bool ok, StoviaDownloadItem* item) override;

@@ -276,6 +276,23 @@ TEST_F(FileMgrTest, DeletionStaysBelowTheDriveRoots)
     EXPECT_FALSE(fs::exists(Native(m_root) / "d"));
 }
 
+TEST_F(FileMgrTest, StrayEntriesGoToTheTrashAndOnlyBelowTheDriveRoots)
+{
+    WriteFile(Native(m_root) / "mine" / "note.txt", "the user's own");
+    const fs::path elsewhere = tempDir() / "precious";
+    WriteFile(elsewhere / "f", "x");
+    fs::create_symlink(elsewhere, Native(m_root) / "link");
+    EXPECT_FALSE(m_mgr->DiscardStrayPath(m_root));
+    EXPECT_FALSE(m_mgr->DiscardStrayPath(m_root + u"/link/f"));
+    EXPECT_TRUE(fs::exists(elsewhere / "f"));
+
+    EXPECT_TRUE(m_mgr->DiscardStrayPath(m_root + u"/mine"));
+    EXPECT_FALSE(fs::exists(Native(m_root) / "mine"));
+    const fs::path trash = m_env.dataHome() / "Trash";
+    EXPECT_EQ(ReadFile(trash / "files" / "mine" / "note.txt"), "the user's own");
+    EXPECT_TRUE(fs::exists(trash / "info" / "mine.trashinfo"));
+}
+
 class FileTimeZoneTest : public TempEnvTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override

@@ -56,6 +56,7 @@ TEST(CloudStrings, UrlEncodeEscapesReservedAndUnsafeBytes)
     EXPECT_EQ(UrlEncode("$&+,/:;=?@"), "%24%26%2B%2C%2F%3A%3B%3D%3F%40");
     EXPECT_EQ(UrlEncode("% <>{}|\\\"^`"), "%25%20%3C%3E%7B%7D%7C%5C%22%5E%60");
     EXPECT_EQ(UrlEncode("\x7f\n"), "%7F%0A");
+    EXPECT_EQ(UrlEncode("a#b"), "a%23b");
     EXPECT_EQ(UrlEncode("사진"), "%EC%82%AC%EC%A7%84");
 }
 

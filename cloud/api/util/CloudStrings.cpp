@@ -8,7 +8,8 @@ namespace {
 constexpr int kMaxDigits = 30;
 constexpr char kDigits[] = "0123456789abcdef";
 constexpr std::string_view kReserved = "$&+,/:;=?@";
-constexpr std::string_view kUnsafe = "%<>{}|\\\"^`";
+// "#" ends the query: a value holding one would cut the address there.
+constexpr std::string_view kUnsafe = "%<>{}|\\\"^`#";
 // 100-ns ticks between 1601-01-01 and 1970-01-01.
 constexpr uint64_t kUnixEpochTicks = 116444736000000000ull;
 constexpr uint64_t kTicksPerSecond = 10000000ull;

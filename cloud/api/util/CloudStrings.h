@@ -20,6 +20,6 @@ uint64_t FileTimeFromText(std::u16string_view text);
 void LastPathComponent(const std::u16string& path, std::u16string& output);
 
 // Percent-encoding of form values and query parts: letters, digits and "-_.~" stay, as does
-// any other printable character outside "%<>{}|\\\"^`" and the reserved set "$&+,/:;=?@";
+// any other printable character outside "%<>{}|\\\"^`#" and the reserved set "$&+,/:;=?@";
 // every other byte becomes %XX (upper-case hexadecimal).
 std::string UrlEncode(std::string_view bytes);

@@ -34,22 +34,19 @@ namespace {
 using namespace MenuId;
 
 // Their actions belong to parts this build does not have (the account part's other dialogs,
-// sending, importing, the photo windows' slideshow items, the basket's database, help pages), or are the panes'
-// refresh. Printing, settings, wallpaper, save-as and the batch changes are there once the
-// program installed them, the important marks once it joined the photo records; rename is the
-// list's own in the browser and the dialog's in the photo windows.
+// the photo windows' slideshow items, the basket's database, help pages), or are the panes'
+// refresh. Printing, settings, wallpaper,
+// save-as, the batch changes, import and sending are there once the program installed them,
+// the important marks once it joined the photo records; rename is the list's own in the
+// browser and the dialog's in the photo windows.
 constexpr int kUnavailable[] = {
     MoveTarget,
     Refresh,
-    SendBlog,
-    SendVeloraMail,
-    SendDefaultMail,
     Help,
     EmptyImageView,
     EmptyFullScreen,
     EmptySlideShow,
     PhotoSlideShow,
-    ImportPhotos,
     AddToBasket,
 };
 
@@ -177,6 +174,14 @@ bool CProgramMenus::IsAvailable(int menuId)
         return CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAllFormat);
     if (menuId == ChangeAllSize)
         return CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAllSize);
+    if (menuId == ImportPhotos)
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::ImportPhoto);
+    if (menuId == SendBlog)
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::SendBlog);
+    if (menuId == SendVeloraMail)
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::SendVeloraMail);
+    if (menuId == SendDefaultMail)
+        return CViewerControl::HasDialog(CViewerControl::DialogCommand::SendDefaultMail);
     return !Holds(kUnavailable, menuId);
 }
 
@@ -201,7 +206,7 @@ std::vector<int> CProgramMenus::MissingIds()
 {
     std::vector<int> ids(std::begin(kUnavailable), std::end(kUnavailable));
     for (int id : { AddBookmark, Print, ChangeAll, Settings, Wallpaper, Rename, SaveAs, ChangeAllFormat, ChangeAllSize,
-             MarkImportant, UnmarkImportant })
+             MarkImportant, UnmarkImportant, ImportPhotos, SendBlog, SendVeloraMail, SendDefaultMail })
         if (!IsAvailable(id))
             ids.push_back(id);
     return ids;

@@ -13,6 +13,8 @@
 #include "dialogs/print/CCmdPhotoPrint.h"
 #include "dialogs/util/UpdateCheck.h"
 #include "dialogs/xaml/ViewerDialogCommands.h"
+#include "importsend/dialogs/ViewerImport.h"
+#include "importsend/send/SendSelection.h"
 
 #include <memory>
 
@@ -25,17 +27,22 @@ void InstallProgramServices()
     ViewerProgramHooks hooks;
     hooks.registerAssociations = [] { CImageFormatList::GetInstance().ApplyAll(); };
     JoinDefaultViewerQuestion(hooks);
+    hooks.runImport = importsend::RunImportDialog;
     SetViewerProgramHooks(std::move(hooks));
     InstallViewerPhotoPrint();
     InstallViewerBatchChange();
     InstallViewerDialogCommands();
     InstallPhotoRecords();
     InstallAccountServices();
+    importsend::InstallImportCommand();
+    importsend::InstallSendCommands();
 }
 
 void RemoveProgramServices()
 {
     RemoveAccountServices();
+    importsend::RemoveSendCommands();
+    importsend::RemoveImportCommand();
     RemovePhotoRecords();
     CViewerControl::SetPhotoPrintHandler({});
     using Command = CViewerControl::DialogCommand;

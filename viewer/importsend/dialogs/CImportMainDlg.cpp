@@ -91,7 +91,7 @@ BOOL CImportMainDlg::OnInitDialog(HWND, LPARAM)
         return TRUE;
     }
     CentreOverOwner(m_hWnd);
-    ::SetWindowTextW(m_hWnd, ImportText(u"IMPORT_MAIN_TITLE").c_str());
+    SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     struct KeyedText {
         int id;
         const char16_t* key;
@@ -108,14 +108,16 @@ BOOL CImportMainDlg::OnInitDialog(HWND, LPARAM)
         { IDOK, u"OK" },
         { IDCANCEL, u"CANCEL" },
     };
-    for (const KeyedText& t : kTexts) {
-        const std::u16string text = ImportText(t.key);
-        if (!text.empty())
-            SetDlgItemTextW(m_hWnd, t.id, text.c_str());
-    }
+    for (const KeyedText& t : kTexts)
+        SetKeyText(m_hWnd, t.id, t.key);
     for (const char16_t* key : { u"IMPORT_MAIN_COMBO_EXIF_DATE", u"IMPORT_MAIN_COMBO_TODAY" })
         SendDlgItemMessageW(m_hWnd, kDateList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ImportText(key).c_str()));
     LoadSettings();
+    if (!m_engine.Backup().HasDrive()) {
+        // No cloud drive in this program: no backup to offer.
+        CheckDlgButton(m_hWnd, kBackup, BST_UNCHECKED);
+        ::EnableWindow(GetDlgItem(kBackup), FALSE);
+    }
     m_engine.SetOwnerWindow(m_hWnd);
     return TRUE;
 }
@@ -130,21 +132,21 @@ void CImportMainDlg::OnDestroy()
 
 void CImportMainDlg::LoadSettings()
 {
+    // Before the viewer's model exists (an import asked for on the command line) the stored
+    // choices are not at hand: the defaults stand in for them.
     CZPRegData* settings = Settings();
-    if (!settings)
-        return;
-    std::u16string target = settings->GetImportSavePath();
+    std::u16string target = settings ? settings->GetImportSavePath() : std::u16string();
     if (target.empty())
         target = PicturesFolder();
-    if (target.empty())
-        return;
     SetDlgItemTextW(m_hWnd, kTarget, target.c_str());
     SetDlgItemTextW(m_hWnd, kSource, m_source.c_str());
-    CheckDlgButton(m_hWnd, kSubFolder, settings->GetImportSubFolder() ? BST_CHECKED : BST_UNCHECKED);
-    SendDlgItemMessageW(m_hWnd, kDateList, CB_SETCURSEL, settings->GetImportSubFolderIndex(), 0);
-    ::EnableWindow(GetDlgItem(kDateList), settings->GetImportSubFolder() ? TRUE : FALSE);
-    CheckDlgButton(m_hWnd, kSkip, settings->GetImportPass() ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(m_hWnd, kBackup, settings->GetImportUploadToStovia() ? BST_CHECKED : BST_UNCHECKED);
+    const int subFolder = settings ? settings->GetImportSubFolder() : 0;
+    CheckDlgButton(m_hWnd, kSubFolder, subFolder ? BST_CHECKED : BST_UNCHECKED);
+    SendDlgItemMessageW(
+        m_hWnd, kDateList, CB_SETCURSEL, settings ? settings->GetImportSubFolderIndex() : CImportEngine::kDateExif, 0);
+    ::EnableWindow(GetDlgItem(kDateList), subFolder ? TRUE : FALSE);
+    CheckDlgButton(m_hWnd, kSkip, !settings || settings->GetImportPass() ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(m_hWnd, kBackup, !settings || settings->GetImportUploadToStovia() ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void CImportMainDlg::SaveSettings()
@@ -156,7 +158,9 @@ void CImportMainDlg::SaveSettings()
     settings->SetImportSubFolderIndex(0, static_cast<int>(SendDlgItemMessageW(m_hWnd, kDateList, CB_GETCURSEL, 0, 0)));
     settings->SetImportSubFolder(0, Checked(kSubFolder));
     settings->SetImportPass(0, Checked(kSkip));
-    settings->SetImportUploadToStovia(0, Checked(kBackup));
+    // An unavailable backup does not overwrite the user's choice.
+    if (::IsWindowEnabled(GetDlgItem(kBackup)))
+        settings->SetImportUploadToStovia(0, Checked(kBackup));
 }
 
 std::u16string CImportMainDlg::ItemText(int id) const

@@ -56,7 +56,16 @@ std::u16string CountText(int number, int total)
 
 void SetKeyText(HWND dialog, int id, std::u16string_view key)
 {
-    SetDlgItemTextW(dialog, id, ImportText(key).c_str());
+    const std::u16string text = ImportText(key);
+    if (!text.empty())
+        SetDlgItemTextW(dialog, id, text.c_str());
+}
+
+void SetKeyCaption(HWND dialog, std::u16string_view key)
+{
+    const std::u16string text = ImportText(key);
+    if (!text.empty())
+        SetWindowTextW(dialog, text.c_str());
 }
 
 LRESULT ForwardEnterIdle(HWND dialog, WPARAM wParam, LPARAM lParam)
@@ -64,6 +73,14 @@ LRESULT ForwardEnterIdle(HWND dialog, WPARAM wParam, LPARAM lParam)
     if (HWND owner = GetWindow(dialog, GW_OWNER))
         SendMessageW(owner, WM_ENTERIDLE, wParam, lParam);
     return 0;
+}
+
+void PostStartOnce(HWND dialog, bool& posted, UINT message)
+{
+    if (posted)
+        return;
+    posted = true;
+    PostMessageW(dialog, message, 0, 0);
 }
 
 void CentreOverOwner(HWND dialog)

@@ -39,11 +39,15 @@ std::u16string FillPlaceholders(
 // "%d%s / %d%s" with the text of "IMPORT_PROGRESS_COUNT".
 std::u16string CountText(int number, int total);
 
-// Sets the window text of the control to the key's text.
+// Sets the window text of the control (or the dialog's caption) to the key's text; a key the
+// language table lacks leaves the template's text.
 void SetKeyText(HWND dialog, int id, std::u16string_view key);
+void SetKeyCaption(HWND dialog, std::u16string_view key);
 // Hands a WM_ENTERIDLE of a dialog this one owns on to this one's owner, so whoever waits on
 // the import (the program's frame, a test) hears of every question of the chain.
 LRESULT ForwardEnterIdle(HWND dialog, WPARAM wParam, LPARAM lParam);
+// Posts the message that starts the dialog's work, the first time only.
+void PostStartOnce(HWND dialog, bool& posted, UINT message);
 // Centres the dialog over its owner, kept on the work area.
 void CentreOverOwner(HWND dialog);
 

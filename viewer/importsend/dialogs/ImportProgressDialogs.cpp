@@ -75,6 +75,14 @@ std::u16string FileName(const std::u16string& path)
     return PathFindFileNameW(path.c_str());
 }
 
+// The copy's row of both progress dialogs: the file, the count and the bar.
+void ShowCopyProgress(HWND dialog, int fileId, int countId, int barId, const std::u16string& path, int number, int total)
+{
+    ShowText(dialog, fileId, FormatImportText(u"IMPORT_PROGRESS_LOCAL_PATH", { FileName(path) }, {}));
+    ShowText(dialog, countId, CountText(number, total));
+    SendDlgItemMessageW(dialog, barId, PBM_SETPOS, number, 0);
+}
+
 } // namespace
 
 // ---- search
@@ -87,14 +95,11 @@ INT_PTR CImportSearchDlg::DoModal(HWND owner, LPARAM init)
 
 BOOL CImportSearchDlg::OnInitDialog(HWND, LPARAM)
 {
-    ::SetWindowTextW(m_hWnd, ImportText(u"IMPORT_MAIN_TITLE").c_str());
+    SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, IDCANCEL, u"CANCEL");
     CentreOverOwner(m_hWnd);
     m_engine.SetSearchListener(this);
-    if (!m_posted) {
-        m_posted = true;
-        PostMessageW(m_hWnd, kStartWorkMessage, 0, 0);
-    }
+    PostStartOnce(m_hWnd, m_posted, kStartWorkMessage);
     return TRUE;
 }
 
@@ -135,17 +140,14 @@ INT_PTR CImportProgressDlg::DoModal(HWND owner, LPARAM init)
 BOOL CImportProgressDlg::OnInitDialog(HWND, LPARAM)
 {
     m_engine.SetOwnerWindow(m_hWnd);
-    ::SetWindowTextW(m_hWnd, ImportText(u"IMPORT_MAIN_TITLE").c_str());
+    SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, kText1, u"IMPORT_PROGRESS_TEXT1");
     SetKeyText(m_hWnd, kFile, u"IMPORT_PROGRESS_TEXT2");
     SetKeyText(m_hWnd, IDCANCEL, u"CANCEL");
     m_engine.SetCopyListener(this);
     SetRange(m_hWnd, kBar, m_engine.FileCount());
     CentreOverOwner(m_hWnd);
-    if (!m_posted) {
-        m_posted = true;
-        PostMessageW(m_hWnd, kStartWorkMessage, 0, 0);
-    }
+    PostStartOnce(m_hWnd, m_posted, kStartWorkMessage);
     return TRUE;
 }
 
@@ -161,9 +163,7 @@ LRESULT CImportProgressDlg::OnStart(UINT, WPARAM, LPARAM)
 
 void CImportProgressDlg::OnCopyProgress(const std::u16string& path, int number, int total)
 {
-    ShowText(m_hWnd, kFile, FormatImportText(u"IMPORT_PROGRESS_LOCAL_PATH", { FileName(path) }, {}));
-    ShowText(m_hWnd, kCount, CountText(number, total));
-    SendDlgItemMessageW(m_hWnd, kBar, PBM_SETPOS, number, 0);
+    ShowCopyProgress(m_hWnd, kFile, kCount, kBar, path, number, total);
 }
 
 void CImportProgressDlg::OnCancel(UINT, int, HWND)
@@ -186,7 +186,7 @@ INT_PTR CImportProgressBackupDlg::DoModal(HWND owner, LPARAM init)
 BOOL CImportProgressBackupDlg::OnInitDialog(HWND, LPARAM)
 {
     m_engine.SetOwnerWindow(m_hWnd);
-    ::SetWindowTextW(m_hWnd, ImportText(u"IMPORT_MAIN_TITLE").c_str());
+    SetKeyCaption(m_hWnd, u"IMPORT_MAIN_TITLE");
     SetKeyText(m_hWnd, kText1, u"IMPORT_PROGRESS_TEXT1");
     SetKeyText(m_hWnd, kCopyFile, u"IMPORT_PROGRESS_TEXT2");
     SetKeyText(m_hWnd, kBackupFile, u"IMPORT_PROGRESS_TEXT3");
@@ -196,10 +196,7 @@ BOOL CImportProgressBackupDlg::OnInitDialog(HWND, LPARAM)
     SetRange(m_hWnd, kCopyBar, m_engine.FileCount());
     SetRange(m_hWnd, kBackupBar, m_engine.FileCount());
     CentreOverOwner(m_hWnd);
-    if (!m_posted) {
-        m_posted = true;
-        PostMessageW(m_hWnd, kStartWorkMessage, 0, 0);
-    }
+    PostStartOnce(m_hWnd, m_posted, kStartWorkMessage);
     return TRUE;
 }
 
@@ -212,9 +209,7 @@ LRESULT CImportProgressBackupDlg::OnStart(UINT, WPARAM, LPARAM)
 
 void CImportProgressBackupDlg::OnCopyProgress(const std::u16string& path, int number, int total)
 {
-    ShowText(m_hWnd, kCopyFile, FormatImportText(u"IMPORT_PROGRESS_LOCAL_PATH", { FileName(path) }, {}));
-    ShowText(m_hWnd, kCopyCount, CountText(number, total));
-    SendDlgItemMessageW(m_hWnd, kCopyBar, PBM_SETPOS, number, 0);
+    ShowCopyProgress(m_hWnd, kCopyFile, kCopyCount, kCopyBar, path, number, total);
 }
 
 void CImportProgressBackupDlg::OnBackupProgress(const std::u16string& path, int done, int total)

@@ -1,15 +1,11 @@
 #include "importsend/dialogs/ImportResultDialogs.h"
 
-#include "account/CTallyoManager.h"
-#include "api/config/CloudSettings.h"
-#include "api/util/CloudStrings.h"
-#include "dialogs/net/CVeloraWebLauncher.h"
+#include "ViewerInputHandlers.h"
 #include "importsend/engine/CBackUpImageCtrl.h"
 #include "importsend/engine/CImportEngine.h"
 
 #include "winmem.h"
 #include "winuserdlg.h"
-#include "winutf.h"
 
 #include <cstring>
 
@@ -76,7 +72,7 @@ void RegisterResultTemplates()
 void InitCommon(HWND dialog, std::u16string_view titleKey)
 {
     if (!titleKey.empty())
-        ::SetWindowTextW(dialog, ImportText(titleKey).c_str());
+        SetKeyCaption(dialog, titleKey);
     CentreOverOwner(dialog);
 }
 
@@ -105,18 +101,18 @@ bool PutOnClipboard(HWND owner, const std::u16string& text)
 
 void SendImportClick(int index)
 {
-    account::CTallyoManager::GetInstance().Send(kImportClickKind, index);
+    SendClickCode(kImportClickKind, index);
+}
+
+bool CanOpenBackupAlbumPage()
+{
+    return GetAlbumPageOpener() && !CBackUpImageCtrl::BackupFolder().empty();
 }
 
 void OpenBackupAlbumPage()
 {
-    const std::u16string folder = CBackUpImageCtrl::BackupFolder();
-    if (folder.empty())
-        return;
-    const std::string address
-        = CloudSettings::AlbumApiBase() + "/#type=folder&albumId=" + UrlEncode(win32::ToUtf8(folder + u"/"));
-    const std::u16string url(address.begin(), address.end());
-    CVeloraWebLauncher_OpenPage(url.c_str(), nullptr, nullptr, nullptr, 0);
+    if (CanOpenBackupAlbumPage())
+        GetAlbumPageOpener()(CBackUpImageCtrl::BackupFolder() + u"/");
 }
 
 // ---- completion without backup
@@ -158,6 +154,7 @@ BOOL CImportBackupComplateDlg::OnInitDialog(HWND, LPARAM)
     SetKeyText(m_hWnd, kShowInViewer, u"IMPORT_COMPLATE_SHOW_GLIMMORA");
     SetKeyText(m_hWnd, kShowAlbum, u"IMPORT_COMPLATE_SHOW_PHOTOALBUM");
     SetKeyText(m_hWnd, IDOK, u"CLOSE");
+    ::EnableWindow(GetDlgItem(kShowAlbum), CanOpenBackupAlbumPage() ? TRUE : FALSE);
     return TRUE;
 }
 
@@ -202,10 +199,8 @@ BOOL CImportComplete::OnInitDialog(HWND, LPARAM)
             ::SetWindowPos(button, nullptr, p.x + dx, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    if (!m_posted) {
-        m_posted = true;
-        PostMessageW(m_hWnd, kStartReportMessage, 0, 0);
-    }
+    ::EnableWindow(GetDlgItem(kShowAlbum), CanOpenBackupAlbumPage() ? TRUE : FALSE);
+    PostStartOnce(m_hWnd, m_posted, kStartReportMessage);
     return TRUE;
 }
 

@@ -17,7 +17,8 @@ namespace importsend {
 
 class CImportEngine;
 
-// Sends a click of the import's window kind (the click-statistics table's "imp" row).
+// Sends a click of the import's window kind (the click-statistics table's "imp" row) through
+// the viewer's click sender.
 void SendImportClick(int index);
 inline constexpr int kImportClickKind = 12;
 enum ImportClick : int {
@@ -30,7 +31,8 @@ enum ImportClick : int {
     kClickCopy = 6,
 };
 
-// The photo-album page of the backup folder; opened in the user's browser.
+// The photo-album page of the backup folder, through the installed opener.
+bool CanOpenBackupAlbumPage();
 void OpenBackupAlbumPage();
 
 class CImportComplateDlg : public CDialogImpl<CImportComplateDlg> {

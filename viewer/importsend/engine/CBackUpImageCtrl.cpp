@@ -4,7 +4,6 @@
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/ImportDialogKit.h"
 #include "importsend/engine/CImportEngine.h"
-#include "webdav/tree/DriveMirror.h"
 
 #include "fileapi.h"
 #include "shlwapi.h"
@@ -31,12 +30,48 @@ bool Readable(const std::u16string& path)
     return true;
 }
 
+BackupDriveFactory& InstalledFactory()
+{
+    static BackupDriveFactory factory;
+    return factory;
+}
+
+AlbumPageOpener& InstalledOpener()
+{
+    static AlbumPageOpener opener;
+    return opener;
+}
+
 } // namespace
+
+void SetBackupDriveFactory(BackupDriveFactory factory)
+{
+    InstalledFactory() = std::move(factory);
+}
+
+const BackupDriveFactory& GetBackupDriveFactory()
+{
+    return InstalledFactory();
+}
+
+void SetAlbumPageOpener(AlbumPageOpener opener)
+{
+    InstalledOpener() = std::move(opener);
+}
+
+const AlbumPageOpener& GetAlbumPageOpener()
+{
+    return InstalledOpener();
+}
 
 CBackUpImageCtrl::CBackUpImageCtrl(CImportEngine& engine)
     : m_engine(engine)
-    , m_factory(MakeSessionBackupDrive)
 {
+}
+
+bool CBackUpImageCtrl::HasDrive() const
+{
+    return m_drive || m_factory || GetBackupDriveFactory();
 }
 
 CBackUpImageCtrl::~CBackUpImageCtrl()
@@ -61,8 +96,11 @@ std::u16string CBackUpImageCtrl::BackupFolder()
     if (name.size() > kMaxFolderChars)
         name.resize(kMaxFolderChars);
     // The name comes from an editable package: one plain name at the drive's root, nothing else.
-    if (!webdav::DriveMirror::IsSafeName(name))
+    if (name.empty() || name == u"." || name == u"..")
         return {};
+    for (char16_t c : name)
+        if (c == u'/' || c == u'\\' || c < 0x20 || c == 0x7F)
+            return {};
     return u"/" + name;
 }
 
@@ -77,8 +115,11 @@ int CBackUpImageCtrl::Start(const std::u16string& userId, const std::u16string& 
 {
     if (m_worker.joinable())
         m_worker.join(); // the last backup's worker has ended (finished or stopped)
-    if (!m_drive && m_factory)
-        m_drive = m_factory();
+    if (!m_drive) {
+        const DriveFactory& factory = m_factory ? m_factory : GetBackupDriveFactory();
+        if (factory)
+            m_drive = factory();
+    }
     if (!m_drive)
         return 0;
     m_stop = false;

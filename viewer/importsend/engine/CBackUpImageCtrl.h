@@ -30,15 +30,17 @@ enum BackupDetail : int {
 
 class CBackUpImageCtrl {
 public:
-    using DriveFactory = std::function<std::unique_ptr<IBackupDrive>()>;
+    using DriveFactory = BackupDriveFactory;
 
     explicit CBackUpImageCtrl(CImportEngine& engine);
     ~CBackUpImageCtrl();
     CBackUpImageCtrl(const CBackUpImageCtrl&) = delete;
     CBackUpImageCtrl& operator=(const CBackUpImageCtrl&) = delete;
 
-    // The drive each backup uses; the default is the cloud-drive session.
+    // The drive this controller's backups use; the default is the installed one.
     void SetDriveFactory(DriveFactory factory);
+    // Whether a backup can be had at all.
+    bool HasDrive() const;
 
     void Reset();
     void SetTotal(int total) { m_total = total; }

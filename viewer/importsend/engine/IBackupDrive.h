@@ -4,6 +4,7 @@
 // and uploads files one at a time. Called on the backup's worker thread, except Login and
 // Cancel.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,16 @@ public:
     virtual void Close() = 0;
 };
 
-// The drive behind the cloud-drive session manager (lookup, connection, login).
-std::unique_ptr<IBackupDrive> MakeSessionBackupDrive();
+// The drive each new backup uses. The cloud-drive part installs it (importsend/cloud); without
+// it the backup is unavailable and the import dialog offers none.
+using BackupDriveFactory = std::function<std::unique_ptr<IBackupDrive>()>;
+void SetBackupDriveFactory(BackupDriveFactory factory);
+const BackupDriveFactory& GetBackupDriveFactory();
+
+// The photo-album page of a cloud-drive folder, opened in the user's browser; installed with
+// the drive. Without it the album buttons are disabled.
+using AlbumPageOpener = std::function<void(const std::u16string& folder)>;
+void SetAlbumPageOpener(AlbumPageOpener opener);
+const AlbumPageOpener& GetAlbumPageOpener();
 
 } // namespace importsend

@@ -9,11 +9,7 @@ namespace {
 
 std::filesystem::path Canonical(const std::u16string& path, std::error_code& error)
 {
-    std::u16string native = path;
-    for (char16_t& c : native)
-        if (c == u'\\')
-            c = u'/';
-    return std::filesystem::canonical(std::filesystem::path(native), error);
+    return std::filesystem::canonical(std::filesystem::path(NativeSeparators(path)), error);
 }
 
 // Whether `inner` lies below `outer`, by whole components.
@@ -31,6 +27,14 @@ bool Below(const std::filesystem::path& inner, const std::filesystem::path& oute
 }
 
 } // namespace
+
+std::u16string NativeSeparators(std::u16string path)
+{
+    for (char16_t& c : path)
+        if (c == u'\\')
+            c = u'/';
+    return path;
+}
 
 FolderRelation RelateFolders(const std::u16string& source, const std::u16string& target)
 {

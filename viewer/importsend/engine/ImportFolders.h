@@ -16,4 +16,7 @@ enum class FolderRelation {
 
 FolderRelation RelateFolders(const std::u16string& source, const std::u16string& target);
 
+// A path of the content model (joined with "\\") in the form the disk takes.
+std::u16string NativeSeparators(std::u16string path);
+
 } // namespace importsend

@@ -280,6 +280,8 @@ TEST_F(ImportBackupTest, TheBackupDoesNotStartWithoutLoginOrDrive)
         EXPECT_EQ(engine->StartBackup(owner), 0);
         EXPECT_EQ(messages, std::vector<std::u16string> { c.message });
         EXPECT_FALSE(engine->Backup().IsRunning());
+        // Nothing waits for a backup that did not start.
+        EXPECT_EQ(engine->HasBackupWork(), 0);
     }
     script.login = 0;
     m_login->signedIn = false;
@@ -310,3 +312,14 @@ TEST_F(ImportBackupTest, CancelEndsTheUploadInFlightAndMarksWhatIsLeft)
 }
 
 } // namespace
+
+#include "importsend/cloud/CloudBackup.h"
+
+TEST(ImportAlbumPage, TheFolderGoesAsPercentEncodedUtf8)
+{
+    glimmora::test::ScopedTempEnv env;
+    EXPECT_EQ(importsend::AlbumPageAddress(u"/백업 폴더/"),
+        u"https://photo.tessaly.com/#type=folder&albumId=%2F%EB%B0%B1%EC%97%85%20%ED%8F%B4%EB%8D%94%2F");
+    EXPECT_EQ(importsend::AlbumPageAddress(u"/a&b=c#d/"),
+        u"https://photo.tessaly.com/#type=folder&albumId=%2Fa%26b%3Dc%23d%2F");
+}

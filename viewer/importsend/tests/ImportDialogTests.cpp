@@ -48,6 +48,7 @@ protected:
             SetDlgItemTextW(dialog, CImportMainDlg::kSource, source.u16string().c_str());
             SetDlgItemTextW(dialog, CImportMainDlg::kTarget, to.u16string().c_str());
             CheckDlgButton(dialog, CImportMainDlg::kBackup, backup ? BST_CHECKED : BST_UNCHECKED);
+            CheckDlgButton(dialog, CImportMainDlg::kSkip, BST_UNCHECKED);
             SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         });
     }
@@ -76,6 +77,44 @@ TEST_F(ImportDialogTest, AnImportRunsThroughItsDialogsAndAsksToShowThePhotos)
     EXPECT_TRUE(fs::exists(target / "a.jpg"));
     EXPECT_TRUE(fs::exists(target / "b.jpg"));
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ImportDialogTest, WithoutTheViewersSettingsTheDefaultsShow)
+{
+    fs::create_directories(m_env.home() / "Pictures");
+    struct Shown {
+        std::u16string source, target;
+        UINT skip { 0 }, subFolder { 0 }, backup { 0 };
+        BOOL dateListEnabled { TRUE }, backupEnabled { TRUE };
+        LRESULT date { -1 };
+    } shown;
+    steps.push_back([&shown](HWND dialog) {
+        WCHAR text[520] {};
+        GetDlgItemTextW(dialog, CImportMainDlg::kSource, text, 520);
+        shown.source = text;
+        GetDlgItemTextW(dialog, CImportMainDlg::kTarget, text, 520);
+        shown.target = text;
+        shown.skip = IsDlgButtonChecked(dialog, CImportMainDlg::kSkip);
+        shown.subFolder = IsDlgButtonChecked(dialog, CImportMainDlg::kSubFolder);
+        shown.backup = IsDlgButtonChecked(dialog, CImportMainDlg::kBackup);
+        shown.dateListEnabled = IsWindowEnabled(GetDlgItem(dialog, CImportMainDlg::kDateList));
+        shown.backupEnabled = IsWindowEnabled(GetDlgItem(dialog, CImportMainDlg::kBackup));
+        shown.date = SendDlgItemMessageW(dialog, CImportMainDlg::kDateList, CB_GETCURSEL, 0, 0);
+        EndDialog(dialog, IDCANCEL);
+    });
+    CImportMainDlg dialog(engine);
+    dialog.SetSourceFolder(U16(card));
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    EXPECT_EQ(shown.source, U16(card));
+    EXPECT_EQ(shown.target, U16(m_env.home() / "Pictures"));
+    EXPECT_EQ(shown.skip, UINT(BST_CHECKED));
+    EXPECT_EQ(shown.subFolder, UINT(BST_UNCHECKED));
+    EXPECT_FALSE(shown.dateListEnabled);
+    EXPECT_EQ(shown.date, 0);
+    // No cloud drive installed: no backup on offer.
+    EXPECT_EQ(shown.backup, UINT(BST_UNCHECKED));
+    EXPECT_FALSE(shown.backupEnabled);
+    EXPECT_EQ(dialog.GetResult(), 0);
 }
 
 TEST_F(ImportDialogTest, TheReportListsWhatWasNotImported)
@@ -158,6 +197,28 @@ TEST_F(ImportDialogTest, OneImportDialogAtATime)
     CImportMainDlg next(engine);
     EXPECT_EQ(next.DoModal(owner), IDCANCEL);
     EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(ImportDialogTest, TheAlbumButtonOpensTheBackupFolderOnlyWithAnOpener)
+{
+    std::vector<std::u16string> opened;
+    for (bool installed : { false, true }) {
+        SCOPED_TRACE(installed);
+        if (installed)
+            SetAlbumPageOpener([&opened](const std::u16string& folder) { opened.push_back(folder); });
+        BOOL enabled = FALSE;
+        steps.push_back([&enabled](HWND dialog) {
+            enabled = IsWindowEnabled(GetDlgItem(dialog, CImportBackupComplateDlg::kShowAlbum));
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(CImportBackupComplateDlg::kShowAlbum, BN_CLICKED), 0);
+        });
+        Press(IDOK);
+        CImportBackupComplateDlg done;
+        EXPECT_EQ(done.DoModal(owner), IDOK);
+        EXPECT_EQ(enabled, installed ? TRUE : FALSE);
+        EXPECT_EQ(done.GetResult(), 0);
+    }
+    SetAlbumPageOpener(nullptr);
+    EXPECT_EQ(opened, std::vector<std::u16string> { u"/백업 폴더/" });
 }
 
 TEST(ImportReport, SectionsInOrderWithTheirSeparators)

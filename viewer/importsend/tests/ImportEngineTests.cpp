@@ -210,6 +210,22 @@ TEST_F(ImportEngineTest, ExistingNamesAreSkippedOrAskedAbout)
     }
 }
 
+TEST_F(ImportEngineTest, AReplaceWithoutAFreeNameBesideTheFileFailsAndKeepsIt)
+{
+    WritePhoto(card / "a.jpg");
+    glimmora::test::WriteFile(target / "a.jpg", "mine");
+    for (int n = 0; n < 100; ++n)
+        glimmora::test::WriteFile(target / ("a.jpg.import-" + std::to_string(n) + ".part"), "");
+    ASSERT_EQ(engine.Search(), 1);
+    steps.push_back([](HWND dialog) { SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    EXPECT_EQ(engine.Run(), 1);
+    const auto failed = CopyResults(kImportFailed);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].detail, int(ERROR_FILE_EXISTS));
+    EXPECT_EQ(glimmora::test::ReadFile(target / "a.jpg"), "mine");
+    EXPECT_TRUE(engine.QueuedItems().empty());
+}
+
 TEST_F(ImportEngineTest, CancelledCopyMarksTheRestAndPassesResultsToTheBackup)
 {
     for (const char* name : { "1.jpg", "2.jpg", "3.jpg", "4.jpg" })

@@ -1,0 +1,24 @@
+#pragma once
+
+// Which photos a send command sends: exactly the photos selected in the browser (folders and
+// archive entries are not sent, nor photos whose files are gone), or the photo shown in the
+// image view or full screen. With nothing selected the user is asked, with the count, whether
+// to send every photo of the folder.
+
+#include "importsend/send/IExporterBase.h"
+
+class CViewerView;
+class IBaseList;
+
+namespace importsend {
+
+// 1 with the photos to send in `paths`; 0 when there is nothing to send or the user declined.
+int CollectSelectedPhotos(CViewerView& view, HWND owner, PathList& paths);
+// The browser's part of it, for a list.
+int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths);
+
+// Installs the send commands this build has (the mail program), or removes them.
+void InstallSendCommands();
+void RemoveSendCommands();
+
+} // namespace importsend
