@@ -4,6 +4,7 @@
 
 #include "ViewerAppDriver.h"
 #include "BrowserListSelection.h"
+#include "browse/cloud/IStoviaDrive.h"
 #include "browse/panes/BrowserList.h"
 #include "CViewerView.h"
 #include "PhotoRecords.h"
@@ -169,6 +170,52 @@ TEST_F(JoinedPhotoWindowTest, TheStripFollowsTheShownPhotoAndTheRecentListRecord
     ASSERT_FALSE(clicks.empty());
     for (const auto& click : clicks)
         EXPECT_EQ(click.first, 5);
+}
+
+namespace {
+
+// A signed-in drive whose mirror is a folder of the test.
+class MirrorDrive : public IStoviaDrive {
+public:
+    explicit MirrorDrive(std::u16string root)
+        : m_root(std::move(root))
+    {
+    }
+    int GetStoviaState() override { return kOpen; }
+    bool IsSignedIn() override { return true; }
+    void Login(HWND) override { }
+    void Logout() override { }
+    std::u16string GetDriveRootPath() override { return m_root; }
+    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>&) override { return false; }
+    void OpenDrivePage() override { }
+
+private:
+    std::u16string m_root;
+};
+
+} // namespace
+
+TEST_F(JoinedPhotoWindowTest, PhotosOfTheCloudDrivesMirrorStayOutOfTheRecentList)
+{
+    const fs::path mirror = tempDir() / "drive";
+    const fs::path folder = mirror / "여름";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 400, 300, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
+    SetStoviaDrive(std::make_unique<MirrorDrive>(win32::FromUtf8(mirror.string())));
+
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    m_driver.SendKey(VK_HOME);
+    m_driver.SendKey(VK_RETURN);
+    EXPECT_EQ(view->GetCurrentWndType(), kWndImageView);
+    m_driver.PumpUntilIdle();
+    m_driver.SendKey(VK_RIGHT);
+    m_driver.PumpUntilIdle();
+    RecentList recent;
+    EXPECT_TRUE(recent.CollectPaths().empty());
+    m_driver.Stop();
+    SetStoviaDrive(nullptr);
 }
 
 TEST_F(JoinedPhotoWindowTest, TheHeaderLearnsTheListsFolderAndSelectedName)
