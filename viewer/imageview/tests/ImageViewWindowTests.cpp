@@ -26,6 +26,7 @@
 #include "imageview/page/CZPVImagePageView.h"
 #include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
+#include "imageview/window/PhotoWindowCommands.h"
 #include "app/UiTextTable.h"
 #include "files/CZPFileMonitorObserver.h"
 #include "imageview/listeners/CZPFileChangeImageEvent.h"
@@ -936,6 +937,56 @@ TEST_F(ImageViewWindowTest, PairsStepAndWrapAndTheSwapPutsTheEarlierPhotoRight)
     page.ShowFirst();
     EXPECT_EQ(pair(), std::make_pair(1, 0));
     settings.SetChangeLeftRightPhoto(0, 0);
+}
+
+// The full screen's popup items: fixed greyed ones, checks from the settings, and the file
+// items that need a shown photo.
+TEST_F(ImageViewWindowTest, FullScreenMenuItemsFollowTheSettingsAndTheShownPhoto)
+{
+    m_app->GetViewerModel()->GetContentManager().OpenFolder(win32::FromUtf8(m_turned.parent_path().string()).c_str(), 0, 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CZPVFullScreenImagePageView& page = *full->GetPageView();
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    settings.SetLockShowingPhoto(0, 1);
+    settings.SetShowTwoPhoto(0, 0);
+    settings.SetImgProcessingAtPlusMinus(0, 2);
+    settings.SetAlwaysOnTop(0, 0);
+    const UINT greyed = CFullScreenImageViewWnd::kGreyed;
+    const UINT enabled = CFullScreenImageViewWnd::kEnabled;
+    const UINT checked = CFullScreenImageViewWnd::kChecked;
+    struct Case {
+        int id;
+        UINT state;
+    };
+    const Case fixed[] = {
+        { 32775, greyed }, { 32776, greyed }, { 32785, greyed }, { 32786, greyed }, { 32787, greyed },
+        { 32789, greyed }, { 32855, greyed }, { 32845, checked }, { 32857, enabled }, { 32861, checked },
+        { 32891, 32845 }, { 32892, enabled }, { 32890, 32873 },
+    };
+    for (const Case& c : fixed)
+        EXPECT_EQ(full->GetMenuItemState(c.id), c.state) << c.id;
+    // Without a photo shown the file items are greyed; with one they are not.
+    const int fileItems[] = { 32777, 32779, 32781, 32788, 32790, 32846, 32847 };
+    page.SetFolder(nullptr, 0);
+    for (int id : fileItems)
+        EXPECT_EQ(full->GetMenuItemState(id), greyed) << id;
+    ContentManager& contents = m_app->GetViewerModel()->GetContentManager();
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(m_turned.parent_path().string()).c_str()));
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder && folder->Load(hidden));
+    page.SetFolder(folder.Get(), 0);
+    page.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    // Items of services this test does not install (printing, the dialogs) stay greyed.
+    for (int id : fileItems)
+        EXPECT_EQ(full->GetMenuItemState(id), photowindow::IsUnavailable(id) ? greyed : enabled) << id;
+    EXPECT_EQ(full->GetMenuItemState(32788), enabled);
+    settings.SetLockShowingPhoto(0, 0);
+    settings.SetHowToFitShowingPhoto(0, 2);
+    EXPECT_EQ(full->GetMenuItemState(32891), 32842u);
+    settings.SetImgProcessingAtPlusMinus(0, 0);
 }
 
 TEST_F(ImageViewWindowTest, LoadingBarIsDrawnFromItsPieces)
