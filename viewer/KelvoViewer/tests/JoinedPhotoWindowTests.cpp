@@ -5,6 +5,7 @@
 #include "ViewerAppDriver.h"
 #include "BrowserListSelection.h"
 #include "browse/cloud/IStoviaDrive.h"
+#include "browse/tests/fakes/MirrorDrive.h"
 #include "browse/panes/BrowserList.h"
 #include "CViewerView.h"
 #include "PhotoRecords.h"
@@ -171,29 +172,6 @@ TEST_F(JoinedPhotoWindowTest, TheStripFollowsTheShownPhotoAndTheRecentListRecord
     for (const auto& click : clicks)
         EXPECT_EQ(click.first, 5);
 }
-
-namespace {
-
-// A signed-in drive whose mirror is a folder of the test.
-class MirrorDrive : public IStoviaDrive {
-public:
-    explicit MirrorDrive(std::u16string root)
-        : m_root(std::move(root))
-    {
-    }
-    int GetStoviaState() override { return kOpen; }
-    bool IsSignedIn() override { return true; }
-    void Login(HWND) override { }
-    void Logout() override { }
-    std::u16string GetDriveRootPath() override { return m_root; }
-    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>&) override { return false; }
-    void OpenDrivePage() override { }
-
-private:
-    std::u16string m_root;
-};
-
-} // namespace
 
 TEST_F(JoinedPhotoWindowTest, PhotosOfTheCloudDrivesMirrorStayOutOfTheRecentList)
 {
