@@ -3,6 +3,7 @@
 #include "ArchivePasswordPrompt.h"
 #include "NaviThumbStrip.h"
 #include "PhotoRecords.h"
+#include "browse/cloud/StoviaCache.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
 #include "imageview/page/CZPVFullScreenImagePageView.h"
@@ -27,7 +28,8 @@ public:
 };
 
 // A photo shown in the image view moves its thumbnail strip and goes into the recent list when
-// it is a photo file of a plain folder.
+// it is a photo file of a plain folder outside the cloud drive's mirror (those are the drive's
+// copies, listed by the drive itself).
 class JoinedImageViewWnd : public PasswordJoined<CImageViewWnd> {
 public:
     using PasswordJoined<CImageViewWnd>::PasswordJoined;
@@ -39,8 +41,9 @@ public:
         TellThumbStripsPhotoShown(page);
         CZPFolder* folder = page ? page->GetFirstFolder() : nullptr;
         std::shared_ptr<PhotoRecords> records = SharePhotoRecords();
+        IStoviaDrive* drive = GetStoviaDrive();
         if (records && path && *path && content && content->GetKind() == kKindPhoto && folder
-            && folder->GetKind() == kKindFolder)
+            && folder->GetKind() == kKindFolder && !(drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path)))
             records->AddRecent(path);
     }
 };

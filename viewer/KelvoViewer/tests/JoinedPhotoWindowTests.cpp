@@ -4,6 +4,8 @@
 
 #include "ViewerAppDriver.h"
 #include "BrowserListSelection.h"
+#include "browse/cloud/IStoviaDrive.h"
+#include "browse/tests/fakes/MirrorDrive.h"
 #include "browse/panes/BrowserList.h"
 #include "CViewerView.h"
 #include "PhotoRecords.h"
@@ -169,6 +171,29 @@ TEST_F(JoinedPhotoWindowTest, TheStripFollowsTheShownPhotoAndTheRecentListRecord
     ASSERT_FALSE(clicks.empty());
     for (const auto& click : clicks)
         EXPECT_EQ(click.first, 5);
+}
+
+TEST_F(JoinedPhotoWindowTest, PhotosOfTheCloudDrivesMirrorStayOutOfTheRecentList)
+{
+    const fs::path mirror = tempDir() / "drive";
+    const fs::path folder = mirror / "여름";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 400, 300, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
+    SetStoviaDrive(std::make_unique<MirrorDrive>(win32::FromUtf8(mirror.string())));
+
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    m_driver.SendKey(VK_HOME);
+    m_driver.SendKey(VK_RETURN);
+    EXPECT_EQ(view->GetCurrentWndType(), kWndImageView);
+    m_driver.PumpUntilIdle();
+    m_driver.SendKey(VK_RIGHT);
+    m_driver.PumpUntilIdle();
+    RecentList recent;
+    EXPECT_TRUE(recent.CollectPaths().empty());
+    m_driver.Stop();
+    SetStoviaDrive(nullptr);
 }
 
 TEST_F(JoinedPhotoWindowTest, TheHeaderLearnsTheListsFolderAndSelectedName)

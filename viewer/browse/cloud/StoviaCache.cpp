@@ -2,6 +2,7 @@
 
 #include "winutf.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -39,6 +40,13 @@ fs::path Native(const std::u16string& path)
     return fs::path(win32::ToUtf8(path));
 }
 
+// A path of the content model, whose separator may be the backslash (no name there holds one).
+fs::path ModelPath(std::u16string path)
+{
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    return Native(path);
+}
+
 } // namespace
 
 bool IsSafeRemoteName(std::u16string_view name)
@@ -66,8 +74,8 @@ bool IsInCacheFolder(const std::u16string& root, const std::u16string& path)
 {
     if (root.empty() || path.empty())
         return false;
-    const fs::path base = Resolved(Native(root));
-    const fs::path target = Resolved(Native(path));
+    const fs::path base = Resolved(ModelPath(root));
+    const fs::path target = Resolved(ModelPath(path));
     return target == base || StrictlyUnder(base, target);
 }
 

@@ -19,7 +19,8 @@ bool IsSafeRemoteName(std::u16string_view name);
 // resolved as far as they exist) would not lie strictly under `root`.
 std::u16string JoinUnderRoot(const std::u16string& root, const std::u16string& folder, const std::u16string& name);
 
-// Whether a path lies under the mirror's root (the root itself included).
+// Whether a path lies under the mirror's root (the root itself included); either separator
+// joins the names of a path of the content model.
 bool IsInCacheFolder(const std::u16string& root, const std::u16string& path);
 
 struct SyncResult {

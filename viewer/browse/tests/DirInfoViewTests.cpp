@@ -1,5 +1,6 @@
 #include "browse/address/CDirInfoView.h"
 #include "browse/cloud/IStoviaDrive.h"
+#include "browse/tests/fakes/MirrorDrive.h"
 #include "browse/panes/CBrowsePanes.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
@@ -478,21 +479,6 @@ TEST_F(DirInfoViewTest, DrawsTheHeaderFromThePackage)
     EXPECT_EQ(bar.right, sort.left - 5);
 }
 
-// A signed-in drive whose mirror is one folder of the test's pictures.
-struct MirrorDrive : IStoviaDrive {
-    explicit MirrorDrive(std::u16string mirror)
-        : root(std::move(mirror))
-    {
-    }
-    int GetStoviaState() override { return kOpen; }
-    bool IsSignedIn() override { return true; }
-    void Login(HWND) override { }
-    void Logout() override { }
-    std::u16string GetDriveRootPath() override { return root; }
-    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>&) override { return false; }
-    void OpenDrivePage() override { }
-    std::u16string root;
-};
 
 TEST_F(DirInfoViewTest, MirrorFoldersHaveTheDrivesSortMenuWithItsOwnItem)
 {

@@ -71,6 +71,9 @@ TEST_F(StoviaCacheTest, JoinedPathsStayUnderTheRoot)
     EXPECT_FALSE(stovia::IsInCacheFolder(top, U16(root().string() + "/Thumb/Stovia2")));
     EXPECT_FALSE(stovia::IsInCacheFolder(top, U16(m_root / "escape" / "keep.txt")));
     EXPECT_FALSE(stovia::IsInCacheFolder(u"", U16(m_root)));
+    // The content model's paths may join their names with backslashes.
+    EXPECT_TRUE(stovia::IsInCacheFolder(top, top + u"\\여행\\바다.jpg"));
+    EXPECT_FALSE(stovia::IsInCacheFolder(top, top + u"\\..\\outside.jpg"));
 }
 
 TEST_F(StoviaCacheTest, ListingCreatesAndRemovesOnlyInside)

@@ -1,6 +1,7 @@
 #include "imageview/page/CZPVPageView.h"
 
 #include "app/CViewerApplication.h"
+#include "app/UiTextTable.h"
 #include "cache/CZPCacheManager.h"
 #include "commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
@@ -870,19 +871,29 @@ int CZPVPageView::IsLargerThanView()
     return m_selected->ClientWidth() < r.right - r.left || m_selected->ClientHeight() < r.bottom - r.top ? 1 : 0;
 }
 
+int CZPVPageView::RefuseRotation()
+{
+    CVirtualViewLayer* layer = SelectedOrMain();
+    const std::u16string path = layer ? layer->GetFilePath() : std::u16string();
+    if (path.size() < 4)
+        return 0;
+    std::u16string ext = path.substr(path.size() - 4);
+    for (auto& c : ext)
+        c = static_cast<char16_t>(c < 128 ? std::tolower(static_cast<int>(c)) : c);
+    if (ext != u".psd")
+        return 0;
+    // A layered file would lose its layers: the user is told why nothing turns.
+    const UiTextTable* texts = UiTextTable::GetInstance();
+    ::MessageBoxW(m_hWnd, texts ? texts->GetText(u"PSD_FILE_NO_ROTATE").c_str() : u"",
+        texts ? texts->GetTitle().c_str() : u"", MB_OK);
+    return 1;
+}
+
 void CZPVPageView::Rotate(int direction)
 {
     CVirtualViewLayer* layer = SelectedOrMain();
-    if (!layer)
+    if (!layer || RefuseRotation())
         return;
-    const std::u16string path = layer->GetFilePath();
-    if (path.size() >= 4) {
-        std::u16string ext = path.substr(path.size() - 4);
-        for (auto& c : ext)
-            c = static_cast<char16_t>(c < 128 ? std::tolower(static_cast<int>(c)) : c);
-        if (ext == u".psd")
-            return;
-    }
     if (layer->Rotate(direction)) {
         // The turned file is decoded again: queue 0 would otherwise count it as delivered.
         if (CZPCacheManager* loader = GetLoader()) {

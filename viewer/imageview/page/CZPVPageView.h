@@ -147,6 +147,8 @@ public:
     void OnLayerPannable(void*, int) override { }
     int IsLargerThanView() override;
     void Rotate(int direction) override;
+    // 1 when the shown photo is a PSD file, which is never turned: the user is told so.
+    int RefuseRotation();
     void Flip(int direction) override;
     void SetSelectionMode(int) override { }
     IZPContentBase* GetCurrentContent() override;

@@ -26,6 +26,8 @@
 #include "imageview/page/CZPVImagePageView.h"
 #include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
+#include "imageview/window/PhotoWindowCommands.h"
+#include "app/UiTextTable.h"
 #include "files/CZPFileMonitorObserver.h"
 #include "imageview/listeners/CZPFileChangeImageEvent.h"
 #include "model/CViewerModel.h"
@@ -840,6 +842,151 @@ TEST_F(ImageViewWindowTest, ShowableIndexesSkipFoldersAndWrap)
     EXPECT_EQ(page.FindShowable(0, true), -1);
     EXPECT_EQ(page.NextShowable(0), -1);
     EXPECT_EQ(page.PrevShowable(1), -1);
+}
+
+// A PSD file is never turned (its layers would be lost): the user is told, the file stays.
+TEST_F(ImageViewWindowTest, APsdFileIsNotTurnedAndTheUserIsTold)
+{
+    const std::filesystem::path psd = tempDir() / "photos" / "c_layers.PSD";
+    std::filesystem::copy_file(m_turned, psd);
+    const auto before = std::filesystem::last_write_time(psd);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(psd.string())));
+    Flush();
+    ASSERT_EQ(page.GetCurrentFilePath().substr(page.GetCurrentFilePath().size() - 4), u".PSD");
+
+    // Every box of the page (owned by its top-level window, as a child owns nothing) is read
+    // and closed.
+    static std::vector<std::u16string>* s_boxes = nullptr;
+    static WNDPROC s_proc = nullptr;
+    std::vector<std::u16string> boxes;
+    s_boxes = &boxes;
+    const HWND owner = GetAncestor(page.m_hWnd, GA_ROOT);
+    s_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(owner, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message == WM_ENTERIDLE) {
+                HWND box = reinterpret_cast<HWND>(lParam);
+                WCHAR caption[256] {};
+                GetWindowTextW(box, caption, 256);
+                s_boxes->push_back(caption);
+                EnumChildWindows(
+                    box,
+                    [](HWND child, LPARAM) -> BOOL {
+                        WCHAR text[256] {};
+                        GetWindowTextW(child, text, 256);
+                        s_boxes->push_back(text);
+                        return TRUE;
+                    },
+                    0);
+                EndDialog(box, IDOK);
+                return 0;
+            }
+            return CallWindowProcW(s_proc, hwnd, message, wParam, lParam);
+        })));
+    UiTextTable::SetTextSource([](std::u16string_view id) -> std::u16string {
+        return id == u"PSD_FILE_NO_ROTATE" ? u"not turned" : id == u"TITLE" ? u"Kelvo" : u"";
+    });
+    EXPECT_EQ(page.RefuseRotation(), 1);
+    page.Rotate(1);
+    page.Rotate(0);
+    UiTextTable::SetTextSource(nullptr);
+    SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(s_proc));
+    s_boxes = nullptr;
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), u"not turned"), 3) << "one box per refusal";
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), u"Kelvo"), 3);
+    EXPECT_EQ(std::filesystem::last_write_time(psd), before);
+
+    // Any other photo is not refused.
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    Flush();
+    EXPECT_EQ(page.RefuseRotation(), 0);
+}
+
+// Two photos step as a pair and wrap; with the swap setting the earlier photo goes right.
+TEST_F(ImageViewWindowTest, PairsStepAndWrapAndTheSwapPutsTheEarlierPhotoRight)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    const std::filesystem::path five = tempDir() / "five";
+    std::filesystem::create_directories(five);
+    for (int i = 0; i < 5; ++i)
+        std::filesystem::copy_file(tempDir() / "photos" / "b_small.png", five / ("p" + std::to_string(i) + ".png"));
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8((five / "p0.png").string())));
+    Flush();
+    page.SetMode(1);
+    auto pair = [&] { return std::make_pair(page.GetLeftIndex(), page.GetRightIndex()); };
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    settings.SetChangeLeftRightPhoto(0, 0);
+    page.ShowContent(3, 1, 1);
+    EXPECT_EQ(pair(), std::make_pair(3, 4));
+    page.ShowNext(1);
+    EXPECT_EQ(pair(), std::make_pair(0, 1)) << "past the end: the first pair";
+    page.ShowPrev(1);
+    EXPECT_EQ(pair(), std::make_pair(3, 4));
+    page.ShowLast();
+    EXPECT_EQ(pair(), std::make_pair(3, 4));
+
+    settings.SetChangeLeftRightPhoto(0, 1);
+    page.ShowContent(2, 1, 1);
+    EXPECT_EQ(pair(), std::make_pair(3, 2)) << "photo 2 on the right, 3 on the left";
+    page.ShowNext(1);
+    EXPECT_EQ(pair(), std::make_pair(0, 4));
+    page.ShowFirst();
+    EXPECT_EQ(pair(), std::make_pair(1, 0));
+    settings.SetChangeLeftRightPhoto(0, 0);
+}
+
+// The full screen's popup items: fixed greyed ones, checks from the settings, and the file
+// items that need a shown photo.
+TEST_F(ImageViewWindowTest, FullScreenMenuItemsFollowTheSettingsAndTheShownPhoto)
+{
+    m_app->GetViewerModel()->GetContentManager().OpenFolder(win32::FromUtf8(m_turned.parent_path().string()).c_str(), 0, 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 1, 0), 1);
+    auto* full = static_cast<CFullScreenImageViewWnd*>(m_view->GetViewerWnd(kWndFullScreen, 0));
+    ASSERT_TRUE(full && full->m_hWnd);
+    CZPVFullScreenImagePageView& page = *full->GetPageView();
+    CZPRegData& settings = m_app->GetViewerModel()->GetSettings();
+    settings.SetLockShowingPhoto(0, 1);
+    settings.SetShowTwoPhoto(0, 0);
+    settings.SetImgProcessingAtPlusMinus(0, 2);
+    settings.SetAlwaysOnTop(0, 0);
+    const UINT greyed = CFullScreenImageViewWnd::kGreyed;
+    const UINT enabled = CFullScreenImageViewWnd::kEnabled;
+    const UINT checked = CFullScreenImageViewWnd::kChecked;
+    struct Case {
+        int id;
+        UINT state;
+    };
+    const Case fixed[] = {
+        { 32775, greyed }, { 32776, greyed }, { 32785, greyed }, { 32786, greyed }, { 32787, greyed },
+        { 32789, greyed }, { 32855, greyed }, { 32845, checked }, { 32857, enabled }, { 32861, checked },
+        { 32891, 32845 }, { 32892, enabled }, { 32890, 32873 },
+    };
+    for (const Case& c : fixed)
+        EXPECT_EQ(full->GetMenuItemState(c.id), c.state) << c.id;
+    // Without a photo shown the file items are greyed; with one they are not.
+    const int fileItems[] = { 32777, 32779, 32781, 32788, 32790, 32846, 32847 };
+    page.SetFolder(nullptr, 0);
+    for (int id : fileItems)
+        EXPECT_EQ(full->GetMenuItemState(id), greyed) << id;
+    ContentManager& contents = m_app->GetViewerModel()->GetContentManager();
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(win32::FromUtf8(m_turned.parent_path().string()).c_str()));
+    int32_t hidden = 0;
+    ASSERT_TRUE(folder && folder->Load(hidden));
+    page.SetFolder(folder.Get(), 0);
+    page.ShowContent(0, 1, 1);
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    // Items of services this test does not install (printing, the dialogs) stay greyed.
+    for (int id : fileItems)
+        EXPECT_EQ(full->GetMenuItemState(id), photowindow::IsUnavailable(id) ? greyed : enabled) << id;
+    EXPECT_EQ(full->GetMenuItemState(32788), enabled);
+    settings.SetLockShowingPhoto(0, 0);
+    settings.SetHowToFitShowingPhoto(0, 2);
+    EXPECT_EQ(full->GetMenuItemState(32891), 32842u);
+    settings.SetImgProcessingAtPlusMinus(0, 0);
 }
 
 TEST_F(ImageViewWindowTest, LoadingBarIsDrawnFromItsPieces)

@@ -101,6 +101,10 @@ TEST(PageViewTools, DraggingReshapesTheSelectionNormalised)
         { "bottom edge above the top flips", dragmode::kBottomEdge, { 110, 80 }, { 0, 5 }, { 10, 5, 110, 20 } },
         { "rubber band up and left", dragmode::kRubberBand, { 110, 80 }, { 40, 30 }, { 40, 30, 110, 80 } },
         { "panning leaves it", dragmode::kPanning, { 0, 0 }, { 5, 5 }, s },
+        { "left edge onto the right edge leaves it", dragmode::kLeftEdge, { 10, 50 }, { 110, 50 }, s },
+        { "top edge onto the bottom edge leaves it", dragmode::kTopEdge, { 50, 20 }, { 50, 80 }, s },
+        { "a band along a line leaves it", dragmode::kRubberBand, { 110, 80 }, { 40, 80 }, s },
+        { "a band one pixel high", dragmode::kRubberBand, { 110, 80 }, { 40, 81 }, { 40, 80, 110, 81 } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

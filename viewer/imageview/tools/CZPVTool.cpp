@@ -116,7 +116,9 @@ RECT DragSelection(int mode, const RECT& s, POINT anchor, POINT p)
     case dragmode::kRubberBand: r = { anchor.x, anchor.y, p.x, p.y }; break;
     default: break;
     }
-    return Normalised(r);
+    r = Normalised(r);
+    // A step that would leave no width or no height keeps the selection as it was.
+    return r.right > r.left && r.bottom > r.top ? r : s;
 }
 
 void CZPVTool::Reset()

@@ -44,7 +44,8 @@ int HitTestHandles(const RECT& rect, POINT point);
 // The drag a button-down on a hit code starts: mode and anchor (from the mouse point or the
 // selection's corners). False for code 19 and codes that start no drag.
 bool DragForHit(int hit, const RECT& selection, POINT mouse, int* mode, POINT* anchor);
-// The selection after a drag in `mode` from `anchor` to `point` (normalised).
+// The selection after a drag in `mode` from `anchor` to `point` (normalised); the selection as it
+// was when the result would have no width or no height.
 RECT DragSelection(int mode, const RECT& selection, POINT anchor, POINT point);
 
 class CZPVTool {

@@ -549,32 +549,38 @@ TEST_F(FolderBoundViewTest, CellsFollowTheContentKindsBehindTheUpFolderCell)
     ASSERT_EQ(m_folder->GetCount(), 33) << "the text file is no content";
     CLocalFolderView local;
     Bind(local, 1);
-    std::vector<std::string> cells = Cells(local);
-    ASSERT_EQ(cells.size(), 34u);
-    EXPECT_EQ(cells[0], "4@0 ");
-    EXPECT_EQ(cells[1], "1@1 a_sub");
-    EXPECT_EQ(cells[2], "5@2 b_places");
-    EXPECT_EQ(cells[3], "0@3 p100.jpg");
-    EXPECT_EQ(cells[33], "2@33 c_box.zip");
-    EXPECT_EQ(local.IndexOfContent(m_folder->GetAt(3).Get()), 4);
-
-    // The cloud list has no cell for an archive.
     CStoviaFolderView cloud;
     Bind(cloud, 1);
-    cells = Cells(cloud);
-    ASSERT_EQ(cells.size(), 33u);
-    EXPECT_EQ(cells[0], "4@0 ");
-    EXPECT_EQ(cells[1], "11@1 a_sub");
-    EXPECT_EQ(cells[2], "11@2 b_places");
-    EXPECT_EQ(cells[3], "10@3 p100.jpg");
-    EXPECT_EQ(cells[32], "10@32 p129.jpg");
+    // Cells as "type@index name"; the cloud list has no cell for an archive.
+    struct Case {
+        const char* name;
+        const CFolderView& view;
+        size_t count;
+        std::vector<std::pair<size_t, std::string>> cells;
+    };
+    const Case cases[] = {
+        { "local", local, 34,
+            { { 0, "4@0 " }, { 1, "1@1 a_sub" }, { 2, "5@2 b_places" }, { 3, "0@3 p100.jpg" },
+                { 33, "2@33 c_box.zip" } } },
+        { "cloud", cloud, 33,
+            { { 0, "4@0 " }, { 1, "11@1 a_sub" }, { 2, "11@2 b_places" }, { 3, "10@3 p100.jpg" },
+                { 32, "10@32 p129.jpg" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> cells = Cells(c.view);
+        ASSERT_EQ(cells.size(), c.count);
+        for (const auto& [at, text] : c.cells)
+            EXPECT_EQ(cells[at], text);
+    }
+    EXPECT_EQ(local.IndexOfContent(m_folder->GetAt(3).Get()), 4);
 
     // Without the up-folder cell every content keeps its own index; one view type for all.
     CLocalFolderView plain;
     plain.SetWindow(m_owner);
     plain.SetFolder(m_folder.Get());
     plain.RebuildAs(kViewTifPage);
-    cells = Cells(plain);
+    const std::vector<std::string> cells = Cells(plain);
     ASSERT_EQ(cells.size(), 33u);
     EXPECT_EQ(cells[0], "9@0 a_sub");
     EXPECT_EQ(cells[31], "9@31 p129.jpg");
