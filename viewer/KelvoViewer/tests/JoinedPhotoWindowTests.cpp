@@ -11,6 +11,7 @@
 #include "ViewerStartup.h"
 #include "ViewerWindowTypes.h"
 #include "ViewerWindows.h"
+#include "common/settings/CZPRegData.h"
 #include "imageview/window/CImageViewWnd.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
@@ -169,6 +170,40 @@ TEST_F(JoinedPhotoWindowTest, TheStripFollowsTheShownPhotoAndTheRecentListRecord
     ASSERT_FALSE(clicks.empty());
     for (const auto& click : clicks)
         EXPECT_EQ(click.first, 5);
+}
+
+// "사진 보기에서 썸네일 목록 보이기" applies to the open photo window at once, both ways, and the
+// strip that comes back has its place in the bar.
+TEST_F(JoinedPhotoWindowTest, TheThumbnailStripSettingAppliesAtOnce)
+{
+    const fs::path folder = tempDir() / "사진";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 400, 300, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    m_driver.SendKey(VK_HOME);
+    m_driver.SendKey(VK_RETURN);
+    ASSERT_EQ(view->GetCurrentWndType(), kWndImageView);
+    auto* window = dynamic_cast<CImageViewWnd*>(view->GetViewerWnd(kWndImageView, 0));
+    ASSERT_TRUE(window);
+    m_driver.PumpUntilIdle();
+    const HWND strip = FindChildOfClass(window->m_hWnd, u"ThumbNailNavi");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(IsWindowVisible(strip));
+    RECT before {};
+    GetWindowRect(strip, &before);
+    CZPRegData& settings = m_driver.Model()->GetSettings();
+
+    settings.SetShowThumbNail(1, 0);
+    EXPECT_TRUE(m_driver.PumpUntil([&] { return !IsWindowVisible(strip); })) << "still shown";
+    settings.SetShowThumbNail(1, 1);
+    EXPECT_TRUE(m_driver.PumpUntil([&] { return IsWindowVisible(strip) != FALSE; })) << "not shown again";
+    RECT after {};
+    GetWindowRect(strip, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
 }
 
 TEST_F(JoinedPhotoWindowTest, TheHeaderLearnsTheListsFolderAndSelectedName)
