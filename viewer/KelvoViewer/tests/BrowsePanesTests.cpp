@@ -13,6 +13,7 @@
 #include "ViewerWindowTypes.h"
 #include "ViewerWindows.h"
 #include "thumbs/browser/CThumbnailWnd.h"
+#include "thumbs/lists/CBaseList.h"
 #include "browse/address/CDirInfoView.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
@@ -237,6 +238,31 @@ TEST_F(BrowsePanesTest, TabGoesRoundTheTreeTheListAndTheAddressBar)
     ASSERT_TRUE(IsChild(tree, edit));
     m_driver.SendKey(VK_TAB);
     EXPECT_TRUE(GetFocus() != list && !inBar());
+    m_driver.SendKey(VK_ESCAPE);
+}
+
+// Ctrl+N in the list makes "새 폴더" and puts it straight into the list's in-place rename,
+// selected, once the list shows it.
+TEST_F(BrowsePanesTest, ANewFolderInTheListGoesStraightIntoRenaming)
+{
+    ASSERT_TRUE(m_driver.StartOn(m_album));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    CViewerWndBase* browserWnd = view->GetViewerWnd(kWndBrowser, 0);
+    IBrowserWnd* browser = browserWnd ? browserWnd->AsBrowser() : nullptr;
+    ASSERT_TRUE(browser);
+    auto* list = dynamic_cast<CBaseList*>(browser->GetListObject());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(ListShowsAlbum());
+    SetFocus(list->GetHwnd());
+    user::test::Key(VK_CONTROL, true);
+    m_driver.SendKey('N');
+    user::test::Key(VK_CONTROL, false);
+    EXPECT_TRUE(fs::is_directory(m_album / "새 폴더"));
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return list->IsRenaming() != 0; })) << "no rename edit";
+    const auto selected = list->GetSelectedContents();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(std::u16string(selected.front()->GetName()), u"새 폴더");
     m_driver.SendKey(VK_ESCAPE);
 }
 
