@@ -108,6 +108,20 @@ protected:
         win32::ResetRegistryForTests();
     }
 
+    // Starts on the folder and opens its first photo (Home, Enter): the photo window, or null.
+    CImageViewWnd* OpenFirstPhoto(const fs::path& folder)
+    {
+        CViewerView* view = m_driver.StartOn(folder) ? CViewerApplication::GetInstance()->GetViewerView() : nullptr;
+        if (!view)
+            return nullptr;
+        m_driver.SendKey(VK_HOME);
+        m_driver.SendKey(VK_RETURN);
+        if (view->GetCurrentWndType() != kWndImageView)
+            return nullptr;
+        m_driver.PumpUntilIdle();
+        return dynamic_cast<CImageViewWnd*>(view->GetViewerWnd(kWndImageView, 0));
+    }
+
     viewertest::ViewerAppDriver m_driver;
     MemorySecretStore m_secrets;
 };
@@ -121,15 +135,8 @@ TEST_F(JoinedPhotoWindowTest, TheStripFollowsTheShownPhotoAndTheRecentListRecord
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "3 blue.png", 400, 300, 40, 60, 220, FILE_PNG));
 
-    ASSERT_TRUE(m_driver.StartOn(folder));
-    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
-    ASSERT_NE(view, nullptr);
-    m_driver.SendKey(VK_HOME);
-    m_driver.SendKey(VK_RETURN);
-    ASSERT_EQ(view->GetCurrentWndType(), kWndImageView);
-    auto* window = dynamic_cast<CImageViewWnd*>(view->GetViewerWnd(kWndImageView, 0));
+    CImageViewWnd* window = OpenFirstPhoto(folder);
     ASSERT_TRUE(window);
-    m_driver.PumpUntilIdle();
 
     HWND strip = FindChildOfClass(window->m_hWnd, u"ThumbNailNavi");
     ASSERT_NE(strip, nullptr) << "the toolbars have the navigator strip";
@@ -179,15 +186,8 @@ TEST_F(JoinedPhotoWindowTest, TheThumbnailStripSettingAppliesAtOnce)
     const fs::path folder = tempDir() / "사진";
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 400, 300, 220, 40, 40));
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
-    ASSERT_TRUE(m_driver.StartOn(folder));
-    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
-    ASSERT_NE(view, nullptr);
-    m_driver.SendKey(VK_HOME);
-    m_driver.SendKey(VK_RETURN);
-    ASSERT_EQ(view->GetCurrentWndType(), kWndImageView);
-    auto* window = dynamic_cast<CImageViewWnd*>(view->GetViewerWnd(kWndImageView, 0));
+    CImageViewWnd* window = OpenFirstPhoto(folder);
     ASSERT_TRUE(window);
-    m_driver.PumpUntilIdle();
     const HWND strip = FindChildOfClass(window->m_hWnd, u"ThumbNailNavi");
     ASSERT_NE(strip, nullptr);
     ASSERT_TRUE(IsWindowVisible(strip));
