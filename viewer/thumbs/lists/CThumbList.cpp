@@ -1106,9 +1106,9 @@ void CThumbList::RenameWithDialog(const ContentRef& content)
 void CThumbList::RenameWhenListed(const std::u16string& name)
 {
     m_pendingRename = name;
-    // The folder may know the item already while the cells do not.
-    if (FindItemByPath(name.c_str()) < 0)
-        RebuildKeepingSelection();
+    // The folder may know the item already while the cells do not, or hold it in a cell
+    // rebound to it but not laid out where it now stands.
+    RebuildKeepingSelection();
     RenamePending();
 }
 
@@ -1122,6 +1122,11 @@ void CThumbList::RenamePending()
     m_pendingRename.clear();
     m_view->ClearSelection(0);
     m_view->SelectIndex(index, 1);
+    // A cell places its picture, and so its name, when it is drawn: the edit goes over the name.
+    if (m_hWnd) {
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
     BeginRename();
 }
 
