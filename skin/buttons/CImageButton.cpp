@@ -156,6 +156,15 @@ void CImageButton::DrawCaptionBox(HDC dc, const RECT& client)
     SelectObject(dc, oldFont);
 }
 
+LRESULT CImageButton::OnCreate(UINT, WPARAM, LPARAM lParam, BOOL& handled)
+{
+    // The text given to Create is the window's text without a WM_SETTEXT.
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    m_text = create && create->lpszName ? create->lpszName : u"";
+    handled = FALSE;
+    return 0;
+}
+
 LRESULT CImageButton::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     if (m_tip && ::IsWindow(m_tip))

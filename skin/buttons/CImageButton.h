@@ -17,6 +17,7 @@ public:
     static constexpr UINT kHoverMs = 100;
 
     BEGIN_MSG_MAP(CImageButton)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
@@ -62,6 +63,7 @@ public:
     void DoPaint(HDC dc);
 
 private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);

@@ -92,6 +92,25 @@ TEST_F(Buttons, ReleaseOutsideDoesNotClickAndSpaceNeverDoes)
     EXPECT_EQ(Clicks(), 2u);
 }
 
+// The text given to Create is the button's text and is drawn over its picture, as a text set
+// later is.
+TEST_F(Buttons, TheTextGivenAtCreationIsDrawn)
+{
+    const auto plain = Strip(100, 20, 4, kStateColours);
+    CImageButton labelled;
+    RECT place { 30, 50, 130, 70 };
+    labelled.Create(m_host, &place, u"슬라이드 쇼", WS_CHILD | WS_VISIBLE, 0, 602);
+    labelled.SetImage(plain.get(), Gdiplus::ImageFormatPNG, 4);
+    Pump();
+    EXPECT_EQ(labelled.Text(), u"슬라이드 쇼");
+    int ink = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x)
+            ink += Pixel(labelled.m_hWnd, x, y) != kStateColours[0];
+    EXPECT_GT(ink, 20) << "no text drawn";
+    labelled.DestroyWindow();
+}
+
 TEST_F(Buttons, TextAndTooltipAreTheButtonsOwnCopies)
 {
     std::u16string text = u"정렬";

@@ -22,6 +22,7 @@
 #include "ViewerCommandIds.h"
 #include "winstring.h"
 #include "fileapi.h"
+#include "shlwapi.h"
 #include "winuser.h"
 #include "winuserdlg.h"
 
@@ -295,6 +296,8 @@ void CViewerControl::MakeNewFolder()
     int32_t resort = 0;
     folder->Refresh(remove, resort);
     list->Refresh(1, 1);
+    // The new folder is selected and its name goes into editing, as the tree does with its own.
+    list->RenameWhenListed(PathFindFileNameW(path.c_str()));
 }
 
 void CViewerControl::CopyTarget()

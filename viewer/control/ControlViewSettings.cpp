@@ -170,8 +170,9 @@ void CViewerControl::SelectNone()
 // The thumbnail strips of the image view and full-screen windows belong to the image display.
 void CViewerControl::ChangeShowThumb()
 {
-    Window(kWndImageView, 0);
-    Window(kWndFullScreen, 0);
+    for (int type : { kWndImageView, kWndFullScreen })
+        if (CViewerWndBase* window = Window(type, 0); window && window->m_hWnd)
+            window->ApplyThumbStripSetting();
 }
 
 void CViewerControl::ThumbSliderMoving(int size)

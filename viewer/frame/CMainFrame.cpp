@@ -1165,6 +1165,8 @@ BOOL CMainFrame::PreTranslateMessage(MSG* message)
         return TRUE;
     if ((message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN) && TranslateMenuOpenKey(*message))
         return TRUE;
+    if (message->message == WM_KEYDOWN && TranslateTabKey(*message))
+        return TRUE;
     return message->message == WM_KEYDOWN && TranslateViewerKey(*message);
 }
 
@@ -1201,6 +1203,43 @@ bool CMainFrame::TranslateMenuOpenKey(const MSG& message)
         return false;
     CViewerWndBase* current = CurrentChild();
     return current && current->PopupContextMenu();
+}
+
+bool CMainFrame::TranslateTabKey(const MSG& message)
+{
+    if (message.wParam != VK_TAB || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0
+        || !IsWithin(message.hwnd, m_hWnd) || m_view.GetCurrentWndType() != kWndBrowser)
+        return false;
+    IBrowsePanes* panes = GetBrowsePanes();
+    CViewerWndBase* browserWnd = m_view.GetViewerWnd(kWndBrowser, 0);
+    IBrowserWnd* browser = browserWnd ? browserWnd->AsBrowser() : nullptr;
+    if (!panes || !browser || browser->IsBusy())
+        return false;
+    IBaseList* list = browser->GetListObject();
+    const HWND address = panes->GetAddressBarWindow();
+    const HWND ring[] = { panes->GetCurrentTreeWindow(), list ? list->GetHwnd() : nullptr, address };
+    constexpr int kCount = 3;
+    int at = -1;
+    for (int i = 0; i < kCount; ++i)
+        if (IsWithin(message.hwnd, ring[i]))
+            at = i;
+    // A name being edited in the tree or the list keeps its Tab.
+    if (IsEditWindow(message.hwnd) && at != 2)
+        return false;
+    // From elsewhere (the bookmarks, a button) Tab starts at the tree.
+    const int step = ::GetKeyState(VK_SHIFT) < 0 ? kCount - 1 : 1;
+    for (int tries = 0; tries < kCount; ++tries) {
+        const int next = at < 0 ? tries : (at + step * (tries + 1)) % kCount;
+        const HWND target = ring[next];
+        if (!target || !::IsWindowVisible(target) || !::IsWindowEnabled(target))
+            continue;
+        if (target == address)
+            panes->EditAddress();
+        else
+            ::SetFocus(target);
+        return true;
+    }
+    return false;
 }
 
 bool CMainFrame::TranslateViewerKey(const MSG& message)

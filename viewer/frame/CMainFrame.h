@@ -169,6 +169,9 @@ private:
     bool TranslateViewerKey(const MSG& message);
     // F10 opens the main menu; Shift+F10 and the menu key the menu of what has the focus.
     bool TranslateMenuOpenKey(const MSG& message);
+    // Tab and Shift+Tab in the browser: the keyboard goes round the folder tree, the list and
+    // the address bar.
+    bool TranslateTabKey(const MSG& message);
     void OnMenuButton();
     void SetProgramIcon();
     void ReleaseProgramIcon();

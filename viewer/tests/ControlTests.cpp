@@ -300,6 +300,28 @@ protected:
 
 } // namespace
 
+// A new folder made from the list is to be renamed once listed; a second one takes the next
+// free name and is the one edited.
+TEST_F(ControlRecordsTest, ANewFolderFromTheListGoesIntoRenaming)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    FakeBrowser browser;
+    browser.list.hwnd = MakeTestWindow();
+    browser.list.folder = m_folder;
+    m_factories.windows[kWndBrowser]->browser = &browser;
+
+    ControlBaseBroadcast(m_control, kMakeNewFolder);
+    EXPECT_TRUE(std::filesystem::is_directory(tempDir() / "photos" / "새 폴더"));
+    EXPECT_EQ(browser.list.renameWhenListed, u"새 폴더");
+    ControlBaseBroadcast(m_control, kMakeNewFolder);
+    EXPECT_TRUE(std::filesystem::is_directory(tempDir() / "photos" / "새 폴더 (2)"));
+    EXPECT_EQ(browser.list.renameWhenListed, u"새 폴더 (2)");
+    EXPECT_EQ(GetFocus(), browser.list.hwnd);
+
+    m_factories.windows[kWndBrowser]->browser = nullptr;
+    DestroyWindow(browser.list.hwnd);
+}
+
 TEST_F(ControlRecordsTest, TheShownPhotoIsMarkedAndHandedToTheBasket)
 {
     Show(u"a.jpg");

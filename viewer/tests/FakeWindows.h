@@ -177,11 +177,13 @@ public:
     void ClearCutMarks() override { }
     void MarkCut(IZPContentBase*) override { }
     void BeginRename() override { calls.push_back("rename"); }
+    void RenameWhenListed(const std::u16string& name) override { renameWhenListed = name; }
 
     HWND hwnd { nullptr };
     ContentRefPtr<CZPFolder> folder;
     int focus { -1 };
     std::vector<std::string> calls;
+    std::u16string renameWhenListed;
 };
 
 class FakeBrowser : public IBrowserWnd {

@@ -46,6 +46,8 @@ public:
     virtual int GetTiffStripPage() { return -1; }
     // Takes the TIFF page strip into this window and shows `page` in it.
     virtual void AttachTiffStrip(int /*page*/) { }
+    // The "ShowThumbNail" setting changed: a window with a thumbnail strip shows or hides it.
+    virtual void ApplyThumbStripSetting() { }
     // The menu a right click would show for what has the keyboard focus, at that item (Shift+F10
     // and the menu key); false for a window without one.
     virtual bool PopupContextMenu() { return false; }

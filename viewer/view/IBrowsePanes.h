@@ -32,6 +32,10 @@ public:
     // the tree's own F2 refuses it (roots, drives, the cloud drive's mirror, a holding folder
     // without write rights); true when the edit started.
     virtual bool RenameCurrentTreeItem() { return false; }
+    // The address bar above the list, null without one; EditAddress turns it into its edit
+    // field with the path selected and the keyboard focus (Tab into the bar).
+    virtual HWND GetAddressBarWindow() const { return nullptr; }
+    virtual void EditAddress() { }
 };
 
 IBrowsePanes* GetBrowsePanes();

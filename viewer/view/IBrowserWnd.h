@@ -39,6 +39,9 @@ public:
     virtual void SetThumbRound(int /*round*/) { }
     // Starts renaming the focused item in place; lists that rename nothing ignore it.
     virtual void BeginRename() { }
+    // Selects the item of this name and starts renaming it once the list shows it (a folder
+    // just made, which the list learns of later); lists that rename nothing ignore it.
+    virtual void RenameWhenListed(const std::u16string& /*name*/) { }
     // Lists of a stored collection (important, recent photos) read their rows again and keep
     // the selected rows that are still there; folder lists ignore it.
     virtual void ReloadCollection() { }

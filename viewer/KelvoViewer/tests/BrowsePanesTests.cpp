@@ -5,12 +5,15 @@
 
 #include "CViewerControl.h"
 #include "CViewerView.h"
+#include "CViewerWndBase.h"
+#include "IBrowserWnd.h"
 #include "MainFrameRules.h"
 #include "TempEnv.h"
 #include "ViewerStartup.h"
 #include "ViewerWindowTypes.h"
 #include "ViewerWindows.h"
 #include "thumbs/browser/CThumbnailWnd.h"
+#include "thumbs/lists/CBaseList.h"
 #include "browse/address/CDirInfoView.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
@@ -190,6 +193,79 @@ TEST_F(BrowsePanesTest, TheTreeLeadsTheListAndTheAddressBarFollows)
 
 // The header names the list's sort key when a command sorts the list, and again at the next
 // start, which restores the stored order.
+// Tab takes the keyboard round the tree, the list and the address bar (which turns into its
+// edit field), Shift+Tab the other way; a name being edited keeps its Tab.
+TEST_F(BrowsePanesTest, TabGoesRoundTheTreeTheListAndTheAddressBar)
+{
+    ASSERT_TRUE(m_driver.StartOn(m_album));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(Tree(), nullptr);
+    ASSERT_NE(Header(), nullptr);
+    CViewerWndBase* browserWnd = view->GetViewerWnd(kWndBrowser, 0);
+    IBrowserWnd* browser = browserWnd ? browserWnd->AsBrowser() : nullptr;
+    ASSERT_TRUE(browser && browser->GetListObject());
+    const HWND tree = Tree()->m_hWnd, list = browser->GetListObject()->GetHwnd(), bar = Header()->Bar().m_hWnd;
+    ASSERT_TRUE(ListShowsAlbum());
+    const auto inBar = [&] { return GetFocus() && IsChild(bar, GetFocus()); };
+    const auto shiftTab = [&] {
+        user::test::Key(VK_SHIFT, true);
+        m_driver.SendKey(VK_TAB);
+        user::test::Key(VK_SHIFT, false);
+        m_driver.PumpUntilIdle();
+    };
+
+    SetFocus(tree);
+    m_driver.SendKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), list);
+    m_driver.SendKey(VK_TAB);
+    ASSERT_TRUE(inBar()) << "the address bar's edit field has the keyboard";
+    EXPECT_TRUE(Header()->Bar().IsEditMode());
+    m_driver.SendKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), tree);
+    EXPECT_FALSE(Header()->Bar().IsEditMode()) << "the bar is a path again";
+    shiftTab();
+    EXPECT_TRUE(inBar());
+    shiftTab();
+    EXPECT_EQ(GetFocus(), list);
+    shiftTab();
+    EXPECT_EQ(GetFocus(), tree);
+
+    // The tree's own name edit keeps Tab.
+    m_driver.SendKey(VK_F2);
+    ASSERT_TRUE(Tree()->IsRenaming());
+    const HWND edit = GetFocus();
+    ASSERT_TRUE(IsChild(tree, edit));
+    m_driver.SendKey(VK_TAB);
+    EXPECT_TRUE(GetFocus() != list && !inBar());
+    m_driver.SendKey(VK_ESCAPE);
+}
+
+// Ctrl+N in the list makes "새 폴더" and puts it straight into the list's in-place rename,
+// selected, once the list shows it.
+TEST_F(BrowsePanesTest, ANewFolderInTheListGoesStraightIntoRenaming)
+{
+    ASSERT_TRUE(m_driver.StartOn(m_album));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    CViewerWndBase* browserWnd = view->GetViewerWnd(kWndBrowser, 0);
+    IBrowserWnd* browser = browserWnd ? browserWnd->AsBrowser() : nullptr;
+    ASSERT_TRUE(browser);
+    auto* list = dynamic_cast<CBaseList*>(browser->GetListObject());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(ListShowsAlbum());
+    SetFocus(list->GetHwnd());
+    user::test::Key(VK_CONTROL, true);
+    m_driver.SendKey('N');
+    user::test::Key(VK_CONTROL, false);
+    EXPECT_TRUE(fs::is_directory(m_album / "새 폴더"));
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return list->IsRenaming() != 0; })) << "no rename edit";
+    const auto selected = list->GetSelectedContents();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(std::u16string(selected.front()->GetName()), u"새 폴더");
+    m_driver.SendKey(VK_ESCAPE);
+}
+
 TEST_F(BrowsePanesTest, TheHeaderNamesTheListsSortKeyAfterASortAndAtTheNextStart)
 {
     ASSERT_TRUE(m_driver.StartOn(m_album));

@@ -13,6 +13,7 @@
 #include "ViewerStartup.h"
 #include "ViewerWindowTypes.h"
 #include "ViewerWindows.h"
+#include "common/settings/CZPRegData.h"
 #include "imageview/window/CImageViewWnd.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
@@ -109,6 +110,20 @@ protected:
         win32::ResetRegistryForTests();
     }
 
+    // Starts on the folder and opens its first photo (Home, Enter): the photo window, or null.
+    CImageViewWnd* OpenFirstPhoto(const fs::path& folder)
+    {
+        CViewerView* view = m_driver.StartOn(folder) ? CViewerApplication::GetInstance()->GetViewerView() : nullptr;
+        if (!view)
+            return nullptr;
+        m_driver.SendKey(VK_HOME);
+        m_driver.SendKey(VK_RETURN);
+        if (view->GetCurrentWndType() != kWndImageView)
+            return nullptr;
+        m_driver.PumpUntilIdle();
+        return dynamic_cast<CImageViewWnd*>(view->GetViewerWnd(kWndImageView, 0));
+    }
+
     viewertest::ViewerAppDriver m_driver;
     MemorySecretStore m_secrets;
 };
@@ -122,15 +137,8 @@ TEST_F(JoinedPhotoWindowTest, TheStripFollowsTheShownPhotoAndTheRecentListRecord
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "3 blue.png", 400, 300, 40, 60, 220, FILE_PNG));
 
-    ASSERT_TRUE(m_driver.StartOn(folder));
-    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
-    ASSERT_NE(view, nullptr);
-    m_driver.SendKey(VK_HOME);
-    m_driver.SendKey(VK_RETURN);
-    ASSERT_EQ(view->GetCurrentWndType(), kWndImageView);
-    auto* window = dynamic_cast<CImageViewWnd*>(view->GetViewerWnd(kWndImageView, 0));
+    CImageViewWnd* window = OpenFirstPhoto(folder);
     ASSERT_TRUE(window);
-    m_driver.PumpUntilIdle();
 
     HWND strip = FindChildOfClass(window->m_hWnd, u"ThumbNailNavi");
     ASSERT_NE(strip, nullptr) << "the toolbars have the navigator strip";
@@ -194,6 +202,33 @@ TEST_F(JoinedPhotoWindowTest, PhotosOfTheCloudDrivesMirrorStayOutOfTheRecentList
     EXPECT_TRUE(recent.CollectPaths().empty());
     m_driver.Stop();
     SetStoviaDrive(nullptr);
+}
+
+// "사진 보기에서 썸네일 목록 보이기" applies to the open photo window at once, both ways, and the
+// strip that comes back has its place in the bar.
+TEST_F(JoinedPhotoWindowTest, TheThumbnailStripSettingAppliesAtOnce)
+{
+    const fs::path folder = tempDir() / "사진";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 400, 300, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
+    CImageViewWnd* window = OpenFirstPhoto(folder);
+    ASSERT_TRUE(window);
+    const HWND strip = FindChildOfClass(window->m_hWnd, u"ThumbNailNavi");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(IsWindowVisible(strip));
+    RECT before {};
+    GetWindowRect(strip, &before);
+    CZPRegData& settings = m_driver.Model()->GetSettings();
+
+    settings.SetShowThumbNail(1, 0);
+    EXPECT_TRUE(m_driver.PumpUntil([&] { return !IsWindowVisible(strip); })) << "still shown";
+    settings.SetShowThumbNail(1, 1);
+    EXPECT_TRUE(m_driver.PumpUntil([&] { return IsWindowVisible(strip) != FALSE; })) << "not shown again";
+    RECT after {};
+    GetWindowRect(strip, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.right, before.right);
+    EXPECT_EQ(after.bottom, before.bottom);
 }
 
 TEST_F(JoinedPhotoWindowTest, TheHeaderLearnsTheListsFolderAndSelectedName)

@@ -403,8 +403,8 @@ TEST_F(ProgramTreeMenuTest, BackspaceAndEscapeActOnTheCurrentTreeThroughTheFrame
     EXPECT_FALSE(press(ListWindow(), VK_BACK));
     EXPECT_TRUE(press(tree->m_hWnd, VK_BACK));
     EXPECT_EQ(selected(), win32::FromUtf8(root.string()));
-    // Other keys stay with their windows.
-    EXPECT_FALSE(press(tree->m_hWnd, VK_TAB));
+    // Other keys stay with their windows (Tab is the frame's: it moves between the panes).
+    EXPECT_FALSE(press(tree->m_hWnd, VK_HOME));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "browse/panes/CBrowsePanes.h"
 
+#include "browse/address/CDirInfoView.h"
 #include "browse/bookmarks/CBookMarkView.h"
 #include "browse/panes/BrowserList.h"
 #include "browse/panes/CPaneHub.h"
@@ -97,6 +98,18 @@ HWND CBrowsePanes::GetCurrentTreeWindow() const
 {
     CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
     return tree && tree->IsWindow() ? tree->m_hWnd : nullptr;
+}
+
+HWND CBrowsePanes::GetAddressBarWindow() const
+{
+    CDirInfoView* header = CPaneHub::GetInstance().GetDirInfoView();
+    return header && header->Bar().IsWindow() ? header->Bar().m_hWnd : nullptr;
+}
+
+void CBrowsePanes::EditAddress()
+{
+    if (HWND bar = GetAddressBarWindow())
+        ::SendMessageW(bar, WM_COMMAND, VBreadCrumbBar::kCmdEditMode, 0);
 }
 
 bool CBrowsePanes::TakesViewerKey(HWND target) const

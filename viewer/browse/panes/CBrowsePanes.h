@@ -35,6 +35,8 @@ public:
     void ClearCurrentTreeCutMark() override;
     bool CurrentTreeToParent() override;
     bool RenameCurrentTreeItem() override;
+    HWND GetAddressBarWindow() const override;
+    void EditAddress() override;
 
 private:
     // Shows a location taken from the history; `move` is the history's move flag.

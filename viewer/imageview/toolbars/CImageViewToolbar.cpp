@@ -208,12 +208,21 @@ void CViewToolbar::EnableSlideshow(int cloudFile)
         slideshow->EnableWindow(cloudFile ? FALSE : TRUE);
 }
 
-void CImageViewToolbar::ApplyThumbStripSetting()
+void CViewToolbar::ApplyThumbStripSetting()
 {
     CZPRegData* settings = Settings();
     if (!m_strip || !m_strip->GetHwnd() || !settings)
         return;
-    ::ShowWindow(m_strip->GetHwnd(), settings->GetShowThumbNail() ? SW_SHOW : SW_HIDE);
+    const bool wanted = settings->GetShowThumbNail() != 0;
+    if (wanted == (::IsWindowVisible(m_strip->GetHwnd()) != FALSE))
+        return;
+    if (!wanted) {
+        ::ShowWindow(m_strip->GetHwnd(), SW_HIDE);
+        return;
+    }
+    // Hidden since the last layout, the strip has no place of its own yet.
+    Layout();
+    ::InvalidateRect(m_strip->GetHwnd(), nullptr, TRUE);
 }
 
 void CViewToolbar::Layout()

@@ -54,6 +54,9 @@ public:
     void EnableSlideshow(int cloudFile);
     // Settings for the strip's placement; the application's when none is given.
     void SetSettings(CZPRegData* settings) { m_settings = settings; }
+    // Shows the strip when "ShowThumbNail" is on, hides it otherwise; a strip that comes back is
+    // placed and drawn anew.
+    void ApplyThumbStripSetting();
 
     // The overflow menu as the chevron shows it (items in reverse list order); the caller destroys it.
     HMENU BuildOverflowMenu();
@@ -124,8 +127,6 @@ public:
         : CViewToolbar(Variant { false })
     {
     }
-    // Shows the strip when "ShowThumbNail" is on, hides it otherwise.
-    void ApplyThumbStripSetting();
 };
 
 class CFullScreenToolbar : public CViewToolbar {

@@ -473,6 +473,12 @@ int CFullScreenImageViewWnd::GetTiffStripPage()
     return m_page->GetCurrentSource() == 1 ? std::max(m_page->GetSelectedIndex(), 0) : 0;
 }
 
+void CFullScreenImageViewWnd::ApplyThumbStripSetting()
+{
+    if (m_toolbar && m_toolbar->m_hWnd)
+        m_toolbar->ApplyThumbStripSetting();
+}
+
 void CFullScreenImageViewWnd::AttachTiffStrip(int page)
 {
     if (!m_strip || !m_page)

@@ -228,6 +228,12 @@ int CImageViewWnd::GetTiffStripPage()
     return m_page->GetCurrentSource() == 1 ? std::max(m_page->GetSelectedIndex(), 0) : 0;
 }
 
+void CImageViewWnd::ApplyThumbStripSetting()
+{
+    if (m_toolbar && m_toolbar->m_hWnd)
+        m_toolbar->ApplyThumbStripSetting();
+}
+
 void CImageViewWnd::AttachTiffStrip(int page)
 {
     if (!m_strip || !m_page)

@@ -82,6 +82,7 @@ public:
     int GetStripIndex() override;
     int GetTiffStripPage() override;
     void AttachTiffStrip(int page) override;
+    void ApplyThumbStripSetting() override;
     // The photo menu at the middle of the page.
     bool PopupContextMenu() override;
 

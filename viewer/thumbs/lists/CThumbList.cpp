@@ -281,6 +281,12 @@ void CThumbList::RebuildItems()
 
 void CThumbList::RebuildKeepingSelection()
 {
+    // A relayout would end a name being typed (a new folder's, just made, whose own creation is
+    // reported here): the cells follow once the rename ends.
+    if (IsRenaming()) {
+        m_rebuildAfterRename = true;
+        return;
+    }
     std::vector<int> selectedIds;
     for (int i = m_view->GetFirstSelected(); i >= 0; i = m_view->GetNextSelected(i)) {
         if (ContentRef content = GetContentAt(i))
@@ -1097,6 +1103,33 @@ void CThumbList::RenameWithDialog(const ContentRef& content)
         MessageBeep(MB_ICONWARNING);
 }
 
+void CThumbList::RenameWhenListed(const std::u16string& name)
+{
+    m_pendingRename = name;
+    // The folder may know the item already while the cells do not, or hold it in a cell
+    // rebound to it but not laid out where it now stands.
+    RebuildKeepingSelection();
+    RenamePending();
+}
+
+void CThumbList::RenamePending()
+{
+    if (m_pendingRename.empty())
+        return;
+    const int index = FindItemByPath(m_pendingRename.c_str());
+    if (index < 0)
+        return;
+    m_pendingRename.clear();
+    m_view->ClearSelection(0);
+    m_view->SelectIndex(index, 1);
+    // A cell places its picture, and so its name, when it is drawn: the edit goes over the name.
+    if (m_hWnd) {
+        Invalidate(FALSE);
+        UpdateWindow();
+    }
+    BeginRename();
+}
+
 void CThumbList::BeginRename()
 {
     const int index = m_view->GetFirstSelected();
@@ -1124,6 +1157,11 @@ void CThumbList::BeginRename()
     m_renameIndex = index;
     const int id = content->GetId();
     edit->Open(rect, stem, [this, id, oldName, folder](bool commit, const std::u16string& text) {
+        // The folder changed while the name was being typed: the cells follow now.
+        if (m_rebuildAfterRename && m_hWnd) {
+            m_rebuildAfterRename = false;
+            PostMessage(kContentsChangedMessage, 0, 0);
+        }
         // Enter or Esc leave the keyboard with the list; a click elsewhere keeps it there.
         if (m_hWnd && (!::GetFocus() || ::GetFocus() == m_renameEdit))
             SetFocus();

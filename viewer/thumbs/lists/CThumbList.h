@@ -96,6 +96,7 @@ public:
     int FindItemByPath(LPCWSTR name) override;
     void RestartThumbnailLoading() override { RequestThumbnails(); }
     void BeginRename() override;
+    void RenameWhenListed(const std::u16string& name) override;
     int IsRenaming() override { return m_renameEdit && ::IsWindowVisible(m_renameEdit) ? 1 : 0; }
     // The rename dialog, asked while names are hidden: shows `oldName` and answers true with
     // the new name when confirmed. The program installs it; without one the inline edit opens
@@ -211,8 +212,10 @@ protected:
     LRESULT OnContentsChanged(UINT, WPARAM, LPARAM, BOOL&)
     {
         RebuildKeepingSelection();
+        RenamePending();
         return 0;
     }
+    void RenamePending();
 
     std::unique_ptr<CBaseLocalFolderView> m_view;
     FolderRef m_folder;
@@ -233,6 +236,8 @@ protected:
     POINT m_pressPoint {};
     HWND m_renameEdit { nullptr };
     int m_renameIndex { -1 };
+    std::u16string m_pendingRename;
+    bool m_rebuildAfterRename { false };
     HFONT m_font { nullptr };
     COLORREF m_background { kBackground };
 };

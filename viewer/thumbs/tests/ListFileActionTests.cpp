@@ -237,6 +237,52 @@ TEST_F(ListFileActionTest, ALossyTurnAsksFirstAndNoLeavesTheFilesAlone)
 
 // While names are hidden the rename dialog asks; its answer is checked as one name like the
 // inline edit's, and the file keeps its name on cancel or a refused name.
+// A name asked for before the list shows it is selected and edited once it does; changes of
+// the folder reported while the name is typed leave the edit open, and the cells follow them
+// when it ends.
+TEST_F(ListFileActionTest, ANewFolderIsRenamedOnceListedAndFolderChangesWaitForTheEdit)
+{
+    LoadFormatSettings();
+    const auto folder = tempDir() / "made";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "photo.jpg", 64, 32, 200, 30, 30));
+    ContentManager manager;
+    auto shown = manager.OpenFolder(W(folder).c_str(), 0, 0);
+    ASSERT_TRUE(shown);
+    const HWND host = MakeTestWindow();
+    CThumbList list;
+    ASSERT_TRUE(list.CreateList(host, RECT { 0, 0, 600, 400 }));
+    ShowWindow(host, SW_SHOW);
+    ShowWindow(list.m_hWnd, SW_SHOW);
+    list.OpenFolder(shown.Get());
+    const auto changed = [&] {
+        int32_t removeMissing = 1, resort = 0;
+        shown->Refresh(removeMissing, resort);
+        PostMessageW(list.m_hWnd, CThumbList::kContentsChangedMessage, 0, 0);
+        MSG message {};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    };
+
+    list.RenameWhenListed(u"새 폴더");
+    EXPECT_FALSE(list.IsRenaming()) << "nothing of that name yet";
+    std::filesystem::create_directory(folder / "새 폴더");
+    changed();
+    ASSERT_TRUE(list.IsRenaming());
+    const auto selected = list.GetSelectedContents();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(std::u16string(selected.front()->GetName()), u"새 폴더");
+
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "late.jpg", 64, 32, 30, 200, 30));
+    changed();
+    EXPECT_TRUE(list.IsRenaming()) << "a folder change ended the edit";
+    EXPECT_LT(list.FindItemByPath(u"late.jpg"), 0);
+    list.EndRename();
+    changed();
+    EXPECT_GE(list.FindItemByPath(u"late.jpg"), 0) << "the cells did not follow after the edit";
+    list.DestroyWindow();
+    DestroyWindow(host);
+}
+
 TEST_F(ListFileActionTest, RenameWithNamesHiddenGoesThroughTheDialog)
 {
     LoadFormatSettings();

@@ -41,6 +41,32 @@ TEST_P(DesktopStartTest, TheMainWindowIsSeenAtStart)
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 
+// The bottom bar's slideshow and information buttons carry their labels ("슬라이드 쇼",
+// "정보") from the start, not only their blue signs: once the bar is painted (mostly light;
+// an unpainted window reads black), the labels are the only near-black pixels at either end.
+TEST_P(DesktopStartTest, TheBottomBarShowsItsLabels)
+{
+    ASSERT_DESKTOP_READY(m_desk);
+    const auto frame = m_desk.StartOnOnePhoto();
+    ASSERT_TRUE(frame) << "no main window";
+    constexpr int kEndWidth = 140, kBarTop = 55, kBarHeight = 40;
+    const int top = frame->y + frame->height - kBarTop;
+    const auto labelled = [&](int x, int minInk) {
+        int ink = 0, light = 0;
+        const auto pixels = m_desk.Grab(x, top, kEndWidth, kBarHeight);
+        for (uint32_t rgb : pixels) {
+            const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+            ink += r < 0x60 && g < 0x60 && b < 0x60;
+            light += r > 0xC0 && g > 0xC0 && b > 0xC0;
+        }
+        return light * 10 > int(pixels.size()) * 7 && ink >= minInk;
+    };
+    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return labelled(frame->x + 10, 20); })) << "no slideshow label";
+    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return labelled(frame->x + frame->width - 10 - kEndWidth, 10); }))
+        << "no information label";
+    EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
 // A double click on the photo's thumbnail opens it: its colour fills the middle of the frame.
 TEST_P(DesktopStartTest, APhotoOpensFromItsThumbnail)
 {
