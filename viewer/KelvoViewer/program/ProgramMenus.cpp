@@ -33,7 +33,7 @@ namespace {
 
 using namespace MenuId;
 
-// Their actions belong to parts this build does not have (the account part's other dialogs,
+// Their actions belong to parts this build does not have (the account part,
 // the photo windows' slideshow items, the basket's database, help pages), or are the panes'
 // refresh. Printing, settings, wallpaper,
 // save-as, the batch changes, import and sending are there once the program installed them,
@@ -41,6 +41,8 @@ using namespace MenuId;
 // browser and the dialog's in the photo windows.
 constexpr int kUnavailable[] = {
     MoveTarget,
+    Login,
+    Logout,
     Refresh,
     Help,
     EmptyImageView,

@@ -1,6 +1,5 @@
 #include "ProgramServices.h"
 
-#include "AccountServices.h"
 #include "CViewerProgram.h"
 #include "CViewerControl.h"
 #include "DefaultViewerQuestion.h"
@@ -33,14 +32,12 @@ void InstallProgramServices()
     InstallViewerBatchChange();
     InstallViewerDialogCommands();
     InstallPhotoRecords();
-    InstallAccountServices();
     importsend::InstallImportCommand();
     importsend::InstallSendCommands();
 }
 
 void RemoveProgramServices()
 {
-    RemoveAccountServices();
     importsend::RemoveSendCommands();
     importsend::RemoveImportCommand();
     RemovePhotoRecords();

@@ -17,8 +17,6 @@
 #include "thumbs/tests/ThumbsTestSupport.h"
 #include "ZipWriter.h"
 #include "ProgramServices.h"
-#include "dialogs/pages/SettingsServices.h"
-#include "login/LoginSharing.h"
 #include "common/windows/TerminationWatcher.h"
 #include "common/settings/CZPRegData.h"
 #include "dialogs/formats/CImageFormat.h"
@@ -932,15 +930,6 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     for (auto command : kDialogs)
         EXPECT_TRUE(CViewerControl::HasDialog(command)) << "and so are its dialogs";
 
-    // The account part: the settings page's saved login and a login manager that starts signed
-    // out and takes no login text that is not a cookie.
-    ISavedLoginStore* saved = GetSavedLoginStore();
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->Unscramble(saved->Scramble(u"김철수")), u"김철수");
-    EXPECT_NE(saved->Scramble(u"kim"), u"kim");
-    EXPECT_FALSE(GetLoginManager().IsSignedIn());
-    EXPECT_EQ(GetLoginManager().ApplySharedLogin(u"qid=1\r\nHost: x"), 0);
-    EXPECT_EQ(GetLoginManager().GetSharedLoginText(), u"");
 
     // Due once (the date is kept), then not for six hours; without an update service the
     // check finds nothing and the viewer starts without a question.
@@ -983,7 +972,6 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     EXPECT_EQ(DesktopAssociations::DefaultFor("image/png"), "");
 
     RemoveProgramServices();
-    EXPECT_EQ(GetSavedLoginStore(), nullptr);
     EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 0);
     EXPECT_FALSE(CViewerControl::HasPhotoPrint());
     for (auto command : kDialogs)

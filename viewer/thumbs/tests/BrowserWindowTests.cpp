@@ -1326,6 +1326,12 @@ TEST_F(BrowserWindowTest, SlideshowAndSelectionButtonsFollowTheFolderAndTheSelec
     ASSERT_NE(travelFolder, nullptr);
     int32_t hidden = 0;
     travelFolder->Load(hidden);
+    // "zz_sub" is read too, so its photo is known whether or not the background count got there.
+    auto sub = folder->FindByNameRef(u"zz_sub");
+    ASSERT_TRUE(sub);
+    auto* subFolder = dynamic_cast<CZPFolder*>(sub.Get());
+    ASSERT_NE(subFolder, nullptr);
+    subFolder->Load(hidden);
 
     CThumbViewToolbar& toolbar = *m_browser->GetToolbar();
     CThumbViewToolWnd& tool = *m_browser->GetToolWnd();
