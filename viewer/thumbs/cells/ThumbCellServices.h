@@ -4,6 +4,7 @@
 // click statistics. Nothing is installed until those services exist: then no photo is a
 // favourite, a star click saves nothing, and nothing is counted.
 
+#include "api/records/StoviaItemInfo.h"
 #include "wintypes.h"
 
 #include <functional>
@@ -32,11 +33,3 @@ IFavoriteStore* GetThumbFavoriteStore();
 using ThumbClickStatisticSink = std::function<void(int kind, int entry)>;
 void SetThumbClickStatisticSink(ThumbClickStatisticSink sink);
 void SendThumbClickStatistic(int kind, int entry);
-
-// The cloud item record of a cloud-drive cell (given by the cloud-drive list).
-struct StoviaItemInfo {
-    std::u16string name;
-    std::u16string dateTaken;
-    std::u16string uploadDate;
-    std::string thumbnailKey;
-};

@@ -372,11 +372,19 @@ TEST_F(FolderViewTest, EnsureVisibleBringsAFarCellIntoTheClient)
 TEST_F(FolderViewTest, CloudOrderPutsTheUpFolderThenFoldersThenPhotos)
 {
     CFolderView view;
+    auto record = [](const char16_t* name, const char16_t* photoDate, const char16_t* uploadDate, const char* key) {
+        StoviaItemInfo item;
+        item.name = name;
+        item.photoDate = photoDate;
+        item.uploadDate = uploadDate;
+        item.fileKey = key;
+        return item;
+    };
     std::vector<StoviaItemInfo> records {
-        { u"b", u"2020", u"2", "k1" },
-        { u"a", u"2019", u"3", "k2" },
-        { u"c", u"2019", u"1", "k3" },
-        { u"d", u"2021", u"9", "k4" },
+        record(u"b", u"2020", u"2", "k1"),
+        record(u"a", u"2019", u"3", "k2"),
+        record(u"c", u"2019", u"1", "k3"),
+        record(u"d", u"2021", u"9", "k4"),
     };
     const int types[] = { kViewCloudPhoto, kViewCloudFolder, kViewCloudPhoto, kViewCloudFolder };
     for (int i = 0; i < 4; ++i) {
@@ -396,7 +404,7 @@ TEST_F(FolderViewTest, CloudOrderPutsTheUpFolderThenFoldersThenPhotos)
     view.SortItems(6, 0);
     EXPECT_EQ(order(), (std::vector<std::u16string> { u"up", u"d", u"a", u"b", u"c" }));
     // Equal dates: the greater thumbnail key first.
-    records[0].dateTaken = u"2019";
+    records[0].photoDate = u"2019";
     view.SortItems(6, 1);
     EXPECT_EQ(order(), (std::vector<std::u16string> { u"up", u"a", u"d", u"c", u"b" }));
     view.SortItems(3, 1);

@@ -582,7 +582,7 @@ void CFolderView::SortItems(int key, int ascending)
         }
     };
     auto text = [key](const StoviaItemInfo& info) -> const std::u16string& {
-        return key == 0 ? info.name : key == 6 ? info.dateTaken : info.uploadDate;
+        return key == 0 ? info.name : key == 6 ? info.photoDate : info.uploadDate;
     };
     std::sort(m_items.begin(), m_items.end(), [&](const auto& a, const auto& b) {
         const int ra = rank(*a), rb = rank(*b);
@@ -597,7 +597,7 @@ void CFolderView::SortItems(int key, int ascending)
             return ascending ? order < 0 : order > 0;
         if (key == 0)
             return false;
-        return ia->thumbnailKey > ib->thumbnailKey;
+        return ia->fileKey > ib->fileKey;
     });
 }
 
