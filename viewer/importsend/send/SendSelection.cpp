@@ -1,6 +1,8 @@
 #include "importsend/send/SendSelection.h"
 
+#include "CViewerApplication.h"
 #include "CViewerControl.h"
+#include "CViewerModel.h"
 #include "CViewerView.h"
 #include "CViewerWndBase.h"
 #include "ContentPath.h"
@@ -12,7 +14,9 @@
 #include "dialogs/xaml/DialogMessages.h"
 #include "importsend/dialogs/ImportDialogKit.h"
 #include "importsend/engine/ImportFolders.h"
+#include "importsend/send/CBlogExport.h"
 #include "importsend/send/CMAPIExport.h"
+#include "importsend/send/CVeloraMailExport.h"
 
 #include "shlwapi.h"
 
@@ -74,21 +78,50 @@ int CollectSelectedPhotos(CViewerView& view, HWND owner, PathList& paths)
     return 1;
 }
 
-void InstallSendCommands()
+namespace {
+
+// Collects the photos and runs the exporter the command makes over them.
+template <typename MakeExporter>
+CViewerControl::DialogHandler SendWith(MakeExporter make)
 {
-    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::SendDefaultMail, [](CViewerView& view) {
+    return [make](CViewerView& view) {
         HWND owner = view.GetMainFrameHwnd();
         PathList paths;
         if (!CollectSelectedPhotos(view, owner, paths))
             return;
-        CMAPIExport exporter;
-        SendPhotos(exporter, owner, paths);
-    });
+        auto exporter = make();
+        SendPhotos(*exporter, owner, paths);
+    };
+}
+
+CZPRegData* ViewerSettings()
+{
+    CViewerApplication* app = CViewerApplication::GetInstance();
+    CViewerModel* model = app ? app->GetViewerModel() : nullptr;
+    return model ? &model->GetSettings() : nullptr;
+}
+
+constexpr CViewerControl::DialogCommand kSendCommands[]
+    = { CViewerControl::DialogCommand::SendBlog, CViewerControl::DialogCommand::SendVeloraMail,
+          CViewerControl::DialogCommand::SendDefaultMail };
+
+} // namespace
+
+void InstallSendCommands()
+{
+    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::SendBlog, SendWith([] {
+        return std::make_unique<CBlogExport>(ViewerSettings(), std::make_unique<CDayvoExport>());
+    }));
+    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::SendVeloraMail,
+        SendWith([] { return std::make_unique<CVeloraMailExport>(); }));
+    CViewerControl::SetDialogHandler(
+        CViewerControl::DialogCommand::SendDefaultMail, SendWith([] { return std::make_unique<CMAPIExport>(); }));
 }
 
 void RemoveSendCommands()
 {
-    CViewerControl::SetDialogHandler(CViewerControl::DialogCommand::SendDefaultMail, {});
+    for (CViewerControl::DialogCommand command : kSendCommands)
+        CViewerControl::SetDialogHandler(command, {});
 }
 
 } // namespace importsend

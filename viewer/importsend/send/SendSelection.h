@@ -17,7 +17,7 @@ int CollectSelectedPhotos(CViewerView& view, HWND owner, PathList& paths);
 // The browser's part of it, for a list.
 int CollectListPhotos(IBaseList& list, HWND owner, PathList& paths);
 
-// Installs the send commands this build has (the mail program), or removes them.
+// Installs the send commands (the blog, the web mail, the mail program), or removes them.
 void InstallSendCommands();
 void RemoveSendCommands();
 

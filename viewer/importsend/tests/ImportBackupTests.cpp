@@ -14,28 +14,6 @@ using namespace importtest;
 
 namespace {
 
-struct SignedIn : ILoginManager {
-    explicit SignedIn(bool in)
-        : signedIn(in)
-    {
-    }
-    bool IsSignedIn() override { return signedIn; }
-    std::u16string GetSharedLoginText() override { return u"qid=abc"; }
-    std::u16string GetUserId() override { return u"kelvo"; }
-    int ApplySharedLogin(const std::u16string&) override { return 0; }
-    void NotifyListeners(int) override { }
-    void Logout(int) override { }
-    int Login(HWND owner) override
-    {
-        ++logins;
-        askedOver = owner;
-        return 0;
-    }
-    bool signedIn;
-    int logins { 0 };
-    HWND askedOver { nullptr };
-};
-
 // The drive as a script: what exists, what each login answers; it records every upload.
 struct DriveScript {
     std::mutex lock;

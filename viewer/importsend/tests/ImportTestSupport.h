@@ -6,6 +6,7 @@
 #include "ExifFiles.h"
 #include "OwnedDialogTest.h"
 
+#include "LoginSharing.h"
 #include "UiTextTable.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "common/photo/ExifSummary.h"
@@ -61,6 +62,29 @@ inline void InstallTexts(std::map<std::u16string, std::u16string> extra = {})
         return it == texts.end() ? std::u16string() : it->second;
     });
 }
+
+// A login of our own: signed in or not; a login it is asked to run is counted and fails.
+struct SignedIn : ILoginManager {
+    explicit SignedIn(bool in)
+        : signedIn(in)
+    {
+    }
+    bool IsSignedIn() override { return signedIn; }
+    std::u16string GetSharedLoginText() override { return u"qid=abc"; }
+    std::u16string GetUserId() override { return u"kelvo"; }
+    int ApplySharedLogin(const std::u16string&) override { return 0; }
+    void NotifyListeners(int) override { }
+    void Logout(int) override { }
+    int Login(HWND owner) override
+    {
+        ++logins;
+        askedOver = owner;
+        return 0;
+    }
+    bool signedIn;
+    int logins { 0 };
+    HWND askedOver { nullptr };
+};
 
 inline std::u16string U16(const fs::path& p)
 {
