@@ -422,6 +422,45 @@ TEST_F(ControlSwitchingTest, TheSlideshowFromTheImageViewStartsAtItsPhotoAndRetu
     EXPECT_EQ(Content(kWndImageView).calls, std::vector<std::string> { "show 2" });
 }
 
+TEST_F(ControlSwitchingTest, DeletingTheLastPhotoShownGoesBackToTheList)
+{
+    struct Case {
+        const char* name;
+        const char* folder;
+        int window;
+        int front;
+    };
+    const Case cases[] = {
+        { "the last photo in the image view", "solo1", kWndImageView, kWndBrowser },
+        { "one of two in the image view", "pair", kWndImageView, kWndImageView },
+        { "the last photo in full screen", "solo2", kWndFullScreen, kWndBrowser },
+    };
+    Make("solo1/only.jpg");
+    Make("solo1/notes/x.txt");
+    Make("pair/a.jpg");
+    Make("pair/b.jpg");
+    Make("solo2/only.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentRefPtr<CZPFolder> folder = Open(c.folder);
+        ImageViewShows(0);
+        if (c.window == kWndFullScreen) {
+            m_control->ShowFullScreenImageView();
+            ASSERT_EQ(m_view->GetCurrentWndType(), kWndFullScreen);
+        }
+        FakeContent& content = Content(c.window);
+        content.firstFolder = folder.Get();
+        auto photo = folder->GetAt(folder->GetCount() - 1);
+        ASSERT_TRUE(photo);
+        content.current = photo.Get();
+        m_control->DeleteContent();
+        content.current = nullptr;
+        content.firstFolder = nullptr;
+        EXPECT_EQ(m_view->GetCurrentWndType(), c.front);
+        EXPECT_TRUE(FrameShown());
+    }
+}
+
 TEST_F(ControlSwitchingTest, LeavingFullScreenForTheListRequestsTheFolderShownThere)
 {
     ImageViewShows(1);
