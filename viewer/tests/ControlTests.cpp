@@ -172,6 +172,16 @@ TEST(MonitorPoint, APointOnNoMonitorComesIntoTheNearestWorkAreaAcross)
         EXPECT_EQ(got.x, c.out.x);
         EXPECT_EQ(got.y, c.out.y);
     }
+
+    // A bar along the left edge: a point on the monitor stays even over the bar.
+    user::DisplayMonitor barLeft;
+    barLeft.bounds = { 0, 0, 1920, 1080 };
+    barLeft.work = { 60, 0, 1920, 1080 };
+    barLeft.primary = true;
+    user::test::SetMonitors({ barLeft });
+    EXPECT_EQ(ClampPointToMonitor({ 30, 500 }).x, 30);
+    EXPECT_EQ(ClampPointToMonitor({ -10, 500 }).x, 60);
+    user::test::ResetMonitors();
 }
 
 // An owner that records the slideshow menus it is shown and picks the first item.
