@@ -142,6 +142,21 @@ TEST_F(ControlTest, ThumbMaximizeChangesOnlyADifferentValue)
     EXPECT_EQ(settings.GetThumbListMaximize(), 1);
 }
 
+TEST_F(ControlTest, TheStripSettingReachesThePhotoWindowsThatExistOnly)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    ControlBaseBroadcast(m_control, kChangeShowThumb);
+    EXPECT_EQ(m_view->GetViewerWnd(kWndImageView, 0), nullptr);
+    EXPECT_EQ(m_view->GetViewerWnd(kWndFullScreen, 0), nullptr);
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    m_view->GetViewerWnd(kWndFullScreen, 1); // an object without its window yet
+    ControlBaseBroadcast(m_control, kChangeShowThumb);
+    EXPECT_EQ(m_factories.windows[kWndImageView]->stripSettingsApplied, 1);
+    EXPECT_EQ(m_factories.windows[kWndFullScreen]->stripSettingsApplied, 0);
+    EXPECT_EQ(m_factories.windows[kWndBrowser]->stripSettingsApplied, 0);
+}
+
 TEST_F(ControlTest, StartAndSetSlideShowAskForTheSameWindow)
 {
     ControlBaseBroadcast(m_control, kStartSlideShowNow, 1);
