@@ -107,6 +107,22 @@ TEST_F(Menus, PreparationMakesItemsOwnerDrawnKeepsSubMenusAndThenTellsTheWindow)
     }
 }
 
+TEST_F(Menus, TheSystemMenuOfARegisteredWindowCannotSizeOrMove)
+{
+    HMENU system = GetSystemMenu(owner, FALSE);
+    ASSERT_TRUE(system);
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(system), MAKELPARAM(0, TRUE));
+    EXPECT_TRUE(GetMenuState(system, UINT(SC_SIZE), MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(system, UINT(SC_MOVE), MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(system, UINT(SC_CLOSE), MF_BYCOMMAND) & MF_GRAYED);
+    // Items of those ids in another popup stay as they are.
+    HMENU other = CreatePopupMenu();
+    AppendMenuW(other, MF_STRING, UINT(SC_SIZE), u"size");
+    SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(other), 0);
+    EXPECT_FALSE(GetMenuState(other, UINT(SC_SIZE), MF_BYCOMMAND) & MF_GRAYED);
+    DestroyMenu(other);
+}
+
 TEST_F(Menus, MeasureRulesByPosition)
 {
     SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);

@@ -147,6 +147,41 @@ TEST_F(SkinTest, TabControlMakesEachPageOnce)
     tabs.DestroyWindow();
 }
 
+TEST_F(SkinTest, ATabWithoutAPageStaysSelectedAndHidesTheOthers)
+{
+    struct NoPage : ISkinTabPage {
+        HWND CreatePage(HWND) override { return nullptr; }
+    };
+    auto strip = Strip(30, 20, 4, kStateColours);
+    CSkinTabCtrl tabs;
+    RECT place { 0, 0, 300, 200 };
+    tabs.Create(m_host, &place, nullptr, WS_CHILD | WS_VISIBLE);
+    Page first;
+    NoPage none;
+    tabs.AddTab(&first, strip.get());
+    tabs.AddTab(&none, strip.get());
+    SendMessageW(tabs.m_hWnd, WM_SIZE, 0, MAKELPARAM(300, 200));
+    tabs.SelectTab(0);
+    ASSERT_TRUE(IsWindowVisible(tabs.Tab(0).page));
+    tabs.SelectTab(1);
+    EXPECT_EQ(tabs.Tab(1).selected, 1);
+    EXPECT_EQ(tabs.Tab(0).selected, 0);
+    EXPECT_EQ(tabs.Tab(1).page, nullptr);
+    EXPECT_FALSE(IsWindowVisible(tabs.Tab(0).page));
+
+    // A tab added after the last size is laid out only at the next one.
+    Page third;
+    tabs.AddTab(&third, strip.get());
+    RECT button {}, control {};
+    GetWindowRect(tabs.m_hWnd, &control);
+    GetWindowRect(tabs.Tab(2).button->m_hWnd, &button);
+    EXPECT_NE(button.left - control.left, 60);
+    SendMessageW(tabs.m_hWnd, WM_SIZE, 0, MAKELPARAM(300, 200));
+    GetWindowRect(tabs.Tab(2).button->m_hWnd, &button);
+    EXPECT_EQ(button.left - control.left, 60);
+    tabs.DestroyWindow();
+}
+
 TEST_F(SkinTest, ComboPanelTakesItsItemsHeightUpToTheDropHeight)
 {
     CSkinComboBox combo;

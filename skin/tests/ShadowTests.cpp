@@ -81,3 +81,44 @@ TEST_F(SkinTest, ShadowAlphaFallsOffAwayFromTheOwnerAndFollowsIt)
     DestroyWindow(owner);
     EXPECT_FALSE(IsWindow(layer));
 }
+
+TEST_F(SkinTest, ShadowLeavesAMaximisedOwnerUntilItIsActivatedAgainAndComesBackAfterHiding)
+{
+    CWndShadow::Initialize(GetModuleHandleW(nullptr));
+    auto left = Edge(8, 4, false, true), right = Edge(8, 4, false, false);
+    auto top = Edge(4, 8, true, true), bottom = Edge(4, 8, true, false);
+    ShadowImages images;
+    images.left = left.get();
+    images.right = right.get();
+    images.top = top.get();
+    images.bottom = bottom.get();
+    HWND owner = CreateWindowExW(0, u"SkinTestHost", u"main", WS_POPUP | WS_VISIBLE | WS_MAXIMIZEBOX, 300, 200, 120,
+        90, nullptr, nullptr, nullptr, nullptr);
+    CWndShadow shadow;
+    shadow.Create(owner, images);
+    HWND layer = shadow.ShadowWindow();
+    ASSERT_TRUE(IsWindowVisible(layer));
+
+    ShowWindow(owner, SW_MAXIMIZE);
+    EXPECT_FALSE(IsWindowVisible(layer));
+    // Restored and moved: still left alone until the owner is activated again.
+    ShowWindow(owner, SW_RESTORE);
+    SetWindowPos(owner, nullptr, 340, 220, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_FALSE(IsWindowVisible(layer));
+    SendMessageW(owner, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_TRUE(IsWindowVisible(layer));
+    RECT r {};
+    GetWindowRect(layer, &r);
+    EXPECT_EQ(r.left, 340 - 8);
+    EXPECT_EQ(r.top, 220 - 8);
+
+    // Hidden with its owner, back at the owner's next position change.
+    ShowWindow(owner, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(layer));
+    ShowWindow(owner, SW_SHOWNA);
+    SetWindowPos(owner, nullptr, 360, 230, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_TRUE(IsWindowVisible(layer));
+    GetWindowRect(layer, &r);
+    EXPECT_EQ(r.left, 360 - 8);
+    DestroyWindow(owner);
+}

@@ -237,6 +237,36 @@ TEST_F(Slider, BalloonSitsAboveTheAnchorOverTheOwnersOwnPixels)
     balloon.DestroyWindow();
 }
 
+TEST_F(Slider, AShownBalloonStaysPutAndStaysWhileTheSliderHoldsTheMouse)
+{
+    CTextBalloonCtrl balloon;
+    balloon.CreateBalloon(slider.m_hWnd);
+    balloon.SetBoxSize(37, 26);
+    balloon.m_adjust = -1;
+    balloon.Show(true, true);
+    balloon.SetPosition(100);
+    RECT before {};
+    GetWindowRect(balloon.m_hWnd, &before);
+    // Shown again: neither moved back over the middle of the slider nor re-captured.
+    balloon.Show(true, true);
+    RECT after {};
+    GetWindowRect(balloon.m_hWnd, &after);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+
+    // A thumb being dragged: the slider has the capture, the cursor is far away.
+    SetCapture(slider.m_hWnd);
+    user::test::MouseMove(700, 700);
+    user::test::AdvanceClock(CBalloonCtrl::kAutoHideMs);
+    Pump();
+    EXPECT_TRUE(balloon.IsShown());
+    ReleaseCapture();
+    user::test::AdvanceClock(CBalloonCtrl::kAutoHideMs);
+    Pump();
+    EXPECT_FALSE(balloon.IsShown());
+    balloon.DestroyWindow();
+}
+
 TEST_F(Slider, EditBalloonPostsTypedNumbersOnly)
 {
     struct Case {

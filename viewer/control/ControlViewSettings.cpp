@@ -11,6 +11,8 @@
 #include "IViewerMenus.h"
 #include "IImageViewContent.h"
 #include "ISlideShowWnd.h"
+#include "MonitorPoint.h"
+#include "IMenuStatus.h"
 #include "winuser.h"
 
 #include <algorithm>
@@ -335,11 +337,51 @@ void CViewerControl::SetShowAlwaysFullScreenImageViewBar()
 {
     Window(kWndFullScreen, 1);
 }
-void CViewerControl::PopupSlideMenu(HWND, int, int)
+namespace {
+
+// The slideshow's menu resource: its first popup switches the window kind, its second is the
+// background music's.
+constexpr int kSlideShowMenuResource = 205;
+constexpr UINT kShowPhoto = 32871;
+constexpr UINT kShowSlideShow = 32872;
+constexpr UINT kShowFullScreen = 32873;
+constexpr int kMusicRepeat = 32880;
+
+// Popup `index` of the slideshow's menu at a screen point; the choice goes to `window` as
+// WM_COMMAND.
+void TrackSlideShowMenu(HWND window, int index, POINT at, bool markSlideShow, IMenuStatus* status)
 {
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kSlideShowMenuResource));
+    if (!menu)
+        return;
+    if (HMENU popup = GetSubMenu(menu, index)) {
+        if (markSlideShow)
+            CheckMenuRadioItem(popup, kShowPhoto, kShowFullScreen, kShowSlideShow, MF_BYCOMMAND);
+        if (status)
+            CheckMenuItem(popup, kMusicRepeat,
+                MF_BYCOMMAND | ((status->GetMenuItemState(kMusicRepeat) & MF_CHECKED) ? MF_CHECKED : MF_UNCHECKED));
+        const POINT anchor = ClampPointToMonitor(at);
+        TrackPopupMenu(popup, TPM_RIGHTBUTTON, anchor.x, at.y, 0, window, nullptr);
+    }
+    DestroyMenu(menu);
 }
-void CViewerControl::PopupMenuSlideShow(HWND)
+
+} // namespace
+
+// The music item's check follows the menu state of the window in front, when it gives one.
+void CViewerControl::PopupSlideMenu(HWND window, int x, int y)
 {
+    POINT at { x, y };
+    ClientToScreen(window, &at);
+    CViewerModel* model = GetViewerModel();
+    TrackSlideShowMenu(window, 1, at, false, model ? model->GetRegDataSet().GetMenuStatus() : nullptr);
+}
+
+void CViewerControl::PopupMenuSlideShow(HWND window)
+{
+    POINT at {};
+    GetCursorPos(&at);
+    TrackSlideShowMenu(window, 0, at, true, nullptr);
 }
 
 void CViewerControl::PopupMenuSendMode(HWND window, int x, int y)

@@ -215,4 +215,41 @@ TEST_F(ViewTest, ShowingTheCurrentTypeAgainReplacesTheLastEntry)
     EXPECT_EQ(m_listener.changes.back(), std::make_pair(1, 1));
 }
 
+TEST_F(ViewTest, TheFocusPassesOnlyToAShownEnabledChildOfTheWindow)
+{
+    ShowWindow(m_view.GetMainFrameHwnd(), SW_SHOW);
+    ASSERT_EQ(m_view.ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    HWND browser = m_factories.windows[kWndBrowser]->m_hWnd;
+    ASSERT_TRUE(IsWindowVisible(browser));
+    auto child = [browser](DWORD style) {
+        return CreateWindowExW(0, u"Static", u"", WS_CHILD | style, 0, 0, 20, 20, browser, nullptr, nullptr, nullptr);
+    };
+    HWND shown = child(WS_VISIBLE);
+    HWND hidden = child(0);
+    HWND disabled = child(WS_VISIBLE | WS_DISABLED);
+    HWND outside = CreateWindowExW(
+        0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+    struct Case {
+        const char* name;
+        HWND target;
+        HWND focused;
+    };
+    const Case cases[] = {
+        { "a shown child", shown, shown },
+        { "a hidden child", hidden, browser },
+        { "a disabled child", disabled, browser },
+        { "a window that is no child", outside, browser },
+        { "no target", nullptr, browser },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFocus(nullptr);
+        m_view.SetFocusTarget(c.target);
+        SetFocus(browser);
+        EXPECT_EQ(GetFocus(), c.focused);
+    }
+    m_view.SetFocusTarget(nullptr);
+    DestroyWindow(outside);
+}
+
 } // namespace

@@ -317,6 +317,43 @@ TEST_F(ControlSwitchingTest, ImageViewWithoutAPathOpensWhatTheBrowserPoints)
     }
 }
 
+TEST_F(ControlSwitchingTest, APathOpensItsOwnPhotoAndAFolderPathGoesToTheList)
+{
+    // Only a hidden photo and a visible one after it: the hidden one is found only when the
+    // folder is read with hidden files.
+    Make("hide/.h.jpg");
+    Make("hide/z.jpg");
+    Make("text/.h.jpg");
+    Make("text/z.jpg");
+    struct Case {
+        const char* name;
+        bool zipCommand;
+        std::u16string text;
+        int front;
+        int posted;
+    };
+    const std::u16string dir = W(tempDir());
+    const Case cases[] = {
+        { "a photo of a folder the browser does not show", false, dir + u"/photos/b.jpg", kWndImageView, 2 },
+        { "quoted with more words", false, u"\"" + dir + u"/photos/c.jpg\" -x", kWndImageView, 3 },
+        { "a hidden photo", false, dir + u"/hide/.h.jpg", kWndImageView, 0 },
+        { "a folder", false, dir + u"/photos/sub", kWndBrowser, -1 },
+        { "a name the folder lacks", false, dir + u"/photos/none.jpg", kWndBrowser, -1 },
+        { "the open command: the part before a blank", true, dir + u"/photos/c.jpg more", kWndImageView, 3 },
+        { "the open command reads no hidden files", true, dir + u"/text/.h.jpg", kWndBrowser, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowserShows(m_bare.Get(), -1);
+        if (c.zipCommand)
+            m_control->ZipImageView(c.text);
+        else
+            m_control->ImageView(c.text);
+        EXPECT_EQ(m_view->GetCurrentWndType(), c.front);
+        EXPECT_EQ(PostedShowIndex(), c.posted);
+    }
+}
+
 TEST_F(ControlSwitchingTest, AnArchivePathTravelsWhole)
 {
     std::string deep = "archives";
@@ -383,6 +420,45 @@ TEST_F(ControlSwitchingTest, TheSlideshowFromTheImageViewStartsAtItsPhotoAndRetu
     m_control->SlideClose();
     EXPECT_EQ(m_view->GetCurrentWndType(), kWndImageView);
     EXPECT_EQ(Content(kWndImageView).calls, std::vector<std::string> { "show 2" });
+}
+
+TEST_F(ControlSwitchingTest, DeletingTheLastPhotoShownGoesBackToTheList)
+{
+    struct Case {
+        const char* name;
+        const char* folder;
+        int window;
+        int front;
+    };
+    const Case cases[] = {
+        { "the last photo in the image view", "solo1", kWndImageView, kWndBrowser },
+        { "one of two in the image view", "pair", kWndImageView, kWndImageView },
+        { "the last photo in full screen", "solo2", kWndFullScreen, kWndBrowser },
+    };
+    Make("solo1/only.jpg");
+    Make("solo1/notes/x.txt");
+    Make("pair/a.jpg");
+    Make("pair/b.jpg");
+    Make("solo2/only.jpg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContentRefPtr<CZPFolder> folder = Open(c.folder);
+        ImageViewShows(0);
+        if (c.window == kWndFullScreen) {
+            m_control->ShowFullScreenImageView();
+            ASSERT_EQ(m_view->GetCurrentWndType(), kWndFullScreen);
+        }
+        FakeContent& content = Content(c.window);
+        content.firstFolder = folder.Get();
+        auto photo = folder->GetAt(folder->GetCount() - 1);
+        ASSERT_TRUE(photo);
+        content.current = photo.Get();
+        m_control->DeleteContent();
+        content.current = nullptr;
+        content.firstFolder = nullptr;
+        EXPECT_EQ(m_view->GetCurrentWndType(), c.front);
+        EXPECT_TRUE(FrameShown());
+    }
 }
 
 TEST_F(ControlSwitchingTest, LeavingFullScreenForTheListRequestsTheFolderShownThere)

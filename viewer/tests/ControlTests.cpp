@@ -3,6 +3,8 @@
 #include "CViewerModel.h"
 #include "CommandPath.h"
 #include "FakeWindows.h"
+#include "MonitorPoint.h"
+#include "IMenuStatus.h"
 #include "IBrowsePanes.h"
 #include "NewFolderName.h"
 #include "PhotoRecordStore.h"
@@ -16,6 +18,7 @@
 #include "ltkrn.h"
 #include "synchapi.h"
 #include "winuser.h"
+#include "usertest.h"
 
 #include "BitmapFiles.h"
 
@@ -139,12 +142,177 @@ TEST_F(ControlTest, ThumbMaximizeChangesOnlyADifferentValue)
     EXPECT_EQ(settings.GetThumbListMaximize(), 1);
 }
 
+TEST_F(ControlTest, TheStripSettingReachesThePhotoWindowsThatExistOnly)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    ControlBaseBroadcast(m_control, kChangeShowThumb);
+    EXPECT_EQ(m_view->GetViewerWnd(kWndImageView, 0), nullptr);
+    EXPECT_EQ(m_view->GetViewerWnd(kWndFullScreen, 0), nullptr);
+
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    m_view->GetViewerWnd(kWndFullScreen, 1); // an object without its window yet
+    ControlBaseBroadcast(m_control, kChangeShowThumb);
+    EXPECT_EQ(m_factories.windows[kWndImageView]->stripSettingsApplied, 1);
+    EXPECT_EQ(m_factories.windows[kWndFullScreen]->stripSettingsApplied, 0);
+    EXPECT_EQ(m_factories.windows[kWndBrowser]->stripSettingsApplied, 0);
+}
+
 TEST_F(ControlTest, StartAndSetSlideShowAskForTheSameWindow)
 {
     ControlBaseBroadcast(m_control, kStartSlideShowNow, 1);
     ControlBaseBroadcast(m_control, kSetSlideShow, 1);
     EXPECT_EQ(std::count(m_factories.made.begin(), m_factories.made.end(), kWndSlideShow), 1);
     EXPECT_NE(m_view->GetViewerWnd(kWndSlideShow, 0), nullptr);
+}
+
+TEST(MonitorPoint, APointOnNoMonitorComesIntoTheNearestWorkAreaAcross)
+{
+    // The null display: one 1920x1080 monitor whose work area ends 40 px above its bottom.
+    struct Case {
+        const char* name;
+        POINT in;
+        POINT out;
+    };
+    const Case cases[] = {
+        { "left of every monitor", { -50, 500 }, { 0, 500 } },
+        { "above and left", { -1, -30 }, { 0, -30 } },
+        { "on the monitor's last column", { 1919, 10 }, { 1919, 10 } },
+        { "one past it", { 1920, 10 }, { 1919, 10 } },
+        { "on the monitor below its work area", { 2500, 1060 }, { 1919, 1060 } },
+        { "on the monitor, under the bar", { 700, 1060 }, { 700, 1060 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const POINT got = ClampPointToMonitor(c.in);
+        EXPECT_EQ(got.x, c.out.x);
+        EXPECT_EQ(got.y, c.out.y);
+    }
+
+    // A bar along the left edge: a point on the monitor stays even over the bar.
+    user::DisplayMonitor barLeft;
+    barLeft.bounds = { 0, 0, 1920, 1080 };
+    barLeft.work = { 60, 0, 1920, 1080 };
+    barLeft.primary = true;
+    user::test::SetMonitors({ barLeft });
+    EXPECT_EQ(ClampPointToMonitor({ 30, 500 }).x, 30);
+    EXPECT_EQ(ClampPointToMonitor({ -10, 500 }).x, 60);
+    user::test::ResetMonitors();
+}
+
+// An owner that records the slideshow menus it is shown and picks the first item.
+struct SlideMenuOwner {
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        SlideMenuOwner* self = s_current;
+        switch (message) {
+        case WM_INITMENUPOPUP: {
+            HMENU popup = reinterpret_cast<HMENU>(wParam);
+            self->firstItem = GetMenuItemID(popup, 0);
+            self->slideShowChecked = (GetMenuState(popup, 32872, MF_BYCOMMAND) & MF_CHECKED) != 0;
+            self->photoChecked = (GetMenuState(popup, 32871, MF_BYCOMMAND) & MF_CHECKED) != 0;
+            self->musicRepeatChecked = (GetMenuState(popup, 32880, MF_BYCOMMAND) & MF_CHECKED) != 0;
+            return 0;
+        }
+        case WM_ENTERIDLE:
+            if (self->idles++ == 0) {
+                RECT r {};
+                GetWindowRect(reinterpret_cast<HWND>(lParam), &r);
+                self->shownAt = { r.left, r.top };
+                user::test::Key(VK_DOWN, true);
+                user::test::Key(VK_DOWN, false);
+            } else {
+                user::test::Key(VK_RETURN, true);
+                user::test::Key(VK_RETURN, false);
+            }
+            PostMessageW(hwnd, WM_NULL, 0, 0);
+            return 0;
+        case WM_COMMAND: self->commands.push_back(LOWORD(wParam)); return 0;
+        default: return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+    }
+    static inline SlideMenuOwner* s_current = nullptr;
+    UINT firstItem { 0 };
+    bool slideShowChecked { false };
+    bool photoChecked { false };
+    bool musicRepeatChecked { false };
+    int idles { 0 };
+    POINT shownAt {};
+    std::vector<UINT> commands;
+};
+
+TEST_F(ControlTest, TheSlideshowMenusOpenAtTheirPointAndSendTheChoiceToTheWindow)
+{
+    static constexpr user::MenuEntry kRows[] = {
+        { MF_POPUP, 0, u"_POPUP_SLIDESHOW_" },
+        { MF_STRING | MF_CHECKED, 32871, u"개별사진 보기(&I)\tCtrl+3" },
+        { MF_STRING, 32873, u"전체화면으로 보기(&X)\tAlt+Enter" },
+        { MF_STRING, 32872, u"슬라이드 쇼로 보기(&S)\tCtrl+4" },
+        { MF_SEPARATOR, 0, nullptr },
+        { MF_STRING | MF_END, 32882, u"쇼마침(&Q)" },
+        { MF_POPUP | MF_END, 0, u"_SLIDE_SHOW_" },
+        { MF_STRING, 32881, u"배경 음악 선택(&C)..." },
+        { MF_STRING | MF_CHECKED | MF_END, 32880, u"배경 음악 연속 플레이" },
+    };
+    user::RegisterMenuResource(MAKEINTRESOURCEW(205), kRows);
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = SlideMenuOwner::Proc;
+    wc.lpszClassName = u"SlideMenuOwner";
+    RegisterClassExW(&wc);
+    HWND owner = CreateWindowExW(
+        0, u"SlideMenuOwner", u"", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+
+    // The window kinds at the cursor, the slideshow marked as the one shown.
+    SlideMenuOwner kinds;
+    SlideMenuOwner::s_current = &kinds;
+    user::test::MouseMove(400, 300);
+    m_control->PopupMenuSlideShow(owner);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&msg);
+    EXPECT_EQ(kinds.firstItem, 32871u);
+    EXPECT_TRUE(kinds.slideShowChecked);
+    EXPECT_FALSE(kinds.photoChecked);
+    EXPECT_EQ(kinds.shownAt.x, 400);
+    EXPECT_EQ(kinds.shownAt.y, 300);
+    EXPECT_EQ(kinds.commands, std::vector<UINT> { 32871 });
+
+    // The music menu at a point of the window's client area; its repeat item checked as the
+    // window in front says, else as the resource has it.
+    struct Status : IMenuStatus {
+        UINT GetMenuItemState(int id) override { return id == 32880 ? state : 0; }
+        UINT state { MF_CHECKED };
+    } status;
+    struct MusicCase {
+        const char* name;
+        IMenuStatus* status;
+        UINT state;
+        bool checked;
+    };
+    const MusicCase musicCases[] = {
+        { "the window says checked", &status, MF_CHECKED, true },
+        { "the window says greyed only", &status, MF_GRAYED, false },
+        { "no window to ask: as the resource has it", nullptr, 0, true },
+    };
+    for (const MusicCase& c : musicCases) {
+        SCOPED_TRACE(c.name);
+        status.state = c.state;
+        m_app->GetViewerModel()->GetRegDataSet().SetMenuStatus(c.status);
+        SlideMenuOwner music;
+        SlideMenuOwner::s_current = &music;
+        m_control->PopupSlideMenu(owner, 10, 20);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&msg);
+        EXPECT_EQ(music.firstItem, 32881u);
+        EXPECT_EQ(music.musicRepeatChecked, c.checked);
+        EXPECT_EQ(music.shownAt.x, 110);
+        EXPECT_EQ(music.shownAt.y, 120);
+        EXPECT_EQ(music.commands, std::vector<UINT> { 32881 });
+    }
+    m_app->GetViewerModel()->GetRegDataSet().SetMenuStatus(nullptr);
+    DestroyWindow(owner);
+    SlideMenuOwner::s_current = nullptr;
 }
 
 TEST(CommandPath, QuotesBlanksAndTheStartFolder)

@@ -245,6 +245,7 @@ public:
     int GetTiffStripPage() override { return tiffPage; }
     void AttachTiffStrip(int page) override { attachedPage = page; }
     IBrowserWnd* AsBrowser() override { return browser; }
+    void ApplyThumbStripSetting() override { ++stripSettingsApplied; }
 
     FakeContent content;
     // Set by tests that need a browser with a list; the others have none.
@@ -254,6 +255,7 @@ public:
     int strip { 0 };
     int tiffPage { -1 };
     int attachedPage { -1 };
+    int stripSettingsApplied { 0 };
 };
 
 // Installs factories that make fake frames and windows (and counts what they made).

@@ -2,9 +2,11 @@
 #include "ViewerTestSupport.h"
 #include "winuserctl.h"
 #include "commctrl.h"
+#include "usertest_paint.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +91,46 @@ TEST_F(LabelTest, AClickNotifiesOrOpensOnlyTheTargetTheProgramSet)
     for (int i = 0; i < 500 && !std::filesystem::exists(log); ++i)
         usleep(10000); // safety net only: the opener runs as a child
     EXPECT_EQ(glimmora::test::ReadFile(log), "https://portal.example/help\n");
+}
+
+TEST_F(LabelTest, ACentredImageStyleCentresOneLineBothWaysAndSeveralAcrossFromTheTop)
+{
+    struct Case {
+        const char* name;
+        DWORD style;
+        const char16_t* text;
+        bool belowTop;
+        bool rightOfLeft;
+    };
+    const Case cases[] = {
+        { "one line, centred both ways", SS_CENTERIMAGE, u"W", true, true },
+        { "two lines, centred across from the top", SS_CENTERIMAGE, u"W\r\nW", false, true },
+        { "plain, at the top left", SS_LEFT, u"W", false, false },
+    };
+    ShowWindow(m_parent, SW_SHOWNA);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND control = CreateWindowExW(0, u"Static", c.text, WS_CHILD | WS_VISIBLE | c.style, 0, 0, 120, 80,
+            m_parent, reinterpret_cast<HMENU>(335), nullptr, nullptr);
+        CLabel label;
+        ASSERT_EQ(label.BindToControl(control), 1);
+        label.SetBackground(RGB(255, 255, 255)).SetForeground(RGB(0, 0, 0));
+        InvalidateRect(control, nullptr, TRUE);
+        user::test::PaintPending();
+        // The box of the dark pixels.
+        int top = 80, left = 120;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 120; ++x)
+                if ((user::test::SurfacePixel(control, x, y) & 0xFF) < 0x80) {
+                    top = std::min(top, y);
+                    left = std::min(left, x);
+                }
+        ASSERT_LT(top, 80) << "nothing drawn";
+        EXPECT_EQ(top > 20, c.belowTop) << top;
+        EXPECT_EQ(left > 30, c.rightOfLeft) << left;
+        label.UnsubclassWindow();
+        DestroyWindow(control);
+    }
 }
 
 TEST(Label, GradientBandsAreLimitedToTheWidth)

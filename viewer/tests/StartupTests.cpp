@@ -134,6 +134,31 @@ TEST_F(StartupTest, NoCommonUpdaterInstalled)
     EXPECT_EQ(RequestCommonUpdate(), 0);
 }
 
+TEST_F(StartupTest, ARunningCommonUpdaterIsOnlyToldToUpdate)
+{
+    static int s_told = 0;
+    s_told = 0;
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_USER)
+            ++s_told;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    };
+    wc.lpszClassName = u"CommonUpdaterProbe";
+    RegisterClassExW(&wc);
+    const std::u16string title = std::u16string(u"updater_") + kViewerUpdaterGuid;
+    HWND updater = CreateWindowExW(
+        0, u"CommonUpdaterProbe", title.c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(updater);
+    // No updater is installed: telling the running one is all there is to do.
+    EXPECT_EQ(RequestCommonUpdate(), 1);
+    EXPECT_EQ(s_told, 1);
+    DestroyWindow(updater);
+    EXPECT_EQ(RequestCommonUpdate(), 0);
+    EXPECT_EQ(s_told, 1);
+}
+
 TEST(Startup, ImportSwitchFollowsTheSource)
 {
     EXPECT_EQ(ImportSourceOf(u"\"/media/card\" -import"), u"/media/card");

@@ -195,7 +195,9 @@ LRESULT SkinToggleEx::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL& handled)
     handled = FALSE;
     if (GetIsEnabled() != 1)
         return 0;
-    OnRelease(InClient(m_hWnd, lParam));
+    // Only a press that began on the control makes its release a click.
+    const bool pressedHere = m_pressed;
+    OnRelease(pressedHere && InClient(m_hWnd, lParam));
     return 0;
 }
 

@@ -65,6 +65,15 @@ TEST_F(SkinToggles, CheckBoxTogglesWithCheckedThenClick)
     EXPECT_FALSE(box->IsPressed());
     EXPECT_TRUE(events.empty());
     EXPECT_EQ(GetCapture(), nullptr);
+
+    // Pressed elsewhere, released over it: a drag ending here, not a click.
+    user::test::AdvanceClock(1000);
+    MouseTo(host, 300, 200);
+    Press(true);
+    MouseTo(box->GetHwnd(), 4, 4);
+    Press(false);
+    EXPECT_EQ(box->GetIsChecked(), 0);
+    EXPECT_TRUE(events.empty());
 }
 
 TEST_F(SkinToggles, ImageFollowsCheckedEnabledAndOver)

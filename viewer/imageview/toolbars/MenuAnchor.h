@@ -1,8 +1,5 @@
 #pragma once
 
-// A popup menu's anchor kept on a monitor: a point on no monitor has its x brought into the
-// work area of the nearest one.
+// The popup menus' anchor rule is the viewer core's.
 
-#include "wintypes.h"
-
-POINT ClampPointToMonitor(POINT point);
+#include "MonitorPoint.h"

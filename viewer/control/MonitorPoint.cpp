@@ -1,4 +1,4 @@
-#include "imageview/toolbars/MenuAnchor.h"
+#include "MonitorPoint.h"
 
 #include "winuser.h"
 
