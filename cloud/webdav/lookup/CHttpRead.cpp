@@ -164,10 +164,12 @@ void CHttpRead::CollectCookies(HINTERNET request)
                 break;
         }
         std::u16string value(buffer.data(), size / sizeof(char16_t));
-        if (StartsWithQid(value))
+        // Each login value is followed by "; "; other cookies add nothing, not even a separator.
+        if (StartsWithQid(value)) {
             m_cookieText += Utf16ToAnsi(value);
-        if (!m_cookieText.empty() && m_cookieText.back() != ';')
-            m_cookieText += "; ";
+            if (m_cookieText.back() != ';')
+                m_cookieText += "; ";
+        }
         index = at;
     }
 }

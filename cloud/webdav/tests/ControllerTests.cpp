@@ -212,6 +212,23 @@ TEST_F(ControllerTest, SendToAPeerThatStopsReadingTimesOut)
     server->Release();
 }
 
+TEST_F(ControllerTest, AReplyThatCannotBeReadFailsWithTheParsersMessage)
+{
+    Start([](const DriveRequest& r, DriveConnection& c) {
+        if (r.target == "/Login.stovia")
+            c.Send(FakeDriveServer::Reply(200, kLoginReply));
+        else
+            c.Send(FakeDriveServer::Reply(200, "<result><resultcode>0</resultcode><message>ok</message><response>"));
+    });
+    ASSERT_EQ(Connect(), 1);
+    ASSERT_EQ(Login(), 0);
+    WebDAVListResult reply;
+    // The request is answered; the caller reads the failure from the reply.
+    EXPECT_EQ(controller.RequestList(&list, &reply, nullptr, 5000), 0);
+    EXPECT_EQ(reply.header.resultCode, -1);
+    EXPECT_EQ(reply.header.message, u"error parser");
+}
+
 TEST_F(ControllerTest, CreateFileStopsAtARefusedCheck)
 {
     Start([](const DriveRequest&, DriveConnection& c) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace webdav {
@@ -81,6 +83,114 @@ TEST_F(HttpReadNoticeTest, TheWindowHearsTheReplysLength)
     ASSERT_EQ(http.SendRequest(CHttpRead::kModeMemory, {}, false), 1);
     PumpMessages();
     EXPECT_TRUE(g_notices.empty());
+}
+
+TEST(HttpRead, WhatTheRequestCarries)
+{
+    LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& c) { c.Send(LoopbackServer::Reply(200, "ok")); });
+    CHttpRead http;
+    http.SetAgent(u"agent-x"); // taken when the reader opens
+    ASSERT_EQ(http.Open(u"127.0.0.1", static_cast<uint16_t>(server.port())), 1);
+    http.SetObjectName("/GetCms.do?a=1");
+    http.AddCookie(u"qid=abc");
+    http.AddCookie(u"");
+    http.AddHeader(u"X-One: 1");
+    http.AddHeader(u"");
+    ASSERT_EQ(http.SendRequest(CHttpRead::kModeMemory, {}, false), 1);
+    ASSERT_NE(http.GetResponse(), nullptr);
+    EXPECT_EQ(*http.GetResponse(), "ok");
+
+    http.SetContentType(u"Content-Type: text/plain");
+    http.SetContentType(u""); // changes nothing
+    http.SetPostData("k=v");
+    EXPECT_EQ(http.method(), "POST");
+    ASSERT_EQ(http.SendRequest(CHttpRead::kModeMemory, {}, false), 1);
+    http.SetPostData("");
+    EXPECT_EQ(http.method(), "GET");
+
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].target, "/GetCms.do?a=1");
+    EXPECT_EQ(requests[0].Header("User-Agent"), "agent-x");
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(requests[0].Header("Cookie"), "qid=abc");
+    EXPECT_EQ(requests[0].Header("X-One"), "1");
+    EXPECT_EQ(requests[0].body, "");
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].Header("Content-Type"), "text/plain");
+    EXPECT_EQ(requests[1].body, "k=v");
+}
+
+TEST(HttpRead, RepliesThatAreAnswersAndThoseThatAreNot)
+{
+    struct Case {
+        const char* name;
+        std::string reply;
+        int32_t result;
+        const char* body; // nullptr: no reply kept
+    };
+    const std::string full(65536, 'a');
+    const Case cases[] = {
+        { "200 with a length", LoopbackServer::Reply(200, "abc"), 1, "abc" },
+        { "404 with a length", LoopbackServer::Reply(404, "gone"), 0, nullptr },
+        { "404 without a length", "HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\ngone", 0, nullptr },
+        { "200 without a length, read to the end", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nto the end", 1,
+            "to the end" },
+        { "302 is not followed", LoopbackServer::Reply(302, "", { { "Location", "/elsewhere" } }), 0, nullptr },
+        { "exactly one read buffer", LoopbackServer::Reply(200, full), 1, full.c_str() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server([&](const ReceivedRequest&, LoopbackConnection& conn) { conn.Send(c.reply); });
+        CHttpRead http;
+        ASSERT_EQ(http.Open(u"127.0.0.1", static_cast<uint16_t>(server.port())), 1);
+        http.SetObjectName("/x");
+        EXPECT_EQ(http.SendRequest(CHttpRead::kModeMemory, {}, false), c.result);
+        if (c.body) {
+            ASSERT_NE(http.GetResponse(), nullptr);
+            EXPECT_EQ(*http.GetResponse(), c.body);
+        } else {
+            EXPECT_EQ(http.GetResponse(), nullptr);
+        }
+        // A new path drops the reply.
+        http.SetObjectName("/y");
+        EXPECT_EQ(http.GetResponse(), nullptr);
+    }
+}
+
+TEST(HttpRead, OnlyLoginCookiesAreGatheredInReplyOrder)
+{
+    LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& c) {
+        c.Send(LoopbackServer::Reply(200, "x",
+            { { "Set-Cookie", "qid=one; path=/" }, { "Set-Cookie", "other=2" }, { "Set-Cookie", "QID2=two;" },
+                { "Set-Cookie", "qi=3" } }));
+    });
+    CHttpRead http;
+    ASSERT_EQ(http.Open(u"127.0.0.1", static_cast<uint16_t>(server.port())), 1);
+    http.SetObjectName("/x");
+    ASSERT_EQ(http.SendRequest(CHttpRead::kModeMemory, {}, false), 1);
+    // A value ending in ";" gets no second one.
+    EXPECT_EQ(http.cookieText(), "qid=one; path=/; QID2=two;");
+}
+
+TEST(HttpRead, FileModeWritesTheBodyAndAClosedReaderSendsNothing)
+{
+    glimmora::test::ScopedTempEnv env;
+    LoopbackServer server([](const ReceivedRequest&, LoopbackConnection& c) { c.Send(LoopbackServer::Reply(200, "file body")); });
+    CHttpRead http;
+    EXPECT_EQ(http.SendRequest(CHttpRead::kModeMemory, {}, false), 0) << "never opened";
+    EXPECT_EQ(http.Open(u"", 80), 0);
+    ASSERT_EQ(http.Open(u"127.0.0.1", static_cast<uint16_t>(server.port())), 1);
+    http.SetObjectName("/f");
+    const std::string file = (env.root() / "reply.bin").string();
+    ASSERT_EQ(http.SendRequest(CHttpRead::kModeFile, file, false), 1);
+    EXPECT_EQ(http.GetResponse(), nullptr);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "file body");
+    http.Close();
+    EXPECT_EQ(http.SendRequest(CHttpRead::kModeMemory, {}, false), 0);
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST(DnsQuery, OptionsReachTheResolver)

@@ -96,6 +96,27 @@ TEST_F(LookupTest, NoticesCodesAndModes)
         EXPECT_EQ(MapEmsResultCode(c.code), c.mapped);
 }
 
+TEST_F(LookupTest, NoticeKindWordFollowsTheCheckType)
+{
+    struct Case {
+        const char* checkType;
+        const char16_t* word;
+    };
+    const Case cases[] = { { "period", u"정기" }, { "urgent", u"긴급" }, { "Period", u"임시" }, { "", u"임시" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checkType);
+        Serve(CmsReply(0, "127.0.0.1",
+            std::string("<plannedInterruptionInfo><checkType>") + c.checkType
+                + "</checkType><startDate>s</startDate><endDate>e</endDate></plannedInterruptionInfo>",
+            2));
+        info = {};
+        EXPECT_EQ(SVAPI_GetCmsInfoFromEms(7, u"", &info), kLookupOk);
+        EXPECT_EQ(info.noticePresent, 1);
+        EXPECT_EQ(info.noticeText,
+            std::u16string(u"Stovia 탐색기가 다음과 같이 ") + c.word + u"점검을 진행할 예정입니다.\r\n시작: s\r\n종료: e");
+    }
+}
+
 TEST_F(LookupTest, FailedAndEmptyReplies)
 {
     Serve("<result/>", 404);

@@ -596,7 +596,8 @@ LRESULT CDirInfoView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 
 bool CDirInfoView::OnHistoryButtonMouse(CHeaderButton& button, UINT message)
 {
-    if (message == WM_LBUTTONDOWN) {
+    // A quick second press arrives as a double click: it is a press all the same.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
         m_pressOnBack = &button == &m_back;
         m_pressed = true;
         m_menuShown = false;
@@ -604,7 +605,25 @@ bool CDirInfoView::OnHistoryButtonMouse(CHeaderButton& button, UINT message)
         return false;
     }
     KillTimer(kHoldTimer);
+    const bool pressed = m_pressed;
     m_pressed = false;
+    if (pressed && !m_menuShown) {
+        // A press on one of back and next released over the other steps the other way.
+        // The release may reach either button (the one pressed holds no capture).
+        CHeaderButton& pressedButton = m_pressOnBack ? m_back : m_next;
+        CHeaderButton& other = m_pressOnBack ? m_next : m_back;
+        POINT at {};
+        RECT mine {};
+        RECT theirs {};
+        ::GetCursorPos(&at);
+        pressedButton.GetWindowRect(&mine);
+        other.GetWindowRect(&theirs);
+        if (!::PtInRect(&mine, at) && ::PtInRect(&theirs, at)) {
+            ::ReleaseCapture();
+            Step(&other == &m_back);
+            return true;
+        }
+    }
     if (!m_menuShown)
         return false;
     // The menu took this press: the release does not go back or forward too.

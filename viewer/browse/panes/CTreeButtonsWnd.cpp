@@ -237,9 +237,9 @@ LRESULT CTreeButtonsWnd::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL& handled)
             break;
         }
     const RECT& r = selected ? selected->rect : m_items.front().rect;
+    // One row from the selected entry's centre, or from the first entry's without a selection.
     POINT center { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
-    if (selected)
-        center.y += wParam == VK_UP ? -m_rowHeight : m_rowHeight;
+    center.y += wParam == VK_UP ? -m_rowHeight : m_rowHeight;
     SelectAt(center);
     return 0;
 }

@@ -6,12 +6,14 @@
 
 #include "ViewerInputHandlers.h"
 #include "ViewerStartup.h"
+#include "common/windows/SuiteWindows.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <future>
+#include <map>
 
 namespace fs = std::filesystem;
 using browsetest::U16;
@@ -189,6 +191,55 @@ TEST_F(BasketTest, DropAddsPhotosAndRefusesPsdAndTiff)
     DropRecord refused { &text, 0, 0, 0, &effect };
     ::SendMessageW(m_basket, kMsgDragEnter, reinterpret_cast<WPARAM>(&refused), 0);
     EXPECT_EQ(effect, 0u);
+}
+
+// Each suite main window counts the edit-list notices it is posted.
+std::map<HWND, int> g_editListNotices;
+
+LRESULT CALLBACK SuiteWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SUITE_EDITLIST_CHANGED)
+        ++g_editListNotices[hwnd];
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(BasketTest, AnAddedPhotoIsAnnouncedToTheOtherSuiteWindowsOnly)
+{
+    g_editListNotices.clear();
+    auto window = [](LPCWSTR cls) {
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = SuiteWindowProc;
+        wc.lpszClassName = cls;
+        RegisterClassExW(&wc);
+        return CreateWindowExW(0, cls, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    };
+    const HWND own = window(kViewerWindowClass);
+    const HWND otherViewer = window(kViewerWindowClass);
+    const HWND editor = window(kEditorWindowClass);
+    ASSERT_TRUE(own && otherViewer && editor);
+    m_basket.SetOwnFrame(own);
+    Create();
+    m_basket.StopLoader();
+
+    browsetest::FileDropObject drop({ Photo("a.jpg"), U16(Root() / "b.psd") });
+    MakeFile(Root() / "b.psd");
+    DWORD effect = 0;
+    DropRecord record { &drop, 0, 0, 0, &effect };
+    ::SendMessageW(m_basket, kMsgDrop, reinterpret_cast<WPARAM>(&record), 0);
+    Pump();
+    EXPECT_EQ(m_notices.size(), 1u) << "one refusal box for the PSD file";
+    EXPECT_EQ(g_editListNotices[otherViewer], 1);
+    EXPECT_EQ(g_editListNotices[editor], 1);
+    EXPECT_EQ(g_editListNotices[own], 0);
+
+    // Dropped again: nothing new, nobody told.
+    ::SendMessageW(m_basket, kMsgDrop, reinterpret_cast<WPARAM>(&record), 0);
+    Pump();
+    EXPECT_EQ(g_editListNotices[otherViewer], 1);
+    EXPECT_EQ(g_editListNotices[editor], 1);
+    for (HWND w : { own, otherViewer, editor })
+        DestroyWindow(w);
 }
 
 TEST_F(BasketTest, FilesDraggedFromAnotherWindowJoinTheBasket)

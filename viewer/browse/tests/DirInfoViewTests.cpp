@@ -6,6 +6,7 @@
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "browse/panes/BrowserList.h"
 #include "BrowseFixture.h"
+#include "UiTextTable.h"
 #include "IBrowserWnd.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
@@ -271,6 +272,79 @@ TEST_F(DirInfoViewTest, HoldingBackOpensTheMenuInsteadOfGoingBack)
     PressButton(CDirInfoView::kIdBack, 999);
     EXPECT_EQ(menus, 1);
     EXPECT_EQ(m_handler.Count(kPrevAddresPath), 1);
+}
+
+TEST_F(DirInfoViewTest, APressReleasedOverTheOtherHistoryButtonStepsThatWay)
+{
+    Visit("가족");
+    Visit("여행");
+    Visit("일상");
+    PressButton(CDirInfoView::kIdBack, 100);
+    ASSERT_EQ(History().GetCurrent(), U16(m_pictures / "여행")); // both ways open
+    auto pressMoveRelease = [&](int from, int to) {
+        RECT a {};
+        RECT b {};
+        ::GetWindowRect(m_view.ButtonWindow(from), &a);
+        ::GetWindowRect(m_view.ButtonWindow(to), &b);
+        user::test::MouseMove((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+        Pump();
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        user::test::MouseMove((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        Pump();
+        user::test::MouseButton(VK_LBUTTON, false);
+        Pump();
+    };
+    pressMoveRelease(CDirInfoView::kIdBack, CDirInfoView::kIdNext);
+    EXPECT_EQ(History().GetCurrent(), U16(m_pictures / "일상")) << "pressed on back, released on next: forward";
+    EXPECT_EQ(m_handler.Count(kNextAddresPath), 1);
+    EXPECT_EQ(m_handler.Count(kPrevAddresPath), 1);
+    PressButton(CDirInfoView::kIdBack, 100);
+    pressMoveRelease(CDirInfoView::kIdNext, CDirInfoView::kIdBack);
+    EXPECT_EQ(History().GetCurrent(), U16(m_pictures / "가족")) << "pressed on next, released on back: back";
+    EXPECT_EQ(m_handler.Count(kPrevAddresPath), 3);
+    EXPECT_EQ(m_handler.Count(kNextAddresPath), 1);
+    // Released over neither: nothing.
+    RECT a {};
+    ::GetWindowRect(m_view.ButtonWindow(CDirInfoView::kIdNext), &a);
+    user::test::MouseMove((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    Pump();
+    user::test::MouseButton(VK_LBUTTON, true);
+    Pump();
+    user::test::MouseMove(a.left + 2, a.bottom + 40);
+    Pump();
+    user::test::MouseButton(VK_LBUTTON, false);
+    Pump();
+    EXPECT_EQ(History().GetCurrent(), U16(m_pictures / "가족"));
+}
+
+TEST_F(DirInfoViewTest, BackToACollectionKeepsItsListBackToAFolderShowsTheFolderList)
+{
+    const std::u16string recent = u"최근 본 사진";
+    const std::u16string important = u"중요 사진";
+    UiTextTable::SetTextSource([&](std::u16string_view id) {
+        return id == u"DIRINFOVIEW_RECENT_TEXT" ? recent : id == u"DIRINFOVIEW_IMPORTANT_TEXT" ? important : u"";
+    });
+    int toFolderList = 0;
+    m_handler.also = [&](int id, const CommandArgs& args) {
+        if (id == kSetViewStyle && args.Get<int>(0) == CDirInfoView::kListStyleLocal)
+            ++toFolderList;
+    };
+    Visit("가족");
+    m_view.SetListStyle(CDirInfoView::kListStyleRecent, recent);
+    m_view.SetListStyle(CDirInfoView::kListStyleImportant, important);
+    ASSERT_EQ(History().PeekBackName(), recent);
+    PressButton(CDirInfoView::kIdBack, 100);
+    EXPECT_EQ(toFolderList, 0) << "back to the recent photos keeps the collection list";
+
+    // Back to a folder while a collection shows: the folder list comes back.
+    History().SetCurrent(important);
+    History().Record(U16(m_pictures / "여행"));
+    m_view.SetListStyle(CDirInfoView::kListStyleImportant, u"");
+    PressButton(CDirInfoView::kIdBack, 100);
+    EXPECT_EQ(toFolderList, 1);
+    m_handler.also = nullptr;
+    UiTextTable::SetTextSource(nullptr);
 }
 
 TEST_F(DirInfoViewTest, AddressBarChoiceGoesToTheBrowser)
