@@ -3,8 +3,7 @@
 #include "AsciiText.h"
 #include "api/config/CloudSettings.h"
 
-#include <Poco/Exception.h>
-#include <Poco/URI.h>
+#include "online/Online.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,16 +26,16 @@ struct Origin {
     bool valid { false };
 };
 
+// Without the online module no address reads, so none counts as the portal's.
 Origin OriginOf(std::string_view url)
 {
     Origin origin;
-    try {
-        const Poco::URI uri { std::string(url) };
-        origin.scheme = AsciiLower(uri.getScheme());
-        origin.host = AsciiLower(uri.getHost());
-        origin.port = uri.getPort();
-        origin.valid = !origin.host.empty() && uri.getUserInfo().empty();
-    } catch (const Poco::Exception&) {
+    online::UrlParts parts;
+    if (online::ParseUrl(std::string(url), parts)) {
+        origin.scheme = AsciiLower(parts.scheme);
+        origin.host = AsciiLower(parts.host);
+        origin.port = parts.port;
+        origin.valid = !origin.host.empty() && parts.userInfo.empty();
     }
     return origin;
 }

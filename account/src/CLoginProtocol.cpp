@@ -11,8 +11,7 @@
 #include <crypto++/osrng.h>
 #include <crypto++/rsa.h>
 
-#include <Poco/Exception.h>
-#include <Poco/URI.h>
+#include "online/Online.h"
 
 #include <algorithm>
 #include <cctype>
@@ -44,13 +43,7 @@ std::vector<std::string> SplitNonEmpty(const std::string& text, char separator)
 // The absolute address a Location names, relative ones taken from `base`; "" when unreadable.
 std::string Resolve(const std::string& base, const std::string& location)
 {
-    try {
-        Poco::URI uri(base);
-        uri.resolve(location);
-        return uri.toString();
-    } catch (const Poco::Exception&) {
-        return {};
-    }
+    return online::ResolveUrl(base, location);
 }
 
 bool IsFinalizePage(const std::string& url)

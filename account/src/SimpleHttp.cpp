@@ -2,18 +2,10 @@
 
 #include "AsciiText.h"
 #include "api/util/CloudStrings.h"
-#include "net/ClientTls.h"
-
-#include <Poco/Exception.h>
-#include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/HTTPResponse.h>
-#include <Poco/URI.h>
+#include "online/Online.h"
 
 #include <algorithm>
 #include <cctype>
-#include <istream>
-#include <memory>
 
 namespace account {
 
@@ -21,7 +13,6 @@ namespace {
 
 constexpr int kFirstSuccess = 200;
 constexpr int kLastSuccess = 299;
-constexpr size_t kReadChunk = 4096;
 
 
 bool HasLineBreak(const std::string& text)
@@ -88,13 +79,13 @@ std::string SimpleHttp::GetHeader(const std::string& name) const
 
 bool SimpleHttp::Request(const std::string& url, const FormParamMap* query)
 {
-    return Exchange(Poco::Net::HTTPRequest::HTTP_GET, query ? BuildQueryUrl(url, *query) : url, nullptr);
+    return Exchange("GET", query ? BuildQueryUrl(url, *query) : url, nullptr);
 }
 
 bool SimpleHttp::Post(const std::string& url, const FormParamMap& form)
 {
     const std::string body = EncodeFields(form);
-    return Exchange(Poco::Net::HTTPRequest::HTTP_POST, url, &body);
+    return Exchange("POST", url, &body);
 }
 
 bool SimpleHttp::Exchange(const std::string& method, const std::string& url, const std::string* form)
@@ -105,60 +96,32 @@ bool SimpleHttp::Exchange(const std::string& method, const std::string& url, con
     m_headers.clear();
     m_requestUrl = url;
 
-    std::unique_ptr<Poco::Net::HTTPClientSession> session;
-    std::string target;
-    try {
-        const Poco::URI uri(url);
-        const std::string scheme = AsciiLower(uri.getScheme());
-        const bool tls = scheme == "https";
-        if ((!tls && (scheme != "http" || !m_allowPlainHttp)) || uri.getHost().empty() || !uri.getUserInfo().empty()
-            || HasLineBreak(m_cookie) || HasLineBreak(m_userAgent)
-            || std::any_of(m_extraHeaders.begin(), m_extraHeaders.end(),
-                [](const auto& header) { return HasLineBreak(header.first) || HasLineBreak(header.second); })) {
-            m_status = kRefused;
-            return false;
-        }
-        if (tls)
-            session = std::make_unique<net::HttpsClientSession>(uri.getHost(), uri.getPort(), net::ClientTlsContext());
-        else
-            session = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
-        target = uri.getPathEtc();
-        if (target.empty())
-            target = "/";
-    } catch (const Poco::Exception&) {
+    if (HasLineBreak(m_cookie) || HasLineBreak(m_userAgent)
+        || std::any_of(m_extraHeaders.begin(), m_extraHeaders.end(),
+            [](const auto& header) { return HasLineBreak(header.first) || HasLineBreak(header.second); })) {
         m_status = kRefused;
         return false;
     }
-    session->setTimeout(Poco::Timespan(m_timeoutSeconds, 0));
-
-    Poco::Net::HTTPResponse response;
-    std::istream* reply = nullptr;
-    try {
-        Poco::Net::HTTPRequest request(method, target, Poco::Net::HTTPMessage::HTTP_1_1);
-        if (!m_userAgent.empty())
-            request.set("User-Agent", m_userAgent);
-        request.set("Accept", "*/*");
-        if (!m_cookie.empty())
-            request.set("Cookie", m_cookie);
-        for (const auto& [name, value] : m_extraHeaders)
-            request.set(name, value);
-        if (form) {
-            request.setContentType("application/x-www-form-urlencoded");
-            request.setContentLength(std::streamsize(form->size()));
-            session->sendRequest(request) << *form;
-        } else {
-            session->sendRequest(request);
-        }
-        reply = &session->receiveResponse(response);
-    } catch (const Poco::Exception&) {
-        m_status = kNotOpened;
-        return false;
-    } catch (const std::exception&) {
-        m_status = kNotOpened;
-        return false;
+    online::HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.userAgent = m_userAgent;
+    if (!m_cookie.empty())
+        request.headers.emplace_back("Cookie", m_cookie);
+    for (const auto& header : m_extraHeaders)
+        request.headers.push_back(header);
+    if (form) {
+        request.hasForm = true;
+        request.form = *form;
     }
+    request.allowPlainHttp = m_allowPlainHttp;
+    request.timeoutSeconds = m_timeoutSeconds;
+    request.maxBody = m_maxBody;
 
-    for (const auto& [name, value] : response) {
+    // Without the online module the exchange fails as not connected.
+    online::HttpReply reply;
+    online::Exchange(request, reply);
+    for (const auto& [name, value] : reply.headers) {
         const std::string key = AsciiLower(name);
         m_headers[key] = value;
         if (key == "set-cookie") {
@@ -167,34 +130,11 @@ bool SimpleHttp::Exchange(const std::string& method, const std::string& url, con
                 m_cookies += (m_cookies.empty() ? "" : "; ") + pair;
         }
     }
-    m_status = int(response.getStatus());
-
-    try {
-        char chunk[kReadChunk];
-        while (reply->read(chunk, sizeof chunk) || reply->gcount() > 0) {
-            m_body.append(chunk, size_t(reply->gcount()));
-            if (m_body.size() > m_maxBody) {
-                m_body.clear();
-                m_status = kReadFailed;
-                return false;
-            }
-        }
-        if (reply->bad()) {
-            m_body.clear();
-            m_status = kReadFailed;
-            return false;
-        }
-    } catch (const Poco::Exception&) {
-        m_status = kReadFailed;
+    m_status = reply.status;
+    if (m_status < kFirstSuccess)
         return false;
-    }
-    // A body cut short of its announced length is not a whole reply.
-    if (response.hasContentLength() && response.getContentLength64() != Poco::Int64(m_body.size())) {
-        m_body.clear();
-        m_status = kReadFailed;
-        return false;
-    }
-    return m_status >= kFirstSuccess && m_status <= kLastSuccess;
+    m_body = std::move(reply.body);
+    return m_status <= kLastSuccess;
 }
 
 } // namespace account

@@ -6,6 +6,7 @@
 #include "FakeXdgOpen.h"
 #include "LoopbackServer.h"
 #include "common/registry/CRegistry.h"
+#include "PortalFixture.h"
 #include "net/NetTesting.h"
 #include "winreg.h"
 #include "winutf.h"
@@ -62,7 +63,7 @@ protected:
     {
         FakeXdgOpenTest::SetUp();
         static std::once_flag trusted;
-        std::call_once(trusted, [] { net::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile()); });
+        std::call_once(trusted, [] { TrustTestAuthority(); });
         m_content = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
         PortalTestSettings(m_content->Base());
     }

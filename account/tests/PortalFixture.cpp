@@ -6,6 +6,7 @@
 
 #include "common/registry/CRegistry.h"
 #include "net/NetTesting.h"
+#include "online/Online.h"
 #include "winreg.h"
 #include "winutf.h"
 
@@ -16,11 +17,17 @@
 
 namespace glimmora::test {
 
+void TrustTestAuthority()
+{
+    net::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile());
+    online::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile());
+}
+
 void StartPortalFakes(std::unique_ptr<FakeAlbumServer>& id, std::unique_ptr<FakeAlbumServer>& staticHost,
     std::unique_ptr<FakeAlbumServer>& toolbar)
 {
     static std::once_flag trusted;
-    std::call_once(trusted, [] { net::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile()); });
+    std::call_once(trusted, [] { TrustTestAuthority(); });
     id = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
     staticHost = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
     toolbar = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());

@@ -15,6 +15,9 @@
 
 namespace glimmora::test {
 
+// The loopback servers' test authority, trusted by the online module (and WinINet's).
+void TrustTestAuthority();
+
 // The three fakes, started and named in the settings.
 void StartPortalFakes(std::unique_ptr<FakeAlbumServer>& id, std::unique_ptr<FakeAlbumServer>& staticHost,
     std::unique_ptr<FakeAlbumServer>& toolbar);

@@ -7,6 +7,7 @@
 
 #include "common/crypto/Md5.h"
 #include "common/registry/CRegistry.h"
+#include "PortalFixture.h"
 #include "net/NetTesting.h"
 #include "synchapi.h"
 #include "handleapi.h"
@@ -40,7 +41,7 @@ protected:
     void SetUp() override
     {
         static std::once_flag trusted;
-        std::call_once(trusted, [] { net::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile()); });
+        std::call_once(trusted, [] { TrustTestAuthority(); });
         m_server = std::make_unique<FakeAlbumServer>(LoopbackServer::TrustedTlsContext());
     }
     void Serve(const std::string& description, const std::string& signature)

@@ -70,10 +70,9 @@ ILoginManager& GetLoginManager()
 
 void LogoutShared(HWND frame)
 {
-    if (SuiteWindows(true).empty())
-        GetLoginManager().Logout(1);
-    else
-        ProgramBroadcaster::GetInstance().PostLogoutRequestToEditors(frame);
+    // The sign-out completes here whatever the editors do with the request.
+    GetLoginManager().Logout(1);
+    ProgramBroadcaster::GetInstance().PostLogoutRequestToEditors(frame);
 }
 
 void SetLoginManager(std::unique_ptr<ILoginManager> manager)

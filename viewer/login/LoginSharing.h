@@ -34,8 +34,8 @@ bool IsVerifiedSuitePeer(HWND window, bool editorOnly = false);
 // "; "-separated part a name=value pair with a plain token for its name.
 bool IsCookieText(std::u16string_view text);
 
-// The portal login as the account part keeps it. Until that part is in, the viewer has none:
-// signed out, and a shared login cannot be taken over.
+// The portal login as the account part keeps it. Until the program installs that part, the
+// viewer has none: signed out, and a shared login cannot be taken over.
 class ILoginManager {
 public:
     virtual ~ILoginManager() = default;
@@ -53,10 +53,12 @@ public:
         (void)owner;
         return 0;
     }
+    // A login can be run (the menus' log-in and log-out items are enabled).
+    virtual bool CanLogin() { return false; }
 };
 ILoginManager& GetLoginManager();
-// Signs out, or, while an editor window runs, asks the editors to (they sign out and broadcast
-// the end of the login, which signs the viewer out too).
+// Signs out here, then asks the running editor windows to sign out too (they broadcast the
+// end of the login to the other windows).
 void LogoutShared(HWND frame);
 void SetLoginManager(std::unique_ptr<ILoginManager> manager);
 

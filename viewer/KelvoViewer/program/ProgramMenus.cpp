@@ -33,16 +33,13 @@ namespace {
 
 using namespace MenuId;
 
-// Their actions belong to parts this build does not have (the account part,
-// the photo windows' slideshow items, the basket's database, help pages), or are the panes'
-// refresh. Printing, settings, wallpaper,
-// save-as, the batch changes, import and sending are there once the program installed them,
-// the important marks once it joined the photo records; rename is the list's own in the
-// browser and the dialog's in the photo windows.
+// Their actions belong to parts this build does not have (the photo windows' slideshow
+// items, the basket's database, help pages), or are the panes' refresh. Printing, settings,
+// wallpaper, save-as, the batch changes, import, sending and logging in and out are there once
+// the program installed them, the important marks once it joined the photo records; rename is
+// the list's own in the browser and the dialog's in the photo windows.
 constexpr int kUnavailable[] = {
     MoveTarget,
-    Login,
-    Logout,
     Refresh,
     Help,
     EmptyImageView,
@@ -176,6 +173,8 @@ bool CProgramMenus::IsAvailable(int menuId)
         return CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAllFormat);
     if (menuId == ChangeAllSize)
         return CViewerControl::HasDialog(CViewerControl::DialogCommand::ChangeAllSize);
+    if (menuId == MenuId::Login || menuId == MenuId::Logout)
+        return GetLoginManager().CanLogin();
     if (menuId == ImportPhotos)
         return CViewerControl::HasDialog(CViewerControl::DialogCommand::ImportPhoto);
     if (menuId == SendBlog)
@@ -208,7 +207,8 @@ std::vector<int> CProgramMenus::MissingIds()
 {
     std::vector<int> ids(std::begin(kUnavailable), std::end(kUnavailable));
     for (int id : { AddBookmark, Print, ChangeAll, Settings, Wallpaper, Rename, SaveAs, ChangeAllFormat, ChangeAllSize,
-             MarkImportant, UnmarkImportant, ImportPhotos, SendBlog, SendVeloraMail, SendDefaultMail })
+             MarkImportant, UnmarkImportant, ImportPhotos, SendBlog, SendVeloraMail, SendDefaultMail, MenuId::Login,
+             MenuId::Logout })
         if (!IsAvailable(id))
             ids.push_back(id);
     return ids;

@@ -1,5 +1,6 @@
 #include "ProgramServices.h"
 
+#include "AccountServices.h"
 #include "CViewerProgram.h"
 #include "CViewerControl.h"
 #include "DefaultViewerQuestion.h"
@@ -19,9 +20,8 @@
 
 void InstallProgramServices()
 {
-    // The account and update part is not in this build: the throttle still keeps its date, and
-    // the check finds nothing.
-    SetUpdateCheck(std::make_unique<ThrottledUpdateCheck>(nullptr));
+    SetUpdateCheck(std::make_unique<ThrottledUpdateCheck>(MakeAccountUpdateService()));
+    InstallAccountServices();
     InstallDesktopIntegration();
     ViewerProgramHooks hooks;
     hooks.registerAssociations = [] { CImageFormatList::GetInstance().ApplyAll(); };
@@ -38,6 +38,7 @@ void InstallProgramServices()
 
 void RemoveProgramServices()
 {
+    RemoveAccountServices();
     importsend::RemoveSendCommands();
     importsend::RemoveImportCommand();
     RemovePhotoRecords();

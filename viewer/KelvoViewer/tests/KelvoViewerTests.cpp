@@ -17,6 +17,11 @@
 #include "thumbs/tests/ThumbsTestSupport.h"
 #include "ZipWriter.h"
 #include "ProgramServices.h"
+#include "common/registry/CRegistry.h"
+#include "dialogs/pages/SettingsServices.h"
+#include "login/LoginSharing.h"
+#include "ProgramMenus.h"
+#include "dialogs/menus/MenuIds.h"
 #include "common/windows/TerminationWatcher.h"
 #include "common/settings/CZPRegData.h"
 #include "dialogs/formats/CImageFormat.h"
@@ -80,6 +85,15 @@ protected:
         win32::ResetRegistryForTests();
         secret::SetDefaultStoreForTests(&m_secrets);
         SetUpdateCheck(nullptr);
+        // The update check at start asks a loopback address where nothing answers, so no
+        // program run by a test reaches the real update server.
+        PointUpdateServerAt("https://127.0.0.1:9");
+    }
+    static void PointUpdateServerAt(const std::string& base)
+    {
+        ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER)
+                .WriteString(u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Upgrader", u"Server",
+                    win32::FromUtf8(base).c_str()));
     }
     void TearDown() override
     {
@@ -930,13 +944,32 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     for (auto command : kDialogs)
         EXPECT_TRUE(CViewerControl::HasDialog(command)) << "and so are its dialogs";
 
+    // The account part: the settings page's saved login, and a login manager that starts
+    // signed out, takes no login text that is not a cookie, and enables the menus' log-in and
+    // log-out items.
+    ISavedLoginStore* saved = GetSavedLoginStore();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->Unscramble(saved->Scramble(u"김철수")), u"김철수");
+    EXPECT_NE(saved->Scramble(u"kim"), u"kim");
+    EXPECT_TRUE(saved->WritePassword(u"/opt/glimmora", u"pw"));
+    EXPECT_EQ(saved->ReadPassword(u"/opt/glimmora"), u"pw");
+    EXPECT_TRUE(saved->WritePassword(u"/opt/glimmora", u""));
+    EXPECT_EQ(saved->ReadPassword(u"/opt/glimmora"), u"");
+    EXPECT_FALSE(GetLoginManager().IsSignedIn());
+    EXPECT_TRUE(GetLoginManager().CanLogin());
+    EXPECT_EQ(GetLoginManager().ApplySharedLogin(u"qid=1\r\nHost: x"), 0);
+    EXPECT_EQ(GetLoginManager().GetSharedLoginText(), u"");
+    EXPECT_TRUE(CProgramMenus::IsAvailable(MenuId::Login));
+    EXPECT_TRUE(CProgramMenus::IsAvailable(MenuId::Logout));
 
-    // Due once (the date is kept), then not for six hours; without an update service the
-    // check finds nothing and the viewer starts without a question.
+    // Due once (the date is kept), then not for six hours; the update server (a loopback
+    // address where nothing answers) cannot be reached, so the check finds nothing and the
+    // viewer starts without a question.
     EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 1);
     EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 0);
     int available = 1, kind = 0;
-    EXPECT_NE(GetUpdateCheck().QueryUpdateRemoteInfo(available, kind), 0);
+    EXPECT_EQ(GetUpdateCheck().QueryUpdateRemoteInfo(available, kind), 2001);
+    EXPECT_EQ(available, 0);
     StartupPrompts prompts;
     prompts.askUpdate = [](const std::u16string&, const std::u16string&) -> int {
         ADD_FAILURE() << "no update is offered";
@@ -972,6 +1005,9 @@ TEST_F(KelvoViewerTest, ProgramServicesCheckForUpdatesWithoutFindingOneAndMirror
     EXPECT_EQ(DesktopAssociations::DefaultFor("image/png"), "");
 
     RemoveProgramServices();
+    EXPECT_EQ(GetSavedLoginStore(), nullptr);
+    EXPECT_FALSE(GetLoginManager().CanLogin());
+    EXPECT_FALSE(CProgramMenus::IsAvailable(MenuId::Login));
     EXPECT_EQ(GetUpdateCheck().IsCheckDue(), 0);
     EXPECT_FALSE(CViewerControl::HasPhotoPrint());
     for (auto command : kDialogs)

@@ -1,6 +1,7 @@
 #include "DesktopSession.h"
 
 #include "PngFiles.h"
+#include "common/registry/CRegistry.h"
 #include "dialogs/formats/CImageFormat.h"
 #include "dialogs/formats/CImageFormatList.h"
 #include "dialogs/formats/DesktopAssociations.h"
@@ -9,6 +10,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "winreg.h"
 
 #include <fcntl.h>
 #include <csignal>
@@ -125,6 +128,11 @@ DesktopSession::DesktopSession(Wm wm)
     : m_wm(wm)
 {
     fs::create_directories(Photos());
+    // The viewer's update check at start asks a loopback address where nothing answers, never
+    // the real update server.
+    win32::ResetRegistryForTests();
+    CRegistry(HKEY_CURRENT_USER)
+        .WriteString(u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Upgrader", u"Server", u"https://127.0.0.1:9");
     XSetErrorHandler(IgnoreXError);
     if (!StartServer())
         return;

@@ -1,0 +1,220 @@
+#include "online/Online.h"
+
+#include "LoopbackServer.h"
+#include "api/stovia/IStoviaDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+using namespace glimmora::test;
+
+namespace {
+
+void TrustTestAuthority()
+{
+    static std::once_flag trusted;
+    std::call_once(trusted, [] { online::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile()); });
+}
+
+std::string HeaderOf(const online::HttpReply& reply, const std::string& name)
+{
+    for (const auto& [key, value] : reply.headers)
+        if (key == name)
+            return value;
+    return {};
+}
+
+TEST(OnlineModule, SendsTheRequestAsGivenOverVerifiedTls)
+{
+    TrustTestAuthority();
+    LoopbackServer server(
+        [](const ReceivedRequest&, LoopbackConnection& connection) {
+            connection.Send(LoopbackServer::Reply(200, "a,b", { { "Set-Cookie", "qid=1; Path=/" } }));
+        },
+        LoopbackServer::TrustedTlsContext());
+    ASSERT_TRUE(online::Available());
+
+    online::HttpRequest request;
+    request.method = "POST";
+    request.url = server.Url("/login/form?x=1");
+    request.userAgent = "agent/1";
+    request.headers = { { "Cookie", "qid=7" }, { "Referer", "client://r" } };
+    request.hasForm = true;
+    request.form = "a=1&b=%26";
+    online::HttpReply reply;
+    online::Exchange(request, reply);
+
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, "a,b");
+    EXPECT_EQ(HeaderOf(reply, "Set-Cookie"), "qid=1; Path=/");
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const ReceivedRequest& sent = requests[0];
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.target, "/login/form?x=1");
+    EXPECT_EQ(sent.Header("User-Agent"), "agent/1");
+    EXPECT_EQ(sent.Header("Accept"), "*/*");
+    EXPECT_EQ(sent.Header("Cookie"), "qid=7");
+    EXPECT_EQ(sent.Header("Referer"), "client://r");
+    EXPECT_EQ(sent.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent.Header("Content-Length"), "9");
+    EXPECT_EQ(sent.body, "a=1&b=%26");
+}
+
+TEST(OnlineModule, AWholeReplyOrAFailureCode)
+{
+    TrustTestAuthority();
+    struct Case {
+        const char* name;
+        std::string reply; // raw bytes the server sends
+        size_t maxBody;
+        int status;
+        std::string body;
+    };
+    const Case cases[] = {
+        { "error page kept", LoopbackServer::Reply(404, "gone"), 64, 404, "gone" },
+        { "body at the limit", LoopbackServer::Reply(200, "12345"), 5, 200, "12345" },
+        { "body one over the limit", LoopbackServer::Reply(200, "123456"), 5, online::kReadFailed, "" },
+        { "cut short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n12345", 64, online::kReadFailed,
+            "" },
+        { "no reply at all", "", 64, online::kNotOpened, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = c.reply;
+        LoopbackServer server(
+            [bytes](const ReceivedRequest&, LoopbackConnection& connection) {
+                if (!bytes.empty())
+                    connection.Send(bytes);
+                connection.Close();
+            },
+            LoopbackServer::TrustedTlsContext());
+        online::HttpRequest request;
+        request.method = "GET";
+        request.url = server.Url("/");
+        request.maxBody = c.maxBody;
+        online::HttpReply reply;
+        online::Exchange(request, reply);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.body);
+    }
+}
+
+TEST(OnlineModule, RefusesWhatIsNotVerifiedHttps)
+{
+    TrustTestAuthority();
+    LoopbackServer untrusted([](const ReceivedRequest&, LoopbackConnection& connection) {
+        connection.Send(LoopbackServer::Reply(200, "x"));
+    },
+        LoopbackServer::UntrustedTlsContext());
+    LoopbackServer plain([](const ReceivedRequest&, LoopbackConnection& connection) {
+        connection.Send(LoopbackServer::Reply(200, "plain"));
+    });
+    struct Case {
+        const char* name;
+        std::string url;
+        bool allowPlain;
+        int status;
+    };
+    const Case cases[] = {
+        { "certificate nobody trusts", untrusted.Url("/"), false, online::kNotOpened },
+        { "http not allowed", plain.Url("/"), false, online::kRefused },
+        { "http allowed", plain.Url("/"), true, 200 },
+        { "user info", "https://me@127.0.0.1:1/", false, online::kRefused },
+        { "other scheme", "file:///etc/passwd", true, online::kRefused },
+        { "no host", "https:///x", false, online::kRefused },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        online::HttpRequest request;
+        request.method = "GET";
+        request.url = c.url;
+        request.allowPlainHttp = c.allowPlain;
+        request.timeoutSeconds = 5;
+        online::HttpReply reply;
+        online::Exchange(request, reply);
+        EXPECT_EQ(reply.status, c.status);
+    }
+    EXPECT_EQ(untrusted.Requests().size(), 0u) << "nothing is sent over a refused handshake";
+    EXPECT_EQ(plain.Requests().size(), 1u);
+}
+
+TEST(OnlineModule, ReadsAndResolvesAddresses)
+{
+    online::UrlParts parts;
+    ASSERT_TRUE(online::ParseUrl("HTTPS://u@Nid.Example:8443/a/b?q=1#f", parts));
+    EXPECT_EQ(parts.scheme, "https");
+    EXPECT_EQ(parts.userInfo, "u");
+    EXPECT_EQ(parts.host, "nid.example");
+    EXPECT_EQ(parts.port, 8443);
+    EXPECT_EQ(parts.pathEtc, "/a/b?q=1#f");
+    ASSERT_TRUE(online::ParseUrl("https://nid.example", parts));
+    EXPECT_EQ(parts.port, 443);
+    EXPECT_FALSE(online::ParseUrl("/relative/only", parts));
+    EXPECT_EQ(parts.host, "");
+    EXPECT_FALSE(online::ParseUrl("https://[::1", parts));
+
+    struct Case {
+        const char* base;
+        const char* reference;
+        const char* resolved;
+    };
+    const Case cases[] = {
+        { "https://a.example/x/y?z", "next", "https://a.example/x/next" },
+        { "https://a.example/x/y", "/top", "https://a.example/top" },
+        { "https://a.example/x/y", "../up", "https://a.example/up" },
+        { "https://a.example/x/y", "https://b.example/p", "https://b.example/p" },
+        // A network-path reference is read as a path: it cannot lead to another host.
+        { "https://a.example/x/y", "//c.example/q", "https://a.example/c.example/q" },
+        { "https://[::1", "next", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(online::ResolveUrl(c.base, c.reference), c.resolved) << c.base << " + " << c.reference;
+}
+
+TEST(OnlineModule, MakesTheCloudDrivesClient)
+{
+    const std::unique_ptr<IStoviaDrive> drive = online::CreateStoviaDrive();
+    ASSERT_NE(drive, nullptr);
+    EXPECT_FALSE(drive->IsConnected());
+}
+
+// A fresh process each: the module is opened once per run.
+TEST(OnlineModule, WithoutTheModuleEverythingIsUnavailable)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string notALibrary = testing::TempDir() + "online-not-a-library.so";
+    std::ofstream(notALibrary) << "text";
+    for (const std::string& path : { std::string("/nonexistent/libglimmora_online.so"), notALibrary }) {
+        SCOPED_TRACE(path);
+        EXPECT_EXIT(
+            {
+                online::UseModuleFileForTests(path.c_str());
+                int faults = 0;
+                faults += online::Available() ? 1 : 0;
+                online::HttpRequest request;
+                request.method = "GET";
+                request.url = "https://127.0.0.1:1/";
+                online::HttpReply reply;
+                reply.status = 200;
+                reply.body = "stale";
+                online::Exchange(request, reply);
+                faults += reply.status == online::kNotOpened && reply.body.empty() ? 0 : 2;
+                online::UrlParts parts;
+                faults += online::ParseUrl("https://a.example/", parts) ? 4 : 0;
+                faults += online::ResolveUrl("https://a.example/", "b").empty() ? 0 : 8;
+                faults += online::CreateStoviaDrive() ? 16 : 0;
+                online::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile());
+                std::exit(faults);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+    std::remove(notALibrary.c_str());
+}
+
+} // namespace
