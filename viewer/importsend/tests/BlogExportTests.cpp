@@ -242,8 +242,10 @@ protected:
         // The browser that would show the write page: it notes the address it was given.
         bin = tempDir() / "bin";
         fs::create_directories(bin);
-        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << (tempDir() / "opened").string()
-                                        << "\"\n";
+        // Written whole under another name, then renamed: the test never reads half a line.
+        const std::string opened = (tempDir() / "opened").string();
+        std::ofstream(bin / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" << opened << ".part\" && mv \""
+                                        << opened << ".part\" \"" << opened << "\"\n";
         fs::permissions(bin / "xdg-open", fs::perms::owner_all);
         const char* old = std::getenv("PATH");
         savedPath = old ? old : "";
@@ -260,10 +262,11 @@ protected:
         base.pop_back();
         return std::make_unique<CDayvoExport>(win32::FromUtf8(base), u"https://blog.example");
     }
-    // The write page's addresses the browser got, once it had time to start.
+    // The write page's address the browser got. The browser is a process of its own: wait for
+    // its note (a loaded machine can take seconds to start it), but not for ever.
     std::string Opened()
     {
-        for (int i = 0; i < 200 && !fs::exists(tempDir() / "opened"); ++i)
+        for (int i = 0; i < 6000 && !fs::exists(tempDir() / "opened"); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return fs::exists(tempDir() / "opened") ? glimmora::test::ReadFile(tempDir() / "opened") : "";
     }
