@@ -304,18 +304,34 @@ TEST_F(DirInfoViewTest, APressReleasedOverTheOtherHistoryButtonStepsThatWay)
     EXPECT_EQ(History().GetCurrent(), U16(m_pictures / "가족")) << "pressed on next, released on back: back";
     EXPECT_EQ(m_handler.Count(kPrevAddresPath), 3);
     EXPECT_EQ(m_handler.Count(kNextAddresPath), 1);
-    // Released over neither: nothing.
-    RECT a {};
-    ::GetWindowRect(m_view.ButtonWindow(CDirInfoView::kIdNext), &a);
-    user::test::MouseMove((a.left + a.right) / 2, (a.top + a.bottom) / 2);
-    Pump();
-    user::test::MouseButton(VK_LBUTTON, true);
-    Pump();
-    user::test::MouseMove(a.left + 2, a.bottom + 40);
-    Pump();
-    user::test::MouseButton(VK_LBUTTON, false);
-    Pump();
-    EXPECT_EQ(History().GetCurrent(), U16(m_pictures / "가족"));
+    // From the middle, where both ways are open: a press on back released over neither button,
+    // and a press that began on the header itself released over next, move nothing.
+    PressButton(CDirInfoView::kIdNext, 100);
+    ASSERT_EQ(History().GetCurrent(), U16(m_pictures / "여행"));
+    auto pressAtRelease = [&](POINT from, POINT to) {
+        user::test::MouseMove(from.x, from.y);
+        Pump();
+        user::test::MouseButton(VK_LBUTTON, true);
+        Pump();
+        user::test::MouseMove(to.x, to.y);
+        Pump();
+        user::test::MouseButton(VK_LBUTTON, false);
+        Pump();
+    };
+    RECT back {};
+    RECT next {};
+    RECT header {};
+    ::GetWindowRect(m_view.ButtonWindow(CDirInfoView::kIdBack), &back);
+    ::GetWindowRect(m_view.ButtonWindow(CDirInfoView::kIdNext), &next);
+    ::GetWindowRect(m_view, &header);
+    const POINT onBack { (back.left + back.right) / 2, (back.top + back.bottom) / 2 };
+    const POINT onNext { (next.left + next.right) / 2, (next.top + next.bottom) / 2 };
+    pressAtRelease(onBack, { back.left + 2, header.bottom + 40 });
+    EXPECT_EQ(History().GetCurrent(), U16(m_pictures / "여행")) << "released over neither";
+    pressAtRelease({ header.right - 150, header.top + 2 }, onNext);
+    EXPECT_EQ(History().GetCurrent(), U16(m_pictures / "여행")) << "pressed on the header, released over next";
+    EXPECT_EQ(m_handler.Count(kNextAddresPath), 2);
+    EXPECT_EQ(m_handler.Count(kPrevAddresPath), 3);
 }
 
 TEST_F(DirInfoViewTest, BackToACollectionKeepsItsListBackToAFolderShowsTheFolderList)
