@@ -37,6 +37,10 @@ std::string LoginCookiePair(const std::string& setCookie)
 
 } // namespace
 
+// The module's codes of a failed exchange are handed on as they are.
+static_assert(online::kRefused == SimpleHttp::kRefused && online::kNotOpened == SimpleHttp::kNotOpened
+    && online::kReadFailed == SimpleHttp::kReadFailed);
+
 SimpleHttp::SimpleHttp(std::string userAgent)
     : m_userAgent(std::move(userAgent))
 {

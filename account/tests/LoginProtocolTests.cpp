@@ -233,6 +233,39 @@ TEST_F(LoginProtocolTest, OnlyVerifiedTlsIsSpokenTo)
     }
 }
 
+// A line break in any header text could add headers of its own: such a request is refused
+// before anything is sent.
+TEST_F(LoginProtocolTest, HeaderTextWithALineBreakIsNeverSent)
+{
+    m_id->Answer("/page", FakeReply { 200, "ok", {}, {} });
+    struct Case {
+        const char* name;
+        std::string agent, cookie, headerName, headerValue;
+        int status;
+    };
+    const Case cases[] = {
+        { "clean", "agent", "qid=1", "Referer", "client://r", 200 },
+        { "in the agent", "agent\r\nX: 1", "qid=1", "Referer", "client://r", account::SimpleHttp::kRefused },
+        { "in the cookie", "agent", "qid=1\nX: 1", "Referer", "client://r", account::SimpleHttp::kRefused },
+        { "in a header's name", "agent", "qid=1", "Referer\r\nX", "client://r", account::SimpleHttp::kRefused },
+        { "in a header's value", "agent", "qid=1", "Referer", "client://r\rX: 1", account::SimpleHttp::kRefused },
+    };
+    size_t sent = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        account::SimpleHttp http(c.agent);
+        http.SetCookie(c.cookie);
+        http.SetHeader(c.headerName, c.headerValue);
+        EXPECT_EQ(http.Request(m_id->Base() + "/page"), c.status == 200);
+        EXPECT_EQ(http.GetStatus(), c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(http.GetBody(), "ok");
+            ++sent;
+        }
+        EXPECT_EQ(m_id->Requests().size(), sent);
+    }
+}
+
 TEST_F(LoginProtocolTest, OneTimePasswordStepKeepsTheApproval)
 {
     CLoginProtocol protocol;
