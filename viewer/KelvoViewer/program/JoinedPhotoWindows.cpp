@@ -41,7 +41,7 @@ public:
         TellThumbStripsPhotoShown(page);
         CZPFolder* folder = page ? page->GetFirstFolder() : nullptr;
         std::shared_ptr<PhotoRecords> records = SharePhotoRecords();
-        IStoviaDrive* drive = GetStoviaDrive();
+        IStoviaPaneDrive* drive = GetStoviaDrive();
         if (records && path && *path && content && content->GetKind() == kKindPhoto && folder
             && folder->GetKind() == kKindFolder && !(drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path)))
             records->AddRecent(path);

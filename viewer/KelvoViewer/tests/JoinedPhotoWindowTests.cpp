@@ -4,7 +4,7 @@
 
 #include "ViewerAppDriver.h"
 #include "BrowserListSelection.h"
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/tests/fakes/MirrorDrive.h"
 #include "browse/panes/BrowserList.h"
 #include "CViewerView.h"

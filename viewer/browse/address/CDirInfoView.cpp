@@ -4,7 +4,7 @@
 #include "commctrl.h"
 #include "browse/panes/PaneHelpers.h"
 
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/cloud/StoviaCache.h"
 #include "browse/history/NavHistory.h"
 
@@ -336,7 +336,7 @@ void CDirInfoView::RememberListSelection()
 void CDirInfoView::UpdateForFolder(const std::u16string& path, LPCITEMIDLIST list, bool record, bool plain)
 {
     // A folder of the cloud drive's mirror has the drive's sort menu, with its own current item.
-    IStoviaDrive* drive = GetStoviaDrive();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
     const bool cloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path);
     if (cloud != m_cloud) {
         m_cloud = cloud;

@@ -1,6 +1,6 @@
 #include "browse/cloud/CStoviaLoginWnd.h"
 
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/panes/PaneHelpers.h"
 
 #include "SkinPaint.h"
@@ -9,11 +9,11 @@
 #include "winuser.h"
 
 const std::array<CStoviaLoginWnd::Status, 3> CStoviaLoginWnd::kStatuses { {
-    { IStoviaDrive::kRefused, u"현재 로그인한 아이디로는\nStovia를 사용할 수 없습니다.", u"다른 아이디로 로그인",
+    { IStoviaPaneDrive::kRefused, u"현재 로그인한 아이디로는\nStovia를 사용할 수 없습니다.", u"다른 아이디로 로그인",
         u"/Assets/Images/Login/btn_right_stovia_01.png" },
-    { IStoviaDrive::kNotUsed, u"Stovia 서비스를 사용하고\n있지 않습니다.", u"Stovia 시작하기",
+    { IStoviaPaneDrive::kNotUsed, u"Stovia 서비스를 사용하고\n있지 않습니다.", u"Stovia 시작하기",
         u"/Assets/Images/Login/btn_right_stovia_02.png" },
-    { IStoviaDrive::kLoggedOut, u"Stovia에 저장된 사진을\nGlimmora로 보고 편집도 해보세요!", u"로그인",
+    { IStoviaPaneDrive::kLoggedOut, u"Stovia에 저장된 사진을\nGlimmora로 보고 편집도 해보세요!", u"로그인",
         u"/Assets/Images/Login/btn_right_stovia_03.png" },
 } };
 
@@ -104,7 +104,7 @@ LRESULT CStoviaLoginWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         if (button.IsWindow())
             button.CreateBackgroundDC(dc);
     const int state = CurrentStoviaState();
-    if (state == IStoviaDrive::kOpen || state < 1 || state > 3)
+    if (state == IStoviaPaneDrive::kOpen || state < 1 || state > 3)
         return 0;
     if (state != m_index + 1) {
         m_index = state - 1;
@@ -138,15 +138,15 @@ LRESULT CStoviaLoginWnd::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         handled = FALSE;
         return 0;
     }
-    IStoviaDrive* drive = GetStoviaDrive();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
     const int state = CurrentStoviaState();
-    if (state == IStoviaDrive::kOpen)
+    if (state == IStoviaPaneDrive::kOpen)
         return 0;
     // The click statistics of the invitation (window kind 23): signed out 0, not used 1, refused 2.
-    SendClickCode(23, state == IStoviaDrive::kLoggedOut ? 0 : state == IStoviaDrive::kNotUsed ? 1 : 2);
+    SendClickCode(23, state == IStoviaPaneDrive::kLoggedOut ? 0 : state == IStoviaPaneDrive::kNotUsed ? 1 : 2);
     if (!drive)
         return 0;
-    if (state == IStoviaDrive::kNotUsed) {
+    if (state == IStoviaPaneDrive::kNotUsed) {
         if (drive->IsSignedIn())
             drive->OpenDrivePage();
         return 0;

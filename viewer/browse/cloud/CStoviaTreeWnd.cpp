@@ -1,6 +1,6 @@
 #include "browse/cloud/CStoviaTreeWnd.h"
 
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/cloud/StoviaCache.h"
 #include "browse/panes/CPaneHub.h"
 
@@ -69,7 +69,7 @@ LRESULT CStoviaTreeWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
 
 void CStoviaTreeWnd::BuildRoot(bool select)
 {
-    IStoviaDrive* drive = GetStoviaDrive();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
     if (!drive || !m_tree.m_hWnd)
         return;
     const std::u16string root = drive->GetDriveRootPath();

@@ -4,7 +4,7 @@
 // components, and every path made from them is checked to stay under the mirror's root
 // before anything is created or removed.
 
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 
 #include <string>
 #include <vector>

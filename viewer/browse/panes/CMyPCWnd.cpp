@@ -2,7 +2,7 @@
 #include "browse/panes/PaneHelpers.h"
 #include "ViewerInputHandlers.h"
 
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/panes/CPaneHub.h"
 
 #include "SkinPaint.h"
@@ -136,7 +136,7 @@ LRESULT CMyPCWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_basket.SetContentManager(m_manager);
     m_basket.SetControl(m_control);
     m_basket.Create(m_hWnd, none, u"BasketWnd", kChildStyle | WS_TABSTOP);
-    OnLoginEvent(CurrentStoviaState() == IStoviaDrive::kOpen ? 1 : 0);
+    OnLoginEvent(CurrentStoviaState() == IStoviaPaneDrive::kOpen ? 1 : 0);
     return 0;
 }
 
@@ -283,14 +283,14 @@ void CMyPCWnd::OnViewStyleChanged(int style)
 
 void CMyPCWnd::OnLoginEvent(int code)
 {
-    m_stovia.ShowLoginPane(CurrentStoviaState() != IStoviaDrive::kOpen);
+    m_stovia.ShowLoginPane(CurrentStoviaState() != IStoviaPaneDrive::kOpen);
     m_stovia.OnLoginEvent(code);
     Layout();
 }
 
 LRESULT CMyPCWnd::OnRefreshStovia(UINT, WPARAM, LPARAM, BOOL&)
 {
-    m_stovia.ShowLoginPane(CurrentStoviaState() != IStoviaDrive::kOpen);
+    m_stovia.ShowLoginPane(CurrentStoviaState() != IStoviaPaneDrive::kOpen);
     return 0;
 }
 

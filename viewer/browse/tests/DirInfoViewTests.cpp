@@ -1,5 +1,5 @@
 #include "browse/address/CDirInfoView.h"
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/tests/fakes/MirrorDrive.h"
 #include "browse/panes/CBrowsePanes.h"
 #include "browse/panes/CPaneHub.h"

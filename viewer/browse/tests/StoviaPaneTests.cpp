@@ -1,6 +1,6 @@
 #include "browse/cloud/CStoviaLoginWnd.h"
 #include "browse/cloud/CStoviaTreeWnd.h"
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/panes/CPaneHub.h"
 #include "BrowseFixture.h"
 #include "ViewerInputHandlers.h"
@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FakeDrive : IStoviaDrive {
+struct FakeDrive : IStoviaPaneDrive {
     int state { kLoggedOut };
     bool signedIn { false };
     int logins { 0 };
@@ -63,7 +63,7 @@ protected:
 
 TEST_F(StoviaPaneTest, WithoutAClientTheInvitationToSignInShows)
 {
-    EXPECT_EQ(CurrentStoviaState(), IStoviaDrive::kLoggedOut);
+    EXPECT_EQ(CurrentStoviaState(), IStoviaPaneDrive::kLoggedOut);
     CreateLogin(200);
     EXPECT_EQ(m_login.CurrentIndex(), 2);
     EXPECT_TRUE(::IsWindowVisible(m_login.Button(2)));
@@ -71,7 +71,7 @@ TEST_F(StoviaPaneTest, WithoutAClientTheInvitationToSignInShows)
     EXPECT_EQ(m_login.TextTop(), 30);
     // The button does nothing without a client: no fake sign-in.
     ::SendMessageW(m_login, WM_COMMAND, MAKEWPARAM(CStoviaLoginWnd::kButtonId, BN_CLICKED), 0);
-    EXPECT_EQ(CurrentStoviaState(), IStoviaDrive::kLoggedOut);
+    EXPECT_EQ(CurrentStoviaState(), IStoviaPaneDrive::kLoggedOut);
     KeepPicture("stovia-login");
 }
 
@@ -120,7 +120,7 @@ TEST_F(StoviaPaneTest, NextPaintFollowsTheDriveState)
 {
     FakeDrive& drive = Install();
     CreateLogin(200);
-    drive.state = IStoviaDrive::kNotUsed;
+    drive.state = IStoviaPaneDrive::kNotUsed;
     drive.signedIn = true;
     m_login.Invalidate();
     Pump();
@@ -131,7 +131,7 @@ TEST_F(StoviaPaneTest, NextPaintFollowsTheDriveState)
     EXPECT_EQ(drive.pages, 1);
     EXPECT_EQ(drive.logins, 0);
 
-    drive.state = IStoviaDrive::kRefused;
+    drive.state = IStoviaPaneDrive::kRefused;
     m_login.Invalidate();
     Pump();
     EXPECT_EQ(m_login.CurrentIndex(), 0);
@@ -143,7 +143,7 @@ TEST_F(StoviaPaneTest, NextPaintFollowsTheDriveState)
 TEST_F(StoviaPaneTest, OpenDriveShowsTheMirrorAsATree)
 {
     FakeDrive& drive = Install();
-    drive.state = IStoviaDrive::kOpen;
+    drive.state = IStoviaPaneDrive::kOpen;
     drive.root = (m_env->dataHome() / "Thumb" / "Stovia").u16string();
     drive.listing = { { u"여행", true }, { u"..", true }, { u"a.jpg", false } };
     RECT area { 0, 0, 240, 300 };
@@ -179,7 +179,7 @@ TEST_F(StoviaPaneTest, OpenDriveShowsTheMirrorAsATree)
 TEST_F(StoviaPaneTest, DriveTreeHasNoMenuNoCommandKeysAndTakesNoDrops)
 {
     FakeDrive& drive = Install();
-    drive.state = IStoviaDrive::kOpen;
+    drive.state = IStoviaPaneDrive::kOpen;
     drive.root = (m_env->dataHome() / "Thumb" / "Stovia").u16string();
     drive.listing = { { u"여행", true } };
     RECT area { 0, 0, 240, 300 };
@@ -243,7 +243,7 @@ TEST_F(StoviaPaneTest, InvitationClicksAreCountedByState)
     CreateLogin(200);
     std::vector<std::pair<int, int>> clicks;
     SetClickCodeSender([&](int kind, int entry) { clicks.emplace_back(kind, entry); });
-    for (int state : { IStoviaDrive::kLoggedOut, IStoviaDrive::kNotUsed, IStoviaDrive::kRefused }) {
+    for (int state : { IStoviaPaneDrive::kLoggedOut, IStoviaPaneDrive::kNotUsed, IStoviaPaneDrive::kRefused }) {
         drive.state = state;
         ::SendMessageW(m_login, WM_COMMAND, MAKEWPARAM(CStoviaLoginWnd::kButtonId, BN_CLICKED), 0);
     }

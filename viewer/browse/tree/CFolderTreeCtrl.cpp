@@ -6,7 +6,7 @@
 #include "browse/tree/ArchivePath.h"
 #include "browse/tree/TreeDrop.h"
 #include "common/dragdrop/DropVolume.h"
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/cloud/StoviaCache.h"
 #include "browse/panes/DropRecord.h"
 #include "browse/bookmarks/CBookMarkView.h"
@@ -1443,7 +1443,7 @@ DWORD CFolderTreeCtrl::DropEffectFor(const FolderTreeItem* item, DWORD keyState)
 {
     if (!item || item->computer || m_draggedPath.empty())
         return DROPEFFECT_NONE;
-    IStoviaDrive* drive = GetStoviaDrive();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
     const bool fromCloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), m_draggedPath);
     return TreeDropEffect(
         item->path, m_draggedPath, keyState, CompareVolumes(item->path, m_draggedPath) == VolumeMatch::Same, fromCloud);
@@ -1460,7 +1460,7 @@ LRESULT CFolderTreeCtrl::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
     }
     const std::vector<std::u16string> paths = DroppedPaths(record->data);
     m_draggedPath = paths.empty() ? std::u16string() : paths.front();
-    IStoviaDrive* drive = GetStoviaDrive();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
     if (m_draggedPath.empty() || (drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), m_draggedPath)))
         *record->effect = DROPEFFECT_NONE;
     else

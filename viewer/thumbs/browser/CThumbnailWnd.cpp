@@ -283,7 +283,7 @@ void CThumbnailWnd::UpdateButtonStates(CZPFolder* folder, bool selection)
     if (!folder)
         return;
     bool hasPhotos = folder->GetCountOfKind(kKindPhoto) != 0;
-    IStoviaDrive* drive = GetStoviaDrive();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
     const bool cloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), win32::FromUtf8(NativePathUtf8(folder->GetPath())));
     int toolbarSelection = 0;
     int toolSelection = 0;

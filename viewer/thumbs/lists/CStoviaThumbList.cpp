@@ -3,7 +3,7 @@
 #include "CViewerControl.h"
 #include "CViewerModel.h"
 #include "ViewerCommandIds.h"
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "common/controls/CZPControlBase.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/cells/CThumbView.h"
@@ -27,7 +27,7 @@ CStoviaThumbList::CStoviaThumbList()
 
 bool CStoviaThumbList::IsInDriveMirror(const std::u16string& path)
 {
-    IStoviaDrive* drive = GetStoviaDrive();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
     if (!drive || !drive->IsSignedIn() || path.empty())
         return false;
     const std::u16string rootText = drive->GetDriveRootPath();
@@ -69,7 +69,7 @@ constexpr CloudKey kCloudKeys[] = {
 
 CThumbList::ListKey CStoviaThumbList::KeyFor(int key, bool control) const
 {
-    IStoviaDrive* drive = GetStoviaDrive();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
     const bool signedIn = drive && drive->IsSignedIn();
     for (const CloudKey& row : kCloudKeys)
         if (row.key == key && (!row.control || control))

@@ -21,7 +21,7 @@
 #include "thumbs/views/CFolderView.h"
 #include "thumbs/widgets/CThumbViewToolWnd.h"
 #include "thumbs/widgets/CThumbViewToolbar.h"
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 #include "ZipWriter.h"
 
 #include <fstream>
@@ -169,7 +169,7 @@ protected:
     }
     int IndexOf(const char16_t* name) { return m_list->FindItemByPath(name); }
     // The browser on the cloud list, with `drive` as the installed drive client.
-    CThumbList* ShowCloudList(std::unique_ptr<IStoviaDrive> drive)
+    CThumbList* ShowCloudList(std::unique_ptr<IStoviaPaneDrive> drive)
     {
         SetStoviaDrive(std::move(drive));
         m_browser->SetViewStyle(kListCloud);
@@ -768,7 +768,7 @@ TEST_F(BrowserWindowTest, ThumbnailSizeStepsFollowTheTable)
 }
 
 // A drive client standing in for the account service: signed in or not, with a mirror folder.
-class FakeDrive : public IStoviaDrive {
+class FakeDrive : public IStoviaPaneDrive {
 public:
     FakeDrive(bool* signedIn, std::u16string root)
         : m_signedIn(signedIn)

@@ -2,13 +2,13 @@
 
 // A signed-in cloud drive whose local mirror is a folder of the test; it lists nothing.
 
-#include "browse/cloud/IStoviaDrive.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-struct MirrorDrive : IStoviaDrive {
+struct MirrorDrive : IStoviaPaneDrive {
     explicit MirrorDrive(std::u16string mirror)
         : root(std::move(mirror))
     {

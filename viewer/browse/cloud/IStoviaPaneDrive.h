@@ -16,11 +16,11 @@ struct StoviaRemoteEntry {
     bool folder { false };
 };
 
-class IStoviaDrive {
+class IStoviaPaneDrive {
 public:
     enum State : int { kOpen = 0, kRefused = 1, kNotUsed = 2, kLoggedOut = 3 };
 
-    virtual ~IStoviaDrive() = default;
+    virtual ~IStoviaPaneDrive() = default;
     virtual int GetStoviaState() = 0;
     virtual bool IsSignedIn() = 0;
     virtual void Login(HWND owner) = 0;
@@ -34,7 +34,7 @@ public:
 };
 
 // The installed client, or none.
-IStoviaDrive* GetStoviaDrive();
-void SetStoviaDrive(std::unique_ptr<IStoviaDrive> drive);
+IStoviaPaneDrive* GetStoviaDrive();
+void SetStoviaDrive(std::unique_ptr<IStoviaPaneDrive> drive);
 // The drive state as the panes read it: logged out without a client.
 int CurrentStoviaState();
