@@ -14,6 +14,7 @@
 #include "slideshow/page/CSlidePageView.h"
 #include "slideshow/window/CSlideShowWnd.h"
 #include "thumbs/tests/ThumbsTestSupport.h"
+#include "usertest.h"
 #include "winreg.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,39 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     m_driver.PumpUntilIdle();
     EXPECT_EQ(bar->Bar().GetInterval(), 29);
     EXPECT_EQ(CViewerApplication::GetInstance()->GetViewerView()->GetViewerModel()->GetSettings().GetSlideshowPeriod(), 29);
+
+    // A real click on "longer" reaches the bar, which lies above the photo's layers. The bar
+    // is wider than this screen: "longer" sits 178 px right of its left edge.
+    const RECT barRect = bar->GetWindowRect();
+    POINT longer { barRect.left + 178, barRect.top + 17 };
+    ASSERT_TRUE(ClientToScreen(page->m_hWnd, &longer));
+    user::test::MouseMove(longer.x, longer.y);
+    m_driver.PumpUntilIdle();
+    bar->SetWindowAlpha(179, true);
+    user::test::Click();
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(bar->Bar().GetInterval(), 30);
+
+    // The package's art as the show draws it under the bar at 179 over black: the playing
+    // box shows its checked (blue) face, the seconds' box is dark and the digits on it white.
+    page->Invalidate(FALSE);
+    m_driver.PumpUntilIdle();
+    dc = ::GetDC(page->m_hWnd);
+    auto at = [&](int x, int y) { return GetPixel(dc, barRect.left + x, barRect.top + y); };
+    const COLORREF play = at(195 + 3, 17);
+    EXPECT_GT(int(GetBValue(play)), int(GetRValue(play)) + 60) << std::hex << play;
+    const COLORREF field = at(96 + 3, 17);
+    EXPECT_LT(GetRValue(field) + GetGValue(field) + GetBValue(field), 3 * 0x60) << std::hex << field;
+    int white = 0;
+    for (int x = 112; x < 148; ++x) {
+        for (int y = 5; y < 29; ++y) {
+            const COLORREF p = at(x, y);
+            white += GetRValue(p) > 0x80 && GetGValue(p) > 0x80 && GetBValue(p) > 0x80 ? 1 : 0;
+        }
+    }
+    ::ReleaseDC(page->m_hWnd, dc);
+    EXPECT_GT(white, 10);
+    ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-2-bar.png"));
 
     // Esc closes the show: back to the list, the thread ended.
     m_driver.SendKey(VK_ESCAPE);

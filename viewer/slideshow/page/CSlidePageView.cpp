@@ -136,15 +136,32 @@ LRESULT CSlidePageView::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOO
     m_idleStart = 0;
     m_cursorShown = true;
     m_pauseRequested = false;
-    auto bar = std::make_unique<CZPBitmapSlideShowBarWnd>(Settings());
-    if (bar->Create(this)) {
-        bar->Bar().SetVisible(0);
-        bar->Refresh();
-        m_bar = std::move(bar);
-    }
+    MakeBar();
     GetCursorPos(&m_lastCursor);
     SetTimer(kBarTimer, kBarTickMs);
     return result;
+}
+
+void CSlidePageView::MakeBar()
+{
+    m_bar.reset();
+    auto bar = std::make_unique<CZPBitmapSlideShowBarWnd>(Settings());
+    if (!bar->Create(this))
+        return;
+    bar->Bar().SetVisible(0);
+    bar->Refresh();
+    m_bar = std::move(bar);
+    if (m_hWnd) {
+        RECT client {};
+        GetClientRect(&client);
+        m_bar->Place(client.right, client.bottom);
+    }
+}
+
+void CSlidePageView::CreateLayers()
+{
+    CZPVPageView::CreateLayers();
+    MakeBar();
 }
 
 LRESULT CSlidePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)

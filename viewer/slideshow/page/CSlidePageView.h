@@ -73,6 +73,13 @@ protected:
     void OnTimerId(UINT_PTR id) override;
     void Layout(int x, int y, int width, int height) override;
 
+public:
+    // The photo's layers, then the bar above them: the newest layer takes clicks first.
+    void CreateLayers() override;
+
+private:
+    void MakeBar();
+
 private:
     LRESULT OnPaintFrame(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnFrameReady(UINT, WPARAM, LPARAM, BOOL&);

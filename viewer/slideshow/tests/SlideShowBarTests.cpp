@@ -295,11 +295,15 @@ TEST_F(SlideShowBarTest, PixelsFollowTheHostAlphaOverTheShow)
     }
     // Outside the bar the show is untouched; the seconds are drawn in white in their box.
     EXPECT_EQ(Over(bar.left - 1, bgY), kPageGrey);
-    int bright = 0;
-    for (int x = bar.left + 112; x < bar.left + 148; ++x)
-        for (int y = bar.top + 5; y < bar.top + 28; ++y)
-            bright += (Shown(x, y) & 0xFF) > 0x80 ? 1 : 0;
-    EXPECT_GT(bright, 3);
+    // The seconds box is black under them: a pixel light in every channel is the text.
+    int white = 0;
+    for (int x = bar.left + 112; x < bar.left + 148; ++x) {
+        for (int y = bar.top + 5; y < bar.top + 28; ++y) {
+            const uint32_t p = Shown(x, y);
+            white += ((p >> 16) & 0xFF) > 0x90 && ((p >> 8) & 0xFF) > 0x90 && (p & 0xFF) > 0x90 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 10);
     imageviewtest::WidgetTest::Screenshot(m_window, "slideshow-bar");
 }
 
