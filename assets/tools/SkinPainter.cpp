@@ -45,6 +45,9 @@ constexpr Look kLooks[4] = {
     { kAccent, kAccent, kWhite },
     { kDisabledFill, kDisabledInk, kDisabledInk },
 };
+// A checked box of an eight-frame strip: the pressed face, kept.
+constexpr Look kCheckedLook { kAccent, kAccent, kWhite };
+constexpr Look kFieldLook { { 0x3A, 0x3F, 0x47, 0xFF }, { 0x5B, 0x67, 0x73, 0xFF }, kWhite };
 
 class Canvas {
 public:
@@ -1289,20 +1292,27 @@ Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
     const Look& look = kLooks[s.state];
-    if (s.style == "strip") {
+    if (s.style == "field") {
+        // A dark box for a light text drawn over it, one per frame, without a sign.
+        const int frame = s.width / std::max(1, s.frames);
+        for (int i = 0; i < s.frames; ++i)
+            PaintFrame(c, i * frame, frame, s.height, kFieldLook, false);
+    } else if (s.style == "strip") {
         int frame = s.width / s.frames;
         for (int i = 0; i < s.frames; ++i) {
-            PaintFrame(c, i * frame, frame, s.height, kLooks[std::min(i, 3)], s.glyph.empty() && s.label.empty());
+            // Eight frames: the four states unchecked, then the four checked.
+            const Look& frameLook = s.frames == 8 && i >= 4 && i < 7 ? kCheckedLook : kLooks[s.frames == 8 ? i % 4 : std::min(i, 3)];
+            PaintFrame(c, i * frame, frame, s.height, frameLook, s.glyph.empty() && s.label.empty());
             if (!s.label.empty())
-                PaintSizeLabel(c, i * frame, frame, s.height, s.label, kLooks[std::min(i, 3)].glyph);
+                PaintSizeLabel(c, i * frame, frame, s.height, s.label, frameLook.glyph);
             else if (s.glyph.size() > 5 && s.glyph.compare(s.glyph.size() - 5, 5, "-left") == 0)
                 // A button with a text beside its sign: the sign in a square at the frame's left.
                 PaintCaptionGlyph(c, i * frame + 4, s.height, s.height, s.glyph.substr(0, s.glyph.size() - 5),
-                    kLooks[std::min(i, 3)].glyph);
+                    frameLook.glyph);
             else if (!s.glyph.empty()
                 && !PaintPhotoToolGlyph(
-                    c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph, kLooks[std::min(i, 3)].fill))
-                PaintCaptionGlyph(c, i * frame, frame, s.height, s.glyph, kLooks[std::min(i, 3)].glyph);
+                    c, i * frame, frame, s.height, s.glyph, frameLook.glyph, frameLook.fill))
+                PaintCaptionGlyph(c, i * frame, frame, s.height, s.glyph, frameLook.glyph);
         }
     } else if (s.style == "panel") {
         c.Box(0, 0, s.width, s.height, 3, kPaper, kLine);

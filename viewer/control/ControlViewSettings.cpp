@@ -313,8 +313,8 @@ void CViewerControl::AlwaysOnTop()
     settings->SetAlwaysOnTop(0, old != 1 ? 1 : 0);
 }
 
-// The slideshow's title flag and interval belong to its control bar, which this build does not
-// have: those actions only make sure of the window.
+// The slideshow's title flag is not drawn by this build's show: the action only makes sure of
+// the window.
 void CViewerControl::SlideTitle(int)
 {
     Window(kWndSlideShow, 1);
@@ -327,7 +327,8 @@ void CViewerControl::StartSlideShowNow(int playing)
 }
 void CViewerControl::SlideChangeInterval()
 {
-    Window(kWndSlideShow, 1);
+    if (auto* show = dynamic_cast<ISlideShowWnd*>(Window(kWndSlideShow, 1)))
+        show->ApplyInterval();
 }
 void CViewerControl::SlideAlwaysBar()
 {

@@ -8,4 +8,6 @@ public:
     virtual int IsPlaying() const = 0;
     // Playing flag = !pause, then the page's pause toggle.
     virtual void PauseShow(bool pause) = 0;
+    // The running show takes the bar's interval as its frames per photo.
+    virtual void ApplyInterval() = 0;
 };

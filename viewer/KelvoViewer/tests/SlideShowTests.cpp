@@ -1,5 +1,6 @@
 // The slideshow from the browser on the null display: it starts on the folder's photos, draws
-// frames of the theme, pauses and resumes by its commands, and Esc ends it.
+// frames of the theme, pauses and resumes by its commands, and Esc ends it. The display is a
+// small monitor: the show renders frames of the monitor's size, and a small one shows the same.
 
 #include "ViewerAppDriver.h"
 
@@ -13,6 +14,7 @@
 #include "slideshow/page/CSlidePageView.h"
 #include "slideshow/window/CSlideShowWnd.h"
 #include "thumbs/tests/ThumbsTestSupport.h"
+#include "usertest.h"
 #include "winreg.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +28,20 @@ namespace {
 
 class SlideShowViewerTest : public glimmora::test::TempEnvTest {
 protected:
-    void SetUp() override { win32::ResetRegistryForTests(); }
+    void SetUp() override
+    {
+        win32::ResetRegistryForTests();
+        user::test::SetMonitors({ { { 0, 0, kScreenWidth, kScreenHeight }, { 0, 0, kScreenWidth, kScreenHeight - 20 },
+            true, u"\\\\.\\DISPLAY1" } });
+    }
     void TearDown() override
     {
         m_driver.Stop();
+        user::test::ResetMonitors();
         win32::ResetRegistryForTests();
     }
+    static constexpr int kScreenWidth = 240;
+    static constexpr int kScreenHeight = 180;
     bool Shot(HWND window, const char* name)
     {
         const fs::path png = tempDir() / name;
@@ -47,8 +57,8 @@ protected:
 TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
 {
     const fs::path folder = tempDir() / "슬라이드";
-    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 320, 240, 220, 40, 40));
-    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 320, 240, 40, 200, 60));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 64, 48, 220, 40, 40));
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 64, 48, 40, 200, 60));
     ASSERT_TRUE(m_driver.StartOn(folder));
     CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
     ASSERT_NE(view, nullptr);
@@ -81,6 +91,11 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     std::vector<uint8_t> frame;
     int w = 0, h = 0;
     ASSERT_TRUE(page->Runner().CopyFrame(frame, w, h));
+    RECT client {};
+    page->GetClientRect(&client);
+    EXPECT_EQ(w, client.right);
+    EXPECT_EQ(h, client.bottom);
+    EXPECT_LE(w, kScreenWidth);
     const uint8_t* middle = frame.data() + (static_cast<size_t>(h / 2) * w + w / 2) * 4;
     EXPECT_GT(middle[2] + middle[1], 180);
     EXPECT_LT(middle[0], 90);
@@ -98,6 +113,58 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     EXPECT_EQ(window->IsPlaying(), 1);
     const int before = page->Runner().FramesRendered();
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() > before; }, 30000));
+
+    // The bar (faded in by the page's timer by now) fades in again from nothing while the
+    // cursor shows, in steps of 35 up to 179.
+    slideshow::CZPBitmapSlideShowBarWnd* bar = page->Bar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetWindowAlpha(), 179);
+    bar->SetWindowAlpha(0, true);
+    std::vector<int> fade;
+    for (int i = 0; i < 7; ++i) {
+        page->BarTick();
+        fade.push_back(bar->GetWindowAlpha());
+    }
+    EXPECT_EQ(fade, (std::vector<int> { 35, 70, 105, 140, 175, 179, 179 }));
+    // A press on "shorter" takes a second off at once; its click ends the repeat.
+    PostMessageW(page->m_hWnd, kNotifyButtonPressed, slideshow::CZPBitmapSlideShowBar::kDecreaseId, 0);
+    PostMessageW(page->m_hWnd, kNotifyButtonClicked, slideshow::CZPBitmapSlideShowBar::kDecreaseId, 0);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(bar->Bar().GetInterval(), 29);
+    EXPECT_EQ(CViewerApplication::GetInstance()->GetViewerView()->GetViewerModel()->GetSettings().GetSlideshowPeriod(), 29);
+
+    // A real click on "longer" reaches the bar, which lies above the photo's layers. The bar
+    // is wider than this screen: "longer" sits 178 px right of its left edge.
+    const RECT barRect = bar->GetWindowRect();
+    POINT longer { barRect.left + 178, barRect.top + 17 };
+    ASSERT_TRUE(ClientToScreen(page->m_hWnd, &longer));
+    user::test::MouseMove(longer.x, longer.y);
+    m_driver.PumpUntilIdle();
+    bar->SetWindowAlpha(179, true);
+    user::test::Click();
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(bar->Bar().GetInterval(), 30);
+
+    // The package's art as the show draws it under the bar at 179 over black: the playing
+    // box shows its checked (blue) face, the seconds' box is dark and the digits on it white.
+    page->Invalidate(FALSE);
+    m_driver.PumpUntilIdle();
+    dc = ::GetDC(page->m_hWnd);
+    auto at = [&](int x, int y) { return GetPixel(dc, barRect.left + x, barRect.top + y); };
+    const COLORREF play = at(195 + 3, 17);
+    EXPECT_GT(int(GetBValue(play)), int(GetRValue(play)) + 60) << std::hex << play;
+    const COLORREF field = at(96 + 3, 17);
+    EXPECT_LT(GetRValue(field) + GetGValue(field) + GetBValue(field), 3 * 0x60) << std::hex << field;
+    int white = 0;
+    for (int x = 112; x < 148; ++x) {
+        for (int y = 5; y < 29; ++y) {
+            const COLORREF p = at(x, y);
+            white += GetRValue(p) > 0x80 && GetGValue(p) > 0x80 && GetBValue(p) > 0x80 ? 1 : 0;
+        }
+    }
+    ::ReleaseDC(page->m_hWnd, dc);
+    EXPECT_GT(white, 10);
+    ASSERT_TRUE(Shot(window->m_hWnd, "slideshow-2-bar.png"));
 
     // Esc closes the show: back to the list, the thread ended.
     m_driver.SendKey(VK_ESCAPE);

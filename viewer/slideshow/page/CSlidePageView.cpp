@@ -2,11 +2,18 @@
 
 #include "slideshow/photos/SlidePhotoList.h"
 
+#include "app/CViewerApplication.h"
+#include "commands/ViewerCommandIds.h"
+#include "common/controls/CZPControlBase.h"
 #include "common/settings/CZPRegData.h"
+#include "control/CViewerControl.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
 #include "wingdi.h"
 #include "winuser.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace slideshow {
 namespace {
@@ -21,6 +28,12 @@ std::u16string FullPathOf(IZPContentBase& item)
     int32_t capacity = kPathCapacity;
     const char16_t* path = item.GetFullPath(buffer.data(), capacity);
     return path ? std::u16string(path) : std::u16string();
+}
+
+template <class... Args> void SendToControl(int command, Args... args)
+{
+    if (CViewerControl* control = GetAppViewerControl())
+        ControlBaseBroadcast(control, command, args...);
 }
 
 } // namespace
@@ -72,7 +85,13 @@ bool CSlidePageView::StartShow()
     info.photos = CollectPhotos(info.startIndex);
     CZPRegData* settings = Settings();
     info.themeId = SlideShowRunner::ThemeIdForIndex(settings ? settings->GetSlideshowTheme() : 0);
-    info.framesPerPhoto = SlideShowRunner::FramesPerPhotoFor(settings ? settings->GetSlideshowPeriod() : 3);
+    // The bar keeps the interval (1..30 s) and the theme once it has read the settings.
+    if (m_bar) {
+        info.themeId = SlideShowRunner::ThemeIdForIndex(m_bar->Bar().GetThemeIndex());
+        info.framesPerPhoto = SlideShowRunner::FramesPerPhotoFor(m_bar->Bar().GetInterval());
+    } else {
+        info.framesPerPhoto = SlideShowRunner::FramesPerPhotoFor(settings ? settings->GetSlideshowPeriod() : 3);
+    }
     RECT client {};
     GetClientRect(&client);
     info.width = client.right - client.left;
@@ -110,11 +129,237 @@ void CSlidePageView::OnContentLoaded(int index, const BitmapPtr&)
         StartShow();
 }
 
+LRESULT CSlidePageView::OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    const LRESULT result = CZPVPageView::OnCreate(message, wParam, lParam, handled);
+    m_idle = false;
+    m_idleStart = 0;
+    m_cursorShown = true;
+    m_pauseRequested = false;
+    MakeBar();
+    GetCursorPos(&m_lastCursor);
+    SetTimer(kBarTimer, kBarTickMs);
+    return result;
+}
+
+void CSlidePageView::MakeBar()
+{
+    m_bar.reset();
+    auto bar = std::make_unique<CZPBitmapSlideShowBarWnd>(Settings());
+    if (!bar->Create(this))
+        return;
+    bar->Bar().SetVisible(0);
+    bar->Refresh();
+    m_bar = std::move(bar);
+    if (m_hWnd) {
+        RECT client {};
+        GetClientRect(&client);
+        m_bar->Place(client.right, client.bottom);
+    }
+}
+
+void CSlidePageView::CreateLayers()
+{
+    CZPVPageView::CreateLayers();
+    MakeBar();
+}
+
 LRESULT CSlidePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
 {
     m_target = nullptr;
     m_runner.Stop();
+    KillTimer(kBarTimer);
+    KillTimer(kIncreaseTimer);
+    KillTimer(kDecreaseTimer);
+    ShowCursorAgain();
+    m_bar.reset();
     return CZPVPageView::OnDestroy(message, wParam, lParam, handled);
+}
+
+void CSlidePageView::Layout(int x, int y, int width, int height)
+{
+    CZPVPageView::Layout(x, y, width, height);
+    if (m_bar)
+        m_bar->Place(width, height);
+}
+
+void CSlidePageView::ShowCursorAgain()
+{
+    if (m_cursorShown)
+        return;
+    ShowCursor(TRUE);
+    m_cursorShown = true;
+}
+
+void CSlidePageView::OnTimerId(UINT_PTR id)
+{
+    switch (id) {
+    case kBarTimer:
+        BarTick();
+        return;
+    case kIncreaseTimer:
+        if (m_bar)
+            m_bar->IncreaseInterval();
+        Invalidate(FALSE);
+        return;
+    case kDecreaseTimer:
+        if (m_bar)
+            m_bar->DecreaseInterval();
+        Invalidate(FALSE);
+        return;
+    default:
+        CZPVPageView::OnTimerId(id);
+    }
+}
+
+void CSlidePageView::ApplyInterval()
+{
+    if (m_bar)
+        m_runner.SetFramesPerPhoto(SlideShowRunner::FramesPerPhotoFor(m_bar->Bar().GetInterval()));
+}
+
+void CSlidePageView::BarTick()
+{
+    POINT cursor {};
+    GetCursorPos(&cursor);
+    if (GetKeyState(VK_LBUTTON) < 0 || cursor.x != m_lastCursor.x || cursor.y != m_lastCursor.y)
+        return;
+    const ULONGLONG now = GetTickCount();
+    if (!m_idle) {
+        m_idle = true;
+        m_idleStart = now;
+    } else if (now - m_idleStart >= kCursorHideDelayMs && m_cursorShown) {
+        ShowCursor(FALSE);
+        m_cursorShown = false;
+    }
+    CZPRegData* settings = Settings();
+    if (!m_bar || (settings && settings->GetShowSlideToolBar()))
+        return;
+    // Both sides in the page's client coordinates.
+    POINT client = cursor;
+    ScreenToClient(&client);
+    const RECT barRect = m_bar->GetWindowRect();
+    const bool over = PtInRect(&barRect, client) != 0;
+    const int alpha = m_bar->GetWindowAlpha();
+    int next = alpha;
+    if (m_cursorShown || over) {
+        if (alpha <= CZPBitmapSlideShowBar::kBarAlpha - 1)
+            next = std::min(alpha + kFadeStep, CZPBitmapSlideShowBar::kBarAlpha);
+    } else if (alpha > 0) {
+        next = std::max(alpha - kFadeStep, 0);
+    }
+    if (next != alpha)
+        m_bar->SetWindowAlpha(next, true);
+}
+
+LRESULT CSlidePageView::OnMouseMoveTrack(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    handled = FALSE;
+    POINT cursor {};
+    GetCursorPos(&cursor);
+    if (!m_cursorShown && cursor.x == m_lastCursor.x && cursor.y == m_lastCursor.y) {
+        handled = TRUE;
+        return 0;
+    }
+    if (!m_cursorShown) {
+        m_idle = false;
+        m_idleStart = 0;
+        ShowCursorAgain();
+    }
+    m_lastCursor = cursor;
+    return 0;
+}
+
+LRESULT CSlidePageView::OnRightButton(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    ShowCursorAgain();
+    handled = FALSE;
+    return 0;
+}
+
+LRESULT CSlidePageView::OnBarPressed(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (!m_bar) {
+        handled = FALSE;
+        return 0;
+    }
+    switch (int(wParam)) {
+    case CZPBitmapSlideShowBar::kDecreaseId:
+        m_bar->DecreaseInterval();
+        SetTimer(kDecreaseTimer, kRepeatMs);
+        break;
+    case CZPBitmapSlideShowBar::kIncreaseId:
+        m_bar->IncreaseInterval();
+        SetTimer(kIncreaseTimer, kRepeatMs);
+        break;
+    default:
+        handled = FALSE;
+        return 0;
+    }
+    Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CSlidePageView::OnBarClicked(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (!m_bar) {
+        handled = FALSE;
+        return 0;
+    }
+    switch (int(wParam)) {
+    case CZPBitmapSlideShowBar::kDecreaseId:
+        KillTimer(kDecreaseTimer);
+        SendToControl(kSlideChangeInterval);
+        break;
+    case CZPBitmapSlideShowBar::kIncreaseId:
+        KillTimer(kIncreaseTimer);
+        SendToControl(kSlideChangeInterval);
+        break;
+    case CZPBitmapSlideShowBar::kCloseId:
+        SendToControl(kSlideClose);
+        break;
+    // The theme and music dialogs and the save flow are not part of this build: their
+    // buttons do nothing.
+    case CZPBitmapSlideShowBar::kThemeId:
+    case CZPBitmapSlideShowBar::kMusicId:
+    case CZPBitmapSlideShowBar::kSaveId:
+        break;
+    default:
+        handled = FALSE;
+        break;
+    }
+    return 0;
+}
+
+LRESULT CSlidePageView::OnBarToggled(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (!m_bar) {
+        handled = FALSE;
+        return 0;
+    }
+    switch (int(wParam)) {
+    case CZPBitmapSlideShowBar::kPlayId:
+    case CZPBitmapSlideShowBar::kPlayCheckedId:
+        // The flag says whether the last toggle paused: this one does the opposite.
+        SendToControl(kSetSlideShow, m_pauseRequested ? 1 : 0);
+        m_pauseRequested = !m_pauseRequested;
+        break;
+    case CZPBitmapSlideShowBar::kTitleId:
+    case CZPBitmapSlideShowBar::kTitleCheckedId:
+        if (CZPRegData* settings = Settings())
+            SendToControl(kSlideTitle, settings->GetSlideshowFilenameShow());
+        break;
+    // Pin and music on/off: the bar has stored the setting (the show plays no music yet).
+    case CZPBitmapSlideShowBar::kPinId:
+    case CZPBitmapSlideShowBar::kPinCheckedId:
+    case CZPBitmapSlideShowBar::kMusicOnId:
+    case CZPBitmapSlideShowBar::kMusicOnCheckedId:
+        break;
+    default:
+        handled = FALSE;
+        break;
+    }
+    return 0;
 }
 
 LRESULT CSlidePageView::OnFrameReady(UINT, WPARAM, LPARAM, BOOL&)
@@ -134,6 +379,19 @@ LRESULT CSlidePageView::OnPaintFrame(UINT, WPARAM, LPARAM, BOOL& handled)
     }
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(&ps);
+    // The frame, then the bar over it, reach the window in one copy.
+    if (m_bar && (m_composed.Width() != w || m_composed.Height() != h))
+        m_composed.Create(dc, w, h);
+    if (m_bar && m_composed.IsValid()) {
+        auto* out = static_cast<uint8_t*>(m_composed.Bits());
+        const size_t row = size_t(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::memcpy(out + size_t(y) * size_t(m_composed.RowBytes()), pixels.data() + size_t(h - 1 - y) * row, row);
+        m_bar->PaintOver(m_composed.GetDC());
+        m_composed.BlitTo(dc, 0, 0, w, h);
+        EndPaint(&ps);
+        return 0;
+    }
     BITMAPINFO info {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = w;

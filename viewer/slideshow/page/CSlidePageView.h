@@ -6,9 +6,11 @@
 // frames the thread hands over.
 
 #include "imageview/page/CZPVPageView.h"
+#include "slideshow/bar/CZPBitmapSlideShowBar.h"
 #include "slideshow/page/SlideShowRunner.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace slideshow {
@@ -17,6 +19,14 @@ class CSlidePageView : public CZPVPageView {
 public:
     // Posted by the render thread when a frame is ready (one at a time).
     static constexpr UINT kFrameReadyMessage = WM_APP + 0x1A1;
+    // The bar's fade and the cursor's idle check; the interval buttons' repeats.
+    static constexpr UINT_PTR kBarTimer = 2307;
+    static constexpr UINT_PTR kIncreaseTimer = 1000;
+    static constexpr UINT_PTR kDecreaseTimer = 1001;
+    static constexpr UINT kBarTickMs = 33;
+    static constexpr UINT kRepeatMs = 200;
+    static constexpr DWORD kCursorHideDelayMs = 2000;
+    static constexpr int kFadeStep = 35;
 
     CSlidePageView(IViewerInputHandler* input, ContentManager* contents, CZPCacheManager* loader, CViewerView* view,
         CZPRegData* settings);
@@ -34,24 +44,63 @@ public:
     // them (1 when it is not one of them).
     std::vector<std::u16string> CollectPhotos(int& startIndex);
 
+    // The control bar over the show (null when its images are missing).
+    CZPBitmapSlideShowBarWnd* Bar() const { return m_bar.get(); }
+    // One tick of the bar timer: the cursor hides after two idle seconds, and an unpinned bar
+    // fades in while the cursor shows or rests on it, out otherwise.
+    void BarTick();
+    // The running show's frames per photo from the bar's interval.
+    void ApplyInterval();
+    bool IsCursorShown() const { return m_cursorShown; }
+    bool IsPauseRequested() const { return m_pauseRequested; }
+
     BEGIN_MSG_MAP(CSlidePageView)
     MESSAGE_HANDLER(WM_PAINT, OnPaintFrame)
     MESSAGE_HANDLER(kFrameReadyMessage, OnFrameReady)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMoveTrack)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRightButton)
+    MESSAGE_HANDLER(WM_RBUTTONUP, OnRightButton)
+    MESSAGE_HANDLER(kNotifyButtonPressed, OnBarPressed)
+    MESSAGE_HANDLER(kNotifyButtonClicked, OnBarClicked)
+    MESSAGE_HANDLER(kNotifyCheckClicked, OnBarToggled)
     CHAIN_MSG_MAP(CZPVPageView)
     END_MSG_MAP()
 
 protected:
     void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
+    LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+    void OnTimerId(UINT_PTR id) override;
+    void Layout(int x, int y, int width, int height) override;
+
+public:
+    // The photo's layers, then the bar above them: the newest layer takes clicks first.
+    void CreateLayers() override;
+
+private:
+    void MakeBar();
 
 private:
     LRESULT OnPaintFrame(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnFrameReady(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseMoveTrack(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnRightButton(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnBarPressed(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnBarClicked(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnBarToggled(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    void ShowCursorAgain();
 
     SlideShowRunner m_runner;
     std::atomic<bool> m_framePosted { false };
     std::atomic<HWND> m_target { nullptr };
     std::vector<uint8_t> m_frame;
+    DibSurface m_composed;
+    std::unique_ptr<CZPBitmapSlideShowBarWnd> m_bar;
+    POINT m_lastCursor {};
+    bool m_idle { false };
+    ULONGLONG m_idleStart { 0 };
+    bool m_cursorShown { true };
+    bool m_pauseRequested { false };
 };
 
 } // namespace slideshow

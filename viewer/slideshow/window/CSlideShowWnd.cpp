@@ -153,6 +153,12 @@ IImageViewContent* CSlideShowWnd::GetImageViewContent()
     return m_page.get();
 }
 
+void CSlideShowWnd::ApplyInterval()
+{
+    if (m_page)
+        m_page->ApplyInterval();
+}
+
 void CSlideShowWnd::PauseShow(bool pause)
 {
     m_playing = pause ? 0 : 1;

@@ -39,6 +39,7 @@ public:
     UINT GetMenuItemState(int id) override { return id == kViewModeQuery ? kSlideShowCommand : 0; }
     int IsPlaying() const override { return m_playing; }
     void PauseShow(bool pause) override;
+    void ApplyInterval() override;
 
     CSlidePageView* GetPageWindow() const { return m_page.get(); }
 

@@ -1,0 +1,310 @@
+// The slideshow's control bar on a small page: where its controls sit, the interval limits,
+// the settings its check boxes store, what reaches the page, and its pixels as the host fades
+// it over the show's frame.
+
+#include "../../imageview/tests/OverlayFixture.h"
+
+#include "app/UiTextTable.h"
+#include "common/settings/CZPRegData.h"
+#include "imageview/overlay/CZPBitmapCheckBox.h"
+#include "slideshow/bar/CZPBitmapSlideShowBar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using imageviewtest::Drain;
+using imageviewtest::Picture;
+using slideshow::CZPBitmapSlideShowBar;
+using slideshow::CZPBitmapSlideShowBarWnd;
+
+constexpr uint32_t kBarBlue = 0xFF2040C0;
+constexpr uint32_t kBarRed = 0xFFFF0000;
+constexpr uint32_t kBarGreen = 0xFF00FF00;
+constexpr uint32_t kPageGrey = 0x808080;
+constexpr int kBarPageW = 480;
+constexpr int kBarPageH = 100;
+
+std::vector<uint32_t> Frames(int n, uint32_t colour)
+{
+    return std::vector<uint32_t>(size_t(n), colour);
+}
+
+// Check boxes: unchecked frames red, checked frames green. Heights of 23 and odd strip widths
+// show the truncating divisions.
+std::vector<Picture> BarPictures()
+{
+    const std::string dir = "/Assets/Images/SlideShowView/";
+    auto box = [] {
+        std::vector<uint32_t> c = Frames(4, kBarRed);
+        for (int i = 0; i < 4; ++i)
+            c.push_back(kBarGreen);
+        return c;
+    };
+    return {
+        { dir + "bg_slide_menu_01.png", 393, 34, { kBarBlue } },
+        { dir + "toggle_slide_01.png", 44, 23, box() },
+        { dir + "btn_slide_left_01.png", 28, 23, Frames(4, 0xFF101010) },
+        { dir + "bg_slide_box_01.png", 68, 23, Frames(4, 0xFF000000) },
+        { dir + "btn_slide_right_01.png", 28, 23, Frames(4, 0xFF101010) },
+        { dir + "btn_slide_play_stop.png", 30, 23, box() },
+        { dir + "btn_slide_theme_01.png", 28, 23, Frames(4, 0xFF202020) },
+        { dir + "btn_slide_music_01.png", 28, 23, Frames(4, 0xFF202020) },
+        { dir + "btn_slide_music_on_off.png", 28, 23, box() },
+        { dir + "btn_slide_save_01.png", 28, 23, Frames(4, 0xFF202020) },
+        { dir + "btn_slide_close_01.png", 28, 23, Frames(4, 0xFF202020) },
+    };
+}
+
+class SlideShowBarTest : public imageviewtest::PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        OpenPackage(BarPictures(), { { "BITMAPSLIDESHOWBAR_SECNUM", "\xEC\xB4\x88" } }); // "초"
+        OpenPage(50, 40, kBarPageW, kBarPageH);
+        m_settings.SetSlideshowPeriod(0, 3);
+        m_settings.SetShowSlideToolBar(0, 0);
+        m_settings.SetSlideshowMusicOn(0, 1);
+        m_settings.SetSlideshowTheme(0, 4);
+    }
+    void TearDown() override
+    {
+        m_host.Destroy();
+        PageTest::TearDown();
+    }
+    // The bar created, settings read and placed at the page's bottom, as the page does.
+    void MakeBar()
+    {
+        ASSERT_TRUE(m_host.Create(&m_frame));
+        m_host.Bar().SetVisible(0);
+        m_host.Refresh();
+        m_host.Place(kBarPageW, kBarPageH);
+    }
+    // The bar drawn over a grey picture of the page, as the live show's frame is.
+    uint32_t Over(int x, int y)
+    {
+        if (!m_show.IsValid()) {
+            m_show.Create(nullptr, kBarPageW, kBarPageH);
+        }
+        auto* px = static_cast<DWORD*>(m_show.Bits());
+        for (int i = 0; i < kBarPageW * kBarPageH; ++i)
+            px[i] = 0xFF000000u | kPageGrey;
+        m_host.PaintOver(m_show.GetDC());
+        return Shown(x, y);
+    }
+    // A pixel of the last drawing.
+    uint32_t Shown(int x, int y) const { return m_show.Pixels()[size_t(y) * kBarPageW + size_t(x)] & 0xFFFFFFu; }
+    void Press(int x, int y, bool down)
+    {
+        Cursor(x, y);
+        m_frame.RouteMessage(m_window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0, MAKELPARAM(x, y));
+    }
+
+    CZPRegData m_settings;
+    CZPBitmapSlideShowBarWnd m_host { &m_settings };
+    DibSurface m_show;
+};
+
+TEST_F(SlideShowBarTest, ControlsSitLeftToRightWithTheirGapsAndTruncatedSizes)
+{
+    MakeBar();
+    EXPECT_EQ(m_host.GetBarWidth(), 393);
+    EXPECT_EQ(m_host.GetBarHeight(), 34);
+    // Centred, 20 px above the bottom.
+    const RECT bar = m_host.GetWindowRect();
+    EXPECT_EQ(bar.left, (kBarPageW - 393) / 2);
+    EXPECT_EQ(bar.top, kBarPageH - 34 - 20);
+    struct Case {
+        int id;
+        RECT rect;
+    };
+    // Image height 23: top (34 - 23) / 2 = 5; strips of 8 and 4 frames.
+    const Case cases[] = {
+        { 1000, { 10, 5, 54, 28 } },
+        { 1002, { 68, 5, 96, 28 } },
+        { 10015, { 96, 5, 164, 28 } },
+        { 1003, { 164, 5, 192, 28 } },
+        { 1006, { 195, 5, 225, 28 } },
+        { 1014, { 234, 5, 262, 28 } },
+        { 1010, { 263, 5, 291, 28 } },
+        { 1011, { 292, 5, 320, 28 } },
+        { 1015, { 326, 5, 354, 28 } },
+        { 1013, { 355, 5, 383, 28 } },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CZPBitmapWindow* control = m_host.Bar().Control(i);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->GetId(), cases[i].id) << i;
+        RECT r {};
+        control->GetRect(&r);
+        EXPECT_EQ(r.left, cases[i].rect.left) << cases[i].id;
+        EXPECT_EQ(r.top, cases[i].rect.top) << cases[i].id;
+        EXPECT_EQ(r.right, cases[i].rect.right) << cases[i].id;
+        EXPECT_EQ(r.bottom, cases[i].rect.bottom) << cases[i].id;
+    }
+}
+
+TEST_F(SlideShowBarTest, SettingsLoadIntoTheBarAndAnUnpinnedBarStartsHidden)
+{
+    m_settings.SetSlideshowMusicOn(0, 0);
+    MakeBar();
+    EXPECT_EQ(m_host.Bar().GetInterval(), 3);
+    EXPECT_EQ(m_host.Bar().GetThemeIndex(), 4);
+    EXPECT_EQ(m_host.GetWindowAlpha(), 0);
+    EXPECT_EQ(m_host.Bar().PinBox()->IsChecked(), 0);
+    EXPECT_EQ(m_host.Bar().PlayBox()->IsChecked(), 1);
+    EXPECT_EQ(m_host.Bar().MusicBox()->IsChecked(), 0);
+
+    m_settings.SetShowSlideToolBar(0, 1);
+    m_host.Refresh();
+    EXPECT_EQ(m_host.GetWindowAlpha(), 179);
+    EXPECT_EQ(m_host.Bar().PinBox()->IsChecked(), 1);
+
+    m_host.Bar().SetThemeIndex(7);
+    EXPECT_EQ(m_settings.GetSlideshowTheme(), 7);
+    m_host.Bar().SetPlayBox(true);
+    EXPECT_EQ(m_host.Bar().PlayBox()->IsChecked(), 0);
+    m_host.Bar().SetMusicBox(true);
+    EXPECT_EQ(m_host.Bar().MusicBox()->IsChecked(), 1);
+}
+
+TEST_F(SlideShowBarTest, IntervalStaysWithinOneToThirtySeconds)
+{
+    struct Case {
+        int stored;
+        bool increase;
+        int expected;
+    };
+    const Case cases[] = {
+        { 29, true, 30 },
+        { 30, true, 30 },
+        { 2, false, 1 },
+        { 1, false, 1 },
+        { 3, true, 4 },
+        { 3, false, 2 },
+    };
+    MakeBar();
+    for (const Case& c : cases) {
+        m_settings.SetSlideshowPeriod(0, c.stored);
+        m_host.Refresh();
+        if (c.increase)
+            m_host.IncreaseInterval();
+        else
+            m_host.DecreaseInterval();
+        EXPECT_EQ(m_host.Bar().GetInterval(), c.expected) << c.stored << (c.increase ? " +" : " -");
+        EXPECT_EQ(m_settings.GetSlideshowPeriod(), c.expected) << c.stored;
+    }
+}
+
+TEST_F(SlideShowBarTest, SecondsTextPutsTheNumberBeforeTheUnitOrIntoTheFormat)
+{
+    std::u16string unit = u"\uCD08";
+    UiTextTable::SetTextSource([&](std::u16string_view id) {
+        return id == u"BITMAPSLIDESHOWBAR_SECNUM" ? unit : std::u16string();
+    });
+    MakeBar();
+    EXPECT_EQ(m_host.Bar().SecondsText(), u"3\uCD08");
+    unit = u"%d s";
+    m_host.IncreaseInterval();
+    EXPECT_EQ(m_host.Bar().SecondsText(), u"4 s");
+    UiTextTable::SetTextSource(nullptr);
+}
+
+TEST_F(SlideShowBarTest, PinToggledTwiceReturnsAndNotifiesBothTimes)
+{
+    MakeBar();
+    int notices = 0;
+    const auto cookie = m_settings.OnRegDataChanged.Hook([&](int) { ++notices; });
+    const RECT bar = m_host.GetWindowRect();
+    m_host.SetWindowAlpha(179, false);
+    Drain(m_window, kNotifyButtonPressed, kNotifyCheckClicked);
+    for (int round = 0; round < 2; ++round) {
+        Press(bar.left + 20, bar.top + 15, true);
+        Press(bar.left + 20, bar.top + 15, false);
+    }
+    m_settings.OnRegDataChanged.Unhook(cookie);
+    EXPECT_EQ(m_settings.GetShowSlideToolBar(), 0);
+    EXPECT_EQ(notices, 2);
+    // Both toggles reach the page: first the unchecked id, then the checked one.
+    std::vector<WPARAM> ids;
+    for (const MSG& m : Drain(m_window, kNotifyCheckClicked, kNotifyCheckClicked))
+        ids.push_back(m.wParam);
+    EXPECT_EQ(ids, (std::vector<WPARAM> { 1000, 1001 }));
+}
+
+TEST_F(SlideShowBarTest, MusicBoxStoresItsSettingAndIncreaseReportsAReleaseOutside)
+{
+    MakeBar();
+    m_host.SetWindowAlpha(179, false);
+    const RECT bar = m_host.GetWindowRect();
+    Drain(m_window, kNotifyButtonPressed, kNotifyCheckClicked);
+    Press(bar.left + 300, bar.top + 15, true);
+    Press(bar.left + 300, bar.top + 15, false);
+    EXPECT_EQ(m_settings.GetSlideshowMusicOn(), 0);
+
+    // Pressed on the increase button, released far off it: the click still comes.
+    Press(bar.left + 170, bar.top + 15, true);
+    Press(5, 5, false);
+    std::vector<std::pair<UINT, WPARAM>> seen;
+    for (const MSG& m : Drain(m_window, kNotifyButtonPressed, kNotifyCheckClicked))
+        seen.emplace_back(m.message, m.wParam);
+    const std::vector<std::pair<UINT, WPARAM>> expected { { kNotifyCheckClicked, 1012 },
+        { kNotifyButtonPressed, 1003 }, { kNotifyButtonClicked, 1003 } };
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(SlideShowBarTest, AFadedOutBarTakesNoClicks)
+{
+    MakeBar();
+    ASSERT_EQ(m_host.GetWindowAlpha(), 0);
+    const RECT bar = m_host.GetWindowRect();
+    Drain(m_window, kNotifyButtonPressed, kNotifyCheckClicked);
+    Press(bar.left + 20, bar.top + 15, true);
+    Press(bar.left + 20, bar.top + 15, false);
+    EXPECT_EQ(m_settings.GetShowSlideToolBar(), 0);
+    EXPECT_TRUE(Drain(m_window, kNotifyButtonPressed, kNotifyCheckClicked).empty());
+}
+
+TEST_F(SlideShowBarTest, PixelsFollowTheHostAlphaOverTheShow)
+{
+    MakeBar();
+    const RECT bar = m_host.GetWindowRect();
+    const int bgX = bar.left + 3, bgY = bar.top + 2; // background only
+    const int playX = bar.left + 200, playY = bar.top + 15; // play box, checked (green)
+    const int pinX = bar.left + 20; // pin box, unchecked (red)
+    struct Case {
+        int alpha;
+        uint32_t background;
+        uint32_t play;
+        uint32_t pin;
+    };
+    // Page grey 128 under the blue bar (32, 64, 192), a pure green and a pure red control:
+    // (under × (255 − a) + over × a + 127) / 255 per channel. The controls' own blend at full
+    // opacity scales by 255/256 first (192 -> 191, 255 -> 254).
+    const Case cases[] = {
+        { 0, 0x808080, 0x808080, 0x808080 },
+        { 35, 0x737789, 0x6E916E, 0x916E6E },
+        { 179, 0x3D53AC, 0x26D826, 0xD82626 },
+    };
+    for (const Case& c : cases) {
+        m_host.SetWindowAlpha(c.alpha, false);
+        EXPECT_EQ(Over(bgX, bgY), c.background) << c.alpha;
+        EXPECT_EQ(Over(playX, playY), c.play) << c.alpha;
+        EXPECT_EQ(Over(pinX, playY), c.pin) << c.alpha;
+    }
+    // Outside the bar the show is untouched; the seconds are drawn in white in their box.
+    EXPECT_EQ(Over(bar.left - 1, bgY), kPageGrey);
+    // The seconds box is black under them: a pixel light in every channel is the text.
+    int white = 0;
+    for (int x = bar.left + 112; x < bar.left + 148; ++x) {
+        for (int y = bar.top + 5; y < bar.top + 28; ++y) {
+            const uint32_t p = Shown(x, y);
+            white += ((p >> 16) & 0xFF) > 0x90 && ((p >> 8) & 0xFF) > 0x90 && (p & 0xFF) > 0x90 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 10);
+    imageviewtest::WidgetTest::Screenshot(m_window, "slideshow-bar");
+}
+
+} // namespace
