@@ -1,5 +1,6 @@
 #include "CanvasWindow.h"
 
+#include "CanvasProgress.h"
 #include "tools/canvas/ToolManager.h"
 #include "wingdi.h"
 
@@ -77,20 +78,64 @@ void CanvasWindow::SetWorkspace(CWorkspace* workspace)
         m_workspace->SetInvalidateHandler(nullptr);
     m_workspace = workspace;
     if (m_workspace && m_hWnd) {
-        const HWND self = m_hWnd;
-        m_workspace->SetInvalidateHandler([self] { ::InvalidateRect(self, nullptr, FALSE); });
+        m_workspace->SetInvalidateHandler([this] {
+            SyncScrollBars();
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        });
         RECT client {};
         GetClientRect(&client);
         m_workspace->SetClientSize(client.right, client.bottom);
     }
     MakeToolManager();
+    SyncScrollBars();
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CanvasWindow::SyncScrollBars()
+{
+    if (!m_hWnd || m_syncing)
+        return;
+    // Showing or hiding a bar resizes the client area, which comes back here through WM_SIZE.
+    m_syncing = true;
+    if (m_workspace && !m_compare)
+        m_workspace->UpdateScrollBars();
+    for (const bool vertical : { false, true }) {
+        CWorkspace::ScrollBar bar { 0, 0, 1, 0 };
+        if (m_workspace && !m_compare)
+            bar = m_workspace->GetScrollBar(vertical);
+        int* last = m_bars[vertical ? 1 : 0];
+        const int now[4] { bar.nMin, bar.nMax, bar.nPage, bar.nPos };
+        if (std::equal(now, now + 4, last))
+            continue;
+        std::copy(now, now + 4, last);
+        SCROLLINFO info {};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMin = bar.nMin;
+        info.nMax = bar.nMax;
+        info.nPage = static_cast<UINT>(std::max(bar.nPage, 0));
+        info.nPos = bar.nPos;
+        ::SetScrollInfo(m_hWnd, vertical ? SB_VERT : SB_HORZ, &info, TRUE);
+    }
+    m_syncing = false;
+}
+
+LRESULT CanvasWindow::OnScroll(UINT message, WPARAM wParam, LPARAM, BOOL&)
+{
+    if (!m_workspace || m_compare)
+        return 0;
+    m_workspace->OnScroll(message == WM_VSCROLL, LOWORD(wParam), HIWORD(wParam));
+    SyncScrollBars();
+    Invalidate(FALSE);
+    return 0;
 }
 
 LRESULT CanvasWindow::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     m_tools.reset();
+    if (m_workspace)
+        m_workspace->SetInvalidateHandler(nullptr);
     handled = FALSE;
     return 0;
 }
@@ -108,16 +153,21 @@ LRESULT CanvasWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     } else if (m_workspace) {
         frame = m_workspace->Compose();
     }
-    if (frame && m_tools) {
-        // The tools and the close button go over a copy: the canvas keeps its composed frame.
+    const bool progress = m_workspace && !m_compare && m_workspace->GetProgress() >= 0;
+    if (frame && (m_tools || progress)) {
+        // The tools, the close button and the progress box go over a copy: the canvas keeps its
+        // composed frame, so moving a tool does not compose the layers again.
         if (!m_buffer || m_buffer->GetWidth() != frame->GetWidth() || m_buffer->GetHeight() != frame->GetHeight())
             m_buffer = std::make_unique<CSurface>(frame->GetWidth(), frame->GetHeight());
         if (!m_buffer->IsEmpty()) {
             m_buffer->CopyFrom(*frame);
             if (HDC buffer = m_buffer->GetDC()) {
-                m_tools->Paint(buffer);
-                if (m_workspace->IsCloseButtonShown())
+                if (m_tools)
+                    m_tools->Paint(buffer);
+                if (m_tools && m_workspace->IsCloseButtonShown())
                     DrawCloseButton(buffer, m_workspace->GetCloseButtonRect());
+                if (progress)
+                    DrawProgress(buffer, client, m_workspace->GetProgressStyle(), m_workspace->GetProgress());
             }
             frame = m_buffer.get();
         }
@@ -137,6 +187,7 @@ LRESULT CanvasWindow::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     if (m_workspace)
         m_workspace->SetClientSize(LOWORD(lParam), HIWORD(lParam));
+    SyncScrollBars();
     Invalidate(FALSE);
     return 0;
 }

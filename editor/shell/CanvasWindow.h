@@ -42,6 +42,8 @@ public:
     MESSAGE_HANDLER(WM_IME_STARTCOMPOSITION, OnIme)
     MESSAGE_HANDLER(WM_IME_ENDCOMPOSITION, OnIme)
     MESSAGE_HANDLER(WM_IME_COMPOSITION, OnIme)
+    MESSAGE_HANDLER(WM_HSCROLL, OnScroll)
+    MESSAGE_HANDLER(WM_VSCROLL, OnScroll)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
 
@@ -59,6 +61,9 @@ public:
     CWorkspace* GetWorkspace() const { return m_workspace; }
     // The shown canvas's tool manager (null without a canvas, or while comparing).
     tools::ToolManager* GetToolManager() const { return m_tools.get(); }
+    // Sets the window's scroll bars to the shown canvas's (hidden without one, or while
+    // comparing); a bar shows while the scaled photo is larger than the client area on its axis.
+    void SyncScrollBars();
 
 private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
@@ -76,6 +81,7 @@ private:
     LRESULT OnChar(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnIme(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnScroll(UINT, WPARAM, LPARAM, BOOL&);
     void MakeToolManager();
 
     CWorkspace* m_workspace { nullptr };
@@ -84,6 +90,9 @@ private:
     std::unique_ptr<tools::ToolManager> m_tools;
     // The frame as shown: the composed canvas with the tools painted over it.
     std::unique_ptr<CSurface> m_buffer;
+    // The bars as last set (nMin, nMax, nPage, nPos per axis), and whether a change is under way.
+    int m_bars[2][4] { { 0, 0, 1, 0 }, { 0, 0, 1, 0 } };
+    bool m_syncing { false };
     std::function<void(POINT)> m_contextMenu;
 };
 

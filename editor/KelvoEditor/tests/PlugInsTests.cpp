@@ -251,5 +251,60 @@ TEST_F(PlugInsTest, TheRedEyePanelPutsTheProgramsMarkerOnTheCanvas)
     EXPECT_EQ(canvas->GetToolCount(), 0);
 }
 
+TEST_F(PlugInsTest, TheProgressBoxIsDrawnOverTheCanvasWhileAProgressShows)
+{
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    RECT client {};
+    m_edit.Canvas().GetClientRect(&client);
+    // Inside the filled bar: 13 below the box top (bottom − 43), a little right of the centre.
+    const POINT bar { client.right / 2 + 20, client.bottom - 43 + 14 };
+    const uint32_t background = CanvasPixel(bar);
+    canvas->SetProgress(99);
+    m_edit.Canvas().Invalidate(FALSE);
+    EXPECT_NE(CanvasPixel(bar), background);
+    Shot("progress-on-canvas");
+    canvas->SetProgress(100);
+    m_edit.Canvas().Invalidate(FALSE);
+    EXPECT_EQ(CanvasPixel(bar), background);
+}
+
+TEST_F(PlugInsTest, ScrollBarsShowWhileThePhotoIsLargerThanTheCanvasAndScrollIt)
+{
+    const fs::path wide = tempDir() / "photos" / "wide.jpg";
+    WriteJpeg(wide, 1300, 40, 1);
+    ASSERT_TRUE(m_edit.LoadPhoto(wide.u16string()));
+    HWND window = m_edit.Canvas().m_hWnd;
+    auto style = [&] { return GetWindowLongW(window, GWL_STYLE); };
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(style() & (WS_HSCROLL | WS_VSCROLL), 0) << "fitted: no bars";
+
+    m_edit.ZoomActualSize();
+    glimmora::test::PumpAndPaint();
+    EXPECT_NE(style() & WS_HSCROLL, 0);
+    EXPECT_EQ(style() & WS_VSCROLL, 0) << "40 rows fit";
+    RECT client {};
+    GetClientRect(window, &client);
+    SCROLLINFO info { sizeof(SCROLLINFO), SIF_ALL };
+    ASSERT_TRUE(GetScrollInfo(window, SB_HORZ, &info));
+    EXPECT_EQ(info.nMax, 1300);
+    EXPECT_EQ(int(info.nPage), client.right + 1);
+    const int start = info.nPos;
+
+    SendMessageW(window, WM_HSCROLL, SB_LINEDOWN, 0);
+    GetScrollInfo(window, SB_HORZ, &info);
+    EXPECT_EQ(info.nPos, start + 20);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetScrollPosition().x, start + 20);
+    SendMessageW(window, WM_HSCROLL, SB_BOTTOM, 0);
+    GetScrollInfo(window, SB_HORZ, &info);
+    EXPECT_EQ(info.nPos, 1300 - client.right) << "the right end, not past it";
+    SendMessageW(window, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetScrollPosition().x, 100);
+    Shot("scrolled-canvas");
+
+    m_edit.ZoomFitWindow();
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(style() & (WS_HSCROLL | WS_VSCROLL), 0) << "fitted again: no bars";
+}
+
 } // namespace
 } // namespace editor::test
