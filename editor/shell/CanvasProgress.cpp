@@ -1,5 +1,6 @@
 #include "CanvasProgress.h"
 
+#include "atlimage.h"
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>
