@@ -308,3 +308,23 @@ TEST_F(PlugInsTest, ScrollBarsShowWhileThePhotoIsLargerThanTheCanvasAndScrollIt)
 
 } // namespace
 } // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST(CanvasWindowTest, WithoutACanvasInputAndPaintingDoNothing)
+{
+    CanvasWindow window;
+    RECT rect { 0, 0, 200, 150 };
+    ASSERT_NE(window.Create(nullptr, rect, u"canvas", WS_POPUP | WS_VISIBLE), nullptr);
+    for (const UINT message : { UINT(WM_KEYDOWN), UINT(WM_KEYUP), UINT(WM_CHAR), UINT(WM_LBUTTONDOWN), UINT(WM_MOUSEMOVE),
+             UINT(WM_LBUTTONUP), UINT(WM_LBUTTONDBLCLK), UINT(WM_HSCROLL), UINT(WM_VSCROLL), UINT(WM_IME_COMPOSITION) })
+        window.SendMessage(message, VK_LEFT, MAKELPARAM(10, 10));
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(window.GetToolManager(), nullptr);
+    EXPECT_EQ(GetWindowLongW(window.m_hWnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    window.DestroyWindow();
+}
+
+} // namespace
+} // namespace editor::test
