@@ -71,7 +71,7 @@ void ContentCompoCut::BuildControls()
     SetRatioPreset(kFreePreset);
     if (IsEditable())
         if (IWorkspaceToCutUiInterface* controller = PanelHub::GetWorkspaceToCutUi()) {
-            controller->SetCutUi(this);
+            controller->SetTarget(this);
             m_registeredCutUi = true;
         }
 }
@@ -81,7 +81,7 @@ LRESULT ContentCompoCut::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     // The controller must not keep telling a panel that is gone.
     if (m_registeredCutUi)
         if (IWorkspaceToCutUiInterface* controller = PanelHub::GetWorkspaceToCutUi())
-            controller->SetCutUi(nullptr);
+            controller->SetTarget(nullptr);
     m_registeredCutUi = false;
     handled = FALSE;
     return 0;
@@ -96,7 +96,7 @@ void ContentCompoCut::SetRatioPreset(int id)
 {
     const std::u16string label = PresetLabel(id);
     if (ICutUiToWorkspaceInterface* cut = PanelHub::GetCutUiToWorkspace()) {
-        cut->SetCutRatio(id);
+        cut->SetCropRatio(id);
         m_ratio.SetWindowText(label.c_str());
         m_ratio.Invalidate();
     }
@@ -111,7 +111,7 @@ void ContentCompoCut::Reset(int percent)
     m_updating = 0;
     m_lastWidth = m_lastHeight = u"0";
     if (ICutUiToWorkspaceInterface* cut = PanelHub::GetCutUiToWorkspace())
-        cut->StartCut(percent);
+        cut->SetCropPercent(percent);
 }
 
 void ContentCompoCut::ShowImageSize(int width, int height)
@@ -124,7 +124,7 @@ void ContentCompoCut::ShowImageSize(int width, int height)
     m_height.SetText(m_lastHeight);
     m_updating = 0;
     if (ICutUiToWorkspaceInterface* cut = PanelHub::GetCutUiToWorkspace())
-        cut->StartCut(70);
+        cut->SetCropPercent(70);
 }
 
 void ContentCompoCut::SetField(PostFixEdit& field, std::u16string& last, int value, bool caretToEnd)
@@ -138,13 +138,13 @@ void ContentCompoCut::SetField(PostFixEdit& field, std::u16string& last, int val
     last = text;
 }
 
-void ContentCompoCut::OnCutSizeChanged(int width, int height)
+void ContentCompoCut::ShowCropSize(int width, int height)
 {
     m_updating = 1;
     SetField(m_width, m_lastWidth, width, true);
     SetField(m_height, m_lastHeight, height, true);
     if (ICutUiToWorkspaceInterface* cut = PanelHub::GetCutUiToWorkspace())
-        cut->SetCutSize(width, height);
+        cut->SetCropSize(width, height);
     m_updating = 0;
 }
 
@@ -156,9 +156,9 @@ LRESULT ContentCompoCut::OnFieldChange(WORD, WORD id, HWND, BOOL&)
     if (!cut)
         return 0;
     if (id == kWidthField)
-        cut->SetCutWidth(m_width.Number());
+        cut->SetCropWidth(m_width.Number());
     else
-        cut->SetCutHeight(m_height.Number());
+        cut->SetCropHeight(m_height.Number());
     return 0;
 }
 
@@ -198,7 +198,7 @@ void ContentCompoCut::OnOk(bool fromButton)
     ICutUiToWorkspaceInterface* cut = PanelHub::GetCutUiToWorkspace();
     if (!cut)
         return;
-    cut->ApplyCut();
+    cut->ApplyCrop();
     Reset(100);
     SendStatistic(kStatComposition, kCutStatOk, fromButton);
 }
@@ -208,7 +208,7 @@ void ContentCompoCut::OnCancel(bool fromButton)
     if (!PanelHub::GetToolLayerController())
         return;
     if (IImageEditWindow* window = PanelHub::GetImageEditWindow())
-        window->FitToWindow();
+        window->ZoomFitWindow();
     Reset(70);
     SendStatistic(kStatComposition, kCutStatReset, fromButton);
 }
@@ -219,20 +219,20 @@ void ContentCompoCut::OnActivate(bool opened, bool byUser)
     if (!IsEditable() || !tools)
         return;
     if (!opened) {
-        tools->ClearToolLayer();
+        tools->ClearTools();
         return;
     }
     if (IImageEditWindow* window = PanelHub::GetImageEditWindow())
-        window->FitToWindow();
+        window->ZoomFitWindow();
     Reset(70);
     SendStatistic(kStatComposition, kCutStatOpened, byUser);
 }
 
-void ContentCompoCut::OnImageLoading()
+void ContentCompoCut::OnImageChanging()
 {
     if (m_hWnd)
         if (IToolLayerController* tools = PanelHub::GetToolLayerController())
-            tools->ClearToolLayer();
+            tools->ClearTools();
 }
 
 void ContentCompoCut::OnImageLoaded(const ImageFileInfo&)

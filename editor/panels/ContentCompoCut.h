@@ -38,14 +38,14 @@ public:
     void SetRatioPreset(int id);
     void Reset(int percent);
     void ShowImageSize(int width, int height);
-    void OnCutSizeChanged(int width, int height) override;
+    void ShowCropSize(int width, int height) override;
 
     PostFixEdit& WidthField() { return m_width; }
     PostFixEdit& HeightField() { return m_height; }
     std::u16string RatioText() const;
 
     // IImageEditWindowListener
-    void OnImageLoading() override;
+    void OnImageChanging() override;
     void OnImageLoaded(const ImageFileInfo&) override;
     void OnRedo() override { ShowPhotoSize(); }
     void OnUndo() override { ShowPhotoSize(); }

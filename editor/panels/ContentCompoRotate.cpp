@@ -89,7 +89,7 @@ void ContentCompoRotate::AddStep(int kind)
     if (!rotate)
         return;
     AppendStep(m_steps, kind);
-    rotate->Rotate(m_steps);
+    rotate->PreviewRotate(ToRotationSteps(m_steps));
 }
 
 void ContentCompoRotate::ApplyFineAngle(int position)
@@ -98,7 +98,7 @@ void ContentCompoRotate::ApplyFineAngle(int position)
     if (!rotate || !IsEditable())
         return;
     SetFineAngle(m_steps, position, m_fill, m_colour.GetColor());
-    rotate->Rotate(m_steps);
+    rotate->PreviewRotate(ToRotationSteps(m_steps));
 }
 
 void ContentCompoRotate::ResetControls(bool full)
@@ -185,7 +185,7 @@ void ContentCompoRotate::OnActivate(bool opened, bool byUser)
         return;
     if (opened) {
         if (IImageEditWindow* window = PanelHub::GetImageEditWindow())
-            window->FitToWindow();
+            window->ZoomFitWindow();
         SendStatistic(kStatComposition, kRotStatOpened, byUser);
         OnCancel(false);
     } else {
@@ -193,7 +193,7 @@ void ContentCompoRotate::OnActivate(bool opened, bool byUser)
     }
 }
 
-void ContentCompoRotate::OnImageLoading()
+void ContentCompoRotate::OnImageChanging()
 {
     if (!IsLive())
         return;

@@ -58,7 +58,7 @@ public:
     CColorButton& ColourButton() { return m_colour; }
     HWND ColourWindow() const { return m_colourWindow; }
 
-    void OnImageLoading() override;
+    void OnImageChanging() override;
 
 protected:
     void BuildControls() override;

@@ -72,10 +72,10 @@ ContentCompoSize::Preset ContentCompoSize::GetPresetLabel(int id, IImageResize* 
         return { p.label, image };
     const int side = p.side == kDesktop ? screenLongSide : p.side;
     if (p.kind == PresetKind::Width)
-        return { p.label, resize->GetProportionalSize(side, 0, false) };
+        return { p.label, resize->KeepAspect(side, 0, false) };
     if (image.cx <= image.cy)
-        return { p.label, resize->GetProportionalSize(side, side, true) };
-    return { p.label, resize->GetProportionalSize(side, side, false) };
+        return { p.label, resize->KeepAspect(side, side, true) };
+    return { p.label, resize->KeepAspect(side, side, false) };
 }
 
 void ContentCompoSize::BuildControls()
@@ -180,7 +180,7 @@ LRESULT ContentCompoSize::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
         SendStatistic(kStatComposition, kSizeStatRatio);
         m_keepRatio = !m_keepRatio;
         if (IImageResize* resize = PanelHub::GetImageResize(); resize && m_keepRatio)
-            SetSizeFields(resize->GetProportionalSize(m_width.Number(), m_height.Number(), m_lastEdited == 1));
+            SetSizeFields(resize->KeepAspect(m_width.Number(), m_height.Number(), m_lastEdited == 1));
         InvalidateRect(&m_ratioCheck, FALSE);
     }
     OkButton().SetFocus();
@@ -193,12 +193,12 @@ LRESULT ContentCompoSize::OnKeyDown(UINT, WPARAM key, LPARAM, BOOL&)
         const int w = m_width.Number(), h = m_height.Number();
         if (m_width.Text() != m_lastWidth) {
             if (m_keepRatio)
-                m_height.SetText(IntText(resize->GetProportionalSize(w, h, false).cy));
+                m_height.SetText(IntText(resize->KeepAspect(w, h, false).cy));
             m_lastWidth = m_width.Text();
             m_lastHeight = m_height.Text();
             m_lastEdited = 0;
         } else if (m_height.Text() != m_lastHeight && m_keepRatio) {
-            m_width.SetText(IntText(resize->GetProportionalSize(w, h, true).cx));
+            m_width.SetText(IntText(resize->KeepAspect(w, h, true).cx));
             m_lastWidth = m_width.Text();
             m_lastHeight = m_height.Text();
             m_lastEdited = 1;
@@ -297,7 +297,7 @@ void ContentCompoSize::OnActivate(bool opened, bool byUser)
         return;
     if (opened) {
         if (IImageEditWindow* window = PanelHub::GetImageEditWindow())
-            window->FitToWindow();
+            window->ZoomFitWindow();
         SendStatistic(kStatComposition, kSizeStatOpened, byUser);
     }
     OnCancel(false);

@@ -42,7 +42,7 @@ void ContentDecoFrame::OnImageSelected(ImageItem& item)
 {
     m_selected = &item;
     if (IImageFrame* frame = PanelHub::GetImageFrame())
-        frame->PreviewFrame(item.Info());
+        frame->PreviewFrame(ToFrameItem(item.Info()));
 }
 
 void ContentDecoFrame::ResetPanel()
@@ -61,7 +61,7 @@ void ContentDecoFrame::OnOk(bool fromButton)
 {
     IImageFrame* frame = PanelHub::GetImageFrame();
     if (frame && m_selected) {
-        frame->ApplyFrame(m_selected->Info());
+        frame->ApplyFrame(ToFrameItem(m_selected->Info()));
         ResetPanel();
     }
     SendStatistic(kStatDecorate, kFrameStatOk, fromButton);

@@ -278,7 +278,7 @@ void ContentDecoSticker::OnActivate(bool opened, bool byUser)
     IToolLayerController* tools = PanelHub::GetToolLayerController();
     if (!tools)
         return;
-    tools->ClearToolLayer();
+    tools->ClearTools();
     SendStatistic(kStatDecorate, kStickerStatOpened, opened && byUser);
     OnCancel(false);
 }

@@ -130,19 +130,19 @@ void ContentEffectFilter::Preview(IImageEffectFilter& filter, int tileId, int le
     if (!tile)
         return;
     switch (tile->effect) {
-    case 201: filter.ApplyPencilSketch(level); break;
-    case 202: filter.ApplyMosaic(level); break;
-    case 203: filter.ApplyNoise(level); break;
-    case 204: filter.ApplyWarm(level); break;
-    case 205: filter.ApplySoftFocus(level); break;
-    case 206: filter.ApplyEmphasis(level); break;
-    case 207: filter.ApplyZoomBlur(level); break;
-    case 208: filter.ApplyPoster(level); break;
-    case 209: filter.ApplyLomo(level); break;
-    case 210: filter.ApplyGreyScale(level); break;
-    case 211: filter.ApplySepia(); break;
-    case 212: filter.ApplyInvert(); break;
-    default: filter.ApplyCameraFilter(tile->effect); break;
+    case 201: filter.PreviewPencilSketch(level); break;
+    case 202: filter.PreviewMosaic(level); break;
+    case 203: filter.PreviewNoise(level); break;
+    case 204: filter.PreviewWarm(level); break;
+    case 205: filter.PreviewSoftFocus(level); break;
+    case 206: filter.PreviewEmphasis(level); break;
+    case 207: filter.PreviewZoomBlur(level); break;
+    case 208: filter.PreviewPoster(level); break;
+    case 209: filter.PreviewLomo(level); break;
+    case 210: filter.PreviewGreyScale(level); break;
+    case 211: filter.PreviewSepia(); break;
+    case 212: filter.PreviewInvert(); break;
+    default: filter.PreviewCameraPreset(tile->effect); break;
     }
 }
 

@@ -118,7 +118,7 @@ void ContentReviseHue::SetAdjustment(int value, int kind)
     if (!hue)
         return;
     SetAdjustmentIn(m_adjustments, value, kind);
-    hue->ChangeHue(m_adjustments);
+    hue->PreviewHue(ToHueSteps(m_adjustments));
 }
 
 LRESULT ContentReviseHue::OnBalance(WORD, WORD id, HWND, BOOL&)

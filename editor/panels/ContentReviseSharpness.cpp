@@ -31,7 +31,7 @@ void ContentReviseSharpness::OnSlider(UINT message, int position, HWND slider)
     if (slider != m_row.slider.m_hWnd)
         return;
     if (IImageSharpness* sharpness = PanelHub::GetImageSharpness())
-        sharpness->Sharpen(position);
+        sharpness->PreviewSharpen(position);
     SendStatistic(kStatRevise, kSharpStatRelease, message == WM_SKINSLIDER_CHANGED);
 }
 
@@ -47,9 +47,9 @@ void ContentReviseSharpness::Finish(bool apply, bool fromButton)
     if (!sharpness)
         return;
     if (apply)
-        sharpness->ApplySharpness();
+        sharpness->ApplySharpen();
     else
-        sharpness->CancelSharpness();
+        sharpness->CancelSharpen();
     m_row.slider.SetPos(0);
     SendStatistic(kStatRevise, apply ? kSharpStatOk : kSharpStatReset, fromButton);
 }
@@ -67,7 +67,7 @@ void ContentReviseSharpness::OnImageLoaded(const ImageFileInfo&)
     if (!IsLive())
         return;
     if (IImageSharpness* sharpness = PanelHub::GetImageSharpness())
-        sharpness->CancelSharpness();
+        sharpness->CancelSharpen();
     m_row.slider.SetPos(0);
 }
 
@@ -97,7 +97,7 @@ void ContentReviseRedeye::PaintContent(HDC dc)
 void ContentReviseRedeye::OnSlider(UINT message, int position, HWND)
 {
     if (IRemoveRedEye* redEye = PanelHub::GetRemoveRedEye())
-        redEye->SetRedEyeSize(position);
+        redEye->SetRedEyeRadius(position);
     SendStatistic(kStatRevise, kRedeyeStatRelease, message == WM_SKINSLIDER_CHANGED);
 }
 
@@ -134,10 +134,10 @@ void ContentReviseRedeye::OnActivate(bool opened, bool byUser)
     if (!IsEditable() || !redEye)
         return;
     if (opened) {
-        redEye->StartRedEye(m_row.slider.GetPos());
+        redEye->StartRedEyeTool(m_row.slider.GetPos());
         SendStatistic(kStatRevise, kRedeyeStatOpened, byUser);
     } else {
-        redEye->StopRedEye();
+        redEye->StopRedEyeTool();
         m_row.slider.SetPos(kStartSize);
     }
 }

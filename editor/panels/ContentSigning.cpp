@@ -5,6 +5,7 @@
 #include "FontSizes.h"
 #include "PanelHub.h"
 #include "gdiplus.h"
+#include "workspace/CSurface.h"
 
 namespace editor::panels {
 
@@ -134,15 +135,31 @@ SigningDescription ContentSigning::Description() const
 
 void ContentSigning::PlaceSigning()
 {
-    if (ISigning* signing = PanelHub::GetSigning())
-        signing->AddSigning(m_kind, Description());
+    ISigning* signing = PanelHub::GetSigning();
+    if (!signing)
+        return;
+    // The stamp takes its content; its style and place follow as the panel's settings, which
+    // the window hands to the stamp while no figure is current.
+    const SigningDescription d = Description();
+    auto data = std::make_shared<SignatureData>();
+    if (m_kind == kImageKind && !d.imagePath.empty())
+        data->image = CreateSurfaceFromFile(d.imagePath);
+    signing->AddSignature(m_kind, data);
+    signing->SetFontFace(d.face);
+    signing->SetFontSize(d.height);
+    signing->SetBold(d.weight >= FW_BOLD);
+    signing->SetUnderline(d.underline);
+    signing->SetItalic(d.italic);
+    signing->SetStrikeout(d.strikeOut);
+    signing->SetTextColor(d.colour);
+    signing->SetPlacement(d.anchor);
 }
 
 void ContentSigning::ChooseKind(int kind)
 {
     ISigning* signing = PanelHub::GetSigning();
     if (kind != m_kind && signing)
-        signing->CancelSigning();
+        signing->CancelSignature();
     SendStatistic(kStatDecorate, kind == kTextKind ? kSignStatText : kSignStatImage);
     m_tabs[0].SetCheckState(kind == kTextKind);
     m_tabs[1].SetCheckState(kind == kImageKind);
@@ -207,7 +224,7 @@ LRESULT ContentSigning::OnSize(WORD, WORD id, HWND, BOOL&)
     m_size.Invalidate();
     m_record.height = TextToInt(label);
     if (ISigning* signing = PanelHub::GetSigning())
-        signing->SetSigningFontSize(m_record.height);
+        signing->SetFontSize(m_record.height);
     return 0;
 }
 
@@ -222,22 +239,22 @@ LRESULT ContentSigning::OnToggle(WORD, WORD id, HWND, BOOL&)
     case 0:
         m_record.weight = on ? FW_BOLD : FW_NORMAL;
         if (signing)
-            signing->SetSigningBold(on);
+            signing->SetBold(on);
         break;
     case 1:
         m_record.underline = on;
         if (signing)
-            signing->SetSigningUnderline(on);
+            signing->SetUnderline(on);
         break;
     case 2:
         m_record.italic = on;
         if (signing)
-            signing->SetSigningItalic(on);
+            signing->SetItalic(on);
         break;
     default:
         m_record.strikeOut = on;
         if (signing)
-            signing->SetSigningStrikeout(on);
+            signing->SetStrikeout(on);
         break;
     }
     SendStatistic(kStatDecorate, kSignStatBold + (id - kBold));
@@ -259,7 +276,7 @@ LRESULT ContentSigning::OnColourNotify(int, LPNMHDR header, BOOL& handled)
     }
     m_record.colour = m_colour.GetColor();
     if (ISigning* signing = PanelHub::GetSigning())
-        signing->SetSigningTextColor(m_record.colour);
+        signing->SetTextColor(m_record.colour);
     return 0;
 }
 
@@ -269,7 +286,7 @@ LRESULT ContentSigning::OnPosition(WORD, WORD id, HWND, BOOL&)
     m_positionButton.SetWindowText(PositionName(id).c_str());
     m_positionButton.Invalidate();
     if (ISigning* signing = PanelHub::GetSigning())
-        signing->SetSigningPosition(id);
+        signing->SetPlacement(id);
     return 0;
 }
 
@@ -297,14 +314,14 @@ void ContentSigning::OnOk(bool fromButton)
     if (m_kind == kImageKind && !IsImageFile(m_imagePath))
         return;
     if (ISigning* signing = PanelHub::GetSigning())
-        signing->ApplySigning(m_kind, m_position);
+        signing->ApplySignature(m_kind, m_position);
 }
 
 void ContentSigning::OnCancel(bool fromButton)
 {
     SendStatistic(kStatDecorate, kSignStatReset, fromButton);
     if (ISigning* signing = PanelHub::GetSigning())
-        signing->CancelSigning();
+        signing->CancelSignature();
     ResetPanel();
 }
 
@@ -317,7 +334,7 @@ void ContentSigning::OnActivate(bool opened, bool byUser)
     if (!opened) {
         ResetPanel();
         if (IToolLayerController* tools = PanelHub::GetToolLayerController())
-            tools->ClearToolLayer();
+            tools->ClearTools();
         return;
     }
     SendStatistic(kStatDecorate, kSignStatOpened, byUser);

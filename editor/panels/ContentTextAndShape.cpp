@@ -101,14 +101,14 @@ void ContentTextAndShape::PaintContent(HDC dc)
 IFigure* ContentTextAndShape::SelectedFigure()
 {
     IFigure* figure = PanelHub::GetFigure();
-    return figure && figure->IsFigureSelected() ? figure : nullptr;
+    return figure && figure->IsFigureToolCurrent() ? figure : nullptr;
 }
 
 void ContentTextAndShape::OnImageSelected(ImageItem& item)
 {
     SendStatistic(kStatDecorate, kFigStatSelect);
     if (IFigure* figure = PanelHub::GetFigure())
-        figure->AddFigure(item.Info().id, m_shape, m_text);
+        figure->AddFigure({ item.Info().id, std::make_shared<TextProperty>(m_text), std::make_shared<ShapeProperty>(m_shape) });
 }
 
 LRESULT ContentTextAndShape::OnFontButton(WORD, WORD, HWND, BOOL&)
@@ -219,14 +219,14 @@ LRESULT ContentTextAndShape::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled
         m_shape.SetLineEnabled(on);
         m_shape.SetLineColor(colour);
         if (figure) {
-            figure->SetLineEnabled(on);
-            figure->SetLineColor(colour);
+            figure->SetOutlineOn(on);
+            figure->SetOutlineColor(colour);
         }
     } else {
         m_shape.SetFillEnabled(on);
         m_shape.SetFillColor(colour);
         if (figure) {
-            figure->SetFillEnabled(on);
+            figure->SetFillOn(on);
             figure->SetFillColor(colour);
         }
     }
@@ -238,7 +238,7 @@ void ContentTextAndShape::OnSlider(UINT, int position, HWND)
     const int percent = std::clamp(position, 0, kTransparencyMax) / 2;
     m_shape.SetTransparency(static_cast<unsigned>(percent));
     if (IFigure* figure = SelectedFigure())
-        figure->SetTransparency(percent);
+        figure->SetOpacity(percent);
 }
 
 LRESULT ContentTextAndShape::OnStep(WORD, WORD id, HWND, BOOL&)
@@ -254,26 +254,26 @@ void ContentTextAndShape::OnOk(bool fromButton)
 {
     SendStatistic(kStatDecorate, kFigStatOk, fromButton);
     if (IFigure* figure = PanelHub::GetFigure())
-        figure->ApplyFigures();
+        figure->ApplyFigure();
 }
 
 void ContentTextAndShape::OnCancel(bool fromButton)
 {
     SendStatistic(kStatDecorate, kFigStatReset, fromButton);
     if (IFigure* figure = PanelHub::GetFigure())
-        figure->CancelFigures();
+        figure->CancelFigure();
 }
 
 void ContentTextAndShape::OnActivate(bool opened, bool byUser)
 {
     if (IsEditable() == 0) {
         if (IFigure* figure = PanelHub::GetFigure())
-            figure->CancelFigures();
+            figure->CancelFigure();
         return;
     }
     if (!opened) {
         if (IToolLayerController* tools = PanelHub::GetToolLayerController())
-            tools->ClearToolLayer();
+            tools->ClearTools();
         return;
     }
     SendStatistic(kStatDecorate, kFigStatOpened, byUser);

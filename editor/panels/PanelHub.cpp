@@ -40,3 +40,25 @@ void PanelHub::SendStatistic(int kind, int index)
 }
 
 } // namespace editor::panels
+
+namespace editor::panels {
+
+std::vector<RotationStep> ToRotationSteps(const std::vector<RotateStep>& steps)
+{
+    std::vector<RotationStep> out;
+    out.reserve(steps.size());
+    for (const RotateStep& s : steps)
+        out.push_back({ s.angle, s.fill ? s.colour : RGB(255, 255, 255), true, s.kind });
+    return out;
+}
+
+std::vector<HueStep> ToHueSteps(const std::vector<HueAdjustment>& adjustments)
+{
+    std::vector<HueStep> out;
+    out.reserve(adjustments.size());
+    for (const auto& [value, kind] : adjustments)
+        out.push_back({ value, kind });
+    return out;
+}
+
+} // namespace editor::panels

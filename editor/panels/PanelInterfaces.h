@@ -1,13 +1,18 @@
 #pragma once
 
-// What the side-bar panels ask of the photo-edit window. The window implements these; the
-// panels reach them through PanelHub at the moment of use and do nothing when one is missing.
+// What the side-bar panels ask of the photo-edit window. The interfaces are the program's own
+// (editor/shell); the panels reach them through PanelHub at the moment of use and do nothing
+// when one is missing. Only what the panels alone use is declared here.
 
 #include "wingdi.h"
 
+#include "CutPanelInterfaces.h"
 #include "Effect/DrawingProperties.h"
+#include "FigureInterfaces.h"
+#include "IImageEditWindow.h"
+#include "ImageEditInterfaces.h"
+#include "PlugInWindows.h"
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,45 +21,10 @@ namespace editor::panels {
 
 // Posted to a content panel: wParam 1 it became the open item of the shown tab, 0 it stopped
 // being so; lParam 1 the user clicked an item title.
-constexpr UINT WM_PANEL_ACTIVATE = 6274;
+constexpr UINT WM_PANEL_ACTIVATE = kPanelShownMessage;
 
-struct ImageFileInfo {
-    std::u16string path;
-    int width { 0 };
-    int height { 0 };
-};
-
-class IImageEditWindowListener {
-public:
-    virtual ~IImageEditWindowListener() = default;
-    virtual void OnImageLoading() { }
-    virtual void OnImageLoaded(const ImageFileInfo&) { }
-    virtual void OnEditModeChanged(int) { }
-    virtual void OnRedo() { }
-    virtual void OnUndo() { }
-    virtual void OnOriginalRestored() { }
-};
-
-class IImageEditWindow {
-public:
-    virtual ~IImageEditWindow() = default;
-    virtual void AddListener(IImageEditWindowListener* listener) = 0;
-    virtual void RemoveListener(IImageEditWindowListener* listener) = 0;
-    virtual void FitToWindow() = 0;
-};
-
-class IImageResize {
-public:
-    virtual ~IImageResize() = default;
-    virtual bool ResizeByPercent(int percent) = 0;
-    // `preset` is the resize panel's preset id, kept by the recorded step.
-    virtual bool ResizeTo(SIZE size, int preset) = 0;
-    virtual SIZE GetImageSize() = 0;
-    // (height × W ÷ H, height) by height, else (width, width × H ÷ W); truncated.
-    virtual SIZE GetProportionalSize(int width, int height, bool byHeight) = 0;
-};
-
-// One step of the rotate panel; only kind 5 uses angle, colour and fill.
+// The rotate panel's record of its steps; only kind 5 uses angle, colour and fill (the colour
+// fills the uncovered corners only while fill is 1).
 struct RotateStep {
     double angle { 0 };
     COLORREF colour { RGB(255, 255, 255) };
@@ -62,54 +32,11 @@ struct RotateStep {
     int kind { 0 };
     bool operator==(const RotateStep&) const = default;
 };
+std::vector<RotationStep> ToRotationSteps(const std::vector<RotateStep>& steps);
 
-class IImageRotate {
-public:
-    virtual ~IImageRotate() = default;
-    virtual void Rotate(const std::vector<RotateStep>& steps) = 0;
-    virtual void ApplyRotate() = 0;
-    virtual void CancelRotate() = 0;
-};
-
-// (value, kind): 1 brightness, 2 level, 3 contrast, 4 saturation, 5 colour temperature.
+// The colour panel's record: (value, kind) with the kinds of HueStep.
 using HueAdjustment = std::pair<int, int>;
-
-class IImageHue {
-public:
-    virtual ~IImageHue() = default;
-    virtual void ChangeHue(const std::vector<HueAdjustment>& adjustments) = 0;
-    virtual void ApplyHue() = 0;
-    virtual void CancelHue() = 0;
-};
-
-class IImageSharpness {
-public:
-    virtual ~IImageSharpness() = default;
-    virtual void Sharpen(int level) = 0;
-    virtual void ApplySharpness() = 0;
-    virtual void CancelSharpness() = 0;
-};
-
-class IImageEffectFilter {
-public:
-    virtual ~IImageEffectFilter() = default;
-    // Effects 201 to 212; the ten with a level take it, sepia and invert none.
-    virtual void ApplyPencilSketch(int level) = 0;
-    virtual void ApplyMosaic(int level) = 0;
-    virtual void ApplyNoise(int level) = 0;
-    virtual void ApplyWarm(int level) = 0;
-    virtual void ApplySoftFocus(int level) = 0;
-    virtual void ApplyEmphasis(int level) = 0;
-    virtual void ApplyZoomBlur(int level) = 0;
-    virtual void ApplyPoster(int level) = 0;
-    virtual void ApplyLomo(int level) = 0;
-    virtual void ApplyGreyScale(int level) = 0;
-    virtual void ApplySepia() = 0;
-    virtual void ApplyInvert() = 0;
-    virtual void ApplyCameraFilter(int effectId) = 0;
-    virtual void ApplyFilter() = 0;
-    virtual void CancelFilter() = 0;
-};
+std::vector<HueStep> ToHueSteps(const std::vector<HueAdjustment>& adjustments);
 
 // A grid cell's description as the panels hand it over.
 struct ImageItemInfo {
@@ -121,36 +48,13 @@ struct ImageItemInfo {
     std::u16string text;
 };
 
-class IImageFrame {
-public:
-    virtual ~IImageFrame() = default;
-    // An item with an empty `text` (the frame folder) cancels the preview.
-    virtual void PreviewFrame(const ImageItemInfo& item) = 0;
-    virtual void ApplyFrame(const ImageItemInfo& item) = 0;
-    virtual void CancelFrame() = 0;
-};
+// The frame panel's cell as the frame interface takes it: the id and the pieces' folder (text).
+inline FrameItem ToFrameItem(const ImageItemInfo& item)
+{
+    return { static_cast<uint32_t>(item.id), item.text };
+}
 
-class ISticker {
-public:
-    virtual ~ISticker() = default;
-    virtual void AddSticker(const std::u16string& path) = 0;
-    virtual void ApplySticker() = 0;
-    virtual void CancelSticker() = 0;
-};
-
-class IRemoveRedEye {
-public:
-    virtual ~IRemoveRedEye() = default;
-    virtual void StartRedEye(int radius) = 0;
-    virtual void StopRedEye() = 0;
-    virtual void SetRedEyeSize(int radius) = 0;
-    virtual void ApplyRedEye() = 0;
-    virtual void PreviewRedEye() = 0;
-    virtual void CancelRedEye() = 0;
-};
-
-// The signature as the panel describes it: the text record, the image file and the anchor
-// (700 … 708).
+// The signature panel's record: the text style, the image file and the anchor (700 … 708).
 struct SigningDescription {
     std::u16string face { u"굴림체" };
     int height { 20 };
@@ -162,77 +66,6 @@ struct SigningDescription {
     std::u16string imagePath;
     int anchor { 708 };
     bool operator==(const SigningDescription&) const = default;
-};
-
-class ISigning {
-public:
-    virtual ~ISigning() = default;
-    // kind 100 a text signature, 101 an image signature
-    virtual void AddSigning(int kind, const SigningDescription& description) = 0;
-    virtual void ApplySigning(int kind, int anchor) = 0;
-    virtual void CancelSigning() = 0;
-    virtual void SetSigningFontName(const std::u16string& face) = 0;
-    virtual void SetSigningFontSize(int size) = 0;
-    virtual void SetSigningBold(bool on) = 0;
-    virtual void SetSigningUnderline(bool on) = 0;
-    virtual void SetSigningItalic(bool on) = 0;
-    virtual void SetSigningStrikeout(bool on) = 0;
-    virtual void SetSigningTextColor(COLORREF colour) = 0;
-    virtual void SetSigningPosition(int anchor) = 0;
-};
-
-// The figures of the text and shape panel (kinds 0 … 17 of its grid).
-class IFigure {
-public:
-    virtual ~IFigure() = default;
-    virtual void AddFigure(int kind, const ShapeProperty& shape, const TextProperty& text) = 0;
-    // The canvas's current tool is a figure, speech bubble or text box.
-    virtual bool IsFigureSelected() = 0;
-    virtual void SetBold(bool on) = 0;
-    virtual void SetUnderline(bool on) = 0;
-    virtual void SetItalic(bool on) = 0;
-    virtual void SetStrikeout(bool on) = 0;
-    virtual void SetTextColor(COLORREF colour) = 0;
-    virtual void SetFontSize(int size) = 0;
-    virtual void SetFontName(const std::u16string& face) = 0;
-    virtual void SetLineEnabled(bool on) = 0;
-    virtual void SetFillEnabled(bool on) = 0;
-    virtual void SetFillColor(COLORREF colour) = 0;
-    virtual void SetLineColor(COLORREF colour) = 0;
-    virtual void SetLineWidth(float width) = 0;
-    virtual void SetTransparency(int percent) = 0;
-    virtual void ApplyFigures() = 0;
-    virtual void CancelFigures() = 0;
-};
-
-class IToolLayerController {
-public:
-    virtual ~IToolLayerController() = default;
-    virtual void ClearToolLayer() = 0;
-};
-
-// The crop frame's size as the canvas changes it, told to the crop panel.
-class IWorkspaceToCutUi {
-public:
-    virtual ~IWorkspaceToCutUi() = default;
-    virtual void OnCutSizeChanged(int width, int height) = 0;
-};
-
-class IWorkspaceToCutUiInterface {
-public:
-    virtual ~IWorkspaceToCutUiInterface() = default;
-    virtual void SetCutUi(IWorkspaceToCutUi* panel) = 0;
-};
-
-class ICutUiToWorkspaceInterface {
-public:
-    virtual ~ICutUiToWorkspaceInterface() = default;
-    virtual void StartCut(int percent) = 0;
-    virtual void SetCutRatio(int presetId) = 0;
-    virtual void SetCutSize(int width, int height) = 0;
-    virtual void SetCutWidth(int width) = 0;
-    virtual void SetCutHeight(int height) = 0;
-    virtual void ApplyCut() = 0;
 };
 
 // The photo-edit window as the panels see it: each getter answers the live interface or null.

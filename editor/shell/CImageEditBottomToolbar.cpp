@@ -1,5 +1,7 @@
 #include "CImageEditBottomToolbar.h"
 
+#include "CCenterFileDialog.h"
+
 #include "PaintHelpers.h"
 #include "UIInterfaceMgr.h"
 #include "ZoomSlider.h"
@@ -56,29 +58,11 @@ int ButtonWidth(const CImageButton& button)
 std::vector<std::u16string> ChooseWithDialog(HWND owner)
 {
     const std::u16string filter = CImageEditBottomToolbar::OpenFilter();
-    std::u16string buffer(32 * 1024, u'\0');
-    OPENFILENAMEW dialog {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = reinterpret_cast<LPCWSTR>(filter.c_str());
-    dialog.lpstrFile = reinterpret_cast<LPWSTR>(buffer.data());
-    dialog.nMaxFile = DWORD(buffer.size());
-    dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameW(&dialog))
+    CCenterFileDialog dialog(nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,
+        reinterpret_cast<LPCWSTR>(filter.c_str()), nullptr);
+    if (dialog.DoModal(owner) != IDOK)
         return {};
-    // One file: its path; several: the folder, then the names, each ended by a zero.
-    std::vector<std::u16string> parts;
-    for (size_t at = 0; at < buffer.size() && buffer[at];) {
-        const size_t end = buffer.find(u'\0', at);
-        parts.push_back(buffer.substr(at, end - at));
-        at = end + 1;
-    }
-    if (parts.size() <= 1)
-        return parts;
-    std::vector<std::u16string> paths;
-    for (size_t i = 1; i < parts.size(); ++i)
-        paths.push_back(parts[0] + u"/" + parts[i]);
-    return paths;
+    return dialog.GetPaths();
 }
 
 } // namespace

@@ -227,10 +227,12 @@ void CImageEditWnd::ApplySticker()
     RunAction(action, true);
 }
 
-void CImageEditWnd::ResizeTo(SIZE size, uint32_t preset)
+void CImageEditWnd::ResizeTo(SIZE size, uint32_t)
 {
+    // The step records the explicit size: the canvas computes no preset sizes of its own and
+    // refuses a step that carries a preset id.
     CResizeAction action;
-    action.SetSize(size, preset);
+    action.SetSize(size, CResizeProperty::kSizeField);
     RunAction(action, true);
 }
 

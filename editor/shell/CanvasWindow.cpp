@@ -1,8 +1,12 @@
 #include "CanvasWindow.h"
 
+#include "CanvasProgress.h"
+#include "tools/canvas/ToolManager.h"
+#include "wingdi.h"
+
+#include <algorithm>
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
-#include "wingdi.h"
 
 namespace editor {
 namespace {
@@ -10,12 +14,48 @@ namespace {
 // The box's colour where there is no canvas: the canvas's own background.
 constexpr COLORREF kEmptyColour = RGB(0x2B, 0x2B, 0x2B);
 
+// The sticker's close button: a dark square with a white cross.
+constexpr COLORREF kCloseFace = RGB(0x44, 0x44, 0x44);
+constexpr COLORREF kCloseCross = RGB(0xFF, 0xFF, 0xFF);
+
 POINT PointOf(LPARAM lParam)
 {
     return { static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)) };
 }
 
+UINT KeyFlags(LPARAM lParam) { return static_cast<UINT>(HIWORD(lParam)); }
+UINT RepeatCount(LPARAM lParam) { return static_cast<UINT>(LOWORD(lParam)); }
+
+void DrawCloseButton(HDC dc, const RECT& rect)
+{
+    if (IsRectEmpty(&rect))
+        return;
+    HBRUSH face = CreateSolidBrush(kCloseFace);
+    FillRect(dc, &rect, face);
+    DeleteObject(face);
+    HPEN pen = CreatePen(PS_SOLID, 2, kCloseCross);
+    HGDIOBJ old = SelectObject(dc, pen);
+    const int inset = std::max(3, int(rect.right - rect.left) / 4);
+    MoveToEx(dc, rect.left + inset, rect.top + inset, nullptr);
+    LineTo(dc, rect.right - inset, rect.bottom - inset);
+    MoveToEx(dc, rect.right - inset, rect.top + inset, nullptr);
+    LineTo(dc, rect.left + inset, rect.bottom - inset);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 } // namespace
+
+CanvasWindow::CanvasWindow() = default;
+
+CanvasWindow::~CanvasWindow() = default;
+
+void CanvasWindow::MakeToolManager()
+{
+    m_tools.reset();
+    if (m_workspace && m_hWnd && !m_compare)
+        m_tools = std::make_unique<tools::ToolManager>(*m_workspace, m_hWnd);
+}
 
 void CanvasWindow::SetComparison(CWorkspace* edited, CWorkspace* original)
 {
@@ -33,18 +73,71 @@ void CanvasWindow::SetWorkspace(CWorkspace* workspace)
 {
     m_compare.reset();
     m_original = nullptr;
+    m_tools.reset();
     if (m_workspace)
         m_workspace->SetInvalidateHandler(nullptr);
     m_workspace = workspace;
     if (m_workspace && m_hWnd) {
-        const HWND self = m_hWnd;
-        m_workspace->SetInvalidateHandler([self] { ::InvalidateRect(self, nullptr, FALSE); });
+        m_workspace->SetInvalidateHandler([this] {
+            SyncScrollBars();
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        });
         RECT client {};
         GetClientRect(&client);
         m_workspace->SetClientSize(client.right, client.bottom);
     }
+    MakeToolManager();
+    SyncScrollBars();
     if (m_hWnd)
         Invalidate(FALSE);
+}
+
+void CanvasWindow::SyncScrollBars()
+{
+    if (!m_hWnd || m_syncing)
+        return;
+    // Showing or hiding a bar resizes the client area, which comes back here through WM_SIZE.
+    m_syncing = true;
+    if (m_workspace && !m_compare)
+        m_workspace->UpdateScrollBars();
+    for (const bool vertical : { false, true }) {
+        CWorkspace::ScrollBar bar { 0, 0, 1, 0 };
+        if (m_workspace && !m_compare)
+            bar = m_workspace->GetScrollBar(vertical);
+        int* last = m_bars[vertical ? 1 : 0];
+        const int now[4] { bar.nMin, bar.nMax, bar.nPage, bar.nPos };
+        if (std::equal(now, now + 4, last))
+            continue;
+        std::copy(now, now + 4, last);
+        SCROLLINFO info {};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        info.nMin = bar.nMin;
+        info.nMax = bar.nMax;
+        info.nPage = static_cast<UINT>(std::max(bar.nPage, 0));
+        info.nPos = bar.nPos;
+        ::SetScrollInfo(m_hWnd, vertical ? SB_VERT : SB_HORZ, &info, TRUE);
+    }
+    m_syncing = false;
+}
+
+LRESULT CanvasWindow::OnScroll(UINT message, WPARAM wParam, LPARAM, BOOL&)
+{
+    if (!m_workspace || m_compare)
+        return 0;
+    m_workspace->OnScroll(message == WM_VSCROLL, LOWORD(wParam), HIWORD(wParam));
+    SyncScrollBars();
+    Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CanvasWindow::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    m_tools.reset();
+    if (m_workspace)
+        m_workspace->SetInvalidateHandler(nullptr);
+    handled = FALSE;
+    return 0;
 }
 
 LRESULT CanvasWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
@@ -59,6 +152,25 @@ LRESULT CanvasWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         frame = m_compare->Compose();
     } else if (m_workspace) {
         frame = m_workspace->Compose();
+    }
+    const bool progress = m_workspace && !m_compare && m_workspace->GetProgress() >= 0;
+    if (frame && (m_tools || progress)) {
+        // The tools, the close button and the progress box go over a copy: the canvas keeps its
+        // composed frame, so moving a tool does not compose the layers again.
+        if (!m_buffer || m_buffer->GetWidth() != frame->GetWidth() || m_buffer->GetHeight() != frame->GetHeight())
+            m_buffer = std::make_unique<CSurface>(frame->GetWidth(), frame->GetHeight());
+        if (!m_buffer->IsEmpty()) {
+            m_buffer->CopyFrom(*frame);
+            if (HDC buffer = m_buffer->GetDC()) {
+                if (m_tools)
+                    m_tools->Paint(buffer);
+                if (m_tools && m_workspace->IsCloseButtonShown())
+                    DrawCloseButton(buffer, m_workspace->GetCloseButtonRect());
+                if (progress)
+                    DrawProgress(buffer, client, m_workspace->GetProgressStyle(), m_workspace->GetProgress());
+            }
+            frame = m_buffer.get();
+        }
     }
     if (frame) {
         frame->Draw(dc, client);
@@ -75,6 +187,7 @@ LRESULT CanvasWindow::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
     if (m_workspace)
         m_workspace->SetClientSize(LOWORD(lParam), HIWORD(lParam));
+    SyncScrollBars();
     Invalidate(FALSE);
     return 0;
 }
@@ -88,36 +201,107 @@ LRESULT CanvasWindow::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CanvasWindow::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+LRESULT CanvasWindow::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     SetFocus();
-    if (m_workspace) {
-        SetCapture();
-        m_workspace->OnLButtonDown(PointOf(lParam));
+    if (!m_workspace)
+        return 0;
+    const POINT point = PointOf(lParam);
+    if (m_tools && m_workspace->IsCloseButtonShown()) {
+        const RECT close = m_workspace->GetCloseButtonRect();
+        if (PtInRect(&close, point)) {
+            m_tools->OnCloseButton();
+            Invalidate(FALSE);
+            return 0;
+        }
     }
+    SetCapture();
+    if (m_tools && m_tools->OnLButtonDown(static_cast<UINT>(wParam), point)) {
+        Invalidate(FALSE);
+        return 0;
+    }
+    m_workspace->OnLButtonDown(point);
     return 0;
 }
 
 LRESULT CanvasWindow::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
-    if (m_workspace)
-        m_workspace->OnMouseMove(PointOf(lParam), (wParam & MK_LBUTTON) != 0);
+    if (!m_workspace)
+        return 0;
+    if (m_tools && m_tools->OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam))) {
+        Invalidate(FALSE);
+        return 0;
+    }
+    m_workspace->OnMouseMove(PointOf(lParam), (wParam & MK_LBUTTON) != 0);
     return 0;
 }
 
-LRESULT CanvasWindow::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CanvasWindow::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     if (GetCapture() == m_hWnd)
         ReleaseCapture();
-    if (m_workspace)
-        m_workspace->OnLButtonUp();
+    if (!m_workspace)
+        return 0;
+    if (m_tools && m_tools->OnLButtonUp(static_cast<UINT>(wParam), PointOf(lParam))) {
+        Invalidate(FALSE);
+        return 0;
+    }
+    m_workspace->OnLButtonUp();
     return 0;
 }
 
-LRESULT CanvasWindow::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&)
+LRESULT CanvasWindow::OnLButtonDblClk(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
-    if (m_workspace && m_workspace->OnKeyDown(static_cast<UINT>(wParam)))
+    if (!m_workspace)
+        return 0;
+    if (m_tools && m_tools->OnLButtonDblClk(static_cast<UINT>(wParam), PointOf(lParam))) {
         Invalidate(FALSE);
+        return 0;
+    }
+    m_workspace->OnLButtonDblClk((wParam & MK_CONTROL) != 0);
+    Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CanvasWindow::OnSetCursor(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    POINT point {};
+    GetCursorPos(&point);
+    ScreenToClient(&point);
+    handled = m_tools && m_tools->OnSetCursor(point);
+    return handled ? TRUE : FALSE;
+}
+
+LRESULT CanvasWindow::OnKeyDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    if (!m_workspace)
+        return 0;
+    if (m_tools && m_tools->OnKeyDown(static_cast<UINT>(wParam), RepeatCount(lParam), KeyFlags(lParam))) {
+        Invalidate(FALSE);
+        return 0;
+    }
+    if (m_workspace->OnKeyDown(static_cast<UINT>(wParam)))
+        Invalidate(FALSE);
+    return 0;
+}
+
+LRESULT CanvasWindow::OnKeyUp(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    handled = m_tools && m_tools->OnKeyUp(static_cast<UINT>(wParam), RepeatCount(lParam), KeyFlags(lParam));
+    return 0;
+}
+
+LRESULT CanvasWindow::OnChar(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    handled = m_tools && m_tools->OnChar(static_cast<UINT>(wParam), RepeatCount(lParam), KeyFlags(lParam));
+    return 0;
+}
+
+LRESULT CanvasWindow::OnIme(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    // What the current tool (a text box while composing) does not take goes to the default.
+    BOOL taken = FALSE;
+    handled = m_tools && m_tools->OnImeMessage(message, wParam, lParam, &taken) ? TRUE : FALSE;
     return 0;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // The window of the current canvas, in the photo-edit window's canvas area. It hands its size
-// and the user's wheel, keys and drags to the canvas and paints what the canvas composes.
+// and the user's wheel, keys and drags first to the canvas's tools (a tool manager per shown
+// canvas), then to the canvas, and paints what the canvas composes with the tools and the
+// sticker's close button over it.
 
 #include "atlwin.h"
 #include "workspace/CWorkspaceCompare.h"
@@ -11,7 +13,11 @@
 
 namespace editor {
 
+class CSurface;
 class CWorkspace;
+namespace tools {
+class ToolManager;
+}
 
 class CanvasWindow : public CWindowImpl<CanvasWindow> {
 public:
@@ -27,7 +33,22 @@ public:
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
     MESSAGE_HANDLER(WM_RBUTTONUP, OnRButtonUp)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+    MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
+    MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
+    MESSAGE_HANDLER(WM_CHAR, OnChar)
+    MESSAGE_HANDLER(WM_IME_SETCONTEXT, OnIme)
+    MESSAGE_HANDLER(WM_IME_KEYUP, OnIme)
+    MESSAGE_HANDLER(WM_IME_STARTCOMPOSITION, OnIme)
+    MESSAGE_HANDLER(WM_IME_ENDCOMPOSITION, OnIme)
+    MESSAGE_HANDLER(WM_IME_COMPOSITION, OnIme)
+    MESSAGE_HANDLER(WM_HSCROLL, OnScroll)
+    MESSAGE_HANDLER(WM_VSCROLL, OnScroll)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     END_MSG_MAP()
+
+    CanvasWindow();
+    ~CanvasWindow() override;
 
     // The canvas's context menu, at a screen point.
     void SetContextMenuHandler(std::function<void(POINT screen)> handler) { m_contextMenu = std::move(handler); }
@@ -38,6 +59,11 @@ public:
     void SetComparison(CWorkspace* edited, CWorkspace* original);
     bool IsComparing() const { return m_compare != nullptr; }
     CWorkspace* GetWorkspace() const { return m_workspace; }
+    // The shown canvas's tool manager (null without a canvas, or while comparing).
+    tools::ToolManager* GetToolManager() const { return m_tools.get(); }
+    // Sets the window's scroll bars to the shown canvas's (hidden without one, or while
+    // comparing); a bar shows while the scaled photo is larger than the client area on its axis.
+    void SyncScrollBars();
 
 private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
@@ -49,10 +75,24 @@ private:
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnRButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSetCursor(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnKeyUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnChar(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnIme(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnScroll(UINT, WPARAM, LPARAM, BOOL&);
+    void MakeToolManager();
 
     CWorkspace* m_workspace { nullptr };
     CWorkspace* m_original { nullptr };
     std::unique_ptr<CWorkspaceCompare> m_compare;
+    std::unique_ptr<tools::ToolManager> m_tools;
+    // The frame as shown: the composed canvas with the tools painted over it.
+    std::unique_ptr<CSurface> m_buffer;
+    // The bars as last set (nMin, nMax, nPage, nPos per axis), and whether a change is under way.
+    int m_bars[2][4] { { 0, 0, 1, 0 }, { 0, 0, 1, 0 } };
+    bool m_syncing { false };
     std::function<void(POINT)> m_contextMenu;
 };
 

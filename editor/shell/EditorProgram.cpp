@@ -3,6 +3,7 @@
 #include "imaging/GdiplusCodecs.h"
 
 #include "EditorDesktopEntry.h"
+#include "EditorPlugIns.h"
 #include "StartParameters.h"
 #include "common/files/AppFolders.h"
 #include "common/log/DebugLog.h"
@@ -129,6 +130,8 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     m_menuHook = CSkinMenu_InstallHook();
     // The image box's photo strip, over the edit set read from its table.
     editorlists::InstallImageBoxLists();
+    // The side bar's panels and the canvas tools.
+    InstallEditorPlugIns();
 
     m_loopAdded = EditorModule().AddMessageLoop(&m_loop);
     std::u16string title = XamlUi::ZipManager::GetInstance()->GetString(u"DLG_TITLE");
@@ -166,6 +169,7 @@ void CEditorProgram::Shutdown()
             m_main->DestroyWindow();
         m_main.reset();
     }
+    UninstallEditorPlugIns();
     ParameterFactory::DestroyInstance();
     m_lock.reset();
     if (m_loopAdded) {

@@ -19,7 +19,7 @@ class CSurface;
 class CWorkspace;
 
 // Marks an eye: a square of 2 × radius; a mark calls IRemoveRedEye::PreviewRedEye.
-class IRedEyeTool : public IShapeTool { };
+class IRedEyeTool : public virtual IShapeTool { };
 
 // The zoom range of a collage cell: valid when minimum < maximum.
 struct CellZoomRange {
@@ -29,7 +29,7 @@ struct CellZoomRange {
 };
 
 // The collage canvas's tool: template cells, each holding a photo.
-class ILayoutTool : public IToolShape {
+class ILayoutTool : public virtual IToolShape {
 public:
     virtual void SetCellLineValue(int value) = 0;
     virtual void SetCellLineWidth(float width) = 0;
@@ -64,7 +64,7 @@ struct SignatureData {
     std::shared_ptr<CSurface> image;
 };
 
-class ISigningTool : public IToolShape { };
+class ISigningTool : public virtual IToolShape { };
 
 class IEditorToolKit {
 public:

@@ -17,8 +17,14 @@ namespace editor {
 
 class IBaseThumbList;
 class IEditThumbList;
-class ILayoutThumbList;
 class IToolThumbList;
+
+// The collage's photo list: which photos a collage cell shows.
+class ILayoutThumbList {
+public:
+    virtual ~ILayoutThumbList() = default;
+    virtual void SetPhotoUsed(const std::u16string& path, bool used) = 0;
+};
 
 // Between the side bar and its panels. 6274: wParam 1 shown, 0 hidden; lParam 1 when the panel
 // group expanded the panel on the user's click, 0 when the side bar changed pages.

@@ -205,6 +205,23 @@ TEST(ZoomSliderTest, PositionsAndZoomsMapBothWays)
         EXPECT_EQ(SliderPosToZoom(position), zoom) << position;
 }
 
+TEST_F(EditWindowTest, AResizeFromAnyPresetRecordsItsSize)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("resize.jpg", 32, 24)));
+    // The resize panel's presets run from 602 (free) to 616; each records the size it shows.
+    const struct {
+        uint32_t preset;
+        SIZE size;
+    } cases[] = { { 602, { 16, 12 } }, { 605, { 8, 6 } }, { 616, { 20, 15 } } };
+    int steps = Position();
+    for (const auto& c : cases) {
+        m_edit.ResizeTo(c.size, c.preset);
+        EXPECT_EQ(m_edit.GetImageSize().cx, c.size.cx) << c.preset;
+        EXPECT_EQ(m_edit.GetImageSize().cy, c.size.cy) << c.preset;
+        EXPECT_EQ(Position(), ++steps) << c.preset;
+    }
+}
+
 TEST_F(EditWindowTest, PreviewsAreShownUnrecordedThenAppliedAsOneStepOrCancelled)
 {
     ASSERT_TRUE(m_edit.LoadPhoto(Photo("p.jpg", 32, 24)));

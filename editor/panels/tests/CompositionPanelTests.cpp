@@ -207,7 +207,7 @@ TEST_F(ResizePanelTest, OpeningFitsThePhotoAndCountsOnlyTheUsersClick)
     m_window.imageSize = { 640, 480 };
     Open();
     Activate(true, false);
-    EXPECT_EQ(m_window.calls, (Calls { "FitToWindow" }));
+    EXPECT_EQ(m_window.calls, (Calls { "ZoomFitWindow" }));
     EXPECT_TRUE(m_stats.sent.empty());
     EXPECT_EQ(m_panel.WidthField().Text(), u"640");
     EXPECT_EQ(m_panel.HeightField().Text(), u"480");
@@ -263,7 +263,7 @@ TEST_F(CropPanelTest, APresetSetsTheRatioAndTheButtonText)
 {
     Open();
     m_panel.SendMessage(WM_COMMAND, 609, 0);
-    EXPECT_EQ(m_window.calls, (Calls { "SetCutRatio 609" }));
+    EXPECT_EQ(m_window.calls, (Calls { "SetCropRatio 609" }));
     EXPECT_EQ(m_panel.RatioText(), u"16 : 9 HDTV");
 }
 
@@ -274,7 +274,7 @@ TEST_F(CropPanelTest, OnlyThePresetCommandsSetARatio)
     m_panel.SendMessage(WM_COMMAND, 611, 0);
     m_panel.SendMessage(WM_COMMAND, 612, 0);
     m_panel.SendMessage(WM_COMMAND, 599, 0);
-    EXPECT_EQ(m_window.calls, (Calls { "SetCutRatio 601", "SetCutRatio 611" }));
+    EXPECT_EQ(m_window.calls, (Calls { "SetCropRatio 601", "SetCropRatio 611" }));
     EXPECT_EQ(m_panel.RatioText(), u"");
 }
 
@@ -291,34 +291,34 @@ TEST_F(CropPanelTest, TypedSizesGoToTheFrameButTheFramesOwnSizesDoNot)
     Open();
     m_panel.WidthField().SetText(u"320");
     m_panel.HeightField().SetText(u"abc");
-    EXPECT_EQ(m_window.calls, (Calls { "SetCutWidth 320", "SetCutHeight 0" }));
+    EXPECT_EQ(m_window.calls, (Calls { "SetCropWidth 320", "SetCropHeight 0" }));
     m_window.calls.clear();
-    m_panel.OnCutSizeChanged(500, 400);
+    m_panel.ShowCropSize(500, 400);
     EXPECT_EQ(m_panel.WidthField().Text(), u"500");
     EXPECT_EQ(m_panel.HeightField().Text(), u"400");
-    EXPECT_EQ(m_window.calls, (Calls { "SetCutSize 500x400" }));
+    EXPECT_EQ(m_window.calls, (Calls { "SetCropSize 500x400" }));
     // The same numbers again leave the fields as they are.
     m_panel.WidthField().SendMessage(EM_SETSEL, 0, 1);
     m_window.calls.clear();
-    m_panel.OnCutSizeChanged(500, 400);
+    m_panel.ShowCropSize(500, 400);
     DWORD start = 0, end = 0;
     m_panel.WidthField().SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 1u);
-    EXPECT_EQ(m_window.calls, (Calls { "SetCutSize 500x400" }));
+    EXPECT_EQ(m_window.calls, (Calls { "SetCropSize 500x400" }));
 }
 
 TEST_F(CropPanelTest, OkCropsAndPlacesAWholeFrame)
 {
     Open();
     Command(Panel(), kIdOk);
-    EXPECT_EQ(m_window.calls, (Calls { "ApplyCut", "SetCutRatio 602", "StartCut 100" }));
+    EXPECT_EQ(m_window.calls, (Calls { "ApplyCrop", "SetCropRatio 602", "SetCropPercent 100" }));
     EXPECT_EQ(m_panel.WidthField().Text(), u"0");
     Command(Panel(), kIdOk, false);
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 15 } }));
     m_window.calls.clear();
     Command(Panel(), kIdCancel);
-    EXPECT_EQ(m_window.calls, (Calls { "FitToWindow", "SetCutRatio 602", "StartCut 70" }));
+    EXPECT_EQ(m_window.calls, (Calls { "ZoomFitWindow", "SetCropRatio 602", "SetCropPercent 70" }));
     EXPECT_EQ(m_stats.sent.back(), (Stat { 16, 16 }));
 }
 
@@ -326,13 +326,13 @@ TEST_F(CropPanelTest, ActivationPlacesAFrameAndClosingClearsIt)
 {
     Open();
     Activate(true, false);
-    EXPECT_EQ(m_window.calls, (Calls { "FitToWindow", "SetCutRatio 602", "StartCut 70" }));
+    EXPECT_EQ(m_window.calls, (Calls { "ZoomFitWindow", "SetCropRatio 602", "SetCropPercent 70" }));
     EXPECT_TRUE(m_stats.sent.empty());
     Activate(true, true);
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 12 } }));
     m_window.calls.clear();
     Activate(false, true);
-    EXPECT_EQ(m_window.calls, (Calls { "ClearToolLayer" }));
+    EXPECT_EQ(m_window.calls, (Calls { "ClearTools" }));
 }
 
 TEST_F(CropPanelTest, AfterUndoTheFieldsShowThePhotoAndASeventyPercentFrame)
@@ -343,7 +343,7 @@ TEST_F(CropPanelTest, AfterUndoTheFieldsShowThePhotoAndASeventyPercentFrame)
         l->OnUndo();
     EXPECT_EQ(m_panel.WidthField().Text(), u"1000");
     EXPECT_EQ(m_panel.HeightField().Text(), u"800");
-    EXPECT_EQ(m_window.calls, (Calls { "SetCutRatio 602", "StartCut 70" }));
+    EXPECT_EQ(m_window.calls, (Calls { "SetCropRatio 602", "SetCropPercent 70" }));
 }
 
 TEST_F(CropPanelTest, TheCropControllerForgetsThePanelWithItsWindow)
@@ -395,7 +395,8 @@ TEST_F(RotatePanelTest, EveryChangeHandsTheWholeListOver)
     m_panel.SendMessage(WM_SKINSLIDER_CHANGING, 31, reinterpret_cast<LPARAM>(m_panel.Slider().m_hWnd));
     ASSERT_EQ(m_window.rotations.back().size(), 3u);
     EXPECT_EQ(m_window.rotations.back()[2].angle, 15.5);
-    EXPECT_EQ(m_window.rotations.back()[2].colour, ContentCompoRotate::kDefaultFill);
+    // The fill is off: the uncovered corners stay white.
+    EXPECT_EQ(m_window.rotations.back()[2].background, RGB(255, 255, 255));
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 17 }, { 16, 17 } }));
 }
 
@@ -421,7 +422,13 @@ TEST_F(RotatePanelTest, TheFillCheckTogglesFillAndTheColourButton)
     EXPECT_EQ(m_panel.Fill(), 1);
     EXPECT_TRUE(IsWindowEnabled(m_panel.ColourWindow()));
     ASSERT_EQ(m_window.rotations.size(), 1u);
-    EXPECT_EQ(m_window.rotations[0], (std::vector<RotateStep> { { 0, ContentCompoRotate::kDefaultFill, 1, 5 } }));
+    ASSERT_EQ(m_window.rotations[0].size(), 1u);
+    // The fill is on: the corners take the colour.
+    const RotationStep& step = m_window.rotations[0][0];
+    EXPECT_EQ(step.angle, 0.0);
+    EXPECT_EQ(step.background, ContentCompoRotate::kDefaultFill);
+    EXPECT_TRUE(step.keepSize);
+    EXPECT_EQ(step.kind, 5);
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 21 } }));
     m_panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(211, 72));
     EXPECT_EQ(m_panel.Fill(), 1);
@@ -453,7 +460,7 @@ TEST_F(RotatePanelTest, OpeningAndClosingDropThePreview)
 {
     Open();
     Activate(true, true);
-    EXPECT_EQ(m_window.calls, (Calls { "FitToWindow", "CancelRotate" }));
+    EXPECT_EQ(m_window.calls, (Calls { "ZoomFitWindow", "CancelRotate" }));
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 13 } }));
     Activate(false, true);
     EXPECT_EQ(m_stats.sent, (Stats { { 16, 13 }, { 16, 25 } }));

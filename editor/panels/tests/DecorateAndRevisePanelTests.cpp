@@ -74,13 +74,13 @@ TEST_F(SharpnessPanelTest, TheSliderPreviewsAndTheStepsStopAtTheEnds)
     m_panel.SendMessage(WM_COMMAND, ContentReviseSharpness::kPlus, 0);
     EXPECT_EQ(m_panel.Slider().GetPos(), 100);
     m_panel.SendMessage(WM_SKINSLIDER_CHANGING, static_cast<WPARAM>(-30), reinterpret_cast<LPARAM>(m_panel.Slider().m_hWnd));
-    EXPECT_EQ(m_window.calls, (Calls { "Sharpen 100", "Sharpen -30" }));
+    EXPECT_EQ(m_window.calls, (Calls { "PreviewSharpen 100", "PreviewSharpen -30" }));
     EXPECT_EQ(m_stats.sent, (Stats { { 17, 15 } }));
     Command(Panel(), kIdOk);
-    EXPECT_EQ(m_window.calls.back(), "ApplySharpness");
+    EXPECT_EQ(m_window.calls.back(), "ApplySharpen");
     EXPECT_EQ(m_panel.Slider().GetPos(), 0);
     Activate(true, true);
-    EXPECT_EQ(m_window.calls.back(), "CancelSharpness");
+    EXPECT_EQ(m_window.calls.back(), "CancelSharpen");
     EXPECT_EQ(m_stats.sent, (Stats { { 17, 15 }, { 17, 16 }, { 17, 22 } }));
 }
 
@@ -95,13 +95,13 @@ TEST_F(RedeyePanelTest, TheMarkerFollowsThePanelAndTheSlider)
     EXPECT_EQ(m_panel.Slider().GetPos(), 1);
     Command(Panel(), kIdOk);
     Command(Panel(), kIdOk);
-    EXPECT_EQ(m_window.calls, (Calls { "StartRedEye 50", "SetRedEyeSize 1", "ApplyRedEye", "ApplyRedEye" }));
+    EXPECT_EQ(m_window.calls, (Calls { "StartRedEyeTool 50", "SetRedEyeRadius 1", "ApplyRedEye", "ApplyRedEye" }));
     Command(Panel(), kIdCancel);
     EXPECT_EQ(m_panel.Slider().GetPos(), 50);
     Pump();
-    EXPECT_EQ(m_window.calls.back(), "SetRedEyeSize 50");
+    EXPECT_EQ(m_window.calls.back(), "SetRedEyeRadius 50");
     Activate(false, true);
-    EXPECT_EQ(m_window.calls.back(), "StopRedEye");
+    EXPECT_EQ(m_window.calls.back(), "StopRedEyeTool");
     EXPECT_EQ(m_stats.sent, (Stats { { 17, 23 }, { 17, 18 }, { 17, 19 }, { 17, 19 }, { 17, 20 }, { 17, 18 } }));
 }
 

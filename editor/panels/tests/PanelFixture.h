@@ -62,117 +62,180 @@ public:
 
     void AddListener(IImageEditWindowListener* l) override { listeners.push_back(l); }
     void RemoveListener(IImageEditWindowListener* l) override { std::erase(listeners, l); }
-    void FitToWindow() override { Log("FitToWindow"); }
+    void ZoomFitWindow() override { Log("ZoomFitWindow"); }
+    void OpenCollageFromSendList() override { }
+    bool LoadPhoto(const std::u16string&) override { return false; }
+    void ZoomActualSize() override { }
+    void ZoomFitWidth() override { }
+    void ZoomFitHeight() override { }
+    void RefitImage() override { }
+    void ZoomIn() override { }
+    void ZoomOut() override { }
+    void SetZoom(int) override { }
+    void CopyToClipboard() override { }
+    void ClosePhotos(const std::vector<std::u16string>&) override { }
+    std::u16string GetPhotoPath() override { return {}; }
+    void SetViewMode(int) override { }
+    int GetViewMode() const override { return kViewEdited; }
+    ObjectManager::CHistoryAllManager* GetHistoryManager() override { return nullptr; }
+    CWorkspace* GetWorkspace() override { return nullptr; }
+    CWorkspace* FindWorkspace(const std::u16string&) override { return nullptr; }
+    bool IsModified() const override { return false; }
+    void MarkSaved() override { }
 
-    bool ResizeByPercent(int p) override { return Log("ResizeByPercent " + std::to_string(p)); }
-    bool ResizeTo(SIZE s, int preset) override
-    {
-        return Log("ResizeTo " + Size(s) + " " + std::to_string(preset));
-    }
+    void ResizeByPercent(int p) override { Log("ResizeByPercent " + std::to_string(p)); }
+    void ResizeTo(SIZE s, uint32_t preset) override { Log("ResizeTo " + Size(s) + " " + std::to_string(preset)); }
     SIZE GetImageSize() override { return imageSize; }
-    SIZE GetProportionalSize(int width, int height, bool byHeight) override
+    SIZE KeepAspect(int width, int height, bool widthFromHeight) override
     {
         const double w = imageSize.cx, h = imageSize.cy;
-        if (byHeight)
+        if (widthFromHeight)
             return { static_cast<LONG>(height * w / h), height };
         return { width, static_cast<LONG>(width * h / w) };
     }
 
-    void Rotate(const std::vector<RotateStep>& s) override { rotations.push_back(s); }
+    void PreviewRotate(const std::vector<RotationStep>& s) override { rotations.push_back(s); }
     void ApplyRotate() override { Log("ApplyRotate"); }
     void CancelRotate() override { Log("CancelRotate"); }
 
-    void ChangeHue(const std::vector<HueAdjustment>& a) override { hues.push_back(a); }
+    void PreviewHue(const std::vector<HueStep>& steps) override
+    {
+        std::vector<HueAdjustment> a;
+        for (const HueStep& step : steps)
+            a.push_back({ step.value, step.kind });
+        hues.push_back(a);
+    }
     void ApplyHue() override { Log("ApplyHue"); }
     void CancelHue() override { Log("CancelHue"); }
 
-    void Sharpen(int level) override { Log("Sharpen " + std::to_string(level)); }
-    void ApplySharpness() override { Log("ApplySharpness"); }
-    void CancelSharpness() override { Log("CancelSharpness"); }
+    void PreviewSharpen(int level) override { Log("PreviewSharpen " + std::to_string(level)); }
+    void ApplySharpen() override { Log("ApplySharpen"); }
+    void CancelSharpen() override { Log("CancelSharpen"); }
 
-    void ApplyPencilSketch(int l) override { Level("201", l); }
-    void ApplyMosaic(int l) override { Level("202", l); }
-    void ApplyNoise(int l) override { Level("203", l); }
-    void ApplyWarm(int l) override { Level("204", l); }
-    void ApplySoftFocus(int l) override { Level("205", l); }
-    void ApplyEmphasis(int l) override { Level("206", l); }
-    void ApplyZoomBlur(int l) override { Level("207", l); }
-    void ApplyPoster(int l) override { Level("208", l); }
-    void ApplyLomo(int l) override { Level("209", l); }
-    void ApplyGreyScale(int l) override { Level("210", l); }
-    void ApplySepia() override { Log("Effect 211"); }
-    void ApplyInvert() override { Log("Effect 212"); }
-    void ApplyCameraFilter(int id) override { Log("Effect " + std::to_string(id)); }
+    void PreviewPencilSketch(int l) override { Level("201", l); }
+    void PreviewMosaic(int l) override { Level("202", l); }
+    void PreviewNoise(int l) override { Level("203", l); }
+    void PreviewWarm(int l) override { Level("204", l); }
+    void PreviewSoftFocus(int l) override { Level("205", l); }
+    void PreviewEmphasis(int l) override { Level("206", l); }
+    void PreviewZoomBlur(int l) override { Level("207", l); }
+    void PreviewPoster(int l) override { Level("208", l); }
+    void PreviewLomo(int l) override { Level("209", l); }
+    void PreviewGreyScale(int l) override { Level("210", l); }
+    void PreviewSepia() override { Log("Effect 211"); }
+    void PreviewInvert() override { Log("Effect 212"); }
+    void PreviewCameraPreset(int id) override { Log("Effect " + std::to_string(id)); }
     void ApplyFilter() override { Log("ApplyFilter"); }
     void CancelFilter() override { Log("CancelFilter"); }
 
-    void PreviewFrame(const ImageItemInfo& i) override { Log("PreviewFrame " + std::to_string(i.id)); }
-    void ApplyFrame(const ImageItemInfo& i) override { Log("ApplyFrame " + std::to_string(i.id)); }
+    void PreviewFrame(const FrameItem& i) override { Log("PreviewFrame " + std::to_string(i.frameId)); }
+    void ApplyFrame(const FrameItem& i) override { Log("ApplyFrame " + std::to_string(i.frameId)); }
     void CancelFrame() override { Log("CancelFrame"); }
 
     void AddSticker(const std::u16string&) override { Log("AddSticker"); }
+    void ReplaceSticker(const std::u16string&) override { Log("ReplaceSticker"); }
     void ApplySticker() override { Log("ApplySticker"); }
     void CancelSticker() override { Log("CancelSticker"); }
 
-    void StartRedEye(int r) override { Log("StartRedEye " + std::to_string(r)); }
-    void StopRedEye() override { Log("StopRedEye"); }
-    void SetRedEyeSize(int r) override { Log("SetRedEyeSize " + std::to_string(r)); }
+    void StartRedEyeTool(int r) override { Log("StartRedEyeTool " + std::to_string(r)); }
+    void StopRedEyeTool() override { Log("StopRedEyeTool"); }
+    void SetRedEyeRadius(int r) override { Log("SetRedEyeRadius " + std::to_string(r)); }
     void ApplyRedEye() override { Log("ApplyRedEye"); }
     void PreviewRedEye() override { Log("PreviewRedEye"); }
     void CancelRedEye() override { Log("CancelRedEye"); }
 
-    void ClearToolLayer() override { Log("ClearToolLayer"); }
+    void ClearTools() override { Log("ClearTools"); }
 
-    void AddSigning(int kind, const SigningDescription& d) override
+    // The signature's settings land in the last signature added; each call is logged too.
+    void AddSignature(int kind, std::shared_ptr<SignatureData> data) override
     {
-        signings.push_back(d);
-        Log("AddSigning " + std::to_string(kind));
+        signings.push_back({});
+        signatureData.push_back(std::move(data));
+        Log("AddSignature " + std::to_string(kind));
     }
-    void ApplySigning(int kind, int anchor) override
+    void ApplySignature(int kind, int anchor) override
     {
-        Log("ApplySigning " + std::to_string(kind) + " " + std::to_string(anchor));
+        Log("ApplySignature " + std::to_string(kind) + " " + std::to_string(anchor));
     }
-    void CancelSigning() override { Log("CancelSigning"); }
-    void SetSigningFontName(const std::u16string&) override { Log("SetSigningFontName"); }
-    void SetSigningFontSize(int size) override { Log("SetSigningFontSize " + std::to_string(size)); }
-    void SetSigningBold(bool on) override { Log("SetSigningBold " + std::to_string(on)); }
-    void SetSigningUnderline(bool on) override { Log("SetSigningUnderline " + std::to_string(on)); }
-    void SetSigningItalic(bool on) override { Log("SetSigningItalic " + std::to_string(on)); }
-    void SetSigningStrikeout(bool on) override { Log("SetSigningStrikeout " + std::to_string(on)); }
-    void SetSigningTextColor(COLORREF c) override { Log("SetSigningTextColor " + std::to_string(c)); }
-    void SetSigningPosition(int anchor) override { Log("SetSigningPosition " + std::to_string(anchor)); }
+    void CancelSignature() override { Log("CancelSignature"); }
+    void SetPlacement(int anchor) override
+    {
+        Style([&](SigningDescription& d) { d.anchor = anchor; });
+        Log("SetPlacement " + std::to_string(anchor));
+    }
 
-    void AddFigure(int kind, const ShapeProperty& shape, const TextProperty& text) override
+    void AddFigure(const FigureDescription& d) override
     {
-        figureAlpha = shape.GetAlpha();
-        figureHeight = text.GetLogFont().lfHeight;
-        Log("AddFigure " + std::to_string(kind));
+        figureAlpha = d.shape ? d.shape->GetAlpha() : -1;
+        figureHeight = d.text ? d.text->GetLogFont().lfHeight : -1;
+        Log("AddFigure " + std::to_string(d.kind));
     }
-    bool IsFigureSelected() override { return figureSelected; }
-    void SetBold(bool on) override { Log("SetBold " + std::to_string(on)); }
-    void SetUnderline(bool on) override { Log("SetUnderline " + std::to_string(on)); }
-    void SetItalic(bool on) override { Log("SetItalic " + std::to_string(on)); }
-    void SetStrikeout(bool on) override { Log("SetStrikeout " + std::to_string(on)); }
-    void SetTextColor(COLORREF c) override { Log("SetTextColor " + std::to_string(c)); }
-    void SetFontSize(int size) override { Log("SetFontSize " + std::to_string(size)); }
-    void SetFontName(const std::u16string&) override { Log("SetFontName"); }
-    void SetLineEnabled(bool on) override { Log("SetLineEnabled " + std::to_string(on)); }
-    void SetFillEnabled(bool on) override { Log("SetFillEnabled " + std::to_string(on)); }
+    bool IsFigureToolCurrent() override { return figureSelected; }
+    void EditFigure(const FigureDescription&) override { Log("EditFigure"); }
+    // Shared by figures and the signature, as in the photo-edit window.
+    void SetBold(bool on) override
+    {
+        Style([&](SigningDescription& d) { d.weight = on ? 700 : 400; });
+        Log("SetBold " + std::to_string(on));
+    }
+    void SetUnderline(bool on) override
+    {
+        Style([&](SigningDescription& d) { d.underline = on; });
+        Log("SetUnderline " + std::to_string(on));
+    }
+    void SetItalic(bool on) override
+    {
+        Style([&](SigningDescription& d) { d.italic = on; });
+        Log("SetItalic " + std::to_string(on));
+    }
+    void SetStrikeout(bool on) override
+    {
+        Style([&](SigningDescription& d) { d.strikeOut = on; });
+        Log("SetStrikeout " + std::to_string(on));
+    }
+    void SetTextColor(COLORREF c) override
+    {
+        Style([&](SigningDescription& d) { d.colour = c; });
+        Log("SetTextColor " + std::to_string(c));
+    }
+    void SetFontSize(int size) override
+    {
+        Style([&](SigningDescription& d) { d.height = size; });
+        Log("SetFontSize " + std::to_string(size));
+    }
+    void SetFontFace(const std::u16string& face) override
+    {
+        Style([&](SigningDescription& d) { d.face = face; });
+        Log("SetFontFace");
+    }
+    void SetOutlineOn(bool on) override { Log("SetOutlineOn " + std::to_string(on)); }
+    void SetFillOn(bool on) override { Log("SetFillOn " + std::to_string(on)); }
     void SetFillColor(COLORREF c) override { Log("SetFillColor " + std::to_string(c)); }
-    void SetLineColor(COLORREF c) override { Log("SetLineColor " + std::to_string(c)); }
+    void SetOutlineColor(COLORREF c) override { Log("SetOutlineColor " + std::to_string(c)); }
     void SetLineWidth(float w) override { Log("SetLineWidth " + std::to_string(static_cast<int>(w))); }
-    void SetTransparency(int percent) override { Log("SetTransparency " + std::to_string(percent)); }
-    void ApplyFigures() override { Log("ApplyFigures"); }
-    void CancelFigures() override { Log("CancelFigures"); }
+    void SetOpacity(int percent) override { Log("SetOpacity " + std::to_string(percent)); }
+    void ApplyFigure() override { Log("ApplyFigure"); }
+    void CancelFigure() override { Log("CancelFigure"); }
 
-    void StartCut(int p) override { Log("StartCut " + std::to_string(p)); }
-    void SetCutRatio(int id) override { Log("SetCutRatio " + std::to_string(id)); }
-    void SetCutSize(int w, int h) override { Log("SetCutSize " + Size({ w, h })); }
-    void SetCutWidth(int w) override { Log("SetCutWidth " + std::to_string(w)); }
-    void SetCutHeight(int h) override { Log("SetCutHeight " + std::to_string(h)); }
-    void ApplyCut() override { Log("ApplyCut"); }
-    void SetCutUi(IWorkspaceToCutUi* panel) override { cutUi = panel; }
+    void SetCropPercent(int p) override { Log("SetCropPercent " + std::to_string(p)); }
+    void SetCropRatio(int id) override { Log("SetCropRatio " + std::to_string(id)); }
+    void SetCropSize(int w, int h) override { Log("SetCropSize " + Size({ w, h })); }
+    void SetCropWidth(int w) override { Log("SetCropWidth " + std::to_string(w)); }
+    void SetCropHeight(int h) override { Log("SetCropHeight " + std::to_string(h)); }
+    void ApplyCrop() override { Log("ApplyCrop"); }
+    void OnCropSizeChanged(int w, int h) override
+    {
+        if (cutUi)
+            cutUi->ShowCropSize(w, h);
+    }
+    void SetTarget(IWorkspaceToCutUi* panel) override { cutUi = panel; }
 
+    template <typename F>
+    void Style(F change)
+    {
+        if (!signings.empty())
+            change(signings.back());
+    }
     static std::string Size(SIZE s) { return std::to_string(s.cx) + "x" + std::to_string(s.cy); }
     bool Log(std::string call)
     {
@@ -183,9 +246,10 @@ public:
 
     SIZE imageSize { 0, 0 };
     std::vector<std::string> calls;
-    std::vector<std::vector<RotateStep>> rotations;
+    std::vector<std::vector<RotationStep>> rotations;
     std::vector<std::vector<HueAdjustment>> hues;
     std::vector<SigningDescription> signings;
+    std::vector<std::shared_ptr<SignatureData>> signatureData;
     bool figureSelected { false };
     int figureAlpha { -1 };
     int figureHeight { -1 };

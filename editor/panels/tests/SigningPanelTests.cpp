@@ -18,6 +18,21 @@ void WriteRaw(DWORD type, const void* data, DWORD bytes)
     RegCloseKey(key);
 }
 
+// What placing a signature sends: the stamp, then the record's style and place.
+Calls Added(int kind, int anchor)
+{
+    return { "AddSignature " + std::to_string(kind), "SetFontFace", "SetFontSize 20", "SetBold 0", "SetUnderline 0",
+        "SetItalic 0", "SetStrikeout 0", "SetTextColor 0", "SetPlacement " + std::to_string(anchor) };
+}
+
+Calls Join(std::initializer_list<Calls> parts)
+{
+    Calls out;
+    for (const Calls& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
 } // namespace
 
 using SigningStoreTest = PanelTest;
@@ -61,7 +76,7 @@ TEST_F(SigningPanelTest, SwitchingKindsRemovesTheOldSignatureFirst)
     Command(Panel(), ContentSigning::kTextKind);
     Command(Panel(), ContentSigning::kTextKind);
     Command(Panel(), ContentSigning::kImageKind);
-    EXPECT_EQ(m_window.calls, (Calls { "AddSigning 100", "AddSigning 100", "CancelSigning", "AddSigning 101" }));
+    EXPECT_EQ(m_window.calls, Join({ Added(100, 708), Added(100, 708), { "CancelSignature" }, Added(101, 708) }));
     EXPECT_EQ(m_stats.sent, (Stats { { 19, 34 }, { 19, 34 }, { 19, 35 } }));
     ASSERT_FALSE(m_window.signings.empty());
     EXPECT_EQ(m_window.signings[0].face, u"굴림체");
@@ -81,11 +96,11 @@ TEST_F(SigningPanelTest, TextChangesGoToTheRecordAndTheCanvas)
     EXPECT_EQ(m_panel.Position(), 703);
     EXPECT_EQ(m_panel.PositionText(), u"중앙 왼쪽");
     EXPECT_EQ(m_window.calls,
-        (Calls { "AddSigning 100", "SetSigningFontSize 32", "SetSigningBold 1", "SetSigningPosition 703" }));
+        Join({ Added(100, 708), { "SetFontSize 32", "SetBold 1", "SetPlacement 703" } }));
     m_window.calls.clear();
     for (int id = 305; id <= 307; ++id)
         Command(Panel(), id);
-    EXPECT_EQ(m_window.calls, (Calls { "SetSigningUnderline 1", "SetSigningItalic 1", "SetSigningStrikeout 1" }));
+    EXPECT_EQ(m_window.calls, (Calls { "SetUnderline 1", "SetItalic 1", "SetStrikeout 1" }));
     EXPECT_TRUE(m_panel.Record().underline && m_panel.Record().italic && m_panel.Record().strikeOut);
 }
 
@@ -121,7 +136,7 @@ TEST_F(SigningPanelTest, AnImageSignatureWithoutAPictureIsNotStamped)
     Command(Panel(), ContentSigning::kTextKind);
     m_window.calls.clear();
     Command(Panel(), kIdOk);
-    EXPECT_EQ(m_window.calls, (Calls { "ApplySigning 100 708" }));
+    EXPECT_EQ(m_window.calls, (Calls { "ApplySignature 100 708" }));
 }
 
 } // namespace editor::panels::test

@@ -130,7 +130,7 @@ TEST_F(StickerPanelTest, HidingThePanelDropsTheStickersNotApplied)
 {
     Open();
     Activate(false, true);
-    EXPECT_EQ(m_window.calls, (Calls { "ClearToolLayer", "CancelSticker" }));
+    EXPECT_EQ(m_window.calls, (Calls { "ClearTools", "CancelSticker" }));
     Activate(true, true);
     EXPECT_EQ(m_stats.sent, (Stats { { 19, 1 } }));
 }

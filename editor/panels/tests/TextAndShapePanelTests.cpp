@@ -69,8 +69,8 @@ TEST_F(TextAndShapePanelTest, TheNoColourChoiceTurnsTheOutlineOff)
     m_panel.SendMessage(WM_NOTIFY, chosen.idFrom, reinterpret_cast<LPARAM>(&chosen));
     chosen.code = CLRBN_SELENDCANCEL;
     m_panel.SendMessage(WM_NOTIFY, chosen.idFrom, reinterpret_cast<LPARAM>(&chosen));
-    EXPECT_EQ(m_window.calls, (Calls { "SetLineEnabled 0", "SetLineColor 4278190080", "SetLineEnabled 1",
-                                  "SetLineColor 197121" }));
+    EXPECT_EQ(m_window.calls, (Calls { "SetOutlineOn 0", "SetOutlineColor 4278190080", "SetOutlineOn 1",
+                                  "SetOutlineColor 197121" }));
 }
 
 TEST_F(TextAndShapePanelTest, TransparencyStepsAreClampedToTheSlider)
@@ -82,7 +82,7 @@ TEST_F(TextAndShapePanelTest, TransparencyStepsAreClampedToTheSlider)
     m_panel.Slider().SetPos(200);
     m_panel.SendMessage(WM_COMMAND, ContentTextAndShape::kPlus, 0);
     m_panel.SendMessage(WM_SKINSLIDER_CHANGING, 51, reinterpret_cast<LPARAM>(m_panel.Slider().m_hWnd));
-    EXPECT_EQ(m_window.calls, (Calls { "SetTransparency 0", "SetTransparency 100", "SetTransparency 25" }));
+    EXPECT_EQ(m_window.calls, (Calls { "SetOpacity 0", "SetOpacity 100", "SetOpacity 25" }));
     m_panel.OnImageSelected(*m_panel.Grid().GetItemAt(1));
     // 25 % transparent: alpha 255 − 25 × 2.55, truncated.
     EXPECT_EQ(m_window.figureAlpha, 191);
@@ -95,7 +95,7 @@ TEST_F(TextAndShapePanelTest, OkAppliesCancelRemovesAndHidingDropsTheFigures)
     Command(Panel(), kIdCancel, false);
     Activate(false, true);
     Activate(true, true);
-    EXPECT_EQ(m_window.calls, (Calls { "ApplyFigures", "CancelFigures", "ClearToolLayer" }));
+    EXPECT_EQ(m_window.calls, (Calls { "ApplyFigure", "CancelFigure", "ClearTools" }));
     EXPECT_EQ(m_stats.sent, (Stats { { 19, 31 }, { 19, 18 } }));
 }
 

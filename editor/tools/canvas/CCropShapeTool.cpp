@@ -47,7 +47,7 @@ void CCropShapeTool::NotifySize(SIZE size)
 {
     CShapeTool::NotifySize(size);
     if (IWorkspaceToCutUiInterface* cut = UIInterfaceMgr::GetInstance().GetWorkspaceToCutUi())
-        cut->NotifyCutSize(size.cx, size.cy);
+        cut->OnCropSizeChanged(size.cx, size.cy);
 }
 
 int CCropShapeTool::FramePenStyle() const

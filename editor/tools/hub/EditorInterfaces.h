@@ -1,49 +1,12 @@
 #pragma once
 
-// The interfaces of the editor program's windows that the canvas tools call. The windows
-// implement them; the tools reach them only through UIInterfaceMgr, at the moment of use.
+// The interfaces of the editor program's windows that the canvas tools call are the program's
+// own (editor/shell): the top toolbar's read-outs (IWorkspaceToolInfo), the crop panel's
+// controller (IWorkspaceToCutUiInterface), the red-eye feature (IRemoveRedEye) and the
+// collage's photo list (ILayoutThumbList). The tools reach them only through UIInterfaceMgr,
+// at the moment of use.
 
-#include <string>
-
-namespace editor::tools {
-
-// The edit window's top toolbar: the size read-out of the current tool.
-class IWorkspaceToolInfo {
-public:
-    virtual ~IWorkspaceToolInfo() = default;
-    // Image pixels; (0, 0) hides the read-out.
-    virtual void SetSelectionSize(int width, int height) = 0;
-};
-
-// From the canvas to the crop panel.
-class IWorkspaceToCutUiInterface {
-public:
-    virtual ~IWorkspaceToCutUiInterface() = default;
-    virtual void NotifyCutSize(int width, int height) = 0;
-};
-
-// The edit window's red-eye feature.
-class IRemoveRedEye {
-public:
-    virtual ~IRemoveRedEye() = default;
-    virtual void StartRedEye(int radius) = 0;
-    virtual void StopRedEye() = 0;
-    virtual void SetRedEyeSize(int radius) = 0;
-    virtual void ApplyRedEye() = 0;
-    // An unrecorded red-eye pass inside the current red-eye circle.
-    virtual void PreviewRedEye() = 0;
-    virtual void CancelRedEye() = 0;
-};
-
-} // namespace editor::tools
-
-namespace editor::tools {
-
-// The collage's photo list: which photos a collage cell shows.
-class ILayoutThumbList {
-public:
-    virtual ~ILayoutThumbList() = default;
-    virtual void SetPhotoUsed(const std::u16string& path, bool used) = 0;
-};
-
-} // namespace editor::tools
+#include "CutPanelInterfaces.h"
+#include "IWorkspaceToolInfo.h"
+#include "ImageEditInterfaces.h"
+#include "PlugInWindows.h"

@@ -9,18 +9,19 @@
 
 namespace editor {
 class IImageEditWindow;
-}
-
-namespace editor::tools {
-
 class IRemoveRedEye;
 class IWorkspaceToCutUiInterface;
 class IWorkspaceToolInfo;
-// Interfaces of the photo lists and the collage side bar; they are declared by their windows.
+// Interfaces of the photo lists; they are declared by their windows.
 class IBaseThumbList;
 class IEditThumbList;
 class IToolThumbList;
 class ILayoutThumbList;
+} // namespace editor
+
+namespace editor::tools {
+
+// The collage side bar's layout-type panel, declared by its window.
 class ILayoutType;
 
 // What the photo-edit window hands out (each null while its part is not there).

@@ -23,11 +23,17 @@ constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
 
 struct FakeToolbar : IWorkspaceToolInfo, IWorkspaceToCutUiInterface, IRemoveRedEye {
+    void SetCursorPos(POINT) override { }
+    void ShowCursorPos(bool) override { }
     void SetSelectionSize(int w, int h) override { sizes.push_back({ w, h }); }
-    void NotifyCutSize(int w, int h) override { cutSizes.push_back({ w, h }); }
-    void StartRedEye(int) override { }
-    void StopRedEye() override { }
-    void SetRedEyeSize(int) override { }
+    void ShowSelectionSize(bool) override { }
+    void ClearResizeTarget() override { }
+    void SetResizeTarget(int, int) override { }
+    void OnCropSizeChanged(int w, int h) override { cutSizes.push_back({ w, h }); }
+    void SetTarget(IWorkspaceToCutUi*) override { }
+    void StartRedEyeTool(int) override { }
+    void StopRedEyeTool() override { }
+    void SetRedEyeRadius(int) override { }
     void ApplyRedEye() override { }
     void PreviewRedEye() override { ++previews; }
     void CancelRedEye() override { }

@@ -1,5 +1,7 @@
 #include "EditActionFacade.h"
 
+#include "CCenterFileDialog.h"
+
 #include "common/files/CZPFileUtil.h"
 #include "common/photo/ExifSummary.h"
 #include "common/shell/AppShell.h"
@@ -50,7 +52,6 @@ constexpr std::array<SaveFilter, 5> kSaveFilters { {
     { u"TIF (*.tif;*.tiff)", u"*.tif;*.tiff", FILE_TIF },
 } };
 constexpr DWORD kSaveDialogFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-constexpr size_t kDialogPathUnits = 4096;
 
 // A file descriptor closed on every path out.
 class FileHandle {
@@ -262,22 +263,17 @@ bool CEditActionFacade::ChooseSaveAsTarget(const std::u16string& source, std::u1
     const std::u16string extension = ExtensionOf(source);
     std::u16string name = source;
     MakeUniqueFileName(name);
-    std::vector<char16_t> file(kDialogPathUnits, u'\0');
-    std::copy_n(name.begin(), std::min(name.size(), file.size() - 1), file.begin());
     const std::u16string defaultExtension = extension.empty() ? std::u16string() : extension.substr(1);
-    OPENFILENAMEW dialog {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = owner ? owner : GetActiveWindow();
-    dialog.lpstrFilter = filter.c_str();
-    dialog.nFilterIndex = static_cast<DWORD>(FilterIndexOfExtension(AsciiLower(extension)));
-    dialog.lpstrFile = file.data();
-    dialog.nMaxFile = static_cast<DWORD>(file.size());
-    dialog.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
-    dialog.Flags = kSaveDialogFlags;
-    if (!GetSaveFileNameW(&dialog))
+    CCenterFileDialog dialog(FALSE, defaultExtension.empty() ? nullptr : defaultExtension.c_str(), name.c_str(),
+        kSaveDialogFlags, filter.c_str(), owner ? owner : GetActiveWindow());
+    dialog.m_ofn.nFilterIndex = static_cast<DWORD>(FilterIndexOfExtension(AsciiLower(extension)));
+    if (dialog.DoModal() != IDOK)
         return false;
-    target = file.data();
-    format = FormatOfFilterIndex(static_cast<int>(dialog.nFilterIndex));
+    const std::vector<std::u16string> paths = dialog.GetPaths();
+    if (paths.empty())
+        return false;
+    target = paths.front();
+    format = FormatOfFilterIndex(static_cast<int>(dialog.m_ofn.nFilterIndex));
     return !target.empty();
 }
 

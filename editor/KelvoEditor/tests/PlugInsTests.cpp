@@ -1,0 +1,330 @@
+// The side bar's panels and the canvas tools as the program registers them, over the real
+// photo-edit window: a panel's change reaches the shown canvas's pixels and history, and the
+// tools are drawn on and driven through the canvas window. GLIMMORA_PANEL_SHOTS names a folder
+// to write each window picture to.
+
+#include "CImageEditWnd.h"
+#include "EditorPlugIns.h"
+#include "EditorTestSupport.h"
+#include "ObjectManager/CHistoryAllManager.h"
+#include "PhotoFixtures.h"
+#include "UIInterfaceMgr.h"
+#include "WindowPump.h"
+#include "tools/canvas/ToolManager.h"
+#include "tools/hub/UIInterfaceMgr.h"
+#include "userscreen.h"
+#include "usertest_paint.h"
+#include "workspace/CWorkspace.h"
+#include "xamlui/ZipManager.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace editor::test {
+namespace {
+
+namespace fs = std::filesystem;
+using panels::kIdCancel;
+using panels::kIdOk;
+
+void Command(HWND panel, int id)
+{
+    // As its button sends it: the control window in lParam.
+    HWND control = GetDlgItem(panel, id);
+    SendMessageW(panel, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control ? control : panel));
+}
+
+class PlugInsTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        XamlUi::ZipManager::ReleaseInstance();
+        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+        InstallEditorPlugIns();
+        RECT rect { 0, 0, 1000, 760 };
+        ASSERT_NE(m_edit.Create(nullptr, rect, u"edit", WS_POPUP | WS_VISIBLE), nullptr);
+        m_edit.SetAsk([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
+        const fs::path photo = tempDir() / "photos" / "a.jpg";
+        fs::create_directories(photo.parent_path());
+        WriteJpeg(photo, 40, 30, 1);
+        ASSERT_TRUE(m_edit.LoadPhoto(photo.u16string()));
+        glimmora::test::PumpAndPaint();
+    }
+    void TearDown() override
+    {
+        if (m_edit.m_hWnd)
+            m_edit.DestroyWindow();
+        glimmora::test::PumpAndPaint();
+        UninstallEditorPlugIns();
+        XamlUi::ZipManager::ReleaseInstance();
+        EditorTest::TearDown();
+    }
+    // The tab shown in the side bar, as the program made it.
+    template <typename Tab>
+    Tab& ShowTab(int tab)
+    {
+        m_edit.SideBar()->SelectTab(CEditToolWnd::kFirstTab + tab, nullptr);
+        glimmora::test::PumpAndPaint();
+        auto* page = dynamic_cast<PanelPage<Tab>*>(m_edit.SideBar()->GetPage(tab));
+        EXPECT_NE(page, nullptr);
+        m_before = Pixels();
+        m_steps = Position();
+        return page->GetTab();
+    }
+    std::vector<uint32_t> Pixels()
+    {
+        std::vector<uint32_t> out;
+        const CSurface* layer = m_edit.GetWorkspace()->GetFirstLayerSurface();
+        for (int y = 0; layer && y < layer->GetHeight(); ++y)
+            for (int x = 0; x < layer->GetWidth(); ++x)
+                out.push_back(*layer->GetPixel(x, y));
+        return out;
+    }
+    int Position() { return m_edit.GetHistoryManager()->GetPosition(); }
+    void ExpectAppliedOneStep()
+    {
+        EXPECT_NE(Pixels(), m_before);
+        EXPECT_EQ(Position(), m_steps + 1);
+    }
+    void Shot(const char* name)
+    {
+        glimmora::test::PumpAndPaint();
+        if (const char* folder = std::getenv("GLIMMORA_PANEL_SHOTS"))
+            user::WriteWindowPng(m_edit.m_hWnd, std::string(folder) + "/" + name + ".png");
+    }
+    // The canvas window's painted pixel at a point of the canvas's client area.
+    uint32_t CanvasPixel(POINT p)
+    {
+        glimmora::test::PumpAndPaint();
+        return user::test::SurfacePixel(m_edit.Canvas().m_hWnd, p.x, p.y) & 0xFFFFFF;
+    }
+    std::u16string Sticker()
+    {
+        const fs::path path = tempDir() / "sticker.png";
+        auto red = std::make_unique<CSurface>(20, 20);
+        red->Fill(0xFFFF0000);
+        LTBITMAP bitmap;
+        EXPECT_TRUE(red->CopyToLeadBitmap(&bitmap));
+        EXPECT_EQ(LtSaveFile(path.u16string().c_str(), &bitmap, FILE_PNG, 32, 2, nullptr), LT_SUCCESS);
+        return path.u16string();
+    }
+
+    CImageEditWnd m_edit;
+    std::vector<uint32_t> m_before;
+    int m_steps { 0 };
+};
+
+TEST_F(PlugInsTest, EveryTabOfTheSideBarIsTheProgramsPanelGroup)
+{
+    EXPECT_NE(dynamic_cast<PanelPage<panels::TabComposition>*>(m_edit.SideBar()->GetPage(0)), nullptr)
+        << "the first tab is shown at the start";
+    for (int tab = 1; tab < CEditToolWnd::kTabCount; ++tab) {
+        m_edit.SideBar()->SelectTab(CEditToolWnd::kFirstTab + tab, nullptr);
+        ISideBarPage* page = m_edit.SideBar()->GetPage(tab);
+        ASSERT_NE(page, nullptr) << tab;
+        EXPECT_TRUE(IsWindowVisible(page->GetHwnd())) << tab;
+        EXPECT_NE(page->GetExpandedItemWindow(), nullptr) << tab;
+    }
+    // The tools' manager reaches the window the panels do.
+    EXPECT_EQ(tools::UIInterfaceMgr::GetInstance().GetImageEditWindow(), static_cast<IImageEditWindow*>(&m_edit));
+    EXPECT_EQ(tools::UIInterfaceMgr::GetInstance().GetRemoveRedEye(), static_cast<IRemoveRedEye*>(&m_edit));
+}
+
+TEST_F(PlugInsTest, EffectTabAppliesAFilterAsOneStepAndCancelLeavesThePhoto)
+{
+    auto& tab = ShowTab<panels::TabEffect>(2);
+    tab.filter.OnImageSelected(*tab.filter.Grid().GetItemAt(26)); // sepia
+    Command(tab.filter.m_hWnd, kIdCancel);
+    EXPECT_EQ(Pixels(), m_before);
+    EXPECT_EQ(Position(), m_steps);
+    tab.filter.OnImageSelected(*tab.filter.Grid().GetItemAt(8)); // the sketch
+    Shot("effect-tab");
+    Command(tab.filter.m_hWnd, kIdOk);
+    ExpectAppliedOneStep();
+}
+
+TEST_F(PlugInsTest, ReviseTabAppliesTheColourAdjustments)
+{
+    auto& tab = ShowTab<panels::TabRevise>(1);
+    tab.hue.Slider(1).SetPos(60);
+    tab.hue.SendMessage(WM_SKINSLIDER_CHANGED, 60, reinterpret_cast<LPARAM>(tab.hue.Slider(1).m_hWnd));
+    Shot("revise-tab");
+    Command(tab.hue.m_hWnd, kIdOk);
+    ExpectAppliedOneStep();
+}
+
+TEST_F(PlugInsTest, CompositionTabResizesByPresetAndRotates)
+{
+    auto& tab = ShowTab<panels::TabComposition>(0);
+    EXPECT_EQ(tab.resize.WidthField().Text(), u"40");
+    tab.resize.SendMessage(WM_COMMAND, 604, 0);
+    Shot("composition-tab");
+    Command(tab.resize.m_hWnd, kIdOk);
+    EXPECT_EQ(m_edit.GetImageSize().cx, 800);
+    EXPECT_EQ(m_edit.GetImageSize().cy, 600);
+    EXPECT_EQ(Position(), m_steps + 1);
+    tab.ExpandItem(2);
+    glimmora::test::PumpAndPaint();
+    Command(tab.rotate.m_hWnd, panels::ContentCompoRotate::kRotateRight);
+    Command(tab.rotate.m_hWnd, kIdOk);
+    EXPECT_EQ(m_edit.GetImageSize().cx, 600);
+    EXPECT_EQ(m_edit.GetImageSize().cy, 800);
+    EXPECT_EQ(Position(), m_steps + 2);
+}
+
+TEST_F(PlugInsTest, DecorateTabPutsAFrameAroundThePhoto)
+{
+    auto& tab = ShowTab<panels::TabDecorate>(3);
+    tab.ExpandItem(1);
+    glimmora::test::PumpAndPaint();
+    tab.frame.OnImageSelected(*tab.frame.Grid().GetItemAt(4));
+    Shot("decorate-tab");
+    Command(tab.frame.m_hWnd, kIdOk);
+    ExpectAppliedOneStep();
+}
+
+TEST_F(PlugInsTest, AFigureFromTheTextAndShapePanelIsDrawnOnTheCanvasWindowAndAppliedAsOneStep)
+{
+    auto& tab = ShowTab<panels::TabDecorate>(3);
+    tab.ExpandItem(2);
+    glimmora::test::PumpAndPaint();
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    ASSERT_EQ(canvas->GetToolCount(), 0);
+    tab.textAndShape.OnImageSelected(*tab.textAndShape.Grid().GetItemAt(1));
+    ASSERT_EQ(canvas->GetToolCount(), 1);
+    tools::ToolManager* manager = m_edit.Canvas().GetToolManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(manager->GetCurrent(), nullptr) << "the new figure is current";
+    // The figure is painted over the composed canvas, not into it.
+    const RECT shape = canvas->GetCurrentTool()->GetRect();
+    const POINT middle { (shape.left + shape.right) / 2, (shape.top + shape.bottom) / 2 };
+    const POINT edge { shape.left, middle.y };
+    const uint32_t composed = *canvas->Compose()->GetPixel(edge.x, edge.y) & 0xFFFFFF;
+    EXPECT_NE(CanvasPixel(edge), composed);
+    Shot("figure-on-canvas");
+    Command(tab.textAndShape.m_hWnd, kIdOk);
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+    ExpectAppliedOneStep();
+}
+
+TEST_F(PlugInsTest, AStickersCloseButtonOnTheCanvasWindowRemovesIt)
+{
+    auto& tab = ShowTab<panels::TabDecorate>(3);
+    tab.sticker.AddOwnImage(Sticker());
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    ASSERT_EQ(canvas->GetToolCount(), 1);
+    ASSERT_TRUE(canvas->IsCloseButtonShown());
+    const RECT close = canvas->GetCloseButtonRect();
+    const POINT inside { (close.left + close.right) / 2, (close.top + close.bottom) / 2 };
+    Shot("sticker-on-canvas");
+    // The button's face is drawn at its rectangle.
+    EXPECT_EQ(CanvasPixel({ close.left + 1, close.top + 1 }), 0x444444u);
+    SendMessageW(m_edit.Canvas().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
+    SendMessageW(m_edit.Canvas().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(inside.x, inside.y));
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+    EXPECT_EQ(Pixels(), m_before);
+    EXPECT_EQ(Position(), m_steps);
+}
+
+TEST_F(PlugInsTest, AStickerAppliedBecomesPartOfThePhoto)
+{
+    auto& tab = ShowTab<panels::TabDecorate>(3);
+    tab.sticker.AddOwnImage(Sticker());
+    ASSERT_EQ(m_edit.GetWorkspace()->GetToolCount(), 1);
+    Command(tab.sticker.m_hWnd, kIdOk);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetToolCount(), 0);
+    ExpectAppliedOneStep();
+}
+
+TEST_F(PlugInsTest, TheRedEyePanelPutsTheProgramsMarkerOnTheCanvas)
+{
+    auto& tab = ShowTab<panels::TabRevise>(1);
+    tab.ExpandItem(2);
+    glimmora::test::PumpAndPaint();
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    ASSERT_EQ(canvas->GetToolCount(), 1);
+    EXPECT_NE(dynamic_cast<IRedEyeTool*>(canvas->GetCurrentTool()), nullptr);
+    // Leaving the panel takes the marker away.
+    tab.ExpandItem(0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+}
+
+TEST_F(PlugInsTest, TheProgressBoxIsDrawnOverTheCanvasWhileAProgressShows)
+{
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    RECT client {};
+    m_edit.Canvas().GetClientRect(&client);
+    // Inside the filled bar: 13 below the box top (bottom − 43), a little right of the centre.
+    const POINT bar { client.right / 2 + 20, client.bottom - 43 + 14 };
+    const uint32_t background = CanvasPixel(bar);
+    canvas->SetProgress(99);
+    m_edit.Canvas().Invalidate(FALSE);
+    EXPECT_NE(CanvasPixel(bar), background);
+    Shot("progress-on-canvas");
+    canvas->SetProgress(100);
+    m_edit.Canvas().Invalidate(FALSE);
+    EXPECT_EQ(CanvasPixel(bar), background);
+}
+
+TEST_F(PlugInsTest, ScrollBarsShowWhileThePhotoIsLargerThanTheCanvasAndScrollIt)
+{
+    const fs::path wide = tempDir() / "photos" / "wide.jpg";
+    WriteJpeg(wide, 1300, 40, 1);
+    ASSERT_TRUE(m_edit.LoadPhoto(wide.u16string()));
+    HWND window = m_edit.Canvas().m_hWnd;
+    auto style = [&] { return GetWindowLongW(window, GWL_STYLE); };
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(style() & (WS_HSCROLL | WS_VSCROLL), 0) << "fitted: no bars";
+
+    m_edit.ZoomActualSize();
+    glimmora::test::PumpAndPaint();
+    EXPECT_NE(style() & WS_HSCROLL, 0);
+    EXPECT_EQ(style() & WS_VSCROLL, 0) << "40 rows fit";
+    RECT client {};
+    GetClientRect(window, &client);
+    SCROLLINFO info { sizeof(SCROLLINFO), SIF_ALL };
+    ASSERT_TRUE(GetScrollInfo(window, SB_HORZ, &info));
+    EXPECT_EQ(info.nMax, 1300);
+    EXPECT_EQ(int(info.nPage), client.right + 1);
+    const int start = info.nPos;
+
+    SendMessageW(window, WM_HSCROLL, SB_LINEDOWN, 0);
+    GetScrollInfo(window, SB_HORZ, &info);
+    EXPECT_EQ(info.nPos, start + 20);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetScrollPosition().x, start + 20);
+    SendMessageW(window, WM_HSCROLL, SB_BOTTOM, 0);
+    GetScrollInfo(window, SB_HORZ, &info);
+    EXPECT_EQ(info.nPos, 1300 - client.right) << "the right end, not past it";
+    SendMessageW(window, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 100), 0);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetScrollPosition().x, 100);
+    Shot("scrolled-canvas");
+
+    m_edit.ZoomFitWindow();
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(style() & (WS_HSCROLL | WS_VSCROLL), 0) << "fitted again: no bars";
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST(CanvasWindowTest, WithoutACanvasInputAndPaintingDoNothing)
+{
+    CanvasWindow window;
+    RECT rect { 0, 0, 200, 150 };
+    ASSERT_NE(window.Create(nullptr, rect, u"canvas", WS_POPUP | WS_VISIBLE), nullptr);
+    for (const UINT message : { UINT(WM_KEYDOWN), UINT(WM_KEYUP), UINT(WM_CHAR), UINT(WM_LBUTTONDOWN), UINT(WM_MOUSEMOVE),
+             UINT(WM_LBUTTONUP), UINT(WM_LBUTTONDBLCLK), UINT(WM_HSCROLL), UINT(WM_VSCROLL), UINT(WM_IME_COMPOSITION) })
+        window.SendMessage(message, VK_LEFT, MAKELPARAM(10, 10));
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(window.GetToolManager(), nullptr);
+    EXPECT_EQ(GetWindowLongW(window.m_hWnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
+    window.DestroyWindow();
+}
+
+} // namespace
+} // namespace editor::test
