@@ -241,6 +241,13 @@ bool RichEditPanel::SetRtf(const std::u16string& rtf)
     return true;
 }
 
+void RichEditPanel::SetContent(RichText text)
+{
+    m_text = std::move(text);
+    m_anchor = m_caretPos = 0;
+    Changed();
+}
+
 std::pair<size_t, size_t> RichEditPanel::GetSelection() const
 {
     return { std::min(m_anchor, m_caretPos), std::max(m_anchor, m_caretPos) };
@@ -271,6 +278,14 @@ void RichEditPanel::SetAlignment(Alignment alignment)
     m_defaultAlignment = alignment;
     const auto [start, end] = GetSelection();
     m_text.SetAlignment(start, end, alignment);
+    Changed();
+}
+
+void RichEditPanel::SetAlignment(long start, long end, Alignment alignment)
+{
+    m_defaultAlignment = alignment;
+    const auto [s, e] = Range(start, end);
+    m_text.SetAlignment(s, e, alignment);
     Changed();
 }
 

@@ -62,9 +62,13 @@ public:
     // Each character is taken as its low byte. Unreadable RTF leaves the content as it was.
     bool SetRtf(const std::u16string& rtf);
     const RichText& GetContent() const { return m_text; }
+    // The whole content replaced (a stored signature), caret at the start.
+    void SetContent(RichText text);
 
     // The alignment of the selection's paragraphs, and of paragraphs made later.
     void SetAlignment(Alignment alignment);
+    // The alignment of the paragraphs a range touches (range rule below), and of later ones.
+    void SetAlignment(long start, long end, Alignment alignment);
     // Range rule: (0, 0) is the selection; an end below 0 runs to the story's end.
     void SetRangeFont(long start, long end, const LOGFONTW* font, COLORREF colour);
     void SetFontName(long start, long end, const std::u16string& face);
