@@ -9,7 +9,9 @@
 
 namespace editor {
 class IImageEditWindow;
-}
+class ILayout;
+class ILayoutReSize;
+} // namespace editor
 
 namespace editor::tools {
 
@@ -45,6 +47,9 @@ public:
     virtual ILayoutThumbList* GetLayoutThumbList() { return nullptr; }
     // The collage side bar's layout-type panel; null until the side bar (tool window 1) exists.
     virtual ILayoutType* FindLayoutType() { return nullptr; }
+    // The collage commands and the collage canvas's size (shell/CollageInterfaces.h).
+    virtual ILayout* GetLayout() { return nullptr; }
+    virtual ILayoutReSize* GetLayoutReSize() { return nullptr; }
 };
 
 // What the photo-basket window hands out.
@@ -88,6 +93,8 @@ public:
     // The basket's list while the basket is in front, else as GetToolThumbList.
     IBaseThumbList* GetBaseThumbList() const;
     ILayoutType* GetLayoutType() const;
+    ILayout* GetLayout() const;
+    ILayoutReSize* GetLayoutReSize() const;
 
 private:
     UIInterfaceMgr() = default;

@@ -1,0 +1,175 @@
+#include "ToolFixture.h"
+
+#include "PanelHub.h"
+#include "shell/CollageInterfaces.h"
+#include "tools/collage/CLayoutTool.h"
+#include "tools/collage/CLayoutTypePanel.h"
+#include "tools/collage/LayoutTemplate.h"
+#include "winutf.h"
+
+#include <string>
+#include <vector>
+
+namespace editor::tools::test {
+namespace {
+
+// The collage commands, recorded as text.
+struct FakeLayout : ILayout {
+    void OpenLayout(const std::vector<std::u16string>&) override { calls.push_back("OpenLayout"); }
+    void SetCellLineValue(int value) override { calls.push_back("Spacing " + std::to_string(value)); }
+    void SetBackgroundColor(COLORREF colour) override { calls.push_back("Background " + std::to_string(colour)); }
+    void SetBackgroundSkin(const std::u16string& name) override { calls.push_back("Skin " + win32::ToUtf8(name)); }
+    void SetCellLineWidth(int width) override { calls.push_back("LineWidth " + std::to_string(width)); }
+    void SetCellLineFlag(bool on) override { calls.push_back(std::string("LineOn ") + (on ? "1" : "0")); }
+    void SetCellLineColor(COLORREF colour) override { calls.push_back("LineColour " + std::to_string(colour)); }
+    void ApplyTemplate(const std::u16string& path) override { calls.push_back("Template " + win32::ToUtf8(path)); }
+    void ClearCells() override { }
+    void PutPhoto(const std::u16string&) override { }
+    void FillCells(const std::vector<std::u16string>&) override { }
+    void RotateSelectedCell(int) override { }
+    void SetSelectedCellValue(int) override { }
+    void ClearCellAt(POINT) override { }
+    void RemovePhoto(const std::u16string&) override { }
+    bool IsSelectedCellEmpty() override { return true; }
+    int GetFilledCellCount() override { return 0; }
+    void ExcludeSelectedPhoto() override { }
+    void ApplyLayout() override { calls.push_back("ApplyLayout"); }
+    bool IsLayoutModified() override { return false; }
+    std::vector<std::string> calls;
+};
+
+struct FakeStatistics : panels::IClickStatistics {
+    void Send(int kind, int index) override { sent.push_back({ kind, index }); }
+    std::vector<std::pair<int, int>> sent;
+};
+
+class CollageSideBarTest : public ToolTest {
+protected:
+    CollageSideBarTest()
+    {
+        SetLayoutTemplateFolder(win32::FromUtf8(GLIMMORA_LAYOUT_TEMPLATES));
+        panels::PanelHub::SetStatistics(&stats);
+        host = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, 300, 400, nullptr, nullptr, nullptr, nullptr);
+        edit.layout = &layout;
+    }
+    ~CollageSideBarTest() override
+    {
+        edit.layout = nullptr;
+        edit.layoutType = nullptr;
+        if (types.m_hWnd)
+            types.DestroyWindow();
+        DestroyWindow(host);
+        panels::PanelHub::SetStatistics(nullptr);
+        SetLayoutTemplateFolder(u"");
+    }
+    void MakeTypePanel()
+    {
+        types.Create(host, 0);
+        types.ShowWindow(SW_SHOW);
+        edit.layoutType = &types;
+    }
+    static bool Shown(panels::ImageCustomWnd* grid) { return grid && grid->IsWindowVisible(); }
+    static int SelectedIndex(panels::ImageCustomWnd* grid)
+    {
+        for (int i = 0; i < grid->GetItemCount(); ++i)
+            if (grid->GetItemAt(i)->IsSelected())
+                return i;
+        return -1;
+    }
+
+    HWND host {};
+    FakeLayout layout;
+    FakeStatistics stats;
+    CLayoutTypePanel types;
+};
+
+TEST_F(CollageSideBarTest, TypeButtonsShowThumbnailsAndKeepTheTemplateInUse)
+{
+    MakeTypePanel();
+    RECT client {};
+    types.GetClientRect(&client);
+    EXPECT_EQ(client.right, 230);
+    EXPECT_EQ(client.bottom, 189);
+    // The collage uses template 2 of three photos.
+    types.SelectType(602, 2);
+    ASSERT_NE(types.GetGrid(602), nullptr);
+    EXPECT_EQ(SelectedIndex(types.GetGrid(602)), 2);
+    EXPECT_EQ(types.GetTypeButton(602)->GetCheckState(), 1);
+    // Type 604's button shows its thumbnails, none selected; the collage is not changed.
+    types.SendMessage(WM_COMMAND, MAKEWPARAM(604, BN_CLICKED), 0);
+    EXPECT_EQ(types.GetShownType(), 604);
+    ASSERT_NE(types.GetGrid(604), nullptr);
+    EXPECT_TRUE(Shown(types.GetGrid(604)));
+    EXPECT_FALSE(Shown(types.GetGrid(602)));
+    EXPECT_EQ(types.GetGrid(604)->GetItemCount(), CLayoutTypePanel::ThumbnailCount(604));
+    EXPECT_EQ(SelectedIndex(types.GetGrid(604)), -1);
+    EXPECT_EQ(types.GetTypeButton(602)->GetCheckState(), 0);
+    EXPECT_EQ(types.GetTypeButton(604)->GetCheckState(), 1);
+    EXPECT_TRUE(layout.calls.empty());
+    // Back to 602: the template in use is selected again.
+    types.SendMessage(WM_COMMAND, MAKEWPARAM(602, BN_CLICKED), 0);
+    EXPECT_TRUE(Shown(types.GetGrid(602)));
+    EXPECT_EQ(SelectedIndex(types.GetGrid(602)), 2);
+    EXPECT_EQ(stats.sent, (std::vector<std::pair<int, int>> { { 25, 17 }, { 25, 15 } }));
+}
+
+TEST_F(CollageSideBarTest, AThumbnailAppliesItsTemplate)
+{
+    MakeTypePanel();
+    types.SendMessage(WM_COMMAND, MAKEWPARAM(601, BN_CLICKED), 0);
+    panels::ImageCustomWnd* grid = types.GetGrid(601);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->GetItemCount(), 1);
+    types.OnImageSelected(*grid->GetItemAt(0));
+    EXPECT_EQ(layout.calls, (std::vector<std::string> { "Template 2\\layout_0.json" }));
+    // Without the edit window nothing is applied.
+    edit.layout = nullptr;
+    types.OnImageSelected(*grid->GetItemAt(0));
+    EXPECT_EQ(layout.calls.size(), 1u);
+}
+
+TEST_F(CollageSideBarTest, ThumbnailsFollowTheShippedTemplates)
+{
+    struct Case {
+        int type;
+        const char* folder;
+        const char* second;
+    } cases[] = {
+        { 601, "/Assets/Images/editor/Layout/sideBar/thumbnail/2/", "2\\layout_1.json" },
+        { 606, "/Assets/Images/editor/Layout/sideBar/thumbnail/7/", "7\\layout_1.json" },
+        { 600, "", "" },
+        { 607, "", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(win32::ToUtf8(CLayoutTypePanel::ThumbnailFolder(c.type)), c.folder);
+        if (*c.second)
+            EXPECT_EQ(win32::ToUtf8(CLayoutTypePanel::TemplateOf(c.type, 1)), c.second);
+    }
+    // One per template file: six for two photos, and at most the side bar's 24 for seven.
+    EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(601), 6);
+    EXPECT_GE(CLayoutTypePanel::ThumbnailCount(606), 6);
+    EXPECT_LE(CLayoutTypePanel::ThumbnailCount(606), 24);
+    EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(600), 0);
+}
+
+TEST_F(CollageSideBarTest, TheLayoutToolShowsItsTemplateInTheSideBar)
+{
+    MakeTypePanel();
+    auto collage = std::make_unique<CWorkspace>();
+    collage->OpenImage(u"/photos/collage.png", MakeFilled(200, 200, 0));
+    collage->SetClientSize(400, 400);
+    auto* tool = new CLayoutTool(collage.get(), std::vector<std::u16string> { u"", u"", u"" });
+    collage->AddToolShape(std::unique_ptr<IToolShape>(tool));
+    EXPECT_EQ(types.GetShownType(), 602);
+    EXPECT_EQ(types.GetLastAppliedIndex(), 0);
+    ASSERT_TRUE(tool->ApplyTemplate(u"3\\layout_2.json"));
+    EXPECT_EQ(types.GetLastAppliedType(), 602);
+    EXPECT_EQ(SelectedIndex(types.GetGrid(602)), 2);
+    // A template that cannot be read changes nothing, in the collage or the side bar.
+    EXPECT_FALSE(tool->ApplyTemplate(u"4\\layout_99.json"));
+    EXPECT_EQ(types.GetShownType(), 602);
+}
+
+} // namespace
+} // namespace editor::tools::test
