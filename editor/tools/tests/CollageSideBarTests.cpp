@@ -2,6 +2,8 @@
 
 #include "PanelHub.h"
 #include "shell/CollageInterfaces.h"
+#include "Effect/Composition/ResizeLayoutEffect.h"
+#include "tools/collage/CLayoutSizePanel.h"
 #include "tools/collage/CLayoutTool.h"
 #include "tools/collage/CLayoutTypePanel.h"
 #include "tools/collage/LayoutTemplate.h"
@@ -37,6 +39,25 @@ struct FakeLayout : ILayout {
     bool IsLayoutModified() override { return false; }
     std::vector<std::string> calls;
 };
+
+struct FakeResize : ILayoutReSize {
+    SIZE GetLayoutSize() override { return size; }
+    SIZE GetDefaultLayoutSize() override { return { 600, 600 }; }
+    void ResizeLayout(std::shared_ptr<CResizeLayoutProperty> property) override
+    {
+        const SIZE s = property->GetSize();
+        sent.push_back(std::to_string(s.cx) + "x" + std::to_string(s.cy));
+    }
+    SIZE size { 600, 450 };
+    std::vector<std::string> sent;
+};
+
+std::string Text(HWND window)
+{
+    char16_t buffer[128] {};
+    ::GetWindowTextW(window, buffer, 128);
+    return win32::ToUtf8(buffer);
+}
 
 struct FakeStatistics : panels::IClickStatistics {
     void Send(int kind, int index) override { sent.push_back({ kind, index }); }
@@ -169,6 +190,128 @@ TEST_F(CollageSideBarTest, TheLayoutToolShowsItsTemplateInTheSideBar)
     // A template that cannot be read changes nothing, in the collage or the side bar.
     EXPECT_FALSE(tool->ApplyTemplate(u"4\\layout_99.json"));
     EXPECT_EQ(types.GetShownType(), 602);
+}
+
+class LayoutSizePanelTest : public CollageSideBarTest {
+protected:
+    LayoutSizePanelTest()
+    {
+        edit.layoutResize = &resize;
+        sizes.Create(host, 0);
+    }
+    ~LayoutSizePanelTest() override
+    {
+        edit.layoutResize = nullptr;
+        if (sizes.m_hWnd)
+            sizes.DestroyWindow();
+    }
+    void Command(int id) { sizes.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    FakeResize resize;
+    CLayoutSizePanel sizes;
+};
+
+TEST_F(LayoutSizePanelTest, StartsAtTheDefaultSizeAndSendsNothingWhileHidden)
+{
+    RECT client {};
+    sizes.GetClientRect(&client);
+    EXPECT_EQ(client.bottom, 96);
+    EXPECT_EQ(Text(sizes.PresetButton()), "레이아웃 기본 크기");
+    EXPECT_EQ(Text(sizes.RatioButton()), "1:1");
+    EXPECT_EQ(sizes.WidthEdit().Number(), 600);
+    EXPECT_EQ(sizes.HeightEdit().Number(), 600);
+    EXPECT_EQ(sizes.HorizontalButton().GetCheckState(), 1);
+    EXPECT_TRUE(resize.sent.empty());
+    // Hidden, a choice still changes the panel but sends nothing.
+    Command(706);
+    EXPECT_EQ(sizes.WidthEdit().Number(), 800);
+    EXPECT_TRUE(resize.sent.empty());
+}
+
+TEST_F(LayoutSizePanelTest, PresetsRatiosAndOrientationsGiveTheCanvasSize)
+{
+    sizes.ShowWindow(SW_SHOW);
+    Command(706);
+    Command(804);
+    Command(603);
+    Command(602);
+    Command(714);
+    Command(805);
+    EXPECT_EQ(resize.sent, (std::vector<std::string> { "800x800", "800x600", "600x800", "800x600", "2560x1920", "2560x1440" }));
+    EXPECT_EQ(Text(sizes.PresetButton()), "가로 2560 px");
+    EXPECT_EQ(Text(sizes.RatioButton()), "16:9");
+    EXPECT_EQ(sizes.HeightEdit().Number(), 1440);
+    EXPECT_EQ(stats.sent, (std::vector<std::pair<int, int>> { { 25, 13 }, { 25, 12 } }));
+}
+
+TEST_F(LayoutSizePanelTest, APresetWithoutARatioKeepsTheCanvasHeight)
+{
+    sizes.ShowWindow(SW_SHOW);
+    Command(801);
+    EXPECT_TRUE(sizes.HorizontalButton().IsWindowEnabled() == FALSE);
+    resize.sent.clear();
+    Command(703);
+    EXPECT_EQ(resize.sent, (std::vector<std::string> { "500x450" }));
+    // Free size turns the ratio off and sends nothing.
+    Command(701);
+    EXPECT_FALSE(sizes.RatioButton().IsWindowEnabled());
+    EXPECT_EQ(resize.sent.size(), 1u);
+}
+
+TEST_F(LayoutSizePanelTest, TypedSizesAreBroughtIntoTheLimitsOnlyWhenTheEditReports)
+{
+    sizes.ShowWindow(SW_SHOW);
+    sizes.WidthEdit().SetText(u"100");
+    sizes.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_TRUE(resize.sent.empty());
+    EXPECT_EQ(Text(sizes.PresetButton()), "자유롭게 크기 조절");
+    sizes.SendMessage(CLayoutSizePanel::kLimitMessage, reinterpret_cast<WPARAM>(sizes.WidthEdit().m_hWnd), 0);
+    EXPECT_EQ(sizes.WidthEdit().Number(), 120);
+    EXPECT_EQ(resize.sent, (std::vector<std::string> { "120x600" }));
+    struct Case {
+        const char16_t* width;
+        const char16_t* height;
+        bool fromWidth;
+        const char* sent;
+    } cases[] = {
+        { u"5121", u"600", true, "5120x600" },
+        { u"0", u"600", true, "120x600" },
+        { u"9999", u"600", true, "5120x600" },
+        { u"119", u"5121", true, "" },
+        { u"800", u"119", false, "800x120" },
+        { u"800", u"5120", false, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.width) + "x" + win32::ToUtf8(c.height));
+        resize.sent.clear();
+        sizes.WidthEdit().SetText(c.width);
+        sizes.HeightEdit().SetText(c.height);
+        HWND from = c.fromWidth ? sizes.WidthEdit().m_hWnd : sizes.HeightEdit().m_hWnd;
+        sizes.SendMessage(CLayoutSizePanel::kLimitMessage, reinterpret_cast<WPARAM>(from), 0);
+        EXPECT_EQ(resize.sent, *c.sent ? std::vector<std::string> { c.sent } : std::vector<std::string> {});
+    }
+    // A size typed within the limits goes as it is.
+    resize.sent.clear();
+    sizes.WidthEdit().SetText(u"1000");
+    sizes.HeightEdit().SetText(u"700");
+    sizes.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(resize.sent, (std::vector<std::string> { "1000x700" }));
+}
+
+TEST_F(LayoutSizePanelTest, WithoutTheEditWindowARatioIsNotTaken)
+{
+    sizes.ShowWindow(SW_SHOW);
+    edit.layoutResize = nullptr;
+    Command(806);
+    EXPECT_EQ(Text(sizes.RatioButton()), "1:1");
+    edit.layoutResize = &resize;
+    Command(806);
+    EXPECT_EQ(Text(sizes.RatioButton()), "16:10");
+    // A ratio that would leave the limits is not taken either.
+    Command(701);
+    sizes.WidthEdit().SetText(u"5120");
+    sizes.HeightEdit().SetText(u"600");
+    Command(714);
+    EXPECT_EQ(resize.sent.back(), "2560x1600");
 }
 
 } // namespace
