@@ -3,6 +3,7 @@
 #include "PanelHub.h"
 #include "shell/CollageInterfaces.h"
 #include "Effect/Composition/ResizeLayoutEffect.h"
+#include "tools/collage/CLayoutLinePanel.h"
 #include "tools/collage/CLayoutSizePanel.h"
 #include "tools/collage/CLayoutTool.h"
 #include "tools/collage/CLayoutTypePanel.h"
@@ -22,7 +23,7 @@ struct FakeLayout : ILayout {
     void SetBackgroundColor(COLORREF colour) override { calls.push_back("Background " + std::to_string(colour)); }
     void SetBackgroundSkin(const std::u16string& name) override { calls.push_back("Skin " + win32::ToUtf8(name)); }
     void SetCellLineWidth(int width) override { calls.push_back("LineWidth " + std::to_string(width)); }
-    void SetCellLineFlag(bool on) override { calls.push_back(std::string("LineOn ") + (on ? "1" : "0")); }
+    void SetCellLineFlag(bool none) override { calls.push_back(std::string("NoBorder ") + (none ? "1" : "0")); }
     void SetCellLineColor(COLORREF colour) override { calls.push_back("LineColour " + std::to_string(colour)); }
     void ApplyTemplate(const std::u16string& path) override { calls.push_back("Template " + win32::ToUtf8(path)); }
     void ClearCells() override { }
@@ -312,6 +313,109 @@ TEST_F(LayoutSizePanelTest, WithoutTheEditWindowARatioIsNotTaken)
     sizes.HeightEdit().SetText(u"600");
     Command(714);
     EXPECT_EQ(resize.sent.back(), "2560x1600");
+}
+
+class LayoutLinePanelTest : public CollageSideBarTest {
+protected:
+    LayoutLinePanelTest()
+    {
+        lines.Create(host, 0);
+        lines.ShowWindow(SW_SHOW);
+    }
+    ~LayoutLinePanelTest() override
+    {
+        if (lines.m_hWnd)
+            lines.DestroyWindow();
+    }
+    void Command(int id) { lines.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    void ColourChosen(int id, COLORREF colour)
+    {
+        CColorButton& button = id == CLayoutLinePanel::kBackgroundColour ? lines.BackgroundButton() : lines.BorderButton();
+        button.SetColor(colour);
+        ColorButtonNotify notify {};
+        notify.hdr.idFrom = static_cast<UINT_PTR>(id);
+        notify.hdr.code = CLRBN_SELENDOK;
+        notify.colourValid = TRUE;
+        notify.colour = colour;
+        lines.SendMessage(WM_NOTIFY, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&notify));
+    }
+    CLayoutLinePanel lines;
+};
+
+TEST_F(LayoutLinePanelTest, StartsAsTheDefaultCollageAndSendsNothing)
+{
+    RECT client {};
+    lines.GetClientRect(&client);
+    EXPECT_EQ(client.bottom, 130);
+    EXPECT_EQ(lines.Slider().GetPos(), 16);
+    EXPECT_EQ(lines.BackgroundButton().GetColor(), RGB(255, 255, 255));
+    EXPECT_EQ(lines.BorderButton().GetColor(), CLayoutLinePanel::kNoBorder);
+    EXPECT_TRUE(layout.calls.empty());
+}
+
+TEST_F(LayoutLinePanelTest, TheSliderSendsHalfItsPositionWithinItsRange)
+{
+    lines.Slider().SetPos(59);
+    Command(CLayoutLinePanel::kPlus);
+    Command(CLayoutLinePanel::kPlus);
+    EXPECT_EQ(lines.Slider().GetPos(), 60);
+    lines.Slider().SetPos(1);
+    Command(CLayoutLinePanel::kMinus);
+    Command(CLayoutLinePanel::kMinus);
+    // Positions reported past the ends are taken at the ends.
+    lines.SendMessage(4024, 61, 0);
+    lines.SendMessage(4025, static_cast<WPARAM>(-3), 0);
+    lines.SendMessage(4024, 33, 0);
+    EXPECT_EQ(layout.calls, (std::vector<std::string> { "Spacing 30", "Spacing 30", "Spacing 0", "Spacing 0",
+                                "Spacing 30", "Spacing 0", "Spacing 16" }));
+}
+
+TEST_F(LayoutLinePanelTest, SkinsAndColoursTakeTurnsOnTheBackground)
+{
+    lines.SkinPopup().Show(lines.m_hWnd, { 10, 10, 40, 30 });
+    ASSERT_EQ(lines.SkinPopup().Grid().GetItemCount(), 6);
+    lines.OnImageSelected(*lines.SkinPopup().Grid().GetItemAt(2));
+    EXPECT_EQ(win32::ToUtf8(lines.SkinButtonPicture()), "/Assets/Images/editor/Layout/sideBar/popupBtn/3.png");
+    EXPECT_EQ(win32::ToUtf8(lines.BackgroundButtonPicture()), "/Assets/Images/editor/Layout/sideBar/btn_right_bg_01.png");
+    EXPECT_FALSE(lines.SkinPopup().IsWindowVisible());
+    ColourChosen(CLayoutLinePanel::kBackgroundColour, RGB(0, 0, 255));
+    EXPECT_EQ(lines.BackgroundButtonPicture(), u"");
+    EXPECT_EQ(win32::ToUtf8(lines.SkinButtonPicture()), "/Assets/Images/editor/Layout/sideBar/btn_right_bg_01.png");
+    EXPECT_EQ(layout.calls, (std::vector<std::string> { "Skin 03_01.png", "Background " + std::to_string(RGB(0, 0, 255)) }));
+}
+
+TEST_F(LayoutLinePanelTest, TheBorderIsAColourOrNoneWithAThickness)
+{
+    ColourChosen(CLayoutLinePanel::kBorderColour, RGB(255, 0, 0));
+    ColourChosen(CLayoutLinePanel::kBorderColour, CLayoutLinePanel::kNoBorder);
+    for (int id = 800; id <= 806; ++id)
+        Command(id);
+    Command(807);
+    EXPECT_EQ(layout.calls, (std::vector<std::string> { "NoBorder 0", "LineColour 255", "NoBorder 1",
+                                "LineColour " + std::to_string(CLayoutLinePanel::kNoBorder), "LineWidth 1", "LineWidth 2",
+                                "LineWidth 3", "LineWidth 4", "LineWidth 5", "LineWidth 6", "LineWidth 7" }));
+    // Without the edit window the controls change only themselves.
+    edit.layout = nullptr;
+    ColourChosen(CLayoutLinePanel::kBorderColour, RGB(0, 255, 0));
+    Command(800);
+    EXPECT_EQ(layout.calls.size(), 11u);
+}
+
+TEST(BgImagePopupTest, ThePopupStaysOnTheMonitorAndOpensAboveNearTheBottom)
+{
+    const RECT monitor { 0, 0, 1920, 1080 };
+    struct Case {
+        RECT button;
+        RECT expected;
+    } cases[] = {
+        { { 100, 100, 130, 125 }, { 100, 125, 206, 199 } },
+        { { 1900, 100, 1930, 125 }, { 1814, 125, 1920, 199 } },
+        { { -20, 100, 10, 125 }, { 0, 125, 106, 199 } },
+        { { 100, 1006, 130, 1031 }, { 100, 932, 206, 1006 } },
+        { { 100, 981, 130, 1006 }, { 100, 1006, 206, 1080 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RectText(CBgImagePopup::Place(c.button, monitor)), RectText(c.expected)) << RectText(c.button);
 }
 
 } // namespace
