@@ -14,15 +14,15 @@ namespace editor::tools {
 
 namespace {
 
-constexpr char16_t kFolder[] = u"/Assets/Images/editor/Layout/sideBar/";
+constexpr char16_t kLineFolder[] = u"/Assets/Images/editor/Layout/sideBar/";
 constexpr char16_t kNeutralPicture[] = u"/Assets/Images/editor/Layout/sideBar/btn_right_bg_01.png";
 constexpr char16_t kSkinFolder[] = u"/Assets/Images/editor/Layout/sideBar/skin/";
 constexpr char16_t kLeftLabel[] = u"/Assets/Images/editor/sidebar/content/img_right_0.png";
-constexpr int kStatKind = 25;
+constexpr int kLineStatKind = 25;
 constexpr int kSkins = 6;
 constexpr COLORREF kPanelBackground = RGB(224, 224, 224);
 
-std::u16string Number(int n)
+std::u16string LineNumber(int n)
 {
     return win32::FromUtf8(std::to_string(n));
 }
@@ -72,7 +72,7 @@ void CBgImagePopup::Show(HWND owner, const RECT& button)
         m_grid.SetBackgroundColor(RGB(251, 251, 252));
         m_grid.SetListener(m_listener);
         for (int skin = 1; skin <= kSkins; ++skin)
-            m_grid.AddItem({ panels::kItemFrame, 0, skin, kSkinFolder + Number(skin) + u".png", u"", u"" });
+            m_grid.AddItem({ panels::kItemFrame, 0, skin, kSkinFolder + LineNumber(skin) + u".png", u"", u"" });
         m_grid.Layout();
     }
     RECT monitor { 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) };
@@ -144,7 +144,7 @@ void CLayoutLinePanel::SetBackgroundPicture(const std::u16string& asset)
 
 void CLayoutLinePanel::BuildControls()
 {
-    const std::u16string folder = kFolder;
+    const std::u16string folder = kLineFolder;
     const SIZE spacingTitle = ImageSize(folder + u"img_right_sm_title_02.png");
     m_titles[0] = { 17, 10 };
     int y = 10 + spacingTitle.cy + 5;
@@ -189,9 +189,9 @@ void CLayoutLinePanel::PaintContent(HDC dc)
     static constexpr const char16_t* kTitles[] = { u"img_right_sm_title_02.png", u"img_right_sm_title_03.png",
         u"img_right_sm_title_05.png", u"img_right_sm_title_04.png", u"img_right_sm_title_06.png" };
     for (int i = 0; i < 5; ++i)
-        DrawZipImage(dc, std::u16string(kFolder) + kTitles[i], m_titles[i].x, m_titles[i].y);
+        DrawZipImage(dc, std::u16string(kLineFolder) + kTitles[i], m_titles[i].x, m_titles[i].y);
     DrawZipImage(dc, kLeftLabel, m_labels.left, m_labels.top);
-    DrawZipImage(dc, std::u16string(kFolder) + u"img_right_30.png", m_labels.right, m_labels.top);
+    DrawZipImage(dc, std::u16string(kLineFolder) + u"img_right_30.png", m_labels.right, m_labels.top);
     const int y = m_labels.top + ImageSize(kLeftLabel).cy + 5;
     RECT client {};
     GetClientRect(&client);
@@ -220,7 +220,7 @@ LRESULT CLayoutLinePanel::OnStep(WORD, WORD id, HWND, BOOL&)
 
 LRESULT CLayoutLinePanel::OnColourButton(WORD, WORD id, HWND, BOOL&)
 {
-    SendStatistic(kStatKind, id == kBackgroundColour ? 20 : 22);
+    SendStatistic(kLineStatKind, id == kBackgroundColour ? 20 : 22);
     HWND button = id == kBackgroundColour ? m_background.ButtonWindow() : m_border.ButtonWindow();
     if (button)
         ::PostMessageW(button, WM_COLORBUTTON_OPEN, 0, reinterpret_cast<LPARAM>(button));
@@ -253,7 +253,7 @@ LRESULT CLayoutLinePanel::OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& handled)
 
 LRESULT CLayoutLinePanel::OnSkinButton(WORD, WORD, HWND, BOOL&)
 {
-    SendStatistic(kStatKind, 21);
+    SendStatistic(kLineStatKind, 21);
     RECT button {};
     if (m_skin.m_hWnd)
         m_skin.GetWindowRect(&button);
@@ -263,10 +263,10 @@ LRESULT CLayoutLinePanel::OnSkinButton(WORD, WORD, HWND, BOOL&)
 
 LRESULT CLayoutLinePanel::OnThicknessMenu(WORD, WORD, HWND, BOOL&)
 {
-    SendStatistic(kStatKind, 23);
+    SendStatistic(kLineStatKind, 23);
     std::vector<MenuEntry> entries;
     for (int id = kFirstWidth; id < kLastWidth; ++id)
-        entries.push_back({ id, Number(id - kFirstWidth + 1) + u"pt" });
+        entries.push_back({ id, LineNumber(id - kFirstWidth + 1) + u"pt" });
     TrackMenu(m_thickness.m_hWnd, entries);
     return 0;
 }
@@ -281,7 +281,7 @@ LRESULT CLayoutLinePanel::OnWidth(WORD, WORD id, HWND, BOOL&)
 void CLayoutLinePanel::OnImageSelected(panels::ImageItem& item)
 {
     const int skin = item.Info().id;
-    SetSkinPicture(std::u16string(kFolder) + u"popupBtn/" + Number(skin) + u".png");
+    SetSkinPicture(std::u16string(kLineFolder) + u"popupBtn/" + LineNumber(skin) + u".png");
     if (ILayout* layout = Layout())
         layout->SetBackgroundSkin(SkinFileName(skin));
     SetBackgroundPicture(kNeutralPicture);

@@ -13,9 +13,9 @@ namespace editor::tools {
 
 namespace {
 
-constexpr char16_t kFolder[] = u"/Assets/Images/editor/Layout/sideBar/";
+constexpr char16_t kSizeFolder[] = u"/Assets/Images/editor/Layout/sideBar/";
 constexpr char16_t kTimesImage[] = u"/Assets/Images/editor/sidebar/content/img_right_x_01.png";
-constexpr int kStatKind = 25;
+constexpr int kSizeStatKind = 25;
 constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_NUMBER | ES_AUTOHSCROLL;
 
 constexpr const char16_t* kPresetNames[] = {
@@ -36,7 +36,7 @@ constexpr const char16_t* kPresetNames[] = {
 };
 constexpr const char16_t* kRatioNames[] = { u"비율없음", u"1:1", u"3:2", u"4:3", u"16:9", u"16:10" };
 
-std::u16string Number(long n)
+std::u16string SizeNumber(long n)
 {
     return win32::FromUtf8(std::to_string(n));
 }
@@ -74,15 +74,15 @@ bool CLayoutSizePanel::WithinLimits(SIZE s)
 void CLayoutSizePanel::BuildControls()
 {
     const RECT fromImage { 17, 10, 16, 9 };
-    CreateImageButton(m_preset, fromImage, kPresetButton, std::u16string(kFolder) + u"btn_right_layout_01.png", { 7, 0 });
+    CreateImageButton(m_preset, fromImage, kPresetButton, std::u16string(kSizeFolder) + u"btn_right_layout_01.png", { 7, 0 });
     int y = 40;
-    const std::u16string title = std::u16string(kFolder) + u"img_right_sm_title_01.png";
+    const std::u16string title = std::u16string(kSizeFolder) + u"img_right_sm_title_01.png";
     const int titleWidth = ImageWidth(title, 1);
     m_titleRect = { 17, y + 6, 17 + titleWidth, y + 20 };
     int x = 17 + titleWidth + 4;
     auto place = [&](CImageButton& button, int id, const char16_t* name, int gap) {
         x += gap;
-        CreateImageButton(button, { x, y, x - 1, y - 1 }, id, std::u16string(kFolder) + name, { 8, 0 });
+        CreateImageButton(button, { x, y, x - 1, y - 1 }, id, std::u16string(kSizeFolder) + name, { 8, 0 });
         RECT r {};
         if (button.m_hWnd) {
             button.GetWindowRect(&r);
@@ -107,7 +107,7 @@ void CLayoutSizePanel::BuildControls()
 
 void CLayoutSizePanel::PaintContent(HDC dc)
 {
-    DrawZipImage(dc, std::u16string(kFolder) + u"img_right_sm_title_01.png", m_titleRect.left, m_titleRect.top);
+    DrawZipImage(dc, std::u16string(kSizeFolder) + u"img_right_sm_title_01.png", m_titleRect.left, m_titleRect.top);
     if (m_width.m_hWnd) {
         const RECT r = GetChildRectInClient(m_width.m_hWnd);
         DrawZipImage(dc, kTimesImage, r.right + 2, r.top + 6);
@@ -135,8 +135,8 @@ bool CLayoutSizePanel::CurrentSize(SIZE& size) const
 
 void CLayoutSizePanel::ShowSize(SIZE size)
 {
-    m_width.SetText(Number(size.cx));
-    m_height.SetText(Number(size.cy));
+    m_width.SetText(SizeNumber(size.cx));
+    m_height.SetText(SizeNumber(size.cy));
 }
 
 bool CLayoutSizePanel::Apply()
@@ -229,7 +229,7 @@ void CLayoutSizePanel::ChooseOrientation(int id)
         return;
     m_property.SetHorizontal(id == kHorizontal);
     m_property.SetReference(s, id == kHorizontal ? 0 : 1);
-    SendStatistic(kStatKind, id == kHorizontal ? 12 : 13);
+    SendStatistic(kSizeStatKind, id == kHorizontal ? 12 : 13);
     m_result = m_property.GetSize();
     ShowSize(m_result);
     Apply();
@@ -257,9 +257,9 @@ void CLayoutSizePanel::ApplyTypedSize()
         return;
     }
     if (changedSide == 0)
-        m_height.SetText(Number(m_result.cy));
+        m_height.SetText(SizeNumber(m_result.cy));
     else
-        m_width.SetText(Number(m_result.cx));
+        m_width.SetText(SizeNumber(m_result.cx));
     Apply();
 }
 
@@ -293,7 +293,7 @@ LRESULT CLayoutSizePanel::OnLimit(UINT, WPARAM wParam, LPARAM, BOOL&)
 
 LRESULT CLayoutSizePanel::OnPresetMenu(WORD, WORD, HWND, BOOL&)
 {
-    SendStatistic(kStatKind, 10);
+    SendStatistic(kSizeStatKind, 10);
     std::vector<MenuEntry> entries;
     for (int preset = kFreePreset; preset <= 714; ++preset)
         entries.push_back({ preset, PresetName(preset) });
@@ -303,7 +303,7 @@ LRESULT CLayoutSizePanel::OnPresetMenu(WORD, WORD, HWND, BOOL&)
 
 LRESULT CLayoutSizePanel::OnRatioMenu(WORD, WORD, HWND, BOOL&)
 {
-    SendStatistic(kStatKind, 11);
+    SendStatistic(kSizeStatKind, 11);
     std::vector<MenuEntry> entries;
     for (int ratio = kNoRatio; ratio <= 806; ++ratio)
         entries.push_back({ ratio, RatioName(ratio) });

@@ -28,7 +28,7 @@ int PhotosOf(int type)
     return type - kLayoutTypeBase;
 }
 
-std::u16string Number(int n)
+std::u16string TypeNumber(int n)
 {
     return win32::FromUtf8(std::to_string(n));
 }
@@ -44,7 +44,7 @@ CLayoutTypePanel::~CLayoutTypePanel() = default;
 
 std::u16string CLayoutTypePanel::ThumbnailFolder(int type)
 {
-    return ValidType(type) ? kThumbnailFolder + Number(PhotosOf(type)) + u"/" : std::u16string();
+    return ValidType(type) ? kThumbnailFolder + TypeNumber(PhotosOf(type)) + u"/" : std::u16string();
 }
 
 int CLayoutTypePanel::ThumbnailCount(int type)
@@ -63,7 +63,7 @@ int CLayoutTypePanel::ThumbnailCount(int type)
 
 std::u16string CLayoutTypePanel::TemplateOf(int type, int id)
 {
-    return Number(PhotosOf(type)) + u"\\layout_" + Number(id) + u".json";
+    return TypeNumber(PhotosOf(type)) + u"\\layout_" + TypeNumber(id) + u".json";
 }
 
 void CLayoutTypePanel::BuildControls()
@@ -71,7 +71,7 @@ void CLayoutTypePanel::BuildControls()
     int x = 0;
     for (int type = kFirstType; type <= kLastType; ++type) {
         auto button = std::make_unique<CImageButton>();
-        const std::u16string image = kTypeButtonImage + Number(type - kFirstType + 1) + u".png";
+        const std::u16string image = kTypeButtonImage + TypeNumber(type - kFirstType + 1) + u".png";
         CreateImageButton(*button, { x, 0, x - 1, -1 }, type, image, { 8, 0 });
         RECT r {};
         if (button->m_hWnd) {
@@ -120,7 +120,7 @@ void CLayoutTypePanel::SelectType(int type, int index)
         const std::u16string folder = ThumbnailFolder(type);
         const int count = ThumbnailCount(type);
         for (int id = 0; id < count; ++id)
-            made.grid->AddItem({ panels::kItemFrame, type, id, folder + Number(id + 1) + u".png", u"", u"" });
+            made.grid->AddItem({ panels::kItemFrame, type, id, folder + TypeNumber(id + 1) + u".png", u"", u"" });
         made.grid->Layout();
         AttachGridScroll(*made.scroll, made.grid->m_hWnd);
         m_grids.emplace(type, std::move(made));

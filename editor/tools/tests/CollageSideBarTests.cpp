@@ -7,6 +7,7 @@
 #include "tools/collage/CLayoutSizePanel.h"
 #include "tools/collage/CLayoutTool.h"
 #include "tools/collage/CLayoutTypePanel.h"
+#include "tools/collage/CLayoutWnd.h"
 #include "tools/collage/LayoutTemplate.h"
 #include "winutf.h"
 
@@ -399,6 +400,39 @@ TEST_F(LayoutLinePanelTest, TheBorderIsAColourOrNoneWithAThickness)
     ColourChosen(CLayoutLinePanel::kBorderColour, RGB(0, 255, 0));
     Command(800);
     EXPECT_EQ(layout.calls.size(), 11u);
+}
+
+TEST_F(CollageSideBarTest, TheSideBarHoldsTheThreePanelsOpenAndSavesTheCollage)
+{
+    CLayoutWnd bar;
+    ASSERT_TRUE(bar.Create(host, { 0, 0, 240, 400 }));
+    CTabLayout& page = bar.Page();
+    ASSERT_TRUE(page.m_hWnd);
+    EXPECT_TRUE(page.IsWindowVisible());
+    ASSERT_EQ(page.GetItemCount(), 3);
+    EXPECT_EQ(page.GetItemAt(0)->GetId(), CTabLayout::kSizeItem);
+    EXPECT_EQ(page.GetItemAt(0)->GetWindow(), page.SizePanel().m_hWnd);
+    EXPECT_EQ(page.GetItemAt(1)->GetWindow(), page.TypePanel().m_hWnd);
+    EXPECT_EQ(page.GetItemAt(2)->GetWindow(), page.LinePanel().m_hWnd);
+    EXPECT_EQ(bar.GetLayoutType(), static_cast<ILayoutType*>(&page.TypePanel()));
+    // The page fills the bar above the 34-pixel strip of the save button.
+    RECT pageRect {};
+    page.GetWindowRect(&pageRect);
+    RECT barRect {};
+    bar.GetWindowRect(&barRect);
+    EXPECT_EQ(pageRect.bottom, barRect.bottom - 34);
+    EXPECT_EQ(pageRect.left, barRect.left + 1);
+    RECT save {};
+    bar.SaveButton().GetWindowRect(&save);
+    EXPECT_EQ(save.left - barRect.left, 167);
+    EXPECT_EQ(save.top - barRect.top, 400 - 34 + 5);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutWnd::kSaveButton, BN_CLICKED), 0);
+    EXPECT_EQ(layout.calls, (std::vector<std::string> { "ApplyLayout" }));
+    EXPECT_EQ(stats.sent, (std::vector<std::pair<int, int>> { { 25, 24 } }));
+    // Another page hides the collage page.
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutWnd::kSecondPage, BN_CLICKED), 0);
+    EXPECT_FALSE(page.IsWindowVisible());
+    bar.DestroyWindow();
 }
 
 TEST(BgImagePopupTest, ThePopupStaysOnTheMonitorAndOpensAboveNearTheBottom)
