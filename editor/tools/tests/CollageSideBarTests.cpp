@@ -166,8 +166,9 @@ TEST_F(CollageSideBarTest, ThumbnailsFollowTheShippedTemplates)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         EXPECT_EQ(win32::ToUtf8(CLayoutTypePanel::ThumbnailFolder(c.type)), c.folder);
-        if (*c.second)
+        if (*c.second) {
             EXPECT_EQ(win32::ToUtf8(CLayoutTypePanel::TemplateOf(c.type, 1)), c.second);
+        }
     }
     // One per template file: six for two photos, and at most the side bar's 24 for seven.
     EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(601), 6);

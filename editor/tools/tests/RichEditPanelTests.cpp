@@ -266,6 +266,22 @@ TEST_F(RichEditPanelTest, HitTestingFollowsTheLayout)
     EXPECT_GE(panel->CaretRect(3).left, 208);
 }
 
+TEST_F(RichEditPanelTest, HomeAndEndGoToTheEndsOfTheLine)
+{
+    panel->SetText(u"abc\rdefg\rhi");
+    panel->SetActive(true);
+    panel->SetSelection(5, 5);
+    panel->OnKeyDown(VK_END, 1, 0);
+    EXPECT_EQ(panel->GetSelection(), (std::pair<size_t, size_t> { 8, 8 }));
+    panel->OnKeyDown(VK_HOME, 1, 0);
+    EXPECT_EQ(panel->GetSelection(), (std::pair<size_t, size_t> { 4, 4 }));
+    panel->OnKeyDown(VK_UP, 1, 0);
+    EXPECT_EQ(panel->GetSelection(), (std::pair<size_t, size_t> { 0, 0 }));
+    // Points far outside still hit the nearest place.
+    EXPECT_EQ(panel->HitTest({ 2000000000, 11 }), 3u);
+    EXPECT_EQ(panel->HitTest({ -2000000000, 11 }), 0u);
+}
+
 TEST_F(RichEditPanelTest, CompositionShowsUntilTheResultReplacesIt)
 {
     SetForegroundWindow(host);

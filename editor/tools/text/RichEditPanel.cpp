@@ -32,6 +32,7 @@ constexpr UINT kImeWindowFirst = 0x281;
 constexpr UINT kImeWindowLast = 0x291;
 constexpr UINT kWheel = 0x20A;
 constexpr int kZoomDenominator = 64;
+constexpr int kFarOff = 100000;
 // Selection behind the text: a light blue.
 constexpr double kSelectionRgb[3] = { 0.6, 0.78, 1.0 };
 
@@ -488,7 +489,9 @@ size_t RichEditPanel::HitTest(POINT point) const
     int index = 0;
     int trailing = 0;
     auto lock = gdi::text::Lock();
-    pango_layout_xy_to_index(p.layout, (point.x - m_rect.left) * PANGO_SCALE,
+    // Far-off points are kept where the scaling to pango units cannot overflow.
+    const int x = std::clamp<int>(point.x - m_rect.left, -kFarOff, kFarOff);
+    pango_layout_xy_to_index(p.layout, x * PANGO_SCALE,
         std::clamp(y - p.top, 0, std::max(0, p.height - 1)) * PANGO_SCALE, &index, &trailing);
     auto it = std::lower_bound(p.byteOf.begin(), p.byteOf.end(), static_cast<size_t>(index));
     size_t local = static_cast<size_t>(it - p.byteOf.begin());
@@ -855,7 +858,7 @@ LRESULT RichEditPanel::HandleKey(UINT key)
         // The ends of the line the caret is on.
         const RECT caret = CaretRect(m_caretPos);
         const int y = (caret.top + caret.bottom) / 2;
-        MoveCaret(HitTest({ key == VK_HOME ? LONG_MIN / 4 : LONG_MAX / 4, y }), shift);
+        MoveCaret(HitTest({ key == VK_HOME ? m_rect.left - 1 : m_rect.right + 1, y }), shift);
         return 1;
     }
     case VK_DELETE:
