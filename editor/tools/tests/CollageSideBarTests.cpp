@@ -172,6 +172,7 @@ TEST_F(CollageSideBarTest, ThumbnailsFollowTheShippedTemplates)
     }
     // One per template file: six for two photos, and at most the side bar's 24 for seven.
     EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(601), 6);
+    EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(602), 8);
     EXPECT_GE(CLayoutTypePanel::ThumbnailCount(606), 6);
     EXPECT_LE(CLayoutTypePanel::ThumbnailCount(606), 24);
     EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(600), 0);
@@ -224,6 +225,15 @@ TEST_F(LayoutSizePanelTest, StartsAtTheDefaultSizeAndSendsNothingWhileHidden)
     EXPECT_EQ(sizes.HeightEdit().Number(), 600);
     EXPECT_EQ(sizes.HorizontalButton().GetCheckState(), 1);
     EXPECT_TRUE(resize.sent.empty());
+    // The two edits side by side on the third row.
+    RECT width {};
+    RECT height {};
+    sizes.WidthEdit().GetWindowRect(&width);
+    sizes.HeightEdit().GetWindowRect(&height);
+    ::MapWindowPoints(nullptr, sizes.m_hWnd, reinterpret_cast<POINT*>(&width), 2);
+    ::MapWindowPoints(nullptr, sizes.m_hWnd, reinterpret_cast<POINT*>(&height), 2);
+    EXPECT_EQ(RectText(width), "17,70,105,90");
+    EXPECT_EQ(RectText(height), "125,70,213,90");
     // Hidden, a choice still changes the panel but sends nothing.
     Command(706);
     EXPECT_EQ(sizes.WidthEdit().Number(), 800);
