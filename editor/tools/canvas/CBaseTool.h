@@ -73,7 +73,7 @@ public:
     bool IsSelected() const { return m_selected; }
     CWorkspace* GetWorkspace() const { return m_workspace; }
     // The canvas window, for the mouse capture during drags and the close button.
-    void SetWindow(HWND window) { m_window = window; }
+    virtual void SetWindow(HWND window) { m_window = window; }
     HWND GetWindow() const { return m_window; }
 
 protected:

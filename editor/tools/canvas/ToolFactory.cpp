@@ -4,6 +4,7 @@
 #include "tools/canvas/CFigureTool.h"
 #include "tools/canvas/CImageShapeTool.h"
 #include "tools/canvas/CSpeechBubbleTool.h"
+#include "tools/canvas/CTextTool.h"
 #include "tools/draw/ShapeDrawers.h"
 #include "tools/draw/SpeechBubbleDrawers.h"
 
@@ -21,6 +22,8 @@ std::unique_ptr<IFigureTool> ToolFactory::MakeFigureTool(CWorkspace& canvas, con
         std::shared_ptr<IDrawSpeechBubble> bubble = MakeSpeechBubbleDrawer(kind, std::move(text), std::move(shape));
         return bubble ? std::make_unique<CSpeechBubbleTool>(&canvas, std::move(bubble)) : nullptr;
     }
+    if (kind.tool == FigureKind::Tool::Text)
+        return std::make_unique<CTextTool>(&canvas, std::move(shape), std::move(text));
     if (kind.tool != FigureKind::Tool::Figure)
         return nullptr;
     std::shared_ptr<IDrawShape> drawer = MakeShapeDrawer(kind, std::move(text), std::move(shape));

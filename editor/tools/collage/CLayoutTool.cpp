@@ -2,7 +2,9 @@
 
 #include "tools/canvas/CanvasMapping.h"
 #include "tools/collage/CLayoutProperty.h"
+#include "tools/collage/ILayoutType.h"
 #include "tools/collage/LayoutTemplate.h"
+#include "tools/hub/UIInterfaceMgr.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 
@@ -73,6 +75,12 @@ bool CLayoutTool::LoadTemplate(const std::u16string& relative, const std::vector
             m_dropHover = nullptr;
         m_removed.push_back(std::move(surplus));
     }
+    // The side bar shows the template in use.
+    int count = 0;
+    int index = 0;
+    if (ParseTemplateName(relative, count, index))
+        if (ILayoutType* type = UIInterfaceMgr::GetInstance().GetLayoutType())
+            type->SelectType(kLayoutTypeBase + count, index);
     return true;
 }
 

@@ -82,4 +82,16 @@ ILayoutType* UIInterfaceMgr::GetLayoutType() const
     return window ? window->FindLayoutType() : nullptr;
 }
 
+ILayout* UIInterfaceMgr::GetLayout() const
+{
+    IEditWindowInterfaces* window = EditWindow();
+    return window ? window->GetLayout() : nullptr;
+}
+
+ILayoutReSize* UIInterfaceMgr::GetLayoutReSize() const
+{
+    IEditWindowInterfaces* window = EditWindow();
+    return window ? window->GetLayoutReSize() : nullptr;
+}
+
 } // namespace editor::tools

@@ -9,6 +9,8 @@
 
 namespace editor {
 class IImageEditWindow;
+class ILayout;
+class ILayoutReSize;
 class IRemoveRedEye;
 class IWorkspaceToCutUiInterface;
 class IWorkspaceToolInfo;
@@ -46,6 +48,9 @@ public:
     virtual ILayoutThumbList* GetLayoutThumbList() { return nullptr; }
     // The collage side bar's layout-type panel; null until the side bar (tool window 1) exists.
     virtual ILayoutType* FindLayoutType() { return nullptr; }
+    // The collage commands and the collage canvas's size (shell/CollageInterfaces.h).
+    virtual ILayout* GetLayout() { return nullptr; }
+    virtual ILayoutReSize* GetLayoutReSize() { return nullptr; }
 };
 
 // What the photo-basket window hands out.
@@ -89,6 +94,8 @@ public:
     // The basket's list while the basket is in front, else as GetToolThumbList.
     IBaseThumbList* GetBaseThumbList() const;
     ILayoutType* GetLayoutType() const;
+    ILayout* GetLayout() const;
+    ILayoutReSize* GetLayoutReSize() const;
 
 private:
     UIInterfaceMgr() = default;

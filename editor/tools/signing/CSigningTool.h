@@ -1,7 +1,7 @@
 #pragma once
 
 // A signature stamp: a shape tool placed by anchor (one of nine places on the photo) rather
-// than dragged. The picture signature is complete here; the text signature needs the text panel.
+// than dragged: a picture (CSigningImageTool) or a typed text (CSigningTextTool).
 
 #include "tools/canvas/CShapeTool.h"
 #include "tools/signing/SigningProperty.h"
@@ -22,6 +22,14 @@ public:
 
     virtual void SetProperty(std::shared_ptr<SigningProperty> property) = 0;
     virtual void SetAnchor(int anchor) = 0;
+    // The text signature's font; a picture signature has none.
+    virtual void SetFontName(const std::u16string& /*face*/) { }
+    virtual void SetFontSize(unsigned /*size*/) { }
+    virtual void SetBold(bool /*on*/) { }
+    virtual void SetUnderline(bool /*on*/) { }
+    virtual void SetItalic(bool /*on*/) { }
+    virtual void SetStrikeOut(bool /*on*/) { }
+    virtual void SetTextColor(COLORREF /*colour*/) { }
 
     // Puts a box of that image size at the anchor on the image.
     void PlaceAtAnchor(SIZE size, int anchor);

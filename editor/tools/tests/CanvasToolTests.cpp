@@ -7,6 +7,7 @@
 #include "tools/canvas/CImageShapeTool.h"
 #include "tools/canvas/COutfocusShapeTool.h"
 #include "tools/canvas/CSpeechBubbleTool.h"
+#include "tools/canvas/CTextTool.h"
 #include "tools/canvas/ToolFactory.h"
 #include "tools/canvas/ToolManager.h"
 
@@ -58,9 +59,10 @@ TEST_F(CanvasToolTest, ANewFigureIsCentredAndRenderedInsideItsFrame)
         SCOPED_TRACE(std::to_string(c.p.x) + "," + std::to_string(c.p.y));
         EXPECT_EQ(*flat->GetPixel(c.p.x, c.p.y), c.colour);
     }
-    // Text boxes are not made yet.
-    EXPECT_EQ(AddFigure(0), figure);
-    EXPECT_EQ(canvas->GetToolCount(), 1);
+    // Kind 0 is a text box: it goes on top.
+    EXPECT_EQ(AddFigure(0), nullptr);
+    EXPECT_NE(dynamic_cast<CTextTool*>(canvas->GetCurrentTool()), nullptr);
+    EXPECT_EQ(canvas->GetToolCount(), 2);
 }
 
 TEST_F(CanvasToolTest, TheFactoryMakesTheToolOfEachFigureKind)
@@ -69,7 +71,7 @@ TEST_F(CanvasToolTest, TheFactoryMakesTheToolOfEachFigureKind)
         SCOPED_TRACE(kind);
         auto tool = factory.MakeFigureTool(*canvas, *FindFigureKind(kind), nullptr, std::make_shared<ShapeProperty>());
         if (kind == 0)
-            EXPECT_EQ(tool, nullptr);
+            EXPECT_NE(dynamic_cast<CTextTool*>(tool.get()), nullptr);
         else if (kind <= 14)
             EXPECT_NE(dynamic_cast<CFigureTool*>(tool.get()), nullptr);
         else

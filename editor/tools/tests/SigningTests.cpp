@@ -3,6 +3,7 @@
 #include "common/registry/CRegistry.h"
 #include "content/bitmap/CZPGdiplusBitmap.h"
 #include "tools/canvas/ToolManager.h"
+#include "tools/signing/CSigningTextTool.h"
 #include "tools/signing/CSigningTool.h"
 #include "tools/signing/SigningStore.h"
 #include "tools/text/RichTextRtf.h"
@@ -137,6 +138,133 @@ TEST_F(SigningTest, TheStoreKeepsTheLastTextSignature)
         EXPECT_EQ(loaded.text.has_value(), c.expectWidth != 0);
     }
     EXPECT_EQ(SigningStore::ParseSize(u"99999999999"), 0);
+}
+
+} // namespace
+} // namespace editor::tools::test
+
+namespace editor::tools::test {
+namespace {
+
+// The photo lies at (200, 150) - (600, 450) on the canvas.
+class SigningTextTest : public SigningTest {
+protected:
+    CSigningTextTool* AddSignature(int anchor = kLastAnchor)
+    {
+        auto property = std::make_shared<SigningProperty>();
+        property->anchor = anchor;
+        auto* tool = new CSigningTextTool(canvas.get(), property);
+        manager.AddTool(tool);
+        return tool;
+    }
+};
+
+TEST_F(SigningTextTest, AFirstSignatureShowsTheSampleAtTheBottomRight)
+{
+    CSigningTextTool* sign = AddSignature();
+    EXPECT_EQ(sign->GetPanel().GetText(), u"Velora Glimmora로 편집");
+    EXPECT_EQ(sign->GetPanel().GetSelection(), (std::pair<size_t, size_t> { 0, 19 }));
+    const RECT r = sign->GetRect();
+    EXPECT_EQ(r.right, 600);
+    EXPECT_EQ(r.left, 280);
+    EXPECT_EQ(r.bottom, 450);
+    // Its height fits the line (1-pixel insets).
+    EXPECT_EQ(r.bottom - r.top, sign->GetPanel().GetContentHeight() + 2);
+    EXPECT_EQ(sign->GetPanel().GetContent().GetAlignment(0), Alignment::Right);
+}
+
+TEST_F(SigningTextTest, WhatWasStampedStartsTheNextSignature)
+{
+    {
+        CSigningTextTool* sign = AddSignature();
+        sign->GetPanel().SetText(u"김 서명");
+        sign->GetPanel().SetBold(0, 1, true);
+        auto flat = canvas->CreateCanvasSurface();
+        ASSERT_TRUE(flat);
+        manager.RemoveAll();
+    }
+    const SavedSignature saved = SigningStore::Load();
+    ASSERT_TRUE(saved.text);
+    EXPECT_EQ(saved.text->GetText(), u"김 서명");
+    EXPECT_GT(saved.size.cx, 0);
+    CSigningTextTool* next = AddSignature(kFirstAnchor);
+    EXPECT_EQ(next->GetPanel().GetText(), u"김 서명");
+    EXPECT_TRUE(next->GetPanel().GetContent().StyleAt(0).bold);
+    EXPECT_FALSE(next->GetPanel().GetContent().StyleAt(2).bold);
+    EXPECT_EQ(next->GetRect().left, 200);
+    EXPECT_EQ(next->GetRect().top, 150);
+    EXPECT_EQ(next->GetPanel().GetContent().GetAlignment(0), Alignment::Left);
+}
+
+TEST_F(SigningTextTest, AStoredTextOfBlanksOrAZeroSizeGivesTheSample)
+{
+    struct Case {
+        const char16_t* width;
+        const char16_t* text;
+    } cases[] = { { u"200", u" \r\n\t " }, { u"0", u"{\\rtf1 saved}" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.width));
+        Put(SigningStore::kWidth, c.width);
+        Put(SigningStore::kHeight, u"40");
+        Put(SigningStore::kText, c.text);
+        CSigningTextTool* sign = AddSignature();
+        EXPECT_EQ(sign->GetPanel().GetText(), u"Velora Glimmora로 편집");
+        EXPECT_EQ(sign->GetRect().right - sign->GetRect().left, 320);
+        manager.RemoveAll();
+    }
+}
+
+TEST_F(SigningTextTest, ResizingKeepsTheEdgesTheAnchorHolds)
+{
+    struct Case {
+        int anchor;
+        RECT expected; // (100, 100, 200, 140) made 130 wide and 60 high
+    } cases[] = {
+        { 700, { 100, 100, 230, 160 } },
+        { 702, { 70, 100, 200, 160 } },
+        { 704, { 85, 90, 215, 150 } },
+        { 706, { 100, 80, 230, 140 } },
+        { 708, { 70, 80, 200, 140 } },
+        { 709, { 100, 100, 200, 140 } },
+    };
+    for (const Case& c : cases) {
+        RECT r { 100, 100, 200, 140 };
+        CSigningTextTool::ResizeWidthAnchored(r, 130, c.anchor);
+        CSigningTextTool::ResizeHeightAnchored(r, 60, c.anchor);
+        EXPECT_EQ(RectText(r), RectText(c.expected)) << c.anchor;
+    }
+}
+
+TEST_F(SigningTextTest, TypingWidensEnterHeightensAndDeletingLowers)
+{
+    CSigningTextTool* sign = AddSignature();
+    RECT box { 400, 400, 500, 450 };
+    sign->SetRect(box);
+    // Text area (401, 401) - (499, 449): 48 high.
+    struct Case {
+        const char* name;
+        LONG requestHeight;
+        bool enter;
+        RECT expected;
+    } cases[] = {
+        { "same height", 48, false, { 400, 400, 500, 450 } },
+        { "Enter", 70, true, { 400, 378, 500, 450 } },
+        { "wrap", 70, false, { 373, 378, 500, 450 } },
+        { "lower", 30, false, { 400, 418, 500, 450 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sign->SetRect(box);
+        const RECT t = sign->TextRectFromBox(box, false);
+        sign->OnRequestResize({ t.left, t.top, t.right, t.top + c.requestHeight }, { c.enter, 0 });
+        EXPECT_EQ(RectText(sign->GetRect()), RectText(c.expected));
+        // A change is what the store keeps next.
+        const RECT r = sign->GetRect();
+        if (!EqualRect(&r, &box)) {
+            EXPECT_EQ(sign->GetSavedSize().cx, r.right - r.left);
+            EXPECT_EQ(sign->GetSavedSize().cy, r.bottom - r.top);
+        }
+    }
 }
 
 } // namespace

@@ -48,7 +48,13 @@ struct FakeEditWindow : IEditWindowInterfaces {
     IWorkspaceToolInfo* GetTopToolbar() override { return &toolbar; }
     IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() override { return &toolbar; }
     IRemoveRedEye* GetRemoveRedEye() override { return &toolbar; }
+    ILayoutType* FindLayoutType() override { return layoutType; }
+    ILayout* GetLayout() override { return layout; }
+    ILayoutReSize* GetLayoutReSize() override { return layoutResize; }
     FakeToolbar toolbar;
+    ILayoutType* layoutType { nullptr };
+    ILayout* layout { nullptr };
+    ILayoutReSize* layoutResize { nullptr };
     HWND toolbarWindow { nullptr };
 };
 
