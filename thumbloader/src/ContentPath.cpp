@@ -1,4 +1,4 @@
-#include "ContentPath.h"
+#include "thumbloader/ContentPath.h"
 
 #include "content/folders/IZPContentBase.h"
 
