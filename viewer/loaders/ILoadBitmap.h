@@ -1,4 +1,4 @@
 #pragma once
 
-// Shared with the editor; it lives in the thumbloader module.
-#include "thumbloader/ILoadBitmap.h"
+// Shared with the editor; it lives in the suitelists module.
+#include "suitelists/ILoadBitmap.h"

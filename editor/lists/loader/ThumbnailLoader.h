@@ -5,7 +5,7 @@
 // cells, and a cache grown past the limit wiped whole at exit. The lists ask it for the small
 // thumbnails of the whole folder and the large ones around what they show.
 
-#include "thumbloader/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 
 class CZPFolder;
 

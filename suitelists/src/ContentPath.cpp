@@ -1,4 +1,4 @@
-#include "thumbloader/ContentPath.h"
+#include "suitelists/ContentPath.h"
 
 #include "content/folders/IZPContentBase.h"
 

@@ -2,7 +2,7 @@
 
 // The three loaders behind ILoadBitmap.
 
-#include "thumbloader/ILoadBitmap.h"
+#include "suitelists/ILoadBitmap.h"
 
 #include <memory>
 #include <string>

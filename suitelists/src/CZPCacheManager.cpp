@@ -1,10 +1,10 @@
-#include "thumbloader/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 
 #include "common/files/AppFolders.h"
-#include "thumbloader/BitmapLoaders.h"
+#include "suitelists/BitmapLoaders.h"
 #include "content/processing/CLTImageProcessor.h"
 #include "common/files/CZPFileUtil.h"
-#include "thumbloader/ContentPath.h"
+#include "suitelists/ContentPath.h"
 #include "content/archive/CZPZipFolder.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/HelperThreads.h"
