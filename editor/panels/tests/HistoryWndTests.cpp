@@ -230,6 +230,21 @@ TEST_F(HistoryWndTest, PaintsItsBorderRowsAndTheLinesUnderTheList)
     EXPECT_EQ(Pixel(w, 5, 1 + 185) & 0xFFFFFF, 0xB8B8B8u);
     EXPECT_EQ(Pixel(w, 5, 1 + 186) & 0xFFFFFF, 0xF9F9F9u);
     EXPECT_EQ(Pixel(w, 2, 226) & 0xFFFFFF, 0xF3F3F3u);
+    // The buttons (90 and 40 wide, 3 apart) centred in the 230-pixel inner width, 9 below the list.
+    const auto placed = [&](CImageButton& b) {
+        RECT r {};
+        b.GetWindowRect(&r);
+        ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const RECT make = placed(m_wnd.GetMakeButton());
+    const RECT close = placed(m_wnd.GetCloseButton());
+    EXPECT_EQ(make.left, 49);
+    EXPECT_EQ(make.top, 195);
+    EXPECT_EQ(make.right, 139);
+    EXPECT_EQ(close.left, 142);
+    EXPECT_EQ(close.right, 182);
+    EXPECT_EQ(close.top, 195);
 
     // The list: row 1 (the current step) selected, a line under every row, text of applied rows
     // dark and of the undone row grey.
