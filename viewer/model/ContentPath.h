@@ -1,8 +1,4 @@
 #pragma once
 
-#include <string>
-
-class IZPContentBase;
-
-// The full path of a content (parent path, separator, name), up to 520 characters.
-std::u16string ContentFullPath(IZPContentBase* content);
+// Shared with the editor; it lives in the suitelists module.
+#include "suitelists/ContentPath.h"

@@ -1,11 +1,11 @@
-#include "BitmapLoaders.h"
+#include "suitelists/BitmapLoaders.h"
 
 #include "ltkrn.h"
 
 #include "content/processing/CLTImageProcessor.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "content/archive/CZPArkLib.h"
-#include "ContentPath.h"
+#include "suitelists/ContentPath.h"
 #include "content/folders/CZPFolder.h"
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/IZPContentBase.h"

@@ -1,4 +1,4 @@
-#include "CTifFolder.h"
+#include "suitelists/CTifFolder.h"
 
 #include "content/folders/ContentId.h"
 #include "common/sync/CZPLock.h"

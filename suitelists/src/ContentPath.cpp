@@ -1,4 +1,4 @@
-#include "ContentPath.h"
+#include "suitelists/ContentPath.h"
 
 #include "content/folders/IZPContentBase.h"
 

@@ -1,4 +1,4 @@
-#include "CShellFileOp.h"
+#include "suitelists/CShellFileOp.h"
 
 namespace {
 
@@ -66,21 +66,34 @@ int CShellFileOp::Execute(BOOL* executed, int* shellResult, BOOL* aborted)
         = deleting || m_targets.size() == 1 || (!m_targets.empty() && m_targets.size() == m_sources.size());
     if (!m_prepared || !known || m_sources.empty() || !targetsFit)
         return 0;
-    const std::u16string from = NameList(m_sources);
-    const std::u16string to = deleting ? std::u16string() : NameList(m_targets);
     SHFILEOPSTRUCTW operation {};
     operation.hwnd = m_owner;
     operation.wFunc = m_operation;
-    operation.pFrom = from.c_str();
-    operation.pTo = deleting ? nullptr : to.c_str();
     operation.fFlags = m_flags;
-    if (m_targets.size() > 1)
-        operation.fFlags |= FOF_MULTIDESTFILES;
     operation.lpszProgressTitle = m_title.c_str();
     m_executed = true;
     if (executed)
         *executed = TRUE;
-    const int result = SHFileOperationW(&operation);
+    int result = 0;
+    if (!deleting && m_targets.size() > 1) {
+        // The platform's operation takes one target per call: each source goes to its own
+        // target in turn, and the first failure ends the whole, as one multi-target call would.
+        for (size_t i = 0; i < m_sources.size() && result == 0 && operation.fAnyOperationsAborted != TRUE; ++i) {
+            const std::u16string from = NameList({ m_sources[i] });
+            const std::u16string to = NameList({ m_targets[i] });
+            operation.pFrom = from.c_str();
+            operation.pTo = to.c_str();
+            result = SHFileOperationW(&operation);
+        }
+    } else {
+        const std::u16string from = NameList(m_sources);
+        const std::u16string to = deleting ? std::u16string() : NameList(m_targets);
+        operation.pFrom = from.c_str();
+        operation.pTo = deleting ? nullptr : to.c_str();
+        result = SHFileOperationW(&operation);
+    }
+    operation.pFrom = nullptr;
+    operation.pTo = nullptr;
     if (shellResult)
         *shellResult = result;
     if (aborted)

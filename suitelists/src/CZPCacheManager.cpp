@@ -1,10 +1,10 @@
-#include "CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 
 #include "common/files/AppFolders.h"
-#include "BitmapLoaders.h"
+#include "suitelists/BitmapLoaders.h"
 #include "content/processing/CLTImageProcessor.h"
 #include "common/files/CZPFileUtil.h"
-#include "ContentPath.h"
+#include "suitelists/ContentPath.h"
 #include "content/archive/CZPZipFolder.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/HelperThreads.h"
@@ -119,6 +119,12 @@ int DecodeProgress(IFileReadCBData* rows)
 } // namespace
 
 CZPCacheManager::CZPCacheManager()
+    : CZPCacheManager(Options {})
+{
+}
+
+CZPCacheManager::CZPCacheManager(Options options)
+    : m_options(options)
 {
     ResetRequests();
     ThumbCacheIndexInit(m_index);
@@ -250,8 +256,15 @@ void CZPCacheManager::Shutdown()
     }
     m_record = nullptr;
     if (m_indexOpen) {
-        ThumbCacheIndexTrim(m_index);
-        ThumbCacheIndexSave(m_index);
+        const bool wipe = m_options.overLimit == Options::OverLimit::WipeAll
+            && ThumbCacheIndexGetTotalBytes(m_index) > m_options.sizeLimit;
+        if (wipe) {
+            ThumbCacheIndexWipe(m_index);
+        } else {
+            if (m_options.overLimit == Options::OverLimit::EvictOldest)
+                ThumbCacheIndexTrim(m_index, m_options.sizeLimit);
+            ThumbCacheIndexSave(m_index);
+        }
         m_indexOpen = false;
     }
     ThumbCacheIndexFree(m_index);

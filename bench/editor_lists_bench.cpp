@@ -1,0 +1,199 @@
+// The editor's image box and the viewer's thumbnail list on one folder of camera-size photos,
+// in the same run: both run the shared thumbnail loader, the editor with its options (cache
+// "Edit", thumbnails composed into 340-pixel cells, small ones for the folder and large ones
+// around the visible items), the viewer as its list sets it up. Cold: no cache; warm: the same
+// pass again with the cache each wrote. Each row reports the editor's time over the viewer's.
+// EDITOR_LISTS_BENCH_PHOTOS (500) and EDITOR_LISTS_BENCH_SIZE ("4000x3000") change the folder.
+#include "ThumbListSetup.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/CSupportFileFormat.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+#include "lists/loader/ThumbnailLoader.h"
+#include "suitelists/CZPCacheManager.h"
+#include "winutf.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The image box's strip shows about eight photos at once.
+constexpr int kStripVisible = 8;
+// The viewer list's first screenful.
+constexpr int kScreenful = 60;
+
+std::u16string W(const fs::path& path)
+{
+    return win32::FromUtf8(path.string());
+}
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A 24-bit BMP of gradients under a little noise: camera-like entropy once saved as JPEG.
+void WriteNoisyBmp(const fs::path& path, int width, int height)
+{
+    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+    std::vector<uint8_t> file(54 + size_t(stride) * height);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<uint32_t>(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, static_cast<uint32_t>(width));
+    put32(22, static_cast<uint32_t>(height));
+    file[26] = 1;
+    file[28] = 24;
+    uint32_t seed = 777;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = file.data() + 54 + size_t(y) * stride;
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = static_cast<int>((seed >> 24) & 15) - 8;
+            const int base[3] = { 50 + 140 * x / width, 70 + 110 * y / height, 190 - 90 * (x + y) / (width + height) };
+            for (int c = 0; c < 3; ++c)
+                row[x * 3 + c] = static_cast<uint8_t>(std::clamp(base[c] + noise, 0, 255));
+        }
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+struct Environment {
+    fs::path root;
+    fs::path photos;
+    int count { 500 };
+
+    Environment()
+    {
+        if (const char* text = getenv("EDITOR_LISTS_BENCH_PHOTOS"))
+            count = std::max(1, std::atoi(text));
+        char pattern[] = "/tmp/editor-lists-bench-XXXXXX";
+        root = mkdtemp(pattern);
+        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR" }) {
+            fs::create_directories(root / name);
+            setenv(name, (root / name).c_str(), 1);
+        }
+        for (const DefaultFormat& format : kDefaultFormats)
+            GetSupportFileFormat().AddFormat(format.extension, format.value);
+        int width = 4000, height = 3000;
+        if (const char* size = getenv("EDITOR_LISTS_BENCH_SIZE"))
+            std::sscanf(size, "%dx%d", &width, &height);
+        photos = root / "photos";
+        fs::create_directories(photos);
+        const fs::path raw = root / "noise.bmp";
+        WriteNoisyBmp(raw, width, height);
+        CZPLeadBitmap bitmap;
+        bitmap.LoadFile(W(raw).c_str(), 0);
+        fs::remove(raw);
+        const fs::path first = photos / "IMG_0000.jpg";
+        bitmap.SaveFile(W(first).c_str(), 10, 24, 90);
+        for (int i = 1; i < count; ++i)
+            fs::copy_file(first, photos / ("IMG_" + std::to_string(10000 + i).substr(1) + ".jpg"));
+    }
+    ~Environment()
+    {
+        std::error_code error;
+        fs::remove_all(root, error);
+    }
+};
+
+Environment& Env()
+{
+    static Environment environment;
+    return environment;
+}
+
+ContentRefPtr<CZPFolder> ListedFolder(ContentManager& contents)
+{
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(W(Env().photos).c_str()));
+    int32_t hidden = 0;
+    folder->Load(hidden);
+    folder->Sort(0, 1);
+    return folder;
+}
+
+// One pass until the loader has nothing left to do, in ms from the request.
+double ViewerPass()
+{
+    ContentManager contents;
+    auto folder = ListedFolder(contents);
+    CZPCacheManager manager;
+    StartAsThumbnailList(manager);
+    const auto start = Clock::now();
+    RequestAsThumbnailList(manager, folder.Get(), kScreenful);
+    manager.WaitUntilIdle(600000);
+    const double ms = MsSince(start);
+    manager.Shutdown();
+    return ms;
+}
+
+double EditorPass()
+{
+    ContentManager contents;
+    auto folder = ListedFolder(contents);
+    CZPCacheManager manager(editorlists::EditorLoaderOptions());
+    manager.SetCacheFolder(editorlists::kEditCacheFolder);
+    manager.StartThread();
+    manager.SetListShown(1);
+    const auto start = Clock::now();
+    editorlists::RequestVisible(manager, folder.Get(), folder->GetCount(), 0, kStripVisible - 1, 1);
+    manager.WaitUntilIdle(600000);
+    const double ms = MsSince(start);
+    manager.Shutdown();
+    return ms;
+}
+
+void DropCaches()
+{
+    fs::remove_all(Env().root / "XDG_DATA_HOME" / "Velora");
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// Cold and warm passes of both programs, alternated so that both see the same machine.
+void BM_ImageBoxAgainstViewerList(benchmark::State& state)
+{
+    Env();
+    std::vector<double> viewerCold, editorCold, viewerWarm, editorWarm;
+    for (auto _ : state) {
+        DropCaches();
+        viewerCold.push_back(ViewerPass());
+        viewerWarm.push_back(ViewerPass());
+        DropCaches();
+        editorCold.push_back(EditorPass());
+        editorWarm.push_back(EditorPass());
+    }
+    state.counters["photos"] = Env().count;
+    state.counters["viewer_cold_ms"] = Median(viewerCold);
+    state.counters["editor_cold_ms"] = Median(editorCold);
+    state.counters["viewer_warm_ms"] = Median(viewerWarm);
+    state.counters["editor_warm_ms"] = Median(editorWarm);
+    state.counters["cold_ratio"] = Median(editorCold) / std::max(Median(viewerCold), 1e-3);
+    state.counters["warm_ratio"] = Median(editorWarm) / std::max(Median(viewerWarm), 1e-3);
+}
+
+} // namespace
+
+BENCHMARK(BM_ImageBoxAgainstViewerList)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -1,0 +1,297 @@
+#include "CHistoryWnd.h"
+
+#include "Effect/CBaseEffectFunction.h"
+#include "ObjectManager/CHistoryAllManager.h"
+#include "PanelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace editor::panels::test {
+
+namespace {
+
+using ObjectManager::CHistoryAllManager;
+using ObjectManager::FunctionPtr;
+
+// A recorded step of the given name and values, needing no canvas.
+class NamedStep : public CBaseEffectFunction {
+public:
+    NamedStep(const std::u16string& name, const std::u16string& text)
+        : CBaseEffectFunction(nullptr, name)
+        , m_text(text)
+    {
+    }
+    std::u16string GetText() const override { return m_text; }
+    HistoryPtr Execute(CWorkspace*, const bool*, const bool*) override { return std::make_shared<CBitmapHistory>(); }
+
+private:
+    std::u16string m_text;
+};
+
+// The side bar as the drop-down tells it: the commands posted to it, in order.
+LRESULT CALLBACK SideBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COMMAND) {
+        auto* commands = reinterpret_cast<std::vector<WPARAM>*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (commands)
+            commands->push_back(wParam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+class HistoryWndTest : public PanelTest {
+protected:
+    void SetUp() override
+    {
+        PanelTest::SetUp();
+        WNDCLASSEXW wc {};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = SideBarProc;
+        wc.lpszClassName = u"HistorySideBar";
+        RegisterClassExW(&wc);
+        m_sideBar = CreateWindowExW(0, u"HistorySideBar", u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 40, Host(), nullptr,
+            nullptr, nullptr);
+        SetWindowLongPtrW(m_sideBar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_commands));
+        // The anchor button: its right edge at 290, its bottom at 140 on the screen.
+        m_anchor = CreateWindowExW(
+            0, u"HistorySideBar", u"", WS_CHILD | WS_VISIBLE, 250, 10, 40, 30, Host(), nullptr, nullptr, nullptr);
+        ASSERT_TRUE(m_wnd.Create(m_anchor));
+        m_wnd.SetNotifyWindow(m_sideBar);
+        m_wnd.SetHistorySource([this] { return m_hasHistory ? &m_history : nullptr; });
+        Pump();
+    }
+    void TearDown() override
+    {
+        if (m_wnd.m_hWnd)
+            m_wnd.DestroyWindow();
+        SetWindowLongPtrW(m_sideBar, GWLP_USERDATA, 0);
+        PanelTest::TearDown();
+    }
+    void AddSteps(std::initializer_list<const char16_t*> names)
+    {
+        const bool record = true;
+        const bool redraw = false;
+        for (const char16_t* name : names)
+            m_history.AddFunction(std::make_shared<NamedStep>(name, u"50"), &record, &redraw);
+    }
+    std::vector<std::u16string> Titles()
+    {
+        std::vector<std::u16string> titles;
+        for (const auto& row : m_wnd.GetList().GetRows())
+            titles.push_back(row.title);
+        return titles;
+    }
+    std::vector<bool> Applied()
+    {
+        std::vector<bool> applied;
+        for (const auto& row : m_wnd.GetList().GetRows())
+            applied.push_back(row.applied);
+        return applied;
+    }
+    void ClickRow(int row)
+    {
+        const int y = row * m_wnd.GetList().GetRowHeight() + 5;
+        m_wnd.GetList().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, y));
+        Pump();
+    }
+
+    CHistoryAllManager m_history;
+    bool m_hasHistory { true };
+    CHistoryWnd m_wnd;
+    HWND m_sideBar { nullptr };
+    HWND m_anchor { nullptr };
+    std::vector<WPARAM> m_commands;
+};
+
+TEST_F(HistoryWndTest, WithoutStepsOnlyTheOriginalAndNoMaking)
+{
+    m_wnd.Show();
+    Pump();
+    EXPECT_TRUE(m_wnd.IsShown());
+    EXPECT_EQ(Titles(), std::vector<std::u16string> { u"원본 보기" });
+    EXPECT_FALSE(m_wnd.GetMakeButton().IsWindowEnabled());
+    RECT placed {};
+    m_wnd.GetWindowRect(&placed);
+    RECT anchor {};
+    ::GetWindowRect(m_anchor, &anchor);
+    EXPECT_EQ(placed.right, anchor.right);
+    EXPECT_EQ(placed.top, anchor.bottom + 1);
+    EXPECT_EQ(placed.right - placed.left, 232);
+    EXPECT_EQ(placed.bottom - placed.top, 228);
+}
+
+TEST_F(HistoryWndTest, ClickingRowsRollsTheHistoryAndKeepsTheWindowOpen)
+{
+    AddSteps({ u"스케치", u"흑백", u"반전" });
+    m_wnd.Show();
+    Pump();
+    EXPECT_EQ(Titles(), (std::vector<std::u16string> { u"원본 보기", u"스케치", u"흑백", u"반전" }));
+    EXPECT_EQ(m_wnd.GetList().GetFirstSelected(), 3);
+    EXPECT_TRUE(m_wnd.GetMakeButton().IsWindowEnabled());
+
+    ClickRow(0);
+    EXPECT_EQ(m_history.GetPosition(), 0);
+    EXPECT_EQ(Applied(), (std::vector<bool> { true, false, false, false }));
+    ClickRow(2);
+    EXPECT_EQ(m_history.GetPosition(), 2);
+    EXPECT_EQ(Applied(), (std::vector<bool> { true, true, true, false }));
+    ClickRow(3);
+    EXPECT_EQ(m_history.GetPosition(), 3);
+    EXPECT_TRUE(m_wnd.IsShown());
+    EXPECT_TRUE(m_commands.empty());
+
+    // Below the last row: nothing moves.
+    m_wnd.GetList().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 4 * 27 + 1));
+    EXPECT_EQ(m_history.GetPosition(), 3);
+}
+
+TEST_F(HistoryWndTest, ShowingAgainWhileOpenDoesNotRefill)
+{
+    AddSteps({ u"스케치" });
+    m_wnd.Show();
+    AddSteps({ u"반전" });
+    m_wnd.Show();
+    EXPECT_EQ(Titles().size(), 2u);
+    m_wnd.Hide();
+    m_wnd.Show();
+    EXPECT_EQ(Titles().size(), 3u);
+    // Without a history the rows of the last filling stay and clicks do nothing.
+    m_wnd.Hide();
+    m_hasHistory = false;
+    m_wnd.Show();
+    EXPECT_EQ(Titles().size(), 3u);
+    ClickRow(0);
+    EXPECT_EQ(m_history.GetPosition(), 2);
+}
+
+TEST_F(HistoryWndTest, EveryWayOfClosingTellsTheSideBar)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CHistoryWnd&)> close;
+        std::vector<WPARAM> commands;
+        std::vector<Stat> stats;
+    };
+    const Case cases[] = {
+        { "Esc", [](CHistoryWnd& w) { w.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0); }, { 503 }, {} },
+        { "close button",
+            [](CHistoryWnd& w) {
+                w.SendMessage(WM_COMMAND, MAKEWPARAM(354, BN_CLICKED), reinterpret_cast<LPARAM>(w.GetCloseButton().m_hWnd));
+            },
+            { 503 }, { { 20, 7 } } },
+        { "make button",
+            [](CHistoryWnd& w) {
+                w.SendMessage(WM_COMMAND, MAKEWPARAM(349, BN_CLICKED), reinterpret_cast<LPARAM>(w.GetMakeButton().m_hWnd));
+            },
+            { 500 }, { { 20, 6 } } },
+        { "focus gone",
+            [this](CHistoryWnd& w) {
+                ::SetFocus(Host());
+                w.SendMessage(WM_TIMER, CHistoryWnd::kFocusTimer, 0);
+            },
+            { 503 }, {} },
+    };
+    AddSteps({ u"스케치" });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_commands.clear();
+        m_stats.sent.clear();
+        m_wnd.Show();
+        Pump();
+        c.close(m_wnd);
+        Pump();
+        EXPECT_FALSE(m_wnd.IsShown());
+        EXPECT_FALSE(m_wnd.IsWindowVisible());
+        EXPECT_EQ(m_commands, c.commands);
+        EXPECT_EQ(m_stats.sent, c.stats);
+    }
+    // The focus still on one of its own windows: the check comes again and the window stays.
+    m_commands.clear();
+    m_wnd.Show();
+    m_wnd.GetList().SetFocus();
+    m_wnd.SendMessage(WM_TIMER, CHistoryWnd::kFocusTimer, 0);
+    Pump();
+    EXPECT_TRUE(m_wnd.IsShown());
+    EXPECT_TRUE(m_commands.empty());
+}
+
+TEST_F(HistoryWndTest, PaintsItsBorderRowsAndTheLinesUnderTheList)
+{
+    AddSteps({ u"스케치", u"반전" });
+    m_history.Rollback(1);
+    m_wnd.Show();
+    Pump();
+    const HWND w = m_wnd.m_hWnd;
+    EXPECT_EQ(Pixel(w, 0, 0) & 0xFFFFFF, 0x777777u);
+    EXPECT_EQ(Pixel(w, 231, 100) & 0xFFFFFF, 0x777777u);
+    EXPECT_EQ(Pixel(w, 5, 1 + 185) & 0xFFFFFF, 0xB8B8B8u);
+    EXPECT_EQ(Pixel(w, 5, 1 + 186) & 0xFFFFFF, 0xF9F9F9u);
+    EXPECT_EQ(Pixel(w, 2, 226) & 0xFFFFFF, 0xF3F3F3u);
+    // The buttons (90 and 40 wide, 3 apart) centred in the 230-pixel inner width, 9 below the list.
+    const auto placed = [&](CImageButton& b) {
+        RECT r {};
+        b.GetWindowRect(&r);
+        ::MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    const RECT make = placed(m_wnd.GetMakeButton());
+    const RECT close = placed(m_wnd.GetCloseButton());
+    EXPECT_EQ(make.left, 49);
+    EXPECT_EQ(make.top, 195);
+    EXPECT_EQ(make.right, 139);
+    EXPECT_EQ(close.left, 142);
+    EXPECT_EQ(close.right, 182);
+    EXPECT_EQ(close.top, 195);
+
+    // The list: row 1 (the current step) selected, a line under every row, text of applied rows
+    // dark and of the undone row grey.
+    const HWND list = m_wnd.GetList().m_hWnd;
+    EXPECT_EQ(Pixel(list, 2, 2) & 0xFFFFFF, 0xF3F3F3u);
+    EXPECT_EQ(Pixel(list, 2, 27 + 2) & 0xFFFFFF, 0xCFE2F5u);
+    EXPECT_EQ(Pixel(list, 2, 26) & 0xFFFFFF, 0xE2E2E2u);
+    EXPECT_EQ(Pixel(list, 2, 3 * 27 + 2) & 0xFFFFFF, 0xF3F3F3u) << "no row there";
+    const auto darkest = [&](int row) {
+        int best = 255;
+        for (int y = row * 27 + 4; y < row * 27 + 23; ++y)
+            for (int x = 10; x < 80; ++x)
+                best = std::min(best, int(Pixel(list, x, y) & 0xFF));
+        return best;
+    };
+    EXPECT_LT(darkest(0), 110) << "applied";
+    EXPECT_LT(darkest(1), 110) << "applied and selected";
+    EXPECT_GT(darkest(2), 150) << "undone";
+    EXPECT_LT(darkest(2), 200) << "undone text is drawn";
+}
+
+TEST_F(HistoryWndTest, TheWheelScrollsARowANotchWithinTheRows)
+{
+    editorlists::CHistoryList list;
+    RECT rect { 0, 0, 200, 100 };
+    ASSERT_TRUE(list.Create(Host(), rect, u"", WS_CHILD | WS_VISIBLE, 0, 7));
+    std::vector<editorlists::HistoryRow> rows(6);
+    list.SetRows(rows, 0);
+    // 6 rows of 27: 162 high in a 100-pixel window, so at most 62 down.
+    list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(list.GetScrollOffset(), 27);
+    EXPECT_EQ(list.RowAt(0), 1);
+    list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-360)), 0);
+    EXPECT_EQ(list.GetScrollOffset(), 62);
+    EXPECT_EQ(list.RowAt(99), 5);
+    list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+    EXPECT_EQ(list.GetScrollOffset(), 8);
+    list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0);
+    EXPECT_EQ(list.GetScrollOffset(), 0);
+    EXPECT_EQ(list.RowAt(26), 0);
+    EXPECT_EQ(list.RowAt(27), 1);
+    list.SetRows({}, 3);
+    EXPECT_EQ(list.GetFirstSelected(), -1);
+    EXPECT_EQ(list.RowAt(0), -1);
+    list.DestroyWindow();
+}
+
+} // namespace
+
+} // namespace editor::panels::test

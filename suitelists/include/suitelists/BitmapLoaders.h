@@ -1,0 +1,68 @@
+#pragma once
+
+// The three loaders behind ILoadBitmap.
+
+#include "suitelists/ILoadBitmap.h"
+
+#include <memory>
+#include <string>
+
+class CZPArkLib;
+
+class CLoadBitmapFile : public ILoadBitmap {
+public:
+    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
+        int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
+    int LoadFull(
+        IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
+    int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
+    int LoadFitted(IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user,
+        int autoRotate, int boxWidth, int boxHeight) override;
+    int IsArchive() override { return 0; }
+    int NeedsReopen(IZPContentBase*) override { return 0; }
+    int IsReady() override { return 1; }
+};
+
+class CLoadBitmapTifFile : public ILoadBitmap {
+public:
+    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
+        int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
+    int LoadFull(IZPContentBase*, const BitmapPtr&, ZPLoadCallback, void*, int) override { return 0; }
+    int LoadPage(
+        const BitmapPtr& bitmap, IZPContentBase* content, ZPLoadCallback progress, void* user, int autoRotate) override;
+    int IsArchive() override { return 0; }
+    int NeedsReopen(IZPContentBase*) override { return 0; }
+    int IsReady() override { return 1; }
+
+    // The page a page content names ("3" is page 3) and the TIFF file it belongs to.
+    static int PageOf(IZPContentBase* content);
+    static std::u16string FileOf(IZPContentBase* content);
+};
+
+// Decodes an entry of an archive. The entry is extracted into a folder of its own, made with
+// mkdtemp under the temporary folder, never into a shared folder by its archive path; the
+// folder and everything in it are removed before the call returns.
+class CLoadBitmapZipFile : public ILoadBitmap {
+public:
+    explicit CLoadBitmapZipFile(std::u16string password);
+    ~CLoadBitmapZipFile() override;
+
+    int LoadThumbnail(IZPContentBase* content, const BitmapPtr& bitmap, LPCWSTR path, int* useEmbedded, int width,
+        int height, COLORREF background, int flags1, int flags2, int autoRotate) override;
+    int LoadFull(
+        IZPContentBase* content, const BitmapPtr& bitmap, ZPLoadCallback progress, void* user, int autoRotate) override;
+    int LoadPage(const BitmapPtr&, IZPContentBase*, ZPLoadCallback, void*, int) override { return 0; }
+    int IsArchive() override { return 1; }
+    int NeedsReopen(IZPContentBase* content) override;
+    int IsReady() override;
+
+private:
+    int ExtractAndLoad(IZPContentBase* content, const BitmapPtr& bitmap);
+
+    std::u16string m_password;
+    std::u16string m_openPath;
+    std::unique_ptr<CZPArkLib> m_reader;
+};
+
+// Fits w × h into a box keeping the aspect ratio; smaller pictures grow (archive thumbnails).
+SIZE FitArchiveThumbnail(int width, int height, int boxWidth, int boxHeight);

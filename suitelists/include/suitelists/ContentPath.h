@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+class IZPContentBase;
+
+// The full path of a content (parent path, separator, name), up to 520 characters.
+std::u16string ContentFullPath(IZPContentBase* content);
