@@ -1115,37 +1115,14 @@ void CZPCacheManager::SetLargeThumbnail(
         if (processor && !smaller) {
             const CellArea area = CellAreaFor(item);
             if (area.inCells) {
+                // The cell shows the whole photo fitted into its picture area: a portrait, a
+                // panorama or a strip of a scan is reduced to fit, never cut to the area's shape.
                 const int areaWidth = area.width;
                 const int areaHeight = area.height;
-                const bool narrower = areaWidth < width;
-                const bool lower = areaHeight < height;
-                if (narrower && lower && areaWidth > 0 && areaHeight > 0) {
-                    const SIZE shown = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), kCellSize, kCellSize);
-                    RECT crop {};
-                    const double areaAspect = static_cast<double>(areaWidth) / areaHeight;
-                    const double shownAspect = static_cast<double>(shown.cx) / shown.cy;
-                    if (shown.cx > shown.cy && (areaWidth <= areaHeight || shownAspect > areaAspect)) {
-                        const int w = static_cast<int>(shown.cy * areaAspect);
-                        crop = { (shown.cx - w) / 2, 0, (shown.cx - w) / 2 + w, shown.cy };
-                    } else {
-                        const int h = static_cast<int>(shown.cx / areaAspect);
-                        crop = { 0, (shown.cy - h) / 2, shown.cx, (shown.cy - h) / 2 + h };
-                    }
-                    processor->Crop(crop);
-                    processor->Resize(areaWidth, areaHeight, kResizeCell);
-                } else if (narrower != lower) {
-                    RECT crop { (width - areaWidth) / 2, (height - areaHeight) / 2, 0, 0 };
-                    crop.right = crop.left + areaWidth;
-                    crop.bottom = crop.top + areaHeight;
-                    if (crop.left < 0 || crop.right > width) {
-                        crop.left = 0;
-                        crop.right = width;
-                    }
-                    if (crop.top < 0 || crop.bottom > height) {
-                        crop.top = 0;
-                        crop.bottom = height;
-                    }
-                    processor->Crop(crop);
+                // Fitted by the size as stored, so a thumbnail decoded reduced comes out the same.
+                if (areaWidth > 0 && areaHeight > 0 && (stored.cx > areaWidth || stored.cy > areaHeight)) {
+                    const SIZE fit = FitThumbnail(stored.cx, stored.cy, areaWidth, areaHeight);
+                    processor->Resize(fit.cx, fit.cy, kResizeCell);
                 }
             } else {
                 const SIZE plain = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), cellWidth, cellHeight);
