@@ -1085,16 +1085,12 @@ CZPCacheManager::CellArea CZPCacheManager::CellAreaFor(IZPContentBase* item)
     return area;
 }
 
-int CZPCacheManager::CellFitMinSide(IZPContentBase* item, int width, int height)
+int CZPCacheManager::CellFitMinSide(IZPContentBase*, int, int)
 {
     if (m_listShown != 1)
         return 0;
-    const CellArea area = CellAreaFor(item);
-    if (!area.inCells)
-        return std::max({ m_cellWidth - 8, m_cellHeight - 8, 1 });
-    // Only a thumbnail cut and resampled to the cell's picture area may come smaller.
-    const bool resampled = area.width < width && area.height < height && area.width > 0 && area.height > 0;
-    return resampled ? std::max(area.width, area.height) : 0;
+    // Every thumbnail the list shows is fitted into the cell inset by 4 at most.
+    return std::max({ m_cellWidth - 8, m_cellHeight - 8, 1 });
 }
 
 void CZPCacheManager::SetLargeThumbnail(
@@ -1115,13 +1111,14 @@ void CZPCacheManager::SetLargeThumbnail(
         if (processor && !smaller) {
             const CellArea area = CellAreaFor(item);
             if (area.inCells) {
-                // The cell shows the whole photo fitted into its picture area: a portrait, a
-                // panorama or a strip of a scan is reduced to fit, never cut to the area's shape.
-                const int areaWidth = area.width;
-                const int areaHeight = area.height;
-                // Fitted by the size as stored, so a thumbnail decoded reduced comes out the same.
-                if (areaWidth > 0 && areaHeight > 0 && (stored.cx > areaWidth || stored.cy > areaHeight)) {
-                    const SIZE fit = FitThumbnail(stored.cx, stored.cy, areaWidth, areaHeight);
+                // The cell draws the whole photo fitted into its box (the cell inset by 4): a
+                // portrait, a panorama or a strip of a scan is reduced to that box, never cut to
+                // a shape of its own nor left smaller than the cell draws it. Fitted by the size
+                // as stored, so a thumbnail decoded reduced comes out the same.
+                const int boxWidth = std::max(cellWidth - 8, 1);
+                const int boxHeight = std::max(cellHeight - 8, 1);
+                if (stored.cx > boxWidth || stored.cy > boxHeight) {
+                    const SIZE fit = FitThumbnail(stored.cx, stored.cy, boxWidth, boxHeight);
                     processor->Resize(fit.cx, fit.cy, kResizeCell);
                 }
             } else {

@@ -596,9 +596,9 @@ TEST_F(CacheManagerTest, ThumbnailsFittedToTheCellsFromTheCacheLookAsWhenMade)
     const Drawn made = fitAndDraw();
     const Drawn cached = fitAndDraw();
     SetThumbnailBitmapOps({});
-    // 4:3 fitted into the 109 x 76 area.
-    EXPECT_EQ(made.width, 101);
-    EXPECT_EQ(made.height, 76);
+    // 4:3 fitted into the 142 x 142 box of the 150-pixel cell.
+    EXPECT_EQ(made.width, 142);
+    EXPECT_EQ(made.height, 106);
     ASSERT_EQ(cached.width, made.width);
     ASSERT_EQ(cached.height, made.height);
     double difference = 0;
@@ -610,8 +610,8 @@ TEST_F(CacheManagerTest, ThumbnailsFittedToTheCellsFromTheCacheLookAsWhenMade)
 }
 
 // The cells show the whole photo: a portrait, a wide strip and an archive's photo keep their
-// shape in the cell's picture area (109 x 76 here), none is cut to the area's shape, and a
-// photo smaller than the area is not enlarged.
+// shape in the cell's box (142 x 142 for 150-pixel cells), none is cut to the shape of the
+// cell's picture area (109 x 76 here), and a photo smaller than the box is not enlarged.
 TEST_F(CacheManagerTest, ThumbnailsInTheCellsKeepTheWholePhoto)
 {
     struct Case {
@@ -621,9 +621,10 @@ TEST_F(CacheManagerTest, ThumbnailsInTheCellsKeepTheWholePhoto)
         int cx, cy;
     };
     const Case cases[] = {
-        { "tall.png", 120, 200, false, 45, 76 }, // portrait: height wins
-        { "wide.tif", 300, 60, false, 109, 21 }, // strip: width wins
-        { "edge.png", 109, 76, false, 109, 76 }, // the area exactly: as it is
+        { "tall.png", 120, 200, false, 85, 142 }, // portrait: height wins
+        { "wide.tif", 300, 60, false, 142, 28 }, // strip: width wins
+        { "edge.png", 142, 100, false, 142, 100 }, // as wide as the box: as it is
+        { "over.png", 143, 100, false, 142, 99 }, // one pixel wider
         { "small.png", 40, 30, false, 40, 30 }, // smaller: not enlarged
         { "inside.jpg", 40, 30, true, 40, 30 }, // an archive's small photo: not enlarged either
     };
