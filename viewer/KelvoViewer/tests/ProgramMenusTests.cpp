@@ -17,6 +17,7 @@
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "common/settings/CZPRegData.h"
+#include "imageview/info/CItemInfoView.h"
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVImagePageView.h"
@@ -250,6 +251,38 @@ TEST_F(ProgramMenusTest, AGrayedPhotoMenuItemDoesNothingAndAChosenOneActs)
         [](HMENU) {}, 0));
     EXPECT_TRUE(m_clicks.empty());
     EXPECT_EQ(ShownSize(window).cx, 240);
+}
+
+// On a real display the keys of Ctrl+C may all be typed before the program reads the first of
+// them: Ctrl counts as it was when C went down, not as it is when the message is read.
+TEST_F(ProgramMenusTest, CtrlCountsAsItWasWhenTheKeyWentDown)
+{
+    const fs::path folder = tempDir() / "빠른 키";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "사진.jpg", 120, 90, 220, 40, 40));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    m_driver.SendKey(VK_HOME);
+    const auto typedAtOnce = [&](int key) {
+        user::test::Key(VK_CONTROL, true);
+        user::test::Key(key, true);
+        user::test::Key(key, false);
+        user::test::Key(VK_CONTROL, false);
+        m_driver.PumpUntilIdle();
+    };
+    typedAtOnce('C');
+    std::vector<std::u16string> copied;
+    CZPClipboardUtil::GetFiles(nullptr, copied);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(win32::NativePath(copied[0]), (folder / "사진.jpg").string());
+    CZPClipboardUtil::Clear(nullptr); // the clipboard is the process's: the next test finds it empty
+
+    // The photo window's keys alike: Ctrl+I closes its information pane and opens it again.
+    CImageViewWnd* window = OpenFirstPhoto();
+    ASSERT_NE(window, nullptr);
+    SendMessageW(window->m_hWnd, WM_COMMAND, CImageViewWnd::kInfoButton, 0);
+    m_driver.PumpUntilIdle();
+    ASSERT_TRUE(window->GetInfoView() && window->GetInfoView()->IsWindowVisible());
+    typedAtOnce('I');
+    EXPECT_FALSE(window->GetInfoView()->IsWindowVisible());
 }
 
 class ProgramTreeMenuTest : public ProgramMenusTest {
