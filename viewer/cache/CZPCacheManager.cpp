@@ -1085,12 +1085,16 @@ CZPCacheManager::CellArea CZPCacheManager::CellAreaFor(IZPContentBase* item)
     return area;
 }
 
-int CZPCacheManager::CellFitMinSide(IZPContentBase*, int, int)
+int CZPCacheManager::CellFitMinSide(IZPContentBase* item, int width, int height)
 {
     if (m_listShown != 1)
         return 0;
-    // Every thumbnail the list shows is fitted into the cell inset by 4 at most.
-    return std::max({ m_cellWidth - 8, m_cellHeight - 8, 1 });
+    const CellArea area = CellAreaFor(item);
+    if (!area.inCells)
+        return std::max({ m_cellWidth - 8, m_cellHeight - 8, 1 });
+    // Only a thumbnail cut and resampled to the cell's picture area may come smaller.
+    const bool resampled = area.width < width && area.height < height && area.width > 0 && area.height > 0;
+    return resampled ? std::max(area.width, area.height) : 0;
 }
 
 void CZPCacheManager::SetLargeThumbnail(
@@ -1111,15 +1115,37 @@ void CZPCacheManager::SetLargeThumbnail(
         if (processor && !smaller) {
             const CellArea area = CellAreaFor(item);
             if (area.inCells) {
-                // The cell draws the whole photo fitted into its box (the cell inset by 4): a
-                // portrait, a panorama or a strip of a scan is reduced to that box, never cut to
-                // a shape of its own nor left smaller than the cell draws it. Fitted by the size
-                // as stored, so a thumbnail decoded reduced comes out the same.
-                const int boxWidth = std::max(cellWidth - 8, 1);
-                const int boxHeight = std::max(cellHeight - 8, 1);
-                if (stored.cx > boxWidth || stored.cy > boxHeight) {
-                    const SIZE fit = FitThumbnail(stored.cx, stored.cy, boxWidth, boxHeight);
-                    processor->Resize(fit.cx, fit.cy, kResizeCell);
+                const int areaWidth = area.width;
+                const int areaHeight = area.height;
+                const bool narrower = areaWidth < width;
+                const bool lower = areaHeight < height;
+                if (narrower && lower && areaWidth > 0 && areaHeight > 0) {
+                    const SIZE shown = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), kCellSize, kCellSize);
+                    RECT crop {};
+                    const double areaAspect = static_cast<double>(areaWidth) / areaHeight;
+                    const double shownAspect = static_cast<double>(shown.cx) / shown.cy;
+                    if (shown.cx > shown.cy && (areaWidth <= areaHeight || shownAspect > areaAspect)) {
+                        const int w = static_cast<int>(shown.cy * areaAspect);
+                        crop = { (shown.cx - w) / 2, 0, (shown.cx - w) / 2 + w, shown.cy };
+                    } else {
+                        const int h = static_cast<int>(shown.cx / areaAspect);
+                        crop = { 0, (shown.cy - h) / 2, shown.cx, (shown.cy - h) / 2 + h };
+                    }
+                    processor->Crop(crop);
+                    processor->Resize(areaWidth, areaHeight, kResizeCell);
+                } else if (narrower != lower) {
+                    RECT crop { (width - areaWidth) / 2, (height - areaHeight) / 2, 0, 0 };
+                    crop.right = crop.left + areaWidth;
+                    crop.bottom = crop.top + areaHeight;
+                    if (crop.left < 0 || crop.right > width) {
+                        crop.left = 0;
+                        crop.right = width;
+                    }
+                    if (crop.top < 0 || crop.bottom > height) {
+                        crop.top = 0;
+                        crop.bottom = height;
+                    }
+                    processor->Crop(crop);
                 }
             } else {
                 const SIZE plain = FitThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), cellWidth, cellHeight);

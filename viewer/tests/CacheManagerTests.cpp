@@ -596,9 +596,8 @@ TEST_F(CacheManagerTest, ThumbnailsFittedToTheCellsFromTheCacheLookAsWhenMade)
     const Drawn made = fitAndDraw();
     const Drawn cached = fitAndDraw();
     SetThumbnailBitmapOps({});
-    // 4:3 fitted into the 142 x 142 box of the 150-pixel cell.
-    EXPECT_EQ(made.width, 142);
-    EXPECT_EQ(made.height, 106);
+    EXPECT_EQ(made.width, 109);
+    EXPECT_EQ(made.height, 76);
     ASSERT_EQ(cached.width, made.width);
     ASSERT_EQ(cached.height, made.height);
     double difference = 0;
@@ -607,77 +606,6 @@ TEST_F(CacheManagerTest, ThumbnailsFittedToTheCellsFromTheCacheLookAsWhenMade)
             difference += std::abs(int(made.bgra[i]) - int(cached.bgra[i]));
     difference /= double(made.bgra.size()) * 3 / 4;
     EXPECT_LT(difference, 10.0);
-}
-
-// The cells show the whole photo: a portrait, a wide strip and an archive's photo keep their
-// shape in the cell's box (142 x 142 for 150-pixel cells), none is cut to the shape of the
-// cell's picture area (109 x 76 here), and a photo smaller than the box is not enlarged.
-TEST_F(CacheManagerTest, ThumbnailsInTheCellsKeepTheWholePhoto)
-{
-    struct Case {
-        const char* name;
-        int width, height;
-        bool inZip;
-        int cx, cy;
-    };
-    const Case cases[] = {
-        { "tall.png", 120, 200, false, 85, 142 }, // portrait: height wins
-        { "wide.tif", 300, 60, false, 142, 28 }, // strip: width wins
-        { "edge.png", 142, 100, false, 142, 100 }, // as wide as the box: as it is
-        { "over.png", 143, 100, false, 142, 99 }, // one pixel wider
-        { "small.png", 40, 30, false, 40, 30 }, // smaller: not enlarged
-        { "inside.jpg", 40, 30, true, 40, 30 }, // an archive's small photo: not enlarged either
-    };
-    // The first half of each photo (left for a wide one, top for a tall one) red, the rest blue.
-    auto write = [&](const Case& c, const fs::path& path) {
-        LTBITMAP photo;
-        ASSERT_EQ(LtCreateBitmap(&photo, TYPE_CONV, c.width, c.height, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) {
-                uint8_t* p = photo.Data + size_t(photo.BytesPerLine) * y + size_t(x) * 3;
-                const bool first = c.width >= c.height ? x < c.width / 2 : y < c.height / 2;
-                p[0] = first ? 0 : 255;
-                p[1] = 0;
-                p[2] = first ? 255 : 0;
-            }
-        const std::string ext = path.extension().string();
-        const int format = ext == ".png" ? FILE_PNG : ext == ".tif" ? FILE_TIF : FILE_JPEG;
-        ASSERT_EQ(LtSaveFile(W(path).c_str(), &photo, format, 24, format == FILE_JPEG ? 2 : 0, nullptr), LT_SUCCESS);
-        LtFreeBitmap(&photo);
-    };
-    InstallBitmapThumbnailOps();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path folderPath = tempDir() / c.name;
-        fs::create_directories(folderPath);
-        fs::path listed = folderPath;
-        if (c.inZip) {
-            const fs::path loose = tempDir() / (std::string("loose-") + c.name);
-            write(c, loose);
-            listed = folderPath / "album.zip";
-            ziptest::WriteZip(listed, { { c.name, glimmora::test::ReadFile(loose) } });
-        } else {
-            write(c, folderPath / c.name);
-        }
-        auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(listed).c_str()));
-        int32_t hidden = 0;
-        ASSERT_TRUE(folder && folder->Load(hidden));
-        ASSERT_EQ(folder->GetCount(), 1);
-        CZPCacheManager manager;
-        ASSERT_TRUE(manager.SetCacheFolder(u"Thumbnail"));
-        manager.SetCellLayoutSource([](int) { return CZPCacheManager::CellLayout { 10, 14, 129, 105 }; });
-        manager.SetCellSize(150, 150);
-        manager.SetListShown(1);
-        manager.StartThread();
-        Request(manager, folder.Get(), 0, 0, 0, 0, CZPCacheManager::kQueueLargeThumbs);
-        IZPContentBase* item = folder->GetAt(0).Get();
-        int32_t large = 1, width = 0, height = 0;
-        ASSERT_TRUE(item && item->GetThumbnailSize(large, width, height));
-        manager.Shutdown();
-        EXPECT_EQ(width, c.cx);
-        EXPECT_EQ(height, c.cy);
-    }
-    SetThumbnailBitmapOps({});
 }
 
 TEST(CacheManagerFit, SmallerPicturesKeepTheirSize)
