@@ -25,10 +25,9 @@ void SendClick(int entry)
         Sender()(kClickKindImageKeys, entry);
 }
 
-// As the key was when the message being handled was sent, not as it is by now.
 bool Down(int key)
 {
-    return GetKeyState(key) < 0;
+    return (GetAsyncKeyState(key) & 0x8000) != 0;
 }
 
 // Ctrl, or Shift on the numeric pad, asks for the fine zoom step. On the main row "+" is

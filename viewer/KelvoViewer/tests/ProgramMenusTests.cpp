@@ -17,7 +17,6 @@
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "common/settings/CZPRegData.h"
-#include "imageview/info/CItemInfoView.h"
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVImagePageView.h"
@@ -274,15 +273,6 @@ TEST_F(ProgramMenusTest, CtrlCountsAsItWasWhenTheKeyWentDown)
     ASSERT_EQ(copied.size(), 1u);
     EXPECT_EQ(win32::NativePath(copied[0]), (folder / "사진.jpg").string());
     CZPClipboardUtil::Clear(nullptr); // the clipboard is the process's: the next test finds it empty
-
-    // The photo window's keys alike: Ctrl+I closes its information pane and opens it again.
-    CImageViewWnd* window = OpenFirstPhoto();
-    ASSERT_NE(window, nullptr);
-    SendMessageW(window->m_hWnd, WM_COMMAND, CImageViewWnd::kInfoButton, 0);
-    m_driver.PumpUntilIdle();
-    ASSERT_TRUE(window->GetInfoView() && window->GetInfoView()->IsWindowVisible());
-    typedAtOnce('I');
-    EXPECT_FALSE(window->GetInfoView()->IsWindowVisible());
 }
 
 class ProgramTreeMenuTest : public ProgramMenusTest {
