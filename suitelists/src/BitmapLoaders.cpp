@@ -59,6 +59,10 @@ private:
 
 SIZE FitArchiveThumbnail(int width, int height, int boxWidth, int boxHeight)
 {
+    // A small photo keeps its size, as a file's thumbnail does: enlarged here it would reach the
+    // cell as a mosaic of its pixels.
+    if (width > 0 && height > 0 && width <= boxWidth && height <= boxHeight)
+        return { width, height };
     return CZPLeadBitmap::FitInto(width, height, boxWidth, boxHeight);
 }
 
@@ -226,7 +230,7 @@ int CLoadBitmapZipFile::LoadThumbnail(
         return 0;
     const SIZE fitted = FitArchiveThumbnail(bitmap->GetWidth(), bitmap->GetHeight(), width, height);
     if (CLTImageProcessor* processor = bitmap->GetProcessor())
-        processor->Resize(fitted.cx, fitted.cy, 0);
+        processor->Resize(fitted.cx, fitted.cy, SIZE_RESAMPLE);
     return 1;
 }
 

@@ -38,9 +38,10 @@ bool Exists(const std::u16string& path)
     return stat(win32::NativePath(path).c_str(), &st) == 0;
 }
 
+// Shift as it was with the key (Shift+Delete) that asked, not as it is by now.
 bool ShiftHeld()
 {
-    return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+    return GetKeyState(VK_SHIFT) < 0;
 }
 
 // A delete without the trash cannot be undone, so it is asked for first.

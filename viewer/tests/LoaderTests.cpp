@@ -86,12 +86,16 @@ TEST_F(LoaderTest, ArchiveEntriesDecodeThroughAPrivateFolderThatIsRemoved)
     ASSERT_EQ(loader->LoadFull(entry.Get(), full, nullptr, nullptr, 1), 1);
     EXPECT_EQ(full->GetWidth(), 100);
     EXPECT_TRUE(Leftovers().empty());
-    // Archive thumbnails grow to the box, unlike file thumbnails.
+    // Archive thumbnails keep a small photo's size, as file thumbnails do, and shrink a larger one.
     BitmapPtr thumb = std::make_shared<CZPLeadBitmap>();
     int stamp = 1;
     ASSERT_EQ(loader->LoadThumbnail(entry.Get(), thumb, nullptr, &stamp, 340, 340, 0xFFFFFF, 1, 0, 1), 1);
-    EXPECT_EQ(thumb->GetWidth(), 340);
-    EXPECT_EQ(thumb->GetHeight(), 170);
+    EXPECT_EQ(thumb->GetWidth(), 100);
+    EXPECT_EQ(thumb->GetHeight(), 50);
+    BitmapPtr smaller = std::make_shared<CZPLeadBitmap>();
+    ASSERT_EQ(loader->LoadThumbnail(entry.Get(), smaller, nullptr, &stamp, 40, 40, 0xFFFFFF, 1, 0, 1), 1);
+    EXPECT_EQ(smaller->GetWidth(), 40);
+    EXPECT_EQ(smaller->GetHeight(), 20);
     EXPECT_EQ(stamp, 1);
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_EQ(loader->IsReady(), 1);
@@ -122,14 +126,23 @@ TEST_F(LoaderTest, AnEncryptedEntryNeedsItsPassword)
     }
 }
 
-TEST(LoaderFit, ArchiveThumbnailsGrowToTheBox)
+TEST(LoaderFit, ArchiveThumbnailsShrinkToTheBoxButNeverGrow)
 {
-    const SIZE wide = FitArchiveThumbnail(100, 50, 340, 340);
-    EXPECT_EQ(wide.cx, 340);
-    EXPECT_EQ(wide.cy, 170);
-    const SIZE tall = FitArchiveThumbnail(10, 4000, 340, 340);
-    EXPECT_EQ(tall.cx, 1);
-    EXPECT_EQ(tall.cy, 340);
+    struct Case {
+        int w, h, cx, cy;
+    };
+    const Case cases[] = {
+        { 100, 50, 100, 50 }, // smaller: kept, not a mosaic
+        { 340, 340, 340, 340 }, // the box exactly
+        { 341, 340, 340, 339 }, // one pixel over
+        { 800, 400, 340, 170 },
+        { 10, 4000, 1, 340 },
+    };
+    for (const Case& c : cases) {
+        const SIZE size = FitArchiveThumbnail(c.w, c.h, 340, 340);
+        EXPECT_EQ(size.cx, c.cx) << c.w << "x" << c.h;
+        EXPECT_EQ(size.cy, c.cy) << c.w << "x" << c.h;
+    }
 }
 
 TEST(LoaderFactory, OnlyPictureKindsHaveALoader)

@@ -2,6 +2,7 @@
 
 #include "DibPng.h"
 #include "DisplayLoss.h"
+#include "fileapi.h"
 #include "userdropfiles.h"
 #include "winmem.h"
 #include "winutf.h"
@@ -667,7 +668,9 @@ std::string FileUri(const std::u16string& path)
 {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string uri = "file://";
-    for (unsigned char c : win32::ToUtf8(path)) {
+    // The program's paths may join their parts with `\`; other programs read the path as it is
+    // on the disk.
+    for (unsigned char c : win32::NativePath(path)) {
         if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
             uri += char(c);
         } else {

@@ -81,6 +81,8 @@ TEST(DesktopClipboardForms, FileUrisEncodeAndDecodeLocalPaths)
         EXPECT_EQ(user::detail::FileUri(c.path), c.uri);
         EXPECT_EQ(user::detail::PathOfFileUri(c.uri), c.path);
     }
+    // A path joined with `\`, as the program's folders join names, goes out as the disk's path.
+    EXPECT_EQ(user::detail::FileUri(u"/tmp\\사진\\a b.jpg"), "file:///tmp/%EC%82%AC%EC%A7%84/a%20b.jpg");
     EXPECT_EQ(user::detail::PathOfFileUri("file://localhost/x/y"), u"/x/y");
     EXPECT_EQ(user::detail::PathOfFileUri("http://example.com/x"), std::nullopt);
     EXPECT_EQ(user::detail::PathOfFileUri("file://other-machine.invalid/x"), std::nullopt);

@@ -64,5 +64,6 @@ private:
     std::unique_ptr<CZPArkLib> m_reader;
 };
 
-// Fits w × h into a box keeping the aspect ratio; smaller pictures grow (archive thumbnails).
+// Fits w × h into a box keeping the aspect ratio; smaller pictures keep their size (archive
+// thumbnails).
 SIZE FitArchiveThumbnail(int width, int height, int boxWidth, int boxHeight);

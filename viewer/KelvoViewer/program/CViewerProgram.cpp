@@ -18,6 +18,7 @@
 #include "commctrl.h"
 #include "fileapi.h"
 #include "gdiplus.h"
+#include "imaging/GdiplusCodecs.h"
 #include "libloaderapi.h"
 #include "menu/CSkinMenu.h"
 #include "popup/CWndShadow.h"
@@ -196,6 +197,9 @@ bool CViewerProgram::RunViewer(const std::u16string& commandLine, int show, cons
     std::setlocale(LC_ALL, "");
     Gdiplus::GdiplusStartupInput gdiplus {};
     m_gdiplus = Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr) == Gdiplus::Ok;
+    // The information view reads a photo's EXIF fields through GDI+, which knows JPEG and TIFF
+    // only through the kit's codecs.
+    imaging::RegisterGdiplusCodecs();
 
     // An import request is "source -import". Without the import part the source is shown.
     const std::u16string importSource = ImportSourceOf(commandLine);

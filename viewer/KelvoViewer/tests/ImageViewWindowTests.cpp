@@ -63,7 +63,10 @@ TEST_F(KelvoViewerImageViewTest, PhotoWithToolWindowInformationPaneAndStepsRound
 {
     const fs::path folder = tempDir() / "여름 사진";
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 세로 사진.jpg", 400, 300, 220, 40, 40));
-    glimmora::test::WriteExif(folder / "1 세로 사진.jpg", { { "Exif.Image.Orientation", "6" } });
+    glimmora::test::WriteExif(folder / "1 세로 사진.jpg",
+        { { "Exif.Image.Orientation", "6" }, { "Exif.Image.Make", "Kelvo" }, { "Exif.Image.Model", "K-7" },
+            { "Exif.Photo.ExposureTime", "10/2500" }, { "Exif.Photo.ISOSpeedRatings", "400" },
+            { "Exif.Photo.FNumber", "28/10" } });
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "2 green.jpg", 400, 300, 40, 200, 60));
     ASSERT_TRUE(thumbstest::WritePhoto(folder / "3 blue.png", 400, 300, 40, 60, 220, FILE_PNG));
 
@@ -94,7 +97,24 @@ TEST_F(KelvoViewerImageViewTest, PhotoWithToolWindowInformationPaneAndStepsRound
     CItemInfoView* info = window->GetInfoView();
     ASSERT_TRUE(info && info->IsWindowVisible());
     EXPECT_EQ(info->Title(), u"1 세로 사진.jpg");
+    // The program reads the camera's fields of a JPEG.
+    EXPECT_EQ(info->IsExifRead(), 1);
+    EXPECT_EQ(info->Camera(), u"Kelvo K-7");
+    EXPECT_EQ(info->ExposureTime(), u"1/250");
+    EXPECT_EQ(info->IsoSpeed(), u"400");
+    EXPECT_EQ(info->FNumber(), u"2.8");
     Shot("imageview-program-info.png");
+    // Ctrl+I closes the pane and opens it again, as its button does.
+    const auto ctrlI = [&] {
+        user::test::Key(VK_CONTROL, true);
+        m_driver.SendKey('I');
+        user::test::Key(VK_CONTROL, false);
+        m_driver.PumpUntilIdle();
+    };
+    ctrlI();
+    EXPECT_FALSE(info->IsWindowVisible());
+    ctrlI();
+    EXPECT_TRUE(info->IsWindowVisible());
 
     // Next goes 2, 3 and round to 1, the counter and the pane following.
     const int expected[] = { 1, 2, 0 };

@@ -252,6 +252,29 @@ TEST_F(ProgramMenusTest, AGrayedPhotoMenuItemDoesNothingAndAChosenOneActs)
     EXPECT_EQ(ShownSize(window).cx, 240);
 }
 
+// On a real display the keys of Ctrl+C may all be typed before the program reads the first of
+// them: Ctrl counts as it was when C went down, not as it is when the message is read.
+TEST_F(ProgramMenusTest, CtrlCountsAsItWasWhenTheKeyWentDown)
+{
+    const fs::path folder = tempDir() / "빠른 키";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "사진.jpg", 120, 90, 220, 40, 40));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    m_driver.SendKey(VK_HOME);
+    const auto typedAtOnce = [&](int key) {
+        user::test::Key(VK_CONTROL, true);
+        user::test::Key(key, true);
+        user::test::Key(key, false);
+        user::test::Key(VK_CONTROL, false);
+        m_driver.PumpUntilIdle();
+    };
+    typedAtOnce('C');
+    std::vector<std::u16string> copied;
+    CZPClipboardUtil::GetFiles(nullptr, copied);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(win32::NativePath(copied[0]), (folder / "사진.jpg").string());
+    CZPClipboardUtil::Clear(nullptr); // the clipboard is the process's: the next test finds it empty
+}
+
 class ProgramTreeMenuTest : public ProgramMenusTest {
 protected:
     CFolderTreeCtrl* Tree() { return CPaneHub::GetInstance().GetFolderTree(); }

@@ -99,9 +99,11 @@ constexpr AcceleratorRow kCloudListRows[] = {
     Menu(kDown, kF11, false, FullScreen),
 };
 
+// Ctrl as it was when the key's message was sent: on a real display the key may be let go
+// before the message is read, so the state at this moment (GetAsyncKeyState) may say up.
 bool CtrlDown()
 {
-    return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    return GetKeyState(VK_CONTROL) < 0;
 }
 
 } // namespace
