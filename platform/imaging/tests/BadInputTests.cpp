@@ -464,3 +464,109 @@ TEST_F(PixelLimitTest, AScaledJpegIsJudgedByWhatItDecodesTo)
 }
 
 } // namespace
+
+namespace {
+
+Bytes Text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+// An icon of one BMP entry whose header declares w x h and whose data is `pixels` bytes.
+Bytes IcoDeclaring(uint32_t w, uint32_t h, size_t pixels)
+{
+    Bytes ico(6 + 16 + 40 + 4 * 256 + pixels, 0);
+    SetLe16(ico, 2, 1);
+    SetLe16(ico, 4, 1);
+    SetLe32(ico, 6 + 8, uint32_t(ico.size() - 22));
+    SetLe32(ico, 6 + 12, 22);
+    SetLe32(ico, 22, 40);
+    SetLe32(ico, 26, w);
+    SetLe32(ico, 30, 2 * h); // colour rows and mask rows
+    SetLe16(ico, 34, 1);
+    SetLe16(ico, 36, 8);
+    return ico;
+}
+
+// A Sun raster of w x h at 24 bits, standard or run-length, with `data` bytes after its header.
+Bytes SunDeclaring(uint32_t w, uint32_t h, uint32_t type, size_t data)
+{
+    Bytes ras(32 + data, 0);
+    SetBe32(ras, 0, 0x59A66A95);
+    SetBe32(ras, 4, w);
+    SetBe32(ras, 8, h);
+    SetBe32(ras, 12, 24);
+    SetBe32(ras, 16, uint32_t(data));
+    SetBe32(ras, 20, type);
+    return ras;
+}
+
+// An animated cursor of one frame, the icon given.
+Bytes AniOf(const Bytes& icon)
+{
+    Bytes ani = Text("RIFF....ACONLIST....framicon....");
+    SetLe32(ani, 16, uint32_t(4 + 8 + icon.size()));
+    SetLe32(ani, 28, uint32_t(icon.size()));
+    ani.insert(ani.end(), icon.begin(), icon.end());
+    SetLe32(ani, 4, uint32_t(ani.size() - 8));
+    return ani;
+}
+
+// An icon whose one entry is the PNG given.
+Bytes IcoOfPng(const Bytes& png)
+{
+    Bytes ico(22, 0);
+    SetLe16(ico, 2, 1);
+    SetLe16(ico, 4, 1);
+    SetLe32(ico, 6 + 8, uint32_t(png.size()));
+    SetLe32(ico, 6 + 12, 22);
+    ico.insert(ico.end(), png.begin(), png.end());
+    return ico;
+}
+
+Bytes WithTail(Bytes head, size_t tail, uint8_t fill)
+{
+    head.insert(head.end(), tail, fill);
+    return head;
+}
+
+} // namespace
+
+TEST_F(BadInputTest, IconsAndLibraryFormatsDeclaringMoreThanTheDataHoldsFail)
+{
+    Case cases[] = {
+        { "ICO entry declaring 16384 x 16384 with 4 rows", IcoDeclaring(kHuge, kHuge, 4 * kHuge), "ico",
+            LTERR_BAD_DATA },
+        { "ICO PNG entry declaring 16384 x 16384", IcoOfPng(PngDeclaring(Encoded(FILE_PNG), kHuge, kHuge)), "ico",
+            LTERR_BAD_DATA },
+        { "ANI frame declaring 16384 x 16384", AniOf(IcoDeclaring(kHuge, kHuge, 4 * kHuge)), "ani", LTERR_BAD_DATA },
+        { "PPM declaring 16384 x 16384", WithTail(Text("P6\n16384 16384\n255\n"), 1024, 7), "ppm", LTERR_BAD_DATA },
+        { "PGM declaring 16384 x 16384", WithTail(Text("P5\n16384 16384\n255\n"), 1024, 7), "pgm", LTERR_BAD_DATA },
+        { "PBM declaring 16384 x 16384", WithTail(Text("P4\n16384 16384\n"), 1024, 7), "pbm", LTERR_BAD_DATA },
+        { "Sun raster declaring 16384 x 16384", SunDeclaring(kHuge, kHuge, 1, 1024), "ras", LTERR_BAD_DATA },
+        { "run-length Sun raster declaring 16384 x 16384", SunDeclaring(kHuge, kHuge, 2, 1024), "ras",
+            LTERR_BAD_DATA },
+    };
+    for (const Case& c : cases)
+        ExpectRefusedEverywhere(c);
+    // The same files with the data their size needs are pictures: the refusals above are the
+    // size's, not the builders'.
+    const struct {
+        const char* name;
+        Bytes bytes;
+        int32_t w, h;
+    } whole[] = {
+        { "ICO", IcoDeclaring(4, 3, 3 * 4 + 3 * 4), 4, 3 },
+        { "ANI", AniOf(IcoDeclaring(4, 3, 3 * 4 + 3 * 4)), 4, 3 },
+        { "PPM", WithTail(Text("P6\n16 8\n255\n"), 16 * 8 * 3, 7), 16, 8 },
+        { "Sun raster", SunDeclaring(16, 8, 1, 16 * 8 * 3), 16, 8 },
+    };
+    for (const auto& w : whole) {
+        LTBITMAP b;
+        EXPECT_EQ(LtLoadMemory(w.bytes.data(), &b, 24, ORDER_BGR, 0, nullptr, nullptr, w.bytes.size(), nullptr, nullptr),
+            LT_SUCCESS)
+            << w.name;
+        EXPECT_EQ(b.Width, w.w) << w.name;
+        EXPECT_EQ(b.Height, w.h) << w.name;
+    }
+}
