@@ -152,38 +152,75 @@ int CUpdateCheck::StartUpgrade(int type)
     return kOk;
 }
 
-int CUpdateCheck::UpdateCheckDue()
+namespace {
+
+// Six hyphen-separated runs of decimal digits (no sign, no blanks), or nothing.
+bool ParseUpdateDate(const std::u16string& text, std::tm& date)
+{
+    long numbers[6] {};
+    size_t count = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(u'-', start);
+        const std::u16string piece
+            = text.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+        if (piece.empty() || piece.size() > 9 || count == 6)
+            return false;
+        long number = 0;
+        for (char16_t c : piece) {
+            if (c < u'0' || c > u'9')
+                return false;
+            number = number * 10 + (c - u'0');
+        }
+        numbers[count++] = number;
+        if (end == std::u16string::npos)
+            break;
+        start = end + 1;
+    }
+    if (count != 6)
+        return false;
+    date = {};
+    date.tm_year = static_cast<int>(numbers[0]) - 1900;
+    date.tm_mon = static_cast<int>(numbers[1]) - 1;
+    date.tm_mday = static_cast<int>(numbers[2]);
+    date.tm_hour = static_cast<int>(numbers[3]);
+    date.tm_min = static_cast<int>(numbers[4]);
+    date.tm_sec = static_cast<int>(numbers[5]);
+    date.tm_isdst = -1;
+    return true;
+}
+
+} // namespace
+
+int CUpdateCheck::UpdateCheckDue(std::time_t now)
 {
     CRegistry registry(HKEY_CURRENT_USER);
     std::u16string stored;
-    const std::time_t now = std::time(nullptr);
-    if (registry.ReadString(kProductKey, kUpdateDateValue, stored)) {
-        int part[6];
-        char tail = 0;
-        const std::string text = win32::ToUtf8(stored);
-        if (std::sscanf(text.c_str(), "%d-%d-%d-%d-%d-%d%c", &part[0], &part[1], &part[2], &part[3], &part[4], &part[5],
-                &tail)
-            == 6) {
-            std::tm when {};
-            when.tm_year = part[0] - 1900;
-            when.tm_mon = part[1] - 1;
-            when.tm_mday = part[2];
-            when.tm_hour = part[3];
-            when.tm_min = part[4];
-            when.tm_sec = part[5];
-            when.tm_isdst = -1;
-            const std::time_t then = std::mktime(&when);
-            // A stored time in the future (a clock set back) does not hold checks off.
-            if (then != std::time_t(-1) && then <= now && (now - then) / kSecondsPerHour < kDueAfterHours)
+    std::tm date {};
+    if (registry.ReadString(kProductKey, kUpdateDateValue, stored) && ParseUpdateDate(stored, date)) {
+        const std::time_t last = std::mktime(&date);
+        if (last != static_cast<std::time_t>(-1)) {
+            // Truncated towards zero: a date in the future gives a negative count and holds
+            // the check off until it has come and six hours more have passed.
+            const long long wholeHours = static_cast<long long>(now - last) / kSecondsPerHour;
+            if (wholeHours < kDueAfterHours)
                 return 0;
         }
     }
-    std::tm local {};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d-%H-%M-%S", &local);
-    registry.WriteString(kProductKey, kUpdateDateValue, win32::FromUtf8(text).c_str());
+    // The product key is the installation's; the check does not create it.
+    if (registry.KeyExists(kProductKey)) {
+        std::tm local {};
+        localtime_r(&now, &local);
+        char text[64] {};
+        std::strftime(text, sizeof text, "%Y-%m-%d-%H-%M-%S", &local);
+        registry.WriteString(kProductKey, kUpdateDateValue, win32::FromUtf8(text).c_str());
+    }
     return 1;
+}
+
+int CUpdateCheck::UpdateCheckDue()
+{
+    return UpdateCheckDue(std::time(nullptr));
 }
 
 } // namespace account

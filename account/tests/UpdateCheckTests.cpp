@@ -246,9 +246,15 @@ TEST_F(UpdateCheckTest, CheckIsDueEverySixHours)
         { "five hours and 59 minutes ago", stored(now - 6 * 3600 + 60), 0 },
         { "six hours ago", stored(now - 6 * 3600 - 1), 1 },
         { "five numbers", "2026-12-15-10-00", 1 },
-        { "a day ahead", stored(now + 24 * 3600), 1 },
+        { "a day ahead", stored(now + 24 * 3600), 0 },
+        { "a second ahead", stored(now + 1), 0 },
+        // Recent dates that must not be read as such.
+        { "five numbers of a minute ago", stored(now - 60).substr(0, stored(now - 60).rfind('-')), 1 },
+        { "a sign is not a number", stored(now - 60).substr(0, stored(now - 60).rfind('-')) + "-+0", 1 },
     };
     const char16_t* key = u"Software\\Tessaly Corporation\\Glimmora";
+    // The check writes only into an existing product key.
+    ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER).WriteString(key, u"UpdateDate", u""));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CRegistry registry(HKEY_CURRENT_USER);

@@ -8,6 +8,7 @@
 
 #include "upgrader/UpdateInfo.h"
 
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -49,8 +50,10 @@ public:
     int StartUpgrade(int type);
     static const char16_t* UpgraderSwitch(int type);
 
-    // 1 when six hours or more have passed since "UpdateDate" (or it is missing, malformed, or
-    // in the future); the current time is then stored.
+    // 1 when six whole hours or more have passed since "UpdateDate" (or it is missing or
+    // malformed); `now` is then stored, only when the product key already exists. 0 when
+    // fewer have passed, a date in the future included; the value is then left as it is.
+    static int UpdateCheckDue(std::time_t now);
     static int UpdateCheckDue();
 
 private:

@@ -3,6 +3,7 @@
 #include "dialogs/util/MonitorInfo.h"
 #include "dialogs/util/TcpReachable.h"
 #include "dialogs/util/UpdateCheck.h"
+#include "account/CUpdateCheck.h"
 
 #include "common/registry/CRegistry.h"
 #include "usertest.h"
@@ -168,7 +169,7 @@ TEST_F(UpdateThrottleTest, ACheckIsDueAfterSixWholeHours)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(m_registry.WriteString(kKey, u"UpdateDate", c.stored));
-        EXPECT_EQ(UpdateCheckDue(c.now), c.due);
+        EXPECT_EQ(account::CUpdateCheck::UpdateCheckDue(c.now), c.due);
         std::tm local {};
         localtime_r(&c.now, &local);
         char now[64] {};
@@ -176,12 +177,12 @@ TEST_F(UpdateThrottleTest, ACheckIsDueAfterSixWholeHours)
         EXPECT_EQ(Stored(), c.due ? Wide(now) : std::u16string(c.stored));
     }
     m_registry.Delete(kKey, u"UpdateDate");
-    EXPECT_EQ(UpdateCheckDue(Local(2012, 1, 5, 11, 0)), 1) << "never checked";
+    EXPECT_EQ(account::CUpdateCheck::UpdateCheckDue(Local(2012, 1, 5, 11, 0)), 1) << "never checked";
 }
 
 TEST_F(UpdateThrottleTest, NoProductKeyIsMadeAndNoUpdateIsFoundWithoutTheService)
 {
-    EXPECT_EQ(UpdateCheckDue(Local(2012, 1, 5, 11, 0)), 1);
+    EXPECT_EQ(account::CUpdateCheck::UpdateCheckDue(Local(2012, 1, 5, 11, 0)), 1);
     EXPECT_FALSE(m_registry.KeyExists(kKey));
 
     ThrottledUpdateCheck check(nullptr);

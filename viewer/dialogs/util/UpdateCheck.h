@@ -9,13 +9,8 @@
 #include <ctime>
 #include <memory>
 
-// 1 when a check is due (and "UpdateDate" was set to `now`), 0 when the last one was fewer
-// than 6 whole hours ago (a date in the future included). "UpdateDate" is written only when
-// the product key exists.
-int UpdateCheckDue(std::time_t now);
-int UpdateCheckDue();
-
-// The throttle before the update service: due only when UpdateCheckDue says so; the
+// The throttle before the update service: due only when account::CUpdateCheck::UpdateCheckDue
+// (one check every six hours) says so; the
 // question and the upgrade go to the service.
 class ThrottledUpdateCheck : public IUpdateCheck {
 public:
