@@ -19,10 +19,31 @@ using Log = std::vector<std::string>;
 
 class AcceleratorTest : public ::testing::Test {
 protected:
-    void TearDown() override { user::test::Key(VK_CONTROL, false); }
+    // A window with the keyboard: key messages need one to go to.
+    void SetUp() override
+    {
+        m_focus = CreateWindowExW(0, u"STATIC", u"keys", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+            nullptr, nullptr);
+        SetForegroundWindow(m_focus);
+        SetFocus(m_focus);
+    }
+    void TearDown() override
+    {
+        Ctrl(false);
+        DestroyWindow(m_focus);
+    }
 
-    static void Ctrl(bool down) { user::test::Key(VK_CONTROL, down); }
+    // The key goes through the queue as a real one does: the keys read Ctrl as it was when
+    // their own message was taken from it.
+    static void Ctrl(bool down)
+    {
+        user::test::Key(VK_CONTROL, down);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
     RecordingMenuHost m_host;
+    HWND m_focus { nullptr };
 };
 
 TEST_F(AcceleratorTest, OnlyMappedKeysAreConsumed)
