@@ -231,6 +231,9 @@ TEST_F(CollageCellBarTest, ControlsAreLaidOutFromTheLeftAndTheCornersAreCut)
     EXPECT_EQ(at(bar.LeftButtons()[1]->m_hWnd), "26,4");
     EXPECT_EQ(at(bar.MinusButton().m_hWnd), "62,9");
     EXPECT_EQ(at(bar.Slider().m_hWnd), "91,10");
+    RECT slider {};
+    bar.Slider().GetClientRect(&slider);
+    EXPECT_EQ(RectText(slider), "0,0,102,13");
     EXPECT_EQ(at(bar.PlusButton().m_hWnd), "198,9");
     EXPECT_EQ(bar.Slider().GetPos(), 50);
 
