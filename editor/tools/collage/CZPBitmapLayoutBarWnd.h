@@ -1,0 +1,90 @@
+#pragma once
+
+// The small bar floating at the top centre of the collage canvas while a cell with a photo is
+// current: rotate the photo left or right, zoom it with a slider between minus and plus. It
+// drives the canvas's current tool only while that tool is the collage (CLayoutTool).
+
+#include "buttons/CImageButton.h"
+#include "popup/CBalloonCtrl.h"
+#include "slider/CSkinSlider.h"
+#include "tools/collage/CLayoutTool.h"
+
+#include <vector>
+
+namespace editor::tools {
+
+class CZPBitmapLayoutBarWnd : public CWindowImpl<CZPBitmapLayoutBarWnd>, public ICellPropertyBar {
+public:
+    DECLARE_WND_CLASS_EX(u"Collage_LayoutBar", 0, COLOR_WINDOW)
+
+    static constexpr int kRotateLeft = 1000;
+    static constexpr int kRotateRight = 1001;
+    static constexpr int kMinus = 600;
+    static constexpr int kPlus = 601;
+    static constexpr UINT kZoomMessage = WM_SKINSLIDER_CHANGING; // 4024, wParam = position
+    static constexpr int kTopMargin = 15;
+
+    BEGIN_MSG_MAP(CZPBitmapLayoutBarWnd)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(kZoomMessage, OnZoom)
+    COMMAND_RANGE_HANDLER(kRotateLeft, kRotateRight, OnRotate)
+    COMMAND_RANGE_HANDLER(kMinus, kPlus, OnStep)
+    END_MSG_MAP()
+
+    explicit CZPBitmapLayoutBarWnd(CWorkspace* workspace);
+    ~CZPBitmapLayoutBarWnd() override;
+
+    // The background's size, centred horizontally in `client`, 15 pixels below its top; false
+    // when the background picture is missing.
+    static bool GetBarRect(const RECT& client, RECT* bar);
+    // The canvas window the bar is created in (on first show).
+    void SetCanvasWindow(HWND canvas) { m_canvas = canvas; }
+    // A child of `canvas` at GetBarRect, "LayoutBar".
+    bool CreateBar(HWND canvas);
+    void SetZoomRange(int value, int minimum, int maximum);
+    void EnableZoom(bool enable);
+    // The canvas window got a new size: the bar moves back to its place.
+    void OnCanvasSize();
+
+    // ICellPropertyBar: what the collage tool asks for when its current cell changes.
+    void ShowCellBar(int zoomMin, int zoomMax, int zoomValue) override;
+    void HideCellBar() override;
+
+    int GetZoomValue() const { return m_zoom; }
+    CSkinSliderEx& Slider() { return m_slider; }
+    CImageButton& MinusButton() { return m_minus; }
+    CImageButton& PlusButton() { return m_plus; }
+    const std::vector<CImageButton*>& LeftButtons() const { return m_leftButtons; }
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnZoom(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRotate(WORD, WORD id, HWND, BOOL&);
+    LRESULT OnStep(WORD, WORD id, HWND, BOOL&);
+
+    CLayoutTool* CurrentLayoutTool() const;
+    void LayoutControls();
+    void DrawBackground(HDC dc) const;
+
+    CImage* m_background { nullptr };
+    CImageButton m_rotateLeft;
+    CImageButton m_rotateRight;
+    CImageButton m_minus;
+    CSkinSliderEx m_slider;
+    CTextBalloonCtrl m_balloon;
+    CImageButton m_plus;
+    std::vector<CImageButton*> m_leftButtons;
+    int m_zoom { 0 };
+    CWorkspace* m_workspace { nullptr };
+    HWND m_canvas { nullptr };
+};
+
+} // namespace editor::tools
