@@ -29,6 +29,10 @@ TEST(DesktopClipboardTest, CtrlCThenCtrlVCopiesAFile)
     const auto thumb = desk.FindColour(*frame, DesktopSession::kPhotoRed);
     ASSERT_TRUE(thumb) << "no thumbnail";
     desk.Click(thumb->first + 8, thumb->second + 8);
+    // The keys go where the window manager put the keyboard: wait until the click gave it to
+    // the viewer, or a loaded machine types them into the root window.
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return desk.FocusWindow() == frame->id; }))
+        << "the click did not give the viewer the keyboard";
     desk.Key("c", { "Control_L" });
     desk.Key("v", { "Control_L" });
     EXPECT_TRUE(DesktopSession::WaitUntil([&] { return FilesIn(desk.Photos()) == 2; }))
