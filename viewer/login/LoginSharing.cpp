@@ -70,9 +70,12 @@ ILoginManager& GetLoginManager()
 
 void LogoutShared(HWND frame)
 {
-    // The sign-out completes here whatever the editors do with the request.
-    GetLoginManager().Logout(1);
-    ProgramBroadcaster::GetInstance().PostLogoutRequestToEditors(frame);
+    // An editor answers the request with whether it holds photos being edited; the frame then
+    // asks before signing out (CMainFrame::OnLogoutRequest), so edits are not lost unasked.
+    if (SuiteWindows(true).empty())
+        GetLoginManager().Logout(1);
+    else
+        ProgramBroadcaster::GetInstance().PostLogoutRequestToEditors(frame);
 }
 
 void SetLoginManager(std::unique_ptr<ILoginManager> manager)

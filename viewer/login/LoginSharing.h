@@ -57,8 +57,8 @@ public:
     virtual bool CanLogin() { return false; }
 };
 ILoginManager& GetLoginManager();
-// Signs out here, then asks the running editor windows to sign out too (they broadcast the
-// end of the login to the other windows).
+// Signs out; while an editor window runs, asks the editors first: each answers whether it
+// holds photos being edited, and the frame asks the user before signing out when one does.
 void LogoutShared(HWND frame);
 void SetLoginManager(std::unique_ptr<ILoginManager> manager);
 
