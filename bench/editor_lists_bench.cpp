@@ -11,6 +11,7 @@
 #include "content/folders/ContentManager.h"
 #include "lists/loader/ThumbnailLoader.h"
 #include "suitelists/CZPCacheManager.h"
+#include "PhotoCorpus.h"
 #include "winutf.h"
 
 #include <benchmark/benchmark.h>
@@ -44,38 +45,6 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// A 24-bit BMP of gradients under a little noise: camera-like entropy once saved as JPEG.
-void WriteNoisyBmp(const fs::path& path, int width, int height)
-{
-    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-    std::vector<uint8_t> file(54 + size_t(stride) * height);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    uint32_t seed = 777;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = file.data() + 54 + size_t(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = static_cast<int>((seed >> 24) & 15) - 8;
-            const int base[3] = { 50 + 140 * x / width, 70 + 110 * y / height, 190 - 90 * (x + y) / (width + height) };
-            for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = static_cast<uint8_t>(std::clamp(base[c] + noise, 0, 255));
-        }
-    }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-}
-
 struct Environment {
     fs::path root;
     fs::path photos;
@@ -97,16 +66,7 @@ struct Environment {
         if (const char* size = getenv("EDITOR_LISTS_BENCH_SIZE"))
             std::sscanf(size, "%dx%d", &width, &height);
         photos = root / "photos";
-        fs::create_directories(photos);
-        const fs::path raw = root / "noise.bmp";
-        WriteNoisyBmp(raw, width, height);
-        CZPLeadBitmap bitmap;
-        bitmap.LoadFile(W(raw).c_str(), 0);
-        fs::remove(raw);
-        const fs::path first = photos / "IMG_0000.jpg";
-        bitmap.SaveFile(W(first).c_str(), 10, 24, 90);
-        for (int i = 1; i < count; ++i)
-            fs::copy_file(first, photos / ("IMG_" + std::to_string(10000 + i).substr(1) + ".jpg"));
+        benchcorpus::WriteJpegFolder(photos, root, width, height, count);
     }
     ~Environment()
     {

@@ -12,6 +12,7 @@
 #include "content/bitmap/CZPLeadBitmap.h"
 #include "content/folders/ContentManager.h"
 
+#include "PhotoCorpus.h"
 #include "winutf.h"
 
 #include <benchmark/benchmark.h>
@@ -48,41 +49,6 @@ int EnvInt(const char* name, int fallback)
     return text ? std::atoi(text) : fallback;
 }
 
-// A 24-bit bottom-up BMP of gradients with noise of a few levels.
-void WriteNoisyBmp(const fs::path& path, int width, int height)
-{
-    const uint32_t stride = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-    const uint32_t imageBytes = stride * static_cast<uint32_t>(height);
-    std::vector<uint8_t> file(54 + imageBytes);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, static_cast<uint32_t>(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, imageBytes);
-    uint32_t seed = 12345;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = file.data() + 54 + static_cast<size_t>(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = static_cast<int>((seed >> 24) & 15) - 8;
-            const int base[3] = { 40 + 150 * x / width, 60 + 120 * y / height, 200 - 100 * (x + y) / (width + height) };
-            for (int c = 0; c < 3; ++c)
-                row[x * 3 + c] = static_cast<uint8_t>(std::clamp(base[c] + noise, 0, 255));
-        }
-    }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-}
-
 struct Environment {
     fs::path root;
     fs::path photos;
@@ -98,22 +64,11 @@ struct Environment {
         }
         for (const DefaultFormat& format : kDefaultFormats)
             GetSupportFileFormat().AddFormat(format.extension, format.value);
-        photos = root / "photos";
-        fs::create_directories(photos);
         int width = 4000, height = 3000;
         if (const char* size = getenv("VIEWER_BENCH_SIZE"))
             std::sscanf(size, "%dx%d", &width, &height);
-        // One noisy picture saved under many names: camera-like size and entropy (smooth
-        // gradients under a little sensor noise), written as a BMP and saved as a JPEG.
-        const fs::path raw = root / "noise.bmp";
-        WriteNoisyBmp(raw, width, height);
-        CZPLeadBitmap bitmap;
-        bitmap.LoadFile(W(raw).c_str(), 0);
-        fs::remove(raw);
-        const fs::path first = photos / "IMG_0000.jpg";
-        bitmap.SaveFile(W(first).c_str(), 10, 24, 90);
-        for (int i = 1; i < count; ++i)
-            fs::copy_file(first, photos / ("IMG_" + std::to_string(10000 + i).substr(1) + ".jpg"));
+        photos = root / "photos";
+        benchcorpus::WriteJpegFolder(photos, root, width, height, count);
     }
     ~Environment()
     {
