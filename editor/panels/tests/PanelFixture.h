@@ -313,4 +313,16 @@ protected:
 using Calls = std::vector<std::string>;
 using Stats = std::vector<Stat>;
 
+// The drop-downs' surroundings: a side bar that records the commands posted to it, in order,
+// and the button they drop from (its right edge at 290, its bottom at 140 on the screen).
+class DropDownTest : public PanelTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    HWND m_sideBar { nullptr };
+    HWND m_anchor { nullptr };
+    std::vector<WPARAM> m_commands;
+};
+
 } // namespace editor::panels::test
