@@ -6,6 +6,7 @@
 #include "ObjectManager/CHistoryAllManager.h"
 #include "ObjectManager/CQuickEditMgr.h"
 #include "PanelFixture.h"
+#include "SideBarPopups.h"
 #include "commctrl.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
@@ -570,6 +571,59 @@ TEST_F(QuickEditWndTest, WithoutAStoreTheListIsEmptyAndDeleteDoesNothing)
     EXPECT_FALSE(OkEnabled());
     Ok();
     EXPECT_EQ(m_commands, std::vector<WPARAM> { 503 });
+}
+
+using SideBarPopupTest = QuickEditDropDownTest;
+
+TEST_F(SideBarPopupTest, EachKindIsItsDropDownOverTheEditedPhoto)
+{
+    struct Case {
+        int kind;
+        const char16_t* windowClass;
+    } cases[] {
+        { ISideBarPopup::kQuickEdit, u"KelvoEditorQuickEditDropDown" },
+        { ISideBarPopup::kHistory, u"KelvoEditorHistoryDropDown" },
+        { ISideBarPopup::kQuickEditMaker, u"KelvoEditorQuickEditMakeDropDown" },
+    };
+    CHistoryAllManager history;
+    const bool record = true;
+    const bool redraw = false;
+    history.AddFunction(RecordedStep(211), &record, &redraw);
+    m_window.history = &history;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<ISideBarPopup> popup = MakeSideBarPopup(c.kind);
+        ASSERT_TRUE(popup);
+        ASSERT_TRUE(popup->Create(m_anchor, m_sideBar));
+        WCHAR name[64] {};
+        ::GetClassNameW(popup->GetHwnd(), name, 64);
+        EXPECT_EQ(std::u16string(name), c.windowClass);
+        EXPECT_EQ(::GetWindow(popup->GetHwnd(), GW_OWNER), Host()) << "owned through the button's window";
+        popup->Show(true);
+        Pump();
+        EXPECT_TRUE(::IsWindowVisible(popup->GetHwnd()));
+        popup->Show(false);
+        EXPECT_FALSE(::IsWindowVisible(popup->GetHwnd()));
+        m_commands.clear();
+        ::SendMessageW(popup->GetHwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+        Pump();
+        EXPECT_EQ(m_commands, std::vector<WPARAM> { 503 }) << "the side bar hears it closing";
+    }
+    EXPECT_EQ(MakeSideBarPopup(3), nullptr);
+
+    // The history and the make window read the edited photo's history: with one step their
+    // make and save buttons are enabled, without a photo they are not.
+    for (int kind : { ISideBarPopup::kHistory, ISideBarPopup::kQuickEditMaker }) {
+        for (bool withPhoto : { true, false }) {
+            SCOPED_TRACE(kind * 10 + withPhoto);
+            m_window.history = withPhoto ? &history : nullptr;
+            auto popup = MakeSideBarPopup(kind);
+            ASSERT_TRUE(popup->Create(m_anchor, m_sideBar));
+            popup->Show(true);
+            EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(popup->GetHwnd(), 349)) != FALSE, withPhoto);
+        }
+    }
+    m_window.history = nullptr;
 }
 
 } // namespace
