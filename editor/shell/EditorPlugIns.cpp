@@ -1,6 +1,7 @@
 #include "EditorPlugIns.h"
 
 #include "PanelHub.h"
+#include "SideBarPopups.h"
 #include "SideBarTabs.h"
 #include "UIInterfaceMgr.h"
 #include "account/CTallyoManager.h"
@@ -189,6 +190,7 @@ void InstallEditorPlugIns()
     panels::PanelHub::SetHost(&p.host);
     panels::PanelHub::SetStatistics(&p.statistics);
     UIInterfaceMgr::SetSideBarPageFactory(MakePage);
+    UIInterfaceMgr::SetSideBarPopupFactory(panels::MakeSideBarPopup);
     UIInterfaceMgr::SetToolFactory(&p.factory);
     UIInterfaceMgr::SetToolKit(&p.kit);
     tools::UIInterfaceMgr::GetInstance().SetMainAreaWindows(&p.windows);
@@ -199,6 +201,7 @@ void UninstallEditorPlugIns()
     tools::UIInterfaceMgr::GetInstance().SetMainAreaWindows(nullptr);
     UIInterfaceMgr::SetToolKit(nullptr);
     UIInterfaceMgr::SetToolFactory(nullptr);
+    UIInterfaceMgr::SetSideBarPopupFactory(nullptr);
     UIInterfaceMgr::SetSideBarPageFactory(nullptr);
     panels::PanelHub::SetStatistics(nullptr);
     panels::PanelHub::SetHost(nullptr);
