@@ -302,9 +302,22 @@ TEST_F(PlugInsTest, TheProgressBoxIsDrawnOverTheCanvasWhileAProgressShows)
     // Inside the filled bar: 13 below the box top (bottom − 43), a little right of the centre.
     const POINT bar { client.right / 2 + 20, client.bottom - 43 + 14 };
     const uint32_t background = CanvasPixel(bar);
+    const auto blue = [](uint32_t p) { return int(p & 0xFF); };
+    const auto red = [](uint32_t p) { return int((p >> 16) & 0xFF); };
+    // Ten percent fills only the start of the bar: here the empty grey track shows.
+    canvas->SetProgress(10);
+    m_edit.Canvas().Invalidate(FALSE);
+    const uint32_t empty = CanvasPixel(bar);
+    EXPECT_NE(empty, background);
+    EXPECT_LT(std::abs(blue(empty) - red(empty)), 0x20) << "grey";
     canvas->SetProgress(99);
     m_edit.Canvas().Invalidate(FALSE);
-    EXPECT_NE(CanvasPixel(bar), background);
+    const uint32_t filled = CanvasPixel(bar);
+    EXPECT_NE(filled, background);
+    EXPECT_GT(blue(filled), red(filled) + 0x40) << "the filled bar's accent";
+    // The box around it is dark.
+    const uint32_t box = CanvasPixel({ client.right / 2, client.bottom - 43 + 3 });
+    EXPECT_LT(red(box) + blue(box), 0x80);
     Shot("progress-on-canvas");
     canvas->SetProgress(100);
     m_edit.Canvas().Invalidate(FALSE);
