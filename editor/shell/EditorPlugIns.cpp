@@ -3,6 +3,7 @@
 #include "PanelHub.h"
 #include "SideBarPopups.h"
 #include "SideBarTabs.h"
+#include "StartParameters.h"
 #include "UIInterfaceMgr.h"
 #include "account/CTallyoManager.h"
 #include "tools/canvas/COutfocusShapeTool.h"
@@ -21,7 +22,13 @@ std::unique_ptr<ISideBarPage> MakePage(int tab)
     case 0: return std::make_unique<PanelPage<panels::TabComposition>>();
     case 1: return std::make_unique<PanelPage<panels::TabRevise>>();
     case 2: return std::make_unique<PanelPage<panels::TabEffect>>();
-    case 3: return std::make_unique<PanelPage<panels::TabDecorate>>();
+    case 3: {
+        auto page = std::make_unique<PanelPage<panels::TabDecorate>>();
+        // Started from the tool bar: the parameter's item opens instead of the sticker.
+        if (auto* toolbar = dynamic_cast<IToolbarParameter*>(ParameterFactory::GetInstance().GetCurrentParameter().get()))
+            page->GetTab().SetStartItem(toolbar->GetPanelIndex());
+        return page;
+    }
     default: return nullptr;
     }
 }

@@ -9,6 +9,7 @@
 #include "ObjectManager/CHistoryAllManager.h"
 #include "ObjectManager/CQuickEditMgr.h"
 #include "PhotoFixtures.h"
+#include "StartParameters.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
 #include "tools/canvas/ToolManager.h"
@@ -185,6 +186,15 @@ TEST_F(PlugInsTest, AQuickEditMadeFromTheHistoryReplaysOnThePhoto)
     EXPECT_EQ(shown(u"KelvoEditorQuickEditDropDown"), nullptr);
     EXPECT_EQ(Position(), m_steps + 2);
     ObjectManager::CQuickEditMgr::GetInstance().Delete(u"빠른편집 1");
+}
+
+TEST_F(PlugInsTest, StartedFromTheToolbarTheDecorateTabOpensTextAndShape)
+{
+    ASSERT_NE(ParameterFactory::GetInstance().Parse({ u"KelvoEditor", u"-toolbar" }), nullptr);
+    auto& tab = ShowTab<panels::TabDecorate>(3);
+    ParameterFactory::DestroyInstance();
+    ASSERT_NE(tab.GetExpandedItem(), nullptr);
+    EXPECT_EQ(tab.GetExpandedItem()->GetId(), 502);
 }
 
 TEST_F(PlugInsTest, ReviseTabAppliesTheColourAdjustments)
