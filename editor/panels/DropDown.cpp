@@ -5,6 +5,8 @@
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace editor::panels::dropdown {
 
@@ -76,6 +78,29 @@ bool HasFocusIn(const std::vector<HWND>& own)
     const HWND focus = ::GetFocus();
     return focus && std::find(own.begin(), own.end(), focus) != own.end();
 }
+
+void AttachListScroll(CSkinScrollWnd& frame, HWND list)
+{
+    static constexpr char16_t kFolder[] = u"/Assets/Images/Main/SkinScroll/Edit/ThumbList/history/";
+    static constexpr std::pair<int, const char16_t*> kParts[] = {
+        { SkinScrollImages::VUp, u"btn_layer_scroll_arrow_02.png" },
+        { SkinScrollImages::VDown, u"btn_layer_scroll_arrow_01.png" },
+        { SkinScrollImages::VTrack, u"bg_layer_scroll_01.png" },
+        { SkinScrollImages::VThumbMiddle, u"btn_layer_scroll_m_01.png" },
+        { SkinScrollImages::VThumbBottom, u"btn_layer_scroll_b_01.png" },
+        { SkinScrollImages::VThumbTop, u"btn_layer_scroll_t_01.png" },
+        { SkinScrollImages::VGrip, u"btn_left_scroll_line_01.png" },
+    };
+    SkinScrollImages images;
+    for (const auto& [slot, name] : kParts)
+        images.images[slot] = XamlUi::ZipManager::GetInstance()->GetCImage(std::u16string(kFolder) + name);
+    images.background = RGB(0xE6, 0xE0, 0xDD);
+    // The drop-down is hidden while it is built; the frame shows with it.
+    if (frame.Attach(list, images))
+        frame.ShowWindow(SW_SHOWNA);
+}
+
+HWND ListFrame(const CSkinScrollWnd& frame, HWND list) { return frame.m_hWnd ? frame.m_hWnd : list; }
 
 void Post(HWND notify, WPARAM command)
 {

@@ -5,6 +5,7 @@
 // buttons with their captions, and the check whether the focus is still in one of its windows.
 
 #include "buttons/CImageButton.h"
+#include "scroll/CSkinScrollWnd.h"
 #include "atlwin.h"
 
 #include <vector>
@@ -39,6 +40,10 @@ void CreateButton(HWND parent, CImageButton& button, int id, const char16_t* ass
 // Two buttons at their sizes, `gap` apart, centred in the inner area, their top at `top`.
 void PlaceButtonPair(const RECT& inner, CImageButton& left, CImageButton& right, int top);
 bool HasFocusIn(const std::vector<HWND>& own);
+// Wraps a drop-down's list in the skinned scroll bars of the history look.
+void AttachListScroll(CSkinScrollWnd& frame, HWND list);
+// The list's frame when it has one, else the list.
+HWND ListFrame(const CSkinScrollWnd& frame, HWND list);
 void Post(HWND notify, WPARAM command);
 
 } // namespace editor::panels::dropdown

@@ -116,11 +116,52 @@ void CQuickRowList::ClampOffset()
     m_offset = std::clamp(m_offset, 0, std::max(0, content - static_cast<int>(client.bottom - client.top)));
 }
 
+void CQuickRowList::UpdateScrollBar()
+{
+    if (!m_hWnd)
+        return;
+    RECT client {};
+    GetClientRect(&client);
+    const int content = RowCount() * m_rowHeight;
+    SCROLLINFO info { sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, content - 1),
+        static_cast<UINT>(std::max<LONG>(0, client.bottom - client.top)), m_offset, 0 };
+    SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+}
+
+void CQuickRowList::ScrollTo(int offset)
+{
+    m_offset = offset;
+    ClampOffset();
+    UpdateScrollBar();
+    OnTipsChanged();
+    Invalidate(FALSE);
+}
+
+LRESULT CQuickRowList::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    RECT client {};
+    GetClientRect(&client);
+    const int page = std::max<int>(m_rowHeight, client.bottom - client.top);
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: ScrollTo(m_offset - m_rowHeight); break;
+    case SB_LINEDOWN: ScrollTo(m_offset + m_rowHeight); break;
+    case SB_PAGEUP: ScrollTo(m_offset - page); break;
+    case SB_PAGEDOWN: ScrollTo(m_offset + page); break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: ScrollTo(static_cast<short>(HIWORD(wParam))); break;
+    case SB_TOP: ScrollTo(0); break;
+    case SB_BOTTOM: ScrollTo(RowCount() * m_rowHeight); break;
+    default: break;
+    }
+    return 0;
+}
+
 void CQuickRowList::Relayout()
 {
     if (m_selected >= RowCount())
         m_selected = -1;
     ClampOffset();
+    UpdateScrollBar();
     OnTipsChanged();
     if (m_hWnd)
         Invalidate(FALSE);
@@ -193,10 +234,7 @@ LRESULT CQuickRowList::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam,
 LRESULT CQuickRowList::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     const int notches = static_cast<short>(HIWORD(wParam)) / kWheelNotch;
-    m_offset -= notches * m_rowHeight;
-    ClampOffset();
-    OnTipsChanged();
-    Invalidate(FALSE);
+    ScrollTo(m_offset - notches * m_rowHeight);
     return 0;
 }
 

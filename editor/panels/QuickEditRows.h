@@ -28,8 +28,8 @@ public:
     virtual void OnDeleteClicked(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) = 0;
 };
 
-// What the two lists share: rows of one height under a scroll offset, a selected row and a
-// tooltip window of their own.
+// What the two lists share: rows of one height under a scroll offset (the vertical scroll bar
+// and the wheel move it), a selected row and a tooltip window of their own.
 class CQuickRowList : public CWindowImpl<CQuickRowList> {
 public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorQuickEditRows", CS_DBLCLKS, COLOR_WINDOW)
@@ -50,6 +50,7 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+    MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
     END_MSG_MAP()
 
     ~CQuickRowList() override;
@@ -86,8 +87,12 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouse(UINT, WPARAM, LPARAM, BOOL&);
     void ClampOffset();
+    // The vertical bar follows the rows: range the content height, page the client height.
+    void UpdateScrollBar();
+    void ScrollTo(int offset);
     HFONT Font();
 
     int m_rowHeight { kDefaultRowHeight };

@@ -107,6 +107,7 @@ LRESULT CQuickEditMakeWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_list.Create(m_hWnd, rect, u"", dropdown::kChildStyle, 0, kListId);
     m_list.SetBackColor(dropdown::kInside);
     m_list.SetRowHeight(CQuickRowList::kDefaultRowHeight);
+    dropdown::AttachListScroll(m_frame, m_list.m_hWnd);
     m_size = { 0, 0, kWidth, kHeight };
     dropdown::CreateButton(m_hWnd, m_save, kSaveId, kSaveAsset, u"저장");
     dropdown::CreateButton(m_hWnd, m_cancel, kCancelId, kCancelAsset, u"취소");
@@ -115,7 +116,7 @@ LRESULT CQuickEditMakeWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kNameId)), nullptr, nullptr);
     if (m_name && m_font.Get())
         ::SendMessageW(m_name, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.Get()), TRUE);
-    m_own = { m_list.m_hWnd, m_save.m_hWnd, m_cancel.m_hWnd, m_name, m_hWnd };
+    m_own = { m_list.m_hWnd, m_frame.m_hWnd, m_save.m_hWnd, m_cancel.m_hWnd, m_name, m_hWnd };
     m_list.SetEventListener(this);
     m_save.EnableWindow(FALSE);
     return 0;
@@ -131,7 +132,8 @@ LRESULT CQuickEditMakeWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
     const RECT inner = dropdown::Inner(m_hWnd);
     if (m_list.m_hWnd)
-        m_list.MoveWindow(inner.left, inner.top, inner.right - inner.left, dropdown::kListHeight);
+        ::MoveWindow(dropdown::ListFrame(m_frame, m_list.m_hWnd), inner.left, inner.top, inner.right - inner.left,
+            dropdown::kListHeight, TRUE);
     RECT cancel {};
     RECT save {};
     if (m_cancel.m_hWnd)
@@ -347,11 +349,12 @@ LRESULT CQuickEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         ObjectManager::CQuickEditMgr* store = Store();
         return store ? store->Describe(name) : std::u16string();
     });
+    dropdown::AttachListScroll(m_frame, m_list.m_hWnd);
     m_size = { 0, 0, kWidth, kHeight };
     dropdown::CreateButton(m_hWnd, m_ok, kOkId, kOkAsset, u"확인");
     m_font.Acquire(8, FW_NORMAL, 0);
     dropdown::CreateButton(m_hWnd, m_cancel, kCancelId, kCancelAsset, u"취소");
-    m_own = { m_list.m_hWnd, m_ok.m_hWnd, m_cancel.m_hWnd, m_hWnd };
+    m_own = { m_list.m_hWnd, m_frame.m_hWnd, m_ok.m_hWnd, m_cancel.m_hWnd, m_hWnd };
     m_list.SetEventListener(this);
     m_ok.EnableWindow(FALSE);
     return 0;
@@ -361,7 +364,8 @@ LRESULT CQuickEditWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
     const RECT inner = dropdown::Inner(m_hWnd);
     if (m_list.m_hWnd)
-        m_list.MoveWindow(inner.left, inner.top, inner.right - inner.left, dropdown::kListHeight);
+        ::MoveWindow(dropdown::ListFrame(m_frame, m_list.m_hWnd), inner.left, inner.top, inner.right - inner.left,
+            dropdown::kListHeight, TRUE);
     dropdown::PlaceButtonPair(inner, m_ok, m_cancel, inner.top + dropdown::kListHeight + kButtonTop);
     Invalidate(FALSE);
     return 0;
@@ -419,7 +423,7 @@ void CQuickEditWnd::FillRows()
         for (const auto& [name, items] : store->GetAll())
             rows.push_back({ static_cast<int>(rows.size()), name });
     m_list.SetRows(std::move(rows));
-    m_list.ShowWindow(m_list.GetRows().empty() ? SW_HIDE : SW_SHOW);
+    ::ShowWindow(dropdown::ListFrame(m_frame, m_list.m_hWnd), m_list.GetRows().empty() ? SW_HIDE : SW_SHOW);
     Invalidate(FALSE);
 }
 
@@ -464,7 +468,7 @@ void CQuickEditWnd::OnDeleteClicked(UINT, WPARAM, LPARAM lParam, BOOL&)
     Invalidate(FALSE);
     UpdateOk();
     if (m_list.GetRows().empty())
-        m_list.ShowWindow(SW_HIDE);
+        ::ShowWindow(dropdown::ListFrame(m_frame, m_list.m_hWnd), SW_HIDE);
 }
 
 LRESULT CQuickEditWnd::OnOk(WORD, WORD, HWND, BOOL&)

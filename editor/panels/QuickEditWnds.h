@@ -88,6 +88,7 @@ public:
     bool IsModal() const { return m_modal != 0; }
 
     CQuickEditMakeList& GetList() { return m_list; }
+    CSkinScrollWnd& GetScrollFrame() { return m_frame; }
     HWND GetNameEdit() const { return m_name; }
     CImageButton& GetSaveButton() { return m_save; }
     CImageButton& GetCancelButton() { return m_cancel; }
@@ -122,6 +123,7 @@ private:
     HWND m_anchor { nullptr };
     HWND m_notify { nullptr };
     CQuickEditMakeList m_list;
+    CSkinScrollWnd m_frame;
     HWND m_name { nullptr };
     CImageButton m_save;
     CImageButton m_cancel;
@@ -180,6 +182,7 @@ public:
     bool IsModal() const { return m_modal != 0; }
 
     CQuickEditList& GetList() { return m_list; }
+    CSkinScrollWnd& GetScrollFrame() { return m_frame; }
     CImageButton& GetOkButton() { return m_ok; }
     CImageButton& GetCancelButton() { return m_cancel; }
     // The hint shown while there is no quick edit: where it is drawn.
@@ -212,6 +215,7 @@ private:
     HWND m_anchor { nullptr };
     HWND m_notify { nullptr };
     CQuickEditList m_list;
+    CSkinScrollWnd m_frame;
     CImageButton m_ok;
     CImageButton m_cancel;
     std::vector<HWND> m_own;

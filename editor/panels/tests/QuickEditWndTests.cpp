@@ -357,6 +357,41 @@ TEST_F(QuickEditMakeWndTest, WithoutAHistoryTheRowsStayAndSaveStoresNothing)
     EXPECT_TRUE(m_store->GetAll().empty());
 }
 
+TEST_F(QuickEditMakeWndTest, ManyStepsScrollInTheListsFrame)
+{
+    for (int i = 0; i < 10; ++i)
+        Add(RecordedStep(i % 2 ? 211 : 212));
+    m_wnd.Show();
+    Pump();
+    CQuickEditMakeList& list = m_wnd.GetList();
+    ASSERT_NE(m_wnd.GetScrollFrame().m_hWnd, nullptr);
+    EXPECT_TRUE(m_wnd.GetScrollFrame().IsWindowVisible());
+    RECT client {};
+    list.GetClientRect(&client);
+    SCROLLINFO info { sizeof(SCROLLINFO), SIF_ALL };
+    ASSERT_TRUE(GetScrollInfo(list.m_hWnd, SB_VERT, &info));
+    EXPECT_EQ(info.nMax, 10 * 27 - 1);
+    EXPECT_EQ(int(info.nPage), client.bottom);
+    const int last = 10 * 27 - client.bottom;
+    struct Case {
+        WORD code;
+        int expected;
+    } cases[] { { SB_LINEUP, 0 }, { SB_LINEDOWN, 27 }, { SB_PAGEDOWN, std::min(last, 27 + int(client.bottom)) },
+        { SB_BOTTOM, last }, { SB_LINEDOWN, last }, { SB_TOP, 0 } };
+    for (const Case& c : cases) {
+        list.SendMessage(WM_VSCROLL, c.code, 0);
+        EXPECT_EQ(list.GetScrollOffset(), c.expected) << c.code;
+        GetScrollInfo(list.m_hWnd, SB_VERT, &info);
+        EXPECT_EQ(info.nPos, c.expected) << c.code;
+    }
+    list.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 40), 0);
+    EXPECT_EQ(list.GetScrollOffset(), 40);
+    // The rows follow the offset: a click 5 pixels down now lands on row 1 (40 + 5 = 45).
+    ClickRow(0);
+    EXPECT_FALSE(list.GetRows()[1].checked);
+    EXPECT_TRUE(list.GetRows()[0].checked);
+}
+
 TEST_F(QuickEditMakeWndTest, PaintsTheBorderBothDoubleLinesAndPlacesItsControls)
 {
     Add(RecordedStep(211));
@@ -514,6 +549,7 @@ TEST_F(QuickEditWndTest, DeletingAsksFirstAndTheLastOneLeavesTheHint)
     EXPECT_TRUE(Names().empty());
     EXPECT_TRUE(m_store->GetAll().empty());
     EXPECT_FALSE(m_wnd.GetList().IsWindowVisible());
+    EXPECT_FALSE(m_wnd.GetScrollFrame().IsWindowVisible()) << "the frame goes with the last row";
     EXPECT_FALSE(OkEnabled());
     Pump();
     EXPECT_GT(hintInk(), 0) << "the hint shows";
