@@ -181,7 +181,11 @@ TEST_F(PlugInsTest, AQuickEditMadeFromTheHistoryReplaysOnThePhoto)
     const HWND quick = shown(u"KelvoEditorQuickEditDropDown");
     ASSERT_NE(quick, nullptr);
     Shot("quick-edit-list", quick);
-    SendMessageW(GetDlgItem(quick, 1), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+    const HWND frame = FindWindowExW(quick, nullptr, u"SkinScrollWnd", nullptr);
+    const HWND rows = FindWindowExW(FindWindowExW(frame, nullptr, u"SkinScrollMidWnd", nullptr), nullptr,
+        u"KelvoEditorQuickEditRows", nullptr);
+    ASSERT_NE(rows, nullptr) << "the rows in their scroll frame";
+    SendMessageW(rows, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
     click(quick, 349);
     EXPECT_EQ(shown(u"KelvoEditorQuickEditDropDown"), nullptr);
     EXPECT_EQ(Position(), m_steps + 2);
