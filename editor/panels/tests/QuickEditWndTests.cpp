@@ -557,6 +557,25 @@ TEST_F(QuickEditWndTest, DeletingAsksFirstAndTheLastOneLeavesTheHint)
     EXPECT_TRUE(m_commands.empty());
 }
 
+TEST_F(QuickEditWndTest, AClickOnADeleteBoxChoosesThatRowSoNothingIsLeftChosen)
+{
+    m_store->Add(u"가", { StoredItem(212) });
+    m_store->Add(u"나", { StoredItem(211) });
+    m_wnd.Show();
+    Pump();
+    ClickRow(1);
+    EXPECT_TRUE(OkEnabled());
+    m_answer = IDNO;
+    ClickIn(m_wnd.GetList().DeleteBox(0));
+    EXPECT_EQ(m_wnd.GetList().GetFirstSelected(), 0) << "kept, and chosen by the click";
+    EXPECT_TRUE(OkEnabled());
+    m_answer = IDYES;
+    ClickIn(m_wnd.GetList().DeleteBox(0));
+    EXPECT_EQ(Names(), std::vector<std::u16string> { u"나" });
+    EXPECT_EQ(m_wnd.GetList().GetFirstSelected(), -1);
+    EXPECT_FALSE(OkEnabled());
+}
+
 TEST_F(QuickEditWndTest, OkReplaysEachStoredStepAsAHistoryStep)
 {
     auto surface = std::make_unique<CSurface>(6, 4);
