@@ -271,28 +271,36 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
     }
 }
 
-// The pieces of the page view's loading bar, told apart by the file name: the dark box
-// (bg_black_layer_l/m/r), its caption (img_layer_text: three dots) and the empty and filled
-// track (img_btm_progress_off/on_l/m/r). End pieces are rounded on their outer side.
+// The pieces of a loading bar, told apart by the file name: the dark box (bg_black_layer_l/m/r,
+// or the editor canvas's bg_layer_progressbar_l/m/r), its caption (img_layer_text, or the
+// editor's img_later_text: three dots) and the empty and filled track
+// (img_btm_progress_off/on_l/m/r, or the editor's img_layer_progressbar_off/on_l/m/r). End
+// pieces (_l_ or a final _l, and _r) are rounded on their outer side.
 void PaintProgressPiece(Canvas& c, const std::string& stem)
 {
     const double w = c.width, h = c.height;
+    auto endsWith = [&](const char* tail) {
+        const std::string t(tail);
+        return stem.size() >= t.size() && stem.compare(stem.size() - t.size(), t.size(), t) == 0;
+    };
+    const bool leftEnd = stem.find("_l_") != std::string::npos || endsWith("_l");
+    const bool rightEnd = stem.find("_r_") != std::string::npos || endsWith("_r");
     auto piece = [&](Rgba colour, double radius) {
-        if (stem.find("_l_") != std::string::npos)
+        if (leftEnd)
             c.RoundRect(0, 0, w + radius, h, radius, colour);
-        else if (stem.find("_r_") != std::string::npos)
+        else if (rightEnd)
             c.RoundRect(-radius, 0, w, h, radius, colour);
         else
             c.RoundRect(0, 0, w, h, 0, colour);
     };
-    if (stem.rfind("bg_black_layer", 0) == 0) {
+    if (stem.rfind("bg_black_layer", 0) == 0 || stem.rfind("bg_layer_progressbar", 0) == 0) {
         piece(Rgba { 0x14, 0x15, 0x18, 0xD8 }, 6);
-    } else if (stem.rfind("img_layer_text", 0) == 0) {
+    } else if (stem.rfind("img_layer_text", 0) == 0 || stem.rfind("img_later_text", 0) == 0) {
         for (int i = 0; i < 3; ++i)
             c.Circle(h / 2.0 + i * (w - h) / 2.0, h / 2.0, h / 4.0, Rgba { 0xD8, 0xDD, 0xE3, 0xFF });
-    } else if (stem.find("progress_off") != std::string::npos) {
+    } else if (stem.find("progress_off") != std::string::npos || stem.find("progressbar_off") != std::string::npos) {
         piece(Rgba { 0x5A, 0x5E, 0x66, 0xFF }, h / 2.0);
-    } else if (stem.find("progress_on") != std::string::npos) {
+    } else if (stem.find("progress_on") != std::string::npos || stem.find("progressbar_on") != std::string::npos) {
         piece(kAccent, h / 2.0);
     }
 }
