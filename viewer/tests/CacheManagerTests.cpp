@@ -632,6 +632,10 @@ TEST_F(CacheManagerTest, LargeThumbnailsAreCutAboutTheirMiddleToTheCellsPictureA
         { "tall.png", 60, 2000, 10, 76, true },
         // As high as the area: not higher, so only cut in width.
         { "edge.png", 2000, 76, 109, 12, true },
+        // One pixel lower or narrower than the area: the cut, centred with its half rounded
+        // toward zero, would reach one row or column past the thumbnail.
+        { "low.png", 150, 75, 109, 75, false },
+        { "narrow.png", 108, 150, 108, 76, false },
         // Portrait, larger both ways: the area's shape, resampled.
         { "portrait.png", 600, 900, 109, 76, false },
     };
