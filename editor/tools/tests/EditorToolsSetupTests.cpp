@@ -9,6 +9,7 @@
 #include "tools/collage/CZPBitmapLayoutBarWnd.h"
 #include "tools/collage/LayoutTemplate.h"
 #include "tools/hub/EditorToolsSetup.h"
+#include "tools/signing/CSigningTextTool.h"
 #include "tools/signing/CSigningTool.h"
 #include "tools/signing/SigningActions.h"
 #include "winutf.h"
@@ -250,6 +251,37 @@ TEST_F(EditorToolsSetupTest, TheSignaturePanelsStampGoesThroughTheKit)
     std::unique_ptr<IWorkspaceAction> change = kit->MakeSigningEditAction(0, 0, {}, red);
     canvas->RunAction(*change, &no, &yes);
     EXPECT_EQ(RectText(dynamic_cast<CSigningTool*>(added)->GetRect()), "590,440,600,450");
+}
+
+// The signature panel's size 20 reaches the text stamp as 20, which the text takes as 24 points;
+// the panel's colour and style switches reach the whole text.
+TEST_F(EditorToolsSetupTest, TheSignaturePanelsSettingsReachTheTextStamp)
+{
+    InstallEditorTools();
+    IEditorToolKit* kit = ShellHub::GetToolKit();
+    ToolManager manager(*canvas, nullptr);
+    ISigningTool* added = nullptr;
+    std::unique_ptr<IWorkspaceAction> add = kit->MakeSigningAddAction(kTextSignature, std::make_shared<SignatureData>(), &added);
+    canvas->RunAction(*add, &no, &yes);
+    auto* text = dynamic_cast<CSigningTextTool*>(added);
+    ASSERT_NE(text, nullptr);
+    const std::pair<int, int> edits[] = { { 2, 20 }, { 3, 1 }, { 5, 0 }, { 7, int(RGB(255, 0, 0)) } };
+    for (auto [kind, number] : edits) {
+        std::unique_ptr<IWorkspaceAction> edit = kit->MakeSigningEditAction(kind, number, {}, nullptr);
+        ASSERT_NE(edit, nullptr) << kind;
+        canvas->RunAction(*edit, &no, &yes);
+    }
+    std::unique_ptr<IWorkspaceAction> face = kit->MakeSigningEditAction(1, 0, u"돋움", nullptr);
+    canvas->RunAction(*face, &no, &yes);
+    const RichText& content = text->GetPanel().GetContent();
+    for (size_t at : { size_t(0), content.GetLength() - 1 }) {
+        const CharStyle style = content.StyleAt(at);
+        EXPECT_EQ(style.points, 24) << at;
+        EXPECT_TRUE(style.bold) << at;
+        EXPECT_FALSE(style.italic) << at;
+        EXPECT_EQ(style.colour, RGB(255, 0, 0)) << at;
+        EXPECT_EQ(style.face, u"돋움") << at;
+    }
 }
 
 } // namespace
