@@ -8,8 +8,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +126,8 @@ struct ImagePlan {
     std::string label; // a photo size ("3.5x4"): a sheet of that shape and the size under it
     int insetX { 0 }; // a thumbnail folder's photo window: side and top insets
     int insetY { 0 };
+    std::string layoutTemplate; // a collage template's file, beside the key list
+    std::vector<std::array<int, 4>> cells; // its cells: left, top, right, bottom in percent
 };
 
 std::string Lower(std::string s)
@@ -168,6 +172,8 @@ ImagePlan PlanFromRow(const std::string& key, const std::vector<std::string>& op
             s.label = value;
         } else if (name == "inset") {
             std::sscanf(value.c_str(), "%dx%d", &s.insetX, &s.insetY);
+        } else if (name == "template") {
+            s.layoutTemplate = value;
         }
     }
     return s;
@@ -1168,6 +1174,50 @@ void PaintNaviArrow(Canvas& c, const std::string& glyph)
 }
 
 // A navigator cell without its thumbnail yet (img_btm_noimage_01): a grey face with a faint photo.
+// A collage template's thumbnail: the page white with a thin border, each cell a photo-blue
+// box at its percentages, one pixel of page between neighbours.
+void PaintLayoutThumbnail(Canvas& c, const std::vector<std::array<int, 4>>& cells)
+{
+    c.Box(0, 0, c.width, c.height, 0, kWhite, kLine);
+    const double inner = 2;
+    const double w = c.width - 2 * inner, h = c.height - 2 * inner;
+    for (const auto& cell : cells) {
+        const double x0 = inner + w * cell[0] / 100.0 + 1, y0 = inner + h * cell[1] / 100.0 + 1;
+        const double x1 = inner + w * cell[2] / 100.0 - 1, y1 = inner + h * cell[3] / 100.0 - 1;
+        if (x1 > x0 && y1 > y0)
+            c.RoundRect(x0, y0, x1, y1, 0, kAccent);
+    }
+}
+
+// The cells of a template file: each object's "left", "top", "right" and "bottom" numbers (a
+// missing one counts as 0). Empty when the file cannot be read.
+std::vector<std::array<int, 4>> ReadTemplateCells(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream all;
+    all << file.rdbuf();
+    const std::string text = all.str();
+    std::vector<std::array<int, 4>> cells;
+    static const char* const kNames[4] = { "\"left\"", "\"top\"", "\"right\"", "\"bottom\"" };
+    for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        const size_t close = text.find('}', open);
+        if (close == std::string::npos)
+            break;
+        const std::string object = text.substr(open, close - open);
+        std::array<int, 4> cell {};
+        for (int i = 0; i < 4; ++i) {
+            const size_t at = object.find(kNames[i]);
+            if (at == std::string::npos)
+                continue;
+            const size_t colon = object.find(':', at);
+            if (colon != std::string::npos)
+                cell[static_cast<size_t>(i)] = std::atoi(object.c_str() + colon + 1);
+        }
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
 void PaintNaviNoImage(Canvas& c)
 {
     const double w = c.width, h = c.height;
@@ -1429,6 +1479,8 @@ Canvas Paint(const ImagePlan& s)
         PaintNaviArrow(c, s.glyph);
     } else if (s.style == "noimage") {
         PaintNaviNoImage(c);
+    } else if (s.style == "layout") {
+        PaintLayoutThumbnail(c, s.cells);
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {
@@ -1538,6 +1590,14 @@ int main(int argc, char** argv)
         for (std::string option; row >> option;)
             options.push_back(option);
         ImagePlan plan = PlanFromRow(key, options);
+        if (!plan.layoutTemplate.empty()) {
+            const std::filesystem::path source = std::filesystem::path(argv[1]).parent_path() / plan.layoutTemplate;
+            plan.cells = ReadTemplateCells(source);
+            if (plan.cells.empty()) {
+                std::cerr << "SkinPainter: no cells in " << source << "\n";
+                return 1;
+            }
+        }
         std::filesystem::path target = outRoot / key;
         std::filesystem::create_directories(target.parent_path());
         Canvas canvas = Paint(plan);

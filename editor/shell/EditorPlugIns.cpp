@@ -9,6 +9,7 @@
 #include "tools/canvas/COutfocusShapeTool.h"
 #include "tools/canvas/ToolFactory.h"
 #include "tools/collage/CLayoutTool.h"
+#include "tools/hub/EditorToolsSetup.h"
 #include "tools/hub/UIInterfaceMgr.h"
 
 #include <memory>
@@ -201,10 +202,12 @@ void InstallEditorPlugIns()
     UIInterfaceMgr::SetToolFactory(&p.factory);
     UIInterfaceMgr::SetToolKit(&p.kit);
     tools::UIInterfaceMgr::GetInstance().SetMainAreaWindows(&p.windows);
+    tools::InstallEditorTools();
 }
 
 void UninstallEditorPlugIns()
 {
+    tools::UninstallEditorTools();
     tools::UIInterfaceMgr::GetInstance().SetMainAreaWindows(nullptr);
     UIInterfaceMgr::SetToolKit(nullptr);
     UIInterfaceMgr::SetToolFactory(nullptr);

@@ -12,7 +12,15 @@
 #include "StartParameters.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
+#include "tools/canvas/CTextTool.h"
 #include "tools/canvas/ToolManager.h"
+#include "tools/collage/CLayoutTool.h"
+#include "tools/collage/CLayoutTypePanel.h"
+#include "tools/collage/CLayoutWnd.h"
+#include "tools/collage/CZPBitmapLayoutBarWnd.h"
+#include "tools/collage/LayoutTemplate.h"
+#include "tools/hub/EditorToolsSetup.h"
+#include "tools/signing/SigningActions.h"
 #include "tools/hub/UIInterfaceMgr.h"
 #include "userscreen.h"
 #include "usertest_paint.h"
@@ -394,6 +402,109 @@ TEST(CanvasWindowTest, WithoutACanvasInputAndPaintingDoNothing)
     EXPECT_EQ(window.GetToolManager(), nullptr);
     EXPECT_EQ(GetWindowLongW(window.m_hWnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
     window.DestroyWindow();
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+// The collage mode as a user reaches it: the collage side bar in place of the editing one, the
+// cell bar over the canvas while a cell with a photo is current, templates from the side bar.
+TEST_F(PlugInsTest, TheCollageModeShowsItsSideBarAndACellBarOverTheCanvas)
+{
+    // The templates as the sources have them (the program reads them beside itself).
+    tools::SetLayoutTemplateFolder((fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
+    struct Restore {
+        ~Restore() { tools::SetLayoutTemplateFolder(u""); }
+    } restore;
+    std::vector<std::u16string> photos;
+    for (const char* name : { "c1.jpg", "c2.jpg" }) {
+        const fs::path path = tempDir() / "photos" / name;
+        WriteJpeg(path, 64, 48, 1);
+        photos.push_back(path.u16string());
+    }
+    m_edit.OpenCollage(photos);
+    glimmora::test::PumpAndPaint();
+    tools::CLayoutWnd* side = tools::GetLiveCollageSideBar();
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(side->IsWindowVisible());
+    EXPECT_EQ(tools::UIInterfaceMgr::GetInstance().GetLayoutType(), side->GetLayoutType());
+    auto* collage = dynamic_cast<tools::CLayoutTool*>(m_edit.GetWorkspace()->GetCurrentTool());
+    ASSERT_NE(collage, nullptr);
+    ASSERT_EQ(collage->CountFilledCells(), 2);
+    auto* bar = dynamic_cast<tools::CZPBitmapLayoutBarWnd*>(collage->GetCellBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->m_hWnd, nullptr);
+
+    // A click on the second cell: the bar shows, centred at the top of the canvas window.
+    const RECT cell = collage->GetCells()[1]->GetInnerScreenRect();
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    HWND canvasWindow = m_edit.Canvas().m_hWnd;
+    SendMessageW(canvasWindow, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(canvasWindow, WM_LBUTTONUP, 0, at);
+    glimmora::test::PumpAndPaint();
+    ASSERT_NE(bar->m_hWnd, nullptr);
+    EXPECT_EQ(::GetParent(bar->m_hWnd), canvasWindow);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    auto centreOffset = [&] {
+        RECT client {}, placed {};
+        ::GetClientRect(canvasWindow, &client);
+        ::GetWindowRect(bar->m_hWnd, &placed);
+        POINT topLeft { placed.left, placed.top };
+        ::ScreenToClient(canvasWindow, &topLeft);
+        return 2 * topLeft.x + (placed.right - placed.left) - client.right;
+    };
+    EXPECT_LE(std::abs(centreOffset()), 1);
+    Shot("collage-cell-bar");
+    // The window grows: the bar moves back to the middle.
+    m_edit.SetWindowPos(nullptr, 0, 0, 1200, 800, SWP_NOZORDER | SWP_NOMOVE);
+    glimmora::test::PumpAndPaint();
+    EXPECT_LE(std::abs(centreOffset()), 1);
+
+    // A thumbnail of the side bar applies its template to the collage.
+    tools::CLayoutTypePanel& types = side->Page().TypePanel();
+    types.SelectType(601, -1);
+    panels::ImageCustomWnd* grid = types.GetGrid(601);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->GetItemCount(), 6);
+    types.OnImageSelected(*grid->GetItemAt(3));
+    EXPECT_EQ(collage->GetTemplateName(), u"2\\layout_3.json");
+    EXPECT_EQ(collage->CountFilledCells(), 2);
+}
+
+// A text box from the text-and-shape panel's first item, typed into in Korean through the
+// canvas window and applied as one step; a text signature from the signature panel, the same.
+TEST_F(PlugInsTest, TextBoxesAndSignaturesAreTypedOnTheCanvasAndStampedAsOneStep)
+{
+    auto& tab = ShowTab<panels::TabDecorate>(3);
+    tab.ExpandItem(2);
+    glimmora::test::PumpAndPaint();
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    tab.textAndShape.OnImageSelected(*tab.textAndShape.Grid().GetItemAt(0));
+    auto* text = dynamic_cast<tools::CTextTool*>(canvas->GetCurrentTool());
+    ASSERT_NE(text, nullptr);
+    HWND canvasWindow = m_edit.Canvas().m_hWnd;
+    for (char16_t c : std::u16string(u"안녕"))
+        SendMessageW(canvasWindow, WM_CHAR, c, 1);
+    EXPECT_EQ(text->GetPanel().GetText(), u"안녕");
+    Shot("text-box");
+    Command(tab.textAndShape.m_hWnd, kIdOk);
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+    ExpectAppliedOneStep();
+
+    m_before = Pixels();
+    m_steps = Position();
+    ISigning* signing = UIInterfaceMgr::GetSigning();
+    ASSERT_NE(signing, nullptr);
+    signing->AddSignature(tools::kTextSignature, std::make_shared<SignatureData>());
+    ASSERT_EQ(canvas->GetToolCount(), 1);
+    signing->SetPlacement(700);
+    signing->ApplySignature(tools::kTextSignature, 700);
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+    ExpectAppliedOneStep();
+    EXPECT_EQ(m_edit.GetHistoryManager()->GetPosition(), m_steps + 1);
 }
 
 } // namespace
