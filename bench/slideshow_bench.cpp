@@ -2,7 +2,8 @@
 // drawn off screen as the live show draws it, photo loads included (they fall on the frames where
 // a theme changes photos). Counters: p95_ms (the frame budget is 33 ms) and first_ms (Init and the
 // first frame, decoding the first photo included) against decode_ms (decoding one photo alone).
-// SLIDESHOW_BENCH_FRAMES (300) frames per theme.
+// SLIDESHOW_BENCH_FRAMES (300) frames per theme; SLIDESHOW_BENCH_DUMP names a folder that gets
+// frames 20, 60, 150 and 250 of each theme as PNG files ("theme8-60.png"), to look at.
 #include "slideshow/photos/IZPEPhotoResouce.h"
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
 #include "slideshow/themes/GdiFrameSurface.h"
@@ -11,7 +12,11 @@
 #include "gdiplus.h"
 #include "gl/OffscreenContext.h"
 
+#include "winutf.h"
+
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include <algorithm>
 #include <chrono>
@@ -99,6 +104,31 @@ private:
     slideshow::PhotoItem m_item;
 };
 
+// The output surface (bottom-up BGRA) as a PNG file.
+void Dump(const slideshow::GdiFrameSurface& output, int themeId, int frame)
+{
+    const char* folder = std::getenv("SLIDESHOW_BENCH_DUMP");
+    if (!folder || (frame != 20 && frame != 60 && frame != 150 && frame != 250))
+        return;
+    const int w = output.Width(), h = output.Height();
+    std::vector<BYTE> rows(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(output.Bits() + static_cast<size_t>(h - 1 - y) * w * 4, static_cast<size_t>(w) * 4,
+            rows.data() + static_cast<size_t>(y) * w * 4);
+    Gdiplus::Bitmap picture(w, h, w * 4, Gdiplus::PixelFormat32bppRGB, rows.data());
+    UINT count = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&count, &size);
+    std::vector<uint8_t> buffer(size);
+    auto* list = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    Gdiplus::GetImageEncoders(count, size, list);
+    for (UINT i = 0; i < count; ++i)
+        if (std::u16string(list[i].MimeType) == u"image/png") {
+            const std::string path
+                = std::string(folder) + "/theme" + std::to_string(themeId) + "-" + std::to_string(frame) + ".png";
+            picture.Save(win32::FromUtf8(path).c_str(), &list[i].Clsid);
+        }
+}
+
 void BM_ThemeFrame(benchmark::State& state)
 {
     const int themeId = static_cast<int>(state.range(0));
@@ -133,6 +163,9 @@ void BM_ThemeFrame(benchmark::State& state)
             const auto t0 = Clock::now();
             theme->RenderFrame();
             times.push_back(Ms(Clock::now() - t0));
+            state.PauseTiming();
+            Dump(output, themeId, i);
+            state.ResumeTiming();
         }
         state.PauseTiming();
         theme->Release();

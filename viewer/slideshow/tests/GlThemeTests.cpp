@@ -453,6 +453,40 @@ TEST(PhotoFlyTheme, OneLandscapePhotoLastsOneHundredFiftyOneFrames)
     EXPECT_EQ(show.theme.BatchSize(), 1) << "the same photo again";
 }
 
+TEST(PhotoFlyTheme, BatchesFlyInFromTheirAngleAndOutTheOtherSide)
+{
+    // One print on a 64 x 48 output: the layout is its frame's padded 32 pixels (no frame art
+    // sizes here), the travel half of 64 + 32 pixels at tan(30) x 12 / 48 units each.
+    GlShow<CZPESlideThemePhotoFly> show(Photos(1));
+    show.Start();
+    auto offset = [&](float x, float y) {
+        show.gl.keep = true;
+        show.gl.Reset();
+        show.Render(1);
+        show.gl.keep = false;
+        // The background's move first, then the print's offset.
+        float ox = 99, oy = 99, oz = 99;
+        std::sscanf(show.gl.Named("Translatef")[1].c_str(), "Translatef(%f,%f,%f)", &ox, &oy, &oz);
+        EXPECT_NEAR(ox, x, 1e-4);
+        EXPECT_NEAR(oy, y, 1e-4);
+        EXPECT_EQ(oz, 0.0f);
+    };
+    SCOPED_TRACE("f = 0: at 0 degrees the batch comes from the left");
+    offset(-6.9282f, 0);
+    show.Render(9);
+    SCOPED_TRACE("f = 10: (1 - sin 45 degrees) of the way");
+    offset(-6.9282f * 0.29289322f, 0);
+    show.Render(20 + 110 - 11);
+    SCOPED_TRACE("f = 130: the fly-out starts in place");
+    offset(0, 0);
+    show.Render(19);
+    SCOPED_TRACE("f = 150: gone to the right");
+    offset(6.9282f, 0);
+    SCOPED_TRACE("the second batch comes in at 15 degrees: from the left and above");
+    offset(-6.69213f, 1.79315f);
+    EXPECT_EQ(show.theme.Frame(), 1);
+}
+
 TEST(PhotoFlyTheme, FeaturedPrintGrowsToTheMiddleAndZooms)
 {
     GlShow<CZPESlideThemePhotoFly> show(Photos(2, 8, 6));

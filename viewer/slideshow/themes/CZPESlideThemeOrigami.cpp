@@ -367,10 +367,10 @@ void CZPESlideThemeOrigami::DrawScene()
         ++b.step;
         FoldStepEased(g[2]);
         gl.PopMatrix();
+        // The depth test stays off from here on: later folds show over what lies under them.
         if (f >= 40) {
             gl.Disable(GL_DEPTH_TEST);
             DrawPanelsZooming(g[3]);
-            gl.Enable(GL_DEPTH_TEST);
         }
         break;
     }
