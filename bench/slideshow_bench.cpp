@@ -4,7 +4,7 @@
 // first frame, decoding the first photo included) against decode_ms (decoding one photo alone).
 // SLIDESHOW_BENCH_FRAMES (300) frames per theme; SLIDESHOW_BENCH_DUMP names a folder that gets
 // frames 20, 60, 150 and 250 of each theme as PNG files ("theme8-60.png"), to look at.
-#include "slideshow/photos/IZPEPhotoResouce.h"
+#include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
 #include "slideshow/themes/GdiFrameSurface.h"
 #include "slideshow/themes/IZPESlideTheme.h"
@@ -13,6 +13,7 @@
 #include "gl/OffscreenContext.h"
 
 #include "winutf.h"
+#include "xamlui/ZipManager.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ double Ms(Clock::duration d)
 }
 
 // Camera-sized pictures made in memory (a gradient per photo), decoded afresh on every load
-// as a file would be.
+// as a file would be; the theme art from the built package, as the show takes it.
 class MadePhotos : public slideshow::IZPEPhotoResouce {
 public:
     explicit MadePhotos(int count)
@@ -57,17 +58,9 @@ public:
     slideshow::PhotoItem* GetRandomPhoto() override { return &m_item; }
     int GetCurrentIndex() override { return m_position; }
     int GetPhotoCount() override { return m_count; }
-    slideshow::PhotoItem* GetThemeArt(int, int) override { return nullptr; }
-    int GetArtMetric(int id) override { return id == 30 ? 16 : id == 32 ? 8 : 0; }
-    void GetArtFrameSize(int id, int* w, int* h) override
-    {
-        static const int kSizes[11][2] = { { 445, 600 }, { 600, 445 }, { 302, 219 }, { 227, 169 }, { 130, 93 },
-            { 66, 47 }, { 219, 302 }, { 169, 227 }, { 79, 105 }, { 55, 76 }, { 47, 67 } };
-        if (id >= 15 && id <= 25) {
-            *w = kSizes[id - 15][0];
-            *h = kSizes[id - 15][1];
-        }
-    }
+    slideshow::PhotoItem* GetThemeArt(int id, int asImage) override { return m_art.GetThemeArt(id, asImage); }
+    int GetArtMetric(int id) override { return m_art.GetArtMetric(id); }
+    void GetArtFrameSize(int id, int* w, int* h) override { m_art.GetArtFrameSize(id, w, h); }
     slideshow::PhotoItem* LoadCurrentPhoto() override { return Decode(); }
     slideshow::PhotoItem* LoadNextPhoto() override
     {
@@ -102,6 +95,7 @@ private:
     int m_count;
     int m_position { 1 };
     slideshow::PhotoItem m_item;
+    slideshow::CZPEPhotoResouce m_art;
 };
 
 // The output surface (bottom-up BGRA) as a PNG file.
@@ -135,6 +129,10 @@ void BM_ThemeFrame(benchmark::State& state)
     const char* env = std::getenv("SLIDESHOW_BENCH_FRAMES");
     const int frames = env ? std::max(1, std::atoi(env)) : 300;
     slideshow::CZPESlideThemeRegistry& registry = slideshow::CZPESlideThemeRegistry::GetInstance();
+    if (!XamlUi::ZipManager::GetInstance()->OpenPackage(win32::FromUtf8(GLIMMORA_PACKAGE_DIR "/GlimmoraApp.zip"))) {
+        state.SkipWithError("the package did not open");
+        return;
+    }
     std::vector<double> times;
     double firstMs = 0;
     for (auto _ : state) {
