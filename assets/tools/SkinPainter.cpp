@@ -1237,6 +1237,45 @@ std::string Stem(const ImagePlan& s)
     return Lower(std::filesystem::path(s.key).stem().string());
 }
 
+// A photo frame drawn over a photo: an opaque white mount of `border` pixels with a grey rim
+// and a soft inner line, the window inside left clear so the photo shows through.
+void PaintPhotoFrame(Canvas& c, int border)
+{
+    border = std::max(1, border);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const int d = std::min({ x, y, c.width - 1 - x, c.height - 1 - y });
+            if (d >= border)
+                continue;
+            Rgba colour { 0xF4, 0xF1, 0xEA, 0xFF };
+            if (d == 0)
+                colour = Rgba { 0x9A, 0x96, 0x8E, 0xFF };
+            else if (d == border - 1)
+                colour = Rgba { 0xC8, 0xC3, 0xB8, 0xFF };
+            c.Blend(x, y, colour, 1.0);
+        }
+    }
+}
+
+// A backdrop behind the slideshow's prints: a vertical gradient with faint horizontal bands, a
+// cool night blue for the fly-in collage, a warm plaster wall for the hanging prints.
+void PaintBackdrop(Canvas& c, const std::string& stem)
+{
+    const bool wall = stem.find("hanging") != std::string::npos;
+    const Rgba top = wall ? Rgba { 0xD9, 0xC8, 0xA9, 0xFF } : Rgba { 0x1E, 0x2A, 0x3C, 0xFF };
+    const Rgba bottom = wall ? Rgba { 0xB5, 0x9E, 0x7A, 0xFF } : Rgba { 0x07, 0x0B, 0x12, 0xFF };
+    for (int y = 0; y < c.height; ++y) {
+        const double f = c.height > 1 ? double(y) / (c.height - 1) : 0;
+        const double band = (y / 16) % 2 == 0 ? 0.0 : 6.0;
+        auto mix = [&](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>(std::clamp(a + (b - a) * f - band, 0.0, 255.0));
+        };
+        const Rgba colour { mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 0xFF };
+        for (int x = 0; x < c.width; ++x)
+            c.Blend(x, y, colour, 1.0);
+    }
+}
+
 // One piece of a decorative photo frame ("frame_NN/01_top_left.png", "bg_top.png" ...): a band
 // whose shade follows the distance from the outer edge (dark rim, body, light bead, soft inner
 // shadow); corners mitre the two bands. The frame number picks the colour and the pattern, so
@@ -1434,6 +1473,10 @@ Canvas Paint(const ImagePlan& s)
         PaintPanelTile(c, s.key, s.glyph, s.frames);
     } else if (s.style == "framepiece") {
         PaintFramePiece(c, s.key);
+    } else if (s.style == "photoframe") {
+        PaintPhotoFrame(c, s.insetX);
+    } else if (s.style == "backdrop") {
+        PaintBackdrop(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "notice") {
         PaintNotice(c);
     } else if (s.style == "thumbfolder" || s.style == "thumbfolderfront") {
