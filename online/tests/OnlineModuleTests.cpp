@@ -184,6 +184,23 @@ TEST(OnlineModule, MakesTheCloudDrivesClient)
     EXPECT_FALSE(drive->IsConnected());
 }
 
+// One cloud drive per process: a second is refused while the first lives. A drive never
+// signed in has no mirror and lists nothing.
+TEST(OnlineModule, OneCloudDriveAtATime)
+{
+    std::unique_ptr<online::ICloudDrive> first = online::OpenCloudDrive();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(online::OpenCloudDrive(), nullptr);
+    EXPECT_FALSE(first->IsOpen());
+    EXPECT_EQ(first->DriveRoot(), u"");
+    std::vector<online::DriveEntry> entries { { u"left", false } };
+    EXPECT_FALSE(first->SyncFolder(u"/tmp", entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(first->SignIn(u"", "qid=1").open);
+    first.reset();
+    EXPECT_NE(online::OpenCloudDrive(), nullptr);
+}
+
 // A fresh process each: the module is opened once per run.
 TEST(OnlineModule, WithoutTheModuleEverythingIsUnavailable)
 {
@@ -209,6 +226,8 @@ TEST(OnlineModule, WithoutTheModuleEverythingIsUnavailable)
                 faults += online::ParseUrl("https://a.example/", parts) ? 4 : 0;
                 faults += online::ResolveUrl("https://a.example/", "b").empty() ? 0 : 8;
                 faults += online::CreateStoviaDrive() ? 16 : 0;
+                faults += online::OpenCloudDrive() ? 32 : 0;
+                faults += online::CreateDriveUploader() ? 64 : 0;
                 online::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile());
                 std::exit(faults);
             },
