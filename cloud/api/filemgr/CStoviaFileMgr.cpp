@@ -34,6 +34,8 @@ constexpr int32_t kCompleteState = 2;
 constexpr int64_t kUnknownItemProgress = 1000;
 constexpr uint64_t kUnixEpochTicks = 116444736000000000ull;
 constexpr uint64_t kTicksPerSecond = 10000000ull;
+constexpr size_t kDateDigits = 8;
+constexpr size_t kTimeKeyDigits = 14;
 
 std::mutex g_loginLock;
 std::function<bool()> g_isLoggedIn = CStoviaFileMgr::AlbumClientLogin;
@@ -570,7 +572,12 @@ std::u16string CStoviaFileMgr::GetLocalFileTimeText(const std::u16string& path)
 
 bool CStoviaFileMgr::SetFileTimeFromText(const std::u16string& path, const std::u16string& text)
 {
-    const uint64_t fileTime = FileTimeFromText(text);
+    // The parts a short key lacks count as 0 (a date alone is midnight); without a whole date
+    // there is no time.
+    std::u16string key = text;
+    if (key.size() >= kDateDigits && key.size() < kTimeKeyDigits)
+        key.resize(kTimeKeyDigits, u'0');
+    const uint64_t fileTime = FileTimeFromText(key);
     if (fileTime == 0)
         return false;
     return MirrorFor(path).SetModifiedTime(

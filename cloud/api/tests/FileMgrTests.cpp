@@ -401,6 +401,14 @@ TEST_P(FileTimeZoneTest, LastWriteTimeIsSetAsLocalTimeAndReadBack)
     EXPECT_EQ(local.tm_hour, 23);
     EXPECT_EQ(local.tm_mday, 31);
     EXPECT_FALSE(CStoviaFileMgr::SetFileTimeFromText(path, u"2012"));
+    // A short key: the parts it lacks are 0; a date needs all eight digits.
+    ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(path, u"20120315"));
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(path), u"20120315000000");
+    ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(path, u"2012031509"));
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(path), u"20120315090000");
+    EXPECT_FALSE(CStoviaFileMgr::SetFileTimeFromText(path, u"2012031"));
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(path), u"20120315090000");
+    EXPECT_FALSE(CStoviaFileMgr::SetFileTimeFromText(path, u"2012031x"));
     EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(u"/no/such/file"), u"");
     EXPECT_EQ(CStoviaFileMgr::GetLocalFileSize(u"/no/such/file"), 0);
 }
