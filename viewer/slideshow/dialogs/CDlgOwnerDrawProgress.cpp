@@ -21,6 +21,8 @@ constexpr char16_t kBarLeft[] = u"/Assets/Images/Main/ProgressBar/img_progressba
 constexpr char16_t kBarMiddle[] = u"/Assets/Images/Main/ProgressBar/img_progressbar_middle.png";
 constexpr char16_t kBarRight[] = u"/Assets/Images/Main/ProgressBar/img_progressbar_right.png";
 constexpr COLORREF kProgressTextColour = RGB(7, 52, 101);
+constexpr COLORREF kProgressTrackColour = RGB(214, 219, 224);
+constexpr COLORREF kProgressFillColour = RGB(37, 146, 233);
 
 } // namespace
 
@@ -166,25 +168,36 @@ void CDlgOwnerDrawProgress::Paint(HDC dc, const RECT& client)
     const CImage* bgLeft = package->GetCImage(kBarBgLeft);
     const CImage* bgMiddle = package->GetCImage(kBarBgMiddle);
     const CImage* bgRight = package->GetCImage(kBarBgRight);
-    if (bgLeft && bgMiddle && bgRight) {
+    const CImage* capLeft = package->GetCImage(kBarLeft);
+    const CImage* middle = package->GetCImage(kBarMiddle);
+    const CImage* capRight = package->GetCImage(kBarRight);
+    if (m_shown > 99)
+        m_shown = 100;
+    if (bgLeft && bgMiddle && bgRight && capLeft && middle && capRight) {
         const int left = kBarMargin + bgLeft->GetWidth();
         const int right = width - kBarMargin - bgRight->GetWidth();
         bgLeft->Draw(dc, kBarMargin, kBarTop);
         bgMiddle->Draw(dc, left, kBarTop, std::max(0, right - left), bgMiddle->GetHeight());
         bgRight->Draw(dc, right, kBarTop);
-    }
-    if (m_shown > 99)
-        m_shown = 100;
-    const CImage* capLeft = package->GetCImage(kBarLeft);
-    const CImage* middle = package->GetCImage(kBarMiddle);
-    const CImage* capRight = package->GetCImage(kBarRight);
-    if (capLeft && middle && capRight) {
         const int lw = capLeft->GetWidth(), rw = capRight->GetWidth();
         const int fill = FillWidth(m_shown, width, lw, rw);
         if (fill != 0) {
             capLeft->Draw(dc, kBarMargin, kBarTop);
             middle->Draw(dc, kBarMargin + lw, kBarTop, std::max(0, fill - rw), middle->GetHeight());
             capRight->Draw(dc, kBarMargin + lw + fill - rw, kBarTop);
+        }
+    } else {
+        // A package without the bar's pieces: a plain track and fill of the same geometry.
+        RECT track { kBarMargin, kBarTop + 2, width - kBarMargin, kBarTop + 8 };
+        HBRUSH grey = ::CreateSolidBrush(kProgressTrackColour);
+        ::FillRect(dc, &track, grey);
+        ::DeleteObject(grey);
+        const int fill = FillWidth(m_shown, width, 0, 0);
+        if (fill != 0) {
+            RECT done { kBarMargin, kBarTop + 2, kBarMargin + fill, kBarTop + 8 };
+            HBRUSH accent = ::CreateSolidBrush(kProgressFillColour);
+            ::FillRect(dc, &done, accent);
+            ::DeleteObject(accent);
         }
     }
     const int bottom = std::abs(m_fontHeight) + 69;

@@ -1,6 +1,7 @@
 #include "slideshow/export/CZPEExportRegistry.h"
 
 #include "slideshow/export/CZPEExportAVIFile.h"
+#include "slideshow/export/CZPEExportExeFile.h"
 #include "slideshow/export/CZPEExportWMVFile.h"
 #include "slideshow/export/IZPEExport.h"
 #include "slideshow/export/IZPEExportFactory.h"
@@ -28,17 +29,19 @@ private:
     const char16_t* m_name;
 };
 
+using CZPEExeFileFactory = ExportFactory<CZPEExportExeFile, kExporterExe>;
 using CZPEExportAVIFactory = ExportFactory<CZPEExportAVIFile, kExporterAvi>;
 using CZPEExportWMVFactory = ExportFactory<CZPEExportWMVFile, kExporterWmv>;
 
 // Alive for the whole run; at exit each deletes the exporters still listed.
+CZPEExeFileFactory g_exeFactory { u"EXE File" };
 CZPEExportAVIFactory g_aviFactory { u"AVI FILE" };
 CZPEExportWMVFactory g_wmvFactory { u"WMV FILE" };
 
 } // namespace
 
 CZPEExportRegistry::CZPEExportRegistry()
-    : m_factories { &g_aviFactory, &g_wmvFactory }
+    : m_factories { &g_exeFactory, &g_aviFactory, &g_wmvFactory }
 {
 }
 

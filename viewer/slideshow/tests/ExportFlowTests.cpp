@@ -7,6 +7,9 @@
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
 #include "slideshow/export/CSlideShowHelpWnd.h"
 #include "slideshow/export/CZPEExportAVIFile.h"
+#include "slideshow/export/CZPEExportExeFile.h"
+
+#include "common/crypto/Sha2.h"
 #include "slideshow/export/SlideSaveFlow.h"
 #include "slideshow/photos/SlidePhotoList.h"
 #include "slideshow/themes/IZPESlideTheme.h"
@@ -321,4 +324,37 @@ TEST(ProgressDialog, StepsOnePercentATickAndFillsAtLeastBothCaps)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CDlgOwnerDrawProgress::FillWidth(c.percent, c.width, c.left, c.right), c.expected) << c.percent;
+}
+
+TEST(SaveFlow, ASelfRunningShowBundlesTheCheckedPlayer)
+{
+    FlowFixture f;
+    const std::string player(2048, 'P');
+    {
+        std::ofstream out(f.dir.path / "kelvoshow-player", std::ios::binary);
+        out << player;
+    }
+    std::array<uint8_t, 32> digest {};
+    Sha256Digest(digest.data(), reinterpret_cast<const uint8_t*>(player.data()), player.size());
+    CZPEExportExeFile::SetPlayerDigestForTests(&digest);
+    {
+        SlideSaveFlow flow(f.Host(f.dir.File("trip.EXE")));
+        EXPECT_EQ(flow.Run(), SaveOutcome::Saved);
+        EXPECT_EQ(flow.WrittenPath(), f.dir.File("trip.exe"));
+        std::ifstream in(f.dir.path / "trip.exe", std::ios::binary);
+        std::string head(player.size(), '\0');
+        in.read(head.data(), std::streamsize(head.size()));
+        EXPECT_EQ(head, player);
+    }
+    // Not the player the suite was built with: told, nothing left.
+    digest[0] ^= 1;
+    CZPEExportExeFile::SetPlayerDigestForTests(&digest);
+    {
+        SlideSaveFlow flow(f.Host(f.dir.File("bad.EXE")));
+        EXPECT_EQ(flow.Run(), SaveOutcome::Failed);
+        EXPECT_FALSE(fs::exists(f.dir.path / "bad.exe"));
+        ASSERT_EQ(f.told.size(), 1u);
+        EXPECT_NE(f.told[0].find(u"재생 프로그램"), std::u16string::npos);
+    }
+    CZPEExportExeFile::SetPlayerDigestForTests(nullptr);
 }

@@ -121,15 +121,17 @@ struct WriteLimit {
 
 } // namespace
 
-TEST(ExportRegistry, ListsTheVideoExportersInOrderAndEmptiesTheList)
+TEST(ExportRegistry, ListsTheExportersInOrderAndEmptiesTheList)
 {
     std::vector<ExporterInfo> list { { u"stale", 9 } };
     CZPEExportRegistry::GetInstance().GetExporterList(&list);
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].name, u"AVI FILE");
-    EXPECT_EQ(list[0].id, 2);
-    EXPECT_EQ(list[1].name, u"WMV FILE");
-    EXPECT_EQ(list[1].id, 4);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, u"EXE File");
+    EXPECT_EQ(list[0].id, 1);
+    EXPECT_EQ(list[1].name, u"AVI FILE");
+    EXPECT_EQ(list[1].id, 2);
+    EXPECT_EQ(list[2].name, u"WMV FILE");
+    EXPECT_EQ(list[2].id, 4);
 }
 
 TEST(ExportRegistry, CreateByIdAndDestroyThroughTheMakersFactory)
@@ -139,6 +141,11 @@ TEST(ExportRegistry, CreateByIdAndDestroyThroughTheMakersFactory)
         EXPECT_EQ(r.CreateExporter(unknown), nullptr) << unknown;
     IZPEExport* avi = r.CreateExporter(2);
     IZPEExport* wmv = r.CreateExporter(4);
+    IZPEExport* exe = r.CreateExporter(1);
+    ASSERT_NE(exe, nullptr);
+    EXPECT_EQ(exe->GetTypeId(), 1);
+    EXPECT_EQ(r.FindExporter(u"EXE FILE"), 1);
+    r.DestroyExporter(exe);
     ASSERT_NE(avi, nullptr);
     ASSERT_NE(wmv, nullptr);
     EXPECT_EQ(avi->GetTypeId(), 2);
