@@ -1,6 +1,7 @@
 #include "slideshow/page/CSlidePageView.h"
 
 #include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
+#include "slideshow/dialogs/CDlgSlideShowMusic.h"
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
 #include "slideshow/export/SlideSaveFlow.h"
 #include "slideshow/photos/CZPEPhotoResouce.h"
@@ -144,6 +145,44 @@ std::u16string CSlidePageView::GetMusicPath() const
         name = names.front();
     }
     return folder + u"/" + name + u".mp3";
+}
+
+void CSlidePageView::ChooseMusic()
+{
+    CZPRegData* settings = Settings();
+    if (!settings || m_saving)
+        return;
+    CDlgSlideShowMusic dialog;
+    dialog.SetDefaultChosen(settings->GetSlideshowMusicType() != 0 ? 1 : 0);
+    dialog.SetMusicFolder(GetBgmFolder());
+    dialog.SetDefaultName(settings->GetMusicNameInternal());
+    dialog.SetOwnFile(settings->GetMusicPath());
+    dialog.SetMusicType(int(settings->GetSlideshowMusicType()));
+    if (dialog.DoModal(m_hWnd) != IDOK)
+        return;
+    if (dialog.GetMusicType() != 0)
+        SetMusic(1, dialog.GetDefaultMusicPath(), dialog.GetDefaultName());
+    else
+        SetMusic(0, dialog.GetOwnFile(), {});
+}
+
+int CSlidePageView::SetMusic(int kind, const std::u16string& path, const std::u16string& name)
+{
+    CZPRegData* settings = Settings();
+    if (!settings)
+        return 0;
+    settings->SetSlideshowMusicType(0, kind);
+    if (path.empty() || ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    if (kind == 0)
+        settings->SetMusicPath(0, path.c_str());
+    else if (!name.empty())
+        settings->SetMusicNameInternal(0, name.c_str());
+    m_music.Open(path, 0);
+    settings->SetSlideshowMusicOn(0, 1);
+    if (m_bar)
+        m_bar->Bar().SetMusicBox(true);
+    return m_music.Play(&m_musicListener, int(settings->GetSlideshowMusicRepeat()));
 }
 
 void CSlidePageView::SetMusicOn(bool on)
@@ -425,9 +464,11 @@ LRESULT CSlidePageView::OnBarClicked(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     case CZPBitmapSlideShowBar::kSaveId:
         SaveSlideShow();
         break;
-    // The theme and music dialogs are not part of this build: their buttons do nothing.
-    case CZPBitmapSlideShowBar::kThemeId:
     case CZPBitmapSlideShowBar::kMusicId:
+        ChooseMusic();
+        break;
+    // The theme dialog is not part of this build: its button does nothing.
+    case CZPBitmapSlideShowBar::kThemeId:
         break;
     default:
         handled = FALSE;

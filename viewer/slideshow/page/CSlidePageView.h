@@ -48,6 +48,10 @@ public:
     std::u16string GetMusicPath() const;
     // Music on plays (or resumes) the music; off pauses it. Stores "SlideshowMusicOn".
     void SetMusicOn(bool on);
+    // The bar's music button: the music dialog, then the chosen music plays.
+    void ChooseMusic();
+    // Stores the choice (type 1 built-in, 0 own file) and plays it; 0 when the file is missing.
+    int SetMusic(int kind, const std::u16string& path, const std::u16string& name);
     const CWaveOutPlayer& Music() const { return m_music; }
     bool IsPaused() const { return m_runner.IsPaused(); }
     bool IsShowing() const { return m_runner.IsRunning(); }

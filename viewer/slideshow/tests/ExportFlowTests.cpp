@@ -4,6 +4,7 @@
 #include "SlideshowTestSupport.h"
 
 #include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
+#include "slideshow/dialogs/CDlgSlideShowMusic.h"
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
 #include "slideshow/export/CSlideShowHelpWnd.h"
 #include "slideshow/export/CZPEExportAVIFile.h"
@@ -357,4 +358,25 @@ TEST(SaveFlow, ASelfRunningShowBundlesTheCheckedPlayer)
         EXPECT_NE(f.told[0].find(u"재생 프로그램"), std::u16string::npos);
     }
     CZPEExportExeFile::SetPlayerDigestForTests(nullptr);
+}
+
+TEST(MusicDialog, HangulNamesFirstThenCodeUnitOrderAndEmptyFilesLeftOut)
+{
+    FlowTempDir dir;
+    for (const char* name : { "beta.mp3", "Zulu.MP3", "가을.mp3", "alpha.mp3", "empty.mp3", "notes.wav", "나무.mp3" })
+        std::ofstream(dir.path / name) << (std::string(name) == "empty.mp3" ? "" : "x");
+    fs::create_directory(dir.path / "folder.mp3");
+    const std::vector<std::u16string> expected { u"가을", u"나무", u"Zulu", u"alpha", u"beta" };
+    EXPECT_EQ(slideshow::CDlgSlideShowMusic::ListMusic(win32::FromUtf8(dir.path.string())), expected);
+    EXPECT_TRUE(slideshow::CDlgSlideShowMusic::ListMusic(u"/nonexistent/folder").empty());
+}
+
+TEST(MusicDialog, TheDefaultPathJoinsFolderNameAndExtension)
+{
+    slideshow::CDlgSlideShowMusic dialog;
+    dialog.SetMusicFolder(u"/opt/glimmora/BGM");
+    dialog.SetDefaultName(u"봄");
+    EXPECT_EQ(dialog.GetDefaultMusicPath(), u"/opt/glimmora/BGM/봄.mp3");
+    dialog.SetMusicType(0);
+    EXPECT_EQ(dialog.GetMusicType(), 0);
 }
