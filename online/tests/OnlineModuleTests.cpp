@@ -278,6 +278,9 @@ protected:
         m_drive.AddFolder("/trip/");
         m_drive.PutFile("/a.jpg", "JPEG");
         m_drive.PutFile("/b.jpg", "JPEG");
+        // Entries a listing of "/" must not hand on: one climbing out, one deeper down.
+        m_drive.AddRawEntry("/", "/../escaped/", true);
+        m_drive.AddRawEntry("/", "/trip/inner/", true);
     }
 
     static void Write(const char16_t* key, const char16_t* name, const std::string& value)
@@ -329,6 +332,7 @@ TEST_F(OnlineCloudDriveTest, SignsInMirrorsAFolderAndRelaysTheThumbnailsEnd)
     EXPECT_EQ(names, (std::vector<std::string> { "trip/", "a.jpg" }));
     EXPECT_TRUE(std::filesystem::is_directory(rootPath / "trip"));
     EXPECT_FALSE(std::filesystem::exists(rootPath / "b.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(rootPath.parent_path() / "escaped"));
     const std::filesystem::path photo = rootPath / "a.jpg";
     constexpr time_t kDriveTime = 1330561800; // 2012-03-01 09:30 in Seoul
     EXPECT_TRUE(PumpUntil([&] {

@@ -61,6 +61,14 @@ int StoviaApi::GetLoginState() const
     return m_loginState;
 }
 
+namespace {
+
+// The drive's answers to a login that say why it refused: the login manager shows them.
+constexpr int32_t kDriveRefusedId = 1;
+constexpr int32_t kDriveNotUsed = 5;
+
+} // namespace
+
 StoviaApi::Outcome StoviaApi::Classify(const DriveCall& call)
 {
     if (call.returnValue != 0)
@@ -118,8 +126,9 @@ void StoviaApi::SetLoginState(int state)
     m_loginChanged.notify_all();
 }
 
-int StoviaApi::EnsureLogin(const std::u16string& userId, const std::u16string& cookie)
+int StoviaApi::EnsureLogin(const std::u16string& userId, const std::u16string& cookie, int32_t& refusal)
 {
+    refusal = 0;
     std::unique_lock lock(m_lock);
     if (m_loginState == LoginState::LoggingIn) {
         // Another thread is logging in: wait for it, at most ten rounds of half a second.
@@ -136,7 +145,7 @@ int StoviaApi::EnsureLogin(const std::u16string& userId, const std::u16string& c
     m_loginState = LoginState::LoggingIn;
     lock.unlock();
 
-    const int code = LoginNow(userId, cookie);
+    const int code = LoginNow(userId, cookie, refusal);
     if (code == LoginOk) {
         std::lock_guard guard(m_lock);
         m_loggedInUserId = userId.substr(0, kMaxUserIdLength);
@@ -145,7 +154,7 @@ int StoviaApi::EnsureLogin(const std::u16string& userId, const std::u16string& c
     return code;
 }
 
-int StoviaApi::LoginNow(const std::u16string& userId, const std::u16string& cookie)
+int StoviaApi::LoginNow(const std::u16string& userId, const std::u16string& cookie, int32_t& refusal)
 {
     if (!EnsureDriveReady())
         return DriveUnavailable;
@@ -163,8 +172,11 @@ int StoviaApi::LoginNow(const std::u16string& userId, const std::u16string& cook
         m_drive->Disconnect();
     if (!m_drive->Connect(address, port))
         return ConnectFailed;
-    if (Classify(m_drive->Login(userId, cookie)) != Success) {
+    const DriveCall call = m_drive->Login(userId, cookie);
+    if (Classify(call) != Success) {
         m_drive->Disconnect();
+        if (Classify(call) == ServerFailure && (call.resultCode == kDriveRefusedId || call.resultCode == kDriveNotUsed))
+            refusal = call.resultCode;
         return LoginRefused;
     }
     return LoginOk;
@@ -183,11 +195,13 @@ bool StoviaApi::OnRequest(int kind, DataObject* request, DataObject* reply)
             return false;
         auto* answer = dynamic_cast<SVLoginResponse*>(reply);
         EnsureDriveReady();
-        const int code = EnsureLogin(login->userId, login->cookie);
+        int32_t refusal = 0;
+        const int code = EnsureLogin(login->userId, login->cookie, refusal);
         if (answer)
             answer->success = code == LoginOk ? 1 : 0;
         const bool detailed = code == StillConnecting || code == DriveUnavailable || code == 4;
-        reply->SetResult(code == LoginOk ? RequestResult {} : RequestResult { -1, detailed ? code : 0, {} });
+        const int32_t detail = code == LoginRefused ? refusal : detailed ? code : 0;
+        reply->SetResult(code == LoginOk ? RequestResult {} : RequestResult { -1, detail, {} });
         return code == LoginOk;
     }
 

@@ -56,8 +56,10 @@ public:
 
 private:
     bool EnsureDriveReady();
-    int EnsureLogin(const std::u16string& userId, const std::u16string& cookie);
-    int LoginNow(const std::u16string& userId, const std::u16string& cookie);
+    // `refusal`: the drive's own reason when it refused this login (1 the id may not use the
+    // drive, 5 the account does not use it), else 0.
+    int EnsureLogin(const std::u16string& userId, const std::u16string& cookie, int32_t& refusal);
+    int LoginNow(const std::u16string& userId, const std::u16string& cookie, int32_t& refusal);
     void SetLoginState(int state);
     // Fills the reply's result for a failed request; false.
     static bool Fail(DataObject* reply, const DriveCall& call);

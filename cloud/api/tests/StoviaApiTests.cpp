@@ -76,6 +76,10 @@ TEST_F(StoviaApiTest, LoginFailuresLeaveNoSessionAndCarryTheirDetail)
         { "server look-up fails", [](FakeDriveState& s) { s.lookupCode = -1; }, 0, 0 },
         { "connection fails", [](FakeDriveState& s) { s.connectOk = false; }, 0, 0 },
         { "login refused", [](FakeDriveState& s) { s.loginCall.resultCode = 12; }, 0, 1 },
+        // The drive's reasons reach the login manager: the id may not use it, or it is not in use.
+        { "id may not use the drive", [](FakeDriveState& s) { s.loginCall.resultCode = 1; }, 1, 1 },
+        { "drive not in use", [](FakeDriveState& s) { s.loginCall.resultCode = 5; }, 5, 1 },
+        { "reason with an http error", [](FakeDriveState& s) { s.loginCall = { 0, 500, 5, {} }; }, 0, 1 },
         { "login timed out", [](FakeDriveState& s) { s.loginCall.returnValue = DriveCall::kTimedOut; }, 0, 1 },
         { "login http error", [](FakeDriveState& s) { s.loginCall.httpStatus = 401; }, 0, 1 },
     };
@@ -120,7 +124,7 @@ TEST_F(StoviaApiTest, ASecondLoginWaitsForTheFirst)
         m_state = std::make_shared<FakeDriveState>();
         m_state->holdLogin = true;
         if (!c.firstSucceeds)
-            m_state->loginCall.resultCode = 5;
+            m_state->loginCall.resultCode = 12; // refused without a reason: the detail stays 0
         SetUp();
         RequestResult first;
         std::thread firstLogin([&] { first = Login(u"kim"); });

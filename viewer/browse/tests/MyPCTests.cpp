@@ -1,6 +1,7 @@
 #include "browse/panes/CMyPCWnd.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/panes/MyPCLayout.h"
+#include "browse/tests/fakes/MirrorDrive.h"
 #include "BrowseFixture.h"
 
 #include "ViewerCommandIds.h"
@@ -207,6 +208,25 @@ TEST_F(MyPCTest, DrawsThePane)
     Pump();
     KeepPicture("my-pc");
     EXPECT_FALSE(m_pane.StoviaPane().Tree().IsWindow()) << "signed out: only the invitation";
+}
+
+// A login event reaches the pane as message 2025: the cloud section shows the drive's tree
+// while the drive is open, and the invitation again once it is not.
+TEST_F(MyPCTest, TheCloudSectionFollowsTheLoginMessage)
+{
+    Create(nullptr);
+    EXPECT_FALSE(m_pane.StoviaPane().Tree().IsWindow());
+    const fs::path mirror = m_env->root() / "mirror" / "Stovia";
+    SetStoviaDrive(std::make_unique<MirrorDrive>(U16(mirror)));
+    ::SendMessageW(m_pane, CMyPCWnd::kMsgRefreshStovia, 0, 0);
+    Pump();
+    ASSERT_TRUE(m_pane.StoviaPane().Tree().IsWindow());
+    EXPECT_TRUE(m_pane.StoviaPane().Tree().IsWindowVisible());
+    EXPECT_TRUE(fs::is_directory(mirror)) << "the drive's root was built";
+    SetStoviaDrive(nullptr);
+    ::SendMessageW(m_pane, CMyPCWnd::kMsgRefreshStovia, 0, 0);
+    Pump();
+    EXPECT_FALSE(m_pane.StoviaPane().Tree().IsWindowVisible());
 }
 
 TEST_F(MyPCTest, DrawsThePackagePictures)

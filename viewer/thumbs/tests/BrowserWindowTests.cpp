@@ -781,13 +781,39 @@ public:
     void Login(HWND) override { }
     void Logout() override { *m_signedIn = false; }
     std::u16string GetDriveRootPath() override { return *m_signedIn ? m_root : std::u16string(); }
-    bool RequestList(const std::u16string&, std::vector<StoviaRemoteEntry>&) override { return false; }
+    bool RequestList(const std::u16string& folder, std::vector<StoviaRemoteEntry>& entries) override
+    {
+        asked.push_back(folder);
+        entries = listing;
+        return !listing.empty();
+    }
     void OpenDrivePage() override { }
+
+    // What the drive lists (none: the listing fails), and the folders asked for.
+    std::vector<StoviaRemoteEntry> listing;
+    std::vector<std::u16string> asked;
 
 private:
     bool* m_signedIn;
     std::u16string m_root;
 };
+
+// A mirror folder follows the drive before the cloud list shows it: what the drive lists
+// appears in the folder.
+TEST_F(BrowserWindowTest, TheCloudListBringsTheMirrorFolderInStepFirst)
+{
+    bool signedIn = true;
+    auto drive = std::make_unique<FakeDrive>(&signedIn, W(m_folder));
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder))
+        drive->listing.push_back({ W(entry.path().filename()), entry.is_directory() });
+    drive->listing.push_back({ u"fresh.jpg", false });
+    FakeDrive& fake = *drive;
+    ShowCloudList(std::move(drive));
+    ASSERT_FALSE(fake.asked.empty());
+    EXPECT_EQ(fake.asked.back(), W(m_folder));
+    EXPECT_TRUE(std::filesystem::exists(m_folder / "fresh.jpg"));
+    SetStoviaDrive(nullptr);
+}
 
 TEST(CloudListTest, TheDriveMirrorHoldsWholeComponentsOfASignedInDrive)
 {
