@@ -574,6 +574,10 @@ TEST_F(QuickEditWndTest, AClickOnADeleteBoxChoosesThatRowSoNothingIsLeftChosen)
     EXPECT_EQ(Names(), std::vector<std::u16string> { u"나" });
     EXPECT_EQ(m_wnd.GetList().GetFirstSelected(), -1);
     EXPECT_FALSE(OkEnabled());
+    // Rows that are not there are not removed.
+    m_wnd.GetList().RemoveRow(-1);
+    m_wnd.GetList().RemoveRow(1);
+    EXPECT_EQ(Names(), std::vector<std::u16string> { u"나" });
 }
 
 TEST_F(QuickEditWndTest, OkReplaysEachStoredStepAsAHistoryStep)
