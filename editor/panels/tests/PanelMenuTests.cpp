@@ -1,7 +1,9 @@
 #include "ContentSigning.h"
 #include "ContentTextAndShape.h"
 #include "PanelFixture.h"
+#include "atlimage.h"
 #include "menu/CSkinMenu.h"
+#include "xamlui/ZipManager.h"
 
 #include <gtest/gtest.h>
 
@@ -107,10 +109,14 @@ TEST_F(WidthMenuTest, EachWidthIsALineOfItsThicknessAndTheFirstItemWidensTheMenu
 TEST_F(WidthMenuTest, ItemsOutsideTheWidthsAreLeftToTheDefaultDrawing)
 {
     Fill(600, 601, &ContentTextAndShape::SizeLabel);
+    AppendMenuW(m_menu, MF_STRING, 810, u"x"); // just past the ten widths
+    SendMessageW(m_panel.m_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_menu), 0);
     EXPECT_LT(Width(0), 20u + 103u);
-    Draw(0);
-    for (int x = 40; x < kItemWidth - 10; ++x)
-        EXPECT_NE(At(x, kItemHeight / 2), RGB(0, 0, 0)) << x;
+    for (int position : { 0, 2 }) {
+        Draw(position);
+        for (int x = 40; x < kItemWidth - 10; ++x)
+            EXPECT_NE(At(x, kItemHeight / 2), RGB(0, 0, 0)) << position << " " << x;
+    }
 }
 
 TEST_F(PositionMenuTest, EachPositionShowsItsPictureBeforeItsName)
@@ -128,6 +134,25 @@ TEST_F(PositionMenuTest, EachPositionShowsItsPictureBeforeItsName)
     EXPECT_GT(picture, 20);
     for (int y = 0; y < kItemHeight; ++y)
         EXPECT_EQ(At(7, y), skinmenu::kBackground) << y;
+    // Exactly the picture as drawn at (8, 6) on the menu's background.
+    CImage* icon = XamlUi::ZipManager::GetInstance()->GetCImage(u"/Assets/Images/editor/sidebar/signing/icon_center_center.png");
+    ASSERT_NE(icon, nullptr);
+    HDC expected = CreateCompatibleDC(nullptr);
+    HBITMAP surface = CreateCompatibleBitmap(expected, kItemWidth, kItemHeight);
+    HGDIOBJ old = SelectObject(expected, surface);
+    HBRUSH back = CreateSolidBrush(skinmenu::kBackground);
+    RECT all { 0, 0, kItemWidth, kItemHeight };
+    FillRect(expected, &all, back);
+    DeleteObject(back);
+    icon->Draw(expected, 8, 6);
+    int differing = 0;
+    for (int y = 0; y < kItemHeight; ++y)
+        for (int x = 8; x < 20; ++x)
+            differing += GetPixel(expected, x, y) != At(x, y);
+    EXPECT_EQ(differing, 0);
+    SelectObject(expected, old);
+    DeleteObject(surface);
+    DeleteDC(expected);
 
     // The name starts 12 right of the edge the picture leaves (8 + 12 + 8 = 28 from the left).
     DRAWITEMSTRUCT item {};

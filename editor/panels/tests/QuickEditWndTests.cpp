@@ -7,6 +7,7 @@
 #include "ObjectManager/CQuickEditMgr.h"
 #include "PanelFixture.h"
 #include "SideBarPopups.h"
+#include "SkinFont.h"
 #include "commctrl.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
@@ -420,6 +421,10 @@ TEST_F(QuickEditMakeWndTest, PaintsTheBorderBothDoubleLinesAndPlacesItsControls)
     EXPECT_EQ(name.right, 231 - 10);
     EXPECT_EQ(name.top, 193);
     EXPECT_EQ(name.bottom, 214);
+    CSkinFont panelFont;
+    EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(m_wnd.GetNameEdit(), WM_GETFONT, 0, 0)),
+        panelFont.Acquire(8, FW_NORMAL, 0))
+        << "the side bar's 8-point face";
 
     EXPECT_EQ(Pixel(w, 0, 0) & 0xFFFFFF, 0x777777u);
     EXPECT_EQ(Pixel(w, 231, 259) & 0xFFFFFF, 0x777777u);
@@ -496,6 +501,11 @@ TEST_F(QuickEditWndTest, ListsTheStoredQuickEditsByNameAndOkFollowsTheSelection)
     EXPECT_TRUE(m_wnd.GetList().IsWindowVisible());
     EXPECT_FALSE(OkEnabled());
     ClickRow(1);
+    EXPECT_TRUE(OkEnabled());
+    // Showing again while open neither refills nor clears the choice.
+    m_store->Add(u"다", { StoredItem(211) });
+    m_wnd.Show();
+    EXPECT_EQ(Names().size(), 2u);
     EXPECT_TRUE(OkEnabled());
     Click(m_wnd.GetList().m_hWnd, 30, 2 * 27 + 5);
     EXPECT_FALSE(OkEnabled()) << "a click below the rows selects nothing";
@@ -574,6 +584,10 @@ TEST_F(QuickEditWndTest, AClickOnADeleteBoxChoosesThatRowSoNothingIsLeftChosen)
     EXPECT_EQ(Names(), std::vector<std::u16string> { u"나" });
     EXPECT_EQ(m_wnd.GetList().GetFirstSelected(), -1);
     EXPECT_FALSE(OkEnabled());
+    // Rows that are not there are not removed.
+    m_wnd.GetList().RemoveRow(-1);
+    m_wnd.GetList().RemoveRow(1);
+    EXPECT_EQ(Names(), std::vector<std::u16string> { u"나" });
 }
 
 TEST_F(QuickEditWndTest, OkReplaysEachStoredStepAsAHistoryStep)
