@@ -88,6 +88,18 @@ std::u16string Number(long long value)
 
 } // namespace
 
+void LoadImageInfo(CZPPhotoContent* photo, const std::u16string& path)
+{
+    if (!photo || photo->GetImageWidth() >= 1)
+        return;
+    int bits = 0, width = 0, height = 0, pages = 0;
+    CZPLeadBitmap reader;
+    if (!reader.GetFileInfo(path.c_str(), &bits, &width, &height, &pages))
+        return;
+    int32_t w = width, h = height, b = bits, p = pages;
+    photo->SetImageInfo(w, h, b, p);
+}
+
 std::u16string EditFolderPath()
 {
     const std::u16string base = GetUserDataFolder();
@@ -202,6 +214,7 @@ void CEditThumbList::LoadFolder()
         int32_t id = NextContentId();
         auto* content = new CZPSearchPhotoContent(id, last, parent, directory.c_str(), name.c_str());
         PidlFree(last);
+        LoadImageInfo(content, entry.path);
         int32_t notify = 1;
         if (!folder->AddContent(content, notify)) {
             content->Release();

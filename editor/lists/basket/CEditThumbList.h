@@ -19,11 +19,16 @@
 
 class CZPFolder;
 class CZPCacheManager;
+class CZPPhotoContent;
 
 namespace editorlists {
 
 // The folder the edit set is gathered into (the photos themselves stay where they are).
 std::u16string EditFolderPath();
+
+// Reads the photo's size, depth and pages from its file's header when it has none yet (the
+// cells draw a photo's thumbnail once its size is known).
+void LoadImageInfo(CZPPhotoContent* photo, const std::u16string& path);
 
 // The two lines the basket's bottom toolbar shows for a selection.
 struct SelectionInfoTexts {

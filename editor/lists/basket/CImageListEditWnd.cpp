@@ -588,7 +588,7 @@ LRESULT CImageListWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     HWND host = m_scroll.m_hWnd ? m_scroll.m_hWnd : m_list.m_hWnd;
     if (host)
         ::SetWindowPos(host, nullptr, list.left, list.top, list.right - list.left,
-            std::max<LONG>(0, list.bottom - list.top), SWP_NOZORDER);
+            std::max<LONG>(0, list.bottom - list.top), SWP_NOZORDER | SWP_SHOWWINDOW);
     return 0;
 }
 
