@@ -314,8 +314,11 @@ void CEditThumbList::RequestVisibleThumbnails(int force)
         return;
     if (!m_loader)
         return;
+    // The worker is woken every time: a request that only waits for the next wake would leave a
+    // freshly loaded list without pictures until something else stirred the loader.
+    (void)force;
     RequestVisible(*m_loader, m_folder.Get(), m_folder->GetCount(), m_view->GetFirstVisible(),
-        m_view->GetLastVisible() - 1, force);
+        m_view->GetLastVisible() - 1, 1);
 }
 
 void CEditThumbList::OnItemSizeChanged()

@@ -363,6 +363,31 @@ TEST_F(BasketScreenTest, ShowsTheSetAndStepsTheThumbnailSize)
     EXPECT_EQ(toolbar.GetUploadProgress(), -1);
 }
 
+TEST_F(BasketScreenTest, TheLoaderGivesTheListsPhotosTheirThumbnails)
+{
+    CZPCacheManager* loader = GetThumbnailLoader();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(loader->WaitUntilIdle(30000));
+    PumpAndPaint();
+    CZPFolder* folder = m_screen.GetImageListWnd().GetThumbList().GetCurrentFolder();
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        int32_t large = 1, small = 0;
+        EXPECT_TRUE(folder->GetAt(i)->HasThumbnail(small));
+        EXPECT_TRUE(folder->GetAt(i)->HasThumbnail(large));
+    }
+    // The arrived thumbnails were posted to the list, which drew them.
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    list.Invalidate(FALSE);
+    PumpAndPaint();
+    const RECT picture = list.GetFolderView()->GetItem(0)->GetPictureRect();
+    ASSERT_GT(picture.right - picture.left, 0);
+    EXPECT_TRUE(NearShown(ShownColour(list, (picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2),
+        phototest::kRed));
+}
+
 TEST_F(BasketScreenTest, AddRefusesLayeredPhotosAndExcludeRemovesTheSelection)
 {
     CImageListBottomToolbar& bottom = m_screen.GetImageListWnd().GetBottomToolbar();
