@@ -310,7 +310,9 @@ void CEditThumbList::OnStateChanged(const std::u16string& path, int state)
 
 void CEditThumbList::RequestVisibleThumbnails(int force)
 {
-    if (!m_folder || !m_hWnd || !::IsWindowVisible(m_hWnd) || !m_view)
+    // The list's own visibility: while the program starts, the main window around it is not
+    // shown yet, and no later layout would ask again once it is.
+    if (!m_folder || !m_hWnd || !(GetStyle() & WS_VISIBLE) || !m_view)
         return;
     if (!m_loader)
         return;

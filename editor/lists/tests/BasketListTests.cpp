@@ -388,6 +388,29 @@ TEST_F(BasketScreenTest, TheLoaderGivesTheListsPhotosTheirThumbnails)
         phototest::kRed));
 }
 
+TEST_F(BasketScreenTest, AScreenMadeInAHiddenWindowStillAsksForThumbnails)
+{
+    // As at the program's start: the main window is shown after the screen was made in it.
+    DestroyThumbnailLoader();
+    HWND hidden = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 500, nullptr, nullptr, nullptr, nullptr);
+    {
+        CImageListEditWnd screen { m_sync };
+        ASSERT_NE(screen.Create(hidden, { 0, 0, 800, 500 }, WS_CHILD | WS_VISIBLE), nullptr);
+        ShowWindow(hidden, SW_SHOW);
+        CZPCacheManager* loader = GetThumbnailLoader();
+        ASSERT_NE(loader, nullptr);
+        ASSERT_TRUE(loader->WaitUntilIdle(30000));
+        CZPFolder* folder = screen.GetImageListWnd().GetThumbList().GetCurrentFolder();
+        ASSERT_NE(folder, nullptr);
+        ASSERT_EQ(folder->GetCount(), 2);
+        int32_t large = 1;
+        EXPECT_TRUE(folder->GetAt(0)->HasThumbnail(large));
+        screen.DestroyWindow();
+    }
+    DestroyWindow(hidden);
+    PumpAndPaint();
+}
+
 TEST_F(BasketScreenTest, AddRefusesLayeredPhotosAndExcludeRemovesTheSelection)
 {
     CImageListBottomToolbar& bottom = m_screen.GetImageListWnd().GetBottomToolbar();
