@@ -1,10 +1,38 @@
 #include "lists/ImageBoxLists.h"
 
+#include "lists/basket/CImageListEditWnd.h"
 #include "lists/edit/CEditToolThumbList.h"
 
 #include "UIInterfaceMgr.h"
 
 namespace editorlists {
+
+int HandleListCommand(int id, int argument)
+{
+    CThumbListSyncMgr* sync = CThumbListSyncMgr::GetInstance();
+    editor::IBaseThumbList* list = editor::UIInterfaceMgr::GetBaseThumbList();
+    switch (id) {
+    case editor::kCmdRemoveSelectedThumb: {
+        std::vector<std::u16string> paths;
+        if (list)
+            list->GetSelectedPaths(paths);
+        return paths.empty() ? 0 : sync->RemoveFiles(paths);
+    }
+    case editor::kCmdRemoveAllThumb: sync->RemoveAll(); return 1;
+    case editor::kCmdShowEditList:
+        if (!CImageListEditWnd::Current())
+            return 0;
+        CImageListEditWnd::Current()->ShowArea(editor::UIInterfaceMgr::kBasketWindowId);
+        return 1;
+    case editor::kCmdShowEdit:
+        if (!CImageListEditWnd::Current())
+            return 0;
+        CImageListEditWnd::Current()->RunCommand(CEditThumbList::kEditEachCommand);
+        return 1;
+    case editor::kCmdShowEditedImage: sync->SetMode(argument == 1 ? kModeEditedOnly : kModeAllPhotos); return 1;
+    default: return 0;
+    }
+}
 
 void InstallImageBoxLists()
 {
@@ -16,6 +44,10 @@ void InstallImageBoxLists()
             return nullptr;
         return std::make_unique<CEditToolThumbList>(*CThumbListSyncMgr::GetInstance());
     });
+    editor::UIInterfaceMgr::SetBasketWindowFactory([]() -> std::unique_ptr<editor::IBasketWindow> {
+        return std::make_unique<CImageListEditWnd>(*CThumbListSyncMgr::GetInstance());
+    });
+    editor::UIInterfaceMgr::SetListCommandHandler(HandleListCommand);
 }
 
 } // namespace editorlists

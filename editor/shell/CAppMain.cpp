@@ -125,6 +125,14 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     area.left += 1;
     area.right -= 1;
     m_edit.Create(m_hWnd, area, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+    if (const BasketWindowFactory& makeBasket = UIInterfaceMgr::GetBasketWindowFactory())
+        m_basket = makeBasket();
+    if (m_basket) {
+        // Started without photos to edit, the basket is the first screen.
+        const bool first = m_options.photos.empty() && !m_options.openStart;
+        if (m_basket->Create(m_hWnd, area, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (first ? WS_VISIBLE : 0)))
+            UIInterfaceMgr::SetBasketWindow(m_basket.get());
+    }
     for (auto photo = m_options.photos.rbegin(); photo != m_options.photos.rend(); ++photo)
         m_edit.LoadPhoto(*photo);
     if (m_options.photos.empty() && m_options.openStart)
@@ -172,6 +180,7 @@ LRESULT CAppMain::OnClose(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CAppMain::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     UIInterfaceMgr::SetEditCommandHandler({});
+    UIInterfaceMgr::SetBasketWindow(nullptr);
     SavePlacement();
     PostQuitMessage(0);
     return 0;
@@ -204,6 +213,9 @@ void CAppMain::Layout()
     GetClientRect(&area);
     m_edit.SetWindowPos(nullptr, 1, kCaptionHeight, std::max<LONG>(0, area.right - 2),
         std::max<LONG>(0, area.bottom - kCaptionHeight), SWP_SHOWWINDOW | SWP_NOZORDER);
+    if (m_basket && m_basket->GetHwnd())
+        ::SetWindowPos(m_basket->GetHwnd(), nullptr, 1, kCaptionHeight, std::max<LONG>(0, area.right - 2),
+            std::max<LONG>(0, area.bottom - kCaptionHeight), SWP_NOZORDER | SWP_NOACTIVATE);
     Invalidate(FALSE);
 }
 

@@ -6,6 +6,7 @@
 // verified suite programs.
 
 #include "CImageEditWnd.h"
+#include "PlugInWindows.h"
 #include "atlapp.h"
 #include "atlwin.h"
 
@@ -128,6 +129,8 @@ private:
 
     Options m_options;
     CImageEditWnd m_edit;
+    // The photo basket (main-area screen 0) over the edit window, when the lists made one.
+    std::unique_ptr<IBasketWindow> m_basket;
     std::unique_ptr<CEditActionFacade> m_facade;
     std::unique_ptr<CEditControl> m_control;
     std::u16string m_copyText;

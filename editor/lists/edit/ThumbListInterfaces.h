@@ -34,4 +34,33 @@ public:
     virtual void RemoveSelectedLater() = 0;
 };
 
+// The basket list's listeners: its edit toolbar (Ctrl+wheel, selection) and its bottom toolbar
+// (the photo in focus).
+class IEidtThumbListListener {
+public:
+    virtual ~IEidtThumbListListener() = default;
+    // 1 when the wheel turned up with Ctrl held, else 0.
+    virtual void OnZoomWheel(int up) = 0;
+    virtual void OnSelectionChanged(int hasSelection, int state) = 0;
+};
+
+class IEditListFileChangeListener {
+public:
+    virtual ~IEditListFileChangeListener() = default;
+    virtual void OnFileChanged(const std::u16string& path, int width, int height, unsigned sizeLow, unsigned sizeHigh,
+        int bitsPerPixel, int count)
+        = 0;
+};
+
+// The photo basket's list.
+class IEditThumbList {
+public:
+    virtual ~IEditThumbList() = default;
+    virtual void AddThumbListListener(IEidtThumbListListener* listener) = 0;
+    virtual void RemoveThumbListListener(IEidtThumbListListener* listener) = 0;
+    virtual void AddFileChangeListener(IEditListFileChangeListener* listener) = 0;
+    virtual void RemoveFileChangeListener(IEditListFileChangeListener* listener) = 0;
+    virtual void SetItemSize(int width, int height) = 0;
+};
+
 } // namespace editor

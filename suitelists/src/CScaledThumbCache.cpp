@@ -1,4 +1,4 @@
-#include "thumbs/cells/CScaledThumbCache.h"
+#include "suitelists/CScaledThumbCache.h"
 
 #include "wingdi.h"
 

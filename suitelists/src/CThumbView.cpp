@@ -1,13 +1,13 @@
-#include "thumbs/cells/CThumbView.h"
+#include "suitelists/CThumbView.h"
 
-#include "thumbs/cells/CScaledThumbCache.h"
+#include "suitelists/CScaledThumbCache.h"
 
-#include "thumbs/cells/CBaseNameView.h"
-#include "thumbs/cells/CFolderThumbViews.h"
+#include "suitelists/CBaseNameView.h"
+#include "suitelists/CFolderThumbViews.h"
 #include "cells/CThumbCellLayout.h"
-#include "thumbs/cells/CThumbImageCache.h"
-#include "thumbs/cells/CThumbShadowDrawer.h"
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/CThumbImageCache.h"
+#include "suitelists/CThumbShadowDrawer.h"
+#include "suitelists/ThumbCellServices.h"
 
 #include "common/windows/WindowGeometry.h"
 #include "content/archive/CZPZipFolder.h"

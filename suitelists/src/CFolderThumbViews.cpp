@@ -1,8 +1,8 @@
-#include "thumbs/cells/CFolderThumbViews.h"
+#include "suitelists/CFolderThumbViews.h"
 
-#include "thumbs/cells/CBaseNameView.h"
+#include "suitelists/CBaseNameView.h"
 #include "cells/CThumbCellLayout.h"
-#include "thumbs/cells/CThumbImageCache.h"
+#include "suitelists/CThumbImageCache.h"
 
 #include "common/windows/WindowGeometry.h"
 #include "content/archive/CZPZipFolder.h"

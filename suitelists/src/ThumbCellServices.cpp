@@ -1,4 +1,4 @@
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/ThumbCellServices.h"
 
 namespace {
 IFavoriteStore* g_favorites = nullptr;

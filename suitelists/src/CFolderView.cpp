@@ -1,10 +1,10 @@
-#include "thumbs/views/CFolderView.h"
+#include "suitelists/CFolderView.h"
 
-#include "thumbs/cells/CCellSnapshotCache.h"
-#include "thumbs/cells/CScaledThumbCache.h"
-#include "thumbs/cells/ThumbCellServices.h"
+#include "suitelists/CCellSnapshotCache.h"
+#include "suitelists/CScaledThumbCache.h"
+#include "suitelists/ThumbCellServices.h"
 
-#include "cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "common/sync/CZPLock.h"
 #include "content/archive/CZPZipFolder.h"
 #include "content/folders/CZPFolder.h"

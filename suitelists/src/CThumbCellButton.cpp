@@ -1,4 +1,4 @@
-#include "controls/CThumbCellButton.h"
+#include "suitelists/CThumbCellButton.h"
 
 #include "gdiplus.h"
 #include "winuser.h"

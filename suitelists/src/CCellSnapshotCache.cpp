@@ -1,6 +1,6 @@
-#include "thumbs/cells/CCellSnapshotCache.h"
+#include "suitelists/CCellSnapshotCache.h"
 
-#include "thumbs/cells/CThumbView.h"
+#include "suitelists/CThumbView.h"
 
 #include "gdi/DibInfo.h"
 

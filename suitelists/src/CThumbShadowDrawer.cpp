@@ -1,4 +1,4 @@
-#include "thumbs/cells/CThumbShadowDrawer.h"
+#include "suitelists/CThumbShadowDrawer.h"
 
 #include "atlimage.h"
 #include "gdi/DibInfo.h"

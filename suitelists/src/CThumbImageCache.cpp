@@ -1,4 +1,4 @@
-#include "thumbs/cells/CThumbImageCache.h"
+#include "suitelists/CThumbImageCache.h"
 
 #include "xamlui/ZipManager.h"
 

@@ -1,6 +1,6 @@
-#include "thumbs/views/ListRequests.h"
+#include "suitelists/ListRequests.h"
 
-#include "cache/CZPCacheManager.h"
+#include "suitelists/CZPCacheManager.h"
 #include "content/folders/CZPFolder.h"
 
 #include <algorithm>

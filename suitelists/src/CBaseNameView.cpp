@@ -1,6 +1,6 @@
-#include "thumbs/cells/CBaseNameView.h"
+#include "suitelists/CBaseNameView.h"
 
-#include "thumbs/cells/CThumbImageCache.h"
+#include "suitelists/CThumbImageCache.h"
 
 #include "gdiplus.h"
 #include "winuser.h"

@@ -1,0 +1,538 @@
+#include "lists/basket/CEditThumbList.h"
+
+#include "lists/edit/EditListRules.h"
+#include "lists/loader/ThumbnailLoader.h"
+
+#include "UIInterfaceMgr.h"
+#include "common/files/AppFolders.h"
+#include "common/text/AppText.h"
+#include "content/bitmap/BitmapThumbnailOps.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/CZPContentBase.h"
+#include "content/folders/CZPContentObserver.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/ContentManager.h"
+#include "content/folders/PidlUtil.h"
+#include "suitelists/CThumbView.h"
+#include "suitelists/ContentPath.h"
+#include "winuser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+
+namespace editorlists {
+
+namespace {
+
+std::string Utf8(const std::u16string& text)
+{
+    return EncodeUtf8(text);
+}
+
+// The photos of the set point at the folder of their directory without a reference, and the
+// loader's thread may still hold a photo of a set the list has dropped: those folders are kept
+// for the process (one empty folder object per directory ever listed).
+CZPFolder* KeptParentFolder(ContentManager& contents, const std::u16string& directory)
+{
+    static std::mutex lock;
+    static std::map<std::u16string, ContentRefPtr<CZPFolder>> kept;
+    std::lock_guard guard(lock);
+    ContentRefPtr<CZPFolder>& folder = kept[directory];
+    if (!folder)
+        folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(directory.c_str()));
+    return folder.Get();
+}
+
+int32_t NextContentId()
+{
+    static std::atomic<int32_t> next { 0 };
+    return next++;
+}
+
+bool FileExists(const std::u16string& path)
+{
+    struct stat st {};
+    return ::stat(Utf8(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+uint64_t FileBytes(const std::u16string& path)
+{
+    struct stat st {};
+    return ::stat(Utf8(path).c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+std::u16string Format(const std::u16string& pattern, const std::u16string& a, const std::u16string& b = {})
+{
+    std::u16string out;
+    int used = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == u'%' && i + 1 < pattern.size() && pattern[i + 1] == u's') {
+            out += used++ == 0 ? a : b;
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+std::u16string Number(long long value)
+{
+    const std::string text = std::to_string(value);
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+void LoadImageInfo(CZPPhotoContent* photo, const std::u16string& path)
+{
+    if (!photo || photo->GetImageWidth() >= 1)
+        return;
+    int bits = 0, width = 0, height = 0, pages = 0;
+    CZPLeadBitmap reader;
+    if (!reader.GetFileInfo(path.c_str(), &bits, &width, &height, &pages))
+        return;
+    int32_t w = width, h = height, b = bits, p = pages;
+    photo->SetImageInfo(w, h, b, p);
+}
+
+std::u16string EditFolderPath()
+{
+    const std::u16string base = GetUserDataFolder();
+    if (base.empty())
+        return {};
+    return base + (base.back() == u'/' ? u"" : u"/") + u"EditFolder";
+}
+
+SelectionInfoTexts FormatSelectionInfo(
+    const std::u16string& name, int width, int height, uint64_t bytes, int bitsPerPixel, int count)
+{
+    SelectionInfoTexts texts;
+    const std::u16string size = FormatFileSizeText(bytes, TRUE);
+    if (count > 1) {
+        texts.first = Number(count) + u" 개의 항목";
+        texts.second = u"용량 " + size;
+    } else {
+        texts.first = Format(u"%s (%s)", name, size);
+        texts.second = Number(width) + u" x " + Number(height) + u" x " + Number(bitsPerPixel) + u"b";
+    }
+    return texts;
+}
+
+CEditThumbList::CEditThumbList(CThumbListSyncMgr& sync)
+    : m_sync(sync)
+{
+    m_background = kBackground;
+    m_showNames = 1;
+    m_itemSize = { 150, 150 };
+}
+
+CEditThumbList::~CEditThumbList()
+{
+    m_sync.RemoveListener(this);
+    if (m_thumbnailCookie)
+        CZPContentObserver::Instance().Unhook(m_thumbnailCookie);
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+HWND CEditThumbList::CreateList(HWND parent, const RECT& rect, UINT id)
+{
+    RECT r = rect;
+    return Create(parent, r, nullptr,
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VSCROLL, 0, id);
+}
+
+LRESULT CEditThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
+{
+    // The cells draw their photos' thumbnails through the content model.
+    InstallBitmapThumbnailOps();
+    SetFolderView(&m_editView);
+    SetMargins(30, 10, 30, 20);
+    SetItemSpacing(5, 5);
+    m_editView.SetNameHeight(kNameHeight);
+    m_editView.SetShowName(1);
+    m_editView.SetGround(m_background);
+    std::error_code error;
+    const std::u16string folder = EditFolderPath();
+    if (!folder.empty())
+        std::filesystem::create_directories(Utf8(folder), error);
+    // Thumbnails come from the loader's thread: the list only takes a note and repaints on its own.
+    HWND self = m_hWnd;
+    m_thumbnailCookie = CZPContentObserver::Instance().HookThumbNailUpdated(
+        [self](const ContentRefPtr<CZPFolder>&, const ContentRefPtr<IZPContentBase>& content, int32_t) {
+            if (content)
+                ::PostMessageW(self, kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
+        });
+    m_sync.AddListener(this);
+    return 0;
+}
+
+LRESULT CEditThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
+{
+    m_sync.RemoveListener(this);
+    if (m_thumbnailCookie) {
+        CZPContentObserver::Instance().Unhook(m_thumbnailCookie);
+        m_thumbnailCookie = 0;
+    }
+    handled = FALSE;
+    return 0;
+}
+
+void CEditThumbList::LoadFolder()
+{
+    const std::u16string folderPath = EditFolderPath();
+    if (folderPath.empty() || !std::filesystem::is_directory(Utf8(folderPath)))
+        return;
+    ContentManager contents;
+    auto folder = ContentRefPtr<CZPFolder>::Adopt(contents.CreateFolderForPath(folderPath.c_str()));
+    if (!folder)
+        return;
+    const std::vector<EditEntry> listed = ListedEntries(m_sync.GetEntries(), m_sync.IsEditedOnly());
+    std::vector<int> states;
+    std::vector<std::u16string> itemPaths;
+    for (const EditEntry& entry : listed) {
+        if (!FileExists(entry.path))
+            continue;
+        LPITEMIDLIST item = nullptr;
+        if (FAILED(PidlFromPath(entry.path.c_str(), &item)) || !item)
+            continue;
+        const size_t slash = entry.path.find_last_of(u"/\\");
+        const std::u16string directory = slash == std::u16string::npos ? std::u16string() : entry.path.substr(0, slash);
+        const std::u16string name = slash == std::u16string::npos ? entry.path : entry.path.substr(slash + 1);
+        CZPFolder* parent = KeptParentFolder(contents, directory);
+        LPITEMIDLIST last = PidlClone(PidlFindLast(item));
+        PidlFree(item);
+        if (!parent || !last) {
+            PidlFree(last);
+            continue;
+        }
+        int32_t id = NextContentId();
+        auto* content = new CZPSearchPhotoContent(id, last, parent, directory.c_str(), name.c_str());
+        PidlFree(last);
+        LoadImageInfo(content, entry.path);
+        int32_t notify = 1;
+        if (!folder->AddContent(content, notify)) {
+            content->Release();
+            continue;
+        }
+        states.push_back(entry.state);
+        itemPaths.push_back(entry.path);
+    }
+    folder->SetLoaded(1);
+    m_folder = folder;
+    m_itemPaths = std::move(itemPaths);
+    ClearViews();
+    m_editView.SetWindow(m_hWnd);
+    m_editView.SetFolder(m_folder.Get());
+    m_editView.RebuildAs(kViewEditPhoto);
+    for (int i = 0; i < m_editView.GetItemCount(); ++i) {
+        auto* item = dynamic_cast<CBaseEditThumbView*>(m_editView.GetItem(i));
+        if (item && i < static_cast<int>(states.size()))
+            item->SetEditMark(states[static_cast<size_t>(i)]);
+    }
+    Relayout();
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+std::u16string CEditThumbList::PathAt(int index) const
+{
+    if (!m_view || !m_view->GetItem(index) || index >= static_cast<int>(m_itemPaths.size()))
+        return {};
+    return m_itemPaths[static_cast<size_t>(index)];
+}
+
+int CEditThumbList::IndexOfPath(const std::u16string& path) const
+{
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (PathAt(i) == path)
+            return i;
+    return -1;
+}
+
+void CEditThumbList::ReloadKeepingSelection()
+{
+    std::vector<std::u16string> selected;
+    GetSelectedPaths(selected);
+    LoadFolder();
+    for (const std::u16string& path : selected)
+        if (CBaseLocalView* item = m_view->GetItem(IndexOfPath(path)))
+            item->SetSelected(1);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+void CEditThumbList::OnAllRemoved()
+{
+    if (GetItemCount() > 0)
+        LoadFolder();
+}
+
+void CEditThumbList::OnEditedOnlyChanged(int)
+{
+    std::vector<std::u16string> selected;
+    GetSelectedPaths(selected);
+    LoadFolder();
+    bool first = true;
+    for (const std::u16string& path : selected) {
+        const int index = IndexOfPath(path);
+        if (index < 0)
+            continue;
+        SelectIndex(index);
+        if (first)
+            EnsureVisible(index);
+        first = false;
+    }
+    if (first && GetItemCount() > 0)
+        SetItemStateAt(0, 1);
+}
+
+void CEditThumbList::OnStateChanged(const std::u16string& path, int state)
+{
+    if (m_sync.IsEditedOnly()) {
+        ReloadKeepingSelection();
+        return;
+    }
+    auto* item = dynamic_cast<CBaseEditThumbView*>(m_view ? m_view->GetItem(IndexOfPath(path)) : nullptr);
+    if (!item)
+        return;
+    item->SetEditMark(state);
+    if (m_hWnd) {
+        const RECT cell = item->GetRect();
+        InvalidateRect(&cell, FALSE);
+    }
+}
+
+void CEditThumbList::RequestVisibleThumbnails(int force)
+{
+    // The list's own visibility: while the program starts, the main window around it is not
+    // shown yet, and no later layout would ask again once it is.
+    if (!m_folder || !m_hWnd || !(GetStyle() & WS_VISIBLE) || !m_view)
+        return;
+    if (!m_loader)
+        return;
+    // The worker is woken every time: a request that only waits for the next wake would leave a
+    // freshly loaded list without pictures until something else stirred the loader.
+    (void)force;
+    RequestVisible(*m_loader, m_folder.Get(), m_folder->GetCount(), m_view->GetFirstVisible(),
+        m_view->GetLastVisible() - 1, 1);
+}
+
+void CEditThumbList::OnItemSizeChanged()
+{
+    if (m_loader)
+        m_loader->SetCellSize(m_itemSize.cx, m_itemSize.cy);
+    if (m_hWnd)
+        Invalidate(FALSE);
+}
+
+LRESULT CEditThumbList::OnThumbnailReady(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    const int id = static_cast<int>(wParam);
+    m_editView.ForgetScaledThumbnail(id);
+    for (int i = m_editView.GetFirstVisible(); i < m_editView.GetLastVisible(); ++i) {
+        CBaseLocalView* item = m_editView.GetItem(i);
+        if (item && item->GetContent() && item->GetContent()->GetId() == id) {
+            const RECT cell = item->GetRect();
+            if (cell.right - cell.left >= 1)
+                InvalidateRect(&cell, FALSE);
+            break;
+        }
+    }
+    return 0;
+}
+
+void CEditThumbList::GetSelectedPaths(std::vector<std::u16string>& paths)
+{
+    for (int i = GetFirstSelectedIndex(); i >= 0; i = GetNextSelectedIndex(i))
+        if (std::u16string path = PathAt(i); !path.empty())
+            paths.push_back(path);
+}
+
+void CEditThumbList::GetSelectedIndexes(std::vector<int>& indexes)
+{
+    for (int i = GetFirstSelectedIndex(); i >= 0; i = GetNextSelectedIndex(i))
+        indexes.push_back(i);
+}
+
+int CEditThumbList::SelectIndexes(const std::vector<int>& indexes, int clearFirst)
+{
+    if (clearFirst)
+        ClearSelectionQuietly();
+    for (int index : indexes)
+        if (index >= 0 && index < GetItemCount())
+            SelectIndex(index);
+    return static_cast<int>(indexes.size());
+}
+
+int CEditThumbList::SelectPaths(const std::vector<std::u16string>& paths, int clearFirst)
+{
+    if (clearFirst)
+        ClearSelectionQuietly();
+    for (const std::u16string& path : paths)
+        if (const int index = IndexOfPath(path); index >= 0)
+            SelectIndex(index);
+    return static_cast<int>(paths.size());
+}
+
+int CEditThumbList::GetSelectedModifiedCount()
+{
+    int count = 0;
+    for (int i = GetFirstSelectedIndex(); i >= 0; i = GetNextSelectedIndex(i))
+        if (m_sync.GetState(PathAt(i)) == kStateModified)
+            ++count;
+    return count;
+}
+
+int CEditThumbList::GetModifiedCloudCount()
+{
+    // No photo is known to lie in the cloud drive's cache until the drive's files are joined.
+    return 0;
+}
+
+void CEditThumbList::AddThumbListListener(editor::IEidtThumbListListener* listener)
+{
+    std::lock_guard guard(m_listenerLock);
+    if (listener && std::find(m_listListeners.begin(), m_listListeners.end(), listener) == m_listListeners.end())
+        m_listListeners.push_back(listener);
+}
+
+void CEditThumbList::RemoveThumbListListener(editor::IEidtThumbListListener* listener)
+{
+    std::lock_guard guard(m_listenerLock);
+    m_listListeners.erase(std::remove(m_listListeners.begin(), m_listListeners.end(), listener), m_listListeners.end());
+}
+
+void CEditThumbList::AddFileChangeListener(editor::IEditListFileChangeListener* listener)
+{
+    std::lock_guard guard(m_listenerLock);
+    if (listener && std::find(m_fileListeners.begin(), m_fileListeners.end(), listener) == m_fileListeners.end())
+        m_fileListeners.push_back(listener);
+}
+
+void CEditThumbList::RemoveFileChangeListener(editor::IEditListFileChangeListener* listener)
+{
+    std::lock_guard guard(m_listenerLock);
+    m_fileListeners.erase(std::remove(m_fileListeners.begin(), m_fileListeners.end(), listener), m_fileListeners.end());
+}
+
+void CEditThumbList::TellNoSelection()
+{
+    std::vector<editor::IEidtThumbListListener*> lists;
+    std::vector<editor::IEditListFileChangeListener*> files;
+    {
+        std::lock_guard guard(m_listenerLock);
+        lists = m_listListeners;
+        files = m_fileListeners;
+    }
+    for (auto* listener : lists)
+        listener->OnSelectionChanged(0, 0);
+    for (auto* listener : files)
+        listener->OnFileChanged(u"", 0, 0, 0, 0, 0, 1);
+}
+
+void CEditThumbList::TellSelection(int index)
+{
+    std::vector<editor::IEidtThumbListListener*> lists;
+    std::vector<editor::IEditListFileChangeListener*> files;
+    {
+        std::lock_guard guard(m_listenerLock);
+        lists = m_listListeners;
+        files = m_fileListeners;
+    }
+    const std::u16string path = PathAt(index);
+    if (path.empty()) {
+        for (auto* listener : lists)
+            listener->OnSelectionChanged(1, 0);
+        return;
+    }
+    int bits = 0, width = 0, height = 0, pages = 0;
+    CZPLeadBitmap reader;
+    if (!reader.GetFileInfo(path.c_str(), &bits, &width, &height, &pages))
+        bits = width = height = 0;
+    uint64_t bytes = 0;
+    int count = 0;
+    for (int i = GetFirstSelectedIndex(); i >= 0; i = GetNextSelectedIndex(i)) {
+        bytes += FileBytes(PathAt(i));
+        ++count;
+    }
+    for (auto* listener : files)
+        listener->OnFileChanged(path, width, height, static_cast<unsigned>(bytes & 0xFFFFFFFFu),
+            static_cast<unsigned>(bytes >> 32), bits, count);
+    const int state = m_sync.GetState(path);
+    for (auto* listener : lists)
+        listener->OnSelectionChanged(1, state);
+}
+
+void CEditThumbList::NotifySelectionChanged()
+{
+    const int first = GetFirstSelectedIndex();
+    if (first < 0) {
+        std::vector<editor::IEidtThumbListListener*> lists;
+        {
+            std::lock_guard guard(m_listenerLock);
+            lists = m_listListeners;
+        }
+        for (auto* listener : lists)
+            listener->OnSelectionChanged(0, 0);
+        return;
+    }
+    TellSelection(first);
+}
+
+LRESULT CEditThumbList::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
+{
+    const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
+    SetFocus();
+    CBaseLocalView* hit = m_view ? m_view->HitTest(point) : nullptr;
+    // A press on a selected photo keeps a multiple selection (the release reduces it).
+    if (!hit || !hit->IsSelected() || (GetKeyState(VK_CONTROL) < 0) || (GetKeyState(VK_SHIFT) < 0))
+        PressAt(point);
+    else
+        SetCapture();
+    m_mouseState = hit ? 1 : 0;
+    if (!hit)
+        TellNoSelection();
+    else
+        TellSelection(hit->GetIndex());
+    return 0;
+}
+
+LRESULT CEditThumbList::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (GetFirstSelectedIndex() < 0)
+        return 0;
+    if (editor::IEditToolWnd* tools = editor::UIInterfaceMgr::GetEditToolWnd())
+        tools->SetCollageMode(0);
+    if (m_commandSink)
+        m_commandSink(kEditEachCommand);
+    return 0;
+}
+
+LRESULT CEditThumbList::OnMouseWheel(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
+{
+    if (LOWORD(wParam) & MK_CONTROL) {
+        std::vector<editor::IEidtThumbListListener*> lists;
+        {
+            std::lock_guard guard(m_listenerLock);
+            lists = m_listListeners;
+        }
+        for (auto* listener : lists)
+            listener->OnZoomWheel(GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? 1 : 0);
+    } else {
+        CThumbList::OnMouseWheel(message, wParam, lParam, handled);
+    }
+    POINT cursor {};
+    ::GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    UpdateHover(cursor);
+    Invalidate(FALSE);
+    return 0;
+}
+
+} // namespace editorlists

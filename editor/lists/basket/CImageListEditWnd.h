@@ -1,0 +1,258 @@
+#pragma once
+
+// The photo-basket screen (main-area window 0): the basket list with its top toolbar (whole
+// basket or photos being edited) and bottom toolbar (add, exclude, the selection's
+// information) above the edit toolbar (thumbnail size, edit, collage, upload progress).
+
+#include "lists/basket/CEditThumbList.h"
+#include "lists/edit/ThumbListInterfaces.h"
+#include "lists/sync/CThumbListSyncMgr.h"
+
+#include "PlugInWindows.h"
+#include "atlwin.h"
+#include "buttons/CImageButton.h"
+#include "scroll/CSkinScrollWnd.h"
+#include "slider/CSkinSlider.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace editorlists {
+
+// Where the bottom toolbar draws the selection's two texts (widths measured by the caller).
+struct InfoPlacement {
+    RECT first {};
+    RECT second {};
+};
+// `infoStart` is where the information begins, `available` the width it may take, `dividerWidth`
+// the divider picture's; the texts are `w1` × `h1` and `w2` × `h2`.
+InfoPlacement PlaceSelectionInfo(int infoStart, int available, int dividerWidth, int w1, int h1, int w2, int h2);
+
+class CImageListTopToolbar : public CWindowImpl<CImageListTopToolbar>, public IThumbListSyncListener {
+public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorBasketTop", 0, COLOR_WINDOW)
+    static constexpr int kHeight = 33;
+    static constexpr int kModeButton = 347;
+
+    BEGIN_MSG_MAP(CImageListTopToolbar)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    END_MSG_MAP()
+
+    explicit CImageListTopToolbar(CThumbListSyncMgr& sync) : m_sync(sync) { }
+    void ShowMode(int mode);
+    void OnModeChanged(int mode) override { ShowMode(mode); }
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+
+    CThumbListSyncMgr& m_sync;
+    CImageButton m_mode;
+};
+
+class CImageListBottomToolbar : public CWindowImpl<CImageListBottomToolbar>, public editor::IEditListFileChangeListener {
+public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorBasketBottom", 0, COLOR_WINDOW)
+    static constexpr int kHeight = 33;
+    static constexpr int kAddButton = 356;
+    static constexpr int kExcludeButton = 357;
+    static constexpr int kBatchButton = 358;
+    static constexpr int kRemoveSelected = 32815; // "선택 사진 비우기"
+    static constexpr int kRemoveAll = 32816; // "전체 사진 비우기"
+
+    using ChooseFiles = std::function<std::vector<std::u16string>(HWND owner, const std::u16string& filter)>;
+    using ShowNotice = std::function<void(HWND owner, const std::u16string& text, const std::u16string& caption)>;
+
+    BEGIN_MSG_MAP(CImageListBottomToolbar)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    END_MSG_MAP()
+
+    CImageListBottomToolbar(CThumbListSyncMgr& sync, CEditThumbList& list) : m_sync(sync), m_list(list) { }
+    // The open-file dialog and the refusal notice; the platform's when not set.
+    void SetChooseFiles(ChooseFiles choose) { m_choose = std::move(choose); }
+    void SetShowNotice(ShowNotice notice) { m_notice = std::move(notice); }
+
+    void OnFileChanged(const std::u16string& path, int width, int height, unsigned sizeLow, unsigned sizeHigh,
+        int bitsPerPixel, int count) override;
+    // The add button's action.
+    void AddPhotos();
+    const std::u16string& ShownName() const { return m_name; }
+    int ShownCount() const { return m_count; }
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+
+    CThumbListSyncMgr& m_sync;
+    CEditThumbList& m_list;
+    CImageButton m_add;
+    CImageButton m_exclude;
+    CImageButton m_batch;
+    ChooseFiles m_choose;
+    ShowNotice m_notice;
+    std::u16string m_name;
+    int m_width { 0 };
+    int m_height { 0 };
+    uint64_t m_bytes { 0 };
+    int m_bits { 0 };
+    int m_count { 0 };
+    int m_infoStart { 0 };
+    HFONT m_font { nullptr };
+};
+
+class CImageListEditToolbar : public CWindowImpl<CImageListEditToolbar>, public editor::IEidtThumbListListener {
+public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorBasketEdit", 0, COLOR_WINDOW)
+    static constexpr int kHeight = 61;
+    static constexpr int kViewerButton = 355;
+    static constexpr int kShrinkButton = 342;
+    static constexpr int kEnlargeButton = 343;
+    static constexpr int kEditButton = 346;
+    static constexpr int kCollageButton = 362;
+    static constexpr UINT kSliderMoved = 4024;
+
+    BEGIN_MSG_MAP(CImageListEditToolbar)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(kSliderMoved, OnSliderMoved)
+    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGED, OnSliderMoved)
+    MESSAGE_HANDLER(WM_SKINSLIDER_CHANGING, OnSliderMoved)
+    END_MSG_MAP()
+
+    explicit CImageListEditToolbar(CEditThumbList& list) : m_list(list) { }
+    // Runs an action of the basket (edit the selection, show the viewer, make a collage).
+    void SetCommandSink(std::function<void(int)> sink) { m_sink = std::move(sink); }
+
+    void SetThumbSize(int size);
+    int GetThumbSize() const { return m_size; }
+    void StepThumbSizeUp();
+    void StepThumbSizeDown();
+    void ShowUploadProgress(int percent, const std::u16string& name);
+    int GetUploadProgress() const { return m_progress; }
+
+    void OnZoomWheel(int up) override { up ? StepThumbSizeUp() : StepThumbSizeDown(); }
+    void OnSelectionChanged(int hasSelection, int) override;
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSliderMoved(UINT, WPARAM, LPARAM, BOOL&);
+
+    CEditThumbList& m_list;
+    std::function<void(int)> m_sink;
+    CImageButton m_viewer;
+    CImageButton m_shrink;
+    CImageButton m_enlarge;
+    CImageButton m_edit;
+    CImageButton m_collage;
+    CSkinSlider m_slider;
+    int m_size { 150 };
+    int m_progress { -1 };
+    std::u16string m_uploadName;
+    HFONT m_font { nullptr };
+};
+
+// The basket list window: top toolbar, the list in its skinned scroll bars, bottom toolbar.
+class CImageListWnd : public CWindowImpl<CImageListWnd> {
+public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorBasketList", 0, COLOR_WINDOW)
+
+    BEGIN_MSG_MAP(CImageListWnd)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    END_MSG_MAP()
+
+    explicit CImageListWnd(CThumbListSyncMgr& sync);
+    CEditThumbList& GetThumbList() { return m_list; }
+    CImageListBottomToolbar& GetBottomToolbar() { return m_bottom; }
+    CImageListTopToolbar& GetTopToolbar() { return m_top; }
+    editor::IBaseThumbList* GetBaseThumbList() { return m_list.m_hWnd ? &m_list : nullptr; }
+    editor::IEditThumbList* GetEditThumbList() { return m_list.m_hWnd ? &m_list : nullptr; }
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+    CThumbListSyncMgr& m_sync;
+    CEditThumbList m_list;
+    CImageListTopToolbar m_top;
+    CImageListBottomToolbar m_bottom;
+    CSkinScrollWnd m_scroll;
+};
+
+// The screen. It lies over the photo-edit window in the main window and shows itself while it
+// is the main area's screen.
+class CImageListEditWnd : public CWindowImpl<CImageListEditWnd>, public editor::IBasketWindow {
+public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorBasket", 0, COLOR_WINDOW)
+
+    BEGIN_MSG_MAP(CImageListEditWnd)
+    MESSAGE_HANDLER(WM_CREATE, OnCreate)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    END_MSG_MAP()
+
+    explicit CImageListEditWnd(CThumbListSyncMgr& sync);
+    ~CImageListEditWnd() override;
+
+    // IBasketWindow
+    HWND Create(HWND parent, const RECT& rect, DWORD style) override;
+    HWND GetHwnd() const override { return m_hWnd; }
+    editor::IBaseThumbList* GetBaseThumbList() override { return m_listWnd.GetBaseThumbList(); }
+    editor::IEditThumbList* GetEditThumbList() override { return m_listWnd.GetEditThumbList(); }
+
+    // The screen while its window exists (one main window per process), else null.
+    static CImageListEditWnd* Current();
+
+    CImageListWnd& GetImageListWnd() { return m_listWnd; }
+    CImageListEditToolbar& GetEditToolbar() { return m_toolbar; }
+
+    // Makes the basket (0) or the photo-edit window (1) the main area's screen.
+    void ShowArea(int id);
+    // The basket's actions: 32776 edit the selected photos, 355 the viewer, 362 a collage.
+    void RunCommand(int id);
+
+private:
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+
+    CThumbListSyncMgr& m_sync;
+    CImageListWnd m_listWnd;
+    CImageListEditToolbar m_toolbar;
+};
+
+} // namespace editorlists

@@ -1,0 +1,142 @@
+#pragma once
+
+// The window every photo list of the editor is: it scrolls vertically over one folder view (the
+// layout, hit-test and selection engine the viewer's lists use too), paints it off-screen and
+// turns the mouse, the wheel, the keys and the rubber band's automatic scrolling into selection
+// and scrolling. Subclasses give it the folder view and what the list shows.
+
+#include "atlwin.h"
+#include "suitelists/CFolderView.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace editorlists {
+
+// The arithmetic of a list's relayout (no window needed): the clamped scroll position, the
+// scroll bar's range and the rectangle the folder view is laid out in.
+struct ListGeometry {
+    int position { 0 };
+    int contentHeight { 0 };
+    int barMaximum { 0 };
+    int barPage { 0 };
+    RECT viewRect {};
+};
+// `height` is the folder view's content height, `client` the list's client rectangle.
+ListGeometry ComputeListGeometry(int position, int height, const RECT& client);
+
+// The CF_HDROP block a drag of these paths carries: a 20-byte header (file list at offset 20,
+// wide names) and each path NUL-terminated, then a final NUL. Empty paths are left out; no
+// paths give an empty block.
+std::vector<uint8_t> BuildDropFiles(const std::vector<std::u16string>& paths);
+
+// The count badge of a drag image: centred in `around`, 17 high, as wide as both end pieces,
+// 3 px of padding on each side and 11 px per digit.
+RECT CountBadgeRect(const RECT& around, int count, int leftWidth, int rightWidth);
+
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+
+class CThumbList : public CWindowImpl<CThumbList, CWindow, CControlWinTraits> {
+public:
+    DECLARE_WND_CLASS_EX(u"KelvoEditorThumbList", CS_DBLCLKS, COLOR_WINDOW)
+
+    static constexpr UINT kSelectionChangedMessage = CFolderView::kSelectionChangedMessage;
+    static constexpr UINT_PTR kAutoScrollTimer = 8000;
+    static constexpr UINT kAutoScrollMs = 50;
+    static constexpr COLORREF kDragImageKey = RGB(47, 59, 57);
+
+    BEGIN_MSG_MAP(CThumbList)
+    MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
+    MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSEHOVER, OnMouseHover)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
+    MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    MESSAGE_HANDLER(kSelectionChangedMessage, OnSelectionChangedMessage)
+    END_MSG_MAP()
+
+    CThumbList() = default;
+    ~CThumbList() override;
+
+    // Set-up the owner does after creating the list.
+    void SetFolderView(CBaseLocalFolderView* view);
+    CBaseLocalFolderView* GetFolderView() const { return m_view; }
+    void SetItemSpacing(int x, int y);
+    void SetMargins(int left, int top, int right, int bottom);
+    // Rubber-band selection on (1) or off (0).
+    void SetViewValue(int multiSelect);
+    void SetBackColor(COLORREF colour) { m_background = colour; }
+    COLORREF GetBackColor() const { return m_background; }
+    void SetItemSize(int width, int height);
+    SIZE GetItemSize() const { return m_itemSize; }
+    void SetShowNames(int show);
+    int GetShowNames() const { return m_showNames; }
+
+    virtual void Relayout();
+    // Items of the folder view drawn into `dc` (the paint's memory DC).
+    virtual void DrawContent(HDC dc, const RECT& paint);
+    // What a list asks the thumbnail loader for once laid out; 0: only when the window is shown.
+    virtual void RequestVisibleThumbnails(int force) { (void)force; }
+    virtual void NotifySelectionChanged() { }
+    virtual void OnItemSizeChanged() { }
+    virtual int GetListKind() const { return 0; }
+
+    // The model side.
+    int GetItemCount() const;
+    int GetSelectedCount() const;
+    int GetFirstSelectedIndex() const;
+    // The next selected index after `after`; -1 when none.
+    int GetNextSelectedIndex(int after) const;
+    void SelectAll();
+    void ClearSelection(int post);
+    void ClearSelectionQuietly();
+    void SelectIndex(int index);
+    void SetItemStateAt(int index, int state);
+    void EnsureVisible(int index);
+    void ClearViews();
+
+    // Whole-list drawing (paint and tests): background, content, rubber band.
+    void DrawList(HDC dc, const RECT& client);
+    int GetScrollPosition() const { return m_position; }
+    int GetContentHeight() const { return m_contentHeight; }
+    void SetScrollPosition(int position);
+
+protected:
+    int ClientHeight() const;
+    // The press of the list framework: selection, capture and the band's timer.
+    void PressAt(POINT point);
+    void UpdateHover(POINT point);
+
+    LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
+    LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseHover(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSelectionChangedMessage(UINT, WPARAM, LPARAM, BOOL&);
+
+    CBaseLocalFolderView* m_view { nullptr };
+    SIZE m_itemSize { 90, 90 };
+    int m_position { 0 };
+    int m_contentHeight { 0 };
+    int m_mouseState { 0 };
+    int m_showNames { 0 };
+    COLORREF m_background { RGB(255, 255, 255) };
+};
+
+} // namespace editorlists

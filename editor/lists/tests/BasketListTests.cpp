@@ -1,0 +1,456 @@
+#include "lists/basket/CEditThumbList.h"
+#include "lists/basket/CImageListEditWnd.h"
+#include "lists/loader/ThumbnailLoader.h"
+
+#include "PhotoFiles.h"
+#include "TempEnv.h"
+#include "UIInterfaceMgr.h"
+#include "WindowPump.h"
+#include "common/files/AppFolders.h"
+#include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/CZPContentBase.h"
+#include "content/folders/CZPFolder.h"
+#include "suitelists/CThumbView.h"
+#include "winuserdlg.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace editorlists;
+using glimmora::test::PumpAndPaint;
+using glimmora::test::ShownColour;
+
+namespace {
+
+struct Told {
+    std::vector<std::pair<int, int>> selections; // has selection, state
+    std::vector<int> zooms;
+    std::vector<std::u16string> names;
+    std::vector<int> counts;
+};
+
+class Listener : public editor::IEidtThumbListListener, public editor::IEditListFileChangeListener {
+public:
+    explicit Listener(Told& told) : m_told(told) { }
+    void OnZoomWheel(int up) override { m_told.zooms.push_back(up); }
+    void OnSelectionChanged(int has, int state) override { m_told.selections.emplace_back(has, state); }
+    void OnFileChanged(const std::u16string& path, int, int, unsigned, unsigned, int, int count) override
+    {
+        m_told.names.push_back(std::filesystem::path(path).filename().u16string());
+        m_told.counts.push_back(count);
+    }
+
+private:
+    Told& m_told;
+};
+
+// A solid thumbnail on a photo of the list, as the loader would leave it.
+void GiveThumbnail(IZPContentBase* content, int w, int h, COLORREF colour)
+{
+    auto bitmap = std::make_shared<CZPLeadBitmap>();
+    ASSERT_TRUE(bitmap->CreateBlank(w, h, 24));
+    HDC dc = bitmap->GetImageDC();
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT all { 0, 0, w, h };
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    bitmap->ReleaseImageDC(dc);
+    int32_t size = 1, ignored = 0, state = 1;
+    content->SetThumbnail(bitmap, size, ignored, state);
+    if (auto* photo = dynamic_cast<CZPPhotoContent*>(content)) {
+        int32_t sw = w, sh = h, bits = 24, pages = 1;
+        photo->SetImageInfo(sw, sh, bits, pages);
+    }
+}
+
+bool NearShown(uint32_t rgb, COLORREF colour)
+{
+    const int r = static_cast<int>((rgb >> 16) & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF),
+              b = static_cast<int>(rgb & 0xFF);
+    return std::abs(r - GetRValue(colour)) < 40 && std::abs(g - GetGValue(colour)) < 40
+        && std::abs(b - GetBValue(colour)) < 40;
+}
+
+// Three photos (red, blue, green) in the edit set, shown by the basket list 400 × 150 in a
+// top-level window of the null display, cells of 103 px.
+class BasketListTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        glimmora::detail::ResetUserDataFolderForTests();
+        m_sync.SetNotice([] { });
+        m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
+        for (const auto& [name, colour] : { std::pair { "red.jpg", phototest::kRed },
+                 std::pair { "blue.jpg", phototest::kBlue }, std::pair { "green.jpg", phototest::kGreen } }) {
+            const std::filesystem::path path = tempDir() / name;
+            phototest::WritePhoto(path, 60, 40, colour, colour);
+            m_paths.push_back(path.u16string());
+            m_colours.push_back(colour);
+        }
+        m_sync.AddFiles(m_paths, 0);
+        m_frame = CreateWindowExW(
+            0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 150, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_list.CreateList(m_frame, { 0, 0, 400, 150 }, 1), nullptr);
+        // The list fills its whole client area in this test: no bar takes part of it.
+        m_list.ModifyStyle(WS_VSCROLL, 0);
+        m_list.SetWindowPos(nullptr, 0, 0, 400, 150, SWP_NOZORDER | SWP_FRAMECHANGED);
+        m_list.SetItemSize(103, 103);
+        m_list.AddThumbListListener(&m_listener);
+        m_list.AddFileChangeListener(&m_listener);
+        m_list.SetCommandSink([this](int id) { m_commands.push_back(id); });
+        Load();
+    }
+    void TearDown() override
+    {
+        m_list.DestroyWindow();
+        DestroyWindow(m_frame);
+        PumpAndPaint();
+        glimmora::detail::ResetUserDataFolderForTests();
+    }
+    void Load()
+    {
+        m_list.LoadFolder();
+        CZPFolder* folder = m_list.GetCurrentFolder();
+        ASSERT_NE(folder, nullptr);
+        for (int i = 0; i < folder->GetCount(); ++i) {
+            const std::u16string path = m_list.PathAt(i);
+            for (size_t p = 0; p < m_paths.size(); ++p)
+                if (m_paths[p] == path)
+                    GiveThumbnail(folder->GetAt(i).Get(), 60, 40, m_colours[p]);
+        }
+        m_list.Invalidate(FALSE);
+        PumpAndPaint();
+    }
+    std::vector<std::u16string> Listed() const
+    {
+        std::vector<std::u16string> names;
+        for (int i = 0; i < m_list.GetItemCount(); ++i)
+            names.push_back(std::filesystem::path(m_list.PathAt(i)).filename().u16string());
+        return names;
+    }
+    POINT CentreOf(int index) const
+    {
+        const RECT r = m_list.GetFolderView()->GetItem(index)->GetPictureRect();
+        return { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    }
+    void Press(POINT p, WPARAM keys = MK_LBUTTON)
+    {
+        m_list.SendMessage(WM_LBUTTONDOWN, keys, MAKELPARAM(p.x, p.y));
+        m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        PumpAndPaint();
+    }
+
+    CThumbListSyncMgr m_sync;
+    std::vector<std::u16string> m_paths;
+    std::vector<COLORREF> m_colours;
+    HWND m_frame { nullptr };
+    CEditThumbList m_list { m_sync };
+    Told m_told;
+    Listener m_listener { m_told };
+    std::vector<int> m_commands;
+};
+
+TEST_F(BasketListTest, ShowsTheSetAsCellsOnTheBasketGround)
+{
+    EXPECT_EQ(Listed(), (std::vector<std::u16string> { u"red.jpg", u"blue.jpg", u"green.jpg" }));
+    // Margins 30 and 10, cells 103 wide and 103 + 22 high, 5 px apart: three in a row.
+    const RECT first = m_list.GetFolderView()->GetItem(0)->GetRect();
+    const RECT third = m_list.GetFolderView()->GetItem(2)->GetRect();
+    EXPECT_EQ(first.left, 30);
+    EXPECT_EQ(first.top, 10);
+    EXPECT_EQ(first.right, 133);
+    EXPECT_EQ(first.bottom, 135);
+    EXPECT_EQ(third.left, 246);
+    EXPECT_EQ(m_list.GetContentHeight(), 155);
+
+    EXPECT_EQ(ShownColour(m_list, 10, 60), 0xBABABAu);
+    for (int i = 0; i < 3; ++i) {
+        const POINT c = CentreOf(i);
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(NearShown(ShownColour(m_list, c.x, c.y), m_colours[static_cast<size_t>(i)]))
+            << std::hex << ShownColour(m_list, c.x, c.y);
+    }
+}
+
+TEST_F(BasketListTest, ClickSelectsAndTellsTheToolbars)
+{
+    Press(CentreOf(1));
+    std::vector<std::u16string> selected;
+    m_list.GetSelectedPaths(selected);
+    EXPECT_EQ(selected, std::vector<std::u16string> { m_paths[1] });
+    ASSERT_FALSE(m_told.names.empty());
+    EXPECT_EQ(m_told.names.back(), u"blue.jpg");
+    EXPECT_EQ(m_told.counts.back(), 1);
+    ASSERT_FALSE(m_told.selections.empty());
+    EXPECT_EQ(m_told.selections.back(), std::make_pair(1, 0));
+
+    // A press on a photo of a multiple selection keeps the selection until the button is up.
+    m_list.SelectIndexes({ 1, 2 }, 1);
+    const POINT third = CentreOf(2);
+    m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(third.x, third.y));
+    EXPECT_EQ(m_list.GetSelectedCount(), 2);
+    EXPECT_EQ(m_told.counts.back(), 2);
+    m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(third.x, third.y));
+    PumpAndPaint();
+    selected.clear();
+    m_list.GetSelectedPaths(selected);
+    EXPECT_EQ(selected, std::vector<std::u16string> { m_paths[2] });
+
+    // A press between the cells clears the selection and says so.
+    m_told = {};
+    Press({ 10, 60 });
+    EXPECT_EQ(m_list.GetSelectedCount(), 0);
+    ASSERT_FALSE(m_told.selections.empty());
+    EXPECT_EQ(m_told.selections.back(), std::make_pair(0, 0));
+    ASSERT_FALSE(m_told.names.empty());
+    EXPECT_EQ(m_told.names.back(), u"");
+
+    // A double click without a selection runs nothing; with one, the edit command.
+    m_list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 60));
+    EXPECT_TRUE(m_commands.empty());
+    Press(CentreOf(0));
+    m_list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(CentreOf(0).x, CentreOf(0).y));
+    EXPECT_EQ(m_commands, std::vector<int> { CEditThumbList::kEditEachCommand });
+}
+
+TEST_F(BasketListTest, WheelScrollsAndCtrlWheelZooms)
+{
+    m_list.ModifyStyle(0, WS_VSCROLL);
+    // Content 155 high in 150: one notch down stops at the last page, up goes back to 0.
+    m_list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(m_list.GetScrollPosition(), m_list.GetContentHeight() - 150);
+    m_list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+    EXPECT_EQ(m_list.GetScrollPosition(), 0);
+
+    m_list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
+    m_list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(m_told.zooms, (std::vector<int> { 1, 0 }));
+    EXPECT_EQ(m_list.GetScrollPosition(), 0); // zooming does not scroll
+
+    // Without WS_VSCROLL the wheel does nothing.
+    m_list.ModifyStyle(WS_VSCROLL, 0);
+    m_list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(m_list.GetScrollPosition(), 0);
+}
+
+TEST_F(BasketListTest, FollowsTheSynchroniser)
+{
+    Press(CentreOf(2));
+    m_sync.SetState(m_paths[1], kStateModified);
+    EXPECT_EQ(m_list.GetSelectedModifiedCount(), 0);
+    m_sync.SetMode(kModeEditedOnly);
+    EXPECT_EQ(Listed(), std::vector<std::u16string> { u"blue.jpg" });
+    // The selected photo left the list: the first one listed is selected.
+    EXPECT_EQ(m_list.GetFirstSelectedIndex(), 0);
+    EXPECT_EQ(m_list.GetSelectedModifiedCount(), 1);
+
+    m_sync.SetMode(kModeAllPhotos);
+    EXPECT_EQ(Listed().size(), 3u);
+    m_sync.RemoveFiles({ m_paths[0] });
+    EXPECT_EQ(Listed(), (std::vector<std::u16string> { u"blue.jpg", u"green.jpg" }));
+
+    // A photo whose file is gone is not shown, but stays in the set.
+    std::filesystem::remove(std::filesystem::path(m_paths[2]));
+    m_sync.SyncWithDb(1);
+    EXPECT_EQ(Listed(), std::vector<std::u16string> { u"blue.jpg" });
+    std::vector<std::u16string> all;
+    m_sync.GetAllPaths(all);
+    EXPECT_EQ(all.size(), 2u);
+
+    m_sync.RemoveAll();
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+}
+
+TEST_F(BasketListTest, SelectsByIndexesAndPaths)
+{
+    EXPECT_EQ(m_list.SelectIndexes({ 0, 2, 7, -1 }, 1), 4);
+    std::vector<int> indexes;
+    m_list.GetSelectedIndexes(indexes);
+    EXPECT_EQ(indexes, (std::vector<int> { 0, 2 }));
+    EXPECT_EQ(m_list.SelectPaths({ m_paths[1], u"/nowhere.jpg" }, 1), 2);
+    indexes.clear();
+    m_list.GetSelectedIndexes(indexes);
+    EXPECT_EQ(indexes, std::vector<int> { 1 });
+    EXPECT_EQ(m_list.GetNextSelectedIndex(1), -1);
+    EXPECT_EQ(m_list.GetNextSelectedIndex(-1), 1);
+    EXPECT_EQ(m_list.GetNextSelectedIndex(2), -1); // the index after the last is out of range
+}
+
+// The whole screen: the list in its window with the toolbars, the size buttons and the actions.
+class BasketScreenTest : public glimmora::test::TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        glimmora::detail::ResetUserDataFolderForTests();
+        m_sync.SetNotice([] { });
+        m_sync.SetAskUser([](HWND, const std::u16string&, const std::u16string&, UINT) { return IDYES; });
+        for (const char* name : { "a.jpg", "b.jpg" }) {
+            const std::filesystem::path path = tempDir() / name;
+            phototest::WritePhoto(path, 30, 20, phototest::kRed, phototest::kRed);
+            m_paths.push_back(path.u16string());
+        }
+        m_sync.AddFiles(m_paths, 0);
+        m_frame = CreateWindowExW(
+            0, u"STATIC", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 500, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(m_screen.Create(m_frame, { 0, 0, 800, 500 }, WS_CHILD | WS_VISIBLE), nullptr);
+        PumpAndPaint();
+    }
+    void TearDown() override
+    {
+        m_screen.DestroyWindow();
+        DestroyWindow(m_frame);
+        PumpAndPaint();
+        editor::UIInterfaceMgr::SetCurrentAreaId(editor::UIInterfaceMgr::kEditWindowId);
+        // The screen's list took the process's loader, which lives until the program ends.
+        DestroyThumbnailLoader();
+        glimmora::detail::ResetUserDataFolderForTests();
+    }
+
+    CThumbListSyncMgr m_sync;
+    std::vector<std::u16string> m_paths;
+    HWND m_frame { nullptr };
+    CImageListEditWnd m_screen { m_sync };
+};
+
+TEST_F(BasketScreenTest, ShowsTheSetAndStepsTheThumbnailSize)
+{
+    EXPECT_EQ(editor::UIInterfaceMgr::GetCurrentAreaId(), editor::UIInterfaceMgr::kBasketWindowId);
+    EXPECT_EQ(CImageListEditWnd::Current(), &m_screen);
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(m_screen.GetBaseThumbList(), &list);
+
+    CImageListEditToolbar& toolbar = m_screen.GetEditToolbar();
+    EXPECT_EQ(toolbar.GetThumbSize(), 150); // nothing saved yet
+    EXPECT_EQ(list.GetItemSize().cx, 150);
+    struct Case {
+        int from;
+        bool up;
+        int to;
+    };
+    const Case cases[] = {
+        { 265, true, 265 },
+        { 103, false, 103 },
+        { 132, false, 103 },
+        { 136, false, 130 },
+        { 150, true, 170 },
+        { 149, true, 150 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        toolbar.SetThumbSize(c.from);
+        toolbar.SendMessage(WM_COMMAND, MAKEWPARAM(c.up ? CImageListEditToolbar::kEnlargeButton
+                                                        : CImageListEditToolbar::kShrinkButton,
+                                            0),
+            0);
+        EXPECT_EQ(toolbar.GetThumbSize(), c.to);
+        EXPECT_EQ(list.GetItemSize().cx, c.to);
+        EXPECT_EQ(list.GetItemSize().cy, c.to);
+    }
+    // Ctrl+wheel over the list steps the size too.
+    toolbar.SetThumbSize(150);
+    list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
+    EXPECT_EQ(toolbar.GetThumbSize(), 170);
+
+    // The upload panel: shown from a report on, cleared by 100.
+    EXPECT_EQ(toolbar.GetUploadProgress(), -1);
+    toolbar.ShowUploadProgress(40, u"a.jpg");
+    EXPECT_EQ(toolbar.GetUploadProgress(), 40);
+    toolbar.ShowUploadProgress(100, u"a.jpg");
+    EXPECT_EQ(toolbar.GetUploadProgress(), -1);
+}
+
+TEST_F(BasketScreenTest, TheLoaderGivesTheListsPhotosTheirThumbnails)
+{
+    CZPCacheManager* loader = GetThumbnailLoader();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(loader->WaitUntilIdle(30000));
+    PumpAndPaint();
+    CZPFolder* folder = m_screen.GetImageListWnd().GetThumbList().GetCurrentFolder();
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->GetCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        int32_t large = 1, small = 0;
+        EXPECT_TRUE(folder->GetAt(i)->HasThumbnail(small));
+        EXPECT_TRUE(folder->GetAt(i)->HasThumbnail(large));
+    }
+    // The arrived thumbnails were posted to the list, which drew them.
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    list.Invalidate(FALSE);
+    PumpAndPaint();
+    const RECT picture = list.GetFolderView()->GetItem(0)->GetPictureRect();
+    ASSERT_GT(picture.right - picture.left, 0);
+    EXPECT_TRUE(NearShown(ShownColour(list, (picture.left + picture.right) / 2, (picture.top + picture.bottom) / 2),
+        phototest::kRed));
+}
+
+TEST_F(BasketScreenTest, AScreenMadeInAHiddenWindowStillAsksForThumbnails)
+{
+    // As at the program's start: the main window is shown after the screen was made in it.
+    DestroyThumbnailLoader();
+    HWND hidden = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 800, 500, nullptr, nullptr, nullptr, nullptr);
+    {
+        CImageListEditWnd screen { m_sync };
+        ASSERT_NE(screen.Create(hidden, { 0, 0, 800, 500 }, WS_CHILD | WS_VISIBLE), nullptr);
+        ShowWindow(hidden, SW_SHOW);
+        CZPCacheManager* loader = GetThumbnailLoader();
+        ASSERT_NE(loader, nullptr);
+        ASSERT_TRUE(loader->WaitUntilIdle(30000));
+        CZPFolder* folder = screen.GetImageListWnd().GetThumbList().GetCurrentFolder();
+        ASSERT_NE(folder, nullptr);
+        ASSERT_EQ(folder->GetCount(), 2);
+        int32_t large = 1;
+        EXPECT_TRUE(folder->GetAt(0)->HasThumbnail(large));
+        screen.DestroyWindow();
+    }
+    DestroyWindow(hidden);
+    PumpAndPaint();
+}
+
+TEST_F(BasketScreenTest, AddRefusesLayeredPhotosAndExcludeRemovesTheSelection)
+{
+    CImageListBottomToolbar& bottom = m_screen.GetImageListWnd().GetBottomToolbar();
+    const std::filesystem::path added = tempDir() / "c.jpg";
+    phototest::WritePhoto(added, 30, 20, phototest::kBlue, phototest::kBlue);
+    std::vector<std::u16string> notices;
+    bottom.SetChooseFiles([&](HWND, const std::u16string&) {
+        return std::vector<std::u16string> { added.u16string(), (tempDir() / "layers.PSD").u16string() };
+    });
+    bottom.SetShowNotice([&](HWND, const std::u16string& text, const std::u16string&) { notices.push_back(text); });
+    bottom.AddPhotos();
+    PumpAndPaint();
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(list.PathAt(0), added.u16string());
+    EXPECT_EQ(notices.size(), 1u);
+
+    list.SelectPaths({ m_paths[0] }, 1);
+    bottom.SendMessage(WM_COMMAND, MAKEWPARAM(CImageListBottomToolbar::kRemoveSelected, 0), 0);
+    PumpAndPaint();
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(list.IndexOfPath(m_paths[0]), -1);
+    bottom.SendMessage(WM_COMMAND, MAKEWPARAM(CImageListBottomToolbar::kRemoveAll, 0), 0);
+    PumpAndPaint();
+    EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+TEST_F(BasketScreenTest, EditingTheSelectionSwitchesToTheEditWindow)
+{
+    // Without the edit window nothing happens.
+    CEditThumbList& list = m_screen.GetImageListWnd().GetThumbList();
+    list.SelectPaths({ m_paths[1] }, 1);
+    m_screen.RunCommand(CEditThumbList::kEditEachCommand);
+    EXPECT_EQ(editor::UIInterfaceMgr::GetCurrentAreaId(), editor::UIInterfaceMgr::kBasketWindowId);
+    EXPECT_TRUE(m_screen.IsWindowVisible());
+    m_screen.ShowArea(editor::UIInterfaceMgr::kEditWindowId);
+    EXPECT_FALSE(m_screen.IsWindowVisible());
+    EXPECT_EQ(editor::UIInterfaceMgr::GetCurrentAreaId(), editor::UIInterfaceMgr::kEditWindowId);
+    m_screen.ShowArea(editor::UIInterfaceMgr::kBasketWindowId);
+    EXPECT_TRUE(m_screen.IsWindowVisible());
+}
+
+} // namespace

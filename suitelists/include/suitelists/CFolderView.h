@@ -1,0 +1,205 @@
+#pragma once
+
+// The layout strategy of a thumbnail list: one folder view per list window owns one item view
+// per cell, arranges the cells in rows of equal columns, knows which are visible, draws them,
+// and keeps the focus, the Shift anchor, the selection and the rubber band. The list window
+// forwards its size, scroll position, paint, mouse and key events here and reacts to 3024.
+
+#include "common/sync/CZPCriticalSection.h"
+#include "content/folders/ContentRefPtr.h"
+#include "suitelists/CThumbView.h"
+#include "suitelists/ListRequests.h"
+#include "winuser.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CZPFolder;
+class CZPCacheManager;
+namespace Gdiplus {
+class Image;
+}
+
+class CScaledThumbCache;
+class CCellSnapshotCache;
+
+class CFolderView {
+public:
+    static constexpr UINT kSelectionChangedMessage = 3024;
+    static constexpr UINT kTifPageKeyMessage = 4025;
+    static constexpr COLORREF kBandFill = RGB(100, 128, 255);
+    static constexpr BYTE kBandAlpha = 60;
+    static constexpr COLORREF kBandEdge = RGB(50, 50, 160);
+
+    // The rubber band, saved and restored as one block.
+    struct DragState {
+        POINT press {};
+        POINT current {};
+        POINT origin {};
+        RECT rect {};
+        int active { 0 };
+        int scrollAtPress { 0 };
+        int multiSelect { 1 };
+    };
+
+    CFolderView();
+    virtual ~CFolderView();
+    CFolderView(const CFolderView&) = delete;
+    CFolderView& operator=(const CFolderView&) = delete;
+
+    virtual void Rebuild();
+    virtual int GetTotalHeight() const;
+    virtual int Layout();
+    virtual RECT GetItemRect(int index) const;
+    virtual POINT ClampToViewRect(POINT point) const;
+    virtual RECT GetViewRect() const { return m_viewRect; }
+    virtual int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    virtual void Draw(HDC dc, const RECT& update);
+    virtual CBaseLocalView* GetItem(int index) const;
+    virtual int OnLButtonDown(POINT point, int scroll, const RECT& listClient);
+    virtual int OnKeyDown(UINT key, int& scroll);
+
+    // Settings of the list window; none repaints.
+    void SetWindow(HWND window) { m_window = window; }
+    HWND GetWindow() const { return m_window; }
+    void SetItemSize(int width, int pictureHeight);
+    void SetGaps(int horizontal, int vertical);
+    void SetMargins(int left, int top, int right, int bottom) { m_margins = { left, top, right, bottom }; }
+    void SetClientRect(const RECT& rect) { m_clientRect = rect; }
+    void SetViewRect(const RECT& rect) { m_viewRect = rect; }
+    void SetShowName(int show) { m_showName = show; }
+    void SetNameHeight(int height) { m_nameHeight = height; }
+    void SetEmptyImage(Gdiplus::Image* image) { m_emptyImage = image; }
+    void SetHasUpItem(int value) { m_hasUpItem = value; }
+    int HasUpItem() const { return m_hasUpItem; }
+    void SetDrawShadow(int value) { m_drawShadow = value; }
+    int GetDrawShadow() const { return m_drawShadow; }
+    void SetMultiSelect(int value) { m_drag.multiSelect = value; }
+
+    SIZE GetItemSize() const { return { m_cellWidth, m_pictureHeight + m_nameHeight }; }
+    RECT GetMargins() const { return m_margins; }
+    RECT GetContentRect() const;
+    int GetFirstVisible() const { return m_firstVisible; }
+    int GetLastVisible() const { return m_endVisible; }
+    bool IsVisibleIndex(int index) const { return index >= m_firstVisible && index < m_endVisible; }
+    bool IsRubberBandActive() const { return m_drag.active != 0; }
+    int GetFocus() const { return m_focus; }
+    int GetAnchor() const { return m_anchor; }
+
+    // Grid arithmetic.
+    int GetColumnCount() const;
+    int GetRowHeight() const { return m_pictureHeight + m_nameHeight; }
+    int GetRowCount(int count) const;
+    int GetTotalRowCount() const;
+
+    // Selection and lookup.
+    void SelectIndex(int index, int state);
+    void SelectAll();
+    int ClearSelection(int notify);
+    int GetSelectedCount(int countUp) const;
+    int GetFirstSelected() const;
+    int GetNextSelected(int index) const;
+    CBaseLocalView* HitTest(POINT point) const;
+    RECT GetItemRectOfContent(IZPContentBase* content);
+
+    int OnLButtonUp(POINT point);
+    void OnMouseMove(int x, int y, int buttonDown);
+    void UpdateRubberBandSelection(int invalidate);
+    void DrawRubberBand(HDC dc);
+    void SetDragState(const DragState& state) { m_drag = state; }
+    DragState GetDragState() const { return m_drag; }
+    void EnsureVisible(int index, int& scroll);
+
+    void AddItem(std::unique_ptr<CBaseLocalView> item);
+    // A new thumbnail of the content arrived: its cell scales it again at the next draw.
+    void ForgetScaledThumbnail(int contentId);
+    // The ground under the cells, which transparent parts of thumbnails show.
+    void SetGround(COLORREF ground);
+    const CCellSnapshotCache& GetSnapshots() const { return *m_snapshots; }
+    void RemoveAllItems();
+    // Cloud-drive order: key 0 name, 6 date taken, 7 upload date.
+    void SortItems(int key, int ascending);
+
+protected:
+    bool ShiftHeld() const;
+    bool CtrlHeld() const;
+    void Notify(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    void SelectRange(int from, int to);
+    void StartRubberBand(POINT point, int scroll);
+    // A press on a cell: Shift range, Ctrl focus only (0), else that cell alone.
+    int PressOnCell(CBaseLocalView* hit);
+    // The rectangle of index `from` in the grid as the layout walks it.
+    int IndexOfView(const CBaseLocalView* view) const;
+
+    int m_cellWidth { 100 };
+    int m_pictureHeight { 100 };
+    int m_hgap { 1 };
+    int m_vgap { 1 };
+    RECT m_clientRect {};
+    RECT m_viewRect {};
+    RECT m_margins {};
+    std::vector<std::unique_ptr<CBaseLocalView>> m_items;
+    // The cells' thumbnails scaled to their drawn size (set in every layout).
+    std::unique_ptr<CScaledThumbCache> m_scaled;
+    // The cells' last drawings, copied while what they show and what lies under them stay.
+    std::unique_ptr<CCellSnapshotCache> m_snapshots;
+    int m_firstVisible { 0 };
+    int m_endVisible { 0 };
+    DragState m_drag;
+    int m_focus { 0 };
+    int m_anchor { 0 };
+    int m_showName { 0 };
+    int m_nameHeight { 0 };
+    Gdiplus::Image* m_emptyImage { nullptr };
+    int m_hasUpItem { 0 };
+    CZPCriticalSection m_lock { 4000 };
+    int m_drawShadow { 1 };
+    HWND m_window { nullptr };
+};
+
+// A folder view bound to a content folder and the thumbnail loader.
+class CBaseLocalFolderView : public CFolderView {
+public:
+    ~CBaseLocalFolderView() override;
+
+    void Rebuild() override;
+    virtual void RebuildAs(int viewType);
+    virtual bool CreateItemView(IZPContentBase* content, int itemIndex, int up);
+    virtual void RebindContents();
+    virtual void RequestThumbnails(int wake) { (void)wake; }
+    // The view type for a content of this list; -1 for none.
+    virtual int ViewTypeFor(IZPContentBase* content) const;
+
+    void SetLoader(CZPCacheManager* loader);
+    void SetRequester(ThumbnailRequester requester) { m_requester = std::move(requester); }
+    void SetFolder(CZPFolder* folder);
+    CZPFolder* GetFolder() const { return m_folder.Get(); }
+    std::u16string GetFolderPath() const;
+    ContentRefPtr<IZPContentBase> GetContentAt(int index) const;
+    int IndexOfContent(IZPContentBase* content) const;
+
+protected:
+    ThumbnailRequester m_requester;
+    ContentRefPtr<CZPFolder> m_folder;
+};
+
+class CLocalFolderView : public CBaseLocalFolderView {
+public:
+    void RequestThumbnails(int wake) override;
+};
+
+class CStoviaFolderView : public CLocalFolderView {
+public:
+    int ViewTypeFor(IZPContentBase* content) const override;
+};
+
+class CTifFolderView : public CBaseLocalFolderView {
+public:
+    int OnLButtonDown(POINT point, int scroll, const RECT& listClient) override;
+    int OnKeyDown(UINT key, int& scroll) override;
+    void RequestThumbnails(int wake) override;
+};
+
+class CBaseEditFolderView : public CBaseLocalFolderView { };
+class CEditFolderView : public CBaseEditFolderView { };
