@@ -236,6 +236,7 @@ public:
                 m_byId.erase(Sdl().SDL_GetWindowID(win));
                 m_windows.erase(hwnd);
                 Sdl().SDL_DestroyWindow(win);
+                KeepKeyboardWithoutManager();
             }
         });
     }
@@ -261,8 +262,15 @@ public:
         if (visible && CannotBeShown(hwnd))
             visible = false;
         Post([this, hwnd, visible] {
-            if (SDL_Window* win = Native(hwnd))
-                visible ? Sdl().SDL_ShowWindow(win) : Sdl().SDL_HideWindow(win);
+            SDL_Window* win = Native(hwnd);
+            if (!win)
+                return;
+            if (visible) {
+                Sdl().SDL_ShowWindow(win);
+            } else {
+                Sdl().SDL_HideWindow(win);
+                KeepKeyboardWithoutManager();
+            }
         });
     }
     void SetZOrder(HWND hwnd, HWND below) override
@@ -448,6 +456,28 @@ private:
         if (data)
             XFree(data);
         return found;
+    }
+    // Without a window manager the server gives the keyboard to no window once the window
+    // that had it is unmapped (a dialog closing), and nothing else gives it back: the window
+    // active here gets it, or every key would go nowhere until a click.
+    void KeepKeyboardWithoutManager()
+    {
+        HWND active = nullptr;
+        {
+            Guard g(Lock());
+            active = S().foreground;
+        }
+        SDL_Window* win = active ? Native(active) : nullptr;
+        ::Display* display = nullptr;
+        ::Window window = 0;
+        if (!win || !(Sdl().SDL_GetWindowFlags(win) & SDL_WINDOW_SHOWN) || !X11Of(win, display, window)
+            || WindowManagerRunning(win))
+            return;
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == None || focus == PointerRoot)
+            Sdl().SDL_SetWindowInputFocus(win);
     }
     // Brings a window to the front without activating it (SDL_RaiseWindow also asks for the
     // focus, which must stay with the window activated).
