@@ -210,8 +210,9 @@ bool VideoFileWriter::State::OpenVideo()
         return Fail("no video stream");
     videoContext.reset(avcodec_alloc_context3(videoEncoder));
     AVCodecContext* c = videoContext.get();
-    c->width = video.width;
-    c->height = video.height;
+    // 4:2:0 video needs even sides: an odd last row or column is left out.
+    c->width = video.width & ~1;
+    c->height = video.height & ~1;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->time_base = AVRational { 1, video.framesPerSecond };
     c->framerate = AVRational { video.framesPerSecond, 1 };
@@ -368,7 +369,7 @@ bool VideoFileWriter::AddVideoStream(const VideoStreamSpec& spec)
     State& s = *m_state;
     if (s.format)
         return s.Fail("streams are fixed once writing has begun");
-    if (spec.width <= 0 || spec.height <= 0 || spec.framesPerSecond <= 0 || (spec.width | spec.height) & 1)
+    if (spec.width < 2 || spec.height < 2 || spec.framesPerSecond <= 0)
         return s.Fail("bad video size or rate");
     const AVCodecID id = spec.codec == VideoCodec::Wmv2 ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MSMPEG4V3;
     s.videoEncoder = FindEncoder(id);
@@ -474,7 +475,8 @@ bool VideoFileWriter::WriteVideoFrame(const uint8_t* bgraBottomUp, int64_t time1
     const uint8_t* lastRow = bgraBottomUp + size_t(stride) * size_t(s.video.height - 1);
     const uint8_t* src[1] = { lastRow };
     const int srcStride[1] = { -stride };
-    sws_scale(s.toYuv.get(), src, srcStride, 0, s.video.height, f->data, f->linesize);
+    // The top rows of the picture: an odd bottom row (the first in memory) is the one left out.
+    sws_scale(s.toYuv.get(), src, srcStride, 0, s.video.height & ~1, f->data, f->linesize);
     f->pts = pts;
     if (!s.Encode(s.videoContext.get(), f, s.videoStream))
         return false;

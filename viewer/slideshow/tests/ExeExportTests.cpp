@@ -212,3 +212,36 @@ TEST(ExeExport, AnUncreatableTargetOrAVanishedItemFailsAndLeavesNothing)
         EXPECT_FALSE(fs::exists(dir.path / "show.exe"));
     }
 }
+
+TEST(ExeExport, AnItemOfFourGibibytesIsRefused)
+{
+    ExeTempDir dir;
+    WriteAll(dir.path / "player", kPlayer);
+    PlayerDigest digest(kPlayer);
+    struct Case {
+        uint64_t size;
+        ExportError error;
+    } cases[] = { { 0xFFFFFFFFull, ExportError::ItemTooLarge }, { 0xFFFFFFFEull, ExportError::ItemUnreadable } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        // Sparse: no disk is used.
+        WriteAll(dir.path / "huge.wav", "");
+        fs::resize_file(dir.path / "huge.wav", c.size);
+        CZPEExportExeFile exe;
+        auto* source = static_cast<ExeSourceBlock*>(exe.GetSettings()->blocks.at(0).block);
+        source->playerPath = dir.File("player");
+        source->media = { { dir.File("huge.wav"), kMediaMusic, 0 } };
+        exe.GetSettings()->targetPath = dir.File("huge");
+        exe.Open(exe.GetSettings());
+        if (c.error == ExportError::ItemUnreadable) {
+            // Just below the limit it is taken; shrinking it before the copy shows the size check.
+            ASSERT_EQ(exe.Items().size(), 1u);
+            EXPECT_EQ(exe.Items()[0].size, 0xFFFFFFFEu);
+            fs::resize_file(dir.path / "huge.wav", 10);
+        }
+        ASSERT_EQ(exe.Begin(), 1);
+        exe.End();
+        EXPECT_EQ(exe.GetError(), c.error);
+        EXPECT_FALSE(fs::exists(dir.path / "huge.exe"));
+    }
+}

@@ -498,3 +498,21 @@ TEST(WmvExport, WriteFailureOrUncreatableTargetLeavesNoFile)
     EXPECT_EQ(wmv.End(), 1);
     EXPECT_EQ(wmv.GetError(), ExportError::WriteFailed);
 }
+
+TEST(AviExport, AnOddOutputSizeLosesItsLastRowAndColumn)
+{
+    TempDir dir;
+    CZPEExportAVIFile avi;
+    Configure(avi, dir.File("odd"), 33, 25, 33, 25);
+    ASSERT_EQ(avi.Begin(), 1);
+    const auto frame = TwoBandFrame(33, 25, 0xC02020, 0x2020C0);
+    ASSERT_EQ(avi.OnData(frame.data(), int(frame.size()), IZPEDataCallBack::kVideoFrame), 1);
+    EXPECT_EQ(avi.End(), 1);
+    media::ProbedFile f;
+    ASSERT_TRUE(media::ProbeMediaFile(win32::ToUtf8(dir.File("odd.avi")), &f));
+    ASSERT_EQ(f.streams.size(), 1u);
+    EXPECT_EQ(f.streams[0].width, 32);
+    EXPECT_EQ(f.streams[0].height, 24);
+    EXPECT_TRUE(Near(ProbedPixel(f, 16, 3), 0xC02020, 24));
+    EXPECT_TRUE(Near(ProbedPixel(f, 16, 22), 0x2020C0, 24));
+}
