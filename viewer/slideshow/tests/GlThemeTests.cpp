@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 using namespace slideshow;
@@ -574,6 +576,101 @@ TEST(PhotoHangingTheme, LongPhotoTimesHoldTheLastFrameOfEachTurn)
         EXPECT_EQ(show.theme.Frame(), 110) << c.framesPerPhoto;
         EXPECT_EQ(show.theme.HoldCount(), 0);
     }
+}
+
+// The numbers of a recorded call such as "Vertex3f(1,2,3)".
+std::vector<float> Numbers(const std::string& call)
+{
+    std::vector<float> out;
+    const char* p = std::strchr(call.c_str(), '(');
+    while (p && *p && *p != ')') {
+        char* end = nullptr;
+        out.push_back(std::strtof(p + 1, &end));
+        p = end;
+    }
+    return out;
+}
+
+TEST(PhotoHangingTheme, PrintsHangFromTheLineInTheirFramesWithTheClampOnTop)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(3));
+    // Wall, line, clamp, big frames and the small frames with their borders.
+    show.resource.art = { { 26, { 8, 6, 0xFF808080 } }, { 27, { 4, 6, 0xFF000000 } }, { 28, { 24, 40, 0xFFFFFFFF } },
+        { 29, { 30, 22, 0xFFFFFFFF } }, { 30, { 22, 30, 0xFFFFFFFF } }, { 31, { 150, 110, 0xFFFFFFFF } },
+        { 32, { 110, 150, 0xFFFFFFFF } } };
+    show.resource.metrics = { { 30, 16 }, { 32, 8 } };
+    show.Start();
+    show.gl.keep = false;
+    show.Render(10);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1); // f = 10: the lines are in place, the prints still swing
+    const float u = ViewUnit();
+    const auto vertices = show.gl.Named("Vertex3f");
+    // Wall and two lines (12 vertices), then print 0: photo, frame, clamp.
+    ASSERT_GE(vertices.size(), 24u);
+    // A portrait place: the small portrait frame, 2 units wide, 2 x 150 / 110 high, top on the line.
+    EXPECT_NEAR(Numbers(vertices[16])[0], -5.6f * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[16])[1], (3.5f - 2 * 150.0f / 110) * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[18])[0], -3.6f * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[18])[1], 3.5f * u, 1e-5);
+    // The picture window inside the 8-pixel border.
+    const float bx = 8 * 2 / 110.0f, by = 8 * (2 * 150.0f / 110) / 150;
+    EXPECT_NEAR(Numbers(vertices[12])[0], (-5.6f + bx) * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[14])[1], (3.5f - by) * u, 1e-5);
+    // The clamp: its lower left corner at 0.4 of the window's width on its top edge, at 10/1080
+    // units per pixel.
+    const float clampX = (-5.6f + bx + 0.4f * (2 - 2 * bx)) * u, clampY = (3.5f - by) * u;
+    EXPECT_NEAR(Numbers(vertices[20])[0], clampX, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[20])[1], clampY, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[22])[0], clampX + 24 * 10 / 1080.0f * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[22])[1], clampY + 40 * 10 / 1080.0f * u, 1e-5);
+    // The photo (8 x 6) cropped to the window's 94 : 134: a 4 x 6 middle.
+    const auto tex = show.gl.Named("TexCoord2f");
+    EXPECT_EQ(tex[12], "TexCoord2f(0.25,0)");
+    EXPECT_EQ(tex[14], "TexCoord2f(0.75,1)");
+    // Print 0 drew 0 and 1: tilt -1, swing -1200 scaled by 1 - S[10].
+    const auto turns = show.gl.Named("Rotatef");
+    ASSERT_GE(turns.size(), 2u);
+    EXPECT_EQ(turns[0], "Rotatef(-1,0,0,1)");
+    EXPECT_NEAR(Numbers(turns[1])[0], (1 - 0.987574f) * -1200, 1e-3);
+    // Lower line prints start 10 units to the left, upper ones to the right, moving in.
+    show.gl.keep = false;
+    show.Render(44);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1); // f = 55: the first large print grows by sin(5 pi / 20)
+    EXPECT_NEAR(Numbers(show.gl.Named("Scalef")[0])[0], 0.7071068f, 1e-5);
+    EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(GL_LIGHTING)).size(), 1u) << "the wall is dimmed";
+    EXPECT_EQ(show.gl.Named("Disable(" + std::to_string(GL_LIGHTING)).size(), 1u) << "not the large print";
+}
+
+TEST(GlThemes, ThemeArtGoesIntoSharpClampedTexturesAndFrameRecords)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(1));
+    show.resource.art = { { 6, { 8, 8, 0xFF102030 } }, { 7, { 4, 6, 0xFFFF0000 } } };
+    show.resource.frameSizes = { { 15, { 445, 600 } }, { 25, { 47, 67 } } };
+    show.Start();
+    const ThemeFrameRecord& first = show.theme.FrameRecord(0);
+    EXPECT_EQ(first.artWidth, 445);
+    EXPECT_EQ(first.paddedWidth, 477);
+    EXPECT_EQ(first.paddedHeight, 632);
+    EXPECT_EQ(first.insets[3], 18);
+    EXPECT_EQ(show.theme.FrameRecord(10).paddedHeight, 99);
+    EXPECT_EQ(show.theme.FrameRecord(5).paddedWidth, 32) << "no size for that id: 0 plus the padding";
+    EXPECT_EQ(show.theme.ArtTextureSize(0).height, 6);
+    EXPECT_EQ(show.gl.uploads.count(show.theme.ArtTexture(0)), 1u);
+    EXPECT_EQ(show.gl.uploads.count(show.theme.ArtTexture(1)), 0u) << "missing art leaves its texture empty";
+    const auto& calls = show.gl.calls;
+    const auto bind = std::find(calls.begin(), calls.end(), "BindTexture(" + std::to_string(show.theme.ArtTexture(0)) + ")");
+    ASSERT_NE(bind, calls.end());
+    EXPECT_EQ(bind[1], "TexParameteri(" + std::to_string(GL_TEXTURE_MAG_FILTER) + "," + std::to_string(GL_NEAREST) + ")");
+    EXPECT_EQ(bind[3], "TexParameteri(" + std::to_string(GL_TEXTURE_WRAP_S) + "," + std::to_string(GL_CLAMP) + ")");
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_EQ(show.gl.Named("DeleteTextures")[0], "DeleteTextures(2,3,4,5,6,7,8,9)") << "the art goes first";
+    EXPECT_EQ(show.gl.Named("DeleteTextures")[1], "DeleteTextures(1)") << "then the background";
 }
 
 TEST(OrigamiTheme, ViewportIsTheLargestCentredOnePointTwoRectangle)
