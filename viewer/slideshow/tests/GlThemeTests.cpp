@@ -753,17 +753,18 @@ TEST(OrigamiTheme, ScenesBuildTheirGroupsAndReleaseFreesTheTenSlots)
     std::vector<size_t> groups;
     for (int scene = 1; scene <= 7; ++scene) {
         groups.push_back(show.theme.Groups().size());
-        if (scene == 2) {
+        if (scene == 2 || scene == 3) {
             // Scene 2 opens with the left photo, the two quarters, the unfolded left half, then
-            // the first fold: slots 0, 2, 3, then 1 twice.
+            // the first fold: slots 0, 2, 3, then 1 twice. Scene 3: the left photo, the zooming
+            // right one, then the two quarters sliding over.
             show.gl.keep = true;
             show.gl.Reset();
             show.Render(1);
             show.gl.keep = false;
             std::vector<std::string> expected;
-            for (int slot : { 0, 2, 3, 1, 1 })
+            for (int slot : scene == 2 ? std::vector<int> { 0, 2, 3, 1, 1 } : std::vector<int> { 2, 3, 0, 1 })
                 expected.push_back("BindTexture(" + std::to_string(show.theme.SlotTexture(slot)) + ")");
-            EXPECT_EQ(show.gl.Named("BindTexture"), expected);
+            EXPECT_EQ(show.gl.Named("BindTexture"), expected) << "scene " << scene;
             show.Render(99);
             continue;
         }
