@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <set>
 
 using namespace slideshow;
@@ -30,6 +33,19 @@ std::vector<Photo> Photos(int count, int w = 8, int h = 6)
     for (int n = 1; n <= count; ++n)
         photos.push_back({ w, h, Colour(n) });
     return photos;
+}
+
+// The numbers of a recorded call such as "Vertex3f(1,2,3)".
+std::vector<float> Numbers(const std::string& call)
+{
+    std::vector<float> out;
+    const char* p = std::strchr(call.c_str(), '(');
+    while (p && *p && *p != ')') {
+        char* end = nullptr;
+        out.push_back(std::strtof(p + 1, &end));
+        p = end;
+    }
+    return out;
 }
 
 // A GL theme fed by a fake resource, its calls going to a recorder.
@@ -205,6 +221,17 @@ TEST(MementoTheme, FlipStandsEdgeOnHalfwayAndShowsOnlyTheIncomingPhotoAfterwards
     // The still picture: the outgoing whole picture turned away, the incoming one mirrored.
     EXPECT_EQ(show.gl.Named("Rotatef"), std::vector<std::string> { "Rotatef(180,0,1,0)" });
     EXPECT_EQ(show.gl.Named("BindTexture"), (std::vector<std::string> { "BindTexture(6)", "BindTexture(12)" }));
+    // An 8 x 6 photo: half-width 5 x 8 / 6 units, half-height 5; the mirrored quad runs backward.
+    const float g = ViewUnit(), a = 5 * 8 / 6.0f;
+    const auto v = show.gl.Named("Vertex3f");
+    ASSERT_EQ(v.size(), 8u);
+    EXPECT_NEAR(Numbers(v[0])[0], -a * g, 1e-5);
+    EXPECT_NEAR(Numbers(v[0])[1], -5 * g, 1e-5);
+    EXPECT_NEAR(Numbers(v[2])[0], a * g, 1e-5);
+    EXPECT_NEAR(Numbers(v[2])[1], 5 * g, 1e-5);
+    EXPECT_NEAR(Numbers(v[4])[0], a * g, 1e-5);
+    EXPECT_NEAR(Numbers(v[6])[0], -a * g, 1e-5);
+    EXPECT_EQ(show.gl.Named("TexCoord2f")[2], "TexCoord2f(0.999,0.999)");
 }
 
 TEST(KenBurnsTheme, ZoomWindowsByDirection)
@@ -487,6 +514,40 @@ TEST(PhotoFlyTheme, BatchesFlyInFromTheirAngleAndOutTheOtherSide)
     EXPECT_EQ(show.theme.Frame(), 1);
 }
 
+TEST(PhotoFlyTheme, APrintIsItsPictureInsideEightFramePieces)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(1));
+    show.resource.frameSizes = { { 17, { 302, 219 } } };
+    show.Start();
+    show.gl.keep = false;
+    show.Render(20);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1); // f = 20: the print at its place in frame 2 (334 x 251 padded)
+    const float u = static_cast<float>(std::tan(static_cast<double>(0.5235987901687622f))) * 6 * 2 / 48;
+    const auto v = show.gl.Named("Vertex3f");
+    ASSERT_EQ(v.size(), 4u + 4u + 8 * 4u);
+    auto at = [&](size_t i, float x, float y) {
+        EXPECT_NEAR(Numbers(v[i])[0], x * u, 1e-4) << i;
+        EXPECT_NEAR(Numbers(v[i])[1], y * u, 1e-4) << i;
+    };
+    at(4, -151, -109); // the picture: odd pixels right and up
+    at(6, 151, 110);
+    at(8, -167, -126 + 18); // the left edge, between the corners
+    at(10, -149, 125 - 18);
+    at(16, -149, 125 - 18); // the top edge
+    at(18, 149, 125);
+    at(20, -149, -126); // the bottom edge: odd pixels down
+    at(30, 167, 125); // the top-right corner
+    at(36, -167, -126); // the bottom-left corner
+    at(38, -149, -108);
+    std::vector<std::string> pieces;
+    for (int k = 0; k < 8; ++k)
+        pieces.push_back("BindTexture(" + std::to_string(show.theme.ArtTexture(k)) + ")");
+    const auto binds = show.gl.Named("BindTexture");
+    EXPECT_EQ(std::vector<std::string>(binds.end() - 8, binds.end()), pieces);
+}
+
 TEST(PhotoFlyTheme, FeaturedPrintGrowsToTheMiddleAndZooms)
 {
     GlShow<CZPESlideThemePhotoFly> show(Photos(2, 8, 6));
@@ -574,6 +635,178 @@ TEST(PhotoHangingTheme, LongPhotoTimesHoldTheLastFrameOfEachTurn)
         EXPECT_EQ(show.theme.Frame(), 110) << c.framesPerPhoto;
         EXPECT_EQ(show.theme.HoldCount(), 0);
     }
+}
+
+TEST(PhotoHangingTheme, PrintsHangFromTheLineInTheirFramesWithTheClampOnTop)
+{
+    HangingRandom random;
+    GlShow<CZPESlideThemePhotoHanging> show(Photos(3));
+    // Wall, line, clamp, big frames and the small frames with their borders.
+    show.resource.art = { { 26, { 8, 6, 0xFF808080 } }, { 27, { 4, 6, 0xFF000000 } }, { 28, { 24, 40, 0xFFFFFFFF } },
+        { 29, { 30, 22, 0xFFFFFFFF } }, { 30, { 22, 30, 0xFFFFFFFF } }, { 31, { 150, 110, 0xFFFFFFFF } },
+        { 32, { 110, 150, 0xFFFFFFFF } } };
+    show.resource.metrics = { { 30, 16 }, { 32, 8 } };
+    show.Start();
+    show.gl.keep = false;
+    show.Render(10);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1); // f = 10: the lines are in place, the prints still swing
+    const float u = ViewUnit();
+    const auto vertices = show.gl.Named("Vertex3f");
+    // Wall and two lines (12 vertices), then print 0: photo, frame, clamp.
+    ASSERT_GE(vertices.size(), 24u);
+    // A portrait place: the small portrait frame, 2 units wide, 2 x 150 / 110 high, top on the line.
+    EXPECT_NEAR(Numbers(vertices[16])[0], -5.6f * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[16])[1], (3.5f - 2 * 150.0f / 110) * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[18])[0], -3.6f * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[18])[1], 3.5f * u, 1e-5);
+    // The picture window inside the 8-pixel border.
+    const float bx = 8 * 2 / 110.0f, by = 8 * (2 * 150.0f / 110) / 150;
+    EXPECT_NEAR(Numbers(vertices[12])[0], (-5.6f + bx) * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[14])[1], (3.5f - by) * u, 1e-5);
+    // The clamp: its lower left corner at 0.4 of the window's width on its top edge, at 10/1080
+    // units per pixel.
+    const float clampX = (-5.6f + bx + 0.4f * (2 - 2 * bx)) * u, clampY = (3.5f - by) * u;
+    EXPECT_NEAR(Numbers(vertices[20])[0], clampX, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[20])[1], clampY, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[22])[0], clampX + 24 * 10 / 1080.0f * u, 1e-5);
+    EXPECT_NEAR(Numbers(vertices[22])[1], clampY + 40 * 10 / 1080.0f * u, 1e-5);
+    // The photo (8 x 6) cropped to the window's 94 : 134: a 4 x 6 middle.
+    const auto tex = show.gl.Named("TexCoord2f");
+    EXPECT_EQ(tex[12], "TexCoord2f(0.25,0)");
+    EXPECT_EQ(tex[14], "TexCoord2f(0.75,1)");
+    // Print 0 drew 0 and 1: tilt -1, swing -1200 scaled by 1 - S[10].
+    const auto turns = show.gl.Named("Rotatef");
+    ASSERT_GE(turns.size(), 2u);
+    EXPECT_EQ(turns[0], "Rotatef(-1,0,0,1)");
+    EXPECT_NEAR(Numbers(turns[1])[0], (1 - 0.987574f) * -1200, 1e-3);
+    // Lower line prints start 10 units to the left, upper ones to the right, moving in.
+    show.gl.keep = false;
+    show.Render(44);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1); // f = 55: the first large print grows by sin(5 pi / 20)
+    EXPECT_NEAR(Numbers(show.gl.Named("Scalef")[0])[0], 0.7071068f, 1e-5);
+    EXPECT_EQ(show.gl.Named("Enable(" + std::to_string(GL_LIGHTING)).size(), 1u) << "the wall is dimmed";
+    EXPECT_EQ(show.gl.Named("Disable(" + std::to_string(GL_LIGHTING)).size(), 1u) << "not the large print";
+    show.gl.keep = false;
+    show.Render(64);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1); // f = 120: the second print of the upper line stands alone
+    EXPECT_EQ(show.gl.Named("Scalef"), std::vector<std::string> { "Scalef(1,1,1)" });
+    show.gl.keep = false;
+    show.Render(324);
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.Render(1); // f = 445: lower line, k = 5 of print 6's turn
+    // Print 5 (portrait, 8 x 22 / 30 units) shrinks by cos 45 degrees and moves left by its width;
+    // print 6 (landscape, 5 x 30 / 22 units) grows by sin 45 degrees and moves right.
+    const auto moves = show.gl.Named("Translatef");
+    const auto scales = show.gl.Named("Scalef");
+    ASSERT_EQ(scales.size(), 2u);
+    EXPECT_NEAR(Numbers(scales[0])[0], 0.7071068f, 1e-5);
+    EXPECT_NEAR(Numbers(scales[1])[0], 0.7071068f, 1e-5);
+    std::vector<float> offsets;
+    for (const std::string& m : moves)
+        if (Numbers(m)[1] == 0 && Numbers(m)[2] == 0 && Numbers(m)[0] != 0)
+            offsets.push_back(Numbers(m)[0]);
+    ASSERT_GE(offsets.size(), 2u);
+    EXPECT_NEAR(offsets[offsets.size() - 2], -8 * 22 / 30.0f * 0.7071068f * u, 1e-5);
+    EXPECT_NEAR(offsets.back(), 5 * 30 / 22.0f * 0.7071068f * u, 1e-5);
+}
+
+TEST(GlThemes, ThemeArtGoesIntoSharpClampedTexturesAndFrameRecords)
+{
+    GlShow<CZPESlideThemePhotoFly> show(Photos(1));
+    show.resource.art = { { 6, { 8, 8, 0xFF102030 } }, { 7, { 4, 6, 0xFFFF0000 } } };
+    show.resource.frameSizes = { { 15, { 445, 600 } }, { 25, { 47, 67 } } };
+    show.Start();
+    const ThemeFrameRecord& first = show.theme.FrameRecord(0);
+    EXPECT_EQ(first.artWidth, 445);
+    EXPECT_EQ(first.paddedWidth, 477);
+    EXPECT_EQ(first.paddedHeight, 632);
+    EXPECT_EQ(first.insets[3], 18);
+    EXPECT_EQ(show.theme.FrameRecord(10).paddedHeight, 99);
+    EXPECT_EQ(show.theme.FrameRecord(5).paddedWidth, 32) << "no size for that id: 0 plus the padding";
+    EXPECT_EQ(show.theme.ArtTextureSize(0).height, 6);
+    EXPECT_EQ(show.gl.uploads.count(show.theme.ArtTexture(0)), 1u);
+    EXPECT_EQ(show.gl.uploads.count(show.theme.ArtTexture(1)), 0u) << "missing art leaves its texture empty";
+    const auto& calls = show.gl.calls;
+    const auto bind = std::find(calls.begin(), calls.end(), "BindTexture(" + std::to_string(show.theme.ArtTexture(0)) + ")");
+    ASSERT_NE(bind, calls.end());
+    EXPECT_EQ(bind[1], "TexParameteri(" + std::to_string(GL_TEXTURE_MAG_FILTER) + "," + std::to_string(GL_NEAREST) + ")");
+    EXPECT_EQ(bind[3], "TexParameteri(" + std::to_string(GL_TEXTURE_WRAP_S) + "," + std::to_string(GL_CLAMP) + ")");
+    show.gl.Reset();
+    show.theme.Release();
+    EXPECT_EQ(show.gl.Named("DeleteTextures")[0], "DeleteTextures(2,3,4,5,6,7,8,9)") << "the art goes first";
+    EXPECT_EQ(show.gl.Named("DeleteTextures")[1], "DeleteTextures(1)") << "then the background";
+}
+
+TEST(OrigamiTheme, ScenesBuildTheirGroupsAndReleaseFreesTheTenSlots)
+{
+    GlShow<CZPESlideThemeOrigami> show(Photos(12));
+    show.Start();
+    EXPECT_EQ(show.gl.Named("GenTextures"), std::vector<std::string> { "GenTextures(10)" });
+    show.gl.keep = false;
+    std::vector<size_t> groups;
+    for (int scene = 1; scene <= 7; ++scene) {
+        groups.push_back(show.theme.Groups().size());
+        if (scene == 2 || scene == 3) {
+            // Scene 2 opens with the left photo, the two quarters, the unfolded left half, then
+            // the first fold: slots 0, 2, 3, then 1 twice. Scene 3: the left photo, the zooming
+            // right one, then the two quarters sliding over.
+            show.gl.keep = true;
+            show.gl.Reset();
+            show.Render(1);
+            show.gl.keep = false;
+            std::vector<std::string> expected;
+            for (int slot : scene == 2 ? std::vector<int> { 0, 2, 3, 1, 1 } : std::vector<int> { 2, 3, 0, 1 })
+                expected.push_back("BindTexture(" + std::to_string(show.theme.SlotTexture(slot)) + ")");
+            EXPECT_EQ(show.gl.Named("BindTexture"), expected) << "scene " << scene;
+            show.Render(99);
+            continue;
+        }
+        show.Render(scene == 7 ? 10 : 100);
+    }
+    EXPECT_EQ(groups, (std::vector<size_t> { 2, 9, 4, 4, 4, 8, 3 }));
+    show.gl.keep = true;
+    show.gl.Reset();
+    show.theme.Release();
+    const auto deleted = show.gl.Named("DeleteTextures");
+    ASSERT_EQ(deleted.size(), 1u);
+    const std::vector<float> names = Numbers(deleted[0]);
+    EXPECT_EQ(std::set<float>(names.begin(), names.end()), (std::set<float> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
+}
+
+TEST(GlThemes, ThemesWithoutAResourceDrawWithoutPhotos)
+{
+    slidetest::FixedRandom fixed(0);
+    auto run = [](IZPESlideTheme& theme, int expectedPercent) {
+        GlRecorder gl;
+        gl.keep = false;
+        SlideThemeInit init;
+        init.width = 32;
+        init.height = 24;
+        EXPECT_EQ(theme.Init(init), 1);
+        int percent = -1;
+        for (int i = 0; i < 200; ++i)
+            percent = theme.RenderFrame();
+        EXPECT_EQ(percent, expectedPercent) << theme.GetThemeId();
+        theme.Release();
+    };
+    CZPESlideThemeMemento memento;
+    run(memento, 0);
+    CZPESlideThemeKenBurns kenBurns;
+    run(kenBurns, 0);
+    CZPESlideThemePhotoFly fly;
+    run(fly, 0);
+    CZPESlideThemePhotoHanging hanging;
+    run(hanging, 0);
+    // Small shows report Origami's scene: 200 frames reach scene 3.
+    CZPESlideThemeOrigami origami;
+    run(origami, 42);
 }
 
 TEST(OrigamiTheme, ViewportIsTheLargestCentredOnePointTwoRectangle)

@@ -46,11 +46,11 @@ TEST(GlTextureUtils, BrightnessBands)
         { 0xFF000000, 4 },
         { 0xFFC9C9C9, 0 }, // Y 201
         { 0xFFC8C8C8, 1 }, // Y exactly 200
-        { 0xFF989898, 1 }, // 152
-        { 0xFF959595, 2 }, // 149
-        { 0xFF666666, 2 }, // 102
-        { 0xFF636363, 3 }, // 99
-        { 0xFF343434, 3 }, // 52
+        { 0xFF979797, 1 }, // 151
+        { 0xFF969696, 2 }, // exactly 150
+        { 0xFF656565, 2 }, // 101
+        { 0xFF646464, 3 }, // exactly 100
+        { 0xFF333333, 3 }, // 51
         { 0xFF323232, 4 }, // exactly 50
         { 0xFF0000FF, 3 }, // blue alone weighs 0.34: Y 86
         { 0xFFFF0000, 3 }, // red alone weighs 0.33: Y 84
