@@ -1,6 +1,7 @@
 #include "PortalFixture.h"
 
 #include "account/AccountSettings.h"
+#include "account/CloudDriveLogin.h"
 
 #include "LoopbackServer.h"
 
@@ -39,7 +40,25 @@ void StartPortalFakes(std::unique_ptr<FakeAlbumServer>& id, std::unique_ptr<Fake
 
 void PortalTest::SetUp()
 {
+    // The module keeps its own registry and data folder: they follow this test's home.
+    online::ResetModuleForTests();
     StartPortalFakes(m_id, m_static, m_toolbar);
+    PointDriveLookupAt("127.0.0.1", 9);
+}
+
+void PortalTest::TearDown()
+{
+    account::CloseProcessCloudDrive();
+}
+
+void PortalTest::PointDriveLookupAt(const std::string& host, int port)
+{
+    CRegistry registry(HKEY_CURRENT_USER);
+    constexpr const char16_t* kDriveKey = u"Software\\Tessaly Corporation\\Glimmora\\CloudDrive";
+    ASSERT_TRUE(registry.WriteString(kDriveKey, u"LookupHost", win32::FromUtf8(host).c_str()));
+    ASSERT_TRUE(registry.WriteDword(kDriveKey, u"LookupPort", static_cast<DWORD>(port)));
+    ASSERT_TRUE(registry.WriteDword(kDriveKey, u"LookupSecure", 0));
+    ASSERT_TRUE(registry.WriteString(kDriveKey, u"AllowedDomain", u"127.0.0.1"));
 }
 
 void PortalTest::WriteSetting(const char16_t* name, const std::string& value)

@@ -24,9 +24,14 @@ void StartPortalFakes(std::unique_ptr<FakeAlbumServer>& id, std::unique_ptr<Fake
 
 class PortalTest : public TempEnvTest {
 protected:
+    // Every test's cloud-drive look-up points at a closed loopback port unless it says otherwise.
     void SetUp() override;
+    // Closes the process's cloud drive.
+    void TearDown() override;
 
 public:
+    // The cloud drive's look-up service (plain HTTP) and the only address it may hand out.
+    static void PointDriveLookupAt(const std::string& host, int port);
     static void WriteSetting(const char16_t* name, const std::string& value);
     // "<host>:<port>" of a fake, as the Host header names it.
     static std::string HostOf(const FakeAlbumServer& server) { return server.Host(); }

@@ -4,6 +4,7 @@
 
 #include "api/stovia/IStoviaDrive.h"
 #include "win32/SystemLibrary.h"
+#include "winuser.h"
 
 #include <string>
 
@@ -36,6 +37,84 @@ const GlimmoraOnlineTable* Module()
     }();
     return table;
 }
+
+// A notice of the module's workers, posted to the relay window: wParam the module's message,
+// lParam its argument.
+constexpr UINT kRelayedNotice = WM_APP + 0x4C1;
+constexpr const char16_t* kRelayClass = u"GlimmoraOnlineRelay";
+
+// The program's side of the module's cloud drive: a message-only window on the thread that made
+// it carries the module's notices there.
+class RelayedCloudDrive final : public online::ICloudDrive {
+public:
+    static std::unique_ptr<online::ICloudDrive> Open(const GlimmoraOnlineTable& module)
+    {
+        WNDCLASSW wc {};
+        wc.lpfnWndProc = Proc;
+        wc.lpszClassName = kRelayClass;
+        RegisterClassW(&wc); // an existing class is reused
+        auto drive = std::unique_ptr<RelayedCloudDrive>(new RelayedCloudDrive);
+        drive->m_window = CreateWindowExW(
+            0, kRelayClass, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        if (!drive->m_window)
+            return nullptr;
+        SetWindowLongPtrW(drive->m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(drive.get()));
+        drive->m_inner = module.OpenCloudDrive(Relay, drive->m_window);
+        if (!drive->m_inner)
+            return nullptr;
+        return drive;
+    }
+
+    ~RelayedCloudDrive() override
+    {
+        // The module's workers stop before the window goes.
+        delete m_inner;
+        if (m_window)
+            DestroyWindow(m_window);
+    }
+
+    online::DriveSignIn SignIn(const std::u16string& userId, const std::string& cookie) override
+    {
+        return m_inner->SignIn(userId, cookie);
+    }
+    void SignOut() override { m_inner->SignOut(); }
+    bool IsOpen() override { return m_inner->IsOpen(); }
+    std::u16string DriveRoot() override { return m_inner->DriveRoot(); }
+    bool SyncFolder(const std::u16string& mirrorFolder, std::vector<online::DriveEntry>& entries) override
+    {
+        return m_inner->SyncFolder(mirrorFolder, entries);
+    }
+    std::u16string ToDisplayPath(const std::u16string& mirrorPath) override
+    {
+        return m_inner->ToDisplayPath(mirrorPath);
+    }
+    bool IsInCacheFolder(const std::u16string& path) override { return m_inner->IsInCacheFolder(path); }
+    void Deliver(unsigned message, uintptr_t argument) override { m_inner->Deliver(message, argument); }
+
+private:
+    RelayedCloudDrive() = default;
+
+    static bool Relay(void* context, unsigned message, uintptr_t argument)
+    {
+        return PostMessageW(static_cast<HWND>(context), kRelayedNotice, static_cast<WPARAM>(message),
+                   static_cast<LPARAM>(argument))
+            != FALSE;
+    }
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kRelayedNotice) {
+            auto* drive = reinterpret_cast<RelayedCloudDrive*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+            if (drive && drive->m_inner)
+                drive->m_inner->Deliver(static_cast<unsigned>(wParam), static_cast<uintptr_t>(lParam));
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    HWND m_window { nullptr };
+    online::ICloudDrive* m_inner { nullptr };
+};
 
 } // namespace
 
@@ -75,6 +154,24 @@ std::unique_ptr<IStoviaDrive> CreateStoviaDrive()
 {
     const GlimmoraOnlineTable* module = Module();
     return std::unique_ptr<IStoviaDrive>(module ? module->CreateStoviaDrive() : nullptr);
+}
+
+std::unique_ptr<ICloudDrive> OpenCloudDrive()
+{
+    const GlimmoraOnlineTable* module = Module();
+    return module ? RelayedCloudDrive::Open(*module) : nullptr;
+}
+
+std::unique_ptr<IDriveUploader> CreateDriveUploader()
+{
+    const GlimmoraOnlineTable* module = Module();
+    return std::unique_ptr<IDriveUploader>(module ? module->CreateDriveUploader() : nullptr);
+}
+
+void ResetModuleForTests()
+{
+    if (const GlimmoraOnlineTable* module = Module())
+        module->ResetForTests();
 }
 
 void TrustCertificateAuthorityForTests(const std::string& pemFile)

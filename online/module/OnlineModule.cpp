@@ -14,6 +14,12 @@
 #include <istream>
 #include <memory>
 
+namespace online::module {
+online::ICloudDrive* OpenCloudDrive(online::NoticeRelay relay, void* context);
+void ResetForTests();
+online::IDriveUploader* CreateDriveUploader();
+} // namespace online::module
+
 namespace {
 
 constexpr size_t kReadChunk = 4096;
@@ -168,6 +174,9 @@ const GlimmoraOnlineTable kTable = {
     ResolveUrl,
     CreateStoviaDrive,
     TrustForTests,
+    online::module::OpenCloudDrive,
+    online::module::ResetForTests,
+    online::module::CreateDriveUploader,
 };
 
 } // namespace

@@ -1,12 +1,23 @@
 #include "online/Online.h"
 
+#include "FakeAlbumServer.h"
+#include "FakeDriveService.h"
 #include "LoopbackServer.h"
+#include "TempEnv.h"
 #include "api/stovia/IStoviaDrive.h"
+#include "common/registry/CRegistry.h"
+#include "winreg.h"
+#include "winuser.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -184,6 +195,23 @@ TEST(OnlineModule, MakesTheCloudDrivesClient)
     EXPECT_FALSE(drive->IsConnected());
 }
 
+// One cloud drive per process: a second is refused while the first lives. A drive never
+// signed in has no mirror and lists nothing.
+TEST(OnlineModule, OneCloudDriveAtATime)
+{
+    std::unique_ptr<online::ICloudDrive> first = online::OpenCloudDrive();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(online::OpenCloudDrive(), nullptr);
+    EXPECT_FALSE(first->IsOpen());
+    EXPECT_EQ(first->DriveRoot(), u"");
+    std::vector<online::DriveEntry> entries { { u"left", false } };
+    EXPECT_FALSE(first->SyncFolder(u"/tmp", entries));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_FALSE(first->SignIn(u"", "qid=1").open);
+    first.reset();
+    EXPECT_NE(online::OpenCloudDrive(), nullptr);
+}
+
 // A fresh process each: the module is opened once per run.
 TEST(OnlineModule, WithoutTheModuleEverythingIsUnavailable)
 {
@@ -209,12 +237,129 @@ TEST(OnlineModule, WithoutTheModuleEverythingIsUnavailable)
                 faults += online::ParseUrl("https://a.example/", parts) ? 4 : 0;
                 faults += online::ResolveUrl("https://a.example/", "b").empty() ? 0 : 8;
                 faults += online::CreateStoviaDrive() ? 16 : 0;
+                faults += online::OpenCloudDrive() ? 32 : 0;
+                faults += online::CreateDriveUploader() ? 64 : 0;
                 online::TrustCertificateAuthorityForTests(LoopbackServer::TestAuthorityFile());
                 std::exit(faults);
             },
             testing::ExitedWithCode(0), "");
     }
     std::remove(notALibrary.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// The module's cloud drive against the album API, its thumbnail host, and the drive's look-up
+// service with the drive, all on loopback, in a home of the test's own.
+class OnlineCloudDriveTest : public TempEnvTest {
+protected:
+    void SetUp() override
+    {
+        TrustTestAuthority();
+        online::ResetModuleForTests();
+        m_album.Answer("/api/member/getInitData",
+            FakeReply { 200,
+                R"({"resultcode":"000","resultvalue":{"server":{"userid":"kim","setidc":"s1","thumbdomain":")"
+                    + m_thumbs.Host() + R"("}}})",
+                {}, {} });
+        m_album.Answer("/api/stoviaFolder/getList",
+            FakeReply { 200,
+                R"({"resultcode":"000","resultvalue":{"folderPath":"/","totalCount":1,"list":[)"
+                R"({"catalogType":"file","fileId":"k1","fileName":"a.jpg"}]}})",
+                {}, {} });
+        m_thumbs.Answer("/k1", FakeReply { 200, "THUMB", {}, {} });
+        Write(u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Cloud", u"AlbumApiBase", m_album.Base());
+        Write(u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Cloud", u"ServiceDomain", "127.0.0.1");
+        Write(kDriveKey, u"LookupHost", "127.0.0.1");
+        Write(kDriveKey, u"AllowedDomain", "127.0.0.1");
+        ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER).WriteDword(kDriveKey, u"LookupPort", m_drive.lookup().port()));
+        m_drive.AddFolder("/trip/");
+        m_drive.PutFile("/a.jpg", "JPEG");
+        m_drive.PutFile("/b.jpg", "JPEG");
+    }
+
+    static void Write(const char16_t* key, const char16_t* name, const std::string& value)
+    {
+        ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER).WriteString(key, name, win32::FromUtf8(value).c_str()));
+    }
+
+    template <class Done> static bool PumpUntil(Done done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            MSG message {};
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+        }
+        return true;
+    }
+
+    static constexpr const char16_t* kDriveKey = u"Software\\Tessaly Corporation\\Glimmora\\CloudDrive";
+    FakeAlbumServer m_album { LoopbackServer::TrustedTlsContext() };
+    FakeAlbumServer m_thumbs;
+    FakeDriveService m_drive;
+};
+
+TEST_F(OnlineCloudDriveTest, SignsInMirrorsAFolderAndRelaysTheThumbnailsEnd)
+{
+    std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();
+    ASSERT_NE(drive, nullptr);
+    const online::DriveSignIn signIn = drive->SignIn(u"kim", "qid=abc");
+    ASSERT_TRUE(signIn.open);
+    EXPECT_EQ(signIn.detail, 0);
+    EXPECT_TRUE(drive->IsOpen());
+    const std::u16string root = drive->DriveRoot();
+    const std::filesystem::path rootPath(win32::ToUtf8(root));
+    EXPECT_EQ(rootPath, m_env.dataHome() / "Velora" / "Glimmora" / "Stovia" / "kim" / "Thumb" / "Stovia");
+    EXPECT_TRUE(drive->IsInCacheFolder(root + u"/a.jpg"));
+    EXPECT_FALSE(drive->IsInCacheFolder(u"/tmp/a.jpg"));
+    EXPECT_EQ(drive->ToDisplayPath(root + u"/trip"), u"Stovia/trip");
+
+    std::filesystem::create_directories(rootPath);
+    std::vector<online::DriveEntry> entries;
+    ASSERT_TRUE(drive->SyncFolder(root, entries));
+    std::vector<std::string> names;
+    for (const online::DriveEntry& entry : entries)
+        names.push_back(win32::ToUtf8(entry.name) + (entry.folder ? "/" : ""));
+    EXPECT_EQ(names, (std::vector<std::string> { "trip/", "a.jpg" }));
+    EXPECT_TRUE(std::filesystem::is_directory(rootPath / "trip"));
+    EXPECT_FALSE(std::filesystem::exists(rootPath / "b.jpg"));
+    const std::filesystem::path photo = rootPath / "a.jpg";
+    constexpr time_t kDriveTime = 1330561800; // 2012-03-01 09:30 in Seoul
+    EXPECT_TRUE(PumpUntil([&] {
+        struct stat info { };
+        return stat(photo.c_str(), &info) == 0 && info.st_mtime == kDriveTime;
+    }));
+    EXPECT_EQ(ReadFile(photo), "THUMB");
+    EXPECT_FALSE(drive->SyncFolder(rootPath.parent_path().u16string(), entries)) << "outside the drive's mirror";
+    EXPECT_TRUE(entries.empty());
+
+    drive->SignOut();
+    EXPECT_FALSE(drive->IsOpen());
+    EXPECT_EQ(drive->DriveRoot(), u"");
+    EXPECT_FALSE(drive->SyncFolder(root, entries));
+    drive.reset();
+    online::ResetModuleForTests();
+}
+
+// The drive's refusal reaches the caller with its code; a drive that cannot be found is closed.
+TEST_F(OnlineCloudDriveTest, ARefusedOrUnreachableDriveStaysClosed)
+{
+    std::unique_ptr<online::ICloudDrive> drive = online::OpenCloudDrive();
+    ASSERT_NE(drive, nullptr);
+    ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER).WriteDword(kDriveKey, u"LookupPort", 9));
+    const online::DriveSignIn signIn = drive->SignIn(u"kim", "qid=abc");
+    EXPECT_FALSE(signIn.open);
+    EXPECT_FALSE(drive->IsOpen());
+    EXPECT_EQ(drive->DriveRoot(), u"");
+    EXPECT_TRUE(m_drive.Requests().empty());
+    drive.reset();
+    online::ResetModuleForTests();
 }
 
 } // namespace

@@ -61,6 +61,11 @@ void SetWebPageOpener(WebPageOpener opener)
     Opener() = opener ? std::move(opener) : WebPageOpener(OpenWithShell);
 }
 
+bool OpenWebPage(const std::u16string& address)
+{
+    return address.rfind(u"https://", 0) == 0 && Opener()(address);
+}
+
 std::u16string StoviaAlbumPageAddress()
 {
     HKEY key = nullptr;

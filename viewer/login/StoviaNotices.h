@@ -19,6 +19,8 @@ constexpr WORD kNotUseHintText = 331;
 using WebPageOpener = std::function<bool(const std::u16string& address)>;
 // The opener the notices use (xdg-open through the shell by default); tests put their own in.
 void SetWebPageOpener(WebPageOpener opener);
+// Opens an https page through that opener; anything else is not opened (false).
+bool OpenWebPage(const std::u16string& address);
 
 // The page of the cloud drive that shows the album of uploads: the setting "StoviaAlbumPage"
 // of the product's Environ key, with its default.

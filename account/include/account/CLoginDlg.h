@@ -136,6 +136,9 @@ public:
     }
     int RunLoginDialog(HWND parent, const std::u16string& id, int pendingCode, CLoginProtocol& protocol) override;
     bool RaiseOpenDialog(const std::u16string& id) override;
+    // The process's cloud drive (CloudDriveLogin.h); without the online module it stays refused.
+    DriveLoginResult DriveLogin(const std::u16string& userId, const std::string& cookie) override;
+    void DriveLogout() override;
 
 private:
     CZPRegData& m_settings;

@@ -34,6 +34,8 @@ constexpr int32_t kCompleteState = 2;
 constexpr int64_t kUnknownItemProgress = 1000;
 constexpr uint64_t kUnixEpochTicks = 116444736000000000ull;
 constexpr uint64_t kTicksPerSecond = 10000000ull;
+constexpr size_t kDateDigits = 8;
+constexpr size_t kTimeKeyDigits = 14;
 
 std::mutex g_loginLock;
 std::function<bool()> g_isLoggedIn = CStoviaFileMgr::AlbumClientLogin;
@@ -326,7 +328,7 @@ int CStoviaFileMgr::RequestFolderList(const std::u16string& localFolder, SVListR
     return 1;
 }
 
-void CStoviaFileMgr::BuildSyncList(
+bool CStoviaFileMgr::BuildSyncList(
     const std::u16string& localFolder, std::vector<StoviaSyncEntry>& entries, SVListResponse& response)
 {
     const std::u16string folder = Lexical(localFolder);
@@ -338,7 +340,7 @@ void CStoviaFileMgr::BuildSyncList(
             SVListResponse parent;
             BuildSyncList(ParentOf(folder), entries, parent);
         }
-        return;
+        return false;
     }
 
     std::map<std::u16string, int> local;
@@ -351,15 +353,14 @@ void CStoviaFileMgr::BuildSyncList(
         // Hostile names, and items that do not belong to this folder, are left out.
         if (path.empty() || ParentOf(path) != folder)
             continue;
-        if (auto it = local.find(path); it != local.end()) {
-            entries.push_back({ path, StoviaSyncEntry::Exists, item });
-            it->second = 1;
-        } else if (!item.isAlbumFolder) {
-            if (GetLocalFileSize(path) == 0 || GetLocalFileTimeText(path) != item.lastModified)
-                entries.push_back({ path, StoviaSyncEntry::RequestThumbnail, item });
+        if (auto it = local.find(path); it == local.end()) {
+            entries.push_back({ path, StoviaSyncEntry::Create, item });
             local[path] = 1;
         } else {
-            local[path] = 1;
+            // A placeholder whose thumbnail never came, or one older than the drive's file.
+            if (!item.isAlbumFolder && (GetLocalFileSize(path) == 0 || GetLocalFileTimeText(path) != item.lastModified))
+                entries.push_back({ path, StoviaSyncEntry::Refresh, item });
+            it->second = 1;
         }
         const std::u16string cover = win32::FromUtf8(item.coverId) + u".jpg";
         if (item.hasCover == 1 && IsSafeName(cover) && !ContainsFiles(path))
@@ -374,16 +375,17 @@ void CStoviaFileMgr::BuildSyncList(
         entry.item.isAlbumFolder = IsDirectory(path) ? 1 : 0;
         entries.push_back(entry);
     }
+    return true;
 }
 
-void CStoviaFileMgr::RequestList(const std::u16string& localFolder, bool pump)
+bool CStoviaFileMgr::RequestList(const std::u16string& localFolder, bool pump)
 {
     HttpImageCacheLoader& loader = *HttpImageCacheLoader::GetInstance();
     loader.ClearThumbnailRequests();
     const std::u16string folder = Lexical(localFolder);
     std::vector<StoviaSyncEntry> entries;
     SVListResponse response;
-    BuildSyncList(folder, entries, response);
+    const bool listed = BuildSyncList(folder, entries, response);
 
     for (const StoviaItemInfo& item : response.items) {
         const std::u16string path = GetLocalCachePath(item.path, kThumb);
@@ -398,7 +400,7 @@ void CStoviaFileMgr::RequestList(const std::u16string& localFolder, bool pump)
             PumpMessages();
         if (entry.item.isAlbumFolder == 1) {
             switch (entry.state) {
-            case StoviaSyncEntry::Exists: MakeFolders(entry.localPath); break;
+            case StoviaSyncEntry::Create: MakeFolders(entry.localPath); break;
             case StoviaSyncEntry::Delete: DiscardStrayPath(entry.localPath); break;
             case StoviaSyncEntry::ChildMarker: MakeFolders(entry.localPath + u"/" + kChildMarker); break;
             case StoviaSyncEntry::CoverThumbnail:
@@ -412,19 +414,22 @@ void CStoviaFileMgr::RequestList(const std::u16string& localFolder, bool pump)
             continue;
         }
         switch (entry.state) {
-        case StoviaSyncEntry::Exists:
+        case StoviaSyncEntry::Create:
             CreateEmptyFile(entry.localPath);
             loader.SetThumbnailType(kThumbnailTypeW400);
             loader.RequestThumbnail(entry.item, entry.localPath, true);
             break;
         case StoviaSyncEntry::Delete: DiscardStrayPath(entry.localPath); break;
-        case StoviaSyncEntry::RequestThumbnail:
+        case StoviaSyncEntry::Refresh:
+            // Keeps what the file holds; a link in its place becomes the file.
+            CreateEmptyFile(entry.localPath);
             loader.SetThumbnailType(kThumbnailTypeW400);
             loader.RequestThumbnail(entry.item, entry.localPath, true);
             break;
         default: break;
         }
     }
+    return listed;
 }
 
 bool CStoviaFileMgr::PathExistsOnServer(const std::u16string& localThumbPath)
@@ -525,6 +530,12 @@ void CStoviaFileMgr::RefreshCachedItem(const std::u16string& localOrgPath)
     loader.RequestThumbnail(*item, thumbPath, true);
 }
 
+const SVListResponse* CStoviaFileMgr::CachedListing(const std::u16string& localFolder) const
+{
+    const auto cached = m_listingCache.find(Lexical(localFolder));
+    return cached == m_listingCache.end() ? nullptr : &cached->second;
+}
+
 const StoviaItemInfo* CStoviaFileMgr::FindCachedItem(
     const std::u16string& localFolder, const std::u16string& name) const
 {
@@ -561,7 +572,12 @@ std::u16string CStoviaFileMgr::GetLocalFileTimeText(const std::u16string& path)
 
 bool CStoviaFileMgr::SetFileTimeFromText(const std::u16string& path, const std::u16string& text)
 {
-    const uint64_t fileTime = FileTimeFromText(text);
+    // The parts a short key lacks count as 0 (a date alone is midnight); without a whole date
+    // there is no time.
+    std::u16string key = text;
+    if (key.size() >= kDateDigits && key.size() < kTimeKeyDigits)
+        key.resize(kTimeKeyDigits, u'0');
+    const uint64_t fileTime = FileTimeFromText(key);
     if (fileTime == 0)
         return false;
     return MirrorFor(path).SetModifiedTime(

@@ -25,7 +25,8 @@
 class IFileTransferSendListener;
 
 struct StoviaSyncEntry {
-    enum State { RequestThumbnail = 0, Exists = 1, Delete = 2, ChildMarker = 4, CoverThumbnail = 5 };
+    // Refresh: a file's thumbnail again; Create: a folder, or a file's placeholder and thumbnail.
+    enum State { Refresh = 0, Create = 1, Delete = 2, ChildMarker = 4, CoverThumbnail = 5 };
     std::u16string localPath;
     int state { 0 };
     StoviaItemInfo item;
@@ -66,8 +67,12 @@ public:
     bool IsInThumbFolder(const std::u16string& path) const;
 
     int RequestFolderList(const std::u16string& localFolder, SVListResponse* response);
-    void RequestList(const std::u16string& localFolder, bool pump);
-    void BuildSyncList(
+    // True when the folder's listing was in hand (fetched or cached) and the mirror follows it.
+    bool RequestList(const std::u16string& localFolder, bool pump);
+    // The folder's last listing, or null when it was never listed.
+    const SVListResponse* CachedListing(const std::u16string& localFolder) const;
+    // False when the folder's listing could not be had.
+    bool BuildSyncList(
         const std::u16string& localFolder, std::vector<StoviaSyncEntry>& entries, SVListResponse& response);
     bool PathExistsOnServer(const std::u16string& localThumbPath);
     int DownloadOrgFile(const std::u16string& localThumbPath, IFileTransferSendListener* listener, bool exclusive);

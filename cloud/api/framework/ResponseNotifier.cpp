@@ -18,37 +18,65 @@ namespace {
 std::atomic<HWND> g_window { nullptr };
 std::mutex g_createLock;
 
-LRESULT CALLBACK NotifierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+std::mutex g_relayLock;
+ResponseNotifier::Relay g_relay { nullptr };
+void* g_relayContext { nullptr };
+
+bool HandleNotice(UINT message, WPARAM wParam)
 {
     switch (message) {
     case NotifierMessage::RequestDispatched:
         if (Communicator* communicator = Communicator::Existing())
             communicator->DeliverResponse(static_cast<int>(wParam));
-        return 0;
+        return true;
     case NotifierMessage::ThumbnailDispatched:
         CLogEntry(CLogEntry::LineTrace) << u"썸네일 다운로드 Dispatch 끝 id : " << static_cast<int>(wParam);
         FileTransferMgr::GetInstance()->DispatchThumbnailDone(static_cast<int>(wParam));
-        return 0;
+        return true;
     case NotifierMessage::DownloadDone:
         FileTransferMgr::GetInstance()->DispatchDownloadDone(static_cast<int>(wParam));
-        return 0;
+        return true;
     case NotifierMessage::DownloadProgress:
         FileTransferMgr::GetInstance()->DispatchDownloadProgress(reinterpret_cast<TransferProgress*>(wParam));
-        return 0;
+        return true;
     case NotifierMessage::UploadDone:
         FileTransferMgr::GetInstance()->DispatchUploadDone(static_cast<int>(wParam));
-        return 0;
+        return true;
     case NotifierMessage::UploadProgress:
         FileTransferMgr::GetInstance()->DispatchUploadProgress(reinterpret_cast<TransferProgress*>(wParam));
-        return 0;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+        return true;
+    default: return false;
     }
+}
+
+LRESULT CALLBACK NotifierProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (HandleNotice(message, wParam))
+        return 0;
+    return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 } // namespace
 
+void ResponseNotifier::SetRelay(Relay relay, void* context)
+{
+    std::lock_guard lock(g_relayLock);
+    g_relay = relay;
+    g_relayContext = context;
+}
+
+void ResponseNotifier::Deliver(unsigned message, uintptr_t argument)
+{
+    HandleNotice(message, static_cast<WPARAM>(argument));
+}
+
 bool ResponseNotifier::EnsureWindow()
 {
+    {
+        std::lock_guard lock(g_relayLock);
+        if (g_relay)
+            return true;
+    }
     std::lock_guard lock(g_createLock);
     if (HWND existing = g_window.load(); existing && IsWindow(existing))
         return true;
@@ -67,6 +95,11 @@ bool ResponseNotifier::EnsureWindow()
 
 bool ResponseNotifier::HasWindow() const
 {
+    {
+        std::lock_guard lock(g_relayLock);
+        if (g_relay)
+            return true;
+    }
     HWND window = g_window.load();
     return window && IsWindow(window);
 }
@@ -80,6 +113,11 @@ void ResponseNotifier::DestroyWindow()
 
 bool ResponseNotifier::Post(unsigned message, uintptr_t argument)
 {
+    {
+        std::lock_guard lock(g_relayLock);
+        if (g_relay)
+            return g_relay(g_relayContext, message, argument);
+    }
     HWND window = g_window.load();
     if (!window)
         return false;

@@ -37,6 +37,14 @@ public:
     // Destroys the window (at exit, and between tests); the next EnsureWindow makes a new one.
     static void DestroyWindow();
 
+    // A module's copy of the window layer has no message loop of its own: its notices are
+    // handed to `relay` (from any thread), which must bring them to the user-interface thread
+    // and there call Deliver. While a relay is set no window is made. Null removes it.
+    using Relay = bool (*)(void* context, unsigned message, uintptr_t argument);
+    static void SetRelay(Relay relay, void* context);
+    // Handles one notice as the window would; unknown messages are ignored.
+    static void Deliver(unsigned message, uintptr_t argument);
+
 private:
     bool Post(unsigned message, uintptr_t argument);
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -215,7 +216,9 @@ TEST_F(DriveJoinTest, HostileNamesFromTheDriveStayOutOfTheMirror)
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(Native(folder)))
         names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string> { "trip" });
+    std::sort(names.begin(), names.end());
+    // The listed photo's placeholder and the listed folder; nothing of the hostile names.
+    EXPECT_EQ(names, (std::vector<std::string> { "a.jpg", "trip" }));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "api/framework/Communicator.h"
 #include "api/stovia/StoviaApi.h"
 #include "api/transfer/HttpImageCacheLoader.h"
+#include "api/transfer/IFileTransfer.h"
+#include "api/util/CloudStrings.h"
 
 #include "common/files/AppFolders.h"
 #include "winutf.h"
@@ -16,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -155,6 +158,71 @@ TEST_F(FileMgrTest, SynchronisingKeepsListedFilesAndRemovesTheRest)
     EXPECT_FALSE(fs::exists(Native(m_root) / "oldfolder"));
     EXPECT_EQ(ReadFile(outside), "mine");
     EXPECT_FALSE(fs::exists(Native(m_root) / "other"));
+}
+
+// Takes the thumbnails the mirror asks for and sends nothing.
+struct RecordingTransfer : IFileTransfer {
+    bool Init(IResponseEvent*) override { return true; }
+    int Uninit() override { return 0; }
+    TransferTicket AddUpload(StoviaUploadItem* item) override
+    {
+        delete item;
+        return {};
+    }
+    void CancelUpload(int) override { }
+    TransferTicket AddDownload(StoviaDownloadItem* item) override
+    {
+        delete item;
+        return {};
+    }
+    void CancelDownload(int) override { }
+    TransferTicket AddThumbnail(ThumbnailDownloadItem* item) override
+    {
+        thumbnails.push_back(win32::ToUtf8(item->localPath));
+        delete item;
+        return { static_cast<int>(thumbnails.size()), 0 };
+    }
+    int ClearThumbnails() override { return 0; }
+    std::vector<std::string> thumbnails;
+};
+
+// New drive items appear at once (folders, empty placeholders whose thumbnails are asked
+// for); a placeholder that holds its thumbnail at the drive's time is left alone, one that is
+// empty or of another time is asked for again.
+TEST_F(FileMgrTest, NewItemsAppearAndOnlyMissingOrOlderThumbnailsAreAskedFor)
+{
+    auto transfer = std::make_shared<RecordingTransfer>();
+    HttpImageCacheLoader::GetInstance()->SetTransferForTests(transfer);
+    struct Restore {
+        ~Restore() { HttpImageCacheLoader::GetInstance()->SetTransferForTests(nullptr); }
+    } restore;
+    constexpr uint64_t kDriveSeconds = 1330561800;
+    m_drive->items = { File(u"/newfolder/", kDriveSeconds), File(u"/new.jpg", kDriveSeconds),
+        File(u"/current.jpg", kDriveSeconds), File(u"/older.jpg", kDriveSeconds), File(u"/empty.jpg", kDriveSeconds) };
+    m_drive->items[0].resourceType = u"collection";
+    AlbumLists("/", { "new.jpg", "current.jpg", "older.jpg", "empty.jpg" });
+    const fs::path root = Native(m_root);
+    WriteFile(root / "current.jpg", "thumb");
+    WriteFile(root / "older.jpg", "thumb");
+    WriteFile(root / "empty.jpg", "");
+    const auto setTime = [](const fs::path& path, time_t seconds) {
+        ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(
+            win32::FromUtf8(path.string()), FileTimeToText(116444736000000000ull + uint64_t(seconds) * 10000000ull)));
+    };
+    setTime(root / "current.jpg", kDriveSeconds);
+    setTime(root / "older.jpg", kDriveSeconds - 60);
+    setTime(root / "empty.jpg", kDriveSeconds);
+
+    EXPECT_TRUE(m_mgr->RequestList(m_root, false));
+    EXPECT_TRUE(fs::is_directory(root / "newfolder"));
+    ASSERT_TRUE(fs::exists(root / "new.jpg"));
+    EXPECT_EQ(fs::file_size(root / "new.jpg"), 0u);
+    EXPECT_EQ(ReadFile(root / "current.jpg"), "thumb");
+    std::vector<std::string> asked = transfer->thumbnails;
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked,
+        (std::vector<std::string> { (root / "empty.jpg").string(), (root / "new.jpg").string(),
+            (root / "older.jpg").string() }));
 }
 
 TEST_F(FileMgrTest, AMissingFolderGoesButTheDriveRootStays)
@@ -333,6 +401,14 @@ TEST_P(FileTimeZoneTest, LastWriteTimeIsSetAsLocalTimeAndReadBack)
     EXPECT_EQ(local.tm_hour, 23);
     EXPECT_EQ(local.tm_mday, 31);
     EXPECT_FALSE(CStoviaFileMgr::SetFileTimeFromText(path, u"2012"));
+    // A short key: the parts it lacks are 0; a date needs all eight digits.
+    ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(path, u"20120315"));
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(path), u"20120315000000");
+    ASSERT_TRUE(CStoviaFileMgr::SetFileTimeFromText(path, u"2012031509"));
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(path), u"20120315090000");
+    EXPECT_FALSE(CStoviaFileMgr::SetFileTimeFromText(path, u"2012031"));
+    EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(path), u"20120315090000");
+    EXPECT_FALSE(CStoviaFileMgr::SetFileTimeFromText(path, u"2012031x"));
     EXPECT_EQ(CStoviaFileMgr::GetLocalFileTimeText(u"/no/such/file"), u"");
     EXPECT_EQ(CStoviaFileMgr::GetLocalFileSize(u"/no/such/file"), 0);
 }

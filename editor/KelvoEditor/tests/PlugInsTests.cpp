@@ -7,7 +7,9 @@
 #include "EditorPlugIns.h"
 #include "EditorTestSupport.h"
 #include "ObjectManager/CHistoryAllManager.h"
+#include "ObjectManager/CQuickEditMgr.h"
 #include "PhotoFixtures.h"
+#include "StartParameters.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
 #include "tools/canvas/CTextTool.h"
@@ -95,11 +97,11 @@ protected:
         EXPECT_NE(Pixels(), m_before);
         EXPECT_EQ(Position(), m_steps + 1);
     }
-    void Shot(const char* name)
+    void Shot(const char* name, HWND window = nullptr)
     {
         glimmora::test::PumpAndPaint();
         if (const char* folder = std::getenv("GLIMMORA_PANEL_SHOTS"))
-            user::WriteWindowPng(m_edit.m_hWnd, std::string(folder) + "/" + name + ".png");
+            user::WriteWindowPng(window ? window : m_edit.m_hWnd, std::string(folder) + "/" + name + ".png");
     }
     // The canvas window's painted pixel at a point of the canvas's client area.
     uint32_t CanvasPixel(POINT p)
@@ -150,6 +152,61 @@ TEST_F(PlugInsTest, EffectTabAppliesAFilterAsOneStepAndCancelLeavesThePhoto)
     Shot("effect-tab");
     Command(tab.filter.m_hWnd, kIdOk);
     ExpectAppliedOneStep();
+}
+
+TEST_F(PlugInsTest, AQuickEditMadeFromTheHistoryReplaysOnThePhoto)
+{
+    auto& tab = ShowTab<panels::TabEffect>(2);
+    tab.filter.OnImageSelected(*tab.filter.Grid().GetItemAt(26)); // sepia
+    Command(tab.filter.m_hWnd, kIdOk);
+    ExpectAppliedOneStep();
+    const HWND sideBar = m_edit.SideBar()->m_hWnd;
+    const auto shown = [](const char16_t* windowClass) {
+        HWND w = FindWindowW(windowClass, nullptr);
+        return w && IsWindowVisible(w) ? w : nullptr;
+    };
+    const auto click = [](HWND window, int id) {
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+        glimmora::test::PumpAndPaint();
+    };
+
+    // The history button drops the history down; its make button opens the make window.
+    click(sideBar, CEditToolWnd::kHistory);
+    const HWND history = shown(u"KelvoEditorHistoryDropDown");
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, 349))) << "one step to make a quick edit of";
+    click(history, 349);
+    EXPECT_EQ(shown(u"KelvoEditorHistoryDropDown"), nullptr);
+    const HWND make = shown(u"KelvoEditorQuickEditMakeDropDown");
+    ASSERT_NE(make, nullptr);
+    Shot("quick-edit-make", make);
+    click(make, 349);
+    EXPECT_EQ(shown(u"KelvoEditorQuickEditMakeDropDown"), nullptr);
+    EXPECT_TRUE(ObjectManager::CQuickEditMgr::GetInstance().Exists(u"빠른편집 1"));
+
+    // The quick-edit button lists it; choosing it and OK adds its step to the photo again.
+    click(sideBar, CEditToolWnd::kQuickEdit);
+    const HWND quick = shown(u"KelvoEditorQuickEditDropDown");
+    ASSERT_NE(quick, nullptr);
+    Shot("quick-edit-list", quick);
+    const HWND frame = FindWindowExW(quick, nullptr, u"SkinScrollWnd", nullptr);
+    const HWND rows = FindWindowExW(FindWindowExW(frame, nullptr, u"SkinScrollMidWnd", nullptr), nullptr,
+        u"KelvoEditorQuickEditRows", nullptr);
+    ASSERT_NE(rows, nullptr) << "the rows in their scroll frame";
+    SendMessageW(rows, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+    click(quick, 349);
+    EXPECT_EQ(shown(u"KelvoEditorQuickEditDropDown"), nullptr);
+    EXPECT_EQ(Position(), m_steps + 2);
+    ObjectManager::CQuickEditMgr::GetInstance().Delete(u"빠른편집 1");
+}
+
+TEST_F(PlugInsTest, StartedFromTheToolbarTheDecorateTabOpensTextAndShape)
+{
+    ASSERT_NE(ParameterFactory::GetInstance().Parse({ u"KelvoEditor", u"-toolbar" }), nullptr);
+    auto& tab = ShowTab<panels::TabDecorate>(3);
+    ParameterFactory::DestroyInstance();
+    ASSERT_NE(tab.GetExpandedItem(), nullptr);
+    EXPECT_EQ(tab.GetExpandedItem()->GetId(), 502);
 }
 
 TEST_F(PlugInsTest, ReviseTabAppliesTheColourAdjustments)
@@ -267,9 +324,22 @@ TEST_F(PlugInsTest, TheProgressBoxIsDrawnOverTheCanvasWhileAProgressShows)
     // Inside the filled bar: 13 below the box top (bottom − 43), a little right of the centre.
     const POINT bar { client.right / 2 + 20, client.bottom - 43 + 14 };
     const uint32_t background = CanvasPixel(bar);
+    const auto blue = [](uint32_t p) { return int(p & 0xFF); };
+    const auto red = [](uint32_t p) { return int((p >> 16) & 0xFF); };
+    // Ten percent fills only the start of the bar: here the empty grey track shows.
+    canvas->SetProgress(10);
+    m_edit.Canvas().Invalidate(FALSE);
+    const uint32_t empty = CanvasPixel(bar);
+    EXPECT_NE(empty, background);
+    EXPECT_LT(std::abs(blue(empty) - red(empty)), 0x20) << "grey";
     canvas->SetProgress(99);
     m_edit.Canvas().Invalidate(FALSE);
-    EXPECT_NE(CanvasPixel(bar), background);
+    const uint32_t filled = CanvasPixel(bar);
+    EXPECT_NE(filled, background);
+    EXPECT_GT(blue(filled), red(filled) + 0x40) << "the filled bar's accent";
+    // The box around it is dark.
+    const uint32_t box = CanvasPixel({ client.right / 2, client.bottom - 43 + 3 });
+    EXPECT_LT(red(box) + blue(box), 0x80);
     Shot("progress-on-canvas");
     canvas->SetProgress(100);
     m_edit.Canvas().Invalidate(FALSE);

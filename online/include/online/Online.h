@@ -22,8 +22,18 @@ std::string ResolveUrl(const std::string& base, const std::string& reference);
 // Null without the module.
 std::unique_ptr<IStoviaDrive> CreateStoviaDrive();
 
+// The process's cloud drive (OnlineModule.h), made on the user-interface thread: its notices
+// come back to that thread through a message-only window of the program's. Null without the
+// module, or while another lives.
+std::unique_ptr<ICloudDrive> OpenCloudDrive();
+
+// A new upload session with the drive; null without the module.
+std::unique_ptr<IDriveUploader> CreateDriveUploader();
+
 // For tests: trust a certificate authority in the module's TLS context.
 void TrustCertificateAuthorityForTests(const std::string& pemFile);
+// For tests: the module's registry and data folder follow the environment again.
+void ResetModuleForTests();
 // For tests, before the first call of a process: open `path` instead.
 void UseModuleFileForTests(const char* path);
 

@@ -48,6 +48,70 @@ struct HttpReply {
     std::string body;
 };
 
+// One entry of a cloud-drive folder as the local mirror holds it.
+struct DriveEntry {
+    std::u16string name;
+    bool folder { false };
+};
+
+// How the cloud drive's sign-in ended.
+struct DriveSignIn {
+    bool open { false };
+    // The drive's own code when refused (1: the id may not use it, 5: not in use); 0 otherwise.
+    int detail { 0 };
+};
+
+// The module's notices from its worker threads, to be brought to the user-interface thread
+// and there handed to ICloudDrive::Deliver. Called from any thread; false when not taken.
+using NoticeRelay = bool (*)(void* context, unsigned message, uintptr_t argument);
+
+// The cloud drive as the programs use it: the drive's sign-in through the album client, and
+// its local mirror (a Thumb tree of thumbnails under "<data>/Stovia/<user>/"). One per
+// process; every call on the user-interface thread.
+class ICloudDrive {
+public:
+    virtual ~ICloudDrive() = default;
+    // Starts the album client and signs the portal user in to the drive with the login cookie.
+    virtual DriveSignIn SignIn(const std::u16string& userId, const std::string& cookie) = 0;
+    // Stops the album client; the mirror is left on disk.
+    virtual void SignOut() = 0;
+    virtual bool IsOpen() = 0;
+    // The signed-in user's mirror of the drive root (Thumb tree); "" while signed out.
+    virtual std::u16string DriveRoot() = 0;
+    // Brings one mirror folder in step with the drive (placeholders, thumbnails queued, strays to
+    // the trash) and gives the entries the drive lists directly in it. False, and nothing
+    // given, when signed out, outside the mirror, or when the listing could not be had.
+    virtual bool SyncFolder(const std::u16string& mirrorFolder, std::vector<DriveEntry>& entries) = 0;
+    // "Stovia/a/b" for a mirror path ("Stovia" outside it).
+    virtual std::u16string ToDisplayPath(const std::u16string& mirrorPath) = 0;
+    // Whether a path lies in the cache folder of any user's mirror.
+    virtual bool IsInCacheFolder(const std::u16string& path) = 0;
+    // One notice the relay brought.
+    virtual void Deliver(unsigned message, uintptr_t argument) = 0;
+};
+
+enum class DriveUpload {
+    Done,
+    Exists, // a file of that name is on the drive and replacing it was not asked for
+    Failed,
+    Cancelled,
+};
+
+// A session of its own with the cloud drive that makes folders and uploads files one at a
+// time (an import's backup). Login and Cancel on any thread, the rest on one worker.
+class IDriveUploader {
+public:
+    virtual ~IDriveUploader() = default;
+    // 0 signed in; 2, 3 or 4 the drive could not be reached; anything else refused.
+    virtual int Login(const std::u16string& userId, const std::u16string& cookie) = 0;
+    // True when the folder is there afterwards (made now or before).
+    virtual bool EnsureFolder(const std::u16string& remoteFolder) = 0;
+    virtual DriveUpload Upload(const std::u16string& localPath, const std::u16string& remotePath, bool overwrite) = 0;
+    // Ends an upload in flight; later uploads fail until the next Login.
+    virtual void Cancel() = 0;
+    virtual void Close() = 0;
+};
+
 // The parts of an absolute address; the port is the scheme's when none is written.
 struct UrlParts {
     std::string scheme;
@@ -72,6 +136,13 @@ struct GlimmoraOnlineTable {
     IStoviaDrive* (*CreateStoviaDrive)();
     // Adds a certificate authority to the module's TLS context (tests' loopback servers).
     void (*TrustCertificateAuthorityForTests)(const char* pemFile);
+    // The process's cloud drive, its notices going through `relay`; the caller owns it, and
+    // there is at most one at a time (null while another lives).
+    online::ICloudDrive* (*OpenCloudDrive)(online::NoticeRelay relay, void* context);
+    // Tests: the module's copies of the registry and the data folder follow the environment again.
+    void (*ResetForTests)();
+    // A new upload session with the drive; the caller owns it.
+    online::IDriveUploader* (*CreateDriveUploader)();
 };
 
 // The module's one export; the table lives as long as the process.

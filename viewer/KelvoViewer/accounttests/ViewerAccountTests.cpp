@@ -3,22 +3,32 @@
 
 #include "PortalFixture.h"
 
+#include "FakeDriveService.h"
+
 #include "AccountServices.h"
 #include "ProgramMenus.h"
 #include "ProgramServices.h"
 #include "ViewerStartup.h"
 #include "account/CLoginProtocol.h"
 #include "account/PortalQueries.h"
+#include "api/config/CloudSettings.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
+#include "importsend/engine/IBackupDrive.h"
 #include "common/registry/CRegistry.h"
 #include "login/LoginSharing.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
 #include "upgrader/UpdateInfo.h"
 #include "winreg.h"
+#include "winuser.h"
 #include "winutf.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +47,7 @@ protected:
     }
     void TearDown() override
     {
+        PortalTest::TearDown();
         secret::SetDefaultStoreForTests(nullptr);
         win32::ResetRegistryForTests();
     }
@@ -107,6 +118,195 @@ TEST_F(ViewerAccountTest, TheUpdateCheckAsksTheConfiguredServerAndRefusesAForeig
     available = 1;
     EXPECT_EQ(service->QueryUpdateRemoteInfo(available, kind), 2001);
     EXPECT_EQ(available, 0);
+}
+
+namespace fs = std::filesystem;
+
+// The cloud drive behind the viewer's panes: the album API and its thumbnail host, and the
+// drive's look-up service with the drive itself, all on loopback.
+class ViewerCloudDriveTest : public ViewerAccountTest {
+protected:
+    void SetUp() override
+    {
+        ViewerAccountTest::SetUp();
+        m_toolbar->Answer(account::kUserIdPath, FakeReply { 200, "kim\n", {}, {} });
+        m_album.Answer("/api/member/getInitData",
+            FakeReply { 200,
+                R"({"resultcode":"000","resultvalue":{"server":{"userid":"kim","setidc":"s1","thumbdomain":")"
+                    + m_thumbs.Host() + R"("}}})",
+                {}, {} });
+        // The root names no file; "/photos" names a.jpg (its key k1) but not the drive's b.jpg.
+        m_album.Answer("/api/stoviaFolder/getList",
+            std::vector<FakeReply> {
+                { 200, R"({"resultcode":"000","resultvalue":{"folderPath":"/","totalCount":0,"list":[]}})", {}, {} },
+                { 200,
+                    R"({"resultcode":"000","resultvalue":{"folderPath":"/photos","totalCount":1,"list":[)"
+                    R"({"catalogType":"file","fileId":"k1","fileName":"a.jpg"}]}})",
+                    {}, {} } });
+        m_thumbs.Answer("/k1", FakeReply { 200, "THUMB", {}, {} });
+        CRegistry registry(HKEY_CURRENT_USER);
+        ASSERT_TRUE(registry.WriteString(
+            CloudSettings::kSettingsKey, CloudSettings::kAlbumApiBaseValue, win32::FromUtf8(m_album.Base()).c_str()));
+        ASSERT_TRUE(registry.WriteString(CloudSettings::kSettingsKey, CloudSettings::kServiceDomainValue, u"127.0.0.1"));
+        m_drive.AddFolder("/photos/");
+        m_drive.AddFolder("/photos/trip/");
+        m_drive.PutFile("/photos/a.jpg", "JPEG");
+        m_drive.PutFile("/photos/b.jpg", "JPEG");
+        PointDriveLookupAt("127.0.0.1", m_drive.lookup().port());
+    }
+
+    // Runs this thread's messages until `done`; the limit is a safety net only.
+    template <class Done> static bool PumpUntil(Done done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+            MSG message {};
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+        }
+        return true;
+    }
+
+    static fs::path Native(const std::u16string& path) { return fs::path(win32::ToUtf8(path)); }
+
+    static std::vector<std::string> Names(const std::vector<StoviaRemoteEntry>& entries)
+    {
+        std::vector<std::string> names;
+        for (const StoviaRemoteEntry& entry : entries)
+            names.push_back(win32::ToUtf8(entry.name) + (entry.folder ? "/" : ""));
+        return names;
+    }
+
+    FakeAlbumServer m_album { LoopbackServer::TrustedTlsContext() };
+    FakeAlbumServer m_thumbs;
+    FakeDriveService m_drive;
+};
+
+// A login opens the drive; the panes then browse its mirror: folders as folders, photos the
+// album names as placeholders that receive their thumbnail and the drive's time, strays gone.
+// The log-out closes it again.
+TEST_F(ViewerCloudDriveTest, ALoginOpensTheDriveAndThePanesBrowseItsMirror)
+{
+    InstallProgramServices();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(CurrentStoviaState(), IStoviaPaneDrive::kLoggedOut);
+    EXPECT_FALSE(drive->IsSignedIn());
+    EXPECT_EQ(drive->GetDriveRootPath(), u"");
+
+    ASSERT_EQ(GetLoginManager().ApplySharedLogin(u"qid=abc"), 1);
+    EXPECT_EQ(CurrentStoviaState(), IStoviaPaneDrive::kOpen);
+    EXPECT_TRUE(drive->IsSignedIn());
+    const auto lookups = m_drive.lookup().Requests();
+    ASSERT_EQ(lookups.size(), 1u);
+    EXPECT_EQ(lookups[0].Header("Cookie"), "qid=abc");
+    ASSERT_FALSE(m_drive.Requests().empty());
+    EXPECT_EQ(m_drive.Requests()[0].target, "/Login.stovia");
+    EXPECT_EQ(m_drive.Requests()[0].Field("userid"), "kim");
+
+    const std::u16string root = drive->GetDriveRootPath();
+    const fs::path rootPath = Native(root);
+    EXPECT_EQ(rootPath.string().rfind(m_env.dataHome().string(), 0), 0u) << rootPath;
+    EXPECT_EQ(rootPath.filename(), "Stovia");
+    EXPECT_EQ(rootPath.parent_path().parent_path().filename(), "kim");
+
+    fs::create_directories(rootPath);
+    WriteFile(rootPath / "stray.jpg", "mine");
+    std::vector<StoviaRemoteEntry> entries;
+    ASSERT_TRUE(drive->RequestList(root, entries));
+    EXPECT_EQ(Names(entries), std::vector<std::string> { "photos/" });
+    EXPECT_TRUE(fs::is_directory(rootPath / "photos"));
+    EXPECT_FALSE(fs::exists(rootPath / "stray.jpg"));
+
+    ASSERT_TRUE(drive->RequestList(root + u"/photos", entries));
+    EXPECT_EQ(Names(entries), (std::vector<std::string> { "trip/", "a.jpg" }));
+    EXPECT_TRUE(fs::is_directory(rootPath / "photos" / "trip"));
+    EXPECT_FALSE(fs::exists(rootPath / "photos" / "b.jpg"));
+    const fs::path photo = rootPath / "photos" / "a.jpg";
+    ASSERT_TRUE(fs::exists(photo));
+    // The thumbnail's end comes back to this thread, which stamps the drive's time on it.
+    constexpr time_t kDriveTime = 1330561800; // 2012-03-01 09:30 in Seoul
+    const auto stamped = [&] {
+        struct stat info { };
+        return stat(photo.c_str(), &info) == 0 && info.st_mtime == kDriveTime;
+    };
+    EXPECT_TRUE(PumpUntil(stamped));
+    EXPECT_EQ(ReadFile(photo), "THUMB");
+    const auto asked = m_thumbs.Requests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].target, "/k1?type=w400&setidc=s1");
+
+    // Outside the mirror nothing is listed.
+    EXPECT_FALSE(drive->RequestList(Native(root).parent_path().u16string(), entries));
+    EXPECT_TRUE(entries.empty());
+
+    m_id->Answer(account::CLoginProtocol::kLogoutPath, FakeReply { 200, "", {}, {} });
+    GetLoginManager().Logout(1);
+    EXPECT_EQ(CurrentStoviaState(), IStoviaPaneDrive::kLoggedOut);
+    EXPECT_EQ(drive->GetDriveRootPath(), u"");
+    EXPECT_FALSE(drive->RequestList(root, entries));
+    EXPECT_TRUE(fs::exists(photo)) << "the mirror stays on disk";
+    RemoveProgramServices();
+}
+
+// The import's backup goes to the drive through an upload session of the online module: the
+// folder made once, a name on the drive kept unless it is to be replaced.
+TEST_F(ViewerCloudDriveTest, TheImportsBackupUploadsToTheDrive)
+{
+    InstallProgramServices();
+    const importsend::BackupDriveFactory& factory = importsend::GetBackupDriveFactory();
+    ASSERT_TRUE(factory);
+    std::unique_ptr<importsend::IBackupDrive> backup = factory();
+    ASSERT_NE(backup, nullptr);
+    int reply = -1;
+    ASSERT_EQ(backup->Login(u"kim", u"qid=abc", reply), 0);
+    EXPECT_EQ(reply, 0);
+    EXPECT_TRUE(backup->EnsureFolder(u"/가져오기"));
+    EXPECT_TRUE(m_drive.HasFolder("/가져오기/"));
+    EXPECT_TRUE(backup->EnsureFolder(u"/가져오기")) << "a folder that is there already";
+
+    const fs::path photo = m_env.root() / "card" / "a.jpg";
+    WriteFile(photo, "FIRST");
+    EXPECT_EQ(backup->Upload(win32::FromUtf8(photo.string()), u"/가져오기/a.jpg", false), importsend::BackupUpload::Done);
+    EXPECT_EQ(m_drive.File("/가져오기/a.jpg"), "FIRST");
+    WriteFile(photo, "SECOND");
+    EXPECT_EQ(
+        backup->Upload(win32::FromUtf8(photo.string()), u"/가져오기/a.jpg", false), importsend::BackupUpload::Exists);
+    EXPECT_EQ(m_drive.File("/가져오기/a.jpg"), "FIRST");
+    EXPECT_EQ(backup->Upload(win32::FromUtf8(photo.string()), u"/가져오기/a.jpg", true), importsend::BackupUpload::Done);
+    EXPECT_EQ(m_drive.File("/가져오기/a.jpg"), "SECOND");
+    EXPECT_EQ(backup->Upload(win32::FromUtf8((m_env.root() / "none.jpg").string()), u"/가져오기/none.jpg", true),
+        importsend::BackupUpload::Failed);
+
+    backup->Cancel();
+    EXPECT_EQ(backup->Upload(win32::FromUtf8(photo.string()), u"/가져오기/b.jpg", true),
+        importsend::BackupUpload::Cancelled);
+    EXPECT_FALSE(m_drive.HasFile("/가져오기/b.jpg"));
+    backup->Close();
+    backup.reset();
+    RemoveProgramServices();
+    EXPECT_FALSE(importsend::GetBackupDriveFactory());
+}
+
+// A drive that cannot be found leaves the login standing and the drive refused.
+TEST_F(ViewerCloudDriveTest, ADriveThatCannotBeReachedStaysClosed)
+{
+    PointDriveLookupAt("127.0.0.1", 9);
+    InstallProgramServices();
+    EXPECT_EQ(GetLoginManager().ApplySharedLogin(u"qid=abc"), 1);
+    EXPECT_TRUE(GetLoginManager().IsSignedIn());
+    IStoviaPaneDrive* drive = GetStoviaDrive();
+    ASSERT_NE(drive, nullptr);
+    EXPECT_NE(CurrentStoviaState(), IStoviaPaneDrive::kOpen);
+    EXPECT_FALSE(drive->IsSignedIn());
+    EXPECT_EQ(drive->GetDriveRootPath(), u"");
+    std::vector<StoviaRemoteEntry> entries;
+    EXPECT_FALSE(drive->RequestList(u"/tmp", entries));
+    EXPECT_TRUE(m_drive.Requests().empty());
+    RemoveProgramServices();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "AccountServices.h"
 
 #include "account/CLoginDlg.h"
+#include "account/CloudDriveLogin.h"
 #include "account/CLoginManager.h"
 #include "account/CTallyoManager.h"
 #include "account/CUpdateCheck.h"
@@ -9,9 +10,13 @@
 #include "common/files/AppFolders.h"
 #include "common/settings/CZPRegData.h"
 #include "dialogs/pages/SettingsServices.h"
+#include "importsend/cloud/CloudBackup.h"
 #include "input/ViewerInputHandlers.h"
 #include "login/LoginSharing.h"
 #include "ViewerStartup.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
+#include "login/StoviaNotices.h"
+#include "winuser.h"
 #include "winutf.h"
 
 #include <memory>
@@ -39,6 +44,7 @@ public:
         m_manager = std::make_unique<account::CLoginManager>(account::LoginManagerOptions::Viewer(), m_settings,
             GetAppFolder(), std::make_unique<ViewerLoginServices>(m_settings, GetAppFolder()));
     }
+    account::CLoginManager& Manager() { return *m_manager; }
     bool IsSignedIn() override { return m_manager->IsLoggedIn(); }
     std::u16string GetSharedLoginText() override { return win32::FromUtf8(m_manager->GetCookie()); }
     std::u16string GetUserId() override { return m_manager->GetUserId(); }
@@ -63,6 +69,84 @@ private:
     CZPRegData m_settings;
     std::unique_ptr<account::CLoginManager> m_manager;
 };
+
+// The cloud-drive panes over the login manager's drive state and the process's cloud drive.
+// Nothing of the online module is opened until a login opens the drive.
+class ViewerStoviaDrive : public IStoviaPaneDrive {
+public:
+    explicit ViewerStoviaDrive(account::CLoginManager& manager)
+        : m_manager(manager)
+    {
+    }
+    int GetStoviaState() override
+    {
+        return m_manager.IsLoggedIn() ? m_manager.GetStoviaState() : IStoviaPaneDrive::kLoggedOut;
+    }
+    bool IsSignedIn() override { return OpenDrive() != nullptr; }
+    void Login(HWND owner) override { GetLoginManager().Login(owner); }
+    void Logout() override { GetLoginManager().Logout(1); }
+    std::u16string GetDriveRootPath() override
+    {
+        online::ICloudDrive* drive = OpenDrive();
+        return drive ? drive->DriveRoot() : std::u16string();
+    }
+    bool RequestList(const std::u16string& mirrorFolder, std::vector<StoviaRemoteEntry>& entries) override
+    {
+        entries.clear();
+        online::ICloudDrive* drive = OpenDrive();
+        std::vector<online::DriveEntry> listed;
+        if (!drive || !drive->SyncFolder(mirrorFolder, listed))
+            return false;
+        for (const online::DriveEntry& entry : listed)
+            entries.push_back({ entry.name, entry.folder });
+        return true;
+    }
+    void OpenDrivePage() override { OpenWebPage(StoviaAlbumPageAddress()); }
+
+private:
+    // The drive, while the login manager has it open.
+    online::ICloudDrive* OpenDrive()
+    {
+        if (GetStoviaState() != IStoviaPaneDrive::kOpen)
+            return nullptr;
+        online::ICloudDrive* drive = account::OpenedCloudDrive();
+        return drive && drive->IsOpen() ? drive : nullptr;
+    }
+
+    account::CLoginManager& m_manager;
+};
+
+// The browsing pane follows every sign-in and sign-out: its cloud-drive section shows the
+// drive or the invitation.
+class StoviaPaneListener : public account::ILoginEventListener {
+public:
+    static constexpr UINT kMsgRefreshStovia = 2025;
+    void OnLoginEvent(int) override
+    {
+        EnumThreadWindows(GetCurrentThreadId(), RefreshPanesOf, 0);
+    }
+
+private:
+    static BOOL CALLBACK RefreshPanesOf(HWND top, LPARAM)
+    {
+        RefreshIfPane(top, 0);
+        EnumChildWindows(top, RefreshIfPane, 0);
+        return TRUE;
+    }
+    static BOOL CALLBACK RefreshIfPane(HWND window, LPARAM)
+    {
+        char16_t name[32] {};
+        if (GetClassNameW(window, name, 32) > 0 && std::u16string_view(name) == u"MyPCWnd")
+            SendMessageW(window, kMsgRefreshStovia, 0, 0);
+        return TRUE;
+    }
+};
+
+StoviaPaneListener& PaneListener()
+{
+    static StoviaPaneListener listener;
+    return listener;
+}
 
 class AccountSavedLoginStore : public ISavedLoginStore {
 public:
@@ -111,14 +195,21 @@ std::unique_ptr<IUpdateCheck> MakeAccountUpdateService()
 
 void InstallAccountServices()
 {
-    SetLoginManager(std::make_unique<ViewerLoginManager>());
+    auto manager = std::make_unique<ViewerLoginManager>();
+    manager->Manager().AddLoginListener(&PaneListener());
+    SetStoviaDrive(std::make_unique<ViewerStoviaDrive>(manager->Manager()));
+    SetLoginManager(std::move(manager));
     SetSavedLoginStore(&SavedStore());
     SetClickCodeSender([](int kind, int entry) { account::CTallyoManager::GetInstance().Send(kind, entry); });
+    importsend::InstallCloudBackup();
 }
 
 void RemoveAccountServices()
 {
+    importsend::RemoveCloudBackup();
     SetClickCodeSender({});
     SetSavedLoginStore(nullptr);
+    SetStoviaDrive(nullptr);
     SetLoginManager(nullptr);
+    account::CloseProcessCloudDrive();
 }

@@ -290,7 +290,7 @@ void CMyPCWnd::OnLoginEvent(int code)
 
 LRESULT CMyPCWnd::OnRefreshStovia(UINT, WPARAM, LPARAM, BOOL&)
 {
-    m_stovia.ShowLoginPane(CurrentStoviaState() != IStoviaPaneDrive::kOpen);
+    OnLoginEvent(CurrentStoviaState() == IStoviaPaneDrive::kOpen ? 1 : 0);
     return 0;
 }
 

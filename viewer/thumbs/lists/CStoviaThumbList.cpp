@@ -4,6 +4,7 @@
 #include "CViewerModel.h"
 #include "ViewerCommandIds.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
+#include "browse/cloud/StoviaCache.h"
 #include "common/controls/CZPControlBase.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/cells/CThumbView.h"
@@ -79,8 +80,13 @@ CThumbList::ListKey CStoviaThumbList::KeyFor(int key, bool control) const
 
 void CStoviaThumbList::OpenFolder(CZPFolder* folder)
 {
-    if (folder && !IsInDriveMirror(win32::FromUtf8(ContentPathUtf8(folder))))
+    const std::u16string path = folder ? win32::FromUtf8(ContentPathUtf8(folder)) : std::u16string();
+    if (folder && !IsInDriveMirror(path))
         folder = nullptr;
+    // The mirror folder follows the drive before it is shown.
+    std::vector<StoviaRemoteEntry> entries;
+    if (IStoviaPaneDrive* drive = folder ? GetStoviaDrive() : nullptr; drive && drive->RequestList(path, entries))
+        stovia::ApplyListing(drive->GetDriveRootPath(), path, entries);
     CThumbList::OpenFolder(folder);
 }
 

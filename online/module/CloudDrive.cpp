@@ -1,0 +1,150 @@
+// The cloud drive behind the module's table: the album client's drive sign-in and the local
+// mirror of CStoviaFileMgr, with the notices of their worker threads relayed to the program.
+
+#include "online/OnlineModule.h"
+
+#include "api/facade/CPhotoAlbumApi.h"
+#include "api/filemgr/CStoviaFileMgr.h"
+#include "api/framework/ResponseNotifier.h"
+#include "api/records/Responses.h"
+
+#include "common/files/AppFolders.h"
+#include "winreg.h"
+#include "winutf.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> g_open { false };
+
+class ModuleCloudDrive final : public online::ICloudDrive {
+public:
+    ModuleCloudDrive(online::NoticeRelay relay, void* context) { ResponseNotifier::SetRelay(relay, context); }
+
+    ~ModuleCloudDrive() override
+    {
+        SignOut();
+        ResponseNotifier::SetRelay(nullptr, nullptr);
+        g_open = false;
+    }
+
+    online::DriveSignIn SignIn(const std::u16string& userId, const std::string& cookie) override
+    {
+        SignOut();
+        if (userId.empty())
+            return {};
+        CPhotoAlbumApi& api = *CPhotoAlbumApi::GetInstance();
+        if (!api.Start()) {
+            StopClient();
+            return {};
+        }
+        m_started = true;
+        CStoviaFileMgr& files = *CStoviaFileMgr::GetInstance();
+        files.AddImageCacheListener();
+        // The mirror is keyed by the user before the drive answers, as the login manager does.
+        files.SetUserId(userId);
+        const std::u16string cookieText = win32::FromUtf8(cookie);
+        api.SetCookie(cookieText);
+        SVLoginResponse reply;
+        const bool answered = api.Login(userId, cookieText, &reply);
+        if (answered && reply.success) {
+            api.RequestDataConfigInfo();
+            m_open = true;
+            return { true, 0 };
+        }
+        const int detail = reply.GetResult().detail;
+        StopClient();
+        return { false, detail };
+    }
+
+    void SignOut() override
+    {
+        m_open = false;
+        StopClient();
+    }
+
+    bool IsOpen() override { return m_open && CPhotoAlbumApi::GetInstance()->IsLoggedIn(); }
+
+    std::u16string DriveRoot() override
+    {
+        return IsOpen() ? CStoviaFileMgr::GetInstance()->GetDriveRoot(CStoviaFileMgr::kThumb) : std::u16string();
+    }
+
+    bool SyncFolder(const std::u16string& mirrorFolder, std::vector<online::DriveEntry>& entries) override
+    {
+        entries.clear();
+        CStoviaFileMgr& files = *CStoviaFileMgr::GetInstance();
+        if (!IsOpen() || files.GetCloudPath(mirrorFolder, CStoviaFileMgr::kThumb).empty())
+            return false;
+        if (!files.RequestList(mirrorFolder, false))
+            return false;
+        const SVListResponse* listing = files.CachedListing(mirrorFolder);
+        if (!listing)
+            return false;
+        const std::u16string folder
+            = files.GetLocalCachePath(files.GetCloudPath(mirrorFolder, CStoviaFileMgr::kThumb), CStoviaFileMgr::kThumb);
+        for (const StoviaItemInfo& item : listing->items) {
+            // Only what the mirror holds directly in this folder: hostile names map nowhere.
+            const std::u16string local = files.GetLocalCachePath(item.path, CStoviaFileMgr::kThumb);
+            const size_t slash = local.find_last_of(u'/');
+            if (local.empty() || slash != folder.size() || local.compare(0, slash, folder) != 0)
+                continue;
+            entries.push_back({ local.substr(slash + 1), item.isAlbumFolder == 1 });
+        }
+        return true;
+    }
+
+    std::u16string ToDisplayPath(const std::u16string& mirrorPath) override
+    {
+        return CStoviaFileMgr::GetInstance()->ToDisplayPath(mirrorPath, CStoviaFileMgr::kThumb);
+    }
+
+    bool IsInCacheFolder(const std::u16string& path) override
+    {
+        return CStoviaFileMgr::GetInstance()->IsInCacheFolder(path);
+    }
+
+    void Deliver(unsigned message, uintptr_t argument) override { ResponseNotifier::Deliver(message, argument); }
+
+private:
+    void StopClient()
+    {
+        if (!m_started)
+            return;
+        m_started = false;
+        CStoviaFileMgr::GetInstance()->RemoveImageCacheListener();
+        CPhotoAlbumApi::GetInstance()->Stop();
+        CPhotoAlbumApi::DestroyInstance();
+    }
+
+    bool m_started { false };
+    bool m_open { false };
+};
+
+} // namespace
+
+namespace online::module {
+
+ICloudDrive* OpenCloudDrive(NoticeRelay relay, void* context)
+{
+    bool expected = false;
+    if (!relay || !g_open.compare_exchange_strong(expected, true))
+        return nullptr;
+    try {
+        return new ModuleCloudDrive(relay, context);
+    } catch (...) {
+        g_open = false;
+        return nullptr;
+    }
+}
+
+void ResetForTests()
+{
+    win32::ResetRegistryForTests();
+    glimmora::detail::ResetUserDataFolderForTests();
+    if (!g_open)
+        CStoviaFileMgr::DestroyInstance();
+}
+
+} // namespace online::module
