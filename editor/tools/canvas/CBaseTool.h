@@ -62,6 +62,9 @@ public:
     virtual void OnScaleChanged() { }
     // The canvas window got a new, non-empty client size.
     virtual void OnCanvasSize() { }
+    // The window shows this canvas again / shows another canvas now (the tools stay on theirs).
+    virtual void OnCanvasShown() { }
+    virtual void OnCanvasHidden() { }
 
     // The crop frame and the collage get every click while they are current, on them or not.
     virtual bool TakesEveryClick() const { return false; }

@@ -23,7 +23,14 @@ ToolManager::ToolManager(CWorkspace& workspace, HWND window)
 {
 }
 
-ToolManager::~ToolManager() = default;
+ToolManager::~ToolManager()
+{
+    // The window gets a manager of its own for every canvas it shows, so this one going means
+    // another canvas (or none) took the window.
+    for (const auto& shape : m_workspace.GetToolShapes())
+        if (CBaseTool* tool = AsTool(shape.get()))
+            tool->OnCanvasHidden();
+}
 
 void ToolManager::Invalidate()
 {
@@ -36,8 +43,11 @@ void ToolManager::Follow()
     const CScaleFactor& scale = m_workspace.GetScale();
     const POINT origin = m_workspace.GetImageOrigin();
     for (const auto& shape : m_workspace.GetToolShapes())
-        if (CBaseTool* tool = AsTool(shape.get()))
+        if (CBaseTool* tool = AsTool(shape.get())) {
             tool->SetWindow(m_window);
+            if (!m_followed)
+                tool->OnCanvasShown();
+        }
     if (m_followed && (scale.Numerator() != m_numerator || scale.Denominator() != m_denominator))
         OnScaleChanged();
     if (!m_followed || origin.x != m_origin.x || origin.y != m_origin.y)

@@ -21,6 +21,8 @@ class ToolManager {
 public:
     static constexpr UINT kCloseButtonId = 1000;
 
+    // The canvas outlives its manager: the window makes one per canvas it shows and destroys it
+    // before showing another, which tells the tools they are hidden.
     ToolManager(CWorkspace& workspace, HWND window);
     ~ToolManager();
     ToolManager(const ToolManager&) = delete;

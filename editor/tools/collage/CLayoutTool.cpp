@@ -62,6 +62,17 @@ void CLayoutTool::SetWindow(HWND window)
         m_bar->SetCanvasWindow(window);
 }
 
+void CLayoutTool::OnCanvasShown()
+{
+    if (IsSelected() && m_current && !m_current->IsEmpty())
+        UpdateCellBar();
+}
+
+void CLayoutTool::OnCanvasHidden()
+{
+    HideCellBar();
+}
+
 void CLayoutTool::OnCanvasSize()
 {
     if (m_bar)

@@ -91,6 +91,9 @@ public:
     // The cells and the bar share the canvas window.
     void SetWindow(HWND window) override;
     void OnCanvasSize() override;
+    // The bar is a child of the canvas window: it goes with the canvas and comes back with it.
+    void OnCanvasShown() override;
+    void OnCanvasHidden() override;
 
 protected:
     void DrawShape(Gdiplus::Graphics* graphics, bool toImage, const RECT& rect) override;

@@ -332,9 +332,15 @@ void CSigningTextTool::Reanchor()
 
 void CSigningTextTool::RefreshLayout()
 {
-    m_panel->SetActive(true);
-    m_panel->RequestResize();
-    m_panel->SetActive(false);
+    // The panel's settings arrive right after a new stamp is placed: a stamp being typed into
+    // keeps its keyboard and its selection (the sample stays selected).
+    if (m_panel->IsActive()) {
+        m_panel->RequestResize();
+    } else {
+        m_panel->SetActive(true);
+        m_panel->RequestResize();
+        m_panel->SetActive(false);
+    }
     RequestRepaint();
 }
 

@@ -87,14 +87,15 @@ protected:
 
 TEST_F(CollageCellBarTest, TheBarSitsCentredFifteenPixelsBelowTheTop)
 {
-    // The background picture is 24 × 24.
+    // The background picture is 224 × 33.
     struct Case {
         RECT client;
         const char* bar;
     } cases[] = {
-        { { 0, 0, 800, 600 }, "388,15,412,39" },
-        { { 0, 0, 101, 50 }, "38,15,62,39" },
-        { { 0, 10, 24, 40 }, "0,25,24,49" },
+        { { 0, 0, 800, 600 }, "288,15,512,48" },
+        { { 0, 0, 225, 50 }, "0,15,224,48" },
+        { { 0, 0, 223, 50 }, "-1,15,223,48" },
+        { { 0, 10, 24, 40 }, "-100,25,124,58" },
     };
     for (const Case& c : cases) {
         RECT r {};
@@ -117,7 +118,7 @@ TEST_F(CollageCellBarTest, ACellWithAPhotoShowsTheBarWithItsZoomRange)
     EXPECT_EQ(std::u16string(text), u"LayoutBar");
     RECT r {};
     bar.GetWindowRect(&r);
-    EXPECT_EQ(RectText(r), "388,15,412,39");
+    EXPECT_EQ(RectText(r), "288,15,512,48");
 
     const CLayoutCellProperty& p = tool->GetCells()[0]->GetProperty();
     ASSERT_TRUE(p.IsZoomRangeValid());
@@ -134,6 +135,38 @@ TEST_F(CollageCellBarTest, ACellWithAPhotoShowsTheBarWithItsZoomRange)
     Click({ 300, 300 });
     EXPECT_TRUE(bar.IsWindowVisible());
     EXPECT_EQ(bar.m_hWnd, first);
+}
+
+TEST_F(CollageCellBarTest, TheBarGoesWithItsCanvasAndComesBackWithIt)
+{
+    Bar& bar = MakeBar();
+    Start(bar, u"");
+    Click({ 300, 300 });
+    ASSERT_NE(bar.m_hWnd, nullptr);
+    HWND first = bar.m_hWnd;
+
+    // The window shows a photo canvas: the collage's manager goes, the photo's comes.
+    manager.reset();
+    EXPECT_FALSE(bar.IsWindowVisible());
+    CWorkspace photo;
+    photo.OpenImage(u"/photos/other.png", MakeFilled(40, 30, 0));
+    {
+        ToolManager other(photo, nullptr);
+        other.OnMouseMove(0, { 300, 300 });
+        EXPECT_FALSE(bar.IsWindowVisible());
+    }
+    // Back on the collage, its current cell with a photo shows the same bar again.
+    manager = std::make_unique<ToolManager>(*canvas, nullptr);
+    EXPECT_FALSE(bar.IsWindowVisible());
+    manager->OnMouseMove(0, { 10, 10 });
+    EXPECT_TRUE(bar.IsWindowVisible());
+    EXPECT_EQ(bar.m_hWnd, first);
+
+    // An empty current cell keeps it hidden after the round trip.
+    Click({ 500, 300 });
+    manager = std::make_unique<ToolManager>(*canvas, nullptr);
+    manager->OnMouseMove(0, { 10, 10 });
+    EXPECT_FALSE(bar.IsWindowVisible());
 }
 
 TEST_F(CollageCellBarTest, PlusAndMinusStepTheZoomAndTheCellClampsIt)
@@ -235,6 +268,13 @@ TEST_F(CollageCellBarTest, ControlsAreLaidOutFromTheLeftAndTheCornersAreCut)
     bar.Slider().GetClientRect(&slider);
     EXPECT_EQ(RectText(slider), "0,0,102,13");
     EXPECT_EQ(at(bar.PlusButton().m_hWnd), "198,9");
+    // Every control lies inside the bar's picture, so none is cut off on screen.
+    RECT client {};
+    bar.GetClientRect(&client);
+    EXPECT_EQ(RectText(client), "0,0,224,33");
+    RECT plus {};
+    bar.PlusButton().GetClientRect(&plus);
+    EXPECT_EQ(RectText(plus), "0,0,24,24");
     EXPECT_EQ(bar.Slider().GetPos(), 50);
 
     HRGN region = CreateRectRgn(0, 0, 0, 0);
@@ -242,9 +282,10 @@ TEST_F(CollageCellBarTest, ControlsAreLaidOutFromTheLeftAndTheCornersAreCut)
     struct Point {
         int x, y;
         bool inside;
-    } points[] = { { 2, 0, false }, { 3, 0, true }, { 20, 0, true }, { 21, 0, false }, { 0, 1, false }, { 1, 1, true },
-        { 23, 1, false }, { 0, 2, true }, { 0, 21, true }, { 0, 22, false }, { 1, 22, true }, { 2, 23, false },
-        { 3, 23, true }, { 20, 23, true }, { 21, 23, false }, { 12, 24, false } };
+    } points[] = { { 2, 0, false }, { 3, 0, true }, { 220, 0, true }, { 221, 0, false }, { 0, 1, false }, { 1, 1, true },
+        { 222, 1, true }, { 223, 1, false }, { 0, 2, true }, { 223, 2, true }, { 224, 2, false }, { 0, 30, true },
+        { 0, 31, false }, { 1, 31, true }, { 222, 31, true }, { 223, 31, false }, { 2, 32, false }, { 3, 32, true },
+        { 220, 32, true }, { 221, 32, false }, { 112, 33, false } };
     for (const Point& p : points)
         EXPECT_EQ(PtInRegion(region, p.x, p.y) != FALSE, p.inside) << p.x << "," << p.y;
     DeleteObject(region);
@@ -252,17 +293,23 @@ TEST_F(CollageCellBarTest, ControlsAreLaidOutFromTheLeftAndTheCornersAreCut)
     // The picture with a black line along the top edge.
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 24, 24);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 240, 40);
     HGDIOBJ old = SelectObject(dc, bitmap);
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    RECT all { 0, 0, 24, 24 };
+    RECT all { 0, 0, 240, 40 };
     FillRect(dc, &all, red);
     DeleteObject(red);
     bar.SendMessage(WM_PAINT, reinterpret_cast<WPARAM>(dc));
     EXPECT_EQ(GetPixel(dc, 5, 0), RGB(0, 0, 0));
-    EXPECT_EQ(GetPixel(dc, 23, 0), RGB(0, 0, 0));
-    // The middle of the background picture (its own colour, not the red underneath).
-    EXPECT_EQ(GetPixel(dc, 12, 12), COLORREF(0xED802F));
+    EXPECT_EQ(GetPixel(dc, 223, 0), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 224, 0), RGB(255, 0, 0));
+    // The background picture's paper inside its grey edge, not the red underneath; nothing past it.
+    EXPECT_EQ(GetPixel(dc, 112, 16), RGB(0xF4, 0xF6, 0xF8));
+    EXPECT_EQ(GetPixel(dc, 0, 16), RGB(0xC9, 0xD1, 0xDA));
+    EXPECT_EQ(GetPixel(dc, 223, 16), RGB(0xC9, 0xD1, 0xDA));
+    EXPECT_EQ(GetPixel(dc, 112, 32), RGB(0xC9, 0xD1, 0xDA));
+    EXPECT_EQ(GetPixel(dc, 112, 33), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 224, 16), RGB(255, 0, 0));
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);

@@ -407,6 +407,15 @@ TEST_F(CollageTest, ACloudPhotoWithoutTheDriveStaysItsThumbnail)
     fs::remove(win32::ToUtf8(full));
     cell->SetPhoto(thumb, true);
     ASSERT_EQ(cloud.requests.size(), 1u);
+    // The answer for the first photo while the cell waits for another one's: nothing changes.
+    const std::u16string second = Photo("drive/Thumb/c.png", 30, 30, kRed);
+    cell->SetPhoto(second, true);
+    ASSERT_EQ(cloud.requests.size(), 2u);
+    Photo("drive/Org/b.png", 60, 60, kBlue);
+    cloud.requests.erase(cloud.requests.begin() + 1);
+    cloud.Answer(2, 100, 100);
+    EXPECT_EQ(cell->GetPhotoPath(), second);
+    EXPECT_TRUE(cell->IsWaitingForFullSize());
     IFileTransferSendListener* gone = cell.get();
     cell.reset();
     EXPECT_EQ(cloud.forgotten.back(), gone);

@@ -104,6 +104,12 @@ protected:
 TEST_F(EditorToolsSetupTest, InstallingAddsToWhatTheProgramRegisteredAndUninstallingPutsItBack)
 {
     EXPECT_FALSE(ShellHub::GetCollageSideBarFactory());
+    // Uninstalling what was never installed takes nothing of the program's away.
+    ShellHub::SetCollageSideBarFactory([]() -> std::unique_ptr<IPlugInWindow> { return nullptr; });
+    UninstallEditorTools();
+    EXPECT_TRUE(ShellHub::GetCollageSideBarFactory());
+    EXPECT_EQ(ShellHub::GetToolKit(), &programKit);
+    ShellHub::SetCollageSideBarFactory({});
     InstallEditorTools();
     InstallEditorTools(); // a second call changes nothing
     IEditorToolKit* kit = ShellHub::GetToolKit();

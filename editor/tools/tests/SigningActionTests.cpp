@@ -163,6 +163,8 @@ TEST_F(SigningActionTest, AnEditLeavesAnythingButTheCanvasStampAlone)
     CSigningEditAction notHeld(3, true, &loose);
     canvas->RunAction(notHeld, &no, &yes);
     EXPECT_TRUE(loose.calls.empty());
+    // (nor does the stamp on the canvas get it in its place)
+    EXPECT_EQ(stamp->calls.size(), 1u);
     // ...and without a stamp on the canvas nothing happens.
     manager.RemoveAll();
     CSigningEditAction anchor(8, 700, nullptr);

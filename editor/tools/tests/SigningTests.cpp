@@ -12,6 +12,8 @@
 
 #include "gdiplus.h"
 
+#include <algorithm>
+
 namespace editor::tools::test {
 namespace {
 
@@ -171,6 +173,62 @@ TEST_F(SigningTextTest, AFirstSignatureShowsTheSampleAtTheBottomRight)
     // Its height fits the line (1-pixel insets).
     EXPECT_EQ(r.bottom - r.top, sign->GetPanel().GetContentHeight() + 2);
     EXPECT_EQ(sign->GetPanel().GetContent().GetAlignment(0), Alignment::Right);
+}
+
+// Light-blue selection pixels the manager paints inside `r` on white.
+int SelectionPixels(ToolManager& manager, const RECT& r)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 800;
+    info.bmiHeader.biHeight = -600;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    uint32_t* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    std::fill(bits, bits + 800 * 600, 0xFFFFFFFFu);
+    manager.Paint(dc);
+    int n = 0;
+    for (int y = std::max<LONG>(0, r.top); y < std::min<LONG>(600, r.bottom); ++y)
+        for (int x = std::max<LONG>(0, r.left); x < std::min<LONG>(800, r.right); ++x) {
+            const uint32_t p = bits[y * 800 + x];
+            n += (p & 0xFF) == 0xFF && ((p >> 16) & 0xFF) < 0xC0;
+        }
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    return n;
+}
+
+TEST_F(SigningTextTest, TheSampleStaysSelectedOnScreenWhenThePanelsSettingsArrive)
+{
+    // The signature panel sends its face, size, styles, colour and place right after adding.
+    CSigningTextTool* sign = AddSignature();
+    EXPECT_GT(SelectionPixels(manager, sign->GetRect()), 50);
+    sign->SetFontName(u"DejaVu Sans");
+    sign->SetFontSize(12);
+    sign->SetBold(true);
+    sign->SetUnderline(false);
+    sign->SetItalic(false);
+    sign->SetStrikeOut(false);
+    sign->SetTextColor(RGB(0, 0, 0));
+    sign->SetAnchor(kLastAnchor);
+    EXPECT_TRUE(sign->GetPanel().IsActive());
+    EXPECT_EQ(sign->GetPanel().GetSelection(), (std::pair<size_t, size_t> { 0, 19 }));
+    EXPECT_GT(SelectionPixels(manager, sign->GetRect()), 50);
+    // The style went to the whole text, and the box still fits it at its anchor.
+    EXPECT_TRUE(sign->GetPanel().GetContent().StyleAt(18).bold);
+    EXPECT_EQ(sign->GetRect().right, 600);
+    EXPECT_EQ(sign->GetRect().bottom, 450);
+
+    // Once it is not being typed into, a setting leaves it so: nothing shows selected.
+    manager.OnLButtonDown(MK_LBUTTON, { 10, 10 });
+    ASSERT_FALSE(sign->GetPanel().IsActive());
+    sign->SetBold(false);
+    EXPECT_FALSE(sign->GetPanel().IsActive());
+    EXPECT_EQ(SelectionPixels(manager, sign->GetRect()), 0);
 }
 
 TEST_F(SigningTextTest, WhatWasStampedStartsTheNextSignature)
