@@ -13,10 +13,11 @@
 namespace editor {
 namespace {
 
-// The template of a collage: its folder is the number of cells it starts with.
+// The template of a collage: its folder is the number of cells it starts with; the templates
+// hold two to seven cells.
 std::u16string FirstTemplateFor(size_t photos)
 {
-    const size_t cells = std::clamp<size_t>(photos, 1, 9);
+    const size_t cells = std::clamp<size_t>(photos, 2, 7);
     return win32::FromUtf8(std::to_string(cells)) + u"\\layout_0.json";
 }
 

@@ -494,6 +494,24 @@ TEST_F(EditWindowToolTest, ASecondSignatureChangesTheFirstUntilTheToolsAreCleare
     EXPECT_EQ(m_edit.GetWorkspace()->GetToolCount(), 1);
 }
 
+TEST_F(EditWindowToolTest, ACollageStartsFromTheTemplateWithAsManyCellsAsThereAreSharedTemplates)
+{
+    // Templates hold two to seven cells: fewer photos take the smallest, more the largest.
+    const struct {
+        size_t photos;
+        const char16_t* folder;
+    } cases[] = { { 1, u"2" }, { 2, u"2" }, { 7, u"7" }, { 8, u"7" } };
+    for (const auto& c : cases) {
+        std::vector<std::u16string> paths;
+        for (size_t i = 0; i < c.photos; ++i)
+            paths.push_back(u"p" + win32::FromUtf8(std::to_string(i)) + u".jpg");
+        m_kit.templates.clear();
+        m_edit.OpenCollage(paths);
+        ASSERT_EQ(m_kit.templates.size(), 1u) << c.photos;
+        EXPECT_EQ(m_kit.templates[0], std::u16string(c.folder) + u"\\layout_0.json") << c.photos;
+    }
+}
+
 TEST_F(EditWindowToolTest, ACollageIsModifiedOnlyOnceACellHoldsAPhoto)
 {
     EXPECT_EQ(m_edit.GetDefaultLayoutSize().cx, 600);
@@ -505,7 +523,7 @@ TEST_F(EditWindowToolTest, ACollageIsModifiedOnlyOnceACellHoldsAPhoto)
     ASSERT_NE(m_edit.GetWorkspace(), nullptr);
     EXPECT_EQ(m_edit.GetLayoutSize().cx, 600);
     ASSERT_EQ(m_kit.templates.size(), 1u);
-    EXPECT_EQ(m_kit.templates[0], u"1\\layout_0.json");
+    EXPECT_EQ(m_kit.templates[0], u"2\\layout_0.json"); // the fewest cells a template holds
     EXPECT_FALSE(m_edit.IsLayoutModified());
     m_edit.PutPhoto(Photo("c.jpg", 16, 16));
     EXPECT_EQ(m_edit.GetFilledCellCount(), 1);
