@@ -504,7 +504,7 @@ TEST_F(EditWindowToolTest, ACollageStartsFromTheTemplateWithAsManyCellsAsThereAr
     for (const auto& c : cases) {
         std::vector<std::u16string> paths;
         for (size_t i = 0; i < c.photos; ++i)
-            paths.push_back(u"p" + win32::FromUtf8(std::to_string(i)) + u".jpg");
+            paths.push_back(u"p" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".jpg");
         m_kit.templates.clear();
         m_edit.OpenCollage(paths);
         ASSERT_EQ(m_kit.templates.size(), 1u) << c.photos;
