@@ -6,10 +6,13 @@
 // verified suite programs.
 
 #include "CImageEditWnd.h"
+#include "EditorMenus.h"
 #include "atlapp.h"
 #include "atlwin.h"
 
 #include <functional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,7 @@ constexpr UINT kCommandMinimize = 376;
 constexpr UINT kCommandMaximize = 377;
 constexpr UINT kCommandRestore = 378;
 constexpr UINT kCommandClose = 354;
+constexpr UINT kCommandMenu = 371;
 
 constexpr size_t kCopyDataUnits = 4096;
 
@@ -50,6 +54,10 @@ public:
         bool layoutStart { false };
         // Photos named on the command line, opened in this order; the first is shown.
         std::vector<std::u16string> photos;
+        // How the main menu is shown (the editor's popup menu when empty): the chosen command.
+        std::function<UINT(std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen)> chooseMenu;
+        // The click statistics (the account part's sender when empty).
+        std::function<void(int kind, int index)> sendClick;
     };
 
     BEGIN_MSG_MAP(CAppMain)
@@ -91,6 +99,10 @@ public:
     CEditControl& Control() { return *m_control; }
     // Runs a menu or accelerator command; false when it is not available.
     bool RunCommand(UINT command);
+    // The caption's menu button: the main menu under it, then its chosen command.
+    void ShowMainMenu();
+    // A command of the main menu with its click statistics.
+    void RunMainMenuCommand(UINT command);
     // The buttons' rectangles in client coordinates, by command.
     RECT ButtonRect(UINT command) const;
     // The number of command lines handed over by a second start.
