@@ -136,6 +136,21 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_edit.LoadPhoto(*photo);
     if (m_options.photos.empty() && m_options.openStart)
         OpenNewestEditable();
+    // The drop shadow comes once the window has been placed and shown.
+    SetTimer(kShadowTimer, 100);
+    return 0;
+}
+
+LRESULT CAppMain::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (wParam != kShadowTimer) {
+        handled = FALSE;
+        return 0;
+    }
+    KillTimer(kShadowTimer);
+    if (!m_shadow.IsCreated())
+        m_shadow.Create(m_hWnd);
+    Layout();
     return 0;
 }
 

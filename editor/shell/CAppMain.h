@@ -7,6 +7,7 @@
 
 #include "CImageEditWnd.h"
 #include "EditorMenus.h"
+#include "popup/CWndShadow.h"
 #include "atlapp.h"
 #include "atlwin.h"
 
@@ -72,6 +73,7 @@ public:
     MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
     MESSAGE_HANDLER(WM_EDITOR_COPYDATA_DEFERRED, OnCopyDataDeferred)
     MESSAGE_HANDLER(WM_EDITOR_HAS_ITEMS, OnHasItems)
@@ -108,6 +110,10 @@ public:
     // The number of command lines handed over by a second start.
     int ForwardedCommandLines() const { return m_forwarded; }
 
+    const CWndShadow& Shadow() const { return m_shadow; }
+    // Makes the drop shadow once the window stands.
+    static constexpr UINT_PTR kShadowTimer = 100;
+
     static constexpr int kDefaultWidth = 1000;
     static constexpr int kDefaultHeight = 781;
 
@@ -123,6 +129,7 @@ private:
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCopyData(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCopyDataDeferred(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnHasItems(UINT, WPARAM, LPARAM, BOOL&);
@@ -148,6 +155,7 @@ private:
     int m_forwarded { 0 };
     RECT m_normal {};
     bool m_maximized { false };
+    CWndShadow m_shadow;
 };
 
 } // namespace editor

@@ -947,3 +947,23 @@ TEST_F(MainMenuWindowTest, CtrlPPrintsAndHelpWaits)
 
 } // namespace
 } // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+TEST_F(MainMenuWindowTest, TheFirstTimerTickGivesTheWindowItsShadowOnce)
+{
+    CWndShadow::Initialize(::GetModuleHandleW(nullptr));
+    EXPECT_FALSE(m_main->Shadow().IsCreated());
+    m_main->SendMessage(WM_TIMER, CAppMain::kShadowTimer + 1, 0);
+    EXPECT_FALSE(m_main->Shadow().IsCreated()) << "another timer";
+    m_main->SendMessage(WM_TIMER, CAppMain::kShadowTimer, 0);
+    ASSERT_TRUE(m_main->Shadow().IsCreated());
+    const HWND shadow = m_main->Shadow().ShadowWindow();
+    EXPECT_TRUE(::IsWindow(shadow));
+    m_main->SendMessage(WM_TIMER, CAppMain::kShadowTimer, 0);
+    EXPECT_EQ(m_main->Shadow().ShadowWindow(), shadow);
+}
+
+} // namespace
+} // namespace editor::test
