@@ -288,7 +288,7 @@ TEST_F(ToolbarTest, TheTitleBarFollowsTheSideBarMode)
 
 TEST_F(ToolbarTest, TheViewerButtonSendsItsCommand)
 {
-    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditToolbar::kShowViewer, 0), 0);
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(355, 0), 0);
     EXPECT_EQ(clicks, (std::vector<Click> { { 22, 6 } }));
     EXPECT_EQ(commands, (std::vector<std::pair<int, int>> { { kCmdShowViewer, 0 } }));
 }
@@ -319,7 +319,7 @@ TEST_F(ToolbarTest, LeavingACollageAsksOnlyWhenItHoldsChangesAndCancelStops)
         commands.clear();
         asked.clear();
         answer = c.answer;
-        m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditToolbar::kPhotoBasket, 0), 0);
+        m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(349, 0), 0);
         EXPECT_EQ(clicks, (std::vector<Click> { { 22, 7 } }));
         EXPECT_EQ(asked, c.asks ? std::vector<std::u16string> { question } : std::vector<std::u16string> {});
         EXPECT_EQ(layout.calls, c.applies ? std::vector<std::string> { "apply" } : std::vector<std::string> {});
@@ -336,10 +336,10 @@ TEST_F(ToolbarTest, LeavingACollageAsksOnlyWhenItHoldsChangesAndCancelStops)
 TEST_F(ToolbarTest, WithoutTheSideBarTheBasketButtonOnlyCounts)
 {
     UIInterfaceMgr::EditParts().editToolWnd = nullptr;
-    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditToolbar::kPhotoBasket, 0), 0);
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(349, 0), 0);
     EXPECT_EQ(clicks, (std::vector<Click> { { 22, 7 } }));
     EXPECT_TRUE(commands.empty());
-    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditToolbar::kEdit, 0), 0);
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(346, 0), 0);
     EXPECT_EQ(clicks.back(), (Click { 25, 2 }));
     EXPECT_TRUE(asked.empty());
 }
@@ -352,7 +352,7 @@ TEST_F(ToolbarTest, TheEditButtonLeavesTheCollageAndOpensTheFirstSelectedPhoto)
     layout.modified = true;
     editList.base.selected = { b, a };
     answer = IDCANCEL;
-    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditToolbar::kEdit, 0), 0);
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(346, 0), 0);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0],
         u"작업 중인 레이아웃이 있습니다.\n작업 중인 레이아웃을 저장하고 사진 편집을 시작하시겠습니까?|레이아웃 만들기");
@@ -360,7 +360,7 @@ TEST_F(ToolbarTest, TheEditButtonLeavesTheCollageAndOpensTheFirstSelectedPhoto)
     EXPECT_EQ(m_edit.GetPhotoPath(), u"");
 
     answer = IDNO;
-    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditToolbar::kEdit, 0), 0);
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(346, 0), 0);
     EXPECT_EQ(layout.calls, (std::vector<std::string> { "mode 0" }));
     EXPECT_EQ(m_edit.GetPhotoPath(), b);
     EXPECT_EQ(editList.base.reselected, (std::vector<std::u16string> { b, a }));
@@ -381,13 +381,13 @@ TEST_F(ToolbarTest, TheCollageButtonAsksToSaveEditedPhotosThenFillsTheCollageFro
     ASSERT_TRUE(sync->AnyModified());
 
     answer = IDCANCEL;
-    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditToolbar::kCollage, 0), 0);
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(362, 0), 0);
     EXPECT_EQ(asked, (std::vector<std::u16string> { u"편집 중인 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?|Glimmora 편집기 닫기" }));
     EXPECT_TRUE(layout.calls.empty());
     EXPECT_FALSE(savedAll);
 
     answer = IDYES;
-    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditToolbar::kCollage, 0), 0);
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(362, 0), 0);
     EXPECT_TRUE(savedAll);
     EXPECT_EQ(layout.calls, (std::vector<std::string> { "mode 1", "clear", "fill 2" }));
     EXPECT_EQ(layout.filled, (std::vector<std::u16string> { u"/p/b.jpg", u"/p/c.jpg" }));
@@ -398,7 +398,7 @@ TEST_F(ToolbarTest, TheCollageButtonAsksToSaveEditedPhotosThenFillsTheCollageFro
     // Nothing edited: no question.
     sync->SetState(edited, editorlists::kStateNormal);
     asked.clear();
-    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditToolbar::kCollage, 0), 0);
+    m_edit.TitleBar().SendMessage(WM_COMMAND, MAKEWPARAM(362, 0), 0);
     EXPECT_TRUE(asked.empty());
 }
 
@@ -533,7 +533,7 @@ TEST_F(ToolbarTest, TheViewModeMenuLabelsItsButtonAndSetsTheWindowsMode)
     button.GetWindowText(label, 32);
     EXPECT_EQ(std::u16string(label), u"편집 사진");
     menuAnswer = kMenuViewOriginal;
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditTopToolbar::kViewMode, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(365, 0), 0);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0].items, (std::vector<UINT> { 32817, 32818, 32819 }));
     EXPECT_EQ(menus[0].flags, UINT(TPM_LEFTBUTTON));
@@ -562,7 +562,7 @@ TEST_F(ToolbarTest, TheListMenuGreysEditedPhotosWhileNoneIsAndSetsTheListMode)
     EXPECT_EQ(Place(button).left, 10);
     EXPECT_EQ(Place(button).top, 4);
     menuAnswer = kMenuListEdited;
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditTopToolbar::kEditList, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(347, 0), 0);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0].items, (std::vector<UINT> { 32811, 32812 }));
     EXPECT_EQ(menus[0].greyed, (std::set<UINT> { 32812 }));
@@ -615,7 +615,7 @@ TEST_F(ToolbarTest, TheFitMenuMarksTheFitModeAndFitsTheCollageThatWay)
 {
     ASSERT_TRUE(m_edit.LoadPhoto(Photo("f.jpg", 800, 600)));
     CLayoutBottomToolbar& bar = m_edit.LayoutBottomBar();
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kFitMenu, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(368, 0), 0);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0].radio, 32943u);
     EXPECT_EQ(menus[0].flags, UINT(TPM_RIGHTBUTTON));
@@ -625,17 +625,17 @@ TEST_F(ToolbarTest, TheFitMenuMarksTheFitModeAndFitsTheCollageThatWay)
     EXPECT_EQ(bar.GetFitMode(), CLayoutBottomToolbar::kFitModeWidth);
     EXPECT_EQ(m_edit.GetWorkspace()->GetFitMode(), CWorkspace::kFitWidth);
     EXPECT_EQ(bar.Button(CLayoutBottomToolbar::kFit).GetCheckState(), 1);
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kFitMenu, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(368, 0), 0);
     EXPECT_EQ(menus[1].radio, 32941u);
     EXPECT_EQ(clicks, (std::vector<Click> { { 25, 6 } }));
 
     bar.SendMessage(WM_COMMAND, MAKEWPARAM(kMenuFitHeight, 0), 0);
     EXPECT_EQ(m_edit.GetWorkspace()->GetFitMode(), CWorkspace::kFitHeight);
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kSetSize, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(363, 0), 0);
     EXPECT_EQ(m_edit.GetWorkspace()->GetZoomPercent(), 100);
     EXPECT_EQ(bar.Button(CLayoutBottomToolbar::kSetSize).GetCheckState(), 1);
     EXPECT_EQ(bar.Button(CLayoutBottomToolbar::kFit).GetCheckState(), 0);
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kFit, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(360, 0), 0);
     EXPECT_EQ(m_edit.GetWorkspace()->GetFitMode(), CWorkspace::kFitHeight) << "the fit mode chosen last";
     EXPECT_EQ(clicks, (std::vector<Click> { { 25, 6 }, { 25, 4 }, { 25, 5 } }));
 }
@@ -647,17 +647,17 @@ TEST_F(ToolbarTest, AddingPhotosToTheCollageSkipsPsdAndTiffWithOneMessage)
     bar.SetPhotoAdder([&added](const std::vector<std::u16string>& paths) { added.push_back(paths); });
     std::vector<std::u16string> chosen { u"/p/a.jpg", u"/p/b.TIF", u"/p/c.psd", u"/p.tif/d.png" };
     bar.SetPhotoChooser([&chosen](HWND) { return chosen; });
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kAddPhotos, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
     EXPECT_EQ(added, (std::vector<std::vector<std::u16string>> { { u"/p/a.jpg", u"/p.tif/d.png" } }));
     EXPECT_EQ(asked, (std::vector<std::u16string> { u"TIFF, PSD 파일은 편집할 수 없습니다.\r\n다른 사진을 선택해주세요.|사진 추가하기" }));
     EXPECT_EQ(clicks, (std::vector<Click> { { 22, 3 } }));
 
     chosen = { u"/p/x.tiff" };
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kAddPhotos, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
     EXPECT_EQ(added.back(), std::vector<std::u16string> {}) << "handed on even when none is left";
     chosen = {};
     asked.clear();
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kAddPhotos, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
     EXPECT_EQ(added.size(), 2u) << "a cancelled dialog changes nothing";
     EXPECT_TRUE(asked.empty());
 }
@@ -668,15 +668,15 @@ TEST_F(ToolbarTest, FillTakesTheFirstFiftyPhotosOfTheCollageListAndEmptyClears)
     for (int i = 0; i < 51; ++i)
         layoutList.paths.push_back(u"/p/" + win32::FromUtf8(std::to_string(i)) + u".jpg");
     CLayoutBottomToolbar& bar = m_edit.LayoutBottomBar();
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kFill, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(366, 0), 0);
     ASSERT_EQ(layout.filled.size(), 50u);
     EXPECT_EQ(layout.filled.back(), u"/p/49.jpg");
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kEmpty, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(367, 0), 0);
     EXPECT_EQ(layout.calls, (std::vector<std::string> { "fill 50", "clear" }));
     EXPECT_EQ(clicks, (std::vector<Click> { { 25, 8 }, { 25, 9 } }));
 
     layoutList.hasMarks = false;
-    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CLayoutBottomToolbar::kFill, 0), 0);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(366, 0), 0);
     EXPECT_EQ(layout.calls.size(), 2u) << "no collage list, no fill";
 }
 
@@ -789,7 +789,7 @@ TEST_F(MainMenuWindowTest, TheMenuButtonOpensTheMainMenuUnderItAndRunsTheChoice)
     const RECT minimize = m_main->ButtonRect(kCommandMinimize);
     EXPECT_EQ(button.right, minimize.left) << "left of minimize";
     answer = kMenuWallpaper;
-    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kCommandMenu, 0), 0);
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(371, 0), 0);
     POINT corner { button.left, button.bottom };
     m_main->ClientToScreen(&corner);
     EXPECT_EQ(shownAt.x, corner.x);
@@ -801,7 +801,7 @@ TEST_F(MainMenuWindowTest, TheMenuButtonOpensTheMainMenuUnderItAndRunsTheChoice)
 
     m_main->EditWindow().OpenCollage({});
     answer = kMenuOpenViewer;
-    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kCommandMenu, 0), 0);
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(371, 0), 0);
     EXPECT_EQ(shownGreyed, (std::set<UINT> { 32788, 32820, 32940, 32802 }));
     EXPECT_EQ(commands.back(), kCmdShowViewer);
     EXPECT_EQ(clicks.back(), (Click { 22, 13 }));
