@@ -1,6 +1,7 @@
 #include "CAppMain.h"
 
 #include "CMainAccelerator.h"
+#include "account/CTallyoManager.h"
 #include "EditorFrameRules.h"
 #include "EditorInstance.h"
 #include "MVC/Control/Facade/EditActionFacade.h"
@@ -38,7 +39,7 @@ constexpr int kButtonTop = 3;
 constexpr int kButtonMargin = 6;
 
 // Caption buttons from the right edge.
-constexpr std::array<UINT, 3> kRightButtons { kCommandClose, kCommandMaximize, kCommandMinimize };
+constexpr std::array<UINT, 4> kRightButtons { kCommandClose, kCommandMaximize, kCommandMinimize, kCommandMenu };
 
 void DrawGlyph(HDC dc, UINT command, const RECT& r)
 {
@@ -55,6 +56,12 @@ void DrawGlyph(HDC dc, UINT command, const RECT& r)
     case kCommandMinimize:
         MoveToEx(dc, cx - 5, cy + 4, nullptr);
         LineTo(dc, cx + 6, cy + 4);
+        break;
+    case kCommandMenu:
+        for (int y : { cy - 4, cy, cy + 4 }) {
+            MoveToEx(dc, cx - 6, y, nullptr);
+            LineTo(dc, cx + 7, y);
+        }
         break;
     default: {
         const int half = command == kCommandRestore ? 3 : 5;
@@ -139,6 +146,21 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         OpenNewestEditable();
     if (m_options.layoutStart)
         m_options.photos.empty() ? m_edit.OpenCollageFromSendList() : m_edit.OpenCollage(m_options.photos);
+    // The drop shadow comes once the window has been placed and shown.
+    SetTimer(kShadowTimer, 100);
+    return 0;
+}
+
+LRESULT CAppMain::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
+{
+    if (wParam != kShadowTimer) {
+        handled = FALSE;
+        return 0;
+    }
+    KillTimer(kShadowTimer);
+    if (!m_shadow.IsCreated())
+        m_shadow.Create(m_hWnd);
+    Layout();
     return 0;
 }
 
@@ -287,8 +309,52 @@ LRESULT CAppMain::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
     case kCommandMaximize:
     case kCommandRestore: ToggleMaximize(); return 0;
     case kCommandClose: SendMessage(WM_CLOSE); return 0;
-    default: RunCommand(command); return 0;
+    case kCommandMenu: ShowMainMenu(); return 0;
+    default:
+        if (command >= kFirstMenuCommand && command <= kLastMenuCommand)
+            RunMainMenuCommand(command);
+        else
+            RunCommand(command);
+        return 0;
     }
+}
+
+void CAppMain::ShowMainMenu()
+{
+    const RECT button = ButtonRect(kCommandMenu);
+    POINT corner { button.left, button.bottom };
+    ClientToScreen(&corner);
+    MainMenuState state;
+    state.collageMode = m_edit.GetToolMode() != IEditToolWnd::kEditMode;
+    // Signing in belongs to the account part: until it is linked the editor is signed out.
+    const std::vector<MenuItem> items = MainMenuItems(false);
+    const std::set<UINT> greyed = MainMenuGreyed(state);
+    const UINT chosen = m_options.chooseMenu ? m_options.chooseMenu(items, greyed, corner)
+                                             : ShowEditorMenu(m_hWnd, items, greyed, corner, TPM_RIGHTBUTTON);
+    if (chosen)
+        RunMainMenuCommand(chosen);
+}
+
+void CAppMain::RunMainMenuCommand(UINT command)
+{
+    const MainMenuAction action = MainMenuActionOf(command);
+    if (action.clickIndex < 0) {
+        RunCommand(command);
+        return;
+    }
+    if (m_options.sendClick)
+        m_options.sendClick(22, action.clickIndex);
+    else
+        account::CTallyoManager::GetInstance().Send(22, action.clickIndex);
+    switch (command) {
+    case kMenuSave:
+    case kMenuSaveAs: RunCommand(command); return;
+    case kMenuExit: PostMessage(WM_CLOSE); return;
+    default: break;
+    }
+    // Sign-in, sign-out and the help page wait for the account part and the portal's address.
+    if (action.editCommand)
+        UIInterfaceMgr::SendEditCommand(action.editCommand);
 }
 
 bool CAppMain::RunCommand(UINT command)
@@ -299,7 +365,14 @@ bool CAppMain::RunCommand(UINT command)
         if (CEditToolWnd* side = m_edit.SideBar())
             side->CommitCurrentPanel();
         return (command == kCommandSave ? m_facade->Save() : m_facade->SaveAs()) == SaveResult::Saved;
-    default: return false; // printing and help belong to later parts of the editor
+    default: {
+        // The menu's other commands (Ctrl+P prints); help waits for the portal's address.
+        const int edit = MainMenuActionOf(command).editCommand;
+        if (!edit)
+            return false;
+        UIInterfaceMgr::SendEditCommand(edit);
+        return true;
+    }
     }
 }
 

@@ -7,10 +7,14 @@
 
 #include "CImageEditWnd.h"
 #include "PlugInWindows.h"
+#include "EditorMenus.h"
+#include "popup/CWndShadow.h"
 #include "atlapp.h"
 #include "atlwin.h"
 
 #include <functional>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,7 @@ constexpr UINT kCommandMinimize = 376;
 constexpr UINT kCommandMaximize = 377;
 constexpr UINT kCommandRestore = 378;
 constexpr UINT kCommandClose = 354;
+constexpr UINT kCommandMenu = 371;
 
 constexpr size_t kCopyDataUnits = 4096;
 
@@ -51,6 +56,10 @@ public:
         bool layoutStart { false };
         // Photos named on the command line, opened in this order; the first is shown.
         std::vector<std::u16string> photos;
+        // How the main menu is shown (the editor's popup menu when empty): the chosen command.
+        std::function<UINT(std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen)> chooseMenu;
+        // The click statistics (the account part's sender when empty).
+        std::function<void(int kind, int index)> sendClick;
     };
 
     BEGIN_MSG_MAP(CAppMain)
@@ -65,6 +74,7 @@ public:
     MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
     MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
     MESSAGE_HANDLER(WM_EDITOR_COPYDATA_DEFERRED, OnCopyDataDeferred)
     MESSAGE_HANDLER(WM_EDITOR_HAS_ITEMS, OnHasItems)
@@ -92,10 +102,18 @@ public:
     CEditControl& Control() { return *m_control; }
     // Runs a menu or accelerator command; false when it is not available.
     bool RunCommand(UINT command);
+    // The caption's menu button: the main menu under it, then its chosen command.
+    void ShowMainMenu();
+    // A command of the main menu with its click statistics.
+    void RunMainMenuCommand(UINT command);
     // The buttons' rectangles in client coordinates, by command.
     RECT ButtonRect(UINT command) const;
     // The number of command lines handed over by a second start.
     int ForwardedCommandLines() const { return m_forwarded; }
+
+    const CWndShadow& Shadow() const { return m_shadow; }
+    // Makes the drop shadow once the window stands.
+    static constexpr UINT_PTR kShadowTimer = 100;
 
     static constexpr int kDefaultWidth = 1000;
     static constexpr int kDefaultHeight = 781;
@@ -112,6 +130,7 @@ private:
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCopyData(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCopyDataDeferred(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnHasItems(UINT, WPARAM, LPARAM, BOOL&);
@@ -139,6 +158,7 @@ private:
     int m_forwarded { 0 };
     RECT m_normal {};
     bool m_maximized { false };
+    CWndShadow m_shadow;
 };
 
 } // namespace editor

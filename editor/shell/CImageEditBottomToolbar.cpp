@@ -55,7 +55,9 @@ int ButtonWidth(const CImageButton& button)
     return button.m_hWnd ? button.GetStateWidth() : 0;
 }
 
-std::vector<std::u16string> ChooseWithDialog(HWND owner)
+} // namespace
+
+std::vector<std::u16string> CImageEditBottomToolbar::ChoosePhotos(HWND owner)
 {
     const std::u16string filter = CImageEditBottomToolbar::OpenFilter();
     CCenterFileDialog dialog(nullptr, nullptr, OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST,
@@ -64,8 +66,6 @@ std::vector<std::u16string> ChooseWithDialog(HWND owner)
         return {};
     return dialog.GetPaths();
 }
-
-} // namespace
 
 std::u16string CImageEditBottomToolbar::OpenFilter()
 {
@@ -223,7 +223,7 @@ void CImageEditBottomToolbar::SendClick(int index)
 
 void CImageEditBottomToolbar::AddPhotos()
 {
-    const std::vector<std::u16string> chosen = m_choose ? m_choose(m_hWnd) : ChooseWithDialog(m_hWnd);
+    const std::vector<std::u16string> chosen = m_choose ? m_choose(m_hWnd) : ChoosePhotos(m_hWnd);
     if (!chosen.empty() && m_add)
         m_add(chosen);
 }

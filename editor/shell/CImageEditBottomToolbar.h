@@ -14,7 +14,15 @@
 
 namespace editor {
 
-class CImageEditBottomToolbar : public CWindowImpl<CImageEditBottomToolbar> {
+// What the photo-edit window asks of the bar below its canvas (editing or collage).
+class IImageEditBottomToolbar {
+public:
+    virtual ~IImageEditBottomToolbar() = default;
+    virtual void FitToWindow() = 0;
+    virtual void ShowActualSize() = 0;
+};
+
+class CImageEditBottomToolbar : public CWindowImpl<CImageEditBottomToolbar>, public IImageEditBottomToolbar {
 public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorBottomBar", 0, COLOR_WINDOW)
 
@@ -41,8 +49,8 @@ public:
     // 1 presses actual size, 2 fit, anything else neither.
     void SetZoomButtons(int state);
     void EnableZoomControls(bool enable);
-    void FitToWindow();
-    void ShowActualSize();
+    void FitToWindow() override;
+    void ShowActualSize() override;
     // How the add button asks for photos (the centred open dialog by default) and what it does
     // with them (the program opens them).
     void SetPhotoChooser(std::function<std::vector<std::u16string>(HWND owner)> choose) { m_choose = std::move(choose); }
@@ -52,6 +60,8 @@ public:
     CSkinSlider& Slider() { return m_slider; }
     // The add dialog's filter: every readable type but PSD and TIFF, then BMP, JPEG and PNG.
     static std::u16string OpenFilter();
+    // The centred open dialog with that filter; the chosen paths (none when cancelled).
+    static std::vector<std::u16string> ChoosePhotos(HWND owner);
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);

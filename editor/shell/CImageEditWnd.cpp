@@ -5,6 +5,7 @@
 #include "Effect/CEffectJob.h"
 #include "ObjectManager/CHistoryAllManager.h"
 #include "EditorMenus.h"
+#include "lists/sync/CThumbListSyncMgr.h"
 #include "PaintHelpers.h"
 #include "StartParameters.h"
 #include "ZoomSlider.h"
@@ -25,14 +26,6 @@ namespace {
 constexpr COLORREF kToolbarColour = RGB(0xF4, 0xF4, 0xF4);
 constexpr COLORREF kSideBarColour = RGB(0xFF, 0xFF, 0xFF);
 constexpr COLORREF kLineColour = RGB(0xD6, 0xD6, 0xD6);
-constexpr COLORREF kTextColour = RGB(0x33, 0x33, 0x33);
-constexpr int kTextHeight = 13;
-
-std::u16string Number(long value)
-{
-    return win32::FromUtf8(std::to_string(value));
-}
-
 // Fits again even when the canvas is in that fit mode already (its size may have changed).
 void Fit(CWorkspace& workspace, int mode)
 {
@@ -97,24 +90,23 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     const HWND self = m_hWnd;
     m_queue.SetFinishedCallback([self] { ::PostMessageW(self, kPreviewDone, 0, 0); });
     const Places places = Layout();
+    RECT title = places.titleToolbar;
+    m_title.Create(m_hWnd, title, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RECT box = places.imageBox;
     m_imageBox.Create(m_hWnd, box, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RECT canvas = places.canvas;
     m_canvas.Create(m_hWnd, canvas, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
-    m_canvas.SetContextMenuHandler([this](POINT screen) {
-        MenuState state;
-        state.cloudPhoto = IsInCacheFolder(GetPhotoPath());
-        std::set<UINT> greyed = WorkspaceMenuGreyed(state);
-        // Removing from the basket is the photo lists' work.
-        if (!UIInterfaceMgr::GetToolThumbList())
-            greyed.insert(kMenuWorkspaceRemove);
-        if (const UINT chosen = ShowEditorMenu(m_hWnd, WorkspaceMenuItems(), greyed, screen, TPM_RIGHTBUTTON))
-            OnWorkspaceMenuCommand(chosen);
-    });
+    m_canvas.SetContextMenuHandler([this](POINT screen) { ShowCanvasMenu(screen); });
     // The side bar registers itself as a listener: the parts must be there first.
     UIInterfaceMgr::SetEditWindowParts(Parts());
     UIInterfaceMgr::EditParts().editToolList = m_imageBox.GetEditToolList();
     UIInterfaceMgr::EditParts().layoutList = m_imageBox.GetLayoutList();
+    RECT top = places.topToolbar;
+    m_top.Create(m_hWnd, top, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    if (m_top.m_hWnd) {
+        UIInterfaceMgr::EditParts().toolInfo = &m_top;
+        editorlists::CThumbListSyncMgr::GetInstance()->AddListener(&m_top);
+    }
     RECT bottom = places.bottomStrip;
     m_bottom.Create(m_hWnd, bottom, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_bottom.SetNotifyWnd(m_hWnd);
@@ -126,6 +118,8 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         if (!editable.empty() && AddEditablePhotos(editable) >= 0)
             LoadPhoto(editable.front());
     });
+    m_layoutBottom.Create(m_hWnd, bottom, nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    m_layoutBottom.SetNotifyWnd(m_hWnd);
     RECT side = places.sideBar;
     m_tools.Create(m_hWnd, side, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RefreshHistoryButtons();
@@ -138,6 +132,7 @@ LRESULT CImageEditWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     m_queue.Stop();
     m_queue.CancelAll();
     m_queue.SetFinishedCallback({});
+    editorlists::CThumbListSyncMgr::GetInstance()->RemoveListener(&m_top);
     if (UIInterfaceMgr::GetImageEditWindow() == this)
         UIInterfaceMgr::ClearEditWindowParts();
     handled = FALSE;
@@ -173,8 +168,21 @@ void CImageEditWnd::MoveChildren()
         m_canvas.MoveWindow(&places.canvas, TRUE);
     if (m_tools.m_hWnd)
         m_tools.MoveWindow(&places.sideBar, TRUE);
-    if (m_bottom.m_hWnd)
+    const bool collage = m_toolMode == kCollageMode;
+    if (m_bottom.m_hWnd) {
         m_bottom.MoveWindow(&places.bottomStrip, TRUE);
+        m_bottom.ShowWindow(collage ? SW_HIDE : SW_SHOW);
+    }
+    if (m_layoutBottom.m_hWnd) {
+        m_layoutBottom.MoveWindow(&places.bottomStrip, TRUE);
+        m_layoutBottom.ShowWindow(collage ? SW_SHOW : SW_HIDE);
+    }
+    if (m_top.m_hWnd)
+        m_top.MoveWindow(&places.topToolbar, TRUE);
+    if (m_title.m_hWnd) {
+        m_title.MoveWindow(&places.titleToolbar, TRUE);
+        m_title.SetMode(m_toolMode);
+    }
     Invalidate(FALSE);
 }
 
@@ -196,15 +204,6 @@ LRESULT CImageEditWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
     FillSolid(dc, { p.topToolbar.left, p.topToolbar.bottom - 1, p.topToolbar.right, p.topToolbar.bottom }, kLineColour);
     FillSolid(dc, { p.sideBar.left, p.sideBar.top, p.sideBar.left + 1, p.sideBar.bottom }, kLineColour);
     FillSolid(dc, { p.titleToolbar.left, p.titleToolbar.top, p.titleToolbar.right, p.titleToolbar.top + 1 }, kLineColour);
-    if (const OpenPhoto* photo = Current()) {
-        const SIZE size = photo->workspace->GetImageSize();
-        ImageFileInfo name;
-        name.path = photo->workspace->GetFilePath();
-        const std::u16string info = name.FileName() + u"  " + Number(size.cx) + u" × " + Number(size.cy);
-        RECT text = p.topToolbar;
-        text.left += 12;
-        DrawLabel(dc, info, text, DT_LEFT | DT_VCENTER, kTextColour, kTextHeight);
-    }
     EndPaint(&paint);
     return 0;
 }
@@ -260,7 +259,7 @@ bool CImageEditWnd::LoadPhoto(const std::u16string& path)
         if (!workspace->LoadFile(path))
             return false;
         workspace->AddListener(this);
-        m_photos.push_back({ std::move(workspace), 0 });
+        m_photos.push_back({ std::move(workspace), 0, info, false });
         m_photos.back().savedPosition = HistoryPosition(*m_photos.back().workspace);
         Show(m_photos.size() - 1);
     }
@@ -275,9 +274,25 @@ void CImageEditWnd::Show(size_t index)
     m_signingTool = nullptr;
     m_current = index;
     m_canvas.SetWorkspace(Current() ? Current()->workspace.get() : nullptr);
+    ShowImageInfo();
     RefreshHistoryButtons();
     UpdateZoomDisplay();
     RepaintBars();
+}
+
+void CImageEditWnd::ShowImageInfo()
+{
+    const OpenPhoto* photo = Current();
+    if (!photo) {
+        m_top.SetImageInfo(u"", 0, 0, 0, 0, 0);
+        return;
+    }
+    if (photo->collage) {
+        m_top.SetImageInfo(u"", 0, 0, -1, -1, 1);
+        return;
+    }
+    const ImageFileInfo& file = photo->file;
+    m_top.SetImageInfo(file.path, file.width, file.height, int64_t(file.fileSize), file.bitsPerPixel, 0);
 }
 
 void CImageEditWnd::ShowNothing()
@@ -285,6 +300,7 @@ void CImageEditWnd::ShowNothing()
     m_current = SIZE_MAX;
     m_signingTool = nullptr;
     m_canvas.SetWorkspace(nullptr);
+    ShowImageInfo();
     RefreshHistoryButtons();
     UpdateZoomDisplay();
     RepaintBars();
@@ -471,6 +487,62 @@ void CImageEditWnd::SetViewMode(int mode)
     Tell([mode](IImageEditWindowListener& l) { l.OnViewModeChanged(mode); });
 }
 
+void CImageEditWnd::ShowCanvasMenu(POINT screen)
+{
+    auto choose = [&](std::span<const MenuItem> items, const std::set<UINT>& greyed) {
+        return m_chooseMenu ? m_chooseMenu(items, greyed, screen)
+                            : ShowEditorMenu(m_hWnd, items, greyed, screen, TPM_RIGHTBUTTON);
+    };
+    if (m_toolMode == kCollageMode) {
+        ILayoutTool* tool = CurrentLayoutTool();
+        if (!tool)
+            return;
+        POINT point = screen;
+        if (m_canvas.m_hWnd)
+            m_canvas.ScreenToClient(&point);
+        const bool onCell = tool->SelectCellAt(point);
+        const UINT chosen = onCell ? choose(LayoutCellMenuItems(), LayoutCellMenuGreyed(tool->IsSelectedCellEmpty()))
+                                   : choose(LayoutBgMenuItems(), LayoutBgMenuGreyed(tool->GetFilledCellCount() > 0));
+        if (chosen)
+            OnLayoutMenuCommand(chosen, point);
+        return;
+    }
+    MenuState state;
+    state.cloudPhoto = IsInCacheFolder(GetPhotoPath());
+    std::set<UINT> greyed = WorkspaceMenuGreyed(state);
+    // Removing from the basket is the photo lists' work.
+    if (!UIInterfaceMgr::GetToolThumbList())
+        greyed.insert(kMenuWorkspaceRemove);
+    if (const UINT chosen = choose(WorkspaceMenuItems(), greyed))
+        OnWorkspaceMenuCommand(chosen);
+}
+
+void CImageEditWnd::OnLayoutMenuCommand(UINT command, POINT canvasPoint)
+{
+    switch (command) {
+    case kMenuLayoutFit: ZoomFitWindow(); break;
+    case kMenuLayoutActualSize: ZoomActualSize(); break;
+    case kMenuLayoutSaveAs: ApplyLayout(); break;
+    case kMenuLayoutEmpty: ClearCells(); break;
+    case kMenuLayoutFill: {
+        IImageBoxList* list = UIInterfaceMgr::EditParts().layoutList;
+        if (!list || !list->GetLayoutThumbList())
+            break;
+        std::vector<std::u16string> paths = list->GetPaths();
+        if (paths.size() > CLayoutBottomToolbar::kFillLimit)
+            paths.resize(CLayoutBottomToolbar::kFillLimit);
+        if (!paths.empty())
+            FillCells(paths);
+        break;
+    }
+    case kMenuCellRemove: ClearCellAt(canvasPoint); break;
+    case kMenuCellRotateRight: RotateSelectedCell(90); break;
+    case kMenuCellRotateLeft: RotateSelectedCell(-90); break;
+    case kMenuCellRemoveFromBasket: ExcludeSelectedPhoto(); break;
+    default: break;
+    }
+}
+
 void CImageEditWnd::OnWorkspaceMenuCommand(UINT command)
 {
     switch (command) {
@@ -595,6 +667,18 @@ void CImageEditWnd::OnZoomChanged(int zoomPercent, int fitMode)
         state = 0;
     m_bottom.SetZoom(zoomPercent);
     m_bottom.SetZoomButtons(state);
+    if (m_toolMode == kCollageMode) {
+        // The collage bar: every fitted mode presses fit, actual size presses set size.
+        int layoutState = 3;
+        if (fitMode == CWorkspace::kFitWindow || fitMode == CWorkspace::kFitWidth || fitMode == CWorkspace::kFitHeight)
+            layoutState = 2;
+        else if (fitMode == CWorkspace::kActualSize)
+            layoutState = 1;
+        else if (fitMode == CWorkspace::kFreeZoom)
+            layoutState = 0;
+        m_layoutBottom.SetZoom(zoomPercent);
+        m_layoutBottom.SetViewButtonState(layoutState);
+    }
     RepaintBars();
 }
 

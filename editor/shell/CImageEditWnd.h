@@ -8,9 +8,13 @@
 #include "CEditToolWnd.h"
 #include "CImageBoxWnd.h"
 #include "CImageEditBottomToolbar.h"
+#include "CImageEditToolbar.h"
+#include "CImageEditTopToolbar.h"
+#include "CLayoutBottomToolbar.h"
 #include "CanvasWindow.h"
 #include "CollageInterfaces.h"
 #include "CutPanelControllers.h"
+#include "EditorMenus.h"
 #include "EffectQueue.h"
 #include "FigureInterfaces.h"
 #include "IImageEditWindow.h"
@@ -20,6 +24,8 @@
 #include "workspace/IWorkspaceListener.h"
 
 #include <functional>
+#include <set>
+#include <span>
 #include <memory>
 #include <vector>
 
@@ -28,9 +34,6 @@ namespace editor {
 class CBaseEffectFunction;
 class CStateEffectFunction;
 class IWorkspaceAction;
-class CImageEditToolbar;
-class CImageEditTopToolbar;
-class CImageEditBottomToolbar;
 
 class CImageEditWnd : public CWindowImpl<CImageEditWnd>,
                       public IImageEditWindow,
@@ -123,6 +126,14 @@ public:
     EffectQueue& Queue() { return m_queue; }
     // The canvas menu's command: zoom and copy here, the rest as edit commands.
     void OnWorkspaceMenuCommand(UINT command);
+    // The canvas's right click: the photo's menu, or on a collage its background's or the
+    // clicked cell's menu.
+    void ShowCanvasMenu(POINT screen);
+    // The collage menus' commands; `canvasPoint` is where the menu was opened.
+    void OnLayoutMenuCommand(UINT command, POINT canvasPoint);
+    // How menus are shown (the editor's popup menu by default): the chosen command or 0.
+    using MenuChooser = std::function<UINT(std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen)>;
+    void SetMenuChooser(MenuChooser chooser) { m_chooseMenu = std::move(chooser); }
     // Commits a preview that finished (the queue's message does this too).
     void CommitFinishedPreviews();
 
@@ -248,6 +259,9 @@ public:
     CImageBoxWnd& ImageBox() { return m_imageBox; }
     CEditToolWndMgr& ToolColumn() { return m_tools; }
     CImageEditBottomToolbar& BottomBar() { return m_bottom; }
+    CLayoutBottomToolbar& LayoutBottomBar() { return m_layoutBottom; }
+    CImageEditToolbar& TitleBar() { return m_title; }
+    CImageEditTopToolbar& TopBar() { return m_top; }
     // The side bar (null until made).
     CEditToolWnd* SideBar() { return m_tools.GetEditToolWnd(); }
     CCutUiToWorkspaceControler& CutController() { return m_cutUi; }
@@ -274,6 +288,9 @@ private:
     struct OpenPhoto {
         std::shared_ptr<CWorkspace> workspace;
         int savedPosition { 0 };
+        // The file as opened; a collage canvas has none.
+        ImageFileInfo file;
+        bool collage { false };
     };
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
@@ -287,6 +304,8 @@ private:
     void MoveChildren();
     void Show(size_t index);
     void ShowNothing();
+    // The top bar's information of the shown canvas.
+    void ShowImageInfo();
     void RepaintBars();
     void RefreshHistoryButtons();
     void UpdateZoomDisplay();
@@ -310,6 +329,9 @@ private:
     CImageBoxWnd m_imageBox;
     CEditToolWndMgr m_tools;
     CImageEditBottomToolbar m_bottom;
+    CLayoutBottomToolbar m_layoutBottom;
+    CImageEditToolbar m_title;
+    CImageEditTopToolbar m_top;
     std::vector<OpenPhoto> m_photos;
     size_t m_current { SIZE_MAX };
     std::unique_ptr<CWorkspace> m_original;
@@ -321,6 +343,7 @@ private:
     int m_toolMode { kEditMode };
     bool m_layoutChanged { true };
     AskUser m_ask;
+    MenuChooser m_chooseMenu;
     EffectQueue m_queue;
 };
 

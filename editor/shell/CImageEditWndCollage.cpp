@@ -47,6 +47,7 @@ void CImageEditWnd::SetCollageMode(int on)
         CreateLayoutCanvas(list->GetPaths());
     } else {
         m_toolMode = kEditMode;
+        m_top.EnableEditListButton(true);
     }
     if (m_tools.m_hWnd)
         m_tools.ShowWindowById(m_toolMode);
@@ -75,8 +76,9 @@ void CImageEditWnd::CreateLayoutCanvas(const std::vector<std::u16string>& paths)
         if (std::unique_ptr<ILayoutTool> tool = kit->MakeLayoutTool(*workspace, paths, FirstTemplateFor(paths.size())))
             workspace->AddToolShape(std::move(tool));
     workspace->AddListener(this);
-    m_photos.push_back({ std::move(workspace), 0 });
+    m_photos.push_back({ std::move(workspace), 0, {}, true });
     m_layoutChanged = true;
+    m_top.EnableEditListButton(false);
     Show(m_photos.size() - 1);
 }
 

@@ -1,5 +1,7 @@
 #include "CanvasWindow.h"
 
+#include "UIInterfaceMgr.h"
+
 #include "CanvasProgress.h"
 #include "tools/canvas/ToolManager.h"
 #include "wingdi.h"
@@ -228,6 +230,8 @@ LRESULT CanvasWindow::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     if (!m_workspace)
         return 0;
+    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
+        info->SetCursorPos(m_workspace->CursorImagePoint(PointOf(lParam)));
     if (m_tools && m_tools->OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam))) {
         Invalidate(FALSE);
         return 0;

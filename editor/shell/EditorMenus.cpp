@@ -26,7 +26,152 @@ constexpr MenuItem kWorkspaceMenu[] = {
     { kMenuWorkspaceExplorer, u"탐색기로 보기(&C)\t" },
 };
 
+constexpr MenuItem kEditTypeMenu[] = {
+    { kMenuListAll, u"사진 바구니" },
+    { kMenuListEdited, u"편집 중 사진" },
+};
+
+constexpr MenuItem kViewModeMenu[] = {
+    { kMenuViewEdited, u"편집 사진" },
+    { kMenuViewOriginal, u"원본 사진" },
+    { kMenuViewBoth, u"원본 : 편집" },
+};
+
+constexpr MenuItem kZoomTypeMenu[] = {
+    { kMenuFitWidth, u"화면너비에 맞춤(&W)" },
+    { kMenuFitHeight, u"화면높이에 맞춤(&H)" },
+    { kMenuFitLayout, u"레이아웃 화면에 맞춤(&L)" },
+};
+
+constexpr MenuItem kMainMenu[] = {
+    { kMenuLogin, u"Velora 로그인(&O)" },
+    { kMenuLogout, u"Velora 로그아웃(&O)" },
+    { kMenuOpenViewer, u"Glimmora 열기(&O)" },
+    { 0, nullptr },
+    { kMenuWallpaper, u"바탕 화면으로 설정(&W)" },
+    { kMenuSave, u"저장(&S)\tCtrl+S" },
+    { kMenuSaveAs, u"다른 이름으로 저장(&A)\tCtrl+Shift+S" },
+    { kMenuSaveCopy, u"사본으로 저장(&Y)" },
+    { kMenuPrint, u"인쇄하기(&P)\tCtrl+P" },
+    { 0, nullptr },
+    { kMenuHelp, u"Glimmora 도움말(&H)\tF1" },
+    { 0, nullptr },
+    { kMenuExit, u"끝내기(&X)\tAlt+F4" },
+};
+
+constexpr MenuItem kLayoutBgMenu[] = {
+    { kMenuLayoutActualSize, u"설정 크기로 보기(&S)" },
+    { kMenuLayoutFit, u"화면 맞춤으로 보기(&U)" },
+    { 0, nullptr },
+    { kMenuLayoutSaveAs, u"다른 이름으로 저장(&A)\tCtrl+Shift+S" },
+    { 0, nullptr },
+    { kMenuLayoutFill, u"사진 채우기(&F)" },
+    { kMenuLayoutEmpty, u"사진 비우기(&F)" },
+};
+
+constexpr MenuItem kLayoutCellMenu[] = {
+    { kMenuCellRemove, u"레이아웃에서 제외(&D)" },
+    { 0, nullptr },
+    { kMenuCellRotateRight, u"오른쪽으로 회전(&R)\tCtrl+R" },
+    { kMenuCellRotateLeft, u"왼쪽으로 회전(&L)\tCtrl+L" },
+    { 0, nullptr },
+    { kMenuCellRemoveFromBasket, u"사진 바구니에서 제외(&2)" },
+};
+
 } // namespace
+
+std::span<const MenuItem> LayoutBgMenuItems()
+{
+    return kLayoutBgMenu;
+}
+
+std::span<const MenuItem> LayoutCellMenuItems()
+{
+    return kLayoutCellMenu;
+}
+
+std::set<UINT> LayoutBgMenuGreyed(bool canSave)
+{
+    if (canSave)
+        return {};
+    return { kMenuLayoutSaveAs };
+}
+
+std::set<UINT> LayoutCellMenuGreyed(bool cellEmpty)
+{
+    if (!cellEmpty)
+        return {};
+    return { kMenuCellRemove, kMenuCellRotateRight, kMenuCellRotateLeft, kMenuCellRemoveFromBasket };
+}
+
+std::vector<MenuItem> MainMenuItems(bool signedIn)
+{
+    std::vector<MenuItem> items;
+    for (const MenuItem& item : kMainMenu)
+        if (item.id != (signedIn ? kMenuLogin : kMenuLogout))
+            items.push_back(item);
+    return items;
+}
+
+MainMenuAction MainMenuActionOf(UINT id)
+{
+    switch (id) {
+    case kMenuOpenViewer: return { 13, kCmdShowViewer };
+    case kMenuWallpaper: return { 14, kCmdCreateWallPaper };
+    case kMenuSave: return { 15, kCmdSave };
+    case kMenuSaveAs: return { 16, kCmdSaveAs };
+    case kMenuSaveCopy: return { 17, kCmdCopyAndSaveImage };
+    case kMenuPrint: return { 18, kCmdPrint };
+    case kMenuHelp: return { 19, 0 };
+    case kMenuExit: return { 20, 0 };
+    case kMenuLogin: return { 21, 0 };
+    case kMenuLogout: return { 22, 0 };
+    default: return { -1, 0 };
+    }
+}
+
+std::set<UINT> MainMenuGreyed(const MainMenuState& state)
+{
+    if (state.editWindowCurrent) {
+        if (!state.collageMode)
+            return {};
+        return { kMenuWallpaper, kMenuSave, kMenuSaveCopy, kMenuPrint };
+    }
+    std::set<UINT> greyed { kMenuSaveCopy };
+    if (state.markedPhotos != 1)
+        greyed.insert(kMenuSaveAs);
+    return greyed;
+}
+
+std::span<const MenuItem> EditTypeMenuItems()
+{
+    return kEditTypeMenu;
+}
+
+std::span<const MenuItem> ViewModeMenuItems()
+{
+    return kViewModeMenu;
+}
+
+std::span<const MenuItem> ZoomTypeMenuItems()
+{
+    return kZoomTypeMenu;
+}
+
+std::u16string MenuItemText(std::span<const MenuItem> items, UINT id)
+{
+    for (const MenuItem& item : items)
+        if (item.id == id && item.text)
+            return item.text;
+    return {};
+}
+
+std::set<UINT> EditTypeMenuGreyed(bool anyModified)
+{
+    if (anyModified)
+        return {};
+    return { kMenuListEdited };
+}
 
 std::span<const MenuItem> SaveAsMenuItems()
 {
@@ -68,7 +213,8 @@ int EditCommandOfMenu(UINT command)
     }
 }
 
-UINT ShowEditorMenu(HWND owner, std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen, UINT flags)
+UINT ShowEditorMenu(HWND owner, std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen, UINT flags,
+    UINT radio)
 {
     HMENU menu = CreatePopupMenu();
     if (!menu)
@@ -79,6 +225,8 @@ UINT ShowEditorMenu(HWND owner, std::span<const MenuItem> items, const std::set<
         else
             AppendMenuW(menu, MF_STRING | (greyed.count(item.id) ? MF_GRAYED : 0), item.id, item.text);
     }
+    if (radio)
+        CheckMenuRadioItem(menu, radio, radio, radio, MF_BYCOMMAND);
     const UINT chosen = UINT(TrackPopupMenu(menu, flags | TPM_RETURNCMD, screen.x, screen.y, 0, owner, nullptr));
     DestroyMenu(menu);
     return chosen;

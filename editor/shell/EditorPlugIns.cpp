@@ -1,5 +1,7 @@
 #include "EditorPlugIns.h"
 
+#include "CImageEditTopToolbar.h"
+
 #include "PanelHub.h"
 #include "SideBarPopups.h"
 #include "SideBarTabs.h"
@@ -89,6 +91,11 @@ public:
     int GetFilledCellCount() const override { return CountFilledCells(); }
     void ExcludeSelectedPhoto() override { ReturnCurrentPhoto(); }
     void Resize(SIZE size) override { ResizeCanvas(size.cx, size.cy); }
+    bool SelectCellAt(POINT clientPoint) override
+    {
+        CLayoutTool::SelectCellAt(clientPoint);
+        return CellAtPoint(clientPoint) != nullptr;
+    }
 };
 
 // The red-eye circle and the collage tool. The signature's tools and actions are not built:
@@ -120,7 +127,14 @@ public:
 class EditWindowParts : public tools::IEditWindowInterfaces {
 public:
     IImageEditWindow* GetImageEditWindow() override { return UIInterfaceMgr::GetImageEditWindow(); }
-    // The top toolbar is not a window of its own yet: its read-outs are absent.
+    HWND GetTopToolbarWindow() override
+    {
+        auto* bar = dynamic_cast<CImageEditTopToolbar*>(UIInterfaceMgr::GetCanvasSizeListener());
+        return bar ? bar->m_hWnd : nullptr;
+    }
+    IWorkspaceToolInfo* GetTopToolbar() override { return UIInterfaceMgr::GetCanvasSizeListener(); }
+    ILayout* GetLayout() override { return UIInterfaceMgr::GetLayout(); }
+    ILayoutReSize* GetLayoutReSize() override { return UIInterfaceMgr::GetLayoutReSize(); }
     IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() override { return UIInterfaceMgr::GetWorkspaceToCutUi(); }
     IRemoveRedEye* GetRemoveRedEye() override { return UIInterfaceMgr::GetRemoveRedEye(); }
     bool HasEditToolWnd() override { return UIInterfaceMgr::GetEditToolWnd() != nullptr; }

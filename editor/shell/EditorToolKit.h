@@ -55,6 +55,12 @@ public:
     virtual void ExcludeSelectedPhoto() = 0;
     // Lays the collage out for a canvas of that size.
     virtual void Resize(SIZE size) = 0;
+    // Selects the cell under the canvas point; false (nothing selected) on the background.
+    virtual bool SelectCellAt(POINT clientPoint)
+    {
+        (void)clientPoint;
+        return false;
+    }
 };
 
 // A signature stamp's content: text, rich text or image.

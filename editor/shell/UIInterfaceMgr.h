@@ -58,6 +58,16 @@ public:
     static void SetBasketWindow(IBasketWindow* basket) { State().basket = basket; }
     static void SetCurrentAreaId(int id) { State().areaId = id; }
     static int GetCurrentAreaId() { return State().areaId; }
+    // The main window's area switcher shows the window of an id; without one only the id is kept.
+    using AreaSwitcher = std::function<void(int id)>;
+    static void SetMainAreaSwitcher(AreaSwitcher switcher) { State().switcher = std::move(switcher); }
+    static void ShowMainArea(int id)
+    {
+        if (State().switcher)
+            State().switcher(id);
+        else
+            State().areaId = id;
+    }
 
     static IImageEditWindow* GetImageEditWindow() { return State().edit.window; }
     static IImageRotate* GetImageRotate() { return State().edit.rotate; }
@@ -145,6 +155,7 @@ private:
         EditWindowParts edit;
         IBasketWindow* basket { nullptr };
         int areaId { kEditWindowId };
+        AreaSwitcher switcher;
         IEditorToolKit* toolKit { nullptr };
         IToolFactory* toolFactory { nullptr };
         SideBarPageFactory pages;

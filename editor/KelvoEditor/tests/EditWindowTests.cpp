@@ -83,9 +83,10 @@ TEST_F(EditWindowTest, TheWindowRegistersItsPartsWhileItExists)
     EXPECT_EQ(UIInterfaceMgr::GetImageEditWindow(), &m_edit);
     EXPECT_EQ(UIInterfaceMgr::GetImageHistory(), static_cast<IImageHistory*>(&m_edit));
     EXPECT_EQ(UIInterfaceMgr::GetCutUiToWorkspace(), &m_edit.CutController());
-    EXPECT_EQ(UIInterfaceMgr::GetCanvasSizeListener(), nullptr);
+    EXPECT_EQ(UIInterfaceMgr::GetCanvasSizeListener(), &m_edit.TopBar());
     m_edit.DestroyWindow();
     EXPECT_EQ(UIInterfaceMgr::GetImageEditWindow(), nullptr);
+    EXPECT_EQ(UIInterfaceMgr::GetCanvasSizeListener(), nullptr);
     EXPECT_EQ(UIInterfaceMgr::GetLayout(), nullptr);
 }
 

@@ -305,7 +305,8 @@ TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
         { "maximize", kCommandMaximize, { 934, 3, 964, 23 } },
         { "restore", kCommandRestore, { 934, 3, 964, 23 } },
         { "minimize", kCommandMinimize, { 904, 3, 934, 23 } },
-        { "no such button", 371, { 0, 0, 0, 0 } },
+        { "menu", kCommandMenu, { 874, 3, 904, 23 } },
+        { "no such button", 372, { 0, 0, 0, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,6 +321,10 @@ TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
     const uint32_t strip = glimmora::test::ShownColour(window, 500, 12);
     EXPECT_EQ(glimmora::test::ShownColour(window, 979, 13), 0xE8E8E8u);
     EXPECT_EQ(glimmora::test::ShownColour(window, 979, 17), strip);
+    // The menu glyph: three bars.
+    EXPECT_EQ(glimmora::test::ShownColour(window, 889, 9), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 889, 13), 0xE8E8E8u);
+    EXPECT_EQ(glimmora::test::ShownColour(window, 889, 11), strip);
     EXPECT_EQ(glimmora::test::ShownColour(window, 919, 17), 0xE8E8E8u);
     EXPECT_EQ(glimmora::test::ShownColour(window, 919, 13), strip);
 
@@ -338,7 +343,7 @@ TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.right - r.left, 1000);
     // Outside the buttons a click does nothing; on close the window goes.
-    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(900, 13));
+    SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(860, 13));
     glimmora::test::PumpAndPaint();
     EXPECT_TRUE(IsWindow(window));
     SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(979, 13));
