@@ -25,6 +25,7 @@ packages=(
   # display, GL, media, printing
   libsdl2-dev libx11-dev libxfixes-dev libgl-dev libglu1-mesa-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libcups2-dev
+  libswresample-dev
   # tools the programs and tests call
   xvfb xauth librsvg2-bin zip unzip xdg-utils iproute2 file
   # a private session bus for the desktop-portal tests

@@ -8,8 +8,10 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +126,8 @@ struct ImagePlan {
     std::string label; // a photo size ("3.5x4"): a sheet of that shape and the size under it
     int insetX { 0 }; // a thumbnail folder's photo window: side and top insets
     int insetY { 0 };
+    std::string layoutTemplate; // a collage template's file, beside the key list
+    std::vector<std::array<int, 4>> cells; // its cells: left, top, right, bottom in percent
 };
 
 std::string Lower(std::string s)
@@ -168,6 +172,8 @@ ImagePlan PlanFromRow(const std::string& key, const std::vector<std::string>& op
             s.label = value;
         } else if (name == "inset") {
             std::sscanf(value.c_str(), "%dx%d", &s.insetX, &s.insetY);
+        } else if (name == "template") {
+            s.layoutTemplate = value;
         }
     }
     return s;
@@ -271,28 +277,36 @@ void PaintCaptionGlyph(Canvas& c, int x0, int w, int h, const std::string& glyph
     }
 }
 
-// The pieces of the page view's loading bar, told apart by the file name: the dark box
-// (bg_black_layer_l/m/r), its caption (img_layer_text: three dots) and the empty and filled
-// track (img_btm_progress_off/on_l/m/r). End pieces are rounded on their outer side.
+// The pieces of a loading bar, told apart by the file name: the dark box (bg_black_layer_l/m/r,
+// or the editor canvas's bg_layer_progressbar_l/m/r), its caption (img_layer_text, or the
+// editor's img_later_text: three dots) and the empty and filled track
+// (img_btm_progress_off/on_l/m/r, or the editor's img_layer_progressbar_off/on_l/m/r). End
+// pieces (_l_ or a final _l, and _r) are rounded on their outer side.
 void PaintProgressPiece(Canvas& c, const std::string& stem)
 {
     const double w = c.width, h = c.height;
+    auto endsWith = [&](const char* tail) {
+        const std::string t(tail);
+        return stem.size() >= t.size() && stem.compare(stem.size() - t.size(), t.size(), t) == 0;
+    };
+    const bool leftEnd = stem.find("_l_") != std::string::npos || endsWith("_l");
+    const bool rightEnd = stem.find("_r_") != std::string::npos || endsWith("_r");
     auto piece = [&](Rgba colour, double radius) {
-        if (stem.find("_l_") != std::string::npos)
+        if (leftEnd)
             c.RoundRect(0, 0, w + radius, h, radius, colour);
-        else if (stem.find("_r_") != std::string::npos)
+        else if (rightEnd)
             c.RoundRect(-radius, 0, w, h, radius, colour);
         else
             c.RoundRect(0, 0, w, h, 0, colour);
     };
-    if (stem.rfind("bg_black_layer", 0) == 0) {
+    if (stem.rfind("bg_black_layer", 0) == 0 || stem.rfind("bg_layer_progressbar", 0) == 0) {
         piece(Rgba { 0x14, 0x15, 0x18, 0xD8 }, 6);
-    } else if (stem.rfind("img_layer_text", 0) == 0) {
+    } else if (stem.rfind("img_layer_text", 0) == 0 || stem.rfind("img_later_text", 0) == 0) {
         for (int i = 0; i < 3; ++i)
             c.Circle(h / 2.0 + i * (w - h) / 2.0, h / 2.0, h / 4.0, Rgba { 0xD8, 0xDD, 0xE3, 0xFF });
-    } else if (stem.find("progress_off") != std::string::npos) {
+    } else if (stem.find("progress_off") != std::string::npos || stem.find("progressbar_off") != std::string::npos) {
         piece(Rgba { 0x5A, 0x5E, 0x66, 0xFF }, h / 2.0);
-    } else if (stem.find("progress_on") != std::string::npos) {
+    } else if (stem.find("progress_on") != std::string::npos || stem.find("progressbar_on") != std::string::npos) {
         piece(kAccent, h / 2.0);
     }
 }
@@ -1160,6 +1174,50 @@ void PaintNaviArrow(Canvas& c, const std::string& glyph)
 }
 
 // A navigator cell without its thumbnail yet (img_btm_noimage_01): a grey face with a faint photo.
+// A collage template's thumbnail: the page white with a thin border, each cell a photo-blue
+// box at its percentages, one pixel of page between neighbours.
+void PaintLayoutThumbnail(Canvas& c, const std::vector<std::array<int, 4>>& cells)
+{
+    c.Box(0, 0, c.width, c.height, 0, kWhite, kLine);
+    const double inner = 2;
+    const double w = c.width - 2 * inner, h = c.height - 2 * inner;
+    for (const auto& cell : cells) {
+        const double x0 = inner + w * cell[0] / 100.0 + 1, y0 = inner + h * cell[1] / 100.0 + 1;
+        const double x1 = inner + w * cell[2] / 100.0 - 1, y1 = inner + h * cell[3] / 100.0 - 1;
+        if (x1 > x0 && y1 > y0)
+            c.RoundRect(x0, y0, x1, y1, 0, kAccent);
+    }
+}
+
+// The cells of a template file: each object's "left", "top", "right" and "bottom" numbers (a
+// missing one counts as 0). Empty when the file cannot be read.
+std::vector<std::array<int, 4>> ReadTemplateCells(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream all;
+    all << file.rdbuf();
+    const std::string text = all.str();
+    std::vector<std::array<int, 4>> cells;
+    static const char* const kNames[4] = { "\"left\"", "\"top\"", "\"right\"", "\"bottom\"" };
+    for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        const size_t close = text.find('}', open);
+        if (close == std::string::npos)
+            break;
+        const std::string object = text.substr(open, close - open);
+        std::array<int, 4> cell {};
+        for (int i = 0; i < 4; ++i) {
+            const size_t at = object.find(kNames[i]);
+            if (at == std::string::npos)
+                continue;
+            const size_t colon = object.find(':', at);
+            if (colon != std::string::npos)
+                cell[static_cast<size_t>(i)] = std::atoi(object.c_str() + colon + 1);
+        }
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
 void PaintNaviNoImage(Canvas& c)
 {
     const double w = c.width, h = c.height;
@@ -1177,6 +1235,45 @@ void PaintNaviNoImage(Canvas& c)
 std::string Stem(const ImagePlan& s)
 {
     return Lower(std::filesystem::path(s.key).stem().string());
+}
+
+// A photo frame drawn over a photo: an opaque white mount of `border` pixels with a grey rim
+// and a soft inner line, the window inside left clear so the photo shows through.
+void PaintPhotoFrame(Canvas& c, int border)
+{
+    border = std::max(1, border);
+    for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+            const int d = std::min({ x, y, c.width - 1 - x, c.height - 1 - y });
+            if (d >= border)
+                continue;
+            Rgba colour { 0xF4, 0xF1, 0xEA, 0xFF };
+            if (d == 0)
+                colour = Rgba { 0x9A, 0x96, 0x8E, 0xFF };
+            else if (d == border - 1)
+                colour = Rgba { 0xC8, 0xC3, 0xB8, 0xFF };
+            c.Blend(x, y, colour, 1.0);
+        }
+    }
+}
+
+// A backdrop behind the slideshow's prints: a vertical gradient with faint horizontal bands, a
+// cool night blue for the fly-in collage, a warm plaster wall for the hanging prints.
+void PaintBackdrop(Canvas& c, const std::string& stem)
+{
+    const bool wall = stem.find("hanging") != std::string::npos;
+    const Rgba top = wall ? Rgba { 0xD9, 0xC8, 0xA9, 0xFF } : Rgba { 0x1E, 0x2A, 0x3C, 0xFF };
+    const Rgba bottom = wall ? Rgba { 0xB5, 0x9E, 0x7A, 0xFF } : Rgba { 0x07, 0x0B, 0x12, 0xFF };
+    for (int y = 0; y < c.height; ++y) {
+        const double f = c.height > 1 ? double(y) / (c.height - 1) : 0;
+        const double band = (y / 16) % 2 == 0 ? 0.0 : 6.0;
+        auto mix = [&](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>(std::clamp(a + (b - a) * f - band, 0.0, 255.0));
+        };
+        const Rgba colour { mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 0xFF };
+        for (int x = 0; x < c.width; ++x)
+            c.Blend(x, y, colour, 1.0);
+    }
 }
 
 // One piece of a decorative photo frame ("frame_NN/01_top_left.png", "bg_top.png" ...): a band
@@ -1376,6 +1473,10 @@ Canvas Paint(const ImagePlan& s)
         PaintPanelTile(c, s.key, s.glyph, s.frames);
     } else if (s.style == "framepiece") {
         PaintFramePiece(c, s.key);
+    } else if (s.style == "photoframe") {
+        PaintPhotoFrame(c, s.insetX);
+    } else if (s.style == "backdrop") {
+        PaintBackdrop(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "notice") {
         PaintNotice(c);
     } else if (s.style == "thumbfolder" || s.style == "thumbfolderfront") {
@@ -1421,6 +1522,8 @@ Canvas Paint(const ImagePlan& s)
         PaintNaviArrow(c, s.glyph);
     } else if (s.style == "noimage") {
         PaintNaviNoImage(c);
+    } else if (s.style == "layout") {
+        PaintLayoutThumbnail(c, s.cells);
     } else if (s.style == "fill") {
         c.RoundRect(0, 0, s.width, s.height, 0, look.fill);
     } else if (s.style.rfind("nine", 0) == 0) {
@@ -1530,6 +1633,14 @@ int main(int argc, char** argv)
         for (std::string option; row >> option;)
             options.push_back(option);
         ImagePlan plan = PlanFromRow(key, options);
+        if (!plan.layoutTemplate.empty()) {
+            const std::filesystem::path source = std::filesystem::path(argv[1]).parent_path() / plan.layoutTemplate;
+            plan.cells = ReadTemplateCells(source);
+            if (plan.cells.empty()) {
+                std::cerr << "SkinPainter: no cells in " << source << "\n";
+                return 1;
+            }
+        }
         std::filesystem::path target = outRoot / key;
         std::filesystem::create_directories(target.parent_path());
         Canvas canvas = Paint(plan);

@@ -109,11 +109,22 @@ std::u16string EffectItemFactory::GetEffectName(int id) const
     return {};
 }
 
+void EffectItemFactory::RegisterMakers(int id, PropertyMakerFn property, EffectMakerFn effect)
+{
+    if (property || effect)
+        m_registered[id] = { property, effect };
+    else
+        m_registered.erase(id);
+}
+
 std::unique_ptr<CEffectItem> EffectItemFactory::Create(int id) const
 {
     std::unique_ptr<CEffectItem> property;
+    const auto registered = m_registered.find(id);
     if (const EffectEntry* e = Find(id); e && e->property)
         property = e->property();
+    else if (registered != m_registered.end() && registered->second.first)
+        property = registered->second.first();
     else if (const camfilter::CameraPreset* p = FindPreset(id))
         property = std::make_unique<CVeloraCameraProperty>(p->index, p->p1, p->p2, p->p3);
     if (property) {
@@ -128,6 +139,8 @@ std::shared_ptr<CStateEffectFunction> EffectItemFactory::CreateEffect(
 {
     if (const EffectEntry* e = Find(id); e && e->effect)
         return e->effect(workspace, std::move(property));
+    if (const auto registered = m_registered.find(id); registered != m_registered.end() && registered->second.second)
+        return registered->second.second(workspace, std::move(property));
     if (FindPreset(id))
         return std::make_shared<CVeloraCameraEffect>(workspace, std::move(property));
     return nullptr;

@@ -5,6 +5,7 @@
 
 #include "Effect/CEffectItem.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -34,11 +35,20 @@ public:
 
     static bool IsGroup(int id) { return id == kRotationGroup || id == kColourGroup; }
 
+    // A catalogue id whose property and effect live above the editing core (the canvas tools'
+    // signature stamp): registered at start-up, used where the catalogue has none. Null makers
+    // take the registration back.
+    using PropertyMakerFn = std::unique_ptr<CEffectItem> (*)();
+    using EffectMakerFn = std::shared_ptr<CStateEffectFunction> (*)(CWorkspace*, std::shared_ptr<CEffectItem>);
+    void RegisterMakers(int id, PropertyMakerFn property, EffectMakerFn effect);
+
 private:
     int ApplyRotationGroup(const CEffectItem& item, CWorkspace* workspace, const bool* refresh) const;
     int ApplyColourGroup(const CEffectItem& item, CWorkspace* workspace, const bool* refresh) const;
     // A property made for the item's id and filled from its slots; null without one.
     std::unique_ptr<CEffectItem> Restored(const CEffectItem& item) const;
+
+    std::map<int, std::pair<PropertyMakerFn, EffectMakerFn>> m_registered;
 };
 
 } // namespace editor

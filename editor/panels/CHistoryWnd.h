@@ -5,6 +5,7 @@
 // hands over to the quick-edit make window (command 500 to the side bar); every other way of
 // closing (Esc, the close button, the focus leaving the window and its controls) posts 503.
 
+#include "DropDown.h"
 #include "lists/rows/CHistoryList.h"
 
 #include "buttons/CImageButton.h"
@@ -25,22 +26,22 @@ public:
 
     static constexpr int kWidth = 232;
     static constexpr int kHeight = 228;
-    static constexpr int kListHeight = 185;
-    static constexpr int kButtonGap = 3;
+    static constexpr int kListHeight = dropdown::kListHeight;
+    static constexpr int kButtonGap = dropdown::kButtonGap;
     static constexpr int kButtonTop = 9;
     static constexpr int kListId = 1;
     static constexpr int kMakeId = 349;
     static constexpr int kCloseId = 354;
-    static constexpr WPARAM kOpenMakeCommand = 500;
-    static constexpr WPARAM kClosedCommand = 503;
-    static constexpr UINT_PTR kFocusTimer = 1000;
-    static constexpr UINT kFocusMs = 50;
+    static constexpr WPARAM kOpenMakeCommand = dropdown::kOpenMakeCommand;
+    static constexpr WPARAM kClosedCommand = dropdown::kClosedCommand;
+    static constexpr UINT_PTR kFocusTimer = dropdown::kFocusTimer;
+    static constexpr UINT kFocusMs = dropdown::kFocusMs;
     static constexpr int kStatMake = 6;
     static constexpr int kStatClose = 7;
-    static constexpr COLORREF kBorder = RGB(0x77, 0x77, 0x77);
-    static constexpr COLORREF kInside = RGB(0xF3, 0xF3, 0xF3);
-    static constexpr COLORREF kLineDark = RGB(0xB8, 0xB8, 0xB8);
-    static constexpr COLORREF kLineLight = RGB(0xF9, 0xF9, 0xF9);
+    static constexpr COLORREF kBorder = dropdown::kBorder;
+    static constexpr COLORREF kInside = dropdown::kInside;
+    static constexpr COLORREF kLineDark = dropdown::kLineDark;
+    static constexpr COLORREF kLineLight = dropdown::kLineLight;
 
     BEGIN_MSG_MAP(CHistoryWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -94,8 +95,6 @@ private:
     LRESULT OnCloseButton(WORD, WORD, HWND, BOOL&);
     void FillRows();
     void Notify(WPARAM command);
-    RECT Inner() const;
-    void CreateButton(CImageButton& button, int id, const char16_t* asset, const char16_t* caption);
 
     RECT m_size { 0, 0, kWidth, kHeight };
     int m_shown { 0 };

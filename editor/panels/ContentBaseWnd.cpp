@@ -51,7 +51,7 @@ HWND ContentBaseWnd::Create(HWND parent, int width)
 
 LRESULT ContentBaseWnd::OnCreateMessage(UINT, WPARAM, LPARAM, BOOL&)
 {
-    CSkinMenu_AttachWindow(m_hWnd, 1, nullptr, nullptr);
+    CSkinMenu_AttachWindow(m_hWnd, 1, MenuDrawCallback(), MenuMeasureCallback());
     BuildControls();
     Register();
     if (m_font.Get())

@@ -11,6 +11,7 @@
 #include "SkinFont.h"
 #include "atlwin.h"
 #include "buttons/CImageButton.h"
+#include "menu/CSkinMenu.h"
 #include "popup/CBalloonCtrl.h"
 #include "scroll/CSkinScrollWnd.h"
 #include "slider/CSkinSlider.h"
@@ -97,6 +98,10 @@ protected:
     virtual void OnActivate(bool /*opened*/, bool /*byUser*/) { }
     // 4024 (moving) or 4025 (released) from a slider whose listener is the panel.
     virtual void OnSlider(UINT /*message*/, int /*position*/, HWND /*slider*/) { }
+    // What the panel draws into the items of its skinned pop-up menus and the width they need
+    // for it; none by default.
+    virtual SkinMenuDrawItemCallback MenuDrawCallback() const { return nullptr; }
+    virtual SkinMenuMeasureItemCallback MenuMeasureCallback() const { return nullptr; }
 
     // Builders; each returns at once when its control already has a window. An empty
     // rectangle (right < left or bottom < top) sizes the button from its image.

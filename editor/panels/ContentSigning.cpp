@@ -4,7 +4,9 @@
 #include "PanelFiles.h"
 #include "FontSizes.h"
 #include "PanelHub.h"
+#include "atlimage.h"
 #include "gdiplus.h"
+#include "xamlui/ZipManager.h"
 #include "workspace/CSurface.h"
 
 namespace editor::panels {
@@ -57,6 +59,24 @@ std::u16string ContentSigning::PositionName(int id)
 }
 
 std::u16string ContentSigning::SizeLabel(int id) { return FontSizeLabel(id); }
+
+void ContentSigning::DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect)
+{
+    const int id = static_cast<int>(item->itemID);
+    if (id < kFirstPosition || id > kLastPosition)
+        return;
+    CImage* icon = XamlUi::ZipManager::GetInstance()->GetCImage(Signing(kPositions[id - kFirstPosition].icon).c_str());
+    if (!icon || icon->IsNull())
+        return;
+    const int y = rect->top + (rect->bottom - rect->top - icon->GetHeight()) / 2;
+    icon->Draw(dc, rect->left + kMenuIconLeft, y);
+    rect->left += icon->GetWidth() + kMenuIconLeft;
+}
+
+int ContentSigning::MeasureMenuItem(HWND, MEASUREITEMSTRUCT* item)
+{
+    return static_cast<int>(item->itemID) == kFirstPosition ? kMenuWidth : 0;
+}
 
 void ContentSigning::BuildControls()
 {

@@ -51,6 +51,12 @@ public:
 
     static std::u16string PositionName(int id);
     static std::u16string SizeLabel(int id);
+    // The position menu's items carry their placement picture before the name; the first item
+    // asks for the width of the widest name with its picture.
+    static void DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect);
+    static int MeasureMenuItem(HWND owner, MEASUREITEMSTRUCT* item);
+    static constexpr int kMenuIconLeft = 8;
+    static constexpr int kMenuWidth = 103;
 
     void ChooseKind(int kind);
     void ChooseImage(const std::u16string& path);
@@ -67,6 +73,8 @@ public:
     bool TextControlsEnabled() const { return m_font.m_hWnd && m_font.IsWindowEnabled(); }
 
 protected:
+    SkinMenuDrawItemCallback MenuDrawCallback() const override { return &DrawMenuItem; }
+    SkinMenuMeasureItemCallback MenuMeasureCallback() const override { return &MeasureMenuItem; }
     void BuildControls() override;
     void PaintContent(HDC dc) override;
     void OnOk(bool fromButton) override;

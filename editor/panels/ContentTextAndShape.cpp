@@ -46,6 +46,24 @@ std::u16string ContentTextAndShape::WidthLabel(int id)
     return id >= kFirstWidth && id < kFirstWidth + 9 ? kWidthLabels[id - kFirstWidth] : u"";
 }
 
+void ContentTextAndShape::DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect)
+{
+    const int id = static_cast<int>(item->itemID);
+    if (id < kFirstWidth || id > kFirstWidth + 9)
+        return;
+    const int thickness = id - kFirstWidth + 1;
+    const int top = rect->top + (rect->bottom - rect->top - thickness) / 2;
+    const RECT line { rect->left + kMenuLineLeft, top, rect->right - kMenuLineRight, top + thickness };
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    FillRect(dc, &line, black);
+    DeleteObject(black);
+}
+
+int ContentTextAndShape::MeasureMenuItem(HWND, MEASUREITEMSTRUCT* item)
+{
+    return static_cast<int>(item->itemID) == kFirstWidth ? kMenuWidth : 0;
+}
+
 float ContentTextAndShape::WidthOf(int id) { return id >= kFirstWidth && id < kFirstWidth + 9 ? kWidths[id - kFirstWidth] : 0.0f; }
 
 CColorButton& ContentTextAndShape::ColourButton(int id)

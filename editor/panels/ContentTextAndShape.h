@@ -60,6 +60,12 @@ public:
     static ImageItemInfo FigureInfo(int index);
     static std::u16string SizeLabel(int id);
     static std::u16string WidthLabel(int id);
+    // The width menu's items show a black line of their width (1 to 10 pixels) after the label.
+    static void DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect);
+    static int MeasureMenuItem(HWND owner, MEASUREITEMSTRUCT* item);
+    static constexpr int kMenuLineLeft = 40;
+    static constexpr int kMenuLineRight = 10;
+    static constexpr int kMenuWidth = 103;
     static float WidthOf(int id);
 
     void OnImageSelected(ImageItem& item) override;
@@ -73,6 +79,8 @@ public:
     ImageCustomWnd& Grid() { return m_grid; }
 
 protected:
+    SkinMenuDrawItemCallback MenuDrawCallback() const override { return &DrawMenuItem; }
+    SkinMenuMeasureItemCallback MenuMeasureCallback() const override { return &MeasureMenuItem; }
     void BuildControls() override;
     void PaintContent(HDC dc) override;
     void OnOk(bool fromButton) override;

@@ -19,10 +19,13 @@ void TabComposition::CreateItems()
 
 void TabDecorate::CreateItems()
 {
-    AddPanel(500, Title(u"btn_right_sticker_title_01.png"), sticker, true);
-    AddPanel(501, Title(u"btn_right_frame_title_01.png"), frame, false);
-    AddPanel(502, u"/Assets/Images/editor/sidebar/figure/img_right_text_title_01.png", textAndShape, false);
-    AddPanel(503, u"/Assets/Images/editor/sidebar/signing/btn_right_signature_title_01.png", signing, false);
+    const bool fromToolbar = m_startItem >= 0 && m_startItem <= 2;
+    AddPanel(500, Title(u"btn_right_sticker_title_01.png"), sticker, !fromToolbar);
+    AddPanel(501, Title(u"btn_right_frame_title_01.png"), frame, fromToolbar && m_startItem == 0);
+    AddPanel(502, u"/Assets/Images/editor/sidebar/figure/img_right_text_title_01.png", textAndShape,
+        fromToolbar && m_startItem == 1);
+    AddPanel(503, u"/Assets/Images/editor/sidebar/signing/btn_right_signature_title_01.png", signing,
+        fromToolbar && m_startItem == 2);
 }
 
 void TabEffect::CreateItems() { AddPanel(0, Title(u"btn_right_filter_title_01.png"), filter, true); }

@@ -34,6 +34,10 @@ class TabDecorate : public PanelGroupCtrl {
 public:
     ~TabDecorate() override { DestroyGroupWindow(); }
 
+    // Started from the tool bar, the tab opens the item at this position among frame (0), text
+    // and shape (1) and signature (2) instead of the sticker item; set before the window is made.
+    void SetStartItem(int position) { m_startItem = position; }
+
     ContentDecoSticker sticker;
     ContentDecoFrame frame;
     ContentTextAndShape textAndShape;
@@ -41,6 +45,9 @@ public:
 
 protected:
     void CreateItems() override;
+
+private:
+    int m_startItem { -1 };
 };
 
 class TabEffect : public PanelGroupCtrl {

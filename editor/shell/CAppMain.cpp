@@ -129,6 +129,8 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         m_edit.LoadPhoto(*photo);
     if (m_options.photos.empty() && m_options.openStart)
         OpenNewestEditable();
+    if (m_options.layoutStart)
+        m_options.photos.empty() ? m_edit.OpenCollageFromSendList() : m_edit.OpenCollage(m_options.photos);
     return 0;
 }
 

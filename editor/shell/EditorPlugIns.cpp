@@ -1,12 +1,15 @@
 #include "EditorPlugIns.h"
 
 #include "PanelHub.h"
+#include "SideBarPopups.h"
 #include "SideBarTabs.h"
+#include "StartParameters.h"
 #include "UIInterfaceMgr.h"
 #include "account/CTallyoManager.h"
 #include "tools/canvas/COutfocusShapeTool.h"
 #include "tools/canvas/ToolFactory.h"
 #include "tools/collage/CLayoutTool.h"
+#include "tools/hub/EditorToolsSetup.h"
 #include "tools/hub/UIInterfaceMgr.h"
 
 #include <memory>
@@ -20,7 +23,13 @@ std::unique_ptr<ISideBarPage> MakePage(int tab)
     case 0: return std::make_unique<PanelPage<panels::TabComposition>>();
     case 1: return std::make_unique<PanelPage<panels::TabRevise>>();
     case 2: return std::make_unique<PanelPage<panels::TabEffect>>();
-    case 3: return std::make_unique<PanelPage<panels::TabDecorate>>();
+    case 3: {
+        auto page = std::make_unique<PanelPage<panels::TabDecorate>>();
+        // Started from the tool bar: the parameter's item opens instead of the sticker.
+        if (auto* toolbar = dynamic_cast<IToolbarParameter*>(ParameterFactory::GetInstance().GetCurrentParameter().get()))
+            page->GetTab().SetStartItem(toolbar->GetPanelIndex());
+        return page;
+    }
     default: return nullptr;
     }
 }
@@ -189,16 +198,20 @@ void InstallEditorPlugIns()
     panels::PanelHub::SetHost(&p.host);
     panels::PanelHub::SetStatistics(&p.statistics);
     UIInterfaceMgr::SetSideBarPageFactory(MakePage);
+    UIInterfaceMgr::SetSideBarPopupFactory(panels::MakeSideBarPopup);
     UIInterfaceMgr::SetToolFactory(&p.factory);
     UIInterfaceMgr::SetToolKit(&p.kit);
     tools::UIInterfaceMgr::GetInstance().SetMainAreaWindows(&p.windows);
+    tools::InstallEditorTools();
 }
 
 void UninstallEditorPlugIns()
 {
+    tools::UninstallEditorTools();
     tools::UIInterfaceMgr::GetInstance().SetMainAreaWindows(nullptr);
     UIInterfaceMgr::SetToolKit(nullptr);
     UIInterfaceMgr::SetToolFactory(nullptr);
+    UIInterfaceMgr::SetSideBarPopupFactory(nullptr);
     UIInterfaceMgr::SetSideBarPageFactory(nullptr);
     panels::PanelHub::SetStatistics(nullptr);
     panels::PanelHub::SetHost(nullptr);

@@ -226,6 +226,10 @@ void CSkinScrollWnd::CalcSize(HWND hwnd, NCCALCSIZE_PARAMS* params)
     else
         ::ShowWindow(m_horizontal.m_hWnd, SW_HIDE);
     Relayout(left);
+    // When the size comes from the host's own move of the wrapped window, that move places it at
+    // (0, 0) after this returns: the left shift is made again once it is done.
+    if (left)
+        ::PostMessageW(m_hWnd, WM_SKINSCROLL_RELAYOUT, 0, 1);
 }
 
 void CSkinScrollWnd::Relayout(bool left)

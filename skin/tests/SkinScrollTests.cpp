@@ -198,6 +198,35 @@ TEST_F(ScrollHost, WrapsTheWindowAndPlacesTheBarsWhereItsOwnWere)
     EXPECT_EQ(host->VerticalBar().State().maximum, 2000000);
 }
 
+TEST_F(ScrollHost, ALeftScrollBarWindowGetsItsSkinBarAndCornerOnTheLeft)
+{
+    HWND left = CreateWindowExW(WS_EX_LEFTSCROLLBAR, u"SkinTestList", u"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+        10, 10, 200, 150, m_host, nullptr, nullptr, nullptr);
+    SCROLLINFO si { sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0 };
+    SetScrollInfo(left, SB_VERT, &si, TRUE);
+    ASSERT_TRUE(host->Attach(left, images));
+    Pump();
+    EXPECT_EQ(host->Corner(), 1);
+    RECT client;
+    GetClientRect(host->m_hWnd, &client);
+    RECT bar = RectInParent(host->VerticalBar().m_hWnd);
+    EXPECT_EQ(bar.left, client.left);
+    EXPECT_EQ(bar.right, client.left + 12);
+    RECT horizontal = RectInParent(host->HorizontalBar().m_hWnd);
+    EXPECT_EQ(horizontal.left, client.left + 12);
+    // The list's own content starts right of the skin bar: its native bar is clipped away.
+    POINT listOrigin { 0, 0 }, hostOrigin { 0, 0 };
+    ClientToScreen(left, &listOrigin);
+    ClientToScreen(host->m_hWnd, &hostOrigin);
+    EXPECT_EQ(listOrigin.x, hostOrigin.x + 12);
+    // Still so after the host is resized (its own move of the list comes first).
+    SetWindowPos(host->m_hWnd, nullptr, 0, 0, 160, 120, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    listOrigin = { 0, 0 };
+    ClientToScreen(left, &listOrigin);
+    EXPECT_EQ(listOrigin.x, hostOrigin.x + 12);
+}
+
 TEST_F(ScrollHost, ThumbDragSendsFullPositionsInLParamOncePerValue)
 {
     ASSERT_TRUE(host->Attach(list, images));

@@ -83,6 +83,8 @@ int CLoadBitmapFile::LoadThumbnail(IZPContentBase*, const BitmapPtr& bitmap, LPC
 {
     if (!bitmap || !path)
         return 0;
+    // A photo cut short shows the rows it holds in its cell, as it does in the photo window.
+    bitmap->SetAllowPartial(1);
     return bitmap->LoadFileAsThumbnail(path, useEmbedded, 0, width, height, background, flags1, flags2, autoRotate) ? 1
                                                                                                                     : 0;
 }

@@ -1147,16 +1147,20 @@ void CZPCacheManager::SetLargeThumbnail(
                     processor->Crop(crop);
                     processor->Resize(areaWidth, areaHeight, kResizeCell);
                 } else if (narrower != lower) {
-                    RECT crop { (width - areaWidth) / 2, (height - areaHeight) / 2, 0, 0 };
+                    // The cut is centred on the thumbnail as it is here, not on the file: a
+                    // rectangle in file pixels lies off a 340-pixel thumbnail.
+                    const int shownWidth = bitmap->GetWidth();
+                    const int shownHeight = bitmap->GetHeight();
+                    RECT crop { (shownWidth - areaWidth) / 2, (shownHeight - areaHeight) / 2, 0, 0 };
                     crop.right = crop.left + areaWidth;
                     crop.bottom = crop.top + areaHeight;
-                    if (crop.left < 0 || crop.right > width) {
+                    if (crop.left < 0 || crop.right > shownWidth) {
                         crop.left = 0;
-                        crop.right = width;
+                        crop.right = shownWidth;
                     }
-                    if (crop.top < 0 || crop.bottom > height) {
+                    if (crop.top < 0 || crop.bottom > shownHeight) {
                         crop.top = 0;
-                        crop.bottom = height;
+                        crop.bottom = shownHeight;
                     }
                     processor->Crop(crop);
                 }

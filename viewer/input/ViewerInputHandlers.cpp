@@ -25,9 +25,11 @@ void SendClick(int entry)
         Sender()(kClickKindImageKeys, entry);
 }
 
+// As the key was when the message being handled was taken from the queue, not as it is by now:
+// on a real display Ctrl+C may be typed and let go before the program reads the C.
 bool Down(int key)
 {
-    return (GetAsyncKeyState(key) & 0x8000) != 0;
+    return GetKeyState(key) < 0;
 }
 
 // Ctrl, or Shift on the numeric pad, asks for the fine zoom step. On the main row "+" is

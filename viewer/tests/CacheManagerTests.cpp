@@ -140,6 +140,52 @@ protected:
         return thumbs;
     }
 
+    // The large thumbnail of the folder's one photo as the list's 150-pixel cells get it (their
+    // picture area is 109 x 76), drawn at its own size.
+    struct Drawn {
+        int width { 0 };
+        int height { 0 };
+        std::vector<uint8_t> bgra;
+        uint32_t At(int x, int y) const
+        {
+            const uint8_t* p = &bgra[(size_t(y) * width + x) * 4];
+            return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+        }
+    };
+    Drawn DrawInCells(const fs::path& folderPath)
+    {
+        auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(folderPath).c_str()));
+        int32_t hidden = 0;
+        EXPECT_TRUE(folder && folder->Load(hidden));
+        CZPCacheManager manager;
+        EXPECT_TRUE(manager.SetCacheFolder(u"Thumbnail"));
+        manager.SetCellLayoutSource([](int) { return CZPCacheManager::CellLayout { 10, 14, 129, 105 }; });
+        manager.SetCellSize(150, 150);
+        manager.SetListShown(1);
+        manager.StartThread();
+        Request(manager, folder.Get(), 0, 0, 0, 0, CZPCacheManager::kQueueLargeThumbs);
+        Drawn drawn;
+        IZPContentBase* item = folder->GetAt(0).Get();
+        int32_t large = 1, width = 0, height = 0, quality = 1;
+        if (item && item->GetThumbnailSize(large, width, height) && width > 0 && height > 0) {
+            BITMAPINFO info {};
+            info.bmiHeader = { sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
+            void* bits = nullptr;
+            HDC dc = CreateCompatibleDC(nullptr);
+            HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+            HGDIOBJ old = SelectObject(dc, dib);
+            EXPECT_TRUE(item->DrawThumbnailAt({ 0, 0, width, height }, dc, large, quality));
+            drawn = { width, height,
+                std::vector<uint8_t>(
+                    static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + size_t(width) * height * 4) };
+            SelectObject(dc, old);
+            DeleteObject(dib);
+            DeleteDC(dc);
+        }
+        manager.Shutdown();
+        return drawn;
+    }
+
     ContentManager m_contents;
     LoadLog m_log;
 };
@@ -555,46 +601,8 @@ TEST_F(CacheManagerTest, ThumbnailsFittedToTheCellsFromTheCacheLookAsWhenMade)
     LtFreeBitmap(&photo);
     InstallBitmapThumbnailOps();
 
-    struct Drawn {
-        int width { 0 };
-        int height { 0 };
-        std::vector<uint8_t> bgra;
-    };
-    auto fitAndDraw = [&] {
-        auto folder = ContentRefPtr<CZPFolder>::Adopt(m_contents.CreateFolderForPath(W(folderPath).c_str()));
-        int32_t hidden = 0;
-        EXPECT_TRUE(folder && folder->Load(hidden));
-        CZPCacheManager manager;
-        EXPECT_TRUE(manager.SetCacheFolder(u"Thumbnail"));
-        // The thumbnail list's layout at 150-pixel cells: a 109 x 76 picture area.
-        manager.SetCellLayoutSource([](int) { return CZPCacheManager::CellLayout { 10, 14, 129, 105 }; });
-        manager.SetCellSize(150, 150);
-        manager.SetListShown(1);
-        manager.StartThread();
-        Request(manager, folder.Get(), 0, 0, 0, 0, CZPCacheManager::kQueueLargeThumbs);
-        Drawn drawn;
-        IZPContentBase* item = folder->GetAt(0).Get();
-        int32_t large = 1, width = 0, height = 0, quality = 1;
-        if (item && item->GetThumbnailSize(large, width, height) && width > 0 && height > 0) {
-            BITMAPINFO info {};
-            info.bmiHeader = { sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0 };
-            void* bits = nullptr;
-            HDC dc = CreateCompatibleDC(nullptr);
-            HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-            HGDIOBJ old = SelectObject(dc, dib);
-            EXPECT_TRUE(item->DrawThumbnailAt({ 0, 0, width, height }, dc, large, quality));
-            drawn = { width, height,
-                std::vector<uint8_t>(
-                    static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + size_t(width) * height * 4) };
-            SelectObject(dc, old);
-            DeleteObject(dib);
-            DeleteDC(dc);
-        }
-        manager.Shutdown();
-        return drawn;
-    };
-    const Drawn made = fitAndDraw();
-    const Drawn cached = fitAndDraw();
+    const Drawn made = DrawInCells(folderPath);
+    const Drawn cached = DrawInCells(folderPath);
     SetThumbnailBitmapOps({});
     EXPECT_EQ(made.width, 109);
     EXPECT_EQ(made.height, 76);
@@ -606,6 +614,64 @@ TEST_F(CacheManagerTest, ThumbnailsFittedToTheCellsFromTheCacheLookAsWhenMade)
             difference += std::abs(int(made.bgra[i]) - int(cached.bgra[i]));
     difference /= double(made.bgra.size()) * 3 / 4;
     EXPECT_LT(difference, 10.0);
+}
+
+// A photo larger than the cells' picture area one way only is cut to the area's size about the
+// middle of its thumbnail; one larger both ways is cut to the area's shape and resampled to it.
+// The strips are red, green and blue thirds along their long side: the middle shows green only.
+TEST_F(CacheManagerTest, LargeThumbnailsAreCutAboutTheirMiddleToTheCellsPictureArea)
+{
+    struct Case {
+        const char* name;
+        int width, height;
+        int cutWidth, cutHeight;
+        bool allGreen;
+    };
+    const Case cases[] = {
+        { "wide.png", 2000, 60, 109, 10, true },
+        { "tall.png", 60, 2000, 10, 76, true },
+        // As high as the area: not higher, so only cut in width.
+        { "edge.png", 2000, 76, 109, 12, true },
+        // One pixel lower or narrower than the area: the cut, centred with its half rounded
+        // toward zero, would reach one row or column past the thumbnail.
+        { "low.png", 150, 75, 109, 75, false },
+        { "narrow.png", 108, 150, 108, 76, false },
+        // Portrait, larger both ways: the area's shape, resampled.
+        { "portrait.png", 600, 900, 109, 76, false },
+    };
+    InstallBitmapThumbnailOps();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folderPath = tempDir() / (std::string("cut-") + c.name);
+        fs::create_directories(folderPath);
+        LTBITMAP photo;
+        ASSERT_EQ(LtCreateBitmap(&photo, TYPE_CONV, c.width, c.height, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+        const bool wide = c.width > c.height;
+        const int length = wide ? c.width : c.height;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                uint8_t* p = photo.Data + size_t(photo.BytesPerLine) * y + size_t(x) * 3;
+                const int third = (wide ? x : y) * 3 / length;
+                p[0] = third == 2 ? 255 : 0;
+                p[1] = third == 1 ? 255 : 0;
+                p[2] = third == 0 ? 255 : 0;
+            }
+        ASSERT_EQ(LtSaveFile(W(folderPath / c.name).c_str(), &photo, FILE_PNG, 24, 0, nullptr), LT_SUCCESS);
+        LtFreeBitmap(&photo);
+        const Drawn drawn = DrawInCells(folderPath);
+        EXPECT_EQ(drawn.width, c.cutWidth);
+        EXPECT_EQ(drawn.height, c.cutHeight);
+        if (!c.allGreen || drawn.width != c.cutWidth || drawn.height != c.cutHeight)
+            continue;
+        int notGreen = 0;
+        for (int y = 0; y < drawn.height; ++y)
+            for (int x = 0; x < drawn.width; ++x) {
+                const uint32_t p = drawn.At(x, y);
+                notGreen += ((p >> 16) & 0xFF) > 40 || ((p >> 8) & 0xFF) < 200 || (p & 0xFF) > 40;
+            }
+        EXPECT_EQ(notGreen, 0);
+    }
+    SetThumbnailBitmapOps({});
 }
 
 TEST(CacheManagerFit, SmallerPicturesKeepTheirSize)

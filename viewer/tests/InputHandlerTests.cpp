@@ -40,6 +40,11 @@ protected:
     {
         ViewerTest::SetUp();
         user::test::ResetInputState();
+        // A window with the keyboard, for the modifier keys to go to.
+        m_focus = CreateWindowExW(
+            0, u"STATIC", u"keys", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        SetForegroundWindow(m_focus);
+        SetFocus(m_focus);
         m_app = CViewerApplication::GetInstance();
         ASSERT_EQ(m_app->Initialize(), 1);
         m_view = m_app->GetViewerView();
@@ -49,6 +54,8 @@ protected:
     void TearDown() override
     {
         SetClickCodeSender(nullptr);
+        Modifiers(0);
+        DestroyWindow(m_focus);
         user::test::ResetInputState();
         m_app->Terminate();
         CViewerApplication::DestroyInstance();
@@ -64,26 +71,35 @@ protected:
         std::vector<int> clicks; // 11xx: image-view key code xx
     };
 
+    // The modifiers go through the queue as real keys do: the handlers read them as they were
+    // when the last key message was taken, not as the keyboard is at the moment.
+    static void Modifiers(int mods)
+    {
+        user::test::Key(VK_CONTROL, mods & kCtrl);
+        user::test::Key(VK_MENU, mods & kAlt);
+        user::test::Key(VK_SHIFT, mods & kShift);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+    }
+
     void Run(IViewerInputHandler& handler, const std::vector<Case>& cases)
     {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             m_log.entries.clear();
             m_clicks.clear();
-            user::test::Key(VK_CONTROL, c.mods & kCtrl);
-            user::test::Key(VK_MENU, c.mods & kAlt);
-            user::test::Key(VK_SHIFT, c.mods & kShift);
+            Modifiers(c.mods);
             EXPECT_EQ(handler.OnKeyDown(c.key), c.consumed);
             // The control's own handler runs first; the log sees what was sent, in order.
             EXPECT_EQ(m_log.entries, c.commands);
             EXPECT_EQ(m_clicks, c.clicks);
         }
-        user::test::Key(VK_CONTROL, false);
-        user::test::Key(VK_MENU, false);
-        user::test::Key(VK_SHIFT, false);
+        Modifiers(0);
     }
 
     FakeFactories m_factories;
+    HWND m_focus { nullptr };
     CViewerApplication* m_app { nullptr };
     CViewerView* m_view { nullptr };
     CommandLog m_log;
@@ -237,14 +253,12 @@ TEST_F(InputHandlerTest, ZoomKeysStepWholeUnlessAskedForTheFineStep)
         for (const ZoomCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (type == kWndFullScreen ? " (full screen)" : ""));
             content.calls.clear();
-            user::test::Key(VK_CONTROL, c.mods & kCtrl);
-            user::test::Key(VK_SHIFT, c.mods & kShift);
+            Modifiers(c.mods);
             EXPECT_EQ(handler.OnKeyDown(c.key), 1);
             EXPECT_EQ(content.calls, std::vector<std::string> { c.call });
         }
     }
-    user::test::Key(VK_CONTROL, false);
-    user::test::Key(VK_SHIFT, false);
+    Modifiers(0);
 }
 
 TEST_F(InputHandlerTest, WheelAndMiddleButton)

@@ -6,9 +6,12 @@
 #include "ViewerStartup.h"
 #include "ViewerTestSupport.h"
 #include "ZipWriter.h"
+#include "ltfil.h"
+#include "ltkrn.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -66,6 +69,54 @@ TEST_F(LoaderTest, AMultiPageTiffIsAFolderOfItsPagesInPageOrder)
     EXPECT_EQ(CLoadBitmapTifFile::PageOf(third.Get()), 3);
     EXPECT_EQ(CLoadBitmapTifFile::FileOf(third.Get()), u"/pictures/scan.tif");
     EXPECT_NE(dynamic_cast<CLoadBitmapTifFile*>(MakeLoader(third.Get(), u"").get()), nullptr);
+}
+
+// A JPEG cut off half-way gets a thumbnail of the rows it holds, the rest grey, where a file
+// icon stood before.
+TEST_F(LoaderTest, APhotoCutShortGetsAThumbnailOfWhatItHolds)
+{
+    // Red with noise, so that the data runs evenly down the rows and a cut keeps the top ones;
+    // no embedded thumbnail to fall back on.
+    LTBITMAP red;
+    ASSERT_EQ(LtCreateBitmap(&red, TYPE_CONV, 320, 240, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    uint32_t seed = 3;
+    for (size_t i = 0; i < red.Size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        red.Data[i] = uint8_t((i % 3 == 2 ? 200 : 30) + (seed >> 28));
+    }
+    std::vector<uint8_t> whole;
+    ASSERT_EQ(LtSaveMemory(&red, whole, FILE_JPEG, 24, 2, nullptr), LT_SUCCESS);
+    LtFreeBitmap(&red);
+    const fs::path cut = tempDir() / "cut.jpg";
+    glimmora::test::WriteFile(cut, std::string(whole.begin(), whole.begin() + long(whole.size() / 2)));
+
+    CLoadBitmapFile loader;
+    auto thumb = std::make_shared<CZPLeadBitmap>();
+    int embedded = 1;
+    ASSERT_EQ(loader.LoadThumbnail(nullptr, thumb, W(cut).c_str(), &embedded, 100, 100, 0xFFFFFF, 1, 0, 1), 1);
+    ASSERT_EQ(thumb->GetWidth(), 100);
+    ASSERT_EQ(thumb->GetHeight(), 75);
+    const LTBITMAP& pixels = *thumb->GetBitmap();
+    ASSERT_GE(pixels.BitsPerPixel, 24);
+    const int step = pixels.BitsPerPixel / 8;
+    auto at = [&](int x, int y) {
+        const uint8_t* p = pixels.Data + size_t(pixels.BytesPerLine) * y + size_t(x) * step;
+        return pixels.Order == ORDER_RGB ? std::array<int, 3> { p[0], p[1], p[2] } : std::array<int, 3> { p[2], p[1], p[0] };
+    };
+    // The top rows as decoded: red.
+    for (int x : { 5, 50, 95 }) {
+        const auto p = at(x, 5);
+        EXPECT_GT(p[0], 150) << x;
+        EXPECT_LT(p[1], 90) << x;
+    }
+    // The bottom rows the file no longer holds: grey, neither red nor white nor black.
+    for (int x : { 5, 50, 95 }) {
+        const auto p = at(x, 70);
+        EXPECT_NEAR(p[0], p[1], 8) << x;
+        EXPECT_NEAR(p[1], p[2], 8) << x;
+        EXPECT_GT(p[1], 60) << x;
+        EXPECT_LT(p[1], 200) << x;
+    }
 }
 
 TEST_F(LoaderTest, ArchiveEntriesDecodeThroughAPrivateFolderThatIsRemoved)

@@ -493,6 +493,8 @@ BOOL CZPLeadBitmap::LoadFileAsThumbnail(const WCHAR* path, int* useEmbedded, int
     if (!IsUsableBitmapPath(path) || boxWidth <= 0 || boxHeight <= 0)
         return 0;
     LTLOADOPTIONS options = LoadOptions(page, 1);
+    if (m_allowPartial)
+        options.Flags |= ELO_ALLOW_PARTIAL;
     LTFILEINFO info;
     // One open: the file is read once and its header parsed once for the information, the
     // embedded thumbnail and the reduced decode alike.

@@ -7,10 +7,20 @@
 #include "EditorPlugIns.h"
 #include "EditorTestSupport.h"
 #include "ObjectManager/CHistoryAllManager.h"
+#include "ObjectManager/CQuickEditMgr.h"
 #include "PhotoFixtures.h"
+#include "StartParameters.h"
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
+#include "tools/canvas/CTextTool.h"
 #include "tools/canvas/ToolManager.h"
+#include "tools/collage/CLayoutTool.h"
+#include "tools/collage/CLayoutTypePanel.h"
+#include "tools/collage/CLayoutWnd.h"
+#include "tools/collage/CZPBitmapLayoutBarWnd.h"
+#include "tools/collage/LayoutTemplate.h"
+#include "tools/hub/EditorToolsSetup.h"
+#include "tools/signing/SigningActions.h"
 #include "tools/hub/UIInterfaceMgr.h"
 #include "userscreen.h"
 #include "usertest_paint.h"
@@ -87,11 +97,11 @@ protected:
         EXPECT_NE(Pixels(), m_before);
         EXPECT_EQ(Position(), m_steps + 1);
     }
-    void Shot(const char* name)
+    void Shot(const char* name, HWND window = nullptr)
     {
         glimmora::test::PumpAndPaint();
         if (const char* folder = std::getenv("GLIMMORA_PANEL_SHOTS"))
-            user::WriteWindowPng(m_edit.m_hWnd, std::string(folder) + "/" + name + ".png");
+            user::WriteWindowPng(window ? window : m_edit.m_hWnd, std::string(folder) + "/" + name + ".png");
     }
     // The canvas window's painted pixel at a point of the canvas's client area.
     uint32_t CanvasPixel(POINT p)
@@ -142,6 +152,61 @@ TEST_F(PlugInsTest, EffectTabAppliesAFilterAsOneStepAndCancelLeavesThePhoto)
     Shot("effect-tab");
     Command(tab.filter.m_hWnd, kIdOk);
     ExpectAppliedOneStep();
+}
+
+TEST_F(PlugInsTest, AQuickEditMadeFromTheHistoryReplaysOnThePhoto)
+{
+    auto& tab = ShowTab<panels::TabEffect>(2);
+    tab.filter.OnImageSelected(*tab.filter.Grid().GetItemAt(26)); // sepia
+    Command(tab.filter.m_hWnd, kIdOk);
+    ExpectAppliedOneStep();
+    const HWND sideBar = m_edit.SideBar()->m_hWnd;
+    const auto shown = [](const char16_t* windowClass) {
+        HWND w = FindWindowW(windowClass, nullptr);
+        return w && IsWindowVisible(w) ? w : nullptr;
+    };
+    const auto click = [](HWND window, int id) {
+        SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
+        glimmora::test::PumpAndPaint();
+    };
+
+    // The history button drops the history down; its make button opens the make window.
+    click(sideBar, CEditToolWnd::kHistory);
+    const HWND history = shown(u"KelvoEditorHistoryDropDown");
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(history, 349))) << "one step to make a quick edit of";
+    click(history, 349);
+    EXPECT_EQ(shown(u"KelvoEditorHistoryDropDown"), nullptr);
+    const HWND make = shown(u"KelvoEditorQuickEditMakeDropDown");
+    ASSERT_NE(make, nullptr);
+    Shot("quick-edit-make", make);
+    click(make, 349);
+    EXPECT_EQ(shown(u"KelvoEditorQuickEditMakeDropDown"), nullptr);
+    EXPECT_TRUE(ObjectManager::CQuickEditMgr::GetInstance().Exists(u"빠른편집 1"));
+
+    // The quick-edit button lists it; choosing it and OK adds its step to the photo again.
+    click(sideBar, CEditToolWnd::kQuickEdit);
+    const HWND quick = shown(u"KelvoEditorQuickEditDropDown");
+    ASSERT_NE(quick, nullptr);
+    Shot("quick-edit-list", quick);
+    const HWND frame = FindWindowExW(quick, nullptr, u"SkinScrollWnd", nullptr);
+    const HWND rows = FindWindowExW(FindWindowExW(frame, nullptr, u"SkinScrollMidWnd", nullptr), nullptr,
+        u"KelvoEditorQuickEditRows", nullptr);
+    ASSERT_NE(rows, nullptr) << "the rows in their scroll frame";
+    SendMessageW(rows, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 5));
+    click(quick, 349);
+    EXPECT_EQ(shown(u"KelvoEditorQuickEditDropDown"), nullptr);
+    EXPECT_EQ(Position(), m_steps + 2);
+    ObjectManager::CQuickEditMgr::GetInstance().Delete(u"빠른편집 1");
+}
+
+TEST_F(PlugInsTest, StartedFromTheToolbarTheDecorateTabOpensTextAndShape)
+{
+    ASSERT_NE(ParameterFactory::GetInstance().Parse({ u"KelvoEditor", u"-toolbar" }), nullptr);
+    auto& tab = ShowTab<panels::TabDecorate>(3);
+    ParameterFactory::DestroyInstance();
+    ASSERT_NE(tab.GetExpandedItem(), nullptr);
+    EXPECT_EQ(tab.GetExpandedItem()->GetId(), 502);
 }
 
 TEST_F(PlugInsTest, ReviseTabAppliesTheColourAdjustments)
@@ -259,9 +324,22 @@ TEST_F(PlugInsTest, TheProgressBoxIsDrawnOverTheCanvasWhileAProgressShows)
     // Inside the filled bar: 13 below the box top (bottom − 43), a little right of the centre.
     const POINT bar { client.right / 2 + 20, client.bottom - 43 + 14 };
     const uint32_t background = CanvasPixel(bar);
+    const auto blue = [](uint32_t p) { return int(p & 0xFF); };
+    const auto red = [](uint32_t p) { return int((p >> 16) & 0xFF); };
+    // Ten percent fills only the start of the bar: here the empty grey track shows.
+    canvas->SetProgress(10);
+    m_edit.Canvas().Invalidate(FALSE);
+    const uint32_t empty = CanvasPixel(bar);
+    EXPECT_NE(empty, background);
+    EXPECT_LT(std::abs(blue(empty) - red(empty)), 0x20) << "grey";
     canvas->SetProgress(99);
     m_edit.Canvas().Invalidate(FALSE);
-    EXPECT_NE(CanvasPixel(bar), background);
+    const uint32_t filled = CanvasPixel(bar);
+    EXPECT_NE(filled, background);
+    EXPECT_GT(blue(filled), red(filled) + 0x40) << "the filled bar's accent";
+    // The box around it is dark.
+    const uint32_t box = CanvasPixel({ client.right / 2, client.bottom - 43 + 3 });
+    EXPECT_LT(red(box) + blue(box), 0x80);
     Shot("progress-on-canvas");
     canvas->SetProgress(100);
     m_edit.Canvas().Invalidate(FALSE);
@@ -324,6 +402,109 @@ TEST(CanvasWindowTest, WithoutACanvasInputAndPaintingDoNothing)
     EXPECT_EQ(window.GetToolManager(), nullptr);
     EXPECT_EQ(GetWindowLongW(window.m_hWnd, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), 0);
     window.DestroyWindow();
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+// The collage mode as a user reaches it: the collage side bar in place of the editing one, the
+// cell bar over the canvas while a cell with a photo is current, templates from the side bar.
+TEST_F(PlugInsTest, TheCollageModeShowsItsSideBarAndACellBarOverTheCanvas)
+{
+    // The templates as the sources have them (the program reads them beside itself).
+    tools::SetLayoutTemplateFolder((fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
+    struct Restore {
+        ~Restore() { tools::SetLayoutTemplateFolder(u""); }
+    } restore;
+    std::vector<std::u16string> photos;
+    for (const char* name : { "c1.jpg", "c2.jpg" }) {
+        const fs::path path = tempDir() / "photos" / name;
+        WriteJpeg(path, 64, 48, 1);
+        photos.push_back(path.u16string());
+    }
+    m_edit.OpenCollage(photos);
+    glimmora::test::PumpAndPaint();
+    tools::CLayoutWnd* side = tools::GetLiveCollageSideBar();
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(side->IsWindowVisible());
+    EXPECT_EQ(tools::UIInterfaceMgr::GetInstance().GetLayoutType(), side->GetLayoutType());
+    auto* collage = dynamic_cast<tools::CLayoutTool*>(m_edit.GetWorkspace()->GetCurrentTool());
+    ASSERT_NE(collage, nullptr);
+    ASSERT_EQ(collage->CountFilledCells(), 2);
+    auto* bar = dynamic_cast<tools::CZPBitmapLayoutBarWnd*>(collage->GetCellBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->m_hWnd, nullptr);
+
+    // A click on the second cell: the bar shows, centred at the top of the canvas window.
+    const RECT cell = collage->GetCells()[1]->GetInnerScreenRect();
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    HWND canvasWindow = m_edit.Canvas().m_hWnd;
+    SendMessageW(canvasWindow, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(canvasWindow, WM_LBUTTONUP, 0, at);
+    glimmora::test::PumpAndPaint();
+    ASSERT_NE(bar->m_hWnd, nullptr);
+    EXPECT_EQ(::GetParent(bar->m_hWnd), canvasWindow);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    auto centreOffset = [&] {
+        RECT client {}, placed {};
+        ::GetClientRect(canvasWindow, &client);
+        ::GetWindowRect(bar->m_hWnd, &placed);
+        POINT topLeft { placed.left, placed.top };
+        ::ScreenToClient(canvasWindow, &topLeft);
+        return 2 * topLeft.x + (placed.right - placed.left) - client.right;
+    };
+    EXPECT_LE(std::abs(centreOffset()), 1);
+    Shot("collage-cell-bar");
+    // The window grows: the bar moves back to the middle.
+    m_edit.SetWindowPos(nullptr, 0, 0, 1200, 800, SWP_NOZORDER | SWP_NOMOVE);
+    glimmora::test::PumpAndPaint();
+    EXPECT_LE(std::abs(centreOffset()), 1);
+
+    // A thumbnail of the side bar applies its template to the collage.
+    tools::CLayoutTypePanel& types = side->Page().TypePanel();
+    types.SelectType(601, -1);
+    panels::ImageCustomWnd* grid = types.GetGrid(601);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GE(grid->GetItemCount(), 6);
+    types.OnImageSelected(*grid->GetItemAt(3));
+    EXPECT_EQ(collage->GetTemplateName(), u"2\\layout_3.json");
+    EXPECT_EQ(collage->CountFilledCells(), 2);
+}
+
+// A text box from the text-and-shape panel's first item, typed into in Korean through the
+// canvas window and applied as one step; a text signature from the signature panel, the same.
+TEST_F(PlugInsTest, TextBoxesAndSignaturesAreTypedOnTheCanvasAndStampedAsOneStep)
+{
+    auto& tab = ShowTab<panels::TabDecorate>(3);
+    tab.ExpandItem(2);
+    glimmora::test::PumpAndPaint();
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    tab.textAndShape.OnImageSelected(*tab.textAndShape.Grid().GetItemAt(0));
+    auto* text = dynamic_cast<tools::CTextTool*>(canvas->GetCurrentTool());
+    ASSERT_NE(text, nullptr);
+    HWND canvasWindow = m_edit.Canvas().m_hWnd;
+    for (char16_t c : std::u16string(u"안녕"))
+        SendMessageW(canvasWindow, WM_CHAR, c, 1);
+    EXPECT_EQ(text->GetPanel().GetText(), u"안녕");
+    Shot("text-box");
+    Command(tab.textAndShape.m_hWnd, kIdOk);
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+    ExpectAppliedOneStep();
+
+    m_before = Pixels();
+    m_steps = Position();
+    ISigning* signing = UIInterfaceMgr::GetSigning();
+    ASSERT_NE(signing, nullptr);
+    signing->AddSignature(tools::kTextSignature, std::make_shared<SignatureData>());
+    ASSERT_EQ(canvas->GetToolCount(), 1);
+    signing->SetPlacement(700);
+    signing->ApplySignature(tools::kTextSignature, 700);
+    EXPECT_EQ(canvas->GetToolCount(), 0);
+    ExpectAppliedOneStep();
+    EXPECT_EQ(m_edit.GetHistoryManager()->GetPosition(), m_steps + 1);
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 #include "CAppMain.h"
+#include "tools/collage/CLayoutTool.h"
+#include "tools/collage/CLayoutWnd.h"
+#include "tools/collage/LayoutTemplate.h"
+#include "tools/hub/EditorToolsSetup.h"
 #include "EditorProgram.h"
 #include "EditorTestSupport.h"
 #include "MVC/Control/Facade/EditActionFacade.h"
@@ -256,6 +260,33 @@ TEST_F(EditorProgramTest, PhotosTheViewerPutsInTheBasketAppearInTheImageBox)
     glimmora::test::PumpAndPaint();
     EXPECT_EQ(list->GetPaths(),
         (std::vector<std::u16string> { (folder / "second.jpg").u16string(), (folder / "first.jpg").u16string() }));
+}
+
+// "-layout": the photos the viewer checked for sending open as a collage, with the collage
+// side bar in place of the editing one.
+TEST_F(EditorProgramTest, ALayoutStartOpensTheCheckedPhotosAsACollage)
+{
+    tools::SetLayoutTemplateFolder((fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
+    struct Restore {
+        ~Restore() { tools::SetLayoutTemplateFolder(u""); }
+    } restore;
+    const fs::path folder = tempDir() / "checked";
+    fs::create_directories(folder);
+    WriteJpeg(folder / "a.jpg", 40, 20, 1);
+    WriteJpeg(folder / "b.jpg", 40, 20, 1);
+    EditorDb().AddSendCheck((folder / "a.jpg").u16string());
+    EditorDb().AddSendCheck((folder / "b.jpg").u16string());
+    ASSERT_TRUE(Start({ u"-layout" }));
+    glimmora::test::PumpAndPaint();
+    CImageEditWnd& edit = m_program.MainWindow()->EditWindow();
+    EXPECT_EQ(edit.GetToolMode(), IEditToolWnd::kCollageMode);
+    auto* collage = dynamic_cast<tools::CLayoutTool*>(edit.GetWorkspace()->GetCurrentTool());
+    ASSERT_NE(collage, nullptr);
+    EXPECT_EQ(collage->GetTemplateName(), u"2\\layout_0.json");
+    EXPECT_EQ(collage->CountFilledCells(), 2);
+    tools::CLayoutWnd* side = tools::GetLiveCollageSideBar();
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(side->IsWindowVisible());
 }
 
 TEST_F(EditorProgramTest, CaptionButtonsSitOnTheStripAndAct)

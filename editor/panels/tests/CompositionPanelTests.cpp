@@ -259,6 +259,31 @@ TEST(CropPresetTest, LabelsOfTheRatioPresets)
 
 using CropPanelTest = PanelOf<ContentCompoCut>;
 
+TEST_F(CropPanelTest, AFocusedFieldShowsItsBareNumberSelectedAndEnterHandsTheFocusToOk)
+{
+    Open();
+    PostFixEdit& field = m_panel.WidthField();
+    field.SetText(u"");
+    for (char16_t c : std::u16string(u"12345"))
+        field.SendMessage(WM_CHAR, c, 0);
+    EXPECT_EQ(field.Text(), u"1234") << "four digits at most";
+
+    EXPECT_TRUE(field.SuffixShown());
+    field.SetFocus();
+    Pump();
+    EXPECT_FALSE(field.SuffixShown()) << "the bare number while focused";
+    DWORD from = 1;
+    DWORD to = 0;
+    field.SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 4u) << "everything selected";
+
+    field.SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    Pump();
+    EXPECT_TRUE(field.SuffixShown());
+    EXPECT_EQ(::GetFocus(), m_panel.OkButton().m_hWnd);
+}
+
 TEST_F(CropPanelTest, APresetSetsTheRatioAndTheButtonText)
 {
     Open();

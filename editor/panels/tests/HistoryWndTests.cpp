@@ -30,34 +30,11 @@ private:
     std::u16string m_text;
 };
 
-// The side bar as the drop-down tells it: the commands posted to it, in order.
-LRESULT CALLBACK SideBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_COMMAND) {
-        auto* commands = reinterpret_cast<std::vector<WPARAM>*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (commands)
-            commands->push_back(wParam);
-        return 0;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-class HistoryWndTest : public PanelTest {
+class HistoryWndTest : public DropDownTest {
 protected:
     void SetUp() override
     {
-        PanelTest::SetUp();
-        WNDCLASSEXW wc {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = SideBarProc;
-        wc.lpszClassName = u"HistorySideBar";
-        RegisterClassExW(&wc);
-        m_sideBar = CreateWindowExW(0, u"HistorySideBar", u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 40, Host(), nullptr,
-            nullptr, nullptr);
-        SetWindowLongPtrW(m_sideBar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_commands));
-        // The anchor button: its right edge at 290, its bottom at 140 on the screen.
-        m_anchor = CreateWindowExW(
-            0, u"HistorySideBar", u"", WS_CHILD | WS_VISIBLE, 250, 10, 40, 30, Host(), nullptr, nullptr, nullptr);
+        DropDownTest::SetUp();
         ASSERT_TRUE(m_wnd.Create(m_anchor));
         m_wnd.SetNotifyWindow(m_sideBar);
         m_wnd.SetHistorySource([this] { return m_hasHistory ? &m_history : nullptr; });
@@ -67,8 +44,7 @@ protected:
     {
         if (m_wnd.m_hWnd)
             m_wnd.DestroyWindow();
-        SetWindowLongPtrW(m_sideBar, GWLP_USERDATA, 0);
-        PanelTest::TearDown();
+        DropDownTest::TearDown();
     }
     void AddSteps(std::initializer_list<const char16_t*> names)
     {
@@ -101,9 +77,6 @@ protected:
     CHistoryAllManager m_history;
     bool m_hasHistory { true };
     CHistoryWnd m_wnd;
-    HWND m_sideBar { nullptr };
-    HWND m_anchor { nullptr };
-    std::vector<WPARAM> m_commands;
 };
 
 TEST_F(HistoryWndTest, WithoutStepsOnlyTheOriginalAndNoMaking)

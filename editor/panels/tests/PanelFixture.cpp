@@ -13,7 +13,39 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
+LRESULT CALLBACK SideBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_COMMAND) {
+        auto* commands = reinterpret_cast<std::vector<WPARAM>*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (commands)
+            commands->push_back(wParam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 } // namespace
+
+void DropDownTest::SetUp()
+{
+    PanelTest::SetUp();
+    WNDCLASSEXW wc {};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = SideBarProc;
+    wc.lpszClassName = u"DropDownSideBar";
+    RegisterClassExW(&wc);
+    m_sideBar = CreateWindowExW(
+        0, u"DropDownSideBar", u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 40, Host(), nullptr, nullptr, nullptr);
+    SetWindowLongPtrW(m_sideBar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_commands));
+    m_anchor = CreateWindowExW(
+        0, u"DropDownSideBar", u"", WS_CHILD | WS_VISIBLE, 250, 10, 40, 30, Host(), nullptr, nullptr, nullptr);
+}
+
+void DropDownTest::TearDown()
+{
+    SetWindowLongPtrW(m_sideBar, GWLP_USERDATA, 0);
+    PanelTest::TearDown();
+}
 
 void PanelTest::SetUp()
 {

@@ -77,8 +77,8 @@ public:
     std::u16string GetPhotoPath() override { return {}; }
     void SetViewMode(int) override { }
     int GetViewMode() const override { return kViewEdited; }
-    ObjectManager::CHistoryAllManager* GetHistoryManager() override { return nullptr; }
-    CWorkspace* GetWorkspace() override { return nullptr; }
+    ObjectManager::CHistoryAllManager* GetHistoryManager() override { return history; }
+    CWorkspace* GetWorkspace() override { return workspace; }
     CWorkspace* FindWorkspace(const std::u16string&) override { return nullptr; }
     bool IsModified() const override { return false; }
     void MarkSaved() override { }
@@ -255,6 +255,8 @@ public:
     int figureHeight { -1 };
     std::vector<IImageEditWindowListener*> listeners;
     IWorkspaceToCutUi* cutUi { nullptr };
+    ObjectManager::CHistoryAllManager* history { nullptr };
+    CWorkspace* workspace { nullptr };
 };
 
 class PanelTest : public ::testing::Test {
@@ -312,5 +314,17 @@ protected:
 
 using Calls = std::vector<std::string>;
 using Stats = std::vector<Stat>;
+
+// The drop-downs' surroundings: a side bar that records the commands posted to it, in order,
+// and the button they drop from (its right edge at 290, its bottom at 140 on the screen).
+class DropDownTest : public PanelTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    HWND m_sideBar { nullptr };
+    HWND m_anchor { nullptr };
+    std::vector<WPARAM> m_commands;
+};
 
 } // namespace editor::panels::test

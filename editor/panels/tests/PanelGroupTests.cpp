@@ -1,6 +1,7 @@
 #include "ContentBaseWnd.h"
 #include "PanelFixture.h"
 #include "PanelGroupCtrl.h"
+#include "SideBarTabs.h"
 
 namespace editor::panels::test {
 
@@ -182,6 +183,33 @@ TEST_F(PanelGroupTest, HoverFollowsTheTitlesAndLeavesWithTheMouse)
     m_group.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(50, 9 + 145 + 4 + 5));
     m_group.SendMessage(WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(m_group.HoveredItem(), nullptr);
+}
+
+} // namespace editor::panels::test
+
+namespace editor::panels::test {
+
+// The decorate tab opens the sticker item, or when started from the tool bar the item at the
+// given position among frame, text and shape and signature.
+TEST_F(PanelTest, TheDecorateTabOpensTheStickerOrTheToolbarsItem)
+{
+    struct Case {
+        int start;
+        int opened;
+    } cases[] { { -1, 500 }, { 0, 501 }, { 1, 502 }, { 2, 503 }, { 3, 500 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        TabDecorate tab;
+        tab.SetEditable(1);
+        tab.SetStartItem(c.start);
+        ASSERT_TRUE(tab.Create(Host()));
+        ASSERT_NE(tab.GetExpandedItem(), nullptr);
+        EXPECT_EQ(tab.GetExpandedItem()->GetId(), c.opened);
+        int open = 0;
+        for (int i = 0; i < 4; ++i)
+            open += tab.GetItemAt(i)->IsOpen() ? 1 : 0;
+        EXPECT_EQ(open, 1);
+    }
 }
 
 } // namespace editor::panels::test

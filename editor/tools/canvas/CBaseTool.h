@@ -60,6 +60,8 @@ public:
     // Where the image's top-left corner is now shown on the canvas.
     virtual void SetOrigin(POINT /*origin*/) { }
     virtual void OnScaleChanged() { }
+    // The canvas window got a new, non-empty client size.
+    virtual void OnCanvasSize() { }
 
     // The crop frame and the collage get every click while they are current, on them or not.
     virtual bool TakesEveryClick() const { return false; }

@@ -42,6 +42,15 @@ void ToolManager::Follow()
         OnScaleChanged();
     if (!m_followed || origin.x != m_origin.x || origin.y != m_origin.y)
         SetOrigin(origin);
+    // The canvas window sets the canvas's client size on every WM_SIZE, then repaints.
+    const SIZE client = m_workspace.GetClientSize();
+    if (client.cx > 0 && client.cy > 0 && (client.cx != m_client.cx || client.cy != m_client.cy)) {
+        m_client = client;
+        if (m_followed)
+            for (const auto& shape : m_workspace.GetToolShapes())
+                if (CBaseTool* tool = AsTool(shape.get()))
+                    tool->OnCanvasSize();
+    }
     m_numerator = scale.Numerator();
     m_denominator = scale.Denominator();
     m_origin = origin;

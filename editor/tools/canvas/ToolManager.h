@@ -63,6 +63,7 @@ private:
     int m_numerator { 0 };
     int m_denominator { 0 };
     POINT m_origin {};
+    SIZE m_client {};
     bool m_followed { false };
 };
 

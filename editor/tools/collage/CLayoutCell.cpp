@@ -77,7 +77,12 @@ CLayoutCell::CLayoutCell(CWorkspace* workspace, ILyaoutManager* owner, const REC
     SetPhoto(path, true);
 }
 
-CLayoutCell::~CLayoutCell() = default;
+CLayoutCell::~CLayoutCell()
+{
+    // No progress may reach a cell that is gone.
+    if (ICloudPhotoSource* cloud = GetCloudPhotoSource())
+        cloud->Forget(this);
+}
 
 SIZE CLayoutCell::GetShownSize() const
 {
@@ -139,25 +144,70 @@ RECT CLayoutCell::GetMoveButtonRect() const
     return { r.right - kMoveRightGap - kButtonSize, top, r.right - kMoveRightGap, top + kButtonSize };
 }
 
+namespace {
+
+// The list knows a cloud photo by its thumbnail.
+std::u16string ListPathOf(const std::u16string& path)
+{
+    ICloudPhotoSource* cloud = GetCloudPhotoSource();
+    if (cloud && cloud->IsFullSize(path)) {
+        std::u16string thumbnail = cloud->ThumbnailOf(path);
+        if (!thumbnail.empty())
+            return thumbnail;
+    }
+    return path;
+}
+
+} // namespace
+
 void CLayoutCell::ReportUse(const std::u16string& path, bool used) const
 {
     if (ILayoutThumbList* list = UIInterfaceMgr::GetInstance().GetLayoutThumbList())
-        list->SetPhotoUsed(path, used);
+        list->SetPhotoUsed(ListPathOf(path), used);
 }
 
 bool CLayoutCell::SetPhoto(const std::u16string& path, bool notify)
 {
     if (path.empty())
         return false;
-    if (!PathFileExistsW(path.c_str()))
+    std::u16string file = path;
+    bool ask = false;
+    ICloudPhotoSource* cloud = GetCloudPhotoSource();
+    if (cloud && cloud->IsThumbnail(path)) {
+        const std::u16string full = cloud->FullSizeOf(path);
+        if (!full.empty() && PathFileExistsW(full.c_str()))
+            file = full;
+        else
+            ask = cloud->IsSignedIn();
+    }
+    if (!PathFileExistsW(file.c_str()))
         return false;
     RemovePhoto(true);
-    if (!LoadPhoto(path))
+    m_waiting = false;
+    if (!LoadPhoto(file))
         return false;
     if (notify)
-        ReportUse(path, true);
+        ReportUse(file, true);
     ResetView();
+    // Asked for after the thumbnail is in: the answer may come before this returns.
+    if (ask)
+        m_waiting = cloud->RequestFullSize(path, this);
     return true;
+}
+
+void CLayoutCell::OnTransferProgress(int32_t state, std::u16string path, int64_t total, int64_t transferred)
+{
+    constexpr int32_t kStopped = 1, kComplete = 2;
+    if (!m_waiting || (state != kComplete && state != kStopped))
+        return;
+    if (state == kComplete && (total < 0 || transferred != total))
+        return;
+    // The answer for a photo the cell no longer shows changes nothing.
+    if (!ShowsPath(path))
+        return;
+    m_waiting = false;
+    if (state == kComplete && SetPhoto(path, true) && m_window)
+        InvalidateRect(m_window, nullptr, FALSE);
 }
 
 bool CLayoutCell::LoadPhoto(const std::u16string& path)
@@ -312,7 +362,10 @@ void CLayoutCell::SwapPhotos(CLayoutCell& other)
 
 bool CLayoutCell::ShowsPath(const std::u16string& path) const
 {
-    return !m_path.empty() && m_path == path;
+    if (m_path.empty())
+        return false;
+    // A thumbnail and its full-size file are the same photo.
+    return m_path == path || ListPathOf(m_path) == ListPathOf(path);
 }
 
 void CLayoutCell::SetBorderNone(bool none)

@@ -5,6 +5,7 @@
 // input to it and lets every cell draw itself; cells are not on the canvas's tool list.
 
 #include "tools/canvas/CShapeTool.h"
+#include "tools/collage/CloudPhotos.h"
 
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ struct CLayoutCellProperty {
     static CLayoutCellProperty& Default();
 };
 
-class CLayoutCell : public CShapeTool {
+class CLayoutCell : public CShapeTool, public IFileTransferSendListener {
 public:
     // The longer side of the copy a large photo is shown from.
     static constexpr int kReducedSide = 860;
@@ -59,8 +60,14 @@ public:
     ~CLayoutCell() override;
 
     // False (the cell unchanged) when the file is missing; false and empty when it cannot be
-    // decoded.
+    // decoded. A cloud thumbnail is replaced by its full-size file when that is on the disk, or
+    // shown while the full-size file is asked for (signed in only).
     bool SetPhoto(const std::u16string& path, bool notify);
+    // Whether the cell waits for the full-size file of its cloud thumbnail.
+    bool IsWaitingForFullSize() const { return m_waiting; }
+    // A download the cell asked for: complete puts the full-size file in (when the cell still
+    // shows that photo), stopped keeps the thumbnail.
+    void OnTransferProgress(int32_t state, std::u16string path, int64_t total, int64_t transferred) override;
     void RemovePhoto(bool notify);
     void SetCanvasRect(const RECT& rect);
     void ResetView();
@@ -124,6 +131,7 @@ private:
     bool m_panning { false };
     POINT m_last {};
     bool m_dropHighlight { false };
+    bool m_waiting { false };
 };
 
 // A copy of the surface turned by 90 degrees.

@@ -29,7 +29,44 @@ CLayoutTool::CLayoutTool(
     LoadTemplate(m_template, &photos);
 }
 
-CLayoutTool::~CLayoutTool() = default;
+CLayoutTool::~CLayoutTool()
+{
+    m_bar = nullptr;
+}
+
+void CLayoutTool::SetCellBar(ICellPropertyBar* bar)
+{
+    if (m_bar && m_bar != bar)
+        m_bar->HideCellBar();
+    m_bar = bar;
+    if (m_bar && m_window)
+        m_bar->SetCanvasWindow(m_window);
+    if (m_bar != m_ownBar.get())
+        m_ownBar.reset();
+}
+
+void CLayoutTool::AdoptCellBar(std::unique_ptr<ICellPropertyBar> bar)
+{
+    ICellPropertyBar* raw = bar.get();
+    SetCellBar(raw);
+    m_ownBar = std::move(bar);
+}
+
+void CLayoutTool::SetWindow(HWND window)
+{
+    CShapeTool::SetWindow(window);
+    for (const auto& cell : m_cells)
+        cell->SetWindow(window);
+    // A tool without a window (not shown yet) leaves the bar where it was put.
+    if (m_bar && window)
+        m_bar->SetCanvasWindow(window);
+}
+
+void CLayoutTool::OnCanvasSize()
+{
+    if (m_bar)
+        m_bar->OnCanvasSize();
+}
 
 void CLayoutTool::CoverCanvas()
 {

@@ -24,6 +24,9 @@ public:
     virtual ~ICellPropertyBar() = default;
     virtual void ShowCellBar(int zoomMin, int zoomMax, int zoomValue) = 0;
     virtual void HideCellBar() = 0;
+    // The canvas window the bar floats over, and a new size of it.
+    virtual void SetCanvasWindow(HWND /*canvas*/) { }
+    virtual void OnCanvasSize() { }
 };
 
 class CLayoutTool : public CShapeTool, public ILyaoutManager {
@@ -33,7 +36,10 @@ public:
     CLayoutTool(CWorkspace* workspace, const std::u16string& relativeTemplate, const std::vector<std::u16string>& photos);
     ~CLayoutTool() override;
 
-    void SetCellBar(ICellPropertyBar* bar) { m_bar = bar; }
+    void SetCellBar(ICellPropertyBar* bar);
+    // A bar the tool owns from now on (one per collage canvas); it gets the tool's window.
+    void AdoptCellBar(std::unique_ptr<ICellPropertyBar> bar);
+    ICellPropertyBar* GetCellBar() const { return m_bar; }
     const std::u16string& GetTemplateName() const { return m_template; }
     const std::vector<std::shared_ptr<CLayoutCell>>& GetCells() const { return m_cells; }
     CLayoutCell* GetCurrentCell() const { return m_current; }
@@ -82,6 +88,9 @@ public:
     void Render(CSurface& surface) override;
     void SetSize(SIZE size) override;
     void OnScaleChanged() override;
+    // The cells and the bar share the canvas window.
+    void SetWindow(HWND window) override;
+    void OnCanvasSize() override;
 
 protected:
     void DrawShape(Gdiplus::Graphics* graphics, bool toImage, const RECT& rect) override;
@@ -103,6 +112,7 @@ private:
     CLayoutCell* m_dropHover { nullptr };
     CLayoutCell* m_moving { nullptr };
     ICellPropertyBar* m_bar { nullptr };
+    std::unique_ptr<ICellPropertyBar> m_ownBar;
 };
 
 } // namespace editor::tools

@@ -42,13 +42,13 @@ public:
     // when the background picture is missing.
     static bool GetBarRect(const RECT& client, RECT* bar);
     // The canvas window the bar is created in (on first show).
-    void SetCanvasWindow(HWND canvas) { m_canvas = canvas; }
+    void SetCanvasWindow(HWND canvas) override { m_canvas = canvas; }
     // A child of `canvas` at GetBarRect, "LayoutBar".
     bool CreateBar(HWND canvas);
     void SetZoomRange(int value, int minimum, int maximum);
     void EnableZoom(bool enable);
     // The canvas window got a new size: the bar moves back to its place.
-    void OnCanvasSize();
+    void OnCanvasSize() override;
 
     // ICellPropertyBar: what the collage tool asks for when its current cell changes.
     void ShowCellBar(int zoomMin, int zoomMax, int zoomValue) override;

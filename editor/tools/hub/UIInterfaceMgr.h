@@ -81,6 +81,7 @@ public:
     void Finalize() { }
     // The program's switcher (null when it goes away).
     void SetMainAreaWindows(IMainAreaWindows* windows) { m_windows = windows; }
+    IMainAreaWindows* GetMainAreaWindows() const { return m_windows; }
 
     IImageEditWindow* GetImageEditWindow() const;
     // Only while the top toolbar is a live window.

@@ -104,6 +104,18 @@ void CSigningImageTool::SetProperty(std::shared_ptr<SigningProperty> property)
     RequestRepaint();
 }
 
+void CSigningImageTool::SetImage(const CSurface& image)
+{
+    if (image.IsEmpty())
+        return;
+    std::unique_ptr<Gdiplus::Bitmap> bitmap = ToGdiplusBitmap(image);
+    if (!bitmap)
+        return;
+    m_bitmap = std::move(bitmap);
+    PlaceAtAnchor(GetImageSize(), m_property->anchor);
+    RequestRepaint();
+}
+
 void CSigningImageTool::SetAnchor(int anchor)
 {
     m_property->anchor = anchor;

@@ -3,6 +3,7 @@
 // A signature stamp: a shape tool placed by anchor (one of nine places on the photo) rather
 // than dragged: a picture (CSigningImageTool) or a typed text (CSigningTextTool).
 
+#include "shell/EditorToolKit.h"
 #include "tools/canvas/CShapeTool.h"
 #include "tools/signing/SigningProperty.h"
 
@@ -12,9 +13,13 @@ namespace Gdiplus {
 class Bitmap;
 }
 
+namespace editor {
+class CSurface;
+}
+
 namespace editor::tools {
 
-class CSigningTool : public CShapeTool {
+class CSigningTool : public CShapeTool, public ISigningTool {
 public:
     static constexpr SIZE kBaseSize { 110, 110 };
 
@@ -58,6 +63,8 @@ public:
     void SetOrigin(POINT origin) override;
     void SetProperty(std::shared_ptr<SigningProperty> property) override;
     void SetAnchor(int anchor) override;
+    // A picture handed over as pixels (the signature panel's); an empty one is ignored.
+    void SetImage(const CSurface& image);
 
 protected:
     void DrawShape(Gdiplus::Graphics* graphics, bool toImage, const RECT& rect) override;

@@ -10,6 +10,9 @@
 #include "tools/collage/CLayoutWnd.h"
 #include "tools/collage/LayoutTemplate.h"
 #include "winutf.h"
+#include "xamlui/ZipManager.h"
+
+#include "atlimage.h"
 
 #include <string>
 #include <vector>
@@ -176,6 +179,46 @@ TEST_F(CollageSideBarTest, ThumbnailsFollowTheShippedTemplates)
     EXPECT_GE(CLayoutTypePanel::ThumbnailCount(606), 6);
     EXPECT_LE(CLayoutTypePanel::ThumbnailCount(606), 24);
     EXPECT_EQ(CLayoutTypePanel::ThumbnailCount(600), 0);
+}
+
+// Every template the side bar offers has its picture in the package, drawn from its cells: the
+// centre of each cell is the photo blue, the page around them white, the edge a grey line.
+TEST_F(CollageSideBarTest, EveryShippedTemplateHasAThumbnailOfItsCells)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    constexpr COLORREF kCell = RGB(0x2F, 0x80, 0xED);
+    constexpr COLORREF kPage = RGB(0xFF, 0xFF, 0xFF);
+    constexpr COLORREF kEdge = RGB(0xC9, 0xD1, 0xDA);
+    int pictures = 0;
+    for (int type = CLayoutTypePanel::kFirstType; type <= CLayoutTypePanel::kLastType; ++type) {
+        const int count = CLayoutTypePanel::ThumbnailCount(type);
+        EXPECT_GE(count, 6) << type;
+        for (int id = 0; id < count; ++id) {
+            const std::u16string name
+                = CLayoutTypePanel::ThumbnailFolder(type) + win32::FromUtf8(std::to_string(id + 1)) + u".png";
+            SCOPED_TRACE(win32::ToUtf8(name));
+            ATL::CImage* picture = XamlUi::ZipManager::GetInstance()->GetCImage(name);
+            ASSERT_NE(picture, nullptr);
+            ASSERT_EQ(picture->GetWidth(), 48);
+            ASSERT_EQ(picture->GetHeight(), 48);
+            const auto cells = LoadLayoutTemplate(GetTemplatePath(CLayoutTypePanel::TemplateOf(type, id)));
+            ASSERT_TRUE(cells.has_value());
+            EXPECT_EQ(picture->GetPixel(0, 0), kEdge);
+            EXPECT_EQ(picture->GetPixel(47, 47), kEdge);
+            // The page shows between the border and the cells.
+            EXPECT_EQ(picture->GetPixel(2, 2), kPage);
+            for (const LayoutEntry& cell : *cells) {
+                // 2 + 44 * percent / 100: the cell's box on the 44-pixel page inside the border.
+                const int x = 2 + 44 * (cell.left + cell.right) / 200;
+                const int y = 2 + 44 * (cell.top + cell.bottom) / 200;
+                EXPECT_EQ(picture->GetPixel(x, y), kCell) << x << "," << y;
+            }
+            ++pictures;
+        }
+    }
+    EXPECT_EQ(pictures, 46);
+    XamlUi::ZipManager::ReleaseInstance();
 }
 
 TEST_F(CollageSideBarTest, TheLayoutToolShowsItsTemplateInTheSideBar)

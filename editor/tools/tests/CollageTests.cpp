@@ -8,6 +8,7 @@
 #include "tools/collage/CLayoutCell.h"
 #include "tools/collage/CLayoutProperty.h"
 #include "tools/collage/CLayoutTool.h"
+#include "tools/collage/CloudPhotos.h"
 #include "tools/collage/LayoutTemplate.h"
 #include "winutf.h"
 
@@ -42,6 +43,55 @@ struct FakeCellBar : ICellPropertyBar {
 struct CollageWindow : FakeEditWindow {
     ILayoutThumbList* GetLayoutThumbList() override { return &list; }
     FakeLayoutList list;
+};
+
+// The drive's mirror as folders of the test: "Thumb/x.png" is the thumbnail of "Org/x.png".
+// Requests are kept and answered by the test, as the drive's notifier window would later.
+struct FakeCloud : ICloudPhotoSource {
+    explicit FakeCloud(const fs::path& root)
+        : thumbs(win32::FromUtf8((root / "Thumb").string() + "/"))
+        , orgs(win32::FromUtf8((root / "Org").string() + "/"))
+    {
+        fs::create_directories(root / "Thumb");
+        fs::create_directories(root / "Org");
+    }
+    bool IsSignedIn() override { return signedIn; }
+    bool IsThumbnail(const std::u16string& path) override { return path.rfind(thumbs, 0) == 0; }
+    bool IsFullSize(const std::u16string& path) override { return path.rfind(orgs, 0) == 0; }
+    std::u16string FullSizeOf(const std::u16string& path) override
+    {
+        return IsThumbnail(path) ? orgs + path.substr(thumbs.size()) : std::u16string();
+    }
+    std::u16string ThumbnailOf(const std::u16string& path) override
+    {
+        return IsFullSize(path) ? thumbs + path.substr(orgs.size()) : std::u16string();
+    }
+    bool RequestFullSize(const std::u16string& thumbnail, IFileTransferSendListener* listener) override
+    {
+        requests.push_back({ FullSizeOf(thumbnail), listener });
+        return true;
+    }
+    void Forget(IFileTransferSendListener* listener) override
+    {
+        forgotten.push_back(listener);
+        for (auto& r : requests)
+            if (r.second == listener)
+                r.second = nullptr;
+    }
+    // Tells every listener still there how its download went.
+    void Answer(int32_t state, int64_t total, int64_t done)
+    {
+        auto pending = std::move(requests);
+        requests.clear();
+        for (auto& [path, listener] : pending)
+            if (listener)
+                listener->OnTransferProgress(state, path, total, done);
+    }
+    std::u16string thumbs;
+    std::u16string orgs;
+    bool signedIn { true };
+    std::vector<std::pair<std::u16string, IFileTransferSendListener*>> requests;
+    std::vector<IFileTransferSendListener*> forgotten;
 };
 
 class CollageTest : public ToolTest {
@@ -262,6 +312,106 @@ TEST_F(CollageTest, TheCurrentCellPansItsPhotoByMouseAndKeys)
     cell.RemovePhoto(false);
     EXPECT_FALSE(cell.OnKeyDown(VK_LEFT, 1, 0));
     EXPECT_TRUE(cell.OnLButtonDown(MK_LBUTTON, { 300, 300 }));
+}
+
+// A cloud photo: its thumbnail at once, the full-size file when the download completes; the
+// list knows it by its thumbnail throughout.
+TEST_F(CollageTest, ACloudThumbnailGivesWayToItsFullSizeFile)
+{
+    FakeCloud cloud(root() / "drive");
+    SetCloudPhotoSource(&cloud);
+    auto canvas = Collage(400, 200);
+    fs::create_directories(root() / "drive" / "Thumb" / "trip");
+    fs::create_directories(root() / "drive" / "Org" / "trip");
+    const std::u16string thumb = Photo("drive/Thumb/trip/a.png", 40, 30, kRed);
+    const std::u16string full = win32::FromUtf8((root() / "drive/Org/trip/a.png").string());
+    auto* tool = new CLayoutTool(canvas.get(), u"2\\layout_0.json", { thumb });
+    ToolManager manager(*canvas, nullptr);
+    manager.AddTool(tool);
+    CLayoutCell& cell = *tool->GetCells()[0];
+    EXPECT_EQ(cell.GetPhotoPath(), thumb);
+    EXPECT_EQ(cell.GetShownSize().cx, 40);
+    EXPECT_TRUE(cell.IsWaitingForFullSize());
+    ASSERT_EQ(cloud.requests.size(), 1u);
+    EXPECT_EQ(cloud.requests[0].first, full);
+    EXPECT_TRUE(collage.list.marks[win32::ToUtf8(thumb)]);
+    // Progress and a short "complete" change nothing.
+    cloud.requests.push_back(cloud.requests[0]);
+    cloud.requests.push_back(cloud.requests[0]);
+    cloud.Answer(0, 100, 50);
+    cloud.requests.push_back({ full, &cell });
+    cloud.Answer(2, 100, 99);
+    EXPECT_EQ(cell.GetPhotoPath(), thumb);
+    EXPECT_TRUE(cell.IsWaitingForFullSize());
+    // The file arrives.
+    Photo("drive/Org/trip/a.png", 120, 90, kBlue);
+    cloud.requests.push_back({ full, &cell });
+    cloud.Answer(2, 100, 100);
+    EXPECT_EQ(cell.GetPhotoPath(), full);
+    EXPECT_EQ(cell.GetShownSize().cx, 120);
+    EXPECT_FALSE(cell.IsWaitingForFullSize());
+    EXPECT_TRUE(cell.ShowsPath(thumb));
+    EXPECT_EQ(collage.list.marks.count(win32::ToUtf8(full)), 0u);
+    EXPECT_TRUE(collage.list.marks[win32::ToUtf8(thumb)]);
+    // Next time the full-size file is on the disk: it is loaded at once and nothing is asked.
+    tool->GetCells()[1]->SetPhoto(thumb, true);
+    EXPECT_EQ(tool->GetCells()[1]->GetPhotoPath(), full);
+    EXPECT_TRUE(cloud.requests.empty());
+    // Taking the photo out of both cells unmarks the thumbnail.
+    tool->GetCells()[1]->RemovePhoto(true);
+    cell.RemovePhoto(true);
+    EXPECT_FALSE(collage.list.marks[win32::ToUtf8(thumb)]);
+    SetCloudPhotoSource(nullptr);
+}
+
+TEST_F(CollageTest, ACloudPhotoWithoutTheDriveStaysItsThumbnail)
+{
+    FakeCloud cloud(root() / "drive");
+    auto canvas = Collage(400, 200);
+    const std::u16string thumb = Photo("drive/Thumb/b.png", 40, 30, kRed);
+    const std::u16string other = Photo("other.png", 20, 20, kBlue);
+    // No drive registered: a local picture like any other.
+    {
+        CLayoutCell cell(canvas.get(), nullptr, { 0, 0, 200, 200 }, thumb);
+        EXPECT_EQ(cell.GetPhotoPath(), thumb);
+        EXPECT_FALSE(cell.IsWaitingForFullSize());
+    }
+    // Signed out: the thumbnail is the photo and nothing is downloaded.
+    SetCloudPhotoSource(&cloud);
+    cloud.signedIn = false;
+    {
+        CLayoutCell cell(canvas.get(), nullptr, { 0, 0, 200, 200 }, thumb);
+        EXPECT_EQ(cell.GetPhotoPath(), thumb);
+        EXPECT_FALSE(cell.IsWaitingForFullSize());
+        EXPECT_TRUE(cloud.requests.empty());
+    }
+    // A download that stopped keeps the thumbnail; one for a photo replaced meanwhile changes
+    // nothing; a cell that is gone hears nothing more.
+    cloud.signedIn = true;
+    const std::u16string full = cloud.FullSizeOf(thumb);
+    Photo("drive/Org/b.png", 60, 60, kBlue);
+    fs::remove(win32::ToUtf8(full));
+    auto cell = std::make_unique<CLayoutCell>(canvas.get(), nullptr, RECT { 0, 0, 200, 200 }, thumb);
+    ASSERT_EQ(cloud.requests.size(), 1u);
+    cloud.Answer(1, 100, 10);
+    EXPECT_EQ(cell->GetPhotoPath(), thumb);
+    EXPECT_FALSE(cell->IsWaitingForFullSize());
+    cell->SetPhoto(thumb, true);
+    ASSERT_EQ(cloud.requests.size(), 1u);
+    cell->SetPhoto(other, true);
+    Photo("drive/Org/b.png", 60, 60, kBlue);
+    cloud.Answer(2, 100, 100);
+    EXPECT_EQ(cell->GetPhotoPath(), other);
+    cell->SetPhoto(thumb, true);
+    EXPECT_EQ(cell->GetPhotoPath(), full);
+    fs::remove(win32::ToUtf8(full));
+    cell->SetPhoto(thumb, true);
+    ASSERT_EQ(cloud.requests.size(), 1u);
+    IFileTransferSendListener* gone = cell.get();
+    cell.reset();
+    EXPECT_EQ(cloud.forgotten.back(), gone);
+    cloud.Answer(2, 100, 100);
+    SetCloudPhotoSource(nullptr);
 }
 
 TEST_F(CollageTest, RotatingTurnsTheShownPhoto)

@@ -314,8 +314,12 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu)
         add(GetSystemMetrics(SM_CXEDGE));
     if (exStyle & WS_EX_STATICEDGE)
         add(GetSystemMetrics(SM_CXBORDER));
-    if (style & WS_VSCROLL)
-        in.right += GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_VSCROLL) {
+        if (exStyle & WS_EX_LEFTSCROLLBAR)
+            in.left += GetSystemMetrics(SM_CXVSCROLL);
+        else
+            in.right += GetSystemMetrics(SM_CXVSCROLL);
+    }
     if (style & WS_HSCROLL)
         in.bottom += GetSystemMetrics(SM_CYHSCROLL);
     return in;

@@ -67,9 +67,10 @@ LRESULT CaptionHit(DWORD style, DWORD exStyle, const RECT& wr, POINT screen, int
 }
 
 // Beside or below the client area: the window's own scroll bars, else the border.
-LRESULT ScrollBarHit(DWORD style, const RECT& client, POINT screen)
+LRESULT ScrollBarHit(DWORD style, DWORD exStyle, const RECT& client, POINT screen)
 {
-    if ((style & WS_VSCROLL) && screen.x >= client.right && screen.y >= client.top && screen.y < client.bottom)
+    const bool beside = (exStyle & WS_EX_LEFTSCROLLBAR) ? screen.x < client.left : screen.x >= client.right;
+    if ((style & WS_VSCROLL) && beside && screen.y >= client.top && screen.y < client.bottom)
         return HTVSCROLL;
     if ((style & WS_HSCROLL) && screen.y >= client.bottom && screen.x >= client.left && screen.x < client.right)
         return HTHSCROLL;
@@ -104,7 +105,7 @@ LRESULT HitTest(HWND hwnd, POINT screen)
     if ((style & WS_CAPTION) == WS_CAPTION)
         if (LRESULT caption = CaptionHit(style, w->exStyle, wr, screen, frame))
             return caption;
-    return ScrollBarHit(style, cr, screen);
+    return ScrollBarHit(style, w->exStyle, cr, screen);
 }
 
 HWND ParentOf(HWND hwnd)

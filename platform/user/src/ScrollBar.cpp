@@ -215,8 +215,12 @@ RECT WindowBarRect(HWND hwnd, int bar)
     POINT o { 0, 0 };
     ClientToScreen(hwnd, &o);
     OffsetRect(&client, o.x, o.y);
-    if (bar == SB_VERT)
-        return { client.right, client.top, client.right + GetSystemMetrics(SM_CXVSCROLL), client.bottom };
+    if (bar == SB_VERT) {
+        const int cx = GetSystemMetrics(SM_CXVSCROLL);
+        if (GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LEFTSCROLLBAR)
+            return { client.left - cx, client.top, client.left, client.bottom };
+        return { client.right, client.top, client.right + cx, client.bottom };
+    }
     return { client.left, client.bottom, client.right, client.bottom + GetSystemMetrics(SM_CYHSCROLL) };
 }
 

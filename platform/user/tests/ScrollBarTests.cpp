@@ -334,4 +334,50 @@ TEST_F(WindowScrollBars, NonClientBarSendsToItsWindowAndPaints)
     EXPECT_EQ(t::ShownPixel(w, 190, 80), Argb(GetSysColor(COLOR_SCROLLBAR)));
 }
 
+TEST_F(WindowScrollBars, ALeftScrollBarWindowKeepsItsBarOnTheLeft)
+{
+    HWND w = Top(WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, { 0, 0, 200, 150 }, WS_EX_LEFTSCROLLBAR);
+    const int cx = GetSystemMetrics(SM_CXVSCROLL);
+    RECT c {};
+    GetClientRect(w, &c);
+    EXPECT_EQ(c.right, 200 - cx);
+    POINT origin { 0, 0 };
+    ClientToScreen(w, &origin);
+    EXPECT_EQ(origin.x, cx);
+    SCROLLINFO si { sizeof si, SIF_ALL, 0, 99, 10, 0, 0 };
+    SetScrollInfo(w, SB_VERT, &si, TRUE);
+    Pump();
+
+    struct Case {
+        int x, y;
+        LRESULT hit;
+    } cases[] = {
+        { 0, 60, HTVSCROLL },
+        { cx - 1, 60, HTVSCROLL },
+        { cx, 60, HTCLIENT },
+        { 199, 60, HTCLIENT },
+        { 100, 149, HTHSCROLL },
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(k.x, k.y)), k.hit) << k.x << "," << k.y;
+
+    // The down arrow at the bottom of the left bar scrolls the window.
+    rec.Clear();
+    const int arrowY = 150 - GetSystemMetrics(SM_CYHSCROLL) - 4;
+    t::MouseMove(cx / 2, arrowY);
+    t::MouseButton(VK_LBUTTON, true);
+    Pump();
+    t::MouseButton(VK_LBUTTON, false);
+    Pump();
+    auto codes = Codes(w);
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.front(), SB_LINEDOWN);
+
+    // Painted on the left: the arrow face there, the client's own colour on the right edge.
+    uint32_t face = Argb(GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(t::ShownPixel(w, 2, 2), face);
+    EXPECT_NE(t::ShownPixel(w, 199, 60), Argb(GetSysColor(COLOR_SCROLLBAR)));
+    EXPECT_EQ(t::ShownPixel(w, cx / 2, 80), Argb(GetSysColor(COLOR_SCROLLBAR)));
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVImagePageView.h"
+#include "imageview/toolbars/CImageViewToolbar.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 #include "secret/MemorySecretStore.h"
@@ -126,6 +127,42 @@ TEST_F(KelvoViewerImageViewTest, PhotoWithToolWindowInformationPaneAndStepsRound
     }
     EXPECT_EQ(info->Title(), u"1 세로 사진.jpg");
     Shot("imageview-program-round.png");
+}
+
+// The photo window's bar: the titles of its buttons (back to the list, slideshow) stand out from
+// the light bar in dark ink; they were white, and could not be seen.
+TEST_F(KelvoViewerImageViewTest, TheBarsButtonTitlesCanBeRead)
+{
+    const fs::path folder = tempDir() / "버튼";
+    ASSERT_TRUE(thumbstest::WritePhoto(folder / "1 red.jpg", 400, 300, 220, 40, 40));
+    ASSERT_TRUE(m_driver.StartOn(folder));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    m_driver.SendKey(VK_HOME);
+    m_driver.SendKey(VK_RETURN);
+    ASSERT_EQ(view->GetCurrentWndType(), kWndImageView);
+    auto* window = dynamic_cast<CImageViewWnd*>(view->GetViewerWnd(kWndImageView, 0));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(m_driver.PumpUntil([&] { return Shows(window, 0); }));
+    m_driver.PumpUntilIdle();
+    CImageViewToolbar* bar = window->GetToolbar();
+    ASSERT_TRUE(bar && bar->IsWindowVisible());
+    for (int id : { 349, 347 }) {
+        SCOPED_TRACE(id);
+        CImageButton* button = bar->Button(id);
+        ASSERT_TRUE(button && button->IsWindowVisible());
+        RECT r {};
+        ::GetWindowRect(button->m_hWnd, &r);
+        POINT at { r.left, r.top };
+        ::ScreenToClient(m_driver.FrameHwnd(), &at);
+        // Right of the button's picture, where its title goes.
+        int ink = 0;
+        for (int y = 0; y < r.bottom - r.top; ++y)
+            for (int x = 24; x < r.right - r.left; ++x) {
+                const uint32_t p = m_driver.Pixel(at.x + x, at.y + y);
+                ink += ((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 110 && (p & 0xFF) < 110;
+            }
+        EXPECT_GT(ink, 20) << "no title to read";
+    }
 }
 
 } // namespace

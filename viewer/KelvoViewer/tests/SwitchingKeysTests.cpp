@@ -19,6 +19,7 @@
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/CZPVImagePageView.h"
+#include "imageview/window/CFullScreenImageViewWnd.h"
 #include "imageview/window/CImageViewWnd.h"
 #include "content/bitmap/IZPBitmap.h"
 #include "ltfil.h"
@@ -218,6 +219,41 @@ TEST_F(ViewerKeysTest, FullScreenFromThePhotoAndBack)
     Press(VK_ESCAPE);
     EXPECT_EQ(View()->GetCurrentWndType(), kWndImageView);
     EXPECT_EQ(docked->GetSelectedIndex(), 2);
+}
+
+// On a real display the four key messages of Ctrl+I may all be queued before the program reads
+// the first: the photo window and full screen count Ctrl as it was when I went down, not as it
+// is once the messages are read.
+TEST_F(ViewerKeysTest, ThePhotoWindowsCountCtrlAsItWasWhenTheKeyWentDown)
+{
+    ASSERT_TRUE(m_driver.StartOn(Photos()));
+    const auto typedAtOnce = [&](int key) {
+        user::test::Key(VK_CONTROL, true);
+        user::test::Key(key, true);
+        user::test::Key(key, false);
+        user::test::Key(VK_CONTROL, false);
+        m_driver.PumpUntilIdle();
+    };
+    FocusListItem(0);
+    Press(VK_RETURN);
+    ASSERT_EQ(View()->GetCurrentWndType(), kWndImageView);
+    auto* photo = dynamic_cast<CImageViewWnd*>(Window(kWndImageView));
+    ASSERT_NE(photo, nullptr);
+    SetFocus(photo->m_hWnd);
+    const bool shown = photo->IsInfoShown();
+    typedAtOnce('I');
+    EXPECT_NE(photo->IsInfoShown(), shown) << "Ctrl+I in the photo window";
+    typedAtOnce('I');
+    EXPECT_EQ(photo->IsInfoShown(), shown);
+
+    Press(VK_F11);
+    ASSERT_EQ(View()->GetCurrentWndType(), kWndFullScreen);
+    auto* full = dynamic_cast<CFullScreenImageViewWnd*>(Window(kWndFullScreen));
+    ASSERT_NE(full, nullptr);
+    SetFocus(full->m_hWnd);
+    const bool paneShown = full->IsInfoPaneShown();
+    typedAtOnce('I');
+    EXPECT_NE(full->IsInfoPaneShown(), paneShown) << "Ctrl+I full screen";
 }
 
 // Ctrl+C copies the selected photo; Ctrl+V in another folder pastes that file, not what the

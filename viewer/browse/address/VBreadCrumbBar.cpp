@@ -1,5 +1,6 @@
 #include "browse/address/VBreadCrumbBar.h"
 #include "browse/panes/PaneHelpers.h"
+#include "browse/tree/ArchivePath.h"
 
 #include "SkinPaint.h"
 #include "atlimage.h"
@@ -135,7 +136,8 @@ bool VBreadCrumbBar::SetPath(const std::u16string& path, bool plain)
     if (!plain) {
         // Checked before anything is taken over: a refused path leaves the bar as it was.
         parts = SplitPath(path);
-        if (parts.empty() || (parts.size() > 1 && !PathIsDirectoryW(path.c_str())))
+        // A folder, or an archive the list has entered (or a folder inside one).
+        if (parts.empty() || (parts.size() > 1 && !PathIsDirectoryW(path.c_str()) && FindArchiveInPath(path).empty()))
             return false;
     }
     m_currentPath = path;

@@ -1,6 +1,8 @@
 #include "browse/address/BreadCrumbRules.h"
 #include "browse/address/VBreadCrumbBar.h"
 #include "BrowseFixture.h"
+#include "ViewerStartup.h"
+#include "ZipWriter.h"
 #include "usertest_paint.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,28 @@ TEST_F(BreadCrumbBarTest, MissingFolderIsRefusedBeforeAnythingChanges)
     EXPECT_EQ(m_bar.Items().back().kind, kDropdownArrow);
     EXPECT_EQ(m_bar.Items().front().kind, kChevron);
     EXPECT_TRUE(m_bar.Items()[items - 2].current);
+}
+
+// A list inside an archive shows the archive, and a folder inside it, as the current item; a
+// name ending like an archive that is no archive file is refused as any missing folder is.
+TEST_F(BreadCrumbBarTest, AnArchiveTheListEnteredIsShownAsTheCurrentItem)
+{
+    LoadFormatSettings();
+    ziptest::WriteZip(Root() / "사진" / "trip.zip", { { "in/a.jpg", "a" } });
+    const std::u16string folder = U16(Root() / "사진");
+    for (const char* inside : { "trip.zip", "trip.zip/in" }) {
+        SCOPED_TRACE(inside);
+        ASSERT_TRUE(m_bar.SetPath(folder, false));
+        const std::u16string path = U16(Root() / "사진" / inside);
+        EXPECT_TRUE(m_bar.SetPath(path, false));
+        EXPECT_EQ(m_bar.GetPath(), path);
+        const auto& current = m_bar.Items()[m_bar.Items().size() - 2];
+        EXPECT_TRUE(current.current);
+        EXPECT_EQ(current.path, path + u"/");
+    }
+    ASSERT_TRUE(m_bar.SetPath(folder, false));
+    EXPECT_FALSE(m_bar.SetPath(U16(Root() / "사진" / "gone.zip"), false));
+    EXPECT_EQ(m_bar.GetPath(), folder);
 }
 
 TEST_F(BreadCrumbBarTest, CurrentItemWithoutVisibleSubfoldersHasNoArrow)

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr char16_t kButtonFolder[] = u"/Assets/Images/Main/Button/";
+constexpr COLORREF kTitleInk = RGB(0, 0, 0);
 constexpr char16_t kBackLeft[] = u"/Assets/Images/Main/Background/br_btm_left.png";
 constexpr char16_t kBackMiddle[] = u"/Assets/Images/Main/Background/br_btm_middle_01.png";
 constexpr char16_t kBackRight[] = u"/Assets/Images/Main/Background/br_btm_right.png";
@@ -94,8 +95,9 @@ void CViewToolbar::CreateButton(
         const std::u16string path = std::u16string(kButtonFolder) + image;
         slot->button->SetImage(XamlUi::ZipManager::GetInstance()->GetCImage(path), Gdiplus::ImageFormatPNG, kFrames);
         slot->button->SetToolTipText(tip.c_str());
-        // The button draws the title it is told of by WM_SETTEXT.
-        slot->button->SetTextColor(RGB(255, 255, 255));
+        // The button draws the title it is told of by WM_SETTEXT, in the list bar's dark ink: the
+        // bar is light in both builds, and white titles vanished on it.
+        slot->button->SetTextColor(kTitleInk);
         slot->button->SetWindowText(slot->title.c_str());
     }
     m_slots.push_back(std::move(slot));

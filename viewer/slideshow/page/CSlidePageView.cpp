@@ -1,14 +1,24 @@
 #include "slideshow/page/CSlidePageView.h"
 
+#include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
+#include "slideshow/dialogs/CDlgSlideShowMusic.h"
+#include "slideshow/dialogs/CDlgSlideShowSave.h"
+#include "slideshow/export/SlideSaveFlow.h"
+#include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/photos/SlidePhotoList.h"
 
 #include "app/CViewerApplication.h"
 #include "commands/ViewerCommandIds.h"
 #include "common/controls/CZPControlBase.h"
+#include "common/files/AppFolders.h"
 #include "common/settings/CZPRegData.h"
+#include "dialogs/pages/CDlgEnvGeneral.h"
 #include "control/CViewerControl.h"
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
+#include "fileapi.h"
+#include "libloaderapi.h"
+#include "shlwapi.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -79,7 +89,8 @@ std::vector<std::u16string> CSlidePageView::CollectPhotos(int& startIndex)
 
 bool CSlidePageView::StartShow()
 {
-    if (!m_hWnd)
+    // An export in progress owns the photo list and the position.
+    if (!m_hWnd || m_saving)
         return false;
     SlideShowRunner::StartInfo info;
     info.photos = CollectPhotos(info.startIndex);
@@ -97,21 +108,152 @@ bool CSlidePageView::StartShow()
     info.width = client.right - client.left;
     info.height = client.bottom - client.top;
     m_target = m_hWnd;
-    return m_runner.Start(std::move(info));
+    if (!m_runner.Start(std::move(info)))
+        return false;
+    if (settings && settings->GetSlideshowMusicOn())
+        StartMusic();
+    return true;
+}
+
+void CSlidePageView::StartMusic()
+{
+    if (!m_music.HasSource()) {
+        const std::u16string path = GetMusicPath();
+        if (path.empty() || !m_music.Open(path, 0))
+            return;
+    }
+    CZPRegData* settings = Settings();
+    if (!m_music.Resume())
+        m_music.Play(&m_musicListener, settings ? int(settings->GetSlideshowMusicRepeat()) : 1);
+}
+
+std::u16string CSlidePageView::GetMusicPath() const
+{
+    CZPRegData* settings = Settings();
+    if (!settings)
+        return {};
+    if (settings->GetSlideshowMusicType() == 0)
+        return settings->GetMusicPath();
+    const std::u16string folder = GetBgmFolder();
+    std::u16string name = settings->GetMusicNameInternal();
+    if (!name.empty() && ::GetFileAttributesW((folder + u"/" + name + u".mp3").c_str()) == INVALID_FILE_ATTRIBUTES)
+        name.clear();
+    if (name.empty()) {
+        const std::vector<std::u16string> names = CDlgEnvGeneral::BuiltInMusicNames(folder);
+        if (names.empty())
+            return {};
+        name = names.front();
+    }
+    return folder + u"/" + name + u".mp3";
+}
+
+void CSlidePageView::ChooseMusic()
+{
+    CZPRegData* settings = Settings();
+    if (!settings || m_saving)
+        return;
+    CDlgSlideShowMusic dialog;
+    dialog.SetDefaultChosen(settings->GetSlideshowMusicType() != 0 ? 1 : 0);
+    dialog.SetMusicFolder(GetBgmFolder());
+    dialog.SetDefaultName(settings->GetMusicNameInternal());
+    dialog.SetOwnFile(settings->GetMusicPath());
+    dialog.SetMusicType(int(settings->GetSlideshowMusicType()));
+    if (dialog.DoModal(m_hWnd) != IDOK)
+        return;
+    if (dialog.GetMusicType() != 0)
+        SetMusic(1, dialog.GetDefaultMusicPath(), dialog.GetDefaultName());
+    else
+        SetMusic(0, dialog.GetOwnFile(), {});
+}
+
+int CSlidePageView::SetMusic(int kind, const std::u16string& path, const std::u16string& name)
+{
+    CZPRegData* settings = Settings();
+    if (!settings)
+        return 0;
+    settings->SetSlideshowMusicType(0, kind);
+    if (path.empty() || ::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    if (kind == 0)
+        settings->SetMusicPath(0, path.c_str());
+    else if (!name.empty())
+        settings->SetMusicNameInternal(0, name.c_str());
+    m_music.Open(path, 0);
+    settings->SetSlideshowMusicOn(0, 1);
+    if (m_bar)
+        m_bar->Bar().SetMusicBox(true);
+    return m_music.Play(&m_musicListener, int(settings->GetSlideshowMusicRepeat()));
+}
+
+void CSlidePageView::SetMusicOn(bool on)
+{
+    if (on) {
+        if (m_runner.IsRunning() && !m_runner.IsPaused())
+            StartMusic();
+    } else {
+        m_music.Pause();
+    }
+    if (CZPRegData* settings = Settings())
+        settings->SetSlideshowMusicOn(0, on ? 1 : 0);
 }
 
 void CSlidePageView::StopShow()
 {
     m_runner.Stop();
+    m_music.Stop();
     m_frame.clear();
     if (m_hWnd)
         Invalidate(FALSE);
 }
 
+void CSlidePageView::SaveSlideShow()
+{
+    if (m_saving || !m_runner.IsRunning())
+        return;
+    m_saving = true;
+    CZPRegData* settings = Settings();
+    CZPEPhotoResouce artSource;
+    SaveFlowHost host;
+    host.themeId = m_runner.RunningThemeId();
+    host.framesPerPhoto = SlideShowRunner::FramesPerPhotoFor(
+        m_bar ? m_bar->Bar().GetInterval() : (settings ? settings->GetSlideshowPeriod() : 3));
+    host.musicOn = settings && settings->GetSlideshowMusicOn();
+    host.musicPath = GetMusicPath();
+    char16_t module[4096] {};
+    ::GetModuleFileNameW(nullptr, module, 4096);
+    ::PathRemoveFileSpecW(module);
+    host.programFolder = module;
+    host.photoSource = &artSource;
+    host.askTarget = [this](SlideSaveRequest* request) {
+        CDlgSlideShowSave dialog(request);
+        return dialog.DoModal(m_hWnd);
+    };
+    host.showProgress = [this](IZPEProgress* job) {
+        CDlgOwnerDrawProgress dialog(job);
+        return dialog.DoModal(m_hWnd);
+    };
+    host.tellFailure = [this](const std::u16string& text) { ::MessageBoxW(m_hWnd, text.c_str(), u"Glimmora", MB_OK); };
+    host.stopShow = [this] {
+        m_runner.Stop();
+        m_music.Pause();
+    };
+    host.restartShow = [this] {
+        m_saving = false;
+        StartShow();
+    };
+    SlideSaveFlow(std::move(host)).Run();
+    m_saving = false;
+}
+
 void CSlidePageView::TogglePause()
 {
-    if (m_runner.IsRunning())
-        m_runner.SetPaused(!m_runner.IsPaused());
+    if (!m_runner.IsRunning())
+        return;
+    m_runner.SetPaused(!m_runner.IsPaused());
+    if (m_runner.IsPaused())
+        m_music.Pause();
+    else
+        m_music.Resume();
 }
 
 void CSlidePageView::OnContentLoaded(int index, const BitmapPtr&)
@@ -168,6 +310,7 @@ LRESULT CSlidePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BO
 {
     m_target = nullptr;
     m_runner.Stop();
+    m_music.Stop();
     KillTimer(kBarTimer);
     KillTimer(kIncreaseTimer);
     KillTimer(kDecreaseTimer);
@@ -318,11 +461,14 @@ LRESULT CSlidePageView::OnBarClicked(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     case CZPBitmapSlideShowBar::kCloseId:
         SendToControl(kSlideClose);
         break;
-    // The theme and music dialogs and the save flow are not part of this build: their
-    // buttons do nothing.
-    case CZPBitmapSlideShowBar::kThemeId:
-    case CZPBitmapSlideShowBar::kMusicId:
     case CZPBitmapSlideShowBar::kSaveId:
+        SaveSlideShow();
+        break;
+    case CZPBitmapSlideShowBar::kMusicId:
+        ChooseMusic();
+        break;
+    // The theme dialog is not part of this build: its button does nothing.
+    case CZPBitmapSlideShowBar::kThemeId:
         break;
     default:
         handled = FALSE;
@@ -349,11 +495,15 @@ LRESULT CSlidePageView::OnBarToggled(UINT, WPARAM wParam, LPARAM, BOOL& handled)
         if (CZPRegData* settings = Settings())
             SendToControl(kSlideTitle, settings->GetSlideshowFilenameShow());
         break;
-    // Pin and music on/off: the bar has stored the setting (the show plays no music yet).
+    // The bar has stored the pin setting itself.
     case CZPBitmapSlideShowBar::kPinId:
     case CZPBitmapSlideShowBar::kPinCheckedId:
+        break;
+    // The bar has already turned "SlideshowMusicOn" over.
     case CZPBitmapSlideShowBar::kMusicOnId:
     case CZPBitmapSlideShowBar::kMusicOnCheckedId:
+        if (CZPRegData* settings = Settings())
+            SetMusicOn(settings->GetSlideshowMusicOn() != 0);
         break;
     default:
         handled = FALSE;

@@ -7,6 +7,7 @@
 
 #include "imageview/page/CZPVPageView.h"
 #include "slideshow/bar/CZPBitmapSlideShowBar.h"
+#include "slideshow/music/CWaveOutPlayer.h"
 #include "slideshow/page/SlideShowRunner.h"
 
 #include <atomic>
@@ -37,6 +38,21 @@ public:
     bool StartShow();
     void StopShow();
     void TogglePause();
+    // The bar's save button: asks for the target and exports the show under the progress
+    // dialog. While it runs, nothing restarts the show.
+    void SaveSlideShow();
+    bool IsSaving() const { return m_saving; }
+
+    // The music of the show: the own file ("SlideshowMusicType" 0) or the built-in music named
+    // "MusicNameInternal" (the first of the folder when that one is gone); empty without any.
+    std::u16string GetMusicPath() const;
+    // Music on plays (or resumes) the music; off pauses it. Stores "SlideshowMusicOn".
+    void SetMusicOn(bool on);
+    // The bar's music button: the music dialog, then the chosen music plays.
+    void ChooseMusic();
+    // Stores the choice (type 1 built-in, 0 own file) and plays it; 0 when the file is missing.
+    int SetMusic(int kind, const std::u16string& path, const std::u16string& name);
+    const CWaveOutPlayer& Music() const { return m_music; }
     bool IsPaused() const { return m_runner.IsPaused(); }
     bool IsShowing() const { return m_runner.IsRunning(); }
     const SlideShowRunner& Runner() const { return m_runner; }
@@ -79,6 +95,7 @@ public:
 
 private:
     void MakeBar();
+    void StartMusic();
 
 private:
     LRESULT OnPaintFrame(UINT, WPARAM, LPARAM, BOOL& handled);
@@ -101,6 +118,14 @@ private:
     ULONGLONG m_idleStart { 0 };
     bool m_cursorShown { true };
     bool m_pauseRequested { false };
+    bool m_saving { false };
+
+    // The player's notifications are not needed here.
+    struct MusicListener : ISequenceCallBack {
+        int OnBlock(const void*, int) override { return 0; }
+        int OnState(int, CWaveOutPlayer*, int) override { return 0; }
+    } m_musicListener;
+    CWaveOutPlayer m_music;
 };
 
 } // namespace slideshow

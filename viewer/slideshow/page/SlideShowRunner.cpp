@@ -5,6 +5,8 @@
 #include "slideshow/themes/GdiFrameSurface.h"
 #include "slideshow/themes/IZPESlideTheme.h"
 
+#include "gl/OffscreenContext.h"
+
 #include <chrono>
 #include <cstring>
 
@@ -14,6 +16,11 @@ int SlideShowRunner::ThemeIdForIndex(int index)
 {
     static constexpr int kIds[] = { 10, 11, 12, 14, 13, 15, 8, 9, 7, 6, 2 };
     return index >= 1 && index <= 10 ? kIds[index] : kDefaultThemeId;
+}
+
+bool SlideShowRunner::IsGlTheme(int themeId)
+{
+    return themeId == 2 || (themeId >= 6 && themeId <= 9);
 }
 
 SlideShowRunner::SlideShowRunner(std::function<void()> onFrame)
@@ -92,6 +99,13 @@ void SlideShowRunner::Run(StartInfo info)
 
     CZPESlideThemeRegistry& registry = CZPESlideThemeRegistry::GetInstance();
     IZPESlideTheme* theme = registry.CreateTheme(info.themeId);
+    // An OpenGL theme draws in an off-screen context of the output's size on this thread; its
+    // frames land in the output surface. Without a context the show plays Dissolve.
+    gl::OffscreenContext context;
+    if (theme && IsGlTheme(theme->GetThemeId()) && !context.Create(info.width, info.height)) {
+        registry.DestroyTheme(theme);
+        theme = nullptr;
+    }
     if (!theme)
         theme = registry.CreateTheme(kDefaultThemeId);
     m_runningTheme = theme ? theme->GetThemeId() : 0;

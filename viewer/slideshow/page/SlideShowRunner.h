@@ -49,11 +49,13 @@ public:
     // The latest frame, 32-bit BGRA rows bottom first; false before the first.
     bool CopyFrame(std::vector<uint8_t>& pixels, int& width, int& height) const;
     int FramesRendered() const { return m_framesRendered; }
-    // The theme the show runs (10 when the chosen one is not built).
+    // The theme the show runs (10 when the chosen one cannot run: unknown, or no GL context).
     int RunningThemeId() const { return m_runningTheme; }
 
     // Seconds per photo as frames at the live pace: 1 -> 30, 3 -> 90, 30 -> 909.
     static int FramesPerPhotoFor(int seconds) { return seconds * 1000 / kFrameMilliseconds; }
+    // The themes drawn with OpenGL (ids 2, 6, 7, 8, 9).
+    static bool IsGlTheme(int themeId);
     // The theme dialog's index (and the "SlideshowTheme" value) to the theme id.
     static int ThemeIdForIndex(int index);
 

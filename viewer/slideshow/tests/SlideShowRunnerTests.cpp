@@ -157,7 +157,7 @@ TEST_F(RunnerTest, APausedShowResumesAndStopsWhilePaused)
     EXPECT_FALSE(runner.IsRunning());
 }
 
-TEST_F(RunnerTest, TheStartIndexIsKeptInRangeAndGlThemesFallBackToDissolve)
+TEST_F(RunnerTest, TheStartIndexIsKeptInRange)
 {
     struct Case {
         int start, position;
@@ -165,11 +165,37 @@ TEST_F(RunnerTest, TheStartIndexIsKeptInRangeAndGlThemesFallBackToDissolve)
     for (Case c : { Case { 2, 2 }, Case { 3, 3 }, Case { 4, 1 }, Case { 0, 1 }, Case { -5, 1 } }) {
         SCOPED_TRACE(c.start);
         SlideShowRunner runner([this] { OnFrame(); });
-        ASSERT_TRUE(runner.Start(Info(8, c.start)));
+        ASSERT_TRUE(runner.Start(Info(10, c.start)));
         ASSERT_TRUE(WaitFrames(1));
         runner.Stop();
         EXPECT_EQ(GetSlidePhotoIndex(), c.position);
         EXPECT_EQ(runner.RunningThemeId(), 10);
+    }
+}
+
+TEST_F(RunnerTest, GlThemesRunOnAnOffscreenContextOfTheOutputSize)
+{
+    for (int id : { 2, 6, 7, 8, 9 }) {
+        SCOPED_TRACE(id);
+        SlideShowRunner runner([this] { OnFrame(); });
+        ASSERT_TRUE(runner.Start(Info(id)));
+        ASSERT_TRUE(WaitFrames(2));
+        runner.Stop();
+        EXPECT_EQ(runner.RunningThemeId(), id);
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        ASSERT_TRUE(runner.CopyFrame(pixels, w, h));
+        EXPECT_EQ(w, 64);
+        EXPECT_EQ(h, 48);
+        if (id == 8) {
+            // Origami opens with photos 1 and 2 side by side: red on the left, green on the right.
+            const uint8_t* left = pixels.data() + (24 * 64 + 16) * 4;
+            const uint8_t* right = pixels.data() + (24 * 64 + 48) * 4;
+            EXPECT_GT(left[2], 150);
+            EXPECT_LT(left[1], 90);
+            EXPECT_GT(right[1], 150);
+            EXPECT_LT(right[2], 90);
+        }
     }
 }
 

@@ -11,6 +11,8 @@
 #include "gdiplus.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace slidetest {
@@ -36,18 +38,55 @@ public:
             m_position = m_position % static_cast<int>(m_photos.size()) + 1;
         return Item();
     }
-    slideshow::PhotoItem* MovePhoto(int) override { return Item(); }
+    slideshow::PhotoItem* MovePhoto(int d) override
+    {
+        const int n = static_cast<int>(m_photos.size());
+        if (n > 0)
+            m_position = ((m_position - 1 + d) % n + n) % n + 1;
+        return Item();
+    }
     slideshow::PhotoItem* GetRandomPhoto() override { return Item(); }
     int GetCurrentIndex() override { return m_position; }
     int GetPhotoCount() override { return static_cast<int>(m_photos.size()); }
-    slideshow::PhotoItem* GetThemeArt(int, int) override { return nullptr; }
-    int GetArtMetric(int) override { return 0; }
-    void GetArtFrameSize(int, int*, int*) override { }
+    // Art asked for by id: a solid picture the fake keeps (as the package's cache would).
+    slideshow::PhotoItem* GetThemeArt(int id, int) override
+    {
+        auto it = art.find(id);
+        if (it == art.end())
+            return nullptr;
+        auto& kept = m_art[id];
+        if (!kept)
+            kept = std::unique_ptr<Gdiplus::Bitmap>(Solid(it->second));
+        m_artItem.kind = slideshow::PhotoItem::kImage;
+        m_artItem.image = kept.get();
+        return &m_artItem;
+    }
+    int GetArtMetric(int id) override { return metrics.count(id) ? metrics[id] : 0; }
+    void GetArtFrameSize(int id, int* w, int* h) override
+    {
+        auto it = frameSizes.find(id);
+        if (it == frameSizes.end())
+            return;
+        *w = it->second.first;
+        *h = it->second.second;
+    }
     slideshow::PhotoItem* LoadCurrentPhoto() override { return Decode(GetCurrentPhoto()); }
     slideshow::PhotoItem* LoadNextPhoto() override { return Decode(GetNextPhoto()); }
     slideshow::PhotoItem* LoadMovedPhoto(int d) override { return Decode(MovePhoto(d)); }
 
     int decodes { 0 };
+    std::map<int, Photo> art;
+    std::map<int, int> metrics;
+    std::map<int, std::pair<int, int>> frameSizes;
+
+    static Gdiplus::Bitmap* Solid(const Photo& p)
+    {
+        auto* b = new Gdiplus::Bitmap(p.width, p.height, Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(b);
+        Gdiplus::SolidBrush brush { Gdiplus::Color(p.argb) };
+        g.FillRectangle(&brush, 0, 0, p.width, p.height);
+        return b;
+    }
 
 private:
     slideshow::PhotoItem* Item()
@@ -68,16 +107,14 @@ private:
             item->image = new Gdiplus::Bitmap(u"");
             return item;
         }
-        auto* b = new Gdiplus::Bitmap(p.width, p.height, Gdiplus::PixelFormat32bppARGB);
-        Gdiplus::Graphics g(b);
-        Gdiplus::SolidBrush brush { Gdiplus::Color(p.argb) };
-        g.FillRectangle(&brush, 0, 0, p.width, p.height);
-        item->image = b;
+        item->image = Solid(p);
         return item;
     }
     std::vector<Photo> m_photos;
     int m_position { 1 };
     slideshow::PhotoItem m_item;
+    slideshow::PhotoItem m_artItem;
+    std::map<int, std::unique_ptr<Gdiplus::Bitmap>> m_art;
 };
 
 class CountingSink : public slideshow::IZPEDataCallBack {

@@ -42,7 +42,8 @@ TEST(ThemeRegistry, CreatesTheThemesItKnowsByIdAndNothingElse)
         int id;
         bool made;
     };
-    const Case cases[] = { { 0, false }, { 1, false }, { 3, false }, { 4, false }, { 5, false }, { 10, true },
+    const Case cases[] = { { 0, false }, { 1, false }, { 2, true }, { 3, false }, { 4, false }, { 5, false },
+        { 6, true }, { 7, true }, { 8, true }, { 9, true }, { 10, true },
         { 11, true }, { 12, true }, { 13, true }, { 14, true }, { 15, true }, { 16, false }, { -1, false } };
     CZPESlideThemeRegistry& registry = CZPESlideThemeRegistry::GetInstance();
     for (const Case& c : cases) {
@@ -59,7 +60,8 @@ TEST(ThemeRegistry, CreatesTheThemesItKnowsByIdAndNothingElse)
 
 TEST(ThemeRegistry, ListsTheFactoriesInOrderWithTheirNames)
 {
-    const std::pair<int, std::u16string> expected[] = { { 10, u"Dissolve" }, { 11, u"Carousel" },
+    const std::pair<int, std::u16string> expected[] = { { 2, u"Memento" }, { 6, u"PhotoFly" },
+        { 7, u"PhotoHangings" }, { 8, u"Origami" }, { 9, u"KenBurns" }, { 10, u"Dissolve" }, { 11, u"Carousel" },
         { 12, u"CarouselRandom" }, { 13, u"Stripe" }, { 14, u"SnapShot" }, { 15, u"Rotate" } };
     const auto& factories = CZPESlideThemeRegistry::GetInstance().Factories();
     ASSERT_EQ(factories.size(), std::size(expected));
@@ -97,7 +99,7 @@ TEST(ThemeRegistry, IsBuiltOnceWhenManyThreadsAskFirst)
             r.DestroyTheme(t);
             std::lock_guard<std::mutex> g(lock);
             seen.insert(&r);
-            EXPECT_EQ(r.Factories().size(), 6u);
+            EXPECT_EQ(r.Factories().size(), 11u);
         });
     for (auto& t : threads)
         t.join();

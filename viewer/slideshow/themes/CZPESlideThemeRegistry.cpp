@@ -6,18 +6,36 @@
 #include "slideshow/themes/CZPESlideSnapShot.h"
 #include "slideshow/themes/CZPESlideStripe.h"
 #include "slideshow/themes/CZPESlideThemeFactory.h"
+#include "slideshow/themes/CZPESlideThemeKenBurns.h"
+#include "slideshow/themes/CZPESlideThemeMemento.h"
+#include "slideshow/themes/CZPESlideThemeOrigami.h"
+#include "slideshow/themes/CZPESlideThemePhotoFly.h"
+#include "slideshow/themes/CZPESlideThemePhotoHanging.h"
 
 #include <mutex>
 
 namespace slideshow {
 namespace {
 
+constexpr char16_t kMementoName[] = u"Memento";
+constexpr char16_t kPhotoFlyName[] = u"PhotoFly";
+constexpr char16_t kPhotoHangingName[] = u"PhotoHangings";
+constexpr char16_t kOrigamiName[] = u"Origami";
+constexpr char16_t kKenBurnsName[] = u"KenBurns";
 constexpr char16_t kDissolveName[] = u"Dissolve";
 constexpr char16_t kCarouselName[] = u"Carousel";
 constexpr char16_t kCarouselRandomName[] = u"CarouselRandom";
 constexpr char16_t kStripeName[] = u"Stripe";
 constexpr char16_t kSnapShotName[] = u"SnapShot";
 constexpr char16_t kRotateName[] = u"Rotate";
+
+// The OpenGL themes are released by their callers, on the thread whose context is current.
+using CZPESlideThemeMementoFactory = CZPESlideThemeFactoryT<CZPESlideThemeMemento, 2, kMementoName, false>;
+using CZPESlideThemePhotoFlyFactory = CZPESlideThemeFactoryT<CZPESlideThemePhotoFly, 6, kPhotoFlyName, false>;
+using CZPESlideThemePhotoHangingFactory
+    = CZPESlideThemeFactoryT<CZPESlideThemePhotoHanging, 7, kPhotoHangingName, false>;
+using CZPESlideThemeOrigamiFactory = CZPESlideThemeFactoryT<CZPESlideThemeOrigami, 8, kOrigamiName, false>;
+using CZPESlideThemeKenBurnsFactory = CZPESlideThemeFactoryT<CZPESlideThemeKenBurns, 9, kKenBurnsName, false>;
 
 // The 2D themes' factories release a theme before deleting it.
 using CZPEDissolveFactory = CZPESlideThemeFactoryT<CZPESlideDissolve, 10, kDissolveName, true>;
@@ -39,15 +57,19 @@ CZPESlideThemeRegistry& CZPESlideThemeRegistry::GetInstance()
 
 void CZPESlideThemeRegistry::Build()
 {
-    // The factories live as long as the process; the list only points at them. The OpenGL
-    // themes (ids 2, 6, 7, 8, 9) come first in the list when they are built.
+    // The factories live as long as the process; the list only points at them.
+    static CZPESlideThemeMementoFactory memento;
+    static CZPESlideThemePhotoFlyFactory photoFly;
+    static CZPESlideThemePhotoHangingFactory photoHanging;
+    static CZPESlideThemeOrigamiFactory origami;
+    static CZPESlideThemeKenBurnsFactory kenBurns;
     static CZPEDissolveFactory dissolve;
     static CZPECarouselFactory carousel;
     static CZPECarouselRandomFactory carouselRandom;
     static CZPEStripeFactory stripe;
     static CZPESnapShotFactory snapShot;
     static CZPERotateFactory rotate;
-    m_factories = { &dissolve, &carousel, &carouselRandom, &stripe, &snapShot, &rotate };
+    m_factories = { &memento, &photoFly, &photoHanging, &origami, &kenBurns, &dissolve, &carousel, &carouselRandom, &stripe, &snapShot, &rotate };
 }
 
 IZPESlideThemeFactory* CZPESlideThemeRegistry::FindFactory(int themeId)

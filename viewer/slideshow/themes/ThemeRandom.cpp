@@ -1,5 +1,6 @@
 #include "slideshow/themes/ThemeRandom.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -46,6 +47,13 @@ RandomSource Defaults()
         Lcg g { seed };
         return g.Next();
     };
+    s.seededValues = [](uint32_t seed, int count) {
+        Lcg g { seed };
+        std::vector<int> values;
+        for (int i = 0; i < count; ++i)
+            values.push_back(g.Next());
+        return values;
+    };
     s.next = [] {
         SourceState& st = State();
         std::lock_guard<std::mutex> guard(st.runningLock);
@@ -71,6 +79,14 @@ int SeededRandom()
     return s.firstAfterSeed(static_cast<uint32_t>(s.nowSeconds()));
 }
 
+std::vector<int> SeededRandoms(int count)
+{
+    RandomSource s = Current();
+    std::vector<int> values = s.seededValues(static_cast<uint32_t>(s.nowSeconds()), count);
+    values.resize(static_cast<size_t>(std::max(count, 0)), 0);
+    return values;
+}
+
 int NextRandom()
 {
     return Current().next();
@@ -85,6 +101,8 @@ void SetRandomSource(RandomSource source)
         source.firstAfterSeed = d.firstAfterSeed;
     if (!source.next)
         source.next = d.next;
+    if (!source.seededValues)
+        source.seededValues = d.seededValues;
     SourceState& st = State();
     std::lock_guard<std::mutex> guard(st.lock);
     st.source = std::move(source);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace slideshow {
 
@@ -17,10 +18,14 @@ struct RandomSource {
     std::function<int(uint32_t seed)> firstAfterSeed;
     // The next value (0..32767) of the running generator.
     std::function<int()> next;
+    // The first `count` values of the generator seeded with the seed.
+    std::function<std::vector<int>(uint32_t seed, int count)> seededValues;
 };
 
 // Seeds with the clock's current second and gives the first value.
 int SeededRandom();
+// Seeds with the clock's current second and gives the first `count` values.
+std::vector<int> SeededRandoms(int count);
 // The running generator's next value.
 int NextRandom();
 

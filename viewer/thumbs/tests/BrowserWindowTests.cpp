@@ -8,6 +8,7 @@
 #include "oleidl.h"
 #include "ViewerTestSupport.h"
 #include "ViewerWindowTypes.h"
+#include "content/archive/CZPZipFolder.h"
 #include "content/folders/CZPFolder.h"
 #include "thumbs/ThumbsModule.h"
 #include "xamlui/ZipManager.h"
@@ -1237,6 +1238,36 @@ TEST_F(BrowserWindowTest, AStillUnmeasuredPhotoShowsNoDimensionsOfTheOneBefore)
     EXPECT_EQ(d.name, u"d_new.jpg");
     EXPECT_EQ(d.width, 0);
     EXPECT_EQ(ComposeToolWndTexts(d).second.find(u"4000"), std::u16string::npos);
+}
+
+// A photo inside an archive tells its depth as a file's photo does; one whose depth is not
+// known says nothing of it ("0b" before).
+TEST_F(BrowserWindowTest, AnArchivePhotoTellsItsDepthOrNone)
+{
+    LoadThumbnails();
+    ToolWndDescription& d = m_browser->GetToolWnd()->Description();
+    ziptest::WriteZip(m_folder / "묶음.zip", { { "a.jpg", "a" }, { "b.jpg", "b" } });
+    ContentRefPtr<CZPFolder> archive = ContentRefPtr<CZPFolder>::Adopt(
+        m_model->GetContentManager().CreateFolderForPath(W(m_folder / "묶음.zip").c_str()));
+    ASSERT_TRUE(archive);
+    int32_t hidden = 0;
+    ASSERT_TRUE(archive->Load(hidden));
+    struct Case {
+        const char16_t* name;
+        int bits;
+        std::u16string second;
+    };
+    const Case cases[] = { { u"a.jpg", 24, u"640 x 480 x 24b" }, { u"b.jpg", 0, u"640 x 480" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win32::ToUtf8(c.name));
+        ContentRefPtr<IZPContentBase> entry = archive->FindByNameRef(c.name);
+        auto* photo = dynamic_cast<CZPZipPhotoContent*>(entry.Get());
+        ASSERT_NE(photo, nullptr);
+        photo->SetImageInfo(640, 480, c.bits, 1);
+        m_browser->OnSelectContentChanged(archive.Get(), entry.Get(), 0, 1, 0, 1, 1000);
+        EXPECT_EQ(d.bitsPerPixel, c.bits);
+        EXPECT_EQ(ComposeToolWndTexts(d).second, c.second);
+    }
 }
 
 class BrowserPaneEdgeTest : public BrowserWindowTest {

@@ -28,6 +28,8 @@ TEST(ToolWndTexts, DescribeTheSelection)
         { "no items", { u"빈 폴더", 0, 0, 3 }, u"빈 폴더 (0 KB)", u"용량 0 KB" },
         { "on the cloud drive", { u"구름.jpg", 1, 2048, 1, 800, 600, 24, true }, u"구름.jpg", u"" },
         { "many on the cloud drive", { u"구름.jpg", 4, 2048, 1, 0, 0, 0, true }, u"4 개의 항목", u"" },
+        { "an archive photo of unknown depth", { u"a.jpg", 1, 2048, 1, 640, 480, 0 }, u"a.jpg (2 KB)", u"640 x 480" },
+        { "one bit per pixel", { u"fax.tif", 1, 2048, 1, 1728, 2200, 1 }, u"fax.tif (2 KB)", u"1728 x 2200 x 1b" },
         { "a photo not measured yet", { u"새.jpg", 1, 2048, 1, 0, 0, 0 }, u"새.jpg (2 KB)", u"용량 2 KB" },
         { "a folder that cannot be read", { u"잠긴 폴더", 0, 0, 3, 0, 0, 0, false, true }, u"잠긴 폴더",
             u"폴더를 읽을 수 없습니다" },

@@ -139,6 +139,9 @@ ToolWndTexts ComposeToolWndTexts(const ToolWndDescription& d)
     // A photo whose header was not read yet has no dimensions to tell: its size instead.
     if (d.itemCount != 1 || d.kind == 3 || d.width <= 0)
         texts.second = u"용량 " + size;
+    else if (d.bitsPerPixel <= 0)
+        // A depth not known (an archive photo only measured from its thumbnail) is not "0b".
+        texts.second = Number(d.width) + u" x " + Number(d.height);
     else
         texts.second = Number(d.width) + u" x " + Number(d.height) + u" x " + Number(d.bitsPerPixel) + u"b";
     return texts;
@@ -511,6 +514,7 @@ void CThumbViewToolWndEvent::OnSelectContentChanged(
             if (auto* zipPhoto = dynamic_cast<CZPZipPhotoContent*>(first); zipPhoto && zipPhoto->GetImageWidth() > 0) {
                 d.width = zipPhoto->GetImageWidth();
                 d.height = zipPhoto->GetImageHeight();
+                d.bitsPerPixel = zipPhoto->GetBitsPerPixel();
             }
             break;
         case kKindFolder:

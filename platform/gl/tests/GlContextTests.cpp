@@ -1,0 +1,156 @@
+#include "gl/GlCalls.h"
+#include "gl/GlPresent.h"
+#include "gl/OffscreenContext.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+// A w x h 32-bit DIB selected into a memory DC; top-down when `topDown`.
+struct Dib {
+    Dib(int w, int h, bool topDown)
+    {
+        dc = CreateCompatibleDC(nullptr);
+        BITMAPINFO info {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = topDown ? -h : h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        width = w;
+    }
+    ~Dib()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    // Memory row `row`, column `x`, as 0xRRGGBB.
+    uint32_t At(int x, int row) const
+    {
+        const uint8_t* p = bits + (static_cast<size_t>(row) * width + x) * 4;
+        return (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+    }
+    HDC dc { nullptr };
+    HBITMAP bitmap { nullptr };
+    HGDIOBJ old { nullptr };
+    uint8_t* bits { nullptr };
+    int width { 0 };
+};
+
+// Blue above, red in the bottom rows [0, redRows).
+void PaintBlueOverRed(int w, int redRows)
+{
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, w, redRows);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+TEST(OffscreenContext, RendersHeadlessAndPresentsIntoTheDcsBitmap)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(8, 6)) << context.Error();
+    EXPECT_EQ(context.Width(), 8);
+    EXPECT_TRUE(context.Samples() == 4 || context.Samples() == 2 || context.Samples() == 0);
+    PaintBlueOverRed(8, 2);
+
+    Dib up(8, 6, false);
+    EXPECT_TRUE(gl::SwapBuffers(up.dc));
+    EXPECT_EQ(up.At(3, 0), 0xFF0000u) << "a bottom-up DIB holds the bottom row first";
+    EXPECT_EQ(up.At(3, 5), 0x0000FFu);
+
+    Dib down(8, 6, true);
+    EXPECT_TRUE(gl::SwapBuffers(down.dc));
+    EXPECT_EQ(down.At(3, 0), 0x0000FFu) << "a top-down DIB gets the rows turned";
+    EXPECT_EQ(down.At(3, 5), 0xFF0000u);
+    EXPECT_EQ(down.At(3, 4), 0xFF0000u);
+    EXPECT_EQ(down.At(3, 3), 0x0000FFu);
+
+    HDC bare = CreateCompatibleDC(nullptr);
+    EXPECT_FALSE(gl::SwapBuffers(bare)) << "no 32-bit DIB selected";
+    DeleteDC(bare);
+    EXPECT_FALSE(gl::SwapBuffers(nullptr));
+    context.Destroy();
+    EXPECT_FALSE(context.Exists());
+    context.Destroy();
+}
+
+TEST(OffscreenContext, RefusesAnEmptySize)
+{
+    gl::OffscreenContext context;
+    EXPECT_FALSE(context.Create(0, 10));
+    EXPECT_FALSE(context.Error().empty());
+    EXPECT_FALSE(context.Create(10, -1));
+    EXPECT_FALSE(context.MakeCurrent());
+}
+
+class CountingCalls : public gl::GlCalls {
+public:
+    void Begin(GLenum) override { ++count; }
+    void End() override { }
+    void Normal3f(float, float, float) override { }
+    void TexCoord2f(float, float) override { }
+    void Vertex3f(float, float, float) override { }
+    void Color4f(float, float, float, float) override { }
+    void GenTextures(GLsizei, GLuint*) override { }
+    void DeleteTextures(GLsizei, const GLuint*) override { }
+    void BindTexture(GLenum, GLuint) override { }
+    void TexParameteri(GLenum, GLenum, GLint) override { }
+    void Build2DMipmaps(GLsizei, GLsizei, const void*) override { }
+    void Viewport(GLint, GLint, GLsizei, GLsizei) override { }
+    void MatrixMode(GLenum) override { }
+    void LoadIdentity() override { }
+    void Perspective(double, double, double, double) override { }
+    void Translatef(float, float, float) override { }
+    void Rotatef(float, float, float, float) override { }
+    void Scalef(float, float, float) override { }
+    void PushMatrix() override { }
+    void PopMatrix() override { }
+    void Enable(GLenum) override { }
+    void Disable(GLenum) override { }
+    void BlendFunc(GLenum, GLenum) override { }
+    void Clear(GLbitfield) override { }
+    void ClearColor(float, float, float, float) override { }
+    void ClearDepth(double) override { }
+    void DepthFunc(GLenum) override { }
+    void CullFace(GLenum) override { }
+    void ShadeModel(GLenum) override { }
+    void Hint(GLenum, GLenum) override { }
+    void Lightfv(GLenum, GLenum, const float*) override { }
+    void ReadPixels(GLint, GLint, GLsizei, GLsizei, void*) override { }
+    void Finish() override { }
+    int count { 0 };
+};
+
+TEST(GlCalls, AnInstalledTableServesOnlyItsThreadAndGoesWithItsScope)
+{
+    CountingCalls counting;
+    gl::GlCalls* real = &gl::Calls();
+    {
+        gl::ScopedCalls scope(counting);
+        EXPECT_EQ(&gl::Calls(), &counting);
+        gl::Calls().Begin(GL_QUADS);
+        gl::GlCalls* other = nullptr;
+        std::thread([&] { other = &gl::Calls(); }).join();
+        EXPECT_EQ(other, real);
+        {
+            CountingCalls inner;
+            gl::ScopedCalls nested(inner);
+            EXPECT_EQ(&gl::Calls(), &inner);
+        }
+        EXPECT_EQ(&gl::Calls(), &counting);
+    }
+    EXPECT_EQ(&gl::Calls(), real);
+    EXPECT_EQ(counting.count, 1);
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+// What the slideshow's self-drawn dialogs share: the empty popup template, skinned buttons from
+// the asset package, centring over the owner, the rounded shape and the framed background.
+
+#include "wintypes.h"
+
+class CImageButton;
+
+namespace slideshow {
+
+constexpr COLORREF kDialogBackground = 0x00F9F8F7; // RGB(247, 248, 249)
+constexpr COLORREF kDialogBorder = 0x00BDB8B2; // RGB(178, 184, 189)
+
+constexpr char16_t kCancelImage[] = u"/Assets/Images/SlideShowView/btn_layer_cancel_01.png";
+constexpr char16_t kCloseImage[] = u"/Assets/Images/SlideShowView/img_layer_close_01.png";
+
+void RegisterSlideDialogTemplate();
+// A visible child button with a four-state strip of the package, sized to one state.
+void CreateSkinButton(CImageButton& button, HWND parent, int id, const char16_t* image);
+void CenterOverOwner(HWND dialog);
+// The window region: a rounded rectangle of the size with 4 x 4 corners.
+void SetRoundedShape(HWND window, int width, int height);
+void PlaceTopRight(CImageButton& button, int clientWidth, int margin);
+// The background, 1-pixel border of the rounded shape.
+void PaintDialogFrame(HDC dc, const RECT& client);
+// -MulDiv(points, vertical dots per inch of the screen, 72).
+int ScreenFontHeight(int points);
+
+} // namespace slideshow

@@ -1,0 +1,346 @@
+#include "GlRecorder.h"
+#include "SlideshowTestSupport.h"
+
+#include "slideshow/themes/GlTextureUtils.h"
+#include "slideshow/themes/PanelGroup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace slideshow;
+using slidetest::GlRecorder;
+
+namespace {
+
+TEST(GlTextureUtils, CapsTheLongerSide)
+{
+    struct Case {
+        int w, h, cap, ew, eh;
+    };
+    const Case cases[] = {
+        { 3000, 1500, 1000, 1000, 500 },
+        { 1500, 3000, 1000, 500, 1000 },
+        { 1200, 1200, 1000, 1000, 1000 },
+        { 800, 600, 1000, 800, 600 },
+        { 1000, 1000, 1000, 1000, 1000 },
+        { 1001, 10, 1000, 1000, 9 },
+        { 3000, 1500, 2000, 2000, 1000 },
+    };
+    for (const Case& c : cases) {
+        int w = c.w, h = c.h;
+        CapSides(w, h, c.cap);
+        EXPECT_EQ(w, c.ew) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.eh) << c.w << "x" << c.h;
+    }
+}
+
+TEST(GlTextureUtils, BrightnessBands)
+{
+    struct Case {
+        uint32_t bgra;
+        int layer;
+    };
+    const Case cases[] = {
+        { 0xFFFFFFFF, 0 },
+        { 0xFF000000, 4 },
+        { 0xFFC9C9C9, 0 }, // Y 201
+        { 0xFFC8C8C8, 1 }, // Y exactly 200
+        { 0xFF989898, 1 }, // 152
+        { 0xFF959595, 2 }, // 149
+        { 0xFF666666, 2 }, // 102
+        { 0xFF636363, 3 }, // 99
+        { 0xFF343434, 3 }, // 52
+        { 0xFF323232, 4 }, // exactly 50
+        { 0xFF0000FF, 3 }, // blue alone weighs 0.34: Y 86
+        { 0xFFFF0000, 3 }, // red alone weighs 0.33: Y 84
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BrightnessLayer(c.bgra), c.layer) << std::hex << c.bgra;
+}
+
+TEST(GlTextureUtils, PicturePixelsComeBottomRowFirst)
+{
+    Gdiplus::Bitmap b(3, 2, Gdiplus::PixelFormat32bppARGB);
+    {
+        Gdiplus::Graphics g(&b);
+        Gdiplus::SolidBrush red { Gdiplus::Color(0xFFFF0000) };
+        Gdiplus::SolidBrush blue { Gdiplus::Color(0xFF0000FF) };
+        g.FillRectangle(&red, 0, 0, 3, 1);
+        g.FillRectangle(&blue, 0, 1, 3, 1);
+    }
+    TextureImage t = LoadTextureImage(&b);
+    ASSERT_EQ(t.valid, 1);
+    EXPECT_EQ(t.width, 3);
+    EXPECT_EQ(t.height, 2);
+    EXPECT_EQ(t.pixels[0] & 0xFFFFFF, 0x0000FFu) << "the bottom (blue) row first";
+    EXPECT_EQ(t.pixels[5] & 0xFFFFFF, 0xFF0000u) << "the top row last";
+    FreeTextureImage(t);
+    EXPECT_EQ(t.pixels, nullptr);
+
+    TextureImage none = LoadTextureImage(nullptr);
+    EXPECT_EQ(none.valid, 0);
+    Gdiplus::Bitmap broken(u"");
+    EXPECT_EQ(LoadTextureImage(&broken).valid, 0) << "an undecodable picture reads 0 x 0";
+}
+
+TEST(GlTextureUtils, UploadsRefuseEmptyPicturesAndNullRecordsWithoutTouchingGl)
+{
+    GlRecorder gl;
+    TextureImage none = MakeTextTextureImage(u"x", 0, 10, 0xFFFFFF, 0);
+    EXPECT_EQ(none.valid, 0);
+    TextureParam size;
+    GLuint names[6] = { 1, 2, 3, 4, 5, 6 };
+    EXPECT_FALSE(UploadTexture(&size, none, 1));
+    EXPECT_FALSE(UploadBrightnessLayers(&size, none, names));
+    uint32_t px[4] = { 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF };
+    TextureImage two { 1, px, 2, 2 };
+    EXPECT_FALSE(UploadTextureClamped(nullptr, two, 1));
+    EXPECT_TRUE(gl.calls.empty());
+
+    EXPECT_TRUE(UploadTextureSharpClamped(&size, two, 7));
+    EXPECT_EQ(size.width, 2);
+    const std::vector<std::string> expected { "BindTexture(7)",
+        "TexParameteri(" + std::to_string(GL_TEXTURE_MAG_FILTER) + "," + std::to_string(GL_NEAREST) + ")",
+        "TexParameteri(" + std::to_string(GL_TEXTURE_MIN_FILTER) + "," + std::to_string(GL_NEAREST) + ")",
+        "TexParameteri(" + std::to_string(GL_TEXTURE_WRAP_S) + "," + std::to_string(GL_CLAMP) + ")",
+        "TexParameteri(" + std::to_string(GL_TEXTURE_WRAP_T) + "," + std::to_string(GL_CLAMP) + ")",
+        "Build2DMipmaps(2,2)" };
+    EXPECT_EQ(gl.calls, expected);
+    gl.Reset();
+    EXPECT_TRUE(UploadTexture(&size, two, 8));
+    EXPECT_EQ(gl.calls.size(), 4u) << "linear filters, default wrapping";
+}
+
+TEST(GlTextureUtils, BrightnessLayersSortPixelsIntoBands)
+{
+    GlRecorder gl;
+    // White, black, grey 200 and grey 120: bands 0, 4, 1 and 2.
+    uint32_t px[4] = { 0xFFFFFFFF, 0xFF000000, 0xFFC8C8C8, 0xFF787878 };
+    TextureImage t { 1, px, 2, 2 };
+    GLuint names[6] = { 11, 12, 13, 14, 15, 16 };
+    TextureParam size;
+    ASSERT_TRUE(UploadBrightnessLayers(&size, t, names));
+    const std::vector<std::vector<uint32_t>> expected {
+        { 0xFFFFFFFF, 0, 0, 0 },
+        { 0, 0, 0xFFC8C8C8, 0 },
+        { 0, 0, 0, 0xFF787878 },
+        { 0, 0, 0, 0 },
+        { 0, 0xFF000000, 0, 0 },
+        { 0xFFFFFFFF, 0xFF000000, 0xFFC8C8C8, 0xFF787878 },
+    };
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(gl.uploads[names[k]].pixels, expected[k]) << "layer " << k;
+
+    // Scatter layers start opaque white; each pixel lands in exactly one of the five.
+    uint32_t dark[4] = { 0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030 };
+    TextureImage d { 1, dark, 2, 2 };
+    ASSERT_TRUE(UploadScatterLayers(&size, d, names));
+    for (int i = 0; i < 4; ++i) {
+        int holders = 0;
+        for (int k = 0; k < 5; ++k) {
+            const uint32_t v = gl.uploads[names[k]].pixels[i];
+            EXPECT_TRUE(v == 0xFF102030 || v == 0xFFFFFFFF);
+            holders += v == 0xFF102030 ? 1 : 0;
+        }
+        EXPECT_EQ(holders, 1);
+    }
+}
+
+TEST(GlTextureUtils, ImageToTextureRecordsTheCappedSize)
+{
+    GlRecorder gl;
+    Gdiplus::Bitmap b(30, 15, Gdiplus::PixelFormat32bppARGB);
+    TextureParam size;
+    ImageToTexture(&b, 3, &size);
+    EXPECT_EQ(size.width, 30);
+    EXPECT_EQ(size.height, 15);
+    EXPECT_EQ(gl.uploads[3].width, 30);
+    Gdiplus::Bitmap broken(u"");
+    ImageToTexture(&broken, 4, &size);
+    EXPECT_EQ(size.width, 0) << "an undecodable picture leaves a 0 x 0 size and no texture";
+    EXPECT_EQ(gl.uploads.count(4), 0u);
+    ImageToTexture(nullptr, 4, &size);
+}
+
+TEST(GlTextureUtils, ViewportAndPerspective)
+{
+    GlRecorder gl;
+    SetViewportPerspective(800, 600, 800, 600, 30.0);
+    EXPECT_EQ(gl.Named("Viewport"), std::vector<std::string> { "Viewport(0,0,800,600)" });
+    EXPECT_EQ(gl.Named("Perspective"), std::vector<std::string> { "Perspective(30,1.33333,0.1,100)" });
+    EXPECT_EQ(gl.calls.back(), "LoadIdentity()");
+    EXPECT_EQ(gl.calls[gl.calls.size() - 2], "MatrixMode(" + std::to_string(GL_MODELVIEW) + ")");
+    gl.Reset();
+    SetViewportPerspective(720, 0, 691, 577, 30.0);
+    EXPECT_EQ(gl.Named("Viewport"), std::vector<std::string> { "Viewport(14,-288,691,577)" })
+        << "a window height of 0 counts as 1; halves truncate toward zero";
+}
+
+TEST(GlTextureUtils, TexturedQuadCornersInOrder)
+{
+    GlRecorder gl;
+    DrawTexturedQuad(0.1f, 0.9f, 0.2f, 0.8f, -1, 2, -3, 4, 5, 6);
+    const std::vector<std::string> expected { "Begin(" + std::to_string(GL_QUADS) + ")", "Normal3f(0,0,1)",
+        "TexCoord2f(0.1,0.2)", "Vertex3f(-1,-3,5)", "TexCoord2f(0.9,0.2)", "Vertex3f(2,-3,6)", "TexCoord2f(0.9,0.8)",
+        "Vertex3f(2,4,6)", "TexCoord2f(0.1,0.8)", "Vertex3f(-1,4,5)", "End()" };
+    EXPECT_EQ(gl.calls, expected);
+}
+
+TEST(GlTextureUtils, AspectFits)
+{
+    const IntRect r = FitAspectRect(1.0f, 400, 300);
+    EXPECT_EQ(r.x, 50);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_EQ(r.cx, 300);
+    EXPECT_EQ(r.cy, 300);
+    const TexRect t = FitAspectTexCoords(1.0f, 400, 300);
+    EXPECT_FLOAT_EQ(t.s0, 0.125f);
+    EXPECT_FLOAT_EQ(t.s1, 0.875f);
+    EXPECT_FLOAT_EQ(t.t0, 0.0f);
+    EXPECT_FLOAT_EQ(t.t1, 1.0f);
+    // Wider crop than the picture: full width, the height centred; t measured from the bottom.
+    const TexRect w = FitAspectTexCoords(2.0f, 400, 300);
+    EXPECT_FLOAT_EQ(w.s0, 0.0f);
+    EXPECT_FLOAT_EQ(w.s1, 1.0f);
+    EXPECT_FLOAT_EQ(w.t0, 50.0f / 300);
+    EXPECT_FLOAT_EQ(w.t1, 250.0f / 300);
+    int fw = 0, fh = 0;
+    FitAspectSize(400.0f / 300.0f, 400, 300, fw, fh);
+    EXPECT_EQ(fw, 400) << "equal proportions take the width branch";
+    EXPECT_EQ(fh, 300);
+    const TexRect empty = FitAspectTexCoords(1.0f, 0, 0);
+    EXPECT_EQ(empty.s1, 0.0f);
+    EXPECT_FLOAT_EQ(ViewUnit(), 0.21435936f);
+}
+
+TEST(PanelGroup, AngleTables)
+{
+    struct Case {
+        int step;
+        float eased, bounce, linear;
+    };
+    const Case cases[] = {
+        { 0, 0.0f, 0.0f, 0.0f },
+        { 1, 0.64059f, 15.0f, 15.0f },
+        { 6, 9.425289f, 90.0f, 90.0f },
+        { 7, 11.885131f, 90.0f, 90.0f },
+        { 10, 20.364153f, 180.0f, 135.0f },
+        { 12, 26.874371f, 90.0f + 90.0f * 1.36412f, 165.0f },
+        { 13, 30.380394f, 90.0f + 90.0f * 1.35355f, 180.0f },
+        { 14, 34.055069f, 90.0f + 90.0f * 1.25747f, 180.0f },
+        { 39, 89.996521f, 90.0f + 90.0f * 1.00195f, 180.0f },
+        { 40, 90.0f, 90.0f + 90.0f * 1.0f, 180.0f },
+        { 46, 90.0f, 180.0f, 180.0f },
+        { 47, 90.0f, 180.0f, 180.0f },
+        { 500, 90.0f, 180.0f, 180.0f },
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(EasedAngle(c.step), c.eased) << c.step;
+        EXPECT_FLOAT_EQ(BounceAngle(c.step), c.bounce) << c.step;
+        EXPECT_FLOAT_EQ(LinearAngle(c.step), c.linear) << c.step;
+    }
+    EXPECT_NEAR(BounceAngle(12), 212.7708f, 1e-3);
+}
+
+PanelGroup OnePanel()
+{
+    PanelGroup g;
+    g.axisY = 1;
+    g.pivotX0 = 1;
+    g.pivotX1 = 2;
+    g.pivotY2 = 3;
+    g.pivotY3 = 4;
+    g.slideX = 0.5f;
+    g.slideZ = 2;
+    g.slideZOffset = -1;
+    Panel p;
+    p.x0 = -1;
+    p.x1 = 1;
+    p.y0 = -1;
+    p.y1 = 1;
+    p.s1 = 1;
+    p.t1 = 1;
+    p.texture = 9;
+    g.panels.push_back(p);
+    return g;
+}
+
+TEST(PanelGroup, FoldsTurnAboutTheirPivotLine)
+{
+    struct Case {
+        int type;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        { 0, "Translatef(1,0,0)", "Translatef(-1,-0,0)" },
+        { 1, "Translatef(2,0,0)", "Translatef(-2,-0,0)" },
+        { 2, "Translatef(0,3,0)", "Translatef(-0,-3,0)" },
+        { 3, "Translatef(0,4,0)", "Translatef(-0,-4,0)" },
+        { 7, "Translatef(0,0,0)", "Translatef(-0,-0,0)" },
+    };
+    for (const Case& c : cases) {
+        GlRecorder gl;
+        PanelGroup g = OnePanel();
+        FoldPanels(c.type, g, 45.0f, 0, 1, 0);
+        ASSERT_GE(gl.calls.size(), 4u);
+        EXPECT_EQ(gl.calls[0], c.in) << c.type;
+        EXPECT_EQ(gl.calls[1], "Rotatef(45,0,1,0)");
+        EXPECT_EQ(gl.calls[2], c.out) << c.type;
+        EXPECT_EQ(gl.calls[3], "BindTexture(9)");
+        EXPECT_EQ(g.step, 0) << "a fold alone takes no step";
+    }
+}
+
+TEST(PanelGroup, StepFunctionsAdvanceAndUseTheirCurve)
+{
+    GlRecorder gl;
+    PanelGroup g = OnePanel();
+    g.step = 39;
+    FoldStepEased(g);
+    EXPECT_EQ(gl.calls[0], "Translatef(2,0,0)") << "eased folds are type 1";
+    EXPECT_EQ(gl.calls[1], "Rotatef(89.9965,0,1,0)");
+    EXPECT_EQ(g.step, 40);
+    gl.Reset();
+    g.step = 12;
+    FoldStepBounce(g);
+    EXPECT_EQ(gl.calls[0], "Translatef(0,4,0)") << "bounce folds are type 3";
+    EXPECT_EQ(gl.calls[1], "Rotatef(212.771,0,1,0)");
+    EXPECT_EQ(g.step, 13);
+    gl.Reset();
+    FoldStepLinear(2, g);
+    EXPECT_EQ(gl.calls[1], "Rotatef(180,0,1,0)");
+    EXPECT_EQ(g.step, 14);
+    gl.Reset();
+    PanelGroup fresh = OnePanel();
+    SlidePanels(fresh);
+    EXPECT_EQ(fresh.step, 1);
+    EXPECT_EQ(gl.calls[0], "Translatef(0.5,0,1)") << "one slide step plus the z offset";
+    gl.Reset();
+    SlidePanels(fresh);
+    EXPECT_EQ(gl.calls[0], "Translatef(1,0,3)");
+}
+
+TEST(PanelGroup, ZoomNarrowsTheTextureRectangleAndRectsCopy)
+{
+    GlRecorder gl;
+    PanelGroup g = OnePanel();
+    DrawPanelsZooming(g);
+    EXPECT_NEAR(g.panels[0].s0, 0.00033333f, 1e-7);
+    EXPECT_NEAR(g.panels[0].s1, 0.99966667f, 1e-7);
+    EXPECT_NEAR(g.panels[0].t0, 0.00033333f, 1e-7);
+    EXPECT_NEAR(g.panels[0].t1, 0.99966667f, 1e-7);
+    EXPECT_EQ(g.step, 0);
+
+    TexRect r { 5, 6, 7, 8 };
+    GetPanelTexRect(g, 1, r);
+    EXPECT_EQ(r.s0, 5) << "an index at the end leaves the rectangle";
+    GetPanelTexRect(g, 0, r);
+    EXPECT_FLOAT_EQ(r.s1, g.panels[0].s1);
+    SetPanelTexRect(g, 1, TexRect { 0, 0, 0, 0 });
+    SetPanelTexRect(g, 0, TexRect { 0.1f, 0.2f, 0.3f, 0.4f });
+    EXPECT_FLOAT_EQ(g.panels[0].t1, 0.4f);
+}
+
+} // namespace

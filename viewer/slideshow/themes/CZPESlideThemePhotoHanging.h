@@ -1,0 +1,66 @@
+#pragma once
+
+// The "PhotoHangings" theme (id 7): groups of ten photos hung as small framed prints on two
+// clothes lines across a wall; the prints swing until they settle, then each is shown large in
+// front of the dimmed wall, the upper line first. Then the next ten photos are hung.
+
+#include "slideshow/themes/GlSlideTheme.h"
+
+namespace slideshow {
+
+class CZPESlideThemePhotoHanging : public GlSlideTheme {
+public:
+    static constexpr int kThemeId = 7;
+    static constexpr int kPrints = 10;
+    static constexpr int kPrintsPerLine = 5;
+    static constexpr int kArtCount = 7;
+    static constexpr int kFirstArt = 26;
+    static constexpr int kGroupFrames = 710;
+    static constexpr int kTurnFrames = 60;
+    static constexpr int kSwingFrames = 30;
+    // The settling swing, indexed by frame.
+    static const float kSwingTable[kSwingFrames];
+
+    int Init(const SlideThemeInit& init) override;
+    int Release() override;
+    int RenderFrame() override;
+    int GetThemeId() override { return kThemeId; }
+
+    // A print's random pose from the two values drawn for it.
+    static int SwingFor(int r1) { return (r1 % 8) * 300 - 1200 == 0 ? 1200 : (r1 % 8) * 300 - 1200; }
+    static int TiltFor(int r2) { return r2 % 6 - 2; }
+    static float ClampPlaceFor(int r2) { return static_cast<float>(r2 % 6) * 0.1f + 0.3f; }
+
+    int Frame() const { return m_transitionFrames; }
+    int HoldCount() const { return m_holdCounter; }
+    int Swing(int i) const { return m_swing[i]; }
+    int Tilt(int i) const { return m_tilt[i]; }
+    float ClampPlace(int i) const { return m_clamp[i]; }
+    GLuint PhotoTexture(int i) const { return m_photos[i]; }
+
+private:
+    void HangGroup();
+    void DrawScene();
+    void DrawWall();
+    void DrawSmallPrint(int i);
+    void DrawLargePrint(int i, float scale, float offsetX);
+    void DrawLarge(bool upper, int e, int k);
+
+    float m_screenWidth { 0 };
+    float m_screenHeight { 10 };
+    float m_unit { 0 };
+    int m_perLine { kPrintsPerLine };
+    GLuint m_photos[kPrints] {};
+    TextureParam m_sizes[kPrints];
+    int m_tilt[kPrints] {};
+    int m_swing[kPrints] {};
+    float m_clamp[kPrints] {};
+    GLuint m_art[kArtCount] {};
+    TextureParam m_artSize[kArtCount];
+    int m_smallBorder { 0 };
+    int m_bigBorder { 0 };
+    int m_holdCounter { 0 };
+    int m_firstGroup { 1 };
+};
+
+} // namespace slideshow
