@@ -1,6 +1,7 @@
 #include "FakeAlbumServer.h"
 
 #include "account/AccountSettings.h"
+#include "account/CloudDriveLogin.h"
 #include "account/EventNotice.h"
 
 #include "FakeXdgOpen.h"
@@ -195,6 +196,10 @@ TEST_F(EventNoticeTest, CheckOpensTheActivePageOnlyWhenTheDriveAllowsEntry)
         if (c.opened)
             EXPECT_EQ(Opened(), "https://event.portal.invalid/spring\n") << "the address alone, no cookie";
     }
+
+    // Without an open drive nobody can say the user may take part.
+    account::CloseProcessCloudDrive();
+    EXPECT_FALSE(account::CloudDriveEventPossible());
 
     // A description with a page is read once; the check after the next login asks again.
     m_content->Answer(EventNotice::kEventPath, FakeReply { 200, kGoodXml, {}, {} });
