@@ -30,6 +30,12 @@ online::ICloudDrive* OpenedCloudDrive()
     return Held().get();
 }
 
+bool CloudDriveEventPossible()
+{
+    online::ICloudDrive* drive = OpenedCloudDrive();
+    return drive && drive->IsOpen() && drive->EventPossible();
+}
+
 void CloseProcessCloudDrive()
 {
     Held().reset();

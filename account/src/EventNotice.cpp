@@ -102,4 +102,14 @@ bool EventNotice::OpenPage() const
         > kShellSuccessAbove;
 }
 
+bool EventNotice::CheckAndOpen(const std::function<bool()>& entryPossible)
+{
+    Load(false);
+    if (m_info.active != 1 || !IsAllowedEventUrl(win32::ToUtf8(m_info.url)))
+        return false;
+    if (!entryPossible || !entryPossible())
+        return false;
+    return OpenPage();
+}
+
 } // namespace account

@@ -1,6 +1,7 @@
 #include "FakeAlbumServer.h"
 
 #include "account/AccountSettings.h"
+#include "account/CloudDriveLogin.h"
 #include "account/EventNotice.h"
 
 #include "FakeXdgOpen.h"
@@ -161,6 +162,53 @@ TEST_F(EventNoticeTest, OnlyPortalPagesOverHttpsAreOpened)
         other.Load(true);
         EXPECT_FALSE(other.OpenPage());
     }
+}
+
+TEST_F(EventNoticeTest, CheckOpensTheActivePageOnlyWhenTheDriveAllowsEntry)
+{
+    struct Case {
+        const char* name;
+        std::string xml;
+        bool possible;
+        bool asked; // the album service is asked only for an active, allowed page
+        bool opened;
+    };
+    const Case cases[] = {
+        { "active and allowed", kGoodXml, true, true, true },
+        { "entry refused", kGoodXml, false, true, false },
+        { "inactive", "<event><active>false</active><url>https://event.portal.invalid/</url></event>", true, false, false },
+        { "downgraded", "<event><active>true</active><url>http://event.portal.invalid/</url></event>", true, false, false },
+        { "look-alike", "<event><active>true</active><url>https://portal.invalid.evil.example/</url></event>", true, false,
+            false },
+        { "not found", "", true, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_content->Answer(EventNotice::kEventPath, FakeReply { c.xml.empty() ? 404 : 200, c.xml, {}, {} });
+        EventNotice notice;
+        int asked = 0;
+        EXPECT_EQ(notice.CheckAndOpen([&] {
+            ++asked;
+            return c.possible;
+        }),
+            c.opened);
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        if (c.opened)
+            EXPECT_EQ(Opened(), "https://event.portal.invalid/spring\n") << "the address alone, no cookie";
+    }
+
+    // Without an open drive nobody can say the user may take part.
+    account::CloseProcessCloudDrive();
+    EXPECT_FALSE(account::CloudDriveEventPossible());
+
+    // A description with a page is read once; the check after the next login asks again.
+    m_content->Answer(EventNotice::kEventPath, FakeReply { 200, kGoodXml, {}, {} });
+    const size_t before = m_content->Requests().size();
+    EventNotice notice;
+    EXPECT_FALSE(notice.CheckAndOpen({}));
+    EXPECT_TRUE(notice.CheckAndOpen([] { return true; }));
+    EXPECT_EQ(m_content->Requests().size(), before + 1);
+    EXPECT_EQ(Opened(), "https://event.portal.invalid/spring\n");
 }
 
 } // namespace

@@ -79,6 +79,7 @@ public:
     }
     void SignOut() override { m_inner->SignOut(); }
     bool IsOpen() override { return m_inner->IsOpen(); }
+    bool EventPossible() override { return m_inner->EventPossible(); }
     std::u16string DriveRoot() override { return m_inner->DriveRoot(); }
     bool SyncFolder(const std::u16string& mirrorFolder, std::vector<online::DriveEntry>& entries) override
     {

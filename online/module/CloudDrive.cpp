@@ -66,6 +66,14 @@ public:
 
     bool IsOpen() override { return m_open && CPhotoAlbumApi::GetInstance()->IsLoggedIn(); }
 
+    bool EventPossible() override
+    {
+        if (!IsOpen())
+            return false;
+        ResponseEventPossible reply;
+        return CPhotoAlbumApi::GetInstance()->RequestEventPossible(&reply) && reply.possible != 0;
+    }
+
     std::u16string DriveRoot() override
     {
         return IsOpen() ? CStoviaFileMgr::GetInstance()->GetDriveRoot(CStoviaFileMgr::kThumb) : std::u16string();

@@ -788,6 +788,13 @@ LRESULT CMainFrame::OnAutoLogin(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
+LRESULT CMainFrame::OnEventNotice(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (CZPRegData* settings = Settings(); settings && m_login)
+        m_login->OnEventNotice(*settings);
+    return 0;
+}
+
 LRESULT CMainFrame::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled)
 {
     const int id = LOWORD(wParam);

@@ -256,6 +256,13 @@ LRESULT LoginShareHandlers::OnLoginStateBroadcast(WPARAM state)
     return 0;
 }
 
+LRESULT LoginShareHandlers::OnEventNotice(const CZPRegData& settings)
+{
+    if (settings.GetInstallEvent() != 0)
+        GetLoginManager().ShowEventNotice();
+    return 0;
+}
+
 LRESULT LoginShareHandlers::OnAutoLogin(CZPRegData& settings)
 {
     ILoginManager& login = GetLoginManager();

@@ -55,6 +55,13 @@ public:
     }
     // A login can be run (the menus' log-in and log-out items are enabled).
     virtual bool CanLogin() { return false; }
+    // The event notice after a login opened the cloud drive: its page opened in the user's
+    // browser when one is running and this user may take part. Without the account part
+    // there is no notice.
+    virtual void ShowEventNotice() { }
+    // The window that owns the cloud-drive notices (the local-computer pane); until one is set
+    // sign-in events do not reach the listeners.
+    virtual void SetOwnerWindow(HWND owner) { (void)owner; }
 };
 ILoginManager& GetLoginManager();
 // Signs out; while an editor window runs, asks the editors first: each answers whether it
@@ -96,6 +103,8 @@ public:
     // 4026: the stored cookie is reused only while another suite program runs; otherwise it
     // is erased (the login it came from ended with the last program).
     LRESULT OnAutoLogin(CZPRegData& settings);
+    // 2026: the event notice, unless the user turned it off ("InstallEvent" 0).
+    LRESULT OnEventNotice(const CZPRegData& settings);
 
     const std::u16string& LastAccepted() const { return m_accepted; }
 

@@ -12,6 +12,8 @@ namespace account {
 online::ICloudDrive* ProcessCloudDrive();
 // The drive when it was opened already; never opens it.
 online::ICloudDrive* OpenedCloudDrive();
+// Whether the open drive lets its user take part in the current event (false without one).
+bool CloudDriveEventPossible();
 // Signs out and closes it (at exit, and between tests).
 void CloseProcessCloudDrive();
 

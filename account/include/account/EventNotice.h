@@ -4,6 +4,7 @@
 // event runs and which page shows it. The page is opened in the user's browser (there is no
 // embedded browser here) and never receives the login cookie.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,10 @@ public:
     // Opens the notice's page in the user's browser; false (nothing opened) when it is not
     // active or its address is not allowed.
     bool OpenPage() const;
+    // The check after a login opened the cloud drive: reads the description (once it named a
+    // page) and opens the page when the notice is active, the page is allowed and the drive
+    // says this user may take part (`entryPossible`, asked last). True when it was opened.
+    bool CheckAndOpen(const std::function<bool()>& entryPossible);
 
 private:
     bool m_loaded { false };

@@ -88,6 +88,9 @@ public:
     virtual bool IsInCacheFolder(const std::u16string& path) = 0;
     // One notice the relay brought.
     virtual void Deliver(unsigned message, uintptr_t argument) = 0;
+    // Whether the album service lets the signed-in user take part in the current event;
+    // false while signed out or when it cannot be asked.
+    virtual bool EventPossible() = 0;
 };
 
 enum class DriveUpload {

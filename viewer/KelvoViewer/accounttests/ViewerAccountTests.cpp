@@ -9,12 +9,15 @@
 #include "ProgramMenus.h"
 #include "ProgramServices.h"
 #include "ViewerStartup.h"
+#include "account/AccountSettings.h"
 #include "account/CLoginProtocol.h"
+#include "account/EventNotice.h"
 #include "account/PortalQueries.h"
 #include "api/config/CloudSettings.h"
 #include "browse/cloud/IStoviaPaneDrive.h"
 #include "importsend/engine/IBackupDrive.h"
 #include "common/registry/CRegistry.h"
+#include "common/settings/CZPRegData.h"
 #include "login/LoginSharing.h"
 #include "secret/MemorySecretStore.h"
 #include "secretstore.h"
@@ -26,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -307,6 +311,91 @@ TEST_F(ViewerCloudDriveTest, ADriveThatCannotBeReachedStaysClosed)
     EXPECT_FALSE(drive->RequestList(u"/tmp", entries));
     EXPECT_TRUE(m_drive.Requests().empty());
     RemoveProgramServices();
+}
+
+// A login that opens the drive asks the frame to check the event notice (2026); the frame's
+// check opens the page in the user's browser, without a cookie, unless the user turned the
+// notice off or the album service says the user may not take part.
+int g_eventNoticePosts = 0;
+
+LRESULT CALLBACK CountEventNotices(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == 2026)
+        ++g_eventNoticePosts;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(ViewerCloudDriveTest, ALoginThatOpensTheDriveOpensTheEventPageInTheBrowser)
+{
+    const fs::path bin = tempDir() / "bin";
+    const fs::path log = tempDir() / "opened.log";
+    WriteFile(bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + log.string() + ".part\n"
+        "mv " + log.string() + ".part " + log.string() + "\n");
+    chmod((bin / "xdg-open").c_str(), 0755);
+    const std::string savedPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+
+    m_album.Answer(account::EventNotice::kEventPath,
+        FakeReply { 200, "<event><active>true</active><url>https://event.portal.invalid/spring</url></event>", {}, {} });
+    WriteSetting(account::settings::kEventValue, m_album.Base());
+    auto requestsFor = [this](const std::string& path) {
+        int count = 0;
+        for (const ReceivedRequest& request : m_album.Requests())
+            count += request.target == path ? 1 : 0;
+        return count;
+    };
+
+    WNDCLASSW windowClass {};
+    windowClass.lpfnWndProc = CountEventNotices;
+    windowClass.lpszClassName = u"VeloraGlimmora";
+    ASSERT_NE(RegisterClassW(&windowClass), 0);
+    HWND frame = CreateWindowExW(0, u"VeloraGlimmora", u"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    g_eventNoticePosts = 0;
+
+    InstallProgramServices();
+    ASSERT_EQ(GetLoginManager().ApplySharedLogin(u"qid=abc"), 1);
+    ASSERT_EQ(CurrentStoviaState(), IStoviaPaneDrive::kOpen);
+    GetLoginManager().NotifyListeners(1);
+    EXPECT_EQ(g_eventNoticePosts, 0) << "events wait for the pane that owns the drive's notices";
+    GetLoginManager().SetOwnerWindow(frame);
+    GetLoginManager().NotifyListeners(1);
+    EXPECT_TRUE(PumpUntil([] { return g_eventNoticePosts > 0; }));
+    EXPECT_EQ(g_eventNoticePosts, 1);
+
+    LoginShareHandlers handlers(frame, {});
+    CZPRegData settings;
+    settings.SetInstallEvent(0, 0);
+    handlers.OnEventNotice(settings);
+    EXPECT_EQ(requestsFor(account::EventNotice::kEventPath), 0) << "turned off: nothing is asked";
+
+    settings.SetInstallEvent(0, 1);
+    m_album.Answer("/api/event/getGlimmoraEntryPossibility",
+        FakeReply { 200, R"({"resultcode":"000","resultvalue":{"entryPossibleYN":"N"}})", {}, {} });
+    handlers.OnEventNotice(settings);
+    EXPECT_EQ(requestsFor(account::EventNotice::kEventPath), 1);
+    EXPECT_EQ(requestsFor("/api/event/getGlimmoraEntryPossibility"), 1);
+    EXPECT_FALSE(fs::exists(log)) << "the user may not take part";
+
+    m_album.Answer("/api/event/getGlimmoraEntryPossibility",
+        FakeReply { 200, R"({"resultcode":"000","resultvalue":{"entryPossibleYN":"Y"}})", {}, {} });
+    handlers.OnEventNotice(settings);
+    EXPECT_EQ(requestsFor(account::EventNotice::kEventPath), 1) << "a description with a page is read once";
+    for (int i = 0; i < 500 && !fs::exists(log); ++i)
+        usleep(10000); // safety net only: the browser is a child that writes at once
+    EXPECT_EQ(ReadFile(log), "https://event.portal.invalid/spring\n") << "the address alone, no cookie";
+
+    // A sign-out opens no drive: the frame is not asked.
+    GetLoginManager().Logout(1);
+    MSG message {};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    EXPECT_EQ(g_eventNoticePosts, 1);
+
+    RemoveProgramServices();
+    DestroyWindow(frame);
+    UnregisterClassW(u"VeloraGlimmora", nullptr);
+    setenv("PATH", savedPath.c_str(), 1);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "account/CLoginManager.h"
 #include "account/CTallyoManager.h"
 #include "account/CUpdateCheck.h"
+#include "account/EventNotice.h"
 #include "account/SavedLogin.h"
 
 #include "common/files/AppFolders.h"
@@ -34,6 +35,32 @@ public:
     }
 };
 
+// After a login that opened the cloud drive the frame is asked (2026) to check the event notice.
+class EventNoticeListener : public account::ILoginEventListener {
+public:
+    static constexpr UINT kMsgEventNotice = 2026;
+    explicit EventNoticeListener(account::CLoginManager& manager)
+        : m_manager(manager)
+    {
+    }
+    void OnLoginEvent(int) override
+    {
+        if (m_manager.IsLoggedIn() && m_manager.GetStoviaState() == account::kDriveOpen)
+            EnumThreadWindows(GetCurrentThreadId(), PostIfFrame, 0);
+    }
+
+private:
+    static BOOL CALLBACK PostIfFrame(HWND top, LPARAM)
+    {
+        char16_t name[32] {};
+        if (GetClassNameW(top, name, 32) > 0 && std::u16string_view(name) == u"VeloraGlimmora")
+            PostMessageW(top, kMsgEventNotice, 0, 0);
+        return TRUE;
+    }
+
+    account::CLoginManager& m_manager;
+};
+
 // The viewer's login interface over the account's login manager. The manager keeps its own
 // view of the saved-login values, read when a login starts.
 class ViewerLoginManager : public ILoginManager {
@@ -43,6 +70,8 @@ public:
         m_settings.Load();
         m_manager = std::make_unique<account::CLoginManager>(account::LoginManagerOptions::Viewer(), m_settings,
             GetAppFolder(), std::make_unique<ViewerLoginServices>(m_settings, GetAppFolder()));
+        m_eventListener = std::make_unique<EventNoticeListener>(*m_manager);
+        m_manager->AddLoginListener(m_eventListener.get());
     }
     account::CLoginManager& Manager() { return *m_manager; }
     bool IsSignedIn() override { return m_manager->IsLoggedIn(); }
@@ -57,6 +86,9 @@ public:
     void NotifyListeners(int flag) override { m_manager->ForwardLoginEvent(flag); }
     void Logout(int notify) override { m_manager->Logout(notify != 0); }
     bool CanLogin() override { return true; }
+    void SetOwnerWindow(HWND owner) override { m_manager->SetOwnerWindow(owner); }
+    // The page opens in the user's browser, signed out: no cookie goes with it.
+    void ShowEventNotice() override { m_notice.CheckAndOpen(account::CloudDriveEventPossible); }
     int Login(HWND owner) override
     {
         m_manager->SetOwnerWindow(owner);
@@ -68,6 +100,8 @@ public:
 private:
     CZPRegData m_settings;
     std::unique_ptr<account::CLoginManager> m_manager;
+    std::unique_ptr<EventNoticeListener> m_eventListener;
+    account::EventNotice m_notice;
 };
 
 // The cloud-drive panes over the login manager's drive state and the process's cloud drive.
