@@ -4,6 +4,7 @@
 
 #include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/panes/CPaneHub.h"
+#include "LoginSharing.h"
 
 #include "SkinPaint.h"
 #include "ViewerCommandIds.h"
@@ -119,6 +120,9 @@ LRESULT CMyPCWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
         row.button->Create(m_hWnd, none, row.text.c_str(), kChildStyle);
         row.button->SetFolded(row.folded);
     }
+    // Sign-in events, also those handed over by another suite window, reach the listeners
+    // through this pane.
+    GetLoginManager().SetOwnerWindow(m_hWnd);
     UpdateBookmarkCount();
 
     m_treeButtons.Create(m_hWnd, none, u"TreeButtonsWnd", kChildStyle | WS_TABSTOP);

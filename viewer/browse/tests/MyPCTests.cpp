@@ -3,6 +3,7 @@
 #include "browse/panes/MyPCLayout.h"
 #include "browse/tests/fakes/MirrorDrive.h"
 #include "BrowseFixture.h"
+#include "LoginSharing.h"
 
 #include "ViewerCommandIds.h"
 #include "ViewerInputHandlers.h"
@@ -227,6 +228,31 @@ TEST_F(MyPCTest, TheCloudSectionFollowsTheLoginMessage)
     ::SendMessageW(m_pane, CMyPCWnd::kMsgRefreshStovia, 0, 0);
     Pump();
     EXPECT_FALSE(m_pane.StoviaPane().Tree().IsWindowVisible());
+}
+
+namespace {
+HWND g_loginOwner = nullptr;
+struct OwnerRecorder : ILoginManager {
+    bool IsSignedIn() override { return false; }
+    std::u16string GetSharedLoginText() override { return {}; }
+    std::u16string GetUserId() override { return {}; }
+    int ApplySharedLogin(const std::u16string&) override { return 0; }
+    void NotifyListeners(int) override { }
+    void Logout(int) override { }
+    void SetOwnerWindow(HWND o) override { g_loginOwner = o; }
+};
+struct LoginManagerRestorer {
+    ~LoginManagerRestorer() { SetLoginManager(nullptr); }
+};
+} // namespace
+
+TEST_F(MyPCTest, ThePaneOwnsTheLoginNoticesOnceMade)
+{
+    g_loginOwner = nullptr;
+    LoginManagerRestorer restore;
+    SetLoginManager(std::make_unique<OwnerRecorder>());
+    Create(nullptr);
+    EXPECT_EQ(g_loginOwner, m_pane.m_hWnd);
 }
 
 TEST_F(MyPCTest, DrawsThePackagePictures)
