@@ -469,9 +469,12 @@ private:
         return TRUE;
     }
 
+    // An encrypted entry that fails to read was most likely given a wrong password: zip's
+    // encryption checks a password against one byte only, so one wrong password in 256 gets past
+    // the check and shows only as broken data.
     int ReadError(archive* a, const Item& item)
     {
-        if (MentionsPassphrase(a) || (item.record.encrypted && m_passwords.empty()))
+        if (MentionsPassphrase(a) || item.record.encrypted)
             return kArkErrPassword;
         return kArkErrCorrupted;
     }

@@ -295,6 +295,38 @@ TEST_F(ArkTest, EncryptedEntriesNeedTheRightPassword)
     }
 }
 
+// Traditional zip encryption checks a password against one byte: one wrong password in 256 gets
+// past it and only the inflated data shows it was wrong. "wrong283" is such a password for this
+// archive ("a.jpg" under "s3cret").
+TEST_F(ArkTest, AWrongPasswordPastTheCheckByteIsStillAPasswordError)
+{
+    static const char kZip[] =
+        "\x50\x4b\x03\x04\x14\x00\x09\x00\x08\x00\xa8\xbc\x8f\x5d\x07\xf7\x29\x81\x27\x00\x00\x00\x8b\x13"
+        "\x00\x00\x05\x00\x00\x00\x61\x2e\x6a\x70\x67\x61\x17\xec\x77\x61\x6f\xce\xfe\x5b\x62\x1f\xfa\xb0"
+        "\xe9\xb7\xb9\xd6\x53\xa4\xd9\x59\x2a\xb4\x20\x5c\xae\x06\x13\x69\x41\x55\xcb\x94\xcb\xd9\x95\xcd"
+        "\xfe\x17\x50\x4b\x07\x08\x07\xf7\x29\x81\x27\x00\x00\x00\x8b\x13\x00\x00\x50\x4b\x01\x02\x1e\x03"
+        "\x14\x00\x09\x00\x08\x00\xa8\xbc\x8f\x5d\x07\xf7\x29\x81\x27\x00\x00\x00\x8b\x13\x00\x00\x05\x00"
+        "\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\xa4\x81\x00\x00\x00\x00\x61\x2e\x6a\x70\x67\x50\x4b\x05"
+        "\x06\x00\x00\x00\x00\x01\x00\x01\x00\x33\x00\x00\x00\x5a\x00\x00\x00\x00\x00";
+    const fs::path p = tempDir() / "checkbyte.zip";
+    {
+        std::ofstream(p, std::ios::binary).write(kZip, sizeof kZip - 1);
+    }
+    ASSERT_TRUE(m_ark.Open(W(p).c_str()));
+    m_ark.SetPassword(u"wrong283");
+    RecordingStream bad;
+    EXPECT_FALSE(m_ark.ExtractItem(0, &bad));
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrPassword);
+    EXPECT_FALSE(m_ark.ExtractItem(0, W(tempDir() / "out").c_str()));
+    EXPECT_EQ(m_ark.GetLastError(), kArkErrPassword);
+    EXPECT_FALSE(fs::exists(tempDir() / "out" / "a.jpg"));
+
+    m_ark.SetPassword(u"s3cret");
+    RecordingStream good;
+    ASSERT_TRUE(m_ark.ExtractItem(0, &good)) << m_ark.GetLastError();
+    EXPECT_EQ(good.bytes, std::string(5000, 'a') + "end");
+}
+
 TEST_F(ArkTest, ExtractionNeverWritesOutsideTheFolder)
 {
     fs::path outside = root() / "outside";
