@@ -1,4 +1,5 @@
 #include "media/VideoFileWriter.h"
+#include "win32/SystemLibrary.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -24,6 +25,25 @@ namespace media {
 
 namespace {
 
+// ffmpeg's libraries are opened on the first video file: they and what they pull in (TLS among
+// them) stay out of every program's start.
+#define GLIMMORA_FORMAT_CALLS(X) X(av_interleaved_write_frame) X(av_read_frame) X(av_write_trailer) X(avformat_alloc_output_context2) X(avformat_close_input) X(avformat_find_stream_info) X(avformat_free_context) X(avformat_new_stream) X(avformat_open_input) X(avformat_write_header) X(avio_alloc_context) X(avio_context_free) X(avio_flush)
+#define GLIMMORA_CODEC_CALLS(X) X(av_get_bits_per_sample) X(av_new_packet) X(av_packet_alloc) X(av_packet_free) X(av_packet_rescale_ts) X(av_packet_unref) X(avcodec_alloc_context3) X(avcodec_find_decoder) X(avcodec_find_encoder) X(avcodec_free_context) X(avcodec_get_name) X(avcodec_open2) X(avcodec_parameters_from_context) X(avcodec_parameters_to_context) X(avcodec_receive_frame) X(avcodec_receive_packet) X(avcodec_send_frame) X(avcodec_send_packet)
+#define GLIMMORA_UTIL_CALLS(X) X(av_audio_fifo_alloc) X(av_audio_fifo_free) X(av_audio_fifo_read) X(av_audio_fifo_size) X(av_audio_fifo_write) X(av_channel_layout_copy) X(av_channel_layout_default) X(av_channel_layout_uninit) X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable) X(av_frame_unref) X(av_free) X(av_freep) X(av_malloc) X(av_rescale_q) X(av_samples_alloc_array_and_samples) X(av_samples_set_silence) X(av_strerror)
+#define GLIMMORA_SCALE_CALLS(X) X(sws_freeContext) X(sws_getContext) X(sws_scale)
+#define GLIMMORA_RESAMPLE_CALLS(X) X(swr_alloc_set_opts2) X(swr_convert) X(swr_free) X(swr_get_out_samples) X(swr_init)
+GLIMMORA_LIBRARY_TABLE(FormatApi, Format, GLIMMORA_FORMAT_CALLS, GLIMMORA_FORMAT_LIBRARY)
+GLIMMORA_LIBRARY_TABLE(CodecApi, Codec, GLIMMORA_CODEC_CALLS, GLIMMORA_CODEC_LIBRARY)
+GLIMMORA_LIBRARY_TABLE(UtilApi, Util, GLIMMORA_UTIL_CALLS, GLIMMORA_UTIL_LIBRARY)
+GLIMMORA_LIBRARY_TABLE(ScaleApi, Scale, GLIMMORA_SCALE_CALLS, GLIMMORA_SCALE_LIBRARY)
+GLIMMORA_LIBRARY_TABLE(ResampleApi, Resample, GLIMMORA_RESAMPLE_CALLS, GLIMMORA_RESAMPLE_LIBRARY)
+
+// All five are there (a missing one leaves video files unavailable).
+bool Loaded()
+{
+    return Format().loaded && Codec().loaded && Util().loaded && Scale().loaded && Resample().loaded;
+}
+
 constexpr int kIoBufferSize = 64 * 1024;
 constexpr int kWmaSampleRate = 44100;
 
@@ -33,7 +53,9 @@ std::atomic<int64_t> g_writeLimit { -1 };
 
 const AVCodec* FindEncoder(AVCodecID id)
 {
-    const AVCodec* codec = avcodec_find_encoder(id);
+    if (!Loaded())
+        return nullptr;
+    const AVCodec* codec = Codec().avcodec_find_encoder(id);
     if (!codec)
         return nullptr;
     std::lock_guard lock(g_filterLock);
@@ -45,27 +67,27 @@ const AVCodec* FindEncoder(AVCodecID id)
 std::string AvError(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] {};
-    av_strerror(code, text, sizeof text);
+    Util().av_strerror(code, text, sizeof text);
     return text;
 }
 
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { Codec().avcodec_free_context(&c); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { Util().av_frame_free(&f); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { Codec().av_packet_free(&p); }
 };
 struct SwsDeleter {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
+    void operator()(SwsContext* s) const { Scale().sws_freeContext(s); }
 };
 struct SwrDeleter {
-    void operator()(SwrContext* s) const { swr_free(&s); }
+    void operator()(SwrContext* s) const { Resample().swr_free(&s); }
 };
 struct FifoDeleter {
-    void operator()(AVAudioFifo* f) const { av_audio_fifo_free(f); }
+    void operator()(AVAudioFifo* f) const { Util().av_audio_fifo_free(f); }
 };
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
@@ -153,7 +175,7 @@ struct VideoFileWriter::State {
     int64_t audioPts { 0 }; // in the stream's samples
     int blockAlign { 0 };
 
-    PacketPtr packet { av_packet_alloc() };
+    PacketPtr packet { Codec().av_packet_alloc() };
 
     explicit State(Container c)
         : container(c)
@@ -168,9 +190,9 @@ struct VideoFileWriter::State {
 
     bool WritePacket(AVPacket* pkt, AVRational from, AVStream* stream)
     {
-        av_packet_rescale_ts(pkt, from, stream->time_base);
+        Codec().av_packet_rescale_ts(pkt, from, stream->time_base);
         pkt->stream_index = stream->index;
-        const int rc = av_interleaved_write_frame(format, pkt);
+        const int rc = Format().av_interleaved_write_frame(format, pkt);
         if (rc < 0)
             return Fail("writing failed: " + AvError(rc));
         if (format->pb && format->pb->error < 0)
@@ -181,17 +203,17 @@ struct VideoFileWriter::State {
     // Sends a frame (null: flush) and writes whatever packets the encoder gives.
     bool Encode(AVCodecContext* ctx, AVFrame* frame, AVStream* stream)
     {
-        int rc = avcodec_send_frame(ctx, frame);
+        int rc = Codec().avcodec_send_frame(ctx, frame);
         if (rc < 0)
             return Fail("encoding failed: " + AvError(rc));
         for (;;) {
-            rc = avcodec_receive_packet(ctx, packet.get());
+            rc = Codec().avcodec_receive_packet(ctx, packet.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
                 return true;
             if (rc < 0)
                 return Fail("encoding failed: " + AvError(rc));
             const bool ok = WritePacket(packet.get(), ctx->time_base, stream);
-            av_packet_unref(packet.get());
+            Codec().av_packet_unref(packet.get());
             if (!ok)
                 return false;
         }
@@ -205,10 +227,10 @@ struct VideoFileWriter::State {
 
 bool VideoFileWriter::State::OpenVideo()
 {
-    videoStream = avformat_new_stream(format, nullptr);
+    videoStream = Format().avformat_new_stream(format, nullptr);
     if (!videoStream)
         return Fail("no video stream");
-    videoContext.reset(avcodec_alloc_context3(videoEncoder));
+    videoContext.reset(Codec().avcodec_alloc_context3(videoEncoder));
     AVCodecContext* c = videoContext.get();
     // 4:2:0 video needs even sides: an odd last row or column is left out.
     c->width = video.width & ~1;
@@ -226,21 +248,21 @@ bool VideoFileWriter::State::OpenVideo()
     }
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int rc = avcodec_open2(c, videoEncoder, nullptr);
+    int rc = Codec().avcodec_open2(c, videoEncoder, nullptr);
     if (rc < 0)
         return Fail("video encoder refused the format: " + AvError(rc));
-    rc = avcodec_parameters_from_context(videoStream->codecpar, c);
+    rc = Codec().avcodec_parameters_from_context(videoStream->codecpar, c);
     if (rc < 0)
         return Fail("video stream: " + AvError(rc));
     videoStream->time_base = c->time_base;
     videoStream->avg_frame_rate = c->framerate;
-    videoFrame.reset(av_frame_alloc());
+    videoFrame.reset(Util().av_frame_alloc());
     videoFrame->format = c->pix_fmt;
     videoFrame->width = c->width;
     videoFrame->height = c->height;
-    if (av_frame_get_buffer(videoFrame.get(), 0) < 0)
+    if (Util().av_frame_get_buffer(videoFrame.get(), 0) < 0)
         return Fail("out of memory");
-    toYuv.reset(sws_getContext(c->width, c->height, AV_PIX_FMT_BGRA, c->width, c->height, AV_PIX_FMT_YUV420P,
+    toYuv.reset(Scale().sws_getContext(c->width, c->height, AV_PIX_FMT_BGRA, c->width, c->height, AV_PIX_FMT_YUV420P,
         SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!toYuv)
         return Fail("no colour converter");
@@ -249,7 +271,7 @@ bool VideoFileWriter::State::OpenVideo()
 
 bool VideoFileWriter::State::OpenAudio()
 {
-    audioStream = avformat_new_stream(format, nullptr);
+    audioStream = Format().avformat_new_stream(format, nullptr);
     if (!audioStream)
         return Fail("no audio stream");
     const AVSampleFormat inFormat = audio.bitsPerSample == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
@@ -259,7 +281,7 @@ bool VideoFileWriter::State::OpenAudio()
         AVCodecParameters* p = audioStream->codecpar;
         p->codec_type = AVMEDIA_TYPE_AUDIO;
         p->codec_id = audio.bitsPerSample == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE;
-        av_channel_layout_default(&p->ch_layout, audio.channels);
+        Util().av_channel_layout_default(&p->ch_layout, audio.channels);
         p->sample_rate = audio.samplesPerSec;
         p->bits_per_coded_sample = audio.bitsPerSample;
         p->block_align = blockAlign;
@@ -267,34 +289,34 @@ bool VideoFileWriter::State::OpenAudio()
         audioStream->time_base = AVRational { 1, audio.samplesPerSec };
         return true;
     }
-    audioContext.reset(avcodec_alloc_context3(audioEncoder));
+    audioContext.reset(Codec().avcodec_alloc_context3(audioEncoder));
     AVCodecContext* c = audioContext.get();
     c->sample_fmt = AV_SAMPLE_FMT_FLTP;
     c->sample_rate = kWmaSampleRate;
-    av_channel_layout_default(&c->ch_layout, std::min(audio.channels, 2));
+    Util().av_channel_layout_default(&c->ch_layout, std::min(audio.channels, 2));
     c->bit_rate = audio.bitRate;
     c->time_base = AVRational { 1, kWmaSampleRate };
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int rc = avcodec_open2(c, audioEncoder, nullptr);
+    int rc = Codec().avcodec_open2(c, audioEncoder, nullptr);
     if (rc < 0)
         return Fail("audio encoder refused the format: " + AvError(rc));
-    rc = avcodec_parameters_from_context(audioStream->codecpar, c);
+    rc = Codec().avcodec_parameters_from_context(audioStream->codecpar, c);
     if (rc < 0)
         return Fail("audio stream: " + AvError(rc));
     audioStream->time_base = c->time_base;
 
     AVChannelLayout inLayout {};
-    av_channel_layout_default(&inLayout, audio.channels);
+    Util().av_channel_layout_default(&inLayout, audio.channels);
     SwrContext* swr = nullptr;
-    rc = swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &inLayout, inFormat,
+    rc = Resample().swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &inLayout, inFormat,
         audio.samplesPerSec, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
+    Util().av_channel_layout_uninit(&inLayout);
     resampler.reset(swr);
-    if (rc < 0 || swr_init(swr) < 0)
+    if (rc < 0 || Resample().swr_init(swr) < 0)
         return Fail("no audio converter");
-    fifo.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, c->frame_size > 0 ? c->frame_size : 4096));
-    audioFrame.reset(av_frame_alloc());
+    fifo.reset(Util().av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, c->frame_size > 0 ? c->frame_size : 4096));
+    audioFrame.reset(Util().av_frame_alloc());
     if (!fifo || !audioFrame)
         return Fail("out of memory");
     return true;
@@ -305,17 +327,17 @@ bool VideoFileWriter::State::DrainAudio(bool flush)
 {
     AVCodecContext* c = audioContext.get();
     const int frameSize = c->frame_size > 0 ? c->frame_size : 4096;
-    while (av_audio_fifo_size(fifo.get()) >= frameSize || (flush && av_audio_fifo_size(fifo.get()) > 0)) {
-        const int n = std::min(frameSize, av_audio_fifo_size(fifo.get()));
-        av_frame_unref(audioFrame.get());
+    while (Util().av_audio_fifo_size(fifo.get()) >= frameSize || (flush && Util().av_audio_fifo_size(fifo.get()) > 0)) {
+        const int n = std::min(frameSize, Util().av_audio_fifo_size(fifo.get()));
+        Util().av_frame_unref(audioFrame.get());
         audioFrame->nb_samples = frameSize;
         audioFrame->format = c->sample_fmt;
-        av_channel_layout_copy(&audioFrame->ch_layout, &c->ch_layout);
+        Util().av_channel_layout_copy(&audioFrame->ch_layout, &c->ch_layout);
         audioFrame->sample_rate = c->sample_rate;
-        if (av_frame_get_buffer(audioFrame.get(), 0) < 0)
+        if (Util().av_frame_get_buffer(audioFrame.get(), 0) < 0)
             return Fail("out of memory");
-        av_samples_set_silence(audioFrame->data, 0, frameSize, c->ch_layout.nb_channels, c->sample_fmt);
-        av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(audioFrame->data), n);
+        Util().av_samples_set_silence(audioFrame->data, 0, frameSize, c->ch_layout.nb_channels, c->sample_fmt);
+        Util().av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(audioFrame->data), n);
         audioFrame->pts = audioPts;
         audioPts += frameSize;
         if (!Encode(c, audioFrame.get(), audioStream))
@@ -329,12 +351,12 @@ void VideoFileWriter::State::Close(bool removeFile)
     videoContext.reset();
     audioContext.reset();
     if (format) {
-        avformat_free_context(format);
+        Format().avformat_free_context(format);
         format = nullptr;
     }
     if (io) {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
+        Util().av_freep(&io->buffer);
+        Format().avio_context_free(&io);
     }
     if (file.fd >= 0) {
         ::close(file.fd);
@@ -429,14 +451,14 @@ bool VideoFileWriter::Begin(const std::string& path)
     s.file.createdRegular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 
     const char* muxer = s.container == Container::Asf ? "asf" : "avi";
-    if (avformat_alloc_output_context2(&s.format, nullptr, muxer, nullptr) < 0 || !s.format) {
+    if (Format().avformat_alloc_output_context2(&s.format, nullptr, muxer, nullptr) < 0 || !s.format) {
         s.Close(true);
         return s.Fail("no muxer");
     }
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-    s.io = avio_alloc_context(buffer, kIoBufferSize, 1, &s.file, nullptr, &OutputFile::Write, &OutputFile::Seek);
+    auto* buffer = static_cast<uint8_t*>(Util().av_malloc(kIoBufferSize));
+    s.io = Format().avio_alloc_context(buffer, kIoBufferSize, 1, &s.file, nullptr, &OutputFile::Write, &OutputFile::Seek);
     if (!s.io) {
-        av_free(buffer);
+        Util().av_free(buffer);
         s.Close(true);
         return s.Fail("out of memory");
     }
@@ -450,7 +472,7 @@ bool VideoFileWriter::Begin(const std::string& path)
         s.Close(true);
         return s.Fail(why);
     }
-    const int rc = avformat_write_header(s.format, nullptr);
+    const int rc = Format().avformat_write_header(s.format, nullptr);
     if (rc < 0 || s.io->error < 0) {
         s.Close(true);
         return s.Fail("cannot write the header: " + AvError(rc < 0 ? rc : s.io->error));
@@ -469,14 +491,14 @@ bool VideoFileWriter::WriteVideoFrame(const uint8_t* bgraBottomUp, int64_t time1
     if (pts <= s.lastVideoPts)
         return s.Fail("frame time does not advance");
     AVFrame* f = s.videoFrame.get();
-    if (av_frame_make_writable(f) < 0)
+    if (Util().av_frame_make_writable(f) < 0)
         return s.Fail("out of memory");
     const int stride = s.video.width * 4;
     const uint8_t* lastRow = bgraBottomUp + size_t(stride) * size_t(s.video.height - 1);
     const uint8_t* src[1] = { lastRow };
     const int srcStride[1] = { -stride };
     // The top rows of the picture: an odd bottom row (the first in memory) is the one left out.
-    sws_scale(s.toYuv.get(), src, srcStride, 0, s.video.height & ~1, f->data, f->linesize);
+    Scale().sws_scale(s.toYuv.get(), src, srcStride, 0, s.video.height & ~1, f->data, f->linesize);
     f->pts = pts;
     if (!s.Encode(s.videoContext.get(), f, s.videoStream))
         return false;
@@ -494,31 +516,31 @@ bool VideoFileWriter::WriteAudio(const uint8_t* pcm, int bytes)
         return true;
     if (!s.audioContext) {
         AVPacket* p = s.packet.get();
-        if (av_new_packet(p, samples * s.blockAlign) < 0)
+        if (Codec().av_new_packet(p, samples * s.blockAlign) < 0)
             return s.Fail("out of memory");
         std::memcpy(p->data, pcm, size_t(samples) * size_t(s.blockAlign));
         p->pts = p->dts = s.audioPts;
         p->duration = samples;
         p->flags |= AV_PKT_FLAG_KEY;
         const bool ok = s.WritePacket(p, AVRational { 1, s.audio.samplesPerSec }, s.audioStream);
-        av_packet_unref(p);
+        Codec().av_packet_unref(p);
         if (ok)
             s.audioPts += samples;
         return ok;
     }
     const AVCodecContext* c = s.audioContext.get();
-    const int outMax = swr_get_out_samples(s.resampler.get(), samples);
+    const int outMax = Resample().swr_get_out_samples(s.resampler.get(), samples);
     uint8_t** converted = nullptr;
-    if (av_samples_alloc_array_and_samples(&converted, nullptr, c->ch_layout.nb_channels, outMax, c->sample_fmt, 0)
+    if (Util().av_samples_alloc_array_and_samples(&converted, nullptr, c->ch_layout.nb_channels, outMax, c->sample_fmt, 0)
         < 0)
         return s.Fail("out of memory");
     const uint8_t* in[1] = { pcm };
-    const int got = swr_convert(s.resampler.get(), converted, outMax, in, samples);
+    const int got = Resample().swr_convert(s.resampler.get(), converted, outMax, in, samples);
     bool ok = got >= 0;
     if (got > 0)
-        ok = av_audio_fifo_write(s.fifo.get(), reinterpret_cast<void**>(converted), got) == got;
-    av_freep(&converted[0]);
-    av_freep(&converted);
+        ok = Util().av_audio_fifo_write(s.fifo.get(), reinterpret_cast<void**>(converted), got) == got;
+    Util().av_freep(&converted[0]);
+    Util().av_freep(&converted);
     if (!ok)
         return s.Fail("audio conversion failed");
     return s.DrainAudio(false);
@@ -536,12 +558,12 @@ bool VideoFileWriter::Finish()
         ok = s.DrainAudio(true) && s.Encode(s.audioContext.get(), nullptr, s.audioStream);
     }
     if (ok) {
-        const int rc = av_write_trailer(s.format);
+        const int rc = Format().av_write_trailer(s.format);
         if (rc < 0)
             ok = s.Fail("cannot finish the file: " + AvError(rc));
     }
     if (ok) {
-        avio_flush(s.io);
+        Format().avio_flush(s.io);
         if (s.io->error < 0)
             ok = s.Fail("writing failed: " + AvError(s.io->error));
     }
@@ -570,8 +592,13 @@ void SetWriteLimitForTests(int64_t bytes)
 bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error)
 {
     *out = ProbedFile {};
+    if (!Loaded()) {
+        if (error)
+            *error = "no video libraries";
+        return false;
+    }
     AVFormatContext* fmt = nullptr;
-    int rc = avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
+    int rc = Format().avformat_open_input(&fmt, path.c_str(), nullptr, nullptr);
     if (rc < 0) {
         if (error)
             *error = AvError(rc);
@@ -579,9 +606,9 @@ bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error
     }
     struct Closer {
         AVFormatContext** f;
-        ~Closer() { avformat_close_input(f); }
+        ~Closer() { Format().avformat_close_input(f); }
     } closer { &fmt };
-    if ((rc = avformat_find_stream_info(fmt, nullptr)) < 0) {
+    if ((rc = Format().avformat_find_stream_info(fmt, nullptr)) < 0) {
         if (error)
             *error = AvError(rc);
         return false;
@@ -592,7 +619,7 @@ bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error
         const AVCodecParameters* p = fmt->streams[i]->codecpar;
         ProbedStream st;
         st.video = p->codec_type == AVMEDIA_TYPE_VIDEO;
-        st.codec = avcodec_get_name(p->codec_id);
+        st.codec = Codec().avcodec_get_name(p->codec_id);
         st.codecTag = p->codec_tag;
         st.width = p->width;
         st.height = p->height;
@@ -606,17 +633,17 @@ bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error
     CodecContextPtr decoder;
     if (videoIndex >= 0) {
         const AVCodecParameters* p = fmt->streams[videoIndex]->codecpar;
-        if (const AVCodec* codec = avcodec_find_decoder(p->codec_id)) {
-            decoder.reset(avcodec_alloc_context3(codec));
-            if (avcodec_parameters_to_context(decoder.get(), p) < 0 || avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        if (const AVCodec* codec = Codec().avcodec_find_decoder(p->codec_id)) {
+            decoder.reset(Codec().avcodec_alloc_context3(codec));
+            if (Codec().avcodec_parameters_to_context(decoder.get(), p) < 0 || Codec().avcodec_open2(decoder.get(), codec, nullptr) < 0)
                 decoder.reset();
         }
     }
-    PacketPtr pkt(av_packet_alloc());
-    FramePtr frame(av_frame_alloc());
+    PacketPtr pkt(Codec().av_packet_alloc());
+    FramePtr frame(Util().av_frame_alloc());
     std::vector<int64_t> ends(fmt->nb_streams, 0);
     std::vector<int64_t> starts(fmt->nb_streams, INT64_MAX);
-    while (av_read_frame(fmt, pkt.get()) >= 0) {
+    while (Format().av_read_frame(fmt, pkt.get()) >= 0) {
         const int i = pkt->stream_index;
         ProbedStream& st = out->streams[size_t(i)];
         ++st.packets;
@@ -624,28 +651,28 @@ bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error
         if (start != AV_NOPTS_VALUE) {
             int64_t duration = pkt->duration;
             if (duration <= 0 && !st.video && st.channels > 0) {
-                const int bytesPerFrame = av_get_bits_per_sample(fmt->streams[i]->codecpar->codec_id) / 8 * st.channels;
+                const int bytesPerFrame = Codec().av_get_bits_per_sample(fmt->streams[i]->codecpar->codec_id) / 8 * st.channels;
                 const AVRational tb = fmt->streams[i]->time_base;
                 if (bytesPerFrame > 0 && st.sampleRate > 0)
-                    duration = av_rescale_q(pkt->size / bytesPerFrame, AVRational { 1, st.sampleRate }, tb);
+                    duration = Util().av_rescale_q(pkt->size / bytesPerFrame, AVRational { 1, st.sampleRate }, tb);
             }
             ends[size_t(i)] = std::max(ends[size_t(i)], start + duration);
             starts[size_t(i)] = std::min(starts[size_t(i)], start);
         }
-        if (i == videoIndex && decoder && out->firstFrame.empty() && avcodec_send_packet(decoder.get(), pkt.get()) >= 0
-            && avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+        if (i == videoIndex && decoder && out->firstFrame.empty() && Codec().avcodec_send_packet(decoder.get(), pkt.get()) >= 0
+            && Codec().avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
             out->frameWidth = frame->width;
             out->frameHeight = frame->height;
             out->firstFrame.assign(size_t(frame->width) * size_t(frame->height) * 4, 0);
-            std::unique_ptr<SwsContext, SwsDeleter> toBgra(sws_getContext(frame->width, frame->height,
+            std::unique_ptr<SwsContext, SwsDeleter> toBgra(Scale().sws_getContext(frame->width, frame->height,
                 AVPixelFormat(frame->format), frame->width, frame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                 nullptr, nullptr));
             uint8_t* dst[1] = { out->firstFrame.data() };
             const int dstStride[1] = { frame->width * 4 };
             if (toBgra)
-                sws_scale(toBgra.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+                Scale().sws_scale(toBgra.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
         }
-        av_packet_unref(pkt.get());
+        Codec().av_packet_unref(pkt.get());
     }
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         if (out->streams[i].packets > 0 && starts[i] != INT64_MAX)
