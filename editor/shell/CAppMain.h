@@ -98,6 +98,7 @@ public:
     void ToggleMaximize();
 
     CImageEditWnd& EditWindow() { return m_edit; }
+    IBasketWindow* Basket() const { return m_basket.get(); }
     CEditActionFacade& Facade() { return *m_facade; }
     CEditControl& Control() { return *m_control; }
     // Runs a menu or accelerator command; false when it is not available.

@@ -13,6 +13,7 @@
 #include "commctrl.h"
 #include "fileapi.h"
 #include "lists/ImageBoxLists.h"
+#include "lists/loader/ThumbnailLoader.h"
 #include "gdiplus.h"
 #include "libloaderapi.h"
 #include "menu/CSkinMenu.h"
@@ -170,6 +171,9 @@ void CEditorProgram::Shutdown()
         m_main.reset();
     }
     UninstallEditorPlugIns();
+    // The lists' thumbnail loader ends here, while the shell's allocator its folders go back to
+    // is still there (not at exit).
+    editorlists::DestroyThumbnailLoader();
     ParameterFactory::DestroyInstance();
     m_lock.reset();
     if (m_loopAdded) {

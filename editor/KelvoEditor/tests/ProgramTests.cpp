@@ -202,6 +202,9 @@ TEST_F(EditorProgramTest, ThePhotoEditWindowsPartsTakeTheirPlaces)
     ASSERT_TRUE(Start({}));
     CAppMain* main = m_program.MainWindow();
     SetWindowPos(main->m_hWnd, nullptr, 0, 0, 1000, 781, SWP_NOZORDER);
+    // Started without photos the basket comes first; the photo-edit window is the one behind it.
+    if (IBasketWindow* basket = main->Basket())
+        ::ShowWindow(basket->GetHwnd(), SW_HIDE);
     CImageEditWnd& edit = main->EditWindow();
     RECT client {};
     GetClientRect(edit.m_hWnd, &client);

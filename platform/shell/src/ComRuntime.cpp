@@ -54,9 +54,10 @@ public:
 
 HRESULT SHGetMalloc(IMalloc** allocator)
 {
-    static TaskAllocator instance;
+    // Never destroyed: objects destroyed at exit still give their item lists back to it.
+    static TaskAllocator* const instance = new TaskAllocator;
     if (!allocator)
         return E_INVALIDARG;
-    *allocator = &instance;
+    *allocator = instance;
     return S_OK;
 }
