@@ -189,6 +189,15 @@ void CDlgSlideShowThemeWnd::OnPaint(HDC)
     EndPaint(&ps);
 }
 
+LRESULT CDlgSlideShowThemeWnd::OnPrint(UINT, WPARAM dc, LPARAM)
+{
+    RECT client {};
+    GetClientRect(&client);
+    if (dc)
+        PaintTiles(reinterpret_cast<HDC>(dc), client);
+    return 0;
+}
+
 void CDlgSlideShowThemeWnd::PaintTiles(HDC dc, const RECT& client)
 {
     HBRUSH background = ::CreateSolidBrush(kTileBackground);

@@ -93,6 +93,8 @@ public:
     MSG_WM_LBUTTONDOWN(OnLButtonDown)
     MSG_WM_DESTROY(OnDestroy)
     MESSAGE_HANDLER_EX(kPreviewMessage, OnPreviewFrame)
+    MESSAGE_HANDLER_EX(WM_PRINT, OnPrint)
+    MESSAGE_HANDLER_EX(WM_PRINTCLIENT, OnPrint)
     END_MSG_MAP()
 
 private:
@@ -105,6 +107,7 @@ private:
     void OnLButtonDown(UINT, CPoint p);
     void OnDestroy();
     LRESULT OnPreviewFrame(UINT, WPARAM, LPARAM);
+    LRESULT OnPrint(UINT, WPARAM dc, LPARAM);
     void Layout();
     void PaintTiles(HDC dc, const RECT& client);
     void RunPreview(IZPESlideTheme* theme);

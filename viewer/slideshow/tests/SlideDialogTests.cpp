@@ -263,3 +263,54 @@ TEST_F(SlideDialogTest, ThemePreviewRendersTheSamplePhotosIntoItsFrame)
     EXPECT_GT(int(frame[centre + 2]), int(frame[centre]) + 60);
     tiles.DestroyWindow();
 }
+
+TEST_F(SlideDialogTest, ThemeTilesPaintFramesByStateAndThePreviewInItsTile)
+{
+    CDlgSlideShowThemeWnd tiles(SampleFolder(tempDir()));
+    for (int i = 1; i <= 8; ++i) {
+        CImage sample;
+        ASSERT_TRUE(sample.Create(60, 42, 24));
+        HDC dc = sample.GetDC();
+        RECT all { 0, 0, 60, 42 };
+        HBRUSH red = ::CreateSolidBrush(RGB(220, 30, 30));
+        ::FillRect(dc, &all, red);
+        ::DeleteObject(red);
+        sample.ReleaseDC();
+        ASSERT_EQ(sample.Save(win32::FromUtf8((tempDir() / "img_sample" / ("0" + std::to_string(i) + ".png")).string()).c_str()), S_OK);
+    }
+    tiles.AddTheme(u"a");
+    tiles.AddTheme(u"b");
+    tiles.AddTheme(u"c");
+    RECT rect { 0, 0, 470, 564 };
+    ASSERT_TRUE(tiles.Create(owner, rect, u"", WS_CHILD | WS_VISIBLE));
+    tiles.SetSelectedTheme(1);
+    auto print = [&]() {
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, 470, 564);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        PrintWindow(tiles, mem, 0);
+        std::vector<COLORREF> pixels;
+        for (POINT p : { POINT { 0, 50 }, POINT { 149, 50 }, POINT { 1, 50 }, POINT { 160, 50 }, POINT { 162, 50 },
+                 POINT { 163, 50 }, POINT { 400, 300 }, POINT { 395, 52 } })
+            pixels.push_back(GetPixel(mem, p.x, p.y));
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return pixels;
+    };
+    const COLORREF grey = RGB(206, 210, 213), blue = RGB(37, 147, 233), back = RGB(247, 248, 249);
+    const std::vector<COLORREF> plain = print();
+    const std::vector<COLORREF> expected { grey, grey, back, blue, blue, back, back, back };
+    EXPECT_EQ(plain, expected);
+    // The third tile previews Stripe from the red samples: its middle turns red.
+    tiles.StartPreview(2);
+    for (int i = 0; i < 2000 && tiles.PreviewFrames() < 40; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::vector<COLORREF> previewing = print();
+    tiles.StopPreview();
+    EXPECT_GT(int(GetRValue(previewing[7])), int(GetGValue(previewing[7])) + 60);
+    EXPECT_EQ(previewing[6], back);
+    tiles.DestroyWindow();
+}
