@@ -2,6 +2,7 @@
 
 #include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
+#include "slideshow/dialogs/CDlgSlideShowTheme.h"
 #include "slideshow/dialogs/CDlgSlideShowSave.h"
 #include "slideshow/export/SlideSaveFlow.h"
 #include "slideshow/photos/CZPEPhotoResouce.h"
@@ -164,6 +165,36 @@ void CSlidePageView::ChooseMusic()
         SetMusic(1, dialog.GetDefaultMusicPath(), dialog.GetDefaultName());
     else
         SetMusic(0, dialog.GetOwnFile(), {});
+}
+
+void CSlidePageView::ChooseTheme()
+{
+    if (m_saving)
+        return;
+    int index = CurrentThemeIndex();
+    if (CDlgSlideShowTheme::Choose(m_hWnd, index))
+        ApplyTheme(index);
+}
+
+int CSlidePageView::CurrentThemeIndex()
+{
+    if (m_bar)
+        return m_bar->Bar().GetThemeIndex();
+    CZPRegData* settings = Settings();
+    return settings ? int(settings->GetSlideshowTheme()) : 0;
+}
+
+void CSlidePageView::ApplyTheme(int index)
+{
+    if (m_saving)
+        return;
+    if (m_bar)
+        m_bar->Bar().SetThemeIndex(index);
+    else if (CZPRegData* settings = Settings())
+        settings->SetSlideshowTheme(0, index);
+    // A running show starts again with the new theme from the current photo.
+    if (m_runner.IsRunning())
+        StartShow();
 }
 
 int CSlidePageView::SetMusic(int kind, const std::u16string& path, const std::u16string& name)
@@ -467,8 +498,8 @@ LRESULT CSlidePageView::OnBarClicked(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     case CZPBitmapSlideShowBar::kMusicId:
         ChooseMusic();
         break;
-    // The theme dialog is not part of this build: its button does nothing.
     case CZPBitmapSlideShowBar::kThemeId:
+        ChooseTheme();
         break;
     default:
         handled = FALSE;

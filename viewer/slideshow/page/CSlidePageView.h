@@ -50,6 +50,11 @@ public:
     void SetMusicOn(bool on);
     // The bar's music button: the music dialog, then the chosen music plays.
     void ChooseMusic();
+    // The bar's theme button: the theme dialog, then the chosen theme applied.
+    void ChooseTheme();
+    // Stores "SlideshowTheme" (through the bar when there is one) and restarts a running show.
+    void ApplyTheme(int index);
+    int CurrentThemeIndex();
     // Stores the choice (type 1 built-in, 0 own file) and plays it; 0 when the file is missing.
     int SetMusic(int kind, const std::u16string& path, const std::u16string& name);
     const CWaveOutPlayer& Music() const { return m_music; }

@@ -12,6 +12,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include "slideshow/dialogs/CDlgSlideShowTheme.h"
+
+#include "atlimage.h"
+#include "wingdi.h"
 
 namespace fs = std::filesystem;
 using slideshow::CDlgSlideShowMusic;
@@ -117,4 +123,194 @@ TEST_F(SlideDialogTest, MusicCancelKeepsTheTypeAndTheOwnRadioKeepsTheTitle)
     } };
     EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
     EXPECT_EQ(dialog.GetMusicType(), 0);
+}
+
+namespace {
+
+using slideshow::CDlgSlideShowTheme;
+using slideshow::CDlgSlideShowThemeWnd;
+using slideshow::SlideThemeItem;
+
+LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+
+std::u16string SampleFolder(const fs::path& temp) { return win32::FromUtf8((temp / "img_sample").string()); }
+
+} // namespace
+
+TEST_F(SlideDialogTest, ThemeTilesFormRowsOfThreeAndApplyReportsTheClickedTile)
+{
+    const std::vector<std::u16string> names = CDlgSlideShowTheme::ThemeNames();
+    ASSERT_EQ(names.size(), 10u);
+    EXPECT_EQ(names[6], u"종이접기");
+    EXPECT_EQ(names[9], u"갤러리");
+    std::vector<RECT> pictures;
+    steps = { [&](HWND d) {
+        HWND tiles = ::GetWindow(d, GW_CHILD);
+        while (tiles && ::GetDlgCtrlID(tiles) != 0)
+            tiles = ::GetWindow(tiles, GW_HWNDNEXT);
+        ASSERT_NE(tiles, nullptr);
+        RECT client {};
+        ::GetClientRect(tiles, &client);
+        EXPECT_EQ(client.right, 470);
+        EXPECT_EQ(client.bottom, 564);
+        // A click on a label selects nothing; one on the eighth picture selects it.
+        SendMessageW(tiles, WM_LBUTTONDOWN, 0, At(170, 400));
+        SendMessageW(tiles, WM_LBUTTONDOWN, 0, At(160 + 149, 282 + 104));
+        Click(d, CDlgSlideShowTheme::kApplyId);
+    } };
+    CDlgSlideShowTheme dialog(SampleFolder(tempDir()));
+    for (const std::u16string& name : names)
+        dialog.AddTheme(name);
+    dialog.SetSelectedTheme(3);
+    EXPECT_EQ(dialog.DoModal(owner), IDOK);
+    EXPECT_EQ(dialog.GetSelectedTheme(), 7);
+    const std::vector<SlideThemeItem>& tiles = dialog.TileWindow().Tiles();
+    ASSERT_EQ(tiles.size(), 10u);
+    const struct { int index, left, top; } rows[] = { { 0, 0, 0 }, { 2, 320, 0 }, { 3, 0, 141 }, { 7, 160, 282 },
+        { 9, 0, 423 } };
+    for (const auto& row : rows) {
+        EXPECT_EQ(tiles[size_t(row.index)].picture.left, row.left) << row.index;
+        EXPECT_EQ(tiles[size_t(row.index)].picture.top, row.top) << row.index;
+        EXPECT_EQ(tiles[size_t(row.index)].picture.right, row.left + 150) << row.index;
+        EXPECT_EQ(tiles[size_t(row.index)].picture.bottom, row.top + 105) << row.index;
+        EXPECT_EQ(tiles[size_t(row.index)].label.top, row.top + 112) << row.index;
+        EXPECT_EQ(tiles[size_t(row.index)].label.bottom, row.top + 126) << row.index;
+    }
+    EXPECT_EQ(tiles[7].state & SlideThemeItem::kSelected, SlideThemeItem::kSelected);
+    EXPECT_EQ(tiles[3].state, SlideThemeItem::kPlain);
+}
+
+TEST_F(SlideDialogTest, ThemeChoiceChangesTheIndexOnlyOnApply)
+{
+    const struct { int button; int expected; bool applied; } cases[] = {
+        { CDlgSlideShowTheme::kApplyId, 0, true },
+        { CDlgSlideShowTheme::kCancelId, 5, false },
+        { CDlgSlideShowTheme::kCloseId, 5, false },
+    };
+    for (const auto& c : cases) {
+        steps = { [&](HWND d) {
+            HWND tiles = ::GetWindow(d, GW_CHILD);
+            while (tiles && ::GetDlgCtrlID(tiles) != 0)
+                tiles = ::GetWindow(tiles, GW_HWNDNEXT);
+            ASSERT_NE(tiles, nullptr);
+            SendMessageW(tiles, WM_LBUTTONDOWN, 0, At(0, 0));
+            Click(d, c.button);
+        } };
+        int index = 5;
+        EXPECT_EQ(CDlgSlideShowTheme::Choose(owner, index, SampleFolder(tempDir())), c.applied) << c.button;
+        EXPECT_EQ(index, c.expected) << c.button;
+    }
+}
+
+TEST_F(SlideDialogTest, ThemeHoverMarksTheTileAndLeavingClearsIt)
+{
+    steps = { [&](HWND d) {
+        HWND tiles = ::GetWindow(d, GW_CHILD);
+        while (tiles && ::GetDlgCtrlID(tiles) != 0)
+            tiles = ::GetWindow(tiles, GW_HWNDNEXT);
+        ASSERT_NE(tiles, nullptr);
+        // Onto the second picture's last pixel: its preview starts.
+        SendMessageW(tiles, WM_MOUSEMOVE, 0, At(309, 104));
+        Click(d, CDlgSlideShowTheme::kCancelId);
+    } };
+    CDlgSlideShowTheme dialog(SampleFolder(tempDir()));
+    dialog.AddTheme(u"a");
+    dialog.AddTheme(u"b");
+    EXPECT_EQ(dialog.DoModal(owner), IDCANCEL);
+    // The preview stopped with the window; the hover bit stays on the tile last under the mouse.
+    EXPECT_EQ(dialog.TileWindow().PreviewIndex(), -1);
+    EXPECT_EQ(dialog.TileWindow().Tiles()[1].state, SlideThemeItem::kPlain | SlideThemeItem::kHover);
+    // Tile 0 carries the selection the window starts with.
+    EXPECT_EQ(dialog.TileWindow().Tiles()[0].state, SlideThemeItem::kSelected);
+}
+
+TEST_F(SlideDialogTest, ThemePreviewRendersTheSamplePhotosIntoItsFrame)
+{
+    // The Dissolve tile renders at tile size from the working copies of the samples; the tests
+    // have no package open, so the copies are made here, solid red.
+    CDlgSlideShowThemeWnd tiles(SampleFolder(tempDir()));
+    ASSERT_TRUE(fs::is_directory(tempDir() / "img_sample"));
+    for (int i = 1; i <= 8; ++i) {
+        CImage sample;
+        ASSERT_TRUE(sample.Create(60, 42, 24));
+        HDC dc = sample.GetDC();
+        RECT all { 0, 0, 60, 42 };
+        HBRUSH red = ::CreateSolidBrush(RGB(220, 30, 30));
+        ::FillRect(dc, &all, red);
+        ::DeleteObject(red);
+        sample.ReleaseDC();
+        const std::string name = "0" + std::to_string(i) + ".png";
+        ASSERT_EQ(sample.Save(win32::FromUtf8((tempDir() / "img_sample" / name).string()).c_str()), S_OK);
+    }
+    tiles.AddTheme(u"a");
+    RECT rect { 0, 0, 470, 564 };
+    ASSERT_TRUE(tiles.Create(owner, rect, u"", WS_CHILD));
+    tiles.StartPreview(0);
+    EXPECT_EQ(tiles.PreviewIndex(), 0);
+    for (int i = 0; i < 2000 && tiles.PreviewFrames() < 40; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int w = 0, h = 0;
+    const std::vector<uint8_t> frame = tiles.PreviewFrame(&w, &h);
+    tiles.StopPreview();
+    EXPECT_EQ(tiles.PreviewIndex(), -1);
+    ASSERT_GE(tiles.PreviewFrames(), 40);
+    EXPECT_EQ(w, 150);
+    EXPECT_EQ(h, 105);
+    ASSERT_EQ(frame.size(), size_t(150 * 105 * 4));
+    // The first sample photo shows in the middle of the frame (BGRA).
+    const size_t centre = (size_t(52) * 150 + 75) * 4;
+    EXPECT_GT(int(frame[centre + 2]), int(frame[centre + 1]) + 60);
+    EXPECT_GT(int(frame[centre + 2]), int(frame[centre]) + 60);
+    tiles.DestroyWindow();
+}
+
+TEST_F(SlideDialogTest, ThemeTilesPaintFramesByStateAndThePreviewInItsTile)
+{
+    CDlgSlideShowThemeWnd tiles(SampleFolder(tempDir()));
+    for (int i = 1; i <= 8; ++i) {
+        CImage sample;
+        ASSERT_TRUE(sample.Create(60, 42, 24));
+        HDC dc = sample.GetDC();
+        RECT all { 0, 0, 60, 42 };
+        HBRUSH red = ::CreateSolidBrush(RGB(220, 30, 30));
+        ::FillRect(dc, &all, red);
+        ::DeleteObject(red);
+        sample.ReleaseDC();
+        ASSERT_EQ(sample.Save(win32::FromUtf8((tempDir() / "img_sample" / ("0" + std::to_string(i) + ".png")).string()).c_str()), S_OK);
+    }
+    tiles.AddTheme(u"a");
+    tiles.AddTheme(u"b");
+    tiles.AddTheme(u"c");
+    RECT rect { 0, 0, 470, 564 };
+    ASSERT_TRUE(tiles.Create(owner, rect, u"", WS_CHILD | WS_VISIBLE));
+    tiles.SetSelectedTheme(1);
+    auto print = [&]() {
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, 470, 564);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        PrintWindow(tiles, mem, 0);
+        std::vector<COLORREF> pixels;
+        for (POINT p : { POINT { 0, 50 }, POINT { 149, 50 }, POINT { 1, 50 }, POINT { 160, 50 }, POINT { 162, 50 },
+                 POINT { 163, 50 }, POINT { 400, 300 }, POINT { 395, 52 } })
+            pixels.push_back(GetPixel(mem, p.x, p.y));
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return pixels;
+    };
+    const COLORREF grey = RGB(206, 210, 213), blue = RGB(37, 147, 233), back = RGB(247, 248, 249);
+    const std::vector<COLORREF> plain = print();
+    const std::vector<COLORREF> expected { grey, grey, back, blue, blue, back, back, back };
+    EXPECT_EQ(plain, expected);
+    // The third tile previews Stripe from the red samples: its middle turns red.
+    tiles.StartPreview(2);
+    for (int i = 0; i < 2000 && tiles.PreviewFrames() < 40; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::vector<COLORREF> previewing = print();
+    tiles.StopPreview();
+    EXPECT_GT(int(GetRValue(previewing[7])), int(GetGValue(previewing[7])) + 60);
+    EXPECT_EQ(previewing[6], back);
+    tiles.DestroyWindow();
 }
