@@ -155,6 +155,8 @@ TEST(PlayerProgram, DamagedOrMissingShowsAreRefused)
         { "whole", player + whole, ShowDataError::None },
         { "no show", player, ShowDataError::NoData },
         { "not a program", "just text, no program", ShowDataError::NotElf },
+        { "32-bit program", std::string(player).replace(4, 1, 1, '\x01') + whole, ShowDataError::NotElf },
+        { "big-endian program", std::string(player).replace(5, 1, 1, '\x02') + whole, ShowDataError::NotElf },
         { "other version", player + le(2) + whole.substr(4), ShowDataError::BadVersion },
         { "item one byte short", player + whole.substr(0, whole.size() - 1), ShowDataError::Truncated },
         { "parameter longer than the file", player + le(1) + le(5) + le(1) + le(4) + le(0xFFFFFFF0u),
