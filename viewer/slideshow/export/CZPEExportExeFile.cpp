@@ -1,6 +1,7 @@
 #include "slideshow/export/CZPEExportExeFile.h"
 
 #include "slideshow/export/CZPEExportRegistry.h"
+#include "slideshow/playerprogram/ShowData.h"
 #include "slideshow/photos/IZPEPhotoResouce.h"
 #include "slideshow/themes/IZPESlideTheme.h"
 
@@ -21,9 +22,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// The digest of the player built with the suite, hex. Defined by a source generated after the
+// player links, which the programs that bundle it link in; absent (null) elsewhere.
+extern "C" const char* GlimmoraPlayerSha256() __attribute__((weak));
+
 namespace slideshow {
 
 namespace {
+
+static_assert(uint32_t(CZPEExportExeFile::kVersion) == kShowDataVersion, "the player reads this layout");
 
 constexpr uint64_t kLargestItem = 0xFFFFFFFFull; // sizes are 32-bit in the file
 
@@ -78,11 +85,11 @@ std::array<uint8_t, 32> CZPEExportExeFile::ExpectedPlayerDigest()
     if (g_digestOverridden)
         return g_digestForTests;
     std::array<uint8_t, 32> digest {};
-#ifdef GLIMMORA_PLAYER_SHA256
-    const char* hex = GLIMMORA_PLAYER_SHA256;
-    for (size_t i = 0; i < digest.size() && hex[2 * i] && hex[2 * i + 1]; ++i)
+    const char* hex = GlimmoraPlayerSha256 ? GlimmoraPlayerSha256() : nullptr;
+    if (!hex || std::strlen(hex) != 2 * digest.size())
+        return {};
+    for (size_t i = 0; i < digest.size(); ++i)
         digest[i] = uint8_t(std::strtoul(std::string(hex + 2 * i, 2).c_str(), nullptr, 16));
-#endif
     return digest;
 }
 
