@@ -43,6 +43,11 @@ TEST_P(DesktopDialogTest, TheFirstRunQuestionAnswersToAClick)
     m_desk.StartViewer({});
     const auto question = m_desk.WaitForWindow(AnyDialog);
     ASSERT_TRUE(question) << "no question";
+    // A window manager takes the click for itself until it has taken the question in and given it
+    // the keyboard.
+    if (GetParam() == Wm::Openbox)
+        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == question->id; }))
+            << "the window manager never gave the question the keyboard";
     // "예": the left one of the two buttons at the bottom right of the question.
     ASSERT_TRUE(m_desk.WaitDrawnAt(question->x + kYesX, question->y + kYesY));
     m_desk.Click(question->x + kYesX, question->y + kYesY);
@@ -78,6 +83,8 @@ TEST_P(DesktopDialogTest, TheSettingsTakeAClickAndGiveTheKeyboardBack)
         m_desk.Key("Escape");
         ASSERT_TRUE(m_desk.WaitForNoWindow(DialogOver(*frame))) << "Escape did not close the settings";
     } else {
+        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == settings->id; }))
+            << "the window manager never gave the settings the keyboard";
         m_desk.Click(settings->x + kCancelX, settings->y + kCancelY);
         ASSERT_TRUE(m_desk.WaitForNoWindow(DialogOver(*frame))) << "the click did not close the settings";
     }
