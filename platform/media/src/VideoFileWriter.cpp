@@ -151,8 +151,8 @@ struct VideoFileWriter::State {
     // Streams as described, set up in Begin.
     bool hasVideo { false };
     bool hasAudio { false };
-    VideoStreamSpec video;
-    AudioStreamSpec audio;
+    VideoStreamSettings video;
+    AudioStreamSettings audio;
     const AVCodec* videoEncoder { nullptr };
     const AVCodec* audioEncoder { nullptr };
 
@@ -386,43 +386,43 @@ VideoFileWriter::~VideoFileWriter()
         Abort();
 }
 
-bool VideoFileWriter::AddVideoStream(const VideoStreamSpec& spec)
+bool VideoFileWriter::AddVideoStream(const VideoStreamSettings& settings)
 {
     State& s = *m_state;
     if (s.format)
         return s.Fail("streams are fixed once writing has begun");
-    if (spec.width < 2 || spec.height < 2 || spec.framesPerSecond <= 0)
+    if (settings.width < 2 || settings.height < 2 || settings.framesPerSecond <= 0)
         return s.Fail("bad video size or rate");
-    const AVCodecID id = spec.codec == VideoCodec::Wmv2 ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MSMPEG4V3;
+    const AVCodecID id = settings.codec == VideoCodec::Wmv2 ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MSMPEG4V3;
     s.videoEncoder = FindEncoder(id);
     if (!s.videoEncoder)
         return s.Fail("no video encoder");
-    s.video = spec;
+    s.video = settings;
     s.hasVideo = true;
     return true;
 }
 
-bool VideoFileWriter::AddAudioStream(const AudioStreamSpec& spec)
+bool VideoFileWriter::AddAudioStream(const AudioStreamSettings& settings)
 {
     State& s = *m_state;
     if (s.format)
         return s.Fail("streams are fixed once writing has begun");
-    if (spec.channels < 1 || spec.channels > 8 || (spec.bitsPerSample != 8 && spec.bitsPerSample != 16)
-        || spec.samplesPerSec < 1000 || spec.samplesPerSec > 192000)
+    if (settings.channels < 1 || settings.channels > 8 || (settings.bitsPerSample != 8 && settings.bitsPerSample != 16)
+        || settings.samplesPerSec < 1000 || settings.samplesPerSec > 192000)
         return s.Fail("bad audio format");
     s.audioEncoder = nullptr;
-    if (spec.codec == AudioCodec::Wma2) {
+    if (settings.codec == AudioCodec::Wma2) {
         s.audioEncoder = FindEncoder(AV_CODEC_ID_WMAV2);
         if (!s.audioEncoder)
             return s.Fail("no audio encoder");
     } else {
         // PCM needs no encoder, but the container must take it.
-        const char* name = spec.bitsPerSample == 8 ? "pcm_u8" : "pcm_s16le";
+        const char* name = settings.bitsPerSample == 8 ? "pcm_u8" : "pcm_s16le";
         std::lock_guard lock(g_filterLock);
         if (g_encoderFilter && !g_encoderFilter(name))
             return s.Fail("no audio encoder");
     }
-    s.audio = spec;
+    s.audio = settings;
     s.hasAudio = true;
     return true;
 }

@@ -60,7 +60,7 @@ int CZPEExportAVIFile::Begin()
         return 0;
     }
     auto file = std::make_unique<media::VideoFileWriter>(media::Container::Avi);
-    media::VideoStreamSpec video;
+    media::VideoStreamSettings video;
     video.codec = media::VideoCodec::MsMpeg4v3;
     video.width = m_video.width;
     video.height = m_video.height;
@@ -71,7 +71,7 @@ int CZPEExportAVIFile::Begin()
         return 0;
     }
     if (m_audio.enabled) {
-        media::AudioStreamSpec audio;
+        media::AudioStreamSettings audio;
         audio.codec = media::AudioCodec::Pcm;
         audio.channels = m_audio.channels;
         audio.samplesPerSec = m_audio.samplesPerSec;

@@ -41,15 +41,15 @@ bool CWMVBufferEncode::AddVideoStream(int width, int height)
 {
     if (!m_writer || m_inputWidth <= 0)
         return false;
-    media::VideoStreamSpec spec;
-    spec.codec = media::VideoCodec::Wmv2;
-    spec.width = width;
-    spec.height = height;
-    spec.framesPerSecond = int(m_framesPerSecond);
-    spec.bitRate = kVideoBitRate;
-    spec.keyFrameInterval = kKeyFrameSeconds * spec.framesPerSecond;
+    media::VideoStreamSettings settings;
+    settings.codec = media::VideoCodec::Wmv2;
+    settings.width = width;
+    settings.height = height;
+    settings.framesPerSecond = int(m_framesPerSecond);
+    settings.bitRate = kVideoBitRate;
+    settings.keyFrameInterval = kKeyFrameSeconds * settings.framesPerSecond;
     // No encoder: the file goes without video.
-    m_writer->AddVideoStream(spec);
+    m_writer->AddVideoStream(settings);
     return true;
 }
 
@@ -68,13 +68,13 @@ bool CWMVBufferEncode::AddAudioStream(int channels)
 {
     if (!m_writer || m_blockAlign <= 0)
         return false;
-    media::AudioStreamSpec spec;
-    spec.codec = media::AudioCodec::Wma2;
-    spec.channels = channels;
-    spec.samplesPerSec = m_samplesPerSec;
-    spec.bitsPerSample = m_bitsPerSample;
-    spec.bitRate = kAudioBitRate;
-    return m_writer->AddAudioStream(spec);
+    media::AudioStreamSettings settings;
+    settings.codec = media::AudioCodec::Wma2;
+    settings.channels = channels;
+    settings.samplesPerSec = m_samplesPerSec;
+    settings.bitsPerSample = m_bitsPerSample;
+    settings.bitRate = kAudioBitRate;
+    return m_writer->AddAudioStream(settings);
 }
 
 bool CWMVBufferEncode::SetOutputFile(const std::u16string& path)

@@ -17,7 +17,7 @@ enum class Container { Avi, Asf };
 enum class VideoCodec { MsMpeg4v3, Wmv2 };
 enum class AudioCodec { Pcm, Wma2 };
 
-struct VideoStreamSpec {
+struct VideoStreamSettings {
     VideoCodec codec { VideoCodec::MsMpeg4v3 };
     int width { 0 };
     int height { 0 };
@@ -27,7 +27,7 @@ struct VideoStreamSpec {
     int keyFrameInterval { 200 };
 };
 
-struct AudioStreamSpec {
+struct AudioStreamSettings {
     AudioCodec codec { AudioCodec::Pcm };
     // The PCM given to WriteAudio: 8-bit unsigned or 16-bit signed, interleaved.
     int channels { 2 };
@@ -44,9 +44,9 @@ public:
     VideoFileWriter(const VideoFileWriter&) = delete;
     VideoFileWriter& operator=(const VideoFileWriter&) = delete;
 
-    // False when the spec is invalid or no encoder is at hand: the stream is left out.
-    bool AddVideoStream(const VideoStreamSpec& spec);
-    bool AddAudioStream(const AudioStreamSpec& spec);
+    // False when the settings are invalid or no encoder is at hand: the stream is left out.
+    bool AddVideoStream(const VideoStreamSettings& settings);
+    bool AddAudioStream(const AudioStreamSettings& settings);
     bool HasVideo() const;
     bool HasAudio() const;
 
