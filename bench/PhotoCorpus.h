@@ -5,9 +5,12 @@
 // names, "IMG_0000.jpg" onwards.
 
 #include "content/bitmap/CZPLeadBitmap.h"
+#include "content/folders/CSupportFileFormat.h"
 #include "winutf.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +70,31 @@ inline void WriteJpegFolder(const std::filesystem::path& photos, const std::file
     bitmap.SaveFile(win32::FromUtf8(first.string()).c_str(), 10, 24, 90);
     for (int i = 1; i < count; ++i)
         fs::copy_file(first, photos / ("IMG_" + std::to_string(10000 + i).substr(1) + ".jpg"));
+}
+
+// A bench's own world: a fresh folder made from the mkdtemp `pattern` that is the process's HOME,
+// XDG folders and TMPDIR from now on, the photo types known, and `count` photos in its "photos"
+// of the size the environment variable `sizeVariable` gives ("WxH", 4000x3000 when unset).
+struct BenchFolder {
+    std::filesystem::path root, photos;
+};
+inline BenchFolder MakeBenchFolder(std::string pattern, const char* sizeVariable, int count)
+{
+    namespace fs = std::filesystem;
+    BenchFolder made;
+    made.root = mkdtemp(pattern.data());
+    for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR" }) {
+        fs::create_directories(made.root / name);
+        setenv(name, (made.root / name).c_str(), 1);
+    }
+    for (const DefaultFormat& format : kDefaultFormats)
+        GetSupportFileFormat().AddFormat(format.extension, format.value);
+    int width = 4000, height = 3000;
+    if (const char* size = getenv(sizeVariable))
+        std::sscanf(size, "%dx%d", &width, &height);
+    made.photos = made.root / "photos";
+    WriteJpegFolder(made.photos, made.root, width, height, count);
+    return made;
 }
 
 } // namespace benchcorpus

@@ -56,19 +56,9 @@ struct Environment {
 
     Environment()
     {
-        char pattern[] = "/tmp/viewer-bench-XXXXXX";
-        root = mkdtemp(pattern);
-        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "TMPDIR" }) {
-            fs::create_directories(root / name);
-            setenv(name, (root / name).c_str(), 1);
-        }
-        for (const DefaultFormat& format : kDefaultFormats)
-            GetSupportFileFormat().AddFormat(format.extension, format.value);
-        int width = 4000, height = 3000;
-        if (const char* size = getenv("VIEWER_BENCH_SIZE"))
-            std::sscanf(size, "%dx%d", &width, &height);
-        photos = root / "photos";
-        benchcorpus::WriteJpegFolder(photos, root, width, height, count);
+        const benchcorpus::BenchFolder made = benchcorpus::MakeBenchFolder("/tmp/viewer-bench-XXXXXX", "VIEWER_BENCH_SIZE", count);
+        root = made.root;
+        photos = made.photos;
     }
     ~Environment()
     {
