@@ -498,54 +498,49 @@ bool BuildLayout(const jpeg_decompress_struct& c, unsigned denom, Layout* l)
     return true;
 }
 
-// A piece of the scan's data, unstuffed on a thread of its own.
-struct UnstuffPiece {
-    size_t begin { 0 };
-    size_t end { 0 };
-    size_t kept { 0 }; // bytes written
-    size_t stop { SIZE_MAX }; // where a marker other than a restart ends the scan
-    std::vector<size_t> restarts; // offsets in the piece's output
+// What a window's data unstuffs to.
+struct Unstuffed {
+    size_t kept { 0 };
+    bool ended { false }; // a marker other than a restart ends the scan here
+    std::vector<size_t> restarts; // offsets in the output
 };
 
-// One piece of the data: counts (out null) or copies what is kept. Each rule looks at a byte
-// and its neighbours only, so pieces are independent: a pair 0xFF xx that straddles two
-// pieces belongs to the first.
-void UnstuffWalk(const uint8_t* data, size_t size, bool restarts, UnstuffPiece* piece, uint8_t* out)
+// Unstuffs `size` bytes of `data` in place (0xFF 0x00 becomes 0xFF, fill bytes and restart
+// markers go), ending at any other marker. One pass at memory speed: the output never
+// overtakes the input.
+Unstuffed Unstuff(uint8_t* data, size_t size, bool restarts)
 {
-    size_t i = piece->begin, o = 0;
-    if (i > 0 && i < piece->end && data[i - 1] == 0xFF && data[i] != 0xFF)
-        ++i;
-    while (i < piece->end) {
-        const auto* ff = static_cast<const uint8_t*>(std::memchr(data + i, 0xFF, piece->end - i));
-        const size_t run = ff ? size_t(ff - (data + i)) : piece->end - i;
-        if (out)
-            std::memmove(out + o, data + i, run); // in place, out + o is at or before data + i
+    Unstuffed result;
+    size_t i = 0, o = 0;
+    while (i < size) {
+        const auto* ff = static_cast<const uint8_t*>(std::memchr(data + i, 0xFF, size - i));
+        const size_t run = ff ? size_t(ff - (data + i)) : size - i;
+        if (o != i)
+            std::memmove(data + o, data + i, run);
         o += run;
         i += run;
         if (!ff)
             break;
         if (i + 1 >= size) {
-            piece->stop = i;
+            result.ended = true;
             break;
         }
         const uint8_t next = data[i + 1];
         if (next == 0) {
-            if (out)
-                out[o] = 0xFF;
-            ++o;
+            data[o++] = 0xFF;
             i += 2;
         } else if (next == 0xFF) {
             ++i; // fill byte before a marker
         } else if (restarts && next >= JPEG_RST0 && next <= JPEG_RST0 + 7) {
-            if (!out)
-                piece->restarts.push_back(o);
+            result.restarts.push_back(o);
             i += 2;
         } else {
-            piece->stop = i;
+            result.ended = true;
             break;
         }
     }
-    piece->kept = o;
+    result.kept = o;
+    return result;
 }
 
 // Threads kept for a whole decode, which goes through the scan a window at a time: each step
@@ -637,40 +632,6 @@ private:
     bool m_quit { false };
 };
 
-// What one window's raw bytes unstuff to.
-struct Unstuffed {
-    size_t kept { 0 };
-    bool ended { false }; // a marker other than a restart ends the scan here
-    std::vector<size_t> restarts; // offsets in the output
-};
-
-// Unstuffs `size` bytes of `data` in place, in `pieces` counted side by side and then copied in
-// order, each to where its output starts, which is never past what it reads.
-Unstuffed Unstuff(uint8_t* data, size_t size, bool restarts, int pieces, Team& team)
-{
-    pieces = int(std::clamp<size_t>(size_t(std::max(pieces, 1)), 1, std::max<size_t>(size, 1)));
-    std::vector<UnstuffPiece> p(static_cast<size_t>(pieces));
-    for (int k = 0; k < pieces; ++k) {
-        p[size_t(k)].begin = size * size_t(k) / size_t(pieces);
-        p[size_t(k)].end = size * size_t(k + 1) / size_t(pieces);
-    }
-    team.ForEach(pieces, [&](int64_t k) { UnstuffWalk(data, size, restarts, &p[size_t(k)], nullptr); });
-    // The scan ends in the first piece that meets a marker; later pieces are not the scan's.
-    Unstuffed result;
-    for (UnstuffPiece piece : p) {
-        const size_t at = result.kept;
-        for (size_t r : piece.restarts)
-            result.restarts.push_back(at + r);
-        UnstuffWalk(data, size, restarts, &piece, data + at);
-        result.kept += piece.kept;
-        if (piece.stop != SIZE_MAX) {
-            result.ended = true;
-            break;
-        }
-    }
-    return result;
-}
-
 struct Mark {
     uint64_t bit;
     int32_t dc[3];
@@ -718,6 +679,9 @@ bool FindStarts(const Layout& l, const uint8_t* data, const Start& first, uint64
 {
     const int64_t total = l.Mcus();
     std::vector<Marks> marks(static_cast<size_t>(chunks));
+    // Allocated here, so that the team's threads take no memory of their own.
+    for (Marks& m : marks)
+        m.first.reserve(kKeptMarks);
     auto boundary = [&](int i) { return first.bit + (stop - first.bit) * uint64_t(i) / uint64_t(chunks); };
     team.ForEach(chunks - 1, [&](int64_t k) {
         const int i = int(k) + 1;
@@ -822,6 +786,7 @@ int DecodeScan(const jpeg_decompress_struct& header, size_t size, unsigned denom
     const int64_t total = l.Mcus();
     const bool restarts = l.restartInterval > 0;
     std::vector<uint8_t> buffer;
+    buffer.reserve(std::min<size_t>(window, size) + kMarginBytes + kPadding);
     size_t held = 0; // clean bytes at the buffer's start
     uint64_t taken = 0; // data bytes read and unstuffed
     bool ended = false;
@@ -831,6 +796,9 @@ int DecodeScan(const jpeg_decompress_struct& header, size_t size, unsigned denom
         if (!ended) {
             const size_t want = size_t(std::min<uint64_t>(window, size - taken));
             try {
+                // Exactly what is needed: a doubled vector would hold twice the window.
+                if (buffer.capacity() < held + want + kPadding)
+                    buffer.reserve(held + want + kPadding);
                 buffer.resize(held + want + kPadding);
             } catch (const std::bad_alloc&) {
                 return LTERR_FILE_READ;
@@ -845,7 +813,7 @@ int DecodeScan(const jpeg_decompress_struct& header, size_t size, unsigned denom
                     --use;
             if (use == 0 && want > 0)
                 return LTERR_BAD_DATA; // a window of fill bytes is no scan
-            const Unstuffed u = Unstuff(raw, use, restarts, piecesFor(use), team);
+            const Unstuffed u = Unstuff(raw, use, restarts);
             for (size_t r : u.restarts)
                 segments.push_back(held + r);
             held += u.kept;
