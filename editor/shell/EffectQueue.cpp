@@ -56,6 +56,12 @@ std::shared_ptr<CEffectJob> EffectQueue::TakeFinished()
     return std::move(m_finished);
 }
 
+std::shared_ptr<CEffectJob> EffectQueue::GetActiveJob() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_running ? m_running : m_waiting;
+}
+
 void EffectQueue::CancelAll()
 {
     std::lock_guard<std::mutex> hold(m_lock);
