@@ -345,8 +345,9 @@ LRESULT CanvasWindow::OnIme(UINT message, WPARAM wParam, LPARAM lParam, BOOL& ha
     return 0;
 }
 
-LRESULT CanvasWindow::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
+LRESULT CanvasWindow::OnRButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
+    SetFocus();
     POINT point = PointOf(lParam);
     ClientToScreen(&point);
     if (m_contextMenu && m_workspace && !m_compare)

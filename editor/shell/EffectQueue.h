@@ -29,7 +29,7 @@ public:
     bool Queue(std::shared_ptr<CEffectJob> job);
     // The job computed last, once; null when none is waiting to be committed.
     std::shared_ptr<CEffectJob> TakeFinished();
-    // The job being computed, else the one waiting; null when the worker is idle.
+    // The job being computed, else the one waiting, leaving out cancelled ones; null when none.
     std::shared_ptr<CEffectJob> GetActiveJob() const;
     // Cancels and drops every job: waiting, running and finished.
     void CancelAll();

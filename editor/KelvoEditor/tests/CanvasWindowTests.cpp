@@ -317,7 +317,30 @@ TEST_F(CanvasPaintTest, TheCursorIsReportedInImagePixelsAndAsZeroWhenItLeaves)
     UIInterfaceMgr::ClearEditWindowParts();
 }
 
-// An effect that tells how far it got and then waits, stopping when cancelled.
+TEST_F(CanvasPaintTest, TheRightButtonTakesTheFocusAndOpensTheMenuAtItsScreenPoint)
+{
+    std::vector<POINT> opened;
+    m_window.SetContextMenuHandler([&](POINT screen) { opened.push_back(screen); });
+    Show(Gradient(40, 30), 200, 160);
+    ::SetFocus(nullptr);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 40));
+    EXPECT_EQ(::GetFocus(), Hwnd());
+    ASSERT_EQ(opened.size(), 1u);
+    POINT expected { 30, 40 };
+    ::ClientToScreen(Hwnd(), &expected);
+    EXPECT_EQ(opened[0].x, expected.x);
+    EXPECT_EQ(opened[0].y, expected.y);
+    // Not on release, and not while the comparison shows.
+    Send(WM_RBUTTONUP, 0, MAKELPARAM(30, 40));
+    CWorkspace original;
+    ASSERT_TRUE(original.OpenImage(u"/photos/o.jpg", Filled(8, 8, 0xFF000000)));
+    m_window.SetComparison(m_canvas.get(), &original);
+    Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(30, 40));
+    EXPECT_EQ(opened.size(), 1u);
+    m_window.SetWorkspace(nullptr);
+}
+
+// An effect that tells how far it got, waits until released and then stops when cancelled.
 class HeldEffect : public CStateEffectFunction {
 public:
     explicit HeldEffect(CWorkspace* workspace)
@@ -332,16 +355,10 @@ public:
             std::unique_lock<std::mutex> hold(lock);
             reached = true;
             wake.notify_all();
+            wake.wait(hold, [this] { return released; });
         }
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                if (wake.wait_for(hold, std::chrono::milliseconds(5), [this] { return released; }))
-                    break;
-            }
-            if (!progress.Report(40))
-                return LTERR_USER_ABORT;
-        }
+        if (!progress.Report(50))
+            return LTERR_USER_ABORT;
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x)
                 image.Row(y)[x] ^= 0x00FFFFFF;
@@ -382,6 +399,9 @@ protected:
     }
     void TearDown() override
     {
+        // A failed case must not leave the worker waiting: closing the window joins it.
+        if (m_effect)
+            m_effect->Release();
         if (m_edit.m_hWnd)
             m_edit.DestroyWindow();
         PumpAndPaint();
@@ -400,13 +420,14 @@ protected:
     }
     uint32_t Pixel() { return *m_edit.GetWorkspace()->GetFirstLayerSurface()->GetPixel(5, 5); }
 
+    std::shared_ptr<HeldEffect> m_effect;
     CImageEditWnd m_edit;
 };
 
 TEST_F(PreviewProgressTest, APreviewComputedAwayShowsItsPercentUntilItIsCommitted)
 {
     const uint32_t original = Pixel();
-    auto effect = std::make_shared<HeldEffect>(m_edit.GetWorkspace());
+    auto effect = m_effect = std::make_shared<HeldEffect>(m_edit.GetWorkspace());
     m_edit.QueueEffect(effect);
     effect->WaitReached();
     m_edit.ShowPreviewProgress();
@@ -429,18 +450,21 @@ TEST_F(PreviewProgressTest, CancellingARunningPreviewStopsItAndTakesTheBoxAway)
 {
     const uint32_t original = Pixel();
     const int opened = m_edit.GetHistoryManager()->GetPosition();
-    auto effect = std::make_shared<HeldEffect>(m_edit.GetWorkspace());
+    auto effect = m_effect = std::make_shared<HeldEffect>(m_edit.GetWorkspace());
     m_edit.QueueEffect(effect);
     effect->WaitReached();
     m_edit.ShowPreviewProgress();
     ASSERT_EQ(m_edit.GetWorkspace()->GetProgress(), 40);
 
-    m_edit.CancelFilter(); // the panel's cancel: the effect stops at its next progress check
-    m_edit.Queue().WaitIdle();
-    m_edit.ShowPreviewProgress();
+    // The panel's cancel: the box goes at once, while the effect has not yet reached the progress
+    // check where it stops.
+    m_edit.CancelFilter();
     PumpAndPaint();
     EXPECT_EQ(m_edit.GetWorkspace()->GetProgress(), -1);
     EXPECT_EQ(BoxPixels(), 0);
+    EXPECT_EQ(m_edit.Queue().GetActiveJob(), nullptr);
+    effect->Release();
+    m_edit.Queue().WaitIdle();
     m_edit.CommitFinishedPreviews();
     EXPECT_EQ(Pixel(), original);
     EXPECT_EQ(m_edit.GetHistoryManager()->GetPosition(), opened);
