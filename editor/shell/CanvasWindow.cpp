@@ -5,7 +5,9 @@
 #include "CanvasProgress.h"
 #include "PaintHelpers.h"
 #include "tools/canvas/ToolManager.h"
+#include "atlimage.h"
 #include "wingdi.h"
+#include "xamlui/ZipManager.h"
 
 #include <algorithm>
 #include "workspace/CSurface.h"
@@ -17,7 +19,10 @@ namespace {
 // The box's colour where there is no canvas: the canvas's own background.
 constexpr COLORREF kEmptyColour = RGB(0x2B, 0x2B, 0x2B);
 
-// The sticker's close button: a dark square with a white cross.
+// The sticker's close button: the package's picture (four states side by side, the first is the
+// button at rest), else a dark square with a white cross.
+constexpr char16_t kCloseImage[] = u"/Assets/Images/editor/sidebar/sticker/btn_sticker_close.png";
+constexpr int kCloseStates = 4;
 constexpr COLORREF kCloseFace = RGB(0x44, 0x44, 0x44);
 constexpr COLORREF kCloseCross = RGB(0xFF, 0xFF, 0xFF);
 
@@ -38,6 +43,12 @@ void DrawCloseButton(HDC dc, const RECT& rect)
 {
     if (IsRectEmpty(&rect))
         return;
+    const ATL::CImage* image = XamlUi::ZipManager::GetInstance()->GetCImage(kCloseImage);
+    if (image && !image->IsNull() && image->GetWidth() >= kCloseStates) {
+        const int width = image->GetWidth() / kCloseStates;
+        image->Draw(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width, image->GetHeight());
+        return;
+    }
     HBRUSH face = CreateSolidBrush(kCloseFace);
     FillRect(dc, &rect, face);
     DeleteObject(face);

@@ -340,6 +340,40 @@ TEST_F(CanvasPaintTest, TheRightButtonTakesTheFocusAndOpensTheMenuAtItsScreenPoi
     m_window.SetWorkspace(nullptr);
 }
 
+TEST_F(CanvasPaintTest, TheStickersCloseButtonShowsThePackagesButtonAtRest)
+{
+    Show(Filled(150, 120, 0xFF204060), 200, 160);
+    const ATL::CImage* image = XamlUi::ZipManager::GetInstance()->GetCImage(
+        u"/Assets/Images/editor/sidebar/sticker/btn_sticker_close.png");
+    ASSERT_NE(image, nullptr);
+    const int side = image->GetWidth() / 4;
+    ASSERT_EQ(side, image->GetHeight());
+    // The window draws it only while a tool manager holds the canvas's tools.
+    ASSERT_NE(m_window.GetToolManager(), nullptr);
+    m_canvas->MoveCloseButton({ 60, 50, 60 + side, 50 + side });
+    m_canvas->ShowCloseButton(true);
+    ::InvalidateRect(Hwnd(), nullptr, FALSE);
+    PumpAndPaint();
+    int same = 0, opaque = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const COLORREF c = image->GetPixel(x, y);
+            // Compare only where the picture covers the photo whole.
+            const uint8_t* bits = static_cast<const uint8_t*>(image->GetBits()) + ptrdiff_t(y) * image->GetPitch() + x * 4;
+            if (image->GetBPP() == 32 && image->HasAlphaChannel() && bits[3] != 0xFF)
+                continue;
+            ++opaque;
+            const uint32_t rgb = uint32_t(GetRValue(c)) << 16 | uint32_t(GetGValue(c)) << 8 | GetBValue(c);
+            same += ShownColour(Hwnd(), 60 + x, 50 + y) == rgb;
+        }
+    EXPECT_GT(opaque, side * side / 4);
+    EXPECT_EQ(same, opaque);
+    m_canvas->ShowCloseButton(false);
+    ::InvalidateRect(Hwnd(), nullptr, FALSE);
+    PumpAndPaint();
+    EXPECT_EQ(ShownColour(Hwnd(), 60 + side / 2, 50 + side / 2), 0x204060u);
+}
+
 // An effect that tells how far it got, waits until released and then stops when cancelled.
 class HeldEffect : public CStateEffectFunction {
 public:
