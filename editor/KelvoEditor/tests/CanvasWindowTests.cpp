@@ -9,12 +9,14 @@
 #include "WindowPump.h"
 #include "imaging/PixelOps.h"
 #include "ltkrn.h"
+#include "winmem.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 #include "xamlui/ZipManager.h"
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace editor::test {
@@ -502,6 +504,46 @@ TEST_F(PreviewProgressTest, CancellingARunningPreviewStopsItAndTakesTheBoxAway)
     m_edit.CommitFinishedPreviews();
     EXPECT_EQ(Pixel(), original);
     EXPECT_EQ(m_edit.GetHistoryManager()->GetPosition(), opened);
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+class EditCanvasTest : public PreviewProgressTest { };
+
+TEST_F(EditCanvasTest, TheClipboardGetsTheCanvasOverWhite)
+{
+    auto picture = std::make_unique<CSurface>(3, 1);
+    *picture->GetPixel(0, 0) = 0xFF0000FFu; // opaque blue
+    *picture->GetPixel(1, 0) = 0xFF00FF00u; // opaque green
+    *picture->GetPixel(2, 0) = 0x00000000u; // transparent
+    const bool redraw = true;
+    m_edit.GetWorkspace()->ReplaceLayer(0, std::make_unique<CBitmapLayer>(std::move(picture)), &redraw);
+    m_edit.CopyToClipboard();
+
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    HANDLE dib = ::GetClipboardData(CF_DIB);
+    ASSERT_NE(dib, nullptr);
+    const auto* bytes = static_cast<const uint8_t*>(::GlobalLock(dib));
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, bytes, sizeof header);
+    std::vector<uint32_t> row(3);
+    if (header.biWidth == 3 && header.biBitCount == 32)
+        std::memcpy(row.data(), bytes + header.biSize, 3 * 4);
+    ::GlobalUnlock(dib);
+    ::CloseClipboard();
+    ASSERT_EQ(header.biWidth, 3);
+    ASSERT_EQ(header.biBitCount, 32);
+    const auto near = [](uint32_t bgra, int r, int g, int b) {
+        return std::abs(int((bgra >> 16) & 0xFF) - r) <= 2 && std::abs(int((bgra >> 8) & 0xFF) - g) <= 2
+            && std::abs(int(bgra & 0xFF) - b) <= 2;
+    };
+    EXPECT_TRUE(near(row[0], 0, 0, 255)) << std::hex << row[0];
+    EXPECT_TRUE(near(row[1], 0, 255, 0)) << std::hex << row[1];
+    EXPECT_TRUE(near(row[2], 255, 255, 255)) << std::hex << row[2];
 }
 
 } // namespace
