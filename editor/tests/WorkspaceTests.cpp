@@ -305,6 +305,24 @@ TEST_F(EditorCoreTest, ThumbTrackMovesBothAxesAndPanningFollowsTheMouse)
     EXPECT_EQ(canvas->GetImageOrigin().x, 0);
 }
 
+TEST_F(EditorCoreTest, ADoubleClickZoomsInOrWithControlOutButNeverOnACollage)
+{
+    auto canvas = OpenCanvas(MakeFilled(400, 300, 0xFF000000));
+    canvas->SetClientSize(200, 200);
+    canvas->OnKeyDown(VK_DIVIDE);
+    canvas->OnLButtonDblClk(false);
+    EXPECT_EQ(canvas->GetZoomPercent(), 200);
+    canvas->OnLButtonDblClk(true);
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
+
+    CWorkspace collage(std::make_unique<CHistoryStore>(), std::vector<std::u16string>(3, u"x"), 400, 300);
+    collage.SetClientSize(200, 200);
+    collage.OnKeyDown(VK_DIVIDE);
+    collage.OnLButtonDblClk(false);
+    collage.OnLButtonDblClk(true);
+    EXPECT_EQ(collage.GetZoomPercent(), 100);
+}
+
 TEST_F(EditorCoreTest, ComposedViewShowsFrameCheckerboardAndPixels)
 {
     auto canvas = OpenCanvas(MakeFilled(20, 10, 0x00000000));
