@@ -604,6 +604,38 @@ void CImageEditWnd::QueuePreview(std::shared_ptr<CStateEffectFunction> effect)
         return;
     }
     m_queue.Queue(std::move(job));
+    if (m_hWnd)
+        SetTimer(kPreviewProgressTimer, kPreviewProgressMs);
+}
+
+void CImageEditWnd::ShowPreviewProgress()
+{
+    const std::shared_ptr<CEffectJob> job = m_queue.GetActiveJob();
+    const std::shared_ptr<CWorkspace> canvas = job ? job->GetWorkspace() : nullptr;
+    const std::shared_ptr<CWorkspace> shown = m_progressCanvas.lock();
+    if (shown && shown != canvas && shown->GetProgress() >= 0
+        && shown->GetProgressStyle() == CWorkspace::kProgressEffect) {
+        shown->SetProgress(100);
+        shown->SetModified(true);
+    }
+    m_progressCanvas = canvas;
+    if (!canvas) {
+        if (m_hWnd)
+            KillTimer(kPreviewProgressTimer);
+        return;
+    }
+    // 99 and 100 belong to the end of the step: the box stays until the commit hides it.
+    canvas->SetProgress(std::min(job->GetPercent(), 98));
+}
+
+LRESULT CImageEditWnd::OnTimer(UINT, WPARAM id, LPARAM, BOOL& handled)
+{
+    if (id != kPreviewProgressTimer) {
+        handled = FALSE;
+        return 0;
+    }
+    ShowPreviewProgress();
+    return 0;
 }
 
 void CImageEditWnd::QueueEffect(std::shared_ptr<CStateEffectFunction> effect)

@@ -69,6 +69,9 @@ public:
     // A preview finished on the effect queue's worker.
     static constexpr UINT kPreviewDone = WM_APP + 0x1E0;
     static constexpr int kDefaultLayoutSize = 600;
+    // While a preview is computed its canvas shows the progress box, read this often.
+    static constexpr UINT_PTR kPreviewProgressTimer = 0x1E1;
+    static constexpr UINT kPreviewProgressMs = 100;
 
     BEGIN_MSG_MAP(CImageEditWnd)
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -81,6 +84,7 @@ public:
     MESSAGE_HANDLER(WM_SKINSLIDER_CHANGING, OnZoomSlider)
     MESSAGE_HANDLER(WM_SKINSLIDER_CHANGED, OnZoomSlider)
     MESSAGE_HANDLER(kPreviewDone, OnPreviewDone)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
     END_MSG_MAP()
 
     CImageEditWnd();
@@ -124,6 +128,9 @@ public:
     void QueueAction(std::unique_ptr<IWorkspaceAction> action);
     void QueueEffect(std::shared_ptr<CStateEffectFunction> effect);
     EffectQueue& Queue() { return m_queue; }
+    // The preview timer's step: the computed preview's percent on its canvas's progress box, or
+    // the box hidden once no preview is computed (finished, cancelled or replaced).
+    void ShowPreviewProgress();
     // The canvas menu's command: zoom and copy here, the rest as edit commands.
     void OnWorkspaceMenuCommand(UINT command);
     // The canvas's right click: the photo's menu, or on a collage its background's or the
@@ -300,6 +307,7 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnZoomSlider(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPreviewDone(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
 
     void MoveChildren();
     void Show(size_t index);
@@ -345,6 +353,8 @@ private:
     AskUser m_ask;
     MenuChooser m_chooseMenu;
     EffectQueue m_queue;
+    // The canvas whose progress box shows a preview's percent.
+    std::weak_ptr<CWorkspace> m_progressCanvas;
 };
 
 } // namespace editor

@@ -68,6 +68,8 @@ void CImageEditWnd::CancelPreview()
     m_queue.CancelAll();
     CEffectResetAction reset;
     RunAction(reset, false);
+    // The stopped preview's progress box goes at once, not when its worker has noticed.
+    ShowPreviewProgress();
 }
 
 void CImageEditWnd::ReportImageSize()

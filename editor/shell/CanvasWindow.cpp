@@ -3,8 +3,11 @@
 #include "UIInterfaceMgr.h"
 
 #include "CanvasProgress.h"
+#include "PaintHelpers.h"
 #include "tools/canvas/ToolManager.h"
+#include "atlimage.h"
 #include "wingdi.h"
+#include "xamlui/ZipManager.h"
 
 #include <algorithm>
 #include "workspace/CSurface.h"
@@ -16,9 +19,17 @@ namespace {
 // The box's colour where there is no canvas: the canvas's own background.
 constexpr COLORREF kEmptyColour = RGB(0x2B, 0x2B, 0x2B);
 
-// The sticker's close button: a dark square with a white cross.
+// The sticker's close button: the package's picture (four states side by side, the first is the
+// button at rest), else a dark square with a white cross.
+constexpr char16_t kCloseImage[] = u"/Assets/Images/editor/sidebar/sticker/btn_sticker_close.png";
+constexpr int kCloseStates = 4;
 constexpr COLORREF kCloseFace = RGB(0x44, 0x44, 0x44);
 constexpr COLORREF kCloseCross = RGB(0xFF, 0xFF, 0xFF);
+
+// The comparison's captions: 8 points, bold, black, in the 12 pixels above each picture.
+constexpr int kCaptionPoints = 8;
+constexpr int kCaptionAbove = 22;
+constexpr int kCaptionBelow = 10;
 
 POINT PointOf(LPARAM lParam)
 {
@@ -32,6 +43,12 @@ void DrawCloseButton(HDC dc, const RECT& rect)
 {
     if (IsRectEmpty(&rect))
         return;
+    const ATL::CImage* image = XamlUi::ZipManager::GetInstance()->GetCImage(kCloseImage);
+    if (image && !image->IsNull() && image->GetWidth() >= kCloseStates) {
+        const int width = image->GetWidth() / kCloseStates;
+        image->Draw(dc, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0, 0, width, image->GetHeight());
+        return;
+    }
     HBRUSH face = CreateSolidBrush(kCloseFace);
     FillRect(dc, &rect, face);
     DeleteObject(face);
@@ -80,9 +97,12 @@ void CanvasWindow::SetWorkspace(CWorkspace* workspace)
         m_workspace->SetInvalidateHandler(nullptr);
     m_workspace = workspace;
     if (m_workspace && m_hWnd) {
+        // The canvas asks for a repaint that shows at once: a step that runs on this thread
+        // (a replayed edit, a frame) shows its progress box while it works.
         m_workspace->SetInvalidateHandler([this] {
             SyncScrollBars();
             ::InvalidateRect(m_hWnd, nullptr, FALSE);
+            ::UpdateWindow(m_hWnd);
         });
         RECT client {};
         GetClientRect(&client);
@@ -156,7 +176,7 @@ LRESULT CanvasWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
         frame = m_workspace->Compose();
     }
     const bool progress = m_workspace && !m_compare && m_workspace->GetProgress() >= 0;
-    if (frame && (m_tools || progress)) {
+    if (frame && (m_tools || progress || m_compare)) {
         // The tools, the close button and the progress box go over a copy: the canvas keeps its
         // composed frame, so moving a tool does not compose the layers again.
         if (!m_buffer || m_buffer->GetWidth() != frame->GetWidth() || m_buffer->GetHeight() != frame->GetHeight())
@@ -170,6 +190,8 @@ LRESULT CanvasWindow::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
                     DrawCloseButton(buffer, m_workspace->GetCloseButtonRect());
                 if (progress)
                     DrawProgress(buffer, client, m_workspace->GetProgressStyle(), m_workspace->GetProgress());
+                if (m_compare)
+                    DrawCompareCaptions(buffer);
             }
             frame = m_buffer.get();
         }
@@ -226,10 +248,35 @@ LRESULT CanvasWindow::OnLButtonDown(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
     return 0;
 }
 
+void CanvasWindow::DrawCompareCaptions(HDC dc) const
+{
+    const int height = MulDiv(kCaptionPoints, GetDeviceCaps(dc, LOGPIXELSY), 72);
+    const auto caption = [&](const RECT& image, const char16_t* text) {
+        if (image.right <= image.left)
+            return;
+        const RECT band { image.left, image.top - kCaptionAbove, image.right, image.top - kCaptionBelow };
+        DrawLabel(dc, text, band, DT_VCENTER | DT_CENTER, RGB(0, 0, 0), height, FW_BOLD);
+    };
+    caption(m_compare->GetLeftRect(), CWorkspaceCompare::kOriginalCaption);
+    caption(m_compare->GetRightRect(), CWorkspaceCompare::kEditedCaption);
+}
+
+LRESULT CanvasWindow::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_trackingLeave = false;
+    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener(); info && m_workspace && !m_compare)
+        info->SetCursorPos({ 0, 0 });
+    return 0;
+}
+
 LRESULT CanvasWindow::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
-    if (!m_workspace)
+    if (!m_workspace || m_compare)
         return 0;
+    if (!m_trackingLeave) {
+        TRACKMOUSEEVENT track { sizeof track, TME_LEAVE, m_hWnd, 1 };
+        m_trackingLeave = TrackMouseEvent(&track) != FALSE;
+    }
     if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
         info->SetCursorPos(m_workspace->CursorImagePoint(PointOf(lParam)));
     if (m_tools && m_tools->OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam))) {
@@ -309,8 +356,9 @@ LRESULT CanvasWindow::OnIme(UINT message, WPARAM wParam, LPARAM lParam, BOOL& ha
     return 0;
 }
 
-LRESULT CanvasWindow::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&)
+LRESULT CanvasWindow::OnRButtonDown(UINT, WPARAM, LPARAM lParam, BOOL&)
 {
+    SetFocus();
     POINT point = PointOf(lParam);
     ClientToScreen(&point);
     if (m_contextMenu && m_workspace && !m_compare)

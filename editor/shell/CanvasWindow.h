@@ -30,9 +30,10 @@ public:
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
+    MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
     MESSAGE_HANDLER(WM_LBUTTONUP, OnLButtonUp)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
-    MESSAGE_HANDLER(WM_RBUTTONUP, OnRButtonUp)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
     MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
     MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
     MESSAGE_HANDLER(WM_KEYUP, OnKeyUp)
@@ -72,9 +73,10 @@ private:
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseMove(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnRButtonUp(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSetCursor(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyUp(UINT, WPARAM, LPARAM, BOOL&);
@@ -83,6 +85,7 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnScroll(UINT, WPARAM, LPARAM, BOOL&);
     void MakeToolManager();
+    void DrawCompareCaptions(HDC dc) const;
 
     CWorkspace* m_workspace { nullptr };
     CWorkspace* m_original { nullptr };
@@ -93,6 +96,8 @@ private:
     // The bars as last set (nMin, nMax, nPage, nPos per axis), and whether a change is under way.
     int m_bars[2][4] { { 0, 0, 1, 0 }, { 0, 0, 1, 0 } };
     bool m_syncing { false };
+    // Whether a WM_MOUSELEAVE was asked for since the mouse came in.
+    bool m_trackingLeave { false };
     std::function<void(POINT)> m_contextMenu;
 };
 

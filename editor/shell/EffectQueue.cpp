@@ -56,6 +56,15 @@ std::shared_ptr<CEffectJob> EffectQueue::TakeFinished()
     return std::move(m_finished);
 }
 
+std::shared_ptr<CEffectJob> EffectQueue::GetActiveJob() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    // A cancelled job still runs until its effect's next progress check, but nobody waits for it.
+    if (m_running && !m_running->IsCancelled())
+        return m_running;
+    return m_waiting && !m_waiting->IsCancelled() ? m_waiting : nullptr;
+}
+
 void EffectQueue::CancelAll()
 {
     std::lock_guard<std::mutex> hold(m_lock);

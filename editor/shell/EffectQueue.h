@@ -29,6 +29,8 @@ public:
     bool Queue(std::shared_ptr<CEffectJob> job);
     // The job computed last, once; null when none is waiting to be committed.
     std::shared_ptr<CEffectJob> TakeFinished();
+    // The job being computed, else the one waiting, leaving out cancelled ones; null when none.
+    std::shared_ptr<CEffectJob> GetActiveJob() const;
     // Cancels and drops every job: waiting, running and finished.
     void CancelAll();
     // Waits until no job waits or runs (the finished one stays to be taken).

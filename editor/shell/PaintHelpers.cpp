@@ -11,9 +11,9 @@ void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
     DeleteObject(brush);
 }
 
-void DrawLabel(HDC dc, const std::u16string& text, RECT rect, UINT format, COLORREF colour, int height)
+void DrawLabel(HDC dc, const std::u16string& text, RECT rect, UINT format, COLORREF colour, int height, int weight)
 {
-    HFONT font = CreateFontW(-height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MiruvoGothic");
+    HFONT font = CreateFontW(-height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MiruvoGothic");
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);

@@ -12,6 +12,7 @@
 #include "Effect/Filter/FilterEffects.h"
 #include "Effect/Filter/VeloraCameraEffect.h"
 #include "ltkrn.h"
+#include "winuser.h"
 
 #include <json/json.h>
 
@@ -565,6 +566,112 @@ TEST_F(EditorCoreTest, ACancelledRecordedStepLeavesPreviewsStartingFromTheSamePi
     canvas->PushHistory(std::make_shared<CBrightnessEffect>(canvas.get(), b), &preview, &redraw);
     EXPECT_EQ(PixelOf(*canvas, 0, 0), previewed);
     EXPECT_EQ(PixelOf(*canvas, 63, 63), previewed);
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+// A canvas that logs what the effects it runs tell it.
+class LoggingCanvas : public CWorkspace {
+public:
+    void OnEffectStart(CBaseEffectFunction* f) override
+    {
+        log.push_back("start");
+        CWorkspace::OnEffectStart(f);
+    }
+    void OnEffectFinish(CBaseEffectFunction* f, const HistoryPtr& record) override
+    {
+        log.push_back(record ? "finish with record" : "finish");
+        CWorkspace::OnEffectFinish(f, record);
+    }
+    void OnEffectCancel(CBaseEffectFunction* f) override
+    {
+        log.push_back("cancel");
+        CWorkspace::OnEffectCancel(f);
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(EditorCoreTest, RunTellsTheCanvasStartThenFinishOrCancelAndKeepsItsStrategy)
+{
+    LoggingCanvas canvas;
+    ASSERT_TRUE(canvas.OpenImage(u"/photos/a.jpg", MakeGradient(16, 16)));
+    const bool record = true, preview = false, redraw = true;
+    CInvertEffect recorded(&canvas, Make<CInvertProperty>(212));
+    EXPECT_TRUE(recorded.Run(&record, &redraw));
+    EXPECT_EQ(canvas.log, (std::vector<std::string> { "start", "finish with record" }));
+
+    canvas.log.clear();
+    CInvertEffect previewed(&canvas, Make<CInvertProperty>(212));
+    EXPECT_FALSE(previewed.Run(&preview, &redraw));
+    EXPECT_EQ(canvas.log, (std::vector<std::string> { "start", "finish" }));
+
+    // Cancelled at its first progress report: no result, cancel instead of finish.
+    canvas.log.clear();
+    canvas.SetCancelEffect(true);
+    CInvertEffect cancelled(&canvas, Make<CInvertProperty>(212));
+    const uint32_t before = PixelOf(canvas, 3, 3);
+    EXPECT_FALSE(cancelled.Run(&record, &redraw));
+    EXPECT_EQ(canvas.log, (std::vector<std::string> { "start", "cancel" }));
+    EXPECT_EQ(PixelOf(canvas, 3, 3), before);
+    canvas.SetCancelEffect(false);
+
+    // No strategy replaces the one a function has.
+    IApplyEffectAlgorithm* strategy = &recorded.GetApplyEffectAlgorithm();
+    recorded.SetApplyEffectAlgorithm(nullptr);
+    EXPECT_EQ(&recorded.GetApplyEffectAlgorithm(), strategy);
+}
+
+struct RegionTool : IToolShape {
+    RECT GetRect() const override { return rect; }
+    RECT rect {};
+};
+
+TEST_F(EditorCoreTest, TheRegionStrategyChangesOnlyThePartOfTheToolInsideTheImage)
+{
+    // A 40 × 30 photo at 1:1 in a 100 × 100 view: origin (30, 35).
+    const struct {
+        const char* name;
+        RECT client;
+        RECT changed; // image pixels; empty when nothing may change
+    } cases[] = {
+        { "inside", { 40, 45, 50, 55 }, { 10, 10, 20, 20 } },
+        { "partly outside", { 20, 25, 35, 40 }, { 0, 0, 5, 5 } },
+        { "reaching past the right and bottom", { 65, 60, 90, 90 }, { 35, 25, 40, 30 } },
+        { "wholly outside", { 0, 0, 10, 10 }, {} },
+        { "right before left", { 50, 45, 40, 55 }, {} },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto canvas = OpenCanvas(MakeGradient(40, 30));
+        ASSERT_TRUE(canvas);
+        canvas->SetClientSize(100, 100);
+        canvas->OnKeyDown(VK_DIVIDE);
+        canvas->Compose();
+        ASSERT_EQ(canvas->GetImageOrigin().x, 30);
+        ASSERT_EQ(canvas->GetImageOrigin().y, 35);
+        auto tool = std::make_unique<RegionTool>();
+        tool->rect = c.client;
+        canvas->AddToolShape(std::move(tool));
+        std::unique_ptr<CSurface> before = canvas->GetFirstLayerSurface()->Clone();
+
+        auto effect = std::make_shared<CInvertEffect>(canvas.get(), Make<CInvertProperty>(212));
+        effect->SetApplyEffectAlgorithm(std::make_unique<CApplyEffectPartLeadTools>(effect.get()));
+        const bool record = true, redraw = true;
+        canvas->PushHistory(effect, &record, &redraw);
+
+        const bool any = c.changed.right > c.changed.left;
+        EXPECT_EQ(canvas->GetFunctionHistory()->GetCount(), any ? 1 : 0);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const bool inside = x >= c.changed.left && x < c.changed.right && y >= c.changed.top && y < c.changed.bottom;
+                const uint32_t was = *before->GetPixel(x, y);
+                ASSERT_EQ(PixelOf(*canvas, x, y), inside ? (was ^ 0x00FFFFFFu) : was) << x << "," << y;
+            }
+    }
 }
 
 } // namespace

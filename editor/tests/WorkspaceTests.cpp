@@ -8,6 +8,7 @@
 #include "Effect/Filter/FilterEffects.h"
 #include "ltkrn.h"
 #include "winuser.h"
+#include "winutf.h"
 #include "workspace/CWorkspaceCompare.h"
 
 namespace editor::test {
@@ -304,6 +305,24 @@ TEST_F(EditorCoreTest, ThumbTrackMovesBothAxesAndPanningFollowsTheMouse)
     EXPECT_EQ(canvas->GetImageOrigin().x, 0);
 }
 
+TEST_F(EditorCoreTest, ADoubleClickZoomsInOrWithControlOutButNeverOnACollage)
+{
+    auto canvas = OpenCanvas(MakeFilled(400, 300, 0xFF000000));
+    canvas->SetClientSize(200, 200);
+    canvas->OnKeyDown(VK_DIVIDE);
+    canvas->OnLButtonDblClk(false);
+    EXPECT_EQ(canvas->GetZoomPercent(), 200);
+    canvas->OnLButtonDblClk(true);
+    EXPECT_EQ(canvas->GetZoomPercent(), 100);
+
+    CWorkspace collage(std::make_unique<CHistoryStore>(), std::vector<std::u16string>(3, u"x"), 400, 300);
+    collage.SetClientSize(200, 200);
+    collage.OnKeyDown(VK_DIVIDE);
+    collage.OnLButtonDblClk(false);
+    collage.OnLButtonDblClk(true);
+    EXPECT_EQ(collage.GetZoomPercent(), 100);
+}
+
 TEST_F(EditorCoreTest, ComposedViewShowsFrameCheckerboardAndPixels)
 {
     auto canvas = OpenCanvas(MakeFilled(20, 10, 0x00000000));
@@ -350,6 +369,189 @@ TEST(WorkspaceCompareTest, BothHalvesAreFittedAndFramed)
     EXPECT_EQ(*view->GetPixel(200, 10), 0xFF707070u);
     EXPECT_EQ(*view->GetPixel(l.left - 1, l.top), 0xFF000000u);
     EXPECT_EQ(*view->GetPixel(5, 5), 0xFFBABABAu);
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+// A cloud drive whose thumbnail cache is "/cache/…" and whose originals are files of the test.
+class FakeDrive : public IWorkspaceServices {
+public:
+    void SetEditState(const std::u16string&, int) override { }
+    bool IsInCacheFolder(const std::u16string& path) override { return path.rfind(u"/cache/", 0) == 0; }
+    std::u16string ThumbPathToOrgPath(const std::u16string& path) override
+    {
+        return IsInCacheFolder(path) ? original : std::u16string();
+    }
+    bool IsLoggedIn() override { return loggedIn; }
+    std::u16string FindCachedEntryKey(const std::u16string& path) override
+    {
+        log.push_back("find " + win32::ToUtf8(path));
+        return listed ? key : std::u16string();
+    }
+    bool RequestFolderListing(const std::u16string&) override
+    {
+        log.push_back("list");
+        listed = listingWorks;
+        return listingWorks;
+    }
+    std::u16string GetFileTimeKey(const std::u16string&) override { return fileKey; }
+    void DeleteCachedFile(const std::u16string&) override { log.push_back("delete original"); }
+    bool DownloadOriginal(const std::u16string& path, CWorkspace&) override
+    {
+        log.push_back("download " + win32::ToUtf8(path));
+        return true;
+    }
+    void RefreshCachedItem(const std::u16string& path) override { log.push_back("refresh " + win32::ToUtf8(path)); }
+    void OnOriginalLoaded(const std::u16string&) override { log.push_back("shown"); }
+
+    std::u16string original;
+    bool loggedIn { true };
+    bool listed { true };
+    bool listingWorks { true };
+    std::u16string key { u"20261216010203" };
+    std::u16string fileKey { u"20261216010203" };
+    std::vector<std::string> log;
+};
+
+class OriginalTest : public EditorCoreTest {
+protected:
+    // A canvas showing the 4 × 3 cached thumbnail "/cache/a.jpg" through the drive.
+    std::unique_ptr<CWorkspace> OpenThumbnail()
+    {
+        auto canvas = std::make_unique<CWorkspace>();
+        canvas->SetServices(&drive);
+        EXPECT_TRUE(canvas->OpenImage(u"/cache/a.jpg", MakeFilled(4, 3, 0xFF808080)));
+        return canvas;
+    }
+    std::u16string WriteOriginal()
+    {
+        const std::filesystem::path file = tempDir() / "originals" / "a.png";
+        glimmora::test::WriteFile(file, PngBytes(*MakeFilled(40, 30, 0xFF102030)));
+        return file.u16string();
+    }
+    FakeDrive drive;
+};
+
+TEST_F(OriginalTest, ACurrentOriginalInTheCacheReplacesTheThumbnail)
+{
+    drive.original = WriteOriginal();
+    auto canvas = OpenThumbnail();
+    EXPECT_EQ(canvas->GetImageSize().cx, 40);
+    EXPECT_EQ(canvas->GetSourceKind(), 1);
+    EXPECT_EQ(canvas->GetFilePath(), u"/cache/a.jpg") << "the source stays the path first opened";
+    EXPECT_EQ(canvas->GetRecordHistory()->GetUndoCount(), 1) << "the original is record 0";
+    EXPECT_EQ(drive.log, (std::vector<std::string> { "find /cache/a.jpg", "shown" }));
+}
+
+TEST_F(OriginalTest, AnOutOfDateOrMissingOriginalIsDownloaded)
+{
+    struct Case {
+        const char* name;
+        bool write;
+        bool listed;
+        bool listingWorks;
+        const char16_t* fileKey;
+        std::vector<std::string> log;
+    } cases[] = {
+        { "out of date", true, true, true, u"20250101000000", { "find /cache/a.jpg", "delete original", "download /cache/a.jpg" } },
+        { "entry known after a listing", true, false, true, u"20261216010203",
+            { "find /cache/a.jpg", "list", "find /cache/a.jpg", "shown" } },
+        { "entry unknown", true, false, false, u"20261216010203", { "find /cache/a.jpg", "list" } },
+        { "missing", false, true, true, u"", { "list", "download /cache/a.jpg" } },
+        { "missing, listing failed", false, true, false, u"", { "list" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drive.original = c.write ? WriteOriginal() : (tempDir() / "none.png").u16string();
+        drive.listed = c.listed;
+        drive.listingWorks = c.listingWorks;
+        drive.fileKey = c.fileKey;
+        drive.log.clear();
+        auto canvas = OpenThumbnail();
+        EXPECT_EQ(drive.log, c.log);
+        const bool downloading = c.log.back().rfind("download", 0) == 0;
+        const bool shown = c.log.back() == "shown";
+        EXPECT_EQ(canvas->GetProgressStyle(), downloading || (!shown && !c.write) ? CWorkspace::kProgressDownload : CWorkspace::kProgressEffect);
+        EXPECT_EQ(canvas->GetImageSize().cx, shown ? 40 : 4);
+        // Until the original comes, the thumbnail keeps its record 0.
+        EXPECT_EQ(canvas->GetRecordHistory()->GetUndoCount(), 1);
+        std::filesystem::remove_all(tempDir() / "originals");
+    }
+}
+
+TEST_F(OriginalTest, OtherPhotosAndSignedOutUsersKeepTheirPicture)
+{
+    drive.original = WriteOriginal();
+    auto local = std::make_unique<CWorkspace>();
+    local->SetServices(&drive);
+    ASSERT_TRUE(local->OpenImage(u"/photos/a.jpg", MakeFilled(4, 3, 0xFF808080)));
+    EXPECT_EQ(local->GetSourceKind(), 0);
+    drive.loggedIn = false;
+    auto cached = OpenThumbnail();
+    EXPECT_EQ(cached->GetImageSize().cx, 4);
+    EXPECT_TRUE(drive.log.empty());
+}
+
+TEST_F(OriginalTest, TransferEventsMoveTheBarAndTheFinishedOriginalIsShown)
+{
+    drive.original = (tempDir() / "none.png").u16string();
+    drive.listingWorks = true;
+    auto canvas = OpenThumbnail();
+    ASSERT_EQ(canvas->GetProgressStyle(), CWorkspace::kProgressDownload);
+    uint32_t now = 1000;
+    int repaints = 0;
+    canvas->SetTickSource([&] { return now; });
+    canvas->SetInvalidateHandler([&] { ++repaints; });
+    struct Step {
+        int kind;
+        int64_t total, done;
+        int progress;
+    } steps[] = {
+        { 0, 0, 500, -1 }, // no size: 0 %, no bar
+        { 0, 200, 50, 25 },
+        { 0, (int64_t(1) << 40), (int64_t(1) << 40) / 2, 50 }, // 64-bit counts
+        { 0, 100, 100, 98 }, // all bytes but not finished: the bar stays
+    };
+    for (const Step& s : steps) {
+        now += 1000;
+        canvas->OnTransferEvent({ s.kind, u"", s.total, s.done });
+        EXPECT_EQ(canvas->GetProgress(), s.progress) << s.total << " " << s.done;
+    }
+    const std::u16string arrived = WriteOriginal();
+    drive.log.clear();
+    canvas->OnTransferEvent({ 2, arrived, 1000, 1000 });
+    EXPECT_EQ(canvas->GetProgress(), -1);
+    EXPECT_EQ(canvas->GetImageSize().cx, 40);
+    EXPECT_EQ(canvas->GetFilePath(), u"/cache/a.jpg");
+    EXPECT_EQ(drive.log, (std::vector<std::string> { "shown" }));
+}
+
+TEST_F(OriginalTest, StoppedFailedAndShortTransfersTakeTheBarAway)
+{
+    for (const int kind : { 1, -1, 2 }) {
+        SCOPED_TRACE(kind);
+        drive.original = (tempDir() / "none.png").u16string();
+        auto canvas = OpenThumbnail();
+        canvas->OnTransferEvent({ 0, u"", 100, 40 });
+        ASSERT_EQ(canvas->GetProgress(), 40);
+        int repaints = 0;
+        canvas->SetInvalidateHandler([&] { ++repaints; });
+        canvas->OnTransferEvent({ kind, u"/cache/a.jpg", 100, 60 });
+        EXPECT_EQ(canvas->GetProgress(), -1);
+        EXPECT_GE(repaints, 1) << "the layers are shown again";
+        EXPECT_EQ(canvas->GetImageSize().cx, 4);
+    }
+    // An upload that finished refreshes its cache entry.
+    drive.log.clear();
+    auto canvas = OpenThumbnail();
+    canvas->SetUploadProgressStyle();
+    canvas->OnTransferEvent({ 2, u"/cache/a.jpg", 10, 10 });
+    EXPECT_EQ(drive.log.back(), "refresh /cache/a.jpg");
+    EXPECT_EQ(canvas->GetProgress(), -1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "winstring.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace editor {
 
@@ -128,11 +129,69 @@ bool CWorkspace::OpenImage(const std::u16string& path, std::unique_ptr<CSurface>
     }
     m_layers.push_back(std::make_unique<CBitmapLayer>(std::move(surface)));
     SetCurrentLayer(0, m_layers.back().get(), true);
-    if (!keepSource) {
-        m_sourcePath = m_filePath;
-        m_sourceKind = m_services && m_services->IsInCacheFolder(m_filePath) ? 1 : 0;
-    }
+    if (!keepSource)
+        FetchOriginal();
     return true;
+}
+
+void CWorkspace::FetchOriginal(const std::u16string* path)
+{
+    const std::u16string from = path ? *path : m_filePath;
+    m_sourcePath = m_filePath;
+    if (!m_services || !m_services->IsInCacheFolder(from)) {
+        m_sourceKind = 0;
+        return;
+    }
+    if (!m_services->IsLoggedIn())
+        return;
+    // The history is emptied only when the original replaces the picture (loading does it): a
+    // download that never comes leaves the thumbnail's record 0 to go back to.
+    m_sourceKind = 1;
+    const std::u16string original = m_services->ThumbPathToOrgPath(from);
+    std::error_code error;
+    if (!original.empty() && std::filesystem::exists(std::filesystem::path(original), error)) {
+        std::u16string key = m_services->FindCachedEntryKey(from);
+        if (key.empty() && m_services->RequestFolderListing(from))
+            key = m_services->FindCachedEntryKey(from);
+        if (key.empty())
+            return;
+        const std::u16string written = m_services->GetFileTimeKey(original);
+        if (!written.empty() && written == key) {
+            if (LoadFile(original, true))
+                m_services->OnOriginalLoaded(original);
+            return;
+        }
+        m_services->DeleteCachedFile(original);
+        m_progressStyle = kProgressDownload;
+        m_services->DownloadOriginal(from, *this);
+        return;
+    }
+    m_progressStyle = kProgressDownload;
+    if (m_services->RequestFolderListing(from))
+        m_services->DownloadOriginal(from, *this);
+}
+
+void CWorkspace::OnTransferEvent(const TransferEvent& event)
+{
+    const int64_t percent = event.total > 0 ? event.done * 100 / event.total : 0;
+    if (event.kind == 2 && percent == 100) {
+        SetProgress(99);
+        if (m_progressStyle == kProgressDownload) {
+            if (LoadFile(event.path, true) && m_services)
+                m_services->OnOriginalLoaded(event.path);
+        } else if (m_progressStyle == kProgressUpload && m_services) {
+            m_services->RefreshCachedItem(event.path);
+        }
+        SetProgress(100);
+        SetModified(true);
+    } else if (event.kind == 2 || event.kind == 1 || event.kind == -1) {
+        // Stopped, failed, or finished short of its size: the bar goes and the layers show
+        // again (while it shows they are not composed).
+        SetProgress(100);
+        SetModified(true);
+    } else if (percent > 0) {
+        SetProgress(int(std::min<int64_t>(percent, 98)));
+    }
 }
 
 CWorkspace::LayerRef CWorkspace::SetCurrentLayer(int index, CBitmapLayer* layer, bool recentre)

@@ -57,6 +57,12 @@ public:
     // Shows an image decoded elsewhere as the photo at `path`, with it as record 0.
     bool OpenImage(const std::u16string& path, std::unique_ptr<CSurface> image, bool keepSource = false);
     bool IsSameFile(const std::u16string& path) const;
+    // A photo opened from the cloud drive's thumbnail cache is replaced by its original, read
+    // from the original cache when it is current there, else downloaded (`path`: the file
+    // path when null). Nothing happens for other photos or while signed out.
+    void FetchOriginal(const std::u16string* path = nullptr);
+    // Progress and end of the original's download (progress style 2) or of an upload (style 1).
+    void OnTransferEvent(const TransferEvent& event);
     std::u16string GetSourcePath() const;
     std::u16string GetFilePath() const { return m_sourcePath; }
     int GetSourceKind() const { return m_sourceKind; }

@@ -4,10 +4,13 @@
 
 #include "wintypes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace editor {
+
+class CWorkspace;
 
 class IWorkspaceListener {
 public:
@@ -39,6 +42,33 @@ public:
     }
     // New files for the edit set (shown in the photo lists).
     virtual void AddEditFiles(const std::vector<std::u16string>& /*paths*/) { }
+
+    // The cloud drive's side of a photo opened from its thumbnail cache (the defaults: no drive).
+    virtual bool IsLoggedIn() { return false; }
+    // The drive's modification key ("%04d%02d%02d%02d%02d%02d") of the cached entry of a cache
+    // path; empty when the entry is not known.
+    virtual std::u16string FindCachedEntryKey(const std::u16string& /*path*/) { return {}; }
+    // Fetches the listing of the path's folder from the drive (synchronously); false on failure.
+    virtual bool RequestFolderListing(const std::u16string& /*path*/) { return false; }
+    // A local file's last write, in local time, in the drive's key form; empty when unknown.
+    virtual std::u16string GetFileTimeKey(const std::u16string& /*path*/) { return {}; }
+    virtual void DeleteCachedFile(const std::u16string& /*path*/) { }
+    // Requests the original of a cache path and starts its download; its progress comes to the
+    // canvas's OnTransferEvent on the canvas's thread. False when it did not start.
+    virtual bool DownloadOriginal(const std::u16string& /*path*/, CWorkspace& /*canvas*/) { return false; }
+    // An upload of the path finished: its cache entry is out of date.
+    virtual void RefreshCachedItem(const std::u16string& /*path*/) { }
+    // The canvas now shows the original at this path (the photo's information changed).
+    virtual void OnOriginalLoaded(const std::u16string& /*path*/) { }
+};
+
+// A step of a cloud-drive transfer the canvas shows (kinds: 2 finished, 1 stopped, −1 failed;
+// anything else is progress).
+struct TransferEvent {
+    int kind { 0 };
+    std::u16string path;
+    int64_t total { 0 };
+    int64_t done { 0 };
 };
 
 } // namespace editor

@@ -283,8 +283,8 @@ TEST_F(PlugInsTest, AStickersCloseButtonOnTheCanvasWindowRemovesIt)
     const RECT close = canvas->GetCloseButtonRect();
     const POINT inside { (close.left + close.right) / 2, (close.top + close.bottom) / 2 };
     Shot("sticker-on-canvas");
-    // The button's face is drawn at its rectangle.
-    EXPECT_EQ(CanvasPixel({ close.left + 1, close.top + 1 }), 0x444444u);
+    // The button is drawn over the canvas at its rectangle (its picture: CanvasPaintTest).
+    EXPECT_NE(CanvasPixel(inside), *canvas->Compose()->GetPixel(inside.x, inside.y) & 0xFFFFFF);
     SendMessageW(m_edit.Canvas().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(inside.x, inside.y));
     SendMessageW(m_edit.Canvas().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(inside.x, inside.y));
     EXPECT_EQ(canvas->GetToolCount(), 0);
