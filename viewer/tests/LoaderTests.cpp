@@ -119,6 +119,94 @@ TEST_F(LoaderTest, APhotoCutShortGetsAThumbnailOfWhatItHolds)
     }
 }
 
+// An uncompressed TIFF in one strip, every pixel this colour: RGB at 8 or 16 bits a sample, or
+// (palette) one 16-bit index a pixel into a colour map of 65536 entries, as GraphicsMagick writes.
+std::string SolidTiff(int width, int height, int bits, bool palette, std::array<uint16_t, 3> rgb)
+{
+    std::string out;
+    auto put16 = [&](uint32_t v) { out.push_back(char(v & 0xFF)), out.push_back(char(v >> 8)); };
+    auto put32 = [&](uint32_t v) { put16(v & 0xFFFF), put16(v >> 16); };
+    const uint32_t samples = palette ? 1 : 3, index = 7;
+    const uint32_t bytes = uint32_t(width) * height * samples * (bits / 8);
+    const uint16_t entries = palette ? 11 : 10;
+    const uint32_t ifd = 8, bitsAt = ifd + 2 + entries * 12 + 4, mapAt = bitsAt + 6;
+    const uint32_t dataAt = mapAt + (palette ? 3 * 65536 * 2 : 0);
+    out += "II";
+    put16(42);
+    put32(ifd);
+    put16(entries);
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        put16(tag), put16(type), put32(count), put32(value);
+    };
+    entry(256, 4, 1, uint32_t(width));
+    entry(257, 4, 1, uint32_t(height));
+    if (palette)
+        entry(258, 3, 1, uint32_t(bits));
+    else
+        entry(258, 3, 3, bitsAt); // bits per sample, three of them, after the directory
+    entry(259, 3, 1, 1); // no compression
+    entry(262, 3, 1, palette ? 3 : 2);
+    entry(273, 4, 1, dataAt);
+    entry(277, 3, 1, samples);
+    entry(278, 4, 1, uint32_t(height));
+    entry(279, 4, 1, bytes);
+    entry(284, 3, 1, 1); // samples interleaved
+    if (palette)
+        entry(320, 3, 3 * 65536, mapAt);
+    put32(0);
+    for (int i = 0; i < 3; ++i)
+        put16(uint32_t(bits));
+    if (palette)
+        for (uint16_t c : rgb)
+            for (uint32_t i = 0; i < 65536; ++i)
+                put16(i == index ? uint32_t(c) * 257 : 0);
+    for (int i = 0; i < width * height; ++i) {
+        if (palette) {
+            put16(index);
+            continue;
+        }
+        for (uint16_t c : rgb) {
+            if (bits == 16)
+                put16(uint32_t(c) * 257);
+            else
+                out.push_back(char(c));
+        }
+    }
+    return out;
+}
+
+// TIFFs of 16 bits a sample, and 16-bit palettes, get their thumbnail in the list like an 8-bit
+// one, not the file's icon; upright or on their side, fitted into the box.
+TEST_F(LoaderTest, DeepTiffsGetAThumbnailLikeOthers)
+{
+    struct Kind {
+        int bits;
+        bool palette;
+    };
+    for (Kind kind : { Kind { 8, false }, Kind { 16, false }, Kind { 16, true } }) {
+        for (auto [width, height] : { std::pair { 500, 800 }, std::pair { 800, 500 } }) {
+            SCOPED_TRACE(testing::Message() << kind.bits << " bits, palette " << kind.palette << ", " << width << "x"
+                                            << height);
+            const fs::path file = tempDir() / "deep.tif";
+            glimmora::test::WriteFile(file, SolidTiff(width, height, kind.bits, kind.palette, { 200, 40, 30 }));
+            CLoadBitmapFile loader;
+            auto thumb = std::make_shared<CZPLeadBitmap>();
+            int embedded = 1;
+            ASSERT_EQ(loader.LoadThumbnail(nullptr, thumb, W(file).c_str(), &embedded, 100, 100, 0xFFFFFF, 1, 0, 1), 1);
+            EXPECT_EQ(thumb->GetWidth(), width > height ? 100 : 62);
+            EXPECT_EQ(thumb->GetHeight(), width > height ? 62 : 100);
+            const LTBITMAP& pixels = *thumb->GetBitmap();
+            ASSERT_GE(pixels.BitsPerPixel, 24);
+            const uint8_t* p = pixels.Data + size_t(pixels.BytesPerLine) * 20 + size_t(20) * (pixels.BitsPerPixel / 8);
+            const std::array<int, 3> at = pixels.Order == ORDER_RGB ? std::array<int, 3> { p[0], p[1], p[2] }
+                                                                    : std::array<int, 3> { p[2], p[1], p[0] };
+            EXPECT_NEAR(at[0], 200, 2);
+            EXPECT_NEAR(at[1], 40, 2);
+            EXPECT_NEAR(at[2], 30, 2);
+        }
+    }
+}
+
 TEST_F(LoaderTest, ArchiveEntriesDecodeThroughAPrivateFolderThatIsRemoved)
 {
     const fs::path zip = tempDir() / "photos.zip";

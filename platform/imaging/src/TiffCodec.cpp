@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <new>
 
 #include <tiffio.h>
@@ -37,6 +38,7 @@ namespace {
     X(TIFFOpenOptionsSetWarningHandlerExtR)                                                                            \
     X(TIFFReadDirectory)                                                                                               \
     X(TIFFReadRGBAImageOriented)                                                                                       \
+    X(TIFFReadScanline)                                                                                                \
     X(TIFFScanlineSize64)                                                                                              \
     X(TIFFSetDirectory)                                                                                                \
     X(TIFFSetField)                                                                                                    \
@@ -244,6 +246,30 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
     return LT_SUCCESS;
 }
 
+// A palette of 16-bit indices (GraphicsMagick writes one for a picture of many colours), which
+// libtiff's RGBA reader refuses: the rows as stored, each index through the colour map, in the
+// RGBA reader's packing. False when a row cannot be read.
+bool ReadDeepPalette(TIFF* tif, uint32_t w, uint32_t h, uint32_t* rgba)
+{
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (Tiff().TIFFIsTiled(tif) || !Tiff().TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green
+        || !blue)
+        return false;
+    std::vector<uint16_t> row(size_t(Tiff().TIFFScanlineSize64(tif) / 2 + 1));
+    if (row.size() < w)
+        return false;
+    for (uint32_t y = 0; y < h; ++y) {
+        if (Tiff().TIFFReadScanline(tif, row.data(), y, 0) < 0)
+            return false;
+        uint32_t* d = rgba + size_t(y) * w;
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint16_t i = row[x];
+            d[x] = uint32_t(red[i] >> 8) | uint32_t(green[i] >> 8) << 8 | uint32_t(blue[i] >> 8) << 16 | 0xFF000000u;
+        }
+    }
+    return true;
+}
+
 int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raster* out)
 {
     Stream s { data, nullptr, size, 0 };
@@ -283,13 +309,15 @@ int Decode(const uint8_t* data, size_t size, const DecodeOptions& options, Raste
     case ORIENTATION_LEFTBOT: request = ORIENTATION_BOTLEFT; break;
     default: break;
     }
-    // Stop at the first strip that cannot be read: a picture with missing parts is no picture.
-    if (!Tiff().TIFFReadRGBAImageOriented(tif.get(), w, h, rgba.get(), request, 1))
-        return LTERR_BAD_DATA;
-    // Rows for bottom-origin requests come bottom first.
-    const bool bottomFirst = request == ORIENTATION_BOTLEFT || request == ORIENTATION_BOTRIGHT;
     uint16_t photometric = PHOTOMETRIC_MINISBLACK;
     Tiff().TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool deepPalette = photometric == PHOTOMETRIC_PALETTE && bps == 16 && spp == 1;
+    // Stop at the first strip that cannot be read: a picture with missing parts is no picture.
+    if (deepPalette ? !ReadDeepPalette(tif.get(), w, h, rgba.get())
+                    : !Tiff().TIFFReadRGBAImageOriented(tif.get(), w, h, rgba.get(), request, 1))
+        return LTERR_BAD_DATA;
+    // Rows for bottom-origin requests come bottom first; the palette rows come as stored.
+    const bool bottomFirst = !deepPalette && (request == ORIENTATION_BOTLEFT || request == ORIENTATION_BOTRIGHT);
     bool grey = spp == 1 && !alpha;
     // A palette image stays one byte a pixel only when all its colours are grey.
     if (grey && photometric == PHOTOMETRIC_PALETTE) {

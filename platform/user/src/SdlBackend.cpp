@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "win32/SystemLibrary.h"
@@ -58,7 +59,6 @@ namespace {
     X(SDL_SetClipboardText)                                                                                            \
     X(SDL_SetHint)                                                                                                     \
     X(SDL_SetSurfaceBlendMode)                                                                                         \
-    X(SDL_SetWindowHitTest)                                                                                            \
     X(SDL_SetWindowIcon)                                                                                               \
     X(SDL_SetWindowInputFocus)                                                                                         \
     X(SDL_SetWindowModalFor)                                                                                           \
@@ -71,6 +71,7 @@ namespace {
     X(SDL_UpdateWindowSurfaceRects)                                                                                    \
     X(SDL_UpperBlit)                                                                                                   \
     X(SDL_WaitEvent)                                                                                                   \
+    X(SDL_WaitEventTimeout)                                                                                            \
     X(SDL_free)
 
 GLIMMORA_LIBRARY_TABLE(SdlApi, Sdl, GLIMMORA_SDL_CALLS, GLIMMORA_SDL_LIBRARY)
@@ -151,27 +152,20 @@ HWND FocusTarget()
     return focus && Find(focus) ? focus : fg->handle;
 }
 
-SDL_HitTestResult HitTest(SDL_Window*, const SDL_Point* area, void* data)
+// The _NET_WM_MOVERESIZE direction of a sizing or caption answer; -1 for other answers.
+int MoveResizeDirection(LRESULT hit)
 {
-    HWND hwnd = static_cast<HWND>(data);
-    RECT r;
-    if (!GetWindowRect(hwnd, &r))
-        return SDL_HITTEST_NORMAL;
-    LRESULT hit = HTCLIENT;
-    // A busy window thread must not stall the display thread.
-    if (!NativeHitTest(hwnd, POINT { r.left + area->x, r.top + area->y }, 100, hit))
-        return SDL_HITTEST_NORMAL;
     switch (hit) {
-    case HTCAPTION: return SDL_HITTEST_DRAGGABLE;
-    case HTLEFT: return SDL_HITTEST_RESIZE_LEFT;
-    case HTRIGHT: return SDL_HITTEST_RESIZE_RIGHT;
-    case HTTOP: return SDL_HITTEST_RESIZE_TOP;
-    case HTBOTTOM: return SDL_HITTEST_RESIZE_BOTTOM;
-    case HTTOPLEFT: return SDL_HITTEST_RESIZE_TOPLEFT;
-    case HTTOPRIGHT: return SDL_HITTEST_RESIZE_TOPRIGHT;
-    case HTBOTTOMLEFT: return SDL_HITTEST_RESIZE_BOTTOMLEFT;
-    case HTBOTTOMRIGHT: return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
-    default: return SDL_HITTEST_NORMAL;
+    case HTTOPLEFT: return 0;
+    case HTTOP: return 1;
+    case HTTOPRIGHT: return 2;
+    case HTRIGHT: return 3;
+    case HTBOTTOMRIGHT: return 4;
+    case HTBOTTOM: return 5;
+    case HTBOTTOMLEFT: return 6;
+    case HTLEFT: return 7;
+    case HTCAPTION: return 8;
+    default: return -1;
     }
 }
 
@@ -212,6 +206,10 @@ public:
                     flags |= SDL_WINDOW_SKIP_TASKBAR;
                 if (w->exStyle & WS_EX_TOPMOST)
                     flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+                // SDL pins a fixed window's size in its size hints, and a window manager then
+                // refuses to size it from its edges.
+                if (w->style & WS_THICKFRAME)
+                    flags |= SDL_WINDOW_RESIZABLE;
             }
         }
         std::string utf8 = win32::ToUtf8(std::u16string(title));
@@ -220,7 +218,6 @@ public:
                 std::max<int>(1, rect.right - rect.left), std::max<int>(1, rect.bottom - rect.top), flags);
             if (!win)
                 return;
-            Sdl().SDL_SetWindowHitTest(win, HitTest, hwnd);
             // A window manager keeps a transient window above the one it belongs to, as owned
             // windows stay above their owner here: dialogs never open behind their owner.
             if (SDL_Window* ownerWin = owner ? Native(owner) : nullptr)
@@ -479,6 +476,120 @@ private:
         if (focus == None || focus == PointerRoot)
             Sdl().SDL_SetWindowInputFocus(win);
     }
+    // A press on a caption or a sizing edge moves or sizes the window once the pointer has gone
+    // a few pixels with the button held; a click there stays a click. With a window manager the
+    // move is then handed to it: handed over on the press itself, a quick click would leave it
+    // moving the window after the button is up. Without one the window follows the pointer here.
+    struct NativeDrag {
+        HWND hwnd;
+        Uint32 windowId;
+        LRESULT hit;
+        POINT start;
+        RECT rect;
+        bool moving;
+    };
+    void BeginNativeDrag(Uint32 windowId, POINT press)
+    {
+        m_drag.reset();
+        HWND hwnd = ById(windowId);
+        RECT rect;
+        LRESULT hit = HTCLIENT;
+        if (hwnd && GetWindowRect(hwnd, &rect) && NativeHitTest(hwnd, press, 100, hit) && MoveResizeDirection(hit) >= 0)
+            m_drag = NativeDrag { hwnd, windowId, hit, press, rect, false };
+    }
+    // Follows the pointer as the server has it: SDL drops the motion events of a window that
+    // moves with the pointer, as they do not change the place within the window. True while the
+    // window is moved or sized here (the motion is not input for it).
+    bool FollowNativeDrag(bool released = false)
+    {
+        SDL_Window* win = m_drag ? Sdl().SDL_GetWindowFromID(m_drag->windowId) : nullptr;
+        ::Display* display = nullptr;
+        ::Window window = 0;
+        if (!win || !X11Of(win, display, window)) {
+            m_drag.reset();
+            return false;
+        }
+        // From the server: SDL's own figure is only as new as its last raw motion event.
+        ::Window root = 0, child = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned int buttons = 0;
+        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &wx, &wy, &buttons)) {
+            m_drag.reset();
+            return false;
+        }
+        // Let go already: the release, on its way, ends it where the pointer is.
+        if (!released && !(buttons & Button1Mask))
+            return m_drag->moving;
+        const int dx = x - m_drag->start.x, dy = y - m_drag->start.y;
+        if (!m_drag->moving) {
+            if (std::abs(dx) <= GetSystemMetrics(SM_CXDRAG) && std::abs(dy) <= GetSystemMetrics(SM_CYDRAG))
+                return false;
+            if (WindowManagerRunning(win)) {
+                // Let go before the move began: a click, not a move for the manager to start.
+                if (released)
+                    return false;
+                HandToWindowManager(win, *m_drag, x, y);
+                m_drag.reset();
+                return true;
+            }
+            m_drag->moving = true;
+        }
+        RECT r = m_drag->rect;
+        const LRESULT hit = m_drag->hit;
+        if (hit == HTCAPTION) {
+            OffsetRect(&r, dx, dy);
+        } else {
+            if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT)
+                r.left += dx;
+            if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT)
+                r.right += dx;
+            if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT)
+                r.top += dy;
+            if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT)
+                r.bottom += dy;
+        }
+        SetWindowPos(m_drag->hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+            SWP_NOZORDER | SWP_NOACTIVATE | (hit == HTCAPTION ? SWP_NOSIZE : 0));
+        return true;
+    }
+    // Asks the window manager to move or size the window from the press on (EWMH), and tells
+    // SDL and the windows here that the button is up: its release goes to the window manager.
+    static void HandToWindowManager(SDL_Window* win, const NativeDrag& drag, int x, int y)
+    {
+        ::Display* display = nullptr;
+        ::Window window = 0;
+        if (!X11Of(win, display, window))
+            return;
+        const ::Window root = DefaultRootWindow(display);
+        XEvent ask {};
+        ask.xclient.type = ClientMessage;
+        ask.xclient.window = window;
+        ask.xclient.message_type = XInternAtom(display, "_NET_WM_MOVERESIZE", False);
+        ask.xclient.format = 32;
+        ask.xclient.data.l[0] = drag.start.x;
+        ask.xclient.data.l[1] = drag.start.y;
+        ask.xclient.data.l[2] = MoveResizeDirection(drag.hit);
+        ask.xclient.data.l[3] = Button1;
+        ask.xclient.data.l[4] = 1; // asked by an application
+        XUngrabPointer(display, CurrentTime);
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ask);
+        XFlush(display);
+        XEvent up {};
+        up.xbutton.type = ButtonRelease;
+        up.xbutton.display = display;
+        up.xbutton.window = window;
+        up.xbutton.root = root;
+        up.xbutton.x_root = x;
+        up.xbutton.y_root = y;
+        int wx = 0, wy = 0;
+        RootPosition(win, wx, wy);
+        up.xbutton.x = x - wx;
+        up.xbutton.y = y - wy;
+        up.xbutton.state = Button1Mask;
+        up.xbutton.button = Button1;
+        up.xbutton.same_screen = True;
+        XPutBackEvent(display, &up);
+    }
     // Brings a window to the front without activating it (SDL_RaiseWindow also asks for the
     // focus, which must stay with the window activated).
     static void RaiseOnly(SDL_Window* win)
@@ -507,6 +618,18 @@ private:
             RootPosition(win, wx, wy);
         return { wx + x, wy + y };
     }
+    static bool ServerRect(SDL_Window* win, RECT& rect)
+    {
+        ::Display* display = nullptr;
+        ::Window window = 0, child = 0;
+        XWindowAttributes attributes {};
+        int x = 0, y = 0;
+        if (!X11Of(win, display, window) || !XGetWindowAttributes(display, window, &attributes)
+            || !XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            return false;
+        rect = { x, y, x + attributes.width, y + attributes.height };
+        return true;
+    }
     // Where the window is on the screen, from the server: SDL's own figure goes wrong when a
     // window manager reparents the window while a configure event is on its way (SDL then
     // adds the frame's place to a place already on the screen).
@@ -528,6 +651,10 @@ private:
         // destroy and re-create each X window at its first paint, at a position taken twice
         // from a window manager's frame, so dialogs under one land at double their place.
         Sdl().SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        // SDL drops a press that comes within 10 ms of the window getting the focus; a window
+        // manager focuses a window on the press itself, and a dialog is focused as it opens, so
+        // the first click on a window would be lost. A click that activates a window clicks.
+        Sdl().SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         HandleDisplayLoss();
         if (Sdl().SDL_Init(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "glimmora: SDL: %s\n", Sdl().SDL_GetError());
@@ -572,7 +699,11 @@ private:
         started.set_value(true);
         for (;;) {
             SDL_Event ev;
-            if (!Sdl().SDL_WaitEvent(&ev))
+            if (m_drag && !Sdl().SDL_WaitEventTimeout(&ev, 10)) {
+                FollowNativeDrag();
+                continue;
+            }
+            if (!m_drag && !Sdl().SDL_WaitEvent(&ev))
                 continue;
             Handle(ev);
             std::deque<std::function<void()>> commands;
@@ -589,6 +720,8 @@ private:
     {
         switch (ev.type) {
         case SDL_MOUSEMOTION: {
+            if (FollowNativeDrag())
+                break;
             POINT p = ScreenPoint(ev.motion.windowID, ev.motion.x, ev.motion.y);
             user::test::MouseMove(p.x, p.y);
             break;
@@ -596,11 +729,22 @@ private:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             POINT p = ScreenPoint(ev.button.windowID, ev.button.x, ev.button.y);
+            // The release ends a move done here where the pointer was let go.
+            if (ev.type == SDL_MOUSEBUTTONUP && ev.button.button == SDL_BUTTON_LEFT && m_drag) {
+                const bool moved = FollowNativeDrag(true);
+                m_drag.reset();
+                if (moved)
+                    break;
+            }
             user::test::MouseMove(p.x, p.y);
             int vk = ev.button.button == SDL_BUTTON_LEFT ? VK_LBUTTON
                 : ev.button.button == SDL_BUTTON_RIGHT   ? VK_RBUTTON
                                                          : VK_MBUTTON;
             user::test::MouseButton(vk, ev.type == SDL_MOUSEBUTTONDOWN);
+            if (vk == VK_LBUTTON && ev.type == SDL_MOUSEBUTTONDOWN)
+                BeginNativeDrag(ev.button.windowID, p);
+            else if (vk == VK_LBUTTON)
+                m_drag.reset();
             break;
         }
         case SDL_MOUSEWHEEL: user::test::MouseWheel(ev.wheel.y * WHEEL_DELTA); break;
@@ -673,6 +817,11 @@ private:
             HWND hwnd = ById(ev.window.windowID);
             if (!hwnd)
                 break;
+            // While the window follows the pointer here, a report of a place it was moved to a
+            // moment ago would put it back there.
+            if (m_drag && m_drag->moving && m_drag->hwnd == hwnd
+                && (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED))
+                break;
             switch (ev.window.event) {
             case SDL_WINDOWEVENT_CLOSE: PostMessageW(hwnd, WM_CLOSE, 0, 0); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: {
@@ -683,19 +832,25 @@ private:
                     SetForegroundWindow(target);
                 break;
             }
-            case SDL_WINDOWEVENT_MOVED: {
-                int x = ev.window.data1, y = ev.window.data2;
-                if (SDL_Window* win = Sdl().SDL_GetWindowFromID(ev.window.windowID))
-                    RootPosition(win, x, y);
-                SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-                break;
-            }
+            case SDL_WINDOWEVENT_MOVED:
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                RECT r;
-                GetWindowRect(hwnd, &r);
-                if (r.right - r.left != ev.window.data1 || r.bottom - r.top != ev.window.data2)
-                    SetWindowPos(hwnd, nullptr, 0, 0, ev.window.data1, ev.window.data2,
-                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                // The window's place and size as the server has them now, not as the event
+                // tells: an event queued before the program's own latest move or resize would
+                // otherwise undo it (a restore right after a maximise went back to full size).
+                RECT now {}, r {};
+                SDL_Window* win = Sdl().SDL_GetWindowFromID(ev.window.windowID);
+                if (!win || !GetWindowRect(hwnd, &r))
+                    break;
+                if (!ServerRect(win, now)) {
+                    now = r;
+                    if (ev.window.event == SDL_WINDOWEVENT_MOVED)
+                        OffsetRect(&now, ev.window.data1 - r.left, ev.window.data2 - r.top);
+                    else
+                        now = { r.left, r.top, r.left + ev.window.data1, r.top + ev.window.data2 };
+                }
+                if (!EqualRect(&now, &r))
+                    SetWindowPos(hwnd, nullptr, now.left, now.top, now.right - now.left, now.bottom - now.top,
+                        SWP_NOZORDER | SWP_NOACTIVATE);
                 break;
             }
             case SDL_WINDOWEVENT_EXPOSED: {
@@ -726,6 +881,7 @@ private:
     std::map<HWND, SDL_Window*> m_windows;
     std::map<Uint32, HWND> m_byId;
     bool m_composing { false };
+    std::optional<NativeDrag> m_drag;
     std::thread::id m_displayThread;
     std::map<Uint32, std::vector<std::u16string>> m_dropped;
 };

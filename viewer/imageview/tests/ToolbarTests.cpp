@@ -243,6 +243,34 @@ TEST_F(ToolbarWindow, PlacesItsGroupsAndTheStripAndPostsButtonIdsToTheOwner)
     bar.DestroyWindow();
 }
 
+// A button with a sign and a title writes the title right of the sign (the left 26 pixels of its
+// picture), not centred over it.
+TEST_F(ToolbarWindow, TitlesStandRightOfTheButtonsSign)
+{
+    CImageViewToolbar bar;
+    Make(bar, 800);
+    UpdateWindow(bar.m_hWnd);
+    user::test::PaintPending();
+    for (int id : { 349, 347 }) {
+        SCOPED_TRACE(id);
+        HWND button = bar.Button(id)->m_hWnd;
+        RECT r {};
+        GetClientRect(button, &r);
+        int inkLeft = r.right, inkRight = -1;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x)
+                if (const uint32_t p = user::test::SurfacePixel(button, x, y);
+                    std::max({ p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF }) < 0x50) {
+                    inkLeft = std::min(inkLeft, x);
+                    inkRight = std::max(inkRight, x);
+                }
+        EXPECT_GE(inkRight, 0) << "no title drawn";
+        EXPECT_GE(inkLeft, 26);
+        EXPECT_LT(inkRight, r.right);
+    }
+    bar.DestroyWindow();
+}
+
 TEST_F(ToolbarWindow, TheChevronMenuListsOverflowButtonsInReverseAndSendsTheirOwnIds)
 {
     CImageViewToolbar bar;

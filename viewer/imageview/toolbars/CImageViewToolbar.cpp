@@ -22,6 +22,9 @@ constexpr char16_t kBackRight[] = u"/Assets/Images/Main/Background/br_btm_right.
 constexpr char16_t kGrip[] = u"/Assets/Images/Main/Background/img_btm_line_01.png";
 constexpr char16_t kEditTip[] = u"선택한 사진을 사진 바구니에 담고\r\nGlimmora 편집기에서 편집할 수 있습니다.";
 constexpr int kFrames = 4;
+// A titled button's picture has its sign in the left 26 pixels; the title is centred in the rest
+// (centred over the whole button, a long title ran over the sign), as on the list's bottom bar.
+constexpr int kSignWidth = 26;
 constexpr int kGripMargin = 3;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
@@ -98,6 +101,8 @@ void CViewToolbar::CreateButton(
         // The button draws the title it is told of by WM_SETTEXT, in the list bar's dark ink: the
         // bar is light in both builds, and white titles vanished on it.
         slot->button->SetTextColor(kTitleInk);
+        if (!slot->title.empty())
+            slot->button->SetOffset(kSignWidth, 0);
         slot->button->SetWindowText(slot->title.c_str());
     }
     m_slots.push_back(std::move(slot));

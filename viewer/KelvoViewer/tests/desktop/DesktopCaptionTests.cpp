@@ -48,17 +48,21 @@ TEST_P(DesktopCaptionTest, MaximiseFillsTheScreenAndRestoreGivesTheSizeBack)
     const auto frame = m_desk.StartOnOnePhoto();
     ASSERT_TRUE(frame) << "no main window";
     m_desk.Click(frame->x + frame->width - kMaximiseFromRight, frame->y + kButtonY);
+    // Sized and moved: the two may reach the server one after the other.
     const auto big = m_desk.WaitForWindow([&](const DesktopWindow& w) {
-        return DesktopSession::MainFrame()(w) && w.width == DesktopSession::kScreenWidth;
+        return DesktopSession::MainFrame()(w) && w.x == 0 && w.y == 0 && w.width == DesktopSession::kScreenWidth
+            && w.height == DesktopSession::kScreenHeight;
     });
     ASSERT_TRUE(big) << "maximise did nothing";
     if (GetParam() == Wm::Openbox)
-        GTEST_SKIP() << "open fault: under openbox the restore click on a maximised frame is lost";
+        GTEST_SKIP() << "open fault: under openbox a click on the frame within about half a second of the "
+                        "maximise is lost (the restore acts when clicked later)";
     // The restore button is where the program has drawn it anew.
     ASSERT_TRUE(m_desk.WaitDrawnAt(big->x + big->width - kMaximiseFromRight, big->y + kButtonY));
     m_desk.Click(big->x + big->width - kMaximiseFromRight, big->y + kButtonY);
     EXPECT_TRUE(m_desk.WaitForWindow([&](const DesktopWindow& w) {
-        return DesktopSession::MainFrame()(w) && w.width == frame->width && w.height == frame->height;
+        return DesktopSession::MainFrame()(w) && w.x == frame->x && w.y == frame->y && w.width == frame->width
+            && w.height == frame->height;
     })) << "restore did nothing";
     EXPECT_EQ(m_desk.EndViewer(), 0);
 }
@@ -72,27 +76,55 @@ TEST_P(DesktopCaptionTest, CloseEndsTheProgram)
     EXPECT_EQ(m_desk.WaitViewerExit(), 0);
 }
 
-// The press on the empty caption still moves the window where a window manager is there to
-// move it.
-TEST(DesktopCaptionMoveTest, TheEmptyCaptionMovesTheWindow)
+// A drag on the empty caption moves the window: handed to the window manager where there is one,
+// followed by the program where there is none.
+TEST_P(DesktopCaptionTest, DraggingTheEmptyCaptionMovesTheWindow)
 {
-    DesktopSession desk(Wm::Openbox);
-    ASSERT_DESKTOP_READY(desk);
-    GTEST_SKIP() << "open fault: openbox's move does not follow XTest motion after a caption press";
-    const auto frame = desk.StartOnOnePhoto();
+    ASSERT_DESKTOP_READY(m_desk);
+    const auto frame = m_desk.StartOnOnePhoto();
     ASSERT_TRUE(frame) << "no main window";
-    const int x = frame->x + frame->width / 2, y = frame->y + 10;
-    desk.MoveTo(x, y);
-    desk.Press(1, true);
-    // The window manager has taken the pointer for the move.
-    ASSERT_TRUE(desk.WaitPointerGrabbed()) << "the press did not start a move";
-    desk.MoveTo(x + 40, y + 30);
-    desk.MoveTo(x + 80, y + 60);
-    desk.Press(1, false);
-    EXPECT_TRUE(desk.WaitForWindow([&](const DesktopWindow& w) {
-        return DesktopSession::MainFrame()(w) && w.x == frame->x + 80 && w.y == frame->y + 60;
-    })) << "the caption did not move the window";
-    EXPECT_EQ(desk.EndViewer(), 0);
+    const int x = frame->x + frame->width / 2, y = frame->y + 10, dx = 80, dy = 60;
+    m_desk.MoveTo(x, y);
+    m_desk.Press(1, true);
+    m_desk.MoveTo(x + dx / 2, y + dy / 2);
+    // A window manager takes the move over some moments after the pointer set off, and moves the
+    // window at the motions that follow: the pointer steps on the spot until the window is there.
+    const bool moved = DesktopSession::WaitUntil([&] {
+        m_desk.MoveTo(x + dx + 1, y + dy);
+        m_desk.MoveTo(x + dx, y + dy);
+        for (const DesktopWindow& w : m_desk.ViewerWindows())
+            if (DesktopSession::MainFrame()(w) && w.x == frame->x + dx && w.y == frame->y + dy)
+                return true;
+        return false;
+    });
+    m_desk.Press(1, false);
+    ASSERT_TRUE(moved) << "the drag did not move the window";
+    // Let go, the move is over: nothing holds the pointer.
+    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return !m_desk.PointerGrabbed(); })) << "the move did not end";
+    EXPECT_EQ(m_desk.EndViewer(), 0);
+}
+
+// A quick click on the empty caption is a click: no move is started that would have the window
+// follow the pointer once the button is up.
+TEST_P(DesktopCaptionTest, AClickOnTheEmptyCaptionStartsNoMove)
+{
+    ASSERT_DESKTOP_READY(m_desk);
+    const auto frame = m_desk.StartOnOnePhoto();
+    ASSERT_TRUE(frame) << "no main window";
+    m_desk.Click(frame->x + frame->width / 2, frame->y + 10);
+    // F8's settings are mapped by the window manager after anything the click asked of it.
+    m_desk.Key("F8");
+    const auto settings = m_desk.WaitForWindow([&](const DesktopWindow& w) {
+        return !w.overrideRedirect && w.id != frame->id && !DesktopSession::MainFrame()(w);
+    });
+    ASSERT_TRUE(settings) << "F8 opened nothing";
+    EXPECT_FALSE(m_desk.PointerGrabbed()) << "a move is under way after a click";
+    m_desk.MoveTo(frame->x + frame->width / 2 + 150, frame->y + 200);
+    const auto after = m_desk.WaitForWindow(DesktopSession::MainFrame());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->x, frame->x);
+    EXPECT_EQ(after->y, frame->y);
+    EXPECT_EQ(m_desk.EndViewer(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, DesktopCaptionTest, testing::Values(Wm::Bare, Wm::Openbox), viewertest::DesktopWmName);

@@ -77,17 +77,12 @@ TEST_P(DesktopDialogTest, TheSettingsTakeAClickAndGiveTheKeyboardBack)
     EXPECT_GT(settings->stackIndex, owner->stackIndex);
     EXPECT_EQ(settings->transientFor, frame->id);
     ASSERT_TRUE(m_desk.WaitDrawnAt(settings->x + kCancelX, settings->y + kCancelY));
-    if (GetParam() == Wm::Bare) {
-        // Open fault: without a window manager the first click on the settings is sometimes
-        // lost. The keyboard they hold closes them; where the keyboard goes then is the point.
-        m_desk.Key("Escape");
-        ASSERT_TRUE(m_desk.WaitForNoWindow(DialogOver(*frame))) << "Escape did not close the settings";
-    } else {
-        ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == settings->id; }))
-            << "the window manager never gave the settings the keyboard";
-        m_desk.Click(settings->x + kCancelX, settings->y + kCancelY);
-        ASSERT_TRUE(m_desk.WaitForNoWindow(DialogOver(*frame))) << "the click did not close the settings";
-    }
+    // The click comes as soon as the settings have the keyboard: a click that comes with the
+    // focus is a click.
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == settings->id; }))
+        << "the settings never got the keyboard";
+    m_desk.Click(settings->x + kCancelX, settings->y + kCancelY);
+    ASSERT_TRUE(m_desk.WaitForNoWindow(DialogOver(*frame))) << "the click did not close the settings";
     EXPECT_TRUE(DesktopSession::WaitUntil([&] { return m_desk.FocusWindow() == frame->id; }))
         << "the frame did not get the keyboard back";
     m_desk.Key("F8");

@@ -208,47 +208,88 @@ std::vector<std::string> DesktopSession::ChildEnvironment() const
     return env;
 }
 
-bool DesktopSession::StartServer()
+namespace {
+
+// The display numbers a session may take: GLIMMORA_DESKTOP_DISPLAYS ("42,43") where the machine is
+// shared and each user has numbers of their own; empty for any free one.
+std::vector<int> AllowedDisplays()
 {
-    // Xvfb picks a free display itself and tells its number on the pipe, so sessions of tests
-    // running at once never meet.
-    int fds[2];
-    if (pipe(fds) != 0) {
-        Fail("no pipe");
-        return false;
+    std::vector<int> numbers;
+    const char* list = std::getenv("GLIMMORA_DESKTOP_DISPLAYS");
+    for (const char* at = list; at && *at;) {
+        char* end = nullptr;
+        const long n = std::strtol(at, &end, 10);
+        if (end == at)
+            break;
+        if (n >= 0 && n < 65536)
+            numbers.push_back(int(n));
+        at = *end ? end + 1 : end;
     }
+    return numbers;
+}
+
+} // namespace
+
+// Starts Xvfb on the display given (or a free one, for -1) and reads the number it took from its
+// pipe; the number, or -1 when it did not come up (for a given number: taken by another server).
+int DesktopSession::SpawnServer(int number)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
-    m_server = Spawn({ "Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset" }, env,
-        "xvfb.log", fds[1]);
+    std::vector<std::string> argv { "Xvfb" };
+    if (number >= 0)
+        argv.push_back(":" + std::to_string(number));
+    argv.insert(argv.end(), { "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset" });
+    m_server = Spawn(argv, env, "xvfb.log", fds[1]);
     close(fds[1]);
-    // exec failing shows as the pipe closing without a number.
-    if (m_server == 0) {
-        close(fds[0]);
-        Fail("Xvfb cannot be started (scripts/install-deps.sh installs it)");
-        return false;
-    }
-    std::string number;
+    // exec failing, or the display being taken, shows as the pipe closing without a number.
+    std::string told;
     pollfd p { fds[0], POLLIN, 0 };
     const auto deadline = Clock::now() + kWait;
-    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
+    while (m_server && told.find('\n') == std::string::npos && Clock::now() < deadline) {
         if (poll(&p, 1, 100) > 0) {
             char buffer[16];
             const ssize_t n = read(fds[0], buffer, sizeof buffer);
             if (n <= 0)
                 break;
-            number.append(buffer, size_t(n));
+            told.append(buffer, size_t(n));
         }
     }
     close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        Fail("Xvfb did not tell its display number (scripts/install-deps.sh installs it)");
+    if (told.find('\n') == std::string::npos) {
+        Stop(m_server);
+        return -1;
+    }
+    return std::atoi(told.c_str());
+}
+
+bool DesktopSession::StartServer()
+{
+    // Xvfb picks a free display itself and tells its number on the pipe, so sessions of tests
+    // running at once never meet; where the numbers are given, a session takes the first one
+    // free and waits while all are taken.
+    const std::vector<int> allowed = AllowedDisplays();
+    if (allowed.empty()) {
+        m_displayNumber = SpawnServer(-1);
+    } else {
+        WaitUntil([&] {
+            for (int n : allowed)
+                if ((m_displayNumber = SpawnServer(n)) >= 0)
+                    return true;
+            return false;
+        });
+    }
+    if (m_displayNumber < 0) {
+        Fail(allowed.empty() ? "Xvfb did not tell its display number (scripts/install-deps.sh installs it)"
+                             : "none of the displays in GLIMMORA_DESKTOP_DISPLAYS came free");
         return false;
     }
-    m_displayNumber = std::atoi(number.c_str());
     const std::string name = ":" + std::to_string(m_displayNumber);
     m_display = XOpenDisplay(name.c_str());
     int event = 0, error2 = 0, major = 0, minor = 0;
@@ -617,18 +658,14 @@ bool DesktopSession::WaitDrawnAt(int x, int y, std::chrono::milliseconds timeout
     return WaitUntil([&] { return Pixel(x, y) != 0; }, timeout);
 }
 
-bool DesktopSession::WaitPointerGrabbed(std::chrono::milliseconds timeout)
+bool DesktopSession::PointerGrabbed()
 {
-    return WaitUntil(
-        [&] {
-            const int answer = XGrabPointer(m_display, DefaultRootWindow(m_display), False, 0, GrabModeAsync,
-                GrabModeAsync, None, None, CurrentTime);
-            if (answer == GrabSuccess)
-                XUngrabPointer(m_display, CurrentTime);
-            Sync();
-            return answer == AlreadyGrabbed;
-        },
-        timeout);
+    const int answer = XGrabPointer(
+        m_display, DefaultRootWindow(m_display), False, 0, GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+    if (answer == GrabSuccess)
+        XUngrabPointer(m_display, CurrentTime);
+    Sync();
+    return answer == AlreadyGrabbed;
 }
 
 void DesktopTest::TearDown()

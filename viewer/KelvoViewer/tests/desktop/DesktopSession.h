@@ -103,8 +103,8 @@ public:
     // Waits until the program has drawn at the point: a window's area the program has not yet
     // painted shows black.
     bool WaitDrawnAt(int x, int y, std::chrono::milliseconds timeout = kWait);
-    // Waits until some client (a window manager moving a window) holds the pointer grabbed.
-    bool WaitPointerGrabbed(std::chrono::milliseconds timeout = kWait);
+    // Whether some client (a window manager moving a window) holds the pointer grabbed now.
+    bool PointerGrabbed();
     // Writes the whole screen as a PNG, for looking at a failure.
     void SaveScreen(const std::filesystem::path& path);
     // Once a test has failed, the screen as it was then: "desktop-<suite>-<test>.png" in the
@@ -126,6 +126,7 @@ public:
 private:
     void Fail(const std::string& why);
     bool StartServer();
+    int SpawnServer(int number);
     bool StartOpenbox();
     void Sync();
     // Starts a child with its output in the log; keepFd stays open in it.
