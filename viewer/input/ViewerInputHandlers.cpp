@@ -7,6 +7,7 @@
 #include "common/controls/CommandArgs.h"
 #include "IBrowserWnd.h"
 #include "IImageViewContent.h"
+#include "CShellFileOp.h"
 
 namespace {
 
@@ -196,6 +197,11 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
         return window && window->PopupContextMenu() ? 1 : 0;
     }
     case KeySpecial::NotBusy:
+        // A file operation in progress (an import copying, a delete) may be working on the
+        // photo shown: the key is swallowed until it ends.
+        if (CShellFileOp::IsAnyRunning())
+            return 1;
+        break;
     case KeySpecial::FocusBackAfter:
     case KeySpecial::SlidePath:
     case KeySpecial::Plain: break;
