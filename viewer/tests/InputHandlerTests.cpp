@@ -119,6 +119,8 @@ TEST_F(InputHandlerTest, ImageViewKeys)
     CPhotoInputHandler handler(m_view);
     Run(handler,
         {
+            { "Shift picks the select tool", 0x10, 0, 1, { "71(2)" }, {} },
+            { "Ctrl with the select tool current", 0x11, 0, 0, {}, {} },
             { "Esc returns to the list", 0x1B, 0, 1, { "19" }, { 1115 } },
             { "F1 is swallowed", 0x70, 0, 1, {}, {} },
             { "Delete", 0x2E, 0, 1, { "29" }, {} },
@@ -154,6 +156,45 @@ TEST_F(InputHandlerTest, ImageViewKeys)
             { "Ctrl+4 starts a slideshow of the file", '4', kCtrl, 1, { "23(/p/a.jpg)" }, { 1110 } },
             { "Alt alone is swallowed", 0x12, 0, 1, {}, {} },
         });
+}
+
+// Shift or Ctrl let go over a photo larger than the view gives the panning tool back; a layer
+// without tools, or a photo that fits, keeps its tool.
+TEST_F(InputHandlerTest, ReleasingShiftOrCtrlOverALargePhotoPansAgain)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    FakeContent& content = m_factories.windows[kWndImageView]->content;
+    content.layer = &m_log;
+    CPhotoInputHandler handler(m_view);
+    struct Case {
+        const char* name;
+        int key;
+        int tool;
+        int larger;
+        int consumed;
+        std::vector<std::string> commands;
+    };
+    const Case cases[] = {
+        { "Shift over a large photo", 0x10, 2, 1, 1, { "71(3)" } },
+        { "Ctrl over a large photo", 0x11, 2, 1, 1, { "71(3)" } },
+        { "a photo that fits", 0x10, 2, 0, 0, {} },
+        { "a layer without tools", 0x10, 0, 1, 0, {} },
+        { "another key", 0x41, 2, 1, 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.entries.clear();
+        content.tool = c.tool;
+        content.larger = c.larger;
+        EXPECT_EQ(handler.OnKeyUp(c.key), c.consumed);
+        EXPECT_EQ(m_log.entries, c.commands);
+    }
+    // Without a layer nothing is sent at all.
+    content.layer = nullptr;
+    content.tool = 2;
+    m_log.entries.clear();
+    EXPECT_EQ(handler.OnKeyUp(0x10), 0);
+    EXPECT_TRUE(m_log.entries.empty());
 }
 
 // While a file operation runs (an import copying on its own thread, say), the keys that would
