@@ -186,8 +186,8 @@ struct FakeList : IBaseList {
             return {};
         return { ContentRefPtr<IZPContentBase>(content) };
     }
-    int GetFocusIndex() override { return -1; }
-    void SetFocusIndex(int) override { }
+    int GetFocusIndex() override { return focus; }
+    void SetFocusIndex(int index) override { focus = index; }
     ContentRefPtr<CZPFolder> GetCurrentFolder() override
     {
         ContentRefPtr<CZPFolder> shown = manager.GetCurrentFolder();
@@ -224,6 +224,7 @@ struct FakeList : IBaseList {
     ContentManager& manager;
     std::u16string selected;
     int reselections { 0 };
+    int focus { -1 };
 };
 
 TEST_F(DirInfoViewTest, ThePhotoSelectedWhenAFolderIsLeftIsSelectedOnReturn)
@@ -254,6 +255,18 @@ TEST_F(DirInfoViewTest, ThePhotoSelectedWhenAFolderIsLeftIsSelectedOnReturn)
     EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "가족"));
     EXPECT_EQ(list.selected, u"b.jpg");
     EXPECT_EQ(list.reselections, 1);
+    EXPECT_EQ(list.focus, 1);
+
+    // The first photo is where the list starts: it is not selected again.
+    list.selected = u"a.jpg";
+    Visit("여행");
+    EXPECT_EQ(History().GetSelectedName(U16(m_pictures / "가족")), u"a.jpg");
+    list.selected.clear();
+    list.focus = -1;
+    CBrowsePanes::GetInstance().PrevAddresPath();
+    EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "가족"));
+    EXPECT_EQ(list.reselections, 1);
+    EXPECT_EQ(list.focus, -1);
     SetBrowserListSource(nullptr);
 }
 
