@@ -90,6 +90,11 @@ public:
         if (m_panes && m_panes->MyPC().IsWindow())
             m_panes->MyPC().SetBookmarkSelection(path);
     }
+    void OnViewStyleChanged(int style) override
+    {
+        if (m_panes && m_panes->MyPC().IsWindow())
+            m_panes->MyPC().OnViewStyleChanged(style);
+    }
 
 private:
     CBrowserPaneSet& Panes()

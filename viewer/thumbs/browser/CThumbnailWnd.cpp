@@ -6,6 +6,7 @@
 #include "CViewerModel.h"
 #include "CViewerView.h"
 #include "ViewerCommandIds.h"
+#include "UiTextTable.h"
 #include "ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
 #include "common/controls/CZPControlBase.h"
@@ -828,6 +829,8 @@ void CThumbnailWnd::SetViewStyle(int style)
     CViewerView* view = GetView();
     if (!view || !view->GetViewerModel() || !m_host)
         return;
+    if (m_panes)
+        m_panes->OnViewStyleChanged(style);
     if (m_panes && m_list)
         m_panes->ShowNameToggle(m_list->IsNameShown());
     if (style == m_listStyle)
@@ -855,6 +858,15 @@ void CThumbnailWnd::SetViewStyle(int style)
     m_list->SetThumbnailSize(m_thumbSize, m_thumbSize);
     m_host->ShowList(style);
     m_listStyle = style;
+    // The header shows a collection as one plain item (and records it in the history); for a
+    // folder list it only learns the style, the folder itself comes from the tree.
+    if (CDirInfoView* header = GetHeader()) {
+        UiTextTable* texts = UiTextTable::GetInstance();
+        const std::u16string name = style == kListRecent ? texts->GetText(u"DIRINFOVIEW_RECENT_TEXT")
+            : style == kListImportant                    ? texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT")
+                                                         : std::u16string();
+        header->SetListStyle(style, name);
+    }
 }
 
 void CThumbnailWnd::SwitchList(CThumbList* next)

@@ -50,6 +50,8 @@ public:
     virtual CDirInfoView* GetHeader() { return nullptr; }
     // The My PC pane marks the bookmark of the folder shown (none when no bookmark has it).
     virtual void SelectBookmark(const std::u16string& /*path*/) { }
+    // The list style the browser switches to (the My PC pane marks its collection button).
+    virtual void OnViewStyleChanged(int /*style*/) { }
 };
 using BrowserPanesFactory = std::function<std::unique_ptr<IBrowserPanes>()>;
 void SetBrowserPanesFactory(BrowserPanesFactory factory);

@@ -1493,6 +1493,8 @@ public:
     bool OpenFolder(CZPFolder*) override { return false; }
     CDirInfoView* GetHeader() override { return m_header.IsWindow() ? &m_header : nullptr; }
     void SelectBookmark(const std::u16string& path) override { m_bookmarks->push_back(path); }
+    void OnViewStyleChanged(int style) override { styles.push_back(style); }
+    std::vector<int> styles;
 
 private:
     std::vector<std::u16string>* m_bookmarks;
@@ -1503,7 +1505,11 @@ class BrowserFolderInfoTest : public BrowserWindowTest {
 protected:
     void BeforeBrowserShown() override
     {
-        SetBrowserPanesFactory([this] { return std::make_unique<HeaderPanes>(&m_bookmarks); });
+        SetBrowserPanesFactory([this] {
+            auto panes = std::make_unique<HeaderPanes>(&m_bookmarks);
+            m_panes = panes.get();
+            return panes;
+        });
     }
     void TearDown() override
     {
@@ -1516,6 +1522,7 @@ protected:
         Pump();
     }
     std::vector<std::u16string> m_bookmarks;
+    HeaderPanes* m_panes { nullptr };
 };
 
 // The header's summary counts photos, archive photos, folders and archives; the bookmark and the
@@ -1588,4 +1595,17 @@ TEST_F(BrowserFolderInfoTest, UpdatingTheSummaryRepaintsTheHeaderWithoutDrawingI
     EXPECT_EQ(header->GetFolderSummaryCountText(), u"123456");
     EXPECT_EQ(pixel(3, 3), band);
     EXPECT_EQ(pixel(200, 2), middle);
+}
+
+// The My PC pane hears every style asked for (its buttons mark it), the current one too.
+TEST_F(BrowserFolderInfoTest, ThePanesHearEveryListStyleAskedFor)
+{
+    HeaderPanes* panes = m_panes;
+    ASSERT_NE(panes, nullptr);
+    panes->styles.clear();
+    m_browser->SetViewStyle(kListRecent);
+    m_browser->SetViewStyle(kListRecent);
+    m_browser->SetViewStyle(kListLocal);
+    EXPECT_EQ(panes->styles, (std::vector<int> { kListRecent, kListRecent, kListLocal }));
+    EXPECT_EQ(m_browser->GetViewStyle(), kListLocal);
 }
