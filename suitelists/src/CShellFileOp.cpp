@@ -1,6 +1,10 @@
 #include "suitelists/CShellFileOp.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<int> g_running { 0 };
 
 // Every name followed by a NUL, and one more NUL at the end.
 std::u16string NameList(const std::vector<std::u16string>& names)
@@ -15,6 +19,21 @@ std::u16string NameList(const std::vector<std::u16string>& names)
 }
 
 } // namespace
+
+bool CShellFileOp::IsAnyRunning()
+{
+    return g_running.load() > 0;
+}
+
+CShellFileOp::RunningScope::RunningScope()
+{
+    ++g_running;
+}
+
+CShellFileOp::RunningScope::~RunningScope()
+{
+    --g_running;
+}
 
 void CShellFileOp::Setup(UINT operation, HWND owner, bool silent, bool allowUndo, bool filesOnly, bool noConfirmation,
     bool noConfirmMkdir, bool renameOnCollision, bool simpleProgress)
@@ -75,6 +94,7 @@ int CShellFileOp::Execute(BOOL* executed, int* shellResult, BOOL* aborted)
     if (executed)
         *executed = TRUE;
     int result = 0;
+    const RunningScope running;
     if (!deleting && m_targets.size() > 1) {
         // The platform's operation takes one target per call: each source goes to its own
         // target in turn, and the first failure ends the whole, as one multi-target call would.

@@ -145,15 +145,21 @@ void CViewerControl::SetSelectImageViewLayer(void* layer)
         content->SelectLayer(layer, 1);
 }
 
-// The page-view tools belong to the image display; their manager is reached through the
-// selected layer once the page views exist.
-void CViewerControl::SetCurrentTool(int)
+void CViewerControl::SetCurrentTool(int kind)
 {
+    if (IImageViewContent* content = ContentInFront())
+        content->SetCurrentTool(kind);
 }
 
+// The browser's list, or the image view's photo (its selection layer); not in full screen.
 void CViewerControl::SelectAll()
 {
     IBaseList* list = nullptr;
+    if (FrontType() == kWndImageView) {
+        if (IImageViewContent* content = ContentInFront())
+            content->SelectWholePhoto(1);
+        return;
+    }
     if (BrowserInFront(&list)) {
         list->SelectAll();
         InvalidateRect(list->GetHwnd(), nullptr, FALSE);
@@ -163,6 +169,11 @@ void CViewerControl::SelectAll()
 void CViewerControl::SelectNone()
 {
     IBaseList* list = nullptr;
+    if (FrontType() == kWndImageView) {
+        if (IImageViewContent* content = ContentInFront())
+            content->SelectWholePhoto(0);
+        return;
+    }
     if (BrowserInFront(&list)) {
         list->ClearSelection(1);
         InvalidateRect(list->GetHwnd(), nullptr, TRUE);
@@ -243,7 +254,8 @@ int CViewerControl::GoAddresPath(const std::u16string& path)
     CViewerModel* model = GetViewerModel();
     if (!model || !Window(kWndBrowser, 1))
         return 0;
-    // The folder trees that would be made current here belong to the browsing panes.
+    if (IBrowsePanes* panes = GetBrowsePanes())
+        panes->MakeTreeCurrentFor(path);
     model->GetContentManager().OpenFolder(path.c_str(), 0, 0);
     return 0;
 }
@@ -279,11 +291,16 @@ void CViewerControl::MoveUpDir()
         browser->MoveUpDir();
 }
 
+// From the folder tree (its menu, or Enter while it has the focus) the folder's first photo
+// opens; from the list its focused item.
 void CViewerControl::OpenSelectedContent()
 {
     IBaseList* list = nullptr;
-    if (BrowserInFront(&list))
-        list->OpenFocusedItem();
+    if (!BrowserInFront(&list))
+        return;
+    if (IBrowsePanes* panes = GetBrowsePanes(); panes && panes->OpenFromCurrentTree())
+        return;
+    list->OpenFocusedItem();
 }
 
 void CViewerControl::ShowInfoDir()
@@ -297,6 +314,9 @@ void CViewerControl::ShowInfoDir()
 // Bookmarks belong to the browsing panes' folder tree.
 void CViewerControl::BookmarkAdd()
 {
+    IBaseList* list = nullptr;
+    if (!BrowserInFront(&list))
+        return;
     if (IBrowsePanes* panes = GetBrowsePanes())
         panes->BookmarkAdd();
 }

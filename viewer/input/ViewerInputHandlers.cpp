@@ -7,6 +7,7 @@
 #include "common/controls/CommandArgs.h"
 #include "IBrowserWnd.h"
 #include "IImageViewContent.h"
+#include "CShellFileOp.h"
 
 namespace {
 
@@ -114,12 +115,14 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
     auto send = [&](int id, const CommandArgs& args) { ControlBaseBroadcast(control, id, args); };
     switch (row.special) {
     case KeySpecial::Swallow: return 1;
-    case KeySpecial::SelectTool:
-        // Only over a layer: the select tool replaces the current one.
-        if (!content || !content->GetSelectedLayer())
+    case KeySpecial::SelectTool: {
+        // Only over a layer with tools, and only when the select tool is not current already.
+        const int tool = content && content->GetSelectedLayer() ? content->GetCurrentToolKind() : 0;
+        if (tool == 0 || tool == 2)
             return 0;
         send(row.command, ArgsOf(row));
         return 1;
+    }
     case KeySpecial::EscapeImageView:
         SendClick(row.clickCode);
         if (m_view->PeekBackType() == kWndNone)
@@ -196,6 +199,11 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
         return window && window->PopupContextMenu() ? 1 : 0;
     }
     case KeySpecial::NotBusy:
+        // A file operation in progress (an import copying, a delete) may be working on the
+        // photo shown: the key is swallowed until it ends.
+        if (CShellFileOp::IsAnyRunning())
+            return 1;
+        break;
     case KeySpecial::FocusBackAfter:
     case KeySpecial::SlidePath:
     case KeySpecial::Plain: break;
@@ -217,7 +225,8 @@ int CPhotoInputHandler::OnKeyUp(int key)
         return 0;
     CViewerControl* control = m_view ? m_view->GetViewerControl() : nullptr;
     IImageViewContent* content = Content();
-    if (!control || !content || !content->GetSelectedLayer() || !content->IsLargerThanView())
+    if (!control || !content || !content->GetSelectedLayer() || content->GetCurrentToolKind() == 0
+        || !content->IsLargerThanView())
         return 0;
     ControlBaseBroadcast(control, kSetCurrentTool, 3);
     return 1;

@@ -80,8 +80,13 @@ TEST_F(ControlTest, PhotoCommandsReachThePageContentInFront)
         { "minimap rule when smaller", kHideMinimapIfZoomIn, CommandArgs::Of(0), {}, 0 },
         { "minimap hidden", kHideMinimapIfZoomIn, CommandArgs::Of(1), { "pannable 0" }, 0 },
         { "copy at full size", kCopyImage, CommandArgs::Of(0), { "copy 0" }, 0 },
+        { "no tool without a layer", kSetCurrentTool, CommandArgs::Of(2), {}, 0 },
+        { "nothing to select without a layer", kSelectAll, {}, {}, 0 },
         { "select the layer", kSetSelectImageViewLayer, CommandArgs::Of(static_cast<void*>(&m_control)),
             { "select layer" }, 0 },
+        { "the select tool", kSetCurrentTool, CommandArgs::Of(2), { "tool 2" }, 0 },
+        { "the whole photo selected", kSelectAll, {}, { "select all" }, 0 },
+        { "the selection cleared", kSelectNone, {}, { "select none" }, 0 },
     };
     m_factories.windows[kWndImageView]->strip = -1;
     for (const Case& c : cases) {
@@ -106,8 +111,13 @@ TEST_F(ControlTest, FullScreenKeepsBothWindowsInOneModeAndIgnoresSelectAll)
     EXPECT_EQ(Content(kWndFullScreen).calls, (std::vector<std::string> { "mode 1" }));
     EXPECT_EQ(Content(kWndImageView).calls, (std::vector<std::string> { "mode 1" }));
     Content(kWndFullScreen).calls.clear();
+    Content(kWndFullScreen).layer = &m_control;
     ControlBaseBroadcast(m_control, kSelectAll);
+    ControlBaseBroadcast(m_control, kSelectNone);
     EXPECT_TRUE(Content(kWndFullScreen).calls.empty());
+    // The tools are full screen's too.
+    ControlBaseBroadcast(m_control, kSetCurrentTool, 3);
+    EXPECT_EQ(Content(kWndFullScreen).calls, (std::vector<std::string> { "tool 3" }));
 }
 
 TEST_F(ControlTest, PhotoCommandsDoNothingWithTheBrowserInFront)

@@ -132,8 +132,26 @@ public:
     }
     void RaiseZoomChanged() override { }
     void RaiseLayerChanged() override { }
+    int GetCurrentToolKind() override { return layer ? tool : 0; }
+    bool SetCurrentTool(int kind) override
+    {
+        if (!layer || tool == 0)
+            return false;
+        tool = kind;
+        calls.push_back("tool " + std::to_string(kind));
+        return true;
+    }
+    bool SelectWholePhoto(int all) override
+    {
+        if (!layer || tool == 0)
+            return false;
+        calls.push_back(all ? "select all" : "select none");
+        return true;
+    }
 
     std::vector<std::string> calls;
+    // The selected layer's current tool; 0: a layer without tools.
+    int tool { 1 };
     int selected { 0 };
     // The left index; -100 answers the selected one.
     int left { -100 };

@@ -5,6 +5,10 @@
 #include "common/controls/ICommandHandler.h"
 #include "ViewerInputHandlers.h"
 #include "usertest.h"
+#include "CShellFileOp.h"
+
+#include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,8 @@ TEST_F(InputHandlerTest, ImageViewKeys)
     CPhotoInputHandler handler(m_view);
     Run(handler,
         {
+            { "Shift picks the select tool", 0x10, 0, 1, { "71(2)" }, {} },
+            { "Ctrl with the select tool current", 0x11, 0, 0, {}, {} },
             { "Esc returns to the list", 0x1B, 0, 1, { "19" }, { 1115 } },
             { "F1 is swallowed", 0x70, 0, 1, {}, {} },
             { "Delete", 0x2E, 0, 1, { "29" }, {} },
@@ -150,6 +156,104 @@ TEST_F(InputHandlerTest, ImageViewKeys)
             { "Ctrl+4 starts a slideshow of the file", '4', kCtrl, 1, { "23(/p/a.jpg)" }, { 1110 } },
             { "Alt alone is swallowed", 0x12, 0, 1, {}, {} },
         });
+}
+
+// Shift or Ctrl let go over a photo larger than the view gives the panning tool back; a layer
+// without tools, or a photo that fits, keeps its tool.
+TEST_F(InputHandlerTest, ReleasingShiftOrCtrlOverALargePhotoPansAgain)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    FakeContent& content = m_factories.windows[kWndImageView]->content;
+    content.layer = &m_log;
+    CPhotoInputHandler handler(m_view);
+    struct Case {
+        const char* name;
+        int key;
+        int tool;
+        int larger;
+        int consumed;
+        std::vector<std::string> commands;
+    };
+    const Case cases[] = {
+        { "Shift over a large photo", 0x10, 2, 1, 1, { "71(3)" } },
+        { "Ctrl over a large photo", 0x11, 2, 1, 1, { "71(3)" } },
+        { "a photo that fits", 0x10, 2, 0, 0, {} },
+        { "a layer without tools", 0x10, 0, 1, 0, {} },
+        { "another key", 0x41, 2, 1, 0, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.entries.clear();
+        content.tool = c.tool;
+        content.larger = c.larger;
+        EXPECT_EQ(handler.OnKeyUp(c.key), c.consumed);
+        EXPECT_EQ(m_log.entries, c.commands);
+    }
+    // Without a layer nothing is sent at all.
+    content.layer = nullptr;
+    content.tool = 2;
+    m_log.entries.clear();
+    EXPECT_EQ(handler.OnKeyUp(0x10), 0);
+    EXPECT_TRUE(m_log.entries.empty());
+}
+
+// While a file operation runs (an import copying on its own thread, say), the keys that would
+// work on the photo's file are swallowed in both photo windows; the others still work.
+TEST_F(InputHandlerTest, FileKeysAreHeldBackWhileAFileOperationRuns)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    ASSERT_EQ(m_view->GetViewerWnd(kWndFullScreen, 1)->CreateWnd(m_view->GetMainFrameHwnd(), 0), 1);
+    m_factories.windows[kWndImageView]->content.layer = &m_log;
+    m_factories.windows[kWndFullScreen]->content.layer = &m_log;
+    CPhotoInputHandler photo(m_view);
+    CFullScreenInputHandler full(m_view);
+    const std::vector<Case> idle {
+        { "Delete", 0x2E, 0, 1, { "29" }, {} },
+        { "F2", 0x71, 0, 1, { "45" }, {} },
+    };
+    ASSERT_FALSE(CShellFileOp::IsAnyRunning());
+    Run(photo, idle);
+    Run(photo, { { "Ctrl+P prints", 'P', kCtrl, 1, { "25" }, {} } });
+    Run(full, idle);
+    {
+        std::promise<void> started;
+        std::promise<void> finish;
+        std::thread worker([&] {
+            const CShellFileOp::RunningScope running;
+            started.set_value();
+            finish.get_future().wait();
+        });
+        started.get_future().wait();
+        EXPECT_TRUE(CShellFileOp::IsAnyRunning());
+        const std::vector<Case> busy {
+            { "Delete is swallowed", 0x2E, 0, 1, {}, {} },
+            { "F2 is swallowed", 0x71, 0, 1, {}, {} },
+            { "Home still goes to the first photo", 0x24, 0, 1, { "37" }, {} },
+        };
+        Run(photo, busy);
+        Run(photo, { { "Ctrl+P is swallowed", 'P', kCtrl, 1, {}, {} } });
+        Run(full, busy);
+        finish.set_value();
+        worker.join();
+    }
+    EXPECT_FALSE(CShellFileOp::IsAnyRunning());
+    Run(photo, idle);
+}
+
+// An operation marks itself running only while it runs.
+TEST(ShellFileOpState, AnOperationIsRunningOnlyWhileItRuns)
+{
+    EXPECT_FALSE(CShellFileOp::IsAnyRunning());
+    {
+        const CShellFileOp::RunningScope one;
+        const CShellFileOp::RunningScope two;
+        EXPECT_TRUE(CShellFileOp::IsAnyRunning());
+    }
+    EXPECT_FALSE(CShellFileOp::IsAnyRunning());
+    CShellFileOp unprepared;
+    unprepared.AddSource(u"/nowhere/at/all");
+    EXPECT_EQ(unprepared.Execute(), 0);
+    EXPECT_FALSE(CShellFileOp::IsAnyRunning());
 }
 
 TEST_F(InputHandlerTest, EscapeClosesTheFrameWhenThereIsNoWindowToReturnTo)

@@ -6,6 +6,8 @@
 
 #include "wintypes.h"
 
+#include <string>
+
 class IBrowsePanes {
 public:
     virtual ~IBrowsePanes() = default;
@@ -36,6 +38,12 @@ public:
     // field with the path selected and the keyboard focus (Tab into the bar).
     virtual HWND GetAddressBarWindow() const { return nullptr; }
     virtual void EditAddress() { }
+    // Open with the focus on the current tree: its caret folder is expanded and the first photo
+    // of the folder shown opens. False, nothing done, when the tree does not have the focus.
+    virtual bool OpenFromCurrentTree() { return false; }
+    // A path typed or chosen for the browser: the cloud drive's tree becomes the current one
+    // for a path in its mirror, the local tree for any other.
+    virtual void MakeTreeCurrentFor(const std::u16string& /*path*/) { }
 };
 
 IBrowsePanes* GetBrowsePanes();

@@ -69,4 +69,10 @@ public:
     virtual void SetLayerViewState(int /*layer*/, const LayerViewState& /*state*/) { }
     virtual void RaiseZoomChanged() = 0;
     virtual void RaiseLayerChanged() = 0;
+    // The selected layer's tools: the kind of the current tool (1 normal, 2 select, 3 panning),
+    // 0 without a layer that has tools. Setting one answers false without such a layer.
+    virtual int GetCurrentToolKind() { return 0; }
+    virtual bool SetCurrentTool(int /*kind*/) { return false; }
+    // The selected layer's selection becomes the whole photo (all) or none; false without tools.
+    virtual bool SelectWholePhoto(int /*all*/) { return false; }
 };

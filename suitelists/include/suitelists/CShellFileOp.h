@@ -23,6 +23,17 @@ public:
     int Execute(BOOL* executed = nullptr, int* shellResult = nullptr, BOOL* aborted = nullptr);
     void Clear();
 
+    // True while an operation of this process runs, on any thread: the photo windows hold
+    // their file keys back meanwhile. Each Execute marks its run with a scope.
+    static bool IsAnyRunning();
+    class RunningScope {
+    public:
+        RunningScope();
+        ~RunningScope();
+        RunningScope(const RunningScope&) = delete;
+        RunningScope& operator=(const RunningScope&) = delete;
+    };
+
     UINT GetOperation() const { return m_operation; }
     FILEOP_FLAGS GetFlags() const { return m_flags; }
     const std::vector<std::u16string>& Sources() const { return m_sources; }

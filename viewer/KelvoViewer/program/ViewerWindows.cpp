@@ -84,6 +84,17 @@ public:
         if (m_panes)
             m_panes->Header().SetShowNameToggle(shown);
     }
+    CDirInfoView* GetHeader() override { return m_panes && m_panes->Header().IsWindow() ? &m_panes->Header() : nullptr; }
+    void SelectBookmark(const std::u16string& path) override
+    {
+        if (m_panes && m_panes->MyPC().IsWindow())
+            m_panes->MyPC().SetBookmarkSelection(path);
+    }
+    void OnViewStyleChanged(int style) override
+    {
+        if (m_panes && m_panes->MyPC().IsWindow())
+            m_panes->MyPC().OnViewStyleChanged(style);
+    }
 
 private:
     CBrowserPaneSet& Panes()

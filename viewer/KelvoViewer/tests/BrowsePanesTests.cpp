@@ -12,6 +12,9 @@
 #include "ViewerStartup.h"
 #include "ViewerWindowTypes.h"
 #include "ViewerWindows.h"
+#include "ViewerCommandIds.h"
+#include "UiTextTable.h"
+#include "common/controls/CZPControlBase.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "thumbs/lists/CBaseList.h"
 #include "browse/address/CDirInfoView.h"
@@ -291,6 +294,44 @@ TEST_F(BrowsePanesTest, TheHeaderNamesTheListsSortKeyAfterASortAndAtTheNextStart
     ASSERT_NE(Header(), nullptr);
     EXPECT_EQ(Header()->SortCaption(), u"날짜순");
     again.Stop();
+}
+
+// A collection list shows in the address bar as its name; a folder chosen in the tree while it
+// shows brings the folder list back, and the history holds the collection as a step.
+TEST_F(BrowsePanesTest, ACollectionIsNamedInTheBarAndATreeFolderBringsTheFolderListBack)
+{
+    ASSERT_TRUE(m_driver.StartOn(m_album));
+    CViewerView* view = CViewerApplication::GetInstance()->GetViewerView();
+    ASSERT_NE(view, nullptr);
+    IBrowserWnd* browser = view->GetViewerWnd(kWndBrowser, 0)->AsBrowser();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(ListShowsAlbum());
+    const std::u16string recent = UiTextTable::GetInstance()->GetText(u"DIRINFOVIEW_RECENT_TEXT");
+    ASSERT_FALSE(recent.empty());
+
+    ControlBaseBroadcast(view->GetViewerControl(), kSetViewStyle, kListRecent);
+    m_driver.PumpUntilIdle();
+    EXPECT_EQ(browser->GetViewStyle(), kListRecent);
+    EXPECT_EQ(Header()->Bar().GetPath(), recent);
+    EXPECT_FALSE(IsWindowEnabled(Header()->Bar().m_hWnd)) << "a plain item";
+
+    Tree()->Expand(Tree()->GetSelectedItem());
+    m_driver.PumpUntilIdle();
+    FolderTreeItem* sea = Tree()->FindItemByPath(U16(m_album / "바다"));
+    ASSERT_NE(sea, nullptr);
+    ClickScreen(LabelOnScreen(sea));
+    EXPECT_EQ(browser->GetViewStyle(), kListLocal);
+    EXPECT_TRUE(ListShows(&Colours::red));
+    EXPECT_EQ(Header()->Bar().GetPath(), U16(m_album / "바다"));
+
+    // Back: the collection again, kept as its own list.
+    ClickScreen([] {
+        RECT r {};
+        GetWindowRect(Header()->ButtonWindow(CDirInfoView::kIdBack), &r);
+        return POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    }());
+    EXPECT_EQ(browser->GetViewStyle(), kListRecent);
+    EXPECT_EQ(Header()->Bar().GetPath(), recent);
 }
 
 } // namespace

@@ -388,6 +388,33 @@ void CDirInfoView::SetListStyle(int style, const std::u16string& path)
         UpdateForFolder(path, nullptr, !m_ownCommand, style == kListStyleRecent || style == kListStyleImportant);
 }
 
+void CDirInfoView::ResetFolderSummary()
+{
+    m_summaryName.clear();
+    m_summaryCountText.clear();
+    m_summaryCount = 0;
+}
+
+void CDirInfoView::SetFolderSummaryName(int selector, const std::u16string& name)
+{
+    if (selector == 0)
+        m_summaryName = name;
+}
+
+void CDirInfoView::SetFolderSummaryCount(int selector, int count)
+{
+    if (selector == 1)
+        m_summaryCount = count;
+}
+
+void CDirInfoView::UpdateFolderSummaryText()
+{
+    const std::string digits = std::to_string(m_summaryCount);
+    m_summaryCountText.assign(digits.begin(), digits.end());
+    if (m_hWnd)
+        Invalidate();
+}
+
 void CDirInfoView::OnBreadCrumbPathSelected(const std::u16string& path)
 {
     m_selectedPath = path;

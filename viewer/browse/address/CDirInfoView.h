@@ -109,6 +109,18 @@ public:
     void OnMenuCommand(int id);
     void SetShowNameToggle(int state);
     bool IsAddressEditing() const { return m_bar.IsEditMode(); }
+
+    // The summary of the folder the list shows (its name and how many items it holds), kept
+    // for the browser; the header does not draw it. The name is taken for selector 0, the
+    // count for selector 1; the count's text follows the count on UpdateFolderSummaryText.
+    void ResetFolderSummary();
+    void SetFolderSummaryName(int selector, const std::u16string& name);
+    void SetFolderSummaryCount(int selector, int count);
+    void EndFolderSummary(int) { }
+    void UpdateFolderSummaryText();
+    const std::u16string& GetFolderSummaryName() const { return m_summaryName; }
+    const std::u16string& GetFolderSummaryCountText() const { return m_summaryCountText; }
+    int GetFolderSummaryCount() const { return m_summaryCount; }
     const std::u16string& GetSelectedPath() const { return m_selectedPath; }
 
     void OnBreadCrumbPathSelected(const std::u16string& path) override;
@@ -160,6 +172,9 @@ private:
     std::u16string m_backTip;
     std::u16string m_nextTip;
     std::u16string m_selectedPath;
+    std::u16string m_summaryName;
+    std::u16string m_summaryCountText;
+    int m_summaryCount { 0 };
     int m_listStyle { kListStyleLocal };
     int m_sortCommand { 32830 };
     int m_cloudSortCommand { 32834 };

@@ -58,6 +58,8 @@ public:
 
     void SetOwnerWindow(HWND owner) { m_owner = owner; }
     void SetAsk(Ask ask) { m_ask = std::move(ask); }
+    // Asks through the installed asker, else with a message box over the list.
+    int AskUser(const std::u16string& text, const std::u16string& caption, UINT type);
 
     BookmarkList& Model() { return m_list; }
     const BookmarkList& Model() const { return m_list; }
@@ -125,7 +127,6 @@ private:
     void SelectAt(POINT p);
     int SelectedIndex() const;
     int AcceptsDrop(const std::vector<std::u16string>& paths) const;
-    int AskUser(const std::u16string& text, const std::u16string& caption, UINT type);
     void DrawEmptyText(HDC dc, const RECT& client) const;
     void UpdateToolTips();
     void RelayToToolTip(UINT message, WPARAM wParam, LPARAM lParam);

@@ -52,10 +52,13 @@ bool ReselectInBrowserList(CZPFolder* folder, const std::u16string& name)
     if (shown && shown->GetPath() && folder->GetPath()
         && std::u16string_view(shown->GetPath()) == std::u16string_view(folder->GetPath()))
         folder = shown.Get();
+    // The first item is where the list starts anyway: it is not selected again.
     const int index = folder->IndexOfName(name.c_str());
-    if (index < 0)
+    if (index < 1)
         return false;
     list->ClearSelection(0);
     list->SelectIndexInFolder(folder, index, 1);
+    list->SetFocusIndex(index);
+    list->Refresh(0, 0);
     return true;
 }

@@ -5,6 +5,11 @@
 #include "browse/panes/BrowserList.h"
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
+#include "browse/cloud/IStoviaPaneDrive.h"
+#include "browse/cloud/StoviaCache.h"
+#include "ContentPath.h"
+#include "content/folders/CZPFolder.h"
+#include "content/folders/IZPContentBase.h"
 
 #include "UiTextTable.h"
 #include "ViewerCommandIds.h"
@@ -81,17 +86,61 @@ void CBrowsePanes::NextAddresMenu(HWND owner, int x, int y)
     Go(m_history.ShowForwardMenu(owner, { x, y }), NavHistory::kMoveForward);
 }
 
+// The folder under the tree's caret, from the tree's own menu (the tree has the focus). A
+// folder that is a bookmark already is told, not added twice.
 void CBrowsePanes::BookmarkAdd()
 {
-    CBookMarkView* bookmarks = CPaneHub::GetInstance().GetBookmarkList();
-    if (!bookmarks || !m_manager)
+    CPaneHub& hub = CPaneHub::GetInstance();
+    CFolderTreeCtrl* tree = hub.GetCurrentTree();
+    CBookMarkView* bookmarks = hub.GetBookmarkList();
+    if (!tree || !tree->IsWindow() || !bookmarks || ::GetFocus() != tree->m_hWnd)
         return;
+    const std::u16string path = tree->GetItemPath(tree->GetSelectedItem());
+    if (path.empty())
+        return;
+    if (bookmarks->HasPath(path)) {
+        UiTextTable* texts = UiTextTable::GetInstance();
+        bookmarks->AskUser(texts->GetText(u"EXIST_BOOKMARK"), texts->GetText(u"ADD_BOOKMARK_TITLE"), MB_OK);
+        return;
+    }
+    bookmarks->AddBookmarkPath(path);
+}
+
+bool CBrowsePanes::OpenFromCurrentTree()
+{
+    CFolderTreeCtrl* tree = CPaneHub::GetInstance().GetCurrentTree();
+    if (!tree || !tree->IsWindow() || ::GetFocus() != tree->m_hWnd)
+        return false;
+    FolderTreeItem* caret = tree->GetSelectedItem();
+    if (!caret)
+        return true;
+    tree->Expand(caret);
+    if (!m_manager || !m_control)
+        return true;
     ContentManager::FolderHolder folder = m_manager->GetCurrentFolder();
-    if (!folder || !folder->GetPath())
-        return;
-    const std::u16string path = win32::FromUtf8(win32::NativePath(folder->GetPath()));
-    if (!bookmarks->HasPath(path))
-        bookmarks->AddBookmarkPath(path);
+    if (folder && !folder->IsLoaded()) {
+        // The list has not read the folder yet.
+        int32_t hidden = 0;
+        folder->Load(hidden);
+    }
+    for (int i = 0; folder && i < folder->GetCount(); ++i) {
+        ContentRefPtr<IZPContentBase> content = folder->GetAt(i);
+        if (content && content->GetKind() == kKindPhoto) {
+            ControlBaseBroadcast(m_control, kImageView, ContentFullPath(content.Get()));
+            break;
+        }
+    }
+    return true;
+}
+
+void CBrowsePanes::MakeTreeCurrentFor(const std::u16string& path)
+{
+    CPaneHub& hub = CPaneHub::GetInstance();
+    IStoviaPaneDrive* drive = GetStoviaDrive();
+    const bool cloud = drive && stovia::IsInCacheFolder(drive->GetDriveRootPath(), path);
+    CFolderTreeCtrl* tree = cloud ? hub.GetStoviaTree() : hub.GetFolderTree();
+    if (tree)
+        hub.SetCurrentTree(tree);
 }
 
 HWND CBrowsePanes::GetCurrentTreeWindow() const

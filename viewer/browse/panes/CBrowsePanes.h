@@ -37,6 +37,8 @@ public:
     bool RenameCurrentTreeItem() override;
     HWND GetAddressBarWindow() const override;
     void EditAddress() override;
+    bool OpenFromCurrentTree() override;
+    void MakeTreeCurrentFor(const std::u16string& path) override;
 
 private:
     // Shows a location taken from the history; `move` is the history's move flag.

@@ -5,6 +5,7 @@
 #include "browse/panes/CPaneHub.h"
 #include "browse/tree/CFolderTreeCtrl.h"
 #include "browse/panes/BrowserList.h"
+#include "browse/bookmarks/CBookMarkView.h"
 #include "BrowseFixture.h"
 #include "UiTextTable.h"
 #include "IBrowserWnd.h"
@@ -185,8 +186,8 @@ struct FakeList : IBaseList {
             return {};
         return { ContentRefPtr<IZPContentBase>(content) };
     }
-    int GetFocusIndex() override { return -1; }
-    void SetFocusIndex(int) override { }
+    int GetFocusIndex() override { return focus; }
+    void SetFocusIndex(int index) override { focus = index; }
     ContentRefPtr<CZPFolder> GetCurrentFolder() override
     {
         ContentRefPtr<CZPFolder> shown = manager.GetCurrentFolder();
@@ -223,6 +224,7 @@ struct FakeList : IBaseList {
     ContentManager& manager;
     std::u16string selected;
     int reselections { 0 };
+    int focus { -1 };
 };
 
 TEST_F(DirInfoViewTest, ThePhotoSelectedWhenAFolderIsLeftIsSelectedOnReturn)
@@ -253,6 +255,18 @@ TEST_F(DirInfoViewTest, ThePhotoSelectedWhenAFolderIsLeftIsSelectedOnReturn)
     EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "가족"));
     EXPECT_EQ(list.selected, u"b.jpg");
     EXPECT_EQ(list.reselections, 1);
+    EXPECT_EQ(list.focus, 1);
+
+    // The first photo is where the list starts: it is not selected again.
+    list.selected = u"a.jpg";
+    Visit("여행");
+    EXPECT_EQ(History().GetSelectedName(U16(m_pictures / "가족")), u"a.jpg");
+    list.selected.clear();
+    list.focus = -1;
+    CBrowsePanes::GetInstance().PrevAddresPath();
+    EXPECT_EQ(m_tree.GetSelectedItem()->path, U16(m_pictures / "가족"));
+    EXPECT_EQ(list.reselections, 1);
+    EXPECT_EQ(list.focus, -1);
     SetBrowserListSource(nullptr);
 }
 
@@ -611,6 +625,77 @@ TEST_F(DirInfoViewTest, MirrorFoldersHaveTheDrivesSortMenuWithItsOwnItem)
         EXPECT_EQ(m_view.SortCaption(), step.caption);
     }
     SetStoviaDrive(nullptr);
+}
+
+// The folder tree's own menu: "add bookmark" takes the tree's caret folder, once; "open" opens
+// the first photo of the folder shown. Both only while the tree has the keyboard.
+TEST_F(DirInfoViewTest, TheTreesMenuBookmarksItsFolderOnceAndOpensItsFirstPhoto)
+{
+    CBookMarkView bookmarks;
+    std::vector<std::u16string> told;
+    bookmarks.SetAsk([&](const std::u16string& text, const std::u16string&, UINT) {
+        told.push_back(text);
+        return IDOK;
+    });
+    RECT area { 200, 40, 400, 200 };
+    ASSERT_TRUE(bookmarks.Create(m_host, area, nullptr, WS_CHILD | WS_VISIBLE));
+    CPaneHub::GetInstance().SetBookmarkList(&bookmarks);
+    CBrowsePanes& panes = CBrowsePanes::GetInstance();
+    LoadFormatSettings();
+    const std::u16string family = U16(m_pictures / "가족");
+    MakeFile(m_pictures / "가족" / "a_memo.txt");
+    MakeFile(m_pictures / "가족" / "b.jpg");
+    MakeFile(m_pictures / "가족" / "c.jpg");
+    Visit("가족");
+    Pump();
+
+    // Without the keyboard the tree's commands do nothing.
+    ::SetFocus(m_host);
+    panes.BookmarkAdd();
+    EXPECT_FALSE(bookmarks.HasPath(family));
+    EXPECT_FALSE(panes.OpenFromCurrentTree());
+    EXPECT_EQ(m_handler.Count(kImageView), 0);
+
+    ::SetFocus(m_tree);
+    panes.BookmarkAdd();
+    EXPECT_TRUE(bookmarks.HasPath(family));
+    EXPECT_TRUE(told.empty());
+    const size_t count = bookmarks.Model().Items().size();
+    panes.BookmarkAdd();
+    EXPECT_EQ(bookmarks.Model().Items().size(), count);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], UiTextTable::GetInstance()->GetText(u"EXIST_BOOKMARK"));
+
+    std::u16string opened;
+    m_handler.also = [&](int id, const CommandArgs& args) {
+        if (id == kImageView)
+            opened = args.Get<std::u16string>(0);
+    };
+    EXPECT_TRUE(panes.OpenFromCurrentTree());
+    EXPECT_EQ(m_handler.Count(kImageView), 1);
+    std::replace(opened.begin(), opened.end(), u'\\', u'/');
+    EXPECT_EQ(opened, U16(m_pictures / "가족" / "b.jpg")) << "the first photo, not the text file";
+    m_handler.also = nullptr;
+    CPaneHub::GetInstance().SetBookmarkList(nullptr);
+    bookmarks.DestroyWindow();
+}
+
+// A path for the browser makes the tree it lies in current: the cloud drive's for its mirror.
+TEST_F(DirInfoViewTest, APathMakesTheTreeItLiesInCurrent)
+{
+    CFolderTreeCtrl cloudTree;
+    CPaneHub& hub = CPaneHub::GetInstance();
+    hub.SetStoviaTree(&cloudTree);
+    CBrowsePanes& panes = CBrowsePanes::GetInstance();
+    panes.MakeTreeCurrentFor(U16(m_pictures / "여행"));
+    EXPECT_EQ(hub.GetCurrentTree(), &m_tree) << "no drive: every path is local";
+    SetStoviaDrive(std::make_unique<MirrorDrive>(U16(m_pictures / "여행")));
+    panes.MakeTreeCurrentFor(U16(m_pictures / "여행" / "봄"));
+    EXPECT_EQ(hub.GetCurrentTree(), &cloudTree);
+    panes.MakeTreeCurrentFor(U16(m_pictures / "가족"));
+    EXPECT_EQ(hub.GetCurrentTree(), &m_tree);
+    SetStoviaDrive(nullptr);
+    hub.SetStoviaTree(nullptr);
 }
 
 } // namespace

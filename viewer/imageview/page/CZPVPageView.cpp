@@ -10,7 +10,9 @@
 #include "content/folders/CZPFolder.h"
 #include "content/folders/IZPContentBase.h"
 #include "imageview/fit/CZPVPhotoCalcRect.h"
+#include "imageview/layers/CVirtualImageViewLayer.h"
 #include "imageview/layers/CVirtualViewLayer.h"
+#include "imageview/tools/CZPVToolManager.h"
 #include "imageview/listeners/CZPVPageViewEvent.h"
 #include "imageview/page/CZPVImageObj.h"
 #include "imageview/page/ZoomSteps.h"
@@ -861,6 +863,47 @@ void CZPVPageView::ApplyQualitySetting()
         Prefetch(-1);
     }
     Repaint(nullptr, 0);
+}
+
+namespace {
+
+CZPVToolManager* ToolsOf(CVirtualViewLayer* layer)
+{
+    auto* image = dynamic_cast<CVirtualImageViewLayer*>(layer);
+    return image ? image->GetToolManager() : nullptr;
+}
+
+} // namespace
+
+int CZPVPageView::GetCurrentToolKind()
+{
+    CZPVToolManager* tools = ToolsOf(m_selected);
+    return tools ? tools->GetCurrentToolKind() : 0;
+}
+
+bool CZPVPageView::SetCurrentTool(int kind)
+{
+    CZPVToolManager* tools = ToolsOf(m_selected);
+    if (!tools)
+        return false;
+    tools->SetCurrentTool(kind);
+    // The new tool's cursor shows at once, not on the next mouse move.
+    if (m_hWnd)
+        SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), HTCLIENT);
+    return true;
+}
+
+bool CZPVPageView::SelectWholePhoto(int all)
+{
+    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(m_selected);
+    CZPVToolManager* tools = layer ? layer->GetToolManager() : nullptr;
+    if (!tools)
+        return false;
+    if (all)
+        tools->SelectAll(layer);
+    else
+        tools->SelectNone(layer);
+    return true;
 }
 
 int CZPVPageView::IsLargerThanView()

@@ -161,6 +161,9 @@ public:
     void SetLayerViewState(int layer, const LayerViewState& state) override;
     void RaiseZoomChanged() override;
     void RaiseLayerChanged() override;
+    int GetCurrentToolKind() override;
+    bool SetCurrentTool(int kind) override;
+    bool SelectWholePhoto(int all) override;
     int IsShown() const { return m_shown; }
     COLORREF GetBackgroundColour() const { return m_background; }
     void SetBackgroundColour(COLORREF colour, int repaint);

@@ -19,6 +19,8 @@
 #include "imageview/overlay/CZPSelectToolbar.h"
 #include "imageview/page/ZoomSteps.h"
 #include "imageview/tools/CZPVToolManager.h"
+#include "ViewerCommandIds.h"
+#include "common/controls/CZPControlBase.h"
 #include "imageview/toolwnd/CImageViewToolWnd.h"
 #include "imageview/layers/CVirtualViewLayer.h"
 #include "imageview/page/CZPVFullScreenImagePageView.h"
@@ -1543,3 +1545,28 @@ TEST_F(ImageViewWindowTest, ADroppedPhotoThatDoesNotOpenLeavesTheNextOneItsTurn)
 }
 
 } // namespace
+
+// The control's tool and selection commands reach the tools of the photo shown.
+TEST_F(ImageViewWindowTest, TheToolAndSelectionCommandsReachTheShownPhotosTools)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
+    CZPVImagePageView& page = *window->GetPageView();
+    ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
+    ASSERT_TRUE(WaitForPhoto(page, 0));
+    auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.Selected());
+    ASSERT_TRUE(layer && layer->GetToolManager());
+    CZPVToolManager& tools = *layer->GetToolManager();
+    IZPControlBase* control = m_app->GetViewerControl();
+    for (int kind : { CZPVToolManager::kSelect, CZPVToolManager::kPanning, CZPVToolManager::kNormal }) {
+        ControlBaseBroadcast(control, kSetCurrentTool, kind);
+        EXPECT_EQ(tools.GetCurrentToolKind(), kind);
+        EXPECT_EQ(page.GetCurrentToolKind(), kind);
+    }
+    ControlBaseBroadcast(control, kSelectAll);
+    ASSERT_TRUE(tools.HasSelection());
+    const RECT all = tools.GetSelection();
+    EXPECT_EQ(all.right - all.left, layer->GetImageObject()->PhotoWidth());
+    ControlBaseBroadcast(control, kSelectNone);
+    EXPECT_FALSE(tools.HasSelection());
+}

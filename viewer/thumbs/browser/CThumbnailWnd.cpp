@@ -6,6 +6,7 @@
 #include "CViewerModel.h"
 #include "CViewerView.h"
 #include "ViewerCommandIds.h"
+#include "UiTextTable.h"
 #include "ViewerWindowTypes.h"
 #include "content/folders/CZPFolder.h"
 #include "common/controls/CZPControlBase.h"
@@ -21,6 +22,7 @@
 #include "thumbs/widgets/CThumbViewToolbar.h"
 #include "thumbs/widgets/SkinScrollSets.h"
 #include "imageview/info/CItemInfoView.h"
+#include "browse/address/CDirInfoView.h"
 #include "fileapi.h"
 #include "shlobj.h"
 #include "wingdi.h"
@@ -257,11 +259,47 @@ void CThumbnailWnd::ShowFolder(CZPFolder* folder)
     if (m_infoView && m_infoView->m_hWnd && m_infoView->GetEvent())
         m_infoView->GetEvent()->OnFolderChanged(folder);
     UpdateButtonStates(folder, false);
-    if (CViewerView* view = GetView(); view && view->GetMainFrame()) {
-        // The folder's own name (the shell's display name would need a fixed-size buffer).
-        const std::u16string name = folder->GetName() && *folder->GetName() ? folder->GetName() : folder->GetPath();
-        view->GetMainFrame()->SetTitle(name.c_str(), nullptr);
+    UpdateFolderInfo(folder, 1);
+}
+
+void CThumbnailWnd::UpdateFolderInfo(CZPFolder* folder, int flag)
+{
+    CDirInfoView* header = m_panes ? m_panes->GetHeader() : nullptr;
+    if (header)
+        header->ResetFolderSummary();
+    if (folder) {
+        const int count = folder->GetCountOfKind(kKindPhoto) + folder->GetCountOfKind(kKindArchivePhoto)
+            + folder->GetCountOfKind(kKindFolder) + folder->GetCountOfKind(kKindArchive);
+        // The shell's name of the folder; a folder it cannot name (inside an archive) by its own.
+        WCHAR display[520] {};
+        std::u16string name;
+        if (folder->GetDisplayName(display) && display[0])
+            name = display;
+        else if (folder->GetName() && *folder->GetName())
+            name = folder->GetName();
+        else if (folder->GetPath())
+            name = folder->GetPath();
+        if (header) {
+            header->SetFolderSummaryName(0, name);
+            header->SetFolderSummaryCount(1, count);
+        }
+        if (m_panes && folder->GetPath())
+            m_panes->SelectBookmark(win32::FromUtf8(win32::NativePath(folder->GetPath())));
+        SetMainTitle(name);
     }
+    if (header) {
+        header->EndFolderSummary(flag != 0 ? 1 : 0);
+        header->UpdateFolderSummaryText();
+    }
+}
+
+void CThumbnailWnd::SetMainTitle(const std::u16string& text)
+{
+    CViewerView* view = GetView();
+    if (!view || !view->GetMainFrame())
+        return;
+    const int hide = 1;
+    view->GetMainFrame()->SetTitle(text.c_str(), &hide);
 }
 
 void CThumbnailWnd::OnSelectContentChanged(
@@ -791,6 +829,8 @@ void CThumbnailWnd::SetViewStyle(int style)
     CViewerView* view = GetView();
     if (!view || !view->GetViewerModel() || !m_host)
         return;
+    if (m_panes)
+        m_panes->OnViewStyleChanged(style);
     if (m_panes && m_list)
         m_panes->ShowNameToggle(m_list->IsNameShown());
     if (style == m_listStyle)
@@ -818,6 +858,15 @@ void CThumbnailWnd::SetViewStyle(int style)
     m_list->SetThumbnailSize(m_thumbSize, m_thumbSize);
     m_host->ShowList(style);
     m_listStyle = style;
+    // The header shows a collection as one plain item (and records it in the history); for a
+    // folder list it only learns the style, the folder itself comes from the tree.
+    if (CDirInfoView* header = GetHeader()) {
+        UiTextTable* texts = UiTextTable::GetInstance();
+        const std::u16string name = style == kListRecent ? texts->GetText(u"DIRINFOVIEW_RECENT_TEXT")
+            : style == kListImportant                    ? texts->GetText(u"DIRINFOVIEW_IMPORTANT_TEXT")
+                                                         : std::u16string();
+        header->SetListStyle(style, name);
+    }
 }
 
 void CThumbnailWnd::SwitchList(CThumbList* next)

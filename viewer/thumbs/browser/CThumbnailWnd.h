@@ -25,6 +25,7 @@ class CZPFileChangeThumbEvent;
 class CBaseList;
 class CZPFolder;
 class IZPContentBase;
+class CDirInfoView;
 
 // The browsing panes (My PC pane with the folder tree, the folder information header with the
 // address bar) are made by the panes' module. The browser puts them into its splitters: the left
@@ -45,6 +46,12 @@ public:
     virtual void ShowSortKey(int /*key*/) { }
     // The header's show-names toggle: 1 checked (names shown under the cells).
     virtual void ShowNameToggle(int /*shown*/) { }
+    // The folder information header made by CreateHeader; null without one.
+    virtual CDirInfoView* GetHeader() { return nullptr; }
+    // The My PC pane marks the bookmark of the folder shown (none when no bookmark has it).
+    virtual void SelectBookmark(const std::u16string& /*path*/) { }
+    // The list style the browser switches to (the My PC pane marks its collection button).
+    virtual void OnViewStyleChanged(int /*style*/) { }
 };
 using BrowserPanesFactory = std::function<std::unique_ptr<IBrowserPanes>()>;
 void SetBrowserPanesFactory(BrowserPanesFactory factory);
@@ -117,6 +124,8 @@ public:
     CImageListWnd* GetListHost() const { return m_host.get(); }
     CThumbViewToolbar* GetToolbar() const { return m_toolbar.get(); }
     CThumbViewToolWnd* GetToolWnd() const { return m_toolWnd.get(); }
+    // The folder information header of the panes; null without one.
+    CDirInfoView* GetHeader() const { return m_panes ? m_panes->GetHeader() : nullptr; }
     int GetLeftPaneWidth() const { return m_leftPaneWidth; }
     // The left pane's edge, dragged by the mouse (through the thread's mouse hook): a press
     // in the band around it starts, moves follow, the release ends. Browser client points; each
@@ -143,6 +152,10 @@ public:
     void OnSelectContentChanged(
         CZPFolder* folder, IZPContentBase* first, int index, int count, int, int items, int64_t bytes);
     void OnListFolderOpened(CZPFolder* folder, int flag);
+    // The header's summary, the bookmark and the main window's title follow the folder shown;
+    // a null folder only empties the summary.
+    void UpdateFolderInfo(CZPFolder* folder, int flag);
+    void SetMainTitle(const std::u16string& text);
     // The shown folder was renamed or moved outside the viewer: show it under its new path.
     void FollowRenamedFolder(const std::u16string& newPath);
     // Listens to the file monitor (nothing when it already does) / stops listening.

@@ -13,6 +13,7 @@
 #include "thumbs/ThumbsModule.h"
 #include "xamlui/ZipManager.h"
 #include "thumbs/browser/CThumbnailWnd.h"
+#include "browse/address/CDirInfoView.h"
 #include "login/LoginSharing.h"
 #include "imageview/info/CItemInfoView.h"
 #include "shlobj.h"
@@ -59,7 +60,11 @@ public:
     }
     HWND GetHwnd() const override { return m_hwnd; }
     void SetCurrentWindow(CViewerWndBase*) override { }
-    void SetTitle(LPCWSTR text, const int*) override { titles.push_back(text); }
+    void SetTitle(LPCWSTR text, const int* hide) override
+    {
+        titles.push_back(text);
+        captionHidden.push_back(hide && *hide);
+    }
     void Layout() override { }
     void SetThumbMaximize(int) override { }
     void EnterThumbMaximizeLayout() override { }
@@ -69,6 +74,7 @@ public:
     void RestorePlacement() override { }
     void OpenImportedFolder(const std::u16string&) override { }
     std::vector<std::u16string> titles;
+    std::vector<bool> captionHidden;
 
 private:
     HWND m_hwnd { nullptr };
@@ -1464,3 +1470,142 @@ TEST_F(BrowserWindowTest, ACollectionRebuiltWithTheSamePhotosKeepsItsCells)
 }
 
 } // namespace
+
+// The panes with a real folder header; the bookmarks the My PC pane is told to mark.
+class HeaderPanes : public IBrowserPanes {
+public:
+    explicit HeaderPanes(std::vector<std::u16string>* bookmarks)
+        : m_bookmarks(bookmarks)
+    {
+    }
+    HWND CreateLeftPane(HWND, HWND) override { return nullptr; }
+    HWND CreateHeader(HWND parent, HWND) override
+    {
+        RECT area { 0, 0, 400, CDirInfoView::kHeight };
+        m_header.Create(parent, area, nullptr, WS_CHILD | WS_VISIBLE);
+        return m_header.m_hWnd;
+    }
+    void Destroy() override
+    {
+        if (m_header.IsWindow())
+            m_header.DestroyWindow();
+    }
+    bool OpenFolder(CZPFolder*) override { return false; }
+    CDirInfoView* GetHeader() override { return m_header.IsWindow() ? &m_header : nullptr; }
+    void SelectBookmark(const std::u16string& path) override { m_bookmarks->push_back(path); }
+    void OnViewStyleChanged(int style) override { styles.push_back(style); }
+    std::vector<int> styles;
+
+private:
+    std::vector<std::u16string>* m_bookmarks;
+    CDirInfoView m_header;
+};
+
+class BrowserFolderInfoTest : public BrowserWindowTest {
+protected:
+    void BeforeBrowserShown() override
+    {
+        SetBrowserPanesFactory([this] {
+            auto panes = std::make_unique<HeaderPanes>(&m_bookmarks);
+            m_panes = panes.get();
+            return panes;
+        });
+    }
+    void TearDown() override
+    {
+        SetBrowserPanesFactory(nullptr);
+        BrowserWindowTest::TearDown();
+    }
+    void Open(const std::filesystem::path& folder)
+    {
+        m_model->GetContentManager().OpenFolder(W(folder).c_str(), 0, 1);
+        Pump();
+    }
+    std::vector<std::u16string> m_bookmarks;
+    HeaderPanes* m_panes { nullptr };
+};
+
+// The header's summary counts photos, archive photos, folders and archives; the bookmark and the
+// window title follow the folder, the caption leaves the folder's name out.
+TEST_F(BrowserFolderInfoTest, TheSummaryTheBookmarkAndTheTitleFollowTheFolderShown)
+{
+    ziptest::WriteZip(m_folder / "묶음.zip", { { "a.jpg", "a" }, { "b.jpg", "b" }, { "c.txt", "c" } });
+    struct Case {
+        const char* name;
+        std::filesystem::path folder;
+        std::u16string title;
+        int count;
+    };
+    const Case cases[] = {
+        // three photos, two folders, the archive; the text file is not counted
+        { "a folder", m_folder, u"사진", 6 },
+        { "an empty folder", m_folder / "여행", u"여행", 0 },
+        { "an archive", m_folder / "묶음.zip", u"묶음.zip", 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.folder);
+        FolderRef shown = m_list->GetCurrentFolder();
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(NativePathUtf8(shown->GetPath()), c.folder.string());
+        CDirInfoView* header = m_browser->GetHeader();
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->GetFolderSummaryName(), c.title);
+        EXPECT_EQ(header->GetFolderSummaryCount(), c.count);
+        EXPECT_EQ(header->GetFolderSummaryCountText(), win32::FromUtf8(std::to_string(c.count)));
+        ASSERT_FALSE(m_bookmarks.empty());
+        EXPECT_EQ(m_bookmarks.back(), W(c.folder));
+        ASSERT_FALSE(m_frame->titles.empty());
+        EXPECT_EQ(m_frame->titles.back(), c.title);
+        EXPECT_TRUE(m_frame->captionHidden.back());
+    }
+    // Without a folder the summary is emptied and nothing else is told.
+    const size_t titles = m_frame->titles.size();
+    m_browser->UpdateFolderInfo(nullptr, 1);
+    CDirInfoView* header = m_browser->GetHeader();
+    EXPECT_EQ(header->GetFolderSummaryName(), u"");
+    EXPECT_EQ(header->GetFolderSummaryCount(), 0);
+    EXPECT_EQ(header->GetFolderSummaryCountText(), u"0");
+    EXPECT_EQ(m_frame->titles.size(), titles);
+}
+
+// The summary is kept, not drawn: updating it repaints the header's band as it was.
+TEST_F(BrowserFolderInfoTest, UpdatingTheSummaryRepaintsTheHeaderWithoutDrawingIt)
+{
+    CDirInfoView* header = m_browser->GetHeader();
+    ASSERT_NE(header, nullptr);
+    Pump();
+    auto pixel = [&](int x, int y) { return user::test::SurfacePixel(header->m_hWnd, x, y) & 0xFFFFFF; };
+    const uint32_t band = pixel(3, 3);
+    const uint32_t middle = pixel(200, 2);
+    // Something scribbled over the header stays until the header paints again.
+    HDC dc = GetDC(header->m_hWnd);
+    RECT all { 0, 0, 400, CDirInfoView::kHeight };
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    ReleaseDC(header->m_hWnd, dc);
+    Pump();
+    const uint32_t scribbled = pixel(3, 3);
+    ASSERT_NE(scribbled, band);
+    header->SetFolderSummaryName(0, u"아주 긴 폴더 이름");
+    header->SetFolderSummaryCount(1, 123456);
+    header->UpdateFolderSummaryText();
+    Pump();
+    EXPECT_EQ(header->GetFolderSummaryCountText(), u"123456");
+    EXPECT_EQ(pixel(3, 3), band);
+    EXPECT_EQ(pixel(200, 2), middle);
+}
+
+// The My PC pane hears every style asked for (its buttons mark it), the current one too.
+TEST_F(BrowserFolderInfoTest, ThePanesHearEveryListStyleAskedFor)
+{
+    HeaderPanes* panes = m_panes;
+    ASSERT_NE(panes, nullptr);
+    panes->styles.clear();
+    m_browser->SetViewStyle(kListRecent);
+    m_browser->SetViewStyle(kListRecent);
+    m_browser->SetViewStyle(kListLocal);
+    EXPECT_EQ(panes->styles, (std::vector<int> { kListRecent, kListRecent, kListLocal }));
+    EXPECT_EQ(m_browser->GetViewStyle(), kListLocal);
+}
