@@ -1357,6 +1357,19 @@ void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph,
         }
         return;
     }
+    if (glyph == "anchor") {
+        // A page with the third of it the name places a signature at ("icon_top_left"):
+        // rows top, center, btm; columns left, center, right.
+        const std::string place = stem.substr(stem.find('_') + 1);
+        const int row = place.rfind("top", 0) == 0 ? 0 : place.rfind("btm", 0) == 0 ? 2 : 1;
+        const int col = place.ends_with("left") ? 0 : place.ends_with("right") ? 2 : 1;
+        const Rgba edge { 0x77, 0x77, 0x77, 0xFF };
+        c.RoundRect(0, 0, c.width, c.height, 0, edge);
+        c.RoundRect(1, 1, c.width - 1, c.height - 1, 0, kWhite);
+        const double cw = (c.width - 2) / 3.0, ch = (c.height - 2) / 3.0;
+        c.RoundRect(1 + col * cw, 1 + row * ch, 1 + (col + 1) * cw, 1 + (row + 1) * ch, 0, kTints[0]);
+        return;
+    }
     if (glyph == "sticker") {
         // A round badge with a ring and a dot, on a clear ground.
         const double r = std::min(c.width, c.height) / 2.0 - 1;

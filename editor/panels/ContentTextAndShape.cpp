@@ -131,9 +131,19 @@ void ContentTextAndShape::OnImageSelected(ImageItem& item)
 
 LRESULT ContentTextAndShape::OnFontButton(WORD, WORD, HWND, BOOL&)
 {
-    // The font list belongs to the photo lists; until it is in, the face stays as it is.
     SendStatistic(kStatDecorate, kFigStatFont);
+    OpenFontList(m_font.m_hWnd, this);
     return 0;
+}
+
+void ContentTextAndShape::OnFontSelected(const std::u16string& face)
+{
+    m_font.SetWindowText(face.c_str());
+    m_font.Invalidate();
+    const std::u16string kept = FaceName(face);
+    m_text.SetFaceName(kept.c_str());
+    if (IFigure* figure = SelectedFigure())
+        figure->SetFontFace(kept);
 }
 
 LRESULT ContentTextAndShape::OnSizeMenu(WORD, WORD, HWND, BOOL&)

@@ -15,7 +15,7 @@
 
 namespace editor::panels {
 
-class ContentTextAndShape : public ContentBaseWnd, public ImgSelectListener {
+class ContentTextAndShape : public ContentBaseWnd, public ImgSelectListener, public IFontListNotify {
 public:
     static constexpr int kFigures = 18;
     static constexpr int kFontButton = 302;
@@ -69,6 +69,7 @@ public:
     static float WidthOf(int id);
 
     void OnImageSelected(ImageItem& item) override;
+    void OnFontSelected(const std::u16string& face) override;
 
     const TextProperty& Text() const { return m_text; }
     const ShapeProperty& Shape() const { return m_shape; }
