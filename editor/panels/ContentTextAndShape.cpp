@@ -46,17 +46,22 @@ std::u16string ContentTextAndShape::WidthLabel(int id)
     return id >= kFirstWidth && id < kFirstWidth + 9 ? kWidthLabels[id - kFirstWidth] : u"";
 }
 
-void ContentTextAndShape::DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect)
+void ContentTextAndShape::DrawWidthBar(HDC dc, int id, const RECT& item, int top)
 {
-    const int id = static_cast<int>(item->itemID);
     if (id < kFirstWidth || id > kFirstWidth + 9)
         return;
     const int thickness = id - kFirstWidth + 1;
-    const int top = rect->top + (rect->bottom - rect->top - thickness) / 2;
-    const RECT line { rect->left + kMenuLineLeft, top, rect->right - kMenuLineRight, top + thickness };
+    const RECT line { item.left + kMenuLineLeft, top, item.right - kMenuLineRight, top + thickness };
     HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
     FillRect(dc, &line, black);
     DeleteObject(black);
+}
+
+void ContentTextAndShape::DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect)
+{
+    const int id = static_cast<int>(item->itemID);
+    const int thickness = id - kFirstWidth + 1;
+    DrawWidthBar(dc, id, *rect, rect->top + (rect->bottom - rect->top - thickness) / 2);
 }
 
 int ContentTextAndShape::MeasureMenuItem(HWND, MEASUREITEMSTRUCT* item)
