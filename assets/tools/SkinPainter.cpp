@@ -1333,6 +1333,88 @@ void PaintFramePiece(Canvas& c, const std::string& key)
         c.Circle(c.width / 2.0, c.height / 2.0, c.width / 5.0, shade(base, 0.55));
 }
 
+// Fills a polygon, each pixel covered as far as its 4 × 4 samples lie inside (even-odd rule).
+void FillPolygon(Canvas& c, const std::vector<std::pair<double, double>>& pts, Rgba ink)
+{
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double px = x + (sx + 0.5) / 4, py = y + (sy + 0.5) / 4;
+                    bool in = false;
+                    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+                        const auto [xi, yi] = pts[i];
+                        const auto [xj, yj] = pts[j];
+                        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+                            in = !in;
+                    }
+                    inside += in ? 1 : 0;
+                }
+            if (inside)
+                c.Blend(x, y, ink, inside / 16.0);
+        }
+}
+
+// The text-and-shape panel's figure tiles by their number: 1 text box, 2 ellipse, 3 rectangle,
+// 4 rounded rectangle, 5 and 6 triangles, 7 to 10 arrows (right, left, down, up), 11 to 13
+// polygons (4, 5, 6 corners), 14 and 15 stars (4, 5 tips), 16 to 18 speech bubbles.
+void PaintFigureTile(Canvas& c, int number)
+{
+    const Rgba ink { 0x3A, 0x3F, 0x47, 0xFF };
+    const double m = 3, l = m, t = m, r = c.width - m, b = c.height - m;
+    const double cx = c.width / 2.0, cy = c.height / 2.0, R = (r - l) / 2;
+    const auto ring = [&](int corners, double inner) {
+        std::vector<std::pair<double, double>> pts;
+        const int n = inner > 0 ? corners * 2 : corners;
+        for (int i = 0; i < n; ++i) {
+            const double radius = inner > 0 && i % 2 ? R * inner : R;
+            const double a = -M_PI / 2 + 2 * M_PI * i / n;
+            pts.push_back({ cx + radius * std::cos(a), cy + radius * std::sin(a) });
+        }
+        FillPolygon(c, pts, ink);
+    };
+    const auto arrow = [&](bool horizontal, bool forward) {
+        // Along x for a horizontal arrow, along y otherwise; `forward` points right or down.
+        std::vector<std::pair<double, double>> pts { { l, cy - 3 }, { cx, cy - 3 }, { cx, t + 1 }, { r, cy },
+            { cx, b - 1 }, { cx, cy + 3 }, { l, cy + 3 } };
+        for (auto& [x, y] : pts) {
+            if (!forward)
+                x = c.width - x;
+            if (!horizontal)
+                std::swap(x, y);
+        }
+        FillPolygon(c, pts, ink);
+    };
+    const auto tail = [&](double bottom) { FillPolygon(c, { { l + 4, bottom - 1 }, { l + 5, b + 1 }, { l + 10, bottom - 1 } }, ink); };
+    switch (number) {
+    case 1:
+        c.RoundRect(l, t, r, b, 0, ink);
+        c.RoundRect(l + 1.5, t + 1.5, r - 1.5, b - 1.5, 0, kWhite);
+        c.RoundRect(cx - 5, t + 4, cx + 5, t + 6, 0, ink);
+        c.RoundRect(cx - 1, t + 4, cx + 1, b - 4, 0, ink);
+        break;
+    case 2: c.Circle(cx, cy, R, ink); break;
+    case 3: c.RoundRect(l, t + 2, r, b - 2, 0, ink); break;
+    case 4: c.RoundRect(l, t + 2, r, b - 2, 5, ink); break;
+    case 5: FillPolygon(c, { { l, b }, { cx, t }, { r, b } }, ink); break;
+    case 6: FillPolygon(c, { { l, t }, { l, b }, { r, b } }, ink); break;
+    case 7: arrow(true, true); break;
+    case 8: arrow(true, false); break;
+    case 9: arrow(false, true); break;
+    case 10: arrow(false, false); break;
+    case 11: ring(4, 0); break;
+    case 12: ring(5, 0); break;
+    case 13: ring(6, 0); break;
+    case 14: ring(4, 0.4); break;
+    case 15: ring(5, 0.45); break;
+    case 16: c.RoundRect(l, t, r, b - 5, 0, ink); tail(b - 5); break;
+    case 17: c.RoundRect(l, t, r, b - 5, 4, ink); tail(b - 5); break;
+    case 18: c.RoundRect(l, t, r, b - 5, (b - 5 - t) / 2, ink); tail(b - 5); break;
+    default: c.Circle(cx, cy, R, ink); break;
+    }
+}
+
 // A tile of a side-bar panel's grid: a small landscape (sky, hill, sun) in a look that varies
 // with the number in its name, so neighbouring tiles differ. "frame" puts it in a band of the
 // matching frame's colour, "filter" tints it, "label" is a title strip of a name's length.
@@ -1355,6 +1437,23 @@ void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph,
             const Rgba ink = i == 3 ? Rgba { 0xAA, 0xAA, 0xAA, 0xFF } : Rgba { 0x55, 0x55, 0x55, 0xFF };
             c.RoundRect(i * fw + (fw - w) / 2, 1, i * fw + (fw + w) / 2, c.height - 1, 2, ink);
         }
+        return;
+    }
+    if (glyph == "figure") {
+        PaintFigureTile(c, number);
+        return;
+    }
+    if (glyph == "anchor") {
+        // A page with the third of it the name places a signature at ("icon_top_left"):
+        // rows top, center, btm; columns left, center, right.
+        const std::string place = stem.substr(stem.find('_') + 1);
+        const int row = place.rfind("top", 0) == 0 ? 0 : place.rfind("btm", 0) == 0 ? 2 : 1;
+        const int col = place.ends_with("left") ? 0 : place.ends_with("right") ? 2 : 1;
+        const Rgba edge { 0x77, 0x77, 0x77, 0xFF };
+        c.RoundRect(0, 0, c.width, c.height, 0, edge);
+        c.RoundRect(1, 1, c.width - 1, c.height - 1, 0, kWhite);
+        const double cw = (c.width - 2) / 3.0, ch = (c.height - 2) / 3.0;
+        c.RoundRect(1 + col * cw, 1 + row * ch, 1 + (col + 1) * cw, 1 + (row + 1) * ch, 0, kTints[0]);
         return;
     }
     if (glyph == "sticker") {

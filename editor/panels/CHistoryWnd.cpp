@@ -3,8 +3,10 @@
 #include "ObjectManager/CHistoryAllManager.h"
 #include "PanelHub.h"
 #include "QuickEditModel.h"
+#include "QuickEditRows.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace editor::panels {
 
@@ -16,6 +18,53 @@ constexpr char16_t kCloseAsset[] = u"/Assets/Images/editor/sidebar/top_area/btn_
 constexpr char16_t kMakeTip[] = u"히스토리에 있는 편집 항목을 선택하여\n빠른편집을 만들 수 있습니다.";
 
 } // namespace
+
+void CHistoryRows::SetRows(std::vector<editorlists::HistoryRow> rows, int selected)
+{
+    CHistoryList::SetRows(std::move(rows), selected);
+    UpdateScrollBar();
+}
+
+void CHistoryRows::UpdateScrollBar()
+{
+    if (m_hWnd)
+        SetRowScrollBar(m_hWnd, ContentHeight(), GetScrollOffset());
+}
+
+LRESULT CHistoryRows::OnVScroll(UINT, WPARAM code, LPARAM, BOOL&)
+{
+    RECT client {};
+    GetClientRect(&client);
+    const int row = GetRowHeight();
+    const int page = client.bottom - client.top;
+    const int offset = GetScrollOffset();
+    const int last = std::max(0, ContentHeight() - page);
+    const int target = std::clamp(RowScrollTarget(code, offset, row, page, ContentHeight()), 0, last);
+    // Whole rows, to the nearest one; the ends are reached exactly (the list clamps there).
+    int rows = 0;
+    if (target == 0)
+        rows = -((offset + row - 1) / row);
+    else if (target == last)
+        rows = (last - offset + row - 1) / row;
+    else
+        rows = (target - offset + (target >= offset ? row / 2 : -row / 2)) / row;
+    constexpr int kChunk = SHRT_MAX / WHEEL_DELTA;
+    while (rows != 0) {
+        const int step = std::clamp(rows, -kChunk, kChunk);
+        CHistoryList::SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-step * WHEEL_DELTA)), 0);
+        rows -= step;
+    }
+    UpdateScrollBar();
+    return 0;
+}
+
+LRESULT CHistoryRows::OnThenBar(UINT message, WPARAM wParam, LPARAM lParam, BOOL&)
+{
+    LRESULT result = 0;
+    CHistoryList::ProcessWindowMessage(m_hWnd, message, wParam, lParam, result, 0);
+    UpdateScrollBar();
+    return result;
+}
 
 CHistoryWnd::~CHistoryWnd()
 {
@@ -36,11 +85,12 @@ LRESULT CHistoryWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_list.Create(m_hWnd, rect, u"", dropdown::kChildStyle, 0, kListId);
     m_list.SetBackColor(kInside);
     m_list.SetRowHeight(editorlists::CHistoryList::kDefaultRowHeight);
+    dropdown::AttachListScroll(m_frame, m_list.m_hWnd);
     m_size = { 0, 0, kWidth, kHeight };
     dropdown::CreateButton(m_hWnd, m_make, kMakeId, kMakeAsset, u"빠른편집 만들기");
     m_make.SetToolTip(kMakeTip, kTooltipWidth, 0, 0, 0);
     dropdown::CreateButton(m_hWnd, m_close, kCloseId, kCloseAsset, u"닫기");
-    m_own = { m_list.m_hWnd, m_make.m_hWnd, m_close.m_hWnd, m_hWnd };
+    m_own = { m_list.m_hWnd, m_frame.m_hWnd, m_make.m_hWnd, m_close.m_hWnd, m_hWnd };
     m_list.SetEventListener(this);
     m_make.EnableWindow(FALSE);
     return 0;
@@ -50,7 +100,8 @@ LRESULT CHistoryWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
     const RECT inner = dropdown::Inner(m_hWnd);
     if (m_list.m_hWnd)
-        m_list.MoveWindow(inner.left, inner.top, inner.right - inner.left, kListHeight);
+        ::MoveWindow(dropdown::ListFrame(m_frame, m_list.m_hWnd), inner.left, inner.top, inner.right - inner.left,
+            kListHeight, TRUE);
     dropdown::PlaceButtonPair(inner, m_make, m_close, inner.top + kListHeight + kButtonTop);
     Invalidate(FALSE);
     return 0;

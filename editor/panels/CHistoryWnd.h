@@ -20,6 +20,27 @@ class CHistoryAllManager;
 
 namespace editor::panels {
 
+// The history rows with the vertical bar the skinned frame drives. The rows themselves move
+// only by wheel notches, so the bar's codes become notches: they scroll by whole rows, and the
+// bar follows every change of the rows, their size and the wheel.
+class CHistoryRows : public editorlists::CHistoryList {
+public:
+    BEGIN_MSG_MAP(CHistoryRows)
+    MESSAGE_HANDLER(WM_VSCROLL, OnVScroll)
+    MESSAGE_HANDLER(WM_MOUSEWHEEL, OnThenBar)
+    MESSAGE_HANDLER(WM_SIZE, OnThenBar)
+    CHAIN_MSG_MAP(editorlists::CHistoryList)
+    END_MSG_MAP()
+
+    void SetRows(std::vector<editorlists::HistoryRow> rows, int selected);
+    void UpdateScrollBar();
+
+private:
+    LRESULT OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnThenBar(UINT, WPARAM, LPARAM, BOOL&);
+    int ContentHeight() const { return static_cast<int>(GetRows().size()) * GetRowHeight(); }
+};
+
 class CHistoryWnd : public CWindowImpl<CHistoryWnd>, public editorlists::IHistoryListEvent {
 public:
     DECLARE_WND_CLASS_EX(u"KelvoEditorHistoryDropDown", CS_DROPSHADOW, COLOR_WINDOW)
@@ -75,7 +96,8 @@ public:
     void Hide();
     bool IsShown() const { return m_shown != 0; }
 
-    editorlists::CHistoryList& GetList() { return m_list; }
+    CHistoryRows& GetList() { return m_list; }
+    CSkinScrollWnd& GetListFrame() { return m_frame; }
     CImageButton& GetMakeButton() { return m_make; }
     CImageButton& GetCloseButton() { return m_close; }
 
@@ -100,7 +122,8 @@ private:
     int m_shown { 0 };
     HWND m_anchor { nullptr };
     HWND m_notify { nullptr };
-    editorlists::CHistoryList m_list;
+    CHistoryRows m_list;
+    CSkinScrollWnd m_frame;
     CImageButton m_make;
     CImageButton m_close;
     std::vector<HWND> m_own;

@@ -69,12 +69,16 @@ void ContentBaseWnd::Register()
 {
     if (IImageEditWindow* window = PanelHub::GetImageEditWindow())
         window->AddListener(this);
+    if (IEditThumbList* list = PanelHub::GetEditThumbList())
+        list->AddFileChangeListener(this);
 }
 
 void ContentBaseWnd::Unregister()
 {
     if (IImageEditWindow* window = PanelHub::GetImageEditWindow())
         window->RemoveListener(this);
+    if (IEditThumbList* list = PanelHub::GetEditThumbList())
+        list->RemoveFileChangeListener(this);
 }
 
 LRESULT ContentBaseWnd::OnDestroyMessage(UINT, WPARAM, LPARAM, BOOL& handled)
@@ -84,6 +88,7 @@ LRESULT ContentBaseWnd::OnDestroyMessage(UINT, WPARAM, LPARAM, BOOL& handled)
         if (balloon->m_hWnd && ::IsWindow(balloon->m_hWnd))
             balloon->DestroyWindow();
     m_balloons.clear();
+    m_fontList.reset();
     Unregister();
     m_font.Release();
     handled = FALSE;
@@ -95,6 +100,23 @@ LRESULT ContentBaseWnd::OnSizeMessage(UINT, WPARAM, LPARAM, BOOL&)
     LayoutControls();
     LayoutButtons();
     return 0;
+}
+
+void ContentBaseWnd::OpenFontList(HWND button, IFontListNotify* listener)
+{
+    if (!m_fontList) {
+        std::unique_ptr<IFontList> made = PanelHub::MakeFontList();
+        if (!made || !made->Create(button, u"굴림", listener))
+            return;
+        m_fontList = std::move(made);
+    }
+    m_fontList->SetOwnerWindow(m_hWnd);
+    m_fontList->Show();
+}
+
+std::u16string ContentBaseWnd::FaceName(const std::u16string& face)
+{
+    return face.substr(0, LF_FACESIZE - 1);
 }
 
 void ContentBaseWnd::LayoutButtons()

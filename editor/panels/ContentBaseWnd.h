@@ -17,6 +17,7 @@
 #include "slider/CSkinSlider.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ struct SliderRow {
 
 enum class SliderStyle { Plain, ColorBar };
 
-class ContentBaseWnd : public CWindowImpl<ContentBaseWnd>, public IImageEditWindowListener {
+class ContentBaseWnd : public CWindowImpl<ContentBaseWnd>,
+                       public IImageEditWindowListener,
+                       public IEditListFileChangeListener {
 public:
     DECLARE_WND_CLASS_EX(u"Panel_ContentWindow", CS_DBLCLKS, COLOR_WINDOW)
 
@@ -88,6 +91,9 @@ public:
     // The window exists, is visible and the panel acts on the photo.
     bool IsLive() const;
 
+    // A photo of the basket's editable list changed on disk; no panel needs it yet.
+    void OnFileChanged(const std::u16string&, int, int, unsigned, unsigned, int, int) override { }
+
 protected:
     // Hooks of the panels.
     virtual void BuildControls() { }
@@ -135,6 +141,13 @@ protected:
     };
     void TrackMenu(HWND anchor, const std::vector<MenuEntry>& entries);
 
+    // Shows the panel's font list under its font button, making it on the first call with the
+    // face "굴림" and the panel as listener; nothing while the program has no font lists.
+    void OpenFontList(HWND button, IFontListNotify* listener);
+    IFontList* FontList() const { return m_fontList.get(); }
+    // A chosen face as a font record keeps it: at most 31 characters.
+    static std::u16string FaceName(const std::u16string& face);
+
     // Wraps an image grid in the skinned scroll bars of the editor's thumbnail lists.
     static void AttachGridScroll(CSkinScrollWnd& frame, HWND grid);
 
@@ -161,6 +174,8 @@ private:
     int m_buttonsShown { 1 };
     // Value balloons are pop-ups owned by their sliders: the panel takes them down with itself.
     std::vector<CBalloonCtrl*> m_balloons;
+    // Lives from the first click on a font button until the window goes.
+    std::unique_ptr<IFontList> m_fontList;
 };
 
 } // namespace editor::panels

@@ -60,13 +60,18 @@ std::u16string ContentSigning::PositionName(int id)
 
 std::u16string ContentSigning::SizeLabel(int id) { return FontSizeLabel(id); }
 
+CImage* ContentSigning::PositionIcon(int id)
+{
+    if (id < kFirstPosition || id > kLastPosition)
+        return nullptr;
+    CImage* icon = XamlUi::ZipManager::GetInstance()->GetCImage(Signing(kPositions[id - kFirstPosition].icon).c_str());
+    return icon && !icon->IsNull() ? icon : nullptr;
+}
+
 void ContentSigning::DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect)
 {
-    const int id = static_cast<int>(item->itemID);
-    if (id < kFirstPosition || id > kLastPosition)
-        return;
-    CImage* icon = XamlUi::ZipManager::GetInstance()->GetCImage(Signing(kPositions[id - kFirstPosition].icon).c_str());
-    if (!icon || icon->IsNull())
+    CImage* icon = PositionIcon(static_cast<int>(item->itemID));
+    if (!icon)
         return;
     const int y = rect->top + (rect->bottom - rect->top - icon->GetHeight()) / 2;
     icon->Draw(dc, rect->left + kMenuIconLeft, y);
@@ -112,8 +117,7 @@ void ContentSigning::BuildControls()
 
     CreateImageButton(m_positionButton, { 68, m_separatorY + 12, -1, -1 }, kPositionButton,
         Signing(u"btn_right_position_01.png"));
-    m_position = kDefaultPosition;
-    m_positionButton.SetWindowText(PositionName(m_position).c_str());
+    ShowPosition(kDefaultPosition);
     m_positionButton.EnableWindow(FALSE);
 
     m_imagePath = ReadSigningImagePath();
@@ -125,6 +129,13 @@ LRESULT ContentSigning::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
     WriteSigningImagePath(m_imagePath);
     handled = FALSE;
     return 0;
+}
+
+void ContentSigning::ShowPosition(int id)
+{
+    m_position = id;
+    m_positionButton.SetWindowText(PositionName(id).c_str());
+    m_positionButton.SetIcon(PositionIcon(id));
 }
 
 void ContentSigning::ShowControls(int state)
@@ -222,9 +233,19 @@ LRESULT ContentSigning::OnPositionMenu(WORD, WORD, HWND, BOOL&)
 
 LRESULT ContentSigning::OnFontButton(WORD, WORD, HWND, BOOL&)
 {
-    // The font list belongs to the photo lists; until it is in, the face stays as it is.
     SendStatistic(kStatDecorate, kSignStatFont);
+    OpenFontList(m_font.m_hWnd, this);
     return 0;
+}
+
+void ContentSigning::OnFontSelected(const std::u16string& face)
+{
+    m_font.SetWindowText(face.c_str());
+    m_font.Invalidate();
+    m_record.face = FaceName(face);
+    if (ISigning* signing = PanelHub::GetSigning())
+        signing->SetFontFace(m_record.face);
+    SendStatistic(kStatDecorate, kSignStatFont);
 }
 
 LRESULT ContentSigning::OnSizeMenu(WORD, WORD, HWND, BOOL&)
@@ -302,9 +323,7 @@ LRESULT ContentSigning::OnColourNotify(int, LPNMHDR header, BOOL& handled)
 
 LRESULT ContentSigning::OnPosition(WORD, WORD id, HWND, BOOL&)
 {
-    m_position = id;
-    m_positionButton.SetWindowText(PositionName(id).c_str());
-    m_positionButton.Invalidate();
+    ShowPosition(id);
     if (ISigning* signing = PanelHub::GetSigning())
         signing->SetPlacement(id);
     return 0;
@@ -318,8 +337,7 @@ void ContentSigning::ResetPanel()
     m_size.SetWindowText(kStartFontSize);
     for (CImageButton& toggle : m_toggles)
         toggle.SetCheckState(0);
-    m_position = kDefaultPosition;
-    m_positionButton.SetWindowText(PositionName(m_position).c_str());
+    ShowPosition(kDefaultPosition);
     m_record = SigningDescription {};
     m_record.face = kDefaultFace;
     // The colour button shows the record's colour again, as every other control does.

@@ -5,6 +5,7 @@
 // The image file is remembered from one run to the next.
 
 #include "ContentBaseWnd.h"
+#include "IconImageButton.h"
 #include "PostFixEdit.h"
 #include "color/CColorButton.h"
 
@@ -13,7 +14,7 @@
 
 namespace editor::panels {
 
-class ContentSigning : public ContentBaseWnd {
+class ContentSigning : public ContentBaseWnd, public IFontListNotify {
 public:
     static constexpr int kTextKind = 100;
     static constexpr int kImageKind = 101;
@@ -59,6 +60,7 @@ public:
     static constexpr int kMenuWidth = 103;
 
     void ChooseKind(int kind);
+    void OnFontSelected(const std::u16string& face) override;
     void ChooseImage(const std::u16string& path);
     void ResetPanel();
 
@@ -69,6 +71,9 @@ public:
     std::u16string FontText() const { return m_font.Text(); }
     std::u16string SizeText() const { return m_size.Text(); }
     std::u16string PositionText() const { return m_positionButton.Text(); }
+    CIconImageButton& PositionButton() { return m_positionButton; }
+    // The package picture of a position (700 … 708), else null.
+    static CImage* PositionIcon(int id);
     CColorButton& ColourButton() { return m_colour; }
     bool TextControlsEnabled() const { return m_font.m_hWnd && m_font.IsWindowEnabled(); }
 
@@ -94,13 +99,15 @@ private:
     LRESULT OnPosition(WORD, WORD, HWND, BOOL&);
     LRESULT OnColourNotify(int, LPNMHDR, BOOL&);
     void ShowControls(int state);
+    // The position button shows the position's picture and name.
+    void ShowPosition(int id);
     void PlaceSigning();
     SigningDescription Description() const;
 
     std::array<CImageButton, 2> m_tabs;
     int m_separatorY { 0 };
     int m_labelY { 0 };
-    CImageButton m_positionButton;
+    CIconImageButton m_positionButton;
     int m_position { kDefaultPosition };
     CImageButton m_font;
     CImageButton m_size;

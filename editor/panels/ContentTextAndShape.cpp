@@ -46,17 +46,22 @@ std::u16string ContentTextAndShape::WidthLabel(int id)
     return id >= kFirstWidth && id < kFirstWidth + 9 ? kWidthLabels[id - kFirstWidth] : u"";
 }
 
-void ContentTextAndShape::DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect)
+void ContentTextAndShape::DrawWidthBar(HDC dc, int id, const RECT& item, int top)
 {
-    const int id = static_cast<int>(item->itemID);
     if (id < kFirstWidth || id > kFirstWidth + 9)
         return;
     const int thickness = id - kFirstWidth + 1;
-    const int top = rect->top + (rect->bottom - rect->top - thickness) / 2;
-    const RECT line { rect->left + kMenuLineLeft, top, rect->right - kMenuLineRight, top + thickness };
+    const RECT line { item.left + kMenuLineLeft, top, item.right - kMenuLineRight, top + thickness };
     HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
     FillRect(dc, &line, black);
     DeleteObject(black);
+}
+
+void ContentTextAndShape::DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect)
+{
+    const int id = static_cast<int>(item->itemID);
+    const int thickness = id - kFirstWidth + 1;
+    DrawWidthBar(dc, id, *rect, rect->top + (rect->bottom - rect->top - thickness) / 2);
 }
 
 int ContentTextAndShape::MeasureMenuItem(HWND, MEASUREITEMSTRUCT* item)
@@ -131,9 +136,19 @@ void ContentTextAndShape::OnImageSelected(ImageItem& item)
 
 LRESULT ContentTextAndShape::OnFontButton(WORD, WORD, HWND, BOOL&)
 {
-    // The font list belongs to the photo lists; until it is in, the face stays as it is.
     SendStatistic(kStatDecorate, kFigStatFont);
+    OpenFontList(m_font.m_hWnd, this);
     return 0;
+}
+
+void ContentTextAndShape::OnFontSelected(const std::u16string& face)
+{
+    m_font.SetWindowText(face.c_str());
+    m_font.Invalidate();
+    const std::u16string kept = FaceName(face);
+    m_text.SetFaceName(kept.c_str());
+    if (IFigure* figure = SelectedFigure())
+        figure->SetFontFace(kept);
 }
 
 LRESULT ContentTextAndShape::OnSizeMenu(WORD, WORD, HWND, BOOL&)

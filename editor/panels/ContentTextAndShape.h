@@ -15,7 +15,7 @@
 
 namespace editor::panels {
 
-class ContentTextAndShape : public ContentBaseWnd, public ImgSelectListener {
+class ContentTextAndShape : public ContentBaseWnd, public ImgSelectListener, public IFontListNotify {
 public:
     static constexpr int kFigures = 18;
     static constexpr int kFontButton = 302;
@@ -63,12 +63,17 @@ public:
     // The width menu's items show a black line of their width (1 to 10 pixels) after the label.
     static void DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect);
     static int MeasureMenuItem(HWND owner, MEASUREITEMSTRUCT* item);
+    // A width menu's bar for item 800 … 809: black, (id − 799) pixels thick, from 40 pixels
+    // after the item's left edge to 10 before its right edge, its top at `top`. Another item
+    // draws nothing.
+    static void DrawWidthBar(HDC dc, int id, const RECT& item, int top);
     static constexpr int kMenuLineLeft = 40;
     static constexpr int kMenuLineRight = 10;
     static constexpr int kMenuWidth = 103;
     static float WidthOf(int id);
 
     void OnImageSelected(ImageItem& item) override;
+    void OnFontSelected(const std::u16string& face) override;
 
     const TextProperty& Text() const { return m_text; }
     const ShapeProperty& Shape() const { return m_shape; }

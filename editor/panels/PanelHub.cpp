@@ -7,6 +7,12 @@ namespace {
 IPanelHost* g_host = nullptr;
 IClickStatistics* g_statistics = nullptr;
 
+PanelHub::FontListFactory& FontLists()
+{
+    static PanelHub::FontListFactory factory;
+    return factory;
+}
+
 template <typename T>
 T* Ask(T* (IPanelHost::*getter)())
 {
@@ -32,6 +38,11 @@ IFigure* PanelHub::GetFigure() { return Ask(&IPanelHost::GetFigure); }
 IToolLayerController* PanelHub::GetToolLayerController() { return Ask(&IPanelHost::GetToolLayerController); }
 ICutUiToWorkspaceInterface* PanelHub::GetCutUiToWorkspace() { return Ask(&IPanelHost::GetCutUiToWorkspace); }
 IWorkspaceToCutUiInterface* PanelHub::GetWorkspaceToCutUi() { return Ask(&IPanelHost::GetWorkspaceToCutUi); }
+IEditThumbList* PanelHub::GetEditThumbList() { return Ask(&IPanelHost::GetEditThumbList); }
+
+void PanelHub::SetFontListFactory(FontListFactory factory) { FontLists() = std::move(factory); }
+
+std::unique_ptr<IFontList> PanelHub::MakeFontList() { return FontLists() ? FontLists()() : nullptr; }
 
 void PanelHub::SendStatistic(int kind, int index)
 {

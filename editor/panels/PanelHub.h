@@ -5,6 +5,9 @@
 
 #include "PanelInterfaces.h"
 
+#include <functional>
+#include <memory>
+
 namespace editor::panels {
 
 class PanelHub {
@@ -27,6 +30,12 @@ public:
     static IToolLayerController* GetToolLayerController();
     static ICutUiToWorkspaceInterface* GetCutUiToWorkspace();
     static IWorkspaceToCutUiInterface* GetWorkspaceToCutUi();
+    static IEditThumbList* GetEditThumbList();
+
+    // The program's font lists; without a factory the font buttons open nothing.
+    using FontListFactory = std::function<std::unique_ptr<IFontList>()>;
+    static void SetFontListFactory(FontListFactory factory);
+    static std::unique_ptr<IFontList> MakeFontList();
 
     // Nothing is sent while no sink is registered.
     static void SendStatistic(int kind, int index);

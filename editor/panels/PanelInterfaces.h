@@ -12,6 +12,7 @@
 #include "IImageEditWindow.h"
 #include "ImageEditInterfaces.h"
 #include "PlugInWindows.h"
+#include "lists/edit/ThumbListInterfaces.h"
 
 #include <string>
 #include <utility>
@@ -86,6 +87,26 @@ public:
     virtual IToolLayerController* GetToolLayerController() { return nullptr; }
     virtual ICutUiToWorkspaceInterface* GetCutUiToWorkspace() { return nullptr; }
     virtual IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() { return nullptr; }
+    // The photo basket's editable list, whose file changes every panel listens to.
+    virtual IEditThumbList* GetEditThumbList() { return nullptr; }
+};
+
+// The face chosen in a font list.
+class IFontListNotify {
+public:
+    virtual ~IFontListNotify() = default;
+    virtual void OnFontSelected(const std::u16string& face) = 0;
+};
+
+// The font list drop-down of the photo lists as the text panels use it: made on the first
+// click of a font button, anchored to (and owned by) that button, then shown on every click.
+class IFontList {
+public:
+    virtual ~IFontList() = default;
+    virtual bool Create(HWND anchor, const std::u16string& face, IFontListNotify* listener) = 0;
+    virtual void SetOwnerWindow(HWND owner) = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
 };
 
 // Where the click statistics of the panels go (kind, entry index).

@@ -118,14 +118,8 @@ void CQuickRowList::ClampOffset()
 
 void CQuickRowList::UpdateScrollBar()
 {
-    if (!m_hWnd)
-        return;
-    RECT client {};
-    GetClientRect(&client);
-    const int content = RowCount() * m_rowHeight;
-    SCROLLINFO info { sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, content - 1),
-        static_cast<UINT>(std::max<LONG>(0, client.bottom - client.top)), m_offset, 0 };
-    SetScrollInfo(m_hWnd, SB_VERT, &info, TRUE);
+    if (m_hWnd)
+        SetRowScrollBar(m_hWnd, RowCount() * m_rowHeight, m_offset);
 }
 
 void CQuickRowList::ScrollTo(int offset)
@@ -137,22 +131,38 @@ void CQuickRowList::ScrollTo(int offset)
     Invalidate(FALSE);
 }
 
+int RowScrollTarget(WPARAM code, int offset, int rowHeight, int page, int content)
+{
+    page = std::max(rowHeight, page);
+    switch (LOWORD(code)) {
+    case SB_LINEUP: return offset - rowHeight;
+    case SB_LINEDOWN: return offset + rowHeight;
+    case SB_PAGEUP: return offset - page;
+    case SB_PAGEDOWN: return offset + page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK: return static_cast<short>(HIWORD(code));
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return content;
+    default: return offset;
+    }
+}
+
+void SetRowScrollBar(HWND list, int content, int offset)
+{
+    RECT client {};
+    ::GetClientRect(list, &client);
+    SCROLLINFO info { sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, content - 1),
+        static_cast<UINT>(std::max<LONG>(0, client.bottom - client.top)), offset, 0 };
+    SetScrollInfo(list, SB_VERT, &info, TRUE);
+}
+
 LRESULT CQuickRowList::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
     RECT client {};
     GetClientRect(&client);
-    const int page = std::max<int>(m_rowHeight, client.bottom - client.top);
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP: ScrollTo(m_offset - m_rowHeight); break;
-    case SB_LINEDOWN: ScrollTo(m_offset + m_rowHeight); break;
-    case SB_PAGEUP: ScrollTo(m_offset - page); break;
-    case SB_PAGEDOWN: ScrollTo(m_offset + page); break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: ScrollTo(static_cast<short>(HIWORD(wParam))); break;
-    case SB_TOP: ScrollTo(0); break;
-    case SB_BOTTOM: ScrollTo(RowCount() * m_rowHeight); break;
-    default: break;
-    }
+    const int target = RowScrollTarget(wParam, m_offset, m_rowHeight, client.bottom - client.top, RowCount() * m_rowHeight);
+    if (target != m_offset)
+        ScrollTo(target);
     return 0;
 }
 

@@ -28,6 +28,12 @@ public:
     virtual void OnDeleteClicked(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) = 0;
 };
 
+// Row lists and their vertical bar: where a WM_VSCROLL code moves an offset of rows of one
+// height in a window `page` high over `content` pixels (not yet clamped), and the bar for an
+// offset (range the content, page the client height).
+int RowScrollTarget(WPARAM code, int offset, int rowHeight, int page, int content);
+void SetRowScrollBar(HWND list, int content, int offset);
+
 // What the two lists share: rows of one height under a scroll offset (the vertical scroll bar
 // and the wheel move it), a selected row and a tooltip window of their own.
 class CQuickRowList : public CWindowImpl<CQuickRowList> {

@@ -44,13 +44,16 @@ void CImageEditWnd::SetCollageMode(int on)
         if (!list)
             return;
         m_toolMode = kCollageMode;
+        // The collage side bar first, so that its type panel hears the new canvas's template.
+        if (m_tools.m_hWnd)
+            m_tools.ShowWindowById(m_toolMode);
         CreateLayoutCanvas(list->GetPaths());
     } else {
         m_toolMode = kEditMode;
         m_top.EnableEditListButton(true);
+        if (m_tools.m_hWnd)
+            m_tools.ShowWindowById(m_toolMode);
     }
-    if (m_tools.m_hWnd)
-        m_tools.ShowWindowById(m_toolMode);
     m_imageBox.ShowList(m_toolMode);
     MoveChildren();
 }

@@ -53,6 +53,7 @@ public:
     IToolLayerController* GetToolLayerController() override { return UIInterfaceMgr::GetToolLayerController(); }
     ICutUiToWorkspaceInterface* GetCutUiToWorkspace() override { return UIInterfaceMgr::GetCutUiToWorkspace(); }
     IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() override { return UIInterfaceMgr::GetWorkspaceToCutUi(); }
+    IEditThumbList* GetEditThumbList() override { return UIInterfaceMgr::GetEditThumbList(); }
 };
 
 // The panels' click statistics go to the account part's sender (which sends nothing while

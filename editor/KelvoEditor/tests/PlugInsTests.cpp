@@ -463,8 +463,13 @@ TEST_F(PlugInsTest, TheCollageModeShowsItsSideBarAndACellBarOverTheCanvas)
     glimmora::test::PumpAndPaint();
     EXPECT_LE(std::abs(centreOffset()), 1);
 
-    // A thumbnail of the side bar applies its template to the collage.
+    // The side bar shows the template the collage started from.
     tools::CLayoutTypePanel& types = side->Page().TypePanel();
+    EXPECT_EQ(types.GetShownType(), 601);
+    EXPECT_EQ(types.GetLastAppliedType(), 601);
+    EXPECT_EQ(types.GetLastAppliedIndex(), 0);
+
+    // A thumbnail of the side bar applies its template to the collage.
     types.SelectType(601, -1);
     panels::ImageCustomWnd* grid = types.GetGrid(601);
     ASSERT_NE(grid, nullptr);
@@ -472,6 +477,42 @@ TEST_F(PlugInsTest, TheCollageModeShowsItsSideBarAndACellBarOverTheCanvas)
     types.OnImageSelected(*grid->GetItemAt(3));
     EXPECT_EQ(collage->GetTemplateName(), u"2\\layout_3.json");
     EXPECT_EQ(collage->CountFilledCells(), 2);
+}
+
+// The collage button's way in: the side bar comes first, so its type panel shows the template
+// the new canvas starts from.
+TEST_F(PlugInsTest, EnteringCollageModeShowsTheStartingTemplateInTheSideBar)
+{
+    tools::SetLayoutTemplateFolder((fs::path(__FILE__).parent_path() / "../../../assets/Profile").lexically_normal().u16string());
+    struct Restore {
+        ~Restore() { tools::SetLayoutTemplateFolder(u""); }
+    } restore;
+    // The image box's photo list: two photos.
+    struct TwoPhotos : IImageBoxList {
+        HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+        HWND GetHwnd() const override { return nullptr; }
+        void Relayout() override { }
+        std::vector<std::u16string> GetPaths() const override { return { u"/photos/a.jpg", u"/photos/b.jpg" }; }
+        IBaseThumbList* GetBaseThumbList() override { return nullptr; }
+        IToolThumbList* GetToolThumbList() override { return nullptr; }
+    } list;
+    UIInterfaceMgr::EditParts().editToolList = &list;
+    struct Unset {
+        ~Unset() { UIInterfaceMgr::EditParts().editToolList = nullptr; }
+    } unset;
+    m_edit.SetCollageMode(1);
+    glimmora::test::PumpAndPaint();
+    ASSERT_EQ(m_edit.GetToolMode(), IEditToolWnd::kCollageMode);
+    tools::CLayoutWnd* side = tools::GetLiveCollageSideBar();
+    ASSERT_NE(side, nullptr);
+    auto* collage = dynamic_cast<tools::CLayoutTool*>(m_edit.GetWorkspace()->GetCurrentTool());
+    ASSERT_NE(collage, nullptr);
+    tools::CLayoutTypePanel& types = side->Page().TypePanel();
+    EXPECT_EQ(collage->GetTemplateName(), u"2\\layout_0.json");
+    EXPECT_EQ(types.GetShownType(), 601);
+    EXPECT_EQ(types.GetLastAppliedIndex(), 0);
+    ASSERT_NE(types.GetGrid(601), nullptr);
+    EXPECT_TRUE(types.GetGrid(601)->IsWindowVisible());
 }
 
 // A text box from the text-and-shape panel's first item, typed into in Korean through the

@@ -68,9 +68,12 @@ TEST_F(ContentBaseWndTest, RegistersWithTheEditWindowWhileItsWindowLives)
     ASSERT_TRUE(panel.Create(Host(), 230));
     ASSERT_EQ(m_window.listeners.size(), 1u);
     EXPECT_EQ(m_window.listeners[0], static_cast<IImageEditWindowListener*>(&panel));
+    ASSERT_EQ(m_window.editList.fileListeners.size(), 1u);
+    EXPECT_EQ(m_window.editList.fileListeners[0], static_cast<IEditListFileChangeListener*>(&panel));
     EXPECT_FALSE(panel.FontKey().empty());
     panel.DestroyWindow();
     EXPECT_TRUE(m_window.listeners.empty());
+    EXPECT_TRUE(m_window.editList.fileListeners.empty());
     EXPECT_TRUE(panel.FontKey().empty());
 }
 
@@ -81,6 +84,7 @@ TEST_F(ContentBaseWndTest, WithoutAnEditWindowNothingIsRegistered)
     ASSERT_TRUE(panel.Create(Host(), 230));
     panel.DestroyWindow();
     EXPECT_TRUE(m_window.listeners.empty());
+    EXPECT_TRUE(m_window.editList.fileListeners.empty());
 }
 
 TEST_F(ContentBaseWndTest, SeparatorAboveTheButtonsOnlyWhenTheyAreShown)

@@ -3,6 +3,7 @@
 #include "Effect/CBaseEffectFunction.h"
 #include "ObjectManager/CHistoryAllManager.h"
 #include "PanelFixture.h"
+#include "QuickEditRows.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,71 @@ TEST_F(HistoryWndTest, PaintsItsBorderRowsAndTheLinesUnderTheList)
     EXPECT_LT(darkest(1), 110) << "applied and selected";
     EXPECT_GT(darkest(2), 150) << "undone";
     EXPECT_LT(darkest(2), 200) << "undone text is drawn";
+}
+
+TEST_F(HistoryWndTest, ManyStepsScrollInTheListsFrameByWholeRows)
+{
+    for (int i = 0; i < 11; ++i)
+        AddSteps({ u"스케치" });
+    m_wnd.Show();
+    Pump();
+    CHistoryRows& list = m_wnd.GetList();
+    ASSERT_NE(m_wnd.GetListFrame().m_hWnd, nullptr);
+    EXPECT_EQ(m_wnd.GetListFrame().Wrapped(), list.m_hWnd);
+    EXPECT_TRUE(m_wnd.GetListFrame().IsWindowVisible());
+    RECT client {};
+    list.GetClientRect(&client);
+    // "원본 보기" and 11 steps; the current (last) step is selected, the rows start at the top.
+    SCROLLINFO info { sizeof(SCROLLINFO), SIF_ALL };
+    ASSERT_TRUE(GetScrollInfo(list.m_hWnd, SB_VERT, &info));
+    EXPECT_EQ(info.nMax, 12 * 27 - 1);
+    EXPECT_EQ(int(info.nPage), client.bottom);
+    const int last = 12 * 27 - client.bottom;
+    struct Case {
+        WPARAM code;
+        int expected;
+    } cases[] { { SB_LINEUP, 0 }, { SB_LINEDOWN, 27 }, { SB_PAGEDOWN, std::min(last, 27 + (int(client.bottom) + 13) / 27 * 27) },
+        { SB_BOTTOM, last }, { SB_LINEDOWN, last }, { SB_TOP, 0 },
+        // The thumb at 40 is a row and a half down: the nearest whole row is 2 (54), at 13 row 0.
+        { MAKEWPARAM(SB_THUMBTRACK, 41), 54 }, { MAKEWPARAM(SB_THUMBTRACK, 13), 0 },
+        { MAKEWPARAM(SB_THUMBPOSITION, 14), 27 }, { SB_ENDSCROLL, 27 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        list.SendMessage(WM_VSCROLL, c.code, 0);
+        EXPECT_EQ(list.GetScrollOffset(), c.expected);
+        GetScrollInfo(list.m_hWnd, SB_VERT, &info);
+        EXPECT_EQ(info.nPos, c.expected);
+    }
+    // The wheel moves the bar too.
+    list.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
+    GetScrollInfo(list.m_hWnd, SB_VERT, &info);
+    EXPECT_EQ(info.nPos, 81);
+    // A click lands on the row under it after scrolling: 81 + 5 is row 3.
+    ClickRow(0);
+    EXPECT_EQ(m_history.GetPosition(), 3);
+    // Refilled with fewer rows: the bar's range follows and the offset is clamped.
+    m_wnd.Hide();
+    m_history.ClearAll();
+    m_wnd.Show();
+    Pump();
+    GetScrollInfo(list.m_hWnd, SB_VERT, &info);
+    EXPECT_EQ(info.nMax, 27 - 1);
+    EXPECT_EQ(info.nPos, 0);
+}
+
+TEST(HistoryRowsTest, ScrollCodesMoveByTheirStepsFromTheOffset)
+{
+    // Rows of 27 in a 100-pixel window over 300 pixels, from offset 54.
+    struct Case {
+        WPARAM code;
+        int target;
+    } cases[] { { SB_LINEUP, 27 }, { SB_LINEDOWN, 81 }, { SB_PAGEUP, -46 }, { SB_PAGEDOWN, 154 },
+        { MAKEWPARAM(SB_THUMBTRACK, 99), 99 }, { MAKEWPARAM(SB_THUMBPOSITION, 7), 7 }, { SB_TOP, 0 },
+        { SB_BOTTOM, 300 }, { SB_ENDSCROLL, 54 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(RowScrollTarget(c.code, 54, 27, 100, 300), c.target) << c.code;
+    // A window lower than a row pages by a row.
+    EXPECT_EQ(RowScrollTarget(SB_PAGEDOWN, 54, 27, 10, 300), 81);
 }
 
 TEST_F(HistoryWndTest, TheWheelScrollsARowANotchWithinTheRows)

@@ -28,6 +28,17 @@ public:
     std::vector<Stat> sent;
 };
 
+// The basket's editable list: only its file-change listeners are kept.
+class FakeEditList : public IEditThumbList {
+public:
+    void AddThumbListListener(IEidtThumbListListener*) override { }
+    void RemoveThumbListListener(IEidtThumbListListener*) override { }
+    void AddFileChangeListener(IEditListFileChangeListener* l) override { fileListeners.push_back(l); }
+    void RemoveFileChangeListener(IEditListFileChangeListener* l) override { std::erase(fileListeners, l); }
+    void SetItemSize(int, int) override { }
+    std::vector<IEditListFileChangeListener*> fileListeners;
+};
+
 // Every interface the panels call, recording the calls as text ("ResizeTo 800x600 602").
 class FakeEditWindow : public IPanelHost,
                        public IImageEditWindow,
@@ -59,6 +70,7 @@ public:
     IFigure* GetFigure() override { return this; }
     ICutUiToWorkspaceInterface* GetCutUiToWorkspace() override { return this; }
     IWorkspaceToCutUiInterface* GetWorkspaceToCutUi() override { return this; }
+    IEditThumbList* GetEditThumbList() override { return &editList; }
 
     void AddListener(IImageEditWindowListener* l) override { listeners.push_back(l); }
     void RemoveListener(IImageEditWindowListener* l) override { std::erase(listeners, l); }
@@ -206,6 +218,7 @@ public:
     void SetFontFace(const std::u16string& face) override
     {
         Style([&](SigningDescription& d) { d.face = face; });
+        lastFace = face;
         Log("SetFontFace");
     }
     void SetOutlineOn(bool on) override { Log("SetOutlineOn " + std::to_string(on)); }
@@ -254,6 +267,8 @@ public:
     int figureAlpha { -1 };
     int figureHeight { -1 };
     std::vector<IImageEditWindowListener*> listeners;
+    FakeEditList editList;
+    std::u16string lastFace;
     IWorkspaceToCutUi* cutUi { nullptr };
     ObjectManager::CHistoryAllManager* history { nullptr };
     CWorkspace* workspace { nullptr };

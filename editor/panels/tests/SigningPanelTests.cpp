@@ -139,4 +139,37 @@ TEST_F(SigningPanelTest, AnImageSignatureWithoutAPictureIsNotStamped)
     EXPECT_EQ(m_window.calls, (Calls { "ApplySignature 100 708" }));
 }
 
+TEST_F(SigningPanelTest, ThePositionButtonShowsThePositionsPictureBeforeItsName)
+{
+    Open();
+    Command(Panel(), ContentSigning::kTextKind);
+    HWND button = m_panel.PositionButton().m_hWnd;
+    RECT client {};
+    GetClientRect(button, &client);
+    const int x = CIconImageButton::kIconLeft;
+    // The pictures are 12 pixels square: a page split in thirds, the signature's third coloured.
+    const int y = (client.bottom - 12) / 2;
+    const uint32_t white = 0xFFFFFF;
+    struct Case {
+        int position;
+        POINT coloured;
+        POINT blank;
+    } cases[] { { 708, { 9, 9 }, { 2, 2 } }, { 700, { 2, 2 }, { 9, 9 } }, { 704, { 5, 6 }, { 9, 2 } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        if (c.position != 708)
+            m_panel.SendMessage(WM_COMMAND, c.position, 0);
+        EXPECT_EQ(m_panel.PositionButton().Icon(), ContentSigning::PositionIcon(c.position));
+        Pump();
+        EXPECT_NE(Pixel(button, x + c.coloured.x, y + c.coloured.y) & 0xFFFFFF, white);
+        EXPECT_EQ(Pixel(button, x + c.blank.x, y + c.blank.y) & 0xFFFFFF, white);
+    }
+    // The name starts after the picture.
+    EXPECT_EQ(m_panel.PositionText(), u"중앙 가운데");
+    Command(Panel(), kIdCancel);
+    EXPECT_EQ(m_panel.PositionButton().Icon(), ContentSigning::PositionIcon(708));
+    EXPECT_EQ(ContentSigning::PositionIcon(699), nullptr);
+    EXPECT_EQ(ContentSigning::PositionIcon(709), nullptr);
+}
+
 } // namespace editor::panels::test

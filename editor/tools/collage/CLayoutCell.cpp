@@ -5,8 +5,11 @@
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 
+#include "atlimage.h"
+#include "commctrl.h"
 #include "gdiplus.h"
 #include "shlwapi.h"
+#include "xamlui/ZipManager.h"
 #include "wingdi.h"
 #include "winuser.h"
 
@@ -23,6 +26,27 @@ constexpr int kSelectionPen = 2;
 constexpr float kCaptionPoints = 9.0f;
 constexpr int kCaptionGap = 8;
 constexpr COLORREF kCaptionColour = RGB(132, 132, 154);
+constexpr char16_t kEmptyPicture[] = u"/Assets/Images/editor/Layout/cell/body_noimage.png";
+constexpr char16_t kMoveStrip[] = u"/Assets/Images/editor/Layout/cell/btn_body_move_01.png";
+constexpr char16_t kCloseStrip[] = u"/Assets/Images/editor/Layout/cell/btn_body_close_01.png";
+constexpr int kStripFrames = 4;
+
+// Tooltip tools get ids no other cell uses.
+int NextTipId()
+{
+    static int next = 0;
+    return ++next;
+}
+
+// The frame of a four-state strip at the button's top-left.
+void DrawStripFrame(HDC dc, const char16_t* strip, const RECT& at, int state)
+{
+    ATL::CImage* image = XamlUi::ZipManager::GetInstance()->GetCImage(strip);
+    if (!image || image->IsNull())
+        return;
+    const int frame = image->GetWidth() / kStripFrames;
+    image->Draw(dc, at.left, at.top, frame, image->GetHeight(), state * frame, 0, frame, image->GetHeight());
+}
 
 Gdiplus::Color Opaque(COLORREF c)
 {
@@ -82,6 +106,7 @@ CLayoutCell::~CLayoutCell()
     // No progress may reach a cell that is gone.
     if (ICloudPhotoSource* cloud = GetCloudPhotoSource())
         cloud->Forget(this);
+    DestroyTips();
 }
 
 SIZE CLayoutCell::GetShownSize() const
@@ -246,6 +271,7 @@ void CLayoutCell::RemovePhoto(bool notify)
     m_path.clear();
     m_srcX = m_srcY = -1;
     m_srcW = m_srcH = 0;
+    m_moveState = m_closeState = 0;
     SetShown(nullptr);
 }
 
@@ -433,12 +459,21 @@ void CLayoutCell::Draw(Gdiplus::Graphics* graphics, bool final)
         Gdiplus::RectF bounds;
         const INT length = INT(std::char_traits<char16_t>::length(kEmptyCaption));
         graphics->MeasureString(kEmptyCaption, length, &font, Gdiplus::PointF(0, 0), &bounds);
-        if (bounds.Width <= float(width) && y + (height - bounds.Height) / 2 + bounds.Height <= float(r.bottom)) {
+        // The picture above the caption, both centred as one block; the picture only where it
+        // fits, the caption left out where it does not.
+        Gdiplus::Image* picture = XamlUi::ZipManager::GetInstance()->GetImage(kEmptyPicture);
+        const float pw = picture ? float(picture->GetWidth()) : 0, ph = picture ? float(picture->GetHeight()) : 0;
+        const bool withPicture = picture && pw > 0 && ph > 0 && float(width) > pw && float(height) > ph;
+        const float block = (withPicture ? ph + float(kCaptionGap) : 0) + bounds.Height;
+        const bool withCaption = bounds.Width <= float(width) && float(y) + (float(height) - block) / 2 + block <= float(r.bottom);
+        const float top = float(y) + (float(height) - (withCaption ? block : ph)) / 2;
+        if (withPicture)
+            graphics->DrawImage(picture, Gdiplus::RectF(float(x) + (float(width) - pw) / 2, top, pw, ph));
+        if (withCaption) {
             Gdiplus::SolidBrush ink(Opaque(kCaptionColour));
+            const float captionTop = withPicture ? top + ph + float(kCaptionGap) : top;
             graphics->DrawString(kEmptyCaption, length, &font,
-                Gdiplus::PointF(float(x) + (float(width) - bounds.Width) / 2,
-                    float(y) + (float(height) - bounds.Height) / 2 + float(kCaptionGap) / 2),
-                &ink);
+                Gdiplus::PointF(float(x) + (float(width) - bounds.Width) / 2, captionTop), &ink);
         }
     }
     if (!final && m_dropHighlight)
@@ -457,6 +492,54 @@ void CLayoutCell::PaintSelection(HDC dc, bool toImage)
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
+    if (m_shown)
+        PaintButtons(dc);
+}
+
+void CLayoutCell::PaintButtons(HDC dc)
+{
+    DrawStripFrame(dc, kMoveStrip, GetMoveButtonRect(), m_moveState);
+    DrawStripFrame(dc, kCloseStrip, GetCloseButtonRect(), m_closeState);
+    UpdateTips();
+}
+
+void CLayoutCell::UpdateTips()
+{
+    if (!m_window)
+        return;
+    if (!m_tip) {
+        m_tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+            CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr, nullptr, nullptr);
+        if (!m_tip)
+            return;
+        SendMessageW(m_tip, TTM_ACTIVATE, TRUE, 0);
+    }
+    // The tools follow the buttons: each is made again where its button now is.
+    const auto place = [&](int& id, const RECT& rect, const char16_t* text) {
+        TTTOOLINFOW info {};
+        info.cbSize = sizeof(TTTOOLINFOW);
+        info.hwnd = m_window;
+        if (id >= 0) {
+            info.uId = UINT_PTR(id);
+            SendMessageW(m_tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        }
+        id = NextTipId();
+        info.uFlags = TTF_SUBCLASS;
+        info.uId = UINT_PTR(id);
+        info.rect = rect;
+        info.lpszText = const_cast<LPWSTR>(text);
+        SendMessageW(m_tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+    };
+    place(m_moveTipId, GetMoveButtonRect(), kMoveTip);
+    place(m_closeTipId, GetCloseButtonRect(), kCloseTip);
+}
+
+void CLayoutCell::DestroyTips()
+{
+    if (m_tip && IsWindow(m_tip))
+        DestroyWindow(m_tip);
+    m_tip = nullptr;
+    m_moveTipId = m_closeTipId = -1;
 }
 
 bool CLayoutCell::HitTest(const POINT& point)
@@ -501,8 +584,20 @@ void CLayoutCell::PanTo(POINT point)
 
 bool CLayoutCell::OnMouseMove(UINT, POINT point)
 {
-    if (!m_panning)
+    if (!m_panning) {
+        if (!m_shown)
+            return false;
+        const RECT move = GetMoveButtonRect();
+        const RECT close = GetCloseButtonRect();
+        const int moveState = PtInRect(&move, point) ? 1 : 0;
+        const int closeState = PtInRect(&close, point) ? 1 : 0;
+        if (moveState != m_moveState || closeState != m_closeState) {
+            m_moveState = moveState;
+            m_closeState = closeState;
+            RequestRepaint();
+        }
         return false;
+    }
     PanTo(point);
     return true;
 }

@@ -96,6 +96,13 @@ public:
     SIZE GetShownSize() const;
     RECT GetMoveButtonRect() const;
     RECT GetCloseButtonRect() const;
+    // 1 while the pointer is over the button (its strip's hover frame), else 0.
+    int GetMoveButtonState() const { return m_moveState; }
+    int GetCloseButtonState() const { return m_closeState; }
+    // The tooltip control over the canvas window once the buttons were painted (null before).
+    HWND GetTooltip() const { return m_tip; }
+    static constexpr char16_t kMoveTip[] = u"사진을 끌어와 위치 변경하기";
+    static constexpr char16_t kCloseTip[] = u"레이아웃에서 사진 제외하기";
 
     // Into the image (final) or on the canvas.
     void Draw(Gdiplus::Graphics* graphics, bool final);
@@ -117,6 +124,10 @@ private:
     RECT Inner(const RECT& rect, int gap) const;
     void ReportUse(const std::u16string& path, bool used) const;
     void PanTo(POINT point);
+    // The buttons' pictures and their tooltip tools, over the canvas window.
+    void PaintButtons(HDC dc);
+    void UpdateTips();
+    void DestroyTips();
 
     ILyaoutManager* m_owner;
     CLayoutCellProperty m_property;
@@ -132,6 +143,11 @@ private:
     POINT m_last {};
     bool m_dropHighlight { false };
     bool m_waiting { false };
+    int m_moveState { 0 };
+    int m_closeState { 0 };
+    HWND m_tip { nullptr };
+    int m_moveTipId { -1 };
+    int m_closeTipId { -1 };
 };
 
 // A copy of the surface turned by 90 degrees.

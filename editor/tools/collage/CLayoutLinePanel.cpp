@@ -1,5 +1,7 @@
 #include "tools/collage/CLayoutLinePanel.h"
 
+#include "ContentTextAndShape.h"
+
 #include "tools/hub/UIInterfaceMgr.h"
 
 #include "SkinPaint.h"
@@ -259,6 +261,18 @@ LRESULT CLayoutLinePanel::OnSkinButton(WORD, WORD, HWND, BOOL&)
         m_skin.GetWindowRect(&button);
     m_popup.Show(m_hWnd, button);
     return 0;
+}
+
+void CLayoutLinePanel::DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect)
+{
+    const int id = static_cast<int>(item->itemID);
+    const int thickness = id - kFirstWidth + 1;
+    panels::ContentTextAndShape::DrawWidthBar(dc, id, *rect, rect->top + (rect->bottom - rect->top) / 2 - thickness / 2 + 1);
+}
+
+int CLayoutLinePanel::MeasureMenuItem(HWND owner, MEASUREITEMSTRUCT* item)
+{
+    return panels::ContentTextAndShape::MeasureMenuItem(owner, item);
 }
 
 LRESULT CLayoutLinePanel::OnThicknessMenu(WORD, WORD, HWND, BOOL&)

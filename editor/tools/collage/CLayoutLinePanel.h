@@ -88,8 +88,13 @@ public:
 
     // "%02d_01.png" of a skin.
     static std::u16string SkinFileName(int skin);
+    // The thickness menu's items are bars of their thickness; the first asks a width of 103.
+    static void DrawMenuItem(HDC dc, DRAWITEMSTRUCT* item, RECT* rect);
+    static int MeasureMenuItem(HWND owner, MEASUREITEMSTRUCT* item);
 
 protected:
+    SkinMenuDrawItemCallback MenuDrawCallback() const override { return &DrawMenuItem; }
+    SkinMenuMeasureItemCallback MenuMeasureCallback() const override { return &MeasureMenuItem; }
     void BuildControls() override;
     void PaintContent(HDC dc) override;
     void OnSlider(UINT message, int position, HWND slider) override;

@@ -3,6 +3,7 @@
 #include "tools/collage/CLayoutTool.h"
 #include "tools/collage/CLayoutWnd.h"
 #include "tools/collage/CZPBitmapLayoutBarWnd.h"
+#include "tools/collage/DriveCloudPhotos.h"
 #include "tools/collage/LayoutTemplate.h"
 #include "tools/hub/UIInterfaceMgr.h"
 #include "tools/signing/CSigningTool.h"
@@ -203,6 +204,7 @@ private:
 struct Installed {
     ToolKit kit;
     MainAreaWindows windows;
+    DriveCloudPhotos cloud { [] { return GetEditorCloudDrive(); } };
     bool on { false };
 };
 
@@ -228,6 +230,10 @@ void InstallEditorTools()
     s.windows.inner = hub.GetMainAreaWindows();
     if (s.windows.inner)
         hub.SetMainAreaWindows(&s.windows);
+    // Collage cells know the drive's photos through the suite's drive, unless the program
+    // registered a source of its own.
+    if (!GetCloudPhotoSource())
+        SetCloudPhotoSource(&s.cloud);
 }
 
 void UninstallEditorTools()
@@ -241,6 +247,8 @@ void UninstallEditorTools()
         hub.SetMainAreaWindows(s.windows.inner);
     if (ShellHub::GetToolKit() == &s.kit)
         ShellHub::SetToolKit(s.kit.inner);
+    if (GetCloudPhotoSource() == &s.cloud)
+        SetCloudPhotoSource(nullptr);
     ShellHub::SetCollageSideBarFactory({});
     RegisterSigningEffects(false);
     s.kit.inner = nullptr;

@@ -319,5 +319,168 @@ TEST_F(CollageCellBarTest, ControlsAreLaidOutFromTheLeftAndTheCornersAreCut)
     EXPECT_FALSE(bar.IsWindowVisible());
 }
 
+// The current cell's move and close buttons: their strips' frames at their places, the hover
+// frame while the pointer is over one, and a tooltip tool over each.
+TEST_F(CollageCellBarTest, TheCurrentCellShowsItsButtonsWithHoverFramesAndTips)
+{
+    Bar& bar = MakeBar();
+    CLayoutTool* tool = Start(bar, u"");
+    CLayoutCell& cell = *tool->GetCells()[0];
+    CLayoutCell& empty = *tool->GetCells()[1];
+    // The cell made current; the manager has put the tools where the canvas shows them.
+    const RECT first = cell.GetInnerScreenRect();
+    Click({ (first.left + first.right) / 2, (first.top + first.bottom) / 2 });
+    ASSERT_EQ(tool->GetCurrentCell(), &cell);
+    tool->SetWindow(host);
+    HDC screen = GetDC(nullptr);
+    struct Canvas {
+        HDC dc;
+        HBITMAP bitmap;
+        HGDIOBJ old;
+    };
+    const auto make = [&] {
+        Canvas c { CreateCompatibleDC(screen), CreateCompatibleBitmap(screen, 800, 600), nullptr };
+        c.old = SelectObject(c.dc, c.bitmap);
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        RECT all { 0, 0, 800, 600 };
+        FillRect(c.dc, &all, red);
+        DeleteObject(red);
+        return c;
+    };
+    const auto drop = [](Canvas& c) {
+        SelectObject(c.dc, c.old);
+        DeleteObject(c.bitmap);
+        DeleteDC(c.dc);
+    };
+    // What a strip's frame looks like on the same ground, at the same place.
+    const auto expected = [&](const char16_t* strip, const RECT& at, int frame) {
+        Canvas c = make();
+        ATL::CImage* image = XamlUi::ZipManager::GetInstance()->GetCImage(strip);
+        const int w = image->GetWidth() / 4;
+        image->Draw(c.dc, at.left, at.top, w, image->GetHeight(), frame * w, 0, w, image->GetHeight());
+        return c;
+    };
+    const auto same = [](HDC a, HDC b, const RECT& r) {
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (GetPixel(a, x, y) != GetPixel(b, x, y))
+                    return false;
+        return true;
+    };
+    constexpr char16_t kMove[] = u"/Assets/Images/editor/Layout/cell/btn_body_move_01.png";
+    constexpr char16_t kClose[] = u"/Assets/Images/editor/Layout/cell/btn_body_close_01.png";
+    const RECT move = cell.GetMoveButtonRect();
+    const RECT close = cell.GetCloseButtonRect();
+    ASSERT_EQ(move.right - move.left, 19);
+    ASSERT_EQ(close.left - move.right, 3);
+    Canvas normalMove = expected(kMove, move, 0), hoverMove = expected(kMove, move, 1);
+    Canvas normalClose = expected(kClose, close, 0);
+    ASSERT_FALSE(same(normalMove.dc, hoverMove.dc, move)) << "the strip's frames differ";
+
+    Canvas painted = make();
+    cell.PaintSelection(painted.dc, false);
+    EXPECT_TRUE(same(painted.dc, normalMove.dc, move));
+    EXPECT_TRUE(same(painted.dc, normalClose.dc, close));
+    // Over the move button: its hover frame; the close button stays.
+    tool->OnMouseMove(0, { (move.left + move.right) / 2, (move.top + move.bottom) / 2 });
+    EXPECT_EQ(cell.GetMoveButtonState(), 1);
+    EXPECT_EQ(cell.GetCloseButtonState(), 0);
+    Canvas hovered = make();
+    cell.PaintSelection(hovered.dc, false);
+    EXPECT_TRUE(same(hovered.dc, hoverMove.dc, move));
+    EXPECT_TRUE(same(hovered.dc, normalClose.dc, close));
+    tool->OnMouseMove(0, { close.left, close.top });
+    EXPECT_EQ(cell.GetMoveButtonState(), 0);
+    EXPECT_EQ(cell.GetCloseButtonState(), 1);
+    tool->OnMouseMove(0, { close.right, close.bottom });
+    EXPECT_EQ(cell.GetCloseButtonState(), 0) << "the rectangle's far edges are outside";
+
+    // One tool per button over the canvas window, made again at every painting.
+    HWND tip = cell.GetTooltip();
+    ASSERT_NE(tip, nullptr);
+    cell.PaintSelection(painted.dc, false);
+    ASSERT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 2; ++i) {
+        char16_t text[80] {};
+        TTTOOLINFOW info {};
+        info.cbSize = sizeof(TTTOOLINFOW);
+        info.lpszText = text;
+        ASSERT_TRUE(SendMessageW(tip, TTM_ENUMTOOLSW, i, reinterpret_cast<LPARAM>(&info)));
+        texts.push_back(text);
+        EXPECT_EQ(info.hwnd, host);
+        EXPECT_TRUE(EqualRect(&info.rect, i == 0 ? &move : &close)) << i;
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string> { CLayoutCell::kMoveTip, CLayoutCell::kCloseTip }));
+
+    // An empty cell has no buttons.
+    Canvas bare = make();
+    empty.PaintSelection(bare.dc, false);
+    const RECT emptyMove = empty.GetMoveButtonRect();
+    EXPECT_EQ(GetPixel(bare.dc, (emptyMove.left + emptyMove.right) / 2, (emptyMove.top + emptyMove.bottom) / 2),
+        RGB(255, 0, 0));
+    EXPECT_EQ(empty.GetTooltip(), nullptr);
+    // Taking the photo out ends the hover.
+    tool->OnMouseMove(0, { move.left + 1, move.top + 1 });
+    cell.RemovePhoto(true);
+    EXPECT_EQ(cell.GetMoveButtonState(), 0);
+    for (Canvas* c : { &normalMove, &hoverMove, &normalClose, &painted, &hovered, &bare })
+        drop(*c);
+    ReleaseDC(nullptr, screen);
+}
+
+// An empty cell shows the package's picture over its caption, centred together; the picture
+// alone where the caption does not fit, nothing where the picture does not fit either.
+TEST_F(CollageCellBarTest, AnEmptyCellShowsItsPictureAboveTheCaption)
+{
+    auto* picture = dynamic_cast<Gdiplus::Bitmap*>(
+        XamlUi::ZipManager::GetInstance()->GetImage(u"/Assets/Images/editor/Layout/cell/body_noimage.png"));
+    ASSERT_NE(picture, nullptr);
+    const int pw = int(picture->GetWidth()), ph = int(picture->GetHeight());
+    Gdiplus::Color middle;
+    picture->GetPixel(pw / 2, ph / 2, &middle);
+    ASSERT_EQ(middle.GetA(), 255);
+    const uint32_t mark = middle.GetValue() & 0xFFFFFF;
+    ASSERT_NE(mark, 0xF1F1F1u);
+    // The rows of the picture's middle column that show the picture's middle colour.
+    const auto rowsOfMark = [&](const RECT& cellRect, RECT& inner) {
+        CLayoutCell cell(canvas.get(), nullptr, cellRect, u"");
+        inner = cell.GetInnerScreenRect();
+        Gdiplus::Bitmap target(800, 600, Gdiplus::PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics graphics(&target);
+            cell.Draw(&graphics, false);
+        }
+        std::vector<int> rows;
+        const int cx = inner.left + (inner.right - inner.left - pw) / 2 + pw / 2;
+        for (int y = inner.top; y < inner.bottom; ++y) {
+            Gdiplus::Color c;
+            target.GetPixel(cx, y, &c);
+            if ((c.GetValue() & 0xFFFFFF) == mark)
+                rows.push_back(y);
+        }
+        return rows;
+    };
+    RECT inner {};
+    // Roomy: the picture sits above the middle (the caption below it).
+    std::vector<int> rows = rowsOfMark({ 0, 0, 300, 300 }, inner);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LT(rows.back(), (inner.top + inner.bottom) / 2);
+    // Too narrow for the caption: the picture alone, centred (its middle row at the middle).
+    RECT probe {};
+    rowsOfMark({ 0, 0, 100, 300 }, probe);
+    const int gap = 100 - (probe.right - probe.left);
+    rows = rowsOfMark({ 0, 0, pw + 1 + gap, 300 }, inner);
+    ASSERT_EQ(inner.right - inner.left, pw + 1);
+    ASSERT_FALSE(rows.empty());
+    const int centre = inner.top + (inner.bottom - inner.top - ph) / 2 + ph / 2;
+    EXPECT_LE(rows.front(), centre);
+    EXPECT_GE(rows.back(), centre);
+    // Exactly as wide as the picture: no picture.
+    rows = rowsOfMark({ 0, 0, pw + gap, 300 }, inner);
+    ASSERT_EQ(inner.right - inner.left, pw);
+    EXPECT_TRUE(rows.empty());
+}
+
 } // namespace
 } // namespace editor::tools::test

@@ -397,6 +397,39 @@ protected:
     CLayoutLinePanel lines;
 };
 
+TEST_F(LayoutLinePanelTest, TheThicknessItemsAreBarsOfTheirThickness)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, 130, 24);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (int id : { 800, 802, 805 }) {
+        SCOPED_TRACE(id);
+        RECT all { 0, 0, 130, 24 };
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DRAWITEMSTRUCT item {};
+        item.itemID = UINT(id);
+        RECT rect { 0, 0, 130, 20 };
+        CLayoutLinePanel::DrawMenuItem(dc, &item, &rect);
+        // (id − 799) rows from 10 − thickness / 2 + 1, across 40 … 119.
+        const int thickness = id - 799;
+        const int top = 10 - thickness / 2 + 1;
+        for (int y = 0; y < 24; ++y)
+            EXPECT_EQ(GetPixel(dc, 60, y) == RGB(0, 0, 0), y >= top && y < top + thickness) << y;
+        EXPECT_EQ(GetPixel(dc, 40, top), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, 39, top), RGB(255, 255, 255));
+        EXPECT_EQ(GetPixel(dc, 119, top), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, 120, top), RGB(255, 255, 255));
+    }
+    MEASUREITEMSTRUCT first {};
+    first.itemID = 800;
+    EXPECT_EQ(CLayoutLinePanel::MeasureMenuItem(nullptr, &first), 103);
+    first.itemID = 801;
+    EXPECT_EQ(CLayoutLinePanel::MeasureMenuItem(nullptr, &first), 0);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
 TEST_F(LayoutLinePanelTest, StartsAsTheDefaultCollageAndSendsNothing)
 {
     RECT client {};

@@ -9,6 +9,7 @@
 #include "tools/collage/CLayoutProperty.h"
 #include "tools/collage/CLayoutTool.h"
 #include "tools/collage/CloudPhotos.h"
+#include "tools/collage/DriveCloudPhotos.h"
 #include "tools/collage/LayoutTemplate.h"
 #include "winutf.h"
 
@@ -109,6 +110,7 @@ protected:
     std::u16string Photo(const char* name, int width, int height, uint32_t colour)
     {
         const fs::path path = root() / name;
+        fs::create_directories(path.parent_path());
         auto surface = MakeFilled(width, height, colour);
         CLSID png {};
         EXPECT_TRUE(CZPGdiplusBitmap::EncoderFor(75, &png));
@@ -626,6 +628,42 @@ TEST_F(CollageTest, ATwoPhotoCollageWithAStickerIsSavedAsItShows)
         SCOPED_TRACE(std::to_string(c.p.x) + "," + std::to_string(c.p.y));
         EXPECT_EQ(*saved->GetPixel(c.p.x, c.p.y), c.colour);
     }
+}
+
+TEST_F(CollageTest, TheEditorsDriveShowsAMirrorThumbnailAndClaimsNoDownload)
+{
+    FakeDrive drive;
+    drive.root = win32::FromUtf8((root() / "mirror").string() + "/");
+    online::ICloudDrive* current = nullptr;
+    DriveCloudPhotos photos([&] { return current; });
+    const std::u16string thumb = Photo("mirror/여행/a.png", 40, 30, kRed);
+    const std::u16string local = Photo("local.png", 40, 30, kBlue);
+    // No drive (the editor does not sign in yet): signed out, nothing is the drive's.
+    EXPECT_FALSE(photos.IsSignedIn());
+    EXPECT_FALSE(photos.IsThumbnail(thumb));
+    // The drive is asked again at every call; closed, its mirror is still its mirror.
+    current = &drive;
+    EXPECT_FALSE(photos.IsSignedIn());
+    EXPECT_TRUE(photos.IsThumbnail(thumb));
+    drive.open = true;
+    EXPECT_TRUE(photos.IsSignedIn());
+    EXPECT_FALSE(photos.IsThumbnail(local));
+    EXPECT_FALSE(photos.IsThumbnail(u""));
+    // The drive's client has no full-size files: a cell shows the thumbnail as the photo, waits
+    // for nothing, and the list hears the thumbnail.
+    EXPECT_FALSE(photos.IsFullSize(thumb));
+    EXPECT_TRUE(photos.FullSizeOf(thumb).empty());
+    EXPECT_FALSE(photos.RequestFullSize(thumb, nullptr));
+    SetCloudPhotoSource(&photos);
+    auto canvas = Collage(400, 200);
+    {
+        CLayoutCell cell(canvas.get(), nullptr, { 0, 0, 200, 200 }, thumb);
+        EXPECT_EQ(cell.GetPhotoPath(), thumb);
+        EXPECT_FALSE(cell.IsWaitingForFullSize());
+        EXPECT_FALSE(cell.IsEmpty());
+        EXPECT_TRUE(collage.list.marks[win32::ToUtf8(thumb)]);
+    }
+    SetCloudPhotoSource(nullptr);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tools/collage/CZPBitmapLayoutBarWnd.h"
 #include "tools/collage/LayoutTemplate.h"
 #include "tools/hub/EditorToolsSetup.h"
+#include "tools/collage/DriveCloudPhotos.h"
 #include "tools/signing/CSigningTextTool.h"
 #include "tools/signing/CSigningTool.h"
 #include "tools/signing/SigningActions.h"
@@ -132,6 +133,40 @@ TEST_F(EditorToolsSetupTest, InstallingAddsToWhatTheProgramRegisteredAndUninstal
     UninstallEditorTools();
     EXPECT_EQ(ShellHub::GetToolKit(), nullptr);
     EXPECT_EQ(UIInterfaceMgr::GetInstance().GetMainAreaWindows(), nullptr);
+}
+
+TEST_F(EditorToolsSetupTest, CollageCellsReachTheEditorsDriveUnlessTheProgramHasASourceOfItsOwn)
+{
+    InstallEditorTools();
+    ICloudPhotoSource* source = GetCloudPhotoSource();
+    ASSERT_NE(source, nullptr);
+    // The editor has no drive yet: signed out.
+    EXPECT_FALSE(source->IsSignedIn());
+    FakeDrive drive;
+    drive.open = true;
+    SetEditorCloudDrive([&] { return &drive; });
+    EXPECT_TRUE(source->IsSignedIn());
+    drive.open = false;
+    EXPECT_FALSE(source->IsSignedIn());
+    UninstallEditorTools();
+    EXPECT_EQ(GetCloudPhotoSource(), nullptr);
+    SetEditorCloudDrive(nullptr);
+
+    struct OwnSource : ICloudPhotoSource {
+        bool IsSignedIn() override { return true; }
+        bool IsThumbnail(const std::u16string&) override { return false; }
+        bool IsFullSize(const std::u16string&) override { return false; }
+        std::u16string FullSizeOf(const std::u16string&) override { return {}; }
+        std::u16string ThumbnailOf(const std::u16string&) override { return {}; }
+        bool RequestFullSize(const std::u16string&, IFileTransferSendListener*) override { return false; }
+        void Forget(IFileTransferSendListener*) override { }
+    } own;
+    SetCloudPhotoSource(&own);
+    InstallEditorTools();
+    EXPECT_EQ(GetCloudPhotoSource(), &own);
+    UninstallEditorTools();
+    EXPECT_EQ(GetCloudPhotoSource(), &own);
+    SetCloudPhotoSource(nullptr);
 }
 
 TEST_F(EditorToolsSetupTest, TheCollageSideBarIsTheProgramsAndItsTypePanelIsHandedOut)

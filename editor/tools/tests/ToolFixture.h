@@ -1,5 +1,6 @@
 #pragma once
 
+#include "online/OnlineModule.h"
 #include "TempEnv.h"
 #include "common/files/AppFolders.h"
 #include "tools/hub/EditorInterfaces.h"
@@ -76,6 +77,21 @@ inline std::unique_ptr<CSurface> MakeFilled(int width, int height, uint32_t valu
 
 // A 400 × 300 grey photo shown at 100 % in an 800 × 600 client area: the image lies at
 // (200, 150) - (600, 450). The edit window with its toolbar is registered.
+// The suite's cloud drive as the editor sees it: open or not, its mirror under `root`.
+struct FakeDrive : online::ICloudDrive {
+    online::DriveSignIn SignIn(const std::u16string&, const std::string&) override { return {}; }
+    void SignOut() override { open = false; }
+    bool IsOpen() override { return open; }
+    std::u16string DriveRoot() override { return open ? root : std::u16string(); }
+    bool SyncFolder(const std::u16string&, std::vector<online::DriveEntry>&) override { return false; }
+    std::u16string ToDisplayPath(const std::u16string&) override { return u"Stovia"; }
+    bool IsInCacheFolder(const std::u16string& path) override { return !root.empty() && path.rfind(root, 0) == 0; }
+    void Deliver(unsigned, uintptr_t) override { }
+    bool EventPossible() override { return false; }
+    std::u16string root;
+    bool open { false };
+};
+
 class ToolTest : public glimmora::test::TempEnvTest {
 protected:
     ToolTest()
