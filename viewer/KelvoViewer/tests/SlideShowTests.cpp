@@ -78,6 +78,13 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     // The current photo loads, the show starts and its frames reach the page.
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() >= 21; }, 30000));
     EXPECT_EQ(page->Runner().RunningThemeId(), 10);
+    // The notice shows over the starting show; it fades out (faster here than its timer would)
+    // and is then gone.
+    ASSERT_NE(page->Notice(), nullptr);
+    EXPECT_TRUE(page->Notice()->IsShown());
+    for (int i = 0; i < 40 && page->Notice(); ++i)
+        page->NoticeTick();
+    EXPECT_EQ(page->Notice(), nullptr);
     // CCmdSetSlideShow with 0 holds the show: the frame stays as it is.
     ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 0);
     EXPECT_TRUE(page->IsPaused());

@@ -6,6 +6,7 @@
 // no partial file behind.
 
 #include "slideshow/export/IZPEExport.h"
+#include "slideshow/themes/IZPESlideTheme.h"
 
 #include <functional>
 #include <string>

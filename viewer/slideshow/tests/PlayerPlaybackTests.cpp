@@ -4,9 +4,11 @@
 #include "SlideshowTestSupport.h"
 
 #include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
+#include "slideshow/dialogs/CDlgSlideShowSave.h"
 #include "slideshow/export/SlideSaveFlow.h"
 #include "slideshow/playerprogram/ShowPlayback.h"
 #include "slideshow/photos/SlidePhotoList.h"
+#include "slideshow/themes/IZPESlideTheme.h"
 
 #include "TempEnv.h"
 #include "gdiplus.h"
