@@ -9,6 +9,7 @@
 #include "slideshow/export/SlideSaveFlow.h"
 #include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/photos/SlidePhotoList.h"
+#include "slideshow/page/CVirtualSlideShowViewLayer.h"
 
 #include "app/CViewerApplication.h"
 #include "commands/ViewerCommandIds.h"
@@ -331,6 +332,11 @@ void CSlidePageView::MakeBar()
         GetClientRect(&client);
         m_bar->Place(client.right, client.bottom);
     }
+}
+
+std::unique_ptr<CVirtualViewLayer> CSlidePageView::MakeLayer(IVirtualBaseLayer* parent)
+{
+    return std::make_unique<CVirtualSlideShowViewLayer>(parent);
 }
 
 void CSlidePageView::CreateLayers()

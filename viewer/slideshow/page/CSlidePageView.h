@@ -96,6 +96,8 @@ public:
 
 protected:
     void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
+    // The page's photo layers are the slideshow's own.
+    std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
     LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     void OnTimerId(UINT_PTR id) override;
