@@ -1484,6 +1484,165 @@ void PaintPanelTile(Canvas& c, const std::string& key, const std::string& glyph,
     }
 }
 
+// The number in a file name ("03.png", "07_sample.png"), 0 without digits.
+int NumberInName(const std::string& key)
+{
+    int number = 0;
+    for (char ch : std::filesystem::path(key).stem().string())
+        if (ch >= '0' && ch <= '9')
+            number = number * 10 + (ch - '0');
+    return number;
+}
+
+// A made-up photo for the slideshow's samples: a sky gradient, a sun or moon, two rows of hills
+// and a few trees, in one of eight palettes picked by the number (dawn, noon, dusk, night ...).
+void PaintLandscape(Canvas& c, int number)
+{
+    struct Palette {
+        Rgba skyTop, skyBottom, sun, far, near, tree;
+    };
+    static constexpr Palette kPalettes[] = {
+        { { 0x4A, 0x7F, 0xD0, 0xFF }, { 0xBF, 0xDF, 0xF7, 0xFF }, { 0xFF, 0xE0, 0x6A, 0xFF }, { 0x7F, 0xB2, 0x7A, 0xFF }, { 0x3E, 0x8E, 0x4A, 0xFF }, { 0x24, 0x5C, 0x2E, 0xFF } },
+        { { 0xF2, 0x8C, 0x5A, 0xFF }, { 0xFB, 0xD8, 0x9C, 0xFF }, { 0xFF, 0xF4, 0xD0, 0xFF }, { 0xA8, 0x6A, 0x5A, 0xFF }, { 0x6E, 0x45, 0x3C, 0xFF }, { 0x3A, 0x26, 0x22, 0xFF } },
+        { { 0x0F, 0x1B, 0x3A, 0xFF }, { 0x3A, 0x4E, 0x8A, 0xFF }, { 0xF0, 0xF0, 0xE0, 0xFF }, { 0x26, 0x34, 0x5C, 0xFF }, { 0x14, 0x1E, 0x38, 0xFF }, { 0x0A, 0x10, 0x20, 0xFF } },
+        { { 0x6C, 0xC6, 0xF0, 0xFF }, { 0xE8, 0xF6, 0xFC, 0xFF }, { 0xFF, 0xD8, 0x3A, 0xFF }, { 0xE6, 0xD2, 0x9A, 0xFF }, { 0xC8, 0xA8, 0x62, 0xFF }, { 0x7A, 0x9A, 0x3A, 0xFF } },
+        { { 0x9A, 0x6A, 0xC8, 0xFF }, { 0xF4, 0xB6, 0xC8, 0xFF }, { 0xFF, 0xF0, 0xC0, 0xFF }, { 0x8A, 0x5E, 0x9A, 0xFF }, { 0x54, 0x3A, 0x6A, 0xFF }, { 0x2E, 0x20, 0x3C, 0xFF } },
+        { { 0x8E, 0xB8, 0xD8, 0xFF }, { 0xF0, 0xF4, 0xF8, 0xFF }, { 0xFF, 0xFF, 0xFF, 0xFF }, { 0xD8, 0xE4, 0xEE, 0xFF }, { 0xFF, 0xFF, 0xFF, 0xFF }, { 0x3A, 0x5A, 0x4A, 0xFF } },
+        { { 0x2E, 0x86, 0xC8, 0xFF }, { 0x9A, 0xD4, 0xF0, 0xFF }, { 0xFF, 0xE8, 0x80, 0xFF }, { 0x2A, 0x9A, 0xB8, 0xFF }, { 0x1A, 0x6A, 0x9A, 0xFF }, { 0xE8, 0xD8, 0xA8, 0xFF } },
+        { { 0xC8, 0x4A, 0x2E, 0xFF }, { 0xF8, 0xC0, 0x6A, 0xFF }, { 0xFF, 0xF0, 0xA0, 0xFF }, { 0xB8, 0x72, 0x2E, 0xFF }, { 0x8A, 0x4A, 0x1E, 0xFF }, { 0x4A, 0x2A, 0x12, 0xFF } },
+    };
+    const Palette& p = kPalettes[(number + 7) % 8];
+    const double w = c.width, h = c.height;
+    for (int y = 0; y < c.height; ++y) {
+        const double f = c.height > 1 ? double(y) / (c.height - 1) : 0;
+        auto mix = [&](uint8_t a, uint8_t b) { return static_cast<uint8_t>(std::lround(a + (b - a) * f)); };
+        const Rgba colour { mix(p.skyTop.r, p.skyBottom.r), mix(p.skyTop.g, p.skyBottom.g), mix(p.skyTop.b, p.skyBottom.b), 0xFF };
+        for (int x = 0; x < c.width; ++x)
+            c.Blend(x, y, colour, 1.0);
+    }
+    const double sunX = w * (0.2 + 0.08 * (number % 8)), sunY = h * (0.18 + 0.03 * (number % 3));
+    c.Circle(sunX, sunY, h * 0.09, p.sun);
+    // Hills: rows of heights following two waves whose phase moves with the number.
+    auto hills = [&](double base, double amplitude, double waves, Rgba colour) {
+        for (int x = 0; x < c.width; ++x) {
+            const double t = x / w * 6.2832 * waves + number;
+            const double top = h * (base - amplitude * (0.6 * std::sin(t) + 0.4 * std::sin(2.3 * t + 1)));
+            for (int y = std::max(0, int(top)); y < c.height; ++y)
+                c.Blend(x, y, colour, y == int(top) ? 1 - (top - int(top)) : 1.0);
+        }
+    };
+    hills(0.62, 0.08, 1.3, p.far);
+    hills(0.78, 0.07, 0.8, p.near);
+    for (int i = 0; i < 3 + number % 3; ++i) {
+        const double tx = w * (0.12 + 0.27 * i + 0.05 * (number % 2)), ty = h * (0.74 + 0.03 * (i % 2));
+        c.RoundRect(tx - w * 0.006, ty, tx + w * 0.006, ty + h * 0.08, 0, p.tree);
+        c.Circle(tx, ty, h * 0.045, p.tree);
+    }
+}
+
+// Copies `src` onto `dst` at (x0, y0) with an opacity, source over.
+void Paste(Canvas& dst, const Canvas& src, int x0, int y0, double opacity = 1.0)
+{
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x)
+            dst.Blend(x0 + x, y0 + y, src.pixels[static_cast<size_t>(y * src.width + x)], opacity);
+}
+
+// A photo of the tile: a small landscape inside a white mount.
+void TilePhoto(Canvas& c, double x0, double y0, double w, double h, int number, double opacity = 1.0, int mount = 2)
+{
+    Canvas photo(std::max(1, int(w)), std::max(1, int(h)), kWhite);
+    Canvas inner(std::max(1, int(w) - 2 * mount), std::max(1, int(h) - 2 * mount));
+    PaintLandscape(inner, number);
+    Paste(photo, inner, mount, mount);
+    Paste(c, photo, int(x0), int(y0), opacity);
+}
+
+// The theme dialog's tile pictures ("NN_sample.png", the dialog's order): a dark stage with a
+// sketch of what the theme does with two or more photos.
+void PaintThemeTile(Canvas& c, int number)
+{
+    const double w = c.width, h = c.height;
+    for (int y = 0; y < c.height; ++y) {
+        const uint8_t v = static_cast<uint8_t>(0x2A - 0x16 * y / std::max(1, c.height - 1));
+        for (int x = 0; x < c.width; ++x)
+            c.Blend(x, y, Rgba { v, static_cast<uint8_t>(v + 2), static_cast<uint8_t>(v + 6), 0xFF }, 1.0);
+    }
+    const Rgba accent { 0x2F, 0x80, 0xED, 0xFF };
+    const double pw = w * 0.56, ph = h * 0.56;
+    switch (number) {
+    case 1: // Dissolve: one photo fading into the next
+        TilePhoto(c, w * 0.12, h * 0.16, pw, ph, 1);
+        TilePhoto(c, w * 0.32, h * 0.28, pw, ph, 4, 0.55);
+        break;
+    case 2: // Carousel: the next photo pushes the current one out
+        TilePhoto(c, -w * 0.2, h * 0.22, pw, ph, 1);
+        TilePhoto(c, w * 0.44, h * 0.22, pw, ph, 4);
+        for (int i = 0; i < 3; ++i)
+            c.Circle(w * (0.42 + 0.05 * i), h * 0.88, 2.2, accent);
+        break;
+    case 3: // Carousel in random directions
+        TilePhoto(c, w * 0.05, -h * 0.18, pw, ph, 2);
+        TilePhoto(c, w * 0.4, h * 0.42, pw, ph, 5);
+        c.Circle(w * 0.5, h * 0.5, 4, accent);
+        break;
+    case 4: // SnapShot: prints dropped on a pile
+        TilePhoto(c, w * 0.08, h * 0.1, pw * 0.8, ph * 0.8, 3, 1.0, 4);
+        TilePhoto(c, w * 0.3, h * 0.3, pw * 0.8, ph * 0.8, 6, 1.0, 4);
+        TilePhoto(c, w * 0.5, h * 0.18, pw * 0.8, ph * 0.8, 8, 1.0, 4);
+        break;
+    case 5: { // Stripe: blinds of the next photo over the current one
+        Canvas a(int(w * 0.8), int(h * 0.7)), b(int(w * 0.8), int(h * 0.7));
+        PaintLandscape(a, 1);
+        PaintLandscape(b, 7);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x)
+                if ((x / 12) % 2 == 1)
+                    a.pixels[static_cast<size_t>(y * a.width + x)] = b.pixels[static_cast<size_t>(y * b.width + x)];
+        Paste(c, a, int(w * 0.1), int(h * 0.15));
+        break;
+    }
+    case 6: // Rotate: the photo turns over
+        TilePhoto(c, w * 0.2, h * 0.18, pw * 0.9, ph, 6);
+        for (int i = 0; i < 40; ++i) {
+            const double t = 3.1416 * (0.2 + 1.4 * i / 40.0);
+            c.Circle(w * 0.5 + std::cos(t) * h * 0.42, h * 0.48 - std::sin(t) * h * 0.42, 1.3, accent);
+        }
+        break;
+    case 7: { // Origami: the photo folds in panels
+        Canvas a(int(w * 0.78), int(h * 0.64));
+        PaintLandscape(a, 5);
+        for (int y = 0; y < a.height; ++y)
+            for (int x = 0; x < a.width; ++x) {
+                const int panel = x * 3 / a.width;
+                Rgba& px = a.pixels[static_cast<size_t>(y * a.width + x)];
+                const double f = panel == 1 ? 0.62 : 1.0;
+                px = { uint8_t(px.r * f), uint8_t(px.g * f), uint8_t(px.b * f), px.a };
+            }
+        Paste(c, a, int(w * 0.11), int(h * 0.18));
+        break;
+    }
+    case 8: // KenBurns: a slow zoom and pan over one photo
+        TilePhoto(c, w * 0.1, h * 0.12, w * 0.8, h * 0.76, 4, 1.0, 0);
+        c.Box(w * 0.42, h * 0.3, w * 0.82, h * 0.72, 0, Rgba { 0, 0, 0, 0 }, kWhite);
+        break;
+    case 9: // PhotoHanging: prints clipped on a line
+        for (int x = 0; x < c.width; ++x)
+            c.Blend(x, int(h * 0.2 + 6 * std::sin(x / w * 3.1416)), Rgba { 0xE8, 0xE0, 0xD0, 0xFF }, 1.0);
+        TilePhoto(c, w * 0.1, h * 0.26, pw * 0.7, ph * 0.9, 2, 1.0, 4);
+        TilePhoto(c, w * 0.52, h * 0.3, pw * 0.7, ph * 0.9, 7, 1.0, 4);
+        c.RoundRect(w * 0.27, h * 0.18, w * 0.31, h * 0.32, 1, Rgba { 0xC9, 0xA2, 0x4D, 0xFF });
+        c.RoundRect(w * 0.69, h * 0.22, w * 0.73, h * 0.36, 1, Rgba { 0xC9, 0xA2, 0x4D, 0xFF });
+        break;
+    default: // PhotoFly (the gallery): many photos flying in rows
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col)
+                TilePhoto(c, w * (0.04 + 0.24 * col) + (row % 2) * 6, h * (0.06 + 0.31 * row), w * 0.2, h * 0.25,
+                    row * 4 + col + 1, 0.5 + 0.15 * row, 1);
+        break;
+    }
+}
+
 Canvas Paint(const ImagePlan& s)
 {
     Canvas c(s.width, s.height);
@@ -1578,6 +1737,10 @@ Canvas Paint(const ImagePlan& s)
         PaintBackdrop(c, Lower(std::filesystem::path(s.key).stem().string()));
     } else if (s.style == "notice") {
         PaintNotice(c);
+    } else if (s.style == "samplephoto") {
+        PaintLandscape(c, NumberInName(s.key));
+    } else if (s.style == "themetile") {
+        PaintThemeTile(c, NumberInName(s.key));
     } else if (s.style == "thumbfolder" || s.style == "thumbfolderfront") {
         PaintThumbFolder(c, s.state == 1, s.style == "thumbfolderfront", s.insetX, s.insetY);
     } else if (s.style == "upfolder") {

@@ -1,6 +1,9 @@
 #include "gl/GlCalls.h"
 
+#include <EGL/egl.h>
 #include <GL/glu.h>
+
+#include <cstdlib>
 
 #ifndef GL_BGRA_EXT
 #define GL_BGRA_EXT 0x80E1
@@ -8,6 +11,21 @@
 
 namespace gl {
 namespace {
+
+using GenerateMipmapFn = void (*)(GLenum);
+
+// glGenerateMipmap when the current context is GL 3 or later (which also takes pictures of any
+// size), else null.
+GenerateMipmapFn NativeMipmaps()
+{
+    static const GenerateMipmapFn generate
+        = reinterpret_cast<GenerateMipmapFn>(eglGetProcAddress("glGenerateMipmap"));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!generate || !version)
+        return nullptr;
+    const int major = std::atoi(version);
+    return major >= 3 ? generate : nullptr;
+}
 
 class RealCalls final : public GlCalls {
 public:
@@ -23,6 +41,15 @@ public:
     void TexParameteri(GLenum target, GLenum name, GLint value) override { glTexParameteri(target, name, value); }
     void Build2DMipmaps(GLsizei width, GLsizei height, const void* pixels) override
     {
+        // GLU rescales the picture to powers of two and makes every level on the CPU, the
+        // slowest step of a photo change. A context of GL 3 or later takes the picture at its
+        // own size and makes the levels itself.
+        if (const GenerateMipmapFn generate = NativeMipmaps()) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
+            generate(GL_TEXTURE_2D);
+            return;
+        }
         gluBuild2DMipmaps(GL_TEXTURE_2D, 4, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, pixels);
     }
     void Viewport(GLint x, GLint y, GLsizei width, GLsizei height) override { glViewport(x, y, width, height); }

@@ -154,3 +154,43 @@ TEST(GlCalls, AnInstalledTableServesOnlyItsThreadAndGoesWithItsScope)
 }
 
 } // namespace
+
+// A picture of any size keeps its own texels: drawn one texel a pixel with the nearest filter,
+// a 3 x 2 picture comes back unchanged (rescaled to powers of two, its colours would mix).
+TEST(GlCalls, MipmappedTexturesKeepThePicturesOwnSize)
+{
+    gl::OffscreenContext context;
+    ASSERT_TRUE(context.Create(3, 2)) << context.Error();
+    const uint32_t bgra[6] = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF808080u };
+    gl::GlCalls& calls = gl::Calls();
+    GLuint name = 0;
+    calls.GenTextures(1, &name);
+    calls.BindTexture(GL_TEXTURE_2D, name);
+    calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    calls.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    calls.Build2DMipmaps(3, 2, bgra);
+    calls.Viewport(0, 0, 3, 2);
+    calls.MatrixMode(GL_PROJECTION);
+    calls.LoadIdentity();
+    calls.MatrixMode(GL_MODELVIEW);
+    calls.LoadIdentity();
+    calls.ClearColor(0, 0, 0, 1);
+    calls.Clear(GL_COLOR_BUFFER_BIT);
+    calls.Enable(GL_TEXTURE_2D);
+    calls.Color4f(1, 1, 1, 1);
+    calls.Begin(GL_QUADS);
+    calls.TexCoord2f(0, 0);
+    calls.Vertex3f(-1, -1, 0);
+    calls.TexCoord2f(1, 0);
+    calls.Vertex3f(1, -1, 0);
+    calls.TexCoord2f(1, 1);
+    calls.Vertex3f(1, 1, 0);
+    calls.TexCoord2f(0, 1);
+    calls.Vertex3f(-1, 1, 0);
+    calls.End();
+    uint32_t read[6] {};
+    calls.ReadPixels(0, 0, 3, 2, read);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(read[i] & 0xFFFFFFu, bgra[i] & 0xFFFFFFu) << i;
+    calls.DeleteTextures(1, &name);
+}

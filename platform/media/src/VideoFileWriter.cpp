@@ -589,7 +589,7 @@ void SetWriteLimitForTests(int64_t bytes)
     g_writeLimit = bytes;
 }
 
-bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error)
+bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error, int frameIndex)
 {
     *out = ProbedFile {};
     if (!Loaded()) {
@@ -643,6 +643,7 @@ bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error
     FramePtr frame(Util().av_frame_alloc());
     std::vector<int64_t> ends(fmt->nb_streams, 0);
     std::vector<int64_t> starts(fmt->nb_streams, INT64_MAX);
+    int decoded = 0;
     while (Format().av_read_frame(fmt, pkt.get()) >= 0) {
         const int i = pkt->stream_index;
         ProbedStream& st = out->streams[size_t(i)];
@@ -659,8 +660,9 @@ bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error
             ends[size_t(i)] = std::max(ends[size_t(i)], start + duration);
             starts[size_t(i)] = std::min(starts[size_t(i)], start);
         }
-        if (i == videoIndex && decoder && out->firstFrame.empty() && Codec().avcodec_send_packet(decoder.get(), pkt.get()) >= 0
+        if (i == videoIndex && decoder && decoded <= frameIndex && Codec().avcodec_send_packet(decoder.get(), pkt.get()) >= 0
             && Codec().avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
+            ++decoded;
             out->frameWidth = frame->width;
             out->frameHeight = frame->height;
             out->firstFrame.assign(size_t(frame->width) * size_t(frame->height) * 4, 0);

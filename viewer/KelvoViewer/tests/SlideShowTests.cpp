@@ -78,6 +78,31 @@ TEST_F(SlideShowViewerTest, StartsFromTheBrowserPausesResumesAndEndsWithEscape)
     // The current photo loads, the show starts and its frames reach the page.
     ASSERT_TRUE(m_driver.PumpUntil([&] { return page->Runner().FramesRendered() >= 21; }, 30000));
     EXPECT_EQ(page->Runner().RunningThemeId(), 10);
+    // The notice shows over the starting show; it fades out (faster here than its timer would)
+    // and is then gone.
+    ASSERT_NE(page->Notice(), nullptr);
+    EXPECT_TRUE(page->Notice()->IsShown());
+    for (int i = 0; i < 40 && page->Notice(); ++i)
+        page->NoticeTick();
+    EXPECT_EQ(page->Notice(), nullptr);
+    // A right click on the photo opens the slideshow's popup menu, owned by the page.
+    static bool menuOpened = false;
+    static WNDPROC pageProc = nullptr;
+    menuOpened = false;
+    pageProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(page->m_hWnd, GWLP_WNDPROC,
+        reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (msg == WM_ENTERIDLE && wParam == MSGF_MENU) {
+                menuOpened = true;
+                EndMenu();
+                return 0;
+            }
+            return CallWindowProcW(pageProc, hwnd, msg, wParam, lParam);
+        })));
+    SendMessageW(page->m_hWnd, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(12, 12));
+    SendMessageW(page->m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(12, 12));
+    m_driver.PumpUntilIdle();
+    SetWindowLongPtrW(page->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pageProc));
+    EXPECT_TRUE(menuOpened);
     // CCmdSetSlideShow with 0 holds the show: the frame stays as it is.
     ControlBaseBroadcast(view->GetViewerControl(), kSetSlideShow, 0);
     EXPECT_TRUE(page->IsPaused());

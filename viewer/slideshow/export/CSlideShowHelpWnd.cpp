@@ -1,11 +1,13 @@
 #include "slideshow/export/CSlideShowHelpWnd.h"
 
 #include "slideshow/music/CWaveOutPlayer.h"
+#include "slideshow/page/SlideShowRunner.h"
 #include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/themes/CZPESlideThemeRegistry.h"
 #include "slideshow/themes/GdiFrameSurface.h"
 #include "slideshow/themes/IZPESlideTheme.h"
 
+#include "gl/OffscreenContext.h"
 #include "winuser.h"
 
 #include <algorithm>
@@ -70,6 +72,11 @@ void CSlideShowHelpWnd::Run()
     if (!exporter || m_frameSize.cx <= 0 || m_frameSize.cy <= 0 || m_job.framePeriod <= 0)
         return fail();
 
+    // An OpenGL theme draws in an off-screen context of the frame size on this thread; the
+    // context outlives the theme, which frees its textures in it.
+    gl::OffscreenContext context;
+    if (SlideShowRunner::IsGlTheme(m_job.themeId) && !context.Create(m_frameSize.cx, m_frameSize.cy))
+        return fail();
     CZPESlideThemeRegistry& registry = CZPESlideThemeRegistry::GetInstance();
     IZPESlideTheme* theme = registry.CreateTheme(m_job.themeId);
     if (!theme)
@@ -88,6 +95,7 @@ void CSlideShowHelpWnd::Run()
     GdiFrameSurface output;
     if (!output.Create(m_frameSize.cx, m_frameSize.cy, false))
         return fail();
+
     std::unique_ptr<CZPEPhotoResouce> ownResource;
     IZPEPhotoResouce* resource = m_job.photoSource;
     if (!resource) {

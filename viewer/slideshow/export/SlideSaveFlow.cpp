@@ -157,6 +157,9 @@ SaveOutcome SlideSaveFlow::Run()
     settings.themeId = m_host.themeId;
     settings.photoSource = m_host.photoSource;
     settings.targetPath = request.path;
+    m_framesPerPhoto = m_host.framesPerPhoto;
+    m_framesParam = SlideThemeParam { kParamFramesPerPhoto, sizeof m_framesPerPhoto, &m_framesPerPhoto };
+    settings.themeParams = { &m_framesParam };
     bool video = false;
     FillBlocks(settings, request, video);
 

@@ -6,6 +6,7 @@
 // no partial file behind.
 
 #include "slideshow/export/IZPEExport.h"
+#include "slideshow/themes/IZPESlideTheme.h"
 
 #include <functional>
 #include <string>
@@ -65,6 +66,9 @@ private:
     void RemoveArtFiles();
 
     SaveFlowHost m_host;
+    // The theme's parameter 1 as the self-running show carries it; kept for the whole job.
+    int32_t m_framesPerPhoto { 0 };
+    SlideThemeParam m_framesParam {};
     std::u16string m_written;
     std::string m_artFolder;
     std::vector<std::u16string> m_artFiles;

@@ -1,5 +1,7 @@
 #include "slideshow/page/CSlidePageView.h"
 
+#include "UiTextTable.h"
+
 #include "slideshow/dialogs/CDlgOwnerDrawProgress.h"
 #include "slideshow/dialogs/CDlgSlideShowMusic.h"
 #include "slideshow/dialogs/CDlgSlideShowTheme.h"
@@ -7,6 +9,7 @@
 #include "slideshow/export/SlideSaveFlow.h"
 #include "slideshow/photos/CZPEPhotoResouce.h"
 #include "slideshow/photos/SlidePhotoList.h"
+#include "slideshow/page/CVirtualSlideShowViewLayer.h"
 
 #include "app/CViewerApplication.h"
 #include "commands/ViewerCommandIds.h"
@@ -331,10 +334,16 @@ void CSlidePageView::MakeBar()
     }
 }
 
+std::unique_ptr<CVirtualViewLayer> CSlidePageView::MakeLayer(IVirtualBaseLayer* parent)
+{
+    return std::make_unique<CVirtualSlideShowViewLayer>(parent);
+}
+
 void CSlidePageView::CreateLayers()
 {
     CZPVPageView::CreateLayers();
     MakeBar();
+    MakeNotice();
 }
 
 LRESULT CSlidePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled)
@@ -345,7 +354,9 @@ LRESULT CSlidePageView::OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BO
     KillTimer(kBarTimer);
     KillTimer(kIncreaseTimer);
     KillTimer(kDecreaseTimer);
+    KillTimer(kNoticeTimer);
     ShowCursorAgain();
+    m_notice.reset();
     m_bar.reset();
     return CZPVPageView::OnDestroy(message, wParam, lParam, handled);
 }
@@ -355,6 +366,8 @@ void CSlidePageView::Layout(int x, int y, int width, int height)
     CZPVPageView::Layout(x, y, width, height);
     if (m_bar)
         m_bar->Place(width, height);
+    if (m_notice)
+        m_notice->Place(width, height);
 }
 
 void CSlidePageView::ShowCursorAgain()
@@ -381,9 +394,41 @@ void CSlidePageView::OnTimerId(UINT_PTR id)
             m_bar->DecreaseInterval();
         Invalidate(FALSE);
         return;
+    case kNoticeTimer:
+        NoticeTick();
+        return;
     default:
         CZPVPageView::OnTimerId(id);
     }
+}
+
+void CSlidePageView::MakeNotice()
+{
+    KillTimer(kNoticeTimer);
+    m_notice.reset();
+    auto notice = std::make_unique<CSlideShowNotifyWnd>();
+    if (!notice->Create(this))
+        return;
+    if (const UiTextTable* texts = UiTextTable::GetInstance())
+        notice->SetText(texts->GetText(CSlideShowNotifyWnd::kTextKey));
+    m_notice = std::move(notice);
+    if (m_hWnd) {
+        RECT client {};
+        GetClientRect(&client);
+        m_notice->Place(client.right, client.bottom);
+        m_notice->Show(CSlideShowNotifyWnd::kShowTime);
+        SetTimer(kNoticeTimer, CSlideShowNotifyWnd::kTickMs);
+    }
+}
+
+void CSlidePageView::NoticeTick()
+{
+    if (m_notice && m_notice->Tick())
+        return;
+    // Faded out: the notice is gone for the rest of the show.
+    KillTimer(kNoticeTimer);
+    m_notice.reset();
+    Invalidate(FALSE);
 }
 
 void CSlidePageView::ApplyInterval()
@@ -561,14 +606,18 @@ LRESULT CSlidePageView::OnPaintFrame(UINT, WPARAM, LPARAM, BOOL& handled)
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(&ps);
     // The frame, then the bar over it, reach the window in one copy.
-    if (m_bar && (m_composed.Width() != w || m_composed.Height() != h))
+    const bool overlays = m_bar || m_notice;
+    if (overlays && (m_composed.Width() != w || m_composed.Height() != h))
         m_composed.Create(dc, w, h);
-    if (m_bar && m_composed.IsValid()) {
+    if (overlays && m_composed.IsValid()) {
         auto* out = static_cast<uint8_t*>(m_composed.Bits());
         const size_t row = size_t(w) * 4;
         for (int y = 0; y < h; ++y)
             std::memcpy(out + size_t(y) * size_t(m_composed.RowBytes()), pixels.data() + size_t(h - 1 - y) * row, row);
-        m_bar->PaintOver(m_composed.GetDC());
+        if (m_bar)
+            m_bar->PaintOver(m_composed.GetDC());
+        if (m_notice)
+            m_notice->Paint(m_composed.GetDC());
         m_composed.BlitTo(dc, 0, 0, w, h);
         EndPaint(&ps);
         return 0;

@@ -6,6 +6,7 @@
 // frames the thread hands over.
 
 #include "imageview/page/CZPVPageView.h"
+#include "slideshow/bar/CSlideShowNotifyWnd.h"
 #include "slideshow/bar/CZPBitmapSlideShowBar.h"
 #include "slideshow/music/CWaveOutPlayer.h"
 #include "slideshow/page/SlideShowRunner.h"
@@ -24,6 +25,8 @@ public:
     static constexpr UINT_PTR kBarTimer = 2307;
     static constexpr UINT_PTR kIncreaseTimer = 1000;
     static constexpr UINT_PTR kDecreaseTimer = 1001;
+    // The notice's fade, every 100 ms while it shows.
+    static constexpr UINT_PTR kNoticeTimer = 2308;
     static constexpr UINT kBarTickMs = 33;
     static constexpr UINT kRepeatMs = 200;
     static constexpr DWORD kCursorHideDelayMs = 2000;
@@ -67,6 +70,10 @@ public:
 
     // The control bar over the show (null when its images are missing).
     CZPBitmapSlideShowBarWnd* Bar() const { return m_bar.get(); }
+    // The notice over the starting show; null once it has faded out (or without its picture).
+    CSlideShowNotifyWnd* Notice() const { return m_notice.get(); }
+    // One tick of the notice's fade; the notice is removed once it has faded out.
+    void NoticeTick();
     // One tick of the bar timer: the cursor hides after two idle seconds, and an unpinned bar
     // fades in while the cursor shows or rests on it, out otherwise.
     void BarTick();
@@ -89,6 +96,8 @@ public:
 
 protected:
     void OnContentLoaded(int index, const BitmapPtr& bitmap) override;
+    // The page's photo layers are the slideshow's own.
+    std::unique_ptr<CVirtualViewLayer> MakeLayer(IVirtualBaseLayer* parent) override;
     LRESULT OnCreate(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     LRESULT OnDestroy(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
     void OnTimerId(UINT_PTR id) override;
@@ -100,6 +109,7 @@ public:
 
 private:
     void MakeBar();
+    void MakeNotice();
     void StartMusic();
 
 private:
@@ -118,6 +128,7 @@ private:
     std::vector<uint8_t> m_frame;
     DibSurface m_composed;
     std::unique_ptr<CZPBitmapSlideShowBarWnd> m_bar;
+    std::unique_ptr<CSlideShowNotifyWnd> m_notice;
     POINT m_lastCursor {};
     bool m_idle { false };
     ULONGLONG m_idleStart { 0 };

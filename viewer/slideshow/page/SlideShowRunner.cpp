@@ -45,6 +45,7 @@ bool SlideShowRunner::Start(StartInfo info)
     if (!anyPhoto)
         return false;
     m_stop = false;
+    m_finished = false;
     m_framesPerPhoto = info.framesPerPhoto;
     m_thread = std::thread([this, info = std::move(info)]() mutable { Run(std::move(info)); });
     return true;
@@ -112,14 +113,16 @@ void SlideShowRunner::Run(StartInfo info)
     if (!theme)
         return;
 
-    CZPEPhotoResouce resource;
+    std::unique_ptr<CZPEPhotoResouce> resource = info.makeResource ? info.makeResource() : nullptr;
+    if (!resource)
+        resource = std::make_unique<CZPEPhotoResouce>();
     GdiFrameSurface output;
     output.Create(info.width, info.height, false);
     SlideThemeInit init;
     init.width = info.width;
     init.height = info.height;
     init.hdc = output.DC();
-    init.resource = &resource;
+    init.resource = resource.get();
     theme->Init(init);
     int appliedFrames = -1;
     auto last = std::chrono::steady_clock::now() - std::chrono::milliseconds(kFrameMilliseconds);
@@ -141,7 +144,18 @@ void SlideShowRunner::Run(StartInfo info)
             theme->SetParam(&p);
             appliedFrames = frames;
         }
-        theme->RenderFrame();
+        const int before = resource->GetCurrentIndex();
+        const int percent = theme->RenderFrame();
+        // Played once, the show ends before the frame that turns back to its first photo: the 2D
+        // themes walk one photo at a time, so a walk going back marks it; the others report it
+        // through their percent.
+        const bool wrapped = !IsGlTheme(m_runningTheme) && resource->GetCurrentIndex() < before;
+        if (info.playOnce && (percent >= 100 || wrapped)) {
+            m_finished = true;
+            if (m_onFrame)
+                m_onFrame();
+            break;
+        }
         {
             std::lock_guard<std::mutex> guard(m_frameLock);
             const size_t bytes = static_cast<size_t>(info.width) * info.height * 4;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +30,11 @@ public:
         int framesPerPhoto { 90 };
         int width { 0 };
         int height { 0 };
+        // Ends the show before the frame that turns back to the first photo (or, for the OpenGL
+        // themes, that reports 100 percent); the live show runs round the list until stopped.
+        bool playOnce { false };
+        // Makes the show's photo resource on the render thread (the package's art when empty).
+        std::function<std::unique_ptr<CZPEPhotoResouce>()> makeResource;
     };
 
     // `onFrame` is called on the render thread after each finished frame.
@@ -49,6 +55,8 @@ public:
     // The latest frame, 32-bit BGRA rows bottom first; false before the first.
     bool CopyFrame(std::vector<uint8_t>& pixels, int& width, int& height) const;
     int FramesRendered() const { return m_framesRendered; }
+    // A show started with `playOnce` has reached its end (its thread has stopped drawing).
+    bool Finished() const { return m_finished; }
     // The theme the show runs (10 when the chosen one cannot run: unknown, or no GL context).
     int RunningThemeId() const { return m_runningTheme; }
 
@@ -71,6 +79,7 @@ private:
     std::atomic<int> m_framesPerPhoto { 90 };
     std::atomic<int> m_framesRendered { 0 };
     std::atomic<int> m_runningTheme { 0 };
+    std::atomic<bool> m_finished { false };
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     mutable std::mutex m_frameLock;

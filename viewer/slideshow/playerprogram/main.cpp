@@ -1,7 +1,9 @@
 // kelvoshow-player: the program a self-running show starts with. The show is the data block the
-// viewer appended to this program's own file.
+// viewer appended to this program's own file; the player plays it once in a window covering the
+// screen and ends at its last photo or on Escape.
 
 #include "slideshow/playerprogram/ShowData.h"
+#include "slideshow/playerprogram/ShowPlayback.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,9 +25,27 @@ const char* Describe(slideshow::ShowDataError error)
 
 } // namespace
 
+// Usage: kelvoshow-player [--check] [--size WxH] [--record FOLDER]
 int main(int argc, char** argv)
 {
-    const bool check = argc == 2 && std::strcmp(argv[1], "--check") == 0;
+    bool check = false;
+    slideshow::PlayerOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            check = true;
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) != 2 || options.width <= 0
+                || options.height <= 0 || options.width > 16384 || options.height > 16384) {
+                std::fprintf(stderr, "kelvoshow-player: --size takes WIDTHxHEIGHT\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+            options.recordFolder = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: kelvoshow-player [--check] [--size WxH] [--record FOLDER]\n");
+            return 2;
+        }
+    }
     slideshow::ShowData show;
     const slideshow::ShowDataError error = slideshow::ReadShowData("/proc/self/exe", &show);
     if (error != slideshow::ShowDataError::None) {
@@ -41,7 +61,21 @@ int main(int argc, char** argv)
             std::printf("item %d %d %u\n", i.type, i.index, i.size);
         return 0;
     }
-    // Showing the slides full screen is not part of this build: say so rather than exit quietly.
-    std::fprintf(stderr, "kelvoshow-player: this build cannot play shows; --check lists the show\n");
-    return 2;
+    slideshow::UnpackedShow unpacked;
+    const slideshow::UnpackError unpack = slideshow::UnpackShow("/proc/self/exe", show, {}, &unpacked);
+    if (unpack != slideshow::UnpackError::None) {
+        std::fprintf(stderr, "kelvoshow-player: %s\n",
+            unpack == slideshow::UnpackError::NoPhoto ? "the show has no photo" : "cannot unpack the show");
+        return 1;
+    }
+    int status = 3;
+    {
+        slideshow::ShowPlayer player(unpacked, options);
+        if (player.Open())
+            status = player.Run();
+        else
+            std::fprintf(stderr, "kelvoshow-player: cannot open the show's window\n");
+    }
+    slideshow::RemoveUnpacked(unpacked);
+    return status;
 }

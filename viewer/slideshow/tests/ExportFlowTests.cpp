@@ -380,3 +380,26 @@ TEST(MusicDialog, TheDefaultPathJoinsFolderNameAndExtension)
     dialog.SetMusicType(0);
     EXPECT_EQ(dialog.GetMusicType(), 0);
 }
+
+// The render host gives an OpenGL theme its own context: the video holds the photos' colours.
+TEST(SaveFlow, AnOpenGlThemeIsRenderedIntoTheVideo)
+{
+    FlowFixture f;
+    ClearSlidePhotos();
+    SetSlidePhotoIndex(1);
+    SaveFlowHost host = f.Host(f.dir.File("gl.WMV"), 360, 288);
+    host.themeId = 9; // KenBurns
+    SlideSaveFlow flow(host);
+    ASSERT_EQ(flow.Run(), SaveOutcome::Saved);
+    EXPECT_TRUE(f.told.empty());
+    media::ProbedFile probed;
+    // The frame after the fade in from black.
+    ASSERT_TRUE(media::ProbeMediaFile((f.dir.path / "gl.wmv").string(), &probed, nullptr, 40));
+    ASSERT_EQ(probed.frameWidth, 360);
+    ASSERT_FALSE(probed.firstFrame.empty());
+    // Mostly the red photo, not an undrawn black frame.
+    size_t red = 0;
+    for (size_t i = 0; i + 3 < probed.firstFrame.size(); i += 4)
+        red += probed.firstFrame[i + 2] > 140 && probed.firstFrame[i + 1] < 90 && probed.firstFrame[i] < 90;
+    EXPECT_GT(red, probed.firstFrame.size() / 4 / 4);
+}

@@ -1,3 +1,5 @@
+#include "SlideshowTestSupport.h"
+
 #include "slideshow/music/CMediaItem.h"
 #include "slideshow/music/CMp3FileItem.h"
 #include "slideshow/music/CWaveFileItem.h"
@@ -285,46 +287,6 @@ TEST_F(MusicTest, AnMp3TheDecoderNeverAcceptsEndsWithAnError)
     EXPECT_LT(calls, 100);
 }
 
-// A sink that keeps what is written and reports blocks finished when the test says so.
-class FakeSink : public media::AudioSink {
-public:
-    struct Shared {
-        std::mutex lock;
-        std::condition_variable changed;
-        std::vector<std::pair<int, std::vector<uint8_t>>> writes;
-        std::function<void(int)> done;
-        bool opened { false };
-        bool openResult { true };
-        int pauses { 0 }, restarts { 0 }, resets { 0 };
-    };
-    explicit FakeSink(std::shared_ptr<Shared> s)
-        : m(std::move(s))
-    {
-    }
-    bool Open(const WAVEFORMATEX&, std::function<void(int)> done) override
-    {
-        std::lock_guard<std::mutex> g(m->lock);
-        m->done = std::move(done);
-        m->opened = m->openResult;
-        return m->openResult;
-    }
-    bool Write(int block, const void* data, size_t length) override
-    {
-        std::lock_guard<std::mutex> g(m->lock);
-        const auto* b = static_cast<const uint8_t*>(data);
-        m->writes.emplace_back(block, std::vector<uint8_t>(b, b + length));
-        m->changed.notify_all();
-        return true;
-    }
-    void Pause() override { ++m->pauses; }
-    void Restart() override { ++m->restarts; }
-    void Reset() override { ++m->resets; }
-    void Close() override { }
-
-private:
-    std::shared_ptr<Shared> m;
-};
-
 class Recorder : public ISequenceCallBack {
 public:
     int OnBlock(const void*, int length) override
@@ -348,9 +310,9 @@ class PlayerTest : public MusicTest {
 protected:
     void SetUp() override
     {
-        shared = std::make_shared<FakeSink::Shared>();
+        shared = std::make_shared<slidetest::FakeSink::Shared>();
         auto s = shared;
-        media::SetAudioSinkMaker([s] { return std::make_unique<FakeSink>(s); });
+        media::SetAudioSinkMaker([s] { return std::make_unique<slidetest::FakeSink>(s); });
     }
     void TearDown() override { media::SetAudioSinkMaker(nullptr); }
     bool WaitWrites(size_t n)
@@ -362,7 +324,7 @@ protected:
     {
         return Write("m.wav", Riff(Chunk("fmt ", Fmt(2, 44100, 16)) + Chunk("data", Ramp(bytes))));
     }
-    std::shared_ptr<FakeSink::Shared> shared;
+    std::shared_ptr<slidetest::FakeSink::Shared> shared;
 };
 
 TEST_F(PlayerTest, QueuesEightBlocksAndRefillsEachFinishedOne)

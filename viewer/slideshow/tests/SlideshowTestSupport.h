@@ -9,10 +9,14 @@
 #include "slideshow/themes/ThemeRandom.h"
 
 #include "gdiplus.h"
+#include "media/AudioSink.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace slidetest {
@@ -177,6 +181,46 @@ public:
         slideshow::SetRandomSource(std::move(s));
     }
     ~FixedRandom() { slideshow::ResetRandomSource(); }
+};
+
+// A sink that keeps what is written and reports blocks finished when the test says so.
+class FakeSink : public media::AudioSink {
+public:
+    struct Shared {
+        std::mutex lock;
+        std::condition_variable changed;
+        std::vector<std::pair<int, std::vector<uint8_t>>> writes;
+        std::function<void(int)> done;
+        bool opened { false };
+        bool openResult { true };
+        int pauses { 0 }, restarts { 0 }, resets { 0 };
+    };
+    explicit FakeSink(std::shared_ptr<Shared> s)
+        : m(std::move(s))
+    {
+    }
+    bool Open(const WAVEFORMATEX&, std::function<void(int)> done) override
+    {
+        std::lock_guard<std::mutex> g(m->lock);
+        m->done = std::move(done);
+        m->opened = m->openResult;
+        return m->openResult;
+    }
+    bool Write(int block, const void* data, size_t length) override
+    {
+        std::lock_guard<std::mutex> g(m->lock);
+        const auto* b = static_cast<const uint8_t*>(data);
+        m->writes.emplace_back(block, std::vector<uint8_t>(b, b + length));
+        m->changed.notify_all();
+        return true;
+    }
+    void Pause() override { ++m->pauses; }
+    void Restart() override { ++m->restarts; }
+    void Reset() override { ++m->resets; }
+    void Close() override { }
+
+private:
+    std::shared_ptr<Shared> m;
 };
 
 } // namespace slidetest

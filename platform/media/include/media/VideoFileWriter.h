@@ -92,11 +92,12 @@ struct ProbedStream {
 struct ProbedFile {
     std::string format; // "avi", "asf"
     std::vector<ProbedStream> streams;
-    // The first video frame, top row first, B G R A; empty when there is no video.
+    // The video frame asked for (the first by default, the last when there are fewer), top row
+    // first, B G R A; empty when there is no video.
     int frameWidth { 0 };
     int frameHeight { 0 };
     std::vector<uint8_t> firstFrame;
 };
-bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error = nullptr);
+bool ProbeMediaFile(const std::string& path, ProbedFile* out, std::string* error = nullptr, int frameIndex = 0);
 
 } // namespace media
