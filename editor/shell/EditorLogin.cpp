@@ -3,10 +3,13 @@
 #include "account/CLoginDlg.h"
 #include "account/CloudDriveLogin.h"
 #include "common/files/AppFolders.h"
+#include "db/EditorDb.h"
+#include "lists/sync/CThumbListSyncMgr.h"
 #include "common/windows/SuiteWindows.h"
 #include "winutf.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace editor {
 
@@ -79,21 +82,33 @@ int EditorLogin::Login(HWND owner)
 
 void EditorLogin::Logout()
 {
-    m_manager->Logout(true);
+    SignOut(true);
     ShowUser({});
+}
+
+void EditorLogin::SignOut(bool notify)
+{
+    m_manager->Logout(notify);
+    if (m_options.forgetCloudPhotos)
+        m_options.forgetCloudPhotos();
+    else
+        ForgetCloudPhotos();
 }
 
 void EditorLogin::Attach(HWND main)
 {
     m_main = main;
     m_manager->SetOwnerWindow(main);
+    // Cloud photos left from a login that ended with the last program cannot be opened now.
+    if (!m_manager->IsLoggedIn() && !HasOtherSuiteWindows())
+        m_options.forgetCloudPhotos ? m_options.forgetCloudPhotos() : ForgetCloudPhotos();
 }
 
 void EditorLogin::Detach()
 {
     // The login ends with the suite's last program.
     if (m_main && m_manager->IsLoggedIn() && !HasOtherSuiteWindows())
-        m_manager->Logout(false);
+        SignOut(false);
     m_main = nullptr;
     m_manager->SetOwnerWindow(nullptr);
 }
@@ -123,7 +138,7 @@ void EditorLogin::OnLoginChanged(WPARAM state)
     }
     ShowUser({});
     if (m_manager->IsLoggedIn())
-        m_manager->Logout(true);
+        SignOut(true);
 }
 
 void EditorLogin::OnLoginRequest(LPARAM asker)
@@ -152,6 +167,43 @@ void EditorLogin::ShowUser(const std::u16string& id)
 {
     if (m_options.showUser)
         m_options.showUser(id);
+}
+
+bool IsInCloudCache(const std::u16string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path cache = fs::weakly_canonical(fs::path(GetUserDataFolder()) / u"Stovia", error);
+    if (error)
+        return false;
+    const fs::path file = fs::weakly_canonical(fs::path(path), error);
+    if (error)
+        return false;
+    // Whole components: "Stovia2" is not inside "Stovia".
+    auto c = cache.begin(), f = file.begin();
+    for (; c != cache.end() && !c->empty(); ++c, ++f) {
+        if (f == file.end() || *c != *f)
+            return false;
+    }
+    // Something below it: a trailing separator names the cache folder itself.
+    for (; f != file.end(); ++f)
+        if (!f->empty())
+            return true;
+    return false;
+}
+
+void ForgetCloudPhotos()
+{
+    EditorDb db;
+    if (!db.Open())
+        return;
+    std::vector<std::u16string> cloud;
+    for (const StoredPath& stored : db.GetEditablePaths())
+        if (IsInCloudCache(stored.path))
+            cloud.push_back(stored.path);
+    db.Close();
+    if (!cloud.empty())
+        editorlists::CThumbListSyncMgr::GetInstance()->RemoveFiles(cloud);
 }
 
 namespace {

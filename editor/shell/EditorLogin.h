@@ -73,6 +73,9 @@ public:
         // Whether the user may take part in the event notice (the open cloud drive's answer
         // when empty).
         std::function<bool()> eventPossible;
+        // Takes the cloud drive's photos out of the edit set (ForgetCloudPhotos when empty):
+        // after every logout, and at start while signed out and alone.
+        std::function<void()> forgetCloudPhotos;
     };
 
     explicit EditorLogin(Options options);
@@ -97,6 +100,7 @@ private:
     class Services;
     void OnLoginEvent(int result) override;
     void ShowUser(const std::u16string& id);
+    void SignOut(bool notify);
 
     Options m_options;
     CZPRegData m_settings;
@@ -104,6 +108,12 @@ private:
     std::unique_ptr<account::CLoginManager> m_manager;
     account::EventNotice m_notice;
 };
+
+// Takes every photo of the edit set that lies in the cloud drive's local cache (the data
+// folder's "Stovia", compared on canonical paths) out of it and out of the lists.
+void ForgetCloudPhotos();
+// Whether `path` lies inside the cloud drive's local cache.
+bool IsInCloudCache(const std::u16string& path);
 
 // The process's login (a signed-out one that cannot log in until installed).
 IEditorLogin& GetEditorLogin();

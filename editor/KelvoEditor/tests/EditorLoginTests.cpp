@@ -7,6 +7,8 @@
 
 #include "account/AccountSettings.h"
 #include "common/windows/SuiteWindows.h"
+#include "db/EditorDb.h"
+#include "lists/sync/CThumbListSyncMgr.h"
 #include "common/windows/WindowUtil.h"
 #include "LoopbackServer.h"
 #include "online/Online.h"
@@ -237,6 +239,71 @@ TEST_F(EditorLoginTest, TheLoginEndsWithTheLastProgramOfTheSuite)
     m_login->Attach(m_main);
     m_login->Detach();
     EXPECT_FALSE(m_login->IsLoggedIn());
+}
+
+TEST_F(EditorLoginTest, TheCloudCacheIsAPrefixOfWholeComponents)
+{
+    const std::u16string data = GetUserDataFolder();
+    const std::u16string cache = data + u"/Stovia";
+    struct Case {
+        std::u16string path;
+        bool inside;
+    };
+    const Case cases[] = {
+        { cache + u"/kim/Thumb/Stovia/a.jpg", true },
+        { cache + u"/kim/Org/Stovia/사진/b.jpg", true },
+        { cache + u"/x", true },
+        { cache, false },
+        { cache + u"/", false },
+        { data + u"/Stovia2/a.jpg", false },
+        { cache + u"/../a.jpg", false },
+        { cache + u"/kim/../../a.jpg", false },
+        { u"/tmp/Stovia/a.jpg", false },
+        { u"", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editor::IsInCloudCache(c.path), c.inside) << win32::ToUtf8(c.path);
+}
+
+TEST_F(EditorLoginTest, CloudPhotosLeaveTheEditSetWithTheLogin)
+{
+    const std::u16string cloud = GetUserDataFolder() + u"/Stovia/kim/Org/Stovia/a.jpg";
+    const std::u16string local = MakeFile("b.jpg");
+    auto editable = [] {
+        EditorDb db;
+        EXPECT_TRUE(db.Open());
+        std::vector<std::u16string> paths;
+        for (const StoredPath& p : db.GetEditablePaths())
+            paths.push_back(p.path);
+        return paths;
+    };
+    {
+        EditorDb db;
+        ASSERT_TRUE(db.Open());
+        ASSERT_EQ(db.AddEditable(local), 1);
+        ASSERT_EQ(db.AddEditable(cloud), 1);
+    }
+    // Another suite program runs: its login may still stand, the cloud photo stays.
+    StartPeers();
+    MakeLogin();
+    EXPECT_EQ(editable().size(), 2u);
+    ASSERT_EQ(m_login->Manager().LoginWithCookie("SID=mine"), 1);
+    m_login->Logout();
+    EXPECT_EQ(editable(), std::vector<std::u16string> { local });
+    editorlists::CThumbListSyncMgr::DestroyInstance();
+
+    // Alone and signed out at start: the cloud photo cannot be opened, it goes.
+    {
+        EditorDb db;
+        ASSERT_TRUE(db.Open());
+        ASSERT_EQ(db.AddEditable(cloud), 1);
+    }
+    m_viewer.Stop();
+    m_impostor.Stop();
+    m_login->Detach();
+    m_login->Attach(m_main);
+    EXPECT_EQ(editable(), std::vector<std::u16string> { local });
+    editorlists::CThumbListSyncMgr::DestroyInstance();
 }
 
 TEST_F(EditorLoginTest, WithoutTheAccountPartNothingIsShared)
