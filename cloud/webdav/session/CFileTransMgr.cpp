@@ -232,7 +232,7 @@ int32_t CFileTransMgr::UploadItem(CTransItem* item)
     if (!SourceExists(item->sourcePath)) {
         result = kTransferSourceMissing;
     } else if (item->isFolder()) {
-        result = CreateRemoteFolder(item, false);
+        result = CreateRemoteFolder(item);
         if (result == kTransferDone) {
             item->folderOutcome = 1;
             auto children = [&](std::vector<std::unique_ptr<CTransItem>>& list) {
@@ -279,7 +279,7 @@ int32_t CFileTransMgr::UploadItem(CTransItem* item)
     return result;
 }
 
-int32_t CFileTransMgr::CreateRemoteFolder(CTransItem* item, bool retry)
+int32_t CFileTransMgr::CreateRemoteFolder(CTransItem* item)
 {
     if (!m_main)
         return kTransferUnexpected;
@@ -289,10 +289,6 @@ int32_t CFileTransMgr::CreateRemoteFolder(CTransItem* item, bool retry)
         return result;
     if (!FolderExists(serverCode))
         return kTransferRefused;
-    if (retry) {
-        m_main->ChangeProtectMode(item, 0);
-        return kTransferDone;
-    }
     return ResolveConflict(item, serverCode);
 }
 

@@ -102,7 +102,7 @@ private:
     void Work();
     void Measure();
     int32_t UploadItem(CTransItem* item);
-    int32_t CreateRemoteFolder(CTransItem* item, bool retry);
+    int32_t CreateRemoteFolder(CTransItem* item);
     int32_t ResolveConflict(CTransItem* item, int32_t serverCode);
     int32_t UploadOneFile(CTransItem* item);
     void Completed(CTransItem* item, int32_t result);

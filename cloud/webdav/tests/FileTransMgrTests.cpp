@@ -244,6 +244,28 @@ TEST_F(FileTransMgrTest, ACancelEndsTheItemInFlightAndHoldsUntilReset)
     cancelling.CloseFTM();
 }
 
+TEST_F(FileTransMgrTest, TheRateAndTheEstimateFollowTheBytesMoved)
+{
+    const std::string data = Bytes(3000, 'r');
+    Run(manager.AddItem(File("rate.jpg", data)));
+    // A file said to be large, never started: it is what remains.
+    auto waiting = File("later.jpg", "x");
+    waiting->size = int64_t(1) << 30;
+    manager.AddItem(std::move(waiting));
+    FileTransStats stats;
+    for (int i = 0; i < 4000 && (stats = manager.Stats()).elapsedMs == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(stats.elapsedMs, 0u) << "the statistics run once a transfer started";
+    EXPECT_EQ(stats.movedBytes, 3000);
+    // Within the first 20 samples the oldest sample is the start.
+    if (stats.elapsedMs < 3000)
+        EXPECT_EQ(stats.rate, stats.movedBytes * 1000 / stats.elapsedMs);
+    ASSERT_GT(stats.rate, 0);
+    const int64_t remaining = stats.totalBytes - stats.skippedBytes - stats.transferredBytes;
+    EXPECT_EQ(remaining, int64_t(1) << 30);
+    EXPECT_EQ(stats.estimateSec, static_cast<uint32_t>((stats.elapsedMs + remaining * 1000 / stats.rate) / 1000));
+}
+
 TEST_F(FileTransMgrTest, AKeyThatIsNotQueuedEndsIdleUntold)
 {
     EXPECT_EQ(Run(7), CFileTransMgr::kIdle);
