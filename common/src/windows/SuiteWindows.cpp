@@ -142,10 +142,9 @@ bool IsSuiteLoginText(std::u16string_view text)
         if (end == std::u16string_view::npos)
             end = text.size();
         std::u16string_view part = text.substr(start, end - start);
+        // Only the name is checked, so blanks matter only in front of it.
         while (!part.empty() && part.front() == u' ')
             part.remove_prefix(1);
-        while (!part.empty() && part.back() == u' ')
-            part.remove_suffix(1);
         // A trailing "; " leaves an empty last part, which is allowed.
         if (!part.empty() || end != text.size()) {
             const size_t equals = part.find(u'=');
