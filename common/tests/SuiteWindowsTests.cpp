@@ -119,32 +119,57 @@ TEST_F(SuiteWindows, BroadcastReachesTheTargetsClasses)
     }
 }
 
-TEST_F(SuiteWindows, LoginTextGoesToTheOtherMainWindowsWhole)
+TEST_F(SuiteWindows, TheLoginGoesToNoWindowOfAnUnverifiedProgram)
 {
+    // These windows have the suite's classes, but this test program is not one of the suite's.
     HWND viewer = Make(kViewerWindowClass);
+    HWND editor = Make(kEditorWindowClass);
     HWND own = Make(kEditorWindowClass);
-    HWND other = Make(u"VeloraBrushwellTool");
-    std::u16string login(4095, u'가');
-    BroadcastLoginChange(0, SuiteTargetBoth, login.c_str(), own, 0);
+    BroadcastLoginChange(0, SuiteTargetBoth, u"SID=secret", own, 0);
     auto seen = Delivered();
-    ASSERT_EQ(To(seen, WM_COPYDATA), std::vector<HWND> { viewer });
-    EXPECT_EQ(seen[0].copied, login);
-    EXPECT_EQ(seen[0].copiedBytes, 8192u);
-    EXPECT_EQ(reinterpret_cast<HWND>(seen[0].wParam), own);
-    EXPECT_EQ(To(seen, 37769), std::vector<HWND> { viewer });
-    EXPECT_NE(seen.back().lParam, 0) << "this process's windows get the buffer's address";
-    (void)other;
-
-    // Longer texts stop at the buffer's end; signing out sends no text.
-    BroadcastLoginChange(0, SuiteTargetViewer, std::u16string(5000, u'x').c_str(), own, 0);
-    seen = Delivered();
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen[0].copied, std::u16string(4095, u'x'));
-    BroadcastLoginChange(1, SuiteTargetBoth, u"", own, 1);
-    seen = Delivered();
     EXPECT_TRUE(To(seen, WM_COPYDATA).empty());
-    EXPECT_EQ(To(seen, 37769).size(), 2u);
+    auto posted = To(seen, 37769);
+    std::sort(posted.begin(), posted.end());
+    std::vector<HWND> expected { viewer, editor };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(posted, expected);
+    for (auto& s : seen)
+        EXPECT_EQ(s.lParam, 0) << "no buffer address goes with the notice";
+
+    EXPECT_FALSE(SendLoginToSuiteWindow(viewer, own, u"SID=secret"));
+    EXPECT_TRUE(To(Delivered(), WM_COPYDATA).empty());
+
+    BroadcastLoginChange(1, SuiteTargetViewer, u"", own, 1);
+    seen = Delivered();
+    ASSERT_EQ(To(seen, 37769), std::vector<HWND> { viewer });
     EXPECT_EQ(seen[0].wParam, 1u);
+}
+
+TEST(SuiteLoginText, OnlyCookieHeaderValuesAreLoginTexts)
+{
+    struct Case {
+        std::u16string text;
+        bool login;
+    };
+    const Case cases[] = {
+        { u"SID=abc", true },
+        { u"SID=abc; UID=kim; path=/", true },
+        { u"SID=abc; ", true },
+        { u"SID=", true },
+        { u"", false },
+        { u"SID=abc\r\nSet-Cookie: x=y", false },
+        { u"SID=abc\nx=y", false },
+        { u"SID=a\x7F" u"b", false },
+        { u"=abc", false },
+        { u"S ID=abc", false },
+        { u"S/ID=abc", false },
+        { u"SIDabc", false },
+        { u"SID=abc;; UID=1", false },
+        { std::u16string(4093, u'a') + u"=b", true },
+        { std::u16string(4094, u'a') + u"=b", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSuiteLoginText(c.text), c.login) << std::string(c.text.begin(), c.text.begin() + std::min<size_t>(c.text.size(), 40));
 }
 
 TEST_F(SuiteWindows, QueriesAndLoginRequests)
@@ -158,14 +183,12 @@ TEST_F(SuiteWindows, QueriesAndLoginRequests)
     for (auto& s : seen)
         EXPECT_EQ(reinterpret_cast<HWND>(s.lParam), own);
 
+    // Windows of a program that is not the suite's are never asked.
     for (int mode : { 0, 1 }) {
-        RequestLoginFromSuite(own, mode);
-        seen = Delivered();
-        auto asked = To(seen, 37771);
-        ASSERT_EQ(asked.size(), 1u) << "only the first window found, mode " << mode;
-        EXPECT_TRUE(asked[0] == e1 || asked[0] == e2);
-        EXPECT_EQ(reinterpret_cast<HWND>(seen[0].lParam), own);
+        EXPECT_FALSE(RequestLoginFromSuite(own, mode));
+        EXPECT_TRUE(To(Delivered(), 37771).empty());
     }
+    (void)e1, (void)e2;
 }
 
 } // namespace

@@ -1,12 +1,16 @@
-// The drive's upload session: the drive's session manager of socket kind "File", one folder
-// made at a time, a property query for a name that exists unless it is to be replaced, then
-// the chunked upload (2xx on the last chunk).
+// The drive's upload session: the drive's session manager of socket kind "File" makes the
+// folders and asks for a name that exists unless it is to be replaced; the files go up through
+// the file transfer manager (a session of its own, chunked, 2xx on the last chunk).
 
 #include "online/OnlineModule.h"
 
+#include "webdav/session/CFileTransMgr.h"
 #include "webdav/session/CSockMgr.h"
 #include "webdav/tree/CTransItem.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
@@ -14,8 +18,9 @@ namespace {
 // Reply codes with which the drive says that a folder is there already.
 constexpr int kFolderExistsCodes[] { 6, 8 };
 constexpr int32_t kCreateRefused = 10;
+constexpr int32_t kOverwrite = 2;
 
-class SessionUploader final : public online::IDriveUploader {
+class SessionUploader final : public online::IDriveUploader, private webdav::IFileTransListener {
 public:
     SessionUploader() { m_session.Init(webdav::kSockFile); }
     ~SessionUploader() override { Close(); }
@@ -23,10 +28,15 @@ public:
     int Login(const std::u16string& userId, const std::u16string& cookie) override
     {
         {
-            std::lock_guard lock(m_itemLock);
+            std::lock_guard lock(m_lock);
             m_cancelled = false;
         }
-        return m_session.Connect(userId, cookie, -1);
+        const int result = m_session.Connect(userId, cookie, -1);
+        if (result == 0 && !m_started) {
+            m_transfers.Init(&m_session, this);
+            m_started = true;
+        }
+        return result;
     }
 
     bool EnsureFolder(const std::u16string& remoteFolder) override
@@ -48,49 +58,81 @@ public:
 
     online::DriveUpload Upload(const std::u16string& localPath, const std::u16string& remotePath, bool overwrite) override
     {
-        webdav::CTransItem item(false);
-        item.sourcePath = localPath;
-        if (!webdav::GetLocalFileTimeAndSize(localPath, item.size, item.lastWrite))
+        auto item = std::make_unique<webdav::CTransItem>(false);
+        item->sourcePath = localPath;
+        if (!m_started || !webdav::GetLocalFileTimeAndSize(localPath, item->size, item->lastWrite))
             return online::DriveUpload::Failed;
-        item.destinationPath = remotePath;
+        item->destinationPath = remotePath;
+        item->choice = overwrite ? kOverwrite : 0;
         if (!overwrite) {
             webdav::TransPropertyQuery query;
             query.path = remotePath;
             if (m_session.RequestProperty(query))
                 return online::DriveUpload::Exists;
         }
-        {
-            std::lock_guard lock(m_itemLock);
-            if (m_cancelled)
-                return online::DriveUpload::Cancelled;
-            m_inFlight = &item;
+        std::unique_lock lock(m_lock);
+        // Under the lock, so a cancel is either seen here or reaches the item in flight.
+        if (m_cancelled)
+            return online::DriveUpload::Cancelled;
+        m_ended = false;
+        m_transfers.ResetState();
+        m_transfers.StartTransfer(m_transfers.AddItem(std::move(item)));
+        // The manager tells every item's end; one it could not end (it is closing) only stops.
+        while (!WaitForEnd(lock)) { }
+        if (!m_ended)
+            return online::DriveUpload::Cancelled;
+        switch (m_end) {
+        case webdav::kEndDone: return online::DriveUpload::Done;
+        case webdav::kEndSkipped: return online::DriveUpload::Exists;
+        case webdav::kEndCancelled: return online::DriveUpload::Cancelled;
+        default: return online::DriveUpload::Failed;
         }
-        int32_t serverCode = -1;
-        const int32_t result = m_session.UploadFile(&item, overwrite ? 1 : 0, serverCode);
-        {
-            std::lock_guard lock(m_itemLock);
-            m_inFlight = nullptr;
-        }
-        if (result == webdav::kTransferDone)
-            return online::DriveUpload::Done;
-        return result == webdav::kTransferCancelled ? online::DriveUpload::Cancelled : online::DriveUpload::Failed;
     }
 
     void Cancel() override
     {
-        std::lock_guard lock(m_itemLock);
+        std::lock_guard lock(m_lock);
         m_cancelled = true;
-        if (m_inFlight)
-            m_inFlight->state = webdav::kItemCancelled;
+        if (m_started)
+            m_transfers.Cancel();
     }
 
-    void Close() override { m_session.CloseConnection(); }
+    void Close() override
+    {
+        m_transfers.CloseFTM();
+        m_session.CloseConnection();
+    }
 
 private:
+    void OnTransferEnd(const std::u16string&, int32_t code) override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_end = code;
+            m_ended = true;
+        }
+        m_endChanged.notify_all();
+    }
+
+    // Waits a little for the end; true when it came or the manager is no longer busy.
+    bool WaitForEnd(std::unique_lock<std::mutex>& lock)
+    {
+        if (m_endChanged.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_ended; }))
+            return true;
+        lock.unlock();
+        const bool busy = m_transfers.IsBusy();
+        lock.lock();
+        return m_ended || !busy;
+    }
+
     webdav::CSockMgr m_session;
-    std::mutex m_itemLock;
-    webdav::CTransItem* m_inFlight { nullptr };
+    webdav::CFileTransMgr m_transfers;
+    std::atomic<bool> m_started { false };
+    std::mutex m_lock;
+    std::condition_variable m_endChanged;
     bool m_cancelled { false };
+    bool m_ended { false };
+    int32_t m_end { webdav::kEndFailed };
 };
 
 } // namespace

@@ -366,4 +366,46 @@ TEST_F(OnlineCloudDriveTest, ARefusedOrUnreachableDriveStaysClosed)
     online::ResetModuleForTests();
 }
 
+// An import's backup: its own session makes the folder and sends each photo through the file
+// transfer manager; a name on the drive is kept unless it is to be replaced.
+TEST_F(OnlineCloudDriveTest, TheUploaderMakesItsFolderAndSendsEachPhoto)
+{
+    std::unique_ptr<online::IDriveUploader> uploader(online::CreateDriveUploader());
+    ASSERT_NE(uploader, nullptr);
+    const std::filesystem::path local = m_env.tempDir() / "import" / "p1.jpg";
+    WriteFile(local, "FIRST");
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p1.jpg", true), online::DriveUpload::Failed)
+        << "not signed in";
+    ASSERT_EQ(uploader->Login(u"kim", u"qid=abc"), 0);
+    EXPECT_TRUE(uploader->EnsureFolder(u"/backup"));
+    m_drive.refuseFolderCode = 8; // there already
+    EXPECT_TRUE(uploader->EnsureFolder(u"/backup"));
+    m_drive.refuseFolderCode = 5;
+    EXPECT_FALSE(uploader->EnsureFolder(u"/elsewhere"));
+    m_drive.refuseFolderCode = 0;
+
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p1.jpg", false), online::DriveUpload::Done);
+    EXPECT_EQ(m_drive.File("/backup/p1.jpg"), "FIRST");
+    WriteFile(local, "SECOND");
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p1.jpg", false), online::DriveUpload::Exists);
+    EXPECT_EQ(m_drive.File("/backup/p1.jpg"), "FIRST");
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p1.jpg", true), online::DriveUpload::Done);
+    EXPECT_EQ(m_drive.File("/backup/p1.jpg"), "SECOND");
+    EXPECT_EQ(uploader->Upload((m_env.tempDir() / "gone.jpg").u16string(), u"/backup/gone.jpg", true),
+        online::DriveUpload::Failed);
+    m_drive.uploadStatus = 500;
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p2.jpg", true), online::DriveUpload::Failed);
+    m_drive.uploadStatus = 200;
+
+    // After a cancel nothing more goes up until the next login.
+    uploader->Cancel();
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p3.jpg", true), online::DriveUpload::Cancelled);
+    EXPECT_FALSE(m_drive.HasFile("/backup/p3.jpg"));
+    ASSERT_EQ(uploader->Login(u"kim", u"qid=abc"), 0);
+    EXPECT_EQ(uploader->Upload(local.u16string(), u"/backup/p3.jpg", true), online::DriveUpload::Done);
+    uploader->Close();
+    uploader.reset();
+    online::ResetModuleForTests();
+}
+
 } // namespace

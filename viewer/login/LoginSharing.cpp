@@ -7,15 +7,12 @@
 #include "winusermsg.h"
 #include "winutf.h"
 
-#include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr LPCWSTR kViewerClass = u"VeloraGlimmora";
 constexpr LPCWSTR kEditorClass = u"VeloraBrushwell";
-constexpr UINT kSendTimeoutMs = 5000;
 
 std::vector<HWND> SuiteWindows(bool editorOnly)
 {
@@ -33,13 +30,6 @@ std::vector<HWND> SuiteWindows(bool editorOnly)
         },
         reinterpret_cast<LPARAM>(&context));
     return windows;
-}
-
-bool IsTokenChar(char16_t c)
-{
-    if (c <= 0x20 || c >= 0x7F)
-        return false;
-    return std::u16string_view(u"()<>@,;:\\\"/[]?={}").find(c) == std::u16string_view::npos;
 }
 
 std::unique_ptr<ILoginManager>& Manager();
@@ -97,39 +87,6 @@ bool IsVerifiedSuitePeer(HWND window, bool editorOnly)
     return IsVerifiedSuiteWindow(window, editorOnly);
 }
 
-bool IsCookieText(std::u16string_view text)
-{
-    if (text.empty() || text.size() >= static_cast<size_t>(kLoginTextChars))
-        return false;
-    for (char16_t c : text) {
-        if (c < 0x20 || c == 0x7F)
-            return false;
-    }
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u';', start);
-        if (end == std::u16string_view::npos)
-            end = text.size();
-        std::u16string_view part = text.substr(start, end - start);
-        while (!part.empty() && part.front() == u' ')
-            part.remove_prefix(1);
-        while (!part.empty() && part.back() == u' ')
-            part.remove_suffix(1);
-        // A trailing "; " leaves an empty last part, which is allowed.
-        if (!part.empty() || end != text.size()) {
-            const size_t equals = part.find(u'=');
-            if (equals == std::u16string_view::npos || equals == 0)
-                return false;
-            for (char16_t c : part.substr(0, equals)) {
-                if (!IsTokenChar(c))
-                    return false;
-            }
-        }
-        start = end + 1;
-    }
-    return true;
-}
-
 ProgramBroadcaster& ProgramBroadcaster::GetInstance()
 {
     static ProgramBroadcaster instance;
@@ -138,18 +95,7 @@ ProgramBroadcaster& ProgramBroadcaster::GetInstance()
 
 void ProgramBroadcaster::RequestLoginFromOthers(HWND requester, int mode)
 {
-    m_requestSent = false;
-    for (HWND window : SuiteWindows(false)) {
-        if (window == requester || !IsVerifiedSuitePeer(window))
-            continue;
-        if (mode == 1)
-            PostMessageW(window, WM_LOGIN_SHARE_REQUEST, 0, reinterpret_cast<LPARAM>(requester));
-        else
-            SendMessageTimeoutW(window, WM_LOGIN_SHARE_REQUEST, 0, reinterpret_cast<LPARAM>(requester),
-                SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
-        m_requestSent = true;
-        return;
-    }
+    m_requestSent = RequestLoginFromSuite(requester, mode);
 }
 
 void ProgramBroadcaster::PostLogoutRequestToEditors(HWND requester)
@@ -161,26 +107,7 @@ void ProgramBroadcaster::PostLogoutRequestToEditors(HWND requester)
 void ProgramBroadcaster::BroadcastLoginState(
     int state, int kind, const std::u16string& text, HWND skip, int includeSender)
 {
-    if (state == 0 && IsCookieText(text)) {
-        std::vector<char16_t> buffer(kLoginTextChars, u'\0');
-        std::memcpy(buffer.data(), text.data(), text.size() * sizeof(char16_t));
-        COPYDATASTRUCT data { 0, static_cast<DWORD>(buffer.size() * sizeof(char16_t)), buffer.data() };
-        for (HWND window : SuiteWindows(false)) {
-            if (window != skip && IsVerifiedSuitePeer(window))
-                SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(skip),
-                    reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
-        }
-        std::fill(buffer.begin(), buffer.end(), u'\0');
-    }
-    for (HWND window : SuiteWindows(kind == 1)) {
-        if (window == skip && !includeSender)
-            continue;
-        const bool editor = IsSuiteMainWindow(window, true);
-        if ((kind == 0 && editor) || (kind == 1 && !editor))
-            continue;
-        // The address of a buffer means nothing in another process: 0 goes instead.
-        PostMessageW(window, WM_LOGIN_STATE, static_cast<WPARAM>(state), 0);
-    }
+    BroadcastLoginChange(state, kind, text, skip, includeSender);
 }
 
 LoginShareHandlers::LoginShareHandlers(HWND frame, UserTextSink showUser)
@@ -192,35 +119,18 @@ LoginShareHandlers::LoginShareHandlers(HWND frame, UserTextSink showUser)
 LRESULT LoginShareHandlers::OnLoginShareRequest(LPARAM requester)
 {
     ILoginManager& login = GetLoginManager();
-    const HWND asking = reinterpret_cast<HWND>(requester);
-    if (!login.IsSignedIn() || !asking || !IsVerifiedSuitePeer(asking))
-        return 0;
-    const std::u16string text = login.GetSharedLoginText();
-    if (!IsCookieText(text))
-        return 0;
-    std::vector<char16_t> buffer(kLoginTextChars, u'\0');
-    std::memcpy(buffer.data(), text.data(), text.size() * sizeof(char16_t));
-    COPYDATASTRUCT data { 0, static_cast<DWORD>(buffer.size() * sizeof(char16_t)), buffer.data() };
-    SendMessageTimeoutW(asking, WM_COPYDATA, reinterpret_cast<WPARAM>(m_frame), reinterpret_cast<LPARAM>(&data),
-        SMTO_ABORTIFHUNG, kSendTimeoutMs, nullptr);
-    std::fill(buffer.begin(), buffer.end(), u'\0');
+    if (login.IsSignedIn())
+        SendLoginToSuiteWindow(reinterpret_cast<HWND>(requester), m_frame, login.GetSharedLoginText());
     return 0;
 }
 
 LRESULT LoginShareHandlers::OnCopyData(WPARAM sender, const COPYDATASTRUCT* data)
 {
     ILoginManager& login = GetLoginManager();
-    if (login.IsSignedIn() || !data || !data->lpData)
+    if (login.IsSignedIn())
         return 0;
-    if (!IsVerifiedSuitePeer(reinterpret_cast<HWND>(sender)))
-        return 0;
-    const auto* chars = static_cast<const char16_t*>(data->lpData);
-    const size_t available = std::min<size_t>(data->cbData / sizeof(char16_t), kLoginTextChars - 1);
-    size_t length = 0;
-    while (length < available && chars[length])
-        ++length;
-    std::u16string text(chars, length);
-    if (!IsCookieText(text))
+    std::u16string text = ReceiveSuiteLogin(sender, data);
+    if (text.empty())
         return 0;
     const int applied = login.ApplySharedLogin(text);
     if (applied)
@@ -274,7 +184,7 @@ LRESULT LoginShareHandlers::OnAutoLogin(CZPRegData& settings)
         if (window != m_frame && IsVerifiedSuitePeer(window))
             others = true;
     }
-    if (others && IsCookieText(cookie)) {
+    if (others && IsSuiteLoginText(cookie)) {
         login.ApplySharedLogin(cookie);
         login.NotifyListeners(1);
         if (m_showUser)

@@ -30,9 +30,6 @@ constexpr int kLoginTextChars = 4096;
 bool IsSuiteMainWindow(HWND window, bool editorOnly = false);
 // A suite main window whose process runs KelvoViewer or KelvoEditor from this program's folder.
 bool IsVerifiedSuitePeer(HWND window, bool editorOnly = false);
-// Text that can be a cookie header value: 1 to 4095 characters, no control characters, each
-// "; "-separated part a name=value pair with a plain token for its name.
-bool IsCookieText(std::u16string_view text);
 
 // The portal login as the account part keeps it. Until the program installs that part, the
 // viewer has none: signed out, and a shared login cannot be taken over.
@@ -76,9 +73,9 @@ public:
     // Asks the first other verified suite window for its login (mode 1 posts, else sends).
     void RequestLoginFromOthers(HWND requester, int mode);
     void PostLogoutRequestToEditors(HWND requester);
-    // State 0 (signed in) first hands `text` by WM_COPYDATA to every verified peer but
-    // `skip`; then every suite window of the target kind (0 viewers, 1 editors, 2 both) is
-    // posted 37769 with the state, `skip` only when `includeSender` is set.
+    // BroadcastLoginChange: state 0 (signed in) first hands `text` by WM_COPYDATA to every
+    // verified peer but `skip`; then every suite window of the target kind (0 viewers, 1
+    // editors, 2 both) is posted 37769 with the state, `skip` only when `includeSender` is set.
     void BroadcastLoginState(int state, int kind, const std::u16string& text, HWND skip, int includeSender);
 
     bool RequestSent() const { return m_requestSent; }

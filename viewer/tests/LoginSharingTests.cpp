@@ -9,31 +9,6 @@ namespace {
 
 using namespace viewertest;
 
-TEST(LoginSharing, OnlyCookieHeaderValuesAreLoginTexts)
-{
-    struct Case {
-        std::u16string text;
-        bool cookie;
-    };
-    const Case cases[] = {
-        { u"SID=abc", true },
-        { u"SID=abc; UID=kim; path=/", true },
-        { u"SID=abc; ", true },
-        { u"SID=", true },
-        { u"", false },
-        { u"SID=abc\r\nSet-Cookie: x=y", false },
-        { u"SID=abc\nx=y", false },
-        { u"=abc", false },
-        { u"S ID=abc", false },
-        { u"SIDabc", false },
-        { u"SID=abc;; UID=1", false },
-        { std::u16string(4093, u'a') + u"=b", true },
-        { std::u16string(4094, u'a') + u"=b", false },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsCookieText(c.text), c.cookie) << win32::ToUtf8(c.text.substr(0, 40));
-}
-
 // A signed-in login, as the account part would keep it.
 class FakeLogin : public ILoginManager {
 public:

@@ -131,6 +131,8 @@ int32_t CSockMgr::LoginToServer(
     }
     m_userId = userId.substr(0, kUserIdChars);
     m_cookie = cookie;
+    m_serverAddress = address;
+    m_serverPort = port;
     SetConnectState(kStateConnected);
     return 0;
 }

@@ -118,6 +118,10 @@ public:
     MirrorFile OpenForDownload(const std::filesystem::path& localPath) const;
     CWebDAVController& controller() { return m_controller; }
     const std::u16string& userId() const { return m_userId; }
+    // Where and as whom the session logged in (a second session logs in the same way).
+    const std::string& serverAddress() const { return m_serverAddress; }
+    uint16_t serverPort() const { return static_cast<uint16_t>(m_serverPort); }
+    const std::u16string& cookie() const { return m_cookie; }
 
 protected:
     void OnConnectionClosed(uint32_t, int32_t) override { }

@@ -39,6 +39,45 @@ void CTransItem::SetBytesTotal(int64_t value)
         p->countedTotal = AddSizes(p->countedTotal, difference);
 }
 
+void CTransItem::SetFailedBytes(int64_t value)
+{
+    int64_t difference = SubtractSizes(value, failedBytes);
+    for (CTransItem* p = this; p; p = p->m_parent)
+        p->failedBytes = AddSizes(p->failedBytes, difference);
+}
+
+void CTransItem::MarkCompleted()
+{
+    if (!isFolder()) {
+        SetBytesDone(0);
+        SetFailedBytes(size);
+        for (CTransItem* p = this; p; p = p->m_parent)
+            ++p->completed;
+        return;
+    }
+    const int32_t files = fileCount - completed;
+    const int64_t bytes = SubtractSizes(size, failedBytes);
+    for (CTransItem* p = this; p; p = p->m_parent) {
+        p->completed += files;
+        p->failedBytes = AddSizes(p->failedBytes, bytes);
+    }
+}
+
+void CTransItem::SetChoice(int32_t value)
+{
+    choice = value;
+    for (auto& f : folders)
+        f->SetChoice(value);
+    for (auto& f : files)
+        f->choice = value;
+}
+
+void CTransItem::MarkFailed()
+{
+    for (CTransItem* p = this; p; p = p->m_parent)
+        p->hasFailures = 1;
+}
+
 void CTransItem::IncrementFileCount()
 {
     for (CTransItem* p = this; p; p = p->m_parent)

@@ -45,6 +45,14 @@ public:
     void IncrementFileCount();
     void AddToParentTotals();
     void SetFlagRecursive(int32_t mode);
+    // The transfer manager's bookkeeping (CFileTransMgr): bytes of items that ended without
+    // success, summed up the tree; a file's end without success (its sent bytes become failed
+    // bytes, counted on every ancestor) or a whole folder's; the conflict choice for the subtree;
+    // a failed child marked on the item and its ancestors.
+    void SetFailedBytes(int64_t value);
+    void MarkCompleted();
+    void SetChoice(int32_t value);
+    void MarkFailed();
     void MarkPathExpanded();
     void FreeChildren();
     int32_t GetRootState() const;
@@ -65,6 +73,15 @@ public:
     int32_t fileCount { 0 };
     FILETIME lastWrite {};
     int32_t expanded { 0 };
+    // Set by the transfer manager and its owner.
+    int32_t key { 0 };
+    std::u16string originalName;
+    int32_t choice { 0 }; // 0 none, 1 cancel all, 2 overwrite, 3 skip, 4 rename
+    int32_t succeeded { 0 };
+    int32_t completed { 0 };
+    int64_t failedBytes { 0 };
+    int32_t folderOutcome { 0 }; // 1 running, 2 all done, 3 a child cancelled, 4 a child failed
+    int32_t hasFailures { 0 };
     std::vector<std::unique_ptr<CTransItem>> folders;
     std::vector<std::unique_ptr<CTransItem>> files;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -31,12 +32,6 @@ bool InTarget(Kind kind, int target)
     case Kind::Editor: return target == SuiteTargetEditor || target == SuiteTargetBoth;
     default: return false;
     }
-}
-
-bool InThisProcess(HWND hwnd)
-{
-    DWORD pid = 0;
-    return GetWindowThreadProcessId(hwnd, &pid) && pid == GetCurrentProcessId();
 }
 
 // The walk over every top-level window, in the system's order, with a callable per window.
@@ -65,6 +60,34 @@ std::string FolderOf(const std::string& path)
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
+
+bool IsTokenChar(char16_t c)
+{
+    if (c <= 0x20 || c >= 0x7F)
+        return false;
+    return std::u16string_view(u"()<>@,;:\\\"/[]?={}").find(c) == std::u16string_view::npos;
+}
+
+// The login in the 4096-unit buffer every receiver expects (8192 bytes), wiped when done.
+class LoginBuffer {
+public:
+    explicit LoginBuffer(std::u16string_view login)
+        : m_units(kSuiteLoginChars, u'\0')
+    {
+        std::copy(login.begin(), login.end(), m_units.begin());
+    }
+    ~LoginBuffer() { std::fill(m_units.begin(), m_units.end(), u'\0'); }
+    void SendTo(HWND window, HWND own)
+    {
+        COPYDATASTRUCT data { kSuiteLoginCopyKind, static_cast<DWORD>(m_units.size() * sizeof(char16_t)),
+            m_units.data() };
+        SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(own), reinterpret_cast<LPARAM>(&data),
+            SMTO_ABORTIFHUNG, kSuiteSendTimeoutMs, nullptr);
+    }
+
+private:
+    std::vector<char16_t> m_units;
+};
 
 } // namespace
 
@@ -105,31 +128,71 @@ BOOL BroadcastToSuiteWindows(int, int target, HWND own, int includeSelf)
     });
 }
 
-void BroadcastLoginChange(int kind, int target, LPCWSTR login, HWND own, int includeSelf)
+bool IsSuiteLoginText(std::u16string_view text)
 {
-    // One buffer per process, as the receivers of this process may read it by address.
-    static WCHAR buffer[kSuiteLoginChars];
-    std::fill(std::begin(buffer), std::end(buffer), u'\0');
-    if (login) {
-        size_t n = 0;
-        while (n < kSuiteLoginChars - 1 && login[n])
-            ++n;
-        std::copy_n(login, n, buffer);
+    if (text.empty() || text.size() >= static_cast<size_t>(kSuiteLoginChars))
+        return false;
+    for (char16_t c : text) {
+        if (c < 0x20 || c == 0x7F)
+            return false;
     }
-    if (kind == 0) {
-        COPYDATASTRUCT cds { kSuiteLoginCopyKind, sizeof buffer, buffer };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u';', start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        std::u16string_view part = text.substr(start, end - start);
+        // Only the name is checked, so blanks matter only in front of it.
+        while (!part.empty() && part.front() == u' ')
+            part.remove_prefix(1);
+        // A trailing "; " leaves an empty last part, which is allowed.
+        if (!part.empty() || end != text.size()) {
+            const size_t equals = part.find(u'=');
+            if (equals == std::u16string_view::npos || equals == 0)
+                return false;
+            for (char16_t c : part.substr(0, equals)) {
+                if (!IsTokenChar(c))
+                    return false;
+            }
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+void BroadcastLoginChange(int kind, int target, std::u16string_view login, HWND own, int includeSelf,
+    const std::string& suiteFolder)
+{
+    if (kind == 0 && IsSuiteLoginText(login)) {
+        LoginBuffer buffer(login);
         ForEachTopLevel([&](HWND hwnd, Kind k) {
-            if (k != Kind::Other && hwnd != own)
-                SendMessageW(hwnd, WM_COPYDATA, reinterpret_cast<WPARAM>(own), reinterpret_cast<LPARAM>(&cds));
+            if (k != Kind::Other && hwnd != own && IsVerifiedSuiteWindow(hwnd, false, suiteFolder))
+                buffer.SendTo(hwnd, own);
         });
     }
     ForEachTopLevel([&](HWND hwnd, Kind k) {
-        if (!InTarget(k, target) || (!includeSelf && hwnd == own))
-            return;
-        // An address means nothing in another program.
-        LPARAM address = InThisProcess(hwnd) ? reinterpret_cast<LPARAM>(buffer) : 0;
-        PostMessageW(hwnd, WM_SUITE_LOGIN_CHANGED, static_cast<WPARAM>(kind), address);
+        if (InTarget(k, target) && (includeSelf || hwnd != own))
+            PostMessageW(hwnd, WM_SUITE_LOGIN_CHANGED, static_cast<WPARAM>(kind), 0);
     });
+}
+
+bool SendLoginToSuiteWindow(HWND asker, HWND own, std::u16string_view login, const std::string& suiteFolder)
+{
+    if (!asker || asker == own || !IsSuiteLoginText(login) || !IsVerifiedSuiteWindow(asker, false, suiteFolder))
+        return false;
+    LoginBuffer(login).SendTo(asker, own);
+    return true;
+}
+
+std::u16string ReceiveSuiteLogin(WPARAM sender, const COPYDATASTRUCT* data, const std::string& suiteFolder)
+{
+    if (!data || data->dwData != kSuiteLoginCopyKind || !data->lpData
+        || !IsVerifiedSuiteWindow(reinterpret_cast<HWND>(sender), false, suiteFolder))
+        return {};
+    const auto* chars = static_cast<const char16_t*>(data->lpData);
+    const size_t available = std::min<size_t>(data->cbData / sizeof(char16_t), kSuiteLoginChars - 1);
+    const std::u16string_view text(chars, std::find(chars, chars + available, u'\0') - chars);
+    return IsSuiteLoginText(text) ? std::u16string(text) : std::u16string();
 }
 
 void PostEditorQuery(HWND asker)
@@ -140,18 +203,20 @@ void PostEditorQuery(HWND asker)
     });
 }
 
-void RequestLoginFromSuite(HWND own, int mode)
+bool RequestLoginFromSuite(HWND own, int mode, const std::string& suiteFolder)
 {
     bool found = false;
     ForEachTopLevel([&](HWND hwnd, Kind kind) {
-        if (found || kind == Kind::Other || hwnd == own)
+        if (found || kind == Kind::Other || hwnd == own || !IsVerifiedSuiteWindow(hwnd, false, suiteFolder))
             return;
         found = true;
         if (mode == 1)
             PostMessageW(hwnd, WM_SUITE_LOGIN_REQUEST, 0, reinterpret_cast<LPARAM>(own));
         else
-            SendMessageW(hwnd, WM_SUITE_LOGIN_REQUEST, 0, reinterpret_cast<LPARAM>(own));
+            SendMessageTimeoutW(hwnd, WM_SUITE_LOGIN_REQUEST, 0, reinterpret_cast<LPARAM>(own), SMTO_ABORTIFHUNG,
+                kSuiteSendTimeoutMs, nullptr);
     });
+    return found;
 }
 
 BOOL HasOtherSuiteWindows()

@@ -69,6 +69,8 @@ void FakeDrive::Handle(const DriveRequest& r, DriveConnection& c)
         }
         PutFile(PercentDecode(target), r.body);
         c.Send(FakeDriveServer::Reply(uploadStatus, FakeDriveServer::ResultXml(0, "ok")));
+    } else if (r.method == "MKCOL" && refuseFolderCode) {
+        c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(refuseFolderCode, "exists")));
     } else if (r.method == "PROPFIND" && r.body.find("<allprop/>") != std::string::npos) {
         if (++listingsServed > listingLimit) {
             c.Send(FakeDriveServer::Reply(200, FakeDriveServer::ResultXml(11, "no")));

@@ -31,6 +31,8 @@ public:
 
     std::atomic<int> refuseUploadCode { 0 };
     std::atomic<int> refuseDownloadCode { 0 };
+    // A folder creation answered with this reply code (0: made).
+    std::atomic<int> refuseFolderCode { 0 };
     // Close the connection instead of answering the n-th range request (0: never).
     std::atomic<int> closeOnRange { 0 };
     std::atomic<int> rangesServed { 0 };

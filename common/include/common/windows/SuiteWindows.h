@@ -7,6 +7,7 @@
 #include "winuser.h"
 
 #include <string>
+#include <string_view>
 
 constexpr LPCWSTR kViewerWindowClass = u"VeloraGlimmora";
 constexpr LPCWSTR kEditorWindowClass = u"VeloraBrushwell";
@@ -16,13 +17,12 @@ enum SuiteTarget : int { SuiteTargetViewer = 0, SuiteTargetEditor = 1, SuiteTarg
 
 // Posted: the shared list of edited files changed (wParam 0, lParam 0).
 constexpr UINT WM_SUITE_EDITLIST_CHANGED = 37768;
-// Posted: the portal login changed (wParam 0 signed in, 1 signed out). lParam is the address
-// of the sender's login text for windows of the sending process, 0 for other programs.
+// Posted: the portal login changed (wParam 0 signed in, 1 signed out; lParam 0).
 constexpr UINT WM_SUITE_LOGIN_CHANGED = 37769;
 // Posted to every editor (lParam the asking window); each posts it back with 0 or 1 in wParam.
 constexpr UINT WM_SUITE_EDITOR_QUERY = 37770;
-// Asks for the current login (lParam the asking window); a signed-in receiver answers with
-// WM_COPYDATA of its login text.
+// Asks for the current login (lParam the asking window); a signed-in receiver answers a
+// verified asker with WM_COPYDATA of its login text.
 constexpr UINT WM_SUITE_LOGIN_REQUEST = 37771;
 
 // The login text travels in a buffer of this many UTF-16 characters, NUL included; the
@@ -31,12 +31,31 @@ constexpr int kSuiteLoginChars = 4096;
 constexpr ULONG_PTR kSuiteLoginCopyKind = 0;
 
 BOOL BroadcastToSuiteWindows(int ignored, int target, HWND own, int includeSelf);
-// Kind 0 also sends the login text by WM_COPYDATA to every main window of either class but
-// `own`. The text goes to these windows only, and is never logged.
-void BroadcastLoginChange(int kind, int target, LPCWSTR login, HWND own, int includeSelf);
+
+// The login text is a credential: it goes only to verified suite windows (IsVerifiedSuiteWindow)
+// and is taken only from them, and only when it reads as a cookie header value. Sends to another
+// program give up after kSuiteSendTimeoutMs, so a hung peer does not hold this one.
+constexpr UINT kSuiteSendTimeoutMs = 5000;
+
+// Text that can be a login: a cookie header value of 1 to 4095 characters, no control
+// characters, each "; "-separated part a name=value pair whose name is a plain token.
+bool IsSuiteLoginText(std::u16string_view text);
+// Kind 0 (signed in) first hands `login` by WM_COPYDATA to every verified main window of either
+// class but `own` (nothing when it is no login text); then every main window of the target's
+// classes (`own` only with includeSelf) is posted 37769 with the kind and lParam 0: a buffer's
+// address means nothing to the receivers, which read the login from their own state.
+void BroadcastLoginChange(int kind, int target, std::u16string_view login, HWND own, int includeSelf,
+    const std::string& suiteFolder = {});
+// The answer to a login request (37771): `login` by WM_COPYDATA to `asker`, when it is a verified
+// main window and `login` is login text. False when nothing was sent.
+bool SendLoginToSuiteWindow(HWND asker, HWND own, std::u16string_view login, const std::string& suiteFolder = {});
+// The login a WM_COPYDATA of kind 0 carries (wParam the sender), or "" when the sender is no
+// verified main window or the text is no login text.
+std::u16string ReceiveSuiteLogin(WPARAM sender, const COPYDATASTRUCT* data, const std::string& suiteFolder = {});
 void PostEditorQuery(HWND asker);
-// Mode 1 posts the request, any other mode sends it; only the first window found is asked.
-void RequestLoginFromSuite(HWND own, int mode);
+// Asks the first other verified main window for its login: mode 1 posts the request, any other
+// mode sends it. True when one was asked.
+bool RequestLoginFromSuite(HWND own, int mode, const std::string& suiteFolder = {});
 // TRUE when more than one main window of the suite is open, the caller's own included.
 BOOL HasOtherSuiteWindows();
 BOOL IsEditorWindowPresent();
