@@ -676,3 +676,40 @@ TEST_F(EditorCoreTest, TheRegionStrategyChangesOnlyThePartOfTheToolInsideTheImag
 
 } // namespace
 } // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+std::unique_ptr<CEffectItem> MakeRegisteredProperty()
+{
+    return EffectItemFactory::GetInstance().Create(212);
+}
+
+std::shared_ptr<CStateEffectFunction> MakeRegisteredEffect(CWorkspace* workspace, std::shared_ptr<CEffectItem> property)
+{
+    return std::make_shared<CInvertEffect>(workspace, std::move(property));
+}
+
+TEST(EffectFactoryTest, IdsRegisteredFromAboveMakeTheirPropertyAndEffectUntilTakenBack)
+{
+    constexpr int kId = 950;
+    EffectItemFactory& factory = EffectItemFactory::GetInstance();
+    ASSERT_EQ(factory.Create(kId), nullptr);
+    factory.RegisterMakers(kId, &MakeRegisteredProperty, &MakeRegisteredEffect);
+    std::shared_ptr<CEffectItem> property = factory.Create(kId);
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->GetId(), kId);
+    std::shared_ptr<CStateEffectFunction> effect = factory.CreateEffect(kId, nullptr, property);
+    EXPECT_NE(dynamic_cast<CInvertEffect*>(effect.get()), nullptr);
+    EXPECT_EQ(effect ? effect->GetPropertyPtr() : nullptr, property);
+    // A property alone is a registration too; both makers null take it back.
+    factory.RegisterMakers(kId, &MakeRegisteredProperty, nullptr);
+    EXPECT_NE(factory.Create(kId), nullptr);
+    EXPECT_EQ(factory.CreateEffect(kId, nullptr, property), nullptr);
+    factory.RegisterMakers(kId, nullptr, nullptr);
+    EXPECT_EQ(factory.Create(kId), nullptr);
+    EXPECT_EQ(factory.CreateEffect(kId, nullptr, property), nullptr);
+}
+
+} // namespace
+} // namespace editor::test
