@@ -306,6 +306,15 @@ TEST(EffectPixelTest, CameraPresetsRunWithTheirOwnProgress)
     std::unique_ptr<CSurface> tiles = RunEffect(effect, *image);
     ASSERT_TRUE(tiles);
     EXPECT_FALSE(SamePixels(*tiles, *image));
+    // A finished run reports 99 and then 100.
+    std::vector<int32_t> seen;
+    EXPECT_TRUE(effect.ApplyEffectImage(*image, imaging::Progress([&](int32_t p) {
+        seen.push_back(p);
+        return true;
+    })));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], 99);
+    EXPECT_EQ(seen.back(), 100);
     // A stop request ends the run with no result.
     EffectJobState stopped;
     stopped.cancel = true;
