@@ -306,6 +306,15 @@ TEST(EffectPixelTest, CameraPresetsRunWithTheirOwnProgress)
     std::unique_ptr<CSurface> tiles = RunEffect(effect, *image);
     ASSERT_TRUE(tiles);
     EXPECT_FALSE(SamePixels(*tiles, *image));
+    // A finished run reports 99 and then 100.
+    std::vector<int32_t> seen;
+    EXPECT_TRUE(effect.ApplyEffectImage(*image, imaging::Progress([&](int32_t p) {
+        seen.push_back(p);
+        return true;
+    })));
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[seen.size() - 2], 99);
+    EXPECT_EQ(seen.back(), 100);
     // A stop request ends the run with no result.
     EffectJobState stopped;
     stopped.cancel = true;
@@ -672,6 +681,43 @@ TEST_F(EditorCoreTest, TheRegionStrategyChangesOnlyThePartOfTheToolInsideTheImag
                 ASSERT_EQ(PixelOf(*canvas, x, y), inside ? (was ^ 0x00FFFFFFu) : was) << x << "," << y;
             }
     }
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+std::unique_ptr<CEffectItem> MakeRegisteredProperty()
+{
+    return EffectItemFactory::GetInstance().Create(212);
+}
+
+std::shared_ptr<CStateEffectFunction> MakeRegisteredEffect(CWorkspace* workspace, std::shared_ptr<CEffectItem> property)
+{
+    return std::make_shared<CInvertEffect>(workspace, std::move(property));
+}
+
+TEST(EffectFactoryTest, IdsRegisteredFromAboveMakeTheirPropertyAndEffectUntilTakenBack)
+{
+    constexpr int kId = 950;
+    EffectItemFactory& factory = EffectItemFactory::GetInstance();
+    ASSERT_EQ(factory.Create(kId), nullptr);
+    factory.RegisterMakers(kId, &MakeRegisteredProperty, &MakeRegisteredEffect);
+    std::shared_ptr<CEffectItem> property = factory.Create(kId);
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->GetId(), kId);
+    std::shared_ptr<CStateEffectFunction> effect = factory.CreateEffect(kId, nullptr, property);
+    EXPECT_NE(dynamic_cast<CInvertEffect*>(effect.get()), nullptr);
+    EXPECT_EQ(effect ? effect->GetPropertyPtr() : nullptr, property);
+    // A property alone is a registration too; both makers null take it back.
+    factory.RegisterMakers(kId, &MakeRegisteredProperty, nullptr);
+    EXPECT_NE(factory.Create(kId), nullptr);
+    EXPECT_EQ(factory.CreateEffect(kId, nullptr, property), nullptr);
+    factory.RegisterMakers(kId, nullptr, nullptr);
+    EXPECT_EQ(factory.Create(kId), nullptr);
+    EXPECT_EQ(factory.CreateEffect(kId, nullptr, property), nullptr);
 }
 
 } // namespace

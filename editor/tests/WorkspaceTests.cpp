@@ -554,5 +554,48 @@ TEST_F(OriginalTest, StoppedFailedAndShortTransfersTakeTheBarAway)
     EXPECT_EQ(canvas->GetProgress(), -1);
 }
 
+TEST_F(OriginalTest, AFinishedDownloadThatCannotBeReadKeepsTheThumbnail)
+{
+    drive.original = (tempDir() / "none.png").u16string();
+    auto canvas = OpenThumbnail();
+    ASSERT_EQ(canvas->GetProgressStyle(), CWorkspace::kProgressDownload);
+    const std::filesystem::path broken = tempDir() / "originals" / "broken.png";
+    glimmora::test::WriteFile(broken, "not a picture");
+    drive.log.clear();
+    canvas->OnTransferEvent({ 2, broken.u16string(), 10, 10 });
+    EXPECT_TRUE(drive.log.empty()) << "nothing new is shown";
+    EXPECT_EQ(canvas->GetProgress(), -1);
+}
+
+TEST_F(OriginalTest, AFinishedTransferNeitherDownloadNorUploadLoadsAndRefreshesNothing)
+{
+    auto canvas = std::make_unique<CWorkspace>();
+    canvas->SetServices(&drive);
+    ASSERT_TRUE(canvas->OpenImage(u"/photos/a.jpg", MakeFilled(4, 3, 0xFF808080)));
+    ASSERT_EQ(canvas->GetProgressStyle(), CWorkspace::kProgressEffect);
+    drive.log.clear();
+    canvas->OnTransferEvent({ 2, WriteOriginal(), 10, 10 });
+    EXPECT_TRUE(drive.log.empty());
+    EXPECT_EQ(canvas->GetImageSize().cx, 4);
+}
+
+// Only the cache is known: the defaults are a drive nobody is signed in to.
+class CacheOnly : public IWorkspaceServices {
+public:
+    void SetEditState(const std::u16string&, int) override { }
+    bool IsInCacheFolder(const std::u16string&) override { return true; }
+    std::u16string ThumbPathToOrgPath(const std::u16string&) override { return u"/nowhere/a.jpg"; }
+};
+
+TEST_F(EditorCoreTest, WithoutASignedInDriveACachedPhotoStaysAsOpened)
+{
+    CacheOnly cache;
+    CWorkspace canvas;
+    canvas.SetServices(&cache);
+    ASSERT_TRUE(canvas.OpenImage(u"/cache/a.jpg", MakeFilled(4, 3, 0xFF808080)));
+    EXPECT_EQ(canvas.GetSourceKind(), 0);
+    EXPECT_EQ(canvas.GetProgressStyle(), CWorkspace::kProgressEffect);
+}
+
 } // namespace
 } // namespace editor::test

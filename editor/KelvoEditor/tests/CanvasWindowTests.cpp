@@ -68,7 +68,9 @@ public:
     std::vector<POINT> positions;
 };
 
-class CanvasPaintTest : public EditorTest {
+// The asset package open (progress box, close button) for the test; the windows of the test
+// are closed (CloseWindows) before it goes.
+class PackageTest : public EditorTest {
 protected:
     void SetUp() override
     {
@@ -78,11 +80,20 @@ protected:
     }
     void TearDown() override
     {
-        if (m_window.m_hWnd)
-            m_window.DestroyWindow();
+        CloseWindows();
         PumpAndPaint();
         XamlUi::ZipManager::ReleaseInstance();
         EditorTest::TearDown();
+    }
+    virtual void CloseWindows() = 0;
+};
+
+class CanvasPaintTest : public PackageTest {
+protected:
+    void CloseWindows() override
+    {
+        if (m_window.m_hWnd)
+            m_window.DestroyWindow();
     }
 
     // The window at 0,0 of the given size showing a canvas with `image` as its photo.
@@ -419,13 +430,13 @@ private:
     bool released { false };
 };
 
-class PreviewProgressTest : public EditorTest {
+class PreviewProgressTest : public PackageTest {
 protected:
     void SetUp() override
     {
-        EditorTest::SetUp();
-        XamlUi::ZipManager::ReleaseInstance();
-        ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+        PackageTest::SetUp();
+        if (HasFatalFailure())
+            return;
         RECT rect { 0, 0, 900, 700 };
         ASSERT_NE(m_edit.Create(nullptr, rect, u"edit", WS_POPUP | WS_VISIBLE), nullptr);
         const std::filesystem::path path = tempDir() / "photos" / "p.jpg";
@@ -433,16 +444,13 @@ protected:
         WriteJpeg(path, 64, 48, 1);
         ASSERT_TRUE(m_edit.LoadPhoto(path.u16string()));
     }
-    void TearDown() override
+    void CloseWindows() override
     {
         // A failed case must not leave the worker waiting: closing the window joins it.
         if (m_effect)
             m_effect->Release();
         if (m_edit.m_hWnd)
             m_edit.DestroyWindow();
-        PumpAndPaint();
-        XamlUi::ZipManager::ReleaseInstance();
-        EditorTest::TearDown();
     }
     HWND Canvas() { return m_edit.Canvas().m_hWnd; }
     // Pixels of the bottom strip of the canvas window where the box sits that are not the
