@@ -2,6 +2,7 @@
 #include "PanelFiles.h"
 #include "PanelFixture.h"
 #include "winreg.h"
+#include "xamlui/ZipManager.h"
 
 namespace editor::panels::test {
 
@@ -164,8 +165,37 @@ TEST_F(SigningPanelTest, ThePositionButtonShowsThePositionsPictureBeforeItsName)
         EXPECT_NE(Pixel(button, x + c.coloured.x, y + c.coloured.y) & 0xFFFFFF, white);
         EXPECT_EQ(Pixel(button, x + c.blank.x, y + c.blank.y) & 0xFFFFFF, white);
     }
-    // The name starts after the picture.
+    // The name starts 6 pixels after the picture: as a plain button of the same picture and
+    // text whose text starts there.
     EXPECT_EQ(m_panel.PositionText(), u"중앙 가운데");
+    const int textLeft = CIconImageButton::kIconLeft + 12;
+    std::vector<uint32_t> shown;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int px = textLeft; px < client.right; ++px)
+            shown.push_back(Pixel(button, px, y));
+    // The name is drawn there.
+    EXPECT_GT(std::count_if(shown.begin(), shown.end(), [](uint32_t p) { return (p & 0xFF) < 0x60; }), 20);
+    RECT place {};
+    GetWindowRect(button, &place);
+    MapWindowPoints(nullptr, Panel(), reinterpret_cast<POINT*>(&place), 2);
+    const BOOL enabled = IsWindowEnabled(button);
+    ShowWindow(button, SW_HIDE);
+    CImageButton plain;
+    ASSERT_TRUE(plain.Create(Panel(), place, u"", WS_CHILD | WS_VISIBLE, 0, 999));
+    plain.SendMessage(WM_SETFONT, SendMessageW(button, WM_GETFONT, 0, 0), FALSE);
+    plain.SetStateValue(DT_VCENTER | DT_SINGLELINE);
+    plain.SetImage(XamlUi::ZipManager::GetInstance()->GetCImage(u"/Assets/Images/editor/sidebar/signing/btn_right_position_01.png"),
+        Gdiplus::ImageFormatPNG, 4);
+    plain.SetOffset(textLeft + 6, 0);
+    plain.SetWindowText(u"중앙 가운데");
+    plain.EnableWindow(enabled);
+    Pump();
+    size_t i = 0;
+    for (int y = 0; y < client.bottom; ++y)
+        for (int px = textLeft; px < client.right; ++px)
+            ASSERT_EQ(shown[i++], Pixel(plain.m_hWnd, px, y)) << px << "," << y;
+    plain.DestroyWindow();
+    ShowWindow(button, SW_SHOW);
     Command(Panel(), kIdCancel);
     EXPECT_EQ(m_panel.PositionButton().Icon(), ContentSigning::PositionIcon(708));
     EXPECT_EQ(ContentSigning::PositionIcon(699), nullptr);

@@ -466,6 +466,27 @@ TEST_F(CollageCellBarTest, AnEmptyCellShowsItsPictureAboveTheCaption)
     std::vector<int> rows = rowsOfMark({ 0, 0, 300, 300 }, inner);
     ASSERT_FALSE(rows.empty());
     EXPECT_LT(rows.back(), (inner.top + inner.bottom) / 2);
+    // The caption below it is centred across the cell: as much room left of its ink as right.
+    {
+        CLayoutCell cell(canvas.get(), nullptr, { 0, 0, 300, 300 }, u"");
+        Gdiplus::Bitmap target(800, 600, Gdiplus::PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics graphics(&target);
+            cell.Draw(&graphics, false);
+        }
+        int first = inner.right, last = inner.left - 1;
+        for (int y = rows.back() + 1; y < inner.bottom - 2; ++y)
+            for (int x = inner.left + 2; x < inner.right - 2; ++x) {
+                Gdiplus::Color c;
+                target.GetPixel(x, y, &c);
+                if (c.GetR() < 0xD0) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        ASSERT_LT(first, last);
+        EXPECT_LE(std::abs((first - inner.left) - (inner.right - 1 - last)), 3);
+    }
     // Too narrow for the caption: the picture alone, centred (its middle row at the middle).
     RECT probe {};
     rowsOfMark({ 0, 0, 100, 300 }, probe);
