@@ -1590,6 +1590,11 @@ TEST_F(BrowserFolderInfoTest, UpdatingTheSummaryRepaintsTheHeaderWithoutDrawingI
     ASSERT_NE(scribbled, band);
     header->SetFolderSummaryName(0, u"아주 긴 폴더 이름");
     header->SetFolderSummaryCount(1, 123456);
+    // Each value has its own selector; the other leaves it.
+    header->SetFolderSummaryName(1, u"다른 이름");
+    header->SetFolderSummaryCount(0, 7);
+    EXPECT_EQ(header->GetFolderSummaryName(), u"아주 긴 폴더 이름");
+    EXPECT_EQ(header->GetFolderSummaryCount(), 123456);
     header->UpdateFolderSummaryText();
     Pump();
     EXPECT_EQ(header->GetFolderSummaryCountText(), u"123456");
