@@ -978,3 +978,23 @@ TEST_F(ControlTest, OpenGoesToTheTreeWhenItTakesItAndBookmarksNeedTheBrowser)
     m_factories.windows[kWndBrowser]->browser = nullptr;
     DestroyWindow(browser.list.hwnd);
 }
+
+// Up and down reach the TIFF page strip only from the photo windows.
+TEST_F(ControlTest, UpAndDownStepTheTiffPageStripFromThePhotoWindowsOnly)
+{
+    std::vector<int> steps;
+    CViewerControl::SetTiffStripStep([&](int key) { steps.push_back(key); });
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    ControlBaseBroadcast(m_control, kSelectUpImage);
+    EXPECT_TRUE(steps.empty());
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    ControlBaseBroadcast(m_control, kSelectUpImage);
+    ControlBaseBroadcast(m_control, kSelectDownImage);
+    m_view->GetViewerWnd(kWndFullScreen, 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 0, 0), 1);
+    ControlBaseBroadcast(m_control, kSelectDownImage);
+    EXPECT_EQ(steps, (std::vector<int> { VK_UP, VK_DOWN, VK_DOWN }));
+    CViewerControl::SetTiffStripStep(nullptr);
+    ControlBaseBroadcast(m_control, kSelectDownImage);
+    EXPECT_EQ(steps.size(), 3u);
+}
