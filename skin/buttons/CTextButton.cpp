@@ -55,6 +55,8 @@ LRESULT CTextButton::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_tracking = false;
     m_state = 0;
+    // A press that left the button is no click, wherever it is let go.
+    m_pressed = false;
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;
 }
@@ -62,12 +64,17 @@ LRESULT CTextButton::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CTextButton::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_state = 2;
+    m_pressed = true;
     ::InvalidateRect(m_hWnd, nullptr, FALSE);
     return 0;
 }
 
+// Only a press that began on the button clicks it: a drag let go over it does not.
 LRESULT CTextButton::OnLButtonUp(UINT, WPARAM, LPARAM, BOOL&)
 {
+    if (!m_pressed)
+        return 0;
+    m_pressed = false;
     ::PostMessageW(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(m_hWnd), BN_CLICKED), 0);
     return 0;
 }

@@ -48,6 +48,7 @@ private:
     std::u16string m_text;
     int m_state { 0 };
     bool m_tracking { false };
+    bool m_pressed { false };
     COLORREF m_background { RGB(255, 255, 255) };
     int m_borderWidth { 0 };
     int m_corner { 0 };

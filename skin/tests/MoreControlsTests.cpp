@@ -60,7 +60,7 @@ TEST_F(SkinTest, FoldButtonTogglesOnAClickInsideAndUnfoldsUnderADrag)
     fold.DestroyWindow();
 }
 
-TEST_F(SkinTest, TextButtonFitsItsTextAndReportsEveryRelease)
+TEST_F(SkinTest, TextButtonFitsItsTextAndClicksOnlyForItsOwnPress)
 {
     CTextButton text;
     RECT place { 10, 10, 20, 20 };
@@ -76,12 +76,31 @@ TEST_F(SkinTest, TextButtonFitsItsTextAndReportsEveryRelease)
     GetWindowRect(text.m_hWnd, &r);
     EXPECT_EQ(r.right - r.left, measured.right + 10);
     EXPECT_EQ(r.bottom - r.top, measured.bottom + 6);
-    SendMessageW(text.m_hWnd, WM_LBUTTONUP, 0, 0);
-    Pump();
-    auto commands = Commands(SeenBetween(WM_COMMAND, WM_COMMAND));
-    ASSERT_EQ(commands.size(), 1u);
-    EXPECT_EQ(commands[0].wParam, MAKEWPARAM(9, BN_CLICKED));
-    EXPECT_EQ(commands[0].lParam, 0);
+    struct Step {
+        const char* name;
+        std::vector<UINT> messages;
+        size_t clicks;
+    };
+    const Step steps[] = {
+        { "a release of a press that began elsewhere", { WM_LBUTTONUP }, 0 },
+        { "a press and a release on it", { WM_LBUTTONDOWN, WM_LBUTTONUP }, 1 },
+        { "a press that left the button before the release", { WM_LBUTTONDOWN, WM_MOUSELEAVE, WM_LBUTTONUP }, 0 },
+        { "a second release after a click", { WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONUP }, 1 },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Pump();
+        ClearSeen();
+        for (UINT message : step.messages)
+            SendMessageW(text.m_hWnd, message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0, 0);
+        Pump();
+        auto commands = Commands(SeenBetween(WM_COMMAND, WM_COMMAND));
+        ASSERT_EQ(commands.size(), step.clicks);
+        if (step.clicks) {
+            EXPECT_EQ(commands[0].wParam, MAKEWPARAM(9, BN_CLICKED));
+            EXPECT_EQ(commands[0].lParam, 0);
+        }
+    }
     text.DestroyWindow();
 }
 

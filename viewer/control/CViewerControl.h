@@ -128,6 +128,10 @@ public:
         SendVeloraMail,
         SendDefaultMail,
     };
+    // The page strip of a multi-page TIFF beside the photo windows' photo (the thumbnail lists'
+    // strip, installed by the program): one page up (VK_UP) or down (VK_DOWN) while it shows.
+    using TiffStripStep = std::function<void(int key)>;
+    static void SetTiffStripStep(TiffStripStep step);
     using DialogHandler = std::function<void(CViewerView& view)>;
     static void SetDialogHandler(DialogCommand command, DialogHandler handler);
     static bool HasDialog(DialogCommand command);

@@ -55,12 +55,32 @@ void CViewerControl::LastImage()
         content->ShowLast();
 }
 
-// The page strip of multi-page TIFF files takes these keys; it belongs to the thumbnail lists.
+namespace {
+
+CViewerControl::TiffStripStep& StripStep()
+{
+    static CViewerControl::TiffStripStep step;
+    return step;
+}
+
+} // namespace
+
+void CViewerControl::SetTiffStripStep(TiffStripStep step)
+{
+    StripStep() = std::move(step);
+}
+
+// Up and down go through the pages of a multi-page TIFF in the strip beside the photo.
 void CViewerControl::SelectUpImage()
 {
+    if (ContentInFront() && StripStep())
+        StripStep()(VK_UP);
 }
+
 void CViewerControl::SelectDownImage()
 {
+    if (ContentInFront() && StripStep())
+        StripStep()(VK_DOWN);
 }
 
 void CViewerControl::SetZoom(int fitKind, double zoom, int allLayers)

@@ -117,7 +117,7 @@ int CPhotoInputHandler::RunRow(const KeyRow& row)
     case KeySpecial::Swallow: return 1;
     case KeySpecial::SelectTool: {
         // Only over a layer with tools, and only when the select tool is not current already.
-        const int tool = content && content->GetSelectedLayer() ? content->GetCurrentToolKind() : 0;
+        const int tool = content ? content->GetCurrentToolKind() : 0;
         if (tool == 0 || tool == 2)
             return 0;
         send(row.command, ArgsOf(row));

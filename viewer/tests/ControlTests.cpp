@@ -883,8 +883,9 @@ public:
     void NextAddresPath() override { }
     void PrevAddresMenu(HWND, int, int) override { }
     void NextAddresMenu(HWND, int, int) override { }
-    void BookmarkAdd() override { }
+    void BookmarkAdd() override { ++bookmarks; }
     HWND GetCurrentTreeWindow() const override { return tree; }
+    bool OpenFromCurrentTree() override { return treeOpens; }
     bool RenameCurrentTreeItem() override
     {
         ++renames;
@@ -893,6 +894,18 @@ public:
 
     HWND tree { nullptr };
     int renames { 0 };
+    int bookmarks { 0 };
+    bool treeOpens { false };
+};
+
+// Panes that leave opening to the list.
+class PlainPanes : public IBrowsePanes {
+public:
+    void PrevAddresPath() override { }
+    void NextAddresPath() override { }
+    void PrevAddresMenu(HWND, int, int) override { }
+    void NextAddresMenu(HWND, int, int) override { }
+    void BookmarkAdd() override { }
 };
 
 } // namespace
@@ -928,4 +941,60 @@ TEST_F(ControlTest, RenameGoesToTheFolderTreeWhileItHasTheFocus)
     m_factories.windows[kWndBrowser]->browser = nullptr;
     DestroyWindow(panes.tree);
     DestroyWindow(browser.list.hwnd);
+}
+
+// "Open" goes to the folder tree when it takes it, else to the list's focused item; "add
+// bookmark" only with the browser in front.
+TEST_F(ControlTest, OpenGoesToTheTreeWhenItTakesItAndBookmarksNeedTheBrowser)
+{
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    FakeBrowser browser;
+    browser.list.hwnd = MakeTestWindow();
+    m_factories.windows[kWndBrowser]->browser = &browser;
+    TreePanes panes;
+    SetBrowsePanes(&panes);
+
+    panes.treeOpens = true;
+    ControlBaseBroadcast(m_control, kOpenSelectedContent);
+    EXPECT_TRUE(browser.list.calls.empty());
+    panes.treeOpens = false;
+    ControlBaseBroadcast(m_control, kOpenSelectedContent);
+    EXPECT_EQ(browser.list.calls, std::vector<std::string> { "open" });
+    PlainPanes plain;
+    SetBrowsePanes(&plain);
+    ControlBaseBroadcast(m_control, kOpenSelectedContent);
+    EXPECT_EQ(browser.list.calls, (std::vector<std::string> { "open", "open" })) << "panes without a tree of their own";
+
+    SetBrowsePanes(&panes);
+    ControlBaseBroadcast(m_control, kBookmarkAdd);
+    EXPECT_EQ(panes.bookmarks, 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    ControlBaseBroadcast(m_control, kBookmarkAdd);
+    ControlBaseBroadcast(m_control, kOpenSelectedContent);
+    EXPECT_EQ(panes.bookmarks, 1);
+    EXPECT_EQ(browser.list.calls.size(), 2u);
+
+    SetBrowsePanes(nullptr);
+    m_factories.windows[kWndBrowser]->browser = nullptr;
+    DestroyWindow(browser.list.hwnd);
+}
+
+// Up and down reach the TIFF page strip only from the photo windows.
+TEST_F(ControlTest, UpAndDownStepTheTiffPageStripFromThePhotoWindowsOnly)
+{
+    std::vector<int> steps;
+    CViewerControl::SetTiffStripStep([&](int key) { steps.push_back(key); });
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndBrowser, 1, 0), 1);
+    ControlBaseBroadcast(m_control, kSelectUpImage);
+    EXPECT_TRUE(steps.empty());
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
+    ControlBaseBroadcast(m_control, kSelectUpImage);
+    ControlBaseBroadcast(m_control, kSelectDownImage);
+    m_view->GetViewerWnd(kWndFullScreen, 1);
+    ASSERT_EQ(m_view->ShowViewerWnd(kWndFullScreen, 0, 0), 1);
+    ControlBaseBroadcast(m_control, kSelectDownImage);
+    EXPECT_EQ(steps, (std::vector<int> { VK_UP, VK_DOWN, VK_DOWN }));
+    CViewerControl::SetTiffStripStep(nullptr);
+    ControlBaseBroadcast(m_control, kSelectDownImage);
+    EXPECT_EQ(steps.size(), 3u);
 }

@@ -191,7 +191,7 @@ public:
     void SetThumbSize(int, int) override { }
     void ApplyThumbSize() override { }
     void SetHideNames(int) override { }
-    void OpenFocusedItem() override { }
+    void OpenFocusedItem() override { calls.push_back("open"); }
     void ClearCutMarks() override { }
     void MarkCut(IZPContentBase*) override { }
     void BeginRename() override { calls.push_back("rename"); }

@@ -1,9 +1,11 @@
 #include "ViewerHelpers.h"
 
 #include "ViewerTestSupport.h"
+#include "winutf.h"
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 
 namespace {
@@ -61,6 +63,18 @@ TEST(ViewerHelpers, PathsAndRectangles)
 
 TEST(ViewerHelpers, TextsCookiesAndBytes)
 {
+    // 2020-01-02 03:04:05 UTC, shown in local time.
+    const ULONGLONG ticks = (1577934245ULL + 11644473600ULL) * 10000000ULL;
+    const FILETIME time { static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32) };
+    const time_t seconds = 1577934245;
+    std::tm local {};
+    localtime_r(&seconds, &local);
+    char expected[32] {};
+    std::strftime(expected, sizeof(expected), "%Y.%m.%d %H:%M:%S", &local);
+    WCHAR shown[32] {};
+    EXPECT_TRUE(FormatLocalFileTime(time, shown, 32));
+    EXPECT_EQ(win32::ToUtf8(shown), expected);
+
     WCHAR text[32] = u"  \t가족 사진 \n ";
     TrimWhitespaceInPlace(text);
     EXPECT_EQ(std::u16string(text), u"가족 사진");

@@ -35,6 +35,16 @@ std::unique_ptr<CViewerWndBase> CreateViewerWindowOfType(int type, CViewerView& 
         if (auto* imageView = dynamic_cast<CImageViewWnd*>(window.get())) {
             imageView->SetTiffStrip(&CTifThumbWnd::GetInstance());
             CTifThumbWnd::GetInstance().SetControl(view.GetViewerControl());
+            // Up and down in the photo windows step through the pages the strip shows.
+            CViewerControl::SetTiffStripStep([](int key) {
+                CTifThumbWnd& strip = CTifThumbWnd::GetInstance();
+                if (!strip.m_hWnd || !strip.IsShown())
+                    return;
+                if (key == VK_UP)
+                    strip.PrevPage();
+                else
+                    strip.NextPage();
+            });
         }
         return window;
     }

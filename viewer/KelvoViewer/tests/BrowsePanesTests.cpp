@@ -314,6 +314,7 @@ TEST_F(BrowsePanesTest, ACollectionIsNamedInTheBarAndATreeFolderBringsTheFolderL
     EXPECT_EQ(browser->GetViewStyle(), kListRecent);
     EXPECT_EQ(Header()->Bar().GetPath(), recent);
     EXPECT_FALSE(IsWindowEnabled(Header()->Bar().m_hWnd)) << "a plain item";
+    Shot("panes-recent.png");
 
     Tree()->Expand(Tree()->GetSelectedItem());
     m_driver.PumpUntilIdle();

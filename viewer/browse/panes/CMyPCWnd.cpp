@@ -4,6 +4,7 @@
 
 #include "browse/cloud/IStoviaPaneDrive.h"
 #include "browse/panes/CPaneHub.h"
+#include "browse/panes/CBrowsePanes.h"
 #include "LoginSharing.h"
 
 #include "SkinPaint.h"
@@ -279,6 +280,7 @@ LRESULT CMyPCWnd::OnCommand(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled)
 
 void CMyPCWnd::OnViewStyleChanged(int style)
 {
+    m_viewStyle = style;
     if (style == kCmdRecent || style == kCmdImportant)
         m_bookmarks.SetSelectedPath(nullptr);
     if (m_treeButtons.m_hWnd)
@@ -290,6 +292,18 @@ void CMyPCWnd::OnLoginEvent(int code)
     m_stovia.ShowLoginPane(CurrentStoviaState() != IStoviaPaneDrive::kOpen);
     m_stovia.OnLoginEvent(code);
     Layout();
+    // Signed out while the drive's list shows: back to the folder list and the local tree, which
+    // opens its folder again; the history of drive folders is of no use any more.
+    CPaneHub& hub = CPaneHub::GetInstance();
+    CFolderTreeCtrl* local = hub.GetFolderTree();
+    if (code != 0 || m_viewStyle != kListStovia || !local)
+        return;
+    if (m_control)
+        ControlBaseBroadcast(m_control, kSetViewStyle, kListLocal);
+    hub.SetCurrentTree(local);
+    CBrowsePanes::GetInstance().History().Clear();
+    if (local->IsWindow())
+        local->OnItemSelected(local->GetSelectedItem(), 0);
 }
 
 LRESULT CMyPCWnd::OnRefreshStovia(UINT, WPARAM, LPARAM, BOOL&)

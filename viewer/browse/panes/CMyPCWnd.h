@@ -31,6 +31,8 @@ public:
     static constexpr int kCmdFoldStovia = 466;
     static constexpr int kCmdRecent = 32937;
     static constexpr int kCmdImportant = 32938;
+    static constexpr int kListLocal = 32935;
+    static constexpr int kListStovia = 32939;
     static constexpr int kCmdDeleteRecent = 32975;
     static constexpr UINT kMsgRefreshStovia = 2025;
 
@@ -58,6 +60,7 @@ public:
 
     void SetBookmarkSelection(const std::u16string& path) { m_bookmarks.SetSelectedPath(&path); }
     void OnViewStyleChanged(int style);
+    int GetViewStyle() const { return m_viewStyle; }
     // After a sign-in or sign-out: the cloud-drive section follows the drive's state.
     void OnLoginEvent(int code);
     void Layout();
@@ -87,6 +90,8 @@ private:
 
     ContentManager* m_manager { nullptr };
     IZPControlBase* m_control { nullptr };
+    // The browser's list style, as it last told the pane.
+    int m_viewStyle { kListLocal };
     CZPRegData* m_settings { nullptr };
     Ask m_ask;
     std::u16string m_pendingBookmark;

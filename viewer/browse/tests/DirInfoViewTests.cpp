@@ -646,6 +646,18 @@ TEST_F(DirInfoViewTest, TheTreesMenuBookmarksItsFolderOnceAndOpensItsFirstPhoto)
     MakeFile(m_pictures / "가족" / "a_memo.txt");
     MakeFile(m_pictures / "가족" / "b.jpg");
     MakeFile(m_pictures / "가족" / "c.jpg");
+
+    // A tree with no folder under its caret opens nothing and bookmarks nothing, even with a
+    // folder of photos shown.
+    ASSERT_EQ(m_tree.GetSelectedItem(), nullptr);
+    m_manager.OpenFolder(family.c_str(), 0, 0);
+    ::SetFocus(m_tree);
+    EXPECT_TRUE(panes.OpenFromCurrentTree());
+    panes.BookmarkAdd();
+    EXPECT_EQ(m_handler.Count(kImageView), 0);
+    EXPECT_TRUE(bookmarks.Model().Items().empty());
+    EXPECT_TRUE(told.empty());
+
     Visit("가족");
     Pump();
 

@@ -1,5 +1,7 @@
 #include "browse/panes/CMyPCWnd.h"
 #include "browse/panes/CPaneHub.h"
+#include "browse/panes/CBrowsePanes.h"
+#include "browse/tree/CFolderTreeCtrl.h"
 #include "browse/panes/MyPCLayout.h"
 #include "browse/tests/fakes/MirrorDrive.h"
 #include "BrowseFixture.h"
@@ -311,3 +313,54 @@ TEST_F(MyPCTest, ClicksAreCountedThroughTheStatisticsSenderOnly)
 }
 
 } // namespace
+
+// Signing out while the drive's list shows takes the browser back to the folder list and the
+// local tree, which opens its folder again, and forgets the history; other lists stay as they are.
+TEST_F(MyPCTest, SigningOutWhileTheDriveShowsReturnsToTheLocalFolders)
+{
+    Create(nullptr);
+    const fs::path pictures = m_env->home() / "Pictures";
+    CFolderTreeCtrl& local = m_pane.FolderTree().Tree();
+    ASSERT_EQ(CPaneHub::GetInstance().GetFolderTree(), &local);
+    ASSERT_EQ(local.SelectPathText(U16(pictures / "여행"), 1), 1);
+    CFolderTreeCtrl other;
+    CPaneHub& hub = CPaneHub::GetInstance();
+    hub.SetStoviaTree(&other);
+    CBrowsePanes& panes = CBrowsePanes::GetInstance();
+    panes.History().SetCurrent(u"/drive/a");
+    panes.History().Record(u"/drive/b");
+
+    struct Case {
+        const char* name;
+        int style;
+        int code;
+        bool back;
+    };
+    const Case cases[] = {
+        { "signed in with the drive's list", CMyPCWnd::kListStovia, 1, false },
+        { "signed out with the recent list", CMyPCWnd::kCmdRecent, 0, false },
+        { "signed out with the drive's list", CMyPCWnd::kListStovia, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.commands.clear();
+        hub.SetCurrentTree(&other);
+        m_manager.OpenFolder(U16(pictures).c_str(), 0, 0);
+        m_pane.OnViewStyleChanged(c.style);
+        m_pane.OnLoginEvent(c.code);
+        if (c.back) {
+            EXPECT_EQ(m_log.commands, (std::vector<std::pair<int, int>> { { kSetViewStyle, CMyPCWnd::kListLocal } }));
+            EXPECT_EQ(hub.GetCurrentTree(), &local);
+            EXPECT_EQ(panes.History().GetBackCount(), 0u);
+            ContentManager::FolderHolder shown = m_manager.GetCurrentFolder();
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(std::u16string(shown->GetPath()).substr(std::u16string(shown->GetPath()).size() - 2), u"여행");
+        } else {
+            EXPECT_TRUE(m_log.commands.empty());
+            EXPECT_EQ(hub.GetCurrentTree(), &other);
+            EXPECT_EQ(panes.History().GetBackCount(), 1u);
+        }
+    }
+    hub.SetStoviaTree(nullptr);
+    panes.History().Clear();
+}

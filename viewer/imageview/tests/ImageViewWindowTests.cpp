@@ -1552,11 +1552,19 @@ TEST_F(ImageViewWindowTest, TheToolAndSelectionCommandsReachTheShownPhotosTools)
     ASSERT_EQ(m_view->ShowViewerWnd(kWndImageView, 1, 0), 1);
     auto* window = static_cast<CImageViewWnd*>(m_view->GetViewerWnd(kWndImageView, 0));
     CZPVImagePageView& page = *window->GetPageView();
+    // No photo yet: no layer with tools to take a tool or a selection.
+    if (!page.Selected()) {
+        EXPECT_FALSE(page.SetCurrentTool(CZPVToolManager::kSelect));
+        EXPECT_FALSE(page.SelectWholePhoto(1));
+        EXPECT_EQ(page.GetCurrentToolKind(), 0);
+    }
     ASSERT_TRUE(page.OpenPath(win32::FromUtf8(m_turned.string())));
     ASSERT_TRUE(WaitForPhoto(page, 0));
     auto* layer = dynamic_cast<CVirtualImageViewLayer*>(page.Selected());
     ASSERT_TRUE(layer && layer->GetToolManager());
     CZPVToolManager& tools = *layer->GetToolManager();
+    EXPECT_TRUE(page.SetCurrentTool(CZPVToolManager::kNormal));
+    EXPECT_TRUE(page.SelectWholePhoto(0));
     IZPControlBase* control = m_app->GetViewerControl();
     for (int kind : { CZPVToolManager::kSelect, CZPVToolManager::kPanning, CZPVToolManager::kNormal }) {
         ControlBaseBroadcast(control, kSetCurrentTool, kind);

@@ -14,6 +14,8 @@
 #include "xamlui/ZipManager.h"
 #include "thumbs/browser/CThumbnailWnd.h"
 #include "browse/address/CDirInfoView.h"
+#include "browse/history/NavHistory.h"
+#include "UiTextTable.h"
 #include "login/LoginSharing.h"
 #include "imageview/info/CItemInfoView.h"
 #include "shlobj.h"
@@ -1481,6 +1483,7 @@ public:
     HWND CreateLeftPane(HWND, HWND) override { return nullptr; }
     HWND CreateHeader(HWND parent, HWND) override
     {
+        m_header.SetHistory(&m_history);
         RECT area { 0, 0, 400, CDirInfoView::kHeight };
         m_header.Create(parent, area, nullptr, WS_CHILD | WS_VISIBLE);
         return m_header.m_hWnd;
@@ -1498,6 +1501,7 @@ public:
 
 private:
     std::vector<std::u16string>* m_bookmarks;
+    NavHistory m_history;
     CDirInfoView m_header;
 };
 
@@ -1590,6 +1594,11 @@ TEST_F(BrowserFolderInfoTest, UpdatingTheSummaryRepaintsTheHeaderWithoutDrawingI
     ASSERT_NE(scribbled, band);
     header->SetFolderSummaryName(0, u"아주 긴 폴더 이름");
     header->SetFolderSummaryCount(1, 123456);
+    // Each value has its own selector; the other leaves it.
+    header->SetFolderSummaryName(1, u"다른 이름");
+    header->SetFolderSummaryCount(0, 7);
+    EXPECT_EQ(header->GetFolderSummaryName(), u"아주 긴 폴더 이름");
+    EXPECT_EQ(header->GetFolderSummaryCount(), 123456);
     header->UpdateFolderSummaryText();
     Pump();
     EXPECT_EQ(header->GetFolderSummaryCountText(), u"123456");
@@ -1608,4 +1617,23 @@ TEST_F(BrowserFolderInfoTest, ThePanesHearEveryListStyleAskedFor)
     m_browser->SetViewStyle(kListLocal);
     EXPECT_EQ(panes->styles, (std::vector<int> { kListRecent, kListRecent, kListLocal }));
     EXPECT_EQ(m_browser->GetViewStyle(), kListLocal);
+
+    // The header names each collection in its bar.
+    UiTextTable::SetTextSource([](std::u16string_view id) -> std::u16string {
+        if (id == u"DIRINFOVIEW_IMPORTANT_TEXT")
+            return u"중요 사진";
+        if (id == u"DIRINFOVIEW_RECENT_TEXT")
+            return u"최근 본 사진";
+        return {};
+    });
+    const std::pair<int, std::u16string> collections[] = {
+        { kListImportant, u"중요 사진" },
+        { kListRecent, u"최근 본 사진" },
+    };
+    for (const auto& [style, name] : collections) {
+        SCOPED_TRACE(style);
+        m_browser->SetViewStyle(style);
+        EXPECT_EQ(m_browser->GetHeader()->Bar().GetPath(), name);
+    }
+    UiTextTable::SetTextSource(nullptr);
 }
