@@ -205,6 +205,8 @@ TEST_F(PrinterDCTest, PrinterReceivesThePdfWithCopiesAndColourMode)
     ASSERT_GT(StartDocW(dc, &info), 0);
     StartPage(dc);
     FillRect(dc, { 0, 0, 100, 100 }, RGB(255, 0, 0));
+    FillRect(dc, { 100, 0, 200, 100 }, RGB(0, 200, 0));
+    FillRect(dc, { 200, 0, 300, 100 }, RGB(0, 0, 240));
     EndPage(dc);
     ASSERT_GT(EndDoc(dc), 0);
     print::DeletePrinterDC(dc);
@@ -226,7 +228,18 @@ TEST_F(PrinterDCTest, PrinterReceivesThePdfWithCopiesAndColourMode)
     uint8_t r = GetRValue(px), g = GetGValue(px), b = GetBValue(px);
     EXPECT_EQ(r, g);
     EXPECT_EQ(g, b) << "black and white pages are grey";
-    EXPECT_LT(r, 200);
+    // Luma of 0.299, 0.587 and 0.114, rounded: each primary chosen so that a weight one
+    // thousandth off changes its grey.
+    struct Grey {
+        int x;
+        uint8_t expected;
+    };
+    for (const Grey& grey : { Grey { 10, 76 }, Grey { 110, 117 }, Grey { 210, 27 } }) {
+        const COLORREF at = page.At(grey.x, 10);
+        EXPECT_EQ(GetRValue(at), grey.expected) << "at x " << grey.x;
+        EXPECT_EQ(GetGValue(at), grey.expected) << "at x " << grey.x;
+        EXPECT_EQ(GetBValue(at), grey.expected) << "at x " << grey.x;
+    }
 }
 
 TEST_F(PrinterDCTest, FailuresAreReportedAndLeaveNoFiles)
