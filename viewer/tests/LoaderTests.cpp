@@ -207,6 +207,32 @@ TEST_F(LoaderTest, DeepTiffsGetAThumbnailLikeOthers)
     }
 }
 
+// A camera's portrait stored on its side (EXIF orientation 6), with no thumbnail of its own,
+// gets an upright thumbnail: the box holds the picture as shown.
+TEST_F(LoaderTest, APhotoStoredOnItsSideGetsAnUprightThumbnail)
+{
+    LTBITMAP plain;
+    ASSERT_EQ(LtCreateBitmap(&plain, TYPE_CONV, 320, 240, 24, ORDER_BGR, nullptr, TOP_LEFT), LT_SUCCESS);
+    std::fill(plain.Data, plain.Data + plain.Size, uint8_t(128));
+    std::vector<uint8_t> jpeg;
+    ASSERT_EQ(LtSaveMemory(&plain, jpeg, FILE_JPEG, 24, 2, nullptr), LT_SUCCESS);
+    LtFreeBitmap(&plain);
+    // APP1 "Exif": a little-endian TIFF header and one entry, orientation 6.
+    const uint8_t exif[] = { 0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0,
+        0x12, 0x01, 3, 0, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0 };
+    jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+    const fs::path file = tempDir() / "side.jpg";
+    glimmora::test::WriteFile(file, std::string(jpeg.begin(), jpeg.end()));
+    for (int apply : { 1, 0 }) {
+        CLoadBitmapFile loader;
+        auto thumb = std::make_shared<CZPLeadBitmap>();
+        int embedded = 1;
+        ASSERT_EQ(loader.LoadThumbnail(nullptr, thumb, W(file).c_str(), &embedded, 100, 100, 0xFFFFFF, 1, 0, apply), 1);
+        EXPECT_EQ(thumb->GetWidth(), apply ? 75 : 100) << apply;
+        EXPECT_EQ(thumb->GetHeight(), apply ? 100 : 75) << apply;
+    }
+}
+
 TEST_F(LoaderTest, ArchiveEntriesDecodeThroughAPrivateFolderThatIsRemoved)
 {
     const fs::path zip = tempDir() / "photos.zip";

@@ -251,13 +251,12 @@ int Info(const uint8_t* data, size_t size, LTFILEINFO* info, bool totalPages, in
 // RGBA reader's packing. False when a row cannot be read.
 bool ReadDeepPalette(TIFF* tif, uint32_t w, uint32_t h, uint32_t* rgba)
 {
+    // libtiff gives the three maps, 65536 entries each, or fails.
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (Tiff().TIFFIsTiled(tif) || !Tiff().TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green
-        || !blue)
+    if (Tiff().TIFFIsTiled(tif) || !Tiff().TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue)
+        || Tiff().TIFFScanlineSize64(tif) != uint64_t(w) * 2)
         return false;
-    std::vector<uint16_t> row(size_t(Tiff().TIFFScanlineSize64(tif) / 2 + 1));
-    if (row.size() < w)
-        return false;
+    std::vector<uint16_t> row(w);
     for (uint32_t y = 0; y < h; ++y) {
         if (Tiff().TIFFReadScanline(tif, row.data(), y, 0) < 0)
             return false;

@@ -268,6 +268,17 @@ bool user::detail::InputMayMatch(const InputEvent& ev, const Filter& f)
 bool user::detail::BuildInputMessage(ThreadQueue& q, const InputEvent& ev, MSG& out, LRESULT& hit)
 {
     HWND target = ev.target;
+    // A press goes to the window that has the capture, or else is under it, when it is read, as
+    // on Windows: a press that came while a button still held the capture for the click before
+    // (its action still running) belongs to the window under the pointer once that is let go.
+    if (ev.kind == InputKind::MouseButton) {
+        if (HWND now = MouseTarget(ev.pt); now && now != target) {
+            Guard g(Lock());
+            Window* w = Find(now);
+            if (w && &*w->queue == &q)
+                target = now;
+        }
+    }
     bool captured;
     bool dblclkClass = false;
     POINT origin {};

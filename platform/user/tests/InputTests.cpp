@@ -159,6 +159,35 @@ TEST_F(Input, CaptureTakesAllMouseInputUntilReleased)
     EXPECT_EQ(Mouse()[0].hwnd, other);
 }
 
+// A press that came while the capture was held (the click before still being acted on) goes to
+// the window under the pointer once the capture is let go; one read while it is held goes to it.
+TEST_F(Input, APressGoesWhereTheCaptureIsWhenItIsRead)
+{
+    HWND other = Child(top, { 150, 10, 190, 40 }, 2, WS_CHILD | WS_VISIBLE, u"Rec");
+    Pump();
+    SetCapture(child);
+    rec.Clear();
+    MouseMove(270, 120); // over the other child
+    MouseButton(VK_LBUTTON, true);
+    ReleaseCapture();
+    Pump();
+    ASSERT_EQ(rec.Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(rec.Of(WM_LBUTTONDOWN)[0].hwnd, other);
+    EXPECT_EQ(GET_X_LPARAM(rec.Of(WM_LBUTTONDOWN)[0].lParam), 20);
+    MouseButton(VK_LBUTTON, false);
+    Pump();
+
+    SetCapture(child);
+    rec.Clear();
+    MouseButton(VK_LBUTTON, true);
+    Pump();
+    ASSERT_EQ(rec.Of(WM_LBUTTONDOWN).size(), 1u);
+    EXPECT_EQ(rec.Of(WM_LBUTTONDOWN)[0].hwnd, child);
+    MouseButton(VK_LBUTTON, false);
+    ReleaseCapture();
+    Pump();
+}
+
 TEST_F(Input, HoverAfterTheHoverTimeAndLeaveOnce)
 {
     MouseMove(120, 120);

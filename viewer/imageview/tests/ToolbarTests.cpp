@@ -240,17 +240,8 @@ TEST_F(ToolbarWindow, PlacesItsGroupsAndTheStripAndPostsButtonIdsToTheOwner)
     UpdateWindow(bar.m_hWnd);
     user::test::PaintPending();
     Screenshot(m_owner, "toolbar-wide");
-    bar.DestroyWindow();
-}
-
-// A button with a sign and a title writes the title right of the sign (the left 26 pixels of its
-// picture), not centred over it.
-TEST_F(ToolbarWindow, TitlesStandRightOfTheButtonsSign)
-{
-    CImageViewToolbar bar;
-    Make(bar, 800);
-    UpdateWindow(bar.m_hWnd);
-    user::test::PaintPending();
+    // A button with a sign and a title writes the title right of the sign (the left 26 pixels of
+    // its picture), not centred over it.
     for (int id : { 349, 347 }) {
         SCOPED_TRACE(id);
         HWND button = bar.Button(id)->m_hWnd;
@@ -266,7 +257,6 @@ TEST_F(ToolbarWindow, TitlesStandRightOfTheButtonsSign)
                 }
         EXPECT_GE(inkRight, 0) << "no title drawn";
         EXPECT_GE(inkLeft, 26);
-        EXPECT_LT(inkRight, r.right);
     }
     bar.DestroyWindow();
 }

@@ -54,9 +54,6 @@ TEST_P(DesktopCaptionTest, MaximiseFillsTheScreenAndRestoreGivesTheSizeBack)
             && w.height == DesktopSession::kScreenHeight;
     });
     ASSERT_TRUE(big) << "maximise did nothing";
-    if (GetParam() == Wm::Openbox)
-        GTEST_SKIP() << "open fault: under openbox a click on the frame within about half a second of the "
-                        "maximise is lost (the restore acts when clicked later)";
     // The restore button is where the program has drawn it anew.
     ASSERT_TRUE(m_desk.WaitDrawnAt(big->x + big->width - kMaximiseFromRight, big->y + kButtonY));
     m_desk.Click(big->x + big->width - kMaximiseFromRight, big->y + kButtonY);
