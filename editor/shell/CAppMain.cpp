@@ -126,26 +126,27 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     };
     m_control = std::make_unique<CEditControl>(*m_facade, &m_edit, m_hWnd, m_options.suiteFolder, std::move(commands));
     UIInterfaceMgr::SetEditCommandHandler([this](int id, int argument) { return m_control->Handle(id, argument); });
-    RECT area {};
-    GetClientRect(&area);
-    area.top = kCaptionHeight;
-    area.left += 1;
-    area.right -= 1;
-    m_edit.Create(m_hWnd, area, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
-    if (const BasketWindowFactory& makeBasket = UIInterfaceMgr::GetBasketWindowFactory())
-        m_basket = makeBasket();
-    if (m_basket) {
-        // Started without photos to edit, the basket is the first screen.
-        const bool first = m_options.photos.empty() && !m_options.openStart;
-        if (m_basket->Create(m_hWnd, area, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (first ? WS_VISIBLE : 0)))
-            UIInterfaceMgr::SetBasketWindow(m_basket.get());
-    }
+    m_switcher.SetMainWnd(m_hWnd);
+    m_switcher.SetEditWindow(&m_edit);
+    m_switcher.SetBasketFactory(UIInterfaceMgr::GetBasketWindowFactory());
+    m_switcher.Register();
+    // The photo-edit window is made in any case: the lists and panels reach it (hidden or not)
+    // through UIInterfaceMgr.
+    m_switcher.ShowWindowById(CMainWndSwitcher::kEditId);
     for (auto photo = m_options.photos.rbegin(); photo != m_options.photos.rend(); ++photo)
-        m_edit.LoadPhoto(*photo);
-    if (m_options.photos.empty() && m_options.openStart)
+        m_switcher.OpenInEditWindow(*photo);
+    if (m_options.layoutStart) {
+        if (m_options.photos.empty())
+            m_switcher.StartLayout();
+        else
+            m_edit.OpenCollage(m_options.photos);
+    } else if (m_options.photos.empty() && m_options.openStart) {
         OpenNewestEditable();
-    if (m_options.layoutStart)
-        m_options.photos.empty() ? m_edit.OpenCollageFromSendList() : m_edit.OpenCollage(m_options.photos);
+    } else if (m_options.photos.empty() && UIInterfaceMgr::GetBasketWindowFactory()) {
+        // Started without photos to edit, the basket is the first screen.
+        m_switcher.ShowWindowById(CMainWndSwitcher::kBasketId);
+    }
+    Layout();
     // The drop shadow comes once the window has been placed and shown.
     SetTimer(kShadowTimer, 100);
     return 0;
@@ -164,19 +165,18 @@ LRESULT CAppMain::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     return 0;
 }
 
-void CAppMain::OpenNewestEditable()
+bool CAppMain::OpenNewestEditable()
 {
     EditorDb db;
     if (!db.Open())
-        return;
+        return false;
     const std::vector<StoredPath> paths = db.GetEditablePaths();
     db.Close();
     for (const StoredPath& stored : paths) {
-        if (!stored.missing && IsEditableFile(stored.path)) {
-            m_edit.LoadPhoto(stored.path);
-            return;
-        }
+        if (!stored.missing && IsEditableFile(stored.path))
+            return m_switcher.OpenInEditWindow(stored.path);
     }
+    return false;
 }
 
 bool CAppMain::MayLeaveCurrentWork()
@@ -202,7 +202,8 @@ LRESULT CAppMain::OnClose(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CAppMain::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     UIInterfaceMgr::SetEditCommandHandler({});
-    UIInterfaceMgr::SetBasketWindow(nullptr);
+    m_switcher.Unregister();
+    m_switcher.DestroyWindows();
     SavePlacement();
     PostQuitMessage(0);
     return 0;
@@ -229,15 +230,11 @@ RECT CAppMain::ButtonRect(UINT command) const
 
 void CAppMain::Layout()
 {
-    if (!m_edit.m_hWnd)
-        return;
     RECT area {};
     GetClientRect(&area);
-    m_edit.SetWindowPos(nullptr, 1, kCaptionHeight, std::max<LONG>(0, area.right - 2),
-        std::max<LONG>(0, area.bottom - kCaptionHeight), SWP_SHOWWINDOW | SWP_NOZORDER);
-    if (m_basket && m_basket->GetHwnd())
-        ::SetWindowPos(m_basket->GetHwnd(), nullptr, 1, kCaptionHeight, std::max<LONG>(0, area.right - 2),
-            std::max<LONG>(0, area.bottom - kCaptionHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+    // One pixel of frame line on each side, the caption strip above.
+    m_switcher.MoveCurrentWindow(
+        { 1, kCaptionHeight, std::max<LONG>(1, area.right - 1), std::max<LONG>(kCaptionHeight, area.bottom) });
     Invalidate(FALSE);
 }
 

@@ -56,8 +56,6 @@ public:
     static void ClearEditWindowParts() { State().edit = {}; }
     static EditWindowParts& EditParts() { return State().edit; }
     static void SetBasketWindow(IBasketWindow* basket) { State().basket = basket; }
-    static void SetCurrentAreaId(int id) { State().areaId = id; }
-    static int GetCurrentAreaId() { return State().areaId; }
     // The main window's area switcher shows the window of an id; without one only the id is kept.
     using AreaSwitcher = std::function<void(int id)>;
     static void SetMainAreaSwitcher(AreaSwitcher switcher) { State().switcher = std::move(switcher); }
@@ -68,6 +66,18 @@ public:
         else
             State().areaId = id;
     }
+    // A window that put itself in front says so: the switcher brings the area's window forward
+    // (and hides the other) when the id changes.
+    static void SetCurrentAreaId(int id)
+    {
+        if (State().switcher && State().areaId != id)
+            State().switcher(id);
+        else
+            State().areaId = id;
+    }
+    // The switcher's record of what it shows.
+    static void NoteCurrentAreaId(int id) { State().areaId = id; }
+    static int GetCurrentAreaId() { return State().areaId; }
 
     static IImageEditWindow* GetImageEditWindow() { return State().edit.window; }
     static IImageRotate* GetImageRotate() { return State().edit.rotate; }
