@@ -230,6 +230,9 @@ LRESULT CanvasWindow::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
 {
     if (!m_workspace)
         return 0;
+    // The read-out goes back to (0, 0) once the pointer is off the canvas.
+    TRACKMOUSEEVENT track { sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 1 };
+    TrackMouseEvent(&track);
     if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
         info->SetCursorPos(m_workspace->CursorImagePoint(PointOf(lParam)));
     if (m_tools && m_tools->OnMouseMove(static_cast<UINT>(wParam), PointOf(lParam))) {
@@ -237,6 +240,13 @@ LRESULT CanvasWindow::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&)
         return 0;
     }
     m_workspace->OnMouseMove(PointOf(lParam), (wParam & MK_LBUTTON) != 0);
+    return 0;
+}
+
+LRESULT CanvasWindow::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (IWorkspaceToolInfo* info = UIInterfaceMgr::GetCanvasSizeListener())
+        info->SetCursorPos({ 0, 0 });
     return 0;
 }
 

@@ -484,6 +484,25 @@ TEST_F(ToolbarTest, TheTopBarShowsTheFileAndTheReadOuts)
     EXPECT_FALSE(bar.Button(CImageEditTopToolbar::kViewMode).IsWindowVisible());
 }
 
+TEST_F(ToolbarTest, TheCursorReadOutFollowsThePointerAndGoesToZeroWhenItLeavesTheCanvas)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("pointed.jpg", 64, 48)));
+    m_edit.ZoomActualSize();
+    CImageEditTopToolbar& bar = m_edit.TopBar();
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    ASSERT_NE(canvas, nullptr);
+    const HWND window = m_edit.Canvas().m_hWnd;
+    // The image point under a client point, as the canvas works it out.
+    const POINT inside = canvas->CursorImagePoint({ 300, 280 });
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(300, 280));
+    ASSERT_GT(inside.x, 0);
+    ASSERT_GT(inside.y, 0);
+    const std::string expected = std::to_string(inside.x) + " x " + std::to_string(inside.y);
+    EXPECT_EQ(bar.InfoText(2), std::u16string(expected.begin(), expected.end()));
+    SendMessageW(window, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(bar.InfoText(2), u"0 x 0");
+}
+
 TEST_F(ToolbarTest, TheTopBarDrawsThePhotosTextsAndNoneForACollage)
 {
     ASSERT_TRUE(m_edit.LoadPhoto(Photo("shown.jpg", 64, 48)));
