@@ -1,6 +1,7 @@
 #include "CAppMain.h"
 
 #include "CMainAccelerator.h"
+#include "account/CLoginManager.h"
 #include "account/CTallyoManager.h"
 #include "EditorFrameRules.h"
 #include "EditorInstance.h"
@@ -12,6 +13,7 @@
 #include "common/windows/SuiteWindows.h"
 #include "db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
+#include "saveas/CDlgSaveAs.h"
 #include "processthreadsapi.h"
 #include "wingdi.h"
 #include "winmem.h"
@@ -29,6 +31,8 @@ constexpr LPCWSTR kPlacementKey = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Env
 constexpr LPCWSTR kPlacementValue = u"SaveEditWindowPos";
 constexpr LPCWSTR kCloseCaption = u"Glimmora 편집기 닫기";
 constexpr LPCWSTR kCloseQuestion = u"편집 중인 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?";
+constexpr LPCWSTR kLogoutCaption = u"Velora 로그아웃";
+constexpr LPCWSTR kLogoutQuestion = u"편집 중인 Stovia 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?";
 
 constexpr COLORREF kCaptionColour = RGB(0x3A, 0x3F, 0x4A);
 constexpr COLORREF kGlyphColour = RGB(0xE8, 0xE8, 0xE8);
@@ -323,8 +327,9 @@ void CAppMain::ShowMainMenu()
     ClientToScreen(&corner);
     MainMenuState state;
     state.collageMode = m_edit.GetToolMode() != IEditToolWnd::kEditMode;
-    // Signing in belongs to the account part: until it is linked the editor is signed out.
-    const std::vector<MenuItem> items = MainMenuItems(false);
+    // Without the editor's login the editor is signed out.
+    const account::CLoginManager* login = UIInterfaceMgr::GetLoginManager();
+    const std::vector<MenuItem> items = MainMenuItems(login && login->IsLoggedIn());
     const std::set<UINT> greyed = MainMenuGreyed(state);
     const UINT chosen = m_options.chooseMenu ? m_options.chooseMenu(items, greyed, corner)
                                              : ShowEditorMenu(m_hWnd, items, greyed, corner, TPM_RIGHTBUTTON);
@@ -347,11 +352,44 @@ void CAppMain::RunMainMenuCommand(UINT command)
     case kMenuSave:
     case kMenuSaveAs: RunCommand(command); return;
     case kMenuExit: PostMessage(WM_CLOSE); return;
+    case kMenuLogin: SignIn(); return;
+    case kMenuLogout: SignOut(); return;
     default: break;
     }
-    // Sign-in, sign-out and the help page wait for the account part and the portal's address.
+    // The help page waits for the portal's address.
     if (action.editCommand)
         UIInterfaceMgr::SendEditCommand(action.editCommand);
+}
+
+void CAppMain::SignIn()
+{
+    if (account::CLoginManager* login = UIInterfaceMgr::GetLoginManager())
+        login->Login(m_hWnd);
+}
+
+void CAppMain::SignOut()
+{
+    account::CLoginManager* login = UIInterfaceMgr::GetLoginManager();
+    if (!login)
+        return;
+    // Edited photos of the cloud drive can no longer be saved there once signed out.
+    if (editorlists::CThumbListSyncMgr::GetInstance()->HasModifiedCloudPhotos()) {
+        switch (Ask(kLogoutQuestion, kLogoutCaption, MB_ICONQUESTION | MB_YESNOCANCEL)) {
+        case IDYES:
+            if (m_options.saveCloudPhotos) {
+                m_options.saveCloudPhotos();
+            } else {
+                CDlgSaveAs dialog;
+                dialog.SetSaveAllModified(1);
+                dialog.SetCloudOnly(1);
+                dialog.DoModal(::GetActiveWindow());
+            }
+            break;
+        case IDNO: break;
+        default: return;
+        }
+    }
+    login->Logout();
 }
 
 bool CAppMain::RunCommand(UINT command)

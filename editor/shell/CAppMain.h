@@ -61,6 +61,9 @@ public:
         std::function<UINT(std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen)> chooseMenu;
         // The click statistics (the account part's sender when empty).
         std::function<void(int kind, int index)> sendClick;
+        // The save-as dialog saving every modified cloud-drive photo before a sign-out (the
+        // editor's dialog when empty).
+        std::function<void()> saveCloudPhotos;
     };
 
     BEGIN_MSG_MAP(CAppMain)
@@ -148,6 +151,9 @@ private:
     bool MayLeaveCurrentWork();
     // Shows the newest photo of table editable that can be opened; false when there is none.
     bool OpenNewestEditable();
+    // The portal sign-in and sign-out of the main menu.
+    void SignIn();
+    void SignOut();
     int Ask(const std::u16string& text, const std::u16string& caption, UINT style);
 
     Options m_options;

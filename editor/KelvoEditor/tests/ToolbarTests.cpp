@@ -717,6 +717,13 @@ TEST_F(ToolbarTest, InCollageModeTheZoomReachesTheCollageBar)
 
 #include "CAppMain.h"
 #include "CMainAccelerator.h"
+#include "account/AccountSettings.h"
+#include "account/CLoginManager.h"
+#include "common/registry/CRegistry.h"
+#include "common/settings/CZPRegData.h"
+#include "secret/MemorySecretStore.h"
+
+#include <algorithm>
 
 namespace editor::test {
 namespace {
@@ -768,9 +775,16 @@ protected:
     {
         EditorTest::SetUp();
         CAppMain::Options options;
-        options.ask = [](HWND, const std::u16string&, const std::u16string&, UINT) { return IDNO; };
+        options.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT) {
+            asked.push_back(text + u"|" + caption);
+            return askAnswer;
+        };
+        options.saveCloudPhotos = [this] { ++cloudSaves; };
         options.chooseMenu = [this](std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT at) {
             shownItems = items.size();
+            shownIds.clear();
+            for (const MenuItem& item : items)
+                shownIds.push_back(item.id);
             shownGreyed = greyed;
             shownAt = at;
             return answer;
@@ -794,6 +808,10 @@ protected:
         EditorTest::TearDown();
     }
     std::unique_ptr<CAppMain> m_main;
+    std::vector<std::u16string> asked;
+    int askAnswer { IDNO };
+    int cloudSaves { 0 };
+    std::vector<UINT> shownIds;
     size_t shownItems { 0 };
     std::set<UINT> shownGreyed;
     POINT shownAt {};
@@ -831,6 +849,77 @@ TEST_F(MainMenuWindowTest, TheMenuButtonOpensTheMainMenuUnderItAndRunsTheChoice)
     m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuExit, 0), 0);
     glimmora::test::PumpAndPaint();
     EXPECT_FALSE(::IsWindow(m_main->m_hWnd)) << "exit closes the window (nothing was edited)";
+}
+
+// The login dialog as the login manager runs it: it records its owner and is cancelled.
+class RecordingLoginServices : public account::ILoginServices {
+public:
+    explicit RecordingLoginServices(std::vector<HWND>& owners) : m_owners(owners) { }
+    int RunLoginDialog(HWND parent, const std::u16string&, int, account::CLoginProtocol&) override
+    {
+        m_owners.push_back(parent);
+        return 0;
+    }
+
+private:
+    std::vector<HWND>& m_owners;
+};
+
+class LoginEvents : public account::ILoginEventListener {
+public:
+    void OnLoginEvent(int result) override { events.push_back(result); }
+    std::vector<int> events;
+};
+
+TEST_F(MainMenuWindowTest, SignInAndOutGoThroughTheEditorsLoginAndWithoutOneOnlyCount)
+{
+    auto hasItem = [this](UINT id) { return std::find(shownIds.begin(), shownIds.end(), id) != shownIds.end(); };
+    // No login registered: signed out, and signing in is only counted.
+    answer = kMenuLogin;
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kCommandMenu, 0), 0);
+    EXPECT_TRUE(hasItem(kMenuLogin));
+    EXPECT_FALSE(hasItem(kMenuLogout));
+    EXPECT_EQ(clicks, (std::vector<Click> { { 22, 21 } }));
+    EXPECT_TRUE(commands.empty());
+
+    // Nothing may leave the machine: the logout request goes where nobody answers.
+    ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER)
+                    .WriteString(account::settings::kSettingsKey, account::settings::kIdServiceValue, u"https://127.0.0.1:9"));
+    MemorySecretStore secrets;
+    CZPRegData settings { &secrets };
+    std::vector<HWND> dialogOwners;
+    account::CLoginManager login(account::LoginManagerOptions::Editor(), settings, u"/opt/kelvo",
+        std::make_unique<RecordingLoginServices>(dialogOwners), &secrets);
+    LoginEvents events;
+    login.AddLoginListener(&events);
+    UIInterfaceMgr::SetLoginManager(&login);
+    struct Unregister {
+        ~Unregister() { UIInterfaceMgr::SetLoginManager(nullptr); }
+    } unregister;
+
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kCommandMenu, 0), 0);
+    EXPECT_EQ(dialogOwners, (std::vector<HWND> { m_main->m_hWnd })) << "the login dialog over the main window";
+    EXPECT_FALSE(login.IsLoggedIn());
+    EXPECT_TRUE(hasItem(kMenuLogin)) << "still signed out after a cancelled dialog";
+
+    // Signing out with edited cloud photos asks first; Cancel keeps the login, Yes saves them.
+    int cloudModified = 1;
+    editorlists::CThumbListSyncMgr::GetInstance()->SetModifiedCloudCount([&] { return cloudModified; });
+    askAnswer = IDCANCEL;
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuLogout, 0), 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], u"편집 중인 Stovia 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?|Velora 로그아웃");
+    EXPECT_TRUE(events.events.empty()) << "cancelled: no sign-out";
+    askAnswer = IDYES;
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuLogout, 0), 0);
+    EXPECT_EQ(cloudSaves, 1);
+    EXPECT_EQ(events.events, (std::vector<int> { 0 }));
+    cloudModified = 0;
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuLogout, 0), 0);
+    EXPECT_EQ(asked.size(), 2u) << "nothing edited on the drive: no question";
+    EXPECT_EQ(events.events, (std::vector<int> { 0, 0 }));
+    EXPECT_EQ(clicks.back(), (Click { 22, 22 }));
+    login.RemoveLoginListener(&events);
 }
 
 } // namespace
