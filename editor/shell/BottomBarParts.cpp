@@ -8,6 +8,7 @@ namespace {
 constexpr char16_t kBottomBackgroundImage[] = u"/Assets/Images/Main/Background/bg_btm_bar_01.png";
 constexpr char16_t kBottomSeparatorImage[] = u"/Assets/Images/editor/editwnd/img_btm_line_01.png";
 constexpr char16_t kBottomSliderFrameImage[] = u"/Assets/Images/editor/editwnd/img_btm_line_01_slider.png";
+constexpr UINT kZoomBalloonMilliseconds = 2000;
 constexpr COLORREF kBottomFillColour = RGB(85, 85, 85);
 constexpr COLORREF kBottomTopLineColour = RGB(70, 70, 70);
 
@@ -68,6 +69,12 @@ void CreateZoomSlider(HWND bar, int id, CSkinSliderEx& slider, CTextBalloonCtrl&
         package->GetImage(u"/Assets/Images/Main/Slider/RatioBalloon/img_layer_arrow_02.png"));
     balloon.SetBalloonSize(37, 26);
     slider.SetBalloon(&balloon);
+}
+
+void ShowZoomBalloon(CSkinSliderEx& slider, CTextBalloonCtrl& balloon, int zoomPercent)
+{
+    slider.ShowBalloon(kZoomBalloonMilliseconds);
+    balloon.SetValue(zoomPercent);
 }
 
 RECT LayOutBottomBar(CImageButton& add, std::initializer_list<CImageButton*> leftGroup, CImageButton& zoomOut,

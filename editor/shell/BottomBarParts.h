@@ -23,6 +23,9 @@ void CreateBarButton(HWND bar, CImageButton& button, int id, const char16_t* ima
 // The zoom slider (control id `id`, 0..100, snapping to 50 from 40 to 60) and its ratio balloon.
 void CreateZoomSlider(HWND bar, int id, CSkinSliderEx& slider, CTextBalloonCtrl& balloon);
 
+// Shows the balloon for two seconds with the zoom: the slider alone would show its position.
+void ShowZoomBalloon(CSkinSliderEx& slider, CTextBalloonCtrl& balloon, int zoomPercent);
+
 // Places the add button at (10, 6), the left group after the separator and the zoom group
 // after the slider frame; the frame's rectangle, empty when the bar's images are missing.
 RECT LayOutBottomBar(CImageButton& add, std::initializer_list<CImageButton*> leftGroup, CImageButton& zoomOut,

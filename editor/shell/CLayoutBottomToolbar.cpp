@@ -232,7 +232,7 @@ LRESULT CLayoutBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
             else
                 window->ZoomIn();
         }
-        m_slider.ShowBalloon(2000);
+        ShowZoomBalloon(m_slider, m_balloon, m_zoom);
         break;
     case kFill: FillCollage(); break;
     case kEmpty:

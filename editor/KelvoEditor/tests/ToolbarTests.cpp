@@ -8,6 +8,8 @@
 #include "EditorTestSupport.h"
 #include "PhotoFixtures.h"
 #include "UIInterfaceMgr.h"
+#include "ZoomSlider.h"
+#include "db/EditorDb.h"
 #include "WindowPump.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "lists/sync/CThumbListSyncMgr.h"
@@ -160,6 +162,8 @@ protected:
         m_edit.TopBar().SetMenuChooser(menu);
         m_edit.LayoutBottomBar().SetClickSender(record);
         m_edit.LayoutBottomBar().SetAsk(ask);
+        m_edit.BottomBar().SetClickSender(record);
+        m_edit.BottomBar().SetAsk(ask);
         m_edit.LayoutBottomBar().SetMenuChooser(menu);
         glimmora::test::PumpAndPaint();
     }
@@ -239,10 +243,12 @@ TEST_F(ToolbarTest, TheTitleBarHidesRightButtonsThatWouldReachTheLeftGroup)
         EXPECT_EQ(Place(bar.Button(CImageEditToolbar::kPhotoBasket)).top, 9);
         EXPECT_EQ(bar.Button(CImageEditToolbar::kCollage).IsWindowVisible() != FALSE, c.collageShown);
         EXPECT_EQ(bar.Button(CImageEditToolbar::kEdit).IsWindowVisible() != FALSE, c.editShown);
-        if (c.collageShown)
+        if (c.collageShown) {
             EXPECT_EQ(Place(bar.Button(CImageEditToolbar::kCollage)).left, c.collageLeft);
-        if (c.editShown)
+        }
+        if (c.editShown) {
             EXPECT_EQ(Place(bar.Button(CImageEditToolbar::kEdit)).left, c.editLeft);
+        }
     }
 }
 
@@ -659,26 +665,113 @@ TEST_F(ToolbarTest, TheFitMenuMarksTheFitModeAndFitsTheCollageThatWay)
     EXPECT_EQ(clicks, (std::vector<Click> { { 25, 6 }, { 25, 4 }, { 25, 5 } }));
 }
 
-TEST_F(ToolbarTest, AddingPhotosToTheCollageSkipsPsdAndTiffWithOneMessage)
+// Both bars below the canvas add photos the same way.
+template <class Bar>
+void CheckAddingPhotosSkipsPsdAndTiffWithOneMessage(Bar& bar, std::vector<std::u16string>& asked, std::vector<Click>& clicks)
 {
-    CLayoutBottomToolbar& bar = m_edit.LayoutBottomBar();
     std::vector<std::vector<std::u16string>> added;
     bar.SetPhotoAdder([&added](const std::vector<std::u16string>& paths) { added.push_back(paths); });
-    std::vector<std::u16string> chosen { u"/p/a.jpg", u"/p/b.TIF", u"/p/c.psd", u"/p.tif/d.png" };
+    std::vector<std::u16string> chosen { u"/p/a.jpg", u"/p/b.TIF", u"/p/c.psd", u"/p.tif/d.png", u"/p/noext" };
     bar.SetPhotoChooser([&chosen](HWND) { return chosen; });
     bar.SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
-    EXPECT_EQ(added, (std::vector<std::vector<std::u16string>> { { u"/p/a.jpg", u"/p.tif/d.png" } }));
+    EXPECT_EQ(added, (std::vector<std::vector<std::u16string>> { { u"/p/a.jpg", u"/p.tif/d.png", u"/p/noext" } }));
     EXPECT_EQ(asked, (std::vector<std::u16string> { u"TIFF, PSD 파일은 편집할 수 없습니다.\r\n다른 사진을 선택해주세요.|사진 추가하기" }));
     EXPECT_EQ(clicks, (std::vector<Click> { { 22, 3 } }));
 
     chosen = { u"/p/x.tiff" };
     bar.SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
     EXPECT_EQ(added.back(), std::vector<std::u16string> {}) << "handed on even when none is left";
+    EXPECT_EQ(asked.size(), 2u);
     chosen = {};
     asked.clear();
     bar.SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
     EXPECT_EQ(added.size(), 2u) << "a cancelled dialog changes nothing";
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ToolbarTest, AddingPhotosToTheCollageSkipsPsdAndTiffWithOneMessage)
+{
+    CheckAddingPhotosSkipsPsdAndTiffWithOneMessage(m_edit.LayoutBottomBar(), asked, clicks);
+}
+
+TEST_F(ToolbarTest, AddingPhotosToTheEditListSkipsPsdAndTiffWithOneMessage)
+{
+    CheckAddingPhotosSkipsPsdAndTiffWithOneMessage(m_edit.BottomBar(), asked, clicks);
+}
+
+// The photos the add button takes go into the edit set, and the first that can be edited shows.
+TEST_F(ToolbarTest, AddedPhotosEnterTheEditSetAndTheFirstIsShown)
+{
+    const std::u16string first = Photo("first.jpg", 40, 30);
+    const std::u16string second = Photo("second.jpg", 50, 30);
+    m_edit.BottomBar().SetPhotoChooser([&](HWND) { return std::vector<std::u16string> { first, second }; });
+    m_edit.BottomBar().SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
+    EXPECT_EQ(m_edit.GetPhotoPath(), first);
+    EditorDb db;
+    ASSERT_TRUE(db.Open());
+    EXPECT_TRUE(db.HasEditable(first));
+    EXPECT_TRUE(db.HasEditable(second));
+}
+
+TEST_F(ToolbarTest, TheBatchButtonRunsTheBatchOnTheSelectedPhotosOfTheCurrentList)
+{
+    CImageEditBottomToolbar& bar = m_edit.BottomBar();
+    std::vector<std::vector<std::u16string>> batches;
+    bar.SetBatchRunner([&](const std::vector<std::u16string>& paths) { batches.push_back(paths); });
+    EXPECT_TRUE(bar.Button(CImageEditBottomToolbar::kBatch).IsWindowEnabled());
+    // No list: only the click is counted.
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kBatch, 0), 0);
+    EXPECT_TRUE(batches.empty());
+    EXPECT_EQ(clicks, (std::vector<Click> { { 22, 8 } }));
+
+    UseFakeCollage();
+    layout.mode = IEditToolWnd::kEditMode;
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kBatch, 0), 0);
+    EXPECT_TRUE(batches.empty()) << "nothing selected";
+    editList.base.selected = { u"/p/a.jpg", u"/p/b.png" };
+    layoutList.base.selected = { u"/p/collage.jpg" };
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kBatch, 0), 0);
+    layout.mode = IEditToolWnd::kCollageMode;
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kBatch, 0), 0);
+    EXPECT_EQ(batches,
+        (std::vector<std::vector<std::u16string>> { { u"/p/a.jpg", u"/p/b.png" }, { u"/p/collage.jpg" } }));
+
+    // A photo of the cloud drive's cache cannot be batch-changed; a local one again can.
+    bar.OnFileShown(true);
+    EXPECT_FALSE(bar.Button(CImageEditBottomToolbar::kBatch).IsWindowEnabled());
+    bar.EnableZoomControls(false);
+    EXPECT_TRUE(bar.Button(CImageEditBottomToolbar::kAddPhotos).IsWindowEnabled()) << "not a zoom control";
+    bar.OnFileShown(false);
+    EXPECT_TRUE(bar.Button(CImageEditBottomToolbar::kBatch).IsWindowEnabled());
+    bar.EnableZoomControls(true);
+}
+
+TEST_F(ToolbarTest, ThePhotoBarsRatioBalloonShowsTheZoomAndTheBarIsPaintedDark)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("zoomed.jpg", 640, 480)));
+    CImageEditBottomToolbar& bar = m_edit.BottomBar();
+    m_edit.ZoomActualSize();
+    EXPECT_EQ(bar.Slider().GetPos(), 49);
+    EXPECT_EQ(bar.Balloon().GetValue(), 100);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kZoomIn, 0), 0);
+    const int zoomed = m_edit.GetWorkspace()->GetZoomPercent();
+    ASSERT_GT(zoomed, 100);
+    EXPECT_EQ(bar.GetZoom(), zoomed);
+    EXPECT_EQ(bar.Balloon().GetValue(), zoomed) << "the zoom, not the slider's position";
+    EXPECT_EQ(bar.Balloon().Label(), win32::FromUtf8(std::to_string(zoomed)));
+    bar.SetWindowPos(nullptr, 0, 0, 700, 34, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(bar.Slider().GetPos(), ZoomToSliderPos(zoomed)) << "a resize keeps the zoom's position";
+
+    // Laid out as the collage bar: after the separator, and batch at the right edge.
+    EXPECT_EQ(Place(bar.Button(CImageEditBottomToolbar::kAddPhotos)).left, 10);
+    EXPECT_EQ(Place(bar.Button(CImageEditBottomToolbar::kBatch)).right, 700 - 10);
+    const RECT frame = bar.SliderFrame();
+    EXPECT_GT(frame.right, frame.left);
+    EXPECT_LT(Place(bar.Button(CImageEditBottomToolbar::kFit)).right, frame.left);
+    EXPECT_GT(Place(bar.Slider().m_hWnd).left, frame.left);
+    bar.Invalidate(FALSE);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(glimmora::test::ShownColour(bar.m_hWnd, 400, 0), 0x464646u) << "the top line";
 }
 
 TEST_F(ToolbarTest, FillTakesTheFirstFiftyPhotosOfTheCollageListAndEmptyClears)
