@@ -240,7 +240,7 @@ void CImageEditWnd::Tell(const std::function<void(IImageEditWindowListener&)>& n
 bool CImageEditWnd::LoadPhoto(const std::u16string& path)
 {
     ImageFileInfo info;
-    if (!info.Read(path))
+    if (!info.SetPathAndQuery(path))
         return false;
     Tell([](IImageEditWindowListener& l) { l.OnImageChanging(); });
     m_queue.CancelAll();
