@@ -129,7 +129,10 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
             side->CommitCurrentPanel();
     };
     m_control = std::make_unique<CEditControl>(*m_facade, &m_edit, m_hWnd, m_options.suiteFolder, std::move(commands));
-    UIInterfaceMgr::SetEditCommandHandler([this](int id, int argument) { return m_control->Handle(id, argument); });
+    m_control->Init();
+    // A sender never learns the result: the broadcast answers 1.
+    UIInterfaceMgr::SetEditCommandHandler(
+        [this](int id, int argument) { return int(ControlBaseBroadcast(m_control.get(), id, argument)); });
     m_switcher.SetMainWnd(m_hWnd);
     m_switcher.SetEditWindow(&m_edit);
     m_switcher.SetBasketFactory(UIInterfaceMgr::GetBasketWindowFactory());

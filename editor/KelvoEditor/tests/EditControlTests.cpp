@@ -1,3 +1,4 @@
+#include "common/controls/CRTTI.h"
 #include "CImageEditWnd.h"
 #include "EditorTestSupport.h"
 #include "MVC/Control/Facade/EditControl.h"
@@ -170,6 +171,39 @@ TEST_F(EditControlTest, ASaveCommitsTheOpenPanelFirst)
     CEditControl control(facade, &m_edit, nullptr, "", m_services);
     control.Handle(kCmdSave, 0);
     EXPECT_EQ(order, (std::vector<std::string> { "commit", "ask" }));
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+// The control is one of the suite's controls: its class record and its handler in the
+// command center, reached by a broadcast with the argument word after the id.
+TEST_F(EditControlTest, TheControlIsASuiteControlAndABroadcastReachesItsHandler)
+{
+    CEditControl control(m_facade, &m_edit, nullptr, "", m_services);
+    const CRTTI* record = control.GetClass();
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->GetName(), "CEditControl");
+    ASSERT_NE(record->GetBase(), nullptr);
+    EXPECT_STREQ(record->GetBase()->GetName(), "CZPControlBase");
+    ASSERT_NE(record->GetBase()->GetBase(), nullptr);
+    EXPECT_STREQ(record->GetBase()->GetBase()->GetName(), "IZPControlBase");
+    EXPECT_EQ(record->GetBase()->GetBase()->GetBase(), nullptr);
+
+    std::vector<std::pair<int, int>> listed;
+    UIInterfaceMgr::SetListCommandHandler([&](int id, int argument) {
+        listed.push_back({ id, argument });
+        return 1;
+    });
+    ControlBaseBroadcast(&control, kCmdShowEditedImage, 1);
+    EXPECT_TRUE(listed.empty()) << "no handler before Init";
+    control.Init();
+    ControlBaseBroadcast(&control, kCmdShowEditedImage, 1);
+    ControlBaseBroadcast(&control, kCmdRemoveAllThumb);
+    EXPECT_EQ(listed, (std::vector<std::pair<int, int>> { { kCmdShowEditedImage, 1 }, { kCmdRemoveAllThumb, 0 } }));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "EditControl.h"
 
 #include "Action/ToolShapeActions.h"
+#include "common/controls/CRTTI.h"
+#include "common/controls/CommandArgs.h"
 #include "fileapi.h"
 #include "handleapi.h"
 #include "print/CDlgPrint.h"
@@ -43,6 +45,18 @@ bool IsListCommand(int id)
 }
 
 } // namespace
+
+const CRTTI CEditControl::s_class { "CEditControl", &CZPControlBase::s_class };
+
+BOOL CEditCommandHandler::Handle(int commandId, const CommandArgs& args)
+{
+    return m_control.Handle(commandId, args.Get<int>(0));
+}
+
+void CEditControl::Init()
+{
+    GetCommandCenter().AddHandler(&m_handler);
+}
 
 CEditControl::CEditControl(CEditActionFacade& facade, IImageEditWindow* window, HWND owner, std::string suiteFolder,
     EditControlServices services)
