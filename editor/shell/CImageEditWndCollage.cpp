@@ -48,6 +48,16 @@ void CImageEditWnd::SetCollageMode(int on)
     } else {
         m_toolMode = kEditMode;
         m_top.EnableEditListButton(true);
+        // The collage is no photo to edit: the photo opened last comes back, or none.
+        if (const OpenPhoto* shown = Current(); shown && shown->collage) {
+            size_t photo = m_photos.size();
+            while (photo > 0 && m_photos[photo - 1].collage)
+                --photo;
+            if (photo > 0)
+                Show(photo - 1);
+            else
+                ShowNothing();
+        }
     }
     if (m_tools.m_hWnd)
         m_tools.ShowWindowById(m_toolMode);
