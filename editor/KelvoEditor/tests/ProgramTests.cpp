@@ -304,6 +304,25 @@ TEST_F(EditorProgramTest, TheBasketComesFirstAndAHandedOverPhotoSwitchesToTheEdi
     EXPECT_FALSE(IsWindowVisible(edit));
 }
 
+// Started with a photo, the basket is made only when it is first asked for.
+TEST_F(EditorProgramTest, TheBasketOfAStartWithPhotosIsMadeWhenFirstShown)
+{
+    const fs::path photo = tempDir() / "photos" / "named.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 20, 1);
+    ASSERT_TRUE(Start({ photo.u16string() }));
+    CAppMain* main = m_program.MainWindow();
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(main->Basket(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(main->EditWindow().m_hWnd));
+    UIInterfaceMgr::SendEditCommand(kCmdShowEditList);
+    glimmora::test::PumpAndPaint();
+    ASSERT_NE(main->Basket(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(main->Basket()->GetHwnd()));
+    EXPECT_FALSE(IsWindowVisible(main->EditWindow().m_hWnd));
+    EXPECT_EQ(UIInterfaceMgr::GetCurrentAreaId(), UIInterfaceMgr::kBasketWindowId);
+}
+
 // "-layout": the photos the viewer checked for sending open as a collage, with the collage
 // side bar in place of the editing one.
 TEST_F(EditorProgramTest, ALayoutStartOpensTheCheckedPhotosAsACollage)

@@ -7,6 +7,7 @@
 #include "handleapi.h"
 #include "print/CDlgPrint.h"
 #include "saveas/CDlgSaveAs.h"
+#include "shell/CMainWndSwitcher.h"
 #include "shell/EditCommandIds.h"
 #include "shell/IImageEditWindow.h"
 #include "shell/UIInterfaceMgr.h"
@@ -81,6 +82,9 @@ int CEditControl::Handle(int id, int argument)
     if (id < kCmdRemoveSelectedThumb || id > kCmdShowEditedImage)
         return 0;
     if (IsListCommand(id)) {
+        // The basket may not be made yet (a start with photos): the switcher makes it.
+        if (CMainWndSwitcher* areas = CMainWndSwitcher::GetInstance(); areas && id == kCmdShowEditList)
+            areas->ShowWindowById(CMainWndSwitcher::kBasketId);
         // Without the photo lists there is no selection to act on.
         if (const auto& lists = UIInterfaceMgr::GetListCommandHandler())
             lists(id, argument);
