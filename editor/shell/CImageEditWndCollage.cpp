@@ -48,6 +48,8 @@ void CImageEditWnd::SetCollageMode(int on)
     } else {
         m_toolMode = kEditMode;
         m_top.EnableEditListButton(true);
+        // The collage's cell sizes are no selection of the photo.
+        m_top.SetSelectionSize(0, 0);
         // The collage is no photo to edit: the photo opened last comes back, or none.
         if (const OpenPhoto* shown = Current(); shown && shown->collage) {
             size_t photo = m_photos.size();

@@ -545,8 +545,10 @@ TEST_F(EditWindowToolTest, LeavingACollageShowsThePhotoOpenedLast)
     m_edit.OpenCollage({});
     m_edit.OpenCollage({});
     EXPECT_EQ(m_edit.GetPhotoPath(), u"");
+    m_edit.TopBar().SetSelectionSize(600, 600);
     m_edit.SetCollageMode(0);
     EXPECT_EQ(m_edit.GetPhotoPath(), last);
+    EXPECT_EQ(m_edit.TopBar().InfoText(3), u"") << "no selection left over from the collage";
     ASSERT_NE(m_edit.GetWorkspace(), nullptr);
     EXPECT_EQ(m_edit.GetWorkspace()->GetImageSize().cx, 24);
 }
