@@ -26,6 +26,10 @@ struct EditControlServices {
     std::function<bool(const std::u16string& program, const std::vector<std::u16string>& arguments)> start;
     // Commits the side bar's open panel (its OK) before a save, so that the save holds it.
     std::function<void()> commitPanel;
+    // Opens the file manager at a file, selected (xdg-open of its folder when empty).
+    std::function<void(const std::u16string& path)> showInFolder;
+    // The folder browser; the chosen folder or empty (the platform's browser when empty).
+    std::function<std::u16string(HWND owner)> chooseFolder;
     // MessageBoxW's contract; message boxes when empty.
     std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style)> ask;
 };
@@ -70,6 +74,10 @@ private:
     void CreateWallPaper();
     void Print();
     void ShowViewer();
+    // The photo basket's selection copied into a chosen folder.
+    void CopyTarget();
+    // The file manager at the current list's first selected photo.
+    void OpenExplorer();
     // The shown canvas flattened into a temporary JPEG; empty when it cannot be written.
     std::u16string WriteCanvasJpeg();
 
