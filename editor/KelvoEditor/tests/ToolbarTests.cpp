@@ -813,6 +813,7 @@ TEST_F(ToolbarTest, InCollageModeTheZoomReachesTheCollageBar)
 #include "account/AccountSettings.h"
 #include "account/CLoginManager.h"
 #include "common/registry/CRegistry.h"
+#include "winreg.h"
 #include "common/settings/CZPRegData.h"
 #include "secret/MemorySecretStore.h"
 
