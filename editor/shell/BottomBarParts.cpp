@@ -1,5 +1,6 @@
 #include "BottomBarParts.h"
 
+#include "lists/sync/CThumbListSyncMgr.h"
 #include "xamlui/ZipManager.h"
 
 namespace editor {
@@ -152,6 +153,26 @@ bool LeaveOutUneditable(const std::vector<std::u16string>& chosen, std::vector<s
             added.push_back(path);
     }
     return skipped;
+}
+
+void AddChosenPhotos(HWND bar, const std::vector<std::u16string>& chosen,
+    const std::function<void(const std::vector<std::u16string>&)>& add,
+    const std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)>& ask)
+{
+    if (chosen.empty())
+        return;
+    std::vector<std::u16string> added;
+    const bool skipped = LeaveOutUneditable(chosen, added);
+    if (add)
+        add(added);
+    else
+        editorlists::CThumbListSyncMgr::GetInstance()->AddFiles(added, 1);
+    if (!skipped)
+        return;
+    if (ask)
+        ask(bar, kUneditableAddText, kAddPhotosCaption, MB_OK);
+    else
+        ::MessageBoxW(bar, kUneditableAddText, kAddPhotosCaption, MB_OK);
 }
 
 } // namespace editor

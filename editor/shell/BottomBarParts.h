@@ -8,6 +8,7 @@
 #include "popup/CBalloonCtrl.h"
 #include "slider/CSkinSlider.h"
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -37,5 +38,13 @@ void PaintBottomBar(HDC dc, const RECT& client, const RECT& sliderFrame);
 // PSD and TIFF (by extension, any case) cannot be edited: the other paths go to `added`, in
 // order. True when any was left out.
 bool LeaveOutUneditable(const std::vector<std::u16string>& chosen, std::vector<std::u16string>& added);
+
+// The add button's photos, once chosen: the editable ones go to `add` (the edit set's
+// synchroniser when empty), even when none is left, and one message (through `ask`, MessageBoxW's
+// contract; a message box when empty) says that PSD and TIFF were left out. Nothing chosen
+// (a cancelled dialog) does nothing.
+void AddChosenPhotos(HWND bar, const std::vector<std::u16string>& chosen,
+    const std::function<void(const std::vector<std::u16string>&)>& add,
+    const std::function<int(HWND, const std::u16string&, const std::u16string&, UINT)>& ask);
 
 } // namespace editor

@@ -177,20 +177,7 @@ void CImageEditBottomToolbar::SendClick(int index)
 void CImageEditBottomToolbar::AddPhotos()
 {
     const std::vector<std::u16string> chosen = m_choose ? m_choose(::GetActiveWindow()) : ChoosePhotos(::GetActiveWindow());
-    if (chosen.empty())
-        return; // cancelled
-    std::vector<std::u16string> added;
-    const bool skipped = LeaveOutUneditable(chosen, added);
-    if (m_add)
-        m_add(added);
-    else
-        editorlists::CThumbListSyncMgr::GetInstance()->AddFiles(added, 1);
-    if (!skipped)
-        return;
-    if (m_ask)
-        m_ask(m_hWnd, kUneditableAddText, kAddPhotosCaption, MB_OK);
-    else
-        ::MessageBoxW(m_hWnd, kUneditableAddText, kAddPhotosCaption, MB_OK);
+    AddChosenPhotos(m_hWnd, chosen, m_add, m_ask);
 }
 
 void CImageEditBottomToolbar::RunBatch()

@@ -7,7 +7,6 @@
 #include "UIInterfaceMgr.h"
 #include "ZoomSlider.h"
 #include "account/CTallyoManager.h"
-#include "lists/sync/CThumbListSyncMgr.h"
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>
@@ -138,20 +137,7 @@ void CLayoutBottomToolbar::AddPhotos()
     SendClick(22, 3);
     const std::vector<std::u16string> chosen
         = m_choose ? m_choose(::GetActiveWindow()) : CImageEditBottomToolbar::ChoosePhotos(::GetActiveWindow());
-    if (chosen.empty())
-        return;
-    std::vector<std::u16string> added;
-    const bool skipped = LeaveOutUneditable(chosen, added);
-    if (m_add)
-        m_add(added);
-    else
-        editorlists::CThumbListSyncMgr::GetInstance()->AddFiles(added, 1);
-    if (!skipped)
-        return;
-    if (m_ask)
-        m_ask(m_hWnd, kUneditableAddText, kAddPhotosCaption, MB_OK);
-    else
-        ::MessageBoxW(m_hWnd, kUneditableAddText, kAddPhotosCaption, MB_OK);
+    AddChosenPhotos(m_hWnd, chosen, m_add, m_ask);
 }
 
 void CLayoutBottomToolbar::ShowFitMenu()
