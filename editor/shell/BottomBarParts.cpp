@@ -1,5 +1,7 @@
 #include "BottomBarParts.h"
 
+#include "EditCommandIds.h"
+#include "UIInterfaceMgr.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 #include "xamlui/ZipManager.h"
 
@@ -10,6 +12,8 @@ constexpr char16_t kBottomBackgroundImage[] = u"/Assets/Images/Main/Background/b
 constexpr char16_t kBottomSeparatorImage[] = u"/Assets/Images/editor/editwnd/img_btm_line_01.png";
 constexpr char16_t kBottomSliderFrameImage[] = u"/Assets/Images/editor/editwnd/img_btm_line_01_slider.png";
 constexpr UINT kZoomBalloonMilliseconds = 2000;
+constexpr UINT kRemoveSelectedMenu = 32815;
+constexpr UINT kRemoveAllMenu = 32816;
 constexpr COLORREF kBottomFillColour = RGB(85, 85, 85);
 constexpr COLORREF kBottomTopLineColour = RGB(70, 70, 70);
 
@@ -132,6 +136,15 @@ void PaintBottomBar(HDC dc, const RECT& c, const RECT& sliderFrame)
     RECT top { c.left, c.top, c.right, c.top + 1 };
     ::FillRect(dc, &top, line);
     ::DeleteObject(line);
+}
+
+bool RunRemoveThumbMenuCommand(UINT id, const std::function<void(int kind, int index)>& sendClick)
+{
+    if (id != kRemoveSelectedMenu && id != kRemoveAllMenu)
+        return false;
+    sendClick(21, id == kRemoveSelectedMenu ? 7 : 8);
+    UIInterfaceMgr::SendEditCommand(id == kRemoveSelectedMenu ? kCmdRemoveSelectedThumb : kCmdRemoveAllThumb);
+    return true;
 }
 
 bool LeaveOutUneditable(const std::vector<std::u16string>& chosen, std::vector<std::u16string>& added)

@@ -35,6 +35,10 @@ RECT LayOutBottomBar(CImageButton& add, std::initializer_list<CImageButton*> lef
 void PlaceRightGroup(int clientRight, std::initializer_list<CImageButton*> group);
 void PaintBottomBar(HDC dc, const RECT& client, const RECT& sliderFrame);
 
+// The photo basket's remove menu, whose commands (32815 the selected photos, 32816 all) reach
+// both bars: the edit command with its click code. False for any other id.
+bool RunRemoveThumbMenuCommand(UINT id, const std::function<void(int kind, int index)>& sendClick);
+
 // PSD and TIFF (by extension, any case) cannot be edited: the other paths go to `added`, in
 // order. True when any was left out.
 bool LeaveOutUneditable(const std::vector<std::u16string>& chosen, std::vector<std::u16string>& added);

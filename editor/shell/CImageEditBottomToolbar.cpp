@@ -2,6 +2,7 @@
 
 #include "BottomBarParts.h"
 #include "CCenterFileDialog.h"
+#include "EditorMenus.h"
 
 #include "PaintHelpers.h"
 #include "UIInterfaceMgr.h"
@@ -166,12 +167,12 @@ void CImageEditBottomToolbar::ShowActualSize()
     SetZoomButtons(1);
 }
 
-void CImageEditBottomToolbar::SendClick(int index)
+void CImageEditBottomToolbar::SendClick(int kind, int index)
 {
     if (m_sendClick)
-        m_sendClick(kBottomClicks, index);
+        m_sendClick(kind, index);
     else
-        account::CTallyoManager::GetInstance().Send(kBottomClicks, index);
+        account::CTallyoManager::GetInstance().Send(kind, index);
 }
 
 void CImageEditBottomToolbar::AddPhotos()
@@ -202,18 +203,26 @@ void CImageEditBottomToolbar::RunBatch()
 
 LRESULT CImageEditBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
+    // Menu commands count whatever their notification code.
+    const UINT menu = LOWORD(wParam);
+    if (menu >= kFirstMenuCommand && menu <= kLastMenuCommand) {
+        RunRemoveThumbMenuCommand(menu, [this](int kind, int index) { SendClick(kind, index); });
+        return 0;
+    }
+    if (HIWORD(wParam) != 0)
+        return 0;
     IImageEditWindow* window = UIInterfaceMgr::GetImageEditWindow();
     switch (LOWORD(wParam)) {
     case kAddPhotos:
-        SendClick(3);
+        SendClick(kBottomClicks, 3);
         AddPhotos();
         break;
     case kActualSize:
-        SendClick(4);
+        SendClick(kBottomClicks, 4);
         ShowActualSize();
         break;
     case kFit:
-        SendClick(5);
+        SendClick(kBottomClicks, 5);
         FitToWindow();
         break;
     case kZoomOut:
@@ -227,7 +236,7 @@ LRESULT CImageEditBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
         ShowZoomBalloon(m_slider, m_balloon, m_zoom);
         break;
     case kBatch:
-        SendClick(8);
+        SendClick(kBottomClicks, 8);
         RunBatch();
         break;
     default: break;

@@ -80,7 +80,7 @@ private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
-    void SendClick(int index);
+    void SendClick(int kind, int index);
     void AddPhotos();
     void RunBatch();
 

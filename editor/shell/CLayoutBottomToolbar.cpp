@@ -33,9 +33,6 @@ constexpr LayoutButtonRow kLayoutRows[] = {
     { CLayoutBottomToolbar::kZoomIn, u"/Assets/Images/editor/editwnd/btn_btm_resize_02.png", u"확대하기" },
 };
 
-constexpr UINT kLayoutRemoveSelected = 32815;
-constexpr UINT kLayoutRemoveAll = 32816;
-
 } // namespace
 
 CImageButton& CLayoutBottomToolbar::Button(int id)
@@ -166,13 +163,7 @@ void CLayoutBottomToolbar::OnMenuCommand(UINT id)
         FitToWindow();
     }
     // The photo basket's remove menu shares the range.
-    if (id == kLayoutRemoveSelected) {
-        SendClick(21, 7);
-        UIInterfaceMgr::SendEditCommand(kCmdRemoveSelectedThumb);
-    } else if (id == kLayoutRemoveAll) {
-        SendClick(21, 8);
-        UIInterfaceMgr::SendEditCommand(kCmdRemoveAllThumb);
-    }
+    RunRemoveThumbMenuCommand(id, [this](int kind, int index) { SendClick(kind, index); });
 }
 
 void CLayoutBottomToolbar::FillCollage()

@@ -746,6 +746,20 @@ TEST_F(ToolbarTest, TheBatchButtonRunsTheBatchOnTheSelectedPhotosOfTheCurrentLis
     bar.EnableZoomControls(true);
 }
 
+// The photo basket's remove menu reaches both bars below the canvas.
+TEST_F(ToolbarTest, TheRemoveMenusCommandsRemoveFromTheBasketInBothBars)
+{
+    for (HWND bar : { m_edit.BottomBar().m_hWnd, m_edit.LayoutBottomBar().m_hWnd }) {
+        commands.clear();
+        clicks.clear();
+        ::SendMessageW(bar, WM_COMMAND, MAKEWPARAM(32815, 1), 0);
+        ::SendMessageW(bar, WM_COMMAND, MAKEWPARAM(32816, 0), 0);
+        ::SendMessageW(bar, WM_COMMAND, MAKEWPARAM(32817, 0), 0);
+        EXPECT_EQ(commands, (std::vector<std::pair<int, int>> { { kCmdRemoveSelectedThumb, 0 }, { kCmdRemoveAllThumb, 0 } }));
+        EXPECT_EQ(clicks, (std::vector<Click> { { 21, 7 }, { 21, 8 } }));
+    }
+}
+
 TEST_F(ToolbarTest, ThePhotoBarsRatioBalloonShowsTheZoomAndTheBarIsPaintedDark)
 {
     ASSERT_TRUE(m_edit.LoadPhoto(Photo("zoomed.jpg", 640, 480)));
