@@ -1,6 +1,7 @@
 #include "CAppMain.h"
 
 #include "CMainAccelerator.h"
+#include "account/CLoginManager.h"
 #include "account/CTallyoManager.h"
 #include "EditorFrameRules.h"
 #include "EditorInstance.h"
@@ -12,6 +13,7 @@
 #include "common/windows/SuiteWindows.h"
 #include "db/EditorDb.h"
 #include "lists/sync/CThumbListSyncMgr.h"
+#include "saveas/CDlgSaveAs.h"
 #include "processthreadsapi.h"
 #include "wingdi.h"
 #include "winmem.h"
@@ -29,6 +31,8 @@ constexpr LPCWSTR kPlacementKey = u"SOFTWARE\\Tessaly Corporation\\Glimmora\\Env
 constexpr LPCWSTR kPlacementValue = u"SaveEditWindowPos";
 constexpr LPCWSTR kCloseCaption = u"Glimmora 편집기 닫기";
 constexpr LPCWSTR kCloseQuestion = u"편집 중인 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?";
+constexpr LPCWSTR kLogoutCaption = u"Velora 로그아웃";
+constexpr LPCWSTR kLogoutQuestion = u"편집 중인 Stovia 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?";
 
 constexpr COLORREF kCaptionColour = RGB(0x3A, 0x3F, 0x4A);
 constexpr COLORREF kGlyphColour = RGB(0xE8, 0xE8, 0xE8);
@@ -125,27 +129,31 @@ LRESULT CAppMain::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
             side->CommitCurrentPanel();
     };
     m_control = std::make_unique<CEditControl>(*m_facade, &m_edit, m_hWnd, m_options.suiteFolder, std::move(commands));
-    UIInterfaceMgr::SetEditCommandHandler([this](int id, int argument) { return m_control->Handle(id, argument); });
-    RECT area {};
-    GetClientRect(&area);
-    area.top = kCaptionHeight;
-    area.left += 1;
-    area.right -= 1;
-    m_edit.Create(m_hWnd, area, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
-    if (const BasketWindowFactory& makeBasket = UIInterfaceMgr::GetBasketWindowFactory())
-        m_basket = makeBasket();
-    if (m_basket) {
-        // Started without photos to edit, the basket is the first screen.
-        const bool first = m_options.photos.empty() && !m_options.openStart;
-        if (m_basket->Create(m_hWnd, area, WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (first ? WS_VISIBLE : 0)))
-            UIInterfaceMgr::SetBasketWindow(m_basket.get());
-    }
+    m_control->Init();
+    // A sender never learns the result: the broadcast answers 1.
+    UIInterfaceMgr::SetEditCommandHandler(
+        [this](int id, int argument) { return int(ControlBaseBroadcast(m_control.get(), id, argument)); });
+    m_switcher.SetMainWnd(m_hWnd);
+    m_switcher.SetEditWindow(&m_edit);
+    m_switcher.SetBasketFactory(UIInterfaceMgr::GetBasketWindowFactory());
+    m_switcher.Register();
+    // The photo-edit window is made in any case: the lists and panels reach it (hidden or not)
+    // through UIInterfaceMgr.
+    m_switcher.ShowWindowById(CMainWndSwitcher::kEditId);
     for (auto photo = m_options.photos.rbegin(); photo != m_options.photos.rend(); ++photo)
-        m_edit.LoadPhoto(*photo);
-    if (m_options.photos.empty() && m_options.openStart)
+        m_switcher.OpenInEditWindow(*photo);
+    if (m_options.layoutStart) {
+        if (m_options.photos.empty())
+            m_switcher.StartLayout();
+        else
+            m_edit.OpenCollage(m_options.photos);
+    } else if (m_options.photos.empty() && m_options.openStart) {
         OpenNewestEditable();
-    if (m_options.layoutStart)
-        m_options.photos.empty() ? m_edit.OpenCollageFromSendList() : m_edit.OpenCollage(m_options.photos);
+    } else if (m_options.photos.empty() && UIInterfaceMgr::GetBasketWindowFactory()) {
+        // Started without photos to edit, the basket is the first screen.
+        m_switcher.ShowWindowById(CMainWndSwitcher::kBasketId);
+    }
+    Layout();
     // The drop shadow comes once the window has been placed and shown.
     SetTimer(kShadowTimer, 100);
     return 0;
@@ -164,19 +172,18 @@ LRESULT CAppMain::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled)
     return 0;
 }
 
-void CAppMain::OpenNewestEditable()
+bool CAppMain::OpenNewestEditable()
 {
     EditorDb db;
     if (!db.Open())
-        return;
+        return false;
     const std::vector<StoredPath> paths = db.GetEditablePaths();
     db.Close();
     for (const StoredPath& stored : paths) {
-        if (!stored.missing && IsEditableFile(stored.path)) {
-            m_edit.LoadPhoto(stored.path);
-            return;
-        }
+        if (!stored.missing && IsEditableFile(stored.path))
+            return m_switcher.OpenInEditWindow(stored.path);
     }
+    return false;
 }
 
 bool CAppMain::MayLeaveCurrentWork()
@@ -202,7 +209,8 @@ LRESULT CAppMain::OnClose(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CAppMain::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     UIInterfaceMgr::SetEditCommandHandler({});
-    UIInterfaceMgr::SetBasketWindow(nullptr);
+    m_switcher.Unregister();
+    m_switcher.DestroyWindows();
     SavePlacement();
     PostQuitMessage(0);
     return 0;
@@ -229,15 +237,11 @@ RECT CAppMain::ButtonRect(UINT command) const
 
 void CAppMain::Layout()
 {
-    if (!m_edit.m_hWnd)
-        return;
     RECT area {};
     GetClientRect(&area);
-    m_edit.SetWindowPos(nullptr, 1, kCaptionHeight, std::max<LONG>(0, area.right - 2),
-        std::max<LONG>(0, area.bottom - kCaptionHeight), SWP_SHOWWINDOW | SWP_NOZORDER);
-    if (m_basket && m_basket->GetHwnd())
-        ::SetWindowPos(m_basket->GetHwnd(), nullptr, 1, kCaptionHeight, std::max<LONG>(0, area.right - 2),
-            std::max<LONG>(0, area.bottom - kCaptionHeight), SWP_NOZORDER | SWP_NOACTIVATE);
+    // One pixel of frame line on each side, the caption strip above.
+    m_switcher.MoveCurrentWindow(
+        { 1, kCaptionHeight, std::max<LONG>(1, area.right - 1), std::max<LONG>(kCaptionHeight, area.bottom) });
     Invalidate(FALSE);
 }
 
@@ -326,8 +330,9 @@ void CAppMain::ShowMainMenu()
     ClientToScreen(&corner);
     MainMenuState state;
     state.collageMode = m_edit.GetToolMode() != IEditToolWnd::kEditMode;
-    // Signing in belongs to the account part: until it is linked the editor is signed out.
-    const std::vector<MenuItem> items = MainMenuItems(false);
+    // Without the editor's login the editor is signed out.
+    const account::CLoginManager* login = UIInterfaceMgr::GetLoginManager();
+    const std::vector<MenuItem> items = MainMenuItems(login && login->IsLoggedIn());
     const std::set<UINT> greyed = MainMenuGreyed(state);
     const UINT chosen = m_options.chooseMenu ? m_options.chooseMenu(items, greyed, corner)
                                              : ShowEditorMenu(m_hWnd, items, greyed, corner, TPM_RIGHTBUTTON);
@@ -350,11 +355,44 @@ void CAppMain::RunMainMenuCommand(UINT command)
     case kMenuSave:
     case kMenuSaveAs: RunCommand(command); return;
     case kMenuExit: PostMessage(WM_CLOSE); return;
+    case kMenuLogin: SignIn(); return;
+    case kMenuLogout: SignOut(); return;
     default: break;
     }
-    // Sign-in, sign-out and the help page wait for the account part and the portal's address.
+    // The help page waits for the portal's address.
     if (action.editCommand)
         UIInterfaceMgr::SendEditCommand(action.editCommand);
+}
+
+void CAppMain::SignIn()
+{
+    if (account::CLoginManager* login = UIInterfaceMgr::GetLoginManager())
+        login->Login(m_hWnd);
+}
+
+void CAppMain::SignOut()
+{
+    account::CLoginManager* login = UIInterfaceMgr::GetLoginManager();
+    if (!login)
+        return;
+    // Edited photos of the cloud drive can no longer be saved there once signed out.
+    if (editorlists::CThumbListSyncMgr::GetInstance()->HasModifiedCloudPhotos()) {
+        switch (Ask(kLogoutQuestion, kLogoutCaption, MB_ICONQUESTION | MB_YESNOCANCEL)) {
+        case IDYES:
+            if (m_options.saveCloudPhotos) {
+                m_options.saveCloudPhotos();
+            } else {
+                CDlgSaveAs dialog;
+                dialog.SetSaveAllModified(1);
+                dialog.SetCloudOnly(1);
+                dialog.DoModal(::GetActiveWindow());
+            }
+            break;
+        case IDNO: break;
+        default: return;
+        }
+    }
+    login->Logout();
 }
 
 bool CAppMain::RunCommand(UINT command)

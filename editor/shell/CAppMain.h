@@ -6,6 +6,7 @@
 // verified suite programs.
 
 #include "CImageEditWnd.h"
+#include "CMainWndSwitcher.h"
 #include "PlugInWindows.h"
 #include "EditorMenus.h"
 #include "popup/CWndShadow.h"
@@ -60,6 +61,9 @@ public:
         std::function<UINT(std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT screen)> chooseMenu;
         // The click statistics (the account part's sender when empty).
         std::function<void(int kind, int index)> sendClick;
+        // The save-as dialog saving every modified cloud-drive photo before a sign-out (the
+        // editor's dialog when empty).
+        std::function<void()> saveCloudPhotos;
     };
 
     BEGIN_MSG_MAP(CAppMain)
@@ -98,7 +102,8 @@ public:
     void ToggleMaximize();
 
     CImageEditWnd& EditWindow() { return m_edit; }
-    IBasketWindow* Basket() const { return m_basket.get(); }
+    IBasketWindow* Basket() const { return m_switcher.GetBasket(); }
+    CMainWndSwitcher& Switcher() { return m_switcher; }
     CEditActionFacade& Facade() { return *m_facade; }
     CEditControl& Control() { return *m_control; }
     // Runs a menu or accelerator command; false when it is not available.
@@ -144,13 +149,17 @@ private:
     bool IsMaximized() const;
     // Asks to save modified photos; false when the user cancelled.
     bool MayLeaveCurrentWork();
-    void OpenNewestEditable();
+    // Shows the newest photo of table editable that can be opened; false when there is none.
+    bool OpenNewestEditable();
+    // The portal sign-in and sign-out of the main menu.
+    void SignIn();
+    void SignOut();
     int Ask(const std::u16string& text, const std::u16string& caption, UINT style);
 
     Options m_options;
     CImageEditWnd m_edit;
-    // The photo basket (main-area screen 0) over the edit window, when the lists made one.
-    std::unique_ptr<IBasketWindow> m_basket;
+    // The content area: the photo basket or m_edit (declared after it: it destroys its window).
+    CMainWndSwitcher m_switcher;
     std::unique_ptr<CEditActionFacade> m_facade;
     std::unique_ptr<CEditControl> m_control;
     std::u16string m_copyText;

@@ -1,11 +1,17 @@
 #include "CImageEditBottomToolbar.h"
 
+#include "BottomBarParts.h"
 #include "CCenterFileDialog.h"
+#include "EditorMenus.h"
 
 #include "PaintHelpers.h"
 #include "UIInterfaceMgr.h"
 #include "ZoomSlider.h"
+#include "SkinPaint.h"
 #include "account/CTallyoManager.h"
+#include "batch/CDlgChangeAll.h"
+#include "lists/edit/ThumbListInterfaces.h"
+#include "lists/sync/CThumbListSyncMgr.h"
 #include "commdlg.h"
 #include "content/folders/CSupportFileFormat.h"
 #include "winutf.h"
@@ -17,8 +23,6 @@ namespace editor {
 namespace {
 
 constexpr int kBottomClicks = 22;
-constexpr COLORREF kBottomBarColour = RGB(0xF4, 0xF4, 0xF4);
-constexpr COLORREF kBottomLineColour = RGB(0xD6, 0xD6, 0xD6);
 
 struct BottomButtonRow {
     int id;
@@ -37,23 +41,6 @@ constexpr BottomButtonRow kRows[] = {
     { CImageEditBottomToolbar::kZoomOut, u"/Assets/Images/editor/editwnd/btn_btm_resize_01.png", u"축소하기" },
     { CImageEditBottomToolbar::kZoomIn, u"/Assets/Images/editor/editwnd/btn_btm_resize_02.png", u"확대하기" },
 };
-
-ATL::CImage* PackageImage(const std::u16string& path)
-{
-    return XamlUi::ZipManager::GetInstance()->GetCImage(path);
-}
-
-void PlaceShown(CImageButton& button, int x, int y)
-{
-    if (button.m_hWnd)
-        button.SetWindowPos(nullptr, x, y, button.GetStateWidth(), button.GetImageHeight(),
-            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-}
-
-int ButtonWidth(const CImageButton& button)
-{
-    return button.m_hWnd ? button.GetStateWidth() : 0;
-}
 
 } // namespace
 
@@ -104,29 +91,9 @@ CImageButton& CImageEditBottomToolbar::Button(int id)
 
 LRESULT CImageEditBottomToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
-    for (const BottomButtonRow& row : kRows) {
-        CImageButton& button = Button(row.id);
-        RECT none {};
-        button.Create(m_hWnd, &none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, row.id);
-        if (!button.m_hWnd)
-            continue;
-        button.SetCommandId(row.id);
-        if (ATL::CImage* strip = PackageImage(row.image))
-            button.SetImage(strip, Gdiplus::ImageFormatPNG, 4);
-        button.SetToolTip(reinterpret_cast<LPCWSTR>(row.tip), 0, 0, 0, 0);
-    }
-    RECT slider { 0, 0, 96, 12 };
-    m_slider.Create(m_hWnd, &slider, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, kSlider);
-    const std::u16string base = u"/Assets/Images/Main/Slider/MainWnd/";
-    auto part = [&](const char16_t* name) { return PackageImage(base + name); };
-    m_slider.SetImages(part(u"Slider_ProGress_Back.png"), part(u"Slider_Progress_Back_Left.png"),
-        part(u"Slider_Progress_Back_Right.png"), part(u"Slider_ProGress.png"), part(u"Slider_ProGress_Left.png"),
-        part(u"Slider_Progress_Right.png"), part(u"Slider_Btn.png"), part(u"Slider_BG.png"), nullptr, nullptr);
-    // The batch change works on the photo lists' marked photos: off until the lists are in.
-    if (m_batch.m_hWnd)
-        m_batch.EnableWindow(FALSE);
-    m_slider.AddTick(40, 60, 50);
-    m_slider.SetRange(0, 100);
+    for (const BottomButtonRow& row : kRows)
+        CreateBarButton(m_hWnd, Button(row.id), row.id, row.image, row.tip);
+    CreateZoomSlider(m_hWnd, kSlider, m_slider, m_balloon);
     return 0;
 }
 
@@ -139,37 +106,17 @@ LRESULT CImageEditBottomToolbar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
     RECT c {};
     GetClientRect(&c);
-    PlaceShown(m_addPhotos, 10, 6);
-    int x = 10 + ButtonWidth(m_addPhotos) + 20;
-    PlaceShown(m_actual, x, 6);
-    x += std::max(0, ButtonWidth(m_actual) - 1);
-    PlaceShown(m_fit, x, 6);
-    x += ButtonWidth(m_fit) + 9;
-    PlaceShown(m_zoomOut, x + 8, 6);
-    x += 8 + ButtonWidth(m_zoomOut);
-    if (m_slider.m_hWnd)
-        m_slider.SetWindowPos(nullptr, x + 4, 11, 96, 12, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    x += 4 + 96;
-    PlaceShown(m_zoomIn, x + 4, 6);
-    PlaceShown(m_batch, c.right - 10 - ButtonWidth(m_batch), 6);
+    m_sliderFrame = LayOutBottomBar(m_addPhotos, { &m_actual, &m_fit }, m_zoomOut, m_slider, m_zoomIn);
+    PlaceRightGroup(c.right, { &m_batch });
+    SetZoom(m_zoom);
     Invalidate(FALSE);
     return 0;
 }
 
-LRESULT CImageEditBottomToolbar::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CImageEditBottomToolbar::OnPaint(UINT message, WPARAM wParam, LPARAM, BOOL&)
 {
-    PAINTSTRUCT paint {};
-    HDC dc = BeginPaint(&paint);
-    RECT c {};
-    GetClientRect(&c);
-    FillSolid(dc, c, kBottomBarColour);
-    FillSolid(dc, { c.left, c.top, c.right, c.top + 1 }, kBottomLineColour);
-    if (m_zoom > 0) {
-        RECT text = c;
-        text.right -= 20 + ButtonWidth(m_batch);
-        DrawLabel(dc, win32::FromUtf8(std::to_string(m_zoom)) + u"%", text, DT_RIGHT | DT_VCENTER, RGB(0x33, 0x33, 0x33), 13);
-    }
-    EndPaint(&paint);
+    CSkinPaint paint(m_hWnd, message == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wParam) : nullptr);
+    PaintBottomBar(paint.dc(), paint.client(), m_sliderFrame);
     return 0;
 }
 
@@ -178,8 +125,7 @@ void CImageEditBottomToolbar::SetZoom(int percent)
     m_zoom = percent;
     if (m_slider.m_hWnd)
         m_slider.SetPos(ZoomToSliderPos(percent));
-    if (m_hWnd)
-        Invalidate(FALSE);
+    m_balloon.SetValue(percent);
 }
 
 void CImageEditBottomToolbar::SetZoomButtons(int state)
@@ -199,6 +145,14 @@ void CImageEditBottomToolbar::EnableZoomControls(bool enable)
         m_slider.EnableWindow(enable ? TRUE : FALSE);
 }
 
+void CImageEditBottomToolbar::OnFileShown(bool inCloudCache)
+{
+    if (m_batch.m_hWnd)
+        m_batch.EnableWindow(inCloudCache ? FALSE : TRUE);
+    if (m_hWnd)
+        Invalidate(TRUE);
+}
+
 void CImageEditBottomToolbar::FitToWindow()
 {
     if (IImageEditWindow* window = UIInterfaceMgr::GetImageEditWindow())
@@ -213,44 +167,77 @@ void CImageEditBottomToolbar::ShowActualSize()
     SetZoomButtons(1);
 }
 
-void CImageEditBottomToolbar::SendClick(int index)
+void CImageEditBottomToolbar::SendClick(int kind, int index)
 {
     if (m_sendClick)
-        m_sendClick(kBottomClicks, index);
+        m_sendClick(kind, index);
     else
-        account::CTallyoManager::GetInstance().Send(kBottomClicks, index);
+        account::CTallyoManager::GetInstance().Send(kind, index);
 }
 
 void CImageEditBottomToolbar::AddPhotos()
 {
-    const std::vector<std::u16string> chosen = m_choose ? m_choose(m_hWnd) : ChoosePhotos(m_hWnd);
-    if (!chosen.empty() && m_add)
-        m_add(chosen);
+    const std::vector<std::u16string> chosen = m_choose ? m_choose(::GetActiveWindow()) : ChoosePhotos(::GetActiveWindow());
+    AddChosenPhotos(m_hWnd, chosen, m_add, m_ask);
+}
+
+void CImageEditBottomToolbar::RunBatch()
+{
+    IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+    if (!list)
+        return;
+    std::vector<std::u16string> selected;
+    list->GetSelectedPaths(selected);
+    if (selected.empty())
+        return;
+    if (m_runBatch) {
+        m_runBatch(selected);
+    } else {
+        CDlgChangeAll dialog;
+        dialog.SetFiles(selected);
+        dialog.DoModal(::GetActiveWindow(), 0);
+    }
+    // Whatever the dialog did, the edit set follows the database again.
+    editorlists::CThumbListSyncMgr::GetInstance()->SyncWithDb(1);
 }
 
 LRESULT CImageEditBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
 {
+    // Menu commands count whatever their notification code.
+    const UINT menu = LOWORD(wParam);
+    if (menu >= kFirstMenuCommand && menu <= kLastMenuCommand) {
+        RunRemoveThumbMenuCommand(menu, [this](int kind, int index) { SendClick(kind, index); });
+        return 0;
+    }
+    if (HIWORD(wParam) != 0)
+        return 0;
     IImageEditWindow* window = UIInterfaceMgr::GetImageEditWindow();
     switch (LOWORD(wParam)) {
     case kAddPhotos:
-        SendClick(3);
+        SendClick(kBottomClicks, 3);
         AddPhotos();
         break;
     case kActualSize:
-        SendClick(4);
+        SendClick(kBottomClicks, 4);
         ShowActualSize();
         break;
     case kFit:
-        SendClick(5);
+        SendClick(kBottomClicks, 5);
         FitToWindow();
         break;
     case kZoomOut:
         if (window)
             window->ZoomOut();
+        ShowZoomBalloon(m_slider, m_balloon, m_zoom);
         break;
     case kZoomIn:
         if (window)
             window->ZoomIn();
+        ShowZoomBalloon(m_slider, m_balloon, m_zoom);
+        break;
+    case kBatch:
+        SendClick(kBottomClicks, 8);
+        RunBatch();
         break;
     default: break;
     }

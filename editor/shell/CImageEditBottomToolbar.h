@@ -6,6 +6,7 @@
 
 #include "atlwin.h"
 #include "buttons/CImageButton.h"
+#include "popup/CBalloonCtrl.h"
 #include "slider/CSkinSlider.h"
 
 #include <functional>
@@ -38,6 +39,7 @@ public:
     MESSAGE_HANDLER(WM_CREATE, OnCreate)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_PRINTCLIENT, OnPaint)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBkgnd)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     END_MSG_MAP()
@@ -49,15 +51,24 @@ public:
     // 1 presses actual size, 2 fit, anything else neither.
     void SetZoomButtons(int state);
     void EnableZoomControls(bool enable);
+    // A photo of the cloud drive's cache folder cannot be batch-changed.
+    void OnFileShown(bool inCloudCache);
     void FitToWindow() override;
     void ShowActualSize() override;
-    // How the add button asks for photos (the centred open dialog by default) and what it does
-    // with them (the program opens them).
+    // How the add button asks for photos (the centred open dialog by default) and where the
+    // ones that can be edited go (the edit set's synchroniser by default).
     void SetPhotoChooser(std::function<std::vector<std::u16string>(HWND owner)> choose) { m_choose = std::move(choose); }
     void SetPhotoAdder(std::function<void(const std::vector<std::u16string>&)> add) { m_add = std::move(add); }
     void SetClickSender(std::function<void(int kind, int index)> send) { m_sendClick = std::move(send); }
+    // How the bar tells the user (MessageBoxW's contract); a message box when empty.
+    using AskUser = std::function<int(HWND owner, const std::u16string& text, const std::u16string& caption, UINT style)>;
+    void SetAsk(AskUser ask) { m_ask = std::move(ask); }
+    // Runs the batch dialog on the selected photos (the editor's batch dialog when empty).
+    void SetBatchRunner(std::function<void(const std::vector<std::u16string>&)> run) { m_runBatch = std::move(run); }
     CImageButton& Button(int id);
-    CSkinSlider& Slider() { return m_slider; }
+    CSkinSliderEx& Slider() { return m_slider; }
+    CTextBalloonCtrl& Balloon() { return m_balloon; }
+    RECT SliderFrame() const { return m_sliderFrame; }
     // The add dialog's filter: every readable type but PSD and TIFF, then BMP, JPEG and PNG.
     static std::u16string OpenFilter();
     // The centred open dialog with that filter; the chosen paths (none when cancelled).
@@ -69,15 +80,20 @@ private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
-    void SendClick(int index);
+    void SendClick(int kind, int index);
     void AddPhotos();
+    void RunBatch();
 
     CImageButton m_addPhotos, m_batch, m_actual, m_fit, m_zoomOut, m_zoomIn;
-    CSkinSlider m_slider;
+    CSkinSliderEx m_slider;
+    CTextBalloonCtrl m_balloon;
+    RECT m_sliderFrame {};
     int m_zoom { 0 };
     std::function<std::vector<std::u16string>(HWND)> m_choose;
     std::function<void(const std::vector<std::u16string>&)> m_add;
     std::function<void(int, int)> m_sendClick;
+    AskUser m_ask;
+    std::function<void(const std::vector<std::u16string>&)> m_runBatch;
 };
 
 } // namespace editor

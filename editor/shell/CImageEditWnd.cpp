@@ -111,12 +111,11 @@ LRESULT CImageEditWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
     m_bottom.Create(m_hWnd, bottom, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_bottom.SetNotifyWnd(m_hWnd);
     m_bottom.SetPhotoAdder([this](const std::vector<std::u16string>& photos) {
-        std::vector<std::u16string> editable;
+        editorlists::CThumbListSyncMgr::GetInstance()->AddFiles(photos, 1);
+        // The first photo that can be edited is shown at once.
         for (const std::u16string& photo : photos)
-            if (IsEditableFile(photo))
-                editable.push_back(photo);
-        if (!editable.empty() && AddEditablePhotos(editable) >= 0)
-            LoadPhoto(editable.front());
+            if (IsEditableFile(photo) && LoadPhoto(photo))
+                break;
     });
     m_layoutBottom.Create(m_hWnd, bottom, nullptr, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     m_layoutBottom.SetNotifyWnd(m_hWnd);
@@ -241,7 +240,7 @@ void CImageEditWnd::Tell(const std::function<void(IImageEditWindowListener&)>& n
 bool CImageEditWnd::LoadPhoto(const std::u16string& path)
 {
     ImageFileInfo info;
-    if (!info.Read(path))
+    if (!info.SetPathAndQuery(path))
         return false;
     Tell([](IImageEditWindowListener& l) { l.OnImageChanging(); });
     m_queue.CancelAll();
@@ -293,6 +292,7 @@ void CImageEditWnd::ShowImageInfo()
     }
     const ImageFileInfo& file = photo->file;
     m_top.SetImageInfo(file.path, file.width, file.height, int64_t(file.fileSize), file.bitsPerPixel, 0);
+    m_bottom.OnFileShown(IsInCacheFolder(file.path));
 }
 
 void CImageEditWnd::ShowNothing()

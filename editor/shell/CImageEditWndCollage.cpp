@@ -53,6 +53,18 @@ void CImageEditWnd::SetCollageMode(int on)
         m_top.EnableEditListButton(true);
         if (m_tools.m_hWnd)
             m_tools.ShowWindowById(m_toolMode);
+        // The collage's cell sizes are no selection of the photo.
+        m_top.SetSelectionSize(0, 0);
+        // The collage is no photo to edit: the photo opened last comes back, or none.
+        if (const OpenPhoto* shown = Current(); shown && shown->collage) {
+            size_t photo = m_photos.size();
+            while (photo > 0 && m_photos[photo - 1].collage)
+                --photo;
+            if (photo > 0)
+                Show(photo - 1);
+            else
+                ShowNothing();
+        }
     }
     m_imageBox.ShowList(m_toolMode);
     MoveChildren();

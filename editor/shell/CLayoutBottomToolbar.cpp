@@ -1,11 +1,12 @@
 #include "CLayoutBottomToolbar.h"
 
+#include "BottomBarParts.h"
+
 #include "EditCommandIds.h"
 #include "SkinPaint.h"
 #include "UIInterfaceMgr.h"
 #include "ZoomSlider.h"
 #include "account/CTallyoManager.h"
-#include "lists/sync/CThumbListSyncMgr.h"
 #include "xamlui/ZipManager.h"
 
 #include <algorithm>
@@ -32,53 +33,6 @@ constexpr LayoutButtonRow kLayoutRows[] = {
     { CLayoutBottomToolbar::kZoomIn, u"/Assets/Images/editor/editwnd/btn_btm_resize_02.png", u"확대하기" },
 };
 
-constexpr char16_t kLayoutBackgroundImage[] = u"/Assets/Images/Main/Background/bg_btm_bar_01.png";
-constexpr char16_t kLayoutSeparatorImage[] = u"/Assets/Images/editor/editwnd/img_btm_line_01.png";
-constexpr char16_t kLayoutSliderFrameImage[] = u"/Assets/Images/editor/editwnd/img_btm_line_01_slider.png";
-constexpr COLORREF kLayoutFillColour = RGB(85, 85, 85);
-constexpr COLORREF kLayoutTopLineColour = RGB(70, 70, 70);
-constexpr char16_t kLayoutUneditableText[] = u"TIFF, PSD 파일은 편집할 수 없습니다.\r\n다른 사진을 선택해주세요.";
-constexpr char16_t kLayoutAddCaption[] = u"사진 추가하기";
-constexpr UINT kLayoutRemoveSelected = 32815;
-constexpr UINT kLayoutRemoveAll = 32816;
-
-ATL::CImage* LayoutImage(const char16_t* path)
-{
-    ATL::CImage* image = XamlUi::ZipManager::GetInstance()->GetCImage(path);
-    return image && !image->IsNull() ? image : nullptr;
-}
-
-ATL::CImage* LayoutEditWndImage(const char16_t* name)
-{
-    return LayoutImage((std::u16string(u"/Assets/Images/editor/editwnd/") + name).c_str());
-}
-
-int LayoutButtonWidth(const CImageButton& button)
-{
-    return button.m_hWnd ? button.GetStateWidth() : 0;
-}
-
-void PlaceLayoutButton(CImageButton& button, int x, int y, UINT extra = 0)
-{
-    if (button.m_hWnd)
-        button.SetWindowPos(nullptr, x, y, button.GetStateWidth(), button.GetImageHeight(),
-            SWP_NOZORDER | SWP_NOACTIVATE | extra);
-}
-
-// PSD and TIFF photos cannot be edited (ASCII case only: extensions are ASCII).
-bool IsPsdOrTiff(const std::u16string& path)
-{
-    const size_t dot = path.find_last_of(u'.');
-    const size_t slash = path.find_last_of(u"/\\");
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
-        return false;
-    std::u16string extension = path.substr(dot + 1);
-    for (char16_t& c : extension)
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c - u'A' + u'a');
-    return extension == u"psd" || extension == u"tiff" || extension == u"tif";
-}
-
 } // namespace
 
 CImageButton& CLayoutBottomToolbar::Button(int id)
@@ -97,36 +51,10 @@ CImageButton& CLayoutBottomToolbar::Button(int id)
 
 LRESULT CLayoutBottomToolbar::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
-    for (const LayoutButtonRow& row : kLayoutRows) {
-        CImageButton& button = Button(row.id);
-        RECT none {};
-        button.Create(m_hWnd, &none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, row.id);
-        if (!button.m_hWnd)
-            continue;
-        button.SetCommandId(row.id);
-        if (ATL::CImage* strip = LayoutImage(row.image))
-            button.SetImage(strip, Gdiplus::ImageFormatPNG, 4);
-        if (*row.tip)
-            button.SetToolTip(reinterpret_cast<LPCWSTR>(row.tip), 0, 0, 0, 0);
-    }
-    RECT slider { 0, 0, 96, 12 };
-    m_slider.Create(m_hWnd, &slider, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, kSlider);
+    for (const LayoutButtonRow& row : kLayoutRows)
+        CreateBarButton(m_hWnd, Button(row.id), row.id, row.image, row.tip);
+    CreateZoomSlider(m_hWnd, kSlider, m_slider, m_balloon);
     m_slider.SetListener(m_hWnd);
-    m_slider.SetImages(LayoutEditWndImage(u"img_btm_bar_m_off_01.png"), LayoutEditWndImage(u"img_btm_bar_l_off_01.png"),
-        LayoutEditWndImage(u"img_btm_bar_r_off_01.png"), LayoutEditWndImage(u"img_btm_bar_m_on_01.png"),
-        LayoutEditWndImage(u"img_btm_bar_l_on_01.png"), LayoutEditWndImage(u"img_btm_bar_r_on_01.png"),
-        LayoutEditWndImage(u"btn_btm_resize_control_01.png"), LayoutEditWndImage(u"bg_btm_bar_01.png"), nullptr, nullptr);
-    // 100 % sits at 50: the thumb snaps there from 40 to 60.
-    m_slider.AddTick(40, 60, 50);
-    m_slider.SetRange(0, 100);
-    if (m_slider.m_hWnd) {
-        m_balloon.CreateBalloon(m_slider.m_hWnd);
-        XamlUi::ZipManager* package = XamlUi::ZipManager::GetInstance();
-        m_balloon.SetImages(package->GetImage(u"/Assets/Images/Main/Slider/RatioBalloon/img_layer_box_02.png"),
-            package->GetImage(u"/Assets/Images/Main/Slider/RatioBalloon/img_layer_arrow_02.png"));
-        m_balloon.SetBalloonSize(37, 26);
-        m_slider.SetBalloon(&m_balloon);
-    }
     return 0;
 }
 
@@ -140,33 +68,9 @@ LRESULT CLayoutBottomToolbar::OnSize(UINT, WPARAM, LPARAM, BOOL&)
 {
     RECT c {};
     GetClientRect(&c);
-    PlaceLayoutButton(m_addPhotos, 10, 6);
-    ATL::CImage* separator = LayoutImage(kLayoutSeparatorImage);
-    ATL::CImage* frame = LayoutImage(kLayoutSliderFrameImage);
-    if (separator) {
-        int x = separator->GetWidth() + 115;
-        for (CImageButton* button : { &m_setSize, &m_fit, &m_fitMenu }) {
-            PlaceLayoutButton(*button, x, 6);
-            x += LayoutButtonWidth(*button) - 1;
-        }
-        if (frame) {
-            x += 9;
-            m_sliderFrame = { x, 11, x + frame->GetWidth(), 11 + frame->GetHeight() };
-            x += frame->GetWidth();
-            PlaceLayoutButton(m_zoomOut, x + 8, 11, SWP_SHOWWINDOW);
-            x += 8 + LayoutButtonWidth(m_zoomOut);
-            if (m_slider.m_hWnd)
-                m_slider.SetWindowPos(nullptr, x + 4, 11, 96, 12, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-            x += 4 + 96;
-            PlaceLayoutButton(m_zoomIn, x + 4, 9, SWP_SHOWWINDOW);
-        }
-    }
+    m_sliderFrame = LayOutBottomBar(m_addPhotos, { &m_setSize, &m_fit, &m_fitMenu }, m_zoomOut, m_slider, m_zoomIn);
     // From the right edge: empty, then fill to its left.
-    int right = c.right - 10;
-    for (CImageButton* button : { &m_empty, &m_fill }) {
-        PlaceLayoutButton(*button, right - LayoutButtonWidth(*button), 6);
-        right -= LayoutButtonWidth(*button) + 5;
-    }
+    PlaceRightGroup(c.right, { &m_empty, &m_fill });
     SetZoom(m_zoom);
     Invalidate(FALSE);
     return 0;
@@ -177,21 +81,7 @@ LRESULT CLayoutBottomToolbar::OnPaint(UINT message, WPARAM wParam, LPARAM, BOOL&
     CSkinPaint paint(m_hWnd, message == WM_PRINTCLIENT ? reinterpret_cast<HDC>(wParam) : nullptr);
     const RECT c = paint.client();
     HDC dc = paint.dc();
-    ::SetBkMode(dc, TRANSPARENT);
-    HBRUSH fill = ::CreateSolidBrush(kLayoutFillColour);
-    ::FillRect(dc, &c, fill);
-    ::DeleteObject(fill);
-    if (ATL::CImage* background = LayoutImage(kLayoutBackgroundImage))
-        background->Draw(dc, c.left, c.top, c.right - c.left, c.bottom - c.top);
-    if (ATL::CImage* separator = LayoutImage(kLayoutSeparatorImage))
-        separator->Draw(dc, c.left + 105, c.top, separator->GetWidth(), c.bottom - c.top);
-    if (ATL::CImage* frame = LayoutImage(kLayoutSliderFrameImage); frame && m_sliderFrame.right > m_sliderFrame.left)
-        frame->Draw(dc, m_sliderFrame.left, m_sliderFrame.top, m_sliderFrame.right - m_sliderFrame.left,
-            m_sliderFrame.bottom - m_sliderFrame.top);
-    HBRUSH line = ::CreateSolidBrush(kLayoutTopLineColour);
-    RECT top { c.left, c.top, c.right, c.top + 1 };
-    ::FillRect(dc, &top, line);
-    ::DeleteObject(line);
+    PaintBottomBar(dc, c, m_sliderFrame);
     return 0;
 }
 
@@ -244,26 +134,7 @@ void CLayoutBottomToolbar::AddPhotos()
     SendClick(22, 3);
     const std::vector<std::u16string> chosen
         = m_choose ? m_choose(::GetActiveWindow()) : CImageEditBottomToolbar::ChoosePhotos(::GetActiveWindow());
-    if (chosen.empty())
-        return;
-    std::vector<std::u16string> added;
-    bool skipped = false;
-    for (const std::u16string& path : chosen) {
-        if (IsPsdOrTiff(path))
-            skipped = true;
-        else
-            added.push_back(path);
-    }
-    if (m_add)
-        m_add(added);
-    else
-        editorlists::CThumbListSyncMgr::GetInstance()->AddFiles(added, 1);
-    if (!skipped)
-        return;
-    if (m_ask)
-        m_ask(m_hWnd, kLayoutUneditableText, kLayoutAddCaption, MB_OK);
-    else
-        ::MessageBoxW(m_hWnd, kLayoutUneditableText, kLayoutAddCaption, MB_OK);
+    AddChosenPhotos(m_hWnd, chosen, m_add, m_ask);
 }
 
 void CLayoutBottomToolbar::ShowFitMenu()
@@ -292,13 +163,7 @@ void CLayoutBottomToolbar::OnMenuCommand(UINT id)
         FitToWindow();
     }
     // The photo basket's remove menu shares the range.
-    if (id == kLayoutRemoveSelected) {
-        SendClick(21, 7);
-        UIInterfaceMgr::SendEditCommand(kCmdRemoveSelectedThumb);
-    } else if (id == kLayoutRemoveAll) {
-        SendClick(21, 8);
-        UIInterfaceMgr::SendEditCommand(kCmdRemoveAllThumb);
-    }
+    RunRemoveThumbMenuCommand(id, [this](int kind, int index) { SendClick(kind, index); });
 }
 
 void CLayoutBottomToolbar::FillCollage()
@@ -344,7 +209,7 @@ LRESULT CLayoutBottomToolbar::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
             else
                 window->ZoomIn();
         }
-        m_slider.ShowBalloon(2000);
+        ShowZoomBalloon(m_slider, m_balloon, m_zoom);
         break;
     case kFill: FillCollage(); break;
     case kEmpty:

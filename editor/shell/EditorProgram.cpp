@@ -1,5 +1,7 @@
 #include "EditorProgram.h"
 
+#include "common/log/EditorLogFlag.h"
+
 #include "imaging/GdiplusCodecs.h"
 
 #include "EditorDesktopEntry.h"
@@ -29,8 +31,6 @@
 namespace editor {
 namespace {
 
-constexpr LPCWSTR kProductKey = u"Software\\Tessaly Corporation\\Glimmora\\";
-constexpr LPCWSTR kLogSwitch = u"BrushwellLog";
 constexpr LPCWSTR kTitleFallback = u"Glimmora 편집기";
 
 CAppModule& EditorModule()
@@ -60,13 +60,6 @@ bool IsSetupSwitch(const std::vector<std::u16string>& arguments)
 
 } // namespace
 
-void ReadEditorLogFlag()
-{
-    DWORD mask = 0;
-    if (CRegistry(HKEY_CURRENT_USER).ReadDword(kProductKey, kLogSwitch, mask) && mask != 0)
-        EnableDebugLog(mask);
-}
-
 CEditorProgram::CEditorProgram() = default;
 
 CEditorProgram::~CEditorProgram()
@@ -78,7 +71,7 @@ bool CEditorProgram::Start(const std::vector<std::u16string>& arguments, const s
     const EditorProgramOptions& options)
 {
     m_exitCode = 0;
-    ReadEditorLogFlag();
+    ::ReadEditorLogFlag([](DWORD mask) { EnableDebugLog(mask); });
     if (IsSetupSwitch(arguments)) {
         WCHAR program[4096] {};
         GetModuleFileNameW(nullptr, program, 4096);

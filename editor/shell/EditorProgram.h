@@ -62,9 +62,6 @@ private:
     ULONG_PTR m_gdiplusToken { 0 };
 };
 
-// Reads "BrushwellLog" and turns the debug log on with its mask when it is not 0.
-void ReadEditorLogFlag();
-
 int RunKelvoEditor(const std::vector<std::u16string>& arguments, int show);
 
 } // namespace editor

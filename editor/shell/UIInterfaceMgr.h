@@ -17,6 +17,10 @@
 
 #include <functional>
 
+namespace account {
+class CLoginManager;
+}
+
 namespace editor {
 
 class UIInterfaceMgr {
@@ -56,8 +60,6 @@ public:
     static void ClearEditWindowParts() { State().edit = {}; }
     static EditWindowParts& EditParts() { return State().edit; }
     static void SetBasketWindow(IBasketWindow* basket) { State().basket = basket; }
-    static void SetCurrentAreaId(int id) { State().areaId = id; }
-    static int GetCurrentAreaId() { return State().areaId; }
     // The main window's area switcher shows the window of an id; without one only the id is kept.
     using AreaSwitcher = std::function<void(int id)>;
     static void SetMainAreaSwitcher(AreaSwitcher switcher) { State().switcher = std::move(switcher); }
@@ -68,6 +70,18 @@ public:
         else
             State().areaId = id;
     }
+    // A window that put itself in front says so: the switcher brings the area's window forward
+    // (and hides the other) when the id changes.
+    static void SetCurrentAreaId(int id)
+    {
+        if (State().switcher && State().areaId != id)
+            State().switcher(id);
+        else
+            State().areaId = id;
+    }
+    // The switcher's record of what it shows.
+    static void NoteCurrentAreaId(int id) { State().areaId = id; }
+    static int GetCurrentAreaId() { return State().areaId; }
 
     static IImageEditWindow* GetImageEditWindow() { return State().edit.window; }
     static IImageRotate* GetImageRotate() { return State().edit.rotate; }
@@ -136,6 +150,11 @@ public:
     static void SetBasketWindowFactory(BasketWindowFactory f) { State().basketFactory = std::move(f); }
     static const BasketWindowFactory& GetBasketWindowFactory() { return State().basketFactory; }
 
+    // The portal login of the editor (the account part's login manager), registered by the
+    // editor's login while it exists; without one the editor is signed out.
+    static void SetLoginManager(account::CLoginManager* manager) { State().login = manager; }
+    static account::CLoginManager* GetLoginManager() { return State().login; }
+
     // Edit commands: the edit control registers its handler; a sender never learns the result.
     using EditCommandHandler = std::function<int(int id, int argument)>;
     static void SetEditCommandHandler(EditCommandHandler handler) { State().commands = std::move(handler); }
@@ -165,6 +184,7 @@ private:
         BasketWindowFactory basketFactory;
         EditCommandHandler commands;
         EditCommandHandler listCommands;
+        account::CLoginManager* login { nullptr };
     };
     static Hub& State()
     {

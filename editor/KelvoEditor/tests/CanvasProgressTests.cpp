@@ -69,12 +69,14 @@ TEST(CanvasProgressTest, TheFilledBarGrowsThroughItsLeftMiddleAndRightPieces)
         EXPECT_EQ(left[0].width, c.left) << c.percent;
         const auto right = Of(pieces, kProgressOnRight);
         EXPECT_EQ(Covered(right), c.right) << c.percent;
-        if (!right.empty())
+        if (!right.empty()) {
             EXPECT_EQ(right[0].x, 265) << c.percent;
+        }
         const auto middle = Of(pieces, kProgressOnMiddle);
         EXPECT_EQ(Covered(middle), c.middle) << c.percent;
-        if (!middle.empty())
+        if (!middle.empty()) {
             EXPECT_EQ(middle.front().x, 174) << c.percent;
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "common/controls/CRTTI.h"
 #include "CImageEditWnd.h"
 #include "EditorTestSupport.h"
 #include "MVC/Control/Facade/EditControl.h"
@@ -5,6 +6,7 @@
 #include "UIInterfaceMgr.h"
 #include "WindowPump.h"
 #include "imaging/GdiplusCodecs.h"
+#include "lists/edit/ThumbListInterfaces.h"
 #include "workspace/CSurface.h"
 #include "workspace/CWorkspace.h"
 
@@ -89,8 +91,9 @@ TEST_F(EditControlTest, OnlyTheFifteenIdsAreCommandsAndListCommandsGoToTheLists)
     for (int id : { 1, 2, 6, 7, 12, 13, 14, 15 })
         EXPECT_EQ(control.Handle(id, id == 15 ? 1 : 0), 1);
     control.Handle(kCmdRemoveSelectedImage, 0);
+    // Copying to a folder and showing the file manager are the control's own.
     EXPECT_EQ(listed, (std::vector<std::pair<int, int>> {
-                          { 1, 0 }, { 2, 0 }, { 6, 0 }, { 7, 0 }, { 12, 0 }, { 13, 0 }, { 14, 0 }, { 15, 1 } }));
+                          { 1, 0 }, { 2, 0 }, { 6, 0 }, { 13, 0 }, { 14, 0 }, { 15, 1 } }));
     EXPECT_TRUE(m_asked.empty());
     EXPECT_TRUE(m_started.empty());
 }
@@ -170,6 +173,116 @@ TEST_F(EditControlTest, ASaveCommitsTheOpenPanelFirst)
     CEditControl control(facade, &m_edit, nullptr, "", m_services);
     control.Handle(kCmdSave, 0);
     EXPECT_EQ(order, (std::vector<std::string> { "commit", "ask" }));
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+// The control is one of the suite's controls: its class record and its handler in the
+// command center, reached by a broadcast with the argument word after the id.
+TEST_F(EditControlTest, TheControlIsASuiteControlAndABroadcastReachesItsHandler)
+{
+    CEditControl control(m_facade, &m_edit, nullptr, "", m_services);
+    const CRTTI* record = control.GetClass();
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->GetName(), "CEditControl");
+    ASSERT_NE(record->GetBase(), nullptr);
+    EXPECT_STREQ(record->GetBase()->GetName(), "CZPControlBase");
+    ASSERT_NE(record->GetBase()->GetBase(), nullptr);
+    EXPECT_STREQ(record->GetBase()->GetBase()->GetName(), "IZPControlBase");
+    EXPECT_EQ(record->GetBase()->GetBase()->GetBase(), nullptr);
+
+    std::vector<std::pair<int, int>> listed;
+    UIInterfaceMgr::SetListCommandHandler([&](int id, int argument) {
+        listed.push_back({ id, argument });
+        return 1;
+    });
+    ControlBaseBroadcast(&control, kCmdShowEditedImage, 1);
+    EXPECT_TRUE(listed.empty()) << "no handler before Init";
+    control.Init();
+    ControlBaseBroadcast(&control, kCmdShowEditedImage, 1);
+    ControlBaseBroadcast(&control, kCmdRemoveAllThumb);
+    EXPECT_EQ(listed, (std::vector<std::pair<int, int>> { { kCmdShowEditedImage, 1 }, { kCmdRemoveAllThumb, 0 } }));
+}
+
+} // namespace
+} // namespace editor::test
+
+namespace editor::test {
+namespace {
+
+class SelectedPhotos : public IBaseThumbList {
+public:
+    void GetSelectedPaths(std::vector<std::u16string>& out) override { out.insert(out.end(), paths.begin(), paths.end()); }
+    void GetSelectedIndexes(std::vector<int>&) override { }
+    int SelectIndexes(const std::vector<int>&, int) override { return 0; }
+    int SelectPaths(const std::vector<std::u16string>&, int) override { return 0; }
+    int GetSelectedCount() override { return int(paths.size()); }
+    int GetSelectedModifiedCount() override { return 0; }
+    int GetModifiedCloudCount() override { return 0; }
+    std::vector<std::u16string> paths;
+};
+
+class PlainBasket : public IBasketWindow {
+public:
+    HWND Create(HWND, const RECT&, DWORD) override { return nullptr; }
+    HWND GetHwnd() const override { return nullptr; }
+    IBaseThumbList* GetBaseThumbList() override { return &list; }
+    IEditThumbList* GetEditThumbList() override { return nullptr; }
+    SelectedPhotos list;
+};
+
+TEST_F(EditControlTest, TheBasketsSelectionIsCopiedToAChosenFolderAndShownInTheFileManager)
+{
+    const fs::path from = tempDir() / "basket";
+    const fs::path to = tempDir() / "chosen";
+    fs::create_directories(from);
+    fs::create_directories(to);
+    WriteJpeg(from / "a.jpg", 8, 8, 1);
+    WriteJpeg(from / "b.jpg", 8, 8, 1);
+    PlainBasket basket;
+    basket.list.paths = { (from / "a.jpg").u16string(), (from / "b.jpg").u16string() };
+    UIInterfaceMgr::SetBasketWindow(&basket);
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kBasketWindowId);
+    struct Restore {
+        ~Restore()
+        {
+            UIInterfaceMgr::SetBasketWindow(nullptr);
+            UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+        }
+    } restore;
+    std::u16string chosen;
+    int asked = 0;
+    std::vector<std::u16string> shown;
+    m_services.chooseFolder = [&](HWND) {
+        ++asked;
+        return chosen;
+    };
+    m_services.showInFolder = [&](const std::u16string& path) { shown.push_back(path); };
+    CEditControl control(m_facade, &m_edit, nullptr, "", m_services);
+
+    control.Handle(kCmdCopyTarget, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(fs::is_empty(to)) << "no folder chosen";
+    chosen = to.u16string();
+    control.Handle(kCmdCopyTarget, 0);
+    EXPECT_TRUE(fs::exists(to / "a.jpg"));
+    EXPECT_TRUE(fs::exists(to / "b.jpg"));
+    EXPECT_TRUE(fs::exists(from / "a.jpg")) << "copied, not moved";
+
+    control.Handle(kCmdOpenExplorer, 0);
+    EXPECT_EQ(shown, std::vector<std::u16string> { (from / "a.jpg").u16string() });
+    fs::remove(from / "a.jpg");
+    control.Handle(kCmdOpenExplorer, 0);
+    EXPECT_EQ(shown.size(), 1u) << "a file that is gone is not shown";
+
+    // In the photo-edit window the basket's selection is not the one to copy.
+    UIInterfaceMgr::SetCurrentAreaId(UIInterfaceMgr::kEditWindowId);
+    control.Handle(kCmdCopyTarget, 0);
+    EXPECT_EQ(asked, 2);
 }
 
 } // namespace

@@ -533,6 +533,24 @@ TEST_F(EditWindowToolTest, ACollageIsModifiedOnlyOnceACellHoldsAPhoto)
     EXPECT_FALSE(m_edit.IsLayoutModified());
     m_edit.SetCollageMode(0);
     EXPECT_EQ(m_edit.GetToolMode(), IEditToolWnd::kEditMode);
+    EXPECT_EQ(m_edit.GetWorkspace(), nullptr) << "no photo was opened: the collage is not shown for editing";
+}
+
+TEST_F(EditWindowToolTest, LeavingACollageShowsThePhotoOpenedLast)
+{
+    const std::u16string first = Photo("first.jpg", 16, 16);
+    const std::u16string last = Photo("last.jpg", 24, 16);
+    ASSERT_TRUE(m_edit.LoadPhoto(first));
+    ASSERT_TRUE(m_edit.LoadPhoto(last));
+    m_edit.OpenCollage({});
+    m_edit.OpenCollage({});
+    EXPECT_EQ(m_edit.GetPhotoPath(), u"");
+    m_edit.TopBar().SetSelectionSize(600, 600);
+    m_edit.SetCollageMode(0);
+    EXPECT_EQ(m_edit.GetPhotoPath(), last);
+    EXPECT_EQ(m_edit.TopBar().InfoText(3), u"") << "no selection left over from the collage";
+    ASSERT_NE(m_edit.GetWorkspace(), nullptr);
+    EXPECT_EQ(m_edit.GetWorkspace()->GetImageSize().cx, 24);
 }
 
 } // namespace

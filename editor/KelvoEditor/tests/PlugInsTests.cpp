@@ -362,7 +362,9 @@ TEST_F(PlugInsTest, ScrollBarsShowWhileThePhotoIsLargerThanTheCanvasAndScrollIt)
     EXPECT_EQ(style() & WS_VSCROLL, 0) << "40 rows fit";
     RECT client {};
     GetClientRect(window, &client);
-    SCROLLINFO info { sizeof(SCROLLINFO), SIF_ALL };
+    SCROLLINFO info {};
+    info.cbSize = sizeof(SCROLLINFO);
+    info.fMask = SIF_ALL;
     ASSERT_TRUE(GetScrollInfo(window, SB_HORZ, &info));
     EXPECT_EQ(info.nMax, 1300);
     EXPECT_EQ(int(info.nPage), client.right + 1);

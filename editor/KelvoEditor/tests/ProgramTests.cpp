@@ -202,9 +202,8 @@ TEST_F(EditorProgramTest, ThePhotoEditWindowsPartsTakeTheirPlaces)
     ASSERT_TRUE(Start({}));
     CAppMain* main = m_program.MainWindow();
     SetWindowPos(main->m_hWnd, nullptr, 0, 0, 1000, 781, SWP_NOZORDER);
-    // Started without photos the basket comes first; the photo-edit window is the one behind it.
-    if (IBasketWindow* basket = main->Basket())
-        ::ShowWindow(basket->GetHwnd(), SW_HIDE);
+    // Started without photos the basket comes first; the photo-edit window takes its place.
+    UIInterfaceMgr::ShowMainArea(UIInterfaceMgr::kEditWindowId);
     CImageEditWnd& edit = main->EditWindow();
     RECT client {};
     GetClientRect(edit.m_hWnd, &client);
@@ -263,6 +262,65 @@ TEST_F(EditorProgramTest, PhotosTheViewerPutsInTheBasketAppearInTheImageBox)
     glimmora::test::PumpAndPaint();
     EXPECT_EQ(list->GetPaths(),
         (std::vector<std::u16string> { (folder / "second.jpg").u16string(), (folder / "first.jpg").u16string() }));
+}
+
+// Without photos the basket fills the area; a photo the viewer hands over brings the photo-edit
+// window to the basket's place, and the basket's list button brings the basket back.
+TEST_F(EditorProgramTest, TheBasketComesFirstAndAHandedOverPhotoSwitchesToTheEditWindow)
+{
+    ASSERT_TRUE(Start({}));
+    CAppMain* main = m_program.MainWindow();
+    SetWindowPos(main->m_hWnd, nullptr, 0, 0, 1000, 781, SWP_NOZORDER);
+    glimmora::test::PumpAndPaint();
+    ASSERT_NE(main->Basket(), nullptr);
+    const HWND basket = main->Basket()->GetHwnd();
+    const HWND edit = main->EditWindow().m_hWnd;
+    EXPECT_EQ(main->Switcher().GetCurrentId(), UIInterfaceMgr::kBasketWindowId);
+    EXPECT_TRUE(IsWindowVisible(basket));
+    EXPECT_FALSE(IsWindowVisible(edit));
+    RECT area {};
+    GetClientRect(basket, &area);
+    EXPECT_EQ(area.right, 998);
+    EXPECT_EQ(area.bottom, 781 - 26);
+
+    const fs::path photo = tempDir() / "photos" / "handed.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 20, 1);
+    EditorDb().AddEditable(photo.u16string());
+    SendMessageW(main->m_hWnd, WM_EDITOR_EDIT_HANDOVER, 0, 0);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(UIInterfaceMgr::GetCurrentAreaId(), UIInterfaceMgr::kEditWindowId);
+    EXPECT_TRUE(IsWindowVisible(edit));
+    EXPECT_FALSE(IsWindowVisible(basket));
+    EXPECT_EQ(main->EditWindow().GetPhotoPath(), photo.u16string());
+    GetClientRect(edit, &area);
+    EXPECT_EQ(area.right, 998);
+    EXPECT_EQ(area.bottom, 781 - 26);
+
+    UIInterfaceMgr::SendEditCommand(kCmdShowEditList);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(main->Switcher().GetCurrentId(), UIInterfaceMgr::kBasketWindowId);
+    EXPECT_TRUE(IsWindowVisible(basket));
+    EXPECT_FALSE(IsWindowVisible(edit));
+}
+
+// Started with a photo, the basket is made only when it is first asked for.
+TEST_F(EditorProgramTest, TheBasketOfAStartWithPhotosIsMadeWhenFirstShown)
+{
+    const fs::path photo = tempDir() / "photos" / "named.jpg";
+    fs::create_directories(photo.parent_path());
+    WriteJpeg(photo, 40, 20, 1);
+    ASSERT_TRUE(Start({ photo.u16string() }));
+    CAppMain* main = m_program.MainWindow();
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(main->Basket(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(main->EditWindow().m_hWnd));
+    UIInterfaceMgr::SendEditCommand(kCmdShowEditList);
+    glimmora::test::PumpAndPaint();
+    ASSERT_NE(main->Basket(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(main->Basket()->GetHwnd()));
+    EXPECT_FALSE(IsWindowVisible(main->EditWindow().m_hWnd));
+    EXPECT_EQ(UIInterfaceMgr::GetCurrentAreaId(), UIInterfaceMgr::kBasketWindowId);
 }
 
 // "-layout": the photos the viewer checked for sending open as a collage, with the collage

@@ -8,6 +8,8 @@
 #include "EditorTestSupport.h"
 #include "PhotoFixtures.h"
 #include "UIInterfaceMgr.h"
+#include "ZoomSlider.h"
+#include "db/EditorDb.h"
 #include "WindowPump.h"
 #include "lists/edit/ThumbListInterfaces.h"
 #include "lists/sync/CThumbListSyncMgr.h"
@@ -160,6 +162,8 @@ protected:
         m_edit.TopBar().SetMenuChooser(menu);
         m_edit.LayoutBottomBar().SetClickSender(record);
         m_edit.LayoutBottomBar().SetAsk(ask);
+        m_edit.BottomBar().SetClickSender(record);
+        m_edit.BottomBar().SetAsk(ask);
         m_edit.LayoutBottomBar().SetMenuChooser(menu);
         glimmora::test::PumpAndPaint();
     }
@@ -239,10 +243,12 @@ TEST_F(ToolbarTest, TheTitleBarHidesRightButtonsThatWouldReachTheLeftGroup)
         EXPECT_EQ(Place(bar.Button(CImageEditToolbar::kPhotoBasket)).top, 9);
         EXPECT_EQ(bar.Button(CImageEditToolbar::kCollage).IsWindowVisible() != FALSE, c.collageShown);
         EXPECT_EQ(bar.Button(CImageEditToolbar::kEdit).IsWindowVisible() != FALSE, c.editShown);
-        if (c.collageShown)
+        if (c.collageShown) {
             EXPECT_EQ(Place(bar.Button(CImageEditToolbar::kCollage)).left, c.collageLeft);
-        if (c.editShown)
+        }
+        if (c.editShown) {
             EXPECT_EQ(Place(bar.Button(CImageEditToolbar::kEdit)).left, c.editLeft);
+        }
     }
 }
 
@@ -484,6 +490,25 @@ TEST_F(ToolbarTest, TheTopBarShowsTheFileAndTheReadOuts)
     EXPECT_FALSE(bar.Button(CImageEditTopToolbar::kViewMode).IsWindowVisible());
 }
 
+TEST_F(ToolbarTest, TheCursorReadOutFollowsThePointerAndGoesToZeroWhenItLeavesTheCanvas)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("pointed.jpg", 64, 48)));
+    m_edit.ZoomActualSize();
+    CImageEditTopToolbar& bar = m_edit.TopBar();
+    CWorkspace* canvas = m_edit.GetWorkspace();
+    ASSERT_NE(canvas, nullptr);
+    const HWND window = m_edit.Canvas().m_hWnd;
+    // The image point under a client point, as the canvas works it out.
+    const POINT inside = canvas->CursorImagePoint({ 300, 280 });
+    SendMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(300, 280));
+    ASSERT_GT(inside.x, 0);
+    ASSERT_GT(inside.y, 0);
+    const std::string expected = std::to_string(inside.x) + " x " + std::to_string(inside.y);
+    EXPECT_EQ(bar.InfoText(2), std::u16string(expected.begin(), expected.end()));
+    SendMessageW(window, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(bar.InfoText(2), u"0 x 0");
+}
+
 TEST_F(ToolbarTest, TheTopBarDrawsThePhotosTextsAndNoneForACollage)
 {
     ASSERT_TRUE(m_edit.LoadPhoto(Photo("shown.jpg", 64, 48)));
@@ -640,26 +665,127 @@ TEST_F(ToolbarTest, TheFitMenuMarksTheFitModeAndFitsTheCollageThatWay)
     EXPECT_EQ(clicks, (std::vector<Click> { { 25, 6 }, { 25, 4 }, { 25, 5 } }));
 }
 
-TEST_F(ToolbarTest, AddingPhotosToTheCollageSkipsPsdAndTiffWithOneMessage)
+// Both bars below the canvas add photos the same way.
+template <class Bar>
+void CheckAddingPhotosSkipsPsdAndTiffWithOneMessage(Bar& bar, std::vector<std::u16string>& asked, std::vector<Click>& clicks)
 {
-    CLayoutBottomToolbar& bar = m_edit.LayoutBottomBar();
     std::vector<std::vector<std::u16string>> added;
     bar.SetPhotoAdder([&added](const std::vector<std::u16string>& paths) { added.push_back(paths); });
-    std::vector<std::u16string> chosen { u"/p/a.jpg", u"/p/b.TIF", u"/p/c.psd", u"/p.tif/d.png" };
+    std::vector<std::u16string> chosen { u"/p/a.jpg", u"/p/b.TIF", u"/p/c.psd", u"/p.tif/d.png", u"/p/noext" };
     bar.SetPhotoChooser([&chosen](HWND) { return chosen; });
     bar.SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
-    EXPECT_EQ(added, (std::vector<std::vector<std::u16string>> { { u"/p/a.jpg", u"/p.tif/d.png" } }));
+    EXPECT_EQ(added, (std::vector<std::vector<std::u16string>> { { u"/p/a.jpg", u"/p.tif/d.png", u"/p/noext" } }));
     EXPECT_EQ(asked, (std::vector<std::u16string> { u"TIFF, PSD 파일은 편집할 수 없습니다.\r\n다른 사진을 선택해주세요.|사진 추가하기" }));
     EXPECT_EQ(clicks, (std::vector<Click> { { 22, 3 } }));
 
     chosen = { u"/p/x.tiff" };
     bar.SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
     EXPECT_EQ(added.back(), std::vector<std::u16string> {}) << "handed on even when none is left";
+    EXPECT_EQ(asked.size(), 2u);
     chosen = {};
     asked.clear();
     bar.SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
     EXPECT_EQ(added.size(), 2u) << "a cancelled dialog changes nothing";
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ToolbarTest, AddingPhotosToTheCollageSkipsPsdAndTiffWithOneMessage)
+{
+    CheckAddingPhotosSkipsPsdAndTiffWithOneMessage(m_edit.LayoutBottomBar(), asked, clicks);
+}
+
+TEST_F(ToolbarTest, AddingPhotosToTheEditListSkipsPsdAndTiffWithOneMessage)
+{
+    CheckAddingPhotosSkipsPsdAndTiffWithOneMessage(m_edit.BottomBar(), asked, clicks);
+}
+
+// The photos the add button takes go into the edit set, and the first that can be edited shows.
+TEST_F(ToolbarTest, AddedPhotosEnterTheEditSetAndTheFirstIsShown)
+{
+    const std::u16string first = Photo("first.jpg", 40, 30);
+    const std::u16string second = Photo("second.jpg", 50, 30);
+    m_edit.BottomBar().SetPhotoChooser([&](HWND) { return std::vector<std::u16string> { first, second }; });
+    m_edit.BottomBar().SendMessage(WM_COMMAND, MAKEWPARAM(356, 0), 0);
+    EXPECT_EQ(m_edit.GetPhotoPath(), first);
+    EditorDb db;
+    ASSERT_TRUE(db.Open());
+    EXPECT_TRUE(db.HasEditable(first));
+    EXPECT_TRUE(db.HasEditable(second));
+}
+
+TEST_F(ToolbarTest, TheBatchButtonRunsTheBatchOnTheSelectedPhotosOfTheCurrentList)
+{
+    CImageEditBottomToolbar& bar = m_edit.BottomBar();
+    std::vector<std::vector<std::u16string>> batches;
+    bar.SetBatchRunner([&](const std::vector<std::u16string>& paths) { batches.push_back(paths); });
+    EXPECT_TRUE(bar.Button(CImageEditBottomToolbar::kBatch).IsWindowEnabled());
+    // No list: only the click is counted.
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kBatch, 0), 0);
+    EXPECT_TRUE(batches.empty());
+    EXPECT_EQ(clicks, (std::vector<Click> { { 22, 8 } }));
+
+    UseFakeCollage();
+    layout.mode = IEditToolWnd::kEditMode;
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kBatch, 0), 0);
+    EXPECT_TRUE(batches.empty()) << "nothing selected";
+    editList.base.selected = { u"/p/a.jpg", u"/p/b.png" };
+    layoutList.base.selected = { u"/p/collage.jpg" };
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kBatch, 0), 0);
+    layout.mode = IEditToolWnd::kCollageMode;
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kBatch, 0), 0);
+    EXPECT_EQ(batches,
+        (std::vector<std::vector<std::u16string>> { { u"/p/a.jpg", u"/p/b.png" }, { u"/p/collage.jpg" } }));
+
+    // A photo of the cloud drive's cache cannot be batch-changed; a local one again can.
+    bar.OnFileShown(true);
+    EXPECT_FALSE(bar.Button(CImageEditBottomToolbar::kBatch).IsWindowEnabled());
+    bar.EnableZoomControls(false);
+    EXPECT_TRUE(bar.Button(CImageEditBottomToolbar::kAddPhotos).IsWindowEnabled()) << "not a zoom control";
+    bar.OnFileShown(false);
+    EXPECT_TRUE(bar.Button(CImageEditBottomToolbar::kBatch).IsWindowEnabled());
+    bar.EnableZoomControls(true);
+}
+
+// The photo basket's remove menu reaches both bars below the canvas.
+TEST_F(ToolbarTest, TheRemoveMenusCommandsRemoveFromTheBasketInBothBars)
+{
+    for (HWND bar : { m_edit.BottomBar().m_hWnd, m_edit.LayoutBottomBar().m_hWnd }) {
+        commands.clear();
+        clicks.clear();
+        ::SendMessageW(bar, WM_COMMAND, MAKEWPARAM(32815, 1), 0);
+        ::SendMessageW(bar, WM_COMMAND, MAKEWPARAM(32816, 0), 0);
+        ::SendMessageW(bar, WM_COMMAND, MAKEWPARAM(32817, 0), 0);
+        EXPECT_EQ(commands, (std::vector<std::pair<int, int>> { { kCmdRemoveSelectedThumb, 0 }, { kCmdRemoveAllThumb, 0 } }));
+        EXPECT_EQ(clicks, (std::vector<Click> { { 21, 7 }, { 21, 8 } }));
+    }
+}
+
+TEST_F(ToolbarTest, ThePhotoBarsRatioBalloonShowsTheZoomAndTheBarIsPaintedDark)
+{
+    ASSERT_TRUE(m_edit.LoadPhoto(Photo("zoomed.jpg", 640, 480)));
+    CImageEditBottomToolbar& bar = m_edit.BottomBar();
+    m_edit.ZoomActualSize();
+    EXPECT_EQ(bar.Slider().GetPos(), 49);
+    EXPECT_EQ(bar.Balloon().GetValue(), 100);
+    bar.SendMessage(WM_COMMAND, MAKEWPARAM(CImageEditBottomToolbar::kZoomIn, 0), 0);
+    const int zoomed = m_edit.GetWorkspace()->GetZoomPercent();
+    ASSERT_GT(zoomed, 100);
+    EXPECT_EQ(bar.GetZoom(), zoomed);
+    EXPECT_EQ(bar.Balloon().GetValue(), zoomed) << "the zoom, not the slider's position";
+    EXPECT_EQ(bar.Balloon().Label(), win32::FromUtf8(std::to_string(zoomed)));
+    bar.SetWindowPos(nullptr, 0, 0, 700, 34, SWP_NOZORDER | SWP_NOMOVE);
+    EXPECT_EQ(bar.Slider().GetPos(), ZoomToSliderPos(zoomed)) << "a resize keeps the zoom's position";
+
+    // Laid out as the collage bar: after the separator, and batch at the right edge.
+    EXPECT_EQ(Place(bar.Button(CImageEditBottomToolbar::kAddPhotos)).left, 10);
+    EXPECT_EQ(Place(bar.Button(CImageEditBottomToolbar::kBatch)).right, 700 - 10);
+    const RECT frame = bar.SliderFrame();
+    EXPECT_GT(frame.right, frame.left);
+    EXPECT_LT(Place(bar.Button(CImageEditBottomToolbar::kFit)).right, frame.left);
+    EXPECT_GT(Place(bar.Slider().m_hWnd).left, frame.left);
+    bar.Invalidate(FALSE);
+    glimmora::test::PumpAndPaint();
+    EXPECT_EQ(glimmora::test::ShownColour(bar.m_hWnd, 400, 0), 0x464646u) << "the top line";
 }
 
 TEST_F(ToolbarTest, FillTakesTheFirstFiftyPhotosOfTheCollageListAndEmptyClears)
@@ -698,6 +824,14 @@ TEST_F(ToolbarTest, InCollageModeTheZoomReachesTheCollageBar)
 
 #include "CAppMain.h"
 #include "CMainAccelerator.h"
+#include "account/AccountSettings.h"
+#include "account/CLoginManager.h"
+#include "common/registry/CRegistry.h"
+#include "winreg.h"
+#include "common/settings/CZPRegData.h"
+#include "secret/MemorySecretStore.h"
+
+#include <algorithm>
 
 namespace editor::test {
 namespace {
@@ -749,9 +883,16 @@ protected:
     {
         EditorTest::SetUp();
         CAppMain::Options options;
-        options.ask = [](HWND, const std::u16string&, const std::u16string&, UINT) { return IDNO; };
+        options.ask = [this](HWND, const std::u16string& text, const std::u16string& caption, UINT) {
+            asked.push_back(text + u"|" + caption);
+            return askAnswer;
+        };
+        options.saveCloudPhotos = [this] { ++cloudSaves; };
         options.chooseMenu = [this](std::span<const MenuItem> items, const std::set<UINT>& greyed, POINT at) {
             shownItems = items.size();
+            shownIds.clear();
+            for (const MenuItem& item : items)
+                shownIds.push_back(item.id);
             shownGreyed = greyed;
             shownAt = at;
             return answer;
@@ -775,6 +916,10 @@ protected:
         EditorTest::TearDown();
     }
     std::unique_ptr<CAppMain> m_main;
+    std::vector<std::u16string> asked;
+    int askAnswer { IDNO };
+    int cloudSaves { 0 };
+    std::vector<UINT> shownIds;
     size_t shownItems { 0 };
     std::set<UINT> shownGreyed;
     POINT shownAt {};
@@ -812,6 +957,77 @@ TEST_F(MainMenuWindowTest, TheMenuButtonOpensTheMainMenuUnderItAndRunsTheChoice)
     m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuExit, 0), 0);
     glimmora::test::PumpAndPaint();
     EXPECT_FALSE(::IsWindow(m_main->m_hWnd)) << "exit closes the window (nothing was edited)";
+}
+
+// The login dialog as the login manager runs it: it records its owner and is cancelled.
+class RecordingLoginServices : public account::ILoginServices {
+public:
+    explicit RecordingLoginServices(std::vector<HWND>& owners) : m_owners(owners) { }
+    int RunLoginDialog(HWND parent, const std::u16string&, int, account::CLoginProtocol&) override
+    {
+        m_owners.push_back(parent);
+        return 0;
+    }
+
+private:
+    std::vector<HWND>& m_owners;
+};
+
+class LoginEvents : public account::ILoginEventListener {
+public:
+    void OnLoginEvent(int result) override { events.push_back(result); }
+    std::vector<int> events;
+};
+
+TEST_F(MainMenuWindowTest, SignInAndOutGoThroughTheEditorsLoginAndWithoutOneOnlyCount)
+{
+    auto hasItem = [this](UINT id) { return std::find(shownIds.begin(), shownIds.end(), id) != shownIds.end(); };
+    // No login registered: signed out, and signing in is only counted.
+    answer = kMenuLogin;
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kCommandMenu, 0), 0);
+    EXPECT_TRUE(hasItem(kMenuLogin));
+    EXPECT_FALSE(hasItem(kMenuLogout));
+    EXPECT_EQ(clicks, (std::vector<Click> { { 22, 21 } }));
+    EXPECT_TRUE(commands.empty());
+
+    // Nothing may leave the machine: the logout request goes where nobody answers.
+    ASSERT_TRUE(CRegistry(HKEY_CURRENT_USER)
+                    .WriteString(account::settings::kSettingsKey, account::settings::kIdServiceValue, u"https://127.0.0.1:9"));
+    MemorySecretStore secrets;
+    CZPRegData settings { &secrets };
+    std::vector<HWND> dialogOwners;
+    account::CLoginManager login(account::LoginManagerOptions::Editor(), settings, u"/opt/kelvo",
+        std::make_unique<RecordingLoginServices>(dialogOwners), &secrets);
+    LoginEvents events;
+    login.AddLoginListener(&events);
+    UIInterfaceMgr::SetLoginManager(&login);
+    struct Unregister {
+        ~Unregister() { UIInterfaceMgr::SetLoginManager(nullptr); }
+    } unregister;
+
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kCommandMenu, 0), 0);
+    EXPECT_EQ(dialogOwners, (std::vector<HWND> { m_main->m_hWnd })) << "the login dialog over the main window";
+    EXPECT_FALSE(login.IsLoggedIn());
+    EXPECT_TRUE(hasItem(kMenuLogin)) << "still signed out after a cancelled dialog";
+
+    // Signing out with edited cloud photos asks first; Cancel keeps the login, Yes saves them.
+    int cloudModified = 1;
+    editorlists::CThumbListSyncMgr::GetInstance()->SetModifiedCloudCount([&] { return cloudModified; });
+    askAnswer = IDCANCEL;
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuLogout, 0), 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], u"편집 중인 Stovia 사진이 있습니다.\n편집 중인 사진을 저장하시겠습니까?|Velora 로그아웃");
+    EXPECT_TRUE(events.events.empty()) << "cancelled: no sign-out";
+    askAnswer = IDYES;
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuLogout, 0), 0);
+    EXPECT_EQ(cloudSaves, 1);
+    EXPECT_EQ(events.events, (std::vector<int> { 0 }));
+    cloudModified = 0;
+    m_main->SendMessage(WM_COMMAND, MAKEWPARAM(kMenuLogout, 0), 0);
+    EXPECT_EQ(asked.size(), 2u) << "nothing edited on the drive: no question";
+    EXPECT_EQ(events.events, (std::vector<int> { 0, 0 }));
+    EXPECT_EQ(clicks.back(), (Click { 22, 22 }));
+    login.RemoveLoginListener(&events);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "batch/CDlgChangeAll.h"
+#include "fileapi.h"
 
 #include "batch/ChangeAllRules.h"
 
@@ -84,6 +85,15 @@ void CDlgChangeAll::SetItems(const std::vector<IZPContentBase*>& items)
     for (IZPContentBase* item : items)
         if (item)
             m_worker.AddPhoto(item);
+}
+
+void CDlgChangeAll::SetFiles(const std::vector<std::u16string>& paths)
+{
+    for (const std::u16string& path : paths) {
+        WIN32_FILE_ATTRIBUTE_DATA data {};
+        if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+            m_worker.AddPhotoFile(path, data.ftCreationTime);
+    }
 }
 
 INT_PTR CDlgChangeAll::DoModal(HWND owner, LPARAM init)

@@ -35,6 +35,8 @@ public:
     ~CDlgChangeAll() override;
 
     void SetItems(const std::vector<IZPContentBase*>& items);
+    // Photos known only by path (the editor's lists); each dated by its file's creation time.
+    void SetFiles(const std::vector<std::u16string>& paths);
     void SetFormatStore(IChangeFormatStore* store) { m_formatStore = store; }
     // Opens on the page of one task, ticked, instead of the task choice (the single-task
     // commands); "이전" still leads back to the choice.

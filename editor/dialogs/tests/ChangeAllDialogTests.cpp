@@ -391,3 +391,17 @@ TEST_F(ChangeAllDialogs, ProgressWindowCountsPastSixteenBitsAndCancelHidesIt)
     EXPECT_TRUE(progress.IsCancelled());
     EXPECT_FALSE(IsWindowVisible(progress.m_hWnd));
 }
+
+// The editor's lists know their photos by path: the batch takes the files that are there.
+TEST_F(ChangeAllDialogs, PhotosGivenByPathAreTheFilesThatExist)
+{
+    const fs::path folder = tempDir() / "paths";
+    const fs::path a = Photo(folder / "a.jpg", 40, 30);
+    const fs::path b = Photo(folder / "b.jpg", 30, 40);
+    CDlgChangeAll dialog;
+    dialog.SetFiles({ a.u16string(), (folder / "gone.jpg").u16string(), b.u16string() });
+    ASSERT_EQ(dialog.Worker().Items().size(), 2u);
+    EXPECT_EQ(dialog.Worker().Items()[0]->path, a.u16string());
+    EXPECT_EQ(dialog.Worker().Items()[1]->path, b.u16string());
+    EXPECT_GE(dialog.Worker().Items()[0]->year, 2020) << "dated by the file";
+}

@@ -1,10 +1,16 @@
 #include "EditControl.h"
 
 #include "Action/ToolShapeActions.h"
+#include "common/controls/CRTTI.h"
+#include "common/controls/CommandArgs.h"
+#include "common/shell/AppShell.h"
+#include "lists/edit/ThumbListInterfaces.h"
+#include "shellfileop.h"
 #include "fileapi.h"
 #include "handleapi.h"
 #include "print/CDlgPrint.h"
 #include "saveas/CDlgSaveAs.h"
+#include "shell/CMainWndSwitcher.h"
 #include "shell/EditCommandIds.h"
 #include "shell/IImageEditWindow.h"
 #include "shell/UIInterfaceMgr.h"
@@ -33,8 +39,6 @@ bool IsListCommand(int id)
     case kCmdRemoveSelectedThumb:
     case kCmdRemoveAllThumb:
     case kCmdShowEdit:
-    case kCmdCopyTarget:
-    case kCmdOpenExplorer:
     case kCmdShowEditList:
     case kCmdCopyFiles:
     case kCmdShowEditedImage: return true;
@@ -43,6 +47,18 @@ bool IsListCommand(int id)
 }
 
 } // namespace
+
+const CRTTI CEditControl::s_class { "CEditControl", &CZPControlBase::s_class };
+
+BOOL CEditCommandHandler::Handle(int commandId, const CommandArgs& args)
+{
+    return m_control.Handle(commandId, args.Get<int>(0));
+}
+
+void CEditControl::Init()
+{
+    GetCommandCenter().AddHandler(&m_handler);
+}
 
 CEditControl::CEditControl(CEditActionFacade& facade, IImageEditWindow* window, HWND owner, std::string suiteFolder,
     EditControlServices services)
@@ -67,6 +83,9 @@ int CEditControl::Handle(int id, int argument)
     if (id < kCmdRemoveSelectedThumb || id > kCmdShowEditedImage)
         return 0;
     if (IsListCommand(id)) {
+        // The basket may not be made yet (a start with photos): the switcher makes it.
+        if (CMainWndSwitcher* areas = CMainWndSwitcher::GetInstance(); areas && id == kCmdShowEditList)
+            areas->ShowWindowById(CMainWndSwitcher::kBasketId);
         // Without the photo lists there is no selection to act on.
         if (const auto& lists = UIInterfaceMgr::GetListCommandHandler())
             lists(id, argument);
@@ -76,6 +95,8 @@ int CEditControl::Handle(int id, int argument)
     case kCmdCreateWallPaper: CreateWallPaper(); break;
     case kCmdPrint: Print(); break;
     case kCmdShowViewer: ShowViewer(); break;
+    case kCmdCopyTarget: CopyTarget(); break;
+    case kCmdOpenExplorer: OpenExplorer(); break;
     case kCmdCopyAndSaveImage:
         if (m_services.saveAsDialog) {
             m_services.saveAsDialog(m_owner);
@@ -182,6 +203,53 @@ void CEditControl::Print()
     }
     for (const auto& photo : photos)
         ::DeleteFileW(photo.c_str());
+}
+
+void CEditControl::CopyTarget()
+{
+    if (UIInterfaceMgr::GetCurrentAreaId() != UIInterfaceMgr::kBasketWindowId)
+        return;
+    IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+    if (!list)
+        return;
+    const std::u16string folder = m_services.chooseFolder ? m_services.chooseFolder(m_owner) : BrowseForFolder(m_owner, nullptr);
+    if (folder.empty())
+        return;
+    std::vector<std::u16string> paths;
+    list->GetSelectedPaths(paths);
+    if (paths.empty())
+        return;
+    // The shell's list form: each name ended by a NUL, the list by one more.
+    std::u16string from;
+    for (const std::u16string& path : paths) {
+        from += path;
+        from.push_back(u'\0');
+    }
+    from.push_back(u'\0');
+    // The target is a list too.
+    const std::u16string to = folder + u'\0';
+    SHFILEOPSTRUCTW copy {};
+    copy.hwnd = m_owner;
+    copy.wFunc = FO_COPY;
+    copy.pFrom = from.c_str();
+    copy.pTo = to.c_str();
+    copy.fFlags = FOF_NOCONFIRMMKDIR;
+    SHFileOperationW(&copy);
+}
+
+void CEditControl::OpenExplorer()
+{
+    IBaseThumbList* list = UIInterfaceMgr::GetBaseThumbList();
+    if (!list)
+        return;
+    std::vector<std::u16string> paths;
+    list->GetSelectedPaths(paths);
+    if (paths.empty() || ::GetFileAttributesW(paths.front().c_str()) == INVALID_FILE_ATTRIBUTES)
+        return;
+    if (m_services.showInFolder)
+        m_services.showInFolder(paths.front());
+    else
+        OpenInExplorer(paths.front().c_str(), TRUE);
 }
 
 void CEditControl::ShowViewer()
