@@ -66,21 +66,28 @@ bool BoxBlurRows(const PixelBuffer& src, int32_t radius, const Progress& progres
     // Bands at least twice as tall as the rows they borrow, so the borrowed rows stay a small part.
     const int32_t bandRows = std::max(kBandRows, 4 * radius);
     const int32_t bands = (h + bandRows - 1) / bandRows;
-    // Per band: the radius rows above it, then the radius rows below it (edge rows repeated).
-    std::vector<uint32_t> borrowed(size_t(bands) * 2 * radius * w);
-    auto borrowedRow = [&](int32_t band, int32_t i) { return borrowed.data() + (size_t(band) * 2 * radius + i) * w; };
-    ForEachIndex(bands, int64_t(w) * 2 * radius, Progress(), 0, 0, [&](int32_t band) {
+    // Per band: the radius rows above it, then the radius + 1 rows below it (edge rows repeated;
+    // the last is added to the column sums after the band's last row, unused, so that the row
+    // loop has no special last row).
+    const int32_t perBand = 2 * radius + 1;
+    std::vector<uint32_t> borrowed(size_t(bands) * perBand * w);
+    auto borrowedRow = [&](int32_t band, int32_t i) { return borrowed.data() + (size_t(band) * perBand + i) * w; };
+    ForEachIndex(bands, int64_t(w) * perBand, Progress(), 0, 0, [&](int32_t band) {
         const int32_t y0 = band * bandRows, y1 = std::min(h, y0 + bandRows);
-        for (int32_t i = 0; i < radius; ++i) {
+        for (int32_t i = 0; i < radius; ++i)
             blurRow(y0 - radius + i, borrowedRow(band, i));
+        for (int32_t i = 0; i <= radius; ++i)
             blurRow(y1 + i, borrowedRow(band, radius + i));
-        }
     });
     return ForEachIndex(bands, int64_t(w) * bandRows, progress, 0, 100, [&](int32_t band) {
         const int32_t y0 = band * bandRows, y1 = std::min(h, y0 + bandRows);
         const int32_t ringRows = window + 1;
         std::vector<uint32_t> ring(size_t(ringRows) * w);
+        // Column sums per channel, each channel's apart so that the loops vectorise.
         std::vector<int32_t> sums(size_t(w) * 3, 0);
+        int32_t* const sr = sums.data();
+        int32_t* const sg = sr + w;
+        int32_t* const sb = sg + w;
         std::vector<uint32_t> line(static_cast<size_t>(w));
         auto slot = [&](int32_t y) { return ring.data() + size_t((y - y0 + radius) % ringRows) * w; };
         auto fill = [&](int32_t y) {
@@ -95,25 +102,18 @@ bool BoxBlurRows(const PixelBuffer& src, int32_t radius, const Progress& progres
         for (int32_t i = y0 - radius; i <= y0 + radius; ++i) {
             fill(i);
             const uint32_t* t = slot(i);
-            for (int32_t x = 0; x < w; ++x) {
-                int32_t* s = &sums[size_t(x) * 3];
-                s[0] += Red(t[x]), s[1] += Green(t[x]), s[2] += Blue(t[x]);
-            }
+            for (int32_t x = 0; x < w; ++x)
+                sr[x] += Red(t[x]), sg[x] += Green(t[x]), sb[x] += Blue(t[x]);
         }
         for (int32_t y = y0; y < y1; ++y) {
             const uint32_t* alpha = src.Row(y);
-            const bool more = y + 1 < y1;
-            if (more)
-                fill(y + radius + 1);
+            fill(y + radius + 1);
             const uint32_t* add = slot(y + radius + 1);
             const uint32_t* sub = slot(y - radius);
             for (int32_t x = 0; x < w; ++x) {
-                int32_t* s = &sums[size_t(x) * 3];
-                line[size_t(x)] = (alpha[x] & 0xFF000000u) | (divide(s[0]) << 16) | (divide(s[1]) << 8) | divide(s[2]);
-                if (more) {
-                    s[0] += Red(add[x]) - Red(sub[x]), s[1] += Green(add[x]) - Green(sub[x]);
-                    s[2] += Blue(add[x]) - Blue(sub[x]);
-                }
+                line[size_t(x)] = (alpha[x] & 0xFF000000u) | (divide(sr[x]) << 16) | (divide(sg[x]) << 8) | divide(sb[x]);
+                sr[x] += Red(add[x]) - Red(sub[x]), sg[x] += Green(add[x]) - Green(sub[x]);
+                sb[x] += Blue(add[x]) - Blue(sub[x]);
             }
             emit(y, line.data());
         }
