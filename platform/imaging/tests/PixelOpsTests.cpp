@@ -355,6 +355,22 @@ TEST(PixelOpsTest, ProgressComesOncePerBandOfRows)
     }
 }
 
+TEST(PixelOpsTest, BlurAndSharpenReportOncePerBandFromZeroToAHundred)
+{
+    // 96 rows are three bands of 32: a third of the way each.
+    for (bool sharpen : { false, true }) {
+        SCOPED_TRACE(sharpen);
+        Image image(10, 96);
+        std::vector<int> seen;
+        const Progress progress([&](int32_t percent) {
+            seen.push_back(percent);
+            return true;
+        });
+        EXPECT_EQ(sharpen ? Sharpen(image.buffer, 500, 1, progress) : BoxBlur(image.buffer, 1, progress), LT_SUCCESS);
+        EXPECT_EQ(seen, std::vector<int>({ 0, 33, 66, 100 }));
+    }
+}
+
 TEST(PixelOpsTest, EachCallHasItsOwnProgress)
 {
     // Two calls at once on two threads: each sink hears only its own call, on its own thread.
