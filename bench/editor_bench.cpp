@@ -3,6 +3,7 @@
 // that step's image file back, and the resident set after 20 recorded steps.
 
 #include "Action/EditActions.h"
+#include "Effect/CEffectJob.h"
 #include "Effect/Correction/ColorCorrection.h"
 #include "ObjectManager/CHistoryMemento.h"
 #include "common/files/AppFolders.h"
@@ -219,6 +220,54 @@ void BM_TwentyStepsResident(benchmark::State& state)
     }
 }
 
+// A slider preview as the photo-edit window runs it: the canvas's image taken for a job and the
+// sharpen step computed on it (the worker's part before the window commits the result), against
+// the same operation on the size the canvas shows in a 1000 × 700 client area. The goal is the
+// first at most 2 × the second.
+constexpr int kClientWidth = 1000;
+constexpr int kClientHeight = 700;
+
+void BM_PreviewSharpenJob(benchmark::State& state)
+{
+    Canvas c;
+    c.canvas.SetClientSize(kClientWidth, kClientHeight);
+    const std::shared_ptr<editor::CWorkspace> shared(&c.canvas, [](editor::CWorkspace*) {});
+    for (auto _ : state) {
+        auto property = std::make_shared<editor::CSharpenProperty>();
+        property->SetValue(50);
+        auto job = editor::CEffectJob::Prepare(shared, std::make_shared<editor::CSharpenEffect>(&c.canvas, property));
+        if (!job || !job->Compute()) {
+            state.SkipWithError("the preview job did not run");
+            return;
+        }
+    }
+    const SIZE shown = c.canvas.GetScaledImageSize();
+    state.counters["shown_width"] = shown.cx;
+    state.counters["shown_height"] = shown.cy;
+}
+
+void BM_SharpenShownSize(benchmark::State& state)
+{
+    Canvas c;
+    c.canvas.SetClientSize(kClientWidth, kClientHeight);
+    const SIZE shown = c.canvas.GetScaledImageSize();
+    std::vector<uint32_t> pixels(size_t(shown.cx) * shown.cy);
+    for (int y = 0; y < shown.cy; ++y)
+        for (int x = 0; x < shown.cx; ++x)
+            pixels[size_t(y) * shown.cx + x] = Photo()[size_t(y * kHeight / shown.cy) * kWidth + x * kWidth / shown.cx];
+    std::vector<uint32_t> work(pixels.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        work = pixels;
+        state.ResumeTiming();
+        imaging::Sharpen(imaging::PixelBuffer { work.data(), int(shown.cx), int(shown.cy), int(shown.cx) * 4 }, 500, 1, {});
+    }
+    state.counters["shown_width"] = shown.cx;
+    state.counters["shown_height"] = shown.cy;
+}
+
+BENCHMARK(BM_PreviewSharpenJob)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SharpenShownSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UndoRedoOneStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadStepImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TwentyStepsResident)->Unit(benchmark::kMillisecond)->Iterations(1);

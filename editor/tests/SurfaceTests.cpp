@@ -42,11 +42,27 @@ TEST(SurfaceTest, BlendPixelTable)
         const char* name;
         uint32_t destination, source, expected;
     } cases[] = {
+        // Over an opaque pixel: mixed by the source's alpha, still opaque.
         { "opaque source copies", 0xFF102030, 0xFFAABBCC, 0xFFAABBCC },
-        { "transparent keeps colour, clears alpha", 0xFF102030, 0x00AABBCC, 0x00102030 },
-        { "half black over white", 0xFFFFFFFF, 0x80000000, 0x007F7F7F },
-        { "half white over black", 0xFF000000, 0x80FFFFFF, 0x007F7F7F },
-        { "alpha 254 is not a copy", 0xFF000000, 0xFEFFFFFF, 0x00FDFDFD },
+        { "transparent keeps the pixel", 0xFF102030, 0x00AABBCC, 0xFF102030 },
+        { "alpha 1 barely shows", 0xFF000000, 0x01FFFFFF, 0xFF000000 },
+        { "alpha 127 over white", 0xFFFFFFFF, 0x7F000000, 0xFF808080 },
+        { "half black over white", 0xFFFFFFFF, 0x80000000, 0xFF7F7F7F },
+        { "half white over black", 0xFF000000, 0x80FFFFFF, 0xFF7F7F7F },
+        { "alpha 254 is not a copy", 0xFF000000, 0xFEFFFFFF, 0xFFFDFDFD },
+        // Over nothing (a flattened canvas starts zero-filled): the source as it is.
+        { "transparent over nothing", 0x00000000, 0x00AABBCC, 0x00000000 },
+        { "alpha 1 over nothing", 0x00000000, 0x01AABBCC, 0x01AABBCC },
+        { "alpha 127 over nothing", 0x00000000, 0x7FAABBCC, 0x7FAABBCC },
+        { "alpha 128 over nothing", 0x00000000, 0x80AABBCC, 0x80AABBCC },
+        { "alpha 254 over nothing", 0x00000000, 0xFEAABBCC, 0xFEAABBCC },
+        { "opaque over nothing", 0x00000000, 0xFFAABBCC, 0xFFAABBCC },
+        // Over a half-transparent pixel: alpha 128 + 128 × 127 / 255 = 192; the colours count
+        // 128 × 255 against 128 × 127.
+        { "half white over half black", 0x80000000, 0x80FFFFFF, 0xC0AAAAAA },
+        { "transparent over half black", 0x80000000, 0x00FFFFFF, 0x80000000 },
+        { "alpha 254 over half black", 0x80000000, 0xFEFFFFFF, 0xFFFEFEFE },
+        { "alpha 1 over alpha 1", 0x01FFFFFF, 0x01000000, 0x027F7F7F },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -185,10 +185,21 @@ TEST_F(EditorCoreTest, TheCancelFlagAnswersTheProgressOfARunningEffect)
 
 TEST_F(EditorCoreTest, FlattenedCanvasBlendsVisibleLayers)
 {
-    auto canvas = OpenCanvas(MakeFilled(3, 3, 0x80000000));
+    // A half-transparent photo keeps its colour and alpha, so the clipboard can mix it into white.
+    auto canvas = OpenCanvas(MakeFilled(3, 3, 0x80204060));
     std::unique_ptr<CSurface> flat = canvas->CreateCanvasSurface();
     ASSERT_TRUE(flat);
-    EXPECT_EQ(*flat->GetPixel(1, 1), 0u);
+    EXPECT_EQ(*flat->GetPixel(1, 1), 0x80204060u);
+    // A half-transparent layer over an opaque one mixes into it and stays opaque.
+    CSurface photo(2, 1), overlay(2, 1);
+    photo.Fill(0xFFFFFFFFu);
+    overlay.Fill(0x80000000u);
+    *overlay.GetPixel(1, 0) = 0x00000000u;
+    CSurface flattened(2, 1);
+    flattened.BlendOver(photo);
+    flattened.BlendOver(overlay);
+    EXPECT_EQ(*flattened.GetPixel(0, 0), 0xFF7F7F7Fu);
+    EXPECT_EQ(*flattened.GetPixel(1, 0), 0xFFFFFFFFu);
 }
 
 TEST_F(EditorCoreTest, CollageTemplateDependsOnThePhotoCount)
@@ -227,6 +238,90 @@ TEST_F(EditorCoreTest, FitHeightIsLimitedByTheLargestRatio)
     // Fit width: (800 - 20 - 1) / 20.
     canvas->SetFitMode(CWorkspace::kFitWidth);
     EXPECT_EQ(canvas->GetZoomPercent(), 3895);
+}
+
+TEST_F(EditorCoreTest, RectanglesConvertWithTheCornerTruncatedAndTheSizeRoundedUp)
+{
+    auto canvas = OpenCanvas(MakeFilled(400, 300, 0xFF000000));
+    canvas->SetClientSize(200, 200);
+    canvas->SetScale(CScaleFactor(2, 3));
+    struct Case {
+        RECT from, screenToImage, imageToScreen;
+    } cases[] = {
+        // 1 screen pixel is 1.5 image pixels: the corner truncates to 1, the size rounds up to 2.
+        { { 1, 1, 2, 2 }, { 1, 1, 3, 3 }, { 0, 0, 1, 1 } },
+        { { 2, 4, 5, 10 }, { 3, 6, 8, 15 }, { 1, 2, 3, 6 } },
+        { { 3, 3, 4, 5 }, { 4, 4, 6, 7 }, { 2, 2, 3, 4 } },
+        { { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from.left << "," << c.from.top << "," << c.from.right << "," << c.from.bottom);
+        const RECT i = canvas->ScreenToImageRect(c.from), s = canvas->ImageToScreenRect(c.from);
+        EXPECT_EQ(std::vector<LONG>({ i.left, i.top, i.right, i.bottom }),
+            std::vector<LONG>({ c.screenToImage.left, c.screenToImage.top, c.screenToImage.right,
+                c.screenToImage.bottom }));
+        EXPECT_EQ(std::vector<LONG>({ s.left, s.top, s.right, s.bottom }),
+            std::vector<LONG>({ c.imageToScreen.left, c.imageToScreen.top, c.imageToScreen.right,
+                c.imageToScreen.bottom }));
+    }
+    // The float forms keep the fractions.
+    const Gdiplus::PointF p = canvas->ImageToScreenPointF({ 3, 1.5f });
+    EXPECT_FLOAT_EQ(p.X, 2);
+    EXPECT_FLOAT_EQ(p.Y, 1);
+    const Gdiplus::PointF q = canvas->ScreenToImagePointF({ 1, 0.5f });
+    EXPECT_FLOAT_EQ(q.X, 1.5f);
+    EXPECT_FLOAT_EQ(q.Y, 0.75f);
+    const Gdiplus::SizeF z = canvas->ScreenToImageSizeF({ 2, 1 });
+    EXPECT_FLOAT_EQ(z.Width, 3);
+    EXPECT_FLOAT_EQ(z.Height, 1.5f);
+    const Gdiplus::SizeF y = canvas->ImageToScreenSizeF({ 3, 1 });
+    EXPECT_FLOAT_EQ(y.Width, 2);
+    EXPECT_NEAR(y.Height, 2.0 / 3, 1e-6);
+    const Gdiplus::RectF r = canvas->ScreenToImageRectF({ 1, 2, 3, 4 });
+    EXPECT_FLOAT_EQ(r.X, 1.5f);
+    EXPECT_FLOAT_EQ(r.Y, 3);
+    EXPECT_FLOAT_EQ(r.Width, 4.5f);
+    EXPECT_FLOAT_EQ(r.Height, 6);
+    const Gdiplus::RectF back = canvas->ImageToScreenRectF(r);
+    EXPECT_FLOAT_EQ(back.X, 1);
+    EXPECT_FLOAT_EQ(back.Y, 2);
+    EXPECT_FLOAT_EQ(back.Width, 3);
+    EXPECT_FLOAT_EQ(back.Height, 4);
+}
+
+TEST_F(EditorCoreTest, ClientRectanglesMapThroughTheScrollOffsetOrTheCentringOffset)
+{
+    // Centred: 100 x 100 at 1:1 in 1000 x 800 starts at (450, 350); nothing is scrolled.
+    auto small = OpenCanvas(MakeFilled(100, 100, 0xFF000000));
+    small->SetClientSize(1000, 800);
+    small->Compose();
+    RECT r = small->ClientToImageRect({ 451, 350, 460, 361 });
+    EXPECT_EQ(std::vector<LONG>({ r.left, r.top, r.right, r.bottom }), std::vector<LONG>({ 1, 0, 10, 11 }));
+    EXPECT_EQ(small->GetScrollOffset().x, 0);
+    r = small->GetScrolledClientRect();
+    EXPECT_EQ(std::vector<LONG>({ r.left, r.top, r.right, r.bottom }), std::vector<LONG>({ 0, 0, 1000, 800 }));
+    EXPECT_EQ(small->GetVisibleTopLeft().x, 0);
+    EXPECT_EQ(small->GetVisibleTopLeft().y, 0);
+
+    // Scrolled at 200 %: an odd scroll position truncates to the image pixel it is in.
+    auto big = OpenCanvas(MakeFilled(400, 300, 0xFF000000));
+    big->SetClientSize(200, 200);
+    big->SetScale(CScaleFactor(2, 1));
+    big->OnScroll(false, SB_THUMBTRACK, 37);
+    big->OnScroll(true, SB_THUMBTRACK, 55);
+    big->Compose();
+    EXPECT_EQ(big->GetScrollOffset().x, 37);
+    EXPECT_EQ(big->GetScrollOffset().y, 55);
+    r = big->GetScrolledClientRect();
+    EXPECT_EQ(std::vector<LONG>({ r.left, r.top, r.right, r.bottom }), std::vector<LONG>({ 37, 55, 237, 255 }));
+    r = big->ClientToImageRect({ 0, 0, 3, 3 });
+    EXPECT_EQ(std::vector<LONG>({ r.left, r.top, r.right, r.bottom }), std::vector<LONG>({ 18, 27, 20, 29 }));
+    r = big->ClientToImageRect({ 1, 1, 5, 4 });
+    EXPECT_EQ(std::vector<LONG>({ r.left, r.top, r.right, r.bottom }), std::vector<LONG>({ 19, 28, 21, 30 }));
+    EXPECT_EQ(big->GetVisibleTopLeft().x, 18);
+    EXPECT_EQ(big->GetVisibleTopLeft().y, 27);
+    r = big->GetVisibleImageRect();
+    EXPECT_EQ(std::vector<LONG>({ r.left, r.top, r.right, r.bottom }), std::vector<LONG>({ 18, 27, 118, 127 }));
 }
 
 TEST_F(EditorCoreTest, ZoomStaysWithinItsLimitsAndEmptySizesNeverDivide)

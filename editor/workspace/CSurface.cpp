@@ -176,11 +176,27 @@ void CSurface::BlendPixel(uint32_t* destination, uint32_t source)
         return;
     }
     const uint32_t dst = *destination;
-    const uint32_t dstRB = dst & 0x00FF00FFu, srcRB = source & 0x00FF00FFu;
-    const uint32_t dstG = dst & 0x0000FF00u, srcG = source & 0x0000FF00u;
-    const uint32_t rb = (dstRB + (((srcRB - dstRB) * a) >> 8)) & 0x00FF00FFu;
-    const uint32_t g = (dstG + (((srcG - dstG) * a) >> 8)) & 0x0000FF00u;
-    *destination = rb | g;
+    const uint32_t dstAlpha = dst >> 24;
+    if (dstAlpha == 255) {
+        // Over an opaque pixel the colours mix by the source's alpha and the pixel stays opaque.
+        const uint32_t dstRB = dst & 0x00FF00FFu, srcRB = source & 0x00FF00FFu;
+        const uint32_t dstG = dst & 0x0000FF00u, srcG = source & 0x0000FF00u;
+        const uint32_t rb = (dstRB + (((srcRB - dstRB) * a) >> 8)) & 0x00FF00FFu;
+        const uint32_t g = (dstG + (((srcG - dstG) * a) >> 8)) & 0x0000FF00u;
+        *destination = 0xFF000000u | rb | g;
+        return;
+    }
+    // Over a pixel that is itself see-through (a flattened canvas starts fully transparent), each
+    // colour counts by how much of it shows, and the result is as opaque as both together.
+    const uint32_t srcWeight = a * 255, dstWeight = dstAlpha * (255 - a);
+    const uint32_t total = srcWeight + dstWeight; // the result's alpha × 255
+    if (total == 0)
+        return;
+    auto mix = [&](int shift) {
+        const uint32_t s = (source >> shift) & 0xFF, d = (dst >> shift) & 0xFF;
+        return ((s * srcWeight + d * dstWeight + total / 2) / total) << shift;
+    };
+    *destination = ((total + 127) / 255) << 24 | mix(16) | mix(8) | mix(0);
 }
 
 uint32_t CSurface::BlendSamples(

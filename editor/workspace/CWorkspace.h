@@ -15,6 +15,8 @@
 #include "workspace/IWorkspaceListener.h"
 #include "workspace/ToolShapes.h"
 
+#include <gdiplus.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -192,6 +194,20 @@ public:
     POINT ScreenToImagePoint(POINT p) const { return m_scale.UnscalePoint(p); }
     SIZE ImageToScreenSize(SIZE s) const;
     SIZE ScreenToImageSize(SIZE s) const;
+    // Rectangles: the corner as a point (truncated), the size as a size (rounded up).
+    RECT ImageToScreenRect(const RECT& r) const;
+    RECT ScreenToImageRect(const RECT& r) const;
+    // Exact conversions for the drawing tools, which place shapes between pixels.
+    Gdiplus::PointF ImageToScreenPointF(const Gdiplus::PointF& p) const;
+    Gdiplus::PointF ScreenToImagePointF(const Gdiplus::PointF& p) const;
+    Gdiplus::SizeF ImageToScreenSizeF(const Gdiplus::SizeF& s) const;
+    Gdiplus::SizeF ScreenToImageSizeF(const Gdiplus::SizeF& s) const;
+    Gdiplus::RectF ImageToScreenRectF(const Gdiplus::RectF& r) const;
+    Gdiplus::RectF ScreenToImageRectF(const Gdiplus::RectF& r) const;
+    // The scroll position, negatives as 0, and the client area moved by the scroll position.
+    POINT GetScrollOffset() const;
+    RECT GetScrolledClientRect() const;
+    POINT GetVisibleTopLeft();
 
     // Scroll bar state per axis, as the window's bars show it.
     struct ScrollBar {

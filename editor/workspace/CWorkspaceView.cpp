@@ -211,9 +211,7 @@ RECT CWorkspace::GetVisibleImageRect()
         { 0, 0, m_client.cx, m_client.cy });
     if (v.right <= v.left)
         return {};
-    const POINT topLeft = ScreenToImagePoint({ v.left - origin.x, v.top - origin.y });
-    const SIZE size = ScreenToImageSize({ v.right - v.left, v.bottom - v.top });
-    m_visible = { topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy };
+    m_visible = ScreenToImageRect({ v.left - origin.x, v.top - origin.y, v.right - origin.x, v.bottom - origin.y });
     return m_visible;
 }
 
@@ -225,11 +223,88 @@ POINT CWorkspace::GetVisibleCenter()
 
 RECT CWorkspace::ClientToImageRect(const RECT& client) const
 {
-    const POINT p { client.left + std::max<LONG>(m_scroll.x, 0) - std::max<LONG>(m_origin.x, 0),
-        client.top + std::max<LONG>(m_scroll.y, 0) - std::max<LONG>(m_origin.y, 0) };
-    const POINT topLeft = ScreenToImagePoint(p);
-    const SIZE size = ScreenToImageSize({ client.right - client.left, client.bottom - client.top });
-    return { topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy };
+    const POINT scroll = GetScrollOffset();
+    const LONG dx = scroll.x - std::max<LONG>(m_origin.x, 0), dy = scroll.y - std::max<LONG>(m_origin.y, 0);
+    return ScreenToImageRect({ client.left + dx, client.top + dy, client.right + dx, client.bottom + dy });
+}
+
+RECT CWorkspace::ImageToScreenRect(const RECT& r) const
+{
+    const POINT p = ImageToScreenPoint({ r.left, r.top });
+    const SIZE s = ImageToScreenSize({ r.right - r.left, r.bottom - r.top });
+    return { p.x, p.y, p.x + s.cx, p.y + s.cy };
+}
+
+RECT CWorkspace::ScreenToImageRect(const RECT& r) const
+{
+    const POINT p = ScreenToImagePoint({ r.left, r.top });
+    const SIZE s = ScreenToImageSize({ r.right - r.left, r.bottom - r.top });
+    return { p.x, p.y, p.x + s.cx, p.y + s.cy };
+}
+
+namespace {
+
+// The ratio as a float factor one way or the other; an unset ratio leaves the values.
+Gdiplus::REAL Factor(const CScaleFactor& scale, bool toScreen)
+{
+    if (scale.Numerator() == 0 || scale.Denominator() == 0)
+        return 1;
+    return toScreen ? Gdiplus::REAL(double(scale.Numerator()) / scale.Denominator())
+                    : Gdiplus::REAL(double(scale.Denominator()) / scale.Numerator());
+}
+
+} // namespace
+
+Gdiplus::PointF CWorkspace::ImageToScreenPointF(const Gdiplus::PointF& p) const
+{
+    const Gdiplus::REAL f = Factor(m_scale, true);
+    return { p.X * f, p.Y * f };
+}
+
+Gdiplus::PointF CWorkspace::ScreenToImagePointF(const Gdiplus::PointF& p) const
+{
+    const Gdiplus::REAL f = Factor(m_scale, false);
+    return { p.X * f, p.Y * f };
+}
+
+Gdiplus::SizeF CWorkspace::ImageToScreenSizeF(const Gdiplus::SizeF& s) const
+{
+    const Gdiplus::REAL f = Factor(m_scale, true);
+    return { s.Width * f, s.Height * f };
+}
+
+Gdiplus::SizeF CWorkspace::ScreenToImageSizeF(const Gdiplus::SizeF& s) const
+{
+    const Gdiplus::REAL f = Factor(m_scale, false);
+    return { s.Width * f, s.Height * f };
+}
+
+Gdiplus::RectF CWorkspace::ImageToScreenRectF(const Gdiplus::RectF& r) const
+{
+    const Gdiplus::REAL f = Factor(m_scale, true);
+    return { r.X * f, r.Y * f, r.Width * f, r.Height * f };
+}
+
+Gdiplus::RectF CWorkspace::ScreenToImageRectF(const Gdiplus::RectF& r) const
+{
+    const Gdiplus::REAL f = Factor(m_scale, false);
+    return { r.X * f, r.Y * f, r.Width * f, r.Height * f };
+}
+
+POINT CWorkspace::GetScrollOffset() const
+{
+    return { std::max<LONG>(m_scroll.x, 0), std::max<LONG>(m_scroll.y, 0) };
+}
+
+RECT CWorkspace::GetScrolledClientRect() const
+{
+    return { m_scroll.x, m_scroll.y, m_scroll.x + m_client.cx, m_scroll.y + m_client.cy };
+}
+
+POINT CWorkspace::GetVisibleTopLeft()
+{
+    const RECT r = GetVisibleImageRect();
+    return { r.left, r.top };
 }
 
 POINT CWorkspace::CursorImagePoint(POINT client) const
@@ -257,7 +332,7 @@ void CWorkspace::RenderLayers(CSurface& backBuffer)
     const RECT image { m_origin.x, m_origin.y, m_origin.x + scaled.cx, m_origin.y + scaled.cy };
     backBuffer.DrawCheckerboard(image);
     const RECT destination = Intersection(image, backBuffer.GetRect());
-    const POINT sourceTopLeft = ScreenToImagePoint({ std::max<LONG>(m_scroll.x, 0), std::max<LONG>(m_scroll.y, 0) });
+    const POINT sourceTopLeft = ScreenToImagePoint(GetScrollOffset());
     const SIZE sourceSize
         = ScreenToImageSize({ destination.right - destination.left, destination.bottom - destination.top });
     const RECT source { sourceTopLeft.x, sourceTopLeft.y, sourceTopLeft.x + sourceSize.cx,

@@ -29,9 +29,8 @@ RECT GetImageScreenRect(const CWorkspace& workspace)
 RECT ScreenToImageRect(const CWorkspace& workspace, const RECT& rect)
 {
     const POINT origin = workspace.GetImageOrigin();
-    const SIZE topLeft = workspace.ScreenToImageSize({ rect.left - origin.x, rect.top - origin.y });
-    const SIZE size = workspace.ScreenToImageSize({ rect.right - rect.left, rect.bottom - rect.top });
-    return NormalizedRect({ topLeft.cx, topLeft.cy, topLeft.cx + size.cx, topLeft.cy + size.cy });
+    return NormalizedRect(workspace.ScreenToImageRect(
+        { rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y }));
 }
 
 RECT GetCenteredScreenRect(const CWorkspace& workspace, SIZE size)

@@ -2,7 +2,6 @@
 // vignette and pencil sketch. Filters that read neighbours work from a copy of the source.
 
 #include "PixelBands.h"
-#include "win32/PixelMemory.h"
 
 #include <cmath>
 #include <cstring>
@@ -39,35 +38,19 @@ private:
     bool m_multiply;
 };
 
-// A pixel buffer of the image's size whose pixels the caller writes before reading them; pixel
-// memory, so that a large one costs few page faults.
-struct ScratchDeleter {
-    size_t bytes;
-    void operator()(uint32_t* p) const noexcept { win32::FreePixels(p, bytes); }
-};
-using ScratchPixels = std::unique_ptr<uint32_t[], ScratchDeleter>;
-
-ScratchPixels Scratch(const PixelBuffer& image)
-{
-    const size_t bytes = size_t(image.width) * size_t(image.height) * 4;
-    return ScratchPixels(static_cast<uint32_t*>(win32::AllocatePixels(bytes)), ScratchDeleter { bytes });
-}
-
-// Box blur of the three colour channels of `src`: horizontal into a scratch buffer, then
-// vertical in bands of rows, each band keeping running column sums. `emit(y, row)` receives each
-// blurred row (alpha taken from `src`) once every row it depends on is read; it may write `src`'s
-// row y, which the vertical pass no longer reads.
+// Box blur of the three colour channels of `src`, in bands of rows shared out among the threads.
+// A band blurs each of its rows horizontally into a ring of 2 × radius + 2 rows just before the
+// vertical running sums need it, so the whole image is never copied. `emit(y, row)` receives each
+// blurred row (alpha taken from `src`) and may write `src`'s row y: the rows a band reads from its
+// neighbours, which they may already have written, are blurred horizontally before any band starts.
 template <typename Emit>
-bool BoxBlurRows(const PixelBuffer& src, int32_t radius, const Progress& progress, int32_t from, int32_t to, Emit emit)
+bool BoxBlurRows(const PixelBuffer& src, int32_t radius, const Progress& progress, Emit emit)
 {
     const int32_t w = src.width, h = src.height;
     const int32_t window = 2 * radius + 1;
     const WindowDivider divide(window);
-    const ScratchPixels temp = Scratch(src);
-    const int32_t mid = (from + to) / 2;
-    bool go = ForEachIndex(h, w, progress, from, mid, [&](int32_t y) {
-        const uint32_t* in = src.Row(y);
-        uint32_t* out = temp.get() + size_t(y) * w;
+    auto blurRow = [&](int32_t y, uint32_t* out) {
+        const uint32_t* in = src.Row(std::clamp(y, 0, h - 1));
         int32_t r = 0, g = 0, b = 0;
         for (int32_t i = -radius; i <= radius; ++i) {
             const uint32_t p = in[std::clamp(i, 0, w - 1)];
@@ -79,31 +62,58 @@ bool BoxBlurRows(const PixelBuffer& src, int32_t radius, const Progress& progres
             const uint32_t sub = in[std::max(x - radius, 0)];
             r += Red(add) - Red(sub), g += Green(add) - Green(sub), b += Blue(add) - Blue(sub);
         }
+    };
+    // Bands at least twice as tall as the rows they borrow, so the borrowed rows stay a small part.
+    const int32_t bandRows = std::max(kBandRows, 4 * radius);
+    const int32_t bands = (h + bandRows - 1) / bandRows;
+    // Per band: the radius rows above it, then the radius + 1 rows below it (edge rows repeated;
+    // the last is added to the column sums after the band's last row, unused, so that the row
+    // loop has no special last row).
+    const int32_t perBand = 2 * radius + 1;
+    std::vector<uint32_t> borrowed(size_t(bands) * perBand * w);
+    auto borrowedRow = [&](int32_t band, int32_t i) { return borrowed.data() + (size_t(band) * perBand + i) * w; };
+    ForEachIndex(bands, int64_t(w) * perBand, Progress(), 0, 0, [&](int32_t band) {
+        const int32_t y0 = band * bandRows, y1 = std::min(h, y0 + bandRows);
+        for (int32_t i = 0; i < radius; ++i)
+            blurRow(y0 - radius + i, borrowedRow(band, i));
+        for (int32_t i = 0; i <= radius; ++i)
+            blurRow(y1 + i, borrowedRow(band, radius + i));
     });
-    if (!go)
-        return false;
-    const int32_t bands = (h + kBandRows - 1) / kBandRows;
-    return ForEachIndex(bands, int64_t(w) * kBandRows, progress, mid, to, [&](int32_t band) {
-        const int32_t y0 = band * kBandRows, y1 = std::min(h, y0 + kBandRows);
+    return ForEachIndex(bands, int64_t(w) * bandRows, progress, 0, 100, [&](int32_t band) {
+        const int32_t y0 = band * bandRows, y1 = std::min(h, y0 + bandRows);
+        const int32_t ringRows = window + 1;
+        std::vector<uint32_t> ring(size_t(ringRows) * w);
+        // Column sums per channel, each channel's apart so that the loops vectorise.
         std::vector<int32_t> sums(size_t(w) * 3, 0);
+        int32_t* const sr = sums.data();
+        int32_t* const sg = sr + w;
+        int32_t* const sb = sg + w;
         std::vector<uint32_t> line(static_cast<size_t>(w));
-        auto row = [&](int32_t y) { return temp.get() + size_t(std::clamp(y, 0, h - 1)) * w; };
+        auto slot = [&](int32_t y) { return ring.data() + size_t((y - y0 + radius) % ringRows) * w; };
+        auto fill = [&](int32_t y) {
+            uint32_t* out = slot(y);
+            if (y < y0)
+                std::memcpy(out, borrowedRow(band, y - y0 + radius), size_t(w) * 4);
+            else if (y >= y1)
+                std::memcpy(out, borrowedRow(band, radius + y - y1), size_t(w) * 4);
+            else
+                blurRow(y, out);
+        };
         for (int32_t i = y0 - radius; i <= y0 + radius; ++i) {
-            const uint32_t* t = row(i);
-            for (int32_t x = 0; x < w; ++x) {
-                int32_t* s = &sums[size_t(x) * 3];
-                s[0] += Red(t[x]), s[1] += Green(t[x]), s[2] += Blue(t[x]);
-            }
+            fill(i);
+            const uint32_t* t = slot(i);
+            for (int32_t x = 0; x < w; ++x)
+                sr[x] += Red(t[x]), sg[x] += Green(t[x]), sb[x] += Blue(t[x]);
         }
         for (int32_t y = y0; y < y1; ++y) {
             const uint32_t* alpha = src.Row(y);
-            const uint32_t* add = row(y + radius + 1);
-            const uint32_t* sub = row(y - radius);
+            fill(y + radius + 1);
+            const uint32_t* add = slot(y + radius + 1);
+            const uint32_t* sub = slot(y - radius);
             for (int32_t x = 0; x < w; ++x) {
-                int32_t* s = &sums[size_t(x) * 3];
-                line[size_t(x)] = (alpha[x] & 0xFF000000u) | (divide(s[0]) << 16) | (divide(s[1]) << 8) | divide(s[2]);
-                s[0] += Red(add[x]) - Red(sub[x]), s[1] += Green(add[x]) - Green(sub[x]);
-                s[2] += Blue(add[x]) - Blue(sub[x]);
+                line[size_t(x)] = (alpha[x] & 0xFF000000u) | (divide(sr[x]) << 16) | (divide(sg[x]) << 8) | divide(sb[x]);
+                sr[x] += Red(add[x]) - Red(sub[x]), sg[x] += Green(add[x]) - Green(sub[x]);
+                sb[x] += Blue(add[x]) - Blue(sub[x]);
             }
             emit(y, line.data());
         }
@@ -147,7 +157,7 @@ int BoxBlur(const PixelBuffer& image, int32_t radius, const Progress& progress)
         return progress.Report(100) ? LT_SUCCESS : LTERR_USER_ABORT;
     try {
         const size_t rowBytes = size_t(image.width) * 4;
-        return Finish(BoxBlurRows(image, radius, progress, 0, 100,
+        return Finish(BoxBlurRows(image, radius, progress,
                           [&](int32_t y, const uint32_t* blurred) { std::memcpy(image.Row(y), blurred, rowBytes); }),
             progress);
     } catch (const std::bad_alloc&) {
@@ -162,13 +172,18 @@ int Sharpen(const PixelBuffer& image, int32_t amount, int32_t radius, const Prog
     if (amount == 0)
         return progress.Report(100) ? LT_SUCCESS : LTERR_USER_ABORT;
     try {
+        // The lift of a channel depends only on its difference from the blur (-255..255): a table
+        // instead of a division per channel.
+        int32_t lift[511];
+        for (int32_t d = -255; d <= 255; ++d)
+            lift[d + 255] = d * amount / 1000;
         // The sharpened row is written as soon as its blurred row is known: no second buffer.
-        const bool go = BoxBlurRows(image, radius, progress, 0, 100, [&](int32_t y, const uint32_t* soft) {
+        const bool go = BoxBlurRows(image, radius, progress, [&](int32_t y, const uint32_t* soft) {
             uint32_t* row = image.Row(y);
             for (int32_t x = 0; x < image.width; ++x) {
                 const uint32_t p = row[x], q = soft[x];
-                row[x] = Pack(p, Red(p) + (Red(p) - Red(q)) * amount / 1000,
-                    Green(p) + (Green(p) - Green(q)) * amount / 1000, Blue(p) + (Blue(p) - Blue(q)) * amount / 1000);
+                row[x] = Pack(p, Red(p) + lift[Red(p) - Red(q) + 255], Green(p) + lift[Green(p) - Green(q) + 255],
+                    Blue(p) + lift[Blue(p) - Blue(q) + 255]);
             }
         });
         return Finish(go, progress);

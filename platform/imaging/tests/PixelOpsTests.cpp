@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <set>
@@ -174,6 +175,67 @@ TEST(PixelOpsTest, FiltersKeepUniformAreasAndAlpha)
     EXPECT_GT(Red(ramp[3]), 0xC0);
 }
 
+// The box blur and sharpening written the plain way: every window summed afresh, edges repeated.
+std::vector<uint32_t> PlainBlurOrSharpen(const std::vector<uint32_t>& src, int w, int h, int radius, int amount,
+    bool sharpen)
+{
+    auto at = [&](const std::vector<uint32_t>& v, int x, int y) {
+        return v[size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+    };
+    const int window = 2 * radius + 1;
+    std::vector<uint32_t> across(src.size()), out(src.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<uint32_t>& in = pass == 0 ? src : across;
+        std::vector<uint32_t>& to = pass == 0 ? across : out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int r = 0, g = 0, b = 0;
+                for (int i = -radius; i <= radius; ++i) {
+                    const uint32_t p = pass == 0 ? at(in, x + i, y) : at(in, x, y + i);
+                    r += Red(p), g += Green(p), b += Blue(p);
+                }
+                to[size_t(y) * w + x] = (src[size_t(y) * w + x] & 0xFF000000u) | uint32_t(r / window) << 16
+                    | uint32_t(g / window) << 8 | uint32_t(b / window);
+            }
+    }
+    if (!sharpen)
+        return out;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint32_t p = src[i], q = out[i];
+        auto lift = [&](int a, int b) { return uint32_t(std::clamp(a + (a - b) * amount / 1000, 0, 255)); };
+        out[i] = (p & 0xFF000000u) | lift(Red(p), Red(q)) << 16 | lift(Green(p), Green(q)) << 8 | lift(Blue(p), Blue(q));
+    }
+    return out;
+}
+
+TEST(PixelOpsTest, BlurAndSharpenGiveThePlainResultAcrossBandsAndThreads)
+{
+    // Sizes: one row, one band, a band boundary with a short last band, a radius taller than the
+    // image, and images large enough to run on several threads.
+    struct Case {
+        int w, h, radius, amount;
+    } cases[] = {
+        { 1, 1, 1, 500 }, { 9, 1, 2, -300 }, { 17, 33, 1, 1000 }, { 31, 9, 40, 700 }, { 5, 70, 12, 2500 },
+        { 400, 300, 1, 500 }, { 333, 257, 8, 1000 }, { 260, 301, 3, -1000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " r" << c.radius << " a" << c.amount);
+        std::vector<uint32_t> src(size_t(c.w) * c.h);
+        uint32_t seed = 12345;
+        for (uint32_t& p : src) {
+            seed = seed * 1103515245u + 12345u;
+            p = seed ^ (seed >> 13);
+        }
+        for (bool sharpen : { false, true }) {
+            std::vector<uint32_t> ours = src;
+            const PixelBuffer b { ours.data(), c.w, c.h, c.w * 4 };
+            EXPECT_EQ(sharpen ? Sharpen(b, c.amount, c.radius, Progress()) : BoxBlur(b, c.radius, Progress()),
+                LT_SUCCESS);
+            EXPECT_EQ(ours, PlainBlurOrSharpen(src, c.w, c.h, c.radius, c.amount, sharpen)) << "sharpen " << sharpen;
+        }
+    }
+}
+
 TEST(PixelOpsTest, MosaicAndNoise)
 {
     Image image(10, 7);
@@ -290,6 +352,22 @@ TEST(PixelOpsTest, ProgressComesOncePerBandOfRows)
         });
         EXPECT_EQ(Invert(image.buffer, progress), LT_SUCCESS);
         EXPECT_EQ(seen, c.reports);
+    }
+}
+
+TEST(PixelOpsTest, BlurAndSharpenReportOncePerBandFromZeroToAHundred)
+{
+    // 96 rows are three bands of 32: a third of the way each.
+    for (bool sharpen : { false, true }) {
+        SCOPED_TRACE(sharpen);
+        Image image(10, 96);
+        std::vector<int> seen;
+        const Progress progress([&](int32_t percent) {
+            seen.push_back(percent);
+            return true;
+        });
+        EXPECT_EQ(sharpen ? Sharpen(image.buffer, 500, 1, progress) : BoxBlur(image.buffer, 1, progress), LT_SUCCESS);
+        EXPECT_EQ(seen, std::vector<int>({ 0, 33, 66, 100 }));
     }
 }
 
