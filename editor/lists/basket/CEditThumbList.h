@@ -11,8 +11,10 @@
 
 #include "content/folders/ContentRefPtr.h"
 #include "suitelists/CFolderView.h"
+#include "suitelists/CListRenameEdit.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -57,6 +59,9 @@ public:
     MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnLButtonDblClk)
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnMouseWheel)
     MESSAGE_HANDLER(WM_LBUTTONDOWN, OnLButtonDown)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRButtonDown)
+    MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMoveDrag)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDownRename)
     MESSAGE_HANDLER(kThumbnailReadyMessage, OnThumbnailReady)
     CHAIN_MSG_MAP(CThumbList)
     END_MSG_MAP()
@@ -67,6 +72,20 @@ public:
     HWND CreateList(HWND parent, const RECT& rect, UINT id);
     // What a double click or the edit button runs (the command 32776); none: nothing happens.
     void SetCommandSink(std::function<void(int)> sink) { m_commandSink = std::move(sink); }
+
+    // Chooses from the right-click menu at a screen point: the chosen id, 0 for none. Unset: the
+    // menu is tracked on the screen.
+    using MenuChooser = std::function<UINT(HMENU menu, POINT screen)>;
+    void SetMenuChooser(MenuChooser chooser) { m_menuChooser = std::move(chooser); }
+
+    // Opens the name edit over the first selected photo's name (the name without its extension).
+    void RenameSelected();
+    bool IsRenaming() const;
+    // Commits an open name edit.
+    void EndRename() override;
+    // Renames the photo at `index` on disk to `newName` (one name in the same folder, never over
+    // another file) and moves its place in the set; false when nothing was renamed.
+    bool RenamePhoto(int index, const std::u16string& newName);
 
     // The background thumbnail loader (not owned); none: the cells show what their photos have.
     void SetLoader(CZPCacheManager* loader) { m_loader = loader; }
@@ -82,6 +101,8 @@ public:
     void RequestVisibleThumbnails(int force) override;
     void OnItemSizeChanged() override;
     int GetListKind() const override { return kListKind; }
+    // The set's path of the photo (the one the synchroniser knows).
+    std::u16string ItemPath(int index) const override { return PathAt(index); }
 
     // IBaseThumbList
     void GetSelectedPaths(std::vector<std::u16string>& paths) override;
@@ -114,6 +135,9 @@ private:
     LRESULT OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnThumbnailReady(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnMouseMoveDrag(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnKeyDownRename(UINT, WPARAM, LPARAM, BOOL&);
 
     void ReloadKeepingSelection();
     // The selection told to the listeners: the photo at `index` (-1: none).
@@ -130,6 +154,8 @@ private:
     std::vector<editor::IEditListFileChangeListener*> m_fileListeners;
     std::mutex m_listenerLock;
     int m_thumbnailCookie { 0 };
+    MenuChooser m_menuChooser;
+    std::unique_ptr<CListRenameEdit> m_renameEdit;
     CZPCacheManager* m_loader { nullptr };
 };
 

@@ -11,7 +11,14 @@
 #include "content/folders/CZPContentBase.h"
 #include "content/folders/CZPFolder.h"
 #include "suitelists/CThumbView.h"
+#include "EditCommandIds.h"
+#include "lists/basket/ThumbListMenu.h"
+#include "ole2.h"
+#include "oleidl.h"
+#include "suitelists/DragOut.h"
+#include "userdropfiles.h"
 #include "winuserdlg.h"
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -451,6 +458,184 @@ TEST_F(BasketScreenTest, EditingTheSelectionSwitchesToTheEditWindow)
     EXPECT_EQ(editor::UIInterfaceMgr::GetCurrentAreaId(), editor::UIInterfaceMgr::kEditWindowId);
     m_screen.ShowArea(editor::UIInterfaceMgr::kBasketWindowId);
     EXPECT_TRUE(m_screen.IsWindowVisible());
+}
+
+std::vector<std::u16string> SetNames(const CThumbListSyncMgr& sync)
+{
+    std::vector<std::u16string> names;
+    for (const EditEntry& entry : sync.GetEntries())
+        names.push_back(std::filesystem::path(entry.path).filename().u16string());
+    return names;
+}
+
+// What the OLE loop was given.
+struct DragSeen {
+    int calls { 0 };
+    DWORD okEffects { 0 };
+    std::vector<std::u16string> files;
+};
+
+void WatchDrags(DragSeen& seen)
+{
+    suitelists::SetDragLoopForTests([&seen](IDataObject* data, DWORD ok) -> DWORD {
+        ++seen.calls;
+        seen.okEffects = ok;
+        FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        STGMEDIUM medium {};
+        if (data->GetData(&format, &medium) == S_OK) {
+            seen.files = user::ReadDropFiles(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
+        return DROPEFFECT_NONE;
+    });
+}
+
+struct EditCommandsWatched {
+    std::vector<int> ids;
+    EditCommandsWatched()
+    {
+        editor::UIInterfaceMgr::SetEditCommandHandler([this](int id, int) {
+            ids.push_back(id);
+            return 1;
+        });
+    }
+    ~EditCommandsWatched()
+    {
+        editor::UIInterfaceMgr::SetEditCommandHandler(nullptr);
+        suitelists::SetDragLoopForTests(nullptr);
+    }
+};
+
+TEST_F(BasketListTest, APressMovedMoreThanTenPixelsDragsTheSelectedPhotos)
+{
+    EditCommandsWatched watched;
+    DragSeen seen;
+    WatchDrags(seen);
+    const POINT at = CentreOf(1);
+    m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x + 10, at.y - 10));
+    EXPECT_EQ(seen.calls, 0); // 10 px is still a click
+    m_list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(at.x + 30, at.y)); // the button is no longer held
+    EXPECT_EQ(seen.calls, 0);
+    m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(at.x, at.y + 11));
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.okEffects, static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(seen.files, std::vector<std::u16string> { m_paths[1] });
+    m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y + 11));
+    // The photo stays where it is and in the set.
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(m_paths[1])));
+    EXPECT_EQ(m_sync.GetEntries().size(), 3u);
+
+    // A press on nothing drags nothing.
+    m_list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 60));
+    m_list.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(60, 60));
+    m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(60, 60));
+    EXPECT_EQ(seen.calls, 1);
+
+    // Two selected photos: the picture stacks both; all of them go.
+    m_list.SelectIndexes({ 0, 2 }, 1);
+    int drawn = 0;
+    HBITMAP image = m_list.CreateDragImage(&drawn);
+    EXPECT_EQ(drawn, 2);
+    ASSERT_NE(image, nullptr);
+    DeleteObject(image);
+    m_list.StartDrag();
+    EXPECT_EQ(seen.files, (std::vector<std::u16string> { m_paths[0], m_paths[2] }));
+    m_list.SetDragOut(0);
+    m_list.StartDrag();
+    EXPECT_EQ(seen.calls, 2);
+}
+
+TEST_F(BasketListTest, ARightPressSelectsThePhotoAndItsMenuSendsTheEditCommand)
+{
+    EditCommandsWatched watched;
+    std::vector<int>& commands = watched.ids;
+    std::vector<std::set<UINT>> greyedSeen;
+    UINT answer = 32815;
+    m_list.SetMenuChooser([&](HMENU menu, POINT) {
+        std::set<UINT> greyed;
+        for (const ThumbMenuItem& item : ThumbListMenuItems())
+            if (item.id && (GetMenuState(menu, item.id, MF_BYCOMMAND) & MF_GRAYED))
+                greyed.insert(item.id);
+        greyedSeen.push_back(greyed);
+        return answer;
+    });
+    m_list.SelectIndexes({ 0, 2 }, 1);
+    // On a photo outside the selection: that photo alone, then the menu.
+    const POINT blue = CentreOf(1);
+    m_list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(blue.x, blue.y));
+    std::vector<std::u16string> selected;
+    m_list.GetSelectedPaths(selected);
+    EXPECT_EQ(selected, std::vector<std::u16string> { m_paths[1] });
+    ASSERT_EQ(greyedSeen.size(), 1u);
+    EXPECT_EQ(greyedSeen[0], (std::set<UINT> { 32940 }));
+    EXPECT_EQ(commands, std::vector<int> { editor::kCmdRemoveSelectedThumb });
+
+    // On a photo of a multiple selection: the selection stays; save-as is greyed and sends nothing.
+    m_list.SelectIndexes({ 0, 1 }, 1);
+    answer = 32787;
+    m_list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(blue.x, blue.y));
+    EXPECT_EQ(m_list.GetSelectedCount(), 2);
+    ASSERT_EQ(greyedSeen.size(), 2u);
+    EXPECT_EQ(greyedSeen[1], (std::set<UINT> { 32787, 32940 }));
+    EXPECT_EQ(commands.size(), 1u);
+
+    // On nothing: the selection is cleared and no menu shows.
+    m_list.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 60));
+    EXPECT_EQ(m_list.GetSelectedCount(), 0);
+    EXPECT_EQ(greyedSeen.size(), 2u);
+}
+
+TEST_F(BasketListTest, RenameKeepsThePhotoInItsFolderAndItsPlaceInTheSet)
+{
+    int notices = 0;
+    m_sync.SetNotice([&notices] { ++notices; });
+    m_sync.SetState(m_paths[1], kStateModified);
+    ASSERT_TRUE(m_list.RenamePhoto(1, u"사진 it's.jpg"));
+    const std::filesystem::path renamed = tempDir() / u"사진 it's.jpg";
+    EXPECT_TRUE(std::filesystem::exists(renamed));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_paths[1])));
+    EXPECT_EQ(SetNames(m_sync), (std::vector<std::u16string> { u"red.jpg", u"사진 it's.jpg", u"green.jpg" }));
+    EXPECT_EQ(m_sync.GetState(renamed.u16string()), kStateModified);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(m_list.PathAt(1), renamed.u16string());
+    std::vector<std::u16string> selected;
+    m_list.GetSelectedPaths(selected);
+    EXPECT_EQ(selected, std::vector<std::u16string> { renamed.u16string() });
+    // The table follows: a fresh read finds the new name and not the old one.
+    CThumbListSyncMgr fresh;
+    fresh.Reload();
+    std::vector<std::u16string> stored;
+    fresh.GetAllPaths(stored);
+    EXPECT_NE(std::find(stored.begin(), stored.end(), renamed.u16string()), stored.end());
+    EXPECT_EQ(std::find(stored.begin(), stored.end(), m_paths[1]), stored.end());
+
+    // Never another folder, never over another file, never a dot name or an empty one.
+    for (const std::u16string bad : { u"../out.jpg", u"sub/out.jpg", u"..", u".", u"", u"green.jpg", u" red.jpg" }) {
+        SCOPED_TRACE(std::string(bad.begin(), bad.end()));
+        EXPECT_FALSE(m_list.RenamePhoto(0, bad));
+    }
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(m_paths[0])));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(m_paths[2])));
+    EXPECT_EQ(m_sync.GetEntries().size(), 3u);
+}
+
+TEST_F(BasketListTest, F2OpensTheNameEditAndEnterRenamesWithTheOldExtension)
+{
+    m_list.SelectIndexes({ 2 }, 1);
+    m_list.SendMessage(WM_KEYDOWN, VK_F2, 0);
+    ASSERT_TRUE(m_list.IsRenaming());
+    HWND edit = ::GetFocus();
+    ASSERT_NE(edit, nullptr);
+    WCHAR text[64] {};
+    ::GetWindowTextW(edit, text, 64);
+    EXPECT_EQ(std::u16string(text), u"green"); // without its extension
+    ::SetWindowTextW(edit, u"초록");
+    m_list.EndRename();
+    PumpAndPaint();
+    EXPECT_FALSE(m_list.IsRenaming());
+    EXPECT_TRUE(std::filesystem::exists(tempDir() / u"초록.jpg"));
+    EXPECT_EQ(SetNames(m_sync).back(), u"초록.jpg");
 }
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "QuickEditRows.h"
+#include "lists/rows/QuickEditRows.h"
 
 #include "commctrl.h"
 #include "wingdi.h"
 
 #include <algorithm>
 
-namespace editor::panels {
+namespace editorlists {
 
 namespace {
 
@@ -409,4 +409,4 @@ void CQuickEditList::OnMouseMoved(POINT point)
         ActivateTip(false);
 }
 
-} // namespace editor::panels
+} // namespace editorlists
