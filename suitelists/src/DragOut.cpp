@@ -145,4 +145,17 @@ DWORD DragFilesOut(const std::vector<std::u16string>& paths, DWORD okEffects, HB
     return effect;
 }
 
+std::vector<std::u16string> DroppedFiles(IDataObject* data)
+{
+    if (!data)
+        return {};
+    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+    STGMEDIUM medium {};
+    if (data->GetData(&format, &medium) != S_OK)
+        return {};
+    std::vector<std::u16string> files = user::ReadDropFiles(medium.hGlobal);
+    ReleaseStgMedium(&medium);
+    return files;
+}
+
 } // namespace suitelists

@@ -16,7 +16,10 @@
 #include "content/folders/PidlUtil.h"
 #include "suitelists/CThumbView.h"
 #include "suitelists/ContentPath.h"
+#include "suitelists/DragOut.h"
 #include "suitelists/RenameName.h"
+#include "ole2.h"
+#include "oleidl.h"
 #include "winuser.h"
 
 #include <algorithm>
@@ -174,6 +177,16 @@ LRESULT CEditThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
                 ::PostMessageW(self, kThumbnailReadyMessage, static_cast<WPARAM>(content->GetId()), 0);
         });
     m_sync.AddListener(this);
+    OleInitialize(nullptr);
+    m_dropTarget = new CIDropTarget(m_hWnd);
+    m_dropTarget->AddRef();
+    if (RegisterDragDrop(m_hWnd, m_dropTarget) == S_OK) {
+        FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        m_dropTarget->AddFormat(format);
+    } else {
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+    }
     m_renameEdit = std::make_unique<CListRenameEdit>();
     RECT none {};
     if (!m_renameEdit->Create(m_hWnd, none, u"", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | ES_AUTOHSCROLL | ES_CENTER, 0, 1))
@@ -184,6 +197,12 @@ LRESULT CEditThumbList::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 LRESULT CEditThumbList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
 {
     m_sync.RemoveListener(this);
+    if (m_dropTarget) {
+        RevokeDragDrop(m_hWnd);
+        m_dropTarget->Release();
+        m_dropTarget = nullptr;
+    }
+    OleUninitialize();
     if (m_thumbnailCookie) {
         CZPContentObserver::Instance().Unhook(m_thumbnailCookie);
         m_thumbnailCookie = 0;
@@ -670,6 +689,38 @@ bool CEditThumbList::RenamePhoto(int index, const std::u16string& newName)
     if (const int at = IndexOfPath(to); at >= 0)
         EnsureVisible(at);
     return true;
+}
+
+LRESULT CEditThumbList::OnDragEnter(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    m_dropAccepted = m_folder && event && AcceptsDrop(suitelists::DroppedFiles(event->pDataObject));
+    if (event && event->pdwEffect)
+        *event->pdwEffect = m_dropAccepted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return 0;
+}
+
+LRESULT CEditThumbList::OnDragOver(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    if (event && event->pdwEffect)
+        *event->pdwEffect = m_dropAccepted ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    return 0;
+}
+
+LRESULT CEditThumbList::OnDrop(UINT, WPARAM wParam, LPARAM, BOOL&)
+{
+    auto* event = reinterpret_cast<DropTargetEvent*>(wParam);
+    if (!event)
+        return 0;
+    // The files stay where they are: the source is told nothing was copied or moved.
+    if (event->pdwEffect)
+        *event->pdwEffect = DROPEFFECT_NONE;
+    const std::vector<std::u16string> files = suitelists::DroppedFiles(event->pDataObject);
+    if (m_dropAccepted && AcceptsDrop(files))
+        m_sync.AddFiles(files, 1);
+    m_dropAccepted = false;
+    return 0;
 }
 
 } // namespace editorlists

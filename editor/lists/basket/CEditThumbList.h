@@ -9,6 +9,7 @@
 #include "lists/framework/CThumbList.h"
 #include "lists/sync/CThumbListSyncMgr.h"
 
+#include "common/dragdrop/CIDropTarget.h"
 #include "content/folders/ContentRefPtr.h"
 #include "suitelists/CFolderView.h"
 #include "suitelists/CListRenameEdit.h"
@@ -63,6 +64,9 @@ public:
     MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMoveDrag)
     MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDownRename)
     MESSAGE_HANDLER(kThumbnailReadyMessage, OnThumbnailReady)
+    MESSAGE_HANDLER(WM_DROPTARGET_DRAGENTER, OnDragEnter)
+    MESSAGE_HANDLER(WM_DROPTARGET_DRAGOVER, OnDragOver)
+    MESSAGE_HANDLER(WM_DROPTARGET_DROP, OnDrop)
     CHAIN_MSG_MAP(CThumbList)
     END_MSG_MAP()
 
@@ -136,6 +140,10 @@ private:
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnThumbnailReady(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnRButtonDown(UINT, WPARAM, LPARAM, BOOL&);
+    // Files dragged from other programs: taken as a copy when one of them is an editable photo.
+    LRESULT OnDragEnter(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDragOver(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDrop(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnMouseMoveDrag(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnKeyDownRename(UINT, WPARAM, LPARAM, BOOL&);
 
@@ -155,6 +163,8 @@ private:
     std::mutex m_listenerLock;
     int m_thumbnailCookie { 0 };
     MenuChooser m_menuChooser;
+    CIDropTarget* m_dropTarget { nullptr };
+    bool m_dropAccepted { false };
     std::unique_ptr<CListRenameEdit> m_renameEdit;
     CZPCacheManager* m_loader { nullptr };
 };

@@ -12,6 +12,9 @@
 #include "content/folders/CZPFolder.h"
 #include "suitelists/CThumbView.h"
 #include "EditCommandIds.h"
+#include "common/dragdrop/CIDataObject.h"
+#include "common/dragdrop/CIDropSource.h"
+#include "common/dragdrop/CIDropTarget.h"
 #include "lists/basket/ThumbListMenu.h"
 #include "ole2.h"
 #include "oleidl.h"
@@ -636,6 +639,72 @@ TEST_F(BasketListTest, F2OpensTheNameEditAndEnterRenamesWithTheOldExtension)
     EXPECT_FALSE(m_list.IsRenaming());
     EXPECT_TRUE(std::filesystem::exists(tempDir() / u"초록.jpg"));
     EXPECT_EQ(SetNames(m_sync).back(), u"초록.jpg");
+}
+
+// A drag from another program carrying these files, as the drop target hands it to the list.
+class FilesDrag {
+public:
+    explicit FilesDrag(const std::vector<std::u16string>& files)
+    {
+        m_source = new CIDropSource();
+        m_source->AddRef();
+        m_data = new CIDataObject(m_source);
+        m_data->AddRef();
+        FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
+        STGMEDIUM medium {};
+        medium.tymed = TYMED_HGLOBAL;
+        medium.hGlobal = user::MakeDropFiles(files);
+        m_data->SetData(&format, &medium, TRUE);
+    }
+    ~FilesDrag()
+    {
+        m_data->Release();
+        m_source->Release();
+    }
+    DWORD Send(HWND list, UINT message, bool withData = true)
+    {
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        DropTargetEvent event { withData ? m_data : nullptr, 0, { 50, 50 }, &effect };
+        ::SendMessageW(list, message, reinterpret_cast<WPARAM>(&event), 0);
+        return effect;
+    }
+
+private:
+    CIDropSource* m_source { nullptr };
+    CIDataObject* m_data { nullptr };
+};
+
+TEST_F(BasketListTest, FilesDroppedFromOutsideJoinTheSetWhenOneIsAnEditablePhoto)
+{
+    const std::filesystem::path jpeg = tempDir() / "dropped.jpg";
+    const std::filesystem::path psd = tempDir() / "layers.psd";
+    const std::filesystem::path tif = tempDir() / "pages.TIF";
+    phototest::WritePhoto(jpeg, 30, 30, phototest::kRed, phototest::kRed);
+    for (const auto& path : { psd, tif })
+        std::filesystem::copy_file(jpeg, path);
+
+    FilesDrag layered({ tif.u16string(), psd.u16string() });
+    EXPECT_EQ(layered.Send(m_list, WM_DROPTARGET_DRAGENTER), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(layered.Send(m_list, WM_DROPTARGET_DRAGOVER, false), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(layered.Send(m_list, WM_DROPTARGET_DROP), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(m_sync.GetEntries().size(), 3u);
+
+    FilesDrag mixed({ psd.u16string(), jpeg.u16string() });
+    EXPECT_EQ(mixed.Send(m_list, WM_DROPTARGET_DRAGENTER), static_cast<DWORD>(DROPEFFECT_COPY));
+    EXPECT_EQ(mixed.Send(m_list, WM_DROPTARGET_DRAGOVER, false), static_cast<DWORD>(DROPEFFECT_COPY));
+    // The source is never told its files were taken: they stay where they are.
+    EXPECT_EQ(mixed.Send(m_list, WM_DROPTARGET_DROP), static_cast<DWORD>(DROPEFFECT_NONE));
+    EXPECT_EQ(SetNames(m_sync), (std::vector<std::u16string> { u"dropped.jpg", u"red.jpg", u"blue.jpg", u"green.jpg" }));
+    EXPECT_TRUE(std::filesystem::exists(jpeg));
+    PumpAndPaint();
+    EXPECT_EQ(m_list.GetItemCount(), 4);
+
+    // A drop without an accepted enter adds nothing.
+    const std::filesystem::path other = tempDir() / "other.jpg";
+    phototest::WritePhoto(other, 30, 30, phototest::kRed, phototest::kRed);
+    FilesDrag late({ other.u16string() });
+    late.Send(m_list, WM_DROPTARGET_DROP);
+    EXPECT_EQ(m_sync.GetEntries().size(), 4u);
 }
 
 } // namespace

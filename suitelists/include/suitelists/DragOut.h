@@ -39,4 +39,7 @@ using DragLoop = std::function<DWORD(IDataObject* data, DWORD okEffects)>;
 void SetDragLoopForTests(DragLoop loop);
 DWORD DragFilesOut(const std::vector<std::u16string>& paths, DWORD okEffects, HBITMAP image, POINT hotSpot);
 
+// The files a dragged data object carries as CF_HDROP; none without one.
+std::vector<std::u16string> DroppedFiles(IDataObject* data);
+
 } // namespace suitelists

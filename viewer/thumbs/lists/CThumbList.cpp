@@ -858,15 +858,7 @@ namespace {
 
 std::vector<std::u16string> FilesOf(IDataObject* data)
 {
-    if (!data)
-        return {};
-    FORMATETC format { CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL };
-    STGMEDIUM medium {};
-    if (data->GetData(&format, &medium) != S_OK)
-        return {};
-    std::vector<std::u16string> files = user::ReadDropFiles(medium.hGlobal);
-    ReleaseStgMedium(&medium);
-    return files;
+    return suitelists::DroppedFiles(data);
 }
 
 } // namespace
