@@ -74,7 +74,8 @@ EditNameLine LayOutEditName(const RECT& row, int textWidth, int editWidth, int c
 void CEditNameView::Draw(HDC dc, int left, int top, int right, int bottom, LPCWSTR text, int selected)
 {
     // Both marks or nothing: a label without its pictures would stand where the marks belong.
-    const CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    CThumbImageCache& cache = CThumbImageCache::GetInstance();
+    cache.Load();
     Gdiplus::Image* editMark = cache.GetImage(CThumbImageCache::kEditing);
     Gdiplus::Image* cloudMark = cache.GetImage(CThumbImageCache::kCloudBig);
     if (!editMark || !cloudMark || !text)

@@ -688,6 +688,8 @@ bool CEditThumbList::RenamePhoto(int index, const std::u16string& newName)
     SelectPaths({ to }, 1);
     if (const int at = IndexOfPath(to); at >= 0)
         EnsureVisible(at);
+    // The toolbars show the photo under its new name.
+    NotifySelectionChanged();
     return true;
 }
 

@@ -89,9 +89,8 @@ bool CLayoutThumbList::IsFramed(int index) const
 
 void CLayoutThumbList::OnListReloaded()
 {
-    editor::IEditToolWnd* tools = editor::UIInterfaceMgr::GetEditToolWnd();
-    if (tools && tools->GetToolMode() != editor::IEditToolWnd::kCollageMode)
-        return;
+    // Also while the edit tools are shown: the list made at start lives on hidden, and a list
+    // left behind would show removed photos and mark the wrong ones when the collage opens.
     std::vector<std::u16string> used;
     GetUsedPaths(used);
     Reload(false);

@@ -34,8 +34,7 @@ public:
     int SelectIndexes(const std::vector<int>& indexes, int clearFirst) override;
     int GetSelectedCount() override;
 
-    // IThumbListSyncListener: added photos wait for the next reload; removals and reloads keep
-    // the marks of the photos still listed, while the collage is the tool shown.
+    // IThumbListSyncListener: removals and reloads keep the marks of the photos still listed.
     void OnFilesAdded(const std::vector<std::u16string>&) override { }
     void OnFilesRemoved(const std::vector<std::u16string>&) override { OnListReloaded(); }
     void OnListReloaded() override;

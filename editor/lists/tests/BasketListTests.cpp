@@ -20,7 +20,9 @@
 #include "oleidl.h"
 #include "suitelists/DragOut.h"
 #include "userdropfiles.h"
+#include "suitelists/CThumbImageCache.h"
 #include "winuserdlg.h"
+#include "xamlui/ZipManager.h"
 #include <set>
 
 #include <gtest/gtest.h>
@@ -183,6 +185,23 @@ TEST_F(BasketListTest, ShowsTheSetAsCellsOnTheBasketGround)
         EXPECT_TRUE(NearShown(ShownColour(m_list, c.x, c.y), m_colours[static_cast<size_t>(i)]))
             << std::hex << ShownColour(m_list, c.x, c.y);
     }
+}
+
+TEST_F(BasketListTest, EachCellWritesItsNameUnderThePicture)
+{
+    XamlUi::ZipManager::ReleaseInstance();
+    ASSERT_TRUE(XamlUi::ZipManager::GetInstance()->OpenPackage(GLIMMORA_PACKAGE_DIR u"/GlimmoraApp.zip"));
+    CThumbImageCache::GetInstance().Unload();
+    m_list.Invalidate(FALSE);
+    PumpAndPaint();
+    // The name row under the picture.
+    const RECT name = m_list.GetFolderView()->GetItem(0)->GetNameRect();
+    ASSERT_GT(name.bottom, name.top);
+    int written = 0;
+    for (int y = name.top; y < name.bottom + 6; ++y)
+        for (int x = name.left; x < name.right; ++x)
+            written += ShownColour(m_list, x, y) != 0xBABABAu;
+    EXPECT_GT(written, 20);
 }
 
 TEST_F(BasketListTest, ClickSelectsAndTellsTheToolbars)
@@ -602,6 +621,8 @@ TEST_F(BasketListTest, RenameKeepsThePhotoInItsFolderAndItsPlaceInTheSet)
     EXPECT_EQ(m_sync.GetState(renamed.u16string()), kStateModified);
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(m_list.PathAt(1), renamed.u16string());
+    ASSERT_FALSE(m_told.names.empty());
+    EXPECT_EQ(m_told.names.back(), u"사진 it's.jpg"); // the bottom toolbar shows the new name
     std::vector<std::u16string> selected;
     m_list.GetSelectedPaths(selected);
     EXPECT_EQ(selected, std::vector<std::u16string> { renamed.u16string() });

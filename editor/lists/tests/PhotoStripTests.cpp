@@ -529,11 +529,11 @@ TEST_F(LayoutListTest, ReloadsKeepTheMarksOfThePhotosStillListed)
     EXPECT_EQ(m_list.GetPaths().size(), 3u);
     EXPECT_EQ(Used(), std::vector<std::u16string> { u"green.jpg" });
 
-    // Outside the collage the list is left as it is.
+    // While the edit tools are shown too: the collage, opened later, finds the set as it is.
     m_tools.mode = editor::IEditToolWnd::kEditMode;
     m_sync.RemoveFiles({ m_paths[2] });
-    EXPECT_EQ(m_list.GetPaths().size(), 3u);
-    EXPECT_EQ(Used(), std::vector<std::u16string> { u"green.jpg" });
+    EXPECT_EQ(m_list.GetPaths().size(), 2u);
+    EXPECT_TRUE(Used().empty());
 }
 
 TEST_F(LayoutListTest, APressMovedMoreThanTenPixelsDragsThePhotoAndPutsNothing)
