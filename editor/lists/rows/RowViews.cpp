@@ -19,7 +19,6 @@ constexpr UINT kTextFormat = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_
 CRowView::CRowView()
 {
     m_bold.Acquire(9, FW_BOLD, 0);
-    m_regular.Acquire(9, FW_NORMAL, 0);
 }
 
 CRowView::~CRowView() = default;
@@ -43,24 +42,14 @@ void CRowView::DrawOverlay(HDC dc)
         static_cast<int>(m_rect.right - m_rect.left), static_cast<int>(m_rect.bottom - m_rect.top));
 }
 
-void CRowView::DrawTexts(
-    HDC dc, RECT rect, const std::u16string& name, const std::u16string& detail, COLORREF colour, bool boldName)
+void CRowView::DrawName(HDC dc, RECT rect, const std::u16string& name, COLORREF colour)
 {
-    HFONT nameFont = boldName ? m_bold.Get() : m_regular.Get();
-    if (!nameFont)
+    if (!m_bold.Get())
         return;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, colour);
-    const HGDIOBJ oldFont = SelectObject(dc, nameFont);
-    RECT measured = rect;
-    DrawTextW(dc, name.c_str(), -1, &measured, DT_NOPREFIX | DT_CALCRECT | DT_SINGLELINE);
+    const HGDIOBJ oldFont = SelectObject(dc, m_bold.Get());
     DrawTextW(dc, name.c_str(), -1, &rect, kTextFormat);
-    if (!detail.empty() && m_regular.Get()) {
-        SelectObject(dc, m_regular.Get());
-        RECT rest = rect;
-        rest.left = measured.right + 4;
-        DrawTextW(dc, detail.c_str(), -1, &rest, kTextFormat);
-    }
     SelectObject(dc, oldFont);
     SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
@@ -74,7 +63,7 @@ void CFontView::Draw(HDC dc)
     if (m_hover)
         DrawOverlay(dc);
     const RECT text { m_rect.left + kTextInset, m_rect.top, m_rect.right - kTextInset, m_rect.bottom };
-    DrawTexts(dc, text, m_face, m_second, m_selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    DrawName(dc, text, m_face, m_selected ? RGB(255, 255, 255) : RGB(0, 0, 0));
 }
 
 } // namespace editorlists

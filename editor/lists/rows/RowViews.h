@@ -1,9 +1,8 @@
 #pragma once
 
-// The text rows of the editor's drop-down lists (fonts, history steps, quick-edit steps and
-// stored quick edits): cells of the shared folder view drawn as one full-width row each, on the
-// drop-downs' light ground with a line under every row and the list pictures' overlay over a
-// selected (or hovered) row. The rows' names are written in the package's face, 9 points.
+// The text rows of the editor's drop-down lists as cells of the shared folder view: one
+// full-width row each, on the drop-downs' light ground with a line under every row and the list
+// pictures' overlay over a selected (or hovered) row, the name in the package's face, 9 points.
 
 #include "SkinFont.h"
 #include "suitelists/CThumbView.h"
@@ -16,16 +15,9 @@ class CRowView : public CBaseLocalView {
 public:
     static constexpr COLORREF kGround = RGB(0xF3, 0xF3, 0xF3);
     static constexpr COLORREF kLine = RGB(0xDE, 0xDE, 0xDE);
-    static constexpr COLORREF kDimText = RGB(0x92, 0x92, 0x92);
     static constexpr int kTextInset = 11;
-    // List pictures: the selection overlay, the quick edit's information and delete buttons
-    // (four states side by side), the check box off, on and dimmed.
+    // The list picture laid over a selected or hovered row.
     static constexpr int kOverlayImage = 27;
-    static constexpr int kInfoImage = 28;
-    static constexpr int kDeleteImage = 29;
-    static constexpr int kCheckOffImage = 30;
-    static constexpr int kCheckOnImage = 31;
-    static constexpr int kCheckDimImage = 32;
 
     CRowView();
     ~CRowView() override;
@@ -36,13 +28,10 @@ protected:
     // The ground and the line under the row; the cell becomes the picture rectangle.
     void DrawGround(HDC dc);
     void DrawOverlay(HDC dc);
-    // The name in bold from `left`, then `detail` in the regular face 4 px after it; single line,
-    // vertically centred, cut with an ellipsis.
-    void DrawTexts(HDC dc, RECT rect, const std::u16string& name, const std::u16string& detail, COLORREF colour,
-        bool boldName = true);
+    // The name in bold, single line, vertically centred, cut with an ellipsis.
+    void DrawName(HDC dc, RECT rect, const std::u16string& name, COLORREF colour);
 
     CSkinFont m_bold;
-    CSkinFont m_regular;
 };
 
 // One installed face in the font list.
@@ -56,7 +45,6 @@ public:
 
 private:
     std::u16string m_face;
-    std::u16string m_second;
     int m_flag { 1 };
 };
 

@@ -646,7 +646,12 @@ TEST_F(BasketListTest, RenameKeepsThePhotoInItsFolderAndItsPlaceInTheSet)
 
 TEST_F(BasketListTest, F2OpensTheNameEditAndEnterRenamesWithTheOldExtension)
 {
+    // Without a selection, and for other keys, no edit opens.
+    m_list.SendMessage(WM_KEYDOWN, VK_F2, 0);
+    EXPECT_FALSE(m_list.IsRenaming());
     m_list.SelectIndexes({ 2 }, 1);
+    m_list.SendMessage(WM_KEYDOWN, VK_F3, 0);
+    EXPECT_FALSE(m_list.IsRenaming());
     m_list.SendMessage(WM_KEYDOWN, VK_F2, 0);
     ASSERT_TRUE(m_list.IsRenaming());
     HWND edit = ::GetFocus();
@@ -719,6 +724,11 @@ TEST_F(BasketListTest, FilesDroppedFromOutsideJoinTheSetWhenOneIsAnEditablePhoto
     EXPECT_TRUE(std::filesystem::exists(jpeg));
     PumpAndPaint();
     EXPECT_EQ(m_list.GetItemCount(), 4);
+
+    // Events without their record change nothing.
+    ::SendMessageW(m_list, WM_DROPTARGET_DRAGENTER, 0, 0);
+    ::SendMessageW(m_list, WM_DROPTARGET_DROP, 0, 0);
+    EXPECT_EQ(m_sync.GetEntries().size(), 4u);
 
     // A drop without an accepted enter adds nothing.
     const std::filesystem::path other = tempDir() / "other.jpg";

@@ -72,6 +72,10 @@ TEST_F(FontListTest, ShowsTheFacesUnderTheAnchorWithTheCurrentOneSelected)
     EXPECT_EQ(list.GetItemCount(), 5);
     EXPECT_EQ(list.GetFirstSelectedIndex(), 1);
 
+    // The list's frame fills the inside, so the dark line under it lies on the bottom border,
+    // between the border's sides; the light one would fall below the pop-up.
+    EXPECT_EQ(ShownColour(m_popup, 5, CFontListWnd::kHeight - 1), 0xB8B8B8u);
+    EXPECT_EQ(ShownColour(m_popup, 0, CFontListWnd::kHeight - 1), 0x777777u);
     // The border, the rows' ground and the line under each row; the selected row's overlay.
     EXPECT_EQ(ShownColour(m_popup, 0, 0), 0x777777u);
     EXPECT_EQ(ShownColour(list, 200, 3), 0xF3F3F3u);
