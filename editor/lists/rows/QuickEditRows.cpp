@@ -221,6 +221,8 @@ LRESULT CQuickRowList::OnLButtonDown(UINT message, WPARAM wParam, LPARAM lParam,
 {
     const POINT point { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
     const int row = RowAt(point.y);
+    if (!TakesPress(row))
+        return 0;
     m_selected = row;
     Invalidate(FALSE);
     OnPress(row, point, message, wParam, lParam);

@@ -70,6 +70,8 @@ public:
 protected:
     virtual int RowCount() const = 0;
     virtual void PaintRow(HDC dc, int row, const RECT& rect) = 0;
+    // Whether a press on `row` (-1: below the rows) selects it and reaches OnPress.
+    virtual bool TakesPress(int) const { return true; }
     // After the row under the press (or -1) was selected.
     virtual void OnPress(int row, POINT point, UINT message, WPARAM wParam, LPARAM lParam) = 0;
     virtual void OnTipsChanged() { }
