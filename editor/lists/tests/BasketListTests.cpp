@@ -656,6 +656,14 @@ TEST_F(BasketListTest, F2OpensTheNameEditAndEnterRenamesWithTheOldExtension)
     ASSERT_TRUE(m_list.IsRenaming());
     HWND edit = ::GetFocus();
     ASSERT_NE(edit, nullptr);
+    // An 18-pixel band 8 px below the top of the name's row.
+    const RECT name = m_list.GetFolderView()->GetItem(2)->GetNameRect();
+    RECT placed {};
+    ::GetWindowRect(edit, &placed);
+    ::MapWindowPoints(nullptr, m_list, reinterpret_cast<POINT*>(&placed), 2);
+    EXPECT_EQ(placed.top, name.top + 8);
+    EXPECT_EQ(placed.bottom - placed.top, 18);
+    EXPECT_EQ(placed.left, name.left);
     WCHAR text[64] {};
     ::GetWindowTextW(edit, text, 64);
     EXPECT_EQ(std::u16string(text), u"green"); // without its extension
@@ -663,6 +671,7 @@ TEST_F(BasketListTest, F2OpensTheNameEditAndEnterRenamesWithTheOldExtension)
     m_list.EndRename();
     PumpAndPaint();
     EXPECT_FALSE(m_list.IsRenaming());
+    EXPECT_EQ(::GetFocus(), m_list.m_hWnd); // the keys go back to the list
     EXPECT_TRUE(std::filesystem::exists(tempDir() / u"초록.jpg"));
     EXPECT_EQ(SetNames(m_sync).back(), u"초록.jpg");
 }
@@ -718,6 +727,7 @@ TEST_F(BasketListTest, FilesDroppedFromOutsideJoinTheSetWhenOneIsAnEditablePhoto
     FilesDrag mixed({ psd.u16string(), jpeg.u16string() });
     EXPECT_EQ(mixed.Send(m_list, WM_DROPTARGET_DRAGENTER), static_cast<DWORD>(DROPEFFECT_COPY));
     EXPECT_EQ(mixed.Send(m_list, WM_DROPTARGET_DRAGOVER, false), static_cast<DWORD>(DROPEFFECT_COPY));
+    ::SendMessageW(m_list, WM_DROPTARGET_DRAGOVER, 0, 0); // no record: nothing to write
     // The source is never told its files were taken: they stay where they are.
     EXPECT_EQ(mixed.Send(m_list, WM_DROPTARGET_DROP), static_cast<DWORD>(DROPEFFECT_NONE));
     EXPECT_EQ(SetNames(m_sync), (std::vector<std::u16string> { u"dropped.jpg", u"red.jpg", u"blue.jpg", u"green.jpg" }));

@@ -115,12 +115,25 @@ TEST_F(FontListTest, AChoiceHidesThePopUpTellsThePanelAndStaysSelected)
     EXPECT_EQ(m_chosen.faces.size(), 1u);
     EXPECT_TRUE(m_popup.IsWindowVisible());
 
-    // Esc hides it; the next Show works again.
+    // Other keys leave it open; Esc hides it and the next Show works again.
+    m_popup.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_TRUE(m_popup.IsShown());
     m_popup.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_FALSE(m_popup.IsShown());
     EXPECT_FALSE(m_popup.IsWindowVisible());
     m_popup.Show();
     EXPECT_TRUE(m_popup.IsShown());
+}
+
+TEST_F(FontListTest, TheFirstFaceCanBeThePanelsFace)
+{
+    CFontListWnd first;
+    ASSERT_NE(first.Create(m_anchor, u"Arial", nullptr), nullptr);
+    first.SetFaces({ u"Arial", u"Times" });
+    first.Show();
+    EXPECT_EQ(first.GetSelectedIndex(), 0);
+    EXPECT_EQ(first.GetList().GetFirstSelectedIndex(), 0);
+    first.DestroyWindow();
 }
 
 TEST_F(FontListTest, APanelFaceNotListedSelectsNothing)

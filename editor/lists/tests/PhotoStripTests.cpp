@@ -1,4 +1,5 @@
 #include "lists/edit/CEditToolThumbList.h"
+#include "lists/ImageBoxLists.h"
 #include "lists/edit/CLayoutThumbList.h"
 
 #include "PhotoFiles.h"
@@ -490,6 +491,8 @@ TEST_F(LayoutListTest, AClickPutsAPhotoInOrTakesItOutAndTheFrameFollowsTheCollag
 
     ClickList(52, 139);
     EXPECT_EQ(m_layout.removed, std::vector<std::u16string> { u"blue.jpg" });
+    ClickList(52, 52); // the first photo too
+    EXPECT_EQ(m_layout.put, (std::vector<std::u16string> { u"blue.jpg", u"red.jpg" }));
     m_list.SetPhotoUsed(m_paths[1], false);
     EXPECT_TRUE(Used().empty());
 
@@ -559,6 +562,26 @@ TEST_F(LayoutListTest, APressMovedMoreThanTenPixelsDragsThePhotoAndPutsNothing)
     m_list.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(52, 96));
     EXPECT_EQ(drags, 1);
     EXPECT_TRUE(m_layout.put.empty());
+}
+
+TEST_F(PhotoStripTest, TheImageBoxGetsTheStripForKindZeroAndTheCollageListForKindOne)
+{
+    InstallImageBoxLists();
+    const editor::ImageBoxListFactory& factory = editor::UIInterfaceMgr::GetImageBoxListFactory();
+    ASSERT_TRUE(factory);
+    std::unique_ptr<editor::IImageBoxList> strip = factory(editor::IImageBoxList::kEditToolList);
+    std::unique_ptr<editor::IImageBoxList> collage = factory(editor::IImageBoxList::kLayoutList);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(collage, nullptr);
+    EXPECT_EQ(strip->GetLayoutThumbList(), nullptr);
+    EXPECT_NE(collage->GetLayoutThumbList(), nullptr);
+    EXPECT_EQ(factory(2), nullptr);
+    strip.reset();
+    collage.reset();
+    editor::UIInterfaceMgr::SetImageBoxListFactory(nullptr);
+    editor::UIInterfaceMgr::SetBasketWindowFactory(nullptr);
+    editor::UIInterfaceMgr::SetListCommandHandler(nullptr);
+    CThumbListSyncMgr::DestroyInstance();
 }
 
 } // namespace
