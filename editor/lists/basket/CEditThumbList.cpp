@@ -5,6 +5,8 @@
 #include "lists/loader/ThumbnailLoader.h"
 
 #include "UIInterfaceMgr.h"
+#include "db/FavoriteDb.h"
+#include "db/MruDb.h"
 #include "common/files/AppFolders.h"
 #include "common/text/AppText.h"
 #include "content/bitmap/BitmapThumbnailOps.h"
@@ -684,6 +686,12 @@ bool CEditThumbList::RenamePhoto(int index, const std::u16string& newName)
     // Never over another file: the name must be free.
     if (::renameat2(AT_FDCWD, Utf8(from).c_str(), AT_FDCWD, Utf8(to).c_str(), RENAME_NOREPLACE) != 0)
         return false;
+    // The photo's favourite and recent-files rows belong to it, not to its old name.
+    FavoriteDb favorites;
+    favorites.Rename(from, to);
+    MruDb recent;
+    if (recent.Open())
+        recent.Rename(from, to);
     m_sync.RenamePath(from, to);
     SelectPaths({ to }, 1);
     if (const int at = IndexOfPath(to); at >= 0)

@@ -12,6 +12,8 @@
 #include "content/folders/CZPFolder.h"
 #include "suitelists/CThumbView.h"
 #include "EditCommandIds.h"
+#include "db/FavoriteDb.h"
+#include "db/MruDb.h"
 #include "common/dragdrop/CIDataObject.h"
 #include "common/dragdrop/CIDropSource.h"
 #include "common/dragdrop/CIDropTarget.h"
@@ -613,12 +615,38 @@ TEST_F(BasketListTest, RenameKeepsThePhotoInItsFolderAndItsPlaceInTheSet)
     int notices = 0;
     m_sync.SetNotice([&notices] { ++notices; });
     m_sync.SetState(m_paths[1], kStateModified);
+    {
+        FavoriteRecord star;
+        star.path = m_paths[1];
+        star.important = 3;
+        star.tag = u"바다";
+        ASSERT_TRUE(FavoriteDb().Save(star));
+        MruDb recent;
+        ASSERT_TRUE(recent.Open());
+        ASSERT_TRUE(recent.Enqueue(m_paths[1]));
+        ASSERT_TRUE(recent.Enqueue(m_paths[2]));
+    }
     ASSERT_TRUE(m_list.RenamePhoto(1, u"사진 it's.jpg"));
     const std::filesystem::path renamed = tempDir() / u"사진 it's.jpg";
     EXPECT_TRUE(std::filesystem::exists(renamed));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_paths[1])));
     EXPECT_EQ(SetNames(m_sync), (std::vector<std::u16string> { u"red.jpg", u"사진 it's.jpg", u"green.jpg" }));
     EXPECT_EQ(m_sync.GetState(renamed.u16string()), kStateModified);
+    // Its favourite and recent-files rows moved with it.
+    const FavoriteRecord moved = FavoriteDb().Get(renamed.u16string());
+    EXPECT_EQ(moved.important, 3);
+    EXPECT_EQ(moved.tag, u"바다");
+    EXPECT_FALSE(FavoriteDb().Exists(m_paths[1]));
+    {
+        MruDb recent;
+        ASSERT_TRUE(recent.Open());
+        std::vector<std::u16string> listed;
+        for (const StoredPath& row : recent.GetList())
+            listed.push_back(row.path);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), renamed.u16string()), listed.end());
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), m_paths[1]), listed.end());
+        EXPECT_NE(std::find(listed.begin(), listed.end(), m_paths[2]), listed.end());
+    }
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(m_list.PathAt(1), renamed.u16string());
     ASSERT_FALSE(m_told.names.empty());
