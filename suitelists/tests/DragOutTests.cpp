@@ -1,5 +1,6 @@
 #include "suitelists/DragOut.h"
 
+#include "suitelists/CBaseNameView.h"
 #include "suitelists/CFolderView.h"
 #include "suitelists/CThumbView.h"
 
