@@ -23,6 +23,7 @@
 #include "suitelists/DragOut.h"
 #include "userdropfiles.h"
 #include "suitelists/CThumbImageCache.h"
+#include "winuseredit.h"
 #include "winuserdlg.h"
 #include "xamlui/ZipManager.h"
 #include <set>
@@ -695,8 +696,13 @@ TEST_F(BasketListTest, F2OpensTheNameEditAndEnterRenamesWithTheOldExtension)
     WCHAR text[64] {};
     ::GetWindowTextW(edit, text, 64);
     EXPECT_EQ(std::u16string(text), u"green"); // without its extension
+    // The whole stem is selected, so typing replaces it.
+    DWORD from = 1, to = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, 5u);
     ::SetWindowTextW(edit, u"초록");
-    m_list.EndRename();
+    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0); // Enter commits
     PumpAndPaint();
     EXPECT_FALSE(m_list.IsRenaming());
     EXPECT_EQ(::GetFocus(), m_list.m_hWnd); // the keys go back to the list

@@ -125,6 +125,19 @@ TEST_F(FontListTest, AChoiceHidesThePopUpTellsThePanelAndStaysSelected)
     EXPECT_TRUE(m_popup.IsShown());
 }
 
+TEST_F(FontListTest, TheFocusLeavingItsWindowsHidesIt)
+{
+    m_popup.Show();
+    PumpAndPaint();
+    // Within its own windows it stays.
+    ::SetFocus(m_popup.GetList().m_hWnd);
+    m_popup.SendMessage(WM_TIMER, CFontListWnd::kFocusTimer, 0);
+    EXPECT_TRUE(m_popup.IsShown());
+    ::SetFocus(m_anchor);
+    m_popup.SendMessage(WM_TIMER, CFontListWnd::kFocusTimer, 0);
+    EXPECT_FALSE(m_popup.IsShown());
+}
+
 TEST_F(FontListTest, TheFirstFaceCanBeThePanelsFace)
 {
     CFontListWnd first;
